@@ -1,0 +1,70 @@
+#pragma once
+// Thin file layer over the platform's file handles, and in-place byte
+// swapping. Nothing here throws or shows anything: every failure is a return
+// value (-1 handle, 0xFFFFFFFF byte count, false, or an XERROR code).
+
+#include "base/persist/xerror.h"
+
+#include <cstdint>
+
+namespace SV {
+class String;
+class DateTime;
+} // namespace SV
+
+// Access-mode word bits of accessFile, createFile and openFile.
+enum : unsigned short
+{
+    XFILE_READ = 0x0001,
+    XFILE_WRITE = 0x0002,
+    XFILE_APPEND = 0x0004,   // set by openMode for "a" and "w"; nothing acts on it
+    XFILE_CREATE = 0x0008,   // openFile creates or truncates
+    XFILE_DENYREAD = 0x0100, // others may not read while open
+    XFILE_DENYWRITE = 0x0200 // others may not write while open
+};
+
+constexpr uint32_t XFILE_IOERROR = 0xFFFFFFFFu;
+
+XERROR accessFile(const SV::String& name, unsigned short mode);
+int createFile(const SV::String& name, unsigned short mode, const SV::String& type,
+               const SV::String& creator);
+int openFile(const SV::String& name, unsigned short mode);
+XERROR closeFile(int handle);
+XERROR killFile(const SV::String& name);
+XERROR renameFile(const SV::String& oldName, const SV::String& newName);
+XERROR copyFile(const SV::String& source, const SV::String& target);
+XERROR createDirectory(const SV::String& name);
+XERROR clearDirectory(const SV::String& dir);
+SV::String tempFileName(const SV::String& path);
+
+int32_t seekFile(int handle, int32_t offset, int origin);
+int32_t tellFile(int handle);
+bool endOfFile(int handle);
+uint32_t sizeOfFile(int handle);
+uint32_t readFile(int handle, void* buffer, uint32_t count);
+uint32_t writeFile(int handle, const void* buffer, uint32_t count);
+uint32_t hreadFile(int handle, void* buffer, uint32_t count);
+uint32_t hwriteFile(int handle, const void* buffer, uint32_t count);
+bool ReadOK(int handle, void* buffer, uint32_t count);
+bool WriteOK(int handle, const void* buffer, uint32_t count);
+bool SeekOK(int handle, int32_t position);
+
+// Reads one line into buffer (at most size-1 characters, terminated). Result:
+// 1 line feed, 2 carriage return (+ line feed or end), 0 lone carriage
+// return, 0xFFFF end of file or buffer full.
+unsigned short GetFileLine(int handle, char* buffer, int size);
+
+// Last write time in local time; date and time 0 when unknown.
+SV::DateTime GetFileDateTime(int handle);
+SV::DateTime GetFileDateTime(const SV::String& name);
+
+// "w..." 15, "a..." 7, "r+..." 3, "r..." 1, else 0xFFFF.
+unsigned short openMode(const char* mode);
+
+// In-place byte order reversal, each value at its own width.
+void SwapBytes(unsigned short& value);
+void SwapBytes(unsigned short* values, uint32_t count);
+void SwapBytes(uint32_t& value);
+void SwapBytes(uint32_t* values, uint32_t count);
+void SwapBytes(double& value);
+void SwapBytes(double* values, uint32_t count);
