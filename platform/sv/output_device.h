@@ -16,16 +16,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/sv/geometry.h"
+
 class QPaintDevice;
 class QPainter;
 class QRect;
 class QImage;
 
 namespace SV {
-
-template <typename T> struct T_POINT;
-template <typename T> struct T_SIZE;
-template <typename T> struct T_RECTANGLE;
 
 class String;
 class Color;
