@@ -69,11 +69,13 @@ public:
     // events posted meanwhile wait for the next call) and returns whether
     // the application goes on (false once it is quitting).
     bool Reschedule();
-    // Whether input of the kinds in nMask (INPUT_*) is waiting. To keep
-    // loops of the form "while (AnyInput()) Reschedule();" from running
-    // forever while input keeps arriving, AnyInput reports no input once
-    // such a loop has run for a time slice (about 100 ms); the next call
-    // after that starts a new slice.
+    // Whether input of the kinds in nMask (INPUT_*) was waiting. The toolkit
+    // can only tell by handing the waiting events over, so what AnyInput
+    // finds is handled at once (keyboard and mouse input only when nMask
+    // asks for them). To keep loops of the form
+    // "while (AnyInput()) Reschedule();" from running forever while input
+    // keeps arriving, AnyInput reports no input once such a loop has run
+    // for a time slice (about 100 ms); the next call starts a new slice.
     bool AnyInput(uint16_t nMask = INPUT_ANY);
     // Nested wait pointer: Wait(true) shows the wait pointer over all
     // windows, Wait(false) undoes one Wait(true).
