@@ -128,3 +128,6 @@ function(vexa_add_test target)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
+
+# Resource files embedded into their libraries.
+include(${CMAKE_CURRENT_LIST_DIR}/VexaResources.cmake)

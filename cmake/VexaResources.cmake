@@ -1,0 +1,50 @@
+# vexa_add_resources(<target> <file> [NAME <name>])
+# Embeds a library's resource text into the library: a generated source
+# registers the bytes of <file> under <name> (default: the target's name)
+# while the library is loaded, where SV::ResMgr("<name>") finds them. The
+# source is generated again whenever the resource file changes.
+#
+# Run as a script (cmake -P) with VEXA_RES_INPUT, VEXA_RES_OUTPUT and
+# VEXA_RES_NAME set, this file writes that source.
+
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEXA_RES_INPUT)
+  file(READ "${VEXA_RES_INPUT}" _hex HEX)
+  string(LENGTH "${_hex}" _len)
+  math(EXPR _bytes "${_len} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," _body "${_hex}")
+  # Line breaks every 16 bytes keep the generated file readable by compilers
+  # and people alike.
+  string(REGEX REPLACE "(('[^']+',){16})" "\\1\n" _body "${_body}")
+  file(WRITE "${VEXA_RES_OUTPUT}"
+    "// Generated from ${VEXA_RES_INPUT}; do not edit.\n"
+    "#include \"platform/sv/res_mgr.h\"\n\n"
+    "namespace {\n"
+    "const char kText[] = {\n${_body}0};\n"
+    "const SV::ResourceRegistration kRegistration(\"${VEXA_RES_NAME}\", kText, ${_bytes});\n"
+    "} // namespace\n")
+  return()
+endif()
+
+set(_VEXA_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+
+function(vexa_add_resources target file)
+  cmake_parse_arguments(R "" "NAME" "" ${ARGN})
+  if(R_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vexa_add_resources(${target}) had unparsed arguments: ${R_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  if(NOT R_NAME)
+    set(R_NAME ${target})
+  endif()
+  get_filename_component(input ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DVEXA_RES_INPUT=${input} -DVEXA_RES_OUTPUT=${output}
+            -DVEXA_RES_NAME=${R_NAME} -P ${_VEXA_RESOURCES_SCRIPT}
+    DEPENDS ${input} ${_VEXA_RESOURCES_SCRIPT}
+    COMMENT "Embedding resources of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()
