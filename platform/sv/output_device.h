@@ -54,8 +54,7 @@ class FontMetric
 {
 public:
     FontMetric() = default;
-    FontMetric(int32_t ascent, int32_t descent, int32_t leading, int32_t height,
-               int32_t avgWidth)
+    FontMetric(int32_t ascent, int32_t descent, int32_t leading, int32_t height, int32_t avgWidth)
         : nAscent(ascent), nDescent(descent), nLeading(leading), nHeight(height),
           nAvgWidth(avgWidth)
     {
@@ -124,8 +123,7 @@ public:
     uint16_t GetBitCount() const;
 
     // Text measures with the current font.
-    T_SIZE<short> GetTextSize(const String& text, uint16_t index = 0,
-                              uint16_t len = 0xFFFF) const;
+    T_SIZE<short> GetTextSize(const String& text, uint16_t index = 0, uint16_t len = 0xFFFF) const;
     int32_t GetTextWidth(const String& text, uint16_t index = 0, uint16_t len = 0xFFFF) const;
     int32_t GetTextHeight() const;
     FontMetric GetFontMetric() const;
