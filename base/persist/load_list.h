@@ -128,7 +128,8 @@ public:
         RegisterLink() = default;
         template <class T>
         RegisterLink(T* object, void (T::*member)(XLoadList*, short, void*))
-            : call_([object, member](XLoadList* l, short m, void* u) { (object->*member)(l, m, u); })
+            : call_(
+                  [object, member](XLoadList* l, short m, void* u) { (object->*member)(l, m, u); })
         {
         }
         explicit RegisterLink(std::function<void(XLoadList*, short, void*)> call)

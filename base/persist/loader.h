@@ -32,10 +32,10 @@ struct XLoaderEntry
 // The 12-byte file header.
 struct XLoaderHeader
 {
-    uint16_t mark = 0x4949;  // "II" little-endian, "MM" big-endian
-    uint16_t version = 11;   // 11 plain, 12 signable
-    uint32_t first = 12;     // offset of the first entry of the top-level list
-    uint32_t signature = 0;  // offset of the newest signature block, 0 = none
+    uint16_t mark = 0x4949; // "II" little-endian, "MM" big-endian
+    uint16_t version = 11;  // 11 plain, 12 signable
+    uint32_t first = 12;    // offset of the first entry of the top-level list
+    uint32_t signature = 0; // offset of the newest signature block, 0 = none
 };
 
 // Loader flags.
@@ -241,7 +241,7 @@ private:
     std::vector<unsigned short> tags_;
     std::vector<uint32_t> limits_; // ends of the entries being read, outermost first
     std::vector<char> copyBuffer_;
-    uint32_t fileSize_ = 0;        // size of the file being read
+    uint32_t fileSize_ = 0; // size of the file being read
     SV::String typeCode_;
     SV::String secondCode_;
     SV::String creatorCode_;

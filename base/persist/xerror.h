@@ -14,27 +14,27 @@ class String;
 enum XERROR : int
 {
     XERR_NONE = 0,
-    XERR_FAILED = 1,        // generic failure of killFile, renameFile, copyFile, createDirectory
-    XERR_ABORTED = 2,       // aborted by the user
-    XERR_NOTPROCESSED = 3,  // nothing to do
-    XERR_OPEN = 7,          // open failed
-    XERR_CLOSE = 8,         // close failed
-    XERR_READ = 9,          // read failed
-    XERR_WRITE = 10,        // write failed
-    XERR_EOF = 11,          // unexpected end of file
-    XERR_DISKFULL = 13,     // disk full
-    XERR_ACCESS = 14,       // access denied
-    XERR_INUSE = 15,        // file in use
-    XERR_NOTFOUND = 16,     // not found
-    XERR_BADDATA = 17,      // bad data
-    XERR_BADFORMAT = 18,    // bad format
+    XERR_FAILED = 1,       // generic failure of killFile, renameFile, copyFile, createDirectory
+    XERR_ABORTED = 2,      // aborted by the user
+    XERR_NOTPROCESSED = 3, // nothing to do
+    XERR_OPEN = 7,         // open failed
+    XERR_CLOSE = 8,        // close failed
+    XERR_READ = 9,         // read failed
+    XERR_WRITE = 10,       // write failed
+    XERR_EOF = 11,         // unexpected end of file
+    XERR_DISKFULL = 13,    // disk full
+    XERR_ACCESS = 14,      // access denied
+    XERR_INUSE = 15,       // file in use
+    XERR_NOTFOUND = 16,    // not found
+    XERR_BADDATA = 17,     // bad data
+    XERR_BADFORMAT = 18,   // bad format
     XERR_UNKNOWNFORMAT = 19,
     XERR_CHECKSUM = 21,
-    XERR_GXP = 22,          // GxP evaluation refused
+    XERR_GXP = 22, // GxP evaluation refused
     XERR_SIGNATURE = 23,
     XERR_DIGEST = 24,
     XERR_INTEGRITY = 25,
-    XERR_CFR11 = 26,        // regulated evaluation refused
+    XERR_CFR11 = 26, // regulated evaluation refused
     XERR_NOIMAGE = 32,
     XERR_COLORFORMAT = 33,
     XERR_IMAGEMISMATCH = 34,
@@ -68,10 +68,10 @@ enum XWARNING : int
     XWARN_CHECKSUM = 3,
     XWARN_SIGNATURE = 4,
     XWARN_DIGEST = 5,
-    XWARN_OTHERAPP = 6,      // data of another application
-    XWARN_CLIPBOARD = 7,     // clipboard copy incomplete
-    XWARN_NAMETABLE = 8,     // name table converted
-    XWARN_UNSIGNED = 9,      // unsigned data
+    XWARN_OTHERAPP = 6,  // data of another application
+    XWARN_CLIPBOARD = 7, // clipboard copy incomplete
+    XWARN_NAMETABLE = 8, // name table converted
+    XWARN_UNSIGNED = 9,  // unsigned data
 };
 
 // The text of an error code; NAME is replaced by name, or "(NULL)" when name is
