@@ -1,0 +1,64 @@
+#pragma once
+// SV::Clipboard and SV::Exchange: the system clipboard with numbered
+// formats. Texts, bitmaps and metafiles have fixed formats; any other format
+// is registered by name and travels as the MIME type
+// "application/x-vexa-<name>". Copying adds a format to what the clipboard
+// holds since the last Clear, so one copy can offer several formats.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/sv/sv_string.h"
+
+namespace SV {
+
+class Bitmap;
+class GDIMetaFile;
+
+constexpr uint32_t FORMAT_STRING = 1;      // text/plain
+constexpr uint32_t FORMAT_BITMAP = 2;      // image/png, image/bmp
+constexpr uint32_t FORMAT_GDIMETAFILE = 3; // image/x-emf, image/x-wmf
+constexpr uint32_t FORMAT_PRIVATE = 4;
+constexpr uint32_t FORMAT_FILE = 5; // a list of files (text/uri-list)
+// Numbers of registered formats start here.
+constexpr uint32_t FORMAT_FIRST_REGISTERED = 100;
+
+class Exchange
+{
+public:
+    // The format number of a name; the same name always gives the same
+    // number within the process. An empty name gives 0.
+    static uint32_t RegisterFormatName(const String& name);
+    // The name of a registered format (empty for others).
+    static String GetFormatName(uint32_t format);
+    // The MIME type a format travels as (empty for an unknown number).
+    static String GetMimeType(uint32_t format);
+};
+
+class Clipboard
+{
+public:
+    static bool Clear();
+    static bool HasFormat(uint32_t format);
+    static uint16_t GetFormatCount();
+    static uint32_t GetFormat(uint16_t index);
+
+    static bool CopyString(const String& text);
+    static String PasteString();
+    static bool CopyBitmap(const Bitmap& bitmap);
+    static Bitmap PasteBitmap();
+    // The enhanced and the 16-bit metafile, and a PNG picture of it.
+    static bool CopyGDIMetaFile(const GDIMetaFile& metaFile);
+    // The bytes of the 16-bit metafile form on the clipboard (empty without).
+    static std::vector<uint8_t> PasteWMFData();
+    static std::vector<uint8_t> PasteEMFData();
+    // Bytes of any format (FORMAT_PRIVATE or a registered one).
+    static bool CopyData(const void* data, uint32_t size, uint32_t format);
+    static std::vector<uint8_t> PasteData(uint32_t format);
+    static uint32_t GetDataSize(uint32_t format);
+    // File names (FORMAT_FILE), each a path in the host's style.
+    static bool CopyFiles(const std::vector<String>& paths);
+    static std::vector<String> PasteFiles();
+};
+
+} // namespace SV
