@@ -1,0 +1,136 @@
+#include "platform/sv/dialog_test_hook.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace SV::DialogTestHook {
+
+namespace {
+
+struct Hooks
+{
+    DialogAnswerer aDialog;
+    MessageAnswerer aMessage;
+    FileDialogAnswerer aFile;
+    PrinterSetupAnswerer aSetup;
+    PrintDialogAnswerer aPrint;
+    UnansweredHandler aUnanswered;
+};
+
+Hooks& TheHooks()
+{
+    static Hooks hooks;
+    return hooks;
+}
+
+template <class F> F Exchange(F& rSlot, F aNew)
+{
+    F aOld = std::move(rSlot);
+    rSlot = std::move(aNew);
+    return aOld;
+}
+
+// Copies the answerer before calling it, so that an answerer may replace
+// itself (or run a nested dialog) safely.
+template <class F, class D> bool Call(const F& rSlot, D& rDialog)
+{
+    if (!rSlot) return false;
+    F aCopy = rSlot;
+    aCopy(rDialog);
+    return true;
+}
+
+} // namespace
+
+DialogAnswerer SetDialogAnswerer(DialogAnswerer a)
+{
+    return Exchange(TheHooks().aDialog, a);
+}
+MessageAnswerer SetMessageAnswerer(MessageAnswerer a)
+{
+    return Exchange(TheHooks().aMessage, a);
+}
+FileDialogAnswerer SetFileDialogAnswerer(FileDialogAnswerer a)
+{
+    return Exchange(TheHooks().aFile, a);
+}
+PrinterSetupAnswerer SetPrinterSetupAnswerer(PrinterSetupAnswerer a)
+{
+    return Exchange(TheHooks().aSetup, a);
+}
+PrintDialogAnswerer SetPrintDialogAnswerer(PrintDialogAnswerer a)
+{
+    return Exchange(TheHooks().aPrint, a);
+}
+UnansweredHandler SetUnansweredHandler(UnansweredHandler a)
+{
+    return Exchange(TheHooks().aUnanswered, a);
+}
+
+Answers::Answers()
+{
+    Hooks& h = TheHooks();
+    maDialog = h.aDialog;
+    maMessage = h.aMessage;
+    maFile = h.aFile;
+    maSetup = h.aSetup;
+    maPrint = h.aPrint;
+    maUnanswered = h.aUnanswered;
+}
+
+Answers::~Answers()
+{
+    Hooks& h = TheHooks();
+    h.aDialog = std::move(maDialog);
+    h.aMessage = std::move(maMessage);
+    h.aFile = std::move(maFile);
+    h.aSetup = std::move(maSetup);
+    h.aPrint = std::move(maPrint);
+    h.aUnanswered = std::move(maUnanswered);
+}
+
+bool AnswerDialog(ModalDialog& rDialog)
+{
+    return Call(TheHooks().aDialog, rDialog);
+}
+bool AnswerFileDialog(FileDialog& rDialog)
+{
+    return Call(TheHooks().aFile, rDialog);
+}
+bool AnswerPrinterSetup(PrinterSetupDialog& rDialog)
+{
+    return Call(TheHooks().aSetup, rDialog);
+}
+bool AnswerPrintDialog(PrintDialog& rDialog)
+{
+    return Call(TheHooks().aPrint, rDialog);
+}
+
+bool AnswerMessage(const MessageInfo& rInfo, short& rResult)
+{
+    if (!TheHooks().aMessage) return false;
+    MessageAnswerer aCopy = TheHooks().aMessage;
+    rResult = aCopy(rInfo);
+    return true;
+}
+
+bool NoUserToAnswer()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
+           !QGuiApplication::instance();
+}
+
+void ReportUnanswered(const std::string& rWhat)
+{
+    if (TheHooks().aUnanswered) {
+        UnansweredHandler aCopy = TheHooks().aUnanswered;
+        aCopy(rWhat);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", rWhat.c_str());
+    if (NoUserToAnswer()) std::abort();
+}
+
+} // namespace SV::DialogTestHook
