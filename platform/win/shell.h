@@ -15,8 +15,9 @@ constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_RESTORE = 9;
 
 // Results at or below 32 are errors.
-constexpr intptr_t SE_ERR_FNF = 2;      // file not found
-constexpr intptr_t SE_ERR_PNF = 3;      // path not found
+constexpr intptr_t SE_ERR_FNF = 2; // file not found
+constexpr intptr_t SE_ERR_PNF = 3; // path not found
+constexpr intptr_t SE_ERR_ACCESSDENIED = 5;
 constexpr intptr_t SE_ERR_OOM = 8;      // out of memory
 constexpr intptr_t SE_ERR_NOASSOC = 31; // no handler for the target
 
