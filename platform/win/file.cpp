@@ -130,7 +130,10 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* /*security
         }
     }
     if (fd < 0) {
-        FailWithErrno();
+        if (errno == ENOENT)
+            SetLastError(NotFoundError(path));
+        else
+            FailWithErrno();
         return INVALID_HANDLE_VALUE;
     }
     struct stat st;

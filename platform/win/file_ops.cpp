@@ -27,14 +27,7 @@ bool Exists(const std::string& path, struct stat* st = nullptr)
 // ENOENT means a missing file when its folder exists, else a missing path.
 BOOL FailMissing(const std::string& path, int err)
 {
-    if (err == ENOENT) {
-        struct stat st;
-        const std::string folder = FolderOf(path);
-        if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return FailWith(ERROR_PATH_NOT_FOUND);
-        return FailWith(ERROR_FILE_NOT_FOUND);
-    }
-    return FailWithErrno(err);
+    return err == ENOENT ? FailWith(NotFoundError(path)) : FailWithErrno(err);
 }
 
 int OpenRetry(const std::string& path, int flags, mode_t mode = 0666)

@@ -1,6 +1,9 @@
 #include "platform/win/path.h"
 
 #include "platform/win/charset.h"
+#include "platform/win/win_error.h"
+
+#include <sys/stat.h>
 
 namespace Win {
 
@@ -28,6 +31,14 @@ std::string FolderOf(const std::string& systemPath)
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return systemPath.substr(0, slash);
+}
+
+unsigned NotFoundError(const std::string& systemPath)
+{
+    struct stat st;
+    const std::string folder = FolderOf(systemPath);
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND
+                                                                 : ERROR_PATH_NOT_FOUND;
 }
 
 } // namespace Win

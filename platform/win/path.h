@@ -28,4 +28,8 @@ inline bool IsPathSeparator(char c)
 // before the last '/', "/" for a file in the root, "." when there is none.
 std::string FolderOf(const std::string& systemPath);
 
+// The Win32 error for a path that does not exist: ERROR_FILE_NOT_FOUND when
+// its folder exists, else ERROR_PATH_NOT_FOUND.
+unsigned NotFoundError(const std::string& systemPath);
+
 } // namespace Win
