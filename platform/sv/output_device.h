@@ -18,10 +18,15 @@
 
 #include "platform/sv/geometry.h"
 
+class QBrush;
+class QColor;
+class QImage;
 class QPaintDevice;
 class QPainter;
+class QPainterPath;
+class QPen;
 class QRect;
-class QImage;
+class QRegion;
 
 namespace SV {
 
@@ -221,6 +226,20 @@ protected:
 private:
     friend class GDIMetaFile;
     void SetConnectMetaFile(GDIMetaFile* metaFile);
+
+    // One drawing operation: the painter set up for the raster operation and
+    // clip, or null when nothing is to be drawn.
+    QPainter* BeginOp();
+    QColor OpColor(const Color& color) const;
+    QPen MakeQPen() const;
+    QBrush MakeQBrush(const Brush& brush) const;
+    void FillBackForHatch(QPainter* painter, const QPainterPath& path) const;
+    bool IsThinSolidPen() const;
+    void Changed(const QRect& rect);
+    void DrawArcShape(int kind, const T_RECTANGLE<short>& rect, const T_POINT<short>& start,
+                      const T_POINT<short>& end);
+    void DrawTextImpl(const T_POINT<short>& pos, const String& text, const int32_t* advances);
+    QRegion RegionToPixels(const Region& region) const;
 
     struct Impl;
     std::unique_ptr<Impl> pImpl;
