@@ -67,6 +67,30 @@ private:
     uint16_t mnCode = 0;
 };
 
+// A turn of the mouse wheel: the delta is 120 per notch, positive when the
+// wheel turns away from the user (or to the right for a sideways wheel).
+class WheelEvent
+{
+public:
+    WheelEvent() = default;
+    WheelEvent(const T_POINT<short>& rPos, short nDelta, uint16_t nCode, bool bHorz = false)
+        : maPos(rPos), mnDelta(nDelta), mnCode(nCode), mbHorz(bHorz)
+    {
+    }
+    const T_POINT<short>& GetPosPixel() const { return maPos; }
+    short GetDelta() const { return mnDelta; }
+    // Buttons and modifiers as in MouseEvent.
+    uint16_t GetCode() const { return mnCode; }
+    uint16_t GetModifier() const { return mnCode & KEY_MODTYPE; }
+    bool IsHorz() const { return mbHorz; }
+
+private:
+    T_POINT<short> maPos;
+    short mnDelta = 0;
+    uint16_t mnCode = 0;
+    bool mbHorz = false;
+};
+
 // Key codes (KeyCode::GetCode), by group.
 constexpr uint16_t KEYGROUP_NUM = 0x0100;    // KEY_0 .. KEY_9
 constexpr uint16_t KEYGROUP_ALPHA = 0x0200;  // KEY_A .. KEY_Z
