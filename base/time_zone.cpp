@@ -1,5 +1,6 @@
 #include "base/time_zone.h"
 
+#include "platform/sv/date_time.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdio>
@@ -134,6 +135,16 @@ int32_t TimeZone::ShiftPackedTime(int32_t packed, int minutes)
     h = total / 60;
     const int64_t r = h * 1000000 + m * 10000 + s * 100 + c;
     return static_cast<int32_t>(neg ? -r : r);
+}
+
+SV::Time TimeZone::GetUTCTime(const SV::Time& time) const
+{
+    return SV::Time(ShiftPackedTime(time.GetTime(), -GetLocalBias()));
+}
+
+SV::Time TimeZone::GetLocalTime(const SV::Time& time) const
+{
+    return SV::Time(ShiftPackedTime(time.GetTime(), GetLocalBias()));
 }
 
 short TimeZone::GetStdBias() const
