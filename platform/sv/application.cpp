@@ -1,5 +1,7 @@
 #include "platform/sv/application.h"
 
+#include "platform/sv/font.h"
+#include "platform/sv/international.h"
 #include "platform/sv/sv_string.h"
 #include "platform/sv/sysdepen.h"
 
@@ -75,6 +77,8 @@ struct ApplicationData
     bool bInSlice = false;
     QElapsedTimer aSlice;
     QPointer<QObject> pUserEvents;
+    Font aAppFont;
+    International aIntl;
 };
 
 Application::Application() : mpData(std::make_unique<ApplicationData>())
@@ -87,6 +91,13 @@ Application::~Application()
 {
     if (gpApp == this) gpApp = nullptr;
     delete mpData->pUserEvents.data();
+}
+
+ApplicationData& Application::ImplData()
+{
+    // Without an application object the operations work on defaults.
+    static ApplicationData aDefaults;
+    return gpApp ? *gpApp->mpData : aDefaults;
 }
 
 Application* GetpApp()
@@ -140,7 +151,7 @@ bool Application::IsQuitting() const
 bool Application::Reschedule()
 {
     QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance();
-    if (!QCoreApplication::instance() || !pDispatcher) return !mpData->bQuitting;
+    if (!QCoreApplication::instance() || !pDispatcher) return !ImplData().bQuitting;
     // One batch: the dispatcher hands over what is waiting; events posted
     // while they are handled wait for its next round, and the rounds stop
     // when nothing is left or the time is used up.
@@ -149,18 +160,18 @@ bool Application::Reschedule()
     while (pDispatcher->processEvents(QEventLoop::AllEvents)) {
         if (aTime.elapsed() >= kRescheduleMs) break;
     }
-    return !mpData->bQuitting;
+    return !ImplData().bQuitting;
 }
 
 bool Application::AnyInput(uint16_t nMask)
 {
     QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance();
     if (!QCoreApplication::instance() || !pDispatcher || !(nMask & INPUT_ANY)) return false;
-    if (!mpData->bInSlice) {
-        mpData->bInSlice = true;
-        mpData->aSlice.start();
-    } else if (mpData->aSlice.elapsed() >= kAnyInputSliceMs) {
-        mpData->bInSlice = false;
+    if (!ImplData().bInSlice) {
+        ImplData().bInSlice = true;
+        ImplData().aSlice.start();
+    } else if (ImplData().aSlice.elapsed() >= kAnyInputSliceMs) {
+        ImplData().bInSlice = false;
         return false;
     }
     bool bFound = (nMask & INPUT_OTHER) && Sysdepen::GetPendingMessageCount() > 0;
@@ -169,24 +180,24 @@ bool Application::AnyInput(uint16_t nMask)
         if (!(nMask & (INPUT_MOUSE | INPUT_KEYBOARD))) nFlags |= QEventLoop::ExcludeUserInputEvents;
         bFound = pDispatcher->processEvents(nFlags);
     }
-    if (!bFound) mpData->bInSlice = false;
+    if (!bFound) ImplData().bInSlice = false;
     return bFound;
 }
 
 void Application::Wait(bool bWait)
 {
     if (bWait) {
-        if (mpData->nWait++ == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (ImplData().nWait++ == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    } else if (mpData->nWait > 0) {
-        if (--mpData->nWait == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    } else if (ImplData().nWait > 0) {
+        if (--ImplData().nWait == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             QGuiApplication::restoreOverrideCursor();
     }
 }
 
-bool Application::IsWait() const
+bool Application::IsWait()
 {
-    return mpData->nWait > 0;
+    return ImplData().nWait > 0;
 }
 
 void Application::PostUserEvent(uint32_t nEvent, void* pEventData)
@@ -199,9 +210,9 @@ void Application::PostUserEvent(uint32_t nEvent, void* pEventData)
     QCoreApplication::postEvent(mpData->pUserEvents, new UserEventEvent(nEvent, pEventData));
 }
 
-String Application::GetAppName() const
+String Application::GetAppName()
 {
-    return String(std::string_view(mpData->aAppName));
+    return String(std::string_view(ImplData().aAppName));
 }
 
 void Application::SetAppName(const String& rName)
@@ -209,7 +220,7 @@ void Application::SetAppName(const String& rName)
     mpData->aAppName = rName.StdString();
 }
 
-String Application::GetAppFileName() const
+String Application::GetAppFileName()
 {
     // The path as the operating system gives it (UTF-8) in the layer's
     // 8-bit character set.
@@ -221,9 +232,29 @@ void Application::SetAppWindow(WorkWindow* pWindow)
     mpData->pAppWindow = pWindow;
 }
 
-WorkWindow* Application::GetAppWindow() const
+WorkWindow* Application::GetAppWindow()
 {
-    return mpData->pAppWindow;
+    return ImplData().pAppWindow;
+}
+
+void Application::SetAppFont(const Font& rFont)
+{
+    mpData->aAppFont = rFont;
+}
+
+const Font& Application::GetAppFont()
+{
+    return ImplData().aAppFont;
+}
+
+void Application::SetAppInternational(const International& rIntl)
+{
+    mpData->aIntl = rIntl;
+}
+
+const International& Application::GetAppInternational()
+{
+    return ImplData().aIntl;
 }
 
 void Application::EnableHelp(uint16_t nMode)

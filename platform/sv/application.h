@@ -68,7 +68,7 @@ public:
     // Processes one batch of pending events (at most about 50 ms of work,
     // events posted meanwhile wait for the next call) and returns whether
     // the application goes on (false once it is quitting).
-    bool Reschedule();
+    static bool Reschedule();
     // Whether input of the kinds in nMask (INPUT_*) was waiting. The toolkit
     // can only tell by handing the waiting events over, so what AnyInput
     // finds is handled at once (keyboard and mouse input only when nMask
@@ -76,11 +76,16 @@ public:
     // "while (AnyInput()) Reschedule();" from running forever while input
     // keeps arriving, AnyInput reports no input once such a loop has run
     // for a time slice (about 100 ms); the next call starts a new slice.
-    bool AnyInput(uint16_t nMask = INPUT_ANY);
+    static bool AnyInput(uint16_t nMask = INPUT_ANY);
     // Nested wait pointer: Wait(true) shows the wait pointer over all
     // windows, Wait(false) undoes one Wait(true).
-    void Wait(bool bWait);
-    bool IsWait() const;
+    static void Wait(bool bWait);
+    static bool IsWait();
+
+    // The reading operations and the event-loop steps above are static:
+    // they work on the one application object (see GetpApp), and on
+    // defaults when there is none, so that code without access to the
+    // object can call them.
 
     // Posts a user event to this application (delivered by UserEvent from
     // the event loop).
@@ -88,21 +93,21 @@ public:
 
     // Application name (settings folders are named after it) and the
     // program's own file name (full path, from the process).
-    String GetAppName() const;
+    static String GetAppName();
     void SetAppName(const String& rName);
-    String GetAppFileName() const;
+    static String GetAppFileName();
 
     // The main window; closing it ends Execute.
     void SetAppWindow(WorkWindow* pWindow);
-    WorkWindow* GetAppWindow() const;
+    static WorkWindow* GetAppWindow();
 
     // Default font of new windows.
     void SetAppFont(const Font& rFont);
-    const Font& GetAppFont() const;
+    static const Font& GetAppFont();
 
     // National formats of numbers, dates and times.
     void SetAppInternational(const International& rIntl);
-    const International& GetAppInternational() const;
+    static const International& GetAppInternational();
 
     // Help: 3 = all help kinds. Kept for the callers; the layer has no help
     // viewer.
@@ -110,6 +115,7 @@ public:
     uint16_t GetHelpMode() const;
 
 private:
+    static ApplicationData& ImplData();
     std::unique_ptr<ApplicationData> mpData;
 };
 
