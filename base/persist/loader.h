@@ -12,6 +12,7 @@
 
 #include "base/persist/load_list.h"
 #include "base/persist/xerror.h"
+#include "platform/sv/link.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
@@ -57,7 +58,7 @@ enum : short
     XLOAD_IMPORT = 3,
 };
 
-class XLoader
+class XLoader : public SV::LinkHdl
 {
     friend class XLoadList;
     friend class XLoadItem;
@@ -169,6 +170,10 @@ public:
     uint32_t Write(const void* buffer, uint32_t n);
     int32_t Tell() const;
     int32_t Seek(int32_t position);
+    // Bytes that may still be read at the current position: up to the end of
+    // the innermost entry being read, else to the end of the file. Readers
+    // check counts from the file against it before they allocate.
+    uint32_t Available() const;
 
     // Fill an existing item as the list overloads do; a null item gives null.
     XLoadItem* Registrate(XLoadItem* item, bool* p, int32_t count = 1);
@@ -209,15 +214,10 @@ protected:
 private:
     bool Writing() const { return direction_ == 1; }
     void Fail(XERROR code);
-    bool ReadEntryHeader(int handle, bool swap, XLoaderEntry& entry);
     bool WriteEntryHeader(const XLoaderEntry& entry);
+    void ReadItemEntry(XLoadItem* item, const XLoaderEntry& entry);
+    void WriteItemEntry(XLoadItem* item, XLoaderEntry& entry);
     bool WriteHeader();
-    // Bytes that remain readable at the current position: up to the end of
-    // the innermost entry being read, else to the end of the file.
-    uint32_t Remaining() const;
-    bool Fits(uint64_t bytes) const { return bytes <= Remaining(); }
-    bool ReadRaw(void* buffer, uint32_t n);
-    bool WriteRaw(const void* buffer, uint32_t n);
     bool CopyKeptEntry(XLoaderEntry& entry);
     bool ReplaceTarget();
     void CloseOldFile();

@@ -1,0 +1,224 @@
+// File handle functions and byte swapping.
+#include "base/persist/file_io.h"
+
+#include "platform/sv/sv_string.h"
+#include "platform/win/file.h"
+
+#include <cstring>
+
+namespace {
+
+Win::DWORD AccessOf(unsigned short mode)
+{
+    Win::DWORD access = 0;
+    if (mode & XFILE_READ) access |= Win::GENERIC_READ;
+    if (mode & XFILE_WRITE) access |= Win::GENERIC_WRITE;
+    return access;
+}
+
+Win::DWORD ShareOf(unsigned short mode)
+{
+    Win::DWORD share = 0;
+    if (!(mode & XFILE_DENYREAD)) share |= Win::FILE_SHARE_READ;
+    if (!(mode & XFILE_DENYWRITE)) share |= Win::FILE_SHARE_WRITE;
+    return share;
+}
+
+int Open(const SV::String& name, unsigned short mode, Win::DWORD creation)
+{
+    return Win::CreateFileA(name.GetStr(), AccessOf(mode), ShareOf(mode), nullptr, creation,
+                            Win::FILE_ATTRIBUTE_NORMAL, Win::INVALID_HANDLE_VALUE);
+}
+
+} // namespace
+
+XERROR accessFile(const SV::String& name, unsigned short mode)
+{
+    int handle = Open(name, mode, Win::OPEN_EXISTING);
+    if (handle != Win::INVALID_HANDLE_VALUE) {
+        Win::CloseHandle(handle);
+        return XERR_NONE;
+    }
+    switch (Win::GetLastError()) {
+    case Win::ERROR_FILE_NOT_FOUND:
+    case Win::ERROR_PATH_NOT_FOUND:
+        return XERR_NOTFOUND;
+    case Win::ERROR_ACCESS_DENIED:
+        return XERR_ACCESS;
+    case Win::ERROR_NOT_ENOUGH_MEMORY:
+    case Win::ERROR_OUTOFMEMORY:
+        return XERR_MEMORY;
+    case Win::ERROR_SHARING_VIOLATION:
+    case Win::ERROR_LOCK_VIOLATION:
+        return XERR_INUSE;
+    default:
+        return XERR_OPEN;
+    }
+}
+
+int createFile(const SV::String& name, unsigned short mode, const SV::String&, const SV::String&)
+{
+    return Open(name, mode, Win::CREATE_ALWAYS);
+}
+
+int openFile(const SV::String& name, unsigned short mode)
+{
+    return Open(name, mode, (mode & XFILE_CREATE) ? Win::CREATE_ALWAYS : Win::OPEN_EXISTING);
+}
+
+XERROR closeFile(int handle)
+{
+    return Win::CloseHandle(handle) ? XERR_NONE : XERR_CLOSE;
+}
+
+int32_t seekFile(int handle, int32_t offset, int origin)
+{
+    Win::DWORD pos = Win::SetFilePointer(handle, offset, nullptr, Win::DWORD(origin));
+    return pos == Win::INVALID_SET_FILE_POINTER ? -1 : int32_t(pos);
+}
+
+int32_t tellFile(int handle)
+{
+    return seekFile(handle, 0, 1);
+}
+
+bool endOfFile(int handle)
+{
+    int32_t current = tellFile(handle);
+    int32_t end = seekFile(handle, 0, 2);
+    if (current != end) seekFile(handle, current, 0);
+    return current == end;
+}
+
+uint32_t sizeOfFile(int handle)
+{
+    return Win::GetFileSize(handle, nullptr);
+}
+
+uint32_t readFile(int handle, void* buffer, uint32_t count)
+{
+    Win::DWORD read = 0;
+    if (!Win::ReadFile(handle, buffer, count, &read, nullptr)) return XFILE_IOERROR;
+    return read;
+}
+
+uint32_t writeFile(int handle, const void* buffer, uint32_t count)
+{
+    Win::DWORD written = 0;
+    if (!Win::WriteFile(handle, buffer, count, &written, nullptr)) return XFILE_IOERROR;
+    return written;
+}
+
+uint32_t hreadFile(int handle, void* buffer, uint32_t count)
+{
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    uint32_t done = 0;
+    while (done < count) {
+        uint32_t n = readFile(handle, bytes + done, count - done);
+        if (n == XFILE_IOERROR || n == 0) return XFILE_IOERROR;
+        done += n;
+    }
+    return count;
+}
+
+uint32_t hwriteFile(int handle, const void* buffer, uint32_t count)
+{
+    auto* bytes = static_cast<const unsigned char*>(buffer);
+    uint32_t done = 0;
+    while (done < count) {
+        uint32_t n = writeFile(handle, bytes + done, count - done);
+        if (n == XFILE_IOERROR || n == 0) return XFILE_IOERROR;
+        done += n;
+    }
+    return count;
+}
+
+bool ReadOK(int handle, void* buffer, uint32_t count)
+{
+    return readFile(handle, buffer, count) == count;
+}
+
+bool WriteOK(int handle, const void* buffer, uint32_t count)
+{
+    return writeFile(handle, buffer, count) == count;
+}
+
+bool SeekOK(int handle, int32_t position)
+{
+    return seekFile(handle, position, 0) == position;
+}
+
+unsigned short GetFileLine(int handle, char* buffer, int size)
+{
+    if (!buffer || size <= 1) {
+        if (buffer && size == 1) buffer[0] = '\0';
+        return 0xFFFF;
+    }
+    int n = 0;
+    while (n < size - 1) {
+        char c;
+        if (readFile(handle, &c, 1) != 1) {
+            buffer[n] = '\0';
+            return 0xFFFF;
+        }
+        if (c == '\n') {
+            buffer[n] = '\0';
+            return 1;
+        }
+        if (c == '\r') {
+            buffer[n] = '\0';
+            char next;
+            if (readFile(handle, &next, 1) != 1 || next == '\n') return 2;
+            seekFile(handle, -1, 1);
+            return 0;
+        }
+        buffer[n++] = c;
+    }
+    buffer[n] = '\0';
+    return 0xFFFF;
+}
+
+unsigned short openMode(const char* mode)
+{
+    if (!mode) return 0xFFFF;
+    if (mode[0] == 'w') return 15;
+    if (mode[0] == 'a') return 7;
+    if (mode[0] == 'r') return mode[1] == '+' ? 3 : 1;
+    return 0xFFFF;
+}
+
+void SwapBytes(unsigned short& value)
+{
+    value = static_cast<unsigned short>(value << 8 | value >> 8);
+}
+
+void SwapBytes(unsigned short* values, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        SwapBytes(values[i]);
+}
+
+void SwapBytes(uint32_t& value)
+{
+    value = __builtin_bswap32(value);
+}
+
+void SwapBytes(uint32_t* values, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        SwapBytes(values[i]);
+}
+
+void SwapBytes(double& value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    bits = __builtin_bswap64(bits);
+    std::memcpy(&value, &bits, 8);
+}
+
+void SwapBytes(double* values, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        SwapBytes(values[i]);
+}

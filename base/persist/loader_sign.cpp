@@ -1,0 +1,90 @@
+// Signature blocks: appended behind the top-level list, each naming the one
+// before it; the newest is verified.
+#include "base/persist/file_io.h"
+#include "base/persist/loader.h"
+#include "base/persist/loader_codec.h"
+#include "base/persist/message_digest.h"
+#include "base/persist/vexa_crypto.h"
+#include "base/time_zone.h"
+#include "platform/sv/date_time.h"
+
+#include <memory>
+
+using namespace XLoaderCodec;
+
+namespace {
+
+// SHA-256 over the bytes [from, to) of the file, read in 1024-byte chunks.
+// An empty text when a read fails, so that an incomplete digest is never
+// signed or accepted.
+SV::String DigestRange(int handle, uint32_t from, uint32_t to)
+{
+    std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
+    if (!digest || to < from || seekFile(handle, int32_t(from), 0) != int32_t(from))
+        return SV::String();
+    unsigned char buffer[kCopyChunk];
+    for (uint32_t left = to - from; left > 0;) {
+        uint32_t n = std::min(left, kCopyChunk);
+        if (hreadFile(handle, buffer, n) != n) return SV::String();
+        digest->Update(buffer, n);
+        left -= n;
+    }
+    return digest->GetDigest();
+}
+
+} // namespace
+
+int XLoader::Sign(const SV::String& signer, const MessageSigner& messageSigner)
+{
+    if (access_ != XLOAD_SAVE || !(flags_ & XLOADER_SIGNABLE) || handle_ < 0 ||
+        lastError_ != XERR_NONE)
+        return XERR_WRITE;
+    uint32_t block = sizeOfFile(handle_);
+    if (block == XFILE_IOERROR || seekFile(handle_, 0, 2) != int32_t(block)) {
+        Fail(XERR_WRITE);
+        return XERR_WRITE;
+    }
+    uint32_t previous = header_.signature;
+    header_.signature = block;
+
+    unsigned short version = 1;
+    int32_t stamp[3] = {SV::Date().GetDate(), SV::Time().GetTime(),
+                        TimeZone::getLocal().GetTimeZone()};
+    bool ok = WriteWordItem(&version, 1) && WriteDWordItem(&previous, 1) &&
+              WriteStringItem(&signer) && WriteLongItem(stamp, 3);
+    if (ok) {
+        uint32_t end = uint32_t(Tell());
+        SV::String digest = DigestRange(handle_, header_.first, end);
+        SV::String signature;
+        if (!digest.IsEmpty()) signature = messageSigner.Sign(digest);
+        // An empty signature is still stored: such a file fails verification.
+        ok = seekFile(handle_, int32_t(end), 0) == int32_t(end) && WriteStringItem(&signature);
+    }
+    if (!WriteHeader()) ok = false;
+    if (!ok) {
+        Fail(XERR_WRITE);
+        return XERR_WRITE;
+    }
+    seekFile(handle_, 0, 2);
+    return XERR_NONE;
+}
+
+int XLoader::Verify(const MessageVerifier& messageVerifier)
+{
+    if (header_.signature == 0 || handle_ < 0 || Writing()) return 0;
+    if (!SeekOK(int32_t(header_.signature))) return 0;
+    unsigned short version;
+    uint32_t previous;
+    SV::String signer;
+    int32_t stamp[3];
+    if (!ReadWordItem(&version, 1) || !ReadDWordItem(&previous, 1) || !ReadStringItem(&signer) ||
+        !ReadLongItem(stamp, 3))
+        return 0;
+    uint32_t s = uint32_t(Tell());
+    SV::String signature;
+    if (!ReadStringItem(&signature)) return 0;
+    SV::String digest = DigestRange(handle_, header_.first, s);
+    int result = !digest.IsEmpty() && messageVerifier.Verify(digest, signature) ? 1 : 0;
+    SeekOK(int32_t(header_.first));
+    return result;
+}
