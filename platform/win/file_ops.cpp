@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
-#include <random>
 #include <string>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -284,6 +285,7 @@ BOOL ReplaceFileA(const char* replaced, const char* replacement, const char* bac
 
     if (hasTarget && backup) {
         const std::string backupPath = SystemPath(backup);
+        if (backupPath == target || backupPath == source) return FailWith(ERROR_INVALID_PARAMETER);
         if (ShareLock::PathHeldByOthers(backupPath, ShareLock::DENIES_DELETE))
             return FailWith(ERROR_SHARING_VIOLATION);
         // The old file gets a second name under a temporary name beside the
@@ -396,8 +398,10 @@ UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char*
         SetLastError(ERROR_SUCCESS);
         return unique;
     }
-    std::random_device seed;
-    const UINT start = 1 + seed() % 0xFFFFu;
+    uint32_t seed = 0;
+    if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
+        seed = static_cast<uint32_t>(getpid()) * 2654435761u ^ static_cast<uint32_t>(time(nullptr));
+    const UINT start = 1 + seed % 0xFFFFu;
     for (UINT i = 0; i < 0xFFFFu; ++i) {
         const UINT number = 1 + (start - 1 + i) % 0xFFFFu;
         const std::string name = nameFor(number);

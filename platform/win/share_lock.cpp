@@ -19,20 +19,19 @@ namespace {
 constexpr off_t kMarkerBase = 0x7FFFFFFFFFFFFF00LL;
 constexpr int kMarkerCount = 5;
 
-// 1 done, 0 not supported here (no enforcement), -1 failed.
-int Lock(int fd, int marker, short type)
+// Nobody takes exclusive locks on the markers, so taking a shared one never
+// meets a conflict: a failure means the descriptor or the file system
+// cannot lock (a write-only descriptor, a file system without these locks).
+bool Lock(int fd, int marker, short type)
 {
     struct flock fl = {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = kMarkerBase + marker;
     fl.l_len = 1;
-    while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EINVAL || errno == ENOLCK || errno == EBADF || errno == EOPNOTSUPP) return 0;
-        return -1;
-    }
-    return 1;
+    while (fcntl(fd, F_OFD_SETLK, &fl) != 0)
+        if (errno != EINTR) return false;
+    return true;
 }
 
 bool Held(int fd, int marker)
@@ -92,14 +91,10 @@ bool Acquire(int fd, DWORD access, DWORD share)
         unsigned taken = 0;
         for (int m = 0; m < kMarkerCount; ++m) {
             if (!(own & (1u << m))) continue;
-            const int r = Lock(fd, m, F_RDLCK);
-            if (r == 0) {
+            if (!Lock(fd, m, F_RDLCK)) {
+                // Our markers cannot be held here; still respect the others'.
                 Release(fd, taken);
-                return true; // no locking here: sharing cannot be enforced
-            }
-            if (r < 0) {
-                Release(fd, taken);
-                return false;
+                return !HeldByOthers(fd, conflicts);
             }
             taken |= 1u << m;
         }

@@ -24,8 +24,9 @@ enum Marker : unsigned
 // Takes the markers of a handle with the given access (GENERIC_* bits) and
 // sharing (FILE_SHARE_* bits) on fd, which must be open for reading, and
 // checks that no other holder conflicts. False on a conflict (the markers
-// taken are released again). Where the file system cannot lock, sharing is
-// not enforced and the result is true.
+// taken are released again). Where the descriptor or the file system cannot
+// hold locks, the others' markers are still tested but this handle's
+// sharing is not enforced.
 bool Acquire(int fd, DWORD access, DWORD share);
 
 // True when another open file description holds one of the markers.
