@@ -16,6 +16,7 @@ struct Hooks
     FileDialogAnswerer aFile;
     PrinterSetupAnswerer aSetup;
     PrintDialogAnswerer aPrint;
+    PopupMenuAnswerer aPopup;
     UnansweredHandler aUnanswered;
 };
 
@@ -64,6 +65,10 @@ PrintDialogAnswerer SetPrintDialogAnswerer(PrintDialogAnswerer a)
 {
     return Exchange(TheHooks().aPrint, a);
 }
+PopupMenuAnswerer SetPopupMenuAnswerer(PopupMenuAnswerer a)
+{
+    return Exchange(TheHooks().aPopup, a);
+}
 UnansweredHandler SetUnansweredHandler(UnansweredHandler a)
 {
     return Exchange(TheHooks().aUnanswered, a);
@@ -77,6 +82,7 @@ Answers::Answers()
     maFile = h.aFile;
     maSetup = h.aSetup;
     maPrint = h.aPrint;
+    maPopup = h.aPopup;
     maUnanswered = h.aUnanswered;
 }
 
@@ -88,6 +94,7 @@ Answers::~Answers()
     h.aFile = std::move(maFile);
     h.aSetup = std::move(maSetup);
     h.aPrint = std::move(maPrint);
+    h.aPopup = std::move(maPopup);
     h.aUnanswered = std::move(maUnanswered);
 }
 
@@ -106,6 +113,14 @@ bool AnswerPrinterSetup(PrinterSetupDialog& rDialog)
 bool AnswerPrintDialog(PrintDialog& rDialog)
 {
     return Call(TheHooks().aPrint, rDialog);
+}
+
+bool AnswerPopupMenu(PopupMenu& rMenu, uint16_t& rId)
+{
+    if (!TheHooks().aPopup) return false;
+    PopupMenuAnswerer aCopy = TheHooks().aPopup;
+    rId = aCopy(rMenu);
+    return true;
 }
 
 bool AnswerMessage(const MessageInfo& rInfo, short& rResult)

@@ -30,6 +30,7 @@ class ModalDialog;
 class FileDialog;
 class PrinterSetupDialog;
 class PrintDialog;
+class PopupMenu;
 
 // What a test sees of a message box.
 struct MessageInfo
@@ -47,6 +48,8 @@ using MessageAnswerer = std::function<short(const MessageInfo&)>;
 using FileDialogAnswerer = std::function<void(FileDialog&)>;
 using PrinterSetupAnswerer = std::function<void(PrinterSetupDialog&)>;
 using PrintDialogAnswerer = std::function<void(PrintDialog&)>;
+// The id of the item to choose, 0 for none.
+using PopupMenuAnswerer = std::function<uint16_t(PopupMenu&)>;
 using UnansweredHandler = std::function<void(const std::string& rWhat)>;
 
 // Each setter returns the previous answerer; an empty one removes it.
@@ -58,6 +61,7 @@ PrintDialogAnswerer SetPrintDialogAnswerer(PrintDialogAnswerer aAnswerer);
 // Called with "modal dialog 'Title' was not answered" and the like. Without
 // a handler the text goes to the log and the program aborts, but only on
 // the offscreen platform, where no user could ever answer.
+PopupMenuAnswerer SetPopupMenuAnswerer(PopupMenuAnswerer aAnswerer);
 UnansweredHandler SetUnansweredHandler(UnansweredHandler aHandler);
 
 // Installs answerers for its lifetime and puts the previous ones back.
@@ -74,6 +78,7 @@ public:
     void OnFileDialog(FileDialogAnswerer a) { SetFileDialogAnswerer(std::move(a)); }
     void OnPrinterSetup(PrinterSetupAnswerer a) { SetPrinterSetupAnswerer(std::move(a)); }
     void OnPrintDialog(PrintDialogAnswerer a) { SetPrintDialogAnswerer(std::move(a)); }
+    void OnPopupMenu(PopupMenuAnswerer a) { SetPopupMenuAnswerer(std::move(a)); }
     void OnUnanswered(UnansweredHandler h) { SetUnansweredHandler(std::move(h)); }
 
 private:
@@ -82,6 +87,7 @@ private:
     FileDialogAnswerer maFile;
     PrinterSetupAnswerer maSetup;
     PrintDialogAnswerer maPrint;
+    PopupMenuAnswerer maPopup;
     UnansweredHandler maUnanswered;
 };
 
@@ -92,6 +98,7 @@ bool AnswerMessage(const MessageInfo& rInfo, short& rResult);
 bool AnswerFileDialog(FileDialog& rDialog);
 bool AnswerPrinterSetup(PrinterSetupDialog& rDialog);
 bool AnswerPrintDialog(PrintDialog& rDialog);
+bool AnswerPopupMenu(PopupMenu& rMenu, uint16_t& rId);
 // Whether a dialog without an answerer would wait forever (offscreen).
 bool NoUserToAnswer();
 // Reports a dialog that nobody answered.

@@ -1,0 +1,226 @@
+// Menus from resources and built by code: items, separators, state,
+// handlers, popups run from a test.
+
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/res_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+using namespace SV;
+
+void EnsureApp()
+{
+    static int argc = 1;
+    static char name[] = "svkit_tests";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+}
+
+// Records what the menu handlers saw: (menu, current item id).
+class Handlers : public LinkHdl
+{
+public:
+    int32_t Select(void* p)
+    {
+        auto* m = static_cast<Menu*>(p);
+        aSelected.emplace_back(m, m->GetCurItemId());
+        return 1;
+    }
+    int32_t Highlight(void* p)
+    {
+        aHighlighted.push_back(static_cast<Menu*>(p)->GetCurItemId());
+        return 1;
+    }
+    int32_t Activate(void*)
+    {
+        ++nActivated;
+        return 0;
+    }
+    std::vector<std::pair<Menu*, uint16_t>> aSelected;
+    std::vector<uint16_t> aHighlighted;
+    int nActivated = 0;
+};
+
+struct MenuTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        EnsureApp();
+        ASSERT_TRUE(mgr.IsValid()) << mgr.GetError();
+        pOld = Resource::SetResManager(&mgr);
+    }
+    void TearDown() override { Resource::SetResManager(pOld); }
+    ResMgr mgr{"svtest"};
+    ResMgr* pOld = nullptr;
+};
+
+// A bar from a resource: popups with items, separators, help texts,
+// accelerators, disabled and checked items as the resource says.
+TEST_F(MenuTest, BarFromResource)
+{
+    MenuBar bar(ResId(1000));
+    ASSERT_EQ(bar.GetItemCount(), 2);
+    EXPECT_EQ(bar.GetItemId(0), 1100);
+    EXPECT_EQ(bar.GetItemText(1100).StdString(), "~File");
+    PopupMenu* file = bar.GetPopupMenu(1100);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetParentMenu(), &bar);
+    ASSERT_EQ(file->GetItemCount(), 4);
+    EXPECT_EQ(file->GetItemType(2), MENUITEM_SEPARATOR);
+    EXPECT_EQ(file->GetItemId(2), 0);
+    EXPECT_EQ(file->GetItemType(0), MENUITEM_STRING);
+    EXPECT_EQ(file->GetItemPos(1109), 3);
+    EXPECT_EQ(file->GetItemPos(4711), MENU_ITEM_NOTFOUND);
+    EXPECT_EQ(file->GetHelpText(1101).StdString(), "Open a file");
+    EXPECT_EQ(file->GetAccelKey(1101), KeyCode(KEY_A + 14, KEY_MOD1));
+    EXPECT_FALSE(file->IsItemEnabled(1104));
+    EXPECT_TRUE(bar.GetPopupMenu(1600)->IsItemChecked(1601));
+
+    // The toolkit shows the same: mnemonic, shortcut, state.
+    QAction* open = file->ImplGetAction(1101);
+    EXPECT_EQ(open->text(), "&Open...");
+    EXPECT_EQ(open->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_FALSE(file->ImplGetAction(1104)->isEnabled());
+    EXPECT_EQ(file->ImplGetQMenu()->actions().size(), 4);
+    EXPECT_TRUE(file->ImplGetQMenu()->actions()[2]->isSeparator());
+}
+
+// A choice reaches the popup's own select handler, or the bar's when the
+// popup has none; disabled items cannot be chosen.
+TEST_F(MenuTest, SelectGoesToNearestHandler)
+{
+    MenuBar bar(ResId(1000));
+    Handlers h;
+    bar.ChangeSelectHdl(LINK(&h, Handlers, Select));
+    PopupMenu* file = bar.GetPopupMenu(1100);
+    PopupMenu* view = bar.GetPopupMenu(1600);
+
+    EXPECT_TRUE(bar.SelectItem(1101));
+    EXPECT_FALSE(bar.SelectItem(1104)) << "disabled";
+    EXPECT_FALSE(bar.SelectItem(4711));
+    view->ChangeSelectHdl(LINK(&h, Handlers, Select));
+    EXPECT_TRUE(bar.SelectItem(1601));
+    ASSERT_EQ(h.aSelected.size(), 2u);
+    EXPECT_EQ(h.aSelected[0], std::make_pair(static_cast<Menu*>(&bar), uint16_t(1101)));
+    EXPECT_EQ(h.aSelected[1], std::make_pair(static_cast<Menu*>(view), uint16_t(1601)));
+    EXPECT_EQ(file->GetCurItemId(), 1101);
+
+    // Highlighting bubbles up the same way.
+    bar.ChangeHighlightHdl(LINK(&h, Handlers, Highlight));
+    EXPECT_TRUE(bar.HighlightItem(1109));
+    EXPECT_EQ(h.aHighlighted, std::vector<uint16_t>{1109});
+
+    // A checked item stays as the program set it, whatever the toolkit does.
+    EXPECT_TRUE(view->IsItemChecked(1601));
+    EXPECT_TRUE(view->ImplGetAction(1601)->isChecked());
+}
+
+// Items built by code: insert at a position or appended, remove, enable,
+// check, texts; position and id stay consistent.
+TEST_F(MenuTest, EditingItems)
+{
+    PopupMenu m;
+    m.InsertItem(10, "Ten");
+    m.InsertItem(30, "Thirty", 0, MENU_APPEND);
+    m.InsertItem(20, "Twenty", MIB_CHECKABLE, 1);
+    m.InsertSeparator(0);
+    m.InsertItem(20, "Duplicate"); // refused: ids are unique within a menu
+    ASSERT_EQ(m.GetItemCount(), 4);
+    const uint16_t ids[] = {0, 10, 20, 30};
+    for (uint16_t i = 0; i < 4; ++i)
+        EXPECT_EQ(m.GetItemId(i), ids[i]) << i;
+    EXPECT_EQ(m.GetItemText(20).StdString(), "Twenty");
+
+    m.RemoveItem(0);
+    EXPECT_EQ(m.GetItemPos(30), 2);
+    m.RemoveItem(99); // no such position: nothing
+    EXPECT_EQ(m.GetItemCount(), 3);
+
+    m.EnableItem(10, false);
+    m.CheckItem(30);
+    m.SetItemText(30, "A & B");
+    EXPECT_FALSE(m.IsItemEnabled(10));
+    EXPECT_TRUE(m.IsItemChecked(30));
+    EXPECT_EQ(m.ImplGetAction(30)->text(), "A && B");
+    EXPECT_EQ(m.ImplGetQMenu()->actions().size(), 3);
+    EXPECT_EQ(m.ImplGetQMenu()->actions()[1], m.ImplGetAction(20)) << "toolkit order follows";
+
+    m.SetAccelKey(10, KeyCode(KEYFUNC_UNDO));
+    EXPECT_EQ(m.ImplGetAction(10)->shortcut(), QKeySequence(QKeySequence::Undo));
+
+    Menu copy(m);
+    copy.RemoveItem(0);
+    EXPECT_EQ(m.GetItemCount(), 3) << "a copy has its own items";
+    EXPECT_TRUE(copy.IsItemChecked(30));
+
+    m.Clear();
+    EXPECT_EQ(m.GetItemCount(), 0);
+    EXPECT_TRUE(m.ImplGetQMenu()->actions().isEmpty());
+}
+
+// A popup run at a point is answered by the test; Execute returns the
+// chosen id after Select ran.
+TEST_F(MenuTest, PopupExecuteAnswered)
+{
+    PopupMenu m(ResId(2000));
+    Handlers h;
+    m.ChangeSelectHdl(LINK(&h, Handlers, Select));
+    m.ChangeActivateHdl(LINK(&h, Handlers, Activate));
+    DialogTestHook::Answers answers;
+    answers.OnPopupMenu([](PopupMenu& p) {
+        EXPECT_EQ(p.GetItemCount(), 3);
+        return uint16_t(2002);
+    });
+    EXPECT_EQ(m.Execute(T_POINT<short>(10, 10)), 2002);
+    ASSERT_EQ(h.aSelected.size(), 1u);
+    EXPECT_EQ(h.aSelected[0].second, 2002);
+    EXPECT_EQ(h.nActivated, 1);
+
+    answers.OnPopupMenu([](PopupMenu&) { return uint16_t(0); });
+    EXPECT_EQ(m.Execute(T_POINT<short>(10, 10)), 0) << "closed without a choice";
+}
+
+// Two bars take turns in one window's toolkit menu bar; neither is deleted
+// by the toolkit and each shows its own items again.
+TEST_F(MenuTest, BarsSwitchInOneHost)
+{
+    QMenuBar host;
+    MenuBar main(ResId(1000));
+    MenuBar init;
+    init.InsertItem(1, "~Options");
+    main.ImplShowIn(&host);
+    EXPECT_EQ(host.actions().size(), 2);
+    init.ImplShowIn(&host);
+    ASSERT_EQ(host.actions().size(), 1);
+    EXPECT_EQ(host.actions()[0], init.ImplGetAction(1));
+    EXPECT_EQ(main.ImplGetHost(), nullptr);
+    main.ImplShowIn(&host);
+    EXPECT_EQ(host.actions().size(), 2);
+    main.InsertItem(3000, "Document", 0, 1);
+    EXPECT_EQ(host.actions()[1], main.ImplGetAction(3000)) << "a shown bar keeps the host in step";
+}
+
+// A popup that is deleted while attached leaves no dangling pointer.
+TEST_F(MenuTest, DeletedPopupDetaches)
+{
+    Menu bar;
+    bar.InsertItem(1, "Edit");
+    {
+        PopupMenu edit;
+        edit.InsertItem(11, "Undo");
+        bar.SetPopupMenu(1, &edit);
+        EXPECT_EQ(bar.GetPopupMenu(1), &edit);
+    }
+    EXPECT_EQ(bar.GetPopupMenu(1), nullptr);
+    EXPECT_FALSE(bar.SelectItem(11));
+}
+
+} // namespace
