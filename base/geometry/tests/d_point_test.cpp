@@ -71,8 +71,8 @@ TEST(DPoint, DirectionAndLocationCodes)
         DIRECTION d;
     };
     const Case cases[] = {
-        {{0, 1}, 1, DIR_UP},   {{0, 1}, 0, DIR_DOWN},  {{-1, 0}, 1, DIR_LEFT},
-        {{-1, 0}, 0, DIR_LEFT}, {{0, 0}, 1, DIR_NONE}, {{5, 1}, 1, DIR_RIGHT},
+        {{0, 1}, 1, DIR_UP},    {{0, 1}, 0, DIR_DOWN},   {{-1, 0}, 1, DIR_LEFT},
+        {{-1, 0}, 0, DIR_LEFT}, {{0, 0}, 1, DIR_NONE},   {{5, 1}, 1, DIR_RIGHT},
         {{1, -3}, 1, DIR_DOWN}, {{-2, -1}, 1, DIR_LEFT}, {{-1, -1}, 1, DIR_DOWN},
     };
     for (const Case& c : cases)
@@ -97,8 +97,8 @@ TEST(XAngle, NormalisationKeepsWholeTurnsInTheBias)
         double full, value, bias;
     };
     const Case cases[] = {
-        {-TWO_PI, TWO_PI, -2}, {TWO_PI, 0, 1}, {-0.5, TWO_PI - 0.5, -1},
-        {1, 1, 0},             {3 * TWO_PI + 1, 1, 3},
+        {-TWO_PI, TWO_PI, -2},  {TWO_PI, 0, 1}, {-0.5, TWO_PI - 0.5, -1}, {1, 1, 0},
+        {3 * TWO_PI + 1, 1, 3},
     };
     for (const Case& c : cases) {
         const XAngle a(c.full);

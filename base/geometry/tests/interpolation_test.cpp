@@ -35,7 +35,10 @@ TEST(Interpolation, NormalizeIndexRange)
         int32_t count, first, last, wantFirst, wantLast;
     };
     const Case cases[] = {
-        {10, 3, -1, 3, 9}, {10, 12, 5, 5, 9}, {10, -4, 3, 0, 3}, {10, 2, 2, 2, 2},
+        {10, 3, -1, 3, 9},
+        {10, 12, 5, 5, 9},
+        {10, -4, 3, 0, 3},
+        {10, 2, 2, 2, 2},
     };
     for (const Case& c : cases) {
         int32_t f = c.first, l = c.last;
@@ -106,9 +109,18 @@ TEST(Interpolation, ParabolaFits)
     EXPECT_EQ(QuadratApprox(a, b, c, ys, 6, 2, 3), XERR_FAILED) << "two points in the range";
 }
 
-double One(double) { return 1; }
-double Ident(double x) { return x; }
-double Square(double x) { return x * x; }
+double One(double)
+{
+    return 1;
+}
+double Ident(double x)
+{
+    return x;
+}
+double Square(double x)
+{
+    return x * x;
+}
 
 TEST(Interpolation, GeneralApproxMatchesParabola)
 {
