@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +140,37 @@ TEST(FileShare, ConflictsBetweenProcesses)
     CloseHandle(writer);
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
         close(fd);
+}
+
+// Two processes racing for exclusive opens: never both at once. Holding the
+// file, each creates a sentinel that must not exist yet.
+TEST(FileShare, ExclusiveOpensExcludeEachOtherUnderRace)
+{
+    TempFolder dir;
+    const std::string path = dir / "contended";
+    const std::string sentinel = dir / "inside";
+    TempFolder::Write(path, "x");
+    auto contend = [&] {
+        int wins = 0;
+        for (int i = 0; i < 500; ++i) {
+            const HANDLE h = Open(path, R | W, 0);
+            if (h == INVALID_HANDLE_VALUE) continue;
+            const int fd = open(sentinel.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+            if (fd < 0) return -1; // the other process holds it too
+            close(fd);
+            unlink(sentinel.c_str());
+            CloseHandle(h);
+            ++wins;
+        }
+        return wins;
+    };
+    const pid_t pid = fork();
+    if (pid == 0) _exit(contend() < 0 ? 1 : 0);
+    const int wins = contend();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_GE(wins, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(FileShare, RefusedCreateLeavesTheFileIntact)
