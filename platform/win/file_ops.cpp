@@ -405,7 +405,7 @@ UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char*
     for (UINT i = 0; i < 0xFFFFu; ++i) {
         const UINT number = 1 + (start - 1 + i) % 0xFFFFu;
         const std::string name = nameFor(number);
-        const std::string path = SystemPath(name.empty() ? std::string_view() : name);
+        const std::string path = SystemPath(std::string_view(name));
         const int fd = OpenRetry(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY);
         if (fd >= 0) {
             close(fd);
