@@ -1,11 +1,24 @@
 #pragma once
-// Start-up of a program built on the SV layer: makes the toolkit's
-// application object and runs an empty main window until it is closed.
-// Stand-in for the main program's start-up until the application object
-// (SV::Application / MDI application) takes this over.
+// Start-up of a program built on the SV layer. The program defines one
+// object of a class derived from SV::Application (platform/sv/application.h)
+// and its main function returns SV::ApplicationMain(argc, argv): the
+// toolkit's application is made, the C library's number format is put back
+// to the decimal point, and the application object's Main runs with the
+// command line (less the toolkit's own options).
 
 namespace SV {
 
+// Returns the program's exit code: 0 after Main returned, 1 when there is
+// no application object.
+int ApplicationMain(int argc, char** argv);
+
+// Makes the toolkit's application when none exists yet (once per process;
+// it lives until the process ends) and resets LC_NUMERIC to "C". Used by
+// ApplicationMain and by tests.
+void ImplCreateToolkitApplication(int& rArgc, char** pArgv);
+
+// The start-up used until the program has its application object: an
+// empty main window until it is closed.
 int RunEmptyMainWindow(int argc, char** argv, const char* title);
 
 } // namespace SV
