@@ -22,6 +22,7 @@ namespace SV {
 class OutputDevice;
 class MapMode;
 class String;
+struct MetaAction;
 
 class GDIMetaFile
 {
@@ -63,6 +64,7 @@ public:
 
 private:
     friend class OutputDevice;
+    friend void MetaAppend(GDIMetaFile& metaFile, MetaAction&& action);
     struct Impl;
     std::unique_ptr<Impl> pImpl;
 };

@@ -10,6 +10,7 @@
 #include "platform/sv/sv_string.h"
 
 class QPrinter;
+class QRect;
 
 namespace SV {
 
@@ -103,6 +104,7 @@ public:
 private:
     void SetError(uint32_t code);
     void UpdateResolution();
+    QRect LayoutPixels(bool paintArea) const;
 
     struct Impl;
     std::unique_ptr<Impl> pPImpl;
