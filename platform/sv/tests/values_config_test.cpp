@@ -1,0 +1,178 @@
+// Ini files: groups and keys without case, order and comments kept, written
+// through with an atomic replace, several objects on one file.
+#include "platform/sv/config.h"
+#include "platform/sv/dir_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using SV::Config;
+using SV::String;
+
+namespace {
+
+class ValuesConfigFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/svcfg.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        m_dir = tmpl;
+        m_path = m_dir + "/settings.ini";
+    }
+    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+
+    std::string Read() const
+    {
+        std::ifstream f(m_path, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    void Write(const std::string& text) const { std::ofstream(m_path, std::ios::binary) << text; }
+    int FilesInDir() const { return SV::Dir(SV::DirEntry(String(m_dir))).Count(); }
+
+    std::string m_dir;
+    std::string m_path;
+};
+
+} // namespace
+
+TEST_F(ValuesConfigFile, MissingFileReadsEmptyAndIsCreatedOnFirstWrite)
+{
+    Config cfg{String(m_dir + "/sub/new.ini")};
+    cfg.SetGroup("Printer");
+    EXPECT_EQ(cfg.ReadKey("MaxBitmapSize", "25"), "25");
+    EXPECT_EQ(cfg.GetKeyCount(), 0);
+    EXPECT_FALSE(SV::DirEntry(String(m_dir + "/sub/new.ini")).Exists())
+        << "reading creates nothing";
+    EXPECT_TRUE(cfg.WriteKey("MaxBitmapSize", "30"));
+    std::ifstream f(m_dir + "/sub/new.ini");
+    std::stringstream s;
+    s << f.rdbuf();
+    EXPECT_EQ(s.str(), "[Printer]\nMaxBitmapSize=30\n");
+}
+
+// Names match without case (the fixed Windows-1252 table); a changed key keeps
+// its place, its first spelling, and every other line of the file.
+TEST_F(ValuesConfigFile, RoundTripWithMixedCaseKeepsOrderAndComments)
+{
+    Write("; settings\r\n"
+          "top=1\r\n"
+          "[Printer \xC4]\r\n"
+          "# corrections\r\n"
+          "VerticalCorrection = 5\r\n"
+          "HorizontalCorrection=7\r\n"
+          "\r\n"
+          "[Other]\r\n"
+          "x=y=z\r\n");
+    Config cfg{String(m_path)};
+    cfg.SetGroup("printer \xE4");
+    EXPECT_EQ(cfg.ReadKey("verticalcorrection"), "5") << "blanks around = are not part of it";
+    EXPECT_EQ(cfg.ReadKey("HORIZONTALCORRECTION", "0"), "7");
+    ASSERT_EQ(cfg.GetKeyCount(), 2);
+    EXPECT_EQ(cfg.GetKeyName(0), "VerticalCorrection");
+    EXPECT_EQ(cfg.ReadKey(uint16_t(1)), "7");
+    EXPECT_EQ(cfg.GetGroupCount(), 2);
+    EXPECT_EQ(cfg.GetGroupName(0), "Printer \xC4");
+
+    EXPECT_TRUE(cfg.WriteKey("VERTICALCORRECTION", "-3"));
+    EXPECT_TRUE(cfg.WriteKey("MaxBitmapSize", "40"));
+    cfg.SetGroup("");
+    EXPECT_EQ(cfg.ReadKey("TOP"), "1") << "keys before the first group";
+    cfg.SetGroup("OTHER");
+    EXPECT_EQ(cfg.ReadKey("x"), "y=z") << "the value runs from the first =";
+    cfg.SetGroup("MRU");
+    EXPECT_TRUE(cfg.WriteKey("MRU.0", "/data/gel.vdx"));
+
+    EXPECT_EQ(Read(), "; settings\n"
+                      "top=1\n"
+                      "[Printer \xC4]\n"
+                      "# corrections\n"
+                      "VerticalCorrection=-3\n"
+                      "HorizontalCorrection=7\n"
+                      "MaxBitmapSize=40\n"
+                      "\n"
+                      "[Other]\n"
+                      "x=y=z\n"
+                      "\n"
+                      "[MRU]\n"
+                      "MRU.0=/data/gel.vdx\n");
+
+    EXPECT_TRUE(cfg.DeleteKey("mru.0"));
+    EXPECT_TRUE(cfg.DeleteGroup("other"));
+    Config again{String(m_path)};
+    again.SetGroup("Other");
+    EXPECT_EQ(again.ReadKey("x", "gone"), "gone");
+    again.SetGroup("MRU");
+    EXPECT_EQ(again.GetKeyCount(), 0);
+}
+
+TEST_F(ValuesConfigFile, TwoObjectsOnOneFileSeeEachOthersWrites)
+{
+    Config a{String(m_path)};
+    Config b{String(m_path)};
+    a.SetGroup("G");
+    b.SetGroup("g");
+    EXPECT_EQ(b.ReadKey("k", "none"), "none");
+    ASSERT_TRUE(a.WriteKey("k", "1"));
+    EXPECT_EQ(b.ReadKey("K", "none"), "1") << "b must see a's write";
+    ASSERT_TRUE(b.WriteKey("other", "2"));
+    ASSERT_TRUE(a.WriteKey("k", "3"));
+    EXPECT_EQ(b.ReadKey("other"), "2") << "a's write must not drop b's key";
+    EXPECT_EQ(b.ReadKey("k"), "3");
+    EXPECT_EQ(Read(), "[G]\nk=3\nother=2\n");
+}
+
+// The file is replaced as a whole: a reader holding the old file keeps it
+// complete, no temporary file stays behind, and the rights stay.
+TEST_F(ValuesConfigFile, WriteReplacesTheFileAtomically)
+{
+    Write("[G]\nk=old\n");
+    chmod(m_path.c_str(), 0640);
+    struct stat before;
+    ASSERT_EQ(stat(m_path.c_str(), &before), 0);
+    std::ifstream held(m_path);
+    Config cfg{String(m_path)};
+    cfg.SetGroup("G");
+    ASSERT_TRUE(cfg.WriteKey("k", "new"));
+    struct stat after;
+    ASSERT_EQ(stat(m_path.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino) << "a new file is renamed into place";
+    EXPECT_EQ(after.st_mode & 0777, 0640u);
+    std::string old((std::istreambuf_iterator<char>(held)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(old, "[G]\nk=old\n");
+    EXPECT_EQ(FilesInDir(), 1) << "no temporary file is left";
+
+    EXPECT_TRUE(cfg.WriteKey("v", "a\nb=c"));
+    EXPECT_EQ(cfg.ReadKey("v"), "a b=c") << "a value is one line";
+    EXPECT_FALSE(cfg.WriteKey("bad=key", "1"));
+    EXPECT_FALSE(cfg.WriteKey("", "1"));
+}
+
+// A file that cannot be written is reported, and the value is not kept as if
+// it had been stored.
+TEST_F(ValuesConfigFile, UnwritableFileReportsFailure)
+{
+    Write("not a folder");
+    Config cfg{String(m_path + "/x.ini")};
+    cfg.SetGroup("G");
+    EXPECT_FALSE(cfg.WriteKey("k", "1"));
+    EXPECT_EQ(cfg.ReadKey("k", "d"), "d");
+}
+
+TEST(ValuesConfig, DefaultFileLivesInTheSettingsFolder)
+{
+    Config cfg;
+    String folder = SV::System::FindFolder(SV::System::FOLDER_APPDATA);
+    EXPECT_EQ(cfg.GetPathName().Copy(0, folder.Len()), folder);
+    EXPECT_EQ(SV::DirEntry(cfg.GetPathName()).GetExtension(), "ini");
+}
