@@ -1,0 +1,412 @@
+#include "base/persist/text_loader.h"
+
+#include "base/geometry/d_point.h"
+#include "base/geometry/d_rectangle.h"
+#include "base/persist/tests/persist_test_util.h"
+#include "base/time_util.h"
+#include "platform/sv/color.h"
+#include "platform/sv/font.h"
+#include "platform/sv/fraction.h"
+#include "platform/sv/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+// An object whose registration is given by a function, for both directions.
+class Fields : public TLoadData
+{
+public:
+    explicit Fields(std::function<void(TLoadList*)> reg) : m_reg(std::move(reg)) {}
+    void Registrate(TLoadList* list, int, void*) override { m_reg(list); }
+
+private:
+    std::function<void(TLoadList*)> m_reg;
+};
+
+XERROR WriteFile(const std::string& path, std::function<void(TLoadList*)> reg)
+{
+    Fields f(std::move(reg));
+    TLoader loader(path.c_str(), TLOADER_WRITE);
+    return loader.Write(&f);
+}
+
+XERROR ReadFile(const std::string& path, std::function<void(TLoadList*)> reg)
+{
+    Fields f(std::move(reg));
+    TLoader loader(path.c_str(), TLOADER_READ);
+    return loader.Read(&f);
+}
+
+TEST(TextLoader, WritesTheExactLayout)
+{
+    // A string item, a long item and a block holding one double are six lines.
+    TempDir dir;
+    SV::String s("a b;c");
+    int32_t n = -42;
+    double d = 0.5;
+    Fields inner([&](TLoadList* l) { l->Registrate("Factor", &d); });
+    EXPECT_EQ(WriteFile(dir / "t.txt",
+                        [&](TLoadList* l) {
+                            l->Registrate("Name", &s);
+                            l->Registrate("Count", &n);
+                            l->Registrate("Block", &inner);
+                        }),
+              XERR_NONE);
+    EXPECT_EQ(ReadBytes(dir / "t.txt"), "NAME=\"a b;c\";\nCOUNT=-42;\nBLOCK\n{\nFACTOR=0.5;\n}\n");
+
+    Fields empty([](TLoadList*) {});
+    EXPECT_EQ(WriteFile(dir / "e.txt", [&](TLoadList* l) { l->Registrate("Empty", &empty); }),
+              XERR_NONE);
+    EXPECT_EQ(ReadBytes(dir / "e.txt"), "EMPTY\n{\n\n}\n");
+}
+
+TEST(TextLoader, ReadsLabelsAndValuesAsWrittenByHand)
+{
+    TempDir dir;
+    WriteBytes(dir / "t.txt", "  my label = 12 ;\n"
+                              "skipped=\"x;}{=\";\n"
+                              "Skipped Block { a=1; b { c=\"}\"; } }\n"
+                              "TEXT = \" two  words; \" ;\n"
+                              "inner{ value=7; }\n"
+                              "first=1;first=2;\n"
+                              "}\n"
+                              "after=99;\n");
+    int32_t label = 0, value = 0, first = 0, after = 0, dup = 0;
+    SV::String text;
+    Fields inner([&](TLoadList* l) { l->Registrate("Value", &value); });
+    EXPECT_EQ(ReadFile(dir / "t.txt",
+                       [&](TLoadList* l) {
+                           l->Registrate("MyLabel", &label);
+                           l->Registrate("text", &text);
+                           l->Registrate("INNER", &inner);
+                           l->Registrate("first", &first);
+                           l->Registrate("first", &dup);
+                           l->Registrate("after", &after);
+                       }),
+              XERR_NONE);
+    EXPECT_EQ(label, 12) << "blanks inside a label and around the value are dropped";
+    EXPECT_EQ(text, " two  words; ") << "quoted text keeps blanks and semicolons";
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(first, 2) << "both values go to the first item of the label";
+    EXPECT_EQ(dup, 0);
+    EXPECT_EQ(after, 0) << "a closing brace at the top level ends reading";
+}
+
+TEST(TextLoader, DamagedFilesGiveBadData)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        XERROR expected;
+    } cases[] = {
+        {"empty", "", XERR_NONE},
+        {"blanks only", " \n\t ", XERR_NONE},
+        {"end inside a value", "A=12", XERR_EOF},
+        {"end inside a label", "A=1;\nLABEL", XERR_EOF},
+        {"end inside a quoted value", "A=\"x;", XERR_EOF},
+        {"unmatched skipped block", "UNKNOWN{ a=1;", XERR_EOF},
+        {"value too long", "A=" + std::string(1024, '1') + ";", XERR_EOF},
+        {"longest value", "A=" + std::string(1023, '1') + ";", XERR_NONE},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteBytes(dir / "t.txt", c.text);
+        int32_t a = 0;
+        EXPECT_EQ(ReadFile(dir / "t.txt", [&](TLoadList* l) { l->Registrate("A", &a); }),
+                  c.expected)
+            << c.name;
+    }
+    TempDir dir;
+    TLoader missing((dir / "none.txt").c_str(), TLOADER_READ);
+    EXPECT_EQ(missing.GetError(), XERR_OPEN);
+    EXPECT_TRUE(missing.IsEOF());
+}
+
+TEST(TextLoader, EveryTypeReadsBackWhatWasWritten)
+{
+    // Values that must survive a save and load unchanged: doubles in full, and
+    // colours, fonts and stamps whose fields the value scanner must not merge.
+    TempDir dir;
+    bool b = true;
+    unsigned char uc = 200;
+    short sh = -12345;
+    unsigned short us = 65000;
+    int32_t lo = -2000000000;
+    uint32_t ul = 4000000000u;
+    float fl = 0.1f;
+    double calib = 0.1234567890123456789, tiny = 1e-300, third = 1.0 / 3.0;
+    SV::T_PAIR<short> pair(-3, 4);
+    SV::T_PAIR<int32_t> lpair(-70000, 80000);
+    DPair dpair(1.0 / 7.0, -2.5e-7);
+    SV::T_RECTANGLE<short> rect(1, 2, 3, 4);
+    SV::T_RECTANGLE<int32_t> lrect(-100000, 2, 300000, 4);
+    DRectangle drect(0.1, 0.2, 0.3, 1e10);
+    SV::String str("x \"y\"");
+    SV::Color rgb(0x1234, 0xFFFF, 0);
+    SV::Color named(static_cast<SV::ColorName>(4));
+    SV::Font font;
+    font.ChangeName("Times New Roman");
+    font.ChangeSize(SV::T_SIZE<short>(0, 12));
+    const TimeStamp stamp(SV::Date(20240131), SV::Time(14050900),
+                          TimeZone(TimeZone::MakeValue(4624, 540)));
+    TimeStamp ts = stamp;
+    char buffer[16] = "short text";
+
+    auto reg = [&](TLoadList* l) {
+        l->Registrate("b", &b);
+        l->Registrate("uc", &uc);
+        l->Registrate("sh", &sh);
+        l->Registrate("us", &us);
+        l->Registrate("lo", &lo);
+        l->Registrate("ul", &ul);
+        l->Registrate("fl", &fl);
+        l->Registrate("calib", &calib);
+        l->Registrate("tiny", &tiny);
+        l->Registrate("third", &third);
+        l->Registrate("pair", &pair);
+        l->Registrate("lpair", &lpair);
+        l->Registrate("dpair", &dpair);
+        l->Registrate("rect", &rect);
+        l->Registrate("lrect", &lrect);
+        l->Registrate("drect", &drect);
+        l->Registrate("str", &str);
+        l->Registrate("rgb", &rgb);
+        l->Registrate("named", &named);
+        l->Registrate("font", &font);
+        l->Registrate("ts", &ts);
+        l->Registrate("buffer", buffer);
+    };
+    ASSERT_EQ(WriteFile(dir / "t.txt", reg), XERR_NONE);
+
+    b = false;
+    uc = 0;
+    sh = 0;
+    us = 0;
+    lo = 0;
+    ul = 0;
+    fl = 0;
+    calib = tiny = third = 0;
+    pair = {};
+    lpair = {};
+    dpair = DPair();
+    rect = {};
+    lrect = {};
+    drect = DRectangle();
+    str = "";
+    rgb = SV::Color();
+    named = SV::Color();
+    font = SV::Font();
+    ts = TimeStamp(SV::Date(0), SV::Time(0), TimeZone(0));
+    std::strcpy(buffer, "");
+
+    // Numbers read with a decimal point whatever the locale.
+    const char* was = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = was ? was : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(ReadFile(dir / "t.txt", reg), XERR_NONE);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+
+    EXPECT_TRUE(b);
+    EXPECT_EQ(uc, 200);
+    EXPECT_EQ(sh, -12345);
+    EXPECT_EQ(us, 65000);
+    EXPECT_EQ(lo, -2000000000);
+    EXPECT_EQ(ul, 4000000000u);
+    EXPECT_EQ(fl, 0.1f);
+    EXPECT_EQ(calib, 0.1234567890123456789) << "a calibration value must not change";
+    EXPECT_EQ(tiny, 1e-300);
+    EXPECT_EQ(third, 1.0 / 3.0);
+    EXPECT_EQ(pair, SV::T_PAIR<short>(-3, 4));
+    EXPECT_EQ(lpair, SV::T_PAIR<int32_t>(-70000, 80000));
+    EXPECT_EQ(dpair, DPair(1.0 / 7.0, -2.5e-7));
+    EXPECT_EQ(rect.Left(), 1);
+    EXPECT_EQ(rect.Bottom(), 4);
+    EXPECT_EQ(lrect.Left(), -100000);
+    EXPECT_EQ(lrect.Right(), 300000);
+    EXPECT_EQ(drect.Left(), 0.1);
+    EXPECT_EQ(drect.Bottom(), 1e10);
+    EXPECT_EQ(str, "x 'y'") << "inner double quotes are written as single quotes";
+    EXPECT_EQ(rgb, SV::Color(0x1234, 0xFFFF, 0));
+    EXPECT_EQ(named.GetColorName(), 4);
+    EXPECT_EQ(font.GetName(), "Times New Roman");
+    EXPECT_EQ(font.GetSize().Height(), 12);
+    EXPECT_EQ(ts.GetDate(), stamp.GetDate());
+    EXPECT_EQ(ts.GetTime(), stamp.GetTime());
+    EXPECT_EQ(TimeUtil::ConvertToUnixTime(ts), TimeUtil::ConvertToUnixTime(stamp));
+    EXPECT_STREQ(buffer, "short text");
+}
+
+TEST(TextLoader, ConversionResults)
+{
+    TLoader loader;
+    const struct
+    {
+        const char* text;
+        int result;
+        bool value;
+    } bools[] = {{"0", 1, false}, {"1", 1, true}, {"5", 1, true}, {"x", 0, false}, {"", 0, false}};
+    for (const auto& c : bools) {
+        bool v = !c.value;
+        EXPECT_EQ(loader.ReadBoolItem(c.text, &v), c.result) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+    double d = 0;
+    EXPECT_EQ(loader.ReadDoubleItem("1e999", &d), 0) << "infinity is refused";
+    EXPECT_EQ(loader.ReadDoubleItem("1.5x", &d), 0) << "a number must end at the value's end";
+    EXPECT_EQ(loader.ReadDoubleItem("", &d), 0) << "an empty token reads as 0";
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(loader.ReadDoubleItem("2.5", nullptr), 0);
+
+    DPair p(9, 9);
+    EXPECT_EQ(loader.ReadDPairItem("1,,", &p), 0);
+    EXPECT_EQ(loader.ReadDPairItem("1,", &p), 0) << "an empty field is not a number";
+    EXPECT_EQ(p.A(), 1.0);
+    SV::T_PAIR<short> sp(5, 5);
+    EXPECT_EQ(loader.ReadPairItem("1,2,3", &sp), 0);
+    EXPECT_EQ(sp, SV::T_PAIR<short>(5, 5)) << "a wrong field count leaves the variable";
+
+    SV::String s;
+    EXPECT_EQ(loader.ReadStringItem("\"open", &s), 0);
+    EXPECT_EQ(s, "open");
+    EXPECT_EQ(loader.ReadStringItem("bare", &s), 0);
+    EXPECT_EQ(s, "bare");
+
+    SV::Color c;
+    EXPECT_EQ(loader.ReadColorItem("29 1 2 3", &c), 1)
+        << "blank-separated fields, handed in directly";
+    EXPECT_EQ(c, SV::Color(1, 2, 3));
+    EXPECT_EQ(loader.ReadColorItem("29,1", &c), 0);
+
+    SV::Fraction f;
+    EXPECT_EQ(loader.ReadFractionItem("3/4", &f), 1);
+    EXPECT_EQ(f, SV::Fraction(3, 4));
+    EXPECT_EQ(loader.ReadFractionItem("3", &f), 0);
+
+    UniqueStamp u;
+    const UniqueStamp before = u;
+    EXPECT_EQ(loader.ReadUniqueStampItem("\"20240131 140509 0001\"", &u), 0);
+    EXPECT_EQ(u, before) << "a unique stamp is not read";
+}
+
+TEST(TextLoader, QuoteInsideATextDoesNotSwallowTheFile)
+{
+    TempDir dir;
+    SV::String odd("a \"b; c"), after("kept");
+    ASSERT_EQ(WriteFile(dir / "t.txt",
+                        [&](TLoadList* l) {
+                            l->Registrate("Odd", &odd);
+                            l->Registrate("After", &after);
+                        }),
+              XERR_NONE);
+    odd = after = "";
+    EXPECT_EQ(ReadFile(dir / "t.txt",
+                       [&](TLoadList* l) {
+                           l->Registrate("Odd", &odd);
+                           l->Registrate("After", &after);
+                       }),
+              XERR_NONE);
+    EXPECT_EQ(odd, "a 'b; c");
+    EXPECT_EQ(after, "kept");
+}
+
+TEST(TextLoader, BufferReadIsBoundedByItsCapacity)
+{
+    // A value longer than the registered buffer must not run past it.
+    TempDir dir;
+    WriteBytes(dir / "t.txt", "NAME=\"" + std::string(40, 'x') + "\";\nOTHER=\"ok\";\n");
+    struct
+    {
+        char name[8];
+        char guard[8];
+    } buf;
+    std::strcpy(buf.name, "keep");
+    std::memset(buf.guard, 'G', sizeof buf.guard);
+    char other[8] = "";
+    int nameOk = -1;
+    EXPECT_EQ(ReadFile(dir / "t.txt",
+                       [&](TLoadList* l) {
+                           l->Registrate("Name", buf.name, &nameOk);
+                           l->Registrate("Other", other);
+                       }),
+              XERR_NONE);
+    EXPECT_EQ(nameOk, 0) << "a value that does not fit reports failure";
+    EXPECT_STREQ(buf.name, "keep");
+    EXPECT_EQ(std::string(buf.guard, 8), "GGGGGGGG") << "nothing written past the buffer";
+    EXPECT_STREQ(other, "ok");
+}
+
+TEST(TextLoader, ExtractFindsNestedBlocks)
+{
+    TempDir dir;
+    WriteBytes(dir / "t.txt", "A=1;\nOUTER\n{\nX=\"{\";\nINNER\n{\nV=5;\n}\n}\nLAST{V=6;}\n");
+    int32_t v = 0;
+    Fields f([&](TLoadList* l) { l->Registrate("V", &v); });
+    {
+        TLoader loader((dir / "t.txt").c_str(), TLOADER_READ);
+        EXPECT_EQ(loader.Extract("Outer;Inner", &f), XERR_NONE);
+        EXPECT_EQ(v, 5);
+    }
+    {
+        TLoader loader((dir / "t.txt").c_str(), TLOADER_READ);
+        EXPECT_EQ(loader.Extract("LAST", &f), XERR_NONE);
+        EXPECT_EQ(v, 6);
+    }
+    for (const char* path : {"A", "Inner", "Outer;Missing"}) {
+        TLoader loader((dir / "t.txt").c_str(), TLOADER_READ);
+        EXPECT_EQ(loader.Extract(path, &f), XERROR(12)) << path;
+    }
+}
+
+TEST(TextLoader, BackupAndAppend)
+{
+    TempDir dir;
+    const std::string target = dir / "set.txt";
+    WriteBytes(target, "OLD=1;\n");
+    {
+        int32_t v = 2;
+        Fields f([&](TLoadList* l) { l->Registrate("New", &v); });
+        TLoader loader(target.c_str(), TLOADER_WRITE, nullptr, nullptr, nullptr, TLOADER_BACKUP);
+        EXPECT_NE(loader.GetWorkName(), loader.GetFileName()) << "written through a temporary file";
+        EXPECT_EQ(loader.Write(&f), XERR_NONE);
+        EXPECT_EQ(ReadBytes(target), "OLD=1;\n") << "the target stays until the loader closes";
+    }
+    EXPECT_EQ(ReadBytes(target), "NEW=2;\n");
+    EXPECT_EQ(ReadBytes(dir / "set.BAK"), "OLD=1;\n");
+    EXPECT_EQ(dir.Files().size(), 2u) << "no temporary file is left";
+
+    {
+        int32_t v = 3;
+        Fields f([&](TLoadList* l) { l->Registrate("More", &v); });
+        TLoader loader(target.c_str(), TLOADER_APPEND);
+        EXPECT_EQ(loader.Merge("Block", &f), XERR_NONE);
+    }
+    EXPECT_EQ(ReadBytes(target), "NEW=2;\nBLOCK\n{\nMORE=3;\n\n}\n");
+}
+
+TEST(TextLoader, ListLookups)
+{
+    TLoader loader;
+    TLoadList list(&loader);
+    int32_t a = 0, b = 0;
+    list.Registrate("Alpha Beta", &a);
+    list.Registrate("gamma", &b);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_TRUE(list.IsInside("ALPHABETA"));
+    EXPECT_TRUE(list.IsInside("GaMmA"));
+    EXPECT_FALSE(list.IsInside(nullptr));
+    EXPECT_EQ(list.ItemAt(1), list.ItemAtLabel("gamma"));
+    list.RemoveAtLabel("alphabeta");
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.ItemAt(5), nullptr);
+    list.Registrate("obj", static_cast<TLoadData*>(nullptr));
+    EXPECT_EQ(list.Count(), 1) << "a null object registers nothing";
+}
+
+} // namespace

@@ -1,0 +1,355 @@
+#pragma once
+// The labelled text format: settings, templates and method lists as 8-bit
+// text. A file is a sequence of items, each a value (LABEL=value;) or a block
+// (LABEL { items }). Objects register their fields under labels in a
+// TLoadList; the same registration serves reading and writing.
+//
+// Numbers are written and read with a decimal point whatever the locale, and
+// doubles with the shortest text that reads back to the same value.
+
+#include "base/persist/xerror.h"
+#include "platform/sv/sv_string.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace SV {
+class Color;
+class Font;
+class Fraction;
+template <class T> class T_PAIR;
+template <class T> class T_RECTANGLE;
+} // namespace SV
+
+class DPair;
+class DRectangle;
+class TimeStamp;
+class UniqueStamp;
+class TLoader;
+class TLoadList;
+
+// Access of a loader: 0 read; 1 write (create, replacing any file); any other
+// value appends to an existing file (created when missing).
+enum TLOADER_ACCESS : int
+{
+    TLOADER_READ = 0,
+    TLOADER_WRITE = 1,
+    TLOADER_APPEND = 2
+};
+
+// Loader flags.
+constexpr unsigned TLOADER_BACKUP = 0x1;   // keep the previous file as .BAK
+constexpr unsigned TLOADER_TEMPFILE = 0x2; // write through a temporary file
+
+class TLoadData
+{
+public:
+    virtual ~TLoadData();
+    // Registers the object's fields in list; access says which way values move.
+    virtual void Registrate(TLoadList* list, int access, void* arg) = 0;
+};
+
+class TLoadItem
+{
+public:
+    // A typed conversion of TLoader: (value text or label, variable).
+    using Conversion = int (TLoader::*)(const char*, void*);
+
+    enum Kind : short
+    {
+        KIND_VALUE = 0,
+        KIND_OBJECT = 2,
+        KIND_LOADERLINK = 3,
+        KIND_REGISTERLINK = 4
+    };
+    static constexpr int LABEL_MAX = 127;
+
+    TLoadItem(const char* label, int* result);
+    virtual ~TLoadItem();
+
+    // Calls the conversion; 0 without a variable. The outcome goes through the
+    // result pointer.
+    int ReadProc(const char* value);
+    int WriteProc();
+    void LoadProc(TLoader* loader);
+    void Registrate(TLoadList* list, int access, void* arg);
+
+    short GetType() const { return m_kind; }
+    TLoadData* GetObject() const { return m_object; }
+    const char* GetLabel() const { return m_label; }
+
+    // Set up by TLoader::Registrate and TLoadList::Registrate.
+    void SetValue(TLoader* target, Conversion conversion, void* value, size_t capacity = 0);
+    void SetObject(TLoadData* object);
+    void SetRegisterLink(std::function<void(TLoadList*, int, void*)> link, void* arg);
+    void SetLoaderLink(std::function<void(TLoader*, void*)> link, void* arg);
+
+private:
+    char m_label[LABEL_MAX + 1];
+    Conversion m_conversion = nullptr;
+    TLoader* m_target = nullptr;
+    void* m_value = nullptr;
+    size_t m_capacity = 0; // of a registered character buffer, 0 for other kinds
+    TLoadData* m_object = nullptr;
+    short m_kind = KIND_VALUE;
+    int* m_result = nullptr;
+    std::function<void(TLoadList*, int, void*)> m_registerLink;
+    std::function<void(TLoader*, void*)> m_loaderLink;
+};
+
+class TLoadList
+{
+public:
+    // An object and its member that registers the items of a nested block.
+    class RegisterLink
+    {
+    public:
+        RegisterLink() = default;
+        template <class T>
+        RegisterLink(T* object, void (T::*member)(TLoadList*, int, void*))
+            : m_call([object, member](TLoadList* l, int a, void* u) { (object->*member)(l, a, u); })
+        {
+        }
+        explicit RegisterLink(std::function<void(TLoadList*, int, void*)> call)
+            : m_call(std::move(call))
+        {
+        }
+        void Call(TLoadList* list, int access, void* arg) const
+        {
+            if (m_call) m_call(list, access, arg);
+        }
+        const std::function<void(TLoadList*, int, void*)>& Function() const { return m_call; }
+
+    private:
+        std::function<void(TLoadList*, int, void*)> m_call;
+    };
+
+    // An object and its member that reads or writes a block's text itself.
+    class LoaderLink
+    {
+    public:
+        LoaderLink() = default;
+        template <class T>
+        LoaderLink(T* object, void (T::*member)(TLoader*, void*))
+            : m_call([object, member](TLoader* l, void* u) { (object->*member)(l, u); })
+        {
+        }
+        explicit LoaderLink(std::function<void(TLoader*, void*)> call) : m_call(std::move(call)) {}
+        const std::function<void(TLoader*, void*)>& Function() const { return m_call; }
+
+    private:
+        std::function<void(TLoader*, void*)> m_call;
+    };
+
+    explicit TLoadList(TLoader* loader);
+    TLoadList(const TLoadList& other);
+    virtual ~TLoadList();
+
+    TLoader* GetLoader() const { return m_loader; }
+
+    void Registrate(const char* label, bool* p, int* result = nullptr);
+    void Registrate(const char* label, unsigned char* p, int* result = nullptr);
+    // A zero-terminated text buffer of the given capacity (bytes, terminator
+    // included); a value that does not fit is not stored and reads as 0.
+    void Registrate(const char* label, char* buffer, size_t capacity, int* result = nullptr);
+    void Registrate(const char* label, unsigned char* buffer, size_t capacity,
+                    int* result = nullptr);
+    template <size_t N> void Registrate(const char* label, char (&buffer)[N], int* result = nullptr)
+    {
+        Registrate(label, static_cast<char*>(buffer), N, result);
+    }
+    // One character, written as a quoted text of one character.
+    void RegistrateChar(const char* label, char* p, int* result = nullptr);
+    void Registrate(const char* label, float* p, int* result = nullptr);
+    void Registrate(const char* label, double* p, int* result = nullptr);
+    void Registrate(const char* label, int32_t* p, int* result = nullptr);
+    void Registrate(const char* label, uint32_t* p, int* result = nullptr);
+    void Registrate(const char* label, short* p, int* result = nullptr);
+    void Registrate(const char* label, unsigned short* p, int* result = nullptr);
+    void Registrate(const char* label, SV::T_PAIR<short>* p, int* result = nullptr);
+    void Registrate(const char* label, SV::T_PAIR<int32_t>* p, int* result = nullptr);
+    void Registrate(const char* label, DPair* p, int* result = nullptr);
+    void Registrate(const char* label, SV::T_RECTANGLE<short>* p, int* result = nullptr);
+    void Registrate(const char* label, SV::T_RECTANGLE<int32_t>* p, int* result = nullptr);
+    void Registrate(const char* label, DRectangle* p, int* result = nullptr);
+    void Registrate(const char* label, SV::String* p, int* result = nullptr);
+    void Registrate(const char* label, SV::Color* p, int* result = nullptr);
+    void Registrate(const char* label, SV::Font* p, int* result = nullptr);
+    void Registrate(const char* label, TimeStamp* p, int* result = nullptr);
+    void Registrate(const char* label, UniqueStamp* p, int* result = nullptr);
+
+    // A nested block of an object's items; nothing for a null object.
+    void Registrate(const char* label, TLoadData* object);
+    void Registrate(const char* label, const LoaderLink& link, void* arg = nullptr);
+    void Registrate(const char* label, const RegisterLink& link, void* arg = nullptr);
+
+    // First item of that label (without case), or null; null label gives null.
+    TLoadItem* ItemAtLabel(const char* label) const;
+    bool IsInside(const char* label) const { return ItemAtLabel(label) != nullptr; }
+    void RemoveAtLabel(const char* label);
+    void Remove(TLoadItem* item);
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TLoadItem* ItemAt(int index) const;
+
+private:
+    friend class TLoader;
+    TLoadItem* append(const char* label, int* result);
+
+    TLoader* m_loader;
+    std::vector<std::shared_ptr<TLoadItem>> m_items;
+};
+
+class TLoader
+{
+public:
+    TLoader();
+    TLoader(const char* name, int access, const char* type = nullptr, const char* second = nullptr,
+            const char* creator = nullptr, unsigned flags = 0);
+    TLoader(const TLoader& other);
+    TLoader& operator=(const TLoader&) = delete;
+    virtual ~TLoader();
+
+    XERROR Read(TLoadData* object);
+    XERROR Write(TLoadData* object);
+    XERROR Read(const TLoadList::RegisterLink& link, void* arg);
+    XERROR Write(const TLoadList::RegisterLink& link, void* arg);
+    XERROR Read(TLoadList* list);
+    XERROR Write(TLoadList* list);
+    // Reads an object from the block at a path of labels separated by ';'.
+    XERROR Extract(const char* path, TLoadData* object);
+    // Writes the object's items as a block under the label.
+    XERROR Merge(const char* label, TLoadData* object);
+
+    bool WriteOK(const void* bytes, uint32_t length);
+    bool ReadOK(void* buffer, uint32_t length);
+    int GetChar(char* c);
+    int Skip(char open, char close);
+    static int IsWhiteSpace(char c);
+    int IsEOF() const;
+    int IsOK() const { return m_status == 0; }
+    void SetError(XERROR error, const char* name = nullptr);
+    XERROR GetError() const { return static_cast<XERROR>(m_status); }
+    int FileHandle() const { return m_handle; }
+    int GetAccess() const { return m_access; }
+    const SV::String& GetFileName() const { return m_name; }
+    const SV::String& GetWorkName() const { return m_workName; }
+
+    // Typed conversions: (value text, variable) for reading, (label, variable)
+    // for writing a whole item. 0 at once for a null variable.
+    int ReadBoolItem(const char* text, void* var);
+    int ReadUCharItem(const char* text, void* var);
+    int ReadStringItem(const char* text, void* var);
+    // capacity: bytes of the buffer, terminator included.
+    int ReadSzStringItem(const char* text, void* var, size_t capacity = 1024);
+    int ReadCharItem(const char* text, void* var);
+    int ReadShortItem(const char* text, void* var);
+    int ReadWordItem(const char* text, void* var);
+    int ReadLongItem(const char* text, void* var);
+    int ReadDWordItem(const char* text, void* var);
+    int ReadFloatItem(const char* text, void* var);
+    int ReadDoubleItem(const char* text, void* var);
+    int ReadPairItem(const char* text, void* var);
+    int ReadLPairItem(const char* text, void* var);
+    int ReadDPairItem(const char* text, void* var);
+    int ReadRectangleItem(const char* text, void* var);
+    int ReadLRectangleItem(const char* text, void* var);
+    int ReadDRectangleItem(const char* text, void* var);
+    int ReadColorItem(const char* text, void* var);
+    int ReadFontItem(const char* text, void* var);
+    int ReadFractionItem(const char* text, void* var);
+    int ReadTimeStampItem(const char* text, void* var);
+    int ReadUniqueStampItem(const char* text, void* var);
+
+    int WriteBoolItem(const char* label, void* var);
+    int WriteUCharItem(const char* label, void* var);
+    int WriteStringItem(const char* label, void* var);
+    int WriteSzStringItem(const char* label, void* var, size_t capacity = 1024);
+    int WriteCharItem(const char* label, void* var);
+    int WriteShortItem(const char* label, void* var);
+    int WriteWordItem(const char* label, void* var);
+    int WriteLongItem(const char* label, void* var);
+    int WriteDWordItem(const char* label, void* var);
+    int WriteFloatItem(const char* label, void* var);
+    int WriteDoubleItem(const char* label, void* var);
+    int WritePairItem(const char* label, void* var);
+    int WriteLPairItem(const char* label, void* var);
+    int WriteDPairItem(const char* label, void* var);
+    int WriteRectangleItem(const char* label, void* var);
+    int WriteLRectangleItem(const char* label, void* var);
+    int WriteDRectangleItem(const char* label, void* var);
+    int WriteColorItem(const char* label, void* var);
+    int WriteFontItem(const char* label, void* var);
+    int WriteFractionItem(const char* label, void* var);
+    int WriteTimeStampItem(const char* label, void* var);
+    int WriteUniqueStampItem(const char* label, void* var);
+
+    // Fill an item with this loader's conversion for the type, read or write
+    // by the access; a null item is returned as null.
+    TLoadItem* Registrate(TLoadItem* item, bool* p);
+    TLoadItem* Registrate(TLoadItem* item, unsigned char* p);
+    TLoadItem* Registrate(TLoadItem* item, char* buffer, size_t capacity);
+    TLoadItem* RegistrateChar(TLoadItem* item, char* p);
+    TLoadItem* Registrate(TLoadItem* item, float* p);
+    TLoadItem* Registrate(TLoadItem* item, double* p);
+    TLoadItem* Registrate(TLoadItem* item, int32_t* p);
+    TLoadItem* Registrate(TLoadItem* item, uint32_t* p);
+    TLoadItem* Registrate(TLoadItem* item, short* p);
+    TLoadItem* Registrate(TLoadItem* item, unsigned short* p);
+    TLoadItem* Registrate(TLoadItem* item, SV::T_PAIR<short>* p);
+    TLoadItem* Registrate(TLoadItem* item, SV::T_PAIR<int32_t>* p);
+    TLoadItem* Registrate(TLoadItem* item, DPair* p);
+    TLoadItem* Registrate(TLoadItem* item, SV::T_RECTANGLE<short>* p);
+    TLoadItem* Registrate(TLoadItem* item, SV::T_RECTANGLE<int32_t>* p);
+    TLoadItem* Registrate(TLoadItem* item, DRectangle* p);
+    TLoadItem* Registrate(TLoadItem* item, SV::String* p);
+    TLoadItem* Registrate(TLoadItem* item, SV::Color* p);
+    TLoadItem* Registrate(TLoadItem* item, SV::Font* p);
+    TLoadItem* Registrate(TLoadItem* item, TimeStamp* p);
+    TLoadItem* Registrate(TLoadItem* item, UniqueStamp* p);
+    TLoadItem* Registrate(TLoadItem* item, TLoadData* object);
+
+    // Quote removal: 1 when the text was enclosed in double quotes.
+    static int StrToStr(const char* text, SV::String& out);
+    // Number helpers: 1 when the number ends at a blank or the end of the text.
+    static int StrToDouble(const char* text, double& out);
+    static int StrToLong(const char* text, int32_t& out);
+    static int StrToDWord(const char* text, uint32_t& out);
+
+private:
+    void open();
+    XERROR close();
+    bool seek(const char* path);
+    bool seekLabel(const char* label);
+    int writeLabel(const char* label);
+    bool writeText(const char* text);
+    bool writeItem(const char* label, const char* value);
+    bool readAll();
+    // Collects a label up to '=', '{' or '}'; returns that character or 0 at
+    // the end of the data.
+    char collectLabel(char* label);
+    // Collects a value up to its ';'; false at the end of the data or when it
+    // is too long.
+    bool collectValue(char* value, size_t size);
+    XERROR writeBlock(const char* label, TLoadItem* item);
+
+    SV::String m_name;
+    SV::String m_workName;
+    SV::String m_extra1;
+    SV::String m_extra2;
+    unsigned m_flags = 0;
+    int m_handle = -1;
+    int m_access = TLOADER_READ;
+    int32_t m_status = 0;
+    int m_eof = 0;
+    int m_lineEnd = 1;
+    uint32_t m_size = 0;
+    std::vector<char> m_block;
+    size_t m_cursor = 0;
+    size_t m_end = 0;
+    SV::String m_type;
+    SV::String m_second;
+    SV::String m_creator;
+};
