@@ -247,16 +247,15 @@ bool XLoader::ReplaceTarget()
     const char* backupName = (flags_ & XLOADER_BACKUP) ? backup.GetStr() : nullptr;
     if (Win::ReplaceFileA(fileName_.GetStr(), workName_.GetStr(), backupName, 0, nullptr, nullptr))
         return true;
-    switch (Win::GetLastError()) {
-    case Win::ERROR_ACCESS_DENIED:
-    case Win::ERROR_SHARING_VIOLATION:
-    case Win::ERROR_LOCK_VIOLATION:
+    // The old file could not become the backup or the new file could not
+    // take the name: both are refusals to replace the file (14), except a
+    // failed move of the new file without a backup (10).
+    Win::DWORD error = Win::GetLastError();
+    if (backupName || error == Win::ERROR_ACCESS_DENIED || error == Win::ERROR_SHARING_VIOLATION ||
+        error == Win::ERROR_LOCK_VIOLATION)
         SetError(XERR_ACCESS, fileName_);
-        break;
-    default:
+    else
         SetError(XERR_WRITE, fileName_);
-        break;
-    }
     return false;
 }
 

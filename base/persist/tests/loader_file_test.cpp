@@ -1,0 +1,267 @@
+// Whole loader files: opening and its refusals, saving through a temporary
+// file with a backup, rolling back failed saves, and keep-alive copies.
+#include "base/persist/load_list.h"
+#include "base/persist/loader.h"
+#include "base/persist/tests/persist_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+ByteBuilder P()
+{
+    return ByteBuilder();
+}
+
+struct Value : XLoadData
+{
+    int32_t v = 0;
+    bool fail = false; // the owner fails the save through SetError
+    void Registrate(XLoadList* l, short, void*) override
+    {
+        l->Registrate(1, &v);
+        if (fail) l->GetLoader()->SetError(XERR_OPERATION, "value");
+    }
+};
+
+int32_t ReadValue(const std::string& path)
+{
+    Value value;
+    XLoader loader(path.c_str(), XLOAD_LOAD);
+    EXPECT_EQ(loader.Read(&value), XERR_NONE) << path;
+    return value.v;
+}
+
+XERROR SaveValue(const std::string& path, int32_t v, unsigned flags, bool fail = false)
+{
+    Value value;
+    value.v = v;
+    value.fail = fail;
+    XLoader loader(path.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, flags);
+    loader.Write(&value);
+    return XERROR(loader.Close());
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+} // namespace
+
+TEST(LoaderFile, OpenRefusesWhatItCannotRead)
+{
+    // Errors of opening for reading: missing file, short header, wrong mark,
+    // newer version.
+    struct Case
+    {
+        const char* what;
+        std::string bytes; // empty: no file
+        XERROR expected;
+    };
+    const Case cases[] = {
+        {"missing", "", XERR_OPEN},
+        {"header cut", "II\x0b\0\x0c", XERR_READ},
+        {"wrong mark", ByteBuilder().Raw("IM").U16(11).U32(12).U32(0).End().Bytes(),
+         XERR_BADFORMAT},
+        {"version 13", ByteBuilder().Header(13).End().Bytes(), XERR_NEWERVERSION},
+        {"version 12", ByteBuilder().Header(12).End().Bytes(), XERR_NONE},
+        {"big-endian", ByteBuilder(true).Header(11).End().Bytes(), XERR_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (!c.bytes.empty()) WriteBytes(dir / "f", c.bytes);
+        XLoader loader((dir / "f").c_str(), XLOAD_LOAD);
+        EXPECT_EQ(loader.GetLastError(), c.expected);
+        EXPECT_EQ(loader.IsOK(), c.expected == XERR_NONE ? 1 : 0);
+    }
+}
+
+TEST(LoaderFile, VersionElevenHasNoSignature)
+{
+    TempDir dir;
+    WriteBytes(dir / "f", ByteBuilder().Header(11, 12, 24).End().Bytes());
+    XLoader loader((dir / "f").c_str(), XLOAD_LOAD);
+    EXPECT_TRUE(loader.IsOK());
+    EXPECT_FALSE(loader.HasSignature());
+}
+
+TEST(LoaderFile, BackupKeepsThePreviousFile)
+{
+    // Saving with flag 1 over an existing file leaves the new data under the
+    // name and the previous file under the backup name; an older backup is
+    // replaced; no temporary file stays behind.
+    struct Case
+    {
+        const char* name;
+        const char* backup;
+    };
+    const Case cases[] = {{"a.vdx", "a.vd~"}, {"a.x", "a.x~"}, {"a", "a.~"}, {"b.tmpl", "b.tm~"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir / c.name;
+        ASSERT_EQ(SaveValue(path, 1, XLOADER_BACKUP), XERR_NONE);
+        EXPECT_EQ(Sorted(dir.Files()), std::vector<std::string>{c.name}) << "no backup yet";
+        ASSERT_EQ(SaveValue(path, 2, XLOADER_BACKUP), XERR_NONE);
+        ASSERT_EQ(SaveValue(path, 3, XLOADER_BACKUP), XERR_NONE);
+        EXPECT_EQ(ReadValue(path), 3);
+        EXPECT_EQ(ReadValue(dir / c.backup), 2);
+        EXPECT_EQ(Sorted(dir.Files()), Sorted({c.name, c.backup}));
+    }
+}
+
+TEST(LoaderFile, TemporaryFileReplacesTargetWithoutBackup)
+{
+    TempDir dir;
+    std::string path = dir / "t.set";
+    ASSERT_EQ(SaveValue(path, 1, XLOADER_TEMPFILE), XERR_NONE);
+    ASSERT_EQ(SaveValue(path, 2, XLOADER_TEMPFILE), XERR_NONE);
+    EXPECT_EQ(ReadValue(path), 2);
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"t.set"});
+}
+
+TEST(LoaderFile, FailedSaveLeavesTheOldFileAndNoTemporaryFile)
+{
+    // An error during the save rolls back: the target keeps its old data and
+    // the temporary file is deleted.
+    for (unsigned flags : {unsigned(XLOADER_BACKUP), unsigned(XLOADER_TEMPFILE)}) {
+        SCOPED_TRACE(flags);
+        TempDir dir;
+        std::string path = dir / "e.vdx";
+        ASSERT_EQ(SaveValue(path, 1, 0), XERR_NONE);
+        std::string before = ReadBytes(path);
+        EXPECT_EQ(SaveValue(path, 2, flags, true), XERR_OPERATION);
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(dir.Files(), std::vector<std::string>{"e.vdx"});
+    }
+}
+
+TEST(LoaderFile, BackupThatCannotBeMadeFailsTheSave)
+{
+    // When the old file cannot become the backup (here a folder holds the
+    // backup's name), Close reports 14, the loader is not OK, the old file
+    // stays and the temporary file is removed.
+    TempDir dir;
+    std::string path = dir / "e.vdx";
+    ASSERT_EQ(SaveValue(path, 1, 0), XERR_NONE);
+    std::filesystem::create_directory(dir / "e.vd~");
+    WriteBytes(dir / "e.vd~/keep", "x");
+    Value value;
+    value.v = 2;
+    XLoader loader(path.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, XLOADER_BACKUP);
+    loader.Write(&value);
+    EXPECT_EQ(loader.Close(), XERR_ACCESS);
+    EXPECT_FALSE(loader.IsOK());
+    EXPECT_EQ(ReadValue(path), 1);
+    EXPECT_EQ(Sorted(dir.Files()), Sorted({"e.vdx", "e.vd~"}));
+}
+
+TEST(LoaderFile, OpenFileIsLockedAgainstWriters)
+{
+    // While a file is read, a writer that denies sharing may not open it.
+    TempDir dir;
+    std::string path = dir / "l.vdx";
+    ASSERT_EQ(SaveValue(path, 1, 0), XERR_NONE);
+    XLoader reader(path.c_str(), XLOAD_LOAD);
+    ASSERT_TRUE(reader.IsOK());
+    XLoader writer(path.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(writer.GetLastError(), XERR_OPEN)
+        << "a writer that denies sharing cannot open a file being read";
+}
+
+namespace {
+
+// An object that writes tag 2 itself and keeps tag 1 of the nested list
+// under tag 5 from the old file.
+struct Keeper : XLoadData
+{
+    struct Part : XLoadData
+    {
+        int32_t mine = 0;
+        void Registrate(XLoadList* l, short mode, void*) override
+        {
+            if (mode == XLOAD_SAVE) l->AddKeepAlive(1);
+            l->Registrate(2, &mine);
+        }
+    } part;
+    void Registrate(XLoadList* l, short, void*) override { l->Registrate(5, &part); }
+};
+
+std::string OldFileWithPart(bool big)
+{
+    ByteBuilder b(big);
+    b.Header();
+    b.Entry(3, 4, ByteBuilder(big).U16(9));
+    b.Open(5, 13)
+        .Entry(1, 6, ByteBuilder(big).F64(2.5))
+        .Entry(2, 5, ByteBuilder(big).U32(8))
+        .End()
+        .Close();
+    b.End();
+    return b.Bytes();
+}
+
+} // namespace
+
+TEST(LoaderFile, KeptEntryIsCopiedFromTheOldFile)
+{
+    // The kept entry is the first entry of a nested list; it arrives under
+    // its own type, byte for byte, in either byte order.
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "MM" : "II");
+        TempDir dir;
+        WriteBytes(dir / "old", OldFileWithPart(big));
+        Keeper k;
+        k.part.mine = 4;
+        {
+            XLoader w((dir / "new").c_str(), XLOAD_SAVE);
+            EXPECT_FALSE(w.CanKeepAlive());
+            ASSERT_EQ(w.SetOldFile((dir / "old").c_str()), XERR_NONE);
+            EXPECT_TRUE(w.CanKeepAlive());
+            EXPECT_EQ(w.Write(&k), XERR_NONE);
+            EXPECT_EQ(w.Close(), XERR_NONE);
+        }
+        ByteBuilder expected(big);
+        expected.Header()
+            .Open(5, 13)
+            .Entry(1, 6, ByteBuilder(big).F64(2.5))
+            .Entry(2, 5, ByteBuilder(big).U32(4))
+            .End()
+            .Close()
+            .End();
+        EXPECT_EQ(ReadBytes(dir / "new"), expected.Bytes());
+    }
+}
+
+TEST(LoaderFile, KeptEntryWithoutOldFileStaysEmpty)
+{
+    TempDir dir;
+    Keeper k;
+    {
+        XLoader w((dir / "new").c_str(), XLOAD_SAVE);
+        EXPECT_EQ(w.SetOldFile((dir / "missing").c_str()), XERR_NONE);
+        EXPECT_EQ(w.Write(&k), XERR_NONE);
+    }
+    ByteBuilder expected;
+    expected.Header().Open(5, 13).Entry(1, 17, P()).Entry(2, 5, P().U32(0)).End().Close().End();
+    EXPECT_EQ(ReadBytes(dir / "new"), expected.Bytes());
+}
+
+TEST(LoaderFile, KeptEntryMissingInOldFileFailsTheSave)
+{
+    // An old file without the kept entry (or a damaged one) cannot give it:
+    // the save fails with 10 instead of silently losing the data.
+    TempDir dir;
+    WriteBytes(dir / "old", ByteBuilder().Header().Entry(3, 4, P().U16(1)).End().Bytes());
+    Keeper k;
+    XLoader w((dir / "new").c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, XLOADER_TEMPFILE);
+    ASSERT_EQ(w.SetOldFile((dir / "old").c_str()), XERR_NONE);
+    EXPECT_EQ(w.Write(&k), XERR_WRITE);
+    EXPECT_EQ(w.Close(), XERR_WRITE);
+    EXPECT_FALSE(Exists(dir / "new"));
+}
