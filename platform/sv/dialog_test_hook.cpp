@@ -98,6 +98,22 @@ Answers::~Answers()
     h.aUnanswered = std::move(maUnanswered);
 }
 
+namespace {
+int g_nLetRunMs = -1;
+}
+
+void LetDialogRun(int nTimeoutMs)
+{
+    g_nLetRunMs = nTimeoutMs > 0 ? nTimeoutMs : 1;
+}
+
+bool TakeLetRun(int& rTimeoutMs)
+{
+    rTimeoutMs = g_nLetRunMs;
+    g_nLetRunMs = -1;
+    return rTimeoutMs > 0;
+}
+
 bool AnswerDialog(ModalDialog& rDialog)
 {
     return Call(TheHooks().aDialog, rDialog);

@@ -91,6 +91,15 @@ private:
     UnansweredHandler maUnanswered;
 };
 
+// Called by an answerer that leaves the dialog open on purpose: the dialog
+// then runs its event loop as for a user (so that posted key and mouse
+// events reach it) until it ends, or until the time is up, which is
+// reported as unanswered.
+void LetDialogRun(int nTimeoutMs = 5000);
+// Used by the dialogs: whether the answerer asked for that, and for how long
+// (the request is used up by the call).
+bool TakeLetRun(int& rTimeoutMs);
+
 // Used by the dialogs themselves. Each returns false when no answerer is
 // installed and the dialog must run for a user.
 bool AnswerDialog(ModalDialog& rDialog);

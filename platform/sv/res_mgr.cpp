@@ -167,6 +167,13 @@ const ResEntry* ResMgr::GetContext() const
     return contexts_.empty() ? nullptr : contexts_.back().record;
 }
 
+const ResEntry* ResMgr::GetContextOf(const void* owner) const
+{
+    for (size_t i = contexts_.size(); i-- > 0;)
+        if (contexts_[i].owner == owner) return contexts_[i].record;
+    return nullptr;
+}
+
 std::string ResMgr::GetString(uint16_t id) const
 {
     const ResEntry* e = Find(RSC_STRING, id);

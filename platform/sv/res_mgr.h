@@ -84,6 +84,8 @@ public:
     // destroyed before it popped its own).
     void PopContext(const void* owner);
     const ResEntry* GetContext() const;
+    // The context pushed by that owner, or null.
+    const ResEntry* GetContextOf(const void* owner) const;
 
     // A string resource (type 273): its text, or empty when there is none.
     std::string GetString(uint16_t id) const;

@@ -55,7 +55,6 @@ const TypeName kTypeNames[] = {
     {RSC_SCROLLBAR, "ScrollBar"},
     {RSC_SPLITTER, "Splitter"},
     {RSC_STATUSBAR, "StatusBar"},
-    {RSC_TOOLBOXCONTROL, "ToolBoxControl"},
 };
 
 const std::string kEmpty;
@@ -66,7 +65,7 @@ bool IsDialogType(uint16_t t)
 }
 bool IsControlType(uint16_t t)
 {
-    return t >= RSC_WINDOW && t <= RSC_TOOLBOXCONTROL;
+    return t >= RSC_WINDOW && t <= RSC_STATUSBAR;
 }
 bool IsPictureType(uint16_t t)
 {
@@ -395,8 +394,8 @@ public:
         if (e.type == RSC_TOOLBOX) return Items(e, false);
         if (IsPictureType(e.type)) return Picture(e);
         if (e.type == RSC_STRING) return Strings(e);
-        if (IsControlType(e.type)) return Control(e);
-        return true; // a numbered type of its own: kept as written
+        if (IsControlType(e.type)) return Dialog(e); // a window record holding controls
+        return true;                                 // a numbered type of its own: kept as written
     }
 
     bool Dialog(const ResEntry& e)
@@ -405,7 +404,7 @@ public:
         if (e.Attr("size", 0) < 0 || e.Attr("size", 1) < 0) return Fail(e, "negative size");
         std::map<std::pair<uint16_t, uint16_t>, int> seen;
         for (const ResEntry& c : e.children) {
-            if (!IsControlType(c.type))
+            if (!IsControlType(c.type) && c.type != RSC_TOOLBOX)
                 return Fail(c, "unknown control type '" + c.keyword + "' in " + e.keyword);
             if (!Control(c)) return false;
             auto [it, fresh] = seen.emplace(std::make_pair(c.type, c.Id()), c.line);
@@ -430,6 +429,7 @@ public:
             return Fail(c, c.keyword + " " + std::to_string(c.Id()) + " has a negative size");
         if (c.args.size() > 6 || ints > 5)
             return Fail(c, "too many values for " + c.keyword + " " + std::to_string(c.Id()));
+        if (c.type == RSC_TOOLBOX) return Items(c, false);
         if (!c.children.empty()) {
             // Entries of a list box or combo box.
             for (const ResEntry& i : c.children)

@@ -83,7 +83,6 @@ enum : uint16_t
     RSC_SCROLLBAR = 423,
     RSC_SPLITTER = 424,
     RSC_STATUSBAR = 425,
-    RSC_TOOLBOXCONTROL = 426,
 };
 
 // Keyword of a type ("PushButton"), or an empty text for a type without one.

@@ -1,0 +1,135 @@
+#pragma once
+// Buttons: push buttons (OK, Cancel and Help among them), radio buttons,
+// check boxes and three-state boxes.
+
+#include "platform/sv/control.h"
+#include "platform/sv/link.h"
+
+#include <cstdint>
+
+class QAbstractButton;
+
+namespace SV {
+
+class PushButton : public Control
+{
+public:
+    PushButton(Window* pParent, uint32_t nStyle = 0);
+    PushButton(Window* pParent, const ResId& rResId);
+    ~PushButton() override;
+
+    // The user pressed the button; the default calls the click handler.
+    virtual void Click();
+    Link ChangeClickHdl(const Link& rLink);
+    const Link& GetClickHdl() const { return maClickHdl; }
+
+    // The button Return presses in its dialog.
+    void SetDefault(bool bDefault = true);
+    bool IsDefault() const;
+
+    QAbstractButton* ImplGetButton() const;
+
+protected:
+    PushButton(Window* pParent, uint32_t nStyle, uint16_t nResType);
+    PushButton(Window* pParent, const ResId& rResId, uint16_t nResType);
+
+private:
+    void ImplInit();
+    QAbstractButton* mpButton;
+    Link maClickHdl;
+};
+
+// Without a click handler OK asks its modal dialog's OK and ends it with 1.
+class OKButton : public PushButton
+{
+public:
+    OKButton(Window* pParent, uint32_t nStyle = 0);
+    OKButton(Window* pParent, const ResId& rResId);
+    void Click() override;
+};
+
+// Without a click handler Cancel ends its modal dialog with 0.
+class CancelButton : public PushButton
+{
+public:
+    CancelButton(Window* pParent, uint32_t nStyle = 0);
+    CancelButton(Window* pParent, const ResId& rResId);
+    void Click() override;
+};
+
+// Without a click handler Help shows the dialog's help text as a tip.
+class HelpButton : public PushButton
+{
+public:
+    HelpButton(Window* pParent, uint32_t nStyle = 0);
+    HelpButton(Window* pParent, const ResId& rResId);
+    void Click() override;
+};
+
+// Radio buttons: checking one unchecks the others of its group (the
+// radio buttons of one parent from one with WB_GROUP to the next).
+class RadioButton : public Control
+{
+public:
+    RadioButton(Window* pParent, uint32_t nStyle = 0);
+    RadioButton(Window* pParent, const ResId& rResId);
+    ~RadioButton() override;
+
+    void Check(bool bCheck = true);
+    bool IsChecked() const;
+    // The user clicked it (after the check changed): click handler.
+    virtual void Click();
+    Link ChangeClickHdl(const Link& rLink);
+
+    QAbstractButton* ImplGetButton() const;
+
+private:
+    void ImplInit();
+    void ImplUncheckGroup();
+    QAbstractButton* mpButton;
+    Link maClickHdl;
+};
+
+// States of three-state boxes.
+enum TriState : uint16_t
+{
+    STATE_NOCHECK = 0,
+    STATE_CHECK = 1,
+    STATE_DONTKNOW = 2,
+};
+
+class CheckBox : public Control
+{
+public:
+    CheckBox(Window* pParent, uint32_t nStyle = 0);
+    CheckBox(Window* pParent, const ResId& rResId);
+    ~CheckBox() override;
+
+    void Check(bool bCheck = true);
+    bool IsChecked() const;
+    // The user clicked it (after the check changed): click handler.
+    virtual void Click();
+    Link ChangeClickHdl(const Link& rLink);
+
+    QAbstractButton* ImplGetButton() const;
+
+protected:
+    CheckBox(Window* pParent, uint32_t nStyle, uint16_t nResType);
+    CheckBox(Window* pParent, const ResId& rResId, uint16_t nResType);
+
+private:
+    void ImplInit();
+    QAbstractButton* mpButton;
+    Link maClickHdl;
+};
+
+class TriStateBox : public CheckBox
+{
+public:
+    TriStateBox(Window* pParent, uint32_t nStyle = 0);
+    TriStateBox(Window* pParent, const ResId& rResId);
+    void SetState(TriState eState);
+    TriState GetState() const;
+};
+
+} // namespace SV
