@@ -1,0 +1,1326 @@
+#include "platform/sv/output_device.h"
+
+#include "platform/sv/bitmap.h"
+#include "platform/sv/color.h"
+#include "platform/sv/font.h"
+#include "platform/sv/gdi_metafile.h"
+#include "platform/sv/map_mode.h"
+#include "platform/sv/metafile_action.h"
+#include "platform/sv/pen_brush.h"
+#include "platform/sv/polygon.h"
+#include "platform/sv/region.h"
+#include "platform/sv/sv_string.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace SV {
+
+namespace {
+
+// Device state that Push and Pop save and restore.
+struct DeviceState
+{
+    Pen pen;
+    Brush fill;
+    Brush background;
+    Font font;
+    uint16_t rasterOp = ROP_OVERPAINT;
+    bool hasClip = false;
+    Region clip;
+    MapMode mapMode;
+};
+
+QColor ToQColor(const Color& c)
+{
+    RGB8 v = c.GetRGB();
+    return QColor(v.red, v.green, v.blue);
+}
+
+short ClampShort(int64_t v)
+{
+    return static_cast<short>(std::clamp<int64_t>(v, -32768, 32767));
+}
+
+// a * b / c rounded half away from zero, in 64 bits.
+int64_t MulDivRound(int64_t a, int64_t b, int64_t c)
+{
+    if (c == 0) return 0;
+    int64_t n = a * b;
+    bool neg = (n < 0) != (c < 0);
+    n = n < 0 ? -n : n;
+    int64_t d = c < 0 ? -c : c;
+    int64_t q = (n + d / 2) / d;
+    return neg ? -q : q;
+}
+
+// Size of one map unit as a fraction of an inch: inches = units * num / den.
+struct UnitInch
+{
+    int64_t num;
+    int64_t den;
+};
+
+UnitInch UnitToInch(uint16_t unit)
+{
+    switch (unit) {
+    case MAP_100TH_MM:
+        return {1, 2540};
+    case MAP_10TH_MM:
+        return {1, 254};
+    case MAP_MM:
+        return {10, 254};
+    case MAP_CM:
+        return {100, 254};
+    case MAP_1000TH_INCH:
+        return {1, 1000};
+    case MAP_100TH_INCH:
+        return {1, 100};
+    case MAP_10TH_INCH:
+        return {1, 10};
+    case MAP_INCH:
+        return {1, 1};
+    case MAP_POINT:
+        return {1, 72};
+    case MAP_TWIP:
+        return {1, 1440};
+    default:
+        return {0, 0}; // pixels
+    }
+}
+
+// Logical value to pixels along one axis: (v + origin) * scale * unit * dpi.
+int64_t AxisToPixel(int64_t v, int64_t origin, const Fraction& scale, uint16_t unit, int dpi,
+                    bool withOrigin)
+{
+    if (withOrigin) v += origin;
+    UnitInch u = UnitToInch(unit);
+    int64_t num = scale.GetNumerator();
+    int64_t den = scale.IsValid() ? scale.GetDenominator() : 1;
+    if (u.den == 0) return MulDivRound(v, num, den);
+    return MulDivRound(v, num * u.num * dpi, den * u.den);
+}
+
+int64_t AxisToLogic(int64_t p, int64_t origin, const Fraction& scale, uint16_t unit, int dpi,
+                    bool withOrigin)
+{
+    UnitInch u = UnitToInch(unit);
+    int64_t num = scale.GetNumerator();
+    int64_t den = scale.IsValid() ? scale.GetDenominator() : 1;
+    int64_t v;
+    if (u.den == 0)
+        v = MulDivRound(p, den, num);
+    else
+        v = MulDivRound(p, den * u.den, num * u.num * dpi);
+    if (withOrigin) v -= origin;
+    return v;
+}
+
+// Windows font names the system uses, resolved to the installed
+// metric-compatible families; fontconfig handles the rest.
+QString FamilyFor(const Font& font)
+{
+    QString name = font.GetName().ToQString();
+    static const struct
+    {
+        const char* from;
+        const char* to;
+    } aliases[] = {
+        {"Helv", "Liberation Sans"},        {"MS Sans Serif", "Liberation Sans"},
+        {"System", "Liberation Sans"},      {"Arial", "Liberation Sans"},
+        {"Helvetica", "Liberation Sans"},   {"Tms Rmn", "Liberation Serif"},
+        {"MS Serif", "Liberation Serif"},   {"Times New Roman", "Liberation Serif"},
+        {"Times", "Liberation Serif"},      {"Courier", "Liberation Mono"},
+        {"Courier New", "Liberation Mono"}, {"Arial Narrow", "Liberation Sans Narrow"},
+    };
+    for (const auto& a : aliases)
+        if (name.compare(QLatin1String(a.from), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(a.to);
+    if (!name.isEmpty()) return name;
+    switch (font.GetFamily()) {
+    case FAMILY_ROMAN:
+        return QStringLiteral("Liberation Serif");
+    case FAMILY_MODERN:
+        return QStringLiteral("Liberation Mono");
+    default:
+        return font.GetPitch() == PITCH_FIXED ? QStringLiteral("Liberation Mono")
+                                              : QStringLiteral("Liberation Sans");
+    }
+}
+
+} // namespace
+
+struct OutputDevice::Impl
+{
+    uint16_t type = OUTDEV_VIRDEV;
+    DeviceState st;
+    std::vector<DeviceState> stack;
+    QPaintDevice* surface = nullptr;
+    std::unique_ptr<QPainter> painter;
+    bool outputEnabled = true;
+    int dpiX = 96;
+    int dpiY = 96;
+    GDIMetaFile* meta = nullptr;
+};
+
+OutputDevice::OutputDevice(uint16_t outDevType) : pImpl(std::make_unique<Impl>())
+{
+    pImpl->type = outDevType;
+}
+
+OutputDevice::~OutputDevice()
+{
+    if (pImpl->meta) pImpl->meta->Stop();
+    EndPainting();
+}
+
+uint16_t OutputDevice::GetOutDevType() const
+{
+    return pImpl->type;
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+namespace {
+template <class T> T Exchange(T& field, const T& value)
+{
+    T old = field;
+    field = value;
+    return old;
+}
+} // namespace
+
+Pen OutputDevice::ChangePen(const Pen& pen)
+{
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::PEN);
+        a.pen = pen;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    return Exchange(pImpl->st.pen, pen);
+}
+const Pen& OutputDevice::GetPen() const
+{
+    return pImpl->st.pen;
+}
+
+Brush OutputDevice::ChangeFillInBrush(const Brush& brush)
+{
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::FILL);
+        a.brush = brush;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    return Exchange(pImpl->st.fill, brush);
+}
+const Brush& OutputDevice::GetFillInBrush() const
+{
+    return pImpl->st.fill;
+}
+
+Brush OutputDevice::ChangeBackgroundBrush(const Brush& brush)
+{
+    return Exchange(pImpl->st.background, brush);
+}
+const Brush& OutputDevice::GetBackgroundBrush() const
+{
+    return pImpl->st.background;
+}
+
+Font OutputDevice::ChangeFont(const Font& font)
+{
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::FONT);
+        a.font = font;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    return Exchange(pImpl->st.font, font);
+}
+const Font& OutputDevice::GetFont() const
+{
+    return pImpl->st.font;
+}
+
+uint16_t OutputDevice::ChangeRasterOp(uint16_t rasterOp)
+{
+    if (rasterOp > ROP_XOR) rasterOp = ROP_OVERPAINT;
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::RASTEROP);
+        a.value = rasterOp;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    return Exchange(pImpl->st.rasterOp, rasterOp);
+}
+uint16_t OutputDevice::GetRasterOp() const
+{
+    return pImpl->st.rasterOp;
+}
+
+Region OutputDevice::ChangeClipRegion(const Region& region)
+{
+    Region old = GetClipRegion();
+    // The null region means no clipping.
+    pImpl->st.clip = region;
+    pImpl->st.hasClip = !region.IsNull();
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::CLIP);
+        a.region = std::make_shared<const Region>(region);
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    return old;
+}
+
+Region OutputDevice::ChangeClipRegion()
+{
+    Region old = GetClipRegion();
+    pImpl->st.clip = Region();
+    pImpl->st.hasClip = false;
+    if (pImpl->meta) MetaAppend(*pImpl->meta, MetaAction(MetaAction::NOCLIP));
+    return old;
+}
+
+Region OutputDevice::IntersectClipRegion(const T_RECTANGLE<short>& rect)
+{
+    Region old = GetClipRegion();
+    if (pImpl->st.hasClip) {
+        pImpl->st.clip.Intersect(rect);
+    } else {
+        pImpl->st.clip = Region(rect);
+        pImpl->st.hasClip = true;
+    }
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::INTERSECTCLIP);
+        a.rect = rect;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    return old;
+}
+
+Region OutputDevice::GetClipRegion() const
+{
+    return pImpl->st.hasClip ? pImpl->st.clip : Region();
+}
+bool OutputDevice::IsClipRegion() const
+{
+    return pImpl->st.hasClip;
+}
+
+MapMode OutputDevice::ChangeMapMode(const MapMode& mapMode)
+{
+    return Exchange(pImpl->st.mapMode, mapMode);
+}
+const MapMode& OutputDevice::GetMapMode() const
+{
+    return pImpl->st.mapMode;
+}
+
+void OutputDevice::Push()
+{
+    pImpl->stack.push_back(pImpl->st);
+    if (pImpl->meta) MetaAppend(*pImpl->meta, MetaAction(MetaAction::PUSH));
+}
+
+void OutputDevice::Pop()
+{
+    if (pImpl->stack.empty()) return;
+    pImpl->st = pImpl->stack.back();
+    pImpl->stack.pop_back();
+    if (pImpl->meta) MetaAppend(*pImpl->meta, MetaAction(MetaAction::POP));
+}
+
+void OutputDevice::EnableOutput(bool enable)
+{
+    pImpl->outputEnabled = enable;
+}
+bool OutputDevice::IsOutputEnabled() const
+{
+    return pImpl->outputEnabled;
+}
+
+// ---------------------------------------------------------------------------
+// Surface
+
+void OutputDevice::SetSurface(QPaintDevice* surface)
+{
+    EndPainting();
+    pImpl->surface = surface;
+}
+
+QPaintDevice* OutputDevice::GetSurface() const
+{
+    return pImpl->surface;
+}
+
+void OutputDevice::EndPainting()
+{
+    if (pImpl->painter) {
+        if (pImpl->painter->isActive()) pImpl->painter->end();
+        pImpl->painter.reset();
+    }
+}
+
+QPainter* OutputDevice::GetPainter()
+{
+    if (!pImpl->surface) return nullptr;
+    if (!pImpl->painter) {
+        auto p = std::make_unique<QPainter>();
+        if (!p->begin(pImpl->surface)) return nullptr;
+        pImpl->painter = std::move(p);
+    }
+    return pImpl->painter.get();
+}
+
+void OutputDevice::SetResolution(int32_t dpiX, int32_t dpiY)
+{
+    pImpl->dpiX = std::max(1, dpiX);
+    pImpl->dpiY = std::max(1, dpiY);
+}
+
+void OutputDevice::SurfaceChanged(const QRect&) {}
+
+void OutputDevice::SetConnectMetaFile(GDIMetaFile* metaFile)
+{
+    pImpl->meta = metaFile;
+}
+GDIMetaFile* OutputDevice::GetConnectMetaFile() const
+{
+    return pImpl->meta;
+}
+
+// ---------------------------------------------------------------------------
+// Sizes and conversion
+
+T_SIZE<short> OutputDevice::GetOutputSizePixel() const
+{
+    if (!pImpl->surface) return T_SIZE<short>(0, 0);
+    return T_SIZE<short>(ClampShort(pImpl->surface->width()), ClampShort(pImpl->surface->height()));
+}
+
+T_SIZE<short> OutputDevice::GetOutputSize() const
+{
+    return PixelToLogic(GetOutputSizePixel());
+}
+
+T_SIZE<short> OutputDevice::GetResolution() const
+{
+    return T_SIZE<short>(ClampShort(pImpl->dpiX), ClampShort(pImpl->dpiY));
+}
+
+uint32_t OutputDevice::GetColorCount() const
+{
+    return 1u << 24;
+}
+uint16_t OutputDevice::GetBitCount() const
+{
+    return 24;
+}
+
+T_POINT<short> OutputDevice::LogicToPixel(const T_POINT<short>& pt) const
+{
+    return LogicToPixel(pt, pImpl->st.mapMode);
+}
+T_SIZE<short> OutputDevice::LogicToPixel(const T_SIZE<short>& size) const
+{
+    return LogicToPixel(size, pImpl->st.mapMode);
+}
+T_RECTANGLE<short> OutputDevice::LogicToPixel(const T_RECTANGLE<short>& rect) const
+{
+    return LogicToPixel(rect, pImpl->st.mapMode);
+}
+
+T_POINT<short> OutputDevice::LogicToPixel(const T_POINT<short>& pt, const MapMode& m) const
+{
+    const T_POINT<short>& o = m.GetOrigin();
+    return T_POINT<short>(
+        ClampShort(AxisToPixel(pt.X(), o.X(), m.GetScaleX(), m.GetMapUnit(), pImpl->dpiX, true)),
+        ClampShort(AxisToPixel(pt.Y(), o.Y(), m.GetScaleY(), m.GetMapUnit(), pImpl->dpiY, true)));
+}
+
+T_SIZE<short> OutputDevice::LogicToPixel(const T_SIZE<short>& s, const MapMode& m) const
+{
+    return T_SIZE<short>(
+        ClampShort(AxisToPixel(s.Width(), 0, m.GetScaleX(), m.GetMapUnit(), pImpl->dpiX, false)),
+        ClampShort(AxisToPixel(s.Height(), 0, m.GetScaleY(), m.GetMapUnit(), pImpl->dpiY, false)));
+}
+
+T_RECTANGLE<short> OutputDevice::LogicToPixel(const T_RECTANGLE<short>& r, const MapMode& m) const
+{
+    T_POINT<short> tl = LogicToPixel(r.TopLeft(), m);
+    T_RECTANGLE<short> out(tl.X(), tl.Y(), T_RECTANGLE<short>::EMPTY, T_RECTANGLE<short>::EMPTY);
+    T_POINT<short> br = LogicToPixel(T_POINT<short>(r.Right(), r.Bottom()), m);
+    if (r.Right() != T_RECTANGLE<short>::EMPTY) out.Right() = br.X();
+    if (r.Bottom() != T_RECTANGLE<short>::EMPTY) out.Bottom() = br.Y();
+    return out;
+}
+
+T_SIZE<short> OutputDevice::LogicToPixel(const T_SIZE<short>& size, uint16_t mapUnit) const
+{
+    return LogicToPixel(size, MapMode(static_cast<MapUnit>(mapUnit)));
+}
+
+T_POINT<short> OutputDevice::PixelToLogic(const T_POINT<short>& pt) const
+{
+    return PixelToLogic(pt, pImpl->st.mapMode);
+}
+T_SIZE<short> OutputDevice::PixelToLogic(const T_SIZE<short>& size) const
+{
+    return PixelToLogic(size, pImpl->st.mapMode);
+}
+T_RECTANGLE<short> OutputDevice::PixelToLogic(const T_RECTANGLE<short>& rect) const
+{
+    return PixelToLogic(rect, pImpl->st.mapMode);
+}
+
+T_POINT<short> OutputDevice::PixelToLogic(const T_POINT<short>& pt, const MapMode& m) const
+{
+    const T_POINT<short>& o = m.GetOrigin();
+    return T_POINT<short>(
+        ClampShort(AxisToLogic(pt.X(), o.X(), m.GetScaleX(), m.GetMapUnit(), pImpl->dpiX, true)),
+        ClampShort(AxisToLogic(pt.Y(), o.Y(), m.GetScaleY(), m.GetMapUnit(), pImpl->dpiY, true)));
+}
+
+T_SIZE<short> OutputDevice::PixelToLogic(const T_SIZE<short>& s, const MapMode& m) const
+{
+    return T_SIZE<short>(
+        ClampShort(AxisToLogic(s.Width(), 0, m.GetScaleX(), m.GetMapUnit(), pImpl->dpiX, false)),
+        ClampShort(AxisToLogic(s.Height(), 0, m.GetScaleY(), m.GetMapUnit(), pImpl->dpiY, false)));
+}
+
+T_RECTANGLE<short> OutputDevice::PixelToLogic(const T_RECTANGLE<short>& r, const MapMode& m) const
+{
+    T_POINT<short> tl = PixelToLogic(r.TopLeft(), m);
+    T_RECTANGLE<short> out(tl.X(), tl.Y(), T_RECTANGLE<short>::EMPTY, T_RECTANGLE<short>::EMPTY);
+    T_POINT<short> br = PixelToLogic(T_POINT<short>(r.Right(), r.Bottom()), m);
+    if (r.Right() != T_RECTANGLE<short>::EMPTY) out.Right() = br.X();
+    if (r.Bottom() != T_RECTANGLE<short>::EMPTY) out.Bottom() = br.Y();
+    return out;
+}
+
+T_SIZE<short> OutputDevice::PixelToLogic(const T_SIZE<short>& size, uint16_t mapUnit) const
+{
+    return PixelToLogic(size, MapMode(static_cast<MapUnit>(mapUnit)));
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+namespace {
+
+// The Qt font of an SV font whose height is given in device pixels.
+QFont MakeQFont(const Font& font, int pixelHeight, bool antialias)
+{
+    QFont f(FamilyFor(font));
+    f.setPixelSize(std::max(1, pixelHeight));
+    switch (font.GetWeight()) {
+    case WEIGHT_BOLD:
+        f.setWeight(QFont::Bold);
+        break;
+    case WEIGHT_LIGHT:
+        f.setWeight(QFont::Light);
+        break;
+    default:
+        f.setWeight(QFont::Normal);
+        break;
+    }
+    f.setItalic(font.IsItalic());
+    f.setUnderline(font.GetUnderline() != UNDERLINE_NONE);
+    f.setStrikeOut(font.GetStrikeout() != STRIKEOUT_NONE);
+    if (font.GetPitch() == PITCH_FIXED) f.setFixedPitch(true);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    if (!antialias) f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+} // namespace
+
+namespace detail_od {
+// Pixel height of the device font: the font's height in logical units, or
+// 12 points when it has none.
+int FontPixelHeight(const OutputDevice& dev, const Font& font)
+{
+    short h = font.GetSize().Height();
+    if (h == 0) return std::max(1, dev.GetResolution().Height() * 12 / 72);
+    int px = dev.LogicToPixel(T_SIZE<short>(0, static_cast<short>(h < 0 ? -h : h))).Height();
+    return std::max(1, px);
+}
+
+int FontPixelWidth(const OutputDevice& dev, const Font& font)
+{
+    short w = font.GetSize().Width();
+    if (w <= 0) return 0;
+    return dev.LogicToPixel(T_SIZE<short>(w, 0)).Width();
+}
+
+QFont DeviceQFont(const OutputDevice& dev, const Font& font, bool antialias)
+{
+    QFont f = MakeQFont(font, FontPixelHeight(dev, font), antialias);
+    int w = FontPixelWidth(dev, font);
+    if (w > 0) {
+        QFontMetrics fm(f);
+        int avg = fm.averageCharWidth();
+        if (avg > 0) f.setStretch(std::clamp(w * 100 / avg, 1, 4000));
+    }
+    return f;
+}
+} // namespace detail_od
+
+using detail_od::DeviceQFont;
+
+namespace {
+// Text is laid out as GDI does: each character advances by its own whole
+// number of pixels, so a text is as wide as the sum of its characters.
+std::vector<int> CharAdvances(const QFontMetrics& fm, const QString& text)
+{
+    std::vector<int> adv;
+    adv.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text)
+        adv.push_back(fm.horizontalAdvance(c));
+    return adv;
+}
+
+int TextWidthPixels(const QFontMetrics& fm, const QString& text)
+{
+    int w = 0;
+    for (int a : CharAdvances(fm, text))
+        w += a;
+    return w;
+}
+} // namespace
+
+T_SIZE<short> OutputDevice::GetTextSize(const String& text, uint16_t index, uint16_t len) const
+{
+    QFontMetrics fm(DeviceQFont(*this, pImpl->st.font, true));
+    int w = TextWidthPixels(fm, text.Copy(index, len).ToQString());
+    return PixelToLogic(T_SIZE<short>(ClampShort(w), ClampShort(fm.height())));
+}
+
+int32_t OutputDevice::GetTextWidth(const String& text, uint16_t index, uint16_t len) const
+{
+    return GetTextSize(text, index, len).Width();
+}
+
+int32_t OutputDevice::GetTextHeight() const
+{
+    QFontMetrics fm(DeviceQFont(*this, pImpl->st.font, true));
+    return PixelToLogic(T_SIZE<short>(0, ClampShort(fm.height()))).Height();
+}
+
+FontMetric OutputDevice::GetFontMetric() const
+{
+    return GetFontMetric(pImpl->st.font);
+}
+
+FontMetric OutputDevice::GetFontMetric(const Font& font) const
+{
+    int px = detail_od::FontPixelHeight(*this, font);
+    QFontMetrics fm(DeviceQFont(*this, font, true));
+    auto toLogicH = [this](int v) {
+        return static_cast<int32_t>(PixelToLogic(T_SIZE<short>(0, ClampShort(v))).Height());
+    };
+    auto toLogicW = [this](int v) {
+        return static_cast<int32_t>(PixelToLogic(T_SIZE<short>(ClampShort(v), 0)).Width());
+    };
+    int ascent = fm.ascent(), descent = fm.descent();
+    int leading = std::max(0, ascent + descent - px);
+    return FontMetric(toLogicH(ascent), toLogicH(descent), toLogicH(leading),
+                      toLogicH(ascent + descent), toLogicW(fm.averageCharWidth()));
+}
+
+namespace {
+const QStringList& DeviceFamilies()
+{
+    static QStringList families;
+    if (families.isEmpty() && QGuiApplication::instance()) {
+        families = QFontDatabase::families();
+        families.removeDuplicates();
+    }
+    return families;
+}
+} // namespace
+
+uint16_t OutputDevice::GetDevFontCount() const
+{
+    return static_cast<uint16_t>(std::min<qsizetype>(DeviceFamilies().size(), 0xFFFF));
+}
+
+Font OutputDevice::GetDevFont(uint16_t index) const
+{
+    const QStringList& families = DeviceFamilies();
+    if (index >= families.size()) return Font();
+    const QString& name = families[index];
+    Font f(String::FromQString(name), T_SIZE<short>(0, 0));
+    bool fixed = QFontDatabase::isFixedPitch(name);
+    f.ChangePitch(fixed ? PITCH_FIXED : PITCH_VARIABLE);
+    if (fixed)
+        f.ChangeFamily(FAMILY_MODERN);
+    else if (name.contains(QLatin1String("Serif"), Qt::CaseInsensitive) &&
+             !name.contains(QLatin1String("Sans"), Qt::CaseInsensitive))
+        f.ChangeFamily(FAMILY_ROMAN);
+    else
+        f.ChangeFamily(FAMILY_SWISS);
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+namespace {
+
+QPoint ToQPoint(const T_POINT<short>& p)
+{
+    return QPoint(p.X(), p.Y());
+}
+
+MetaAction PolyAction(MetaAction::Kind kind, const Polygon& poly)
+{
+    MetaAction a(kind);
+    a.points.reserve(poly.GetSize());
+    for (uint16_t i = 0; i < poly.GetSize(); ++i)
+        a.points.push_back(poly.GetPoint(i));
+    return a;
+}
+
+// An inclusive pixel rectangle with left <= right and top <= bottom; false
+// when the logical rectangle is empty.
+bool PixelRect(const OutputDevice& dev, const T_RECTANGLE<short>& logic, QRect& out)
+{
+    if (logic.IsEmpty()) return false;
+    T_RECTANGLE<short> r = dev.LogicToPixel(logic);
+    r.Justify();
+    out = QRect(QPoint(r.Left(), r.Top()), QPoint(r.Right(), r.Bottom()));
+    return true;
+}
+
+} // namespace
+
+// Prepares the painter for one operation: composition for the raster
+// operation, clip, no antialiasing (pixels must come out exactly).
+QPainter* OutputDevice::BeginOp()
+{
+    if (!pImpl->outputEnabled) return nullptr;
+    QPainter* p = GetPainter();
+    if (!p) return nullptr;
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setRenderHint(QPainter::TextAntialiasing, pImpl->st.rasterOp == ROP_OVERPAINT);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    bool raster = pImpl->type != OUTDEV_PRINTER && pImpl->surface->devType() == QInternal::Image;
+    if (raster) {
+        if (pImpl->st.rasterOp == ROP_INVERT) mode = QPainter::RasterOp_NotDestination;
+        if (pImpl->st.rasterOp == ROP_XOR) mode = QPainter::RasterOp_SourceXorDestination;
+    }
+    p->setCompositionMode(mode);
+    if (pImpl->st.hasClip) {
+        p->setClipRegion(RegionToPixels(pImpl->st.clip));
+    } else {
+        p->setClipping(false);
+    }
+    return p;
+}
+
+// The colour a pen or brush paints with under the raster operation.
+QColor OutputDevice::OpColor(const Color& c) const
+{
+    switch (pImpl->type == OUTDEV_PRINTER ? ROP_OVERPAINT : pImpl->st.rasterOp) {
+    case ROP_ZERO:
+        return QColor(0, 0, 0);
+    case ROP_ONE:
+        return QColor(255, 255, 255);
+    case ROP_INVERT:
+        return QColor(255, 255, 255);
+    default:
+        return ToQColor(c);
+    }
+}
+
+QPen OutputDevice::MakeQPen() const
+{
+    const Pen& pen = pImpl->st.pen;
+    if (pen.GetStyle() == PEN_NULL) return QPen(Qt::NoPen);
+    QPen qp(OpColor(pen.GetColor()));
+    int w = pen.GetWidth();
+    qp.setWidth(w <= 1 ? 0 : w);
+    qp.setCosmetic(w <= 1);
+    qp.setCapStyle(Qt::SquareCap);
+    qp.setJoinStyle(Qt::MiterJoin);
+    switch (pen.GetStyle()) {
+    case PEN_DOT:
+        qp.setStyle(Qt::DotLine);
+        break;
+    case PEN_DASH:
+        qp.setStyle(Qt::DashLine);
+        break;
+    case PEN_DASHDOT:
+        qp.setStyle(Qt::DashDotLine);
+        break;
+    case PEN_DASHDOTDOT:
+        qp.setStyle(Qt::DashDotDotLine);
+        break;
+    default:
+        qp.setStyle(Qt::SolidLine);
+        break;
+    }
+    return qp;
+}
+
+QBrush OutputDevice::MakeQBrush(const Brush& b) const
+{
+    if (b.GetStyle() == BRUSH_NULL) return QBrush(Qt::NoBrush);
+    QColor c = OpColor(b.GetColor());
+    switch (b.GetStyle()) {
+    case BRUSH_HORZ:
+        return QBrush(c, Qt::HorPattern);
+    case BRUSH_VERT:
+        return QBrush(c, Qt::VerPattern);
+    case BRUSH_CROSS:
+        return QBrush(c, Qt::CrossPattern);
+    case BRUSH_DIAGCROSS:
+        return QBrush(c, Qt::DiagCrossPattern);
+    case BRUSH_UPDIAG:
+        return QBrush(c, Qt::BDiagPattern);
+    case BRUSH_DOWNDIAG:
+        return QBrush(c, Qt::FDiagPattern);
+    default:
+        return QBrush(c, Qt::SolidPattern);
+    }
+}
+
+// Hatched brushes that are not transparent paint their fill colour first.
+void OutputDevice::FillBackForHatch(QPainter* p, const QPainterPath& path) const
+{
+    const Brush& b = pImpl->st.fill;
+    if (b.GetStyle() > BRUSH_SOLID && !b.IsTransparent())
+        p->fillPath(path, QBrush(OpColor(b.GetFillColor())));
+}
+
+bool OutputDevice::IsThinSolidPen() const
+{
+    const Pen& pen = pImpl->st.pen;
+    return pen.GetStyle() == PEN_SOLID && pen.GetWidth() <= 1;
+}
+
+void OutputDevice::Changed(const QRect& r)
+{
+    if (!pImpl->surface) return;
+    QRect c = r.intersected(QRect(0, 0, pImpl->surface->width(), pImpl->surface->height()));
+    if (!c.isEmpty()) SurfaceChanged(c);
+}
+
+void OutputDevice::DrawPixel(const T_POINT<short>& pt, const Color& color)
+{
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::PIXEL);
+        a.p1 = pt;
+        a.color = color;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    QPainter* p = BeginOp();
+    if (!p) return;
+    QPoint q = ToQPoint(LogicToPixel(pt));
+    // A pixel of a given colour ignores the raster operation.
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->fillRect(QRect(q, QSize(1, 1)), ToQColor(color));
+    Changed(QRect(q, QSize(1, 1)));
+}
+
+void OutputDevice::DrawPoint(const T_POINT<short>& pt)
+{
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::POINT);
+        a.p1 = pt;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    QPainter* p = BeginOp();
+    if (!p || pImpl->st.pen.GetStyle() == PEN_NULL) return;
+    QPoint q = ToQPoint(LogicToPixel(pt));
+    p->fillRect(QRect(q, QSize(1, 1)), OpColor(pImpl->st.pen.GetColor()));
+    Changed(QRect(q, QSize(1, 1)));
+}
+
+void OutputDevice::DrawLine(const T_POINT<short>& start, const T_POINT<short>& end)
+{
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::LINE);
+        a.p1 = start;
+        a.p2 = end;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    QPainter* p = BeginOp();
+    if (!p) return;
+    QPoint a = ToQPoint(LogicToPixel(start)), b = ToQPoint(LogicToPixel(end));
+    p->setPen(MakeQPen());
+    p->setBrush(Qt::NoBrush);
+    if (a == b)
+        p->drawPoint(a);
+    else
+        p->drawLine(a, b);
+    int w = std::max<int>(1, pImpl->st.pen.GetWidth());
+    Changed(QRect(a, b).normalized().adjusted(-w, -w, w, w));
+}
+
+void OutputDevice::DrawRect(const T_RECTANGLE<short>& rect)
+{
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::RECT);
+        a.rect = rect;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    QRect r;
+    if (!PixelRect(*this, rect, r)) return;
+    QPainter* p = BeginOp();
+    if (!p) return;
+    const Pen& pen = pImpl->st.pen;
+    QBrush fill = MakeQBrush(pImpl->st.fill);
+    if (IsThinSolidPen()) {
+        // Outline and fill cover every pixel once, so that XOR and invert
+        // drawing undo themselves when repeated.
+        QColor pc = OpColor(pen.GetColor());
+        QRect inner = r.adjusted(1, 1, -1, -1);
+        if (fill.style() != Qt::NoBrush && inner.isValid()) {
+            QPainterPath path;
+            path.addRect(inner);
+            FillBackForHatch(p, path);
+            p->fillRect(inner, fill);
+        }
+        p->fillRect(QRect(r.left(), r.top(), r.width(), 1), pc);
+        if (r.height() > 1) p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), pc);
+        if (r.height() > 2) {
+            p->fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), pc);
+            if (r.width() > 1) p->fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), pc);
+        }
+    } else {
+        if (fill.style() != Qt::NoBrush) {
+            QPainterPath path;
+            path.addRect(r);
+            FillBackForHatch(p, path);
+            p->fillRect(r, fill);
+        }
+        if (pen.GetStyle() != PEN_NULL) {
+            p->setPen(MakeQPen());
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(QRect(r.topLeft(), QSize(r.width() - 1, r.height() - 1)));
+        }
+    }
+    int w = std::max<int>(1, pen.GetWidth());
+    Changed(r.adjusted(-w, -w, w, w));
+}
+
+void OutputDevice::DrawRect(const T_RECTANGLE<short>& rect, uint16_t horzRound, uint16_t vertRound)
+{
+    if (horzRound == 0 && vertRound == 0) {
+        DrawRect(rect);
+        return;
+    }
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::RECT);
+        a.rect = rect;
+        a.round1 = horzRound;
+        a.round2 = vertRound;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    QRect r;
+    if (!PixelRect(*this, rect, r)) return;
+    QPainter* p = BeginOp();
+    if (!p) return;
+    T_SIZE<short> round =
+        LogicToPixel(T_SIZE<short>(static_cast<short>(horzRound), static_cast<short>(vertRound)));
+    QRectF box(r.left(), r.top(), r.width() - 1, r.height() - 1);
+    QPainterPath path;
+    path.addRoundedRect(box, round.Width() / 2.0, round.Height() / 2.0);
+    FillBackForHatch(p, path);
+    p->setPen(MakeQPen());
+    p->setBrush(MakeQBrush(pImpl->st.fill));
+    p->drawPath(path);
+    Changed(r.adjusted(-2, -2, 2, 2));
+}
+
+void OutputDevice::DrawEllipse(const T_RECTANGLE<short>& rect)
+{
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::ELLIPSE);
+        a.rect = rect;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    QRect r;
+    if (!PixelRect(*this, rect, r)) return;
+    QPainter* p = BeginOp();
+    if (!p) return;
+    QRectF box(r.left(), r.top(), r.width() - 1, r.height() - 1);
+    QPainterPath path;
+    path.addEllipse(box);
+    FillBackForHatch(p, path);
+    p->setPen(MakeQPen());
+    p->setBrush(MakeQBrush(pImpl->st.fill));
+    p->drawEllipse(box);
+    int w = std::max<int>(1, pImpl->st.pen.GetWidth());
+    Changed(r.adjusted(-w, -w, w, w));
+}
+
+namespace {
+// Angle in degrees (counter-clockwise from the positive x axis, as seen on
+// the screen) of the point on the ellipse in box that lies on the ray from the
+// centre through p. Qt measures ellipse angles on the circle the ellipse is
+// stretched from, so the point is first scaled by the radii.
+double EllipseAngle(const QRectF& box, const QPoint& p)
+{
+    double rx = std::max(box.width() / 2.0, 0.5), ry = std::max(box.height() / 2.0, 0.5);
+    double dx = (p.x() - box.center().x()) / rx;
+    double dy = -(p.y() - box.center().y()) / ry;
+    if (dx == 0 && dy == 0) return 0;
+    return std::atan2(dy, dx) * 180.0 / M_PI;
+}
+} // namespace
+
+void OutputDevice::DrawArcShape(int kind, const T_RECTANGLE<short>& rect,
+                                const T_POINT<short>& start, const T_POINT<short>& end)
+{
+    if (pImpl->meta) {
+        MetaAction a(kind == 0 ? MetaAction::ARC : kind == 1 ? MetaAction::PIE : MetaAction::CHORD);
+        a.rect = rect;
+        a.p1 = start;
+        a.p2 = end;
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    QRect r;
+    if (!PixelRect(*this, rect, r)) return;
+    QPainter* p = BeginOp();
+    if (!p) return;
+    QRectF box(r.left(), r.top(), r.width() - 1, r.height() - 1);
+    double a0 = EllipseAngle(box, ToQPoint(LogicToPixel(start)));
+    double a1 = EllipseAngle(box, ToQPoint(LogicToPixel(end)));
+    // Counter-clockwise from start to end; equal ends give the whole curve.
+    double span = a1 - a0;
+    while (span <= 0)
+        span += 360.0;
+    int qa0 = static_cast<int>(std::lround(a0 * 16)),
+        qspan = static_cast<int>(std::lround(span * 16));
+    p->setPen(MakeQPen());
+    if (kind == 0) {
+        p->setBrush(Qt::NoBrush);
+        p->drawArc(box, qa0, qspan);
+    } else {
+        QPainterPath path;
+        if (kind == 1) path.moveTo(box.center());
+        path.arcMoveTo(box, a0);
+        if (kind == 1) {
+            path = QPainterPath();
+            path.moveTo(box.center());
+            path.arcTo(box, a0, span);
+            path.closeSubpath();
+        } else {
+            path.arcTo(box, a0, span);
+            path.closeSubpath();
+        }
+        FillBackForHatch(p, path);
+        p->setBrush(MakeQBrush(pImpl->st.fill));
+        if (kind == 1)
+            p->drawPie(box, qa0, qspan);
+        else
+            p->drawChord(box, qa0, qspan);
+    }
+    int w = std::max<int>(1, pImpl->st.pen.GetWidth());
+    Changed(r.adjusted(-w, -w, w, w));
+}
+
+void OutputDevice::DrawArc(const T_RECTANGLE<short>& rect, const T_POINT<short>& start,
+                           const T_POINT<short>& end)
+{
+    DrawArcShape(0, rect, start, end);
+}
+void OutputDevice::DrawPie(const T_RECTANGLE<short>& rect, const T_POINT<short>& start,
+                           const T_POINT<short>& end)
+{
+    DrawArcShape(1, rect, start, end);
+}
+void OutputDevice::DrawChord(const T_RECTANGLE<short>& rect, const T_POINT<short>& start,
+                             const T_POINT<short>& end)
+{
+    DrawArcShape(2, rect, start, end);
+}
+
+namespace {
+QPolygon PixelPolygon(const OutputDevice& dev, const Polygon& poly)
+{
+    QPolygon q;
+    q.reserve(poly.GetSize());
+    for (uint16_t i = 0; i < poly.GetSize(); ++i)
+        q.append(ToQPoint(dev.LogicToPixel(poly.GetPoint(i))));
+    return q;
+}
+} // namespace
+
+void OutputDevice::DrawPolyLine(const Polygon& poly)
+{
+    if (pImpl->meta) MetaAppend(*pImpl->meta, PolyAction(MetaAction::POLYLINE, poly));
+    if (poly.GetSize() == 0) return;
+    QPainter* p = BeginOp();
+    if (!p) return;
+    QPolygon q = PixelPolygon(*this, poly);
+    p->setPen(MakeQPen());
+    p->setBrush(Qt::NoBrush);
+    if (q.size() == 1)
+        p->drawPoint(q[0]);
+    else
+        p->drawPolyline(q);
+    int w = std::max<int>(1, pImpl->st.pen.GetWidth());
+    Changed(q.boundingRect().adjusted(-w, -w, w, w));
+}
+
+void OutputDevice::DrawPolygon(const Polygon& poly)
+{
+    if (pImpl->meta) MetaAppend(*pImpl->meta, PolyAction(MetaAction::POLYGON, poly));
+    if (poly.GetSize() == 0) return;
+    QPainter* p = BeginOp();
+    if (!p) return;
+    QPolygon q = PixelPolygon(*this, poly);
+    QPainterPath path;
+    path.addPolygon(q);
+    path.closeSubpath();
+    FillBackForHatch(p, path);
+    p->setPen(MakeQPen());
+    p->setBrush(MakeQBrush(pImpl->st.fill));
+    p->drawPolygon(q, Qt::OddEvenFill);
+    int w = std::max<int>(1, pImpl->st.pen.GetWidth());
+    Changed(q.boundingRect().adjusted(-w, -w, w, w));
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+void OutputDevice::DrawTextImpl(const T_POINT<short>& pos, const String& text,
+                                const int32_t* advances)
+{
+    if (text.Len() == 0) return;
+    QPainter* p = BeginOp();
+    if (!p) return;
+    const Font& font = pImpl->st.font;
+    QFont qf = DeviceQFont(*this, font, pImpl->st.rasterOp == ROP_OVERPAINT);
+    QFontMetrics fm(qf);
+    QString qs = text.ToQString();
+    QPoint origin = ToQPoint(LogicToPixel(pos));
+    int baseline = 0; // baseline offset from pos along the line's normal
+    switch (font.GetAlign()) {
+    case ALIGN_BASELINE:
+        baseline = 0;
+        break;
+    case ALIGN_BOTTOM:
+        baseline = -fm.descent();
+        break;
+    default:
+        baseline = fm.ascent();
+        break;
+    }
+    p->save();
+    p->translate(origin);
+    double angle = font.GetLineOrientation() / 10.0;
+    if (angle != 0) p->rotate(-angle);
+    // Character positions along the line in pixels.
+    std::vector<int> xs(static_cast<size_t>(qs.size()));
+    int width = 0;
+    if (advances) {
+        for (qsizetype i = 0; i < qs.size(); ++i) {
+            int32_t a = i == 0 ? 0 : advances[i - 1];
+            xs[static_cast<size_t>(i)] = LogicToPixel(T_SIZE<short>(ClampShort(a), 0)).Width();
+        }
+        width = LogicToPixel(T_SIZE<short>(ClampShort(advances[qs.size() - 1]), 0)).Width();
+    } else {
+        std::vector<int> adv = CharAdvances(fm, qs);
+        for (size_t i = 0; i < adv.size(); ++i) {
+            xs[i] = width;
+            width += adv[i];
+        }
+    }
+    QRect cell(0, baseline - fm.ascent(), width, fm.height());
+    if (!font.IsTransparent()) p->fillRect(cell, OpColor(font.GetFillColor()));
+    p->setFont(qf);
+    p->setPen(OpColor(font.GetColor()));
+    for (qsizetype i = 0; i < qs.size(); ++i)
+        p->drawText(QPoint(xs[static_cast<size_t>(i)], baseline), QString(qs[i]));
+    QRect bounds = p->transform().mapRect(cell.adjusted(-2, -2, 2, 2));
+    p->restore();
+    Changed(bounds);
+}
+
+void OutputDevice::DrawText(const T_POINT<short>& pos, const String& text, uint16_t index,
+                            uint16_t len)
+{
+    String part = text.Copy(index, len);
+    if (pImpl->meta) {
+        // Advances of the characters as this device measures them, so that
+        // the exported picture places them as drawn here.
+        std::vector<int32_t> dx;
+        QFontMetrics fm(DeviceQFont(*this, pImpl->st.font, true));
+        for (int a : CharAdvances(fm, part.ToQString()))
+            dx.push_back(PixelToLogic(T_SIZE<short>(ClampShort(a), 0)).Width());
+        MetaAction a(MetaAction::TEXT);
+        a.p1 = pos;
+        a.text = part;
+        a.dx = std::move(dx);
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    DrawTextImpl(pos, part, nullptr);
+}
+
+void OutputDevice::DrawKernText(const T_POINT<short>& pos, const String& text,
+                                const int32_t* advances, uint16_t index, uint16_t len)
+{
+    String part = text.Copy(index, len);
+    if (!advances) {
+        DrawText(pos, part);
+        return;
+    }
+    if (pImpl->meta) {
+        std::vector<int32_t> dx;
+        int32_t prev = 0;
+        for (uint16_t i = 0; i < part.Len(); ++i) {
+            dx.push_back(advances[i] - prev);
+            prev = advances[i];
+        }
+        MetaAction a(MetaAction::KERNTEXT);
+        a.p1 = pos;
+        a.text = part;
+        a.dx = std::move(dx);
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    DrawTextImpl(pos, part, advances);
+}
+
+// ---------------------------------------------------------------------------
+// Bitmaps and copies
+
+void OutputDevice::DrawBitmap(const T_POINT<short>& pos, const Bitmap& bitmap)
+{
+    DrawBitmap(pos, PixelToLogic(bitmap.GetSizePixel()), bitmap);
+}
+
+void OutputDevice::DrawBitmap(const T_POINT<short>& pos, const T_SIZE<short>& size,
+                              const Bitmap& bitmap)
+{
+    DrawBitmap(pos, size, T_POINT<short>(0, 0), bitmap.GetSizePixel(), bitmap);
+}
+
+void OutputDevice::DrawBitmap(const T_POINT<short>& destPos, const T_SIZE<short>& destSize,
+                              const T_POINT<short>& srcPos, const T_SIZE<short>& srcSize,
+                              const Bitmap& bitmap)
+{
+    if (bitmap.IsEmpty()) return;
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::BITMAP);
+        a.p1 = destPos;
+        a.size = destSize;
+        a.p2 = srcPos;
+        a.srcSize = srcSize;
+        a.bitmap = std::make_shared<const Bitmap>(bitmap);
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    QPainter* p = BeginOp();
+    if (!p) return;
+    QPoint d = ToQPoint(LogicToPixel(destPos));
+    T_SIZE<short> ds = LogicToPixel(destSize);
+    QRect dest(d, QSize(ds.Width(), ds.Height()));
+    QRect src(srcPos.X(), srcPos.Y(), srcSize.Width(), srcSize.Height());
+    if (dest.width() <= 0 || dest.height() <= 0 || src.width() <= 0 || src.height() <= 0) return;
+    p->drawImage(dest, bitmap.GetImage(), src);
+    Changed(dest);
+}
+
+void OutputDevice::DrawOutDev(const T_POINT<short>& destPos, const T_SIZE<short>& destSize,
+                              const T_POINT<short>& srcPos, const T_SIZE<short>& srcSize,
+                              const OutputDevice& source)
+{
+    QPaintDevice* sd = source.pImpl->surface;
+    if (!sd || sd->devType() != QInternal::Image) return;
+    const QImage& img = *static_cast<const QImage*>(sd);
+    T_POINT<short> sp = source.LogicToPixel(srcPos);
+    T_SIZE<short> ss = source.LogicToPixel(srcSize);
+    QRect src(sp.X(), sp.Y(), ss.Width(), ss.Height());
+    if (src.width() <= 0 || src.height() <= 0) return;
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::BITMAP);
+        a.bitmap = std::make_shared<const Bitmap>(img.copy(src));
+        a.p1 = destPos;
+        a.size = destSize;
+        a.srcSize = a.bitmap->GetSizePixel();
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    QPainter* p = BeginOp();
+    if (!p) return;
+    QPoint d = ToQPoint(LogicToPixel(destPos));
+    T_SIZE<short> ds = LogicToPixel(destSize);
+    QRect dest(d, QSize(ds.Width(), ds.Height()));
+    if (dest.width() <= 0 || dest.height() <= 0) return;
+    if (sd == pImpl->surface) {
+        // Copying within one surface: take the source part first.
+        QImage part = img.copy(src);
+        p->drawImage(dest, part);
+    } else {
+        p->drawImage(dest, img, src);
+    }
+    Changed(dest);
+}
+
+Bitmap OutputDevice::GetBitmap(const T_POINT<short>& pos, const T_SIZE<short>& size) const
+{
+    QPaintDevice* sd = pImpl->surface;
+    if (!sd || sd->devType() != QInternal::Image || pImpl->type == OUTDEV_PRINTER) return Bitmap();
+    const QImage& img = *static_cast<const QImage*>(sd);
+    T_POINT<short> p = LogicToPixel(pos);
+    T_SIZE<short> s = LogicToPixel(size);
+    if (s.Width() <= 0 || s.Height() <= 0) return Bitmap();
+    // Parts outside the surface read as black, as copy() gives them.
+    return Bitmap(
+        img.copy(QRect(p.X(), p.Y(), s.Width(), s.Height())).convertToFormat(QImage::Format_RGB32));
+}
+
+void OutputDevice::Erase()
+{
+    QPainter* p = BeginOp();
+    if (!p) return;
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->setClipping(false);
+    QRect all(0, 0, pImpl->surface->width(), pImpl->surface->height());
+    const Brush& b = pImpl->st.background;
+    p->fillRect(all, b.GetStyle() == BRUSH_NULL ? QColor(255, 255, 255) : ToQColor(b.GetColor()));
+    Changed(all);
+}
+
+QRegion OutputDevice::RegionToPixels(const Region& region) const
+{
+    switch (region.GetType()) {
+    case REGION_RECTANGLE: {
+        QRect q;
+        return PixelRect(*this, region.GetRect(), q) ? QRegion(q) : QRegion();
+    }
+    case REGION_POLYGON: {
+        const Polygon& poly = region.GetPolygon();
+        QPolygon q;
+        q.reserve(poly.GetSize());
+        for (uint16_t i = 0; i < poly.GetSize(); ++i)
+            q.append(ToQPoint(LogicToPixel(poly.GetPoint(i))));
+        QRegion out(q, Qt::OddEvenFill);
+        QRect cut;
+        if (region.HasClipRect() && PixelRect(*this, region.GetRect(), cut)) out &= QRegion(cut);
+        return out;
+    }
+    case REGION_NULL: {
+        QPaintDevice* d = pImpl->surface;
+        return d ? QRegion(0, 0, d->width(), d->height()) : QRegion();
+    }
+    default:
+        return QRegion(); // empty: nothing shows
+    }
+}
+
+} // namespace SV

@@ -1,0 +1,157 @@
+// Bitmaps of 1, 4, 8 and 24 bits: palettes, pixel access, drawing them, and
+// their device-independent form as an outside reader (PIL, via a BMP file)
+// decodes it.
+
+#include "platform/sv/bitmap.h"
+#include "platform/sv/color.h"
+#include "platform/sv/virtual_device.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace SV;
+
+void EnsureApp()
+{
+    static int argc = 1;
+    static char name[] = "svkit_tests";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+}
+
+Palette MakePalette(uint16_t n)
+{
+    Palette p(n);
+    for (uint16_t i = 0; i < n; ++i)
+        p.ChangeColor(i, Color::FromRGB8(uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 5)));
+    return p;
+}
+
+TEST(DrawBitmap, KindsPalettesAndPixels)
+{
+    struct Case
+    {
+        uint16_t bits;
+        uint32_t colors;
+    };
+    for (Case c : {Case{1, 2}, Case{4, 16}, Case{8, 256}, Case{24, 1u << 24}}) {
+        Bitmap b(T_SIZE<short>(5, 3), c.bits);
+        EXPECT_EQ(b.GetBitCount(), c.bits);
+        EXPECT_EQ(b.GetColorCount(), c.colors);
+        EXPECT_EQ(b.GetSizePixel(), T_SIZE<short>(5, 3));
+        EXPECT_EQ(b.GetPixelColor(4, 2).GetRGB(), (RGB8{0, 0, 0})) << "starts black";
+    }
+    Palette pal = MakePalette(16);
+    Bitmap b4(T_SIZE<short>(4, 4), 4, &pal);
+    EXPECT_EQ(b4.GetPalette(), pal);
+    b4.SetPixelIndex(1, 2, 9);
+    EXPECT_EQ(b4.GetPixelIndex(1, 2), 9);
+    EXPECT_EQ(b4.GetPixelColor(1, 2).GetRGB(), pal.GetColor(9).GetRGB());
+    b4.SetPixelColor(0, 0, pal.GetColor(5));
+    EXPECT_EQ(b4.GetPixelIndex(0, 0), 5) << "a colour picks its palette entry";
+    b4.SetPixelIndex(-1, 0, 3); // outside: nothing happens
+    b4.SetPixelIndex(4, 0, 3);
+    EXPECT_EQ(b4.GetPixelIndex(4, 0), 0);
+    Palette big = MakePalette(40);
+    Bitmap too(T_SIZE<short>(2, 2), 4, &big);
+    EXPECT_EQ(too.GetPalette().GetEntryCount(), 16)
+        << "a palette too large for 4 bits is not taken";
+    EXPECT_TRUE(Bitmap(T_SIZE<short>(2, 2), 3).IsEmpty()) << "3 bits is no kind";
+    EXPECT_TRUE(Bitmap(T_SIZE<short>(0, 2), 8).IsEmpty());
+    Bitmap copy = b4;
+    copy.SetPixelIndex(3, 3, 1);
+    EXPECT_NE(copy, b4) << "copies are independent";
+}
+
+TEST(DrawBitmap, DrawnPlainAndStretched)
+{
+    EnsureApp();
+    VirtualDevice dev;
+    dev.SetOutputSizePixel(T_SIZE<short>(20, 20));
+    Palette pal(2);
+    pal.ChangeColor(0, Color::FromRGB8(0, 0, 255));
+    pal.ChangeColor(1, Color::FromRGB8(255, 255, 0));
+    Bitmap b(T_SIZE<short>(2, 2), 1, &pal);
+    b.SetPixelIndex(1, 0, 1);
+    dev.DrawBitmap(T_POINT<short>(1, 1), b);
+    dev.DrawBitmap(T_POINT<short>(10, 10), T_SIZE<short>(8, 8), b);
+    Bitmap back = dev.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(20, 20));
+    EXPECT_EQ(back.GetPixelColor(1, 1).GetRGB(), (RGB8{0, 0, 255}));
+    EXPECT_EQ(back.GetPixelColor(2, 1).GetRGB(), (RGB8{255, 255, 0}));
+    EXPECT_EQ(back.GetPixelColor(3, 1).GetRGB(), (RGB8{255, 255, 255})) << "plain: 2 pixels wide";
+    EXPECT_EQ(back.GetPixelColor(17, 13).GetRGB(), (RGB8{255, 255, 0})) << "stretched 4 times";
+    EXPECT_EQ(back.GetPixelColor(13, 17).GetRGB(), (RGB8{0, 0, 255}));
+    EXPECT_EQ(back.GetPixelColor(18, 18).GetRGB(), (RGB8{255, 255, 255}));
+}
+
+// BITMAPFILEHEADER before our DIB gives a .bmp that PIL decodes to the same
+// pixels, for every bit count (odd widths test the row padding).
+TEST(DrawBitmap, DeviceIndependentFormReadsInAnOutsideReader)
+{
+    // The system's Python carries PIL (python3-pil); a user's own may not.
+    QString python;
+    for (const char* p : {"/usr/bin/python3", "python3"})
+        if (QProcess::execute(p, {"-c", "import PIL"}) == 0) {
+            python = p;
+            break;
+        }
+    if (python.isEmpty()) GTEST_SKIP() << "no Python with PIL";
+    QTemporaryDir dir;
+    for (uint16_t bits : {1, 4, 8, 24}) {
+        Palette pal = MakePalette(uint16_t(bits == 24 ? 0 : 1 << bits));
+        Bitmap b(T_SIZE<short>(7, 3), bits, bits == 24 ? nullptr : &pal);
+        for (short y = 0; y < 3; ++y)
+            for (short x = 0; x < 7; ++x) {
+                if (bits == 24)
+                    b.SetPixelColor(x, y, Color::FromRGB8(uint8_t(x * 30), uint8_t(y * 80), 7));
+                else
+                    b.SetPixelIndex(x, y, uint8_t((x + 3 * y) % (1 << bits)));
+            }
+        std::vector<uint8_t> header, pixels;
+        b.GetDIB(header, pixels);
+        QByteArray file("BM");
+        uint32_t size = 14 + uint32_t(header.size() + pixels.size());
+        uint32_t off = 14 + uint32_t(header.size());
+        file.append(reinterpret_cast<const char*>(&size), 4);
+        file.append(4, '\0');
+        file.append(reinterpret_cast<const char*>(&off), 4);
+        file.append(reinterpret_cast<const char*>(header.data()), qsizetype(header.size()));
+        file.append(reinterpret_cast<const char*>(pixels.data()), qsizetype(pixels.size()));
+        QString path = dir.filePath(QString("b%1.bmp").arg(bits));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        QProcess py;
+        py.start(python,
+                 {"-c",
+                  "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
+                  "print(im.size[0], im.size[1])\n"
+                  "for y in range(im.size[1]):\n"
+                  " print(' '.join('%d,%d,%d' % im.getpixel((x,y)) for x in range(im.size[0])))",
+                  path});
+        ASSERT_TRUE(py.waitForFinished(20000));
+        QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
+        ASSERT_GE(lines.size(), 4)
+            << "bits " << bits << ": " << py.readAllStandardError().toStdString();
+        EXPECT_EQ(lines[0], "7 3");
+        for (short y = 0; y < 3; ++y) {
+            QStringList px = lines[y + 1].split(' ');
+            ASSERT_EQ(px.size(), 7);
+            for (short x = 0; x < 7; ++x) {
+                RGB8 c = b.GetPixelColor(x, y).GetRGB();
+                EXPECT_EQ(px[x], QString("%1,%2,%3").arg(c.red).arg(c.green).arg(c.blue))
+                    << "bits " << bits << " pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
+} // namespace
