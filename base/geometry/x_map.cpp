@@ -1,6 +1,8 @@
 #include "base/geometry/x_map.h"
 
 #include "base/geometry/interpolation.h"
+#include "platform/sv/output_device.h"
+#include "platform/sv/pen_brush.h"
 
 #include <cmath>
 #include <utility>
@@ -249,4 +251,20 @@ int XMap::CheckY(double y) const
         if (r) return (m_flags & MAP_REVERSE_Y) ? -r : r;
     }
     return ClipY(y);
+}
+
+void XMap::DrawHLine(SV::OutputDevice* dev, double y, const SV::Pen& pen) const
+{
+    if (!dev) return;
+    const SV::Pen old = dev->ChangePen(pen);
+    dev->DrawLine(ToViewPoint(DataLeft(), y), ToViewPoint(DataRight(), y));
+    dev->ChangePen(old);
+}
+
+void XMap::DrawVLine(SV::OutputDevice* dev, double x, const SV::Pen& pen) const
+{
+    if (!dev) return;
+    const SV::Pen old = dev->ChangePen(pen);
+    dev->DrawLine(ToViewPoint(x, DataTop()), ToViewPoint(x, DataBottom()));
+    dev->ChangePen(old);
 }
