@@ -74,7 +74,7 @@ int32_t RoundHalfAway(double v)
 
 } // namespace
 
-void DDirection::Transform(RTransformation& t)
+void DDirection::Transform(const RTransformation& t)
 {
     SV::T_POINT<int32_t> p(RoundHalfAway(m_vector.X()), RoundHalfAway(m_vector.Y()));
     t.Transform(p);
@@ -82,7 +82,7 @@ void DDirection::Transform(RTransformation& t)
     AdjustCode();
 }
 
-void DDirection::TransformInvers(RTransformation& t)
+void DDirection::TransformInvers(const RTransformation& t)
 {
     SV::T_POINT<int32_t> p(RoundHalfAway(m_vector.X()), RoundHalfAway(m_vector.Y()));
     t.TransformInvers(p);

@@ -28,8 +28,8 @@ public:
 
     // The vector rounded to whole numbers, passed through the transformation's
     // operation for integer points, code adjusted.
-    void Transform(RTransformation& t);
-    void TransformInvers(RTransformation& t);
+    void Transform(const RTransformation& t);
+    void TransformInvers(const RTransformation& t);
 
     friend double operator*(const DDirection& a, const DDirection& b)
     {
