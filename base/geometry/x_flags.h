@@ -33,6 +33,11 @@ public:
     // True when every bit of this word is set in the other (subset order).
     bool operator<=(const XFlags& o) const { return (m_flags & ~o.m_flags) == 0; }
     bool operator<=(uint32_t w) const { return (m_flags & ~w) == 0; }
+    // Plain int literals compare as words (without these the built-in
+    // comparison through the conversion would compete).
+    bool operator==(int w) const { return m_flags == uint32_t(w); }
+    bool operator!=(int w) const { return m_flags != uint32_t(w); }
+    bool operator<=(int w) const { return *this <= uint32_t(w); }
     XFlags& operator&=(const XFlags& o) { return *this &= o.m_flags; }
     XFlags& operator&=(uint32_t w)
     {

@@ -214,7 +214,7 @@ TEST(XFlags, ChangeReportingSetters)
 {
     XFlags f(0x5);
     EXPECT_FALSE(f.XOrFlags(0x4));
-    EXPECT_EQ(f, 0x1u);
+    EXPECT_TRUE(f == 0x1);
     EXPECT_FALSE(f.SetFlag(0x1, 1)) << "already set: no change";
     EXPECT_TRUE(f.SetFlag(0x1, 0));
     EXPECT_TRUE(f.OrFlags(0x30));
