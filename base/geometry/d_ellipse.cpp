@@ -69,12 +69,18 @@ double DEllipse::GetArea(const XAngle& a) const
 {
     const double L = m_halfAxe1.Length() * m_halfAxe2.Length() / 2;
     const double phi = double(a);
+    // Whole half turns are counted, the rest is measured by the projection.
+    // The count is computed at once, so that an absurd angle read from a file
+    // cannot keep a subtraction loop running.
+    double n = 0;
     XAngle w = a;
-    int n = 0;
-    // Whole half turns are counted; the rest is measured by the projection.
-    while (double(w) > XAngle::PI) {
-        w -= XAngle::PI;
-        ++n;
+    if (phi > XAngle::PI) {
+        n = std::ceil((phi - XAngle::PI) / XAngle::PI);
+        w = XAngle(phi - n * XAngle::PI);
+        if (double(w) > XAngle::PI) { // rounding left it just above π
+            w -= XAngle::PI;
+            n += 1;
+        }
     }
     const double t = w.Phase1();
     const DPoint P = GetPoint(XAngle(t));

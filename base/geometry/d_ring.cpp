@@ -444,10 +444,22 @@ void DRingSegment::MakeValid()
     if (!(s >= 0 && s <= XAngle::TWO_PI)) m_start->SetBias(0);
     // Infinite or undefined angles cannot be brought into range by whole turns.
     if (!std::isfinite(double(*m_start)) || !std::isfinite(double(*m_end))) return;
-    while (double(*m_start) > double(*m_end))
-        m_end->SetBias(static_cast<int>(std::trunc(m_end->Bias() + 1)));
-    while (double(*m_end) - double(*m_start) > XAngle::TWO_PI)
-        m_end->SetBias(static_cast<int>(std::trunc(m_end->Bias() - 1)));
+    // Whole turns are added to (or taken from) the end angle's bias. The
+    // number of turns is computed at once, and a few steps correct rounding;
+    // angles too large for whole turns to matter are left for IsValid to report.
+    auto addTurns = [this](double turns) {
+        const double bias = std::trunc(m_end->Bias() + turns);
+        if (std::fabs(bias) < 1e9) m_end->SetBias(static_cast<int>(bias));
+    };
+    const double s0 = double(*m_start), e0 = double(*m_end);
+    if (s0 > e0)
+        addTurns(std::ceil((s0 - e0) / XAngle::TWO_PI));
+    else if (e0 - s0 > XAngle::TWO_PI)
+        addTurns(-std::ceil((e0 - s0 - XAngle::TWO_PI) / XAngle::TWO_PI));
+    for (int i = 0; i < 4 && double(*m_start) > double(*m_end); ++i)
+        addTurns(1);
+    for (int i = 0; i < 4 && double(*m_end) - double(*m_start) > XAngle::TWO_PI; ++i)
+        addTurns(-1);
 }
 
 SV::String DRingSegment::GetParam() const

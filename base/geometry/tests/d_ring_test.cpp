@@ -154,4 +154,16 @@ TEST(DRingSegment, TextRoundTripAndTransform)
     EXPECT_NEAR(t.GetInnerFactor(), 0.5, 1e-12);
 }
 
+TEST(DRingSegment, AbsurdAnglesFromATextDoNotHang)
+{
+    // Regression: whole turns used to be added one at a time, which never ends
+    // for an angle of 1e300 read from a damaged file.
+    DRingSegment s;
+    s.SetParam("DRingSegment 1e300 0 0 0 DRing 0.5 DEllipse 0 0 1 0 0 1 ");
+    EXPECT_FALSE(s.IsValid());
+    EXPECT_NEAR(s.GetInnerFactor(), 0.5, 1e-15);
+    const DEllipse e;
+    EXPECT_NEAR(e.GetArea(XAngle(1e300)) / 0.5e300, 1, 1e-9) << "sector area L·φ";
+}
+
 } // namespace
