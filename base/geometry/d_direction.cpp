@@ -1,4 +1,5 @@
 #include "base/geometry/d_direction.h"
+#include "base/geometry/rounding.h"
 
 #include "base/geometry/transformation.h"
 
@@ -64,15 +65,6 @@ DDirection DDirection::operator-() const
 {
     return DDirection(-m_vector);
 }
-
-namespace {
-
-int32_t RoundHalfAway(double v)
-{
-    return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
-}
-
-} // namespace
 
 void DDirection::Transform(const RTransformation& t)
 {

@@ -1,4 +1,5 @@
 #include "base/geometry/d_ellipse.h"
+#include "base/geometry/rounding.h"
 
 #include "base/geometry/format_util.h"
 #include "base/geometry/geometric_functions.h"
@@ -12,11 +13,6 @@ namespace {
 double Dot(const DPoint& a, const DPoint& b)
 {
     return a.X() * b.X() + a.Y() * b.Y();
-}
-
-int32_t RoundHalfAway(double v)
-{
-    return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The national and font forms of FormatUtil: numbers through the national
+#include "base/geometry/rounding.h"
 // settings, and the font text of the configuration files.
 
 #include "base/geometry/format_util.h"
@@ -19,11 +20,6 @@ namespace {
 bool FitsInt32(double v)
 {
     return std::isfinite(v) && std::fabs(v) < 2147483647.0;
-}
-
-int32_t RoundHalfAway(double v)
-{
-    return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 // printf into a text of whatever length the conversion needs.

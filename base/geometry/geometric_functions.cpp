@@ -1,6 +1,7 @@
 #include "base/geometry/geometric_functions.h"
 
 #include "base/geometry/lin_x_form.h"
+#include "base/geometry/rounding.h"
 
 #include <bit>
 #include <cmath>
@@ -105,11 +106,10 @@ void Copy(std::vector<DPoint>& dst, const std::vector<SV::T_POINT<int32_t>>& src
 
 void Copy(std::vector<SV::T_POINT<int32_t>>& dst, const std::vector<DPoint>& src)
 {
-    auto round = [](double v) { return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5); };
     dst.clear();
     dst.reserve(src.size());
     for (const DPoint& p : src)
-        dst.emplace_back(round(p.X()), round(p.Y()));
+        dst.emplace_back(RoundHalfAway(p.X()), RoundHalfAway(p.Y()));
 }
 
 uint16_t NoOfSetBits(uint32_t w)

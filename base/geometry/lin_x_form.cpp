@@ -1,4 +1,5 @@
 #include "base/geometry/lin_x_form.h"
+#include "base/geometry/rounding.h"
 
 #include "base/geometry/gauss_util.h"
 #include "base/persist/load_list.h"
@@ -6,15 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-int32_t RoundHalfAway(double v)
-{
-    return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
-}
-
-} // namespace
 
 LinXForm::LinXForm(const double (&m)[6])
 {
