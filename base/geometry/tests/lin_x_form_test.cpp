@@ -40,6 +40,9 @@ TEST(LinXForm, IntegerMappingRoundsHalfAwayFromZero)
     SV::T_POINT<int32_t> p(1, 1);
     LinXForm(DPoint(0.5, -1.5)).TranslateInPlace(p);
     EXPECT_EQ(p, SV::T_POINT<int32_t>(2, -1));
+    EXPECT_EQ(LinXForm(1e20, 0, 0, 0, -1e20, 0).Translate(DPoint(1, 1)),
+              SV::T_POINT<int32_t>(INT32_MAX, INT32_MIN))
+        << "results beyond 32 bits saturate";
 }
 
 TEST(LinXForm, ZeroFlagsCollapseAnAxis)
