@@ -29,6 +29,7 @@ public:
 class XProgress
 {
     friend class ProgressLevels;
+    friend class ProgressDialog;
 
 public:
     XProgress& operator=(const XProgress& other) = default;
