@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using GeometryRounding::RoundHalfAway;
+
 DDirection& DDirection::operator=(const DPoint& v)
 {
     m_vector = v;

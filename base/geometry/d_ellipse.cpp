@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using GeometryRounding::RoundHalfAway;
+
 namespace {
 
 double Dot(const DPoint& a, const DPoint& b)

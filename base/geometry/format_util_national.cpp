@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+using GeometryRounding::RoundHalfAway;
+
 namespace FormatUtil {
 
 namespace {

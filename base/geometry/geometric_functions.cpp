@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 
+using GeometryRounding::RoundHalfAway;
+
 int CalcCircleDouble(const DPoint& p1, const DPoint& p2, const DPoint& p3, DPoint& centre,
                      double& radius)
 {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using GeometryRounding::RoundHalfAway;
+
 LinXForm::LinXForm(const double (&m)[6])
 {
     for (int i = 0; i < 6; ++i)

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace GeometryRounding {
+
 // Nearest integer, halves away from zero (v ± 0.5 truncated toward zero).
 // Values beyond the 32-bit range saturate and NaN gives 0, instead of the
 // undefined conversion.
@@ -14,3 +16,5 @@ inline int32_t RoundHalfAway(double v)
     if (r <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(r);
 }
+
+} // namespace GeometryRounding
