@@ -207,7 +207,8 @@ protected:
     // a window its backing QImage, a virtual device its QImage, a printer its
     // QPrinter (while a job runs). Null means no surface: drawing is dropped.
     // The device never owns the surface. Handing over a new surface (or null)
-    // ends the painter on the old one first.
+    // ends the painter on the old one first. A derived device whose surface
+    // dies before this base does hands over null in its own destructor.
     void SetSurface(QPaintDevice* surface);
     QPaintDevice* GetSurface() const;
     // Ends the painter held on the surface, e.g. before the owner resizes

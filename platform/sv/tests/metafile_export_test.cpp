@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -202,6 +203,59 @@ TEST_F(MetafileFiles, EmfReadsInAnOutsideReader)
     EXPECT_TRUE(text.contains("clipPath")) << "the clip region as a rectangle";
     // The picture is 120 mm x 60 mm: at the reader's 96 dpi about 454 x 227.
     EXPECT_TRUE(text.contains("width=\"45")) << text.left(300).toStdString();
+}
+
+// A polygon clip region is exported as its bounding rectangle; an empty
+// region hides what follows (it is not taken as "no clipping"); removing the
+// clip frees the next shape again.
+TEST_F(MetafileFiles, ClipRegionsBecomeRectangleClips)
+{
+    if (!HaveTool("emf2svg-conv")) GTEST_SKIP() << "emf2svg-conv (emf2svg) not installed";
+    EnsureApp();
+    VirtualDevice dev;
+    dev.SetOutputSizePixel(T_SIZE<short>(200, 100));
+    GDIMetaFile mtf;
+    ASSERT_TRUE(mtf.Record(&dev));
+    dev.ChangeFillInBrush(Brush(kBlue));
+    Polygon tri(3);
+    tri.ChangePoint(T_POINT<short>(20, 10), 0);
+    tri.ChangePoint(T_POINT<short>(120, 40), 1);
+    tri.ChangePoint(T_POINT<short>(40, 80), 2);
+    dev.ChangeClipRegion(Region(tri));
+    dev.DrawRect(T_RECTANGLE<short>(0, 0, 199, 99));
+    dev.ChangeClipRegion(
+        Region(T_RECTANGLE<short>(5, 5, 4, 4)).Intersect(T_RECTANGLE<short>(50, 50, 60, 60)));
+    dev.ChangeFillInBrush(Brush(kGreen));
+    dev.DrawRect(T_RECTANGLE<short>(0, 0, 199, 99));
+    dev.ChangeClipRegion();
+    dev.ChangeFillInBrush(Brush(kRed));
+    dev.DrawEllipse(T_RECTANGLE<short>(150, 50, 189, 89));
+    mtf.Stop();
+    EXPECT_EQ(dev.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(1, 1)).GetPixelColor(0, 0).GetRGB(),
+              (RGB8{255, 255, 255}))
+        << "on the device the triangle clip keeps the corner white";
+    ASSERT_TRUE(mtf.WriteEMF(S(Path("clip.emf"))));
+    int rc = 0;
+    RunTool("emf2svg-conv", {"-i", Path("clip.emf"), "-o", Path("clip.svg")}, &rc);
+    ASSERT_EQ(rc, 0);
+    QFile svg(Path("clip.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(svg.readAll());
+    // The reader draws at 96 dpi a picture 120 mm wide for 200 units: 2.268
+    // pixels per unit. The triangle's box (20, 10)-(120, 80) inclusive.
+    QRegularExpression clipRe("<clipPath id=\"([^\"]+)\"><path d=\"([^\"]*)\"");
+    auto it = clipRe.globalMatch(text);
+    QStringList paths;
+    while (it.hasNext())
+        paths << it.next().captured(2);
+    ASSERT_EQ(paths.size(), 2) << text.toStdString();
+    EXPECT_TRUE(paths[0].startsWith("M 45.")) << "box left 20 units: " << paths[0].toStdString();
+    EXPECT_TRUE(paths[1].startsWith("M 0.0000,0.0000 L 0.0000,0.0000"))
+        << "the empty region clips to nothing: " << paths[1].toStdString();
+    QRegularExpression ellipseRe("<ellipse[^>]*>");
+    QString ellipse = ellipseRe.match(text).captured(0);
+    ASSERT_FALSE(ellipse.isEmpty());
+    EXPECT_FALSE(ellipse.contains("clip-path")) << "no clip after it was removed";
 }
 
 TEST_F(MetafileFiles, UnwritablePathFailsAndLeavesNothing)
