@@ -106,7 +106,10 @@ Bitmap& Bitmap::operator=(const Bitmap& other)
 
 Bitmap::~Bitmap() = default;
 
-bool Bitmap::IsEmpty() const { return pImpl->image.isNull(); }
+bool Bitmap::IsEmpty() const
+{
+    return pImpl->image.isNull();
+}
 
 T_SIZE<short> Bitmap::GetSizePixel() const
 {
@@ -114,7 +117,10 @@ T_SIZE<short> Bitmap::GetSizePixel() const
                          static_cast<short>(pImpl->image.height()));
 }
 
-uint16_t Bitmap::GetBitCount() const { return pImpl->bitCount; }
+uint16_t Bitmap::GetBitCount() const
+{
+    return pImpl->bitCount;
+}
 
 uint32_t Bitmap::GetColorCount() const
 {
@@ -258,6 +264,9 @@ bool Bitmap::operator==(const Bitmap& other) const
     return pImpl->bitCount == other.pImpl->bitCount && pImpl->image == other.pImpl->image;
 }
 
-const QImage& Bitmap::GetImage() const { return pImpl->image; }
+const QImage& Bitmap::GetImage() const
+{
+    return pImpl->image;
+}
 
 } // namespace SV

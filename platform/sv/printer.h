@@ -91,7 +91,7 @@ public:
     bool StartPage();
     bool EndPage();
     bool IsJobActive() const;
-    bool IsPrinting() const; // between StartPage and EndPage
+    bool IsPrinting() const;     // between StartPage and EndPage
     uint16_t GetCurPage() const; // 1-based page being printed, 0 outside a job
 
     uint32_t GetError() const;
