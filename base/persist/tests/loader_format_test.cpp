@@ -6,6 +6,7 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/persist/tests/persist_test_util.h"
+#include "base/time_stamp.h"
 #include "platform/sv/color.h"
 #include "platform/sv/font.h"
 #include "platform/sv/fraction.h"
@@ -49,6 +50,8 @@ struct AllFields : XLoadData
     std::vector<DPoint> pvec;
     std::vector<SV::T_POINT<int32_t>> lpvec;
     Inner inner;
+    TimeStamp stamp{SV::Date(0), SV::Time(0), TimeZone(0)};
+    UniqueStamp unique{TimeStamp(SV::Date(0), SV::Time(0), TimeZone(0)), 0};
 
     void Registrate(XLoadList* l, short, void*) override
     {
@@ -77,6 +80,8 @@ struct AllFields : XLoadData
         l->Registrate(23, &pvec);
         l->Registrate(24, &lpvec);
         l->Registrate(25, &inner);
+        l->Registrate(26, &stamp);
+        l->Registrate(27, &unique);
     }
 
     void Fill()
@@ -122,6 +127,8 @@ struct AllFields : XLoadData
         pvec = {DPoint(1, 2)};
         lpvec = {SV::T_POINT<int32_t>(5, -6), SV::T_POINT<int32_t>(7, 8)};
         inner.value = 42;
+        stamp = TimeStamp(SV::Date(20261215), SV::Time(13450000), TimeZone(0x01100078));
+        unique = UniqueStamp(TimeStamp(SV::Date(19991231), SV::Time(-100), TimeZone(-60)), 1234);
     }
 };
 
@@ -171,6 +178,8 @@ std::string AllFieldsFile(bool big)
     b.Entry(23, 29, P().U32(1).F64(1).F64(2));
     b.Entry(24, 30, P().U32(2).U32(5).U32(uint32_t(-6)).U32(7).U32(8));
     b.Open(25, 13).Entry(1, 4, P().U16(42)).End().Close();
+    b.Entry(26, 23, P().U32(20261215).U32(13450000).U32(0x01100078));
+    b.Entry(27, 24, P().U32(19991231).U32(uint32_t(-100)).U32(uint32_t(-60)).U32(1234));
     b.End();
     return b.Bytes();
 }
@@ -218,6 +227,8 @@ void ExpectFilled(const AllFields& f)
     EXPECT_EQ(f.pvec[0].Y(), 2);
     EXPECT_EQ(f.lpvec, e.lpvec);
     EXPECT_EQ(f.inner.value, 42);
+    EXPECT_TRUE(f.stamp == e.stamp);
+    EXPECT_TRUE(f.unique == e.unique);
 }
 
 XERROR WriteObject(const std::string& path, XLoadData* object, unsigned flags = 0)
