@@ -57,6 +57,7 @@ Bitmap::Bitmap(const T_SIZE<short>& size, uint16_t bitCount, const Palette* pale
     : pImpl(std::make_unique<Impl>())
 {
     if (size.Width() <= 0 || size.Height() <= 0) return;
+    if (int64_t(size.Width()) * size.Height() > MAX_PIXELS) return;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) return;
     if (bitCount == 24) {
         QImage img(size.Width(), size.Height(), QImage::Format_RGB32);

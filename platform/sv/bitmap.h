@@ -19,10 +19,14 @@ class Palette;
 class Bitmap
 {
 public:
+    // The largest picture a bitmap or a virtual device takes (2^28 pixels,
+    // 1 GiB at 32 bits); larger ones are refused rather than risked.
+    static constexpr int64_t MAX_PIXELS = int64_t(1) << 28;
+
     // An empty bitmap (no pixels, bit count 0).
     Bitmap();
     // A bitmap of the given size and bit count (1, 4, 8 or 24; any other
-    // count gives an empty bitmap). Index bitmaps get the palette when one is
+    // count, or a size beyond MAX_PIXELS, gives an empty bitmap). Index bitmaps get the palette when one is
     // given and its count fits, else a grey ramp (black and white for 1 bit);
     // pixels start at index 0 (24 bits: black).
     Bitmap(const T_SIZE<short>& size, uint16_t bitCount, const Palette* palette = nullptr);

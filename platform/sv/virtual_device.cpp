@@ -1,5 +1,6 @@
 #include "platform/sv/virtual_device.h"
 
+#include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
 #include "platform/sv/font.h"
 #include "platform/sv/map_mode.h"
@@ -48,6 +49,7 @@ VirtualDevice::~VirtualDevice()
 bool VirtualDevice::SetOutputSizePixel(const T_SIZE<short>& size, bool erase)
 {
     if (size.Width() <= 0 || size.Height() <= 0) return false;
+    if (int64_t(size.Width()) * size.Height() > Bitmap::MAX_PIXELS) return false;
     QImage img(size.Width(), size.Height(), QImage::Format_RGB32);
     if (img.isNull()) return false;
     img.fill(BackgroundColor(GetBackgroundBrush()));

@@ -18,7 +18,8 @@ public:
 
     // Resizes the surface; with erase the whole surface is filled with the
     // background brush, otherwise the old contents are kept where they fit.
-    // A size of 0 or less, or one too large to allocate, is refused (false)
+    // A size of 0 or less, one beyond Bitmap::MAX_PIXELS or one that cannot
+    // be allocated is refused (false)
     // and the device keeps its surface.
     bool SetOutputSizePixel(const T_SIZE<short>& size, bool erase = true);
     // The same with a size in logical units of the current map mode.

@@ -177,6 +177,20 @@ TEST(DrawVirtualDevice, ArcRunsCounterClockwiseFromStartToEnd)
     }
 }
 
+// A pie from east to north fills the upper right quarter only.
+TEST(DrawVirtualDevice, PieFillsTheCounterClockwiseSector)
+{
+    Canvas cv(61, 61);
+    cv.dev.ChangeFillInBrush(Brush(kBlack));
+    cv.dev.DrawPie(T_RECTANGLE<short>(10, 10, 50, 50), T_POINT<short>(100, 30),
+                   T_POINT<short>(30, -50));
+    QImage img = cv.Image();
+    EXPECT_TRUE(IsBlack(img, 38, 22)) << "inside the upper right quarter";
+    EXPECT_FALSE(IsBlack(img, 22, 22)) << "upper left";
+    EXPECT_FALSE(IsBlack(img, 22, 38)) << "lower left";
+    EXPECT_FALSE(IsBlack(img, 38, 38)) << "lower right";
+}
+
 TEST(DrawVirtualDevice, ArcWithEqualEndsIsTheWholeEllipse)
 {
     Canvas cv(41, 41);
@@ -443,6 +457,8 @@ TEST(DrawVirtualDevice, SizeRefusals)
     EXPECT_TRUE(dev.SetOutputSizePixel(T_SIZE<short>(30, 20)));
     EXPECT_FALSE(dev.SetOutputSizePixel(T_SIZE<short>(0, 20)));
     EXPECT_FALSE(dev.SetOutputSizePixel(T_SIZE<short>(-5, 20)));
+    EXPECT_FALSE(dev.SetOutputSizePixel(T_SIZE<short>(32000, 32000))) << "4 GB is refused";
+    EXPECT_TRUE(Bitmap(T_SIZE<short>(32000, 32000), 24).IsEmpty());
     EXPECT_EQ(dev.GetOutputSizePixel(), T_SIZE<short>(30, 20)) << "a refused size keeps the old";
     dev.DrawPixel(T_POINT<short>(3, 3), kRed);
     ASSERT_TRUE(dev.SetOutputSizePixel(T_SIZE<short>(40, 40), false));
