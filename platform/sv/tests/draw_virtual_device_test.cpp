@@ -343,6 +343,39 @@ TEST(DrawVirtualDevice, TextAt900TenthsRunsUpwards)
     EXPECT_GT(v.top(), 120 - h.width() - 4);
 }
 
+// The font's alignment names the line the position stands on: the top of
+// the cell, the baseline or the bottom of the cell.
+TEST(DrawVirtualDevice, TextAlignmentPlacesTheLine)
+{
+    struct Case
+    {
+        FontAlign align;
+        int inkTopMin, inkBottomMax; // relative to the position's y
+    };
+    const Case cases[] = {
+        {ALIGN_TOP, 0, 40},
+        {ALIGN_BASELINE, -40, 0},
+        {ALIGN_BOTTOM, -40, -1},
+    };
+    for (const Case& c : cases) {
+        Canvas cv(120, 120);
+        Font f(String("Liberation Sans"), T_SIZE<short>(0, 30));
+        f.ChangeTransparent(true);
+        f.ChangeAlign(c.align);
+        cv.dev.ChangeFont(f);
+        cv.dev.DrawText(T_POINT<short>(10, 60), String("Hx"));
+        QRect ink = InkBox(cv.Image());
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.top() - 60, c.inkTopMin) << "align " << c.align;
+        EXPECT_LE(ink.bottom() - 60, c.inkBottomMax) << "align " << c.align;
+        if (c.align == ALIGN_BASELINE) EXPECT_GE(ink.bottom(), 58) << "letters sit on the line";
+        if (c.align == ALIGN_BOTTOM) {
+            FontMetric m = cv.dev.GetFontMetric();
+            EXPECT_NEAR(ink.bottom(), 60 - m.GetDescent(), 2) << "baseline a descent up";
+        }
+    }
+}
+
 TEST(DrawVirtualDevice, OpaqueTextFillsItsCell)
 {
     Canvas cv(100, 40);
