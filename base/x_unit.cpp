@@ -4,6 +4,7 @@
 #include "base/geometry/format_util.h"
 #include "base/persist/load_list.h"
 #include "base/string_util.h"
+#include "platform/sv/field.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -218,4 +219,17 @@ double ResUnit::GetAreaFactor() const
     const double f = XUnit::GetFactor(m_type);
     const double fw = f * m_width, fh = f * m_height;
     return (fw != 0.0 ? fw : 1.0) * (fh != 0.0 ? fh : 1.0);
+}
+
+void SetPixelValue(SV::NumericField& field, double pixels, const XLength& length)
+{
+    const int32_t value = DoubleToLong(length.XToUnit(pixels), field.GetDecimalDigits());
+    if (value != field.SV::NumericFormatter::GetValue())
+        field.SV::NumericFormatter::SetValue(value);
+}
+
+double GetPixelValue(const SV::NumericField& field, const XLength& length)
+{
+    return length.XToPixel(
+        LongToDouble(field.SV::NumericFormatter::GetValue(), field.GetDecimalDigits()));
 }

@@ -11,6 +11,11 @@
 
 class DPoint;
 class DSize;
+class XLength;
+
+namespace SV {
+class NumericField;
+}
 
 // Unit types.
 enum : short
@@ -129,3 +134,8 @@ public:
     void Registrate(XLoadList* list, short mode, void* user) override;
     double GetAreaFactor() const;
 };
+
+// A numeric field showing a pixel length in the unit of an XLength: the value
+// is set only when it differs, so the field's modified state is kept.
+void SetPixelValue(SV::NumericField& field, double pixels, const XLength& length);
+double GetPixelValue(const SV::NumericField& field, const XLength& length);

@@ -8,7 +8,7 @@ namespace {
 
 TEST(ProgressDialog, LaysOutLevelsAndCancels)
 {
-    SV::Test::EnsureApplication();
+    SV::TestSupport::EnsureApplication();
     ProgressDialog d(nullptr);
     EXPECT_EQ(d.GetText(), "Please wait...");
     EXPECT_EQ(d.GetOutputSizePixel(), SV::T_SIZE<short>(270, 40));
@@ -39,7 +39,7 @@ TEST(ProgressDialog, LaysOutLevelsAndCancels)
 
 TEST(ProgressDialog, OneLevelFromTheConstructor)
 {
-    SV::Test::EnsureApplication();
+    SV::TestSupport::EnsureApplication();
     ProgressDialog d(nullptr, "Saving", 100, 0);
     EXPECT_EQ(d.NumProgresses(), 1);
     d.SetAbortable(false);

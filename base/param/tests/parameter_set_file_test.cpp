@@ -1,0 +1,95 @@
+#include "base/param/parameter_set_file.h"
+
+#include "base/param/typed_parameter.h"
+#include "base/persist/tests/persist_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class Export : public ParameterCollection
+{
+public:
+    Export() : ParameterCollection("Export", 30, 1)
+    {
+        setParameterAtIndex(0, LongParameter("Quality", 1, 50));
+    }
+    Export(const Parameter& p) : ParameterCollection(p) {}
+    int32_t Quality() const { return getLongParameterValue(0, -1); }
+    void SetQuality(int32_t q) { setLongParameterValue(0, q); }
+};
+
+ParameterSet MakeSet(const char* descriptorName, int32_t quality)
+{
+    ParameterSet set("Export", 1);
+    Export e;
+    e.SetQuality(quality);
+    set.SetParameterForId(30, e);
+    UniqueDescriptorParameter d = set.GetUniqueDescriptor();
+    d.SetDescriptorName(descriptorName);
+    set.SetUniqueDescriptor(d);
+    return set;
+}
+
+TEST(ParameterSetFile, WriteListReadRemove)
+{
+    TempDir dir;
+    const ParameterSetFile files(dir.Path().c_str(), "Export");
+    EXPECT_EQ(files.GetFileName("abc"), (dir / "abc.Export.set").c_str());
+    ASSERT_EQ(files.Write("abc", MakeSet("Saved ABC", 80)), 0);
+    ASSERT_EQ(files.Write("def", MakeSet("Saved DEF", 90)), 0);
+    ASSERT_EQ(ParameterSetFile(dir.Path().c_str(), "Print").Write("other", MakeSet("P", 1)), 0);
+    WriteBytes(dir / "foreign.Export.set", "not a set file");
+
+    ParameterDescriptorList list;
+    files.List(list);
+    ASSERT_EQ(list.GetParameterCount(), 2) << "other categories and foreign files are left out";
+    const UniqueDescriptorParameter abc = list.GetDescriptorParameter("Saved ABC");
+    ASSERT_TRUE(abc.HasData());
+    EXPECT_EQ(abc.GetName(), "abc") << "the data name is the file's set name";
+
+    ParameterSet loaded = MakeSet("", 1);
+    EXPECT_EQ(files.Read("def", loaded), 0);
+    EXPECT_EQ(Export(loaded.GetParameterForId(30)).Quality(), 90);
+    EXPECT_EQ(loaded.GetUniqueDescriptor().GetDescriptorName(), "Saved DEF");
+
+    EXPECT_EQ(files.Remove(abc), 0);
+    EXPECT_FALSE(Exists(dir / "abc.Export.set"));
+    EXPECT_TRUE(Exists(dir / "def.Export.set"));
+    EXPECT_EQ(files.Remove(abc), XERR_NOTFOUND);
+    EXPECT_NE(files.Read("abc", loaded), 0);
+}
+
+TEST(ParameterSetFile, NamesNeverLeaveTheFolder)
+{
+    TempDir dir;
+    const std::string folder = dir / "sets";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const ParameterSetFile files(folder.c_str(), "Export");
+    for (const char* name : {"../escape", "/abs/path", "..", "a\\b", "sub/../x"}) {
+        const SV::String file = files.GetFileName(name);
+        EXPECT_EQ(std::filesystem::path(file.GetStr()).parent_path().string(), folder) << name;
+        EXPECT_EQ(files.Write(name, MakeSet(name, 1)), 0) << name;
+    }
+    EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator(), [](auto&) { return true; }),
+              1)
+        << "nothing was written beside the folder";
+    ParameterDescriptorList list;
+    files.List(list);
+    EXPECT_EQ(list.GetParameterCount(), 5);
+}
+
+TEST(ParameterSetFile, UnusableNameReportsAnError)
+{
+    TempDir dir;
+    const ParameterSetFile files(dir.Path().c_str(), "Export");
+    ParameterSet set = MakeSet("x", 5);
+    const std::string bad = std::string("bad") + char(1) + "name";
+    EXPECT_EQ(files.Read(bad.c_str(), set), XERR_NOTFOUND);
+    EXPECT_EQ(Export(set.GetParameterForId(30)).Quality(), 5) << "the set is not touched";
+}
+
+} // namespace
