@@ -368,7 +368,9 @@ TEST(DrawVirtualDevice, TextAlignmentPlacesTheLine)
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_GE(ink.top() - 60, c.inkTopMin) << "align " << c.align;
         EXPECT_LE(ink.bottom() - 60, c.inkBottomMax) << "align " << c.align;
-        if (c.align == ALIGN_BASELINE) EXPECT_GE(ink.bottom(), 58) << "letters sit on the line";
+        if (c.align == ALIGN_BASELINE) {
+            EXPECT_GE(ink.bottom(), 58) << "letters sit on the line";
+        }
         if (c.align == ALIGN_BOTTOM) {
             FontMetric m = cv.dev.GetFontMetric();
             EXPECT_NEAR(ink.bottom(), 60 - m.GetDescent(), 2) << "baseline a descent up";
