@@ -4,6 +4,7 @@
 #include "platform/sv/international.h"
 #include "platform/sv/sv_string.h"
 #include "platform/sv/sysdepen.h"
+#include "platform/sv/window.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -13,11 +14,15 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -265,6 +270,143 @@ void Application::EnableHelp(uint16_t nMode)
 uint16_t Application::GetHelpMode() const
 {
     return mpData->nHelpMode;
+}
+
+// ---------------------------------------------------------------------------
+// MDIApplication
+
+namespace {
+
+// The MDI windows in the main window's client area, in creation order.
+std::vector<MDIWindow*> MdiList(bool bVisibleOnly)
+{
+    std::vector<MDIWindow*> aList;
+    for (uint16_t i = 0; i < MDIWindow::ImplGetCount(); ++i) {
+        MDIWindow* pWin = MDIWindow::ImplGet(i);
+        if (!bVisibleOnly || pWin->IsVisible()) aList.push_back(pWin);
+    }
+    return aList;
+}
+
+QMdiArea* AppMdiArea()
+{
+    WorkWindow* pApp = Application::GetAppWindow();
+    return pApp ? pApp->ImplGetMdiArea() : nullptr;
+}
+
+// Horizontal: full-width windows one above the other; vertical: side by
+// side. Minimised windows keep their place.
+void TileInLine(bool bVertical)
+{
+    QMdiArea* pArea = AppMdiArea();
+    if (!pArea) return;
+    std::vector<MDIWindow*> aList;
+    for (MDIWindow* pWin : MdiList(true))
+        if (!pWin->IsMinimized()) aList.push_back(pWin);
+    if (aList.empty()) return;
+    const QSize aArea = pArea->viewport()->size();
+    const int n = static_cast<int>(aList.size());
+    for (int i = 0; i < n; ++i) {
+        MDIWindow* pWin = aList[static_cast<size_t>(i)];
+        if (pWin->IsMaximized()) pWin->Restore();
+        QRect aRect;
+        if (bVertical) {
+            const int x0 = aArea.width() * i / n, x1 = aArea.width() * (i + 1) / n;
+            aRect = QRect(x0, 0, x1 - x0, aArea.height());
+        } else {
+            const int y0 = aArea.height() * i / n, y1 = aArea.height() * (i + 1) / n;
+            aRect = QRect(0, y0, aArea.width(), y1 - y0);
+        }
+        if (QWidget* pFrame = pWin->ImplGetFrame()) pFrame->setGeometry(aRect);
+    }
+}
+
+} // namespace
+
+MDIApplication::MDIApplication() = default;
+MDIApplication::~MDIApplication() = default;
+
+bool MDIApplication::CloseAll()
+{
+    // Each window may refuse; the first refusal stops.
+    for (MDIWindow* pWin : MdiList(false)) {
+        if (!pWin->IsVisible()) continue;
+        if (!pWin->Close()) return false;
+    }
+    return GetVisibleWindowCount() == 0;
+}
+
+void MDIApplication::Cascade()
+{
+    if (QMdiArea* pArea = AppMdiArea()) pArea->cascadeSubWindows();
+}
+
+void MDIApplication::Tile()
+{
+    if (QMdiArea* pArea = AppMdiArea()) pArea->tileSubWindows();
+}
+
+void MDIApplication::Horizontal()
+{
+    TileInLine(false);
+}
+
+void MDIApplication::Vertical()
+{
+    TileInLine(true);
+}
+
+void MDIApplication::Arrange()
+{
+    QMdiArea* pArea = AppMdiArea();
+    if (!pArea) return;
+    // Minimised windows in a row along the bottom edge, left to right,
+    // wrapping upwards.
+    const QSize aArea = pArea->viewport()->size();
+    int x = 0, y = aArea.height();
+    for (MDIWindow* pWin : MdiList(true)) {
+        if (!pWin->IsMinimized()) continue;
+        QWidget* pFrame = pWin->ImplGetFrame();
+        if (!pFrame) continue;
+        const QSize aSize = pFrame->size();
+        if (x > 0 && x + aSize.width() > aArea.width()) {
+            x = 0;
+            y -= aSize.height();
+        }
+        if (x == 0 && y == aArea.height()) y -= aSize.height();
+        pFrame->move(x, y);
+        x += aSize.width();
+    }
+}
+
+MDIWindow* MDIApplication::GetActiveWindow() const
+{
+    QMdiArea* pArea = AppMdiArea();
+    if (!pArea || !pArea->activeSubWindow()) return nullptr;
+    for (MDIWindow* pWin : MdiList(false))
+        if (pWin->ImplGetFrame() == pArea->activeSubWindow()) return pWin;
+    return nullptr;
+}
+
+uint16_t MDIApplication::GetVisibleWindowCount() const
+{
+    return static_cast<uint16_t>(std::min<size_t>(MdiList(true).size(), 0xFFFF));
+}
+
+MDIWindow* MDIApplication::GetVisibleWindow(uint16_t nPos) const
+{
+    const auto aList = MdiList(true);
+    return nPos < aList.size() ? aList[nPos] : nullptr;
+}
+
+uint16_t MDIApplication::GetWindowCount() const
+{
+    return MDIWindow::ImplGetCount();
+}
+
+MDIWindow* MDIApplication::GetWindow(uint16_t nPos) const
+{
+    return MDIWindow::ImplGet(nPos);
 }
 
 } // namespace SV

@@ -1,5 +1,7 @@
 #include "platform/sv/sysdepen.h"
 
+#include "platform/sv/window.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -99,10 +101,7 @@ SysHookProc GetHook()
 
 uint32_t GethWnd(const Window* pWindow)
 {
-    if (!pWindow) return 0;
-    for (const auto& [h, w] : Table().windows)
-        if (w == pWindow) return h;
-    return 0;
+    return pWindow ? pWindow->GethWnd() : 0;
 }
 
 Window* GetSVWindow(uint32_t hWnd)

@@ -45,7 +45,8 @@ constexpr uint32_t WB_APP = 0x0400; // the application's main window
 constexpr uint32_t WB_HORZ = 0x1000;
 constexpr uint32_t WB_VERT = 0x2000;
 constexpr uint32_t WB_DRAG = 0x4000; // report while the thumb is dragged
-constexpr uint32_t WB_STDWORK = WB_APP | WB_MAXABLE | WB_MINABLE | WB_MOVEABLE | WB_SIZEABLE | WB_BORDER;
+constexpr uint32_t WB_STDWORK =
+    WB_APP | WB_MAXABLE | WB_MINABLE | WB_MOVEABLE | WB_SIZEABLE | WB_BORDER;
 constexpr uint32_t WB_STDMDI =
     WB_MAXABLE | WB_MINABLE | WB_MOVEABLE | WB_SIZEABLE | WB_BORDER | WB_CLOSEABLE;
 
@@ -97,7 +98,7 @@ public:
 
     void Show(bool bVisible = true);
     void Hide() { Show(false); }
-    bool IsVisible() const; // shown itself (whether or not its parent is)
+    bool IsVisible() const;       // shown itself (whether or not its parent is)
     bool IsReallyVisible() const; // shown together with all its parents
     void Enable(bool bEnable = true);
     void Disable() { Enable(false); }
@@ -200,7 +201,8 @@ private:
 class SystemWindow : public Window
 {
 public:
-    explicit SystemWindow(Window* pParent, uint32_t nStyle = WB_MOVEABLE | WB_CLOSEABLE | WB_BORDER);
+    explicit SystemWindow(Window* pParent,
+                          uint32_t nStyle = WB_MOVEABLE | WB_CLOSEABLE | WB_BORDER);
     ~SystemWindow() override;
 
     // Asked when the user (or the program) closes the window: true when it

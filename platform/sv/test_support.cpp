@@ -1,0 +1,250 @@
+#include "platform/sv/test_support.h"
+
+#include "platform/sv/application.h"
+#include "platform/sv/events.h"
+#include "platform/sv/svmain.h"
+#include "platform/sv/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointingDevice>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace SV::TestSupport {
+
+namespace {
+
+class TestApplication : public MDIApplication
+{
+public:
+    void Main(int, char**) override {}
+};
+
+Qt::MouseButtons QtButtons(uint16_t nCode)
+{
+    Qt::MouseButtons n;
+    if (nCode & MOUSE_LEFT) n |= Qt::LeftButton;
+    if (nCode & MOUSE_MIDDLE) n |= Qt::MiddleButton;
+    if (nCode & MOUSE_RIGHT) n |= Qt::RightButton;
+    return n;
+}
+
+Qt::KeyboardModifiers QtModifiers(uint16_t nCode)
+{
+    Qt::KeyboardModifiers n;
+    if (nCode & KEY_SHIFT) n |= Qt::ShiftModifier;
+    if (nCode & KEY_MOD1) n |= Qt::ControlModifier;
+    if (nCode & KEY_MOD2) n |= Qt::AltModifier;
+    return n;
+}
+
+// The button a press or release is about: the first of left, right, middle.
+Qt::MouseButton MainButton(uint16_t nCode)
+{
+    if (nCode & MOUSE_LEFT) return Qt::LeftButton;
+    if (nCode & MOUSE_RIGHT) return Qt::RightButton;
+    if (nCode & MOUSE_MIDDLE) return Qt::MiddleButton;
+    return Qt::NoButton;
+}
+
+int QtKey(uint16_t nKey)
+{
+    if (nKey >= KEY_0 && nKey <= KEY_9) return Qt::Key_0 + (nKey - KEY_0);
+    if (nKey >= KEY_A && nKey <= KEY_Z) return Qt::Key_A + (nKey - KEY_A);
+    if (nKey >= KEY_F1 && nKey <= KEY_F24) return Qt::Key_F1 + (nKey - KEY_F1);
+    switch (nKey) {
+    case KEY_DOWN:
+        return Qt::Key_Down;
+    case KEY_UP:
+        return Qt::Key_Up;
+    case KEY_LEFT:
+        return Qt::Key_Left;
+    case KEY_RIGHT:
+        return Qt::Key_Right;
+    case KEY_HOME:
+        return Qt::Key_Home;
+    case KEY_END:
+        return Qt::Key_End;
+    case KEY_PAGEUP:
+        return Qt::Key_PageUp;
+    case KEY_PAGEDOWN:
+        return Qt::Key_PageDown;
+    case KEY_RETURN:
+        return Qt::Key_Return;
+    case KEY_ESCAPE:
+        return Qt::Key_Escape;
+    case KEY_TAB:
+        return Qt::Key_Tab;
+    case KEY_BACKSPACE:
+        return Qt::Key_Backspace;
+    case KEY_SPACE:
+        return Qt::Key_Space;
+    case KEY_INSERT:
+        return Qt::Key_Insert;
+    case KEY_DELETE:
+        return Qt::Key_Delete;
+    case KEY_ADD:
+        return Qt::Key_Plus;
+    case KEY_SUBTRACT:
+        return Qt::Key_Minus;
+    case KEY_MULTIPLY:
+        return Qt::Key_Asterisk;
+    case KEY_DIVIDE:
+        return Qt::Key_Slash;
+    case KEY_POINT:
+        return Qt::Key_Period;
+    case KEY_COMMA:
+        return Qt::Key_Comma;
+    case KEY_LESS:
+        return Qt::Key_Less;
+    case KEY_GREATER:
+        return Qt::Key_Greater;
+    case KEY_EQUAL:
+        return Qt::Key_Equal;
+    default:
+        return 0;
+    }
+}
+
+void SendMouse(Window& rWindow, QEvent::Type eType, const T_POINT<short>& rPos,
+               Qt::MouseButton eButton, Qt::MouseButtons nButtons, Qt::KeyboardModifiers nMods)
+{
+    QWidget* pWidget = rWindow.ImplGetWidget();
+    if (!pWidget) return;
+    const QPointF aLocal(rPos.X(), rPos.Y());
+    QMouseEvent aEvent(eType, aLocal, pWidget->mapToGlobal(aLocal), eButton, nButtons, nMods);
+    QApplication::sendEvent(pWidget, &aEvent);
+}
+
+bool Grab(QWidget* pWidget, Window& rWindow, const char* pPath)
+{
+    if (!pWidget || !pPath) return false;
+    rWindow.Update();
+    // Pending layout and paint requests first, so that the grab shows what
+    // the screen would.
+    QApplication::processEvents();
+    return pWidget->grab().save(QString::fromLocal8Bit(pPath), "PNG");
+}
+
+} // namespace
+
+void EnsureApplication()
+{
+    if (!QCoreApplication::instance()) {
+        if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int nArgc = 1;
+        static char aName[] = "vexa-test";
+        static char* aArgv[] = {aName, nullptr};
+        ImplCreateToolkitApplication(nArgc, aArgv);
+    }
+    if (!GetpApp()) {
+        // Lives as long as the process: code under test may keep it.
+        static TestApplication* pApp = new TestApplication;
+        (void)pApp;
+    }
+}
+
+bool GrabToPng(Window& rWindow, const char* pPath)
+{
+    return Grab(rWindow.ImplGetFrame(), rWindow, pPath);
+}
+
+bool GrabOutputToPng(Window& rWindow, const char* pPath)
+{
+    return Grab(rWindow.ImplGetWidget(), rWindow, pPath);
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& rCondition, int nTimeoutMs)
+{
+    QElapsedTimer aTime;
+    aTime.start();
+    while (!rCondition()) {
+        if (aTime.elapsed() >= nTimeoutMs) return rCondition();
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+void ProcessEvents()
+{
+    QApplication::processEvents();
+}
+
+void MouseDown(Window& rWindow, const T_POINT<short>& rPos, uint16_t nCode, bool bDouble)
+{
+    SendMouse(rWindow, bDouble ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, rPos,
+              MainButton(nCode), QtButtons(nCode), QtModifiers(nCode));
+}
+
+void MouseUp(Window& rWindow, const T_POINT<short>& rPos, uint16_t nCode)
+{
+    const Qt::MouseButton eButton = MainButton(nCode);
+    SendMouse(rWindow, QEvent::MouseButtonRelease, rPos, eButton,
+              QtButtons(nCode) & ~Qt::MouseButtons(eButton), QtModifiers(nCode));
+}
+
+void MouseMove(Window& rWindow, const T_POINT<short>& rPos, uint16_t nCode)
+{
+    SendMouse(rWindow, QEvent::MouseMove, rPos, Qt::NoButton, QtButtons(nCode), QtModifiers(nCode));
+}
+
+void Wheel(Window& rWindow, const T_POINT<short>& rPos, short nDelta, uint16_t nModifiers)
+{
+    QWidget* pWidget = rWindow.ImplGetWidget();
+    if (!pWidget) return;
+    const QPointF aLocal(rPos.X(), rPos.Y());
+    QWheelEvent aEvent(aLocal, pWidget->mapToGlobal(aLocal), QPoint(), QPoint(0, nDelta),
+                       Qt::NoButton, QtModifiers(nModifiers), Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pWidget, &aEvent);
+}
+
+void KeyPress(Window& rWindow, uint16_t nKeyCode, char cChar)
+{
+    QWidget* pWidget = rWindow.ImplGetWidget();
+    if (!pWidget) return;
+    const QString aText = cChar ? QString::fromLatin1(&cChar, 1) : QString();
+    QKeyEvent aPress(QEvent::KeyPress, QtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode), aText);
+    QApplication::sendEvent(pWidget, &aPress);
+    QKeyEvent aRelease(QEvent::KeyRelease, QtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode),
+                       aText);
+    QApplication::sendEvent(pWidget, &aRelease);
+}
+
+void CloseByUser(Window& rWindow)
+{
+    if (QWidget* pFrame = rWindow.ImplGetFrame()) {
+        QCloseEvent aEvent;
+        QApplication::sendEvent(pFrame, &aEvent);
+    }
+}
+
+bool DropFiles(Window& rWindow, const T_POINT<short>& rPos, const char* const* ppFiles,
+               uint16_t nCount)
+{
+    QWidget* pWidget = rWindow.ImplGetWidget();
+    if (!pWidget) return false;
+    QMimeData aData;
+    QList<QUrl> aUrls;
+    for (uint16_t i = 0; i < nCount; ++i)
+        aUrls.push_back(QUrl::fromLocalFile(QString::fromUtf8(ppFiles[i])));
+    aData.setUrls(aUrls);
+    const QPointF aPos(rPos.X(), rPos.Y());
+    QDragEnterEvent aEnter(aPos.toPoint(), Qt::CopyAction, &aData, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &aEnter);
+    if (!aEnter.isAccepted()) return false;
+    QDropEvent aDrop(aPos, Qt::CopyAction, &aData, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &aDrop);
+    return aDrop.isAccepted();
+}
+
+} // namespace SV::TestSupport

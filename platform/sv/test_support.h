@@ -1,0 +1,56 @@
+#pragma once
+// Help for tests of code built on the SV layer: the toolkit application
+// started head-less, windows grabbed to PNG files, and user input sent to
+// windows through the same paths as real input. (Dialogs and message
+// boxes are answered through platform/sv/dialog_test_hook.h.)
+
+#include "platform/sv/geometry.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace SV {
+
+class Window;
+
+namespace TestSupport {
+
+// Makes the toolkit application once per process (the offscreen platform
+// unless QT_QPA_PLATFORM names another) and, when the test made none, an
+// application object, so that Application's operations work. Safe to call
+// in every test.
+void EnsureApplication();
+
+// Paints what is invalid and writes what the window shows (with its frame,
+// title bar and child windows, as far as the platform draws them) to a PNG
+// file. False when the window has no widget or the file cannot be written.
+bool GrabToPng(Window& rWindow, const char* pPath);
+// The same for the output area alone.
+bool GrabOutputToPng(Window& rWindow, const char* pPath);
+
+// Runs the event loop until the condition holds or the time is up; returns
+// the condition's last value.
+bool ProcessEventsUntil(const std::function<bool()>& rCondition, int nTimeoutMs);
+// Handles what is pending now.
+void ProcessEvents();
+
+// Input as a user gives it, at a position in the window's output area.
+// nCode holds the buttons (MOUSE_LEFT, MOUSE_MIDDLE, MOUSE_RIGHT) and the
+// modifiers (KEY_SHIFT, KEY_MOD1, KEY_MOD2) of MouseEvent.
+void MouseDown(Window& rWindow, const T_POINT<short>& rPos, uint16_t nCode, bool bDouble = false);
+void MouseUp(Window& rWindow, const T_POINT<short>& rPos, uint16_t nCode);
+void MouseMove(Window& rWindow, const T_POINT<short>& rPos, uint16_t nCode);
+void Wheel(Window& rWindow, const T_POINT<short>& rPos, short nDelta, uint16_t nModifiers);
+// A key of KeyCode (code and modifiers) with the character it types (0 for
+// none), to the window's output area.
+void KeyPress(Window& rWindow, uint16_t nKeyCode, char cChar = 0);
+// The user closes the window (title-bar close button).
+void CloseByUser(Window& rWindow);
+// Files dragged over the window and dropped; returns whether the window
+// took the drop.
+bool DropFiles(Window& rWindow, const T_POINT<short>& rPos, const char* const* ppFiles,
+               uint16_t nCount);
+
+} // namespace TestSupport
+
+} // namespace SV

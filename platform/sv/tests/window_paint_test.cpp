@@ -1,0 +1,292 @@
+// Windows: drawing outside Paint into the backing image, Invalidate and
+// Update, grabbing to PNG, the MDI main window with two document windows.
+
+#include "platform/sv/application.h"
+#include "platform/sv/bitmap.h"
+#include "platform/sv/color.h"
+#include "platform/sv/pen_brush.h"
+#include "platform/sv/sv_string.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace SV;
+
+std::string OutPath(const char* pName)
+{
+    // VEXA_SCREENSHOT_DIR keeps the pictures for a look; otherwise they go
+    // to the test's temporary folder.
+    const char* pDir = std::getenv("VEXA_SCREENSHOT_DIR");
+    return (pDir ? std::string(pDir) : QDir::tempPath().toStdString()) + "/" + pName;
+}
+
+QRgb At(const QImage& rImage, int x, int y)
+{
+    return rImage.pixel(x, y) & 0xFFFFFF;
+}
+
+// Paints a filled rectangle and counts its Paint calls; a left press draws
+// an XOR rubber band at once, outside Paint, as the system's mouse handlers
+// do.
+class Canvas : public Window
+{
+public:
+    explicit Canvas(Window* pParent) : Window(pParent) {}
+
+    void Paint(const T_RECTANGLE<short>& rRect) override
+    {
+        ++nPaints;
+        aLastPaint = rRect;
+        ChangePen(Pen(Color(COL_BLUE)));
+        ChangeFillInBrush(Brush(Color(COL_BLUE)));
+        DrawRect(T_RECTANGLE<short>(10, 10, 29, 29));
+    }
+    void MouseButtonDown(const MouseEvent& rMEvt) override
+    {
+        aLastDown = rMEvt;
+        if (!rMEvt.IsLeft()) return;
+        XorBand(rMEvt.GetPosPixel());
+    }
+    void XorBand(const T_POINT<short>& rAt)
+    {
+        const uint16_t nOldRop = ChangeRasterOp(ROP_XOR);
+        ChangePen(Pen(Color(COL_WHITE)));
+        ChangeFillInBrush(Brush(BRUSH_NULL));
+        DrawRect(T_RECTANGLE<short>(rAt.X(), rAt.Y(), short(rAt.X() + 20), short(rAt.Y() + 10)));
+        ChangeRasterOp(nOldRop);
+    }
+
+    int nPaints = 0;
+    T_RECTANGLE<short> aLastPaint;
+    MouseEvent aLastDown;
+};
+
+class WindowPaintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TestSupport::EnsureApplication(); }
+};
+
+TEST_F(WindowPaintTest, DrawingOutsidePaintReachesTheScreenAndXorTwiceRestores)
+{
+    WorkWindow aFrame(nullptr, WB_MOVEABLE | WB_SIZEABLE | WB_BORDER);
+    aFrame.SetOutputSizePixel(T_SIZE<short>(120, 80));
+    Canvas aCanvas(&aFrame);
+    aCanvas.SetPosSizePixel(T_POINT<short>(0, 0), T_SIZE<short>(120, 80));
+    aCanvas.Show();
+    aFrame.Show();
+    aCanvas.Update();
+    ASSERT_GE(aCanvas.nPaints, 1);
+
+    const std::string aBefore = OutPath("window_before_xor.png");
+    ASSERT_TRUE(TestSupport::GrabOutputToPng(aCanvas, aBefore.c_str()));
+    const int nPaintsBefore = aCanvas.nPaints;
+
+    // A press draws the band at once (no Paint involved).
+    TestSupport::MouseDown(aCanvas, T_POINT<short>(50, 40), MOUSE_LEFT);
+    EXPECT_EQ(aCanvas.nPaints, nPaintsBefore) << "drawing in a mouse handler needs no Paint";
+    const std::string aBand = OutPath("window_xor_band.png");
+    ASSERT_TRUE(TestSupport::GrabOutputToPng(aCanvas, aBand.c_str()));
+    const QImage aWithBand(QString::fromStdString(aBand));
+    ASSERT_FALSE(aWithBand.isNull());
+    // White XOR on the white background gives black; inside stays white.
+    EXPECT_EQ(At(aWithBand, 50, 40), 0x000000u);
+    EXPECT_EQ(At(aWithBand, 70, 50), 0x000000u) << "inclusive corner";
+    EXPECT_EQ(At(aWithBand, 60, 45), 0xFFFFFFu);
+    EXPECT_EQ(At(aWithBand, 20, 20), 0x0000FFu) << "the painted content stays";
+
+    // The same band again takes itself away.
+    TestSupport::MouseDown(aCanvas, T_POINT<short>(50, 40), MOUSE_LEFT);
+    const std::string aAfter = OutPath("window_after_xor.png");
+    ASSERT_TRUE(TestSupport::GrabOutputToPng(aCanvas, aAfter.c_str()));
+    EXPECT_EQ(QImage(QString::fromStdString(aAfter)), QImage(QString::fromStdString(aBefore)));
+
+    // Reading the window back gives what was drawn.
+    const Bitmap aBack = aCanvas.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(120, 80));
+    const RGB8 aBlue = aBack.GetPixelColor(15, 15).GetRGB();
+    EXPECT_EQ(aBlue.blue, 255);
+    EXPECT_EQ(aBlue.red, 0);
+}
+
+TEST_F(WindowPaintTest, InvalidateErasesAndSchedulesUpdatePaintsNow)
+{
+    Canvas aCanvas(nullptr);
+    aCanvas.SetSizePixel(T_SIZE<short>(60, 40));
+    aCanvas.Show();
+    aCanvas.Update();
+    const int n0 = aCanvas.nPaints;
+    EXPECT_FALSE(aCanvas.HasInvalidArea());
+
+    // A mark outside Paint, then an invalidation over it: the erase takes
+    // the mark away before Paint.
+    aCanvas.DrawPixel(T_POINT<short>(45, 5), Color(COL_RED));
+    aCanvas.Invalidate(T_RECTANGLE<short>(40, 0, 59, 9));
+    EXPECT_EQ(aCanvas.nPaints, n0) << "Invalidate only schedules";
+    EXPECT_TRUE(aCanvas.HasInvalidArea());
+    aCanvas.Update();
+    EXPECT_EQ(aCanvas.nPaints, n0 + 1) << "Update paints at once";
+    EXPECT_EQ(aCanvas.aLastPaint, T_RECTANGLE<short>(40, 0, 59, 9));
+    EXPECT_NE(
+        aCanvas.GetBitmap(T_POINT<short>(45, 5), T_SIZE<short>(1, 1)).GetPixelColor(0, 0).GetRGB(),
+        (RGB8{255, 0, 0}));
+
+    // The foreground form keeps what is there.
+    aCanvas.DrawPixel(T_POINT<short>(45, 5), Color(COL_RED));
+    aCanvas.InvalidateForeground(T_RECTANGLE<short>(40, 0, 59, 9));
+    aCanvas.Update();
+    EXPECT_EQ(aCanvas.nPaints, n0 + 2);
+    const RGB8 aRed =
+        aCanvas.GetBitmap(T_POINT<short>(45, 5), T_SIZE<short>(1, 1)).GetPixelColor(0, 0).GetRGB();
+    EXPECT_EQ(aRed.red, 255);
+    EXPECT_EQ(aRed.green, 0);
+
+    // Scheduled painting also happens from the event loop.
+    aCanvas.Invalidate();
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([&] { return aCanvas.nPaints == n0 + 3; }, 2000));
+
+    // Nothing invalid: Update paints nothing.
+    aCanvas.Update();
+    EXPECT_EQ(aCanvas.nPaints, n0 + 3);
+}
+
+TEST_F(WindowPaintTest, ResizeKeepsContentAndRepaints)
+{
+    Canvas aCanvas(nullptr);
+    aCanvas.SetSizePixel(T_SIZE<short>(40, 40));
+    aCanvas.Update();
+    const int n0 = aCanvas.nPaints;
+    aCanvas.SetSizePixel(T_SIZE<short>(300, 200));
+    EXPECT_EQ(aCanvas.GetOutputSizePixel(), T_SIZE<short>(300, 200));
+    aCanvas.Update();
+    EXPECT_EQ(aCanvas.nPaints, n0 + 1);
+    EXPECT_EQ(aCanvas.aLastPaint, T_RECTANGLE<short>(0, 0, 299, 199));
+    // Drawing reaches the new area.
+    aCanvas.DrawPixel(T_POINT<short>(250, 150), Color(COL_GREEN));
+    EXPECT_EQ(aCanvas.GetBitmap(T_POINT<short>(250, 150), T_SIZE<short>(1, 1))
+                  .GetPixelColor(0, 0)
+                  .GetRGB()
+                  .green,
+              Color(COL_GREEN).GetRGB().green);
+}
+
+// A document window that draws its number and can refuse to close.
+class DocWin : public MDIWindow
+{
+public:
+    DocWin(WorkWindow* pParent, const Color& rColor) : MDIWindow(pParent), maColor(rColor) {}
+    void Paint(const T_RECTANGLE<short>&) override
+    {
+        const T_SIZE<short> aSize = GetOutputSizePixel();
+        ChangePen(Pen(Color(COL_BLACK)));
+        ChangeFillInBrush(Brush(maColor));
+        DrawRect(T_RECTANGLE<short>(10, 10, short(aSize.Width() - 11), short(aSize.Height() - 11)));
+        DrawLine(T_POINT<short>(0, 0),
+                 T_POINT<short>(short(aSize.Width() - 1), short(aSize.Height() - 1)));
+        DrawText(T_POINT<short>(20, 20), GetText());
+    }
+    bool Close() override
+    {
+        ++nCloseCalls;
+        return bRefuse ? false : MDIWindow::Close();
+    }
+    void Activate() override { aLog += IsMDIActivate() ? "A" : "a"; }
+    void Deactivate() override { aLog += IsMDIActivate() ? "D" : "d"; }
+
+    Color maColor;
+    bool bRefuse = false;
+    int nCloseCalls = 0;
+    std::string aLog;
+};
+
+TEST_F(WindowPaintTest, MdiMainWindowWithTwoDocumentWindows)
+{
+    auto* pApp = static_cast<MDIApplication*>(GetpApp());
+    WorkWindow aMain(nullptr, WB_STDWORK);
+    if (!Application::GetAppWindow()) pApp->SetAppWindow(&aMain);
+    aMain.SetText(String("Vexa"));
+    aMain.SetSizePixel(T_SIZE<short>(640, 480));
+    aMain.SetMDIBorderPixel(0, 30, 0, 0); // a tool box strip at the top
+    Canvas aStrip(&aMain);
+    aStrip.SetPosSizePixel(T_POINT<short>(0, 0), T_SIZE<short>(640, 30));
+    aStrip.Show();
+    aMain.Show();
+
+    DocWin aFirst(&aMain, Color(COL_YELLOW));
+    aFirst.SetText(String("first.tif"));
+    aFirst.SetPosSizePixel(T_POINT<short>(10, 10), T_SIZE<short>(300, 220));
+    aFirst.Show();
+    DocWin aSecond(&aMain, Color(COL_CYAN));
+    aSecond.SetText(String("second.tif"));
+    aSecond.SetPosSizePixel(T_POINT<short>(200, 120), T_SIZE<short>(300, 220));
+    aSecond.Show();
+    TestSupport::ProcessEvents();
+
+    EXPECT_EQ(pApp->GetVisibleWindowCount(), 2);
+    EXPECT_EQ(pApp->GetVisibleWindow(0), &aFirst);
+    EXPECT_EQ(pApp->GetActiveWindow(), &aSecond) << "the last shown is active";
+    EXPECT_NE(aFirst.aLog.find('D'), std::string::npos)
+        << "first lost the MDI activation: " << aFirst.aLog;
+    EXPECT_NE(aSecond.aLog.find('A'), std::string::npos);
+    EXPECT_EQ(aMain.GetMDIClientRectPixel().Top(), 30);
+
+    aFirst.ToTop();
+    EXPECT_EQ(pApp->GetActiveWindow(), &aFirst);
+
+    const std::string aShot = OutPath("mdi_main_window.png");
+    ASSERT_TRUE(TestSupport::GrabToPng(aMain, aShot.c_str()));
+    const QImage aImage(QString::fromStdString(aShot));
+    ASSERT_GE(aImage.width(), 640);
+    // Both documents' fills are on the screen shot.
+    auto Rgb = [](ColorName e) {
+        const RGB8 c = Color(e).GetRGB();
+        return QRgb(c.red) << 16 | QRgb(c.green) << 8 | QRgb(c.blue);
+    };
+    bool bYellow = false, bCyan = false;
+    for (int y = 0; y < aImage.height(); y += 2)
+        for (int x = 0; x < aImage.width(); x += 2) {
+            bYellow |= At(aImage, x, y) == Rgb(COL_YELLOW);
+            bCyan |= At(aImage, x, y) == Rgb(COL_CYAN);
+        }
+    EXPECT_TRUE(bYellow);
+    EXPECT_TRUE(bCyan);
+
+    // Arrangements keep the windows inside the client area.
+    pApp->Tile();
+    pApp->Horizontal();
+    EXPECT_EQ(aFirst.GetPosPixel(), T_POINT<short>(0, 0));
+    EXPECT_GT(aSecond.GetPosPixel().Y(), 0);
+    EXPECT_EQ(aSecond.GetPosPixel().X(), 0);
+    pApp->Vertical();
+    EXPECT_EQ(aSecond.GetPosPixel().Y(), 0);
+    EXPECT_GT(aSecond.GetPosPixel().X(), 0);
+    pApp->Cascade();
+    const std::string aTiled = OutPath("mdi_cascaded.png");
+    EXPECT_TRUE(TestSupport::GrabToPng(aMain, aTiled.c_str()));
+
+    // Maximise and restore a document window.
+    aSecond.Maximize();
+    EXPECT_TRUE(aSecond.IsMaximized());
+    aSecond.Restore();
+    EXPECT_FALSE(aSecond.IsMaximized());
+
+    // Closing all stops at the window that refuses.
+    aFirst.bRefuse = true;
+    EXPECT_FALSE(pApp->CloseAll());
+    EXPECT_TRUE(aFirst.IsVisible());
+    aFirst.bRefuse = false;
+    EXPECT_TRUE(pApp->CloseAll());
+    EXPECT_EQ(pApp->GetVisibleWindowCount(), 0);
+    if (Application::GetAppWindow() == &aMain) pApp->SetAppWindow(nullptr);
+}
+
+} // namespace
