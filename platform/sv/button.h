@@ -66,6 +66,31 @@ public:
     void Click() override;
 };
 
+class PopupMenu;
+
+// A button that opens a popup menu below itself; choosing an item calls
+// Select with the item as the current one.
+class MenuButton : public PushButton
+{
+public:
+    MenuButton(Window* pParent, uint32_t nStyle = 0);
+    MenuButton(Window* pParent, const ResId& rResId);
+    ~MenuButton() override;
+
+    void Click() override;
+    virtual void Select();
+    Link ChangeSelectHdl(const Link& rLink);
+    // The popup (not owned).
+    void SetPopupMenu(PopupMenu* pMenu) { mpMenu = pMenu; }
+    PopupMenu* GetPopupMenu() const { return mpMenu; }
+    uint16_t GetCurItemId() const { return mnCurItemId; }
+
+private:
+    PopupMenu* mpMenu = nullptr;
+    uint16_t mnCurItemId = 0;
+    Link maSelectHdl;
+};
+
 // Radio buttons: checking one unchecks the others of its group (the
 // radio buttons of one parent from one with WB_GROUP to the next).
 class RadioButton : public Control

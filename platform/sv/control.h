@@ -48,6 +48,8 @@ public:
     // the type is the control's kind).
     uint16_t GetResType() const { return mnResType; }
     uint16_t GetResId() const { return mnResId; }
+    // Gives a control built in code the id by which its dialog finds it.
+    void ImplSetResId(uint16_t nId);
     // The dialog the control belongs to, or null.
     Dialog* GetDialog() const;
 

@@ -14,8 +14,6 @@ struct Hooks
     DialogAnswerer aDialog;
     MessageAnswerer aMessage;
     FileDialogAnswerer aFile;
-    PrinterSetupAnswerer aSetup;
-    PrintDialogAnswerer aPrint;
     PopupMenuAnswerer aPopup;
     UnansweredHandler aUnanswered;
 };
@@ -57,14 +55,6 @@ FileDialogAnswerer SetFileDialogAnswerer(FileDialogAnswerer a)
 {
     return Exchange(TheHooks().aFile, a);
 }
-PrinterSetupAnswerer SetPrinterSetupAnswerer(PrinterSetupAnswerer a)
-{
-    return Exchange(TheHooks().aSetup, a);
-}
-PrintDialogAnswerer SetPrintDialogAnswerer(PrintDialogAnswerer a)
-{
-    return Exchange(TheHooks().aPrint, a);
-}
 PopupMenuAnswerer SetPopupMenuAnswerer(PopupMenuAnswerer a)
 {
     return Exchange(TheHooks().aPopup, a);
@@ -80,8 +70,6 @@ Answers::Answers()
     maDialog = h.aDialog;
     maMessage = h.aMessage;
     maFile = h.aFile;
-    maSetup = h.aSetup;
-    maPrint = h.aPrint;
     maPopup = h.aPopup;
     maUnanswered = h.aUnanswered;
 }
@@ -92,8 +80,6 @@ Answers::~Answers()
     h.aDialog = std::move(maDialog);
     h.aMessage = std::move(maMessage);
     h.aFile = std::move(maFile);
-    h.aSetup = std::move(maSetup);
-    h.aPrint = std::move(maPrint);
     h.aPopup = std::move(maPopup);
     h.aUnanswered = std::move(maUnanswered);
 }
@@ -121,14 +107,6 @@ bool AnswerDialog(ModalDialog& rDialog)
 bool AnswerFileDialog(FileDialog& rDialog)
 {
     return Call(TheHooks().aFile, rDialog);
-}
-bool AnswerPrinterSetup(PrinterSetupDialog& rDialog)
-{
-    return Call(TheHooks().aSetup, rDialog);
-}
-bool AnswerPrintDialog(PrintDialog& rDialog)
-{
-    return Call(TheHooks().aPrint, rDialog);
 }
 
 bool AnswerPopupMenu(PopupMenu& rMenu, uint16_t& rId)

@@ -9,7 +9,8 @@
 // answerer leaves open (an OK handler refused), or one without an answerer
 // while the program runs on the offscreen platform, is reported through
 // the unanswered handler and ends with Cancel, so a test fails instead of
-// hanging. Message boxes are answered with their result.
+// hanging. Message boxes are answered with their result. The printer
+// dialogs are modal dialogs too and answered like any other.
 //
 //     SV::DialogTestHook::Answers answers;
 //     answers.OnDialog([](SV::ModalDialog& d) {
@@ -28,8 +29,6 @@ namespace SV {
 
 class ModalDialog;
 class FileDialog;
-class PrinterSetupDialog;
-class PrintDialog;
 class PopupMenu;
 
 // What a test sees of a message box.
@@ -46,8 +45,6 @@ namespace DialogTestHook {
 using DialogAnswerer = std::function<void(ModalDialog&)>;
 using MessageAnswerer = std::function<short(const MessageInfo&)>;
 using FileDialogAnswerer = std::function<void(FileDialog&)>;
-using PrinterSetupAnswerer = std::function<void(PrinterSetupDialog&)>;
-using PrintDialogAnswerer = std::function<void(PrintDialog&)>;
 // The id of the item to choose, 0 for none.
 using PopupMenuAnswerer = std::function<uint16_t(PopupMenu&)>;
 using UnansweredHandler = std::function<void(const std::string& rWhat)>;
@@ -56,8 +53,6 @@ using UnansweredHandler = std::function<void(const std::string& rWhat)>;
 DialogAnswerer SetDialogAnswerer(DialogAnswerer aAnswerer);
 MessageAnswerer SetMessageAnswerer(MessageAnswerer aAnswerer);
 FileDialogAnswerer SetFileDialogAnswerer(FileDialogAnswerer aAnswerer);
-PrinterSetupAnswerer SetPrinterSetupAnswerer(PrinterSetupAnswerer aAnswerer);
-PrintDialogAnswerer SetPrintDialogAnswerer(PrintDialogAnswerer aAnswerer);
 // Called with "modal dialog 'Title' was not answered" and the like. Without
 // a handler the text goes to the log and the program aborts, but only on
 // the offscreen platform, where no user could ever answer.
@@ -76,8 +71,6 @@ public:
     void OnDialog(DialogAnswerer a) { SetDialogAnswerer(std::move(a)); }
     void OnMessage(MessageAnswerer a) { SetMessageAnswerer(std::move(a)); }
     void OnFileDialog(FileDialogAnswerer a) { SetFileDialogAnswerer(std::move(a)); }
-    void OnPrinterSetup(PrinterSetupAnswerer a) { SetPrinterSetupAnswerer(std::move(a)); }
-    void OnPrintDialog(PrintDialogAnswerer a) { SetPrintDialogAnswerer(std::move(a)); }
     void OnPopupMenu(PopupMenuAnswerer a) { SetPopupMenuAnswerer(std::move(a)); }
     void OnUnanswered(UnansweredHandler h) { SetUnansweredHandler(std::move(h)); }
 
@@ -85,8 +78,6 @@ private:
     DialogAnswerer maDialog;
     MessageAnswerer maMessage;
     FileDialogAnswerer maFile;
-    PrinterSetupAnswerer maSetup;
-    PrintDialogAnswerer maPrint;
     PopupMenuAnswerer maPopup;
     UnansweredHandler maUnanswered;
 };
@@ -105,8 +96,6 @@ bool TakeLetRun(int& rTimeoutMs);
 bool AnswerDialog(ModalDialog& rDialog);
 bool AnswerMessage(const MessageInfo& rInfo, short& rResult);
 bool AnswerFileDialog(FileDialog& rDialog);
-bool AnswerPrinterSetup(PrinterSetupDialog& rDialog);
-bool AnswerPrintDialog(PrintDialog& rDialog);
 bool AnswerPopupMenu(PopupMenu& rMenu, uint16_t& rId);
 // Whether a dialog without an answerer would wait forever (offscreen).
 bool NoUserToAnswer();

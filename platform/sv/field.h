@@ -88,6 +88,8 @@ protected:
     SpinField(Window* pParent, const ResId& rResId, uint16_t nResType);
 
 private:
+    SpinField(Window* pParent, uint32_t nStyle, uint16_t nResType, QAbstractSpinBox* pSpin);
+    SpinField(Window* pParent, const ResId& rResId, uint16_t nResType, QAbstractSpinBox* pSpin);
     Link maUpHdl;
     Link maDownHdl;
 };

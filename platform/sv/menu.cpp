@@ -1,12 +1,15 @@
 #include "platform/sv/menu.h"
 
+#include "platform/sv/bitmap.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/res_mgr.h"
+#include "platform/sv/window.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -175,8 +178,8 @@ KeyCode KeyFromText(const std::string& rText)
 // Where a popup opens: a point of a window's output area or of the screen.
 QPoint ImplScreenPos(Window* pWindow, const T_POINT<short>& rPos)
 {
-    (void)pWindow;
-    return QPoint(rPos.X(), rPos.Y());
+    const T_POINT<short> p = pWindow ? pWindow->OutputToScreenPixel(rPos) : rPos;
+    return QPoint(p.X(), p.Y());
 }
 
 } // namespace
@@ -211,6 +214,7 @@ struct MenuData
     Menu* pParent = nullptr;
     uint16_t nCurId = 0;
     uint16_t nLastChosen = 0;
+    bool bMDIList = false;
     Link aActivateHdl, aDeactivateHdl, aHighlightHdl, aSelectHdl;
 
     MenuItem* Find(uint16_t nId) const
@@ -271,6 +275,15 @@ void MenuData::Chosen(uint16_t nId)
 {
     MenuItem* p = Find(nId);
     if (!p || !p->bEnabled) return;
+    if (bMDIList && nId >= MENU_MDI_FIRST_ID) {
+        // An entry of the window list: that window comes to the top.
+        if (MDIWindow* w = MDIWindow::ImplGet(static_cast<uint16_t>(nId - MENU_MDI_FIRST_ID))) {
+            w->Show();
+            w->ToTop();
+            w->GrabFocus();
+        }
+        return;
+    }
     if (p->nBits & MIB_AUTOCHECK) {
         if (p->nBits & MIB_RADIOCHECK) {
             // Radio items: the neighbours between separators lose the check.
@@ -444,6 +457,33 @@ void Menu::InsertItem(uint16_t nId, const String& rText, uint16_t nBits, uint16_
     MenuItem& r = *p;
     mpData->aItems.insert(mpData->aItems.begin() + static_cast<std::ptrdiff_t>(n), std::move(p));
     mpData->Place(r, n);
+}
+
+void Menu::InsertItem(uint16_t nId, const Bitmap& rBitmap, uint16_t nBits, uint16_t nPos)
+{
+    InsertItem(nId, String(), rBitmap, nBits, nPos);
+    if (MenuItem* p = mpData->Find(nId)) p->eType = MENUITEM_IMAGE;
+}
+
+void Menu::InsertItem(uint16_t nId, const String& rText, const Bitmap& rBitmap, uint16_t nBits,
+                      uint16_t nPos)
+{
+    if (mpData->Find(nId)) return;
+    InsertItem(nId, rText, nBits, nPos);
+    if (MenuItem* p = mpData->Find(nId)) {
+        p->eType = MENUITEM_STRINGIMAGE;
+        SetItemBitmap(nId, rBitmap);
+    }
+}
+
+void Menu::SetItemBitmap(uint16_t nId, const Bitmap& rBitmap)
+{
+    if (MenuItem* p = mpData->Find(nId)) {
+        delete p->pImage;
+        p->pImage = new QImage(rBitmap.GetImage());
+        if (p->eType == MENUITEM_STRING) p->eType = MENUITEM_STRINGIMAGE;
+        mpData->Sync(*p);
+    }
 }
 
 void Menu::InsertSeparator(uint16_t nPos)
@@ -706,6 +746,7 @@ QMenu* Menu::ImplGetQMenu() const
             m->addAction(p->pAction);
         MenuData* d = mpData.get();
         QObject::connect(m, &QMenu::aboutToShow, &d->aHolder, [d] {
+            if (d->bMDIList) static_cast<PopupMenu*>(d->pSelf)->ImplUpdateMDIWindowList();
             d->pSelf->Activate();
             if (d->pParent && d->pParent->mpData->bBar) d->pParent->Activate();
         });
@@ -761,6 +802,48 @@ uint16_t PopupMenu::Execute(Window* pWindow, const T_POINT<short>& rPos)
     return d.nLastChosen;
 }
 
+namespace {
+// Removes the window list (and the separator in front of it) from the end
+// of a window menu.
+void RemoveWindowList(PopupMenu& rMenu)
+{
+    uint16_t n = rMenu.GetItemCount();
+    while (n > 0 && rMenu.GetItemId(n - 1) >= MENU_MDI_FIRST_ID)
+        --n;
+    if (n < rMenu.GetItemCount() && n > 0 && rMenu.GetItemType(n - 1) == MENUITEM_SEPARATOR) --n;
+    while (rMenu.GetItemCount() > n)
+        rMenu.RemoveItem(rMenu.GetItemCount() - 1);
+}
+} // namespace
+
+void PopupMenu::SetMDIWindowList(bool bOn)
+{
+    if (!bOn && mpData->bMDIList) RemoveWindowList(*this);
+    mpData->bMDIList = bOn;
+}
+
+bool PopupMenu::IsMDIWindowList() const
+{
+    return mpData->bMDIList;
+}
+
+void PopupMenu::ImplUpdateMDIWindowList()
+{
+    if (!mpData->bMDIList) return;
+    RemoveWindowList(*this);
+    auto& items = mpData->aItems;
+    bool bFirst = true;
+    for (uint16_t i = 0; i < MDIWindow::ImplGetCount() && i < 0xFF; ++i) {
+        MDIWindow* w = MDIWindow::ImplGet(i);
+        if (!w || !w->IsVisible()) continue;
+        if (bFirst && !items.empty()) InsertSeparator();
+        bFirst = false;
+        const uint16_t nId = static_cast<uint16_t>(MENU_MDI_FIRST_ID + i);
+        InsertItem(nId, w->GetText(), MIB_CHECKABLE);
+        CheckItem(nId, w->IsActive());
+    }
+}
+
 MenuBar::MenuBar() : Menu(true) {}
 
 MenuBar::MenuBar(const ResId& rResId) : Menu(true)
@@ -800,6 +883,12 @@ void MenuBar::ImplShowIn(QMenuBar* pHost)
     for (auto& p : d.aItems)
         pHost->addAction(p->pAction);
     pHost->setProperty("svMenuBar", QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+}
+
+void MenuBar::ShowIn(WorkWindow* pWindow)
+{
+    QMainWindow* pMain = pWindow ? pWindow->ImplGetMainWindow() : nullptr;
+    ImplShowIn(pMain ? pMain->menuBar() : nullptr);
 }
 
 QMenuBar* MenuBar::ImplGetHost() const

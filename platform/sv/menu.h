@@ -31,6 +31,7 @@ class Bitmap;
 class ResId;
 class ResEntry;
 class Window;
+class WorkWindow;
 class PopupMenu;
 
 constexpr uint16_t MENU_APPEND = 0xFFFF;
@@ -168,7 +169,19 @@ public:
     uint16_t Execute(const T_POINT<short>& rScreenPos) { return Execute(nullptr, rScreenPos); }
     // Whether a popup menu is running its Execute.
     static bool IsInExecute();
+
+    // Makes this popup the window menu of an MDI application: whenever it
+    // opens it lists the shown MDI windows after its own items (a
+    // separator, then one item per window with its title, the active one
+    // checked; ids from MENU_MDI_FIRST_ID). Choosing one brings that window
+    // to the top; the menu's own handlers do not see those items.
+    void SetMDIWindowList(bool bOn = true);
+    bool IsMDIWindowList() const;
+    // Lists the MDI windows now (done on every opening).
+    void ImplUpdateMDIWindowList();
 };
+
+constexpr uint16_t MENU_MDI_FIRST_ID = 0xFF00;
 
 // The menu bar of a work window: its items carry the popups. The bar is
 // shown in the window's own toolkit menu bar, so that windows can switch
@@ -181,8 +194,10 @@ public:
     MenuBar(const MenuBar& rMenu);
     ~MenuBar() override;
 
-    // Shows the bar's items in a toolkit menu bar (null: nowhere), in place
-    // of what that bar showed before.
+    // Shows the bar in a work window (the application's menu; null: in no
+    // window), in place of the bar the window showed before.
+    void ShowIn(WorkWindow* pWindow);
+    // The same for a toolkit menu bar.
     void ImplShowIn(QMenuBar* pHost);
     QMenuBar* ImplGetHost() const;
 };

@@ -4,6 +4,7 @@
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
+#include "platform/sv/window.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,15 @@ TEST_F(MenuTest, BarsSwitchInOneHost)
     EXPECT_EQ(host.actions().size(), 2);
     main.InsertItem(3000, "Document", 0, 1);
     EXPECT_EQ(host.actions()[1], main.ImplGetAction(3000)) << "a shown bar keeps the host in step";
+
+    // In a work window the bar is the window's menu bar.
+    WorkWindow w(nullptr);
+    init.ShowIn(&w);
+    ASSERT_TRUE(init.ImplGetHost());
+    EXPECT_EQ(init.ImplGetHost()->actions().size(), 1);
+    main.ShowIn(&w);
+    EXPECT_EQ(init.ImplGetHost(), nullptr);
+    EXPECT_EQ(main.ImplGetHost()->actions().size(), 3);
 }
 
 // A popup that is deleted while attached leaves no dangling pointer.
@@ -221,6 +231,42 @@ TEST_F(MenuTest, DeletedPopupDetaches)
     }
     EXPECT_EQ(bar.GetPopupMenu(1), nullptr);
     EXPECT_FALSE(bar.SelectItem(11));
+}
+
+} // namespace
+
+namespace {
+
+using namespace SV;
+
+// The window menu lists the shown MDI windows after its own items and
+// brings the chosen one to the top; its own select handler never sees them.
+TEST_F(MenuTest, MDIWindowMenuListsWindows)
+{
+    WorkWindow main(nullptr);
+    main.Show();
+    MDIWindow a(&main), b(&main), hidden(&main);
+    a.SetText("a.vdx");
+    b.SetText("b.vdx");
+    a.Show();
+    b.Show();
+    PopupMenu window;
+    window.InsertItem(1701, "~Cascade");
+    Handlers h;
+    window.ChangeSelectHdl(LINK(&h, Handlers, Select));
+    window.SetMDIWindowList();
+    window.ImplUpdateMDIWindowList();
+    window.ImplUpdateMDIWindowList(); // again: the list is replaced, not added
+    ASSERT_EQ(window.GetItemCount(), 4);
+    EXPECT_EQ(window.GetItemType(1), MENUITEM_SEPARATOR);
+    EXPECT_EQ(window.GetItemText(window.GetItemId(2)).StdString(), "a.vdx");
+    EXPECT_EQ(window.GetItemText(window.GetItemId(3)).StdString(), "b.vdx");
+    EXPECT_TRUE(window.SelectItem(window.GetItemId(2)));
+    EXPECT_TRUE(h.aSelected.empty());
+    EXPECT_TRUE(window.SelectItem(1701));
+    EXPECT_EQ(h.aSelected.size(), 1u);
+    window.SetMDIWindowList(false);
+    EXPECT_EQ(window.GetItemCount(), 1);
 }
 
 } // namespace

@@ -1,0 +1,346 @@
+#include "platform/sv/button.h"
+
+#include "platform/sv/dialog.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/res_mgr.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolTip>
+
+namespace SV {
+
+namespace {
+
+String RecordText(const ResEntry* pRecord)
+{
+    return pRecord ? String(std::string_view(pRecord->Text())) : String();
+}
+
+} // namespace
+
+PushButton::PushButton(Window* pParent, uint32_t nStyle)
+    : PushButton(pParent, nStyle, RSC_PUSHBUTTON)
+{
+}
+
+PushButton::PushButton(Window* pParent, const ResId& rResId)
+    : PushButton(pParent, rResId, RSC_PUSHBUTTON)
+{
+}
+
+PushButton::PushButton(Window* pParent, uint32_t nStyle, uint16_t nResType)
+    : Control(pParent, nStyle, new QPushButton, nResType)
+{
+    ImplInit();
+}
+
+PushButton::PushButton(Window* pParent, const ResId& rResId, uint16_t nResType)
+    : Control(pParent, rResId, new QPushButton, nResType)
+{
+    ImplInit();
+}
+
+PushButton::~PushButton() = default;
+
+void PushButton::ImplInit()
+{
+    auto* b = static_cast<QPushButton*>(ImplGetWidget());
+    mpButton = b;
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::StrongFocus);
+    if (const ResEntry* e = ImplGetRecord()) {
+        b->setText(ImplMnemonicText(RecordText(e)).ToQString());
+        if (e->Has("default")) SetDefault(true);
+    }
+    if (GetStyle() & WB_DEFBUTTON) SetDefault(true);
+    QObject::connect(b, &QAbstractButton::clicked, b, [this] { Click(); });
+}
+
+void PushButton::Click()
+{
+    maClickHdl.Call(this);
+}
+
+Link PushButton::ChangeClickHdl(const Link& rLink)
+{
+    return std::exchange(maClickHdl, rLink);
+}
+
+void PushButton::SetDefault(bool bDefault)
+{
+    static_cast<QPushButton*>(mpButton)->setDefault(bDefault);
+}
+
+bool PushButton::IsDefault() const
+{
+    return static_cast<QPushButton*>(mpButton)->isDefault();
+}
+
+QAbstractButton* PushButton::ImplGetButton() const
+{
+    return mpButton;
+}
+
+OKButton::OKButton(Window* pParent, uint32_t nStyle) : PushButton(pParent, nStyle, RSC_OKBUTTON)
+{
+    if (!ImplGetButton()->text().size()) ImplGetButton()->setText("OK");
+}
+
+OKButton::OKButton(Window* pParent, const ResId& rResId) : PushButton(pParent, rResId, RSC_OKBUTTON)
+{
+    if (!ImplGetButton()->text().size()) ImplGetButton()->setText("OK");
+}
+
+void OKButton::Click()
+{
+    if (GetClickHdl().IsSet()) {
+        PushButton::Click();
+        return;
+    }
+    if (auto* d = dynamic_cast<ModalDialog*>(GetDialog())) {
+        if (d->OK()) d->EndDialog(1);
+    } else if (auto* w = dynamic_cast<SystemWindow*>(GetDialog())) {
+        w->Close();
+    }
+}
+
+CancelButton::CancelButton(Window* pParent, uint32_t nStyle)
+    : PushButton(pParent, nStyle, RSC_CANCELBUTTON)
+{
+    if (!ImplGetButton()->text().size()) ImplGetButton()->setText("Cancel");
+}
+
+CancelButton::CancelButton(Window* pParent, const ResId& rResId)
+    : PushButton(pParent, rResId, RSC_CANCELBUTTON)
+{
+    if (!ImplGetButton()->text().size()) ImplGetButton()->setText("Cancel");
+}
+
+void CancelButton::Click()
+{
+    if (GetClickHdl().IsSet()) {
+        PushButton::Click();
+        return;
+    }
+    if (auto* d = dynamic_cast<ModalDialog*>(GetDialog()))
+        d->EndDialog(0);
+    else if (auto* w = dynamic_cast<SystemWindow*>(GetDialog()))
+        w->Close();
+}
+
+HelpButton::HelpButton(Window* pParent, uint32_t nStyle)
+    : PushButton(pParent, nStyle, RSC_HELPBUTTON)
+{
+    if (!ImplGetButton()->text().size()) ImplGetButton()->setText("Help");
+}
+
+HelpButton::HelpButton(Window* pParent, const ResId& rResId)
+    : PushButton(pParent, rResId, RSC_HELPBUTTON)
+{
+    if (!ImplGetButton()->text().size()) ImplGetButton()->setText("Help");
+}
+
+void HelpButton::Click()
+{
+    if (GetClickHdl().IsSet()) {
+        PushButton::Click();
+        return;
+    }
+    // No help viewer: the dialog's help text shows as a tip at the button.
+    if (Dialog* d = GetDialog())
+        if (!d->GetHelpText().IsEmpty())
+            QToolTip::showText(ImplGetButton()->mapToGlobal(QPoint(0, 0)),
+                               d->GetHelpText().ToQString(), ImplGetButton());
+}
+
+MenuButton::MenuButton(Window* pParent, uint32_t nStyle)
+    : PushButton(pParent, nStyle, RSC_MENUBUTTON)
+{
+}
+
+MenuButton::MenuButton(Window* pParent, const ResId& rResId)
+    : PushButton(pParent, rResId, RSC_MENUBUTTON)
+{
+}
+
+MenuButton::~MenuButton() = default;
+
+void MenuButton::Click()
+{
+    PushButton::Click();
+    if (!mpMenu) return;
+    const uint16_t nId = mpMenu->Execute(this, T_POINT<short>(0, GetSizePixel().Height()));
+    if (nId) {
+        mnCurItemId = nId;
+        Select();
+    }
+}
+
+void MenuButton::Select()
+{
+    maSelectHdl.Call(this);
+}
+Link MenuButton::ChangeSelectHdl(const Link& rLink)
+{
+    return std::exchange(maSelectHdl, rLink);
+}
+
+RadioButton::RadioButton(Window* pParent, uint32_t nStyle)
+    : Control(pParent, nStyle, new QRadioButton, RSC_RADIOBUTTON)
+{
+    ImplInit();
+}
+
+RadioButton::RadioButton(Window* pParent, const ResId& rResId)
+    : Control(pParent, rResId, new QRadioButton, RSC_RADIOBUTTON)
+{
+    ImplInit();
+}
+
+RadioButton::~RadioButton() = default;
+
+void RadioButton::ImplInit()
+{
+    mpButton = static_cast<QAbstractButton*>(ImplGetWidget());
+    // Groups follow the order of the buttons, not the toolkit's rule of
+    // one group per parent.
+    static_cast<QRadioButton*>(mpButton)->setAutoExclusive(false);
+    if (const ResEntry* e = ImplGetRecord()) {
+        mpButton->setText(ImplMnemonicText(RecordText(e)).ToQString());
+        if (e->Has("check")) Check(true);
+    }
+    QObject::connect(mpButton, &QAbstractButton::clicked, mpButton, [this] {
+        mpButton->setChecked(true); // clicking a checked radio button keeps it checked
+        ImplUncheckGroup();
+        Click();
+    });
+}
+
+void RadioButton::ImplUncheckGroup()
+{
+    Window* pParent = GetParent();
+    if (!pParent) return;
+    const uint16_t n = pParent->GetChildCount();
+    uint16_t nSelf = n;
+    for (uint16_t i = 0; i < n; ++i)
+        if (pParent->GetChild(i) == this) nSelf = i;
+    if (nSelf == n) return;
+    auto radio = [&](uint16_t i) { return dynamic_cast<RadioButton*>(pParent->GetChild(i)); };
+    uint16_t b = nSelf;
+    while (!(radio(b)->GetStyle() & WB_GROUP) && b > 0 && radio(b - 1))
+        --b;
+    for (uint16_t i = b; i < n && radio(i); ++i) {
+        if (i > b && (radio(i)->GetStyle() & WB_GROUP)) break;
+        if (i != nSelf) radio(i)->mpButton->setChecked(false);
+    }
+}
+
+void RadioButton::Check(bool bCheck)
+{
+    mpButton->setChecked(bCheck);
+    if (bCheck) ImplUncheckGroup();
+}
+
+bool RadioButton::IsChecked() const
+{
+    return mpButton->isChecked();
+}
+void RadioButton::Click()
+{
+    maClickHdl.Call(this);
+}
+Link RadioButton::ChangeClickHdl(const Link& rLink)
+{
+    return std::exchange(maClickHdl, rLink);
+}
+QAbstractButton* RadioButton::ImplGetButton() const
+{
+    return mpButton;
+}
+
+CheckBox::CheckBox(Window* pParent, uint32_t nStyle) : CheckBox(pParent, nStyle, RSC_CHECKBOX) {}
+
+CheckBox::CheckBox(Window* pParent, const ResId& rResId) : CheckBox(pParent, rResId, RSC_CHECKBOX)
+{
+}
+
+CheckBox::CheckBox(Window* pParent, uint32_t nStyle, uint16_t nResType)
+    : Control(pParent, nStyle, new QCheckBox, nResType)
+{
+    ImplInit();
+}
+
+CheckBox::CheckBox(Window* pParent, const ResId& rResId, uint16_t nResType)
+    : Control(pParent, rResId, new QCheckBox, nResType)
+{
+    ImplInit();
+}
+
+CheckBox::~CheckBox() = default;
+
+void CheckBox::ImplInit()
+{
+    mpButton = static_cast<QAbstractButton*>(ImplGetWidget());
+    if (const ResEntry* e = ImplGetRecord()) {
+        mpButton->setText(ImplMnemonicText(RecordText(e)).ToQString());
+        if (e->Has("check")) Check(true);
+    }
+    QObject::connect(mpButton, &QAbstractButton::clicked, mpButton, [this] { Click(); });
+}
+
+void CheckBox::Check(bool bCheck)
+{
+    mpButton->setChecked(bCheck);
+}
+bool CheckBox::IsChecked() const
+{
+    return mpButton->isChecked();
+}
+void CheckBox::Click()
+{
+    maClickHdl.Call(this);
+}
+Link CheckBox::ChangeClickHdl(const Link& rLink)
+{
+    return std::exchange(maClickHdl, rLink);
+}
+QAbstractButton* CheckBox::ImplGetButton() const
+{
+    return mpButton;
+}
+
+TriStateBox::TriStateBox(Window* pParent, uint32_t nStyle)
+    : CheckBox(pParent, nStyle, RSC_TRISTATEBOX)
+{
+    static_cast<QCheckBox*>(ImplGetButton())->setTristate(true);
+}
+
+TriStateBox::TriStateBox(Window* pParent, const ResId& rResId)
+    : CheckBox(pParent, rResId, RSC_TRISTATEBOX)
+{
+    static_cast<QCheckBox*>(ImplGetButton())->setTristate(true);
+}
+
+void TriStateBox::SetState(TriState eState)
+{
+    static_cast<QCheckBox*>(ImplGetButton())
+        ->setCheckState(eState == STATE_CHECK      ? Qt::Checked
+                        : eState == STATE_DONTKNOW ? Qt::PartiallyChecked
+                                                   : Qt::Unchecked);
+}
+
+TriState TriStateBox::GetState() const
+{
+    switch (static_cast<QCheckBox*>(ImplGetButton())->checkState()) {
+    case Qt::Checked:
+        return STATE_CHECK;
+    case Qt::PartiallyChecked:
+        return STATE_DONTKNOW;
+    default:
+        return STATE_NOCHECK;
+    }
+}
+
+} // namespace SV

@@ -1,0 +1,311 @@
+#include "platform/sv/dialog.h"
+
+#include "platform/sv/application.h"
+#include "platform/sv/button.h"
+#include "platform/sv/color.h"
+#include "platform/sv/control.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/pen_brush.h"
+#include "platform/sv/res_mgr.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <vector>
+
+namespace SV {
+
+namespace {
+
+int g_nModal = 0;
+
+// The dialog record of an id: the id's own type, else any dialog kind.
+const ResEntry* FindDialogRecord(const ResId& rResId, uint16_t nType, ResMgr*& rMgr)
+{
+    rMgr = rResId.GetManager();
+    if (!rMgr) return nullptr;
+    if (rResId.GetRT()) return rMgr->Find(rResId.GetRT(), rResId.GetId());
+    for (uint16_t t :
+         {nType, uint16_t(RSC_DIALOG), uint16_t(RSC_MODALDIALOG), uint16_t(RSC_MODELESSDIALOG)})
+        if (const ResEntry* e = rMgr->Find(t, rResId.GetId())) return e;
+    return nullptr;
+}
+
+uint32_t DialogStyle(const ResId& rResId, uint16_t nType)
+{
+    ResMgr* pMgr = nullptr;
+    const ResEntry* e = FindDialogRecord(rResId, nType, pMgr);
+    return e ? static_cast<uint32_t>(e->Attr("style", 0, WB_STDDIALOG)) : WB_STDDIALOG;
+}
+
+} // namespace
+
+Dialog::Dialog(Window* pParent, uint32_t nStyle) : SystemWindow(pParent, nStyle)
+{
+    ChangeBackgroundBrush(Brush(Color(COL_3DFACE)));
+}
+
+Dialog::Dialog(Window* pParent, const ResId& rResId)
+    : SystemWindow(pParent, DialogStyle(rResId, RSC_DIALOG))
+{
+    ChangeBackgroundBrush(Brush(Color(COL_3DFACE)));
+    ImplLoad(rResId);
+}
+
+Dialog::~Dialog()
+{
+    FreeResource();
+    for (auto& [key, pControl] : maControls)
+        pControl->mpDialog = nullptr;
+    maControls.clear();
+}
+
+void Dialog::ImplLoad(const ResId& rResId)
+{
+    mpRecord = FindDialogRecord(rResId, RSC_DIALOG, mpResMgr);
+    if (!mpRecord) {
+        qWarning("resources: no dialog %u", rResId.GetId());
+        mpResMgr = nullptr;
+        return;
+    }
+    SetText(String(std::string_view(mpRecord->Text())));
+    if (mpRecord->Has("size"))
+        SetOutputSizePixel(T_SIZE<short>(static_cast<short>(mpRecord->Attr("size", 0)),
+                                         static_cast<short>(mpRecord->Attr("size", 1))));
+    if (mpRecord->Has("pos"))
+        SetPosPixel(T_POINT<short>(static_cast<short>(mpRecord->Attr("pos", 0)),
+                                   static_cast<short>(mpRecord->Attr("pos", 1))));
+    else
+        CenterOnParent();
+    if (mpRecord->Has("help")) SetHelpText(String(std::string_view(mpRecord->AttrText("help"))));
+    mpResMgr->PushContext(mpRecord, static_cast<const Window*>(this));
+}
+
+void Dialog::FreeResource()
+{
+    if (mpResMgr) mpResMgr->PopContext(static_cast<const Window*>(this));
+}
+
+Control* Dialog::GetControl(uint16_t nType, uint16_t nId) const
+{
+    auto it = maControls.find(std::make_pair(nType, nId));
+    return it == maControls.end() ? nullptr : it->second;
+}
+
+bool Dialog::PressButton(uint16_t nType, uint16_t nId)
+{
+    Control* pControl = GetControl(nType, nId);
+    if (!pControl || !pControl->IsEnabled()) return false;
+    if (auto* b = dynamic_cast<PushButton*>(pControl)) {
+        b->ImplGetButton()->click();
+        return true;
+    }
+    if (auto* b = dynamic_cast<CheckBox*>(pControl)) {
+        b->ImplGetButton()->click();
+        return true;
+    }
+    if (auto* b = dynamic_cast<RadioButton*>(pControl)) {
+        b->ImplGetButton()->click();
+        return true;
+    }
+    return false;
+}
+
+void Dialog::CenterOnParent()
+{
+    const T_SIZE<short> aSize = GetSizePixel();
+    QRect aArea;
+    if (Window* pParent = GetParent()) {
+        const T_POINT<short> aOrigin = pParent->OutputToScreenPixel(T_POINT<short>(0, 0));
+        const T_SIZE<short> aOut = pParent->GetOutputSizePixel();
+        aArea = QRect(aOrigin.X(), aOrigin.Y(), aOut.Width(), aOut.Height());
+    } else if (QScreen* pScreen = QGuiApplication::primaryScreen()) {
+        aArea = pScreen->availableGeometry();
+    } else {
+        return;
+    }
+    SetPosPixel(T_POINT<short>(static_cast<short>(aArea.center().x() - aSize.Width() / 2),
+                               static_cast<short>(aArea.center().y() - aSize.Height() / 2)));
+}
+
+void Dialog::ImplAddControl(Control* pControl)
+{
+    maControls.emplace(std::make_pair(pControl->GetResType(), pControl->GetResId()), pControl);
+}
+
+void Dialog::ImplRemoveControl(Control* pControl)
+{
+    for (auto it = maControls.begin(); it != maControls.end(); ++it)
+        if (it->second == pControl) {
+            maControls.erase(it);
+            return;
+        }
+}
+
+PushButton* Dialog::ImplGetDefaultButton() const
+{
+    PushButton* pOK = nullptr;
+    for (const auto& [key, pControl] : maControls)
+        if (auto* b = dynamic_cast<PushButton*>(pControl)) {
+            if (b->IsDefault()) return b;
+            if (!pOK && dynamic_cast<OKButton*>(b)) pOK = b;
+        }
+    return pOK;
+}
+
+ModalDialog::ModalDialog(Window* pParent, uint32_t nStyle) : Dialog(pParent, nStyle) {}
+
+ModalDialog::ModalDialog(Window* pParent, const ResId& rResId) : Dialog(pParent, rResId) {}
+
+ModalDialog::~ModalDialog()
+{
+    // A dialog destroyed while it runs (its owner went away) ends first.
+    if (mbInExecute) EndDialog(0);
+}
+
+bool ModalDialog::IsAnyInExecute()
+{
+    return g_nModal > 0;
+}
+
+short ModalDialog::Execute()
+{
+    if (mbInExecute) return 0;
+    mbInExecute = true;
+    mbEnded = false;
+    mnResult = 0;
+    ++g_nModal;
+
+    // The parent and every other window take no input while the dialog
+    // runs; those that were enabled are enabled again afterwards. The
+    // toolkit would disable a dialog together with the window it belongs
+    // to, so for that time the dialog is a window of its own that merely
+    // stays above its parent.
+    QWidget* pFrame = ImplGetFrame();
+    QPointer<QWidget> pOwner = pFrame->parentWidget();
+    const Qt::WindowFlags eFlags = pFrame->windowFlags();
+    const QPoint aPos = pFrame->pos();
+    if (pOwner) {
+        pFrame->setParent(nullptr, eFlags);
+        pFrame->move(aPos);
+        pFrame->winId();
+        if (pFrame->windowHandle() && pOwner->window()->windowHandle())
+            pFrame->windowHandle()->setTransientParent(pOwner->window()->windowHandle());
+    }
+    std::vector<QPointer<QWidget>> aDisabled;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != pFrame && w->isWindow() && w->isEnabled() && !w->isHidden()) {
+            w->setEnabled(false);
+            aDisabled.emplace_back(w);
+        }
+
+    Show();
+    ToTop();
+    GrabFocus();
+    const std::string aWhat = "modal dialog '" + GetText().StdString() + "'";
+    int nRunMs = 0;
+    if (DialogTestHook::AnswerDialog(*this)) {
+        if (!mbEnded && DialogTestHook::TakeLetRun(nRunMs)) {
+            // The test drives the dialog through its event loop.
+            QEventLoop aLoop;
+            mpLoop = &aLoop;
+            bool bTimeout = false;
+            QTimer::singleShot(nRunMs, &aLoop, [&] {
+                bTimeout = true;
+                aLoop.quit();
+            });
+            aLoop.exec(QEventLoop::DialogExec);
+            mpLoop = nullptr;
+            if (bTimeout && !mbEnded) {
+                DialogTestHook::ReportUnanswered(aWhat + " did not end in time");
+                mnResult = 0;
+            }
+        } else if (!mbEnded) {
+            DialogTestHook::ReportUnanswered(aWhat + " was left open");
+            mnResult = 0;
+        }
+    } else if (DialogTestHook::NoUserToAnswer()) {
+        DialogTestHook::ReportUnanswered(aWhat + " was not answered");
+        mnResult = 0;
+    } else if (!mbEnded) {
+        QEventLoop aLoop;
+        mpLoop = &aLoop;
+        aLoop.exec(QEventLoop::DialogExec);
+        mpLoop = nullptr;
+    }
+    Hide();
+    for (QPointer<QWidget>& w : aDisabled)
+        if (w) w->setEnabled(true);
+    if (pOwner) {
+        pFrame->setParent(pOwner, eFlags);
+        pFrame->move(aPos);
+    }
+    --g_nModal;
+    mbInExecute = false;
+    return mnResult;
+}
+
+void ModalDialog::EndDialog(short nResult)
+{
+    if (!mbInExecute) return;
+    mnResult = nResult;
+    mbEnded = true;
+    if (mpLoop) static_cast<QEventLoop*>(mpLoop)->quit();
+}
+
+long ModalDialog::OK()
+{
+    return maOKHdl.IsSet() ? maOKHdl.Call(this) : 1;
+}
+
+Link ModalDialog::ChangeOKHdl(const Link& rLink)
+{
+    return std::exchange(maOKHdl, rLink);
+}
+
+bool ModalDialog::Close()
+{
+    if (mbInExecute) {
+        EndDialog(0);
+        return true;
+    }
+    return Dialog::Close();
+}
+
+void ModalDialog::KeyInput(const KeyEvent& rKEvt)
+{
+    const KeyCode& rKey = rKEvt.GetKeyCode();
+    if (rKey.GetModifier() == 0 && rKey.GetCode() == KEY_RETURN) {
+        if (PushButton* b = ImplGetDefaultButton())
+            if (b->IsEnabled()) {
+                b->ImplGetButton()->click();
+                return;
+            }
+    }
+    if (rKey.GetModifier() == 0 && rKey.GetCode() == KEY_ESCAPE) {
+        for (const auto& [key, pControl] : ImplGetControls())
+            if (auto* b = dynamic_cast<CancelButton*>(pControl))
+                if (b->IsEnabled()) {
+                    b->ImplGetButton()->click();
+                    return;
+                }
+        EndDialog(0);
+        return;
+    }
+    Dialog::KeyInput(rKEvt);
+}
+
+ModelessDialog::ModelessDialog(Window* pParent, uint32_t nStyle) : Dialog(pParent, nStyle) {}
+
+ModelessDialog::ModelessDialog(Window* pParent, const ResId& rResId) : Dialog(pParent, rResId) {}
+
+ModelessDialog::~ModelessDialog() = default;
+
+} // namespace SV

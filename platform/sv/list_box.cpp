@@ -1,0 +1,208 @@
+#include "platform/sv/list_box.h"
+
+#include "platform/sv/bitmap.h"
+#include "platform/sv/res_mgr.h"
+
+#include <QListWidget>
+#include <QPixmap>
+
+namespace SV {
+
+ListBox::ListBox(Window* pParent, uint32_t nStyle) : ListBox(pParent, nStyle, RSC_LISTBOX) {}
+
+ListBox::ListBox(Window* pParent, const ResId& rResId) : ListBox(pParent, rResId, RSC_LISTBOX) {}
+
+ListBox::ListBox(Window* pParent, uint32_t nStyle, uint16_t nResType)
+    : Control(pParent, nStyle, new QListWidget, nResType)
+{
+    ImplInit(nResType == RSC_MULTILISTBOX);
+}
+
+ListBox::ListBox(Window* pParent, const ResId& rResId, uint16_t nResType)
+    : Control(pParent, rResId, new QListWidget, nResType)
+{
+    ImplInit(nResType == RSC_MULTILISTBOX);
+}
+
+ListBox::~ListBox() = default;
+
+void ListBox::ImplInit(bool bMulti)
+{
+    QListWidget* l = ImplGetList();
+    l->setSelectionMode(!bMulti                        ? QAbstractItemView::SingleSelection
+                        : (GetStyle() & WB_SIMPLEMODE) ? QAbstractItemView::MultiSelection
+                                                       : QAbstractItemView::ExtendedSelection);
+    if (const ResEntry* e = ImplGetRecord())
+        for (const ResEntry& c : e->children)
+            InsertEntry(String(std::string_view(c.Text())));
+    QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this] {
+        if (!mbProgramChange) Select();
+    });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this] { DoubleClick(); });
+}
+
+void ListBox::Select()
+{
+    maSelectHdl.Call(this);
+}
+void ListBox::DoubleClick()
+{
+    maDoubleClickHdl.Call(this);
+}
+Link ListBox::ChangeSelectHdl(const Link& rLink)
+{
+    return std::exchange(maSelectHdl, rLink);
+}
+Link ListBox::ChangeDoubleClickHdl(const Link& rLink)
+{
+    return std::exchange(maDoubleClickHdl, rLink);
+}
+
+uint16_t ListBox::InsertEntry(const String& rText, uint16_t nPos)
+{
+    QListWidget* l = ImplGetList();
+    if (l->count() >= LISTBOX_ENTRY_NOTFOUND) return LISTBOX_ENTRY_NOTFOUND; // full
+    int n = nPos >= l->count() ? l->count() : nPos;
+    if (GetStyle() & WB_SORT) {
+        // Sorted lists keep the order of the texts without regard to case;
+        // a new entry goes behind its equals.
+        n = 0;
+        while (n < l->count() &&
+               GetEntry(static_cast<uint16_t>(n)).ICompare(rText) != COMPARE_GREATER)
+            ++n;
+    }
+    mbProgramChange = true;
+    l->insertItem(n, rText.ToQString());
+    mbProgramChange = false;
+    return static_cast<uint16_t>(n);
+}
+
+uint16_t ListBox::InsertEntry(const String& rText, const Bitmap& rBitmap, uint16_t nPos)
+{
+    uint16_t n = InsertEntry(rText, nPos);
+    if (n != LISTBOX_ENTRY_NOTFOUND)
+        ImplGetList()->item(n)->setIcon(QIcon(QPixmap::fromImage(rBitmap.GetImage())));
+    return n;
+}
+
+void ListBox::RemoveEntry(const String& rText)
+{
+    RemoveEntry(GetEntryPos(rText));
+}
+
+void ListBox::RemoveEntry(uint16_t nPos)
+{
+    if (nPos >= GetEntryCount()) return;
+    mbProgramChange = true;
+    delete ImplGetList()->takeItem(nPos);
+    mbProgramChange = false;
+}
+
+void ListBox::Clear()
+{
+    mbProgramChange = true;
+    ImplGetList()->clear();
+    mbProgramChange = false;
+}
+
+uint16_t ListBox::GetEntryCount() const
+{
+    return static_cast<uint16_t>(ImplGetList()->count());
+}
+
+uint16_t ListBox::GetEntryPos(const String& rText) const
+{
+    const QString s = rText.ToQString();
+    QListWidget* l = ImplGetList();
+    for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->text() == s) return static_cast<uint16_t>(i);
+    return LISTBOX_ENTRY_NOTFOUND;
+}
+
+String ListBox::GetEntry(uint16_t nPos) const
+{
+    QListWidgetItem* p = ImplGetList()->item(nPos);
+    return p ? String::FromQString(p->text()) : String();
+}
+
+void ListBox::SelectEntry(const String& rText, bool bSelect)
+{
+    SelectEntryPos(GetEntryPos(rText), bSelect);
+}
+
+void ListBox::SelectEntryPos(uint16_t nPos, bool bSelect)
+{
+    QListWidgetItem* p = ImplGetList()->item(nPos);
+    if (!p) return;
+    mbProgramChange = true;
+    if (bSelect && ImplGetList()->selectionMode() == QAbstractItemView::SingleSelection)
+        ImplGetList()->setCurrentItem(p);
+    p->setSelected(bSelect);
+    mbProgramChange = false;
+}
+
+void ListBox::SetNoSelection()
+{
+    mbProgramChange = true;
+    ImplGetList()->clearSelection();
+    mbProgramChange = false;
+}
+
+uint16_t ListBox::GetSelectEntryCount() const
+{
+    return static_cast<uint16_t>(ImplGetList()->selectedItems().size());
+}
+
+uint16_t ListBox::GetSelectEntryPos(uint16_t nSelIndex) const
+{
+    QListWidget* l = ImplGetList();
+    uint16_t nFound = 0;
+    for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->isSelected() && nFound++ == nSelIndex) return static_cast<uint16_t>(i);
+    return LISTBOX_ENTRY_NOTFOUND;
+}
+
+String ListBox::GetSelectEntry(uint16_t nSelIndex) const
+{
+    return GetEntry(GetSelectEntryPos(nSelIndex));
+}
+
+bool ListBox::IsEntrySelected(const String& rText) const
+{
+    return IsEntryPosSelected(GetEntryPos(rText));
+}
+
+bool ListBox::IsEntryPosSelected(uint16_t nPos) const
+{
+    QListWidgetItem* p = ImplGetList()->item(nPos);
+    return p && p->isSelected();
+}
+
+void ListBox::SetTopEntry(uint16_t nPos)
+{
+    if (QListWidgetItem* p = ImplGetList()->item(nPos))
+        ImplGetList()->scrollToItem(p, QAbstractItemView::PositionAtTop);
+}
+
+uint16_t ListBox::GetTopEntry() const
+{
+    QListWidgetItem* p = ImplGetList()->itemAt(1, 1);
+    return p ? static_cast<uint16_t>(ImplGetList()->row(p)) : 0;
+}
+
+QListWidget* ListBox::ImplGetList() const
+{
+    return static_cast<QListWidget*>(ImplGetWidget());
+}
+
+MultiListBox::MultiListBox(Window* pParent, uint32_t nStyle)
+    : ListBox(pParent, nStyle, RSC_MULTILISTBOX)
+{
+}
+
+MultiListBox::MultiListBox(Window* pParent, const ResId& rResId)
+    : ListBox(pParent, rResId, RSC_MULTILISTBOX)
+{
+}
+
+} // namespace SV
