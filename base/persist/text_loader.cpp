@@ -333,6 +333,11 @@ void TLoader::open()
         if (m_handle == -1)
             m_handle = createFile(m_workName, XFILE_READ | XFILE_WRITE, m_type, m_creator);
     }
+    if (m_handle != -1 && m_access != TLOADER_READ && m_access != TLOADER_WRITE &&
+        m_workName != m_name && !copyTarget()) {
+        m_status = XERR_READ;
+        return;
+    }
     if (m_handle == -1) {
         m_status = XERR_OPEN;
         m_eof = 1;
@@ -341,6 +346,30 @@ void TLoader::open()
         return;
     }
     readAll();
+}
+
+// Appending through a temporary file: the temporary file starts as a copy of
+// the target, so that moving it into place keeps what the target held.
+bool TLoader::copyTarget()
+{
+    const int source = openFile(m_name, XFILE_READ);
+    if (source == -1) return true; // no target yet: nothing to keep
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const uint32_t n = readFile(source, buffer, sizeof buffer);
+        if (n == XFILE_IOERROR) {
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (writeFile(m_handle, buffer, n) != n) {
+            ok = false;
+            break;
+        }
+    }
+    closeFile(source);
+    return ok;
 }
 
 bool TLoader::readAll()

@@ -327,6 +327,7 @@ private:
     bool writeText(const char* text);
     bool writeItem(const char* label, const char* value);
     bool readAll();
+    bool copyTarget();
     // Collects a label up to '=', '{' or '}'; returns that character or 0 at
     // the end of the data.
     char collectLabel(char* label);

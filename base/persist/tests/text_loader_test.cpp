@@ -388,6 +388,15 @@ TEST(TextLoader, BackupAndAppend)
         EXPECT_EQ(loader.Merge("Block", &f), XERR_NONE);
     }
     EXPECT_EQ(ReadBytes(target), "NEW=2;\nBLOCK\n{\nMORE=3;\n\n}\n");
+
+    {
+        // Appending through a temporary file keeps what the target held.
+        int32_t v = 4;
+        Fields f([&](TLoadList* l) { l->Registrate("Last", &v); });
+        TLoader loader(target.c_str(), TLOADER_APPEND, nullptr, nullptr, nullptr, TLOADER_TEMPFILE);
+        EXPECT_EQ(loader.Write(&f), XERR_NONE);
+    }
+    EXPECT_EQ(ReadBytes(target), "NEW=2;\nBLOCK\n{\nMORE=3;\n\n}\nLAST=4;\n");
 }
 
 TEST(TextLoader, ListLookups)
