@@ -2,10 +2,10 @@
 
 #include "platform/sv/date_time.h"
 #include "platform/sv/sv_string.h"
+#include "platform/win/time_zone.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <strings.h>
 
 namespace {
@@ -99,22 +99,18 @@ TimeZone TimeZone::FromOffsets(int standardOffset, int currentOffset, int daylig
 
 TimeZone TimeZone::getLocal()
 {
-    // The C library's zone data (TZ or the system zone): the standard offset,
-    // the offset now, and whether the zone has daylight time at all.
-    tzset();
-    const time_t now = time(nullptr);
-    struct tm local;
-    if (!localtime_r(&now, &local)) return TimeZone(MakeValue(16, 0));
-    const int current = static_cast<int>(local.tm_gmtoff / 60);
-    int standard = static_cast<int>(-timezone / 60);
-    int state = -1;
-    if (daylight) {
-        state = local.tm_isdst > 0 ? 1 : 0;
-        if (state == 0) standard = current;
-    } else {
-        standard = current;
+    // Biases are minutes to add to local time to get UTC.
+    Win::TIME_ZONE_INFORMATION info;
+    const Win::DWORD id = Win::GetTimeZoneInformation(&info);
+    const int standard = -static_cast<int>(info.Bias);
+    switch (id) {
+    case Win::TIME_ZONE_ID_STANDARD:
+        return FromOffsets(standard, standard - static_cast<int>(info.StandardBias), 0);
+    case Win::TIME_ZONE_ID_DAYLIGHT:
+        return FromOffsets(standard, standard - static_cast<int>(info.DaylightBias), 1);
+    default:
+        return FromOffsets(standard, standard, -1);
     }
-    return FromOffsets(standard, current, state);
 }
 
 int32_t TimeZone::ShiftPackedTime(int32_t packed, int minutes)
