@@ -137,6 +137,10 @@ public:
 
     Window* mpOwner;
 
+    // The window's size is the program's choice; the toolkit's
+    // arrangements (MDI cascade) should keep it.
+    QSize sizeHint() const override { return size().isEmpty() ? QWidget::sizeHint() : size(); }
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override
     {

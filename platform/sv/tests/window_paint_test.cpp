@@ -270,6 +270,9 @@ TEST_F(WindowPaintTest, MdiMainWindowWithTwoDocumentWindows)
     EXPECT_EQ(aSecond.GetPosPixel().Y(), 0);
     EXPECT_GT(aSecond.GetPosPixel().X(), 0);
     pApp->Cascade();
+    EXPECT_GE(aFirst.GetOutputSizePixel().Width(), 100) << "cascading keeps usable sizes";
+    EXPECT_GE(aSecond.GetOutputSizePixel().Height(), 100);
+    EXPECT_NE(aFirst.GetPosPixel(), aSecond.GetPosPixel());
     const std::string aTiled = OutPath("mdi_cascaded.png");
     EXPECT_TRUE(TestSupport::GrabToPng(aMain, aTiled.c_str()));
 
