@@ -1,6 +1,7 @@
 #include "base/param/parameter_visitor.h"
 
 #include "base/persist/load_list.h"
+#include "base/persist/loader.h"
 #include "base/persist/tests/persist_test_util.h"
 #include "base/persist/text_loader.h"
 
@@ -316,6 +317,60 @@ TEST(ParameterSet, RoundTripThroughASetFile)
 
     ParameterSet none;
     EXPECT_NE(none.ReadFromFile(SV::String((dir / "missing.set").c_str())), 0);
+}
+
+// A document's pool of settings stored under one tag of an evaluation file.
+class PoolHolder : public XLoadData
+{
+public:
+    explicit PoolHolder(ParameterPool& pool) : m_pool(pool) {}
+    void Registrate(XLoadList* list, short mode, void*) override
+    {
+        m_pool.Registrate(40, list, mode);
+    }
+
+private:
+    ParameterPool& m_pool;
+};
+
+ParameterPool MakePool(short width, const char* title)
+{
+    ParameterPool pool("pool", 1);
+    for (short id = 1; id <= 2; ++id) {
+        ParameterSet set = MakeSet(static_cast<short>(width + id), 0.5 * id, title);
+        set.SetId(id);
+        pool.SetParameterForId(id, set);
+    }
+    return pool;
+}
+
+TEST(ParameterPool, RoundTripThroughTheBinaryFormat)
+{
+    TempDir dir;
+    const std::string path = dir / "doc.vdx";
+    ParameterPool saved = MakePool(40, "saved");
+    {
+        PoolHolder h(saved);
+        XLoader loader(path.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(loader.Write(&h), XERR_NONE);
+        loader.Close();
+    }
+    ParameterPool loaded = MakePool(0, "other");
+    const ParameterPool untouched = loaded;
+    {
+        PoolHolder h(loaded);
+        XLoader loader(path.c_str(), XLOAD_LOAD);
+        ASSERT_EQ(loader.Read(&h), XERR_NONE);
+        loader.Close();
+    }
+    for (short id = 1; id <= 2; ++id) {
+        const Settings s = loaded.GetParameterForId(id).GetParameterForId(12);
+        EXPECT_EQ(s.Width(), 40 + id);
+        EXPECT_EQ(s.Factor(), 0.5 * id);
+        EXPECT_EQ(s.Title(), "saved");
+        EXPECT_EQ(Settings(untouched.GetParameterForId(id).GetParameterForId(12)).Title(), "other")
+            << "values read never reach data shared outside the pool";
+    }
 }
 
 } // namespace
