@@ -544,7 +544,7 @@ XERROR TLoader::Read(TLoadList* list)
             item->LoadProc(this);
         } else if (kind == TLoadItem::KIND_REGISTERLINK && c == '{') {
             TLoadList nested(this);
-            item->Registrate(&nested, m_access, nullptr);
+            item->Registrate(&nested, m_access, item->GetArgument());
             Read(&nested);
         } else {
             const int r = c == '=' ? Skip('=', ';') : Skip('{', '}');
@@ -572,7 +572,7 @@ XERROR TLoader::writeBlock(const char* label, TLoadItem* item)
         item->LoadProc(this);
     } else {
         TLoadList nested(this);
-        item->Registrate(&nested, m_access, nullptr);
+        item->Registrate(&nested, m_access, item->GetArgument());
         Write(&nested);
     }
     writeText(m_lineEnd ? "}\n" : "\n}\n");

@@ -80,6 +80,8 @@ public:
     short GetType() const { return m_kind; }
     TLoadData* GetObject() const { return m_object; }
     const char* GetLabel() const { return m_label; }
+    // The extra argument registered with a link.
+    void* GetArgument() const { return m_value; }
 
     // Set up by TLoader::Registrate and TLoadList::Registrate.
     void SetValue(TLoader* target, Conversion conversion, void* value, size_t capacity = 0);

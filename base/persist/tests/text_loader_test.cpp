@@ -399,6 +399,42 @@ TEST(TextLoader, BackupAndAppend)
     EXPECT_EQ(ReadBytes(target), "NEW=2;\nBLOCK\n{\nMORE=3;\n\n}\nLAST=4;\n");
 }
 
+TEST(TextLoader, LinksGetTheirArgument)
+{
+    // A register link fills its block with the argument it was registered with;
+    // a loader link reads the block's text itself.
+    TempDir dir;
+    int32_t a = 1, b = 2;
+    auto reg = [&](TLoadList* l) {
+        l->Registrate("First", TLoadList::RegisterLink([](TLoadList* n, int, void* arg) {
+                          n->Registrate("V", static_cast<int32_t*>(arg));
+                      }),
+                      &a);
+        l->Registrate("Second", TLoadList::RegisterLink([](TLoadList* n, int, void* arg) {
+                          n->Registrate("V", static_cast<int32_t*>(arg));
+                      }),
+                      &b);
+    };
+    ASSERT_EQ(WriteFile(dir / "t.txt", reg), XERR_NONE);
+    EXPECT_EQ(ReadBytes(dir / "t.txt"), "FIRST\n{\nV=1;\n}\nSECOND\n{\nV=2;\n}\n");
+    a = b = 0;
+    ASSERT_EQ(ReadFile(dir / "t.txt", reg), XERR_NONE);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+
+    std::string raw;
+    EXPECT_EQ(ReadFile(dir / "t.txt",
+                       [&](TLoadList* l) {
+                           l->Registrate("Second", TLoadList::LoaderLink([&](TLoader* t, void*) {
+                                             char c;
+                                             while (t->GetChar(&c) == 0 && c != '}')
+                                                 raw += c;
+                                         }));
+                       }),
+              XERR_NONE);
+    EXPECT_EQ(raw, "\nV=2;\n");
+}
+
 TEST(TextLoader, ListLookups)
 {
     TLoader loader;
