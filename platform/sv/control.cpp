@@ -79,7 +79,7 @@ Control::Control(Window* pParent, const ResId& rResId, QWidget* pWidget, uint16_
 Control::~Control()
 {
     if (mpDialog) mpDialog->ImplRemoveControl(this);
-    if (mpPushedMgr) mpPushedMgr->PopContext(static_cast<const Window*>(this));
+    if (ResMgr::IsAlive(mpPushedMgr)) mpPushedMgr->PopContext(static_cast<const Window*>(this));
 }
 
 void Control::ImplInit(Window* pParent, const ResId* pResId, uint16_t nResType)

@@ -90,7 +90,8 @@ void Dialog::ImplLoad(const ResId& rResId)
 
 void Dialog::FreeResource()
 {
-    if (mpResMgr) mpResMgr->PopContext(static_cast<const Window*>(this));
+    if (ResMgr::IsAlive(mpResMgr)) mpResMgr->PopContext(static_cast<const Window*>(this));
+    mpResMgr = nullptr;
 }
 
 Control* Dialog::GetControl(uint16_t nType, uint16_t nId) const

@@ -8,12 +8,20 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace SV {
 
 namespace {
 
 ResMgr* g_current = nullptr;
+
+// The managers that exist; GUI thread only, as the managers themselves.
+std::set<const ResMgr*>& Alive()
+{
+    static std::set<const ResMgr*> alive;
+    return alive;
+}
 
 struct Registry
 {
@@ -100,6 +108,7 @@ ResMgr* ResId::GetManager() const
 
 ResMgr::ResMgr(const char* file)
 {
+    Alive().insert(this);
     std::string f = file ? file : "";
     std::string text;
     if (!FindRegistered(f, name_, text)) {
@@ -114,8 +123,11 @@ ResMgr::ResMgr(const char* file)
 
 ResMgr::~ResMgr()
 {
+    Alive().erase(this);
     if (g_current == this) g_current = nullptr;
 }
+
+bool ResMgr::IsAlive(const ResMgr* mgr) { return mgr && Alive().count(mgr) > 0; }
 
 ResMgr* ResMgr::CreateResMgr(const char* file)
 {

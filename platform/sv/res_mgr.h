@@ -93,6 +93,10 @@ public:
     // texts).
     std::vector<std::string> GetStringList(uint16_t id) const;
 
+    // Whether a manager still exists (windows that pushed a context check
+    // before they pop it, as the manager may have gone first).
+    static bool IsAlive(const ResMgr* mgr);
+
     // Texts embedded into libraries at build time, by library name.
     static void Register(const char* name, const char* text, size_t length);
     static void Unregister(const char* name);

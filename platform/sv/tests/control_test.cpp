@@ -5,6 +5,7 @@
 #include "platform/sv/combo_box.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/test_support.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/field.h"
 #include "platform/sv/list_box.h"
@@ -31,14 +32,6 @@ namespace {
 
 using namespace SV;
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "svkit_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
-
 void Type(QWidget* w, const char* text)
 {
     for (const char* p = text; *p; ++p) {
@@ -51,7 +44,7 @@ struct ControlTest : ::testing::Test
 {
     void SetUp() override
     {
-        EnsureApp();
+        TestSupport::EnsureApplication();
         pOld = Resource::SetResManager(&mgr);
         pDlg = std::make_unique<ModalDialog>(nullptr, WB_STDMODAL);
     }

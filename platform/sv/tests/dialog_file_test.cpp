@@ -1,6 +1,7 @@
 // The file dialog driven from a test: filters, start path, OK handlers.
 
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/test_support.h"
 #include "platform/sv/file_dialog.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,6 @@
 namespace {
 
 using namespace SV;
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "svkit_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
 
 void Touch(const QString& path)
 {
@@ -46,7 +39,7 @@ struct FileDialogTest : ::testing::Test
 {
     void SetUp() override
     {
-        EnsureApp();
+        TestSupport::EnsureApplication();
         ASSERT_TRUE(dir.isValid());
         Touch(dir.filePath("a.tif"));
         Touch(dir.filePath("b.vdx"));

@@ -1,6 +1,7 @@
 // Message boxes: buttons and results of the styles, answers from a test.
 
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/test_support.h"
 #include "platform/sv/msgbox.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,6 @@
 namespace {
 
 using namespace SV;
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "svkit_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
 
 // The styles the system's code passes, with the preselected button and the
 // result of closing the box through its frame.
@@ -49,7 +42,7 @@ TEST(MessBox, StylesGiveButtonsDefaultsAndCloseResults)
 // its line ends normalised.
 TEST(MessBox, AnsweredFromTest)
 {
-    EnsureApp();
+    TestSupport::EnsureApplication();
     DialogTestHook::Answers answers;
     std::vector<MessageInfo> seen;
     answers.OnMessage([&](const MessageInfo& m) {
@@ -74,7 +67,7 @@ TEST(MessBox, AnsweredFromTest)
 // platform: the box is reported and ends as if closed.
 TEST(MessBox, UnansweredBoxIsReportedNotWaitedFor)
 {
-    EnsureApp();
+    TestSupport::EnsureApplication();
     DialogTestHook::Answers answers;
     std::string report;
     answers.OnUnanswered([&](const std::string& s) { report = s; });

@@ -4,6 +4,7 @@
 #include "platform/sv/combo_box.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/test_support.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
@@ -25,14 +26,6 @@
 namespace {
 
 using namespace SV;
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "svkit_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
 
 // The colours dialog of the test resources, built as the system's dialogs
 // are: members from ResIds in the constructor, then the context popped.
@@ -58,7 +51,7 @@ struct DialogTest : ::testing::Test
 {
     void SetUp() override
     {
-        EnsureApp();
+        TestSupport::EnsureApplication();
         ASSERT_TRUE(mgr.IsValid()) << mgr.GetError();
         pOld = Resource::SetResManager(&mgr);
         answers.OnUnanswered([this](const std::string& s) { unanswered.push_back(s); });
@@ -116,6 +109,18 @@ TEST_F(DialogTest, MissingControlRecordGivesEmptyControl)
     EXPECT_EQ(missing.GetText().StdString(), "");
     EXPECT_EQ(missing.GetResId(), 9);
     EXPECT_EQ(dlg.GetControl(RSC_EDIT, 9), &missing);
+}
+
+// A dialog that outlives the manager it was built from (an extension
+// changed its resource file) ends without touching the gone manager.
+TEST_F(DialogTest, DialogOutlivesItsResourceManager)
+{
+    auto other = std::make_unique<ResMgr>("svtest");
+    auto dlg = std::make_unique<ModalDialog>(nullptr, ResId(100, other.get()));
+    EXPECT_EQ(other->GetContext(), dlg->ImplGetRecord());
+    other.reset();
+    dlg.reset(); // must not pop a context of the deleted manager
+    SUCCEED();
 }
 
 // The answerer sets values and presses OK; Execute returns 1 and the
@@ -201,14 +206,12 @@ TEST_F(DialogTest, ScreenshotShowsControlsWhereResourcePutsThem)
 {
     DlgColours dlg(nullptr);
     dlg.Show();
-    QCoreApplication::processEvents();
-    QWidget* pOut = dlg.ImplGetWidget();
-    QImage img = pOut->grab().toImage();
-    ASSERT_FALSE(img.isNull());
     // SV_SCREENSHOT_DIR keeps the picture for a person to look at.
     const QByteArray dir = qgetenv("SV_SCREENSHOT_DIR");
-    EXPECT_TRUE(
-        img.save((dir.isEmpty() ? QDir::tempPath() : QString(dir)) + "/dialog_colours.png"));
+    const QString path = (dir.isEmpty() ? QDir::tempPath() : QString(dir)) + "/dialog_colours.png";
+    ASSERT_TRUE(TestSupport::GrabOutputToPng(dlg, path.toUtf8().constData()));
+    QImage img(path);
+    ASSERT_FALSE(img.isNull());
     const qreal dpr = img.devicePixelRatio();
     auto at = [&](int x, int y) { return img.pixelColor(int(x * dpr), int(y * dpr)); };
     const QColor face = at(5, 5);

@@ -2,6 +2,7 @@
 // handlers, popups run from a test.
 
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/test_support.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/window.h"
@@ -16,14 +17,6 @@
 namespace {
 
 using namespace SV;
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "svkit_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
 
 // Records what the menu handlers saw: (menu, current item id).
 class Handlers : public LinkHdl
@@ -54,7 +47,7 @@ struct MenuTest : ::testing::Test
 {
     void SetUp() override
     {
-        EnsureApp();
+        TestSupport::EnsureApplication();
         ASSERT_TRUE(mgr.IsValid()) << mgr.GetError();
         pOld = Resource::SetResManager(&mgr);
     }
