@@ -445,6 +445,14 @@ TEST(TextLoader, ListLookups)
     EXPECT_EQ(list.Count(), 2);
     EXPECT_TRUE(list.IsInside("ALPHABETA"));
     EXPECT_TRUE(list.IsInside("GaMmA"));
+    list.Registrate("gr\xF6\xDF"
+                    "e",
+                    &b); // Windows-1252 letters
+    EXPECT_TRUE(list.IsInside("GR\xD6\xDF"
+                              "E"))
+        << "upper case by the fixed table";
+    list.RemoveAtLabel("gr\xF6\xDF"
+                       "e");
     EXPECT_FALSE(list.IsInside(nullptr));
     EXPECT_EQ(list.ItemAt(1), list.ItemAtLabel("gamma"));
     list.RemoveAtLabel("alphabeta");
