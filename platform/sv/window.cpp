@@ -4,6 +4,7 @@
 #include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
 #include "platform/sv/pen_brush.h"
+#include "platform/sv/region.h"
 #include "platform/sv/sysdepen.h"
 
 #include <QCloseEvent>
@@ -755,9 +756,23 @@ void Window::ImplPaintInvalid()
             aPainter.fillRect(r, QColor(aRGB.red, aRGB.green, aRGB.blue));
     }
     const QRect b = aPaint.boundingRect();
+    const T_RECTANGLE<short> aRect = PixelToLogic(T_RECTANGLE<short>(
+        ToShort(b.left()), ToShort(b.top()), ToShort(b.right()), ToShort(b.bottom())));
+    // Paint draws only into what is invalid (its bounding rectangle), so
+    // that feedback drawn elsewhere stays. The program's own clip region is
+    // back afterwards unless Paint set another.
+    const bool bHadClip = IsClipRegion();
+    const Region aOldClip = GetClipRegion();
+    IntersectClipRegion(aRect);
+    const Region aPaintClip = GetClipRegion();
     d.bInPaint = true;
-    Paint(PixelToLogic(T_RECTANGLE<short>(ToShort(b.left()), ToShort(b.top()), ToShort(b.right()),
-                                          ToShort(b.bottom()))));
+    Paint(aRect);
+    if (GetClipRegion() == aPaintClip) {
+        if (bHadClip)
+            ChangeClipRegion(aOldClip);
+        else
+            ChangeClipRegion();
+    }
     d.bInPaint = false;
 }
 

@@ -179,6 +179,33 @@ TEST_F(WindowPaintTest, ResizeKeepsContentAndRepaints)
               Color(COL_GREEN).GetRGB().green);
 }
 
+TEST_F(WindowPaintTest, ScrollMovesContentAndInvalidatesWhatComesIn)
+{
+    Canvas aCanvas(nullptr);
+    aCanvas.SetSizePixel(T_SIZE<short>(60, 40));
+    aCanvas.Update();
+    const int n0 = aCanvas.nPaints;
+    aCanvas.DrawPixel(T_POINT<short>(5, 5), Color(COL_RED));
+    aCanvas.Scroll(10, 3);
+    auto PixelAt = [&](short x, short y) {
+        return aCanvas.GetBitmap(T_POINT<short>(x, y), T_SIZE<short>(1, 1))
+            .GetPixelColor(0, 0)
+            .GetRGB();
+    };
+    EXPECT_EQ(PixelAt(15, 8).red, 255) << "the content moved with the scroll";
+    EXPECT_TRUE(aCanvas.HasInvalidArea());
+    aCanvas.Update();
+    EXPECT_EQ(aCanvas.nPaints, n0 + 1);
+    EXPECT_EQ(aCanvas.aLastPaint, T_RECTANGLE<short>(0, 0, 59, 39)) << "the two incoming strips";
+
+    // Down by three rows: only the top strip comes in.
+    aCanvas.Scroll(0, 3);
+    aCanvas.Update();
+    EXPECT_EQ(aCanvas.aLastPaint, T_RECTANGLE<short>(0, 0, 59, 2));
+    EXPECT_EQ(PixelAt(15, 11).red, 255) << "Paint draws only into the invalid part";
+    EXPECT_FALSE(aCanvas.IsClipRegion()) << "the clip of Paint is gone afterwards";
+}
+
 // A document window that draws its number and can refuse to close.
 class DocWin : public MDIWindow
 {
