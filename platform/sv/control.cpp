@@ -91,6 +91,7 @@ void Control::ImplInit(Window* pParent, const ResId* pResId, uint16_t nResType)
         mnResId = pResId->GetId();
         if (mpRecord) {
             ImplApplyRecord(*this, *mpRecord);
+            if (mpRecord->HasText()) Window::SetText(String(std::string_view(mpRecord->Text())));
             // A control record with children of its own (a panel of
             // controls) is their context while they are built.
             if (!mpRecord->children.empty() && mpRecord->children.front().type >= RSC_WINDOW) {

@@ -2,6 +2,7 @@
 
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/res_mgr.h"
+#include "platform/sv/window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,7 +111,9 @@ short FileDialog::Execute()
     d.aChosen.clear();
     if (!qApp) return 0;
 
-    SvFileDialog aDlg(QApplication::activeWindow(), *this, d);
+    QWidget* pOwner = d.pParent && d.pParent->ImplGetFrame() ? d.pParent->ImplGetFrame()->window()
+                                                             : QApplication::activeWindow();
+    SvFileDialog aDlg(pOwner, *this, d);
     aDlg.setOption(QFileDialog::DontUseNativeDialog, true);
     aDlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     const bool bSave = (d.nStyle & WB_SAVEAS) != 0;

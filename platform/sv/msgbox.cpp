@@ -2,6 +2,7 @@
 
 #include "platform/sv/application.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/window.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -4,12 +4,12 @@
 #include "platform/sv/combo_box.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
-#include "platform/sv/test_support.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/res_mgr.h"
+#include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +99,19 @@ TEST_F(DialogTest, BuiltFromResourceWithControlsByTypeAndId)
     EXPECT_EQ(dlg.GetControl<ListBox>(RSC_LISTBOX, 1), &dlg.aList);
     EXPECT_EQ(dlg.GetControl(RSC_EDIT, 1), nullptr);
     EXPECT_EQ(mgr.GetContext(), nullptr) << "FreeResource popped the dialog's context";
+}
+
+// A control that paints itself (a colour toggle) takes its place, size and
+// text from its record as well.
+TEST_F(DialogTest, SelfPaintingControlFromResource)
+{
+    ModalDialog dlg(nullptr, ResId(100));
+    Control toggle(&dlg, ResId(5));
+    EXPECT_EQ(toggle.GetPosPixel(), P(10, 100));
+    EXPECT_EQ(toggle.GetOutputSizePixel(), S(15, 15));
+    EXPECT_EQ(toggle.GetText().StdString(), "Colour");
+    EXPECT_TRUE(toggle.IsVisible());
+    EXPECT_EQ(dlg.GetControl(RSC_CONTROL, 5), &toggle);
 }
 
 // A control whose record is missing exists anyway, empty.
