@@ -1,6 +1,7 @@
 #include "platform/sv/control.h"
 
 #include "platform/sv/dialog.h"
+#include "platform/sv/help.h"
 #include "platform/sv/res_mgr.h"
 
 #include <QWidget>
@@ -46,7 +47,10 @@ void Control::ImplApplyRecord(Window& rWindow, const ResEntry& rEntry)
     if (rEntry.Has("help")) {
         // Help texts show as tool tips (balloon help).
         rWindow.SetHelpText(String(std::string_view(rEntry.AttrText("help"))));
-        if (QWidget* w = rWindow.ImplGetFrame()) w->setToolTip(rWindow.GetHelpText().ToQString());
+        if (QWidget* w = rWindow.ImplGetFrame()) {
+            w->setToolTip(rWindow.GetHelpText().ToQString());
+            Help::ImplMarkBalloon(w);
+        }
     }
     if (rEntry.Has("helpid")) rWindow.SetHelpId(static_cast<uint32_t>(rEntry.Attr("helpid")));
     if (rEntry.Has("disable")) rWindow.Enable(false);
