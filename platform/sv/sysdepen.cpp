@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <unordered_map>
 
 namespace SV {
@@ -30,7 +31,8 @@ HandleTable& Table()
 }
 
 SysHookProc gHook = nullptr;
-uint32_t gPending = 0;
+// Messages not yet delivered (for AnyInput).
+std::atomic<uint32_t> gPending{0};
 
 const QEvent::Type kMessageEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -132,7 +134,7 @@ int32_t SendMessage(uint32_t hWnd, uint32_t nMsg, uintptr_t wParam, intptr_t lPa
 
 uint32_t GetPendingMessageCount()
 {
-    return gPending;
+    return gPending.load();
 }
 
 uint32_t RegisterWindow(Window* pWindow)

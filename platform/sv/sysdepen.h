@@ -40,6 +40,8 @@ uint32_t GethWnd(const Window* pWindow);
 Window* GetSVWindow(uint32_t hWnd);
 bool IsWindow(uint32_t hWnd);
 
+// All of these belong to the GUI thread.
+
 // Queues a message for the window; false when the handle names no window or
 // no event loop exists. The hook sees it when the event loop delivers it;
 // a window that is destroyed meanwhile never sees it.
