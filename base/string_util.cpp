@@ -1,6 +1,8 @@
 #include "base/string_util.h"
 
+#include "platform/sv/dir_entry.h"
 #include "platform/win/charset.h"
+#include "platform/win/shell.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -278,4 +280,64 @@ int PrecisionToKomma(double x, int minimum)
         return std::max(d, minimum);
     }
     return minimum;
+}
+
+namespace {
+
+struct ShellMessage
+{
+    intptr_t code;
+    const char* text;
+    bool cannotStart;
+};
+
+const ShellMessage kShellMessages[] = {
+    {2, "Error, specified file was not found\n", false},
+    {3, "Error, specified path was not found\n", false},
+    {5, "Error, the operating system denied access to the specified file\n", false},
+    {8, "Eror, there was not enough memory to complete the operation.\n", true},
+    {11, "Error, the .EXE file is invalid (non-Win32 .EXE or error in .EXE image).\n", true},
+    {26, "Error, a sharing violation occurred.\n", true},
+    {27, "Error, the filename association is incomplete or invalid.\n", true},
+    {28, "Error, the DDE transaction could not be completed because the request timed out.\n",
+     true},
+    {29, "Error, the DDE transaction failed.\n", true},
+    {30,
+     "Error, the DDE transaction could not be completed because other DDE transactions were "
+     "being processed.\n",
+     true},
+    {31, "Error, there is no application associated with the given filename extension\n", false},
+    {32, "Error, the specified dynamic-link library was not found.\n", true},
+};
+
+} // namespace
+
+void LaunchURL(const SV::String& target, bool, SV::Window*)
+{
+    intptr_t code = Win::ShellExecuteA(nullptr, "open", target.GetStr(), "", "", 9);
+    for (const ShellMessage& m : kShellMessages) {
+        if (m.code != code) continue;
+        SV::String text(m.text);
+        if (m.cannotStart) text += "Cannot start application for file\n";
+        text += target;
+        text.ConvertLineEnd();
+        ShowErrorMessage(text.GetStr());
+        return;
+    }
+}
+
+SV::String XGetPath(const SV::String& path)
+{
+    SV::DirEntry entry(path);
+    entry.ChangeName(SV::String("*.") + entry.GetExtension('.'));
+    return entry.GetFull();
+}
+
+SV::String XSetPath(const SV::String& path, const SV::String& name)
+{
+    SV::DirEntry entry(path);
+    SV::String extension = entry.GetExtension('.');
+    entry.ChangeName(name);
+    entry.ChangeExtension(extension, '.');
+    return entry.GetFull();
 }

@@ -1,6 +1,7 @@
 // File handle functions and byte swapping.
 #include "base/persist/file_io.h"
 
+#include "platform/sv/date_time.h"
 #include "platform/sv/sv_string.h"
 #include "platform/win/file.h"
 
@@ -221,4 +222,24 @@ void SwapBytes(double* values, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
         SwapBytes(values[i]);
+}
+
+SV::DateTime GetFileDateTime(int handle)
+{
+    Win::FILETIME utc, local;
+    Win::SYSTEMTIME t;
+    if (!Win::GetFileTime(handle, nullptr, nullptr, &utc) ||
+        !Win::FileTimeToLocalFileTime(&utc, &local) || !Win::FileTimeToSystemTime(&local, &t))
+        return SV::DateTime(SV::Date(0), SV::Time(0));
+    return SV::DateTime(SV::Date(t.wDay, t.wMonth, t.wYear),
+                        SV::Time(t.wHour, t.wMinute, t.wSecond, 0));
+}
+
+SV::DateTime GetFileDateTime(const SV::String& name)
+{
+    int handle = openFile(name, XFILE_READ);
+    if (handle < 0) return SV::DateTime(SV::Date(0), SV::Time(0));
+    SV::DateTime result = GetFileDateTime(handle);
+    closeFile(handle);
+    return result;
 }

@@ -1,0 +1,48 @@
+// The message boxes of error and warning texts.
+#include "base/persist/xerror.h"
+
+#include "platform/sv/application.h"
+#include "platform/sv/msgbox.h"
+#include "platform/sv/sv_string.h"
+#include "platform/sv/window.h"
+
+namespace {
+
+constexpr uint32_t kBoxStyle = 16;
+
+// The main window when it exists and is visible, else none.
+SV::Window* Parent()
+{
+    SV::WorkWindow* w = SV::Application::GetAppWindow();
+    return w && w->IsVisible() ? w : nullptr;
+}
+
+} // namespace
+
+void ShowErrorMessage(const char* text)
+{
+    SV::ErrorBox(Parent(), kBoxStyle, SV::String(text)).Execute();
+}
+
+void ShowXErrorMessage(XERROR code, const char* name)
+{
+    if (code == XERR_NONE || code == XERR_ABORTED || code == XERR_NOTPROCESSED) return;
+    ShowErrorMessage(GetXErrorMessage(code, name).GetStr());
+}
+
+void XErrorMessage(XERROR code, const char* name)
+{
+    ShowXErrorMessage(code, name);
+}
+
+void ShowXWarningMessage(XWARNING code, const char* name, const char* extra)
+{
+    SV::String text = GetXWarningMessage(code, name, extra);
+    if (text.IsEmpty()) return;
+    SV::WarningBox(Parent(), kBoxStyle, text).Execute();
+}
+
+void XWarningMessage(XWARNING code, const char* name)
+{
+    ShowXWarningMessage(code, name, nullptr);
+}
