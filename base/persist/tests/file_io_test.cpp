@@ -1,0 +1,183 @@
+// File primitives, byte swapping, error texts and text check codes.
+#include "base/persist/crc_code.h"
+#include "base/persist/file_io.h"
+#include "base/persist/tests/persist_test_util.h"
+#include "platform/sv/date_time.h"
+#include "platform/sv/sv_string.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+SV::String S(const std::string& s)
+{
+    return SV::String(std::string_view(s));
+}
+} // namespace
+
+TEST(FileIo, AccessFileCodes)
+{
+    TempDir dir;
+    std::string path = dir / "f";
+    EXPECT_EQ(accessFile(S(path), 1), XERR_NOTFOUND);
+    WriteBytes(path, "abc");
+    EXPECT_EQ(accessFile(S(path), 3), XERR_NONE);
+    int held = openFile(S(path), 0x0303);
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(accessFile(S(path), 1), XERR_INUSE) << "held without sharing";
+    EXPECT_EQ(closeFile(held), XERR_NONE);
+    if (geteuid() != 0) {
+        chmod(path.c_str(), 0444);
+        EXPECT_EQ(accessFile(S(path), 3), XERR_ACCESS);
+    }
+}
+
+TEST(FileIo, OpenCreateTruncatesAndHandlesMove)
+{
+    TempDir dir;
+    std::string path = dir / "f";
+    WriteBytes(path, "abcdef");
+    int h = openFile(S(path), 0x0008 | 3);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(sizeOfFile(h), 0u);
+    EXPECT_TRUE(WriteOK(h, "hello", 5));
+    EXPECT_TRUE(endOfFile(h));
+    EXPECT_TRUE(SeekOK(h, 1));
+    EXPECT_FALSE(endOfFile(h));
+    EXPECT_EQ(tellFile(h), 1) << "endOfFile goes back where it was";
+    char buf[8] = {};
+    EXPECT_EQ(hreadFile(h, buf, 4), 4u);
+    EXPECT_EQ(std::string(buf), "ello");
+    EXPECT_EQ(hreadFile(h, buf, 1), XFILE_IOERROR) << "nothing more to read";
+    closeFile(h);
+    EXPECT_EQ(openFile(S(dir / "missing"), 1), -1);
+    EXPECT_NE(GetFileDateTime(S(path)).GetDate(), 0);
+    EXPECT_EQ(GetFileDateTime(S(dir / "missing")).GetDate(), 0);
+}
+
+TEST(FileIo, NameOperations)
+{
+    TempDir dir;
+    std::string a = dir / "a", b = dir / "b";
+    WriteBytes(a, "1");
+    EXPECT_EQ(renameFile(S(a), S(b)), XERR_NONE);
+    WriteBytes(a, "2");
+    EXPECT_EQ(renameFile(S(a), S(b)), XERR_FAILED) << "a move never replaces";
+    EXPECT_EQ(copyFile(S(a), S(b)), XERR_NONE);
+    EXPECT_EQ(ReadBytes(b), "2");
+    EXPECT_EQ(killFile(S(dir / "none")), XERR_NOTFOUND);
+    SV::String temp = tempFileName(S(dir / "x.vdx"));
+    EXPECT_TRUE(Exists(temp.GetStr()));
+    EXPECT_EQ(std::string(temp.GetStr()).rfind(dir.Path() + "/~~x", 0), 0u);
+    EXPECT_EQ(createDirectory(S(dir / "sub")), XERR_NONE);
+    EXPECT_EQ(createDirectory(S(dir / "sub")), XERR_FAILED);
+    std::filesystem::remove(dir / "sub");
+    EXPECT_EQ(clearDirectory(S(dir.Path() + "/")), XERR_NONE);
+    EXPECT_TRUE(dir.Files().empty());
+}
+
+TEST(FileIo, GetFileLine)
+{
+    struct Case
+    {
+        std::string bytes;
+        int size;
+        const char* line;
+        unsigned short code;
+        int32_t position;
+    };
+    const Case cases[] = {
+        {"ab\r\ncd", 10, "ab", 2, 4},   {"ab\rcd", 10, "ab", 0, 3},  {"ab\n", 10, "ab", 1, 3},
+        {"abcdef", 3, "ab", 0xFFFF, 2}, {"cd", 10, "cd", 0xFFFF, 2}, {"ab", 1, "", 0xFFFF, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TempDir dir;
+        WriteBytes(dir / "f", c.bytes);
+        int h = openFile(S(dir / "f"), 1);
+        char buf[16] = "xxxxxxxxxxxxxxx";
+        EXPECT_EQ(GetFileLine(h, buf, c.size), c.code);
+        EXPECT_STREQ(buf, c.line);
+        EXPECT_EQ(tellFile(h), c.position);
+        closeFile(h);
+    }
+}
+
+TEST(FileIo, OpenModeAndSwap)
+{
+    EXPECT_EQ(openMode("r+"), 3);
+    EXPECT_EQ(openMode("rb"), 1);
+    EXPECT_EQ(openMode("wb"), 15);
+    EXPECT_EQ(openMode("a"), 7);
+    EXPECT_EQ(openMode("x"), 0xFFFF);
+    uint32_t v = 0x44332211;
+    SwapBytes(v);
+    EXPECT_EQ(v, 0x11223344u);
+    unsigned short w[2] = {0x0102, 0x0304};
+    SwapBytes(w, 2);
+    EXPECT_EQ(w[1], 0x0403);
+    double d = 1.0, e;
+    SwapBytes(d);
+    unsigned char bytes[8];
+    std::memcpy(bytes, &d, 8);
+    EXPECT_EQ(bytes[0], 0x3F);
+    EXPECT_EQ(bytes[1], 0xF0);
+    SwapBytes(d);
+    e = 1.0;
+    EXPECT_EQ(d, e);
+}
+
+TEST(ErrorTexts, Messages)
+{
+    EXPECT_EQ(GetXErrorMessage(XERR_NOTFOUND, nullptr), "Cannot find (NULL)");
+    EXPECT_EQ(GetXErrorMessage(XERROR(1), "x"), "x: Unknown error number 1");
+    EXPECT_EQ(GetXErrorMessage(XERR_NONE, "x"), "");
+    EXPECT_EQ(GetXErrorMessage(XERR_INUSE, "f"),
+              "Access denied for file f\nThe file is currently used by this or another "
+              "application.");
+    EXPECT_EQ(GetXErrorMessage(XERR_INTEGRITY, "f"),
+              "Error opening file\nf\n\nData integrity is violated. Evaluation is corrupted.");
+    EXPECT_EQ(GetXErrorMessage(XERR_MEMORY, "f"), "f:\nOut of memory");
+    EXPECT_EQ(GetXErrorMessage(XERR_DISKFULL, "f"), "Out of disk space");
+    SV::String plain = GetXWarningMessage(XWARN_DATAIGNORED, "e", nullptr);
+    EXPECT_EQ(plain, "Some data in evaluation e\nare ignored during the loading process and get "
+                     "lost when this file is saved again.");
+    EXPECT_EQ(GetXWarningMessage(XWARN_DATAIGNORED, "e", "1219"),
+              plain + "\nLacking data IDs:1219");
+    EXPECT_EQ(GetXWarningMessage(XWARNING(10), "e", nullptr), "");
+}
+
+TEST(CrcCode, StampReadAndProof)
+{
+    const unsigned char abc[] = {'a', 'b', 'c'};
+    EXPECT_EQ(CalcCrcCode(abc, 3), 0x246u);
+    const unsigned char ff[] = {0xFF};
+    EXPECT_EQ(CalcCrcCode(ff, 1), 0xFFFFFFFFu);
+
+    std::string text = "[Header]\nName=x\nCRC = XXXXXXXX\nValue=1\n";
+    EXPECT_EQ(StampCrcCode(text.data(), uint32_t(text.size())), 1);
+    uint32_t code = ReadCrcCode(text.data(), uint32_t(text.size()));
+    std::string zeroed = text;
+    zeroed.replace(zeroed.find("CRC = ") + 6, 8, "00000000");
+    EXPECT_EQ(code, CalcCrcCode(reinterpret_cast<const unsigned char*>(zeroed.data()),
+                                uint32_t(zeroed.size())));
+    char hex[9];
+    snprintf(hex, sizeof hex, "%08X", code);
+    EXPECT_NE(text.find(std::string("CRC = ") + hex), std::string::npos);
+    std::string copy = text;
+    EXPECT_EQ(ProofCrcCode(copy.data(), uint32_t(copy.size())), 1);
+    EXPECT_EQ(copy, zeroed) << "the buffer keeps the zeros";
+    copy = text;
+    copy[10] ^= 1;
+    EXPECT_EQ(ProofCrcCode(copy.data(), uint32_t(copy.size())), 0);
+
+    // Not at a line start, or without "=": not stamped; the proof still finds it.
+    std::string indented = "Name=x\n CRC = 00000000\nValue=1\n";
+    EXPECT_EQ(StampCrcCode(indented.data(), uint32_t(indented.size())), 0);
+    EXPECT_EQ(ReadCrcCode(indented.data(), uint32_t(indented.size())), 0u);
+    std::string noEquals = "Name=x\nCRC 00000000\nValue=1\n";
+    EXPECT_EQ(StampCrcCode(noEquals.data(), uint32_t(noEquals.size())), 0);
+    std::string cut = "Name=x\nCRC = 0000";
+    EXPECT_EQ(ProofCrcCode(cut.data(), uint32_t(cut.size())), 0) << "a field cut by the end";
+}
