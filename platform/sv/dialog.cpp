@@ -32,8 +32,8 @@ const ResEntry* FindDialogRecord(const ResId& rResId, uint16_t nType, ResMgr*& r
     rMgr = rResId.GetManager();
     if (!rMgr) return nullptr;
     if (rResId.GetRT()) return rMgr->Find(rResId.GetRT(), rResId.GetId());
-    for (uint16_t t :
-         {nType, uint16_t(RSC_DIALOG), uint16_t(RSC_MODALDIALOG), uint16_t(RSC_MODELESSDIALOG)})
+    for (uint16_t t : {nType, uint16_t(RSC_DIALOG), uint16_t(RSC_MODALDIALOG),
+                       uint16_t(RSC_MODELESSDIALOG), uint16_t(RSC_PANEL)})
         if (const ResEntry* e = rMgr->Find(t, rResId.GetId())) return e;
     return nullptr;
 }

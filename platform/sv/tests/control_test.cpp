@@ -5,7 +5,6 @@
 #include "platform/sv/combo_box.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
-#include "platform/sv/test_support.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/field.h"
 #include "platform/sv/list_box.h"
@@ -14,6 +13,7 @@
 #include "platform/sv/progress_bar.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/status_bar.h"
+#include "platform/sv/test_support.h"
 #include "platform/sv/tool_box.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +120,19 @@ TEST_F(ControlTest, ListBoxEntriesAndSelection)
     EXPECT_EQ(sel.n, 0) << "the program's selection calls no handler";
     l.ImplGetList()->item(3)->setSelected(true); // as a user's click would
     EXPECT_EQ(sel.n, 1);
+    class Dbl : public LinkHdl
+    {
+    public:
+        int32_t Hdl(void* p)
+        {
+            nPos = static_cast<ListBox*>(p)->GetSelectEntryPos();
+            return 0;
+        }
+        uint16_t nPos = 0;
+    } dbl;
+    l.ChangeDoubleClickHdl(LINK(&dbl, Dbl, Hdl));
+    emit l.ImplGetList()->itemDoubleClicked(l.ImplGetList()->item(3));
+    EXPECT_EQ(dbl.nPos, 3) << "a double click reports the entry under it";
     l.RemoveEntry("a");
     l.RemoveEntry(uint16_t(99));
     EXPECT_EQ(l.GetEntryCount(), 3);
