@@ -1,0 +1,177 @@
+#include "gui/gdi_util.h"
+
+#include "base/persist/xerror.h"
+#include "platform/sv/application.h"
+#include "platform/sv/config.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/gdi_metafile.h"
+#include "platform/sv/output_device.h"
+#include "platform/sv/pen_brush.h"
+#include "platform/sv/window.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using SV::T_POINT;
+using SV::T_RECTANGLE;
+
+namespace {
+
+std::optional<T_RECTANGLE<short>> g_pointerClip;
+
+T_RECTANGLE<short>* ConvertRect(SV::Window* window, T_RECTANGLE<short>* rect, bool toScreen)
+{
+    if (!window || !rect) return rect;
+    T_POINT<short> a(rect->Left(), rect->Top());
+    T_POINT<short> b(rect->Right() == T_RECTANGLE<short>::EMPTY ? rect->Left() : rect->Right(),
+                     rect->Bottom() == T_RECTANGLE<short>::EMPTY ? rect->Top() : rect->Bottom());
+    a = toScreen ? window->OutputToScreenPixel(a) : window->ScreenToOutputPixel(a);
+    b = toScreen ? window->OutputToScreenPixel(b) : window->ScreenToOutputPixel(b);
+    *rect = T_RECTANGLE<short>(a, b);
+    return rect;
+}
+
+} // namespace
+
+namespace GdiUtil {
+
+T_RECTANGLE<short>* OutputToScreenRect(SV::Window* window, T_RECTANGLE<short>* rect)
+{
+    return ConvertRect(window, rect, true);
+}
+
+T_RECTANGLE<short>* ScreenToOutputRect(SV::Window* window, T_RECTANGLE<short>* rect)
+{
+    return ConvertRect(window, rect, false);
+}
+
+void ClipPointer(const T_RECTANGLE<short>* screenRect)
+{
+    if (screenRect)
+        g_pointerClip = *screenRect;
+    else
+        g_pointerClip.reset();
+}
+
+void ClipPointer(SV::Window* window, const T_RECTANGLE<short>& rect)
+{
+    T_RECTANGLE<short> r(rect);
+    ClipPointer(OutputToScreenRect(window, &r));
+}
+
+const T_RECTANGLE<short>* GetPointerClip() { return g_pointerClip ? &*g_pointerClip : nullptr; }
+
+SV::String InsertLineBreaks(const SV::String& text, char separator, const SV::OutputDevice& device,
+                            int width)
+{
+    SV::String copy(text);
+    copy.ConvertLineEnd(SV::LINEEND_LF);
+    SV::String result;
+    const uint16_t lines = copy.GetTokenCount('\n');
+    for (uint16_t li = 0; li < lines; ++li) {
+        if (li > 0) result += "\n";
+        const SV::String line = copy.GetToken(li, '\n');
+        SV::String collected;
+        int32_t collectedWidth = 0;
+        const uint16_t pieces = line.GetTokenCount(separator);
+        for (uint16_t pi = 0; pi < pieces; ++pi) {
+            SV::String piece = line.GetToken(pi, separator);
+            piece += SV::String(&separator, 1);
+            if (device.GetTextWidth(piece) + collectedWidth > width) {
+                result += collected;
+                collected = SV::String("\n");
+            }
+            collected += piece;
+            collectedWidth = device.GetTextWidth(collected);
+        }
+        if (collected.Len() > 0 && collected[uint16_t(collected.Len() - 1)] == separator)
+            collected.Erase(uint16_t(collected.Len() - 1), 1);
+        result += collected;
+    }
+    return result;
+}
+
+void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const T_POINT<short>& pos,
+                                    const SV::String& text, const char* sample)
+{
+    const SV::String s = (sample && *sample) ? SV::String(sample) : SV::String("X");
+    const int32_t cell = device.GetTextWidth(s) / std::max<int32_t>(1, s.Len());
+    const uint16_t n = std::min<uint16_t>(text.Len(), 100);
+    if (n == 0) return;
+    // Advance table: start of character i + 1 relative to the start point.
+    std::vector<int32_t> starts(n);
+    for (uint16_t i = 0; i < n; ++i) starts[i] = (i + 1) * cell;
+    T_POINT<short> start = pos;
+    for (char c : std::string("fijlrtmwFIJLQRTMW")) {
+        const int32_t d = (cell - device.GetTextWidth(SV::String(&c, 1))) / 2;
+        for (uint16_t i = 0; i < n; ++i) {
+            if (text[i] != c) continue;
+            if (i == 0)
+                start.X() = short(start.X() + d);
+            else
+                starts[i - 1] += d;
+        }
+    }
+    // The device takes per-character advances; turn the start table into them.
+    std::vector<int32_t> advances(n);
+    int32_t prev = start.X() - pos.X();
+    for (uint16_t i = 0; i + 1 < n; ++i) {
+        advances[i] = starts[i] - prev;
+        prev = starts[i];
+    }
+    advances[n - 1] = cell;
+    device.DrawKernText(start, text, advances.data(), 0, n);
+}
+
+void OutputDevicePaintShadowLine(SV::OutputDevice& device, T_POINT<short> from, T_POINT<short> to,
+                                 T_POINT<short> offset)
+{
+    const SV::Pen old = device.ChangePen(SV::Pen(SV::Color(SV::COL_3DSHADOW)));
+    device.DrawLine(from, to);
+    device.ChangePen(SV::Pen(SV::Color(SV::COL_3DLIGHT)));
+    device.DrawLine(from + offset, to + offset);
+    device.ChangePen(old);
+}
+
+bool WriteWMFToFile(SV::GDIMetaFile& metaFile, const SV::String& path)
+{
+    if (metaFile.GetActionCount() == 0 && metaFile.GetWMFData().empty()) {
+        ShowXErrorMessage(XERR_MEMORY, "Export windows metafile");
+        return false;
+    }
+    if (!metaFile.WriteWMF(path)) {
+        ShowXErrorMessage(XERR_WRITE, path.GetStr());
+        return false;
+    }
+    return true;
+}
+
+bool WriteEMFToFile(SV::GDIMetaFile& metaFile, const SV::String& path)
+{
+    if (!metaFile.WriteEMF(path)) {
+        ShowXErrorMessage(XERR_WRITE, path.GetStr());
+        return false;
+    }
+    return true;
+}
+
+} // namespace GdiUtil
+
+SV::String GetLibraryIniPath()
+{
+    const SV::String folder = SV::System::FindFolder(SV::System::FOLDER_COMMONDATA);
+    if (folder.Len() == 0) {
+        SV::Config config;
+        return config.GetPathName();
+    }
+    SV::DirEntry dir(folder);
+    dir += SV::DirEntry("Kolvane");
+    if (!dir.Exists()) dir.CreateDir();
+    dir += SV::DirEntry(SV::Application::GetAppName());
+    if (!dir.Exists()) dir.CreateDir();
+    SV::DirEntry file(SV::DirEntry(SV::Application::GetAppFileName()).GetName());
+    file.ChangeExtension("ini");
+    dir += file;
+    return dir.GetFull();
+}

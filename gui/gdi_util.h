@@ -1,0 +1,53 @@
+#pragma once
+// Free helpers that the windows and dialogs of every module share: window
+// placement, window/screen rectangles, aligned digit output, line wrapping,
+// metafile export and the settings file of this library.
+
+#include "platform/sv/color.h"
+#include "platform/sv/geometry.h"
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+
+namespace SV {
+class Bitmap;
+class GDIMetaFile;
+class OutputDevice;
+class Window;
+} // namespace SV
+
+namespace GdiUtil {
+
+void CenterOnParent(SV::Window& window);
+void MoveToScreenCenter(SV::Window& window);
+void PlaceWindowAtMousePos(SV::Window& window);
+
+// Both corners converted in place; an empty right or bottom edge is taken
+// from the left or top first.
+SV::T_RECTANGLE<short>* OutputToScreenRect(SV::Window* window, SV::T_RECTANGLE<short>* rect);
+SV::T_RECTANGLE<short>* ScreenToOutputRect(SV::Window* window, SV::T_RECTANGLE<short>* rect);
+
+// Confines the mouse to a screen rectangle (null releases it); the platform
+// has no confinement, so this records the rectangle for the caller only.
+void ClipPointer(const SV::T_RECTANGLE<short>* screenRect);
+void ClipPointer(SV::Window* window, const SV::T_RECTANGLE<short>& rect);
+const SV::T_RECTANGLE<short>* GetPointerClip();
+
+SV::String InsertLineBreaks(const SV::String& text, char separator,
+                            const SV::OutputDevice& device, int width);
+// Every character in a cell as wide as the average character of sample ("X"
+// when null or empty); narrow and wide letters are centred in their cell.
+void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const SV::T_POINT<short>& pos,
+                                    const SV::String& text, const char* sample);
+
+void OutputDevicePaintShadowLine(SV::OutputDevice& device, SV::T_POINT<short> from,
+                                 SV::T_POINT<short> to, SV::T_POINT<short> offset);
+
+// Metafile export; failures show error 37 or 10 and return false.
+bool WriteWMFToFile(SV::GDIMetaFile& metaFile, const SV::String& path);
+bool WriteEMFToFile(SV::GDIMetaFile& metaFile, const SV::String& path);
+
+} // namespace GdiUtil
+
+// Full path of this library's ini file (printer corrections and the like).
+SV::String GetLibraryIniPath();
