@@ -52,3 +52,40 @@ TEST(ValuesLink, CallSetUnsetCopyCompare)
     }
     EXPECT_EQ(h.seen, 10);
 }
+
+namespace {
+struct Source
+{
+    int32_t id = 0;
+};
+
+struct TypedHandler : SV::LinkHdl
+{
+    const Source* last = nullptr;
+    // Handlers name the type they are called with and may return a wider type.
+    long Clicked(Source* s)
+    {
+        last = s;
+        return s->id;
+    }
+    int32_t Other(Source*) { return -1; }
+};
+} // namespace
+
+// LINK must accept handlers with typed pointer parameters, hand them the
+// caller's object, and tell two members of one object apart.
+TEST(ValuesLink, TypedHandlersThroughLink)
+{
+    TypedHandler h;
+    Source s{42};
+    SV::Link clicked = LINK(&h, TypedHandler, Clicked);
+    SV::Link other = LINK(&h, TypedHandler, Other);
+    EXPECT_TRUE(clicked.IsSet());
+    EXPECT_EQ(clicked.Call(&s), 42);
+    EXPECT_EQ(h.last, &s);
+    EXPECT_EQ(other.Call(&s), -1);
+    EXPECT_NE(clicked, other);
+    EXPECT_EQ(clicked, LINK(&h, TypedHandler, Clicked));
+    TypedHandler h2;
+    EXPECT_NE(clicked, LINK(&h2, TypedHandler, Clicked));
+}
