@@ -1,0 +1,160 @@
+#pragma once
+// The user database: one binary file of accounts (user name, full name,
+// stored password, comment, level, password ageing) that also decides whether
+// the login is on. Passwords are written as salted PBKDF2-HMAC-SHA256 keys in
+// the record's reserved bytes with a marker in the password field; the DES
+// crypt and the older shifted forms of earlier files are read only to check
+// a password and are replaced by the modern form on the next successful check.
+
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+#include <vector>
+
+class EncodedPassword
+{
+public:
+    enum Form : unsigned char
+    {
+        FORM_CRYPT = 0,  // DES crypt with the fixed salt (earlier files, empty password)
+        FORM_LEGACY = 1, // plain text shifted by one byte (oldest files)
+        FORM_PBKDF2 = 2, // salted PBKDF2-HMAC-SHA256, what this program writes
+    };
+    static constexpr uint32_t DEFAULT_ITERATIONS = 600000;
+    // Marker in the password field of records in the modern form.
+    static constexpr char MARKER[] = "PBKDF2-SHA256";
+
+    // The crypt form of the empty password ("login off" for the Administrator).
+    EncodedPassword();
+    // The modern form of a typed password (fresh random salt); the empty
+    // password keeps its crypt form so that it still means "no password".
+    static EncodedPassword Make(const char* password);
+    // The stored form: the 32 password bytes and the 114 reserved bytes.
+    EncodedPassword(const unsigned char* text32, const unsigned char* reserved114);
+
+    Form GetForm() const { return form_; }
+    bool IsLegacy() const { return form_ == FORM_LEGACY; }
+    bool IsEmpty() const;
+    // Whether the typed password is the stored one (constant-time compare).
+    bool Matches(const char* password) const;
+    bool operator==(const EncodedPassword& other) const;
+
+    void Store(unsigned char* text32, unsigned char* reserved114) const;
+
+    // Iterations of newly made keys; never below the default outside tests.
+    static void SetIterations(uint32_t iterations) { iterations_ = iterations; }
+
+private:
+    Form form_ = FORM_CRYPT;
+    unsigned char text_[32] = {};
+    uint32_t rounds_ = 0;
+    unsigned char salt_[16] = {};
+    unsigned char key_[32] = {};
+    static uint32_t iterations_;
+};
+
+class XUserEntry
+{
+public:
+    static constexpr int BUFFER_SIZE = 512;
+    struct FileBuffer
+    {
+        unsigned char bytes[BUFFER_SIZE];
+    };
+
+    XUserEntry();
+    XUserEntry(const SV::String& userName, const EncodedPassword& password);
+    XUserEntry(const SV::String& userName, const SV::String& fullName, short level,
+               const SV::String& comment, const EncodedPassword& password);
+
+    // 0 when the password fits (detail 67 in the high word: grace login),
+    // 61 wrong password, 62 | 68 << 16 expired without grace.
+    int32_t CheckAccount(const SV::String& password);
+    int32_t SetPassword(const char* password);
+    int32_t ChangePassword(const EncodedPassword& old, const char* newPassword);
+    // Whether the stored form should be replaced by the modern one.
+    bool NeedsUpgrade() const { return upgraded_; }
+
+    int Write(int handle) const;
+    int Read(int handle);
+    void Encode(FileBuffer& buffer) const;
+
+    const SV::String& GetUserName() const { return userName_; }
+    const SV::String& GetFullName() const { return fullName_; }
+    const SV::String& GetComment() const { return comment_; }
+    const SV::String& GetLoginPassword() const { return loginPassword_; }
+    short GetUserLevel() const { return level_; }
+    const EncodedPassword& GetEncodedPassword() const { return password_; }
+    int HasEmptyPwd() const { return password_.IsEmpty() ? 1 : 0; }
+    void SetFullName(const SV::String& s) { fullName_ = s; }
+    void SetComment(const SV::String& s) { comment_ = s; }
+    void SetLoginPassword(const SV::String& s) { loginPassword_ = s; }
+    void SetUserLevel(short level) { level_ = level; }
+    int32_t GetValidity() const { return validity_; }
+    void SetValidity(int32_t seconds) { validity_ = seconds; }
+    uint32_t GetExpiry() const { return expiry_; }
+    void SetExpiry(uint32_t seconds) { expiry_ = seconds; }
+    int32_t GetGraceCount() const { return grace_; }
+    void SetGraceCount(int32_t count) { grace_ = count; }
+
+protected:
+    void Decode(const FileBuffer& buffer);
+
+private:
+    SV::String userName_;
+    SV::String fullName_;
+    EncodedPassword password_;
+    SV::String loginPassword_;
+    SV::String comment_;
+    short level_ = 3;
+    int32_t validity_ = -1;
+    uint32_t expiry_ = 0xFFFFFFFFu; // stored as -1; read unsigned past 2038
+    int32_t grace_ = -1;
+    bool upgraded_ = false;
+};
+
+class XUserDatabase
+{
+public:
+    XUserDatabase(const char* name, const char* path);
+    ~XUserDatabase();
+    XUserDatabase(const XUserDatabase&) = delete;
+    XUserDatabase& operator=(const XUserDatabase&) = delete;
+
+    unsigned short Reload();
+    int32_t SeekUserEntry(const SV::String& name, XUserEntry& out);
+    // Checks the password; a grace login or an upgrade of the stored form is
+    // written back to the file at once.
+    int32_t GetUserAccount(const SV::String& name, const SV::String& password, XUserEntry& out);
+    int32_t WriteUserEntry(const XUserEntry& entry);
+    int32_t AddUserEntry(const XUserEntry& entry);
+    int32_t DeleteUserEntry(const SV::String& name);
+    int32_t GetUserList(std::vector<SV::String>& names);
+    int32_t Create(const char* password);
+
+    int32_t GetProtection() const { return protection_; }
+    int32_t GetError() const { return error_; }
+    const char* GetDBFileName() const { return path_.GetStr(); }
+    void SetCurrentUser(const XUserEntry& entry) { current_ = entry; }
+    const XUserEntry& GetCurrentUser() const { return current_; }
+
+private:
+    unsigned short Open();
+    unsigned short Close();
+    bool IsOK() const { return error_ == 0; }
+    int32_t Fail(int32_t code)
+    {
+        error_ = code;
+        return code;
+    }
+    bool WriteHeader(int handle) const;
+
+    int32_t error_ = 0;
+    SV::String path_;
+    int handle_ = -1;
+    char name_[24] = {};
+    short version_ = 10;
+    unsigned char header_[32] = {};
+    short protection_ = -1;
+    XUserEntry current_;
+};
