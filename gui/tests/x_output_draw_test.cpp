@@ -1,0 +1,168 @@
+// Drawing in raw coordinates lands on the expected device pixels.
+#include "gui/draw_helpers.h"
+#include "gui/x_output.h"
+#include "gui/x_palette.h"
+#include "gui/x_pen.h"
+#include "platform/sv/bitmap.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/virtual_device.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <utility>
+
+namespace {
+
+using SV::T_POINT;
+using SV::T_RECTANGLE;
+using Raw = T_RECTANGLE<int32_t>;
+using Dev = T_RECTANGLE<short>;
+
+const SV::Color kWhite = SV::Color::FromRGB8(255, 255, 255);
+const SV::Color kBlack = SV::Color::FromRGB8(0, 0, 0);
+
+struct Canvas
+{
+    SV::VirtualDevice dev;
+    XOutput out;
+    short size;
+    Canvas(short deviceSize, int32_t rawSize, short code) : out(&dev), size(deviceSize)
+    {
+        SV::TestSupport::EnsureApplication();
+        dev.SetOutputSizePixel(SV::T_SIZE<short>(deviceSize, deviceSize));
+        dev.ChangePen(SV::Pen(kWhite));
+        dev.ChangeFillInBrush(SV::Brush(kWhite));
+        dev.DrawRect(Dev(0, 0, short(deviceSize - 1), short(deviceSize - 1)));
+        dev.ChangePen(SV::Pen(kBlack));
+        dev.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+        out.SetRotOp(code);
+        const Raw raw(0, 0, rawSize - 1, rawSize - 1);
+        out.SetFullAreas(raw, raw);
+        out.SetupWorkArea(raw, Dev(0, 0, short(deviceSize - 1), short(deviceSize - 1)), 0, 0);
+    }
+    // The set of dark device pixels.
+    std::set<std::pair<int, int>> Dark() const
+    {
+        SV::Bitmap b = dev.GetBitmap(T_POINT<short>(0, 0), SV::T_SIZE<short>(size, size));
+        std::set<std::pair<int, int>> dark;
+        for (short y = 0; y < size; ++y)
+            for (short x = 0; x < size; ++x)
+                if (b.GetPixelColor(x, y).GetRed() < 0x8000) dark.insert({x, y});
+        return dark;
+    }
+};
+
+TEST(XOutputDrawing, PixelLandsOnTheCentreOfItsRawPixelInEachOrientation)
+{
+    // Raw (2, 3) of a 10 x 10 area at zoom 4.
+    const struct
+    {
+        short code;
+        int x, y;
+    } cases[] = {{0, 10, 14}, {4, 30, 26}, {2, 26, 10}, {1, 10, 26}};
+    for (const auto& c : cases) {
+        Canvas cv(40, 10, c.code);
+        cv.out.DrawPixel(T_POINT<int32_t>(2, 3), kBlack, true);
+        EXPECT_EQ(cv.Dark(), (std::set<std::pair<int, int>>{{c.x, c.y}})) << "code " << c.code;
+    }
+}
+
+TEST(XOutputDrawing, ClippedPixelOutsideTheWorkAreaIsNotDrawn)
+{
+    Canvas cv(40, 10, 0);
+    cv.out.DrawPixel(T_POINT<int32_t>(12, 3), kBlack, true);
+    EXPECT_TRUE(cv.Dark().empty());
+}
+
+TEST(XOutputDrawing, RectangleOutlineCoversTheMappedCorners)
+{
+    Canvas cv(40, 10, 0);
+    cv.out.DrawRect(Raw(1, 1, 3, 2), false);
+    std::set<std::pair<int, int>> want;
+    for (int x = 6; x <= 14; ++x) want.insert({x, 6}), want.insert({x, 10});
+    for (int y = 6; y <= 10; ++y) want.insert({6, y}), want.insert({14, y});
+    EXPECT_EQ(cv.Dark(), want);
+}
+
+TEST(XOutputDrawing, OneRawPixelWideRectangleByZoom)
+{
+    // At 2:1 a line; at 8:1 a rectangle widened by 2 device pixels each side.
+    Canvas small(20, 10, 0);
+    small.out.DrawRect(Raw(2, 2, 2, 5), false);
+    std::set<std::pair<int, int>> line;
+    for (int y = 5; y <= 11; y += 1) line.insert({5, y});
+    EXPECT_EQ(small.Dark(), line);
+
+    Canvas big(80, 10, 0);
+    big.out.DrawRect(Raw(2, 2, 2, 5), false);
+    const auto dark = big.Dark();
+    int minX = 999, maxX = -1;
+    for (auto [x, y] : dark) minX = std::min(minX, x), maxX = std::max(maxX, x);
+    EXPECT_EQ(minX, 18);
+    EXPECT_EQ(maxX, 22);
+}
+
+TEST(XOutputDrawing, ClippedLineStopsAtTheFullWorkArea)
+{
+    Canvas cv(40, 10, 0);
+    cv.out.DrawLine(T_POINT<int32_t>(-20, 5), T_POINT<int32_t>(30, 5), true);
+    const auto dark = cv.Dark();
+    ASSERT_FALSE(dark.empty());
+    for (auto [x, y] : dark) EXPECT_EQ(y, 22);
+    // The full work area's device rectangle runs between its pixel centres.
+    EXPECT_EQ(dark.begin()->first, 2);
+    EXPECT_EQ(dark.rbegin()->first, 38);
+}
+
+TEST(XOutputDrawing, XorModeRestoresThePenOfTheFirstSwitch)
+{
+    Canvas cv(10, 10, 0);
+    const SV::Pen before(SV::Color(SV::COL_RED), 3);
+    cv.dev.ChangePen(before);
+    EXPECT_FALSE(cv.out.SetXORMode(true));
+    EXPECT_TRUE(cv.out.SetXORMode(true));
+    EXPECT_EQ(cv.dev.GetRasterOp(), SV::ROP_XOR);
+    EXPECT_TRUE(cv.out.SetXORMode(false));
+    EXPECT_EQ(cv.dev.GetPen(), before);
+    EXPECT_NE(cv.dev.GetRasterOp(), SV::ROP_XOR);
+}
+
+TEST(DrawHelpers, RoundingHelpers)
+{
+    const struct
+    {
+        int32_t a, b, c, want;
+    } cases[] = {{7, 1, 2, 4}, {-7, 1, 2, -4}, {5, 3, -4, -4}, {300, 2, 1, 600}, {1, 1, 0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(MulDivRound(c.a, c.b, c.c), c.want) << c.a << c.b << c.c;
+    EXPECT_EQ(RoundToInt(-0.5), 0);
+    EXPECT_EQ(RoundToInt(2.5), 3);
+    EXPECT_STREQ(FormatValueLabel(0.5).GetStr(), "0.5");
+    EXPECT_STREQ(FormatValueLabel(1000).GetStr(), "1000");
+}
+
+TEST(SharedDrawing, PensAndPalette)
+{
+    XPen::Init();
+    EXPECT_EQ(XPen::GetColor(XPEN_DARKCYAN_4), SV::Color(SV::COL_DARKCYAN));
+    EXPECT_EQ(XPen::GetColor(XPEN_BLUE_20), SV::Color(SV::COL_BLUE));
+    XPen::SetColor(XPEN_DARKCYAN_4, kWhite);
+    EXPECT_EQ(XPen::GetPen(XPEN_DARKCYAN_4).GetColor(), kWhite);
+    XPen::Terminate();
+
+    ASSERT_TRUE(XPalette::Init());
+    EXPECT_FALSE(XPalette::hasSystemPalette());
+    EXPECT_TRUE(XPalette::isXOrDrag());
+    XPalette::SetXOrDrag(false);
+    EXPECT_FALSE(XPalette::isXOrDrag());
+    EXPECT_EQ(XPalette::DisplayPalette().GetEntryCount(), 257);
+    int r, g, b;
+    XPalette::RampEntry(69, r, g, b);
+    EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{0, 0, 128}));
+    XPalette::RampEntry(127, r, g, b);
+    EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{143, 0, 0}));
+    XPalette::Terminate();
+}
+
+} // namespace
