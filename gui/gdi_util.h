@@ -51,3 +51,7 @@ bool WriteEMFToFile(SV::GDIMetaFile& metaFile, const SV::String& path);
 
 // Full path of this library's ini file (printer corrections and the like).
 SV::String GetLibraryIniPath();
+
+namespace GdiUtil {
+using ::GetLibraryIniPath;
+}
