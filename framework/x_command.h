@@ -1,0 +1,107 @@
+#pragma once
+// Commands that change an evaluation, and its bounded undo history.
+
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+#include <deque>
+
+class XData;
+class XMessageReceiver;
+
+class XCommand
+{
+public:
+    explicit XCommand(XData& data) : data_(&data) {}
+    XCommand(const XCommand& other) = default;
+    XCommand& operator=(const XCommand&) = delete;
+    virtual ~XCommand();
+
+    virtual bool Undo();
+    virtual bool Redo();
+    // A new copy, owned by the caller.
+    virtual XCommand* clone() const = 0;
+    virtual bool DoAction() = 0;
+
+    // Runs the action; on success with undo enabled a clone enters the
+    // evaluation's undo history.
+    bool Do();
+    void EnableUndo(const SV::String& name, bool undo, bool redo);
+    bool CanUndo() const { return (flags_ & 1) != 0; }
+    bool CanRedo() const { return (flags_ & 2) != 0; }
+    SV::String GetGUIName() const { return name_; }
+    XData& GetData() const { return *data_; }
+
+    void AppendToUndoBuffer();
+    XCommand* GetCurrentUndoCommand() const;
+    void ClearUndoFuture();
+    void RemoveCurrentUndoCommand();
+
+private:
+    XData* data_;
+    SV::String name_;
+    uint32_t flags_ = 0;
+};
+
+class UndoBuffer
+{
+public:
+    explicit UndoBuffer(int limit = 10) : limit_(limit) {}
+    UndoBuffer(const UndoBuffer&) = delete;
+    UndoBuffer& operator=(const UndoBuffer&) = delete;
+    ~UndoBuffer();
+
+    void Clear();
+    bool CanUndo() const { return !past_.empty() && past_.back()->CanUndo(); }
+    bool CanRedo() const { return !future_.empty() && future_.back()->CanRedo(); }
+    SV::String GetUndoGUIName() const;
+    SV::String GetRedoGUIName() const;
+    void Undo();
+    void Redo();
+    void AppendCommand(const XCommand& command);
+    XCommand* GetCurrentCommand() const { return past_.empty() ? nullptr : past_.back(); }
+    void RemoveCurrentCommand();
+    void ClearFuture();
+
+    size_t PastSize() const { return past_.size(); }
+    size_t FutureSize() const { return future_.size(); }
+
+private:
+    void Limit(std::deque<XCommand*>& queue);
+
+    std::deque<XCommand*> past_;
+    std::deque<XCommand*> future_;
+    int limit_;
+};
+
+// A menu or tool-box command handed to a receiver's Command.
+class XSimpleCommand0200 : public XCommand
+{
+public:
+    XSimpleCommand0200(XData& data, XMessageReceiver* receiver, int cmd)
+        : XCommand(data), cmd_(cmd), receiver_(receiver)
+    {
+    }
+    XCommand* clone() const override { return new XSimpleCommand0200(*this); }
+    bool DoAction() override;
+    virtual SV::String GetGUIName() const { return SV::String(); }
+
+protected:
+    int cmd_;
+    XMessageReceiver* receiver_;
+};
+
+// With a parameter: ReceiveCommand first, then Command.
+class XSimpleCommand0200Ex : public XSimpleCommand0200
+{
+public:
+    XSimpleCommand0200Ex(XData& data, XMessageReceiver* receiver, int cmd, int32_t param)
+        : XSimpleCommand0200(data, receiver, cmd), param_(param)
+    {
+    }
+    XCommand* clone() const override { return new XSimpleCommand0200Ex(*this); }
+    bool DoAction() override;
+
+private:
+    int32_t param_;
+};

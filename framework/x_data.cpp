@@ -1,0 +1,3 @@
+#include "framework/x_data.h"
+
+XData::~XData() = default;

@@ -1,0 +1,68 @@
+#pragma once
+// Messages and commands between extensions and their parts of an
+// evaluation: every participant is an XMessageReceiver; receivers may observe
+// each other.
+
+#include <cstdint>
+#include <vector>
+
+class XData;
+class XMessageReceiver;
+
+class XMessage
+{
+public:
+    XMessage(XData* data, XMessageReceiver* receiver) : data_(data), receiver_(receiver) {}
+    XMessage(const XMessage&) = default;
+    XMessage& operator=(const XMessage&) = default;
+    virtual ~XMessage();
+
+    XData* GetXData() const { return data_; }
+    XMessageReceiver* GetXAppExt() const { return receiver_; }
+
+private:
+    XData* data_;
+    XMessageReceiver* receiver_;
+};
+
+class XObserverCommand : public XMessage
+{
+public:
+    using XMessage::XMessage;
+};
+
+class XMessageReceiver
+{
+public:
+    XMessageReceiver();
+    XMessageReceiver(const XMessageReceiver& other);
+    XMessageReceiver& operator=(const XMessageReceiver& other);
+    virtual ~XMessageReceiver();
+
+    virtual int32_t ReceiveMessage(short from, int msg, int32_t param, XData* data);
+    // 0 means not handled.
+    virtual int32_t ReceiveCommand(int cmd, int32_t param, XData* data);
+    virtual int32_t Command(int cmd);
+    virtual void ChangeObserverLinks(const XObserverCommand& command);
+    virtual short XId() const = 0;
+    virtual XData* GetXData() const = 0;
+
+    // Appends unless already attached.
+    void AttachObserver(XMessageReceiver* receiver);
+    void DetachObserver(XMessageReceiver* receiver);
+    // Every observer, in the order attached, receives the message from this
+    // receiver's XId about its evaluation.
+    void MsgToObservers(int msg, int32_t param);
+    const std::vector<XMessageReceiver*>& GetObservers() const { return *observers_; }
+
+private:
+    std::vector<XMessageReceiver*>* observers_;
+};
+
+class XMessageReceiverList : public std::vector<XMessageReceiver*>
+{
+public:
+    void AddUnique(XMessageReceiver* receiver);
+    void Remove(XMessageReceiver* receiver);
+    void MsgToAll(short from, int msg, int32_t param, XData* data) const;
+};
