@@ -46,6 +46,7 @@ const ErrorText kErrors[] = {
     {37, "", true, ":\nOut of memory"},
     {38, "Error starting print job.", false, ""},
     {39, "Error: no printer is installed or selected.", false, ""},
+    {40, "The printer is busy with another print job.", false, ""},
     {41, "Error starting print page.\nPrint job terminated.\n", false, ""},
     {42, "Print error:\nPrint job terminated.\n", false, ""},
     {43, "Error ending print page.\nPrint job terminated.\n", false, ""},

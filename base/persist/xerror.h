@@ -4,7 +4,7 @@
 // and the functions that show them in message boxes.
 //
 // Both enumerations are plain integers underneath: codes without a name of
-// their own (1, 4, 5, 6, 12, 20, 27..31, 40, 53, above 56) are valid values,
+// their own (1, 4, 5, 6, 12, 20, 27..31, 53, above 56) are valid values,
 // made with XERROR(n).
 
 namespace SV {
@@ -43,6 +43,7 @@ enum XERROR : int
     XERR_MEMORY = 37,
     XERR_PRINTSTART = 38,
     XERR_NOPRINTER = 39,
+    XERR_PRINTBUSY = 40, // the printer runs another job
     XERR_PRINTPAGESTART = 41,
     XERR_PRINT = 42,
     XERR_PRINTPAGEEND = 43,
