@@ -69,7 +69,7 @@ struct Values : XLoadData, SV::LinkHdl
     void Raw(XLoader* loader, void*)
     {
         int32_t n = 0;
-        if (loader->ReadLongItem(&n, 1) && n >= 0 && uint32_t(n) * 4 <= loader->Available()) {
+        if (loader->ReadLongItem(&n, 1) && n >= 0 && uint64_t(n) * 4 <= loader->Available()) {
             raw.resize(size_t(n));
             loader->ReadLongItem(raw.data(), n);
         }

@@ -55,10 +55,13 @@ int XLoader::Sign(const SV::String& signer, const MessageSigner& messageSigner)
     if (ok) {
         uint32_t end = uint32_t(Tell());
         SV::String digest = DigestRange(handle_, header_.first, end);
+        // A file that cannot be read back is not signed: the save fails (10).
+        // A signer that fails gives an empty signature, which is still stored
+        // and fails verification later.
         SV::String signature;
         if (!digest.IsEmpty()) signature = messageSigner.Sign(digest);
-        // An empty signature is still stored: such a file fails verification.
-        ok = seekFile(handle_, int32_t(end), 0) == int32_t(end) && WriteStringItem(&signature);
+        ok = !digest.IsEmpty() && seekFile(handle_, int32_t(end), 0) == int32_t(end) &&
+             WriteStringItem(&signature);
     }
     if (!WriteHeader()) ok = false;
     if (!ok) {
