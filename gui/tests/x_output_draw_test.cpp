@@ -166,3 +166,22 @@ TEST(SharedDrawing, PensAndPalette)
 }
 
 } // namespace
+
+#include "gui/x_pointer.h"
+
+namespace {
+
+TEST(SharedDrawing, PointersComeFromTheLibraryResources)
+{
+    SV::TestSupport::EnsureApplication();
+    XPointer::Init();
+    const SV::Pointer& link = XPointer::GetPointer(XPOINTER_LINK);
+    EXPECT_TRUE(link.IsUserDefined());
+    EXPECT_EQ(link.GetHotSpot(), (SV::T_POINT<short>(13, 9)));
+    EXPECT_EQ(XPointer::GetPointer(XPOINTER_H_MOVE).GetHotSpot(), (SV::T_POINT<short>(19, 17)));
+    for (int i = 0; i < XPOINTER_COUNT; ++i)
+        EXPECT_TRUE(XPointer::GetPointer(XPOINTER(i)).IsUserDefined()) << "pointer " << i;
+    XPointer::Terminate();
+}
+
+} // namespace
