@@ -25,10 +25,23 @@ private:
     XMessageReceiver* receiver_;
 };
 
+// Re-links observers: kind 1 attaches to the evaluation, 4 detaches.
 class XObserverCommand : public XMessage
 {
 public:
-    using XMessage::XMessage;
+    enum : short
+    {
+        ATTACH = 1,
+        DETACH = 4,
+    };
+    XObserverCommand(XData* data, XMessageReceiver* receiver, short kind)
+        : XMessage(data, receiver), kind_(kind)
+    {
+    }
+    short GetKind() const { return kind_; }
+
+private:
+    short kind_;
 };
 
 class XMessageReceiver

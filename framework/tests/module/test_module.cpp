@@ -1,0 +1,80 @@
+// A small evaluation module for the framework's tests: extensions of every
+// kind of outcome the linker must tell apart, and a record of destructors.
+
+#include "framework/x_app_extension.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+class TestExtension : public XAppExtension
+{
+public:
+    TestExtension(const DynamicLibrary& library, const char* file, const char* name, short xid,
+                  int32_t version, uint32_t flags)
+        : XAppExtension(library, file, name), xid_(xid)
+    {
+        SetVersion(version);
+        SetFlags(flags, true);
+    }
+    ~TestExtension() override;
+    short XId() const override { return xid_; }
+    int32_t ReceiveCommand(int cmd, int32_t param, XData*) override
+    {
+        return cmd == 77 ? xid_ * 1000 + param : 0;
+    }
+
+private:
+    short xid_;
+};
+
+int gDestroyed = 0;
+
+TestExtension::~TestExtension()
+{
+    ++gDestroyed;
+}
+
+// A resource-less extension: built over a file that has no resources.
+class BareExtension : public XAppExtension
+{
+public:
+    BareExtension(const DynamicLibrary& library, int32_t version)
+        : XAppExtension(library, "/nonexistent/none.so", "Bare")
+    {
+        SetVersion(version);
+    }
+    short XId() const override { return 90; }
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) XAppExtension*
+XCreateAppExt(DynamicLibrary* library, const char* file, const char* name)
+{
+    struct Row
+    {
+        const char* name;
+        short xid;
+        int32_t version;
+        uint32_t flags;
+    } rows[] = {
+        {"Test Document", 10, 0x10005, 0},
+        {"Test Control", 11, 0x10005, 0},
+        {"Old Minor", 12, 0x10004, 0},
+        {"Major Two", 13, 0x20005, 0},
+        {"Glp Part", 14, 0x10005, XAppExtension::FLAG_GLP},
+    };
+    for (const Row& r : rows)
+        if (strcasecmp(r.name, name) == 0)
+            return new TestExtension(*library, file, name, r.xid, r.version, r.flags);
+    if (strcasecmp(name, "No Resources") == 0) return new BareExtension(*library, 0x10005);
+    if (strcasecmp(name, "Major Two Bare") == 0) return new BareExtension(*library, 0x20005);
+    return nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) int TestModuleDestroyed()
+{
+    return gDestroyed;
+}

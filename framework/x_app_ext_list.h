@@ -1,0 +1,93 @@
+#pragma once
+// The loaded extensions of one kind in display order, and the linking of one
+// extension from its module file with the version, resource and GxP checks.
+
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+#include <vector>
+
+class Study;
+class XAppExtension;
+class XData;
+class XModule;
+
+namespace SV {
+class Window;
+}
+
+// Link results.
+enum : unsigned short
+{
+    XLINK_OK = 0,
+    XLINK_NOLIBRARY = 2,
+    XLINK_NOFACTORY = 3,
+    XLINK_NOEXTENSION = 4,
+    XLINK_NORESOURCES = 5,
+    XLINK_MAJORVERSION = 6,
+    XLINK_MINORVERSION = 7, // a warning: the extension is used
+    XLINK_NOGLP = 8,
+};
+
+class XAppExtList
+{
+public:
+    using Vector = std::vector<XAppExtension*>;
+
+    XAppExtList() = default;
+    XAppExtList(const XAppExtList&) = delete;
+    XAppExtList& operator=(const XAppExtList&) = delete;
+    virtual ~XAppExtList();
+
+    virtual void DeActivate(XAppExtension* const& entry, SV::Window* mainWindow);
+
+    size_t size() const { return entries_.size(); }
+    Vector::const_iterator begin() const { return entries_.begin(); }
+    Vector::const_iterator end() const { return entries_.end(); }
+    XAppExtension* operator[](size_t i) const { return entries_[i]; }
+    void Append(XAppExtension* entry) { entries_.push_back(entry); }
+
+    XAppExtension* GetActive() const { return active_; }
+    void SetActive(XAppExtension* entry) { active_ = entry; }
+
+    int FindModule(const SV::String& identifier) const;
+    XAppExtension* XExtAtIdentifier(const SV::String& identifier) const;
+    XAppExtension* XExtAtXId(short xid) const;
+    void MoveTo(unsigned from, unsigned to);
+    void TerminateAll();
+    void AcquireAll(SV::Window* mainWindow);
+    void MsgToAll(short from, int msg, int32_t param, XData* data) const;
+    void MsgDeleteToAll(XData* data) const;
+    int32_t CmdToAny(int cmd, int32_t param, XData* data) const;
+
+    void UnlinkAll(SV::Window* mainWindow);
+    // Terminates every entry; keeps those the new study lists (same name and
+    // same module file) unless they must be reloaded; unlinks the others.
+    void RemoveAllLoadedXExtsNotInModuleList(const std::vector<XModule*>* modules,
+                                             SV::Window* mainWindow);
+
+protected:
+    virtual void TerminateExt(XAppExtension* entry);
+    // Deletes the extension while its module file is still loaded.
+    void UnlinkExtension(XAppExtension* entry, SV::Window* mainWindow);
+
+private:
+    Vector entries_;
+    XAppExtension* active_ = nullptr;
+};
+
+// The full path of a module file named in the study table: a Windows
+// extension (".dll") becomes ".so"; a bare name lies in folder.
+SV::String ResolveModuleFile(const SV::String& file, const SV::String& folder);
+
+// Loads the module and asks its factory for the named extension; on 0 or 7
+// the extension is returned through out, otherwise it is deleted.
+unsigned short LinkExtensionModule(const char* moduleFile, const char* name, const Study* study,
+                                   XAppExtension*& out);
+
+// Deletes an extension while its module file is still loaded: the copy of
+// the library is released only after the destructor (module code) returned.
+void DeleteExtension(XAppExtension* extension);
+
+// The message shown for a link result, empty for 0, 8 and unknown codes.
+SV::String LinkErrorText(unsigned short code, const char* moduleFile, const char* name);

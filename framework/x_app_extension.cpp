@@ -1,0 +1,70 @@
+#include "framework/x_app_extension.h"
+
+#include "framework/study.h"
+
+#include <algorithm>
+
+short XAppExtension::userLevel_ = -1;
+
+XAppExtension::XAppExtension(const DynamicLibrary& library, const char* moduleFile,
+                             const char* name)
+    : XModule(library, moduleFile, name), XResMgr(moduleFile, 0)
+{
+}
+
+XAppExtension::XAppExtension() : XModule(SV::String("SEPARATOR"), SV::String()) {}
+
+XAppExtension::~XAppExtension() = default;
+
+void XAppExtension::Acquire(SV::Window*) {}
+
+void XAppExtension::Terminate() {}
+
+unsigned short XAppExtension::InitMenuIds(unsigned short first)
+{
+    menuIds_.assign(1, first);
+    return uint16_t(first + 1);
+}
+
+void XAppExtension::InitDocDataXIds() {}
+
+bool XAppExtension::InitGlp(const Study* study)
+{
+    if (userLevel_ == 1) return true;
+    if (userLevel_ <= 0) return false;
+    return study && study->HasAllFlags(0x7);
+}
+
+void XAppExtension::ActivateData(XData* data)
+{
+    if (data == data_) return;
+    if (data_) ChangeObserverLinks(XObserverCommand(data_, this, XObserverCommand::DETACH));
+    data_ = data;
+    if (data_) ChangeObserverLinks(XObserverCommand(data_, this, XObserverCommand::ATTACH));
+}
+
+void XAppExtension::LoadConfig(XData&, short) {}
+
+void XAppExtension::SaveConfig(const XData&, short) {}
+
+void XAppExtension::RegistrateData(XLoadList*, XData*, short) {}
+
+unsigned short XAppExtension::GetNthMenuId(int n) const
+{
+    return n >= 0 && size_t(n) < menuIds_.size() ? menuIds_[size_t(n)] : 0xFFFF;
+}
+
+bool XAppExtension::HasMenuId(unsigned short id) const
+{
+    return std::find(menuIds_.begin(), menuIds_.end(), id) != menuIds_.end();
+}
+
+void XAppExtension::AddUniqueXID(short xid)
+{
+    if (std::find(xids_.begin(), xids_.end(), xid) == xids_.end()) xids_.push_back(xid);
+}
+
+void XAppExtension::ReceiveDeleteMessage(XData* data)
+{
+    if (data == data_) data_ = nullptr;
+}
