@@ -185,3 +185,45 @@ TEST(SharedDrawing, PointersComeFromTheLibraryResources)
 }
 
 } // namespace
+
+#include "base/geometry/d_ellipse.h"
+#include "base/geometry/x_angle.h"
+#include "gui/figure_outline.h"
+
+namespace {
+
+TEST(FigureOutline, TipOfZeroDirectionDrawsNothing)
+{
+    Canvas cv(40, 40, 0);
+    EXPECT_TRUE(DrawTip(cv.out, T_POINT<int32_t>(20, 20), T_POINT<int32_t>(0, 0), 8, 0).IsEmpty());
+    EXPECT_TRUE(cv.Dark().empty());
+}
+
+TEST(FigureOutline, TipIsFilledBehindThePointAlongTheDirection)
+{
+    // Pointing right (+x) on an unturned output: the head lies left of the tip.
+    Canvas cv(40, 40, 0);
+    const Dev r = DrawTip(cv.out, T_POINT<int32_t>(30, 20), T_POINT<int32_t>(1, 0), 10, 0);
+    ASSERT_FALSE(r.IsEmpty());
+    const auto dark = cv.Dark();
+    ASSERT_FALSE(dark.empty());
+    for (auto [x, y] : dark) EXPECT_TRUE(r.IsInside(T_POINT<short>(short(x), short(y)))) << x << "," << y;
+}
+
+TEST(FigureOutline, EqualStartAndEndDrawTheWholeEllipse)
+{
+    Canvas cv(40, 40, 0);
+    const DEllipse e(DPoint(20, 20), DPoint(10, 0), DPoint(0, 10));
+    DrawEllipseSegment(cv.out, e, XAngle(0.0), XAngle(0.0), 64);
+    const auto dark = cv.Dark();
+    bool left = false, right = false, top = false, bottom = false;
+    for (auto [x, y] : dark) {
+        left |= x <= 11;
+        right |= x >= 29;
+        top |= y <= 11;
+        bottom |= y >= 29;
+    }
+    EXPECT_TRUE(left && right && top && bottom);
+}
+
+} // namespace
