@@ -1,6 +1,9 @@
 #include "framework/x_app_extension.h"
 
+#include "base/persist/load_list.h"
 #include "framework/study.h"
+#include "framework/x_data.h"
+#include "framework/x_doc_data.h"
 
 #include <algorithm>
 
@@ -47,7 +50,30 @@ void XAppExtension::LoadConfig(XData&, short) {}
 
 void XAppExtension::SaveConfig(const XData&, short) {}
 
-void XAppExtension::RegistrateData(XLoadList*, XData*, short) {}
+XDocData* XAppExtension::NewDocData(short, XData*)
+{
+    return nullptr;
+}
+
+int XAppExtension::CreateMissingDocData(XData& data)
+{
+    for (short xid : xids_)
+        if (!data.HasDocData(xid))
+            if (XDocData* part = NewDocData(xid, &data)) {
+                part->SetExtension(this);
+                part->SetXData(&data);
+                data.AddDocData(part);
+            }
+    return 0;
+}
+
+void XAppExtension::RegistrateData(XLoadList* list, XData* data, short)
+{
+    if (!data) return;
+    CreateMissingDocData(*data);
+    for (short xid : xids_)
+        if (XDocData* part = data->GetDocData(xid)) list->Registrate(xid, part, nullptr);
+}
 
 unsigned short XAppExtension::GetNthMenuId(int n) const
 {

@@ -13,6 +13,7 @@
 
 class Study;
 class XData;
+class XDocData;
 class XLoadList;
 
 namespace SV {
@@ -46,6 +47,11 @@ public:
     virtual void ActivateData(XData* data);
     virtual void LoadConfig(XData& data, short xid);
     virtual void SaveConfig(const XData& data, short xid);
+    // A new part of that XId for the evaluation, or null.
+    virtual XDocData* NewDocData(short xid, XData* data);
+    // Creates the parts of every unique XId the evaluation lacks; returns 0.
+    virtual int CreateMissingDocData(XData& data);
+    // Creates missing parts, then registers each part under its XId.
     virtual void RegistrateData(XLoadList* list, XData* data, short access);
 
     XData* GetXData() const override { return data_; }

@@ -1,23 +1,105 @@
 #pragma once
-// One open evaluation: the studies that wrote it and its undo history.
-// The file contents and parts of the extensions join here.
+// One open evaluation: the information that describes its file, the studies
+// that wrote it, its undo history and one part per taking-part extension.
+// It is the root object of the evaluation file: an information block, then
+// one block per study; blocks of studies this program does not load are
+// copied unread when the file is saved again.
 
+#include "base/param/parameter_pool.h"
 #include "base/persist/load_data.h"
+#include "base/time_stamp_loadable.h"
 #include "framework/study.h"
 #include "framework/x_command.h"
+#include "platform/sv/link.h"
+#include "platform/sv/sv_string.h"
 
-class XData : public XLoadData
+#include <cstdint>
+#include <vector>
+
+class Study;
+class XAppExtList;
+class XDocData;
+
+class XData : public SV::LinkHdl, public XLoadData
 {
 public:
-    XData() = default;
+    enum : uint32_t
+    {
+        FLAG_NEW = 0x01,
+        FLAG_NEWMASTER = 0x02,
+        FLAG_DIRTY = 0x04,
+        FLAG_CHANGED = 0x08,
+        FLAG_LOADED = 0x10,
+    };
+
+    XData();
     XData(const XData&) = delete;
     XData& operator=(const XData&) = delete;
     ~XData() override;
 
+    // The evaluation file: information block (tag 1) and the current study's
+    // block under its load tag.
+    void Registrate(XLoadList* list, short access, void* user) override;
+
     UndoBuffer& GetUndoBuffer() { return undo_; }
     StudyInfoList& GetStudyInfo() { return studyInfo_; }
+    const StudyInfoList& GetStudyInfo() const { return studyInfo_; }
+
+    // The extension lists whose parts make up the study block (documents,
+    // controls, other extensions) and the application's active study; given
+    // by the application.
+    void SetExtensionLists(const XAppExtList* docs, const XAppExtList* ctls,
+                           const XAppExtList* exts);
+    void SetActiveStudy(const Study* study) { activeStudy_ = study; }
+
+    bool HasDocData(short xid) const { return GetDocData(xid) != nullptr; }
+    XDocData* GetDocData(short xid) const;
+    // Takes ownership; a part of an XId already present replaces it.
+    void AddDocData(XDocData* part);
+
+    bool IsLoaded() const { return (flags_ & FLAG_LOADED) != 0; }
+    bool IsNewData() const { return (flags_ & FLAG_NEW) != 0; }
+    void SetChanged() { flags_ |= FLAG_CHANGED; }
+    void SetDirty() { flags_ |= FLAG_DIRTY | FLAG_CHANGED; }
+    bool IsDirty() const;
+
+    const SV::String& GetDescription() const { return description_; }
+    void ChangeDescription(const SV::String& text)
+    {
+        description_ = text;
+        SetDirty();
+    }
+    const SV::String& GetRawDataName() const { return rawDataName_; }
+    void SetRawDataName(const SV::String& name) { rawDataName_ = name; }
+    const SV::String& GetSoftwareTitle() const { return softwareTitle_; }
+    int32_t GetSoftwareVersionLong() const { return softwareVersion_; }
+    short GetMasterId() const { return masterId_; }
+    void SetMasterId(short id) { masterId_ = id; }
+    unsigned short GetChannelCount() const { return channels_; }
+    const TimeStamp& GetLastChanged() const { return lastChanged_; }
 
 private:
+    void RegistrateInfo(XLoadList* list, short access, void* user);
+    void RegistrateStudy(XLoadList* list, short access, void* user);
+
+    SV::String fullName_;
+    TimeStamp lastChanged_;
+    SV::String rawDataName_;
+    SV::String rawDataFormat_;
+    SV::String rawDataDigest_;
+    short masterId_ = -1;
+    unsigned short channels_ = 1;
+    SV::String userFullName_;
+    SV::String userId_;
+    SV::String description_;
+    SV::String softwareTitle_;
+    int32_t softwareVersion_ = 0;
+    ParameterPool pool_;
     StudyInfoList studyInfo_;
     UndoBuffer undo_{10};
+    TimeStampOldLoadable savedLastChanged_;
+    std::vector<XDocData*> parts_;
+    uint32_t flags_ = FLAG_NEW;
+    const XAppExtList* lists_[3] = {};
+    const Study* activeStudy_ = nullptr;
 };

@@ -1,0 +1,152 @@
+#include "base/persist/load_list.h"
+#include "base/persist/loader.h"
+#include "base/version.h"
+#include "framework/study.h"
+#include "framework/x_app_ext_list.h"
+#include "framework/x_app_extension.h"
+#include "framework/x_data.h"
+#include "framework/x_doc_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Home()
+{
+    const char* home = std::getenv("HOME");
+    return home ? home : "/tmp";
+}
+
+struct ValuePart : XDocData
+{
+    using XDocData::XDocData;
+    int32_t value = 0;
+    SV::String text;
+    void Registrate(XLoadList* list, short, void*) override
+    {
+        list->Registrate(1, &value);
+        list->Registrate(2, &text);
+    }
+};
+
+// An extension keeping one part under its XId.
+struct PartExtension : XAppExtension
+{
+    explicit PartExtension(short xid) : XAppExtension(DynamicLibrary(), "", "Part"), xid_(xid)
+    {
+        AddUniqueXID(xid);
+    }
+    short XId() const override { return xid_; }
+    XDocData* NewDocData(short xid, XData* data) override { return new ValuePart(this, data, xid); }
+    short xid_;
+};
+
+Study* MakeStudy(uint16_t id, const char* name)
+{
+    auto* s = new Study();
+    s->SetUniqueId(id);
+    s->SetFamilyId(id);
+    s->SetLoadTag(short(id));
+    s->SetName(SV::String(name));
+    s->SetVersionLong(0x30000);
+    return s;
+}
+
+// One program: one study and one extension with its part.
+struct Program
+{
+    Program(uint16_t studyId, const char* name, short xid)
+        : study(MakeStudy(studyId, name)), extension(new PartExtension(xid))
+    {
+        docs.Append(extension);
+        data.SetExtensionLists(&docs, nullptr, nullptr);
+        data.SetActiveStudy(study.get());
+    }
+    ValuePart* Part() { return static_cast<ValuePart*>(data.GetDocData(extension->xid_)); }
+    // The program's own study becomes the current one before reading.
+    XERROR Read(const std::string& path)
+    {
+        data.GetStudyInfo().SetCurrentStudy(study.get());
+        XLoader r(path.c_str(), XLOAD_LOAD);
+        return r.Read(&data);
+    }
+    XERROR Save(const std::string& path, const std::string& old = std::string())
+    {
+        if (!data.GetStudyInfo().SearchByStudyId(study->GetUniqueId(), study->GetFamilyId())) {
+            auto* entry = new StudyInfo(*study);
+            data.GetStudyInfo().AddEntry(entry);
+            data.GetStudyInfo().SetActiveStudy(entry);
+        }
+        XLoader w(path.c_str(), XLOAD_SAVE);
+        if (!old.empty() && w.SetOldFile(SV::String(old.c_str())) != XERR_NONE) return XERR_OPEN;
+        XERROR e = w.Write(&data);
+        XERROR c = XERROR(w.Close());
+        return e != XERR_NONE ? e : c;
+    }
+    std::unique_ptr<Study> study;
+    PartExtension* extension;
+    XAppExtList docs;
+    XData data;
+};
+
+} // namespace
+
+// A file written by one study and saved again by a program that knows only
+// another study keeps the first study's block, which reads back intact.
+TEST(EvaluationFile, UnknownStudyBlockSurvivesAnotherProgramsSave)
+{
+    std::string first = Home() + "/first.eva", second = Home() + "/second.eva";
+    {
+        Program a(3000, "1D Evaluation", 20);
+        a.data.ChangeDescription(SV::String("gel 7"));
+        a.extension->CreateMissingDocData(a.data);
+        a.Part()->value = 1234;
+        a.Part()->text = SV::String("lane data");
+        ASSERT_EQ(a.Save(first), XERR_NONE);
+    }
+    {
+        Program b(5100, "2D Densitometry", 30);
+        ASSERT_EQ(b.Read(first), XERR_NONE);
+        EXPECT_FALSE(b.data.IsLoaded()) << "no block of its own study";
+        EXPECT_EQ(b.data.GetDescription(), "gel 7");
+        ASSERT_EQ(b.data.GetStudyInfo().size(), 1u);
+        b.extension->CreateMissingDocData(b.data);
+        b.Part()->value = 55;
+        ASSERT_EQ(b.Save(second, first), XERR_NONE);
+    }
+    Program a(3000, "1D Evaluation", 20);
+    ASSERT_EQ(a.Read(second), XERR_NONE);
+    EXPECT_TRUE(a.data.IsLoaded());
+    ASSERT_NE(a.Part(), nullptr);
+    EXPECT_EQ(a.Part()->value, 1234);
+    EXPECT_EQ(a.Part()->text, "lane data");
+    EXPECT_EQ(a.data.GetStudyInfo().size(), 2u) << "both studies are recorded";
+    EXPECT_NE(a.data.GetStudyInfo().SearchByStudyId(5100, 5100), nullptr);
+
+    Program b(5100, "2D Densitometry", 30);
+    ASSERT_EQ(b.Read(second), XERR_NONE);
+    EXPECT_TRUE(b.data.IsLoaded());
+    EXPECT_EQ(b.Part()->value, 55);
+}
+
+// Without an old file nothing of other studies can be kept: only the
+// current study's entry is written.
+TEST(EvaluationFile, WithoutOldFileOnlyTheCurrentEntry)
+{
+    std::string path = Home() + "/plain.eva";
+    Program a(3000, "1D Evaluation", 20);
+    auto* other = new StudyInfo();
+    other->SetUniqueId(5100);
+    other->SetFamilyId(5100);
+    other->SetLoadTag(5100);
+    a.data.GetStudyInfo().AddEntry(other);
+    ASSERT_EQ(a.Save(path), XERR_NONE);
+    Program r(3000, "1D Evaluation", 20);
+    ASSERT_EQ(r.Read(path), XERR_NONE);
+    EXPECT_EQ(r.data.GetStudyInfo().size(), 1u);
+    EXPECT_EQ(r.data.GetStudyInfo().GetCurrentUniqueId(), 3000);
+    EXPECT_EQ(r.data.GetSoftwareVersionLong(), XVersion::SoftwareVersionLong());
+}
