@@ -1,5 +1,8 @@
 #include "platform/sv/pointer.h"
 
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
+
 #include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
@@ -91,6 +94,24 @@ Pointer::Pointer(const char* const* ppRows, uint16_t nRows, const T_POINT<short>
         for (int x = 0; x < kSize && pRow[x]; ++x)
             mpData->aPixels[y * kSize + x] = pRow[x] == '#' ? 1 : pRow[x] == 'o' ? 2 : 0;
     }
+}
+
+Pointer::Pointer(const ResId& rResId) : Pointer()
+{
+    const ResMgr* pMgr = rResId.GetManager();
+    const ResEntry* pEntry =
+        pMgr && pMgr->IsValid() ? pMgr->Find(RSC_POINTER, rResId.GetId()) : nullptr;
+    ResImage aImage;
+    if (!pEntry || !ResFile::MakeImage(*pEntry, aImage)) return;
+    meStyle = POINTER_USER;
+    mpData = std::make_shared<PointerData>();
+    mpData->aHotSpot = T_POINT<short>(short(aImage.hotX), short(aImage.hotY));
+    for (int32_t y = 0; y < kSize && y < aImage.height; ++y)
+        for (int32_t x = 0; x < kSize && x < aImage.width; ++x) {
+            const uint32_t nArgb = aImage.argb[size_t(y) * size_t(aImage.width) + size_t(x)];
+            if ((nArgb >> 24) == 0) continue; // transparent
+            mpData->aPixels[y * kSize + x] = (nArgb & 0xFFFFFF) == 0xFFFFFF ? 2 : 1;
+        }
 }
 
 Pointer::Pointer(const uint8_t* pAndMask, const uint8_t* pXorMask, const T_POINT<short>& rHotSpot)

@@ -43,6 +43,7 @@ enum PointerStyle : uint16_t
 };
 
 struct PointerData;
+class ResId;
 
 class Pointer
 {
@@ -57,6 +58,9 @@ public:
     // AND 0 XOR 0 black, AND 0 XOR 1 white, AND 1 XOR 1 inverts (shown
     // black here).
     Pointer(const uint8_t* pAndMask, const uint8_t* pXorMask, const T_POINT<short>& rHotSpot);
+    // The pointer picture record of a resource file (its own manager or the
+    // current one); the arrow when the record is missing or no picture.
+    explicit Pointer(const ResId& rResId);
 
     Pointer(const Pointer&) = default;
     Pointer& operator=(const Pointer&) = default;
