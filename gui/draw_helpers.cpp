@@ -23,7 +23,10 @@ int32_t MulDivRound(int32_t a, int32_t b, int32_t c)
     return static_cast<int32_t>(sign * ((aa * bb + cc / 2) / cc));
 }
 
-int RoundToInt(double x) { return static_cast<int>(std::floor(x + 0.5)); }
+int RoundToInt(double x)
+{
+    return static_cast<int>(std::floor(x + 0.5));
+}
 
 namespace {
 
@@ -31,7 +34,10 @@ namespace {
 class PenBrushSaver
 {
 public:
-    explicit PenBrushSaver(SV::OutputDevice& d) : m_dev(d), m_pen(d.GetPen()), m_brush(d.GetFillInBrush()) {}
+    explicit PenBrushSaver(SV::OutputDevice& d)
+        : m_dev(d), m_pen(d.GetPen()), m_brush(d.GetFillInBrush())
+    {
+    }
     ~PenBrushSaver()
     {
         m_dev.ChangePen(m_pen);
@@ -56,7 +62,10 @@ const SV::Color kFace(SV::COL_3DFACE);
 const SV::Color kLight(SV::COL_3DLIGHT);
 const SV::Color kShadow(SV::COL_3DSHADOW);
 
-short EdgeOr(short edge, short other) { return edge == T_RECTANGLE<short>::EMPTY ? other : edge; }
+short EdgeOr(short edge, short other)
+{
+    return edge == T_RECTANGLE<short>::EMPTY ? other : edge;
+}
 
 } // namespace
 
@@ -186,23 +195,37 @@ void DrawAlignText(SV::OutputDevice& d, const T_POINT<short>& p, const SV::Strin
     const int o = d.GetFont().GetLineOrientation();
     int x = p.X(), y = p.Y();
     if (o == 899 || o == 900) {
-        if (flags & 0x20) x -= h >> 1;
-        else if (flags & 0x40) x -= h;
-        if (flags & 0x2000) y += w >> 1;
-        else if (flags & 0x4000) y += w;
+        if (flags & 0x20)
+            x -= h >> 1;
+        else if (flags & 0x40)
+            x -= h;
+        if (flags & 0x2000)
+            y += w >> 1;
+        else if (flags & 0x4000)
+            y += w;
     } else if (o == 449 || o == 450) {
         const double c = w + h;
-        if (flags & 0x8) x += int(-0.35 * c);
-        else if (flags & 0x10) x += int(-0.7 * c);
-        else x += int(-0.7 * h);
-        if (flags & 0x800) y += int(0.35 * c);
-        else if (flags & 0x1000) y += int(0.7 * c);
-        else y += int(-0.7 * h);
+        if (flags & 0x8)
+            x += int(-0.35 * c);
+        else if (flags & 0x10)
+            x += int(-0.7 * c);
+        else
+            x += int(-0.7 * h);
+        if (flags & 0x800)
+            y += int(0.35 * c);
+        else if (flags & 0x1000)
+            y += int(0.7 * c);
+        else
+            y += int(-0.7 * h);
     } else {
-        if (flags & 0x4) x -= w;
-        else if (flags & 0x2) x -= w >> 1;
-        if (flags & 0x400) y -= h;
-        else if (flags & 0x200) y -= h >> 1;
+        if (flags & 0x4)
+            x -= w;
+        else if (flags & 0x2)
+            x -= w >> 1;
+        if (flags & 0x400)
+            y -= h;
+        else if (flags & 0x200)
+            y -= h >> 1;
     }
     d.DrawText(T_POINT<short>(short(x), short(y)), text);
 }
@@ -223,11 +246,16 @@ void DrawValue(SV::OutputDevice& d, const T_POINT<short>& p, double v, unsigned 
     const SV::String text = FormatValueLabel(v);
     const T_SIZE<short> sz = d.GetTextSize(text);
     int x = p.X(), y = p.Y();
-    if (flags & 0x4) x -= sz.Width();
-    else if (flags & 0x2) x -= sz.Width() / 2;
-    else x += 2;
-    if (flags & 0x400) y -= sz.Height();
-    else if (flags & 0x200) y -= sz.Height() / 2;
+    if (flags & 0x4)
+        x -= sz.Width();
+    else if (flags & 0x2)
+        x -= sz.Width() / 2;
+    else
+        x += 2;
+    if (flags & 0x400)
+        y -= sz.Height();
+    else if (flags & 0x200)
+        y -= sz.Height() / 2;
     d.DrawText(T_POINT<short>(short(x), short(y)), text);
 }
 
@@ -241,13 +269,19 @@ void DrawLogValue(SV::OutputDevice& d, const T_POINT<short>& p, double v, unsign
     const T_SIZE<short> s10 = d.GetTextSize(SV::String("10"));
     const int h0 = d.GetTextSize(SV::String("0")).Height();
     int x;
-    if (flags & 0x4) x = p.X() - d.GetTextWidth(e);
-    else if (flags & 0x2) x = p.X() + s10.Width() / 2;
-    else x = p.X() + s10.Width();
+    if (flags & 0x4)
+        x = p.X() - d.GetTextWidth(e);
+    else if (flags & 0x2)
+        x = p.X() + s10.Width() / 2;
+    else
+        x = p.X() + s10.Width();
     int y = p.Y();
-    if (flags & 0x400) y += int(-4.0 * h0 / 3);
-    else if (flags & 0x200) y += int(-2.0 * h0 / 3);
-    else y += int(-double(h0) / 3);
+    if (flags & 0x400)
+        y += int(-4.0 * h0 / 3);
+    else if (flags & 0x200)
+        y += int(-2.0 * h0 / 3);
+    else
+        y += int(-double(h0) / 3);
     d.DrawText(T_POINT<short>(short(x), short(y)), e);
     d.DrawText(T_POINT<short>(short(x - s10.Width()), short(y + s10.Height() / 2)),
                SV::String("10"));
@@ -288,12 +322,15 @@ void OutputDeviceDrawTextMultiLine(SV::OutputDevice& d, const T_POINT<short>& p,
                                    const SV::String& text, const SV::Font& font, int32_t flags,
                                    T_RECTANGLE<short>* resultRect)
 {
-    if (resultRect) *resultRect = T_RECTANGLE<short>(p.X(), p.Y(), T_RECTANGLE<short>::EMPTY, T_RECTANGLE<short>::EMPTY);
+    if (resultRect)
+        *resultRect =
+            T_RECTANGLE<short>(p.X(), p.Y(), T_RECTANGLE<short>::EMPTY, T_RECTANGLE<short>::EMPTY);
     if (flags & XTEXT_MEASURE_ONLY) return;
 
     SV::Font f(font);
     if (!(flags & XTEXT_DEVICE_SIZE)) {
-        const short px = d.LogicToPixel(T_SIZE<short>(0, f.GetSize().Height()), uint16_t(8)).Height();
+        const short px =
+            d.LogicToPixel(T_SIZE<short>(0, f.GetSize().Height()), uint16_t(8)).Height();
         f.ChangeSize(T_SIZE<short>(f.GetSize().Width(), px));
     }
     const short o = short(f.GetLineOrientation() | 1);
@@ -363,14 +400,17 @@ void OutputDeviceDrawTextMultiLine(SV::OutputDevice& d, const T_POINT<short>& p,
             off.ChangeRasterOp(SV::ROP_OVERPAINT);
             off.ChangePen(SV::Pen(SV::Color(SV::COL_BLACK)));
             off.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_BLACK)));
-            off.DrawRect(T_RECTANGLE<short>(0, 0, short(size.Width() - 1), short(size.Height() - 1)));
+            off.DrawRect(
+                T_RECTANGLE<short>(0, 0, short(size.Width() - 1), short(size.Height() - 1)));
             SV::Font wf(f);
             wf.ChangeTransparent(true);
             wf.ChangeColor(SV::Color(SV::COL_WHITE));
             off.ChangeFont(wf);
             for (int32_t i = 0; i < n; ++i)
-                drawLine(off, lines[i], short(placed[i].pos.X() - minX), short(placed[i].pos.Y() - minY));
-            d.DrawOutDev(T_POINT<short>(short(minX), short(minY)), size, T_POINT<short>(0, 0), size, off);
+                drawLine(off, lines[i], short(placed[i].pos.X() - minX),
+                         short(placed[i].pos.Y() - minY));
+            d.DrawOutDev(T_POINT<short>(short(minX), short(minY)), size, T_POINT<short>(0, 0), size,
+                         off);
         }
     } else {
         SV::Font cf(f);
@@ -383,7 +423,8 @@ void OutputDeviceDrawTextMultiLine(SV::OutputDevice& d, const T_POINT<short>& p,
     if (resultRect) {
         for (int32_t i = 0; i < n; ++i) {
             const T_SIZE<short> ts = d.GetTextSize(lines[i]);
-            const short top = bottom ? short(placed[i].pos.Y() - ts.Height()) : short(placed[i].pos.Y());
+            const short top =
+                bottom ? short(placed[i].pos.Y() - ts.Height()) : short(placed[i].pos.Y());
             T_RECTANGLE<short> lr(T_POINT<short>(short(placed[i].pos.X()), top), ts);
             resultRect->Union(lr);
         }

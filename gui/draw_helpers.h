@@ -35,8 +35,7 @@ SV::T_SIZE<short> XGetFontSize(SV::OutputDevice& device, const SV::Font& font, i
 
 void DrawAlignText(SV::OutputDevice& device, const SV::T_POINT<short>& p, const SV::String& text,
                    unsigned flags);
-void DrawValue(SV::OutputDevice& device, const SV::T_POINT<short>& p, double value,
-               unsigned flags);
+void DrawValue(SV::OutputDevice& device, const SV::T_POINT<short>& p, double value, unsigned flags);
 void DrawLogValue(SV::OutputDevice& device, const SV::T_POINT<short>& p, double exponent,
                   unsigned flags);
 // The text of DrawValue (exposed for callers that measure labels).

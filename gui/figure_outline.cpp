@@ -42,7 +42,8 @@ T_RECTANGLE<short> DrawTip(XOutput& output, const T_POINT<int32_t>& tip,
         }
     }
     T_RECTANGLE<short> r(pts[0], pts[0]);
-    for (int i = 1; i < 4; ++i) r.Union(T_RECTANGLE<short>(pts[i], pts[i]));
+    for (int i = 1; i < 4; ++i)
+        r.Union(T_RECTANGLE<short>(pts[i], pts[i]));
     return r;
 }
 
@@ -67,7 +68,8 @@ void Draw(XOutput& output, const DRingSegment& seg, int count)
 {
     DrawEllipseSegment(output, seg.GetOuterEllipseConst(), seg.GetStartAngle(), seg.GetEndAngle(),
                        count);
-    DrawEllipseSegment(output, seg.GetInnerEllipse(), seg.GetStartAngle(), seg.GetEndAngle(), count);
+    DrawEllipseSegment(output, seg.GetInnerEllipse(), seg.GetStartAngle(), seg.GetEndAngle(),
+                       count);
     output.DrawLine(seg.GetOuterSegStart(), seg.GetCenter(), false);
     output.DrawLine(seg.GetOuterSegEnd(), seg.GetCenter(), false);
 }

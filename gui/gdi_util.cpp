@@ -60,7 +60,10 @@ void ClipPointer(SV::Window* window, const T_RECTANGLE<short>& rect)
     ClipPointer(OutputToScreenRect(window, &r));
 }
 
-const T_RECTANGLE<short>* GetPointerClip() { return g_pointerClip ? &*g_pointerClip : nullptr; }
+const T_RECTANGLE<short>* GetPointerClip()
+{
+    return g_pointerClip ? &*g_pointerClip : nullptr;
+}
 
 SV::String InsertLineBreaks(const SV::String& text, char separator, const SV::OutputDevice& device,
                             int width)
@@ -101,7 +104,8 @@ void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const T_POINT<shor
     if (n == 0) return;
     // Advance table: start of character i + 1 relative to the start point.
     std::vector<int32_t> starts(n);
-    for (uint16_t i = 0; i < n; ++i) starts[i] = (i + 1) * cell;
+    for (uint16_t i = 0; i < n; ++i)
+        starts[i] = (i + 1) * cell;
     T_POINT<short> start = pos;
     for (char c : std::string("fijlrtmwFIJLQRTMW")) {
         const int32_t d = (cell - device.GetTextWidth(SV::String(&c, 1))) / 2;

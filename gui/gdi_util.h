@@ -33,8 +33,8 @@ void ClipPointer(const SV::T_RECTANGLE<short>* screenRect);
 void ClipPointer(SV::Window* window, const SV::T_RECTANGLE<short>& rect);
 const SV::T_RECTANGLE<short>* GetPointerClip();
 
-SV::String InsertLineBreaks(const SV::String& text, char separator,
-                            const SV::OutputDevice& device, int width);
+SV::String InsertLineBreaks(const SV::String& text, char separator, const SV::OutputDevice& device,
+                            int width);
 // Every character in a cell as wide as the average character of sample ("X"
 // when null or empty); narrow and wide letters are centred in their cell.
 void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const SV::T_POINT<short>& pos,

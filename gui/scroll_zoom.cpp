@@ -19,7 +19,10 @@ inline short Clamp16(int64_t v)
     return static_cast<short>(std::clamp<int64_t>(v, -32768, 32767));
 }
 
-bool ValidScale(const SV::Fraction& f) { return f.GetNumerator() > 0 && f.GetDenominator() > 0; }
+bool ValidScale(const SV::Fraction& f)
+{
+    return f.GetNumerator() > 0 && f.GetDenominator() > 0;
+}
 
 } // namespace
 
@@ -173,7 +176,8 @@ void XScroller::Resize(const T_SIZE<short>& panes, const T_SIZE<short>& gap)
     const int32_t num = m_scale.GetNumerator(), den = m_scale.GetDenominator();
     const T_SIZE<short> out = m_window ? m_window->GetOutputSizePixel() : T_SIZE<short>(0, 0);
     const int32_t fullW = MulDivRound(m_dataW, num, den), fullH = MulDivRound(m_dataH, num, den);
-    const int32_t pw = std::max<int32_t>(1, panes.Width()), ph = std::max<int32_t>(1, panes.Height());
+    const int32_t pw = std::max<int32_t>(1, panes.Width()),
+                  ph = std::max<int32_t>(1, panes.Height());
     const int32_t ow = out.Width() - m_vBarWidth, oh = out.Height() - m_hBarHeight;
     const bool needH = (ow - (pw - 1) * gap.Width()) / pw < fullW;
     const bool needV = (oh - (ph - 1) * gap.Height()) / ph < fullH;
@@ -192,14 +196,16 @@ void XScroller::Resize(const T_SIZE<short>& panes, const T_SIZE<short>& gap)
             return;
         }
         if (Below1()) {
-            if (bar.GetRange() != SV::T_RANGE<int32_t>(0, full)) bar.SetRange(SV::T_RANGE<int32_t>(0, full));
+            if (bar.GetRange() != SV::T_RANGE<int32_t>(0, full))
+                bar.SetRange(SV::T_RANGE<int32_t>(0, full));
             if (bar.GetVisibleSize() != visible) {
                 bar.SetVisibleSize(visible);
                 bar.SetLineSize(std::max(1, visible / 10));
                 bar.SetPageSize(visible);
             }
         } else {
-            if (bar.GetRange() != SV::T_RANGE<int32_t>(0, data)) bar.SetRange(SV::T_RANGE<int32_t>(0, data));
+            if (bar.GetRange() != SV::T_RANGE<int32_t>(0, data))
+                bar.SetRange(SV::T_RANGE<int32_t>(0, data));
             const int32_t v = MulDivRound(visible, den, num);
             if (bar.GetVisibleSize() != v) {
                 bar.SetVisibleSize(v);
@@ -239,5 +245,11 @@ T_SIZE<short> XScroller::GetPageSize() const
     return T_SIZE<short>(Clamp16(m_hBar->GetPageSize()), Clamp16(m_vBar->GetPageSize()));
 }
 
-bool XScroller::IsHScrollActive() const { return m_hBar->GetVisibleSize() < kInactive; }
-bool XScroller::IsVScrollActive() const { return m_vBar->GetVisibleSize() < kInactive; }
+bool XScroller::IsHScrollActive() const
+{
+    return m_hBar->GetVisibleSize() < kInactive;
+}
+bool XScroller::IsVScrollActive() const
+{
+    return m_vBar->GetVisibleSize() < kInactive;
+}

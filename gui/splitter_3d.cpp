@@ -55,14 +55,30 @@ void Splitter3D::JumpButton::Paint(const T_RECTANGLE<short>&)
     auto P = [cx, cy](int dx, int dy) { return T_POINT<short>(short(cx + dx), short(cy + dy)); };
     std::vector<T_POINT<short>> pts;
     switch (m_arrow) {
-    case 0: pts = {P(-8, 2), P(8, 2), P(4, -2), P(0, 2), P(-4, -2)}; break;
-    case 1: pts = {P(-4, 2), P(4, 2), P(0, -2)}; break;
-    case 2: pts = {P(-8, -2), P(8, -2), P(4, 2), P(0, -2), P(-4, 2)}; break;
-    case 3: pts = {P(-4, -2), P(4, -2), P(0, 2)}; break;
-    case 4: pts = {P(2, -8), P(2, 8), P(-2, 4), P(2, 0), P(-2, -4)}; break;
-    case 5: pts = {P(2, -4), P(2, 4), P(-2, 0)}; break;
-    case 6: pts = {P(-2, -8), P(-2, 8), P(2, 4), P(-2, 0), P(2, -4)}; break;
-    default: pts = {P(-2, -4), P(-2, 4), P(2, 0)}; break;
+    case 0:
+        pts = {P(-8, 2), P(8, 2), P(4, -2), P(0, 2), P(-4, -2)};
+        break;
+    case 1:
+        pts = {P(-4, 2), P(4, 2), P(0, -2)};
+        break;
+    case 2:
+        pts = {P(-8, -2), P(8, -2), P(4, 2), P(0, -2), P(-4, 2)};
+        break;
+    case 3:
+        pts = {P(-4, -2), P(4, -2), P(0, 2)};
+        break;
+    case 4:
+        pts = {P(2, -8), P(2, 8), P(-2, 4), P(2, 0), P(-2, -4)};
+        break;
+    case 5:
+        pts = {P(2, -4), P(2, 4), P(-2, 0)};
+        break;
+    case 6:
+        pts = {P(-2, -8), P(-2, 8), P(2, 4), P(-2, 0), P(2, -4)};
+        break;
+    default:
+        pts = {P(-2, -4), P(-2, 4), P(2, 0)};
+        break;
     }
     const SV::Pen oldPen = ChangePen(SV::Pen(SV::Color(SV::COL_BLACK)));
     const SV::Brush oldBrush = ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_BLACK)));

@@ -37,7 +37,8 @@ int32_t XEdit::ActivateMenu(SV::Menu* menu, unsigned short baseId, void* data)
     if (m_overlayMenu.Call(menu) != 0) return 1;
     if (m_mainMenu.Call(menu) != 0) return 1;
     if (menu)
-        for (unsigned short c = 3; c <= 8; ++c) menu->EnableItem(uint16_t(baseId + c), Has(c));
+        for (unsigned short c = 3; c <= 8; ++c)
+            menu->EnableItem(uint16_t(baseId + c), Has(c));
     return 0;
 }
 

@@ -16,12 +16,21 @@ constexpr int32_t kEmptyL = T_RECTANGLE<int32_t>::EMPTY;
 constexpr short kEmptyS = T_RECTANGLE<short>::EMPTY;
 
 // Device values wrap as 16-bit values.
-inline short Wrap16(int64_t v) { return static_cast<short>(static_cast<uint16_t>(v & 0xFFFF)); }
+inline short Wrap16(int64_t v)
+{
+    return static_cast<short>(static_cast<uint16_t>(v & 0xFFFF));
+}
 
 // Integer quotient truncating toward zero; 0 for a zero divisor.
-inline int64_t Div(int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }
+inline int64_t Div(int64_t a, int64_t b)
+{
+    return b == 0 ? 0 : a / b;
+}
 
-inline int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5); }
+inline int32_t RoundHalfAway(double v)
+{
+    return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
+}
 
 // Edge for a width of the window library (0 gives an empty edge).
 inline short LastEdge(short first, int64_t extent)
@@ -29,27 +38,43 @@ inline short LastEdge(short first, int64_t extent)
     return extent == 0 ? kEmptyS : Wrap16(first + extent - 1);
 }
 
-template <class T> T_RECTANGLE<T> EmptyAtOrigin() { return T_RECTANGLE<T>(0, 0, T_RECTANGLE<T>::EMPTY, T_RECTANGLE<T>::EMPTY); }
+template <class T> T_RECTANGLE<T> EmptyAtOrigin()
+{
+    return T_RECTANGLE<T>(0, 0, T_RECTANGLE<T>::EMPTY, T_RECTANGLE<T>::EMPTY);
+}
 
 // Size of one map unit in millimetres; unknown codes count as millimetres.
 double UnitMillimetres(unsigned short unit)
 {
     switch (unit) {
-    case 0: return 0.01;
-    case 1: return 0.1;
-    case 3: return 10.0;
-    case 4: return 0.0254;
-    case 5: return 0.254;
-    case 6: return 2.54;
-    case 7: return 25.4;
-    case 8: return 25.4 / 72.0;
-    case 9: return 25.4 / 1440.0;
-    default: return 1.0;
+    case 0:
+        return 0.01;
+    case 1:
+        return 0.1;
+    case 3:
+        return 10.0;
+    case 4:
+        return 0.0254;
+    case 5:
+        return 0.254;
+    case 6:
+        return 2.54;
+    case 7:
+        return 25.4;
+    case 8:
+        return 25.4 / 72.0;
+    case 9:
+        return 25.4 / 1440.0;
+    default:
+        return 1.0;
     }
 }
 
 // Remainder with the sign of the dividend, stored in 16 bits.
-inline short Rem3600(int32_t a) { return static_cast<short>(a % 3600); }
+inline short Rem3600(int32_t a)
+{
+    return static_cast<short>(a % 3600);
+}
 
 } // namespace
 
@@ -64,15 +89,41 @@ void XOutput0::Offsets(int64_t x, int64_t y, const T_RECTANGLE<int32_t>& f, int6
     const int64_t R = f.Right() == kEmptyL ? L : f.Right();
     const int64_t B = f.Bottom() == kEmptyL ? T : f.Bottom();
     switch (m_rotOp) {
-    case 0: u = x - L; v = y - T; break;
-    case 1: u = x - L; v = B - y; break;
-    case 2: u = B - y; v = x - L; break;
-    case 3: u = B - y; v = R - x; break;
-    case 4: u = R - x; v = B - y; break;
-    case 5: u = R - x; v = y - T; break;
-    case 6: u = y - T; v = R - x; break;
-    case 7: u = y - T; v = x - L; break;
-    default: u = v = 0; break;
+    case 0:
+        u = x - L;
+        v = y - T;
+        break;
+    case 1:
+        u = x - L;
+        v = B - y;
+        break;
+    case 2:
+        u = B - y;
+        v = x - L;
+        break;
+    case 3:
+        u = B - y;
+        v = R - x;
+        break;
+    case 4:
+        u = R - x;
+        v = B - y;
+        break;
+    case 5:
+        u = R - x;
+        v = y - T;
+        break;
+    case 6:
+        u = y - T;
+        v = R - x;
+        break;
+    case 7:
+        u = y - T;
+        v = x - L;
+        break;
+    default:
+        u = v = 0;
+        break;
     }
 }
 
@@ -83,15 +134,41 @@ void XOutput0::Offsets(double x, double y, const T_RECTANGLE<int32_t>& f, double
     const double R = f.Right() == kEmptyL ? L : f.Right();
     const double B = f.Bottom() == kEmptyL ? T : f.Bottom();
     switch (m_rotOp) {
-    case 0: u = x - L; v = y - T; break;
-    case 1: u = x - L; v = B - y; break;
-    case 2: u = B - y; v = x - L; break;
-    case 3: u = B - y; v = R - x; break;
-    case 4: u = R - x; v = B - y; break;
-    case 5: u = R - x; v = y - T; break;
-    case 6: u = y - T; v = R - x; break;
-    case 7: u = y - T; v = x - L; break;
-    default: u = v = 0; break;
+    case 0:
+        u = x - L;
+        v = y - T;
+        break;
+    case 1:
+        u = x - L;
+        v = B - y;
+        break;
+    case 2:
+        u = B - y;
+        v = x - L;
+        break;
+    case 3:
+        u = B - y;
+        v = R - x;
+        break;
+    case 4:
+        u = R - x;
+        v = B - y;
+        break;
+    case 5:
+        u = R - x;
+        v = y - T;
+        break;
+    case 6:
+        u = y - T;
+        v = R - x;
+        break;
+    case 7:
+        u = y - T;
+        v = x - L;
+        break;
+    default:
+        u = v = 0;
+        break;
     }
 }
 
@@ -143,10 +220,9 @@ void XOutput0::ComputeDeviceData(bool twoQuotients, short border)
     int64_t u1, v1, u2, v2;
     Offsets(int64_t(m_rawData.Left()), int64_t(m_rawData.Top()), m_rawWork, u1, v1);
     Offsets(int64_t(m_rawData.Right()), int64_t(m_rawData.Bottom()), m_rawWork, u2, v2);
-    T_RECTANGLE<short> r(Wrap16(m_devWork.Left() + edge(D, u1, S)),
-                         Wrap16(m_devWork.Top() + edge(E, v1, S2)),
-                         Wrap16(m_devWork.Left() + edge(D, u2, S)),
-                         Wrap16(m_devWork.Top() + edge(E, v2, S2)));
+    T_RECTANGLE<short> r(
+        Wrap16(m_devWork.Left() + edge(D, u1, S)), Wrap16(m_devWork.Top() + edge(E, v1, S2)),
+        Wrap16(m_devWork.Left() + edge(D, u2, S)), Wrap16(m_devWork.Top() + edge(E, v2, S2)));
     r.Justify();
     if (border > 0) {
         r.Left() = Wrap16(r.Left() - border);
@@ -170,7 +246,10 @@ void XOutput0::SetFullAreas(const T_RECTANGLE<int32_t>& fullData,
     m_fullWork = fullWork;
 }
 
-void XOutput0::SetBoundRect(const T_RECTANGLE<short>& r) { m_bound = T_RECTANGLE<int32_t>(r); }
+void XOutput0::SetBoundRect(const T_RECTANGLE<short>& r)
+{
+    m_bound = T_RECTANGLE<int32_t>(r);
+}
 
 SV::Fraction XOutput0::GetDeviceWidthToRawRatio() const
 {
@@ -208,15 +287,40 @@ T_POINT<int32_t> XOutput0::ScrollToRaw(const T_POINT<int32_t>& s) const
     const int64_t su = s.X(), sv = s.Y();
     int64_t x = 0, y = 0;
     switch (m_rotOp) {
-    case 0: x = L + su; y = T + sv; break;
-    case 1: x = L + su; y = B - sv; break;
-    case 2: y = B - su; x = L + sv; break;
-    case 3: y = B - su; x = R - sv; break;
-    case 4: x = R - su; y = B - sv; break;
-    case 5: x = R - su; y = T + sv; break;
-    case 6: y = T + su; x = R - sv; break;
-    case 7: y = T + su; x = L + sv; break;
-    default: break;
+    case 0:
+        x = L + su;
+        y = T + sv;
+        break;
+    case 1:
+        x = L + su;
+        y = B - sv;
+        break;
+    case 2:
+        y = B - su;
+        x = L + sv;
+        break;
+    case 3:
+        y = B - su;
+        x = R - sv;
+        break;
+    case 4:
+        x = R - su;
+        y = B - sv;
+        break;
+    case 5:
+        x = R - su;
+        y = T + sv;
+        break;
+    case 6:
+        y = T + su;
+        x = R - sv;
+        break;
+    case 7:
+        y = T + su;
+        x = L + sv;
+        break;
+    default:
+        break;
     }
     return T_POINT<int32_t>(int32_t(x), int32_t(y));
 }
@@ -256,8 +360,10 @@ T_POINT<short> XOutput0::ScrollToDevice(const T_POINT<int32_t>& s) const
     T_RECTANGLE<int32_t> vis = GetScrollVisibleRect();
     const int64_t vw = vis.GetWidth(), vh = vis.GetHeight();
     return T_POINT<short>(
-        Wrap16(m_devWork.Left() + Div(int64_t(m_devW) * (2 * (int64_t(s.X()) - vis.Left()) + 1), 2 * vw)),
-        Wrap16(m_devWork.Top() + Div(int64_t(m_devH) * (2 * (int64_t(s.Y()) - vis.Top()) + 1), 2 * vh)));
+        Wrap16(m_devWork.Left() +
+               Div(int64_t(m_devW) * (2 * (int64_t(s.X()) - vis.Left()) + 1), 2 * vw)),
+        Wrap16(m_devWork.Top() +
+               Div(int64_t(m_devH) * (2 * (int64_t(s.Y()) - vis.Top()) + 1), 2 * vh)));
 }
 
 // ---------------------------------------------------------------- XOutput
@@ -268,7 +374,10 @@ XOutput::XOutput()
     m_rawW = m_rawH = 1;
 }
 
-XOutput::XOutput(SV::OutputDevice* device) : XOutput() { m_device = device; }
+XOutput::XOutput(SV::OutputDevice* device) : XOutput()
+{
+    m_device = device;
+}
 
 XOutput::XOutput(const T_RECTANGLE<int32_t>& raw, short rotOp, const SV::Fraction& scale)
 {
@@ -309,7 +418,8 @@ T_POINT<short> XOutput::toDevice(const T_POINT<int32_t>& p) const
 
 void XOutput::toDevice(const T_POINT<int32_t>* in, T_POINT<short>* out, int count) const
 {
-    for (int i = 0; i < count; ++i) out[i] = toDevice(in[i]);
+    for (int i = 0; i < count; ++i)
+        out[i] = toDevice(in[i]);
 }
 
 T_RECTANGLE<short> XOutput::toDevice(const T_RECTANGLE<int32_t>& r) const
@@ -347,15 +457,40 @@ void XOutput::toDeviceSize(double& w, double& h) const
     const double hw = rw == 0 ? 0.0 : m_devH * w / rw;
     double nw = 0, nh = 0;
     switch (m_rotOp) {
-    case 0: nw = ww; nh = hh; break;
-    case 1: nw = ww; nh = -hh; break;
-    case 2: nw = -wh; nh = hw; break;
-    case 3: nw = -wh; nh = -hw; break;
-    case 4: nw = -ww; nh = -hh; break;
-    case 5: nw = -ww; nh = hh; break;
-    case 6: nw = wh; nh = -hw; break;
-    case 7: nw = wh; nh = hw; break;
-    default: break;
+    case 0:
+        nw = ww;
+        nh = hh;
+        break;
+    case 1:
+        nw = ww;
+        nh = -hh;
+        break;
+    case 2:
+        nw = -wh;
+        nh = hw;
+        break;
+    case 3:
+        nw = -wh;
+        nh = -hw;
+        break;
+    case 4:
+        nw = -ww;
+        nh = -hh;
+        break;
+    case 5:
+        nw = -ww;
+        nh = hh;
+        break;
+    case 6:
+        nw = wh;
+        nh = -hw;
+        break;
+    case 7:
+        nw = wh;
+        nh = hw;
+        break;
+    default:
+        break;
     }
     w = nw;
     h = nh;
@@ -408,17 +543,41 @@ T_POINT<int32_t> XOutput::toRaw(const T_POINT<int32_t>& p) const
     if (dw == 0 || dh == 0) return T_POINT<int32_t>(int32_t(L), int32_t(T));
     int64_t x = 0, y = 0;
     switch (m_rotOp) {
-    case 0: case 1: x = (a * rw + L * dw) / dw; break;
-    case 4: case 5: x = ((R + 1) * dw - (a + 1) * rw) / dw; break;
-    case 2: case 7: x = (c * rw + L * dh) / dh; break;
-    case 3: case 6: x = ((R + 1) * dh - (c + 1) * rw) / dh; break;
-    default: return T_POINT<int32_t>(0, 0);
+    case 0:
+    case 1:
+        x = (a * rw + L * dw) / dw;
+        break;
+    case 4:
+    case 5:
+        x = ((R + 1) * dw - (a + 1) * rw) / dw;
+        break;
+    case 2:
+    case 7:
+        x = (c * rw + L * dh) / dh;
+        break;
+    case 3:
+    case 6:
+        x = ((R + 1) * dh - (c + 1) * rw) / dh;
+        break;
+    default:
+        return T_POINT<int32_t>(0, 0);
     }
     switch (m_rotOp) {
-    case 0: case 5: y = (c * rh + T * dh) / dh; break;
-    case 1: case 4: y = ((B + 1) * dh - (c + 1) * rh) / dh; break;
-    case 2: case 3: y = ((B + 1) * dw - (a + 1) * rh) / dw; break;
-    default: y = (a * rh + T * dw) / dw; break;
+    case 0:
+    case 5:
+        y = (c * rh + T * dh) / dh;
+        break;
+    case 1:
+    case 4:
+        y = ((B + 1) * dh - (c + 1) * rh) / dh;
+        break;
+    case 2:
+    case 3:
+        y = ((B + 1) * dw - (a + 1) * rh) / dw;
+        break;
+    default:
+        y = (a * rh + T * dw) / dw;
+        break;
     }
     return T_POINT<int32_t>(int32_t(x), int32_t(y));
 }
@@ -437,16 +596,38 @@ void XOutput::toRawPoint(double& px, double& py) const
     }
     double x = 0, y = 0;
     switch (m_rotOp) {
-    case 0: case 1: x = (a * rw + L * dw) / dw; break;
-    case 4: case 5: x = ((R + 1) * dw - (a + 1) * rw) / dw; break;
-    case 2: case 7: x = (c * rw + L * dh) / dh; break;
-    default: x = ((R + 1) * dh - (c + 1) * rw) / dh; break;
+    case 0:
+    case 1:
+        x = (a * rw + L * dw) / dw;
+        break;
+    case 4:
+    case 5:
+        x = ((R + 1) * dw - (a + 1) * rw) / dw;
+        break;
+    case 2:
+    case 7:
+        x = (c * rw + L * dh) / dh;
+        break;
+    default:
+        x = ((R + 1) * dh - (c + 1) * rw) / dh;
+        break;
     }
     switch (m_rotOp) {
-    case 0: case 5: y = (c * rh + T * dh) / dh; break;
-    case 1: case 4: y = ((B + 1) * dh - (c + 1) * rh) / dh; break;
-    case 2: case 3: y = ((B + 1) * dw - (a + 1) * rh) / dw; break;
-    default: y = (a * rh + T * dw) / dw; break;
+    case 0:
+    case 5:
+        y = (c * rh + T * dh) / dh;
+        break;
+    case 1:
+    case 4:
+        y = ((B + 1) * dh - (c + 1) * rh) / dh;
+        break;
+    case 2:
+    case 3:
+        y = ((B + 1) * dw - (a + 1) * rh) / dw;
+        break;
+    default:
+        y = (a * rh + T * dw) / dw;
+        break;
     }
     px = x;
     py = y;
@@ -506,15 +687,40 @@ T_POINT<int32_t> XOutput::getRawStep(const T_POINT<short>& d) const
     const int64_t my = sw ? d.X() : d.Y();
     bool sameX = false, sameY = false;
     switch (m_rotOp) {
-    case 0: sameX = true; sameY = true; break;
-    case 1: sameX = true; sameY = false; break;
-    case 2: sameX = true; sameY = false; break;
-    case 3: sameX = false; sameY = false; break;
-    case 4: sameX = false; sameY = false; break;
-    case 5: sameX = false; sameY = true; break;
-    case 6: sameX = false; sameY = true; break;
-    case 7: sameX = true; sameY = true; break;
-    default: return T_POINT<int32_t>(0, 0);
+    case 0:
+        sameX = true;
+        sameY = true;
+        break;
+    case 1:
+        sameX = true;
+        sameY = false;
+        break;
+    case 2:
+        sameX = true;
+        sameY = false;
+        break;
+    case 3:
+        sameX = false;
+        sameY = false;
+        break;
+    case 4:
+        sameX = false;
+        sameY = false;
+        break;
+    case 5:
+        sameX = false;
+        sameY = true;
+        break;
+    case 6:
+        sameX = false;
+        sameY = true;
+        break;
+    case 7:
+        sameX = true;
+        sameY = true;
+        break;
+    default:
+        return T_POINT<int32_t>(0, 0);
     }
     return T_POINT<int32_t>(step(mx, m_rawW, sw ? m_devH : m_devW, sameX),
                             step(my, m_rawH, sw ? m_devW : m_devH, sameY));
@@ -546,7 +752,10 @@ T_RECTANGLE<short> XOutput::GetOutputDeviceRect() const
     return T_RECTANGLE<short>(0, 0, LastEdge(0, s.Width()), LastEdge(0, s.Height()));
 }
 
-uint16_t XOutput::GetOutDevType() const { return m_device ? m_device->GetOutDevType() : 0; }
+uint16_t XOutput::GetOutDevType() const
+{
+    return m_device ? m_device->GetOutDevType() : 0;
+}
 
 SV::Window* XOutput::GetWindow() const
 {

@@ -147,8 +147,8 @@ enum MarkerType : int
 enum MarkerFlags : int
 {
     MARKER_FILLED = 0,
-    MARKER_NOFILL = 1,       // bit 0 set: the box is not filled
-    MARKER_COLOR_PEN = 2     // bit 1: the outline takes the marker's colour
+    MARKER_NOFILL = 1,   // bit 0 set: the box is not filled
+    MARKER_COLOR_PEN = 2 // bit 1: the outline takes the marker's colour
 };
 
 class XOutput : public XOutput0
@@ -157,8 +157,7 @@ public:
     XOutput();
     explicit XOutput(SV::OutputDevice* device);
     XOutput(const SV::T_RECTANGLE<int32_t>& raw, short rotOp, const SV::Fraction& scale);
-    XOutput(const SV::T_RECTANGLE<int32_t>& raw, const SV::T_RECTANGLE<short>& device,
-            short rotOp);
+    XOutput(const SV::T_RECTANGLE<int32_t>& raw, const SV::T_RECTANGLE<short>& device, short rotOp);
     XOutput(const XOutput&) = default;
     XOutput& operator=(const XOutput&) = default;
 

@@ -16,10 +16,19 @@ using SV::T_SIZE;
 
 namespace {
 
-inline short Wrap16(int64_t v) { return static_cast<short>(static_cast<uint16_t>(v & 0xFFFF)); }
-inline int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5); }
+inline short Wrap16(int64_t v)
+{
+    return static_cast<short>(static_cast<uint16_t>(v & 0xFFFF));
+}
+inline int32_t RoundHalfAway(double v)
+{
+    return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
+}
 
-T_POINT<short> ToShort(const T_POINT<int32_t>& p) { return T_POINT<short>(Wrap16(p.X()), Wrap16(p.Y())); }
+T_POINT<short> ToShort(const T_POINT<int32_t>& p)
+{
+    return T_POINT<short>(Wrap16(p.X()), Wrap16(p.Y()));
+}
 
 bool IsDegenerate(const T_RECTANGLE<short>& r)
 {
@@ -27,19 +36,43 @@ bool IsDegenerate(const T_RECTANGLE<short>& r)
            (r.Bottom() != T_RECTANGLE<short>::EMPTY && r.GetHeight() == 1);
 }
 
-short EdgeOr(short edge, short other) { return edge == T_RECTANGLE<short>::EMPTY ? other : edge; }
+short EdgeOr(short edge, short other)
+{
+    return edge == T_RECTANGLE<short>::EMPTY ? other : edge;
+}
 
 } // namespace
 
 // ---------------------------------------------------------------- device state
 
-SV::Pen XOutput::ChangePen(const SV::Pen& pen) { return m_device->ChangePen(pen); }
-SV::Brush XOutput::ChangeFillInBrush(const SV::Brush& b) { return m_device->ChangeFillInBrush(b); }
-SV::Brush XOutput::ChangeBackgroundBrush(const SV::Brush& b) { return m_device->ChangeBackgroundBrush(b); }
-SV::Font XOutput::ChangeFont(const SV::Font& f) { return m_device->ChangeFont(f); }
-uint16_t XOutput::ChangeRasterOp(uint16_t rop) { return m_device->ChangeRasterOp(rop); }
-SV::Region XOutput::ChangeClipRegion(const SV::Region& r) { return m_device->ChangeClipRegion(r); }
-SV::Region XOutput::ChangeClipRegion() { return m_device->ChangeClipRegion(); }
+SV::Pen XOutput::ChangePen(const SV::Pen& pen)
+{
+    return m_device->ChangePen(pen);
+}
+SV::Brush XOutput::ChangeFillInBrush(const SV::Brush& b)
+{
+    return m_device->ChangeFillInBrush(b);
+}
+SV::Brush XOutput::ChangeBackgroundBrush(const SV::Brush& b)
+{
+    return m_device->ChangeBackgroundBrush(b);
+}
+SV::Font XOutput::ChangeFont(const SV::Font& f)
+{
+    return m_device->ChangeFont(f);
+}
+uint16_t XOutput::ChangeRasterOp(uint16_t rop)
+{
+    return m_device->ChangeRasterOp(rop);
+}
+SV::Region XOutput::ChangeClipRegion(const SV::Region& r)
+{
+    return m_device->ChangeClipRegion(r);
+}
+SV::Region XOutput::ChangeClipRegion()
+{
+    return m_device->ChangeClipRegion();
+}
 
 SV::Region XOutput::ChangeClipRegion(const T_POINT<int32_t>* points, unsigned short count)
 {
@@ -53,15 +86,42 @@ SV::Region XOutput::IntersectClipRegion(const T_RECTANGLE<int32_t>& r)
     return m_device->IntersectClipRegion(toDevice(r));
 }
 
-const SV::Pen& XOutput::GetPen() const { return m_device->GetPen(); }
-const SV::Brush& XOutput::GetFillInBrush() const { return m_device->GetFillInBrush(); }
-const SV::Brush& XOutput::GetBackgroundBrush() const { return m_device->GetBackgroundBrush(); }
-const SV::Font& XOutput::GetFont() const { return m_device->GetFont(); }
-SV::FontMetric XOutput::GetFontMetric() const { return m_device->GetFontMetric(); }
-SV::FontMetric XOutput::GetFontMetric(const SV::Font& f) const { return m_device->GetFontMetric(f); }
-SV::Region XOutput::GetClipRegion() const { return m_device->GetClipRegion(); }
-uint32_t XOutput::GetColorCount() const { return m_device->GetColorCount(); }
-uint16_t XOutput::GetRasterOp() const { return m_device ? m_device->GetRasterOp() : 0; }
+const SV::Pen& XOutput::GetPen() const
+{
+    return m_device->GetPen();
+}
+const SV::Brush& XOutput::GetFillInBrush() const
+{
+    return m_device->GetFillInBrush();
+}
+const SV::Brush& XOutput::GetBackgroundBrush() const
+{
+    return m_device->GetBackgroundBrush();
+}
+const SV::Font& XOutput::GetFont() const
+{
+    return m_device->GetFont();
+}
+SV::FontMetric XOutput::GetFontMetric() const
+{
+    return m_device->GetFontMetric();
+}
+SV::FontMetric XOutput::GetFontMetric(const SV::Font& f) const
+{
+    return m_device->GetFontMetric(f);
+}
+SV::Region XOutput::GetClipRegion() const
+{
+    return m_device->GetClipRegion();
+}
+uint32_t XOutput::GetColorCount() const
+{
+    return m_device->GetColorCount();
+}
+uint16_t XOutput::GetRasterOp() const
+{
+    return m_device ? m_device->GetRasterOp() : 0;
+}
 
 bool XOutput::SetXORMode(bool on)
 {
@@ -86,7 +146,8 @@ SV::Font XOutput::ChangeLabelFont(const SV::Font& font)
     SV::Font f(font);
     const double points = f.GetSize().Height() / 10.0;
     T_SIZE<int32_t> raw = LogicToRaw(DSize(0, points), 8);
-    if (GetRotation() == 90 || GetRotation() == 270) raw = T_SIZE<int32_t>(raw.Height(), raw.Width());
+    if (GetRotation() == 90 || GetRotation() == 270)
+        raw = T_SIZE<int32_t>(raw.Height(), raw.Width());
     f.ChangeSize(toDevice(raw));
     f.ChangeTransparent(true);
     f.ChangeAlign(SV::ALIGN_TOP);
@@ -156,8 +217,9 @@ void XOutput::DrawRect(const T_RECTANGLE<int32_t>& r, bool clip)
     if (IsDegenerate(d)) {
         const T_SIZE<short> px = toDevice(T_SIZE<int32_t>(1, 1));
         if (px.Width() <= 3 || px.Height() <= 3) {
-            m_device->DrawLine(T_POINT<short>(d.Left(), d.Top()),
-                               T_POINT<short>(EdgeOr(d.Right(), d.Left()), EdgeOr(d.Bottom(), d.Top())));
+            m_device->DrawLine(
+                T_POINT<short>(d.Left(), d.Top()),
+                T_POINT<short>(EdgeOr(d.Right(), d.Left()), EdgeOr(d.Bottom(), d.Top())));
             return;
         }
         if (d.GetWidth() == 1) {
@@ -182,7 +244,8 @@ void XOutput::DrawPolyLine(const T_POINT<int32_t>* points, unsigned short count,
 void XOutput::DrawPolyLine(const DPoint* points, unsigned short count, bool)
 {
     std::vector<T_POINT<short>> dev(count);
-    for (unsigned short i = 0; i < count; ++i) dev[i] = ToShort(toDevice(points[i]));
+    for (unsigned short i = 0; i < count; ++i)
+        dev[i] = ToShort(toDevice(points[i]));
     m_device->DrawPolyLine(SV::Polygon(count, dev.data()));
 }
 
@@ -205,13 +268,15 @@ void XOutput::DrawArc(const T_RECTANGLE<int32_t>& r, const T_POINT<int32_t>& sta
     }
     const T_SIZE<short> px = toDevice(T_SIZE<int32_t>(1, 1));
     if (px.Width() <= 2) {
-        m_device->DrawLine(T_POINT<short>(d.Left(), d.Top()),
-                           T_POINT<short>(EdgeOr(d.Right(), d.Left()), EdgeOr(d.Bottom(), d.Top())));
+        m_device->DrawLine(
+            T_POINT<short>(d.Left(), d.Top()),
+            T_POINT<short>(EdgeOr(d.Right(), d.Left()), EdgeOr(d.Bottom(), d.Top())));
         return;
     }
     const short qx = short((px.Width() / 2) / 2), qy = short((px.Height() / 2) / 2);
     T_RECTANGLE<short> g(short(d.Left() - qx), short(d.Top() - qy),
-                         short(d.Right() - qx + px.Width() / 2), short(d.Bottom() - qy + px.Height() / 2));
+                         short(d.Right() - qx + px.Width() / 2),
+                         short(d.Bottom() - qy + px.Height() / 2));
     m_device->DrawRect(g);
 }
 
@@ -221,10 +286,12 @@ bool XOutput::DrawArc(const DRectangle& r, const DPoint& start, const DPoint& en
     const T_POINT<int32_t> b = toDevice(DPoint(r.Right(), r.Bottom()));
     T_RECTANGLE<int32_t> d(a, b);
     d.Justify();
-    if (d.Left() < -8191 || d.Right() >= 8192 || d.Top() < -8191 || d.Bottom() >= 8192) return false;
+    if (d.Left() < -8191 || d.Right() >= 8192 || d.Top() < -8191 || d.Bottom() >= 8192)
+        return false;
     T_POINT<int32_t> s = toDevice(start), e = toDevice(end);
     if (IsSwapped()) std::swap(s, e);
-    const T_RECTANGLE<short> ds(short(d.Left()), short(d.Top()), short(d.Right()), short(d.Bottom()));
+    const T_RECTANGLE<short> ds(short(d.Left()), short(d.Top()), short(d.Right()),
+                                short(d.Bottom()));
     if (clip && !ds.IsOver(m_devWork)) return true;
     m_device->DrawArc(ds, ToShort(s), ToShort(e));
     return true;
@@ -278,12 +345,16 @@ void XOutput::DrawMarker(const T_POINT<int32_t>& c, const T_SIZE<short>& deviceS
     }
     if (!(flags & MARKER_NOFILL)) m_device->ChangeFillInBrush(SV::Brush(color));
     switch (type) {
-    case MARKER_ELLIPSE: m_device->DrawEllipse(toDevice(box)); break;
+    case MARKER_ELLIPSE:
+        m_device->DrawEllipse(toDevice(box));
+        break;
     case MARKER_X:
         m_device->DrawLine(toDevice(box.TopLeft()), toDevice(box.BottomRight()));
         m_device->DrawLine(toDevice(box.TopRight()), toDevice(box.BottomLeft()));
         break;
-    default: DrawRect(box, false); break;
+    default:
+        DrawRect(box, false);
+        break;
     }
     if (flags & MARKER_COLOR_PEN) m_device->ChangePen(oldPen);
     if (!(flags & MARKER_NOFILL)) m_device->ChangeFillInBrush(oldBrush);
@@ -302,7 +373,8 @@ void XOutput::DrawText(const T_POINT<int32_t>& pos, const SV::String& text, cons
     }
     SV::Font f(font);
     if (!(flags & XTEXT_DEVICE_SIZE)) {
-        const short px = m_device->LogicToPixel(T_SIZE<short>(0, f.GetSize().Height()), uint16_t(8)).Height();
+        const short px =
+            m_device->LogicToPixel(T_SIZE<short>(0, f.GetSize().Height()), uint16_t(8)).Height();
         f.ChangeSize(T_SIZE<short>(f.GetSize().Width(), px));
     }
     f.ChangeLineOrientation(short(AngleToDevice(orientation) | 1));
@@ -311,12 +383,13 @@ void XOutput::DrawText(const T_POINT<int32_t>& pos, const SV::String& text, cons
     if (IsFlipped() && !(fl & XTEXT_KEEP_HALIGN) && h != 2) fl = (fl & ~0xF) | (h ^ 5);
     fl |= XTEXT_DEVICE_SIZE;
     T_RECTANGLE<short> dr;
-    OutputDeviceDrawTextMultiLine(*m_device, toDevice(pos), text, f, fl, resultRect ? &dr : nullptr);
+    OutputDeviceDrawTextMultiLine(*m_device, toDevice(pos), text, f, fl,
+                                  resultRect ? &dr : nullptr);
     if (resultRect) *resultRect = toRaw(dr);
 }
 
-void XOutput::DrawText(const DPoint& pos, const SV::String& text, const SV::Font& font, int32_t flags,
-                       short orientation)
+void XOutput::DrawText(const DPoint& pos, const SV::String& text, const SV::Font& font,
+                       int32_t flags, short orientation)
 {
     DrawText(T_POINT<int32_t>(RoundHalfAway(pos.X()), RoundHalfAway(pos.Y())), text, font, flags,
              orientation, nullptr);
@@ -341,7 +414,8 @@ void XOutput::toDevice(DrawTextAlignInfo& info) const
 {
     const T_POINT<short> p = toDevice(info.position);
     info.position = T_POINT<int32_t>(p.X(), p.Y());
-    const T_SIZE<int32_t> fs = LogicToRaw(DSize(info.font.GetSize().Width(), info.font.GetSize().Height()), 8);
+    const T_SIZE<int32_t> fs =
+        LogicToRaw(DSize(info.font.GetSize().Width(), info.font.GetSize().Height()), 8);
     info.fontSize = T_SIZE<short>(Wrap16(fs.Width()), Wrap16(fs.Height()));
     auto swapH = [&info] {
         if (!(info.flags & 0x2)) info.flags ^= 0x5;

@@ -9,7 +9,10 @@ bool g_xorDrag = true;
 std::unique_ptr<SV::Palette> g_display;
 
 // Rounded a × b / c as the Windows helper computes it.
-int MulDivRounded(int a, int b, int c) { return (a * b + c / 2) / c; }
+int MulDivRounded(int a, int b, int c)
+{
+    return (a * b + c / 2) / c;
+}
 
 } // namespace
 
@@ -51,9 +54,15 @@ bool XPalette::Init()
     return true;
 }
 
-void XPalette::Terminate() { g_display.reset(); }
+void XPalette::Terminate()
+{
+    g_display.reset();
+}
 
-bool XPalette::hasSystemPalette() { return g_hasSystemPalette; }
+bool XPalette::hasSystemPalette()
+{
+    return g_hasSystemPalette;
+}
 
 const SV::Palette& XPalette::DisplayPalette()
 {
@@ -65,6 +74,12 @@ void XPalette::SelectPalette(const SV::OutputDevice&, bool) {}
 
 void XPalette::RestorePalette(const SV::OutputDevice&) {}
 
-bool XPalette::isXOrDrag() { return g_hasSystemPalette || g_xorDrag; }
+bool XPalette::isXOrDrag()
+{
+    return g_hasSystemPalette || g_xorDrag;
+}
 
-void XPalette::SetXOrDrag(bool on) { g_xorDrag = on; }
+void XPalette::SetXOrDrag(bool on)
+{
+    g_xorDrag = on;
+}

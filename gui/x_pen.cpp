@@ -7,7 +7,7 @@ namespace {
 std::unique_ptr<SV::Pen[]> g_pens;
 
 // Colour index set by Init for each pen; -1 keeps the default pen's colour.
-constexpr int kPenColours[XPEN_COUNT] = {-1, 9, 13, 12, 3, 13, -1, 8, -1, 9, 1,
+constexpr int kPenColours[XPEN_COUNT] = {-1, 9,  13, 12, 3, 13, -1, 8,  -1, 9, 1,
                                          13, 12, 10, 12, 9, 14, 11, 12, 12, 9};
 
 } // namespace
@@ -20,11 +20,20 @@ void XPen::Init()
             g_pens[i].ChangeColor(SV::Color(static_cast<SV::ColorName>(kPenColours[i])));
 }
 
-void XPen::Terminate() { g_pens.reset(); }
+void XPen::Terminate()
+{
+    g_pens.reset();
+}
 
-SV::Pen& XPen::GetPen(XPEN pen) { return g_pens[pen]; }
+SV::Pen& XPen::GetPen(XPEN pen)
+{
+    return g_pens[pen];
+}
 
-SV::Pen* XPen::GetPens(XPEN first) { return &g_pens[first]; }
+SV::Pen* XPen::GetPens(XPEN first)
+{
+    return &g_pens[first];
+}
 
 SV::Pen XPen::SetPen(XPEN pen, const SV::Pen& newPen)
 {
@@ -33,6 +42,12 @@ SV::Pen XPen::SetPen(XPEN pen, const SV::Pen& newPen)
     return old;
 }
 
-SV::Color XPen::GetColor(XPEN pen) { return g_pens[pen].GetColor(); }
+SV::Color XPen::GetColor(XPEN pen)
+{
+    return g_pens[pen].GetColor();
+}
 
-void XPen::SetColor(XPEN pen, const SV::Color& color) { g_pens[pen].ChangeColor(color); }
+void XPen::SetColor(XPEN pen, const SV::Color& color)
+{
+    g_pens[pen].ChangeColor(color);
+}

@@ -11,10 +11,9 @@ namespace {
 
 std::unique_ptr<SV::Pointer[]> g_pointers;
 
-constexpr uint16_t kIds[XPOINTER_COUNT] = {1006, 1007, 1008, 1000, 1001, 1009, 1010, 1011,
-                                           1012, 1013, 1017, 1002, 1003, 1004, 1005, 1014,
-                                           1015, 1016, 1018, 1019, 1020, 1021, 1022, 1023,
-                                           1024, 1025, 1026, 1027, 1028};
+constexpr uint16_t kIds[XPOINTER_COUNT] = {
+    1006, 1007, 1008, 1000, 1001, 1009, 1010, 1011, 1012, 1013, 1017, 1002, 1003, 1004, 1005,
+    1014, 1015, 1016, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028};
 
 // A pointer from its picture record; the arrow when the record is missing.
 SV::Pointer LoadPointer(const SV::ResMgr& mgr, uint16_t id)
@@ -32,7 +31,8 @@ SV::Pointer LoadPointer(const SV::ResMgr& mgr, uint16_t id)
         }
     }
     std::vector<const char*> ptrs;
-    for (const std::string& r : rows) ptrs.push_back(r.c_str());
+    for (const std::string& r : rows)
+        ptrs.push_back(r.c_str());
     return SV::Pointer(ptrs.data(), uint16_t(ptrs.size()),
                        SV::T_POINT<short>(short(image.hotX), short(image.hotY)));
 }
@@ -43,11 +43,21 @@ void XPointer::Init()
 {
     if (!g_pointers) g_pointers = std::make_unique<SV::Pointer[]>(XPOINTER_COUNT);
     SV::ResMgr mgr("kvsvx510");
-    for (int i = 0; i < XPOINTER_COUNT; ++i) g_pointers[i] = LoadPointer(mgr, kIds[i]);
+    for (int i = 0; i < XPOINTER_COUNT; ++i)
+        g_pointers[i] = LoadPointer(mgr, kIds[i]);
 }
 
-void XPointer::Terminate() { g_pointers.reset(); }
+void XPointer::Terminate()
+{
+    g_pointers.reset();
+}
 
-const SV::Pointer& XPointer::GetPointer(XPOINTER pointer) { return g_pointers[pointer]; }
+const SV::Pointer& XPointer::GetPointer(XPOINTER pointer)
+{
+    return g_pointers[pointer];
+}
 
-uint16_t XPointer::GetResourceId(XPOINTER pointer) { return kIds[pointer]; }
+uint16_t XPointer::GetResourceId(XPOINTER pointer)
+{
+    return kIds[pointer];
+}

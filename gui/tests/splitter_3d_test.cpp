@@ -36,8 +36,8 @@ TEST(Splitter3D, ZeroRangeDoesNotDivide)
     SV::TestSupport::EnsureApplication();
     SV::WorkWindow parent(nullptr);
     Splitter3D s(&parent, 0, 1);
-    s.SetDragRectPixel(SV::T_RECTANGLE<short>(0, 0, SV::T_RECTANGLE<short>::EMPTY,
-                                              SV::T_RECTANGLE<short>::EMPTY));
+    s.SetDragRectPixel(
+        SV::T_RECTANGLE<short>(0, 0, SV::T_RECTANGLE<short>::EMPTY, SV::T_RECTANGLE<short>::EMPTY));
     s.JumpUp();
     EXPECT_EQ(s.GetSavedPosition(), -1);
     s.Restore();

@@ -70,7 +70,8 @@ TEST(TextWrapping, BreaksAfterTheSeparatorThatStillFits)
     // A first piece wider than the limit is preceded by an empty line.
     EXPECT_STREQ(GdiUtil::InsertLineBreaks(SV::String("wide"), ' ', t.dev, 1).GetStr(), "\nwide");
     // Existing line ends are kept.
-    EXPECT_STREQ(GdiUtil::InsertLineBreaks(SV::String("a\r\nb"), ' ', t.dev, 1000).GetStr(), "a\nb");
+    EXPECT_STREQ(GdiUtil::InsertLineBreaks(SV::String("a\r\nb"), ' ', t.dev, 1000).GetStr(),
+                 "a\nb");
 }
 
 } // namespace

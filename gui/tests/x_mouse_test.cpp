@@ -90,11 +90,13 @@ TEST_F(DelayedPress, MovesBeyondFivePixelsDeliverThePressAtOnce)
         m.DownTimer(w1, Ev(20, 20, MOUSE_LEFT), nullptr);
         m.MoveTimer(w1, Ev(short(20 + c.dx), short(20 + c.dy), MOUSE_LEFT), nullptr);
         if (c.delivered) {
-            EXPECT_EQ(r.calls, (std::vector<std::string>{"press@20x1", "move@" + std::to_string(20 + c.dx) + "x1"}))
+            EXPECT_EQ(r.calls, (std::vector<std::string>{
+                                   "press@20x1", "move@" + std::to_string(20 + c.dx) + "x1"}))
                 << c.dx << "," << c.dy;
             EXPECT_EQ(XMouse::GetDelayState(), 2);
         } else {
-            EXPECT_EQ(r.calls, (std::vector<std::string>{"move@" + std::to_string(20 + c.dx) + "x1"}))
+            EXPECT_EQ(r.calls,
+                      (std::vector<std::string>{"move@" + std::to_string(20 + c.dx) + "x1"}))
                 << c.dx << "," << c.dy;
             EXPECT_EQ(XMouse::GetDelayState(), 1);
         }
@@ -187,7 +189,8 @@ TEST(KeyAndEdit, GroupsAndLayers)
     XEdit edit;
     EXPECT_EQ(edit.EditCmd(nullptr, 9, nullptr), 0);
     Recorder cut;
-    edit.LinkEdit(XEditAction(LINK(&cut, Recorder, Other), {}, {}, {}, {}, {}), SV::Link(), SV::Link());
+    edit.LinkEdit(XEditAction(LINK(&cut, Recorder, Other), {}, {}, {}, {}, {}), SV::Link(),
+                  SV::Link());
     cut.result = 7;
     EXPECT_EQ(edit.EditCmd(nullptr, 3, nullptr), 7);
     EXPECT_TRUE(edit.HasCut());

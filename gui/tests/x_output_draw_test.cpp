@@ -81,8 +81,10 @@ TEST(XOutputDrawing, RectangleOutlineCoversTheMappedCorners)
     Canvas cv(40, 10, 0);
     cv.out.DrawRect(Raw(1, 1, 3, 2), false);
     std::set<std::pair<int, int>> want;
-    for (int x = 6; x <= 14; ++x) want.insert({x, 6}), want.insert({x, 10});
-    for (int y = 6; y <= 10; ++y) want.insert({6, y}), want.insert({14, y});
+    for (int x = 6; x <= 14; ++x)
+        want.insert({x, 6}), want.insert({x, 10});
+    for (int y = 6; y <= 10; ++y)
+        want.insert({6, y}), want.insert({14, y});
     EXPECT_EQ(cv.Dark(), want);
 }
 
@@ -92,14 +94,16 @@ TEST(XOutputDrawing, OneRawPixelWideRectangleByZoom)
     Canvas small(20, 10, 0);
     small.out.DrawRect(Raw(2, 2, 2, 5), false);
     std::set<std::pair<int, int>> line;
-    for (int y = 5; y <= 11; y += 1) line.insert({5, y});
+    for (int y = 5; y <= 11; y += 1)
+        line.insert({5, y});
     EXPECT_EQ(small.Dark(), line);
 
     Canvas big(80, 10, 0);
     big.out.DrawRect(Raw(2, 2, 2, 5), false);
     const auto dark = big.Dark();
     int minX = 999, maxX = -1;
-    for (auto [x, y] : dark) minX = std::min(minX, x), maxX = std::max(maxX, x);
+    for (auto [x, y] : dark)
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
     EXPECT_EQ(minX, 18);
     EXPECT_EQ(maxX, 22);
 }
@@ -110,7 +114,8 @@ TEST(XOutputDrawing, ClippedLineStopsAtTheFullWorkArea)
     cv.out.DrawLine(T_POINT<int32_t>(-20, 5), T_POINT<int32_t>(30, 5), true);
     const auto dark = cv.Dark();
     ASSERT_FALSE(dark.empty());
-    for (auto [x, y] : dark) EXPECT_EQ(y, 22);
+    for (auto [x, y] : dark)
+        EXPECT_EQ(y, 22);
     // The full work area's device rectangle runs between its pixel centres.
     EXPECT_EQ(dark.begin()->first, 2);
     EXPECT_EQ(dark.rbegin()->first, 38);
@@ -135,7 +140,8 @@ TEST(DrawHelpers, RoundingHelpers)
     {
         int32_t a, b, c, want;
     } cases[] = {{7, 1, 2, 4}, {-7, 1, 2, -4}, {5, 3, -4, -4}, {300, 2, 1, 600}, {1, 1, 0, 0}};
-    for (const auto& c : cases) EXPECT_EQ(MulDivRound(c.a, c.b, c.c), c.want) << c.a << c.b << c.c;
+    for (const auto& c : cases)
+        EXPECT_EQ(MulDivRound(c.a, c.b, c.c), c.want) << c.a << c.b << c.c;
     EXPECT_EQ(RoundToInt(-0.5), 0);
     EXPECT_EQ(RoundToInt(2.5), 3);
     EXPECT_STREQ(FormatValueLabel(0.5).GetStr(), "0.5");
@@ -207,7 +213,8 @@ TEST(FigureOutline, TipIsFilledBehindThePointAlongTheDirection)
     ASSERT_FALSE(r.IsEmpty());
     const auto dark = cv.Dark();
     ASSERT_FALSE(dark.empty());
-    for (auto [x, y] : dark) EXPECT_TRUE(r.IsInside(T_POINT<short>(short(x), short(y)))) << x << "," << y;
+    for (auto [x, y] : dark)
+        EXPECT_TRUE(r.IsInside(T_POINT<short>(short(x), short(y)))) << x << "," << y;
 }
 
 TEST(FigureOutline, EqualStartAndEndDrawTheWholeEllipse)

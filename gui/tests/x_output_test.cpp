@@ -23,7 +23,7 @@ XOutput MakeOutput(short code, const Raw& raw, const Dev& dev)
 
 struct Zoom
 {
-    int32_t w, h; // raw extent
+    int32_t w, h;   // raw extent
     int32_t zx, zy; // device pixels per raw pixel along raw x and raw y
 };
 
@@ -46,8 +46,8 @@ TEST(XOutputConversion, RoundTripsInEveryOrientationAndZoom)
                     ASSERT_TRUE(dev.IsInside(d)) << "code " << code << " raw " << x << "," << y;
                     const T_POINT<int32_t> back = o.toRaw(d);
                     ASSERT_EQ(back, T_POINT<int32_t>(x, y))
-                        << "code " << code << " zoom " << z.zx << "x" << z.zy << " device "
-                        << d.X() << "," << d.Y();
+                        << "code " << code << " zoom " << z.zx << "x" << z.zy << " device " << d.X()
+                        << "," << d.Y();
                     double dx = x, dy = y;
                     o.toDevicePoint(dx, dy);
                     o.toRawPoint(dx, dy);
@@ -172,8 +172,8 @@ TEST(XOutputConversion, ScrollCoordinatesInvertExactly)
         XOutput o;
         o.SetRotOp(code);
         o.SetFullAreas(Raw(0, 0, 49, 29), Raw(-3, 2, 46, 31));
-        for (T_POINT<int32_t> p : {T_POINT<int32_t>(-3, 2), T_POINT<int32_t>(10, 17),
-                                   T_POINT<int32_t>(46, 31)}) {
+        for (T_POINT<int32_t> p :
+             {T_POINT<int32_t>(-3, 2), T_POINT<int32_t>(10, 17), T_POINT<int32_t>(46, 31)}) {
             EXPECT_EQ(o.ScrollToRaw(o.RawToScroll(p)), p) << "code " << code;
             const T_POINT<int32_t> s = o.RawToScroll(p);
             EXPECT_TRUE(o.GetScrollFullRect().IsInside(s)) << "code " << code;
