@@ -5,6 +5,9 @@
 #include "platform/sv/application.h"
 #include "platform/sv/events.h"
 
+#include <algorithm>
+#include <cmath>
+
 double GdiUtil::GetDoubleValue(const SV::NumericFormatter& field)
 {
     return LongToDouble(field.GetValue(), field.GetDecimalDigits());
@@ -150,4 +153,111 @@ void NumericField2::LoseFocus()
     if (!m_changePending) return;
     m_typing = false;
     Report();
+}
+
+FloatBox::FloatBox(SV::Window* parent, unsigned short style) : SV::ComboBox(parent, style)
+{
+    SetField(this);
+}
+
+FloatBox::FloatBox(SV::Window* parent, const SV::ResId& resId) : SV::ComboBox(parent, resId)
+{
+    SetField(this);
+}
+
+void FloatBox::KeyInput(const SV::KeyEvent& event)
+{
+    const char c = event.GetCharCode();
+    if (c == 0 || IsNumberChar(c)) SV::ComboBox::KeyInput(event);
+}
+
+void FloatBox::InsertValue(double value, unsigned short position)
+{
+    InsertEntry(Format(value), position);
+}
+
+void FloatBox::RemoveValue(double value)
+{
+    RemoveEntry(Format(value));
+}
+
+double FloatBox::GetValue(unsigned short position) const
+{
+    bool ok = false;
+    return FormatUtil::StringToFloat(GetEntry(position), m_intl, &ok);
+}
+
+unsigned short FloatBox::GetValuePos(double value) const
+{
+    return GetEntryPos(Format(value));
+}
+
+NumericCtl::NumericCtl(SV::Window* parent, unsigned short style) : SV::MetricField(parent, style) {}
+
+NumericCtl::NumericCtl(SV::Window* parent, const SV::ResId& resId) : SV::MetricField(parent, resId)
+{
+}
+
+XLength NumericCtl::ChangeLength(const XLength& length, bool)
+{
+    XLength old = m_length;
+    m_length = length;
+    SV::String unit = length.GetUnitString();
+    if (unit.Len() >= 2 && unit.GetChar(0) == '[' && unit.GetChar(unit.Len() - 1) == ']')
+        unit = unit.Copy(1, static_cast<uint16_t>(unit.Len() - 2));
+    ChangeUnit(unit);
+    const double mean = (length.GetWidth() + length.GetHeight()) / 2.0;
+    SetDecimalDigits(static_cast<uint16_t>(XUnit::GetDecimalDigits(length.GetUnit(), mean)));
+    // One pixel in the unit is the spin step.
+    const double onePixel = (XUnit::GetFactor(length.GetUnit(), length.GetWidth()) +
+                             XUnit::GetFactor(length.GetUnit(), length.GetHeight())) /
+                            2.0;
+    SetSpinSize(std::max<int32_t>(1, DoubleToLong(onePixel, GetDecimalDigits())));
+    return old;
+}
+
+void NumericCtl::ChangeUnit(const SV::String& unitText)
+{
+    SetUnit(SV::FUNIT_CUSTOM);
+    SetCustomUnitText(unitText);
+}
+
+void NumericCtl::SetPixelValue(int32_t pixels, const XLength& source)
+{
+    double p = pixels;
+    if (m_length.GetWidth() > 0 && source.GetWidth() > 0) {
+        p = p * source.GetWidth() / m_length.GetWidth();
+        p = p < 0 ? std::ceil(p - 0.5) : std::floor(p + 0.5);
+    }
+    SetValue(DoubleToLong(XUnit::ToUnit(m_length.GetUnit(), p, m_length.GetWidth()),
+                          GetDecimalDigits()));
+}
+
+int32_t NumericCtl::GetPixelValue(const XLength& target) const
+{
+    const double v = LongToDouble(SV::NumericFormatter::GetValue(), GetDecimalDigits());
+    double p = XUnit::ToPixel(m_length.GetUnit(), v, m_length.GetWidth());
+    if (m_length.GetWidth() > 0 && target.GetWidth() > 0)
+        p = p * m_length.GetWidth() / target.GetWidth();
+    return static_cast<int32_t>(p < 0 ? std::ceil(p - 0.5) : std::floor(p + 0.5));
+}
+
+double NumericCtl::GetDoubleValue() const
+{
+    return LongToDouble(SV::NumericFormatter::GetValue(), GetDecimalDigits());
+}
+
+void NumericCtl::SetDoubleValue(double x)
+{
+    SetValue(DoubleToLong(x, GetDecimalDigits()));
+}
+
+void NumericCtl::SetDoubleMin(double x)
+{
+    SetMin(DoubleToLong(x, GetDecimalDigits()));
+}
+
+void NumericCtl::SetDoubleMax(double x)
+{
+    SetMax(DoubleToLong(x, GetDecimalDigits()));
 }

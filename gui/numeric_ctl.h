@@ -4,6 +4,8 @@
 // typed changes only when the user confirms them (Return or focus loss),
 // and helpers that move doubles in and out of fixed-point numeric fields.
 
+#include "base/x_unit.h"
+#include "platform/sv/combo_box.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/field.h"
 #include "platform/sv/international.h"
@@ -68,6 +70,52 @@ public:
     void KeyInput(const SV::KeyEvent& event) override;
     // The field's own focus-loss handling does not run.
     void LoseFocus() override {}
+};
+
+class FloatBox : public SV::ComboBox, public FloatFormatter
+{
+public:
+    FloatBox(SV::Window* parent, unsigned short style);
+    FloatBox(SV::Window* parent, const SV::ResId& resId);
+    void KeyInput(const SV::KeyEvent& event) override;
+    void LoseFocus() override {}
+
+    void InsertValue(double value, unsigned short position);
+    void RemoveValue(double value);
+    double GetValue(unsigned short position) const;
+    double GetValue() const { return FloatFormatter::GetValue(); }
+    unsigned short GetValuePos(double value) const;
+};
+
+// A metric field that shows a pixel length in a physical unit.
+class NumericCtl : public SV::MetricField
+{
+public:
+    NumericCtl(SV::Window* parent, unsigned short style);
+    NumericCtl(SV::Window* parent, const SV::ResId& resId);
+
+    XLength ChangeLength(const XLength& length, bool unused = false);
+    void ChangeUnit(const SV::String& unitText);
+    // pixels of a source with another pixel size, shown in this field's unit.
+    void SetPixelValue(int32_t pixels, const XLength& source);
+    int32_t GetPixelValue(const XLength& target) const;
+    void SetPixelValue(int32_t pixels) { SetPixelValue(pixels, m_length); }
+    int32_t GetPixelValue() const { return GetPixelValue(m_length); }
+    double GetDoubleValue() const;
+    void SetDoubleValue(double x);
+    void SetDoubleMin(double x);
+    void SetDoubleMax(double x);
+    const XLength& GetLength() const { return m_length; }
+    void SetFlags(unsigned short mask, bool on)
+    {
+        m_flags = on ? static_cast<unsigned short>(m_flags | mask)
+                     : static_cast<unsigned short>(m_flags & ~mask);
+    }
+    bool HasFlags(unsigned short mask) const { return (m_flags & mask) == mask; }
+
+private:
+    XLength m_length{1, 1.0, 1.0};
+    unsigned short m_flags = 0;
 };
 
 // A numeric field whose typed changes are reported (Modify) only when

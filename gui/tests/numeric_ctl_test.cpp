@@ -126,4 +126,35 @@ TEST_F(Fields, DoubleValuesOfFixedPointFields)
     EXPECT_DOUBLE_EQ(GdiUtil::GetDoubleValue(field), 2.25) << "clamped to the maximum";
 }
 
+TEST_F(Fields, NumericCtlShowsPixelsInItsUnit)
+{
+    NumericCtl field(owner.get(), static_cast<unsigned short>(0));
+    field.ChangeLength(XLength(XUNIT_MM, 0.5, 0.5));
+    EXPECT_EQ(field.GetUnit(), SV::FUNIT_CUSTOM);
+    EXPECT_FALSE(field.GetCustomUnitText().IsEmpty());
+    // A source whose pixels are twice as large: 3 of them are 6 of ours.
+    field.SetPixelValue(3, XLength(XUNIT_MM, 1.0, 1.0));
+    EXPECT_DOUBLE_EQ(field.GetDoubleValue(), 3.0) << "6 pixels of 0.5 mm";
+    EXPECT_EQ(field.GetPixelValue(), 6);
+    EXPECT_EQ(field.GetPixelValue(XLength(XUNIT_MM, 1.0, 1.0)), 3);
+    field.SetFlags(3, true);
+    EXPECT_TRUE(field.HasFlags(1));
+    field.SetFlags(1, false);
+    EXPECT_FALSE(field.HasFlags(3));
+}
+
+TEST_F(Fields, FloatBoxEntriesByValue)
+{
+    SV::International intl;
+    intl.ChangeNumDecimalSep('.');
+    FloatBox box(owner.get(), static_cast<unsigned short>(0));
+    box.ChangeInternational(intl);
+    box.InsertValue(1.5, 0xFFFF);
+    box.InsertValue(2.25, 0xFFFF);
+    EXPECT_EQ(box.GetValuePos(2.25), 1);
+    EXPECT_DOUBLE_EQ(box.GetValue(1), 2.25);
+    box.RemoveValue(1.5);
+    EXPECT_EQ(box.GetValuePos(2.25), 0);
+}
+
 } // namespace
