@@ -5,9 +5,49 @@
 #include "framework/x_data.h"
 #include "framework/x_doc_data.h"
 
+#include "platform/sv/config.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 short XAppExtension::userLevel_ = -1;
+SV::Config* XAppExtension::preferences_ = nullptr;
+
+SV::String XAppExtension::ReadKey(const SV::String& key, const SV::String& defaultValue) const
+{
+    if (!preferences_) return defaultValue;
+    SV::String group = preferences_->GetGroup();
+    preferences_->SetGroup(name_);
+    SV::String value = preferences_->ReadKey(key, defaultValue);
+    preferences_->SetGroup(group);
+    return value;
+}
+
+void XAppExtension::WriteKey(const SV::String& key, const SV::String& value) const
+{
+    if (!preferences_) return;
+    SV::String group = preferences_->GetGroup();
+    preferences_->SetGroup(name_);
+    preferences_->WriteKey(key, value);
+    preferences_->SetGroup(group);
+}
+
+double XAppExtension::ReadKey(const SV::String& key, double defaultValue) const
+{
+    SV::String text = ReadKey(key, SV::String());
+    if (text.IsEmpty()) return defaultValue;
+    char* end = nullptr;
+    double v = std::strtod(text.GetStr(), &end);
+    return end == text.GetStr() ? defaultValue : v;
+}
+
+void XAppExtension::WriteKey(const SV::String& key, double value) const
+{
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.12f", value);
+    WriteKey(key, SV::String(buffer));
+}
 
 XAppExtension::XAppExtension(const DynamicLibrary& library, const char* moduleFile,
                              const char* name)

@@ -18,7 +18,8 @@ class XLoadList;
 
 namespace SV {
 class Window;
-}
+class Config;
+} // namespace SV
 
 class XAppExtension : public XModule, public XResMgr, public XMessageReceiver
 {
@@ -75,6 +76,16 @@ public:
     // Forgets the evaluation when it is the current one.
     void ReceiveDeleteMessage(XData* data);
 
+    // Settings keys in the preferences group named after the extension.
+    SV::String ReadKey(const SV::String& key, const SV::String& defaultValue) const;
+    void WriteKey(const SV::String& key, const SV::String& value) const;
+    // Doubles in fixed notation with 12 decimals; an empty or unreadable
+    // text gives the default.
+    double ReadKey(const SV::String& key, double defaultValue) const;
+    void WriteKey(const SV::String& key, double value) const;
+    // The preferences file the keys live in (the application's).
+    static void SetPreferences(SV::Config* config) { preferences_ = config; }
+
     // The user level the default InitGlp decides by (set by the application
     // at login; 0 and below: no login).
     static void SetUserLevel(short level) { userLevel_ = level; }
@@ -94,6 +105,7 @@ private:
     XData* data_ = nullptr;
 
     static short userLevel_;
+    static SV::Config* preferences_;
 };
 
 // A separator line between menu entries; recognised by its XId of -1.
