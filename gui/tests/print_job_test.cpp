@@ -4,10 +4,13 @@
 #include "base/geometry/d_rectangle.h"
 #include "base/persist/xerror.h"
 #include "base/progress.h"
+#include "gui/gdi_util.h"
 #include "gui/print_job.h"
+#include "platform/sv/config.h"
 #include "platform/sv/output_device.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/test_support.h"
+#include "platform/sv/virtual_device.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +212,44 @@ TEST_F(PdfJob, RangeAndFailures)
     EXPECT_FALSE(GetXErrorMessage(XERR_PRINTBUSY, "").IsEmpty());
     printer->AbortJob();
     EXPECT_EQ(job->Print(nullptr, 1, 0), XERR_NOPRINTER);
+}
+
+} // namespace
+
+namespace {
+
+TEST(XPrinter, ReadsCorrectionsOfItsPrinterAndGreysPens)
+{
+    SV::TestSupport::EnsureApplication();
+    SV::Printer printer{SV::String(SV::Printer::PDF_PRINTER_NAME)};
+    {
+        SV::Config cfg(GdiUtil::GetLibraryIniPath());
+        cfg.SetGroup(printer.GetName());
+        cfg.WriteKey("VerticalCorrection", "10");
+        cfg.WriteKey("HorizontalCorrection", "-20");
+        cfg.WriteKey("MaxBitmapSize", "40");
+    }
+    XPrinter surface(&printer);
+    EXPECT_EQ(surface.GetVertCorrection(), 10);
+    EXPECT_EQ(surface.GetHorzCorrection(), -20);
+    EXPECT_EQ(surface.GetMaxBitmapSize(), 40);
+    EXPECT_DOUBLE_EQ(surface.GetVertCorrectionFactor(), 1000.0 / 1010.0);
+    EXPECT_GT(surface.GetFontScale(), 1.0) << "printer pixels per point";
+    XPrinter none;
+    EXPECT_EQ(none.GetVertCorrection(), 0);
+    EXPECT_EQ(none.GetMaxBitmapSize(), 25);
+
+    // With the colour-pen switch off a pen keeps the device pen's colour.
+    SV::VirtualDevice device;
+    device.SetOutputSizePixel(SV::T_SIZE<short>(10, 10));
+    device.ChangePen(SV::Pen(SV::Color(SV::COL_BLACK)));
+    XPrinter onDevice(&device);
+    onDevice.ChangeColorPen(false);
+    onDevice.ChangePen(SV::Pen(SV::Color(SV::COL_RED), 3));
+    EXPECT_EQ(device.GetPen().GetColor().GetColorName(), SV::COL_BLACK);
+    EXPECT_EQ(onDevice.ChangeColorPen(true), false);
+    onDevice.ChangePen(SV::Pen(SV::Color(SV::COL_RED), 3));
+    EXPECT_EQ(device.GetPen().GetColor().GetColorName(), SV::COL_RED);
 }
 
 } // namespace
