@@ -2,11 +2,17 @@
 
 #include "base/persist/xerror.h"
 #include "platform/sv/application.h"
+#include "platform/sv/bitmap.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/sv/font.h"
 #include "platform/sv/gdi_metafile.h"
+#include "platform/sv/list_box.h"
+#include "platform/sv/menu.h"
 #include "platform/sv/output_device.h"
 #include "platform/sv/pen_brush.h"
+#include "platform/sv/tool_box.h"
+#include "platform/sv/virtual_device.h"
 #include "platform/sv/window.h"
 
 #include <algorithm>
@@ -128,6 +134,114 @@ void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const T_POINT<shor
     device.DrawKernText(start, text, advances.data(), 0, n);
 }
 
+void RemoveDoubleSeparators(SV::Menu& menu)
+{
+    uint16_t i = 0;
+    bool previousSeparator = true; // a separator at the start goes
+    while (i < menu.GetItemCount()) {
+        const bool separator = menu.GetItemType(i) == SV::MENUITEM_SEPARATOR;
+        if (separator && previousSeparator) {
+            menu.RemoveItem(i);
+            continue;
+        }
+        previousSeparator = separator;
+        ++i;
+    }
+    const uint16_t n = menu.GetItemCount();
+    if (n > 0 && menu.GetItemType(uint16_t(n - 1)) == SV::MENUITEM_SEPARATOR)
+        menu.RemoveItem(uint16_t(n - 1));
+}
+
+void ToolBoxDeleteConsecutiveSeparators(SV::ToolBox& toolBox)
+{
+    uint16_t i = 0;
+    while (i + 1 < toolBox.GetItemCount()) {
+        if (toolBox.GetItemType(i) == SV::TOOLBOXITEM_SEPARATOR &&
+            toolBox.GetItemType(uint16_t(i + 1)) == SV::TOOLBOXITEM_SEPARATOR)
+            toolBox.RemoveItem(i);
+        else
+            ++i;
+    }
+}
+
+SV::Bitmap CreateColorBitmap(const SV::Color& color, const SV::T_SIZE<short>& size)
+{
+    SV::VirtualDevice dev;
+    dev.SetOutputSizePixel(size);
+    dev.ChangePen(SV::Pen(color));
+    dev.ChangeFillInBrush(SV::Brush(color));
+    dev.DrawRect(T_RECTANGLE<short>(T_POINT<short>(0, 0), size));
+    return dev.GetBitmap(T_POINT<short>(0, 0), size);
+}
+
+} // namespace GdiUtil
+
+namespace GuiUtil {
+
+void ListBoxMoveSelected(SV::ListBox& listBox, short direction)
+{
+    const int n = listBox.GetEntryCount();
+    const int s = listBox.GetSelectEntryCount();
+    if (s == 0 || n == 0 || (direction != -1 && direction != 1)) return;
+    std::vector<int> selected;
+    for (int k = 0; k < s; ++k)
+        selected.push_back(listBox.GetSelectEntryPos(uint16_t(k)));
+    std::sort(selected.begin(), selected.end());
+    if (direction > 0) std::reverse(selected.begin(), selected.end());
+    int shift = 0; // positions of the entries still to move after a wrap
+    std::vector<int> finalPos;
+    for (int p : selected) {
+        p += shift;
+        const SV::String text = listBox.GetEntry(uint16_t(p));
+        listBox.RemoveEntry(uint16_t(p));
+        int np = p + direction;
+        if (np == -1) {
+            listBox.InsertEntry(text);
+            np = n - 1;
+            shift -= 1;
+            for (int& f : finalPos)
+                --f;
+        } else {
+            if (np == n) {
+                np = 0;
+                shift += 1;
+                for (int& f : finalPos)
+                    ++f;
+            }
+            listBox.InsertEntry(text, uint16_t(np));
+        }
+        finalPos.push_back(np);
+    }
+    for (int f : finalPos)
+        listBox.SelectEntryPos(uint16_t(f));
+}
+
+void WindowArrangeMatrix(SV::Window* window, SV::Window* reference, T_POINT<short> cell,
+                         T_POINT<short> step, short flags)
+{
+    if (!window || !reference || window == reference) return;
+    T_POINT<short> pos = window->GetPosPixel();
+    const T_POINT<short> ref = reference->GetPosPixel();
+    if (flags & 1) pos.X() = short(ref.X() + cell.X() * step.X());
+    if (flags & 4) pos.Y() = short(ref.Y() + cell.Y() * step.Y());
+    window->SetPosPixel(pos);
+    if (flags & 2) window->SetSizePixel(reference->GetSizePixel());
+    if (flags & 8) window->ChangeFont(reference->GetFont());
+}
+
+void WindowArrangeVertical(SV::Window* window, SV::Window* reference, short row, short step,
+                           short flags)
+{
+    WindowArrangeMatrix(window, reference, T_POINT<short>(0, row), T_POINT<short>(0, step), flags);
+}
+
+T_POINT<short> WindowGetLowerLeftCorner(SV::Window* window, const T_POINT<short>& fallback)
+{
+    if (!window) return fallback;
+    const T_POINT<short> p = window->GetPosPixel();
+    return T_POINT<short>(p.X(), short(p.Y() + window->GetSizePixel().Height()));
+}
+
 void OutputDevicePaintShadowLine(SV::OutputDevice& device, T_POINT<short> from, T_POINT<short> to,
                                  T_POINT<short> offset)
 {
@@ -137,6 +251,10 @@ void OutputDevicePaintShadowLine(SV::OutputDevice& device, T_POINT<short> from, 
     device.DrawLine(from + offset, to + offset);
     device.ChangePen(old);
 }
+
+} // namespace GuiUtil
+
+namespace GdiUtil {
 
 bool WriteWMFToFile(SV::GDIMetaFile& metaFile, const SV::String& path)
 {

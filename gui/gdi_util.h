@@ -11,6 +11,9 @@
 
 namespace SV {
 class Bitmap;
+class ListBox;
+class Menu;
+class ToolBox;
 class GDIMetaFile;
 class OutputDevice;
 class Window;
@@ -40,14 +43,35 @@ SV::String InsertLineBreaks(const SV::String& text, char separator, const SV::Ou
 void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const SV::T_POINT<short>& pos,
                                     const SV::String& text, const char* sample);
 
-void OutputDevicePaintShadowLine(SV::OutputDevice& device, SV::T_POINT<short> from,
-                                 SV::T_POINT<short> to, SV::T_POINT<short> offset);
+// Separators (item type 3): RemoveDoubleSeparators drops leading, repeated
+// and trailing ones; the tool-box form keeps only the last of every run.
+void RemoveDoubleSeparators(SV::Menu& menu);
+void ToolBoxDeleteConsecutiveSeparators(SV::ToolBox& toolBox);
+
+SV::Bitmap CreateColorBitmap(const SV::Color& color, const SV::T_SIZE<short>& size);
 
 // Metafile export; failures show error 37 or 10 and return false.
 bool WriteWMFToFile(SV::GDIMetaFile& metaFile, const SV::String& path);
 bool WriteEMFToFile(SV::GDIMetaFile& metaFile, const SV::String& path);
 
 } // namespace GdiUtil
+
+namespace GuiUtil {
+
+// Moves every selected entry one place up (-1) or down (+1), wrapping at the
+// ends; the entries keep their order and stay selected.
+void ListBoxMoveSelected(SV::ListBox& listBox, short direction);
+void OutputDevicePaintShadowLine(SV::OutputDevice& device, SV::T_POINT<short> from,
+                                 SV::T_POINT<short> to, SV::T_POINT<short> offset);
+// flags 1: x from the reference and cell; 4: y likewise; 2: the reference's
+// size; 8: the reference's font.
+void WindowArrangeMatrix(SV::Window* window, SV::Window* reference, SV::T_POINT<short> cell,
+                         SV::T_POINT<short> step, short flags);
+void WindowArrangeVertical(SV::Window* window, SV::Window* reference, short row, short step,
+                           short flags);
+SV::T_POINT<short> WindowGetLowerLeftCorner(SV::Window* window, const SV::T_POINT<short>& fallback);
+
+} // namespace GuiUtil
 
 // Full path of this library's ini file (printer corrections and the like).
 SV::String GetLibraryIniPath();
