@@ -1,5 +1,7 @@
 #include "gui/mru_list.h"
 
+#include "gui/gdi_util.h"
+
 #include "platform/sv/config.h"
 #include "platform/sv/menu.h"
 
@@ -15,24 +17,6 @@ SV::String Key(const char* suffix)
 SV::String Key(unsigned n)
 {
     return SV::String("MRU.") + SV::String(n);
-}
-
-// Menu separators in a row, or at either end, are removed.
-void RemoveDoubleSeparators(SV::Menu& menu)
-{
-    bool lastWasSeparator = true; // a separator at the top goes
-    for (uint16_t pos = 0; pos < menu.GetItemCount();) {
-        const bool sep = menu.GetItemType(pos) == SV::MENUITEM_SEPARATOR;
-        if (sep && lastWasSeparator) {
-            menu.RemoveItem(pos);
-            continue;
-        }
-        lastWasSeparator = sep;
-        ++pos;
-    }
-    const uint16_t n = menu.GetItemCount();
-    if (n > 0 && menu.GetItemType(static_cast<uint16_t>(n - 1)) == SV::MENUITEM_SEPARATOR)
-        menu.RemoveItem(static_cast<uint16_t>(n - 1));
 }
 
 // Moves the item with that id to a position (MENU_APPEND: the end).
@@ -161,7 +145,7 @@ void MostRecentUsedList::SetToMenu(SV::Menu& menu, uint16_t baseId, bool force)
     const bool keepLast =
         m_keepLastId != NO_ITEM && menu.GetItemPos(m_keepLastId) != SV::MENU_ITEM_NOTFOUND;
     if (keepLast) MoveItem(menu, m_keepLastId, 1);
-    RemoveDoubleSeparators(menu);
+    GdiUtil::RemoveDoubleSeparators(menu);
     // The previous entries of the list go (also when the list is now empty,
     // so that a cleared list is not offered any longer).
     while (menu.GetItemCount() > 0) {
@@ -179,5 +163,5 @@ void MostRecentUsedList::SetToMenu(SV::Menu& menu, uint16_t baseId, bool force)
         menu.InsertSeparator();
     }
     if (keepLast) MoveItem(menu, m_keepLastId, SV::MENU_APPEND);
-    RemoveDoubleSeparators(menu);
+    GdiUtil::RemoveDoubleSeparators(menu);
 }
