@@ -545,3 +545,10 @@ int32_t XUserDatabase::Create(const char* password)
     if (SeekUserEntry(SV::String("Administrator"), existing) == 0) return WriteUserEntry(admin);
     return AddUserEntry(admin);
 }
+
+int32_t XUserDatabase::CreateIfMissing()
+{
+    if (handle_ >= 0 || accessFile(path_, XFILE_READ) != XERR_NOTFOUND) return error_;
+    error_ = 0;
+    return Create("");
+}

@@ -132,6 +132,10 @@ public:
     int32_t GetUserList(std::vector<SV::String>& names);
     int32_t Create(const char* password);
 
+    // A fresh installation: without a file an empty database (login off) is
+    // created; an existing file is left alone. Returns the error of Open.
+    int32_t CreateIfMissing();
+
     int32_t GetProtection() const { return protection_; }
     int32_t GetError() const { return error_; }
     const char* GetDBFileName() const { return path_.GetStr(); }

@@ -120,6 +120,28 @@ TEST_F(UserDatabase, CreateOnMissingFileWritesTheLayout)
         EXPECT_EQ(b[i], 0) << "end of list at " << i;
 }
 
+// A fresh installation gets an empty database; an existing one stays.
+TEST_F(UserDatabase, CreateIfMissingKeepsExistingFiles)
+{
+    {
+        XUserDatabase db(NAME, path.c_str());
+        EXPECT_EQ(db.CreateIfMissing(), 0);
+        EXPECT_EQ(db.GetProtection(), 0);
+        ASSERT_EQ(db.AddUserEntry(XUserEntry("lab", EncodedPassword::Make("lab-pass"))), 0);
+    }
+    {
+        XUserDatabase db(NAME, path.c_str());
+        EXPECT_EQ(db.CreateIfMissing(), 0);
+        std::vector<SV::String> names;
+        db.GetUserList(names);
+        EXPECT_EQ(names, (std::vector<SV::String>{"Administrator", "lab"}));
+    }
+    Save(path, MakeFile({}, 11));
+    XUserDatabase foreign(NAME, path.c_str());
+    EXPECT_EQ(foreign.CreateIfMissing(), 59 + 36 * D) << "a damaged file is not replaced";
+    EXPECT_EQ(Bytes(path).size(), 44u);
+}
+
 // A password set here is a PBKDF2 key in the reserved bytes, checked by an
 // outside implementation, and only the right password logs in.
 TEST_F(UserDatabase, NewPasswordIsSaltedKeyAndChecksOnlyWhenRight)
