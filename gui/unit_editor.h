@@ -1,0 +1,9 @@
+#pragma once
+// An abstract base kept for editors of values with a physical unit; nothing
+// in the system implements or calls it yet.
+
+class UnitEditorInterface
+{
+public:
+    virtual ~UnitEditorInterface() = default;
+};
