@@ -66,8 +66,8 @@ TEST(ColorBitmapString, HoldsColourSquareAndLowerCaseName)
 class PenColors : public DlgColors
 {
 public:
-    PenColors(int rows, std::map<short, SV::Color>& pens)
-        : DlgColors(nullptr, "Pen colours", rows, 1100, true), m_pens(pens)
+    PenColors(int rows, std::map<short, SV::Color>& pens, bool popContext = true)
+        : DlgColors(nullptr, "Pen colours", rows, 1100, popContext), m_pens(pens)
     {
         InitColorLines();
     }
@@ -124,6 +124,17 @@ TEST_F(ColourDialog, RowsStackBelowTheFirstAndAtMostFortyAreMade)
         EXPECT_EQ(last->GetLogicPen(), 100 + made - 1);
         EXPECT_EQ(last->GetListBox().GetEntryCount(), 16);
     }
+}
+
+TEST_F(ColourDialog, ContextStaysPushedWhenNotPopped)
+{
+    std::map<short, SV::Color> pens;
+    {
+        PenColors dlg(2, pens, false);
+        ASSERT_NE(mgr.GetContext(), nullptr) << "a derived dialog may still build controls";
+        EXPECT_EQ(mgr.GetContext(), dlg.ImplGetRecord());
+    }
+    EXPECT_EQ(mgr.GetContext(), nullptr) << "the destroyed dialog took its context along";
 }
 
 TEST_F(ColourDialog, ChoicesComeInDisplayOrder)
