@@ -2,6 +2,7 @@
 
 #include "platform/sv/font.h"
 #include "platform/sv/international.h"
+#include "platform/sv/menu.h"
 #include "platform/sv/sv_string.h"
 #include "platform/sv/sysdepen.h"
 #include "platform/sv/window.h"
@@ -75,6 +76,7 @@ struct ApplicationData
 {
     std::string aAppName;
     WorkWindow* pAppWindow = nullptr;
+    MenuBar* pAppMenu = nullptr;
     std::vector<QEventLoop*> aLoops; // running Execute loops, innermost last
     bool bQuitting = false;
     int nWait = 0;
@@ -235,6 +237,21 @@ String Application::GetAppFileName()
 void Application::SetAppWindow(WorkWindow* pWindow)
 {
     mpData->pAppWindow = pWindow;
+    if (pWindow && mpData->pAppMenu) mpData->pAppMenu->ShowIn(pWindow);
+}
+
+MenuBar* Application::SetAppMenu(MenuBar* pMenuBar)
+{
+    MenuBar* pOld = mpData->pAppMenu;
+    mpData->pAppMenu = pMenuBar;
+    if (pOld && pOld != pMenuBar) pOld->ShowIn(nullptr);
+    if (pMenuBar && mpData->pAppWindow) pMenuBar->ShowIn(mpData->pAppWindow);
+    return pOld;
+}
+
+MenuBar* Application::GetAppMenu()
+{
+    return ImplData().pAppMenu;
 }
 
 WorkWindow* Application::GetAppWindow()

@@ -16,6 +16,7 @@ class String;
 class International;
 class Font;
 class WorkWindow;
+class MenuBar;
 class Window;
 class MDIWindow;
 
@@ -100,6 +101,13 @@ public:
     // The main window; closing it ends Execute.
     void SetAppWindow(WorkWindow* pWindow);
     static WorkWindow* GetAppWindow();
+
+    // The application's menu bar: shown in the main window (now, or when the
+    // main window is set later), in place of the one shown before; null
+    // shows none. Returns the previous bar. A bar must be taken off
+    // (SetAppMenu with another or null) before it is deleted.
+    MenuBar* SetAppMenu(MenuBar* pMenuBar);
+    static MenuBar* GetAppMenu();
 
     // Default font of new windows.
     void SetAppFont(const Font& rFont);

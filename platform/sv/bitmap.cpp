@@ -1,6 +1,8 @@
 #include "platform/sv/bitmap.h"
 
 #include "platform/sv/color.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
 
 #include <QImage>
 
@@ -95,6 +97,26 @@ Bitmap::Bitmap(const QImage& image) : pImpl(std::make_unique<Impl>())
         pImpl->image = image.convertToFormat(QImage::Format_RGB32);
         pImpl->bitCount = 24;
     }
+}
+
+Bitmap::Bitmap(const ResId& rResId) : pImpl(std::make_unique<Impl>())
+{
+    const ResMgr* pMgr = rResId.GetManager();
+    const ResEntry* pEntry =
+        pMgr && pMgr->IsValid() ? pMgr->Find(RSC_BITMAP, rResId.GetId()) : nullptr;
+    ResImage aImage;
+    if (!pEntry || !ResFile::MakeImage(*pEntry, aImage) || aImage.width <= 0 ||
+        aImage.height <= 0 || int64_t(aImage.width) * aImage.height > MAX_PIXELS)
+        return;
+    QImage img(aImage.width, aImage.height, QImage::Format_RGB32);
+    for (int32_t y = 0; y < aImage.height; ++y) {
+        auto* pLine = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const uint32_t* pSrc = aImage.argb.data() + size_t(y) * size_t(aImage.width);
+        for (int32_t x = 0; x < aImage.width; ++x)
+            pLine[x] = (pSrc[x] >> 24) == 0 ? 0xFFFFFFFFu : (pSrc[x] | 0xFF000000u);
+    }
+    pImpl->image = img;
+    pImpl->bitCount = 24;
 }
 
 Bitmap::Bitmap(const Bitmap& other) : pImpl(std::make_unique<Impl>(*other.pImpl)) {}

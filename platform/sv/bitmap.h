@@ -15,6 +15,7 @@ namespace SV {
 
 class Color;
 class Palette;
+class ResId;
 
 class Bitmap
 {
@@ -26,13 +27,16 @@ public:
     // An empty bitmap (no pixels, bit count 0).
     Bitmap();
     // A bitmap of the given size and bit count (1, 4, 8 or 24; any other
-    // count, or a size beyond MAX_PIXELS, gives an empty bitmap). Index bitmaps get the palette when one is
-    // given and its count fits, else a grey ramp (black and white for 1 bit);
-    // pixels start at index 0 (24 bits: black).
+    // count, or a size beyond MAX_PIXELS, gives an empty bitmap). Index bitmaps get the palette
+    // when one is given and its count fits, else a grey ramp (black and white for 1 bit); pixels
+    // start at index 0 (24 bits: black).
     Bitmap(const T_SIZE<short>& size, uint16_t bitCount, const Palette* palette = nullptr);
     // Takes the picture of a Qt image: indexed images of up to 2, 16 or 256
     // colours become 1-, 4- or 8-bit bitmaps, every other format 24 bits.
     explicit Bitmap(const QImage& image);
+    // The picture of a Bitmap resource record as a 24-bit bitmap; transparent
+    // pixels become white (the paper). A missing record gives an empty bitmap.
+    explicit Bitmap(const ResId& rResId);
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);
     ~Bitmap();

@@ -170,16 +170,17 @@ uint16_t Printer::GetOrientation() const
     return pPImpl->orientation;
 }
 
+// The paper, like the orientation, may change between the pages of a job.
 bool Printer::SetPaper(uint16_t paper)
 {
-    if (pPImpl->jobActive || paper >= PAPER_USER) return false;
+    if (pPImpl->printing || paper >= PAPER_USER) return false;
     pPImpl->paper = paper;
     return pPImpl->printer.setPageSize(PageSizeOf(paper));
 }
 
 bool Printer::SetPaperSizeMM(const T_SIZE<short>& sizeMM)
 {
-    if (pPImpl->jobActive || sizeMM.Width() <= 0 || sizeMM.Height() <= 0) return false;
+    if (pPImpl->printing || sizeMM.Width() <= 0 || sizeMM.Height() <= 0) return false;
     pPImpl->paper = PAPER_USER;
     return pPImpl->printer.setPageSize(
         QPageSize(QSizeF(sizeMM.Width(), sizeMM.Height()), QPageSize::Millimeter));

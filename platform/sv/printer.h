@@ -64,9 +64,11 @@ public:
     void SetPrintFile(const String& path);
     const String& GetPrintFile() const;
 
-    // Settings; refused (false) while a job runs.
+    // Copies; refused (false) while a job runs.
     bool SetCopyCount(uint16_t copies, bool collate = false);
     uint16_t GetCopyCount() const;
+    // Orientation and paper may change between the pages of a job (they
+    // apply from the next page on); refused within a page.
     bool SetOrientation(uint16_t orientation);
     uint16_t GetOrientation() const;
     bool SetPaper(uint16_t paper);

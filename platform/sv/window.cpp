@@ -3,8 +3,11 @@
 #include "platform/sv/application.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
+#include "platform/sv/control.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/region.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
 #include "platform/sv/sysdepen.h"
 
 #include <QCloseEvent>
@@ -14,6 +17,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
@@ -29,6 +33,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRegion>
+#include <QScreen>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
@@ -381,6 +386,25 @@ Window::Window(Window* pParent, uint32_t nStyle)
     ImplInitChild(pParent, new ImplWidget(this, pParentWidget));
 }
 
+namespace {
+uint32_t RecordStyle(Window* pParent, const ResId& rResId)
+{
+    const ResEntry* e = Control::ImplFindRecord(pParent, rResId, RSC_WINDOW);
+    return e ? static_cast<uint32_t>(e->Attr("style")) : 0;
+}
+} // namespace
+
+Window::Window(Window* pParent, const ResId& rResId) : Window(pParent, RecordStyle(pParent, rResId))
+{
+    if (const ResEntry* e = Control::ImplFindRecord(pParent, rResId, RSC_WINDOW)) {
+        Control::ImplApplyRecord(*this, *e);
+        if (e->HasText()) SetText(String(std::string_view(e->Text())));
+    } else {
+        qWarning("resources: no %s %u for this window", ResTypeName(rResId.GetRT()),
+                 rResId.GetId());
+    }
+}
+
 Window::Window(Window* pParent, uint32_t nStyle, QWidget* pWidget, uint16_t nType)
     : OutputDevice(OUTDEV_WINDOW), mpWinData(std::make_unique<WindowData>())
 {
@@ -624,6 +648,16 @@ void Window::SetSizePixel(const T_SIZE<short>& rSize)
 T_SIZE<short> Window::GetSizePixel() const
 {
     return mpWinData->pFrame ? ToSize(mpWinData->pFrame->size()) : T_SIZE<short>(0, 0);
+}
+
+T_RECTANGLE<short> Window::GetDesktopRectPixel() const
+{
+    QWidget* pFrame = mpWinData->pFrame ? mpWinData->pFrame->window() : nullptr;
+    QScreen* pScreen = pFrame ? pFrame->screen() : nullptr;
+    if (!pScreen) pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen) return T_RECTANGLE<short>();
+    const QRect r = pScreen->availableGeometry();
+    return T_RECTANGLE<short>(ToPoint(r.topLeft()), ToSize(r.size()));
 }
 
 void Window::SetPosSizePixel(const T_POINT<short>& rPos, const T_SIZE<short>& rSize)

@@ -29,6 +29,7 @@ class QMdiArea;
 namespace SV {
 
 class Bitmap;
+class ResId;
 class Window;
 
 // Window styles.
@@ -66,6 +67,10 @@ class Window : public OutputDevice
 public:
     // A child of pParent's output area; without a parent a top-level window.
     explicit Window(Window* pParent, uint32_t nStyle = 0);
+    // A child window placed by a Window record of pParent's resource (a
+    // dialog's): position, size, text, style, help, disabled and hidden as
+    // the record gives them; without a record a plain hidden child.
+    Window(Window* pParent, const ResId& rResId);
     ~Window() override;
 
     // Handlers, called by the event loop. Defaults: KeyInput and MouseWheel
@@ -109,6 +114,10 @@ public:
     void SetSizePixel(const T_SIZE<short>& rSize);
     T_SIZE<short> GetSizePixel() const;
     void SetPosSizePixel(const T_POINT<short>& rPos, const T_SIZE<short>& rSize);
+    // The work area (the screen without task bars and docks) of the monitor
+    // this window is on, in screen pixels; the primary monitor's for a window
+    // not yet on a screen, empty without any screen.
+    T_RECTANGLE<short> GetDesktopRectPixel() const;
     // Sizes the window so that its output area gets this size.
     void SetOutputSizePixel(const T_SIZE<short>& rSize);
 

@@ -118,29 +118,42 @@ TEST_F(PrintPdf, TwoPagesWithText)
     EXPECT_FALSE(page1.contains(texts[1]));
 }
 
-// The orientation may change between pages; each page keeps its own.
-TEST_F(PrintPdf, OrientationPerPage)
+// Orientation and paper may change between pages; each page keeps its own.
+TEST_F(PrintPdf, OrientationAndPaperPerPage)
 {
     if (!HaveTool("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
     Printer prn(String(Printer::PDF_PRINTER_NAME));
     String file = File("turn.pdf");
     prn.SetPrintFile(file);
+    struct PageCase
+    {
+        uint16_t orientation;
+        uint16_t paper;
+        const char* size; // as pdfinfo reports it, in points
+    };
+    const PageCase pages[] = {
+        {ORIENTATION_PORTRAIT, PAPER_A4, "595(\\.\\d+)? x 84[12]"},
+        {ORIENTATION_LANDSCAPE, PAPER_A4, "84[12](\\.\\d+)? x 595"},
+        {ORIENTATION_PORTRAIT, PAPER_A5, "4(19|20)(\\.\\d+)? x 595"},
+    };
     ASSERT_TRUE(prn.StartJob(String("Turn")));
-    ASSERT_TRUE(prn.StartPage());
-    prn.DrawLine(T_POINT<short>(0, 0), T_POINT<short>(100, 100));
-    ASSERT_TRUE(prn.EndPage());
-    ASSERT_TRUE(prn.SetOrientation(ORIENTATION_LANDSCAPE));
-    ASSERT_TRUE(prn.StartPage());
-    EXPECT_FALSE(prn.SetOrientation(ORIENTATION_PORTRAIT)) << "not within a page";
-    prn.DrawLine(T_POINT<short>(0, 0), T_POINT<short>(100, 100));
-    ASSERT_TRUE(prn.EndPage());
+    for (const PageCase& pg : pages) {
+        ASSERT_TRUE(prn.SetOrientation(pg.orientation));
+        ASSERT_TRUE(prn.SetPaper(pg.paper));
+        ASSERT_TRUE(prn.StartPage());
+        EXPECT_FALSE(prn.SetOrientation(ORIENTATION_LANDSCAPE)) << "not within a page";
+        EXPECT_FALSE(prn.SetPaper(PAPER_A3)) << "not within a page";
+        prn.DrawLine(T_POINT<short>(0, 0), T_POINT<short>(100, 100));
+        ASSERT_TRUE(prn.EndPage());
+    }
     ASSERT_TRUE(prn.EndJob());
     QString info =
-        RunTool("pdfinfo", {"-f", "1", "-l", "2", QString::fromStdString(file.ToUtf8())});
-    EXPECT_TRUE(info.contains(QRegularExpression("Page\\s+1 size:\\s+595(\\.\\d+)? x 84[12]")))
-        << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("Page\\s+2 size:\\s+84[12](\\.\\d+)? x 595")))
-        << info.toStdString();
+        RunTool("pdfinfo", {"-f", "1", "-l", "3", QString::fromStdString(file.ToUtf8())});
+    for (size_t i = 0; i < std::size(pages); ++i)
+        EXPECT_TRUE(info.contains(QRegularExpression(
+            QString("Page\\s+%1 size:\\s+%2").arg(i + 1).arg(QLatin1String(pages[i].size)))))
+            << "page " << i + 1 << "\n"
+            << info.toStdString();
 }
 
 // A4 at 300 dpi: 2480 x 3508 pixels upright, exchanged in landscape.
@@ -195,7 +208,7 @@ TEST_F(PrintPdf, ErrorsOfJobsAndPages)
     EXPECT_FALSE(prn.StartJob(String("again"))) << "one job at a time";
     EXPECT_EQ(prn.GetError(), PRINTER_INVALIDSTATE);
     EXPECT_FALSE(prn.EndPage()) << "no page started";
-    EXPECT_FALSE(prn.SetPaper(PAPER_A3)) << "paper is fixed during a job";
+    EXPECT_TRUE(prn.SetPaper(PAPER_A3)) << "paper may change before a page";
     EXPECT_FALSE(prn.SetCopyCount(3));
     ASSERT_TRUE(prn.StartPage());
     EXPECT_FALSE(prn.StartPage()) << "a page is already started";
