@@ -278,5 +278,7 @@ uint16_t ImplMouseCode(uint32_t nQtButtons, uint32_t nQtModifiers);
 uint16_t ImplModifierCode(uint32_t nQtModifiers);
 // The key code of a toolkit key (Qt::Key), 0 when there is none.
 uint16_t ImplKeyCode(int nQtKey);
+// The toolkit key (Qt::Key as a plain number) of a key code, 0 when none.
+int ImplQtKey(uint16_t nCode);
 
 } // namespace SV

@@ -36,68 +36,9 @@ QString QtText(const String& rText)
     return s;
 }
 
-int QtKey(uint16_t nCode)
-{
-    if (nCode >= KEY_A && nCode <= KEY_Z) return Qt::Key_A + (nCode - KEY_A);
-    if (nCode >= KEY_0 && nCode <= KEY_9) return Qt::Key_0 + (nCode - KEY_0);
-    if (nCode >= KEY_F1 && nCode <= KEY_F24) return Qt::Key_F1 + (nCode - KEY_F1);
-    switch (nCode) {
-    case KEY_DOWN:
-        return Qt::Key_Down;
-    case KEY_UP:
-        return Qt::Key_Up;
-    case KEY_LEFT:
-        return Qt::Key_Left;
-    case KEY_RIGHT:
-        return Qt::Key_Right;
-    case KEY_HOME:
-        return Qt::Key_Home;
-    case KEY_END:
-        return Qt::Key_End;
-    case KEY_PAGEUP:
-        return Qt::Key_PageUp;
-    case KEY_PAGEDOWN:
-        return Qt::Key_PageDown;
-    case KEY_RETURN:
-        return Qt::Key_Return;
-    case KEY_ESCAPE:
-        return Qt::Key_Escape;
-    case KEY_TAB:
-        return Qt::Key_Tab;
-    case KEY_BACKSPACE:
-        return Qt::Key_Backspace;
-    case KEY_SPACE:
-        return Qt::Key_Space;
-    case KEY_INSERT:
-        return Qt::Key_Insert;
-    case KEY_DELETE:
-        return Qt::Key_Delete;
-    case KEY_ADD:
-        return Qt::Key_Plus;
-    case KEY_SUBTRACT:
-        return Qt::Key_Minus;
-    case KEY_MULTIPLY:
-        return Qt::Key_Asterisk;
-    case KEY_DIVIDE:
-        return Qt::Key_Slash;
-    case KEY_POINT:
-        return Qt::Key_Period;
-    case KEY_COMMA:
-        return Qt::Key_Comma;
-    case KEY_LESS:
-        return Qt::Key_Less;
-    case KEY_GREATER:
-        return Qt::Key_Greater;
-    case KEY_EQUAL:
-        return Qt::Key_Equal;
-    default:
-        return 0;
-    }
-}
-
 QKeySequence QtShortcut(const KeyCode& rKey)
 {
-    const int nKey = QtKey(rKey.GetCode());
+    const int nKey = ImplQtKey(rKey.GetCode());
     if (!nKey) return QKeySequence();
     int nMods = 0;
     if (rKey.IsShift()) nMods |= Qt::SHIFT;

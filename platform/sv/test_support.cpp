@@ -57,65 +57,6 @@ Qt::MouseButton MainButton(uint16_t nCode)
     return Qt::NoButton;
 }
 
-int QtKey(uint16_t nKey)
-{
-    if (nKey >= KEY_0 && nKey <= KEY_9) return Qt::Key_0 + (nKey - KEY_0);
-    if (nKey >= KEY_A && nKey <= KEY_Z) return Qt::Key_A + (nKey - KEY_A);
-    if (nKey >= KEY_F1 && nKey <= KEY_F24) return Qt::Key_F1 + (nKey - KEY_F1);
-    switch (nKey) {
-    case KEY_DOWN:
-        return Qt::Key_Down;
-    case KEY_UP:
-        return Qt::Key_Up;
-    case KEY_LEFT:
-        return Qt::Key_Left;
-    case KEY_RIGHT:
-        return Qt::Key_Right;
-    case KEY_HOME:
-        return Qt::Key_Home;
-    case KEY_END:
-        return Qt::Key_End;
-    case KEY_PAGEUP:
-        return Qt::Key_PageUp;
-    case KEY_PAGEDOWN:
-        return Qt::Key_PageDown;
-    case KEY_RETURN:
-        return Qt::Key_Return;
-    case KEY_ESCAPE:
-        return Qt::Key_Escape;
-    case KEY_TAB:
-        return Qt::Key_Tab;
-    case KEY_BACKSPACE:
-        return Qt::Key_Backspace;
-    case KEY_SPACE:
-        return Qt::Key_Space;
-    case KEY_INSERT:
-        return Qt::Key_Insert;
-    case KEY_DELETE:
-        return Qt::Key_Delete;
-    case KEY_ADD:
-        return Qt::Key_Plus;
-    case KEY_SUBTRACT:
-        return Qt::Key_Minus;
-    case KEY_MULTIPLY:
-        return Qt::Key_Asterisk;
-    case KEY_DIVIDE:
-        return Qt::Key_Slash;
-    case KEY_POINT:
-        return Qt::Key_Period;
-    case KEY_COMMA:
-        return Qt::Key_Comma;
-    case KEY_LESS:
-        return Qt::Key_Less;
-    case KEY_GREATER:
-        return Qt::Key_Greater;
-    case KEY_EQUAL:
-        return Qt::Key_Equal;
-    default:
-        return 0;
-    }
-}
-
 void SendMouse(Window& rWindow, QEvent::Type eType, const T_POINT<short>& rPos,
                Qt::MouseButton eButton, Qt::MouseButtons nButtons, Qt::KeyboardModifiers nMods)
 {
@@ -213,9 +154,9 @@ void KeyPress(Window& rWindow, uint16_t nKeyCode, char cChar)
     QWidget* pWidget = rWindow.ImplGetWidget();
     if (!pWidget) return;
     const QString aText = cChar ? QString::fromLatin1(&cChar, 1) : QString();
-    QKeyEvent aPress(QEvent::KeyPress, QtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode), aText);
+    QKeyEvent aPress(QEvent::KeyPress, ImplQtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode), aText);
     QApplication::sendEvent(pWidget, &aPress);
-    QKeyEvent aRelease(QEvent::KeyRelease, QtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode),
+    QKeyEvent aRelease(QEvent::KeyRelease, ImplQtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode),
                        aText);
     QApplication::sendEvent(pWidget, &aRelease);
 }

@@ -231,3 +231,17 @@ TEST(InputCodes, PointersFromKindsAndPictures)
 }
 
 } // namespace
+
+// Menus (accelerators) and the test input go from key codes to toolkit keys;
+// the window events come back. Both directions must agree for every key.
+TEST(AppInputCodes, KeyCodesAndToolkitKeysRoundTrip)
+{
+    int mapped = 0;
+    for (uint32_t c = 1; c < 0x1000; ++c) {
+        const int q = SV::ImplQtKey(uint16_t(c));
+        if (q == 0) continue;
+        ++mapped;
+        EXPECT_EQ(SV::ImplKeyCode(q), c) << "key code " << c;
+    }
+    EXPECT_GT(mapped, 26 + 10 + 24) << "letters, digits and function keys at least";
+}
