@@ -1,5 +1,6 @@
 #include "framework/x_data.h"
 
+#include "base/persist/file_io.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/version.h"
@@ -15,6 +16,7 @@ XData::XData()
 
 XData::~XData()
 {
+    if (lockHandle_ >= 0) closeFile(lockHandle_);
     for (XDocData* p : parts_)
         delete p;
 }
@@ -121,4 +123,95 @@ void XData::RegistrateStudy(XLoadList* list, short access, void*)
         if (l)
             for (XAppExtension* e : *l)
                 e->RegistrateData(list, this, access);
+}
+
+XERROR XData::LoadInfo(const SV::String& file)
+{
+    if (XERROR e = accessFile(file, XFILE_READ)) return e;
+    bool oneDimensional = false;
+    XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_BACKUP);
+    XERROR e = reader.Read(
+        XLoadList::RegisterLink([this, &oneDimensional](XLoadList* list, short access, void*) {
+            list->Registrate(1, XLoadList::RegisterLink([this](XLoadList* l, short a, void*) {
+                                 RegistrateInfo(l, a, nullptr);
+                             }));
+            list->Registrate(3000,
+                             XLoadList::RegisterLink([&oneDimensional](XLoadList*, short, void*) {
+                                 oneDimensional = true;
+                             }));
+            (void)access;
+        }),
+        nullptr);
+    if (e != XERR_NONE) return e;
+    if (oneDimensional && !studyInfo_.SearchByStudyId(3000, 3000)) {
+        auto* entry = new StudyInfo();
+        entry->SetName(SV::String("1D Evaluation"));
+        entry->SetFamilyId(3000);
+        entry->SetUniqueId(3000);
+        entry->SetLoadTag(3000);
+        entry->SetTimeStamp(lastChanged_);
+        entry->SetDescription(description_);
+        entry->SetVersionLong(0x10000);
+        studyInfo_.AddEntry(entry);
+        studyInfo_.SetActiveStudy(entry);
+    }
+    studyInfo_.MakeCurrentCoherent();
+    return XERR_NONE;
+}
+
+XERROR XData::LoadData(const SV::String& file, unsigned short tag)
+{
+    if (XERROR e = accessFile(file, XFILE_READ)) return e;
+    fullName_ = file;
+    XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_BACKUP);
+    return reader.Read(XLoadList::RegisterLink([this, tag](XLoadList* list, short access, void*) {
+                           flags_ &= ~FLAG_LOADED;
+                           list->Registrate(short(tag), XLoadList::RegisterLink(
+                                                            [this](XLoadList* l, short a, void*) {
+                                                                RegistrateStudy(l, a, this);
+                                                            }));
+                           (void)access;
+                       }),
+                       nullptr);
+}
+
+XERROR XData::LockDataFile(unsigned short access)
+{
+    if (access == 0) access = fileAccess_;
+    if (lockHandle_ >= 0) {
+        closeFile(lockHandle_);
+        lockHandle_ = -1;
+    }
+    if (access == 1) {
+        fileAccess_ = 1;
+        return XERR_NONE;
+    }
+    if (IsNewData() || fullName_ == rawDataName_) {
+        fileAccess_ = 0;
+        return XERR_NONE;
+    }
+    if (XERROR e = accessFile(fullName_, access)) return e;
+    int handle = openFile(fullName_, access);
+    if (handle < 0) return XERR_OPEN;
+    lockHandle_ = handle;
+    fileAccess_ = access;
+    return XERR_NONE;
+}
+
+XERROR XData::UnlockDataFile()
+{
+    if (lockHandle_ >= 0) {
+        closeFile(lockHandle_);
+        lockHandle_ = -1;
+        return XERR_NONE;
+    }
+    return fileAccess_ == 1 ? XERR_NONE : XERR_FAILED;
+}
+
+void XData::ResetData()
+{
+    if (studyInfo_.IsGlp()) flags_ |= FLAG_NEW;
+    studyInfo_.clear();
+    for (XDocData* p : parts_)
+        p->ResetData();
 }

@@ -57,7 +57,26 @@ public:
     // Takes ownership; a part of an XId already present replaces it.
     void AddDocData(XDocData* part);
 
+    // Reads the information block (and the old one-dimensional marker) of
+    // an evaluation file; the file's access error or the container's error.
+    XERROR LoadInfo(const SV::String& file);
+    // Reads only the block under `tag` as this evaluation's study block.
+    XERROR LoadData(const SV::String& file, unsigned short tag);
+    // Keeps the evaluation file open with the given share mode (0: the
+    // stored one) so that no other program can change it; 1 means unlocked.
+    XERROR LockDataFile(unsigned short access);
+    XERROR UnlockDataFile();
+    unsigned short GetFileAccess() const { return fileAccess_; }
+    bool HasFileAccess(unsigned short mask) const { return (fileAccess_ & mask) != 0; }
+    // A GxP evaluation becomes new data; the study record is emptied and
+    // every part resets.
+    void ResetData();
+
+    const SV::String& GetFullName() const { return fullName_; }
+    void SetFullName(const SV::String& name) { fullName_ = name; }
+
     bool IsLoaded() const { return (flags_ & FLAG_LOADED) != 0; }
+    void ClearNew() { flags_ &= ~(FLAG_NEW | FLAG_NEWMASTER); }
     bool IsNewData() const { return (flags_ & FLAG_NEW) != 0; }
     void SetChanged() { flags_ |= FLAG_CHANGED; }
     void SetDirty() { flags_ |= FLAG_DIRTY | FLAG_CHANGED; }
@@ -101,5 +120,7 @@ private:
     std::vector<XDocData*> parts_;
     uint32_t flags_ = FLAG_NEW;
     const XAppExtList* lists_[3] = {};
+    int lockHandle_ = -1;
+    unsigned short fileAccess_ = 0x203;
     const Study* activeStudy_ = nullptr;
 };

@@ -1,0 +1,238 @@
+#include "base/persist/file_io.h"
+#include "base/persist/load_list.h"
+#include "base/persist/loader.h"
+#include "framework/study.h"
+#include "framework/x_app_ext_list.h"
+#include "framework/x_app_extension.h"
+#include "framework/x_data.h"
+#include "framework/x_doc_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string TestPath(const char* name)
+{
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "/tmp") + "/" + name;
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct CountPart : XDocData
+{
+    using XDocData::XDocData;
+    int32_t value = 0;
+    bool reset = false;
+    void Registrate(XLoadList* list, short, void*) override { list->Registrate(1, &value); }
+    void ResetData() override { reset = true; }
+};
+
+struct CountExtension : XAppExtension
+{
+    CountExtension() : XAppExtension(DynamicLibrary(), "", "Count") { AddUniqueXID(7); }
+    short XId() const override { return 7; }
+    XDocData* NewDocData(short xid, XData* data) override { return new CountPart(this, data, xid); }
+};
+
+// An evaluation of study 40 with one part under XId 7.
+struct Evaluation
+{
+    Evaluation()
+    {
+        study.SetUniqueId(40);
+        study.SetFamilyId(40);
+        study.SetLoadTag(40);
+        study.SetName(SV::String("Counting"));
+        docs.Append(extension);
+        data.SetExtensionLists(&docs, nullptr, nullptr);
+        data.SetActiveStudy(&study);
+        data.GetStudyInfo().SetCurrentStudy(&study);
+    }
+    CountPart* Part() { return static_cast<CountPart*>(data.GetDocData(7)); }
+    XERROR Save(const std::string& path)
+    {
+        if (!data.GetStudyInfo().SearchByStudyId(40, 40)) {
+            auto* entry = new StudyInfo(study);
+            data.GetStudyInfo().AddEntry(entry);
+            data.GetStudyInfo().SetActiveStudy(entry);
+        }
+        XLoader w(path.c_str(), XLOAD_SAVE);
+        XERROR e = w.Write(&data);
+        XERROR c = XERROR(w.Close());
+        return e != XERR_NONE ? e : c;
+    }
+    Study study;
+    CountExtension* extension = new CountExtension;
+    XAppExtList docs;
+    XData data;
+};
+
+std::string SavedEvaluation(const char* name)
+{
+    std::string path = TestPath(name);
+    Evaluation e;
+    e.data.ChangeDescription(SV::String("well plate 3"));
+    e.data.SetRawDataName(SV::String("/lab/plate3.tif"));
+    e.data.AddDocData(e.extension->NewDocData(7, &e.data));
+    e.Part()->value = 1234;
+    EXPECT_EQ(e.Save(path), XERR_NONE);
+    return path;
+}
+
+} // namespace
+
+// The information block and the study block come back from a real file,
+// each by its own reader.
+TEST(EvaluationLoad, InfoAndStudyBlockRoundTrip)
+{
+    std::string path = SavedEvaluation("round.vxe");
+
+    Evaluation info;
+    ASSERT_EQ(info.data.LoadInfo(SV::String(path.c_str())), XERR_NONE);
+    EXPECT_STREQ(info.data.GetDescription().GetStr(), "well plate 3");
+    EXPECT_STREQ(info.data.GetRawDataName().GetStr(), "/lab/plate3.tif");
+    ASSERT_NE(info.data.GetStudyInfo().GetActiveStudy(), nullptr);
+    EXPECT_EQ(info.data.GetStudyInfo().GetActiveStudy()->GetUniqueId(), 40);
+    EXPECT_EQ(info.data.GetDocData(7), nullptr); // the study block is not read here
+
+    Evaluation block;
+    ASSERT_EQ(block.data.LoadData(SV::String(path.c_str()), 40), XERR_NONE);
+    EXPECT_STREQ(block.data.GetFullName().GetStr(), path.c_str());
+    EXPECT_TRUE(block.data.IsLoaded());
+    ASSERT_NE(block.Part(), nullptr);
+    EXPECT_EQ(block.Part()->value, 1234);
+    EXPECT_STREQ(block.data.GetDescription().GetStr(), ""); // only the study block
+
+    Evaluation other;
+    ASSERT_EQ(other.data.LoadData(SV::String(path.c_str()), 41), XERR_NONE);
+    EXPECT_FALSE(other.data.IsLoaded());
+}
+
+// A damaged or cut file is refused with an error by both readers and is
+// left as it was; a missing file gives the access error.
+TEST(EvaluationLoad, DamagedFileRefusedAndLeftIntact)
+{
+    std::string good = Bytes(SavedEvaluation("good.vxe"));
+    ASSERT_GT(good.size(), 40u);
+    std::string badMark = good;
+    badMark[0] = 'X';
+    std::string bigEntry = good;
+    bigEntry[12 + 4] = char(0xFF); // size of the first entry far past the end
+    bigEntry[12 + 7] = char(0x7F);
+    const std::string cases[] = {good.substr(0, 6), good.substr(0, 20),
+                                 good.substr(0, good.size() - 3), badMark, bigEntry};
+    std::string path = TestPath("damaged.vxe");
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        WriteBytes(path, bytes);
+        Evaluation e;
+        EXPECT_NE(e.data.LoadInfo(SV::String(path.c_str())), XERR_NONE);
+        EXPECT_NE(e.data.LoadData(SV::String(path.c_str()), 40), XERR_NONE);
+        EXPECT_EQ(Bytes(path), bytes);
+    }
+    Evaluation e;
+    SV::String missing(TestPath("missing.vxe").c_str());
+    XERROR access = accessFile(missing, XFILE_READ);
+    EXPECT_NE(access, XERR_NONE);
+    EXPECT_EQ(e.data.LoadInfo(missing), access);
+    EXPECT_EQ(e.data.LoadData(missing, 40), access);
+}
+
+// A locked evaluation file cannot be written by a second opener until it is
+// unlocked; new data and an unlocked evaluation open nothing.
+TEST(EvaluationLoad, LockRefusesSecondWriter)
+{
+    std::string path = SavedEvaluation("locked.vxe");
+    std::string before = Bytes(path);
+    SV::String name(path.c_str());
+
+    Evaluation first;
+    first.data.SetFullName(name);
+    EXPECT_EQ(first.data.UnlockDataFile(), XERR_FAILED); // no lock, access not 1
+    EXPECT_EQ(first.data.LockDataFile(0), XERR_NONE);    // new data: nothing opened
+    EXPECT_EQ(first.data.GetFileAccess(), 0);
+    first.data.ClearNew();
+    ASSERT_EQ(first.data.LockDataFile(0x203), XERR_NONE);
+    EXPECT_EQ(first.data.GetFileAccess(), 0x203);
+
+    Evaluation second;
+    second.data.SetFullName(name);
+    second.data.ClearNew();
+    EXPECT_NE(second.data.LockDataFile(XFILE_READ | XFILE_WRITE | XFILE_DENYWRITE), XERR_NONE);
+    EXPECT_LT(openFile(name, XFILE_READ | XFILE_WRITE), 0);
+    EXPECT_NE(second.Save(path), XERR_NONE);
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(second.data.LoadInfo(name), XERR_NONE); // reading stays allowed
+
+    EXPECT_EQ(first.data.UnlockDataFile(), XERR_NONE);
+    EXPECT_EQ(second.data.LockDataFile(XFILE_READ | XFILE_WRITE | XFILE_DENYWRITE), XERR_NONE);
+    EXPECT_EQ(first.data.LockDataFile(1), XERR_NONE);
+    EXPECT_EQ(first.data.UnlockDataFile(), XERR_NONE); // access 1: unlocked by choice
+}
+
+// An old file marked as a one-dimensional evaluation gets that study entry,
+// active; a file already recording it gets no second one.
+TEST(EvaluationLoad, OneDimensionalMarkerAddsActiveEntry)
+{
+    std::string path = TestPath("oned.vxe");
+    {
+        Evaluation e;
+        e.data.ChangeDescription(SV::String("lane scan"));
+        XLoader w(path.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(w.Write(XLoadList::RegisterLink([&](XLoadList* list, short access, void*) {
+                              e.data.Registrate(list, access, nullptr);
+                              list->Registrate(
+                                  3000, XLoadList::RegisterLink([](XLoadList* l, short, void*) {
+                                      static int32_t v = 1;
+                                      l->Registrate(1, &v);
+                                  }));
+                          }),
+                          nullptr),
+                  XERR_NONE);
+        ASSERT_EQ(w.Close(), XERR_NONE);
+    }
+    Evaluation e;
+    ASSERT_EQ(e.data.LoadInfo(SV::String(path.c_str())), XERR_NONE);
+    const StudyInfo* active = e.data.GetStudyInfo().GetActiveStudy();
+    ASSERT_NE(active, nullptr);
+    EXPECT_STREQ(active->GetName().GetStr(), "1D Evaluation");
+    EXPECT_EQ(active->GetUniqueId(), 3000);
+    EXPECT_EQ(active->GetLoadTag(), 3000);
+    EXPECT_EQ(active->GetVersionLong(), 0x10000);
+    size_t count = e.data.GetStudyInfo().size();
+    ASSERT_EQ(e.data.LoadInfo(SV::String(path.c_str())), XERR_NONE);
+    EXPECT_EQ(e.data.GetStudyInfo().size(), count);
+}
+
+// Resetting empties the study record, makes a GxP evaluation new data and
+// resets every part.
+TEST(EvaluationLoad, ResetData)
+{
+    Evaluation e;
+    e.data.AddDocData(e.extension->NewDocData(7, &e.data));
+    auto* entry = new StudyInfo(e.study);
+    entry->SetFlags(0x7);
+    e.data.GetStudyInfo().AddEntry(entry);
+    e.data.GetStudyInfo().SetActiveStudy(entry);
+    e.data.ClearNew();
+    e.data.ResetData();
+    EXPECT_TRUE(e.data.IsNewData());
+    EXPECT_EQ(e.data.GetStudyInfo().size(), 0u);
+    EXPECT_TRUE(e.Part()->reset);
+}
