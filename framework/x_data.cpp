@@ -8,14 +8,36 @@
 #include "framework/x_app_ext_list.h"
 #include "framework/x_app_extension.h"
 #include "framework/x_doc_data.h"
+#include "platform/sv/dir_entry.h"
 
 XData::XData()
 {
     if (DefaultParameter* defaults = DefaultParameter::Instance()) pool_ = *defaults;
 }
 
+XData::XData(XApp* app, int channels, bool noName) : XData()
+{
+    app_ = app;
+    channels_ = static_cast<unsigned short>(channels);
+    softwareTitle_ = XVersion::SoftwareTitleWithVersion();
+    softwareVersion_ = XVersion::SoftwareVersionLong();
+    flags_ = FLAG_NEW;
+    if (noName) {
+        fullName_ = SV::String("\\noname");
+        flags_ |= FLAG_NEWMASTER;
+    }
+    // The pattern names no folder: the name is taken, and the file reserved
+    // empty and private to the user, in the user's own temporary folder.
+    SV::String pattern("vexa");
+    pattern += XVersion::BackupFilter();
+    if (pattern.Search('*') == SV::STRING_NOTFOUND) pattern += SV::String("*.tmp");
+    SV::DirEntry temp = SV::DirEntry(pattern).TempName();
+    if (temp.GetError() == 0) tempName_ = temp.GetFull();
+}
+
 XData::~XData()
 {
+    if (!tempName_.IsEmpty()) killFile(tempName_);
     if (lockHandle_ >= 0) closeFile(lockHandle_);
     for (XDocData* p : parts_)
         delete p;

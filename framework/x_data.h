@@ -17,6 +17,7 @@
 #include <vector>
 
 class Study;
+class XApp;
 class XAppExtList;
 class XDocData;
 
@@ -32,7 +33,12 @@ public:
         FLAG_LOADED = 0x10,
     };
 
+    // A detached evaluation: no application, no temporary file.
     XData();
+    // The application's evaluation: new data with the current software
+    // title and its own empty temporary file in the user's temporary folder;
+    // `noName`: created without a file name.
+    XData(XApp* app, int channels, bool noName);
     XData(const XData&) = delete;
     XData& operator=(const XData&) = delete;
     ~XData() override;
@@ -72,6 +78,9 @@ public:
     // every part resets.
     void ResetData();
 
+    const SV::String& GetTempName() const { return tempName_; }
+    XApp* GetApp() const { return app_; }
+    bool IsNewMaster() const { return (flags_ & FLAG_NEWMASTER) != 0; }
     const SV::String& GetFullName() const { return fullName_; }
     void SetFullName(const SV::String& name) { fullName_ = name; }
 
@@ -120,6 +129,8 @@ private:
     std::vector<XDocData*> parts_;
     uint32_t flags_ = FLAG_NEW;
     const XAppExtList* lists_[3] = {};
+    SV::String tempName_;
+    XApp* app_ = nullptr;
     int lockHandle_ = -1;
     unsigned short fileAccess_ = 0x203;
     const Study* activeStudy_ = nullptr;

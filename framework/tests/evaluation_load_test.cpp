@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -235,4 +237,38 @@ TEST(EvaluationLoad, ResetData)
     EXPECT_TRUE(e.data.IsNewData());
     EXPECT_EQ(e.data.GetStudyInfo().size(), 0u);
     EXPECT_TRUE(e.Part()->reset);
+}
+
+// Each evaluation of the application owns an empty temporary file, private
+// to the user in a private folder, that goes with the evaluation.
+TEST(EvaluationLoad, TemporaryFilePrivateAndRemoved)
+{
+    std::string firstName;
+    {
+        XData first(nullptr, 3, true);
+        XData second(nullptr, 1, false);
+        firstName = first.GetTempName().GetStr();
+        ASSERT_FALSE(firstName.empty());
+        EXPECT_NE(firstName, second.GetTempName().GetStr());
+        struct stat st;
+        ASSERT_EQ(stat(firstName.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        std::string folder = firstName.substr(0, firstName.rfind('/'));
+        ASSERT_EQ(stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_NE(firstName.find("vexa"), std::string::npos);
+
+        EXPECT_TRUE(first.IsNewData());
+        EXPECT_TRUE(first.IsNewMaster());
+        EXPECT_STREQ(first.GetFullName().GetStr(), "\\noname");
+        EXPECT_EQ(first.GetChannelCount(), 3);
+        EXPECT_FALSE(second.IsNewMaster());
+        EXPECT_STREQ(second.GetFullName().GetStr(), "");
+        EXPECT_EQ(second.LockDataFile(0), XERR_NONE); // new data opens nothing
+    }
+    struct stat st;
+    EXPECT_NE(stat(firstName.c_str(), &st), 0);
+    EXPECT_TRUE(XData().GetTempName().IsEmpty());
 }
