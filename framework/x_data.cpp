@@ -138,13 +138,38 @@ void XData::RegistrateInfo(XLoadList* list, short access, void* user)
             [this](XLoadList*, short, void*) { lastChanged_ = savedLastChanged_; }));
 }
 
-void XData::RegistrateStudy(XLoadList* list, short access, void*)
+void XData::RegistrateStudy(XLoadList* list, short access, void* user)
 {
     if (access == XLOAD_LOAD) flags_ |= FLAG_LOADED;
     for (const XAppExtList* l : lists_)
         if (l)
             for (XAppExtension* e : *l)
                 e->RegistrateData(list, this, access);
+    if (!user && access == XLOAD_LOAD)
+        list->RegistrateNotify(
+            XLoadList::RegisterLink([this](XLoadList* l, short, void*) { WarnIgnoredEntries(l); }));
+}
+
+bool XData::HasIgnoredEntries(const XLoadList& list) const
+{
+    if (!list.HasUnrecognized()) return false;
+    const StudyInfo* active = studyInfo_.GetActiveStudy();
+    bool keep43 = active && active->GetUniqueId() == 5500;
+    for (const auto& item : list) {
+        if (item->GetType() != XLT_UNRECOGNIZED) continue;
+        int tag = item->GetTag();
+        // Entries of parts that older versions wrote and no part reads any
+        // more are dropped without a word.
+        if ((tag >= 701 && tag <= 999) || tag == 1703 || (tag == 43 && !keep43)) continue;
+        return true;
+    }
+    return false;
+}
+
+void XData::WarnIgnoredEntries(const XLoadList* list) const
+{
+    if (list && HasIgnoredEntries(*list))
+        ShowXWarningMessage(XWARN_DATAIGNORED, list->GetFilename().GetStr(), nullptr);
 }
 
 XERROR XData::LoadInfo(const SV::String& file)

@@ -109,6 +109,10 @@ public:
 private:
     void RegistrateInfo(XLoadList* list, short access, void* user);
     void RegistrateStudy(XLoadList* list, short access, void* user);
+    // Unrecognised entries of the study block other than those known to be
+    // obsolete: the user is warned once that data was ignored.
+    bool HasIgnoredEntries(const XLoadList& list) const;
+    void WarnIgnoredEntries(const XLoadList* list) const;
 
     SV::String fullName_;
     TimeStamp lastChanged_;

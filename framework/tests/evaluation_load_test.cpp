@@ -6,6 +6,7 @@
 #include "framework/x_app_extension.h"
 #include "framework/x_data.h"
 #include "framework/x_doc_data.h"
+#include "platform/sv/dialog_test_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -271,4 +272,54 @@ TEST(EvaluationLoad, TemporaryFilePrivateAndRemoved)
     struct stat st;
     EXPECT_NE(stat(firstName.c_str(), &st), 0);
     EXPECT_TRUE(XData().GetTempName().IsEmpty());
+}
+
+// Unknown entries of the study block warn once that data was ignored,
+// except the tags known to be obsolete; tag 43 counts only for study 5500.
+TEST(EvaluationLoad, IgnoredEntriesWarnOnce)
+{
+    struct Case
+    {
+        int tag;
+        uint16_t study;
+        bool warns;
+    } cases[] = {{55, 40, true},   {700, 40, true},   {701, 40, false}, {999, 40, false},
+                 {1000, 40, true}, {1703, 40, false}, {43, 40, false},  {43, 5500, true}};
+    std::string path = TestPath("unknown.vxe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        {
+            XLoader w(path.c_str(), XLOAD_SAVE);
+            ASSERT_EQ(w.Write(XLoadList::RegisterLink([&](XLoadList* list, short, void*) {
+                                  list->Registrate(
+                                      40, XLoadList::RegisterLink([&](XLoadList* l, short, void*) {
+                                          static int32_t v = 5;
+                                          l->Registrate(c.tag, &v);
+                                          l->Registrate(c.tag, &v);
+                                      }));
+                              }),
+                              nullptr),
+                      XERR_NONE);
+            ASSERT_EQ(w.Close(), XERR_NONE);
+        }
+        Evaluation e;
+        auto* entry = new StudyInfo(e.study);
+        entry->SetUniqueId(c.study);
+        e.data.GetStudyInfo().AddEntry(entry);
+        e.data.GetStudyInfo().SetActiveStudy(entry);
+        e.data.GetStudyInfo().SetCurrentStudy(&e.study);
+        std::vector<std::string> shown;
+        SV::DialogTestHook::Answers answers;
+        answers.OnMessage([&](const SV::MessageInfo& m) {
+            shown.push_back(m.aText.GetStr());
+            return short(SV::RET_OK);
+        });
+        XLoader r(path.c_str(), XLOAD_LOAD);
+        EXPECT_EQ(r.Read(&e.data), XERR_NONE);
+        EXPECT_TRUE(e.data.IsLoaded());
+        ASSERT_EQ(shown.size(), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_NE(shown[0].find("unknown.vxe"), std::string::npos) << shown[0];
+        }
+    }
 }
