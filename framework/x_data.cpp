@@ -10,6 +10,8 @@
 #include "framework/x_doc_data.h"
 #include "platform/sv/dir_entry.h"
 
+#include <algorithm>
+
 XData::XData()
 {
     if (DefaultParameter* defaults = DefaultParameter::Instance()) pool_ = *defaults;
@@ -261,4 +263,41 @@ void XData::ResetData()
     studyInfo_.clear();
     for (XDocData* p : parts_)
         p->ResetData();
+}
+
+bool XData::Close(XDocData* part)
+{
+    auto it = std::find(parts_.begin(), parts_.end(), part);
+    if (it == parts_.end() || part->XId() == masterId_) return false;
+    parts_.erase(it);
+    part->Destroy();
+    return true;
+}
+
+void XData::CloseAll(bool withMaster)
+{
+    undo_.Clear();
+    XDocData* master = nullptr;
+    for (XDocData* p : parts_) {
+        if (p->XId() == masterId_ && masterId_ != -1) {
+            master = p;
+            continue;
+        }
+        pool_.RemoveParameterForId(p->XId());
+        p->Destroy();
+    }
+    parts_.clear();
+    if (!master) return;
+    if (withMaster) {
+        pool_.RemoveParameterForId(master->XId());
+        master->Destroy();
+        return;
+    }
+    parts_.push_back(master);
+    if (const StudyInfo* active = studyInfo_.GetActiveStudy()) {
+        auto* keep = new StudyInfo(*active);
+        studyInfo_.clear();
+        studyInfo_.AddEntry(keep);
+        studyInfo_.SetActiveStudy(keep);
+    }
 }

@@ -77,6 +77,13 @@ public:
     // A GxP evaluation becomes new data; the study record is emptied and
     // every part resets.
     void ResetData();
+    // Ends the evaluation's content: the undo history, and every part but
+    // the master's with its parameters. With `withMaster` the master part
+    // goes too; without it, the master part stays and the study record keeps
+    // only its active entry.
+    void CloseAll(bool withMaster);
+    // Destroys a part that is not the master's; false otherwise.
+    bool Close(XDocData* part);
 
     const SV::String& GetTempName() const { return tempName_; }
     XApp* GetApp() const { return app_; }

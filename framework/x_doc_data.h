@@ -20,6 +20,8 @@ public:
     virtual bool IsDirty() const { return dirty_; }
     virtual void ClearDirty() { dirty_ = false; }
     virtual void SetDirty();
+    // Deletes the part.
+    virtual void Destroy() { delete this; }
     virtual void ResetData() {}
 
     short XId() const override { return xid_; }

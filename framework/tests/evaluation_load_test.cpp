@@ -323,3 +323,37 @@ TEST(EvaluationLoad, IgnoredEntriesWarnOnce)
         }
     }
 }
+
+// Closing all parts keeps the master part and the active study entry unless
+// the master goes too; a master part cannot be closed on its own.
+TEST(EvaluationLoad, CloseAllKeepsOrDropsMaster)
+{
+    for (bool withMaster : {false, true}) {
+        SCOPED_TRACE(withMaster);
+        Evaluation e;
+        e.data.AddDocData(new CountPart(e.extension, &e.data, 7));
+        e.data.SetMasterId(7);
+        auto* other = new CountPart(e.extension, &e.data, 8);
+        e.data.AddDocData(other);
+        e.data.AddDocData(new CountPart(e.extension, &e.data, 9));
+        for (uint16_t id : {40, 41}) {
+            auto* entry = new StudyInfo(e.study);
+            entry->SetUniqueId(id);
+            entry->SetLoadTag(short(id));
+            e.data.GetStudyInfo().AddEntry(entry);
+        }
+        e.data.GetStudyInfo().SetActiveStudy(e.data.GetStudyInfo().SearchByStudyId(41, 40));
+        EXPECT_FALSE(e.data.Close(e.data.GetDocData(7)));
+        EXPECT_TRUE(e.data.Close(other));
+        EXPECT_FALSE(e.data.HasDocData(8));
+
+        e.data.CloseAll(withMaster);
+        EXPECT_FALSE(e.data.HasDocData(9));
+        EXPECT_EQ(e.data.HasDocData(7), !withMaster);
+        if (!withMaster) {
+            ASSERT_EQ(e.data.GetStudyInfo().size(), 1u);
+            ASSERT_NE(e.data.GetStudyInfo().GetActiveStudy(), nullptr);
+            EXPECT_EQ(e.data.GetStudyInfo().GetActiveStudy()->GetUniqueId(), 41);
+        }
+    }
+}
