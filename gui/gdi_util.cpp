@@ -11,6 +11,7 @@
 #include "platform/sv/menu.h"
 #include "platform/sv/output_device.h"
 #include "platform/sv/pen_brush.h"
+#include "platform/sv/pointer.h"
 #include "platform/sv/tool_box.h"
 #include "platform/sv/virtual_device.h"
 #include "platform/sv/window.h"
@@ -297,3 +298,114 @@ SV::String GetLibraryIniPath()
     dir += file;
     return dir.GetFull();
 }
+
+namespace {
+
+// Centres the window on a screen point, kept inside the work area of its
+// monitor. The bounds are the work area's own edges, so a monitor whose
+// origin is not (0, 0) keeps the window on it.
+void PlaceCentredOn(SV::Window& window, const T_POINT<short>& point)
+{
+    const T_RECTANGLE<short> work = window.GetDesktopRectPixel();
+    const SV::T_SIZE<short> size = window.GetSizePixel();
+    const int w = size.Width(), h = size.Height();
+    int x = point.X() - w / 2;
+    int y = point.Y() - h / 2;
+    if (!work.IsEmpty()) {
+        const int left = work.Left(), top = work.Top();
+        const int right = left + work.GetWidth(), bottom = top + work.GetHeight();
+        if (x + w > right) x = right - w;
+        if (y + h > bottom) y = bottom - h;
+        x = std::max(x, left);
+        y = std::max(y, top);
+    }
+    window.SetPosPixel(T_POINT<short>(static_cast<short>(x), static_cast<short>(y)));
+}
+
+} // namespace
+
+namespace GdiUtil {
+
+void CenterOnParent(SV::Window& window)
+{
+    SV::Window* parent = window.GetParent();
+    if (!parent) {
+        MoveToScreenCenter(window);
+        return;
+    }
+    const T_POINT<short> pos = parent->GetPosPixel();
+    const SV::T_SIZE<short> size = parent->GetSizePixel();
+    PlaceCentredOn(window, T_POINT<short>(static_cast<short>(pos.X() + size.Width() / 2),
+                                          static_cast<short>(pos.Y() + size.Height() / 2)));
+}
+
+void MoveToScreenCenter(SV::Window& window)
+{
+    const T_RECTANGLE<short> work = window.GetDesktopRectPixel();
+    PlaceCentredOn(window, T_POINT<short>(static_cast<short>(work.Left() + work.GetWidth() / 2),
+                                          static_cast<short>(work.Top() + work.GetHeight() / 2)));
+}
+
+void PlaceWindowAtMousePos(SV::Window& window)
+{
+    PlaceCentredOn(window, SV::Pointer::GetPosPixel());
+}
+
+} // namespace GdiUtil
+
+namespace GdiUtil {
+
+void DrawFocusRect(SV::OutputDevice* device, T_RECTANGLE<short>& rect)
+{
+    if (!device || rect.IsEmpty()) return;
+    // The frame covers left + 1 .. right - 1 and top + 1 .. bottom - 1, as the
+    // host's focus rectangle does on (left + 1, top + 1, right, bottom).
+    const int l = rect.Left() + 1, t = rect.Top() + 1;
+    const int r = rect.Right() - 1, b = rect.Bottom() - 1;
+    if (r < l || b < t) return;
+    const uint16_t oldOp = device->ChangeRasterOp(SV::ROP_INVERT);
+    const SV::Pen oldPen = device->ChangePen(SV::Pen(SV::Color::FromRGB8(0, 0, 0)));
+    auto dot = [device](int x, int y) {
+        const T_POINT<short> p(static_cast<short>(x), static_cast<short>(y));
+        device->DrawLine(p, p);
+    };
+    // Walk the perimeter once, each pixel visited once, inverting every
+    // other one; corners are never inverted twice.
+    int i = 0;
+    for (int x = l; x <= r; ++x, ++i)
+        if (i % 2 == 0) dot(x, t);
+    for (int y = t + 1; y <= b; ++y, ++i)
+        if (i % 2 == 0) dot(r, y);
+    if (b > t)
+        for (int x = r - 1; x >= l; --x, ++i)
+            if (i % 2 == 0) dot(x, b);
+    if (r > l)
+        for (int y = b - 1; y > t; --y, ++i)
+            if (i % 2 == 0) dot(l, y);
+    device->ChangePen(oldPen);
+    device->ChangeRasterOp(oldOp);
+}
+
+uint16_t GetFontWithCertainProperties(SV::Font* result, const SV::OutputDevice& device,
+                                      uint16_t family, uint16_t pitch, const SV::String& namePart,
+                                      uint32_t /*unused*/)
+{
+    const uint16_t count = device.GetDevFontCount();
+    uint16_t best = 0;
+    bool found = false;
+    for (uint16_t i = 0; i < count; ++i) {
+        const SV::Font font = device.GetDevFont(i);
+        uint16_t score = 0;
+        if (family == 0 || family == static_cast<uint16_t>(font.GetFamily())) ++score;
+        if (pitch == 0 || pitch == static_cast<uint16_t>(font.GetPitch())) ++score;
+        if (namePart.Len() == 0 || font.GetName().Search(namePart) != SV::STRING_NOTFOUND) ++score;
+        if (!found || score > best) {
+            found = true;
+            best = score;
+            if (result) *result = font;
+        }
+    }
+    return best;
+}
+
+} // namespace GdiUtil

@@ -11,6 +11,7 @@
 
 namespace SV {
 class Bitmap;
+class Font;
 class ListBox;
 class Menu;
 class ToolBox;
@@ -35,6 +36,17 @@ SV::T_RECTANGLE<short>* ScreenToOutputRect(SV::Window* window, SV::T_RECTANGLE<s
 void ClipPointer(const SV::T_RECTANGLE<short>* screenRect);
 void ClipPointer(SV::Window* window, const SV::T_RECTANGLE<short>& rect);
 const SV::T_RECTANGLE<short>* GetPointerClip();
+
+// The focus frame one pixel inside rect's left and top and on its right and
+// bottom edges: every other pixel inverted, so drawing it twice removes it.
+void DrawFocusRect(SV::OutputDevice* device, SV::T_RECTANGLE<short>& rect);
+
+// Copies to result the first device font with the best score (one point each
+// for the family, the pitch and the name part, 0 or empty matching any) and
+// returns the score; 0 for a device without fonts.
+uint16_t GetFontWithCertainProperties(SV::Font* result, const SV::OutputDevice& device,
+                                      uint16_t family, uint16_t pitch, const SV::String& namePart,
+                                      uint32_t unused);
 
 SV::String InsertLineBreaks(const SV::String& text, char separator, const SV::OutputDevice& device,
                             int width);
