@@ -301,3 +301,10 @@ void XData::CloseAll(bool withMaster)
         studyInfo_.SetActiveStudy(keep);
     }
 }
+
+void XData::ClearDirty()
+{
+    for (XDocData* p : parts_)
+        p->ClearDirty();
+    flags_ &= ~FLAG_DIRTY;
+}

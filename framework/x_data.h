@@ -99,11 +99,18 @@ public:
     bool IsDirty() const;
 
     const SV::String& GetDescription() const { return description_; }
-    void ChangeDescription(const SV::String& text)
+    // Stores a different text and marks the evaluation changed; an equal
+    // text changes nothing. Returns the previous description.
+    SV::String ChangeDescription(const SV::String& text)
     {
-        description_ = text;
-        SetDirty();
+        SV::String previous = description_;
+        if (!(text == description_)) {
+            description_ = text;
+            SetDirty();
+        }
+        return previous;
     }
+    void ClearDirty();
     const SV::String& GetRawDataName() const { return rawDataName_; }
     void SetRawDataName(const SV::String& name) { rawDataName_ = name; }
     const SV::String& GetSoftwareTitle() const { return softwareTitle_; }

@@ -357,3 +357,17 @@ TEST(EvaluationLoad, CloseAllKeepsOrDropsMaster)
         }
     }
 }
+
+// Only a different description marks the evaluation changed.
+TEST(EvaluationLoad, ChangeDescriptionOnlyWhenDifferent)
+{
+    XData data;
+    EXPECT_STREQ(data.ChangeDescription(SV::String("a")).GetStr(), "");
+    EXPECT_TRUE(data.IsDirty());
+    data.ClearDirty();
+    EXPECT_STREQ(data.ChangeDescription(SV::String("a")).GetStr(), "a");
+    EXPECT_FALSE(data.IsDirty());
+    EXPECT_STREQ(data.ChangeDescription(SV::String("A")).GetStr(), "a");
+    EXPECT_TRUE(data.IsDirty());
+    EXPECT_STREQ(data.GetDescription().GetStr(), "A");
+}
