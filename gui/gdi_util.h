@@ -65,6 +65,9 @@ SV::Bitmap CreateColorBitmap(const SV::Color& color, const SV::T_SIZE<short>& si
 // Metafile export; failures show error 37 or 10 and return false.
 bool WriteWMFToFile(SV::GDIMetaFile& metaFile, const SV::String& path);
 bool WriteEMFToFile(SV::GDIMetaFile& metaFile, const SV::String& path);
+// The enhanced and the 16-bit form on the clipboard; false (after error 37)
+// for a metafile without content.
+bool WriteWMFToClipboard(SV::GDIMetaFile& metaFile);
 
 } // namespace GdiUtil
 
