@@ -308,3 +308,18 @@ void XData::ClearDirty()
         p->ClearDirty();
     flags_ &= ~FLAG_DIRTY;
 }
+
+XERROR XData::WriteInfo(const SV::String& file)
+{
+    XLoader writer(file, XLOAD_SAVE, nullptr, nullptr, nullptr, XLOADER_BACKUP);
+    int noStudyInfo = 0;
+    XERROR e = writer.Write(
+        XLoadList::RegisterLink([this](XLoadList* list, short, void* user) {
+            list->Registrate(1, XLoadList::RegisterLink([this, user](XLoadList* l, short a, void*) {
+                                 RegistrateInfo(l, a, user);
+                             }));
+        }),
+        &noStudyInfo);
+    XERROR c = XERROR(writer.Close());
+    return e != XERR_NONE ? e : c;
+}

@@ -66,6 +66,8 @@ public:
     // Reads the information block (and the old one-dimensional marker) of
     // an evaluation file; the file's access error or the container's error.
     XERROR LoadInfo(const SV::String& file);
+    // Writes the information block alone, without the study record.
+    XERROR WriteInfo(const SV::String& file);
     // Reads only the block under `tag` as this evaluation's study block.
     XERROR LoadData(const SV::String& file, unsigned short tag);
     // Keeps the evaluation file open with the given share mode (0: the

@@ -371,3 +371,20 @@ TEST(EvaluationLoad, ChangeDescriptionOnlyWhenDifferent)
     EXPECT_TRUE(data.IsDirty());
     EXPECT_STREQ(data.GetDescription().GetStr(), "A");
 }
+
+// The information block written alone reads back without any study entry.
+TEST(EvaluationLoad, WriteInfoLeavesOutStudies)
+{
+    std::string path = TestPath("info.vxe");
+    Evaluation e;
+    e.data.ChangeDescription(SV::String("summary"));
+    auto* entry = new StudyInfo(e.study);
+    e.data.GetStudyInfo().AddEntry(entry);
+    e.data.GetStudyInfo().SetActiveStudy(entry);
+    ASSERT_EQ(e.data.WriteInfo(SV::String(path.c_str())), XERR_NONE);
+
+    Evaluation back;
+    ASSERT_EQ(back.data.LoadInfo(SV::String(path.c_str())), XERR_NONE);
+    EXPECT_STREQ(back.data.GetDescription().GetStr(), "summary");
+    EXPECT_EQ(back.data.GetStudyInfo().size(), 0u);
+}
