@@ -124,15 +124,9 @@ void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const T_POINT<shor
                 starts[i - 1] += d;
         }
     }
-    // The device takes per-character advances; turn the start table into them.
-    std::vector<int32_t> advances(n);
-    int32_t prev = start.X() - pos.X();
-    for (uint16_t i = 0; i + 1 < n; ++i) {
-        advances[i] = starts[i] - prev;
-        prev = starts[i];
-    }
-    advances[n - 1] = cell;
-    device.DrawKernText(start, text, advances.data(), 0, n);
+    // The device takes the start of every following character, not the
+    // distance between neighbours.
+    device.DrawKernText(start, text, starts.data(), 0, n);
 }
 
 void RemoveDoubleSeparators(SV::Menu& menu)

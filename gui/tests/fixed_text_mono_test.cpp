@@ -1,0 +1,49 @@
+// The aligned fixed text puts narrow letters in cells as wide as a zero.
+#include "gui/fixed_text_mono.h"
+#include "platform/sv/bitmap.h"
+#include "platform/sv/color.h"
+#include "platform/sv/sv_string.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The rightmost column with a dark pixel, -1 without any.
+int RightmostInk(SV::Window& w, short width, short height)
+{
+    const SV::Bitmap b = w.GetBitmap(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(width, height));
+    int right = -1;
+    for (short y = 0; y < height; ++y)
+        for (short x = 0; x < width; ++x)
+            if (b.GetPixelColor(x, y).GetRed() < 0x8000 && x > right) right = x;
+    return right;
+}
+
+TEST(FixedTextMonoSpaced, AlignedWhenFlaggedPlainOtherwise)
+{
+    SV::TestSupport::EnsureApplication();
+    SV::WorkWindow owner(nullptr);
+    owner.SetSizePixel(SV::T_SIZE<short>(300, 60));
+    owner.Show();
+    const short w = 200, h = 30;
+    int right[2] = {-1, -1};
+    for (uint32_t flags : {0u, 1u}) {
+        FixedTextMonoSpaced text(&owner, uint16_t(0), flags);
+        text.SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(w, h));
+        text.Show();
+        text.SetText(SV::String("iiiiiiii"));
+        EXPECT_TRUE(text.HasInvalidArea()) << "a new text repaints";
+        text.Update();
+        EXPECT_EQ(text.GetText().GetStr(), std::string("iiiiiiii"));
+        right[flags] = RightmostInk(text, w, h);
+    }
+    ASSERT_GE(right[0], 0) << "the plain text is drawn";
+    const int zero = owner.GetTextSize(SV::String("0")).Width();
+    // Eight cells of a zero's width: the last letter starts beyond seven.
+    EXPECT_GE(right[1], 7 * zero);
+    EXPECT_GT(right[1], right[0]);
+}
+
+} // namespace
