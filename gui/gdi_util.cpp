@@ -12,6 +12,7 @@
 #include "platform/sv/output_device.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/pointer.h"
+#include "platform/sv/status_bar.h"
 #include "platform/sv/tool_box.h"
 #include "platform/sv/virtual_device.h"
 #include "platform/sv/window.h"
@@ -127,6 +128,26 @@ void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const T_POINT<shor
     // The device takes the start of every following character, not the
     // distance between neighbours.
     device.DrawKernText(start, text, starts.data(), 0, n);
+}
+
+void StatusBarSetItemTextMonospaced(SV::StatusBar* bar, uint16_t item, const SV::String& text,
+                                    const char* sample)
+{
+    if (!bar) return;
+    const T_RECTANGLE<short> r = bar->GetItemRect(item);
+    if (r.IsEmpty()) return;
+    SV::Font font = bar->GetFont();
+    font.ChangeTransparent(false);
+    const SV::Font oldFont = bar->ChangeFont(font);
+    const SV::Pen oldPen = bar->ChangePen(SV::Pen(SV::Color(SV::COL_3DFACE), 0, SV::PEN_NULL));
+    const SV::Brush oldBrush = bar->ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_3DFACE)));
+    bar->DrawRect(T_RECTANGLE<short>(short(r.Left() + 1), short(r.Top() + 1), short(r.Right() - 1),
+                                     short(r.Bottom() - 1)));
+    OutputDeviceDrawTextMonospaced(*bar, T_POINT<short>(r.Left(), short(r.Top() + 2)), text,
+                                   sample);
+    bar->ChangeFillInBrush(oldBrush);
+    bar->ChangePen(oldPen);
+    bar->ChangeFont(oldFont);
 }
 
 void RemoveDoubleSeparators(SV::Menu& menu)

@@ -13,6 +13,7 @@ namespace SV {
 class Bitmap;
 class Font;
 class ListBox;
+class StatusBar;
 class Menu;
 class ToolBox;
 class GDIMetaFile;
@@ -54,6 +55,10 @@ SV::String InsertLineBreaks(const SV::String& text, char separator, const SV::Ou
 // when null or empty); narrow and wide letters are centred in their cell.
 void OutputDeviceDrawTextMonospaced(SV::OutputDevice& device, const SV::T_POINT<short>& pos,
                                     const SV::String& text, const char* sample);
+// The item's face (shrunk by 1) filled in the 3D face colour and the text
+// drawn aligned over it in the bar's font, opaque; nothing without a bar.
+void StatusBarSetItemTextMonospaced(SV::StatusBar* bar, uint16_t item, const SV::String& text,
+                                    const char* sample);
 
 // Separators (item type 3): RemoveDoubleSeparators drops leading, repeated
 // and trailing ones; the tool-box form keeps only the last of every run.
