@@ -13,6 +13,8 @@ class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
 
+#include "platform/sv/exchange_format.h"
+
 namespace SV {
 
 // Mouse buttons and modifier keys in the code word of MouseEvent and
@@ -197,13 +199,6 @@ private:
     uint16_t mnRepeat = 0;
     char mcChar = 0;
 };
-
-// Drag formats of the dragged items.
-constexpr uint32_t FORMAT_STRING = 1;
-constexpr uint32_t FORMAT_BITMAP = 2;
-constexpr uint32_t FORMAT_GDIMETAFILE = 3;
-constexpr uint32_t FORMAT_PRIVATE = 4;
-constexpr uint32_t FORMAT_FILE = 5;
 
 // Drop actions.
 constexpr uint16_t DROP_NONE = 0;
