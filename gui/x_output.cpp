@@ -82,13 +82,17 @@ inline short Rem3600(int32_t a)
 
 XOutput0::XOutput0() = default;
 
-void XOutput0::Offsets(int64_t x, int64_t y, const T_RECTANGLE<int32_t>& f, int64_t& u,
-                       int64_t& v) const
+namespace {
+
+// Offsets (u, v) of a raw point against the edges of frame for one of the
+// eight orientations; exact in 64-bit integers, or in doubles.
+template <class N>
+void OrientedOffsets(int rotOp, N x, N y, const T_RECTANGLE<int32_t>& f, N& u, N& v)
 {
-    const int64_t L = f.Left(), T = f.Top();
-    const int64_t R = f.Right() == kEmptyL ? L : f.Right();
-    const int64_t B = f.Bottom() == kEmptyL ? T : f.Bottom();
-    switch (m_rotOp) {
+    const N L = f.Left(), T = f.Top();
+    const N R = f.Right() == kEmptyL ? L : N(f.Right());
+    const N B = f.Bottom() == kEmptyL ? T : N(f.Bottom());
+    switch (rotOp) {
     case 0:
         u = x - L;
         v = y - T;
@@ -127,49 +131,18 @@ void XOutput0::Offsets(int64_t x, int64_t y, const T_RECTANGLE<int32_t>& f, int6
     }
 }
 
+} // namespace
+
+void XOutput0::Offsets(int64_t x, int64_t y, const T_RECTANGLE<int32_t>& f, int64_t& u,
+                       int64_t& v) const
+{
+    OrientedOffsets(m_rotOp, x, y, f, u, v);
+}
+
 void XOutput0::Offsets(double x, double y, const T_RECTANGLE<int32_t>& f, double& u,
                        double& v) const
 {
-    const double L = f.Left(), T = f.Top();
-    const double R = f.Right() == kEmptyL ? L : f.Right();
-    const double B = f.Bottom() == kEmptyL ? T : f.Bottom();
-    switch (m_rotOp) {
-    case 0:
-        u = x - L;
-        v = y - T;
-        break;
-    case 1:
-        u = x - L;
-        v = B - y;
-        break;
-    case 2:
-        u = B - y;
-        v = x - L;
-        break;
-    case 3:
-        u = B - y;
-        v = R - x;
-        break;
-    case 4:
-        u = R - x;
-        v = B - y;
-        break;
-    case 5:
-        u = R - x;
-        v = y - T;
-        break;
-    case 6:
-        u = y - T;
-        v = R - x;
-        break;
-    case 7:
-        u = y - T;
-        v = x - L;
-        break;
-    default:
-        u = v = 0;
-        break;
-    }
+    OrientedOffsets(m_rotOp, x, y, f, u, v);
 }
 
 void XOutput0::SetupWorkArea(const T_RECTANGLE<int32_t>& rawWork,
