@@ -1,0 +1,70 @@
+#include "framework/x_app.h"
+
+#include "framework/open_save_xdata_interface.h"
+
+namespace {
+XApp* theApp = nullptr;
+}
+
+XApp* XApp::Get()
+{
+    return theApp;
+}
+
+XApp::XApp()
+{
+    theApp = this;
+}
+
+XApp::~XApp()
+{
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+bool XApp::Close()
+{
+    return false;
+}
+
+bool XApp::CloseAll()
+{
+    return MDIApplication::CloseAll();
+}
+
+void XApp::PaintOverlays(short, XOutput&, XData&) {}
+void XApp::PrintOverlays(short, XPrinter&, XData&) {}
+void XApp::InitXApp(const char*) {}
+void XApp::InitMenuBar() {}
+void XApp::ShutDown() {}
+
+bool XApp::GetSaveName(SV::String&, XDocument*, XData*, int)
+{
+    return false;
+}
+
+void XApp::ChangeStudyByStudyId(unsigned short, unsigned short) {}
+
+XDocument* XApp::ActivateXDoc(XDocument* document, XData*)
+{
+    return document;
+}
+
+bool XApp::AppCommand(int)
+{
+    return false;
+}
+
+void XApp::LoadConfig() {}
+void XApp::SaveConfig() {}
+void XApp::ReceiveDeleteMessage(XData*) {}
+
+bool XApp::PrintData(COLLECT_PAGES, XData*)
+{
+    return false;
+}
+
+bool XApp::PreviewData(COLLECT_PAGES, XData*)
+{
+    return false;
+}
