@@ -1,6 +1,7 @@
-# vexa_add_resources(<target> <file> [NAME <name>])
+# vexa_add_resources(<target> <file>... [NAME <name>])
 # Embeds a library's resource text into the library: a generated source
-# registers the bytes of <file> under <name> (default: the target's name)
+# registers the bytes of the files, joined in the order given, under <name>
+# (default: the target's name)
 # while the library is loaded, where SV::ResMgr("<name>") finds them. The
 # source is generated again whenever the resource file changes.
 #
@@ -8,7 +9,14 @@
 # VEXA_RES_NAME set, this file writes that source.
 
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED VEXA_RES_INPUT)
-  file(READ "${VEXA_RES_INPUT}" _hex HEX)
+  # Several files are joined with a line break between them; a record
+  # never spans two files.
+  string(REPLACE "|" ";" _inputs "${VEXA_RES_INPUT}")
+  set(_hex "")
+  foreach(_in IN LISTS _inputs)
+    file(READ "${_in}" _part HEX)
+    string(APPEND _hex "${_part}0a")
+  endforeach()
   string(LENGTH "${_hex}" _len)
   math(EXPR _bytes "${_len} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," _body "${_hex}")
@@ -27,10 +35,10 @@ endif()
 
 set(_VEXA_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
-function(vexa_add_resources target file)
+function(vexa_add_resources target)
   cmake_parse_arguments(R "" "NAME" "" ${ARGN})
-  if(R_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "vexa_add_resources(${target}) had unparsed arguments: ${R_UNPARSED_ARGUMENTS}")
+  if(NOT R_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vexa_add_resources(${target}) needs at least one resource file")
   endif()
   if(NOT TARGET ${target})
     return()
@@ -38,12 +46,17 @@ function(vexa_add_resources target file)
   if(NOT R_NAME)
     set(R_NAME ${target})
   endif()
-  get_filename_component(input ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(inputs "")
+  foreach(file IN LISTS R_UNPARSED_ARGUMENTS)
+    get_filename_component(input ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND inputs ${input})
+  endforeach()
+  list(JOIN inputs "|" input)
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -DVEXA_RES_INPUT=${input} -DVEXA_RES_OUTPUT=${output}
             -DVEXA_RES_NAME=${R_NAME} -P ${_VEXA_RESOURCES_SCRIPT}
-    DEPENDS ${input} ${_VEXA_RESOURCES_SCRIPT}
+    DEPENDS ${inputs} ${_VEXA_RESOURCES_SCRIPT}
     COMMENT "Embedding resources of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
