@@ -1,0 +1,163 @@
+#pragma once
+// The program's one application object. Main runs the whole life of the
+// program: the single-instance hand-over, the start-up of the framework
+// from the study table, the login, the configuration, crash recovery, the
+// event loop and the shut-down.
+//
+// The operations are implemented by topic:
+//   vexa_app.cpp        object, start-up, single instance, shut-down,
+//                       recovery, folder check, GxP mode after login
+//   app_commands.cpp    menu and tool-box commands, the "Open" event,
+//                       closing, the questions before closing, study change
+//   app_config.cpp      the group "XApplication" of the preferences
+//   (dialogs section)   login, user registration, splash, settings
+//                       dialogs: in the dialog owners' own files
+
+#include "framework/x_app.h"
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+#include <memory>
+
+class ModelessAbout;
+class SingleInstance;
+class XData;
+class XDocument;
+class XRegistrationInterface;
+
+namespace SV {
+class Window;
+}
+
+// Makes sure the configuration folder can be used by this user: on this
+// platform it only checks that the folder exists and may be read, written
+// and searched; it never widens anybody's rights.
+bool GrantConfigFolderAccess(const SV::String& folder);
+
+class VexaApp : public XApp
+{
+public:
+    // Menu ids the program's own commands use.
+    enum : unsigned short
+    {
+        MENU_FILE = 1100,
+        MENU_OPTIONS = 1400,
+        MENU_REGISTRATION = 1415,
+        MENU_ACQUIRE = 1111,
+        MENU_SELECT_SOURCE = 1112,
+        MENU_CONVERT_DRAVON = 1113,
+        MENU_IMAGE_SEARCH_PATH = 1401,
+        MENU_AUTO_EXPORT = 1411,
+        MENU_DEFAULT_AUTO_EXPORT = 1412,
+        RECENT_FILES_BASE = 1150,
+    };
+
+    VexaApp();
+    ~VexaApp() override;
+
+    // --- Start-up, single instance, shut-down (vexa_app.cpp) ------------
+    void Main(int argc, char** argv) override;
+    void InitVersion();
+    // Application name, national formats, font, shared drawing objects,
+    // default parameters, random seed and splash; true when a splash shows.
+    bool InitAppEnvironment(bool showSplash);
+    // Loads the configuration when the configuration folder exists,
+    // otherwise warns and keeps the built-in defaults.
+    bool CheckConfigPath();
+    // Offers the user's own autosave copy that a crash left behind; true
+    // when it opened one.
+    bool OfferRecovery();
+    // The study list from the study table, then the framework's start-up.
+    void InitXApp(const char* programFile) override;
+    // After a login: GxP mode of every GxP study by the user level, then the
+    // active study (or the default one) entered again.
+    void ApplyUserGlpMode();
+    // Whether a command line starts without the splash window (a first
+    // argument whose second character is 'd', such as "-d" or "/dde").
+    static bool SkipsSplash(int argc, char** argv);
+
+    // --- Commands, events, closing, study change (app_commands.cpp) -----
+    bool AppCommand(int command) override;
+    void AppEvent(const SV::String& event, const SV::String& data) override;
+    void InitMenuBar() override;
+    bool Close() override;
+    bool CloseAll() override;
+    bool QueryCloseData(XData* data) override;
+    // The same question when the study changes: asked only for a changed
+    // evaluation.
+    bool QueryCloseOnStudyChange(XData* data);
+    bool GetSaveName(SV::String& name, XDocument* document, XData* data, int kind) override;
+    bool SearchImageData(XData* data) override;
+    void ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId) override;
+
+    // Commands whose work comes with the image modules. Each one's menu
+    // item stays disabled until it is filled; called anyway, each says so
+    // and returns false.
+    bool ConvertListModeData();
+    bool AcquireTwain();
+    bool SelectTwainSource();
+    bool EditImageSearchPath();
+    bool PromptAutoExportSetting(XData* data);
+    bool EditDefaultAutoExportSetting(SV::Window* parent);
+    // Whether the commands above have their implementation (all false yet).
+    static bool IsCommandAvailable(unsigned short id);
+    // Disables the items whose command is not available, in both bars.
+    void DisableUnavailableCommands();
+
+    // --- The group "XApplication" of the preferences (app_config.cpp) ---
+    void LoadConfig() override;
+    void SaveConfig() override;
+
+    // --- Members -----------------------------------------------------------
+    const SV::String& GetRawDataPath() const { return rawDataPath_; }
+    void SetRawDataPath(const SV::String& path) { rawDataPath_ = path; }
+    const SV::String& GetRawDataFilter() const { return rawDataFilter_; }
+    const SV::String& GetDataPath() const { return dataPath_; }
+    void SetDataPath(const SV::String& path) { dataPath_ = path; }
+    bool IsSubDirDataPath() const { return subDirDataPath_; }
+    void SetSubDirDataPath(bool on) { subDirDataPath_ = on; }
+    const SV::String& GetUserDatabasePath() const { return userDatabasePath_; }
+    bool IsExitProgram() const { return exitProgram_; }
+    void SetExitProgram(bool on) { exitProgram_ = on; }
+    bool IsTwainAvailable() const { return twainAvailable_; }
+    short GetTwainTransfer() const { return twainTransfer_; }
+    const SV::String& GetTwainFileFormat() const { return twainFileFormat_; }
+    XData* GetAcquisitionData() const { return acquisitionData_; }
+
+    // =====================================================================
+    // Section of the login, registration, splash and settings dialogs.
+    // Declared here, implemented in the dialog owners' files
+    // (app/login_dialog.cpp, app/about_window.cpp, app/dlg_preferences.cpp,
+    // app/autosave_settings.cpp, ...), never in the files named above.
+    // ---------------------------------------------------------------------
+    // The login step: folder check, registration front end, login dialog,
+    // user information, menu item 1415, GxP mode. False ends the program.
+    bool Login();
+    // Menu 1415: create the database, manage users or change the password.
+    bool UserRegistration();
+    // Text and help text of menu item 1415 in both menu bars for the
+    // protection and user level of the registration.
+    void SetRegistrationMenuItem(XRegistrationInterface& registration);
+    // Hides and destroys the splash window, if any.
+    void CloseSplash();
+    // The splash window made by InitAppEnvironment (null when none).
+    ModelessAbout* GetSplash() const { return splash_; }
+    // =====================================================================
+
+protected:
+    // --- Fields ------------------------------------------------------------
+    SV::String rawDataPath_;
+    SV::String rawDataFilter_;
+    SV::String dataPath_;
+    bool subDirDataPath_ = false;
+    SV::String userDatabasePath_;
+    bool exitProgram_ = true;
+    ModelessAbout* splash_ = nullptr;
+    XData* acquisitionData_ = nullptr;
+    bool twainAvailable_ = false;
+    // The acquisition's settings, kept and written back unchanged.
+    short twainTransfer_ = 0;
+    SV::String twainFileFormat_;
+    // The hand-over of further starts to this instance.
+    std::unique_ptr<SingleInstance> instance_;
+};
