@@ -1,0 +1,102 @@
+#pragma once
+// The keys that sign and verify evaluation files. They are settings of the
+// installation, never part of the program:
+//
+//   <folder>/signing.ini   (mode 0600, owned by the user)
+//       [Signing]
+//       Private Key=<hex of the RSA private key, PKCS#8 DER>
+//       [Trusted Keys]
+//       <any name>=<hex of a public key (X.509 DER) of another installation>
+//   <folder>/signing.pub   the hex of this installation's public key
+//
+// The folder is the per-user settings folder (never one shared between
+// users). A new installation without a private key gets a fresh key pair
+// there. A key file that others may read or write, or that belongs to
+// another user, gives no signer: saving then fails rather than signing with
+// a key that may have been seen or swapped.
+
+#include "base/persist/vexa_crypto.h"
+#include "base/persist/xerror.h"
+#include "platform/sv/sv_string.h"
+
+#include <memory>
+#include <vector>
+
+class XLoader;
+
+namespace VexaCrypto {
+
+// The key server of the signing key: the private key text of the
+// installation's configuration (empty when there is none).
+class PrivateKey : public KeyServer
+{
+public:
+    explicit PrivateKey(const SV::String& folder);
+    const char* GetKey() const override { return key_.GetStr(); }
+    // Why there is no key text, or an empty text.
+    const SV::String& GetProblem() const { return problem_; }
+
+private:
+    SV::String key_;
+    SV::String problem_;
+};
+
+// The key server of this installation's public key (signing.pub).
+class PublicKey : public KeyServer
+{
+public:
+    explicit PublicKey(const SV::String& folder);
+    const char* GetKey() const override { return key_.GetStr(); }
+
+private:
+    SV::String key_;
+};
+
+} // namespace VexaCrypto
+
+class SigningKeys
+{
+public:
+    // The keys of the given folder; an empty folder means DefaultFolder().
+    explicit SigningKeys(const SV::String& folder = SV::String());
+
+    // The per-user settings folder of the program: $XDG_CONFIG_HOME (or
+    // ~/.config) + "/Kolvane/" + the application name ("Vexa" when unset).
+    static SV::String DefaultFolder();
+    // A process-wide folder in place of DefaultFolder() (tests, installers);
+    // an empty text goes back to the default.
+    static void SetFolder(const SV::String& folder);
+
+    const SV::String& GetFolder() const { return folder_; }
+    SV::String GetConfigFile() const; // signing.ini
+    SV::String GetPublicFile() const; // signing.pub
+
+    // Makes sure that the installation has a key pair: when signing.ini
+    // holds no private key, a new 2048-bit pair is made and written (the
+    // folder with mode 0700, the ini with 0600). 0 on success, else an
+    // XERROR (14 when the folder or file cannot be written).
+    XERROR EnsureKeyPair() const;
+
+    // The signer of the configured private key; null when there is no key,
+    // it cannot be decoded or its file is not private to the user.
+    // `problem` (optional) receives a text saying why.
+    std::unique_ptr<MessageSigner> CreateSigner(SV::String* problem = nullptr) const;
+
+    // The verifiers of this installation's public key and of every trusted
+    // key; keys that cannot be decoded are left out.
+    std::vector<std::unique_ptr<MessageVerifier>> CreateVerifiers() const;
+
+    // True when the newest signature block of the file read by `loader`
+    // verifies with one of the verifiers. No verifier: false (fail closed).
+    bool Verify(XLoader& loader) const;
+
+    // Adds (or replaces) a trusted public key of another installation.
+    XERROR AddTrustedKey(const SV::String& name, const SV::String& publicKeyHex) const;
+
+    // A fresh RSA key pair as upper-case hex of the DER forms (private key
+    // PKCS#8, public key X.509). False when the library fails.
+    static bool GenerateKeyPair(SV::String& privateHex, SV::String& publicHex, unsigned bits = 2048);
+
+private:
+    SV::String folder_;
+};
