@@ -1,6 +1,8 @@
 #include "framework/x_app.h"
 
 #include "framework/open_save_xdata_interface.h"
+#include "framework/study.h"
+#include "framework/x_app_ext_list.h"
 
 namespace {
 XApp* theApp = nullptr;
@@ -14,10 +16,16 @@ XApp* XApp::Get()
 XApp::XApp()
 {
     theApp = this;
+    studies_ = new StudyList;
+    documents_ = new XAppExtList;
+    extensions_ = new XAppExtList;
 }
 
 XApp::~XApp()
 {
+    delete extensions_;
+    delete documents_;
+    delete studies_;
     if (theApp == this)
         theApp = nullptr;
 }

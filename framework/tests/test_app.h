@@ -1,0 +1,95 @@
+#pragma once
+// A concrete application object for the framework's tests: answers the
+// questions the main program answers (may an evaluation close, where is its
+// image), fills its study list from small tables of module entries and runs
+// start-up and shut-down over the head-less toolkit application. Several
+// may be made and destroyed one after the other in one test process; while
+// one lives it is XApp::Get() and SV::GetpApp().
+
+#include "framework/study.h"
+#include "framework/x_app.h"
+#include "framework/x_module.h"
+#include "platform/sv/test_support.h"
+
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+class TestXApp : public XApp
+{
+public:
+    // One entry of a study: the extension name and its module file as the
+    // study table writes it ("xtestmod510.dll"; "Separator" needs no file).
+    struct Entry
+    {
+        const char* name;
+        const char* file;
+    };
+
+    TestXApp() { SV::TestSupport::EnsureApplication(); }
+    ~TestXApp() override = default;
+
+    void Main(int, char**) override {}
+
+    bool QueryCloseData(XData* data) override
+    {
+        closeAsked.push_back(data);
+        return allowClose;
+    }
+    bool SearchImageData(XData* data) override
+    {
+        searched.push_back(data);
+        return imageFound;
+    }
+
+    // Adds a study with its documents, controls and extensions in menu
+    // order; the list owns it.
+    Study* AddStudy(const char* name, uint16_t uniqueId, uint16_t familyId, uint16_t menuId,
+                    uint16_t flags, std::initializer_list<Entry> docs,
+                    std::initializer_list<Entry> ctls = {},
+                    std::initializer_list<Entry> exts = {})
+    {
+        auto* study = new Study;
+        study->SetName(SV::String(name));
+        study->SetUniqueId(uniqueId);
+        study->SetFamilyId(familyId);
+        study->SetMenuId(menuId);
+        study->SetFlags(flags);
+        study->SetVersionLong(1);
+        study->SetMenuText(SV::String(name));
+        Fill(study->GetDocList(), docs);
+        Fill(study->GetCtlList(), ctls);
+        Fill(study->GetExtList(), exts);
+        GetStudyList()->AddEntry(study);
+        return study;
+    }
+
+    // Start-up with the test program's own file (its folder holds the test
+    // modules) and shut-down.
+    void Start() { InitXApp(nullptr); }
+    void Stop() { ShutDown(); }
+
+    // The folder of the test program, where the build puts the modules.
+    static std::string BinFolder()
+    {
+        char buf[PATH_MAX] = {};
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        std::string p(buf, n > 0 ? size_t(n) : 0);
+        return p.substr(0, p.find_last_of('/'));
+    }
+
+    bool allowClose = true;
+    bool imageFound = false;
+    std::vector<XData*> closeAsked;
+    std::vector<XData*> searched;
+
+private:
+    static void Fill(Study::ModuleList& list, std::initializer_list<Entry> entries)
+    {
+        for (const Entry& e : entries)
+            list.push_back(new XModule(SV::String(e.name), SV::String(e.file ? e.file : "")));
+    }
+};
