@@ -10,7 +10,9 @@
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
+#include <vector>
 
+class Study;
 class XCommand;
 class XData;
 class XDocument;
@@ -49,15 +51,80 @@ public:
     virtual bool SaveEvaluation(XData& data) = 0;
     virtual XERROR LoadEvaluation(XData* data, const SV::String& file, unsigned short studyId,
                                   unsigned flags) = 0;
+    // Never-saved image: SaveAs; never-saved evaluation: SaveEvaluationAs;
+    // unsigned evaluation: asks first; otherwise SaveEvaluation.
     virtual bool Save(XData& data);
     virtual XERROR Load(const SV::String& file, const SV::String& filter, unsigned short access,
                         unsigned short studyId, unsigned flags) = 0;
     virtual bool Import(XDocument* document, XData* data, XCommand* command);
     virtual bool Export(XDocument* document, XData* data, XCommand* command);
 
+    // Loads an image as the master of a new evaluation (flag bit 0: do not
+    // offer existing evaluations of the image).
+    XERROR LoadMaster(XData* data, const SV::String& file, const SV::String& filter,
+                      unsigned short access, unsigned flags);
+
+    static bool LocalImageDataPath(XDocument* document, XData* data);
+
+    // File types by filter name, else by extension (both without case).
+    static bool IsFormat(const SV::String& filter, const SV::String& file,
+                         const SV::String& filterName, const SV::String& extension);
+    static bool IsVexaEvaluation(const SV::String& filter, const SV::String& file);
+    static bool IsVexaBackup(const SV::String& filter, const SV::String& file);
+    static bool IsArrayEvaluation(const SV::String& filter, const SV::String& file);
+    static bool IsArrayBackup(const SV::String& filter, const SV::String& file);
+
+    // Overwrite questions of the save dialogs: a message-box style (0 = no
+    // question) and the text to show.
+    static unsigned short LocalSaveAsOverwriteMsg(SV::String& text, const SV::String& chosen,
+                                                  const SV::String& imageFile,
+                                                  const SV::String& evaluationFile);
+    static unsigned short LocalExportOverwriteMsg(SV::String& text, const SV::String& chosen,
+                                                  const SV::String& imageFile);
+    static unsigned short LocalEvaluationOverwriteMsg(SV::String& text,
+                                                      const SV::String& evaluationFile);
+
+    // Evaluation files (vdx) in the image's folder whose stored image name
+    // is the image's long or short name, in folder order; with a study
+    // (unique id, family id; 0 = any) only those holding its data.
+    static std::vector<SV::String> FindEvaluationFiles(const SV::String& image,
+                                                       unsigned short uniqueId,
+                                                       unsigned short familyId);
+
 protected:
     explicit OpenSaveXDataInterface(const DynamicLibrary& library);
     ~OpenSaveXDataInterface() override;
+
+    // Opening from a dialog or the command line: retries read only when the
+    // file is in use or write-protected and the user agrees.
+    bool LocalOpenOneFile(const SV::String& file, const SV::String& filter, unsigned short access);
+    XERROR LoadVexaData(const SV::String& file, const SV::String& filter, unsigned short access,
+                        unsigned short studyId, unsigned flags);
+    XERROR LoadArrayData(const SV::String& file, const SV::String& filter, unsigned short access,
+                         unsigned short studyId, unsigned flags);
+
+    // The steps of LoadEvaluation in the derived interfaces.
+    static XERROR LocalLoadEvaluation(XData* data, XDocument* master);
+    static XERROR LocalLoadMaster(XData* data, XDocument* document);
+    static XERROR ShowMasterWindow(XData* data, XDocument* document);
+    static XERROR SetDefStudyIdToXData(XData* data, unsigned short studyId);
+    static XERROR CheckGlpMode(XData* data);
+    // The sequence a derived LoadEvaluation runs: information block, name,
+    // GxP check, study, then the evaluation and its image.
+    XERROR LocalLoadEvaluationFile(XData* data, const SV::String& file, unsigned short studyId,
+                                   unsigned flags);
+
+    bool LocalSaveEvaluation(XData& data);
+    static bool LocalSaveEvaluationAs(XData& data, const SV::String& evaluationFile);
+    static bool LocalSaveAs(XData& data, const SV::String& imageFile,
+                            const SV::String& imageFormat, const SV::String& evaluationFile);
+    static bool LocalExportAs(XData& data, const SV::String& imageFile,
+                              const SV::String& imageFormat);
+
+    // Existing evaluations of an image: 1 go on with the image, 2 open
+    // `chosen` instead, 0 cancelled.
+    static short FindEvaluationsOfImage(const SV::String& image, SV::String& chosen,
+                                        const Study* study);
 
     uint32_t abilities_ = 0xFFFFFFFFu;
 };
