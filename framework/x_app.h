@@ -118,13 +118,16 @@ public:
         short level = -1;
     };
 
-    // Which pair of last used path and filter (XApp::SetLastUsedPath).
+    // Which pair of last used path and filter (XApp::SetLastUsedPath): open,
+    // import, export, and save as of an image (4) or of an evaluation (5),
+    // which share one pair. Other values are ignored.
     enum USEDPATHFOR
     {
         USEDPATH_OPEN = 0,
-        USEDPATH_SAVEAS = 1,
         USEDPATH_IMPORT = 2,
         USEDPATH_EXPORT = 3,
+        USEDPATH_SAVEAS = 4,
+        USEDPATH_SAVEAS_DATA = 5,
     };
 
     XApp();
