@@ -32,6 +32,12 @@ namespace SV {
 namespace {
 
 Application* gpApp = nullptr;
+// Objects that MakeCurrent put aside, the most recent last.
+std::vector<Application*>& SetAside()
+{
+    static std::vector<Application*> aList;
+    return aList;
+}
 
 // Work per Reschedule and length of an AnyInput slice.
 constexpr int kRescheduleMs = 50;
@@ -96,7 +102,12 @@ Application::Application() : mpData(std::make_unique<ApplicationData>())
 
 Application::~Application()
 {
-    if (gpApp == this) gpApp = nullptr;
+    std::vector<Application*>& rAside = SetAside();
+    rAside.erase(std::remove(rAside.begin(), rAside.end(), this), rAside.end());
+    if (gpApp == this) {
+        gpApp = rAside.empty() ? nullptr : rAside.back();
+        if (!rAside.empty()) rAside.pop_back();
+    }
     delete mpData->pUserEvents.data();
 }
 
@@ -105,6 +116,13 @@ ApplicationData& Application::ImplData()
     // Without an application object the operations work on defaults.
     static ApplicationData aDefaults;
     return gpApp ? *gpApp->mpData : aDefaults;
+}
+
+void Application::MakeCurrent()
+{
+    if (gpApp == this) return;
+    if (gpApp) SetAside().push_back(gpApp);
+    gpApp = this;
 }
 
 Application* GetpApp()

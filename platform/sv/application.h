@@ -49,6 +49,11 @@ public:
     virtual void AppEvent(const String& rEvent, const String& rData);
     // A user event posted with PostUserEvent; default nothing.
     virtual void UserEvent(uint32_t nEvent, void* pEventData);
+    // Turns a command line (argv[0] the program, then switches starting
+    // with "-" and file names) into the application event "Open" with the
+    // file names separated by line feeds; returns the number of file names
+    // handed to AppEvent (0: no event). Implemented in app_events.cpp.
+    uint16_t DispatchAppEvents(int argc, char** argv);
     virtual void ActivateExtHelp();
     virtual void DeactivateExtHelp();
     // The program itself, called once by the start-up code.
@@ -116,6 +121,11 @@ public:
     // National formats of numbers, dates and times.
     void SetAppInternational(const International& rIntl);
     static const International& GetAppInternational();
+
+    // Makes this the application object in place of the one made before
+    // (such as the stand-in of the test helper); that one becomes the
+    // application object again when this one is destroyed.
+    void MakeCurrent();
 
     // Help: 3 = all help kinds. Kept for the callers; the layer has no help
     // viewer.
