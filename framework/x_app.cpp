@@ -63,8 +63,6 @@ bool XApp::AppCommand(int)
     return false;
 }
 
-void XApp::LoadConfig() {}
-void XApp::SaveConfig() {}
 void XApp::ReceiveDeleteMessage(XData*) {}
 
 bool XApp::PrintData(COLLECT_PAGES, XData*)
