@@ -72,6 +72,11 @@ public:
     // After a login: GxP mode of every GxP study by the user level, then the
     // active study (or the default one) entered again.
     void ApplyUserGlpMode();
+    // Makes and shows the splash window (the modeless about window).
+    void OpenSplash();
+    // Acquisition set-up and release; no source manager yet.
+    bool InitTwain();
+    void TerminateTwain();
     // Whether a command line starts without the splash window (a first
     // argument whose second character is 'd', such as "-d" or "/dde").
     static bool SkipsSplash(int argc, char** argv);

@@ -1,0 +1,128 @@
+#include "app/single_instance.h"
+
+#include "framework/single_instance_block.h"
+#include "platform/sv/instance_server.h"
+#include "platform/win/file.h"
+#include "platform/win/file_mapping.h"
+#include "platform/win/instance_channel.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+SingleInstance::SingleInstance(const SV::String& title)
+    : title_(title), lock_(std::make_unique<Win::InstanceLock>())
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    End();
+}
+
+std::string SingleInstance::RuntimePath(const char* suffix) const
+{
+    return runtime_ + "/" + title_.GetStr() + suffix;
+}
+
+std::string SingleInstance::GetSocketPath() const
+{
+    return RuntimePath(".socket");
+}
+
+SingleInstance::Role SingleInstance::Begin(int argc, char** argv)
+{
+    End();
+    runtime_ = Win::RuntimeFolder();
+    if (runtime_.empty() || title_.Len() == 0) return role_ = ROLE_FAILED;
+    // A running instance that ends while a later start waits for it leaves
+    // the lock free: the later start then runs the program itself.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (lock_->TryAcquire(RuntimePath(".lock")))
+            return role_ = BecomeFirst() ? ROLE_FIRST : ROLE_FAILED;
+        if (HandOver(argc, argv)) return role_ = ROLE_HANDED_OVER;
+    }
+    return role_ = ROLE_FAILED;
+}
+
+bool SingleInstance::BecomeFirst()
+{
+    // A block left by a crashed instance is simply taken over.
+    mapping_ = Win::CreateFileMappingA(Win::PAGING_FILE, nullptr, Win::PAGE_READWRITE, 0,
+                                       SingleInstanceBlock::kSize, title_);
+    if (!mapping_ && Win::GetLastError() == Win::ERROR_INVALID_PARAMETER) {
+        // A block of another size under our name: replace it.
+        Win::DeleteFileMappingName(title_);
+        mapping_ = Win::CreateFileMappingA(Win::PAGING_FILE, nullptr, Win::PAGE_READWRITE, 0,
+                                           SingleInstanceBlock::kSize, title_);
+    }
+    if (!mapping_) return false;
+    block_ = static_cast<unsigned char*>(
+        Win::MapViewOfFile(mapping_, Win::FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    if (!block_) {
+        Win::CloseHandle(mapping_);
+        mapping_ = 0;
+        return false;
+    }
+    std::memset(block_, 0, SingleInstanceBlock::kSize);
+    return true;
+}
+
+bool SingleInstance::SetMainWindow(uint32_t hWnd)
+{
+    if (role_ != ROLE_FIRST || !block_) return false;
+    SingleInstanceBlock::WriteMainWindow(block_, hWnd);
+    if (!server_) server_ = std::make_unique<SV::InstanceServer>();
+    return server_->Start(GetSocketPath());
+}
+
+bool SingleInstance::HandOver(int argc, char** argv)
+{
+    Win::InstanceLock handOver;
+    if (!handOver.Acquire(RuntimePath(".handover.lock"), kAnswerTimeoutMs)) return false;
+    // The running instance may still be starting: wait until its block
+    // names its main window and its socket answers.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadyTimeoutMs);
+    for (;;) {
+        Win::InstanceLock probe;
+        if (probe.TryAcquire(RuntimePath(".lock"))) return false; // it is gone
+        probe.Release();
+        const Win::HANDLE mapping = Win::OpenFileMappingA(Win::FILE_MAP_ALL_ACCESS, 0, title_);
+        unsigned char* block = mapping ? static_cast<unsigned char*>(Win::MapViewOfFile(
+                                             mapping, Win::FILE_MAP_ALL_ACCESS, 0, 0, 0))
+                                       : nullptr;
+        const uint32_t hWnd = block ? SingleInstanceBlock::ReadMainWindow(block) : 0;
+        bool sent = false;
+        if (hWnd) {
+            SingleInstanceBlock::WriteArgs(block, argc, argv);
+            Win::InstanceMessage restore{hWnd, SV::INSTANCE_MSG_RESTORE, SV::INSTANCE_RESTORE_PARAM,
+                                         0};
+            int32_t result = 0;
+            if (Win::SendInstanceMessage(GetSocketPath(), restore, result, kReadyTimeoutMs)) {
+                Win::InstanceMessage open{hWnd, 0x501, 0, 0};
+                // Sent once only: the files must not arrive twice.
+                Win::SendInstanceMessage(GetSocketPath(), open, result, kAnswerTimeoutMs);
+                sent = true;
+            }
+        }
+        if (block) Win::UnmapViewOfFile(block);
+        if (mapping) Win::CloseHandle(mapping);
+        if (sent) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void SingleInstance::End()
+{
+    if (server_) server_->Stop();
+    server_.reset();
+    if (block_) Win::UnmapViewOfFile(block_);
+    block_ = nullptr;
+    if (mapping_) Win::CloseHandle(mapping_);
+    mapping_ = 0;
+    if (role_ == ROLE_FIRST) Win::DeleteFileMappingName(title_);
+    if (lock_) lock_->Release();
+    role_ = ROLE_FAILED;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The receiving end of the messages that later starts of the program send
+// to the running one over the per-user local socket
+// (platform/win/instance_channel.h). Each message is delivered from the
+// event loop: the restore request brings the window forward (restored
+// unless it is maximised), any other message goes to the message hook
+// through Sysdepen::SendMessage. The sender gets the hook's result after
+// the hook ran, as with SendMessage.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace SV {
+
+// The request to restore a window unless it is maximised and bring it to
+// the top (WM_SYSCOMMAND with SC_RESTORE).
+constexpr uint32_t INSTANCE_MSG_RESTORE = 0x0112;
+constexpr uint32_t INSTANCE_RESTORE_PARAM = 0xF120;
+
+struct InstanceServerData;
+
+class InstanceServer
+{
+public:
+    InstanceServer();
+    ~InstanceServer();
+    InstanceServer(const InstanceServer&) = delete;
+    InstanceServer& operator=(const InstanceServer&) = delete;
+
+    // Listens at path; false when the socket cannot be made.
+    bool Start(const std::string& rPath);
+    void Stop();
+    bool IsListening() const;
+
+private:
+    void ImplHandle();
+    std::unique_ptr<InstanceServerData> mpData;
+};
+
+} // namespace SV
