@@ -1,11 +1,22 @@
 #include "framework/x_app_extension.h"
 
+#include "base/geometry/format_util.h"
 #include "base/persist/load_list.h"
 #include "framework/study.h"
+#include "framework/x_app.h"
+#include "framework/x_app_ext_list.h"
 #include "framework/x_data.h"
 #include "framework/x_doc_data.h"
 
+#include "platform/sv/clipboard.h"
 #include "platform/sv/config.h"
+#include "platform/sv/font.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
+#include "platform/sv/tool_box.h"
+
+#include <memory>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,15 +60,207 @@ void XAppExtension::WriteKey(const SV::String& key, double value) const
     WriteKey(key, SV::String(buffer));
 }
 
+short XAppExtension::ReadKey(const SV::String& key, short defaultValue) const
+{
+    SV::String text = ReadKey(key, SV::String());
+    return text.IsEmpty() ? defaultValue : short(text.ToLong());
+}
+
+void XAppExtension::WriteKey(const SV::String& key, short value) const
+{
+    WriteKey(key, SV::String(value));
+}
+
+int32_t XAppExtension::ReadKey(const SV::String& key, int32_t defaultValue) const
+{
+    SV::String text = ReadKey(key, SV::String());
+    return text.IsEmpty() ? defaultValue : text.ToLong();
+}
+
+void XAppExtension::WriteKey(const SV::String& key, int32_t value) const
+{
+    WriteKey(key, SV::String(int(value)));
+}
+
+SV::Font XAppExtension::ReadKey(const SV::String& key, const SV::Font& defaultValue) const
+{
+    SV::String text = ReadKey(key, SV::String());
+    return text.IsEmpty() ? defaultValue : FormatUtil::StringToFont(text);
+}
+
+void XAppExtension::WriteKey(const SV::String& key, const SV::Font& value) const
+{
+    WriteKey(key, FormatUtil::FontToString(value));
+}
+
+DPoint XAppExtension::ReadKey(const SV::String& key, const DPoint& defaultValue) const
+{
+    SV::String text = ReadKey(key, SV::String());
+    return text.IsEmpty() ? defaultValue : FormatUtil::StringToDPoint(text);
+}
+
+void XAppExtension::WriteKey(const SV::String& key, const DPoint& value) const
+{
+    WriteKey(key, FormatUtil::DPointToString(value));
+}
+
 XAppExtension::XAppExtension(const DynamicLibrary& library, const char* moduleFile,
                              const char* name)
-    : XModule(library, moduleFile, name), XResMgr(moduleFile, 0)
+    : XModule(library, moduleFile, name), XResMgr(moduleFile, 0), app_(XApp::Get())
 {
 }
 
-XAppExtension::XAppExtension() : XModule(SV::String("SEPARATOR"), SV::String()) {}
+XAppExtension::XAppExtension() : XModule(SV::String("SEPARATOR"), SV::String()), app_(XApp::Get())
+{
+}
 
-XAppExtension::~XAppExtension() = default;
+XAppExtension::~XAppExtension()
+{
+    // What the extension left on the clipboard goes with it: nobody can
+    // paste its format any more.
+    if (clipboardFormat_ && SV::Clipboard::HasFormat(clipboardFormat_)) SV::Clipboard::Clear();
+}
+
+void XAppExtension::InsertMenuItems(SV::Menu*, APPMENUTYPE, unsigned short) {}
+
+void XAppExtension::InsertToolBoxItem(SV::ToolBox*, unsigned short) {}
+
+SV::String XAppExtension::GetGUINameFor(XCommand*, bool)
+{
+    return name_;
+}
+
+void XAppExtension::InitData(XData&, INITDATA_ACCESS) {}
+
+void XAppExtension::ActivateDocWin(XDocWin* window)
+{
+    docWin_ = window;
+}
+
+void XAppExtension::AddFilter(FileDialogInterface&, int, XCommand*) const {}
+
+bool XAppExtension::HasFileFormat(const SV::String&, const SV::String&) const
+{
+    return false;
+}
+
+SV::String XAppExtension::GetFileExtension(const SV::String&)
+{
+    return SV::String();
+}
+
+bool XAppExtension::ImportDoc(XData&, const SV::String&, const SV::String&)
+{
+    return false;
+}
+
+bool XAppExtension::ExportDoc(const XData&, const SV::String&, const SV::String&)
+{
+    return false;
+}
+
+void XAppExtension::CheckMouseMenu() {}
+
+void XAppExtension::ChangeMouse(unsigned short, XDocWin*) {}
+
+bool XAppExtension::BackMouse(unsigned short, const SV::T_POINT<short>&)
+{
+    return false;
+}
+
+void XAppExtension::BackMenu(unsigned short id, const SV::T_POINT<short>& point)
+{
+    if (!IsResAvailable(SV::RSC_MENU, id)) return;
+    SV::ResMgr* previous = SetResManager();
+    auto popup = std::make_unique<SV::PopupMenu>(MakeResId(id));
+    SV::Resource::SetResManager(previous);
+    if (app_) app_->SetMenuHdl(popup.get());
+    if (InitBackMenu(id, popup.get())) popup->Execute(point);
+}
+
+bool XAppExtension::InitBackMenu(unsigned short, SV::Menu*)
+{
+    return true;
+}
+
+XERROR XAppExtension::GetConfig(XData*, std::vector<SV::String>&, std::vector<SV::String>&, short)
+{
+    return XERROR(3);
+}
+
+void XAppExtension::PaintOverlays(short, XOutput&, XData&) {}
+
+void XAppExtension::PrintOverlays(short, XPrinter&, XData&) {}
+
+DlgPanelWindow* XAppExtension::GetPanelWindow(SV::Window* parent, short panel, unsigned short owner)
+{
+    SV::ResMgr* previous = SetResManager();
+    DlgPanelWindow* window = CreatePanelWindow(parent, panel, owner);
+    SV::Resource::SetResManager(previous);
+    return window;
+}
+
+DlgPanelWindow* XAppExtension::CreatePanelWindow(SV::Window*, short, unsigned short)
+{
+    return nullptr;
+}
+
+void XAppExtension::SetItemMenu(SV::Menu* menu, unsigned short id)
+{
+    if (menu) menu->InsertItem(id, name_);
+}
+
+int32_t XAppExtension::MenuSelectHdl(SV::Menu* menu)
+{
+    return menu ? Command(menu->GetCurItemId()) : 0;
+}
+
+int32_t XAppExtension::ToolBoxSelectHdl(SV::ToolBox* box)
+{
+    return box ? Command(box->GetCurItemId()) : 0;
+}
+
+void XAppExtension::SetToolBoxHdl(SV::ToolBox* box)
+{
+    if (!box) return;
+    if (app_) app_->SetBoxHdl(box);
+    box->ChangeSelectHdl(LINK(this, XAppExtension, ToolBoxSelectHdl));
+}
+
+XDocWin* XAppExtension::SetDocWin(XData* data, XDocWin* window, bool master)
+{
+    return data ? data->SetWindow(XId(), window, master) : nullptr;
+}
+
+int32_t XAppExtension::MsgToAll(short sender, int message, int32_t parameter, XData* data)
+{
+    if (!app_) return 0;
+    return app_->MsgToAll(sender, message, parameter, data ? data : data_);
+}
+
+int32_t XAppExtension::MsgToXId(short target, short sender, int message, int32_t parameter,
+                                XData* data)
+{
+    if (!app_) return 0;
+    return app_->MsgToXId(target, sender, message, parameter, data ? data : data_);
+}
+
+int32_t XAppExtension::CmdToXId(short target, int command, int32_t parameter, XData* data)
+{
+    if (!app_) return 0;
+    return app_->CmdToXId(target, command, parameter, data ? data : data_);
+}
+
+int32_t XAppExtension::MsgToMouseCtl(short sender, int message, int32_t parameter, XData* data)
+{
+    if (!app_) return 0;
+    return app_->MsgToMouseXCtl(sender, message, parameter, data);
+}
+
+void XExtSeperator::InsertMenuItems(SV::Menu* menu, APPMENUTYPE, unsigned short position)
+{
+    if (menu) menu->InsertSeparator(position);
+}
 
 void XAppExtension::Acquire(SV::Window*) {}
 
