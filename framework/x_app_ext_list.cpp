@@ -77,6 +77,49 @@ int32_t XAppExtList::CmdToAny(int cmd, int32_t param, XData* data) const
     return 0;
 }
 
+void XAppExtList::PaintOverlaysAll(short kind, XOutput& output, XData& data)
+{
+    for (XAppExtension* e : entries_)
+        e->PaintOverlays(kind, output, data);
+}
+
+void XAppExtList::ChangeObserverLinks(const XObserverCommand& command) const
+{
+    for (XAppExtension* e : entries_)
+        e->ChangeObserverLinks(command);
+}
+
+XERROR XAppExtList::CreateMissingDocData(XData& data) const
+{
+    for (XAppExtension* e : entries_)
+        if (int error = e->CreateMissingDocData(data)) return XERROR(error);
+    return XERROR(0);
+}
+
+void XAppExtList::RegistrateDataAll(XLoadList* list, XData* data, short access) const
+{
+    for (XAppExtension* e : entries_)
+        e->RegistrateData(list, data, access);
+}
+
+void XAppExtList::LoadConfigAll(XData& data, short access) const
+{
+    for (XAppExtension* e : entries_)
+        e->LoadConfig(data, access);
+}
+
+void XAppExtList::SaveConfigAll(const XData& data, short access) const
+{
+    for (XAppExtension* e : entries_)
+        e->SaveConfig(data, access);
+}
+
+void XAppExtList::PrintOverlaysAll(short kind, XPrinter& printer, XData& data) const
+{
+    for (XAppExtension* e : entries_)
+        e->PrintOverlays(kind, printer, data);
+}
+
 void XAppExtList::TerminateExt(XAppExtension* entry)
 {
     entry->Terminate();

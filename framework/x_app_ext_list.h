@@ -2,6 +2,7 @@
 // The loaded extensions of one kind in display order, and the linking of one
 // extension from its module file with the version, resource and GxP checks.
 
+#include "base/persist/xerror.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
@@ -10,7 +11,11 @@
 class Study;
 class XAppExtension;
 class XData;
+class XLoadList;
 class XModule;
+class XObserverCommand;
+class XOutput;
+class XPrinter;
 
 namespace SV {
 class Window;
@@ -40,6 +45,7 @@ public:
     virtual ~XAppExtList();
 
     virtual void DeActivate(XAppExtension* const& entry, SV::Window* mainWindow);
+    virtual void PaintOverlaysAll(short kind, XOutput& output, XData& data);
 
     size_t size() const { return entries_.size(); }
     Vector::const_iterator begin() const { return entries_.begin(); }
@@ -59,6 +65,13 @@ public:
     void MsgToAll(short from, int msg, int32_t param, XData* data) const;
     void MsgDeleteToAll(XData* data) const;
     int32_t CmdToAny(int cmd, int32_t param, XData* data) const;
+    void ChangeObserverLinks(const XObserverCommand& command) const;
+    // The first non-zero error stops.
+    XERROR CreateMissingDocData(XData& data) const;
+    void RegistrateDataAll(XLoadList* list, XData* data, short access) const;
+    void LoadConfigAll(XData& data, short access) const;
+    void SaveConfigAll(const XData& data, short access) const;
+    void PrintOverlaysAll(short kind, XPrinter& printer, XData& data) const;
 
     void UnlinkAll(SV::Window* mainWindow);
     // Terminates every entry; keeps those the new study lists (same name and
