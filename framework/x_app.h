@@ -280,6 +280,49 @@ public:
     XToolBox* GetMouseToolBox() const { return mouseToolBox_; }
     SV::MenuBar* GetMainMenuBar() const { return mainMenu_; }
     SV::MenuBar* GetInitMenuBar() const { return initMenu_; }
+    XToolBox* GetMouseToolBoxTemplate() const { return mouseToolBoxTemplate_; }
+    SV::ToolBox* GetControlToolBox() const { return controlToolBox_; }
+    // The handlers SetMenuHdl installs on any menu: status bar items hidden
+    // while the application's menu is open, help texts in the status bar,
+    // a chosen item to AppCommand.
+    int32_t MenuActivateHdl(SV::Menu* menu);
+    int32_t MenuDeactivateHdl(SV::Menu* menu);
+    int32_t MenuHighlightHdl(SV::Menu* menu);
+    int32_t MenuSelectHdl(SV::Menu* menu);
+    // Handlers of the popups of the menu bars.
+    int32_t ActivateFileHdl(SV::Menu* menu);
+    int32_t SelectExportHdl(SV::Menu* menu);
+    int32_t ActivateExportHdl(SV::Menu* menu);
+    int32_t DeactivateExportHdl(SV::Menu* menu);
+    int32_t SelectImportHdl(SV::Menu* menu);
+    int32_t SelectToolHdl(SV::Menu* menu);
+    int32_t SelectEditHdl(SV::Menu* menu);
+    int32_t ActivateEditHdl(SV::Menu* menu);
+    int32_t DeactivateEditHdl(SV::Menu* menu);
+    int32_t ActivateOptionHdl(SV::Menu* menu);
+    int32_t SelectViewHdl(SV::Menu* menu);
+    int32_t ActivateViewHdl(SV::Menu* menu);
+    int32_t DeactivateViewHdl(SV::Menu* menu);
+    int32_t ActivateWindowHdl(SV::Menu* menu);
+    int32_t DeactivateWindowHdl(SV::Menu* menu);
+    int32_t SelectHelpHdl(SV::Menu* menu);
+    int32_t ActivateHelpHdl(SV::Menu* menu);
+    // Handlers of the tool boxes.
+    int32_t ActivateBoxHdl(SV::ToolBox* box);
+    int32_t DeactivateBoxHdl(SV::ToolBox* box);
+    int32_t HighlightBoxHdl(SV::ToolBox* box);
+    int32_t AppSelectHdl(SV::ToolBox* box);
+    int32_t DisplayToolSelectHdl(SV::ToolBox* box);
+    int32_t MouseSelectHdl(SV::ToolBox* box);
+    int32_t MouseOptionHdl(XToolBox* box);
+    int32_t CtlSelectHdl(SV::ToolBox* box);
+    int32_t CtlOptionHdl(XToolBox* box);
+
+private:
+    void InitHelpMenu(SV::Menu* menu, Study* study);
+    void InstallPopupHdls();
+
+public:
 
     // --- Open evaluations, autosave, window positions (x_app_data.cpp) --
     void AddXData(XData* data);
@@ -387,4 +430,7 @@ protected:
     SV::String programFile_;
     ProgressFactory* progressFactory_ = nullptr;
     SV::SysHookProc previousHook_ = nullptr;
+    // Menus, tool boxes, controls, mouse modes: the Edit popup that replaces
+    // the main bar's in studies with undo (owned).
+    SV::PopupMenu* editMenu_ = nullptr;
 };
