@@ -14,9 +14,7 @@
 #include "framework/default_parameter.h"
 #include "framework/x_app_ext_list.h"
 #include "framework/x_app_extension.h"
-#if __has_include("framework/x_ctl_list.h")
 #include "framework/x_ctl_list.h"
-#endif
 #include "framework/x_data.h"
 #include "gui/mru_list.h"
 #include "gui/x_palette.h"
@@ -25,6 +23,7 @@
 #include "platform/sv/font.h"
 #include "platform/sv/menu.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -243,27 +242,17 @@ void XApp::SaveConfig()
 // --- Configuration of one evaluation --------------------------------------
 
 namespace {
-
-// Documents, controls, other extensions, each in list order.
-template <class Fn> void ForEachList(const XApp& app, Fn fn)
+// Documents, controls, other extensions.
+std::array<const XAppExtList*, 3> ConfigOrder(const XApp& app)
 {
-#if __has_include("framework/x_ctl_list.h")
-    XAppExtList* controls = app.GetXCtlList();
-#else
-    XAppExtList* controls = nullptr;
-#endif
-    for (XAppExtList* list : {app.GetXDocList(), controls, app.GetXExtList()}) {
-        if (!list) continue;
-        for (XAppExtension* ext : *list)
-            if (ext) fn(*ext);
-    }
+    return {app.GetXDocList(), app.GetXCtlList(), app.GetXExtList()};
 }
-
 } // namespace
 
 void XApp::LoadConfig(XData& data, short access)
 {
-    ForEachList(*this, [&](XAppExtension& ext) { ext.LoadConfig(data, access); });
+    for (const XAppExtList* list : ConfigOrder(*this))
+        if (list) list->LoadConfigAll(data, access);
 
     if (preferences_) {
         preferences_->SetGroup(kSettingGroup);
@@ -286,7 +275,8 @@ void XApp::LoadConfig(XData& data, short access)
 
 void XApp::SaveConfig(const XData& data, short access)
 {
-    ForEachList(*this, [&](XAppExtension& ext) { ext.SaveConfig(data, access); });
+    for (const XAppExtList* list : ConfigOrder(*this))
+        if (list) list->SaveConfigAll(data, access);
 
     // Reading only: the evaluation's pool is shared copy-on-write.
     const ParameterPool pool = const_cast<XData&>(data).GetParameterPool();
