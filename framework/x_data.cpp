@@ -11,6 +11,7 @@
 #include "platform/sv/dir_entry.h"
 
 #include <algorithm>
+#include <utility>
 
 XData::XData()
 {
@@ -60,15 +61,21 @@ XDocData* XData::GetDocData(short xid) const
     return nullptr;
 }
 
-void XData::AddDocData(XDocData* part)
+void XData::AddDocData(XDocData* part, bool master)
 {
+    if (!part) return;
+    bool replaced = false;
     for (XDocData*& p : parts_)
         if (p->XId() == part->XId()) {
             if (p != part) delete p;
             p = part;
-            return;
+            replaced = true;
+            break;
         }
-    parts_.push_back(part);
+    if (!replaced) parts_.push_back(part);
+    if (master) masterId_ = part->XId();
+    for (const ParameterSet& set : std::as_const(pool_))
+        part->SetParameter(set);
 }
 
 bool XData::IsDirty() const

@@ -7,8 +7,10 @@
 
 #include "base/param/parameter_pool.h"
 #include "base/persist/load_data.h"
+#include "base/time_stamp.h"
 #include "base/time_stamp_loadable.h"
 #include "framework/study.h"
+#include "framework/x_app.h"
 #include "framework/x_command.h"
 #include "platform/sv/link.h"
 #include "platform/sv/sv_string.h"
@@ -16,10 +18,22 @@
 #include <cstdint>
 #include <vector>
 
+class AuditTrailInfo;
+class ParameterSet;
+class PropertyList;
 class Study;
 class XApp;
 class XAppExtList;
 class XDocData;
+class XDocWin;
+class XEditor;
+class XFileDialog;
+struct XWindowPos;
+
+namespace SV {
+class Dialog;
+class Window;
+} // namespace SV
 
 class XData : public SV::LinkHdl, public XLoadData
 {
@@ -31,6 +45,21 @@ public:
         FLAG_DIRTY = 0x04,
         FLAG_CHANGED = 0x08,
         FLAG_LOADED = 0x10,
+        FLAG_SIGNED = 0x20,
+        FLAG_VERIFIED = 0x40,
+    };
+
+    // Kinds of properties an evaluation lists (AddProperties).
+    enum PROPERTY : int
+    {
+        PROP_SUMMARY = 0,
+        PROP_IMAGE = 1,
+        PROP_EXPOSURE = 2,
+        PROP_SIGNATURE = 3,
+        PROP_AUDITTRAIL = 4,
+        PROP_PRINT = 6,
+        PROP_EXPORT = 7,
+        PROP_CALIBRATION = 8,
     };
 
     // A detached evaluation: no application, no temporary file.
@@ -60,8 +89,69 @@ public:
 
     bool HasDocData(short xid) const { return GetDocData(xid) != nullptr; }
     XDocData* GetDocData(short xid) const;
-    // Takes ownership; a part of an XId already present replaces it.
-    void AddDocData(XDocData* part);
+    // Takes ownership; a part of an XId already present replaces it. With
+    // `master` the part's XId becomes the master id. The part receives every
+    // parameter set of the pool.
+    void AddDocData(XDocData* part, bool master = false);
+    // The part's payload, null without a part.
+    void* GetData(short xid) const;
+    bool HasData(short xid) const;
+    void DeleteData(short xid);
+    const std::vector<XDocData*>& GetDocDataList() const { return parts_; }
+
+    // Initialises every part and then the evaluation itself: new data (0)
+    // and data from a file (1, 6) start clean.
+    void InitData(INITDATA_ACCESS access);
+    void ImportData(const XData& other);
+    void ApplyStudy(const Study* study);
+    // True when a part wrote the trail text of the change.
+    bool TrailChanges(AuditTrailInfo& info, SV::Window* parent);
+    void AddProperties(PropertyList& list, PROPERTY kind) const;
+    ParameterSet GetParameterSet(const SV::String& name) const;
+    void SetParameterSet(const ParameterSet& set);
+    ParameterPool& GetParameterPool() { return pool_; }
+
+    int32_t CmdToXId(short xid, int cmd, int32_t param);
+    int32_t MsgToXId(short xid, short from, int msg, int32_t param);
+
+    // --- Windows --------------------------------------------------------
+    // Registers the window under the XId; a window already registered for
+    // that XId is returned instead and `window` is not registered.
+    XDocWin* SetWindow(short xid, XDocWin* window, bool master);
+    XDocWin* GetDocWindow(short xid) const;
+    const XDocWin* GetWindow(short xid) const { return GetDocWindow(xid); }
+    XEditor* GetXEditor(short xid) const;
+    bool HasWindow(short xid) const { return GetDocWindow(xid) != nullptr; }
+    bool IsVisible(short xid) const;
+    const std::vector<XDocWin*>& GetWindowList() const { return windows_; }
+    // The window becomes the top one (z-order 0), those above it move down.
+    void ZOrder(short xid);
+    void InvalidateWindow(short xid);
+    void InvalidateAll();
+    void UpdateWindow(short xid);
+    void UpdateAll();
+    void PaintWindowOverlays(short xid);
+    // Restores a minimized window, brings any other to the top; false
+    // without the window.
+    bool ShowWindow(short xid);
+    void ShowAll();
+    bool HideWindow(short xid);
+    void HideAll();
+    // Mask 0x1 restores minimized windows, 0x2 maximized ones.
+    void RestoreAll(unsigned short mask);
+    void SaveWindowPos();
+    void RestoreWindowPos();
+    // Remembers the place of one window (closing it, saving all).
+    void SaveWindowPos(const XDocWin* window);
+    // Applies the remembered (or the control's default) place and shows it.
+    void RestoreWindowPos(XDocWin* window);
+    const std::vector<XWindowPos*>& GetWindowPositions() const { return positions_; }
+    // The master window asks the application and, when allowed, deletes the
+    // evaluation (true). Another window is remembered, closed and removed.
+    bool Close(XDocWin* window);
+    void CloseAllWindow(bool withMaster);
+    void SetTitle(XFileDialog* dialog, bool raw) const;
+    void InitDialog(SV::Dialog& dialog, unsigned short flags) const;
 
     // Reads the information block (and the old one-dimensional marker) of
     // an evaluation file; the file's access error or the container's error.
@@ -92,12 +182,41 @@ public:
     bool IsNewMaster() const { return (flags_ & FLAG_NEWMASTER) != 0; }
     const SV::String& GetFullName() const { return fullName_; }
     void SetFullName(const SV::String& name) { fullName_ = name; }
+    // The file name of the full name without its folder.
+    SV::String GetName() const;
+    // The full name becomes `name`; the window titles follow.
+    void SetDataName(const SV::String& name);
+    void SetRawDataName(const SV::String& name, bool updateWindow);
+    SV::String GetSoftwareTitleWithVersion() const;
+    bool IsSigned() const { return (flags_ & FLAG_SIGNED) != 0; }
+    void SetIsSigned(bool on) { SetFlag(FLAG_SIGNED, on); }
+    bool IsVerified() const { return (flags_ & FLAG_VERIFIED) != 0; }
+    void SetIsVerified(bool on) { SetFlag(FLAG_VERIFIED, on); }
+    void SetNewData() { flags_ |= FLAG_NEW; }
+    void ClearNewMaster() { flags_ &= ~FLAG_NEWMASTER; }
+    void ClearLoaded() { flags_ &= ~FLAG_LOADED; }
+    bool HasChangedSinceTemp() const { return (flags_ & FLAG_CHANGED) != 0; }
+    void ClearChangedSinceTemp() { flags_ &= ~FLAG_CHANGED; }
+    uint32_t GetFlags() const { return flags_; }
+    bool IsMaster(short xid) const { return masterId_ == xid; }
+    bool IsMaster(const XDocWin* window) const;
+    bool IsGlp() const;
+    void SaveLastChanged() { savedLastChanged_ = lastChanged_; }
+    void RestoreLastChanged() { lastChanged_ = savedLastChanged_; }
+    void SetLastChanged(const TimeStamp& stamp) { lastChanged_ = stamp; }
+    const TimeStamp& GetSavedLastChanged() const { return savedLastChanged_; }
 
     bool IsLoaded() const { return (flags_ & FLAG_LOADED) != 0; }
     void ClearNew() { flags_ &= ~(FLAG_NEW | FLAG_NEWMASTER); }
     bool IsNewData() const { return (flags_ & FLAG_NEW) != 0; }
-    void SetChanged() { flags_ |= FLAG_CHANGED; }
-    void SetDirty() { flags_ |= FLAG_DIRTY | FLAG_CHANGED; }
+    // Last changed now, by the logged-in user; changed since the last
+    // temporary copy.
+    void SetChanged();
+    void SetDirty()
+    {
+        flags_ |= FLAG_DIRTY;
+        SetChanged();
+    }
     bool IsDirty() const;
 
     const SV::String& GetDescription() const { return description_; }
@@ -107,8 +226,8 @@ public:
     {
         SV::String previous = description_;
         if (!(text == description_)) {
-            description_ = text;
             SetDirty();
+            description_ = text;
         }
         return previous;
     }
@@ -117,12 +236,29 @@ public:
     void SetRawDataName(const SV::String& name) { rawDataName_ = name; }
     const SV::String& GetSoftwareTitle() const { return softwareTitle_; }
     int32_t GetSoftwareVersionLong() const { return softwareVersion_; }
+    const SV::String& GetRawDataFormat() const { return rawDataFormat_; }
+    void SetRawDataFormat(const SV::String& format) { rawDataFormat_ = format; }
+    const SV::String& GetRawDataDigest() const { return rawDataDigest_; }
+    void SetRawDataDigest(const SV::String& digest) { rawDataDigest_ = digest; }
+    const TimeStamp& GetRawDataTimeStamp() const { return rawDataTimeStamp_; }
+    void SetRawDataTimeStamp(const TimeStamp& stamp) { rawDataTimeStamp_ = stamp; }
+    const SV::String& GetUserFullName() const { return userFullName_; }
+    const SV::String& GetUserId() const { return userId_; }
     short GetMasterId() const { return masterId_; }
-    void SetMasterId(short id) { masterId_ = id; }
+    // Returns the previous master id.
+    short SetMasterId(short id)
+    {
+        short previous = masterId_;
+        masterId_ = id;
+        return previous;
+    }
+    void SetChannelCount(unsigned short count) { channels_ = count; }
     unsigned short GetChannelCount() const { return channels_; }
     const TimeStamp& GetLastChanged() const { return lastChanged_; }
 
 private:
+    void SetFlag(uint32_t flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
+    void ApplyPosition(XDocWin* window, const XWindowPos& position) const;
     void RegistrateInfo(XLoadList* list, short access, void* user);
     void RegistrateStudy(XLoadList* list, short access, void* user);
     // Unrecognised entries of the study block other than those known to be
@@ -134,6 +270,7 @@ private:
     TimeStamp lastChanged_;
     SV::String rawDataName_;
     SV::String rawDataFormat_;
+    TimeStamp rawDataTimeStamp_;
     SV::String rawDataDigest_;
     short masterId_ = -1;
     unsigned short channels_ = 1;
@@ -147,6 +284,8 @@ private:
     UndoBuffer undo_{10};
     TimeStampOldLoadable savedLastChanged_;
     std::vector<XDocData*> parts_;
+    std::vector<XDocWin*> windows_;
+    std::vector<XWindowPos*> positions_;
     uint32_t flags_ = FLAG_NEW;
     const XAppExtList* lists_[3] = {};
     SV::String tempName_;

@@ -31,6 +31,8 @@ public:
 
     SV::ResMgr* GetResManager() const { return manager_; }
     unsigned short GetIdOffset() const { return idOffset_; }
+    // Documents and controls give their offset after construction.
+    void SetIdOffset(unsigned short offset) { idOffset_ = offset; }
 
 private:
     SV::ResMgr* manager_ = nullptr;

@@ -23,6 +23,8 @@ std::string Home()
 struct ValuePart : XDocData
 {
     using XDocData::XDocData;
+    void* GetData() override { return this; }
+    bool HasData() const override { return true; }
     int32_t value = 0;
     SV::String text;
     void Registrate(XLoadList* list, short, void*) override

@@ -40,6 +40,8 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 struct CountPart : XDocData
 {
     using XDocData::XDocData;
+    void* GetData() override { return this; }
+    bool HasData() const override { return true; }
     int32_t value = 0;
     bool reset = false;
     void Registrate(XLoadList* list, short, void*) override { list->Registrate(1, &value); }

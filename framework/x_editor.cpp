@@ -1,0 +1,8 @@
+#include "framework/x_editor.h"
+
+XEditor::~XEditor() = default;
+
+bool XEditor::End(bool)
+{
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Base of an editor that works inside a document window: the overlay editors
+// and the click editor. The window holds at most one editor and ends it
+// (keeping or dropping the edit) when another takes over or the window goes.
+
+#include "platform/sv/geometry.h"
+#include "platform/sv/link.h"
+
+#include <cstdint>
+
+namespace SV {
+class Window;
+}
+
+class XEditor : public SV::LinkHdl
+{
+public:
+    XEditor() = default;
+    XEditor(const XEditor&) = delete;
+    XEditor& operator=(const XEditor&) = delete;
+    virtual ~XEditor();
+
+    virtual uint16_t Id() const { return 0; }
+    // The editor's payload (what it edits); null in the base.
+    virtual const void* GetData() const { return nullptr; }
+    virtual bool SetData(const void*) { return false; }
+    virtual void Draw(const SV::T_RECTANGLE<short>&) {}
+    // Ends editing; `keep`: the edit is kept (saved as a command). Returns
+    // whether the editor ended.
+    virtual bool End(bool keep);
+    // The editor's panel window, null without one.
+    virtual SV::Window* GetPanel() const { return nullptr; }
+
+    void SetMouseId(uint16_t id) { mouseId_ = id; }
+    uint16_t GetMouseId() const { return mouseId_; }
+
+private:
+    uint16_t mouseId_ = 0;
+};
