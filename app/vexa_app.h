@@ -109,6 +109,13 @@ public:
     // Disables the items whose command is not available, in both bars.
     void DisableUnavailableCommands();
 
+    // The exit dialog: -1 cancelled, 0 close all and log in again, 1 end.
+    short AskExitMode();
+    // Templates (1107 import, 1108 export) and the settings dialogs (1300,
+    // 1402, 1403, 1407, 1408, 1803).
+    bool TemplateCommand(int command, XData* data);
+    bool SettingsCommand(int command);
+
     // --- The group "XApplication" of the preferences (app_config.cpp) ---
     void LoadConfig() override;
     void SaveConfig() override;

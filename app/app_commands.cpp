@@ -1,0 +1,529 @@
+// The program's answer to application-level actions: menu and tool-box
+// commands, the "Open" event, closing evaluations and the program, the
+// questions before closing, and the change of study.
+
+#include "app/vexa_app.h"
+
+#include "base/persist/xerror.h"
+#include "framework/open_save_xdata_interface.h"
+#include "framework/study.h"
+#include "framework/x_app_win.h"
+#include "framework/x_command.h"
+#include "framework/x_control.h"
+#include "framework/x_data.h"
+#include "framework/x_document.h"
+#include "framework/x_file_commands.h"
+#include "framework/x_message.h"
+#include "gui/gdi_util.h"
+#include "gui/mru_list.h"
+#include "platform/sv/button.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/help.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/msgbox.h"
+#include "platform/sv/print_dialog.h"
+#include "platform/sv/res_mgr.h"
+
+#include <cstdio>
+
+namespace {
+
+// The name of the master document's extension, empty when it is not linked.
+SV::String MasterTypeName(const XApp& app, const XData& data)
+{
+    const XDocument* master = app.XDocAtXId(data.GetMasterId());
+    return master ? master->GetName() : SV::String();
+}
+
+SV::String MasterModuleName(const XApp& app, const XData& data)
+{
+    const XDocument* master = app.XDocAtXId(data.GetMasterId());
+    return master ? master->GetIdentifier() : SV::String();
+}
+
+// Items of a command that is not yet available: said once, never silently
+// ignored.
+bool NotAvailable(const char* what)
+{
+    SV::InfoBox(SV::Application::GetAppWindow(),
+                SV::String(what) + " is not available in this version.")
+        .Execute();
+    return false;
+}
+
+void RemoveItemFrom(SV::MenuBar* bar, unsigned short popup, unsigned short id)
+{
+    if (!bar) return;
+    SV::PopupMenu* menu = bar->GetPopupMenu(popup);
+    if (!menu) return;
+    const uint16_t pos = menu->GetItemPos(id);
+    if (pos != SV::MENU_ITEM_NOTFOUND) menu->RemoveItem(pos);
+    GdiUtil::RemoveDoubleSeparators(*menu);
+}
+
+void EnableItemIn(SV::MenuBar* bar, unsigned short id, bool enable)
+{
+    if (!bar) return;
+    for (uint16_t i = 0; i < bar->GetItemCount(); ++i)
+        if (SV::PopupMenu* popup = bar->GetPopupMenu(bar->GetItemId(i)))
+            if (popup->GetItemPos(id) != SV::MENU_ITEM_NOTFOUND) popup->EnableItem(id, enable);
+}
+
+bool HasData(const XApp& app, const XData* data)
+{
+    for (const XData* d : app.GetXDataList())
+        if (d == data) return true;
+    return false;
+}
+
+// The exit dialog: close all and log in again, or end the program.
+class DlgExit : public SV::ModalDialog
+{
+public:
+    DlgExit(SV::Window* parent, bool exitProgram)
+        : SV::ModalDialog(parent, SV::ResId(1050, SV::RSC_MODALDIALOG, nullptr)),
+          relogin_(this, SV::ResId(1)), exit_(this, SV::ResId(2)), ok_(this, SV::ResId(1)),
+          cancel_(this, SV::ResId(1))
+    {
+        FreeResource();
+        relogin_.Check(!exitProgram);
+        exit_.Check(exitProgram);
+        GdiUtil::CenterOnParent(*this);
+    }
+    bool IsExitChecked() const { return exit_.IsChecked(); }
+    SV::RadioButton& GetReloginButton() { return relogin_; }
+    SV::RadioButton& GetExitButton() { return exit_; }
+
+private:
+    SV::RadioButton relogin_;
+    SV::RadioButton exit_;
+    SV::OKButton ok_;
+    SV::CancelButton cancel_;
+};
+
+} // namespace
+
+short VexaApp::AskExitMode()
+{
+    DlgExit dialog(GetAppWindow(), exitProgram_);
+    if (dialog.Execute() != SV::RET_OK) return -1;
+    return dialog.IsExitChecked() ? 1 : 0;
+}
+
+bool VexaApp::TemplateCommand(int command, XData* data)
+{
+    // Templates: import and export of the active evaluation's settings.
+    if (!data) return command == 1107;
+    return NotAvailable(command == 1107 ? "The import of templates" : "The export of templates");
+}
+
+bool VexaApp::SettingsCommand(int command)
+{
+    (void)command;
+    return NotAvailable("This dialog");
+}
+
+// --- Commands that come with the image modules ---------------------------
+
+bool VexaApp::IsCommandAvailable(unsigned short id)
+{
+    switch (id) {
+    case MENU_ACQUIRE:
+    case MENU_SELECT_SOURCE:
+    case MENU_CONVERT_DRAVON:
+    case MENU_IMAGE_SEARCH_PATH:
+    case MENU_AUTO_EXPORT:
+    case MENU_DEFAULT_AUTO_EXPORT:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void VexaApp::DisableUnavailableCommands()
+{
+    static const unsigned short ids[] = {MENU_ACQUIRE,        MENU_SELECT_SOURCE,
+                                         MENU_CONVERT_DRAVON, MENU_IMAGE_SEARCH_PATH,
+                                         MENU_AUTO_EXPORT,    MENU_DEFAULT_AUTO_EXPORT};
+    for (unsigned short id : ids) {
+        if (IsCommandAvailable(id)) continue;
+        EnableItemIn(GetMainMenuBar(), id, false);
+        EnableItemIn(GetInitMenuBar(), id, false);
+    }
+}
+
+bool VexaApp::ConvertListModeData()
+{
+    return NotAvailable("The conversion of Dravon data");
+}
+
+bool VexaApp::AcquireTwain()
+{
+    return NotAvailable("TWAIN acquisition");
+}
+
+bool VexaApp::SelectTwainSource()
+{
+    return NotAvailable("TWAIN acquisition");
+}
+
+bool VexaApp::EditImageSearchPath()
+{
+    return NotAvailable("The image search path");
+}
+
+bool VexaApp::PromptAutoExportSetting(XData*)
+{
+    return NotAvailable("The automatic export");
+}
+
+bool VexaApp::EditDefaultAutoExportSetting(SV::Window*)
+{
+    return NotAvailable("The automatic export");
+}
+
+bool VexaApp::SearchImageData(XData*)
+{
+    // The search for missing images comes with the image modules.
+    return false;
+}
+
+bool VexaApp::GetSaveName(SV::String& name, XDocument* document, XData* data, int kind)
+{
+    // The program's own save-as dialog comes with the image modules; until
+    // then the framework's file dialog asks.
+    return XApp::GetSaveName(name, document, data, kind);
+}
+
+// --- Commands ---------------------------------------------------------------
+
+bool VexaApp::AppCommand(int command)
+{
+    // Held for the whole command: a module may replace it meanwhile.
+    const SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave = GetOpenSaveXDataInterface();
+    XData* active = GetActiveData();
+    SV::Window* window = GetAppWindow();
+    switch (command) {
+    case 1102:
+        if (openSave) openSave->Open();
+        return true;
+    case 1104:
+        if (openSave && active) openSave->Save(*active);
+        return true;
+    case 1105:
+        if (openSave && active) openSave->SaveAs(*active);
+        return true;
+    case 1110:
+        if (openSave && active) openSave->SaveEvaluationAs(*active);
+        return true;
+    case 1106: {
+        XData* current = active;
+        if (!current || !QueryCloseData(current)) return false;
+        ChangeObserverLinks(XObserverCommand(current, nullptr, 5));
+        current->CloseAll(true);
+        if (HasData(*this, current)) {
+            if (GetActiveData() == current) ActivateData(nullptr);
+            delete current;
+        }
+        CheckAppMenu();
+        return true;
+    }
+    case 1107:
+    case 1108:
+        return TemplateCommand(command, active);
+    case 1109: {
+        if (!active) return false;
+        return NewXDataCommand(*active);
+    }
+    case MENU_ACQUIRE:
+        return AcquireTwain();
+    case MENU_SELECT_SOURCE:
+        return SelectTwainSource();
+    case MENU_CONVERT_DRAVON:
+        return ConvertListModeData();
+    case 1116:
+        PrintData(COLLECT_PRINT, nullptr);
+        return true;
+    case 1118:
+        PreviewData(COLLECT_PREVIEW, nullptr);
+        return true;
+    case 1119: {
+        SV::PrinterSetupDialog dialog(window);
+        return dialog.Execute() == SV::RET_OK;
+    }
+    case 1120:
+    case 1405:
+        // Handed to the evaluation's master document (information, image
+        // attributes).
+        if (active) CmdToXId(active->GetMasterId(), command == 1120 ? 1120 : 2, 0, active);
+        return true;
+    case 1121:
+        return Close();
+    case 1300:
+    case 1402:
+    case 1403:
+    case 1407:
+    case 1408:
+    case 1803:
+        return SettingsCommand(command);
+    case MENU_IMAGE_SEARCH_PATH:
+        return EditImageSearchPath();
+    case 1404: {
+        XDocument* document = ActiveXDoc();
+        if (!document) return false;
+        return document->Command(command) != 0;
+    }
+    case MENU_AUTO_EXPORT:
+        if (active) PromptAutoExportSetting(active);
+        return true;
+    case MENU_DEFAULT_AUTO_EXPORT:
+        return EditDefaultAutoExportSetting(window);
+    case MENU_REGISTRATION:
+        return UserRegistration();
+    case 1122:
+    case 1406:
+        return true;
+    case 1701:
+    case 1702:
+    case 1703:
+    case 1704:
+        if (GetXDataList().size() == 1 && active) active->RestoreAll(0x3);
+        if (command == 1701)
+            Cascade();
+        else if (command == 1702)
+            Tile();
+        else if (command == 1703)
+            Horizontal();
+        else
+            Vertical();
+        return true;
+    case 1705:
+        Arrange();
+        return true;
+    case 1706:
+        return CloseAll();
+    case 1707:
+        if (GetPreviewWindow())
+            PreviewData(COLLECT_PREVIEW, nullptr);
+        else if (SV::MDIWindow* mdi = GetActiveWindow())
+            mdi->Close();
+        return true;
+    case 1801:
+        SV::Help::Start(SV::HELP_CONTENTS);
+        return true;
+    case 1802:
+        SV::Help::Start(SV::HELP_INDEX);
+        return true;
+    case 1804:
+        SV::Help::EnableBalloonHelp(!SV::Help::IsBalloonHelpEnabled());
+        return true;
+    default:
+        break;
+    }
+    if (MostRecentUsedList* recent = GetRecentFiles()) {
+        const SV::String file =
+            recent->GetFullName(static_cast<uint16_t>(command), RECENT_FILES_BASE);
+        if (!file.IsEmpty()) {
+            if (openSave) openSave->OpenOneFile(file, SV::String(), 0x203);
+            return true;
+        }
+    }
+    return CmdToAny(command, 0, active) != 0;
+}
+
+void VexaApp::AppEvent(const SV::String& event, const SV::String& data)
+{
+    if (!(event == "Open")) return;
+    const SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave = GetOpenSaveXDataInterface();
+    const std::string names = data.GetStr();
+    size_t start = 0;
+    while (start <= names.size()) {
+        size_t end = names.find('\n', start);
+        if (end == std::string::npos) end = names.size();
+        const SV::String name(names.substr(start, end - start).c_str());
+        start = end + 1;
+        if (name.IsEmpty()) continue;
+        if (!openSave) {
+            // Nothing can open files yet (error 3, which shows no message):
+            // the log says what was not opened.
+            std::fprintf(stderr, "Vexa: no open interface, not opened: %s\n", name.GetStr());
+            break;
+        }
+        const std::string text = name.GetStr();
+        const size_t dot = text.rfind('.');
+        const SV::String extension(dot == std::string::npos ? "" : text.c_str() + dot + 1);
+        SV::String filter;
+        if (extension.IEquals(SV::String("vdx")))
+            filter = SV::String("VEXA Data Format");
+        else if (extension.IEquals(SV::String("vd~")))
+            filter = SV::String("VEXA Backup Files");
+        const XERROR error = openSave->Load(name, filter, 0x203, 901, 0);
+        if (error != XERROR(0)) {
+            XErrorMessage(error, name);
+            break;
+        }
+    }
+    CheckAppMenu();
+}
+
+void VexaApp::InitMenuBar()
+{
+    XApp::InitMenuBar();
+    if (!twainAvailable_) {
+        for (SV::MenuBar* bar : {GetMainMenuBar(), GetInitMenuBar()}) {
+            RemoveItemFrom(bar, MENU_FILE, MENU_ACQUIRE);
+            RemoveItemFrom(bar, MENU_FILE, MENU_SELECT_SOURCE);
+        }
+    }
+    DisableUnavailableCommands();
+}
+
+bool VexaApp::CloseAll()
+{
+    TerminateTwain();
+    return XApp::CloseAll();
+}
+
+bool VexaApp::Close()
+{
+    if (GetUserInfo().level < 1) {
+        exitProgram_ = true;
+    } else {
+        short choice = AskExitMode();
+        if (choice < 0) return false;
+        exitProgram_ = choice == 1;
+    }
+    if (!CloseAll()) return false;
+    if (!exitProgram_ && Login()) return false;
+    SV::WorkWindow* window = GetAppWindow();
+    return window ? window->Close() : true;
+}
+
+bool VexaApp::QueryCloseData(XData* data)
+{
+    if (!data || IsInProgress()) return false;
+    const SV::String typeName = MasterTypeName(*this, *data);
+    const SV::String name = data->GetName();
+    SV::String question;
+    if (data->IsNewMaster())
+        question = typeName + " document\n" + name + "\nis new.\nSave document now?";
+    else if (data->IsDirty() && data->IsNewData())
+        question = typeName + "\n" + name + "\nhas new evaluation.\nSave evaluation now?";
+    else if (data->IsDirty())
+        question = SV::String("\nEvaluation ") + GetStudyName() + " in\n" + name +
+                   "\nhas changed.\nSave evaluation now?";
+    else
+        return true;
+    const short answer =
+        SV::QueryBox(GetAppWindow(), SV::WB_YES_NO_CANCEL | SV::WB_DEF_YES, question).Execute();
+    if (answer == SV::RET_YES) {
+        const SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave =
+            GetOpenSaveXDataInterface();
+        return openSave && openSave->Save(*data);
+    }
+    return answer == SV::RET_NO;
+}
+
+bool VexaApp::QueryCloseOnStudyChange(XData* data)
+{
+    if (!data) return false;
+    if (!data->IsDirty()) return true;
+    const SV::String typeName = MasterTypeName(*this, *data);
+    const SV::String name = data->GetName();
+    SV::String question;
+    if (data->IsNewMaster())
+        question = typeName + " document\n" + name + "\nSave document now?";
+    else if (data->IsNewData())
+        question = typeName + "\n" + name + "\nhas new evaluation.\nSave evaluation now?";
+    else
+        question = SV::String("\nEvaluation ") + GetStudyName() + " in\n" + name +
+                   "\nhas changed.\nSave evaluation now?";
+    const short answer =
+        SV::QueryBox(GetAppWindow(), SV::WB_YES_NO_CANCEL | SV::WB_DEF_YES, question).Execute();
+    if (answer == SV::RET_YES) {
+        const SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave =
+            GetOpenSaveXDataInterface();
+        return openSave && openSave->Save(*data);
+    }
+    return answer == SV::RET_NO;
+}
+
+void VexaApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId)
+{
+    bool closeAll = true;
+    ChangeMouse(static_cast<unsigned short>(0xFFFF));
+    XData* remembered = GetActiveData();
+    StudyList* studies = GetStudyList();
+    const Study* study = studies ? studies->SearchByStudyId(uniqueId, familyId) : nullptr;
+    if (!study) return;
+
+    if (!GetXDataList().empty()) {
+        const XData& first = *GetXDataList().front();
+        const SV::String module = MasterModuleName(*this, first);
+        for (const XModule* doc : study->GetDocList())
+            if (doc && !module.IsEmpty() && doc->GetIdentifier().IEquals(module)) closeAll = false;
+        if (closeAll) {
+            SV::String master;
+            if (first.GetMasterId() == 10)
+                master = SV::String("Single Grayscale Image");
+            else if (first.GetMasterId() == 16)
+                master = SV::String("Multiple Grayscale Image Set");
+            else
+                master = MasterTypeName(*this, first);
+            SV::String text = SV::String("Evaluation '") + study->GetName() +
+                              "' does not contain '" + master + "' data.\n" +
+                              "\nClose all data and change to '" + study->GetName() + "' anyway?";
+            text.ConvertLineEnd();
+            if (SV::QueryBox(GetAppWindow(), SV::WB_YES_NO | SV::WB_DEF_NO, text).Execute() !=
+                SV::RET_YES)
+                return;
+        }
+    }
+
+    const std::vector<XData*> open = GetXDataList();
+    for (XData* data : open) {
+        if (!QueryCloseOnStudyChange(data)) {
+            if (HasData(*this, remembered)) ActivateData(remembered);
+            return;
+        }
+        ActivateData(nullptr);
+        data->CloseAllWindow(closeAll);
+    }
+    ActivateData(nullptr);
+    ChangeMouse(static_cast<unsigned short>(1901));
+
+    if (closeAll) {
+        while (!GetXDataList().empty()) {
+            XData* data = GetXDataList().front();
+            data->CloseAll(true);
+            if (data == remembered) remembered = nullptr;
+            if (HasData(*this, data)) delete data;
+        }
+    } else {
+        for (XData* data : std::vector<XData*>(GetXDataList())) {
+            data->CloseAll(false);
+            data->ResetData();
+        }
+    }
+
+    if (XControl* control = ActiveXCtl()) ActivateControl(control, false);
+    XApp::ChangeStudyByStudyId(uniqueId, familyId);
+    if (remembered && HasData(*this, remembered)) ActivateData(remembered);
+
+    const Study* now = GetActiveStudy();
+    const bool glpMode = now && (now->GetFlags() & 0x0007) == 0x0007;
+    for (XData* data : std::vector<XData*>(GetXDataList())) {
+        data->ApplyStudy(now);
+        INITDATA_ACCESS access = INITDATA_RESET;
+        if (!data->IsNewData() && !glpMode) {
+            const bool hadBlock = LoadXData(data, data->GetFullName()) == XERROR(0);
+            access = hadBlock ? INITDATA_LOADED : INITDATA_NEW;
+        }
+        InitData(*data, access);
+    }
+
+    XControl* master = GetStudyMasterCtl();
+    AcquireXCtl(master ? master->GetFirstMenuId() : 0);
+    if (remembered && HasData(*this, remembered)) ActivateData(remembered);
+    CheckAppMenu();
+}
