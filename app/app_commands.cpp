@@ -347,7 +347,7 @@ void VexaApp::AppEvent(const SV::String& event, const SV::String& data)
             // Nothing can open files yet (error 3, which shows no message):
             // the log says what was not opened.
             std::fprintf(stderr, "Vexa: no open interface, not opened: %s\n", name.GetStr());
-            break;
+            continue;
         }
         const std::string text = name.GetStr();
         const size_t dot = text.rfind('.');

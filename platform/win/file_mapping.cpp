@@ -19,6 +19,10 @@ namespace Win {
 
 namespace {
 
+// The handle table keeps the generic access bits.
+constexpr DWORD kGenericRead = 0x80000000u;
+constexpr DWORD kGenericWrite = 0x40000000u;
+
 // Views and their lengths, for UnmapViewOfFile.
 std::mutex& ViewMutex()
 {
@@ -110,8 +114,8 @@ HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWO
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    FileHandles::Register(fd, protect == PAGE_READWRITE ? (FILE_MAP_READ | FILE_MAP_WRITE)
-                                                        : FILE_MAP_READ);
+    FileHandles::Register(fd, protect == PAGE_READWRITE ? (kGenericRead | kGenericWrite)
+                                                        : kGenericRead);
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return fd;
 }
@@ -134,7 +138,7 @@ HANDLE OpenFileMappingA(DWORD access, BOOL, const char* name)
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
-    FileHandles::Register(fd, write ? (FILE_MAP_READ | FILE_MAP_WRITE) : FILE_MAP_READ);
+    FileHandles::Register(fd, write ? (kGenericRead | kGenericWrite) : kGenericRead);
     SetLastError(ERROR_SUCCESS);
     return fd;
 }
@@ -147,7 +151,7 @@ void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offset
         return nullptr;
     }
     const bool write = (access & FILE_MAP_WRITE) != 0;
-    if (write && !(allowed & FILE_MAP_WRITE)) {
+    if (write && !(allowed & kGenericWrite)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
