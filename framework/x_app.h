@@ -26,8 +26,8 @@
 #include "platform/sv/application.h"
 #include "platform/sv/geometry.h"
 #include "platform/sv/link.h"
-#include "platform/sv/sysdepen.h"
 #include "platform/sv/sv_string.h"
+#include "platform/sv/sysdepen.h"
 #include "platform/sv/timer.h"
 
 #include <cstdint>
@@ -49,6 +49,7 @@ class XDocData;
 class XDocWin;
 class XDocument;
 class XLoadList;
+class XModule;
 class XObserverCommand;
 class XOutput;
 class XPrintList;
@@ -241,6 +242,15 @@ public:
     void ChangeObserverLinks(const XObserverCommand& command);
     XERROR CreateMissingDocData(XData& data);
     void RegistrateData(XLoadList* list, XData* data, short access);
+    // Closes the print preview when it is shown.
+    void ClosePreviewDoc();
+    // The built-in print preview document, linked for the study entry
+    // "Preview": made by create (null: link result 4) and its preview
+    // closed by close before all evaluations are closed. Given by the print
+    // preview's code.
+    using PreviewCreateProc = XAppExtension* (*)(XApp& app);
+    using PreviewCloseProc = void (*)(XAppExtension* preview);
+    static void SetPreviewHooks(PreviewCreateProc create, PreviewCloseProc close);
 
     // --- Study switching (x_app_study.cpp) ------------------------------
     void ChangeStudyByMenuId(unsigned short menuId);
@@ -249,9 +259,20 @@ public:
     long SelectStudyHdl(SV::MenuButton* button);
     long ClickStudyHdl(SV::PushButton* button);
 
+protected:
+    // Links the study's entries of one kind that the list lacks and puts
+    // the list in the study's order, with a separator for each "Separator"
+    // entry; link messages go to parent.
+    void LinkStudyModules(Study* study, XAppExtList* list, const std::vector<XModule*>& entries,
+                          SV::Window* parent);
+
+public:
     // --- Menus, tool boxes, controls, mouse modes (x_app_menu.cpp) ------
     void InitStudyMenu();
+    // The main bar as the application's menu; the library's form takes
+    // any bar.
     void SetAppMenu();
+    using SV::Application::SetAppMenu;
     void SetInitMenu();
     void CheckAppMenu();
     void SetPreviewMenu(bool on);
@@ -323,7 +344,6 @@ private:
     void InstallPopupHdls();
 
 public:
-
     // --- Open evaluations, autosave, window positions (x_app_data.cpp) --
     void AddXData(XData* data);
     void RemoveXData(XData* data);
@@ -385,6 +405,9 @@ public:
     void GetDefaultPrinterA();
     void SetPreviewWindow(SV::Window* window);
     SV::Window* GetPreviewWindow() const { return previewWindow_; }
+    // Replaces the printer object by one for the named printer (the printer
+    // setup dialog chose another one), keeping copies and the orientation.
+    void ChangePrinterA(const SV::String& name, uint16_t orientation);
 
 protected:
     void UnlinkAll();
@@ -430,7 +453,4 @@ protected:
     SV::String programFile_;
     ProgressFactory* progressFactory_ = nullptr;
     SV::SysHookProc previousHook_ = nullptr;
-    // Menus, tool boxes, controls, mouse modes: the Edit popup that replaces
-    // the main bar's in studies with undo (owned).
-    SV::PopupMenu* editMenu_ = nullptr;
 };

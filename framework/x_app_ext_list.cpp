@@ -2,6 +2,7 @@
 
 #include "base/persist/dynamic_library.h"
 #include "framework/x_app_extension.h"
+#include "platform/sv/msgbox.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -241,4 +242,14 @@ SV::String LinkErrorText(unsigned short code, const char* moduleFile, const char
     else
         return SV::String();
     return SV::String(buffer);
+}
+
+void LinkErrorBox(unsigned short code, const char* moduleFile, const char* name, SV::Window* parent)
+{
+    SV::String text = LinkErrorText(code, moduleFile, name);
+    if (text.IsEmpty()) return;
+    if (code == XLINK_MINORVERSION)
+        SV::WarningBox(parent, SV::WB_OK, text).Execute();
+    else
+        SV::ErrorBox(parent, SV::WB_OK, text).Execute();
 }

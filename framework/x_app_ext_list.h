@@ -104,3 +104,8 @@ void DeleteExtension(XAppExtension* extension);
 
 // The message shown for a link result, empty for 0, 8 and unknown codes.
 SV::String LinkErrorText(unsigned short code, const char* moduleFile, const char* name);
+
+// Shows the message of a link result modally with an OK button: an error
+// box for 1 to 6, a warning box for 7, nothing otherwise.
+void LinkErrorBox(unsigned short code, const char* moduleFile, const char* name,
+                  SV::Window* parent);

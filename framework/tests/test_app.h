@@ -49,8 +49,7 @@ public:
     // order; the list owns it.
     Study* AddStudy(const char* name, uint16_t uniqueId, uint16_t familyId, uint16_t menuId,
                     uint16_t flags, std::initializer_list<Entry> docs,
-                    std::initializer_list<Entry> ctls = {},
-                    std::initializer_list<Entry> exts = {})
+                    std::initializer_list<Entry> ctls = {}, std::initializer_list<Entry> exts = {})
     {
         auto* study = new Study;
         study->SetName(SV::String(name));
