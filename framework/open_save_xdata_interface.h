@@ -87,9 +87,8 @@ public:
     // Evaluation files (vdx) in the image's folder whose stored image name
     // is the image's long or short name, in folder order; with a study
     // (unique id, family id; 0 = any) only those holding its data.
-    static std::vector<SV::String> FindEvaluationFiles(const SV::String& image,
-                                                       unsigned short uniqueId,
-                                                       unsigned short familyId);
+    static std::vector<SV::String>
+    FindEvaluationFiles(const SV::String& image, unsigned short uniqueId, unsigned short familyId);
 
 protected:
     explicit OpenSaveXDataInterface(const DynamicLibrary& library);
@@ -116,8 +115,8 @@ protected:
 
     bool LocalSaveEvaluation(XData& data);
     static bool LocalSaveEvaluationAs(XData& data, const SV::String& evaluationFile);
-    static bool LocalSaveAs(XData& data, const SV::String& imageFile,
-                            const SV::String& imageFormat, const SV::String& evaluationFile);
+    static bool LocalSaveAs(XData& data, const SV::String& imageFile, const SV::String& imageFormat,
+                            const SV::String& evaluationFile);
     static bool LocalExportAs(XData& data, const SV::String& imageFile,
                               const SV::String& imageFormat);
 

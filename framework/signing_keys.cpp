@@ -162,7 +162,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& text, mode_t mo
     while (ok && done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
+        if (n <= 0)
+            ok = false;
         else
             done += size_t(n);
     }
@@ -237,8 +238,7 @@ PrivateKey::PrivateKey(const SV::String& folder)
     for (const IniEntry& e : ParseIni(text))
         if (SameText(e.group, kPrivateGroup) && SameText(e.key, kPrivateKey))
             key_ = SV::String(std::string_view(e.value));
-    if (key_.IsEmpty())
-        problem_ = "No signing key is configured in " + keys.GetConfigFile();
+    if (key_.IsEmpty()) problem_ = "No signing key is configured in " + keys.GetConfigFile();
 }
 
 PublicKey::PublicKey(const SV::String& folder)

@@ -95,7 +95,8 @@ public:
 
     // A fresh RSA key pair as upper-case hex of the DER forms (private key
     // PKCS#8, public key X.509). False when the library fails.
-    static bool GenerateKeyPair(SV::String& privateHex, SV::String& publicHex, unsigned bits = 2048);
+    static bool GenerateKeyPair(SV::String& privateHex, SV::String& publicHex,
+                                unsigned bits = 2048);
 
 private:
     SV::String folder_;
