@@ -416,13 +416,6 @@ bool XApp::AppCommand(int)
 // Defaults of operations other topics replace.
 void XApp::InitMenuBar() {}
 
-XDocument* XApp::ActivateXDoc(XDocument* document, XData*)
-{
-    return document;
-}
-
-void XApp::ReceiveDeleteMessage(XData*) {}
-
 bool XApp::PrintData(COLLECT_PAGES, XData*)
 {
     return false;

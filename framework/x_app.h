@@ -372,6 +372,17 @@ public:
     bool IsAutoSaveOn() const { return autoSaveOn_; }
     void SetAutoSaveOn(bool on) { autoSaveOn_ = on; }
 
+private:
+    // The autosave timer only posts message 0x500 to the main window; the
+    // pass itself runs from the message loop (AutoSaveData).
+    int32_t AutoSaveTimerHdl(SV::Timer* timer);
+    // Writes a temporary copy of an evaluation changed since its last one;
+    // 0 when written or nothing to write, 1 on failure.
+    XERROR SaveTempData(XData* data);
+    bool ConnectAutoSaveTimer();
+
+public:
+
     // --- Preferences and settings keys (x_app_config.cpp) ---------------
     void LoadConfig(XData& data, short access);
     void SaveConfig(const XData& data, short access);
@@ -453,4 +464,7 @@ protected:
     SV::String programFile_;
     ProgressFactory* progressFactory_ = nullptr;
     SV::SysHookProc previousHook_ = nullptr;
+    // Evaluation management: the autosave timer is connected to its
+    // handler when the object is made.
+    bool autoSaveConnected_ = ConnectAutoSaveTimer();
 };
