@@ -414,17 +414,7 @@ bool XApp::AppCommand(int)
 }
 
 // Defaults of operations other topics replace.
-void XApp::InitMenuBar() {}
 
-bool XApp::PrintData(COLLECT_PAGES, XData*)
-{
-    return false;
-}
-
-bool XApp::PreviewData(COLLECT_PAGES, XData*)
-{
-    return false;
-}
 
 // --- System message hook ----------------------------------------------------
 
