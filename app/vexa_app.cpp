@@ -16,6 +16,7 @@
 #include "platform/sv/help.h"
 #include "platform/sv/international.h"
 #include "platform/sv/msgbox.h"
+#include "platform/sv/res_mgr.h"
 #include "platform/sv/sysdepen.h"
 #include "platform/win/crt_rand.h"
 #include "platform/win/find_file.h"
@@ -232,6 +233,8 @@ void VexaApp::Main(int argc, char** argv)
         return;
     }
 
+    resources_ = std::make_unique<SV::ResMgr>("vexa510");
+    SV::Resource::SetResManager(resources_.get());
     InitAppEnvironment(!SkipsSplash(argc, argv));
     EnableHelp(3);
 
@@ -269,6 +272,8 @@ void VexaApp::Main(int argc, char** argv)
     DefaultParameter::Terminate();
     instance_->End();
     instance_.reset();
+    if (SV::Resource::GetResManager() == resources_.get()) SV::Resource::SetResManager(nullptr);
+    resources_.reset();
 }
 
 bool VexaApp::InitTwain()

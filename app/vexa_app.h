@@ -26,8 +26,9 @@ class XDocument;
 class XRegistrationInterface;
 
 namespace SV {
+class ResMgr;
 class Window;
-}
+} // namespace SV
 
 // Makes sure the configuration folder can be used by this user: on this
 // platform it only checks that the folder exists and may be read, written
@@ -172,4 +173,6 @@ protected:
     SV::String twainFileFormat_;
     // The hand-over of further starts to this instance.
     std::unique_ptr<SingleInstance> instance_;
+    // The program's own resources (menus, tool boxes, dialogs, texts).
+    std::unique_ptr<SV::ResMgr> resources_;
 };
