@@ -72,8 +72,14 @@ bool SingleInstance::SetMainWindow(uint32_t hWnd)
 {
     if (role_ != ROLE_FIRST || !block_) return false;
     SingleInstanceBlock::WriteMainWindow(block_, hWnd);
+    return true;
+}
+
+bool SingleInstance::StartServing()
+{
+    if (role_ != ROLE_FIRST) return false;
     if (!server_) server_ = std::make_unique<SV::InstanceServer>();
-    return server_->Start(GetSocketPath());
+    return server_->IsListening() || server_->Start(GetSocketPath());
 }
 
 bool SingleInstance::HandOver(int argc, char** argv)

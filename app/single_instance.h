@@ -39,9 +39,11 @@ public:
     // Decides the role. The first instance keeps the block mapped and
     // zeroed; a later one hands its command line over and keeps nothing.
     Role Begin(int argc, char** argv);
-    // First instance: records the main window in the block and starts to
-    // answer later starts.
+    // First instance: records the main window in the block.
     bool SetMainWindow(uint32_t hWnd);
+    // First instance: answers later starts from now on (once the message
+    // hook that takes their files is installed). Until then they wait.
+    bool StartServing();
     // Stops answering, unmaps the block, removes its name and releases the
     // lock.
     void End();

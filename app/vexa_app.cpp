@@ -244,6 +244,8 @@ void VexaApp::Main(int argc, char** argv)
     instance_->SetMainWindow(SV::Sysdepen::GethWnd(appWin));
 
     InitXApp(argc > 0 && argv ? argv[0] : nullptr);
+    // The framework's message hook now takes the files of later starts.
+    instance_->StartServing();
     twainAvailable_ = InitTwain();
     CheckAppMenu();
     CloseSplash();
