@@ -239,6 +239,27 @@ TEST_F(Registration, UserLogsInChangesPasswordAndIsRefusedWithTheOldOne)
     }
 }
 
+// What the user sees of the login dialog: written as a PNG for a look
+// (VEXA_SCREENSHOT_DIR keeps it), with the typed password masked.
+TEST_F(Registration, LoginDialogAsShown)
+{
+    MakeDatabaseWithUser("alice", "through-the-looking-glass");
+    const char* dir = std::getenv("VEXA_SCREENSHOT_DIR");
+    const std::string path = std::string(dir ? dir : std::getenv("HOME")) + "/login_dialog.png";
+    Script s;
+    s.Then([&](SV::ModalDialog& d) {
+        EXPECT_EQ(EditOf(d, 1)->GetText(), SV::String("alice")) << "the last user is proposed";
+        Type(d, 2, "secret-password");
+        EXPECT_EQ(EditOf(d, 2)->GetEchoChar(), '*');
+        EXPECT_EQ(EditOf(d, 2)->GetMaxTextLen(), REG_MAX_PASSWORD);
+        EXPECT_TRUE(SV::TestSupport::GrabToPng(d, path.c_str()));
+        Press(d, SV::RSC_CANCELBUTTON, 1);
+    });
+    auto reg = Open();
+    EXPECT_EQ(reg->LoginUser("alice"), -1);
+    EXPECT_GT(Bytes(path).size(), 1000u);
+}
+
 // The login dialog's input is prepared for correction by the error.
 TEST_F(Registration, UnknownUserClearsThePassword)
 {
