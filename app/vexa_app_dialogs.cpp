@@ -1,0 +1,163 @@
+// The application's login and user registration, and the end of the
+// splash window.
+
+#include "app/about_window.h"
+#include "app/login_dialog.h"
+#include "app/user_database.h"
+#include "app/vexa_app.h"
+
+#include "base/persist/xerror.h"
+#include "base/version.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/window.h"
+
+namespace {
+
+const char REGISTRATION[] = "VEXA Registration";
+constexpr int32_t DB_NOT_FOUND = 59 + 16 * 65536;
+
+// String ids of the registration item's texts.
+constexpr uint16_t STR_CREATE = 1080, STR_CREATE_HELP = 1081;
+constexpr uint16_t STR_CHANGE = 1082, STR_CHANGE_HELP = 1083;
+constexpr uint16_t STR_MANAGE = 1084, STR_MANAGE_HELP = 1085;
+
+void Wipe(SV::String& s)
+{
+    for (uint16_t i = 0; i < s.Len(); ++i)
+        s.SetChar(i, 0);
+    s = SV::String();
+}
+
+} // namespace
+
+// The registration front end over the configured database, or the one in
+// the configuration folder while none is configured.
+static std::unique_ptr<XRegistrationInterface>
+MakeRegistration(VexaApp& app, const SV::String& configured, SV::ResMgr* mgr)
+{
+    SV::String path = configured;
+    if (path.IsEmpty()) {
+        path = app.GetConfigPath();
+        if (!path.IsEmpty() && path.GetChar(uint16_t(path.Len() - 1)) != '/') path += "/";
+        path += "vexa.pwd";
+    }
+    auto registration = std::make_unique<XRegistrationInterface>(REGISTRATION, path.GetStr());
+    // A fresh installation has no database yet: an empty one (login off)
+    // is made; an existing file that cannot be used is never replaced.
+    if (registration->GetProtection() == -1 && registration->GetError() == DB_NOT_FOUND &&
+        registration->GetDatabase())
+        registration->GetDatabase()->CreateIfMissing();
+    registration->Init(mgr, SV::Application::GetAppWindow(), REGISTRATION);
+    return registration;
+}
+
+void VexaApp::SetRegistrationMenuItem(XRegistrationInterface& registration)
+{
+    uint16_t text = STR_CHANGE, help = STR_CHANGE_HELP;
+    // The protection, not the level, says whether the login is off: the
+    // fixed System Administrator logs in with level 0 too.
+    const int32_t protection = registration.GetProtection();
+    if (protection == 0) {
+        text = STR_CREATE;
+        help = STR_CREATE_HELP;
+        Wipe(userInfo_.password);
+        userInfo_.userName = SV::String();
+        userInfo_.fullName = SV::String();
+        userInfo_.level = 0;
+    } else if (userInfo_.level == 0 || userInfo_.level == 1) {
+        text = STR_MANAGE;
+        help = STR_MANAGE_HELP;
+        userInfo_.level = 1;
+    }
+    SV::ResMgr* mgr = resManager_ ? resManager_ : SV::Resource::GetResManager();
+    if (!mgr) return;
+    const SV::String itemText(mgr->GetString(text).c_str());
+    const SV::String helpText(mgr->GetString(help).c_str());
+    for (SV::MenuBar* bar : {GetMainMenuBar(), GetInitMenuBar()}) {
+        if (!bar) continue;
+        SV::Menu* options = bar->GetPopupMenu(MENU_OPTIONS);
+        SV::Menu* menu = options ? options : static_cast<SV::Menu*>(bar);
+        menu->SetItemText(MENU_REGISTRATION, itemText);
+        menu->SetHelpText(MENU_REGISTRATION, helpText);
+    }
+}
+
+bool VexaApp::Login()
+{
+    const SV::String folder = GetConfigPath();
+    if (!GrantConfigFolderAccess(folder)) {
+        ShowErrorMessage((SV::String("Insuffient previleges on Vexa config directory\r\n") +
+                          folder + "\r\n\r\nThe access to the program is denied.")
+                             .ConvertLineEnd()
+                             .GetStr());
+        return false;
+    }
+    auto registration = MakeRegistration(*this, userDatabasePath_, resManager_);
+    if (registration->GetProtection() == -1) {
+        registration->ErrorMessage(SV::Application::GetAppWindow(), registration->GetError());
+        return false;
+    }
+    const short before = userInfo_.level;
+    const short level = registration->LoginUser(userInfo_.userName.GetStr());
+    if (level == -1) return false;
+
+    userInfo_.userName = registration->GetCurrentUserName();
+    userInfo_.level = level;
+    userInfo_.fullName = registration->GetCurrentFullName();
+    Wipe(userInfo_.password);
+    userInfo_.password = registration->GetCurrentLoginPassword();
+    XVersion::SetSoftwareOperator(userInfo_.fullName, userInfo_.userName);
+
+    SetRegistrationMenuItem(*registration);
+    if (userInfo_.level != before || before == 1) ApplyUserGlpMode();
+    return true;
+}
+
+bool VexaApp::UserRegistration()
+{
+    auto registration = MakeRegistration(*this, userDatabasePath_, resManager_);
+    const int32_t protection = registration->GetProtection();
+    if (protection == -1) {
+        registration->ErrorMessage(SV::Application::GetAppWindow(), registration->GetError());
+        return false;
+    }
+    if (protection == 0) {
+        if (registration->CreateDatabase() == -1) return false;
+        userInfo_.userName = registration->GetCurrentUserName();
+        userInfo_.fullName = registration->GetCurrentFullName();
+        Wipe(userInfo_.password);
+        userInfo_.password = registration->GetCurrentLoginPassword();
+        userInfo_.level = 1;
+        // The item follows the reloaded database (protected now, unless the
+        // Administrator password was left empty).
+        SetRegistrationMenuItem(*registration);
+        ApplyUserGlpMode();
+        return true;
+    }
+    if (userInfo_.level == 1) {
+        const short result = registration->UserManagement();
+        if (registration->GetProtection() == 0) {
+            SetRegistrationMenuItem(*registration); // level 0, login off
+            ApplyUserGlpMode();
+        }
+        return result == 1;
+    }
+    registration->ChangePassword(userInfo_.userName.GetStr());
+    // The login password follows a change, so that a later check of the
+    // logged-in user's password asks for the new one.
+    if (registration->GetCurrentUserName() == userInfo_.userName &&
+        !registration->GetCurrentLoginPassword().IsEmpty()) {
+        Wipe(userInfo_.password);
+        userInfo_.password = registration->GetCurrentLoginPassword();
+    }
+    return true;
+}
+
+void VexaApp::CloseSplash()
+{
+    if (!splash_) return;
+    splash_->Hide();
+    delete splash_;
+    splash_ = nullptr;
+}
