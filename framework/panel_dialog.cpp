@@ -25,9 +25,9 @@ DlgPanelDialog::DlgPanelDialog(SV::Window* parent, uint16_t style) : SV::ModalDi
 {
 }
 
+// The tool box belongs to the deriving dialog and is gone by now.
 DlgPanelDialog::~DlgPanelDialog()
 {
-    if (extBox_) extBox_->ChangeSelectHdl(SV::Link());
     DestroyPanels();
 }
 

@@ -23,8 +23,8 @@
 #include "platform/sv/font.h"
 #include "platform/sv/menu.h"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -50,13 +50,32 @@ SV::String DoubleText(double value)
     return SV::String(buffer);
 }
 
-// Whole milliseconds of a stored time-out, by truncation; what no timer can
+// Whole milliseconds of a stored time-out, truncating the decimal text as
+// written: "59999.999999999999" is 59999, although the nearest double is
+// 60000. A text with an exponent goes through the double. What no timer can
 // hold (negative, not a number) becomes 0, which leaves autosave off.
-uint32_t TimeOutMilliseconds(double value)
+uint32_t TimeOutMilliseconds(const SV::String& text)
 {
+    constexpr uint64_t kMax = std::numeric_limits<uint32_t>::max();
+    const char* p = text.GetStr();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '-') return 0;
+    if (*p == '+') ++p;
+    const char* digits = p;
+    uint64_t whole = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        whole = std::min<uint64_t>(whole * 10 + (*p - '0'), kMax);
+    const char* rest = p;
+    if (*rest == '.') {
+        ++rest;
+        while (*rest >= '0' && *rest <= '9')
+            ++rest;
+    }
+    if (*rest != 'e' && *rest != 'E') return p == digits ? 0 : static_cast<uint32_t>(whole);
+    const double value = std::atof(text.GetStr());
     if (!(value >= 0)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<uint32_t>::max()))
-        return std::numeric_limits<uint32_t>::max();
+    if (value >= static_cast<double>(kMax)) return static_cast<uint32_t>(kMax);
     return static_cast<uint32_t>(value);
 }
 
@@ -100,7 +119,14 @@ SV::String XApp::ReadKey(unsigned short index) const
 
 void XApp::WriteKey(const SV::String& key, const SV::String& value)
 {
-    if (preferences_) preferences_->WriteKey(key, value);
+    if (!preferences_) return;
+    // Every write rewrites the whole file; a key that already holds the text
+    // (as the file keeps it, without outer blanks) is left alone.
+    SV::String kept = value;
+    kept.EraseLeadingAndTrailingChars(' ');
+    const SV::String missing("\x01");
+    if (preferences_->ReadKey(key, missing) == kept) return;
+    preferences_->WriteKey(key, value);
 }
 
 void XApp::WriteKey(const SV::String& key, short value)
@@ -186,8 +212,9 @@ void XApp::LoadConfig()
     exportFilter_ = ReadKey("ExportFilter", exportFilter_);
 
     autoSaveTimer_.Stop();
+    const SV::String timeOutText = ReadKey("AutoSaveTimeOut", SV::String());
     const uint32_t timeOut =
-        TimeOutMilliseconds(ReadKey("AutoSaveTimeOut", static_cast<double>(kMinAutoSaveTimeOut)));
+        timeOutText.IsEmpty() ? kMinAutoSaveTimeOut : TimeOutMilliseconds(timeOutText);
     autoSaveTimer_.SetTimeout(timeOut);
     // Autosave runs only with an interval of at least a minute; a shorter
     // one leaves it off even when the key says on.
