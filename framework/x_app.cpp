@@ -22,7 +22,6 @@
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/font.h"
 #include "platform/sv/menu.h"
-#include "platform/sv/printer.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/status_bar.h"
 
@@ -91,16 +90,14 @@ SV::String IniPath(uint16_t kind, const SV::String& programFile)
     return folder.GetFull();
 }
 
-// The application's printer is an XPrinter over a printer device it owns.
+// The application's printer object is exactly an XPrinter; the printer
+// device behind it belongs to the printing code.
 void DeletePrinter(XPrinter* printer)
 {
-    if (!printer) return;
-    SV::Printer* device = printer->GetPrinterA();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
     delete printer;
 #pragma GCC diagnostic pop
-    delete device;
 }
 
 void InvalidateImageWindow(XDocWin* window, int32_t)
@@ -414,7 +411,6 @@ bool XApp::AppCommand(int)
 }
 
 // Defaults of operations other topics replace.
-
 
 // --- System message hook ----------------------------------------------------
 

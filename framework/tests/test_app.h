@@ -6,9 +6,14 @@
 // may be made and destroyed one after the other in one test process; while
 // one lives it is XApp::Get() and SV::GetpApp().
 
+#include "base/version.h"
+#include "framework/default_parameter.h"
 #include "framework/study.h"
 #include "framework/x_app.h"
 #include "framework/x_module.h"
+#include "gui/x_palette.h"
+#include "gui/x_pen.h"
+#include "gui/x_pointer.h"
 #include "platform/sv/test_support.h"
 
 #include <climits>
@@ -29,7 +34,27 @@ public:
         const char* file;
     };
 
-    TestXApp() { SV::TestSupport::EnsureApplication(); }
+    // Sets up what the main program sets up before its application object
+    // starts: the shared pens, pointers and palette and the default
+    // parameters (kept for the process).
+    TestXApp()
+    {
+        SV::TestSupport::EnsureApplication();
+        if (GetAppName().IsEmpty()) SetAppName(SV::String("vexatest"));
+        if (XVersion::DefaultIniName().IsEmpty()) {
+            XVersionData version;
+            version.internalName = "VexaTest";
+            version.versionNumber = 0x50001;
+            version.title = "Vexa Test";
+            version.dataFilter = "*.vdx";
+            version.defaultIniName = "vexatest.ini";
+            XVersion::Init(version);
+        }
+        DefaultParameter::Init();
+        XPointer::Init();
+        XPen::Init();
+        XPalette::Init();
+    }
     ~TestXApp() override = default;
 
     void Main(int, char**) override {}

@@ -1,6 +1,7 @@
 // A small evaluation module for the framework's tests: extensions of every
 // kind of outcome the linker must tell apart, and a record of destructors.
 
+#include "framework/tests/module/log_extension.h"
 #include "framework/x_app_extension.h"
 
 #include <cstring>
@@ -30,6 +31,11 @@ private:
 };
 
 int gDestroyed = 0;
+
+__attribute__((destructor)) void ModuleUnloaded()
+{
+    TestModuleLog("unload xtestmod510");
+}
 
 TestExtension::~TestExtension()
 {
@@ -69,6 +75,23 @@ XCreateAppExt(DynamicLibrary* library, const char* file, const char* name)
     for (const Row& r : rows)
         if (strcasecmp(r.name, name) == 0)
             return new TestExtension(*library, file, name, r.xid, r.version, r.flags);
+    // Extensions that report their life in the study-change tests.
+    struct LogRow
+    {
+        const char* name;
+        short xid;
+        uint32_t flags;
+    } logRows[] = {
+        {"Log Document", 21, 0},
+        {"Log Control", 22, 0},
+        {"Log Extension", 23, 0},
+        {"Log Reload", 24, XAppExtension::FLAG_RELOAD},
+        {"Log Glp", 25, XAppExtension::FLAG_GLP},
+        {"Histogram", 26, 0},
+    };
+    for (const LogRow& r : logRows)
+        if (strcasecmp(r.name, name) == 0)
+            return new LogExtension(*library, file, r.name, r.xid, r.flags, "xtestmod510");
     if (strcasecmp(name, "No Resources") == 0) return new BareExtension(*library, 0x10005);
     if (strcasecmp(name, "Major Two Bare") == 0) return new BareExtension(*library, 0x20005);
     return nullptr;

@@ -1,0 +1,223 @@
+// The application's lookups and broadcasts over its three extension lists
+// and what an extension sends through the application.
+
+#include "base/persist/dynamic_library.h"
+#include "framework/tests/test_app.h"
+#include "framework/x_app_ext_list.h"
+#include "framework/x_app_extension.h"
+#include "framework/x_ctl_list.h"
+#include "framework/x_data.h"
+#include "gui/x_output.h"
+#include "platform/sv/config.h"
+#include "platform/sv/font.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// An extension of the test program itself, reporting what reaches it.
+class Probe : public XAppExtension
+{
+public:
+    Probe(const char* name, short xid, Log* log, int32_t answer = 0)
+        : XAppExtension(DynamicLibrary(), "", name), xid_(xid), log_(log), answer_(answer)
+    {
+        SetName(SV::String(name));
+    }
+    short XId() const override { return xid_; }
+    int32_t ReceiveMessage(short from, int msg, int32_t, XData* data) override
+    {
+        log_->push_back("msg " + std::to_string(msg) + " from " + std::to_string(from) + " to " +
+                        GetName().StdString() + (data ? " with data" : ""));
+        lastData = data;
+        return xid_;
+    }
+    int32_t ReceiveCommand(int cmd, int32_t, XData*) override
+    {
+        log_->push_back("cmd " + std::to_string(cmd) + " to " + GetName().StdString());
+        return answer_;
+    }
+    void PaintOverlays(short, XOutput&, XData&) override
+    {
+        log_->push_back("paint " + GetName().StdString());
+    }
+    unsigned short InitMenuIds(unsigned short first) override
+    {
+        menuIds_ = {first, static_cast<unsigned short>(first + 1)};
+        return static_cast<unsigned short>(first + 2);
+    }
+    XData* lastData = nullptr;
+
+private:
+    short xid_;
+    Log* log_;
+    int32_t answer_;
+};
+
+class AppExtTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        doc = Add(app.GetXDocList(), "Shared", 10, 0);
+        ctl = Add(app.GetXCtlList(), "Shared", 10, 7);
+        mouse = Add(app.GetXCtlList(), "Mouse", 11, 0);
+        ext = Add(app.GetXExtList(), "Extra", 12, 9);
+        doc->InitMenuIds(1400);
+        ctl->InitMenuIds(1500);
+        ext->InitMenuIds(1600);
+    }
+    Probe* Add(XAppExtList* list, const char* name, short xid, int32_t answer)
+    {
+        auto* p = new Probe(name, xid, &log, answer);
+        list->Append(p);
+        return p;
+    }
+
+    Log log;
+    TestXApp app;
+    Probe* doc = nullptr;
+    Probe* ctl = nullptr;
+    Probe* mouse = nullptr;
+    Probe* ext = nullptr;
+};
+
+TEST_F(AppExtTest, LookupsSearchTheListsInTheirOrder)
+{
+    EXPECT_EQ(app.AnyAppExtAtXId(10), doc) << "documents first";
+    EXPECT_EQ(app.AnyAppExtAtIdentifier("shared"), ctl) << "controls first";
+    EXPECT_EQ(app.AnyAppExtAtIdentifier("EXTRA"), ext);
+    EXPECT_EQ(app.AnyAppExtAtXId(12), ext);
+    EXPECT_EQ(app.AnyAppExtAtXId(99), nullptr);
+    EXPECT_EQ(app.AnyAppExtAtIdentifier("none"), nullptr);
+    // Only real controls and documents answer the typed lookups.
+    EXPECT_EQ(app.XCtlAtIdentifier("Shared"), nullptr);
+    EXPECT_EQ(app.XDocAtXId(10), nullptr);
+    EXPECT_EQ(app.MouseXId(), -1);
+    app.GetXCtlList()->SetMouseCtl(mouse);
+    EXPECT_EQ(app.MouseXId(), 11);
+    EXPECT_EQ(app.GetClipboardFormat(12), 0u);
+    EXPECT_EQ(app.GetPanelWindow(1501, nullptr, 0, 0), nullptr);
+}
+
+TEST_F(AppExtTest, MessagesAndCommands)
+{
+    XData evaluation;
+    app.MsgToAll(3, 1234, 0, &evaluation);
+    EXPECT_EQ(log,
+              (Log{"msg 1234 from 3 to Shared with data", "msg 1234 from 3 to Shared with data",
+                   "msg 1234 from 3 to Mouse with data", "msg 1234 from 3 to Extra with data"}));
+    log.clear();
+    EXPECT_EQ(app.MsgToXId(12, 1, 5, 0, nullptr), 12);
+    EXPECT_EQ(app.MsgToXId(99, 1, 5, 0, nullptr), 0);
+    EXPECT_EQ(app.MsgToMouseXCtl(1, 5, 0, nullptr), 0);
+    app.GetXCtlList()->SetMouseCtl(mouse);
+    EXPECT_EQ(app.MsgToMouseXCtl(1, 5, 0, nullptr), 11);
+    app.GetXCtlList()->SetActive(ctl);
+    EXPECT_EQ(app.MsgToActiveXCtl(1, 5, 0, nullptr), 10);
+    log.clear();
+    // The first non-zero answer, documents first: the document answers 0.
+    EXPECT_EQ(app.CmdToAny(77, 0, nullptr), 7);
+    EXPECT_EQ(log, (Log{"cmd 77 to Shared", "cmd 77 to Shared"}));
+    EXPECT_EQ(app.CmdToXId(12, 77, 0, nullptr), 9);
+    // Unlinking the mouse control forgets it.
+    app.GetXCtlList()->DeActivate(mouse, nullptr);
+    EXPECT_EQ(app.GetXCtlList()->GetMouseCtl(), nullptr);
+    app.GetXCtlList()->DeActivate(ctl, nullptr);
+    EXPECT_EQ(app.GetXCtlList()->GetActive(), nullptr);
+}
+
+TEST_F(AppExtTest, TheMouseControlPaintsLast)
+{
+    app.GetXCtlList()->SetMouseCtl(ctl);
+    XOutput output;
+    XData evaluation;
+    app.PaintOverlays(0, output, evaluation);
+    EXPECT_EQ(log, (Log{"paint Extra", "paint Shared", "paint Mouse", "paint Shared"}));
+}
+
+TEST_F(AppExtTest, MenuIdsFindTheirOwner)
+{
+    EXPECT_TRUE(ctl->HasMenuId(1501));
+    EXPECT_EQ(ctl->GetNthMenuId(2), 0xFFFF);
+    EXPECT_EQ(app.XCtlAtMenuId(1501), nullptr) << "not a control class";
+    EXPECT_EQ(app.XDocAtMenuId(1600), nullptr);
+}
+
+TEST_F(AppExtTest, AnExtensionSendsWithItsOwnEvaluation)
+{
+    XData evaluation;
+    XData* own = &evaluation;
+    // Without an evaluation of its own or given, the active one (none).
+    ext->MsgToXId(11, 12, 5, 0, nullptr);
+    EXPECT_EQ(mouse->lastData, nullptr);
+    ext->MsgToXId(11, 12, 5, 0, own);
+    EXPECT_EQ(mouse->lastData, own);
+    app.GetXCtlList()->SetMouseCtl(mouse);
+    mouse->lastData = nullptr;
+    EXPECT_EQ(ext->MsgToMouseCtl(12, 6, 0, own), 11);
+    EXPECT_EQ(mouse->lastData, own);
+    EXPECT_EQ(ext->CmdToXId(10, 77, 0, nullptr), 0) << "the document answers 0";
+    EXPECT_EQ(ext->MsgToAll(12, 8, 0, nullptr), 0);
+}
+
+TEST(ExtensionKeys, NumbersFontsAndPointsInTheExtensionsGroup)
+{
+    TestXApp app;
+    Log log;
+    Probe probe("Keys", 40, &log);
+    std::string path = std::string(std::getenv("TMPDIR")) + "/keys.ini";
+    SV::Config config(path.c_str());
+    XAppExtension::SetPreferences(&config);
+    probe.WriteKey("Short", short(-12));
+    probe.WriteKey("Long", int32_t(70000));
+    probe.WriteKey("Double", 0.5);
+    probe.WriteKey("Point", DPoint(1.5, -2.25));
+    SV::Font font(SV::String("Arial"), SV::T_SIZE<short>(0, 12));
+    font.ChangeWeight(SV::WEIGHT_BOLD);
+    probe.WriteKey("Font", font);
+    probe.WriteKey("Empty", SV::String());
+
+    config.SetGroup("Keys");
+    EXPECT_EQ(config.ReadKey("Short"), "-12");
+    EXPECT_EQ(config.ReadKey("Long"), "70000");
+    EXPECT_EQ(config.ReadKey("Double"), "0.500000000000");
+    EXPECT_EQ(probe.ReadKey("Short", short(1)), -12);
+    EXPECT_EQ(probe.ReadKey("Long", int32_t(1)), 70000);
+    EXPECT_EQ(probe.ReadKey("Point", DPoint()), DPoint(1.5, -2.25));
+    SV::Font back = probe.ReadKey("Font", SV::Font());
+    EXPECT_EQ(back.GetName(), "Arial");
+    EXPECT_EQ(back.GetWeight(), SV::WEIGHT_BOLD);
+    // An empty text or a missing key gives the default.
+    EXPECT_EQ(probe.ReadKey("Empty", short(5)), 5);
+    EXPECT_EQ(probe.ReadKey("Missing", int32_t(6)), 6);
+    EXPECT_EQ(probe.ReadKey("Empty", DPoint(3, 4)), DPoint(3, 4));
+    EXPECT_EQ(probe.ReadKey("Empty", font).GetName(), "Arial");
+    XAppExtension::SetPreferences(app.GetPreferencesConfig());
+}
+
+TEST(ExtensionDefaults, SlotsWithoutBehaviour)
+{
+    Log log;
+    Probe probe("Plain", 41, &log);
+    EXPECT_EQ(probe.GetGUINameFor(nullptr, true), "Plain");
+    EXPECT_FALSE(probe.HasFileFormat("a.tif", "*.tif"));
+    EXPECT_EQ(probe.GetFileExtension("*.tif"), "");
+    EXPECT_TRUE(probe.InitBackMenu(1, nullptr));
+    EXPECT_FALSE(probe.BackMouse(1, SV::T_POINT<short>(0, 0)));
+    std::vector<SV::String> keys, values;
+    EXPECT_EQ(probe.GetConfig(nullptr, keys, values, 0), XERROR(3));
+    EXPECT_EQ(probe.GetPanelWindow(nullptr, 0, 0), nullptr);
+    EXPECT_EQ(probe.SetDocWin(nullptr, nullptr, false), nullptr);
+    probe.ActivateDocWin(reinterpret_cast<XDocWin*>(&log));
+    EXPECT_EQ(probe.GetDocWin(), reinterpret_cast<XDocWin*>(&log));
+    // Without a context menu resource nothing runs.
+    probe.BackMenu(5, SV::T_POINT<short>(0, 0));
+}
+
+} // namespace

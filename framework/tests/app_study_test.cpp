@@ -1,0 +1,334 @@
+// Study switching through real modules: which extensions are loaded,
+// kept, reloaded and unloaded, in which order, with which messages, and
+// which preferences file each study uses.
+
+#include "framework/default_parameter.h"
+#include "framework/tests/test_app.h"
+#include "framework/x_app_ext_list.h"
+#include "framework/x_app_extension.h"
+#include "framework/x_ctl_list.h"
+#include "platform/sv/config.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/dir_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kMod = "xtestmod510.dll";
+constexpr const char* kAlt = "xtestalt510.dll";
+
+std::vector<std::string> Names(const XAppExtList* list)
+{
+    std::vector<std::string> names;
+    for (XAppExtension* e : *list)
+        names.push_back(e->XId() == -1 ? "-" : e->GetIdentifier().StdString());
+    return names;
+}
+
+// What the test modules report, read from the log file they append to.
+class ModuleLog
+{
+public:
+    ModuleLog()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/module-log-" +
+                std::to_string(::getpid()) + ".txt";
+        std::remove(path_.c_str());
+        ::setenv("XTEST_MODULE_LOG", path_.c_str(), 1);
+    }
+    ~ModuleLog()
+    {
+        ::unsetenv("XTEST_MODULE_LOG");
+        std::remove(path_.c_str());
+    }
+    // The lines since the last call, without the "settings reloaded"
+    // broadcasts (message 1002) of the preferences.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(path_);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("message 1002 ", 0) != 0) lines.push_back(line);
+        in.close();
+        std::remove(path_.c_str());
+        return lines;
+    }
+
+private:
+    std::string path_;
+};
+
+// Message boxes shown meanwhile, as kind and text.
+struct Boxes
+{
+    Boxes()
+    {
+        answers.OnMessage([this](const SV::MessageInfo& m) {
+            shown.push_back(std::string(m.eKind == SV::MessBoxKind::Warning ? "warning: "
+                                        : m.eKind == SV::MessBoxKind::Error ? "error: "
+                                                                            : "other: ") +
+                            m.aText.StdString());
+            return SV::RET_OK;
+        });
+    }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> r;
+        r.swap(shown);
+        return r;
+    }
+    SV::DialogTestHook::Answers answers;
+    std::vector<std::string> shown;
+};
+
+class StudySwitchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        one = app.AddStudy("Study One", 1000, 1000, 3001, 0, {{"Log Document", kMod}},
+                           {{"Log Control", kMod}},
+                           {{"Histogram", kMod},
+                            {"Separator", nullptr},
+                            {"Log Reload", kMod},
+                            {"Log Extension", kMod}});
+        two = app.AddStudy(
+            "Study Two", 1010, 1010, 3002, 0, {{"Log Document", kMod}}, {},
+            {{"Histogram", kAlt}, {"Log Reload", kMod}, {"Missing", kMod}, {"Old Minor", kMod}});
+        three = app.AddStudy("Study Three", 1020, 1020, 3003, 0, {}, {}, {{"Alt Extension", kAlt}});
+        app.SetDefaultStudyId(1000);
+        // Every test starts without remembered studies and files.
+        std::remove(app.GetUserAppIniPath().GetStr());
+    }
+
+    ModuleLog log;
+    Boxes boxes;
+    TestXApp app;
+    Study* one = nullptr;
+    Study* two = nullptr;
+    Study* three = nullptr;
+};
+
+TEST_F(StudySwitchTest, ModulesFollowTheStudyInOrderWithTheirMessages)
+{
+    app.Start();
+    EXPECT_EQ(app.GetActiveStudy(), one);
+    EXPECT_EQ(Names(app.GetXDocList()), std::vector<std::string>{"Log Document"});
+    EXPECT_EQ(Names(app.GetXCtlList()), std::vector<std::string>{"Log Control"});
+    EXPECT_EQ(Names(app.GetXExtList()),
+              (std::vector<std::string>{"Histogram", "-", "Log Reload", "Log Extension"}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{
+                              "ctor Log Document@xtestmod510",
+                              "ctor Log Control@xtestmod510",
+                              "ctor Histogram@xtestmod510",
+                              "ctor Log Reload@xtestmod510",
+                              "ctor Log Extension@xtestmod510",
+                              // documents and extensions are acquired, controls are not
+                              "acquire Log Document@xtestmod510",
+                              "acquire Histogram@xtestmod510",
+                              "acquire Log Reload@xtestmod510",
+                              "acquire Log Extension@xtestmod510",
+                          }));
+    EXPECT_TRUE(boxes.Take().empty());
+
+    app.ChangeStudyByMenuId(3002);
+    EXPECT_EQ(app.GetActiveStudy(), two);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{
+                              "terminate Log Document@xtestmod510",
+                              "terminate Histogram@xtestmod510",
+                              "terminate Log Reload@xtestmod510",
+                              "terminate Log Extension@xtestmod510",
+                              "terminate Log Control@xtestmod510",
+                              "dtor Log Control@xtestmod510",
+                              // kept: the new study lists it by name and file
+                              "terminate Log Document@xtestmod510",
+                              "terminate Histogram@xtestmod510",
+                              // same name, other module file
+                              "dtor Histogram@xtestmod510",
+                              "terminate Log Reload@xtestmod510",
+                              // always reloaded
+                              "dtor Log Reload@xtestmod510",
+                              "terminate Log Extension@xtestmod510",
+                              "dtor Log Extension@xtestmod510",
+                              "ctor Histogram@xtestalt510",
+                              "ctor Log Reload@xtestmod510",
+                              "acquire Log Document@xtestmod510",
+                              "acquire Histogram@xtestalt510",
+                              "acquire Log Reload@xtestmod510",
+                          }));
+    EXPECT_EQ(Names(app.GetXDocList()), std::vector<std::string>{"Log Document"});
+    EXPECT_TRUE(Names(app.GetXCtlList()).empty());
+    EXPECT_EQ(Names(app.GetXExtList()),
+              (std::vector<std::string>{"Histogram", "Log Reload", "Old Minor"}));
+    EXPECT_EQ(app.GetXExtList()->XExtAtIdentifier(SV::String("Histogram"))->XId(), 31);
+    // The missing extension is reported and left out; the old minor version
+    // only warns and stays.
+    EXPECT_EQ(boxes.Take(),
+              (std::vector<std::string>{"error: Error (4): Loading extension 'Missing' failed.",
+                                        "warning: Warning: Extension 'Old Minor' has wrong "
+                                        "minor version."}));
+
+    // Nothing of the first module is left: it goes after its last
+    // extension's destructor; the second module goes with its only
+    // extension and comes back for the next one.
+    app.ChangeStudyByMenuId(3003);
+    std::vector<std::string> lines = log.Take();
+    auto at = [&lines](const std::string& s) {
+        return std::find(lines.begin(), lines.end(), s) - lines.begin();
+    };
+    ASSERT_LT(at("unload xtestmod510"), long(lines.size()));
+    EXPECT_LT(at("dtor Log Document@xtestmod510"), at("unload xtestmod510"));
+    EXPECT_LT(at("dtor Log Reload@xtestmod510"), at("unload xtestmod510"));
+    EXPECT_LT(at("dtor Histogram@xtestalt510"), at("unload xtestalt510"));
+    EXPECT_LT(at("unload xtestalt510"), at("ctor Alt Extension@xtestalt510"));
+    EXPECT_EQ(lines.back(), "acquire Alt Extension@xtestalt510");
+    EXPECT_EQ(Names(app.GetXExtList()), std::vector<std::string>{"Alt Extension"});
+    EXPECT_TRUE(app.GetXDocList()->size() == 0);
+
+    app.Stop();
+    lines = log.Take();
+    // Shut-down: the last message, no study (which acquires what is left
+    // once more), then everything is unlinked.
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "message 1010 Alt Extension@xtestalt510",
+                         "acquire Alt Extension@xtestalt510", "terminate Alt Extension@xtestalt510",
+                         "dtor Alt Extension@xtestalt510", "unload xtestalt510"}));
+}
+
+TEST_F(StudySwitchTest, ChoosingTheActiveStudyChangesNothing)
+{
+    app.Start();
+    log.Take();
+    app.ChangeStudyByStudyId(1000, 1000);
+    EXPECT_EQ(log.Take(), std::vector<std::string>{});
+    // A menu id no study has does nothing either.
+    app.ChangeStudyByMenuId(4711);
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_EQ(app.GetActiveStudy(), one);
+    app.Stop();
+}
+
+TEST_F(StudySwitchTest, UnknownStudiesFallBackToTheDefaultOrToNone)
+{
+    app.Start();
+    app.ChangeStudyByMenuId(3002);
+    boxes.Take();
+    // An unknown unique id selects the default study.
+    app.ChangeStudyByStudyId(4711, 4711);
+    EXPECT_EQ(app.GetActiveStudy(), one);
+    // Unique id 0 matching nothing leaves no study and nothing loaded.
+    log.Take();
+    app.ChangeStudyByStudyId(0, 4711);
+    EXPECT_EQ(app.GetActiveStudy(), nullptr);
+    EXPECT_EQ(app.GetXDocList()->size() + app.GetXCtlList()->size() + app.GetXExtList()->size(),
+              0u);
+    EXPECT_EQ(app.GetStudyName(), "");
+    EXPECT_EQ(app.GetUniqueStudyId(), 0xFFFF);
+    app.Stop();
+}
+
+TEST_F(StudySwitchTest, EachStudyRemembersItsPreferencesFile)
+{
+    app.Start();
+    SV::DirEntry first(app.GetPreferencesName());
+    {
+        SV::Config ini(app.GetUserAppIniPath());
+        ini.SetGroup("Configuration");
+        ini.WriteKey("Study Two", "two.ini");
+    }
+    app.ChangeStudyByMenuId(3002);
+    boxes.Take();
+    SV::DirEntry second(app.GetPreferencesName());
+    EXPECT_EQ(second.GetName(), "two.ini");
+    EXPECT_EQ(second.GetPath().GetFull(), first.GetPath().GetFull());
+    {
+        SV::Config ini(app.GetUserAppIniPath());
+        ini.SetGroup("Configuration");
+        EXPECT_EQ(ini.ReadKey("Study One", ""), first.GetName());
+    }
+    // The study without a key keeps the file in use; leaving it records it.
+    app.ChangeStudyByMenuId(3003);
+    EXPECT_EQ(SV::DirEntry(app.GetPreferencesName()).GetName(), "two.ini");
+    app.ChangeStudyByMenuId(3001);
+    EXPECT_EQ(SV::DirEntry(app.GetPreferencesName()).GetName(), first.GetName());
+    {
+        SV::Config ini(app.GetUserAppIniPath());
+        ini.SetGroup("Configuration");
+        EXPECT_EQ(ini.ReadKey("Study Two", ""), "two.ini");
+        EXPECT_EQ(ini.ReadKey("Study Three", ""), "two.ini");
+    }
+    boxes.Take();
+    app.Stop();
+}
+
+TEST_F(StudySwitchTest, TheStudyNameAndTheDefaultParametersFollowTheStudy)
+{
+    app.Start();
+    // The default study has no name of its own in the title and keys.
+    EXPECT_EQ(app.GetStudyName(), "");
+    EXPECT_EQ(app.GetStudyName(true), "Study One");
+    app.ChangeStudyByMenuId(3002);
+    boxes.Take();
+    EXPECT_EQ(app.GetStudyName(), "Study Two");
+    EXPECT_EQ(app.GetUniqueStudyId(), 1010);
+    EXPECT_NE(DefaultParameter::Instance(), nullptr);
+    app.Stop();
+    // The active study's name is what the next start-up returns to.
+    SV::Config ini(app.GetUserAppIniPath());
+    ini.SetGroup("Application");
+    EXPECT_EQ(ini.ReadKey("Current", ""), "Study Two");
+}
+
+class GlpStudyTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { XAppExtension::SetUserLevel(-1); }
+    ModuleLog log;
+    Boxes boxes;
+    TestXApp app;
+};
+
+TEST_F(GlpStudyTest, AFailedGxpPartRemovesTheSuffix)
+{
+    struct Case
+    {
+        short level;
+        bool linked;
+        const char* name;
+    } cases[] = {
+        {1, true, "Glp Study (GxP)"}, // administrator
+        {2, true, "Glp Study (GxP)"}, // user in a fully GxP study
+        {0, false, "Glp Study"},      // no user protection: no GxP part
+        {-1, false, "Glp Study"},     // nobody logged in
+    };
+    Study* glp = app.AddStudy("Glp Study", 1000, 1000, 3001, 0x1, {}, {},
+                              {{"Log Glp", kMod}, {"Log Extension", kMod}});
+    app.SetDefaultStudyId(1000);
+    app.Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        XAppExtension::SetUserLevel(c.level);
+        // As a login does: full GxP mode, then the study is entered again.
+        app.SetStudyGlpMode(0x6, true);
+        EXPECT_TRUE(app.IsStudyGlp());
+        app.ChangeStudyByStudyId(1000, 1000);
+        EXPECT_EQ(app.GetXExtList()->FindModule(SV::String("Log Glp")) >= 0, c.linked);
+        EXPECT_EQ(glp->GetName(), c.name);
+        EXPECT_EQ(app.IsStudyGlp(), c.linked);
+        // The GxP extension is reloaded on every entry; the other one stays.
+        std::vector<std::string> lines = log.Take();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "dtor Log Extension@xtestmod510"), 0);
+    }
+    EXPECT_TRUE(boxes.Take().empty()) << "a refused GxP part is not reported";
+    app.Stop();
+}
+
+} // namespace

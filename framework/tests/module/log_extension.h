@@ -1,0 +1,56 @@
+#pragma once
+// Extensions of the framework's test modules that report what happens to
+// them: one line per event ("ctor Name@module", "acquire ...", "terminate
+// ...", "message 1010 Name@module", "dtor ...") and "unload module" when the
+// module file goes, appended to the file that the environment variable
+// XTEST_MODULE_LOG names (nothing without it). A file outlives the module,
+// so a test reads in which order extensions died and modules were unloaded.
+
+#include "framework/x_app_extension.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+inline void TestModuleLog(const std::string& line)
+{
+    const char* path = std::getenv("XTEST_MODULE_LOG");
+    if (!path || !*path) return;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s\n", line.c_str());
+        std::fclose(f);
+    }
+}
+
+class LogExtension : public XAppExtension
+{
+public:
+    LogExtension(const DynamicLibrary& library, const char* file, const char* name, short xid,
+                 uint32_t flags, const char* module)
+        : XAppExtension(library, file, name), xid_(xid), tag_(std::string(name) + "@" + module)
+    {
+        SetName(SV::String(name));
+        SetFlags(flags, true);
+        Log("ctor");
+    }
+    ~LogExtension() override { Log("dtor"); }
+
+    short XId() const override { return xid_; }
+    void Acquire(SV::Window*) override { Log("acquire"); }
+    void Terminate() override { Log("terminate"); }
+    int32_t ReceiveMessage(short, int msg, int32_t, XData*) override
+    {
+        Log("message " + std::to_string(msg));
+        return 0;
+    }
+    int32_t ReceiveCommand(int cmd, int32_t param, XData*) override
+    {
+        return cmd == 77 ? xid_ * 1000 + param : 0;
+    }
+
+private:
+    void Log(const std::string& what) const { TestModuleLog(what + " " + tag_); }
+
+    short xid_;
+    std::string tag_;
+};
