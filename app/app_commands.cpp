@@ -384,19 +384,34 @@ bool VexaApp::CloseAll()
     return XApp::CloseAll();
 }
 
-bool VexaApp::Close()
+bool VexaApp::ExitOrLoginAgain()
 {
     if (GetUserInfo().level < 1) {
         exitProgram_ = true;
     } else {
-        short choice = AskExitMode();
+        const short choice = AskExitMode();
         if (choice < 0) return false;
         exitProgram_ = choice == 1;
     }
     if (!CloseAll()) return false;
-    if (!exitProgram_ && Login()) return false;
+    // A successful new login keeps the program running for the new user.
+    return exitProgram_ || !Login();
+}
+
+bool VexaApp::Close()
+{
+    if (closing_ || !ExitOrLoginAgain()) return false;
     SV::WorkWindow* window = GetAppWindow();
-    return window ? window->Close() : true;
+    if (!window) return true;
+    closing_ = true;
+    const bool closed = window->Close();
+    closing_ = false;
+    return closed;
+}
+
+bool VexaApp::QueryExit()
+{
+    return closing_ || ExitOrLoginAgain();
 }
 
 bool VexaApp::QueryCloseData(XData* data)

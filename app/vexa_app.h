@@ -87,6 +87,8 @@ public:
     void AppEvent(const SV::String& event, const SV::String& data) override;
     void InitMenuBar() override;
     bool Close() override;
+    // Closing the main window by its frame asks the same as Exit.
+    bool QueryExit() override;
     bool CloseAll() override;
     bool QueryCloseData(XData* data) override;
     // The same question when the study changes: asked only for a changed
@@ -110,6 +112,9 @@ public:
     // Disables the items whose command is not available, in both bars.
     void DisableUnavailableCommands();
 
+    // The steps of Exit before the window closes: true when the program
+    // ends, false when it goes on (cancelled, or a new user logged in).
+    bool ExitOrLoginAgain();
     // The exit dialog: -1 cancelled, 0 close all and log in again, 1 end.
     short AskExitMode();
     // Templates (1107 import, 1108 export) and the settings dialogs (1300,
@@ -173,6 +178,8 @@ protected:
     SV::String twainFileFormat_;
     // The hand-over of further starts to this instance.
     std::unique_ptr<SingleInstance> instance_;
+    // Set while Close closes the main window itself.
+    bool closing_ = false;
     // The program's own resources (menus, tool boxes, dialogs, texts).
     std::unique_ptr<SV::ResMgr> resources_;
 };
