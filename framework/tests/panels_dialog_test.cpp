@@ -10,6 +10,7 @@
 #include "framework/x_app_extension.h"
 #include "framework/x_ctl_list.h"
 #include "framework/x_data.h"
+#include "platform/sv/bitmap.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/tool_box.h"
 
@@ -272,6 +273,32 @@ TEST_F(PanelDialogTest, PanelsBelongToTheDialog)
         log_.clear();
     }
     EXPECT_EQ(log_, Log({"destroy added"}));
+}
+
+// A framed panel draws a raised frame around its output area: light at
+// the top left (the light may be the background's own colour), shadow at
+// the bottom right; an unframed one draws nothing.
+TEST_F(PanelDialogTest, FramedPanelsDrawARaisedFrame)
+{
+    SV::Window host(nullptr);
+    host.SetOutputSizePixel(SV::T_SIZE<short>(100, 100));
+    host.Show();
+    DlgPanelWindow framed(&host, true), plain(&host, false);
+    const SV::T_SIZE<short> size(40, 30);
+    for (DlgPanelWindow* w : {&framed, &plain}) {
+        w->SetPosSizePixel(SV::T_POINT<short>(0, 0), size);
+        w->Show();
+        w->Invalidate();
+        w->Update();
+    }
+    const SV::Bitmap f = framed.GetBitmap(SV::T_POINT<short>(0, 0), size);
+    const SV::Bitmap p = plain.GetBitmap(SV::T_POINT<short>(0, 0), size);
+    const SV::Color inside = f.GetPixelColor(20, 15);
+    const SV::Color topLeft = f.GetPixelColor(0, 0), bottomRight = f.GetPixelColor(39, 29);
+    EXPECT_NE(bottomRight, inside) << "a shadow line at the bottom right";
+    EXPECT_NE(topLeft, bottomRight) << "light and shadow differ";
+    EXPECT_EQ(p.GetPixelColor(0, 0), p.GetPixelColor(20, 15));
+    EXPECT_EQ(p.GetPixelColor(39, 29), p.GetPixelColor(20, 15));
 }
 
 } // namespace
