@@ -8,6 +8,8 @@
 #include "framework/x_control.h"
 #include "framework/x_tool_box.h"
 #include "platform/sv/button.h"
+#include "platform/sv/color.h"
+#include "platform/sv/pen_brush.h"
 #include "platform/sv/events.h"
 #include "platform/sv/exchange_format.h"
 #include "platform/sv/res_mgr.h"
@@ -36,6 +38,10 @@ bool IsAvailable(uint16_t type, uint16_t id)
 
 XAppWin::XAppWin() : SV::WorkWindow(nullptr, APPWIN_STYLE), app_(XApp::Get())
 {
+    // The strip of tool boxes in the 3D face colour; the document area is
+    // the MDI workspace from the start.
+    ChangeBackgroundBrush(SV::Brush(SV::Color(SV::COL_3DFACE)));
+    ImplGetMdiArea();
     statusBar_ = new SV::StatusBar(this);
     mainBox_ = new XToolBox(this, SV::ResId(RID_MAIN_BOX));
     mouseBox_ = new XToolBox(this, SV::ResId(RID_MOUSE_BOX));
