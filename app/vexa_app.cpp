@@ -1,5 +1,6 @@
 #include "app/vexa_app.h"
 
+#include "app/about_window.h"
 #include "app/single_instance.h"
 #include "app/study_table.h"
 #include "base/persist/xerror.h"
@@ -287,4 +288,9 @@ bool VexaApp::InitTwain()
 
 void VexaApp::TerminateTwain() {}
 
-void VexaApp::OpenSplash() {}
+void VexaApp::OpenSplash()
+{
+    if (splash_) return;
+    splash_ = new ModelessAbout(nullptr);
+    ShowSplash(*splash_);
+}
