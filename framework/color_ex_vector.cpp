@@ -37,6 +37,7 @@ void ColorExVectorEx::ReadKeys(XApp* app, const SV::String& prefix)
 
 void ColorExVectorEx::ToXPen() const
 {
+    if (!XPen::IsInitialised()) return;
     const size_t count = std::min(size(), static_cast<size_t>(XPEN_COUNT));
     for (size_t i = 0; i < count; ++i)
         XPen::SetColor(static_cast<XPEN>(i), (*this)[i]);

@@ -224,9 +224,11 @@ void XApp::LoadConfig()
 
     XPalette::SetXOrDrag(ReadKey("XOrDrag", SV::String("0")).ToLong() != 0);
 
-    ColorExVectorEx colors(XPen::GetPens(XPEN_DEFAULT_0), kOverlayPenCount);
-    colors.ReadKeys(this, kOverlayColors);
-    colors.ToXPen();
+    if (XPen::IsInitialised()) {
+        ColorExVectorEx colors(XPen::GetPens(XPEN_DEFAULT_0), kOverlayPenCount);
+        colors.ReadKeys(this, kOverlayColors);
+        colors.ToXPen();
+    }
 
     if (recentFiles_) {
         recentFiles_->SetConfig(preferences_);
@@ -257,8 +259,9 @@ void XApp::SaveConfig()
     WriteKey("AutoSaveTimeOut", static_cast<double>(autoSaveTimer_.GetTimeout()));
     WriteKey("XOrDrag", SV::String(XPalette::isXOrDrag() ? "1" : "0"));
 
-    ColorExVectorEx(XPen::GetPens(XPEN_DEFAULT_0), kOverlayPenCount)
-        .WriteKeys(this, kOverlayColors);
+    if (XPen::IsInitialised())
+        ColorExVectorEx(XPen::GetPens(XPEN_DEFAULT_0), kOverlayPenCount)
+            .WriteKeys(this, kOverlayColors);
 
     if (recentFiles_ && recentFiles_->HasValidCfg()) recentFiles_->WriteConfig();
 

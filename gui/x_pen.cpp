@@ -25,6 +25,11 @@ void XPen::Terminate()
     g_pens.reset();
 }
 
+bool XPen::IsInitialised()
+{
+    return g_pens != nullptr;
+}
+
 SV::Pen& XPen::GetPen(XPEN pen)
 {
     return g_pens[pen];

@@ -35,6 +35,8 @@ class XPen
 public:
     static void Init();
     static void Terminate();
+    // Whether the pens exist (between Init and Terminate).
+    static bool IsInitialised();
     // Valid between Init and Terminate.
     static SV::Pen& GetPen(XPEN pen);
     static SV::Pen* GetPens(XPEN first);

@@ -58,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        XPen::Init();
         for (int i = 0; i < XPEN_COUNT; ++i)
             XPen::SetColor(XPEN(i), savedColors_[size_t(i)]);
         XPalette::SetXOrDrag(savedXOrDrag_);
@@ -262,6 +263,25 @@ TEST_F(ConfigTest, OneColourKeyChangesOnlyItsPen)
     EXPECT_EQ(third.GetRed(), 10);
     EXPECT_EQ(third.GetGreen(), 20);
     EXPECT_EQ(third.GetBlue(), 30);
+}
+
+// Before the shared pens exist (or after they are gone) the colour keys are
+// neither applied nor written.
+TEST_F(ConfigTest, WithoutSharedPensColoursAreLeftAlone)
+{
+    WriteText(path_, "[XApplication]\nOverlayColors.3=ColorEx 10\n");
+    {
+        TestXApp app;
+        Open(app);
+        XPen::Terminate();
+        app.LoadConfig();
+        app.SaveConfig();
+        app.GetAutoSaveTimer().Stop();
+    }
+    const std::string text = ReadText(path_);
+    EXPECT_NE(text.find("OverlayColors.3=ColorEx 10"), std::string::npos) << text;
+    EXPECT_EQ(text.find("OverlayColors.0"), std::string::npos) << text;
+    EXPECT_NE(text.find("AutoSave=0"), std::string::npos) << text;
 }
 
 // The colour vector over a pen table: one entry per pen, keys "prefix.i"
