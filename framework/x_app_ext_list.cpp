@@ -145,7 +145,9 @@ void XAppExtList::UnlinkAll(SV::Window* mainWindow)
     for (XAppExtension* e : entries_) {
         if (e->XId() == -1) {
             DeActivate(e, mainWindow);
-            delete e;
+            // A control without a part answers -1 too: its library must
+            // outlive its destructor.
+            DeleteExtension(e);
             continue;
         }
         TerminateExt(e);
@@ -161,7 +163,9 @@ void XAppExtList::RemoveAllLoadedXExtsNotInModuleList(const std::vector<XModule*
         XAppExtension* e = entries_[i];
         if (e->XId() == -1) {
             DeActivate(e, mainWindow);
-            delete e;
+            // A control without a part answers -1 too: its library must
+            // outlive its destructor.
+            DeleteExtension(e);
             entries_.erase(entries_.begin() + long(i));
             continue;
         }
