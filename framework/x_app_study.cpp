@@ -98,6 +98,9 @@ void XApp::LinkStudyModules(Study* study, XAppExtList* list, const Study::Module
 
 void XApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId)
 {
+    // The GxP parts of the new study's extensions are set up for the user
+    // logged in now.
+    XAppExtension::SetUserLevel(userInfo_.level);
     SV::Window* parent = appWin_ && appWin_->IsVisible() ? appWin_ : nullptr;
     Study* study = studies_ ? studies_->SearchByStudyId(uniqueId, familyId) : nullptr;
     if (!study && uniqueId != 0 && studies_)

@@ -3,6 +3,7 @@
 // which preferences file each study uses.
 
 #include "framework/default_parameter.h"
+#include "framework/tests/module/module_log.h"
 #include "framework/tests/test_app.h"
 #include "framework/x_app_ext_list.h"
 #include "framework/x_app_extension.h"
@@ -31,40 +32,6 @@ std::vector<std::string> Names(const XAppExtList* list)
         names.push_back(e->XId() == -1 ? "-" : e->GetIdentifier().StdString());
     return names;
 }
-
-// What the test modules report, read from the log file they append to.
-class ModuleLog
-{
-public:
-    ModuleLog()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/module-log-" +
-                std::to_string(::getpid()) + ".txt";
-        std::remove(path_.c_str());
-        ::setenv("XTEST_MODULE_LOG", path_.c_str(), 1);
-    }
-    ~ModuleLog()
-    {
-        ::unsetenv("XTEST_MODULE_LOG");
-        std::remove(path_.c_str());
-    }
-    // The lines since the last call, without the "settings reloaded"
-    // broadcasts (message 1002) of the preferences.
-    std::vector<std::string> Take()
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(path_);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("message 1002 ", 0) != 0) lines.push_back(line);
-        in.close();
-        std::remove(path_.c_str());
-        return lines;
-    }
-
-private:
-    std::string path_;
-};
 
 // Message boxes shown meanwhile, as kind and text.
 struct Boxes
@@ -315,8 +282,9 @@ TEST_F(GlpStudyTest, AFailedGxpPartRemovesTheSuffix)
     app.Start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        XAppExtension::SetUserLevel(c.level);
-        // As a login does: full GxP mode, then the study is entered again.
+        // As a login does: the user's level, full GxP mode, then the study
+        // is entered again.
+        app.GetUserInfo().level = c.level;
         app.SetStudyGlpMode(0x6, true);
         EXPECT_TRUE(app.IsStudyGlp());
         app.ChangeStudyByStudyId(1000, 1000);

@@ -69,6 +69,14 @@ public:
         searched.push_back(data);
         return imageFound;
     }
+    // The application commands that reached the application object.
+    bool AppCommand(int command) override
+    {
+        commands.push_back(command);
+        return false;
+    }
+    // The window library's message hook, for tests that call it directly.
+    using XApp::XAppSystemHook;
 
     // Adds a study with its documents, controls and extensions in menu
     // order; the list owns it.
@@ -109,6 +117,7 @@ public:
     bool imageFound = false;
     std::vector<XData*> closeAsked;
     std::vector<XData*> searched;
+    std::vector<int> commands;
 
 private:
     static void Fill(Study::ModuleList& list, std::initializer_list<Entry> entries)
