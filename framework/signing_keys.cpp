@@ -47,9 +47,9 @@ bool SameText(const std::string& a, const std::string& b)
 
 std::string Trim(const std::string& s)
 {
-    size_t b = s.find_first_not_of(" \t\r");
+    size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return std::string();
-    size_t e = s.find_last_not_of(" \t\r");
+    size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
 

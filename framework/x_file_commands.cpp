@@ -63,14 +63,18 @@ bool SaveXDataCommand::DoAction()
     XERROR error = accessFile(file_, ACCESS_READWRITE);
     if (error != XERR_NONE && error != XERR_NOTFOUND) {
         data.LockDataFile(previousAccess);
-        XErrorMessage(error, data.GetFullName().GetStr());
+        // The message names the file that cannot be written.
+        XErrorMessage(error, file_.GetStr());
         return false;
     }
 
     // Signing needs a signer: without a usable key nothing is written, so
     // that no unsigned file is reported as saved and signed.
+    // A new installation gets its key pair on its first save.
+    SigningKeys keys;
+    keys.EnsureKeyPair();
     SV::String problem;
-    std::unique_ptr<MessageSigner> signer = SigningKeys().CreateSigner(&problem);
+    std::unique_ptr<MessageSigner> signer = keys.CreateSigner(&problem);
     if (!signer) {
         data.LockDataFile(previousAccess);
         Status(status + " not saved");

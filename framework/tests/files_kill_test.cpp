@@ -1,0 +1,124 @@
+// A program killed while it saves leaves the evaluation file as the old or
+// as the new version, complete and verified: a child process saves one
+// evaluation over and over and is killed (SIGKILL) at random moments.
+
+#include "base/persist/loader.h"
+#include "framework/signing_keys.h"
+#include "framework/tests/files_test_util.h"
+#include "framework/x_file_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+using namespace filestest;
+
+namespace {
+
+const char kChildVariable[] = "VEXA_FILES_SAVE_CHILD";
+
+// A description large enough that writing and signing take a moment.
+SV::String Description(int version)
+{
+    std::string text = "version " + std::to_string(version) + " ";
+    text.append(30000, char('a' + version % 26));
+    return S(text);
+}
+
+std::string SelfPath()
+{
+    char buf[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return std::string(buf, n > 0 ? size_t(n) : 0);
+}
+
+pid_t StartChild(const std::string& folder)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind(kChildVariable, 0) != 0) env.push_back(*e);
+    env.push_back(std::string(kChildVariable) + "=" + folder);
+    std::vector<char*> envp;
+    for (std::string& s : env)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string self = SelfPath();
+    std::string filter = "--gtest_filter=FilesKill.ChildSavesOverAndOver";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    return pid;
+}
+
+// The file is a complete evaluation of one of the saved versions and its
+// signature verifies.
+void ExpectWholeVersion(const std::string& file, const std::string& keys)
+{
+    XData data;
+    ASSERT_EQ(data.LoadInfo(S(file)), XERR_NONE) << file;
+    std::string description = data.GetDescription().StdString();
+    ASSERT_EQ(description.rfind("version ", 0), 0u) << description.substr(0, 40);
+    int version = std::stoi(description.substr(8));
+    EXPECT_EQ(data.GetDescription(), Description(version));
+    XLoader reader(file.c_str(), XLOAD_LOAD);
+    EXPECT_TRUE(SigningKeys(S(keys)).Verify(reader)) << file;
+}
+
+} // namespace
+
+// The child's side: runs only when started by the test below.
+TEST(FilesKill, ChildSavesOverAndOver)
+{
+    const char* folder = std::getenv(kChildVariable);
+    if (!folder) GTEST_SKIP() << "the saving child of FilesKill.KilledSaveLeavesOldOrNewFile";
+    SigningFolder signing(folder);
+    const std::string file = std::string(folder) + "/plate.vdx";
+    Evaluation e;
+    for (int version = 1;; ++version) {
+        e.data.ChangeDescription(Description(version));
+        e.Part()->value = version;
+        if (!SaveXDataCommand(e.data, S(file), S(file)).Do()) _exit(3);
+        if (version == 1) WriteBytes(std::string(folder) + "/child.ready", "1");
+    }
+}
+
+TEST(FilesKill, KilledSaveLeavesOldOrNewFile)
+{
+    Folder dir;
+    InstallKeys(dir.Path(), TestKeys(0));
+    const std::string file = dir / "plate.vdx";
+    {
+        SigningFolder signing(dir.Path());
+        Evaluation e;
+        e.data.ChangeDescription(Description(0));
+        ASSERT_TRUE(SaveXDataCommand(e.data, S(file), SV::String()).Do());
+    }
+    std::mt19937 random(12345);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        std::remove((dir / "child.ready").c_str());
+        pid_t pid = StartChild(dir.Path());
+        ASSERT_GT(pid, 0);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!Exists(dir / "child.ready") && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) FAIL() << "the child ended by itself";
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(Exists(dir / "child.ready"));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ExpectWholeVersion(file, dir.Path());
+        if (Exists(dir / "plate.vd~")) ExpectWholeVersion(dir / "plate.vd~", dir.Path());
+    }
+}
