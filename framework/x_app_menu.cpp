@@ -346,8 +346,18 @@ void XApp::InitStudyMenu()
     SV::Menu* view = GetAppSubMenu(APPMENU_VIEW);
     SV::Menu* tools = GetAppSubMenu(APPMENU_EVALUATION);
     SV::Menu* initTools = GetAppSubMenu(APPMENU_INIT_EVALUATION);
-    for (SV::Menu* menu : {view, tools, initTools})
-        if (menu) menu->Clear();
+    // The extensions' items go; the program's own items (the status bar
+    // item, "Change Evaluation Mode") stay.
+    auto clearExtensionItems = [](SV::Menu* menu, uint16_t first, uint16_t last) {
+        if (!menu) return;
+        for (uint16_t i = menu->GetItemCount(); i > 0; --i) {
+            const uint16_t id = menu->GetItemId(uint16_t(i - 1));
+            if (id >= first && id <= last) menu->RemoveItem(uint16_t(i - 1));
+        }
+    };
+    clearExtensionItems(view, ID_FIRST_DOCUMENT, 0xFFFE);
+    clearExtensionItems(tools, ID_FIRST_CONTROL, ID_STATUS_BAR - 1);
+    clearExtensionItems(initTools, ID_FIRST_CONTROL, ID_STATUS_BAR - 1);
     if (controlToolBox_) controlToolBox_->Clear();
 
     SV::Menu* exportMenu = GetAppSubMenu(APPMENU_EXPORT);
@@ -400,6 +410,8 @@ void XApp::InitStudyMenu()
             ctl->InsertMenuItems(initTools, APPMENU_INIT_EVALUATION, SV::MENU_APPEND);
         }
     if (controlToolBox_) controlToolBox_->SetSizePixel(controlToolBox_->CalcWindowSizePixel());
+    for (SV::Menu* menu : {view, tools, initTools})
+        if (menu) GdiUtil::RemoveDoubleSeparators(*menu);
 
     InitHelpMenu(Popup(mainMenu_, MENU_HELP), study);
     InitHelpMenu(Popup(initMenu_, MENU_HELP), study);

@@ -37,6 +37,7 @@ public:
     ModeDocument(short xid, const char* name, int ids, uint32_t flags)
         : TestDocument(xid, name), ids_(ids)
     {
+        SetFlags(0xFFFFFFFFu, false); // in place of the documents' default flags
         SetFlags(flags, true);
     }
     unsigned short InitMenuIds(unsigned short first) override

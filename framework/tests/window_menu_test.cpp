@@ -1,0 +1,311 @@
+// The application's menu bars and tool boxes: ids handed to documents and
+// controls, what each popup holds after a study change, item states in the
+// main, initial and preview menus, the registration item, the undo items
+// and where chosen items go.
+
+#include "framework/study.h"
+#include "framework/tests/window_fixture.h"
+#include "framework/x_command.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/status_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The ids (0 for a separator) of a menu's or tool box's items.
+template <class M>
+std::vector<int> Ids(const M* menu)
+{
+    std::vector<int> ids;
+    if (!menu) return ids;
+    for (uint16_t i = 0; i < menu->GetItemCount(); ++i) ids.push_back(menu->GetItemId(i));
+    return ids;
+}
+
+// An application that records the commands it is handed.
+class CommandApp : public WindowApp
+{
+public:
+    bool AppCommand(int command) override
+    {
+        commands.push_back(command);
+        return true;
+    }
+    std::vector<int> commands;
+};
+
+class ShiftCommand : public XCommand
+{
+public:
+    explicit ShiftCommand(XData& data) : XCommand(data) { EnableUndo(SV::String("Shift"), true, true); }
+    XCommand* clone() const override { return new ShiftCommand(*this); }
+    bool DoAction() override { return true; }
+    bool Undo() override { return true; }
+    bool Redo() override { return true; }
+};
+
+class MenuTest : public ::testing::Test
+{
+protected:
+    Study* UseStudy(uint16_t flags)
+    {
+        Study* study = app.AddStudy("Gel Study", 3000, 3000, 1001, flags, {});
+        app.GetStudyList()->SetActiveStudy(study);
+        return study;
+    }
+    SV::PopupMenu* MainPopup(uint16_t id) { return app.GetMainMenuBar()->GetPopupMenu(id); }
+    SV::PopupMenu* InitPopup(uint16_t id) { return app.GetInitMenuBar()->GetPopupMenu(id); }
+
+    CommandApp app;
+};
+
+TEST_F(MenuTest, StudyMenuHandsOutIdsInListOrderAndFillsThePopups)
+{
+    UseStudy(0);
+    app.AddModeDocument(10, "Image", 3, 0x4 | 0x20000);
+    app.AddModeDocument(20, "Profile", 1, 0x4);
+    app.AddModeDocument(30, "Table", 1, 0);
+    XControl* mouse = app.LinkControl("Mouse Control");
+    app.AppendSeparator();
+    XControl* plain = app.LinkControl("Plain Control");
+    app.AppendSeparator();
+    ASSERT_TRUE(mouse && plain);
+    app.InitStudyMenu();
+
+    const XAppExtList& docs = *app.GetXDocList();
+    EXPECT_EQ(docs[0]->GetFirstMenuId(), 3001);
+    EXPECT_EQ(docs[0]->GetNthMenuId(2), 3003);
+    EXPECT_EQ(docs[1]->GetFirstMenuId(), 3004) << "after the three ids of the first";
+    EXPECT_EQ(docs[2]->GetFirstMenuId(), 3005);
+    EXPECT_EQ(mouse->GetFirstMenuId(), 1501);
+    EXPECT_EQ(plain->GetFirstMenuId(), 1502) << "separators take no id";
+
+    // Only documents listed in the View menu appear there, below the
+    // status bar item.
+    EXPECT_EQ(Ids(MainPopup(1600)), (std::vector<int>{1601, 0, 3001, 3004}));
+    SV::Menu* exportMenu = app.GetAppSubMenu(APPMENU_EXPORT);
+    SV::Menu* importMenu = app.GetAppSubMenu(APPMENU_IMPORT);
+    EXPECT_EQ(Ids(exportMenu), (std::vector<int>{1108, 0, 3001}));
+    EXPECT_EQ(exportMenu->GetItemText(1108), SV::String("~Template..."));
+    EXPECT_EQ(exportMenu->GetHelpText(1108), SV::String("Export evaluation data as template file"));
+    EXPECT_EQ(Ids(importMenu), (std::vector<int>{1107})) << "no trailing separator";
+    EXPECT_EQ(importMenu->GetHelpText(1107), SV::String("Import template file to evaluation data"));
+
+    // Controls in both Evaluation popups and in the control tool box, where
+    // only the first separator of the list stands.
+    for (SV::Menu* tools : {app.GetAppSubMenu(APPMENU_EVALUATION),
+                            app.GetAppSubMenu(APPMENU_INIT_EVALUATION)}) {
+        EXPECT_EQ(Ids(tools), (std::vector<int>{1300, 0, 1501, 1502}));
+        EXPECT_EQ(tools->GetItemText(1501), SV::String("~Measuring Tools"));
+        EXPECT_EQ(tools->GetHelpText(1501), SV::String("Measure with the test control"));
+        EXPECT_EQ(tools->GetItemText(1502), SV::String("Plain Control"));
+    }
+    SV::ToolBox* controls = app.GetControlToolBox();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_EQ(Ids(controls), (std::vector<int>{1501, 0, 1502}));
+    EXPECT_EQ(controls->GetItemText(1501), SV::String("Mouse Control"));
+    EXPECT_EQ(controls->GetHelpText(1501), SV::String("Measure with the test control"));
+    EXPECT_EQ(controls->GetHelpText(1502), SV::String("Plain Control"));
+}
+
+TEST_F(MenuTest, StudyWithoutTemplatesOrViewDocumentsLeavesThosePopupsEmpty)
+{
+    UseStudy(0x20);
+    app.AddModeDocument(10, "Image", 1, 0);
+    app.InitStudyMenu();
+    EXPECT_EQ(Ids(MainPopup(1600)), std::vector<int>{1601}) << "no document items";
+    EXPECT_EQ(Ids(MainPopup(1500)), std::vector<int>{1300}) << "no control items";
+    EXPECT_TRUE(Ids(app.GetAppSubMenu(APPMENU_EXPORT)).empty());
+    EXPECT_TRUE(Ids(app.GetAppSubMenu(APPMENU_IMPORT)).empty());
+}
+
+TEST_F(MenuTest, ResultDocumentsDecideTheResultItemsOfTheToolBox)
+{
+    struct Case
+    {
+        uint32_t docFlags;
+        bool viewResults, exportResults, exportTemplate;
+    } cases[] = {
+        {0, false, false, true},
+        {0x400000, false, true, false},
+        {0x800000, true, false, true},
+        {0xC00000, true, true, false},
+    };
+    for (const Case& c : cases) {
+        CommandApp local;
+        Study* study = local.AddStudy("Gel", 3000, 3000, 1001, 0, {});
+        local.GetStudyList()->SetActiveStudy(study);
+        local.AddModeDocument(10, "Image", 1, c.docFlags);
+        local.InitStudyMenu();
+        XToolBox* box = local.GetAppToolBox();
+        const uint16_t none = SV::TOOLBOX_ITEM_NOTFOUND;
+        EXPECT_EQ(box->GetItemPos(1611) != none, c.viewResults) << c.docFlags;
+        EXPECT_EQ(box->GetItemPos(1122) != none, c.exportResults) << c.docFlags;
+        EXPECT_EQ(box->GetItemPos(1108) != none, c.exportTemplate) << c.docFlags;
+        EXPECT_EQ(box->GetItemPos(1115), none) << "transfer only without a study";
+        EXPECT_EQ(study->HasAllFlags(0x100), c.exportResults);
+        EXPECT_EQ(study->HasAllFlags(0x200), c.viewResults);
+    }
+}
+
+TEST_F(MenuTest, HelpPopupListsTheStudysManualsAboveTheProgramsItems)
+{
+    Study* study = UseStudy(0);
+    study->GetManualList().push_back(new XModule(SV::String("Gel Manual"), SV::String("gel.pdf")));
+    study->GetManualList().push_back(new XModule(SV::String("Quick Guide"), SV::String("quick.hlp")));
+    app.InitStudyMenu();
+    for (SV::PopupMenu* help : {MainPopup(1800), InitPopup(1800)}) {
+        EXPECT_EQ(Ids(help), (std::vector<int>{1810, 1811, 0, 1804, 0, 1803}));
+        EXPECT_EQ(help->GetItemText(1811), SV::String("Quick Guide"));
+    }
+    study->GetManualList().clear();
+    app.InitStudyMenu();
+    EXPECT_EQ(Ids(MainPopup(1800)), (std::vector<int>{1804, 0, 1803}));
+}
+
+TEST_F(MenuTest, UndoItemsFollowTheStudyAndTheActiveEvaluation)
+{
+    // Without undo in the study the Edit popup has no undo items at all.
+    UseStudy(0);
+    app.InitStudyMenu();
+    SV::PopupMenu* edit = MainPopup(1200);
+    EXPECT_EQ(Ids(edit), (std::vector<int>{1209, 1203, 1204, 1205, 1206, 0, 1208, 1207}));
+
+    UseStudy(0x400);
+    app.InitStudyMenu();
+    edit = MainPopup(1200);
+    ASSERT_EQ(Ids(edit).front(), 1201);
+    app.ActivateEditHdl(edit);
+    EXPECT_EQ(edit->GetItemText(1201), SV::String("~Undo"));
+    EXPECT_FALSE(edit->IsItemEnabled(1201));
+    EXPECT_FALSE(edit->IsItemEnabled(1204)) << "no document window to copy from";
+
+    XData data(&app, 1, true);
+    app.SetActive(&data);
+    ShiftCommand shift(data);
+    ASSERT_TRUE(shift.Do());
+    app.ActivateEditHdl(edit);
+    EXPECT_EQ(edit->GetItemText(1201), SV::String("~Undo 'Shift'"));
+    EXPECT_TRUE(edit->IsItemEnabled(1201));
+    EXPECT_EQ(edit->GetItemText(1202), SV::String("~Redo"));
+    EXPECT_FALSE(edit->IsItemEnabled(1202));
+    data.GetUndoBuffer().Undo();
+    app.ActivateEditHdl(edit);
+    EXPECT_EQ(edit->GetItemText(1201), SV::String("~Undo"));
+    EXPECT_EQ(edit->GetItemText(1202), SV::String("~Redo 'Shift'"));
+    app.DeactivateEditHdl(edit);
+    EXPECT_TRUE(edit->IsItemEnabled(1204));
+    app.SetActive(nullptr);
+}
+
+TEST_F(MenuTest, RegistrationItemNamesWhatTheUserMayDo)
+{
+    struct Case
+    {
+        short level;
+        const char* text;
+        const char* help;
+    } cases[] = {
+        {0, "Create User ~Registration...", "Create the VEXA user registration database"},
+        {1, "User ~Registration...", "Start the user registration manager"},
+        {2, "Change Pass~word...", "Changes your password in the VEXA user registration"},
+        {-1, "Change Pass~word...", "Changes your password in the VEXA user registration"},
+    };
+    for (const Case& c : cases) {
+        app.GetUserInfo().level = c.level;
+        app.InitMenuBar();
+        for (SV::PopupMenu* options : {MainPopup(1400), InitPopup(1400)}) {
+            EXPECT_EQ(options->GetItemText(1415), SV::String(c.text)) << c.level;
+            EXPECT_EQ(options->GetHelpText(1415), SV::String(c.help)) << c.level;
+        }
+    }
+}
+
+TEST_F(MenuTest, MainAndInitialMenusSetToolBoxAndStatusBar)
+{
+    UseStudy(0x200);
+    app.InitStudyMenu();
+    XToolBox* box = app.GetAppToolBox();
+    SV::StatusBar* bar = app.GetStatusBar();
+
+    app.SetInitMenu();
+    EXPECT_EQ(app.GetAppMenu(), app.GetInitMenuBar());
+    for (uint16_t id : {1104, 1107, 1116, 1118, 1402, 1611})
+        EXPECT_FALSE(box->IsItemEnabled(id)) << id;
+    EXPECT_TRUE(box->IsItemEnabled(1102));
+    EXPECT_TRUE(bar->HasItem(101));
+    EXPECT_FALSE(bar->HasItem(100));
+    for (uint16_t i = 0; i < app.GetMouseToolBox()->GetItemCount(); ++i)
+        EXPECT_FALSE(app.GetMouseToolBox()->IsItemEnabled(app.GetMouseToolBox()->GetItemId(i)));
+
+    app.SetAppMenu();
+    EXPECT_EQ(app.GetAppMenu(), app.GetMainMenuBar());
+    for (uint16_t id : {1104, 1107, 1116, 1118, 1402, 1611})
+        EXPECT_TRUE(box->IsItemEnabled(id)) << id;
+    EXPECT_FALSE(box->IsItemChecked(1102));
+    EXPECT_TRUE(bar->HasItem(100));
+    EXPECT_TRUE(bar->HasItem(101));
+    EXPECT_LT(bar->GetItemPos(100), bar->GetItemPos(101));
+    EXPECT_TRUE(MainPopup(1700)->IsMDIWindowList());
+    EXPECT_EQ(MainPopup(1600)->IsItemChecked(1601), bar->IsVisible());
+    EXPECT_TRUE(app.GetMouseToolBox()->IsItemChecked(app.GetMouseMode()));
+
+    // Without a visible document window the initial menu is the right one.
+    app.CheckAppMenu();
+    EXPECT_EQ(app.GetAppMenu(), app.GetInitMenuBar());
+}
+
+TEST_F(MenuTest, PreviewMenuLeavesOnlySavePrintPreviewAndExit)
+{
+    UseStudy(0);
+    app.InitStudyMenu();
+    app.SetAppMenu();
+    SV::PopupMenu* file = MainPopup(1100);
+    app.SetPreviewMenu(true);
+    for (uint16_t i = 0; i < file->GetItemCount(); ++i) {
+        const uint16_t id = file->GetItemId(i);
+        if (id == 0) continue;
+        const bool stays = id == 1104 || id == 1116 || id == 1118 || id == 1121;
+        EXPECT_EQ(file->IsItemEnabled(id), stays) << id;
+    }
+    EXPECT_TRUE(file->IsItemChecked(1118));
+    EXPECT_TRUE(MainPopup(1700)->IsItemEnabled(1707));
+    EXPECT_FALSE(MainPopup(1700)->IsItemEnabled(1701));
+    for (uint16_t id : {1200, 1500, 1400, 1600})
+        EXPECT_FALSE(app.GetMainMenuBar()->IsItemEnabled(id)) << id;
+    EXPECT_FALSE(app.GetAppToolBox()->IsItemEnabled(1102));
+    EXPECT_TRUE(app.GetAppToolBox()->IsItemChecked(1118));
+
+    app.SetPreviewMenu(false);
+    EXPECT_TRUE(file->IsItemEnabled(1102));
+    EXPECT_FALSE(file->IsItemChecked(1118));
+    EXPECT_TRUE(app.GetMainMenuBar()->IsItemEnabled(1200));
+    EXPECT_TRUE(app.GetAppToolBox()->IsItemEnabled(1102));
+    EXPECT_FALSE(app.GetAppToolBox()->IsItemChecked(1118));
+}
+
+TEST_F(MenuTest, ChosenItemsReachTheApplicationAndHelpTextsTheStatusBar)
+{
+    UseStudy(0);
+    app.InitStudyMenu();
+    app.SetAppMenu();
+    SV::MenuBar* bar = app.GetMainMenuBar();
+    ASSERT_TRUE(bar->SelectItem(1102));
+    ASSERT_TRUE(bar->SelectItem(1702));
+    ASSERT_TRUE(bar->SelectItem(1300)) << "the Evaluation popup's own item";
+    ASSERT_TRUE(app.GetAppToolBox()->ClickItem(1116));
+    EXPECT_EQ(app.commands, (std::vector<int>{1102, 1702, 1300, 1116}));
+
+    ASSERT_TRUE(MainPopup(1100)->HighlightItem(1105));
+    EXPECT_EQ(app.GetStatusBar()->GetText(),
+              SV::String("Save the active evaluation and the image with a new name"));
+    app.DeactivateBoxHdl(app.GetAppToolBox());
+    EXPECT_TRUE(app.GetStatusBar()->GetText().IsEmpty());
+    EXPECT_TRUE(app.GetStatusBar()->AreItemsVisible());
+}
+
+} // namespace
