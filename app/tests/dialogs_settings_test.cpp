@@ -1,0 +1,287 @@
+// The option dialogs of the program (preferences file, evaluation mode,
+// drag mode, overlay colours, autosave) answered head-less, and what of
+// them survives a restart through the preferences file.
+
+#include "app/autosave_settings.h"
+#include "app/dlg_overlay_colors.h"
+#include "app/dlg_preferences.h"
+#include "app/vexa_app.h"
+
+#include "framework/default_parameter.h"
+#include "framework/study.h"
+#include "gui/x_palette.h"
+#include "gui/x_pen.h"
+#include "gui/x_pointer.h"
+#include "platform/sv/config.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers dialogs in order; message boxes (the modules that cannot be
+// loaded yet) are answered OK and recorded.
+class Answers
+{
+public:
+    using Step = std::function<void(SV::ModalDialog&)>;
+    Answers()
+    {
+        m_answers.OnDialog([this](SV::ModalDialog& d) {
+            ASSERT_FALSE(m_steps.empty()) << "unexpected dialog '" << d.GetText().GetStr() << "'";
+            Step s = std::move(m_steps.front());
+            m_steps.pop_front();
+            s(d);
+        });
+        m_answers.OnMessage([this](const SV::MessageInfo& m) {
+            messages.push_back(m.aText.GetStr());
+            return SV::RET_OK;
+        });
+        m_answers.OnUnanswered([](const std::string& what) { ADD_FAILURE() << what; });
+    }
+    void Then(Step s) { m_steps.push_back(std::move(s)); }
+    bool Done() const { return m_steps.empty(); }
+    std::vector<std::string> messages;
+
+private:
+    SV::DialogTestHook::Answers m_answers;
+    std::deque<Step> m_steps;
+};
+
+// The program's application object, started as the program starts it up
+// to the login, and shut down at the end.
+class App
+{
+public:
+    App() : resources("vexa510")
+    {
+        SV::TestSupport::EnsureApplication();
+        previous = SV::Resource::SetResManager(&resources);
+        app.InitVersion();
+        app.InitAppEnvironment(false);
+        app.InitXApp(nullptr);
+    }
+    ~App()
+    {
+        app.ShutDown();
+        XPointer::Terminate();
+        XPen::Terminate();
+        XPalette::Terminate();
+        DefaultParameter::Terminate();
+        SV::Resource::SetResManager(previous);
+    }
+    SV::ResMgr resources;
+    SV::ResMgr* previous = nullptr;
+    VexaApp app;
+};
+
+void Press(SV::ModalDialog& d, uint16_t type, uint16_t id)
+{
+    ASSERT_TRUE(d.PressButton(type, id))
+        << "button " << id << " of '" << d.GetText().GetStr() << "'";
+}
+
+class Settings : public ::testing::Test
+{
+protected:
+    void SetUp() override { SV::TestSupport::EnsureApplication(); }
+};
+
+// Autosave interval, drag mode and overlay colours go into the preferences
+// file and come back after a restart.
+TEST_F(Settings, AutosaveDragModeAndColoursSurviveARestart)
+{
+    Answers a;
+    SV::Color chosen;
+    {
+        App p;
+        p.app.GetAutoSaveTimer().SetTimeout(150000);
+        p.app.SetAutoSaveOn(true);
+        a.Then([](SV::ModalDialog& d) {
+            auto& dlg = dynamic_cast<DlgAutoSave&>(d);
+            EXPECT_EQ(dlg.GetMinutes(), 2) << "150000 ms shows as 2 minutes";
+            dlg.GetField().SetValue(5);
+            Press(d, SV::RSC_OKBUTTON, 1);
+        });
+        EXPECT_TRUE(EditAutoSave(p.app, nullptr));
+        EXPECT_EQ(p.app.GetAutoSaveTimer().GetTimeout(), 300000u);
+        EXPECT_TRUE(p.app.IsAutoSaveOn());
+
+        XPalette::SetXOrDrag(true);
+        a.Then([](SV::ModalDialog& d) {
+            auto* xorButton = d.GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 1);
+            auto* bitmapButton = d.GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 2);
+            ASSERT_TRUE(xorButton && bitmapButton);
+            EXPECT_TRUE(xorButton->IsChecked());
+            bitmapButton->Check();
+            Press(d, SV::RSC_OKBUTTON, 1);
+        });
+        EXPECT_TRUE(EditDragMode(nullptr));
+        EXPECT_FALSE(XPalette::isXOrDrag()) << "the second button turns XOR dragging off";
+
+        // The active colour (line 1) becomes the last colour of the list.
+        a.Then([&](SV::ModalDialog& d) {
+            auto& dlg = dynamic_cast<DlgOverlayColors&>(d);
+            OneColorLine* active = dlg.GetColorLine(1);
+            ASSERT_NE(active, nullptr);
+            EXPECT_EQ(active->GetLogicPen(), 9);
+            SV::ListBox& list = active->GetListBox();
+            list.SelectEntryPos(uint16_t(list.GetEntryCount() - 1));
+            chosen = active->GetColor();
+            Press(d, SV::RSC_OKBUTTON, 1);
+        });
+        EXPECT_TRUE(EditOverlayColors(p.app, nullptr));
+        EXPECT_EQ(XPen::GetColor(XPEN_BLUE_9), chosen);
+        EXPECT_EQ(XPen::GetColor(XPEN_BLUE_1), chosen) << "pen 1 follows the active colour";
+        EXPECT_EQ(XPen::GetColor(XPEN_MAGENTA_2), XPen::GetColor(XPEN_MAGENTA_11));
+        p.app.SaveConfig();
+    }
+    {
+        App p;
+        // Other values first, so that only the file can bring them back.
+        XPalette::SetXOrDrag(true);
+        XPen::SetColor(XPEN_BLUE_9, SV::Color(SV::COL_BLACK));
+        p.app.GetAutoSaveTimer().SetTimeout(60000);
+        p.app.SetAutoSaveOn(false);
+        p.app.LoadConfig();
+        EXPECT_EQ(p.app.GetAutoSaveTimer().GetTimeout(), 300000u);
+        EXPECT_TRUE(p.app.IsAutoSaveOn());
+        EXPECT_FALSE(XPalette::isXOrDrag());
+        EXPECT_EQ(XPen::GetColor(XPEN_BLUE_9), chosen);
+
+        // Confirming 0 turns autosave off and leaves the timer stopped.
+        a.Then([](SV::ModalDialog& d) {
+            auto& dlg = dynamic_cast<DlgAutoSave&>(d);
+            EXPECT_EQ(dlg.GetMinutes(), 5);
+            dlg.GetField().SetValue(0);
+            Press(d, SV::RSC_OKBUTTON, 1);
+        });
+        EXPECT_TRUE(EditAutoSave(p.app, nullptr));
+        EXPECT_FALSE(p.app.IsAutoSaveOn());
+        EXPECT_FALSE(p.app.GetAutoSaveTimer().IsActive());
+    }
+    EXPECT_TRUE(a.Done());
+}
+
+// The overlay colours of the program's studies include the profiles; the
+// dialog is arranged in one column without overlaps; Cancel changes
+// nothing.
+TEST_F(Settings, OverlayColoursLinesAndCancel)
+{
+    Answers a;
+    App p;
+    EXPECT_TRUE(StudiesHaveProfiles(p.app)) << "the study table has \"1D Profile\" studies";
+    const SV::Color before = XPen::GetColor(XPEN_RED_12);
+    a.Then([](SV::ModalDialog& d) {
+        auto& dlg = dynamic_cast<DlgOverlayColors&>(d);
+        EXPECT_EQ(d.GetText(), SV::String("Overlay Colors"));
+        EXPECT_EQ(dlg.GetNoColsInDlg(), 8);
+        const char* labels[] = {"inactive", "active", "selected", "editing",
+                                "first",    "second", "third",    "fourth"};
+        std::vector<short> ys;
+        for (int i = 0; i < 8; ++i) {
+            OneColorLine* line = dlg.GetColorLine(i);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->GetText(), SV::String(labels[i]));
+            ys.push_back(line->GetPosPixel().Y());
+        }
+        // Lines 4 to 7 stand between selected and editing.
+        EXPECT_LT(ys[2], ys[4]);
+        EXPECT_LT(ys[7], ys[3]);
+        for (int i = 5; i < 8; ++i)
+            EXPECT_LT(ys[i - 1], ys[i]);
+        EXPECT_LT(ys[3] + dlg.GetColorLine(3)->GetSizePixel().Height(),
+                  d.GetOutputSizePixel().Height());
+        auto* peaks = d.GetControl<SV::FixedText>(SV::RSC_FIXEDTEXT, 4);
+        ASSERT_NE(peaks, nullptr);
+        EXPECT_FALSE(peaks->IsVisible());
+        d.Show();
+        const char* dir = std::getenv("VEXA_SCREENSHOT_DIR");
+        const std::string shot =
+            std::string(dir ? dir : std::getenv("HOME")) + "/overlay_colors.png";
+        EXPECT_TRUE(SV::TestSupport::GrabToPng(d, shot.c_str()));
+        dlg.GetColorLine(3)->GetListBox().SelectEntryPos(0);
+        Press(d, SV::RSC_CANCELBUTTON, 1);
+    });
+    EXPECT_FALSE(EditOverlayColors(p.app, nullptr));
+    EXPECT_EQ(XPen::GetColor(XPEN_RED_12), before);
+
+    // Without profile documents only the four overlay lines exist.
+    DlgOverlayColors plain(nullptr, false);
+    plain.InitColorLines();
+    EXPECT_EQ(plain.GetNoColsInDlg(), 4);
+    EXPECT_EQ(plain.GetColorLine(4), nullptr);
+}
+
+// The evaluation mode list leaves out separators, shows the current study
+// selected, and choosing it again changes nothing but still confirms.
+TEST_F(Settings, EvaluationModeList)
+{
+    Answers a;
+    App p;
+    const SV::String current = p.app.GetStudyName(false);
+    a.Then([&](SV::ModalDialog& d) {
+        auto& dlg = dynamic_cast<DlgSelectStudy&>(d);
+        EXPECT_EQ(d.GetText(), SV::String("Change Evaluation Mode"));
+        SV::ListBox& list = dlg.GetList();
+        EXPECT_GT(list.GetEntryCount(), 10);
+        for (uint16_t i = 0; i < list.GetEntryCount(); ++i)
+            EXPECT_FALSE(list.GetEntry(i).IEquals(SV::String("Separator")));
+        EXPECT_TRUE(dlg.GetSelected().IEquals(current)) << current.GetStr();
+        Press(d, SV::RSC_OKBUTTON, 1);
+    });
+    EXPECT_TRUE(ChangeEvaluationMode(p.app, nullptr));
+    EXPECT_TRUE(p.app.GetStudyName(false).IEquals(current));
+    a.Then([](SV::ModalDialog& d) { Press(d, SV::RSC_CANCELBUTTON, 1); });
+    EXPECT_FALSE(ChangeEvaluationMode(p.app, nullptr));
+}
+
+// The preferences dialog lists the ini files beside the current one;
+// without an evaluation "Load" and "Save" are disabled; a new name typed in
+// switches to that file in the same folder, and a path is not taken.
+TEST_F(Settings, PreferencesFileByName)
+{
+    Answers a;
+    App p;
+    const SV::String current = p.app.GetPreferencesName();
+    ASSERT_FALSE(current.IsEmpty());
+    const SV::DirEntry entry(current);
+    const std::string folder = entry.GetPath().GetFull().StdString();
+    {
+        SV::Config(SV::String((folder + "/other.ini").c_str())).WriteKey("x", "1");
+    }
+
+    a.Then([&](SV::ModalDialog& d) {
+        auto& dlg = dynamic_cast<DlgPreferences&>(d);
+        EXPECT_EQ(dlg.GetComboBox().GetText(), entry.GetBase());
+        EXPECT_NE(dlg.GetComboBox().GetEntryPos(SV::String("other")), SV::COMBOBOX_ENTRY_NOTFOUND);
+        EXPECT_FALSE(d.GetControl<SV::PushButton>(SV::RSC_PUSHBUTTON, 1)->IsEnabled());
+        EXPECT_FALSE(d.GetControl<SV::PushButton>(SV::RSC_PUSHBUTTON, 2)->IsEnabled());
+        dlg.GetComboBox().SetText("../elsewhere");
+        EXPECT_TRUE(dlg.GetChosenPath().IsEmpty()) << "a path leads nowhere";
+        dlg.GetComboBox().SetText("lab");
+        Press(d, SV::RSC_OKBUTTON, 1);
+    });
+    EXPECT_TRUE(EditPreferences(p.app, nullptr));
+    EXPECT_EQ(p.app.GetPreferencesName().StdString(),
+              folder + "/lab." + entry.GetExtension().StdString());
+
+    a.Then([](SV::ModalDialog& d) {
+        dynamic_cast<DlgPreferences&>(d).GetComboBox().SetText("cancelled");
+        Press(d, SV::RSC_CANCELBUTTON, 1);
+    });
+    EXPECT_FALSE(EditPreferences(p.app, nullptr));
+    EXPECT_EQ(p.app.GetPreferencesName().StdString(),
+              folder + "/lab." + entry.GetExtension().StdString());
+}
+
+} // namespace
