@@ -121,8 +121,8 @@ public:
     }
 
     void Registrate(XLoadList* list, short mode, void* user) override;
-    virtual void* GetData();
-    virtual bool HasData() const { return true; }
+    void* GetData() override;
+    bool HasData() const override { return true; }
 
     // Settings keys behind a prefix ("Doc" for the program-wide settings,
     // empty for an evaluation's); missing keys give the defaults.

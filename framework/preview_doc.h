@@ -41,14 +41,18 @@ public:
     short XId() const override { return PREVIEW_XID; }
 
     XDocData* NewDocData(short xid, XData* data) override;
-    void InitData(XData& data, INITDATA_ACCESS access);
+    void InitData(XData& data, INITDATA_ACCESS access) override;
     void InitData(PreviewDocData* data, short configId);
     void LoadConfig(XData& data, short configId) override;
     void SaveConfig(const XData& data, short configId) override;
-    virtual DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short ownerId,
-                                              unsigned short panelId);
+    DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short ownerId,
+                                      unsigned short panelId) override;
+    // Read and write the program-wide page settings (prefix "Doc").
     void CreateXDocument() override;
+    void DestroyXDocument() override;
     int32_t ReceiveMessage(short from, int message, int32_t parameter, XData* data) override;
+    // The preview's own part contributes no pages.
+    bool CollectPages(XPrintList*, XData&, COLLECT_PAGES) override { return true; }
     // Closes the preview window and brings the document windows back.
     virtual void CloseDoc();
 
@@ -80,7 +84,7 @@ public:
 private:
     PreviewDocData defaults_;
     PreviewWindow* previewWindow_ = nullptr;
-    SV::Window* lastActive_ = nullptr;
+    XDocWin* lastActive_ = nullptr;
     bool lastActiveMaximized_ = false;
     XData* previewData_ = nullptr;
     COLLECT_PAGES collect_ = COLLECT_PRINT;

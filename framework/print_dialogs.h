@@ -83,6 +83,10 @@ private:
     SV::MetricField* fields_[4] = {};
     SV::ListBox* unitList_ = nullptr;
     uint16_t unit_ = 2;
+    // The edges as given and the field values that show them: a field the
+    // user did not change keeps its exact edge through unit switches.
+    double cm_[4] = {};
+    int32_t shown_[4] = {};
 };
 
 // The "Page Header and Footer" dialog.

@@ -160,6 +160,8 @@ public:
     XOutput(const SV::T_RECTANGLE<int32_t>& raw, const SV::T_RECTANGLE<short>& device, short rotOp);
     XOutput(const XOutput&) = default;
     XOutput& operator=(const XOutput&) = default;
+    // Printers and other outputs are deleted through this type.
+    virtual ~XOutput() = default;
 
     // Raw to device.
     SV::T_POINT<short> toDevice(const SV::T_POINT<int32_t>& p) const;
