@@ -9,12 +9,14 @@
 
 #include "framework/default_parameter.h"
 #include "framework/study.h"
+#include "framework/x_data.h"
 #include "gui/x_palette.h"
 #include "gui/x_pen.h"
 #include "gui/x_pointer.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/sv/file_dialog.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/test_support.h"
 
@@ -22,7 +24,10 @@
 
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -282,6 +287,65 @@ TEST_F(Settings, PreferencesFileByName)
     EXPECT_FALSE(EditPreferences(p.app, nullptr));
     EXPECT_EQ(p.app.GetPreferencesName().StdString(),
               folder + "/lab." + entry.GetExtension().StdString());
+}
+
+// A template exported from an evaluation is offered as "*.vtf", written
+// remembered as the last export, and imported again;
+// a cancelled import changes nothing.
+TEST_F(Settings, TemplateExportAndImport)
+{
+    Answers a;
+    App p;
+    ASSERT_NE(p.app.GetActiveStudy(), nullptr);
+    auto data = std::make_unique<XData>(&p.app, 1, true);
+    data->ApplyStudy(p.app.GetActiveStudy());
+    const std::string file = std::string(std::getenv("HOME")) + "/settings.vtf";
+
+    SV::DialogTestHook::Answers files;
+    std::vector<std::string> seen;
+    files.OnFileDialog([&](SV::FileDialog& d) {
+        seen.push_back(d.GetText().StdString() + "|" + d.GetPath().StdString());
+        EXPECT_NE(d.GetFilterCount(), 0);
+        bool hasFilter = false;
+        for (uint16_t i = 0; i < d.GetFilterCount(); ++i)
+            hasFilter |= d.GetFilterName(i) == SV::String("VEXA Template Format") &&
+                         d.GetFilterWildcard(i) == SV::String("*.vtf");
+        EXPECT_TRUE(hasFilter);
+        if (seen.size() == 3) {
+            d.Cancel();
+            return;
+        }
+        d.SelectFile(SV::String(file.c_str()));
+        EXPECT_TRUE(d.Accept());
+    });
+    EXPECT_TRUE(ExportTemplate(*data, nullptr));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].substr(0, 15), "Export Template") << "the evaluation adds its name";
+    EXPECT_EQ(seen[0].substr(seen[0].size() - 5), "*.vtf") << seen[0];
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_GT(bytes.size(), 32u) << "the evaluation's information block is written";
+    SV::String path, filter;
+    ASSERT_TRUE(p.app.GetLastUsedPath(path, filter, XApp::USEDPATH_EXPORT));
+    EXPECT_EQ(path.StdString(), file);
+
+    ImportTemplateCommand import(*data, nullptr, p.app.GetActiveStudy(), p.app.GetStudyName(false));
+    EXPECT_TRUE(import.Do());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].substr(0, 15), "Import Template");
+    ASSERT_TRUE(p.app.GetLastUsedPath(path, filter, XApp::USEDPATH_IMPORT));
+    EXPECT_EQ(path.StdString(), file);
+
+    p.app.SetLastUsedPath(SV::String("/nowhere/x.vtf"), SV::String("VEXA Template Format"),
+                          XApp::USEDPATH_IMPORT, 0x2000);
+    ImportTemplateCommand cancelled(*data, nullptr, p.app.GetActiveStudy(),
+                                    p.app.GetStudyName(false));
+    EXPECT_FALSE(cancelled.Do());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].substr(seen[2].find('|')), "|*.vtf") << "no usable last path";
+    ASSERT_TRUE(p.app.GetLastUsedPath(path, filter, XApp::USEDPATH_IMPORT));
+    EXPECT_EQ(path.StdString(), "/nowhere/x.vtf");
+    data.reset();
 }
 
 } // namespace
