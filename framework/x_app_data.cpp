@@ -239,18 +239,16 @@ XERROR XApp::LoadXData(XData* data, const SV::String& file)
     XERROR result = XERR_NONE;
     {
         XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_SIGNABLE);
+        // The last signature is checked over the file as it lies on disk
+        // before the content is read. Without a key to check it against, a
+        // signature proves nothing: the file then counts as signed but not
+        // verified.
+        const bool isSigned = reader.HasSignature();
+        const bool verified = isSigned && SigningKeys().Verify(reader);
         result = reader.Read(data);
-        if (reader.HasSignature()) {
-            data->SetIsSigned(true);
-            // Without a key to check it against, a signature proves nothing:
-            // the file then counts as signed but not verified.
-            const bool verified = SigningKeys().Verify(reader);
-            data->SetIsVerified(verified);
-            if (!verified && result == XERR_NONE) result = XERR_SIGNATURE;
-        } else {
-            data->SetIsSigned(false);
-            data->SetIsVerified(false);
-        }
+        data->SetIsSigned(isSigned);
+        data->SetIsVerified(verified);
+        if (isSigned && !verified && result == XERR_NONE) result = XERR_SIGNATURE;
         reader.Close();
     }
     data->LockDataFile(0);
@@ -313,8 +311,10 @@ XERROR XApp::SaveTempData(XData* data)
     data->UnlockDataFile();
     XERROR result = XERR_NONE;
     {
+        // Through a working file beside the copy: a failed write leaves the
+        // previous copy as it was.
         XLoader writer(data->GetTempName(), XLOAD_SAVE, nullptr, nullptr, nullptr,
-                       XLOADER_AUTOSAVE);
+                       XLOADER_AUTOSAVE | XLOADER_TEMPFILE);
         if (!data->IsNewData()) writer.SetOldFile(data->GetFullName());
         result = writer.Write(data);
         int closed = writer.Close();

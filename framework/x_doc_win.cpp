@@ -169,7 +169,7 @@ void XDocWin::SetCaption()
 {
     SV::String caption;
     int available = GetSizePixel().Width() - 90;
-    if (!IsMaster() && !IsMinimized()) {
+    if (!IsMaster() && !IsMinimized() && !name_.IsEmpty()) {
         uint16_t colon = name_.Search(':');
         caption = colon == SV::STRING_NOTFOUND ? name_ : name_.Copy(0, colon);
         caption += ": ";

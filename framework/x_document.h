@@ -24,7 +24,7 @@ class PopupMenu;
 class ToolBox;
 } // namespace SV
 
-class XDocument : public XAppExtension
+class __attribute__((visibility("default"))) XDocument : public XAppExtension
 {
 public:
     enum : uint32_t

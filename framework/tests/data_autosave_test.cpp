@@ -1,0 +1,171 @@
+// Autosave: the timer only posts a message to the main window; the pass
+// writes a temporary copy of every evaluation changed since its last copy,
+// stops at the first failure and is skipped while a modal dialog runs.
+
+#include "base/persist/loader.h"
+#include "framework/tests/documents_fixture.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/sysdepen.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+off_t FileSize(const SV::String& file)
+{
+    struct stat st;
+    return ::stat(file.GetStr(), &st) == 0 ? st.st_size : -1;
+}
+
+// The number part 10 holds in an evaluation file, -1 when it cannot be read.
+int32_t ReadNumber(DocumentsApp& app, const SV::String& file)
+{
+    XData copy(&app, 1, false);
+    copy.ApplyStudy(app.GetActiveStudy());
+    XLoader reader(file.GetStr(), XLOAD_LOAD);
+    if (reader.Read(&copy) != XERR_NONE) return -1;
+    auto* part = dynamic_cast<NumberPart*>(copy.GetDocData(10));
+    return part ? part->value : -1;
+}
+
+class AutoSaveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app.AddDocument(10, "Image");
+        study = app.AddStudy("One", 1000, 1000, 3000, 0, {});
+        app.SetActiveStudy(study);
+    }
+    XData* Changed(int32_t value)
+    {
+        auto* data = new XData(&app, 1, true);
+        data->SetMasterId(10);
+        app.CreateMissingDocData(*data);
+        dynamic_cast<NumberPart*>(data->GetDocData(10))->Set(value);
+        return data;
+    }
+
+    DocumentsApp app;
+    Study* study = nullptr;
+};
+
+TEST_F(AutoSaveTest, WithoutEvaluationsThePassSucceeds)
+{
+    app.AutoSaveData();
+    EXPECT_EQ(app.Status(), SV::String("Autosave succeeds"));
+}
+
+TEST_F(AutoSaveTest, NewEvaluationIsCopiedAndAnUnchangedOneIsNot)
+{
+    XData* data = Changed(42);
+    ASSERT_FALSE(data->GetTempName().IsEmpty());
+    EXPECT_EQ(FileSize(data->GetTempName()), 0);
+    app.AutoSaveData();
+    EXPECT_EQ(app.Status(), SV::String("Autosave succeeds"));
+    EXPECT_GT(FileSize(data->GetTempName()), 0);
+    EXPECT_FALSE(data->HasChangedSinceTemp());
+    EXPECT_EQ(ReadNumber(app, data->GetTempName()), 42);
+
+    // Unchanged since its copy: the next pass leaves the copy alone.
+    ASSERT_EQ(::truncate(data->GetTempName().GetStr(), 0), 0);
+    app.AutoSaveData();
+    EXPECT_EQ(FileSize(data->GetTempName()), 0);
+    EXPECT_EQ(app.Status(), SV::String("Autosave succeeds"));
+}
+
+TEST_F(AutoSaveTest, CopiesArePrivateToTheUser)
+{
+    XData* data = Changed(7);
+    app.AutoSaveData();
+    struct stat st;
+    ASSERT_EQ(::stat(data->GetTempName().GetStr(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    SV::String folder = SV::DirEntry(data->GetTempName()).GetPath().GetFull();
+    ASSERT_EQ(::stat(folder.GetStr(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST_F(AutoSaveTest, FailingCopyStopsThePassAndIsTriedAgain)
+{
+    XData* first = Changed(1);
+    XData* second = Changed(2);
+    // The first copy cannot be written: its name is taken by a folder.
+    ASSERT_EQ(::unlink(first->GetTempName().GetStr()), 0);
+    ASSERT_EQ(::mkdir(first->GetTempName().GetStr(), 0700), 0);
+    app.AutoSaveData();
+    EXPECT_EQ(app.Status(), SV::String("Autosave failed"));
+    EXPECT_TRUE(first->HasChangedSinceTemp());
+    EXPECT_TRUE(second->HasChangedSinceTemp()) << "the later evaluation is not copied in that pass";
+    EXPECT_EQ(FileSize(second->GetTempName()), 0);
+
+    ASSERT_EQ(::rmdir(first->GetTempName().GetStr()), 0);
+    app.AutoSaveData();
+    EXPECT_EQ(app.Status(), SV::String("Autosave succeeds"));
+    EXPECT_FALSE(first->HasChangedSinceTemp());
+    EXPECT_EQ(ReadNumber(app, second->GetTempName()), 2);
+}
+
+TEST_F(AutoSaveTest, TimerOnlyPostsTheMessageThatRunsThePass)
+{
+    app.InstallHook();
+    XData* data = Changed(5);
+    const uint32_t pending = SV::Sysdepen::GetPendingMessageCount();
+    app.GetAutoSaveTimer().Timeout();
+    EXPECT_EQ(SV::Sysdepen::GetPendingMessageCount(), pending + 1);
+    EXPECT_EQ(FileSize(data->GetTempName()), 0) << "the handler itself writes nothing";
+    for (int i = 0; i < 20 && SV::Sysdepen::GetPendingMessageCount() > pending; ++i)
+        SV::Application::Reschedule();
+    EXPECT_GT(FileSize(data->GetTempName()), 0);
+    EXPECT_EQ(app.Status(), SV::String("Autosave succeeds"));
+    app.RemoveHook();
+}
+
+TEST_F(AutoSaveTest, PassIsSkippedWhileAModalDialogRuns)
+{
+    XData* data = Changed(9);
+    bool enabledDuringDialog = true;
+    SV::DialogTestHook::Answers answers;
+    answers.OnDialog([&](SV::ModalDialog& dialog) {
+        enabledDuringDialog = app.window->IsEnabled();
+        app.AutoSaveData();
+        dialog.EndDialog(1);
+    });
+    SV::ModalDialog dialog(app.window);
+    dialog.SetText(SV::String("Question"));
+    dialog.Execute();
+    EXPECT_FALSE(enabledDuringDialog) << "a modal dialog disables the main window";
+    EXPECT_EQ(app.Status(), SV::String("Autosave skipped"));
+    EXPECT_EQ(FileSize(data->GetTempName()), 0);
+    EXPECT_TRUE(app.window->IsEnabled());
+    app.AutoSaveData();
+    EXPECT_GT(FileSize(data->GetTempName()), 0);
+}
+
+TEST_F(AutoSaveTest, TimerIsArmedAgainOnlyWithAtLeastAMinute)
+{
+    struct Case
+    {
+        bool on;
+        uint32_t timeout;
+        bool armed;
+    } cases[] = {{true, 60000, true}, {true, 59999, false}, {false, 600000, false}};
+    for (const Case& c : cases) {
+        app.GetAutoSaveTimer().Stop();
+        app.SetAutoSaveOn(c.on);
+        app.GetAutoSaveTimer().SetTimeout(c.timeout);
+        app.AutoSaveData();
+        EXPECT_EQ(app.GetAutoSaveTimer().IsActive(), c.armed) << c.timeout;
+    }
+    app.GetAutoSaveTimer().Stop();
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// Loading an evaluation file into an open evaluation: the signature decides
+// the signed and verified flags, a signature that cannot be checked counts
+// as not verified, and the loaded file stays locked against writers.
+
+#include "base/persist/file_io.h"
+#include "base/persist/loader.h"
+#include "base/version.h"
+#include "framework/signing_keys.h"
+#include "framework/tests/documents_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string Folder(const char* name)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp ? tmp : "/tmp") + "/" + name;
+    ::mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+class LoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app.AddDocument(10, "Image");
+        app.SetActiveStudy(app.AddStudy("One", 1000, 1000, 3000, 0, {}));
+        keysA = Folder("keys-a");
+        keysB = Folder("keys-b");
+        noKeys = Folder("keys-none");
+        ASSERT_EQ(SigningKeys(SV::String(keysA.c_str())).EnsureKeyPair(), XERR_NONE);
+        ASSERT_EQ(SigningKeys(SV::String(keysB.c_str())).EnsureKeyPair(), XERR_NONE);
+    }
+    void TearDown() override { SigningKeys::SetFolder(SV::String()); }
+
+    // Writes an evaluation whose part 10 holds `value`, signed with the
+    // keys of `signFolder` (unsigned when empty).
+    SV::String Write(const char* name, int32_t value, const std::string& signFolder)
+    {
+        std::string file = Folder("evaluations") + "/" + name;
+        XData source(&app, 1, false);
+        source.ApplyStudy(app.GetActiveStudy());
+        source.SetMasterId(10);
+        app.CreateMissingDocData(source);
+        dynamic_cast<NumberPart*>(source.GetDocData(10))->Set(value);
+        XLoader writer(file.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr,
+                       XLOADER_BACKUP | XLOADER_SIGNABLE);
+        EXPECT_EQ(writer.Write(&source), XERR_NONE);
+        if (!signFolder.empty()) {
+            auto signer = SigningKeys(SV::String(signFolder.c_str())).CreateSigner();
+            EXPECT_NE(signer, nullptr);
+            if (signer) EXPECT_EQ(writer.Sign(XVersion::SoftwareTitle(), *signer), 0);
+        }
+        EXPECT_EQ(writer.Close(), 0);
+        return SV::String(file.c_str());
+    }
+
+    DocumentsApp app;
+    std::string keysA, keysB, noKeys;
+};
+
+TEST_F(LoadTest, SignatureDecidesSignedAndVerified)
+{
+    struct Case
+    {
+        const char* name;
+        std::string signedBy;
+        std::string verifyWith;
+        XERROR result;
+        bool isSigned;
+        bool verified;
+    } cases[] = {
+        {"unsigned.vdx", "", keysA, XERR_NONE, false, false},
+        {"signed.vdx", keysA, keysA, XERR_NONE, true, true},
+        {"other-key.vdx", keysB, keysA, XERR_SIGNATURE, true, false},
+        // No key to check with: signed, but never taken as verified.
+        {"no-verifier.vdx", keysA, noKeys, XERR_SIGNATURE, true, false},
+    };
+    for (const Case& c : cases) {
+        SV::String file = Write(c.name, 77, c.signedBy);
+        SigningKeys::SetFolder(SV::String(c.verifyWith.c_str()));
+        XData data(&app, 1, false);
+        data.ApplyStudy(app.GetActiveStudy());
+        data.SetIsSigned(!c.isSigned);
+        data.SetIsVerified(!c.verified);
+        EXPECT_EQ(app.LoadXData(&data, file), c.result) << c.name;
+        EXPECT_EQ(data.IsSigned(), c.isSigned) << c.name;
+        EXPECT_EQ(data.IsVerified(), c.verified) << c.name;
+        auto* part = dynamic_cast<NumberPart*>(data.GetDocData(10));
+        ASSERT_NE(part, nullptr) << c.name;
+        EXPECT_EQ(part->value, 77) << c.name << ": the evaluation keeps what was read";
+        SV::String status = SV::String("Evaluation ") + file +
+                            SV::String(c.result == XERR_NONE ? " loaded" : " load failed");
+        EXPECT_EQ(app.Status(), status);
+        if (c.result == XERR_NONE) EXPECT_EQ(data.GetFullName(), file);
+    }
+}
+
+TEST_F(LoadTest, LoadedFileIsLockedAgainstWriters)
+{
+    SV::String file = Write("locked.vdx", 5, keysA);
+    SigningKeys::SetFolder(SV::String(keysA.c_str()));
+    auto data = std::make_unique<XData>(&app, 1, false);
+    data->ClearNew(); // an evaluation that lives in its own file
+    data->SetFullName(file);
+    data->ApplyStudy(app.GetActiveStudy());
+    ASSERT_EQ(app.LoadXData(data.get(), file), XERR_NONE);
+    EXPECT_LT(openFile(file, XFILE_READ | XFILE_WRITE), 0) << "another writer is refused";
+    int reader = openFile(file, XFILE_READ);
+    EXPECT_GE(reader, 0) << "readers may still look";
+    if (reader >= 0) closeFile(reader);
+    data.reset();
+    int writer = openFile(file, XFILE_READ | XFILE_WRITE);
+    EXPECT_GE(writer, 0) << "closing the evaluation releases the file";
+    if (writer >= 0) closeFile(writer);
+}
+
+TEST_F(LoadTest, MissingFileFailsWithoutTouchingTheEvaluation)
+{
+    XData data(&app, 1, false);
+    data.SetFullName(SV::String("/before.vdx"));
+    XERROR e = app.LoadXData(&data, SV::String("/no/such/folder/file.vdx"));
+    EXPECT_NE(e, XERR_NONE);
+    EXPECT_EQ(data.GetFullName(), SV::String("/before.vdx"));
+    EXPECT_FALSE(data.IsSigned());
+}
+
+} // namespace
