@@ -430,6 +430,10 @@ public:
         if (c.args.size() > 6 || ints > 5)
             return Fail(c, "too many values for " + c.keyword + " " + std::to_string(c.Id()));
         if (c.type == RSC_TOOLBOX) return Items(c, false);
+        // A window inside a dialog may hold controls of its own (a framed
+        // area with a panel in it).
+        if ((c.type == RSC_WINDOW || c.type == RSC_CONTROL) && !c.children.empty())
+            return Dialog(c);
         if (!c.children.empty()) {
             // Entries of a list box or combo box.
             for (const ResEntry& i : c.children)
