@@ -146,6 +146,11 @@ CtlMenuWindow::~CtlMenuWindow()
     delete bitmap_;
 }
 
+SV::Window* CtlMenuWindow::GetBitmapWindow() const
+{
+    return bitmap_;
+}
+
 SV::Window* CtlMenuWindow::GetCanvas() const
 {
     return canvas_;

@@ -109,6 +109,7 @@ public:
     int32_t SpinDown(void*);
 
     SV::Window* GetInnerWindow() const { return inner_; }
+    SV::Window* GetBitmapWindow() const;
     SV::Window* GetCanvas() const;
     XControl* GetControl() const { return control_; }
     const std::vector<CtlItem>& GetItems() const { return items_; }

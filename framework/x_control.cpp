@@ -138,14 +138,16 @@ void XControl::DestroyControl()
 
 void XControl::ActivateControl(XDocWin*, bool) {}
 
+// The panels follow the evaluation; the bitmap and caption stay live so that
+// the control menu (and closing the control) works without an evaluation.
 void XControl::Enable()
 {
-    if (menuWindow_) menuWindow_->Enable(true);
+    if (menuWindow_ && menuWindow_->GetInnerWindow()) menuWindow_->GetInnerWindow()->Enable(true);
 }
 
 void XControl::Disable()
 {
-    if (menuWindow_) menuWindow_->Enable(false);
+    if (menuWindow_ && menuWindow_->GetInnerWindow()) menuWindow_->GetInnerWindow()->Enable(false);
 }
 
 void XControl::CtlLoadConfig(XData& data)
@@ -218,7 +220,7 @@ bool XControl::IsVisible() const
 
 bool XControl::IsEnabled() const
 {
-    return menuWindow_ && menuWindow_->IsEnabled();
+    return menuWindow_ && menuWindow_->GetInnerWindow() && menuWindow_->GetInnerWindow()->IsEnabled();
 }
 
 void XControl::SetPosSizePixel(const SV::T_POINT<short>& pos, const SV::T_SIZE<short>& size)
