@@ -8,6 +8,7 @@
 #include "framework/x_ctl_list.h"
 #include "framework/x_data.h"
 #include "gui/x_output.h"
+#include "platform/sv/clipboard.h"
 #include "platform/sv/config.h"
 #include "platform/sv/font.h"
 
@@ -51,6 +52,7 @@ public:
         menuIds_ = {first, static_cast<unsigned short>(first + 1)};
         return static_cast<unsigned short>(first + 2);
     }
+    using XAppExtension::SetClipboardFormat;
     XData* lastData = nullptr;
 
 private:
@@ -218,6 +220,28 @@ TEST(ExtensionDefaults, SlotsWithoutBehaviour)
     EXPECT_EQ(probe.GetDocWin(), reinterpret_cast<XDocWin*>(&log));
     // Without a context menu resource nothing runs.
     probe.BackMenu(5, SV::T_POINT<short>(0, 0));
+}
+
+TEST(ExtensionLife, WhatItLeftOnTheClipboardGoesWithIt)
+{
+    TestXApp app;
+    Log log;
+    const uint32_t mine = SV::Exchange::RegisterFormatName("Vexa Test Probe");
+    const char bytes[] = "probe";
+    {
+        Probe probe("Clip", 42, &log);
+        probe.SetClipboardFormat(mine);
+        ASSERT_TRUE(SV::Clipboard::CopyData(bytes, sizeof bytes, mine));
+        EXPECT_EQ(app.GetClipboardFormat(42), 0u) << "not in a list of the application";
+    }
+    EXPECT_FALSE(SV::Clipboard::HasFormat(mine));
+    // Someone else's clipboard contents stay.
+    ASSERT_TRUE(SV::Clipboard::CopyString("text of another program"));
+    {
+        Probe probe("Clip", 42, &log);
+        probe.SetClipboardFormat(mine);
+    }
+    EXPECT_EQ(SV::Clipboard::PasteString(), "text of another program");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/x_app_ext_list.h"
 #include "framework/x_app_extension.h"
 #include "framework/x_ctl_list.h"
+#include "framework/x_data.h"
 #include "platform/sv/application.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dir_entry.h"
@@ -252,6 +253,23 @@ TEST(AppObject, StatusBarTexts)
     XProgress::SetStatusText("from a module");
     EXPECT_EQ(bar.GetText(), "from a module");
     app.SetStatus(nullptr);
+}
+
+TEST(AppObject, ClosingAllStopsAtTheFirstRefusal)
+{
+    TestXApp app;
+    auto* first = new XData(&app, 1, true);
+    auto* second = new XData(&app, 1, true);
+    ASSERT_EQ(app.GetXDataList().size(), 2u);
+    app.allowClose = false;
+    EXPECT_FALSE(app.CloseAll());
+    EXPECT_EQ(app.closeAsked, std::vector<XData*>{first});
+    EXPECT_EQ(app.GetXDataList().size(), 2u) << "a refused evaluation keeps the rest open";
+    app.allowClose = true;
+    app.closeAsked.clear();
+    EXPECT_TRUE(app.CloseAll());
+    EXPECT_EQ(app.closeAsked, (std::vector<XData*>{first, second}));
+    EXPECT_TRUE(app.GetXDataList().empty());
 }
 
 } // namespace
