@@ -38,7 +38,7 @@ void WriteText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class ConfigTest : public ::testing::Test
+class PreferencesFileTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -77,7 +77,7 @@ protected:
 // What one program run saves, the next one reads from the same file: the
 // eight last used paths and filters, autosave and its interval, the drag
 // mode, the overlay colours and the recent files.
-TEST_F(ConfigTest, PreferencesSurviveARestart)
+TEST_F(PreferencesFileTest, PreferencesSurviveARestart)
 {
     const SV::Color green(SV::COL_GREEN);
     SV::Color custom(SV::COL_BLACK);
@@ -140,7 +140,7 @@ TEST_F(ConfigTest, PreferencesSurviveARestart)
 
 // The file is an ordinary ini file that another program reads with the
 // texts the keys are specified with.
-TEST_F(ConfigTest, AnOutsideIniReaderSeesTheKeys)
+TEST_F(PreferencesFileTest, AnOutsideIniReaderSeesTheKeys)
 {
     if (std::system("python3 -c 'import configparser' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not available";
@@ -171,7 +171,7 @@ TEST_F(ConfigTest, AnOutsideIniReaderSeesTheKeys)
 
 // Autosave runs only while it is on and its interval is at least a minute;
 // the stored interval is truncated to whole milliseconds as written.
-TEST_F(ConfigTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
+TEST_F(PreferencesFileTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
 {
     struct Case
     {
@@ -213,7 +213,7 @@ TEST_F(ConfigTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
 }
 
 // Loading and saving again without a change leaves every line as it was.
-TEST_F(ConfigTest, SavingUnchangedPreferencesKeepsEveryText)
+TEST_F(PreferencesFileTest, SavingUnchangedPreferencesKeepsEveryText)
 {
     {
         TestXApp app;
@@ -244,7 +244,7 @@ TEST_F(ConfigTest, SavingUnchangedPreferencesKeepsEveryText)
 }
 
 // A file that names one colour changes only that pen.
-TEST_F(ConfigTest, OneColourKeyChangesOnlyItsPen)
+TEST_F(PreferencesFileTest, OneColourKeyChangesOnlyItsPen)
 {
     WriteText(path_, "[XApplication]\nOverlayColors.3=ColorEx 29 10 20 30 \n");
     std::vector<SV::Color> before;
@@ -267,7 +267,7 @@ TEST_F(ConfigTest, OneColourKeyChangesOnlyItsPen)
 
 // Before the shared pens exist (or after they are gone) the colour keys are
 // neither applied nor written.
-TEST_F(ConfigTest, WithoutSharedPensColoursAreLeftAlone)
+TEST_F(PreferencesFileTest, WithoutSharedPensColoursAreLeftAlone)
 {
     WriteText(path_, "[XApplication]\nOverlayColors.3=ColorEx 10\n");
     {
@@ -286,7 +286,7 @@ TEST_F(ConfigTest, WithoutSharedPensColoursAreLeftAlone)
 
 // The colour vector over a pen table: one entry per pen, keys "prefix.i"
 // in the current group, and no entries without pens.
-TEST_F(ConfigTest, ColourVectorWritesAndReadsOneKeyPerPen)
+TEST_F(PreferencesFileTest, ColourVectorWritesAndReadsOneKeyPerPen)
 {
     TestXApp app;
     Open(app);
@@ -311,7 +311,7 @@ TEST_F(ConfigTest, ColourVectorWritesAndReadsOneKeyPerPen)
 
 // The remembered folders and filters of the file dialogs by kind, and which
 // kinds add the file to the recent files.
-TEST_F(ConfigTest, LastUsedPathsByKind)
+TEST_F(PreferencesFileTest, LastUsedPathsByKind)
 {
     TestXApp app;
     Open(app);
@@ -358,7 +358,7 @@ TEST_F(ConfigTest, LastUsedPathsByKind)
 }
 
 // The text forms of numbers, fonts and points in the preferences file.
-TEST_F(ConfigTest, KeyTextForms)
+TEST_F(PreferencesFileTest, KeyTextForms)
 {
     TestXApp app;
     Open(app);
