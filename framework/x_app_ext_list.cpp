@@ -143,10 +143,8 @@ void DeleteExtension(XAppExtension* extension)
 void XAppExtList::UnlinkAll(SV::Window* mainWindow)
 {
     for (XAppExtension* e : entries_) {
-        if (e->XId() == -1) {
+        if (e->IsSeparator()) {
             DeActivate(e, mainWindow);
-            // A control without a part answers -1 too: its library must
-            // outlive its destructor.
             DeleteExtension(e);
             continue;
         }
@@ -161,10 +159,8 @@ void XAppExtList::RemoveAllLoadedXExtsNotInModuleList(const std::vector<XModule*
 {
     for (size_t i = 0; i < entries_.size();) {
         XAppExtension* e = entries_[i];
-        if (e->XId() == -1) {
+        if (e->IsSeparator()) {
             DeActivate(e, mainWindow);
-            // A control without a part answers -1 too: its library must
-            // outlive its destructor.
             DeleteExtension(e);
             entries_.erase(entries_.begin() + long(i));
             continue;

@@ -257,6 +257,11 @@ int32_t XAppExtension::MsgToMouseCtl(short sender, int message, int32_t paramete
     return app_->MsgToMouseXCtl(sender, message, parameter, data);
 }
 
+bool XAppExtension::IsSeparator() const
+{
+    return dynamic_cast<const XExtSeperator*>(this) != nullptr;
+}
+
 void XExtSeperator::InsertMenuItems(SV::Menu* menu, APPMENUTYPE, unsigned short position)
 {
     if (menu) menu->InsertSeparator(position);

@@ -132,6 +132,10 @@ public:
     bool HasSomeFlags(uint32_t mask) const { return (flags_ & mask) != 0; }
     void SetFlags(uint32_t mask, bool on) { flags_ = on ? (flags_ | mask) : (flags_ & ~mask); }
     bool IsGlp() const { return HasAllFlags(FLAG_GLP); }
+    // A separator placeholder (XExtSeperator). Its XId is -1, but so is a
+    // control's without a part of its own: the lists tell them apart by
+    // type, so that such a control is terminated and unlinked like any.
+    bool IsSeparator() const;
     bool IsOpen() const { return HasAllFlags(FLAG_OPEN); }
 
     unsigned short GetFirstMenuId() const { return GetNthMenuId(0); }

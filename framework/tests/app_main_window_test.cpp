@@ -9,6 +9,7 @@
 #include "framework/x_app_ext_list.h"
 #include "framework/x_app_extension.h"
 #include "framework/x_app_win.h"
+#include "framework/x_control.h"
 #include "framework/x_ctl_list.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
@@ -224,6 +225,29 @@ TEST_F(MainWindowTest, AnExtensionsContextMenuRunsTheApplicationsCommands)
     // A menu the extension's resources do not hold shows nothing.
     control->BackMenu(99, SV::T_POINT<short>(5, 5));
     EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(MainWindowTest, AControlWithoutAPartIsNoSeparator)
+{
+    // The plain test control answers XId -1, as a separator does.
+    Study* a = app.AddStudy("Control A", 1030, 1030, 3004, 0, {},
+                            {{"Plain Control", "xtestctl510.dll"}}, {});
+    a->SetMasterCtl("plain control");
+    app.AddStudy("Control B", 1040, 1040, 3005, 0, {},
+                 {{"Separator", nullptr}, {"Plain Control", "xtestctl510.dll"}}, {});
+    app.Start();
+    app.ChangeStudyByMenuId(3004);
+    XControl* control = app.XCtlAtIdentifier("Plain Control");
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->XId(), -1);
+    EXPECT_FALSE(control->IsSeparator());
+    EXPECT_EQ(app.GetStudyMasterCtl(), control);
+    // Kept by the next study that lists it, behind its separator.
+    app.ChangeStudyByMenuId(3005);
+    ASSERT_EQ(app.GetXCtlList()->size(), 2u);
+    EXPECT_TRUE((*app.GetXCtlList())[0]->IsSeparator());
+    EXPECT_EQ((*app.GetXCtlList())[1], control);
+    EXPECT_EQ(app.GetStudyMasterCtl(), nullptr) << "this study names no master control";
 }
 
 } // namespace

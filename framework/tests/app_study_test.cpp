@@ -8,6 +8,7 @@
 #include "framework/x_app_ext_list.h"
 #include "framework/x_app_extension.h"
 #include "framework/x_ctl_list.h"
+#include "framework/x_data.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
@@ -29,7 +30,7 @@ std::vector<std::string> Names(const XAppExtList* list)
 {
     std::vector<std::string> names;
     for (XAppExtension* e : *list)
-        names.push_back(e->XId() == -1 ? "-" : e->GetIdentifier().StdString());
+        names.push_back(e->IsSeparator() ? "-" : e->GetIdentifier().StdString());
     return names;
 }
 
@@ -246,12 +247,18 @@ TEST_F(StudySwitchTest, TheStudyNameAndTheDefaultParametersFollowTheStudy)
     boxes.Take();
     EXPECT_EQ(app.GetStudyName(), "Study Two");
     EXPECT_EQ(app.GetUniqueStudyId(), 1010);
-    EXPECT_NE(DefaultParameter::Instance(), nullptr);
+    ASSERT_NE(DefaultParameter::Instance(), nullptr);
+    // Every open evaluation works with the new study's default parameters,
+    // whatever it had before.
+    XData data(&app, 1, true);
+    data.GetParameterPool() = ParameterPool(SV::String("own"), 5);
+    app.ChangeStudyByMenuId(3003);
+    EXPECT_EQ(data.GetParameterPool().SharedData(), DefaultParameter::Instance()->SharedData());
     app.Stop();
     // The active study's name is what the next start-up returns to.
     SV::Config ini(app.GetUserAppIniPath());
     ini.SetGroup("Application");
-    EXPECT_EQ(ini.ReadKey("Current", ""), "Study Two");
+    EXPECT_EQ(ini.ReadKey("Current", ""), "Study Three");
 }
 
 class GlpStudyTest : public ::testing::Test
