@@ -13,6 +13,8 @@
 #include "platform/sv/color.h"
 #include "platform/sv/config.h"
 #include "platform/sv/font.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/res_mgr.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +284,45 @@ TEST_F(PreferencesFileTest, WithoutSharedPensColoursAreLeftAlone)
     EXPECT_NE(text.find("OverlayColors.3=ColorEx 10"), std::string::npos) << text;
     EXPECT_EQ(text.find("OverlayColors.0"), std::string::npos) << text;
     EXPECT_NE(text.find("AutoSave=0"), std::string::npos) << text;
+}
+
+// A recent file shows at once in the File popup of both menu bars, above
+// Exit, and again after a restart.
+TEST_F(PreferencesFileTest, RecentFilesShowInTheFilePopupOfBothBars)
+{
+    SV::ResMgr resources("xapptest");
+    SV::ResMgr* previous = SV::Resource::SetResManager(&resources);
+    auto check = [](TestXApp& app, const char* when) {
+        for (SV::MenuBar* bar : {app.GetMainMenuBar(), app.GetInitMenuBar()}) {
+            ASSERT_NE(bar, nullptr) << when;
+            SV::PopupMenu* file = bar->GetPopupMenu(1100);
+            ASSERT_NE(file, nullptr) << when;
+            ASSERT_NE(file->GetItemPos(1150), SV::MENU_ITEM_NOTFOUND) << when;
+            EXPECT_NE(file->GetItemText(1150).StdString().find("gel1.tif"), std::string::npos)
+                << when;
+            EXPECT_EQ(file->GetItemId(uint16_t(file->GetItemCount() - 1)), 1121)
+                << when << ": Exit stays last";
+        }
+    };
+    {
+        TestXApp app;
+        Open(app);
+        app.InitMenuBar();
+        app.LoadConfig();
+        app.SetLastUsedPath("/lab/gel1.tif", "", XApp::USEDPATH_OPEN, 0x1000);
+        check(app, "after the open");
+        app.SaveConfig();
+        app.GetAutoSaveTimer().Stop();
+    }
+    {
+        TestXApp app;
+        Open(app);
+        app.InitMenuBar();
+        app.LoadConfig();
+        check(app, "after a restart");
+        app.GetAutoSaveTimer().Stop();
+    }
+    SV::Resource::SetResManager(previous);
 }
 
 // The colour vector over a pen table: one entry per pen, keys "prefix.i"
