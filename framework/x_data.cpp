@@ -446,6 +446,12 @@ bool XData::IsGlp() const
     return studyInfo_.IsGlp();
 }
 
+bool XData::ClearGlp()
+{
+    if (!IsNewData() || parts_.size() > 1) return false;
+    return studyInfo_.ClearGlp();
+}
+
 bool XData::TrailChanges(AuditTrailInfo& info, SV::Window* parent)
 {
     if (app_) {

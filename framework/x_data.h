@@ -200,7 +200,14 @@ public:
     uint32_t GetFlags() const { return flags_; }
     bool IsMaster(short xid) const { return masterId_ == xid; }
     bool IsMaster(const XDocWin* window) const;
+    // GxP state of the active study entry (flag bits 0x7, 0xF, 0x2007).
     bool IsGlp() const;
+    bool CheckQRL() const { return studyInfo_.CheckQRL(); }
+    bool ApplyMasterNameTable() const { return studyInfo_.ApplyMasterNameTable(); }
+    int32_t GetStudyVersion() const { return studyInfo_.GetVersionLong(); }
+    // A never-saved evaluation with at most one part leaves GxP (bit 0x2 of
+    // its active study entry); false for any other.
+    bool ClearGlp();
     void SaveLastChanged() { savedLastChanged_ = lastChanged_; }
     void RestoreLastChanged() { lastChanged_ = savedLastChanged_; }
     void SetLastChanged(const TimeStamp& stamp) { lastChanged_ = stamp; }
