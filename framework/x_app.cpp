@@ -275,8 +275,8 @@ void XApp::InitXApp(const char* programFile)
     GetDefaultPrinterA();
     SV::SysHookProc previous = SV::Sysdepen::ChangeHook(&XApp::XAppSystemHook);
     if (previous != &XApp::XAppSystemHook) previousHook_ = previous;
-    // The autosave timer's handler belongs to the evaluation management; it
-    // connects itself when the settings start the timer.
+    // The timer itself is started only by the settings (LoadConfig).
+    ConnectAutoSaveTimer();
 
     ini.SetGroup("Application");
     userInfo_.userName = ini.ReadKey("LastUser", SV::String());

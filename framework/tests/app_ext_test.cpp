@@ -10,7 +10,9 @@
 #include "gui/x_output.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/config.h"
+#include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/font.h"
+#include "platform/sv/menu.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,12 @@ public:
         return static_cast<unsigned short>(first + 2);
     }
     using XAppExtension::SetClipboardFormat;
+    using XAppExtension::SetItemMenu;
+    int32_t Command(int cmd) override
+    {
+        log_->push_back("command " + std::to_string(cmd) + " of " + GetName().StdString());
+        return cmd + 1;
+    }
     XData* lastData = nullptr;
 
 private:
@@ -242,6 +250,28 @@ TEST(ExtensionLife, WhatItLeftOnTheClipboardGoesWithIt)
         probe.SetClipboardFormat(mine);
     }
     EXPECT_EQ(SV::Clipboard::PasteString(), "text of another program");
+}
+
+TEST(ExtensionMenus, ItemsCarryTheNameAndReachTheCommand)
+{
+    TestXApp app;
+    Log log;
+    Probe probe("Measure", 43, &log);
+    SV::PopupMenu menu;
+    probe.SetItemMenu(&menu, 301);
+    EXPECT_EQ(menu.GetItemText(301), "Measure");
+    menu.ChangeSelectHdl(LINK(&probe, XAppExtension, MenuSelectHdl));
+    SV::DialogTestHook::Answers answers;
+    answers.OnPopupMenu([](SV::PopupMenu&) { return uint16_t(301); });
+    EXPECT_EQ(menu.Execute(SV::T_POINT<short>(1, 1)), 301);
+    EXPECT_EQ(log, Log{"command 301 of Measure"});
+    // A separator entry inserts a separator line where it is asked to.
+    XExtSeperator separator;
+    EXPECT_TRUE(separator.IsSeparator());
+    EXPECT_FALSE(probe.IsSeparator());
+    separator.InsertMenuItems(&menu, APPMENU_VIEW, 0);
+    EXPECT_EQ(menu.GetItemCount(), 2);
+    EXPECT_EQ(menu.GetItemType(0), SV::MENUITEM_SEPARATOR);
 }
 
 } // namespace
