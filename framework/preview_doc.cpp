@@ -274,12 +274,16 @@ void PreviewDoc::CloseDoc()
     XApp* app = XApp::Get();
     PreviewWindow* window = previewWindow_;
     previewWindow_ = nullptr;
+    // The main window forgets the preview window before it goes: its layout
+    // must not reach a destroyed window.
+    if (app) {
+        app->SetPreviewWindow(nullptr);
+        app->SetPreviewMenu(false);
+    }
     delete window;
     defaults_.SetXData(nullptr);
     previewData_ = nullptr;
     if (!app) return;
-    app->SetPreviewMenu(false);
-    app->SetPreviewWindow(nullptr);
     app->ShowAllDocWin();
     app->RestoreDocWinPos();
     XDocWin* last = lastActive_;
