@@ -41,7 +41,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-class ControlTest : public ::testing::Test
+class WindowControlTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -90,7 +90,7 @@ protected:
     XControl* plain = nullptr;
 };
 
-TEST_F(ControlTest, AcquiredMouseControlShowsItsColumnItsMouseItemsAndResetsCutArea)
+TEST_F(WindowControlTest, AcquiredMouseControlShowsItsColumnItsMouseItemsAndResetsCutArea)
 {
     XData* data = OpenEvaluation();
     ASSERT_NE(data, nullptr);
@@ -127,7 +127,7 @@ TEST_F(ControlTest, AcquiredMouseControlShowsItsColumnItsMouseItemsAndResetsCutA
     EXPECT_TRUE(Has(log, "Mouse Control message 1002"));
 }
 
-TEST_F(ControlTest, ChoosingTheActiveControlAgainTogglesItsColumn)
+TEST_F(WindowControlTest, ChoosingTheActiveControlAgainTogglesItsColumn)
 {
     ASSERT_TRUE(app.AcquireXCtl(1501));
     EXPECT_FALSE(app.AcquireXCtl(1501));
@@ -140,7 +140,7 @@ TEST_F(ControlTest, ChoosingTheActiveControlAgainTogglesItsColumn)
     EXPECT_TRUE(EvaluationItemChecked(1501));
 }
 
-TEST_F(ControlTest, PlainControlReplacesTheActiveOneAndLeavesTheMouseControl)
+TEST_F(WindowControlTest, PlainControlReplacesTheActiveOneAndLeavesTheMouseControl)
 {
     ASSERT_NE(OpenEvaluation(), nullptr);
     ASSERT_TRUE(app.AcquireXCtl(1501));
@@ -177,7 +177,7 @@ TEST_F(ControlTest, PlainControlReplacesTheActiveOneAndLeavesTheMouseControl)
     EXPECT_FALSE(mouse->IsOpen());
 }
 
-TEST_F(ControlTest, MouseModeReachesEveryDocumentWindowOfEveryEvaluation)
+TEST_F(WindowControlTest, MouseModeReachesEveryDocumentWindowOfEveryEvaluation)
 {
     XData* first = OpenEvaluation();
     XData* second = OpenEvaluation();
@@ -205,7 +205,7 @@ TEST_F(ControlTest, MouseModeReachesEveryDocumentWindowOfEveryEvaluation)
     EXPECT_EQ(image->modes, std::vector<std::string>{"1910 Gel"});
 }
 
-TEST_F(ControlTest, OnlyAControlWithAnIdOfItsOwnKeepsAPart)
+TEST_F(WindowControlTest, OnlyAControlWithAnIdOfItsOwnKeepsAPart)
 {
     XData data(&app, 1, true);
     EXPECT_EQ(plain->NewDocData(-1, &data), nullptr);
@@ -219,7 +219,7 @@ TEST_F(ControlTest, OnlyAControlWithAnIdOfItsOwnKeepsAPart)
     delete part;
 }
 
-TEST_F(ControlTest, AutomaticRestoreIsReadAtAcquireAndWrittenAtTerminate)
+TEST_F(WindowControlTest, AutomaticRestoreIsReadAtAcquireAndWrittenAtTerminate)
 {
     char path[] = "/tmp/window-prefs-XXXXXX";
     const int fd = mkstemp(path);
@@ -242,7 +242,7 @@ TEST_F(ControlTest, AutomaticRestoreIsReadAtAcquireAndWrittenAtTerminate)
     std::remove(path);
 }
 
-TEST_F(ControlTest, ControlMenuOffersWhatFitsTheControlAndRunsTheChoice)
+TEST_F(WindowControlTest, ControlMenuOffersWhatFitsTheControlAndRunsTheChoice)
 {
     XData* data = OpenEvaluation();
     ASSERT_NE(data, nullptr);
@@ -276,7 +276,7 @@ TEST_F(ControlTest, ControlMenuOffersWhatFitsTheControlAndRunsTheChoice)
     mouse->SetFlags(XControl::FLAG_NO_WINDOW_POS, false);
 }
 
-TEST_F(ControlTest, ClickOnTheControlsBitmapOpensItsMenuDoubleClickClosesIt)
+TEST_F(WindowControlTest, ClickOnTheControlsBitmapOpensItsMenuDoubleClickClosesIt)
 {
     ASSERT_TRUE(app.AcquireXCtl(1501));
     int menus = 0;
@@ -308,10 +308,10 @@ private:
     bool* gone_;
 };
 
-class MenuWindowTest : public ::testing::Test
+class WindowColumnTest : public ::testing::Test
 {
 protected:
-    MenuWindowTest() : column(app.window, nullptr) { column.Show(); }
+    WindowColumnTest() : column(app.window, nullptr) { column.Show(); }
     // An item of the column at y with a height (given position and size).
     SV::Window* Item(short y, short height, bool* gone = nullptr)
     {
@@ -325,7 +325,7 @@ protected:
     CtlMenuWindow column;
 };
 
-TEST_F(MenuWindowTest, OverlappingItemsShareASectionAndSectionsScrollWhole)
+TEST_F(WindowColumnTest, OverlappingItemsShareASectionAndSectionsScrollWhole)
 {
     Item(0, 100);
     Item(50, 100); // overlaps the first: same section
@@ -359,7 +359,7 @@ TEST_F(MenuWindowTest, OverlappingItemsShareASectionAndSectionsScrollWhole)
     EXPECT_EQ(column.GetCanvas()->GetPosPixel(), Pt(0, 0));
 }
 
-TEST_F(MenuWindowTest, ItemFlagsPlaceItemsAgainstTheColumnAndTheLastItem)
+TEST_F(WindowColumnTest, ItemFlagsPlaceItemsAgainstTheColumnAndTheLastItem)
 {
     SV::Window a(column.GetCanvas(), 0);
     a.SetPosSizePixel(Pt(7, 30), Sz(60, 40));
@@ -389,7 +389,7 @@ TEST_F(MenuWindowTest, ItemFlagsPlaceItemsAgainstTheColumnAndTheLastItem)
     column.RemoveItem(&a);
 }
 
-TEST_F(MenuWindowTest, RemovingAPanelsItemKeepsItsWindowOwnedItemsGo)
+TEST_F(WindowColumnTest, RemovingAPanelsItemKeepsItsWindowOwnedItemsGo)
 {
     bool panelGone = false, ownGone = false;
     Tracked* panelPart = new Tracked(column.GetCanvas(), &panelGone);
@@ -403,7 +403,7 @@ TEST_F(MenuWindowTest, RemovingAPanelsItemKeepsItsWindowOwnedItemsGo)
     delete panelPart;
 }
 
-TEST_F(ControlTest, ScreenshotWithADocumentAndTheMouseControl)
+TEST_F(WindowControlTest, ScreenshotWithADocumentAndTheMouseControl)
 {
     XData* data = OpenEvaluation();
     ASSERT_NE(data, nullptr);

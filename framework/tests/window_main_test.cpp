@@ -18,7 +18,7 @@ namespace {
 using Pt = SV::T_POINT<short>;
 using Sz = SV::T_SIZE<short>;
 
-class MainWindowTest : public ::testing::Test
+class WindowLayoutTest : public ::testing::Test
 {
 protected:
     void SetOutput(short w, short h)
@@ -38,7 +38,7 @@ protected:
     WindowApp app;
 };
 
-TEST_F(MainWindowTest, ToolBoxesStatusBarAndDocumentAreaShareTheWindow)
+TEST_F(WindowLayoutTest, ToolBoxesStatusBarAndDocumentAreaShareTheWindow)
 {
     SetOutput(1000, 700);
     const Sz out = win().GetOutputSizePixel();
@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, ToolBoxesStatusBarAndDocumentAreaShareTheWindow)
     EXPECT_EQ(win().GetMaxChildSize().Height(), short(h - box));
 }
 
-TEST_F(MainWindowTest, NarrowWindowHidesTheMouseBoxAndKeepsTheEvaluationBoxInView)
+TEST_F(WindowLayoutTest, NarrowWindowHidesTheMouseBoxAndKeepsTheEvaluationBoxInView)
 {
     SetOutput(420, 300);
     const short w = win().GetOutputSizePixel().Width();
@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, NarrowWindowHidesTheMouseBoxAndKeepsTheEvaluationBoxInVie
     EXPECT_TRUE(win().GetMainBox()->IsVisible());
 }
 
-TEST_F(MainWindowTest, PrintPreviewWindowReplacesTheToolBoxesAndFillsTheDocumentArea)
+TEST_F(WindowLayoutTest, PrintPreviewWindowReplacesTheToolBoxesAndFillsTheDocumentArea)
 {
     SetOutput(1000, 700);
     const Sz out = win().GetOutputSizePixel();
@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, PrintPreviewWindowReplacesTheToolBoxesAndFillsTheDocument
     EXPECT_TRUE(win().GetEvaluationBox()->IsVisible());
 }
 
-TEST_F(MainWindowTest, ControlWidthFollowsTheShownControl)
+TEST_F(WindowLayoutTest, ControlWidthFollowsTheShownControl)
 {
     SetOutput(1000, 700);
     const Sz out = win().GetOutputSizePixel();
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, ControlWidthFollowsTheShownControl)
     control->Terminate();
 }
 
-TEST_F(MainWindowTest, MouseBoxIsDisabledWithoutAnEvaluationAndChecksTheModeWithOne)
+TEST_F(WindowLayoutTest, MouseBoxIsDisabledWithoutAnEvaluationAndChecksTheModeWithOne)
 {
     XToolBox* box = win().GetMouseBox();
     ASSERT_EQ(box->GetItemCount(), 5) << "copied from the mouse items";
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, MouseBoxIsDisabledWithoutAnEvaluationAndChecksTheModeWith
     app.SetActive(nullptr);
 }
 
-TEST_F(MainWindowTest, ToolBoxItemsCopyWithTheirTextsHelpAndSeparators)
+TEST_F(WindowLayoutTest, ToolBoxItemsCopyWithTheirTextsHelpAndSeparators)
 {
     SV::ToolBox source(&win(), SV::ResId(1000));
     XToolBox target(&win(), static_cast<unsigned short>(0));
@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, ToolBoxItemsCopyWithTheirTextsHelpAndSeparators)
     EXPECT_EQ(target.GetHelpText(1104), SV::String("Save Evaluation"));
 }
 
-TEST_F(MainWindowTest, OptionHandlerSeesTheItemWhoseDropDownWasPressed)
+TEST_F(WindowLayoutTest, OptionHandlerSeesTheItemWhoseDropDownWasPressed)
 {
     struct Seen : SV::LinkHdl
     {
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, OptionHandlerSeesTheItemWhoseDropDownWasPressed)
     box->ChangeOptionHdl(previous);
 }
 
-TEST_F(MainWindowTest, DroppedFileWithoutOpenInterfaceOpensNothingAndShowsNoBox)
+TEST_F(WindowLayoutTest, DroppedFileWithoutOpenInterfaceOpensNothingAndShowsNoBox)
 {
     // "Not processed" has no text of its own, so a drop before any module
     // installed its open/save interface shows nothing and opens nothing.
@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, DroppedFileWithoutOpenInterfaceOpensNothingAndShowsNoBox)
     EXPECT_TRUE(app.GetXDataList().empty());
 }
 
-TEST_F(MainWindowTest, ScreenshotShowsToolBoxesAndStatusBar)
+TEST_F(WindowLayoutTest, ScreenshotShowsToolBoxesAndStatusBar)
 {
     // What a user sees: main tool box with pictures, mouse modes, the
     // evaluation box at the right, status bar with its items.

@@ -48,7 +48,7 @@ public:
     bool Redo() override { return true; }
 };
 
-class MenuTest : public ::testing::Test
+class WindowMenuTest : public ::testing::Test
 {
 protected:
     Study* UseStudy(uint16_t flags)
@@ -63,7 +63,7 @@ protected:
     CommandApp app;
 };
 
-TEST_F(MenuTest, StudyMenuHandsOutIdsInListOrderAndFillsThePopups)
+TEST_F(WindowMenuTest, StudyMenuHandsOutIdsInListOrderAndFillsThePopups)
 {
     UseStudy(0);
     app.AddModeDocument(10, "Image", 3, 0x4 | 0x20000);
@@ -112,7 +112,7 @@ TEST_F(MenuTest, StudyMenuHandsOutIdsInListOrderAndFillsThePopups)
     EXPECT_EQ(controls->GetHelpText(1502), SV::String("Plain Control"));
 }
 
-TEST_F(MenuTest, StudyWithoutTemplatesOrViewDocumentsLeavesThosePopupsEmpty)
+TEST_F(WindowMenuTest, StudyWithoutTemplatesOrViewDocumentsLeavesThosePopupsEmpty)
 {
     UseStudy(0x20);
     app.AddModeDocument(10, "Image", 1, 0);
@@ -123,7 +123,7 @@ TEST_F(MenuTest, StudyWithoutTemplatesOrViewDocumentsLeavesThosePopupsEmpty)
     EXPECT_TRUE(Ids(app.GetAppSubMenu(APPMENU_IMPORT)).empty());
 }
 
-TEST_F(MenuTest, ResultDocumentsDecideTheResultItemsOfTheToolBox)
+TEST_F(WindowMenuTest, ResultDocumentsDecideTheResultItemsOfTheToolBox)
 {
     struct Case
     {
@@ -152,7 +152,7 @@ TEST_F(MenuTest, ResultDocumentsDecideTheResultItemsOfTheToolBox)
     }
 }
 
-TEST_F(MenuTest, HelpPopupListsTheStudysManualsAboveTheProgramsItems)
+TEST_F(WindowMenuTest, HelpPopupListsTheStudysManualsAboveTheProgramsItems)
 {
     Study* study = UseStudy(0);
     study->GetManualList().push_back(new XModule(SV::String("Gel Manual"), SV::String("gel.pdf")));
@@ -167,7 +167,7 @@ TEST_F(MenuTest, HelpPopupListsTheStudysManualsAboveTheProgramsItems)
     EXPECT_EQ(Ids(MainPopup(1800)), (std::vector<int>{1804, 0, 1803}));
 }
 
-TEST_F(MenuTest, UndoItemsFollowTheStudyAndTheActiveEvaluation)
+TEST_F(WindowMenuTest, UndoItemsFollowTheStudyAndTheActiveEvaluation)
 {
     // Without undo in the study the Edit popup has no undo items at all.
     UseStudy(0);
@@ -202,7 +202,7 @@ TEST_F(MenuTest, UndoItemsFollowTheStudyAndTheActiveEvaluation)
     app.SetActive(nullptr);
 }
 
-TEST_F(MenuTest, RegistrationItemNamesWhatTheUserMayDo)
+TEST_F(WindowMenuTest, RegistrationItemNamesWhatTheUserMayDo)
 {
     struct Case
     {
@@ -225,7 +225,7 @@ TEST_F(MenuTest, RegistrationItemNamesWhatTheUserMayDo)
     }
 }
 
-TEST_F(MenuTest, MainAndInitialMenusSetToolBoxAndStatusBar)
+TEST_F(WindowMenuTest, MainAndInitialMenusSetToolBoxAndStatusBar)
 {
     UseStudy(0x200);
     app.InitStudyMenu();
@@ -259,7 +259,7 @@ TEST_F(MenuTest, MainAndInitialMenusSetToolBoxAndStatusBar)
     EXPECT_EQ(app.GetAppMenu(), app.GetInitMenuBar());
 }
 
-TEST_F(MenuTest, PreviewMenuLeavesOnlySavePrintPreviewAndExit)
+TEST_F(WindowMenuTest, PreviewMenuLeavesOnlySavePrintPreviewAndExit)
 {
     UseStudy(0);
     app.InitStudyMenu();
@@ -288,7 +288,7 @@ TEST_F(MenuTest, PreviewMenuLeavesOnlySavePrintPreviewAndExit)
     EXPECT_FALSE(app.GetAppToolBox()->IsItemChecked(1118));
 }
 
-TEST_F(MenuTest, ChosenItemsReachTheApplicationAndHelpTextsTheStatusBar)
+TEST_F(WindowMenuTest, ChosenItemsReachTheApplicationAndHelpTextsTheStatusBar)
 {
     UseStudy(0);
     app.InitStudyMenu();
