@@ -1,0 +1,239 @@
+// The program's login step and user registration command on the real
+// application object, with the login dialog answered head-less.
+
+#include "app/login_dialog.h"
+#include "app/user_database.h"
+#include "app/vexa_app.h"
+
+#include "framework/default_parameter.h"
+#include "framework/study.h"
+#include "gui/x_palette.h"
+#include "gui/x_pen.h"
+#include "gui/x_pointer.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/list_box.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char REG[] = "VEXA Registration";
+
+class App
+{
+public:
+    App() : resources("vexa510")
+    {
+        SV::TestSupport::EnsureApplication();
+        previous = SV::Resource::SetResManager(&resources);
+        app.InitVersion();
+        app.InitAppEnvironment(false);
+        app.InitXApp(nullptr);
+    }
+    ~App()
+    {
+        app.ShutDown();
+        XPointer::Terminate();
+        XPen::Terminate();
+        XPalette::Terminate();
+        DefaultParameter::Terminate();
+        SV::Resource::SetResManager(previous);
+    }
+    std::string DbPath() const { return app.GetUserDatabasePath().StdString(); }
+    // The GxP mode bit of the first GxP study.
+    bool GlpModeOn() const
+    {
+        for (const Study* s : *app.GetStudyList())
+            if (s->GetFlags() & 0x0001) return (s->GetFlags() & 0x0004) != 0;
+        ADD_FAILURE() << "no GxP study in the study table";
+        return false;
+    }
+    SV::ResMgr resources;
+    SV::ResMgr* previous = nullptr;
+    VexaApp app;
+};
+
+// The login dialog and password dialogs answered in order; message boxes
+// (the modules that cannot be loaded yet among them) answered OK.
+class Answers
+{
+public:
+    using Step = std::function<void(SV::ModalDialog&)>;
+    Answers()
+    {
+        m_answers.OnDialog([this](SV::ModalDialog& d) {
+            ASSERT_FALSE(m_steps.empty()) << "unexpected dialog '" << d.GetText().GetStr() << "'";
+            Step s = std::move(m_steps.front());
+            m_steps.pop_front();
+            s(d);
+        });
+        m_answers.OnMessage([this](const SV::MessageInfo& m) {
+            messages.push_back(m.aText.GetStr());
+            return SV::RET_OK;
+        });
+        m_answers.OnUnanswered([](const std::string& what) { ADD_FAILURE() << what; });
+    }
+    void Then(Step s) { m_steps.push_back(std::move(s)); }
+    bool Done() const { return m_steps.empty(); }
+    std::vector<std::string> messages;
+
+private:
+    SV::DialogTestHook::Answers m_answers;
+    std::deque<Step> m_steps;
+};
+
+Answers::Step Login(const char* user, const char* password)
+{
+    return [=](SV::ModalDialog& d) {
+        d.GetControl<SV::Edit>(SV::RSC_EDIT, 1)->SetText(SV::String(user));
+        d.GetControl<SV::Edit>(SV::RSC_EDIT, 2)->SetText(SV::String(password));
+        ASSERT_TRUE(d.PressButton(SV::RSC_OKBUTTON, 1));
+    };
+}
+
+// A protected database with the Administrator and one user of level 3.
+void MakeDatabase(const std::string& path)
+{
+    std::remove(path.c_str());
+    XUserDatabase db(REG, path.c_str());
+    ASSERT_EQ(db.Create("administrator-secret"), 0);
+    ASSERT_EQ(db.Reload(), 0);
+    XUserEntry alice(SV::String("alice"), SV::String("Alice Liddell"), 3, SV::String(),
+                     EncodedPassword());
+    alice.SetPassword("through-the-looking-glass");
+    ASSERT_EQ(db.AddUserEntry(alice), 0);
+}
+
+class LoginStep : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SV::TestSupport::EnsureApplication();
+        EncodedPassword::SetIterations(1000);
+    }
+    void TearDown() override
+    {
+        EncodedPassword::SetIterations(EncodedPassword::DEFAULT_ITERATIONS);
+    }
+};
+
+// Nobody is logged in at start-up; a user logs in with his level, and the
+// GxP mode follows the level.
+TEST_F(LoginStep, UserLogsInAndGxpModeFollows)
+{
+    Answers a;
+    App p;
+    ASSERT_FALSE(p.DbPath().empty());
+    MakeDatabase(p.DbPath());
+    EXPECT_EQ(p.app.GetUserInfo().level, -1) << "nobody is logged in before the login";
+    EXPECT_FALSE(p.GlpModeOn());
+
+    a.Then([](SV::ModalDialog& d) {
+        EXPECT_EQ(d.GetControl<SV::Edit>(SV::RSC_EDIT, 1)->GetText(), SV::String());
+        Login("alice", "through-the-looking-glass")(d);
+    });
+    ASSERT_TRUE(p.app.Login());
+    const XApp::UserInfo& user = p.app.GetUserInfo();
+    EXPECT_EQ(user.level, 3);
+    EXPECT_EQ(user.userName, SV::String("alice"));
+    EXPECT_EQ(user.fullName, SV::String("Alice Liddell"));
+    EXPECT_TRUE(p.GlpModeOn()) << "a protected login turns the GxP mode on";
+
+    // Logging in again proposes the previous user; a cancelled login fails.
+    a.Then([](SV::ModalDialog& d) {
+        EXPECT_EQ(d.GetControl<SV::Edit>(SV::RSC_EDIT, 1)->GetText(), SV::String("alice"));
+        ASSERT_TRUE(d.PressButton(SV::RSC_CANCELBUTTON, 1));
+    });
+    EXPECT_FALSE(p.app.Login());
+    EXPECT_TRUE(a.Done());
+}
+
+// The fixed System Administrator (level 0) gets administrator level 1, the
+// login being on; with the login off the level is 0 and no dialog shows.
+TEST_F(LoginStep, LevelZeroAccountIsNotLoginOff)
+{
+    Answers a;
+    App p;
+    MakeDatabase(p.DbPath());
+    a.Then(Login("Administrator", "administrator-secret"));
+    ASSERT_TRUE(p.app.Login());
+    EXPECT_EQ(p.app.GetUserInfo().level, 1);
+    EXPECT_EQ(p.app.GetUserInfo().userName, SV::String("Administrator"));
+    EXPECT_TRUE(p.GlpModeOn());
+
+    // The Administrator empties his password in the user manager: the login
+    // is off and the level 0, GxP mode off.
+    a.Then([](SV::ModalDialog& d) {
+        auto* list = d.GetControl<SV::ListBox>(SV::RSC_LISTBOX, 1);
+        list->SelectEntry(SV::String("Administrator"));
+        list->Select();
+        ASSERT_TRUE(d.PressButton(SV::RSC_PUSHBUTTON, 3));   // ~Password
+        ASSERT_TRUE(d.PressButton(SV::RSC_CANCELBUTTON, 1)); // Close, asked, OK
+    });
+    a.Then([](SV::ModalDialog& d) {
+        d.GetControl<SV::Edit>(SV::RSC_EDIT, 2)->SetText(SV::String());
+        d.GetControl<SV::Edit>(SV::RSC_EDIT, 3)->SetText(SV::String());
+        ASSERT_TRUE(d.PressButton(SV::RSC_OKBUTTON, 1));
+    });
+    EXPECT_TRUE(p.app.UserRegistration());
+    EXPECT_EQ(p.app.GetUserInfo().level, 0);
+    EXPECT_FALSE(p.GlpModeOn());
+
+    ASSERT_TRUE(p.app.Login()); // no dialog: the login is off
+    EXPECT_EQ(p.app.GetUserInfo().level, 0);
+    EXPECT_TRUE(p.app.GetUserInfo().userName.IsEmpty());
+    EXPECT_TRUE(a.Done());
+}
+
+// A fresh installation without a database starts with the login off.
+TEST_F(LoginStep, FreshInstallationHasTheLoginOff)
+{
+    Answers a;
+    App p;
+    std::remove(p.DbPath().c_str());
+    ASSERT_TRUE(p.app.Login());
+    EXPECT_EQ(p.app.GetUserInfo().level, 0);
+    EXPECT_FALSE(p.GlpModeOn());
+    XUserDatabase db(REG, p.DbPath().c_str());
+    EXPECT_EQ(db.GetProtection(), 0);
+}
+
+// A user of level 3 changes his own password from the registration item;
+// the application's login password follows.
+TEST_F(LoginStep, UserChangesHisPasswordFromTheMenu)
+{
+    Answers a;
+    App p;
+    MakeDatabase(p.DbPath());
+    a.Then(Login("alice", "through-the-looking-glass"));
+    ASSERT_TRUE(p.app.Login());
+    a.Then([](SV::ModalDialog& d) {
+        EXPECT_EQ(d.GetText(), SV::String("Change Password"));
+        d.GetControl<SV::Edit>(SV::RSC_EDIT, 1)->SetText("through-the-looking-glass");
+        d.GetControl<SV::Edit>(SV::RSC_EDIT, 2)->SetText("a-much-longer-new-password");
+        d.GetControl<SV::Edit>(SV::RSC_EDIT, 3)->SetText("a-much-longer-new-password");
+        ASSERT_TRUE(d.PressButton(SV::RSC_OKBUTTON, 1));
+    });
+    EXPECT_TRUE(p.app.UserRegistration());
+    EXPECT_EQ(p.app.GetUserInfo().password, SV::String("a-much-longer-new-password"));
+    a.Then([](SV::ModalDialog& d) {
+        Login("alice", "through-the-looking-glass")(d);
+        ASSERT_TRUE(d.PressButton(SV::RSC_CANCELBUTTON, 1));
+    });
+    a.messages.clear();
+    EXPECT_FALSE(p.app.Login());
+    ASSERT_FALSE(a.messages.empty());
+    EXPECT_EQ(a.messages.back(), "Given password is wrong.");
+}
+
+} // namespace
