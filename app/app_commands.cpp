@@ -4,6 +4,11 @@
 
 #include "app/vexa_app.h"
 
+#include "app/about_window.h"
+#include "app/autosave_settings.h"
+#include "app/dlg_overlay_colors.h"
+#include "app/dlg_preferences.h"
+
 #include "base/persist/xerror.h"
 #include "framework/open_save_xdata_interface.h"
 #include "framework/study.h"
@@ -112,15 +117,37 @@ short VexaApp::AskExitMode()
 
 bool VexaApp::TemplateCommand(int command, XData* data)
 {
-    // Templates: import and export of the active evaluation's settings.
-    if (!data) return command == 1107;
-    return NotAvailable(command == 1107 ? "The import of templates" : "The export of templates");
+    if (command == 1107) {
+        if (!data) return true;
+        ImportTemplateCommand import(*data, GetAppWindow(), GetActiveStudy(), GetStudyName(false));
+        import.Do();
+        return true;
+    }
+    return data && ExportTemplate(*data, GetAppWindow());
 }
 
 bool VexaApp::SettingsCommand(int command)
 {
-    (void)command;
-    return NotAvailable("This dialog");
+    SV::Window* window = GetAppWindow();
+    switch (command) {
+    case 1300:
+        return ChangeEvaluationMode(*this, window);
+    case 1402:
+        return EditPreferences(*this, window);
+    case 1403:
+        return EditAutoSave(*this, window);
+    case 1407:
+        return EditDragMode(window);
+    case 1408:
+        return EditOverlayColors(*this, window);
+    case 1803: {
+        ModalAbout about(window, GetStudyList());
+        about.Execute();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 // --- Commands that come with the image modules ---------------------------

@@ -1,31 +1,23 @@
-#include "platform/sv/application.h"
-#include "platform/sv/sv_string.h"
+// The program vexa510: its one application object and the start-up.
+
+#include "app/vexa_app.h"
+#include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/svmain.h"
-#include "platform/sv/window.h"
+
+#include <cstdio>
 
 namespace {
 
-// Until the application framework provides the program's application
-// object: an empty MDI main window that runs until it is closed.
-class StartApp : public SV::MDIApplication
-{
-public:
-    void Main(int, char**) override
-    {
-        SetAppName(SV::String("Vexa"));
-        SV::WorkWindow aWin(nullptr, SV::WB_STDWORK);
-        aWin.SetText(SV::String("Vexa"));
-        aWin.SetSizePixel(SV::T_SIZE<short>(1024, 720));
-        aWin.Show();
-        Execute();
-    }
-};
-
-StartApp aApp;
+VexaApp aVexaApp;
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Without a display (the offscreen platform) no user can answer a
+    // dialog or message box: it is logged and ends with Cancel instead of
+    // stopping the program.
+    SV::DialogTestHook::SetUnansweredHandler(
+        [](const std::string& what) { std::fprintf(stderr, "Vexa: %s\n", what.c_str()); });
     return SV::ApplicationMain(argc, argv);
 }

@@ -1,0 +1,261 @@
+// One program per user and session: the hand-over block, the start
+// switches, the configuration folder check and two real starts of the
+// program, the second handing its files to the first.
+
+#include "app/vexa_app.h"
+#include "framework/single_instance_block.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Scratch(const char* name)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string path =
+        std::string(base && *base ? base : "/tmp") + "/" + name + "." + std::to_string(getpid());
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+TEST(StartupBlock, ArgumentsAreCutAndCountedAsTheBlockHolds)
+{
+    std::vector<unsigned char> block(SingleInstanceBlock::kSize, 0xEE);
+    std::vector<std::string> args;
+    for (int i = 0; i < 300; ++i)
+        args.push_back("file" + std::to_string(i) + ".vdx");
+    args[1] = std::string(300, 'x');
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    SingleInstanceBlock::WriteArgs(block.data(), static_cast<int>(argv.size()), argv.data());
+
+    const std::vector<std::string> got = SingleInstanceBlock::ReadArgs(block.data());
+    ASSERT_EQ(got.size(), 256u) << "only the first 256 arguments are handed over";
+    EXPECT_EQ(got[0], "file0.vdx");
+    EXPECT_EQ(got[1], std::string(255, 'x')) << "an argument is cut to 255 characters";
+    EXPECT_EQ(got[255], "file255.vdx");
+    EXPECT_EQ(block[4 + 256 * 1 + 255], 0) << "the cut argument is terminated";
+}
+
+TEST(StartupBlock, ReadingIsBoundedWhateverTheBlockHolds)
+{
+    struct Case
+    {
+        int32_t count;
+        size_t expected;
+    } cases[] = {{-5, 0}, {0, 0}, {3, 3}, {256, 256}, {257, 256}, {0x7FFFFFFF, 256}};
+    for (const Case& c : cases) {
+        // Every slot full to its last byte, without a terminating NUL.
+        std::vector<unsigned char> block(SingleInstanceBlock::kSize, 'a');
+        for (int b = 0; b < 4; ++b)
+            block[SingleInstanceBlock::kCountOffset + b] =
+                static_cast<unsigned char>(static_cast<uint32_t>(c.count) >> (8 * b));
+        const std::vector<std::string> got = SingleInstanceBlock::ReadArgs(block.data());
+        ASSERT_EQ(got.size(), c.expected) << "count " << c.count;
+        for (const std::string& s : got)
+            EXPECT_EQ(s.size(), 256u) << "a slot is read within its 256 bytes";
+    }
+}
+
+TEST(StartupBlock, MainWindowIsLittleEndian)
+{
+    std::vector<unsigned char> block(SingleInstanceBlock::kSize, 0);
+    SingleInstanceBlock::WriteMainWindow(block.data(), 0x01020304u);
+    EXPECT_EQ(block[0], 0x04);
+    EXPECT_EQ(block[3], 0x01);
+    EXPECT_EQ(SingleInstanceBlock::ReadMainWindow(block.data()), 0x01020304u);
+}
+
+TEST(StartupSwitches, SecondCharacterDOfTheFirstArgumentSkipsTheSplash)
+{
+    struct Case
+    {
+        std::vector<const char*> argv;
+        bool skips;
+    } cases[] = {
+        {{"vexa510", "-dde"}, true},
+        {{"vexa510", "/d"}, true},
+        {{"vexa510", "-d"}, true},
+        {{"vexa510", "c:\\x.vdx"}, false},
+        {{"vexa510", "/data/x.vdx"}, true}, // a path whose second letter is d
+        {{"vexa510"}, false},
+        {{"vexa510", ""}, false},
+        {{"vexa510", "x.vdx", "-d"}, false},
+    };
+    for (Case& c : cases)
+        EXPECT_EQ(VexaApp::SkipsSplash(static_cast<int>(c.argv.size()),
+                                       const_cast<char**>(c.argv.data())),
+                  c.skips)
+            << (c.argv.size() > 1 ? c.argv[1] : "(none)");
+}
+
+TEST(StartupConfigFolder, UsableFolderIsAcceptedAndRightsAreNeverWidened)
+{
+    const std::string base = Scratch("config-check");
+    const std::string good = base + "/good";
+    const std::string readOnly = base + "/readonly";
+    const std::string file = base + "/file";
+    mkdir(good.c_str(), 0700);
+    mkdir(readOnly.c_str(), 0500);
+    std::ofstream(file) << "x";
+    struct Case
+    {
+        std::string path;
+        bool usable;
+    } cases[] = {{good, true},
+                 {readOnly, geteuid() == 0},
+                 {file, false},
+                 {base + "/missing", false},
+                 {"", false}};
+    for (const Case& c : cases) {
+        struct stat before
+        {
+        };
+        const bool existed = stat(c.path.c_str(), &before) == 0;
+        EXPECT_EQ(GrantConfigFolderAccess(SV::String(c.path.c_str())), c.usable) << c.path;
+        struct stat after
+        {
+        };
+        if (existed) {
+            ASSERT_EQ(stat(c.path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode) << "rights of " << c.path << " unchanged";
+        }
+    }
+    chmod(readOnly.c_str(), 0700);
+    std::filesystem::remove_all(base);
+}
+
+// --- Two real starts of the program ---------------------------------------
+
+std::string ProgramPath()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return std::string();
+    self[n] = 0;
+    return (std::filesystem::path(self).parent_path() / "vexa510").string();
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Starts the program with its output in a file; the environment is this
+// test's own (its runtime folder decides who is first).
+pid_t Start(const std::string& program, const std::vector<std::string>& args,
+            const std::string& output)
+{
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+        dup2(fd, 1);
+        dup2(fd, 2);
+        close(fd);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+// Waits for the process to end; false when it still runs at the deadline.
+bool WaitEnd(pid_t pid, int& status, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+template <class Pred> bool WaitFor(Pred pred, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return pred();
+}
+
+TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
+{
+    const std::string program = ProgramPath();
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(runtime && *runtime) << "the test runs with a runtime folder of its own";
+    const std::string socket = std::string(runtime) + "/Vexa.socket";
+    const std::string dir = Scratch("handover");
+    const std::string firstOut = dir + "/first.log";
+    const std::string secondOut = dir + "/second.log";
+
+    const pid_t first = Start(program, {"-d"}, firstOut);
+    ASSERT_GT(first, 0);
+    int status = 0;
+    const bool ready = WaitFor(
+        [&] {
+            return std::filesystem::exists(socket) || waitpid(first, &status, WNOHANG) == first;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(ready && std::filesystem::exists(socket))
+        << "the first start listens for later ones; its output:\n"
+        << ReadAll(firstOut);
+
+    const std::string names[] = {dir + "/a.vdx", dir + "/b.VD~", dir + "/c.tif"};
+    const pid_t second = Start(program, {"-d", names[0], names[1], names[2]}, secondOut);
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(WaitEnd(second, status, std::chrono::seconds(60)))
+        << "the second start ends after the hand-over";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(secondOut);
+
+    // The first instance has no open interface yet: it reports each file it
+    // was asked to open, in order.
+    const bool arrived =
+        WaitFor([&] { return ReadAll(firstOut).find(names[2]) != std::string::npos; },
+                std::chrono::seconds(20));
+    const std::string log = ReadAll(firstOut);
+    EXPECT_TRUE(arrived) << log;
+    const size_t a = log.find("not opened: " + names[0]);
+    const size_t b = log.find("not opened: " + names[1]);
+    const size_t c = log.find("not opened: " + names[2]);
+    EXPECT_NE(a, std::string::npos) << log;
+    EXPECT_TRUE(a < b && b < c) << "the files arrive in command-line order\n" << log;
+    EXPECT_EQ(log.find("not opened: -d"), std::string::npos) << "switches are no files";
+    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first start keeps running";
+
+    kill(first, SIGTERM);
+    if (!WaitEnd(first, status, std::chrono::seconds(10))) {
+        kill(first, SIGKILL);
+        waitpid(first, &status, 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

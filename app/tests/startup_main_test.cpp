@@ -1,0 +1,117 @@
+// The whole start-up of the program in this process: with no image modules
+// yet, the studies' modules fail to link with their message boxes, and the
+// main window comes up with its menu bar, study menu and tool boxes; closing
+// it by its frame ends the program through the shut-down.
+
+#include "app/vexa_app.h"
+#include "framework/x_app_win.h"
+#include "framework/x_tool_box.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/svmain.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/timer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs a check from inside the event loop.
+class OnceTimer : public SV::Timer
+{
+public:
+    explicit OnceTimer(std::function<void()> fn) : fn_(std::move(fn)) {}
+    void Timeout() override
+    {
+        Stop();
+        if (fn_) fn_();
+    }
+
+private:
+    std::function<void()> fn_;
+};
+
+std::string ScreenshotPath()
+{
+    const char* dir = std::getenv("VEXA_SCREENSHOT_DIR");
+    const char* home = std::getenv("HOME");
+    return std::string(dir && *dir ? dir : (home ? home : "/tmp")) + "/vexa-main-window.png";
+}
+
+TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
+{
+    static int argc = 1;
+    static char name[] = "vexa510_tests";
+    static char* args[] = {name, nullptr};
+    SV::ImplCreateToolkitApplication(argc, args);
+
+    std::vector<std::string> messages;
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([&](const SV::MessageInfo& m) {
+        messages.push_back(m.aText.GetStr());
+        return SV::RET_OK;
+    });
+    answers.OnDialog([](SV::ModalDialog&) { /* left open: Cancel */ });
+    answers.OnUnanswered([](const std::string&) {});
+
+    VexaApp app;
+    bool checked = false;
+    const auto inspect = [&](SV::WorkWindow* window) {
+        EXPECT_TRUE(window->IsVisible());
+        EXPECT_EQ(std::string(window->GetText().GetStr()).rfind("Vexa", 0), 0u)
+            << window->GetText().GetStr();
+        SV::MenuBar* bar = SV::Application::GetAppMenu();
+        ASSERT_NE(bar, nullptr) << "the menu bar is shown";
+        SV::PopupMenu* file = bar->GetPopupMenu(1100);
+        ASSERT_NE(file, nullptr);
+        EXPECT_NE(file->GetItemPos(1102), SV::MENU_ITEM_NOTFOUND) << "Open";
+        EXPECT_NE(file->GetItemPos(1121), SV::MENU_ITEM_NOTFOUND) << "Exit";
+        EXPECT_EQ(file->GetItemPos(1111), SV::MENU_ITEM_NOTFOUND)
+            << "Acquire leaves the menu without a TWAIN source manager";
+        EXPECT_EQ(file->GetItemPos(1112), SV::MENU_ITEM_NOTFOUND);
+        if (file->GetItemPos(1113) != SV::MENU_ITEM_NOTFOUND)
+            EXPECT_FALSE(file->IsItemEnabled(1113)) << "conversion comes with a later version";
+        EXPECT_NE(app.GetAppToolBox(), nullptr) << "the application tool box";
+        EXPECT_NE(app.GetMouseToolBox(), nullptr) << "the mouse tool box";
+        EXPECT_TRUE(SV::TestSupport::GrabToPng(*window, ScreenshotPath().c_str()));
+    };
+    OnceTimer* self = nullptr;
+    OnceTimer check([&] {
+        // Start-up runs its own short loops first; look once the program's
+        // event loop runs.
+        if (!app.IsInExecute()) {
+            self->Start();
+            return;
+        }
+        checked = true;
+        SV::WorkWindow* window = SV::Application::GetAppWindow();
+        ASSERT_NE(window, nullptr);
+        inspect(window);
+        // Closed whatever the checks found, so that the loop ends.
+        SV::TestSupport::CloseByUser(*window);
+    });
+    self = &check;
+    check.SetTimeout(50);
+    check.Start();
+
+    char program[] = "vexa510";
+    char noSplash[] = "-d";
+    char* argv[] = {program, noSplash, nullptr};
+    app.Main(2, argv);
+
+    EXPECT_TRUE(checked) << "the event loop ran with the main window";
+    EXPECT_EQ(SV::Application::GetAppWindow(), nullptr) << "the main window is gone";
+    int failedLinks = 0;
+    for (const std::string& m : messages)
+        if (m.find("Loading extension library") != std::string::npos) ++failedLinks;
+    EXPECT_EQ(failedLinks, 4) << "the default study's missing modules are reported";
+    EXPECT_TRUE(std::filesystem::exists(ScreenshotPath()));
+}
+
+} // namespace
