@@ -42,6 +42,7 @@ DlgPreferences::DlgPreferences(SV::Window* parent, XApp& app)
 SV::String DlgPreferences::GetChosenPath() const
 {
     const SV::String base = m_combo.GetText();
+    if (m_current.IsEmpty()) return SV::String();
     // Only a name is taken: a typed path never leads out of the folder of
     // the preferences files.
     if (base.IsEmpty() || base.Search('/') != SV::STRING_NOTFOUND ||

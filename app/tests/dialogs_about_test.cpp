@@ -4,6 +4,7 @@
 
 #include "app/about_window.h"
 
+#include "app/study_table.h"
 #include "framework/study.h"
 #include "platform/sv/events.h"
 #include "platform/sv/res_mgr.h"
@@ -132,6 +133,24 @@ TEST_F(About, TextsAndTwentyStudiesGrowTheDialog)
     const auto [width, height] = PngSize(path);
     EXPECT_GE(width, uint32_t(about.GetOutputSizePixel().Width()));
     EXPECT_GE(height, uint32_t(about.GetOutputSizePixel().Height()));
+}
+
+// The program's own study table, as the about command shows it.
+TEST_F(About, ListsTheProgramsStudies)
+{
+    StudyList studies;
+    FillStudyList(studies);
+    std::vector<std::string> expected;
+    for (const Study* s : studies)
+        if (!s->GetName().IEquals(SV::String("Separator")))
+            expected.push_back(s->GetName().GetStr());
+    ASSERT_GT(expected.size(), 10u);
+    SV::ResMgr* previous = SV::Resource::SetResManager(mgr.get());
+    ModalAbout about(nullptr, &studies);
+    SV::Resource::SetResManager(previous);
+    EXPECT_EQ(Lines(about.GetAboutWindow().GetText(AboutWindow::TEXT_STUDIES).GetText()), expected);
+    about.Show();
+    EXPECT_TRUE(SV::TestSupport::GrabToPng(about, ShotPath("about_program.png").c_str()));
 }
 
 TEST_F(About, LinkOpensOnLeftClickOnly)
