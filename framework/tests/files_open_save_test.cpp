@@ -7,6 +7,7 @@
 // questions.
 
 #include "base/persist/file_io.h"
+#include "base/persist/loader.h"
 #include "framework/open_save_xdata_interface.h"
 #include "framework/tests/files_test_util.h"
 #include "framework/tests/test_app.h"
@@ -18,6 +19,7 @@
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/file_dialog.h"
+#include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
@@ -323,4 +325,165 @@ TEST(FilesOpenSave, OverwriteQuestionsNameWhatExists)
                                     "' already exists.\n\nOverwrite existing evaluation file?");
     gone(evaluation);
     EXPECT_EQ(OpenSaveXDataInterface::LocalEvaluationOverwriteMsg(text, S(evaluation)), 0);
+}
+
+TEST_F(FilesFlowTest, UnsignedEvaluationAsksBeforeItIsSavedSigned)
+{
+    // An evaluation from a file without signature: Save shows the warning
+    // with the file's path; Cancel writes nothing, "Save Evaluation As"
+    // goes to the name dialog, "Save Evaluation" overwrites it signed.
+    WriteImage(dir / "old.tim", {5});
+    ASSERT_TRUE(Open(dir / "old.tim"));
+    nextFile = dir / "old.vdx";
+    ASSERT_TRUE(Iface()->Save(*Only()));
+    delete Only();
+    std::string bytes = Bytes(dir / "old.vdx");
+    bytes.replace(8, 4, std::string(4, '\0')); // no signature block any more
+    WriteBytes(dir / "old.vdx", bytes);
+    std::remove((dir / "old.vd~").c_str());
+
+    ASSERT_TRUE(Open(dir / "old.vdx"));
+    XData* data = Only();
+    ASSERT_TRUE(data);
+    EXPECT_FALSE(data->IsSigned());
+    EXPECT_FALSE(data->IsVerified());
+
+    struct Case
+    {
+        int button; // 0 Cancel, 1 Save Evaluation, 2 Save Evaluation As
+        bool result;
+        bool signedAfter;
+        size_t fileDialogs;
+    } cases[] = {{0, false, false, 0}, {2, false, false, 1}, {1, true, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::string text;
+        onDialog = [&](SV::ModalDialog& d) {
+            if (auto* t = d.GetControl<SV::FixedText>(SV::RSC_FIXEDTEXT, 1))
+                text = t->GetText().StdString();
+            if (c.button == 0)
+                d.PressButton(SV::RSC_CANCELBUTTON, 1);
+            else
+                d.PressButton(SV::RSC_PUSHBUTTON, uint16_t(c.button));
+        };
+        dialogs.clear();
+        fileDialogs.clear();
+        EXPECT_EQ(Iface()->Save(*data), c.result);
+        EXPECT_EQ(dialogs, std::vector<std::string>{"Save Evaluation: old.vdx"});
+        EXPECT_EQ(text, "Evaluation data '" + dir / "old.vdx" +
+                            "' are not yet signed by Vexa.\n\nWhen saved the former Vexa "
+                            "version can not load the data file anymore. Use 'Save Evaluation "
+                            "As'  to store the data set beside this loaded data file.");
+        EXPECT_EQ(fileDialogs.size(), c.fileDialogs);
+        EXPECT_EQ(data->IsSigned(), c.signedAfter);
+        EXPECT_EQ(Exists(dir / "old.vd~"), c.signedAfter) << "written only when saved";
+    }
+    XLoader reader((dir / "old.vdx").c_str(), XLOAD_LOAD);
+    EXPECT_TRUE(SigningKeys().Verify(reader));
+}
+
+TEST_F(FilesFlowTest, FileInUseOpensReadOnlyWhenTheUserAgrees)
+{
+    WriteImage(dir / "spot.tim", {1});
+    ASSERT_TRUE(Open(dir / "spot.tim"));
+    nextFile = dir / "spot.vdx";
+    ASSERT_TRUE(Iface()->Save(*Only()));
+    ASSERT_EQ(app.GetXDataList().size(), 1u);
+
+    // The open evaluation holds the file: a second open asks; No opens
+    // nothing and says nothing more, Yes opens it without write access.
+    messageAnswer = SV::RET_NO;
+    EXPECT_FALSE(Open(dir / "spot.vdx"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Write access denied for file\n" + dir / "spot.vdx" +
+                               "\n\nOpen file in read only mode?");
+    EXPECT_EQ(app.GetXDataList().size(), 1u);
+    messageAnswer = SV::RET_YES;
+    EXPECT_TRUE(Open(dir / "spot.vdx"));
+    ASSERT_EQ(app.GetXDataList().size(), 2u);
+    XData* second = app.GetXDataList().back();
+    EXPECT_EQ(second->GetFileAccess(), 1);
+    EXPECT_TRUE(second->IsVerified());
+}
+
+TEST_F(FilesFlowTest, BadFilesAreReportedAndOpenNothing)
+{
+    // An unknown format, a missing file and an evaluation whose signed
+    // bytes were changed: the error box names the file, no evaluation
+    // stays open.
+    WriteBytes(dir / "notes.txt", "hello");
+    WriteImage(dir / "cut.tim", {4, 4});
+    ASSERT_TRUE(Open(dir / "cut.tim"));
+    Only()->CmdToXId(kImageXId, 1, 3);
+    nextFile = dir / "cut.vdx";
+    ASSERT_TRUE(Iface()->Save(*Only()));
+    delete Only();
+    std::string bytes = Bytes(dir / "cut.vdx");
+    bytes[40] = char(bytes[40] ^ 0x01);
+    WriteBytes(dir / "cut.vdx", bytes);
+
+    struct Case
+    {
+        std::string file;
+        std::string text;
+    } cases[] = {
+        {dir / "notes.txt", "Bad format of file " + dir / "notes.txt"},
+        {dir / "gone.vdx", "Cannot find " + dir / "gone.vdx"},
+        {dir / "cut.vdx", "Signature verification failed for file\n" + dir / "cut.vdx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        messages.clear();
+        EXPECT_FALSE(Open(c.file));
+        EXPECT_TRUE(app.GetXDataList().empty());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.text), std::string::npos) << messages[0];
+    }
+}
+
+TEST_F(FilesFlowTest, NewEvaluationCommandStartsAgainOnTheSameImage)
+{
+    WriteImage(dir / "lane.tim", {8, 9});
+    ASSERT_TRUE(Open(dir / "lane.tim"));
+    XData* data = Only();
+    data->CmdToXId(kImageXId, 1, 6);
+    app.allowClose = false;
+    EXPECT_FALSE(NewXDataCommand(*data));
+    EXPECT_EQ(Offset(data), 6) << "refused: nothing changes";
+    app.allowClose = true;
+    EXPECT_TRUE(NewXDataCommand(*data));
+    EXPECT_EQ(app.closeAsked.size(), 2u);
+    EXPECT_EQ(Offset(data), 0);
+    EXPECT_TRUE(data->IsNewData());
+    EXPECT_EQ(data->CmdToXId(kImageXId, 4, 0), 17) << "the image stays";
+    EXPECT_FALSE(data->GetUndoBuffer().CanUndo());
+}
+
+TEST_F(FilesFlowTest, TemplateCarriesTheStudyDataIntoAnotherEvaluation)
+{
+    WriteImage(dir / "a.tim", {1});
+    WriteImage(dir / "b.tim", {2});
+    ASSERT_TRUE(Open(dir / "a.tim"));
+    XData* source = Only();
+    source->CmdToXId(kImageXId, 1, 11);
+    ASSERT_TRUE(ExportXDataCommand(*source, S(dir / "a.vtf")).Do());
+    delete source;
+    ASSERT_TRUE(Open(dir / "b.tim"));
+    XData* target = Only();
+    ASSERT_TRUE(target);
+    Study* study = app.GetActiveStudy();
+    ASSERT_TRUE(study);
+    EXPECT_TRUE(ImportXDataCommand(*target, S(dir / "a.vtf"), study, study->GetName()).Do());
+    EXPECT_EQ(Offset(target), 11);
+    EXPECT_EQ(target->CmdToXId(kImageXId, 4, 0), 2) << "the image is the target's own";
+
+    Study other;
+    other.SetName(S("Colony Counting"));
+    other.SetUniqueId(2500);
+    other.SetFamilyId(2500);
+    messages.clear();
+    EXPECT_FALSE(ImportXDataCommand(*target, S(dir / "a.vtf"), &other, other.GetName()).Do());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Template file\n" + dir / "a.vtf" +
+                               "\ndoesn't contain Colony Counting evaluation data.");
 }

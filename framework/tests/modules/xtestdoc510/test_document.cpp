@@ -101,6 +101,15 @@ public:
         offset_ = 0;
         label_ = SV::String();
     }
+    // A template's part hands over the evaluation data, not the image.
+    void ImportData(const XData& other) override
+    {
+        if (auto* part = dynamic_cast<const TestImageData*>(other.GetDocData(kXId))) {
+            offset_ = part->offset_;
+            label_ = part->label_;
+            SetDirty();
+        }
+    }
     int32_t ReceiveCommand(int cmd, int32_t param, XData* data) override;
 
     std::vector<int32_t> values_;
