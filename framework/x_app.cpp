@@ -5,6 +5,7 @@
 #include "framework/x_app.h"
 
 #include "base/geometry/format_util.h"
+#include "base/persist/file_io.h"
 #include "base/progress_dialog.h"
 #include "base/version.h"
 #include "framework/default_parameter.h"
@@ -26,7 +27,6 @@
 #include "platform/sv/status_bar.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -179,12 +179,9 @@ bool XApp::CheckConfigFile(const SV::String& name) const
     SV::DirEntry source(InstallationRoot(programPath_));
     source += SV::DirEntry("config");
     source += SV::DirEntry(name);
-    {
-        std::ifstream in(source.GetSystemPath(), std::ios::binary);
-        if (!in) return false;
-        std::ofstream out(target.GetSystemPath(), std::ios::binary | std::ios::trunc);
-        out << in.rdbuf();
-    }
+    if (!source.Exists()) return false;
+    // Written beside the target and renamed into place.
+    copyFile(source.GetFull(), target.GetFull());
     return target.Exists();
 }
 

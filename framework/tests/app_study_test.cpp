@@ -184,6 +184,13 @@ TEST_F(StudySwitchTest, ChoosingTheActiveStudyChangesNothing)
     app.Stop();
 }
 
+TEST_F(StudySwitchTest, TheStudyButtonAsksForTheEvaluationMode)
+{
+    EXPECT_EQ(app.ClickStudyHdl(nullptr), 0);
+    EXPECT_EQ(app.commands, std::vector<int>{1300});
+    EXPECT_EQ(app.SelectStudyHdl(nullptr), 1);
+}
+
 TEST_F(StudySwitchTest, UnknownStudiesFallBackToTheDefaultOrToNone)
 {
     app.Start();
