@@ -382,7 +382,6 @@ private:
     bool ConnectAutoSaveTimer();
 
 public:
-
     // --- Preferences and settings keys (x_app_config.cpp) ---------------
     void LoadConfig(XData& data, short access);
     void SaveConfig(const XData& data, short access);
@@ -409,6 +408,20 @@ public:
                    const DPoint& defaultValue) const;
     void SetLastUsedPath(const SV::String& path, const SV::String& filter, USEDPATHFOR kind,
                          int flags);
+    // The text forms of settings values, shared with the extensions' keys:
+    // numbers in decimal, doubles as "%1.12f", fonts and points in their
+    // format texts; an empty text reads as the default, text that is no
+    // number as 0.
+    static SV::String KeyText(short value);
+    static SV::String KeyText(int32_t value);
+    static SV::String KeyText(double value);
+    static SV::String KeyText(const SV::Font& value);
+    static SV::String KeyText(const DPoint& value);
+    static short KeyValue(const SV::String& text, short defaultValue);
+    static int32_t KeyValue(const SV::String& text, int32_t defaultValue);
+    static double KeyValue(const SV::String& text, double defaultValue);
+    static SV::Font KeyValue(const SV::String& text, const SV::Font& defaultValue);
+    static DPoint KeyValue(const SV::String& text, const DPoint& defaultValue);
     bool GetLastUsedPath(SV::String& path, SV::String& filter, USEDPATHFOR kind) const;
 
     // --- Printing and preview (x_app_print.cpp) -------------------------

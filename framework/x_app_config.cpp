@@ -43,13 +43,6 @@ constexpr int kOverlayPenCount = 21;
 constexpr int kRememberPath = 0x2000;
 constexpr int kAddToRecentFiles = 0x1000;
 
-SV::String DoubleText(double value)
-{
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%1.12f", value);
-    return SV::String(buffer);
-}
-
 // Whole milliseconds of a stored time-out, truncating the decimal text as
 // written: "59999.999999999999" is 59999, although the nearest double is
 // 60000. A text with an exponent goes through the double. What no timer can
@@ -129,19 +122,73 @@ void XApp::WriteKey(const SV::String& key, const SV::String& value)
     preferences_->WriteKey(key, value);
 }
 
+// --- Text forms --------------------------------------------------------------
+
+SV::String XApp::KeyText(short value)
+{
+    return SV::String(value);
+}
+
+SV::String XApp::KeyText(int32_t value)
+{
+    return SV::String(static_cast<int>(value));
+}
+
+SV::String XApp::KeyText(double value)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%1.12f", value);
+    return SV::String(buffer);
+}
+
+SV::String XApp::KeyText(const SV::Font& value)
+{
+    return FormatUtil::FontToString(value);
+}
+
+SV::String XApp::KeyText(const DPoint& value)
+{
+    return FormatUtil::DPointToString(value);
+}
+
+short XApp::KeyValue(const SV::String& text, short defaultValue)
+{
+    return text.IsEmpty() ? defaultValue : static_cast<short>(text.ToLong());
+}
+
+int32_t XApp::KeyValue(const SV::String& text, int32_t defaultValue)
+{
+    return text.IsEmpty() ? defaultValue : text.ToLong();
+}
+
+double XApp::KeyValue(const SV::String& text, double defaultValue)
+{
+    return text.IsEmpty() ? defaultValue : std::atof(text.GetStr());
+}
+
+SV::Font XApp::KeyValue(const SV::String& text, const SV::Font& defaultValue)
+{
+    return text.IsEmpty() ? defaultValue : FormatUtil::StringToFont(text);
+}
+
+DPoint XApp::KeyValue(const SV::String& text, const DPoint& defaultValue)
+{
+    return text.IsEmpty() ? defaultValue : FormatUtil::StringToDPoint(text);
+}
+
 void XApp::WriteKey(const SV::String& key, short value)
 {
-    WriteKey(key, SV::String(value));
+    WriteKey(key, KeyText(value));
 }
 
 void XApp::WriteKey(const SV::String& key, int32_t value)
 {
-    WriteKey(key, SV::String(static_cast<int>(value)));
+    WriteKey(key, KeyText(value));
 }
 
 void XApp::WriteKey(const SV::String& key, double value)
 {
-    WriteKey(key, DoubleText(value));
+    WriteKey(key, KeyText(value));
 }
 
 SV::String XApp::ReadKey(const SV::String& key, const SV::String& defaultValue) const
@@ -151,32 +198,29 @@ SV::String XApp::ReadKey(const SV::String& key, const SV::String& defaultValue) 
 
 short XApp::ReadKey(const SV::String& key, short defaultValue) const
 {
-    const SV::String text = ReadKey(key, SV::String());
-    return text.IsEmpty() ? defaultValue : static_cast<short>(text.ToLong());
+    return KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
 int32_t XApp::ReadKey(const SV::String& key, int32_t defaultValue) const
 {
-    const SV::String text = ReadKey(key, SV::String());
-    return text.IsEmpty() ? defaultValue : text.ToLong();
+    return KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
 double XApp::ReadKey(const SV::String& key, double defaultValue) const
 {
-    const SV::String text = ReadKey(key, SV::String());
-    return text.IsEmpty() ? defaultValue : std::atof(text.GetStr());
+    return KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
 void XApp::WriteKey(const SV::String& group, const SV::String& key, const SV::Font& value)
 {
     SetGroup(group);
-    WriteKey(key, FormatUtil::FontToString(value));
+    WriteKey(key, KeyText(value));
 }
 
 void XApp::WriteKey(const SV::String& group, const SV::String& key, const DPoint& value)
 {
     SetGroup(group);
-    WriteKey(key, FormatUtil::DPointToString(value));
+    WriteKey(key, KeyText(value));
 }
 
 SV::Font XApp::ReadKey(const SV::String& group, const SV::String& key,
@@ -184,8 +228,7 @@ SV::Font XApp::ReadKey(const SV::String& group, const SV::String& key,
 {
     if (!preferences_) return defaultValue;
     preferences_->SetGroup(group);
-    const SV::String text = ReadKey(key, SV::String());
-    return text.IsEmpty() ? defaultValue : FormatUtil::StringToFont(text);
+    return KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
 DPoint XApp::ReadKey(const SV::String& group, const SV::String& key,
@@ -193,8 +236,7 @@ DPoint XApp::ReadKey(const SV::String& group, const SV::String& key,
 {
     if (!preferences_) return defaultValue;
     preferences_->SetGroup(group);
-    const SV::String text = ReadKey(key, SV::String());
-    return text.IsEmpty() ? defaultValue : FormatUtil::StringToDPoint(text);
+    return KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
 // --- The application's settings -------------------------------------------

@@ -44,64 +44,55 @@ void XAppExtension::WriteKey(const SV::String& key, const SV::String& value) con
     preferences_->SetGroup(group);
 }
 
+// The text forms are the application's (one implementation for both).
 double XAppExtension::ReadKey(const SV::String& key, double defaultValue) const
 {
-    SV::String text = ReadKey(key, SV::String());
-    if (text.IsEmpty()) return defaultValue;
-    char* end = nullptr;
-    double v = std::strtod(text.GetStr(), &end);
-    return end == text.GetStr() ? defaultValue : v;
+    return XApp::KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
 void XAppExtension::WriteKey(const SV::String& key, double value) const
 {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.12f", value);
-    WriteKey(key, SV::String(buffer));
+    WriteKey(key, XApp::KeyText(value));
 }
 
 short XAppExtension::ReadKey(const SV::String& key, short defaultValue) const
 {
-    SV::String text = ReadKey(key, SV::String());
-    return text.IsEmpty() ? defaultValue : short(text.ToLong());
+    return XApp::KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
 void XAppExtension::WriteKey(const SV::String& key, short value) const
 {
-    WriteKey(key, SV::String(value));
+    WriteKey(key, XApp::KeyText(value));
 }
 
 int32_t XAppExtension::ReadKey(const SV::String& key, int32_t defaultValue) const
 {
-    SV::String text = ReadKey(key, SV::String());
-    return text.IsEmpty() ? defaultValue : text.ToLong();
+    return XApp::KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
 void XAppExtension::WriteKey(const SV::String& key, int32_t value) const
 {
-    WriteKey(key, SV::String(int(value)));
+    WriteKey(key, XApp::KeyText(value));
 }
 
 SV::Font XAppExtension::ReadKey(const SV::String& key, const SV::Font& defaultValue) const
 {
-    SV::String text = ReadKey(key, SV::String());
-    return text.IsEmpty() ? defaultValue : FormatUtil::StringToFont(text);
+    return XApp::KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
 void XAppExtension::WriteKey(const SV::String& key, const SV::Font& value) const
 {
-    WriteKey(key, FormatUtil::FontToString(value));
+    WriteKey(key, XApp::KeyText(value));
 }
 
 DPoint XAppExtension::ReadKey(const SV::String& key, const DPoint& defaultValue) const
 {
-    SV::String text = ReadKey(key, SV::String());
-    return text.IsEmpty() ? defaultValue : FormatUtil::StringToDPoint(text);
+    return XApp::KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
 void XAppExtension::WriteKey(const SV::String& key, const DPoint& value) const
 {
-    WriteKey(key, FormatUtil::DPointToString(value));
+    WriteKey(key, XApp::KeyText(value));
 }
 
 XAppExtension::XAppExtension(const DynamicLibrary& library, const char* moduleFile,
