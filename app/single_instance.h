@@ -41,8 +41,8 @@ public:
     Role Begin(int argc, char** argv);
     // First instance: records the main window in the block.
     bool SetMainWindow(uint32_t hWnd);
-    // First instance: answers later starts from now on (once the message
-    // hook that takes their files is installed). Until then they wait.
+    // First instance: answers later starts from now on; their window
+    // messages wait until a message hook is installed.
     bool StartServing();
     // Stops answering, unmaps the block, removes its name and releases the
     // lock.

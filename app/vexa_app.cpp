@@ -243,10 +243,11 @@ void VexaApp::Main(int argc, char** argv)
     SetAppWin(appWin);
     SetAppWindow(appWin);
     instance_->SetMainWindow(SV::Sysdepen::GethWnd(appWin));
+    // Later starts are answered from now on; their files wait until the
+    // framework's message hook is installed.
+    instance_->StartServing();
 
     InitXApp(argc > 0 && argv ? argv[0] : nullptr);
-    // The framework's message hook now takes the files of later starts.
-    instance_->StartServing();
     twainAvailable_ = InitTwain();
     CheckAppMenu();
     CloseSplash();

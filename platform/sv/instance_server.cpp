@@ -5,6 +5,10 @@
 #include "platform/win/instance_channel.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
+
+#include <deque>
+#include <utility>
 
 namespace SV {
 
@@ -13,10 +17,19 @@ struct InstanceServerData
     int nFd = -1;
     std::string aPath;
     std::unique_ptr<QSocketNotifier> pNotifier;
+    // Messages read but not yet delivered: window messages wait until a
+    // message hook is installed (the program is still starting).
+    std::deque<std::pair<int, Win::InstanceMessage>> aPending;
+    QTimer aRetry;
     bool bInHandler = false;
 };
 
-InstanceServer::InstanceServer() : mpData(std::make_unique<InstanceServerData>()) {}
+InstanceServer::InstanceServer() : mpData(std::make_unique<InstanceServerData>())
+{
+    mpData->aRetry.setSingleShot(true);
+    mpData->aRetry.setInterval(50);
+    QObject::connect(&mpData->aRetry, &QTimer::timeout, [this] { ImplHandle(); });
+}
 
 InstanceServer::~InstanceServer()
 {
@@ -41,6 +54,10 @@ void InstanceServer::Stop()
     // From inside its own signal the notifier may only be deleted later.
     if (mpData->bInHandler && mpData->pNotifier) mpData->pNotifier.release()->deleteLater();
     mpData->pNotifier.reset();
+    mpData->aRetry.stop();
+    for (auto& rEntry : mpData->aPending)
+        Win::ReplyInstanceMessage(rEntry.first, 0);
+    mpData->aPending.clear();
     Win::CloseInstanceSocket(mpData->nFd, mpData->aPath);
     mpData->nFd = -1;
     mpData->aPath.clear();
@@ -55,23 +72,34 @@ void InstanceServer::ImplHandle()
 {
     // A hook may run a modal dialog; further senders wait in the backlog
     // until this message has its answer.
-    if (mpData->bInHandler) return;
+    if (mpData->bInHandler || mpData->nFd < 0) return;
     mpData->bInHandler = true;
-    mpData->pNotifier->setEnabled(false);
+    if (mpData->pNotifier) mpData->pNotifier->setEnabled(false);
     Win::InstanceMessage aMsg;
     const int nConn = Win::AcceptInstanceMessage(mpData->nFd, aMsg, 2000);
-    if (nConn >= 0) {
+    if (nConn >= 0) mpData->aPending.emplace_back(nConn, aMsg);
+    while (!mpData->aPending.empty()) {
+        const auto [nPendingConn, aPendingMsg] = mpData->aPending.front();
+        const bool bRestore = aPendingMsg.message == INSTANCE_MSG_RESTORE &&
+                              aPendingMsg.wParam == INSTANCE_RESTORE_PARAM;
+        if (!bRestore && !Sysdepen::GetHook()) {
+            mpData->aRetry.start();
+            break;
+        }
+        mpData->aPending.pop_front();
         int32_t nResult = 0;
-        if (aMsg.message == INSTANCE_MSG_RESTORE && aMsg.wParam == INSTANCE_RESTORE_PARAM) {
-            if (auto* pWin = dynamic_cast<WorkWindow*>(Sysdepen::GetSVWindow(aMsg.hWnd))) {
+        if (bRestore) {
+            if (auto* pWin = dynamic_cast<WorkWindow*>(Sysdepen::GetSVWindow(aPendingMsg.hWnd))) {
                 if (!pWin->IsMaximized()) pWin->Restore();
                 pWin->ToTop();
                 nResult = 1;
             }
         } else {
-            nResult = Sysdepen::SendMessage(aMsg.hWnd, aMsg.message, aMsg.wParam, aMsg.lParam);
+            nResult = Sysdepen::SendMessage(aPendingMsg.hWnd, aPendingMsg.message,
+                                            aPendingMsg.wParam, aPendingMsg.lParam);
         }
-        Win::ReplyInstanceMessage(nConn, nResult);
+        Win::ReplyInstanceMessage(nPendingConn, nResult);
+        if (mpData->nFd < 0) break; // stopped by the hook (the program ending)
     }
     // The server may have been stopped by the hook (the program ending).
     if (mpData->pNotifier) mpData->pNotifier->setEnabled(true);
