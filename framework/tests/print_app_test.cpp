@@ -1,0 +1,406 @@
+// Printing and previewing an evaluation of the test print document through
+// the application: the PDF the "PDF File" printer writes is read back with
+// pdfinfo and pdftotext.
+
+#include "framework/page_layout.h"
+#include "framework/preview_doc.h"
+#include "framework/preview_tool_box.h"
+#include "framework/print_dialogs.h"
+#include "framework/tests/test_app.h"
+#include "framework/x_app_win.h"
+#include "framework/x_data.h"
+#include "framework/x_tool_box.h"
+#include "gui/x_printer.h"
+#include "platform/sv/button.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/field.h"
+#include "platform/sv/list_box.h"
+#include "platform/sv/printer.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
+#include "platform/sv/scroll_bar.h"
+#include "platform/sv/status_bar.h"
+#include "platform/sv/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr short kPrintXId = 11;
+const char kStudy[] = "Print Study";
+
+std::string Run(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+int PdfPages(const std::string& file)
+{
+    const std::string info = Run("pdfinfo '" + file + "' 2>/dev/null");
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// The text of every page as pdftotext lays it out (pages end with a form
+// feed).
+std::vector<std::string> PdfPagesText(const std::string& file)
+{
+    const std::string all = Run("pdftotext -layout '" + file + "' - 2>/dev/null");
+    std::vector<std::string> pages;
+    size_t start = 0;
+    for (size_t ff; (ff = all.find('\f', start)) != std::string::npos; start = ff + 1)
+        pages.push_back(all.substr(start, ff - start));
+    return pages;
+}
+
+std::string PdfText(const std::string& file, int page)
+{
+    const std::vector<std::string> pages = PdfPagesText(file);
+    return page >= 1 && size_t(page) <= pages.size() ? pages[size_t(page - 1)] : std::string();
+}
+
+std::string Folder()
+{
+    const char* home = std::getenv("HOME");
+    std::string dir = std::string(home && *home ? home : "/tmp") + "/print-test";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// The application with its main window and a study of the preview and the
+// test print document.
+class PrintApp : public TestXApp
+{
+public:
+    PrintApp() : resources("xapptest"), previousResources(SV::Resource::SetResManager(&resources))
+    {
+        window = new XAppWin();
+        SetAppWindow(window);
+        window->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(1000, 760));
+        window->Show();
+        AddStudy(kStudy, 1000, 1000, 3001, 0,
+                 {{"Preview", nullptr}, {"Test Print", "xtestprn510.dll"}});
+        SetDefaultStudyId(1000);
+        Start();
+        // Tests never reach a real printer.
+        ChangePrinterA(SV::String(SV::Printer::PDF_PRINTER_NAME), SV::ORIENTATION_PORTRAIT);
+    }
+    ~PrintApp() override
+    {
+        if (PreviewDoc* doc = Preview()) doc->CloseDoc();
+        for (XData* data : std::vector<XData*>(GetXDataList()))
+            delete data;
+        Stop();
+        SetAppWindow(nullptr);
+        delete window;
+        SV::Resource::SetResManager(previousResources);
+    }
+
+    PreviewDoc* Preview() const { return dynamic_cast<PreviewDoc*>(XDocAtXId(PREVIEW_XID)); }
+    SV::Printer* Printer() const { return GetPrinterA() ? GetPrinterA()->GetPrinterA() : nullptr; }
+    XData* NewEvaluation(int32_t lines, int32_t landscapeLines = 0)
+    {
+        XData* data = NewDoc(kPrintXId, nullptr, nullptr);
+        if (!data) return nullptr;
+        data->CmdToXId(kPrintXId, 1, lines);
+        data->CmdToXId(kPrintXId, 2, landscapeLines);
+        ActivateData(data);
+        return data;
+    }
+    std::string PrintTo(const std::string& name)
+    {
+        const std::string file = Folder() + "/" + name;
+        std::filesystem::remove(file);
+        Printer()->SetPrintFile(SV::String(file.c_str()));
+        return file;
+    }
+
+    // The test program's resources stand in for the program's.
+    SV::ResMgr resources;
+    SV::ResMgr* previousResources;
+    XAppWin* window = nullptr;
+};
+
+// Answers the next dialogs in order; each answerer presses its button.
+struct DialogScript
+{
+    DialogScript()
+    {
+        answers.OnDialog([this](SV::ModalDialog& d) {
+            titles.push_back(d.GetText().StdString());
+            if (next < steps.size()) steps[next++](d);
+        });
+        answers.OnUnanswered([this](const std::string& what) { unanswered.push_back(what); });
+        answers.OnMessage([this](const SV::MessageInfo& m) {
+            messages.push_back(m.aText.StdString());
+            return short(SV::RET_OK);
+        });
+    }
+    std::vector<std::function<void(SV::ModalDialog&)>> steps;
+    size_t next = 0;
+    std::vector<std::string> titles;
+    std::vector<std::string> messages;
+    std::vector<std::string> unanswered;
+    SV::DialogTestHook::Answers answers;
+};
+
+void PressOK(SV::ModalDialog& d)
+{
+    d.PressButton(SV::RSC_OKBUTTON, 1);
+}
+
+class PrintAppTest : public ::testing::Test
+{
+protected:
+    PrintApp app;
+    DialogScript script;
+};
+
+} // namespace
+
+TEST_F(PrintAppTest, PrintsEveryPageWithHeaderAndFootnote)
+{
+    ASSERT_NE(app.Preview(), nullptr) << "the study's \"Preview\" is the built-in document";
+    XData* data = app.NewEvaluation(160);
+    ASSERT_NE(data, nullptr);
+    const std::string pdf = app.PrintTo("all.pdf");
+    script.steps.push_back(PressOK);
+
+    ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
+    ASSERT_EQ(script.titles.size(), 1u);
+    EXPECT_EQ(script.titles[0].rfind(std::string("Print ") + kStudy, 0), 0u) << script.titles[0];
+    EXPECT_TRUE(script.unanswered.empty());
+
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 3) << "160 lines take several pages";
+    const std::string n = std::to_string(pages);
+    const std::vector<std::string> texts = PdfPagesText(pdf);
+    ASSERT_EQ(texts.size(), size_t(pages));
+    for (int page = 1; page <= pages; ++page) {
+        const std::string& text = texts[size_t(page - 1)];
+        EXPECT_NE(text.find("Page " + std::to_string(page) + " of " + n), std::string::npos)
+            << "page " << page << ":\n"
+            << text;
+        EXPECT_NE(text.find(kStudy), std::string::npos) << "study name on page " << page;
+        EXPECT_NE(text.find("Last Changed: "), std::string::npos) << "footnote on page " << page;
+    }
+    EXPECT_NE(texts.front().find("Body line 1\n"), std::string::npos);
+    EXPECT_NE(texts.back().find("Body line 160"), std::string::npos);
+    EXPECT_EQ(app.GetStatusBar() ? app.GetStatusBar()->GetText().StdString() : std::string(),
+              "Printing '" + data->GetName().StdString() + "' succeeds");
+}
+
+TEST_F(PrintAppTest, PageSetupOfThePrintDialogShapesThePages)
+{
+    // Only the page number in the header and no footnote: the study name
+    // and "Last Changed" must not appear; wider edges move the body.
+    XData* data = app.NewEvaluation(10);
+    ASSERT_NE(data, nullptr);
+    const std::string pdf = app.PrintTo("setup.pdf");
+    PreviewDoc* preview = app.Preview();
+    ASSERT_NE(preview, nullptr);
+    script.steps.push_back([](SV::ModalDialog& d) {
+        auto* left = d.GetControl<SV::MetricField>(SV::RSC_METRICFIELD, 4);
+        ASSERT_NE(left, nullptr);
+        left->SetValue(500); // 5.00 cm
+        auto& print = dynamic_cast<DlgPrint&>(d);
+        ASSERT_FALSE(print.GetPanels().empty());
+        auto* setup = dynamic_cast<PageReducedPrintSetup*>(print.GetPanels().front());
+        ASSERT_NE(setup, nullptr) << "the page setup is the first panel";
+        setup->GetHeaderButton()->Click(); // the header dialog below
+        EXPECT_EQ(setup->GetFlags() & 0x07FF, PAGE_PRINT_PAGENO);
+        PressOK(d);
+    });
+    script.steps.push_back([](SV::ModalDialog& d) {
+        // "Page Header and Footer": only "Page Number" stays checked.
+        for (uint16_t id = 1; id <= 7; ++id)
+            d.GetControl<SV::CheckBox>(SV::RSC_CHECKBOX, id)->Check(id == 2);
+        PressOK(d);
+    });
+    ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
+    ASSERT_EQ(script.titles.size(), 2u);
+    EXPECT_EQ(script.titles[1], "Page Header and Footer");
+    EXPECT_DOUBLE_EQ(preview->GetPageInfo()->GetEdges().Left(), 5.0);
+    EXPECT_EQ(PdfPages(pdf), 1);
+    const std::string text = PdfText(pdf, 1);
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find(kStudy), std::string::npos) << text;
+    EXPECT_EQ(text.find("Last Changed"), std::string::npos) << text;
+    EXPECT_NE(text.find("Body line 10"), std::string::npos) << text;
+}
+
+TEST_F(PrintAppTest, CancelledDialogAndFailedCollectionPrintNothing)
+{
+    XData* data = app.NewEvaluation(5);
+    ASSERT_NE(data, nullptr);
+    const std::string pdf = app.PrintTo("none.pdf");
+    script.steps.push_back([](SV::ModalDialog& d) { d.PressButton(SV::RSC_CANCELBUTTON, 1); });
+    EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data));
+    data->CmdToXId(kPrintXId, 3, 1);
+    script.steps.push_back(PressOK);
+    EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data)) << "a document that fails stops the print";
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    // The preview kinds print from the open preview only.
+    EXPECT_FALSE(app.PrintData(COLLECT_PREVIEW, data));
+}
+
+TEST_F(PrintAppTest, PreviewShowsPagesPagesThroughAndPrintsARange)
+{
+    XData* data = app.NewEvaluation(160);
+    ASSERT_NE(data, nullptr);
+    PreviewDoc* preview = app.Preview();
+    ASSERT_NE(preview, nullptr);
+    script.steps.push_back(PressOK);
+    ASSERT_TRUE(app.PreviewData(COLLECT_PREVIEW, data));
+    ASSERT_EQ(script.titles.size(), 1u);
+    EXPECT_EQ(script.titles[0].rfind("Preview ", 0), 0u) << script.titles[0];
+
+    PreviewWindow* win = preview->GetPreviewWindow();
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(app.GetPreviewWindow(), win);
+    const uint16_t pages = win->GetPageCount();
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(win->GetCurrentPage(), 0);
+    EXPECT_TRUE(win->IsFullView());
+    EXPECT_FALSE(win->GetPage2()->IsVisible());
+    EXPECT_FALSE(win->GetPage1()->GetBitmap().IsEmpty()) << "the first page is rendered";
+
+    PreviewToolBox* box = app.window->GetPreviewBox();
+    ASSERT_NE(box, nullptr);
+    SV::ToolBox* items = box->GetToolBox();
+    EXPECT_FALSE(items->IsItemEnabled(PREVIEW_ITEM_PREVIOUS));
+    EXPECT_TRUE(items->IsItemEnabled(PREVIEW_ITEM_NEXT));
+    EXPECT_TRUE(items->IsItemChecked(PREVIEW_ITEM_ONEPAGE));
+
+    EXPECT_TRUE(preview->PreviewCommand(PREVIEW_ITEM_NEXT));
+    EXPECT_EQ(win->GetCurrentPage(), 1);
+    EXPECT_TRUE(items->IsItemEnabled(PREVIEW_ITEM_PREVIOUS));
+    EXPECT_TRUE(preview->PreviewCommand(PREVIEW_ITEM_TWOPAGES));
+    EXPECT_TRUE(win->IsTwoPages());
+    EXPECT_TRUE(win->GetPage2()->IsVisible());
+    EXPECT_TRUE(items->IsItemChecked(PREVIEW_ITEM_TWOPAGES));
+    // Going past the end shows the last pair.
+    win->GotoPage(500);
+    EXPECT_EQ(win->GetCurrentPage(), pages - 2);
+    win->SetState(items);
+    EXPECT_FALSE(items->IsItemEnabled(PREVIEW_ITEM_NEXT));
+    EXPECT_TRUE(preview->PreviewCommand(PREVIEW_ITEM_ONEPAGE));
+    EXPECT_FALSE(win->IsTwoPages());
+    EXPECT_TRUE(win->IsFullView());
+
+    // A click zooms in to 150 dots per inch, the next one fits again.
+    const SV::T_SIZE<short> fitted = win->GetPage1()->GetOutputSizePixel();
+    SV::TestSupport::MouseDown(*win->GetPage1(), SV::T_POINT<short>(fitted.Width() / 2, 40),
+                               SV::MOUSE_LEFT);
+    SV::TestSupport::MouseUp(*win->GetPage1(), SV::T_POINT<short>(fitted.Width() / 2, 40),
+                             SV::MOUSE_LEFT);
+    EXPECT_FALSE(win->IsFullView());
+    const SV::T_SIZE<short> zoomed = win->GetPage1()->GetOutputSizePixel();
+    const SV::T_SIZE<short> res = app.Printer()->GetResolution();
+    const SV::T_SIZE<short> paper = app.Printer()->GetPaperSizePixel();
+    EXPECT_NEAR(zoomed.Width(), paper.Width() * 150.0 / res.Width(), 1.0);
+    EXPECT_TRUE(win->GetVScroll()->IsVisible())
+        << "an A4 page at 150 dpi is taller than the window";
+    SV::TestSupport::MouseDown(*win->GetPage1(), SV::T_POINT<short>(20, 20), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseUp(*win->GetPage1(), SV::T_POINT<short>(20, 20), SV::MOUSE_LEFT);
+    EXPECT_TRUE(win->IsFullView());
+    EXPECT_EQ(win->GetPage1()->GetOutputSizePixel(), fitted);
+
+    // Printing from the preview offers the page range; pages 2 to 3 only.
+    const std::string pdf = app.PrintTo("range.pdf");
+    script.steps.push_back([](SV::ModalDialog& d) {
+        d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 10)->SetValue(2);
+        d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 11)->SetValue(3);
+        PressOK(d);
+    });
+    ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
+    EXPECT_EQ(script.titles.back().rfind("Print", 0), 0u);
+    ASSERT_EQ(PdfPages(pdf), 2);
+    const std::string n = std::to_string(pages);
+    EXPECT_NE(PdfText(pdf, 1).find("Page 2 of " + n), std::string::npos) << PdfText(pdf, 1);
+    EXPECT_NE(PdfText(pdf, 2).find("Page 3 of " + n), std::string::npos) << PdfText(pdf, 2);
+
+    // The preview command again closes the preview.
+    EXPECT_TRUE(app.PreviewData(COLLECT_PREVIEW, data));
+    EXPECT_EQ(preview->GetPreviewWindow(), nullptr);
+    EXPECT_EQ(app.GetPreviewWindow(), nullptr);
+    EXPECT_EQ(preview->GetPageInfo()->GetPageCount(), 0) << "closing empties the print list";
+    EXPECT_TRUE(script.unanswered.empty());
+}
+
+TEST_F(PrintAppTest, PreviewOfOnePageAndOfAFailingCollection)
+{
+    XData* data = app.NewEvaluation(3);
+    ASSERT_NE(data, nullptr);
+    PreviewDoc* preview = app.Preview();
+    ASSERT_TRUE(preview->OpenPreview(data, COLLECT_PREVIEW));
+    PreviewWindow* win = preview->GetPreviewWindow();
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->GetPageCount(), 1);
+    SV::ToolBox* items = app.window->GetPreviewBox()->GetToolBox();
+    EXPECT_FALSE(items->IsItemEnabled(PREVIEW_ITEM_TWOPAGES));
+    EXPECT_FALSE(items->IsItemEnabled(PREVIEW_ITEM_NEXT));
+    EXPECT_FALSE(items->IsItemEnabled(PREVIEW_ITEM_PREVIOUS));
+    EXPECT_TRUE(items->IsItemChecked(PREVIEW_ITEM_ONEPAGE));
+    EXPECT_TRUE(preview->OpenPreview(data, COLLECT_PREVIEW)) << "a second open only activates";
+    EXPECT_EQ(preview->GetPreviewWindow(), win);
+    EXPECT_TRUE(preview->PreviewCommand(PREVIEW_ITEM_CLOSE));
+    EXPECT_EQ(preview->GetPreviewWindow(), nullptr);
+
+    data->CmdToXId(kPrintXId, 3, 1);
+    EXPECT_FALSE(preview->OpenPreview(data, COLLECT_PREVIEW));
+    EXPECT_EQ(preview->GetPreviewWindow(), nullptr);
+    EXPECT_EQ(app.GetStatusBar()->GetText(), "Collection print pages aborted");
+}
+
+TEST(PrintSettings, PageSetupSurvivesARestart)
+{
+    // The first application changes the program-wide page settings in the
+    // print dialog; the second one, over the same preferences, starts with
+    // them.
+    {
+        PrintApp app;
+        DialogScript script;
+        XData* data = app.NewEvaluation(2);
+        ASSERT_NE(data, nullptr);
+        app.PrintTo("restart.pdf");
+        script.steps.push_back([](SV::ModalDialog& d) {
+            d.GetControl<SV::MetricField>(SV::RSC_METRICFIELD, 4)->SetValue(150);
+            d.GetControl<SV::MetricField>(SV::RSC_METRICFIELD, 2)->SetValue(300);
+            auto* unit = d.GetControl<SV::ListBox>(SV::RSC_LISTBOX, 1);
+            unit->SelectEntryPos(1);
+            unit->Select();
+            PressOK(d);
+        });
+        ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
+        const PreviewDocData* page = app.Preview()->GetPageInfo();
+        EXPECT_NEAR(page->GetEdges().Left(), 1.5, 1e-9);
+        EXPECT_NEAR(page->GetEdges().Top(), 3.0, 1e-9);
+        EXPECT_EQ(page->GetEdgeUnit(), PAGE_UNIT_INCH);
+    }
+    {
+        PrintApp app;
+        const PreviewDocData* page = app.Preview()->GetPageInfo();
+        EXPECT_NEAR(page->GetEdges().Left(), 1.5, 1e-9);
+        EXPECT_NEAR(page->GetEdges().Top(), 3.0, 1e-9);
+        EXPECT_NEAR(page->GetEdges().Right(), 2.0, 1e-9);
+        EXPECT_EQ(page->GetEdgeUnit(), PAGE_UNIT_INCH);
+    }
+}
