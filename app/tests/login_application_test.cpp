@@ -13,6 +13,7 @@
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/list_box.h"
+#include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/test_support.h"
 
@@ -56,6 +57,13 @@ public:
             if (s->GetFlags() & 0x0001) return (s->GetFlags() & 0x0004) != 0;
         ADD_FAILURE() << "no GxP study in the study table";
         return false;
+    }
+    // The text of the registration item in the Options menu of the full bar.
+    SV::String RegistrationItem() const
+    {
+        SV::MenuBar* bar = app.GetMainMenuBar();
+        SV::PopupMenu* options = bar ? bar->GetPopupMenu(VexaApp::MENU_OPTIONS) : nullptr;
+        return options ? options->GetItemText(VexaApp::MENU_REGISTRATION) : SV::String();
     }
     SV::ResMgr resources;
     SV::ResMgr* previous = nullptr;
@@ -137,6 +145,7 @@ TEST_F(LoginStep, UserLogsInAndGxpModeFollows)
     MakeDatabase(p.DbPath());
     EXPECT_EQ(p.app.GetUserInfo().level, -1) << "nobody is logged in before the login";
     EXPECT_FALSE(p.GlpModeOn());
+    p.app.InitMenuBar();
 
     a.Then([](SV::ModalDialog& d) {
         EXPECT_EQ(d.GetControl<SV::Edit>(SV::RSC_EDIT, 1)->GetText(), SV::String());
@@ -148,6 +157,7 @@ TEST_F(LoginStep, UserLogsInAndGxpModeFollows)
     EXPECT_EQ(user.userName, SV::String("alice"));
     EXPECT_EQ(user.fullName, SV::String("Alice Liddell"));
     EXPECT_TRUE(p.GlpModeOn()) << "a protected login turns the GxP mode on";
+    EXPECT_EQ(p.RegistrationItem(), SV::String("Change Pass~word..."));
 
     // Logging in again proposes the previous user; a cancelled login fails.
     a.Then([](SV::ModalDialog& d) {
@@ -165,9 +175,11 @@ TEST_F(LoginStep, LevelZeroAccountIsNotLoginOff)
     Answers a;
     App p;
     MakeDatabase(p.DbPath());
+    p.app.InitMenuBar();
     a.Then(Login("Administrator", "administrator-secret"));
     ASSERT_TRUE(p.app.Login());
     EXPECT_EQ(p.app.GetUserInfo().level, 1);
+    EXPECT_EQ(p.RegistrationItem(), SV::String("User ~Registration..."));
     EXPECT_EQ(p.app.GetUserInfo().userName, SV::String("Administrator"));
     EXPECT_TRUE(p.GlpModeOn());
 
@@ -188,6 +200,7 @@ TEST_F(LoginStep, LevelZeroAccountIsNotLoginOff)
     EXPECT_TRUE(p.app.UserRegistration());
     EXPECT_EQ(p.app.GetUserInfo().level, 0);
     EXPECT_FALSE(p.GlpModeOn());
+    EXPECT_EQ(p.RegistrationItem(), SV::String("Create User ~Registration..."));
 
     ASSERT_TRUE(p.app.Login()); // no dialog: the login is off
     EXPECT_EQ(p.app.GetUserInfo().level, 0);
@@ -201,8 +214,18 @@ TEST_F(LoginStep, FreshInstallationHasTheLoginOff)
     Answers a;
     App p;
     std::remove(p.DbPath().c_str());
+    p.app.InitMenuBar();
     ASSERT_TRUE(p.app.Login());
     EXPECT_EQ(p.app.GetUserInfo().level, 0);
+    for (SV::MenuBar* bar : {p.app.GetMainMenuBar(), p.app.GetInitMenuBar()}) {
+        ASSERT_NE(bar, nullptr);
+        SV::PopupMenu* options = bar->GetPopupMenu(VexaApp::MENU_OPTIONS);
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->GetItemText(VexaApp::MENU_REGISTRATION),
+                  SV::String("Create User ~Registration..."));
+        EXPECT_EQ(options->GetHelpText(VexaApp::MENU_REGISTRATION),
+                  SV::String("Create the VEXA user registration database"));
+    }
     EXPECT_FALSE(p.GlpModeOn());
     XUserDatabase db(REG, p.DbPath().c_str());
     EXPECT_EQ(db.GetProtection(), 0);
