@@ -75,8 +75,17 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
         EXPECT_EQ(file->GetItemPos(1111), SV::MENU_ITEM_NOTFOUND)
             << "Acquire leaves the menu without a TWAIN source manager";
         EXPECT_EQ(file->GetItemPos(1112), SV::MENU_ITEM_NOTFOUND);
-        if (file->GetItemPos(1113) != SV::MENU_ITEM_NOTFOUND)
-            EXPECT_FALSE(file->IsItemEnabled(1113)) << "conversion comes with a later version";
+        // Commands whose work comes with the image modules stay in the menu,
+        // disabled.
+        ASSERT_NE(file->GetItemPos(1113), SV::MENU_ITEM_NOTFOUND);
+        EXPECT_FALSE(file->IsItemEnabled(1113)) << "Convert Dravon Data";
+        SV::PopupMenu* options = bar->GetPopupMenu(1400);
+        ASSERT_NE(options, nullptr);
+        ASSERT_NE(options->GetItemPos(1401), SV::MENU_ITEM_NOTFOUND);
+        EXPECT_FALSE(options->IsItemEnabled(1401)) << "Image Search Path";
+        EXPECT_TRUE(options->IsItemEnabled(1402)) << "Preferences";
+        EXPECT_EQ(app.GetUserInfo().level, 0) << "an empty user database: login off";
+        EXPECT_EQ(std::string(options->GetItemText(1415).GetStr()), "Create User ~Registration...");
         EXPECT_NE(app.GetAppToolBox(), nullptr) << "the application tool box";
         EXPECT_NE(app.GetMouseToolBox(), nullptr) << "the mouse tool box";
         EXPECT_TRUE(SV::TestSupport::GrabToPng(*window, ScreenshotPath().c_str()));
