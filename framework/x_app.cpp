@@ -154,8 +154,7 @@ XApp::~XApp()
     delete extensions_;
     controls_ = nullptr;
     documents_ = extensions_ = nullptr;
-    if (previousHook_ || SV::Sysdepen::GetHook() == &XApp::XAppSystemHook)
-        SV::Sysdepen::ChangeHook(previousHook_);
+    if (SV::Sysdepen::GetHook() == &XApp::XAppSystemHook) SV::Sysdepen::ChangeHook(previousHook_);
     if (theApp == this) theApp = nullptr;
 }
 
