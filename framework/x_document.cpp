@@ -90,7 +90,7 @@ void XDocument::Terminate()
         delete popupMenu_;
         popupMenu_ = nullptr;
     }
-    activeWindow_ = nullptr;
+    XAppExtension::ActivateDocWin(nullptr);
     XAppExtension::Terminate();
 }
 
@@ -256,7 +256,7 @@ SV::String XDocument::ChangeCurrentFilter(const SV::String& filter, int kind)
 
 void XDocument::ActivateXDoc(XDocWin* window, XData* data)
 {
-    activeWindow_ = window;
+    XAppExtension::ActivateDocWin(window);
     XApp* app = XApp::Get();
     if (window && data) {
         if (app) app->ActivateXDoc(this, data);

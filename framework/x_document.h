@@ -88,7 +88,8 @@ public:
     bool ShowDocData(XData* data, const XWindowPos& position);
 
     SV::PopupMenu* GetPopupMenu() const { return popupMenu_; }
-    XDocWin* GetActiveDocWin() const { return activeWindow_; }
+    // The window last activated (the extension's current window).
+    XDocWin* GetActiveDocWin() const { return GetDocWin(); }
 
 private:
     // Target of the popup menu's handlers (the extension itself is no link
@@ -113,6 +114,5 @@ private:
     SV::String savePath_;
     SV::String saveFilter_;
     SV::PopupMenu* popupMenu_ = nullptr;
-    XDocWin* activeWindow_ = nullptr;
     MenuHandler menuHandler_{this};
 };

@@ -175,3 +175,21 @@ TEST_F(DataWindowTest, ClosingAWindowOfAnotherEvaluationFails)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataWindowTest, UserClosingWindowsClosesTheWindowAndTheMasterTheEvaluation)
+{
+    XData* data = image->NewDoc(nullptr, nullptr);
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(app.ShowDocData(20, data));
+    SV::TestSupport::CloseByUser(*data->GetDocWindow(20));
+    SV::TestSupport::ProcessEvents();
+    EXPECT_FALSE(data->HasWindow(20));
+    ASSERT_EQ(app.GetXDataList().size(), 1u);
+    SV::TestSupport::CloseByUser(*data->GetDocWindow(10));
+    SV::TestSupport::ProcessEvents();
+    EXPECT_TRUE(app.GetXDataList().empty());
+}
+
+} // namespace

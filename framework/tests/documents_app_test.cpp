@@ -3,6 +3,7 @@
 // control keeps in the preferences, the paths a document remembers.
 
 #include "framework/tests/documents_fixture.h"
+#include "framework/x_window_pos.h"
 #include "platform/sv/config.h"
 #include "platform/sv/menu.h"
 
@@ -139,6 +140,43 @@ TEST_F(DocumentsAppTest, ControlSavesAndRestoresWindowPlacesWithAMaximizedWindow
     data->GetDocWindow(20)->Restore();
     app.RestoreDocWinPos(control, data, true);
     EXPECT_FALSE(data->GetDocWindow(20)->IsMaximized()) << "automatic restore is off";
+}
+
+TEST_F(DocumentsAppTest, NewWindowTakesTheActiveControlsPlaceOrItsDefault)
+{
+    PlacingControl* control = app.AddControl(50, "Lane Control");
+    app.GetXCtlList()->SetActive(control);
+    app.SetPreferencesName(
+        SV::String((std::string(std::getenv("HOME")) + "/defaults.ini").c_str()));
+    XData* data = app.NewDoc(10, nullptr, nullptr);
+    ASSERT_NE(data, nullptr);
+    app.CreateMissingDocData(*data);
+    auto* places = dynamic_cast<XCtlData*>(data->GetDocData(50));
+    ASSERT_NE(places, nullptr);
+
+    // No key in the control's group: the window's default place is used.
+    ASSERT_TRUE(app.ShowDocData(20, data));
+    XDocWin* window = data->GetDocWindow(20);
+    XWindowPos expected;
+    expected.SetString(window->DefaultPosWindowString());
+    EXPECT_EQ(places->GetPosString(20), window->DefaultPosWindowString());
+    EXPECT_EQ(window->GetPosPixel().Y(), expected.y);
+    EXPECT_EQ(window->GetSizePixel().Height(), expected.height);
+
+    // A key of the control's group places the next window.
+    EXPECT_TRUE(window->Close());
+    SV::Config* config = app.GetPreferencesConfig();
+    config->SetGroup(SV::String("Lane Control"));
+    config->WriteKey(SV::String("Profile"), SV::String("1;0;0;0;12;34;321;123"));
+    XData* second = app.NewDoc(10, nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    app.CreateMissingDocData(*second);
+    ASSERT_TRUE(app.ShowDocData(20, second));
+    XDocWin* placed = second->GetDocWindow(20);
+    EXPECT_EQ(placed->GetPosPixel().X(), 12);
+    EXPECT_EQ(placed->GetPosPixel().Y(), 34);
+    EXPECT_EQ(placed->GetSizePixel().Width(), 321);
+    EXPECT_TRUE(placed->IsVisible());
 }
 
 TEST(DocumentPaths, KindsAndUnknownKinds)
