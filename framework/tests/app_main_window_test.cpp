@@ -134,6 +134,21 @@ TEST_F(MainWindowTest, TheTitleNamesTheStudy)
     EXPECT_EQ(window->GetText(), "Vexa Test/Study Two");
 }
 
+TEST_F(MainWindowTest, TheGxpModeShowsInTheTitleUntilAPartFails)
+{
+    app.AddStudy("Glp Study", 1020, 1020, 3003, 0x1, {}, {}, {{"Log Glp", kMod}});
+    app.Start();
+    app.ChangeStudyByMenuId(3003);
+    EXPECT_EQ(window->GetText(), "Vexa Test/Glp Study");
+    app.SetStudyGlpMode(0x6, true);
+    EXPECT_EQ(window->GetText(), "Vexa Test/Glp Study (GxP)");
+    EXPECT_EQ(app.GetStudyName(), "Glp Study (GxP)");
+    // Entered again with nobody logged in: the GxP part cannot be set up.
+    app.ChangeStudyByMenuId(3003);
+    EXPECT_EQ(window->GetText(), "Vexa Test/Glp Study");
+    EXPECT_FALSE(app.IsStudyGlp());
+}
+
 TEST_F(MainWindowTest, SystemMessages)
 {
     app.Start();

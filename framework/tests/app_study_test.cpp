@@ -184,6 +184,20 @@ TEST_F(StudySwitchTest, ChoosingTheActiveStudyChangesNothing)
     app.Stop();
 }
 
+TEST_F(StudySwitchTest, AModuleThatFailsLeavesItsPlaceToTheNext)
+{
+    app.AddStudy("Study Four", 1030, 1030, 3004, 0, {}, {},
+                 {{"Any", "nothere510.dll"}, {"Separator", nullptr}, {"Log Extension", kMod}});
+    app.Start();
+    app.ChangeStudyByMenuId(3004);
+    EXPECT_EQ(Names(app.GetXExtList()), (std::vector<std::string>{"-", "Log Extension"}));
+    // The module file is named as the study table writes it.
+    EXPECT_EQ(boxes.Take(), std::vector<std::string>{
+                                "error: Error (2): Loading extension library 'nothere510.dll' "
+                                "failed."});
+    app.Stop();
+}
+
 TEST_F(StudySwitchTest, TheStudyButtonAsksForTheEvaluationMode)
 {
     EXPECT_EQ(app.ClickStudyHdl(nullptr), 0);
