@@ -89,6 +89,13 @@ public:
     VexaApp app;
 };
 
+// A look at a dialog when VEXA_SCREENSHOT_DIR names a folder for it.
+void Shot(SV::Window& w, const char* name)
+{
+    if (const char* dir = std::getenv("VEXA_SCREENSHOT_DIR"))
+        EXPECT_TRUE(SV::TestSupport::GrabToPng(w, (std::string(dir) + "/" + name).c_str()));
+}
+
 void Press(SV::ModalDialog& d, uint16_t type, uint16_t id)
 {
     ASSERT_TRUE(d.PressButton(type, id))
@@ -114,6 +121,7 @@ TEST_F(Settings, AutosaveDragModeAndColoursSurviveARestart)
         a.Then([](SV::ModalDialog& d) {
             auto& dlg = dynamic_cast<DlgAutoSave&>(d);
             EXPECT_EQ(dlg.GetMinutes(), 2) << "150000 ms shows as 2 minutes";
+            Shot(d, "autosave.png");
             dlg.GetField().SetValue(5);
             Press(d, SV::RSC_OKBUTTON, 1);
         });
@@ -127,6 +135,7 @@ TEST_F(Settings, AutosaveDragModeAndColoursSurviveARestart)
             auto* bitmapButton = d.GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 2);
             ASSERT_TRUE(xorButton && bitmapButton);
             EXPECT_TRUE(xorButton->IsChecked());
+            Shot(d, "drag_mode.png");
             bitmapButton->Check();
             Press(d, SV::RSC_OKBUTTON, 1);
         });
@@ -242,6 +251,7 @@ TEST_F(Settings, EvaluationModeList)
         for (uint16_t i = 0; i < list.GetEntryCount(); ++i)
             EXPECT_FALSE(list.GetEntry(i).IEquals(SV::String("Separator")));
         EXPECT_TRUE(dlg.GetSelected().IEquals(current)) << current.GetStr();
+        Shot(d, "evaluation_mode.png");
         Press(d, SV::RSC_OKBUTTON, 1);
     });
     EXPECT_TRUE(ChangeEvaluationMode(p.app, nullptr));
@@ -271,6 +281,7 @@ TEST_F(Settings, PreferencesFileByName)
         EXPECT_NE(dlg.GetComboBox().GetEntryPos(SV::String("other")), SV::COMBOBOX_ENTRY_NOTFOUND);
         EXPECT_FALSE(d.GetControl<SV::PushButton>(SV::RSC_PUSHBUTTON, 1)->IsEnabled());
         EXPECT_FALSE(d.GetControl<SV::PushButton>(SV::RSC_PUSHBUTTON, 2)->IsEnabled());
+        Shot(d, "preferences.png");
         dlg.GetComboBox().SetText("../elsewhere");
         EXPECT_TRUE(dlg.GetChosenPath().IsEmpty()) << "a path leads nowhere";
         dlg.GetComboBox().SetText("lab");

@@ -78,6 +78,13 @@ private:
     std::deque<short> m_results;
 };
 
+// A look at a dialog when VEXA_SCREENSHOT_DIR names a folder for it.
+void Shot(SV::Window& w, const char* name)
+{
+    if (const char* dir = std::getenv("VEXA_SCREENSHOT_DIR"))
+        EXPECT_TRUE(SV::TestSupport::GrabToPng(w, (std::string(dir) + "/" + name).c_str()));
+}
+
 SV::Edit* EditOf(SV::ModalDialog& d, uint16_t id)
 {
     return d.GetControl<SV::Edit>(SV::RSC_EDIT, id);
@@ -167,6 +174,7 @@ protected:
         });
         s.Then([=](SV::ModalDialog& d) {
             EXPECT_EQ(d.GetText(), SV::String("Add User"));
+            Shot(d, "add_user.png");
             Type(d, 1, user);
             Type(d, 2, "Alice Liddell");
             Type(d, 3, password);
@@ -195,8 +203,11 @@ TEST_F(Registration, UserLogsInChangesPasswordAndIsRefusedWithTheOldOne)
         EXPECT_EQ(reg->GetCurrentUserName(), SV::String("alice"));
         EXPECT_EQ(reg->GetCurrentFullName(), SV::String("Alice Liddell"));
 
-        s.Then(Change("through-the-looking-glass", "down-the-rabbit-hole-2",
-                      "down-the-rabbit-hole-2"));
+        s.Then([](SV::ModalDialog& d) {
+            Shot(d, "change_password.png");
+            Change("through-the-looking-glass", "down-the-rabbit-hole-2",
+                   "down-the-rabbit-hole-2")(d);
+        });
         reg->ChangePassword("alice");
         ASSERT_EQ(s.messages.size(), 1u);
         EXPECT_EQ(s.messages[0], "The password of alice has been changed.");
@@ -434,6 +445,7 @@ TEST_F(Registration, DeleteAsksAndRemovesTheRecord)
         m.GetUserList().SelectEntry(SV::String("alice"));
         m.GetUserList().Select();
         EXPECT_EQ(d.GetControl<SV::FixedText>(SV::RSC_FIXEDTEXT, 5)->GetText(), SV::String("User"));
+        Shot(d, "user_manager.png");
         Press(d, SV::RSC_PUSHBUTTON, 4);
         EXPECT_EQ(m.GetUserList().GetEntryCount(), 1);
         Press(d, SV::RSC_CANCELBUTTON, 1);
