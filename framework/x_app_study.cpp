@@ -101,9 +101,10 @@ void XApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId
     // The GxP parts of the new study's extensions are set up for the user
     // logged in now.
     XAppExtension::SetUserLevel(userInfo_.level);
+    if (!studies_ || !controls_ || !documents_ || !extensions_) return; // shut down
     SV::Window* parent = appWin_ && appWin_->IsVisible() ? appWin_ : nullptr;
-    Study* study = studies_ ? studies_->SearchByStudyId(uniqueId, familyId) : nullptr;
-    if (!study && uniqueId != 0 && studies_)
+    Study* study = studies_->SearchByStudyId(uniqueId, familyId);
+    if (!study && uniqueId != 0)
         study = studies_->SearchByStudyId(defaultStudyId_, defaultStudyId_);
     if (study && study == GetActiveStudy() && !study->CanGlp()) return;
 
@@ -148,8 +149,8 @@ void XApp::SetActiveStudy(const Study* study)
     for (XData* data : dataList_)
         data->SetActiveStudy(active);
     SetAppTitle();
-    documents_->AcquireAll(appWin_);
-    extensions_->AcquireAll(appWin_);
+    if (documents_) documents_->AcquireAll(appWin_);
+    if (extensions_) extensions_->AcquireAll(appWin_);
     ActivateXCtl(nullptr);
     InitStudyMenu();
     ChangeMouse(static_cast<unsigned short>(1901));

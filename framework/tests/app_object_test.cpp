@@ -106,6 +106,10 @@ TEST(AppObject, StartUpWithEmptySettingsAndShutDownKeys)
     EXPECT_EQ(app.GetStudyList(), nullptr);
     EXPECT_EQ(app.GetXExtList(), nullptr);
     EXPECT_EQ(app.GetPreferencesConfig(), nullptr);
+    // After shut-down there is nothing left to switch.
+    app.ChangeStudyByStudyId(1000, 1000);
+    app.ChangeStudyByMenuId(3001);
+    EXPECT_EQ(app.GetActiveStudy(), nullptr);
 
     SV::Config ini(app.GetUserAppIniPath());
     ini.SetGroup("Application");
