@@ -57,7 +57,8 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
         messages.push_back(m.aText.GetStr());
         return SV::RET_OK;
     });
-    answers.OnDialog([](SV::ModalDialog&) { /* left open: Cancel */ });
+    std::vector<std::string> dialogs;
+    answers.OnDialog([&](SV::ModalDialog& d) { dialogs.push_back(d.GetText().GetStr()); });
     answers.OnUnanswered([](const std::string&) {});
 
     VexaApp app;
@@ -121,6 +122,8 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
         if (m.find("Loading extension library") != std::string::npos) ++failedLinks;
     EXPECT_EQ(failedLinks, 4) << "the default study's missing modules are reported";
     EXPECT_TRUE(std::filesystem::exists(ScreenshotPath()));
+    EXPECT_TRUE(dialogs.empty()) << "login off and level 0: no login and no exit dialog, first "
+                                 << (dialogs.empty() ? std::string() : dialogs[0]);
 }
 
 } // namespace
