@@ -434,6 +434,53 @@ TEST_F(Registration, UserManagerAddsModifiesAndWarns)
     EXPECT_EQ(bob.GetUserLevel(), 3);
 }
 
+// Modifying an account shows it without the password rows and writes the
+// new full name, comment and level in place.
+TEST_F(Registration, ModifyUserWithoutPasswordRows)
+{
+    MakeDatabaseWithUser("alice", "through-the-looking-glass");
+    Script s;
+    s.Then([](SV::ModalDialog& d) {
+        auto& m = dynamic_cast<DlgUserManager&>(d);
+        m.GetUserList().SelectEntry(SV::String("alice"));
+        m.GetUserList().Select();
+        Press(d, SV::RSC_PUSHBUTTON, 2); // ~Modify
+        EXPECT_EQ(d.GetControl<SV::FixedText>(SV::RSC_FIXEDTEXT, 4)->GetText(),
+                  SV::String("Queen of Hearts"));
+        EXPECT_EQ(d.GetControl<SV::FixedText>(SV::RSC_FIXEDTEXT, 5)->GetText(),
+                  SV::String("Administrator"));
+        Press(d, SV::RSC_CANCELBUTTON, 1);
+    });
+    s.Then([](SV::ModalDialog& d) {
+        EXPECT_EQ(d.GetText(), SV::String("Modify User"));
+        EXPECT_EQ(EditOf(d, 1)->GetText(), SV::String("alice"));
+        EXPECT_FALSE(EditOf(d, 1)->IsEnabled());
+        EXPECT_FALSE(EditOf(d, 3)->IsVisible());
+        EXPECT_FALSE(EditOf(d, 4)->IsVisible());
+        auto* comment = d.GetControl<SV::MultiLineEdit>(SV::RSC_MULTILINEEDIT, 1);
+        EXPECT_EQ(comment->GetPosPixel().Y(), EditOf(d, 3)->GetPosPixel().Y())
+            << "the comment takes the place of the password rows";
+        EXPECT_EQ(d.GetOutputSizePixel().Height(), 300 - 60);
+        auto* level = d.GetControl<SV::ListBox>(SV::RSC_LISTBOX, 1);
+        EXPECT_EQ(level->GetSelectEntry(), SV::String("User"));
+        Shot(d, "modify_user.png");
+        Type(d, 2, "Queen of Hearts");
+        comment->SetText("first line\nsecond line");
+        level->SelectEntryPos(0);
+        Press(d, SV::RSC_OKBUTTON, 1);
+    });
+    auto reg = Open();
+    EXPECT_EQ(reg->UserManagement(), 1);
+    EXPECT_TRUE(s.messages.empty());
+    XUserEntry alice;
+    ASSERT_EQ(reg->GetDatabase()->SeekUserEntry(SV::String("alice"), alice), 0);
+    EXPECT_EQ(alice.GetFullName(), SV::String("Queen of Hearts"));
+    EXPECT_EQ(alice.GetComment(), SV::String("first line\r\nsecond line"));
+    EXPECT_EQ(alice.GetUserLevel(), 1);
+    EXPECT_TRUE(alice.GetEncodedPassword().Matches("through-the-looking-glass"))
+        << "the password stays";
+}
+
 // Deleting a user asks first and rewrites the file without him.
 TEST_F(Registration, DeleteAsksAndRemovesTheRecord)
 {
