@@ -2,6 +2,8 @@
 // property list, its names in the window titles, GxP leaving for new data.
 
 #include "base/persist/property_list.h"
+#include "base/time_stamp.h"
+#include "base/time_zone.h"
 #include "framework/tests/documents_fixture.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,53 @@ TEST(EvaluationNames, NewEvaluationOpensNoFileForItsLock)
     EXPECT_EQ(data.UnlockDataFile(), XERR_FAILED) << "nothing was locked, access is not 1";
     EXPECT_EQ(data.LockDataFile(1), XERR_NONE);
     EXPECT_EQ(data.UnlockDataFile(), XERR_NONE);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EvaluationInit, NewCommandResetsThroughTheMasterAndStartsClean)
+{
+    // Access 4 (the new-evaluation command): the master document first with
+    // that access, then every extension with 0 (new), and the evaluation
+    // starts clean and new, changed by the logged-in user.
+    DocumentsApp app;
+    std::vector<std::string> log;
+    TestDocument* image = app.AddDocument(10, "Image");
+    TestDocument* profile = app.AddDocument(20, "Profile");
+    image->log = profile->log = &log;
+    app.GetUserInfo().fullName = SV::String("Ada Lovelace");
+    app.GetUserInfo().userName = SV::String("ada");
+    XData* data = image->NewDoc(nullptr, nullptr);
+    ASSERT_NE(data, nullptr);
+    log.clear();
+    data->ClearNew();
+    app.CreateMissingDocData(*data);
+    auto* part = dynamic_cast<NumberPart*>(data->GetDocData(20));
+    ASSERT_NE(part, nullptr);
+    part->Set(3);
+    part->inits.clear();
+    EXPECT_TRUE(data->IsDirty());
+
+    app.InitData(*data, INITDATA_NEWCOMMAND);
+    EXPECT_EQ(log, (std::vector<std::string>{"Image:4", "Image:0", "Profile:0"}));
+    EXPECT_EQ(part->inits, std::vector<int>{0});
+    EXPECT_TRUE(data->IsNewData());
+    EXPECT_FALSE(data->IsDirty());
+    EXPECT_EQ(data->GetUserFullName(), SV::String("Ada Lovelace"));
+    EXPECT_EQ(data->GetUserId(), SV::String("ada"));
+
+    // Data from a file keeps the stamp it was saved with.
+    TimeStamp saved(SV::Date(1, 2, 2020), SV::Time(10, 11, 12), TimeZone::getLocal());
+    data->SetLastChanged(saved);
+    data->SaveLastChanged();
+    data->SetLastChanged(TimeStamp());
+    part->Set(4);
+    data->InitData(INITDATA_LOADED);
+    EXPECT_FALSE(data->IsDirty());
+    EXPECT_EQ(data->GetLastChanged().GetDate(), saved.GetDate());
+    EXPECT_EQ(data->GetLastChanged().GetTime(), saved.GetTime());
 }
 
 } // namespace

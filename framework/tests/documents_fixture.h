@@ -19,6 +19,7 @@
 #include "platform/sv/status_bar.h"
 
 #include <string>
+#include <vector>
 
 // A part holding one number (HasData while it is not zero).
 class NumberPart : public XDocData
@@ -28,12 +29,14 @@ public:
     void Registrate(XLoadList* list, short, void*) override { list->Registrate(1, &value); }
     void* GetData() override { return &value; }
     bool HasData() const override { return value != 0; }
+    void InitData(XData&, INITDATA_ACCESS access) override { inits.push_back(int(access)); }
     void Set(int32_t v)
     {
         value = v;
         SetDirty();
     }
     int32_t value = 0;
+    std::vector<int> inits;
 };
 
 // A document of the test program: one window per evaluation, named as given;
@@ -60,6 +63,12 @@ public:
     {
         return new NumberPart(this, xid, data);
     }
+    void InitData(XData& data, INITDATA_ACCESS access) override
+    {
+        if (log) log->push_back(GetName().StdString() + ":" + std::to_string(int(access)));
+        XDocument::InitData(data, access);
+    }
+    std::vector<std::string>* log = nullptr;
 
     static const char* ResourceFile()
     {
