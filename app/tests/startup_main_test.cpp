@@ -6,6 +6,7 @@
 #include "app/vexa_app.h"
 #include "framework/x_app_win.h"
 #include "framework/x_tool_box.h"
+#include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/svmain.h"
