@@ -35,6 +35,7 @@ void DlgPanelDialog::DestroyPanels()
 {
     std::vector<DlgPanelWindow*> panels;
     panels.swap(panels_);
+    panelItems_.clear();
     for (DlgPanelWindow* panel : panels)
         delete panel;
 }
@@ -51,6 +52,17 @@ void DlgPanelDialog::ResetDialog(XApp* app, short ownerId, uint16_t panelId)
 void DlgPanelDialog::AddPanel(DlgPanelWindow* panel)
 {
     if (panel) panels_.push_back(panel);
+}
+
+DlgPanelWindow* DlgPanelDialog::PanelOfItem(uint16_t itemId) const
+{
+    if (!extBox_ || itemId == kNoItem || itemId == 0) return nullptr;
+    // A collected panel answers to the one item its extension inserted.
+    for (size_t i = 0; i < panelItems_.size(); ++i)
+        if (panelItems_[i] == itemId) return panels_[i];
+    // A panel the deriving dialog added itself answers to its position.
+    const uint16_t pos = extBox_->GetItemPos(itemId);
+    return pos >= panelItems_.size() && pos < panels_.size() ? panels_[pos] : nullptr;
 }
 
 SV::T_POINT<short> DlgPanelDialog::PanelPos() const
@@ -74,11 +86,14 @@ void DlgPanelDialog::InitExtDialog(XApp* app, short ownerId, uint16_t panelId)
             if (!ext) continue;
             DlgPanelWindow* panel = ext->GetPanelWindow(this, ownerId_, panelId_);
             if (!panel) continue;
+            const uint16_t before = extBox_->GetItemCount();
             if (!panel->InsertToolBoxItem(extBox_, ext->GetFirstMenuId(), SV::TOOLBOX_APPEND))
                 ext->InsertToolBoxItem(extBox_, SV::TOOLBOX_APPEND);
+            const bool oneItem = extBox_->GetItemCount() == before + 1;
             panel->Hide();
             panel->SetAutoSave(false);
             panels_.push_back(panel);
+            panelItems_.push_back(oneItem ? extBox_->GetItemId(before) : uint16_t(0));
         }
     }
 
@@ -101,9 +116,9 @@ void DlgPanelDialog::InitExtDialog(XApp* app, short ownerId, uint16_t panelId)
 
     if (extBox_->GetItemCount() > 0) {
         currentItem_ = extBox_->GetItemId(0);
-        if (!panels_.empty()) {
-            panels_.front()->SetPosPixel(PanelPos());
-            panels_.front()->Show();
+        if (DlgPanelWindow* first = PanelOfItem(currentItem_)) {
+            first->SetPosPixel(PanelPos());
+            first->Show();
         }
         extBox_->CheckItem(currentItem_);
     }
@@ -118,14 +133,12 @@ int32_t DlgPanelDialog::SelectHdl(SV::ToolBox* box)
 
     if (currentItem_ != kNoItem) {
         box->CheckItem(currentItem_, false);
-        const uint16_t pos = box->GetItemPos(currentItem_);
-        if (pos < panels_.size()) panels_[pos]->Hide();
+        if (DlgPanelWindow* previous = PanelOfItem(currentItem_)) previous->Hide();
     }
     currentItem_ = selected;
-    const uint16_t pos = box->GetItemPos(currentItem_);
-    if (pos < panels_.size()) {
-        panels_[pos]->SetPosPixel(PanelPos());
-        panels_[pos]->Show();
+    if (DlgPanelWindow* panel = PanelOfItem(currentItem_)) {
+        panel->SetPosPixel(PanelPos());
+        panel->Show();
     }
     box->CheckItem(currentItem_);
     return 1;

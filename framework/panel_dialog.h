@@ -60,6 +60,8 @@ private:
     void DestroyPanels();
     // The place of a shown panel: right of the tool box, 20 above its top.
     SV::T_POINT<short> PanelPos() const;
+    // The panel of a tool-box item, null for an item without one.
+    DlgPanelWindow* PanelOfItem(uint16_t itemId) const;
 
     XApp* app_ = nullptr;
     uint16_t currentItem_ = 0xFFFF;
@@ -67,4 +69,8 @@ private:
     uint16_t panelId_ = 0;
     SV::ToolBox* extBox_ = nullptr;
     std::vector<DlgPanelWindow*> panels_;
+    // The item each collected panel inserted (0 when its extension inserted
+    // none or several), so that an extension with a surplus item cannot put
+    // its neighbour's panel under the wrong item.
+    std::vector<uint16_t> panelItems_;
 };

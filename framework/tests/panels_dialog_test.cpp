@@ -58,9 +58,9 @@ class PanelExtension : public XAppExtension
 {
 public:
     PanelExtension(const char* name, uint16_t menuId, Log& log, SV::T_SIZE<short> size, bool offers,
-                   bool ownItem = false)
+                   bool ownItem = false, int items = 1)
         : XAppExtension(DynamicLibrary(), "", name), log_(log), name_(name), size_(size),
-          offers_(offers), ownItem_(ownItem)
+          offers_(offers), ownItem_(ownItem), items_(items)
     {
         InitMenuIds(menuId);
     }
@@ -75,7 +75,9 @@ public:
     }
     void InsertToolBoxItem(SV::ToolBox* box, unsigned short position) override
     {
-        box->InsertItem(GetFirstMenuId(), SV::String(name_.c_str()), SV::TIB_CHECKABLE, position);
+        for (int i = 0; i < items_; ++i)
+            box->InsertItem(uint16_t(GetFirstMenuId() + i), SV::String(name_.c_str()),
+                            SV::TIB_CHECKABLE, position);
     }
 
 private:
@@ -84,6 +86,7 @@ private:
     SV::T_SIZE<short> size_;
     bool offers_;
     bool ownItem_;
+    int items_;
 };
 
 // A panel dialog with its tool box at (10, 40), 30 pixels wide.
@@ -273,6 +276,31 @@ TEST_F(PanelDialogTest, PanelsBelongToTheDialog)
         log_.clear();
     }
     EXPECT_EQ(log_, Log({"destroy added"}));
+}
+
+// An extension that inserts no item or two has no item for its panel, and
+// the panels of the extensions after it stay under their own items.
+TEST_F(PanelDialogTest, SurplusOrMissingItemsDoNotShiftTheOtherPanels)
+{
+    app_.GetXDocList()->Append(
+        new PanelExtension("Two Items", 3001, log_, {60, 30}, true, false, 2));
+    app_.GetXDocList()->Append(new PanelExtension("No Item", 3003, log_, {60, 30}, true, false, 0));
+    app_.GetXCtlList()->Append(new PanelExtension("Lane Ctl", 1501, log_, {150, 60}, true));
+    ProbeDialog dialog;
+    dialog.InitExtDialog(&app_, -1, kPanelId);
+    ASSERT_EQ(dialog.GetPanels().size(), 3u);
+    SV::ToolBox& box = dialog.Box();
+    ASSERT_EQ(box.GetItemCount(), 3);
+    EXPECT_EQ(box.GetItemId(2), 1501);
+    EXPECT_EQ(dialog.GetCurrentItem(), 3001);
+    EXPECT_EQ(Shown(dialog), std::vector<bool>({false, false, false}))
+        << "the first item belongs to no single panel";
+
+    box.ClickItem(3002);
+    EXPECT_EQ(Shown(dialog), std::vector<bool>({false, false, false}));
+    box.ClickItem(1501);
+    EXPECT_EQ(Shown(dialog), std::vector<bool>({false, false, true}))
+        << "the control's item shows the control's panel";
 }
 
 // A framed panel draws a raised frame around its output area: light at
