@@ -136,3 +136,36 @@ TEST(FilesSave, FailedSaveChangesNothingAndIsReported)
         EXPECT_NE(messages.texts[0].find(c.text), std::string::npos) << messages.texts[0];
     }
 }
+
+TEST(FilesSave, BlocksOfOtherStudiesSurviveASaveUnderANewName)
+{
+    // A file holding study 50's block, loaded and saved by study 40 under
+    // a new name: the new file still holds study 50's block, unread.
+    Folder dir;
+    InstallKeys(dir.Path(), TestKeys(0));
+    SigningFolder signing(dir.Path());
+    Messages messages;
+    const std::string first = dir / "first.vdx", second = dir / "second.vdx";
+    {
+        Evaluation other(50);
+        other.Part()->value = 5050;
+        ASSERT_TRUE(SaveXDataCommand(other.data, S(first), SV::String()).Do());
+    }
+    Evaluation e(40);
+    ASSERT_EQ(e.data.LoadInfo(S(first)), XERR_NONE);
+    ASSERT_TRUE(e.data.GetStudyInfo().SearchByStudyId(50, 50));
+    auto* entry = new StudyInfo(e.study);
+    e.data.GetStudyInfo().AddEntry(entry);
+    e.data.GetStudyInfo().SetActiveStudy(entry);
+    e.data.SetDataName(S(first));
+    e.data.ClearNew();
+    e.Part()->value = 4040;
+    ASSERT_TRUE(SaveXDataCommand(e.data, S(second), S(first)).Do());
+
+    Evaluation check50(50), check40(40);
+    ASSERT_EQ(check50.data.LoadData(S(second), 50), XERR_NONE);
+    EXPECT_EQ(check50.Part()->value, 5050);
+    ASSERT_EQ(check40.data.LoadData(S(second), 40), XERR_NONE);
+    EXPECT_EQ(check40.Part()->value, 4040);
+    EXPECT_TRUE(Verifies(second, dir.Path()));
+}

@@ -159,16 +159,16 @@ struct CountExtension : XAppExtension
     XDocData* NewDocData(short xid, XData* data) override { return new CountPart(this, data, xid); }
 };
 
-// A detached evaluation of study 40 with its part; the description tells
-// versions apart.
+// A detached evaluation of one study (40 unless given) with its part; the
+// description tells versions apart.
 struct Evaluation
 {
-    Evaluation()
+    explicit Evaluation(uint16_t id = 40)
     {
-        study.SetUniqueId(40);
-        study.SetFamilyId(40);
-        study.SetLoadTag(40);
-        study.SetName(SV::String("Counting"));
+        study.SetUniqueId(id);
+        study.SetFamilyId(id);
+        study.SetLoadTag(short(id));
+        study.SetName(SV::String(id == 40 ? "Counting" : "Other"));
         docs.Append(extension);
         data.SetExtensionLists(&docs, nullptr, nullptr);
         data.SetActiveStudy(&study);
