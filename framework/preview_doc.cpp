@@ -520,6 +520,7 @@ void PreviewWindow::ZoomFull()
     hScroll_->Hide();
     corner_->Hide();
     scrollX_ = scrollY_ = 0;
+    page1_->Show();
     page2_->Show(twoPages_);
     page1_->SetPointer(XPointer::GetPointer(XPOINTER_ZOOMIN));
     page2_->SetPointer(XPointer::GetPointer(XPOINTER_ZOOMIN));
@@ -661,7 +662,11 @@ void PreviewWindow::PlaceZoomed()
                                   SV::T_SIZE<short>(thick, static_cast<short>(h)));
     setBar(hScroll_, hBar, needW, w, scrollX_);
     setBar(vScroll_, vBar, needH, h, scrollY_);
+    // The bars stay above the page windows they scroll.
+    hScroll_->ToTop();
+    vScroll_->ToTop();
     if (hBar && vBar) {
+        corner_->ToTop();
         corner_->SetPosSizePixel(SV::T_POINT<short>(static_cast<short>(w), static_cast<short>(h)),
                                  SV::T_SIZE<short>(thick, thick));
         corner_->Show();
@@ -671,6 +676,7 @@ void PreviewWindow::PlaceZoomed()
     const short x1 = static_cast<short>(10 - scrollX_);
     const short y = static_cast<short>(15 - scrollY_);
     page1_->SetPosPixel(SV::T_POINT<short>(x1, y));
+    page1_->Show();
     page2_->Show(twoPages_);
     if (twoPages_)
         page2_->SetPosPixel(SV::T_POINT<short>(static_cast<short>(x1 + s1.Width() + 10), y));

@@ -404,3 +404,23 @@ TEST(PrintSettings, PageSetupSurvivesARestart)
         EXPECT_EQ(page->GetEdgeUnit(), PAGE_UNIT_INCH);
     }
 }
+
+TEST_F(PrintAppTest, PreviewWindowScreenshot)
+{
+    // What a user sees: the preview fills the document area under the
+    // preview tool box. VEXA_SCREENSHOT_DIR keeps the pictures.
+    XData* data = app.NewEvaluation(160, 20);
+    ASSERT_NE(data, nullptr);
+    PreviewDoc* preview = app.Preview();
+    ASSERT_TRUE(preview->OpenPreview(data, COLLECT_PREVIEW));
+    const char* keep = std::getenv("VEXA_SCREENSHOT_DIR");
+    const std::string dir = keep && *keep ? std::string(keep) : Folder();
+    ASSERT_TRUE(SV::TestSupport::GrabToPng(*app.window, (dir + "/preview-one.png").c_str()));
+    EXPECT_TRUE(preview->PreviewCommand(PREVIEW_ITEM_TWOPAGES));
+    preview->GetPreviewWindow()->GotoPage(preview->GetPreviewWindow()->GetPageCount() - 2);
+    ASSERT_TRUE(SV::TestSupport::GrabToPng(*app.window, (dir + "/preview-two.png").c_str()));
+    PageWindow* page = preview->GetPreviewWindow()->GetPage1();
+    SV::TestSupport::MouseDown(*page, SV::T_POINT<short>(60, 40), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseUp(*page, SV::T_POINT<short>(60, 40), SV::MOUSE_LEFT);
+    ASSERT_TRUE(SV::TestSupport::GrabToPng(*app.window, (dir + "/preview-zoom.png").c_str()));
+}
