@@ -3,6 +3,7 @@
 
 #include "app/vexa_app.h"
 #include "framework/open_save_xdata_interface.h"
+#include "framework/x_data.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/svmain.h"
@@ -34,6 +35,11 @@ public:
     bool Open() override { return true; }
     bool OpenOneFile(const SV::String&, const SV::String&, unsigned short) override { return true; }
     bool SaveAs(XData&) override { return true; }
+    bool Save(XData&) override
+    {
+        ++saves;
+        return saveResult;
+    }
     bool SaveEvaluationAs(XData&) override { return true; }
     bool SaveEvaluation(XData&) override { return true; }
     XERROR LoadEvaluation(XData*, const SV::String&, unsigned short, unsigned) override
@@ -51,6 +57,8 @@ public:
 
     std::vector<LoadCall> calls;
     std::string failOn;
+    int saves = 0;
+    bool saveResult = true;
 };
 
 class ProgramCommands : public ::testing::Test
@@ -187,6 +195,66 @@ TEST_F(ProgramCommands, RecoveryWithoutAnAnswerKeepsTheCopyForTheNextStart)
     EXPECT_FALSE(app->OfferRecovery()) << "returns instead of asking forever";
     EXPECT_TRUE(std::filesystem::exists(copy));
     EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(ProgramCommands, CommandsWithoutAnActiveEvaluation)
+{
+    struct Case
+    {
+        int id;
+        bool result;
+    } cases[] = {{1106, false}, {1108, false}, {1109, false}, {1107, true}, {1104, true},
+                 {1105, true},  {1110, true},  {1120, true},  {1405, true}, {1122, true},
+                 {1406, true},  {1404, false}, {1411, true}};
+    for (const Case& c : cases) {
+        messages.clear();
+        EXPECT_EQ(app->AppCommand(c.id), c.result) << c.id;
+        EXPECT_TRUE(messages.empty()) << c.id << " asks nothing without an evaluation";
+    }
+}
+
+TEST_F(ProgramCommands, CommandsThatComeLaterSaySoInsteadOfDoingNothing)
+{
+    for (int id : {1111, 1112, 1113, 1401, 1412}) {
+        messages.clear();
+        EXPECT_FALSE(app->AppCommand(id)) << id;
+        ASSERT_EQ(messages.size(), 1u) << id;
+        EXPECT_NE(messages[0].find("not available"), std::string::npos) << messages[0];
+        EXPECT_FALSE(VexaApp::IsCommandAvailable(static_cast<unsigned short>(id)));
+    }
+}
+
+TEST_F(ProgramCommands, QuestionBeforeClosingAnEvaluation)
+{
+    XData data(app.get(), 1, true);
+    struct Case
+    {
+        short answer;
+        bool saveResult;
+        bool closes;
+        int saves;
+    } cases[] = {{SV::RET_YES, true, true, 1},
+                 {SV::RET_YES, false, false, 1},
+                 {SV::RET_NO, true, true, 0},
+                 {SV::RET_CANCEL, true, false, 0}};
+    for (const Case& c : cases) {
+        messages.clear();
+        openSave->saves = 0;
+        openSave->saveResult = c.saveResult;
+        answer = c.answer;
+        EXPECT_EQ(app->QueryCloseData(&data), c.closes) << "answer " << c.answer;
+        EXPECT_EQ(openSave->saves, c.saves);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("\nis new.\nSave document now?"), std::string::npos)
+            << "an image never saved: " << messages[0];
+    }
+    messages.clear();
+    XData clean(app.get(), 1, false);
+    clean.ClearNew();
+    EXPECT_TRUE(app->QueryCloseData(&clean)) << "an unchanged evaluation closes unasked";
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(app->QueryCloseOnStudyChange(&data)) << "unchanged: no question on study change";
+    EXPECT_TRUE(messages.empty());
 }
 
 } // namespace
