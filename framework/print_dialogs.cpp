@@ -533,7 +533,7 @@ PrintDlgNoSetup::~PrintDlgNoSetup()
 
 int32_t PrintDlgNoSetup::FieldModifyHdl(SV::NumericField*)
 {
-    if (pages_->IsEnabled()) pages_->Check(true);
+    if (!settingPages_ && pages_->IsEnabled()) pages_->Check(true);
     return 0;
 }
 
@@ -549,9 +549,11 @@ uint16_t PrintDlgNoSetup::GetCopyCount() const
 
 void PrintDlgNoSetup::SetFirstPage(uint16_t page)
 {
+    settingPages_ = true;
     from_->SetMin(page);
     to_->SetMin(page);
     from_->SetValue(page);
+    settingPages_ = false;
 }
 
 uint16_t PrintDlgNoSetup::GetFirstPage() const
@@ -561,9 +563,11 @@ uint16_t PrintDlgNoSetup::GetFirstPage() const
 
 void PrintDlgNoSetup::SetLastPage(uint16_t page)
 {
+    settingPages_ = true;
     from_->SetMax(page);
     to_->SetMax(page);
     to_->SetValue(page);
+    settingPages_ = false;
 }
 
 uint16_t PrintDlgNoSetup::GetLastPage() const

@@ -226,6 +226,8 @@ private:
     SV::FixedText* copiesText_ = nullptr;
     SV::NumericField* copies_ = nullptr;
     SV::GroupBox* range_ = nullptr;
+    // True while the program sets the page fields (not the user's work).
+    bool settingPages_ = false;
 };
 
 // The full page setup of the preview document (resources 1000 and 1020).
