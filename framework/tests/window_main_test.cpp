@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -246,6 +248,73 @@ TEST_F(WindowLayoutTest, ScreenshotShowsToolBoxesAndStatusBar)
     EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
     std::fclose(f);
     EXPECT_EQ(sig[1], 'P');
+}
+
+TEST(WindowDrop, DroppedImageOpensAsEvaluationAndBringsTheMainMenu)
+{
+    std::vector<std::string> boxes;
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([&boxes](const SV::MessageInfo& m) {
+        boxes.push_back(m.aText.StdString());
+        return SV::RET_OK;
+    });
+    answers.OnDialog([](SV::ModalDialog&) {});
+    WindowApp app;
+    app.AddStudy("Test Study", 1000, 1000, 3001, 0, {{"Test Image", "xtestdoc510.dll"}})
+        ->SetLoadTag(1000);
+    app.SetDefaultStudyId(1000);
+    app.Start();
+    ASSERT_TRUE(app.GetOpenSaveXDataInterface()) << "the test document installs one";
+    app.CheckAppMenu();
+    EXPECT_EQ(app.GetAppMenu(), app.GetInitMenuBar());
+
+    const std::string file = ::testing::TempDir() + "/drop-" + std::to_string(::getpid()) + ".tim";
+    std::ofstream(file) << "VEXA TEST IMAGE\n3\n4\n";
+    SV::DropEvent drop(Pt(200, 200), SV::DROP_COPY);
+    drop.AddFile(SV::String(file.c_str()));
+    EXPECT_TRUE(app.window->Drop(drop));
+    ASSERT_EQ(app.GetXDataList().size(), 1u) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(app.GetXDataList().front()->CmdToXId(10, 4, 0), 7) << "the dropped image's values";
+    EXPECT_EQ(app.GetAppMenu(), app.GetMainMenuBar()) << "a document window is shown";
+
+    for (XData* d : std::vector<XData*>(app.GetXDataList())) delete d;
+    app.Stop();
+    std::remove(file.c_str());
+}
+
+// The display tool box exists only when the resources hold one.
+TEST(WindowDisplayBox, DisplayBoxStandsBetweenMouseAndEvaluationBoxes)
+{
+    static const char kText[] = "ToolBox 1000 {\n Item 1102 \"Open\"\n Item 1104 \"Save\"\n}\n"
+                                "ToolBox 1001 {\n Item 1901 \"Mark\"\n Item 1902 \"Zoom\"\n}\n"
+                                "ToolBox 1003 {\n}\n"
+                                "ToolBox 1006 {\n Item 1 \"Zoom In\"\n Item 2 \"Zoom Out\"\n}\n";
+    SV::ResMgr::Register("windowdisplaytest", kText, sizeof kText - 1);
+    {
+        SV::ResMgr mgr("windowdisplaytest");
+        ASSERT_TRUE(mgr.IsValid()) << mgr.GetError();
+        SV::ResMgr* previous = SV::Resource::SetResManager(&mgr);
+        TestXApp app;
+        XAppWin win;
+        win.Show();
+        win.SetOutputSizePixel(Sz(1000, 600));
+        win.Resize();
+        XToolBox* display = win.GetDisplayBox();
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(app.GetDisplayToolBox(), display);
+        const short w = win.GetOutputSizePixel().Width();
+        const short c = short(win.GetMainBox()->CalcWindowSizePixel().Width() + 22);
+        SV::PushButton* b = win.GetEvaluationBox()->GetPushButton();
+        const short e = b && b->IsVisible() ? 286 : 186;
+        const short mouseWidth =
+            std::min<short>(short(w - e - c), short(win.GetMouseBox()->CalcWindowSizePixel().Width() + 20));
+        EXPECT_EQ(win.GetMouseBox()->GetSizePixel().Width(), mouseWidth);
+        EXPECT_EQ(display->GetPosPixel(), Pt(short(c + mouseWidth), 0));
+        EXPECT_EQ(display->GetSizePixel().Width(), short(w - mouseWidth - e - c));
+        EXPECT_TRUE(display->IsVisible());
+        SV::Resource::SetResManager(previous);
+    }
+    SV::ResMgr::Unregister("windowdisplaytest");
 }
 
 } // namespace
