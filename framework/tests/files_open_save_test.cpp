@@ -8,7 +8,10 @@
 
 #include "base/persist/file_io.h"
 #include "base/persist/loader.h"
+#include "framework/dlg_select_data_study.h"
+#include "framework/dlg_select_evaluation.h"
 #include "framework/open_save_xdata_interface.h"
+#include "framework/study.h"
 #include "framework/tests/files_test_util.h"
 #include "framework/tests/test_app.h"
 #include "framework/x_app_ext_list.h"
@@ -486,4 +489,70 @@ TEST_F(FilesFlowTest, TemplateCarriesTheStudyDataIntoAnotherEvaluation)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Template file\n" + dir / "a.vtf" +
                                "\ndoesn't contain Colony Counting evaluation data.");
+}
+
+TEST(FilesOpenSave, InterfaceFromALibraryFactory)
+{
+    // The factory's object keeps its library; a missing library or factory
+    // gives none.
+    const SV::String library = S(TestXApp::BinFolder() + "/xtestdoc510.so");
+    SmartLoadableFromLibrary<OpenSaveXDataInterface> iface(
+        OpenSaveXDataInterface::Create(library, "no save as", "XCreateTestOpenSave"));
+    ASSERT_TRUE(iface);
+    EXPECT_TRUE(iface->GetLibrary().IsValid());
+    EXPECT_TRUE(iface->CanOpen());
+    EXPECT_FALSE(iface->CanSaveAs());
+    EXPECT_TRUE(iface->CanExport());
+    EXPECT_EQ(iface->GetCount(), 1);
+    EXPECT_FALSE(OpenSaveXDataInterface::Create(library, "", "NoSuchFactory"));
+    EXPECT_FALSE(
+        OpenSaveXDataInterface::Create(S("/nonexistent/none.so"), "", "XCreateTestOpenSave"));
+}
+
+TEST_F(FilesFlowTest, SelectionDialogsListTheirEntriesAndTakeADoubleClick)
+{
+    // The evaluations of an image, the first one selected; the stored
+    // studies, the current one selected; a double click chooses.
+    auto evaluations =
+        DlgSelectEvaluation::Create(nullptr, S("/lab/gel.tif"), {S("gel.vdx"), S("gel-2.vdx")});
+    ASSERT_TRUE(evaluations);
+    EXPECT_EQ(evaluations->GetText().StdString(), "Open Image");
+    EXPECT_EQ(evaluations->GetList().GetEntryCount(), 2);
+    EXPECT_EQ(evaluations->GetSelectedName(), S("gel.vdx"));
+    onDialog = [](SV::ModalDialog& d) {
+        auto* list = d.GetControl<SV::ListBox>(SV::RSC_LISTBOX, 1);
+        ASSERT_TRUE(list);
+        list->SelectEntryPos(1);
+        list->DoubleClick();
+    };
+    EXPECT_EQ(evaluations->Execute(), 2);
+    EXPECT_EQ(evaluations->GetSelectedName(), S("gel-2.vdx"));
+    auto* image = evaluations->GetControl<SV::FixedText>(SV::RSC_FIXEDTEXT, 1);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetText().StdString(), "Image /lab/gel.tif\nis already evaluated.");
+
+    XData data(&app, 1, true);
+    data.SetDataName(S("/lab/two.vdx"));
+    for (uint16_t id : {1000, 1010}) {
+        auto* entry = new StudyInfo();
+        entry->SetName(S(id == 1000 ? "Test Study" : "Other Study"));
+        entry->SetUniqueId(id);
+        entry->SetFamilyId(id);
+        entry->SetLoadTag(short(id));
+        data.GetStudyInfo().AddEntry(entry);
+    }
+    data.GetStudyInfo().SetCurrentStudy(1010, 1010, 1010);
+    auto studies = DlgSelectDataStudy::Create(nullptr, data);
+    ASSERT_TRUE(studies);
+    EXPECT_EQ(studies->GetText().StdString(), "Load Evaluation Data: two.vdx");
+    EXPECT_EQ(studies->GetList().GetEntryCount(), 2);
+    EXPECT_EQ(studies->GetSelectedName(), S("Other Study"));
+    onDialog = [](SV::ModalDialog& d) {
+        auto* list = d.GetControl<SV::ListBox>(SV::RSC_LISTBOX, 1);
+        ASSERT_TRUE(list);
+        list->SelectEntryPos(0);
+        list->DoubleClick();
+    };
+    EXPECT_EQ(studies->Execute(), 1);
+    EXPECT_EQ(studies->GetSelectedName(), S("Test Study"));
 }

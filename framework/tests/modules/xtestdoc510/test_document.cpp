@@ -24,6 +24,7 @@
 #include "platform/sv/pen_brush.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -311,6 +312,7 @@ public:
         return LocalSaveEvaluationAs(data, file);
     }
     bool SaveEvaluation(XData& data) override { return LocalSaveEvaluation(data); }
+    void ClearAbilities(uint32_t mask) { abilities_ &= ~mask; }
     XERROR LoadEvaluation(XData* data, const SV::String& file, unsigned short studyId,
                           unsigned flags) override
     {
@@ -362,4 +364,15 @@ XCreateAppExt(DynamicLibrary* library, const char* file, const char* name)
     if (library && name && strcasecmp(name, "Test Image") == 0)
         return new TestImageDocument(*library, file, name);
     return nullptr;
+}
+
+// The open/save interface alone, as a library factory makes it: the
+// argument "no save as" takes that ability away.
+extern "C" __attribute__((visibility("default"))) LoadableFromLibrary*
+XCreateTestOpenSave(const char*, const char* argument)
+{
+    auto* iface = new TestOpenSave(DynamicLibrary());
+    if (argument && strcmp(argument, "no save as") == 0)
+        iface->ClearAbilities(OpenSaveXDataInterface::CAN_SAVEAS);
+    return iface;
 }
