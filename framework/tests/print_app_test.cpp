@@ -15,6 +15,7 @@
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/field.h"
+#include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/res_mgr.h"
@@ -268,6 +269,12 @@ TEST_F(PrintAppTest, PreviewShowsPagesPagesThroughAndPrintsARange)
     PreviewDoc* preview = app.Preview();
     ASSERT_NE(preview, nullptr);
     script.steps.push_back(PressOK);
+    script.steps.back() = [](SV::ModalDialog& d) {
+        auto& print = dynamic_cast<DlgPrint&>(d);
+        EXPECT_FALSE(print.GetCopiesField()->IsVisible()) << "a preview has no copies";
+        EXPECT_FALSE(print.GetCopiesText()->IsVisible());
+        PressOK(d);
+    };
     ASSERT_TRUE(app.PreviewData(COLLECT_PREVIEW, data));
     ASSERT_EQ(script.titles.size(), 1u);
     EXPECT_EQ(script.titles[0].rfind("Preview ", 0), 0u) << script.titles[0];
@@ -423,4 +430,45 @@ TEST_F(PrintAppTest, PreviewWindowScreenshot)
     SV::TestSupport::MouseDown(*page, SV::T_POINT<short>(60, 40), SV::MOUSE_LEFT);
     SV::TestSupport::MouseUp(*page, SV::T_POINT<short>(60, 40), SV::MOUSE_LEFT);
     ASSERT_TRUE(SV::TestSupport::GrabToPng(*app.window, (dir + "/preview-zoom.png").c_str()));
+}
+
+TEST_F(PrintAppTest, PrintDialogStacksThePageSetupAndTheDocumentPanels)
+{
+    // The page setup on top over the whole width, the document's panel
+    // below it at x 160 with its print box in the left column, the area's
+    // own empty panel filling the rest.
+    XData* data = app.NewEvaluation(5);
+    ASSERT_NE(data, nullptr);
+    script.steps.push_back([](SV::ModalDialog& d) {
+        auto& print = dynamic_cast<DlgPrint&>(d);
+        EXPECT_TRUE(print.GetCopiesField()->IsVisible());
+        const std::vector<DlgPanelWindow*>& panels = print.GetPanels();
+        ASSERT_EQ(panels.size(), 2u);
+        ASSERT_NE(dynamic_cast<PageReducedPrintSetup*>(panels[0]), nullptr);
+        auto* lines = dynamic_cast<ReducedPrintSetup*>(panels[1]);
+        ASSERT_NE(lines, nullptr);
+        const SV::T_SIZE<short> area = print.GetPanelArea()->GetOutputSizePixel();
+        const short h0 = panels[0]->GetSizePixel().Height();
+        EXPECT_EQ(panels[0]->GetPosPixel(), SV::T_POINT<short>(1, 1));
+        EXPECT_EQ(panels[0]->GetSizePixel().Width(), area.Width() - 2);
+        EXPECT_EQ(lines->GetPosPixel(), SV::T_POINT<short>(160, short(h0 + 1)));
+        EXPECT_EQ(lines->GetSizePixel().Width(), area.Width() - 161);
+        SV::CheckBox* box = lines->GetCheckPrint(0);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetParent(), print.GetPanelArea());
+        EXPECT_EQ(box->GetPosPixel(), SV::T_POINT<short>(5, short(h0 + 5)));
+        EXPECT_EQ(panels[0]->IsEnabled(), true);
+        ReducedPrintSetup* own = print.GetPanelArea()->GetReducedPanel();
+        const short y = short(h0 + 1 + lines->GetSizePixel().Height());
+        EXPECT_TRUE(own->IsVisible());
+        EXPECT_EQ(own->GetPosPixel(), SV::T_POINT<short>(160, y));
+        EXPECT_EQ(own->GetSizePixel().Height(), area.Height() - 1 - y);
+        // Unchecking the document's box disables its panel.
+        box->Check(false);
+        box->Click();
+        EXPECT_FALSE(lines->IsEnabled());
+        d.PressButton(SV::RSC_CANCELBUTTON, 1);
+    });
+    EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data));
+    EXPECT_EQ(script.next, 1u);
 }

@@ -20,17 +20,17 @@
 namespace {
 
 // The test program's resources current and a window to hold the panels.
-class PanelTest : public ::testing::Test
+class PrintPanelTest : public ::testing::Test
 {
 protected:
-    PanelTest()
+    PrintPanelTest()
     {
         SV::TestSupport::EnsureApplication();
         mgr = std::make_unique<SV::ResMgr>("xapptest");
         previous = SV::Resource::SetResManager(mgr.get());
         parent = std::make_unique<SV::Window>(nullptr);
     }
-    ~PanelTest() override
+    ~PrintPanelTest() override
     {
         parent.reset();
         SV::Resource::SetResManager(previous);
@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-TEST_F(PanelTest, FlagBoxesMapToTheHeaderAndFootnoteBits)
+TEST_F(PrintPanelTest, FlagBoxesMapToTheHeaderAndFootnoteBits)
 {
     // Box 1 shows the name bit alone and writes name and study name; the
     // written word holds only the boxes' bits; Author needs 0x0800.
@@ -77,7 +77,7 @@ TEST_F(PanelTest, FlagBoxesMapToTheHeaderAndFootnoteBits)
     panel.SetPrintInfo(nullptr); // nothing happens
 }
 
-TEST_F(PanelTest, EdgesShowInTheChosenUnitAndStayCentimetres)
+TEST_F(PrintPanelTest, EdgesShowInTheChosenUnitAndStayCentimetres)
 {
     PagePrintSetup panel(parent.get(), SV::ResId(RID_PANEL_PAGE_SETUP_FRAMED), true);
     PageData in;
@@ -110,7 +110,7 @@ TEST_F(PanelTest, EdgesShowInTheChosenUnitAndStayCentimetres)
     EXPECT_NEAR(edges->GetEdges().Bottom(), 5.08, 1e-9);
 }
 
-TEST_F(PanelTest, PageRangeDialogLimitsBothFields)
+TEST_F(PrintPanelTest, PageRangeDialogLimitsBothFields)
 {
     SV::Printer printer(SV::String(SV::Printer::PDF_PRINTER_NAME));
     PrintDlgNoSetup dialog(parent.get(), printer);

@@ -8,6 +8,7 @@
 // the collection fail; 4 returns how often pages were collected.
 
 #include "base/persist/load_list.h"
+#include "framework/print_dialogs.h"
 #include "framework/x_app.h"
 #include "framework/x_data.h"
 #include "framework/x_doc_data.h"
@@ -17,6 +18,7 @@
 #include "platform/sv/font.h"
 #include "platform/sv/map_mode.h"
 #include "platform/sv/output_device.h"
+#include "platform/sv/res_mgr.h"
 
 #include <strings.h>
 
@@ -78,6 +80,13 @@ public:
         return xid == kXId ? new PrintLinesPart(this, data) : nullptr;
     }
     XDocWin* NewWindow(XData& data) override { return new XDocWin(this, data); }
+    // Its reduced print panel for the print dialog (owner 50, panel 1010).
+    DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short owner,
+                                      unsigned short panel) override
+    {
+        if (owner != 50 || panel != 1010) return nullptr;
+        return new ReducedPrintSetup(parent, MakeResId(1010), true);
+    }
 
     bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES) override
     {
