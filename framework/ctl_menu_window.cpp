@@ -232,12 +232,13 @@ void CtlMenuWindow::Resize()
     bitmap_->SetPosSizePixel(SV::T_POINT<short>(2, 2), SV::T_SIZE<short>(20, 20));
     caption_->SetPosSizePixel(SV::T_POINT<short>(24, 4),
                               SV::T_SIZE<short>(static_cast<short>(w - 25), 16));
-    inner_->SetPosSizePixel(SV::T_POINT<short>(1, HEADER_HEIGHT),
-                            SV::T_SIZE<short>(static_cast<short>(w - 2),
-                                              static_cast<short>(h - HEADER_HEIGHT)));
+    inner_->SetPosSizePixel(
+        SV::T_POINT<short>(1, HEADER_HEIGHT),
+        SV::T_SIZE<short>(static_cast<short>(w - 2), static_cast<short>(h - HEADER_HEIGHT)));
 
     int32_t total = 0;
-    for (const auto& s : sections_) total += s.first;
+    for (const auto& s : sections_)
+        total += s.first;
     const bool spin = total > SectionSpace(false);
     if (!spin) firstSection_ = 0;
     firstSection_ = std::min(firstSection_, std::max(0, int(sections_.size()) - 1));
@@ -300,7 +301,8 @@ void CtlMenuWindow::InitSection()
     for (size_t s = 0; s + 1 < sections_.size(); ++s)
         sections_[s].first = sections_[s + 1].second - sections_[s].second;
     int32_t total = 0;
-    for (const auto& s : sections_) total += s.first;
+    for (const auto& s : sections_)
+        total += s.first;
     for (size_t i = 0; i < items_.size(); ++i) {
         const auto& s = sections_[sectionOf[i]];
         items_[i].sectionTop = s.second;
@@ -308,8 +310,8 @@ void CtlMenuWindow::InitSection()
         items_[i].offset = static_cast<int16_t>(items_[i].y - s.second);
     }
     const int32_t canvasHeight = sections_.empty() ? 0 : sections_[0].second + total;
-    canvas_->SetSizePixel(SV::T_SIZE<short>(GetOutputSizePixel().Width(),
-                                            static_cast<short>(std::min<int32_t>(canvasHeight, 32767))));
+    canvas_->SetSizePixel(SV::T_SIZE<short>(
+        GetOutputSizePixel().Width(), static_cast<short>(std::min<int32_t>(canvasHeight, 32767))));
     firstSection_ = 0;
 }
 
@@ -344,8 +346,7 @@ CtlMenuWindow::CtlItem CtlMenuWindow::MakeItem(SV::Window* window, const SV::T_P
     if (flags & ITEM_LEFT) item.x = 0;
     if (flags & ITEM_RIGHT) item.x = static_cast<int16_t>(width - item.width);
     if (flags & ITEM_BELOW_LAST)
-        item.y = items_.empty() ? 0
-                                : static_cast<int16_t>(items_.back().y + items_.back().height);
+        item.y = items_.empty() ? 0 : static_cast<int16_t>(items_.back().y + items_.back().height);
     return item;
 }
 
@@ -384,7 +385,8 @@ void CtlMenuWindow::AddSeparator(const CtlPanelWindow* below, unsigned short fla
         // The panel's bottom on the canvas.
         for (const CtlItem& item : items_)
             if (item.window == below) y = static_cast<short>(item.y + item.height);
-        if (y == 0) y = static_cast<short>(below->GetPosPixel().Y() + below->GetSizePixel().Height());
+        if (y == 0)
+            y = static_cast<short>(below->GetPosPixel().Y() + below->GetSizePixel().Height());
     }
     line->SetPosSizePixel(SV::T_POINT<short>(0, y),
                           SV::T_SIZE<short>(GetOutputSizePixel().Width(), 2));

@@ -28,8 +28,8 @@ public:
     // Item flags.
     enum : unsigned short
     {
-        ITEM_NOT_OWNED = 0x1,   // a panel: never deleted by the menu window
-        ITEM_Y_RELATIVE = 0x4,  // y is added to the window's own y
+        ITEM_NOT_OWNED = 0x1,  // a panel: never deleted by the menu window
+        ITEM_Y_RELATIVE = 0x4, // y is added to the window's own y
         ITEM_GIVEN_X = 0x10,
         ITEM_GIVEN_Y = 0x20,
         ITEM_GIVEN_WIDTH = 0x40,

@@ -104,8 +104,6 @@ constexpr uint32_t EXT_SHOWS_RESULTS = 0x800000;
 constexpr uint32_t CTL_ACTIVE = 0x24;
 constexpr uint32_t CTL_OPEN_ACTIVE = 0x10020;
 
-
-
 SV::PopupMenu* Popup(const SV::Menu* menu, uint16_t id)
 {
     return menu ? menu->GetPopupMenu(id) : nullptr;
@@ -389,7 +387,8 @@ void XApp::InitStudyMenu()
                 doc->InsertMenuItems(exportMenu, APPMENU_EXPORT, SV::MENU_APPEND);
             if (doc->HasAllFlags(EXT_IMPORT_MENU))
                 doc->InsertMenuItems(importMenu, APPMENU_IMPORT, SV::MENU_APPEND);
-            if (study && doc->HasAllFlags(EXT_EXPORTS_RESULTS)) study->AddFlags(STUDY_EXPORTS_RESULTS);
+            if (study && doc->HasAllFlags(EXT_EXPORTS_RESULTS))
+                study->AddFlags(STUDY_EXPORTS_RESULTS);
             if (study && doc->HasAllFlags(EXT_SHOWS_RESULTS)) study->AddFlags(STUDY_SHOWS_RESULTS);
         }
     if (exportMenu) GdiUtil::RemoveDoubleSeparators(*exportMenu);
@@ -439,7 +438,8 @@ void XApp::InitStudyMenu()
             if (mgr && mgr->IsAvailable(SV::RSC_MENU, RID_EDIT_MENU)) {
                 const SV::PopupMenu fresh{SV::ResId(RID_EDIT_MENU)};
                 edit->Clear();
-                for (uint16_t i = 0; i < fresh.GetItemCount(); ++i) edit->CopyItem(fresh, i);
+                for (uint16_t i = 0; i < fresh.GetItemCount(); ++i)
+                    edit->CopyItem(fresh, i);
             }
             SV::Resource::SetResManager(previous);
         } else {
@@ -487,8 +487,9 @@ void XApp::SetInitMenu()
     if (SV::PopupMenu* window = Popup(mainMenu_, MENU_WINDOW)) window->SetMDIWindowList(false);
     SV::Application::SetAppMenu(initMenu_);
     if (appToolBox_)
-        for (uint16_t id : {ID_SAVE, ID_IMPORT_TEMPLATE, ID_EXPORT_TEMPLATE, ID_TRANSFER,
-                            ID_EXPORT_RESULTS, ID_VIEW_RESULTS, ID_PRINT, ID_PREVIEW, ID_PREFERENCES})
+        for (uint16_t id :
+             {ID_SAVE, ID_IMPORT_TEMPLATE, ID_EXPORT_TEMPLATE, ID_TRANSFER, ID_EXPORT_RESULTS,
+              ID_VIEW_RESULTS, ID_PRINT, ID_PREVIEW, ID_PREFERENCES})
             appToolBox_->EnableItem(id, false);
     if (mouseToolBox_) mouseToolBox_->Disable();
     if (SV::PopupMenu* view = Popup(initMenu_, MENU_VIEW))
@@ -528,8 +529,8 @@ void XApp::SetPreviewMenu(bool on)
             if (id != 0 && id != ID_CLOSE_WINDOW) window->EnableItem(id, !on);
         }
     if (mainMenu_)
-        for (uint16_t id : {uint16_t(1200), uint16_t(1300), uint16_t(1500), uint16_t(1400),
-                            uint16_t(1600)})
+        for (uint16_t id :
+             {uint16_t(1200), uint16_t(1300), uint16_t(1500), uint16_t(1400), uint16_t(1600)})
             mainMenu_->EnableItem(id, !on);
     if (appToolBox_) {
         for (uint16_t id : {uint16_t(1101), ID_OPEN, ID_IMPORT_TEMPLATE, ID_EXPORT_TEMPLATE,
@@ -698,7 +699,8 @@ int32_t XApp::ActivateEditHdl(SV::Menu* menu)
     if (XDocWin* window = GetActiveDocWin()) {
         window->GetEdit().ActivateMenu(menu, 1200, activeData_);
     } else {
-        for (uint16_t id : {1209, 1205, 1203, 1204, 1206, 1207}) menu->EnableItem(id, false);
+        for (uint16_t id : {1209, 1205, 1203, 1204, 1206, 1207})
+            menu->EnableItem(id, false);
     }
     return 1;
 }
@@ -706,7 +708,8 @@ int32_t XApp::ActivateEditHdl(SV::Menu* menu)
 int32_t XApp::DeactivateEditHdl(SV::Menu* menu)
 {
     if (!menu) return 1;
-    for (uint16_t id : {1201, 1202, 1209, 1205, 1203, 1204, 1206, 1207}) menu->EnableItem(id, true);
+    for (uint16_t id : {1201, 1202, 1209, 1205, 1203, 1204, 1206, 1207})
+        menu->EnableItem(id, true);
     return 1;
 }
 
@@ -1010,7 +1013,8 @@ XControl* XApp::ActivateMouseCtl(XControl* control)
     if (control) ActivateControl(control, true);
     ChangeMouse(mouseMode_ >= ID_MOUSE_PIPETTE ? ID_MOUSE_SELECT : mouseMode_);
     if (!preview)
-        for (XData* data : std::vector<XData*>(dataList_)) MsgToAll(0, 3, 0, data);
+        for (XData* data : std::vector<XData*>(dataList_))
+            MsgToAll(0, 3, 0, data);
     return control;
 }
 

@@ -9,9 +9,9 @@
 #include "framework/x_tool_box.h"
 #include "platform/sv/button.h"
 #include "platform/sv/color.h"
-#include "platform/sv/pen_brush.h"
 #include "platform/sv/events.h"
 #include "platform/sv/exchange_format.h"
+#include "platform/sv/pen_brush.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
 #include "platform/sv/status_bar.h"
@@ -222,9 +222,9 @@ void XAppWin::Resize()
         // 4. Mouse, display and evaluation tool boxes beside the main box.
         SV::PushButton* studyButton = evaluationBox_->GetPushButton();
         const short e = studyButton && studyButton->IsVisible() ? 286 : 186;
-        const short f =
-            displayBox_ ? static_cast<short>(mouseBox_->CalcWindowSizePixel().Width() + 20)
-                        : static_cast<short>(w - e - c);
+        const short f = displayBox_
+                            ? static_cast<short>(mouseBox_->CalcWindowSizePixel().Width() + 20)
+                            : static_cast<short>(w - e - c);
         const short mouseWidth = std::min<short>(static_cast<short>(w - e - c), f);
         previewBox_->Hide();
         bool mouseShown = false;
@@ -237,7 +237,8 @@ void XAppWin::Resize()
             mouseBox_->Hide();
         }
         if (displayBox_) {
-            const short x = mouseShown ? static_cast<short>(c + mouseBox_->GetSizePixel().Width()) : c;
+            const short x =
+                mouseShown ? static_cast<short>(c + mouseBox_->GetSizePixel().Width()) : c;
             displayBox_->SetPosSizePixel(
                 SV::T_POINT<short>(x, 0),
                 SV::T_SIZE<short>(static_cast<short>(w - mouseWidth - e - c), boxHeight_));

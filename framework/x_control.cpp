@@ -3,8 +3,8 @@
 #include "framework/ctl_menu_window.h"
 #include "framework/ctl_panel_window.h"
 #include "framework/x_app.h"
-#include "framework/x_ctl_data.h"
 #include "framework/x_app_ext_list.h"
+#include "framework/x_ctl_data.h"
 #include "framework/x_data.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/menu.h"
@@ -62,8 +62,7 @@ void XControl::Terminate()
         DestroyControl();
         delete menuWindow_;
         menuWindow_ = nullptr;
-        WriteKey(SV::String("AutoRestore"),
-                 SV::String(HasAllFlags(FLAG_AUTO_RESTORE) ? "1" : "0"));
+        WriteKey(SV::String("AutoRestore"), SV::String(HasAllFlags(FLAG_AUTO_RESTORE) ? "1" : "0"));
         SetFlags(FLAG_ACQUIRED, false);
     }
     XAppExtension::Terminate();
@@ -220,7 +219,8 @@ bool XControl::IsVisible() const
 
 bool XControl::IsEnabled() const
 {
-    return menuWindow_ && menuWindow_->GetInnerWindow() && menuWindow_->GetInnerWindow()->IsEnabled();
+    return menuWindow_ && menuWindow_->GetInnerWindow() &&
+           menuWindow_->GetInnerWindow()->IsEnabled();
 }
 
 void XControl::SetPosSizePixel(const SV::T_POINT<short>& pos, const SV::T_SIZE<short>& size)

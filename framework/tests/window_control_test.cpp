@@ -27,13 +27,15 @@ using Sz = SV::T_SIZE<short>;
 std::vector<int> Ids(const SV::ToolBox* box)
 {
     std::vector<int> ids;
-    for (uint16_t i = 0; i < box->GetItemCount(); ++i) ids.push_back(box->GetItemId(i));
+    for (uint16_t i = 0; i < box->GetItemCount(); ++i)
+        ids.push_back(box->GetItemId(i));
     return ids;
 }
 std::vector<int> Ids(const SV::Menu* menu)
 {
     std::vector<int> ids;
-    for (uint16_t i = 0; i < menu->GetItemCount(); ++i) ids.push_back(menu->GetItemId(i));
+    for (uint16_t i = 0; i < menu->GetItemCount(); ++i)
+        ids.push_back(menu->GetItemId(i));
     return ids;
 }
 bool Has(const std::vector<std::string>& lines, const std::string& line)
@@ -315,8 +317,8 @@ protected:
     // An item of the column at y with a height (given position and size).
     SV::Window* Item(short y, short height, bool* gone = nullptr)
     {
-        SV::Window* w = gone ? new Tracked(column.GetCanvas(), gone)
-                             : new SV::Window(column.GetCanvas(), 0);
+        SV::Window* w =
+            gone ? new Tracked(column.GetCanvas(), gone) : new SV::Window(column.GetCanvas(), 0);
         column.AddItem(w, Pt(0, y), Sz(100, height), 0x10 | 0x20 | 0x40 | 0x80);
         return w;
     }
@@ -333,8 +335,7 @@ TEST_F(WindowColumnTest, OverlappingItemsShareASectionAndSectionsScrollWhole)
     Item(300, 300);
     column.InitSection();
     using Section = std::pair<int32_t, int32_t>; // height, top
-    EXPECT_EQ(column.GetSections(),
-              (std::vector<Section>{{200, 0}, {100, 200}, {300, 300}}));
+    EXPECT_EQ(column.GetSections(), (std::vector<Section>{{200, 0}, {100, 200}, {300, 300}}));
     EXPECT_EQ(column.GetItems()[1].sectionTop, 0);
     EXPECT_EQ(column.GetItems()[1].offset, 50);
     EXPECT_EQ(column.GetCanvas()->GetSizePixel().Height(), 600);
@@ -369,11 +370,11 @@ TEST_F(WindowColumnTest, ItemFlagsPlaceItemsAgainstTheColumnAndTheLastItem)
         unsigned short flags;
         short x, y;
     } cases[] = {
-        {0x1 | 0x100, 7, 70},      // below the last item
-        {0x1 | 0x200, 60, 30},     // centred in 180
-        {0x1 | 0x800, 120, 30},    // at the right edge
-        {0x1 | 0x400, 0, 30},      // at the left edge
-        {0x1 | 0x4, 7, 30 + 5},    // y relative to the window's own
+        {0x1 | 0x100, 7, 70},   // below the last item
+        {0x1 | 0x200, 60, 30},  // centred in 180
+        {0x1 | 0x800, 120, 30}, // at the right edge
+        {0x1 | 0x400, 0, 30},   // at the left edge
+        {0x1 | 0x4, 7, 30 + 5}, // y relative to the window's own
     };
     for (const Case& c : cases) {
         SV::Window w(column.GetCanvas(), 0);
@@ -415,8 +416,8 @@ TEST_F(WindowControlTest, ScreenshotWithADocumentAndTheMouseControl)
     app.SetStatusText(SV::String("Gel opened"));
     SV::TestSupport::ProcessEvents();
     const char* dir = std::getenv("VEXA_SCREENSHOT_DIR");
-    const std::string path = std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) +
-                             "/main_window_control.png";
+    const std::string path =
+        std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/main_window_control.png";
     EXPECT_TRUE(SV::TestSupport::GrabToPng(*app.window, path.c_str()));
 }
 

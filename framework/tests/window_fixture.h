@@ -43,7 +43,8 @@ public:
     unsigned short InitMenuIds(unsigned short first) override
     {
         menuIds_.clear();
-        for (int i = 0; i < ids_; ++i) menuIds_.push_back(static_cast<unsigned short>(first + i));
+        for (int i = 0; i < ids_; ++i)
+            menuIds_.push_back(static_cast<unsigned short>(first + i));
         return static_cast<unsigned short>(first + ids_);
     }
     void ChangeMouse(unsigned short mode, XDocWin* window) override
@@ -100,7 +101,8 @@ public:
         auto take = reinterpret_cast<Take>(dlsym(handle, "XTestCtlTakeLog"));
         if (take) {
             std::istringstream in(take());
-            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
         }
         dlclose(handle);
         return lines;

@@ -64,7 +64,8 @@ TEST_F(WindowLayoutTest, ToolBoxesStatusBarAndDocumentAreaShareTheWindow)
 
     // Without a control the document windows leave the control column free.
     EXPECT_EQ(win().GetMaxChildSize(), Sz(short(w - 185), short(h - box - bar)));
-    EXPECT_EQ(win().GetMDIRect(), SV::T_RECTANGLE<short>(0, 0, short(w - 186), short(h - box - bar - 1)));
+    EXPECT_EQ(win().GetMDIRect(),
+              SV::T_RECTANGLE<short>(0, 0, short(w - 186), short(h - box - bar - 1)));
     // The document area itself lies between tool boxes and status bar.
     EXPECT_EQ(win().GetMDIClientRectPixel(),
               SV::T_RECTANGLE<short>(0, box, short(w - 1), short(h - bar - 1)));
@@ -128,8 +129,7 @@ TEST_F(WindowLayoutTest, ControlWidthFollowsTheShownControl)
     // The control's column at the right edge, from the tool boxes down to
     // the status bar; documents keep clear of it.
     EXPECT_EQ(control->GetMenuWindow()->GetPosPixel(), Pt(short(out.Width() - 180), box));
-    EXPECT_EQ(control->GetMenuWindow()->GetSizePixel(),
-              Sz(180, short(out.Height() - box - bar)));
+    EXPECT_EQ(control->GetMenuWindow()->GetSizePixel(), Sz(180, short(out.Height() - box - bar)));
     EXPECT_EQ(win().GetMaxChildSize().Width(), short(out.Width() - 180));
     EXPECT_EQ(win().GetMDIClientRectPixel().Right(), short(out.Width() - 180 - 1));
 
@@ -239,8 +239,8 @@ TEST_F(WindowLayoutTest, ScreenshotShowsToolBoxesAndStatusBar)
     SetOutput(1000, 600);
     app.SetStatusText(SV::String("Ready"));
     const char* dir = std::getenv("VEXA_SCREENSHOT_DIR");
-    const std::string path = std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) +
-                             "/main_window.png";
+    const std::string path =
+        std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/main_window.png";
     ASSERT_TRUE(SV::TestSupport::GrabToPng(win(), path.c_str()));
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -277,7 +277,8 @@ TEST(WindowDrop, DroppedImageOpensAsEvaluationAndBringsTheMainMenu)
     EXPECT_EQ(app.GetXDataList().front()->CmdToXId(10, 4, 0), 7) << "the dropped image's values";
     EXPECT_EQ(app.GetAppMenu(), app.GetMainMenuBar()) << "a document window is shown";
 
-    for (XData* d : std::vector<XData*>(app.GetXDataList())) delete d;
+    for (XData* d : std::vector<XData*>(app.GetXDataList()))
+        delete d;
     app.Stop();
     std::remove(file.c_str());
 }
@@ -306,8 +307,8 @@ TEST(WindowDisplayBox, DisplayBoxStandsBetweenMouseAndEvaluationBoxes)
         const short c = short(win.GetMainBox()->CalcWindowSizePixel().Width() + 22);
         SV::PushButton* b = win.GetEvaluationBox()->GetPushButton();
         const short e = b && b->IsVisible() ? 286 : 186;
-        const short mouseWidth =
-            std::min<short>(short(w - e - c), short(win.GetMouseBox()->CalcWindowSizePixel().Width() + 20));
+        const short mouseWidth = std::min<short>(
+            short(w - e - c), short(win.GetMouseBox()->CalcWindowSizePixel().Width() + 20));
         EXPECT_EQ(win.GetMouseBox()->GetSizePixel().Width(), mouseWidth);
         EXPECT_EQ(display->GetPosPixel(), Pt(short(c + mouseWidth), 0));
         EXPECT_EQ(display->GetSizePixel().Width(), short(w - mouseWidth - e - c));

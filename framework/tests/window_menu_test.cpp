@@ -17,12 +17,12 @@
 namespace {
 
 // The ids (0 for a separator) of a menu's or tool box's items.
-template <class M>
-std::vector<int> Ids(const M* menu)
+template <class M> std::vector<int> Ids(const M* menu)
 {
     std::vector<int> ids;
     if (!menu) return ids;
-    for (uint16_t i = 0; i < menu->GetItemCount(); ++i) ids.push_back(menu->GetItemId(i));
+    for (uint16_t i = 0; i < menu->GetItemCount(); ++i)
+        ids.push_back(menu->GetItemId(i));
     return ids;
 }
 
@@ -41,7 +41,10 @@ public:
 class ShiftCommand : public XCommand
 {
 public:
-    explicit ShiftCommand(XData& data) : XCommand(data) { EnableUndo(SV::String("Shift"), true, true); }
+    explicit ShiftCommand(XData& data) : XCommand(data)
+    {
+        EnableUndo(SV::String("Shift"), true, true);
+    }
     XCommand* clone() const override { return new ShiftCommand(*this); }
     bool DoAction() override { return true; }
     bool Undo() override { return true; }
@@ -97,8 +100,8 @@ TEST_F(WindowMenuTest, StudyMenuHandsOutIdsInListOrderAndFillsThePopups)
 
     // Controls in both Evaluation popups and in the control tool box, where
     // only the first separator of the list stands.
-    for (SV::Menu* tools : {app.GetAppSubMenu(APPMENU_EVALUATION),
-                            app.GetAppSubMenu(APPMENU_INIT_EVALUATION)}) {
+    for (SV::Menu* tools :
+         {app.GetAppSubMenu(APPMENU_EVALUATION), app.GetAppSubMenu(APPMENU_INIT_EVALUATION)}) {
         EXPECT_EQ(Ids(tools), (std::vector<int>{1300, 0, 1501, 1502}));
         EXPECT_EQ(tools->GetItemText(1501), SV::String("~Measuring Tools"));
         EXPECT_EQ(tools->GetHelpText(1501), SV::String("Measure with the test control"));
@@ -156,7 +159,8 @@ TEST_F(WindowMenuTest, HelpPopupListsTheStudysManualsAboveTheProgramsItems)
 {
     Study* study = UseStudy(0);
     study->GetManualList().push_back(new XModule(SV::String("Gel Manual"), SV::String("gel.pdf")));
-    study->GetManualList().push_back(new XModule(SV::String("Quick Guide"), SV::String("quick.hlp")));
+    study->GetManualList().push_back(
+        new XModule(SV::String("Quick Guide"), SV::String("quick.hlp")));
     app.InitStudyMenu();
     for (SV::PopupMenu* help : {MainPopup(1800), InitPopup(1800)}) {
         EXPECT_EQ(Ids(help), (std::vector<int>{1810, 1811, 0, 1804, 0, 1803}));
