@@ -26,6 +26,7 @@
 #include "platform/sv/list_box.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
+#include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -555,4 +556,29 @@ TEST_F(FilesFlowTest, SelectionDialogsListTheirEntriesAndTakeADoubleClick)
     };
     EXPECT_EQ(studies->Execute(), 1);
     EXPECT_EQ(studies->GetSelectedName(), S("Test Study"));
+}
+
+TEST(FilesOpenSave, EvaluationsOfAnImageAreFoundByTheStoredImageName)
+{
+    // The stored name is compared by its file name without regard to
+    // case, whatever folder or separator it was written with; damaged
+    // files in the folder are passed over; the result is in folder order.
+    Folder dir, keys;
+    InstallKeys(keys.Path(), TestKeys(0));
+    SigningFolder signing(keys.Path());
+    SV::TestSupport::EnsureApplication();
+    const std::pair<const char*, const char*> stored[] = {
+        {"a-windows.vdx", "C:\\scans\\PLATE.TIM"},
+        {"b-elsewhere.vdx", "/other/folder/plate.tim"},
+        {"c-other-image.vdx", "/lab/plate.tif"},
+        {"d-no-image.vdx", ""},
+    };
+    for (auto [file, raw] : stored) {
+        Evaluation e;
+        e.data.SetRawDataName(S(raw));
+        ASSERT_TRUE(SaveXDataCommand(e.data, S(dir / file), SV::String()).Do());
+    }
+    WriteBytes(dir / "broken.vdx", "II\x0c");
+    EXPECT_EQ(OpenSaveXDataInterface::FindEvaluationFiles(S(dir / "plate.tim"), 0, 0),
+              (std::vector<SV::String>{S("a-windows.vdx"), S("b-elsewhere.vdx")}));
 }
