@@ -312,4 +312,95 @@ TEST_F(WindowMenuTest, ChosenItemsReachTheApplicationAndHelpTextsTheStatusBar)
     EXPECT_TRUE(app.GetStatusBar()->AreItemsVisible());
 }
 
+TEST_F(WindowMenuTest, PopupsFollowTheActiveEvaluationAndDocument)
+{
+    UseStudy(0);
+    ModeDocument* image = app.AddModeDocument(10, "Image", 1, 0x4 | 0x20000 | 0x100000 | 0x1000);
+    ModeDocument* table = app.AddModeDocument(20, "Table", 1, 0x4 | 0x20000 | 0x20);
+    app.InitStudyMenu();
+    app.SetAppMenu();
+    ASSERT_EQ(image->GetFirstMenuId(), 3001);
+    ASSERT_EQ(table->GetFirstMenuId(), 3002);
+
+    XData data(&app, 1, true);
+    auto* part = new NumberPart(image, 10, &data);
+    part->Set(5);
+    data.AddDocData(part);
+    app.SetActive(&data);
+    app.GetXDocList()->SetActive(image);
+
+    SV::Menu* exportMenu = app.GetAppSubMenu(APPMENU_EXPORT);
+    app.ActivateExportHdl(exportMenu);
+    EXPECT_TRUE(exportMenu->IsItemEnabled(1108));
+    EXPECT_TRUE(exportMenu->IsItemEnabled(3001)) << "the evaluation holds image data";
+    EXPECT_FALSE(exportMenu->IsItemEnabled(3002)) << "no table data";
+    SV::PopupMenu* view = MainPopup(1600);
+    app.ActivateViewHdl(view);
+    EXPECT_TRUE(view->IsItemEnabled(3001));
+    EXPECT_FALSE(view->IsItemEnabled(3002));
+
+    // Overlay settings are named after the active document that has them.
+    SV::PopupMenu* options = MainPopup(1400);
+    for (int round = 0; round < 2; ++round) {
+        app.ActivateOptionHdl(options);
+        EXPECT_EQ(options->GetItemText(1404), SV::String("Image ~Overlays...")) << round;
+        EXPECT_TRUE(options->IsItemEnabled(1404));
+    }
+    EXPECT_TRUE(options->IsItemEnabled(1402));
+    SV::PopupMenu* window = MainPopup(1700);
+    app.ActivateWindowHdl(window);
+    EXPECT_TRUE(window->IsItemEnabled(1709));
+    EXPECT_FALSE(window->IsItemEnabled(1708));
+
+    app.GetXDocList()->SetActive(table);
+    app.ActivateOptionHdl(options);
+    EXPECT_EQ(options->GetItemText(1404), SV::String("~Overlays..."));
+    EXPECT_FALSE(options->IsItemEnabled(1404));
+    app.ActivateWindowHdl(window);
+    EXPECT_FALSE(window->IsItemEnabled(1709));
+    EXPECT_TRUE(window->IsItemEnabled(1708));
+    app.DeactivateWindowHdl(window);
+    EXPECT_TRUE(window->IsItemEnabled(1709));
+
+    SV::PopupMenu* file = MainPopup(1100);
+    app.ActivateFileHdl(file);
+    for (uint16_t id : {1107, 1108, 1116})
+        EXPECT_TRUE(file->IsItemEnabled(id)) << id;
+    app.SetActive(nullptr);
+    app.ActivateFileHdl(file);
+    app.ActivateExportHdl(exportMenu);
+    app.ActivateOptionHdl(options);
+    for (uint16_t id : {1107, 1108, 1116})
+        EXPECT_FALSE(file->IsItemEnabled(id)) << id;
+    EXPECT_FALSE(exportMenu->IsItemEnabled(1108));
+    EXPECT_FALSE(exportMenu->IsItemEnabled(3001));
+    EXPECT_FALSE(options->IsItemEnabled(1402));
+    app.GetXDocList()->SetActive(nullptr);
+}
+
+TEST_F(WindowMenuTest, StatusBarItemShowsAndHidesTheBar)
+{
+    UseStudy(0);
+    app.InitStudyMenu();
+    app.SetAppMenu();
+    SV::StatusBar* bar = app.GetStatusBar();
+    ASSERT_TRUE(bar->IsVisible());
+    SV::PopupMenu* view = MainPopup(1600);
+    ASSERT_TRUE(view->SelectItem(1601));
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_FALSE(view->IsItemChecked(1601));
+    EXPECT_EQ(app.window->GetMaxChildSize().Height(),
+              short(app.window->GetOutputSizePixel().Height() - app.window->GetBoxHeight()));
+    ASSERT_TRUE(view->SelectItem(1601));
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_TRUE(view->IsItemChecked(1601));
+    EXPECT_TRUE(app.commands.empty()) << "handled by the menu itself";
+
+    app.EnableAppCommand(1104, false);
+    EXPECT_FALSE(MainPopup(1100)->IsItemEnabled(1104));
+    EXPECT_FALSE(app.GetAppToolBox()->IsItemEnabled(1104));
+    app.EnableAppCommand(1104, true);
+    EXPECT_TRUE(MainPopup(1100)->IsItemEnabled(1104));
+}
+
 } // namespace
