@@ -169,3 +169,25 @@ TEST(FilesSave, BlocksOfOtherStudiesSurviveASaveUnderANewName)
     EXPECT_EQ(check40.Part()->value, 4040);
     EXPECT_TRUE(Verifies(second, dir.Path()));
 }
+
+TEST(FilesSave, GxpEvaluationAsksTheTrailFirstAndARefusalWritesNothing)
+{
+    Folder dir;
+    InstallKeys(dir.Path(), TestKeys(0));
+    SigningFolder signing(dir.Path());
+    Messages messages;
+    const std::string file = dir / "gxp.vdx";
+    Evaluation e(40, 0x7);
+    ASSERT_TRUE(e.data.IsGlp());
+    e.Part()->refuse = true;
+    EXPECT_FALSE(SaveXDataCommand(e.data, S(file), SV::String()).Do());
+    EXPECT_EQ(e.Part()->trailTags, std::vector<uint16_t>{103});
+    EXPECT_FALSE(Exists(file));
+    EXPECT_TRUE(messages.texts.empty()) << "a refusal shows no message";
+    EXPECT_TRUE(e.data.GetFullName().IsEmpty());
+
+    e.Part()->refuse = false;
+    EXPECT_TRUE(SaveXDataCommand(e.data, S(file), SV::String()).Do());
+    EXPECT_EQ(e.Part()->trailTags, (std::vector<uint16_t>{103, 103}));
+    EXPECT_TRUE(Verifies(file, dir.Path()));
+}

@@ -4,6 +4,7 @@
 // folder, an evaluation of one study with one counting part, and the
 // pieces of a signature block read by hand.
 
+#include "base/audit_trail_info.h"
 #include "base/persist/load_list.h"
 #include "framework/signing_keys.h"
 #include "framework/study.h"
@@ -149,7 +150,15 @@ struct CountPart : XDocData
     void* GetData() override { return this; }
     bool HasData() const override { return true; }
     void Registrate(XLoadList* list, short, void*) override { list->Registrate(1, &value); }
+    // Records the trail tags it is asked about; true refuses the change.
+    bool TrailChanges(AuditTrailInfo& info, SV::Window*) override
+    {
+        trailTags.push_back(info.GetTag());
+        return refuse;
+    }
     int32_t value = 0;
+    bool refuse = false;
+    std::vector<uint16_t> trailTags;
 };
 
 struct CountExtension : XAppExtension
@@ -163,8 +172,9 @@ struct CountExtension : XAppExtension
 // description tells versions apart.
 struct Evaluation
 {
-    explicit Evaluation(uint16_t id = 40)
+    explicit Evaluation(uint16_t id = 40, uint16_t flags = 0)
     {
+        study.SetFlags(flags);
         study.SetUniqueId(id);
         study.SetFamilyId(id);
         study.SetLoadTag(short(id));
