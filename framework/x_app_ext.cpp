@@ -83,6 +83,7 @@ unsigned short XApp::XAppExtLink(const char* moduleFile, const char* name, const
         preview->InitDocDataXIds();
         return XLINK_OK;
     }
+    if (!moduleFile || !*moduleFile) return XLINK_NOLIBRARY;
     XAppExtension* extension = nullptr;
     unsigned short result = LinkExtensionModule(moduleFile, name, study, extension);
     if (!extension) return result;

@@ -151,6 +151,14 @@ TEST_F(AppExtTest, TheMouseControlPaintsLast)
     EXPECT_EQ(log, (Log{"paint Extra", "paint Shared", "paint Mouse", "paint Shared"}));
 }
 
+TEST_F(AppExtTest, LinkingWithoutAModuleFileOrListFails)
+{
+    EXPECT_EQ(app.XAppExtLink(nullptr, "Any", nullptr, app.GetXExtList()), XLINK_NOLIBRARY);
+    EXPECT_EQ(app.XAppExtLink("", "Any", nullptr, app.GetXExtList()), XLINK_NOLIBRARY);
+    EXPECT_EQ(app.XAppExtLink("x.so", "Any", nullptr, nullptr), XLINK_NOEXTENSION);
+    EXPECT_EQ(app.GetXExtList()->size(), 1u);
+}
+
 TEST_F(AppExtTest, MenuIdsFindTheirOwner)
 {
     EXPECT_TRUE(ctl->HasMenuId(1501));
