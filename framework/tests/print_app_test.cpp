@@ -26,8 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -471,4 +474,91 @@ TEST_F(PrintAppTest, PrintDialogStacksThePageSetupAndTheDocumentPanels)
     });
     EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data));
     EXPECT_EQ(script.next, 1u);
+}
+
+namespace {
+
+struct Word
+{
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+// The words of page 1 with their boxes in points, from pdftotext -bbox.
+std::vector<Word> PdfWords(const std::string& file)
+{
+    const std::string html = Run("pdftotext -bbox -f 1 -l 1 '" + file + "' - 2>/dev/null");
+    std::vector<Word> words;
+    for (size_t at = 0; (at = html.find("<word ", at)) != std::string::npos;) {
+        Word w{};
+        auto value = [&](const char* key) {
+            const size_t k = html.find(std::string(key) + "=\"", at);
+            return std::atof(html.c_str() + k + std::strlen(key) + 2);
+        };
+        w.xMin = value("xMin");
+        w.yMin = value("yMin");
+        w.xMax = value("xMax");
+        w.yMax = value("yMax");
+        const size_t open = html.find('>', at) + 1;
+        const size_t close = html.find("</word>", open);
+        w.text = html.substr(open, close - open);
+        words.push_back(w);
+        at = close;
+    }
+    return words;
+}
+
+const Word* Find(const std::vector<Word>& words, const std::string& text)
+{
+    for (const Word& w : words)
+        if (w.text == text) return &w;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(PrintAppTest, HeaderItemsSitWhereTheLayoutPutsThem)
+{
+    // A4 with 2 cm edges: the area runs from 56.7 to 538.6 points. All
+    // items: study left and date right on line 1, name left and page right
+    // on line 2. Only date and page: date left, page right on one line.
+    XData* data = app.NewEvaluation(1);
+    ASSERT_NE(data, nullptr);
+    const double left = 2.0 / 2.54 * 72, right = 595.0 - left;
+    {
+        const std::string pdf = app.PrintTo("layout-all.pdf");
+        script.steps.push_back(PressOK);
+        ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
+        const std::vector<Word> words = PdfWords(pdf);
+        const Word* study = Find(words, "Print");
+        const Word* page = Find(words, "Page");
+        ASSERT_TRUE(study && page && words.size() > 8);
+        double line2Right = 0;
+        for (const Word& w : words)
+            if (std::abs(w.yMin - page->yMin) < 1) line2Right = std::max(line2Right, w.xMax);
+        EXPECT_NEAR(study->xMin, left, 1.5);
+        EXPECT_NEAR(line2Right, right, 1.5) << "\"Page 1 of 1\" ends line 2";
+        EXPECT_GT(page->yMin, study->yMin + 5) << "the page number is on line 2";
+        // The date ends line 1 at the right edge.
+        double line1Right = 0;
+        for (const Word& w : words)
+            if (std::abs(w.yMin - study->yMin) < 1) line1Right = std::max(line1Right, w.xMax);
+        EXPECT_NEAR(line1Right, right, 1.5);
+        const Word* name = Find(words, "\\noname");
+        ASSERT_TRUE(name);
+        EXPECT_NEAR(name->xMin, left, 1.5);
+        EXPECT_NEAR(name->yMin, page->yMin, 1.0) << "name and page share line 2";
+    }
+    {
+        app.Preview()->GetPageInfo()->SetFlags(PAGE_PRINT_DATE | PAGE_PRINT_PAGENO);
+        const std::string pdf = app.PrintTo("layout-date-page.pdf");
+        script.steps.push_back(PressOK);
+        ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
+        const std::vector<Word> words = PdfWords(pdf);
+        const Word* page = Find(words, "Page");
+        ASSERT_TRUE(page && !words.empty());
+        EXPECT_NEAR(words.front().xMin, left, 1.5) << "the date starts line 1 at the left";
+        EXPECT_NEAR(words.front().yMin, page->yMin, 1.0) << "one line only";
+        EXPECT_EQ(Find(words, "Print"), nullptr);
+    }
 }
