@@ -71,6 +71,7 @@ public:
     }
 
     void SetActive(XData* data) { activeData_ = data; }
+    void SetProgramPath(const char* path) { programPath_ = SV::String(path); }
 
     ModeDocument* AddModeDocument(short xid, const char* name, int ids, uint32_t flags)
     {

@@ -6,12 +6,19 @@
 #include "framework/study.h"
 #include "framework/tests/window_fixture.h"
 #include "framework/x_command.h"
+#include "platform/sv/help.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/status_bar.h"
+#include "platform/sv/test_support.h"
+#include "platform/win/shell.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -401,6 +408,49 @@ TEST_F(WindowMenuTest, StatusBarItemShowsAndHidesTheBar)
     EXPECT_FALSE(app.GetAppToolBox()->IsItemEnabled(1104));
     app.EnableAppCommand(1104, true);
     EXPECT_TRUE(MainPopup(1100)->IsItemEnabled(1104));
+}
+
+TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
+{
+    // A PDF manual goes to the desktop's viewer from "Manuals", any other
+    // file is a help file from "Help", both below the installation root.
+    std::string dir = ::testing::TempDir();
+    if (!dir.empty() && dir.back() == '/') dir.pop_back();
+    dir += "/manuals-" + std::to_string(::getpid());
+    ::mkdir(dir.c_str(), 0700);
+    const std::string seen = dir + "/seen.txt";
+    const std::string launcher = dir + "/launcher.sh";
+    std::ofstream(launcher) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << seen << "'\n";
+    ::chmod(launcher.c_str(), 0700);
+    Win::SetShellLauncher(launcher);
+
+    Study* study = UseStudy(0);
+    study->GetManualList().push_back(new XModule(SV::String("Gel Manual"), SV::String("gel.pdf")));
+    study->GetManualList().push_back(
+        new XModule(SV::String("Quick Guide"), SV::String("quick.hlp")));
+    ::mkdir((dir + "/bin").c_str(), 0700);
+    ::mkdir((dir + "/Manuals").c_str(), 0700);
+    std::ofstream(dir + "/Manuals/gel.pdf") << "%PDF-1.4\n";
+    app.SetProgramPath((dir + "/bin").c_str());
+    app.InitStudyMenu();
+    SV::PopupMenu* help = MainPopup(1800);
+    ASSERT_TRUE(help->SelectItem(1810));
+    EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil(
+        [&] { return std::ifstream(seen).good() && std::ifstream(seen).peek() != EOF; }, 5000));
+    std::stringstream text;
+    text << std::ifstream(seen).rdbuf();
+    EXPECT_EQ(text.str(), dir + "/Manuals/gel.pdf");
+
+    ASSERT_TRUE(help->SelectItem(1811));
+    EXPECT_EQ(SV::Help::GetHelpFile().StdString(), dir + "/Help/quick.hlp");
+    ASSERT_TRUE(help->SelectItem(1803));
+    EXPECT_EQ(app.commands, std::vector<int>{1803}) << "the program's own items";
+
+    Win::SetShellLauncher(std::string());
+    for (const std::string& f : {seen, launcher, dir + "/Manuals/gel.pdf"})
+        std::remove(f.c_str());
+    for (const std::string& d : {dir + "/Manuals", dir + "/bin", dir})
+        ::rmdir(d.c_str());
 }
 
 } // namespace
