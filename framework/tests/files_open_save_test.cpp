@@ -201,7 +201,9 @@ TEST_F(FilesFlowTest, OpeningAnEvaluatedImageOffersItsEvaluations)
     EXPECT_TRUE(OpenSaveXDataInterface::FindEvaluationFiles(S(dir / "gel.tim"), 0, 0).empty());
 
     const std::pair<int, bool> cases[] = {{2, true}, {1, false}, {0, false}};
-    for (auto [button, loaded] : cases) {
+    for (const auto& c : cases) {
+        const int button = c.first;
+        const bool loaded = c.second;
         SCOPED_TRACE(button);
         std::vector<std::string> listed;
         onDialog = [&](SV::ModalDialog& d) {

@@ -206,11 +206,11 @@ public:
     }
     XDocWin* NewWindow(XData& data) override { return new TestImageWin(this, data); }
 
-    bool HasFileFormat(const SV::String& file, const SV::String& filter) const
+    bool HasFileFormat(const SV::String& file, const SV::String& filter) const override
     {
         return OpenSaveXDataInterface::IsFormat(filter, file, kImageFilter, kImageExt);
     }
-    void AddFilter(FileDialogInterface& dialog, int purpose, XCommand*) const
+    void AddFilter(FileDialogInterface& dialog, int purpose, XCommand*) const override
     {
         if (purpose == 2 || purpose == 3)
             dialog.AddFilter(kOffsetFilter, SV::String("*.") + kOffsetExt, SV::String());
@@ -232,7 +232,7 @@ public:
         auto* part = dynamic_cast<TestImageData*>(data.GetDocData(kXId));
         return part && WriteImage(file, part->values_);
     }
-    bool ImportDoc(XData& data, const SV::String& file, const SV::String& filter)
+    bool ImportDoc(XData& data, const SV::String& file, const SV::String& filter) override
     {
         if (!OpenSaveXDataInterface::IsFormat(filter, file, kOffsetFilter, kOffsetExt))
             return false;
@@ -242,7 +242,7 @@ public:
         auto* part = dynamic_cast<TestImageData*>(data.GetDocData(kXId));
         return part && AddOffsetCommand(data, int32_t(v - part->offset_)).Do();
     }
-    bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter)
+    bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override
     {
         auto* part = dynamic_cast<TestImageData*>(data.GetDocData(kXId));
         if (!part) return false;
