@@ -562,3 +562,29 @@ TEST_F(PrintAppTest, HeaderItemsSitWhereTheLayoutPutsThem)
         EXPECT_EQ(Find(words, "Print"), nullptr);
     }
 }
+
+TEST_F(PrintAppTest, ReplacedPrinterReachesThePageDataAndNoCopiesPrintOne)
+{
+    // A new default printer object (the system reported a printer change)
+    // is the one the page settings draw on; copies 0 in the dialog print one.
+    XData* data = app.NewEvaluation(3);
+    ASSERT_NE(data, nullptr);
+    auto* part = dynamic_cast<PreviewDocData*>(data->GetDocData(PREVIEW_XID));
+    ASSERT_NE(part, nullptr) << "the preview keeps page settings in every evaluation";
+    app.GetDefaultPrinterA();
+    app.ChangePrinterA(SV::String(SV::Printer::PDF_PRINTER_NAME), SV::ORIENTATION_LANDSCAPE);
+    EXPECT_EQ(part->GetPrinterA(), app.Printer());
+    EXPECT_EQ(app.Preview()->GetPageInfo()->GetPrinterA(), app.Printer());
+    EXPECT_EQ(app.Printer()->GetOrientation(), SV::ORIENTATION_LANDSCAPE);
+
+    const std::string pdf = app.PrintTo("copies.pdf");
+    script.steps.push_back([](SV::ModalDialog& d) {
+        dynamic_cast<DlgPrint&>(d).ChangeCopyCount(0);
+        PressOK(d);
+    });
+    ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
+    EXPECT_EQ(app.Printer()->GetCopyCount(), 1);
+    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_EQ(app.Printer()->GetOrientation(), SV::ORIENTATION_LANDSCAPE)
+        << "printing gives the printer its orientation back";
+}
