@@ -421,4 +421,25 @@ TEST_F(WindowControlTest, ScreenshotWithADocumentAndTheMouseControl)
     EXPECT_TRUE(SV::TestSupport::GrabToPng(*app.window, path.c_str()));
 }
 
+TEST_F(WindowControlTest, ClosingTheMainWindowClosesEvaluationsAndReleasesTheControl)
+{
+    ASSERT_NE(OpenEvaluation(), nullptr);
+    ASSERT_TRUE(app.AcquireXCtl(1501));
+    app.window->Show();
+
+    // An evaluation that may not close keeps everything as it was.
+    app.allowClose = false;
+    EXPECT_FALSE(app.window->Close());
+    EXPECT_EQ(app.GetXDataList().size(), 1u);
+    EXPECT_EQ(app.ActiveXCtl(), mouse);
+    EXPECT_TRUE(app.window->IsVisible());
+
+    app.allowClose = true;
+    app.SetActive(nullptr);
+    EXPECT_TRUE(app.window->Close());
+    EXPECT_TRUE(app.GetXDataList().empty());
+    EXPECT_EQ(app.ActiveXCtl(), nullptr);
+    EXPECT_FALSE(mouse->IsOpen());
+}
+
 } // namespace
