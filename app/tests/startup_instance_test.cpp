@@ -216,6 +216,9 @@ TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
     const std::string firstOut = dir + "/first.log";
     const std::string secondOut = dir + "/second.log";
 
+    // A socket left by an earlier test's killed program must not count as
+    // ready (the program itself replaces it).
+    std::filesystem::remove(socket);
     const pid_t first = Start(program, {"-d"}, firstOut);
     ASSERT_GT(first, 0);
     int status = 0;
@@ -251,6 +254,50 @@ TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first start keeps running";
 
     kill(first, SIGTERM);
+    if (!WaitEnd(first, status, std::chrono::seconds(10))) {
+        kill(first, SIGKILL);
+        waitpid(first, &status, 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
+{
+    const std::string program = ProgramPath();
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    const std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/Vexa.socket";
+    const std::string dir = Scratch("handover-two");
+    const std::string firstOut = dir + "/first.log";
+    std::filesystem::remove(socket);
+    const pid_t first = Start(program, {"-d"}, firstOut);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(60)))
+        << ReadAll(firstOut);
+
+    // Each later start writes the one block; the hand-over lock keeps one
+    // from overwriting the other's files before they were read.
+    std::vector<pid_t> later;
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) {
+        names.push_back(dir + "/later" + std::to_string(i) + ".vdx");
+        later.push_back(Start(program, {"-d", names.back()}, dir + "/later" + std::to_string(i)));
+    }
+    for (pid_t pid : later) {
+        int status = 0;
+        ASSERT_TRUE(WaitEnd(pid, status, std::chrono::seconds(60)));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const bool all = WaitFor(
+        [&] {
+            const std::string log = ReadAll(firstOut);
+            for (const std::string& n : names)
+                if (log.find("not opened: " + n) == std::string::npos) return false;
+            return true;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(all) << ReadAll(firstOut);
+    kill(first, SIGTERM);
+    int status = 0;
     if (!WaitEnd(first, status, std::chrono::seconds(10))) {
         kill(first, SIGKILL);
         waitpid(first, &status, 0);
