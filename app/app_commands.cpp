@@ -215,11 +215,10 @@ bool VexaApp::SearchImageData(XData*)
     return false;
 }
 
-bool VexaApp::GetSaveName(SV::String& name, XDocument* document, XData* data, int kind)
+bool VexaApp::GetSaveName(SV::String&, XDocument*, XData*, int)
 {
-    // The program's own save-as dialog comes with the image modules; until
-    // then the framework's file dialog asks.
-    return XApp::GetSaveName(name, document, data, kind);
+    // The program's own save-as dialog comes with the image modules.
+    return NotAvailable("The save-as dialog");
 }
 
 // --- Commands ---------------------------------------------------------------
