@@ -12,8 +12,10 @@
 #include "framework/x_data.h"
 #include "framework/x_document.h"
 #include "gui/print_job.h"
+#include "gui/x_file_dialog.h"
 #include "gui/x_printer.h"
 #include "platform/sv/application.h"
+#include "platform/sv/dir_entry.h"
 #include "platform/sv/print_dialog.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/res_mgr.h"
@@ -78,6 +80,28 @@ SV::Printer* CheckPrinter(const XApp& app)
         return nullptr;
     }
     return printer;
+}
+
+// The PDF printer writes a file: without one given, the user names it (next
+// to the evaluation, with its name). False when the user declines.
+bool AskPrintFile(SV::Printer& printer, SV::Window* parent, const XData& data, bool& asked)
+{
+    asked = false;
+    if (!printer.IsPDFPrinter() || !printer.GetPrintFile().IsEmpty()) return true;
+    XFileDialog dialog(parent, SV::WB_SAVEAS);
+    dialog.SetText(SV::String("Print to PDF File"));
+    dialog.AddFilter(SV::String("PDF File"), SV::String("*.pdf"), SV::String());
+    dialog.SetDefaultExt(SV::String("pdf"));
+    const SV::String name = data.GetFullName();
+    if (!name.IsEmpty() && !data.IsNewData()) {
+        SV::DirEntry entry(name);
+        entry.ChangeExtension(SV::String("pdf"));
+        dialog.SetPath(entry.GetFull());
+    }
+    if (!dialog.Execute() || dialog.GetPath().IsEmpty()) return false;
+    printer.SetPrintFile(dialog.GetPath());
+    asked = true;
+    return true;
 }
 
 PreviewDoc* PreviewDocOf(const XApp& app)
@@ -238,6 +262,8 @@ bool XApp::PrintData(COLLECT_PAGES kind, XData* data)
     }
     if (!collected || job.GetPageCount() == 0) return false;
 
+    bool askedFile = false;
+    if (!AskPrintFile(*printer, parent, *data, askedFile)) return false;
     printer->SetCopyCount(std::max<uint16_t>(copies, 1));
     XProgress* progress = BeginProgress(job.GetStatusText(), 1, 7);
     job.SetProgress(progress);
@@ -251,6 +277,8 @@ bool XApp::PrintData(COLLECT_PAGES kind, XData* data)
         SetStatusText(SV::String("Printing '") + name + "' succeeds");
     }
     EndProgress(progress);
+    // The next print asks for its own file again.
+    if (askedFile) printer->SetPrintFile(SV::String());
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/field.h"
+#include "platform/sv/file_dialog.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/printer.h"
@@ -587,4 +588,34 @@ TEST_F(PrintAppTest, ReplacedPrinterReachesThePageDataAndNoCopiesPrintOne)
     EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_EQ(app.Printer()->GetOrientation(), SV::ORIENTATION_LANDSCAPE)
         << "printing gives the printer its orientation back";
+}
+
+TEST_F(PrintAppTest, PdfPrinterWithoutAFileAsksForOne)
+{
+    // The PDF printer has no file of its own: the user names it for this
+    // print; declining prints nothing.
+    XData* data = app.NewEvaluation(3);
+    ASSERT_NE(data, nullptr);
+    app.Printer()->SetPrintFile(SV::String());
+    const std::string pdf = Folder() + "/asked.pdf";
+    std::filesystem::remove(pdf);
+    std::vector<std::string> asked;
+    script.answers.OnFileDialog([&](SV::FileDialog& d) {
+        asked.push_back(d.GetText().StdString());
+        if (asked.size() == 1) {
+            d.Cancel();
+            return;
+        }
+        d.SelectFile(SV::String(pdf.c_str()));
+        d.Accept();
+    });
+    script.steps.push_back(PressOK);
+    EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    script.steps.push_back(PressOK);
+    ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "Print to PDF File");
+    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_TRUE(app.Printer()->GetPrintFile().IsEmpty()) << "the next print asks again";
 }
