@@ -36,6 +36,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,6 +90,39 @@ std::string Folder()
     std::filesystem::create_directories(dir);
     return dir;
 }
+
+// Settings of their own for each test (the preferences live under HOME and
+// the configuration folder), so that one test's page setup is not the next
+// one's.
+class FreshSettings
+{
+public:
+    FreshSettings()
+    {
+        static int count = 0;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? value : "");
+        }
+        dir_ = Folder() + "/settings-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        std::filesystem::create_directories(dir_ + "/config");
+        setenv("HOME", dir_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+    }
+    ~FreshSettings()
+    {
+        for (const auto& [name, value] : saved_)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    FreshSettings(const FreshSettings&) = delete;
+    FreshSettings& operator=(const FreshSettings&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+    std::string dir_;
+};
 
 // The application with its main window and a study of the preview and the
 // test print document.
@@ -174,6 +209,7 @@ void PressOK(SV::ModalDialog& d)
 class PrintAppTest : public ::testing::Test
 {
 protected:
+    FreshSettings settings;
     PrintApp app;
     DialogScript script;
 };
@@ -386,6 +422,7 @@ TEST(PrintSettings, PageSetupSurvivesARestart)
     // The first application changes the program-wide page settings in the
     // print dialog; the second one, over the same preferences, starts with
     // them.
+    FreshSettings settings;
     {
         PrintApp app;
         DialogScript script;
