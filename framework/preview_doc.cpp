@@ -259,8 +259,9 @@ bool PreviewDoc::OpenPreview(XData* data, COLLECT_PAGES collect)
     app->SaveDocWinPos();
     app->HideAllDocWin();
     app->SetPreviewMenu(true);
-    app->SetPreviewWindow(previewWindow_);
+    // Shown first: the main window's title names a visible preview.
     previewWindow_->Show();
+    app->SetPreviewWindow(previewWindow_);
     previewWindow_->Activate();
     if (PreviewToolBox* box = AppPreviewBox(app)) SetPreviewBoxHdl(box);
 

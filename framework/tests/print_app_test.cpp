@@ -656,3 +656,48 @@ TEST_F(PrintAppTest, PdfPrinterWithoutAFileAsksForOne)
     EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_TRUE(app.Printer()->GetPrintFile().IsEmpty()) << "the next print asks again";
 }
+
+TEST_F(PrintAppTest, ProtocolPreviewUsesTheEvaluationsOwnPageSettings)
+{
+    // The evaluation's part starts from the settings keys (all but the
+    // comment) and follows its name; the protocol preview uses it, not the
+    // program-wide settings, and the main window's title names the preview.
+    XData* data = app.NewEvaluation(3);
+    ASSERT_NE(data, nullptr);
+    auto* part = dynamic_cast<PreviewDocData*>(data->GetDocData(PREVIEW_XID));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetFlags(), 0x0717);
+    data->SetDataName(SV::String("/lab/plates/plate-7.vdx"));
+    EXPECT_EQ(part->GetDocName(), "/lab/plates/plate-7.vdx") << "message 1001 renames the part";
+
+    part->SetFlags(PAGE_PRINT_PAGENO);
+    PreviewDoc* preview = app.Preview();
+    ASSERT_TRUE(preview->OpenPreview(data, COLLECT_PROTOCOL_PREVIEW));
+    PreviewWindow* win = preview->GetPreviewWindow();
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->GetPageData(), part);
+    EXPECT_EQ(preview->GetCollect(), COLLECT_PROTOCOL_PREVIEW);
+    EXPECT_NE(app.window->GetText().StdString().find(" - Preview :/lab/plates/plate-7.vdx"),
+              std::string::npos)
+        << app.window->GetText().GetStr();
+
+    // Printing from this preview prints the protocol pages with the part's
+    // settings: only the page number in the header.
+    const std::string pdf = app.PrintTo("protocol.pdf");
+    script.steps.push_back(PressOK);
+    ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
+    const std::string text = PdfText(pdf, 1);
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find(kStudy), std::string::npos) << text;
+
+    // Zoomed, the vertical bar scrolls the page.
+    const SV::T_SIZE<short> fitted = win->GetPage1()->GetOutputSizePixel();
+    win->ZoomIn(SV::T_POINT<short>(short(fitted.Width() / 2), 10));
+    ASSERT_TRUE(win->GetVScroll()->IsVisible());
+    const short y = win->GetPage1()->GetPosPixel().Y();
+    win->GetVScroll()->DoScroll(win->GetVScroll()->GetThumbPos() + 100);
+    EXPECT_EQ(win->GetPage1()->GetPosPixel().Y(), y - 100);
+    EXPECT_EQ(win->GetScrollY(), win->GetVScroll()->GetThumbPos());
+    preview->CloseDoc();
+    EXPECT_EQ(app.window->GetText().StdString().find("Preview"), std::string::npos);
+}
