@@ -32,6 +32,12 @@ void XToolBox::Option()
     if (optionHdl_.IsSet()) optionHdl_.Call(this);
 }
 
+void XToolBox::ItemOptions()
+{
+    SV::ToolBox::ItemOptions();
+    OptionItem(GetCurItemId());
+}
+
 SV::Link XToolBox::ChangeOptionHdl(const SV::Link& link)
 {
     SV::Link previous = optionHdl_;

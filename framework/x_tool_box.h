@@ -30,6 +30,8 @@ public:
     virtual void Disable();
     // Calls the option handler with this box, when one is set.
     virtual void Option();
+    // The user asked for a button's options: Option for that item.
+    void ItemOptions() override;
 
     // Returns the previous handler.
     SV::Link ChangeOptionHdl(const SV::Link& link);

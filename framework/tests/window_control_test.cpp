@@ -442,4 +442,23 @@ TEST_F(WindowControlTest, ClosingTheMainWindowClosesEvaluationsAndReleasesTheCon
     EXPECT_FALSE(mouse->IsOpen());
 }
 
+TEST_F(WindowControlTest, ItemOptionsOpenTheControlMenuOrAskTheDocuments)
+{
+    std::vector<std::vector<int>> offered;
+    SV::DialogTestHook::Answers answers;
+    answers.OnPopupMenu([&](SV::PopupMenu& menu) {
+        offered.push_back(Ids(&menu));
+        return uint16_t(2001);
+    });
+    auto* controls = dynamic_cast<XToolBox*>(app.GetControlToolBox());
+    ASSERT_NE(controls, nullptr);
+    controls->OptionItem(1502);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].front(), 2001) << "the control menu of the plain control";
+    EXPECT_EQ(app.ActiveXCtl(), plain) << "its Acquire item acquired it";
+
+    app.GetMouseToolBox()->OptionItem(1902);
+    EXPECT_EQ(image->backMouse, std::vector<unsigned short>{1902});
+}
+
 } // namespace

@@ -51,7 +51,13 @@ public:
     {
         modes.push_back(std::to_string(mode) + " " + window->GetName().StdString());
     }
+    bool BackMouse(unsigned short id, const SV::T_POINT<short>&) override
+    {
+        backMouse.push_back(id);
+        return false;
+    }
     std::vector<std::string> modes;
+    std::vector<unsigned short> backMouse;
 
 private:
     int ids_;

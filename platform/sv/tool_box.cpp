@@ -35,7 +35,7 @@ struct ToolBoxData
     QToolBar* pBar = nullptr;
     std::vector<ToolBoxItem> aItems;
     uint16_t nCurId = 0;
-    Link aActivateHdl, aDeactivateHdl, aClickHdl, aSelectHdl, aHighlightHdl;
+    Link aActivateHdl, aDeactivateHdl, aClickHdl, aSelectHdl, aHighlightHdl, aOptionsHdl;
 
     ToolBoxItem* Find(uint16_t nId)
     {
@@ -149,6 +149,21 @@ void ToolBox::ImplInit()
     mpData->pBar->setFloatable(false);
     mpData->pBar->setOrientation(GetStyle() & WB_VERT ? Qt::Vertical : Qt::Horizontal);
     mpData->pBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // A context-menu request over an enabled button asks for its options;
+    // the buttons leave the request to the bar.
+    mpData->pBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    ToolBoxData* d = mpData.get();
+    QObject::connect(d->pBar, &QWidget::customContextMenuRequested, d->pBar,
+                     [d](const QPoint& rPos) {
+                         QAction* a = d->pBar->actionAt(rPos);
+                         for (const ToolBoxItem& i : d->aItems) {
+                             if (i.pAction != a || !a || i.eType != TOOLBOXITEM_BUTTON) continue;
+                             if (!i.bEnabled) return;
+                             d->nCurId = i.nId;
+                             d->pSelf->ItemOptions();
+                             return;
+                         }
+                     });
 }
 
 void ToolBox::ImplLoad(const ResEntry& rEntry, ResMgr* pMgr)
@@ -218,6 +233,14 @@ Link ToolBox::ChangeSelectHdl(const Link& r)
 Link ToolBox::ChangeHighlightHdl(const Link& r)
 {
     return std::exchange(mpData->aHighlightHdl, r);
+}
+Link ToolBox::ChangeItemOptionsHdl(const Link& r)
+{
+    return std::exchange(mpData->aOptionsHdl, r);
+}
+void ToolBox::ItemOptions()
+{
+    mpData->aOptionsHdl.Call(this);
 }
 
 void ToolBox::InsertItem(uint16_t nId, const Bitmap& rBitmap, uint16_t nBits, uint16_t nPos)

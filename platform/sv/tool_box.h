@@ -5,7 +5,9 @@
 // Pressing a button calls Activate and Click, releasing it Deactivate, and
 // a completed press Select with the button as the current item. Moving the
 // pointer over a button calls Highlight. Items with TIB_AUTOCHECK toggle
-// their check when chosen.
+// their check when chosen. Asking for a button's options (the right mouse
+// button, the context-menu key) calls ItemOptions with that button as the
+// current item.
 
 #include "platform/sv/control.h"
 #include "platform/sv/geometry.h"
@@ -55,11 +57,14 @@ public:
     virtual void Click();
     virtual void Select();
     virtual void Highlight();
+    // The default calls the options handler.
+    virtual void ItemOptions();
     Link ChangeActivateHdl(const Link& rLink);
     Link ChangeDeactivateHdl(const Link& rLink);
     Link ChangeClickHdl(const Link& rLink);
     Link ChangeSelectHdl(const Link& rLink);
     Link ChangeHighlightHdl(const Link& rLink);
+    Link ChangeItemOptionsHdl(const Link& rLink);
 
     void InsertItem(uint16_t nId, const Bitmap& rBitmap, uint16_t nBits = 0,
                     uint16_t nPos = TOOLBOX_APPEND);
