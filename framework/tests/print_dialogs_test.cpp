@@ -1,7 +1,9 @@
 // The page-setup panels and the page-range dialog on their own.
 
 #include "framework/page_layout.h"
+#include "framework/preview_tool_box.h"
 #include "framework/print_dialogs.h"
+#include "framework/x_tool_box.h"
 
 #include "platform/sv/button.h"
 #include "platform/sv/field.h"
@@ -139,4 +141,43 @@ TEST_F(PrintPanelTest, PageRangeDialogLimitsBothFields)
     dialog.GetFromField()->Modify();
     EXPECT_TRUE(dialog.GetPagesButton()->IsChecked());
     EXPECT_EQ(dialog.GetFirstPage(), 2);
+}
+
+TEST_F(PrintPanelTest, ToolBoxControlsPlaceButtonAndToolBox)
+{
+    // The button keeps its x (2) and width and takes the height less one;
+    // the tool box starts at 2 x + button width (4 more for the evaluation
+    // box) and fills the rest.
+    PreviewToolBox preview(parent.get(), SV::ResId(RID_PREVIEW_TOOLBOX));
+    EvaluationToolBox evaluation(parent.get(), SV::ResId(RID_EVALUATION_TOOLBOX));
+    struct Case
+    {
+        ButtonToolBoxControl* box;
+        short gap;
+        const char* button;
+    };
+    for (const Case& c : {Case{&preview, 0, "Close"}, Case{&evaluation, 4, "Evaluation..."}}) {
+        c.box->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(500, 30));
+        c.box->Resize();
+        SV::PushButton* button = c.box->GetPushButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetText(), c.button);
+        const SV::T_POINT<short> bp = button->GetPosPixel();
+        const SV::T_SIZE<short> bs = button->GetSizePixel();
+        EXPECT_EQ(bp.Y(), 0);
+        EXPECT_EQ(bs.Height(), 29);
+        XToolBox* items = c.box->GetToolBox();
+        ASSERT_NE(items, nullptr);
+        const short x = short(2 * bp.X() + bs.Width() + c.gap);
+        EXPECT_EQ(items->GetPosPixel(), SV::T_POINT<short>(x, 0)) << c.button;
+        EXPECT_EQ(items->GetSizePixel(), SV::T_SIZE<short>(short(500 - x), 30)) << c.button;
+        EXPECT_TRUE(items->IsVisible());
+    }
+    XToolBox* items = preview.GetToolBox();
+    EXPECT_EQ(items->GetItemCount(), 5);
+    EXPECT_EQ(items->GetItemText(PREVIEW_ITEM_PREVIOUS), "Previous Page");
+    EXPECT_EQ(items->GetItemText(PREVIEW_ITEM_NEXT), "Next Page");
+    EXPECT_EQ(items->GetItemText(PREVIEW_ITEM_ONEPAGE), "One Page");
+    EXPECT_EQ(items->GetItemText(PREVIEW_ITEM_TWOPAGES), "Two Pages");
+    EXPECT_EQ(evaluation.GetToolBox()->GetItemText(evaluation.GetToolBox()->GetItemId(0)), "Open");
 }
