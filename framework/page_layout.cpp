@@ -5,6 +5,7 @@
 #include "base/time_util.h"
 #include "base/time_zone.h"
 #include "base/version.h"
+#include "framework/preview_doc.h"
 #include "framework/x_data.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/map_mode.h"
@@ -120,7 +121,12 @@ PreviewDocData::PreviewDocData(XAppExtension* doc, short dataId, XData* data, SV
 {
 }
 
-PreviewDocData::~PreviewDocData() = default;
+PreviewDocData::~PreviewDocData()
+{
+    // An evaluation going away takes its preview with it: the shown pages
+    // may refer to its data.
+    if (auto* doc = dynamic_cast<PreviewDoc*>(GetExtension())) doc->ForgetPageData(this);
+}
 
 void* PreviewDocData::GetData()
 {

@@ -300,6 +300,14 @@ void PreviewDoc::CloseDoc()
     }
 }
 
+void PreviewDoc::ForgetPageData(const PreviewDocData* pageData)
+{
+    if (!pageData || pageData == &defaults_ || !previewWindow_) return;
+    if (previewWindow_->GetPageData() == pageData ||
+        (previewData_ && previewData_ == pageData->GetXData()))
+        CloseDoc();
+}
+
 void PreviewDoc::SetPreviewBoxHdl(PreviewToolBox* box)
 {
     toolBox_ = box;

@@ -71,6 +71,10 @@ public:
     // The page data of the open preview, or null.
     PreviewDocData* GetPreviewPageData() const;
 
+    // A page data of an evaluation is destroyed: a preview of that
+    // evaluation or on that data closes.
+    void ForgetPageData(const PreviewDocData* pageData);
+
     // Settings keys in the document's preferences group.
     SV::String ReadPageKey(const SV::String& key, const SV::String& def) const override;
     void WritePageKey(const SV::String& key, const SV::String& value) override;

@@ -701,3 +701,22 @@ TEST_F(PrintAppTest, ProtocolPreviewUsesTheEvaluationsOwnPageSettings)
     preview->CloseDoc();
     EXPECT_EQ(app.window->GetText().StdString().find("Preview"), std::string::npos);
 }
+
+TEST_F(PrintAppTest, ClosingTheEvaluationClosesItsPreview)
+{
+    // The shown pages belong to the evaluation: when it goes, so does the
+    // preview (both the program-wide and the protocol kind).
+    for (COLLECT_PAGES kind : {COLLECT_PREVIEW, COLLECT_PROTOCOL_PREVIEW}) {
+        XData* data = app.NewEvaluation(3);
+        ASSERT_NE(data, nullptr);
+        XData* other = app.NewEvaluation(3);
+        ASSERT_NE(other, nullptr);
+        PreviewDoc* preview = app.Preview();
+        ASSERT_TRUE(preview->OpenPreview(data, kind));
+        delete other;
+        EXPECT_NE(preview->GetPreviewWindow(), nullptr) << "another evaluation leaves it open";
+        delete data;
+        EXPECT_EQ(preview->GetPreviewWindow(), nullptr) << "kind " << int(kind);
+        EXPECT_EQ(app.GetPreviewWindow(), nullptr);
+    }
+}
