@@ -438,7 +438,16 @@ void XData::ImportData(const XData& other)
 void XData::ApplyStudy(const Study* study)
 {
     activeStudy_ = study;
-    if (study) studyInfo_.SetCurrentStudy(study);
+    if (!study) return;
+    // The evaluation's entry of the study (or of its family) becomes the
+    // active one and gives the current ids; an evaluation the study never
+    // wrote gets an entry of its own, with the study's GxP flags.
+    StudyInfo* entry = studyInfo_.SearchByStudyId(study->GetUniqueId(), study->GetFamilyId());
+    if (!entry) {
+        entry = new StudyInfo(*study);
+        studyInfo_.AddEntry(entry);
+    }
+    studyInfo_.SetActiveStudy(entry);
 }
 
 bool XData::IsGlp() const

@@ -103,6 +103,8 @@ public:
     // and data from a file (1, 6) start clean.
     void InitData(INITDATA_ACCESS access);
     void ImportData(const XData& other);
+    // Makes the study current: its entry in the study record (added when
+    // missing) becomes the active entry.
     void ApplyStudy(const Study* study);
     // True when a part wrote the trail text of the change.
     bool TrailChanges(AuditTrailInfo& info, SV::Window* parent);

@@ -42,6 +42,7 @@ protected:
     {
         app.AddDocument(10, "Image");
         study = app.AddStudy("One", 1000, 1000, 3000, 0, {});
+        study->SetLoadTag(1000);
         app.SetActiveStudy(study);
     }
     XData* Changed(int32_t value)

@@ -7,6 +7,7 @@
 #include "base/version.h"
 #include "framework/signing_keys.h"
 #include "framework/tests/documents_fixture.h"
+#include "platform/sv/dialog_test_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +34,9 @@ protected:
     void SetUp() override
     {
         app.AddDocument(10, "Image");
-        app.SetActiveStudy(app.AddStudy("One", 1000, 1000, 3000, 0, {}));
+        Study* study = app.AddStudy("One", 1000, 1000, 3000, 0, {});
+        study->SetLoadTag(1000);
+        app.SetActiveStudy(study);
         keysA = Folder("keys-a");
         keysB = Folder("keys-b");
         noKeys = Folder("keys-none");
@@ -121,6 +125,42 @@ TEST_F(LoadTest, LoadedFileIsLockedAgainstWriters)
     int writer = openFile(file, XFILE_READ | XFILE_WRITE);
     EXPECT_GE(writer, 0) << "closing the evaluation releases the file";
     if (writer >= 0) closeFile(writer);
+}
+
+TEST_F(LoadTest, DataOfAnotherApplicationWarnAndTakeTheStudysLoadTag)
+{
+    // A file whose entry of this study names another load tag was written
+    // by a different application of the system: the user is told, and the
+    // entry takes this study's tag.
+    Study writer;
+    writer.SetName(SV::String("One"));
+    writer.SetUniqueId(1000);
+    writer.SetFamilyId(1000);
+    writer.SetLoadTag(1500);
+    std::string file = Folder("evaluations") + "/other-app.vdx";
+    {
+        XData source(&app, 1, false);
+        source.ApplyStudy(&writer);
+        XLoader out(file.c_str(), XLOAD_SAVE);
+        source.SetActiveStudy(&writer);
+        ASSERT_EQ(out.Write(&source), XERR_NONE);
+        ASSERT_EQ(out.Close(), 0);
+    }
+    std::vector<std::string> messages;
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([&](const SV::MessageInfo& m) {
+        messages.push_back(m.aText.StdString());
+        return short(SV::RET_OK);
+    });
+    SigningKeys::SetFolder(SV::String(keysA.c_str()));
+    XData data(&app, 1, false);
+    data.ApplyStudy(app.GetActiveStudy());
+    ASSERT_EQ(app.LoadXData(&data, SV::String(file.c_str())), XERR_NONE);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("created by a different VEXA application"), std::string::npos);
+    ASSERT_NE(data.GetStudyInfo().GetActiveStudy(), nullptr);
+    EXPECT_EQ(data.GetStudyInfo().GetActiveStudy()->GetLoadTag(), 1000);
+    EXPECT_EQ(data.GetStudyInfo().GetCurrentLoadTag(), 1000);
 }
 
 TEST_F(LoadTest, MissingFileFailsWithoutTouchingTheEvaluation)
