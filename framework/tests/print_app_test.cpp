@@ -720,3 +720,20 @@ TEST_F(PrintAppTest, ClosingTheEvaluationClosesItsPreview)
         EXPECT_EQ(app.GetPreviewWindow(), nullptr);
     }
 }
+
+TEST_F(PrintAppTest, LandscapePagesPrintLandscapeWithTheirHeader)
+{
+    XData* data = app.NewEvaluation(5, 5);
+    ASSERT_NE(data, nullptr);
+    const std::string pdf = app.PrintTo("landscape.pdf");
+    script.steps.push_back(PressOK);
+    ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
+    ASSERT_EQ(PdfPages(pdf), 2);
+    const std::string info = ::Run("pdfinfo -f 1 -l 2 '" + pdf + "' 2>/dev/null");
+    EXPECT_NE(info.find("Page    1 size:  595 x 842"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page    2 size:  842 x 595"), std::string::npos) << info;
+    const std::string second = PdfText(pdf, 2);
+    EXPECT_NE(second.find("Page 2 of 2"), std::string::npos) << second;
+    EXPECT_NE(second.find("Body line 6"), std::string::npos) << second;
+    EXPECT_NE(second.find("Last Changed: "), std::string::npos) << second;
+}
