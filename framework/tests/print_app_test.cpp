@@ -508,6 +508,19 @@ TEST_F(PrintAppTest, PrintDialogStacksThePageSetupAndTheDocumentPanels)
         box->Check(false);
         box->Click();
         EXPECT_FALSE(lines->IsEnabled());
+
+        // Panels taller than the area: the dialog and the area grow, the
+        // copies move down by as much, the area's own panel goes.
+        const short grow = 60;
+        const short tall = short(area.Height() - h0 - 1 + grow);
+        lines->SetSizePixel(SV::T_SIZE<short>(lines->GetSizePixel().Width(), tall));
+        const SV::T_SIZE<short> before = d.GetOutputSizePixel();
+        const short copiesY = print.GetCopiesField()->GetPosPixel().Y();
+        print.InitFromDocData(XApp::Get(), *XApp::Get()->GetActiveData());
+        EXPECT_EQ(d.GetOutputSizePixel().Height(), before.Height() + grow);
+        EXPECT_EQ(print.GetPanelArea()->GetSizePixel().Height(), area.Height() + grow + 1);
+        EXPECT_EQ(print.GetCopiesField()->GetPosPixel().Y(), copiesY + grow);
+        EXPECT_FALSE(own->IsVisible());
         d.PressButton(SV::RSC_CANCELBUTTON, 1);
     });
     EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data));
