@@ -126,7 +126,7 @@ TEST_F(AutoSaveTest, TimerOnlyPostsTheMessageThatRunsThePass)
     for (int i = 0; i < 20 && SV::Sysdepen::GetPendingMessageCount() > pending; ++i)
         SV::Application::Reschedule();
     EXPECT_GT(FileSize(data->GetTempName()), 0);
-    EXPECT_EQ(app.Status(), SV::String("Autosave succeeds"));
+    EXPECT_FALSE(data->HasChangedSinceTemp());
     app.RemoveHook();
 }
 

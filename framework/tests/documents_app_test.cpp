@@ -91,6 +91,18 @@ TEST_F(DocumentsAppTest, ActiveDocumentCarriesItsPopupAsMenuItem3000)
     app.ActivateXDoc(withMenu, data); // again: still one item
     EXPECT_EQ(bar.GetItemCount(), 5);
 
+    // The popup's export and import entries only while the active
+    // evaluation holds data of the document.
+    SV::PopupMenu* popup = withMenu->GetPopupMenu();
+    app.CreateMissingDocData(*data);
+    popup->GetActivateHdl().Call(popup);
+    EXPECT_FALSE(popup->IsItemEnabled(3001));
+    EXPECT_FALSE(popup->IsItemEnabled(3002));
+    dynamic_cast<NumberPart*>(data->GetDocData(30))->Set(1);
+    popup->GetActivateHdl().Call(popup);
+    EXPECT_TRUE(popup->IsItemEnabled(3001));
+    EXPECT_TRUE(popup->IsItemEnabled(3002));
+
     app.ActivateXDoc(image, data);
     EXPECT_EQ(bar.GetItemPos(3000), SV::MENU_ITEM_NOTFOUND) << "a document without popup";
 

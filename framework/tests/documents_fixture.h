@@ -16,6 +16,8 @@
 #include "framework/x_doc_win.h"
 #include "framework/x_document.h"
 #include "platform/sv/application.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
 #include "platform/sv/status_bar.h"
 
 #include <string>
@@ -46,7 +48,8 @@ class TestDocument : public XDocument
 {
 public:
     TestDocument(short xid, const char* name, bool resources = false)
-        : XDocument(DynamicLibrary(), resources ? ResourceFile() : "", name, resources ? 7000 : 0),
+        : XDocument(DynamicLibrary(), resources ? ResourceFile() : nullptr, name,
+                    resources ? 7000 : 0),
           xid_(xid)
     {
         if (GetName().IsEmpty()) SetName(SV::String(name));
@@ -88,7 +91,8 @@ private:
 class PlacingControl : public XControl
 {
 public:
-    PlacingControl(short xid, const char* name) : XControl(DynamicLibrary(), "", name, 0), xid_(xid)
+    PlacingControl(short xid, const char* name)
+        : XControl(DynamicLibrary(), nullptr, name, 0), xid_(xid)
     {
         SetName(SV::String(name));
         AddUniqueXID(xid);
@@ -110,7 +114,10 @@ class DocumentsApp : public TestXApp
 public:
     DocumentsApp()
     {
+        // The main window's tool boxes come from the test resources.
+        SV::ResMgr* previous = SV::Resource::SetResManager(&resources);
         window = new XAppWin();
+        SV::Resource::SetResManager(previous);
         SetAppWindow(window);
         window->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(1000, 760));
         window->Show();
@@ -138,8 +145,10 @@ public:
     }
     SV::String Status() const { return GetStatusBar() ? GetStatusBar()->GetText() : SV::String(); }
     void SetMainMenu(SV::MenuBar* bar) { mainMenu_ = bar; }
+    void SetMouseMode(unsigned short mode) { mouseMode_ = mode; }
     void InstallHook() { previousHook_ = SV::Sysdepen::ChangeHook(&XApp::XAppSystemHook); }
     void RemoveHook() { SV::Sysdepen::ChangeHook(previousHook_); }
 
+    SV::ResMgr resources{"xapptest"};
     XAppWin* window = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "framework/tests/documents_fixture.h"
 #include "framework/x_editor.h"
+#include "framework/x_tool_box.h"
 #include "framework/x_window_pos.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,39 @@ TEST_F(DocumentWindowTest, EditorIsEndedWhenReplacedAndWhenTheWindowGoes)
     EXPECT_EQ(log.back(), "second kept");
     delete data; // the window goes with its evaluation
     EXPECT_EQ(log.back(), "second dropped");
+}
+
+TEST_F(DocumentWindowTest, MouseToolBoxFollowsTheEditor)
+{
+    // With an editor only its own editor mode stays usable; a current
+    // editor mode of another editor falls back to the plain mode 1901.
+    XToolBox* box = app.GetMouseToolBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetItemPos(1904), SV::TOOLBOX_ITEM_NOTFOUND);
+    XData* data = master->NewDoc(nullptr, nullptr);
+    ASSERT_NE(data, nullptr);
+    XDocWin* window = data->GetDocWindow(10);
+    std::vector<std::string> log;
+    CountingEditor editor(log, "editor");
+    editor.SetMouseId(1904);
+
+    app.SetMouseMode(1905);
+    box->CheckItem(1905, true);
+    window->SetXEditor(&editor);
+    EXPECT_FALSE(box->IsItemEnabled(1905));
+    EXPECT_FALSE(box->IsItemChecked(1905));
+    EXPECT_TRUE(box->IsItemChecked(1901));
+
+    app.SetMouseMode(1904);
+    window->UpdateEditorToolItems();
+    EXPECT_TRUE(box->IsItemChecked(1904));
+    EXPECT_FALSE(box->IsItemChecked(1901));
+
+    window->SetXEditor(nullptr);
+    EXPECT_TRUE(box->IsItemEnabled(1904));
+    EXPECT_TRUE(box->IsItemEnabled(1905));
+    EXPECT_FALSE(box->IsItemChecked(1905));
+    EXPECT_TRUE(box->IsItemChecked(1904)) << "the current mode's item";
 }
 
 } // namespace
