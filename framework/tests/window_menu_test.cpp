@@ -3,6 +3,7 @@
 // main, initial and preview menus, the registration item, the undo items
 // and where chosen items go.
 
+#include "framework/open_save_xdata_interface.h"
 #include "framework/study.h"
 #include "framework/tests/window_fixture.h"
 #include "framework/x_command.h"
@@ -43,6 +44,36 @@ public:
         return true;
     }
     std::vector<int> commands;
+};
+
+// An open/save interface with chosen abilities that opens nothing; records
+// the files it is handed.
+class LimitedInterface : public OpenSaveXDataInterface
+{
+public:
+    explicit LimitedInterface(uint32_t abilities) : OpenSaveXDataInterface(DynamicLibrary())
+    {
+        abilities_ = abilities;
+    }
+    bool Open() override { return false; }
+    bool OpenOneFile(const SV::String& file, const SV::String&, unsigned short access) override
+    {
+        opened.push_back(file.StdString() + " " + std::to_string(access));
+        return true;
+    }
+    bool SaveAs(XData&) override { return false; }
+    bool SaveEvaluationAs(XData&) override { return false; }
+    bool SaveEvaluation(XData&) override { return false; }
+    XERROR LoadEvaluation(XData*, const SV::String&, unsigned short, unsigned) override
+    {
+        return XERR_NOTPROCESSED;
+    }
+    XERROR Load(const SV::String&, const SV::String&, unsigned short, unsigned short,
+                unsigned) override
+    {
+        return XERR_NOTPROCESSED;
+    }
+    std::vector<std::string> opened;
 };
 
 class ShiftCommand : public XCommand
@@ -451,6 +482,43 @@ TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
         std::remove(f.c_str());
     for (const std::string& d : {dir + "/Manuals", dir + "/bin", dir})
         ::rmdir(d.c_str());
+}
+
+TEST_F(WindowMenuTest, OpenSaveInterfaceAbilitiesDecideSaveAsAndCutArea)
+{
+    struct Case
+    {
+        uint32_t abilities;
+        bool saveAs, cutArea;
+    } cases[] = {
+        {0xFFFFFFFFu, true, true},
+        {OpenSaveXDataInterface::CAN_CUT, false, true},
+        {OpenSaveXDataInterface::CAN_SAVEAS, true, false},
+    };
+    UseStudy(0);
+    for (const Case& c : cases) {
+        auto* iface = new LimitedInterface(c.abilities);
+        app.SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>(iface));
+        for (int change = 0; change < 2; ++change) { // after every study change
+            app.InitStudyMenu();
+            EXPECT_EQ(MainPopup(1100)->GetItemPos(1105) != SV::MENU_ITEM_NOTFOUND, c.saveAs)
+                << c.abilities;
+            EXPECT_EQ(app.GetMouseToolBoxTemplate()->GetItemPos(1905) != SV::TOOLBOX_ITEM_NOTFOUND,
+                      c.cutArea)
+                << c.abilities;
+        }
+    }
+
+    // With an interface, every dropped file goes to it for reading and
+    // writing, others kept from writing.
+    auto* iface = new LimitedInterface(0xFFFFFFFFu);
+    app.SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>(iface));
+    SV::DropEvent drop(SV::T_POINT<short>(5, 5), SV::DROP_COPY);
+    drop.AddFile(SV::String("/data/a.tim"));
+    drop.AddFile(SV::String("/data/b.vdx"));
+    EXPECT_TRUE(app.window->Drop(drop));
+    EXPECT_EQ(iface->opened, (std::vector<std::string>{"/data/a.tim 515", "/data/b.vdx 515"}));
+    app.SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
 }
 
 } // namespace
