@@ -169,6 +169,7 @@ public:
     void SetAuthor(const SV::String& author) { author_ = author; }
     void SetPrintDate(const SV::DateTime& when) { printDate_ = when; }
     const SV::DateTime& GetPrintDate() const { return printDate_; }
+    int32_t GetPrintZone() const { return printZone_; }
     // The footnote's last change text and software text (taken from the
     // evaluation by InitJob).
     void SetLastChanged(const SV::String& text) { lastChanged_ = text; }

@@ -154,6 +154,8 @@ public:
     SV::ScrollBar* GetVScroll() const { return vScroll_; }
     SV::Window* GetCorner() const { return corner_; }
     PreviewDocData* GetPageData() const { return pageData_; }
+    PreviewDoc* GetDoc() const { return doc_; }
+    const SV::String& GetPrinterName() const { return printerName_; }
     uint16_t GetScrollX() const { return scrollX_; }
     uint16_t GetScrollY() const { return scrollY_; }
 

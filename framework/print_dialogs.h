@@ -159,6 +159,7 @@ public:
     long OK() override;
 
     PanelArea* GetPanelArea() const { return area_; }
+    COLLECT_PAGES GetCollect() const { return collect_; }
     XPrinter* GetPrinter() const { return printer_; }
     SV::FixedText* GetPrinterText() const { return printerText_; }
     SV::NumericField* GetCopiesField() const { return copies_; }
