@@ -114,7 +114,7 @@ TEST_F(PrintPanelTest, EdgesShowInTheChosenUnitAndStayCentimetres)
 
 TEST_F(PrintPanelTest, PageRangeDialogLimitsBothFields)
 {
-    SV::Printer printer(SV::String(SV::Printer::PDF_PRINTER_NAME));
+    SV::Printer printer{SV::String(SV::Printer::PDF_PRINTER_NAME)};
     PrintDlgNoSetup dialog(parent.get(), printer);
     dialog.SetFirstPage(1);
     dialog.SetLastPage(5);
