@@ -6,6 +6,7 @@
 #include "framework/x_app_ext_list.h"
 #include "framework/x_ctl_data.h"
 #include "framework/x_data.h"
+#include "framework/x_tool_box.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
@@ -47,7 +48,7 @@ void XControl::Acquire(SV::Window* parent)
     CreateControl();
     menuWindow_->InitSection();
     if (!mouseBox_ && IsResAvailable(SV::RSC_TOOLBOX, RID_NAME)) {
-        mouseBox_ = new SV::ToolBox(parent, MakeResId(RID_NAME));
+        mouseBox_ = new XToolBox(parent, MakeResId(RID_NAME));
         mouseBox_->Hide();
     }
     SV::Resource::SetResManager(previous);

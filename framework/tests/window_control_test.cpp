@@ -118,6 +118,9 @@ TEST_F(WindowControlTest, AcquiredMouseControlShowsItsColumnItsMouseItemsAndRese
     // The mouse box: the mouse modes, a separator and the control's own.
     EXPECT_EQ(Ids(app.GetMouseToolBox()),
               (std::vector<int>{1901, 1902, 1903, 1904, 1905, 0, 1910, 1911}));
+    ASSERT_NE(app.GetCtlMouseBox(), nullptr) << "the control's own box";
+    EXPECT_EQ(Ids(app.GetCtlMouseBox()), (std::vector<int>{1910, 1911}));
+    EXPECT_FALSE(app.GetCtlMouseBox()->IsVisible());
     EXPECT_EQ(app.GetMouseMode(), 1901) << "cut area falls back to select";
     EXPECT_TRUE(app.IsMouseItemChecked(1901));
     EXPECT_FALSE(app.IsMouseItemChecked(1905));
