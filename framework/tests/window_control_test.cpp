@@ -4,6 +4,7 @@
 // its sections and scrolling.
 
 #include "framework/ctl_menu_window.h"
+#include "framework/ctl_panel_window.h"
 #include "framework/study.h"
 #include "framework/tests/window_fixture.h"
 #include "framework/x_ctl_data.h"
@@ -462,6 +463,73 @@ TEST_F(WindowControlTest, ItemOptionsOpenTheControlMenuOrAskTheDocuments)
 
     app.GetMouseToolBox()->OptionItem(1902);
     EXPECT_EQ(image->backMouse, std::vector<unsigned short>{1902});
+}
+
+// A panel that registers one child window as an item of the column.
+class PartPanel : public CtlPanelWindow
+{
+public:
+    PartPanel(SV::Window* parent, short height, bool* gone)
+        : CtlPanelWindow(parent), child_(this, 0), gone_(gone)
+    {
+        SetSizePixel(Sz(170, height));
+        child_.SetPosSizePixel(Pt(4, 10), Sz(60, 20));
+    }
+    ~PartPanel() override { *gone_ = true; }
+    void AddItems(CtlMenuWindow* menu) override { menu->AddPanelItem(this, &child_); }
+
+private:
+    SV::Window child_;
+    bool* gone_;
+};
+
+// A control of the test program that stacks two panels with a separator.
+class PanelControl : public XControl
+{
+public:
+    PanelControl() : XControl(DynamicLibrary(), "", "Panels", 0) { SetName(SV::String("Panels")); }
+    void CreateControl() override
+    {
+        first = new PartPanel(GetWindow(), 100, &firstGone);
+        AppendCtlPanel(first);
+        AddSeparator(first);
+        second = new PartPanel(GetWindow(), 150, &secondGone);
+        AppendCtlPanel(second);
+    }
+    PartPanel* first = nullptr;
+    PartPanel* second = nullptr;
+    bool firstGone = false, secondGone = false;
+};
+
+TEST(WindowPanels, PanelsStackBelowEachOtherAndGoWithTheControl)
+{
+    WindowApp app;
+    auto* control = new PanelControl;
+    app.GetXCtlList()->Append(control);
+    app.InitStudyMenu();
+    ASSERT_TRUE(app.AcquireXCtl(control->GetFirstMenuId()));
+    CtlMenuWindow* column = control->GetMenuWindow();
+    ASSERT_NE(column, nullptr);
+
+    // First panel at the top, the separator below it, the second panel
+    // below the separator; each panel's child an item at its own place.
+    EXPECT_EQ(control->first->GetParent(), column->GetCanvas());
+    EXPECT_EQ(control->first->GetPosPixel(), Pt(0, 0));
+    EXPECT_EQ(control->second->GetPosPixel(), Pt(0, 102));
+    std::vector<std::pair<int, int>> items; // y, height
+    for (const CtlMenuWindow::CtlItem& i : column->GetItems())
+        items.emplace_back(i.y, i.height);
+    EXPECT_EQ(items, (std::vector<std::pair<int, int>>{
+                         {0, 100}, {10, 20}, {100, 2}, {102, 150}, {112, 20}}));
+    EXPECT_EQ(control->GetPanelList().GetCount(), 2);
+    column->RecalcSection();
+    EXPECT_EQ(column->GetSections().size(), 3u) << "panel, separator, panel";
+    EXPECT_FALSE(column->IsSpinVisible());
+
+    EXPECT_FALSE(app.CloseXCtl(control));
+    EXPECT_TRUE(control->firstGone);
+    EXPECT_TRUE(control->secondGone);
+    EXPECT_EQ(control->GetMenuWindow(), nullptr);
 }
 
 } // namespace
