@@ -315,7 +315,10 @@ XERROR XApp::SaveTempData(XData* data)
         // previous copy as it was.
         XLoader writer(data->GetTempName(), XLOAD_SAVE, nullptr, nullptr, nullptr,
                        XLOADER_AUTOSAVE | XLOADER_TEMPFILE);
-        if (!data->IsNewData()) writer.SetOldFile(data->GetFullName());
+        // Blocks of other studies come from the evaluation's own file; an
+        // evaluation kept in its image file has no such file.
+        if (!data->IsNewData() && !data->GetFullName().Equals(data->GetRawDataName()))
+            writer.SetOldFile(data->GetFullName());
         result = writer.Write(data);
         int closed = writer.Close();
         if (result == XERR_NONE && closed != 0) result = XERROR(closed);
@@ -329,8 +332,6 @@ XERROR XApp::SaveTempData(XData* data)
 void XApp::GetDocWinPos(XData* data, std::vector<XWindowPos>& positions)
 {
     if (!data) return;
-    const short boxHeight =
-        appToolBox_ && appToolBox_->IsVisible() ? appToolBox_->GetSizePixel().Height() : 0;
     ForEach(documents_, [&](XAppExtension* e) {
         const short xid = e->XId();
         auto it = findWindowPos(xid, positions);
@@ -338,9 +339,10 @@ void XApp::GetDocWinPos(XData* data, std::vector<XWindowPos>& positions)
         if (XDocWin* window = data->GetDocWindow(xid)) {
             SV::T_POINT<short> pos = window->GetPosPixel();
             SV::T_SIZE<short> size = window->GetSizePixel();
-            *it = XWindowPos(pos.X(), int16_t(pos.Y() - boxHeight), size.Width(), size.Height(),
-                             window->IsVisible(), window->IsMinimized(), window->IsMaximized(),
-                             window->GetZOrder(), xid);
+            // Relative to the MDI area, as the place is applied again.
+            *it =
+                XWindowPos(pos.X(), pos.Y(), size.Width(), size.Height(), window->IsVisible(),
+                           window->IsMinimized(), window->IsMaximized(), window->GetZOrder(), xid);
         } else {
             *it = XWindowPos();
             it->xid = xid;

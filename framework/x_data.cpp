@@ -17,7 +17,6 @@
 #include "framework/x_doc_win.h"
 #include "framework/x_document.h"
 #include "framework/x_editor.h"
-#include "framework/x_tool_box.h"
 #include "framework/x_window_pos.h"
 #include "gui/gdi_util.h"
 #include "gui/x_file_dialog.h"
@@ -743,15 +742,6 @@ void XData::RestoreAll(unsigned short mask)
         if (((mask & 0x1) && w->IsMinimized()) || ((mask & 0x2) && w->IsMaximized())) w->Restore();
 }
 
-namespace {
-// The height the application tool box takes above the MDI area while shown.
-short ToolBoxHeight(XApp* app)
-{
-    XToolBox* box = app ? app->GetAppToolBox() : nullptr;
-    return box && box->IsVisible() ? box->GetSizePixel().Height() : 0;
-}
-} // namespace
-
 void XData::SaveWindowPos(const XDocWin* window)
 {
     if (!window) return;
@@ -768,8 +758,11 @@ void XData::SaveWindowPos(const XDocWin* window)
     if (!entry->maximized && !entry->minimized) {
         SV::T_POINT<short> pos = window->GetPosPixel();
         SV::T_SIZE<short> size = window->GetSizePixel();
+        // Window positions are relative to the MDI area already, below the
+        // tool box: taking its height off again would move the window up
+        // by that much on every save and restore.
         entry->x = pos.X();
-        entry->y = int16_t(pos.Y() - ToolBoxHeight(app_));
+        entry->y = pos.Y();
         entry->width = size.Width();
         entry->height = size.Height();
     }

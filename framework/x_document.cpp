@@ -37,9 +37,21 @@ XDocument::XDocument(const DynamicLibrary& library, const char* moduleName, cons
     SetFlags(FLAG_DOCUMENT_DEFAULT, true);
 }
 
+namespace {
+// The main menu bar may still show the popup as its item 3000.
+void DetachPopup(SV::PopupMenu* popup)
+{
+    if (!popup) return;
+    if (XApp* app = XApp::Get())
+        if (SV::MenuBar* bar = app->GetMainMenuBar())
+            if (bar->GetPopupMenu(3000) == popup) bar->ChangePopupMenu(3000, nullptr);
+}
+} // namespace
+
 // Out of line: the type information of documents lives in this library.
 XDocument::~XDocument()
 {
+    DetachPopup(popupMenu_);
     delete popupMenu_;
 }
 
@@ -82,14 +94,9 @@ void XDocument::Terminate()
         DestroyXDocument();
         SetFlags(FLAG_ACQUIRED, false);
     }
-    if (popupMenu_) {
-        // The main menu bar may still show this popup as its item 3000.
-        if (XApp* app = XApp::Get())
-            if (SV::MenuBar* bar = app->GetMainMenuBar())
-                if (bar->GetPopupMenu(3000) == popupMenu_) bar->ChangePopupMenu(3000, nullptr);
-        delete popupMenu_;
-        popupMenu_ = nullptr;
-    }
+    DetachPopup(popupMenu_);
+    delete popupMenu_;
+    popupMenu_ = nullptr;
     XAppExtension::ActivateDocWin(nullptr);
     XAppExtension::Terminate();
 }

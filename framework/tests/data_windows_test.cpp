@@ -130,6 +130,7 @@ TEST_F(DataWindowTest, ClosingAWindowRemembersItsPlaceAndReopeningUsesIt)
     ASSERT_TRUE(app.ShowDocData(20, data));
     XDocWin* again = data->GetDocWindow(20);
     EXPECT_EQ(again->GetPosPixel().X(), pos.X());
+    EXPECT_EQ(again->GetPosPixel().Y(), pos.Y()) << "the window does not creep upwards";
     EXPECT_EQ(again->GetSizePixel().Width(), size.Width());
     EXPECT_EQ(again->GetSizePixel().Height(), size.Height());
     EXPECT_TRUE(again->IsVisible());
