@@ -55,6 +55,16 @@ XAppWin::XAppWin() : SV::WorkWindow(nullptr, APPWIN_STYLE), app_(XApp::Get())
     }
     SetText(XVersion::SoftwareTitle());
     SetMinOutputSizePixel(SV::T_SIZE<short>(400, 200));
+    // Until a stored place is restored: most of the work area, so that the
+    // tool boxes, a document and the control column fit side by side.
+    const SV::T_RECTANGLE<short> desk = GetDesktopRectPixel();
+    if (desk.GetWidth() > 0 && desk.GetHeight() > 0) {
+        const short w = std::max<short>(400, short(desk.GetWidth() * 9 / 10));
+        const short h = std::max<short>(300, short(desk.GetHeight() * 9 / 10));
+        SetPosSizePixel(SV::T_POINT<short>(short(desk.Left() + (desk.GetWidth() - w) / 2),
+                                           short(desk.Top() + (desk.GetHeight() - h) / 2)),
+                        SV::T_SIZE<short>(w, h));
+    }
     if (app_) app_->SetStatus(statusBar_);
     statusBar_->Show();
 
