@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -113,6 +115,41 @@ TEST_F(AutoSaveTest, FailingCopyStopsThePassAndIsTriedAgain)
     EXPECT_EQ(app.Status(), SV::String("Autosave succeeds"));
     EXPECT_FALSE(first->HasChangedSinceTemp());
     EXPECT_EQ(ReadNumber(app, second->GetTempName()), 2);
+}
+
+TEST_F(AutoSaveTest, CopyOfASavedEvaluationKeepsTheBlocksOfOtherStudies)
+{
+    // The copy is made with the evaluation's own file as the old file, so
+    // that a recovered copy still holds what other studies wrote.
+    Study* two = app.AddStudy("Two", 2000, 2000, 3001, 0, {});
+    two->SetLoadTag(2000);
+    const char* tmp = std::getenv("TMPDIR");
+    const SV::String file((std::string(tmp ? tmp : "/tmp") + "/two-studies.vdx").c_str());
+    {
+        app.SetActiveStudy(two);
+        XData source(&app, 1, false);
+        source.ApplyStudy(two);
+        app.CreateMissingDocData(source);
+        dynamic_cast<NumberPart*>(source.GetDocData(10))->Set(2222);
+        XLoader writer(file.GetStr(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(&source), XERR_NONE);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+    app.SetActiveStudy(study);
+    auto* data = new XData(&app, 1, false);
+    data->ClearNew();
+    data->SetFullName(file);
+    data->ApplyStudy(study);
+    ASSERT_EQ(app.LoadXData(data, file), XERR_NONE);
+    app.CreateMissingDocData(*data);
+    dynamic_cast<NumberPart*>(data->GetDocData(10))->Set(1111);
+    app.AutoSaveData();
+    ASSERT_EQ(app.Status(), SV::String("Autosave succeeds"));
+
+    EXPECT_EQ(ReadNumber(app, data->GetTempName()), 1111);
+    app.SetActiveStudy(two);
+    EXPECT_EQ(ReadNumber(app, data->GetTempName()), 2222) << "the other study's block";
+    app.SetActiveStudy(study);
 }
 
 TEST_F(AutoSaveTest, TimerOnlyPostsTheMessageThatRunsThePass)
