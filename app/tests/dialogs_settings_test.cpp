@@ -92,8 +92,9 @@ public:
 // A look at a dialog when VEXA_SCREENSHOT_DIR names a folder for it.
 void Shot(SV::Window& w, const char* name)
 {
-    if (const char* dir = std::getenv("VEXA_SCREENSHOT_DIR"))
+    if (const char* dir = std::getenv("VEXA_SCREENSHOT_DIR")) {
         EXPECT_TRUE(SV::TestSupport::GrabToPng(w, (std::string(dir) + "/" + name).c_str()));
+    }
 }
 
 void Press(SV::ModalDialog& d, uint16_t type, uint16_t id)

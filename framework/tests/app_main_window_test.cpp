@@ -191,7 +191,9 @@ TEST_F(MainWindowTest, SystemMessages)
         std::vector<std::string> lines = log.Take();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "message 1000 Log Control@xtestmod510"),
                   c.repaint ? 1 : 0);
-        if (c.message == 0x0311) EXPECT_EQ(result, c.repaint ? 1 : 0);
+        if (c.message == 0x0311) {
+            EXPECT_EQ(result, c.repaint ? 1 : 0);
+        }
     }
     // Delivered by the window library like any sent message.
     EXPECT_EQ(SV::Sysdepen::SendMessage(main, 0x030F, 0, 0), 1);

@@ -61,7 +61,9 @@ protected:
         if (!signFolder.empty()) {
             auto signer = SigningKeys(SV::String(signFolder.c_str())).CreateSigner();
             EXPECT_NE(signer, nullptr);
-            if (signer) EXPECT_EQ(writer.Sign(XVersion::SoftwareTitle(), *signer), 0);
+            if (signer) {
+                EXPECT_EQ(writer.Sign(XVersion::SoftwareTitle(), *signer), 0);
+            }
         }
         EXPECT_EQ(writer.Close(), 0);
         return SV::String(file.c_str());
@@ -104,7 +106,9 @@ TEST_F(LoadTest, SignatureDecidesSignedAndVerified)
         SV::String status = SV::String("Evaluation ") + file +
                             SV::String(c.result == XERR_NONE ? " loaded" : " load failed");
         EXPECT_EQ(app.Status(), status);
-        if (c.result == XERR_NONE) EXPECT_EQ(data.GetFullName(), file);
+        if (c.result == XERR_NONE) {
+            EXPECT_EQ(data.GetFullName(), file);
+        }
     }
 }
 

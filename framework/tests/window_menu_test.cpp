@@ -254,8 +254,8 @@ TEST_F(WindowMenuTest, RegistrationItemNamesWhatTheUserMayDo)
     } cases[] = {
         {0, "Create User ~Registration...", "Create the VEXA user registration database"},
         {1, "User ~Registration...", "Start the user registration manager"},
-        {2, "Change Pass~word...", "Changes your password in the VEXA user registration"},
-        {-1, "Change Pass~word...", "Changes your password in the VEXA user registration"},
+        {2, "Change Pass~word...", "Change your password in the VEXA user registration"},
+        {-1, "Change Pass~word...", "Change your password in the VEXA user registration"},
     };
     for (const Case& c : cases) {
         app.GetUserInfo().level = c.level;
