@@ -127,6 +127,19 @@ TEST_F(FilesFlowTest, ImageIsEditedSavedSignedLockedAndReopenedVerified)
     EXPECT_TRUE(data->GetUndoBuffer().CanUndo());
     EXPECT_TRUE(data->IsDirty());
 
+    // Autosave copies the edited evaluation; the copy reads back with the
+    // edit in it.
+    ASSERT_TRUE(data->HasChangedSinceTemp());
+    app.AutoSaveData();
+    EXPECT_FALSE(data->HasChangedSinceTemp());
+    {
+        XData copy(&app, 1, false);
+        copy.ApplyStudy(app.GetActiveStudy());
+        XLoader reader(data->GetTempName().GetStr(), XLOAD_LOAD);
+        ASSERT_EQ(reader.Read(&copy), XERR_NONE);
+        EXPECT_EQ(Offset(&copy), 7);
+    }
+
     // A new evaluation goes to Save Evaluation As.
     nextFile = dir / "plate.vdx";
     ASSERT_TRUE(Iface()->Save(*data));
