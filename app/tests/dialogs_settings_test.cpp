@@ -5,6 +5,7 @@
 #include "app/autosave_settings.h"
 #include "app/dlg_overlay_colors.h"
 #include "app/dlg_preferences.h"
+#include "app/tests/dialog_answers.h"
 #include "app/vexa_app.h"
 
 #include "framework/default_parameter.h"
@@ -32,35 +33,6 @@
 #include <vector>
 
 namespace {
-
-// Answers dialogs in order; message boxes (the modules that cannot be
-// loaded yet) are answered OK and recorded.
-class Answers
-{
-public:
-    using Step = std::function<void(SV::ModalDialog&)>;
-    Answers()
-    {
-        m_answers.OnDialog([this](SV::ModalDialog& d) {
-            ASSERT_FALSE(m_steps.empty()) << "unexpected dialog '" << d.GetText().GetStr() << "'";
-            Step s = std::move(m_steps.front());
-            m_steps.pop_front();
-            s(d);
-        });
-        m_answers.OnMessage([this](const SV::MessageInfo& m) {
-            messages.push_back(m.aText.GetStr());
-            return SV::RET_OK;
-        });
-        m_answers.OnUnanswered([](const std::string& what) { ADD_FAILURE() << what; });
-    }
-    void Then(Step s) { m_steps.push_back(std::move(s)); }
-    bool Done() const { return m_steps.empty(); }
-    std::vector<std::string> messages;
-
-private:
-    SV::DialogTestHook::Answers m_answers;
-    std::deque<Step> m_steps;
-};
 
 // The program's application object, started as the program starts it up
 // to the login, and shut down at the end.

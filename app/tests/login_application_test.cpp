@@ -2,6 +2,7 @@
 // application object, with the login dialog answered head-less.
 
 #include "app/login_dialog.h"
+#include "app/tests/dialog_answers.h"
 #include "app/user_database.h"
 #include "app/vexa_app.h"
 
@@ -68,35 +69,6 @@ public:
     SV::ResMgr resources;
     SV::ResMgr* previous = nullptr;
     VexaApp app;
-};
-
-// The login dialog and password dialogs answered in order; message boxes
-// (the modules that cannot be loaded yet among them) answered OK.
-class Answers
-{
-public:
-    using Step = std::function<void(SV::ModalDialog&)>;
-    Answers()
-    {
-        m_answers.OnDialog([this](SV::ModalDialog& d) {
-            ASSERT_FALSE(m_steps.empty()) << "unexpected dialog '" << d.GetText().GetStr() << "'";
-            Step s = std::move(m_steps.front());
-            m_steps.pop_front();
-            s(d);
-        });
-        m_answers.OnMessage([this](const SV::MessageInfo& m) {
-            messages.push_back(m.aText.GetStr());
-            return SV::RET_OK;
-        });
-        m_answers.OnUnanswered([](const std::string& what) { ADD_FAILURE() << what; });
-    }
-    void Then(Step s) { m_steps.push_back(std::move(s)); }
-    bool Done() const { return m_steps.empty(); }
-    std::vector<std::string> messages;
-
-private:
-    SV::DialogTestHook::Answers m_answers;
-    std::deque<Step> m_steps;
 };
 
 Answers::Step Login(const char* user, const char* password)
