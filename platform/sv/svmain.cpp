@@ -1,14 +1,33 @@
 #include "platform/sv/svmain.h"
 
 #include "platform/sv/application.h"
+#include "platform/sv/color.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QPalette>
 
 #include <clocale>
 #include <cstdio>
 
 namespace SV {
+
+namespace {
+
+// Disabled texts in the 3D shadow grey: the toolkit's own disabled grey is
+// nearly that of the 3D face our dialogs are filled with, so disabled
+// labels, edits and buttons could hardly be read.
+void ImplSetDisabledTextColours()
+{
+    const RGB8 c = Color(COL_3DSHADOW).GetRGB();
+    const QColor aGrey(c.red, c.green, c.blue);
+    QPalette aPalette = QApplication::palette();
+    for (QPalette::ColorRole eRole : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        aPalette.setColor(QPalette::Disabled, eRole, aGrey);
+    QApplication::setPalette(aPalette);
+}
+
+} // namespace
 
 void ImplCreateToolkitApplication(int& rArgc, char** pArgv)
 {
@@ -20,6 +39,7 @@ void ImplCreateToolkitApplication(int& rArgc, char** pArgv)
     // need a decimal point.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    ImplSetDisabledTextColours();
 }
 
 int ApplicationMain(int argc, char** argv)

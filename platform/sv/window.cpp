@@ -47,12 +47,15 @@ namespace SV {
 namespace {
 
 // Lays the frame's children out now: a hidden frame's layout would wait
-// until it is shown, but the output size must follow at once.
+// until it is shown, but the output size must follow at once. The layout
+// places them itself, inside the frame's contents margins (an MDI window's
+// title bar and border) and below a menu bar; giving it the whole frame
+// rectangle would lay the output area over the frame.
 void LayoutNow(QWidget* pFrame)
 {
-    if (pFrame->layout()) {
-        pFrame->layout()->activate();
-        pFrame->layout()->setGeometry(pFrame->rect());
+    if (QLayout* pLayout = pFrame->layout()) {
+        pLayout->invalidate();
+        pLayout->activate();
     }
 }
 
