@@ -440,6 +440,20 @@ bool VexaApp::QueryExit()
     return closing_ || ExitOrLoginAgain();
 }
 
+// Yes saves the evaluation (true when saved), No lets it go unsaved, Cancel
+// keeps it.
+bool VexaApp::AskToSave(const SV::String& question, XData& data)
+{
+    const short answer =
+        SV::QueryBox(GetAppWindow(), SV::WB_YES_NO_CANCEL | SV::WB_DEF_YES, question).Execute();
+    if (answer == SV::RET_YES) {
+        const SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave =
+            GetOpenSaveXDataInterface();
+        return openSave && openSave->Save(data);
+    }
+    return answer == SV::RET_NO;
+}
+
 bool VexaApp::QueryCloseData(XData* data)
 {
     if (!data || IsInProgress()) return false;
@@ -455,14 +469,7 @@ bool VexaApp::QueryCloseData(XData* data)
                    "\nhas changed.\nSave evaluation now?";
     else
         return true;
-    const short answer =
-        SV::QueryBox(GetAppWindow(), SV::WB_YES_NO_CANCEL | SV::WB_DEF_YES, question).Execute();
-    if (answer == SV::RET_YES) {
-        const SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave =
-            GetOpenSaveXDataInterface();
-        return openSave && openSave->Save(*data);
-    }
-    return answer == SV::RET_NO;
+    return AskToSave(question, *data);
 }
 
 bool VexaApp::QueryCloseOnStudyChange(XData* data)
@@ -479,14 +486,7 @@ bool VexaApp::QueryCloseOnStudyChange(XData* data)
     else
         question = SV::String("\nEvaluation ") + GetStudyName() + " in\n" + name +
                    "\nhas changed.\nSave evaluation now?";
-    const short answer =
-        SV::QueryBox(GetAppWindow(), SV::WB_YES_NO_CANCEL | SV::WB_DEF_YES, question).Execute();
-    if (answer == SV::RET_YES) {
-        const SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave =
-            GetOpenSaveXDataInterface();
-        return openSave && openSave->Save(*data);
-    }
-    return answer == SV::RET_NO;
+    return AskToSave(question, *data);
 }
 
 void VexaApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId)

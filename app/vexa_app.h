@@ -163,6 +163,9 @@ public:
     // =====================================================================
 
 protected:
+    // The question before an evaluation goes: Yes saves it, No lets it go.
+    bool AskToSave(const SV::String& question, XData& data);
+
     // --- Fields ------------------------------------------------------------
     SV::String rawDataPath_;
     SV::String rawDataFilter_;
