@@ -4,7 +4,8 @@
 // ("*.tim": a first line "VEXA TEST IMAGE", then the numbers); its part of
 // the evaluation holds an offset and a label (saved in the evaluation file)
 // changed through an undoable command; it installs its own open/save
-// interface when it is created.
+// interface when it is created. Printed, it gives a title line with its
+// offset and label, then one line per value ("Value 3: 4 + 7 = 11").
 //
 // Commands through XData::CmdToXId(10, ...): 1 adds the parameter to the
 // offset (undoable), 2 returns the offset, 3 returns the number of values,
@@ -18,9 +19,13 @@
 #include "framework/x_doc_data.h"
 #include "framework/x_doc_win.h"
 #include "framework/x_document.h"
+#include "gui/print_job.h"
 #include "gui/x_file_dialog.h"
 #include "platform/sv/color.h"
+#include "platform/sv/font.h"
+#include "platform/sv/map_mode.h"
 #include "platform/sv/msgbox.h"
+#include "platform/sv/output_device.h"
 #include "platform/sv/pen_brush.h"
 
 #include <cstdio>
@@ -232,6 +237,7 @@ public:
         auto* part = dynamic_cast<TestImageData*>(data.GetDocData(kXId));
         return part && WriteImage(file, part->values_);
     }
+    bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES) override;
     bool ImportDoc(XData& data, const SV::String& file, const SV::String& filter) override
     {
         if (!OpenSaveXDataInterface::IsFormat(filter, file, kOffsetFilter, kOffsetExt))
@@ -259,6 +265,37 @@ public:
         return bool(out);
     }
 };
+
+// One text item per line, each a line high at the top of the page space:
+// the print list moves them down and breaks the pages.
+bool TestImageDocument::CollectPages(XPrintList* list, XData& data, COLLECT_PAGES)
+{
+    auto* part = dynamic_cast<TestImageData*>(data.GetDocData(kXId));
+    SV::OutputDevice* device = list ? list->GetOutput() : nullptr;
+    if (!part || !device) return false;
+    // 11 points in the printer's pixels.
+    const short height = device->LogicToPixel(SV::T_SIZE<short>(0, 11), SV::MAP_POINT).Height();
+    const SV::Font font(SV::String("Arial"), SV::T_SIZE<short>(0, height));
+    const SV::Font old = device->ChangeFont(font);
+    const short lineHeight = static_cast<short>(device->GetTextHeight() * 3 / 2);
+    device->ChangeFont(old);
+    list->SetOrientation(false);
+    auto addLine = [&](const SV::String& text) {
+        SV::T_RECTANGLE<short> space = list->GetPageSpace(false);
+        space.Bottom() = static_cast<short>(space.Top() + lineHeight - 1);
+        list->AddItem(new TextPrintItem(text, font, space, false));
+    };
+    SV::String title = "Test image, offset " + SV::String(int(part->offset_));
+    if (!part->label_.IsEmpty()) title += ", " + part->label_;
+    addLine(title);
+    for (size_t i = 0; i < part->values_.size(); ++i) {
+        const int64_t shown = int64_t(part->values_[i]) + part->offset_;
+        addLine("Value " + SV::String(int(i + 1)) + ": " + SV::String(int(part->values_[i])) +
+                " + " + SV::String(int(part->offset_)) + " = " +
+                SV::String(std::to_string(shown).c_str()));
+    }
+    return true;
+}
 
 // The open/save interface of the test document: the open and save dialogs
 // are plain file dialogs with the document's filters.

@@ -1,0 +1,208 @@
+#pragma once
+// Helpers of the printing tests: the PDF that the "PDF File" printer writes
+// read back with pdfinfo and pdftotext, settings of their own per test, an
+// application with its main window, the preview and one study, and a
+// script of answers to the print dialogs.
+
+#include "framework/preview_doc.h"
+#include "framework/study.h"
+#include "framework/tests/test_app.h"
+#include "framework/x_app_win.h"
+#include "framework/x_data.h"
+#include "gui/x_printer.h"
+#include "platform/sv/button.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/msgbox.h"
+#include "platform/sv/printer.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace printtest {
+
+inline std::string Run(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+inline int PdfPages(const std::string& file)
+{
+    const std::string info = Run("pdfinfo '" + file + "' 2>/dev/null");
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// The text of every page as pdftotext lays it out (pages end with a form
+// feed).
+inline std::vector<std::string> PdfPagesText(const std::string& file)
+{
+    const std::string all = Run("pdftotext -layout '" + file + "' - 2>/dev/null");
+    std::vector<std::string> pages;
+    size_t start = 0;
+    for (size_t ff; (ff = all.find('\f', start)) != std::string::npos; start = ff + 1)
+        pages.push_back(all.substr(start, ff - start));
+    return pages;
+}
+
+inline std::string PdfText(const std::string& file, int page)
+{
+    const std::vector<std::string> pages = PdfPagesText(file);
+    return page >= 1 && size_t(page) <= pages.size() ? pages[size_t(page - 1)] : std::string();
+}
+
+inline std::string Folder()
+{
+    const char* home = std::getenv("HOME");
+    std::string dir = std::string(home && *home ? home : "/tmp") + "/print-test";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Settings of their own for each test (the preferences live under HOME and
+// the configuration folder), so that one test's page setup is not the next
+// one's.
+class FreshSettings
+{
+public:
+    FreshSettings()
+    {
+        static int count = 0;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? value : "");
+        }
+        dir_ = Folder() + "/settings-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        std::filesystem::create_directories(dir_ + "/config");
+        setenv("HOME", dir_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+    }
+    ~FreshSettings()
+    {
+        for (const auto& [name, value] : saved_)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    FreshSettings(const FreshSettings&) = delete;
+    FreshSettings& operator=(const FreshSettings&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+    std::string dir_;
+};
+
+inline const char kPrintStudy[] = "Print Study";
+
+// The application with its main window and a study (1000) of the given
+// documents, the test print document unless told.
+class PrintApp : public TestXApp
+{
+public:
+    explicit PrintApp(const char* study = kPrintStudy,
+                      std::initializer_list<Entry> docs = {{"Preview", nullptr},
+                                                           {"Test Print", "xtestprn510.dll"}})
+        : resources("xapptest"), previousResources(SV::Resource::SetResManager(&resources))
+    {
+        window = new XAppWin();
+        SetAppWindow(window);
+        window->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(1000, 760));
+        window->Show();
+        study_ = AddStudy(study, 1000, 1000, 3001, 0, docs);
+        SetDefaultStudyId(1000);
+        Start();
+        // Tests never reach a real printer.
+        ChangePrinterA(SV::String(SV::Printer::PDF_PRINTER_NAME), SV::ORIENTATION_PORTRAIT);
+    }
+    ~PrintApp() override
+    {
+        if (PreviewDoc* doc = Preview()) doc->CloseDoc();
+        for (XData* data : std::vector<XData*>(GetXDataList()))
+            delete data;
+        Stop();
+        SetAppWindow(nullptr);
+        delete window;
+        SV::Resource::SetResManager(previousResources);
+    }
+    PrintApp(const PrintApp&) = delete;
+    PrintApp& operator=(const PrintApp&) = delete;
+
+    PreviewDoc* Preview() const { return dynamic_cast<PreviewDoc*>(XDocAtXId(PREVIEW_XID)); }
+    SV::Printer* Printer() const { return GetPrinterA() ? GetPrinterA()->GetPrinterA() : nullptr; }
+    // A new evaluation of the test print document with its lines.
+    XData* NewEvaluation(int32_t lines, int32_t landscapeLines = 0)
+    {
+        constexpr short kPrintXId = 11;
+        XData* data = NewDoc(kPrintXId, nullptr, nullptr);
+        if (!data) return nullptr;
+        data->CmdToXId(kPrintXId, 1, lines);
+        data->CmdToXId(kPrintXId, 2, landscapeLines);
+        ActivateData(data);
+        return data;
+    }
+    // The PDF printer writes the next print to this file of the test folder.
+    std::string PrintTo(const std::string& name)
+    {
+        const std::string file = Folder() + "/" + name;
+        std::filesystem::remove(file);
+        Printer()->SetPrintFile(SV::String(file.c_str()));
+        return file;
+    }
+
+    Study* GetStudy() const { return study_; }
+
+    // The test program's resources stand in for the program's.
+    SV::ResMgr resources;
+    SV::ResMgr* previousResources;
+    XAppWin* window = nullptr;
+
+private:
+    Study* study_ = nullptr;
+};
+
+// Answers the next dialogs in order; each answerer presses its button.
+struct DialogScript
+{
+    DialogScript()
+    {
+        answers.OnDialog([this](SV::ModalDialog& d) {
+            titles.push_back(d.GetText().StdString());
+            if (next < steps.size()) steps[next++](d);
+        });
+        answers.OnUnanswered([this](const std::string& what) { unanswered.push_back(what); });
+        answers.OnMessage([this](const SV::MessageInfo& m) {
+            messages.push_back(m.aText.StdString());
+            return short(SV::RET_OK);
+        });
+    }
+    std::vector<std::function<void(SV::ModalDialog&)>> steps;
+    size_t next = 0;
+    std::vector<std::string> titles;
+    std::vector<std::string> messages;
+    std::vector<std::string> unanswered;
+    SV::DialogTestHook::Answers answers;
+};
+
+inline void PressOK(SV::ModalDialog& d)
+{
+    d.PressButton(SV::RSC_OKBUTTON, 1);
+}
+
+} // namespace printtest
