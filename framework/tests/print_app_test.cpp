@@ -46,6 +46,8 @@ namespace {
 constexpr short kPrintXId = 11;
 const char* const kStudy = printtest::kPrintStudy;
 
+using printtest::ChoosePages;
+using printtest::ClickAt;
 using printtest::DialogScript;
 using printtest::Folder;
 using printtest::FreshSettings;
@@ -215,18 +217,13 @@ TEST_F(PrintAppTest, PreviewShowsPagesPagesThroughAndPrintsARange)
     EXPECT_NEAR(zoomed.Width(), paper.Width() * 150.0 / res.Width(), 1.0);
     EXPECT_TRUE(win->GetVScroll()->IsVisible())
         << "an A4 page at 150 dpi is taller than the window";
-    SV::TestSupport::MouseDown(*win->GetPage1(), SV::T_POINT<short>(20, 20), SV::MOUSE_LEFT);
-    SV::TestSupport::MouseUp(*win->GetPage1(), SV::T_POINT<short>(20, 20), SV::MOUSE_LEFT);
+    ClickAt(*win->GetPage1(), SV::T_POINT<short>(20, 20));
     EXPECT_TRUE(win->IsFullView());
     EXPECT_EQ(win->GetPage1()->GetOutputSizePixel(), fitted);
 
     // Printing from the preview offers the page range; pages 2 to 3 only.
     const std::string pdf = app.PrintTo("range.pdf");
-    script.steps.push_back([](SV::ModalDialog& d) {
-        d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 10)->SetValue(2);
-        d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 11)->SetValue(3);
-        PressOK(d);
-    });
+    script.steps.push_back(ChoosePages(2, 3));
     ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
     EXPECT_EQ(script.titles.back().rfind("Print", 0), 0u);
     ASSERT_EQ(PdfPages(pdf), 2);

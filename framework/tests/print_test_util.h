@@ -13,10 +13,12 @@
 #include "platform/sv/button.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/field.h"
 #include "platform/sv/msgbox.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
+#include "platform/sv/test_support.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +205,23 @@ struct DialogScript
 inline void PressOK(SV::ModalDialog& d)
 {
     d.PressButton(SV::RSC_OKBUTTON, 1);
+}
+
+// The answer to the preview's print dialog that prints pages from..to.
+inline std::function<void(SV::ModalDialog&)> ChoosePages(int32_t from, int32_t to)
+{
+    return [from, to](SV::ModalDialog& d) {
+        d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 10)->SetValue(from);
+        d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 11)->SetValue(to);
+        PressOK(d);
+    };
+}
+
+// A left click of the mouse at a point of a window.
+inline void ClickAt(SV::Window& window, const SV::T_POINT<short>& at)
+{
+    SV::TestSupport::MouseDown(window, at, SV::MOUSE_LEFT);
+    SV::TestSupport::MouseUp(window, at, SV::MOUSE_LEFT);
 }
 
 } // namespace printtest

@@ -189,24 +189,18 @@ TEST_F(PrintTestDocTest, PreviewShowsTheSamePagesAndPrintsTheChosenRange)
     ASSERT_TRUE(win->IsFullView());
     const SV::T_SIZE<short> fitted = win->GetPage1()->GetOutputSizePixel();
     const SV::T_POINT<short> at(short(fitted.Width() / 2), 40);
-    SV::TestSupport::MouseDown(*win->GetPage1(), at, SV::MOUSE_LEFT);
-    SV::TestSupport::MouseUp(*win->GetPage1(), at, SV::MOUSE_LEFT);
+    ClickAt(*win->GetPage1(), at);
     EXPECT_FALSE(win->IsFullView());
     EXPECT_GT(win->GetPage1()->GetOutputSizePixel().Height(), fitted.Height());
     EXPECT_TRUE(win->GetVScroll()->IsVisible());
-    SV::TestSupport::MouseDown(*win->GetPage1(), SV::T_POINT<short>(20, 20), SV::MOUSE_LEFT);
-    SV::TestSupport::MouseUp(*win->GetPage1(), SV::T_POINT<short>(20, 20), SV::MOUSE_LEFT);
+    ClickAt(*win->GetPage1(), SV::T_POINT<short>(20, 20));
     EXPECT_TRUE(win->IsFullView());
     EXPECT_EQ(win->GetPage1()->GetOutputSizePixel(), fitted);
 
     // Printing from the preview: its dialog chooses pages 2 to 3, and the
     // PDF holds those pages with their own numbers and values only.
     const std::string range = app.PrintTo("image-range.pdf");
-    script.steps.push_back([](SV::ModalDialog& d) {
-        d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 10)->SetValue(2);
-        d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 11)->SetValue(3);
-        PressOK(d);
-    });
+    script.steps.push_back(ChoosePages(2, 3));
     ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
     ASSERT_EQ(script.titles.size(), 3u);
     EXPECT_EQ(script.titles[2].rfind("Print", 0), 0u) << script.titles[2];
