@@ -1020,8 +1020,15 @@ bool SystemWindow::IsActive() const
 
 void SystemWindow::SetIcon(const Bitmap& rIcon)
 {
-    if (mpWinData->pFrame && !rIcon.GetImage().isNull())
-        mpWinData->pFrame->setWindowIcon(QIcon(QPixmap::fromImage(rIcon.GetImage())));
+    if (!mpWinData->pFrame || rIcon.GetImage().isNull()) return;
+    const QIcon aIcon(QPixmap::fromImage(rIcon.GetImage()));
+    mpWinData->pFrame->setWindowIcon(aIcon);
+    // The first top-level window's icon becomes the program's, so that
+    // document windows without an icon of their own show it rather than
+    // the toolkit's.
+    if (!qobject_cast<QMdiSubWindow*>(mpWinData->pFrame.data()) &&
+        QGuiApplication::windowIcon().isNull())
+        QGuiApplication::setWindowIcon(aIcon);
 }
 
 void SystemWindow::SetMinOutputSizePixel(const T_SIZE<short>& rSize)
@@ -1192,6 +1199,9 @@ MDIWindow::MDIWindow(WorkWindow* pParent, uint32_t nStyle)
     auto* pFrame = new ImplMdiSubWindow(this);
     auto* pOutput = new ImplWidget(this, nullptr);
     pFrame->setWidget(pOutput);
+    // Until the document gives one: the program's icon, not the toolkit's.
+    if (!QGuiApplication::windowIcon().isNull())
+        pFrame->setWindowIcon(QGuiApplication::windowIcon());
     pFrame->setAttribute(Qt::WA_DeleteOnClose, false);
     QMdiArea* pArea = pParent ? pParent->ImplGetMdiArea() : nullptr;
     if (pArea) pArea->addSubWindow(pFrame);

@@ -2,6 +2,7 @@
 // in the MDI area has a title bar with its caption and a border around its
 // output area; disabled texts stay readable on the dialog grey.
 
+#include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/edit.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QMdiArea>
 #include <QPixmap>
@@ -206,6 +209,35 @@ TEST_F(WindowFrameTest, DisabledTextsAreAReadableGreyOnTheDialogFace)
         EXPECT_LE(nDisabled, 0x90) << "and stands out from the 192 grey face";
         delete pControl;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The main window's icon becomes the program's: a document window without
+// an icon of its own shows it instead of the toolkit's.
+TEST_F(WindowFrameTest, DocumentWindowWithoutIconShowsTheMainWindowsIcon)
+{
+    WorkWindow aMain(nullptr, WB_STDWORK);
+    QImage aPicture(16, 16, QImage::Format_RGB32);
+    aPicture.fill(QColor(0, 0, 160));
+    aMain.SetIcon(Bitmap(aPicture));
+    YellowDoc aDoc(&aMain);
+    aMain.Show();
+    aDoc.Show();
+    TestSupport::ProcessEvents();
+    const QImage aShown = QGuiApplication::windowIcon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(aShown.isNull());
+    EXPECT_EQ(aShown.pixel(8, 8) & 0xFFFFFF, QRgb(0x0000A0));
+
+    // A second top-level window's icon leaves the program's alone.
+    WorkWindow aOther(nullptr, WB_STDWORK);
+    QImage aRed(16, 16, QImage::Format_RGB32);
+    aRed.fill(QColor(200, 0, 0));
+    aOther.SetIcon(Bitmap(aRed));
+    EXPECT_EQ(QGuiApplication::windowIcon().pixmap(16, 16).toImage().pixel(8, 8) & 0xFFFFFF,
+              QRgb(0x0000A0));
 }
 
 } // namespace
