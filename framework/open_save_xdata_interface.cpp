@@ -164,6 +164,27 @@ bool OpenSaveXDataInterface::LocalOpenOneFile(const SV::String& file, const SV::
     }
 }
 
+namespace {
+
+// A freshly read evaluation: read from its file it is neither new nor
+// changed; read from a backup it is new data (it must be saved elsewhere).
+// Then it is locked, its missing parts are made and it is initialised.
+void InitLoadedData(XApp& app, XData& data, bool backup, unsigned short access)
+{
+    if (data.IsLoaded()) {
+        data.ClearNew();
+        data.ClearDirty();
+    } else if (backup) {
+        data.SetNewData();
+        data.ClearDirty();
+    }
+    data.LockDataFile(access);
+    app.CreateMissingDocData(data);
+    app.InitData(data, data.IsLoaded() ? INITDATA_LOADED : INITDATA_NEW);
+}
+
+} // namespace
+
 XERROR OpenSaveXDataInterface::LoadVexaData(const SV::String& file, const SV::String& filter,
                                             unsigned short access, unsigned short studyId,
                                             unsigned flags)
@@ -184,16 +205,7 @@ XERROR OpenSaveXDataInterface::LoadVexaData(const SV::String& file, const SV::St
         error = LoadMaster(data, file, filter, access, flags);
     }
     if (error == XERR_NONE) {
-        if (data->IsLoaded()) {
-            data->ClearNew();
-            data->ClearDirty();
-        } else if (backup) {
-            data->SetNewData();
-            data->ClearDirty();
-        }
-        data->LockDataFile(access);
-        app->CreateMissingDocData(*data);
-        app->InitData(*data, data->IsLoaded() ? INITDATA_LOADED : INITDATA_NEW);
+        InitLoadedData(*app, *data, backup, access);
         error = ShowMasterWindow(data, nullptr);
     }
     if (error != XERR_NONE) {
@@ -227,16 +239,7 @@ XERROR OpenSaveXDataInterface::LoadArrayData(const SV::String& file, const SV::S
         delete data;
         return error;
     }
-    if (data->IsLoaded()) {
-        data->ClearNew();
-        data->ClearDirty();
-    } else if (backup) {
-        data->SetNewData();
-        data->ClearDirty();
-    }
-    data->LockDataFile(access);
-    app->CreateMissingDocData(*data);
-    app->InitData(*data, data->IsLoaded() ? INITDATA_LOADED : INITDATA_NEW);
+    InitLoadedData(*app, *data, backup, access);
     return XERR_NONE;
 }
 

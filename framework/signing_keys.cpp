@@ -98,6 +98,22 @@ std::string FormatIni(const std::vector<IniEntry>& entries)
     return out;
 }
 
+// Reads what an open file holds, at most about a megabyte (no key file is
+// this large), and closes it.
+void ReadAndClose(int fd, std::string& text)
+{
+    text.clear();
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+        if (text.size() > (1u << 20)) break;
+    }
+    ::close(fd);
+}
+
 // Reads a whole file that must belong to the user and be closed to everyone
 // else; `problem` says why not.
 bool ReadPrivateFile(const std::string& path, std::string& text, SV::String& problem)
@@ -117,16 +133,7 @@ bool ReadPrivateFile(const std::string& path, std::string& text, SV::String& pro
                   " may be read or changed by other users (it must be the user's own, mode 0600).";
         return false;
     }
-    text.clear();
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buf, size_t(n));
-        if (text.size() > (1u << 20)) break; // no key file is this large
-    }
-    ::close(fd);
+    ReadAndClose(fd, text);
     return true;
 }
 
@@ -135,16 +142,7 @@ bool ReadPlainFile(const std::string& path, std::string& text)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    text.clear();
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buf, size_t(n));
-        if (text.size() > (1u << 20)) break;
-    }
-    ::close(fd);
+    ReadAndClose(fd, text);
     return true;
 }
 
