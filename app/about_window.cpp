@@ -2,7 +2,7 @@
 
 #include "base/string_util.h"
 #include "base/version.h"
-#include "framework/study.h"
+#include "framework/data/study.h"
 #include "gui/gdi_util.h"
 #include "platform/sv/application.h"
 #include "platform/sv/color.h"

@@ -1,8 +1,8 @@
 #include "app/autosave_settings.h"
 
-#include "framework/x_app.h"
-#include "framework/x_data.h"
-#include "framework/x_file_commands.h"
+#include "framework/app/x_app.h"
+#include "framework/data/x_data.h"
+#include "framework/files/x_file_commands.h"
 #include "gui/gdi_util.h"
 #include "gui/x_file_dialog.h"
 #include "platform/sv/dir_entry.h"

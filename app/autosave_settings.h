@@ -2,7 +2,7 @@
 // The autosave interval dialog, and the export and import of templates
 // (the active evaluation's settings as a "*.vtf" file).
 
-#include "framework/x_command.h"
+#include "framework/data/x_command.h"
 #include "platform/sv/button.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/field.h"

@@ -1,8 +1,8 @@
 #include "app/dlg_overlay_colors.h"
 
-#include "framework/study.h"
-#include "framework/x_app.h"
-#include "framework/x_data.h"
+#include "framework/data/study.h"
+#include "framework/app/x_app.h"
+#include "framework/data/x_data.h"
 #include "gui/gdi_util.h"
 #include "gui/x_pen.h"
 #include "platform/sv/res_mgr.h"

@@ -1,6 +1,6 @@
 #include "app/single_instance.h"
 
-#include "framework/single_instance_block.h"
+#include "framework/app/single_instance_block.h"
 #include "platform/sv/instance_server.h"
 #include "platform/win/file.h"
 #include "platform/win/file_mapping.h"

@@ -1,7 +1,7 @@
 #include "app/study_table.h"
 
-#include "framework/study.h"
-#include "framework/x_module.h"
+#include "framework/data/study.h"
+#include "framework/extension/x_module.h"
 
 namespace {
 

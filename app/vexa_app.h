@@ -13,7 +13,7 @@
 //   (dialogs section)   login, user registration, splash, settings
 //                       dialogs: in the dialog owners' own files
 
-#include "framework/x_app.h"
+#include "framework/app/x_app.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>

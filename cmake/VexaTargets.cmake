@@ -129,5 +129,70 @@ function(vexa_add_test target)
     PROPERTIES TIMEOUT 300)
 endfunction()
 
+# vexa_add_fuzz(<name> LIBS ...): the fuzz target fuzz/<name>.cpp, which
+# defines LLVMFuzzerTestOneInput. With clang and VEXA_FUZZ it becomes a
+# libFuzzer program; in every test build it also becomes <name>_replay, a
+# ctest test that feeds the seeds of fuzz/corpus/<name>/ and damaged copies
+# of them through the same entry point. DEPENDS names plug-ins or modules the
+# target loads at run time.
+function(vexa_add_fuzz name)
+  cmake_parse_arguments(A "" "" "LIBS;DEPENDS" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vexa_add_fuzz(${name}) had unparsed arguments: ${A_UNPARSED_ARGUMENTS}")
+  endif()
+  set(src ${CMAKE_SOURCE_DIR}/fuzz/${name}.cpp)
+  if(NOT EXISTS ${src})
+    message(FATAL_ERROR "vexa_add_fuzz(${name}): no source ${src}")
+  endif()
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+    message(FATAL_ERROR "vexa_add_fuzz(${name}): no seed folder fuzz/corpus/${name}")
+  endif()
+  if(VEXA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${name} ${src})
+    _vexa_common(${name})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+    if(A_DEPENDS)
+      add_dependencies(${name} ${A_DEPENDS})
+    endif()
+  endif()
+  if(VEXA_TESTS)
+    add_executable(${name}_replay ${src} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+    _vexa_common(${name}_replay)
+    target_link_libraries(${name}_replay PRIVATE ${A_LIBS})
+    if(A_DEPENDS)
+      add_dependencies(${name}_replay ${A_DEPENDS})
+    endif()
+    add_test(NAME fuzz_replay.${name}
+      COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test $<TARGET_FILE:${name}_replay>
+              ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()
+
+# vexa_add_bench(<name> SOURCES ... LIBS ... [DEPENDS ...]): a Google
+# Benchmark program bin/<name>, built only with VEXA_BENCH (the bench
+# preset). It links bench/bench_main.cpp, which prints after the run how each
+# kernel compares with the baseline of its group (see bench/bench_util.h).
+function(vexa_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vexa_add_bench(${name}) had unparsed arguments: ${A_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT VEXA_BENCH)
+    return()
+  endif()
+  if(NOT A_SOURCES)
+    message(FATAL_ERROR "vexa_add_bench(${name}): no sources")
+  endif()
+  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/bench/bench_main.cpp)
+  _vexa_common(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+endfunction()
+
 # Resource files embedded into their libraries.
 include(${CMAKE_CURRENT_LIST_DIR}/VexaResources.cmake)

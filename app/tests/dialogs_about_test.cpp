@@ -5,7 +5,7 @@
 #include "app/about_window.h"
 
 #include "app/study_table.h"
-#include "framework/study.h"
+#include "framework/data/study.h"
 #include "platform/sv/events.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/test_support.h"

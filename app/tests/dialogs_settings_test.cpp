@@ -8,9 +8,9 @@
 #include "app/tests/dialog_answers.h"
 #include "app/vexa_app.h"
 
-#include "framework/default_parameter.h"
-#include "framework/study.h"
-#include "framework/x_data.h"
+#include "framework/data/default_parameter.h"
+#include "framework/data/study.h"
+#include "framework/data/x_data.h"
 #include "gui/x_palette.h"
 #include "gui/x_pen.h"
 #include "gui/x_pointer.h"

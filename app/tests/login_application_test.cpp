@@ -6,8 +6,8 @@
 #include "app/user_database.h"
 #include "app/vexa_app.h"
 
-#include "framework/default_parameter.h"
-#include "framework/study.h"
+#include "framework/data/default_parameter.h"
+#include "framework/data/study.h"
 #include "gui/x_palette.h"
 #include "gui/x_pen.h"
 #include "gui/x_pointer.h"

@@ -3,7 +3,7 @@
 
 #include "app/study_table.h"
 #include "app/vexa_app.h"
-#include "framework/study.h"
+#include "framework/data/study.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/svmain.h"
 

@@ -3,7 +3,7 @@
 // program, the second handing its files to the first.
 
 #include "app/vexa_app.h"
-#include "framework/single_instance_block.h"
+#include "framework/app/single_instance_block.h"
 
 #include <gtest/gtest.h>
 

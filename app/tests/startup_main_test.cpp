@@ -4,8 +4,8 @@
 // it by its frame ends the program through the shut-down.
 
 #include "app/vexa_app.h"
-#include "framework/x_app_win.h"
-#include "framework/x_tool_box.h"
+#include "framework/app/x_app_win.h"
+#include "framework/app/x_tool_box.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/menu.h"

@@ -1,6 +1,6 @@
 #include "app/study_table.h"
-#include "framework/study.h"
-#include "framework/x_module.h"
+#include "framework/data/study.h"
+#include "framework/extension/x_module.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "framework/ascii_export_parameter.h"
-#include "framework/x_app_extension.h"
+#include "framework/data/ascii_export_parameter.h"
+#include "framework/extension/x_app_extension.h"
 #include "platform/sv/config.h"
 
 #include <gtest/gtest.h>

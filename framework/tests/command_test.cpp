@@ -1,6 +1,6 @@
-#include "framework/x_command.h"
-#include "framework/x_data.h"
-#include "framework/x_message.h"
+#include "framework/data/x_command.h"
+#include "framework/data/x_data.h"
+#include "framework/data/x_message.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "framework/tests/test_app.h"
 
 #include "base/geometry/d_point.h"
-#include "framework/color_ex_vector.h"
+#include "framework/data/color_ex_vector.h"
 #include "gui/color_ctl.h"
 #include "gui/mru_list.h"
 #include "gui/x_palette.h"

@@ -5,7 +5,7 @@
 #include "base/persist/file_io.h"
 #include "base/persist/loader.h"
 #include "base/version.h"
-#include "framework/signing_keys.h"
+#include "framework/files/signing_keys.h"
 #include "framework/tests/documents_fixture.h"
 #include "platform/sv/dialog_test_hook.h"
 

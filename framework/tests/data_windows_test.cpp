@@ -3,7 +3,7 @@
 // restoring windows.
 
 #include "framework/tests/documents_fixture.h"
-#include "framework/x_window_pos.h"
+#include "framework/app/x_window_pos.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "base/param/parameter_set.h"
 #include "base/param/parameter_set_file.h"
 #include "base/param/typed_parameter.h"
-#include "framework/default_parameter.h"
+#include "framework/data/default_parameter.h"
 #include "platform/sv/config.h"
 
 #include <gtest/gtest.h>

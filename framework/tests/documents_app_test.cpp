@@ -3,7 +3,7 @@
 // control keeps in the preferences, the paths a document remembers.
 
 #include "framework/tests/documents_fixture.h"
-#include "framework/x_window_pos.h"
+#include "framework/app/x_window_pos.h"
 #include "platform/sv/config.h"
 #include "platform/sv/menu.h"
 

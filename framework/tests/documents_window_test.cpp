@@ -2,9 +2,9 @@
 // and of other windows, the default place, the editor a window hosts.
 
 #include "framework/tests/documents_fixture.h"
-#include "framework/x_editor.h"
-#include "framework/x_tool_box.h"
-#include "framework/x_window_pos.h"
+#include "framework/window/x_editor.h"
+#include "framework/app/x_tool_box.h"
+#include "framework/app/x_window_pos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "base/persist/dynamic_library.h"
-#include "framework/study.h"
-#include "framework/x_app_ext_list.h"
-#include "framework/x_app_extension.h"
-#include "framework/x_module.h"
+#include "framework/data/study.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_app_extension.h"
+#include "framework/extension/x_module.h"
 
 #include <gtest/gtest.h>
 

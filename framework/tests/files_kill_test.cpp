@@ -3,9 +3,9 @@
 // evaluation over and over and is killed (SIGKILL) at random moments.
 
 #include "base/persist/loader.h"
-#include "framework/signing_keys.h"
+#include "framework/files/signing_keys.h"
 #include "framework/tests/files_test_util.h"
-#include "framework/x_file_commands.h"
+#include "framework/files/x_file_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "base/persist/loader.h"
 #include "base/version.h"
-#include "framework/signing_keys.h"
+#include "framework/files/signing_keys.h"
 #include "framework/tests/files_test_util.h"
-#include "framework/x_file_commands.h"
+#include "framework/files/x_file_commands.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/test_support.h"
 

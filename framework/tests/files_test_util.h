@@ -6,12 +6,12 @@
 
 #include "base/audit_trail_info.h"
 #include "base/persist/load_list.h"
-#include "framework/signing_keys.h"
-#include "framework/study.h"
-#include "framework/x_app_ext_list.h"
-#include "framework/x_app_extension.h"
-#include "framework/x_data.h"
-#include "framework/x_doc_data.h"
+#include "framework/files/signing_keys.h"
+#include "framework/data/study.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_app_extension.h"
+#include "framework/data/x_data.h"
+#include "framework/data/x_doc_data.h"
 
 #include <cstdint>
 #include <cstdio>

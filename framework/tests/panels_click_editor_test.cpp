@@ -4,11 +4,11 @@
 
 #include "framework/tests/test_app.h"
 
-#include "framework/click_editor.h"
-#include "framework/x_app_ext_list.h"
-#include "framework/x_app_extension.h"
-#include "framework/x_data.h"
-#include "framework/x_doc_win.h"
+#include "framework/window/click_editor.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_app_extension.h"
+#include "framework/data/x_data.h"
+#include "framework/window/x_doc_win.h"
 #include "gui/x_mouse.h"
 #include "platform/sv/events.h"
 #include "platform/sv/pointer.h"

@@ -4,12 +4,12 @@
 
 #include "framework/tests/test_app.h"
 
-#include "framework/dlg_panel_window.h"
-#include "framework/panel_dialog.h"
-#include "framework/x_app_ext_list.h"
-#include "framework/x_app_extension.h"
-#include "framework/x_ctl_list.h"
-#include "framework/x_data.h"
+#include "framework/panels/dlg_panel_window.h"
+#include "framework/panels/panel_dialog.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_app_extension.h"
+#include "framework/extension/x_ctl_list.h"
+#include "framework/data/x_data.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/tool_box.h"

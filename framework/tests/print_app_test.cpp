@@ -2,15 +2,15 @@
 // the application: the PDF the "PDF File" printer writes is read back with
 // pdfinfo and pdftotext.
 
-#include "framework/page_layout.h"
-#include "framework/preview_doc.h"
-#include "framework/preview_tool_box.h"
-#include "framework/print_dialogs.h"
+#include "framework/print/page_layout.h"
+#include "framework/print/preview_doc.h"
+#include "framework/print/preview_tool_box.h"
+#include "framework/print/print_dialogs.h"
 #include "framework/tests/print_test_util.h"
 #include "framework/tests/test_app.h"
-#include "framework/x_app_win.h"
-#include "framework/x_data.h"
-#include "framework/x_tool_box.h"
+#include "framework/app/x_app_win.h"
+#include "framework/data/x_data.h"
+#include "framework/app/x_tool_box.h"
 #include "gui/x_printer.h"
 #include "platform/sv/button.h"
 #include "platform/sv/dialog.h"

@@ -1,6 +1,6 @@
 // Page settings, their keys, and the header and footnote layout.
 
-#include "framework/page_layout.h"
+#include "framework/print/page_layout.h"
 
 #include "platform/sv/font.h"
 #include "platform/sv/test_support.h"

@@ -4,11 +4,11 @@
 // application with its main window, the preview and one study, and a
 // script of answers to the print dialogs.
 
-#include "framework/preview_doc.h"
-#include "framework/study.h"
+#include "framework/print/preview_doc.h"
+#include "framework/data/study.h"
 #include "framework/tests/test_app.h"
-#include "framework/x_app_win.h"
-#include "framework/x_data.h"
+#include "framework/app/x_app_win.h"
+#include "framework/data/x_data.h"
 #include "gui/x_printer.h"
 #include "platform/sv/button.h"
 #include "platform/sv/dialog.h"

@@ -1,7 +1,7 @@
 #include "base/persist/loader.h"
-#include "framework/study.h"
-#include "framework/x_module.h"
-#include "framework/x_res_mgr.h"
+#include "framework/data/study.h"
+#include "framework/extension/x_module.h"
+#include "framework/extension/x_res_mgr.h"
 #include "platform/sv/res_mgr.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 // one lives it is XApp::Get() and SV::GetpApp().
 
 #include "base/version.h"
-#include "framework/default_parameter.h"
-#include "framework/study.h"
-#include "framework/x_app.h"
-#include "framework/x_module.h"
+#include "framework/data/default_parameter.h"
+#include "framework/data/study.h"
+#include "framework/app/x_app.h"
+#include "framework/extension/x_module.h"
 #include "gui/x_palette.h"
 #include "gui/x_pen.h"
 #include "gui/x_pointer.h"

@@ -3,11 +3,11 @@
 // parts of controls, the control menu and the control's menu window with
 // its sections and scrolling.
 
-#include "framework/ctl_menu_window.h"
-#include "framework/ctl_panel_window.h"
-#include "framework/study.h"
+#include "framework/extension/ctl_menu_window.h"
+#include "framework/panels/ctl_panel_window.h"
+#include "framework/data/study.h"
 #include "framework/tests/window_fixture.h"
-#include "framework/x_ctl_data.h"
+#include "framework/data/x_ctl_data.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/menu.h"

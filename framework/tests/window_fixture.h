@@ -4,14 +4,14 @@
 // window, documents made in the test program, the test controls of the
 // module xtestctl510 and the trace they leave.
 
-#include "framework/ctl_menu_window.h"
-#include "framework/preview_tool_box.h"
+#include "framework/extension/ctl_menu_window.h"
+#include "framework/print/preview_tool_box.h"
 #include "framework/tests/documents_fixture.h"
 #include "framework/tests/test_app.h"
-#include "framework/x_app_win.h"
-#include "framework/x_control.h"
-#include "framework/x_ctl_list.h"
-#include "framework/x_tool_box.h"
+#include "framework/app/x_app_win.h"
+#include "framework/extension/x_control.h"
+#include "framework/extension/x_ctl_list.h"
+#include "framework/app/x_tool_box.h"
 #include "platform/sv/res_mgr.h"
 
 #include <dlfcn.h>

@@ -3,10 +3,10 @@
 // main, initial and preview menus, the registration item, the undo items
 // and where chosen items go.
 
-#include "framework/open_save_xdata_interface.h"
-#include "framework/study.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/data/study.h"
 #include "framework/tests/window_fixture.h"
-#include "framework/x_command.h"
+#include "framework/data/x_command.h"
 #include "platform/sv/help.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/status_bar.h"

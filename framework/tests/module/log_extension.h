@@ -6,7 +6,7 @@
 // XTEST_MODULE_LOG names (nothing without it). A file outlives the module,
 // so a test reads in which order extensions died and modules were unloaded.
 
-#include "framework/x_app_extension.h"
+#include "framework/extension/x_app_extension.h"
 
 #include <cstdio>
 #include <cstdlib>

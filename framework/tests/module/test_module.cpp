@@ -2,7 +2,7 @@
 // kind of outcome the linker must tell apart, and a record of destructors.
 
 #include "framework/tests/module/log_extension.h"
-#include "framework/x_app_extension.h"
+#include "framework/extension/x_app_extension.h"
 
 #include <cstring>
 #include <strings.h>

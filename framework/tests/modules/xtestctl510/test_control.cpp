@@ -3,8 +3,8 @@
 // mouse alone and has no resources but its name. Both leave a trace of
 // what the framework asked of them.
 
-#include "framework/x_control.h"
-#include "framework/x_doc_win.h"
+#include "framework/extension/x_control.h"
+#include "framework/window/x_doc_win.h"
 
 #include <string>
 #include <strings.h>

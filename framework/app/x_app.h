@@ -1,0 +1,483 @@
+#pragma once
+// The one application object: the loaded extensions (controls, documents,
+// other extensions), the studies, the open evaluations, the menu bars and
+// tool boxes of the main window, the printer, the preferences file, the
+// recent-files list, the autosave timer, the progress dialog and the
+// installed open/save interface. Modules reach it through the window
+// library's application pointer (XApp::Get()).
+//
+// The operations are implemented by topic:
+//   x_app.cpp          object, folders, start-up and shut-down, hook,
+//                      status bar, progress, small services
+//   x_app_ext.cpp      lookups and broadcasts over the extension lists,
+//                      linking one extension
+//   x_app_study.cpp    study switching
+//   x_app_menu.cpp     menu bars, tool boxes, controls, mouse modes
+//   x_app_data.cpp     open evaluations, activation, loading, autosave,
+//                      document window positions
+//   x_app_config.cpp   preferences and settings keys
+//   x_app_print.cpp    printing and print preview
+//   x_app_file.cpp     the open/save interface holder
+
+#include "base/geometry/d_point.h"
+#include "base/persist/xerror.h"
+#include "base/progress.h"
+#include "framework/extension/smart_loadable.h"
+#include "platform/sv/application.h"
+#include "platform/sv/geometry.h"
+#include "platform/sv/link.h"
+#include "platform/sv/sv_string.h"
+#include "platform/sv/sysdepen.h"
+#include "platform/sv/timer.h"
+
+#include <cstdint>
+#include <vector>
+
+class DlgPanelWindow;
+class MostRecentUsedList;
+class OpenSaveXDataInterface;
+class ProgressDialog;
+class Study;
+class StudyList;
+class XAppExtList;
+class XAppExtension;
+class XAppWin;
+class XControl;
+class XCtlList;
+class XData;
+class XDocData;
+class XDocWin;
+class XDocument;
+class XLoadList;
+class XModule;
+class XObserverCommand;
+class XOutput;
+class XPrintList;
+class XPrinter;
+class XToolBox;
+class XWindowPos;
+
+namespace SV {
+class Config;
+class Font;
+class Menu;
+class MenuBar;
+class MenuButton;
+class PopupMenu;
+class Printer;
+class PushButton;
+class ResMgr;
+class StatusBar;
+class ToolBox;
+class Window;
+} // namespace SV
+
+// The kind of page collection asked of every document when printing: print
+// and preview use the preview document's program-wide page settings, the
+// protocol kinds the settings stored in the evaluation.
+enum COLLECT_PAGES
+{
+    COLLECT_PRINT = 0,
+    COLLECT_PREVIEW = 1,
+    COLLECT_PROTOCOL_PRINT = 2,
+    COLLECT_PROTOCOL_PREVIEW = 3,
+};
+
+// The popup an extension inserts its items into (XApp::GetAppSubMenu).
+enum APPMENUTYPE
+{
+    APPMENU_EXPORT = 0,
+    APPMENU_IMPORT = 1,
+    APPMENU_VIEW = 2,
+    APPMENU_NONE = 3,
+    APPMENU_EVALUATION = 4,
+    APPMENU_INIT_EVALUATION = 5,
+    APPMENU_OPTIONS = 6,
+    APPMENU_INIT_OPTIONS = 7,
+};
+
+// How an evaluation is being initialised (XApp::InitData).
+enum INITDATA_ACCESS
+{
+    INITDATA_NEW = 0,
+    INITDATA_LOADED = 1,
+    INITDATA_IMPORTED = 2,
+    INITDATA_RESET = 3,
+    INITDATA_NEWCOMMAND = 4,
+};
+
+class XApp : public SV::MDIApplication, public SV::LinkHdl
+{
+public:
+    // The logged-in user: -1 nobody, 0 no user protection, 1 administrator,
+    // above 1 other users.
+    struct UserInfo
+    {
+        SV::String userName;
+        SV::String fullName;
+        SV::String password;
+        short level = -1;
+    };
+
+    // Which pair of last used path and filter (XApp::SetLastUsedPath): open,
+    // import, export, and save as of an image (4) or of an evaluation (5),
+    // which share one pair. Other values are ignored.
+    enum USEDPATHFOR
+    {
+        USEDPATH_OPEN = 0,
+        USEDPATH_IMPORT = 2,
+        USEDPATH_EXPORT = 3,
+        USEDPATH_SAVEAS = 4,
+        USEDPATH_SAVEAS_DATA = 5,
+    };
+
+    XApp();
+    XApp(const XApp&) = delete;
+    XApp& operator=(const XApp&) = delete;
+    ~XApp() override;
+
+    // The process's application object (null before it exists).
+    static XApp* Get();
+
+    // --- Object, start-up and shut-down (x_app.cpp) ---------------------
+    virtual bool Close();
+    bool CloseAll() override;
+    virtual void PaintOverlays(short kind, XOutput& output, XData& data);
+    virtual void PrintOverlays(short kind, XPrinter& printer, XData& data);
+    virtual void InitXApp(const char* programFile);
+    virtual void InitMenuBar();
+    virtual void ShutDown();
+    virtual bool QueryCloseData(XData* data) = 0;
+    virtual bool GetSaveName(SV::String& name, XDocument* document, XData* data, int kind);
+    virtual bool SearchImageData(XData* data) = 0;
+    virtual void ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId);
+    virtual XDocument* ActivateXDoc(XDocument* document, XData* data);
+    virtual bool AppCommand(int command);
+    virtual void LoadConfig();
+    virtual void SaveConfig();
+    virtual void ReceiveDeleteMessage(XData* data);
+    virtual bool PrintData(COLLECT_PAGES kind, XData* data);
+    virtual bool PreviewData(COLLECT_PAGES kind, XData* data);
+    virtual XPrinter* GetPrinterA() const { return printer_; }
+
+    XCtlList* GetXCtlList() const { return controls_; }
+    XAppExtList* GetXDocList() const { return documents_; }
+    XAppExtList* GetXExtList() const { return extensions_; }
+    XControl* ActiveXCtl() const;
+    XControl* ActiveMouseCtl() const;
+    XDocument* ActiveXDoc() const;
+    XData* GetActiveData() const { return activeData_; }
+    const std::vector<XData*>& GetXDataList() const { return dataList_; }
+    StudyList* GetStudyList() const { return studies_; }
+    UserInfo& GetUserInfo() { return userInfo_; }
+    const UserInfo& GetUserInfo() const { return userInfo_; }
+    unsigned short GetMouseMode() const { return mouseMode_; }
+    SV::StatusBar* GetStatusBar() const { return statusBar_; }
+    SV::Config* GetPreferencesConfig() const { return preferences_; }
+    const SV::String& GetPreferencesPath() const { return preferencesPath_; }
+    const SV::String& GetProgramPath() const { return programPath_; }
+    const SV::String& GetConfigPath() const { return configPath_; }
+    const SmartLoadableFromLibrary<OpenSaveXDataInterface>& GetOpenSaveXDataInterface() const
+    {
+        return openSave_;
+    }
+    XToolBox* GetDisplayToolBox() const;
+    XAppWin* GetAppWin() const { return appWin_; }
+    void SetAppWin(XAppWin* window) { appWin_ = window; }
+    MostRecentUsedList* GetRecentFiles() const { return recentFiles_; }
+
+    Study* GetActiveStudy() const;
+    SV::String GetStudyName(bool fromStudy = false) const;
+    int32_t GetStudyVersion() const;
+    unsigned short GetUniqueStudyId() const;
+    bool IsStudyGlp() const;
+    XControl* GetStudyMasterCtl() const;
+    unsigned short GetDefaultStudyId() const { return defaultStudyId_; }
+    void SetDefaultStudyId(unsigned short id) { defaultStudyId_ = id; }
+
+    SV::String GetUserAppIniPath() const;
+    SV::String GetSharedAppIniPath() const;
+    bool CheckConfigFile(const SV::String& name) const;
+    void SetPreferencesName(const SV::String& file);
+    SV::String GetPreferencesName() const;
+    SV::String GetTempName();
+    SV::ResMgr* SetResManager();
+    bool IsResAvailable(short type, unsigned short id) const;
+    void SetOpenSaveXDataInterface(const SmartLoadableFromLibrary<OpenSaveXDataInterface>& iface);
+    // The main window title: software title, "/" and the study name, and
+    // " - " and the preview window's title while a preview is shown.
+    void SetAppTitle();
+
+    void SetStatus(SV::StatusBar* bar);
+    void SetStatusText(const SV::String& text);
+    void SetStatusItemText(unsigned short id, const SV::String& text);
+
+    XProgress* BeginProgress(const SV::String& text, int32_t maximum, unsigned flags);
+    bool Progress(int32_t value);
+    bool EndProgress(XProgress* level);
+    bool AbortProgress();
+    bool IsInProgress() const { return progressDialog_ != nullptr; }
+
+    // --- Extension lists (x_app_ext.cpp) --------------------------------
+    unsigned short XAppExtLink(const char* moduleFile, const char* name, const Study* study,
+                               XAppExtList* list);
+    XDocument* XDocAtXId(short xid) const;
+    XControl* XCtlAtXId(short xid) const;
+    XAppExtension* AnyAppExtAtXId(short xid) const;
+    XDocument* XDocAtMenuId(unsigned short menuId) const;
+    XControl* XCtlAtMenuId(unsigned short menuId) const;
+    XControl* XCtlAtIdentifier(const SV::String& identifier) const;
+    XAppExtension* AnyAppExtAtIdentifier(const SV::String& identifier) const;
+    DlgPanelWindow* GetPanelWindow(unsigned short menuId, SV::Window* parent, short panel,
+                                   unsigned short owner) const;
+    uint32_t GetClipboardFormat(short xid) const;
+    short MouseXId() const;
+    int32_t MsgToAll(short sender, int message, int32_t parameter, XData* data);
+    int32_t MsgToXId(short target, short sender, int message, int32_t parameter, XData* data);
+    int32_t MsgToActiveXCtl(short sender, int message, int32_t parameter, XData* data);
+    int32_t MsgToMouseXCtl(short sender, int message, int32_t parameter, XData* data);
+    int32_t CmdToXId(short target, int command, int32_t parameter, XData* data);
+    int32_t CmdToAny(int command, int32_t parameter, XData* data);
+    void MsgDeleteToAll(XData* data);
+    void ChangeObserverLinks(const XObserverCommand& command);
+    XERROR CreateMissingDocData(XData& data);
+    void RegistrateData(XLoadList* list, XData* data, short access);
+    // Closes the print preview when it is shown.
+    void ClosePreviewDoc();
+    // The built-in print preview document, linked for the study entry
+    // "Preview": made by create (null: link result 4) and its preview
+    // closed by close before all evaluations are closed. Given by the print
+    // preview's code.
+    using PreviewCreateProc = XAppExtension* (*)(XApp& app);
+    using PreviewCloseProc = void (*)(XAppExtension* preview);
+    static void SetPreviewHooks(PreviewCreateProc create, PreviewCloseProc close);
+
+    // --- Study switching (x_app_study.cpp) ------------------------------
+    void ChangeStudyByMenuId(unsigned short menuId);
+    void SetActiveStudy(const Study* study);
+    void SetStudyGlpMode(unsigned short flags, bool on);
+    long SelectStudyHdl(SV::MenuButton* button);
+    long ClickStudyHdl(SV::PushButton* button);
+
+protected:
+    // Links the study's entries of one kind that the list lacks and puts
+    // the list in the study's order, with a separator for each "Separator"
+    // entry; link messages go to parent.
+    void LinkStudyModules(Study* study, XAppExtList* list, const std::vector<XModule*>& entries,
+                          SV::Window* parent);
+
+public:
+    // --- Menus, tool boxes, controls, mouse modes (x_app_menu.cpp) ------
+    void InitStudyMenu();
+    // The main bar as the application's menu; the library's form takes
+    // any bar.
+    void SetAppMenu();
+    using SV::Application::SetAppMenu;
+    void SetInitMenu();
+    void CheckAppMenu();
+    void SetPreviewMenu(bool on);
+    void EnableAppCommand(unsigned short id, bool enable);
+    SV::Menu* GetAppSubMenu(APPMENUTYPE type) const;
+    void SetMenuHdl(SV::Menu* menu);
+    void XCtlMenu(XControl* control, const SV::T_POINT<short>& point);
+    void SetBoxHdl(SV::ToolBox* box);
+    XToolBox* GetCtlMouseBox() const;
+    void CheckMouseItem(unsigned short id, bool check);
+    void EnableMouseItem(unsigned short id, bool enable);
+    bool IsMouseItemChecked(unsigned short id) const;
+    bool AcquireXDoc(unsigned short menuId);
+    bool AcquireXCtl(unsigned short menuId);
+    bool CloseXCtl(XControl* control);
+    XControl* ActivateXCtl(XControl* control);
+    XControl* ActivateMouseCtl(XControl* control);
+    void ActivateControl(XControl* control, bool activate);
+    void ChangeMouse(unsigned short mode);
+    void ChangeMouse(XDocWin* window);
+    // The main window's tool boxes (set by the main window, cleared by its
+    // destructor).
+    void SetToolBoxes(XToolBox* appBox, XToolBox* mouseBox, XToolBox* mouseTemplate,
+                      SV::ToolBox* controlBox);
+    XToolBox* GetAppToolBox() const { return appToolBox_; }
+    XToolBox* GetMouseToolBox() const { return mouseToolBox_; }
+    SV::MenuBar* GetMainMenuBar() const { return mainMenu_; }
+    SV::MenuBar* GetInitMenuBar() const { return initMenu_; }
+    XToolBox* GetMouseToolBoxTemplate() const { return mouseToolBoxTemplate_; }
+    SV::ToolBox* GetControlToolBox() const { return controlToolBox_; }
+    // The handlers SetMenuHdl installs on any menu: status bar items hidden
+    // while the application's menu is open, help texts in the status bar,
+    // a chosen item to AppCommand.
+    int32_t MenuActivateHdl(SV::Menu* menu);
+    int32_t MenuDeactivateHdl(SV::Menu* menu);
+    int32_t MenuHighlightHdl(SV::Menu* menu);
+    int32_t MenuSelectHdl(SV::Menu* menu);
+    // Handlers of the popups of the menu bars.
+    int32_t ActivateFileHdl(SV::Menu* menu);
+    int32_t SelectExportHdl(SV::Menu* menu);
+    int32_t ActivateExportHdl(SV::Menu* menu);
+    int32_t DeactivateExportHdl(SV::Menu* menu);
+    int32_t SelectImportHdl(SV::Menu* menu);
+    int32_t SelectToolHdl(SV::Menu* menu);
+    int32_t SelectEditHdl(SV::Menu* menu);
+    int32_t ActivateEditHdl(SV::Menu* menu);
+    int32_t DeactivateEditHdl(SV::Menu* menu);
+    int32_t ActivateOptionHdl(SV::Menu* menu);
+    int32_t SelectViewHdl(SV::Menu* menu);
+    int32_t ActivateViewHdl(SV::Menu* menu);
+    int32_t DeactivateViewHdl(SV::Menu* menu);
+    int32_t ActivateWindowHdl(SV::Menu* menu);
+    int32_t DeactivateWindowHdl(SV::Menu* menu);
+    int32_t SelectHelpHdl(SV::Menu* menu);
+    int32_t ActivateHelpHdl(SV::Menu* menu);
+    // Handlers of the tool boxes.
+    int32_t ActivateBoxHdl(SV::ToolBox* box);
+    int32_t DeactivateBoxHdl(SV::ToolBox* box);
+    int32_t HighlightBoxHdl(SV::ToolBox* box);
+    int32_t AppSelectHdl(SV::ToolBox* box);
+    int32_t DisplayToolSelectHdl(SV::ToolBox* box);
+    int32_t MouseSelectHdl(SV::ToolBox* box);
+    int32_t MouseOptionHdl(XToolBox* box);
+    int32_t CtlSelectHdl(SV::ToolBox* box);
+    int32_t CtlOptionHdl(XToolBox* box);
+
+private:
+    void InitHelpMenu(SV::Menu* menu, Study* study);
+    void InstallPopupHdls();
+
+public:
+    // --- Open evaluations, autosave, window positions (x_app_data.cpp) --
+    void AddXData(XData* data);
+    void RemoveXData(XData* data);
+    XData* NewDoc(short xid, void* a, void* b);
+    bool ShowDocData(short xid, XData* data);
+    void HideAllDocWin();
+    void ShowAllDocWin();
+    void RestoreAllDocWin(unsigned short mode);
+    void EnumXDocData(short xid, void (*fn)(XDocData*, int32_t), int32_t user);
+    void EnumXDocWin(short xid, void (*fn)(XDocWin*, int32_t), int32_t user);
+    bool XDocDataIsValid(const XDocData* part) const;
+    bool XDocWinIsValid(const XDocWin* window) const;
+    XDocWin* GetActiveDocWin() const;
+    void ActivateData(XData* data);
+    void InitData(XData& data, INITDATA_ACCESS access);
+    XERROR LoadXData(XData* data, const SV::String& file);
+    void AutoSaveData();
+    unsigned short DispatchAppEvents();
+    void GetDocWinPos(XData* data, std::vector<XWindowPos>& positions);
+    void SetDocWinPos(XData* data, std::vector<XWindowPos>& positions);
+    void SaveDocWinPos(XControl* control, XData* data);
+    void RestoreDocWinPos(XControl* control, XData* data, bool onlyAutomatic);
+    void SaveDocWinPos();
+    void RestoreDocWinPos();
+    SV::Timer& GetAutoSaveTimer() { return autoSaveTimer_; }
+    bool IsAutoSaveOn() const { return autoSaveOn_; }
+    void SetAutoSaveOn(bool on) { autoSaveOn_ = on; }
+
+private:
+    // The autosave timer only posts message 0x500 to the main window; the
+    // pass itself runs from the message loop (AutoSaveData).
+    int32_t AutoSaveTimerHdl(SV::Timer* timer);
+    // Writes a temporary copy of an evaluation changed since its last one;
+    // 0 when written or nothing to write, 1 on failure.
+    XERROR SaveTempData(XData* data);
+    bool ConnectAutoSaveTimer();
+
+public:
+    // --- Preferences and settings keys (x_app_config.cpp) ---------------
+    void LoadConfig(XData& data, short access);
+    void SaveConfig(const XData& data, short access);
+    void LoadConfig(short xid, XData& data, short access);
+    void SaveConfig(short xid, const XData& data, short access);
+    void SetGroup(const SV::String& group);
+    SV::String GetGroup() const;
+    unsigned short GetKeyCount() const;
+    SV::String GetKeyName(unsigned short index) const;
+    SV::String ReadKey(unsigned short index) const;
+    void WriteKey(const SV::String& key, const SV::String& value);
+    void WriteKey(const SV::String& key, short value);
+    void WriteKey(const SV::String& key, int32_t value);
+    void WriteKey(const SV::String& key, double value);
+    SV::String ReadKey(const SV::String& key, const SV::String& defaultValue) const;
+    short ReadKey(const SV::String& key, short defaultValue) const;
+    int32_t ReadKey(const SV::String& key, int32_t defaultValue) const;
+    double ReadKey(const SV::String& key, double defaultValue) const;
+    void WriteKey(const SV::String& group, const SV::String& key, const SV::Font& value);
+    void WriteKey(const SV::String& group, const SV::String& key, const DPoint& value);
+    SV::Font ReadKey(const SV::String& group, const SV::String& key,
+                     const SV::Font& defaultValue) const;
+    DPoint ReadKey(const SV::String& group, const SV::String& key,
+                   const DPoint& defaultValue) const;
+    void SetLastUsedPath(const SV::String& path, const SV::String& filter, USEDPATHFOR kind,
+                         int flags);
+    // The text forms of settings values, shared with the extensions' keys:
+    // numbers in decimal, doubles as "%1.12f", fonts and points in their
+    // format texts; an empty text reads as the default, text that is no
+    // number as 0.
+    static SV::String KeyText(short value);
+    static SV::String KeyText(int32_t value);
+    static SV::String KeyText(double value);
+    static SV::String KeyText(const SV::Font& value);
+    static SV::String KeyText(const DPoint& value);
+    static short KeyValue(const SV::String& text, short defaultValue);
+    static int32_t KeyValue(const SV::String& text, int32_t defaultValue);
+    static double KeyValue(const SV::String& text, double defaultValue);
+    static SV::Font KeyValue(const SV::String& text, const SV::Font& defaultValue);
+    static DPoint KeyValue(const SV::String& text, const DPoint& defaultValue);
+    bool GetLastUsedPath(SV::String& path, SV::String& filter, USEDPATHFOR kind) const;
+
+    // --- Printing and preview (x_app_print.cpp) -------------------------
+    bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind);
+    void GetDefaultPrinterA();
+    void SetPreviewWindow(SV::Window* window);
+    SV::Window* GetPreviewWindow() const { return previewWindow_; }
+    // Replaces the printer object by one for the named printer (the printer
+    // setup dialog chose another one), keeping copies and the orientation.
+    void ChangePrinterA(const SV::String& name, uint16_t orientation);
+
+protected:
+    void UnlinkAll();
+    // The window library's message hook of the application.
+    static bool XAppSystemHook(uint32_t hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                               int32_t& result);
+
+    // --- Fields ----------------------------------------------------------
+    XCtlList* controls_ = nullptr;
+    XAppExtList* documents_ = nullptr;
+    XAppExtList* extensions_ = nullptr;
+    ProgressDialog* progressDialog_ = nullptr;
+    SV::ResMgr* resManager_ = nullptr;
+    int32_t tempCounter_ = 0;
+    StudyList* studies_ = nullptr;
+    std::vector<XData*> dataList_;
+    XData* activeData_ = nullptr;
+    UserInfo userInfo_;
+    SV::String studyName_;
+    unsigned short defaultStudyId_ = 0;
+    XAppWin* appWin_ = nullptr;
+    SV::MenuBar* mainMenu_ = nullptr;
+    SV::MenuBar* initMenu_ = nullptr;
+    XToolBox* appToolBox_ = nullptr;
+    XToolBox* mouseToolBox_ = nullptr;
+    XToolBox* mouseToolBoxTemplate_ = nullptr;
+    SV::ToolBox* controlToolBox_ = nullptr;
+    SV::StatusBar* statusBar_ = nullptr;
+    XPrinter* printer_ = nullptr;
+    SV::Config* preferences_ = nullptr;
+    SV::ResMgr* restoreResManager_ = nullptr;
+    SV::String programPath_;
+    SV::String configPath_;
+    SV::String preferencesPath_;
+    SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave_;
+    SV::String openPath_, openFilter_, saveAsPath_, saveAsFilter_;
+    SV::String importPath_, importFilter_, exportPath_, exportFilter_;
+    MostRecentUsedList* recentFiles_ = nullptr;
+    unsigned short mouseMode_ = 1901;
+    SV::Timer autoSaveTimer_;
+    bool autoSaveOn_ = false;
+    SV::Window* previewWindow_ = nullptr;
+    SV::String programFile_;
+    ProgressFactory* progressFactory_ = nullptr;
+    SV::SysHookProc previousHook_ = nullptr;
+    // Evaluation management: the autosave timer is connected to its
+    // handler when the object is made.
+    bool autoSaveConnected_ = ConnectAutoSaveTimer();
+};

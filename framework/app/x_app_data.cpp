@@ -1,0 +1,432 @@
+// The application's open evaluations: activation, initialisation, loading
+// with signature check, autosave, and the document window positions that a
+// control keeps.
+
+#include "framework/app/x_app.h"
+
+#include "base/persist/file_io.h"
+#include "base/persist/loader.h"
+#include "framework/files/signing_keys.h"
+#include "framework/data/study.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/app/x_app_win.h"
+#include "framework/extension/x_control.h"
+#include "framework/data/x_ctl_data.h"
+#include "framework/extension/x_ctl_list.h"
+#include "framework/data/x_data.h"
+#include "framework/data/x_doc_data.h"
+#include "framework/window/x_doc_win.h"
+#include "framework/extension/x_document.h"
+#include "framework/app/x_tool_box.h"
+#include "framework/app/x_window_pos.h"
+#include "platform/sv/application.h"
+#include "platform/sv/config.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/sysdepen.h"
+
+#include <algorithm>
+
+namespace {
+
+// The main menu bar's item that carries the active document's popup.
+constexpr uint16_t MENU_DOCUMENT = 3000;
+constexpr uint16_t MENU_DOCUMENT_POS = 3;
+// Message the autosave timer posts to the main window.
+constexpr uint32_t MSG_AUTOSAVE = 0x500;
+// The shortest interval at which autosave runs.
+constexpr uint32_t MIN_AUTOSAVE_TIMEOUT = 60000;
+
+void RemoveDocumentMenu(SV::MenuBar* bar)
+{
+    if (!bar) return;
+    uint16_t pos = bar->GetItemPos(MENU_DOCUMENT);
+    if (pos == SV::MENU_ITEM_NOTFOUND) return;
+    bar->ChangePopupMenu(MENU_DOCUMENT, nullptr);
+    bar->RemoveItem(pos);
+}
+
+template <class F> void ForEachDocument(const XAppExtList* list, F&& f)
+{
+    if (!list) return;
+    for (XAppExtension* e : *list)
+        if (auto* document = dynamic_cast<XDocument*>(e)) f(document);
+}
+
+template <class F> void ForEach(const XAppExtList* list, F&& f)
+{
+    if (!list) return;
+    for (XAppExtension* e : *list)
+        if (e && e->XId() != -1) f(e);
+}
+
+void SortByOrder(std::vector<XWindowPos>& positions)
+{
+    std::stable_sort(positions.begin(), positions.end(),
+                     [](const XWindowPos& a, const XWindowPos& b) { return a.zOrder < b.zOrder; });
+}
+
+} // namespace
+
+bool XApp::ConnectAutoSaveTimer()
+{
+    autoSaveTimer_.SetTimeoutHdl(SV::Link::Make<&XApp::AutoSaveTimerHdl>(this));
+    return true;
+}
+
+void XApp::AddXData(XData* data)
+{
+    if (data) dataList_.push_back(data);
+}
+
+void XApp::RemoveXData(XData* data)
+{
+    auto it = std::find(dataList_.begin(), dataList_.end(), data);
+    if (it != dataList_.end()) dataList_.erase(it);
+}
+
+void XApp::ReceiveDeleteMessage(XData* data)
+{
+    if (data == activeData_) activeData_ = nullptr;
+    RemoveXData(data);
+}
+
+XData* XApp::NewDoc(short xid, void* a, void* b)
+{
+    XDocument* document = XDocAtXId(xid);
+    if (!document) return nullptr;
+    XData* data = document->NewDoc(a, b);
+    if (data) CheckAppMenu();
+    return data;
+}
+
+bool XApp::ShowDocData(short xid, XData* data)
+{
+    if (!data) data = activeData_;
+    if (!data) return false;
+    XDocument* document = XDocAtXId(xid);
+    if (!document) return false;
+    if (data->HasWindow(xid)) return data->ShowWindow(xid);
+    return document->NewDoc(data, nullptr, nullptr);
+}
+
+void XApp::HideAllDocWin()
+{
+    for (XData* data : std::vector<XData*>(dataList_))
+        data->HideAll();
+}
+
+void XApp::ShowAllDocWin()
+{
+    for (XData* data : std::vector<XData*>(dataList_))
+        data->ShowAll();
+}
+
+void XApp::RestoreAllDocWin(unsigned short mode)
+{
+    for (XData* data : std::vector<XData*>(dataList_))
+        data->RestoreAll(mode);
+}
+
+void XApp::EnumXDocData(short xid, void (*fn)(XDocData*, int32_t), int32_t user)
+{
+    if (!fn) return;
+    for (XData* data : std::vector<XData*>(dataList_))
+        if (XDocData* part = data->GetDocData(xid)) fn(part, user);
+}
+
+void XApp::EnumXDocWin(short xid, void (*fn)(XDocWin*, int32_t), int32_t user)
+{
+    if (!fn) return;
+    for (XData* data : std::vector<XData*>(dataList_))
+        if (XDocWin* window = data->GetDocWindow(xid)) fn(window, user);
+}
+
+bool XApp::XDocDataIsValid(const XDocData* part) const
+{
+    if (!part) return false;
+    for (const XData* data : dataList_) {
+        const auto& parts = data->GetDocDataList();
+        if (std::find(parts.begin(), parts.end(), part) != parts.end()) return true;
+    }
+    return false;
+}
+
+bool XApp::XDocWinIsValid(const XDocWin* window) const
+{
+    if (!window) return false;
+    for (const XData* data : dataList_) {
+        const auto& windows = data->GetWindowList();
+        if (std::find(windows.begin(), windows.end(), window) != windows.end()) return true;
+    }
+    return false;
+}
+
+XDocWin* XApp::GetActiveDocWin() const
+{
+    XDocument* document = ActiveXDoc();
+    if (!document || !activeData_) return nullptr;
+    return activeData_->GetDocWindow(document->XId());
+}
+
+XDocument* XApp::ActivateXDoc(XDocument* document, XData* data)
+{
+    if (documents_) documents_->SetActive(document);
+    SV::MenuBar* bar = mainMenu_;
+    if (document) {
+        if (data != activeData_) ActivateData(data);
+        if (XControl* control = ActiveXCtl()) control->ActivateDocWin(document->GetActiveDocWin());
+        if (bar) {
+            if (SV::PopupMenu* popup = document->GetPopupMenu()) {
+                if (bar->GetItemPos(MENU_DOCUMENT) == SV::MENU_ITEM_NOTFOUND)
+                    bar->InsertItem(MENU_DOCUMENT, document->GetName(), 0, MENU_DOCUMENT_POS);
+                else
+                    bar->SetItemText(MENU_DOCUMENT, document->GetName());
+                bar->ChangePopupMenu(MENU_DOCUMENT, popup);
+            } else {
+                RemoveDocumentMenu(bar);
+            }
+        }
+    } else {
+        if (GetVisibleWindowCount() == 0) {
+            ActivateData(nullptr);
+            if (XControl* control = ActiveXCtl()) control->ActivateDocWin(nullptr);
+        }
+        RemoveDocumentMenu(bar);
+    }
+    return document;
+}
+
+void XApp::ActivateData(XData* data)
+{
+    activeData_ = data;
+    if (data && mouseToolBox_) mouseToolBox_->Enable();
+    ForEach(documents_, [data](XAppExtension* e) { e->ActivateData(data); });
+    ForEach(controls_, [data](XAppExtension* e) { e->ActivateData(data); });
+    ForEach(extensions_, [data](XAppExtension* e) { e->ActivateData(data); });
+}
+
+void XApp::InitData(XData& data, INITDATA_ACCESS access)
+{
+    if (access == INITDATA_RESET || access == INITDATA_NEWCOMMAND) {
+        data.SetNewData();
+        if (XDocument* master = XDocAtXId(data.GetMasterId())) master->InitData(data, access);
+        data.UnlockDataFile();
+        data.SetDataName(data.GetFullName());
+        access = INITDATA_NEW;
+    }
+    data.ApplyStudy(GetActiveStudy());
+    CreateMissingDocData(data);
+    ForEach(controls_, [&](XAppExtension* e) { e->InitData(data, access); });
+    ForEach(documents_, [&](XAppExtension* e) { e->InitData(data, access); });
+    ForEach(extensions_, [&](XAppExtension* e) { e->InitData(data, access); });
+    data.InitData(access);
+}
+
+XERROR XApp::LoadXData(XData* data, const SV::String& file)
+{
+    if (!data) return XERR_FAILED;
+    SV::String status("Evaluation ");
+    status += file;
+    SetStatusText(status);
+    data->UnlockDataFile();
+    XERROR access = accessFile(file, XFILE_READ);
+    if (access != XERR_NONE && access != XERR_NOTFOUND) {
+        data->LockDataFile(0);
+        status += " access denied";
+        SetStatusText(status);
+        return access;
+    }
+    XERROR result = XERR_NONE;
+    {
+        XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_SIGNABLE);
+        // The last signature is checked over the file as it lies on disk
+        // before the content is read. Without a key to check it against, a
+        // signature proves nothing: the file then counts as signed but not
+        // verified.
+        const bool isSigned = reader.HasSignature();
+        const bool verified = isSigned && SigningKeys().Verify(reader);
+        result = reader.Read(data);
+        data->SetIsSigned(isSigned);
+        data->SetIsVerified(verified);
+        if (isSigned && !verified && result == XERR_NONE) result = XERR_SIGNATURE;
+        reader.Close();
+    }
+    data->LockDataFile(0);
+    if (result != XERR_NONE) {
+        status += " load failed";
+        SetStatusText(status);
+        return result;
+    }
+    data->SetFullName(file);
+    status += " loaded";
+    SetStatusText(status);
+    const Study* study = GetActiveStudy();
+    data->ApplyStudy(study);
+    StudyInfoList& info = data->GetStudyInfo();
+    if (study && info.size() > 0 && info.GetCurrentLoadTag() != study->GetLoadTag()) {
+        ShowXWarningMessage(XWARN_OTHERAPP, file.GetStr(), nullptr);
+        if (StudyInfo* active = info.GetActiveStudy()) active->SetLoadTag(study->GetLoadTag());
+    }
+    data->ApplyStudy(study);
+    data->SetLastChanged(data->GetSavedLastChanged());
+    // Observer command kind 2: the evaluation was loaded.
+    ChangeObserverLinks(XObserverCommand(data, nullptr, short(2)));
+    return XERR_NONE;
+}
+
+int32_t XApp::AutoSaveTimerHdl(SV::Timer*)
+{
+    // Only a message: the pass runs from the message loop, never inside
+    // whatever the timer interrupted.
+    if (appWin_) SV::Sysdepen::PostMessage(SV::Sysdepen::GethWnd(appWin_), MSG_AUTOSAVE, 0, 0);
+    return 0;
+}
+
+void XApp::AutoSaveData()
+{
+    SV::String status("Autosave ");
+    if (IsInProgress() || (appWin_ && !appWin_->IsEnabled())) {
+        status += "skipped";
+    } else {
+        SV::Application::Wait(true);
+        SetStatusText(status);
+        bool ok = true;
+        for (XData* data : std::vector<XData*>(dataList_))
+            if (SaveTempData(data) != 0) {
+                ok = false;
+                break;
+            }
+        status += ok ? "succeeds" : "failed";
+        SV::Application::Wait(false);
+    }
+    SetStatusText(status);
+    if (autoSaveOn_ && autoSaveTimer_.GetTimeout() >= MIN_AUTOSAVE_TIMEOUT) autoSaveTimer_.Start();
+}
+
+XERROR XApp::SaveTempData(XData* data)
+{
+    if (!data || !data->HasChangedSinceTemp()) return XERR_NONE;
+    if (data->GetTempName().IsEmpty()) return XERROR(1);
+    const unsigned short access = data->GetFileAccess();
+    data->UnlockDataFile();
+    XERROR result = XERR_NONE;
+    {
+        // Through a working file beside the copy: a failed write leaves the
+        // previous copy as it was.
+        XLoader writer(data->GetTempName(), XLOAD_SAVE, nullptr, nullptr, nullptr,
+                       XLOADER_AUTOSAVE | XLOADER_TEMPFILE);
+        // Blocks of other studies come from the evaluation's own file; an
+        // evaluation kept in its image file has no such file.
+        if (!data->IsNewData() && !data->GetFullName().Equals(data->GetRawDataName()))
+            writer.SetOldFile(data->GetFullName());
+        result = writer.Write(data);
+        int closed = writer.Close();
+        if (result == XERR_NONE && closed != 0) result = XERROR(closed);
+    }
+    data->LockDataFile(access);
+    if (result != XERR_NONE) return XERROR(1);
+    data->ClearChangedSinceTemp();
+    return XERR_NONE;
+}
+
+void XApp::GetDocWinPos(XData* data, std::vector<XWindowPos>& positions)
+{
+    if (!data) return;
+    ForEach(documents_, [&](XAppExtension* e) {
+        const short xid = e->XId();
+        auto it = findWindowPos(xid, positions);
+        if (it == positions.end()) return;
+        if (XDocWin* window = data->GetDocWindow(xid)) {
+            SV::T_POINT<short> pos = window->GetPosPixel();
+            SV::T_SIZE<short> size = window->GetSizePixel();
+            // Relative to the MDI area, as the place is applied again.
+            *it =
+                XWindowPos(pos.X(), pos.Y(), size.Width(), size.Height(), window->IsVisible(),
+                           window->IsMinimized(), window->IsMaximized(), window->GetZOrder(), xid);
+        } else {
+            *it = XWindowPos();
+            it->xid = xid;
+        }
+    });
+    SortByOrder(positions);
+}
+
+void XApp::SetDocWinPos(XData* data, std::vector<XWindowPos>& positions)
+{
+    if (!data || !documents_) return;
+    size_t count = 0;
+    ForEach(documents_, [&](XAppExtension*) { ++count; });
+    count = std::min(count, positions.size());
+    for (size_t i = 0; i < count; ++i) {
+        const XWindowPos& entry = positions[i];
+        XDocument* document = XDocAtXId(entry.xid);
+        if (entry.maximized && entry.visible && document) {
+            document->ShowDocData(data, entry);
+            return;
+        }
+        if (entry.visible)
+            if (XDocWin* window = data->GetDocWindow(entry.xid))
+                if (window->IsMinimized() || window->IsMaximized()) window->Restore();
+    }
+    // The entries are sorted top window first; each shown window comes to
+    // the top, so they are shown bottom first to keep their stacking.
+    for (size_t i = count; i-- > 0;) {
+        const XWindowPos& entry = positions[i];
+        if (!entry.visible) continue;
+        if (XDocument* document = XDocAtXId(entry.xid)) document->ShowDocData(data, entry);
+    }
+}
+
+void XApp::SaveDocWinPos(XControl* control, XData* data)
+{
+    if (!control || !data) return;
+    auto* ctlData = dynamic_cast<XCtlData*>(data->GetDocData(control->XId()));
+    if (!ctlData) return;
+    GetDocWinPos(data, ctlData->GetWindowPosField());
+    if (preferences_) {
+        SV::String group = preferences_->GetGroup();
+        preferences_->SetGroup(control->GetName());
+        ForEach(documents_, [&](XAppExtension* e) {
+            preferences_->WriteKey(e->GetName(), ctlData->GetPosString(e->XId()));
+        });
+        preferences_->SetGroup(group);
+    }
+    SV::String status = control->GetName();
+    status += " window positions save in ";
+    status += GetPreferencesName();
+    SetStatusText(status);
+}
+
+void XApp::RestoreDocWinPos(XControl* control, XData* data, bool onlyAutomatic)
+{
+    if (!control || !data) return;
+    auto* ctlData = dynamic_cast<XCtlData*>(data->GetDocData(control->XId()));
+    if (!ctlData) return;
+    if (onlyAutomatic && !control->HasAllFlags(0x2)) return;
+    if (preferences_) {
+        SV::String group = preferences_->GetGroup();
+        preferences_->SetGroup(control->GetName());
+        ForEach(documents_, [&](XAppExtension* e) {
+            ctlData->SetPosString(e->XId(), preferences_->ReadKey(e->GetName(), SV::String()));
+        });
+        preferences_->SetGroup(group);
+    }
+    SortByOrder(ctlData->GetWindowPosField());
+    SetDocWinPos(data, ctlData->GetWindowPosField());
+    SV::String status = control->GetName();
+    status += " window positions restored from ";
+    status += GetPreferencesName();
+    SetStatusText(status);
+}
+
+void XApp::SaveDocWinPos()
+{
+    for (XData* data : dataList_)
+        data->SaveWindowPos();
+}
+
+void XApp::RestoreDocWinPos()
+{
+    for (XData* data : std::vector<XData*>(dataList_))
+        data->RestoreWindowPos();
+}

@@ -1,0 +1,23 @@
+#include "framework/data/x_doc_data.h"
+
+#include "framework/data/x_data.h"
+
+XDocData::~XDocData() = default;
+
+void XDocData::SetDirty()
+{
+    dirty_ = true;
+    if (data_) data_->SetChanged();
+}
+
+void XDocData::InitData(XData&, INITDATA_ACCESS) {}
+void XDocData::ImportData(const XData&) {}
+void XDocData::SetParameter(const ParameterSet&) {}
+void XDocData::GetParameter(ParameterSet&) const {}
+
+bool XDocData::TrailChanges(AuditTrailInfo&, SV::Window*)
+{
+    return false;
+}
+
+void XDocData::AddProperties(PropertyList&, XData::PROPERTY) const {}

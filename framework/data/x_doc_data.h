@@ -1,0 +1,59 @@
+#pragma once
+// One extension's part of an evaluation, stored in the study block of the
+// evaluation file under the extension's part XId.
+
+#include "base/persist/load_data.h"
+#include "framework/app/x_app.h"
+#include "framework/data/x_data.h"
+#include "framework/data/x_message.h"
+
+class AuditTrailInfo;
+class ParameterSet;
+class PropertyList;
+class XAppExtension;
+
+namespace SV {
+class Window;
+}
+
+class XDocData : public XLoadData, public XMessageReceiver
+{
+public:
+    XDocData(XAppExtension* extension, short xid, XData* data)
+        : extension_(extension), data_(data), xid_(xid)
+    {
+    }
+    // The same with the evaluation first, for older callers.
+    XDocData(XAppExtension* extension, XData* data, short xid) : XDocData(extension, xid, data) {}
+    ~XDocData() override;
+
+    virtual bool IsDirty() const { return dirty_; }
+    virtual void ClearDirty() { dirty_ = false; }
+    // Marks the part changed and, with it, its evaluation.
+    virtual void SetDirty();
+    // Deletes the part.
+    virtual void Destroy() { delete this; }
+    virtual void InitData(XData& data, INITDATA_ACCESS access);
+    virtual void ResetData() {}
+    virtual void ImportData(const XData& other);
+    virtual void SetParameter(const ParameterSet& set);
+    virtual void GetParameter(ParameterSet& set) const;
+    // True when this part wrote the trail text of the change.
+    virtual bool TrailChanges(AuditTrailInfo& info, SV::Window* parent);
+    // The part's payload.
+    virtual void* GetData() = 0;
+    virtual bool HasData() const = 0;
+    virtual void AddProperties(PropertyList& list, XData::PROPERTY kind) const;
+
+    short XId() const override { return xid_; }
+    XData* GetXData() const override { return data_; }
+    XAppExtension* GetExtension() const { return extension_; }
+    void SetExtension(XAppExtension* extension) { extension_ = extension; }
+    void SetXData(XData* data) { data_ = data; }
+
+private:
+    XAppExtension* extension_;
+    XData* data_;
+    bool dirty_ = false;
+    short xid_;
+};

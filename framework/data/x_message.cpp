@@ -1,0 +1,88 @@
+#include "framework/data/x_message.h"
+
+#include <algorithm>
+
+XMessage::~XMessage() = default;
+
+XMessageReceiver::XMessageReceiver() : observers_(new std::vector<XMessageReceiver*>) {}
+
+// A copy starts without observers: they observe the original.
+XMessageReceiver::XMessageReceiver(const XMessageReceiver&)
+    : observers_(new std::vector<XMessageReceiver*>)
+{
+}
+
+XMessageReceiver& XMessageReceiver::operator=(const XMessageReceiver&)
+{
+    return *this;
+}
+
+XMessageReceiver::~XMessageReceiver()
+{
+    delete observers_;
+}
+
+int32_t XMessageReceiver::ReceiveMessage(short, int, int32_t, XData*)
+{
+    return 0;
+}
+
+int32_t XMessageReceiver::ReceiveCommand(int, int32_t, XData*)
+{
+    return 0;
+}
+
+int32_t XMessageReceiver::Command(int)
+{
+    return 0;
+}
+
+void XMessageReceiver::ChangeObserverLinks(const XObserverCommand&) {}
+
+short XMessageReceiver::XId() const
+{
+    return 0;
+}
+
+XData* XMessageReceiver::GetXData() const
+{
+    return nullptr;
+}
+
+void XMessageReceiver::AttachObserver(XMessageReceiver* receiver)
+{
+    if (std::find(observers_->begin(), observers_->end(), receiver) == observers_->end())
+        observers_->push_back(receiver);
+}
+
+void XMessageReceiver::DetachObserver(XMessageReceiver* receiver)
+{
+    auto it = std::find(observers_->begin(), observers_->end(), receiver);
+    if (it != observers_->end()) observers_->erase(it);
+}
+
+void XMessageReceiver::MsgToObservers(int msg, int32_t param)
+{
+    // A copy: an observer may detach itself while it handles the message.
+    std::vector<XMessageReceiver*> observers = *observers_;
+    for (XMessageReceiver* r : observers)
+        r->ReceiveMessage(XId(), msg, param, GetXData());
+}
+
+void XMessageReceiverList::AddUnique(XMessageReceiver* receiver)
+{
+    if (std::find(begin(), end(), receiver) == end()) push_back(receiver);
+}
+
+void XMessageReceiverList::Remove(XMessageReceiver* receiver)
+{
+    auto it = std::find(begin(), end(), receiver);
+    if (it != end()) erase(it);
+}
+
+void XMessageReceiverList::MsgToAll(short from, int msg, int32_t param, XData* data) const
+{
+    std::vector<XMessageReceiver*> receivers(begin(), end());
+    for (XMessageReceiver* r : receivers)
+        r->ReceiveMessage(from, msg, param, data);
+}

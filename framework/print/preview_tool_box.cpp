@@ -1,0 +1,74 @@
+#include "framework/print/preview_tool_box.h"
+
+#include "framework/app/x_tool_box.h"
+#include "platform/sv/button.h"
+#include "platform/sv/color.h"
+#include "platform/sv/pen_brush.h"
+#include "platform/sv/res_mgr.h"
+
+#include <algorithm>
+
+ButtonToolBoxControl::ButtonToolBoxControl(SV::Window* parent, const SV::ResId& resId, short gap)
+    : SV::Control(parent, resId), gap_(gap)
+{
+    button_ = new SV::PushButton(this, SV::ResId(1, resId.GetManager()));
+    toolBox_ = new XToolBox(this, SV::ResId(1, resId.GetManager()));
+    // The children are built: later windows must not look themselves up in
+    // this control's record.
+    if (SV::ResMgr* mgr = resId.GetManager()) mgr->PopContext(static_cast<const SV::Window*>(this));
+    ChangeBackgroundBrush(SV::Brush(SV::Color(SV::COL_3DFACE)));
+}
+
+ButtonToolBoxControl::ButtonToolBoxControl(SV::Window* parent, uint32_t style, short gap)
+    : SV::Control(parent, style), gap_(gap)
+{
+    button_ = new SV::PushButton(this);
+    toolBox_ = new XToolBox(this, static_cast<unsigned short>(0));
+    ChangeBackgroundBrush(SV::Brush(SV::Color(SV::COL_3DFACE)));
+}
+
+ButtonToolBoxControl::~ButtonToolBoxControl()
+{
+    delete toolBox_;
+    delete button_;
+}
+
+void ButtonToolBoxControl::Resize()
+{
+    const SV::T_SIZE<short> size = GetOutputSizePixel();
+    short x = 0;
+    if (button_ && button_->IsVisible()) {
+        const SV::T_POINT<short> pos = button_->GetPosPixel();
+        const SV::T_SIZE<short> bs = button_->GetSizePixel();
+        button_->SetPosSizePixel(
+            SV::T_POINT<short>(pos.X(), 0),
+            SV::T_SIZE<short>(bs.Width(), static_cast<short>(size.Height() - 1)));
+        x = static_cast<short>(2 * pos.X() + bs.Width() + gap_);
+    }
+    if (toolBox_) {
+        toolBox_->SetPosSizePixel(
+            SV::T_POINT<short>(x, 0),
+            SV::T_SIZE<short>(static_cast<short>(std::max(0, size.Width() - x)), size.Height()));
+        toolBox_->Show();
+    }
+}
+
+PreviewToolBox::PreviewToolBox(SV::Window* parent, const SV::ResId& resId)
+    : ButtonToolBoxControl(parent, resId, 0)
+{
+}
+
+PreviewToolBox::PreviewToolBox(SV::Window* parent, uint32_t style)
+    : ButtonToolBoxControl(parent, style, 0)
+{
+}
+
+EvaluationToolBox::EvaluationToolBox(SV::Window* parent, const SV::ResId& resId)
+    : ButtonToolBoxControl(parent, resId, 4)
+{
+}
+
+EvaluationToolBox::EvaluationToolBox(SV::Window* parent, uint32_t style)
+    : ButtonToolBoxControl(parent, style, 4)
+{
+}

@@ -1,0 +1,775 @@
+#include "framework/print/print_dialogs.h"
+
+#include "base/persist/property_list.h"
+#include "base/persist/xerror.h"
+#include "framework/extension/ctl_menu_window.h"
+#include "framework/print/page_layout.h"
+#include "framework/print/preview_doc.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/data/x_data.h"
+#include "framework/extension/x_document.h"
+#include "gui/draw_helpers.h"
+#include "gui/gdi_util.h"
+#include "gui/x_printer.h"
+#include "platform/sv/button.h"
+#include "platform/sv/control.h"
+#include "platform/sv/field.h"
+#include "platform/sv/fixed_text.h"
+#include "platform/sv/list_box.h"
+#include "platform/sv/print_dialog.h"
+#include "platform/sv/printer.h"
+#include "platform/sv/res_mgr.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Flag bits of the check boxes 1..7.
+constexpr uint16_t kBoxBits[7] = {
+    PAGE_PRINT_NAME | PAGE_PRINT_STUDYNAME, // 1 "File Path"
+    PAGE_PRINT_PAGENO,                      // 2 "Page Number"
+    PAGE_PRINT_DATE,                        // 3 "Current Date"
+    PAGE_PRINT_LASTCHANGED,                 // 4 "Last Change Time"
+    PAGE_PRINT_SOFTWARE,                    // 5 "Software Version"
+    PAGE_PRINT_AUTHOR,                      // 6 "Author"
+    PAGE_PRINT_COMMENT,                     // 7 "Comment"
+};
+
+// Two decimals in the edge fields.
+constexpr uint16_t kEdgeDigits = 2;
+constexpr double kEdgeScale = 100.0;
+constexpr double kCmPerInch = 2.54;
+
+// Pushes the record of a window built from a resource as the context in
+// which its children look themselves up; the manager, or null.
+SV::ResMgr* PushWindowContext(SV::Window* parent, SV::Window* window, const SV::ResId& resId)
+{
+    const SV::ResEntry* record = SV::Control::ImplFindRecord(parent, resId, SV::RSC_WINDOW);
+    SV::ResMgr* mgr = resId.GetManager();
+    if (!record || !mgr) return nullptr;
+    mgr->PushContext(record, static_cast<const SV::Window*>(window));
+    return mgr;
+}
+
+void PopWindowContext(SV::ResMgr*& mgr, SV::Window* window)
+{
+    if (mgr && SV::ResMgr::IsAlive(mgr)) mgr->PopContext(static_cast<const SV::Window*>(window));
+    mgr = nullptr;
+}
+
+SV::String PrinterDescription(SV::Printer& printer)
+{
+    return printer.GetName() + " at " + printer.GetPort();
+}
+
+SV::Printer* SvPrinter(XPrinter* printer)
+{
+    return printer ? printer->GetPrinterA() : nullptr;
+}
+
+} // namespace
+
+// ---- header and footnote check boxes ----
+
+void PageFlagBoxes::Show(SV::CheckBox* const boxes[7], uint16_t flags)
+{
+    for (int i = 0; i < 7; ++i) {
+        if (!boxes[i]) continue;
+        // Box 1 shows the name bit alone.
+        const uint16_t bits = i == 0 ? uint16_t(PAGE_PRINT_NAME) : kBoxBits[i];
+        boxes[i]->Check((flags & bits) != 0);
+    }
+    if (boxes[5]) boxes[5]->Enable((flags & PAGE_HAS_AUTHOR) != 0);
+}
+
+uint16_t PageFlagBoxes::Take(SV::CheckBox* const boxes[7])
+{
+    uint16_t flags = 0;
+    for (int i = 0; i < 7; ++i)
+        if (boxes[i] && boxes[i]->IsChecked()) flags = static_cast<uint16_t>(flags | kBoxBits[i]);
+    return flags;
+}
+
+namespace {
+void MakeFlagBoxes(SV::Window* owner, SV::CheckBox* boxes[7])
+{
+    for (uint16_t id = 1; id <= 7; ++id)
+        boxes[id - 1] = new SV::CheckBox(owner, SV::ResId(id));
+}
+
+void DeleteAll(SV::CheckBox* boxes[7])
+{
+    for (int i = 0; i < 7; ++i) {
+        delete boxes[i];
+        boxes[i] = nullptr;
+    }
+}
+} // namespace
+
+// ---- PageEdgeSetup ----
+
+PageEdgeSetup::PageEdgeSetup(SV::Window* panel)
+{
+    static const uint16_t ids[4] = {4, 5, 2, 3};
+    for (int side = 0; side < 4; ++side) {
+        labels_[side] = new SV::FixedText(panel, SV::ResId(ids[side]));
+        fields_[side] = new SV::MetricField(panel, SV::ResId(ids[side]));
+        fields_[side]->SetDecimalDigits(kEdgeDigits);
+        fields_[side]->SetMin(0);
+        fields_[side]->SetMax(99999);
+        fields_[side]->SetSpinSize(10);
+    }
+    unitList_ = new SV::ListBox(panel, SV::ResId(1));
+    if (unitList_->GetEntryCount() == 0) {
+        unitList_->InsertEntry(SV::String("cm"));
+        unitList_->InsertEntry(SV::String("inch"));
+    }
+    unitList_->ChangeSelectHdl(LINK(this, PageEdgeSetup, UnitSelectHdl));
+    ChangeUnit(PAGE_UNIT_CM);
+}
+
+PageEdgeSetup::~PageEdgeSetup()
+{
+    delete unitList_;
+    for (int side = 0; side < 4; ++side) {
+        delete fields_[side];
+        delete labels_[side];
+    }
+}
+
+double PageEdgeSetup::FieldCm(int side) const
+{
+    const int32_t shown = fields_[side]->GetValue();
+    if (shown == shown_[side]) return cm_[side];
+    const double value = shown / kEdgeScale;
+    return unit_ == PAGE_UNIT_INCH ? value * kCmPerInch : value;
+}
+
+void PageEdgeSetup::SetFieldCm(int side, double cm)
+{
+    const double value = unit_ == PAGE_UNIT_INCH ? cm / kCmPerInch : cm;
+    fields_[side]->SetValue(static_cast<int32_t>(std::lround(value * kEdgeScale)));
+    cm_[side] = cm;
+    shown_[side] = fields_[side]->GetValue();
+}
+
+void PageEdgeSetup::SetEdges(const DRectangle& edges, uint16_t unit)
+{
+    ChangeUnit(unit == PAGE_UNIT_INCH ? PAGE_UNIT_INCH : PAGE_UNIT_CM);
+    SetFieldCm(0, edges.Left());
+    SetFieldCm(1, edges.Right());
+    SetFieldCm(2, edges.Top());
+    SetFieldCm(3, edges.Bottom());
+}
+
+DRectangle PageEdgeSetup::GetEdges() const
+{
+    return DRectangle(FieldCm(0), FieldCm(2), FieldCm(1), FieldCm(3));
+}
+
+void PageEdgeSetup::ChangeUnit(uint16_t unit)
+{
+    double cm[4];
+    for (int side = 0; side < 4; ++side)
+        cm[side] = FieldCm(side);
+    unit_ = unit == PAGE_UNIT_INCH ? PAGE_UNIT_INCH : PAGE_UNIT_CM;
+    for (int side = 0; side < 4; ++side) {
+        fields_[side]->SetUnit(unit_ == PAGE_UNIT_INCH ? SV::FUNIT_INCH : SV::FUNIT_CM);
+        SetFieldCm(side, cm[side]);
+    }
+    unitList_->SelectEntryPos(unit_ == PAGE_UNIT_INCH ? 1 : 0);
+}
+
+int32_t PageEdgeSetup::UnitSelectHdl(SV::ListBox* list)
+{
+    const bool cm = list->GetSelectEntry().Equals(SV::String("cm"));
+    ChangeUnit(cm ? PAGE_UNIT_CM : PAGE_UNIT_INCH);
+    return 0;
+}
+
+// ---- DlgHeaderSetup ----
+
+DlgHeaderSetup::DlgHeaderSetup(SV::Window* parent, uint16_t flags)
+    : SV::ModalDialog(parent, SV::ResId(RID_DLG_HEADER_SETUP))
+{
+    MakeFlagBoxes(this, boxes_);
+    groups_[0] = new SV::GroupBox(this, SV::ResId(2));
+    groups_[1] = new SV::GroupBox(this, SV::ResId(3));
+    ok_ = new SV::OKButton(this, SV::ResId(1));
+    cancel_ = new SV::CancelButton(this, SV::ResId(1));
+    FreeResource();
+    PageFlagBoxes::Show(boxes_, flags);
+}
+
+DlgHeaderSetup::~DlgHeaderSetup()
+{
+    delete cancel_;
+    delete ok_;
+    delete groups_[1];
+    delete groups_[0];
+    DeleteAll(boxes_);
+}
+
+uint16_t DlgHeaderSetup::GetFlags() const
+{
+    return PageFlagBoxes::Take(boxes_);
+}
+
+// ---- ReducedPrintSetup ----
+
+ReducedPrintSetup::ReducedPrintSetup(SV::Window* parent, const SV::ResId& resId, bool closeResource)
+    : DlgPanelWindow(parent, resId, true)
+{
+    SetAutoSave(true);
+    contextMgr_ = PushWindowContext(parent, this, resId);
+    // The box belongs to the panel's record but lives in the parent.
+    checkPrint_ = new SV::CheckBox(parent);
+    checkPrint_->ImplSetResId(1);
+    if (contextMgr_)
+        if (const SV::ResEntry* record = contextMgr_->GetContextOf(static_cast<SV::Window*>(this)))
+            if (const SV::ResEntry* box = record->FindChild(SV::RSC_CHECKBOX, 1)) {
+                SV::Control::ImplApplyRecord(*checkPrint_, *box);
+                if (box->HasText()) checkPrint_->SetText(SV::String(std::string_view(box->Text())));
+            }
+    checkPrint_->Check(true);
+    checkPrint_->ChangeClickHdl(LINK(this, ReducedPrintSetup, CheckPrintHdl));
+    if (closeResource) CloseResource();
+}
+
+ReducedPrintSetup::~ReducedPrintSetup()
+{
+    CloseResource();
+    delete checkPrint_;
+}
+
+void ReducedPrintSetup::CloseResource()
+{
+    PopWindowContext(contextMgr_, this);
+}
+
+SV::CheckBox* ReducedPrintSetup::GetCheckPrint(int n)
+{
+    return n == 0 ? checkPrint_ : nullptr;
+}
+
+int32_t ReducedPrintSetup::CheckPrintHdl(SV::CheckBox* box)
+{
+    Enable(box->IsChecked());
+    return 0;
+}
+
+// ---- PanelArea ----
+
+PanelArea::PanelArea(SV::Window* parent, const SV::ResId& resId) : SV::Window(parent, resId)
+{
+    SV::ResMgr* mgr = PushWindowContext(parent, this, resId);
+    panel_ = new ReducedPrintSetup(this, SV::ResId(2, resId.GetResMgr()), true);
+    PopWindowContext(mgr, this);
+}
+
+PanelArea::~PanelArea()
+{
+    delete panel_;
+}
+
+void PanelArea::Paint(const SV::T_RECTANGLE<short>&)
+{
+    const SV::T_SIZE<short> size = GetOutputSizePixel();
+    DrawIn3DRect(*this, SV::T_RECTANGLE<short>(0, 0, static_cast<short>(size.Width() - 1),
+                                               static_cast<short>(size.Height() - 1)));
+}
+
+// ---- DlgPrint ----
+
+DlgPrint::DlgPrint(SV::Window* parent, const SV::ResId& resId) : DlgPanelDialog(parent, resId)
+{
+    printerLabel_ = new SV::FixedText(this, SV::ResId(1));
+    printerText_ = new SV::FixedText(this, SV::ResId(2));
+    area_ = new PanelArea(this, SV::ResId(1));
+    ok_ = new SV::OKButton(this, SV::ResId(1));
+    cancel_ = new SV::CancelButton(this, SV::ResId(1));
+    printerButton_ = new SV::PushButton(this, SV::ResId(1));
+    copiesText_ = new SV::FixedText(this, SV::ResId(3));
+    copies_ = new SV::NumericField(this, SV::ResId(1));
+    FreeResource();
+    copies_->SetMin(0);
+    copies_->SetMax(999);
+    printerButton_->ChangeClickHdl(LINK(this, DlgPrint, PrinterHdl));
+}
+
+DlgPrint::~DlgPrint()
+{
+    // The panels live in the area: they go first.
+    ResetDialog(app_, -1, 0);
+    delete copies_;
+    delete copiesText_;
+    delete printerButton_;
+    delete cancel_;
+    delete ok_;
+    delete area_;
+    delete printerText_;
+    delete printerLabel_;
+}
+
+void DlgPrint::ShowPrinterText()
+{
+    SV::Printer* printer = SvPrinter(printer_);
+    if (printer && !printer->GetName().IsEmpty()) {
+        printerText_->SetText(PrinterDescription(*printer));
+        printerButton_->Enable(true);
+    } else {
+        printerText_->SetText(SV::String("Error: no printer selected"));
+        printerButton_->Enable(false);
+    }
+}
+
+void DlgPrint::SetApplication(XApp* app, COLLECT_PAGES collect)
+{
+    collect_ = collect;
+    SV::String title;
+    if (collect == COLLECT_PREVIEW) {
+        title = "Preview ";
+        copiesText_->Hide();
+        copies_->Hide();
+    } else {
+        title = "Print ";
+    }
+    app_ = app;
+    if (app) {
+        printer_ = app->GetPrinterA();
+        ShowPrinterText();
+        if (SV::Printer* printer = SvPrinter(printer_); printer && !printer->GetName().IsEmpty())
+            copies_->SetValue(printer->GetCopyCount());
+        title += app->GetStudyName(true);
+    }
+    SetText(title);
+}
+
+int32_t DlgPrint::PrinterHdl(SV::PushButton*)
+{
+    SV::Printer* printer = SvPrinter(printer_);
+    if (!printer || !app_) return 0;
+    SV::PrinterSetupDialog dialog(this);
+    dialog.SetPrinter(printer);
+    GdiUtil::CenterOnParent(dialog);
+    if (dialog.Execute()) {
+        if (!dialog.GetPrinterName().IsEmpty() &&
+            !dialog.GetPrinterName().Equals(printer->GetName()))
+            app_->ChangePrinterA(dialog.GetPrinterName(), dialog.GetOrientation());
+        printer_ = app_->GetPrinterA();
+        ShowPrinterText();
+    }
+    return 0;
+}
+
+long DlgPrint::OK()
+{
+    SV::Printer* printer = SvPrinter(printer_);
+    if (printer && !printer->GetName().IsEmpty()) return 1;
+    ShowXErrorMessage(XERR_NOPRINTER, "");
+    return 0;
+}
+
+void DlgPrint::InitExtDialog(XApp* app, short ownerId, uint16_t panelId)
+{
+    ResetDialog(app, ownerId, panelId);
+    if (!app_) return;
+    const SV::T_SIZE<short> areaSize = area_->GetOutputSizePixel();
+    if (SV::CheckBox* box = area_->GetReducedPanel()->GetCheckPrint(0))
+        box->SetPosPixel(SV::T_POINT<short>(5, static_cast<short>(areaSize.Height() - 24)));
+
+    auto add = [&](XAppExtension* ext) {
+        XDocument* doc = dynamic_cast<XDocument*>(ext);
+        if (!doc) return;
+        // Every document is asked for the preview document's panel 1010.
+        DlgPanelWindow* panel = doc->GetPanelWindow(area_, PREVIEW_XID, RID_PANEL_PAGE_REDUCED);
+        if (!panel) return;
+        panel->SetAutoSave(false);
+        panel->SetNotify(this);
+        AddPanel(panel);
+    };
+    XDocument* preview = app_->XDocAtXId(PREVIEW_XID);
+    if (preview) add(preview);
+    if (XAppExtList* docs = app_->GetXDocList())
+        for (XAppExtension* ext : *docs)
+            if (ext && ext != preview && ext->XId() != -1) add(ext);
+
+    // Stacking: the first panel ends on top.
+    const std::vector<DlgPanelWindow*>& panels = GetPanels();
+    for (size_t i = panels.size(); i-- > 1;)
+        panels[i]->ToTop();
+    for (size_t i = panels.size(); i-- > 1;)
+        if (auto* reduced = dynamic_cast<ReducedPrintSetup*>(panels[i]))
+            for (int n = 0; SV::CheckBox* box = reduced->GetCheckPrint(n); ++n)
+                box->ToTop();
+    if (!panels.empty()) panels.front()->ToTop();
+}
+
+void DlgPrint::InitFromDocData(const XApp* app, const XData& data)
+{
+    for (DlgPanelWindow* panel : GetPanels())
+        panel->InitFromDocData(app, data);
+    SetReducedPanel();
+}
+
+void DlgPrint::SaveToDocData(XApp* app, XData& data) const
+{
+    for (DlgPanelWindow* panel : GetPanels())
+        panel->SaveToDocData(app, data);
+}
+
+uint16_t DlgPrint::GetCopyCount() const
+{
+    return static_cast<uint16_t>(std::max<int32_t>(0, copies_->GetValue()));
+}
+
+uint16_t DlgPrint::ChangeCopyCount(uint16_t copies)
+{
+    const uint16_t old = GetCopyCount();
+    copies_->SetValue(copies);
+    return old;
+}
+
+void DlgPrint::SetReducedPanel()
+{
+    const std::vector<DlgPanelWindow*>& panels = GetPanels();
+    if (panels.empty()) return;
+    const SV::T_SIZE<short> areaSize = area_->GetOutputSizePixel();
+    const short W = areaSize.Width();
+    const short H = areaSize.Height();
+    const short h0 = panels.front()->GetSizePixel().Height();
+    panels.front()->SetPosSizePixel(SV::T_POINT<short>(1, 1),
+                                    SV::T_SIZE<short>(static_cast<short>(W - 2), h0));
+    int y = h0 + 1;
+    int boxY = h0 + 5;
+    for (size_t i = 1; i < panels.size(); ++i) {
+        DlgPanelWindow* panel = panels[i];
+        if (panel->IsVisible()) {
+            const short h = panel->GetSizePixel().Height();
+            panel->SetPosSizePixel(SV::T_POINT<short>(160, static_cast<short>(y)),
+                                   SV::T_SIZE<short>(static_cast<short>(W - 161), h));
+            y += h;
+        }
+        if (auto* reduced = dynamic_cast<ReducedPrintSetup*>(panel))
+            for (int n = 0; SV::CheckBox* box = reduced->GetCheckPrint(n); ++n) {
+                box->SetPosPixel(SV::T_POINT<short>(5, static_cast<short>(boxY)));
+                boxY += box->GetSizePixel().Height();
+            }
+    }
+    ReducedPrintSetup* own = area_->GetReducedPanel();
+    if (y < H) {
+        own->SetPosSizePixel(
+            SV::T_POINT<short>(160, static_cast<short>(y)),
+            SV::T_SIZE<short>(static_cast<short>(W - 161), static_cast<short>(H - 1 - y)));
+        own->Show();
+    } else {
+        if (y > H) {
+            const short grow = static_cast<short>(y - H);
+            const SV::T_SIZE<short> size = GetOutputSizePixel();
+            SetOutputSizePixel(
+                SV::T_SIZE<short>(size.Width(), static_cast<short>(size.Height() + grow)));
+            area_->SetSizePixel(
+                SV::T_SIZE<short>(area_->GetSizePixel().Width(), static_cast<short>(y + 1)));
+            for (SV::Window* w :
+                 {static_cast<SV::Window*>(copiesText_), static_cast<SV::Window*>(copies_)}) {
+                const SV::T_POINT<short> pos = w->GetPosPixel();
+                w->SetPosPixel(SV::T_POINT<short>(pos.X(), static_cast<short>(pos.Y() + grow)));
+            }
+        }
+        own->Hide();
+    }
+    if (SV::CheckBox* box = own->GetCheckPrint(0)) box->Show(own->IsVisible());
+}
+
+// ---- PrintDlgNoSetup ----
+
+PrintDlgNoSetup::PrintDlgNoSetup(SV::Window* parent, SV::Printer& printer)
+    : SV::ModalDialog(parent, SV::ResId(RID_DLG_PRINT_NOSETUP))
+{
+    ok_ = new SV::OKButton(this, SV::ResId(1));
+    cancel_ = new SV::CancelButton(this, SV::ResId(1));
+    printerLabel_ = new SV::FixedText(this, SV::ResId(1));
+    printerText_ = new SV::FixedText(this, SV::ResId(2));
+    all_ = new SV::RadioButton(this, SV::ResId(1));
+    selection_ = new SV::RadioButton(this, SV::ResId(2));
+    pages_ = new SV::RadioButton(this, SV::ResId(3));
+    fromText_ = new SV::FixedText(this, SV::ResId(10));
+    from_ = new SV::NumericField(this, SV::ResId(10));
+    toText_ = new SV::FixedText(this, SV::ResId(11));
+    to_ = new SV::NumericField(this, SV::ResId(11));
+    toFile_ = new SV::CheckBox(this, SV::ResId(1));
+    copiesText_ = new SV::FixedText(this, SV::ResId(3));
+    copies_ = new SV::NumericField(this, SV::ResId(1));
+    range_ = new SV::GroupBox(this, SV::ResId(1));
+    FreeResource();
+    printerText_->SetText(printer.GetName().IsEmpty() ? SV::String("Error: no printer selected")
+                                                      : PrinterDescription(printer));
+    copies_->SetMin(0);
+    copies_->SetMax(999);
+    all_->Check(true);
+    from_->ChangeModifyHdl(LINK(this, PrintDlgNoSetup, FieldModifyHdl));
+    to_->ChangeModifyHdl(LINK(this, PrintDlgNoSetup, FieldModifyHdl));
+}
+
+PrintDlgNoSetup::~PrintDlgNoSetup()
+{
+    delete range_;
+    delete copies_;
+    delete copiesText_;
+    delete toFile_;
+    delete to_;
+    delete toText_;
+    delete from_;
+    delete fromText_;
+    delete pages_;
+    delete selection_;
+    delete all_;
+    delete printerText_;
+    delete printerLabel_;
+    delete cancel_;
+    delete ok_;
+}
+
+int32_t PrintDlgNoSetup::FieldModifyHdl(SV::NumericField*)
+{
+    if (!settingPages_ && pages_->IsEnabled()) pages_->Check(true);
+    return 0;
+}
+
+void PrintDlgNoSetup::SetCopyCount(uint16_t copies)
+{
+    copies_->SetValue(copies);
+}
+
+uint16_t PrintDlgNoSetup::GetCopyCount() const
+{
+    return static_cast<uint16_t>(std::max<int32_t>(0, copies_->GetValue()));
+}
+
+void PrintDlgNoSetup::SetFirstPage(uint16_t page)
+{
+    settingPages_ = true;
+    from_->SetMin(page);
+    to_->SetMin(page);
+    from_->SetValue(page);
+    settingPages_ = false;
+}
+
+uint16_t PrintDlgNoSetup::GetFirstPage() const
+{
+    return static_cast<uint16_t>(std::max<int32_t>(0, from_->GetValue()));
+}
+
+void PrintDlgNoSetup::SetLastPage(uint16_t page)
+{
+    settingPages_ = true;
+    from_->SetMax(page);
+    to_->SetMax(page);
+    to_->SetValue(page);
+    settingPages_ = false;
+}
+
+uint16_t PrintDlgNoSetup::GetLastPage() const
+{
+    return static_cast<uint16_t>(std::max<int32_t>(0, to_->GetValue()));
+}
+
+void PrintDlgNoSetup::EnablePageFields(bool enable)
+{
+    pages_->Enable(enable);
+    from_->Enable(enable);
+    to_->Enable(enable);
+}
+
+bool PrintDlgNoSetup::IsPageFieldsEnabled() const
+{
+    return pages_->IsEnabled();
+}
+
+void PrintDlgNoSetup::EnableSelection(bool enable)
+{
+    selection_->Enable(enable);
+}
+
+bool PrintDlgNoSetup::IsSelectionEnabled() const
+{
+    return selection_->IsEnabled();
+}
+
+void PrintDlgNoSetup::CheckSelection(bool check)
+{
+    selection_->Check(check);
+}
+
+bool PrintDlgNoSetup::IsSelectionChecked() const
+{
+    return selection_->IsChecked();
+}
+
+// ---- PagePrintSetup ----
+
+PagePrintSetup::PagePrintSetup(SV::Window* parent, const SV::ResId& resId, bool framed)
+    : DlgPanelWindow(parent, resId, framed)
+{
+    SV::ResMgr* mgr = PushWindowContext(parent, this, resId);
+    bitmap_ = new SV::FixedBitmap(this, SV::ResId(1));
+    title_ = new SV::FixedText(this, SV::ResId(1));
+    edges_ = new PageEdgeSetup(this);
+    for (uint16_t i = 0; i < 3; ++i)
+        groups_[i] = new SV::GroupBox(this, SV::ResId(i + 1));
+    MakeFlagBoxes(this, boxes_);
+    PopWindowContext(mgr, this);
+}
+
+PagePrintSetup::~PagePrintSetup()
+{
+    DeleteAll(boxes_);
+    for (SV::GroupBox*& g : groups_) {
+        delete g;
+        g = nullptr;
+    }
+    delete edges_;
+    delete title_;
+    delete bitmap_;
+}
+
+void PagePrintSetup::SetPrintInfo(const PageData* data)
+{
+    if (!data) return;
+    edges_->SetEdges(data->GetEdges(), data->GetEdgeUnit());
+    PageFlagBoxes::Show(boxes_, data->GetFlags());
+}
+
+void PagePrintSetup::GetPrintInfo(PageData* data)
+{
+    if (!data) return;
+    data->SetEdges(edges_->GetEdges());
+    data->SetEdgeUnit(edges_->GetUnit());
+    data->SetFlags(PageFlagBoxes::Take(boxes_));
+}
+
+void PagePrintSetup::InitFromXData(const XData& data)
+{
+    auto* page = static_cast<PreviewDocData*>(data.GetData(PREVIEW_XID));
+    Enable(page != nullptr);
+    if (page) SetPrintInfo(page);
+}
+
+void PagePrintSetup::SaveToXData(XData& data)
+{
+    if (auto* page = static_cast<PreviewDocData*>(data.GetData(PREVIEW_XID))) GetPrintInfo(page);
+}
+
+void PagePrintSetup::SetXDoc(XApp* app)
+{
+    auto* doc = app ? dynamic_cast<PreviewDoc*>(app->XDocAtXId(PREVIEW_XID)) : nullptr;
+    Enable(doc != nullptr);
+    if (doc) SetPrintInfo(doc->GetPageInfo());
+}
+
+void PagePrintSetup::GetXDoc(XApp* app)
+{
+    auto* doc = app ? dynamic_cast<PreviewDoc*>(app->XDocAtXId(PREVIEW_XID)) : nullptr;
+    if (doc) GetPrintInfo(doc->GetPageInfo());
+}
+
+void PagePrintSetup::AddItems(CtlMenuWindow* menu)
+{
+    if (!menu) return;
+    auto add = [&](SV::Window* w, unsigned short flags) {
+        if (w) menu->AddItem(w, w->GetPosPixel(), w->GetSizePixel(), flags);
+    };
+    add(bitmap_, 5);
+    add(title_, 5);
+    for (int side = 0; side < 4; ++side) {
+        add(edges_->GetLabel(side), 5);
+        add(edges_->GetField(side), 5);
+    }
+    if (SV::ListBox* list = edges_->GetUnitList())
+        menu->AddItem(list, list->GetPosPixel(),
+                      SV::T_SIZE<short>(list->GetSizePixel().Width(), 24), 5 | 0x80);
+    add(groups_[0], 5);
+    add(groups_[1], 5);
+    for (int i : {0, 1, 2, 6})
+        add(boxes_[i], 5);
+    add(groups_[2], 133);
+    for (int i : {5, 3, 4})
+        add(boxes_[i], 5);
+}
+
+void PagePrintSetup::RemoveItems(CtlMenuWindow* menu)
+{
+    if (!menu) return;
+    menu->RemoveItem(bitmap_);
+    menu->RemoveItem(title_);
+    for (int side = 0; side < 4; ++side) {
+        menu->RemoveItem(edges_->GetLabel(side));
+        menu->RemoveItem(edges_->GetField(side));
+    }
+    menu->RemoveItem(edges_->GetUnitList());
+    for (SV::GroupBox* g : groups_)
+        menu->RemoveItem(g);
+    for (SV::CheckBox* b : boxes_)
+        menu->RemoveItem(b);
+}
+
+// ---- PageReducedPrintSetup ----
+
+PageReducedPrintSetup::PageReducedPrintSetup(SV::Window* parent, const SV::ResId& resId)
+    : ReducedPrintSetup(parent, resId, false)
+{
+    title_ = new SV::FixedText(this, SV::ResId(1));
+    edges_ = new PageEdgeSetup(this);
+    headerButton_ = new SV::PushButton(this, SV::ResId(1));
+    CloseResource();
+    // The page setup is always printed: its box stays out of sight.
+    checkPrint_->Hide();
+    headerButton_->ChangeClickHdl(LINK(this, PageReducedPrintSetup, HeaderHdl));
+}
+
+PageReducedPrintSetup::~PageReducedPrintSetup()
+{
+    delete headerButton_;
+    delete edges_;
+    delete title_;
+}
+
+SV::CheckBox* PageReducedPrintSetup::GetCheckPrint(int)
+{
+    return nullptr;
+}
+
+void PageReducedPrintSetup::InitFromDocData(const XApp* app, const XData& data)
+{
+    auto* doc = app ? dynamic_cast<PreviewDoc*>(app->XDocAtXId(PREVIEW_XID)) : nullptr;
+    Enable(doc != nullptr);
+    if (!doc) return;
+    const PreviewDocData* page = doc->GetPageInfo();
+    edges_->SetEdges(page->GetEdges(), page->GetEdgeUnit());
+    PropertyList properties;
+    data.AddProperties(properties, XData::PROPERTY(0));
+    const bool hasAuthor = !properties.GetProperty("Evaluation operator").IsEmpty();
+    flags_ = static_cast<uint16_t>(hasAuthor ? (page->GetFlags() | PAGE_HAS_AUTHOR)
+                                             : (page->GetFlags() & ~PAGE_HAS_AUTHOR));
+}
+
+void PageReducedPrintSetup::SaveToDocData(XApp* app, XData&) const
+{
+    auto* doc = app ? dynamic_cast<PreviewDoc*>(app->XDocAtXId(PREVIEW_XID)) : nullptr;
+    if (!doc) return;
+    PreviewDocData* page = doc->GetPageInfo();
+    page->SetEdges(edges_->GetEdges());
+    page->SetEdgeUnit(edges_->GetUnit());
+    page->SetFlags(static_cast<uint16_t>(flags_ & ~PAGE_HAS_AUTHOR));
+}
+
+int32_t PageReducedPrintSetup::HeaderHdl(SV::PushButton*)
+{
+    SV::Window* parent = GetNotify() ? static_cast<SV::Window*>(GetNotify()) : this;
+    DlgHeaderSetup dialog(parent, flags_);
+    dialog.CenterOnParent();
+    if (dialog.Execute())
+        flags_ = static_cast<uint16_t>(dialog.GetFlags() | (flags_ & PAGE_HAS_AUTHOR));
+    return 0;
+}

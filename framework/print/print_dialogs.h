@@ -1,0 +1,287 @@
+#pragma once
+// The dialogs in which the user chooses what to print and how the pages
+// look: the print dialog with the documents' reduced print panels, the
+// page-range dialog used from the open preview, and the page-setup panels
+// of the preview document with their edge fields and the header dialog.
+
+#include "base/geometry/d_rectangle.h"
+#include "framework/panels/dlg_panel_window.h"
+#include "framework/panels/panel_dialog.h"
+#include "framework/app/x_app.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/link.h"
+#include "platform/sv/window.h"
+
+#include <cstdint>
+
+class CtlMenuWindow;
+class PageData;
+class XApp;
+class XData;
+class XPrinter;
+
+namespace SV {
+class CancelButton;
+class CheckBox;
+class FixedBitmap;
+class FixedText;
+class GroupBox;
+class ListBox;
+class MetricField;
+class NumericField;
+class OKButton;
+class Printer;
+class PushButton;
+class RadioButton;
+class ResMgr;
+class ResId;
+} // namespace SV
+
+// Resource ids of the dialogs and panels.
+constexpr uint16_t RID_DLG_PRINT = 1000;
+constexpr uint16_t RID_DLG_PRINT_NOSETUP = 1001;
+constexpr uint16_t RID_DLG_HEADER_SETUP = 1004;
+constexpr uint16_t RID_PANEL_PAGE_SETUP = 1000;
+constexpr uint16_t RID_PANEL_PAGE_REDUCED = 1010;
+constexpr uint16_t RID_PANEL_PAGE_SETUP_FRAMED = 1020;
+
+// The seven header and footnote check boxes and the flag bits they stand
+// for. Reading shows box 1 from bit 0x0001 alone; writing replaces the
+// whole flag word.
+namespace PageFlagBoxes {
+void Show(SV::CheckBox* const boxes[7], uint16_t flags);
+uint16_t Take(SV::CheckBox* const boxes[7]);
+} // namespace PageFlagBoxes
+
+// The four edge fields and the unit list, created in the panel given.
+class PageEdgeSetup : public SV::LinkHdl
+{
+public:
+    explicit PageEdgeSetup(SV::Window* panel);
+    ~PageEdgeSetup() override;
+    PageEdgeSetup(const PageEdgeSetup&) = delete;
+    PageEdgeSetup& operator=(const PageEdgeSetup&) = delete;
+
+    // Edges in centimetres; the fields show them in the unit (2 cm, 8 inch).
+    void SetEdges(const DRectangle& edges, uint16_t unit);
+    DRectangle GetEdges() const;
+    uint16_t GetUnit() const { return unit_; }
+    // Switches all four fields to the unit, converting their values.
+    void ChangeUnit(uint16_t unit);
+
+    SV::MetricField* GetField(int side) const { return fields_[side]; }
+    SV::FixedText* GetLabel(int side) const { return labels_[side]; }
+    SV::ListBox* GetUnitList() const { return unitList_; }
+
+private:
+    int32_t UnitSelectHdl(SV::ListBox* list);
+    double FieldCm(int side) const;
+    void SetFieldCm(int side, double cm);
+
+    // Left, right, top, bottom (resource ids 4, 5, 2, 3).
+    SV::FixedText* labels_[4] = {};
+    SV::MetricField* fields_[4] = {};
+    SV::ListBox* unitList_ = nullptr;
+    uint16_t unit_ = 2;
+    // The edges as given and the field values that show them: a field the
+    // user did not change keeps its exact edge through unit switches.
+    double cm_[4] = {};
+    int32_t shown_[4] = {};
+};
+
+// The "Page Header and Footer" dialog.
+class DlgHeaderSetup : public SV::ModalDialog
+{
+public:
+    DlgHeaderSetup(SV::Window* parent, uint16_t flags);
+    ~DlgHeaderSetup() override;
+    uint16_t GetFlags() const;
+
+private:
+    SV::CheckBox* boxes_[7] = {};
+    SV::GroupBox* groups_[2] = {};
+    SV::OKButton* ok_ = nullptr;
+    SV::CancelButton* cancel_ = nullptr;
+};
+
+// Base of the reduced print panels that documents contribute to the print
+// dialog: a print check box (resource id 1) made as a child of the panel's
+// parent, so that the dialog can line the boxes up in a column of their own.
+class ReducedPrintSetup : public DlgPanelWindow, public SV::LinkHdl
+{
+public:
+    ReducedPrintSetup(SV::Window* parent, const SV::ResId& resId, bool closeResource);
+    ~ReducedPrintSetup() override;
+
+    // The print check box n, null for n > 0.
+    virtual SV::CheckBox* GetCheckPrint(int n);
+
+protected:
+    int32_t CheckPrintHdl(SV::CheckBox* box);
+    // Ends the resource context of the panel (children are built).
+    void CloseResource();
+
+    SV::CheckBox* checkPrint_ = nullptr;
+
+private:
+    SV::ResMgr* contextMgr_ = nullptr;
+};
+
+// The framed area of the print dialog that holds the panels.
+class PanelArea : public SV::Window
+{
+public:
+    PanelArea(SV::Window* parent, const SV::ResId& resId);
+    ~PanelArea() override;
+    void Paint(const SV::T_RECTANGLE<short>& rect) override;
+    ReducedPrintSetup* GetReducedPanel() const { return panel_; }
+
+private:
+    ReducedPrintSetup* panel_ = nullptr;
+};
+
+// The print dialog: printer, copies, the preview document's reduced page
+// setup and every document's reduced print panel.
+class DlgPrint : public DlgPanelDialog
+{
+public:
+    DlgPrint(SV::Window* parent, const SV::ResId& resId);
+    ~DlgPrint() override;
+
+    // Title, printer text and copies; before InitExtDialog.
+    void SetApplication(XApp* app, COLLECT_PAGES collect);
+    void InitExtDialog(XApp* app, short ownerId, uint16_t panelId) override;
+    void InitFromDocData(const XApp* app, const XData& data);
+    void SaveToDocData(XApp* app, XData& data) const;
+    uint16_t GetCopyCount() const;
+    uint16_t ChangeCopyCount(uint16_t copies);
+
+    long OK() override;
+
+    PanelArea* GetPanelArea() const { return area_; }
+    COLLECT_PAGES GetCollect() const { return collect_; }
+    XPrinter* GetPrinter() const { return printer_; }
+    SV::FixedText* GetPrinterText() const { return printerText_; }
+    SV::NumericField* GetCopiesField() const { return copies_; }
+    SV::FixedText* GetCopiesText() const { return copiesText_; }
+    SV::PushButton* GetPrinterButton() const { return printerButton_; }
+
+private:
+    int32_t PrinterHdl(SV::PushButton* button);
+    void ShowPrinterText();
+    // Lays the collected panels out in the panel area.
+    void SetReducedPanel();
+
+    XApp* app_ = nullptr;
+    XPrinter* printer_ = nullptr;
+    COLLECT_PAGES collect_ = COLLECT_PRINT;
+    SV::FixedText* printerLabel_ = nullptr;
+    SV::FixedText* printerText_ = nullptr;
+    PanelArea* area_ = nullptr;
+    SV::OKButton* ok_ = nullptr;
+    SV::CancelButton* cancel_ = nullptr;
+    SV::PushButton* printerButton_ = nullptr;
+    SV::FixedText* copiesText_ = nullptr;
+    SV::NumericField* copies_ = nullptr;
+};
+
+// The print dialog with a page range, used while the preview is open.
+class PrintDlgNoSetup : public SV::ModalDialog, public SV::LinkHdl
+{
+public:
+    PrintDlgNoSetup(SV::Window* parent, SV::Printer& printer);
+    ~PrintDlgNoSetup() override;
+
+    void SetCopyCount(uint16_t copies);
+    uint16_t GetCopyCount() const;
+    void SetFirstPage(uint16_t page);
+    uint16_t GetFirstPage() const;
+    void SetLastPage(uint16_t page);
+    uint16_t GetLastPage() const;
+    void EnablePageFields(bool enable);
+    bool IsPageFieldsEnabled() const;
+    void EnableSelection(bool enable);
+    bool IsSelectionEnabled() const;
+    void CheckSelection(bool check);
+    bool IsSelectionChecked() const;
+
+    SV::NumericField* GetFromField() const { return from_; }
+    SV::NumericField* GetToField() const { return to_; }
+    SV::RadioButton* GetPagesButton() const { return pages_; }
+
+private:
+    int32_t FieldModifyHdl(SV::NumericField* field);
+
+    SV::OKButton* ok_ = nullptr;
+    SV::CancelButton* cancel_ = nullptr;
+    SV::FixedText* printerLabel_ = nullptr;
+    SV::FixedText* printerText_ = nullptr;
+    SV::RadioButton* all_ = nullptr;
+    SV::RadioButton* selection_ = nullptr;
+    SV::RadioButton* pages_ = nullptr;
+    SV::FixedText* fromText_ = nullptr;
+    SV::NumericField* from_ = nullptr;
+    SV::FixedText* toText_ = nullptr;
+    SV::NumericField* to_ = nullptr;
+    SV::CheckBox* toFile_ = nullptr;
+    SV::FixedText* copiesText_ = nullptr;
+    SV::NumericField* copies_ = nullptr;
+    SV::GroupBox* range_ = nullptr;
+    // True while the program sets the page fields (not the user's work).
+    bool settingPages_ = false;
+};
+
+// The full page setup of the preview document (resources 1000 and 1020).
+class PagePrintSetup : public DlgPanelWindow
+{
+public:
+    PagePrintSetup(SV::Window* parent, const SV::ResId& resId, bool framed);
+    ~PagePrintSetup() override;
+
+    void InitFromXData(const XData& data) override;
+    void SaveToXData(XData& data) override;
+    // The preview document's program-wide page settings.
+    virtual void SetXDoc(XApp* app);
+    virtual void GetXDoc(XApp* app);
+    virtual void AddItems(CtlMenuWindow* menu);
+    virtual void RemoveItems(CtlMenuWindow* menu);
+
+    void SetPrintInfo(const PageData* data);
+    void GetPrintInfo(PageData* data);
+
+    PageEdgeSetup* GetEdgeSetup() const { return edges_; }
+    SV::CheckBox* GetBox(uint16_t id) const { return boxes_[id - 1]; }
+
+private:
+    SV::FixedBitmap* bitmap_ = nullptr;
+    SV::FixedText* title_ = nullptr;
+    PageEdgeSetup* edges_ = nullptr;
+    SV::GroupBox* groups_[3] = {};
+    SV::CheckBox* boxes_[7] = {};
+};
+
+// The reduced page setup shown in the print dialog (resource 1010).
+class PageReducedPrintSetup : public ReducedPrintSetup
+{
+public:
+    PageReducedPrintSetup(SV::Window* parent, const SV::ResId& resId);
+    ~PageReducedPrintSetup() override;
+
+    void InitFromDocData(const XApp* app, const XData& data) override;
+    void SaveToDocData(XApp* app, XData& data) const override;
+    // The page setup offers no print check box.
+    SV::CheckBox* GetCheckPrint(int n) override;
+
+    uint16_t GetFlags() const { return flags_; }
+    void SetFlags(uint16_t flags) { flags_ = flags; }
+    PageEdgeSetup* GetEdgeSetup() const { return edges_; }
+    SV::PushButton* GetHeaderButton() const { return headerButton_; }
+
+private:
+    int32_t HeaderHdl(SV::PushButton* button);
+
+    SV::FixedText* title_ = nullptr;
+    PageEdgeSetup* edges_ = nullptr;
+    SV::PushButton* headerButton_ = nullptr;
+    uint16_t flags_ = 0;
+};

@@ -1,0 +1,260 @@
+#include "framework/window/x_doc_win.h"
+
+#include "framework/app/x_app.h"
+#include "framework/app/x_app_win.h"
+#include "framework/data/x_data.h"
+#include "framework/extension/x_document.h"
+#include "framework/window/x_editor.h"
+#include "framework/app/x_tool_box.h"
+#include "framework/app/x_window_pos.h"
+#include "platform/sv/application.h"
+#include "platform/sv/bitmap.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr unsigned short RES_WINDOW_NAME = 3030;
+constexpr unsigned short RES_ICON = 3000;
+
+// Mouse tool box items: the plain mode and the two editor modes.
+constexpr unsigned short MOUSE_PLAIN = 1901;
+constexpr unsigned short MOUSE_EDITOR_A = 1904;
+constexpr unsigned short MOUSE_EDITOR_B = 1905;
+
+SV::WorkWindow* MainWindow()
+{
+    return SV::Application::GetAppWindow();
+}
+
+} // namespace
+
+XDocWin::XDocWin(XDocument* document, XData& data)
+    : SV::MDIWindow(MainWindow(), DOCWIN_STYLE), document_(document), data_(&data)
+{
+    InitWindow(SV::String(), true);
+}
+
+XDocWin::XDocWin(XDocument* document, XData& data, const SV::String& name)
+    : SV::MDIWindow(MainWindow(), DOCWIN_STYLE), document_(document), data_(&data)
+{
+    InitWindow(name, true);
+}
+
+XDocWin::XDocWin(XDocument* document, XData& data, const SV::ResId&)
+    : SV::MDIWindow(MainWindow(), DOCWIN_STYLE), document_(document), data_(&data)
+{
+    SetCaption();
+}
+
+void XDocWin::InitWindow(const SV::String& name, bool withIcon)
+{
+    name_ = name;
+    if (name_.IsEmpty() && document_ && document_->IsResAvailable(SV::RSC_STRING, RES_WINDOW_NAME))
+        name_ = SV::String(document_->GetResManager()
+                               ->GetString(uint16_t(RES_WINDOW_NAME + document_->GetIdOffset()))
+                               .c_str());
+    SetCaption();
+    if (withIcon && document_ && document_->IsResAvailable(SV::RSC_ICON, RES_ICON)) {
+        SV::ResMgr* previous = document_->SetResManager();
+        SetIcon(SV::Bitmap(document_->MakeResId(RES_ICON).SetRT(SV::RSC_ICON)));
+        SV::Resource::SetResManager(previous);
+    }
+}
+
+XDocWin::~XDocWin()
+{
+    if (editor_) {
+        XEditor* editor = editor_;
+        editor_ = nullptr;
+        editor->End(false);
+    }
+    Hide();
+    if (document_ && document_->GetActiveDocWin() == this)
+        document_->ActivateXDoc(nullptr, nullptr);
+    if (XApp* app = XApp::Get()) app->CheckAppMenu();
+}
+
+void XDocWin::CloseDoc(XData*)
+{
+    EndOverlayEdit(false);
+    delete this;
+}
+
+SV::String XDocWin::DefaultPosWindowString()
+{
+    if (IsMaster()) return SV::String();
+    SV::T_SIZE<short> size(0, 0);
+    if (XApp* app = XApp::Get())
+        if (XAppWin* main = app->GetAppWin()) size = main->GetMaxChildSize();
+    const int w = size.Width();
+    const int h = size.Height();
+    XWindowPos position(0, int16_t(h / 3), int16_t(w), int16_t(2 * h / 3 + 1), true, false, false,
+                        0);
+    return position.GetString();
+}
+
+unsigned short XDocWin::EditCodeOfKey(const SV::KeyCode& code)
+{
+    switch (code.GetFullCode()) {
+    case SV::KEY_DELETE:
+        return 6;
+    case SV::KEY_SHIFT | SV::KEY_INSERT:
+        return 5;
+    case SV::KEY_SHIFT | SV::KEY_DELETE:
+        return 3;
+    case SV::KEY_MOD1 | SV::KEY_A:
+        return 7;
+    case SV::KEY_MOD1 | SV::KEY_INSERT:
+        return 4;
+    default:
+        break;
+    }
+    switch (code.GetFunction()) {
+    case SV::KEYFUNC_CUT:
+        return 3;
+    case SV::KEYFUNC_COPY:
+        return 4;
+    case SV::KEYFUNC_PASTE:
+        return 5;
+    case SV::KEYFUNC_UNDO:
+        return 1;
+    case SV::KEYFUNC_DELETE:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+void XDocWin::KeyInput(const SV::KeyEvent& event)
+{
+    keyCode_ = event.GetKeyCode();
+    if (unsigned short code = EditCodeOfKey(keyCode_))
+        edit_.EditCmd(this, code, data_);
+    else
+        key_.KeyInput(this, event, data_);
+    SV::MDIWindow::KeyInput(event);
+}
+
+void XDocWin::Resize()
+{
+    SV::MDIWindow::Resize();
+    SetCaption();
+}
+
+void XDocWin::Activate()
+{
+    if (!IsMDIActivate()) return;
+    active_ = true;
+    if (document_) document_->ActivateXDoc(this, data_);
+    UpdateEditorToolItems();
+}
+
+void XDocWin::Deactivate()
+{
+    if (!IsMDIActivate()) return;
+    active_ = false;
+    if (document_) document_->ActivateXDoc(nullptr, nullptr);
+}
+
+bool XDocWin::Close()
+{
+    return data_ && data_->Close(this);
+}
+
+void XDocWin::SetCaption()
+{
+    SV::String caption;
+    int available = GetSizePixel().Width() - 90;
+    if (!IsMaster() && !IsMinimized() && !name_.IsEmpty()) {
+        uint16_t colon = name_.Search(':');
+        caption = colon == SV::STRING_NOTFOUND ? name_ : name_.Copy(0, colon);
+        caption += ": ";
+        available -= GetTextWidth(name_);
+    }
+    int charWidth = std::max<int>(1, GetTextWidth(SV::String("X")));
+    int chars = std::max(1, available / charWidth);
+    if (data_)
+        caption += SV::DirEntry(data_->GetFullName())
+                       .GetFull(SV::FSYS_STYLE_HOST, false, uint16_t(std::min(chars, 0xFFFF)));
+    SetText(caption);
+}
+
+void XDocWin::ChangeName(const SV::String& name)
+{
+    name_ = name;
+    SetCaption();
+}
+
+bool XDocWin::IsMaster() const
+{
+    return data_ && data_->GetMasterId() == xid_;
+}
+
+void XDocWin::SetXEditor(XEditor* editor)
+{
+    if (editor_ && editor_ != editor) {
+        XEditor* old = editor_;
+        editor_ = nullptr;
+        old->End(false);
+    }
+    editor_ = editor;
+    if (!editor_) ClearOverlayHandler();
+    UpdateEditorToolItems();
+}
+
+void XDocWin::EndOverlayEdit(bool keep)
+{
+    if (editor_) editor_->End(keep);
+}
+
+void XDocWin::ClearOverlayHandler()
+{
+    mouse_.ChangeOverlayMouse(XMouseAction());
+    edit_.ChangeOverlayEdit(XEditAction(), SV::Link());
+    key_.ChangeOverlayKey(XKeyAction());
+    mouse_.UnlinkDraging();
+}
+
+void XDocWin::UpdateEditorToolItems()
+{
+    XApp* app = XApp::Get();
+    XToolBox* box = app ? app->GetMouseToolBox() : nullptr;
+    if (!box) return;
+    const unsigned short mode = app->GetMouseMode();
+    if (editor_) {
+        const unsigned short id = editor_->GetMouseId();
+        for (unsigned short item : {MOUSE_EDITOR_A, MOUSE_EDITOR_B})
+            if (item != id) box->EnableItem(item, false);
+        if ((mode == MOUSE_EDITOR_A || mode == MOUSE_EDITOR_B) && mode != id) {
+            box->CheckItem(mode, false);
+            box->CheckItem(MOUSE_PLAIN, true);
+            return;
+        }
+        if (mode == id) box->CheckItem(MOUSE_PLAIN, false);
+    } else {
+        for (unsigned short item : {MOUSE_EDITOR_A, MOUSE_EDITOR_B}) {
+            box->EnableItem(item, true);
+            box->CheckItem(item, false);
+        }
+    }
+    box->CheckItem(mode, true);
+}
+
+SV::ResMgr* XDocWin::SetResManager()
+{
+    return document_ ? document_->SetResManager() : SV::Resource::GetResManager();
+}
+
+bool XDocWin::IsResAvailable(short type, unsigned short id) const
+{
+    return document_ && document_->IsResAvailable(type, id);
+}
+
+void XDocWin::SetKeyFocus()
+{
+    GrabFocus();
+}

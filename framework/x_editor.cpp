@@ -1,8 +1,0 @@
-#include "framework/x_editor.h"
-
-XEditor::~XEditor() = default;
-
-bool XEditor::End(bool)
-{
-    return true;
-}
