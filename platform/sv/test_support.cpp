@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <memory>
 
 namespace SV::TestSupport {
 
@@ -29,6 +30,12 @@ class TestApplication : public MDIApplication
 public:
     void Main(int, char**) override {}
 };
+
+std::unique_ptr<TestApplication>& TheTestApplication()
+{
+    static std::unique_ptr<TestApplication> pApp;
+    return pApp;
+}
 
 Qt::MouseButtons QtButtons(uint16_t nCode)
 {
@@ -88,11 +95,13 @@ void EnsureApplication()
         static char* aArgv[] = {aName, nullptr};
         ImplCreateToolkitApplication(nArgc, aArgv);
     }
-    if (!GetpApp()) {
-        // Lives as long as the process: code under test may keep it.
-        static TestApplication* pApp = new TestApplication;
-        (void)pApp;
-    }
+    if (!GetpApp()) TheTestApplication() = std::make_unique<TestApplication>();
+}
+
+void EndTest()
+{
+    // Made for one test: the next one starts without it, as a process would.
+    TheTestApplication().reset();
 }
 
 bool GrabToPng(Window& rWindow, const char* pPath)
@@ -154,7 +163,8 @@ void KeyPress(Window& rWindow, uint16_t nKeyCode, char cChar)
     QWidget* pWidget = rWindow.ImplGetWidget();
     if (!pWidget) return;
     const QString aText = cChar ? QString::fromLatin1(&cChar, 1) : QString();
-    QKeyEvent aPress(QEvent::KeyPress, ImplQtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode), aText);
+    QKeyEvent aPress(QEvent::KeyPress, ImplQtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode),
+                     aText);
     QApplication::sendEvent(pWidget, &aPress);
     QKeyEvent aRelease(QEvent::KeyRelease, ImplQtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode),
                        aText);
