@@ -189,7 +189,6 @@ TLoadItem* TLoadList::append(const char* label, int* result)
         m_loader->Registrate(append(label, result), p);                                            \
     }
 TLOADLIST_TYPED(bool)
-TLOADLIST_TYPED(unsigned char)
 TLOADLIST_TYPED(float)
 TLOADLIST_TYPED(double)
 TLOADLIST_TYPED(int32_t)
@@ -703,14 +702,28 @@ int TLoader::StrToLong(const char* text, int32_t& out)
 
 int TLoader::StrToDWord(const char* text, uint32_t& out)
 {
+    // An unsigned 32-bit conversion: a minus sign negates modulo 2^32, and a
+    // number beyond 32 bits gives the largest value rather than wrapping.
     out = 0;
     if (!text) return 0;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text, &end, 10);
-    if (end == text) return 0;
-    out = static_cast<uint32_t>(v);
-    return (*end == 0 || IsWhiteSpace(*end)) ? 1 : 0;
+    const char* p = text;
+    while (*p && IsWhiteSpace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (*p < '0' || *p > '9') return 0;
+    uint64_t value = 0;
+    bool beyond = false;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (!beyond) {
+            value = value * 10 + uint64_t(*p - '0');
+            beyond = value > 0xFFFFFFFFu;
+        }
+    if (beyond)
+        out = 0xFFFFFFFFu;
+    else
+        out = negative ? uint32_t(0u - uint32_t(value)) : uint32_t(value);
+    return (*p == 0 || IsWhiteSpace(*p)) ? 1 : 0;
 }
 
 int TLoader::StrToStr(const char* text, SV::String& out)
