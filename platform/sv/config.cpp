@@ -1,5 +1,7 @@
 #include "platform/sv/config.h"
 
+#include <algorithm>
+
 #include "platform/sv/dir_entry.h"
 
 #include <cerrno>
@@ -299,7 +301,9 @@ const String& Config::GetGroup() const
 uint16_t Config::GetGroupCount() const
 {
     d->Refresh();
-    return static_cast<uint16_t>(d->groups.size() - 1);
+    // Counted as the keys are: beyond the largest count it stays there
+    // rather than wrapping.
+    return static_cast<uint16_t>(std::min<size_t>(d->groups.size() - 1, UINT16_MAX));
 }
 
 String Config::GetGroupName(uint16_t index) const

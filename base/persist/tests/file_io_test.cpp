@@ -44,6 +44,8 @@ TEST(FileIo, OpenCreateTruncatesAndHandlesMove)
     EXPECT_TRUE(WriteOK(h, "hello", 5));
     EXPECT_TRUE(endOfFile(h));
     EXPECT_TRUE(SeekOK(h, 1));
+    EXPECT_FALSE(SeekOK(h, -1)) << "the failed seek's -1 is no position";
+    EXPECT_EQ(tellFile(h), 1) << "a refused seek leaves the position";
     EXPECT_FALSE(endOfFile(h));
     EXPECT_EQ(tellFile(h), 1) << "endOfFile goes back where it was";
     char buf[8] = {};

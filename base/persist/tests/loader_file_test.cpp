@@ -70,6 +70,16 @@ TEST(LoaderFile, OpenRefusesWhatItCannotRead)
         {"version 13", ByteBuilder().Header(13).End().Bytes(), XERR_NEWERVERSION},
         {"version 12", ByteBuilder().Header(12).End().Bytes(), XERR_NONE},
         {"big-endian", ByteBuilder(true).Header(11).End().Bytes(), XERR_NONE},
+        // Regression: a first-entry offset of 0xFFFFFFFF passed the seek (its
+        // failure value -1 equals the offset) and reading began at 12.
+        {"first entry 0xFFFFFFFF",
+         ByteBuilder().Raw("II").U16(11).U32(0xFFFFFFFFu).U32(0).End().Bytes(), XERR_READ},
+        {"first entry 0x80000000",
+         ByteBuilder().Raw("II").U16(11).U32(0x80000000u).U32(0).End().Bytes(), XERR_READ},
+        {"first entry past the end", ByteBuilder().Raw("II").U16(11).U32(1000).U32(0).End().Bytes(),
+         XERR_READ},
+        {"first entry inside the header",
+         ByteBuilder().Raw("II").U16(11).U32(4).U32(0).End().Bytes(), XERR_BADFORMAT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
