@@ -10,6 +10,7 @@
 #include "platform/sv/fraction.h"
 #include "platform/sv/geometry.h"
 #include "platform/win/charset.h"
+#include "platform/win/file_ops.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -295,21 +296,22 @@ TLoader::~TLoader()
 {
     close();
     if (m_status != 0 || m_access == TLOADER_READ || m_name.IsEmpty()) return;
+    // Only a file written through a temporary file can be put in place and
+    // keep its predecessor; it replaces the target in one step, the old file
+    // becoming the backup, so the name always holds a whole file.
+    if (!(m_flags & (TLOADER_BACKUP | TLOADER_TEMPFILE)) || m_workName == m_name) return;
+    SV::String backup;
     if (m_flags & TLOADER_BACKUP) {
-        SV::String backup = m_name;
+        backup = m_name;
         // the target's extension replaced by "BAK"
         const char* s = backup.GetStr();
         const char* slash = std::strrchr(s, '/');
         const char* dot = std::strrchr(s, '.');
         if (dot && (!slash || dot > slash)) backup = SV::String(s, static_cast<uint16_t>(dot - s));
         backup += ".BAK";
-        killFile(backup);
-        renameFile(m_name, backup);
     }
-    if ((m_flags & (TLOADER_BACKUP | TLOADER_TEMPFILE)) && m_workName != m_name) {
-        killFile(m_name);
-        renameFile(m_workName, m_name);
-    }
+    Win::ReplaceFileA(m_name.GetStr(), m_workName.GetStr(),
+                      backup.IsEmpty() ? nullptr : backup.GetStr(), 0, nullptr, nullptr);
 }
 
 void TLoader::open()

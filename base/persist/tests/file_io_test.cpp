@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 namespace {
@@ -71,7 +73,12 @@ TEST(FileIo, NameOperations)
     EXPECT_EQ(killFile(S(dir / "none")), XERR_NOTFOUND);
     SV::String temp = tempFileName(S(dir / "x.vdx"));
     EXPECT_TRUE(Exists(temp.GetStr()));
-    EXPECT_EQ(std::string(temp.GetStr()).rfind(dir.Path() + "/~~x", 0), 0u);
+    EXPECT_EQ(std::string(temp.GetStr()).rfind(dir.Path() + "/.~vx", 0), 0u)
+        << "a temporary file beside the target, of the program's own scheme";
+    struct stat st;
+    ASSERT_EQ(stat(temp.GetStr(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "nobody else may read it";
+    EXPECT_EQ(killFile(temp), XERR_NONE);
     EXPECT_EQ(createDirectory(S(dir / "sub")), XERR_NONE);
     EXPECT_EQ(createDirectory(S(dir / "sub")), XERR_FAILED);
     std::filesystem::remove(dir / "sub");
