@@ -28,6 +28,22 @@ double Decade(double v)
     return std::floor(LogDouble(v));
 }
 
+// Whole steps below and above v (in steps). Steps come from powers of ten
+// that are not exact in binary (0.1 is 0.0999...), so a quotient within a
+// billionth of a whole number counts as that number: 0.2 is two steps of
+// 0.1, not three.
+double FloorSteps(double v)
+{
+    const double r = std::round(v);
+    return std::fabs(v - r) < 1e-9 ? r : std::floor(v);
+}
+
+double CeilSteps(double v)
+{
+    const double r = std::round(v);
+    return std::fabs(v - r) < 1e-9 ? r : std::ceil(v);
+}
+
 } // namespace
 
 CoordinateAxes::CoordinateAxes() : CoordinateAxes(DEFAULT_FLAGS) {}
@@ -296,6 +312,9 @@ void CoordinateAxes::MapInit(SV::OutputDevice* device, const DRectangle& data, c
 {
     const int selected = GetSelCount();
     SetDataRect(data);
+    // The maps convert logarithmically exactly where the axis is logarithmic.
+    m_main.SetFlags(MAP_LOG_X, (m_flags & X_LOG) != 0);
+    m_main.SetFlags(MAP_LOG_Y, (m_flags & Y_LOG) != 0);
 
     Rect area = view;
     if (area.IsEmpty() && device) area = Rect(Point(0, 0), device->GetOutputSize());
@@ -348,8 +367,8 @@ void CoordinateAxes::MapInit(SV::OutputDevice* device, const DRectangle& data, c
         if (m_flags & Y_LINEAR) {
             const double step = CalcScaleDelta(low, high, yMinDelta / f);
             if (step > 1e-10) {
-                m_main.DataBottom() = std::floor(low / step) * step * f;
-                m_main.DataTop() = std::ceil(high / step) * step * f;
+                m_main.DataBottom() = FloorSteps(low / step) * step * f;
+                m_main.DataTop() = CeilSteps(high / step) * step * f;
             } else {
                 m_main.DataBottom() = y2;
                 m_main.DataTop() = y1;
@@ -359,8 +378,8 @@ void CoordinateAxes::MapInit(SV::OutputDevice* device, const DRectangle& data, c
             const double ll = LogDouble(low), lh = LogDouble(high);
             const double step = CalcScaleDelta(ll, lh, LogDouble(yMinDelta / f));
             if (step > 1e-10) {
-                m_main.DataBottom() = ExpDouble(std::floor(ll / step) * step) * f;
-                m_main.DataTop() = ExpDouble(std::ceil(lh / step) * step) * f;
+                m_main.DataBottom() = ExpDouble(FloorSteps(ll / step) * step) * f;
+                m_main.DataTop() = ExpDouble(CeilSteps(lh / step) * step) * f;
             } else {
                 m_main.DataBottom() = y2;
                 m_main.DataTop() = y1;
@@ -375,8 +394,8 @@ void CoordinateAxes::MapInit(SV::OutputDevice* device, const DRectangle& data, c
         if (m_flags & X_LINEAR) {
             const double step = CalcScaleDelta(low, high, xMinDelta / f);
             if (step > 1e-10) {
-                m_main.DataLeft() = std::floor(low / step) * step * f;
-                m_main.DataRight() = std::ceil(high / step) * step * f;
+                m_main.DataLeft() = FloorSteps(low / step) * step * f;
+                m_main.DataRight() = CeilSteps(high / step) * step * f;
             } else {
                 m_main.DataLeft() = x1;
                 m_main.DataRight() = x2;
@@ -386,8 +405,8 @@ void CoordinateAxes::MapInit(SV::OutputDevice* device, const DRectangle& data, c
             const double ll = LogDouble(low), lh = LogDouble(high);
             const double step = CalcScaleDelta(ll, lh, LogDouble(xMinDelta / f));
             if (step > 1e-10) {
-                m_main.DataLeft() = ExpDouble(std::floor(ll / step) * step) * f;
-                m_main.DataRight() = ExpDouble(std::ceil(lh / step) * step) * f;
+                m_main.DataLeft() = ExpDouble(FloorSteps(ll / step) * step) * f;
+                m_main.DataRight() = ExpDouble(CeilSteps(lh / step) * step) * f;
             } else {
                 m_main.DataLeft() = x1;
                 m_main.DataRight() = x2;

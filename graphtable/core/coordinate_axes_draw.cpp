@@ -124,17 +124,19 @@ void CoordinateAxes::XTicList(const XMap& map, std::vector<Tic>& tics, bool grid
             if (e1 < e2) {
                 const int g = GetXGap(map, e1);
                 for (int e = e1; e <= e2; ++e)
-                    for (int k = 0; k < 10; k += g) {
+                    for (int k = 0; k < 9; k += g) { // k = 9 is the next decade
                         if (k && majorsOnly) continue;
                         const double v = (k + 1) * f * ExpDouble(e);
                         if (x1 <= v && v < x2 + t) tics.push_back({v, double(e), k ? 1 : 0, true});
                     }
                 return;
             }
-            s = CalcScaleDelta(x1 / f, x2 / f, m_xMinDelta / f);
-            if (s < COORDAXES_MINDELTA) return;
-            t = f * s / 10;
         }
+        // Too narrow for decades: linear tics, with a step in unit values
+        // (the axis's scale delta counts decades).
+        s = CalcScaleDelta(x1 / f, x2 / f, m_xMinDelta / f);
+        if (s < COORDAXES_MINDELTA) return;
+        t = f * s / 10;
     }
     const int m = CheckXDelta(map, s);
     double major = std::floor(x1 / f / (10 * s)) * 10 * s;
@@ -170,7 +172,7 @@ void CoordinateAxes::YTicList(const XMap& map, std::vector<Tic>& tics, bool grid
             if (e1 < e2) {
                 const int g = GetYGap(map, e1);
                 for (int e = e1; e <= e2; ++e)
-                    for (int k = 0; k < 10; k += g) {
+                    for (int k = 0; k < 9; k += g) { // k = 9 is the next decade
                         if (k && majorsOnly) continue;
                         const double v = (k + 1) * f * ExpDouble(e);
                         if (low <= v && v <= high + t)
@@ -178,10 +180,12 @@ void CoordinateAxes::YTicList(const XMap& map, std::vector<Tic>& tics, bool grid
                     }
                 return;
             }
-            s = CalcScaleDelta(low / f, high / f, m_yMinDelta / f);
-            if (s < COORDAXES_MINDELTA) return;
-            t = f * s / 10;
         }
+        // Too narrow for decades: linear tics, with a step in unit values
+        // (the axis's scale delta counts decades).
+        s = CalcScaleDelta(low / f, high / f, m_yMinDelta / f);
+        if (s < COORDAXES_MINDELTA) return;
+        t = f * s / 10;
     }
     const int m = CheckYDelta(map, s);
     double major = std::floor(low / f / (10 * s)) * 10 * s;
