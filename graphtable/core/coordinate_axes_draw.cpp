@@ -39,9 +39,14 @@ short S(double v)
     return static_cast<short>(v);
 }
 
+// The decade of a value; -10 for values at most 1e-10, bounded so that
+// factors and ranges read from a damaged file cannot overflow it.
 int Decade(double v, double f)
 {
-    return v <= 1e-10 ? -10 : int(std::floor(std::log10(v / f) + 0.5));
+    if (!(v > 1e-10)) return -10;
+    const double e = std::floor(std::log10(v / f) + 0.5);
+    if (!(e > -400)) return -400;
+    return e > 400 ? 400 : int(e);
 }
 
 void Line(SV::OutputDevice* d, int x1, int y1, int x2, int y2)
