@@ -1,0 +1,62 @@
+#pragma once
+// Test helper: a German locale (decimal comma) for LC_NUMERIC, compiled with
+// localedef into a temporary folder so that no installed locale is needed.
+// While the object lives, printf and strtod of the process locale use ','.
+// Active() is false when the machine cannot make the locale (no localedef
+// or locale sources); tests then skip.
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class ScopedCommaLocale
+{
+public:
+    ScopedCommaLocale()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string templ = std::string(base && *base ? base : "/tmp") + "/locale.XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data())) return;
+        m_dir = buf.data();
+        const std::string cmd = "localedef -i de_DE -f UTF-8 '" + m_dir +
+                                "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0 &&
+            !std::filesystem::exists(m_dir + "/de_DE.UTF-8/LC_NUMERIC"))
+            return;
+        if (const char* old = std::getenv("LOCPATH")) {
+            m_hadLocPath = true;
+            m_oldLocPath = old;
+        }
+        setenv("LOCPATH", m_dir.c_str(), 1);
+        const char* was = std::setlocale(LC_NUMERIC, nullptr);
+        m_oldNumeric = was ? was : "C";
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") &&
+            std::localeconv()->decimal_point[0] == ',')
+            m_active = true;
+    }
+    ~ScopedCommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, m_oldNumeric.c_str());
+        if (m_hadLocPath)
+            setenv("LOCPATH", m_oldLocPath.c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+        std::error_code ec;
+        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
+    }
+    ScopedCommaLocale(const ScopedCommaLocale&) = delete;
+    ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
+
+    bool Active() const { return m_active; }
+
+private:
+    std::string m_dir;
+    std::string m_oldNumeric = "C";
+    std::string m_oldLocPath;
+    bool m_hadLocPath = false;
+    bool m_active = false;
+};
