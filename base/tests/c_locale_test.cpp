@@ -12,7 +12,7 @@ TEST(CLocale, WritesAndReadsADecimalPointUnderACommaLocale)
     // Under a locale with a decimal comma, the C-locale forms still write and
     // read "0.50", while the plain C library follows the locale.
     ScopedCommaLocale comma;
-    if (!comma.Active()) GTEST_SKIP() << "no de_DE locale can be made here";
+    if (!comma.Active()) GTEST_SKIP() << "no comma locale can be made here";
     char plain[32];
     std::snprintf(plain, sizeof plain, "%.2lf", 0.5);
     ASSERT_STREQ(plain, "0,50") << "the test locale must use a decimal comma";

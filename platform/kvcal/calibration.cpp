@@ -21,8 +21,8 @@ namespace {
 int DistinctCount(const XYArray& s, const EquationInfo& info, int32_t flags)
 {
     std::vector<double> x(s.GetX().begin(), s.GetX().begin() + long(s.GetCount()));
-    const bool origin = info.IsInterpolating() && info.CanForceZero() &&
-                        (flags & EQUATION_FORCE_ZERO);
+    const bool origin =
+        info.IsInterpolating() && info.CanForceZero() && (flags & EQUATION_FORCE_ZERO);
     if (origin) {
         x.erase(std::remove(x.begin(), x.end(), 0.0), x.end());
         x.push_back(0.0);
@@ -42,8 +42,8 @@ Calibration::Calibration() : m_std(XY_X_VALUES | XY_Y_VALUES) {}
 
 Calibration::Calibration(const Calibration& o)
     : XLoadData(o), TLoadData(o), m_flags(o.m_flags), m_equation(o.m_equation),
-      m_stdParam(o.m_stdParam), m_stdInfo(o.m_stdInfo), m_std(o.m_std),
-      m_selected(o.m_selected), m_resultState(o.m_resultState), m_curve(o.m_curve)
+      m_stdParam(o.m_stdParam), m_stdInfo(o.m_stdInfo), m_std(o.m_std), m_selected(o.m_selected),
+      m_resultState(o.m_resultState), m_curve(o.m_curve)
 {
 }
 
@@ -119,8 +119,8 @@ int Calibration::SetStd(const double* x, const double* y, int n, bool force)
 int Calibration::SetStd(const XYArray& s)
 {
     if (!s.HasXValues() || !s.HasYValues()) return SetStd(nullptr, nullptr, 0, false);
-    const uint32_t n = std::min<uint32_t>(
-        s.GetCount(), uint32_t(std::min(s.GetX().size(), s.GetY().size())));
+    const uint32_t n =
+        std::min<uint32_t>(s.GetCount(), uint32_t(std::min(s.GetX().size(), s.GetY().size())));
     return SetStd(s.GetX().data(), s.GetY().data(), int(n), false);
 }
 
@@ -463,8 +463,8 @@ void Calibration::Registrate(XLoadList* list, short mode, void*)
     list->Registrate(10, &m_selected);
     list->Registrate(11, &m_readState);
     if (read)
-        list->RegistrateNotify(XLoadList::RegisterLink(
-            [this](XLoadList* l, short, void*) { AfterRead(l); }));
+        list->RegistrateNotify(
+            XLoadList::RegisterLink([this](XLoadList* l, short, void*) { AfterRead(l); }));
 }
 
 void Calibration::AfterRead(XLoadList* list)
@@ -502,8 +502,10 @@ void Calibration::AfterRead(XLoadList* list)
 // CalcCoefficients afterwards.
 void Calibration::Registrate(TLoadList* list, int access, void*)
 {
-    if (access != TLOADER_READ) m_readCurrent = m_stdInfo.GetCurrentIndex();
-    else m_readCurrent = -1;
+    if (access != TLOADER_READ)
+        m_readCurrent = m_stdInfo.GetCurrentIndex();
+    else
+        m_readCurrent = -1;
     list->Registrate("FLAGS", &m_flags);
     m_equation.TRegistrate("EQUATION", list, access);
     m_stdParam.TRegistrate("STDPARAMETER", list, access);
@@ -602,8 +604,7 @@ void Calibration::WriteStd(TLoader* loader, void*)
         return;
     }
     for (int i = 0; i < GetStdCount(); ++i) {
-        const SV::String line =
-            CLocale::Printf("%.17g,%.17g;\n", GetStdValue(i), GetStdSignal(i));
+        const SV::String line = CLocale::Printf("%.17g,%.17g;\n", GetStdValue(i), GetStdSignal(i));
         loader->WriteOK(line.GetStr(), line.Len());
     }
 }

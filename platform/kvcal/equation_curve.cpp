@@ -23,8 +23,8 @@ bool Finite(double v)
 
 // Weighted least squares: the coefficients c minimising sum w (y - A c)^2.
 // False when the columns of A are (numerically) dependent.
-bool SolveLeastSquares(const Eigen::MatrixXd& a, const Eigen::VectorXd& y,
-                       const Eigen::VectorXd& w, Eigen::VectorXd& c)
+bool SolveLeastSquares(const Eigen::MatrixXd& a, const Eigen::VectorXd& y, const Eigen::VectorXd& w,
+                       Eigen::VectorXd& c)
 {
     const Eigen::VectorXd sw = w.array().sqrt();
     const Eigen::MatrixXd aw = sw.asDiagonal() * a;
@@ -365,7 +365,9 @@ SV::String EquationCurve::Coefficient(double c, int digits)
 SV::String EquationCurve::Term(double c, const SV::String& factor, int digits, bool first)
 {
     if (first) return Coefficient(c, digits) + factor;
-    return SV::String(c < 0.0 ? " - " : " + ") + Coefficient(std::fabs(c), digits) + factor;
+    const SV::String magnitude = Coefficient(std::fabs(c), digits);
+    const bool negative = c < 0.0 && Coefficient(c, digits)[0] == '-';
+    return SV::String(negative ? " - " : " + ") + magnitude + factor;
 }
 
 SV::String EquationCurve::GetFormularText(const SV::String& xName, const SV::String& yName,
@@ -592,8 +594,7 @@ void RegressionCurve::SamplePoints(std::vector<double>& t) const
     EquationCurve::SamplePoints(t);
 }
 
-SV::String RegressionCurve::FormulaBody(const SV::String& x, double xf, double yf,
-                                        int digits) const
+SV::String RegressionCurve::FormulaBody(const SV::String& x, double xf, double yf, int digits) const
 {
     if (Reciprocal()) {
         // y/yf = a/yf + b/(xf yf) / (x/xf)
@@ -762,11 +763,11 @@ int HyperbolaCurve::Invert(double y, double& x) const
     return Finite(x) ? CALI_OK : CALI_NO_SOLUTION;
 }
 
-SV::String HyperbolaCurve::FormulaBody(const SV::String& x, double xf, double yf,
-                                       int digits) const
+SV::String HyperbolaCurve::FormulaBody(const SV::String& x, double xf, double yf, int digits) const
 {
     const double a = m_a / yf, b = m_b / (xf * yf), c = m_c / xf;
-    SV::String pole = SV::String(" / (") + x + (c < 0.0 ? " + " : " - ") +
+    const bool negative = c < 0.0 && Coefficient(c, digits)[0] == '-';
+    SV::String pole = SV::String(" / (") + x + (negative ? " + " : " - ") +
                       Coefficient(std::fabs(c), digits) + ")";
     return Term(b, pole, digits, true) + Term(a, SV::String(), digits, false);
 }

@@ -19,22 +19,25 @@
 //    0 "None"                                no curve                                   -  -
 //    1 "Linear Interpolation"                straight lines between neighbouring        2  origin
 //                                            standards
-//    2 "Linear Regression"                   y = a + b x, least squares                 2  origin, weights
-//    3 "Hyperbolic Interpolation"            y = a + b / x between neighbouring         2  -
+//    2 "Linear Regression"                   y = a + b x, least squares                 2  origin,
+//    weights 3 "Hyperbolic Interpolation"            y = a + b / x between neighbouring         2 -
 //                                            standards (straight lines in 1 / x)
 //    4 "Hyperbolic Regression"               y = a + b / x, least squares               2  weights
-//    5 "Polynominal Approximation 2nd Degree" y = a + b x + c x^2, least squares        3  linear, origin, weights
-//    6 "Hyperbolic Regression 3 Parameters"  y = a + b / (x - c), nonlinear least       3  weights
+//    5 "Polynominal Approximation 2nd Degree" y = a + b x + c x^2, least squares        3  linear,
+//    origin, weights 6 "Hyperbolic Regression 3 Parameters"  y = a + b / (x - c), nonlinear least
+//    3  weights
 //                                            squares; the pole c outside the standards
-//    7 "Polynominal Approximation 3rd Degree" cubic polynomial, least squares           4  linear, origin, weights
-//    8 "Spline Interpolation Natural"        cubic spline, second derivative 0 at ends  2  origin
-//    9 "Spline Interpolation Monotone"       monotone piecewise cubic (Fritsch and       2  origin
+//    7 "Polynominal Approximation 3rd Degree" cubic polynomial, least squares           4  linear,
+//    origin, weights 8 "Spline Interpolation Natural"        cubic spline, second derivative 0 at
+//    ends  2  origin 9 "Spline Interpolation Monotone"       monotone piecewise cubic (Fritsch and
+//    2  origin
 //                                            Carlson), monotone wherever the standards are
 //   10 "Spline Interpolation FMM"            cubic spline whose third derivative at      2  origin
 //                                            each end is that of the cubic through the
 //                                            four end standards (three standards: the
 //                                            parabola through them)
-//   11 "Polynominal Approximation 4th Degree" quartic polynomial, least squares         5  linear, origin, weights
+//   11 "Polynominal Approximation 4th Degree" quartic polynomial, least squares         5  linear,
+//   origin, weights
 // "Polynominal" is the spelling of the system's texts. The 1D and 2D
 // modules offer 1, 2, 4, 7, 9 and 11 (default 2); ids 5 and 6 need at least
 // three standards, as the run-length calibration expects. With two

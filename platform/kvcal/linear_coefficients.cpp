@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-int LinearCoefficients(const std::vector<double>& x, const std::vector<double>& y,
-                       double& slope, double& offset)
+int LinearCoefficients(const std::vector<double>& x, const std::vector<double>& y, double& slope,
+                       double& offset)
 {
     const size_t n = x.size();
     if (n < 2 || y.size() != n) return 1;

@@ -6,5 +6,5 @@
 
 #include <vector>
 
-int LinearCoefficients(const std::vector<double>& x, const std::vector<double>& y,
-                       double& slope, double& offset);
+int LinearCoefficients(const std::vector<double>& x, const std::vector<double>& y, double& slope,
+                       double& offset);

@@ -1,8 +1,9 @@
 // The calibration curves against R: every equation id with each option it
 // can apply, on a few standard sets, must give R's curve values (lm with
 // weights, approx, splinefun, nls) and coefficients of determination. The
-// reference is r_reference.R's output: computed afresh when R is installed,
-// else the stored fixture data/r_reference.txt.
+// reference is r_reference.R's output, stored as data/r_reference.txt; when R
+// is installed, FixtureIsCurrent runs the script and checks the fixture
+// against it.
 //
 // Tolerance: |kvcal - R| <= 1e-9 * max(1, |R|) for every curve but the
 // three-parameter hyperbola (id 6). Its nonlinear fit must reach a weighted
@@ -47,8 +48,8 @@ struct RCase
 
     std::string Name() const
     {
-        return set + " id " + std::to_string(id) + " flags " + std::to_string(flags) +
-               " weight " + std::to_string(weight);
+        return set + " id " + std::to_string(id) + " flags " + std::to_string(flags) + " weight " +
+               std::to_string(weight);
     }
 };
 
@@ -148,19 +149,14 @@ std::string RunR()
     return out;
 }
 
-const RReference& Reference(bool& fromR)
+const RReference& Stored()
 {
-    static bool fresh = false;
     static const RReference ref = [] {
         RReference r;
         std::string error;
-        std::string text = RunR();
-        fresh = !text.empty();
-        if (text.empty()) text = ReadFile(kTestDir + "/data/r_reference.txt");
-        if (!Parse(text, r, error)) ADD_FAILURE() << error;
+        if (!Parse(ReadFile(kTestDir + "/data/r_reference.txt"), r, error)) ADD_FAILURE() << error;
         return r;
     }();
-    fromR = fresh;
     return ref;
 }
 
@@ -182,12 +178,12 @@ Calibration Make(const StdSet& s, const RCase& c)
 TEST(RReference, FixtureIsCurrent)
 {
     // The stored fixture must be what the script gives with the installed R.
-    bool fromR = false;
-    const RReference& fresh = Reference(fromR);
-    if (!fromR) GTEST_SKIP() << "R is not installed; the stored fixture is the reference";
-    RReference stored;
+    const std::string text = RunR();
+    if (text.empty()) GTEST_SKIP() << "R is not installed; the stored fixture is the reference";
+    RReference fresh;
     std::string error;
-    ASSERT_TRUE(Parse(ReadFile(kTestDir + "/data/r_reference.txt"), stored, error)) << error;
+    ASSERT_TRUE(Parse(text, fresh, error)) << error;
+    const RReference& stored = Stored();
     ASSERT_EQ(stored.cases.size(), fresh.cases.size()) << "rerun r_reference.R into the fixture";
     for (size_t i = 0; i < fresh.cases.size(); ++i) {
         const RCase& a = fresh.cases[i];
@@ -204,8 +200,7 @@ TEST(RReference, FixtureIsCurrent)
 TEST(RReference, EveryEquationMatchesR)
 {
     // Each case fits (or fails with R's reason) and gives R's values.
-    bool fromR = false;
-    const RReference& ref = Reference(fromR);
+    const RReference& ref = Stored();
     ASSERT_GT(ref.cases.size(), 150u) << "the reference lost its cases";
     int compared = 0;
     std::map<short, int> perId;
@@ -237,8 +232,8 @@ TEST(RReference, EveryEquationMatchesR)
                 double f = 0.0;
                 ASSERT_EQ(cal.Calculate(s.x[i], f), CALI_OK);
                 const double w = !(c.flags & EQUATION_WEIGHTED) ? 1.0
-                                 : c.weight == 1             ? 1.0 / (s.x[i] * s.x[i])
-                                                             : 1.0 / s.x[i];
+                                 : c.weight == 1                ? 1.0 / (s.x[i] * s.x[i])
+                                                                : 1.0 / s.x[i];
                 dev += w * (s.y[i] - f) * (s.y[i] - f);
             }
             EXPECT_LE(dev, c.dev * (1.0 + 1e-10)) << c.Name() << ": a fit no worse than R's";
@@ -256,8 +251,7 @@ TEST(RReference, InverseRoundTripsInsideTheStandards)
     // Calibrating the curve's own value at a point inside the standards gives
     // that point back (monotone curves) or a point of the same value, never
     // marked as extrapolated.
-    bool fromR = false;
-    const RReference& ref = Reference(fromR);
+    const RReference& ref = Stored();
     for (const RCase& c : ref.cases) {
         if (c.skip || c.fail >= 0) continue;
         const Calibration cal = Make(ref.sets.at(c.set), c);
