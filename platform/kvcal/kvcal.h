@@ -15,29 +15,34 @@
 // EquationParam flags that take effect; a flag an equation cannot apply is
 // kept in the parameter and ignored. "Min" is the number of distinct
 // standard values needed without options.
-//   id name                                  curve                                     min options
-//    0 "None"                                no curve                                   -  -
-//    1 "Linear Interpolation"                straight lines between neighbouring        2  origin
-//                                            standards
-//    2 "Linear Regression"                   y = a + b x, least squares                 2  origin,
-//    weights 3 "Hyperbolic Interpolation"            y = a + b / x between neighbouring         2 -
-//                                            standards (straight lines in 1 / x)
-//    4 "Hyperbolic Regression"               y = a + b / x, least squares               2  weights
-//    5 "Polynominal Approximation 2nd Degree" y = a + b x + c x^2, least squares        3  linear,
-//    origin, weights 6 "Hyperbolic Regression 3 Parameters"  y = a + b / (x - c), nonlinear least
-//    3  weights
-//                                            squares; the pole c outside the standards
-//    7 "Polynominal Approximation 3rd Degree" cubic polynomial, least squares           4  linear,
-//    origin, weights 8 "Spline Interpolation Natural"        cubic spline, second derivative 0 at
-//    ends  2  origin 9 "Spline Interpolation Monotone"       monotone piecewise cubic (Fritsch and
-//    2  origin
-//                                            Carlson), monotone wherever the standards are
-//   10 "Spline Interpolation FMM"            cubic spline whose third derivative at      2  origin
-//                                            each end is that of the cubic through the
-//                                            four end standards (three standards: the
-//                                            parabola through them)
-//   11 "Polynominal Approximation 4th Degree" quartic polynomial, least squares         5  linear,
-//   origin, weights
+//   id  name (curve)                                       min  options
+//    0  "None" (no curve)                                   -    -
+//    1  "Linear Interpolation"                              2    origin
+//         straight lines between neighbouring standards
+//    2  "Linear Regression"                                 2    origin, weights
+//         y = a + b x, least squares
+//    3  "Hyperbolic Interpolation"                          2    -
+//         y = a + b / x between neighbouring standards (straight lines in 1 / x)
+//    4  "Hyperbolic Regression"                             2    weights
+//         y = a + b / x, least squares
+//    5  "Polynominal Approximation 2nd Degree"              3    linear, origin, weights
+//         y = a + b x + c x^2, least squares
+//    6  "Hyperbolic Regression 3 Parameters"                3    weights
+//         y = a + b / (x - c), nonlinear least squares (Levenberg-Marquardt from the
+//         linearised fit and from a pole one range beyond either end; the lowest sum
+//         wins); a best fit with its pole within the standards is refused
+//    7  "Polynominal Approximation 3rd Degree"              4    linear, origin, weights
+//         cubic polynomial, least squares
+//    8  "Spline Interpolation Natural"                      2    origin
+//         cubic spline, second derivative 0 at both ends
+//    9  "Spline Interpolation Monotone"                     2    origin
+//         monotone piecewise cubic (Fritsch and Carlson): monotone wherever the
+//         standards are
+//   10  "Spline Interpolation FMM"                          2    origin
+//         cubic spline whose third derivative at each end is that of the cubic
+//         through the four end standards (with three standards the parabola)
+//   11  "Polynominal Approximation 4th Degree"              5    linear, origin, weights
+//         quartic polynomial, least squares
 // "Polynominal" is the spelling of the system's texts. The 1D and 2D
 // modules offer 1, 2, 4, 7, 9 and 11 (default 2); ids 5 and 6 need at least
 // three standards, as the run-length calibration expects. With two
