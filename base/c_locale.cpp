@@ -41,8 +41,19 @@ SV::String Printf(const char* format, ...)
 {
     constexpr size_t kBufferSize = 16384;
     if (!format) return SV::String();
-    std::string buffer(kBufferSize, '\0');
+    // Most texts are short: try a small buffer before the large one.
+    char small[256];
     int n;
+    {
+        ScopedCLocale c;
+        va_list args;
+        va_start(args, format);
+        n = std::vsnprintf(small, sizeof small, format, args);
+        va_end(args);
+    }
+    if (n < 0) return SV::String();
+    if (size_t(n) < sizeof small) return SV::String(std::string_view(small, size_t(n)));
+    std::string buffer(kBufferSize, '\0');
     {
         ScopedCLocale c;
         va_list args;

@@ -36,4 +36,7 @@ TEST(CLocale, StrToDKeepsTheCLibraryRules)
     EXPECT_EQ(CLocale::StrToD(nullptr, &end), 0.0);
     EXPECT_EQ(end, nullptr);
     EXPECT_EQ(CLocale::Printf("%s", "x"), "x");
+    const std::string longText(20000, 'a');
+    EXPECT_EQ(CLocale::Printf("%s", longText.c_str()).Len(), 16383) << "cut at the buffer";
+    EXPECT_EQ(CLocale::Printf("%s", longText.substr(0, 300).c_str()).Len(), 300);
 }

@@ -10,6 +10,7 @@
 #include "platform/sv/region.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <string>
@@ -496,8 +497,8 @@ void Calibration::AfterRead(XLoadList* list)
 
 // The labelled text form: FLAGS, EQUATION and STDPARAMETER (their items by
 // name), SELECTED, STDINDEX, then the blocks STDVALUES ("value,mark;" per
-// line) and STANDARDS ("x,y;" per line), numbers in the C locale with 17
-// significant digits so that they read back unchanged. Reading STANDARDS
+// line) and STANDARDS ("x,y;" per line), numbers as the shortest text that
+// reads back unchanged, with a decimal point whatever the locale. Reading STANDARDS
 // fits the curve; a reader that meets the items in another order calls
 // CalcCoefficients afterwards.
 void Calibration::Registrate(TLoadList* list, int access, void*)
@@ -527,6 +528,14 @@ bool ReadBlock(TLoader* loader, std::string& text)
         text += c;
     }
     return false;
+}
+
+// The shortest text that reads back to the same double (locale free).
+SV::String Shortest(double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return SV::String(std::string_view(buf, size_t(r.ptr - buf)));
 }
 
 bool Blank(const char* p, const char* end)
@@ -580,7 +589,7 @@ void Calibration::WriteStdValues(TLoader* loader, void*)
         return;
     }
     for (const StdValue& v : m_stdInfo) {
-        const SV::String line = CLocale::Printf("%.17g,%u;\n", v.value, unsigned(v.mark));
+        const SV::String line = Shortest(v.value) + "," + SV::String(unsigned(v.mark)) + ";\n";
         loader->WriteOK(line.GetStr(), line.Len());
     }
 }
@@ -604,7 +613,7 @@ void Calibration::WriteStd(TLoader* loader, void*)
         return;
     }
     for (int i = 0; i < GetStdCount(); ++i) {
-        const SV::String line = CLocale::Printf("%.17g,%.17g;\n", GetStdValue(i), GetStdSignal(i));
+        const SV::String line = Shortest(GetStdValue(i)) + "," + Shortest(GetStdSignal(i)) + ";\n";
         loader->WriteOK(line.GetStr(), line.Len());
     }
 }

@@ -691,7 +691,12 @@ int HyperbolaCurve::DoFit(const std::vector<double>& x, const std::vector<double
         }
         double lambda = 1e-3;
         bool converged = false;
-        for (int iter = 0; iter < 1000 && !converged; ++iter) {
+        // A start that has not converged after 200 steps, or whose pole runs
+        // off far beyond the standards (the curve tending to a line), is
+        // given up: the fits that matter converge in a few dozen.
+        const double mid = 0.5 * (m_xMin + m_xMax);
+        for (int iter = 0; iter < 200 && !converged; ++iter) {
+            if (std::fabs(p(2) - mid) > 1e8 * std::max(width, 1.0)) break;
             Eigen::Matrix3d jtj = Eigen::Matrix3d::Zero();
             Eigen::Vector3d jtr = Eigen::Vector3d::Zero();
             for (long i = 0; i < n; ++i) {

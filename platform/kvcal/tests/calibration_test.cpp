@@ -519,7 +519,7 @@ TEST(Calibration, LabelledTextFormRoundTrips)
         ASSERT_EQ(w.Write(&out), XERR_NONE);
     }
     const std::string text = ReadBytes(dir / "c.cal");
-    EXPECT_NE(text.find("0.10000000000000001,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n0.1,1e-07;\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("0,1"), std::string::npos) << "no decimal comma: " << text;
     TextOwner in;
     TLoader r((dir / "c.cal").c_str(), TLOADER_READ);
