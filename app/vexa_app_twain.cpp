@@ -107,8 +107,7 @@ intptr_t VexaApp::HandToImageDoc(int command, void* parameter, XData* data)
         return reinterpret_cast<intptr_t>(NewDoc(kImageDocId, parameter, nullptr));
     case HANDOVER_FILE: {
         const SV::String path(static_cast<const char*>(parameter));
-        const XERROR error =
-            openSave->Load(path, SV::String(m_fileFormatText), 0x203, 901, 0);
+        const XERROR error = openSave->Load(path, SV::String(m_fileFormatText), 0x203, 901, 0);
         if (error != XERROR(0)) {
             XErrorMessage(error, path.GetStr());
             return 0;

@@ -7,10 +7,10 @@
 #include "platform/win/global_memory.h"
 #include "platform/win/library.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,9 +89,8 @@ int ExtractOneValue(TW_CAPABILITY* cap, void* out)
     auto* one = static_cast<TW_ONEVALUE*>(Win::GlobalLock(cap->hContainer));
     if (!one) return 1;
     const TW_UINT16 type = one->ItemType;
-    StoreItem(out, type, LoadItem(reinterpret_cast<const uint8_t*>(one) +
-                                      offsetof(TW_ONEVALUE, Item),
-                                  type));
+    StoreItem(out, type,
+              LoadItem(reinterpret_cast<const uint8_t*>(one) + offsetof(TW_ONEVALUE, Item), type));
     Win::GlobalUnlock(cap->hContainer);
     return 0;
 }
@@ -222,8 +221,7 @@ const char* TwainFileExtension(TW_UINT16 format)
     }
 }
 
-bool TwainHook(uint32_t hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam,
-               int32_t& result)
+bool TwainHook(uint32_t hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam, int32_t& result)
 {
     if (g_target) return g_target->Hook(hWnd, message, wParam, lParam, result);
     // While the manager is open without a source (the selection dialog)
@@ -235,9 +233,9 @@ bool TwainHook(uint32_t hWnd, uint32_t message, uintptr_t wParam, intptr_t lPara
 // --- XTwain --------------------------------------------------------------
 
 XTwain::XTwain()
-    : m_compressionList{TWCP_NONE, TWCP_LZW}, m_compression(TWCP_NONE),
-      m_pixelTypeList{TWPT_GRAY}, m_pixelType(TWPT_GRAY),
-      m_unitList{TWUN_INCHES, TWUN_CENTIMETERS, TWUN_PICAS, TWUN_POINTS, TWUN_PIXELS},
+    : m_compressionList{TWCP_NONE, TWCP_LZW}, m_compression(TWCP_NONE), m_pixelTypeList{TWPT_GRAY},
+      m_pixelType(TWPT_GRAY), m_unitList{TWUN_INCHES, TWUN_CENTIMETERS, TWUN_PICAS, TWUN_POINTS,
+                                         TWUN_PIXELS},
       m_unit(TWUN_INCHES), m_xferMechList{TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY},
       m_xferMech(TWSX_NATIVE), m_xferSetting(0), m_fileFormat(TWFF_TIFF), m_bitDepth(0xFFFF),
       m_pixelFlavor(0xFFFF), m_filePath{}, m_fileFormatText{}, m_fileSetupChanged(false),
@@ -371,8 +369,7 @@ bool XTwain::EnableDS()
     ui.ShowUI = 1;
     ui.ModalUI = 1;
     ui.hParent = reinterpret_cast<TW_HANDLE>(uintptr_t(m_parentWindow));
-    if (SourceEntry(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS)
-        return false;
+    if (SourceEntry(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) return false;
     // The source's window becomes active once the shown window's events
     // have been handled.
     SV::Application::Reschedule();
@@ -686,8 +683,7 @@ TW_UINT16 XTwain::NativeXFer()
 {
     m_nativeImage = nullptr;
     TW_UINT16 rc = SourceEntry(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &m_nativeImage);
-    if (rc == TWRC_XFERDONE && reinterpret_cast<uintptr_t>(m_nativeImage) < 32)
-        rc = TWRC_FAILURE;
+    if (rc == TWRC_XFERDONE && reinterpret_cast<uintptr_t>(m_nativeImage) < 32) rc = TWRC_FAILURE;
     return rc;
 }
 

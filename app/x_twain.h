@@ -27,8 +27,7 @@ TW_UINT16 TwainFileFormat(const char* ext);
 const char* TwainFileExtension(TW_UINT16 format);
 
 // The hook that hands window messages to the object whose source is open.
-bool TwainHook(uint32_t hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam,
-               int32_t& result);
+bool TwainHook(uint32_t hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam, int32_t& result);
 
 class XTwain
 {
@@ -74,8 +73,7 @@ public:
     TW_UINT16 FileXFer();
     TW_UINT16 MemXFer(TW_IMAGEINFO* info);
 
-    bool Hook(uint32_t hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam,
-              int32_t& result);
+    bool Hook(uint32_t hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam, int32_t& result);
 
     bool IsManagerOpen() const { return m_managerOpen; }
     bool IsSourceOpen() const { return m_sourceOpen; }

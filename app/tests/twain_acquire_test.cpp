@@ -97,7 +97,8 @@ TEST(TwainHelpers, ContainersAreBuiltAndReadWithTheirItemWidths)
     EXPECT_EQ(byte, 0xFFFFFF34u) << "one byte written for an 8-bit item";
     Win::GlobalFree(one.hContainer);
 
-    TW_CAPABILITY range{ICAP_XRESOLUTION, TWON_RANGE, Win::GlobalAlloc(Win::GHND, sizeof(TW_RANGE))};
+    TW_CAPABILITY range{ICAP_XRESOLUTION, TWON_RANGE,
+                        Win::GlobalAlloc(Win::GHND, sizeof(TW_RANGE))};
     auto* r = static_cast<TW_RANGE*>(Win::GlobalLock(range.hContainer));
     r->ItemType = TWTY_UINT32;
     r->CurrentValue = 600;
@@ -236,8 +237,8 @@ TEST_F(TwainClientTest, AcquireNegotiatesMemoryTransferAndDeliversTheScannedImag
 
     twaintest::Pixels reference;
     const std::string file = backend.Dir() + "/../tmp/acquire.pnm";
-    const std::string cmd = "scanimage -d test:0 --mode Gray --depth 8 --format=pnm -o '" +
-                            file + "' 2>/dev/null";
+    const std::string cmd =
+        "scanimage -d test:0 --mode Gray --depth 8 --format=pnm -o '" + file + "' 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(twaintest::ReadPnm(file, reference));
     ASSERT_EQ(twain.lastInfo.ImageWidth, reference.width);

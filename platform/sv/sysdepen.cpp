@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QWidget>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <atomic>
 #include <unordered_map>

@@ -145,8 +145,7 @@ void* MakeNativeBitmap(const ScannedImage& image)
 {
     const size_t head = kHeaderBytes + PaletteBytes(image);
     const size_t stride = BitmapStride(image);
-    Win::HGLOBAL handle =
-        Win::GlobalAlloc(Win::GHND, head + stride * size_t(image.height));
+    Win::HGLOBAL handle = Win::GlobalAlloc(Win::GHND, head + stride * size_t(image.height));
     if (!handle) return nullptr;
     auto* block = static_cast<uint8_t*>(Win::GlobalLock(handle));
     FillHeader(image, block);
@@ -195,7 +194,6 @@ std::string WriteTiff(const ScannedImage& image, const std::string& path, bool l
         }
         ok = TIFFFlush(tif) == 1 && ok;
         TIFFCleanup(tif); // leaves the descriptor to the temporary file
-
     }
     TIFFSetErrorHandler(oldError);
     TIFFSetWarningHandler(oldWarning);

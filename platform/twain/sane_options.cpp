@@ -27,7 +27,8 @@ std::string Lower(std::string s)
 
 const SANE_Option_Descriptor* Descriptor(void* handle, int option)
 {
-    return option < 0 ? nullptr : sane_get_option_descriptor(static_cast<SANE_Handle>(handle), option);
+    return option < 0 ? nullptr
+                      : sane_get_option_descriptor(static_cast<SANE_Handle>(handle), option);
 }
 
 double FromWord(const SANE_Option_Descriptor* d, SANE_Word w)
@@ -53,8 +54,8 @@ int SaneOptions::Find(const char* name) const
     auto handle = static_cast<SANE_Handle>(m_handle);
     SANE_Int count = 0;
     const SANE_Option_Descriptor* first = sane_get_option_descriptor(handle, 0);
-    if (!first || sane_control_option(handle, 0, SANE_ACTION_GET_VALUE, &count, nullptr) !=
-                      SANE_STATUS_GOOD)
+    if (!first ||
+        sane_control_option(handle, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
         return -1;
     for (int i = 1; i < count; ++i) {
         const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, i);
@@ -163,8 +164,7 @@ std::string SaneOptions::GreyMode() const
 {
     for (const std::string& mode : GetStringChoices(kOptMode)) {
         const std::string l = Lower(mode);
-        if (l.find("gray") != std::string::npos || l.find("grey") != std::string::npos)
-            return mode;
+        if (l.find("gray") != std::string::npos || l.find("grey") != std::string::npos) return mode;
     }
     return std::string();
 }

@@ -350,7 +350,8 @@ TW_UINT16 SaneSource::GetCapability(TW_UINT16 msg, TW_CAPABILITY* cap)
         bool range = false;
         m_options->GetChoices(kOptDepth, depths, range);
         for (int bits : {8, 16})
-            if (depths.empty() || std::find(depths.begin(), depths.end(), double(bits)) != depths.end())
+            if (depths.empty() ||
+                std::find(depths.begin(), depths.end(), double(bits)) != depths.end())
                 items.push_back(uint32_t(bits));
         current = uint32_t(BitDepth());
         byDefault = 8;
@@ -824,9 +825,8 @@ TW_UINT16 SaneSource::ImageInfo(TW_IMAGEINFO* info)
     info->BitsPerPixel = TW_INT16(m_image->channels * m_image->bitsPerSample);
     info->Planar = 0;
     info->PixelType = m_image->channels == 3 ? TWPT_RGB : TWPT_GRAY;
-    info->Compression = m_xferMech == TWSX_FILE && m_fileSetup.Format == TWFF_TIFF
-                            ? m_compression
-                            : TWCP_NONE;
+    info->Compression =
+        m_xferMech == TWSX_FILE && m_fileSetup.Format == TWFF_TIFF ? m_compression : TWCP_NONE;
     return Succeed();
 }
 

@@ -155,8 +155,7 @@ bool ScanJob::ReadFrame(int frame)
         return false;
     }
     const int frames = channel < 0 ? 1 : 3;
-    const double expected =
-        p.lines > 0 ? double(p.lines) * double(p.bytes_per_line) * frames : 0.0;
+    const double expected = p.lines > 0 ? double(p.lines) * double(p.bytes_per_line) * frames : 0.0;
     const double before = double(frame) * (p.lines > 0 ? double(p.lines) * p.bytes_per_line : 0);
 
     std::vector<uint8_t> block(static_cast<size_t>(kReadBlock));
@@ -182,8 +181,7 @@ bool ScanJob::ReadFrame(int frame)
             return false;
         }
         read += length;
-        if (expected > 0)
-            m_progress = std::min(1000, int((before + read) * 1000.0 / expected));
+        if (expected > 0) m_progress = std::min(1000, int((before + read) * 1000.0 / expected));
         size_t at = 0;
         while (at < size_t(length)) {
             const size_t take = std::min(size_t(length) - at, line.size() - inLine);

@@ -59,14 +59,14 @@ DlgScanSource::DlgScanSource(const std::string& title, const ScanChoices& choice
       m_colour(this, Res(2, SV::RSC_RADIOBUTTON)), m_bitsBox(this, Res(2, SV::RSC_GROUPBOX)),
       m_bits8(this, Res(3, SV::RSC_RADIOBUTTON)), m_bits16(this, Res(4, SV::RSC_RADIOBUTTON)),
       m_resolutionLabel(this, Res(2, SV::RSC_FIXEDTEXT)),
-      m_resolution(this, Res(1, SV::RSC_NUMERICFIELD)),
-      m_areaBox(this, Res(3, SV::RSC_GROUPBOX)), m_leftLabel(this, Res(3, SV::RSC_FIXEDTEXT)),
-      m_left(this, Res(2, SV::RSC_NUMERICFIELD)), m_topLabel(this, Res(4, SV::RSC_FIXEDTEXT)),
-      m_top(this, Res(3, SV::RSC_NUMERICFIELD)), m_widthLabel(this, Res(5, SV::RSC_FIXEDTEXT)),
-      m_width(this, Res(4, SV::RSC_NUMERICFIELD)), m_heightLabel(this, Res(6, SV::RSC_FIXEDTEXT)),
-      m_height(this, Res(5, SV::RSC_NUMERICFIELD)), m_progress(this, Res(1, SV::RSC_PROGRESSBAR)),
-      m_status(this, Res(7, SV::RSC_FIXEDTEXT)), m_scan(this, Res(1, SV::RSC_PUSHBUTTON)),
-      m_stop(this, Res(2, SV::RSC_PUSHBUTTON)), m_close(this, Res(3, SV::RSC_PUSHBUTTON))
+      m_resolution(this, Res(1, SV::RSC_NUMERICFIELD)), m_areaBox(this, Res(3, SV::RSC_GROUPBOX)),
+      m_leftLabel(this, Res(3, SV::RSC_FIXEDTEXT)), m_left(this, Res(2, SV::RSC_NUMERICFIELD)),
+      m_topLabel(this, Res(4, SV::RSC_FIXEDTEXT)), m_top(this, Res(3, SV::RSC_NUMERICFIELD)),
+      m_widthLabel(this, Res(5, SV::RSC_FIXEDTEXT)), m_width(this, Res(4, SV::RSC_NUMERICFIELD)),
+      m_heightLabel(this, Res(6, SV::RSC_FIXEDTEXT)), m_height(this, Res(5, SV::RSC_NUMERICFIELD)),
+      m_progress(this, Res(1, SV::RSC_PROGRESSBAR)), m_status(this, Res(7, SV::RSC_FIXEDTEXT)),
+      m_scan(this, Res(1, SV::RSC_PUSHBUTTON)), m_stop(this, Res(2, SV::RSC_PUSHBUTTON)),
+      m_close(this, Res(3, SV::RSC_PUSHBUTTON))
 {
     FreeResource();
     SetText(SV::String(("Scan - " + title).c_str()));

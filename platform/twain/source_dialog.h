@@ -24,8 +24,7 @@ SV::ResMgr* TwainResources();
 class DlgSelectSource : public SV::ModalDialog
 {
 public:
-    DlgSelectSource(SV::Window* parent, const std::vector<std::string>& entries,
-                    int selected);
+    DlgSelectSource(SV::Window* parent, const std::vector<std::string>& entries, int selected);
     // The chosen entry, -1 for none.
     int GetSelected() const;
     SV::ListBox& GetList() { return m_list; }

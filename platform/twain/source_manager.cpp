@@ -147,7 +147,7 @@ TW_UINT16 SourceManager::Parent(TW_IDENTITY* origin, TW_UINT16 msg, TW_MEMREF da
 }
 
 SourceManager::Device& SourceManager::Remember(const std::string& name, const std::string& vendor,
-                                                const std::string& model)
+                                               const std::string& model)
 {
     for (Device& d : m_known)
         if (d.name == name) {

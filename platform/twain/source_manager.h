@@ -44,8 +44,7 @@ private:
     bool IsOpenFor(const TW_IDENTITY* origin) const;
     // Lists SANE's devices (once while the manager is open).
     const std::vector<Device>& Devices();
-    Device& Remember(const std::string& name, const std::string& vendor,
-                     const std::string& model);
+    Device& Remember(const std::string& name, const std::string& vendor, const std::string& model);
     const Device* DefaultDevice();
     void StoreDefault(const Device& device);
     void FillIdentity(const Device& device, TW_IDENTITY& identity) const;
@@ -54,9 +53,9 @@ private:
     TW_UINT32 m_nextAppId = 1;
     bool m_saneReady = false;
     bool m_listed = false;
-    std::vector<Device> m_known; // every device seen, so that Ids stay fixed
+    std::vector<Device> m_known;   // every device seen, so that Ids stay fixed
     std::vector<Device> m_devices; // as SANE listed them
-    size_t m_cursor = 0; // of MSG_GETNEXT
+    size_t m_cursor = 0;           // of MSG_GETNEXT
     std::unique_ptr<SaneSource> m_source;
     TW_UINT32 m_sourceApp = 0;
     uint32_t m_parent = 0;

@@ -50,8 +50,7 @@ class StripRows
 {
 public:
     StripRows(const TW_IMAGEMEMXFER& strip, uint64_t lineBytes)
-        : m_strip(strip),
-          m_buffer(size_t(std::max<uint64_t>(strip.BytesPerRow, lineBytes)), 0)
+        : m_strip(strip), m_buffer(size_t(std::max<uint64_t>(strip.BytesPerRow, lineBytes)), 0)
     {
         const uint64_t held = std::min<uint64_t>(strip.Memory.Length, strip.BytesWritten);
         const uint64_t whole = strip.BytesPerRow ? held / strip.BytesPerRow : 0;

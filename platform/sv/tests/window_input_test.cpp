@@ -149,8 +149,8 @@ TEST_F(WindowInputTest, ActiveWindowIsTheTopLevelWindowBroughtToTheTop)
         << "the other window is active after its ToTop";
     aOther.Hide();
     aMain.Hide();
-    EXPECT_TRUE(TestSupport::ProcessEventsUntil(
-        [&] { return Sysdepen::GetActiveWindow() == 0; }, 2000))
+    EXPECT_TRUE(
+        TestSupport::ProcessEventsUntil([&] { return Sysdepen::GetActiveWindow() == 0; }, 2000))
         << "no window is active once all are hidden";
 }
 

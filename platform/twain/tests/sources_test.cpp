@@ -89,8 +89,7 @@ TEST_F(SourceListTest, SelectedSourceBecomesTheRememberedDefault)
     ASSERT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &hWnd),
               TWRC_SUCCESS);
     m_app.Id = 0;
-    ASSERT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &hWnd),
-              TWRC_SUCCESS);
+    ASSERT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &hWnd), TWRC_SUCCESS);
     TW_IDENTITY def{};
     ASSERT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &def),
               TWRC_SUCCESS);
@@ -124,8 +123,7 @@ TEST_F(SourceListTest, OneSourceOpensClosesAndRefusesWrongSequences)
     EXPECT_EQ(status.ConditionCode, TWCC_MAXCONNECTIONS) << "one open source at a time";
 
     TW_UINT32 hWnd = m_window->GethWnd();
-    EXPECT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &hWnd),
-              TWRC_FAILURE)
+    EXPECT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &hWnd), TWRC_FAILURE)
         << "the manager stays open while a source is open";
 
     TW_PENDINGXFERS pending{};

@@ -103,7 +103,8 @@ TEST_P(TransferTest, PixelsMatchTheBackendsPattern)
         ASSERT_TRUE(Win::IsGlobalHandle(bitmap)) << "the bitmap is a global memory handle";
         auto* block = static_cast<uint8_t*>(Win::GlobalLock(bitmap));
         int32_t pelsPerMeter = 0;
-        ASSERT_TRUE(twaintest::ReadPackedBitmap(block, Win::GlobalSize(bitmap), got, &pelsPerMeter));
+        ASSERT_TRUE(
+            twaintest::ReadPackedBitmap(block, Win::GlobalSize(bitmap), got, &pelsPerMeter));
         uint16_t bitCount;
         std::memcpy(&bitCount, block + 14, 2);
         EXPECT_EQ(bitCount, channels * c.depth) << "16 bits is grey, 48 RGB";
@@ -114,7 +115,8 @@ TEST_P(TransferTest, PixelsMatchTheBackendsPattern)
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
         if (c.fileFormat == TWFF_BMP) {
             std::ifstream in(file, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
             ASSERT_GT(bytes.size(), 54u);
             EXPECT_EQ(bytes.substr(0, 2), "BM");
             ASSERT_TRUE(twaintest::ReadPackedBitmap(
@@ -179,23 +181,24 @@ TEST_P(TransferTest, PixelsMatchTheBackendsPattern)
     EXPECT_EQ(differing, 0u) << "every sample as the backend scans it";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ModesDepthsMechanisms, TransferTest,
-    ::testing::Values(Case{"Gray", TWPT_GRAY, 8, TWSX_NATIVE, 0},
-                      Case{"Gray", TWPT_GRAY, 16, TWSX_NATIVE, 0},
-                      Case{"Color", TWPT_RGB, 8, TWSX_NATIVE, 0},
-                      Case{"Color", TWPT_RGB, 16, TWSX_NATIVE, 0},
-                      Case{"Gray", TWPT_GRAY, 8, TWSX_MEMORY, 0},
-                      Case{"Gray", TWPT_GRAY, 16, TWSX_MEMORY, 0},
-                      Case{"Color", TWPT_RGB, 8, TWSX_MEMORY, 0},
-                      Case{"Color", TWPT_RGB, 16, TWSX_MEMORY, 0},
-                      Case{"Gray", TWPT_GRAY, 8, TWSX_FILE, TWFF_TIFF},
-                      Case{"Gray", TWPT_GRAY, 16, TWSX_FILE, TWFF_TIFF},
-                      Case{"Color", TWPT_RGB, 8, TWSX_FILE, TWFF_TIFF},
-                      Case{"Color", TWPT_RGB, 16, TWSX_FILE, TWFF_TIFF},
-                      Case{"Gray", TWPT_GRAY, 8, TWSX_FILE, TWFF_BMP},
-                      Case{"Color", TWPT_RGB, 16, TWSX_FILE, TWFF_BMP}),
-    [](const ::testing::TestParamInfo<Case>& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(ModesDepthsMechanisms, TransferTest,
+                         ::testing::Values(Case{"Gray", TWPT_GRAY, 8, TWSX_NATIVE, 0},
+                                           Case{"Gray", TWPT_GRAY, 16, TWSX_NATIVE, 0},
+                                           Case{"Color", TWPT_RGB, 8, TWSX_NATIVE, 0},
+                                           Case{"Color", TWPT_RGB, 16, TWSX_NATIVE, 0},
+                                           Case{"Gray", TWPT_GRAY, 8, TWSX_MEMORY, 0},
+                                           Case{"Gray", TWPT_GRAY, 16, TWSX_MEMORY, 0},
+                                           Case{"Color", TWPT_RGB, 8, TWSX_MEMORY, 0},
+                                           Case{"Color", TWPT_RGB, 16, TWSX_MEMORY, 0},
+                                           Case{"Gray", TWPT_GRAY, 8, TWSX_FILE, TWFF_TIFF},
+                                           Case{"Gray", TWPT_GRAY, 16, TWSX_FILE, TWFF_TIFF},
+                                           Case{"Color", TWPT_RGB, 8, TWSX_FILE, TWFF_TIFF},
+                                           Case{"Color", TWPT_RGB, 16, TWSX_FILE, TWFF_TIFF},
+                                           Case{"Gray", TWPT_GRAY, 8, TWSX_FILE, TWFF_BMP},
+                                           Case{"Color", TWPT_RGB, 16, TWSX_FILE, TWFF_BMP}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return Name(info.param);
+                         });
 
 // A colour scanner that sends its three colours one after the other gives
 // the same interleaved image.

@@ -101,15 +101,18 @@ inline bool ReadPnm(const std::string& path, Pixels& out)
     size_t at = 0;
     auto token = [&]() {
         for (;;) {
-            while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) ++at;
+            while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at])))
+                ++at;
             if (at < data.size() && data[at] == '#') {
-                while (at < data.size() && data[at] != '\n') ++at;
+                while (at < data.size() && data[at] != '\n')
+                    ++at;
                 continue;
             }
             break;
         }
         const size_t start = at;
-        while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) ++at;
+        while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at])))
+            ++at;
         return data.substr(start, at - start);
     };
     const std::string magic = token();
@@ -132,7 +135,8 @@ inline bool ReadPnm(const std::string& path, Pixels& out)
 }
 
 // Reads a packed bitmap (the native transfer's layout).
-inline bool ReadPackedBitmap(const uint8_t* block, size_t size, Pixels& out, int32_t* pelsX = nullptr)
+inline bool ReadPackedBitmap(const uint8_t* block, size_t size, Pixels& out,
+                             int32_t* pelsX = nullptr)
 {
     auto u32 = [&](size_t at) {
         uint32_t v;
@@ -356,10 +360,9 @@ protected:
     bool Reference(const std::string& mode, int depth, Pixels& out)
     {
         const std::string file = m_dir + "/reference.pnm";
-        const std::string cmd = "SANE_CONFIG_DIR='" + m_saneDir +
-                                "' scanimage -d test:0 --mode " + mode + " --depth " +
-                                std::to_string(depth) + " --format=pnm -o '" + file +
-                                "' 2>/dev/null";
+        const std::string cmd = "SANE_CONFIG_DIR='" + m_saneDir + "' scanimage -d test:0 --mode " +
+                                mode + " --depth " + std::to_string(depth) + " --format=pnm -o '" +
+                                file + "' 2>/dev/null";
         if (std::system(cmd.c_str()) != 0) return false;
         return ReadPnm(file, out);
     }
