@@ -259,8 +259,15 @@ void OvrLabelList::Draw(XOutput& output, const XOverlayData& overlay) const
     if ((m_listFlags & OVRLABELS_NOT_DRAGGED) && overlay.HasState(OVRSTATE_DRAGGED)) return;
     if (output.IsPrinter()) return;
     const uint32_t edges = overlay.GetEdgeCount();
-    // The labels are a cache of the edges: regenerated when they no longer match.
-    if (edges != uint32_t(m_labels.size())) const_cast<OvrLabelList*>(this)->Reset();
+    // The labels are a cache of the edges: regenerated, one per edge, when
+    // they no longer match.
+    if (edges != uint32_t(m_labels.size()) && !(m_listFlags & OVRLABELS_FIXED)) {
+        auto* self = const_cast<OvrLabelList*>(this);
+        const SV::String pattern = m_pattern;
+        const T_POINT<int32_t> offset = m_offset;
+        self->Setup(&overlay, pattern, m_listFlags, m_labelFlags,
+                    int32_t(edges), offset);
+    }
     if (m_labels.empty() || !output.GetOutputDevice()) return;
 
     const XOverlayData* reference = &overlay;
