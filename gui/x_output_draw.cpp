@@ -198,10 +198,11 @@ void XOutput::DrawLine(const DPoint& a, const DPoint& b, bool clip)
     if (full.IsEmpty()) return;
     if (!IntersectLine(da, db, DRectangle(full.Left(), full.Top(), full.Right(), full.Bottom()), 0))
         return;
-    m_device->DrawLine(T_POINT<short>(Wrap16(int64_t(std::floor(da.X() + 0.5))),
-                                      Wrap16(int64_t(std::floor(da.Y() + 0.5)))),
-                       T_POINT<short>(Wrap16(int64_t(std::floor(db.X() + 0.5))),
-                                      Wrap16(int64_t(std::floor(db.Y() + 0.5)))));
+    // The pixels that hold the clipped ends (pixel centres lie half a pixel in).
+    m_device->DrawLine(T_POINT<short>(Wrap16(int64_t(std::floor(da.X()))),
+                                      Wrap16(int64_t(std::floor(da.Y())))),
+                       T_POINT<short>(Wrap16(int64_t(std::floor(db.X()))),
+                                      Wrap16(int64_t(std::floor(db.Y())))));
 }
 
 void XOutput::DrawRect(const T_RECTANGLE<int32_t>& r, bool clip)

@@ -24,14 +24,20 @@ T_POINT<int32_t> Rnd(const DPoint& p)
     return T_POINT<int32_t>(RoundHalfAway(p.X()), RoundHalfAway(p.Y()));
 }
 
-// A raw point plus a raw offset, on the device, rounded to the nearest pixel.
-T_POINT<short> DeviceEnd(const XOutput& output, const DPoint& raw, const DSize& offset)
+// The device pixel of a raw point plus a raw offset, rounded to the nearest pixel.
+T_POINT<short> DeviceEnd(const XOutput& output, const T_POINT<int32_t>& raw, const DSize& offset)
 {
-    double x = raw.X(), y = raw.Y();
-    output.toDevicePoint(x, y);
+    const T_POINT<short> d = output.toDevice(raw);
     double ox = offset.Width(), oy = offset.Height();
     output.toDeviceSize(ox, oy);
-    return T_POINT<short>(short(std::floor(x + ox + 0.5)), short(std::floor(y + oy + 0.5)));
+    return T_POINT<short>(short(std::floor(d.X() + ox + 0.5)), short(std::floor(d.Y() + oy + 0.5)));
+}
+
+// The device pixel of a raw point given as doubles.
+T_POINT<short> DevicePixel(const XOutput& output, const DPoint& raw)
+{
+    const T_POINT<int32_t> d = output.toDevice(raw);
+    return T_POINT<short>(short(d.X()), short(d.Y()));
 }
 
 } // namespace
@@ -249,7 +255,7 @@ void DistanceOverlay::Draw(XOutput& output)
     if (e0 != e1) {
         DSize off[2];
         GetInflate(off, std::fabs(dx), std::fabs(dy));
-        device->DrawLine(DeviceEnd(output, DPoint(e0), off[0]), DeviceEnd(output, DPoint(e1), off[1]));
+        device->DrawLine(DeviceEnd(output, e0, off[0]), DeviceEnd(output, e1, off[1]));
         m_extentX = m_extentY = 0;
         if (d != 0) {
             const T_POINT<int32_t> t(RoundHalfAway(dy * r / d), RoundHalfAway(-dx * r / d));
@@ -260,18 +266,16 @@ void DistanceOverlay::Draw(XOutput& output)
                 InflateRectangle(tick.Justify(), 1, 1);
                 m_extentX = std::max(m_extentX, tick.GetWidth());
                 m_extentY = std::max(m_extentY, tick.GetHeight());
-                device->DrawLine(DeviceEnd(output, DPoint(a), off[k]),
-                                 DeviceEnd(output, DPoint(b), off[k]));
+                device->DrawLine(DeviceEnd(output, a, off[k]), DeviceEnd(output, b, off[k]));
             }
         }
     } else {
         const DPoint c(e0);
-        const DSize none(0, 0);
         for (double shift : {-0.5, 0.5}) {
-            device->DrawLine(DeviceEnd(output, c + DPoint(shift, -r), none),
-                             DeviceEnd(output, c + DPoint(shift, r), none));
-            device->DrawLine(DeviceEnd(output, c + DPoint(-r, shift), none),
-                             DeviceEnd(output, c + DPoint(r, shift), none));
+            device->DrawLine(DevicePixel(output, c + DPoint(shift, -r)),
+                             DevicePixel(output, c + DPoint(shift, r)));
+            device->DrawLine(DevicePixel(output, c + DPoint(-r, shift)),
+                             DevicePixel(output, c + DPoint(r, shift)));
         }
     }
     if (!(m_options & DISTANCE_NO_TEXT)) DrawText(output, d, dx, dy);

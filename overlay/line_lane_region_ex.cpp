@@ -235,9 +235,8 @@ void LineLaneRegionEx::DrawPolyline(XOutput& output, const std::vector<DPoint>& 
     std::vector<T_POINT<short>> dev;
     dev.reserve(points.size());
     for (const DPoint& p : points) {
-        double x = p.X(), y = p.Y();
-        output.toDevicePoint(x, y);
-        dev.emplace_back(short(RoundHalfAway(x)), short(RoundHalfAway(y)));
+        const T_POINT<int32_t> d = output.toDevice(p);
+        dev.emplace_back(short(d.X()), short(d.Y()));
     }
     device->DrawPolyLine(SV::Polygon(uint16_t(dev.size()), dev.data()));
 }

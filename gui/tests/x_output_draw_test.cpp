@@ -234,3 +234,27 @@ TEST(FigureOutline, EqualStartAndEndDrawTheWholeEllipse)
 }
 
 } // namespace
+
+TEST(XOutputDrawing, RawPointsAsDoublesLandOnTheirIntegerPixelsAtOddZooms)
+{
+    // At zooms 1 and 3 (pixel centres on half pixels) and in every
+    // orientation, a raw point given as doubles maps to the device pixel of
+    // the integer point, and a clipped line starts and ends on those pixels.
+    for (short code = 0; code < 8; ++code) {
+        for (short zoom : {short(1), short(3), short(4)}) {
+            Canvas cv(short(10 * zoom), 10, code);
+            for (int32_t v = 0; v < 10; ++v) {
+                const T_POINT<int32_t> p(v, 9 - v);
+                const T_POINT<short> d = cv.out.toDevice(p);
+                EXPECT_EQ(cv.out.toDevice(DPoint(p)), T_POINT<int32_t>(d.X(), d.Y()))
+                    << "code " << code << " zoom " << zoom << " raw " << v;
+            }
+            cv.out.DrawLine(T_POINT<int32_t>(2, 3), T_POINT<int32_t>(2, 6), true);
+            const auto dark = cv.Dark();
+            const T_POINT<short> a = cv.out.toDevice(T_POINT<int32_t>(2, 3));
+            const T_POINT<short> b = cv.out.toDevice(T_POINT<int32_t>(2, 6));
+            EXPECT_TRUE(dark.count({a.X(), a.Y()})) << "code " << code << " zoom " << zoom;
+            EXPECT_TRUE(dark.count({b.X(), b.Y()})) << "code " << code << " zoom " << zoom;
+        }
+    }
+}
