@@ -264,7 +264,11 @@ void XOutput::DrawArc(const T_RECTANGLE<int32_t>& r, const T_POINT<int32_t>& sta
     T_RECTANGLE<short> d = toDevice(r);
     if (d.IsEmpty()) return;
     if (!IsDegenerate(d)) {
-        m_device->DrawArc(d, toDevice(start), toDevice(end));
+        // A mirrored output turns the arc's sense round: its ends exchange.
+        if (IsFlipped())
+            m_device->DrawArc(d, toDevice(end), toDevice(start));
+        else
+            m_device->DrawArc(d, toDevice(start), toDevice(end));
         return;
     }
     const T_SIZE<short> px = toDevice(T_SIZE<int32_t>(1, 1));
@@ -290,7 +294,8 @@ bool XOutput::DrawArc(const DRectangle& r, const DPoint& start, const DPoint& en
     if (d.Left() < -8191 || d.Right() >= 8192 || d.Top() < -8191 || d.Bottom() >= 8192)
         return false;
     T_POINT<int32_t> s = toDevice(start), e = toDevice(end);
-    if (IsSwapped()) std::swap(s, e);
+    // A mirrored output turns the arc's sense round; a rotation keeps it.
+    if (IsFlipped()) std::swap(s, e);
     const T_RECTANGLE<short> ds(short(d.Left()), short(d.Top()), short(d.Right()),
                                 short(d.Bottom()));
     if (clip && !ds.IsOver(m_devWork)) return true;

@@ -258,3 +258,29 @@ TEST(XOutputDrawing, RawPointsAsDoublesLandOnTheirIntegerPixelsAtOddZooms)
         }
     }
 }
+
+TEST(XOutputDrawing, ArcsKeepTheirSideOfTheCircleInEveryOrientation)
+{
+    // The counter-clockwise arc from raw (80, 50) to (20, 50) is the half
+    // through raw (50, 20), whether the output turns or mirrors the image,
+    // for the integer and the double form.
+    for (short code = 0; code < 8; ++code) {
+        for (bool doubles : {false, true}) {
+            Canvas cv(100, 100, code);
+            if (doubles)
+                cv.out.DrawArc(DRectangle(20, 20, 80, 80), DPoint(80, 50), DPoint(20, 50), false);
+            else
+                cv.out.DrawArc(Raw(20, 20, 80, 80), T_POINT<int32_t>(80, 50),
+                               T_POINT<int32_t>(20, 50), false);
+            const auto dark = cv.Dark();
+            auto near = [&](int32_t x, int32_t y) {
+                const T_POINT<short> d = cv.out.toDevice(T_POINT<int32_t>(x, y));
+                for (auto [px, py] : dark)
+                    if (std::abs(px - d.X()) <= 2 && std::abs(py - d.Y()) <= 2) return true;
+                return false;
+            };
+            EXPECT_TRUE(near(50, 21)) << "code " << code << (doubles ? " doubles" : " integers");
+            EXPECT_FALSE(near(50, 79)) << "code " << code << (doubles ? " doubles" : " integers");
+        }
+    }
+}
