@@ -7,6 +7,8 @@
 #include "base/persist/loader.h"
 #include "base/string_util.h"
 #include "base/x_unit.h"
+#include "base/geometry/format_util.h"
+#include "framework/app/x_app.h"
 #include "gui/x_output.h"
 
 #include <algorithm>
@@ -285,6 +287,30 @@ XOverlayEditor* DistanceOverlay::CreateEditor(XOutput&, const std::shared_ptr<XO
 {
     // No editor of its own yet.
     return nullptr;
+}
+
+void DistanceOverlay::WriteToIniFile(XApp* app, const SV::String& group,
+                                     const SV::String& key) const
+{
+    if (!app) return;
+    PolyBaseOverlay::WriteToIniFile(app, group, key);
+    app->WriteKey(key + ".3", FormatUtil::DPointToString(m_first) + " " +
+                                  FormatUtil::DPointToString(m_second));
+}
+
+void DistanceOverlay::ReadFromIniFile(XApp* app, const SV::String& group, const SV::String& key)
+{
+    if (!app) return;
+    // The ends are local points; without them the transform alone would
+    // put both at its origin.
+    app->SetGroup(group);
+    const SV::String v = app->ReadKey(key + ".3", SV::String());
+    if (!v.IsEmpty()) {
+        const SV::String s = StringUtil::StringEraseDoubleSeparators(v, ' ');
+        m_first = FormatUtil::StringToDPoint(s.GetToken(0, ' ') + " " + s.GetToken(1, ' '));
+        m_second = FormatUtil::StringToDPoint(s.GetToken(2, ' ') + " " + s.GetToken(3, ' '));
+    }
+    PolyBaseOverlay::ReadFromIniFile(app, group, key);
 }
 
 int DistanceOverlay::LoadOldPoint(XLoader* loader, int32_t index)

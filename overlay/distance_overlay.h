@@ -51,6 +51,9 @@ public:
     void SetupAfterLoad() override;
     // The edges are the transformed points; the rect spans them.
     void recalcBounds() override;
+    // The transform's keys and key.3 with both end points (local coordinates).
+    void WriteToIniFile(XApp* app, const SV::String& group, const SV::String& key) const override;
+    void ReadFromIniFile(XApp* app, const SV::String& group, const SV::String& key) override;
 
     using PolyBaseOverlay::Transform;
 

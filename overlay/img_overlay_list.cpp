@@ -485,11 +485,15 @@ int32_t ImgOverlayList::VirtualOverlayEventHandler(OverlayEvent* event)
     case OVREVT_COMMON_TYPE: {
         const OverlayPtr common = GetCommonSelected();
         const OverlayPtr& x = event->GetOverlay();
+        // A selection without a common type answers 1: the senders stop there.
+        if (!common) {
+            if (!x) event->SetOverlay(common);
+            return SelCount() > 0 ? 1 : 0;
+        }
         if (!x) {
             event->SetOverlay(common);
             return 0;
         }
-        if (!common) return SelCount() > 0 ? 1 : 0;
         if (x->IsA(common->GetType())) return 0;
         if (common->IsA(x->GetType())) {
             event->SetOverlay(common);

@@ -1,6 +1,8 @@
 #include "overlay/text_overlay.h"
 
+#include "base/geometry/format_util.h"
 #include "base/geometry/rounding.h"
+#include "framework/app/x_app.h"
 #include "base/param/typed_parameter.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
@@ -178,6 +180,25 @@ SV::String TextOverlay::GetDescription() const
     s += SV::String(int(m_anchor.Y()));
     s += ")";
     return s;
+}
+
+void TextOverlay::WriteToIniFile(XApp* app, const SV::String& group, const SV::String& key) const
+{
+    if (!app) return;
+    XOverlayData::WriteToIniFile(app, group, key);
+    app->WriteKey(key + ".3", FormatUtil::LPairToString(m_anchor.ToPair()));
+}
+
+void TextOverlay::ReadFromIniFile(XApp* app, const SV::String& group, const SV::String& key)
+{
+    if (!app) return;
+    XOverlayData::ReadFromIniFile(app, group, key);
+    // The transform is not kept: the anchor places the text.
+    const SV::String v = app->ReadKey(key + ".3", SV::String());
+    if (v.IsEmpty()) return;
+    const T_RECTANGLE<int32_t> rect = m_rect;
+    MoveTo(FormatUtil::StringToLPoint(v));
+    m_rect = rect;
 }
 
 SV::Font TextOverlay::GetFontWithAdaptedSize(const XOutput& output) const

@@ -50,6 +50,9 @@ public:
     SV::String GetTypeString() const override { return SV::String("Text"); }
     // Type text "text" at position (x,y).
     SV::String GetDescription() const override;
+    // The base keys and key.3 with the anchor.
+    void WriteToIniFile(XApp* app, const SV::String& group, const SV::String& key) const override;
+    void ReadFromIniFile(XApp* app, const SV::String& group, const SV::String& key) override;
 
     const SV::String& GetText() const { return m_text; }
     void SetText(const SV::String& text);

@@ -232,6 +232,7 @@ public:
             }
             return 1;
         case OVREVT_CHANGED:
+            if (auto* r = e->GetValueAs<OverlayChangeRecord>()) changes.push_back(*r);
             return 1;
         case OVREVT_TRAIL_QUERY:
             if (answerTrailFor && e->GetOverlay().get() == answerTrailFor) return 1;
@@ -264,6 +265,7 @@ public:
 
     BoxList list;
     std::vector<SeenEvent> seen;
+    std::vector<OverlayChangeRecord> changes;
     const XOverlayData* answerTrailFor = nullptr;
     bool setDeleteBytes = false;
 };
