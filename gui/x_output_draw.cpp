@@ -199,10 +199,9 @@ void XOutput::DrawLine(const DPoint& a, const DPoint& b, bool clip)
     if (!IntersectLine(da, db, DRectangle(full.Left(), full.Top(), full.Right(), full.Bottom()), 0))
         return;
     // The pixels that hold the clipped ends (pixel centres lie half a pixel in).
-    m_device->DrawLine(T_POINT<short>(Wrap16(int64_t(std::floor(da.X()))),
-                                      Wrap16(int64_t(std::floor(da.Y())))),
-                       T_POINT<short>(Wrap16(int64_t(std::floor(db.X()))),
-                                      Wrap16(int64_t(std::floor(db.Y())))));
+    m_device->DrawLine(
+        T_POINT<short>(Wrap16(int64_t(std::floor(da.X()))), Wrap16(int64_t(std::floor(da.Y())))),
+        T_POINT<short>(Wrap16(int64_t(std::floor(db.X()))), Wrap16(int64_t(std::floor(db.Y())))));
 }
 
 void XOutput::DrawRect(const T_RECTANGLE<int32_t>& r, bool clip)

@@ -89,8 +89,7 @@ void TextParameter::SetFromRegionLabel(const SV::Font& font, int32_t style)
 bool TextParameter::operator==(const TextParameter& other) const
 {
     return GetFont() == other.GetFont() && GetAngle() == other.GetAngle() &&
-           GetStyle() == other.GetStyle() &&
-           std::fabs(GetFontSize() - other.GetFontSize()) < 1e-16;
+           GetStyle() == other.GetStyle() && std::fabs(GetFontSize() - other.GetFontSize()) < 1e-16;
 }
 
 // ------------------------------------------------------------ ArrowParameter

@@ -1,13 +1,13 @@
 #include "overlay/distance_overlay.h"
 
 #include "base/geometry/d_line.h"
+#include "base/geometry/format_util.h"
 #include "base/geometry/rectangle_helpers.h"
 #include "base/geometry/rounding.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/string_util.h"
 #include "base/x_unit.h"
-#include "base/geometry/format_util.h"
 #include "framework/app/x_app.h"
 #include "gui/x_output.h"
 
@@ -50,9 +50,9 @@ DistanceOverlay::DistanceOverlay(OvrType type) : PolyBaseOverlay(type, 2)
 }
 
 DistanceOverlay::DistanceOverlay(const DistanceOverlay& other)
-    : SV::LinkHdl(other), PolyBaseOverlay(other), m_first(other.m_first),
-      m_second(other.m_second), m_unit(other.m_unit), m_name(other.m_name),
-      m_number(other.m_number), m_options(other.m_options), m_snapper(other.m_snapper)
+    : SV::LinkHdl(other), PolyBaseOverlay(other), m_first(other.m_first), m_second(other.m_second),
+      m_unit(other.m_unit), m_name(other.m_name), m_number(other.m_number),
+      m_options(other.m_options), m_snapper(other.m_snapper)
 {
 }
 
@@ -156,10 +156,9 @@ void DistanceOverlay::recalcBounds()
     m_points.resize(2);
     m_points[0] = m_xform.Translate(m_first);
     m_points[1] = m_xform.Translate(m_second);
-    m_rect = T_RECTANGLE<int32_t>(std::min(m_points[0].X(), m_points[1].X()),
-                                  std::min(m_points[0].Y(), m_points[1].Y()),
-                                  std::max(m_points[0].X(), m_points[1].X()),
-                                  std::max(m_points[0].Y(), m_points[1].Y()));
+    m_rect = T_RECTANGLE<int32_t>(
+        std::min(m_points[0].X(), m_points[1].X()), std::min(m_points[0].Y(), m_points[1].Y()),
+        std::max(m_points[0].X(), m_points[1].X()), std::max(m_points[0].Y(), m_points[1].Y()));
 }
 
 void DistanceOverlay::SetEdge(uint32_t index, const T_POINT<int32_t>& point)
@@ -184,8 +183,8 @@ bool DistanceOverlay::IsHit(const T_POINT<int32_t>& point, const T_SIZE<int32_t>
 {
     if (!XOverlayData::IsHit(point, tolerance)) return false;
     const DPoint p(point), a(m_points[0]), b(m_points[1]);
-    const double d = m_points[0] == m_points[1] ? (p - b).Length()
-                                                 : std::fabs(DLine(a, b, 1).Distance(p));
+    const double d =
+        m_points[0] == m_points[1] ? (p - b).Length() : std::fabs(DLine(a, b, 1).Distance(p));
     return 2 * d < double(tolerance.Width()) + tolerance.Height();
 }
 
@@ -294,8 +293,8 @@ void DistanceOverlay::WriteToIniFile(XApp* app, const SV::String& group,
 {
     if (!app) return;
     PolyBaseOverlay::WriteToIniFile(app, group, key);
-    app->WriteKey(key + ".3", FormatUtil::DPointToString(m_first) + " " +
-                                  FormatUtil::DPointToString(m_second));
+    app->WriteKey(key + ".3",
+                  FormatUtil::DPointToString(m_first) + " " + FormatUtil::DPointToString(m_second));
 }
 
 void DistanceOverlay::ReadFromIniFile(XApp* app, const SV::String& group, const SV::String& key)
@@ -328,10 +327,10 @@ void DistanceOverlay::Registrate(XLoadList* list, short mode, void* user)
     m_storedPoints[1] = DPair(m_second.X(), m_second.Y());
     if (mode == XLOAD_LOAD || mode == XLOAD_IMPORT) {
         m_readPending = true;
-        list->Registrate(101, XLoadList::LoaderLink(
-                                  [this](XLoader* l, void*) { LoadOldPoint(l, 0); }));
-        list->Registrate(102, XLoadList::LoaderLink(
-                                  [this](XLoader* l, void*) { LoadOldPoint(l, 1); }));
+        list->Registrate(101,
+                         XLoadList::LoaderLink([this](XLoader* l, void*) { LoadOldPoint(l, 0); }));
+        list->Registrate(102,
+                         XLoadList::LoaderLink([this](XLoader* l, void*) { LoadOldPoint(l, 1); }));
     }
     list->Registrate(103, m_storedPoints, 2);
     list->Registrate(104, &m_options);

@@ -87,8 +87,7 @@ bool EllipseLaneRegion::IsNear(const T_POINT<int32_t>& point, const T_SIZE<int32
     return GetRing().Distance(p) <= std::max(tol.Width(), tol.Height());
 }
 
-bool EllipseLaneRegion::IsInBetween(const T_POINT<int32_t>& point, int32_t from,
-                                    int32_t to) const
+bool EllipseLaneRegion::IsInBetween(const T_POINT<int32_t>& point, int32_t from, int32_t to) const
 {
     double rel = 0;
     return PtToRel(DPoint(point), rel) && from <= rel && rel <= to;
@@ -100,10 +99,9 @@ bool EllipseLaneRegion::IsCutting(const T_RECTANGLE<int32_t>& rect) const
     const double l = rect.Left(), t = rect.Top();
     const double r = rect.Right() == T_RECTANGLE<int32_t>::EMPTY ? l : rect.Right();
     const double b = rect.Bottom() == T_RECTANGLE<int32_t>::EMPTY ? t : rect.Bottom();
-    const DLineSegment edges[4] = {DLineSegment(DPoint(l, t), DPoint(r, t)),
-                                   DLineSegment(DPoint(l, t), DPoint(l, b)),
-                                   DLineSegment(DPoint(l, b), DPoint(r, b)),
-                                   DLineSegment(DPoint(r, t), DPoint(r, b))};
+    const DLineSegment edges[4] = {
+        DLineSegment(DPoint(l, t), DPoint(r, t)), DLineSegment(DPoint(l, t), DPoint(l, b)),
+        DLineSegment(DPoint(l, b), DPoint(r, b)), DLineSegment(DPoint(r, t), DPoint(r, b))};
     for (const DLineSegment& edge : edges)
         if (ring.IntersectLineSegment(edge, nullptr) > 0) return true;
     const DPoint corners[4] = {DPoint(r, b), DPoint(l, b), DPoint(r, t), DPoint(l, t)};
@@ -130,7 +128,8 @@ int32_t EllipseLaneRegion::InitLength(ProfileCalculator*)
 {
     const double n = CalcNumberOfPoints();
     int32_t length = -1;
-    if (n <= 16000) {
+    // A ring of no sensible thickness (negative, or not a number) has no length either.
+    if (n <= 16000 && n >= -16000) {
         length = int32_t(n + 0.5);
         if (length == 0) length = -1;
     }

@@ -438,9 +438,8 @@ void ImgOverlayList::RegistrateList(XLoadList* list, short mode, void*)
             // A second pair of one tag is never reached by the loader.
             if (tag == 0 || std::find(done.begin(), done.end(), tag) != done.end()) continue;
             done.push_back(tag);
-            list->Registrate(tag, XLoadList::LoaderLink([this](XLoader* l, void* u) {
-                                 LoadOverlay(l, u);
-                             }));
+            list->Registrate(
+                tag, XLoadList::LoaderLink([this](XLoader* l, void* u) { LoadOverlay(l, u); }));
         }
     }
 }

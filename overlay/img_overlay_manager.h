@@ -18,7 +18,8 @@ public:
     // Type 0, no link, inactive.
     ImgOverlayClient() = default;
     // Active.
-    ImgOverlayClient(uint16_t type, const EventLink& link) : m_type(type), m_link(link), m_active(true)
+    ImgOverlayClient(uint16_t type, const EventLink& link)
+        : m_type(type), m_link(link), m_active(true)
     {
     }
 

@@ -37,9 +37,9 @@ enum : short
     LANE_HORIZONTAL_POLY = 5, // polyline running monotonically along x
     LANE_IS_STRAIGHT_VERTICAL = 6,
     LANE_IS_STRAIGHT_HORIZONTAL = 7,
-    LANE_RECTANGLE = 9,  // rectangle spanned by the first two nodes
-    LANE_IS_ANY = 10,    // question: any lane region
-    LANE_LINE = 12,      // open polyline from the start node to the end node
+    LANE_RECTANGLE = 9, // rectangle spanned by the first two nodes
+    LANE_IS_ANY = 10,   // question: any lane region
+    LANE_LINE = 12,     // open polyline from the start node to the end node
     LANE_LINE2 = 13,
     LANE_IS_CURVED = 14, // question: any curved lane region
     LANE_ANGLE = 15,
@@ -77,8 +77,7 @@ public:
     virtual bool IsNear(const SV::T_POINT<int32_t>& point,
                         const SV::T_SIZE<int32_t>& tolerance) const = 0;
     // The point lies on the lane between two relative positions.
-    virtual bool IsInBetween(const SV::T_POINT<int32_t>& point, int32_t from,
-                             int32_t to) const = 0;
+    virtual bool IsInBetween(const SV::T_POINT<int32_t>& point, int32_t from, int32_t to) const = 0;
     virtual bool IsCutting(const SV::T_RECTANGLE<int32_t>& rect) const = 0;
     virtual bool IsOver(const LaneRegion& other) const = 0;
     virtual bool Is(short code) const = 0;

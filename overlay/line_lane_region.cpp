@@ -30,6 +30,10 @@ T_POINT<int32_t> Rnd(const DPoint& p)
     return T_POINT<int32_t>(RoundHalfAway(p.X()), RoundHalfAway(p.Y()));
 }
 
+// Damaged lanes can be longer than any position: truncations saturate.
+using GeometryRounding::TruncateTowardZero;
+constexpr auto Trunc32 = TruncateTowardZero;
+
 } // namespace
 
 // ---------------------------------------------------------------------- Node
@@ -237,25 +241,25 @@ int32_t LineLaneRegion::InitLength(ProfileCalculator*)
     }
     double b = 0;
     for (size_t i = 0; i < n.size(); ++i) {
-        n[i].SetPos(int32_t(b + 0.5));
+        n[i].SetPos(Trunc32(b + 0.5));
         if (i + 1 < n.size()) b += (Dp(n[i + 1]) - Dp(n[i])).Length();
     }
     if (n.size() < 2) return 0;
-    n.back().SetPos(int32_t(b + 0.5));
-    return int32_t(b + 1.5);
+    n.back().SetPos(Trunc32(b + 0.5));
+    return Trunc32(b + 1.5);
 }
 
 int32_t LineLaneRegion::RelLength() const
 {
     if (size() == 0) return 0;
-    return Pos(size() - 1) - Pos(0) + 1;
+    return int32_t(int64_t(Pos(size() - 1)) - Pos(0) + 1);
 }
 
 int32_t LineLaneRegion::GetLength() const
 {
     const short t = GetType();
-    if ((t == 2 || t == 3) && size() >= 2) return Pos(1) + 1;
-    if ((t == 1 || t == 4 || t == 5) && size() >= 1) return Pos(size() - 1) + 1;
+    if ((t == 2 || t == 3) && size() >= 2) return int32_t(int64_t(Pos(1)) + 1);
+    if ((t == 1 || t == 4 || t == 5) && size() >= 1) return int32_t(int64_t(Pos(size() - 1)) + 1);
     return 0;
 }
 
@@ -322,7 +326,7 @@ bool LineLaneRegion::PtToRel(const DPoint& point, double& rel) const
     DPoint crossing;
     if (IsVertical(false)) return IntersectLine(point, point - DPoint(1, 0), crossing, rel);
     if (IsHorizontal(false)) return IntersectLine(point, point + DPoint(0, 1), crossing, rel);
-    const T_POINT<int32_t> p(int32_t(point.X()), int32_t(point.Y()));
+    const T_POINT<int32_t> p(Trunc32(point.X()), Trunc32(point.Y()));
     const int i = GetSurroundingSeg(p, 1);
     if (i < 0) return false;
     const DPoint a = Dp(GetNode(size_t(i))), b = Dp(GetNode(size_t(i) + 1));
@@ -401,8 +405,8 @@ bool LineLaneRegion::IsRelPosInsideRect(const T_RECTANGLE<int32_t>& rect, double
 {
     DPoint p;
     if (!RelToPt(rel, p)) return false;
-    return rect.IsInside(T_POINT<int32_t>(int32_t(std::floor(p.X() + 0.5)),
-                                          int32_t(std::floor(p.Y() + 0.5))));
+    return rect.IsInside(
+        T_POINT<int32_t>(int32_t(std::floor(p.X() + 0.5)), int32_t(std::floor(p.Y() + 0.5))));
 }
 
 bool LineLaneRegion::RelToLine(double x, DPoint& p1, DPoint& p2, bool upper, double extra) const
@@ -584,10 +588,11 @@ bool LineLaneRegion::IntersectArc(const DPoint& p1, const DPoint& p2, const DPoi
 
 bool LineLaneRegion::Intersect(const LineLaneRegion& other, DPoint& point, double& rel) const
 {
+    // Exact for any 32-bit coordinates.
     auto side = [](const T_POINT<int32_t>& p, const T_POINT<int32_t>& u,
                    const T_POINT<int32_t>& v) {
-        return (int64_t(v.Y()) - u.Y()) * (int64_t(p.X()) - u.X()) -
-               (int64_t(v.X()) - u.X()) * (int64_t(p.Y()) - u.Y());
+        return __int128(int64_t(v.Y()) - u.Y()) * (int64_t(p.X()) - u.X()) -
+               __int128(int64_t(v.X()) - u.X()) * (int64_t(p.Y()) - u.Y());
     };
     const std::vector<const Node*> mine = ExtendedNodes();
     const std::vector<const Node*> theirs = other.ExtendedNodes();
@@ -598,9 +603,9 @@ bool LineLaneRegion::Intersect(const LineLaneRegion& other, DPoint& point, doubl
         for (size_t j = 0; j + 1 < theirs.size(); ++j) {
             const T_POINT<int32_t> t0 = theirs[j]->Pt(), t1 = theirs[j + 1]->Pt();
             if (t0 == t1) continue;
-            const int64_t o = side(s0, t0, t1), t = side(s1, t0, t1);
+            const __int128 o = side(s0, t0, t1), t = side(s1, t0, t1);
             if ((o > 0 && t > 0) || (o < 0 && t < 0)) continue;
-            const int64_t a = side(t0, s0, s1), b = side(t1, s0, s1);
+            const __int128 a = side(t0, s0, s1), b = side(t1, s0, s1);
             if ((a > 0 && b > 0) || (a < 0 && b < 0)) continue;
             const double td = double(t), od = double(o);
             if (std::fabs(td - od) < 1e-10) return false;
@@ -727,11 +732,9 @@ void RegistrateLineLaneRegion(XLoadList* list, short mode, int tag, LineLaneRegi
 {
     if (!region) return;
     if (mode == XLOAD_LOAD || mode == XLOAD_IMPORT)
-        list->Registrate(tag, XLoadList::LoaderLink([region](XLoader* l, void* u) {
-                             region->Read(l, u);
-                         }));
+        list->Registrate(
+            tag, XLoadList::LoaderLink([region](XLoader* l, void* u) { region->Read(l, u); }));
     else if (mode == XLOAD_SAVE || mode == XLOAD_EXPORT)
-        list->Registrate(tag, XLoadList::LoaderLink([region](XLoader* l, void* u) {
-                             region->Write(l, u);
-                         }));
+        list->Registrate(
+            tag, XLoadList::LoaderLink([region](XLoader* l, void* u) { region->Write(l, u); }));
 }

@@ -108,8 +108,8 @@ public:
     LineLaneRegion();
     // Nodes start (position 0) and end (position: their distance, rounded);
     // the first and start nodes share node 0, the last and end nodes node 1.
-    LineLaneRegion(const SV::T_POINT<int32_t>& start, const SV::T_POINT<int32_t>& end,
-                   double width, double maxPixelValue, short type);
+    LineLaneRegion(const SV::T_POINT<int32_t>& start, const SV::T_POINT<int32_t>& end, double width,
+                   double maxPixelValue, short type);
     LineLaneRegion(const LineLaneRegion& other) = default;
     // Shares the data of a straight lane region; any other gives a new lane.
     explicit LineLaneRegion(const LaneRegion& other);

@@ -20,11 +20,11 @@ namespace {
 constexpr int32_t kNoHit = int32_t(0xFFFF0000u);
 constexpr int32_t kBetween = int32_t(0xFFFF000Au);
 
-// (v - u) × (p - u), in 64 bits.
-int64_t Side(const T_POINT<int32_t>& p, const T_POINT<int32_t>& u, const T_POINT<int32_t>& v)
+// (v - u) × (p - u), exact for any 32-bit coordinates.
+__int128 Side(const T_POINT<int32_t>& p, const T_POINT<int32_t>& u, const T_POINT<int32_t>& v)
 {
-    return (int64_t(v.Y()) - u.Y()) * (int64_t(p.X()) - u.X()) -
-           (int64_t(v.X()) - u.X()) * (int64_t(p.Y()) - u.Y());
+    return __int128(int64_t(v.Y()) - u.Y()) * (int64_t(p.X()) - u.X()) -
+           __int128(int64_t(v.X()) - u.X()) * (int64_t(p.Y()) - u.Y());
 }
 
 double Side(const DPoint& p, const DPoint& u, const DPoint& v)
@@ -223,8 +223,7 @@ void LineLaneRegion::GetLine(int i, T_POINT<int32_t>& p1, T_POINT<int32_t>& p2, 
 T_RECTANGLE<int32_t> LineLaneRegion::GetRectangle(int i, bool ordered) const
 {
     if (i < 0 || size_t(i) + 1 >= size())
-        return T_RECTANGLE<int32_t>(0, 0, T_RECTANGLE<int32_t>::EMPTY,
-                                    T_RECTANGLE<int32_t>::EMPTY);
+        return T_RECTANGLE<int32_t>(0, 0, T_RECTANGLE<int32_t>::EMPTY, T_RECTANGLE<int32_t>::EMPTY);
     T_RECTANGLE<int32_t> r(Pt(size_t(i)), Pt(size_t(i) + 1));
     if (ordered) r.Justify();
     const int32_t w = int32_t(GetWidth());

@@ -11,6 +11,7 @@
 #include <cmath>
 
 using GeometryRounding::RoundHalfAway;
+using GeometryRounding::TruncateTowardZero;
 using SV::T_POINT;
 using SV::T_RECTANGLE;
 
@@ -138,9 +139,9 @@ void LineLaneRegion::RemoveDistBelow(double threshold)
             const DPoint a(n[i - 1].Pt()), p(n[i].Pt()), b(n[i + 1].Pt());
             const double len = (b - a).Length();
             const double d =
-                len > 1 ? ((p.Y() - a.Y()) * (b.X() - a.X()) - (b.Y() - a.Y()) * (p.X() - a.X())) /
-                              len
-                        : len;
+                len > 1
+                    ? ((p.Y() - a.Y()) * (b.X() - a.X()) - (b.Y() - a.Y()) * (p.X() - a.X())) / len
+                    : len;
             if (threshold > std::fabs(d))
                 n.erase(n.begin() + std::ptrdiff_t(i));
             else
@@ -186,8 +187,8 @@ void LineLaneRegion::Reverse()
     d->m_first.SetPos(d->m_nodes.front().Pos() + s - e);
     d->m_last.SetPos(a + d->m_nodes.back().Pos() - b);
     double rel = 0;
-    if (PtToRel(DPoint(d->m_start.Pt()), rel)) UD()->m_start.SetPos(int32_t(rel));
-    if (PtToRel(DPoint(D()->m_end.Pt()), rel)) UD()->m_end.SetPos(int32_t(rel));
+    if (PtToRel(DPoint(d->m_start.Pt()), rel)) UD()->m_start.SetPos(TruncateTowardZero(rel));
+    if (PtToRel(DPoint(D()->m_end.Pt()), rel)) UD()->m_end.SetPos(TruncateTowardZero(rel));
     const int32_t length = RelLength();
     d = UD();
     if (d->m_rfStart != 1e100) d->m_rfStart = length - d->m_rfStart;
@@ -200,10 +201,10 @@ void LineLaneRegion::Resize(const T_RECTANGLE<int32_t>& newRect,
     const int64_t wo = oldRect.GetWidth(), ho = oldRect.GetHeight();
     // An empty old rectangle maps nothing.
     if (wo == 0 || ho == 0) return;
-    const int64_t wn = newRect.GetWidth(), hn = newRect.GetHeight();
+    const __int128 wn = newRect.GetWidth(), hn = newRect.GetHeight();
     for (Node& n : UD()->m_nodes) {
-        const int64_t x = newRect.Left() + (wn * (n.X() - int64_t(oldRect.Left())) + wo / 2) / wo;
-        const int64_t y = newRect.Top() + (hn * (n.Y() - int64_t(oldRect.Top())) + ho / 2) / ho;
+        const __int128 x = newRect.Left() + (wn * (n.X() - int64_t(oldRect.Left())) + wo / 2) / wo;
+        const __int128 y = newRect.Top() + (hn * (n.Y() - int64_t(oldRect.Top())) + ho / 2) / ho;
         n.SetPt(T_POINT<int32_t>(int32_t(x), int32_t(y)));
     }
 }
@@ -330,10 +331,13 @@ void LineLaneRegion::SetBound(const T_RECTANGLE<int32_t>& bound)
     const Node& Q = d->m_nodes.back();
     if (t == LANE_HORIZONTAL || t == LANE_HORIZONTAL_POLY) {
         if (P.X() < Q.X()) {
-            d->m_first = Node(T_POINT<int32_t>(bound.Left(), P.Y()), bound.Left() + P.Pos() - P.X());
-            d->m_last = Node(T_POINT<int32_t>(bound.Right(), Q.Y()), bound.Right() + Q.Pos() - Q.X());
+            d->m_first =
+                Node(T_POINT<int32_t>(bound.Left(), P.Y()), bound.Left() + P.Pos() - P.X());
+            d->m_last =
+                Node(T_POINT<int32_t>(bound.Right(), Q.Y()), bound.Right() + Q.Pos() - Q.X());
         } else {
-            d->m_first = Node(T_POINT<int32_t>(bound.Right(), P.Y()), P.Pos() + P.X() - bound.Right());
+            d->m_first =
+                Node(T_POINT<int32_t>(bound.Right(), P.Y()), P.Pos() + P.X() - bound.Right());
             d->m_last = Node(T_POINT<int32_t>(bound.Left(), Q.Y()), Q.Pos() + Q.X() - bound.Left());
         }
     } else {
@@ -369,9 +373,11 @@ void LineLaneRegion::SetFront(const T_RECTANGLE<int32_t>& image)
     DPoint p;
     double rel = 0;
     if (IntersectLine(a1, a2, p, rel))
-        SetStartNode(Node(T_POINT<int32_t>(int32_t(p.X()), int32_t(p.Y())), int32_t(rel)));
+        SetStartNode(Node(T_POINT<int32_t>(TruncateTowardZero(p.X()), TruncateTowardZero(p.Y())),
+                          TruncateTowardZero(rel)));
     if (IntersectLine(b1, b2, p, rel))
-        SetEndNode(Node(T_POINT<int32_t>(int32_t(p.X()), int32_t(p.Y())), int32_t(rel)));
+        SetEndNode(Node(T_POINT<int32_t>(TruncateTowardZero(p.X()), TruncateTowardZero(p.Y())),
+                        TruncateTowardZero(rel)));
     const int front = vertical ? Sign(tp - b) : Sign(l - r);
     UD()->m_frontFlag = front != signum(*this) ? 1 : 0;
 }

@@ -130,7 +130,9 @@ double LineLaneRegionEx::Distance(const DPoint& point) const
     case LANE_LINETYPE_ARC:
         return ArcDistance(point);
     default:
-        return LineLaneRegion::Distance(T_POINT<int32_t>(int32_t(point.X()), int32_t(point.Y())));
+        return LineLaneRegion::Distance(
+            T_POINT<int32_t>(GeometryRounding::TruncateTowardZero(point.X()),
+                             GeometryRounding::TruncateTowardZero(point.Y())));
     }
 }
 
@@ -212,8 +214,10 @@ double LineLaneRegionEx::ArcDistance(const DPoint& point) const
     int turn = 0, result = -1;
     Arc(c, r, turn, result);
     if (result == -1) {
-        if (size() < 3) return LineLaneRegion::Distance(T_POINT<int32_t>(int32_t(point.X()),
-                                                                         int32_t(point.Y())));
+        if (size() < 3)
+            return LineLaneRegion::Distance(
+                T_POINT<int32_t>(GeometryRounding::TruncateTowardZero(point.X()),
+                                 GeometryRounding::TruncateTowardZero(point.Y())));
         return std::fabs(DLine(DPoint(Pt(0)), DPoint(Pt(2)), 1).Distance(point));
     }
     return std::fabs((point - c).Length() - r);
@@ -254,10 +258,9 @@ void LineLaneRegionEx::DrawClippedArc(XOutput& output, const DPoint& c, const DP
     T_RECTANGLE<short> work = output.GetDeviceWorkRect();
     InflateRectangle(work, 5, 5);
     const double l = work.Left(), t = work.Top(), r = work.Right(), b = work.Bottom();
-    const DLineSegment edges[4] = {DLineSegment(DPoint(l, t), DPoint(r, t)),
-                                   DLineSegment(DPoint(r, t), DPoint(r, b)),
-                                   DLineSegment(DPoint(r, b), DPoint(l, b)),
-                                   DLineSegment(DPoint(l, b), DPoint(l, t))};
+    const DLineSegment edges[4] = {
+        DLineSegment(DPoint(l, t), DPoint(r, t)), DLineSegment(DPoint(r, t), DPoint(r, b)),
+        DLineSegment(DPoint(r, b), DPoint(l, b)), DLineSegment(DPoint(l, b), DPoint(l, t))};
     std::vector<DPoint> found;
     for (const DLineSegment& edge : edges) {
         std::vector<DPoint> hits;
@@ -295,7 +298,8 @@ void LineLaneRegionEx::ArcDraw(XOutput& output, const SV::Pen& pen, short flags)
     output.ChangeFillInBrush(oldBrush);
     output.ChangePen(oldPen);
     m_extension =
-        ArcExtension(T_POINT<int32_t>(int32_t(c.X()), int32_t(c.Y())),
+        ArcExtension(T_POINT<int32_t>(GeometryRounding::TruncateTowardZero(c.X()),
+                                      GeometryRounding::TruncateTowardZero(c.Y())),
                      T_POINT<int32_t>(RoundHalfAway(end.X()), RoundHalfAway(end.Y())),
                      T_POINT<int32_t>(RoundHalfAway(start.X()), RoundHalfAway(start.Y())));
 }
@@ -329,12 +333,13 @@ int LineLaneRegionEx::ParabelParameters(std::vector<double>& c) const
     if (!HasCurveNodes()) return 0;
     LinXForm inverse(m_transformator);
     inverse.Invert();
-    return MakeParabelFromThreePoints(inverse.TranslateDouble(Pt(0)), inverse.TranslateDouble(Pt(1)),
+    return MakeParabelFromThreePoints(inverse.TranslateDouble(Pt(0)),
+                                      inverse.TranslateDouble(Pt(1)),
                                       inverse.TranslateDouble(Pt(2)), c);
 }
 
-int LineLaneRegionEx::Parabel(std::vector<DPoint>* points,
-                              std::vector<T_POINT<int32_t>>* intPoints, int count) const
+int LineLaneRegionEx::Parabel(std::vector<DPoint>* points, std::vector<T_POINT<int32_t>>* intPoints,
+                              int count) const
 {
     std::vector<double> c;
     const int result = ParabelParameters(c);
@@ -352,7 +357,8 @@ int LineLaneRegionEx::Parabel(std::vector<DPoint>* points,
         const double y = c[0] * x * x + c[1] * x + c[2];
         const DPoint p = m_transformator.TranslateDouble(DPoint(x, y));
         points->push_back(p);
-        const T_POINT<int32_t> ip(int32_t(p.X()), int32_t(p.Y()));
+        const T_POINT<int32_t> ip(GeometryRounding::TruncateTowardZero(p.X()),
+                                  GeometryRounding::TruncateTowardZero(p.Y()));
         intPoints->push_back(ip);
         UnionRectangle(m_extension, ip);
     }
@@ -376,7 +382,9 @@ double LineLaneRegionEx::ParabelDistance(const DPoint& point) const
 {
     std::vector<double> c;
     if (ParabelParameters(c) != 3)
-        return LineLaneRegion::Distance(T_POINT<int32_t>(int32_t(point.X()), int32_t(point.Y())));
+        return LineLaneRegion::Distance(
+            T_POINT<int32_t>(GeometryRounding::TruncateTowardZero(point.X()),
+                             GeometryRounding::TruncateTowardZero(point.Y())));
     LinXForm inverse(m_transformator);
     inverse.Invert();
     const DPoint q = inverse.TranslateDouble(point);
@@ -403,8 +411,7 @@ int32_t LineLaneRegionEx::ParabelCheck(const T_POINT<int32_t>& point,
     const int32_t kind = r & 0xFFFF;
     if (!HasCurveNodes() || (kind != 0 && kind != 10) || !m_extension.IsInside(point)) return r;
     const double tolerance = std::hypot(double(size.Width()), double(size.Height())) * 1.4;
-    return tolerance > ParabelDistance(DPoint(point)) ? int32_t(0xFFFF000Au)
-                                                      : int32_t(0xFFFF0000u);
+    return tolerance > ParabelDistance(DPoint(point)) ? int32_t(0xFFFF000Au) : int32_t(0xFFFF0000u);
 }
 
 bool LineLaneRegionEx::ParabelIntersect(const LineLaneRegion& other, DPoint& point) const

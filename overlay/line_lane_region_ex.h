@@ -62,8 +62,7 @@ public:
     // the turn of the nodes (1, 0 or -1).
     void Arc(DPoint& centre, double& radius, int& turn, int& result) const;
     int32_t ArcCheck(const SV::T_POINT<int32_t>& point, const SV::T_SIZE<int32_t>& size) const;
-    int32_t ParabelCheck(const SV::T_POINT<int32_t>& point,
-                         const SV::T_SIZE<int32_t>& size) const;
+    int32_t ParabelCheck(const SV::T_POINT<int32_t>& point, const SV::T_SIZE<int32_t>& size) const;
     double ArcDistance(const DPoint& point) const;
     double ParabelDistance(const DPoint& point) const;
     void ArcDraw(XOutput& output, const SV::Pen& pen, short flags) const;

@@ -7,8 +7,8 @@
 // their points along their axis). The 1D data library derives the overlay
 // of its lanes from it.
 
-#include "overlay/line_lane_region.h"
 #include "overlay/lin_x_overlay.h"
+#include "overlay/line_lane_region.h"
 
 #include <vector>
 

@@ -86,8 +86,8 @@ protected:
 class EditOverlayCommand : public OvrEditCommand
 {
 public:
-    EditOverlayCommand(XData& data, const OverlayPtr& a, const OverlayPtr& b,
-                       const EventLink& link, const OverlayEvent::DeleteOverlayParam& param);
+    EditOverlayCommand(XData& data, const OverlayPtr& a, const OverlayPtr& b, const EventLink& link,
+                       const OverlayEvent::DeleteOverlayParam& param);
     EditOverlayCommand(const EditOverlayCommand& other) = default;
     ~EditOverlayCommand() override;
 

@@ -121,13 +121,11 @@ void XOverlayData::Registrate(XLoadList* list, short mode, void*)
     list->Registrate(5, &m_cornerLabels);
     list->Registrate(6, &m_drawFlags);
     if (mode == XLOAD_LOAD || mode == XLOAD_IMPORT)
-        list->Registrate(3, XLoadList::LoaderLink([this](XLoader* l, void* u) {
-                             m_label.Read(l, u);
-                         }));
+        list->Registrate(
+            3, XLoadList::LoaderLink([this](XLoader* l, void* u) { m_label.Read(l, u); }));
     else if (mode == XLOAD_SAVE || mode == XLOAD_EXPORT)
-        list->Registrate(3, XLoadList::LoaderLink([this](XLoader* l, void* u) {
-                             m_label.Write(l, u);
-                         }));
+        list->Registrate(
+            3, XLoadList::LoaderLink([this](XLoader* l, void* u) { m_label.Write(l, u); }));
 }
 
 void XOverlayData::FlagSet(uint16_t bits, bool on)
@@ -145,8 +143,7 @@ void XOverlayData::StateSet(uint32_t bits, bool on)
     m_state = on ? (m_state | bits) : (m_state & ~bits);
 }
 
-void XOverlayData::ChangePenAndColor(uint32_t state, SV::Pen& pen, SV::Font& font,
-                                     XOutput& output)
+void XOverlayData::ChangePenAndColor(uint32_t state, SV::Pen& pen, SV::Font& font, XOutput& output)
 {
     StaticChangePenAndColor(state, pen, font, output);
 }
@@ -317,8 +314,7 @@ bool XOverlayData::GetPositionRelativeToOutput(DPoint* position, const XOutput& 
     return true;
 }
 
-void XOverlayData::WriteKeyPositionRelativeToOutput(XAppExtension& extension,
-                                                    const SV::String& key,
+void XOverlayData::WriteKeyPositionRelativeToOutput(XAppExtension& extension, const SV::String& key,
                                                     const XOutput& output) const
 {
     DPoint p;
@@ -326,9 +322,8 @@ void XOverlayData::WriteKeyPositionRelativeToOutput(XAppExtension& extension,
     extension.WriteKey(key, p);
 }
 
-void XOverlayData::ReadKeyPositionRelativeToOutput(XAppExtension& extension,
-                                                   const SV::String& key, const XOutput& output,
-                                                   const DPoint& fallback)
+void XOverlayData::ReadKeyPositionRelativeToOutput(XAppExtension& extension, const SV::String& key,
+                                                   const XOutput& output, const DPoint& fallback)
 {
     DPoint p = extension.ReadKey(key, fallback);
     DPointFromRelativeImageCoordinates(p, output);

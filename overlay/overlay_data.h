@@ -33,10 +33,10 @@ class Pen;
 using OvrType = int32_t;
 
 constexpr OvrType OVRTYPE_NONE = 0;
-constexpr OvrType OVRKIND_LINXFORM = 2;   // overlays with a linear transform
-constexpr OvrType OVRKIND_POLYBASE = 3;   // polygon-based overlays
-constexpr OvrType OVRKIND_DISTANCE = 5;   // distance overlays
-constexpr OvrType OVRKIND_TEXT = 6;       // text overlays
+constexpr OvrType OVRKIND_LINXFORM = 2; // overlays with a linear transform
+constexpr OvrType OVRKIND_POLYBASE = 3; // polygon-based overlays
+constexpr OvrType OVRKIND_DISTANCE = 5; // distance overlays
+constexpr OvrType OVRKIND_TEXT = 6;     // text overlays
 constexpr OvrType OVRFAMILY_ANNOTATION = 1000;
 constexpr OvrType OVRTYPE_TEXT = 1002;
 constexpr OvrType OVRTYPE_LEGEND = 1011;
@@ -77,10 +77,10 @@ enum : uint16_t
 // The state word, never stored.
 enum : uint32_t
 {
-    OVRSTATE_ACTIVE = 0x10000,   // the overlay's list is the active client
+    OVRSTATE_ACTIVE = 0x10000, // the overlay's list is the active client
     OVRSTATE_SELECTED = 0x20000,
-    OVRSTATE_EDITED = 0x40000,   // the working copy of an open editor
-    OVRSTATE_DRAGGED = 0x80000,  // a drag of the editor is under way
+    OVRSTATE_EDITED = 0x40000,  // the working copy of an open editor
+    OVRSTATE_DRAGGED = 0x80000, // a drag of the editor is under way
 };
 
 // Draw flags that this library reads.
@@ -108,8 +108,7 @@ public:
     virtual void FlagSet(uint16_t bits, bool on);
     virtual void DrawFlagSet(uint32_t bits, bool on);
     virtual void StateSet(uint32_t bits, bool on);
-    virtual void ChangePenAndColor(uint32_t state, SV::Pen& pen, SV::Font& font,
-                                   XOutput& output);
+    virtual void ChangePenAndColor(uint32_t state, SV::Pen& pen, SV::Font& font, XOutput& output);
     virtual void SetLabelFont(const SV::Font& font);
     // Copies everything but type and parent.
     virtual XOverlayData& operator=(const XOverlayData& other);

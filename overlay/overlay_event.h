@@ -21,14 +21,14 @@ using OverlayVector = std::vector<OverlayPtr>;
 enum OverlayEventType : int32_t
 {
     OVREVT_NONE = 0,
-    OVREVT_COUNT_SELECTED = 1,  // count selected overlays
-    OVREVT_COUNT = 2,           // count all overlays
-    OVREVT_COMMON_TYPE = 3,     // the event's overlay becomes a representative of the selection
-    OVREVT_ACTIVATE = 4,        // value: flag in the low byte, an extra 16-bit value above it
-    OVREVT_GET_SELECTED = 5,    // append the selected overlays to the list
-    OVREVT_GET_ALL = 6,         // append all overlays to the list
-    OVREVT_GET_CLONES = 7,      // append clones of the selected overlays to the list
-    OVREVT_GET_AT_POINT = 8,    // the event's overlay is a SelectArea
+    OVREVT_COUNT_SELECTED = 1, // count selected overlays
+    OVREVT_COUNT = 2,          // count all overlays
+    OVREVT_COMMON_TYPE = 3,    // the event's overlay becomes a representative of the selection
+    OVREVT_ACTIVATE = 4,       // value: flag in the low byte, an extra 16-bit value above it
+    OVREVT_GET_SELECTED = 5,   // append the selected overlays to the list
+    OVREVT_GET_ALL = 6,        // append all overlays to the list
+    OVREVT_GET_CLONES = 7,     // append clones of the selected overlays to the list
+    OVREVT_GET_AT_POINT = 8,   // the event's overlay is a SelectArea
     OVREVT_GET_ALL_AT_POINT = 9,
     OVREVT_GET_IN_RECT = 10,
     OVREVT_PROPERTIES = 12,    // value: the XOutput of the view

@@ -48,8 +48,8 @@ OvrLabel::OvrLabel(const SV::String& text, uint32_t flags)
 }
 
 OvrLabel::OvrLabel(const OvrLabel& other)
-    : SV::LinkHdl(other), m_text(other.m_text), m_offset(other.m_offset),
-      m_bounds(other.m_bounds), m_flags(other.m_flags)
+    : SV::LinkHdl(other), m_text(other.m_text), m_offset(other.m_offset), m_bounds(other.m_bounds),
+      m_flags(other.m_flags)
 {
 }
 
@@ -207,9 +207,8 @@ void OvrLabelList::Copy(const OvrLabelList& other)
     m_labelFlags = other.m_labelFlags;
 }
 
-void OvrLabelList::Setup(const XOverlayData* overlay, const SV::String& pattern,
-                         uint32_t listFlags, uint32_t labelFlags, int32_t count,
-                         const T_POINT<int32_t>& offset)
+void OvrLabelList::Setup(const XOverlayData* overlay, const SV::String& pattern, uint32_t listFlags,
+                         uint32_t labelFlags, int32_t count, const T_POINT<int32_t>& offset)
 {
     m_listFlags = listFlags;
     m_labelFlags = labelFlags;
@@ -265,8 +264,7 @@ void OvrLabelList::Draw(XOutput& output, const XOverlayData& overlay) const
         auto* self = const_cast<OvrLabelList*>(this);
         const SV::String pattern = m_pattern;
         const T_POINT<int32_t> offset = m_offset;
-        self->Setup(&overlay, pattern, m_listFlags, m_labelFlags,
-                    int32_t(edges), offset);
+        self->Setup(&overlay, pattern, m_listFlags, m_labelFlags, int32_t(edges), offset);
     }
     if (m_labels.empty() || !output.GetOutputDevice()) return;
 
@@ -306,9 +304,8 @@ void OvrLabelList::Draw(XOutput& output, const XOverlayData& overlay) const
             dir = next + prev;
             if (dir.Length() > 1e-9) dir /= dir.Length();
         }
-        const T_POINT<int32_t> anchor(
-            GeometryRounding::RoundHalfAway(edge.X() + dir.X() * reach),
-            GeometryRounding::RoundHalfAway(edge.Y() + dir.Y() * reach));
+        const T_POINT<int32_t> anchor(GeometryRounding::RoundHalfAway(edge.X() + dir.X() * reach),
+                                      GeometryRounding::RoundHalfAway(edge.Y() + dir.Y() * reach));
         label.Draw(output, anchor);
     }
 }

@@ -23,8 +23,8 @@ class XOverlayData;
 enum : uint32_t
 {
     OVRLABEL_TEXT_FLAGS = 0xFFFF,
-    OVRLABEL_NO_LEADER = 0x10000,    // never draw a leader line
-    OVRLABEL_TRANSFORMED = 0x40000,  // the offset takes part in transformations
+    OVRLABEL_NO_LEADER = 0x10000,   // never draw a leader line
+    OVRLABEL_TRANSFORMED = 0x40000, // the offset takes part in transformations
 };
 
 class OvrLabel : public SV::LinkHdl

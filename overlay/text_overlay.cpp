@@ -2,10 +2,10 @@
 
 #include "base/geometry/format_util.h"
 #include "base/geometry/rounding.h"
-#include "framework/app/x_app.h"
 #include "base/param/typed_parameter.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "framework/app/x_app.h"
 #include "gui/x_output.h"
 #include "platform/sv/virtual_device.h"
 

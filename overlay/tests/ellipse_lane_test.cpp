@@ -45,8 +45,8 @@ TEST(EllipseLane, KindsAndEquality)
     // their base fields only.
     RadialLaneRegion radial(Ring(0, 0, 100, 0.5, 0, 1));
     AngleLaneRegion angle(Ring(0, 0, 100, 0.5, 0, 1));
-    for (const LaneRegion* r : {static_cast<const LaneRegion*>(&radial),
-                                static_cast<const LaneRegion*>(&angle)}) {
+    for (const LaneRegion* r :
+         {static_cast<const LaneRegion*>(&radial), static_cast<const LaneRegion*>(&angle)}) {
         EXPECT_TRUE(r->Is(LANE_IS_CURVED));
         EXPECT_TRUE(r->Is(LANE_IS_ANY));
         EXPECT_FALSE(r->Is(LANE_VERTICAL));
@@ -134,7 +134,8 @@ TEST(EllipseLane, HitsCuttingAndBounds)
     EXPECT_TRUE(angle.IsNear(LPoint(140, 110), LSize(0, 0)));
     EXPECT_TRUE(angle.IsNear(LPoint(153, 100), LSize(3, 1)));
     EXPECT_FALSE(angle.IsNear(LPoint(160, 100), LSize(3, 1)));
-    EXPECT_TRUE(angle.IsCutting(LRect(140, 90, 160, 95)) || angle.IsCutting(LRect(140, 95, 160, 105)));
+    EXPECT_TRUE(angle.IsCutting(LRect(140, 90, 160, 95)) ||
+                angle.IsCutting(LRect(140, 95, 160, 105)));
     EXPECT_FALSE(angle.IsCutting(LRect(0, 0, 10, 10)));
     const LRect u = angle.UnionRect();
     EXPECT_TRUE(u.IsInside(LPoint(50, 50)) && u.IsInside(LPoint(150, 150)));
@@ -157,7 +158,8 @@ TEST(EllipseLane, RecordRoundTrip)
     RadialLaneRegion in;
     Holder a([&](XLoadList* l, short mode) {
         if (mode == XLOAD_SAVE)
-            l->Registrate(3, XLoadList::LoaderLink([&](XLoader* ld, void* u) { out.Write(ld, u); }));
+            l->Registrate(3,
+                          XLoadList::LoaderLink([&](XLoader* ld, void* u) { out.Write(ld, u); }));
     });
     Holder b([&](XLoadList* l, short mode) {
         if (mode == XLOAD_LOAD)

@@ -225,7 +225,10 @@ struct Order
 
 struct OrderedBox : BoxOverlay
 {
-    OrderedBox(Order& order, const LRect& r, OvrType type = 1003) : BoxOverlay(type, r), order(&order) {}
+    OrderedBox(Order& order, const LRect& r, OvrType type = 1003)
+        : BoxOverlay(type, r), order(&order)
+    {
+    }
     void Draw(XOutput& output) override
     {
         order->drawn.push_back(this);

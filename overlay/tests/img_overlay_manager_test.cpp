@@ -92,9 +92,9 @@ TEST(ImgOverlayManager, InactiveClientsGetOnlyTheKindsForAll)
         EXPECT_EQ(link.Call(&e), 0) << k;
     }
     EXPECT_TRUE(a.seen.empty());
-    for (OverlayEventType k : {OVREVT_LABEL_FONT, OVREVT_CREATING, OVREVT_EDITOR_END,
-                               OVREVT_CHANGE_BEGIN, OVREVT_REMOVE, OVREVT_REMOVE_LIST,
-                               OVREVT_CHANGE_END}) {
+    for (OverlayEventType k :
+         {OVREVT_LABEL_FONT, OVREVT_CREATING, OVREVT_EDITOR_END, OVREVT_CHANGE_BEGIN, OVREVT_REMOVE,
+          OVREVT_REMOVE_LIST, OVREVT_CHANGE_END}) {
         OverlayEvent e(k, 0);
         EXPECT_EQ(link.Call(&e), 1) << k;
     }
@@ -155,12 +155,13 @@ TEST(ImgOverlayManager, AcceptedListsGoPerOverlayAfterOneUnselect)
     texts.seen.clear();
     OverlayEvent accept(&list, OVREVT_ACCEPT, 0);
     EXPECT_EQ(m.GetEventHandler().Call(&accept), 1);
-    EXPECT_EQ(boxes.Kinds(), (std::vector<OverlayEventType>{OVREVT_UNSELECT_ALL, OVREVT_ACCEPT,
-                                                            OVREVT_ACCEPT}));
+    EXPECT_EQ(boxes.Kinds(),
+              (std::vector<OverlayEventType>{OVREVT_UNSELECT_ALL, OVREVT_ACCEPT, OVREVT_ACCEPT}));
     EXPECT_EQ(boxes.seen[1].overlay, a.get());
     EXPECT_EQ(boxes.seen[1].value, 1);
     EXPECT_EQ(boxes.seen[1].listSize, SIZE_MAX) << "one overlay per event, no list";
-    EXPECT_EQ(texts.Kinds(), (std::vector<OverlayEventType>{OVREVT_ACCEPT})) << "inactive, yet its overlay";
+    EXPECT_EQ(texts.Kinds(), (std::vector<OverlayEventType>{OVREVT_ACCEPT}))
+        << "inactive, yet its overlay";
     boxes.seen.clear();
     OverlayEvent changed(&list, OVREVT_CHANGED, 5);
     m.GetEventHandler().Call(&changed);

@@ -91,8 +91,8 @@ TEST(LineLaneEdit, QuadraticFitNeedsFiveNodes)
     LineLaneRegion four = Lane({{0, 0}, {10, 7}, {20, 0}, {30, 0}}, LANE_HORIZONTAL_POLY);
     EXPECT_TRUE(four.MakeHorizontal());
     EXPECT_EQ(Points(four), (std::vector<LPoint>{{0, 0}, {10, 7}, {20, 0}, {30, 0}}));
-    LineLaneRegion five = Lane({{0, 0}, {10, 10}, {20, 40}, {30, 90}, {40, 160}},
-                               LANE_HORIZONTAL_POLY);
+    LineLaneRegion five =
+        Lane({{0, 0}, {10, 10}, {20, 40}, {30, 90}, {40, 160}}, LANE_HORIZONTAL_POLY);
     five.MakeHorizontal();
     // y = x² / 10 again, each value truncated (a fitted 89.99... gives 89).
     ASSERT_EQ(five.size(), 5u);
@@ -290,8 +290,8 @@ TEST(LineLaneDraw, OutlineAndCentreSegmentsAtTwoZoomsAndOrientations)
             Canvas cv(short(60 * zoom), 60, code);
             LineLaneRegion v(LPoint(30, 10), LPoint(30, 50), 5, 0, LANE_VERTICAL);
             v.Draw(cv.out, SV::Pen(Black()), 1 | 2);
-            for (const LPoint& p : {LPoint(30, 30), LPoint(25, 30), LPoint(35, 30), LPoint(30, 10),
-                                    LPoint(25, 10)}) {
+            for (const LPoint& p :
+                 {LPoint(30, 30), LPoint(25, 30), LPoint(35, 30), LPoint(30, 10), LPoint(25, 10)}) {
                 const Pixel d = cv.Dev(p.X(), p.Y());
                 EXPECT_TRUE(cv.IsMarked(d.first, d.second))
                     << "code " << code << " zoom " << zoom << " raw " << p.X() << "," << p.Y();

@@ -117,9 +117,9 @@ TEST(LineLaneRegion, KindQuestions)
         short type;
         short code;
         bool answer;
-    } cases[] = {{1, 1, true},  {4, 1, true},  {5, 1, true}, {2, 1, false}, {2, 2, true},
-                 {4, 2, true},  {3, 3, true},  {5, 3, true}, {2, 6, true},  {4, 6, false},
-                 {3, 7, true},  {5, 7, false}, {9, 10, true}, {9, 9, true},  {12, 13, false}};
+    } cases[] = {{1, 1, true}, {4, 1, true},  {5, 1, true},  {2, 1, false}, {2, 2, true},
+                 {4, 2, true}, {3, 3, true},  {5, 3, true},  {2, 6, true},  {4, 6, false},
+                 {3, 7, true}, {5, 7, false}, {9, 10, true}, {9, 9, true},  {12, 13, false}};
     for (const auto& c : cases) {
         LineLaneRegion lane;
         lane.SetType(c.type);
@@ -355,7 +355,8 @@ TEST(LineLaneRegion, DamagedRecordsAreRefused)
         XLoader r((dir / "bad").c_str(), XLOAD_LOAD);
         EXPECT_NE(r.Read(&reader), XERR_NONE) << "count " << count;
     }
-    ByteBuilder cut = RecordOf({{1, 2, 0}}, 1.0, 1, 0, 1, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}});
+    ByteBuilder cut =
+        RecordOf({{1, 2, 0}}, 1.0, 1, 0, 1, {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}});
     ByteBuilder shortRec;
     shortRec.Raw(cut.Bytes().substr(0, cut.Size() - 5));
     ByteBuilder file;

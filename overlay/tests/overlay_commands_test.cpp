@@ -64,7 +64,8 @@ TEST_F(CommandFixture, CreateAddsThroughTheClientAndUndoRemovesWithValue1)
     EXPECT_TRUE(client.list.empty());
     Undo().Redo();
     const auto seen = client.seen;
-    EXPECT_EQ(Take(), (Kinds{OVREVT_CHANGE_BEGIN, OVREVT_ACCEPT, OVREVT_CHANGED, OVREVT_CHANGE_END}));
+    EXPECT_EQ(Take(),
+              (Kinds{OVREVT_CHANGE_BEGIN, OVREVT_ACCEPT, OVREVT_CHANGED, OVREVT_CHANGE_END}));
     ASSERT_EQ(client.list.size(), 1u);
     EXPECT_EQ(client.list.front(), box) << "the same overlay comes back";
     EXPECT_EQ(seen[1].value, 0);
@@ -111,7 +112,8 @@ TEST_F(CommandFixture, DeleteNeedsTheClientToRemove)
     EXPECT_TRUE(client.list.empty());
     EXPECT_EQ(Undo().GetUndoGUIName(), "Delete Annotation");
     Undo().Undo();
-    EXPECT_EQ(Take(), (Kinds{OVREVT_CHANGE_BEGIN, OVREVT_ACCEPT, OVREVT_CHANGED, OVREVT_CHANGE_END}));
+    EXPECT_EQ(Take(),
+              (Kinds{OVREVT_CHANGE_BEGIN, OVREVT_ACCEPT, OVREVT_CHANGED, OVREVT_CHANGE_END}));
     EXPECT_EQ(client.list.size(), 1u);
     Undo().Redo();
     EXPECT_EQ(client.seen[1].type, OVREVT_REMOVE);
@@ -265,8 +267,9 @@ TEST_F(GxpCommandFixture, AuditTrailTextsOfSingleOverlays)
         << "the overlay as it stood";
     EXPECT_EQ(TrailTexts(2), (T{{1000, "Annotation 'second box' deleted"}}));
     EXPECT_TRUE(trails[0].GetChange(0).confirm);
-    const auto queries = std::count_if(client.seen.begin(), client.seen.end(),
-                                       [](const SeenEvent& s) { return s.type == OVREVT_TRAIL_QUERY; });
+    const auto queries =
+        std::count_if(client.seen.begin(), client.seen.end(),
+                      [](const SeenEvent& s) { return s.type == OVREVT_TRAIL_QUERY; });
     EXPECT_EQ(queries, 3);
 }
 
@@ -296,7 +299,8 @@ TEST_F(GxpCommandFixture, AuditTrailTextsOfLists)
         o->SetSelected(true);
     DeleteOvrlistCommand remove(eval.data, client.Link(), 0);
     ASSERT_TRUE(remove.Do());
-    EXPECT_EQ(TrailTexts(2), (T{{1000, "Annotation 'a2' deleted"}, {1000, "Annotation 'b2' deleted"}}));
+    EXPECT_EQ(TrailTexts(2),
+              (T{{1000, "Annotation 'a2' deleted"}, {1000, "Annotation 'b2' deleted"}}));
 }
 
 TEST_F(GxpCommandFixture, RefusedTrailChangesNothing)

@@ -58,8 +58,8 @@ TEST(XOverlayData, PenFollowsTheStateWord)
     {
         uint32_t state;
         XPEN pen;
-    } cases[] = {{0x60000, XPEN_DARKBLUE_10}, {0x70000, XPEN_RED_12}, {0x30000, XPEN_MAGENTA_11},
-                 {0x10000, XPEN_BLUE_9}, {0x0, XPEN_DARKBLUE_10}, {0x50000, XPEN_RED_12}};
+    } cases[] = {{0x60000, XPEN_DARKBLUE_10}, {0x70000, XPEN_RED_12},  {0x30000, XPEN_MAGENTA_11},
+                 {0x10000, XPEN_BLUE_9},      {0x0, XPEN_DARKBLUE_10}, {0x50000, XPEN_RED_12}};
     for (const auto& c : cases) {
         SV::Pen pen;
         SV::Font font;
@@ -81,8 +81,8 @@ TEST(XOverlayData, HitTestsOfTheBaseRectangle)
         LPoint p;
         LSize tol;
         bool hit;
-    } points[] = {{{15, 20}, {0, 0}, true},  {{8, 20}, {2, 0}, true},  {{7, 20}, {2, 0}, false},
-                  {{15, 33}, {0, 3}, true},  {{15, 34}, {0, 3}, false}, {{21, 31}, {1, 1}, true}};
+    } points[] = {{{15, 20}, {0, 0}, true}, {{8, 20}, {2, 0}, true},   {{7, 20}, {2, 0}, false},
+                  {{15, 33}, {0, 3}, true}, {{15, 34}, {0, 3}, false}, {{21, 31}, {1, 1}, true}};
     for (const auto& c : points)
         EXPECT_EQ(o.IsHit(c.p, c.tol), c.hit) << c.p.X() << "," << c.p.Y();
     EXPECT_TRUE(o.IsHit(LRect(20, 30, 40, 40))) << "a shared corner";

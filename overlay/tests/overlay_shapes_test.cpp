@@ -115,8 +115,7 @@ TEST(LineOverlay, ClipMoveKeepsTheLaneInsideTheBounds)
 TEST(LineOverlay, NextEdgeByKeyDirection)
 {
     // On a free lane only a step of one raw unit towards a neighbour matches.
-    LineOverlayData o(OVRTYPE_LINE_LANE, LaneOf(LANE_POLYGON, {{0, 0}, {10, 2}, {20, 3}}),
-                      nullptr);
+    LineOverlayData o(OVRTYPE_LINE_LANE, LaneOf(LANE_POLYGON, {{0, 0}, {10, 2}, {20, 3}}), nullptr);
     EXPECT_EQ(o.NextEdge(1, LPoint(1, 0)), 2u);
     EXPECT_EQ(o.NextEdge(1, LPoint(-1, 0)), 0u);
     EXPECT_EQ(o.NextEdge(1, LPoint(3, 0)), 1u);
@@ -172,7 +171,8 @@ TEST(LineOverlay, DrawsItsBandAtTwoZoomsAndOrientations)
                               nullptr);
             cv.out.ChangePen(SV::Pen(Black()));
             o.Draw(cv.out);
-            for (const LPoint& p : {LPoint(30, 30), LPoint(26, 30), LPoint(34, 30), LPoint(28, 10)}) {
+            for (const LPoint& p :
+                 {LPoint(30, 30), LPoint(26, 30), LPoint(34, 30), LPoint(28, 10)}) {
                 const Pixel d = cv.Dev(p.X(), p.Y());
                 EXPECT_TRUE(cv.IsMarked(d.first, d.second))
                     << "code " << code << " zoom " << zoom << " raw " << p.X() << "," << p.Y();

@@ -73,8 +73,8 @@ struct Canvas
         out.SetRotOp(code);
         const LRect raw(0, 0, rawSize - 1, rawSize - 1);
         out.SetFullAreas(raw, raw);
-        out.SetupWorkArea(raw, T_RECTANGLE<short>(0, 0, short(deviceSize - 1), short(deviceSize - 1)),
-                          0, 0);
+        out.SetupWorkArea(
+            raw, T_RECTANGLE<short>(0, 0, short(deviceSize - 1), short(deviceSize - 1)), 0, 0);
     }
     void Clear()
     {
@@ -197,10 +197,7 @@ public:
     using ImgOverlayList::GetType;
 
 protected:
-    OverlayPtr CreateOverlay(OvrType type) override
-    {
-        return std::make_shared<BoxOverlay>(type);
-    }
+    OverlayPtr CreateOverlay(OvrType type) override { return std::make_shared<BoxOverlay>(type); }
 };
 
 // One event as a client saw it.

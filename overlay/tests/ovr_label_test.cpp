@@ -86,8 +86,8 @@ TEST(OvrLabel, ParamTextHasItsDoubleBlanksAndReadsBack)
     // bounds and the flags, joined by blanks.
     OvrLabel label(SV::String("a b"), 65536);
     label.SetOffset(LPoint(10, 20));
-    const std::string want = std::string("OvrLabel a") + char(1) +
-                             "b 10 20  0 0 -2147483648 -2147483648  65536";
+    const std::string want =
+        std::string("OvrLabel a") + char(1) + "b 10 20  0 0 -2147483648 -2147483648  65536";
     EXPECT_EQ(label.GetParam().StdString(), want);
     OvrLabel back;
     back.SetParam(label.GetParam());
@@ -185,8 +185,8 @@ TEST(OvrLabelList, CornerLabelsSitOnTheBisectorsInsideOrOutside)
         LabelCanvas cv;
         BoxOverlay box(1003, LRect(20, 20, 80, 80));
         OvrLabelList& labels = box.CornerLabels();
-        labels.Setup(&box, SV::String("A"), outside ? uint32_t(OVRLABELS_OUTSIDE) : 0u, XTEXT_HCENTER | 0x20,
-                     4, LPoint(0, 0));
+        labels.Setup(&box, SV::String("A"), outside ? uint32_t(OVRLABELS_OUTSIDE) : 0u,
+                     XTEXT_HCENTER | 0x20, 4, LPoint(0, 0));
         box.CornerLabelsDraw(cv.out);
         for (int i = 0; i < 4; ++i) {
             const LRect b = labels[i].GetBounds();

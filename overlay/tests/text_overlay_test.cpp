@@ -129,7 +129,8 @@ Metrics Measure(const TextOverlay& t, const XOutput& out, const char* line)
     SV::VirtualDevice d;
     SV::Font f = t.GetFontWithAdaptedSize(out);
     d.ChangeFont(f);
-    return {d.GetTextWidth(SV::String(line)), d.GetFontMetric().GetAscent() + d.GetFontMetric().GetDescent()};
+    return {d.GetTextWidth(SV::String(line)),
+            d.GetFontMetric().GetAscent() + d.GetFontMetric().GetDescent()};
 }
 
 TEST(TextOverlay, EmptyTextHasTheAnchorAsRect)
