@@ -1,6 +1,6 @@
 #include "calibration/cali_std_value_list.h"
 
-#include "base/c_locale.h"
+#include "base/c_number.h"
 #include "platform/sv/list_box.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ unsigned CaliStdValueList::GetIndexByValue(double x) const
 
 SV::String CaliStdValueList::GetValueText(const_iterator it) const
 {
-    return CLocale::Printf("%.*lf", std::min<int>(m_digits, 50), it->value);
+    return CNumber::Printf("%.*lf", std::min<int>(m_digits, 50), it->value);
 }
 
 SV::String CaliStdValueList::GetValueText(unsigned i) const
@@ -111,7 +111,7 @@ void CaliStdValueList::ReadValues(TLoader* loader, void*)
             continue;
         }
         char* stop = nullptr;
-        const double v = CLocale::StrToD(token.c_str(), &stop);
+        const double v = CNumber::StrToD(token.c_str(), &stop);
         if (!std::isfinite(v) || stop != token.c_str() + token.size()) {
             if (!eof) loader->Skip('{', '}');
             break;

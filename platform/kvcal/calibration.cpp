@@ -1,6 +1,6 @@
 #include "platform/kvcal/calibration.h"
 
-#include "base/c_locale.h"
+#include "base/c_number.h"
 #include "base/geometry/x_map.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
@@ -85,7 +85,7 @@ void Calibration::SetForceZero(bool on)
 
 SV::String Calibration::ValueText(double v) const
 {
-    return CLocale::Printf("%.*lf", std::clamp<int>(m_stdParam.GetDigits(), 0, 15), v);
+    return CNumber::Printf("%.*lf", std::clamp<int>(m_stdParam.GetDigits(), 0, 15), v);
 }
 
 SV::String Calibration::GetStdInfoValueText(int i) const
@@ -560,9 +560,9 @@ bool ParsePairs(const std::string& text, std::vector<std::pair<double, double>>&
         if (comma == std::string::npos) return false;
         const std::string a = entry.substr(0, comma), b = entry.substr(comma + 1);
         char* stop = nullptr;
-        const double va = CLocale::StrToD(a.c_str(), &stop);
+        const double va = CNumber::StrToD(a.c_str(), &stop);
         if (stop == a.c_str() || !Blank(stop, a.c_str() + a.size())) return false;
-        const double vb = CLocale::StrToD(b.c_str(), &stop);
+        const double vb = CNumber::StrToD(b.c_str(), &stop);
         if (stop == b.c_str() || !Blank(stop, b.c_str() + b.size())) return false;
         if (!std::isfinite(va) || !std::isfinite(vb)) return false;
         out.emplace_back(va, vb);

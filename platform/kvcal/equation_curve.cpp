@@ -1,6 +1,6 @@
 #include "platform/kvcal/equation_curve.h"
 
-#include "base/c_locale.h"
+#include "base/c_number.h"
 #include "base/persist/property_list.h"
 #include "base/string_util.h"
 #include "platform/kvcal/calibration_param.h"
@@ -351,7 +351,7 @@ SV::String EquationCurve::FormulaBody(const SV::String&, double, double, int) co
 SV::String EquationCurve::Coefficient(double c, int digits)
 {
     const int decimals = PrecisionToKomma(std::fabs(c), std::max(0, digits));
-    SV::String text = CLocale::Printf("%.*lf", decimals, c);
+    SV::String text = CNumber::Printf("%.*lf", decimals, c);
     // "-0.00" reads as a sign without a value.
     if (text.Len() > 0 && text[0] == '-') {
         bool zero = true;
@@ -393,7 +393,7 @@ void EquationCurve::AddProperties(PropertyList& list, const SV::String& xUnit,
                      GetFormularText(xUnit, yUnit, xFactor, yFactor, digits));
     if (m_correlation > 0.0)
         list.AddProperty(SV::String("Coefficient of Determination"),
-                         CLocale::Printf("r%s = %.6lf", getSquareChar(), m_correlation));
+                         CNumber::Printf("r%s = %.6lf", getSquareChar(), m_correlation));
 }
 
 // ---------------------------------------------------------------- InterpolationCurve
