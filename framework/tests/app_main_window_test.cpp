@@ -4,13 +4,13 @@
 // extension's context menu.
 
 #include "base/geometry/format_util.h"
-#include "framework/tests/module/module_log.h"
-#include "framework/tests/test_app.h"
+#include "framework/app/x_app_win.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
-#include "framework/app/x_app_win.h"
 #include "framework/extension/x_control.h"
 #include "framework/extension/x_ctl_list.h"
+#include "framework/tests/module/module_log.h"
+#include "framework/tests/test_app.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/menu.h"
@@ -102,6 +102,44 @@ TEST_F(MainWindowTest, ThePlaceOfTheMainWindowIsKept)
     EXPECT_EQ(ReadKey("AppWindowPos"), RectText(60, 70, 699, 549));
     EXPECT_EQ(ReadKey("AppWindowMaximized"), "0");
     EXPECT_EQ(ReadKey("AppWindowMinimized"), "0");
+}
+
+// A place saved on another screen or at another scale factor comes back
+// within this screen's work area: moved into it, and no larger than it.
+struct StoredPlaceTest : MainWindowTest
+{
+    void Restore(const SV::T_RECTANGLE<int32_t>& stored)
+    {
+        area = window->GetDesktopRectPixel();
+        ASSERT_FALSE(area.IsEmpty());
+        WriteWindowKeys(FormatUtil::LRectangleToString(stored), "0", "0");
+        app.Start();
+        window->Show();
+        pos = window->GetPosPixel();
+        size = window->GetSizePixel();
+        EXPECT_GE(pos.X(), area.Left());
+        EXPECT_GE(pos.Y(), area.Top());
+        EXPECT_LE(pos.X() + size.Width(), area.Left() + area.GetWidth());
+        EXPECT_LE(pos.Y() + size.Height(), area.Top() + area.GetHeight());
+    }
+    SV::T_RECTANGLE<short> area;
+    SV::T_POINT<short> pos;
+    SV::T_SIZE<short> size;
+};
+
+TEST_F(StoredPlaceTest, LargerThanTheScreenIsShrunkToIt)
+{
+    Restore(SV::T_RECTANGLE<int32_t>(-100, -50, 2419, 1749)); // 2520 x 1800
+    EXPECT_EQ(size, area.GetSize());
+    EXPECT_EQ(pos, area.TopLeft());
+}
+
+TEST_F(StoredPlaceTest, OffTheScreenIsMovedOntoItAtItsSize)
+{
+    Restore(SV::T_RECTANGLE<int32_t>(9000, 8000, 9499, 8299)); // 500 x 300
+    EXPECT_EQ(size, SV::T_SIZE<short>(500, 300));
+    EXPECT_EQ(pos.X() + size.Width(), area.Left() + area.GetWidth()) << "at the right edge";
+    EXPECT_EQ(pos.Y() + size.Height(), area.Top() + area.GetHeight()) << "at the bottom edge";
 }
 
 TEST_F(MainWindowTest, AMaximizedWindowLeavesTheStoredPlace)

@@ -4,11 +4,11 @@
 
 #include "base/progress.h"
 #include "base/version.h"
-#include "framework/tests/test_app.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
+#include "framework/tests/test_app.h"
 #include "platform/sv/application.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dir_entry.h"
@@ -155,6 +155,23 @@ TEST(AppObject, StartUpReturnsToTheLastStudyAndUser)
         EXPECT_EQ(SV::DirEntry(app.GetPreferencesName()).GetName(), "mine.ini");
         app.ShutDown();
         if (&c == &cases[3]) std::remove(app.GetUserAppIniPath().GetStr());
+    }
+}
+
+// A program started by a relative name (or one found on the search path)
+// still finds its own files: the program path is the full path of the
+// program's own folder, not a path relative to where it was started.
+TEST(AppObject, ARelativeProgramNameGivesTheProgramsOwnFolder)
+{
+    const std::string own =
+        SV::DirEntry(SV::Application::GetAppFileName()).GetPath().GetFull().StdString();
+    ASSERT_FALSE(own.empty());
+    for (const char* name : {"build/release/bin/vexa510", "vexa510"}) {
+        TestXApp app;
+        app.InitXApp(name);
+        EXPECT_EQ(app.GetProgramPath().StdString(), own) << name;
+        EXPECT_EQ(app.GetProgramPath().StdString().front(), '/') << name;
+        app.ShutDown();
     }
 }
 
