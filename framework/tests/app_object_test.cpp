@@ -4,11 +4,11 @@
 
 #include "base/progress.h"
 #include "base/version.h"
-#include "framework/data/x_data.h"
+#include "framework/tests/test_app.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/tests/test_app.h"
+#include "framework/data/x_data.h"
 #include "platform/sv/application.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dir_entry.h"
