@@ -102,7 +102,7 @@ Qt::WindowFlags FrameFlags(uint32_t nStyle, bool bOwned)
 {
     if (!(nStyle & WB_MOVEABLE))
         return bOwned ? Qt::Dialog | Qt::FramelessWindowHint
-                      : Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+                      : Qt::SplashScreen | Qt::FramelessWindowHint;
     Qt::WindowFlags n = (bOwned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint |
                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     if (nStyle & WB_CLOSEABLE) n |= Qt::WindowCloseButtonHint;

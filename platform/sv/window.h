@@ -218,8 +218,9 @@ private:
 
 // A top-level window with a frame and a title (the base of work windows and
 // dialogs). Its style gives the frame: a title bar with WB_MOVEABLE (without
-// it the window is frameless, and one without a parent is a splash that
-// stays above the program's other windows), a close button with
+// it the window is frameless, and one without a parent is a splash, which
+// window managers keep above the program's normal windows but not above
+// the messages shown while it is up), a close button with
 // WB_CLOSEABLE, minimise and maximise buttons with WB_MINABLE and
 // WB_MAXABLE. Without WB_SIZEABLE the user cannot change its size; the
 // program still can.

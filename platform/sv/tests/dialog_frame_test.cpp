@@ -1,8 +1,8 @@
 // The frames and places of top-level windows as a user meets them: dialogs
-// and message boxes of fixed size with only a close button (unless their
-// resource says otherwise), a frameless splash above the other windows,
-// dialogs the program did not place centred on their parent (Printer Setup
-// among them), and the work area of the screen at a point.
+// of fixed size with only a close button (unless their resource says
+// otherwise), a frameless splash window, dialogs the program did not place
+// centred on their parent (Printer Setup among them), and the work area of
+// the screen at a point.
 
 #include "platform/sv/button.h"
 #include "platform/sv/dialog.h"
@@ -84,14 +84,14 @@ TEST_F(DialogFrameTest, DialogsHaveAFixedSizeAndOnlyACloseButtonUnlessTheResourc
 }
 
 // A system window without a title bar and without a parent (the splash) is
-// a frameless splash window that stays above the program's other windows.
-TEST_F(DialogFrameTest, SplashIsFramelessAndAboveTheOtherWindows)
+// a frameless splash window.
+TEST_F(DialogFrameTest, SplashIsAFramelessSplashWindow)
 {
     SystemWindow splash(nullptr, WB_BORDER);
     QWidget* w = splash.ImplGetFrame();
     EXPECT_TRUE(Has(w, Qt::FramelessWindowHint));
     EXPECT_TRUE(Has(w, Qt::SplashScreen));
-    EXPECT_TRUE(Has(w, Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(Has(w, Qt::WindowStaysOnTopHint)) << "messages at start-up show above it";
     EXPECT_FALSE(Has(w, Qt::WindowCloseButtonHint));
 }
 
