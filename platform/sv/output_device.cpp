@@ -1284,15 +1284,25 @@ bool OutputDevice::DrawDIB(const T_POINT<short>& destPos, const T_SIZE<short>& d
     T_SIZE<short> ds = LogicToPixel(destSize);
     QRect dest(d, QSize(ds.Width(), ds.Height()));
     if (dest.width() <= 0 || dest.height() <= 0) return false;
-    const bool raster = pImpl->type != OUTDEV_PRINTER && pImpl->surface->devType() == QInternal::Image;
+    const bool raster =
+        pImpl->type != OUTDEV_PRINTER && pImpl->surface->devType() == QInternal::Image;
     QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
     if (raster) {
         switch (pImpl->st.rasterOp) {
-        case ROP_INVERT: mode = QPainter::RasterOp_NotDestination; break;
-        case ROP_ZERO: mode = QPainter::RasterOp_SourceAndDestination; break;
-        case ROP_ONE: mode = QPainter::RasterOp_SourceOrDestination; break;
-        case ROP_XOR: mode = QPainter::RasterOp_SourceXorDestination; break;
-        default: break;
+        case ROP_INVERT:
+            mode = QPainter::RasterOp_NotDestination;
+            break;
+        case ROP_ZERO:
+            mode = QPainter::RasterOp_SourceAndDestination;
+            break;
+        case ROP_ONE:
+            mode = QPainter::RasterOp_SourceOrDestination;
+            break;
+        case ROP_XOR:
+            mode = QPainter::RasterOp_SourceXorDestination;
+            break;
+        default:
+            break;
         }
     }
     p->setCompositionMode(mode);

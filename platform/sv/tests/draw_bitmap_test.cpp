@@ -207,7 +207,9 @@ TEST(DrawBitmap, DeviceIndependentBitmapsReadAndBlit)
     {
         uint16_t rop;
         RGB8 over; // result of red drawn over yellow
-    } ops[] = {{ROP_ZERO, {255, 0, 0}}, {ROP_ONE, {255, 255, 0}}, {ROP_XOR, {0, 255, 0}},
+    } ops[] = {{ROP_ZERO, {255, 0, 0}},
+               {ROP_ONE, {255, 255, 0}},
+               {ROP_XOR, {0, 255, 0}},
                {ROP_INVERT, {0, 0, 255}}};
     for (auto op : ops) {
         VirtualDevice d;
@@ -217,8 +219,9 @@ TEST(DrawBitmap, DeviceIndependentBitmapsReadAndBlit)
         ASSERT_TRUE(d.DrawDIB(T_POINT<short>(0, 0), T_SIZE<short>(1, 1), T_POINT<short>(0, 0),
                               T_SIZE<short>(1, 1), dib.header, dib.bits));
         d.ChangeRasterOp(ROP_OVERPAINT);
-        EXPECT_EQ(d.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(1, 1)).GetPixelColor(0, 0).GetRGB(),
-                  op.over)
+        EXPECT_EQ(
+            d.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(1, 1)).GetPixelColor(0, 0).GetRGB(),
+            op.over)
             << "raster operation " << op.rop;
     }
 
@@ -226,8 +229,9 @@ TEST(DrawBitmap, DeviceIndependentBitmapsReadAndBlit)
     part.SetOutputSizePixel(T_SIZE<short>(1, 1));
     ASSERT_TRUE(part.DrawDIB(T_POINT<short>(0, 0), T_SIZE<short>(1, 1), T_POINT<short>(1, 1),
                              T_SIZE<short>(1, 1), dib.header, dib.bits));
-    EXPECT_EQ(part.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(1, 1)).GetPixelColor(0, 0).GetRGB(),
-              (RGB8{255, 255, 255}))
+    EXPECT_EQ(
+        part.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(1, 1)).GetPixelColor(0, 0).GetRGB(),
+        (RGB8{255, 255, 255}))
         << "source (1, 1) is the bottom right pixel";
 
     dib.header[14] = 16;
