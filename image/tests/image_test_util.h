@@ -19,7 +19,7 @@ inline SV::String S(const std::string& text)
 }
 
 // The command's standard output and error.
-inline std::string Run(const std::string& command)
+inline std::string RunCommand(const std::string& command)
 {
     std::string out;
     FILE* p = popen((command + " 2>&1").c_str(), "r");
@@ -37,7 +37,7 @@ inline std::string Python(const TempDir& dir, const std::string& script, const s
 {
     const std::string file = dir / "check.py";
     WriteBytes(file, script);
-    return Run("/usr/bin/python3 " + file + " " + args);
+    return RunCommand("/usr/bin/python3 " + file + " " + args);
 }
 
 // Repeatable bytes (xorshift), no dependence on rand().
