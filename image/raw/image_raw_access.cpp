@@ -25,6 +25,11 @@ ImageRawAccess::ImageRawAccess(int bytesPerPixel, int32_t width, int32_t height,
 
 ImageRawAccess::~ImageRawAccess() = default;
 
+void ImageRawAccess::SetFileAccess(const SmartLoadableFromLibrary<ImageFileAccess>& access)
+{
+    m_fileAccess = access;
+}
+
 bool ImageRawAccess::copyLine(int32_t y, void* buffer) const
 {
     const void* line = getLine(y);

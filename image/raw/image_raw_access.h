@@ -69,10 +69,7 @@ public:
     SV::T_SIZE<int32_t> getSize() const { return SV::T_SIZE<int32_t>(m_width, m_height); }
     bool inMemory() const { return m_inMemory; }
     const SmartLoadableFromLibrary<ImageFileAccess>& GetFileAccess() const { return m_fileAccess; }
-    void SetFileAccess(const SmartLoadableFromLibrary<ImageFileAccess>& access)
-    {
-        m_fileAccess = access;
-    }
+    void SetFileAccess(const SmartLoadableFromLibrary<ImageFileAccess>& access);
     // Reverses the order of the pixels in size bytes; the bytes inside a
     // pixel keep their order.
     void reverseBuffer(unsigned char* buffer, uint32_t size) const;

@@ -1,8 +1,8 @@
 // A small image-file plug-in for the tests and benchmarks: two formats of
 // plain raw lines. "Test Raw" (key raw) is one file: a 64-byte text header
 // ("VXRAW width height bits-per-pixel samples bits-per-sample photometric
-// format-flags") and the lines. "Test Raw+QRL" (key rwq) keeps the header in
-// a QRL parameter file beside a file of bare lines (extension raw).
+// format-flags resolution-unit x-resolution y-resolution") and the lines. "Test Raw+QRL" (key rwq)
+// keeps the header in a QRL parameter file beside a file of bare lines (extension raw).
 //
 // Faults for the tests come from the environment variable VEXA_RAW_FAULTS,
 // a list such as "read=5,short=7,write=3": line 5 fails to read, line 7
@@ -171,10 +171,11 @@ private:
         const ImageFormatInfo& f = GetFormatInfo();
         char header[kHeaderSize + 1];
         std::memset(header, ' ', kHeaderSize);
-        const int n =
-            std::snprintf(header, sizeof header, "VXRAW %d %d %d %d %d %d %d", int(f.GetWidth()),
-                          int(f.GetHeight()), f.GetBitsPerPixel(), f.GetSamplesPerPixel(),
-                          f.GetBitsPerSample(), f.GetPhotometric(), f.GetFlags());
+        const int n = std::snprintf(header, sizeof header,
+                                    "VXRAW %d %d %d %d %d %d %d %d %.6g %.6g", int(f.GetWidth()),
+                                    int(f.GetHeight()), f.GetBitsPerPixel(), f.GetSamplesPerPixel(),
+                                    f.GetBitsPerSample(), f.GetPhotometric(), f.GetFlags(),
+                                    f.GetResolutionUnit(), f.GetXResolution(), f.GetYResolution());
         if (n > 0 && n < int(kHeaderSize)) header[n] = ' ';
         header[kHeaderSize - 1] = '\n';
         return err_writeFile(GetFileInfo().GetImageFileHandle(), header, kHeaderSize);
@@ -185,10 +186,11 @@ private:
         char header[kHeaderSize + 1] = {};
         const XERROR e = err_readFile(GetFileInfo().GetImageFileHandle(), header, kHeaderSize);
         if (e) return e == XERR_EOF ? XERR_BADFORMAT : e;
-        int w = 0, h = 0, bpp = 0, spp = 0, bps = 0, photometric = 0, flags = 0;
+        int w = 0, h = 0, bpp = 0, spp = 0, bps = 0, photometric = 0, flags = 0, unit = 0;
+        double xres = 0, yres = 0;
         if (std::strncmp(header, "VXRAW ", 6) != 0 ||
-            std::sscanf(header + 6, "%d %d %d %d %d %d %d", &w, &h, &bpp, &spp, &bps, &photometric,
-                        &flags) != 7)
+            std::sscanf(header + 6, "%d %d %d %d %d %d %d %d %lg %lg", &w, &h, &bpp, &spp, &bps,
+                        &photometric, &flags, &unit, &xres, &yres) < 7)
             return XERR_BADFORMAT;
         if (w <= 0 || h <= 0 || (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 48))
             return XERR_BADFORMAT;
@@ -200,6 +202,9 @@ private:
         f.SetBitsPerSample(short(bps));
         f.SetPhotometric(short(photometric));
         f.SetFlags(short(flags));
+        f.SetResolutionUnit(short(unit));
+        f.SetXResolution(xres);
+        f.SetYResolution(yres);
         return XERR_NONE;
     }
 
