@@ -178,3 +178,26 @@ TEST_F(RawTools, DescriptorsOfFiltersAndOtherRawData)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RawTools, DescriptorsMadeInAnotherLibraryAreRecognised)
+{
+    // The global finder's descriptor is header-only: one built inside the
+    // test plug-in (hidden visibility) must still be found by its type.
+    DynamicLibrary library("vmtst510.dll");
+    using Make = ImageToolDescriptor* (*)();
+    auto make = reinterpret_cast<Make>(library.GetProcAddress("MakeGlobalMaxFinderDescriptor"));
+    ASSERT_NE(make, nullptr);
+    std::unique_ptr<ImageToolDescriptor> desc(make());
+    std::vector<uint8_t> v(9, 1);
+    v[5] = 7;
+    auto data = Grey("x.raw", Header(3, 3, 8), v);
+    data->ApplyTool(*data, *desc, Rect());
+    auto* points = dynamic_cast<ImagePointsFinderDesc*>(desc.get());
+    ASSERT_NE(points, nullptr);
+    ASSERT_EQ(points->GetResultPoints().size(), 1u);
+    EXPECT_EQ(points->GetResultPoints()[0], Point(2, 1));
+}
+
+} // namespace

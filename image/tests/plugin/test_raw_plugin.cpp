@@ -9,6 +9,7 @@
 // reads as if the file ended there, the fourth line written is refused.
 #include "base/persist/file_io.h"
 #include "image/access/image_file_access.h"
+#include "image/raw/image_tools.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/win/file.h"
 
@@ -259,4 +260,11 @@ CreateFileAccess(const ImageFormatDescription& description, XERROR* error)
         return new RawAccess(true);
     if (error) *error = XERR_UNKNOWNFORMAT;
     return nullptr;
+}
+
+// A finder descriptor made in this library, for the test that the image
+// library recognises descriptors built in other libraries by their type.
+extern "C" __attribute__((visibility("default"))) ImageToolDescriptor* MakeGlobalMaxFinderDescriptor()
+{
+    return new ImageGlobalMaxFinderDesc(1);
 }
