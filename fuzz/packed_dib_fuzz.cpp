@@ -31,8 +31,8 @@ struct Touch : PackedDIB::PixelTool
 std::string TempPath(const char* ext)
 {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/packed_dib_fuzz." + std::to_string(getpid()) +
-           ext;
+    return std::string(dir && *dir ? dir : "/tmp") + "/packed_dib_fuzz." +
+           std::to_string(getpid()) + ext;
 }
 
 } // namespace

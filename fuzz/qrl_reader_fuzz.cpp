@@ -55,8 +55,8 @@ protected:
 std::string TempPath()
 {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/qrl_reader_fuzz." + std::to_string(getpid()) +
-           ".qrl";
+    return std::string(dir && *dir ? dir : "/tmp") + "/qrl_reader_fuzz." +
+           std::to_string(getpid()) + ".qrl";
 }
 
 } // namespace

@@ -73,6 +73,7 @@ void GifWriter::BeginImage(uint16_t width, uint16_t height)
     std::memset(m_block, 0, sizeof m_block);
     m_position = 1;
     m_bit = 0;
+    m_accumulator = 0;
     m_current = -1;
     clearTable();
     m_inImage = true;
@@ -89,20 +90,16 @@ void GifWriter::flushBlock(uint8_t length)
 
 void GifWriter::putCode(uint32_t code)
 {
-    uint32_t bits = m_width;
-    while (bits > 0) {
-        const uint32_t room = 8 - m_bit;
-        const uint32_t take = bits < room ? bits : room;
-        m_block[m_position] |= uint8_t((code & ((1u << take) - 1)) << m_bit);
-        code >>= take;
-        bits -= take;
-        m_bit += take;
-        if (m_bit == 8) {
-            m_bit = 0;
-            ++m_position;
-            // A block goes out as soon as its 254th data byte is complete.
-            if (m_position == 255) flushBlock(254);
-        }
+    // Least significant bit first; whole bytes go into the block, the bits
+    // of the byte being filled wait in the accumulator.
+    m_accumulator |= code << m_bit;
+    m_bit += m_width;
+    while (m_bit >= 8) {
+        m_block[m_position++] = uint8_t(m_accumulator);
+        m_accumulator >>= 8;
+        m_bit -= 8;
+        // A block goes out as soon as its 254th data byte is complete.
+        if (m_position == 255) flushBlock(254);
     }
 }
 
@@ -115,7 +112,7 @@ void GifWriter::Encode(const uint8_t* bytes, uint32_t count)
             continue;
         }
         const uint32_t key = (uint32_t(m_current) << 8) | c;
-        uint32_t slot = (key * 2654435761u) >> 19; // 13 bits
+        uint32_t slot = ((key ^ (key >> 13)) * 2654435761u) >> 18; // 14 bits
         while (m_keys[slot] != 0 && m_keys[slot] != key + 1)
             slot = (slot + 1) & (kTableSize - 1);
         if (m_keys[slot] != 0) {
@@ -141,6 +138,9 @@ void GifWriter::EndImage()
     if (m_current >= 0) putCode(uint32_t(m_current));
     putCode(257);
     // The last block ends with the byte being filled, used or not.
+    m_block[m_position] = uint8_t(m_accumulator);
+    m_accumulator = 0;
+    m_bit = 0;
     flushBlock(uint8_t(m_position));
     const uint8_t terminator = 0;
     put(&terminator, 1);

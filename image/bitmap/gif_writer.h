@@ -46,7 +46,7 @@ private:
     bool m_inImage = false;
     bool m_finished = false;
     // The string table: key (prefix << 8 | byte) + 1, 0 for a free entry.
-    static constexpr uint32_t kTableSize = 8192;
+    static constexpr uint32_t kTableSize = 16384; // at most 3838 strings: short probes
     std::vector<uint32_t> m_keys;
     std::vector<uint16_t> m_codes;
     uint32_t m_nextCode = 258;
@@ -54,6 +54,7 @@ private:
     int32_t m_current = -1; // the code of the current string, -1 for none
     uint8_t m_block[256] = {};
     uint32_t m_position = 1; // the byte being filled
-    uint32_t m_bit = 0;
+    uint32_t m_bit = 0;      // bits waiting in the accumulator
+    uint32_t m_accumulator = 0;
     std::vector<uint8_t> m_out;
 };

@@ -18,6 +18,64 @@ constexpr uint32_t kMostLevels = 1u << 24;
 
 // ---------------------------------------------------------------- areas
 
+namespace {
+
+template <class P, class L>
+double SumOf(const P* p, int stride, int32_t n, const double* t, int32_t top, bool bounded, L level)
+{
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int32_t i = 0;
+    if (!bounded) {
+        for (; i + 3 < n; i += 4, p += 4 * stride) {
+            s0 += t[level(p[0])];
+            s1 += t[level(p[stride])];
+            s2 += t[level(p[2 * stride])];
+            s3 += t[level(p[3 * stride])];
+        }
+        for (; i < n; ++i, p += stride)
+            s0 += t[level(*p)];
+    } else {
+        for (; i < n; ++i, p += stride) {
+            const int32_t v = int32_t(level(*p));
+            s0 += t[v < top ? v : top];
+        }
+    }
+    return (s0 + s1) + (s2 + s3);
+}
+
+} // namespace
+
+double PixelRun::SumActivities() const
+{
+    if (!activity || count <= 0) return 0.0;
+    // Values of the type above the highest level need the bound.
+    const bool small = kind == GREY8 || kind == RGB8 || kind == CHANNEL8;
+    const bool bounded = maxLevel < (small ? 255 : 65535);
+    const auto same8 = [](uint8_t v) { return int32_t(v); };
+    const auto same16 = [](uint16_t v) { return int32_t(v); };
+    switch (kind) {
+    case GREY8:
+        return SumOf(static_cast<const uint8_t*>(first), 1, count, activity, maxLevel, bounded,
+                     same8);
+    case GREY16:
+        return SumOf(static_cast<const uint16_t*>(first), 1, count, activity, maxLevel, bounded,
+                     same16);
+    case RGB8:
+        return SumOf(static_cast<const BYTE_RGB*>(first), 1, count, activity, maxLevel, bounded,
+                     [](const BYTE_RGB& v) { return int32_t(GetGrayValue(v)); });
+    case RGB16:
+        return SumOf(static_cast<const USHORT_RGB*>(first), 1, count, activity, maxLevel, bounded,
+                     [](const USHORT_RGB& v) { return int32_t(GetGrayValue(v)); });
+    case CHANNEL8:
+        return SumOf(static_cast<const uint8_t*>(first) + channel, 3, count, activity, maxLevel,
+                     bounded, same8);
+    case CHANNEL16:
+        return SumOf(static_cast<const uint16_t*>(first) + channel, 3, count, activity, maxLevel,
+                     bounded, same16);
+    }
+    return 0.0;
+}
+
 void GrayScaleImageRawData::ActivityCalcArea::ProcessRun(const PixelRun& run)
 {
     GrayPixelOps::ActivityPixels(*this, run);

@@ -51,6 +51,11 @@ struct PixelRun
     int32_t maxLevel;       // higher stored values read as this level
     const double* activity; // the activity table (null for level areas)
 
+    // The sum of the run's activities (activity areas only), added in four
+    // interleaved partial sums: the order of the additions differs from a
+    // walk pixel by pixel in the last bits.
+    double SumActivities() const;
+
     // Calls f(level) for every pixel of the run, left to right.
     template <class F> void ForEachLevel(F&& f) const
     {

@@ -3,15 +3,41 @@
 #include "image/access/image_file_access.h"
 #include "image/bitmap/packed_dib.h"
 
+#include "platform/win/virtual_memory.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
+
+namespace {
+
+constexpr size_t kSystemBlock = size_t(1) << 20;
+
+} // namespace
 
 bool ImageRawAccess::ByteMemory::Allocate(size_t size)
 {
-    std::free(m_bytes);
-    m_bytes = static_cast<unsigned char*>(std::calloc(size ? size : 1, 1));
+    Free();
+    if (size >= kSystemBlock) {
+        m_bytes = static_cast<unsigned char*>(Win::VirtualAlloc(
+            nullptr, size, Win::MEM_COMMIT | Win::MEM_RESERVE, Win::PAGE_READWRITE));
+        m_system = m_bytes != nullptr;
+    } else {
+        m_bytes = static_cast<unsigned char*>(std::calloc(size ? size : 1, 1));
+    }
     return m_bytes != nullptr;
+}
+
+void ImageRawAccess::ByteMemory::Free()
+{
+    if (m_system)
+        Win::VirtualFree(m_bytes, 0, Win::MEM_RELEASE);
+    else
+        std::free(m_bytes);
+    m_bytes = nullptr;
+    m_system = false;
 }
 
 ImageRawAccess::ImageRawAccess(int bytesPerPixel, int32_t width, int32_t height, bool inMemory,
@@ -71,25 +97,48 @@ int32_t ImageRawAccess::getFreeLines() const
     return 1;
 }
 
+namespace {
+
+template <size_t N> void ReversePixels(unsigned char* buffer, uint32_t n)
+{
+    unsigned char* a = buffer;
+    unsigned char* b = buffer + size_t(n - 1) * N;
+    unsigned char tmp[N];
+    for (; a < b; a += N, b -= N) {
+        std::memcpy(tmp, a, N);
+        std::memcpy(a, b, N);
+        std::memcpy(b, tmp, N);
+    }
+}
+
+} // namespace
+
 void ImageRawAccess::reverseBuffer(unsigned char* buffer, uint32_t size) const
 {
     const uint32_t bpp = uint32_t(m_bytesPerPixel);
     if (!buffer || bpp == 0) return;
-    uint32_t n = size / bpp;
-    unsigned char* a = buffer;
-    unsigned char* b = buffer + size_t(n - (n ? 1 : 0)) * bpp;
-    unsigned char tmp[16];
-    while (n > 1 && a < b) {
-        if (bpp <= sizeof tmp) {
-            std::memcpy(tmp, a, bpp);
-            std::memcpy(a, b, bpp);
-            std::memcpy(b, tmp, bpp);
-        } else {
-            std::swap_ranges(a, a + bpp, b);
-        }
-        a += bpp;
-        b -= bpp;
+    const uint32_t n = size / bpp;
+    if (n < 2) return;
+    switch (bpp) {
+    case 1:
+        std::reverse(buffer, buffer + n);
+        return;
+    case 2:
+        ReversePixels<2>(buffer, n);
+        return;
+    case 3:
+        ReversePixels<3>(buffer, n);
+        return;
+    case 6:
+        ReversePixels<6>(buffer, n);
+        return;
+    default:
+        break;
     }
+    unsigned char* a = buffer;
+    unsigned char* b = buffer + size_t(n - 1) * bpp;
+    for (; a < b; a += bpp, b -= bpp)
+        std::swap_ranges(a, a + bpp, b);
 }
 
 // ---------------------------------------------------------------- memory
@@ -239,14 +288,33 @@ bool SwapsAxes(short operation)
 constexpr size_t kMemoryBand = size_t(2) << 20;
 constexpr size_t kCachedBand = size_t(64) << 20;
 
+// Source rows r0 .. r0 + rows - 1 (pointers given) into the band: pixel
+// column + k * step of each row goes to band line k at the row's position.
+// Band lines are written in runs of positions, the rows' few pixels stay in
+// the processor's cache meanwhile.
+// Source rows r0 .. r0 + rows - 1 (pointers given) into the band: pixel
+// column + k * step of each row goes to band line k at the row's position
+// (first position, then one up or down per row). Band lines are written in
+// runs, the rows' few pixels stay in the processor's cache meanwhile.
 template <size_t N>
-void Gather(const unsigned char* src, unsigned char* band, size_t column, size_t lines,
-            size_t lineBytes, size_t position, int32_t step)
+void Gather(const unsigned char* const* src, int32_t rows, unsigned char* band, size_t column,
+            size_t lines, size_t lineBytes, size_t position, bool reversed, int32_t step)
 {
-    // Pixel column + k of the row goes to line k of the band at position.
-    for (size_t k = 0; k < lines; ++k)
-        std::memcpy(band + k * lineBytes + position * N,
-                    src + (column + size_t(int32_t(k) * step)) * N, N);
+    for (size_t k = 0; k < lines; ++k) {
+        unsigned char* out = band + k * lineBytes + position * N;
+        const size_t offset = (column + size_t(int32_t(k) * step)) * N;
+        if constexpr (N == 1 || N == 2) {
+            using P = std::conditional_t<N == 1, uint8_t, uint16_t>;
+            P* o = reinterpret_cast<P*>(out);
+            const ptrdiff_t d = reversed ? -1 : 1;
+            for (int32_t j = 0; j < rows; ++j, o += d)
+                std::memcpy(o, src[j] + offset, N);
+        } else {
+            const ptrdiff_t d = reversed ? -ptrdiff_t(N) : ptrdiff_t(N);
+            for (int32_t j = 0; j < rows; ++j, out += d)
+                std::memcpy(out, src[j] + offset, N);
+        }
+    }
 }
 
 } // namespace
@@ -282,30 +350,41 @@ bool RotOpAccess::buildBand(int32_t first) const
     const int32_t step = fromRight ? -1 : 1;
     const size_t bpp = size_t(m_bytesPerPixel);
     unsigned char* band = m_band.get();
-    for (int32_t r = 0; r < H; ++r) {
-        const auto* src = static_cast<const unsigned char*>(m_source->getLine(r));
-        if (!src) {
-            m_bandFirst = -1;
-            return false;
+    // Rows in chunks whose line pointers are all held at once: only a source
+    // in memory keeps every line valid; the cache gets one row at a time.
+    constexpr int32_t kChunk = 64;
+    const int32_t chunk = m_source->inMemory() ? kChunk : 1;
+    const unsigned char* rows[kChunk];
+    for (int32_t r0 = 0; r0 < H; r0 += chunk) {
+        const int32_t count = std::min(chunk, H - r0);
+        for (int32_t j = 0; j < count; ++j) {
+            rows[j] = static_cast<const unsigned char*>(m_source->getLine(r0 + j));
+            if (!rows[j]) {
+                m_bandFirst = -1;
+                return false;
+            }
         }
-        const size_t position = size_t(reversed ? H - 1 - r : r);
+        const size_t position = size_t(reversed ? H - 1 - r0 : r0);
         switch (bpp) {
         case 1:
-            Gather<1>(src, band, column, size_t(n), m_lineSize, position, step);
+            Gather<1>(rows, count, band, column, size_t(n), m_lineSize, position, reversed, step);
             break;
         case 2:
-            Gather<2>(src, band, column, size_t(n), m_lineSize, position, step);
+            Gather<2>(rows, count, band, column, size_t(n), m_lineSize, position, reversed, step);
             break;
         case 3:
-            Gather<3>(src, band, column, size_t(n), m_lineSize, position, step);
+            Gather<3>(rows, count, band, column, size_t(n), m_lineSize, position, reversed, step);
             break;
         case 6:
-            Gather<6>(src, band, column, size_t(n), m_lineSize, position, step);
+            Gather<6>(rows, count, band, column, size_t(n), m_lineSize, position, reversed, step);
             break;
         default:
             for (int32_t k = 0; k < n; ++k)
-                std::memcpy(band + size_t(k) * m_lineSize + position * bpp,
-                            src + (column + size_t(k * step)) * bpp, bpp);
+                for (int32_t j = 0; j < count; ++j) {
+                    const size_t at = reversed ? position - size_t(j) : position + size_t(j);
+                    std::memcpy(band + size_t(k) * m_lineSize + at * bpp,
+                                rows[j] + (column + size_t(k * step)) * bpp, bpp);
+                }
         }
     }
     m_bandFirst = first;

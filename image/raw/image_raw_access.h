@@ -17,7 +17,6 @@
 #include "platform/sv/geometry.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 class ImageFileAccess;
@@ -26,12 +25,14 @@ class PackedDIB;
 class ImageRawAccess
 {
 public:
-    // One block of heap bytes, freed with the object.
+    // One block of bytes, freed with the object: from the heap, or for
+    // large blocks (whole images, cache blocks) straight from the system
+    // with huge pages where it has them.
     class ByteMemory
     {
     public:
         ByteMemory() = default;
-        ~ByteMemory() { std::free(m_bytes); }
+        ~ByteMemory() { Free(); }
         ByteMemory(const ByteMemory&) = delete;
         ByteMemory& operator=(const ByteMemory&) = delete;
         // Zero-filled; false when the memory cannot be had.
@@ -40,7 +41,9 @@ public:
         unsigned char* get() const { return m_bytes; }
 
     private:
+        void Free();
         unsigned char* m_bytes = nullptr;
+        bool m_system = false;
     };
 
     ImageRawAccess(int bytesPerPixel, int32_t width, int32_t height, bool inMemory,

@@ -104,6 +104,53 @@ void Levels(const void* line, int32_t left, int32_t right, int32_t maxLevel, int
 
 } // namespace
 
+namespace {
+
+// +1 when every entry is greater than the one before, -1 when every one is
+// smaller, else 0: a strictly monotone table orders activities as levels.
+int Strictness(const SmartActivityLookUp& table, int32_t levels)
+{
+    if (table.GetCount() < levels || levels < 2) return 0;
+    const double* t = table.data();
+    bool rising = true, falling = true;
+    for (int32_t i = 1; i < levels && (rising || falling); ++i) {
+        rising = rising && t[i] > t[i - 1];
+        falling = falling && t[i] < t[i - 1];
+    }
+    return rising ? 1 : falling ? -1 : 0;
+}
+
+// The highest (lowest with want -1) bounded level of a row and its first
+// column, straight over the stored values of grey pixels.
+template <class T>
+int32_t RowExtreme(const void* line, int32_t left, int32_t n, int32_t maxLevel, int want,
+                   std::vector<int32_t>& levels, int32_t& at)
+{
+    if constexpr (sizeof(T) <= 2) {
+        const T* p = static_cast<const T*>(line) + left;
+        T m = p[0];
+        if (want > 0)
+            for (int32_t i = 1; i < n; ++i)
+                m = p[i] > m ? p[i] : m;
+        else
+            for (int32_t i = 1; i < n; ++i)
+                m = p[i] < m ? p[i] : m;
+        const int32_t level = std::min(int32_t(m), maxLevel);
+        // The first pixel whose bounded level is the extreme.
+        for (at = 0; at < n && std::min(int32_t(p[at]), maxLevel) != level; ++at) {
+        }
+        return level;
+    } else {
+        Levels<T>(line, left, left + n - 1, maxLevel, levels.data());
+        const auto e = want > 0 ? std::max_element(levels.begin(), levels.begin() + n)
+                                : std::min_element(levels.begin(), levels.begin() + n);
+        at = int32_t(e - levels.begin());
+        return *e;
+    }
+}
+
+} // namespace
+
 template <class T>
 void ImageGlobalMaxFinder<T>::Execute(GrayScaleImageRawData2<T>&,
                                       const GrayScaleImageRawData2<T>& source,
@@ -117,26 +164,31 @@ void ImageGlobalMaxFinder<T>::Execute(GrayScaleImageRawData2<T>&,
         const SmartActivityLookUp& table = source.GetActivityLookUp();
         const int32_t maxLevel = source.GetMaxLevel();
         const bool useTable = activity && table.GetCount() > maxLevel;
+        // With a strictly monotone table the brightest activity is the
+        // highest (or lowest) level: no look-up per pixel.
+        const int order = useTable ? Strictness(table, maxLevel + 1) : 1;
         double bestValue = -1e100;
-        std::vector<int32_t> levels(size_t(r.GetWidth()));
+        const int32_t n = r.GetWidth();
+        std::vector<int32_t> levels(static_cast<size_t>(n));
         for (int32_t y = r.Top(); y <= r.Bottom(); ++y) {
             const void* line = access->getLine(y);
             if (!line) continue; // a line that cannot be read is not searched
-            Levels<T>(line, r.Left(), r.Right(), maxLevel, levels.data());
-            if (useTable) {
+            if (useTable && order == 0) {
+                Levels<T>(line, r.Left(), r.Right(), maxLevel, levels.data());
                 const double* t = table.data();
-                for (size_t i = 0; i < levels.size(); ++i)
-                    if (t[levels[i]] > bestValue) {
-                        bestValue = t[levels[i]];
-                        best = SV::T_POINT<int32_t>(r.Left() + int32_t(i), y);
+                for (int32_t i = 0; i < n; ++i)
+                    if (t[levels[size_t(i)]] > bestValue) {
+                        bestValue = t[levels[size_t(i)]];
+                        best = SV::T_POINT<int32_t>(r.Left() + i, y);
                     }
-            } else {
-                const int32_t rowMax = *std::max_element(levels.begin(), levels.end());
-                if (double(rowMax) > bestValue) {
-                    bestValue = rowMax;
-                    const auto at = std::find(levels.begin(), levels.end(), rowMax);
-                    best = SV::T_POINT<int32_t>(r.Left() + int32_t(at - levels.begin()), y);
-                }
+                continue;
+            }
+            int32_t at = 0;
+            const int32_t level = RowExtreme<T>(line, r.Left(), n, maxLevel, order, levels, at);
+            const double value = useTable ? table[level] : double(level);
+            if (value > bestValue) {
+                bestValue = value;
+                best = SV::T_POINT<int32_t>(r.Left() + at, y);
             }
         }
     }
@@ -172,8 +224,8 @@ void ImageLocalMaxFinder<T>::Execute(GrayScaleImageRawData2<T>&,
     std::vector<int32_t> previous(w), current(w);
     // Outward steps that do not rise, counted up to r: up the column (ending
     // at this row) and down the column (ending at this row, for the row r
-    // above), and along the row to the left and to the right.
-    std::vector<int32_t> up(w, 0), down(w, 0), leftRun(w, 0), rightRun(w, 0);
+    // above); along the row, running counts of the steps that do.
+    std::vector<int32_t> up(w, 0), down(w, 0), zeroLeft(w, 0), zeroRight(w, 0);
     // Rows whose other three arms passed, kept until their down arm is known.
     const size_t ringRows = size_t(r) + 1;
     std::vector<uint8_t> candidates(ringRows * w, 0);
@@ -186,23 +238,37 @@ void ImageLocalMaxFinder<T>::Execute(GrayScaleImageRawData2<T>&,
         if (sign < 0)
             for (int32_t& v : current)
                 v = -v;
-        const bool firstRow = t == area.Top();
+        // Counts grow by one while the step does not rise and drop to 0
+        // otherwise; written without branches, as noise makes every test a
+        // coin toss.
+        const int32_t notFirst = t == area.Top() ? 0 : -1;
         for (size_t x = 0; x < w; ++x) {
-            up[x] = !firstRow && previous[x] <= current[x] ? std::min(up[x] + 1, r) : 0;
-            down[x] = !firstRow && current[x] <= previous[x] ? std::min(down[x] + 1, r) : 0;
+            const int32_t upOk = -int32_t(previous[x] <= current[x]) & notFirst;
+            const int32_t downOk = -int32_t(current[x] <= previous[x]) & notFirst;
+            up[x] = std::min(up[x] + 1, r) & upOk;
+            down[x] = std::min(down[x] + 1, r) & downOk;
         }
-        leftRun[0] = 0;
+        // The side arms through counts of rising (falling) steps: the r
+        // steps left of x pass when the count does not change over them.
+        zeroLeft[0] = 1;
         for (size_t x = 1; x < w; ++x)
-            leftRun[x] = current[x - 1] <= current[x] ? std::min(leftRun[x - 1] + 1, r) : 0;
-        rightRun[w - 1] = 0;
-        for (size_t x = w - 1; x-- > 0;)
-            rightRun[x] = current[x + 1] <= current[x] ? std::min(rightRun[x + 1] + 1, r) : 0;
+            zeroLeft[x] = zeroLeft[x - 1] + int32_t(current[x - 1] > current[x]);
+        zeroRight[0] = 0;
+        for (size_t x = 0; x + 1 < w; ++x)
+            zeroRight[x + 1] = zeroRight[x] + int32_t(current[x + 1] > current[x]);
 
         // This row as a candidate: its up and side arms.
         if (t >= inner.Top() && t <= inner.Bottom()) {
             uint8_t* c = candidates.data() + size_t(t % int32_t(ringRows)) * w;
-            for (size_t x = 0; x < w; ++x)
-                c[x] = up[x] >= r && leftRun[x] >= r && rightRun[x] >= r;
+            std::fill(c, c + w, uint8_t(0));
+            // Columns whose whole cross lies in the area; for x there,
+            // zeroLeft[x] - zeroLeft[x - r] counts the rising steps
+            // x - r -> x - r + 1 ... x - 1 -> x, zeroRight[x + r] -
+            // zeroRight[x] those of x -> x + 1 ... x + r - 1 -> x + r.
+            const size_t from = size_t(r), to = w - size_t(r);
+            for (size_t x = from; x < to; ++x)
+                c[x] = uint8_t((up[x] >= r) & (zeroLeft[x] == zeroLeft[x - size_t(r)]) &
+                               (zeroRight[x + size_t(r)] == zeroRight[x]));
         }
         // The row r above now knows its down arm.
         const int32_t y = t - r;

@@ -262,6 +262,25 @@ TEST_F(RawCache, AFailedReadGivesNoLineAndLeavesTheSlotFree)
     EXPECT_EQ(c->GetCacheLineCount(), 40);
 }
 
+TEST_F(RawCache, TurnedViewsReadCachedSourcesRowByRow)
+{
+    // A turned view over the cache reads one source row at a time; every
+    // pixel is still the right one.
+    auto c = Cache(300);
+    for (short op : {2, 3, 6, 7}) {
+        RotOpAccess r(1, *c, op);
+        ASSERT_EQ(r.getSize(), SV::T_SIZE<int32_t>(300, 4));
+        for (int32_t y = 0; y < 4; ++y) {
+            const auto* line = static_cast<const unsigned char*>(r.getLine(y));
+            ASSERT_NE(line, nullptr);
+            for (int32_t x = 0; x < 300; ++x) {
+                const int32_t row = (op == 2 || op == 3) ? 299 - x : x;
+                ASSERT_EQ(line[x], row % 251) << op << " (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
 TEST_F(RawCache, WithoutAnOpenFileThereIsNoCache)
 {
     CachedAccess none(nullptr);

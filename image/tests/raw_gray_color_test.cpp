@@ -46,6 +46,15 @@ struct RunSum : GrayScaleImageRawData::ActivityCalcArea
     }
 };
 
+// Whole runs summed by the library's own run sum.
+struct FastSum : GrayScaleImageRawData::ActivityCalcArea
+{
+    using ActivityCalcArea::ActivityCalcArea;
+    double sum = 0;
+    void ProcessPixel(int32_t, int32_t, double, int32_t) override {}
+    void ProcessRun(const PixelRun& run) override { sum += run.SumActivities(); }
+};
+
 struct LevelCount : GrayScaleImageRawData::LevelCalcArea
 {
     using LevelCalcArea::LevelCalcArea;
@@ -154,6 +163,9 @@ TEST_F(RawGray, AreaWalksClipToTheImageAndRunsMatchPixels)
     ASSERT_TRUE(data->ProcessCalcArea(runs));
     EXPECT_EQ(runs.pixels, 13);
     EXPECT_EQ(runs.sum, pixels.sum);
+    FastSum fast(list);
+    ASSERT_TRUE(data->ProcessCalcArea(fast));
+    EXPECT_EQ(fast.sum, pixels.sum) << "small integers add exactly in any order";
     double expected = 0;
     for (int x = 0; x < 10; ++x)
         expected += v[size_t(10 + x)];
@@ -229,6 +241,9 @@ TEST_F(RawGray, StoredValuesBeyondTheLevelsReadAsTheHighestLevel)
     RunSum sum(all);
     ASSERT_TRUE(data->ProcessCalcArea(sum));
     EXPECT_EQ(sum.sum, 7.0 + 255 + 255);
+    FastSum fast(all);
+    ASSERT_TRUE(data->ProcessCalcArea(fast));
+    EXPECT_EQ(fast.sum, 7.0 + 255 + 255) << "the run sum bounds levels too";
 }
 
 class RawColor : public RawDataTest
@@ -262,6 +277,9 @@ TEST_F(RawColor, ChannelHistogramsAndChannelsAsGreyData)
     PixelSum sum(all);
     ASSERT_TRUE(green->ProcessCalcArea(sum));
     EXPECT_EQ(sum.sum, 45.0);
+    FastSum fast(all);
+    ASSERT_TRUE(green->ProcessCalcArea(fast));
+    EXPECT_EQ(fast.sum, 45.0) << "a channel's run sum reads its component";
     auto blue = ColorChannelImageRawData::Create(*colour, 2);
     EXPECT_EQ(blue->GetPixelLevel(SV::T_POINT<int32_t>(1, 0)), 255);
     EXPECT_FALSE(ColorChannelImageRawData::Create(*colour, 3)) << "a bad channel gives nothing";

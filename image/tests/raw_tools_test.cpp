@@ -120,6 +120,10 @@ TEST_F(RawTools, GlobalMaximumByLevelOrActivity)
     ASSERT_TRUE(data->SetDataInterpretation(3)); // activity falls with the level
     EXPECT_EQ(Global(*data, 1 | 2), Point(4, 0)) << "the highest activity is the lowest level";
     EXPECT_EQ(Global(*data, 1), Point(2, 1)) << "without bit 2 levels count";
+    // A table that is not monotone: every pixel's activity is compared.
+    SmartActivityLookUp shared = data->GetActivityLookUp();
+    shared.begin()[100] = 1e9;
+    EXPECT_EQ(Global(*data, 1 | 2), Point(0, 0)) << "level 100 now has the highest activity";
 
     // Bit 8 with a falling table looks for minima of level.
     std::vector<uint16_t> pit(7 * 7, 500);

@@ -264,7 +264,8 @@ CreateFileAccess(const ImageFormatDescription& description, XERROR* error)
 
 // A finder descriptor made in this library, for the test that the image
 // library recognises descriptors built in other libraries by their type.
-extern "C" __attribute__((visibility("default"))) ImageToolDescriptor* MakeGlobalMaxFinderDescriptor()
+extern "C" __attribute__((visibility("default"))) ImageToolDescriptor*
+MakeGlobalMaxFinderDescriptor()
 {
     return new ImageGlobalMaxFinderDesc(1);
 }

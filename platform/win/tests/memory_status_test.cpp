@@ -20,3 +20,33 @@ TEST(MemoryStatus, ReportsTheMachinesMemory)
 }
 
 } // namespace
+
+#include "platform/win/virtual_memory.h"
+
+#include <cstring>
+
+namespace {
+
+TEST(VirtualMemory, BlocksAreZeroedWritableAndReleasedWhole)
+{
+    // Small and huge-page sized blocks start zeroed and take writes; only a
+    // block's start with size 0 and MEM_RELEASE frees it, once.
+    for (size_t size : {size_t(4096), size_t(5) << 20}) {
+        auto* p = static_cast<unsigned char*>(Win::VirtualAlloc(
+            nullptr, size, Win::MEM_COMMIT | Win::MEM_RESERVE, Win::PAGE_READWRITE));
+        ASSERT_NE(p, nullptr) << size;
+        EXPECT_EQ(p[0], 0);
+        EXPECT_EQ(p[size - 1], 0);
+        std::memset(p, 7, size);
+        EXPECT_FALSE(Win::VirtualFree(p + 1, 0, Win::MEM_RELEASE)) << "not a block's start";
+        EXPECT_FALSE(Win::VirtualFree(p, size, Win::MEM_RELEASE)) << "size must be 0";
+        EXPECT_TRUE(Win::VirtualFree(p, 0, Win::MEM_RELEASE));
+        EXPECT_FALSE(Win::VirtualFree(p, 0, Win::MEM_RELEASE)) << "released once";
+    }
+    EXPECT_EQ(Win::VirtualAlloc(nullptr, 0, Win::MEM_COMMIT, Win::PAGE_READWRITE), nullptr);
+    EXPECT_EQ(Win::VirtualAlloc(nullptr, size_t(1) << 60, Win::MEM_COMMIT, Win::PAGE_READWRITE),
+              nullptr)
+        << "more than the machine has";
+}
+
+} // namespace
