@@ -1,5 +1,6 @@
 #include "gui/draw_helpers.h"
 
+#include "base/c_number.h"
 #include "base/geometry/interpolation.h"
 #include "base/string_util.h"
 #include "gui/gdi_util.h"
@@ -238,7 +239,7 @@ SV::String FormatValueLabel(double v)
         const int extra = static_cast<int>(std::trunc(std::log10(a) + 1));
         if (extra >= 0) precision = 10 + extra;
     }
-    return StringUtil::StringPrintf("%.*lG", precision, v);
+    return CNumber::Printf("%.*lG", precision, v);
 }
 
 void DrawValue(SV::OutputDevice& d, const T_POINT<short>& p, double v, unsigned flags)
@@ -265,7 +266,7 @@ void DrawLogValue(SV::OutputDevice& d, const T_POINT<short>& p, double v, unsign
         DrawValue(d, p, ExpDouble(v), flags);
         return;
     }
-    const SV::String e = StringUtil::StringPrintf("%G", v);
+    const SV::String e = CNumber::Printf("%G", v);
     const T_SIZE<short> s10 = d.GetTextSize(SV::String("10"));
     const int h0 = d.GetTextSize(SV::String("0")).Height();
     int x;

@@ -5,7 +5,8 @@
 // Every test runs with folders of its own, made before the test and removed
 // after it: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
 // XDG_RUNTIME_DIR, XDG_DOCUMENTS_DIR, VEXA_SHARED_DIR and TMPDIR point into
-// them; every other environment variable a test changed is put back after
+// them (SANE_CONFIG_DIR into a folder of the process, which SANE reads only
+// once); every other environment variable a test changed is put back after
 // it. Tests never see the user's real HOME or runtime folder, also when a
 // test program is run by hand.
 

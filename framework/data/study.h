@@ -78,6 +78,8 @@ public:
 
     // Appends a descriptor (identifier and module file); returns it.
     XModule* Add(const SV::String& identifier, const SV::String& codeLibrary);
+    // Appends a descriptor made with new; the list owns and deletes it.
+    void push_back(XModule* module) { m_entries.push_back(module); }
     // Removes and deletes every entry.
     void Clear();
 
