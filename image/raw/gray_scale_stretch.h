@@ -145,11 +145,43 @@ void Sampled(const GrayPixelOps::Source& s, const Reader& reader, const Pass& p,
     }
 }
 
+// True when the table is a straight line a + b level over levels 0 to top,
+// within a millionth of its span (tables stored as floats are not exact).
+inline bool LinearTable(const SmartActivityLookUp& t, int32_t top, double& a, double& b)
+{
+    const double* v = t.data();
+    a = v[0];
+    b = top > 0 ? (v[top] - v[0]) / double(top) : 0.0;
+    const double tol = 1e-6 * std::max({std::fabs(v[0]), std::fabs(v[top]), 1e-300});
+    for (int32_t i = 0; i <= top; ++i)
+        if (!(std::fabs(v[i] - (a + b * double(i))) <= tol)) return false;
+    return true;
+}
+
+// The level of a straight-line table whose entry is nearest to the value:
+// the level the line gives, checked against its neighbours in the table
+// (ties go to the higher level, as the bisection of the table does).
+inline int32_t NearestOnLine(const double* t, int32_t top, double a, double b, double value)
+{
+    const double guess = (value - a) / b;
+    int32_t best = guess <= 0.0 ? 0 : guess >= double(top) ? top : int32_t(std::llround(guess));
+    const int32_t centre = best;
+    for (int32_t c : {centre - 1, centre + 1}) {
+        if (c < 0 || c > top) continue;
+        const double dc = std::fabs(t[c] - value), db = std::fabs(t[best] - value);
+        if (dc < db || (dc == db && c > best)) best = c;
+    }
+    return best;
+}
+
 // Binned values: each target sample shows the level nearest to the mean
 // activity of the source pixels it covers. Every source row of the
-// rectangle is read once; its activities are summed per source column
+// rectangle is read once; its values are summed per source column
 // (independent additions) and folded into the target samples once per
-// group of rows, so no division happens per pixel.
+// group of rows, so no division happens per pixel. Where the activity table
+// is a straight line (every interpretation but calibrated ones) the levels
+// are summed as integers and the mean activity follows from the line, which
+// spares the look-up of every pixel in a table of up to 65,536 entries.
 template <class Reader, class Put>
 void Binned(const GrayPixelOps::Source& s, const Reader& reader, const Pass& p,
             const TransferLookUp& lookUp, Put&& put)
@@ -157,50 +189,81 @@ void Binned(const GrayPixelOps::Source& s, const Reader& reader, const Pass& p,
     const bool table = s.HasTable();
     const double* act = table ? s.table->data() : nullptr;
     const int32_t top = table ? std::min(p.maxLevel, s.table->GetCount() - 1) : p.maxLevel;
+    double la = 0.0, lb = 1.0;
+    const bool linear = !table || LinearTable(*s.table, top, la, lb);
     const std::vector<int32_t> cols = GroupBounds(p.sw, p.n);
     const std::vector<int32_t> rows = GroupBounds(p.sh, p.m);
     const bool shrinkX = p.sw >= p.n;
-    std::vector<double> colSum(size_t(p.sw));
+    std::vector<double> colSum(linear ? 0 : size_t(p.sw));
+    // 32-bit sums (a line of them stays in the first-level cache) wherever
+    // a group of rows cannot overflow them.
+    const int64_t groupRows = p.sh >= p.m ? (int64_t(p.sh) + p.m - 1) / p.m : 1;
+    using Sum = uint32_t;
+    const bool narrow = groupRows * int64_t(top) <= int64_t(UINT32_MAX);
+    std::vector<Sum> levelSum(linear && narrow ? size_t(p.sw) : 0);
+    std::vector<uint64_t> wideSum(linear && !narrow ? size_t(p.sw) : 0);
     std::vector<unsigned char> buf(size_t(std::max(p.width, p.height)));
     const unsigned char* lut = lookUp;
 
+    auto clear = [&] {
+        std::fill(colSum.begin(), colSum.end(), 0.0);
+        std::fill(levelSum.begin(), levelSum.end(), Sum(0));
+        std::fill(wideSum.begin(), wideSum.end(), uint64_t(0));
+    };
     auto convert = [&](int32_t rowsInGroup) {
         for (int32_t k = 0; k < p.n; ++k) {
-            double total = 0.0;
-            int32_t c = 0;
-            if (shrinkX) {
-                for (int32_t x = cols[size_t(k)]; x < cols[size_t(k) + 1]; ++x)
-                    total += colSum[size_t(x)];
-                c = (cols[size_t(k) + 1] - cols[size_t(k)]) * rowsInGroup;
+            const int32_t x0 = cols[size_t(k)];
+            const int32_t x1 = shrinkX ? cols[size_t(k) + 1] : x0 + 1;
+            const int64_t c = int64_t(x1 - x0) * rowsInGroup;
+            double mean = 0.0;
+            if (linear) {
+                uint64_t total = 0;
+                if (narrow)
+                    for (int32_t x = x0; x < x1; ++x)
+                        total += levelSum[size_t(x)];
+                else
+                    for (int32_t x = x0; x < x1; ++x)
+                        total += wideSum[size_t(x)];
+                mean = la + lb * (double(total) / double(c));
             } else {
-                total = colSum[size_t(cols[size_t(k)])];
-                c = rowsInGroup;
+                double total = 0.0;
+                for (int32_t x = x0; x < x1; ++x)
+                    total += colSum[size_t(x)];
+                mean = total / double(c);
             }
             int32_t level = 0;
-            if (c > 0) {
-                const double mean = total / c;
-                level = table ? s.table->GetIndex(mean) : int32_t(std::llround(mean));
-            }
+            if (!table)
+                level = int32_t(std::llround(mean));
+            else if (linear && lb != 0.0)
+                level = NearestOnLine(act, top, la, lb, mean);
+            else
+                level = s.table->GetIndex(mean);
             level = std::clamp(level, 0, p.maxLevel);
-            const unsigned char v = lut[uint16_t(level)];
-            buf[size_t(p.orient.reversed ? p.n - 1 - k : k)] = v;
+            buf[size_t(p.orient.reversed ? p.n - 1 - k : k)] = lut[uint16_t(level)];
         }
     };
     auto addRow = [&](const void* line) {
-        double* cs = colSum.data();
-        const int32_t left = p.left;
-        if (act) {
-            for (int32_t x = 0; x < p.sw; ++x)
-                cs[x] += act[std::min(reader.Level(line, left + x), top)];
+        // Locals, not references: the sums could alias them.
+        const int32_t left = p.left, width = p.sw, most = top;
+        const Reader rd = reader;
+        if (linear && narrow) {
+            Sum* ls = levelSum.data();
+            for (int32_t x = 0; x < width; ++x)
+                ls[x] += Sum(std::min(rd.Level(line, left + x), most));
+        } else if (linear) {
+            uint64_t* ls = wideSum.data();
+            for (int32_t x = 0; x < width; ++x)
+                ls[x] += uint64_t(std::min(rd.Level(line, left + x), most));
         } else {
-            for (int32_t x = 0; x < p.sw; ++x)
-                cs[x] += double(std::min(reader.Level(line, left + x), top));
+            double* cs = colSum.data();
+            for (int32_t x = 0; x < width; ++x)
+                cs[x] += act[std::min(rd.Level(line, left + x), most)];
         }
     };
 
     if (p.sh >= p.m) {
         for (int32_t i = 0; i < p.m; ++i) {
-            std::fill(colSum.begin(), colSum.end(), 0.0);
+            clear();
             int32_t got = 0;
             for (int32_t r = rows[size_t(i)]; r < rows[size_t(i) + 1]; ++r) {
                 const void* line = s.access->getLine(p.top + r);
@@ -219,7 +282,7 @@ void Binned(const GrayPixelOps::Source& s, const Reader& reader, const Pass& p,
             const int32_t row = rows[size_t(i)];
             if (row != lastRow) {
                 lastRow = row;
-                std::fill(colSum.begin(), colSum.end(), 0.0);
+                clear();
                 const void* line = s.access->getLine(p.top + row);
                 have = line != nullptr;
                 if (have) {
