@@ -166,45 +166,54 @@ TEST_F(RawStretch, BinningAveragesActivities)
     auto data = Grey("b.raw", Header(w, h, 8),
                      Image8(w, h, [](int x, int y) { return (x * 37 + y * 101 + x * y) % 256; }));
     ASSERT_TRUE(data->SetDataInterpretation(3)) << "activity falls with the level";
-    const SmartActivityLookUp& act = data->GetActivityLookUp();
-    const TransferLookUp id = Identity(256);
-    struct Size
-    {
-        int w, h;
-    } sizes[] = {{5, 4}, {37, 23}, {50, 40}, {1, 1}};
-    for (const Size& s : sizes)
-        for (short code : {0, 3}) {
-            std::vector<std::vector<int>> want(size_t(s.h), std::vector<int>(size_t(s.w)));
-            for (int i = 0; i < s.h; ++i)
-                for (int k = 0; k < s.w; ++k) {
-                    // Rows and columns of bin (i, k), by the rule of each direction.
-                    auto range = [](int j, int src, int n, int& a, int& b) {
-                        if (src >= n) {
-                            a = int((int64_t(j) * src + n - 1) / n);
-                            b = int((int64_t(j + 1) * src + n - 1) / n) - 1;
-                        } else {
-                            a = b = j * src / n;
-                        }
-                    };
-                    int x0, x1, y0, y1;
-                    range(k, w, s.w, x0, x1);
-                    range(i, h, s.h, y0, y1);
-                    double sum = 0;
-                    int count = 0;
-                    for (int y = y0; y <= y1; ++y)
-                        for (int x = x0; x <= x1; ++x) {
-                            sum += act[data->GetPixelLevel(SV::T_POINT<int32_t>(x, y))];
-                            ++count;
-                        }
-                    want[size_t(i)][size_t(k)] = act.GetIndex(sum / count);
-                }
-            if (code == 3) want = Turn(want, 3);
-            const Rect16 t = code == 3 ? Target(s.h, s.w) : Target(s.w, s.h);
-            std::unique_ptr<PackedDIB> d(
-                data->StretchBinningDIB(data->GetDataRect(), t, SV::Palette(256), id, code));
-            ASSERT_TRUE(d && d->isValid());
-            EXPECT_EQ(Pixels(*d), want) << s.w << "x" << s.h << " code " << code;
+    for (bool curved : {false, true}) {
+        if (curved) {
+            // A table that is no straight line takes the general path.
+            SmartActivityLookUp shared = data->GetActivityLookUp();
+            for (int i = 0; i < shared.GetCount(); ++i)
+                shared.data()[i] = 1000.0 - 0.01 * i * i;
         }
+        const SmartActivityLookUp& act = data->GetActivityLookUp();
+        const TransferLookUp id = Identity(256);
+        struct Size
+        {
+            int w, h;
+        } sizes[] = {{5, 4}, {37, 23}, {50, 40}, {1, 1}};
+        for (const Size& s : sizes)
+            for (short code : {0, 3}) {
+                std::vector<std::vector<int>> want(size_t(s.h), std::vector<int>(size_t(s.w)));
+                for (int i = 0; i < s.h; ++i)
+                    for (int k = 0; k < s.w; ++k) {
+                        // Rows and columns of bin (i, k), by the rule of each direction.
+                        auto range = [](int j, int src, int n, int& a, int& b) {
+                            if (src >= n) {
+                                a = int((int64_t(j) * src + n - 1) / n);
+                                b = int((int64_t(j + 1) * src + n - 1) / n) - 1;
+                            } else {
+                                a = b = j * src / n;
+                            }
+                        };
+                        int x0, x1, y0, y1;
+                        range(k, w, s.w, x0, x1);
+                        range(i, h, s.h, y0, y1);
+                        double sum = 0;
+                        int count = 0;
+                        for (int y = y0; y <= y1; ++y)
+                            for (int x = x0; x <= x1; ++x) {
+                                sum += act[data->GetPixelLevel(SV::T_POINT<int32_t>(x, y))];
+                                ++count;
+                            }
+                        want[size_t(i)][size_t(k)] = act.GetIndex(sum / count);
+                    }
+                if (code == 3) want = Turn(want, 3);
+                const Rect16 t = code == 3 ? Target(s.h, s.w) : Target(s.w, s.h);
+                std::unique_ptr<PackedDIB> d(
+                    data->StretchBinningDIB(data->GetDataRect(), t, SV::Palette(256), id, code));
+                ASSERT_TRUE(d && d->isValid());
+                EXPECT_EQ(Pixels(*d), want)
+                    << s.w << "x" << s.h << " code " << code << (curved ? " curved" : "");
+            }
+    }
 }
 
 TEST_F(RawStretch, DrawsIntoColourBitmapsThroughTheTool)
