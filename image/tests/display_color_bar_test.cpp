@@ -52,6 +52,7 @@ TEST(DisplayColorBar, DrawnBarMarksTheRange)
     SV::TestSupport::EnsureApplication();
     SV::VirtualDevice dev;
     ASSERT_TRUE(dev.SetOutputSizePixel(SV::T_SIZE<short>(300, 500)));
+    dev.ChangeFont(SV::Font(SV::String("Liberation Sans"), SV::T_SIZE<short>(0, 14)));
     const int h = dev.GetTextSize(SV::String("X")).Height();
     ASSERT_GT(h, 2);
     SV::Palette red(256);
