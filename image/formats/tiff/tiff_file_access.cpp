@@ -301,6 +301,11 @@ void TIFFFileAccess::writeTextTags()
             SetLastError(XERR_WRITE);
             return;
         }
+        // Sign the list as a reader parses it back (values trimmed), so
+        // that the signature covers exactly what is read.
+        PropertyList parsed(list.GetIdentification().GetStr());
+        parsed.ParseString(list.GetString());
+        if (parsed.GetCount() == list.GetCount()) list = parsed;
         list.Sign(*signer);
     } else if (list.GetCount() == 0 && list.GetIdentification().IsEmpty()) {
         writeDescription = false;
