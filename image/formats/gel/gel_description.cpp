@@ -37,7 +37,12 @@ void ParseGelDescription(PropertyList& list, ImageFormatInfo& info, const SV::St
             info.SetImageTitle("Cy5");
         }
     }
-    if (list.GetCount() == 0 && list.GetComment().IsEmpty()) list = PropertyList();
+    // Free lines of text are no comment part: only a marked comment keeps
+    // a list without entries (free text ends as the comment below).
+    const bool marked = std::strstr(description.GetStr(), "Comment:") ||
+                        std::strstr(description.GetStr(), "Annotation:") ||
+                        std::strstr(description.GetStr(), "Notes=");
+    if (list.GetCount() == 0 && (list.GetComment().IsEmpty() || !marked)) list = PropertyList();
     auto pick = [&](const char* name, const SV::String& fallback) {
         return list.FindProperty(name) != PropertyList::npos ? list.GetProperty(name) : fallback;
     };

@@ -247,11 +247,9 @@ XERROR GelFileAccess::readHeader()
         if (!header.big) readPrivateTags();
     }
     if (!m_fileUnits.IsEmpty() && !m_fileUnits.IEquals("Counts")) f.SetUnit(m_fileUnits);
+    // Device, manufacturer, software and operator come from the
+    // description where it names them, else from the TIFF texts.
     ParseGelDescription(GetPropertyList(), f, m_texts);
-    f.SetDevice(m_texts[3]);
-    f.SetManufactor(m_texts[4]);
-    f.SetSoftware(m_texts[1]);
-    f.SetOperator(m_texts[2]);
     // One uncompressed strip: lines are read straight from the file,
     // within the strip's byte count.
     m_direct = false;

@@ -372,7 +372,12 @@ void TIFFImageAccess::deriveProperties()
             f.SetImageTitle("Cy5");
         }
     }
-    if (list.GetCount() == 0 && list.GetComment().IsEmpty()) list = PropertyList();
+    // Free lines of text are no comment part: only a marked comment keeps
+    // a list without entries (free text ends as the comment below).
+    const bool marked = std::strstr(description.GetStr(), "Comment:") ||
+                        std::strstr(description.GetStr(), "Annotation:") ||
+                        std::strstr(description.GetStr(), "Notes=");
+    if (list.GetCount() == 0 && (list.GetComment().IsEmpty() || !marked)) list = PropertyList();
     if (StartsWith(model, "GenePix 4000")) {
         if (list.GetComment().IsEmpty()) list.SetComment(description);
         const short excitation = short(std::atoi(list.GetComment().GetStr()));

@@ -303,3 +303,67 @@ TEST_F(GelTest, DisplayCurveAndDescription)
 
 } // namespace
 } // namespace formatstest
+
+namespace formatstest {
+namespace {
+
+class GelDescriptionTest : public GelTest
+{
+};
+
+TEST_F(GelDescriptionTest, DescriptionsGiveListsAndHeaderFields)
+{
+    // Each kind of scanner description yields its list, comment and header
+    // fields: empty text, a list written by this system, measurement
+    // parameters with a scan resolution, a dye name and free text.
+    struct Case
+    {
+        const char* name;
+        const char* description;
+        const char* title;
+        const char* comment;
+        const char* property;
+        const char* value;
+        const char* device;
+        short excitation;
+        double pixel;
+    } cases[] = {
+        {"empty", "", "", "", nullptr, nullptr, "Scanner", 0, 0},
+        {"system",
+         "Scanner Parameter\r\nExposure: 3 s\r\nDevice: Imager 2\r\nManufactor: Lab\r\n"
+         "Scan Date: 2015-03-04\r\nImage Digest: abc\r\nComment: first scan",
+         "Scanner Parameter", "first scan", "Exposure", "3 s", "Imager 2", 0, 0},
+        {"essential", "Essential measurement parameters\r\nScan resolution: 100 um",
+         "Essential measurement parameters", "", "Scan resolution", "100 um", "Scanner", 0, 0.1},
+        {"dye", "scanned with Cy5 at 635 nm", "", "scanned with Cy5 at 635 nm", nullptr, nullptr,
+         "Scanner", 635, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string file = MakeGel(
+            std::string(c.name) + ".gel",
+            std::string("(272, 's', 0, 'Scanner', True)") +
+                (*c.description ? std::string(", (270, 's', 0, '''") + c.description + "''', True)"
+                                : std::string()));
+        XERROR e;
+        SmartImageFileAccess a = OpenRead(file, e);
+        ASSERT_TRUE(a) << c.name << " " << e;
+        const PropertyList& list = a->GetPropertyList();
+        EXPECT_STREQ(list.GetIdentification().GetStr(), c.title) << c.name;
+        EXPECT_STREQ(list.GetComment().GetStr(), c.comment) << c.name;
+        if (c.property) {
+            EXPECT_STREQ(list.GetProperty(c.property).GetStr(), c.value) << c.name;
+        }
+        EXPECT_EQ(list.FindProperty("Scan Date"), PropertyList::npos) << c.name;
+        EXPECT_EQ(list.FindProperty("Image Digest"), PropertyList::npos) << c.name;
+        EXPECT_EQ(list.FindProperty("Device"), PropertyList::npos) << c.name;
+        EXPECT_STREQ(a->GetFormatInfo().GetDevice().GetStr(), c.device) << c.name;
+        EXPECT_EQ(a->GetFormatInfo().GetExcitation(), c.excitation) << c.name;
+        if (c.pixel > 0) {
+            EXPECT_EQ(a->GetFormatInfo().GetResolutionUnit(), 3) << c.name;
+            EXPECT_DOUBLE_EQ(a->GetFormatInfo().GetXResolution(), c.pixel) << c.name;
+        }
+    }
+}
+
+} // namespace
+} // namespace formatstest
