@@ -380,3 +380,67 @@ TEST_F(TiffTest, TruncatedFileFailsCleanly)
 
 } // namespace
 } // namespace formatstest
+
+namespace formatstest {
+namespace {
+
+class TiffTextTest : public PluginTest
+{
+protected:
+    TiffTextTest() : PluginTest("tif", "vmtif510") {}
+};
+
+TEST_F(TiffTextTest, GenePixDescriptionGivesTheExcitation)
+{
+    // A GenePix 4000 image whose description starts with its wavelength
+    // gets that excitation, the dye of 635 nm and the wavelength as title.
+    const std::string file = Path("genepix.tif");
+    const std::string out = Python(R"(
+import sys, numpy, tifffile
+tifffile.imwrite(sys.argv[1], numpy.zeros((2, 2), 'u1'), photometric='minisblack', metadata=None,
+                 extratags=[(272, 's', 0, 'GenePix 4000B', True), (270, 's', 0, '635 nm red laser', True)])
+print('ok')
+)",
+                                   file);
+    ASSERT_NE(out.find("ok"), std::string::npos) << out;
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(file, e);
+    ASSERT_TRUE(a) << e;
+    EXPECT_EQ(a->GetFormatInfo().GetExcitation(), 635);
+    EXPECT_STREQ(a->GetFormatInfo().GetEmission().GetStr(), "Cy5");
+    EXPECT_STREQ(a->GetFormatInfo().GetImageTitle().GetStr(), "635");
+    EXPECT_STREQ(a->GetPropertyList().GetIdentification().GetStr(), "GenePix 4000B Parameter");
+    EXPECT_STREQ(a->GetComment().GetStr(), "635 nm red laser");
+}
+
+TEST_F(TiffTextTest, PropertiesNameFileDeviceAndImageCount)
+{
+    // The file's properties list the image file, the image count of a
+    // multi-image file and the device from Model and Make.
+    const std::string file = Path("props.tif");
+    const std::string out = Python(R"(
+import sys, numpy, tifffile
+tifffile.imwrite(sys.argv[1], numpy.zeros((2, 2, 2), 'u1'), photometric='minisblack', metadata=None,
+                 extratags=[(272, 's', 0, 'Reader', True), (271, 's', 0, 'Lab', True), (315, 's', 0, 'Ann', True)])
+print('ok')
+)",
+                                   file);
+    ASSERT_NE(out.find("ok"), std::string::npos) << out;
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(file, e);
+    ASSERT_TRUE(a) << e;
+    PropertyList list;
+    a->AddProperties(list, ImageFileAccess::PROPERTY_IMAGE);
+    EXPECT_STREQ(list.GetProperty("Image file").GetStr(), file.c_str());
+    EXPECT_STREQ(list.GetProperty("Image count").GetStr(), "2 images in file");
+    PropertyList scan;
+    a->AddProperties(scan, ImageFileAccess::PROPERTY(2));
+    EXPECT_STREQ(scan.GetProperty("Device").GetStr(), "Reader, Lab");
+    EXPECT_STREQ(scan.GetProperty("Scan operator").GetStr(), "Ann");
+    PropertyList image;
+    a->GetImageFileAccess(1)->AddProperties(image, ImageFileAccess::PROPERTY_IMAGE);
+    EXPECT_STREQ(image.GetProperty("Image index").GetStr(), "2. of 2 images in file");
+}
+
+} // namespace
+} // namespace formatstest
