@@ -310,6 +310,7 @@ int32_t TableDrawWindow::ScrollHdl(SV::ScrollBar* bar)
         step = bar->GetVisibleSize();
         break;
     case SV::SCROLL_DRAG:
+    case SV::SCROLL_SET: // the thumb put at a place by the user
         step = bar->GetDelta();
         break;
     default:
