@@ -72,7 +72,6 @@ TEST(CoordDialogs, ScalingChecksReversedAndNonPositiveLogLimits)
 
 TEST(CoordDialogs, OkKeepsTheDialogOpenOnAnErrorAndAutomaticUnzooms)
 {
-    GTEST_SKIP() << "WIP";
     // Through the scales command: a reversed x range beeps, shows its
     // message and leaves the dialog open; "Automatic" on both axes then
     // makes both ranges automatic and unzooms.
@@ -85,6 +84,7 @@ TEST(CoordDialogs, OkKeepsTheDialogOpenOnAnErrorAndAutomaticUnzooms)
         SetFields(d, 10, 5, 0, 30);
         d.PressButton(SV::RSC_OKBUTTON, 1);
         EXPECT_TRUE(d.IsInExecute()) << "the dialog stays open";
+        SetFields(d, 0, 100, 0, 30);
         d.GetXAuto()->Check(true);
         d.GetYAuto()->Check(true);
         d.PressButton(SV::RSC_OKBUTTON, 1);

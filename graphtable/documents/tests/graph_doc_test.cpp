@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace graphtest;
 using tabletest::Folder;
 using tabletest::HasProgram;
@@ -55,7 +57,6 @@ struct PageList
 
 TEST_F(GraphDocTest, ExportWritesMetafilesThatOutsideReadersRender)
 {
-    GTEST_SKIP() << "WIP";
     // "Windows Metafile" in any letter case writes a WMF that wmf2svg turns
     // into a picture with the axis titles; "Windows Enhanced Metafile"
     // writes an EMF; any other filter writes nothing and fails.
@@ -77,8 +78,16 @@ TEST_F(GraphDocTest, ExportWritesMetafilesThatOutsideReadersRender)
               "0\n");
     const std::string text = ReadFile(svg);
     EXPECT_NE(text.find("<svg"), std::string::npos);
-    EXPECT_NE(text.find("Time [s]"), std::string::npos) << "the x title is drawn";
-    EXPECT_NE(text.find("Signal [mV]"), std::string::npos) << "the rotated y title is drawn";
+    // wmf2svg writes one text element per glyph.
+    std::string glyphs;
+    for (size_t at = text.find("</text>"); at != std::string::npos;
+         at = text.find("</text>", at + 1))
+        glyphs += text[at - 1];
+    EXPECT_NE(glyphs.find("Time [s]"), std::string::npos) << "the x title is drawn: " << glyphs;
+    EXPECT_NE(glyphs.find("Signal [mV]"), std::string::npos) << "the y title is drawn: " << glyphs;
+    EXPECT_NE(text.find("matrix(0.001745 -0.999998"), std::string::npos)
+        << "the y title turned by 89.9 degrees";
+    EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 50) << "axes, tics and curves";
     if (HasProgram("emf2svg-conv")) {
         const std::string esvg = folder / "emf.svg";
         printtest::Run("emf2svg-conv -i '" + emf + "' -o '" + esvg + "' >/dev/null 2>&1");
@@ -154,7 +163,6 @@ TEST_F(GraphDocTest, ContextMenuChecksViewAndDrawModeAndRunsCommands)
 
 TEST_F(GraphDocTest, PipetteShowsItsTextWhileTheButtonIsHeld)
 {
-    GTEST_SKIP() << "WIP";
     // In read-out mode a press inside the plot draws the mark, shows its
     // text in status item 101 and clears it on release; a press outside
     // every plot is not handled.
@@ -174,6 +182,8 @@ TEST_F(GraphDocTest, PipetteShowsItsTextWhileTheButtonIsHeld)
     const Point in(short((plot.Left() + plot.Right()) / 2),
                    short((plot.Top() + plot.Bottom()) / 2));
     SV::TestSupport::MouseDown(pane, in, SV::MOUSE_LEFT);
+    // The document's mouse takes a press after its delay.
+    SV::TestSupport::ProcessEventsUntil([&] { return !graph->pipette.empty(); }, 3000);
     ASSERT_FALSE(graph->pipette.empty()) << "the mark is drawn";
     EXPECT_EQ(graph->pipette[0] & 0xFFFF, COORD_DRAG_INSIDE);
     EXPECT_EQ(app.GetStatusBar()->GetItemText(GraphDocData::STATUS_PIPETTE).StdString(),
@@ -184,6 +194,7 @@ TEST_F(GraphDocTest, PipetteShowsItsTextWhileTheButtonIsHeld)
     graph->pipette.clear();
     SV::TestSupport::MouseDown(pane, Point(2, 2), SV::MOUSE_LEFT);
     SV::TestSupport::MouseUp(pane, Point(2, 2), SV::MOUSE_LEFT);
+    SV::TestSupport::ProcessEventsUntil([] { return false; }, 600);
     EXPECT_TRUE(graph->pipette.empty()) << "outside every plot nothing happens";
 }
 

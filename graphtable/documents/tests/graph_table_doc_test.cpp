@@ -120,12 +120,13 @@ TEST_F(GraphTableTest, SplitPlacesGraphSplitterAndTable)
 
 TEST_F(GraphTableTest, CopyLeavesTextAndMetafile)
 {
-    GTEST_SKIP() << "WIP";
     // The table copy clears the clipboard, the graph copy adds its metafile.
     XData* data = app.NewGraphTable();
+    app.GraphTable(data)->SelectAllRows();
     SV::Clipboard::Clear();
     EXPECT_EQ(app.tableDoc->Command(GraphTableDoc::CMD_COPY_CONTENT), 1);
-    EXPECT_NE(SV::Clipboard::PasteString().StdString().find("band 1"), std::string::npos);
+    EXPECT_NE(SV::Clipboard::PasteString().StdString().find("Volume"), std::string::npos)
+        << "the table text";
     EXPECT_FALSE(SV::Clipboard::PasteWMFData().empty());
     GraphTableDocWindow* window = app.GraphTableWindow(data);
     ASSERT_NE(window, nullptr);
@@ -261,7 +262,6 @@ TEST_F(GraphTableTest, SeparateTablesUseTheDataLayout)
 
 TEST_F(GraphTableTest, PrintsGraphAndTableToThePdfPrinter)
 {
-    GTEST_SKIP() << "WIP";
     // Printing the evaluation puts the graph and the table rows on paper.
     XData* data = app.NewGraphTable();
     app.tableDoc->GetPrintInfo().SetPrint(true);
@@ -274,5 +274,6 @@ TEST_F(GraphTableTest, PrintsGraphAndTableToThePdfPrinter)
     for (const std::string& page : printtest::PdfPagesText(pdf))
         text += page;
     EXPECT_NE(text.find("Time [s]"), std::string::npos) << text;
-    EXPECT_NE(text.find("band 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Volume"), std::string::npos) << text;
+    EXPECT_NE(text.find("not def."), std::string::npos) << text;
 }
