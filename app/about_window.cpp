@@ -110,9 +110,12 @@ void AboutWindow::XFixedText::MouseButtonDown(const SV::MouseEvent&)
     m_about->Click();
 }
 
-void AboutWindow::XFixedText::KeyInput(const SV::KeyEvent&)
+void AboutWindow::XFixedText::KeyInput(const SV::KeyEvent& event)
 {
-    m_about->Click();
+    if (m_about->HasClickHdl())
+        m_about->Click();
+    else
+        SV::Control::KeyInput(event);
 }
 
 // ---------------------------------------------------------------- URLControl
@@ -192,9 +195,12 @@ void AboutWindow::MouseButtonDown(const SV::MouseEvent&)
     Click();
 }
 
-void AboutWindow::KeyInput(const SV::KeyEvent&)
+void AboutWindow::KeyInput(const SV::KeyEvent& event)
 {
-    Click();
+    if (HasClickHdl())
+        Click();
+    else
+        SV::Control::KeyInput(event);
 }
 
 // ---------------------------------------------------------------- texts

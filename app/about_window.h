@@ -99,9 +99,12 @@ public:
     void MouseButtonDown(const SV::MouseEvent& event) override;
     void KeyInput(const SV::KeyEvent& event) override;
 
-    // The handler gets userData; an unset handler does nothing.
+    // The handler gets userData; an unset handler does nothing. Keys reach
+    // the handler when one is set, else the window's parent (the about
+    // dialog, whose Return and Escape then work after a click on the link).
     void SetClickHdl(const SV::Link& handler, void* userData);
     void Click();
+    bool HasClickHdl() const { return m_clickHdl.IsSet(); }
 
     XFixedText& GetText(uint16_t id) { return *m_texts[id - 1]; }
     URLControl& GetURLControl() { return *m_url; }

@@ -28,6 +28,7 @@
 #include "platform/sv/msgbox.h"
 #include "platform/sv/print_dialog.h"
 #include "platform/sv/res_mgr.h"
+#include "platform/sv/sysdepen.h"
 
 #include <cstdio>
 
@@ -155,8 +156,6 @@ bool VexaApp::SettingsCommand(int command)
 bool VexaApp::IsCommandAvailable(unsigned short id)
 {
     switch (id) {
-    case MENU_ACQUIRE:
-    case MENU_SELECT_SOURCE:
     case MENU_CONVERT_DRAVON:
     case MENU_IMAGE_SEARCH_PATH:
     case MENU_AUTO_EXPORT:
@@ -186,12 +185,12 @@ bool VexaApp::ConvertListModeData()
 
 bool VexaApp::AcquireTwain()
 {
-    return NotAvailable("TWAIN acquisition");
+    return Acquire(SV::Sysdepen::GethWnd(GetAppWindow()), nullptr);
 }
 
 bool VexaApp::SelectTwainSource()
 {
-    return NotAvailable("TWAIN acquisition");
+    return SelectSource(SV::Sysdepen::GethWnd(GetAppWindow()));
 }
 
 bool VexaApp::EditImageSearchPath()

@@ -248,7 +248,7 @@ void VexaApp::Main(int argc, char** argv)
     instance_->StartServing();
 
     InitXApp(argc > 0 && argv ? argv[0] : nullptr);
-    twainAvailable_ = InitTwain();
+    twainAvailable_ = InitTwain(appWin->GethWnd());
     CheckAppMenu();
     CloseSplash();
 
@@ -279,15 +279,6 @@ void VexaApp::Main(int argc, char** argv)
     if (SV::Resource::GetResManager() == resources_.get()) SV::Resource::SetResManager(nullptr);
     resources_.reset();
 }
-
-bool VexaApp::InitTwain()
-{
-    // Acquisition comes with the image modules; until then no source
-    // manager is offered and Acquire and Select Source leave the menu.
-    return false;
-}
-
-void VexaApp::TerminateTwain() {}
 
 void VexaApp::OpenSplash()
 {

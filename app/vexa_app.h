@@ -13,6 +13,7 @@
 //   (dialogs section)   login, user registration, splash, settings
 //                       dialogs: in the dialog owners' own files
 
+#include "app/x_twain.h"
 #include "framework/app/x_app.h"
 #include "platform/sv/sv_string.h"
 
@@ -35,7 +36,7 @@ class Window;
 // and searched; it never widens anybody's rights.
 bool GrantConfigFolderAccess(const SV::String& folder);
 
-class VexaApp : public XApp
+class VexaApp : public XApp, public XTwain
 {
 public:
     // Menu ids the program's own commands use.
@@ -75,9 +76,30 @@ public:
     void ApplyUserGlpMode();
     // Makes and shows the splash window (the modeless about window).
     void OpenSplash();
-    // Acquisition set-up and release; no source manager yet.
-    bool InitTwain();
-    void TerminateTwain();
+    // --- TWAIN acquisition (vexa_app_twain.cpp) ------------------------
+    // Menu items Acquire and Select Source.
+    bool AcquireTwain();
+    bool SelectTwainSource();
+    // The application identity and the negotiated lists, then whether a
+    // source manager with a default source is there.
+    bool InitTwain(uint32_t window) override;
+    bool DefaultPath(char* path) override;
+    int ImageInit(TW_IDENTITY* source, TW_IMAGEINFO* info) override;
+    bool SetMemXFerData(TW_IMAGEINFO* info, TW_IMAGEMEMXFER* strip) override;
+    // The one place where an acquired image goes to the grey image
+    // document (extension 10): HANDOVER_BITMAP a locked packed bitmap
+    // (returns the new evaluation), HANDOVER_FILE the path of a transferred
+    // file (returns 1 when it opened), or the memory-transfer commands 15
+    // to 19 with their record (returns the document's answer). Without
+    // that document it says that the grey image module is not there and
+    // returns 0.
+    enum : int
+    {
+        HANDOVER_BITMAP = 0,
+        HANDOVER_FILE = 1,
+    };
+    intptr_t HandToImageDoc(int command, void* parameter, XData* data);
+    using XTwain::TerminateTwain;
     // Whether a command line starts without the splash window (a first
     // argument whose second character is 'd', such as "-d" or "/dde").
     static bool SkipsSplash(int argc, char** argv);
@@ -102,8 +124,6 @@ public:
     // item stays disabled until it is filled; called anyway, each says so
     // and returns false.
     bool ConvertListModeData();
-    bool AcquireTwain();
-    bool SelectTwainSource();
     bool EditImageSearchPath();
     bool PromptAutoExportSetting(XData* data);
     bool EditDefaultAutoExportSetting(SV::Window* parent);

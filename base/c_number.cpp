@@ -73,6 +73,26 @@ bool ScanDouble(const char* text, double& value)
     return true;
 }
 
+int Snprintf(char* buffer, size_t size, const char* format, ...)
+{
+    InCLocale c;
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+
+double StrToD(const char* text, char** end)
+{
+    if (!text) {
+        if (end) *end = nullptr;
+        return 0.0;
+    }
+    if (locale_t c = CLocale()) return strtod_l(text, end, c);
+    return std::strtod(text, end);
+}
+
 double ToDouble(const SV::String& text)
 {
     double v = 0.0;

@@ -27,6 +27,15 @@ inline int64_t Div(int64_t a, int64_t b)
     return b == 0 ? 0 : a / b;
 }
 
+inline int32_t FloorToInt(double v)
+{
+    const double f = std::floor(v);
+    if (!(f == f)) return 0;
+    if (f >= 2147483647.0) return INT32_MAX;
+    if (f <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(f);
+}
+
 inline int32_t RoundHalfAway(double v)
 {
     return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
@@ -473,7 +482,9 @@ T_POINT<int32_t> XOutput::toDevice(const DPoint& p) const
 {
     double x = p.X(), y = p.Y();
     toDevicePoint(x, y);
-    return T_POINT<int32_t>(RoundHalfAway(x), RoundHalfAway(y));
+    // The device pixel that holds the mapped point: pixel centres lie half a
+    // pixel in, so a raw point lands where toDevice puts its integer point.
+    return T_POINT<int32_t>(FloorToInt(x), FloorToInt(y));
 }
 
 DSize XOutput::toDevice(const DSize& s) const

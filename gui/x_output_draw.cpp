@@ -198,10 +198,10 @@ void XOutput::DrawLine(const DPoint& a, const DPoint& b, bool clip)
     if (full.IsEmpty()) return;
     if (!IntersectLine(da, db, DRectangle(full.Left(), full.Top(), full.Right(), full.Bottom()), 0))
         return;
-    m_device->DrawLine(T_POINT<short>(Wrap16(int64_t(std::floor(da.X() + 0.5))),
-                                      Wrap16(int64_t(std::floor(da.Y() + 0.5)))),
-                       T_POINT<short>(Wrap16(int64_t(std::floor(db.X() + 0.5))),
-                                      Wrap16(int64_t(std::floor(db.Y() + 0.5)))));
+    // The pixels that hold the clipped ends (pixel centres lie half a pixel in).
+    m_device->DrawLine(
+        T_POINT<short>(Wrap16(int64_t(std::floor(da.X()))), Wrap16(int64_t(std::floor(da.Y())))),
+        T_POINT<short>(Wrap16(int64_t(std::floor(db.X()))), Wrap16(int64_t(std::floor(db.Y())))));
 }
 
 void XOutput::DrawRect(const T_RECTANGLE<int32_t>& r, bool clip)
@@ -263,7 +263,11 @@ void XOutput::DrawArc(const T_RECTANGLE<int32_t>& r, const T_POINT<int32_t>& sta
     T_RECTANGLE<short> d = toDevice(r);
     if (d.IsEmpty()) return;
     if (!IsDegenerate(d)) {
-        m_device->DrawArc(d, toDevice(start), toDevice(end));
+        // A mirrored output turns the arc's sense round: its ends exchange.
+        if (IsFlipped())
+            m_device->DrawArc(d, toDevice(end), toDevice(start));
+        else
+            m_device->DrawArc(d, toDevice(start), toDevice(end));
         return;
     }
     const T_SIZE<short> px = toDevice(T_SIZE<int32_t>(1, 1));
@@ -289,7 +293,8 @@ bool XOutput::DrawArc(const DRectangle& r, const DPoint& start, const DPoint& en
     if (d.Left() < -8191 || d.Right() >= 8192 || d.Top() < -8191 || d.Bottom() >= 8192)
         return false;
     T_POINT<int32_t> s = toDevice(start), e = toDevice(end);
-    if (IsSwapped()) std::swap(s, e);
+    // A mirrored output turns the arc's sense round; a rotation keeps it.
+    if (IsFlipped()) std::swap(s, e);
     const T_RECTANGLE<short> ds(short(d.Left()), short(d.Top()), short(d.Right()),
                                 short(d.Bottom()));
     if (clip && !ds.IsOver(m_devWork)) return true;

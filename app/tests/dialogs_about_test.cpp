@@ -6,6 +6,8 @@
 
 #include "app/study_table.h"
 #include "framework/data/study.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/test_support.h"
@@ -171,6 +173,28 @@ TEST_F(About, LinkOpensOnLeftClickOnly)
     SV::TestSupport::MouseUp(link, SV::T_POINT<short>(3, 3), SV::MOUSE_LEFT);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], AboutInfo::MakerWebAddress());
+    AboutWindow::URLControl::SetLauncher(previousLauncher);
+}
+
+// After a click on the link (which takes the focus) the keys still reach
+// the about dialog: Return presses OK.
+TEST_F(About, KeysAfterAClickOnTheLinkReachTheDialog)
+{
+    auto previousLauncher = AboutWindow::URLControl::SetLauncher([](const SV::String&) {});
+    SV::ResMgr* previous = SV::Resource::SetResManager(mgr.get());
+    ModalAbout about(nullptr, nullptr);
+    SV::Resource::SetResManager(previous);
+    SV::DialogTestHook::Answers answers;
+    bool linkFocused = false;
+    answers.OnDialog([&](SV::ModalDialog& d) {
+        ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return d.IsActive(); }, 3000));
+        AboutWindow::URLControl& link = about.GetAboutWindow().GetURLControl();
+        SV::TestSupport::PointerClick(link, SV::T_POINT<short>(3, 3));
+        linkFocused = link.HasFocus();
+        EXPECT_TRUE(SV::TestSupport::TypeKey(SV::KEY_RETURN));
+    });
+    EXPECT_EQ(about.Execute(), 1) << "Return pressed OK";
+    EXPECT_TRUE(linkFocused) << "the click went to the link";
     AboutWindow::URLControl::SetLauncher(previousLauncher);
 }
 

@@ -17,4 +17,13 @@ inline int32_t RoundHalfAway(double v)
     return static_cast<int32_t>(r);
 }
 
+// Truncation toward zero, saturating as RoundHalfAway does.
+inline int32_t TruncateTowardZero(double v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
 } // namespace GeometryRounding

@@ -1,6 +1,8 @@
 // Numbers as text in the C locale: any length, a decimal point always.
 #include "base/c_number.h"
 
+#include "base/tests/comma_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -35,18 +37,10 @@ TEST(CNumber, PrintfAndScan)
 TEST(CNumber, DecimalPointInAnyLocale)
 {
     // A locale with a decimal comma changes nothing.
-    const char* was = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = was ? was : "C";
-    bool switched = false;
-    for (const char* l : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
-        if (std::setlocale(LC_NUMERIC, l)) {
-            switched = true;
-            break;
-        }
-    if (!switched) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    ScopedCommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
     EXPECT_EQ(CNumber::Printf("%.1f", 2.5), SV::String("2.5"));
     EXPECT_EQ(CNumber::ToDouble("2.5"), 2.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/status_bar.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -34,6 +36,30 @@ XApp* theApp = nullptr;
 
 constexpr const char* kKolvane = "Kolvane";
 constexpr uint16_t kExitMenuId = 1121;
+
+// Puts a window at a saved place. A place saved on another screen or at
+// another scale factor is kept within the work area of the screen nearest
+// to its centre: no larger than that area, and moved into it.
+void PlaceOnScreen(SV::Window& window, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const int64_t cx = int64_t(x) + width / 2, cy = int64_t(y) + height / 2;
+    const SV::T_RECTANGLE<short> area = SV::Window::GetDesktopRectPixel(
+        SV::T_POINT<short>(short(std::clamp<int64_t>(cx, SHRT_MIN, SHRT_MAX)),
+                           short(std::clamp<int64_t>(cy, SHRT_MIN, SHRT_MAX))));
+    if (!area.IsEmpty()) {
+        const int32_t left = area.Left(), top = area.Top();
+        const int32_t areaWidth = area.GetWidth(), areaHeight = area.GetHeight();
+        width = std::clamp(width, 1, areaWidth);
+        height = std::clamp(height, 1, areaHeight);
+        x = std::clamp(x, left, left + areaWidth - width);
+        y = std::clamp(y, top, top + areaHeight - height);
+    }
+    window.SetPosSizePixel(
+        SV::T_POINT<short>(short(std::clamp(x, int32_t(SHRT_MIN), int32_t(SHRT_MAX))),
+                           short(std::clamp(y, int32_t(SHRT_MIN), int32_t(SHRT_MAX)))),
+        SV::T_SIZE<short>(short(std::clamp(width, 1, int32_t(SHRT_MAX))),
+                          short(std::clamp(height, 1, int32_t(SHRT_MAX)))));
+}
 
 // Forwards the base library's progress calls to the application object, so
 // that every module's progress shows in the application's dialog.
@@ -241,8 +267,11 @@ void XApp::SetAppTitle()
 
 void XApp::InitXApp(const char* programFile)
 {
-    programFile_ =
-        programFile && *programFile ? SV::String(programFile) : SV::Application::GetAppFileName();
+    // The program path is the full path of the program's folder: a name as
+    // started (relative to the folder the program was started from, or
+    // found on the search path) gives way to the program's own file.
+    programFile_ = programFile && *programFile == '/' ? SV::String(programFile)
+                                                      : SV::Application::GetAppFileName();
     programPath_ = SV::DirEntry(programFile_).GetPath().GetFull();
     configPath_ = SettingsFolder(SV::System::FOLDER_COMMONDATA, programPath_);
     preferencesPath_ = SettingsFolder(SV::System::FOLDER_APPDATA, programPath_);
@@ -290,9 +319,8 @@ void XApp::InitXApp(const char* programFile)
         SV::String pos = ini.ReadKey("AppWindowPos", SV::String("??"));
         if (!pos.IEquals(SV::String("??"))) {
             SV::T_RECTANGLE<int32_t> r = FormatUtil::StringToLRectangle(pos);
-            appWin_->SetPosSizePixel(SV::T_POINT<short>(short(r.Left()), short(r.Top())),
-                                     SV::T_SIZE<short>(short(r.Right() - r.Left() + 1),
-                                                       short(r.Bottom() - r.Top() + 1)));
+            PlaceOnScreen(*appWin_, r.Left(), r.Top(), r.Right() - r.Left() + 1,
+                          r.Bottom() - r.Top() + 1);
         }
         if (ini.ReadKey("AppWindowMaximized", SV::String("-1")).ToLong() != -1 &&
             ini.ReadKey("AppWindowMaximized", SV::String("-1")).ToLong() != 0)

@@ -104,6 +104,44 @@ TEST_F(MainWindowTest, ThePlaceOfTheMainWindowIsKept)
     EXPECT_EQ(ReadKey("AppWindowMinimized"), "0");
 }
 
+// A place saved on another screen or at another scale factor comes back
+// within this screen's work area: moved into it, and no larger than it.
+struct StoredPlaceTest : MainWindowTest
+{
+    void Restore(const SV::T_RECTANGLE<int32_t>& stored)
+    {
+        area = window->GetDesktopRectPixel();
+        ASSERT_FALSE(area.IsEmpty());
+        WriteWindowKeys(FormatUtil::LRectangleToString(stored), "0", "0");
+        app.Start();
+        window->Show();
+        pos = window->GetPosPixel();
+        size = window->GetSizePixel();
+        EXPECT_GE(pos.X(), area.Left());
+        EXPECT_GE(pos.Y(), area.Top());
+        EXPECT_LE(pos.X() + size.Width(), area.Left() + area.GetWidth());
+        EXPECT_LE(pos.Y() + size.Height(), area.Top() + area.GetHeight());
+    }
+    SV::T_RECTANGLE<short> area;
+    SV::T_POINT<short> pos;
+    SV::T_SIZE<short> size;
+};
+
+TEST_F(StoredPlaceTest, LargerThanTheScreenIsShrunkToIt)
+{
+    Restore(SV::T_RECTANGLE<int32_t>(-100, -50, 2419, 1749)); // 2520 x 1800
+    EXPECT_EQ(size, area.GetSize());
+    EXPECT_EQ(pos, area.TopLeft());
+}
+
+TEST_F(StoredPlaceTest, OffTheScreenIsMovedOntoItAtItsSize)
+{
+    Restore(SV::T_RECTANGLE<int32_t>(9000, 8000, 9499, 8299)); // 500 x 300
+    EXPECT_EQ(size, SV::T_SIZE<short>(500, 300));
+    EXPECT_EQ(pos.X() + size.Width(), area.Left() + area.GetWidth()) << "at the right edge";
+    EXPECT_EQ(pos.Y() + size.Height(), area.Top() + area.GetHeight()) << "at the bottom edge";
+}
+
 TEST_F(MainWindowTest, AMaximizedWindowLeavesTheStoredPlace)
 {
     const SV::String stored =

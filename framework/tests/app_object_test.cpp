@@ -158,6 +158,23 @@ TEST(AppObject, StartUpReturnsToTheLastStudyAndUser)
     }
 }
 
+// A program started by a relative name (or one found on the search path)
+// still finds its own files: the program path is the full path of the
+// program's own folder, not a path relative to where it was started.
+TEST(AppObject, ARelativeProgramNameGivesTheProgramsOwnFolder)
+{
+    const std::string own =
+        SV::DirEntry(SV::Application::GetAppFileName()).GetPath().GetFull().StdString();
+    ASSERT_FALSE(own.empty());
+    for (const char* name : {"build/release/bin/vexa510", "vexa510"}) {
+        TestXApp app;
+        app.InitXApp(name);
+        EXPECT_EQ(app.GetProgramPath().StdString(), own) << name;
+        EXPECT_EQ(app.GetProgramPath().StdString().front(), '/') << name;
+        app.ShutDown();
+    }
+}
+
 TEST(AppObject, SettingsFoldersWithAndWithoutSharedData)
 {
     Installation inst;

@@ -154,11 +154,14 @@ struct CountPart : XDocData
     bool TrailChanges(AuditTrailInfo& info, SV::Window*) override
     {
         trailTags.push_back(info.GetTag());
+        trails.push_back(info);
         return refuse;
     }
     int32_t value = 0;
     bool refuse = false;
     std::vector<uint16_t> trailTags;
+    // The records themselves, in the order they came.
+    std::vector<AuditTrailInfo> trails;
 };
 
 struct CountExtension : XAppExtension

@@ -234,3 +234,53 @@ TEST(FigureOutline, EqualStartAndEndDrawTheWholeEllipse)
 }
 
 } // namespace
+
+TEST(XOutputDrawing, RawPointsAsDoublesLandOnTheirIntegerPixelsAtOddZooms)
+{
+    // At zooms 1 and 3 (pixel centres on half pixels) and in every
+    // orientation, a raw point given as doubles maps to the device pixel of
+    // the integer point, and a clipped line starts and ends on those pixels.
+    for (short code = 0; code < 8; ++code) {
+        for (short zoom : {short(1), short(3), short(4)}) {
+            Canvas cv(short(10 * zoom), 10, code);
+            for (int32_t v = 0; v < 10; ++v) {
+                const T_POINT<int32_t> p(v, 9 - v);
+                const T_POINT<short> d = cv.out.toDevice(p);
+                EXPECT_EQ(cv.out.toDevice(DPoint(p)), T_POINT<int32_t>(d.X(), d.Y()))
+                    << "code " << code << " zoom " << zoom << " raw " << v;
+            }
+            cv.out.DrawLine(T_POINT<int32_t>(2, 3), T_POINT<int32_t>(2, 6), true);
+            const auto dark = cv.Dark();
+            const T_POINT<short> a = cv.out.toDevice(T_POINT<int32_t>(2, 3));
+            const T_POINT<short> b = cv.out.toDevice(T_POINT<int32_t>(2, 6));
+            EXPECT_TRUE(dark.count({a.X(), a.Y()})) << "code " << code << " zoom " << zoom;
+            EXPECT_TRUE(dark.count({b.X(), b.Y()})) << "code " << code << " zoom " << zoom;
+        }
+    }
+}
+
+TEST(XOutputDrawing, ArcsKeepTheirSideOfTheCircleInEveryOrientation)
+{
+    // The counter-clockwise arc from raw (80, 50) to (20, 50) is the half
+    // through raw (50, 20), whether the output turns or mirrors the image,
+    // for the integer and the double form.
+    for (short code = 0; code < 8; ++code) {
+        for (bool doubles : {false, true}) {
+            Canvas cv(100, 100, code);
+            if (doubles)
+                cv.out.DrawArc(DRectangle(20, 20, 80, 80), DPoint(80, 50), DPoint(20, 50), false);
+            else
+                cv.out.DrawArc(Raw(20, 20, 80, 80), T_POINT<int32_t>(80, 50),
+                               T_POINT<int32_t>(20, 50), false);
+            const auto dark = cv.Dark();
+            auto near = [&](int32_t x, int32_t y) {
+                const T_POINT<short> d = cv.out.toDevice(T_POINT<int32_t>(x, y));
+                for (auto [px, py] : dark)
+                    if (std::abs(px - d.X()) <= 2 && std::abs(py - d.Y()) <= 2) return true;
+                return false;
+            };
+            EXPECT_TRUE(near(50, 21)) << "code " << code << (doubles ? " doubles" : " integers");
+            EXPECT_FALSE(near(50, 79)) << "code " << code << (doubles ? " doubles" : " integers");
+        }
+    }
+}

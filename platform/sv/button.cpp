@@ -5,6 +5,8 @@
 #include "platform/sv/res_mgr.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolTip>
@@ -201,12 +203,46 @@ RadioButton::RadioButton(Window* pParent, const ResId& rResId)
 
 RadioButton::~RadioButton() = default;
 
+namespace {
+
+// The arrow keys of a radio button, before the toolkit's (which would move
+// the focus out of the group without checking anything).
+class RadioKeyFilter : public QObject
+{
+public:
+    RadioKeyFilter(RadioButton& rButton, QObject* pParent) : QObject(pParent), mrButton(rButton) {}
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() != QEvent::KeyPress) return false;
+        const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+        if (pKey->modifiers() & ~Qt::KeypadModifier) return false;
+        switch (pKey->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            mrButton.ImplStep(false);
+            return true;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            mrButton.ImplStep(true);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    RadioButton& mrButton;
+};
+
+} // namespace
+
 void RadioButton::ImplInit()
 {
     mpButton = static_cast<QAbstractButton*>(ImplGetWidget());
     // Groups follow the order of the buttons, not the toolkit's rule of
     // one group per parent.
     static_cast<QRadioButton*>(mpButton)->setAutoExclusive(false);
+    mpButton->installEventFilter(new RadioKeyFilter(*this, mpButton));
     if (const ResEntry* e = ImplGetRecord()) {
         mpButton->setText(ImplMnemonicText(RecordText(e)).ToQString());
         if (e->Has("check")) Check(true);
@@ -218,22 +254,47 @@ void RadioButton::ImplInit()
     });
 }
 
-void RadioButton::ImplUncheckGroup()
+std::vector<RadioButton*> RadioButton::ImplGetGroup() const
 {
+    auto* pSelf = const_cast<RadioButton*>(this);
     Window* pParent = GetParent();
-    if (!pParent) return;
+    if (!pParent) return {pSelf};
     const uint16_t n = pParent->GetChildCount();
     uint16_t nSelf = n;
     for (uint16_t i = 0; i < n; ++i)
         if (pParent->GetChild(i) == this) nSelf = i;
-    if (nSelf == n) return;
+    if (nSelf == n) return {pSelf};
     auto radio = [&](uint16_t i) { return dynamic_cast<RadioButton*>(pParent->GetChild(i)); };
     uint16_t b = nSelf;
     while (!(radio(b)->GetStyle() & WB_GROUP) && b > 0 && radio(b - 1))
         --b;
+    std::vector<RadioButton*> aGroup;
     for (uint16_t i = b; i < n && radio(i); ++i) {
         if (i > b && (radio(i)->GetStyle() & WB_GROUP)) break;
-        if (i != nSelf) radio(i)->mpButton->setChecked(false);
+        aGroup.push_back(radio(i));
+    }
+    return aGroup;
+}
+
+void RadioButton::ImplUncheckGroup()
+{
+    for (RadioButton* r : ImplGetGroup())
+        if (r != this) r->mpButton->setChecked(false);
+}
+
+void RadioButton::ImplStep(bool bNext)
+{
+    const std::vector<RadioButton*> aGroup = ImplGetGroup();
+    const size_t n = aGroup.size();
+    size_t nSelf = 0;
+    while (nSelf < n && aGroup[nSelf] != this)
+        ++nSelf;
+    for (size_t k = 1; k < n; ++k) {
+        RadioButton* r = aGroup[(nSelf + (bNext ? k : n - k)) % n];
+        if (!r->IsVisible() || !r->IsEnabled()) continue;
+        r->mpButton->setFocus(bNext ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (!r->IsChecked()) r->mpButton->click();
+        return;
     }
 }
 

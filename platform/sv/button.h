@@ -6,6 +6,7 @@
 #include "platform/sv/link.h"
 
 #include <cstdint>
+#include <vector>
 
 class QAbstractButton;
 
@@ -92,7 +93,10 @@ private:
 };
 
 // Radio buttons: checking one unchecks the others of its group (the
-// radio buttons of one parent from one with WB_GROUP to the next).
+// radio buttons of one parent from one with WB_GROUP to the next). The
+// arrow keys move the focus and the check to the previous (Up, Left) or
+// next (Down, Right) button of the group that can take it, round the end,
+// as a click does.
 class RadioButton : public Control
 {
 public:
@@ -107,6 +111,10 @@ public:
     Link ChangeClickHdl(const Link& rLink);
 
     QAbstractButton* ImplGetButton() const;
+    // The buttons of its group in order, itself among them.
+    std::vector<RadioButton*> ImplGetGroup() const;
+    // An arrow key: the check moves on in the group.
+    void ImplStep(bool bNext);
 
 private:
     void ImplInit();

@@ -38,6 +38,7 @@ const ResEntry* Control::ImplFindRecord(Window* pParent, const ResId& rResId, ui
 
 void Control::ImplApplyRecord(Window& rWindow, const ResEntry& rEntry)
 {
+    rWindow.ImplSetResLine(rEntry.line);
     // Records of their own (a tool box resource) have no place in a window.
     if (rEntry.args.size() >= 5 && !rEntry.args[4].isText)
         rWindow.SetPosSizePixel(T_POINT<short>(static_cast<short>(rEntry.Number(1)),

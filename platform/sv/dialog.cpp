@@ -5,6 +5,7 @@
 #include "platform/sv/color.h"
 #include "platform/sv/control.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/modal_scope.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/res_mgr.h"
 
@@ -18,6 +19,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace SV {
@@ -25,6 +28,50 @@ namespace SV {
 namespace {
 
 int g_nModal = 0;
+
+// The children of a window in the order of their resource records; one
+// without a record keeps its place after the child built before it.
+std::vector<Window*> ChildrenInResourceOrder(const Window& rWindow)
+{
+    std::vector<std::pair<int, Window*>> aKeyed;
+    int nKey = -1;
+    for (uint16_t i = 0; i < rWindow.GetChildCount(); ++i) {
+        Window* pChild = rWindow.GetChild(i);
+        if (pChild->ImplGetResLine() >= 0) nKey = pChild->ImplGetResLine();
+        aKeyed.emplace_back(nKey, pChild);
+    }
+    std::stable_sort(aKeyed.begin(), aKeyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Window*> aOrdered;
+    for (const auto& k : aKeyed)
+        aOrdered.push_back(k.second);
+    return aOrdered;
+}
+
+// Every control that takes the focus by Tab, in order. Windows the program
+// paints hold controls of their own (panels) but are no stops themselves;
+// other top-level windows (dialogs opened from this one) are left out.
+void CollectStops(const Window& rWindow, std::vector<Window*>& rStops)
+{
+    for (Window* pChild : ChildrenInResourceOrder(rWindow)) {
+        const uint16_t nType = pChild->GetType();
+        if (nType != WINDOW_WINDOW && nType != WINDOW_CONTROL) continue;
+        if (!pChild->IsVisible() || !pChild->IsEnabled()) continue;
+        if (!pChild->ImplIsToolkitControl()) {
+            CollectStops(*pChild, rStops);
+            continue;
+        }
+        QWidget* w = pChild->ImplGetWidget();
+        if (w && (w->focusPolicy() & Qt::TabFocus)) rStops.push_back(pChild);
+    }
+}
+
+// Whether the widget is the window's or lies inside it.
+bool Holds(const Window* pWindow, const QWidget* pWidget)
+{
+    QWidget* w = pWindow ? pWindow->ImplGetWidget() : nullptr;
+    return w && pWidget && (w == pWidget || w->isAncestorOf(pWidget));
+}
 
 // The dialog record of an id: the id's own type, else any dialog kind.
 const ResEntry* FindDialogRecord(const ResId& rResId, uint16_t nType, ResMgr*& rMgr)
@@ -92,6 +139,106 @@ void Dialog::FreeResource()
 {
     if (ResMgr::IsAlive(mpResMgr)) mpResMgr->PopContext(static_cast<const Window*>(this));
     mpResMgr = nullptr;
+}
+
+std::vector<Window*> Dialog::ImplGetTabStops() const
+{
+    std::vector<Window*> aAll;
+    CollectStops(*this, aAll);
+    // A group of radio buttons is one stop: the member that has the focus,
+    // else the checked one, else the first.
+    const QWidget* pFocus = ImplGetFrame() ? ImplGetFrame()->focusWidget() : nullptr;
+    std::map<const RadioButton*, Window*> aChosen; // by the group's first member
+    for (Window* w : aAll) {
+        auto* r = dynamic_cast<RadioButton*>(w);
+        if (!r) continue;
+        const RadioButton* pGroup = r->ImplGetGroup().front();
+        auto it = aChosen.find(pGroup);
+        if (it == aChosen.end()) {
+            aChosen.emplace(pGroup, w);
+            continue;
+        }
+        const auto* pChosen = static_cast<const RadioButton*>(it->second);
+        if (Holds(pChosen, pFocus)) continue;
+        if (Holds(r, pFocus) || (r->IsChecked() && !pChosen->IsChecked())) it->second = w;
+    }
+    std::vector<Window*> aStops;
+    for (Window* w : aAll) {
+        auto* r = dynamic_cast<RadioButton*>(w);
+        if (!r || aChosen[r->ImplGetGroup().front()] == w) aStops.push_back(w);
+    }
+    return aStops;
+}
+
+bool Dialog::ImplMoveFocus(bool bNext)
+{
+    QWidget* pFrame = ImplGetFrame();
+    const std::vector<Window*> aStops = ImplGetTabStops();
+    if (!pFrame || aStops.empty()) return false;
+    const QWidget* pFocus = pFrame->focusWidget();
+    const int n = static_cast<int>(aStops.size());
+    int nAt = -1;
+    for (int i = 0; i < n && nAt < 0; ++i)
+        if (Holds(aStops[i], pFocus)) nAt = i;
+    const int nNext = nAt < 0 ? (bNext ? 0 : n - 1) : (nAt + (bNext ? 1 : n - 1)) % n;
+    // Moved by keyboard: the focus mark shows.
+    pFrame->setAttribute(Qt::WA_KeyboardFocusChange);
+    aStops[nNext]->ImplGetWidget()->setFocus(bNext ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void Dialog::ImplOpening()
+{
+    QWidget* pFrame = ImplGetFrame();
+    QWidget* pOutput = ImplGetWidget();
+    if (!pFrame || !pOutput) return;
+    if (!pFrame->testAttribute(Qt::WA_Moved)) CenterOnParent();
+    // The focus mark shows from the start, as after a move by keyboard.
+    pFrame->setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget* pFocus = pFrame->focusWidget();
+    if (pFocus && pFocus != pOutput && pOutput->isAncestorOf(pFocus) && pFocus->isEnabled() &&
+        pFocus->isVisibleTo(pFrame))
+        return; // the program chose the control
+    const std::vector<Window*> aStops = ImplGetTabStops();
+    if (!aStops.empty()) aStops.front()->ImplGetWidget()->setFocus(Qt::TabFocusReason);
+}
+
+bool Dialog::ImplDialogKey(const KeyEvent& rKEvt)
+{
+    const KeyCode& rKey = rKEvt.GetKeyCode();
+    const uint16_t nMod = rKey.GetModifier();
+    switch (rKey.GetCode()) {
+    case KEY_TAB:
+        return (nMod & ~KEY_SHIFT) == 0 && ImplMoveFocus(!(nMod & KEY_SHIFT));
+    case KEY_RETURN: {
+        if (nMod) return false;
+        // A push button with the focus is the one Return presses.
+        PushButton* pButton = nullptr;
+        const QWidget* pFocus = ImplGetFrame() ? ImplGetFrame()->focusWidget() : nullptr;
+        for (const auto& [key, pControl] : maControls)
+            if (auto* b = dynamic_cast<PushButton*>(pControl); b && Holds(b, pFocus)) pButton = b;
+        if (!pButton) pButton = ImplGetDefaultButton();
+        if (!pButton || !pButton->IsEnabled()) return false;
+        pButton->ImplGetButton()->click();
+        return true;
+    }
+    case KEY_ESCAPE:
+        if (nMod) return false;
+        for (const auto& [key, pControl] : maControls)
+            if (auto* b = dynamic_cast<CancelButton*>(pControl))
+                if (b->IsEnabled()) {
+                    b->ImplGetButton()->click();
+                    return true;
+                }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void Dialog::KeyInput(const KeyEvent& rKEvt)
+{
+    if (!ImplDialogKey(rKEvt)) SystemWindow::KeyInput(rKEvt);
 }
 
 Control* Dialog::GetControl(uint16_t nType, uint16_t nId) const
@@ -190,6 +337,7 @@ short ModalDialog::Execute()
     // to, so for that time the dialog is a window of its own that merely
     // stays above its parent.
     QWidget* pFrame = ImplGetFrame();
+    if (!pFrame->testAttribute(Qt::WA_Moved)) CenterOnParent();
     QPointer<QWidget> pOwner = pFrame->parentWidget();
     const Qt::WindowFlags eFlags = pFrame->windowFlags();
     const QPoint aPos = pFrame->pos();
@@ -200,16 +348,12 @@ short ModalDialog::Execute()
         if (pFrame->windowHandle() && pOwner->window()->windowHandle())
             pFrame->windowHandle()->setTransientParent(pOwner->window()->windowHandle());
     }
-    std::vector<QPointer<QWidget>> aDisabled;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != pFrame && w->isWindow() && w->isEnabled() && !w->isHidden()) {
-            w->setEnabled(false);
-            aDisabled.emplace_back(w);
-        }
+    ImplModalScope aScope(pFrame, true);
 
+    // Showing gives the first focus (ImplOpening); the dialog becomes the
+    // active window.
     Show();
     ToTop();
-    GrabFocus();
     const std::string aWhat = "modal dialog '" + GetText().StdString() + "'";
     int nRunMs = 0;
     if (DialogTestHook::AnswerDialog(*this)) {
@@ -242,8 +386,7 @@ short ModalDialog::Execute()
         mpLoop = nullptr;
     }
     Hide();
-    for (QPointer<QWidget>& w : aDisabled)
-        if (w) w->setEnabled(true);
+    aScope.End();
     if (pOwner) {
         pFrame->setParent(pOwner, eFlags);
         pFrame->move(aPos);
@@ -282,25 +425,13 @@ bool ModalDialog::Close()
 
 void ModalDialog::KeyInput(const KeyEvent& rKEvt)
 {
+    if (ImplDialogKey(rKEvt)) return;
     const KeyCode& rKey = rKEvt.GetKeyCode();
-    if (rKey.GetModifier() == 0 && rKey.GetCode() == KEY_RETURN) {
-        if (PushButton* b = ImplGetDefaultButton())
-            if (b->IsEnabled()) {
-                b->ImplGetButton()->click();
-                return;
-            }
-    }
     if (rKey.GetModifier() == 0 && rKey.GetCode() == KEY_ESCAPE) {
-        for (const auto& [key, pControl] : ImplGetControls())
-            if (auto* b = dynamic_cast<CancelButton*>(pControl))
-                if (b->IsEnabled()) {
-                    b->ImplGetButton()->click();
-                    return;
-                }
         EndDialog(0);
         return;
     }
-    Dialog::KeyInput(rKEvt);
+    SystemWindow::KeyInput(rKEvt);
 }
 
 ModelessDialog::ModelessDialog(Window* pParent, uint32_t nStyle) : Dialog(pParent, nStyle) {}

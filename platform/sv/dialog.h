@@ -9,9 +9,19 @@
 //
 // A modal dialog's Execute shows it, disables its parent and every other
 // window of the application, and runs a nested event loop until EndDialog;
-// the windows are enabled again before Execute returns. Return presses the
-// default button (or OK), Escape and the window's close button end with
-// Cancel. Under the dialog test hook a test answers instead of a user.
+// the windows are enabled again before Execute returns, and the window that
+// was active gets the focus back where it was. A dialog the program did
+// not place opens centred on its parent.
+//
+// The keyboard: when a dialog opens, the control the program gave the focus
+// to keeps it, else the first control takes it. Tab and Shift+Tab move the
+// focus through the controls in the order of the dialog's resource (controls
+// built without a record follow the one built before them); a group of
+// radio buttons is one stop, at its checked button, and the arrow keys move
+// the check within the group. Return presses the focused push button, else
+// the default button (or OK); Escape presses Cancel, and a modal dialog
+// without one ends with 0, as does the window's close button. Under the
+// dialog test hook a test answers instead of a user.
 
 #include "platform/sv/link.h"
 #include "platform/sv/window.h"
@@ -20,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace SV {
 
@@ -60,6 +71,19 @@ public:
     // Centres the dialog on its parent (on the screen without one).
     void CenterOnParent();
 
+    // Tab, Return and Escape as described above; other keys go to the
+    // parent.
+    void KeyInput(const KeyEvent& rKEvt) override;
+
+    // The keyboard order: the next (or previous) control takes the focus,
+    // round the end; false when no control takes it. Called by the dialog's
+    // widget for Tab and by KeyInput.
+    bool ImplMoveFocus(bool bNext);
+    // The controls Tab stops at, in order.
+    std::vector<Window*> ImplGetTabStops() const;
+    // Called when the dialog is shown: placement and the first focus.
+    void ImplOpening();
+
     // Called by controls.
     void ImplAddControl(Control* pControl);
     void ImplRemoveControl(Control* pControl);
@@ -68,6 +92,10 @@ public:
     PushButton* ImplGetDefaultButton() const;
     using ControlMap = std::multimap<std::pair<uint16_t, uint16_t>, Control*>;
     const ControlMap& ImplGetControls() const { return maControls; }
+
+protected:
+    // Tab, Return and Escape; false when the key is none of the dialog's.
+    bool ImplDialogKey(const KeyEvent& rKEvt);
 
 private:
     void ImplLoad(const ResId& rResId);

@@ -199,6 +199,9 @@ MultiLineEdit::~MultiLineEdit() = default;
 void MultiLineEdit::ImplInit()
 {
     QPlainTextEdit* p = ImplGetTextEdit();
+    // Tab moves on to the next control of the dialog, as in a single-line
+    // field; the text takes no tab characters from the keyboard.
+    p->setTabChangesFocus(true);
     if (GetStyle() & WB_READONLY) p->setReadOnly(true);
     if (const ResEntry* e = ImplGetRecord()) {
         if (e->Has("maxlen")) SetMaxTextLen(static_cast<uint16_t>(e->Attr("maxlen")));

@@ -1,6 +1,7 @@
 #include "platform/sv/file_dialog.h"
 
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/modal_scope.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/window.h"
 
@@ -169,6 +170,8 @@ short FileDialog::Execute()
     d.bFinished = false;
     aDlg.setModal(true);
     const std::string aWhat = "file dialog '" + aDlg.windowTitle().toStdString() + "'";
+    // Afterwards the window that was active takes the keys again.
+    ImplModalScope aScope(&aDlg, false);
     aDlg.show();
     if (DialogTestHook::AnswerFileDialog(*this)) {
         if (!d.bFinished) {
@@ -181,6 +184,8 @@ short FileDialog::Execute()
     } else if (!d.bFinished) {
         aDlg.exec();
     }
+    aDlg.hide();
+    aScope.End();
     d.pDialog = nullptr;
     if (!d.bAccepted) d.aChosen.clear();
     return d.bAccepted ? 1 : 0;

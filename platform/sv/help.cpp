@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QToolTip>
 #include <QWidget>
 
 namespace SV {
@@ -18,16 +19,26 @@ String& HelpFile()
 
 bool g_bBalloon = true;
 
-// Keeps the tool tips of help texts away while balloon help is off.
+// Keeps every tool tip away while balloon help is off: the help texts of
+// controls, the tips of tool box buttons and the balloon requests of the
+// program's windows.
 class BalloonFilter : public QObject
 {
 public:
-    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    bool eventFilter(QObject*, QEvent* pEvent) override
     {
-        return pEvent->type() == QEvent::ToolTip && !g_bBalloon &&
-               pObject->property("svBalloon").toBool();
+        return pEvent->type() == QEvent::ToolTip && !g_bBalloon;
     }
 };
+
+void EnsureBalloonFilter()
+{
+    static BalloonFilter* pFilter = nullptr;
+    if (pFilter || !qApp) return;
+    pFilter = new BalloonFilter;
+    pFilter->setParent(qApp);
+    qApp->installEventFilter(pFilter);
+}
 
 } // namespace
 
@@ -50,6 +61,8 @@ bool Help::Start(int32_t)
 void Help::EnableBalloonHelp(bool bEnable)
 {
     g_bBalloon = bEnable;
+    EnsureBalloonFilter();
+    if (!bEnable && qApp) QToolTip::hideText();
 }
 bool Help::IsBalloonHelpEnabled()
 {
@@ -60,12 +73,7 @@ void Help::ImplMarkBalloon(void* pQWidget)
 {
     auto* w = static_cast<QWidget*>(pQWidget);
     if (!w || !qApp) return;
-    static BalloonFilter* pFilter = nullptr;
-    if (!pFilter) {
-        pFilter = new BalloonFilter;
-        pFilter->setParent(qApp);
-        qApp->installEventFilter(pFilter);
-    }
+    EnsureBalloonFilter();
     w->setProperty("svBalloon", true);
 }
 

@@ -23,7 +23,9 @@ public:
     // opened.
     static bool Start(int32_t nHelpId = HELP_CONTENTS);
 
-    // While balloon help is off the help texts of controls do not show.
+    // While balloon help is off no tool tip shows (the help texts of
+    // controls, the tips of tool box buttons) and windows get no balloon
+    // help requests; switching it off hides a tip that shows.
     static void EnableBalloonHelp(bool bEnable = true);
     static bool IsBalloonHelpEnabled();
     // Marks a toolkit widget whose tool tip is a help text (for the layer's

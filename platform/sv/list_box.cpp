@@ -3,6 +3,7 @@
 #include "platform/sv/bitmap.h"
 #include "platform/sv/res_mgr.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QPixmap>
 
@@ -13,28 +14,55 @@ ListBox::ListBox(Window* pParent, uint32_t nStyle) : ListBox(pParent, nStyle, RS
 ListBox::ListBox(Window* pParent, const ResId& rResId) : ListBox(pParent, rResId, RSC_LISTBOX) {}
 
 ListBox::ListBox(Window* pParent, uint32_t nStyle, uint16_t nResType)
-    : Control(pParent, nStyle, new QListWidget, nResType)
+    : Control(pParent, nStyle, ImplMakeWidget(nStyle, nResType), nResType)
 {
     ImplInit(nResType == RSC_MULTILISTBOX);
 }
 
 ListBox::ListBox(Window* pParent, const ResId& rResId, uint16_t nResType)
-    : Control(pParent, rResId, new QListWidget, nResType)
+    : Control(pParent, rResId, ImplMakeWidget(pParent, rResId, nResType), nResType)
 {
     ImplInit(nResType == RSC_MULTILISTBOX);
 }
 
 ListBox::~ListBox() = default;
 
+QWidget* ListBox::ImplMakeWidget(uint32_t nStyle, uint16_t nResType)
+{
+    if (!(nStyle & WB_DROPDOWN) || nResType == RSC_MULTILISTBOX) return new QListWidget;
+    // The drop-down box shows the entries of a list widget as its open list,
+    // so that the entries are kept in one place for both kinds.
+    auto* pBox = new QComboBox;
+    auto* pList = new QListWidget;
+    pBox->setModel(pList->model());
+    pBox->setView(pList);
+    return pBox;
+}
+
+QWidget* ListBox::ImplMakeWidget(Window* pParent, const ResId& rResId, uint16_t nResType)
+{
+    const ResEntry* e = Control::ImplFindRecord(pParent, rResId, nResType);
+    return ImplMakeWidget(e ? static_cast<uint32_t>(e->Attr("style")) : 0, nResType);
+}
+
 void ListBox::ImplInit(bool bMulti)
 {
-    QListWidget* l = ImplGetList();
+    mpDropDown = qobject_cast<QComboBox*>(ImplGetWidget());
+    mpList = mpDropDown ? static_cast<QListWidget*>(mpDropDown->view())
+                        : static_cast<QListWidget*>(ImplGetWidget());
+    QListWidget* l = mpList;
     l->setSelectionMode(!bMulti                        ? QAbstractItemView::SingleSelection
                         : (GetStyle() & WB_SIMPLEMODE) ? QAbstractItemView::MultiSelection
                                                        : QAbstractItemView::ExtendedSelection);
     if (const ResEntry* e = ImplGetRecord())
         for (const ResEntry& c : e->children)
             InsertEntry(String(std::string_view(c.Text())));
+    if (mpDropDown) {
+        QObject::connect(mpDropDown, &QComboBox::activated, mpDropDown, [this] {
+            if (!mbProgramChange) Select();
+        });
+        return;
+    }
     QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this] {
         if (!mbProgramChange) Select();
     });
@@ -72,7 +100,10 @@ uint16_t ListBox::InsertEntry(const String& rText, uint16_t nPos)
             ++n;
     }
     mbProgramChange = true;
+    const bool bNoSelection = mpDropDown && mpDropDown->currentIndex() < 0;
     l->insertItem(n, rText.ToQString());
+    // The box would select the first entry put into it.
+    if (bNoSelection) mpDropDown->setCurrentIndex(-1);
     mbProgramChange = false;
     return static_cast<uint16_t>(n);
 }
@@ -94,7 +125,10 @@ void ListBox::RemoveEntry(uint16_t nPos)
 {
     if (nPos >= GetEntryCount()) return;
     mbProgramChange = true;
+    const bool bWasSelected = mpDropDown && mpDropDown->currentIndex() == nPos;
     delete ImplGetList()->takeItem(nPos);
+    // The box would select another entry in place of the removed one.
+    if (bWasSelected) mpDropDown->setCurrentIndex(-1);
     mbProgramChange = false;
 }
 
@@ -135,6 +169,14 @@ void ListBox::SelectEntryPos(uint16_t nPos, bool bSelect)
     QListWidgetItem* p = ImplGetList()->item(nPos);
     if (!p) return;
     mbProgramChange = true;
+    if (mpDropDown) {
+        if (bSelect)
+            mpDropDown->setCurrentIndex(nPos);
+        else if (mpDropDown->currentIndex() == nPos)
+            mpDropDown->setCurrentIndex(-1);
+        mbProgramChange = false;
+        return;
+    }
     if (bSelect && ImplGetList()->selectionMode() == QAbstractItemView::SingleSelection)
         ImplGetList()->setCurrentItem(p);
     p->setSelected(bSelect);
@@ -144,17 +186,25 @@ void ListBox::SelectEntryPos(uint16_t nPos, bool bSelect)
 void ListBox::SetNoSelection()
 {
     mbProgramChange = true;
-    ImplGetList()->clearSelection();
+    if (mpDropDown)
+        mpDropDown->setCurrentIndex(-1);
+    else
+        ImplGetList()->clearSelection();
     mbProgramChange = false;
 }
 
 uint16_t ListBox::GetSelectEntryCount() const
 {
+    if (mpDropDown) return mpDropDown->currentIndex() >= 0 ? 1 : 0;
     return static_cast<uint16_t>(ImplGetList()->selectedItems().size());
 }
 
 uint16_t ListBox::GetSelectEntryPos(uint16_t nSelIndex) const
 {
+    if (mpDropDown)
+        return nSelIndex == 0 && mpDropDown->currentIndex() >= 0
+                   ? static_cast<uint16_t>(mpDropDown->currentIndex())
+                   : LISTBOX_ENTRY_NOTFOUND;
     QListWidget* l = ImplGetList();
     uint16_t nFound = 0;
     for (int i = 0; i < l->count(); ++i)
@@ -175,24 +225,32 @@ bool ListBox::IsEntrySelected(const String& rText) const
 bool ListBox::IsEntryPosSelected(uint16_t nPos) const
 {
     QListWidgetItem* p = ImplGetList()->item(nPos);
+    if (mpDropDown) return p && mpDropDown->currentIndex() == nPos;
     return p && p->isSelected();
 }
 
 void ListBox::SetTopEntry(uint16_t nPos)
 {
+    if (mpDropDown) return; // the open list shows the selected entry
     if (QListWidgetItem* p = ImplGetList()->item(nPos))
         ImplGetList()->scrollToItem(p, QAbstractItemView::PositionAtTop);
 }
 
 uint16_t ListBox::GetTopEntry() const
 {
+    if (mpDropDown) return 0;
     QListWidgetItem* p = ImplGetList()->itemAt(1, 1);
     return p ? static_cast<uint16_t>(ImplGetList()->row(p)) : 0;
 }
 
 QListWidget* ListBox::ImplGetList() const
 {
-    return static_cast<QListWidget*>(ImplGetWidget());
+    return mpList;
+}
+
+QComboBox* ListBox::ImplGetDropDown() const
+{
+    return mpDropDown;
 }
 
 MultiListBox::MultiListBox(Window* pParent, uint32_t nStyle)

@@ -1,6 +1,11 @@
 #pragma once
 // List boxes: entries of text, optionally with a small picture; one
 // selected entry, or several in a MultiListBox.
+//
+// A list box with WB_DROPDOWN is a drop-down list: closed it shows the
+// selected entry at the size the program or the resource gives, opened the
+// list of entries below it. Its entries and selection are the same as a
+// plain list box's; choosing an entry by mouse or keyboard is a Select.
 
 #include "platform/sv/control.h"
 #include "platform/sv/link.h"
@@ -8,7 +13,9 @@
 
 #include <cstdint>
 
+class QComboBox;
 class QListWidget;
+class QWidget;
 
 namespace SV {
 
@@ -61,14 +68,21 @@ public:
     void SetTopEntry(uint16_t nPos);
     uint16_t GetTopEntry() const;
 
+    // The entries (the open list of a drop-down list); the drop-down box,
+    // null without WB_DROPDOWN.
     QListWidget* ImplGetList() const;
+    QComboBox* ImplGetDropDown() const;
 
 protected:
     ListBox(Window* pParent, uint32_t nStyle, uint16_t nResType);
     ListBox(Window* pParent, const ResId& rResId, uint16_t nResType);
 
 private:
+    static QWidget* ImplMakeWidget(uint32_t nStyle, uint16_t nResType);
+    static QWidget* ImplMakeWidget(Window* pParent, const ResId& rResId, uint16_t nResType);
     void ImplInit(bool bMulti);
+    QListWidget* mpList = nullptr;
+    QComboBox* mpDropDown = nullptr;
     Link maSelectHdl;
     Link maDoubleClickHdl;
     bool mbProgramChange = false;

@@ -2,6 +2,7 @@
 
 #include "platform/sv/application.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/modal_scope.h"
 #include "platform/sv/window.h"
 
 #include <QApplication>
@@ -137,6 +138,9 @@ short MessBox::Execute()
     }
     QMessageBox aBox(eIcon, maTitle.ToQString(), aText.ToQString(), QMessageBox::NoButton,
                      ParentWidget(mpParent));
+    // A title and a close button only; the box keeps its size.
+    aBox.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     const std::vector<Button> aButtons = ButtonsOf(mnStyle);
     const short nDefault = GetDefaultResult(mnStyle);
     const short nClose = GetCloseResult(mnStyle);
@@ -145,7 +149,14 @@ short MessBox::Execute()
         if (b.nResult == nDefault) aBox.setDefaultButton(pButton);
         if (b.nResult == nClose) aBox.setEscapeButton(pButton);
     }
-    aBox.exec();
+    {
+        // The toolkit blocks the other windows itself; afterwards the window
+        // that was active (a dialog the box was opened from) takes the keys
+        // again.
+        ImplModalScope aScope(&aBox, false);
+        aBox.exec();
+        aBox.hide();
+    }
     QAbstractButton* pClicked = aBox.clickedButton();
     for (const Button& b : aButtons)
         if (pClicked && pClicked == aBox.button(b.eButton)) return b.nResult;

@@ -2,10 +2,12 @@
 
 #include "platform/sv/window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <atomic>
 #include <unordered_map>
@@ -116,6 +118,16 @@ Window* GetSVWindow(uint32_t hWnd)
 bool IsWindow(uint32_t hWnd)
 {
     return GetSVWindow(hWnd) != nullptr;
+}
+
+uint32_t GetActiveWindow()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
+    QWidget* pActive = QApplication::activeWindow();
+    if (!pActive) return 0;
+    for (const auto& [h, pWindow] : Table().windows)
+        if (pWindow && pWindow->ImplGetFrame() == pActive) return h;
+    return 0;
 }
 
 bool PostMessage(uint32_t hWnd, uint32_t nMsg, uintptr_t wParam, intptr_t lParam)

@@ -39,6 +39,10 @@ SysHookProc GetHook();
 uint32_t GethWnd(const Window* pWindow);
 Window* GetSVWindow(uint32_t hWnd);
 bool IsWindow(uint32_t hWnd);
+// The top-level window that has the input focus of the application (a
+// dialog, the main window), 0 when none of the application's windows is
+// active.
+uint32_t GetActiveWindow();
 
 // All of these belong to the GUI thread.
 

@@ -14,9 +14,11 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointingDevice>
+#include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -154,11 +156,67 @@ void KeyPress(Window& rWindow, uint16_t nKeyCode, char cChar)
     QWidget* pWidget = rWindow.ImplGetWidget();
     if (!pWidget) return;
     const QString aText = cChar ? QString::fromLatin1(&cChar, 1) : QString();
-    QKeyEvent aPress(QEvent::KeyPress, ImplQtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode), aText);
+    QKeyEvent aPress(QEvent::KeyPress, ImplQtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode),
+                     aText);
     QApplication::sendEvent(pWidget, &aPress);
     QKeyEvent aRelease(QEvent::KeyRelease, ImplQtKey(nKeyCode & KEY_CODE), QtModifiers(nKeyCode),
                        aText);
     QApplication::sendEvent(pWidget, &aRelease);
+}
+
+bool TypeKey(uint16_t nKeyCode, char cChar)
+{
+    QWindow* pWindow = QGuiApplication::focusWindow();
+    if (!pWindow) return false;
+    const QString aText = cChar ? QString(QChar(static_cast<unsigned char>(cChar))) : QString();
+    QTest::sendKeyEvent(QTest::Click, pWindow, static_cast<Qt::Key>(ImplQtKey(nKeyCode & KEY_CODE)),
+                        aText, QtModifiers(nKeyCode));
+    return true;
+}
+
+bool TypeText(const char* pText)
+{
+    for (const char* p = pText; p && *p; ++p) {
+        QWindow* pWindow = QGuiApplication::focusWindow();
+        if (!pWindow) return false;
+        const char c = *p;
+        Qt::KeyboardModifiers nMods;
+        int nKey = static_cast<unsigned char>(c);
+        if (c >= 'a' && c <= 'z') {
+            nKey = Qt::Key_A + (c - 'a');
+        } else if (c >= 'A' && c <= 'Z') {
+            nKey = Qt::Key_A + (c - 'A');
+            nMods = Qt::ShiftModifier;
+        }
+        QTest::sendKeyEvent(QTest::Click, pWindow, static_cast<Qt::Key>(nKey),
+                            QString(QChar(static_cast<unsigned char>(c))), nMods);
+    }
+    return true;
+}
+
+namespace {
+// The top-level window holding rWindow, and the position in it.
+QWindow* TopLevel(Window& rWindow, const T_POINT<short>& rPos, QPoint& rAt)
+{
+    QWidget* pWidget = rWindow.ImplGetWidget();
+    if (!pWidget) return nullptr;
+    QWidget* pTop = pWidget->window();
+    rAt = pWidget->mapTo(pTop, QPoint(rPos.X(), rPos.Y()));
+    return pTop->windowHandle();
+}
+} // namespace
+
+void PointerMove(Window& rWindow, const T_POINT<short>& rPos)
+{
+    QPoint aAt;
+    if (QWindow* pWindow = TopLevel(rWindow, rPos, aAt)) QTest::mouseMove(pWindow, aAt);
+}
+
+void PointerClick(Window& rWindow, const T_POINT<short>& rPos, uint16_t nCode)
+{
+    QPoint aAt;
+    if (QWindow* pWindow = TopLevel(rWindow, rPos, aAt))
+        QTest::mouseClick(pWindow, MainButton(nCode), QtModifiers(nCode), aAt);
 }
 
 void CloseByUser(Window& rWindow)

@@ -4,6 +4,7 @@
 // windows through the same paths as real input. (Dialogs and message
 // boxes are answered through platform/sv/dialog_test_hook.h.)
 
+#include "platform/sv/events.h"
 #include "platform/sv/geometry.h"
 
 #include <cstdint>
@@ -44,6 +45,20 @@ void Wheel(Window& rWindow, const T_POINT<short>& rPos, short nDelta, uint16_t n
 // A key of KeyCode (code and modifiers) with the character it types (0 for
 // none), to the window's output area.
 void KeyPress(Window& rWindow, uint16_t nKeyCode, char cChar = 0);
+// Input through the window system, as a user gives it. TypeKey presses and
+// releases a key of KeyCode (code and modifiers) with the character it
+// types: it goes to the window that has the keyboard focus (false when no
+// window has it), through the toolkit's shortcuts to the control with the
+// focus, and on to its parents when the control leaves it. TypeText types
+// the characters of a text (ASCII) that way.
+bool TypeKey(uint16_t nKeyCode, char cChar = 0);
+bool TypeText(const char* pText);
+// The pointer moved to, or clicked at, a position in the window's output
+// area, given to the top-level window that holds it: the toolkit finds the
+// control under the pointer, tells the controls the pointer leaves and
+// enters, and a click gives the focus as a user's click does.
+void PointerMove(Window& rWindow, const T_POINT<short>& rPos);
+void PointerClick(Window& rWindow, const T_POINT<short>& rPos, uint16_t nCode = MOUSE_LEFT);
 // The user closes the window (title-bar close button).
 void CloseByUser(Window& rWindow);
 // Files dragged over the window and dropped; returns whether the window

@@ -10,10 +10,36 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QEvent>
+#include <QPointer>
+
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace SV {
+
+namespace {
+
+// Calls a function when the pointer leaves the widget it watches.
+class LeaveWatcher : public QObject
+{
+public:
+    LeaveWatcher(QObject* pParent, std::function<void()> aLeft)
+        : QObject(pParent), maLeft(std::move(aLeft))
+    {
+    }
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Leave) maLeft();
+        return false;
+    }
+
+private:
+    std::function<void()> maLeft;
+};
+
+} // namespace
 
 struct ToolBoxItem
 {
@@ -35,6 +61,7 @@ struct ToolBoxData
     QToolBar* pBar = nullptr;
     std::vector<ToolBoxItem> aItems;
     uint16_t nCurId = 0;
+    std::vector<QPointer<QObject>> aWatchers; // go before the box does
     Link aActivateHdl, aDeactivateHdl, aClickHdl, aSelectHdl, aHighlightHdl, aOptionsHdl;
 
     ToolBoxItem* Find(uint16_t nId)
@@ -88,6 +115,15 @@ struct ToolBoxData
                 pSelf->Click();
             });
             QObject::connect(b, &QToolButton::released, pBar, [this] { pSelf->Deactivate(); });
+            // Off the button no item is highlighted any more (its help text
+            // goes from the status bar).
+            auto* pWatcher = new LeaveWatcher(b, [this, nId] {
+                if (nCurId != nId) return;
+                nCurId = 0;
+                pSelf->Highlight();
+            });
+            b->installEventFilter(pWatcher);
+            aWatchers.emplace_back(pWatcher);
         }
     }
     void Chosen(uint16_t nId)
@@ -139,7 +175,13 @@ ToolBox::ToolBox(Window* pParent, const ResId& rResId)
     if (const ResEntry* e = ImplGetRecord()) ImplLoad(*e, rResId.GetManager());
 }
 
-ToolBox::~ToolBox() = default;
+ToolBox::~ToolBox()
+{
+    // The buttons go with the bar after this; the pointer leaving them then
+    // is no highlight any more.
+    for (QPointer<QObject>& p : mpData->aWatchers)
+        delete p.data();
+}
 
 void ToolBox::ImplInit()
 {

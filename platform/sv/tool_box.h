@@ -4,7 +4,8 @@
 //
 // Pressing a button calls Activate and Click, releasing it Deactivate, and
 // a completed press Select with the button as the current item. Moving the
-// pointer over a button calls Highlight. Items with TIB_AUTOCHECK toggle
+// pointer over a button calls Highlight with it as the current item, moving
+// it off again Highlight with no current item (0). Items with TIB_AUTOCHECK toggle
 // their check when chosen. Asking for a button's options (the right mouse
 // button, the context-menu key) calls ItemOptions with that button as the
 // current item.

@@ -4,6 +4,7 @@
 #include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
 #include "platform/sv/control.h"
+#include "platform/sv/dialog.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/region.h"
 #include "platform/sv/res_mgr.h"
@@ -34,6 +35,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QShowEvent>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
@@ -95,6 +97,20 @@ std::vector<MDIWindow*>& MdiWindows()
     return aList;
 }
 
+// The frame a system window's style asks for (see SystemWindow).
+Qt::WindowFlags FrameFlags(uint32_t nStyle, bool bOwned)
+{
+    if (!(nStyle & WB_MOVEABLE))
+        return bOwned ? Qt::Dialog | Qt::FramelessWindowHint
+                      : Qt::SplashScreen | Qt::FramelessWindowHint;
+    Qt::WindowFlags n = (bOwned ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint |
+                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    if (nStyle & WB_CLOSEABLE) n |= Qt::WindowCloseButtonHint;
+    if (nStyle & WB_MINABLE) n |= Qt::WindowMinimizeButtonHint;
+    if (nStyle & WB_MAXABLE) n |= Qt::WindowMaximizeButtonHint;
+    return n;
+}
+
 } // namespace
 
 struct WindowData
@@ -118,6 +134,8 @@ struct WindowData
     uint32_t nHelpId = 0;
     Pointer aPointer;
     bool bDrop = false;
+    int nResLine = -1;       // the line of the resource record, -1 without one
+    bool bFixedSize = false; // a top-level window the user cannot resize
     // SystemWindow
     bool bActive = false;
     T_SIZE<short> aMinOutput;
@@ -219,12 +237,25 @@ protected:
         if (mpOwner) mpOwner->LoseFocus();
     }
     // Tab and Shift+Tab are keys for the window unless it moves the focus
-    // between its children.
+    // between its children; a dialog moves it through its controls in their
+    // resource order.
     bool focusNextPrevChild(bool bNext) override
     {
-        if (mpOwner && (mpOwner->GetStyle() & WB_DIALOGCONTROL))
-            return QWidget::focusNextPrevChild(bNext);
+        if (!mpOwner) return false;
+        if (isWindow())
+            if (auto* pDialog = dynamic_cast<Dialog*>(mpOwner))
+                return pDialog->ImplMoveFocus(bNext);
+        if (mpOwner->GetStyle() & WB_DIALOGCONTROL) return QWidget::focusNextPrevChild(bNext);
         return false;
+    }
+    // A top-level window of fixed size keeps the size it is shown with; a
+    // dialog takes its place and gives the focus to a control when it opens.
+    void showEvent(QShowEvent* pEvent) override
+    {
+        QWidget::showEvent(pEvent);
+        if (!mpOwner || !isWindow()) return;
+        if (mpOwner->mpWinData->bFixedSize) setFixedSize(size());
+        if (auto* pDialog = dynamic_cast<Dialog*>(mpOwner)) pDialog->ImplOpening();
     }
     bool event(QEvent* pEvent) override
     {
@@ -478,6 +509,21 @@ Window::~Window()
     delete d.pFrame.data();
 }
 
+void Window::ImplSetResLine(int nLine)
+{
+    mpWinData->nResLine = nLine;
+}
+
+int Window::ImplGetResLine() const
+{
+    return mpWinData->nResLine;
+}
+
+bool Window::ImplIsToolkitControl() const
+{
+    return mpWinData->nType == WINDOW_CONTROL && mpWinData->bOwnPainting;
+}
+
 QWidget* Window::ImplGetWidget() const
 {
     return mpWinData->pOutput;
@@ -639,10 +685,21 @@ T_POINT<short> Window::GetPosPixel() const
     return mpWinData->pFrame ? ToPoint(mpWinData->pFrame->pos()) : T_POINT<short>(0, 0);
 }
 
+namespace {
+// The program sizes a window of fixed size too: its fixed size follows.
+void ResizeFrame(const WindowData& d, const QSize& rSize)
+{
+    if (d.bFixedSize)
+        d.pFrame->setFixedSize(rSize);
+    else
+        d.pFrame->resize(rSize);
+}
+} // namespace
+
 void Window::SetSizePixel(const T_SIZE<short>& rSize)
 {
     if (QWidget* pFrame = mpWinData->pFrame) {
-        pFrame->resize(ToQSize(rSize));
+        ResizeFrame(*mpWinData, ToQSize(rSize));
         LayoutNow(pFrame);
         ImplSizeChanged();
     }
@@ -663,6 +720,33 @@ T_RECTANGLE<short> Window::GetDesktopRectPixel() const
     return T_RECTANGLE<short>(ToPoint(r.topLeft()), ToSize(r.size()));
 }
 
+T_RECTANGLE<short> Window::GetDesktopRectPixel(const T_POINT<short>& rScreenPos)
+{
+    const QPoint aPos(rScreenPos.X(), rScreenPos.Y());
+    QScreen* pScreen = QGuiApplication::screenAt(aPos);
+    if (!pScreen) {
+        // The nearest monitor: the least distance from the point to its area.
+        long long nBest = LLONG_MAX;
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QRect g = s->geometry();
+            const long long dx = aPos.x() < g.left()    ? g.left() - aPos.x()
+                                 : aPos.x() > g.right() ? aPos.x() - g.right()
+                                                        : 0;
+            const long long dy = aPos.y() < g.top()      ? g.top() - aPos.y()
+                                 : aPos.y() > g.bottom() ? aPos.y() - g.bottom()
+                                                         : 0;
+            if (dx * dx + dy * dy < nBest) {
+                nBest = dx * dx + dy * dy;
+                pScreen = s;
+            }
+        }
+    }
+    if (!pScreen) pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen) return T_RECTANGLE<short>();
+    const QRect r = pScreen->availableGeometry();
+    return T_RECTANGLE<short>(ToPoint(r.topLeft()), ToSize(r.size()));
+}
+
 void Window::SetPosSizePixel(const T_POINT<short>& rPos, const T_SIZE<short>& rSize)
 {
     SetPosPixel(rPos);
@@ -676,7 +760,7 @@ void Window::SetOutputSizePixel(const T_SIZE<short>& rSize)
     if (!pFrame || !pOutput) return;
     LayoutNow(pFrame);
     const QSize aExtra = pFrame == pOutput ? QSize(0, 0) : pFrame->size() - pOutput->size();
-    pFrame->resize(ToQSize(rSize) + aExtra);
+    ResizeFrame(*mpWinData, ToQSize(rSize) + aExtra);
     LayoutNow(pFrame);
     ImplSizeChanged();
 }
@@ -1013,7 +1097,8 @@ SystemWindow::SystemWindow(Window* pParent, uint32_t nStyle)
 {
     // A top-level window; with a parent it stays above it (a dialog).
     QWidget* pParentWidget = pParent ? pParent->ImplGetFrame() : nullptr;
-    auto* pOutput = new ImplWidget(this, pParentWidget, pParentWidget ? Qt::Dialog : Qt::Window);
+    auto* pOutput = new ImplWidget(this, pParentWidget, FrameFlags(nStyle, pParentWidget));
+    mpWinData->bFixedSize = !(nStyle & WB_SIZEABLE);
     ImplInitFrame(pOutput, pOutput);
 }
 
@@ -1061,7 +1146,9 @@ void SystemWindow::SetIcon(const Bitmap& rIcon)
 void SystemWindow::SetMinOutputSizePixel(const T_SIZE<short>& rSize)
 {
     mpWinData->aMinOutput = rSize;
-    if (mpWinData->pOutput) mpWinData->pOutput->setMinimumSize(ToQSize(rSize));
+    // A window of fixed size has no range of sizes to limit.
+    if (mpWinData->pOutput && !mpWinData->bFixedSize)
+        mpWinData->pOutput->setMinimumSize(ToQSize(rSize));
 }
 
 T_SIZE<short> SystemWindow::GetMinOutputSizePixel() const

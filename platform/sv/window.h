@@ -118,6 +118,9 @@ public:
     // this window is on, in screen pixels; the primary monitor's for a window
     // not yet on a screen, empty without any screen.
     T_RECTANGLE<short> GetDesktopRectPixel() const;
+    // The work area of the monitor that holds a screen point, or of the
+    // monitor nearest to it when none does; empty without any screen.
+    static T_RECTANGLE<short> GetDesktopRectPixel(const T_POINT<short>& rScreenPos);
     // Sizes the window so that its output area gets this size.
     void SetOutputSizePixel(const T_SIZE<short>& rSize);
 
@@ -181,6 +184,14 @@ public:
     void ImplPaintEvent(const void* pQPaintEvent);
     void ImplSizeChanged();
 
+    // For the dialogs' keyboard order: the line of the resource record the
+    // window was built from (-1 without one), and whether the window is a
+    // control with a toolkit widget of its own (a button, a field, a list)
+    // rather than one the program paints.
+    void ImplSetResLine(int nLine);
+    int ImplGetResLine() const;
+    bool ImplIsToolkitControl() const;
+
 protected:
     // For derived classes that bring their own toolkit widget (controls):
     // pWidget becomes the output area (owned by the window) and keeps its
@@ -209,7 +220,13 @@ private:
 };
 
 // A top-level window with a frame and a title (the base of work windows and
-// dialogs).
+// dialogs). Its style gives the frame: a title bar with WB_MOVEABLE (without
+// it the window is frameless, and one without a parent is a splash, which
+// window managers keep above the program's normal windows but not above
+// the messages shown while it is up), a close button with
+// WB_CLOSEABLE, minimise and maximise buttons with WB_MINABLE and
+// WB_MAXABLE. Without WB_SIZEABLE the user cannot change its size; the
+// program still can.
 class SystemWindow : public Window
 {
 public:

@@ -1,6 +1,8 @@
 // Cell values convert, compare and format as result tables show them.
 #include "graphtable/core/cell_value.h"
 
+#include "base/tests/comma_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -108,19 +110,10 @@ TEST(CellValue, LongTextsAreNotCut)
 TEST(CellValue, DecimalPointWhateverTheLocale)
 {
     // Cell texts and text cells read with a point in any numeric locale.
-    const char* was = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = was ? was : "C";
-    const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"};
-    bool switched = false;
-    for (const char* l : locales)
-        if (std::setlocale(LC_NUMERIC, l)) {
-            switched = true;
-            break;
-        }
-    if (!switched) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    ScopedCommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
     EXPECT_EQ(Double(1.25, 2).GetText(), SV::String("1.25"));
     EXPECT_EQ(double(Text("2.5")), 2.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(CellValue, CopiesShareUntilChanged)

@@ -5,6 +5,7 @@
 #include "platform/sv/help.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/test_support.h"
+#include "platform/sv/tool_box.h"
 #include "platform/win/shell.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QToolBar>
+#include <QToolTip>
 #include <QWidget>
 
 namespace {
@@ -67,6 +70,40 @@ TEST(Help, BalloonHelpOffHidesHelpTexts)
     Help::EnableBalloonHelp(true);
     ask();
     EXPECT_EQ(counter.n, 1);
+}
+
+// The tips of tool box buttons go with balloon help too, and switching it
+// off hides a tip that shows.
+TEST(Help, BalloonHelpOffHidesTheTipsOfToolBoxButtons)
+{
+    TestSupport::EnsureApplication();
+    WorkWindow window(nullptr);
+    ToolBox box(&window);
+    box.InsertItem(11, String("Zoom"));
+    box.SetHelpText(11, String("Zoom the image"));
+    box.SetSizePixel(box.CalcWindowSizePixel());
+    window.Show();
+    box.Show();
+    TestSupport::ProcessEvents();
+    QWidget* button = box.ImplGetToolBar()->widgetForAction(box.ImplGetAction(11));
+    ASSERT_NE(button, nullptr);
+    auto ask = [&] {
+        const QPoint p = button->rect().center();
+        QHelpEvent e(QEvent::ToolTip, p, button->mapToGlobal(p));
+        QCoreApplication::sendEvent(button, &e);
+        TestSupport::ProcessEvents();
+    };
+    Help::EnableBalloonHelp(true);
+    ask();
+    EXPECT_TRUE(QToolTip::isVisible()) << "balloon help on: the tip shows";
+    EXPECT_EQ(QToolTip::text(), "Zoom the image");
+    Help::EnableBalloonHelp(false);
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil([] { return !QToolTip::isVisible(); }, 3000))
+        << "switched off: the tip goes";
+    ask();
+    EXPECT_FALSE(QToolTip::isVisible()) << "and no other shows";
+    Help::EnableBalloonHelp(true);
+    QToolTip::hideText();
 }
 
 } // namespace

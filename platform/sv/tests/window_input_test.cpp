@@ -131,6 +131,29 @@ TEST_F(WindowInputTest, HandlesAreTableNumbersNotPointers)
     EXPECT_EQ(Sysdepen::GetSVWindow(0), nullptr);
 }
 
+// The active window is the shown top-level window brought to the top last;
+// a hidden one is not active.
+TEST_F(WindowInputTest, ActiveWindowIsTheTopLevelWindowBroughtToTheTop)
+{
+    WorkWindow aMain(nullptr, WB_MOVEABLE);
+    WorkWindow aOther(nullptr, WB_MOVEABLE);
+    aMain.Show();
+    aOther.Show();
+    aMain.ToTop();
+    ASSERT_TRUE(TestSupport::ProcessEventsUntil(
+        [&] { return Sysdepen::GetActiveWindow() == aMain.GethWnd(); }, 2000))
+        << "the main window is active after ToTop";
+    aOther.ToTop();
+    EXPECT_TRUE(TestSupport::ProcessEventsUntil(
+        [&] { return Sysdepen::GetActiveWindow() == aOther.GethWnd(); }, 2000))
+        << "the other window is active after its ToTop";
+    aOther.Hide();
+    aMain.Hide();
+    EXPECT_TRUE(
+        TestSupport::ProcessEventsUntil([&] { return Sysdepen::GetActiveWindow() == 0; }, 2000))
+        << "no window is active once all are hidden";
+}
+
 TEST_F(WindowInputTest, PostedMessageReachesTheHookFromTheEventLoop)
 {
     WorkWindow aMain(nullptr, WB_MOVEABLE);

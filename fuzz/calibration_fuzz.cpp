@@ -1,0 +1,80 @@
+// Calibrations as evaluation files hold them (the tag-101 entries of a
+// calibration graph, binary tagged format) and as calibration files hold
+// them (labelled text). Damaged input must end with a status, never a crash
+// or a calibration whose standards do not pair up; what is read must fit
+// and convert without fault.
+#include "base/persist/loader.h"
+#include "base/persist/text_loader.h"
+#include "platform/kvcal/calibration_set.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct SetOwner : XLoadData
+{
+    CalibrationSet set{2};
+    void Registrate(XLoadList* l, short mode, void* u) override { set.Registrate(l, mode, u); }
+};
+
+struct TextOwner : TLoadData
+{
+    Calibration c;
+    void Registrate(TLoadList* l, int, void*) override
+    {
+        l->Registrate("CALIBRATION", TLoadList::RegisterLink([this](TLoadList* n, int a, void* u) {
+                          c.Registrate(n, a, u);
+                      }));
+    }
+};
+
+void Exercise(const Calibration& c)
+{
+    if (c.GetStd().GetX().size() < c.GetStd().GetCount() ||
+        c.GetStd().GetY().size() < c.GetStd().GetCount())
+        std::abort();
+    double v = 0;
+    c.Calibrate(1.0, v);
+    c.Calculate(1.0, v);
+    c.GetFormularText("", "", 1.0, 1.0, c.GetStdDigits());
+    for (int i = 0; i < c.GetStdInfoList().GetCount(); ++i)
+        c.GetStdInfoValueText(i);
+}
+
+std::string TempPath()
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/calibration_fuzz." +
+           std::to_string(getpid());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = TempPath();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    {
+        SetOwner owner;
+        XLoader loader(path.c_str(), XLOAD_LOAD);
+        loader.Read(&owner);
+        for (const auto& c : owner.set.GetCalibrations())
+            Exercise(*c);
+    }
+    {
+        TextOwner owner;
+        TLoader loader(path.c_str(), TLOADER_READ);
+        loader.Read(&owner);
+        owner.c.CalcCoefficients();
+        Exercise(owner.c);
+    }
+    std::remove(path.c_str());
+    return 0;
+}

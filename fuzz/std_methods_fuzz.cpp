@@ -1,0 +1,53 @@
+// Standard methods files (".std") as the calibration control reads them into
+// its module's methods, then writes them back. Damaged text must end with a
+// status, never a crash, a misplaced value or an index beyond the lists.
+#include "base/persist/text_loader.h"
+#include "calibration/cali_std_method.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string TempPath(const char* what)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/std_methods_fuzz." +
+           std::to_string(getpid()) + what;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = TempPath(".std");
+    static const std::string out = TempPath(".out");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    CaliStdMethodList list;
+    list.AddEntry(CaliStdMethod("Quantity", "Quantity"));
+    CaliStdMethod fixed("RF Value", "");
+    fixed.SetFlags(2);
+    list.AddEntry(fixed);
+    {
+        TLoader loader(path.c_str(), TLOADER_READ);
+        loader.Read(&list);
+    }
+    for (const CaliStdMethod& m : list) {
+        if (m.GetCurrentIndex() >= m.GetCount()) std::abort();
+        for (const CaliStdValueList& l : m)
+            if (l.GetCurrentIndex() >= l.GetCount()) std::abort();
+    }
+    {
+        TLoader loader(out.c_str(), TLOADER_WRITE);
+        loader.Write(&list);
+    }
+    std::remove(path.c_str());
+    std::remove(out.c_str());
+    return 0;
+}

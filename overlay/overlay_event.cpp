@@ -1,0 +1,5 @@
+#include "overlay/overlay_event.h"
+
+EventHdl::~EventHdl() = default;
+
+PointSnapper::~PointSnapper() = default;
