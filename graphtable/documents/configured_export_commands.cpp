@@ -108,7 +108,8 @@ bool ConfiguredExportTableCommand::WriteHeader(TableData* table, int handle)
                                          XData::PROP_SUMMARY};
         for (XData::PROPERTY kind : kinds) {
             list.Resize(0);
-            list.AddSeparator();
+            // Each block opens with a separator line, also the first one.
+            list.AddProperty(Property(Property::SEPARATOR), PropertyList::ADD_APPEND);
             data.AddProperties(list, kind);
             for (const Property& p : list) {
                 const SV::String line = p.GetType() == Property::SEPARATOR

@@ -22,6 +22,8 @@ enum : uint16_t
     BIFF_LABEL = 0x0004,
     BIFF_BOF = 0x0009,
     BIFF_EOF = 0x000A,
+    BIFF_FONT = 0x0031,
+    BIFF_XF = 0x0043,
 };
 
 void Put16(std::vector<uint8_t>& out, uint16_t v)
@@ -68,6 +70,17 @@ bool BiffSheetWriter::Open(const SV::String& file, uint16_t rows, uint16_t colum
     Put16(bof, 0x0002); // BIFF version 2
     Put16(bof, 0x0010); // worksheet
     Record(BIFF_BOF, bof.data(), uint16_t(bof.size()));
+    // One font and the cell format 0 that every cell names: readers such as
+    // gnumeric drop the labels of a sheet without them.
+    std::vector<uint8_t> font;
+    Put16(font, 200); // 10 points in twips
+    Put16(font, 0);
+    const char name[] = "Arial";
+    font.push_back(uint8_t(sizeof name - 1));
+    font.insert(font.end(), name, name + sizeof name - 1);
+    Record(BIFF_FONT, font.data(), uint16_t(font.size()));
+    const uint8_t xf[4] = {0, 0, 0, 0};
+    Record(BIFF_XF, xf, 4);
     std::vector<uint8_t> dim;
     Put16(dim, 0);
     Put16(dim, rows);

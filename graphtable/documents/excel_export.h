@@ -28,7 +28,8 @@ public:
     BiffSheetWriter(const BiffSheetWriter&) = delete;
     BiffSheetWriter& operator=(const BiffSheetWriter&) = delete;
 
-    // Creates the file (truncating it) and writes BOF and DIMENSIONS.
+    // Creates the file (truncating it) and writes BOF, the default FONT and
+    // XF records and DIMENSIONS.
     bool Open(const SV::String& file, uint16_t rows, uint16_t columns);
     void WriteLabel(uint16_t row, uint16_t column, const SV::String& text);
     void WriteNumber(uint16_t row, uint16_t column, double value);

@@ -219,7 +219,7 @@ inline std::string ReadFile(const std::string& file)
     return s.str();
 }
 
-inline bool Exists(const std::string& file)
+inline bool FileExists(const std::string& file)
 {
     return std::filesystem::exists(file);
 }
