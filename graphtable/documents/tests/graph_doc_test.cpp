@@ -67,9 +67,9 @@ TEST_F(GraphDocTest, ExportWritesMetafilesThatOutsideReadersRender)
     EXPECT_TRUE(app.graphDoc->ExportDoc(*data, S(wmf), S("windows METAFILE")));
     EXPECT_TRUE(app.graphDoc->ExportDoc(*data, S(emf), S("Windows Enhanced Metafile")));
     EXPECT_FALSE(app.graphDoc->ExportDoc(*data, S(folder / "x.txt"), S("Table ASCII File")));
-    EXPECT_FALSE(tabletest::Exists(folder / "x.txt"));
-    ASSERT_TRUE(tabletest::Exists(wmf));
-    ASSERT_TRUE(tabletest::Exists(emf));
+    EXPECT_FALSE(tabletest::FileExists(folder / "x.txt"));
+    ASSERT_TRUE(tabletest::FileExists(wmf));
+    ASSERT_TRUE(tabletest::FileExists(emf));
     EXPECT_EQ(ReadFile(emf).substr(40, 4), std::string(" EMF")) << "the EMF signature";
 
     if (!HasProgram("wmf2svg")) GTEST_SKIP() << "wmf2svg not installed";

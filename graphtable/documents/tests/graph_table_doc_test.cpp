@@ -163,7 +163,7 @@ TEST_F(GraphTableTest, ExportWritesMetafilesAndTheExportOnSave)
     ASSERT_NE(d, nullptr);
     Folder folder;
     EXPECT_TRUE(app.tableDoc->ExportDoc(*data, S(folder / "g.wmf"), S("Windows Metafile")));
-    EXPECT_TRUE(tabletest::Exists(folder / "g.wmf"));
+    EXPECT_TRUE(tabletest::FileExists(folder / "g.wmf"));
     EXPECT_FALSE(app.tableDoc->ExportDoc(*data, S(folder / "g.png"), S("PNG")));
     d->GetTableExportParameter().SetAutoExportSetting(1);
     app.tableDoc->ExportDoc(*data, S(folder / "eval.vdx"), S("VEXA Data Format"));
@@ -276,4 +276,55 @@ TEST_F(GraphTableTest, PrintsGraphAndTableToThePdfPrinter)
     EXPECT_NE(text.find("Time [s]"), std::string::npos) << text;
     EXPECT_NE(text.find("Volume"), std::string::npos) << text;
     EXPECT_NE(text.find("not def."), std::string::npos) << text;
+}
+
+TEST_F(GraphTableTest, WindowsShowTheSeriesZoomedAndUndone)
+{
+    // The graph window shows the series, zooms by an x drag and comes back
+    // by undo; the combined window shows graph and table split. The
+    // pictures go to $VEXA_SCREENSHOTS when it is set (else a test folder).
+    const char* env = std::getenv("VEXA_SCREENSHOTS");
+    Folder folder;
+    const std::string dir = env && *env ? std::string(env) : folder.path;
+    XData* data = app.NewGraph();
+    GraphDocWindow* window = app.GraphWindow(data);
+    ASSERT_TRUE(window && window->GetGraphMouseWindow());
+    window->SetPosSizePixel(Point(0, 0), Size(640, 420));
+    window->Show();
+    GraphMouseWindow& pane = *window->GetGraphMouseWindow();
+    pane.Invalidate();
+    pane.Update();
+    SeriesGraphData* graph = app.Graph(data);
+    const std::string before = dir + "/graph.png";
+    ASSERT_TRUE(SV::TestSupport::GrabOutputToPng(pane, before.c_str()));
+    const SV::T_RECTANGLE<short>& plot = graph->ViewRect();
+    Point band(short((plot.Left() + plot.Right()) / 2), plot.Bottom());
+    for (short y = plot.Bottom(); y < plot.Bottom() + 30; ++y)
+        if (graph->Check(Point(band.X(), y), true).code == COORD_DRAG_BOTTOM) {
+            band = Point(band.X(), y);
+            break;
+        }
+    SV::TestSupport::MouseDown(pane, Point(short(band.X() - 120), band.Y()), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseMove(pane, Point(short(band.X() + 40), band.Y()), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseUp(pane, Point(short(band.X() + 40), band.Y()), SV::MOUSE_LEFT);
+    EXPECT_TRUE(graph->IsZoomed());
+    pane.Update();
+    ASSERT_TRUE(SV::TestSupport::GrabOutputToPng(pane, (dir + "/graph-zoomed.png").c_str()));
+    data->GetUndoBuffer().Undo();
+    EXPECT_FALSE(graph->IsZoomed());
+    pane.Update();
+    ASSERT_TRUE(SV::TestSupport::GrabOutputToPng(pane, (dir + "/graph-undone.png").c_str()));
+
+    XData* combined = app.NewGraphTable();
+    GraphTableDocWindow* both = app.GraphTableWindow(combined);
+    ASSERT_NE(both, nullptr);
+    both->SetPosSizePixel(Point(0, 0), Size(640, 520));
+    both->Show();
+    both->Resize();
+    both->GetGraphWindow()->Invalidate();
+    both->GetGraphWindow()->Update();
+    both->GetTableWindow()->Invalidate();
+    both->GetTableWindow()->Update();
+    ASSERT_TRUE(SV::TestSupport::GrabToPng(*both, (dir + "/graph-table.png").c_str()));
+    EXPECT_TRUE(tabletest::FileExists(dir + "/graph-table.png"));
 }
