@@ -945,6 +945,33 @@ void Window::Scroll(short nDeltaX, short nDeltaY)
     if (d.pOutput) d.pOutput->update();
 }
 
+void Window::Scroll(short nDeltaX, short nDeltaY, const T_RECTANGLE<short>& rRect)
+{
+    WindowData& d = *mpWinData;
+    if (d.aBacking.isNull() || (nDeltaX == 0 && nDeltaY == 0) || rRect.IsEmpty()) return;
+    const QRect aArea = ToQRect(LogicToPixel(rRect)).intersected(d.aBacking.rect());
+    if (aArea.isEmpty()) return;
+    EndPainting();
+    const QImage aOld = d.aBacking.copy(aArea);
+    {
+        QPainter aPainter(&d.aBacking);
+        aPainter.setClipRect(aArea);
+        aPainter.drawImage(aArea.topLeft() + QPoint(nDeltaX, nDeltaY), aOld);
+    }
+    // Pending invalid parts inside the area move with its content.
+    auto aMove = [&](QRegion& rRegion) {
+        const QRegion aInside = rRegion.intersected(aArea);
+        rRegion = rRegion.subtracted(aArea).united(
+            aInside.translated(nDeltaX, nDeltaY).intersected(aArea));
+    };
+    aMove(d.aInvalid);
+    aMove(d.aErase);
+    const QRegion aIn = QRegion(aArea).subtracted(QRegion(aArea.translated(nDeltaX, nDeltaY)));
+    for (const QRect& r : aIn)
+        ImplInvalidate(&r, true);
+    if (d.pOutput) d.pOutput->update();
+}
+
 void Window::ToTop()
 {
     QWidget* pFrame = mpWinData->pFrame;
