@@ -328,3 +328,29 @@ TEST_F(GraphTableTest, WindowsShowTheSeriesZoomedAndUndone)
     ASSERT_TRUE(SV::TestSupport::GrabToPng(*both, (dir + "/graph-table.png").c_str()));
     EXPECT_TRUE(tabletest::FileExists(dir + "/graph-table.png"));
 }
+
+TEST_F(GraphTableTest, ToGraphicOnlyForSingleTablesUnderATileView)
+{
+    // Tile view with graph, table, "Single Tables" and "To Graphic": the
+    // settings print separately; under "Multiple" "To Graphic" is disabled
+    // and separate is false whatever its box shows.
+    XData* data = app.NewGraphTable();
+    GraphTablePrintInfo& info = app.GraphTable(data)->GetPrintInfo();
+    info.GetGraph().SetPrint(true);
+    info.GetGraph().SetCoordMode(2);
+    info.GetTable().SetPrint(true);
+    info.GetTable().SetSeparate(true);
+    info.SetToGraphic(true);
+    GraphTablePrintSetup panel(kGraphTableXId, app.window, app.tableDoc->MakeResId(1100), false);
+    panel.InitFromXData(*data);
+    EXPECT_TRUE(panel.GetCheck(16)->IsEnabled());
+    EXPECT_TRUE(info.GetSeparate());
+    panel.GetRadio(11)->Check(true);
+    panel.GetRadio(10)->Check(false);
+    panel.GetRadio(11)->Click();
+    EXPECT_FALSE(panel.GetCheck(16)->IsEnabled()) << "no To Graphic under Multiple";
+    EXPECT_FALSE(info.GetSeparate());
+    panel.SaveToXData(*data);
+    EXPECT_EQ(info.GetGraph().GetCoordMode(), 1);
+    EXPECT_FALSE(info.GetSeparate());
+}
