@@ -284,7 +284,17 @@ bool SortReportColumnCommand::DoAction()
 
 bool SortReportColumnCommand::Undo()
 {
-    if (m_table) Sort(m_oldId, m_oldSub, m_oldDirection);
+    if (!m_table) return true;
+    if (!m_table->GetColumns().ColumnById(m_oldId)) {
+        // The table was not sorted before: its rows go back to the order
+        // the report gives them, not merely the sort mark.
+        m_table->SortBy(m_oldId, m_oldSub, m_oldDirection);
+        m_table->InitReport();
+        if (m_column) m_column->AddFlags(XColumn::COL_USER_CHANGED);
+        InvalidateTable();
+        return true;
+    }
+    Sort(m_oldId, m_oldSub, m_oldDirection);
     return true;
 }
 
