@@ -232,3 +232,33 @@ TEST_F(TableDocTest, WindowStateComesBackFromTheEvaluationWhereItWas)
     EXPECT_EQ(again->GetPosPixel(), pos) << "repeated save and restore do not move it";
     delete copy;
 }
+
+TEST_F(TableDocTest, ATableWiderThanThePageAsksNamingItsTitle)
+{
+    // A table wider than the page asks once, naming the document in single
+    // quotes; No cancels the print, Yes prints and the answer is not asked
+    // again within the collection.
+    XData* data = app.NewTable(ManyBands(120));
+    ASSERT_NE(data, nullptr);
+    for (const auto& c : app.Table(data)->GetColumns())
+        c->SetFullWidth(90);
+    const std::string question =
+        "The report table 'Band Table' is too wide to fit on the page.\nYou should reduce the "
+        "number of columns\nor adjust columns widths.\n\nDo you want to continue?";
+    {
+        Answers answers;
+        answers.dialogs.push_back([](SV::ModalDialog& d) { printtest::PressOK(d); });
+        answers.replies = {SV::RET_NO};
+        app.PrintTo("wide-no.pdf");
+        EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data)) << "No cancels the print";
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_EQ(answers.messages[0], question);
+    }
+    Answers answers;
+    answers.dialogs.push_back([](SV::ModalDialog& d) { printtest::PressOK(d); });
+    answers.replies = {SV::RET_YES};
+    const std::string pdf = app.PrintTo("wide-yes.pdf");
+    EXPECT_TRUE(app.PrintData(COLLECT_PRINT, data));
+    EXPECT_EQ(answers.messages.size(), 1u) << "asked once for all pages";
+    EXPECT_GE(printtest::PdfPages(pdf), 2) << "printed, clipped at the page's edge";
+}
