@@ -583,3 +583,23 @@ TEST(ExcelExport, RowsBeyondTheFormatStopAtTheLimitWithAWarning)
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_NE(answers.messages[0].find("65534"), std::string::npos);
 }
+
+TEST(TextExport, ABarInAHeaderOrCellStaysInItsCell)
+{
+    // Cells are joined by the separator itself, so a "|" in a header or a
+    // text is kept and splits nothing.
+    Folder folder;
+    TestTable table({{"x|y", 1, 1.0, 1.0}});
+    table.GetColumns().GetEntry(0)->SetName(S("Lane|Band"));
+    TableVisibleExportParameter parameter;
+    parameter.SetWithProperties(false);
+    const std::string file = folder / "bar.txt";
+    ASSERT_TRUE(WriteText(table, parameter, file));
+    const std::string cells =
+        Python("import csv\n"
+               "with open('" + file + "', newline='') as f:\n"
+               "    for row in csv.reader(f, delimiter='\\t'):\n"
+               "        print(len(row), row[0])\n",
+               folder.path);
+    EXPECT_EQ(cells, "4 Lane|Band\n4 x|y\n") << "four cells in each row";
+}
