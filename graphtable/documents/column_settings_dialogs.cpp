@@ -209,8 +209,7 @@ void DlgPhysQuanColumnSettings::SetToColumn(XColumn& column)
 
 // ---- DlgURLColumnSettings ----
 
-DlgURLColumnSettings::DlgURLColumnSettings(SV::Window* parent)
-    : DlgColumnSettings(parent, RID_URL)
+DlgURLColumnSettings::DlgURLColumnSettings(SV::Window* parent) : DlgColumnSettings(parent, RID_URL)
 {
     m_nameText = new SV::FixedText(this, R(1));
     m_name = new SV::Edit(this, R(1));

@@ -61,8 +61,7 @@ ConfiguredExportTableCommand::ConfiguredExportTableCommand(XData& data, XDocumen
                                                            TableData* table,
                                                            ReportExportParameter* parameter,
                                                            const SV::String& file)
-    : XCommand(data), m_table(table), m_document(document), m_fileName(file),
-      m_parameter(parameter)
+    : XCommand(data), m_table(table), m_document(document), m_fileName(file), m_parameter(parameter)
 {
 }
 
@@ -112,10 +111,10 @@ bool ConfiguredExportTableCommand::WriteHeader(TableData* table, int handle)
             list.AddProperty(Property(Property::SEPARATOR), PropertyList::ADD_APPEND);
             data.AddProperties(list, kind);
             for (const Property& p : list) {
-                const SV::String line = p.GetType() == Property::SEPARATOR
-                                            ? SV::String("# ")
-                                            : SV::String("# ") + p.GetName() + ": " +
-                                                  OneLine(p.GetValue());
+                const SV::String line =
+                    p.GetType() == Property::SEPARATOR
+                        ? SV::String("# ")
+                        : SV::String("# ") + p.GetName() + ": " + OneLine(p.GetValue());
                 if (!WriteLine(handle, line)) return false;
             }
             // The comment is not emptied between the blocks: the evaluation
@@ -124,7 +123,8 @@ bool ConfiguredExportTableCommand::WriteHeader(TableData* table, int handle)
                                 : kind == XData::PROP_SUMMARY ? "Evaluation comment"
                                                               : nullptr;
             if (label && !list.GetComment().IsEmpty())
-                if (!WriteLine(handle, SV::String("# ") + label + ": " + OneLine(list.GetComment())))
+                if (!WriteLine(handle,
+                               SV::String("# ") + label + ": " + OneLine(list.GetComment())))
                     return false;
         }
         if (!WriteLine(handle, SV::String("# "))) return false;

@@ -56,7 +56,8 @@ DlgSelectColumns::DlgSelectColumns(SV::Window* parent, bool allowOrdering, bool 
         m_arrows[2]->Hide();
         m_arrows[3]->Hide();
     }
-    for (SV::ListBox* list : {static_cast<SV::ListBox*>(m_shown), static_cast<SV::ListBox*>(m_hidden)}) {
+    for (SV::ListBox* list :
+         {static_cast<SV::ListBox*>(m_shown), static_cast<SV::ListBox*>(m_hidden)}) {
         list->ChangeDoubleClickHdl(LINK(this, DlgSelectColumns, ListDoubleClickHdl));
         list->ChangeSelectHdl(LINK(this, DlgSelectColumns, ListSelChange));
     }

@@ -123,8 +123,7 @@ bool BiffSheetWriter::Close()
 
 // ---- ExcelExportTableCommand ----
 
-ExcelExportTableCommand::ExcelExportTableCommand(XData& data, SV::Window* parent,
-                                                 TableData* table,
+ExcelExportTableCommand::ExcelExportTableCommand(XData& data, SV::Window* parent, TableData* table,
                                                  TableVisibleExportParameter& parameter,
                                                  const SV::String& file, const SV::String& guiName)
     : XCommand(data), m_parent(parent), m_table(table), m_fileName(file), m_parameter(&parameter)
@@ -181,8 +180,7 @@ bool ExcelExportTableCommand::DoAction()
             for (int i = 0; i < n; ++i, ++col) {
                 c->SetSubId(short(i));
                 if (col < columnBound)
-                    writer.WriteLabel(0, uint16_t(col),
-                                      c->GetHeader() + " " + SV::String(i + 1));
+                    writer.WriteLabel(0, uint16_t(col), c->GetHeader() + " " + SV::String(i + 1));
             }
         }
     }
@@ -238,8 +236,7 @@ bool ExcelExportTableCommand::DoAction()
         text += m_fileName;
         SV::Window* owner = m_parent;
         if (!owner) owner = SV::Application::GetAppWindow();
-        SV::WarningBox(owner, SV::WB_OK, text)
-            .Execute();
+        SV::WarningBox(owner, SV::WB_OK, text).Execute();
     }
     return true;
 }

@@ -23,8 +23,8 @@ struct ItemBit
     uint16_t item;
     int bit;
 };
-constexpr ItemBit kItemBits[] = {{1, 0}, {2, 1}, {3, 2}, {10, 3}, {4, 4}, {5, 5},
-                                 {6, 6}, {7, 8}, {8, 9}, {9, 10}};
+constexpr ItemBit kItemBits[] = {{1, 0}, {2, 1}, {3, 2}, {10, 3}, {4, 4},
+                                 {5, 5}, {6, 6}, {7, 8}, {8, 9},  {9, 10}};
 
 } // namespace
 

@@ -322,7 +322,8 @@ void TableConfiguredExportParameter::TableConfiguredExportData::RegistrateWrite(
 void TableConfiguredExportParameter::TableConfiguredExportData::RegistrateReadData(XLoadList* list)
 {
     registrateSlots(list, true);
-    list->Registrate(TAG_COLUMN, XLoadList::LoaderLink(this, &TableConfiguredExportData::LoadColumn));
+    list->Registrate(TAG_COLUMN,
+                     XLoadList::LoaderLink(this, &TableConfiguredExportData::LoadColumn));
 }
 
 void TableConfiguredExportParameter::TableConfiguredExportData::RegistrateWriteData(
@@ -426,8 +427,8 @@ SV::String TableConfiguredExportParameter::GetTableHeaderText(const XReport& rep
     return JoinCells(cells);
 }
 
-SV::String TableConfiguredExportParameter::GetTableRowDataText(
-    const ReportInterface::RowData& row, const XReport& report) const
+SV::String TableConfiguredExportParameter::GetTableRowDataText(const ReportInterface::RowData& row,
+                                                               const XReport& report) const
 {
     std::vector<Cell> cells;
     const ReportInterface* iface = report.GetReportInterface();

@@ -182,10 +182,14 @@ public:
     TableConfiguredExportParameter(const SV::String& name, short id, long count);
     TableConfiguredExportParameter(const Parameter& other) : ReportExportParameter(other) {}
     TableConfiguredExportParameter(const TableConfiguredExportParameter& other) = default;
-    TableConfiguredExportParameter& operator=(const TableConfiguredExportParameter& other) = default;
+    TableConfiguredExportParameter&
+    operator=(const TableConfiguredExportParameter& other) = default;
 
     short GetAutoExportSetting() const { return getShortParameterValue(POS_EXPORT_SETTING, 0); }
-    void SetAutoExportSetting(short setting) { setShortParameterValue(POS_EXPORT_SETTING, setting); }
+    void SetAutoExportSetting(short setting)
+    {
+        setShortParameterValue(POS_EXPORT_SETTING, setting);
+    }
     UniqueDescriptor GetUniqueDescriptor() const;
     // Name, id and stamp; the GxP flag keeps its value.
     void SetUniqueDescriptor(const UniqueDescriptor& descriptor);

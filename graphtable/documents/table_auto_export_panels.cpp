@@ -118,7 +118,8 @@ void TableAutoExportSetup::AngleColumnOptions::SetColumn(const XColumn* column)
     m_digits->SetValue(column ? column->GetPrecision() : 0);
     m_list->SetNoSelection();
     if (const auto* angle = dynamic_cast<const AngleColumn*>(column)) {
-        const int pos = DlgAngleColumnSettings::PositionOf(uint16_t(angle->GetFormatter().GetFormat()));
+        const int pos =
+            DlgAngleColumnSettings::PositionOf(uint16_t(angle->GetFormatter().GetFormat()));
         if (pos >= 0) m_list->SelectEntryPos(uint16_t(pos));
     }
 }
@@ -130,7 +131,8 @@ void TableAutoExportSetup::AngleColumnOptions::GetColumn(XColumn* column)
     const uint16_t pos = m_list->GetSelectEntryPos();
     if (pos == SV::LISTBOX_ENTRY_NOTFOUND) return;
     const AngleFormatter formatter(
-        AngleFormatter::FMT(DlgAngleColumnSettings::FormatAt(pos) | 0x10), short(m_digits->GetValue()));
+        AngleFormatter::FMT(DlgAngleColumnSettings::FormatAt(pos) | 0x10),
+        short(m_digits->GetValue()));
     if (formatter != angle->GetFormatter()) {
         angle->SetFormatter(formatter);
         angle->AddFlags(XColumn::COL_USER_CHANGED);
@@ -198,7 +200,8 @@ void TableAutoExportSetup::URLColumnOptions::SetColumn(const XColumn* column)
 {
     if (!column) return;
     m_name->SetText(column->GetName());
-    if (const auto* url = dynamic_cast<const URLColumn*>(column)) m_link->SetText(url->GetUrlLink());
+    if (const auto* url = dynamic_cast<const URLColumn*>(column))
+        m_link->SetText(url->GetUrlLink());
 }
 
 void TableAutoExportSetup::URLColumnOptions::GetColumn(XColumn* column)
@@ -307,10 +310,9 @@ TableAutoExportSetup::ColumnOptions* TableAutoExportSetup::OptionsFor(const XCol
 
 TableAutoExportSetup::ColumnOptions* TableAutoExportSetup::GetShownOptions() const
 {
-    for (ColumnOptions* o : {static_cast<ColumnOptions*>(m_precision),
-                             static_cast<ColumnOptions*>(m_angle),
-                             static_cast<ColumnOptions*>(m_physQuant),
-                             static_cast<ColumnOptions*>(m_url)})
+    for (ColumnOptions* o :
+         {static_cast<ColumnOptions*>(m_precision), static_cast<ColumnOptions*>(m_angle),
+          static_cast<ColumnOptions*>(m_physQuant), static_cast<ColumnOptions*>(m_url)})
         if (o->IsVisible()) return o;
     return nullptr;
 }
@@ -320,10 +322,9 @@ void TableAutoExportSetup::Activate(XColumn* column)
     m_current = column;
     m_included->Check(column && column->IsForExport());
     ColumnOptions* shown = column && column->HasSettings() ? OptionsFor(*column) : nullptr;
-    for (ColumnOptions* o : {static_cast<ColumnOptions*>(m_precision),
-                             static_cast<ColumnOptions*>(m_angle),
-                             static_cast<ColumnOptions*>(m_physQuant),
-                             static_cast<ColumnOptions*>(m_url)})
+    for (ColumnOptions* o :
+         {static_cast<ColumnOptions*>(m_precision), static_cast<ColumnOptions*>(m_angle),
+          static_cast<ColumnOptions*>(m_physQuant), static_cast<ColumnOptions*>(m_url)})
         if (o != shown) o->Hide();
     if (shown) {
         shown->SetColumn(column);

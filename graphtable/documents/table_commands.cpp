@@ -98,8 +98,7 @@ void ColumnWidthCommand::Swap()
 {
     const short old = m_column->GetFullWidth();
     m_column->SetFullWidth(m_width);
-    if (m_column->GetSubCount() != 0)
-        m_column->SetSubWidth(m_width / m_column->GetSubCount());
+    if (m_column->GetSubCount() != 0) m_column->SetSubWidth(m_width / m_column->GetSubCount());
     m_width = old;
     InvalidateTable();
 }
@@ -284,7 +283,17 @@ bool SortReportColumnCommand::DoAction()
 
 bool SortReportColumnCommand::Undo()
 {
-    if (m_table) Sort(m_oldId, m_oldSub, m_oldDirection);
+    if (!m_table) return true;
+    if (!m_table->GetColumns().ColumnById(m_oldId)) {
+        // The table was not sorted before: its rows go back to the order
+        // the report gives them, not merely the sort mark.
+        m_table->SortBy(m_oldId, m_oldSub, m_oldDirection);
+        m_table->InitReport();
+        if (m_column) m_column->AddFlags(XColumn::COL_USER_CHANGED);
+        InvalidateTable();
+        return true;
+    }
+    Sort(m_oldId, m_oldSub, m_oldDirection);
     return true;
 }
 
@@ -370,8 +379,7 @@ SV::String CopyTableContentCommand::GetReportText(const TableVisibleExportParame
     }
     if (!m_table) return SV::String(std::string_view(text));
     const bool allRows = parameter.GetAllRows();
-    const bool rowsQualify =
-        allRows ? m_table->GetRowCount() > 0 : m_table->GetRowSelCount() > 0;
+    const bool rowsQualify = allRows ? m_table->GetRowCount() > 0 : m_table->GetRowSelCount() > 0;
     if (rowsQualify) {
         if (parameter.GetWithTableHeader()) {
             text += parameter.GetTableHeaderText(*m_table).StdString();
@@ -424,8 +432,8 @@ bool CopyTableContentCommand::DoAction()
 
 // ---- The factory ----
 
-XCommand* CreateReportTableCommand(unsigned short id, XData& data, const SV::String& doc,
-                                   XDocData*, TableData* table, XColumn* column)
+XCommand* CreateReportTableCommand(unsigned short id, XData& data, const SV::String& doc, XDocData*,
+                                   TableData* table, XColumn* column)
 {
     if (!table) return nullptr;
     const SV::String in = SV::String(" in ") + doc;
@@ -439,8 +447,8 @@ XCommand* CreateReportTableCommand(unsigned short id, XData& data, const SV::Str
         break;
     case TableData::ID_SORT_UP:
     case TableData::ID_SORT_DOWN:
-        command = new SortReportColumnCommand(data, table, column,
-                                              id == TableData::ID_SORT_UP ? 1 : -1);
+        command =
+            new SortReportColumnCommand(data, table, column, id == TableData::ID_SORT_UP ? 1 : -1);
         name = SV::String("Sort ") + doc;
         break;
     case TableData::ID_HIDE:
@@ -453,14 +461,14 @@ XCommand* CreateReportTableCommand(unsigned short id, XData& data, const SV::Str
         break;
     case TableData::ID_HEADER_ONE:
     case TableData::ID_HEADER_TWO:
-        command = new ReportHeaderHeightCommand(data, table,
-                                                id == TableData::ID_HEADER_ONE ? 1 : 2);
+        command =
+            new ReportHeaderHeightCommand(data, table, id == TableData::ID_HEADER_ONE ? 1 : 2);
         name = SV::String("Change header height of ") + doc;
         break;
     case TableData::ID_EXPORT_MARK:
     case TableData::ID_EXPORT_UNMARK:
-        command = new SelectReportColumnCommand(data, table, column,
-                                                id == TableData::ID_EXPORT_MARK);
+        command =
+            new SelectReportColumnCommand(data, table, column, id == TableData::ID_EXPORT_MARK);
         name = SV::String("Highlight ") + HeaderOf(column) + in;
         break;
     case TableData::ID_COLUMNS_ORDER:

@@ -44,7 +44,8 @@ void TrimSeparators(SV::Menu& menu)
     for (uint16_t i = 0; i < menu.GetItemCount();) {
         const bool separator = menu.GetItemType(i) == SV::MENUITEM_SEPARATOR;
         const bool first = i == 0;
-        const bool afterSeparator = !first && menu.GetItemType(uint16_t(i - 1)) == SV::MENUITEM_SEPARATOR;
+        const bool afterSeparator =
+            !first && menu.GetItemType(uint16_t(i - 1)) == SV::MENUITEM_SEPARATOR;
         if (separator && (first || afterSeparator))
             menu.RemoveItem(i);
         else
@@ -102,8 +103,8 @@ TableMouseParam TableData::CheckHeader(const Point& p, const Rect& rect, int) co
     const int hh = HeaderCy();
     const int d = p.Y() - rect.Top() - hh;
     if (std::abs(d) <= 2) {
-        hit.kind = GetHeaderHeight() < 2 ? TableMouseParam::KIND_EDGE_ONE
-                                         : TableMouseParam::KIND_EDGE_TWO;
+        hit.kind =
+            GetHeaderHeight() < 2 ? TableMouseParam::KIND_EDGE_ONE : TableMouseParam::KIND_EDGE_TWO;
         return hit;
     }
     if (p.Y() < rect.Top() || p.Y() > rect.Top() + hh) {
@@ -281,10 +282,9 @@ int32_t TableData::DownColumnSize(XMouse* mouse)
 {
     SV::Window* window = mouse->GetWindow();
     m_widthDelta = 0;
-    const XColumn* c =
-        m_drag.column >= 0 && m_drag.column < GetColumns().GetCount()
-            ? GetColumns().GetEntry(m_drag.column).get()
-            : nullptr;
+    const XColumn* c = m_drag.column >= 0 && m_drag.column < GetColumns().GetCount()
+                           ? GetColumns().GetEntry(m_drag.column).get()
+                           : nullptr;
     const int cw = GetCharWidth();
     const Rect limit(S(cw * ((c ? c->GetPos() : 0) + 3)), 0,
                      S(window->GetOutputSizePixel().Width() + 9), S(HeaderCy() - 1));
@@ -374,8 +374,7 @@ short TableData::ProposedHeaderHeight(short y) const
 
 Rect TableData::HeaderFeedbackRect(SV::Window* window, short y) const
 {
-    return Rect(0, 0, S(window->GetOutputSizePixel().Width() - 1),
-                S(ProposedHeaderHeight(y) - 1));
+    return Rect(0, 0, S(window->GetOutputSizePixel().Width() - 1), S(ProposedHeaderHeight(y) - 1));
 }
 
 int32_t TableData::DownHeaderSize(XMouse* mouse)
@@ -516,8 +515,8 @@ bool TableData::RightDown(SV::Window* window, XMouse* mouse, short)
     }
     SV::PopupMenu menu(SV::ResId(MENU_HEADER, SV::RSC_MENU, VlgtResMgr()));
     if (!column) {
-        for (uint16_t id : {ID_SETTINGS, ID_SORT_UP, ID_SORT_DOWN, ID_EXPORT_MARK, ID_EXPORT_UNMARK,
-                            ID_HIDE})
+        for (uint16_t id :
+             {ID_SETTINGS, ID_SORT_UP, ID_SORT_DOWN, ID_EXPORT_MARK, ID_EXPORT_UNMARK, ID_HIDE})
             RemoveId(menu, id);
     } else {
         const SV::String name = column->GetName();

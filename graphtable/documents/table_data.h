@@ -33,13 +33,13 @@ struct TableMouseParam
 {
     enum : short
     {
-        KIND_NONE = 0,        // no usable column
-        KIND_GRIP = 2,        // the width grip at a column's right edge
-        KIND_COLUMN = 3,      // a column's header
-        KIND_HEADER = 4,      // the header strip beside the columns
-        KIND_BODY = 5,        // below (or above) the header strip
-        KIND_EDGE_ONE = 6,    // the header's bottom edge, one header line
-        KIND_EDGE_TWO = 7,    // the same with two header lines
+        KIND_NONE = 0,     // no usable column
+        KIND_GRIP = 2,     // the width grip at a column's right edge
+        KIND_COLUMN = 3,   // a column's header
+        KIND_HEADER = 4,   // the header strip beside the columns
+        KIND_BODY = 5,     // below (or above) the header strip
+        KIND_EDGE_ONE = 6, // the header's bottom edge, one header line
+        KIND_EDGE_TWO = 7, // the same with two header lines
     };
 
     short kind = KIND_NONE;

@@ -61,8 +61,8 @@ bool TableDoc::ExportDoc(const XData& constData, const SV::String& file, const S
         command = std::make_unique<AutoExportTableCommand>(
             data, this, table, &table->GetTableExportParameter(), file, GetName());
     else if (filter.IEquals(SV::String(FILTER_EXCEL)))
-        command = std::make_unique<ExcelExportTableCommand>(data, active, table,
-                                                            m_exportParameter, file, GetName());
+        command = std::make_unique<ExcelExportTableCommand>(data, active, table, m_exportParameter,
+                                                            file, GetName());
     else
         return false;
     return command->Do();
@@ -75,8 +75,8 @@ bool TableDoc::InitBackMenu(unsigned short id, SV::Menu* menu)
     if (id == MENU_TABLE && menu)
         if (XData* data = GetXData())
             if (TableDocData* table = GetTableData(*data))
-                menu->ChangeSelectHdl(LINK(static_cast<TableData*>(table), TableData,
-                                           BackTableSelectHdl));
+                menu->ChangeSelectHdl(
+                    LINK(static_cast<TableData*>(table), TableData, BackTableSelectHdl));
     return true;
 }
 
@@ -112,7 +112,8 @@ DlgPanelWindow* TableDoc::CreatePanelWindow(SV::Window* parent, short configurat
                                             unsigned short panel)
 {
     if (configuration != -1) return nullptr;
-    if (panel == TableAutoExportSetup::RID_PANEL) return TableAutoExportSetup::Create(parent, XId());
+    if (panel == TableAutoExportSetup::RID_PANEL)
+        return TableAutoExportSetup::Create(parent, XId());
     if (panel == TableAutoExportView::RID_PANEL) return TableAutoExportView::Create(parent, XId());
     return nullptr;
 }
@@ -203,7 +204,8 @@ void TableDocData::RegistrateReportLink(XLoadList* list, short access, void* use
 
 void TableDocData::Registrate(XLoadList* list, short access, void*)
 {
-    list->Registrate(TAG_REPORT, XLoadList::RegisterLink(this, &TableDocData::RegistrateReportLink));
+    list->Registrate(TAG_REPORT,
+                     XLoadList::RegisterLink(this, &TableDocData::RegistrateReportLink));
     list->Registrate(TAG_PRINT, static_cast<XLoadData*>(&m_printInfo));
     m_exportParameter.Registrate(TAG_EXPORT, list, access);
 }

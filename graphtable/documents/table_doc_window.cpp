@@ -32,10 +32,12 @@ void TableDocWindow::Construct(bool withTableWindow)
 {
     if (withTableWindow) {
         auto* document = static_cast<TableDoc*>(GetXDoc());
-        TableDocData* table = document && GetXData() ? document->GetTableData(*GetXData()) : nullptr;
+        TableDocData* table =
+            document && GetXData() ? document->GetTableData(*GetXData()) : nullptr;
         SetWindow(new TableMouseWindow(this, table, &GetMouse()));
     }
-    ChangeSecondMouse(XMouseAction(SV::Link(), LINK(this, TableDocWindow, TableRightDown), SV::Link()));
+    ChangeSecondMouse(
+        XMouseAction(SV::Link(), LINK(this, TableDocWindow, TableRightDown), SV::Link()));
     ChangeEdit(XEditAction(), LINK(this, TableDocWindow, EditCopyContent), SV::Link());
 }
 
@@ -50,7 +52,8 @@ TableDocWindow::~TableDocWindow()
 
 void TableDocWindow::Init(XData*)
 {
-    ChangeSecondMouse(XMouseAction(SV::Link(), LINK(this, TableDocWindow, TableRightDown), SV::Link()));
+    ChangeSecondMouse(
+        XMouseAction(SV::Link(), LINK(this, TableDocWindow, TableRightDown), SV::Link()));
 }
 
 TableDocData* TableDocWindow::FindTableData() const
@@ -69,12 +72,12 @@ void TableDocWindow::SetWindow(TableMouseWindow* window)
     m_tableWindow = window;
     auto* document = static_cast<TableDoc*>(GetXDoc());
     if (window) {
-        window->SetTableData(document && GetXData() ? document->GetTableData(*GetXData()) : nullptr);
+        window->SetTableData(document && GetXData() ? document->GetTableData(*GetXData())
+                                                    : nullptr);
         window->SetFont(font, 12);
-        GetKey().LinkKey(
-            XKeyAction(SV::Link(), LINK(static_cast<TableDrawWindow*>(window), TableDrawWindow,
-                                        TableKeyMove),
-                       SV::Link()));
+        GetKey().LinkKey(XKeyAction(
+            SV::Link(), LINK(static_cast<TableDrawWindow*>(window), TableDrawWindow, TableKeyMove),
+            SV::Link()));
         window->SetTableMouse(&GetMouse());
     } else {
         GetKey().LinkKey(XKeyAction());
@@ -125,7 +128,8 @@ SV::String TableDocWindow::DefaultPosWindowString()
     int x = w / 3;
     int width = w - w / 3;
     if (TableDocData* table = FindTableData()) {
-        if (ReportInterface* iface = table->GetReportInterface()) iface->InitColumns(table->GetColumns());
+        if (ReportInterface* iface = table->GetReportInterface())
+            iface->InitColumns(table->GetColumns());
         const int c = table->TableCx() * (table->HRange() + 6);
         if (w / 4 < c && c < w) {
             width = c;
@@ -140,7 +144,8 @@ SV::String TableDocWindow::DefaultPosWindowString()
 void TableDocWindow::InvalidateDocWin()
 {
     if (TableDocData* table = FindTableData()) {
-        if (ReportInterface* iface = table->GetReportInterface()) iface->InitRows(table->GetRowList());
+        if (ReportInterface* iface = table->GetReportInterface())
+            iface->InitRows(table->GetRowList());
         table->Resort();
     }
     if (m_tableWindow) m_tableWindow->Invalidate();

@@ -41,8 +41,7 @@ public:
     static constexpr unsigned short MENU_TABLE = 3200;
 
     TableDocWindow(TableDoc* document, XData& data, bool withTableWindow);
-    TableDocWindow(TableDoc* document, XData& data, const SV::String& title,
-                   bool withTableWindow);
+    TableDocWindow(TableDoc* document, XData& data, const SV::String& title, bool withTableWindow);
     ~TableDocWindow() override;
 
     void MouseWheel(const SV::WheelEvent& event) override;

@@ -9,8 +9,8 @@
 #include "platform/sv/color.h"
 #include "platform/sv/font.h"
 #include "platform/sv/pen_brush.h"
-#include "platform/sv/scroll_bar.h"
 #include "platform/sv/region.h"
+#include "platform/sv/scroll_bar.h"
 #include "platform/sv/size_box.h"
 
 #include <algorithm>
@@ -236,8 +236,9 @@ void TableDrawWindow::RerangeScroll()
         m_hBar->SetPosSizePixel(Point(0, S(h)),
                                 SV::T_SIZE<short>(S(vShown ? w : w - thickness), S(thickness)));
     if (vShown)
-        m_vBar->SetPosSizePixel(Point(S(w), S(top)),
-                                SV::T_SIZE<short>(S(thickness), S(hShown ? h - top : h - top - thickness)));
+        m_vBar->SetPosSizePixel(
+            Point(S(w), S(top)),
+            SV::T_SIZE<short>(S(thickness), S(hShown ? h - top : h - top - thickness)));
     if (m_table) m_table->SetTableRect(Rect(0, S(top), S(w - 1), S(h - 1)));
     RepositionCornerWindow();
 }
@@ -270,7 +271,8 @@ void TableDrawWindow::Paint(const Rect&)
     if (m_hBar->GetRange().Max() != m_table->HRange() ||
         m_vBar->GetRange().Max() != std::min<int32_t>(m_table->GetRowCount(), size.Height()))
         RerangeScroll();
-    const int32_t hLimit = std::max<int32_t>(m_hBar->GetRange().Max() - m_hBar->GetVisibleSize(), 0);
+    const int32_t hLimit =
+        std::max<int32_t>(m_hBar->GetRange().Max() - m_hBar->GetVisibleSize(), 0);
     m_hPos = std::clamp<int32_t>(m_hPos, 0, hLimit);
     m_firstRow = std::clamp<int32_t>(m_firstRow, 0, std::max<int32_t>(VMaxData(), 0));
     ChangeClipRegion();

@@ -142,11 +142,11 @@ bool TablePageCollector::CollectPages(XPrintList* list)
 
     SV::Font font = m_info.GetFont();
     font.ChangeTransparent(true);
-    const short pixels =
-        device ? device->LogicToPixel(SV::T_SIZE<short>(0, m_info.GetFontSize()),
-                                      uint16_t(SV::MAP_POINT))
-                     .Height()
-               : m_info.GetFontSize();
+    const short pixels = device ? device
+                                      ->LogicToPixel(SV::T_SIZE<short>(0, m_info.GetFontSize()),
+                                                     uint16_t(SV::MAP_POINT))
+                                      .Height()
+                                : m_info.GetFontSize();
     font.ChangeSize(SV::T_SIZE<short>(0, pixels));
     font.ChangeCharSet(SV::CHARSET_ANSI);
     short cw = 0, ch = 0;

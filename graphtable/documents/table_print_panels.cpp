@@ -17,7 +17,8 @@ constexpr unsigned short kLayout = 5;
 
 void AddItem(CtlMenuWindow* menu, SV::Window* window)
 {
-    if (menu && window) menu->AddItem(window, window->GetPosPixel(), window->GetSizePixel(), kLayout);
+    if (menu && window)
+        menu->AddItem(window, window->GetPosPixel(), window->GetSizePixel(), kLayout);
 }
 
 void RemoveItem(CtlMenuWindow* menu, SV::Window* window)
@@ -100,9 +101,8 @@ void TablePrintSetup::AddItems(CtlMenuWindow* window)
 {
     for (SV::Window* w : {static_cast<SV::Window*>(m_bitmap), static_cast<SV::Window*>(m_title),
                           static_cast<SV::Window*>(m_portrait),
-                          static_cast<SV::Window*>(m_landscape),
-                          static_cast<SV::Window*>(m_format), static_cast<SV::Window*>(m_table),
-                          static_cast<SV::Window*>(m_print)})
+                          static_cast<SV::Window*>(m_landscape), static_cast<SV::Window*>(m_format),
+                          static_cast<SV::Window*>(m_table), static_cast<SV::Window*>(m_print)})
         AddItem(window, w);
 }
 
@@ -110,9 +110,8 @@ void TablePrintSetup::RemoveItems(CtlMenuWindow* window)
 {
     for (SV::Window* w : {static_cast<SV::Window*>(m_bitmap), static_cast<SV::Window*>(m_title),
                           static_cast<SV::Window*>(m_portrait),
-                          static_cast<SV::Window*>(m_landscape),
-                          static_cast<SV::Window*>(m_format), static_cast<SV::Window*>(m_table),
-                          static_cast<SV::Window*>(m_print)})
+                          static_cast<SV::Window*>(m_landscape), static_cast<SV::Window*>(m_format),
+                          static_cast<SV::Window*>(m_table), static_cast<SV::Window*>(m_print)})
         RemoveItem(window, w);
 }
 

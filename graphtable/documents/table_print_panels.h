@@ -95,8 +95,8 @@ public:
 
     void InitFromDocData(const XApp* app, const XData& data) override;
     void SaveToDocData(XApp* app, XData& data) const override;
-    using SV::Window::Enable;
     using SV::Window::Disable;
+    using SV::Window::Enable;
     virtual void Enable();
     virtual void Disable();
 

@@ -56,9 +56,13 @@ struct CountingProgress : ProgressFactory
 std::string CsvRows(const std::string& file, char delimiter, const Folder& folder)
 {
     return Python("import csv\n"
-                  "with open('" + file + "', encoding='cp1252', newline='') as f:\n"
-                  "    for row in csv.reader(f, delimiter='" + std::string(1, delimiter) + "'):\n"
-                  "        print('|'.join(row))\n",
+                  "with open('" +
+                      file +
+                      "', encoding='cp1252', newline='') as f:\n"
+                      "    for row in csv.reader(f, delimiter='" +
+                      std::string(1, delimiter) +
+                      "'):\n"
+                      "        print('|'.join(row))\n",
                   folder.path);
 }
 
@@ -158,7 +162,8 @@ TEST(TextExport, CsvReadsCellsBackWithSeparatorsAndQuotesInside)
     // they are quoted as CSV readers expect and line ends become blanks;
     // numbers take the decimal comma, texts keep their points.
     Folder folder;
-    TestTable table({{"a;b", 1, 12.5, 2.0}, {"say \"hi\"", 2, 1e100, 3.75}, {"x\ny. z", 3, -1e100, 4.0}});
+    TestTable table(
+        {{"a;b", 1, 12.5, 2.0}, {"say \"hi\"", 2, 1e100, 3.75}, {"x\ny. z", 3, -1e100, 4.0}});
     TableVisibleExportParameter parameter;
     AsciiExportParameter ascii = parameter.GetAsciiExportParameter();
     ascii.SetListCode(2);
@@ -507,9 +512,10 @@ TEST(ExcelExport, SubColumnsGapsMarkedColumnsAndLongTexts)
     std::vector<Record> r = Records(ReadFile(folder / "a.xls"));
     std::vector<std::pair<int, int>> cells;
     for (const Record& rec : r)
-        if (rec.type == 0x0003 || rec.type == 0x0004) cells.emplace_back(U16(rec.data, 0), U16(rec.data, 2));
-    EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4},
-                                                        {1, 0}, {1, 1}, {1, 3}, {1, 4}}))
+        if (rec.type == 0x0003 || rec.type == 0x0004)
+            cells.emplace_back(U16(rec.data, 0), U16(rec.data, 2));
+    EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{
+                         {0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 0}, {1, 1}, {1, 3}, {1, 4}}))
         << "the volume cell of row 1 is missing";
     EXPECT_EQ(r[7].data.substr(8), "Area 1");
     EXPECT_EQ(uint8_t(r[9].data[7]), 255) << "the long name is cut";
@@ -533,13 +539,15 @@ TEST(ExcelExport, XlrdAndSsconvertReadTheSameCells)
     TableVisibleExportParameter parameter;
     const std::string file = folder / "read.xls";
     ASSERT_TRUE(WriteExcel(table, parameter, file));
-    const std::string xlrd =
-        Python("import xlrd\n"
-               "s = xlrd.open_workbook('" + file + "', encoding_override='cp1252').sheet_by_index(0)\n"
-               "for r in range(s.nrows):\n"
-               "    print('|'.join(str(c.value) for c in s.row(r)))\n",
-               folder.path);
-    EXPECT_EQ(xlrd, "Name|Count|Volume|Area\n\u00b5m band|7.0|12.25|3.5\nd\u00e9j\u00e0|-2.0||0.0\n");
+    const std::string xlrd = Python("import xlrd\n"
+                                    "s = xlrd.open_workbook('" +
+                                        file +
+                                        "', encoding_override='cp1252').sheet_by_index(0)\n"
+                                        "for r in range(s.nrows):\n"
+                                        "    print('|'.join(str(c.value) for c in s.row(r)))\n",
+                                    folder.path);
+    EXPECT_EQ(xlrd,
+              "Name|Count|Volume|Area\n\u00b5m band|7.0|12.25|3.5\nd\u00e9j\u00e0|-2.0||0.0\n");
     const std::string csv = folder / "read.csv";
     printtest::Run("ssconvert '" + file + "' '" + csv + "' >/dev/null 2>&1");
     // ssconvert quotes texts with blanks.
@@ -582,4 +590,25 @@ TEST(ExcelExport, RowsBeyondTheFormatStopAtTheLimitWithAWarning)
     EXPECT_EQ(lastRow, 65534);
     ASSERT_EQ(answers.messages.size(), 1u);
     EXPECT_NE(answers.messages[0].find("65534"), std::string::npos);
+}
+
+TEST(TextExport, ABarInAHeaderOrCellStaysInItsCell)
+{
+    // Cells are joined by the separator itself, so a "|" in a header or a
+    // text is kept and splits nothing.
+    Folder folder;
+    TestTable table({{"x|y", 1, 1.0, 1.0}});
+    table.GetColumns().GetEntry(0)->SetName(S("Lane|Band"));
+    TableVisibleExportParameter parameter;
+    parameter.SetWithProperties(false);
+    const std::string file = folder / "bar.txt";
+    ASSERT_TRUE(WriteText(table, parameter, file));
+    const std::string cells = Python("import csv\n"
+                                     "with open('" +
+                                         file +
+                                         "', newline='') as f:\n"
+                                         "    for row in csv.reader(f, delimiter='\\t'):\n"
+                                         "        print(len(row), row[0])\n",
+                                     folder.path);
+    EXPECT_EQ(cells, "4 Lane|Band\n4 x|y\n") << "four cells in each row";
 }

@@ -2,18 +2,18 @@
 // become commands, the header menu, the ini settings, the print height, and
 // the scrolling of the table window by bars, keys and wheel.
 
-#include "graphtable/documents/tests/table_test_util.h"
 #include "graphtable/documents/table_draw_window.h"
 #include "graphtable/documents/table_print.h"
+#include "graphtable/documents/tests/table_test_util.h"
 #include "gui/print_job.h"
 #include "gui/x_key.h"
 #include "gui/x_pointer.h"
 #include "platform/sv/config.h"
-#include "platform/sv/virtual_device.h"
 #include "platform/sv/font.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/scroll_bar.h"
 #include "platform/sv/test_support.h"
+#include "platform/sv/virtual_device.h"
 
 #include <gtest/gtest.h>
 
@@ -224,11 +224,10 @@ TEST(TableView, HeaderMenuOffersWhatTheColumnAllows)
     choose = TableData::ID_SORT_DOWN;
     f.Click(Point(short(f.Header(2).Left() + 5), 5), SV::MOUSE_RIGHT);
     ASSERT_EQ(menus.size(), 2u);
-    EXPECT_EQ(menus[1], (std::vector<std::string>{"Sort ascending by Volume",
-                                                  "Sort descending by Volume", "-",
-                                                  "Select Volume", "Hide Volume",
-                                                  "Settings of Volume", "-", "Two-lined Header",
-                                                  "Select Columns..."}));
+    EXPECT_EQ(menus[1],
+              (std::vector<std::string>{"Sort ascending by Volume", "Sort descending by Volume",
+                                        "-", "Select Volume", "Hide Volume", "Settings of Volume",
+                                        "-", "Two-lined Header", "Select Columns..."}));
     EXPECT_EQ(f.table.GetSortColumnId(), gttest::COL_VOLUME) << "the chosen item sorted";
     EXPECT_EQ(f.table.GetSortDirection(), -1);
 
@@ -336,7 +335,8 @@ TEST(TableWindow, BarsOnlyWhereTheTableDoesNotFit)
     SV::ScrollBar& bar = *big.window->GetVScrollBar();
     ASSERT_TRUE(bar.IsVisible());
     EXPECT_EQ(bar.GetRange().Max(), 400);
-    EXPECT_TRUE(big.window->GetHScrollBar()->IsVisible()) << "32 characters need more than 200 pixels";
+    EXPECT_TRUE(big.window->GetHScrollBar()->IsVisible())
+        << "32 characters need more than 200 pixels";
     const int32_t visible = bar.GetVisibleSize();
     big.window->ScrollBy(0, 1);
     EXPECT_EQ(big.window->GetFirstRow(), 1) << "the first page scrolls row by row";
@@ -356,9 +356,9 @@ TEST(TableWindow, KeysScrollUnlessShiftAndTheWheelScrollsEitherWay)
     w.GetTableData()->SetFirstRow(0);
     auto press = [&](uint16_t code) {
         const SV::KeyEvent event(0, SV::KeyCode(code));
-        key.LinkKey(XKeyAction(SV::Link(), LINK(static_cast<TableDrawWindow*>(&w), TableDrawWindow,
-                                               TableKeyMove),
-                               SV::Link()));
+        key.LinkKey(XKeyAction(
+            SV::Link(), LINK(static_cast<TableDrawWindow*>(&w), TableDrawWindow, TableKeyMove),
+            SV::Link()));
         key.KeyInput(&w, event, nullptr);
     };
     const int32_t last = 60 - w.GetVScrollBar()->GetVisibleSize();
@@ -395,7 +395,8 @@ TEST(TableWindow, SelectionDraggedBelowTheTableScrollsDown)
     EXPECT_EQ(w.GetFirstRow(), 1) << "one row at once";
     SV::TestSupport::MouseMove(w, Point(20, short(table.Bottom() - 5)), SV::MOUSE_LEFT);
     EXPECT_FALSE(w.IsAutoScrolling());
-    SV::TestSupport::MouseUp(w, Point(20, short(table.Bottom() - 5)), SV::MOUSE_LEFT | SV::KEY_SHIFT);
+    SV::TestSupport::MouseUp(w, Point(20, short(table.Bottom() - 5)),
+                             SV::MOUSE_LEFT | SV::KEY_SHIFT);
     const int32_t lastRow = f.table.RowAtPixelPos(table.Bottom() - 5);
     EXPECT_EQ(f.table.GetRowSelCount(), lastRow + 1)
         << "the selection runs from the anchor to the row under the pointer, scrolled in";
