@@ -4,6 +4,8 @@
 
 #include "overlay/tests/editor_test_util.h"
 
+#include "overlay/distance_overlay.h"
+#include "overlay/distance_overlay_editor.h"
 #include "overlay/drag_action.h"
 #include "overlay/key_action.h"
 #include "overlay/ovr_label_editor.h"
@@ -317,6 +319,31 @@ TEST_F(EditorFixture, TheListHandsItsLabelFontToAStartingEditor)
     EXPECT_EQ(editor->GetFont().GetName(), font.GetName());
     EXPECT_EQ(editor->GetFont().GetSize().Height(), 140);
     Key(SV::KEY_ESCAPE);
+}
+
+TEST_F(EditorFixture, ADistanceIsDraggedOutFromItsFirstEndAndEditedByItsEnds)
+{
+    // Mode 2 keeps the first end at the button-down point and drags the
+    // second; afterwards both ends carry handles (mode 3).
+    auto distance = std::make_shared<DistanceOverlay>();
+    distance->StateSet(OVRSTATE_ACTIVE, true);
+    SV::TestSupport::MouseDown(*window, T_POINT<short>(30, 30), SV::MOUSE_LEFT);
+    XOverlayEditor* editor = Edit(distance, OVREDIT_CREATE_DRAG);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Id(), OVRKIND_DISTANCE);
+    SV::TestSupport::MouseMove(*window, T_POINT<short>(80, 30), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseUp(*window, T_POINT<short>(80, 30), SV::MOUSE_LEFT);
+    EXPECT_EQ(editor->GetEdge(0), LPoint(30, 30));
+    EXPECT_EQ(editor->GetEdge(1), LPoint(80, 30));
+    EXPECT_EQ(editor->GetEditMode(), OVREDIT_EDGES);
+    const auto* record =
+        static_cast<const DistanceOverlayEditor::DistanceRecord*>(editor->GetData());
+    EXPECT_EQ(record->flags, 15u);
+    Drag(T_POINT<short>(80, 30), T_POINT<short>(80, 60));
+    EXPECT_EQ(editor->GetEdge(1), LPoint(80, 60)) << "the end handle moves that end";
+    Key(SV::KEY_RETURN);
+    ASSERT_EQ(client.list.size(), 1u);
+    EXPECT_EQ(client.list.front()->GetEdge(1), LPoint(80, 60));
 }
 
 } // namespace
