@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace edittest {
@@ -87,6 +88,13 @@ public:
     void MouseButtonDown(const SV::MouseEvent& e) override { GetMouse().Down(this, e, nullptr); }
     void MouseButtonUp(const SV::MouseEvent& e) override { GetMouse().Up(this, e, nullptr); }
     void MouseMove(const SV::MouseEvent& e) override { GetMouse().Move(this, e, nullptr); }
+    // What a module's window paints: its overlays, then the editor on top.
+    void Paint(const SV::T_RECTANGLE<short>& r) override
+    {
+        if (onPaint) onPaint();
+        if (XEditor* editor = GetXEditor()) editor->Draw(r);
+    }
+    std::function<void()> onPaint;
 };
 
 struct EditorFixture : ::testing::Test
