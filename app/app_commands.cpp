@@ -3,6 +3,7 @@
 // questions before closing, and the change of study.
 
 #include "app/vexa_app.h"
+#include "gui/x_printer.h"
 
 #include "app/about_window.h"
 #include "app/autosave_settings.h"
@@ -10,15 +11,15 @@
 #include "app/dlg_preferences.h"
 
 #include "base/persist/xerror.h"
-#include "framework/files/open_save_xdata_interface.h"
-#include "framework/data/study.h"
 #include "framework/app/x_app_win.h"
+#include "framework/data/study.h"
 #include "framework/data/x_command.h"
-#include "framework/extension/x_control.h"
 #include "framework/data/x_data.h"
-#include "framework/extension/x_document.h"
-#include "framework/files/x_file_commands.h"
 #include "framework/data/x_message.h"
+#include "framework/extension/x_control.h"
+#include "framework/extension/x_document.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/files/x_file_commands.h"
 #include "gui/gdi_util.h"
 #include "gui/mru_list.h"
 #include "platform/sv/button.h"
@@ -273,8 +274,14 @@ bool VexaApp::AppCommand(int command)
         PreviewData(COLLECT_PREVIEW, nullptr);
         return true;
     case 1119: {
+        // Opened on the application's printer; OK applies the choice to it.
+        XPrinter* current = GetPrinterA();
+        SV::Printer* printer = current ? current->GetPrinterA() : nullptr;
         SV::PrinterSetupDialog dialog(window);
-        return dialog.Execute() == SV::RET_OK;
+        dialog.SetPrinter(printer);
+        if (dialog.Execute() != SV::RET_OK) return false;
+        ChangePrinterA(dialog.GetPrinterName(), dialog.GetOrientation());
+        return true;
     }
     case 1120:
     case 1405:
@@ -497,8 +504,10 @@ void VexaApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short famil
     const Study* study = studies ? studies->SearchByStudyId(uniqueId, familyId) : nullptr;
     if (!study) return;
 
-    if (!GetXDataList().empty()) {
-        const XData& first = *GetXDataList().front();
+    // The evaluation being opened, when its file changes the study, is not
+    // among the open ones: it is neither asked about, closed nor read again.
+    if (!GetOpenXDataList().empty()) {
+        const XData& first = *GetOpenXDataList().front();
         const SV::String module = MasterModuleName(*this, first);
         for (const XModule* doc : study->GetDocList())
             if (doc && !module.IsEmpty() && doc->GetIdentifier().IEquals(module)) closeAll = false;
@@ -520,7 +529,7 @@ void VexaApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short famil
         }
     }
 
-    const std::vector<XData*> open = GetXDataList();
+    const std::vector<XData*> open = GetOpenXDataList();
     for (XData* data : open) {
         if (!QueryCloseOnStudyChange(data)) {
             if (HasData(*this, remembered)) ActivateData(remembered);
@@ -533,14 +542,14 @@ void VexaApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short famil
     ChangeMouse(static_cast<unsigned short>(1901));
 
     if (closeAll) {
-        while (!GetXDataList().empty()) {
-            XData* data = GetXDataList().front();
+        while (!GetOpenXDataList().empty()) {
+            XData* data = GetOpenXDataList().front();
             data->CloseAll(true);
             if (data == remembered) remembered = nullptr;
             if (HasData(*this, data)) delete data;
         }
     } else {
-        for (XData* data : std::vector<XData*>(GetXDataList())) {
+        for (XData* data : GetOpenXDataList()) {
             data->CloseAll(false);
             data->ResetData();
         }
@@ -552,12 +561,13 @@ void VexaApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short famil
 
     const Study* now = GetActiveStudy();
     const bool glpMode = now && (now->GetFlags() & 0x0007) == 0x0007;
-    for (XData* data : std::vector<XData*>(GetXDataList())) {
+    for (XData* data : GetOpenXDataList()) {
         data->ApplyStudy(now);
         INITDATA_ACCESS access = INITDATA_RESET;
         if (!data->IsNewData() && !glpMode) {
-            const bool hadBlock = LoadXData(data, data->GetFullName()) == XERROR(0);
-            access = hadBlock ? INITDATA_LOADED : INITDATA_NEW;
+            LoadXData(data, data->GetFullName());
+            // Loaded only when the file held a block of the new study.
+            access = data->IsLoaded() ? INITDATA_LOADED : INITDATA_NEW;
         }
         InitData(*data, access);
     }

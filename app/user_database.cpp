@@ -1,6 +1,8 @@
 #include "app/user_database.h"
 
 #include "base/persist/file_io.h"
+#include "platform/win/file.h"
+#include "platform/win/file_ops.h"
 
 #include <crypt.h>
 #include <cryptopp/misc.h>
@@ -415,14 +417,21 @@ int32_t XUserDatabase::GetUserAccount(const SV::String& name, const SV::String& 
 
 int32_t XUserDatabase::WriteUserEntry(const XUserEntry& entry)
 {
+    // In place over the user record that the caller's SeekUserEntry found.
+    // Its size is known before anything is written, so its header is
+    // written whole (tag, flags, size and next offset as they stay), then
+    // its data: broken off at any step, the file holds the old or the new
+    // record and every record behind it stays reachable.
     int32_t pos = tellFile(handle_);
     if (pos < 0) return Fail(10);
     unsigned char h[12];
-    RecordHeader(h, TAG_USER, 0, uint32_t(pos));
-    if (!WriteOK(handle_, h, 12) || !entry.Write(handle_)) return Fail(10);
-    RecordHeader(h, TAG_USER, RECORD_SIZE, uint32_t(pos) + RECORD_SIZE);
-    if (!SeekOK(handle_, pos) || !WriteOK(handle_, h, 12) ||
-        !SeekOK(handle_, pos + int32_t(RECORD_SIZE)))
+    if (!ReadOK(handle_, h, sizeof h) || Get16(h) != TAG_USER) return Fail(10);
+    const uint32_t size = Get32(h + 4);
+    // A record too short for the data would be overwritten past its end.
+    if (size < RECORD_SIZE || uint32_t(pos) + size < uint32_t(pos)) return Fail(10);
+    RecordHeader(h, TAG_USER, size, uint32_t(pos) + size);
+    if (!SeekOK(handle_, pos) || !WriteOK(handle_, h, 12) || !entry.Write(handle_) ||
+        !Win::FlushFileBuffers(handle_) || !SeekOK(handle_, pos + int32_t(size)))
         return Fail(10);
     return 0;
 }
@@ -485,9 +494,9 @@ int32_t XUserDatabase::DeleteUserEntry(const SV::String& name)
         return 8;
     }
     Close();
-    // rename replaces the database in one step: there is never a moment
-    // without a complete file.
-    if (std::rename(temp.ToUtf8().c_str(), path_.ToUtf8().c_str()) != 0) {
+    // The rebuilt file replaces the database in one step, keeping its
+    // rights: there is never a moment without a complete file.
+    if (!Win::ReplaceFileA(path_.GetStr(), temp.GetStr(), nullptr, 0, nullptr, nullptr)) {
         killFile(temp);
         Open();
         return 10;
@@ -528,15 +537,26 @@ int32_t XUserDatabase::Create(const char* password)
     XERROR access = accessFile(path_, XFILE_READ);
     error_ = access;
     if (access == XERR_NOTFOUND) {
-        handle_ = openFile(path_, XFILE_READ | XFILE_WRITE | XFILE_CREATE);
-        if (handle_ < 0) return 7;
-        unsigned char end[12] = {};
-        if (!WriteHeader(handle_) || WriteUserEntry(admin) != 0 || !WriteOK(handle_, end, 12)) {
-            Close();
+        // Made whole beside its place and then given its name, so that no
+        // half-made database is ever found under it.
+        SV::String temp = tempFileName(path_);
+        if (temp.IsEmpty()) return 7;
+        int out = openFile(temp, XFILE_READ | XFILE_WRITE | XFILE_CREATE);
+        if (out < 0) {
+            killFile(temp);
+            return 7;
+        }
+        unsigned char h[12], end[12] = {};
+        RecordHeader(h, TAG_USER, RECORD_SIZE, FIRST_RECORD + RECORD_SIZE);
+        const bool written =
+            WriteHeader(out) && WriteOK(out, h, 12) && admin.Write(out) && WriteOK(out, end, 12);
+        const bool closed = closeFile(out) == XERR_NONE;
+        if (!written || !closed ||
+            !Win::ReplaceFileA(path_.GetStr(), temp.GetStr(), nullptr, 0, nullptr, nullptr)) {
+            killFile(temp);
             return Fail(10);
         }
         error_ = 0;
-        Close();
         return Fail(int32_t(Open()) == 0 ? 0 : error_);
     }
     if (access != XERR_NONE) return access;

@@ -96,6 +96,10 @@ struct Parsed
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     bool hasZone = false;
     bool zoneAlways = false; // the RFC form always takes the zone it names
+    // A form that names the zone whenever its writer knows it (ISO, TIFF,
+    // RFC 1123, the long date with an ISO time) came without one: the writer
+    // did not know it for sure.
+    bool uncertain = false;
     int zoneCode = 0, zoneOffset = 0;
 };
 
@@ -157,6 +161,9 @@ void ReadRfcZone(const std::string& z, Parsed& p)
         int h = 0, m = 0;
         std::sscanf(z.c_str() + 4, "%d:%d", &h, &m);
         p.zoneOffset = (z[3] == '-' ? -1 : 1) * (h * 60 + m);
+        // The writer's form for a zone without a name of its own: an offset
+        // alone, read like an ISO zone.
+        p.zoneAlways = false;
         return;
     }
     if (const CivilianZone* c = TimeZone::FindAbbreviation(z.c_str())) {
@@ -172,7 +179,9 @@ int TwoDigitYear(int y)
     return y;
 }
 
-bool ParseForms(const std::string& s, Parsed& p)
+// s: the text without blanks at either end; raw: the text without line ends
+// only, whose closing blank the RFC 1123 form of an uncertain stamp keeps.
+bool ParseForms(const std::string& s, const std::string& raw, Parsed& p)
 {
     const int blanks = Runs(s, ' '), colons = Runs(s, ':'), hyphens = Runs(s, '-'),
               slashes = Runs(s, '/'), dots = Runs(s, '.'), commas = Runs(s, ',');
@@ -195,7 +204,7 @@ bool ParseForms(const std::string& s, Parsed& p)
         if (std::sscanf(s.c_str(), "%d:%d:%d %d:%d:%d%n", &q.year, &q.month, &q.day, &q.hour,
                         &q.minute, &q.second, &n) == 6 &&
             InRange(q)) {
-            ReadIsoZone(s.c_str() + n, q);
+            q.uncertain = !ReadIsoZone(s.c_str() + n, q);
             p = q;
             return true;
         }
@@ -235,8 +244,10 @@ bool ParseForms(const std::string& s, Parsed& p)
             return true;
         }
     }
-    // 6. Wednesday, January 31, 2024, 2:05:09 PM
-    if (commas == 3 && colons == 2 && blanks == 5) {
+    // 6. Wednesday, January 31, 2024, 2:05:09 PM; with a 24-hour time and
+    // an ISO zone (one blank less) as the long date with ISO time is written.
+    if (commas == 3 &&
+        ((colons == 2 && blanks == 5) || ((colons == 2 || colons == 3) && blanks == 4))) {
         for (int m = 0; m < 12; ++m) {
             const size_t at = s.find(kMonths[m]);
             if (at == std::string::npos) continue;
@@ -248,6 +259,12 @@ bool ParseForms(const std::string& s, Parsed& p)
             if (std::sscanf(s.c_str() + after, " %d, %d, %d:%d:%d%n", &q.day, &q.year, &q.hour,
                             &q.minute, &q.second, &n) == 5) {
                 const std::string rest = s.substr(after + n);
+                if (blanks == 4) {
+                    if (!InRange(q)) break;
+                    q.uncertain = !ReadIsoZone(rest.c_str(), q);
+                    p = q;
+                    return true;
+                }
                 // A 12-hour clock: 12 AM is 0 h and 12 PM stays 12 h.
                 if (rest.find("PM") != std::string::npos)
                     q.hour = q.hour % 12 + 12;
@@ -266,13 +283,16 @@ bool ParseForms(const std::string& s, Parsed& p)
         if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d%n", &q.year, &q.month, &q.day, &q.hour,
                         &q.minute, &q.second, &n) == 6 &&
             InRange(q)) {
-            ReadIsoZone(s.c_str() + n, q);
+            q.uncertain = !ReadIsoZone(s.c_str() + n, q);
             p = q;
             return true;
         }
     }
-    // 8. RFC 1123: Wed, 31 Jan 2024 14:05:09 GMT
-    if (commas == 1 && blanks == 5 && w.size() == 6 && Runs(w[4], ':') == 2) {
+    // 8. RFC 1123: Wed, 31 Jan 2024 14:05:09 GMT; an uncertain stamp is
+    // written with the closing blank and no zone text.
+    const bool withZone = blanks == 5 && w.size() == 6;
+    const bool withoutZone = blanks == 4 && w.size() == 5 && raw.size() > s.size();
+    if (commas == 1 && (withZone || withoutZone) && Runs(w[4], ':') == 2) {
         Parsed q;
         bool dayOk = false;
         for (const char* d : kDays)
@@ -283,7 +303,10 @@ bool ParseForms(const std::string& s, Parsed& p)
         if (dayOk && month && std::sscanf(w[1].c_str(), "%d", &q.day) == 1 &&
             std::sscanf(w[3].c_str(), "%d", &q.year) == 1 && ReadHMS(w[4], q)) {
             q.month = month;
-            ReadRfcZone(w[5], q);
+            if (w.size() == 6)
+                ReadRfcZone(w[5], q);
+            else
+                q.uncertain = true;
             p = q;
             return true;
         }
@@ -440,17 +463,23 @@ TimeStamp CreateFromFileName(const SV::String& name)
 TimeStamp CreateFromString(const char* text)
 {
     if (!text || !*text) return Unset();
-    std::string s(text);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
+    std::string raw(text);
+    while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r'))
+        raw.pop_back();
+    while (!raw.empty() && raw.front() == ' ')
+        raw.erase(raw.begin());
+    std::string s = raw;
+    while (!s.empty() && s.back() == ' ')
         s.pop_back();
-    while (!s.empty() && s.front() == ' ')
-        s.erase(s.begin());
     Parsed p;
-    if (!ParseForms(s, p)) return Unset();
+    if (!ParseForms(s, raw, p)) return Unset();
     TimeZone zone = TimeZone::getLocal();
     // A zone the text names explicitly is kept when it differs from the local
-    // one, so the stamp still marks the same instant.
-    if (p.hasZone && (p.zoneAlways || p.zoneOffset != zone.GetLocalBias()))
+    // one, so the stamp still marks the same instant. A text that leaves out
+    // the zone its form carries gets the local zone, marked uncertain.
+    if (p.uncertain)
+        zone.SetUncertain(true);
+    else if (p.hasZone && (p.zoneAlways || p.zoneOffset != zone.GetLocalBias()))
         zone = TimeZone(TimeZone::MakeValue(p.zoneCode, p.zoneOffset));
     const int32_t date = (p.year % 10000) * 10000 + p.month * 100 + p.day;
     return TimeStamp(SV::Date(date), SV::Time(p.hour, p.minute, p.second), zone);

@@ -20,7 +20,7 @@ namespace {
 struct Values : public TLoadData
 {
     bool b = false;
-    unsigned char uc = 0;
+    unsigned char uc[6] = {};
     short sh = 0;
     unsigned short us = 0;
     int32_t lo = 0;
@@ -45,7 +45,7 @@ struct Values : public TLoadData
     void Registrate(TLoadList* l, int, void*) override
     {
         l->Registrate("B", &b);
-        l->Registrate("UC", &uc);
+        l->Registrate("UC", uc);
         l->Registrate("SH", &sh);
         l->Registrate("US", &us);
         l->Registrate("LO", &lo);

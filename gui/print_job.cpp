@@ -316,13 +316,15 @@ int XPrintJob::Print(SV::Printer* printer, unsigned short from, unsigned short t
             m_lastError = XERR_PRINT;
     }
     if (savedDevice != printer) m_printer.SetOutputDevice(savedDevice);
-    if (m_lastError != 0) {
-        if (printer->IsPrinting()) printer->EndPage();
-        printer->AbortJob();
-    } else if (!printer->EndJob()) {
-        m_lastError = XERR_PRINTEND;
-    }
+    // A page that failed halfway is closed first: the orientation changes
+    // only between pages. Then the orientation is restored before the job
+    // ends or is aborted.
+    if (m_lastError != 0 && printer->IsPrinting()) printer->EndPage();
     printer->SetOrientation(orientation);
+    if (m_lastError != 0)
+        printer->AbortJob();
+    else if (!printer->EndJob())
+        m_lastError = XERR_PRINTEND;
     printer->SetErrorHdl(savedHdl);
     return m_lastError;
 }

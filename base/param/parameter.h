@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 class XLoadList;
 class TLoadList;
 class ParameterVisitor;
 class ConstParameterVisitor;
+class UniqueStamp;
 
 class Parameter : public SV::LinkHdl
 {
@@ -117,6 +119,18 @@ public:
         SingleData& operator=(SingleData&& other) = default;
 
         T m_value{};
+
+    protected:
+        // Register the value exactly as the typed data classes do: under a
+        // tag of the binary format (count 1 where its entry takes a count) or
+        // under a label of the text format, which unique stamps do not use.
+        // Defined for the value types of the typed parameters.
+        void _registrateRead(int tag, XLoadList* list);
+        void _registrateWrite(int tag, XLoadList* list) const;
+        void _registrateRead(const char* label,
+                             TLoadList* list) requires(!std::is_same_v<T, UniqueStamp>);
+        void _registrateWrite(const char* label, TLoadList* list) const
+            requires(!std::is_same_v<T, UniqueStamp>);
     };
 
     SingleParameter() = default;

@@ -24,75 +24,118 @@
     {                                                                                              \
     }
 
-// Binary and text registration of the value: the same for reading and
-// writing, the loader's direction decides.
-#define VEXA_TYPED_REGISTRATION(NAME, DATA, BIN, TEXT)                                             \
-    void NAME::DATA::RegistrateRead(int tag, XLoadList* list)                                      \
+// The registrations of SingleData: binary and text, the same for reading and
+// writing (the loader's direction decides); the typed data classes use them.
+#define VEXA_SINGLE_REGISTRATION(T, BIN)                                                           \
+    template <> void SingleParameter<T>::SingleData::_registrateRead(int tag, XLoadList* list)     \
     {                                                                                              \
         BIN;                                                                                       \
     }                                                                                              \
-    void NAME::DATA::RegistrateWrite(int tag, XLoadList* list) const                               \
+    template <>                                                                                    \
+    void SingleParameter<T>::SingleData::_registrateWrite(int tag, XLoadList* list) const          \
     {                                                                                              \
-        const_cast<DATA*>(this)->RegistrateRead(tag, list);                                        \
-    }                                                                                              \
-    void NAME::DATA::TRegistrateRead(const char* label, TLoadList* list)                           \
+        const_cast<SingleData*>(this)->_registrateRead(tag, list);                                 \
+    }
+#define VEXA_SINGLE_TEXT_REGISTRATION(T, TEXT)                                                     \
+    template <>                                                                                    \
+    void SingleParameter<T>::SingleData::_registrateRead(const char* label, TLoadList* list)       \
     {                                                                                              \
         TEXT;                                                                                      \
     }                                                                                              \
+    template <>                                                                                    \
+    void SingleParameter<T>::SingleData::_registrateWrite(const char* label, TLoadList* list)      \
+        const                                                                                      \
+    {                                                                                              \
+        const_cast<SingleData*>(this)->_registrateRead(label, list);                               \
+    }
+
+// A typed data class registers through its SingleData.
+#define VEXA_TYPED_REGISTRATION(NAME, DATA)                                                        \
+    void NAME::DATA::RegistrateRead(int tag, XLoadList* list)                                      \
+    {                                                                                              \
+        _registrateRead(tag, list);                                                                \
+    }                                                                                              \
+    void NAME::DATA::RegistrateWrite(int tag, XLoadList* list) const                               \
+    {                                                                                              \
+        _registrateWrite(tag, list);                                                               \
+    }                                                                                              \
+    void NAME::DATA::TRegistrateRead(const char* label, TLoadList* list)                           \
+    {                                                                                              \
+        _registrateRead(label, list);                                                              \
+    }                                                                                              \
     void NAME::DATA::TRegistrateWrite(const char* label, TLoadList* list) const                    \
     {                                                                                              \
-        const_cast<DATA*>(this)->TRegistrateRead(label, list);                                     \
+        _registrateWrite(label, list);                                                             \
     }
 
 VEXA_TYPED_PARAMETER_IMPL(BoolParameter, BoolData, bool, bool, VisitBoolParameter)
-VEXA_TYPED_REGISTRATION(BoolParameter, BoolData, list->Registrate(tag, &m_value, 1),
-                        list->Registrate(label, &m_value))
+VEXA_SINGLE_REGISTRATION(bool, list->Registrate(tag, &m_value, 1))
+VEXA_SINGLE_TEXT_REGISTRATION(bool, list->Registrate(label, &m_value))
+VEXA_TYPED_REGISTRATION(BoolParameter, BoolData)
 
 VEXA_TYPED_PARAMETER_IMPL(CharParameter, CharData, char, char, VisitCharParameter)
+VEXA_SINGLE_REGISTRATION(char, list->Registrate(tag, &m_value, 1))
 // A char parameter holds one character: its text form is a one-character
 // quoted text, never a text buffer, which a single char has no room for.
-VEXA_TYPED_REGISTRATION(CharParameter, CharData, list->Registrate(tag, &m_value, 1),
-                        list->RegistrateChar(label, &m_value))
+VEXA_SINGLE_TEXT_REGISTRATION(char, list->RegistrateChar(label, &m_value))
+VEXA_TYPED_REGISTRATION(CharParameter, CharData)
 
 VEXA_TYPED_PARAMETER_IMPL(ShortParameter, ShortData, short, short, VisitShortParameter)
-VEXA_TYPED_REGISTRATION(ShortParameter, ShortData, list->Registrate(tag, &m_value, 1),
-                        list->Registrate(label, &m_value))
+VEXA_SINGLE_REGISTRATION(short, list->Registrate(tag, &m_value, 1))
+VEXA_SINGLE_TEXT_REGISTRATION(short, list->Registrate(label, &m_value))
+VEXA_TYPED_REGISTRATION(ShortParameter, ShortData)
 
 VEXA_TYPED_PARAMETER_IMPL(LongParameter, LongData, int32_t, const int32_t&, VisitLongParameter)
-VEXA_TYPED_REGISTRATION(LongParameter, LongData, list->Registrate(tag, &m_value, 1),
-                        list->Registrate(label, &m_value))
+VEXA_SINGLE_REGISTRATION(int32_t, list->Registrate(tag, &m_value, 1))
+VEXA_SINGLE_TEXT_REGISTRATION(int32_t, list->Registrate(label, &m_value))
+VEXA_TYPED_REGISTRATION(LongParameter, LongData)
 
 VEXA_TYPED_PARAMETER_IMPL(DoubleParameter, DoubleData, double, const double&, VisitDoubleParameter)
-VEXA_TYPED_REGISTRATION(DoubleParameter, DoubleData, list->Registrate(tag, &m_value, 1),
-                        list->Registrate(label, &m_value))
+VEXA_SINGLE_REGISTRATION(double, list->Registrate(tag, &m_value, 1))
+VEXA_SINGLE_TEXT_REGISTRATION(double, list->Registrate(label, &m_value))
+VEXA_TYPED_REGISTRATION(DoubleParameter, DoubleData)
 
 VEXA_TYPED_PARAMETER_IMPL(StringParameter, StringData, SV::String, const SV::String&,
                           VisitStringParameter)
-VEXA_TYPED_REGISTRATION(StringParameter, StringData, list->Registrate(tag, &m_value),
-                        list->Registrate(label, &m_value))
+VEXA_SINGLE_REGISTRATION(SV::String, list->Registrate(tag, &m_value))
+VEXA_SINGLE_TEXT_REGISTRATION(SV::String, list->Registrate(label, &m_value))
+VEXA_TYPED_REGISTRATION(StringParameter, StringData)
 
 VEXA_TYPED_PARAMETER_IMPL(ColorParameter, ColorData, SV::Color, const SV::Color&,
                           VisitColorParameter)
-VEXA_TYPED_REGISTRATION(ColorParameter, ColorData, list->Registrate(tag, &m_value, 1),
-                        list->Registrate(label, &m_value))
+VEXA_SINGLE_REGISTRATION(SV::Color, list->Registrate(tag, &m_value, 1))
+VEXA_SINGLE_TEXT_REGISTRATION(SV::Color, list->Registrate(label, &m_value))
+VEXA_TYPED_REGISTRATION(ColorParameter, ColorData)
 
 VEXA_TYPED_PARAMETER_IMPL(FontParameter, FontData, SV::Font, const SV::Font&, VisitFontParameter)
-VEXA_TYPED_REGISTRATION(FontParameter, FontData, list->Registrate(tag, &m_value),
-                        list->Registrate(label, &m_value))
+VEXA_SINGLE_REGISTRATION(SV::Font, list->Registrate(tag, &m_value))
+VEXA_SINGLE_TEXT_REGISTRATION(SV::Font, list->Registrate(label, &m_value))
+VEXA_TYPED_REGISTRATION(FontParameter, FontData)
 
 VEXA_TYPED_PARAMETER_IMPL(TimeStampParameter, TimeStampData, TimeStamp, const TimeStamp&,
                           VisitTimeStampParameter)
-VEXA_TYPED_REGISTRATION(TimeStampParameter, TimeStampData, list->Registrate(tag, &m_value),
-                        list->Registrate(label, &m_value))
+VEXA_SINGLE_REGISTRATION(TimeStamp, list->Registrate(tag, &m_value))
+VEXA_SINGLE_TEXT_REGISTRATION(TimeStamp, list->Registrate(label, &m_value))
+VEXA_TYPED_REGISTRATION(TimeStampParameter, TimeStampData)
 
 VEXA_TYPED_PARAMETER_IMPL(UniqueStampParameter, UniqueStampData, UniqueStamp, const UniqueStamp&,
                           VisitUniqueStampParameter)
-// A unique stamp has no text registration: it takes part in the binary format only.
-VEXA_TYPED_REGISTRATION(UniqueStampParameter, UniqueStampData, list->Registrate(tag, &m_value),
-                        (void)label;
-                        (void)list)
+// A unique stamp takes part in the binary format only: its text
+// registrations are those of Parameter::Data, which register nothing.
+VEXA_SINGLE_REGISTRATION(UniqueStamp, list->Registrate(tag, &m_value))
+void UniqueStampParameter::UniqueStampData::RegistrateRead(int tag, XLoadList* list)
+{
+    _registrateRead(tag, list);
+}
+void UniqueStampParameter::UniqueStampData::RegistrateWrite(int tag, XLoadList* list) const
+{
+    _registrateWrite(tag, list);
+}
+void UniqueStampParameter::UniqueStampData::TRegistrateRead(const char*, TLoadList*) {}
+void UniqueStampParameter::UniqueStampData::TRegistrateWrite(const char*, TLoadList*) const {}
 
 VEXA_TYPED_PARAMETER_IMPL(LRectangleParameter, LRectangleData, SV::T_RECTANGLE<int32_t>,
                           const SV::T_RECTANGLE<int32_t>&, VisitLRectangleParameter)
-VEXA_TYPED_REGISTRATION(LRectangleParameter, LRectangleData, list->Registrate(tag, &m_value, 1),
-                        list->Registrate(label, &m_value))
+VEXA_SINGLE_REGISTRATION(SV::T_RECTANGLE<int32_t>, list->Registrate(tag, &m_value, 1))
+VEXA_SINGLE_TEXT_REGISTRATION(SV::T_RECTANGLE<int32_t>, list->Registrate(label, &m_value))
+VEXA_TYPED_REGISTRATION(LRectangleParameter, LRectangleData)

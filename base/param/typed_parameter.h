@@ -61,3 +61,32 @@ VEXA_TYPED_PARAMETER(LRectangleParameter, LRectangleData, SV::T_RECTANGLE<int32_
                      const SV::T_RECTANGLE<int32_t>&)
 
 #undef VEXA_TYPED_PARAMETER
+
+// The registrations of SingleData for each value type (typed_parameter.cpp).
+#define VEXA_SINGLE_REGISTRATION_DECL(T)                                                           \
+    template <> void SingleParameter<T>::SingleData::_registrateRead(int tag, XLoadList* list);    \
+    template <>                                                                                    \
+    void SingleParameter<T>::SingleData::_registrateWrite(int tag, XLoadList* list) const;
+#define VEXA_SINGLE_TEXT_REGISTRATION_DECL(T)                                                      \
+    template <>                                                                                    \
+    void SingleParameter<T>::SingleData::_registrateRead(const char* label, TLoadList* list);      \
+    template <>                                                                                    \
+    void SingleParameter<T>::SingleData::_registrateWrite(const char* label, TLoadList* list)      \
+        const;
+#define VEXA_SINGLE_REGISTRATIONS_DECL(T)                                                          \
+    VEXA_SINGLE_REGISTRATION_DECL(T)                                                               \
+    VEXA_SINGLE_TEXT_REGISTRATION_DECL(T)
+VEXA_SINGLE_REGISTRATIONS_DECL(bool)
+VEXA_SINGLE_REGISTRATIONS_DECL(char)
+VEXA_SINGLE_REGISTRATIONS_DECL(short)
+VEXA_SINGLE_REGISTRATIONS_DECL(int32_t)
+VEXA_SINGLE_REGISTRATIONS_DECL(double)
+VEXA_SINGLE_REGISTRATIONS_DECL(SV::String)
+VEXA_SINGLE_REGISTRATIONS_DECL(SV::Color)
+VEXA_SINGLE_REGISTRATIONS_DECL(SV::Font)
+VEXA_SINGLE_REGISTRATIONS_DECL(TimeStamp)
+VEXA_SINGLE_REGISTRATION_DECL(UniqueStamp)
+VEXA_SINGLE_REGISTRATIONS_DECL(SV::T_RECTANGLE<int32_t>)
+#undef VEXA_SINGLE_REGISTRATIONS_DECL
+#undef VEXA_SINGLE_TEXT_REGISTRATION_DECL
+#undef VEXA_SINGLE_REGISTRATION_DECL

@@ -64,6 +64,9 @@ public:
 protected:
     virtual ~LoadableFromLibrary();
     LoadableFromLibrary& operator=(const LoadableFromLibrary&) = default;
+    // Takes a share of the library that made the object, for hosts whose
+    // factories make objects without one (the count is not changed).
+    void SetLibrary(const DynamicLibrary& library) { library_ = library; }
 
 private:
     DynamicLibrary library_;

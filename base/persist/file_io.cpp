@@ -146,7 +146,8 @@ bool WriteOK(int handle, const void* buffer, uint32_t count)
 
 bool SeekOK(int handle, int32_t position)
 {
-    return seekFile(handle, position, 0) == position;
+    // A failed seek returns -1, which must not pass for a seek to -1.
+    return position >= 0 && seekFile(handle, position, 0) == position;
 }
 
 unsigned short GetFileLine(int handle, char* buffer, int size)

@@ -4,6 +4,7 @@
 #include "platform/sv/sv_string.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/find_file.h"
+#include "platform/win/temp_file.h"
 
 namespace {
 
@@ -77,7 +78,9 @@ SV::String tempFileName(const SV::String& path)
     // Cut at the last separator; a text without one is the folder itself.
     if (cut != SV::STRING_NOTFOUND) dir = cut == 0 ? SV::String("/") : dir.Copy(0, cut);
     if (dir.IsEmpty()) dir = ".";
+    // A temporary file of the program's own scheme (0600, named after this
+    // process), which also clears this user's stale ones from the folder.
     char out[Win::MAX_PATH];
-    if (!Win::GetTempFileNameA(dir.GetStr(), "~~x", 0, out)) return SV::String();
+    if (!Win::CreateTempFileInA(dir.GetStr(), out)) return SV::String();
     return SV::String(out);
 }

@@ -204,9 +204,16 @@ int XLoader::Open(short mode)
             flags_ &= ~XLOADER_SIGNABLE;
             header_.signature = 0;
         }
-        if (header_.first < 12 || !SeekOK(int32_t(header_.first))) {
+        if (header_.first < 12) {
             SetError(XERR_BADFORMAT, fileName_);
             return XERR_BADFORMAT;
+        }
+        // A first entry outside the file (0xFFFFFFFF among them) cannot be
+        // read.
+        if (header_.first > fileSize_ || header_.first > uint32_t(INT32_MAX) ||
+            !SeekOK(int32_t(header_.first))) {
+            SetError(XERR_READ, fileName_);
+            return XERR_READ;
         }
     }
     return XERR_NONE;
@@ -323,7 +330,9 @@ int XLoader::WriteOK(const void* buffer, uint32_t n)
 
 int XLoader::SeekOK(int32_t position)
 {
-    if (handle_ >= 0 && seekFile(handle_, position, 0) == position) return 1;
+    // A negative position is no place in the file, although the failed
+    // seek's -1 would equal it.
+    if (handle_ >= 0 && position >= 0 && seekFile(handle_, position, 0) == position) return 1;
     Fail(Writing() ? XERR_WRITE : XERR_READ);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/sv/fraction.h"
 #include "platform/sv/geometry.h"
 #include "platform/win/charset.h"
+#include "platform/win/file_ops.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -189,7 +190,6 @@ TLoadItem* TLoadList::append(const char* label, int* result)
         m_loader->Registrate(append(label, result), p);                                            \
     }
 TLOADLIST_TYPED(bool)
-TLOADLIST_TYPED(unsigned char)
 TLOADLIST_TYPED(float)
 TLOADLIST_TYPED(double)
 TLOADLIST_TYPED(int32_t)
@@ -296,21 +296,22 @@ TLoader::~TLoader()
 {
     close();
     if (m_status != 0 || m_access == TLOADER_READ || m_name.IsEmpty()) return;
+    // Only a file written through a temporary file can be put in place and
+    // keep its predecessor; it replaces the target in one step, the old file
+    // becoming the backup, so the name always holds a whole file.
+    if (!(m_flags & (TLOADER_BACKUP | TLOADER_TEMPFILE)) || m_workName == m_name) return;
+    SV::String backup;
     if (m_flags & TLOADER_BACKUP) {
-        SV::String backup = m_name;
+        backup = m_name;
         // the target's extension replaced by "BAK"
         const char* s = backup.GetStr();
         const char* slash = std::strrchr(s, '/');
         const char* dot = std::strrchr(s, '.');
         if (dot && (!slash || dot > slash)) backup = SV::String(s, static_cast<uint16_t>(dot - s));
         backup += ".BAK";
-        killFile(backup);
-        renameFile(m_name, backup);
     }
-    if ((m_flags & (TLOADER_BACKUP | TLOADER_TEMPFILE)) && m_workName != m_name) {
-        killFile(m_name);
-        renameFile(m_workName, m_name);
-    }
+    Win::ReplaceFileA(m_name.GetStr(), m_workName.GetStr(),
+                      backup.IsEmpty() ? nullptr : backup.GetStr(), 0, nullptr, nullptr);
 }
 
 void TLoader::open()
@@ -703,14 +704,28 @@ int TLoader::StrToLong(const char* text, int32_t& out)
 
 int TLoader::StrToDWord(const char* text, uint32_t& out)
 {
+    // An unsigned 32-bit conversion: a minus sign negates modulo 2^32, and a
+    // number beyond 32 bits gives the largest value rather than wrapping.
     out = 0;
     if (!text) return 0;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text, &end, 10);
-    if (end == text) return 0;
-    out = static_cast<uint32_t>(v);
-    return (*end == 0 || IsWhiteSpace(*end)) ? 1 : 0;
+    const char* p = text;
+    while (*p && IsWhiteSpace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (*p < '0' || *p > '9') return 0;
+    uint64_t value = 0;
+    bool beyond = false;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (!beyond) {
+            value = value * 10 + uint64_t(*p - '0');
+            beyond = value > 0xFFFFFFFFu;
+        }
+    if (beyond)
+        out = 0xFFFFFFFFu;
+    else
+        out = negative ? uint32_t(0u - uint32_t(value)) : uint32_t(value);
+    return (*p == 0 || IsWhiteSpace(*p)) ? 1 : 0;
 }
 
 int TLoader::StrToStr(const char* text, SV::String& out)

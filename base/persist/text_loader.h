@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace SV {
@@ -153,9 +154,12 @@ public:
     TLoader* GetLoader() const { return m_loader; }
 
     void Registrate(const char* label, bool* p, int* result = nullptr);
-    void Registrate(const char* label, unsigned char* p, int* result = nullptr);
-    // A zero-terminated text buffer of the given capacity (bytes, terminator
-    // included); a value that does not fit is not stored and reads as 0.
+    // A zero-terminated text buffer, of char or unsigned char, written as a
+    // quoted text. Reading stores a value only when it fits the buffer
+    // (terminator included), else the result is 0 and the buffer is kept, so
+    // the buffer's size must be known: the capacity form takes it in bytes,
+    // and the pointer form takes it from the caller's declaration of the
+    // buffer (char name[32] registers 32 bytes).
     void Registrate(const char* label, char* buffer, size_t capacity, int* result = nullptr);
     void Registrate(const char* label, unsigned char* buffer, size_t capacity,
                     int* result = nullptr);
@@ -163,6 +167,18 @@ public:
     {
         Registrate(label, static_cast<char*>(buffer), N, result);
     }
+    template <size_t N>
+    void Registrate(const char* label, unsigned char (&buffer)[N], int* result = nullptr)
+    {
+        Registrate(label, static_cast<unsigned char*>(buffer), N, result);
+    }
+    // A bare pointer says nothing about the room behind it (the reader would
+    // copy up to 1,023 characters there): refused when compiled. Register the
+    // array itself or pass its capacity.
+    template <class P>
+    requires(std::is_same_v<P, char*> ||
+             std::is_same_v<P, unsigned char*>) void Registrate(const char* label, P buffer,
+                                                                int* result = nullptr) = delete;
     // One character, written as a quoted text of one character.
     void RegistrateChar(const char* label, char* p, int* result = nullptr);
     void Registrate(const char* label, float* p, int* result = nullptr);
@@ -291,6 +307,8 @@ public:
     // Fill an item with this loader's conversion for the type, read or write
     // by the access; a null item is returned as null.
     TLoadItem* Registrate(TLoadItem* item, bool* p);
+    // One unsigned char as its number (0 to 255); a list registers unsigned
+    // char pointers as text buffers instead.
     TLoadItem* Registrate(TLoadItem* item, unsigned char* p);
     TLoadItem* Registrate(TLoadItem* item, char* buffer, size_t capacity);
     TLoadItem* RegistrateChar(TLoadItem* item, char* p);

@@ -66,27 +66,39 @@ TEST(TimeUtil, TextFormsOfAStamp)
 TEST(TimeUtil, ParsesEveryForm)
 {
     ScopedTZ tz("UTC0");
+    // A form that carries a zone (TIFF, ISO, RFC 1123) but comes without one
+    // gives the local zone marked uncertain: its writer leaves the zone out
+    // exactly when it is not known for sure. Forms without a zone give the
+    // local zone.
     const struct
     {
         const char* text;
         int32_t date, time;
+        bool uncertain;
     } cases[] = {
-        {"Wed Jan 31 14:05:09 2024\n", 20240131, 14050900},
-        {"2024:01:31 14:05:09", 20240131, 14050900},
-        {"31-jan-2024 14:05:09", 20240131, 14050900},
-        {"12/31/99 23:59:59", 19991231, 23595900},
-        {"01.02.05 10:00:00", 20050201, 10000000},
-        {"Wednesday, January 31, 2024, 2:05:09 PM", 20240131, 14050900},
-        {"Wednesday, January 31, 2024, 12:30:00 PM", 20240131, 12300000},
-        {"Wednesday, January 31, 2024, 12:30:00 AM", 20240131, 300000},
-        {"2024-01-31 14:05:09", 20240131, 14050900},
-        {"Wed, 31 Jan 2024 14:05:09 GMT", 20240131, 14050900},
+        {"Wed Jan 31 14:05:09 2024\n", 20240131, 14050900, false},
+        {"2024:01:31 14:05:09", 20240131, 14050900, true},
+        {"2024:01:31 14:05:09Z", 20240131, 14050900, false},
+        {"31-jan-2024 14:05:09", 20240131, 14050900, false},
+        {"12/31/99 23:59:59", 19991231, 23595900, false},
+        {"01.02.05 10:00:00", 20050201, 10000000, false},
+        {"Wednesday, January 31, 2024, 2:05:09 PM", 20240131, 14050900, false},
+        {"Wednesday, January 31, 2024, 12:30:00 PM", 20240131, 12300000, false},
+        {"Wednesday, January 31, 2024, 12:30:00 AM", 20240131, 300000, false},
+        {"Wednesday, January 31, 2024, 14:05:09Z", 20240131, 14050900, false},
+        {"Wednesday, January 31, 2024, 14:05:09", 20240131, 14050900, true},
+        {"2024-01-31 14:05:09", 20240131, 14050900, true},
+        {"2024-01-31 14:05:09Z", 20240131, 14050900, false},
+        {"Wed, 31 Jan 2024 14:05:09 GMT", 20240131, 14050900, false},
+        {"Wed, 31 Jan 2024 14:05:09 GMT ", 20240131, 14050900, false},
+        {"Wed, 31 Jan 2024 14:05:09 ", 20240131, 14050900, true},
     };
     for (const auto& c : cases) {
         const TimeStamp s = TimeUtil::CreateFromString(c.text);
         EXPECT_EQ(s.GetDate(), c.date) << c.text;
         EXPECT_EQ(s.GetTime(), c.time) << c.text;
-        EXPECT_FALSE(s.GetZone().IsUncertain()) << c.text;
+        EXPECT_EQ(s.GetZone().IsUncertain(), c.uncertain) << c.text;
+        EXPECT_EQ(s.GetZone().GetLocalBias(), 0) << c.text;
     }
 }
 
@@ -141,6 +153,69 @@ TEST(TimeUtil, StampsRoundTripThroughTextInTwoZones)
         const TimeStamp back =
             TimeUtil::CreateFromString(TimeUtil::ConvertToISO8601String(tokyo).GetStr());
         EXPECT_EQ(TimeUtil::ConvertToUnixTime(back), TimeUtil::ConvertToUnixTime(tokyo));
+    }
+}
+
+// Regression: the RFC 1123 text of an uncertain stamp ("..., 14:05:09 ",
+// closing blank, no zone) did not read back at all.
+TEST(TimeUtil, EveryTextTheWriterMakesReadsBackToTheSameStamp)
+{
+    // In each of three local zones, a local stamp taken for sure, the same
+    // stamp uncertain, and stamps of other zones, through every text form
+    // that names a zone: date, time, offset and the uncertain mark come back,
+    // and a stamp of the local zone comes back whole. The C time names no
+    // zone, so only a local stamp taken for sure survives it whole.
+    const TimeStamp tokyo = Stamp(20240131, 23300000, 4624, 540);
+    const TimeStamp newYork = Stamp(20240229, 9053000, -2544, -300);
+    const TimeStamp india = Stamp(20231231, 23595900, 2832, 330);
+    TimeStamp tokyoUncertain = tokyo;
+    tokyoUncertain.SetUncertainTimeZone(true);
+    const struct
+    {
+        const char* name;
+        SV::String (*write)(const TimeStamp&);
+    } forms[] = {
+        {"ISO 8601", &TimeUtil::ConvertToISO8601String},
+        {"TIFF", &TimeUtil::ConvertToTIFFString},
+        {"RFC 1123", &TimeUtil::ConvertToRFC1123String},
+        {"long date, ISO time", &TimeUtil::ConvertToLongDateISO8601TimeString},
+        {"ISO 8601 and random",
+         [](const TimeStamp& t) {
+             return TimeUtil::ConvertToISO8601PlusRandomString(UniqueStamp(t, 42));
+         }},
+        {"C time", [](const TimeStamp& t) { return SV::String(TimeUtil::ConvertToCTime(t)); }},
+    };
+    for (const char* tzName :
+         {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "IST-5:30"}) {
+        ScopedTZ tz(tzName);
+        const TimeStamp local(SV::DateTime(SV::Date(20240131), SV::Time(14050900)), true);
+        const TimeStamp localUncertain(SV::DateTime(SV::Date(20240131), SV::Time(14050900)), false);
+        const TimeStamp summer(SV::DateTime(SV::Date(20240715), SV::Time(9050000)), true);
+        for (const auto& form : forms) {
+            const bool namesZone = std::string(form.name) != "C time";
+            for (const TimeStamp& stamp :
+                 {local, localUncertain, summer, tokyo, newYork, india, tokyoUncertain}) {
+                const SV::String text = form.write(stamp);
+                const TimeStamp back = TimeUtil::CreateFromString(text.GetStr());
+                const std::string where =
+                    std::string(tzName) + ", " + form.name + ": \"" + text.StdString() + "\"";
+                EXPECT_EQ(back.GetDate(), stamp.GetDate()) << where;
+                EXPECT_EQ(back.GetTime(), stamp.GetTime()) << where;
+                TimeZone certain = stamp.GetZone();
+                certain.SetUncertain(false);
+                const bool localZone = certain.GetTimeZone() == TimeZone::getLocal().GetTimeZone();
+                if (!namesZone && !(localZone && !stamp.GetZone().IsUncertain())) continue;
+                EXPECT_EQ(back.GetZone().IsUncertain(), stamp.GetZone().IsUncertain()) << where;
+                if (!stamp.GetZone().IsUncertain()) {
+                    EXPECT_EQ(back.GetZone().GetLocalBias(), stamp.GetZone().GetLocalBias())
+                        << where;
+                }
+                if (localZone) {
+                    EXPECT_EQ(back.GetTimeZone(), stamp.GetTimeZone())
+                        << where << ": a stamp of the local zone comes back whole";
+                }
+            }
+        }
     }
 }
 

@@ -168,6 +168,14 @@ public:
     XDocument* ActiveXDoc() const;
     XData* GetActiveData() const { return activeData_; }
     const std::vector<XData*>& GetXDataList() const { return dataList_; }
+    // The evaluation being opened while its file decides the study (null
+    // when none): it is listed already, but a study change must not count it
+    // among the open evaluations, ask about it, close it or read it again;
+    // the open sequence reads it after the change.
+    XData* GetLoadingData() const { return loadingData_; }
+    void SetLoadingData(XData* data) { loadingData_ = data; }
+    // The listed evaluations but the one being opened, in list order.
+    std::vector<XData*> GetOpenXDataList() const;
     StudyList* GetStudyList() const { return studies_; }
     UserInfo& GetUserInfo() { return userInfo_; }
     const UserInfo& GetUserInfo() const { return userInfo_; }
@@ -429,8 +437,10 @@ public:
     void GetDefaultPrinterA();
     void SetPreviewWindow(SV::Window* window);
     SV::Window* GetPreviewWindow() const { return previewWindow_; }
-    // Replaces the printer object by one for the named printer (the printer
-    // setup dialog chose another one), keeping copies and the orientation.
+    // Applies the printer and orientation chosen in the printer setup: the
+    // printer object is replaced by one for another named printer (keeping
+    // its copies), or the same printer takes the orientation. An unknown
+    // name changes nothing.
     void ChangePrinterA(const SV::String& name, uint16_t orientation);
 
 protected:
@@ -448,6 +458,7 @@ protected:
     int32_t tempCounter_ = 0;
     StudyList* studies_ = nullptr;
     std::vector<XData*> dataList_;
+    XData* loadingData_ = nullptr;
     XData* activeData_ = nullptr;
     UserInfo userInfo_;
     SV::String studyName_;

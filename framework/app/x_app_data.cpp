@@ -6,19 +6,19 @@
 
 #include "base/persist/file_io.h"
 #include "base/persist/loader.h"
-#include "framework/files/signing_keys.h"
-#include "framework/data/study.h"
-#include "framework/extension/x_app_ext_list.h"
 #include "framework/app/x_app_win.h"
-#include "framework/extension/x_control.h"
-#include "framework/data/x_ctl_data.h"
-#include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
-#include "framework/data/x_doc_data.h"
-#include "framework/window/x_doc_win.h"
-#include "framework/extension/x_document.h"
 #include "framework/app/x_tool_box.h"
 #include "framework/app/x_window_pos.h"
+#include "framework/data/study.h"
+#include "framework/data/x_ctl_data.h"
+#include "framework/data/x_data.h"
+#include "framework/data/x_doc_data.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_control.h"
+#include "framework/extension/x_ctl_list.h"
+#include "framework/extension/x_document.h"
+#include "framework/files/signing_keys.h"
+#include "framework/window/x_doc_win.h"
 #include "platform/sv/application.h"
 #include "platform/sv/config.h"
 #include "platform/sv/menu.h"
@@ -82,6 +82,15 @@ void XApp::RemoveXData(XData* data)
 {
     auto it = std::find(dataList_.begin(), dataList_.end(), data);
     if (it != dataList_.end()) dataList_.erase(it);
+    if (data == loadingData_) loadingData_ = nullptr;
+}
+
+std::vector<XData*> XApp::GetOpenXDataList() const
+{
+    std::vector<XData*> open;
+    for (XData* data : dataList_)
+        if (data != loadingData_) open.push_back(data);
+    return open;
 }
 
 void XApp::ReceiveDeleteMessage(XData* data)

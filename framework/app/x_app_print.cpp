@@ -3,14 +3,14 @@
 
 #include "base/persist/xerror.h"
 #include "base/progress.h"
+#include "framework/app/x_app.h"
+#include "framework/app/x_app_win.h"
+#include "framework/data/x_data.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_document.h"
 #include "framework/print/page_layout.h"
 #include "framework/print/preview_doc.h"
 #include "framework/print/print_dialogs.h"
-#include "framework/app/x_app.h"
-#include "framework/extension/x_app_ext_list.h"
-#include "framework/app/x_app_win.h"
-#include "framework/data/x_data.h"
-#include "framework/extension/x_document.h"
 #include "gui/print_job.h"
 #include "gui/x_file_dialog.h"
 #include "gui/x_printer.h"
@@ -149,6 +149,11 @@ void XApp::GetDefaultPrinterA()
 void XApp::ChangePrinterA(const SV::String& name, uint16_t orientation)
 {
     SV::Printer* old = SvPrinter(*this);
+    // The same printer keeps its object, and with it its paper and file.
+    if (old && old->GetName() == name) {
+        old->SetOrientation(orientation);
+        return;
+    }
     auto fresh = std::make_unique<SV::Printer>(name);
     if (!fresh->IsValid()) return;
     fresh->SetOrientation(orientation);

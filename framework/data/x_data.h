@@ -9,8 +9,8 @@
 #include "base/persist/load_data.h"
 #include "base/time_stamp.h"
 #include "base/time_stamp_loadable.h"
-#include "framework/data/study.h"
 #include "framework/app/x_app.h"
+#include "framework/data/study.h"
 #include "framework/data/x_command.h"
 #include "platform/sv/link.h"
 #include "platform/sv/sv_string.h"
@@ -276,7 +276,7 @@ private:
     void WarnIgnoredEntries(const XLoadList* list) const;
 
     SV::String fullName_;
-    TimeStamp lastChanged_;
+    TimeStamp lastChanged_{SV::Date(0), SV::Time(0), TimeZone(0)};
     SV::String rawDataName_;
     SV::String rawDataFormat_;
     TimeStamp rawDataTimeStamp_;

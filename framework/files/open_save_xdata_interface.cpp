@@ -3,17 +3,17 @@
 #include "base/audit_trail_info.h"
 #include "base/persist/file_io.h"
 #include "base/time_util.h"
-#include "framework/files/dlg_select_data_study.h"
-#include "framework/files/dlg_select_evaluation.h"
-#include "framework/data/study.h"
-#include "framework/files/warn_save_not_signed.h"
 #include "framework/app/x_app.h"
+#include "framework/data/study.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_control.h"
-#include "framework/data/x_data.h"
-#include "framework/window/x_doc_win.h"
 #include "framework/extension/x_document.h"
+#include "framework/files/dlg_select_data_study.h"
+#include "framework/files/dlg_select_evaluation.h"
+#include "framework/files/warn_save_not_signed.h"
 #include "framework/files/x_file_commands.h"
+#include "framework/window/x_doc_win.h"
 #include "gui/x_file_dialog.h"
 #include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
@@ -376,7 +376,12 @@ XERROR OpenSaveXDataInterface::SetDefStudyIdToXData(XData* data, unsigned short 
             if (result != 1) return XERR_ABORTED;
             if (const StudyInfo* entry = info.SearchByName(name)) info.SetCurrentStudy(entry);
         }
+        // Only this evaluation is open: the study changes without asking
+        // about it and without touching it (it is read afterwards).
+        XData* previous = app->GetLoadingData();
+        app->SetLoadingData(data);
         app->ChangeStudyByStudyId(info.GetCurrentUniqueId(), info.GetCurrentFamilyId());
+        if (app->GetLoadingData() == data) app->SetLoadingData(previous);
     }
     if (XControl* master = app->GetStudyMasterCtl())
         if (master != app->ActiveXCtl()) app->AcquireXCtl(master->GetFirstMenuId());

@@ -1,12 +1,14 @@
 #include "framework/print/page_layout.h"
 
+#include "framework/app/x_app.h"
+
 #include "base/persist/load_list.h"
 #include "base/persist/property_list.h"
 #include "base/time_util.h"
 #include "base/time_zone.h"
 #include "base/version.h"
-#include "framework/print/preview_doc.h"
 #include "framework/data/x_data.h"
+#include "framework/print/preview_doc.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/map_mode.h"
 #include "platform/sv/output_device.h"
@@ -75,11 +77,10 @@ double ReadDouble(const PageKeyStore& store, const SV::String& key, double def)
     return value;
 }
 
+// The application's double form of a key ("%1.12f").
 SV::String DoubleText(double value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return SV::String(buffer);
+    return XApp::KeyText(value);
 }
 
 } // namespace

@@ -123,4 +123,20 @@ TEST(EvaluationInit, NewCommandResetsThroughTheMasterAndStartsClean)
     EXPECT_EQ(data->GetLastChanged().GetTime(), saved.GetTime());
 }
 
+TEST(EvaluationProperties, LastChangedIsAllZeroUntilTheFirstChange)
+{
+    // A new evaluation has no last-changed stamp (date, time and zone all
+    // zero) until it is initialised or changed, which stamps it with now.
+    DocumentsApp app;
+    for (XData* data : {new XData(), new XData(&app, 1, false), new XData(&app, 1, true)}) {
+        EXPECT_EQ(data->GetLastChanged().GetDate(), 0);
+        EXPECT_EQ(data->GetLastChanged().GetTime(), 0);
+        EXPECT_EQ(data->GetLastChanged().GetTimeZone(), 0);
+        EXPECT_FALSE(data->GetLastChanged().IsSet());
+        data->SetChanged();
+        EXPECT_TRUE(data->GetLastChanged().IsSet()) << "a change stamps it";
+        delete data;
+    }
+}
+
 } // namespace

@@ -76,6 +76,9 @@ TEST(PageSettings, KeysReadWithDefaultsAndRoundTrip)
     MapStore written;
     page.WriteSettings(written, SV::String("Doc"));
     EXPECT_EQ(written.keys["DocEdgeUnit"], "inch");
+    EXPECT_EQ(written.keys["DocEdgeLeft"], "1.250000000000") << "the application's double form";
+    EXPECT_EQ(written.keys["DocEdgeTop"], "0.500000000000");
+    EXPECT_EQ(written.keys["DocEdgeRight"], "2.000000000000");
     EXPECT_EQ(written.keys["DocPrintName"], "0");
     EXPECT_EQ(written.keys["DocPrintStudyName"], "1");
     PreviewDocData again(nullptr, PREVIEW_XID, nullptr, nullptr);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +171,47 @@ TEST_F(PdfJob, PagesWithTitlesAndNumbersReachThePdf)
     EXPECT_NE(p2.find("Page 2"), std::string::npos) << p2;
     EXPECT_NE(p3.find("Overflow line"), std::string::npos) << p3;
     EXPECT_NE(p3.find("Page 3"), std::string::npos) << p3;
+}
+
+// Records the printer's orientation when its job ends or is aborted.
+struct JobEnd : SV::LinkHdl
+{
+    int32_t Ended(void* p)
+    {
+        auto* printer = static_cast<SV::Printer*>(p);
+        orientations.push_back(printer->GetOrientation());
+        aborted.push_back(printer->IsPrinting());
+        return 0;
+    }
+    std::vector<uint16_t> orientations;
+    std::vector<bool> aborted;
+};
+
+TEST_F(PdfJob, OrientationIsRestoredBeforeTheJobEnds)
+{
+    // A portrait printer that printed a landscape page is portrait again
+    // when the job ends, and also when a failed job is aborted (a page that
+    // failed halfway is closed first).
+    ASSERT_TRUE(printer->SetOrientation(SV::ORIENTATION_PORTRAIT));
+    JobEnd end;
+    printer->SetEndPrintHdl(LINK(&end, JobEnd, Ended));
+    XPrintList& list = job->GetPrintList();
+    list.SetOrientation(true);
+    list.AddItem(Text("landscape", 0, 10, true));
+    ASSERT_EQ(list.GetPageOrientation(0), 1);
+
+    ASSERT_EQ(job->Print(printer.get(), 0, 0), 0);
+    list.AddItem(
+        new XPrintItem(LINK(&pages, Pages, Draw), SV::T_RECTANGLE<short>(0, 0, 10, 10), true));
+    pages.failBuild = true;
+    EXPECT_EQ(job->Print(printer.get(), 0, 0), XERR_PRINT);
+
+    ASSERT_EQ(end.orientations.size(), 2u) << "one end of each job";
+    EXPECT_EQ(end.orientations[0], SV::ORIENTATION_PORTRAIT) << "restored before EndJob";
+    EXPECT_EQ(end.orientations[1], SV::ORIENTATION_PORTRAIT) << "restored before AbortJob";
+    EXPECT_FALSE(end.aborted[1]) << "the failed page was closed before the job was aborted";
+    EXPECT_EQ(printer->GetOrientation(), SV::ORIENTATION_PORTRAIT);
+    printer->SetEndPrintHdl(SV::Link());
 }
 
 TEST_F(PdfJob, RangeAndFailures)

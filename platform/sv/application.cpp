@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QObject>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include <unistd.h>
@@ -442,6 +443,19 @@ uint16_t MDIApplication::GetWindowCount() const
 MDIWindow* MDIApplication::GetWindow(uint16_t nPos) const
 {
     return MDIWindow::ImplGet(nPos);
+}
+
+} // namespace SV
+
+namespace SV {
+
+T_SIZE<short> Application::GetScreenSizePixel()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return T_SIZE<short>();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return T_SIZE<short>();
+    const QSize s = screen->size();
+    return T_SIZE<short>(short(std::min(s.width(), 32767)), short(std::min(s.height(), 32767)));
 }
 
 } // namespace SV

@@ -7,6 +7,8 @@
 // the command line. Everything the program does happens inside Main, which
 // usually builds the main window and calls Execute.
 
+#include "platform/sv/geometry.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -102,6 +104,8 @@ public:
     static String GetAppName();
     void SetAppName(const String& rName);
     static String GetAppFileName();
+    // The size of the primary screen in pixels; 0 x 0 without a screen.
+    static T_SIZE<short> GetScreenSizePixel();
 
     // The main window; closing it ends Execute.
     void SetAppWindow(WorkWindow* pWindow);

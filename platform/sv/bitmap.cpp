@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <cstring>
+
 namespace SV {
 
 // Index bitmaps are kept as 8-bit indexed images whatever their bit count, so
@@ -280,6 +282,51 @@ void Bitmap::GetDIB(std::vector<uint8_t>& header, std::vector<uint8_t>& bits) co
         }
         }
     }
+}
+
+bool Bitmap::SetDIB(const void* header, const void* bits)
+{
+    if (!header || !bits) return false;
+    const auto* h = static_cast<const uint8_t*>(header);
+    auto u32 = [h](int at) {
+        return uint32_t(h[at]) | (uint32_t(h[at + 1]) << 8) | (uint32_t(h[at + 2]) << 16) |
+               (uint32_t(h[at + 3]) << 24);
+    };
+    const uint32_t size = u32(0);
+    const int32_t w = int32_t(u32(4));
+    const int32_t ht = int32_t(u32(8));
+    const uint16_t bc = uint16_t(h[14] | (h[15] << 8));
+    const uint32_t compression = u32(16);
+    uint32_t colors = u32(32);
+    if (size < 40 || w <= 0 || ht <= 0 || compression != 0 || (bc != 8 && bc != 24)) return false;
+    if (int64_t(w) * ht > MAX_PIXELS) return false;
+    if (colors == 0 || colors > 256) colors = 256;
+    const uint32_t stride = ((uint32_t(w) * bc + 31) / 32) * 4;
+    const auto* in = static_cast<const uint8_t*>(bits);
+    QImage img;
+    if (bc == 8) {
+        img = QImage(w, ht, QImage::Format_Indexed8);
+        if (img.isNull()) return false;
+        QList<QRgb> table;
+        const uint8_t* c = h + size;
+        for (uint32_t i = 0; i < colors; ++i)
+            table.append(qRgb(c[4 * i + 2], c[4 * i + 1], c[4 * i]));
+        img.setColorTable(table);
+        for (int32_t y = 0; y < ht; ++y)
+            std::memcpy(img.scanLine(y), in + size_t(stride) * size_t(ht - 1 - y), size_t(w));
+    } else {
+        img = QImage(w, ht, QImage::Format_RGB32);
+        if (img.isNull()) return false;
+        for (int32_t y = 0; y < ht; ++y) {
+            const uint8_t* src = in + size_t(stride) * size_t(ht - 1 - y);
+            auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int32_t x = 0; x < w; ++x)
+                out[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+        }
+    }
+    pImpl->image = img;
+    pImpl->bitCount = bc;
+    return true;
 }
 
 bool Bitmap::operator==(const Bitmap& other) const

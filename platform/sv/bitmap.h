@@ -65,6 +65,12 @@ public:
     // the clipboard carry it: BITMAPINFOHEADER with colour table, and the
     // bottom-up rows padded to 4 bytes.
     void GetDIB(std::vector<uint8_t>& header, std::vector<uint8_t>& bits) const;
+    // Takes the picture of a device-independent bitmap of 8 or 24 bits per
+    // pixel (header: BITMAPINFOHEADER, for 8 bits followed by a colour table
+    // of biClrUsed entries, 256 when 0; bits: the bottom-up rows padded to 4
+    // bytes). False, and the bitmap unchanged, for other bit counts, a
+    // compressed or top-down picture or one beyond MAX_PIXELS.
+    bool SetDIB(const void* header, const void* bits);
 
     bool operator==(const Bitmap& other) const; // same pixels and palette
     bool operator!=(const Bitmap& other) const { return !(*this == other); }

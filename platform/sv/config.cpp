@@ -1,5 +1,10 @@
 #include "platform/sv/config.h"
 
+#include "platform/win/kill_point.h"
+#include "platform/win/temp_file.h"
+
+#include <algorithm>
+
 #include "platform/sv/dir_entry.h"
 
 #include <cerrno>
@@ -85,6 +90,7 @@ FileStamp StampOf(const std::string& path)
 bool WriteAll(int fd, const std::string& data)
 {
     size_t done = 0;
+    Win::KillPoint::Reached();
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
@@ -198,37 +204,45 @@ struct Config::Data
         loaded = true;
     }
 
-    // Writes the file beside the old one and renames it into place.
+    // Writes the file beside the old one and renames it into place. The
+    // temporary file stays private (0600) while it is written and takes
+    // the old file's rights, or a new file's, just before it takes the name.
     bool Store()
     {
         DirEntry entry(pathName);
         DirEntry folder = entry.GetPath();
         if (!folder.IsDir() && !folder.CreateDir()) return false;
-        DirEntry temp = folder.TempName();
-        if (!temp.IsValid()) return false;
-        std::string tempPath = temp.GetSystemPath();
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        std::string tempPath;
+        int fd = Win::CreateTempFileIn(folder.GetSystemPath(), &tempPath);
         bool ok = fd >= 0;
         if (ok) {
+            ok = WriteAll(fd, Serialize());
+            Win::KillPoint::Reached();
+            ok = ok && fsync(fd) == 0;
             struct stat st;
-            // The new file gets the old one's rights, a new one the usual.
             if (stat(systemPath.c_str(), &st) == 0) {
-                ok = fchmod(fd, st.st_mode & 07777) == 0;
+                ok = ok && fchmod(fd, st.st_mode & 07777) == 0;
             } else {
                 mode_t mask = umask(0);
                 umask(mask);
-                ok = fchmod(fd, 0666 & ~mask) == 0;
+                ok = ok && fchmod(fd, 0666 & ~mask) == 0;
             }
-            ok = ok && WriteAll(fd, Serialize()) && fsync(fd) == 0;
             ok = (::close(fd) == 0) && ok;
         }
-        if (ok) ok = ::rename(tempPath.c_str(), systemPath.c_str()) == 0;
+        if (ok) {
+            Win::KillPoint::Reached();
+            ok = ::rename(tempPath.c_str(), systemPath.c_str()) == 0;
+        }
         if (!ok) {
-            ::unlink(tempPath.c_str());
+            if (fd >= 0) {
+                Win::KillPoint::Reached();
+                ::unlink(tempPath.c_str());
+            }
             return false;
         }
         int dfd = ::open(folder.GetSystemPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
+            Win::KillPoint::Reached();
             fsync(dfd);
             ::close(dfd);
         }
@@ -299,7 +313,9 @@ const String& Config::GetGroup() const
 uint16_t Config::GetGroupCount() const
 {
     d->Refresh();
-    return static_cast<uint16_t>(d->groups.size() - 1);
+    // Counted as the keys are: beyond the largest count it stays there
+    // rather than wrapping.
+    return static_cast<uint16_t>(std::min<size_t>(d->groups.size() - 1, UINT16_MAX));
 }
 
 String Config::GetGroupName(uint16_t index) const

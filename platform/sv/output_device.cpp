@@ -1236,6 +1236,84 @@ void OutputDevice::DrawBitmap(const T_POINT<short>& destPos, const T_SIZE<short>
     Changed(dest);
 }
 
+bool OutputDevice::DrawDIB(const T_POINT<short>& destPos, const T_SIZE<short>& destSize,
+                           const T_POINT<short>& srcPos, const T_SIZE<short>& srcSize,
+                           const void* header, const void* bits)
+{
+    if (!header || !bits) return false;
+    const auto* h = static_cast<const uint8_t*>(header);
+    auto u32 = [h](int at) {
+        return uint32_t(h[at]) | (uint32_t(h[at + 1]) << 8) | (uint32_t(h[at + 2]) << 16) |
+               (uint32_t(h[at + 3]) << 24);
+    };
+    const uint32_t hsize = u32(0);
+    const int32_t w = int32_t(u32(4));
+    const int32_t ht = int32_t(u32(8));
+    const uint16_t bc = uint16_t(h[14] | (h[15] << 8));
+    if (hsize < 40 || w <= 0 || ht <= 0 || u32(16) != 0 || (bc != 8 && bc != 24)) return false;
+    // The picture's rows as they lie in memory (bottom line first), without
+    // a copy; only the part drawn is copied, turned the right way up.
+    const uint32_t stride = ((uint32_t(w) * bc + 31) / 32) * 4;
+    QImage wrapped(static_cast<const uchar*>(bits), w, ht, qsizetype(stride),
+                   bc == 8 ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+    if (wrapped.isNull()) return false;
+    if (bc == 8) {
+        uint32_t colors = u32(32);
+        if (colors == 0 || colors > 256) colors = 256;
+        QList<QRgb> table;
+        const uint8_t* c = h + hsize;
+        for (uint32_t i = 0; i < colors; ++i)
+            table.append(qRgb(c[4 * i + 2], c[4 * i + 1], c[4 * i]));
+        wrapped.setColorTable(table);
+    }
+    QRect src(srcPos.X(), ht - srcPos.Y() - srcSize.Height(), srcSize.Width(), srcSize.Height());
+    src = src.intersected(QRect(0, 0, w, ht));
+    if (src.width() <= 0 || src.height() <= 0) return false;
+    QImage part = wrapped.copy(src).mirrored(false, true).convertToFormat(QImage::Format_RGB32);
+    if (pImpl->meta) {
+        MetaAction a(MetaAction::BITMAP);
+        a.bitmap = std::make_shared<const Bitmap>(part);
+        a.p1 = destPos;
+        a.size = destSize;
+        a.srcSize = a.bitmap->GetSizePixel();
+        MetaAppend(*pImpl->meta, std::move(a));
+    }
+    QPainter* p = BeginOp();
+    if (!p) return false;
+    QPoint d = ToQPoint(LogicToPixel(destPos));
+    T_SIZE<short> ds = LogicToPixel(destSize);
+    QRect dest(d, QSize(ds.Width(), ds.Height()));
+    if (dest.width() <= 0 || dest.height() <= 0) return false;
+    const bool raster =
+        pImpl->type != OUTDEV_PRINTER && pImpl->surface->devType() == QInternal::Image;
+    QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
+    if (raster) {
+        switch (pImpl->st.rasterOp) {
+        case ROP_INVERT:
+            mode = QPainter::RasterOp_NotDestination;
+            break;
+        case ROP_ZERO:
+            mode = QPainter::RasterOp_SourceAndDestination;
+            break;
+        case ROP_ONE:
+            mode = QPainter::RasterOp_SourceOrDestination;
+            break;
+        case ROP_XOR:
+            mode = QPainter::RasterOp_SourceXorDestination;
+            break;
+        default:
+            break;
+        }
+    }
+    p->setCompositionMode(mode);
+    if (mode == QPainter::RasterOp_NotDestination)
+        p->fillRect(dest, Qt::black);
+    else
+        p->drawImage(dest, part);
+    Changed(dest);
+    return true;
+}
+
 void OutputDevice::DrawOutDev(const T_POINT<short>& destPos, const T_SIZE<short>& destSize,
                               const T_POINT<short>& srcPos, const T_SIZE<short>& srcSize,
                               const OutputDevice& source)

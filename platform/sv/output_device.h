@@ -167,6 +167,16 @@ public:
     void DrawBitmap(const T_POINT<short>& destPos, const T_SIZE<short>& destSize,
                     const T_POINT<short>& srcPos, const T_SIZE<short>& srcSize,
                     const Bitmap& bitmap);
+    // Stretch-blits a part of a device-independent bitmap of 8 or 24 bits
+    // (as Bitmap::SetDIB reads it) onto the device. The source rectangle is in
+    // picture pixels counted from the top line. The raster operation chooses
+    // the blit: ROP_INVERT inverts the destination (the picture is not used),
+    // ROP_ZERO ANDs the picture with it, ROP_ONE ORs, ROP_XOR XORs, any other
+    // copies it (raster surfaces only; a printer always gets the copy). False
+    // without a surface, with an empty rectangle or a picture it cannot read.
+    bool DrawDIB(const T_POINT<short>& destPos, const T_SIZE<short>& destSize,
+                 const T_POINT<short>& srcPos, const T_SIZE<short>& srcSize, const void* header,
+                 const void* bits);
     // Copies a part of another device (a virtual device or a window) onto
     // this one through this device's raster operation. Source coordinates are
     // logical units of the source.

@@ -57,6 +57,7 @@ struct Printer::Impl
     uint16_t pages = 0; // pages started in this job
     uint32_t error = PRINTER_OK;
     Link errorHdl;
+    Link endPrintHdl;
 };
 
 Printer::Printer() : Printer(GetDefaultPrinterName()) {}
@@ -300,6 +301,7 @@ bool Printer::EndJob()
         SetError(PRINTER_INVALIDSTATE);
         return false;
     }
+    d.endPrintHdl.Call(this);
     if (d.printing) EndPage();
     EndPainting(); // ending the painter finishes the document
     SetSurface(nullptr);
@@ -318,6 +320,7 @@ bool Printer::AbortJob()
         SetError(PRINTER_INVALIDSTATE);
         return false;
     }
+    d.endPrintHdl.Call(this);
     d.printer.abort();
     EndPainting();
     SetSurface(nullptr);
@@ -381,6 +384,15 @@ void Printer::SetErrorHdl(const Link& handler)
 const Link& Printer::GetErrorHdl() const
 {
     return pPImpl->errorHdl;
+}
+
+void Printer::SetEndPrintHdl(const Link& handler)
+{
+    pPImpl->endPrintHdl = handler;
+}
+const Link& Printer::GetEndPrintHdl() const
+{
+    return pPImpl->endPrintHdl;
 }
 
 QPrinter& Printer::GetQPrinter()

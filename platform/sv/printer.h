@@ -99,6 +99,10 @@ public:
     uint32_t GetError() const;
     void SetErrorHdl(const Link& handler);
     const Link& GetErrorHdl() const;
+    // Called with this printer when EndJob or AbortJob is about to end a
+    // running job, before anything of the job is finished.
+    void SetEndPrintHdl(const Link& handler);
+    const Link& GetEndPrintHdl() const;
 
     // The Qt printer (for the layer's print dialogs).
     QPrinter& GetQPrinter();

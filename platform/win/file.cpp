@@ -1,5 +1,7 @@
 #include "platform/win/file.h"
 
+#include "platform/win/kill_point.h"
+
 #include "platform/win/file_handles.h"
 #include "platform/win/path.h"
 #include "platform/win/share_lock.h"
@@ -199,6 +201,7 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, voi
     if (!CheckHandle(file, GENERIC_WRITE)) return 0;
     const auto* p = static_cast<const char*>(buffer);
     DWORD done = 0;
+    KillPoint::Reached();
     while (done < count) {
         const ssize_t n = ::write(file, p + done, count - done);
         if (n < 0) {
@@ -297,6 +300,7 @@ BOOL FlushFileBuffers(HANDLE file)
 {
     if (!CheckHandle(file, 0)) return 0;
     int r;
+    KillPoint::Reached();
     do
         r = fsync(file);
     while (r != 0 && errno == EINTR);

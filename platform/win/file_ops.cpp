@@ -1,8 +1,10 @@
 #include "platform/win/file_ops.h"
 
 #include "platform/win/file.h"
+#include "platform/win/kill_point.h"
 #include "platform/win/path.h"
 #include "platform/win/share_lock.h"
+#include "platform/win/temp_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +20,25 @@
 namespace Win {
 
 namespace {
+
+// The changing system calls, each behind a kill point (crash tests).
+int Unlink(const char* path)
+{
+    KillPoint::Reached();
+    return unlink(path);
+}
+
+int Rename(const char* from, const char* to)
+{
+    KillPoint::Reached();
+    return rename(from, to);
+}
+
+int Link(const char* from, const char* to)
+{
+    KillPoint::Reached();
+    return link(from, to);
+}
 
 bool Exists(const std::string& path, struct stat* st = nullptr)
 {
@@ -43,6 +64,7 @@ int OpenRetry(const std::string& path, int flags, mode_t mode = 0666)
 bool SyncFd(int fd)
 {
     int r;
+    KillPoint::Reached();
     do
         r = fsync(fd);
     while (r != 0 && errno == EINTR);
@@ -61,6 +83,7 @@ void SyncFolder(const std::string& path)
 bool WriteAll(int fd, const char* p, size_t n)
 {
     while (n > 0) {
+        KillPoint::Reached();
         const ssize_t w = write(fd, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
@@ -76,20 +99,12 @@ bool WriteAll(int fd, const char* p, size_t n)
     return true;
 }
 
-// A new, empty file beside target (same folder, so a rename is atomic);
-// returns its descriptor and name, -1 with errno set on failure.
+// A new, empty temporary file of mode 0600 beside target (same folder, so a
+// rename is atomic); returns its descriptor and name, -1 with errno set on
+// failure.
 int MakeTempBeside(const std::string& target, std::string* tempPath)
 {
-    std::string folder = FolderOf(target);
-    std::string name =
-        target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    if (name.size() > 200) name.resize(200);
-    std::string templ = (folder == "/" ? std::string("/") : folder + "/") + "." + name + ".XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    const int fd = mkostemp(buf.data(), O_CLOEXEC);
-    if (fd >= 0) *tempPath = buf.data();
-    return fd;
+    return CreateTempFileIn(FolderOf(target), tempPath);
 }
 
 // Copies the data of an open file to a new temporary file beside target,
@@ -124,7 +139,7 @@ bool CopyToTempBeside(int sourceFd, const struct stat& sourceStat, const std::st
     const int err = errno;
     if (close(out) != 0 && ok && errno != EINTR) ok = false;
     if (!ok) {
-        unlink(tempPath->c_str());
+        Unlink(tempPath->c_str());
         errno = err ? err : EIO;
     }
     return ok;
@@ -133,18 +148,19 @@ bool CopyToTempBeside(int sourceFd, const struct stat& sourceStat, const std::st
 // Renames without ever replacing an existing target: EEXIST when it exists.
 int RenameNoReplace(const std::string& from, const std::string& to, bool isFolder)
 {
+    KillPoint::Reached();
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
     // File systems without the flag: a link fails on an existing target.
     if (!isFolder) {
-        if (link(from.c_str(), to.c_str()) == 0) return unlink(from.c_str());
+        if (Link(from.c_str(), to.c_str()) == 0) return Unlink(from.c_str());
         if (errno == EEXIST) return -1;
     }
     if (Exists(to)) {
         errno = EEXIST;
         return -1;
     }
-    return rename(from.c_str(), to.c_str());
+    return Rename(from.c_str(), to.c_str());
 }
 
 bool WriteProtected(const std::string& path)
@@ -167,7 +183,7 @@ BOOL DeleteFileA(const char* name)
         // A read-only file is protected against deletion, as on Windows.
         if (WriteProtected(path)) return FailWith(ERROR_ACCESS_DENIED);
     }
-    if (unlink(path.c_str()) != 0) return FailMissing(path, errno);
+    if (Unlink(path.c_str()) != 0) return FailMissing(path, errno);
     return 1;
 }
 
@@ -196,11 +212,11 @@ BOOL MoveFileA(const char* existing, const char* newName)
     if (!copied) return FailMissing(to, copyErr);
     if (RenameNoReplace(temp, to, false) != 0) {
         const int err = errno;
-        unlink(temp.c_str());
+        Unlink(temp.c_str());
         return err == EEXIST ? FailWith(ERROR_ALREADY_EXISTS) : FailWithErrno(err);
     }
     SyncFolder(to);
-    if (unlink(from.c_str()) != 0) return FailWithErrno();
+    if (Unlink(from.c_str()) != 0) return FailWithErrno();
     return 1;
 }
 
@@ -244,10 +260,10 @@ BOOL CopyFileA(const char* source, const char* target, BOOL failIfExists)
     close(in);
     if (!copied) return FailMissing(to, copyErr);
     const int r =
-        failIfExists ? RenameNoReplace(temp, to, false) : rename(temp.c_str(), to.c_str());
+        failIfExists ? RenameNoReplace(temp, to, false) : Rename(temp.c_str(), to.c_str());
     if (r != 0) {
         const int err = errno;
-        unlink(temp.c_str());
+        Unlink(temp.c_str());
         return err == EEXIST ? FailWith(ERROR_FILE_EXISTS) : FailWithErrno(err);
     }
     SyncFolder(to);
@@ -276,14 +292,30 @@ BOOL ReplaceFileA(const char* replaced, const char* replacement, const char* bac
     {
         const int fd = OpenRetry(source, O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) return FailWithErrno();
-        if (hasTarget) fchmod(fd, targetStat.st_mode & 07777);
+        // The replacement takes the old file's rights, or a new file's when
+        // there is none, only now: a temporary file stays private until
+        // it takes the name.
+        if (hasTarget) {
+            fchmod(fd, targetStat.st_mode & 07777);
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            fchmod(fd, 0666 & ~mask);
+        }
         const bool synced = SyncFd(fd);
         const int err = errno;
         close(fd);
         if (!synced) return FailWithErrno(err);
     }
 
-    if (hasTarget && backup) {
+    struct stat backupStat;
+    // A backup that is the old file already (a replacement broken off after
+    // it was linked) stays as it is: renaming a link onto another link of
+    // the same file would do nothing and leave the temporary name behind.
+    const bool backupIsOld =
+        hasTarget && backup && lstat(SystemPath(backup).c_str(), &backupStat) == 0 &&
+        backupStat.st_dev == targetStat.st_dev && backupStat.st_ino == targetStat.st_ino;
+    if (hasTarget && backup && !backupIsOld) {
         const std::string backupPath = SystemPath(backup);
         if (backupPath == target || backupPath == source) return FailWith(ERROR_INVALID_PARAMETER);
         if (ShareLock::PathHeldByOthers(backupPath, ShareLock::DENIES_DELETE))
@@ -295,8 +327,8 @@ BOOL ReplaceFileA(const char* replaced, const char* replacement, const char* bac
         int fd = MakeTempBeside(backupPath, &temp);
         if (fd < 0) return FailMissing(backupPath, errno);
         close(fd);
-        unlink(temp.c_str());
-        if (link(target.c_str(), temp.c_str()) != 0) {
+        Unlink(temp.c_str());
+        if (Link(target.c_str(), temp.c_str()) != 0) {
             const int in = OpenRetry(target, O_RDONLY | O_CLOEXEC | O_NOCTTY);
             if (in < 0) return FailWithErrno();
             const bool copied = CopyToTempBeside(in, targetStat, backupPath, &temp);
@@ -304,14 +336,14 @@ BOOL ReplaceFileA(const char* replaced, const char* replacement, const char* bac
             close(in);
             if (!copied) return FailWithErrno(err);
         }
-        if (rename(temp.c_str(), backupPath.c_str()) != 0) {
+        if (Rename(temp.c_str(), backupPath.c_str()) != 0) {
             const int err = errno;
-            unlink(temp.c_str());
+            Unlink(temp.c_str());
             return FailWithErrno(err);
         }
     }
 
-    if (rename(source.c_str(), target.c_str()) != 0) return FailWithErrno();
+    if (Rename(source.c_str(), target.c_str()) != 0) return FailWithErrno();
     SyncFolder(target);
     return 1;
 }

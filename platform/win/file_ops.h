@@ -22,7 +22,8 @@ BOOL DeleteFileA(const char* name);
 // A file moves across file systems by copy and delete.
 BOOL MoveFileA(const char* existing, const char* newName);
 
-// Copies a file: the data goes to a temporary file in the target's folder,
+// Copies a file: the data goes to a temporary file in the target's folder
+// (platform/win/temp_file.h),
 // which is flushed, given the source's permission bits and modification
 // time, and renamed onto the target. failIfExists refuses an existing target
 // (ERROR_FILE_EXISTS). ERROR_SHARING_VIOLATION when the source is held
@@ -38,7 +39,8 @@ BOOL CopyFileA(const char* source, const char* target, BOOL failIfExists);
 // folder. At no moment is the target's name free: it holds the old file
 // until the atomic rename makes it the new one. A missing target is not an
 // error (the replacement takes its name, no backup is made). The
-// replacement gets the old file's permission bits. flags, exclude and
+// replacement gets the old file's permission bits, or those of a new file
+// when there is none, just before it takes the name. flags, exclude and
 // reserved are accepted and not used.
 BOOL ReplaceFileA(const char* replaced, const char* replacement, const char* backup, DWORD flags,
                   void* exclude, void* reserved);

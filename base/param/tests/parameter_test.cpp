@@ -192,4 +192,84 @@ TEST(Parameter, RegistrationFollowsTheAccessMode)
     EXPECT_EQ(tlist.Count(), 1);
 }
 
+// SingleData with its protected registrations opened for the test.
+template <class T> struct OpenSingleData : SingleParameter<T>::SingleData
+{
+    using SingleParameter<T>::SingleData::SingleData;
+    using SingleParameter<T>::SingleData::_registrateRead;
+    using SingleParameter<T>::SingleData::_registrateWrite;
+};
+
+template <class T>
+concept HasTextRegistration = requires(OpenSingleData<T>& d, TLoadList* list)
+{
+    d._registrateRead("x", list);
+};
+
+// The binary entry and the text a typed parameter registers, and the same
+// through SingleData's own registrations.
+template <class Typed, class T> void ExpectSameRegistrations(const Typed& typed, const T& value)
+{
+    TempDir dir;
+    XLoader loader((dir / "r.vdx").c_str(), XLOAD_SAVE);
+    OpenSingleData<T> data(SV::String("p"), 1, value);
+    for (bool write : {false, true}) {
+        XLoadList fromTyped(&loader), fromSingle(&loader);
+        if (write) {
+            typed.RegistrateWrite(4, &fromTyped);
+            data._registrateWrite(4, &fromSingle);
+        } else {
+            Typed copy(typed);
+            copy.RegistrateRead(4, &fromTyped);
+            data._registrateRead(4, &fromSingle);
+        }
+        ASSERT_EQ(fromSingle.Count(), 1);
+        ASSERT_EQ(fromTyped.Count(), 1);
+        const XLoadItem* a = fromTyped.ItemAtTag(4);
+        const XLoadItem* b = fromSingle.ItemAtTag(4);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(b->GetType(), a->GetType()) << "the entry type of the typed parameter";
+        EXPECT_EQ(b->GetCount(), a->GetCount());
+        EXPECT_EQ(b->GetContents(), static_cast<const void*>(&data.m_value));
+    }
+    if constexpr (HasTextRegistration<T>) {
+        auto text = [&](auto reg) {
+            const std::string path = dir / "t.txt";
+            {
+                TLoader writer(path.c_str(), TLOADER_WRITE);
+                TLoadList list(&writer);
+                reg(&list);
+                EXPECT_EQ(writer.Write(&list), XERR_NONE);
+            }
+            return ReadBytes(path);
+        };
+        const std::string typedText = text([&](TLoadList* l) { typed.TRegistrateWrite("V", l); });
+        EXPECT_EQ(text([&](TLoadList* l) { data._registrateWrite("V", l); }), typedText);
+        EXPECT_NE(typedText, "") << "the value is written";
+    }
+}
+
+TEST(Parameter, SingleDataRegistersItsValueAsTheTypedKindsDo)
+{
+    // SingleData's protected registrations give the binary entry and the
+    // text of the typed parameter of its value type; a unique stamp has no
+    // text registration.
+    static_assert(!HasTextRegistration<UniqueStamp>, "no text form for a unique stamp");
+    static_assert(HasTextRegistration<SV::String>);
+    ExpectSameRegistrations(BoolParameter("b", 1, true), true);
+    ExpectSameRegistrations(CharParameter("c", 1, 'x'), 'x');
+    ExpectSameRegistrations(ShortParameter("s", 1, -3), short(-3));
+    ExpectSameRegistrations(LongParameter("l", 1, 70000), int32_t(70000));
+    ExpectSameRegistrations(DoubleParameter("d", 1, 0.25), 0.25);
+    ExpectSameRegistrations(StringParameter("t", 1, SV::String("text")), SV::String("text"));
+    ExpectSameRegistrations(ColorParameter("k", 1, SV::Color(1, 2, 3)), SV::Color(1, 2, 3));
+    ExpectSameRegistrations(FontParameter("f", 1, SV::Font()), SV::Font());
+    const TimeStamp stamp(SV::Date(20240131), SV::Time(14050900), TimeZone(0));
+    ExpectSameRegistrations(TimeStampParameter("ts", 1, stamp), stamp);
+    const UniqueStamp unique(stamp, 7);
+    ExpectSameRegistrations(UniqueStampParameter("u", 1, unique), unique);
+    const SV::T_RECTANGLE<int32_t> rect(1, 2, 3, 4);
+    ExpectSameRegistrations(LRectangleParameter("r", 1, rect), rect);
+}
+
 } // namespace

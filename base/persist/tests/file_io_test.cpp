@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 namespace {
@@ -44,6 +46,8 @@ TEST(FileIo, OpenCreateTruncatesAndHandlesMove)
     EXPECT_TRUE(WriteOK(h, "hello", 5));
     EXPECT_TRUE(endOfFile(h));
     EXPECT_TRUE(SeekOK(h, 1));
+    EXPECT_FALSE(SeekOK(h, -1)) << "the failed seek's -1 is no position";
+    EXPECT_EQ(tellFile(h), 1) << "a refused seek leaves the position";
     EXPECT_FALSE(endOfFile(h));
     EXPECT_EQ(tellFile(h), 1) << "endOfFile goes back where it was";
     char buf[8] = {};
@@ -69,7 +73,12 @@ TEST(FileIo, NameOperations)
     EXPECT_EQ(killFile(S(dir / "none")), XERR_NOTFOUND);
     SV::String temp = tempFileName(S(dir / "x.vdx"));
     EXPECT_TRUE(Exists(temp.GetStr()));
-    EXPECT_EQ(std::string(temp.GetStr()).rfind(dir.Path() + "/~~x", 0), 0u);
+    EXPECT_EQ(std::string(temp.GetStr()).rfind(dir.Path() + "/.~vx", 0), 0u)
+        << "a temporary file beside the target, of the program's own scheme";
+    struct stat st;
+    ASSERT_EQ(stat(temp.GetStr(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "nobody else may read it";
+    EXPECT_EQ(killFile(temp), XERR_NONE);
     EXPECT_EQ(createDirectory(S(dir / "sub")), XERR_NONE);
     EXPECT_EQ(createDirectory(S(dir / "sub")), XERR_FAILED);
     std::filesystem::remove(dir / "sub");

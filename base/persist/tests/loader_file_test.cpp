@@ -3,10 +3,14 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/persist/tests/persist_test_util.h"
+#include "platform/win/kill_point.h"
+#include "platform/win/temp_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +74,16 @@ TEST(LoaderFile, OpenRefusesWhatItCannotRead)
         {"version 13", ByteBuilder().Header(13).End().Bytes(), XERR_NEWERVERSION},
         {"version 12", ByteBuilder().Header(12).End().Bytes(), XERR_NONE},
         {"big-endian", ByteBuilder(true).Header(11).End().Bytes(), XERR_NONE},
+        // Regression: a first-entry offset of 0xFFFFFFFF passed the seek (its
+        // failure value -1 equals the offset) and reading began at 12.
+        {"first entry 0xFFFFFFFF",
+         ByteBuilder().Raw("II").U16(11).U32(0xFFFFFFFFu).U32(0).End().Bytes(), XERR_READ},
+        {"first entry 0x80000000",
+         ByteBuilder().Raw("II").U16(11).U32(0x80000000u).U32(0).End().Bytes(), XERR_READ},
+        {"first entry past the end", ByteBuilder().Raw("II").U16(11).U32(1000).U32(0).End().Bytes(),
+         XERR_READ},
+        {"first entry inside the header",
+         ByteBuilder().Raw("II").U16(11).U32(4).U32(0).End().Bytes(), XERR_BADFORMAT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -264,4 +278,48 @@ TEST(LoaderFile, KeptEntryMissingInOldFileFailsTheSave)
     EXPECT_EQ(w.Write(&k), XERR_WRITE);
     EXPECT_EQ(w.Close(), XERR_WRITE);
     EXPECT_FALSE(Exists(dir / "new"));
+}
+
+// Regression: a killed save left its temporary file (a complete copy of the
+// evaluation, readable by others) beside the file for good.
+TEST(LoaderFile, KilledSaveLeavesOldOrNewFileAndAPrivateTemporaryFileThatTheNextSaveRemoves)
+{
+    // A save with backup, killed at each write, fsync, link, rename and
+    // unlink in turn: the name holds the old or the new file, the backup an
+    // earlier one, a temporary file left behind is private (or has the
+    // file's own rights when the kill came just before its rename), and the
+    // next save in the folder leaves no temporary file.
+    TempDir dir;
+    const std::string path = dir / "plate.vdx";
+    int n = 1;
+    for (;; ++n) {
+        ASSERT_LT(n, 200);
+        std::filesystem::remove(dir / "plate.vd~");
+        std::filesystem::remove(path);
+        ASSERT_EQ(SaveValue(path, 1, XLOADER_BACKUP), XERR_NONE);
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        const int r = Win::KillPoint::RunKilledAt(n, [&] {
+            if (SaveValue(path, 2, XLOADER_BACKUP) != XERR_NONE) _exit(3);
+        });
+        ASSERT_GE(r, 0) << n;
+        const int32_t now = ReadValue(path);
+        EXPECT_TRUE(now == 1 || now == 2) << "kill point " << n;
+        if (std::filesystem::exists(dir / "plate.vd~")) {
+            EXPECT_EQ(ReadValue(dir / "plate.vd~"), 1) << "kill point " << n;
+        }
+        for (const std::string& name : dir.Files()) {
+            if (!Win::IsTempFileName(name)) continue;
+            struct stat st;
+            ASSERT_EQ(lstat((dir / name).c_str(), &st), 0);
+            const unsigned mode = st.st_mode & 0777;
+            EXPECT_TRUE(mode == 0600 || mode == 0640) << name << " at kill point " << n;
+        }
+        ASSERT_EQ(SaveValue(path, 3, XLOADER_BACKUP), XERR_NONE);
+        EXPECT_EQ(ReadValue(path), 3);
+        for (const std::string& name : dir.Files())
+            EXPECT_FALSE(Win::IsTempFileName(name))
+                << name << " stays after kill point " << n << " and the next save";
+        if (r == 0) break;
+    }
+    EXPECT_GE(n, 4) << "the save passes several kill points";
 }

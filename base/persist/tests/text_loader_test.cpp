@@ -135,7 +135,7 @@ TEST(TextLoader, EveryTypeReadsBackWhatWasWritten)
     // colours, fonts and stamps whose fields the value scanner must not merge.
     TempDir dir;
     bool b = true;
-    unsigned char uc = 200;
+    unsigned char uc[8] = "hi";
     short sh = -12345;
     unsigned short us = 65000;
     int32_t lo = -2000000000;
@@ -161,7 +161,7 @@ TEST(TextLoader, EveryTypeReadsBackWhatWasWritten)
 
     auto reg = [&](TLoadList* l) {
         l->Registrate("b", &b);
-        l->Registrate("uc", &uc);
+        l->Registrate("uc", uc);
         l->Registrate("sh", &sh);
         l->Registrate("us", &us);
         l->Registrate("lo", &lo);
@@ -186,7 +186,7 @@ TEST(TextLoader, EveryTypeReadsBackWhatWasWritten)
     ASSERT_EQ(WriteFile(dir / "t.txt", reg), XERR_NONE);
 
     b = false;
-    uc = 0;
+    uc[0] = 0;
     sh = 0;
     us = 0;
     lo = 0;
@@ -214,7 +214,7 @@ TEST(TextLoader, EveryTypeReadsBackWhatWasWritten)
     std::setlocale(LC_NUMERIC, saved.c_str());
 
     EXPECT_TRUE(b);
-    EXPECT_EQ(uc, 200);
+    EXPECT_STREQ(reinterpret_cast<const char*>(uc), "hi") << "an unsigned char buffer is a text";
     EXPECT_EQ(sh, -12345);
     EXPECT_EQ(us, 65000);
     EXPECT_EQ(lo, -2000000000);
@@ -293,6 +293,102 @@ TEST(TextLoader, ConversionResults)
     const UniqueStamp before = u;
     EXPECT_EQ(loader.ReadUniqueStampItem("\"20240131 140509 0001\"", &u), 0);
     EXPECT_EQ(u, before) << "a unique stamp is not read";
+}
+
+// Whether a list takes a buffer of type P through the pointer form.
+template <class P>
+concept RegistrableBuffer = requires(TLoadList& list, P buffer)
+{
+    list.Registrate("x", buffer);
+};
+
+TEST(TextLoader, CharBuffersOfEitherKindAreTextsBoundedByTheirDeclaration)
+{
+    // char and unsigned char buffers are both zero-terminated texts, and the
+    // pointer form takes its bound from the array the caller declared.
+    static_assert(RegistrableBuffer<char(&)[8]> && RegistrableBuffer<unsigned char(&)[8]>);
+    static_assert(!RegistrableBuffer<char*> && !RegistrableBuffer<unsigned char*>,
+                  "a pointer without a known size is refused");
+    TempDir dir;
+    char name[8] = "hi";
+    unsigned char uname[8] = "hi";
+    int nameOk = -1, unameOk = -1;
+    ASSERT_EQ(WriteFile(dir / "t.txt",
+                        [&](TLoadList* l) {
+                            l->Registrate("Name", name, &nameOk);
+                            l->Registrate("UC", uname, &unameOk);
+                        }),
+              XERR_NONE);
+    EXPECT_EQ(ReadBytes(dir / "t.txt"), "NAME=\"hi\";\nUC=\"hi\";\n");
+    EXPECT_EQ(nameOk, 1);
+    EXPECT_EQ(unameOk, 1);
+
+    const struct
+    {
+        size_t length;
+        bool fits;
+    } cases[] = {{0, true}, {7, true}, {8, false}, {1021, false}};
+    for (const auto& c : cases) {
+        WriteBytes(dir / "r.txt", "UC=\"" + std::string(c.length, 'x') + "\";\n");
+        struct
+        {
+            unsigned char text[8];
+            char guard[8];
+        } buf;
+        std::memcpy(buf.text, "keep", 5);
+        std::memset(buf.guard, 'G', sizeof buf.guard);
+        int ok = -1;
+        EXPECT_EQ(
+            ReadFile(dir / "r.txt", [&](TLoadList* l) { l->Registrate("UC", buf.text, &ok); }),
+            XERR_NONE);
+        EXPECT_EQ(ok, c.fits ? 1 : 0) << c.length << " characters";
+        EXPECT_EQ(reinterpret_cast<const char*>(buf.text),
+                  c.fits ? std::string(c.length, 'x') : std::string("keep"))
+            << c.length << " characters";
+        EXPECT_EQ(std::string(buf.guard, 8), "GGGGGGGG") << "nothing written past the buffer";
+    }
+}
+
+TEST(TextLoader, LongsAreUnsignedThirtyTwoBitConversionsThatSaturate)
+{
+    // A long value is converted as an unsigned 32-bit number (a minus sign
+    // negates modulo 2^32) and a number beyond 32 bits gives the largest
+    // value, never a wrapped one.
+    const struct
+    {
+        const char* text;
+        uint32_t bits;
+    } cases[] = {
+        {"0", 0u},
+        {"2147483647", 0x7FFFFFFFu},
+        {"2147483648", 0x80000000u},
+        {"4294967295", 0xFFFFFFFFu},
+        {"4294967296", 0xFFFFFFFFu},
+        {"4294967297", 0xFFFFFFFFu},
+        {"5000000000", 0xFFFFFFFFu},
+        {"99999999999999999999999", 0xFFFFFFFFu},
+        {"-1", 0xFFFFFFFFu},
+        {"-2147483648", 0x80000000u},
+        {"-4294967295", 1u},
+        {"-4294967296", 0xFFFFFFFFu},
+        {"+12", 12u},
+    };
+    TLoader loader;
+    for (const auto& c : cases) {
+        int32_t l = 7;
+        uint32_t u = 7;
+        EXPECT_EQ(loader.ReadLongItem(c.text, &l), 1) << c.text;
+        EXPECT_EQ(uint32_t(l), c.bits) << c.text;
+        EXPECT_EQ(loader.ReadDWordItem(c.text, &u), 1) << c.text;
+        EXPECT_EQ(u, c.bits) << c.text;
+    }
+    short s = 0;
+    EXPECT_EQ(loader.ReadShortItem("70000", &s), 1);
+    EXPECT_EQ(s, short(70000 & 0xFFFF)) << "a short keeps the low 16 bits";
+    int32_t l = 7;
+    EXPECT_EQ(loader.ReadLongItem("12x", &l), 0) << "a number must end at a blank or the end";
+    EXPECT_EQ(loader.ReadLongItem("-", &l), 0);
+    EXPECT_EQ(l, 0);
 }
 
 TEST(TextLoader, QuoteInsideATextDoesNotSwallowTheFile)

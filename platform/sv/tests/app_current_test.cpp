@@ -59,3 +59,16 @@ TEST(ApplicationCurrent, NestedObjectsDestroyedInAnyOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppScreen, ScreenSizeOfThePrimaryScreen)
+{
+    // With the toolkit running, the primary screen has a size.
+    SV::TestSupport::EnsureApplication();
+    const SV::T_SIZE<short> size = SV::Application::GetScreenSizePixel();
+    EXPECT_GT(size.Width(), 0);
+    EXPECT_GT(size.Height(), 0);
+}
+
+} // namespace

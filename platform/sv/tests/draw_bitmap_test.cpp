@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 using namespace SV;
@@ -152,6 +155,108 @@ TEST(DrawBitmap, DeviceIndependentFormReadsInAnOutsideReader)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A 2 x 2 DIB of 24 bits: top line red, green; bottom line blue, white.
+struct SmallDIB
+{
+    uint8_t header[40] = {};
+    uint8_t bits[16] = {};
+    SmallDIB()
+    {
+        header[0] = 40;
+        header[4] = 2;
+        header[8] = 2;
+        header[12] = 1;
+        header[14] = 24;
+        const uint8_t bottom[6] = {255, 0, 0, 255, 255, 255}; // blue, white (B, G, R)
+        const uint8_t top[6] = {0, 0, 255, 0, 255, 0};        // red, green
+        std::memcpy(bits, bottom, 6);
+        std::memcpy(bits + 8, top, 6);
+    }
+};
+
+TEST(DrawBitmap, DeviceIndependentBitmapsReadAndBlit)
+{
+    // A bottom-up DIB becomes a bitmap the right way up; drawn onto a
+    // device it is copied, ANDed, ORed or XORed by the raster operation,
+    // and the source part counts from the picture's top line.
+    EnsureApp();
+    SmallDIB dib;
+    Bitmap b;
+    ASSERT_TRUE(b.SetDIB(dib.header, dib.bits));
+    EXPECT_EQ(b.GetBitCount(), 24);
+    EXPECT_EQ(b.GetPixelColor(0, 0).GetRGB(), (RGB8{255, 0, 0}));
+    EXPECT_EQ(b.GetPixelColor(1, 1).GetRGB(), (RGB8{255, 255, 255}));
+
+    VirtualDevice dev;
+    dev.SetOutputSizePixel(T_SIZE<short>(8, 8));
+    dev.DrawPixel(T_POINT<short>(0, 0), Color::FromRGB8(0, 255, 255));
+    ASSERT_TRUE(dev.DrawDIB(T_POINT<short>(0, 0), T_SIZE<short>(4, 4), T_POINT<short>(0, 0),
+                            T_SIZE<short>(2, 2), dib.header, dib.bits));
+    Bitmap back = dev.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(8, 8));
+    EXPECT_EQ(back.GetPixelColor(0, 0).GetRGB(), (RGB8{255, 0, 0})) << "copied over cyan";
+    EXPECT_EQ(back.GetPixelColor(3, 1).GetRGB(), (RGB8{0, 255, 0})) << "stretched twice";
+    EXPECT_EQ(back.GetPixelColor(1, 3).GetRGB(), (RGB8{0, 0, 255}));
+
+    const struct
+    {
+        uint16_t rop;
+        RGB8 over; // result of red drawn over yellow
+    } ops[] = {{ROP_ZERO, {255, 0, 0}},
+               {ROP_ONE, {255, 255, 0}},
+               {ROP_XOR, {0, 255, 0}},
+               {ROP_INVERT, {0, 0, 255}}};
+    for (auto op : ops) {
+        VirtualDevice d;
+        d.SetOutputSizePixel(T_SIZE<short>(2, 2));
+        d.DrawPixel(T_POINT<short>(0, 0), Color::FromRGB8(255, 255, 0));
+        d.ChangeRasterOp(op.rop);
+        ASSERT_TRUE(d.DrawDIB(T_POINT<short>(0, 0), T_SIZE<short>(1, 1), T_POINT<short>(0, 0),
+                              T_SIZE<short>(1, 1), dib.header, dib.bits));
+        d.ChangeRasterOp(ROP_OVERPAINT);
+        EXPECT_EQ(
+            d.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(1, 1)).GetPixelColor(0, 0).GetRGB(),
+            op.over)
+            << "raster operation " << op.rop;
+    }
+
+    VirtualDevice part;
+    part.SetOutputSizePixel(T_SIZE<short>(1, 1));
+    ASSERT_TRUE(part.DrawDIB(T_POINT<short>(0, 0), T_SIZE<short>(1, 1), T_POINT<short>(1, 1),
+                             T_SIZE<short>(1, 1), dib.header, dib.bits));
+    EXPECT_EQ(
+        part.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(1, 1)).GetPixelColor(0, 0).GetRGB(),
+        (RGB8{255, 255, 255}))
+        << "source (1, 1) is the bottom right pixel";
+
+    dib.header[14] = 16;
+    EXPECT_FALSE(b.SetDIB(dib.header, dib.bits)) << "16 bits are not read";
+    EXPECT_FALSE(dev.DrawDIB(T_POINT<short>(0, 0), T_SIZE<short>(1, 1), T_POINT<short>(0, 0),
+                             T_SIZE<short>(1, 1), dib.header, dib.bits));
+    EXPECT_EQ(b.GetPixelColor(0, 0).GetRGB(), (RGB8{255, 0, 0})) << "the bitmap is unchanged";
+}
+
+TEST(DrawBitmap, EightBitDIBsUseTheirColourTable)
+{
+    EnsureApp();
+    std::vector<uint8_t> header(40 + 1024, 0);
+    header[0] = 40;
+    header[4] = 3;
+    header[8] = 1;
+    header[12] = 1;
+    header[14] = 8;
+    header[40 + 4 * 7 + 2] = 200; // entry 7: red 200
+    uint8_t bits[4] = {0, 7, 0, 0};
+    Bitmap b;
+    ASSERT_TRUE(b.SetDIB(header.data(), bits));
+    EXPECT_EQ(b.GetBitCount(), 8);
+    EXPECT_EQ(b.GetPixelIndex(1, 0), 7);
+    EXPECT_EQ(b.GetPixelColor(1, 0).GetRGB(), (RGB8{200, 0, 0}));
 }
 
 } // namespace

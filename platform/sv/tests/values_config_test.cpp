@@ -176,3 +176,28 @@ TEST(ValuesConfig, DefaultFileLivesInTheSettingsFolder)
     EXPECT_EQ(cfg.GetPathName().Copy(0, folder.Len()), folder);
     EXPECT_EQ(SV::DirEntry(cfg.GetPathName()).GetExtension(), "ini");
 }
+
+// Regression: 70,000 groups were counted as 4,464.
+TEST_F(ValuesConfigFile, GroupAndKeyCountsStopAtTheLargestCount)
+{
+    // More groups or keys than a count holds give the largest count, never a
+    // wrapped one.
+    const struct
+    {
+        int items;
+        uint16_t groups, keys;
+    } cases[] = {{65534, 65535, 65534}, {70000, 65535, 65535}};
+    for (const auto& c : cases) {
+        // The items, and one group more that holds as many keys.
+        std::string groups, keys = "[Keys]\n";
+        for (int i = 0; i < c.items; ++i) {
+            groups += "[G" + std::to_string(i) + "]\n";
+            keys += "K" + std::to_string(i) + "=1\n";
+        }
+        Write(groups + keys);
+        Config cfg{String(m_path)};
+        EXPECT_EQ(cfg.GetGroupCount(), c.groups) << c.items;
+        cfg.SetGroup("Keys");
+        EXPECT_EQ(cfg.GetKeyCount(), c.keys) << c.items;
+    }
+}

@@ -1,0 +1,303 @@
+// The program's study change around an evaluation being opened, and the
+// printer setup command, on the program's own application object with the
+// test image document (module xtestdoc510) in studies of the test's own.
+
+#include "app/vexa_app.h"
+#include "framework/data/default_parameter.h"
+#include "framework/data/study.h"
+#include "framework/data/x_data.h"
+#include "framework/extension/x_module.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/tests/files_test_util.h"
+#include "gui/x_palette.h"
+#include "gui/x_pen.h"
+#include "gui/x_pointer.h"
+#include "gui/x_printer.h"
+#include "platform/sv/button.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/file_dialog.h"
+#include "platform/sv/list_box.h"
+#include "platform/sv/msgbox.h"
+#include "platform/sv/printer.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
+#include "platform/sv/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace filestest;
+
+namespace {
+
+constexpr short kImageXId = 10;
+constexpr uint16_t kPlainStudy = 7001; // no image document
+constexpr uint16_t kImageStudy = 7002; // the test image document
+constexpr uint16_t kOtherStudy = 7003; // the test image document too
+
+// The program's application object, started as the program starts it, with
+// three studies of the test: one without documents and two with the test
+// image document. Every question is answered Yes, every message recorded.
+class StudyChangeApp : public ::testing::Test
+{
+protected:
+    StudyChangeApp() : resources("vexa510"), signing(keys.Path())
+    {
+        SV::TestSupport::EnsureApplication();
+        InstallKeys(keys.Path(), TestKeys(0));
+        previous = SV::Resource::SetResManager(&resources);
+        answers.OnMessage([this](const SV::MessageInfo& m) {
+            messages.push_back(m.aText.StdString());
+            return m.nStyle & SV::WB_YES_NO ? SV::RET_YES : SV::RET_OK;
+        });
+        answers.OnFileDialog([this](SV::FileDialog& d) {
+            if (nextFile.empty()) {
+                d.Cancel();
+                return;
+            }
+            d.SelectFile(S(nextFile));
+            nextFile.clear();
+            d.Accept();
+        });
+        answers.OnDialog([this](SV::ModalDialog& d) {
+            dialogs.push_back(d.GetText().StdString());
+            if (onDialog) onDialog(d);
+        });
+        app.InitVersion();
+        app.InitAppEnvironment(false);
+        app.InitXApp(nullptr);
+        AddStudy("Plain Study", kPlainStudy, {});
+        AddStudy("Image Study", kImageStudy, {{"Test Image", "xtestdoc510.dll"}});
+        AddStudy("Other Image Study", kOtherStudy, {{"Test Image", "xtestdoc510.dll"}});
+        messages.clear();
+    }
+    ~StudyChangeApp() override
+    {
+        while (!app.GetXDataList().empty())
+            delete app.GetXDataList().back();
+        app.ShutDown();
+        XPointer::Terminate();
+        XPen::Terminate();
+        XPalette::Terminate();
+        DefaultParameter::Terminate();
+        SV::Resource::SetResManager(previous);
+    }
+
+    void AddStudy(const char* name, uint16_t id,
+                  std::vector<std::pair<const char*, const char*>> docs)
+    {
+        auto* study = new Study;
+        study->SetName(SV::String(name));
+        study->SetUniqueId(id);
+        study->SetFamilyId(id);
+        study->SetMenuId(uint16_t(id - 7000 + 3100));
+        study->SetVersionLong(1);
+        study->SetMenuText(SV::String(name));
+        study->SetLoadTag(short(id));
+        for (const auto& d : docs)
+            study->GetDocList().push_back(new XModule(SV::String(d.first), SV::String(d.second)));
+        app.GetStudyList()->AddEntry(study);
+    }
+    void ChangeTo(uint16_t id)
+    {
+        app.ChangeStudyByStudyId(id, id);
+        ASSERT_TRUE(app.GetActiveStudy());
+        ASSERT_EQ(app.GetActiveStudy()->GetUniqueId(), id);
+    }
+    SmartLoadableFromLibrary<OpenSaveXDataInterface> Iface() const
+    {
+        return app.GetOpenSaveXDataInterface();
+    }
+    XData* Only() const
+    {
+        return app.GetXDataList().size() == 1 ? app.GetXDataList().front() : nullptr;
+    }
+    // An evaluation of the image study, offset 7, saved signed beside its
+    // image and closed; the plain study is active afterwards.
+    void MakeEvaluationOfTheImageStudy()
+    {
+        ChangeTo(kImageStudy);
+        WriteBytes(dir / "plate.tim", "VEXA TEST IMAGE\n3\n1\n4\n");
+        ASSERT_TRUE(Iface());
+        ASSERT_TRUE(Iface()->OpenOneFile(S(dir / "plate.tim"), SV::String(), 515));
+        XData* data = Only();
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->CmdToXId(kImageXId, 1, 7), 1);
+        nextFile = dir / "plate.vdx";
+        ASSERT_TRUE(Iface()->SaveEvaluationAs(*data));
+        ASSERT_TRUE(Exists(dir / "plate.vdx"));
+        delete data;
+        ChangeTo(kPlainStudy);
+        messages.clear();
+        dialogs.clear();
+    }
+    // The evaluation of the image study is the one open evaluation, loaded
+    // whole, and the study changed to it without a question.
+    void ExpectOpenedInTheImageStudy(const char* how)
+    {
+        SCOPED_TRACE(how);
+        for (const std::string& m : messages)
+            EXPECT_EQ(m.find("Close all data"), std::string::npos) << m;
+        EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+        ASSERT_TRUE(app.GetActiveStudy());
+        EXPECT_EQ(app.GetActiveStudy()->GetUniqueId(), kImageStudy);
+        XData* data = Only();
+        ASSERT_TRUE(data) << app.GetXDataList().size() << " evaluations";
+        EXPECT_TRUE(data->IsLoaded());
+        EXPECT_FALSE(data->IsNewData());
+        EXPECT_TRUE(data->IsVerified());
+        EXPECT_EQ(data->GetFullName(), S(dir / "plate.vdx"));
+        EXPECT_EQ(data->CmdToXId(kImageXId, 2, 0), 7) << "the offset from the file";
+        EXPECT_EQ(data->CmdToXId(kImageXId, 3, 0), 3) << "the image was read";
+        EXPECT_EQ(app.GetLoadingData(), nullptr);
+    }
+
+    Folder dir, keys;
+    SV::ResMgr resources;
+    SV::ResMgr* previous = nullptr;
+    SigningFolder signing;
+    SV::DialogTestHook::Answers answers;
+    std::vector<std::string> messages, dialogs;
+    std::string nextFile;
+    std::function<void(SV::ModalDialog&)> onDialog;
+    VexaApp app;
+};
+
+// Regression: with another study active and no other evaluation open, the
+// evaluation being opened was asked about and, on Yes, deleted while it
+// loaded (a use after free); on No it was left half reset.
+TEST_F(StudyChangeApp, OpeningAnEvaluationOfAnotherStudyChangesTheStudyAroundIt)
+{
+    // Through the open dialog's path and through an "Open" event of the
+    // command line or the shell, the study changes to the file's without a
+    // question and the evaluation opens whole.
+    MakeEvaluationOfTheImageStudy();
+    {
+        // The interface stays held while its module is reloaded by the change.
+        const SmartLoadableFromLibrary<OpenSaveXDataInterface> iface = Iface();
+        ASSERT_TRUE(iface);
+        EXPECT_TRUE(iface->OpenOneFile(S(dir / "plate.vdx"), SV::String(), 515));
+    }
+    ExpectOpenedInTheImageStudy("open dialog");
+    delete Only();
+
+    ChangeTo(kPlainStudy);
+    messages.clear();
+    app.AppEvent(SV::String("Open"), S(dir / "plate.vdx"));
+    ExpectOpenedInTheImageStudy("Open event");
+}
+
+TEST_F(StudyChangeApp, OpeningTheEvaluationOfferedForAnImageChangesTheStudyAroundIt)
+{
+    // An image opened in another study that has the image document too: the
+    // evaluation offered for it opens in its own study, without a question
+    // about the evaluation that is being opened.
+    MakeEvaluationOfTheImageStudy();
+    ChangeTo(kOtherStudy);
+    onDialog = [](SV::ModalDialog& d) { d.PressButton(SV::RSC_PUSHBUTTON, 2); };
+    {
+        const SmartLoadableFromLibrary<OpenSaveXDataInterface> iface = Iface();
+        ASSERT_TRUE(iface);
+        EXPECT_TRUE(iface->OpenOneFile(S(dir / "plate.tim"), SV::String(), 515));
+    }
+    EXPECT_EQ(dialogs, std::vector<std::string>{"Open Image"}) << "the evaluation was offered";
+    ExpectOpenedInTheImageStudy("offered evaluation");
+}
+
+TEST_F(StudyChangeApp, OpenEvaluationsAreStillAskedAboutAndReadAgain)
+{
+    // A study change with an evaluation open keeps it when the new study has
+    // its master document and reads it again: loaded when its file holds a
+    // block of the new study, else initialised as new.
+    MakeEvaluationOfTheImageStudy();
+    ChangeTo(kImageStudy);
+    ASSERT_TRUE(Iface()->OpenOneFile(S(dir / "plate.vdx"), SV::String(), 515));
+    XData* data = Only();
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(data->IsLoaded());
+    ASSERT_TRUE(data->GetUserId().IsEmpty()) << "saved with nobody logged in";
+    // Initialising an evaluation as new stamps it with the user logged in
+    // now; initialising it as loaded keeps what its file says.
+    app.GetUserInfo().userName = SV::String("ada");
+    messages.clear();
+    ChangeTo(kOtherStudy);
+    ASSERT_EQ(Only(), data) << "kept: the other study has the image document";
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    EXPECT_FALSE(data->IsLoaded()) << "the file holds no block of the other study";
+    EXPECT_EQ(data->CmdToXId(kImageXId, 2, 0), 0);
+    EXPECT_EQ(data->GetUserId(), SV::String("ada")) << "initialised as new, not as loaded";
+
+    ChangeTo(kImageStudy);
+    ASSERT_EQ(Only(), data);
+    EXPECT_TRUE(data->IsLoaded());
+    EXPECT_EQ(data->CmdToXId(kImageXId, 2, 0), 7) << "read again from its block";
+    EXPECT_TRUE(data->GetUserId().IsEmpty()) << "initialised as loaded: the file's user";
+    app.GetUserInfo().userName = SV::String();
+
+    // To a study without the image document: asked first, Yes closes it.
+    ChangeTo(kPlainStudy);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Close all data and change to 'Plain Study' anyway?"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_TRUE(app.GetXDataList().empty());
+}
+
+// Regression: the dialog was built without the application's printer and
+// its choice was thrown away.
+TEST_F(StudyChangeApp, PrinterSetupShowsAndChangesTheApplicationsPrinter)
+{
+    // Printer Setup opens on the application's printer and orientation; OK
+    // applies the choice, so the next Printer Setup shows it; Cancel keeps
+    // the printer as it is.
+    XPrinter* xprinter = app.GetPrinterA();
+    ASSERT_TRUE(xprinter && xprinter->GetPrinterA());
+    const SV::String name = xprinter->GetPrinterA()->GetName();
+    struct Shown
+    {
+        std::string printer;
+        bool landscape = false;
+    };
+    std::vector<Shown> shown;
+    auto answer = [&](bool landscape, bool ok) {
+        return [&shown, landscape, ok](SV::ModalDialog& d) {
+            auto* list = d.GetControl<SV::ListBox>(SV::RSC_LISTBOX, 1);
+            auto* portraitButton = d.GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 1);
+            auto* landscapeButton = d.GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 2);
+            ASSERT_TRUE(list && portraitButton && landscapeButton);
+            shown.push_back({list->GetSelectEntry().StdString(), landscapeButton->IsChecked()});
+            (landscape ? landscapeButton : portraitButton)->Check();
+            if (ok)
+                d.PressButton(SV::RSC_OKBUTTON, 1);
+            else
+                d.PressButton(SV::RSC_CANCELBUTTON, 1);
+        };
+    };
+    onDialog = answer(true, true);
+    EXPECT_TRUE(app.AppCommand(1119));
+    SV::Printer* printer = app.GetPrinterA() ? app.GetPrinterA()->GetPrinterA() : nullptr;
+    ASSERT_TRUE(printer);
+    EXPECT_EQ(printer->GetOrientation(), SV::ORIENTATION_LANDSCAPE) << "OK applies the choice";
+    EXPECT_EQ(printer->GetName(), name);
+
+    onDialog = answer(false, false);
+    EXPECT_FALSE(app.AppCommand(1119)) << "Cancel";
+    printer = app.GetPrinterA()->GetPrinterA();
+    EXPECT_EQ(printer->GetOrientation(), SV::ORIENTATION_LANDSCAPE) << "Cancel changes nothing";
+
+    onDialog = answer(false, true);
+    EXPECT_TRUE(app.AppCommand(1119));
+    EXPECT_EQ(app.GetPrinterA()->GetPrinterA()->GetOrientation(), SV::ORIENTATION_PORTRAIT);
+
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].printer, name.StdString()) << "opened on the application's printer";
+    EXPECT_FALSE(shown[0].landscape);
+    EXPECT_TRUE(shown[1].landscape) << "the next Printer Setup shows the landscape choice";
+    EXPECT_TRUE(shown[2].landscape) << "a cancelled one changed nothing";
+}
+
+} // namespace

@@ -1,0 +1,528 @@
+// The image library's whole-image passes against the memory bandwidth of
+// copying the same bytes in the same run: loading 10,000 x 10,000 16-bit
+// pixels from the test plug-in (against copy plus SHA-256, as the load
+// digests the pixels), histogram lines, line reads through the cache on an
+// image 1.5 times the cache, a turned copy, area sums, maxima, and bitmap
+// and GIF files of a 4,000 x 4,000 picture.
+#include "bench/bench_util.h"
+
+#include "base/persist/file_io.h"
+#include "base/persist/message_digest.h"
+#include "image/access/image_file_access.h"
+#include "image/access/image_format_list.h"
+#include "image/bitmap/packed_dib.h"
+#include "image/lines/line_list_util.h"
+#include "image/raw/cached_access.h"
+#include "image/raw/gray_scale_raw_data.h"
+#include "image/raw/image_raw_access.h"
+#include "image/raw/image_tools.h"
+#include "platform/sv/dir_entry.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int32_t kSide = 10000;
+
+SV::String S(const std::string& s)
+{
+    return SV::String(std::string_view(s));
+}
+
+// A folder with the ini file and the images, made once and removed at exit.
+struct Files
+{
+    std::string folder;
+
+    Files()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string templ = std::string(base && *base ? base : "/tmp") + "/image-bench.XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        folder = mkdtemp(buf.data());
+        std::ofstream(folder + "/VexaImg.ini") << "[ImageFormats]\nraw=vmtst510.dll\n";
+        ImageFormatList::InitFormats(S(folder + "/VexaImg.ini"));
+    }
+    ~Files()
+    {
+        ImageFormatList::TerminateFormats();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    // A 16-bit image of noise, written once.
+    std::string Image(const std::string& name, int32_t width, int32_t height)
+    {
+        const std::string file = folder + "/" + name;
+        if (std::filesystem::exists(file)) return file;
+        ImageFormatInfo f;
+        f.SetWidth(width);
+        f.SetHeight(height);
+        f.SetBitsPerPixel(16);
+        f.SetBitsPerSample(16);
+        f.SetPhotometric(0);
+        XERROR e = XERR_NONE;
+        SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, true));
+        a->SetFormatInfo(f);
+        a->Open(SV::DirEntry(S(file)), XFILE_WRITE, false);
+        const std::vector<uint8_t> noise = VexaBench::NoiseBytes(size_t(width) * 2 * 64);
+        for (int32_t y = 0; y < height; ++y)
+            a->WriteLine(noise.data() + size_t(y % 64) * size_t(width) * 2);
+        a->Close(false);
+        return file;
+    }
+
+    SmartImageFileAccess Open(const std::string& file)
+    {
+        XERROR e = XERR_NONE;
+        SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, false));
+        if (a) a->Open(SV::DirEntry(S(file)), XFILE_READ, false);
+        return a;
+    }
+};
+
+Files& TheFiles()
+{
+    static Files files;
+    return files;
+}
+
+// Grey data of the big image, loaded once, in memory.
+std::shared_ptr<GrayScaleImageRawData> BigImage()
+{
+    static std::shared_ptr<GrayScaleImageRawData> data = [] {
+        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
+        SmartImageFileAccess a = TheFiles().Open(TheFiles().Image("big.raw", kSide, kSide));
+        auto d = GrayScaleImageRawData::Create(a.get());
+        d->LoadRawData(a);
+        return d;
+    }();
+    return data;
+}
+
+// ---------------------------------------------------------------- load
+
+void LoadBaseline(benchmark::State& state)
+{
+    const size_t n = size_t(kSide) * kSide * 2;
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
+    for (auto _ : state) {
+        VexaBench::CopyBytes(to, from);
+        std::unique_ptr<MessageDigest> d(MessageDigest::CreateSHA256());
+        d->Update(to.data(), uint32_t(n));
+        benchmark::DoNotOptimize(d->GetDigest());
+    }
+}
+
+void Load(benchmark::State& state, bool cached)
+{
+    const std::string file = TheFiles().Image("big.raw", kSide, kSide);
+    CachedAccess::SetCacheMaxMemSize(cached ? 1u << 20 : 0xFFFFFFFFu);
+    for (auto _ : state) {
+        SmartImageFileAccess a = TheFiles().Open(file);
+        auto d = GrayScaleImageRawData::Create(a.get());
+        if (d->LoadRawData(a) != XERR_NONE || d->IsInMemory() == cached)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(d->GetHistogram()[0]);
+    }
+}
+void LoadMemory(benchmark::State& s)
+{
+    Load(s, false);
+}
+void LoadCached(benchmark::State& s)
+{
+    Load(s, true);
+}
+
+BENCHMARK(LoadBaseline)
+    ->Name("load/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+BENCHMARK(LoadMemory)
+    ->Name("load/memory")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+BENCHMARK(LoadCached)
+    ->Name("load/cached")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+
+// ---------------------------------------------------------------- histogram
+
+// Raw data whose histogram interface counts lines without a digest.
+template <class Base> struct Counting : Base
+{
+    void Prepare(int32_t width, int32_t levels)
+    {
+        this->m_width = width;
+        this->m_levels = uint32_t(levels);
+        this->m_histogram.Resize(levels);
+    }
+    void Count(const void* line) { this->m_histogramInterface->AddHistogramLine(line, *this); }
+};
+
+template <class Base> void HistogramLines(benchmark::State& state)
+{
+    const int bytes = int(state.range(0)) / 8;
+    const int32_t width = kSide;
+    const int lines = 1000;
+    const std::vector<uint8_t> data = VexaBench::NoiseBytes(size_t(width) * bytes * lines);
+    Counting<Base> counter;
+    counter.Prepare(width, bytes == 1 || bytes == 3 ? 256 : 65536);
+    for (auto _ : state)
+        for (int y = 0; y < lines; ++y)
+            counter.Count(data.data() + size_t(y) * width * bytes);
+    benchmark::DoNotOptimize(counter.GetHistogram()[1]);
+}
+
+void HistogramBaseline(benchmark::State& state)
+{
+    const size_t n = size_t(kSide) * 1000 * size_t(state.range(0) / 8);
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
+    for (auto _ : state)
+        VexaBench::CopyBytes(to, from);
+}
+
+void Histogram8(benchmark::State& s)
+{
+    HistogramLines<GrayScaleImageRawData8>(s);
+}
+void Histogram16(benchmark::State& s)
+{
+    HistogramLines<GrayScaleImageRawData16>(s);
+}
+void Histogram24(benchmark::State& s)
+{
+    HistogramLines<GrayScaleImageRawData24>(s);
+}
+void Histogram48(benchmark::State& s)
+{
+    HistogramLines<GrayScaleImageRawData48>(s);
+}
+
+BENCHMARK(HistogramBaseline)->Name("histogram/baseline")->Arg(8)->Arg(16)->Arg(24)->Arg(48);
+BENCHMARK(Histogram8)->Name("histogram/lines")->Arg(8);
+BENCHMARK(Histogram16)->Name("histogram/lines")->Arg(16);
+BENCHMARK(Histogram24)->Name("histogram/lines")->Arg(24);
+BENCHMARK(Histogram48)->Name("histogram/lines")->Arg(48);
+
+// ---------------------------------------------------------------- cache
+
+struct CacheImage
+{
+    SmartImageFileAccess access;
+    std::unique_ptr<CachedAccess> cache;
+    int32_t height = 0;
+};
+
+CacheImage& TheCacheImage()
+{
+    static CacheImage c = [] {
+        CacheImage image;
+        const int32_t lines = CachedAccess::PlannedLineCount(kSide * 2, 1 << 30);
+        image.height = lines * 3 / 2;
+        image.access = TheFiles().Open(TheFiles().Image("tall.raw", kSide, image.height));
+        image.cache = std::make_unique<CachedAccess>(image.access.get());
+        // One pass first: the slots' memory is touched before timing.
+        for (int32_t y = 0; y < image.height; ++y)
+            image.cache->getLine(y);
+        return image;
+    }();
+    return c;
+}
+
+// Copying the lines of an image of the same size from memory, in the same
+// order as the kernel reads them.
+void CacheBaseline(benchmark::State& state)
+{
+    CacheImage& c = TheCacheImage();
+    const size_t line = size_t(kSide) * 2;
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(line * size_t(c.height));
+    std::vector<uint8_t> to(line);
+    std::mt19937 rng(7);
+    std::vector<int32_t> order(size_t(c.height));
+    for (int32_t y = 0; y < c.height; ++y)
+        order[size_t(y)] = state.range(0) ? int32_t(rng() % uint32_t(c.height)) : y;
+    for (auto _ : state)
+        for (int32_t y : order) {
+            std::memcpy(to.data(), from.data() + size_t(y) * line, line);
+            benchmark::ClobberMemory();
+        }
+}
+
+void CacheRead(benchmark::State& state, bool random)
+{
+    CacheImage& c = TheCacheImage();
+    std::vector<int32_t> order(size_t(c.height));
+    std::mt19937 rng(7);
+    for (int32_t y = 0; y < c.height; ++y)
+        order[size_t(y)] = random ? int32_t(rng() % uint32_t(c.height)) : y;
+    std::vector<uint8_t> to(size_t(kSide) * 2);
+    for (auto _ : state)
+        for (int32_t y : order) {
+            const void* line = c.cache->getLine(y);
+            std::memcpy(to.data(), line, to.size());
+            benchmark::ClobberMemory();
+        }
+    state.counters["slots"] = c.cache->GetCacheLineCount();
+}
+void CacheReads(benchmark::State& s)
+{
+    CacheRead(s, s.range(0) != 0);
+}
+
+// Argument 0: a sequential pass, 1: random lines.
+BENCHMARK(CacheBaseline)
+    ->Name("cache/baseline")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CacheReads)
+    ->Name("cache/reads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---------------------------------------------------------------- turned copy
+
+void RotateBaseline(benchmark::State& state)
+{
+    const size_t n = size_t(kSide) * kSide * 2;
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
+    for (auto _ : state)
+        VexaBench::CopyBytes(to, from);
+}
+
+void RotateCopy(benchmark::State& state)
+{
+    auto data = BigImage();
+    MemoryAccess target(2, kSide, kSide, nullptr);
+    // The target's pages are touched before timing, as the copy baseline's
+    // are.
+    for (int32_t y = 0; y < kSide; ++y)
+        target.setLine(y, data->getRawLine(y));
+    for (auto _ : state) {
+        RotOpAccess turned(2, *data->GetRawAccess(), short(state.range(0)));
+        for (int32_t y = 0; y < turned.getHeight(); ++y)
+            target.setLine(y, turned.getLine(y));
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(RotateBaseline)
+    ->Name("rotate/baseline")
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RotateCopy)
+    ->Name("rotate/copy")
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---------------------------------------------------------------- areas
+
+struct Sum : GrayScaleImageRawData::ActivityCalcArea
+{
+    using ActivityCalcArea::ActivityCalcArea;
+    double sum = 0;
+    void ProcessPixel(int32_t, int32_t, double activity, int32_t) override { sum += activity; }
+    void ProcessRun(const PixelRun& run) override { sum += run.SumActivities(); }
+};
+
+ImageLineList Circle()
+{
+    ImageLineList list;
+    LineListUtil::BuildCircle(list, 2000);
+    return list;
+}
+
+ImageLineList Star()
+{
+    std::vector<SV::T_POINT<int32_t>> p;
+    for (int i = 0; i < 20; ++i) {
+        const double r = i % 2 ? 1200 : 3000;
+        const double a = i * 3.14159265358979 / 10;
+        p.emplace_back(int32_t(5000 + r * std::cos(a)), int32_t(5000 + r * std::sin(a)));
+    }
+    ImageLineList list;
+    LineListUtil::BuildFromPolygon(list, p.data(), int(p.size()));
+    return list;
+}
+
+void AreaBaseline(benchmark::State& state, const ImageLineList& list)
+{
+    const size_t n = size_t(list.GetArea()) * 2;
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
+    for (auto _ : state)
+        VexaBench::CopyBytes(to, from);
+}
+
+void AreaSum(benchmark::State& state, const ImageLineList& list, const SV::T_POINT<int32_t>& at)
+{
+    auto data = BigImage();
+    for (auto _ : state) {
+        Sum sum(list);
+        data->ProcessCalcArea(sum, at);
+        benchmark::DoNotOptimize(sum.sum);
+    }
+}
+
+void CircleBaseline(benchmark::State& s)
+{
+    static const ImageLineList c = Circle();
+    AreaBaseline(s, c);
+}
+void CircleSum(benchmark::State& s)
+{
+    static const ImageLineList c = Circle();
+    AreaSum(s, c, SV::T_POINT<int32_t>(5000, 5000)); // centred in the image
+}
+void PolygonBaseline(benchmark::State& s)
+{
+    static const ImageLineList p = Star();
+    AreaBaseline(s, p);
+}
+void PolygonSum(benchmark::State& s)
+{
+    static const ImageLineList p = Star();
+    AreaSum(s, p, SV::T_POINT<int32_t>(0, 0));
+}
+void PolygonFill(benchmark::State& s)
+{
+    for (auto _ : s)
+        benchmark::DoNotOptimize(Star().GetArea());
+}
+
+BENCHMARK(CircleBaseline)->Name("circle/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CircleSum)->Name("circle/sum")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PolygonBaseline)->Name("polygon/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PolygonSum)->Name("polygon/sum")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PolygonFill)->Name("polygon/fill")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---------------------------------------------------------------- maxima
+
+void GlobalMaxBaseline(benchmark::State& state)
+{
+    const size_t n = size_t(kSide) * kSide * 2;
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
+    for (auto _ : state)
+        VexaBench::CopyBytes(to, from);
+}
+
+void GlobalMax(benchmark::State& state)
+{
+    auto data = BigImage();
+    for (auto _ : state) {
+        ImageGlobalMaxFinderDesc desc(int(state.range(0)));
+        data->ApplyTool(*data, desc, SV::T_RECTANGLE<int32_t>());
+        benchmark::DoNotOptimize(desc.GetResultPoints());
+    }
+}
+
+void LocalMaxBaseline(benchmark::State& state)
+{
+    const size_t n = size_t(2000) * 2000 * 2;
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
+    for (auto _ : state)
+        VexaBench::CopyBytes(to, from);
+}
+
+void LocalMax(benchmark::State& state)
+{
+    auto data = BigImage();
+    for (auto _ : state) {
+        ImageLocalMaxFinderDesc desc(ImageLocalMaxFinderDesc::Maximum, 5);
+        data->ApplyTool(*data, desc, SV::T_RECTANGLE<int32_t>(0, 0, 1999, 1999));
+        benchmark::DoNotOptimize(desc.GetResultPoints());
+    }
+}
+
+BENCHMARK(GlobalMaxBaseline)
+    ->Name("globalmax/baseline")
+    ->Arg(1)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(GlobalMax)
+    ->Name("globalmax/levels")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(GlobalMax)
+    ->Name("globalmax/activities")
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(LocalMaxBaseline)
+    ->Name("localmax/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(LocalMax)->Name("localmax/reach5")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---------------------------------------------------------------- files
+
+// A 4,000 x 4,000 picture: smooth bands with noise, as display pictures
+// of real images look.
+const PackedDIB& Picture()
+{
+    static PackedDIB dib = [] {
+        PackedDIB d(SV::T_SIZE<int32_t>(4000, 4000), PackedDIB::DIB_PAL8);
+        const std::vector<uint8_t> noise = VexaBench::NoiseBytes(4000 * 64);
+        for (int32_t y = 0; y < 4000; ++y) {
+            uint8_t* line = d.getLine(y);
+            const uint8_t* n = noise.data() + size_t(y % 64) * 4000;
+            for (int32_t x = 0; x < 4000; ++x)
+                line[x] = uint8_t(((x + y) / 16 + (n[x] & 7)) & 0xFF);
+        }
+        return d;
+    }();
+    return dib;
+}
+
+void FileBaseline(benchmark::State& state)
+{
+    const size_t n = size_t(4000) * 4000;
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
+    for (auto _ : state)
+        VexaBench::CopyBytes(to, from);
+}
+
+void WriteFile(benchmark::State& state, PackedDIB::DIBFileFormat format)
+{
+    const PackedDIB& d = Picture();
+    const std::string file =
+        TheFiles().folder + (format == PackedDIB::DIB_FILE_BMP ? "/p.bmp" : "/p.gif");
+    for (auto _ : state)
+        if (d.WriteToFile(S(file), format) != XERR_NONE) state.SkipWithError("write failed");
+}
+void WriteBmp(benchmark::State& s)
+{
+    WriteFile(s, PackedDIB::DIB_FILE_BMP);
+}
+void WriteGif(benchmark::State& s)
+{
+    WriteFile(s, PackedDIB::DIB_FILE_GIF);
+}
+
+BENCHMARK(FileBaseline)->Name("bmp/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WriteBmp)->Name("bmp/write")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FileBaseline)->Name("gif/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WriteGif)->Name("gif/write")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,314 @@
+#include "image/access/image_format_list.h"
+
+#include "base/persist/dynamic_library.h"
+#include "base/persist/file_io.h"
+#include "image/access/image_file_access.h"
+#include "image/raw/cached_access.h"
+#include "platform/sv/config.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/win/library.h"
+#include "platform/win/path.h"
+
+#include <cstring>
+#include <string>
+
+ImageFormatList::FormatListData ImageFormatList::_formatList;
+const char* const ImageFormatList::QRL_FORMAT_NAME = "MORA/QRLUX Format";
+
+namespace {
+
+using GetFormatDescriptionProc = bool (*)(const char*, ImageFormatDescription&);
+using CreateFileAccessProc = ImageFileAccess* (*)(const ImageFormatDescription&, XERROR*);
+
+} // namespace
+
+SV::String ImageFormatList::PluginPath(const SV::String& value)
+{
+    if (value.IsEmpty()) return SV::String();
+    for (uint16_t i = 0; i < value.Len(); ++i)
+        if (Win::IsPathSeparator(value.GetChar(i))) return SV::String();
+    if (value == "." || value == "..") return SV::String();
+    return SV::String(std::string_view(Win::FromSystemPath(Win::ProgramFolder()))) + "/" + value;
+}
+
+void ImageFormatList::InitFormats(const SV::String& iniPath)
+{
+    if (_formatList.initCount++ != 0) return;
+    SV::Config ini(SV::DirEntry(iniPath).GetFull());
+    ini.SetGroup("ImageFormats");
+    const uint16_t keys = ini.GetKeyCount();
+    for (uint16_t i = 0; i < keys; ++i) {
+        ImageFormatDescription description;
+        const SV::String key = ini.GetKeyName(i);
+        SV::String value = ini.ReadKey(i);
+        value.EraseLeadingAndTrailingChars(' ');
+        description.SetExtension(key);
+        description.SetLibrary(value);
+        if (!value.IEquals("builtin")) {
+            const SV::String path = PluginPath(value);
+            if (path.IsEmpty()) continue; // a path: refused
+            DynamicLibrary library(path.GetStr());
+            auto describe = reinterpret_cast<GetFormatDescriptionProc>(
+                library.GetProcAddress("GetFormatDescription"));
+            if (!describe || !describe(key.GetStr(), description)) continue;
+            description.SetLibrary(path);
+            _formatList.list.push_back(description);
+        } else {
+            description.SetName(QRL_FORMAT_NAME);
+            description.SetFlags(ImageFormatDescription::CAN_LOAD |
+                                 ImageFormatDescription::CAN_SAVE |
+                                 ImageFormatDescription::HAS_LUT);
+            description.SetExtension("qrl");
+            description.SetMacType("VQRL");
+            _formatList.list.push_back(description);
+        }
+    }
+    ini.SetGroup("Cache");
+    const uint32_t memory = ini.ReadKey("MaxMemSize", "14").ToULong();
+    const uint32_t cache = ini.ReadKey("MaxCacheSize", "50").ToULong();
+    // Megabytes to bytes; values beyond 4095 MB are held at the largest.
+    auto bytes = [](uint32_t mb) { return mb >= 4096 ? 0xFFFFFFFFu : mb << 20; };
+    CachedAccess::SetCacheMaxMemSize(bytes(memory));
+    CachedAccess::SetCacheMaxSize(bytes(cache));
+    ini.SetGroup("Options");
+}
+
+void ImageFormatList::TerminateFormats()
+{
+    if (_formatList.initCount <= 0) return;
+    if (--_formatList.initCount == 0) _formatList.list.clear();
+}
+
+const ImageFormatDescription* ImageFormatList::FindFormatForName(const SV::String& name)
+{
+    for (const ImageFormatDescription& d : _formatList.list)
+        if (d.GetName().IEquals(name)) return &d;
+    return nullptr;
+}
+
+const ImageFormatDescription* ImageFormatList::FindFormatForExtension(const SV::String& extension)
+{
+    for (const ImageFormatDescription& d : _formatList.list)
+        if (d.GetExtension().IEquals(extension)) return &d;
+    return nullptr;
+}
+
+const ImageFormatDescription* ImageFormatList::FindFormatForMacType(const SV::String& type)
+{
+    for (const ImageFormatDescription& d : _formatList.list)
+        if (d.GetMacType().IEquals(type)) return &d;
+    return nullptr;
+}
+
+namespace {
+
+SV::String ExtensionOf(const SV::String& file)
+{
+    const std::string& s = file.StdString();
+    const size_t dot = s.rfind('.');
+    const size_t slash = s.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return SV::String();
+    return SV::String(std::string_view(s).substr(dot + 1));
+}
+
+} // namespace
+
+const ImageFormatDescription*
+ImageFormatList::FindFormat(const SV::String& file, const SV::String& formatName, bool readMode)
+{
+    if (readMode && HasFormatOption(2)) {
+        SV::DirEntry entry(file);
+        SV::DirEntry companion = entry.GetPath() + SV::DirEntry("._" + entry.GetName());
+        if (entry.Exists() && companion.Exists())
+            if (const ImageFormatDescription* d = FindFormatForMacType("FujC")) return d;
+    }
+    if (!formatName.IsEmpty())
+        if (const ImageFormatDescription* d = FindFormatForName(formatName)) return d;
+    const SV::String ext = ExtensionOf(file);
+    return ext.IsEmpty() ? nullptr : FindFormatForExtension(ext);
+}
+
+int ImageFormatList::ImageFilesWithName(const SV::String& file)
+{
+    int count = 0;
+    for (const ImageFormatDescription& d : _formatList.list) {
+        SV::DirEntry entry(file);
+        entry.ChangeExtension(d.GetExtension());
+        if (accessFile(entry.GetFull(), XFILE_READ) != XERR_NOTFOUND) ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- factories
+
+ImageFileAccess* ImageFileAccess::Make(const SV::String& file, const SV::String& formatName,
+                                       XERROR* error, bool forWriting)
+{
+    XERROR ignored;
+    if (!error) error = &ignored;
+    const ImageFormatDescription* found =
+        ImageFormatList::FindFormat(file, formatName, !forWriting);
+    if (!found) {
+        *error = XERR_UNKNOWNFORMAT;
+        return nullptr;
+    }
+    const ImageFormatDescription description = *found;
+    *error = XERR_NONE;
+    if (description.GetLibrary().IEquals("builtin")) {
+        if (description.GetName().IEquals(ImageFormatList::QRL_FORMAT_NAME))
+            return MakeQRL(file, error);
+        *error = XERR_UNKNOWNFORMAT;
+        return nullptr;
+    }
+    DynamicLibrary library(description.GetLibrary().GetStr());
+    auto create =
+        reinterpret_cast<CreateFileAccessProc>(library.GetProcAddress("CreateFileAccess"));
+    if (!create) {
+        // Reported rather than silent: the format's plug-in cannot be used.
+        *error = XERR_UNKNOWNFORMAT;
+        return nullptr;
+    }
+    ImageFileAccess* access = create(description, error);
+    if (!access) return nullptr;
+    access->SetLibrary(library);
+    access->SetFormatDescription(description);
+    access->GetFileInfo().SetMacType(description.GetMacType());
+    return access;
+}
+
+namespace {
+
+// The "Format" of a QRL file, or empty; error 7 when it cannot be opened.
+SV::String QRLFormatName(const SV::String& file, XERROR* error)
+{
+    const Win::UINT previous =
+        Win::SetErrorMode(Win::SEM_FAILCRITICALERRORS | Win::SEM_NOOPENFILEERRORBOX);
+    const int handle = openFile(file, XFILE_READ);
+    Win::SetErrorMode(previous);
+    if (handle < 0) {
+        *error = XERR_OPEN;
+        return SV::String();
+    }
+    *error = XERR_UNKNOWNFORMAT;
+    char buffer[256];
+    auto next = [&]() -> const char* { return getQRLEntry(handle, buffer, sizeof buffer); };
+    auto startsNoCase = [](const char* text, const char* prefix) {
+        return SV::String(text).Copy(0, uint16_t(std::strlen(prefix))).IEquals(prefix);
+    };
+    // The value of an entry line: between the first two quotes after "=",
+    // or the rest with leading blanks skipped.
+    auto valueOf = [](const char* line) {
+        std::string v = std::strchr(line, '=') + 1;
+        const size_t q1 = v.find('"');
+        if (q1 != std::string::npos) {
+            const size_t q2 = v.find('"', q1 + 1);
+            return v.substr(q1 + 1, q2 == std::string::npos ? std::string::npos : q2 - q1 - 1);
+        }
+        const size_t first = v.find_first_not_of(" \t");
+        return first == std::string::npos ? std::string() : v.substr(first);
+    };
+    // Scans a section for "Format", "Sensitivity" and "Latitude".
+    bool sensitivity = false, latitude = false;
+    std::string format;
+    bool sectionEnded = false;
+    auto scanSection = [&](bool wantFormat) {
+        sectionEnded = false;
+        while (!endOfFile(handle)) {
+            const char* line = next();
+            if (*line == '[') {
+                sectionEnded = true;
+                return SV::String(line);
+            }
+            if (!std::strchr(line, '=')) continue;
+            if (wantFormat && startsNoCase(line, "Format")) {
+                format = valueOf(line);
+                return SV::String();
+            }
+            if (startsNoCase(line, "Sensitivity")) sensitivity = true;
+            if (startsNoCase(line, "Latitude")) latitude = true;
+        }
+        return SV::String();
+    };
+    SV::String name;
+    const char* first = "";
+    while (!endOfFile(handle)) {
+        first = next();
+        if (*first == '[') break;
+    }
+    if (*first == '[' && startsNoCase(first, "[Raw Data]")) {
+        SV::String section = scanSection(true);
+        if (!format.empty()) {
+            name = SV::String(std::string_view(format).substr(0, 255));
+        } else if (sensitivity && latitude) {
+            name = "Fuji BAS";
+        } else if (!sensitivity && !latitude) {
+            // Skip to "[Format Specific]" and look there.
+            while (!(sectionEnded && startsNoCase(section, "[Format Specific]")) &&
+                   !endOfFile(handle)) {
+                const char* line = next();
+                if (*line == '[') {
+                    section = line;
+                    sectionEnded = true;
+                }
+            }
+            if (sectionEnded && startsNoCase(section, "[Format Specific]")) {
+                scanSection(false);
+                if (sensitivity && latitude) name = "Fuji BAS";
+            }
+        }
+    }
+    closeFile(handle);
+    if (name.IEquals("Fuji BAS") || name.IEquals("Fuji LAS") || name.IEquals("Fuji FLA"))
+        name = "Fuji INF+IMG";
+    else if (name.IEquals("Fuji TEM"))
+        name = "Fuji TEM+IMG";
+    else if (name.IEquals("compressed TIFF"))
+        name = "TIFF";
+    else if (name.IEquals("Duerr Vista Scan"))
+        name = "Duerr DAT+XYZ";
+    return name;
+}
+
+} // namespace
+
+ImageFileAccess* ImageFileAccess::MakeQRL(const SV::String& file, XERROR* error)
+{
+    XERROR ignored;
+    if (!error) error = &ignored;
+    const SV::String name = QRLFormatName(file, error);
+    if (name.IsEmpty()) return nullptr;
+    const ImageFormatDescription* d = ImageFormatList::FindFormatForName(name);
+    // A QRL file naming the QRL format itself would recurse: refused.
+    if (!d || d->GetLibrary().IEquals("builtin")) {
+        *error = XERR_UNKNOWNFORMAT;
+        return nullptr;
+    }
+    return Make(file, name, error, false);
+}
+
+ImageFileAccess* ImageFileAccess::Clone(const ImageFileAccess* source, XERROR* error)
+{
+    XERROR ignored;
+    if (!error) error = &ignored;
+    if (!source) {
+        *error = XERR_UNKNOWNFORMAT;
+        return nullptr;
+    }
+    DynamicLibrary library(source->GetLibrary());
+    ImageFileAccess* access = nullptr;
+    auto create =
+        reinterpret_cast<CreateFileAccessProc>(library.GetProcAddress("CreateFileAccess"));
+    XERROR made = XERR_NONE;
+    if (create) access = create(source->GetFormatDescription(), &made);
+    if (access) {
+        access->SetLibrary(library);
+        access->SetFormatDescription(source->GetFormatDescription());
+    }
+    *error = XERR_NONE;
+    if (access)
+        access->Copy(*source);
+    else
+        *error = XERR_UNKNOWNFORMAT;
+    return access;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The image formats of VexaImg.ini, read once per process (counted): group
+// "ImageFormats" maps each format key to a plug-in file of the program's
+// folder or to "builtin" (the QRL parameter format); group "Cache" holds the
+// line-cache limits. Finds the format of a file by name or extension.
+//
+// Plug-ins are named by plain file name ("vmtif510.dll" is vmtif510.so) and
+// loaded from the program's own folder only, whichever folder the ini file
+// is in: a value with a path separator is refused, so that a writable ini
+// file cannot make the program load a library of someone's choosing.
+
+#include "image/access/image_format_description.h"
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+#include <vector>
+
+class ImageFormatList
+{
+public:
+    using const_iterator = std::vector<ImageFormatDescription>::const_iterator;
+
+    struct FormatListData
+    {
+        int32_t initCount = 0;
+        std::vector<ImageFormatDescription> list;
+        uint32_t options = 0;
+    };
+    static FormatListData _formatList;
+
+    // The name of the built-in parameter format.
+    static const char* const QRL_FORMAT_NAME;
+
+    // Reads the list (first call only; later calls while the count is above
+    // 0 change nothing) and the cache limits.
+    static void InitFormats(const SV::String& iniPath);
+    // Matches one InitFormats; the last one empties the list.
+    static void TerminateFormats();
+
+    static const_iterator begin() { return _formatList.list.cbegin(); }
+    static const_iterator end() { return _formatList.list.cend(); }
+    static bool HasFormatOption(uint32_t mask) { return (_formatList.options & mask) == mask; }
+
+    // By format name, then by the file's extension; null when neither is
+    // known. The pointers stay valid until the list is emptied.
+    static const ImageFormatDescription* FindFormat(const SV::String& file,
+                                                    const SV::String& formatName, bool readMode);
+    // First description whose name, extension or Mac type equals the text
+    // without regard to case.
+    static const ImageFormatDescription* FindFormatForName(const SV::String& name);
+    static const ImageFormatDescription* FindFormatForExtension(const SV::String& extension);
+    static const ImageFormatDescription* FindFormatForMacType(const SV::String& type);
+    // How many registered formats have a file of that name with their
+    // extension.
+    static int ImageFilesWithName(const SV::String& file);
+
+    // The plug-in file a value of the ini file stands for: the program's
+    // folder and the value, or empty for a value with a path separator.
+    static SV::String PluginPath(const SV::String& value);
+};

@@ -1,0 +1,56 @@
+#include "image/display/activity_look_up.h"
+
+#include <cmath>
+#include <stdexcept>
+
+SmartActivityLookUp::SmartActivityLookUp() : m_table(std::make_shared<std::vector<double>>()) {}
+
+void SmartActivityLookUp::Resize(int32_t n)
+{
+    m_table->resize(n > 0 ? size_t(n) : 0);
+}
+
+void SmartActivityLookUp::Reserve(int32_t n)
+{
+    if (n >= 0x20000000) throw std::length_error("vector<T> too long");
+    if (n > 0) m_table->reserve(size_t(n));
+}
+
+double SmartActivityLookUp::GetMaxValue() const
+{
+    if (m_table->empty()) return 0.0;
+    return std::max(m_table->front(), m_table->back());
+}
+
+double SmartActivityLookUp::GetMinValue() const
+{
+    if (m_table->empty()) return 0.0;
+    return std::min(m_table->front(), m_table->back());
+}
+
+SmartActivityLookUp::MONOTONY SmartActivityLookUp::GetMonotony() const
+{
+    if (m_table->empty()) return CONSTANT;
+    if (m_table->back() > m_table->front()) return RISING;
+    if (m_table->back() < m_table->front()) return FALLING;
+    return CONSTANT;
+}
+
+int32_t SmartActivityLookUp::GetIndex(double x) const
+{
+    const std::vector<double>& t = *m_table;
+    if (t.empty()) return 0;
+    int32_t lo = 0;
+    int32_t hi = int32_t(t.size()) - 1;
+    const bool rising = t.back() > t.front();
+    while (lo + 1 < hi) {
+        const int32_t mid = (lo + hi) / 2;
+        const double v = t[size_t(mid)];
+        if (x == v) return mid;
+        if ((x > v) == rising)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return std::fabs(t[size_t(hi)] - x) > std::fabs(t[size_t(lo)] - x) ? lo : hi;
+}

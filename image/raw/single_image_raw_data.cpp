@@ -1,0 +1,460 @@
+#include "image/raw/single_image_raw_data.h"
+
+#include "base/geometry/d_point.h"
+#include "base/persist/file_io.h"
+#include "base/persist/message_digest.h"
+#include "base/progress.h"
+#include "base/x_unit.h"
+#include "image/access/image_file_access.h"
+#include "image/raw/cached_access.h"
+#include "image/raw/image_raw_access.h"
+#include "platform/sv/dir_entry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+// A progress display when the program has one. Without one the work runs
+// to its end: it cannot be cancelled, and that is no failure.
+class ProgressScope
+{
+public:
+    ProgressScope(const SV::String& text, int32_t maximum)
+        : m_progress(XProgress::BeginProgress(text, maximum, 7))
+    {
+    }
+    ~ProgressScope()
+    {
+        if (m_progress) XProgress::EndProgress(m_progress);
+    }
+    bool Step(int32_t position) { return !m_progress || m_progress->Progress(position); }
+    // False when the user cancelled.
+    bool End()
+    {
+        XProgress* p = m_progress;
+        m_progress = nullptr;
+        return !p || XProgress::EndProgress(p);
+    }
+
+private:
+    XProgress* m_progress;
+};
+
+// A buffer of at least size bytes, or empty when it cannot be had.
+bool Buffer(std::vector<unsigned char>& buffer, size_t size)
+{
+    try {
+        buffer.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        buffer.clear();
+    }
+    return !buffer.empty();
+}
+
+int32_t RoundAway(double v)
+{
+    return int32_t(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- histogram
+
+SingleImageRawData::HistogramInterface::~HistogramInterface() = default;
+void SingleImageRawData::HistogramInterface::InitHistogram(const SingleImageRawData&) {}
+void SingleImageRawData::HistogramInterface::FinishHistogram(ImageFileAccess&) {}
+void SingleImageRawData::HistogramInterface::AddHistogramLine(const void*,
+                                                              const SingleImageRawData&)
+{
+}
+
+// ---------------------------------------------------------------- basics
+
+// A histogram interface that counts nothing until the kind installs its own.
+SingleImageRawData::SingleImageRawData()
+    : m_histogramInterface(std::make_unique<HistogramInterface>())
+{
+}
+
+SingleImageRawData::~SingleImageRawData()
+{
+    m_rawAccess.reset();
+    m_histogramInterface.reset();
+    m_fileAccess.unlink();
+}
+
+SV::String SingleImageRawData::ShortName(const SV::String& file)
+{
+    return SV::DirEntry(file).GetName();
+}
+
+void SingleImageRawData::bindFileAccess(const SmartLoadableFromLibrary<ImageFileAccess>& access)
+{
+    if (!(access == m_fileAccess)) m_fileAccess = access;
+}
+
+const void* SingleImageRawData::getRawLine(int32_t line) const
+{
+    return m_rawAccess ? m_rawAccess->getLine(line) : nullptr;
+}
+
+bool SingleImageRawData::IsInMemory() const
+{
+    return m_rawAccess && m_rawAccess->inMemory();
+}
+
+SV::T_RECTANGLE<int32_t> SingleImageRawData::GetDataRect() const
+{
+    return SV::T_RECTANGLE<int32_t>(SV::T_POINT<int32_t>(0, 0), GetDataSize());
+}
+
+DSize SingleImageRawData::GetPixelSize() const
+{
+    return m_fileAccess ? m_fileAccess->GetFormatInfo().GetPixelSize() : DSize(0, 0);
+}
+
+ResUnit SingleImageRawData::GetResolution() const
+{
+    return m_fileAccess ? m_fileAccess->GetFormatInfo().GetResolution() : ResUnit();
+}
+
+bool SingleImageRawData::Rehash(int step, int32_t first, int32_t last) const
+{
+    return m_rawAccess ? m_rawAccess->rehash(step, first, last) : false;
+}
+
+XERROR SingleImageRawData::SetFileAccess(const SmartLoadableFromLibrary<ImageFileAccess>& access)
+{
+    if (m_rawAccess) m_rawAccess->SetFileAccess(access);
+    bindFileAccess(access);
+    return XERR_NONE;
+}
+
+// ---------------------------------------------------------------- memory
+
+bool SingleImageRawData::allocMemory(ImageFileAccess& access)
+{
+    const int bpp = access.GetFormatInfo().GetBytesPerPixel();
+    // 64 bits, so that a huge image is never taken for a small one.
+    const uint64_t size = uint64_t(std::max(m_width, 0)) * uint64_t(std::max(m_height, 0)) *
+                          uint64_t(std::max(bpp, 0));
+    m_rawAccess.reset();
+    if (size > CachedAccess::GetCacheMaxMemSize())
+        m_rawAccess.reset(new (std::nothrow) CachedAccess(&access));
+    else
+        m_rawAccess.reset(new (std::nothrow) MemoryAccess(bpp, m_width, m_height, &access));
+    if (m_rawAccess && !m_rawAccess->valid()) m_rawAccess.reset();
+    return m_rawAccess != nullptr;
+}
+
+void SingleImageRawData::freeMemory()
+{
+    m_rawAccess.reset();
+}
+
+bool SingleImageRawData::initData()
+{
+    if (!m_fileAccess) return false;
+    const ImageFormatInfo& f = m_fileAccess->GetFormatInfo();
+    m_bitsPerSample = f.GetBitsPerSample();
+    m_levels = uint32_t(f.GetLevels());
+    const double p = f.GetPixelProportion();
+    m_width = f.GetWidth();
+    m_height = f.GetHeight();
+    if (p > 1)
+        m_width = RoundAway(f.GetWidth() * p);
+    else if (p < 1)
+        m_height = RoundAway(f.GetHeight() / p);
+    if (m_width <= 0 || m_height <= 0) return false;
+    return allocMemory(*m_fileAccess);
+}
+
+// ---------------------------------------------------------------- filling
+
+XERROR SingleImageRawData::LoadRawData(SmartLoadableFromLibrary<ImageFileAccess>& access)
+{
+    bindFileAccess(access);
+    return loadRawData();
+}
+
+XERROR SingleImageRawData::CopyRawData(SmartLoadableFromLibrary<ImageFileAccess>& access,
+                                       const ImageRawAccess& source)
+{
+    bindFileAccess(access);
+    return copyRawData(source);
+}
+
+XERROR SingleImageRawData::CreateRawData(SmartLoadableFromLibrary<ImageFileAccess>& access)
+{
+    bindFileAccess(access);
+    return createRawData();
+}
+
+XERROR SingleImageRawData::CopyLine(const void* line, int32_t index)
+{
+    return copyLine(line, index);
+}
+
+XERROR SingleImageRawData::FinalizeRawData()
+{
+    return finalCopy();
+}
+
+XERROR SingleImageRawData::SaveRawData(SmartLoadableFromLibrary<ImageFileAccess>& access)
+{
+    return access ? saveRawData(*access) : XERR_BADFORMAT;
+}
+
+XERROR SingleImageRawData::ExportRawData(SmartLoadableFromLibrary<ImageFileAccess>& access,
+                                         const ImageRawAccess& source)
+{
+    return access ? exportRawData(*access, source) : XERR_BADFORMAT;
+}
+
+XERROR SingleImageRawData::loadRawData()
+{
+    if (!m_fileAccess) return XERR_BADFORMAT;
+    if (!initData()) {
+        freeMemory();
+        return XERR_MEMORY;
+    }
+    ImageFileAccess& access = *m_fileAccess;
+    const ImageFormatInfo& f = access.GetFormatInfo();
+    const int32_t fw = f.GetWidth();
+    const int32_t fh = f.GetHeight();
+    const size_t fileLine = f.GetLineSize();
+    const size_t dataLine = size_t(m_width) * size_t(f.GetBytesPerPixel());
+    std::vector<unsigned char> buffer;
+    if (!Buffer(buffer, std::max(fileLine, dataLine))) {
+        freeMemory();
+        return XERR_MEMORY;
+    }
+    const SV::String name = ShortName(access.GetFileName());
+    ProgressScope progress("Loading image '" + name + "'...", m_height);
+    const double p = f.GetPixelProportion();
+    XERROR result = XERR_NONE;
+    ImageRawAccess& raw = *m_rawAccess;
+    if (p < 1) {
+        if (!raw.inMemory()) {
+            result = XERR_BADFORMAT;
+        } else if (m_height % fh == 0) {
+            for (int32_t d = 0; d < m_height && !result; ++d) {
+                result = access.ReadLine(int32_t(int64_t(fh) * d / m_height), buffer.data());
+                if (result) break;
+                raw.setLine(d, buffer.data());
+                m_histogramInterface->AddHistogramLine(buffer.data(), *this);
+                if (!progress.Step(d)) result = XERR_ABORTED;
+            }
+        } else {
+            std::vector<unsigned char> low, high;
+            if (!Buffer(low, buffer.size()) || !Buffer(high, buffer.size())) result = XERR_MEMORY;
+            for (int32_t d = 0; d < m_height && !result; ++d) {
+                const double m = (fh - 1.0) * d / (m_height - 1.0);
+                const int32_t lo = int32_t(std::floor(m));
+                const int32_t hi = int32_t(std::ceil(m));
+                if (lo == hi) {
+                    result = access.ReadLine(lo, buffer.data());
+                } else {
+                    result = access.ReadLine(lo, low.data());
+                    if (!result) result = access.ReadLine(hi, high.data());
+                    if (!result)
+                        InterpolateRawLine(buffer.data(), low.data(), high.data(), m_width, m - lo);
+                }
+                if (result) break;
+                raw.setLine(d, buffer.data());
+                m_histogramInterface->AddHistogramLine(buffer.data(), *this);
+                if (!progress.Step(d)) result = XERR_ABORTED;
+            }
+        }
+    } else if (p > 1) {
+        std::vector<unsigned char> wide;
+        if (!raw.inMemory()) {
+            result = XERR_BADFORMAT;
+        } else if (!Buffer(wide, dataLine)) {
+            result = XERR_MEMORY;
+        }
+        for (int32_t d = 0; d < m_height && !result; ++d) {
+            result = access.ReadLine(d, buffer.data());
+            if (result) break;
+            ExpandRawLine(wide.data(), buffer.data(), m_width, fw);
+            raw.setLine(d, wide.data());
+            m_histogramInterface->AddHistogramLine(wide.data(), *this);
+            if (!progress.Step(d)) result = XERR_ABORTED;
+        }
+    } else {
+        const bool memory = raw.inMemory();
+        for (int32_t d = 0; d < m_height; ++d) {
+            result = access.ReadLine(d, buffer.data());
+            if (result) break;
+            m_histogramInterface->AddHistogramLine(buffer.data(), *this);
+            // Cached data is only counted: the cache reads lines again when
+            // they are needed.
+            if (memory) raw.setLine(d, buffer.data());
+            if (!progress.Step(d)) {
+                result = XERR_ABORTED;
+                break;
+            }
+        }
+    }
+    if (result == XERR_NONE) m_histogramInterface->FinishHistogram(access);
+    if (!progress.End()) {
+        XProgress::SetStatusText("Loading image '" + name + "' aborted");
+        result = XERR_ABORTED;
+    }
+    if (result != XERR_NONE) freeMemory();
+    return result;
+}
+
+XERROR SingleImageRawData::createRawData()
+{
+    if (!initData()) {
+        freeMemory();
+        return XERR_MEMORY;
+    }
+    return startCopy();
+}
+
+XERROR SingleImageRawData::startCopy()
+{
+    if (IsInMemory()) return XERR_NONE;
+    ImageFileAccess& access = *m_fileAccess;
+    if (access.HasFileAccessMode(XFILE_WRITE)) return XERR_NONE;
+    const XERROR e = access.Close(false);
+    if (e) return e;
+    return access.Open(SV::DirEntry(access.GetFileName()), XFILE_WRITE, false);
+}
+
+XERROR SingleImageRawData::copyLine(const void* line, int32_t index)
+{
+    if (!m_rawAccess || !line) return XERR_FAILED;
+    m_histogramInterface->AddHistogramLine(line, *this);
+    if (m_rawAccess->inMemory()) {
+        m_rawAccess->setLine(index, line);
+        return XERR_NONE;
+    }
+    return m_fileAccess->WriteLine(line);
+}
+
+XERROR SingleImageRawData::finalCopy()
+{
+    if (!m_fileAccess) return XERR_BADFORMAT;
+    ImageFileAccess& access = *m_fileAccess;
+    m_histogramInterface->FinishHistogram(access);
+    if (access.GetFormatInfo().GetIsVerified()) access.Sign();
+    if (IsInMemory()) return XERR_NONE;
+    const XERROR e = access.Close(false);
+    if (e) return e;
+    return access.Open(SV::DirEntry(access.GetFileName()), 0x301, false);
+}
+
+XERROR SingleImageRawData::copyRawData(const ImageRawAccess& source)
+{
+    if (!m_fileAccess) return XERR_BADFORMAT;
+    if (!initData()) {
+        freeMemory();
+        return XERR_MEMORY;
+    }
+    XERROR result = startCopy();
+    if (result) {
+        freeMemory();
+        return result;
+    }
+    ImageFileAccess& access = *m_fileAccess;
+    std::vector<unsigned char> buffer;
+    const size_t lineSize = access.GetFormatInfo().GetLineSize();
+    if (!Buffer(buffer, lineSize)) {
+        freeMemory();
+        return XERR_MEMORY;
+    }
+    const bool memory = IsInMemory();
+    SV::String text = "Copying image data";
+    if (!memory) text += " to file '" + ShortName(access.GetFileName()) + "'";
+    text += "... ";
+    ProgressScope progress(text, m_height);
+    const size_t copied = std::min<size_t>(lineSize, source.getLineSize());
+    for (int32_t i = 0; i < m_height; ++i) {
+        const void* line = source.getLine(i);
+        if (!line) {
+            result = XERR_FAILED;
+            break;
+        }
+        std::memcpy(buffer.data(), line, copied);
+        m_histogramInterface->AddHistogramLine(buffer.data(), *this);
+        if (memory) {
+            m_rawAccess->setLine(i, buffer.data());
+        } else {
+            result = access.WriteLine(buffer.data());
+            if (result) break;
+        }
+        if (!progress.Step(i)) break;
+    }
+    if (!progress.End()) {
+        XProgress::SetStatusText("Copying image was aborted");
+        result = XERR_ABORTED;
+    } else if (result == XERR_NONE) {
+        result = finalCopy();
+        if (result == XERR_NONE) return result;
+    }
+    freeMemory();
+    return result;
+}
+
+XERROR SingleImageRawData::saveRawData(ImageFileAccess& target)
+{
+    if (!m_rawAccess) return XERR_FAILED;
+    std::vector<unsigned char> buffer;
+    // Room for a line of either side: copyLine writes a whole raw line.
+    if (!Buffer(buffer,
+                std::max<size_t>(target.GetFormatInfo().GetLineSize(), m_rawAccess->getLineSize())))
+        return XERR_MEMORY;
+    const SV::String name = ShortName(target.GetFileName());
+    ProgressScope progress("Saving image '" + name + "'...", m_height);
+    XERROR result = XERR_NONE;
+    for (int32_t i = 0; i < m_height; ++i) {
+        if (!m_rawAccess->copyLine(i, buffer.data())) {
+            result = XERR_READ;
+            break;
+        }
+        result = target.WriteLine(buffer.data());
+        if (result) break;
+        if (!progress.Step(i)) break;
+    }
+    if (!progress.End()) {
+        XProgress::SetStatusText("Saving image '" + name + "' was aborted");
+        return XERR_ABORTED;
+    }
+    if (result == XERR_NONE) m_histogramInterface->FinishHistogram(target);
+    return result;
+}
+
+XERROR SingleImageRawData::exportRawData(ImageFileAccess& target, const ImageRawAccess& source)
+{
+    std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
+    if (!digest) return XERR_MEMORY;
+    std::vector<unsigned char> buffer;
+    const size_t lineSize = target.GetFormatInfo().GetLineSize();
+    if (!Buffer(buffer, std::max<size_t>(lineSize, source.getLineSize()))) return XERR_MEMORY;
+    const SV::String name = ShortName(target.GetFileName());
+    ProgressScope progress("Exporting image '" + name + "'...", source.getHeight());
+    XERROR result = XERR_NONE;
+    for (int32_t i = 0; i < source.getHeight(); ++i) {
+        if (!source.copyLine(i, buffer.data())) {
+            result = XERR_READ;
+            break;
+        }
+        digest->Update(buffer.data(), uint32_t(lineSize));
+        result = target.WriteLine(buffer.data());
+        if (result) break;
+        if (!progress.Step(i)) break;
+    }
+    if (!progress.End()) {
+        XProgress::SetStatusText("Exporting image '" + name + "' was aborted");
+        result = XERR_ABORTED;
+    }
+    target.GetFileInfo().SetImageDigest(digest->GetDigest());
+    return result;
+}

@@ -1,0 +1,245 @@
+// Run-length line lists: copy on write, the pixel count, filled circles and
+// polygons, intersection and exclusion, circle outlines and the circle
+// table.
+#include "image/lines/line_list_util.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using Point = SV::T_POINT<int32_t>;
+
+std::string Runs(const ImageLineList& list)
+{
+    std::string s;
+    for (const ImageLineSegment& r : list)
+        s += "(" + std::to_string(r.GetY()) + "," + std::to_string(r.GetXs()) + "," +
+             std::to_string(r.GetXe()) + ")";
+    return s;
+}
+
+ImageLineList Polygon(std::initializer_list<Point> points)
+{
+    std::vector<Point> p(points);
+    ImageLineList list;
+    EXPECT_TRUE(LineListUtil::BuildFromPolygon(list, p.data(), int(p.size())));
+    return list;
+}
+
+TEST(LinesLineList, RunsAndCopyOnWrite)
+{
+    ImageLineSegment none;
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_EQ(none.GetLength(), 0);
+    ImageLineSegment r(3, 2, 6);
+    r.Bound(4, 10);
+    EXPECT_EQ(r, ImageLineSegment(3, 4, 6));
+    r += Point(1, 2);
+    EXPECT_EQ(r, ImageLineSegment(5, 5, 7));
+    EXPECT_EQ(r.GetIntersection(ImageLineSegment(5, 6, 9)), ImageLineSegment(5, 6, 7));
+    EXPECT_TRUE(r.GetIntersection(ImageLineSegment(4, 6, 9)).IsEmpty());
+
+    ImageLineList a;
+    a.AddLine(0, 0, 4);
+    a.AddLine(1, 2, 1); // empty: no pixels
+    a.AddLine(2, 0, 0);
+    EXPECT_EQ(a.GetArea(), 6);
+    ImageLineList b = a;
+    EXPECT_TRUE(b.Shares(a));
+    int n = 0;
+    for (auto it = static_cast<const ImageLineList&>(b).begin();
+         it != static_cast<const ImageLineList&>(b).end(); ++it)
+        ++n;
+    EXPECT_EQ(n, 3);
+    EXPECT_TRUE(b.Shares(a)) << "reading does not copy";
+    b[0].SetXe(9);
+    EXPECT_FALSE(b.Shares(a));
+    EXPECT_EQ(a.GetArea(), 6) << "the first list is unchanged";
+    EXPECT_EQ(b.GetArea(), 11) << "recounted after a write through a run";
+    b.MoveBy(1, 1);
+    b.Sort();
+    EXPECT_EQ(b.GetArea(), 11);
+    b.Remove(0);
+    EXPECT_EQ(b.GetArea(), 1);
+    b.Clear();
+    EXPECT_EQ(b.GetArea(), 0);
+
+    const SV::T_RECTANGLE<int32_t> empty = ImageLineList().CalcBoundRectangle();
+    EXPECT_EQ(empty.Left(), 0);
+    EXPECT_EQ(empty.Right(), SV::T_RECTANGLE<int32_t>::EMPTY);
+    EXPECT_EQ(a.CalcBoundRectangle(), SV::T_RECTANGLE<int32_t>(0, 0, 4, 2));
+}
+
+TEST(LinesLineList, CalcAreaWalksEveryRun)
+{
+    ImageLineList list;
+    list.AddLine(5, 1, 2);
+    list.AddLine(6, 3, 4);
+    CalcArea area(list);
+    ImageLineSegment s;
+    EXPECT_FALSE(area.GetNext(s)) << "before GetFirst there is nothing";
+    ASSERT_TRUE(area.GetFirst(s));
+    EXPECT_EQ(s, ImageLineSegment(5, 1, 2));
+    ASSERT_TRUE(area.GetNext(s));
+    EXPECT_EQ(s, ImageLineSegment(6, 3, 4));
+    EXPECT_FALSE(area.GetNext(s));
+    EXPECT_FALSE(CalcArea().GetFirst(s));
+}
+
+TEST(LinesLineList, CirclesByDiameter)
+{
+    CircleLineListHashTable table;
+    EXPECT_EQ(table.GetCircle(0).GetCount(), 0);
+    EXPECT_EQ(Runs(table.GetCircle(1)), "(0,0,0)");
+    EXPECT_EQ(Runs(table.GetCircle(2)), "(-1,-1,0)(0,-1,0)");
+    EXPECT_EQ(Runs(table.GetCircle(3)), "(-1,0,0)(0,-1,1)(1,0,0)");
+    EXPECT_EQ(Runs(table.GetCircle(4)), "(-2,-1,0)(-1,-2,1)(0,-2,1)(1,-1,0)");
+    EXPECT_EQ(Runs(table.GetCircle(5)), "(-2,-1,1)(-1,-2,2)(0,-2,2)(1,-2,2)(2,-1,1)");
+    EXPECT_EQ(table.GetCircle(5).GetArea(), 21);
+    EXPECT_TRUE(table.GetCircle(5).Shares(table.GetCircle(5))) << "built once, then shared";
+
+    // Large circles are symmetric and close to pi r^2.
+    for (int d : {40, 41, 4001}) {
+        const ImageLineList& c = table.GetCircle(short(d));
+        EXPECT_EQ(c.GetCount(), d) << "one run per line";
+        const double r = d / 2.0;
+        EXPECT_NEAR(c.GetArea(), 3.14159265 * r * r, 2.5 * d) << d;
+        for (int i = 0; i < c.GetCount(); ++i) {
+            const ImageLineSegment& s = c[i];
+            const ImageLineSegment& m = c[c.GetCount() - 1 - i];
+            EXPECT_EQ(s.GetLength(), m.GetLength()) << d << " line " << s.GetY();
+        }
+    }
+}
+
+TEST(LinesLineList, CircleBoundaryAndOutline)
+{
+    CircleLineListHashTable table;
+    const Point c(10, 20);
+    EXPECT_EQ(LineListUtil::CalcCircleBoundary(table.GetCircle(1), c),
+              SV::T_RECTANGLE<int32_t>(10, 20, 10, 20));
+    EXPECT_EQ(LineListUtil::CalcCircleBoundary(table.GetCircle(3), c),
+              SV::T_RECTANGLE<int32_t>(9, 19, 11, 21));
+    EXPECT_EQ(LineListUtil::CalcCircleBoundary(table.GetCircle(5), c),
+              SV::T_RECTANGLE<int32_t>(8, 18, 12, 22));
+
+    std::vector<Point> points;
+    EXPECT_EQ(LineListUtil::CreateCircleOutline(points, table.GetCircle(1), c), 0);
+    EXPECT_EQ(LineListUtil::CreateCircleOutline(points, table.GetCircle(2), c), 4);
+    EXPECT_EQ(points[0], Point(9, 19));
+    EXPECT_EQ(points[2], Point(10, 20));
+    EXPECT_EQ(LineListUtil::CreateCircleOutline(points, table.GetCircle(3), c), 8);
+    EXPECT_EQ(points[2], Point(11, 20));
+    EXPECT_EQ(LineListUtil::CreateCircleOutline(points, table.GetCircle(5), c), 16);
+    EXPECT_EQ(points[0], Point(9, 18)) << "the top run's left end";
+    EXPECT_EQ(points[15], Point(11, 18)) << "the top run's right end closes the path";
+    EXPECT_EQ(points[4], Point(8, 20)) << "the lower runs start below the middle";
+}
+
+TEST(LinesLineList, PolygonsFromTheSpecificationCases)
+{
+    struct Case
+    {
+        std::vector<Point> points;
+        std::string runs;
+        int32_t area;
+    } cases[] = {
+        {{{0, 0}, {4, 0}, {4, 3}, {0, 3}}, "(0,0,4)(1,0,4)(2,0,4)(3,0,4)", 20},
+        {{{0, 0}, {0, 3}, {4, 3}, {4, 0}}, "(0,0,4)(1,0,4)(2,0,4)(3,0,4)", 20},
+        {{{0, 0}, {6, 0}, {3, 6}}, "(0,0,6)(1,0,6)(2,1,5)(3,1,5)(4,2,4)(5,2,4)(6,3,3)", 31},
+        {{{0, 0}, {6, 2}}, "(0,0,1)(1,2,4)(2,5,6)", 7},
+        {{{3, 4}}, "(4,3,3)", 1},
+    };
+    for (const Case& c : cases) {
+        ImageLineList list;
+        ASSERT_TRUE(LineListUtil::BuildFromPolygon(list, c.points.data(), int(c.points.size())));
+        EXPECT_EQ(Runs(list), c.runs);
+        EXPECT_EQ(list.GetArea(), c.area);
+    }
+    ImageLineList none;
+    EXPECT_FALSE(LineListUtil::BuildFromPolygon(none, nullptr, 3));
+    Point one(0, 0);
+    EXPECT_FALSE(LineListUtil::BuildFromPolygon(none, &one, 0));
+}
+
+TEST(LinesLineList, ConcaveAndStepPolygons)
+{
+    const ImageLineList concave = Polygon({{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}});
+    EXPECT_EQ(concave.GetArea(), 96);
+    std::string expected;
+    for (int y = 0; y <= 5; ++y)
+        expected += "(" + std::to_string(y) + ",0,10)";
+    for (int y = 6; y <= 10; ++y)
+        expected += "(" + std::to_string(y) + ",0," + std::to_string(10 - y) + ")(" +
+                    std::to_string(y) + "," + std::to_string(y) + ",10)";
+    EXPECT_EQ(Runs(concave), expected);
+
+    const ImageLineList step = Polygon({{0, 0}, {5, 0}, {5, 5}, {10, 5}, {10, 10}, {0, 10}});
+    EXPECT_EQ(step.GetArea(), 96);
+    std::string steps;
+    for (int y = 0; y <= 10; ++y)
+        steps += "(" + std::to_string(y) + ",0," + (y < 5 ? "5" : "10") + ")";
+    EXPECT_EQ(Runs(step), steps);
+    ImageLineList appended = step;
+    Point p(100, 100);
+    ASSERT_TRUE(LineListUtil::BuildFromPolygon(appended, &p, 1));
+    EXPECT_EQ(appended.GetArea(), 97) << "the list is not cleared first";
+}
+
+// Every pixel of a run list, once.
+std::set<std::pair<int, int>> Pixels(const ImageLineList& list)
+{
+    std::set<std::pair<int, int>> s;
+    for (const ImageLineSegment& r : list)
+        for (int x = r.GetXs(); x <= r.GetXe(); ++x)
+            s.insert({x, r.GetY()});
+    return s;
+}
+
+TEST(LinesLineList, ConvexPolygonsHoldTheirCornersAndNoRunOverlaps)
+{
+    // A diamond and a slanted quadrilateral: every corner is inside, lines
+    // come top-down with one run each, and no pixel is counted twice.
+    const std::vector<std::vector<Point>> shapes = {
+        {{50, 0}, {100, 50}, {50, 100}, {0, 50}},
+        {{3, 1}, {97, 12}, {80, 77}, {-20, 40}},
+    };
+    for (const auto& shape : shapes) {
+        ImageLineList list;
+        ASSERT_TRUE(LineListUtil::BuildFromPolygon(list, shape.data(), int(shape.size())));
+        const auto pixels = Pixels(list);
+        EXPECT_EQ(int(pixels.size()), list.GetArea()) << "no overlapping runs";
+        for (const Point& p : shape)
+            EXPECT_TRUE(pixels.count({p.X(), p.Y()})) << p.X() << "," << p.Y();
+        for (int i = 1; i < list.GetCount(); ++i)
+            EXPECT_EQ(list[i].GetY(), list[i - 1].GetY() + 1) << "one run per line, top down";
+    }
+}
+
+TEST(LinesLineList, IntersectionAndExclusion)
+{
+    ImageLineList a, b;
+    a.AddLine(0, 0, 9);
+    a.AddLine(1, 0, 9);
+    b.AddLine(1, 5, 20);
+    b.AddLine(0, 10, 12);
+    b.AddLine(1, -5, 1);
+    EXPECT_EQ(Runs(LineListUtil::GetIntersection(a, b)), "(1,5,9)(1,0,1)");
+
+    ImageLineList list;
+    list.AddLine(0, 0, 9);
+    list.AddLine(1, 0, 9);
+    list.AddLine(2, 0, 9);
+    ImageLineList cut;
+    cut.AddLine(0, 2, 4);   // strictly inside line 1 after the offset: a split
+    cut.AddLine(1, -3, 20); // covers line 2
+    cut.AddLine(-1, 7, 30); // the right end of line 0
+    LineListUtil::ExcludeLineListWithOffset(list, cut, Point(1, 1));
+    EXPECT_EQ(Runs(list), "(0,0,7)(1,0,2)(1,6,9)");
+    EXPECT_EQ(list.GetArea(), 8 + 3 + 4);
+}
+
+} // namespace

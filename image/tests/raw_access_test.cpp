@@ -1,0 +1,291 @@
+// Access paths to image lines: memory, bitmaps, areas, turned views, and
+// the line cache over the test plug-in's files with its protected set.
+#include "image/bitmap/packed_dib.h"
+#include "image/raw/cached_access.h"
+#include "image/raw/image_raw_access.h"
+#include "image/tests/access_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace imagetest;
+
+namespace {
+
+// A 16-bit memory image whose pixel (x, y) holds 1000 y + x.
+std::unique_ptr<MemoryAccess> Numbered(int32_t w, int32_t h)
+{
+    auto m = std::make_unique<MemoryAccess>(2, w, h, nullptr);
+    std::vector<uint16_t> line(static_cast<size_t>(w));
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x)
+            line[size_t(x)] = uint16_t(1000 * y + x);
+        m->setLine(y, line.data());
+    }
+    return m;
+}
+
+uint16_t Pixel(const ImageRawAccess& a, int32_t x, int32_t y)
+{
+    const auto* line = static_cast<const uint16_t*>(a.getLine(y));
+    return line ? line[x] : 0xFFFF;
+}
+
+TEST(RawAccess, MemoryLinesAndShift)
+{
+    auto m = Numbered(4, 3);
+    ASSERT_TRUE(m->valid());
+    EXPECT_TRUE(m->inMemory());
+    EXPECT_EQ(m->getLineSize(), 8u);
+    EXPECT_EQ(Pixel(*m, 3, 2), 2003);
+    EXPECT_EQ(m->getLine(3), nullptr);
+    EXPECT_EQ(m->getLine(-1), nullptr);
+    uint16_t column[3];
+    ASSERT_TRUE(m->copyColumn(1, column));
+    EXPECT_EQ(column[2], 2001);
+    EXPECT_FALSE(m->copyColumn(4, column));
+    const uint16_t high[4] = {0xFFF0, 0xFFF0, 0xFFF0, 0xFFF0};
+    m->setLine(0, high);
+    ASSERT_TRUE(m->shiftRightData(4));
+    EXPECT_EQ(Pixel(*m, 0, 0), 0x0FFF);
+    MemoryAccess rgb(3, 2, 2, nullptr);
+    EXPECT_FALSE(rgb.shiftRightData(4)) << "3 bytes per pixel";
+    EXPECT_EQ(m->getFreeLines(), 1);
+    EXPECT_TRUE(m->rehash(1, 0, 2));
+
+    unsigned char pixels[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    rgb.reverseBuffer(pixels, 9);
+    const unsigned char reversed[9] = {7, 8, 9, 4, 5, 6, 1, 2, 3};
+    EXPECT_EQ(std::memcmp(pixels, reversed, 9), 0) << "pixels swap, their bytes keep order";
+}
+
+TEST(RawAccess, AreaIsAWindowOntoItsSource)
+{
+    auto m = Numbered(30, 40);
+    AreaAccess area(*m, SV::T_RECTANGLE<int32_t>(10, 20, 19, 29));
+    EXPECT_EQ(area.getSize(), SV::T_SIZE<int32_t>(10, 10));
+    EXPECT_EQ(Pixel(area, 0, 0), 20010) << "line 0 starts at source pixel (10, 20)";
+    EXPECT_EQ(Pixel(area, 9, 9), 29019);
+    EXPECT_EQ(area.getLine(10), nullptr);
+    uint16_t line[10];
+    ASSERT_TRUE(area.copyLine(1, line));
+    EXPECT_EQ(line[0], 21010);
+    for (uint16_t& v : line)
+        v = 7;
+    area.setLine(2, line);
+    EXPECT_EQ(Pixel(*m, 9, 22), 22009) << "pixels left of the area stay";
+    EXPECT_EQ(Pixel(*m, 10, 22), 7);
+    EXPECT_EQ(Pixel(*m, 20, 22), 22020) << "pixels right of the area stay";
+
+    AreaAccess clipped(*m, SV::T_RECTANGLE<int32_t>(25, 35, 40, 50));
+    EXPECT_EQ(clipped.getSize(), SV::T_SIZE<int32_t>(5, 5)) << "clipped to the source";
+    EXPECT_EQ(Pixel(clipped, 4, 4), 39029);
+}
+
+// The source pixel that result pixel (x, y) of an operation shows.
+uint16_t Expected(int op, int32_t W, int32_t H, int32_t x, int32_t y)
+{
+    int32_t sx = 0, sy = 0;
+    switch (op) {
+    case 0:
+        sx = x, sy = y;
+        break;
+    case 1:
+        sx = x, sy = H - 1 - y;
+        break;
+    case 2:
+        sx = y, sy = H - 1 - x;
+        break;
+    case 3:
+        sx = W - 1 - y, sy = H - 1 - x;
+        break;
+    case 4:
+        sx = W - 1 - x, sy = H - 1 - y;
+        break;
+    case 5:
+        sx = W - 1 - x, sy = y;
+        break;
+    case 6:
+        sx = W - 1 - y, sy = x;
+        break;
+    case 7:
+        sx = y, sy = x;
+        break;
+    }
+    return uint16_t(1000 * sy + sx);
+}
+
+TEST(RawAccess, EveryRotationShowsTheRightSourcePixel)
+{
+    // The small case of the specification first: operation 2 over 3 x 2 is
+    // 2 x 3, its line 0 source column 0 from bottom to top.
+    auto small = Numbered(3, 2);
+    RotOpAccess turned(2, *small, 2);
+    EXPECT_EQ(turned.getSize(), SV::T_SIZE<int32_t>(2, 3));
+    EXPECT_EQ(Pixel(turned, 0, 0), 1000);
+    EXPECT_EQ(Pixel(turned, 1, 0), 0);
+
+    // A source wide enough that the turned lines come in several bands;
+    // every pixel of every operation, with the lines read out of order.
+    auto m = Numbered(2000, 700); // 1400-byte turned lines: two bands
+    const int32_t W = m->getWidth(), H = m->getHeight();
+    for (short op = 0; op < 8; ++op) {
+        RotOpAccess r(2, *m, op);
+        ASSERT_TRUE(r.valid()) << op;
+        const bool swap = op & 2;
+        ASSERT_EQ(r.getWidth(), swap ? H : W) << op;
+        ASSERT_EQ(r.getHeight(), swap ? W : H) << op;
+        int bad = 0;
+        for (int32_t k = 0; k < r.getHeight(); ++k) {
+            const int32_t y = (k * 7919) % r.getHeight();
+            const auto* line = static_cast<const uint16_t*>(r.getLine(y));
+            ASSERT_NE(line, nullptr) << op << " line " << y;
+            for (int32_t x = 0; x < r.getWidth(); ++x)
+                if (line[x] != Expected(op, W, H, x, y)) ++bad;
+        }
+        EXPECT_EQ(bad, 0) << "operation " << op;
+    }
+    RotOpAccess none(2, *m, 8);
+    EXPECT_EQ(none.getLine(0), nullptr) << "operation 8 gives no line";
+}
+
+TEST(RawAccess, BitmapLinesTopDown)
+{
+    PackedDIB dib(SV::T_SIZE<int32_t>(3, 2), PackedDIB::DIB_PAL8);
+    dib.getLine(1)[2] = 9;
+    DIBAccess a(dib, nullptr);
+    ASSERT_TRUE(a.valid());
+    EXPECT_EQ(a.getBytesPerPixel(), 1);
+    EXPECT_EQ(static_cast<const unsigned char*>(a.getLine(1))[2], 9);
+    const unsigned char line[3] = {1, 2, 3};
+    a.setLine(0, line);
+    EXPECT_EQ(dib.getLine(0)[1], 2) << "the access writes into the shared picture";
+    PackedDIB empty;
+    EXPECT_FALSE(DIBAccess(empty, nullptr).valid());
+}
+
+class RawCache : public FormatsTest
+{
+protected:
+    // An 8-bit image of width 4 whose line y holds y modulo 251 in every
+    // pixel, behind the cache.
+    std::unique_ptr<CachedAccess> Cache(int32_t height, const char* faults = nullptr)
+    {
+        const std::string file = Path("tall.raw");
+        std::vector<uint8_t> data(size_t(height) * 4);
+        for (int32_t y = 0; y < height; ++y)
+            std::memset(data.data() + size_t(y) * 4, y % 251, 4);
+        EXPECT_EQ(WriteImage(file, "", Header(4, height, 8), data), XERR_NONE);
+        if (faults) ::setenv("VEXA_RAW_FAULTS", faults, 1);
+        XERROR e = XERR_FAILED;
+        m_access = OpenImage(file, &e);
+        EXPECT_EQ(e, XERR_NONE);
+        return std::make_unique<CachedAccess>(m_access.get());
+    }
+    static int Value(const ImageRawAccess& a, int32_t y)
+    {
+        const auto* line = static_cast<const unsigned char*>(a.getLine(y));
+        return line ? line[3] : -1;
+    }
+    SmartImageFileAccess m_access;
+};
+
+TEST_F(RawCache, SmallImagesGetOneSlotPerLine)
+{
+    auto c = Cache(10);
+    ASSERT_TRUE(c->valid());
+    EXPECT_FALSE(c->inMemory());
+    EXPECT_EQ(c->GetCacheLineCount(), 10);
+    for (int32_t y = 9; y >= 0; --y)
+        EXPECT_EQ(Value(*c, y), y);
+    for (int32_t y = 0; y < 10; ++y)
+        EXPECT_TRUE(c->IsCached(y)) << y;
+    EXPECT_EQ(c->getLine(10), nullptr);
+    EXPECT_EQ(c->getLine(-1), nullptr);
+}
+
+TEST_F(RawCache, SequentialPassEvictsTheOldestAndKeepsTheProtectedSet)
+{
+    const int32_t height = 9000;
+    auto c = Cache(height);
+    const uint16_t slots = c->GetCacheLineCount();
+    ASSERT_LT(slots, height) << "the image is taller than the cache";
+    EXPECT_EQ(slots, CachedAccess::PlannedLineCount(4, height));
+    ASSERT_TRUE(c->rehash(1, 0, 99));
+    for (int32_t y = 0; y < 99; ++y)
+        EXPECT_TRUE(c->IsCached(y)) << "rehash loads lines 0 to 98: " << y;
+    EXPECT_EQ(c->getFreeLines(), slots - 99 - 1);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t y = 0; y < height; ++y)
+            ASSERT_EQ(Value(*c, y), y % 251) << y;
+    for (int32_t y = 0; y < 100; ++y)
+        EXPECT_TRUE(c->IsCached(y)) << "protected line " << y << " stays";
+    EXPECT_TRUE(c->IsCached(height - 1));
+    EXPECT_FALSE(c->IsCached(200)) << "an unprotected old line went";
+    int cached = 0;
+    for (int32_t y = 0; y < height; ++y)
+        cached += c->IsCached(y);
+    EXPECT_EQ(cached, slots) << "every slot is in use";
+
+    unsigned char line[4];
+    const int32_t free = c->getFreeLines();
+    ASSERT_TRUE(c->copyLine(300, line));
+    EXPECT_EQ(line[0], 300 % 251);
+    EXPECT_FALSE(c->IsCached(300)) << "copyLine reads past the cache";
+    EXPECT_EQ(c->getFreeLines(), free);
+
+    EXPECT_TRUE(c->rehash(1, 0, height - 1)) << "too many lines: nothing changes";
+    EXPECT_EQ(c->getFreeLines(), free);
+    ASSERT_TRUE(c->rehash(10, 1000, 1990));
+    for (int32_t y = 1000; y < 1990; y += 10)
+        EXPECT_TRUE(c->IsCached(y));
+    for (int32_t y = 0; y < height; ++y)
+        Value(*c, y);
+    EXPECT_TRUE(c->IsCached(1980)) << "the new protected set stays";
+    EXPECT_FALSE(c->IsCached(50)) << "the old protected set no longer does";
+}
+
+TEST_F(RawCache, AFailedReadGivesNoLineAndLeavesTheSlotFree)
+{
+    auto c = Cache(40, "read=7");
+    EXPECT_EQ(c->getLine(7), nullptr);
+    EXPECT_FALSE(c->IsCached(7));
+    unsigned char line[4];
+    EXPECT_FALSE(c->copyLine(7, line));
+    EXPECT_EQ(Value(*c, 8), 8) << "other lines still read";
+    for (int32_t y = 0; y < 40; ++y) {
+        if (y != 7) {
+            EXPECT_EQ(Value(*c, y), y);
+        }
+    }
+    EXPECT_EQ(c->GetCacheLineCount(), 40);
+}
+
+TEST_F(RawCache, TurnedViewsReadCachedSourcesRowByRow)
+{
+    // A turned view over the cache reads one source row at a time; every
+    // pixel is still the right one.
+    auto c = Cache(300);
+    for (short op : {2, 3, 6, 7}) {
+        RotOpAccess r(1, *c, op);
+        ASSERT_EQ(r.getSize(), SV::T_SIZE<int32_t>(300, 4));
+        for (int32_t y = 0; y < 4; ++y) {
+            const auto* line = static_cast<const unsigned char*>(r.getLine(y));
+            ASSERT_NE(line, nullptr);
+            for (int32_t x = 0; x < 300; ++x) {
+                const int32_t row = (op == 2 || op == 3) ? 299 - x : x;
+                ASSERT_EQ(line[x], row % 251) << op << " (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
+TEST_F(RawCache, WithoutAnOpenFileThereIsNoCache)
+{
+    CachedAccess none(nullptr);
+    EXPECT_FALSE(none.valid());
+    EXPECT_EQ(none.getLine(0), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#include "platform/win/virtual_memory.h"
+
+#include "platform/win/win_error.h"
+
+#include <map>
+#include <mutex>
+#include <sys/mman.h>
+
+namespace Win {
+
+namespace {
+
+std::mutex g_lock;
+std::map<void*, size_t>& Blocks()
+{
+    static std::map<void*, size_t> blocks;
+    return blocks;
+}
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+} // namespace
+
+void* VirtualAlloc(void* address, size_t size, DWORD allocationType, DWORD protect)
+{
+    if (address || size == 0 || !(allocationType & MEM_COMMIT) || protect != PAGE_READWRITE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+#ifdef MADV_HUGEPAGE
+    if (size >= kHugePage) madvise(p, size, MADV_HUGEPAGE);
+#endif
+    std::lock_guard<std::mutex> hold(g_lock);
+    Blocks()[p] = size;
+    return p;
+}
+
+BOOL VirtualFree(void* address, size_t size, DWORD freeType)
+{
+    if (!address || size != 0 || freeType != MEM_RELEASE) return FailWith(ERROR_INVALID_PARAMETER);
+    size_t length = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        auto it = Blocks().find(address);
+        if (it == Blocks().end()) return FailWith(ERROR_INVALID_PARAMETER);
+        length = it->second;
+        Blocks().erase(it);
+    }
+    return munmap(address, length) == 0 ? 1 : FailWith(ERROR_INVALID_PARAMETER);
+}
+
+} // namespace Win
