@@ -185,19 +185,35 @@ protected:
     }
     void mousePressEvent(QMouseEvent* pEvent) override
     {
-        if (mpOwner) mpOwner->MouseButtonDown(ImplMakeMouseEvent(*pEvent, 0));
+        if (mpOwner) mpOwner->MouseButtonDown(Tracked(*pEvent));
     }
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override
     {
-        if (mpOwner) mpOwner->MouseButtonDown(ImplMakeMouseEvent(*pEvent, 0));
+        if (mpOwner) mpOwner->MouseButtonDown(Tracked(*pEvent));
     }
     void mouseReleaseEvent(QMouseEvent* pEvent) override
     {
-        if (mpOwner) mpOwner->MouseButtonUp(ImplMakeMouseEvent(*pEvent, 0));
+        if (mpOwner) mpOwner->MouseButtonUp(Tracked(*pEvent));
     }
     void mouseMoveEvent(QMouseEvent* pEvent) override
     {
-        if (mpOwner) mpOwner->MouseMove(ImplMakeMouseEvent(*pEvent, 0));
+        if (mpOwner) mpOwner->MouseMove(Tracked(*pEvent));
+    }
+    // The event with its position clamped into the pointer's confinement;
+    // the virtual pointer position follows it.
+    MouseEvent Tracked(const QMouseEvent& rEvent)
+    {
+        const MouseEvent aEvent = ImplMakeMouseEvent(rEvent, 0);
+        const QPoint aGlobal =
+            mapToGlobal(QPoint(aEvent.GetPosPixel().X(), aEvent.GetPosPixel().Y()));
+        const T_POINT<short> aScreen = Pointer::ImplConfine(
+            T_POINT<short>(static_cast<short>(aGlobal.x()), static_cast<short>(aGlobal.y())));
+        Pointer::ImplTrackPos(aScreen);
+        if (!Pointer::GetConfinement()) return aEvent;
+        const QPoint aLocal = mapFromGlobal(QPoint(aScreen.X(), aScreen.Y()));
+        return MouseEvent(
+            T_POINT<short>(static_cast<short>(aLocal.x()), static_cast<short>(aLocal.y())),
+            aEvent.GetClicks(), aEvent.GetMode(), aEvent.GetCode());
     }
     void leaveEvent(QEvent*) override
     {
