@@ -56,6 +56,7 @@ T_RECTANGLE<short>* ScreenToOutputRect(SV::Window* window, T_RECTANGLE<short>* r
 
 void ClipPointer(const T_RECTANGLE<short>* screenRect)
 {
+    SV::Pointer::Confine(screenRect);
     if (screenRect)
         g_pointerClip = *screenRect;
     else

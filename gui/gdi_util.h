@@ -32,8 +32,8 @@ void PlaceWindowAtMousePos(SV::Window& window);
 SV::T_RECTANGLE<short>* OutputToScreenRect(SV::Window* window, SV::T_RECTANGLE<short>* rect);
 SV::T_RECTANGLE<short>* ScreenToOutputRect(SV::Window* window, SV::T_RECTANGLE<short>* rect);
 
-// Confines the mouse to a screen rectangle (null releases it); the platform
-// has no confinement, so this records the rectangle for the caller only.
+// Confines the mouse to a screen rectangle (null releases it): the window
+// layer clamps the positions that mouse events report into it.
 void ClipPointer(const SV::T_RECTANGLE<short>* screenRect);
 void ClipPointer(SV::Window* window, const SV::T_RECTANGLE<short>& rect);
 const SV::T_RECTANGLE<short>* GetPointerClip();

@@ -1,5 +1,7 @@
 #include "overlay/distance_overlay.h"
 
+#include "overlay/distance_overlay_editor.h"
+
 #include "base/geometry/d_line.h"
 #include "base/geometry/format_util.h"
 #include "base/geometry/rectangle_helpers.h"
@@ -282,10 +284,10 @@ void DistanceOverlay::Draw(XOutput& output)
     if (!(m_options & DISTANCE_NO_TEXT)) DrawText(output, d, dx, dy);
 }
 
-XOverlayEditor* DistanceOverlay::CreateEditor(XOutput&, const std::shared_ptr<XOverlayData>&)
+XOverlayEditor* DistanceOverlay::CreateEditor(XOutput& output,
+                                              const std::shared_ptr<XOverlayData>& self)
 {
-    // No editor of its own yet.
-    return nullptr;
+    return new DistanceOverlayEditor(output, self, uint16_t(GetType()));
 }
 
 void DistanceOverlay::WriteToIniFile(XApp* app, const SV::String& group,

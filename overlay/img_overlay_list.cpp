@@ -1,5 +1,7 @@
 #include "overlay/img_overlay_list.h"
 
+#include "overlay/overlay_editor.h"
+
 #include "base/geometry/lin_x_form.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
@@ -555,7 +557,8 @@ int32_t ImgOverlayList::VirtualOverlayEventHandler(OverlayEvent* event)
         return 1;
     }
     case OVREVT_LABEL_FONT:
-        // The editor that asks takes the label font from the list's owner.
+        // The editor that asks draws labels in the list's label font.
+        if (auto* editor = event->GetValueAs<XOverlayEditor>()) editor->ChangeFont(m_labelFont);
         return 1;
     case OVREVT_SELECT_IN_RECT: {
         const SelectArea* area = selectArea();

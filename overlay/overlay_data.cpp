@@ -9,8 +9,13 @@
 #include "base/persist/loader.h"
 #include "framework/app/x_app.h"
 #include "framework/extension/x_app_extension.h"
+#include "framework/window/x_doc_win.h"
+#include "gui/x_mouse.h"
 #include "gui/x_output.h"
 #include "gui/x_pen.h"
+#include "overlay/overlay_editor.h"
+#include "overlay/ovr_label_editor.h"
+#include "platform/sv/pointer.h"
 
 #include <cmath>
 
@@ -347,4 +352,86 @@ void DPointToRelativeImageCoordinates(DPoint& point, const XOutput& output)
 void DPointFromRelativeImageCoordinates(DPoint& point, const XOutput& output)
 {
     RelativeToRaw(output).TranslateDoubleInPlace(point);
+}
+
+namespace {
+
+// Steps 1 to 5 of starting an editor; null when it could not be started.
+XOverlayEditor* StartEditor(const std::shared_ptr<XOverlayData>& overlay, XOutput& output,
+                            const EventLink& startLink, const EventLink* endLink, XMouse* mouse,
+                            OvrEditMode mode, XDocWin* window)
+{
+    if (!overlay) return nullptr;
+    XOverlayEditor* editor = overlay->CreateEditor(output, overlay);
+    if (!editor) return nullptr;
+    if (mouse) editor->SetMouseId(mouse->GetId());
+    const bool started =
+        endLink ? editor->Start2(startLink, *endLink, mode) : editor->Start(startLink, mode);
+    if (!started) {
+        delete editor;
+        return nullptr;
+    }
+    if (!window && mouse) window = dynamic_cast<XDocWin*>(mouse->GetWindow());
+    if (!window) {
+        delete editor;
+        return nullptr;
+    }
+    editor->LinkDragHandler(window);
+    return editor;
+}
+
+} // namespace
+
+XOverlayEditor* XOverlayData::Edit(const std::shared_ptr<XOverlayData>& overlay, XOutput& output,
+                                   const EventLink& link, XMouse* mouse, OvrEditMode mode,
+                                   XDocWin* window)
+{
+    const std::shared_ptr<XOverlayData> keep = overlay;
+    XOverlayEditor* editor = StartEditor(keep, output, link, nullptr, mouse, mode, window);
+    if (!editor || mode != OVREDIT_CREATE_DRAG || !mouse) return editor;
+    editor->StartDown(mouse);
+    SV::Window* mouseWindow = mouse->GetWindow();
+    if (mouseWindow && keep->IsCreatedByDrag() && mouse->GetEvent()) {
+        // Dragging begins at once from the button-down point.
+        const SV::MouseEvent event = *mouse->GetEvent();
+        SV::Pointer::SetPosPixel(mouseWindow->OutputToScreenPixel(event.GetPosPixel()));
+        mouse->Move(mouseWindow, event, mouse->GetData());
+    }
+    return editor;
+}
+
+XOverlayEditor* XOverlayData::Edit2(const std::shared_ptr<XOverlayData>& overlay, XOutput& output,
+                                    const EventLink& startLink, const EventLink& endLink,
+                                    XMouse* mouse, OvrEditMode mode, XDocWin* window)
+{
+    const std::shared_ptr<XOverlayData> keep = overlay;
+    XOverlayEditor* editor = StartEditor(keep, output, startLink, &endLink, mouse, mode, window);
+    if (!editor || mode != OVREDIT_CREATE_DRAG || !mouse) return editor;
+    SV::Window* mouseWindow = mouse->GetWindow();
+    if (!mouseWindow) {
+        editor->StartDown(mouse);
+        return editor;
+    }
+    const T_POINT<short> screen = SV::Pointer::GetPosPixel();
+    editor->StartDown(mouse);
+    if (keep->IsCreatedByDrag()) {
+        SV::Pointer::SetPosPixel(screen);
+        const SV::MouseEvent event(mouseWindow->ScreenToOutputPixel(screen), 1, 0, 0);
+        mouse->Move(mouseWindow, event, mouse->GetData());
+    }
+    return editor;
+}
+
+XOverlayEditor* XOverlayData::EditLabel(const std::shared_ptr<XOverlayData>& overlay,
+                                        XOutput& output, const EventLink& link, XDocWin* window,
+                                        const SV::Font& font)
+{
+    if (!overlay || !overlay->HasLabel()) return nullptr;
+    auto* editor = new OvrLabelEditor(output, overlay, font);
+    if (!editor->Start(link, OVREDIT_MOVE)) {
+        delete editor;
+        return nullptr;
+    }
+    editor->LinkDragHandler(window);
+    return editor;
 }

@@ -16,8 +16,11 @@
 #include <cstdint>
 #include <memory>
 
+class EventLink;
 class LinXForm;
 class XApp;
+class XDocWin;
+class XMouse;
 class XAppExtension;
 class XOutput;
 class XOverlayEditor;
@@ -199,6 +202,19 @@ public:
     // else 11 when selected, else 9. Pen and font colour go to the output.
     static void StaticChangePenAndColor(uint32_t state, SV::Pen& pen, SV::Font& font,
                                         XOutput& output);
+
+    // Starting an editor on the overlay; each returns the running editor,
+    // which belongs to the document window from then on and ends itself, or
+    // null when none was started (no editor, a refused start, no document
+    // window, or no label for EditLabel).
+    static XOverlayEditor* Edit(const std::shared_ptr<XOverlayData>& overlay, XOutput& output,
+                                const EventLink& link, XMouse* mouse, OvrEditMode mode,
+                                XDocWin* window);
+    static XOverlayEditor* Edit2(const std::shared_ptr<XOverlayData>& overlay, XOutput& output,
+                                 const EventLink& startLink, const EventLink& endLink,
+                                 XMouse* mouse, OvrEditMode mode, XDocWin* window);
+    static XOverlayEditor* EditLabel(const std::shared_ptr<XOverlayData>& overlay, XOutput& output,
+                                     const EventLink& link, XDocWin* window, const SV::Font& font);
 
     // Edge 0 in coordinates relative to the image as shown on screen.
     bool GetPositionRelativeToOutput(DPoint* position, const XOutput& output) const;

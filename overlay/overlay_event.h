@@ -35,6 +35,7 @@ enum OverlayEventType : int32_t
     OVREVT_LABEL_FONT = 16,    // value: the editor that wants the label font
     OVREVT_CREATING = 17,      // overlays are about to be created
     OVREVT_OVERLAY = 18,       // about one overlay, for the client of its type
+    OVREVT_DRAG_CANCEL = 19,   // an editor's drag was cancelled
     OVREVT_ACCEPT = 20,        // overlays were accepted (created or pasted)
     OVREVT_CHANGED = 21,       // overlays were changed
     OVREVT_EDITOR_END = 22,    // value: the editor

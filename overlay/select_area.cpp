@@ -1,5 +1,7 @@
 #include "overlay/select_area.h"
 
+#include "overlay/overlay_editor.h"
+
 #include "gui/x_output.h"
 #include "platform/sv/pen_brush.h"
 
@@ -146,8 +148,8 @@ std::shared_ptr<XOverlayData> RectangleArea::clone(bool) const
     return std::make_shared<RectangleArea>(*this);
 }
 
-XOverlayEditor* RectangleArea::CreateEditor(XOutput&, const std::shared_ptr<XOverlayData>&)
+XOverlayEditor* RectangleArea::CreateEditor(XOutput& output,
+                                            const std::shared_ptr<XOverlayData>& self)
 {
-    // No editor of its own yet.
-    return nullptr;
+    return new XScaleableEditor(output, self);
 }

@@ -85,6 +85,8 @@ public:
     XCommand* clone() const override { return new XSimpleCommand0200(*this); }
     bool DoAction() override;
     virtual SV::String GetGUIName() const { return SV::String(); }
+    // The menu or tool-box id handed on.
+    int GetCommandId() const { return cmd_; }
 
 protected:
     int cmd_;

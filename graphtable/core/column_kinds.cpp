@@ -7,6 +7,9 @@
 #include "gui/x_pointer.h"
 #include "platform/sv/window.h"
 
+#include <cctype>
+#include <string>
+
 StringColumn::StringColumn(unsigned short id, const SV::String& name, short index, int width,
                            unsigned short flags)
     : XColumn(id, CellValue::TYPE_STRING, name, -1, index, width, flags)
@@ -98,10 +101,49 @@ CellValue URLColumn::InitialCellValue() const
     return cell;
 }
 
+namespace {
+
+// A template that starts with a scheme ("https:", "file:") is an address.
+bool IsAddressTemplate(const SV::String& link)
+{
+    const std::string s = link.StdString();
+    size_t i = 0;
+    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' ||
+                            s[i] == '-' || s[i] == '.'))
+        ++i;
+    return i >= 2 && i < s.size() && s[i] == ':' && std::isalpha(static_cast<unsigned char>(s[0]));
+}
+
+// The cell's text as one address component: its UTF-8 bytes, every one but
+// letters, digits and "-._~" as %XX, so that a "&", "#", "/" or blank in a
+// cell cannot change what the address points at.
+SV::String PercentEncoded(const SV::String& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text.ToUtf8()) {
+        if (std::isalnum(c) && c < 0x80) {
+            out += char(c);
+        } else if (c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return SV::String(out.c_str());
+}
+
+} // namespace
+
 SV::String URLColumn::MakeLink(const SV::String& cellText) const
 {
+    // Into an address the text goes percent-encoded; into a path template
+    // as it is (the shell layer makes relative paths absolute, so no
+    // argument reaches the launcher starting with "-").
     SV::String link = m_link;
-    link.SearchAndReplace("%1", cellText);
+    link.SearchAndReplace("%1", IsAddressTemplate(m_link) ? PercentEncoded(cellText) : cellText);
     return link;
 }
 

@@ -3,6 +3,7 @@
 #include "base/persist/message_digest.h"
 #include "image/access/image_file_access.h"
 #include "image/raw/gray_scale_pixel_ops.h"
+#include "image/raw/gray_scale_stretch.h"
 #include "image/raw/image_raw_access.h"
 
 #include <new>
@@ -287,6 +288,35 @@ int ColorChannelImageRawData2<T, RGB>::GetLevelPoints(int32_t* points,
 {
     return GrayPixelOps::LevelPoints(SourceOf(*this), Reader<T>(m_channel), points, segment, low,
                                      high);
+}
+
+template <class T, class RGB>
+PackedDIB* ColorChannelImageRawData2<T, RGB>::StretchDIB(const SV::T_RECTANGLE<int32_t>& source,
+                                                         const SV::T_RECTANGLE<short>& target,
+                                                         const SV::Palette& palette,
+                                                         const TransferLookUp& lookUp,
+                                                         short orientation) const
+{
+    return GrayStretch::DIB(SourceOf(*this), Reader<T>(m_channel), source, target, palette, lookUp,
+                            orientation, false);
+}
+
+template <class T, class RGB>
+PackedDIB* ColorChannelImageRawData2<T, RGB>::StretchBinningDIB(
+    const SV::T_RECTANGLE<int32_t>& source, const SV::T_RECTANGLE<short>& target,
+    const SV::Palette& palette, const TransferLookUp& lookUp, short orientation) const
+{
+    return GrayStretch::DIB(SourceOf(*this), Reader<T>(m_channel), source, target, palette, lookUp,
+                            orientation, true);
+}
+
+template <class T, class RGB>
+bool ColorChannelImageRawData2<T, RGB>::StretchToRGB(
+    PackedDIB* bitmap, const SV::T_RECTANGLE<int32_t>& source, const SV::T_RECTANGLE<short>& target,
+    const TransferLookUp& lookUp, short orientation, PackedDIB::BytePixelTool& tool) const
+{
+    return GrayStretch::ToRGB(SourceOf(*this), Reader<T>(m_channel), bitmap, source, target, lookUp,
+                              orientation, tool);
 }
 
 template class ColorChannelImageRawData2<unsigned char, BYTE_RGB>;

@@ -152,6 +152,15 @@ protected:
 public:
     int32_t GetPixelLevel(const SV::T_POINT<int32_t>& point) const override;
     double GetPixelActivity(const SV::T_POINT<int32_t>& point) const override;
+    PackedDIB* StretchDIB(const SV::T_RECTANGLE<int32_t>& source,
+                          const SV::T_RECTANGLE<short>& target, const SV::Palette& palette,
+                          const TransferLookUp& lookUp, short orientation) const override;
+    PackedDIB* StretchBinningDIB(const SV::T_RECTANGLE<int32_t>& source,
+                                 const SV::T_RECTANGLE<short>& target, const SV::Palette& palette,
+                                 const TransferLookUp& lookUp, short orientation) const override;
+    bool StretchToRGB(PackedDIB* bitmap, const SV::T_RECTANGLE<int32_t>& source,
+                      const SV::T_RECTANGLE<short>& target, const TransferLookUp& lookUp,
+                      short orientation, PackedDIB::BytePixelTool& tool) const override;
 
 protected:
     int GetLevelPoints(int32_t* points, const ImageLineSegment& segment, int32_t low,

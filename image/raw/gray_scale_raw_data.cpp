@@ -3,6 +3,7 @@
 #include "base/persist/message_digest.h"
 #include "image/access/image_file_access.h"
 #include "image/raw/gray_scale_pixel_ops.h"
+#include "image/raw/gray_scale_stretch.h"
 #include "image/raw/image_raw_access.h"
 
 #include <cmath>
@@ -400,6 +401,39 @@ void GrayScaleImageRawData2<T>::ApplyTool(const SingleImageRawData& source,
     if (!tool) return;
     if (auto* same = dynamic_cast<const GrayScaleImageRawData2<T>*>(&source))
         tool->Execute(*this, *same, area);
+}
+
+template <class T>
+PackedDIB* GrayScaleImageRawData2<T>::StretchDIB(const SV::T_RECTANGLE<int32_t>& source,
+                                                 const SV::T_RECTANGLE<short>& target,
+                                                 const SV::Palette& palette,
+                                                 const TransferLookUp& lookUp,
+                                                 short orientation) const
+{
+    return GrayStretch::DIB(SourceOf<T>(*this), GrayPixelOps::PixelReader<T>(), source, target,
+                            palette, lookUp, orientation, false);
+}
+
+template <class T>
+PackedDIB* GrayScaleImageRawData2<T>::StretchBinningDIB(const SV::T_RECTANGLE<int32_t>& source,
+                                                        const SV::T_RECTANGLE<short>& target,
+                                                        const SV::Palette& palette,
+                                                        const TransferLookUp& lookUp,
+                                                        short orientation) const
+{
+    return GrayStretch::DIB(SourceOf<T>(*this), GrayPixelOps::PixelReader<T>(), source, target,
+                            palette, lookUp, orientation, true);
+}
+
+template <class T>
+bool GrayScaleImageRawData2<T>::StretchToRGB(PackedDIB* bitmap,
+                                             const SV::T_RECTANGLE<int32_t>& source,
+                                             const SV::T_RECTANGLE<short>& target,
+                                             const TransferLookUp& lookUp, short orientation,
+                                             PackedDIB::BytePixelTool& tool) const
+{
+    return GrayStretch::ToRGB(SourceOf<T>(*this), GrayPixelOps::PixelReader<T>(), bitmap, source,
+                              target, lookUp, orientation, tool);
 }
 
 template class GrayScaleImageRawData2<unsigned char>;

@@ -15,6 +15,7 @@
 // which gets whole runs of pixels at once: fast processors (sums, counts)
 // override ProcessRun and walk the run with its ForEachLevel.
 
+#include "image/bitmap/packed_dib.h"
 #include "image/display/activity_look_up.h"
 #include "image/display/histogram.h"
 #include "image/lines/image_line_list.h"
@@ -28,6 +29,7 @@
 #include <memory>
 
 class MessageDigest;
+class TransferLookUp;
 
 // A run of pixels of one image line as an area processor gets it.
 struct PixelRun
@@ -170,6 +172,25 @@ protected:
                                int32_t high) const = 0;
 
 public:
+    // The source rectangle (inside the data, not empty) resampled to the
+    // target's size in one of the eight orientations of an output, each
+    // sample turned into a palette index through the look-up: a new 8-bit
+    // bitmap owned by the caller (null when none can be made, unfilled for
+    // bad arguments), by nearest sample or, where the picture is smaller than
+    // the data, by the mean activity of the pixels a sample covers.
+    virtual PackedDIB* StretchDIB(const SV::T_RECTANGLE<int32_t>& source,
+                                  const SV::T_RECTANGLE<short>& target, const SV::Palette& palette,
+                                  const TransferLookUp& lookUp, short orientation) const = 0;
+    virtual PackedDIB* StretchBinningDIB(const SV::T_RECTANGLE<int32_t>& source,
+                                         const SV::T_RECTANGLE<short>& target,
+                                         const SV::Palette& palette, const TransferLookUp& lookUp,
+                                         short orientation) const = 0;
+    // Nearest samples handed to the tool over the target rectangle of a
+    // 24-bit bitmap; false when nothing was drawn.
+    virtual bool StretchToRGB(PackedDIB* bitmap, const SV::T_RECTANGLE<int32_t>& source,
+                              const SV::T_RECTANGLE<short>& target, const TransferLookUp& lookUp,
+                              short orientation, PackedDIB::BytePixelTool& tool) const = 0;
+
     const Histogram& GetHistogram() const { return m_histogram; }
     const SmartActivityLookUp& GetActivityLookUp() const { return m_activityLookUp; }
     short GetDataInterpretation() const { return m_dataInterpretation; }
@@ -219,6 +240,15 @@ protected:
 public:
     int32_t GetPixelLevel(const SV::T_POINT<int32_t>& point) const override;
     double GetPixelActivity(const SV::T_POINT<int32_t>& point) const override;
+    PackedDIB* StretchDIB(const SV::T_RECTANGLE<int32_t>& source,
+                          const SV::T_RECTANGLE<short>& target, const SV::Palette& palette,
+                          const TransferLookUp& lookUp, short orientation) const override;
+    PackedDIB* StretchBinningDIB(const SV::T_RECTANGLE<int32_t>& source,
+                                 const SV::T_RECTANGLE<short>& target, const SV::Palette& palette,
+                                 const TransferLookUp& lookUp, short orientation) const override;
+    bool StretchToRGB(PackedDIB* bitmap, const SV::T_RECTANGLE<int32_t>& source,
+                      const SV::T_RECTANGLE<short>& target, const TransferLookUp& lookUp,
+                      short orientation, PackedDIB::BytePixelTool& tool) const override;
 
 protected:
     int GetLevelPoints(int32_t* points, const ImageLineSegment& segment, int32_t low,

@@ -25,7 +25,7 @@ protected:
                "rwq=VMTST510\n"
                "qrl=builtin\n"
                "xyz=vmtst510.dll\n"    // a key the plug-in does not serve
-               "gel=vmgel510.dll\n"    // no such plug-in
+               "gel=vmnone510.dll\n"   // no such plug-in
                "evil=../vmtst510.so\n" // a path: refused
                "abs=" +
                std::string(Win::ProgramFolder()) + "/vmtst510.so\n" +

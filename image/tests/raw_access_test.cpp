@@ -118,7 +118,7 @@ uint16_t Expected(int op, int32_t W, int32_t H, int32_t x, int32_t y)
 
 TEST(RawAccess, EveryRotationShowsTheRightSourcePixel)
 {
-    // The small case of the specification first: operation 2 over 3 x 2 is
+    // The smallest case first: operation 2 over 3 x 2 is
     // 2 x 3, its line 0 source column 0 from bottom to top.
     auto small = Numbered(3, 2);
     RotOpAccess turned(2, *small, 2);

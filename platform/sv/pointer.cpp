@@ -8,9 +8,11 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace SV {
 
@@ -146,8 +148,25 @@ bool Pointer::operator==(const Pointer& rPointer) const
     return meStyle == rPointer.meStyle && mpData == rPointer.mpData;
 }
 
+namespace {
+
+struct VirtualPointer
+{
+    std::optional<T_POINT<short>> pos;
+    std::optional<T_RECTANGLE<short>> confine;
+};
+
+VirtualPointer& Virtual()
+{
+    static VirtualPointer v;
+    return v;
+}
+
+} // namespace
+
 T_POINT<short> Pointer::GetPosPixel()
 {
+    if (Virtual().pos) return *Virtual().pos;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return T_POINT<short>();
     const QPoint aPos = QCursor::pos();
     return T_POINT<short>(static_cast<short>(aPos.x()), static_cast<short>(aPos.y()));
@@ -155,8 +174,41 @@ T_POINT<short> Pointer::GetPosPixel()
 
 void Pointer::SetPosPixel(const T_POINT<short>& rScreenPos)
 {
+    Virtual().pos = ImplConfine(rScreenPos);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QCursor::setPos(rScreenPos.X(), rScreenPos.Y());
+        QCursor::setPos(Virtual().pos->X(), Virtual().pos->Y());
+}
+
+void Pointer::Confine(const T_RECTANGLE<short>* pScreenRect)
+{
+    if (pScreenRect && !pScreenRect->IsEmpty())
+        Virtual().confine = *pScreenRect;
+    else
+        Virtual().confine.reset();
+}
+
+const T_RECTANGLE<short>* Pointer::GetConfinement()
+{
+    return Virtual().confine ? &*Virtual().confine : nullptr;
+}
+
+T_POINT<short> Pointer::ImplConfine(const T_POINT<short>& rScreenPos)
+{
+    if (!Virtual().confine) return rScreenPos;
+    const T_RECTANGLE<short>& r = *Virtual().confine;
+    return T_POINT<short>(std::clamp(rScreenPos.X(), r.Left(), r.Right()),
+                          std::clamp(rScreenPos.Y(), r.Top(), r.Bottom()));
+}
+
+void Pointer::ImplTrackPos(const T_POINT<short>& rScreenPos)
+{
+    Virtual().pos = rScreenPos;
+}
+
+void Pointer::ImplReset()
+{
+    Virtual().pos.reset();
+    Virtual().confine.reset();
 }
 
 void Pointer::Show(bool bShow)

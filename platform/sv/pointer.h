@@ -75,9 +75,23 @@ public:
     bool operator==(const Pointer& rPointer) const;
     bool operator!=(const Pointer& rPointer) const { return !(*this == rPointer); }
 
-    // The pointer's position on the screen and moving it there.
+    // The pointer's position on the screen and moving it there. Not every
+    // display system lets a program move the pointer (Wayland, offscreen):
+    // the layer keeps a virtual position that SetPosPixel sets and every
+    // mouse event given to a window updates, and GetPosPixel returns it once
+    // it is known.
     static T_POINT<short> GetPosPixel();
     static void SetPosPixel(const T_POINT<short>& rScreenPos);
+    // Confines the positions that mouse events report to a screen
+    // rectangle (null: no confinement); the pointer itself may not follow.
+    static void Confine(const T_RECTANGLE<short>* pScreenRect);
+    static const T_RECTANGLE<short>* GetConfinement();
+    // The screen position clamped into the confinement, if any.
+    static T_POINT<short> ImplConfine(const T_POINT<short>& rScreenPos);
+    // Called by the windows for each mouse event (screen position).
+    static void ImplTrackPos(const T_POINT<short>& rScreenPos);
+    // Forgets the virtual position and the confinement (for tests).
+    static void ImplReset();
     // Shows or hides the pointer over all windows of the application.
     static void Show(bool bShow = true);
 

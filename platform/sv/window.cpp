@@ -185,19 +185,35 @@ protected:
     }
     void mousePressEvent(QMouseEvent* pEvent) override
     {
-        if (mpOwner) mpOwner->MouseButtonDown(ImplMakeMouseEvent(*pEvent, 0));
+        if (mpOwner) mpOwner->MouseButtonDown(Tracked(*pEvent));
     }
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override
     {
-        if (mpOwner) mpOwner->MouseButtonDown(ImplMakeMouseEvent(*pEvent, 0));
+        if (mpOwner) mpOwner->MouseButtonDown(Tracked(*pEvent));
     }
     void mouseReleaseEvent(QMouseEvent* pEvent) override
     {
-        if (mpOwner) mpOwner->MouseButtonUp(ImplMakeMouseEvent(*pEvent, 0));
+        if (mpOwner) mpOwner->MouseButtonUp(Tracked(*pEvent));
     }
     void mouseMoveEvent(QMouseEvent* pEvent) override
     {
-        if (mpOwner) mpOwner->MouseMove(ImplMakeMouseEvent(*pEvent, 0));
+        if (mpOwner) mpOwner->MouseMove(Tracked(*pEvent));
+    }
+    // The event with its position clamped into the pointer's confinement;
+    // the virtual pointer position follows it.
+    MouseEvent Tracked(const QMouseEvent& rEvent)
+    {
+        const MouseEvent aEvent = ImplMakeMouseEvent(rEvent, 0);
+        const QPoint aGlobal =
+            mapToGlobal(QPoint(aEvent.GetPosPixel().X(), aEvent.GetPosPixel().Y()));
+        const T_POINT<short> aScreen = Pointer::ImplConfine(
+            T_POINT<short>(static_cast<short>(aGlobal.x()), static_cast<short>(aGlobal.y())));
+        Pointer::ImplTrackPos(aScreen);
+        if (!Pointer::GetConfinement()) return aEvent;
+        const QPoint aLocal = mapFromGlobal(QPoint(aScreen.X(), aScreen.Y()));
+        return MouseEvent(
+            T_POINT<short>(static_cast<short>(aLocal.x()), static_cast<short>(aLocal.y())),
+            aEvent.GetClicks(), aEvent.GetMode(), aEvent.GetCode());
     }
     void leaveEvent(QEvent*) override
     {
@@ -940,6 +956,33 @@ void Window::Scroll(short nDeltaX, short nDeltaY)
     d.aErase.translate(nDeltaX, nDeltaY);
     const QRect aAll = d.aBacking.rect();
     const QRegion aIn = QRegion(aAll).subtracted(QRegion(aAll.translated(nDeltaX, nDeltaY)));
+    for (const QRect& r : aIn)
+        ImplInvalidate(&r, true);
+    if (d.pOutput) d.pOutput->update();
+}
+
+void Window::Scroll(short nDeltaX, short nDeltaY, const T_RECTANGLE<short>& rRect)
+{
+    WindowData& d = *mpWinData;
+    if (d.aBacking.isNull() || (nDeltaX == 0 && nDeltaY == 0) || rRect.IsEmpty()) return;
+    const QRect aArea = ToQRect(LogicToPixel(rRect)).intersected(d.aBacking.rect());
+    if (aArea.isEmpty()) return;
+    EndPainting();
+    const QImage aOld = d.aBacking.copy(aArea);
+    {
+        QPainter aPainter(&d.aBacking);
+        aPainter.setClipRect(aArea);
+        aPainter.drawImage(aArea.topLeft() + QPoint(nDeltaX, nDeltaY), aOld);
+    }
+    // Pending invalid parts inside the area move with its content.
+    auto aMove = [&](QRegion& rRegion) {
+        const QRegion aInside = rRegion.intersected(aArea);
+        rRegion = rRegion.subtracted(aArea).united(
+            aInside.translated(nDeltaX, nDeltaY).intersected(aArea));
+    };
+    aMove(d.aInvalid);
+    aMove(d.aErase);
+    const QRegion aIn = QRegion(aArea).subtracted(QRegion(aArea.translated(nDeltaX, nDeltaY)));
     for (const QRect& r : aIn)
         ImplInvalidate(&r, true);
     if (d.pOutput) d.pOutput->update();

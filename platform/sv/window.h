@@ -139,6 +139,9 @@ public:
     // Moves the content of the output area by (dx, dy) pixels and
     // invalidates the part that comes in.
     void Scroll(short nDeltaX, short nDeltaY);
+    // The same within a rectangle (logical coordinates): content outside it
+    // stays, and what comes in is invalidated inside it only.
+    void Scroll(short nDeltaX, short nDeltaY, const T_RECTANGLE<short>& rRect);
 
     void ToTop();
     void GrabFocus();

@@ -202,6 +202,26 @@ TEST(URLColumn, LinksFromCellTexts)
     URLColumn plain(gttest::COL_NAME, "Name", "file:///data/sample.txt", 0, 8, 0);
     EXPECT_EQ(plain.MakeLink("42"), SV::String("file:///data/sample.txt"));
 
+    // Into an address a cell's text goes percent-encoded as UTF-8, so that
+    // "&", "#", "/" or a blank in a cell cannot change the address; a path
+    // template takes the text as it is.
+    const struct
+    {
+        const char* link;
+        const char* cell;
+        const char* expected;
+    } cases[] = {
+        {"https://db.example/?id=%1", "a&b=c#d", "https://db.example/?id=a%26b%3Dc%23d"},
+        {"https://db.example/%1", "../x y", "https://db.example/..%2Fx%20y"},
+        {"http://h/%1", "\xB5m-1._~", "http://h/%C2%B5m-1._~"},
+        {"/data/%1.tif", "gel 1", "/data/gel 1.tif"},
+        {"%1", "-n", "-n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(URLColumn(gttest::COL_NAME, "Name", c.link, 0, 8, 0).MakeLink(c.cell).StdString(),
+                  c.expected)
+            << c.link << " with " << c.cell;
+
     const CellValue cell = url.InitialCellValue();
     EXPECT_TRUE(cell.HasAttribute(CellValue::ATTR_UNDERLINE));
     EXPECT_TRUE(cell.HasAttribute(CellValue::ATTR_OWN_COLORS));

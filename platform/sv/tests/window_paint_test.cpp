@@ -206,6 +206,31 @@ TEST_F(WindowPaintTest, ScrollMovesContentAndInvalidatesWhatComesIn)
     EXPECT_FALSE(aCanvas.IsClipRegion()) << "the clip of Paint is gone afterwards";
 }
 
+TEST_F(WindowPaintTest, ScrollInARectangleLeavesTheRestAlone)
+{
+    // Only the content inside the rectangle moves; what comes in is
+    // invalidated inside it, and the outside keeps its pixels.
+    Canvas aCanvas(nullptr);
+    aCanvas.SetSizePixel(T_SIZE<short>(60, 40));
+    aCanvas.Update();
+    aCanvas.DrawPixel(T_POINT<short>(5, 2), Color(COL_BLUE));  // above the rectangle
+    aCanvas.DrawPixel(T_POINT<short>(5, 20), Color(COL_RED)); // inside it
+    aCanvas.DrawPixel(T_POINT<short>(5, 11), Color(COL_GREEN)); // leaves it upwards
+    aCanvas.Scroll(0, -4, T_RECTANGLE<short>(0, 10, 59, 39));
+    auto PixelAt = [&](short x, short y) {
+        return aCanvas.GetBitmap(T_POINT<short>(x, y), T_SIZE<short>(1, 1))
+            .GetPixelColor(0, 0)
+            .GetRGB();
+    };
+    EXPECT_EQ(PixelAt(5, 2).blue, 255) << "content outside the rectangle stays";
+    EXPECT_EQ(PixelAt(5, 16).red, 255) << "content inside moved with the scroll";
+    EXPECT_EQ(PixelAt(5, 7).green, PixelAt(30, 7).green) << "content never leaves the rectangle";
+    EXPECT_EQ(PixelAt(5, 7).red, PixelAt(30, 7).red) << "content never leaves the rectangle";
+    aCanvas.Update();
+    EXPECT_EQ(aCanvas.aLastPaint, T_RECTANGLE<short>(0, 36, 59, 39))
+        << "only the strip that came in at the bottom is painted";
+}
+
 // A document window that draws its number and can refuse to close.
 class DocWin : public MDIWindow
 {

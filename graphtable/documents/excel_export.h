@@ -1,0 +1,72 @@
+#pragma once
+// A result table as an Excel worksheet in the BIFF2 record format (".xls"):
+// numbers as numbers, texts as labels, optionally a header row.
+
+#include "framework/data/x_command.h"
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+
+class TableData;
+class TableVisibleExportParameter;
+
+namespace SV {
+class Window;
+}
+
+// Writes the records of one worksheet; once a write fails (or the file did
+// not open) every further record is skipped.
+class BiffSheetWriter
+{
+public:
+    // Rows and columns are 16-bit numbers in the format.
+    static constexpr int32_t MAX_ROWS = 65535;
+    static constexpr int32_t MAX_COLUMNS = 65535;
+
+    BiffSheetWriter();
+    ~BiffSheetWriter();
+    BiffSheetWriter(const BiffSheetWriter&) = delete;
+    BiffSheetWriter& operator=(const BiffSheetWriter&) = delete;
+
+    // Creates the file (truncating it) and writes BOF, the default FONT and
+    // XF records and DIMENSIONS.
+    bool Open(const SV::String& file, uint16_t rows, uint16_t columns);
+    void WriteLabel(uint16_t row, uint16_t column, const SV::String& text);
+    void WriteNumber(uint16_t row, uint16_t column, double value);
+    // Writes EOF and closes the file; false when any record failed.
+    bool Close();
+
+    bool IsOpen() const { return m_handle >= 0; }
+    bool IsGood() const { return m_good; }
+
+private:
+    void Record(uint16_t type, const uint8_t* data, uint16_t length);
+
+    int m_handle = -1;
+    bool m_good = false;
+};
+
+class ExcelExportTableCommand : public XCommand
+{
+public:
+    // Table rows beyond this count are not exported (sheet row 0 is the
+    // header row).
+    static constexpr int32_t MAX_TABLE_ROWS = 65534;
+    static constexpr int32_t PROGRESS_ROWS = 500;
+
+    ExcelExportTableCommand(XData& data, SV::Window* parent, TableData* table,
+                            TableVisibleExportParameter& parameter, const SV::String& file,
+                            const SV::String& guiName);
+    ExcelExportTableCommand(const ExcelExportTableCommand& other) = default;
+
+    XCommand* clone() const override;
+    // False (with the error shown) when the file could not be created or
+    // written; a partly written file is removed.
+    bool DoAction() override;
+
+private:
+    SV::Window* m_parent;
+    TableData* m_table;
+    SV::String m_fileName;
+    TableVisibleExportParameter* m_parameter;
+};

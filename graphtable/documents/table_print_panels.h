@@ -1,0 +1,136 @@
+#pragma once
+// The panels that edit a table's print settings: TablePrintSetup and
+// TablePrintSetup2 in the print preview (the settings stored with the
+// evaluation), TableReducedPrintSetup and TableReducedPrintSetup2 in the
+// print dialog for several documents (the settings of the document type).
+// Their controls come from a panel resource of the module.
+
+#include "framework/panels/dlg_panel_window.h"
+#include "framework/print/print_dialogs.h"
+#include "platform/sv/link.h"
+
+#include <memory>
+
+class CtlMenuWindow;
+class TableDoc;
+class TablePrintInfo;
+class WindowResourceContext;
+
+namespace SV {
+class CheckBox;
+class FixedBitmap;
+class FixedText;
+class GroupBox;
+class ListBox;
+class NumericField;
+class RadioButton;
+} // namespace SV
+
+class TablePrintSetup : public DlgPanelWindow, public SV::LinkHdl
+{
+public:
+    // frame: a raised frame; finish: the resource context ends with the
+    // constructor.
+    TablePrintSetup(short docId, SV::Window* parent, const SV::ResId& resId, bool frame,
+                    bool finish);
+    ~TablePrintSetup() override;
+
+    void InitFromXData(const XData& data) override;
+    void SaveToXData(XData& data) override;
+    virtual void AddItems(CtlMenuWindow* window);
+    virtual void RemoveItems(CtlMenuWindow* window);
+
+    SV::RadioButton* GetPortrait() const { return m_portrait; }
+    SV::RadioButton* GetLandscape() const { return m_landscape; }
+    SV::CheckBox* GetTableBox() const { return m_table; }
+
+protected:
+    // The evaluation's table print settings, or null.
+    TablePrintInfo* PrintInfoOf(const XData& data) const;
+    void FinishResource();
+    SV::ResId Sub(uint16_t id) const;
+
+    std::unique_ptr<WindowResourceContext> m_context;
+    SV::ResMgr* m_mgr;
+    SV::FixedBitmap* m_bitmap;
+    SV::FixedText* m_title;
+    SV::RadioButton* m_portrait;
+    SV::RadioButton* m_landscape;
+    SV::GroupBox* m_format;
+    SV::CheckBox* m_table;
+    SV::GroupBox* m_print;
+    short m_docId;
+};
+
+class TablePrintSetup2 : public TablePrintSetup
+{
+public:
+    TablePrintSetup2(short docId, SV::Window* parent, const SV::ResId& resId);
+    ~TablePrintSetup2() override;
+
+    void InitFromXData(const XData& data) override;
+    void SaveToXData(XData& data) override;
+    void AddItems(CtlMenuWindow* window) override;
+    void RemoveItems(CtlMenuWindow* window) override;
+
+    SV::RadioButton* GetFullTable() const { return m_full; }
+    SV::RadioButton* GetRowsAbove() const { return m_rows; }
+    SV::NumericField* GetRowsField() const { return m_count; }
+
+private:
+    int32_t ClickHdl(void* control);
+    void UpdateField();
+
+    SV::RadioButton* m_full;
+    SV::RadioButton* m_rows;
+    SV::NumericField* m_count;
+    SV::GroupBox* m_group;
+};
+
+class TableReducedPrintSetup : public ReducedPrintSetup
+{
+public:
+    TableReducedPrintSetup(short docId, SV::Window* parent, const SV::ResId& resId, bool finish);
+    ~TableReducedPrintSetup() override;
+
+    void InitFromDocData(const XApp* app, const XData& data) override;
+    void SaveToDocData(XApp* app, XData& data) const override;
+    using SV::Window::Disable;
+    using SV::Window::Enable;
+    virtual void Enable();
+    virtual void Disable();
+
+    SV::ListBox* GetOrientationList() const { return m_orientation; }
+
+protected:
+    TableDoc* DocOf(const XApp* app) const;
+    SV::ResId Sub(uint16_t id) const;
+
+    SV::ResMgr* m_mgr;
+    SV::FixedText* m_text;
+    SV::ListBox* m_orientation;
+    short m_docId;
+};
+
+class TableReducedPrintSetup2 : public TableReducedPrintSetup
+{
+public:
+    TableReducedPrintSetup2(short docId, SV::Window* parent, const SV::ResId& resId);
+    ~TableReducedPrintSetup2() override;
+
+    void InitFromDocData(const XApp* app, const XData& data) override;
+    void SaveToDocData(XApp* app, XData& data) const override;
+    void Enable() override;
+    void Disable() override;
+
+    SV::RadioButton* GetFullTable() const { return m_full; }
+    SV::RadioButton* GetRowsAbove() const { return m_rows; }
+    SV::NumericField* GetRowsField() const { return m_count; }
+
+private:
+    int32_t ClickHdl(void* control);
+
+    SV::RadioButton* m_full;
+    SV::RadioButton* m_rows;
+    SV::NumericField* m_count;
+};

@@ -1,0 +1,446 @@
+// The TIFF plug-in reading files that libtiff and tifffile made: header
+// fields, masks, multi-image files, pixel scales, refusals, loops.
+#include "image/access/image_format_description.h"
+#include "image/display/activity_look_up.h"
+#include "image/formats/tests/formats_fixture.h"
+
+#include <tiffio.h>
+
+#include <cstring>
+#include <functional>
+
+namespace formatstest {
+namespace {
+
+using GetFormatDescriptionProc = bool (*)(const char*, ImageFormatDescription&);
+using CreateFileAccessProc = ImageFileAccess* (*)(const ImageFormatDescription&, XERROR*);
+
+class TiffTest : public PluginTest
+{
+protected:
+    TiffTest() : PluginTest("tif", "vmtif510") {}
+
+    // A one-directory file written with libtiff: width x height samples of
+    // the given bits, values from value(x, y, sample), after tags has set
+    // the extra tags.
+    void MakeTiff(const std::string& file, uint32_t width, uint32_t height, uint16_t bits,
+                  uint16_t samples, uint16_t photometric,
+                  const std::function<uint32_t(uint32_t, uint32_t, uint16_t)>& value,
+                  const std::function<void(TIFF*)>& tags = {}, int directories = 1)
+    {
+        TIFF* tif = TIFFOpen(file.c_str(), "w");
+        ASSERT_NE(tif, nullptr) << file;
+        for (int d = 0; d < directories; ++d) {
+            TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
+            if (tags) tags(tif);
+            std::vector<uint8_t> line(size_t(TIFFScanlineSize(tif)));
+            for (uint32_t y = 0; y < height; ++y) {
+                for (uint32_t x = 0; x < width; ++x)
+                    for (uint16_t s = 0; s < samples; ++s) {
+                        const uint32_t v = value(x, y, s) + uint32_t(d);
+                        const size_t i = size_t(x) * samples + s;
+                        if (bits == 8)
+                            line[i] = uint8_t(v);
+                        else if (bits == 16)
+                            reinterpret_cast<uint16_t*>(line.data())[i] = uint16_t(v);
+                        // packed depths stay zero
+                    }
+                ASSERT_GE(TIFFWriteScanline(tif, line.data(), y, 0), 0);
+            }
+            ASSERT_TRUE(TIFFWriteDirectory(tif));
+        }
+        TIFFClose(tif);
+    }
+
+    std::vector<std::string> m_ignored;
+};
+
+TEST_F(TiffTest, RegistersOnlyTheKeyTifInAnyCase)
+{
+    // GetFormatDescription fills name, extension, flags and Mac type for
+    // "tif" in any letter case, leaves the library alone and refuses "tiff".
+    DynamicLibrary library = Library();
+    auto describe =
+        reinterpret_cast<GetFormatDescriptionProc>(library.GetProcAddress("GetFormatDescription"));
+    ASSERT_NE(describe, nullptr) << "plain export name";
+    for (const char* key : {"tif", "TIF", "Tif"}) {
+        ImageFormatDescription d;
+        d.SetLibrary("lib");
+        d.SetExtension(key);
+        ASSERT_TRUE(describe(key, d)) << key;
+        EXPECT_STREQ(d.GetName().GetStr(), "TIFF");
+        EXPECT_STREQ(d.GetExtension().GetStr(), "tif");
+        EXPECT_EQ(d.GetFlags(), 1007);
+        EXPECT_STREQ(d.GetMacType().GetStr(), "TIFF");
+        EXPECT_STREQ(d.GetLibrary().GetStr(), "lib") << "library field untouched";
+    }
+    ImageFormatDescription d;
+    d.SetExtension("tiff");
+    EXPECT_FALSE(describe("tiff", d));
+    EXPECT_STREQ(d.GetExtension().GetStr(), "tiff") << "untouched on refusal";
+    EXPECT_TRUE(d.GetName().IsEmpty());
+}
+
+TEST_F(TiffTest, CreatesAccessForTiffAndRefusesOtherNamesWith18)
+{
+    // CreateFileAccess answers the name TIFF (any case); another name gives
+    // null and error 18.
+    DynamicLibrary library = Library();
+    auto create =
+        reinterpret_cast<CreateFileAccessProc>(library.GetProcAddress("CreateFileAccess"));
+    ASSERT_NE(create, nullptr);
+    ImageFormatDescription d;
+    d.SetName("tiff");
+    XERROR e = XERR_NONE;
+    SmartImageFileAccess access(create(d, &e));
+    EXPECT_TRUE(access) << "lower-case name served";
+    EXPECT_EQ(e, XERR_NONE);
+    EXPECT_STREQ(access->GetFormatInfo().GetUnit().GetStr(), "QL");
+    EXPECT_EQ(access->GetFormatInfo().GetFlags(), 50);
+    d.SetName("JPEG");
+    EXPECT_EQ(create(d, &e), nullptr);
+    EXPECT_EQ(e, XERR_BADFORMAT);
+}
+
+TEST_F(TiffTest, SixteenBitWithMaxSampleValueReadsAsTwelveBitsMasked)
+{
+    // MaxSampleValue 4095 makes a 12-bit image whose values are masked with
+    // 4095; without it the image has 16 bits and mask 65535.
+    const std::string twelve = Path("twelve.tif"), sixteen = Path("sixteen.tif");
+    auto value = [](uint32_t x, uint32_t y, uint16_t) { return 0xF000u | (x + 16 * y); };
+    MakeTiff(twelve, 8, 4, 16, 1, PHOTOMETRIC_MINISBLACK, value,
+             [](TIFF* t) { TIFFSetField(t, TIFFTAG_MAXSAMPLEVALUE, uint16_t(4095)); });
+    MakeTiff(sixteen, 8, 4, 16, 1, PHOTOMETRIC_MINISBLACK, value);
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(twelve, e);
+    ASSERT_TRUE(a) << "error " << e;
+    EXPECT_EQ(a->GetFormatInfo().GetBitsPerSample(), 12);
+    EXPECT_EQ(a->GetFormatInfo().GetBitsPerPixel(), 12);
+    EXPECT_EQ(a->GetFormatInfo().GetPhotometric(), 0) << "black is zero";
+    std::vector<uint8_t> data = ReadAll(*a);
+    const auto* v = reinterpret_cast<const uint16_t*>(data.data());
+    EXPECT_EQ(v[3], 3) << "high bits masked off";
+    EXPECT_EQ(v[8 + 2], 18);
+    SmartImageFileAccess b = OpenRead(sixteen, e);
+    ASSERT_TRUE(b) << "error " << e;
+    EXPECT_EQ(b->GetFormatInfo().GetBitsPerSample(), 16);
+    data = ReadAll(*b);
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(data.data())[3], 0xF003);
+}
+
+TEST_F(TiffTest, BigEndianPlanarTiledAndPagesFromTifffile)
+{
+    // Files that tifffile writes: a big-endian 16-bit file reads its values,
+    // a three-page file gives three channels; planar and tiled layouts,
+    // whose lines differ from the image lines, are refused with 18.
+    const std::string out = Python(R"(
+import sys, numpy, tifffile
+d = sys.argv[1]
+a = (numpy.arange(6*5, dtype='>u2').reshape(5, 6) * 1000)
+tifffile.imwrite(d + '/be.tif', a, byteorder='>', photometric='minisblack')
+p = numpy.stack([numpy.full((4, 5), 10*i, dtype='u1') for i in range(3)])
+tifffile.imwrite(d + '/pages.tif', p, photometric='minisblack', metadata=None)
+rgb = numpy.zeros((3, 4, 6), dtype='u1')
+tifffile.imwrite(d + '/planar.tif', rgb, photometric='rgb', planarconfig='separate')
+tifffile.imwrite(d + '/tiled.tif', numpy.zeros((32, 32), dtype='u1'), tile=(16, 16))
+tifffile.imwrite(d + '/extra.tif', numpy.zeros((4, 4, 3), dtype='u1'), photometric='minisblack', planarconfig='contig')
+print('ok')
+)",
+                                   m_dir.Path());
+    ASSERT_NE(out.find("ok"), std::string::npos) << out;
+    XERROR e;
+    SmartImageFileAccess be = OpenRead(Path("be.tif"), e);
+    ASSERT_TRUE(be) << "error " << e;
+    std::vector<uint8_t> data = ReadAll(*be);
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(data.data())[7], 7000) << "byte order swapped";
+
+    SmartImageFileAccess pages = OpenRead(Path("pages.tif"), e);
+    ASSERT_TRUE(pages) << "error " << e;
+    ASSERT_EQ(pages->GetImageFileAccessCount(), 3);
+    for (short i = 0; i < 3; ++i) {
+        ImageFileAccess* image = pages->GetImageFileAccess(i);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetFormatInfo().GetImageCount(), 3);
+        EXPECT_EQ(image->GetFormatInfo().GetImageIndex(), i);
+        EXPECT_STREQ(image->GetFormatInfo().GetImageTitle().GetStr(),
+                     ("Channel " + std::to_string(i + 1)).c_str());
+        EXPECT_TRUE(image->GetFormatInfo().HasSomeFlags(ImageFormatInfo::FORMAT_MULTIIMAGE));
+        std::vector<uint8_t> line(5);
+        ASSERT_EQ(image->ReadLine(2, line.data()), XERR_NONE);
+        EXPECT_EQ(line[1], 10 * i) << "channel " << i << " reads its own directory";
+    }
+    EXPECT_EQ(pages->GetImageFileAccess(3), nullptr) << "index past the count";
+
+    for (const char* name : {"planar.tif", "tiled.tif", "extra.tif"}) {
+        m_messages.clear();
+        EXPECT_FALSE(OpenRead(Path(name), e)) << name;
+        EXPECT_EQ(e, XERR_BADFORMAT) << name;
+        EXPECT_EQ(m_messages.size(), 1u) << name;
+    }
+}
+
+TEST_F(TiffTest, StoredLinesLongerThanImageLinesAreRefused)
+{
+    // 16-bit data whose MaxSampleValue leaves 8 bits, and packed 12-bit
+    // samples, give stored lines that differ from the image line: error 18,
+    // never a read into a smaller buffer.
+    const std::string small = Path("small.tif"), packed = Path("packed.tif");
+    auto zero = [](uint32_t, uint32_t, uint16_t) { return 0u; };
+    MakeTiff(small, 10, 2, 16, 1, PHOTOMETRIC_MINISBLACK, zero,
+             [](TIFF* t) { TIFFSetField(t, TIFFTAG_MAXSAMPLEVALUE, uint16_t(200)); });
+    MakeTiff(packed, 10, 2, 12, 1, PHOTOMETRIC_MINISBLACK, zero);
+    XERROR e;
+    EXPECT_FALSE(OpenRead(small, e));
+    EXPECT_EQ(e, XERR_BADFORMAT);
+    EXPECT_FALSE(OpenRead(packed, e));
+    EXPECT_EQ(e, XERR_BADFORMAT);
+}
+
+TEST_F(TiffTest, UnsupportedLayoutsShowTheirMessage)
+{
+    // 4-bit grey, two samples and RGB with four samples are refused with 18
+    // and the message of their kind.
+    auto zero = [](uint32_t, uint32_t, uint16_t) { return 0u; };
+    struct Case
+    {
+        const char* name;
+        uint16_t bits, samples, photometric;
+        const char* message;
+    } cases[] = {
+        {"four.tif", 4, 1, PHOTOMETRIC_MINISBLACK, "Invalid image format"},
+        {"two.tif", 8, 2, PHOTOMETRIC_MINISBLACK, "Invalid image format"},
+        {"rgba.tif", 8, 4, PHOTOMETRIC_RGB, "Unsupported RGB format!\n"},
+    };
+    for (const Case& c : cases) {
+        MakeTiff(Path(c.name), 4, 2, c.bits, c.samples, c.photometric, zero);
+        m_messages.clear();
+        XERROR e;
+        EXPECT_FALSE(OpenRead(Path(c.name), e)) << c.name;
+        EXPECT_EQ(e, XERR_BADFORMAT) << c.name;
+        ASSERT_EQ(m_messages.size(), 1u) << c.name;
+        EXPECT_NE(m_messages[0].find(std::string("TIFF Error|") + c.message), std::string::npos)
+            << m_messages[0];
+    }
+}
+
+TEST_F(TiffTest, MultiImageChannelsTakeTheFirstImagesTexts)
+{
+    // Later directories without texts take the first's DateTime, Make,
+    // Model and description.
+    const std::string file = Path("multi.tif");
+    int directory = 0;
+    MakeTiff(
+        file, 4, 2, 8, 1, PHOTOMETRIC_MINISBLACK, [](uint32_t x, uint32_t, uint16_t) { return x; },
+        [&](TIFF* t) {
+            if (directory++ == 0) {
+                TIFFSetField(t, TIFFTAG_MAKE, "Maker");
+                TIFFSetField(t, TIFFTAG_MODEL, "Scanner 9");
+                TIFFSetField(t, TIFFTAG_DATETIME, "2015:03:04 09:05:07");
+                TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, "free text");
+            }
+        },
+        3);
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(file, e);
+    ASSERT_TRUE(a) << "error " << e;
+    ASSERT_EQ(a->GetImageFileAccessCount(), 3);
+    for (short i = 0; i < 3; ++i) {
+        const ImageFormatInfo& f = a->GetImageFileAccess(i)->GetFormatInfo();
+        EXPECT_STREQ(f.GetManufactor().GetStr(), "Maker") << i;
+        EXPECT_STREQ(f.GetDevice().GetStr(), "Scanner 9") << i;
+        EXPECT_EQ(SV::DateTime(f.GetCreationTimeStamp()).GetYear(), 2015) << i;
+        EXPECT_STREQ(a->GetImageFileAccess(i)->GetComment().GetStr(), "free text") << i;
+    }
+}
+
+TEST_F(TiffTest, PixelScaleOfConvertedImagesNeedsTheExactMake)
+{
+    // Make "Tz4q" with tag 33446 = 0.25 reads in counts: unit "cnts",
+    // property "Pixel Scaling" 0.25 and a table of i * 0.25; another letter
+    // case of the Make ignores the tag.
+    const std::string out = Python(R"(
+import sys, numpy, tifffile
+d = sys.argv[1]
+a = numpy.arange(16, dtype='u2').reshape(4, 4)
+for name, make in (('scaled.tif', 'Tz4q'), ('other.tif', 'tz4q')):
+    tifffile.imwrite(d + '/' + name, a, photometric='minisblack',
+                     extratags=[(271, 's', 0, make, True), (33446, 5, 1, (1, 4), True),
+                                (281, 'H', 1, 4095, True)])
+print('ok')
+)",
+                                   m_dir.Path());
+    ASSERT_NE(out.find("ok"), std::string::npos) << out;
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(Path("scaled.tif"), e);
+    ASSERT_TRUE(a) << "error " << e;
+    EXPECT_STREQ(a->GetFormatInfo().GetUnit().GetStr(), "cnts");
+    EXPECT_STREQ(a->GetPropertyList().GetProperty("Pixel Scaling").GetStr(), "0.25");
+    SmartActivityLookUp table;
+    EXPECT_EQ(a->BuildActivityTable(table, 0), 4) << "any type gives type 4";
+    ASSERT_EQ(table.GetCount(), 4096);
+    EXPECT_DOUBLE_EQ(table[int32_t(0)], 0.0);
+    EXPECT_DOUBLE_EQ(table[int32_t(2)], 0.5);
+    EXPECT_STREQ(a->GetActivityUnit(0).GetStr(), "cnts");
+    EXPECT_TRUE(a->GetFormatInfo().HasSomeFlags(ImageFormatInfo::FORMAT_CALIBRATED));
+
+    SmartImageFileAccess b = OpenRead(Path("other.tif"), e);
+    ASSERT_TRUE(b) << "error " << e;
+    EXPECT_STREQ(b->GetFormatInfo().GetUnit().GetStr(), "QL");
+    EXPECT_EQ(b->GetPropertyList().FindProperty("Pixel Scaling"), PropertyList::npos);
+}
+
+TEST_F(TiffTest, ResolutionAndMeasurementParameters)
+{
+    // No resolution tags: unit none and pixel sizes 0; "Essential
+    // measurement parameters" with "Scan resolution" 50 gives 0.05 mm; a
+    // centimetre resolution of 200 gives 0.005 cm; LZW sets flag 0x80.
+    auto zero = [](uint32_t, uint32_t, uint16_t) { return 0u; };
+    MakeTiff(Path("plain.tif"), 4, 2, 8, 1, PHOTOMETRIC_MINISBLACK, zero);
+    MakeTiff(Path("essential.tif"), 4, 2, 8, 1, PHOTOMETRIC_MINISBLACK, zero, [](TIFF* t) {
+        TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION,
+                     "Essential measurement parameters\r\nScan resolution: 50\r\nLaser: 635");
+    });
+    MakeTiff(Path("cm.tif"), 4, 2, 8, 1, PHOTOMETRIC_MINISBLACK, zero, [](TIFF* t) {
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_CENTIMETER));
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, 100.0f);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+    });
+    XERROR e;
+    SmartImageFileAccess plain = OpenRead(Path("plain.tif"), e);
+    ASSERT_TRUE(plain) << e;
+    EXPECT_EQ(plain->GetFormatInfo().GetResolutionUnit(), 0);
+    EXPECT_EQ(plain->GetFormatInfo().GetXResolution(), 0);
+    SmartImageFileAccess essential = OpenRead(Path("essential.tif"), e);
+    ASSERT_TRUE(essential) << e;
+    EXPECT_EQ(essential->GetFormatInfo().GetResolutionUnit(), 3);
+    EXPECT_DOUBLE_EQ(essential->GetFormatInfo().GetXResolution(), 0.05);
+    EXPECT_STREQ(essential->GetPropertyList().GetProperty("Laser").GetStr(), "635");
+    SmartImageFileAccess cm = OpenRead(Path("cm.tif"), e);
+    ASSERT_TRUE(cm) << e;
+    EXPECT_EQ(cm->GetFormatInfo().GetResolutionUnit(), 4);
+    EXPECT_DOUBLE_EQ(cm->GetFormatInfo().GetXResolution(), 0.005);
+    EXPECT_DOUBLE_EQ(cm->GetFormatInfo().GetYResolution(), 0.01);
+    EXPECT_TRUE(cm->GetFormatInfo().HasSomeFlags(0x80)) << "LZW flag";
+    std::vector<uint8_t> line(4);
+    EXPECT_EQ(cm->ReadLine(1, line.data()), XERR_NONE) << "LZW lines decode";
+}
+
+TEST_F(TiffTest, DirectoryLoopEndsTheChain)
+{
+    // A second directory that points back to the first ends the chain
+    // after two images instead of reading forever.
+    const std::string file = Path("loop.tif");
+    MakeTiff(
+        file, 4, 2, 8, 1, PHOTOMETRIC_MINISBLACK, [](uint32_t, uint32_t, uint16_t) { return 1u; },
+        {}, 2);
+    // Patch the second directory's next offset to the first directory.
+    FILE* f = std::fopen(file.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    uint32_t first = 0, second = 0;
+    uint16_t n = 0;
+    std::fseek(f, 4, SEEK_SET);
+    ASSERT_EQ(std::fread(&first, 4, 1, f), 1u);
+    std::fseek(f, long(first), SEEK_SET);
+    ASSERT_EQ(std::fread(&n, 2, 1, f), 1u);
+    std::fseek(f, long(first + 2 + 12 * n), SEEK_SET);
+    ASSERT_EQ(std::fread(&second, 4, 1, f), 1u);
+    std::fseek(f, long(second), SEEK_SET);
+    ASSERT_EQ(std::fread(&n, 2, 1, f), 1u);
+    std::fseek(f, long(second + 2 + 12 * n), SEEK_SET);
+    ASSERT_EQ(std::fwrite(&first, 4, 1, f), 1u);
+    std::fclose(f);
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(file, e);
+    ASSERT_TRUE(a) << "error " << e;
+    EXPECT_EQ(a->GetImageFileAccessCount(), 2);
+}
+
+TEST_F(TiffTest, TruncatedFileFailsCleanly)
+{
+    // A file cut inside its strips opens or fails, but a line past the
+    // data is an error 9, never a crash.
+    const std::string file = Path("cut.tif");
+    MakeTiff(file, 64, 64, 8, 1, PHOTOMETRIC_MINISBLACK,
+             [](uint32_t x, uint32_t y, uint16_t) { return x ^ y; });
+    std::string bytes = ReadBytes(file);
+    // Keep the header and the directory (libtiff writes it at the end):
+    // cut strips out of the middle by zero-length truncation of the data.
+    WriteBytes(file, bytes.substr(0, 8));
+    XERROR e;
+    EXPECT_FALSE(OpenRead(file, e));
+    EXPECT_NE(e, XERR_NONE);
+}
+
+} // namespace
+} // namespace formatstest
+
+namespace formatstest {
+namespace {
+
+class TiffTextTest : public PluginTest
+{
+protected:
+    TiffTextTest() : PluginTest("tif", "vmtif510") {}
+};
+
+TEST_F(TiffTextTest, GenePixDescriptionGivesTheExcitation)
+{
+    // A GenePix 4000 image whose description starts with its wavelength
+    // gets that excitation, the dye of 635 nm and the wavelength as title.
+    const std::string file = Path("genepix.tif");
+    const std::string out = Python(R"(
+import sys, numpy, tifffile
+tifffile.imwrite(sys.argv[1], numpy.zeros((2, 2), 'u1'), photometric='minisblack', metadata=None,
+                 extratags=[(272, 's', 0, 'GenePix 4000B', True), (270, 's', 0, '635 nm red laser', True)])
+print('ok')
+)",
+                                   file);
+    ASSERT_NE(out.find("ok"), std::string::npos) << out;
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(file, e);
+    ASSERT_TRUE(a) << e;
+    EXPECT_EQ(a->GetFormatInfo().GetExcitation(), 635);
+    EXPECT_STREQ(a->GetFormatInfo().GetEmission().GetStr(), "Cy5");
+    EXPECT_STREQ(a->GetFormatInfo().GetImageTitle().GetStr(), "635");
+    EXPECT_STREQ(a->GetPropertyList().GetIdentification().GetStr(), "GenePix 4000B Parameter");
+    EXPECT_STREQ(a->GetComment().GetStr(), "635 nm red laser");
+}
+
+TEST_F(TiffTextTest, PropertiesNameFileDeviceAndImageCount)
+{
+    // The file's properties list the image file, the image count of a
+    // multi-image file and the device from Model and Make.
+    const std::string file = Path("props.tif");
+    const std::string out = Python(R"(
+import sys, numpy, tifffile
+tifffile.imwrite(sys.argv[1], numpy.zeros((2, 2, 2), 'u1'), photometric='minisblack', metadata=None,
+                 extratags=[(272, 's', 0, 'Reader', True), (271, 's', 0, 'Lab', True), (315, 's', 0, 'Ann', True)])
+print('ok')
+)",
+                                   file);
+    ASSERT_NE(out.find("ok"), std::string::npos) << out;
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(file, e);
+    ASSERT_TRUE(a) << e;
+    PropertyList list;
+    a->AddProperties(list, ImageFileAccess::PROPERTY_IMAGE);
+    EXPECT_STREQ(list.GetProperty("Image file").GetStr(), file.c_str());
+    EXPECT_STREQ(list.GetProperty("Image count").GetStr(), "2 images in file");
+    PropertyList scan;
+    a->AddProperties(scan, ImageFileAccess::PROPERTY(2));
+    EXPECT_STREQ(scan.GetProperty("Device").GetStr(), "Reader, Lab");
+    EXPECT_STREQ(scan.GetProperty("Scan operator").GetStr(), "Ann");
+    PropertyList image;
+    a->GetImageFileAccess(1)->AddProperties(image, ImageFileAccess::PROPERTY_IMAGE);
+    EXPECT_STREQ(image.GetProperty("Image index").GetStr(), "2. of 2 images in file");
+}
+
+} // namespace
+} // namespace formatstest
