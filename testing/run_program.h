@@ -16,14 +16,14 @@ namespace VexaTest {
 struct RunOptions
 {
     // Written to the program's standard input (which is closed after it).
-    std::string input;
+    std::string input{};
     // Standard error joins the output (the default), or is dropped.
     bool keepErrors = true;
     // Standard output goes to this file instead of into the result.
-    std::string outputFile;
+    std::string outputFile{};
     // Extra "NAME=value" entries of the environment; the rest is this
     // process's.
-    std::vector<std::string> environment;
+    std::vector<std::string> environment{};
     // The program is killed after this many seconds (0: no limit).
     int timeoutSeconds = 120;
 };
