@@ -5,7 +5,7 @@
 
 #include "base/geometry/d_point.h"
 #include "base/persist/xerror.h"
-#include "framework/app/x_app.h"
+#include "framework/app/x_app_types.h"
 #include "framework/data/x_message.h"
 #include "framework/extension/x_app_ext_factory.h"
 #include "framework/extension/x_module.h"
@@ -20,6 +20,7 @@
 class DlgPanelWindow;
 class FileDialogInterface;
 class Study;
+class XApp;
 class XCommand;
 class XData;
 class XDocData;

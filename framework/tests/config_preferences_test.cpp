@@ -6,6 +6,7 @@
 
 #include "base/geometry/d_point.h"
 #include "framework/data/color_ex_vector.h"
+#include "framework/x_ids.h"
 #include "gui/color_ctl.h"
 #include "gui/mru_list.h"
 #include "gui/x_palette.h"
@@ -289,10 +290,11 @@ TEST_F(PreferencesFileTest, RecentFilesShowInTheFilePopupOfBothBars)
     auto check = [](TestXApp& app, const char* when) {
         for (SV::MenuBar* bar : {app.GetMainMenuBar(), app.GetInitMenuBar()}) {
             ASSERT_NE(bar, nullptr) << when;
-            SV::PopupMenu* file = bar->GetPopupMenu(1100);
+            SV::PopupMenu* file = bar->GetPopupMenu(MENU_FILE);
             ASSERT_NE(file, nullptr) << when;
-            ASSERT_NE(file->GetItemPos(1150), SV::MENU_ITEM_NOTFOUND) << when;
-            EXPECT_NE(file->GetItemText(1150).StdString().find("gel1.tif"), std::string::npos)
+            ASSERT_NE(file->GetItemPos(ID_RECENT_FILES_BASE), SV::MENU_ITEM_NOTFOUND) << when;
+            EXPECT_NE(file->GetItemText(ID_RECENT_FILES_BASE).StdString().find("gel1.tif"),
+                      std::string::npos)
                 << when;
             EXPECT_EQ(file->GetItemId(uint16_t(file->GetItemCount() - 1)), 1121)
                 << when << ": Exit stays last";

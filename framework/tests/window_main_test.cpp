@@ -3,6 +3,7 @@
 // tool box's items, and what a user sees of it.
 
 #include "framework/tests/support/window_fixture.h"
+#include "framework/x_ids.h"
 #include "platform/sv/button.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/status_bar.h"
@@ -161,7 +162,7 @@ TEST_F(WindowLayoutTest, MouseBoxIsDisabledWithoutAnEvaluationAndChecksTheModeWi
     XData data(&app, 1, true);
     app.SetActive(&data);
     app.ChangeMouse(static_cast<unsigned short>(1903));
-    box->CheckItem(1901, true);
+    box->CheckItem(ID_MOUSE_SELECT, true);
     box->CheckUncheckMouseItems(&app);
     EXPECT_TRUE(state(true));
     for (uint16_t id : {1901, 1902, 1903, 1904, 1905})
@@ -184,7 +185,7 @@ TEST_F(WindowLayoutTest, ToolBoxItemsCopyWithTheirTextsHelpAndSeparators)
         EXPECT_EQ(target.GetItemText(id), source.GetItemText(id));
         EXPECT_EQ(target.GetHelpText(id), source.GetHelpText(id));
     }
-    EXPECT_EQ(target.GetHelpText(1104), SV::String("Save Evaluation"));
+    EXPECT_EQ(target.GetHelpText(ID_SAVE), SV::String("Save Evaluation"));
 }
 
 TEST_F(WindowLayoutTest, OptionHandlerSeesTheItemWhoseDropDownWasPressed)
