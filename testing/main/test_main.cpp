@@ -24,13 +24,11 @@
 
 extern char** environ;
 
-// Sanitizer findings fail the test program. Leak checks are off until the
-// leaks of the libraries below us (SANE among them) are suppressed or
-// mended; ASAN_OPTIONS=detect_leaks=1 turns them on, with the system
-// libraries' leaks of testing/lsan.supp left out.
+// Sanitizer findings fail the test program, leaks included; the system
+// libraries' leaks of testing/lsan.supp are left out.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=0:halt_on_error=1:abort_on_error=0";
+    return "detect_leaks=1:halt_on_error=1:abort_on_error=0";
 }
 extern "C" const char* __lsan_default_options()
 {
