@@ -35,8 +35,8 @@ template <class Build>
 bool ShiftBands(PackedDIB& dib, const SRect& visible, short dx, short dy, Build build)
 {
     const int32_t w = dib.Width(), h = dib.Height();
-    if (std::abs(int32_t(dx)) > w / 2 || std::abs(int32_t(dy)) > h / 2 ||
-        visible.GetWidth() != w || visible.GetHeight() != h)
+    if (std::abs(int32_t(dx)) > w / 2 || std::abs(int32_t(dy)) > h / 2 || visible.GetWidth() != w ||
+        visible.GetHeight() != h)
         return false;
     if (dx == 0 && dy == 0) return true;
     dib.ScrollBy(-dx, -dy);
@@ -75,8 +75,7 @@ void DIBViewInterface::AddPaintHdl(const SV::Link& link)
 
 void DIBViewInterface::RemovePaintHdl(const SV::Link& link)
 {
-    m_paintHdls.erase(std::remove(m_paintHdls.begin(), m_paintHdls.end(), link),
-                      m_paintHdls.end());
+    m_paintHdls.erase(std::remove(m_paintHdls.begin(), m_paintHdls.end(), link), m_paintHdls.end());
 }
 
 void DIBViewInterface::CallPaintHdls(XOutput& output)

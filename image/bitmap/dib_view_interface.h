@@ -114,7 +114,8 @@ public:
     virtual void ActivateChannel(SV::Window* window, int32_t channel);
     virtual XOutput& GetChannelOutput(int32_t channel);
     virtual PackedDIB* BuildOverlaidDIB(const SV::T_RECTANGLE<short>& deviceRect) = 0;
-    virtual PackedDIB* BuildChannelDIB(int32_t channel, const SV::T_RECTANGLE<short>& deviceRect) = 0;
+    virtual PackedDIB* BuildChannelDIB(int32_t channel,
+                                       const SV::T_RECTANGLE<short>& deviceRect) = 0;
 
     void InvalidateChannelDIB(int32_t channel);
     const DIB& GetDIBs() const { return m_dibs; }

@@ -32,7 +32,7 @@ int32_t Scale(int64_t a, int64_t b, int64_t c)
     if (c == 0) return 0;
     const int64_t p = a * b;
     const int64_t q = (p >= 0) == (c > 0) ? (std::abs(p) + std::abs(c) / 2) / std::abs(c)
-                                            : -((std::abs(p) + std::abs(c) / 2) / std::abs(c));
+                                          : -((std::abs(p) + std::abs(c) / 2) / std::abs(c));
     return int32_t(q);
 }
 
@@ -83,7 +83,8 @@ void OutputViewInterface::ZoomAll()
     if (!m_window || !m_scroller) return;
     const SSize out = m_window->GetOutputSizePixel();
     const SSize tiles = m_view->GetTile(), gap = m_view->GetGap();
-    const int32_t tw = std::max<int32_t>(1, tiles.Width()), th = std::max<int32_t>(1, tiles.Height());
+    const int32_t tw = std::max<int32_t>(1, tiles.Width()),
+                  th = std::max<int32_t>(1, tiles.Height());
     int32_t aw = (out.Width() - gap.Width() * (tw - 1)) / tw;
     int32_t ah = (out.Height() - gap.Height() * (th - 1)) / th;
     if (aw <= 0 || ah <= 0) return;
@@ -216,7 +217,8 @@ void OutputViewInterface::resizeScroller(const LPoint& centre, const LRect& rawR
         if (!m_scroller->IsHScrollActive())
             ox = short(std::max<int32_t>(0, (window.Width() - Scale(data.Width(), num, den)) / 2));
         if (!m_scroller->IsVScrollActive())
-            oy = short(std::max<int32_t>(0, (window.Height() - Scale(data.Height(), num, den)) / 2));
+            oy =
+                short(std::max<int32_t>(0, (window.Height() - Scale(data.Height(), num, den)) / 2));
     }
 
     LRect raw = rawRect;
@@ -255,15 +257,40 @@ int32_t OutputViewInterface::scrollHandling(XScroller* scroller)
     int32_t l = 0, t = 0;
     const int32_t sx = s.X(), sy = s.Y();
     switch (m_output->GetRotOp()) {
-    case 0: l = b.Left() + sx; t = b.Top() + sy; break;
-    case 1: l = b.Left() + sx; t = bB - sy - h + 1; break;
-    case 2: l = b.Left() + sy; t = bB - sx - h + 1; break;
-    case 3: l = bR - sy - w + 1; t = bB - sx - h + 1; break;
-    case 4: l = bR - sx - w + 1; t = bB - sy - h + 1; break;
-    case 5: l = bR - sx - w + 1; t = b.Top() + sy; break;
-    case 6: l = bR - sy - w + 1; t = b.Top() + sx; break;
-    case 7: l = b.Left() + sy; t = b.Top() + sx; break;
-    default: return 1;
+    case 0:
+        l = b.Left() + sx;
+        t = b.Top() + sy;
+        break;
+    case 1:
+        l = b.Left() + sx;
+        t = bB - sy - h + 1;
+        break;
+    case 2:
+        l = b.Left() + sy;
+        t = bB - sx - h + 1;
+        break;
+    case 3:
+        l = bR - sy - w + 1;
+        t = bB - sx - h + 1;
+        break;
+    case 4:
+        l = bR - sx - w + 1;
+        t = bB - sy - h + 1;
+        break;
+    case 5:
+        l = bR - sx - w + 1;
+        t = b.Top() + sy;
+        break;
+    case 6:
+        l = bR - sy - w + 1;
+        t = b.Top() + sx;
+        break;
+    case 7:
+        l = b.Left() + sy;
+        t = b.Top() + sx;
+        break;
+    default:
+        return 1;
     }
     SetupWorkArea(LRect(l, t, l + w - 1, t + h - 1), m_output->GetDeviceWorkRect());
     return 1;
@@ -275,15 +302,32 @@ void OutputViewInterface::ScrollBy(const LPoint& d)
     const int32_t dx = d.X(), dy = d.Y();
     LPoint s;
     switch (m_output->GetRotOp()) {
-    case 0: s = LPoint(dx, dy); break;
-    case 1: s = LPoint(dx, -dy); break;
-    case 2: s = LPoint(-dy, dx); break;
-    case 3: s = LPoint(-dy, -dx); break;
-    case 4: s = LPoint(-dx, -dy); break;
-    case 5: s = LPoint(-dx, dy); break;
-    case 6: s = LPoint(dy, -dx); break;
-    case 7: s = LPoint(dy, dx); break;
-    default: return;
+    case 0:
+        s = LPoint(dx, dy);
+        break;
+    case 1:
+        s = LPoint(dx, -dy);
+        break;
+    case 2:
+        s = LPoint(-dy, dx);
+        break;
+    case 3:
+        s = LPoint(-dy, -dx);
+        break;
+    case 4:
+        s = LPoint(-dx, -dy);
+        break;
+    case 5:
+        s = LPoint(-dx, dy);
+        break;
+    case 6:
+        s = LPoint(dy, -dx);
+        break;
+    case 7:
+        s = LPoint(dy, dx);
+        break;
+    default:
+        return;
     }
     m_scroller->ScrollBy(s, true);
 }
@@ -416,8 +460,8 @@ int32_t OutputView::ZoomSelectHdl(SV::Menu* menu)
     if (!menu) return 1;
     const int k = int(menu->GetCurItemId()) - 32767;
     if (k < -30 || k > 30) return 1;
-    const SV::Fraction f = k >= 0 ? SV::Fraction(int32_t(1) << k, 1)
-                                  : SV::Fraction(1, int32_t(1) << -k);
+    const SV::Fraction f =
+        k >= 0 ? SV::Fraction(int32_t(1) << k, 1) : SV::Fraction(1, int32_t(1) << -k);
     if (m_interface) m_interface->ScaleTo(f);
     return 1;
 }
@@ -427,15 +471,32 @@ int32_t OutputView::KeyMove(XKey* key)
     if (!key) return 1;
     SPoint step(0, 0);
     switch (key->GetKeyCode().GetCode() & 0x0FFF) {
-    case 1024: step = SPoint(0, 1); break;
-    case 1025: step = SPoint(0, -1); break;
-    case 1026: step = SPoint(-1, 0); break;
-    case 1027: step = SPoint(1, 0); break;
-    case 1028: step = SPoint(-1, -1); break;
-    case 1029: step = SPoint(-1, 1); break;
-    case 1030: step = SPoint(1, -1); break;
-    case 1031: step = SPoint(1, 1); break;
-    default: break;
+    case 1024:
+        step = SPoint(0, 1);
+        break;
+    case 1025:
+        step = SPoint(0, -1);
+        break;
+    case 1026:
+        step = SPoint(-1, 0);
+        break;
+    case 1027:
+        step = SPoint(1, 0);
+        break;
+    case 1028:
+        step = SPoint(-1, -1);
+        break;
+    case 1029:
+        step = SPoint(-1, 1);
+        break;
+    case 1030:
+        step = SPoint(1, -1);
+        break;
+    case 1031:
+        step = SPoint(1, 1);
+        break;
+    default:
+        break;
     }
     const LPoint raw = (step.X() == 0 && step.Y() == 0) ? LPoint(0, 0) : m_output.getRawStep(step);
     if (m_interface) m_interface->ScrollBy(raw);
@@ -536,18 +597,21 @@ void DrawOutsideOutputArea(SV::OutputDevice* device, const SRect& paint, const S
     if (!device || paint.IsEmpty()) return;
     const SRect in = data.IsEmpty() ? data : paint.GetIntersection(data);
     if (!(in == paint)) {
-        const SV::Pen oldPen = device->ChangePen(SV::Pen(SV::Color(SV::COL_BLACK), 0, SV::PEN_NULL));
+        const SV::Pen oldPen =
+            device->ChangePen(SV::Pen(SV::Color(SV::COL_BLACK), 0, SV::PEN_NULL));
         const SV::Brush oldBrush = device->ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_GRAY)));
         if (in.IsEmpty()) {
             device->DrawRect(paint);
         } else {
             if (paint.Top() < in.Top() - 1)
-                device->DrawRect(SRect(paint.Left(), paint.Top(), paint.Right(), short(in.Top() - 2)));
+                device->DrawRect(
+                    SRect(paint.Left(), paint.Top(), paint.Right(), short(in.Top() - 2)));
             if (in.Bottom() + 1 < paint.Bottom())
                 device->DrawRect(
                     SRect(paint.Left(), short(in.Bottom() + 2), paint.Right(), paint.Bottom()));
             if (paint.Left() < in.Left() - 1)
-                device->DrawRect(SRect(paint.Left(), paint.Top(), short(in.Left() - 2), paint.Bottom()));
+                device->DrawRect(
+                    SRect(paint.Left(), paint.Top(), short(in.Left() - 2), paint.Bottom()));
             if (in.Right() + 1 < paint.Right())
                 device->DrawRect(
                     SRect(short(in.Right() + 2), paint.Top(), paint.Right(), paint.Bottom()));

@@ -127,7 +127,10 @@ public:
     void SetOutput(SV::OutputDevice* device) { m_output.SetOutputDevice(device); }
     bool SetXORMode(bool on) { return m_output.SetXORMode(on); }
 
-    SV::T_POINT<short> ToDevice(const SV::T_POINT<int32_t>& p) const { return m_output.toDevice(p); }
+    SV::T_POINT<short> ToDevice(const SV::T_POINT<int32_t>& p) const
+    {
+        return m_output.toDevice(p);
+    }
     SV::T_SIZE<short> ToDevice(const SV::T_SIZE<int32_t>& s) const { return m_output.toDevice(s); }
     DSize ToDevice(const DSize& s) const;
     SV::T_POINT<int32_t> ToRaw(const SV::T_POINT<short>& p) const { return m_output.toRaw(p); }

@@ -151,10 +151,17 @@ void GrayScaleData::SetFormatDisplay()
     if (!m_fileAccess) return;
     const ImageFormatInfo& f = m_fileAccess->GetFormatInfo();
     switch (f.GetPaletteIndex()) {
-    case 0: m_displayData.SetPaletteIndex(1); break;
-    case 1: m_displayData.SetPaletteIndex(0); break;
-    case 2: m_displayData.SetPaletteIndex(2); break;
-    default: break;
+    case 0:
+        m_displayData.SetPaletteIndex(1);
+        break;
+    case 1:
+        m_displayData.SetPaletteIndex(0);
+        break;
+    case 2:
+        m_displayData.SetPaletteIndex(2);
+        break;
+    default:
+        break;
     }
     if (f.GetLowerLevel() == 0 && f.GetUpperLevel() == 0) {
         m_displayData.SetAutoRange();
@@ -210,9 +217,9 @@ SV::Bitmap GrayScaleData::BuildBitmap(const LRect& pixels, const SRect& device, 
     SV::Bitmap bitmap;
     if (!m_rawData) return bitmap;
     std::unique_ptr<PackedDIB> dib(
-        binning ? m_rawData->StretchBinningDIB(pixels, device, palette, m_transferLookUp,
-                                               orientation)
-                : m_rawData->StretchDIB(pixels, device, palette, m_transferLookUp, orientation));
+        binning
+            ? m_rawData->StretchBinningDIB(pixels, device, palette, m_transferLookUp, orientation)
+            : m_rawData->StretchDIB(pixels, device, palette, m_transferLookUp, orientation));
     if (dib && dib->isValid()) dib->SetBitmapBits(bitmap);
     return bitmap;
 }
@@ -241,9 +248,9 @@ bool GrayScaleData::AddToDIB(PackedDIB* dib, const SRect& device, const XOutput&
     const int32_t cx = HalfOf(output.GetDeviceWidthToRawRatio());
     const int32_t cy = HalfOf(output.GetDeviceHeightToRawRatio());
     SRect target = Grow(output.toDevice(pixels), cx, cy);
-    target = SRect(std::max(target.Left(), device.Left()), std::max(target.Top(), device.Top()),
-                   std::min(target.Right(), device.Right()),
-                   std::min(target.Bottom(), device.Bottom()));
+    target =
+        SRect(std::max(target.Left(), device.Left()), std::max(target.Top(), device.Top()),
+              std::min(target.Right(), device.Right()), std::min(target.Bottom(), device.Bottom()));
     if (target.Right() < target.Left() || target.Bottom() < target.Top()) return false;
     target = SRect(short(target.Left() - device.Left()), short(target.Top() - device.Top()),
                    short(target.Right() - device.Left()), short(target.Bottom() - device.Top()));

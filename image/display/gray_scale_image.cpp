@@ -26,18 +26,66 @@ struct KindMatch
 // Per photometric 0 to 3: kinds kept or changed, with the inversion set or
 // cleared.
 const KindMatch kMatches[4][24] = {
-    {{0, 0, true},    {14, 14, true},  {15, 15, true},  {16, 16, true},  {1, 1, false},
-     {8, 8, false},   {9, 9, false},   {10, 10, false}, {11, 14, true},  {12, 15, true},
-     {13, 16, true},  {5, 8, false},   {6, 9, false},   {7, 10, false},  {-1, -1, false}},
-    {{1, 1, true},    {8, 8, true},    {9, 9, true},    {10, 10, true},  {0, 0, false},
-     {14, 14, false}, {15, 15, false}, {16, 16, false}, {5, 8, true},    {6, 9, true},
-     {7, 10, true},   {11, 14, false}, {12, 15, false}, {13, 16, false}, {-1, -1, false}},
-    {{1, 1, true},    {11, 11, true},  {12, 12, true},  {13, 13, true},  {0, 0, false},
-     {5, 5, false},   {6, 6, false},   {7, 7, false},   {14, 11, true},  {15, 12, true},
-     {16, 13, true},  {8, 5, false},   {9, 6, false},   {10, 7, false},  {-1, -1, false}},
-    {{0, 0, true},    {5, 5, true},    {6, 6, true},    {7, 7, true},    {1, 1, false},
-     {11, 11, false}, {12, 12, false}, {13, 13, false}, {8, 5, true},    {9, 6, true},
-     {10, 7, true},   {14, 11, false}, {15, 12, false}, {16, 13, false}, {-1, -1, false}},
+    {{0, 0, true},
+     {14, 14, true},
+     {15, 15, true},
+     {16, 16, true},
+     {1, 1, false},
+     {8, 8, false},
+     {9, 9, false},
+     {10, 10, false},
+     {11, 14, true},
+     {12, 15, true},
+     {13, 16, true},
+     {5, 8, false},
+     {6, 9, false},
+     {7, 10, false},
+     {-1, -1, false}},
+    {{1, 1, true},
+     {8, 8, true},
+     {9, 9, true},
+     {10, 10, true},
+     {0, 0, false},
+     {14, 14, false},
+     {15, 15, false},
+     {16, 16, false},
+     {5, 8, true},
+     {6, 9, true},
+     {7, 10, true},
+     {11, 14, false},
+     {12, 15, false},
+     {13, 16, false},
+     {-1, -1, false}},
+    {{1, 1, true},
+     {11, 11, true},
+     {12, 12, true},
+     {13, 13, true},
+     {0, 0, false},
+     {5, 5, false},
+     {6, 6, false},
+     {7, 7, false},
+     {14, 11, true},
+     {15, 12, true},
+     {16, 13, true},
+     {8, 5, false},
+     {9, 6, false},
+     {10, 7, false},
+     {-1, -1, false}},
+    {{0, 0, true},
+     {5, 5, true},
+     {6, 6, true},
+     {7, 7, true},
+     {1, 1, false},
+     {11, 11, false},
+     {12, 12, false},
+     {13, 13, false},
+     {8, 5, true},
+     {9, 6, true},
+     {10, 7, true},
+     {14, 11, false},
+     {15, 12, false},
+     {16, 13, false},
+     {-1, -1, false}},
 };
 
 int32_t LowWord(int32_t level)
@@ -75,8 +123,7 @@ GrayScaleImage::GrayScaleImage()
 
 GrayScaleImage::~GrayScaleImage() = default;
 
-XERROR GrayScaleImage::LoadImage(const SV::String& file, const SV::String& format,
-                                 bool keepDisplay)
+XERROR GrayScaleImage::LoadImage(const SV::String& file, const SV::String& format, bool keepDisplay)
 {
     XERROR error = XERR_NONE;
     SmartLoadableFromLibrary<ImageFileAccess> access(
@@ -118,10 +165,17 @@ bool GrayScaleImage::UpdateChanges(int32_t bits)
     const ImageFormatInfo& f = m_fileAccess->GetFormatInfo();
     if (bits & UPDATE_KIND) {
         switch (f.GetPaletteIndex()) {
-        case 0: m_displayData.SetPaletteIndex(1); break;
-        case 1: m_displayData.SetPaletteIndex(0); break;
-        case 2: m_displayData.SetPaletteIndex(2); break;
-        default: break;
+        case 0:
+            m_displayData.SetPaletteIndex(1);
+            break;
+        case 1:
+            m_displayData.SetPaletteIndex(0);
+            break;
+        case 2:
+            m_displayData.SetPaletteIndex(2);
+            break;
+        default:
+            break;
         }
         const short p = m_rawData->GetPhotometric();
         if (p >= 0 && p <= 3) {
@@ -251,7 +305,8 @@ GrayScaleImage* GrayScaleImage::CreateCut(const LRect& area, XERROR& error) cons
         return nullptr;
     }
     XERROR e = XERR_NONE;
-    SmartLoadableFromLibrary<ImageFileAccess> access(ImageFileAccess::Clone(m_fileAccess.get(), &e));
+    SmartLoadableFromLibrary<ImageFileAccess> access(
+        ImageFileAccess::Clone(m_fileAccess.get(), &e));
     if (!access) {
         error = e != XERR_NONE ? e : XERR_MEMORY;
         return nullptr;
