@@ -10,6 +10,7 @@
 #include "gui/x_mouse.h"
 #include "image/display/gray_scale_image.h"
 #include "image/raw/image_raw_access.h"
+#include "image/raw/image_tools.h"
 #include "image/tests/raw_data_fixture.h"
 #include "image/tests/view_test_util.h"
 #include "platform/sv/bitmap.h"
@@ -481,6 +482,12 @@ TEST_F(GreyViewTest, PicturesMatchTheImageInEveryOrientationAndZoom)
         }
     }
 
+    // Outside the picture the window is filled with colour 8.
+    const SV::Color outside = s.window->GetBitmap(SPoint(0, 0), SSize(1, 1)).GetPixelColor(0, 0);
+    const SV::Color gray{SV::COL_GRAY};
+    EXPECT_EQ(outside.GetRed() >> 8, gray.GetRed() >> 8);
+    EXPECT_EQ(outside.GetBlue() >> 8, gray.GetBlue() >> 8);
+
     // What the user sees, read by another program: the grabbed window's
     // pixels at the picture's corners (orientation 5, zoom 2).
     s.image.ChangeRotOpView(5);
@@ -645,6 +652,132 @@ TEST_F(GreyViewTest, DisplaySettingsRedrawOnlyWhenThePictureChanges)
     d.SetUpperLevel(20);
     s.image.SetDisplayData(d);
     EXPECT_FALSE(s.Dib().GetDIB());
+}
+
+TEST_F(GreyViewTest, FailedLoadKeepsTheHistogramTheSettingsUse)
+{
+    // A load that fails after the first one succeeded leaves the loaded
+    // data and the histogram the display settings refer to in place.
+    SmartImageFileAccess a = Flat("good.raw", 16, 16);
+    GrayScaleData d;
+    ASSERT_EQ(d.LoadRawData(a), XERR_NONE);
+    const Histogram* h = d.GetDisplayData().GetHistogram();
+    ASSERT_EQ(h, &d.GetImageRawData()->GetHistogram());
+    const int32_t upper = d.GetDisplayData().GetUpperLevel();
+    ::setenv("VEXA_RAW_FAULTS", "read=3", 1);
+    SmartImageFileAccess b = Flat("bad.raw", 16, 16);
+    EXPECT_NE(d.LoadRawData(b), XERR_NONE);
+    ::unsetenv("VEXA_RAW_FAULTS");
+    ASSERT_TRUE(d.isValid());
+    EXPECT_EQ(d.GetDisplayData().GetHistogram(), &d.GetImageRawData()->GetHistogram());
+    EXPECT_EQ(d.GetDisplayData().GetHistogram()->GetLevels(), 256) << "still readable";
+    EXPECT_EQ(d.GetDisplayData().GetUpperLevel(), upper);
+}
+
+TEST_F(GreyViewTest, RebindingNeedsTheSameImageSize)
+{
+    // Another access on an image of the same size rebinds the data; one of
+    // another size gives 18 and keeps the old access.
+    SmartImageFileAccess a = Flat("one.raw", 12, 10);
+    GrayScaleData d;
+    ASSERT_EQ(d.LoadRawData(a), XERR_NONE);
+    Flat("two.raw", 12, 10);
+    XERROR e = XERR_FAILED;
+    SmartImageFileAccess same(ImageFileAccess::Make(S(Path("two.raw")), "", &e, false));
+    ASSERT_TRUE(same);
+    same->SetFileName(S(Path("two.raw")));
+    EXPECT_EQ(d.SetFileAccess(same), XERR_NONE);
+    EXPECT_TRUE(d.GetFileAccess() == same);
+    Flat("three.raw", 13, 10);
+    SmartImageFileAccess other(ImageFileAccess::Make(S(Path("three.raw")), "", &e, false));
+    ASSERT_TRUE(other);
+    other->SetFileName(S(Path("three.raw")));
+    EXPECT_EQ(d.SetFileAccess(other), XERR_BADFORMAT);
+    EXPECT_TRUE(d.GetFileAccess() == same);
+}
+
+TEST_F(GreyViewTest, BitmapsOfOutputsAndAreas)
+{
+    // The picture of an output's device rectangle is the stretched pixel
+    // rectangle under it; a rectangle beside the image gives none; the
+    // bitmap of an area has the device rectangle's size.
+    SmartImageFileAccess a = Flat("dib.raw", 40, 30);
+    GrayScaleData d;
+    ASSERT_EQ(d.LoadRawData(a), XERR_NONE);
+    d.BuildTransferLookUp();
+    XOutput out(LRect(0, 0, 39, 29), SRect(0, 0, 79, 59), 0);
+    out.SetFullAreas(LRect(0, 0, 39, 29), LRect(0, 0, 39, 29));
+    std::unique_ptr<PackedDIB> dib(d.BuildDIB(SRect(0, 0, 79, 59), out, SV::Fraction(2, 1)));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(dib->Width(), 80);
+    EXPECT_EQ(dib->Height(), 60);
+    std::unique_ptr<PackedDIB> direct(d.GetImageRawData()->StretchDIB(
+        LRect(0, 0, 39, 29), SRect(0, 0, 79, 59), d.GetPalette(), d.GetTransferLookUp(), 0));
+    ASSERT_TRUE(direct);
+    for (int32_t y = 0; y < 60; ++y)
+        ASSERT_EQ(std::memcmp(dib->getLine(y), direct->getLine(y), 80), 0) << "line " << y;
+    std::unique_ptr<PackedDIB> beside(
+        d.BuildDIB(SRect(200, 200, 220, 220), out, SV::Fraction(2, 1)));
+    EXPECT_FALSE(beside);
+    const SV::Bitmap bmp =
+        d.BuildBitmap(LRect(0, 0, 19, 9), SRect(0, 0, 9, 4), 0, d.GetPalette(), true);
+    EXPECT_EQ(bmp.GetSizePixel(), SSize(10, 5));
+    GrayScaleData empty;
+    EXPECT_TRUE(
+        empty.BuildBitmap(LRect(0, 0, 1, 1), SRect(0, 0, 1, 1), 0, SV::Palette(), false).IsEmpty());
+}
+
+TEST_F(GreyViewTest, ToolsOnCutsAndFittedWindows)
+{
+    // A tool on the area (10, 10)-(19, 19) gives a 10 x 10 image from this
+    // image's pixels (the filter descriptors change nothing); the window
+    // fits the picture at the current zoom.
+    auto level = [](int32_t x, int32_t y) { return (x * 3 + y * 5) & 0xFF; };
+    SmartImageFileAccess a = Grey8("tool.raw", 40, 30, level);
+    Shown s;
+    ASSERT_EQ(s.Load(a, 600, 600), XERR_NONE);
+    ImageStdFilter filter(ImageStdFilter::Binomial5x5, false);
+    XERROR e = XERR_FAILED;
+    std::unique_ptr<GrayScaleImage> cut(s.image.CreateAndApply(filter, LRect(10, 10, 19, 19), e));
+    ASSERT_EQ(e, XERR_NONE);
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->GetImageRawData()->GetDataSize(), (SV::T_SIZE<int32_t>(10, 10)));
+    EXPECT_EQ(cut->GetImageRawData()->GetPixelLevel(LPoint(3, 4)), level(13, 14));
+
+    s.View().ZoomAll();
+    s.image.SetZoomScale(SV::Fraction(2, 1));
+    s.View().FitWindow();
+    EXPECT_EQ(s.window->GetOutputSizePixel(), SSize(80, 60)) << "40 x 30 pixels at 2/1";
+}
+
+class Drawing : public SingleDIBViewInterface
+{
+public:
+    using SingleDIBViewInterface::SingleDIBViewInterface;
+    bool Draw(XOutput& output, DRAW_OUTPUT kind) override
+    {
+        kinds.push_back(kind);
+        output.DrawRect(output.GetFullDataRect(), false);
+        return true;
+    }
+    PackedDIB* CreateDIB(const LRect&, const SRect&, short) const override { return nullptr; }
+    std::vector<int> kinds;
+};
+
+TEST(OutputView, MetafileOfTheWholeImage)
+{
+    // The metafile is drawn by the interface as kind 2 on 1200 x 900
+    // pixels.
+    OutputView view;
+    view.GetOutput().SetFullAreas(LRect(0, 0, 99, 49), LRect(0, 0, 99, 49));
+    auto iface = std::make_shared<Drawing>(view);
+    view.SetOutputInterface(iface);
+    SV::TestSupport::EnsureApplication();
+    const SV::GDIMetaFile meta = view.BuildMetaFile();
+    ASSERT_EQ(iface->kinds.size(), 1u);
+    EXPECT_EQ(iface->kinds[0], DRAW_METAFILE);
+    EXPECT_GT(meta.GetActionCount(), 0u);
+    EXPECT_EQ(meta.GetPrefSize(), SSize(1200, 900));
 }
 
 // ---------------------------------------------------------------- several pictures
