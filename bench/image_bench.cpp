@@ -98,8 +98,11 @@ Files& TheFiles()
 std::shared_ptr<GrayScaleImageRawData> BigImage()
 {
     static std::shared_ptr<GrayScaleImageRawData> data = [] {
+        // The format list reads the cache size from its ini file: set the
+        // size after it, so that the image is held in memory.
+        Files& files = TheFiles();
         CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
-        SmartImageFileAccess a = TheFiles().Open(TheFiles().Image("big.raw", kSide, kSide));
+        SmartImageFileAccess a = files.Open(files.Image("big.raw", kSide, kSide));
         auto d = GrayScaleImageRawData::Create(a.get());
         d->LoadRawData(a);
         return d;

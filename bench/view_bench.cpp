@@ -1,0 +1,194 @@
+// A view of a 10,000 x 10,000 16-bit image at 1:1 in a 1,600 x 1,000 pane:
+// scrolling by 32 pixels (the picture is shifted in memory and only the
+// band that comes in is built) against building the whole picture anew,
+// both against copying the picture's bytes in the same run.
+#include "bench/bench_util.h"
+
+#include "base/persist/file_io.h"
+#include "gui/scroll_zoom.h"
+#include "image/access/image_file_access.h"
+#include "image/access/image_format_list.h"
+#include "image/display/gray_scale_image.h"
+#include "image/raw/cached_access.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/window.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32_t kSide = 10000;
+constexpr short kPaneW = 1600, kPaneH = 1000;
+
+SV::String S(const std::string& s)
+{
+    return SV::String(std::string_view(s));
+}
+
+// A folder with the ini file and the image, made once and removed at exit.
+struct Files
+{
+    std::string folder;
+
+    Files()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string templ = std::string(base && *base ? base : "/tmp") + "/view-bench.XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        folder = mkdtemp(buf.data());
+        std::ofstream(folder + "/VexaImg.ini") << "[ImageFormats]\nraw=vmtst510.dll\n";
+        ImageFormatList::InitFormats(S(folder + "/VexaImg.ini"));
+    }
+    ~Files()
+    {
+        ImageFormatList::TerminateFormats();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    // A 16-bit image of noise.
+    SmartImageFileAccess Image(int32_t width, int32_t height)
+    {
+        const std::string file = folder + "/big.raw";
+        ImageFormatInfo f;
+        f.SetWidth(width);
+        f.SetHeight(height);
+        f.SetBitsPerPixel(16);
+        f.SetBitsPerSample(16);
+        f.SetPhotometric(0);
+        XERROR e = XERR_NONE;
+        {
+            SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, true));
+            a->SetFormatInfo(f);
+            a->Open(SV::DirEntry(S(file)), XFILE_WRITE, false);
+            const std::vector<uint8_t> noise = VexaBench::NoiseBytes(size_t(width) * 2 * 64);
+            for (int32_t y = 0; y < height; ++y)
+                a->WriteLine(noise.data() + size_t(y % 64) * size_t(width) * 2);
+            a->Close(false);
+        }
+        SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, false));
+        if (a) a->Open(SV::DirEntry(S(file)), XFILE_READ, false);
+        return a;
+    }
+};
+
+// The window that shows the view: scroller handlers to the view, paints to
+// its interface.
+class ViewWindow : public SV::WorkWindow
+{
+public:
+    explicit ViewWindow(OutputView& view) : SV::WorkWindow(nullptr), m_view(view)
+    {
+        m_scroller = std::make_unique<XScroller>(this);
+        SetOutputSizePixel(SV::T_SIZE<short>(short(kPaneW + m_scroller->GetScrollWidthPixel()),
+                                             short(kPaneH + m_scroller->GetScrollHeightPixel())));
+        m_scroller->SetScrollHdl(LINK(&m_view, OutputView, ScrollHdl));
+        m_scroller->SetScaleHdl(LINK(&m_view, OutputView, ScaleHdl));
+        m_view.GetOutputInterface()->SetWindow(this, m_scroller.get());
+        m_view.SetOutput(this);
+    }
+    ~ViewWindow() override
+    {
+        m_view.GetOutputInterface()->SetWindow(nullptr, nullptr);
+        m_scroller.reset();
+    }
+    void Paint(const SV::T_RECTANGLE<short>& rect) override
+    {
+        m_view.GetOutputInterface()->Paint(this, rect);
+    }
+
+private:
+    OutputView& m_view;
+    std::unique_ptr<XScroller> m_scroller;
+};
+
+struct View
+{
+    Files files;
+    GrayScaleImage image;
+    std::unique_ptr<ViewWindow> window;
+    bool ok = false;
+
+    View()
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        SV::TestSupport::EnsureApplication();
+        // The format list has read its cache size from the ini file: set
+        // the size after it, so that the image is held in memory.
+        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
+        SmartImageFileAccess a = files.Image(kSide, kSide);
+        if (!a || image.LoadImage(a, false) != XERR_NONE) return;
+        window = std::make_unique<ViewWindow>(image);
+        image.GetOutputInterface()->ZoomAll();
+        image.ZoomToScale(SV::Fraction(1, 1));
+        image.ScrollTo(SV::T_POINT<int32_t>(kSide / 2, kSide / 2));
+        Dib().RebuildDIB();
+        ok = Dib().GetDIB() != nullptr;
+    }
+    SingleDIBViewInterface& Dib()
+    {
+        return *static_cast<SingleDIBViewInterface*>(image.getDIBViewInterface());
+    }
+};
+
+View& TheView()
+{
+    static View view;
+    return view;
+}
+
+void ViewBaseline(benchmark::State& state)
+{
+    const size_t n = size_t(kPaneW) * kPaneH;
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
+    for (auto _ : state)
+        VexaBench::CopyBytes(to, from);
+}
+
+void ViewRebuild(benchmark::State& state)
+{
+    View& v = TheView();
+    if (!v.ok) state.SkipWithError("no view");
+    for (auto _ : state) {
+        v.Dib().InvalidateDIB();
+        v.Dib().RebuildDIB();
+        benchmark::DoNotOptimize(v.Dib().GetDIB());
+    }
+}
+
+// Back and forth by 32 pixels, so that the view stays in the image.
+void ViewScroll(benchmark::State& state, bool vertical)
+{
+    View& v = TheView();
+    if (!v.ok) state.SkipWithError("no view");
+    int32_t step = 32;
+    for (auto _ : state) {
+        v.image.ScrollBy(vertical ? SV::T_POINT<int32_t>(0, step) : SV::T_POINT<int32_t>(step, 0));
+        step = -step;
+        if (!v.Dib().GetDIB()) {
+            state.SkipWithError("the picture was dropped");
+            break;
+        }
+    }
+}
+void ViewScrollH(benchmark::State& s)
+{
+    ViewScroll(s, false);
+}
+void ViewScrollV(benchmark::State& s)
+{
+    ViewScroll(s, true);
+}
+
+BENCHMARK(ViewBaseline)->Name("view/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ViewRebuild)->Name("view/rebuild")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ViewScrollH)->Name("view/scroll32x")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ViewScrollV)->Name("view/scroll32y")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
