@@ -115,6 +115,11 @@ bool TCircProfile_MoraAdapter::calculate(double* buffer, XProgress* progress)
     }
     std::vector<double> activities;
     bool known = true;
+    // A linear table gives each activity as a + b level, the very value
+    // the table holds, without reading the table.
+    const bool linear = m_linearity.IsLinear(src.table, src.maxLevel);
+    const double la = m_linearity.A(), lb = m_linearity.B();
+    const int32_t top = src.maxLevel;
     for (const ImageLineSegment& run : static_cast<const ImageLineList&>(list)) {
         const int32_t y = run.GetY();
         if (y > h - 1) break;
@@ -126,7 +131,13 @@ bool TCircProfile_MoraAdapter::calculate(double* buffer, XProgress* progress)
             const void* line = x1 > x0 ? src.Line(y) : nullptr;
             if (line) {
                 activities.assign(size_t(x1 - x0), 0.0);
-                if (src.table)
+                if (linear)
+                    known = ProfilePixels::WithReader(m_data, [&](const auto& r) {
+                        double* out = activities.data();
+                        for (int32_t x = x0; x < x1; ++x)
+                            out[x - x0] = la + lb * double(std::min(r.Level(line, x), top));
+                    });
+                else if (src.table)
                     known = ProfilePixels::WithReader(m_data, [&](const auto& r) {
                         for (int32_t x = x0; x < x1; ++x)
                             activities[size_t(x - x0)] = ProfilePixels::Activity(src, r, line, x);
@@ -214,29 +225,41 @@ void CircProfileCalculator::ProcessLine(int32_t y, int32_t x0, int32_t x1, const
         }
     }
     constexpr double kMargin = 1e-9;
+    const double* cs = m_cos.data();
+    const double* sn = m_sin.data();
+    double* result = m_result;
+    int32_t* counts = m_counts.data();
+    const int32_t n = m_n;
+    const double m0 = m_m[0], m1 = m_m[1], m2 = m_m[2], m3 = m_m[3], m4 = m_m[4], m5 = m_m[5];
     const double yd = double(y);
-    int32_t last = -1;
+    int32_t last = -1, added = 0;
     for (int32_t x = x0; x < x1; ++x) {
         const double xd = double(x);
-        const double u = m_m[0] * xd + m_m[1] * yd + m_m[2];
-        const double v = m_m[3] * xd + m_m[4] * yd + m_m[5];
+        const double u = m0 * xd + m1 * yd + m2;
+        const double v = m3 * xd + m4 * yd + m5;
         int32_t bin = -1;
         if (quick && last >= 0) {
             const double margin = kMargin * (std::fabs(u) + std::fabs(v));
-            for (int32_t b : {last, last + 1, last - 1}) {
-                if (b < 0 || b >= m_n) continue;
-                const double lo = m_cos[size_t(b)] * v - m_sin[size_t(b)] * u;
-                const double hi = m_cos[size_t(b) + 1] * v - m_sin[size_t(b) + 1] * u;
-                if (lo > margin && hi < -margin) {
-                    bin = b;
-                    break;
-                }
-            }
+            auto inside = [&](int32_t b) {
+                return b >= 0 && b < n && cs[b] * v - sn[b] * u > margin &&
+                       cs[b + 1] * v - sn[b + 1] * u < -margin;
+            };
+            if (inside(last))
+                bin = last;
+            else if (inside(last + 1))
+                bin = last + 1;
+            else if (inside(last - 1))
+                bin = last - 1;
         }
         if (bin < 0) bin = ExactBin(u, v);
         last = bin;
-        AddToBin(bin, activities[x - x0]);
+        if (bin >= 0 && bin < n) {
+            ++counts[bin];
+            result[bin] += activities[x - x0];
+            ++added;
+        }
     }
+    m_pixelCount += added;
 }
 
 void CircProfileCalculator::Normalize()

@@ -95,20 +95,52 @@ inline bool ClipRun(int64_t x0, int32_t count, int32_t step, int32_t left, int32
 
 // Adds the activities of a run of pixels of one line: into out[t] (add) or
 // their sum (returned).
+// Adds the activities of a run of pixels of one line into out[t0 .. t1 - 1]
+// (the run's pixel t at column x0 + step t).
 template <class Reader>
 inline void AddRun(const ProfilePixels::Source& s, const Reader& r, const void* line, int64_t x0,
                    int32_t step, int32_t t0, int32_t t1, double* out)
 {
     const double* table = s.table;
     const int32_t top = s.maxLevel;
+    const int32_t base = int32_t(x0);
     if (step > 0) {
-        const int32_t base = int32_t(x0);
         for (int32_t t = t0; t < t1; ++t)
             out[t] += table[std::min(r.Level(line, base + t), top)];
     } else {
-        const int32_t base = int32_t(x0);
         for (int32_t t = t0; t < t1; ++t)
             out[t] += table[std::min(r.Level(line, base - t), top)];
+    }
+}
+
+// The highest level a reader can give.
+template <class T> constexpr int32_t MaxOf(const GrayPixelOps::PixelReader<T>&)
+{
+    return sizeof(T) == 1 || sizeof(T) == 3 ? 255 : 65535;
+}
+template <class E> constexpr int32_t MaxOf(const GrayPixelOps::ChannelReader<E>&)
+{
+    return sizeof(E) == 1 ? 255 : 65535;
+}
+
+// The same with the levels themselves added (a linear activity table).
+template <class Reader, class Sum>
+inline void AddRunLevels(const ProfilePixels::Source& s, const Reader& r, const void* line,
+                         int64_t x0, int32_t step, int32_t t0, int32_t t1, Sum* __restrict out)
+{
+    const int32_t top = s.maxLevel;
+    const int32_t base = int32_t(x0);
+    const Reader rd = r;
+    if (step > 0 && top >= MaxOf(r)) {
+        // No level can exceed the highest: nothing to bound.
+        for (int32_t t = t0; t < t1; ++t)
+            out[t] += Sum(rd.Level(line, base + t));
+    } else if (step > 0) {
+        for (int32_t t = t0; t < t1; ++t)
+            out[t] += Sum(std::min(rd.Level(line, base + t), top));
+    } else {
+        for (int32_t t = t0; t < t1; ++t)
+            out[t] += Sum(std::min(rd.Level(line, base - t), top));
     }
 }
 
@@ -124,25 +156,65 @@ inline double SumRun(const ProfilePixels::Source& s, const Reader& r, const void
     return sum;
 }
 
+template <class Reader>
+inline uint64_t SumRunLevels(const ProfilePixels::Source& s, const Reader& r, const void* line,
+                             int32_t xa, int32_t xb)
+{
+    const int32_t top = s.maxLevel;
+    const Reader rd = r;
+    if (top >= MaxOf(r) && (int64_t(xb) - xa + 1) * int64_t(top) <= int64_t(UINT32_MAX)) {
+        uint32_t sum = 0;
+        for (int32_t x = xa; x <= xb; ++x)
+            sum += uint32_t(rd.Level(line, x));
+        return sum;
+    }
+    uint64_t sum = 0;
+    for (int32_t x = xa; x <= xb; ++x)
+        sum += uint32_t(std::min(rd.Level(line, x), top));
+    return sum;
+}
+
+// How the activities of a segment are added: through the table, or, where
+// the table is the line a + b level, as sums of levels and counts of pixels
+// (exact integers, turned into activities once per sample).
+struct Adding
+{
+    bool linear = false;
+    double a = 0.0, b = 0.0;
+    bool inMemory = false; // rows may be touched ahead of use
+};
+
 // One segment's work array: work[k] gets the activities of the k-th sample
 // along the lane over all cross positions. Points outside the clip add
 // nothing but still take their sample.
 template <class Reader>
-void WalkSegment(const ProfilePixels::Source& s, const Reader& r, const T_RECTANGLE<int32_t>& clip,
-                 const T_POINT<int32_t>& p0, const T_POINT<int32_t>& p1, const T_POINT<int32_t>& p2,
-                 double* work, XProgress* progress)
+void WalkSegment(const ProfilePixels::Source& s, const Reader& r, const Adding& how,
+                 const T_RECTANGLE<int32_t>& clip, const T_POINT<int32_t>& p0,
+                 const T_POINT<int32_t>& p1, const T_POINT<int32_t>& p2, double* work,
+                 XProgress* progress)
 {
     const bool horizontal =
         std::llabs(int64_t(p0.Y()) - p2.Y()) < std::llabs(int64_t(p0.X()) - p2.X());
-    const T_POINT<int32_t> alongEnd = p2, crossEnd = p1;
     if (horizontal) {
         // Outer walk across the lane, inner walk along it: the inner lines
         // run along the image lines.
-        const std::vector<T_POINT<int32_t>> cross = Walk4(p0, crossEnd);
-        const std::vector<Run> runs = Runs(Walk4(p0, alongEnd));
-        int32_t points = 0;
-        for (const Run& run : runs)
-            points += run.count;
+        const std::vector<T_POINT<int32_t>> cross = Walk4(p0, p1);
+        const std::vector<T_POINT<int32_t>> alongPts = Walk4(p0, p2);
+        const std::vector<Run> runs = Runs(alongPts);
+        const int32_t points = int32_t(alongPts.size());
+        // Level sums fit 32 bits unless the lane is very wide and deep.
+        const bool narrow =
+            uint64_t(cross.size()) * uint64_t(std::max(s.maxLevel, 0)) <= uint64_t(UINT32_MAX);
+        std::vector<uint32_t> sum32;
+        std::vector<uint64_t> sum64;
+        std::vector<uint32_t> counts;
+        if (how.linear) {
+            if (narrow)
+                sum32.assign(size_t(points), 0);
+            else
+                sum64.assign(size_t(points), 0);
+            if (how.a != 0.0) counts.assign(size_t(points), 0);
+        }
         for (const T_POINT<int32_t>& c : cross) {
             for (const Run& run : runs) {
                 const int64_t y = int64_t(c.Y()) + run.dy;
@@ -152,20 +224,59 @@ void WalkSegment(const ProfilePixels::Source& s, const Reader& r, const T_RECTAN
                 if (!ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1)) continue;
                 const void* line = s.Line(int32_t(y));
                 if (!line) continue;
-                AddRun(s, r, line, x0, run.step, t0, t1, work + run.first);
+                if (!how.linear) {
+                    AddRun(s, r, line, x0, run.step, t0, t1, work + run.first);
+                    continue;
+                }
+                if (narrow)
+                    AddRunLevels(s, r, line, x0, run.step, t0, t1, sum32.data() + run.first);
+                else
+                    AddRunLevels(s, r, line, x0, run.step, t0, t1, sum64.data() + run.first);
+                if (!counts.empty())
+                    for (int32_t t = t0; t < t1; ++t)
+                        ++counts[size_t(run.first + t)];
             }
             if (progress) progress->IncrProgress(points);
         }
+        if (how.linear)
+            for (int32_t k = 0; k < points; ++k) {
+                const double levels = narrow ? double(sum32[size_t(k)]) : double(sum64[size_t(k)]);
+                const double n = counts.empty() ? 0.0 : double(counts[size_t(k)]);
+                work[k] += how.a * n + how.b * levels;
+            }
     } else {
         // Outer walk along the lane, the cross line summed at each sample.
-        const std::vector<T_POINT<int32_t>> along = Walk4(p0, alongEnd);
-        const std::vector<Run> runs = Runs(Walk4(p0, crossEnd));
+        const std::vector<T_POINT<int32_t>> along = Walk4(p0, p2);
+        const std::vector<Run> runs = Runs(Walk4(p0, p1));
         int32_t points = 0;
         for (const Run& run : runs)
             points += run.count;
+        // The rows of a sample lie far apart: with the image in memory the
+        // rows a few samples ahead are asked for early.
+        constexpr size_t kAhead = 32;
+        auto touch = [&](size_t k) {
+            if (!how.inMemory || k >= along.size() || runs.size() != 1) return;
+            const Run& run = runs[0];
+            const int64_t y = int64_t(along[k].Y()) + run.dy;
+            if (y < clip.Top() || y > clip.Bottom()) return;
+            const int64_t x0 = int64_t(along[k].X()) + run.dx;
+            int32_t t0 = 0, t1 = 0;
+            if (!ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1)) return;
+            const char* line = static_cast<const char*>(s.Line(int32_t(y)));
+            if (!line) return;
+            const int64_t xa = run.step > 0 ? x0 + t0 : x0 - (t1 - 1);
+            const char* from = static_cast<const char*>(r.At(line, int32_t(xa)));
+            const char* to = static_cast<const char*>(r.At(line, int32_t(xa + (t1 - t0))));
+            for (const char* p = from; p < to; p += 64)
+                __builtin_prefetch(p);
+        };
+        for (size_t k = 0; k < std::min(kAhead, along.size()); ++k)
+            touch(k);
         for (size_t k = 0; k < along.size(); ++k) {
+            touch(k + kAhead);
             const T_POINT<int32_t>& c = along[k];
             double sum = 0.0;
+            uint64_t levels = 0, inside = 0;
             for (const Run& run : runs) {
                 const int64_t y = int64_t(c.Y()) + run.dy;
                 if (y < clip.Top() || y > clip.Bottom()) continue;
@@ -176,9 +287,14 @@ void WalkSegment(const ProfilePixels::Source& s, const Reader& r, const T_RECTAN
                 if (!line) continue;
                 const int64_t xa = run.step > 0 ? x0 + t0 : x0 - (t1 - 1);
                 const int64_t xb = run.step > 0 ? x0 + t1 - 1 : x0 - t0;
-                sum += SumRun(s, r, line, int32_t(xa), int32_t(xb));
+                if (how.linear) {
+                    levels += SumRunLevels(s, r, line, int32_t(xa), int32_t(xb));
+                    inside += uint64_t(xb - xa + 1);
+                } else {
+                    sum += SumRun(s, r, line, int32_t(xa), int32_t(xb));
+                }
             }
-            work[k] += sum;
+            work[k] += how.linear ? how.a * double(inside) + how.b * double(levels) : sum;
             if (progress) progress->IncrProgress(points);
         }
     }
@@ -289,6 +405,11 @@ int32_t ImageGet1D::GetImageData(LaneRegion& region, double* values, int32_t cou
         progress->SetValue(0);
     }
     const ProfilePixels::Source src(m_data);
+    Adding how;
+    how.linear = m_linearity.IsLinear(src.table, src.maxLevel);
+    how.a = m_linearity.A();
+    how.b = m_linearity.B();
+    how.inMemory = m_data.IsInMemory();
     const double width = 2.0 * lane->GetWidth() + 1.0;
     m_position = lane->Pos(0);
     for (int i = 0; i + 1 < nodes; ++i) {
@@ -296,7 +417,7 @@ int32_t ImageGet1D::GetImageData(LaneRegion& region, double* values, int32_t cou
         std::fill(work.begin(), work.begin() + c.along + 1, 0.0);
         if (src.table && !m_clip.IsEmpty())
             ProfilePixels::WithReader(m_data, [&](const auto& reader) {
-                WalkSegment(src, reader, m_clip, c.p0, c.p1, c.p2, work.data(), progress);
+                WalkSegment(src, reader, how, m_clip, c.p0, c.p1, c.p2, work.data(), progress);
             });
         const int64_t from = lane->Pos(size_t(i));
         const int64_t n = int64_t(lane->Pos(size_t(i) + 1)) - from + 1;

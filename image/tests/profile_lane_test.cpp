@@ -38,7 +38,7 @@ protected:
     // Grey data of w x h pixels of levels f(x, y), 8 or 16 bits; raw levels
     // as activities.
     std::shared_ptr<GrayScaleImageRawData> Make(int w, int h, const std::function<int(int, int)>& f,
-                                                int bits = 8)
+                                                int bits = 8, int sampleBits = 0)
     {
         std::vector<uint8_t> bytes;
         for (int y = 0; y < h; ++y)
@@ -47,7 +47,9 @@ protected:
                 bytes.push_back(uint8_t(v));
                 if (bits == 16) bytes.push_back(uint8_t(v >> 8));
             }
-        auto data = Grey("p" + std::to_string(++m_images) + ".raw", Header(w, h, bits), bytes);
+        ImageFormatInfo header = Header(w, h, bits);
+        if (sampleBits) header.SetBitsPerSample(short(sampleBits));
+        auto data = Grey("p" + std::to_string(++m_images) + ".raw", header, bytes);
         EXPECT_TRUE(data && data->IsValid());
         return data;
     }
@@ -189,11 +191,13 @@ TEST_F(Profiles, CurvedAndSlantedLanesAgreeWithAPixelByPixelWalk)
     // Lanes of every direction and with bends, also reaching out of the
     // image (whose pixels add nothing), on 8- and 16-bit noise.
     const std::vector<uint8_t> noise = Noise(100 * 90);
-    for (int bits : {8, 16}) {
+    // 16-bit pixels of 12 bits hold values beyond the highest level, which
+    // read as the highest level.
+    for (int bits : {8, 16, 12}) {
         auto d = Make(
             100, 90,
-            [&](int x, int y) { return noise[size_t(y * 100 + x)] * (bits == 16 ? 211 : 1); },
-            bits);
+            [&](int x, int y) { return noise[size_t(y * 100 + x)] * (bits == 8 ? 1 : 211); },
+            bits == 8 ? 8 : 16, bits == 12 ? 12 : 0);
         const XOutput out = Output(*d);
         const std::vector<std::vector<P32>> shapes = {
             {P32(5, 45), P32(95, 45)},
@@ -204,17 +208,21 @@ TEST_F(Profiles, CurvedAndSlantedLanesAgreeWithAPixelByPixelWalk)
             {P32(-20, 30), P32(40, 50), P32(120, 40)},
             {P32(60, -15), P32(70, 40), P32(66, 110)},
         };
-        for (const auto& nodes : shapes) {
-            LineLaneRegion lane = Lane(nodes, 4.0, LANE_POLYGON);
-            ImageGet1D g(out, *d, lane);
-            const size_t n = size_t(g.GetNData());
-            const std::vector<double> v = Profile(g, lane, n);
-            const std::vector<double> ref = Reference(*d, lane, n);
-            for (size_t k = 0; k < n; ++k)
-                ASSERT_NEAR(v[k], ref[k], 1e-9 * std::max(1.0, std::fabs(ref[k])))
-                    << bits << " bits, first node " << nodes[0].X() << "," << nodes[0].Y() << " k "
-                    << k;
-        }
+        // Raw levels (a linear table, summed as levels) and normalised
+        // levels (a table of floats, looked up pixel by pixel).
+        for (short interpretation : {2, 0})
+            for (const auto& nodes : shapes) {
+                d->SetDataInterpretation(interpretation);
+                LineLaneRegion lane = Lane(nodes, 4.0, LANE_POLYGON);
+                ImageGet1D g(out, *d, lane);
+                const size_t n = size_t(g.GetNData());
+                const std::vector<double> v = Profile(g, lane, n);
+                const std::vector<double> ref = Reference(*d, lane, n);
+                for (size_t k = 0; k < n; ++k)
+                    ASSERT_NEAR(v[k], ref[k], 1e-9 * std::max(1.0, std::fabs(ref[k])))
+                        << bits << " bits, interpretation " << interpretation << ", first node "
+                        << nodes[0].X() << "," << nodes[0].Y() << " k " << k;
+            }
     }
 }
 
@@ -445,28 +453,30 @@ TEST_F(Profiles, RingProfilesAgreeWithTheirPixelsBinnedOneByOne)
         Ring(140, 20, 45, 0.4),
         Ring(10, 140, 50, 0.8, 4.0, 6.0),
     };
-    for (const DRingSegment& ring : rings) {
-        AngleLaneRegion angle(ring);
-        CircProfileCalculator a(angle, *d, out, true);
-        const int32_t na = a.GetNData();
-        ASSERT_GT(na, 0);
-        ASSERT_TRUE(a.calculate(nullptr, nullptr));
-        const std::vector<double> ra = RingReference(a, angle, *d, true, na);
-        for (int32_t i = 0; i < na; ++i)
-            ASSERT_NEAR(a.GetData()[i], ra[size_t(i)], 1e-9 * std::max(1.0, ra[size_t(i)]))
-                << "angle bin " << i << " of ring at " << ring.GetCenter().X();
+    for (short interpretation : {2, 0})
+        for (const DRingSegment& ring : rings) {
+            d->SetDataInterpretation(interpretation);
+            AngleLaneRegion angle(ring);
+            CircProfileCalculator a(angle, *d, out, true);
+            const int32_t na = a.GetNData();
+            ASSERT_GT(na, 0);
+            ASSERT_TRUE(a.calculate(nullptr, nullptr));
+            const std::vector<double> ra = RingReference(a, angle, *d, true, na);
+            for (int32_t i = 0; i < na; ++i)
+                ASSERT_NEAR(a.GetData()[i], ra[size_t(i)], 1e-9 * std::max(1.0, ra[size_t(i)]))
+                    << "angle bin " << i << " of ring at " << ring.GetCenter().X();
 
-        RadialLaneRegion radial(ring);
-        CircProfileByRadiusCalculator r(radial, *d, out, true);
-        const int32_t nr = r.GetNData();
-        ASSERT_GT(nr, 0);
-        std::vector<double> v(size_t(nr), 0.0);
-        ASSERT_EQ(r.GetImageData(radial, v.data(), nr, nullptr), nr);
-        const std::vector<double> rr = RingReference(r, radial, *d, false, nr);
-        for (int32_t i = 0; i < nr; ++i)
-            ASSERT_NEAR(v[size_t(i)], rr[size_t(i)], 1e-9 * std::max(1.0, rr[size_t(i)]))
-                << "radial bin " << i << " of ring at " << ring.GetCenter().X();
-    }
+            RadialLaneRegion radial(ring);
+            CircProfileByRadiusCalculator r(radial, *d, out, true);
+            const int32_t nr = r.GetNData();
+            ASSERT_GT(nr, 0);
+            std::vector<double> v(size_t(nr), 0.0);
+            ASSERT_EQ(r.GetImageData(radial, v.data(), nr, nullptr), nr);
+            const std::vector<double> rr = RingReference(r, radial, *d, false, nr);
+            for (int32_t i = 0; i < nr; ++i)
+                ASSERT_NEAR(v[size_t(i)], rr[size_t(i)], 1e-9 * std::max(1.0, rr[size_t(i)]))
+                    << "radial bin " << i << " of ring at " << ring.GetCenter().X();
+        }
 }
 
 TEST_F(Profiles, RingProfileIntoAShortArrayKeepsItsEnd)
