@@ -232,32 +232,62 @@ void CircProfileCalculator::ProcessLine(int32_t y, int32_t x0, int32_t x1, const
     const int32_t n = m_n;
     const double m0 = m_m[0], m1 = m_m[1], m2 = m_m[2], m3 = m_m[3], m4 = m_m[4], m5 = m_m[5];
     const double yd = double(y);
-    int32_t last = -1, added = 0;
-    for (int32_t x = x0; x < x1; ++x) {
+    // Whether the pixel at column x lies clearly inside bin b.
+    auto clearlyIn = [&](int32_t b, int32_t x) {
+        if (b < 0 || b >= n) return false;
         const double xd = double(x);
         const double u = m0 * xd + m1 * yd + m2;
         const double v = m3 * xd + m4 * yd + m5;
+        const double margin = kMargin * (std::fabs(u) + std::fabs(v));
+        return cs[b] * v - sn[b] * u > margin && cs[b + 1] * v - sn[b + 1] * u < -margin;
+    };
+    int32_t last = -1, added = 0;
+    int32_t x = x0;
+    while (x < x1) {
         int32_t bin = -1;
+        bool clear = false;
         if (quick && last >= 0) {
-            const double margin = kMargin * (std::fabs(u) + std::fabs(v));
-            auto inside = [&](int32_t b) {
-                return b >= 0 && b < n && cs[b] * v - sn[b] * u > margin &&
-                       cs[b + 1] * v - sn[b + 1] * u < -margin;
-            };
-            if (inside(last))
-                bin = last;
-            else if (inside(last + 1))
-                bin = last + 1;
-            else if (inside(last - 1))
-                bin = last - 1;
+            for (int32_t b : {last, last + 1, last - 1})
+                if (clearlyIn(b, x)) {
+                    bin = b;
+                    clear = true;
+                    break;
+                }
         }
-        if (bin < 0) bin = ExactBin(u, v);
+        if (bin < 0) {
+            const double xd = double(x);
+            bin = ExactBin(m0 * xd + m1 * yd + m2, m3 * xd + m4 * yd + m5);
+            clear = quick && clearlyIn(bin, x);
+        }
         last = bin;
-        if (bin >= 0 && bin < n) {
-            ++counts[bin];
-            result[bin] += activities[x - x0];
-            ++added;
+        int32_t end = x; // the last pixel of the run in this bin
+        if (clear) {
+            // Along the line both boundary tests are linear in x and the
+            // margin convex, so a pixel further on that passes them both
+            // vouches for every pixel between. The run ends where the
+            // first boundary is crossed.
+            const double cu = m1 * yd + m2, cv = m4 * yd + m5;
+            double reach = double(x1 - 1);
+            const double slo = cs[bin] * m3 - sn[bin] * m0;
+            const double shi = cs[bin + 1] * m3 - sn[bin + 1] * m0;
+            if (slo < 0) reach = std::min(reach, -(cs[bin] * cv - sn[bin] * cu) / slo);
+            if (shi > 0) reach = std::min(reach, -(cs[bin + 1] * cv - sn[bin + 1] * cu) / shi);
+            const int32_t far = std::max(x, int32_t(std::floor(std::max(reach, double(x)))));
+            for (int32_t e : {far, far - 1})
+                if (e > x && clearlyIn(bin, e)) {
+                    end = e;
+                    break;
+                }
         }
+        if (bin >= 0 && bin < n) {
+            double sum = 0.0;
+            for (int32_t k = x; k <= end; ++k)
+                sum += activities[k - x0];
+            counts[bin] += end - x + 1;
+            result[bin] += sum;
+            added += end - x + 1;
+        }
+        x = end + 1;
     }
     m_pixelCount += added;
 }
