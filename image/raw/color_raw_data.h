@@ -13,6 +13,8 @@
 #include <memory>
 
 class MessageDigest;
+class RGBTransferLookUp;
+struct QuadrilateralMapping;
 
 class ColorImageRawData : public SingleImageRawData
 {
@@ -42,6 +44,21 @@ public:
     static std::shared_ptr<ColorImageRawData> Create(ImageFileAccess* access);
 
     const ColorHistogram& GetHistogram() const { return m_histogram; }
+    // A new 24-bit bitmap of the target's size whose every pixel shows the
+    // raw point the mapping gives (nearest pixel, or interpolated between
+    // the four around it) through the three colour tables; points outside
+    // the data show the colour of level 0. The mapping is advanced line by
+    // line. Null when no bitmap can be made.
+    virtual PackedDIB* TransformRGBDIB(QuadrilateralMapping& mapping,
+                                       const SV::T_RECTANGLE<short>& target,
+                                       const RGBTransferLookUp& lookUp, bool interpolate) const = 0;
+    // The source rectangle (inside the data, not empty) resampled to the
+    // target's size in one of the eight orientations of an output, through
+    // the three colour tables: a new 24-bit bitmap owned by the caller,
+    // unfilled for bad arguments.
+    virtual PackedDIB* StretchRGBDIB(const SV::T_RECTANGLE<int32_t>& source,
+                                     const SV::T_RECTANGLE<short>& target,
+                                     const RGBTransferLookUp& lookUp, short orientation) const = 0;
     // Colour data has no walk over areas: false.
     bool ProcessCalcArea(ColorCalcArea&) const { return false; }
 
@@ -71,6 +88,11 @@ public:
                        int32_t sourceWidth) const override;
     void InterpolateRawLine(void* target, const void* first, const void* second, int32_t width,
                             double f) const override;
+    PackedDIB* TransformRGBDIB(QuadrilateralMapping& mapping, const SV::T_RECTANGLE<short>& target,
+                               const RGBTransferLookUp& lookUp, bool interpolate) const override;
+    PackedDIB* StretchRGBDIB(const SV::T_RECTANGLE<int32_t>& source,
+                             const SV::T_RECTANGLE<short>& target, const RGBTransferLookUp& lookUp,
+                             short orientation) const override;
 };
 
 // Red, green, blue pixels of type RGB.
@@ -92,6 +114,11 @@ public:
                        int32_t sourceWidth) const override;
     void InterpolateRawLine(void* target, const void* first, const void* second, int32_t width,
                             double f) const override;
+    PackedDIB* TransformRGBDIB(QuadrilateralMapping& mapping, const SV::T_RECTANGLE<short>& target,
+                               const RGBTransferLookUp& lookUp, bool interpolate) const override;
+    PackedDIB* StretchRGBDIB(const SV::T_RECTANGLE<int32_t>& source,
+                             const SV::T_RECTANGLE<short>& target, const RGBTransferLookUp& lookUp,
+                             short orientation) const override;
 };
 
 class RGBImageRawData8 : public RGBGrayImageRawData<unsigned char>

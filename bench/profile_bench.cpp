@@ -1,0 +1,173 @@
+// Profiles along lanes against copying the bytes they read in the same run:
+// a straight lane of 101 x 10,000 pixels across a 10,000 x 10,000 16-bit
+// image, horizontal and vertical, and the angle profile of a ring of about
+// 2.4 million pixels.
+#include "bench/bench_util.h"
+
+#include "base/geometry/d_ring.h"
+#include "base/persist/file_io.h"
+#include "gui/x_output.h"
+#include "image/access/image_file_access.h"
+#include "image/access/image_format_list.h"
+#include "image/lines/image_line_list.h"
+#include "image/profile/circ_profile_calculator.h"
+#include "image/profile/image_get_1d.h"
+#include "image/raw/cached_access.h"
+#include "image/raw/gray_scale_raw_data.h"
+#include "overlay/ellipse_lane_region.h"
+#include "overlay/line_lane_region.h"
+#include "platform/sv/dir_entry.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSide = 10000;
+constexpr double kHalfWidth = 50.0; // 101 pixels across
+
+SV::String S(const std::string& s)
+{
+    return SV::String(std::string_view(s));
+}
+
+// The image file, written once into a folder removed at exit, and its grey
+// data loaded into memory.
+struct Image
+{
+    std::string folder;
+    std::shared_ptr<GrayScaleImageRawData> data;
+
+    Image()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string templ = std::string(base && *base ? base : "/tmp") + "/profile-bench.XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        folder = mkdtemp(buf.data());
+        std::ofstream(folder + "/VexaImg.ini") << "[ImageFormats]\nraw=vmtst510.dll\n";
+        ImageFormatList::InitFormats(S(folder + "/VexaImg.ini"));
+        const std::string file = folder + "/big.raw";
+        ImageFormatInfo f;
+        f.SetWidth(kSide);
+        f.SetHeight(kSide);
+        f.SetBitsPerPixel(16);
+        f.SetBitsPerSample(16);
+        f.SetPhotometric(0);
+        XERROR e = XERR_NONE;
+        {
+            SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, true));
+            a->SetFormatInfo(f);
+            a->Open(SV::DirEntry(S(file)), XFILE_WRITE, false);
+            const std::vector<uint8_t> noise = VexaBench::NoiseBytes(size_t(kSide) * 2 * 64);
+            for (int32_t y = 0; y < kSide; ++y)
+                a->WriteLine(noise.data() + size_t(y % 64) * size_t(kSide) * 2);
+            a->Close(false);
+        }
+        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
+        SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, false));
+        a->Open(SV::DirEntry(S(file)), XFILE_READ, false);
+        data = GrayScaleImageRawData::Create(a.get());
+        data->LoadRawData(a);
+    }
+    ~Image()
+    {
+        data.reset();
+        ImageFormatList::TerminateFormats();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+Image& TheImage()
+{
+    static Image image;
+    return image;
+}
+
+void CopyBaseline(benchmark::State& state, size_t bytes)
+{
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(bytes), to(bytes);
+    for (auto _ : state)
+        VexaBench::CopyBytes(to, from);
+}
+
+// ---------------------------------------------------------------- line lanes
+
+void LaneBaseline(benchmark::State& state)
+{
+    CopyBaseline(state, size_t(2 * kHalfWidth + 1) * kSide * 2);
+}
+
+void LaneProfile(benchmark::State& state, bool vertical)
+{
+    const GrayScaleImageRawData& d = *TheImage().data;
+    const XOutput out(d.GetDataRect(), 0, SV::Fraction(1, 1));
+    const int32_t mid = kSide / 2;
+    LineLaneRegion lane(vertical ? SV::T_POINT<int32_t>(mid, 0) : SV::T_POINT<int32_t>(0, mid),
+                        vertical ? SV::T_POINT<int32_t>(mid, kSide - 1)
+                                 : SV::T_POINT<int32_t>(kSide - 1, mid),
+                        kHalfWidth, 65535, vertical ? LANE_VERTICAL : LANE_HORIZONTAL);
+    lane.InitLength(nullptr);
+    ImageGet1D getter(out, d, lane);
+    std::vector<double> profile(size_t(getter.GetNData()));
+    for (auto _ : state) {
+        std::fill(profile.begin(), profile.end(), 0.0);
+        if (getter.GetImageData(lane, profile.data(), int32_t(profile.size()), nullptr) !=
+            int32_t(profile.size()))
+            state.SkipWithError("profile failed");
+        benchmark::DoNotOptimize(profile[100]);
+    }
+}
+void LaneHorizontal(benchmark::State& s)
+{
+    LaneProfile(s, false);
+}
+void LaneVertical(benchmark::State& s)
+{
+    LaneProfile(s, true);
+}
+
+BENCHMARK(LaneBaseline)->Name("lane/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(LaneHorizontal)->Name("lane/horizontal")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(LaneVertical)->Name("lane/vertical")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// ---------------------------------------------------------------- angle profile
+
+DRingSegment BenchRing()
+{
+    return DRingSegment(DEllipse(DPoint(5000.3, 4999.6), DPoint(2000, 0), DPoint(0, 2000)), 0.9);
+}
+
+void AngleBaseline(benchmark::State& state)
+{
+    const GrayScaleImageRawData& d = *TheImage().data;
+    const XOutput out(d.GetDataRect(), 0, SV::Fraction(1, 1));
+    AngleLaneRegion lane(BenchRing());
+    CircProfileCalculator calc(lane, d, out, true);
+    ImageLineList list;
+    calc.GetLineList(list);
+    CopyBaseline(state, size_t(list.GetArea()) * 2);
+}
+
+void AngleProfile(benchmark::State& state)
+{
+    const GrayScaleImageRawData& d = *TheImage().data;
+    const XOutput out(d.GetDataRect(), 0, SV::Fraction(1, 1));
+    AngleLaneRegion lane(BenchRing());
+    CircProfileCalculator calc(lane, d, out, true);
+    if (calc.GetNData() <= 0) state.SkipWithError("no profile length");
+    for (auto _ : state) {
+        if (!calc.calculate(nullptr, nullptr)) state.SkipWithError("profile failed");
+        benchmark::DoNotOptimize(calc.GetData()[10]);
+    }
+}
+
+BENCHMARK(AngleBaseline)->Name("angle/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AngleProfile)->Name("angle/profile")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
