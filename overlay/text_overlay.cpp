@@ -1,5 +1,7 @@
 #include "overlay/text_overlay.h"
 
+#include "overlay/text_overlay_editor.h"
+
 #include "base/geometry/format_util.h"
 #include "base/geometry/rounding.h"
 #include "base/param/typed_parameter.h"
@@ -273,10 +275,10 @@ void TextOverlay::Draw(XOutput& output)
     }
 }
 
-XOverlayEditor* TextOverlay::CreateEditor(XOutput&, const std::shared_ptr<XOverlayData>&)
+XOverlayEditor* TextOverlay::CreateEditor(XOutput& output,
+                                          const std::shared_ptr<XOverlayData>& self)
 {
-    // No editor of its own yet.
-    return nullptr;
+    return new TextOverlayEditor(output, self);
 }
 
 // --------------------------------------------------------- TextOverlayWithId
