@@ -1,9 +1,8 @@
 #include "overlay/line_overlay.h"
 
-#include "overlay/line_overlay_editor.h"
-
 #include "base/geometry/rounding.h"
 #include "gui/x_output.h"
+#include "overlay/line_overlay_editor.h"
 #include "platform/sv/pen_brush.h"
 
 #include <algorithm>

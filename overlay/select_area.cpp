@@ -1,8 +1,7 @@
 #include "overlay/select_area.h"
 
-#include "overlay/select_editor.h"
-
 #include "overlay/overlay_editor.h"
+#include "overlay/select_editor.h"
 
 #include "gui/x_output.h"
 #include "platform/sv/pen_brush.h"

@@ -1,7 +1,5 @@
 #include "overlay/text_overlay.h"
 
-#include "overlay/text_overlay_editor.h"
-
 #include "base/geometry/format_util.h"
 #include "base/geometry/rounding.h"
 #include "base/param/typed_parameter.h"
@@ -9,6 +7,7 @@
 #include "base/persist/loader.h"
 #include "framework/app/x_app.h"
 #include "gui/x_output.h"
+#include "overlay/text_overlay_editor.h"
 #include "platform/sv/virtual_device.h"
 
 #include <algorithm>
