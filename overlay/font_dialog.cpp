@@ -61,6 +61,11 @@ XFontDialog::~XFontDialog()
 
 void XFontDialog::ShowFont(const SV::Font& font)
 {
+    // A name the device does not list (a Windows name that the platform maps
+    // onto an installed family) is offered too, so the choice shows.
+    if (!font.GetName().IsEmpty() &&
+        m_fonts->GetEntryPos(font.GetName()) == SV::LISTBOX_ENTRY_NOTFOUND)
+        m_fonts->InsertEntry(font.GetName(), 0);
     m_fonts->SelectEntry(font.GetName());
     m_size->SetValue(font.GetSize().Height());
     m_toolBox->CheckItem(ITEM_BOLD, font.GetWeight() == SV::WEIGHT_BOLD);

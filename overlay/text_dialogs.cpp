@@ -154,7 +154,13 @@ void TextDialogBase::initControls(const TextParameter& style, const SV::String& 
         const SV::Font f = device->GetDevFont(i);
         if (f.GetSize().Height() == 0) m_fonts->InsertEntry(f.GetName());
     }
-    if (!fontName.IsEmpty()) m_fonts->SelectEntry(fontName);
+    if (!fontName.IsEmpty()) {
+        // A name the device does not list (a Windows name that the platform
+        // maps onto an installed family) is offered too, so the choice shows.
+        if (m_fonts->GetEntryPos(fontName) == SV::LISTBOX_ENTRY_NOTFOUND)
+            m_fonts->InsertEntry(fontName, 0);
+        m_fonts->SelectEntry(fontName);
+    }
 
     m_size->SetDecimalDigits(2);
     ShowSize(size);

@@ -3,6 +3,7 @@
 
 #include "overlay/tests/editor_test_util.h"
 
+#include "gui/x_pen.h"
 #include "overlay/text_dialogs.h"
 #include "overlay/text_interface.h"
 #include "overlay/text_overlay.h"
@@ -92,6 +93,45 @@ TEST_F(TextEditorFixture, DragMovesTheTextAndTheHandleScalesItsSize)
     EXPECT_EQ(text->GetTextStyle().GetFontSize(), 20.0);
 }
 
+TEST_F(TextEditorFixture, TheEditedTextIsDrawnInTheEditPenWithItsHandle)
+{
+    // What the window shows while a text is edited: the text in the pen of
+    // an overlay being edited, inside its bounds, and the size handle at the
+    // far corner; after Escape the saved screen comes back.
+    window->onPaint = [&] {
+        window->ChangePen(SV::Pen(SV::Color::FromRGB8(128, 128, 128)));
+        window->ChangeFillInBrush(SV::Brush(SV::Color::FromRGB8(128, 128, 128)));
+        window->DrawRect(T_RECTANGLE<short>(0, 0, 199, 199));
+    };
+    window->Update();
+    auto text = AddText("Band 3", LPoint(40, 40));
+    auto* editor = dynamic_cast<TextOverlayEditor*>(Edit(text, OVREDIT_EDGES));
+    ASSERT_NE(editor, nullptr);
+    const SV::RGB8 edit = XPen::GetColor(XPEN_RED_12).GetRGB();
+    const SV::Bitmap shown = window->GetBitmap(T_POINT<short>(0, 0), SV::T_SIZE<short>(200, 200));
+    const T_RECTANGLE<short> bounds = out.toDevice(Work(editor)->GetBounds(false));
+    int inside = 0, outside = 0;
+    for (short y = 0; y < 200; ++y)
+        for (short x = 0; x < 200; ++x) {
+            if (!(shown.GetPixelColor(x, y).GetRGB() == edit)) continue;
+            if (bounds.IsInside(T_POINT<short>(x, y)))
+                ++inside;
+            else
+                ++outside;
+        }
+    EXPECT_GT(inside, 20) << "the text's strokes in the edit pen";
+    editor->SetupHandles();
+    const T_POINT<short> h = editor->GetHandlePositions().at(0);
+    EXPECT_GT(outside, 0) << "the handle reaches out of the text's bounds";
+    EXPECT_EQ(shown.GetPixelColor(short(h.X() - 4), short(h.Y() - 4)).GetRGB(), edit)
+        << "the handle's frame at its corner";
+    Key(SV::KEY_ESCAPE);
+    SV::TestSupport::ProcessEvents(); // the window repaints itself
+    const SV::Bitmap after = window->GetBitmap(T_POINT<short>(0, 0), SV::T_SIZE<short>(200, 200));
+    EXPECT_FALSE(after.GetPixelColor(short(h.X() - 4), short(h.Y() - 4)).GetRGB() == edit)
+        << "the handle is gone with the editor";
+}
+
 TEST_F(TextEditorFixture, DraggingTheHandleAcrossTheAnchorKeepsAPositiveSize)
 {
     // The size follows the distance from the anchor, never its sign.
@@ -150,6 +190,13 @@ TEST_F(TextEditorFixture, TheDialogChangesTheTextAtOnceAndOkSavesIt)
     EXPECT_FALSE(base.GetHelpButton()->IsEnabled()) << "help is never offered";
     EXPECT_EQ(base.GetUnitText()->GetText(), "Image Pixel") << "the output has no pixel size";
 
+    EXPECT_EQ(base.GetFontList()->GetSelectEntry(), "Liberation Sans");
+    ASSERT_NE(base.GetFontList()->GetEntryPos(SV::String("Liberation Serif")),
+              SV::LISTBOX_ENTRY_NOTFOUND);
+    base.GetFontList()->SelectEntry(SV::String("Liberation Serif"));
+    base.GetFontList()->Select(); // as the user's choice
+    EXPECT_EQ(Work(editor)->GetTextStyle().GetFont().GetName(), "Liberation Serif");
+
     base.GetEdit()->SetText(SV::String("Two\nlines"));
     EXPECT_EQ(Work(editor)->GetText(), "Two\nlines");
     ASSERT_TRUE(base.GetToolBox()->ClickItem(TEXTITEM_BOLD));
@@ -168,9 +215,24 @@ TEST_F(TextEditorFixture, TheDialogChangesTheTextAtOnceAndOkSavesIt)
     EXPECT_EQ(text->GetTextStyle().GetFontSize(), 12.5);
     EXPECT_EQ(text->GetTextStyle().GetFont().GetWeight(), SV::WEIGHT_BOLD);
     EXPECT_EQ(text->GetTextStyle().GetAngle(), out.AngleToRaw(900));
+    EXPECT_EQ(text->GetTextStyle().GetFont().GetName(), "Liberation Serif");
     EXPECT_EQ(Undo().PastSize(), 1u);
     Undo().Undo();
     EXPECT_EQ(text->GetText(), "Hello");
+}
+
+TEST_F(TextEditorFixture, AWindowsFontNameShowsChosenInTheList)
+{
+    // The default "Arial" is no family of the device's own list; it is
+    // offered all the same, and chosen.
+    auto text = std::make_shared<TextOverlay>(TextParameter(-1), OVRTYPE_TEXT);
+    text->MoveTo(LPoint(40, 40));
+    client.list.push_back(text);
+    auto* editor = dynamic_cast<TextOverlayEditor*>(Edit(text, OVREDIT_EDGES));
+    ASSERT_NE(editor, nullptr);
+    editor->OpenDialog();
+    EXPECT_EQ(editor->GetDialog()->GetBase().GetFontList()->GetSelectEntry(), "Arial");
+    Key(SV::KEY_ESCAPE);
 }
 
 TEST_F(TextEditorFixture, CancelInTheDialogDiscardsTheEdit)
