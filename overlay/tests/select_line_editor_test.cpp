@@ -187,6 +187,29 @@ TEST_F(LineEditorFixture, AHorizontalLanesPointKeepsItsYAndADoubleClickStretches
     EXPECT_EQ(Undo().PastSize(), 0u);
 }
 
+TEST_F(LineEditorFixture, KeysMoveThePointUnderThePointerAndShiftJumpsToTheNext)
+{
+    // A cursor key over a handle moves that point by one pixel and the
+    // pointer with it; Shift and a key jumps the pointer to the neighbouring
+    // point in that direction and moves nothing.
+    auto line = AddLine(LaneOf(LANE_POLYGON, {{20, 100}, {100, 100}, {180, 100}}));
+    auto* editor = dynamic_cast<LineOverlayEditor*>(Edit(line, OVREDIT_MOVE));
+    ASSERT_NE(editor, nullptr);
+    PointerTo(100, 100);
+    Key(SV::KEY_UP);
+    Key(SV::KEY_UP);
+    EXPECT_EQ(Points(*editor->GetWorkingCopy()),
+              (std::vector<LPoint>{{20, 100}, {100, 98}, {180, 100}}));
+    EXPECT_EQ(editor->GetPointerDevicePos(), T_POINT<short>(100, 98)) << "the pointer follows";
+    Key(SV::KEY_RIGHT | SV::KEY_SHIFT);
+    EXPECT_EQ(editor->GetPointerDevicePos(), T_POINT<short>(180, 100)) << "on the next point";
+    EXPECT_EQ(Points(*editor->GetWorkingCopy()),
+              (std::vector<LPoint>{{20, 100}, {100, 98}, {180, 100}}))
+        << "nothing moved";
+    Key(SV::KEY_RETURN);
+    EXPECT_EQ(Points(*line), (std::vector<LPoint>{{20, 100}, {100, 98}, {180, 100}}));
+}
+
 TEST_F(LineEditorFixture, CleanupRemovesRepeatedPoints)
 {
     // A, A, B, B, C, A becomes A, B, C.

@@ -235,6 +235,27 @@ TEST_F(TextEditorFixture, AWindowsFontNameShowsChosenInTheList)
     Key(SV::KEY_ESCAPE);
 }
 
+TEST_F(TextEditorFixture, ANewTextOpensTheDialogAndOkCreatesIt)
+{
+    // A creation starts with the dialog open; OK puts the new text into the
+    // list as one undoable creation.
+    auto fresh = std::make_shared<TextOverlay>(Style(1), OVRTYPE_TEXT);
+    fresh->MoveTo(LPoint(50, 50));
+    fresh->StateSet(OVRSTATE_ACTIVE, true);
+    auto* editor = dynamic_cast<TextOverlayEditor*>(Edit(fresh, OVREDIT_CREATE));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->GetDialog(), nullptr) << "the dialog opens with the creation";
+    EXPECT_EQ(editor->GetEditMode(), OVREDIT_EDGES);
+    editor->GetDialog()->GetBase().GetEdit()->SetText(SV::String("Lane 1"));
+    ASSERT_TRUE(editor->GetDialog()->PressButton(SV::RSC_OKBUTTON, 1));
+    ASSERT_EQ(client.list.size(), 1u) << "the new text entered the list";
+    auto* created = dynamic_cast<TextOverlay*>(client.list.front().get());
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetText(), "Lane 1");
+    EXPECT_FALSE(created->HasState(OVRSTATE_EDITED));
+    EXPECT_EQ(Undo().GetUndoGUIName(), "Create Annotation");
+}
+
 TEST_F(TextEditorFixture, CancelInTheDialogDiscardsTheEdit)
 {
     // Cancel ends the editor without saving.
