@@ -2,6 +2,7 @@
 
 #include "base/geometry/rounding.h"
 #include "gui/x_output.h"
+#include "overlay/line_overlay_editor.h"
 #include "platform/sv/pen_brush.h"
 
 #include <algorithm>
@@ -231,10 +232,10 @@ void LineOverlayData::Draw(XOutput& output)
     if (HasAllDrawFlags(OVRDRAW_CORNER_LABELS)) CornerLabelsDraw(output);
 }
 
-XOverlayEditor* LineOverlayData::CreateEditor(XOutput&, const std::shared_ptr<XOverlayData>&)
+XOverlayEditor* LineOverlayData::CreateEditor(XOutput& output,
+                                              const std::shared_ptr<XOverlayData>& self)
 {
-    // No editor of its own yet.
-    return nullptr;
+    return new LineOverlayEditor(output, self);
 }
 
 void LineOverlayData::recalcBounds()

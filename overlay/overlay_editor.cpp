@@ -399,8 +399,11 @@ void XOverlayEditor::DrawOverlaysAndHandles()
 
 bool XOverlayEditor::IsHit(const DRect& rect) const
 {
-    if (m_work && m_work->IsHit(m_output->toRaw(rect))) return true;
-    return rect.IsOver(m_output->GetDeviceWorkRect());
+    // Both must hold: a square inside the view that does not touch the
+    // working copy is no hit, or a drag anywhere in the view would move the
+    // overlay and keys would move it wherever the pointer stands.
+    if (!m_work || !rect.IsOver(m_output->GetDeviceWorkRect())) return false;
+    return m_work->IsHit(m_output->toRaw(rect));
 }
 
 DragAction* XOverlayEditor::GetDragAction(const T_POINT<short>& point)

@@ -1,6 +1,7 @@
 #include "overlay/select_area.h"
 
 #include "overlay/overlay_editor.h"
+#include "overlay/select_editor.h"
 
 #include "gui/x_output.h"
 #include "platform/sv/pen_brush.h"
@@ -117,10 +118,9 @@ std::shared_ptr<XOverlayData> SelectArea::clone(bool) const
     return std::make_shared<SelectArea>(*this);
 }
 
-XOverlayEditor* SelectArea::CreateEditor(XOutput&, const std::shared_ptr<XOverlayData>&)
+XOverlayEditor* SelectArea::CreateEditor(XOutput& output, const std::shared_ptr<XOverlayData>& self)
 {
-    // No editor of its own yet.
-    return nullptr;
+    return new SelectEditor(output, self);
 }
 
 // ------------------------------------------------------------- RectangleArea

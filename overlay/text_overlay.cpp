@@ -7,6 +7,7 @@
 #include "base/persist/loader.h"
 #include "framework/app/x_app.h"
 #include "gui/x_output.h"
+#include "overlay/text_overlay_editor.h"
 #include "platform/sv/virtual_device.h"
 
 #include <algorithm>
@@ -273,10 +274,10 @@ void TextOverlay::Draw(XOutput& output)
     }
 }
 
-XOverlayEditor* TextOverlay::CreateEditor(XOutput&, const std::shared_ptr<XOverlayData>&)
+XOverlayEditor* TextOverlay::CreateEditor(XOutput& output,
+                                          const std::shared_ptr<XOverlayData>& self)
 {
-    // No editor of its own yet.
-    return nullptr;
+    return new TextOverlayEditor(output, self);
 }
 
 // --------------------------------------------------------- TextOverlayWithId

@@ -241,6 +241,18 @@ String MultiLineEdit::GetText() const
     return String::FromQString(ImplGetTextEdit()->toPlainText());
 }
 
+void MultiLineEdit::SelectAll()
+{
+    ImplGetTextEdit()->selectAll();
+}
+
+String MultiLineEdit::GetSelected() const
+{
+    // Qt gives the paragraph separator U+2029 for line ends in a selection.
+    return String::FromQString(
+        ImplGetTextEdit()->textCursor().selectedText().replace(QChar(0x2029), QChar('\n')));
+}
+
 void MultiLineEdit::SetReadOnly(bool bReadOnly)
 {
     ImplGetTextEdit()->setReadOnly(bReadOnly);

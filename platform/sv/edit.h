@@ -92,6 +92,9 @@ public:
     // Lines end with "\n".
     void SetText(const String& rText);
     String GetText() const;
+    // Selects the whole text; the selected text.
+    void SelectAll();
+    String GetSelected() const;
     void SetReadOnly(bool bReadOnly = true);
     bool IsReadOnly() const;
     void SetMaxTextLen(uint16_t nLen = EDIT_NOLIMIT);

@@ -94,6 +94,16 @@ TEST_F(ControlTest, EditKeysLengthSelectionAndModify)
     EXPECT_EQ(e.GetEchoChar(), '*');
 }
 
+TEST_F(ControlTest, MultiLineEditSelectsItsWholeText)
+{
+    // SelectAll selects every line; the selection reads back with line feeds.
+    MultiLineEdit e(pDlg.get());
+    e.SetText("first\nsecond");
+    EXPECT_TRUE(e.GetSelected().IsEmpty()) << "nothing is selected at first";
+    e.SelectAll();
+    EXPECT_EQ(e.GetSelected().StdString(), "first\nsecond");
+}
+
 TEST_F(ControlTest, ListBoxEntriesAndSelection)
 {
     class Sel : public LinkHdl
