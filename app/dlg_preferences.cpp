@@ -1,7 +1,7 @@
 #include "app/dlg_preferences.h"
 
-#include "framework/data/study.h"
 #include "framework/app/x_app.h"
+#include "framework/data/study.h"
 #include "gui/gdi_util.h"
 #include "gui/x_palette.h"
 #include "platform/sv/dir_entry.h"

@@ -18,13 +18,14 @@ bool SplitName(const std::string& name, std::string& key, std::string& kernel)
     const size_t first = name.find('/');
     if (first == std::string::npos) return false;
     const size_t second = name.find('/', first + 1);
-    kernel = name.substr(first + 1, second == std::string::npos ? std::string::npos
-                                                                  : second - first - 1);
+    kernel = name.substr(first + 1,
+                         second == std::string::npos ? std::string::npos : second - first - 1);
     key = name.substr(0, first) + (second == std::string::npos ? "" : name.substr(second));
     return true;
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchmark::ConsoleReporter
+{
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -56,7 +57,8 @@ public:
     }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::string name, key;
         double time;
     };

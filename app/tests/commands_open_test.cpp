@@ -2,8 +2,8 @@
 // offer of an autosave copy that a crash left behind.
 
 #include "app/vexa_app.h"
-#include "framework/files/open_save_xdata_interface.h"
 #include "framework/data/x_data.h"
+#include "framework/files/open_save_xdata_interface.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/svmain.h"

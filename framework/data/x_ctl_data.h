@@ -3,8 +3,8 @@
 // default places of the document windows the control arranges; a document
 // window's part carries the window state a window copies in and out.
 
-#include "framework/data/x_doc_data.h"
 #include "framework/app/x_window_pos.h"
+#include "framework/data/x_doc_data.h"
 
 class XCtlData : public XDocData
 {

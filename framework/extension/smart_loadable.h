@@ -27,28 +27,27 @@ public:
 
     void link(T* object)
     {
-        if (object == object_)
-            return;
-        if (object)
-            LoadableFromLibrary::Increment(object);
+        if (object == object_) return;
+        if (object) LoadableFromLibrary::Increment(object);
         T* old = object_;
         object_ = object;
-        if (old)
-            LoadableFromLibrary::Decrement(old);
+        if (old) LoadableFromLibrary::Decrement(old);
     }
     void unlink()
     {
         T* old = object_;
         object_ = nullptr;
-        if (old)
-            LoadableFromLibrary::Decrement(old);
+        if (old) LoadableFromLibrary::Decrement(old);
     }
 
     T* get() const { return object_; }
     T* operator->() const { return object_; }
     T& operator*() const { return *object_; }
     explicit operator bool() const { return object_ != nullptr; }
-    bool operator==(const SmartLoadableFromLibrary& other) const { return object_ == other.object_; }
+    bool operator==(const SmartLoadableFromLibrary& other) const
+    {
+        return object_ == other.object_;
+    }
 
 private:
     T* object_ = nullptr;

@@ -2,11 +2,11 @@
 
 #include "base/geometry/format_util.h"
 #include "base/persist/load_list.h"
-#include "framework/data/study.h"
 #include "framework/app/x_app.h"
-#include "framework/extension/x_app_ext_list.h"
+#include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
+#include "framework/extension/x_app_ext_list.h"
 
 #include "platform/sv/clipboard.h"
 #include "platform/sv/config.h"

@@ -1,8 +1,8 @@
 #include "framework/extension/x_ctl_list.h"
 
 #include "framework/app/x_app.h"
-#include "framework/extension/x_app_extension.h"
 #include "framework/app/x_app_win.h"
+#include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_control.h"
 
 XCtlList::~XCtlList()

@@ -1,7 +1,7 @@
 #include "framework/files/dlg_select_data_study.h"
 
-#include "framework/data/study.h"
 #include "framework/app/x_app.h"
+#include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"

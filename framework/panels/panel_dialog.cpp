@@ -1,10 +1,10 @@
 #include "framework/panels/panel_dialog.h"
 
-#include "framework/panels/dlg_panel_window.h"
 #include "framework/app/x_app.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_ctl_list.h"
+#include "framework/panels/dlg_panel_window.h"
 #include "platform/sv/tool_box.h"
 
 #include <algorithm>

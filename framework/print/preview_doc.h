@@ -6,8 +6,8 @@
 // replaces the document windows while it is open: one or two pages, fitted
 // to the window or zoomed to 150 dots per inch.
 
-#include "framework/print/page_layout.h"
 #include "framework/extension/x_document.h"
+#include "framework/print/page_layout.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/geometry.h"
 #include "platform/sv/link.h"

@@ -2,10 +2,10 @@
 #include "base/persist/loader.h"
 #include "base/version.h"
 #include "framework/data/study.h"
-#include "framework/extension/x_app_ext_list.h"
-#include "framework/extension/x_app_extension.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_app_extension.h"
 
 #include <gtest/gtest.h>
 

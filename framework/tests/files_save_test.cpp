@@ -4,8 +4,8 @@
 
 #include "base/persist/loader.h"
 #include "framework/files/signing_keys.h"
-#include "framework/tests/files_test_util.h"
 #include "framework/files/x_file_commands.h"
+#include "framework/tests/files_test_util.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/test_support.h"
 

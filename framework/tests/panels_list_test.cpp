@@ -1,9 +1,9 @@
 // Control panels and the panel list of a control: activation, updates of
 // the visible panels, ranges of positions, and who destroys the panels.
 
+#include "framework/data/x_data.h"
 #include "framework/panels/ctl_panel_list.h"
 #include "framework/panels/ctl_panel_window.h"
-#include "framework/data/x_data.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/window.h"
 

@@ -1,9 +1,9 @@
 // The page-setup panels and the page-range dialog on their own.
 
+#include "framework/app/x_tool_box.h"
 #include "framework/print/page_layout.h"
 #include "framework/print/preview_tool_box.h"
 #include "framework/print/print_dialogs.h"
-#include "framework/app/x_tool_box.h"
 
 #include "platform/sv/button.h"
 #include "platform/sv/field.h"

@@ -4,14 +4,14 @@
 // the PDFs of the "PDF File" printer are read back with pdfinfo and
 // pdftotext.
 
+#include "framework/app/x_tool_box.h"
+#include "framework/data/study.h"
+#include "framework/data/x_data.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/print/preview_doc.h"
 #include "framework/print/preview_tool_box.h"
-#include "framework/data/study.h"
 #include "framework/tests/files_test_util.h"
 #include "framework/tests/print_test_util.h"
-#include "framework/data/x_data.h"
-#include "framework/app/x_tool_box.h"
 #include "platform/sv/field.h"
 #include "platform/sv/scroll_bar.h"
 #include "platform/sv/test_support.h"

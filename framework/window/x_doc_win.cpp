@@ -2,11 +2,11 @@
 
 #include "framework/app/x_app.h"
 #include "framework/app/x_app_win.h"
+#include "framework/app/x_tool_box.h"
+#include "framework/app/x_window_pos.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_document.h"
 #include "framework/window/x_editor.h"
-#include "framework/app/x_tool_box.h"
-#include "framework/app/x_window_pos.h"
 #include "platform/sv/application.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/dir_entry.h"

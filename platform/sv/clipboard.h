@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sv/sv_string.h"
 #include "platform/sv/exchange_format.h"
+#include "platform/sv/sv_string.h"
 
 namespace SV {
 

@@ -22,13 +22,11 @@ using PSTUB = int32_t (LinkHdl::*)(void*);
 // own parameter type; made by LinkThunk for each member that LINK names.
 using PTHUNK = int32_t (*)(LinkHdl*, void*);
 
-template <auto Member>
-struct LinkThunk;
+template <auto Member> struct LinkThunk;
 
 // Handlers take the pointer type they expect (a control, a timer, …) and may
 // return any integer type; the call casts both at this one place.
-template <class C, class R, class T, R (C::*Member)(T*)>
-struct LinkThunk<Member>
+template <class C, class R, class T, R (C::*Member)(T*)> struct LinkThunk<Member>
 {
     static int32_t Call(LinkHdl* object, void* data)
     {
@@ -51,8 +49,7 @@ public:
     // A link through a thunk (what LINK makes).
     Link(LinkHdl* object, PTHUNK thunk) : m_object(object), m_thunk(thunk) {}
 
-    template <auto Member, class C>
-    static Link Make(C* object)
+    template <auto Member, class C> static Link Make(C* object)
     {
         return Link(static_cast<LinkHdl*>(object), &LinkThunk<Member>::Call);
     }
@@ -73,8 +70,7 @@ public:
 
     friend bool operator==(const Link& a, const Link& b)
     {
-        return a.m_object == b.m_object && a.m_function == b.m_function &&
-               a.m_thunk == b.m_thunk;
+        return a.m_object == b.m_object && a.m_function == b.m_function && a.m_thunk == b.m_thunk;
     }
     friend bool operator!=(const Link& a, const Link& b) { return !(a == b); }
 

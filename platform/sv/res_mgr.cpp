@@ -127,7 +127,10 @@ ResMgr::~ResMgr()
     if (g_current == this) g_current = nullptr;
 }
 
-bool ResMgr::IsAlive(const ResMgr* mgr) { return mgr && Alive().count(mgr) > 0; }
+bool ResMgr::IsAlive(const ResMgr* mgr)
+{
+    return mgr && Alive().count(mgr) > 0;
+}
 
 ResMgr* ResMgr::CreateResMgr(const char* file)
 {

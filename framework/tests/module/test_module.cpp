@@ -1,8 +1,8 @@
 // A small evaluation module for the framework's tests: extensions of every
 // kind of outcome the linker must tell apart, and a record of destructors.
 
-#include "framework/tests/module/log_extension.h"
 #include "framework/extension/x_app_extension.h"
+#include "framework/tests/module/log_extension.h"
 
 #include <cstring>
 #include <strings.h>

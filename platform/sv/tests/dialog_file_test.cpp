@@ -1,8 +1,8 @@
 // The file dialog driven from a test: filters, start path, OK handlers.
 
 #include "platform/sv/dialog_test_hook.h"
-#include "platform/sv/test_support.h"
 #include "platform/sv/file_dialog.h"
+#include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Message boxes: buttons and results of the styles, answers from a test.
 
 #include "platform/sv/dialog_test_hook.h"
-#include "platform/sv/test_support.h"
 #include "platform/sv/msgbox.h"
+#include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // handlers, popups run from a test.
 
 #include "platform/sv/dialog_test_hook.h"
-#include "platform/sv/test_support.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
+#include "platform/sv/test_support.h"
 #include "platform/sv/window.h"
 
 #include <gtest/gtest.h>

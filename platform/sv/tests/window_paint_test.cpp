@@ -213,8 +213,8 @@ TEST_F(WindowPaintTest, ScrollInARectangleLeavesTheRestAlone)
     Canvas aCanvas(nullptr);
     aCanvas.SetSizePixel(T_SIZE<short>(60, 40));
     aCanvas.Update();
-    aCanvas.DrawPixel(T_POINT<short>(5, 2), Color(COL_BLUE));  // above the rectangle
-    aCanvas.DrawPixel(T_POINT<short>(5, 20), Color(COL_RED)); // inside it
+    aCanvas.DrawPixel(T_POINT<short>(5, 2), Color(COL_BLUE));   // above the rectangle
+    aCanvas.DrawPixel(T_POINT<short>(5, 20), Color(COL_RED));   // inside it
     aCanvas.DrawPixel(T_POINT<short>(5, 11), Color(COL_GREEN)); // leaves it upwards
     aCanvas.Scroll(0, -4, T_RECTANGLE<short>(0, 10, 59, 39));
     auto PixelAt = [&](short x, short y) {

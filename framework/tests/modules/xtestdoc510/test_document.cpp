@@ -12,13 +12,13 @@
 // 4 returns the sum of the values.
 
 #include "base/persist/load_list.h"
-#include "framework/files/open_save_xdata_interface.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
-#include "framework/window/x_doc_win.h"
 #include "framework/extension/x_document.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/window/x_doc_win.h"
 #include "gui/print_job.h"
 #include "gui/x_file_dialog.h"
 #include "platform/sv/color.h"

@@ -8,12 +8,12 @@
 // the collection fail; 4 returns how often pages were collected.
 
 #include "base/persist/load_list.h"
-#include "framework/print/print_dialogs.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
-#include "framework/window/x_doc_win.h"
 #include "framework/extension/x_document.h"
+#include "framework/print/print_dialogs.h"
+#include "framework/window/x_doc_win.h"
 #include "gui/print_job.h"
 #include "platform/sv/font.h"
 #include "platform/sv/map_mode.h"
