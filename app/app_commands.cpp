@@ -157,7 +157,6 @@ bool VexaApp::SettingsCommand(int command)
 bool VexaApp::IsCommandAvailable(unsigned short id)
 {
     switch (id) {
-    case MENU_CONVERT_DRAVON:
     case MENU_IMAGE_SEARCH_PATH:
     case MENU_AUTO_EXPORT:
     case MENU_DEFAULT_AUTO_EXPORT:
@@ -177,11 +176,6 @@ void VexaApp::DisableUnavailableCommands()
         EnableItemIn(GetMainMenuBar(), id, false);
         EnableItemIn(GetInitMenuBar(), id, false);
     }
-}
-
-bool VexaApp::ConvertListModeData()
-{
-    return NotAvailable("The conversion of Dravon data");
 }
 
 bool VexaApp::AcquireTwain()

@@ -432,7 +432,8 @@ bool RunDravonPreviewDialog(SV::Window* parent, const PixelArea& preview, const 
                             SaveOptions& options, std::vector<AreaData>& areas)
 {
     SV::String file;
-    if (const XApp* app = XApp::Get()) {
+    const XApp* app = XApp::Get();
+    if (app && !app->GetConfigPath().IsEmpty()) {
         SV::DirEntry entry(app->GetConfigPath());
         entry += SV::DirEntry("dravon_template.ini");
         file = entry.GetFull();
