@@ -6,8 +6,6 @@
 #include "image/bitmap/packed_dib.h"
 #include "platform/sv/color.h"
 #include "platform/sv/dir_entry.h"
-#include "platform/win/file.h"
-#include "platform/win/win_error.h"
 
 #include <cstring>
 #include <new>
@@ -38,17 +36,6 @@ void Put32(unsigned char* p, uint32_t v)
 {
     Put16(p, v);
     Put16(p + 2, v >> 16);
-}
-
-// Rows may lie beyond 2 GiB (32,767 rows of 196,602 bytes): the position
-// is set through the 64-bit form of the file-pointer call.
-bool Seek64(int handle, uint64_t offset)
-{
-    if (offset > uint64_t(INT64_MAX)) return false;
-    Win::LONG high = Win::LONG(offset >> 32);
-    const Win::DWORD low =
-        Win::SetFilePointer(handle, Win::LONG(uint32_t(offset)), &high, Win::FILE_BEGIN);
-    return !(low == Win::INVALID_SET_FILE_POINTER && Win::GetLastError() != Win::ERROR_SUCCESS);
 }
 
 // Pixels per metre of a pixel size in millimetres, rounded half away from
@@ -222,7 +209,7 @@ XERROR BmpFileAccess::readHeader()
         // give stay black.
         const uint32_t n = colorsUsed == 0 || colorsUsed > 256 ? 256 : colorsUsed;
         unsigned char table[1024];
-        if (!Seek64(handle, uint64_t(kFileHeaderSize) + headerSize)) return XERR_READ;
+        if (!SeekOK64(handle, int64_t(uint64_t(kFileHeaderSize) + headerSize))) return XERR_READ;
         e = err_readFile(handle, table, 4 * n);
         if (e) return e;
         for (uint32_t k = 0; k < n; ++k) {
@@ -255,7 +242,7 @@ XERROR BmpFileAccess::readLine(int32_t line, void* buffer)
     const int handle = GetFileInfo().GetImageFileHandle();
     XERROR e = XERR_NONE;
     if (m_writing || m_row.empty() || line < 0 || line >= f.GetHeight() ||
-        !Seek64(handle, m_dataOffset + uint64_t(f.GetHeight() - line - 1) * m_rowLength))
+        !SeekOK64(handle, int64_t(m_dataOffset + uint64_t(f.GetHeight() - line - 1) * m_rowLength)))
         e = XERR_READ;
     if (!e) e = err_readFile(handle, m_row.data(), m_rowLength);
     if (!e) {
@@ -289,7 +276,8 @@ XERROR BmpFileAccess::writeLine(const void* buffer)
     const int handle = GetFileInfo().GetImageFileHandle();
     XERROR e = XERR_NONE;
     if (!m_writing || m_row.empty() || m_nextLine >= f.GetHeight() ||
-        !Seek64(handle, m_dataOffset + uint64_t(f.GetHeight() - m_nextLine - 1) * m_rowLength))
+        !SeekOK64(handle,
+                  int64_t(m_dataOffset + uint64_t(f.GetHeight() - m_nextLine - 1) * m_rowLength)))
         e = XERR_OPEN;
     if (!e) {
         ++m_nextLine;

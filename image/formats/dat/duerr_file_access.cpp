@@ -6,8 +6,6 @@
 #include "image/formats/dat/dat_text.h"
 #include "platform/sv/date_time.h"
 #include "platform/sv/dir_entry.h"
-#include "platform/win/file.h"
-#include "platform/win/win_error.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,14 +84,6 @@ SV::String YesNo(const SV::String& text)
 short PhotometricOf(const SV::String& text)
 {
     return text == "MONOCHROME1" || text == "MONOCHROM1" ? 1 : 0;
-}
-
-bool Seek64(int handle, uint64_t offset)
-{
-    Win::LONG high = Win::LONG(offset >> 32);
-    const Win::DWORD low =
-        Win::SetFilePointer(handle, Win::LONG(uint32_t(offset)), &high, Win::FILE_BEGIN);
-    return !(low == Win::INVALID_SET_FILE_POINTER && Win::GetLastError() != Win::ERROR_SUCCESS);
 }
 
 void Put16(unsigned char* p, uint32_t v)
@@ -342,7 +332,7 @@ XERROR DuerrFileAccess::readLine(int32_t line, void* buffer)
     const uint32_t n = lineBytes();
     XERROR e = XERR_NONE;
     if (m_writing || line < 0 || line >= GetFormatInfo().GetHeight() ||
-        !Seek64(handle, 8 + uint64_t(line) * n))
+        !SeekOK64(handle, int64_t(8 + uint64_t(line) * n)))
         e = XERR_READ;
     if (!e) e = err_readFile(handle, buffer, n);
     SetLastError(e);
