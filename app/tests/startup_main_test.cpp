@@ -80,8 +80,9 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
         EXPECT_EQ(file->GetItemPos(1112), SV::MENU_ITEM_NOTFOUND);
         // Commands whose work comes with the image modules stay in the menu,
         // disabled.
+        // Convert Dravon Data works without them.
         ASSERT_NE(file->GetItemPos(1113), SV::MENU_ITEM_NOTFOUND);
-        EXPECT_FALSE(file->IsItemEnabled(1113)) << "Convert Dravon Data";
+        EXPECT_TRUE(file->IsItemEnabled(1113)) << "Convert Dravon Data";
         SV::PopupMenu* options = bar->GetPopupMenu(1400);
         ASSERT_NE(options, nullptr);
         ASSERT_NE(options->GetItemPos(1401), SV::MENU_ITEM_NOTFOUND);
