@@ -158,7 +158,6 @@ bool VexaApp::SettingsCommand(int command)
 bool VexaApp::IsCommandAvailable(unsigned short id)
 {
     switch (id) {
-    case ID_CONVERT_DRAVON:
     case ID_IMAGE_SEARCH_PATH:
     case ID_AUTO_EXPORT:
     case ID_DEFAULT_AUTO_EXPORT:
@@ -178,11 +177,6 @@ void VexaApp::DisableUnavailableCommands()
         EnableItemIn(GetMainMenuBar(), id, false);
         EnableItemIn(GetInitMenuBar(), id, false);
     }
-}
-
-bool VexaApp::ConvertListModeData()
-{
-    return NotAvailable("The conversion of Dravon data");
 }
 
 bool VexaApp::AcquireTwain()

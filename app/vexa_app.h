@@ -10,6 +10,7 @@
 //   app_commands.cpp    menu and tool-box commands, the "Open" event,
 //                       closing, the questions before closing, study change
 //   app_config.cpp      the group "XApplication" of the preferences
+//   convert_dravon.cpp  the conversion of list-mode measurement files
 //   (dialogs section)   login, user registration, splash, settings
 //                       dialogs: in the dialog owners' own files
 

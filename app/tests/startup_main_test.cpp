@@ -81,8 +81,9 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
         EXPECT_EQ(file->GetItemPos(ID_SELECT_SOURCE), SV::MENU_ITEM_NOTFOUND);
         // Commands whose work comes with the image modules stay in the menu,
         // disabled.
+        // Convert Dravon Data works without them.
         ASSERT_NE(file->GetItemPos(ID_CONVERT_DRAVON), SV::MENU_ITEM_NOTFOUND);
-        EXPECT_FALSE(file->IsItemEnabled(ID_CONVERT_DRAVON)) << "Convert Dravon Data";
+        EXPECT_TRUE(file->IsItemEnabled(ID_CONVERT_DRAVON)) << "Convert Dravon Data";
         SV::PopupMenu* options = bar->GetPopupMenu(MENU_OPTIONS);
         ASSERT_NE(options, nullptr);
         ASSERT_NE(options->GetItemPos(ID_IMAGE_SEARCH_PATH), SV::MENU_ITEM_NOTFOUND);

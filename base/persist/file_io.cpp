@@ -78,6 +78,30 @@ int32_t seekFile(int handle, int32_t offset, int origin)
     return pos == Win::INVALID_SET_FILE_POINTER ? -1 : int32_t(pos);
 }
 
+int64_t seekFile64(int handle, int64_t offset, int origin)
+{
+    Win::LONG high = Win::LONG(uint64_t(offset) >> 32);
+    const Win::DWORD low =
+        Win::SetFilePointer(handle, Win::LONG(uint32_t(offset)), &high, Win::DWORD(origin));
+    if (low == Win::INVALID_SET_FILE_POINTER && Win::GetLastError() != Win::ERROR_SUCCESS)
+        return -1;
+    return int64_t(uint64_t(uint32_t(high)) << 32 | low);
+}
+
+uint64_t sizeOfFile64(int handle)
+{
+    Win::DWORD high = 0;
+    const Win::DWORD low = Win::GetFileSize(handle, &high);
+    if (low == Win::INVALID_FILE_SIZE && Win::GetLastError() != Win::ERROR_SUCCESS)
+        return XFILE_IOERROR64;
+    return uint64_t(high) << 32 | low;
+}
+
+bool SeekOK64(int handle, int64_t position)
+{
+    return position >= 0 && seekFile64(handle, position, 0) == position;
+}
+
 int32_t tellFile(int handle)
 {
     return seekFile(handle, 0, 1);

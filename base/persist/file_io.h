@@ -48,6 +48,12 @@ uint32_t hwriteFile(int handle, const void* buffer, uint32_t count);
 bool ReadOK(int handle, void* buffer, uint32_t count);
 bool WriteOK(int handle, const void* buffer, uint32_t count);
 bool SeekOK(int handle, int32_t position);
+// The same with 64-bit positions, for files past 2 GiB: the new position or
+// -1 (position unchanged), the size or XFILE_IOERROR64.
+constexpr uint64_t XFILE_IOERROR64 = ~uint64_t(0);
+int64_t seekFile64(int handle, int64_t offset, int origin);
+uint64_t sizeOfFile64(int handle);
+bool SeekOK64(int handle, int64_t position);
 
 // Reads one line into buffer (at most size-1 characters, terminated). Result:
 // 1 line feed, 2 carriage return (+ line feed or end), 0 lone carriage

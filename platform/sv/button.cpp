@@ -404,4 +404,22 @@ TriState TriStateBox::GetState() const
     }
 }
 
+void PushButton::SetText(const String& rText)
+{
+    Window::SetText(rText);
+    ImplGetButton()->setText(ImplMnemonicText(rText).ToQString());
+}
+
+void RadioButton::SetText(const String& rText)
+{
+    Window::SetText(rText);
+    ImplGetButton()->setText(ImplMnemonicText(rText).ToQString());
+}
+
+void CheckBox::SetText(const String& rText)
+{
+    Window::SetText(rText);
+    ImplGetButton()->setText(ImplMnemonicText(rText).ToQString());
+}
+
 } // namespace SV

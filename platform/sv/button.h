@@ -24,6 +24,8 @@ public:
     Link ChangeClickHdl(const Link& rLink);
     const Link& GetClickHdl() const { return maClickHdl; }
 
+    // The label, also for a button made in code ("~" marks the mnemonic).
+    void SetText(const String& rText);
     // The button Return presses in its dialog.
     void SetDefault(bool bDefault = true);
     bool IsDefault() const;
@@ -104,6 +106,8 @@ public:
     RadioButton(Window* pParent, const ResId& rResId);
     ~RadioButton() override;
 
+    // The label, also for a button made in code ("~" marks the mnemonic).
+    void SetText(const String& rText);
     void Check(bool bCheck = true);
     bool IsChecked() const;
     // The user clicked it (after the check changed): click handler.
@@ -138,6 +142,8 @@ public:
     CheckBox(Window* pParent, const ResId& rResId);
     ~CheckBox() override;
 
+    // The label, also for a button made in code ("~" marks the mnemonic).
+    void SetText(const String& rText);
     void Check(bool bCheck = true);
     bool IsChecked() const;
     // The user clicked it (after the check changed): click handler.

@@ -190,3 +190,27 @@ TEST(CrcCode, StampReadAndProof)
     std::string cut = "Name=x\nCRC = 0000";
     EXPECT_EQ(ProofCrcCode(cut.data(), uint32_t(cut.size())), 0) << "a field cut by the end";
 }
+
+TEST(FileIo, SeeksAndSizesPast4GiB)
+{
+    // Positions and sizes beyond 32 bits are kept whole by the 64-bit calls
+    // (a sparse file, so no disk space is used).
+    TempDir dir;
+    std::string path = dir / "big";
+    int h = openFile(S(path), 0x0008 | 3);
+    ASSERT_GE(h, 0);
+    const int64_t far = (int64_t(1) << 32) + 1000;
+    ASSERT_TRUE(SeekOK64(h, far)) << "seek past 4 GiB";
+    EXPECT_EQ(seekFile64(h, 0, 1), far) << "position reported in full";
+    ASSERT_TRUE(WriteOK(h, "xy", 2));
+    EXPECT_EQ(sizeOfFile64(h), uint64_t(far) + 2) << "size reported in full";
+    ASSERT_TRUE(SeekOK64(h, far + 1));
+    char c = 0;
+    ASSERT_EQ(readFile(h, &c, 1), 1u);
+    EXPECT_EQ(c, 'y') << "read from the far position";
+    EXPECT_FALSE(SeekOK64(h, -5)) << "a negative position is refused";
+    EXPECT_EQ(seekFile64(h, 0, 1), far + 2) << "a refused seek leaves the position";
+    EXPECT_EQ(seekFile64(h, -2, 2), far) << "relative to the end";
+    closeFile(h);
+    EXPECT_EQ(sizeOfFile64(-1), XFILE_IOERROR64);
+}

@@ -250,6 +250,22 @@ TEST_F(ControlTest, ButtonsAndProgressBar)
     EXPECT_EQ(p.ImplGetBar()->value(), 40000);
 }
 
+TEST_F(ControlTest, ButtonsMadeInCodeShowTheirLabels)
+{
+    // SetText on push buttons, radio buttons and check boxes made without a
+    // resource reaches the button the user sees, with "~" as the mnemonic.
+    PushButton p(pDlg.get());
+    RadioButton r(pDlg.get());
+    CheckBox c(pDlg.get());
+    p.SetText("Select ~All");
+    r.SetText("Grey");
+    c.SetText("Fixed counts scaling");
+    EXPECT_EQ(p.ImplGetButton()->text().toStdString(), "Select &All");
+    EXPECT_STREQ(p.GetText().GetStr(), "Select ~All");
+    EXPECT_EQ(r.ImplGetButton()->text().toStdString(), "Grey");
+    EXPECT_EQ(c.ImplGetButton()->text().toStdString(), "Fixed counts scaling");
+}
+
 class Recorder : public LinkHdl
 {
 public:
