@@ -241,6 +241,39 @@ TEST_F(InfTest, RawLinesMaskTheDepthAndKeepEightBitBytes)
     EXPECT_EQ(line[0], 0xBEEF);
 }
 
+TEST_F(InfTest, NumpyReadsWrittenDataAndWritesDataWeRead)
+{
+    // numpy's big-endian 16-bit arrays and the IMG data agree both ways:
+    // an image numpy wrote reads with its values, and a copy saved by the
+    // plug-in reads in numpy with the same values.
+    BasLines b;
+    b.width = "5";
+    b.height = "4";
+    b.bits = "16";
+    WriteBytes(Path("np.inf"), Lines(b.Get()));
+    const std::string made =
+        Python("import sys, numpy\n"
+               "a = (numpy.arange(20, dtype=numpy.uint32) * 3271 % 65536).astype('>u2')\n"
+               "a.tofile(sys.argv[1])\nprint('ok')\n",
+               Path("np.img"));
+    ASSERT_NE(made.find("ok"), std::string::npos) << made;
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(Path("np.inf"), e);
+    ASSERT_TRUE(a) << e;
+    std::vector<uint16_t> expected;
+    for (uint32_t i = 0; i < 20; ++i)
+        expected.push_back(uint16_t(i * 3271 % 65536));
+    EXPECT_EQ(ReadAll(*a), Memory(expected, 16)) << "values numpy wrote";
+    ASSERT_EQ(SaveCopy(*a, Path("np2.inf")), XERR_NONE);
+    const std::string check =
+        Python("import sys, numpy\n"
+               "a = numpy.fromfile(sys.argv[1], dtype='>u2').reshape(4, 5)\n"
+               "b = (numpy.arange(20, dtype=numpy.uint32) * 3271 % 65536).reshape(4, 5)\n"
+               "print('same' if (a == b).all() else a)\n",
+               Path("np2.img"));
+    EXPECT_NE(check.find("same"), std::string::npos) << check;
+}
+
 TEST_F(InfTest, LinesPast4GiBAreReadFromTheirOwnOffset)
 {
     // A 100,000 x 100,000 16-bit image (20 GB, a sparse file): the last line
