@@ -607,6 +607,33 @@ TEST_F(InfTest, WrittenInfHeadersReadBackTheSame)
     EXPECT_EQ(Prop(Scan(*back), "Exposure time"), "10 s");
 }
 
+TEST_F(InfTest, WritingLeavesTheCallersLineAsItWas)
+{
+    // A 16-bit line goes to the file most significant byte first while the
+    // line handed in (perhaps another image's cached line) keeps its values.
+    MakeBas("source", BasLines());
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(Path("source.inf"), e);
+    ASSERT_TRUE(a) << e;
+    SmartImageFileAccess copy(ImageFileAccess::Clone(a.get(), &e));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->Open(SV::DirEntry(S(Path("w.inf"))), XFILE_WRITE, false), XERR_NONE);
+    std::vector<uint16_t> line = {0x0102, 0xA0B0, 0xFFFF, 0x0000};
+    const std::vector<uint16_t> kept = line;
+    for (int y = 0; y < 3; ++y) {
+        ASSERT_EQ(copy->WriteLine(line.data()), XERR_NONE);
+        EXPECT_EQ(line, kept) << "line " << y << " unchanged";
+    }
+    EXPECT_EQ(copy->WriteLine(line.data()), XERR_WRITE) << "no line past the height";
+    EXPECT_EQ(copy->Close(true), XERR_WRITE) << "the refused line is the last error";
+    ASSERT_EQ(copy->Open(SV::DirEntry(S(Path("w2.inf"))), XFILE_WRITE, false), XERR_NONE);
+    for (int y = 0; y < 3; ++y)
+        ASSERT_EQ(copy->WriteLine(line.data()), XERR_NONE);
+    ASSERT_EQ(copy->Close(false), XERR_NONE);
+    EXPECT_EQ(ReadText(Path("w2.img")).substr(0, 8),
+              std::string("\x01\x02\xA0\xB0\xFF\xFF\x00\x00", 8));
+}
+
 TEST_F(InfTest, WritesAreKeptOnlyWhenComplete)
 {
     // A write that stops before the last line, or whose parameter file is
