@@ -2,9 +2,9 @@
 // application object, with the login dialog answered head-less.
 
 #include "app/login_dialog.h"
-#include "app/tests/dialog_answers.h"
 #include "app/user_database.h"
 #include "app/vexa_app.h"
+#include "platform/sv/tests/support/dialog_answers.h"
 
 #include "framework/data/default_parameter.h"
 #include "framework/data/study.h"

@@ -12,6 +12,7 @@
 #include "platform/sv/svmain.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/timer.h"
+#include "testing/png_image.h"
 
 #include <gtest/gtest.h>
 
@@ -122,9 +123,19 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
     for (const std::string& m : messages)
         if (m.find("Loading extension library") != std::string::npos) ++failedLinks;
     EXPECT_EQ(failedLinks, 4) << "the default study's missing modules are reported";
-    EXPECT_TRUE(std::filesystem::exists(ScreenshotPath()));
     EXPECT_TRUE(dialogs.empty()) << "login off and level 0: no login and no exit dialog, first "
                                  << (dialogs.empty() ? std::string() : dialogs[0]);
+
+    // The picture shows the menu bar's texts above the empty, flat workspace.
+    if (!VexaTest::PngImage::ReaderAvailable()) GTEST_SKIP() << "no PNG reader (python3-pil)";
+    VexaTest::PngImage shot;
+    ASSERT_TRUE(shot.Load(ScreenshotPath())) << shot.Error();
+    EXPECT_GT(shot.CountPixels(0, 0, 220, 18, VexaTest::PngImage::IsDark), 30)
+        << "the menu texts File, Evaluation, Options, Help";
+    const VexaTest::PngImage::Rgb workspace = shot.Pixel(shot.Width() / 2, shot.Height() / 2);
+    EXPECT_EQ(shot.CountOther(50, 100, shot.Width() - 50, shot.Height() - 50, workspace), 0)
+        << "no window in the workspace";
+    EXPECT_FALSE(VexaTest::PngImage::IsDark(workspace));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // evaluation, activating documents with their menu, the window places a
 // control keeps in the preferences, the paths a document remembers.
 
-#include "framework/tests/documents_fixture.h"
 #include "framework/app/x_window_pos.h"
+#include "framework/tests/support/documents_fixture.h"
 #include "platform/sv/config.h"
 #include "platform/sv/menu.h"
 

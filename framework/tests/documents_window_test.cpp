@@ -1,10 +1,10 @@
 // Document windows: keys that become edit commands, captions of the master
 // and of other windows, the default place, the editor a window hosts.
 
-#include "framework/tests/documents_fixture.h"
-#include "framework/window/x_editor.h"
 #include "framework/app/x_tool_box.h"
 #include "framework/app/x_window_pos.h"
+#include "framework/tests/support/documents_fixture.h"
+#include "framework/window/x_editor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,12 @@
 // document area lie, how wide the control area is, dropped files, the mouse
 // tool box's items, and what a user sees of it.
 
-#include "framework/tests/window_fixture.h"
+#include "framework/tests/support/window_fixture.h"
 #include "platform/sv/button.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/status_bar.h"
 #include "platform/sv/test_support.h"
+#include "testing/png_image.h"
 
 #include <gtest/gtest.h>
 
@@ -242,12 +243,14 @@ TEST_F(WindowLayoutTest, ScreenshotShowsToolBoxesAndStatusBar)
     const std::string path =
         std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/main_window.png";
     ASSERT_TRUE(SV::TestSupport::GrabToPng(win(), path.c_str()));
-    FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    unsigned char sig[8] = {};
-    EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
-    std::fclose(f);
-    EXPECT_EQ(sig[1], 'P');
+    if (!VexaTest::PngImage::ReaderAvailable()) GTEST_SKIP() << "no PNG reader (python3-pil)";
+    VexaTest::PngImage shot;
+    ASSERT_TRUE(shot.Load(path)) << shot.Error();
+    EXPECT_GT(
+        shot.CountPixels(0, shot.Height() - 16, 60, shot.Height(), VexaTest::PngImage::IsDark), 20)
+        << "the status text \"Ready\" at the bottom left";
+    EXPECT_GT(shot.CountPixels(0, 20, 560, 56, VexaTest::PngImage::IsDark), 100)
+        << "the pictures of the main tool box";
 }
 
 TEST(WindowDrop, DroppedImageOpensAsEvaluationAndBringsTheMainMenu)

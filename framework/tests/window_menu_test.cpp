@@ -3,10 +3,10 @@
 // main, initial and preview menus, the registration item, the undo items
 // and where chosen items go.
 
-#include "framework/files/open_save_xdata_interface.h"
 #include "framework/data/study.h"
-#include "framework/tests/window_fixture.h"
 #include "framework/data/x_command.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/tests/support/window_fixture.h"
 #include "platform/sv/help.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/status_bar.h"
@@ -196,15 +196,14 @@ TEST_F(WindowMenuTest, ResultDocumentsDecideTheResultItemsOfTheToolBox)
 TEST_F(WindowMenuTest, HelpPopupListsTheStudysManualsAboveTheProgramsItems)
 {
     Study* study = UseStudy(0);
-    study->GetManualList().push_back(new XModule(SV::String("Gel Manual"), SV::String("gel.pdf")));
-    study->GetManualList().push_back(
-        new XModule(SV::String("Quick Guide"), SV::String("quick.hlp")));
+    study->GetManualList().Add(SV::String("Gel Manual"), SV::String("gel.pdf"));
+    study->GetManualList().Add(SV::String("Quick Guide"), SV::String("quick.hlp"));
     app.InitStudyMenu();
     for (SV::PopupMenu* help : {MainPopup(1800), InitPopup(1800)}) {
         EXPECT_EQ(Ids(help), (std::vector<int>{1810, 1811, 0, 1804, 0, 1803}));
         EXPECT_EQ(help->GetItemText(1811), SV::String("Quick Guide"));
     }
-    study->GetManualList().clear();
+    study->GetManualList().Clear();
     app.InitStudyMenu();
     EXPECT_EQ(Ids(MainPopup(1800)), (std::vector<int>{1804, 0, 1803}));
 }
@@ -456,9 +455,8 @@ TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
     Win::SetShellLauncher(launcher);
 
     Study* study = UseStudy(0);
-    study->GetManualList().push_back(new XModule(SV::String("Gel Manual"), SV::String("gel.pdf")));
-    study->GetManualList().push_back(
-        new XModule(SV::String("Quick Guide"), SV::String("quick.hlp")));
+    study->GetManualList().Add(SV::String("Gel Manual"), SV::String("gel.pdf"));
+    study->GetManualList().Add(SV::String("Quick Guide"), SV::String("quick.hlp"));
     ::mkdir((dir + "/bin").c_str(), 0700);
     ::mkdir((dir + "/Manuals").c_str(), 0700);
     std::ofstream(dir + "/Manuals/gel.pdf") << "%PDF-1.4\n";
