@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -133,4 +134,51 @@ bool BASLikeFileAccess::fillLevelTable(SmartActivityLookUp& table, Levels kind) 
             e[q] = factor * Pow10(l * q / g - l / 2);
     }
     return true;
+}
+
+bool BASLikeFileAccess::IsTimeZoneTrusted(const SV::String& program, const SV::String& version)
+{
+    auto numbers = [&version](int& major, int& minor) {
+        const std::string v = version.StdString();
+        const size_t blank = v.rfind(' ');
+        const std::string last = blank == std::string::npos ? v : v.substr(blank + 1);
+        const SV::String part{std::string_view(last)};
+        major = LeadingInt(part.GetToken(0, '.'));
+        minor = LeadingInt(part.GetToken(1, '.'));
+    };
+    int major = 0, minor = 0;
+    if (program.IEquals("Vexa")) {
+        numbers(major, minor);
+        return major > 3 || (major == 3 && ((minor >= 13 && minor <= 19) || minor >= 25));
+    }
+    if (program.IEquals("Quillet")) {
+        numbers(major, minor);
+        return major > 2;
+    }
+    return !program.IsEmpty() && !version.IsEmpty();
+}
+
+short BASLikeFileAccess::RotOpFromRotation(int rotation, bool flipped)
+{
+    const int64_t quarter = (int64_t(rotation) + 405) / 90;
+    int64_t m = quarter % 4;
+    if (m < 0) m += 4;
+    return short(2 * m + (flipped ? 1 : 0));
+}
+
+void BASLikeFileAccess::addFileProperties(PropertyList& list, PROPERTY kind) const
+{
+    if (kind != PROPERTY_IMAGE && kind != PROPERTY_SUMMARY) return;
+    const ImageFileInfo& info = GetFileInfo();
+    auto add = [&list](const SV::String& name, const SV::String& value, unsigned short type = 0) {
+        list.AddProperty(name, value, type, PropertyList::ADD_APPEND);
+    };
+    if (!info.GetParameterFileName().IsEmpty() && !info.GetImageFileName().IsEmpty()) {
+        add("Parameter file", GetDisplayParameterName(), 7);
+        add("Image data file", GetDisplayImageName(), 7);
+    } else {
+        add("Image file", "not saved");
+    }
+    if (!m_headerTexts[1].IsEmpty()) add("Original file", m_headerTexts[1]);
+    if (kind == PROPERTY_SUMMARY) Add21CFRPart11Properties(list, false);
 }

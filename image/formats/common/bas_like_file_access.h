@@ -50,6 +50,14 @@ protected:
         SquareRoot
     };
     bool fillLevelTable(SmartActivityLookUp& table, Levels kind) const;
+    // Whether a parameter file written by that program carries a reliable
+    // time zone.
+    static bool IsTimeZoneTrusted(const SV::String& program, const SV::String& version);
+    // The header's rotation code: 0, 2, 4, 6 for 0, 90, 180, 270 degrees,
+    // plus 1 when flipped.
+    static short RotOpFromRotation(int rotation, bool flipped);
+    // The parameter-file entries of the file names for kinds 1 and 6.
+    void addFileProperties(PropertyList& list, PROPERTY kind) const;
     void clearHeaderTexts();
     // The text's leading integer (0 without one), as C's atoi reads it but
     // without overflow.

@@ -3,6 +3,7 @@
 #include "base/persist/file_io.h"
 
 #include <cstring>
+#include <new>
 
 IMGFileAccess::~IMGFileAccess()
 {
@@ -72,17 +73,27 @@ XERROR IMGFileAccess::writeLine(const void* buffer)
         m_linesWritten >= f.GetHeight()) {
         e = XERR_WRITE;
     } else {
+        const void* out = buffer;
         if (bytes == 2) {
-            // The caller's buffer is handed over in file order.
-            auto* p = static_cast<unsigned char*>(const_cast<void*>(buffer));
-            for (int64_t x = 0; x < width; ++x, p += 2) {
+            // Swapped into a line of our own: the caller's line (a const
+            // buffer, maybe a cached line of another image) stays as it was.
+            try {
+                m_swapped.resize(size_t(size));
+            } catch (const std::bad_alloc&) {
+                SetLastError(XERR_MEMORY);
+                return XERR_MEMORY;
+            }
+            const auto* p = static_cast<const unsigned char*>(buffer);
+            unsigned char* q = m_swapped.data();
+            for (int64_t x = 0; x < width; ++x, p += 2, q += 2) {
                 uint16_t v;
                 std::memcpy(&v, p, 2);
-                p[0] = uint8_t(v >> 8);
-                p[1] = uint8_t(v);
+                q[0] = uint8_t(v >> 8);
+                q[1] = uint8_t(v);
             }
+            out = m_swapped.data();
         }
-        e = err_writeFile(handle, buffer, uint32_t(size));
+        e = err_writeFile(handle, out, uint32_t(size));
         if (e == XERR_NONE) ++m_linesWritten;
     }
     SetLastError(e);

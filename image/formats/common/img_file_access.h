@@ -7,6 +7,7 @@
 #include "image/access/image_file_access.h"
 
 #include <cstdint>
+#include <vector>
 
 class IMGFileAccess : public ImageFileAccess
 {
@@ -27,8 +28,8 @@ protected:
     // Line n at data offset + n * width * bytes per sample (64-bit: a
     // 100,000 x 100,000 16-bit image is 20 GB).
     XERROR readLine(int32_t line, void* buffer) override;
-    // The next line at the file's position; 16-bit samples are swapped in
-    // the caller's buffer to the file's order and stay so.
+    // The next line at the file's position, 16-bit samples in the file's
+    // order (the caller's buffer is left unchanged).
     XERROR writeLine(const void* buffer) override;
 
     // Sets error 10 when a write is closed to be kept with lines missing.
@@ -37,4 +38,6 @@ protected:
     int32_t m_typeCode = 0;
     // Lines written since the access was opened.
     int32_t m_linesWritten = 0;
+    // The line in the file's byte order while it is written.
+    std::vector<unsigned char> m_swapped;
 };

@@ -449,56 +449,16 @@ XERROR BASFileAccess::readQRLData(int handle)
     return XERR_NONE;
 }
 
-bool BASFileAccess::IsTimeZoneTrusted(const SV::String& program, const SV::String& version)
-{
-    auto numbers = [&version](int& major, int& minor) {
-        const std::string v = version.StdString();
-        const size_t blank = v.rfind(' ');
-        const std::string last = blank == std::string::npos ? v : v.substr(blank + 1);
-        const SV::String part{std::string_view(last)};
-        major = Int(part.GetToken(0, '.'));
-        minor = Int(part.GetToken(1, '.'));
-    };
-    int major = 0, minor = 0;
-    if (program.IEquals("Vexa")) {
-        numbers(major, minor);
-        return major > 3 || (major == 3 && ((minor >= 13 && minor <= 19) || minor >= 25));
-    }
-    if (program.IEquals("Quillet")) {
-        numbers(major, minor);
-        return major > 2;
-    }
-    return !program.IsEmpty() && !version.IsEmpty();
-}
-
-short BASFileAccess::RotOpFromRotation(int rotation, bool flipped)
-{
-    const int64_t quarter = (int64_t(rotation) + 405) / 90;
-    int64_t m = quarter % 4;
-    if (m < 0) m += 4;
-    return short(2 * m + (flipped ? 1 : 0));
-}
-
 // ---------------------------------------------------------------- properties
 
 void BASFileAccess::AddProperties(PropertyList& list, PROPERTY kind) const
 {
     const ImageFormatInfo& f = GetFormatInfo();
-    const ImageFileInfo& info = GetFileInfo();
     const auto& t = m_headerTexts;
     auto add = [&list](const SV::String& name, const SV::String& value, unsigned short type = 0) {
         list.AddProperty(name, value, type, PropertyList::ADD_APPEND);
     };
-    if (kind == PROPERTY_IMAGE || kind == PROPERTY_SUMMARY) {
-        if (!info.GetParameterFileName().IsEmpty() && !info.GetImageFileName().IsEmpty()) {
-            add("Parameter file", GetDisplayParameterName(), 7);
-            add("Image data file", GetDisplayImageName(), 7);
-        } else {
-            add("Image file", "not saved");
-        }
-        if (!t[1].IsEmpty()) add("Original file", t[1]);
-        if (kind == PROPERTY_SUMMARY) Add21CFRPart11Properties(list, false);
-    }
+    addFileProperties(list, kind);
     if (kind == 2 || kind == PROPERTY_SUMMARY) {
         add("Scan date", TimeUtil::MakeDateString(SV::DateTime(f.GetCreationTimeStamp())));
         if (!f.GetOperator().IsEmpty()) add("Scan operator", f.GetOperator());

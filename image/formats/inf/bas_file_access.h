@@ -56,13 +56,6 @@ protected:
     XERROR writeQRLData(int handle) override;
     XERROR readQRLData(int handle) override;
 
-    // Whether a parameter file written by that program carries a reliable
-    // time zone.
-    static bool IsTimeZoneTrusted(const SV::String& program, const SV::String& version);
-    // The header's rotation code: 0, 2, 4, 6 for 0, 90, 180, 270 degrees,
-    // plus 1 when flipped.
-    static short RotOpFromRotation(int rotation, bool flipped);
-
 private:
     XERROR readBasLines(InfReader& reader, char* line);
     XERROR readFlaLines(InfReader& reader, char* line, bool extended);

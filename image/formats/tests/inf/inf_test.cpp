@@ -241,6 +241,39 @@ TEST_F(InfTest, RawLinesMaskTheDepthAndKeepEightBitBytes)
     EXPECT_EQ(line[0], 0xBEEF);
 }
 
+TEST_F(InfTest, NumpyReadsWrittenDataAndWritesDataWeRead)
+{
+    // numpy's big-endian 16-bit arrays and the IMG data agree both ways:
+    // an image numpy wrote reads with its values, and a copy saved by the
+    // plug-in reads in numpy with the same values.
+    BasLines b;
+    b.width = "5";
+    b.height = "4";
+    b.bits = "16";
+    WriteBytes(Path("np.inf"), Lines(b.Get()));
+    const std::string made =
+        Python("import sys, numpy\n"
+               "a = (numpy.arange(20, dtype=numpy.uint32) * 3271 % 65536).astype('>u2')\n"
+               "a.tofile(sys.argv[1])\nprint('ok')\n",
+               Path("np.img"));
+    ASSERT_NE(made.find("ok"), std::string::npos) << made;
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(Path("np.inf"), e);
+    ASSERT_TRUE(a) << e;
+    std::vector<uint16_t> expected;
+    for (uint32_t i = 0; i < 20; ++i)
+        expected.push_back(uint16_t(i * 3271 % 65536));
+    EXPECT_EQ(ReadAll(*a), Memory(expected, 16)) << "values numpy wrote";
+    ASSERT_EQ(SaveCopy(*a, Path("np2.inf")), XERR_NONE);
+    const std::string check =
+        Python("import sys, numpy\n"
+               "a = numpy.fromfile(sys.argv[1], dtype='>u2').reshape(4, 5)\n"
+               "b = (numpy.arange(20, dtype=numpy.uint32) * 3271 % 65536).reshape(4, 5)\n"
+               "print('same' if (a == b).all() else a)\n",
+               Path("np2.img"));
+    EXPECT_NE(check.find("same"), std::string::npos) << check;
+}
+
 TEST_F(InfTest, LinesPast4GiBAreReadFromTheirOwnOffset)
 {
     // A 100,000 x 100,000 16-bit image (20 GB, a sparse file): the last line
@@ -572,6 +605,33 @@ TEST_F(InfTest, WrittenInfHeadersReadBackTheSame)
     back = OpenRead(Path("cam2.inf"), e);
     ASSERT_TRUE(back) << e;
     EXPECT_EQ(Prop(Scan(*back), "Exposure time"), "10 s");
+}
+
+TEST_F(InfTest, WritingLeavesTheCallersLineAsItWas)
+{
+    // A 16-bit line goes to the file most significant byte first while the
+    // line handed in (perhaps another image's cached line) keeps its values.
+    MakeBas("source", BasLines());
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(Path("source.inf"), e);
+    ASSERT_TRUE(a) << e;
+    SmartImageFileAccess copy(ImageFileAccess::Clone(a.get(), &e));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->Open(SV::DirEntry(S(Path("w.inf"))), XFILE_WRITE, false), XERR_NONE);
+    std::vector<uint16_t> line = {0x0102, 0xA0B0, 0xFFFF, 0x0000};
+    const std::vector<uint16_t> kept = line;
+    for (int y = 0; y < 3; ++y) {
+        ASSERT_EQ(copy->WriteLine(line.data()), XERR_NONE);
+        EXPECT_EQ(line, kept) << "line " << y << " unchanged";
+    }
+    EXPECT_EQ(copy->WriteLine(line.data()), XERR_WRITE) << "no line past the height";
+    EXPECT_EQ(copy->Close(true), XERR_WRITE) << "the refused line is the last error";
+    ASSERT_EQ(copy->Open(SV::DirEntry(S(Path("w2.inf"))), XFILE_WRITE, false), XERR_NONE);
+    for (int y = 0; y < 3; ++y)
+        ASSERT_EQ(copy->WriteLine(line.data()), XERR_NONE);
+    ASSERT_EQ(copy->Close(false), XERR_NONE);
+    EXPECT_EQ(ReadText(Path("w2.img")).substr(0, 8),
+              std::string("\x01\x02\xA0\xB0\xFF\xFF\x00\x00", 8));
 }
 
 TEST_F(InfTest, WritesAreKeptOnlyWhenComplete)
