@@ -1,0 +1,77 @@
+#pragma once
+// Helpers of the calibration document tests: a calibration document of the
+// test program (extension id 21, "1D Quantity Calibration") on a detached
+// evaluation with or without audit trail, and standards made from a known
+// curve.
+
+#include "calibration/cali_doc.h"
+#include "framework/tests/files_test_util.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace calitest {
+
+constexpr short kCaliXId = 21;
+
+class TestCaliDoc : public CaliDoc
+{
+public:
+    TestCaliDoc() : CaliDoc(DynamicLibrary(), "", "1D Quantity Calibration", 0)
+    {
+        SetName(SV::String("1D Quantity Calibration"));
+        AddUniqueXID(kCaliXId);
+    }
+    short XId() const override { return kCaliXId; }
+    XDocData* NewDocData(short xid, XData* data) override
+    {
+        return xid == kCaliXId ? new CaliDocData(this, xid, data, 1) : nullptr;
+    }
+};
+
+// An evaluation of `channels` channels with the calibration document's part
+// and the counting part that records audit trails (flags 0x7: GxP).
+struct CaliEvaluation
+{
+    explicit CaliEvaluation(uint16_t flags = 0, int channels = 1) : eval(40, flags)
+    {
+        eval.docs.Append(doc);
+        eval.data.SetChannelCount(uint16_t(channels));
+        eval.data.AddDocData(doc->NewDocData(kCaliXId, &eval.data));
+        Data()->InitData(eval.data, INITDATA_NEW);
+        doc->InitData(eval.data, INITDATA_NEW);
+        Data()->SetXAxis(SV::String("Quantity"), SV::String("ng"), 2, 1.0);
+        Data()->SetYAxis(SV::String("Intensity"), SV::String("counts"), 0, 1.0);
+    }
+    CaliDocData* Data() const
+    {
+        return dynamic_cast<CaliDocData*>(eval.data.GetDocData(kCaliXId));
+    }
+    Calibration& First() const { return *Data()->GetCalibration(0); }
+    // The change lines of every trail written so far.
+    std::vector<std::string> TrailLines() const
+    {
+        std::vector<std::string> lines;
+        for (const AuditTrailInfo& info :
+             const_cast<filestest::Evaluation&>(eval).Part()->trails)
+            for (const TrailChange& c : info)
+                lines.push_back(c.text.StdString());
+        return lines;
+    }
+
+    filestest::Evaluation eval;
+    TestCaliDoc* doc = new TestCaliDoc; // owned by the list
+};
+
+// Standards x with y = a + b x.
+inline void SetLine(Calibration& c, std::vector<double> x, double a, double b, short equation = 2)
+{
+    std::vector<double> y;
+    for (double v : x)
+        y.push_back(a + b * v);
+    c.SetEquationParam(EquationParam(equation));
+    c.SetStd(x.data(), y.data(), int(x.size()), false);
+}
+
+} // namespace calitest
