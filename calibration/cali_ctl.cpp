@@ -53,7 +53,9 @@ SV::String CaliCtl::GetMethodFilePath() const
 {
     XApp* app = XApp::Get();
     const SV::String folder = app ? app->GetConfigPath() : SV::String();
-    if (folder.IsEmpty()) return m_fileName;
+    // Without a configuration folder there is no file (never one relative
+    // to the working folder).
+    if (folder.IsEmpty()) return SV::String();
     return SV::String((std::filesystem::path(folder.StdString()) / m_fileName.StdString())
                           .string()
                           .c_str());
@@ -62,7 +64,7 @@ SV::String CaliCtl::GetMethodFilePath() const
 void CaliCtl::LoadMethodList()
 {
     const SV::String path = GetMethodFilePath();
-    if (std::filesystem::exists(path.StdString())) {
+    if (!path.IsEmpty() && std::filesystem::exists(path.StdString())) {
         TLoader reader(path.GetStr(), TLOADER_READ);
         reader.Read(&m_methods);
     }

@@ -94,7 +94,8 @@ public:
     void InvalidateCaliBox(int canAssign, int canDelete);
     // The standard-list editor; true after OK.
     bool CmdEditStdList();
-    // The standard methods file in the configuration folder.
+    // The standard methods file in the configuration folder (empty without
+    // one).
     SV::String GetMethodFilePath() const;
 
 protected:

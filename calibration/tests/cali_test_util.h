@@ -4,6 +4,7 @@
 // evaluation with or without audit trail, and standards made from a known
 // curve.
 
+#include "calibration/cali_ctl.h"
 #include "calibration/cali_doc.h"
 #include "framework/tests/files_test_util.h"
 
@@ -15,10 +16,19 @@ namespace calitest {
 
 constexpr short kCaliXId = 21;
 
+// The module resources of the tests (panels, dialogs), read from disk.
+inline const char* ResourceFile()
+{
+    static const std::string file = std::string(VEXA_SOURCE_DIR) + "/calibration/tests/cali_fixture.res";
+    return file.c_str();
+}
+
 class TestCaliDoc : public CaliDoc
 {
 public:
-    TestCaliDoc() : CaliDoc(DynamicLibrary(), "", "1D Quantity Calibration", 0)
+    explicit TestCaliDoc(bool resources = false)
+        : CaliDoc(DynamicLibrary(), resources ? ResourceFile() : "", "1D Quantity Calibration",
+                  resources ? 1 : 0)
     {
         SetName(SV::String("1D Quantity Calibration"));
         AddUniqueXID(kCaliXId);
@@ -28,6 +38,47 @@ public:
     {
         return xid == kCaliXId ? new CaliDocData(this, xid, data, 1) : nullptr;
     }
+    bool NewDoc(XData* data, void* a, void* b) override
+    {
+        if (data) CreateMissingDocData(*data);
+        return XDocument::NewDoc(data, a, b);
+    }
+    XDocWin* NewWindow(XData& data) override { return new CaliDocWindow(this, data); }
+};
+
+// The 1D module's control: method Quantity with two standard lists,
+// equations 1, 2, 4, 7, 9 and 11 (default 2), control flags 0x1AE.
+class TestCaliCtl : public CaliCtl
+{
+public:
+    TestCaliCtl() : CaliCtl(DynamicLibrary(), ResourceFile(), "1D Calibration Control", 1)
+    {
+        SetName(SV::String("1D Calibration Control"));
+        CaliStdMethod m(SV::String("Quantity"), SV::String("Quantity"));
+        m.SetFlags(5);
+        for (short id : {1, 2, 4, 7, 9, 11})
+            m.EnableEquation(id, true);
+        m.SetEquationId(2);
+        m.SetStdAxis(SV::String("Quantity"));
+        m.SetSignalAxis(SV::String("Intensity"));
+        CaliStdValueList a(SV::String("Std A"), SV::String("ng"), 2);
+        for (double v : {0.5, 1.0, 2.0, 4.0})
+            a.Add(v);
+        a.SetCurrentIndex(0);
+        CaliStdValueList b(SV::String("Std B"), SV::String("pmol"), 1);
+        for (double v : {10.0, 20.0, 50.0})
+            b.Add(v);
+        m.AddEntry(a);
+        m.AddEntry(b);
+        m.SetCurrentIndex(0);
+        GetMethodList().AddEntry(m);
+        SetFileName(SV::String("d1-quant.std"));
+        SetKindText(SV::String("Quantity"));
+        SetCaliId(kCaliXId);
+        SetControlFlags(0x1AE);
+        LoadMethodList();
+    }
+    using CaliCtl::LoadMethodList;
 };
 
 // An evaluation of `channels` channels with the calibration document's part
