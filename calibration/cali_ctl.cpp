@@ -52,7 +52,8 @@ CaliCtl::~CaliCtl() = default;
 SV::String CaliCtl::GetMethodFilePath() const
 {
     XApp* app = XApp::Get();
-    const SV::String folder = app ? app->GetConfigPath() : SV::String();
+    const SV::String folder =
+        !m_configFolder.IsEmpty() ? m_configFolder : app ? app->GetConfigPath() : SV::String();
     // Without a configuration folder there is no file (never one relative
     // to the working folder).
     if (folder.IsEmpty()) return SV::String();

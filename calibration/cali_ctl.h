@@ -103,6 +103,9 @@ protected:
     void SetCaliId(short id) { m_caliId = id; }
     void SetFileName(const SV::String& name) { m_fileName = name; }
     void SetKindText(const SV::String& text) { m_kindText = text; }
+    // The folder of the standard methods file in place of the
+    // application's configuration folder (empty: the application's).
+    void SetConfigFolder(const SV::String& folder) { m_configFolder = folder; }
     // Reads the standard methods file (only editable methods that the list
     // holds take its lists); the first method becomes current.
     void LoadMethodList();
@@ -117,6 +120,7 @@ private:
     short m_caliId = -1;
     SV::String m_fileName{"default.std"};
     SV::String m_kindText;
+    SV::String m_configFolder;
     PanelCaliStd* m_stdPanel = nullptr;
     PanelCaliEquation* m_equationPanel = nullptr;
 };

@@ -173,6 +173,7 @@ void CaliDoc::ActivateXDoc(XDocWin* window, XData* data)
     m_activeEvaluation = data;
     m_activeData = data ? GetCaliDocData(*data) : nullptr;
     GraphTableDoc::ActivateXDoc(window, data);
+    if (m_activeData) m_activeData->InitReportHeader();
 }
 
 const std::vector<std::shared_ptr<Calibration>>& CaliDoc::CopyData()
@@ -307,6 +308,8 @@ CaliDocWindow::CaliDocWindow(CaliDoc* doc, XData& data) : GraphTableDocWindow(do
                            LINK(doc, CaliDoc, EditPaste), LINK(doc, CaliDoc, EditDelete),
                            LINK(doc, CaliDoc, EditSelect), LINK(doc, CaliDoc, EditUnselect)),
                LINK(this, GraphTableDocWindow, EditCopyContent), LINK(doc, CaliDoc, EditActivate));
+    // The table window exists now: the column widths follow the headers.
+    if (CaliDocData* d = doc ? doc->GetCaliDocData(data) : nullptr) d->InitReportHeader();
 }
 
 CaliDocWindow::~CaliDocWindow() = default;

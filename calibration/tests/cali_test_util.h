@@ -8,6 +8,7 @@
 #include "calibration/cali_doc.h"
 #include "framework/tests/files_test_util.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,9 +77,12 @@ public:
         SetKindText(SV::String("Quantity"));
         SetCaliId(kCaliXId);
         SetControlFlags(0x1AE);
+        // The test's own settings folder stands for the configuration folder.
+        SetConfigFolder(SV::String(std::getenv("HOME")));
         LoadMethodList();
     }
     using CaliCtl::LoadMethodList;
+    using CaliCtl::SetControlFlags;
 };
 
 // An evaluation of `channels` channels with the calibration document's part
