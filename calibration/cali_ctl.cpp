@@ -52,14 +52,14 @@ CaliCtl::~CaliCtl() = default;
 SV::String CaliCtl::GetMethodFilePath() const
 {
     XApp* app = XApp::Get();
-    const SV::String folder =
-        !m_configFolder.IsEmpty() ? m_configFolder : app ? app->GetConfigPath() : SV::String();
+    const SV::String folder = !m_configFolder.IsEmpty() ? m_configFolder
+                              : app                     ? app->GetConfigPath()
+                                                        : SV::String();
     // Without a configuration folder there is no file (never one relative
     // to the working folder).
     if (folder.IsEmpty()) return SV::String();
-    return SV::String((std::filesystem::path(folder.StdString()) / m_fileName.StdString())
-                          .string()
-                          .c_str());
+    return SV::String(
+        (std::filesystem::path(folder.StdString()) / m_fileName.StdString()).string().c_str());
 }
 
 void CaliCtl::LoadMethodList()
@@ -232,8 +232,7 @@ void CaliCtl::LoadConfig(XData&, short id)
         equationId <= EquationPool::EQUATION_LAST)
         method->SetEquationId(short(equationId));
     else
-        method->SetEquationByName(
-            ReadKey(SV::String(kOldEquationKey), method->GetEquationName()));
+        method->SetEquationByName(ReadKey(SV::String(kOldEquationKey), method->GetEquationName()));
 }
 
 void CaliCtl::SaveConfig(const XData& data, short id)
@@ -300,6 +299,17 @@ int32_t CaliCtl::Command(int id)
     default:
         return 0;
     }
+}
+
+int32_t CaliCtl::ReceiveMessage(short from, int msg, int32_t param, XData* data)
+{
+    if (from == m_caliId && data && data == GetXData()) {
+        if (msg == MSG_STDS_CLEARED || msg == MSG_STD_PARAMETER_CHANGED) InvalidateValueBox();
+        if (msg == MSG_STDS_CLEARED || msg == MSG_EQUATION_CHANGED ||
+            msg == MSG_STD_PARAMETER_CHANGED)
+            InvalidateCaliView();
+    }
+    return XControl::ReceiveMessage(from, msg, param, data);
 }
 
 bool CaliCtl::GetNextValue(double& value)

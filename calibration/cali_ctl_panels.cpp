@@ -259,18 +259,16 @@ void PanelCaliStd::InvalidateCaliBox(int canAssign, int canDelete)
 void PanelCaliStd::AddItems(CtlMenuWindow* menu)
 {
     if (!menu) return;
-    for (SV::Window* w : std::initializer_list<SV::Window*>{m_caption.get(), m_methodBox.get(),
-                                                            m_stdBox.get(), m_valueBox.get(),
-                                                            m_toolBox.get()})
+    for (SV::Window* w : std::initializer_list<SV::Window*>{
+             m_caption.get(), m_methodBox.get(), m_stdBox.get(), m_valueBox.get(), m_toolBox.get()})
         menu->AddPanelItem(this, w);
 }
 
 void PanelCaliStd::RemoveItems(CtlMenuWindow* menu)
 {
     if (!menu) return;
-    for (SV::Window* w : std::initializer_list<SV::Window*>{m_caption.get(), m_methodBox.get(),
-                                                            m_stdBox.get(), m_valueBox.get(),
-                                                            m_toolBox.get()})
+    for (SV::Window* w : std::initializer_list<SV::Window*>{
+             m_caption.get(), m_methodBox.get(), m_stdBox.get(), m_valueBox.get(), m_toolBox.get()})
         menu->RemoveItem(w);
 }
 
@@ -436,8 +434,7 @@ void PanelCaliEquation::UpdatePanel()
     FillEquationBox();
     const auto c = m_cali ? m_cali->GetCalibration(0) : nullptr;
     if (c) {
-        const EquationInfo* info =
-            EquationPool::GetEquation(c->GetEquationParam().GetEquationId());
+        const EquationInfo* info = EquationPool::GetEquation(c->GetEquationParam().GetEquationId());
         if (info) m_equationBox->SelectEntry(SV::String(info->GetName()));
         SetOptions(info, false);
         ArrangeControls();
@@ -486,8 +483,8 @@ void PanelCaliEquation::ArrangeControls()
     const SV::T_POINT<short> option = m_option->GetPosPixel();
     SV::T_POINT<short> weighted = m_weighted->GetPosPixel();
     if (m_option->IsVisible())
-        weighted = SV::T_POINT<short>(weighted.X(),
-                                      short(option.Y() + m_option->GetSizePixel().Height()));
+        weighted =
+            SV::T_POINT<short>(weighted.X(), short(option.Y() + m_option->GetSizePixel().Height()));
     else
         weighted = option;
     m_weighted->SetPosPixel(weighted);
@@ -590,15 +587,15 @@ int32_t PanelCaliEquation::SelectWeightHdl(SV::ListBox*)
 void PanelCaliEquation::AddItems(CtlMenuWindow* menu)
 {
     if (!menu) return;
-    for (SV::Window* w : std::initializer_list<SV::Window*>{m_caption.get(), m_equationBox.get(),
-                                                            m_view.get()})
+    for (SV::Window* w :
+         std::initializer_list<SV::Window*>{m_caption.get(), m_equationBox.get(), m_view.get()})
         menu->AddPanelItem(this, w);
 }
 
 void PanelCaliEquation::RemoveItems(CtlMenuWindow* menu)
 {
     if (!menu) return;
-    for (SV::Window* w : std::initializer_list<SV::Window*>{m_caption.get(), m_equationBox.get(),
-                                                            m_view.get()})
+    for (SV::Window* w :
+         std::initializer_list<SV::Window*>{m_caption.get(), m_equationBox.get(), m_view.get()})
         menu->RemoveItem(w);
 }

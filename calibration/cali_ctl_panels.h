@@ -149,7 +149,7 @@ private:
     void ArrangeControls();
 
     std::unique_ptr<WindowResourceContext> m_context;
-    std::unique_ptr<SV::FixedText> m_caption;  // fixed text 1
+    std::unique_ptr<SV::FixedText> m_caption;   // fixed text 1
     std::unique_ptr<SV::ListBox> m_equationBox; // list box 1
     std::unique_ptr<SV::CheckBox> m_option;     // check box 1
     std::unique_ptr<SV::CheckBox> m_weighted;   // check box 2

@@ -176,6 +176,21 @@ void CaliDoc::ActivateXDoc(XDocWin* window, XData* data)
     if (m_activeData) m_activeData->InitReportHeader();
 }
 
+int32_t CaliDoc::ReceiveMessage(short from, int msg, int32_t param, XData* data)
+{
+    if (from == XId() && data && (msg == 101 || msg == 104 || msg == 105))
+        if (CaliDocData* d = GetCaliDocData(*data)) {
+            d->LockStdSelection();
+            if (ReportInterface* iface = d->GetReportInterface()) iface->InitRows(d->GetRowList());
+            d->ReleaseStdSelection();
+            d->Resort();
+            d->CoordInit();
+            d->InitReportHeader();
+            data->InvalidateWindow(XId());
+        }
+    return GraphTableDoc::ReceiveMessage(from, msg, param, data);
+}
+
 const std::vector<std::shared_ptr<Calibration>>& CaliDoc::CopyData()
 {
     if (CaliDocData* d = GetActiveData())

@@ -61,6 +61,10 @@ public:
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
     void CreateXDocument() override;
     void ActivateXDoc(XDocWin* window, XData* data) override;
+    // After the calibration messages of its own id (101 standards cleared,
+    // 104 equation, 105 standard parameter) the table and the graph of that
+    // evaluation are rebuilt and redrawn.
+    int32_t ReceiveMessage(short from, int msg, int32_t param, XData* data) override;
 
     // The evaluation's calibration data of this document, or null.
     CaliDocData* GetCaliDocData(const XData& data) const;

@@ -135,7 +135,8 @@ bool CaliDocData::QueryChange(unsigned short code, const SV::String& text, long 
         info.SetWarning(question);
         return evaluation->TrailChanges(info, nullptr);
     }
-    if (!question.IsEmpty()) return SV::QueryBox(AppWindow(), SV::WB_YES_NO, question).Execute() != SV::RET_YES;
+    if (!question.IsEmpty())
+        return SV::QueryBox(AppWindow(), SV::WB_YES_NO, question).Execute() != SV::RET_YES;
     return false;
 }
 
@@ -244,9 +245,9 @@ bool CaliDocData::CollectTablePages(XPrintList* list, TablePrintInfo& info)
         PropertyList properties;
         for (const auto& c : GetCalibrations()) {
             if (c->CalcCoefficients() != 0) continue;
-            properties.AddProperty(SV::String("Calibration Curve"),
-                                   c->GetFormularText(GetXUnit(), GetYUnit(), 1.0, 1.0,
-                                                      GetDigits()));
+            properties.AddProperty(
+                SV::String("Calibration Curve"),
+                c->GetFormularText(GetXUnit(), GetYUnit(), 1.0, 1.0, GetDigits()));
             const double r = c->GetCorrelation();
             if (r > 0.0)
                 properties.AddProperty(
@@ -308,9 +309,9 @@ SV::String CaliDocData::PipetteDraw(SV::OutputDevice* device, const SV::T_POINT<
                      SV::T_POINT<short>(pos.X(), view.Bottom()));
     device->DrawLine(SV::T_POINT<short>(view.Left(), vy), SV::T_POINT<short>(view.Right(), vy));
     const double sx = x / GetXUnitFactor(), sy = y / GetYUnitFactor();
-    return CNumber::Printf("%.*lf %s   %.*lf %s", PrecisionToKomma(std::fabs(sx), GetXDigits()),
-                           sx, GetXUnit().GetStr(), PrecisionToKomma(std::fabs(sy), GetYDigits()),
-                           sy, GetYUnit().GetStr());
+    return CNumber::Printf("%.*lf %s   %.*lf %s", PrecisionToKomma(std::fabs(sx), GetXDigits()), sx,
+                           GetXUnit().GetStr(), PrecisionToKomma(std::fabs(sy), GetYDigits()), sy,
+                           GetYUnit().GetStr());
 }
 
 // --- Standards ----------------------------------------------------------------

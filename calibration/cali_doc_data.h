@@ -40,8 +40,7 @@ public:
 
     bool QueryChange(unsigned short code, const SV::String& text, long param) override;
     bool CollectTablePages(XPrintList* list, TablePrintInfo& info) override;
-    void DrawStd(SV::OutputDevice* device, const XMap& map, const SV::Pen& pen,
-                 int flags) override;
+    void DrawStd(SV::OutputDevice* device, const XMap& map, const SV::Pen& pen, int flags) override;
 
     void Registrate(XLoadList* list, short mode, void* user) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;

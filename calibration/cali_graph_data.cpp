@@ -85,10 +85,10 @@ void CaliGraphData::DrawCalibrations(SV::OutputDevice* device, const CoordinateA
         c->DrawGraph(device, map, CurvePen(i));
     }
     const int first = m_set.GetFirstSelected();
-    const XMap& map = first >= 0 && first < axes.GetCoordCount() &&
-                              !axes.GetMap(first).ViewRect().IsEmpty()
-                          ? axes.GetMap(first)
-                          : main;
+    const XMap& map =
+        first >= 0 && first < axes.GetCoordCount() && !axes.GetMap(first).ViewRect().IsEmpty()
+            ? axes.GetMap(first)
+            : main;
     DrawStd(device, map, CurvePen(5), 3);
 }
 

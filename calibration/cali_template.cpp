@@ -22,7 +22,8 @@ void CaliTemplate::Registrate(TLoadList* list, int access, void*)
     list->Registrate("YUNIT", &m_yUnit);
     if (access == TLOADER_READ) {
         m_calibrations.clear();
-        list->Registrate("CALIBRATION", TLoadList::LoaderLink(this, &CaliTemplate::ReadCalibration));
+        list->Registrate("CALIBRATION",
+                         TLoadList::LoaderLink(this, &CaliTemplate::ReadCalibration));
         return;
     }
     for (const auto& c : m_calibrations)

@@ -71,16 +71,15 @@ DlgStdMethod::DlgStdMethod(SV::Window* parent) : SV::ModalDialog(parent, R(RID))
     m_okStd->ChangeClickHdl(LINK(this, DlgStdMethod, OkStd));
     m_cancelStd->ChangeClickHdl(LINK(this, DlgStdMethod, CancelStd));
     // Browsing: the edit buttons wait for Add or Modify.
-    for (SV::PushButton* b : {m_okMethod.get(), m_cancelMethod.get(), m_okStd.get(),
-                              m_cancelStd.get()}) {
+    for (SV::PushButton* b :
+         {m_okMethod.get(), m_cancelMethod.get(), m_okStd.get(), m_cancelStd.get()}) {
         b->Hide();
         b->Disable();
     }
     m_valueEdit->Hide();
     m_valueEdit->Disable();
-    for (SV::Window* w : std::initializer_list<SV::Window*>{m_stdName.get(), m_unit.get(),
-                                                            m_digits.get(), m_default.get(),
-                                                            m_group31.get()})
+    for (SV::Window* w : std::initializer_list<SV::Window*>{
+             m_stdName.get(), m_unit.get(), m_digits.get(), m_default.get(), m_group31.get()})
         w->Disable();
 }
 
@@ -108,7 +107,7 @@ void DlgStdMethod::SetMethod(const SV::String&, const CaliStdMethodList* list, u
 
 bool DlgStdMethod::GetMethod(const SV::String& path)
 {
-    if (!m_list) return false;
+    if (!m_list || path.IsEmpty()) return false;
     TLoader writer(path.GetStr(), TLOADER_WRITE, nullptr, nullptr, nullptr, TLOADER_TEMPFILE);
     return writer.Write(m_list.get()) == XERR_NONE;
 }
@@ -150,7 +149,7 @@ int32_t DlgStdMethod::SelectMethod(SV::ListBox*)
     if (!m_list) return 1;
     const uint16_t pos = m_methods->GetSelectEntryPos();
     m_list->SetCurrentStdMethod(pos == SV::LISTBOX_ENTRY_NOTFOUND ? SV::String()
-                                                                   : m_methods->GetSelectEntry());
+                                                                  : m_methods->GetSelectEntry());
     CaliStdMethod* method = m_list->GetCurrentStdMethod();
     if (!method) {
         m_methodName->SetText(SV::String());
@@ -189,7 +188,7 @@ int32_t DlgStdMethod::SelectStd(SV::ListBox*)
     if (!method) return 1;
     const uint16_t pos = m_stds->GetSelectEntryPos();
     method->SetCurrentStdValueList(pos == SV::LISTBOX_ENTRY_NOTFOUND ? SV::String()
-                                                                      : m_stds->GetSelectEntry());
+                                                                     : m_stds->GetSelectEntry());
     const CaliStdValueList* list = method->GetCurrentStdValueList();
     if (!list) {
         m_stdName->SetText(SV::String());

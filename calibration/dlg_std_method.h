@@ -75,13 +75,13 @@ private:
     std::unique_ptr<SV::FixedText> m_text15;
     std::unique_ptr<SV::Edit> m_unit; // 16
     std::unique_ptr<SV::FixedText> m_text17;
-    std::unique_ptr<SV::NumericField> m_digits;  // 18
-    std::unique_ptr<SV::PushButton> m_addStd;    // 21
-    std::unique_ptr<SV::PushButton> m_modifyStd; // 22
-    std::unique_ptr<SV::PushButton> m_deleteStd; // 23
-    std::unique_ptr<SV::PushButton> m_okStd;     // 24
-    std::unique_ptr<SV::PushButton> m_cancelStd; // 25
-    std::unique_ptr<SV::ListBox> m_values;       // 27
+    std::unique_ptr<SV::NumericField> m_digits;     // 18
+    std::unique_ptr<SV::PushButton> m_addStd;       // 21
+    std::unique_ptr<SV::PushButton> m_modifyStd;    // 22
+    std::unique_ptr<SV::PushButton> m_deleteStd;    // 23
+    std::unique_ptr<SV::PushButton> m_okStd;        // 24
+    std::unique_ptr<SV::PushButton> m_cancelStd;    // 25
+    std::unique_ptr<SV::ListBox> m_values;          // 27
     std::unique_ptr<SV::MultiLineEdit> m_valueEdit; // 28
     std::unique_ptr<SV::FixedText> m_text29;
     std::unique_ptr<SV::Edit> m_default; // 30

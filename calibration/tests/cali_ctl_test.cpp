@@ -100,11 +100,10 @@ TEST_F(CaliCtlTest, NewEvaluationTakesTheCurrentMethodAndList)
     EXPECT_EQ(Entries(Std()->GetValueBox()),
               (std::vector<std::string>{"0.50", "1.00", "2.00", "4.00"}));
     EXPECT_EQ(Entries(Eq()->GetEquationBox()),
-              (std::vector<std::string>{"Linear Interpolation", "Linear Regression",
-                                        "Hyperbolic Regression",
-                                        "Polynominal Approximation 3rd Degree",
-                                        "Spline Interpolation Monotone",
-                                        "Polynominal Approximation 4th Degree"}));
+              (std::vector<std::string>{
+                  "Linear Interpolation", "Linear Regression", "Hyperbolic Regression",
+                  "Polynominal Approximation 3rd Degree", "Spline Interpolation Monotone",
+                  "Polynominal Approximation 4th Degree"}));
     EXPECT_EQ(Eq()->GetEquationBox()->GetSelectEntry().StdString(), "Linear Regression");
     double v = 0;
     EXPECT_TRUE(control->GetNextValue(v));
@@ -177,7 +176,9 @@ TEST_F(CaliCtlTest, EquationPanelShowsTheOptionsOfEachEquation)
         ChooseEquation(k.name);
         EXPECT_EQ(Data(data)->GetCalibration(0)->GetEquationInfo()->GetName(), std::string(k.name));
         EXPECT_EQ(Eq()->GetOptionBox()->IsVisible(), k.option != nullptr) << k.name;
-        if (k.option) EXPECT_EQ(Eq()->GetOptionBox()->GetText().StdString(), k.option) << k.name;
+        if (k.option) {
+            EXPECT_EQ(Eq()->GetOptionBox()->GetText().StdString(), k.option) << k.name;
+        }
         EXPECT_EQ(Eq()->GetWeightedBox()->IsVisible(), k.weights) << k.name;
         EXPECT_EQ(Eq()->GetWeightBox()->IsVisible(), k.weights) << k.name;
     }
@@ -213,8 +214,7 @@ TEST_F(CaliCtlTest, InformationTextShowsDeterminationInterceptAndWarnings)
     SetLine(c, {1, 2, 4}, 10, 5);
     Eq()->InvalidateWarn();
     EXPECT_TRUE(Eq()->GetWarnText()->IsVisible());
-    EXPECT_EQ(Eq()->GetWarnText()->GetText().StdString(),
-              "Coeff. of Determ. r\xB2 = 1.000000\n");
+    EXPECT_EQ(Eq()->GetWarnText()->GetText().StdString(), "Coeff. of Determ. r\xB2 = 1.000000\n");
     const double x[] = {1, 2, 3}, y[] = {1, 3, 2};
     c.SetStd(x, y, 3, false);
     Eq()->InvalidateWarn();
@@ -235,8 +235,7 @@ TEST_F(CaliCtlTest, SettingsRoundTripUnderOneKeySetAndReadTheOldNames)
 {
     // SaveConfig writes collection.item keys, which LoadConfig reads back;
     // the names of older settings ("StdList", "Equation") still load.
-    SV::Config config(
-        SV::String((std::string(std::getenv("HOME")) + "/cali-ctl.ini").c_str()));
+    SV::Config config(SV::String((std::string(std::getenv("HOME")) + "/cali-ctl.ini").c_str()));
     XAppExtension::SetPreferences(&config);
     XData* data = NewEvaluation();
     control->InitData(*data, INITDATA_NEW);
@@ -249,8 +248,7 @@ TEST_F(CaliCtlTest, SettingsRoundTripUnderOneKeySetAndReadTheOldNames)
     EXPECT_EQ(control->ReadKey(SV::String("StdParameter.StdList"), SV::String()).StdString(),
               "Std B");
     control->LoadConfig(*data, -1);
-    EXPECT_EQ(control->GetMethodList()[0].GetCurrentStdValueList()->GetName().StdString(),
-              "Std B");
+    EXPECT_EQ(control->GetMethodList()[0].GetCurrentStdValueList()->GetName().StdString(), "Std B");
     EXPECT_EQ(control->GetMethodList()[0].GetEquationId(), 9);
 
     SV::Config old(SV::String((std::string(std::getenv("HOME")) + "/cali-old.ini").c_str()));
@@ -259,8 +257,7 @@ TEST_F(CaliCtlTest, SettingsRoundTripUnderOneKeySetAndReadTheOldNames)
     control->WriteKey(SV::String("StdList"), SV::String("Std A"));
     control->WriteKey(SV::String("Equation"), SV::String("Hyperbolic Regression"));
     control->LoadConfig(*data, -1);
-    EXPECT_EQ(control->GetMethodList()[0].GetCurrentStdValueList()->GetName().StdString(),
-              "Std A");
+    EXPECT_EQ(control->GetMethodList()[0].GetCurrentStdValueList()->GetName().StdString(), "Std A");
     EXPECT_EQ(control->GetMethodList()[0].GetEquationId(), 4);
     XAppExtension::SetPreferences(nullptr);
 }
@@ -363,4 +360,8 @@ TEST_F(CaliCtlTest, Screenshot)
     const std::string path =
         std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/calibration_control.png";
     EXPECT_TRUE(SV::TestSupport::GrabToPng(*app.window, path.c_str()));
+    // For trying the control by hand (or with xdotool) on a real display:
+    // the program keeps running its event loop for that many seconds.
+    if (const char* s = std::getenv("VEXA_INTERACTIVE_SECONDS"))
+        SV::TestSupport::ProcessEventsUntil([] { return false; }, std::atoi(s) * 1000);
 }

@@ -7,8 +7,8 @@
 #include "calibration/tests/cali_test_util.h"
 #include "framework/tests/print_test_util.h"
 #include "gui/x_file_dialog.h"
-#include "platform/sv/config.h"
 #include "platform/sv/clipboard.h"
+#include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/test_support.h"
@@ -133,7 +133,8 @@ TEST(CaliDoc, CalibrationFileRoundTrips)
     EXPECT_TRUE(in.Data()->IsImportedCalibration());
     EXPECT_EQ(in.Data()->GetRowCount(), 7) << "the table follows";
     EXPECT_EQ(in.Data()->GetXUnit().StdString(), "ng") << "the axes come with the file";
-    EXPECT_FALSE(in.doc->ImportDoc(in.eval.data, SV::String(file.c_str()), SV::String("Excel File")));
+    EXPECT_FALSE(
+        in.doc->ImportDoc(in.eval.data, SV::String(file.c_str()), SV::String("Excel File")));
 }
 
 TEST(CaliDoc, BadCalibrationFileChangesNothingAndIsNotLogged)
@@ -220,9 +221,10 @@ TEST(CaliDoc, DecodeRefusesDamagedPayloads)
     for (size_t n = 0; n < payload.size(); n += 7) {
         std::vector<uint8_t> cut(payload.begin(), payload.begin() + long(n));
         std::vector<std::shared_ptr<Calibration>> got;
-        if (CaliDoc::DecodeCalibrations(cut, got))
+        if (CaliDoc::DecodeCalibrations(cut, got)) {
             for (const auto& c : got)
                 EXPECT_NE(c, nullptr);
+        }
     }
     EXPECT_FALSE(CaliDoc::DecodeCalibrations({}, list));
 }

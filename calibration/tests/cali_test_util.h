@@ -20,7 +20,8 @@ constexpr short kCaliXId = 21;
 // The module resources of the tests (panels, dialogs), read from disk.
 inline const char* ResourceFile()
 {
-    static const std::string file = std::string(VEXA_SOURCE_DIR) + "/calibration/tests/cali_fixture.res";
+    static const std::string file =
+        std::string(VEXA_SOURCE_DIR) + "/calibration/tests/cali_fixture.res";
     return file.c_str();
 }
 
@@ -99,17 +100,13 @@ struct CaliEvaluation
         Data()->SetXAxis(SV::String("Quantity"), SV::String("ng"), 2, 1.0);
         Data()->SetYAxis(SV::String("Intensity"), SV::String("counts"), 0, 1.0);
     }
-    CaliDocData* Data() const
-    {
-        return dynamic_cast<CaliDocData*>(eval.data.GetDocData(kCaliXId));
-    }
+    CaliDocData* Data() const { return dynamic_cast<CaliDocData*>(eval.data.GetDocData(kCaliXId)); }
     Calibration& First() const { return *Data()->GetCalibration(0); }
     // The change lines of every trail written so far.
     std::vector<std::string> TrailLines() const
     {
         std::vector<std::string> lines;
-        for (const AuditTrailInfo& info :
-             const_cast<filestest::Evaluation&>(eval).Part()->trails)
+        for (const AuditTrailInfo& info : const_cast<filestest::Evaluation&>(eval).Part()->trails)
             for (const TrailChange& c : info)
                 lines.push_back(c.text.StdString());
         return lines;

@@ -33,7 +33,10 @@ struct Table
         return cell;
     }
     double Value(unsigned short id, int32_t row) const { return double(Cell(id, row)); }
-    std::string Text(unsigned short id, int32_t row) const { return Cell(id, row).GetText().StdString(); }
+    std::string Text(unsigned short id, int32_t row) const
+    {
+        return Cell(id, row).GetText().StdString();
+    }
     CaliEvaluation e;
     CalibrationReportInterface* iface = nullptr;
     ReportColumns columns;
@@ -89,9 +92,9 @@ TEST(CalibrationTable, RelativeValuesAtAStandardOfZeroAndOfNegativeSign)
         double relative;
     };
     const Case cases[] = {
-        {1, {0, 1, 2}, {0, 1, 2}, 0, true, 0},        // back exactly to 0
-        {2, {0, 0, 2}, {0, 1, 2}, 0, false, 0},       // y = 0.5 + 0.75 x: 0 gives -2/3
-        {2, {-2, -2, 0}, {0, 2, 3}, 1, true, -50},    // y = 3 + x: 2 gives -1
+        {1, {0, 1, 2}, {0, 1, 2}, 0, true, 0},     // back exactly to 0
+        {2, {0, 0, 2}, {0, 1, 2}, 0, false, 0},    // y = 0.5 + 0.75 x: 0 gives -2/3
+        {2, {-2, -2, 0}, {0, 2, 3}, 1, true, -50}, // y = 3 + x: 2 gives -1
     };
     for (const Case& c : cases) {
         Table t;
@@ -129,9 +132,8 @@ TEST(CalibrationTable, SortByRelativeErrorPutsZeroStandardsLastAndIsAntisymmetri
         EXPECT_EQ(t.iface->DoCompareCell(rel, i, zeroA), -1) << i;
     }
     std::vector<int32_t> rows{zeroA, 1, zeroB, 2, 3, CalibrationReportInterface::MakeRowData(1, 1)};
-    std::sort(rows.begin(), rows.end(), [&](int32_t a, int32_t b) {
-        return t.iface->DoCompareCell(rel, a, b) < 0;
-    });
+    std::sort(rows.begin(), rows.end(),
+              [&](int32_t a, int32_t b) { return t.iface->DoCompareCell(rel, a, b) < 0; });
     EXPECT_TRUE((rows[4] == zeroA || rows[4] == zeroB) && (rows[5] == zeroA || rows[5] == zeroB));
 }
 
