@@ -20,6 +20,7 @@
 #include "framework/extension/x_document.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/files/x_file_commands.h"
+#include "framework/x_ids.h"
 #include "gui/gdi_util.h"
 #include "gui/mru_list.h"
 #include "platform/sv/button.h"
@@ -119,7 +120,7 @@ short VexaApp::AskExitMode()
 
 bool VexaApp::TemplateCommand(int command, XData* data)
 {
-    if (command == 1107) {
+    if (command == ID_IMPORT_TEMPLATE) {
         if (!data) return true;
         ImportTemplateCommand import(*data, GetAppWindow(), GetActiveStudy(), GetStudyName(false));
         import.Do();
@@ -132,17 +133,17 @@ bool VexaApp::SettingsCommand(int command)
 {
     SV::Window* window = GetAppWindow();
     switch (command) {
-    case 1300:
+    case ID_EVALUATION_MODE:
         return ChangeEvaluationMode(*this, window);
-    case 1402:
+    case ID_PREFERENCES:
         return EditPreferences(*this, window);
-    case 1403:
+    case ID_AUTOSAVING:
         return EditAutoSave(*this, window);
-    case 1407:
+    case ID_DRAG_MODE:
         return EditDragMode(window);
-    case 1408:
+    case ID_OVERLAY_COLORS:
         return EditOverlayColors(*this, window);
-    case 1803: {
+    case ID_ABOUT: {
         ModalAbout about(window, GetStudyList());
         about.Execute();
         return true;
@@ -157,10 +158,10 @@ bool VexaApp::SettingsCommand(int command)
 bool VexaApp::IsCommandAvailable(unsigned short id)
 {
     switch (id) {
-    case MENU_CONVERT_DRAVON:
-    case MENU_IMAGE_SEARCH_PATH:
-    case MENU_AUTO_EXPORT:
-    case MENU_DEFAULT_AUTO_EXPORT:
+    case ID_CONVERT_DRAVON:
+    case ID_IMAGE_SEARCH_PATH:
+    case ID_AUTO_EXPORT:
+    case ID_DEFAULT_AUTO_EXPORT:
         return false;
     default:
         return true;
@@ -169,9 +170,9 @@ bool VexaApp::IsCommandAvailable(unsigned short id)
 
 void VexaApp::DisableUnavailableCommands()
 {
-    static const unsigned short ids[] = {MENU_ACQUIRE,        MENU_SELECT_SOURCE,
-                                         MENU_CONVERT_DRAVON, MENU_IMAGE_SEARCH_PATH,
-                                         MENU_AUTO_EXPORT,    MENU_DEFAULT_AUTO_EXPORT};
+    static const unsigned short ids[] = {ID_ACQUIRE,        ID_SELECT_SOURCE,
+                                         ID_CONVERT_DRAVON, ID_IMAGE_SEARCH_PATH,
+                                         ID_AUTO_EXPORT,    ID_DEFAULT_AUTO_EXPORT};
     for (unsigned short id : ids) {
         if (IsCommandAvailable(id)) continue;
         EnableItemIn(GetMainMenuBar(), id, false);
@@ -230,22 +231,22 @@ bool VexaApp::AppCommand(int command)
     XData* active = GetActiveData();
     SV::Window* window = GetAppWindow();
     switch (command) {
-    case 1102:
+    case ID_OPEN:
         if (openSave) openSave->Open();
         return true;
-    case 1104:
+    case ID_SAVE:
         if (openSave && active) openSave->Save(*active);
         return true;
-    case 1105:
+    case ID_SAVE_AS:
         if (openSave && active) openSave->SaveAs(*active);
         return true;
-    case 1110:
+    case ID_SAVE_EVALUATION_AS:
         if (openSave && active) openSave->SaveEvaluationAs(*active);
         return true;
-    case 1106: {
+    case ID_CLOSE: {
         XData* current = active;
         if (!current || !QueryCloseData(current)) return false;
-        ChangeObserverLinks(XObserverCommand(current, nullptr, 5));
+        ChangeObserverLinks(XObserverCommand(current, nullptr, XObserverCommand::CLOSING));
         current->CloseAll(true);
         if (HasData(*this, current)) {
             if (GetActiveData() == current) ActivateData(nullptr);
@@ -254,26 +255,26 @@ bool VexaApp::AppCommand(int command)
         CheckAppMenu();
         return true;
     }
-    case 1107:
-    case 1108:
+    case ID_IMPORT_TEMPLATE:
+    case ID_EXPORT_TEMPLATE:
         return TemplateCommand(command, active);
-    case 1109: {
+    case ID_NEW_EVALUATION: {
         if (!active) return false;
         return NewXDataCommand(*active);
     }
-    case MENU_ACQUIRE:
+    case ID_ACQUIRE:
         return AcquireTwain();
-    case MENU_SELECT_SOURCE:
+    case ID_SELECT_SOURCE:
         return SelectTwainSource();
-    case MENU_CONVERT_DRAVON:
+    case ID_CONVERT_DRAVON:
         return ConvertListModeData();
-    case 1116:
+    case ID_PRINT:
         PrintData(COLLECT_PRINT, nullptr);
         return true;
-    case 1118:
+    case ID_PREVIEW:
         PreviewData(COLLECT_PREVIEW, nullptr);
         return true;
-    case 1119: {
+    case ID_PRINTER_SETUP: {
         // Opened on the application's printer; OK applies the choice to it.
         XPrinter* current = GetPrinterA();
         SV::Printer* printer = current ? current->GetPrinterA() : nullptr;
@@ -283,70 +284,71 @@ bool VexaApp::AppCommand(int command)
         ChangePrinterA(dialog.GetPrinterName(), dialog.GetOrientation());
         return true;
     }
-    case 1120:
-    case 1405:
+    case ID_INFORMATION:
+    case ID_IMAGE_ATTRIBUTES:
         // Handed to the evaluation's master document (information, image
         // attributes).
-        if (active) CmdToXId(active->GetMasterId(), command == 1120 ? 1120 : 2, 0, active);
+        if (active)
+            CmdToXId(active->GetMasterId(), command == ID_INFORMATION ? 1120 : 2, 0, active);
         return true;
-    case 1121:
+    case ID_EXIT:
         return Close();
-    case 1300:
-    case 1402:
-    case 1403:
-    case 1407:
-    case 1408:
-    case 1803:
+    case ID_EVALUATION_MODE:
+    case ID_PREFERENCES:
+    case ID_AUTOSAVING:
+    case ID_DRAG_MODE:
+    case ID_OVERLAY_COLORS:
+    case ID_ABOUT:
         return SettingsCommand(command);
-    case MENU_IMAGE_SEARCH_PATH:
+    case ID_IMAGE_SEARCH_PATH:
         return EditImageSearchPath();
-    case 1404: {
+    case ID_OVERLAYS: {
         XDocument* document = ActiveXDoc();
         if (!document) return false;
         return document->Command(command) != 0;
     }
-    case MENU_AUTO_EXPORT:
+    case ID_AUTO_EXPORT:
         if (active) PromptAutoExportSetting(active);
         return true;
-    case MENU_DEFAULT_AUTO_EXPORT:
+    case ID_DEFAULT_AUTO_EXPORT:
         return EditDefaultAutoExportSetting(window);
-    case MENU_REGISTRATION:
+    case ID_REGISTRATION:
         return UserRegistration();
-    case 1122:
-    case 1406:
+    case ID_EXPORT_RESULTS:
+    case ID_OPTIONS_RESERVED:
         return true;
-    case 1701:
-    case 1702:
-    case 1703:
-    case 1704:
+    case ID_CASCADE:
+    case ID_TILE:
+    case ID_HORIZONTAL:
+    case ID_VERTICAL:
         if (GetXDataList().size() == 1 && active) active->RestoreAll(0x3);
-        if (command == 1701)
+        if (command == ID_CASCADE)
             Cascade();
-        else if (command == 1702)
+        else if (command == ID_TILE)
             Tile();
-        else if (command == 1703)
+        else if (command == ID_HORIZONTAL)
             Horizontal();
         else
             Vertical();
         return true;
-    case 1705:
+    case ID_ARRANGE:
         Arrange();
         return true;
-    case 1706:
+    case ID_CLOSE_ALL:
         return CloseAll();
-    case 1707:
+    case ID_CLOSE_WINDOW:
         if (GetPreviewWindow())
             PreviewData(COLLECT_PREVIEW, nullptr);
         else if (SV::MDIWindow* mdi = GetActiveWindow())
             mdi->Close();
         return true;
-    case 1801:
+    case ID_HELP_CONTENTS:
         SV::Help::Start(SV::HELP_CONTENTS);
         return true;
-    case 1802:
+    case ID_HELP_INDEX:
         SV::Help::Start(SV::HELP_INDEX);
         return true;
-    case 1804:
+    case ID_BALLOON_HELP:
         SV::Help::EnableBalloonHelp(!SV::Help::IsBalloonHelpEnabled());
         return true;
     default:
@@ -354,7 +356,7 @@ bool VexaApp::AppCommand(int command)
     }
     if (MostRecentUsedList* recent = GetRecentFiles()) {
         const SV::String file =
-            recent->GetFullName(static_cast<uint16_t>(command), RECENT_FILES_BASE);
+            recent->GetFullName(static_cast<uint16_t>(command), ID_RECENT_FILES_BASE);
         if (!file.IsEmpty()) {
             if (openSave) openSave->OpenOneFile(file, SV::String(), 0x203);
             return true;
@@ -403,8 +405,8 @@ void VexaApp::InitMenuBar()
     XApp::InitMenuBar();
     if (!twainAvailable_) {
         for (SV::MenuBar* bar : {GetMainMenuBar(), GetInitMenuBar()}) {
-            RemoveItemFrom(bar, MENU_FILE, MENU_ACQUIRE);
-            RemoveItemFrom(bar, MENU_FILE, MENU_SELECT_SOURCE);
+            RemoveItemFrom(bar, MENU_FILE, ID_ACQUIRE);
+            RemoveItemFrom(bar, MENU_FILE, ID_SELECT_SOURCE);
         }
     }
     DisableUnavailableCommands();

@@ -1,8 +1,9 @@
 #include "app/dlg_overlay_colors.h"
 
-#include "framework/data/study.h"
 #include "framework/app/x_app.h"
+#include "framework/data/study.h"
 #include "framework/data/x_data.h"
+#include "framework/x_ids.h"
 #include "gui/gdi_util.h"
 #include "gui/x_pen.h"
 #include "platform/sv/res_mgr.h"
@@ -112,7 +113,7 @@ bool EditOverlayColors(XApp& app, SV::Window* parent)
     dialog.InitColorLines();
     GdiUtil::CenterOnParent(dialog);
     if (dialog.Execute() != 1) return false;
-    app.MsgToAll(0, 1005, 0, nullptr);
+    app.MsgToAll(0, MSG_COLORS_CHANGED, 0, nullptr);
     for (XData* data : app.GetXDataList())
         if (data) data->InvalidateAll();
     return true;

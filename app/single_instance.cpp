@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 
 #include "framework/app/single_instance_block.h"
+#include "framework/x_ids.h"
 #include "platform/sv/instance_server.h"
 #include "platform/win/file.h"
 #include "platform/win/file_mapping.h"
@@ -106,7 +107,7 @@ bool SingleInstance::HandOver(int argc, char** argv)
                                          0};
             int32_t result = 0;
             if (Win::SendInstanceMessage(GetSocketPath(), restore, result, kReadyTimeoutMs)) {
-                Win::InstanceMessage open{hWnd, 0x501, 0, 0};
+                Win::InstanceMessage open{hWnd, WM_INSTANCE_OPEN, 0, 0};
                 // Sent once only: the files must not arrive twice.
                 Win::SendInstanceMessage(GetSocketPath(), open, result, kAnswerTimeoutMs);
                 sent = true;

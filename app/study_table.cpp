@@ -534,8 +534,7 @@ namespace {
 void AddModules(Study::ModuleList& list, const ModuleDescriptor* const* descriptors, int size)
 {
     for (int i = 0; i < size && descriptors[i]; ++i)
-        list.push_back(
-            new XModule(SV::String(descriptors[i]->name), SV::String(descriptors[i]->file)));
+        list.Add(SV::String(descriptors[i]->name), SV::String(descriptors[i]->file));
 }
 
 } // namespace

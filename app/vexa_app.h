@@ -39,21 +39,6 @@ bool GrantConfigFolderAccess(const SV::String& folder);
 class VexaApp : public XApp, public XTwain
 {
 public:
-    // Menu ids the program's own commands use.
-    enum : unsigned short
-    {
-        MENU_FILE = 1100,
-        MENU_OPTIONS = 1400,
-        MENU_REGISTRATION = 1415,
-        MENU_ACQUIRE = 1111,
-        MENU_SELECT_SOURCE = 1112,
-        MENU_CONVERT_DRAVON = 1113,
-        MENU_IMAGE_SEARCH_PATH = 1401,
-        MENU_AUTO_EXPORT = 1411,
-        MENU_DEFAULT_AUTO_EXPORT = 1412,
-        RECENT_FILES_BASE = 1150,
-    };
-
     VexaApp();
     ~VexaApp() override;
 

@@ -8,6 +8,7 @@
 
 #include "base/persist/xerror.h"
 #include "base/version.h"
+#include "framework/x_ids.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/window.h"
@@ -78,8 +79,8 @@ void VexaApp::SetRegistrationMenuItem(XRegistrationInterface& registration)
         if (!bar) continue;
         SV::Menu* options = bar->GetPopupMenu(MENU_OPTIONS);
         SV::Menu* menu = options ? options : static_cast<SV::Menu*>(bar);
-        menu->SetItemText(MENU_REGISTRATION, itemText);
-        menu->SetHelpText(MENU_REGISTRATION, helpText);
+        menu->SetItemText(ID_REGISTRATION, itemText);
+        menu->SetHelpText(ID_REGISTRATION, helpText);
     }
 }
 

@@ -1,17 +1,35 @@
 # One function per kind of target, so that every target is declared the same
-# way: output folder, run path, warnings, visibility, sanitizers, sources.
+# way: output folder, run path, warnings, visibility, export macro,
+# sanitizers, sources, tests. Each stops on an argument it does not know, on
+# a library that is not a target and on a target without sources.
 #
-# Sources are the *.cpp files of the folders given with DIRS (not recursive),
-# plus any given with SOURCES.
+# Sources are the *.cpp files of the folders given with DIRS (not
+# recursive), of the folders given with TREES and their sub-folders (except
+# tests/ folders and sub-folders with a CMakeLists.txt of their own), plus
+# any given with SOURCES. A folder named that does not exist stops the
+# configuration, as does a target left without sources.
+
+include(GenerateExportHeader)
 
 set(VEXA_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(VEXA_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${VEXA_BIN_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${VEXA_BIN_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(CMAKE_BUILD_RPATH "$ORIGIN")
 set(CMAKE_INSTALL_RPATH "$ORIGIN")
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 
+# How ctest runs each test executable: one entry per test suite (the
+# default), per test, or per executable. Every test passes in each way.
+set(VEXA_TEST_EACH suite CACHE STRING "ctest entries per test executable: suite, test or executable")
+set_property(CACHE VEXA_TEST_EACH PROPERTY STRINGS suite test executable)
+option(VEXA_WERROR "Treat the warnings as errors (the CI build)" OFF)
+
 add_compile_options(-Wall -Wextra)
+if(VEXA_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(VEXA_SANITIZE)
   # vptr checks compare type names across libraries opened with RTLD_LOCAL
   # and report classes of the same name in two modules; leave them out.
@@ -22,47 +40,131 @@ endif()
 add_link_options(-Wl,--no-undefined)
 
 function(_vexa_collect out)
-  cmake_parse_arguments(C "" "" "DIRS;SOURCES" ${ARGN})
+  cmake_parse_arguments(C "" "" "DIRS;TREES;SOURCES" ${ARGN})
   set(srcs ${C_SOURCES})
+  foreach(d ${C_DIRS} ${C_TREES})
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${d})
+      message(FATAL_ERROR "${CMAKE_CURRENT_FUNCTION_LIST_FILE}: source folder ${d} does not exist")
+    endif()
+  endforeach()
   foreach(d ${C_DIRS})
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
     list(APPEND srcs ${found})
   endforeach()
+  foreach(d ${C_TREES})
+    set(dir ${CMAKE_SOURCE_DIR}/${d})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.cpp)
+    # Sub-folders that are not this target's: tests, and folders that
+    # build a target of their own.
+    file(GLOB_RECURSE own_lists RELATIVE ${dir} ${dir}/*/CMakeLists.txt)
+    foreach(f ${found})
+      set(skip OFF)
+      if(f MATCHES "(^|/)tests/")
+        set(skip ON)
+      endif()
+      foreach(l ${own_lists})
+        get_filename_component(sub ${l} DIRECTORY)
+        string(FIND "${f}" "${sub}/" at)
+        if(at EQUAL 0)
+          set(skip ON)
+        endif()
+      endforeach()
+      if(NOT skip)
+        list(APPEND srcs ${dir}/${f})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES srcs)
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# Every library named must be a target already (lower layers are added
+# first), so that a misspelt or missing library stops the configuration
+# instead of dropping what needs it.
+function(_vexa_check_libs kind target)
+  foreach(lib ${ARGN})
+    if(lib MATCHES "^-" OR IS_ABSOLUTE "${lib}" OR lib STREQUAL "${CMAKE_DL_LIBS}"
+       OR lib MATCHES "^\\$<")
+      continue()
+    endif()
+    if(NOT TARGET ${lib})
+      message(FATAL_ERROR "${kind}(${target}): ${lib} is not a target (not built yet, misspelt, "
+                          "or its folder comes later in the top-level list)")
+    endif()
+  endforeach()
+endfunction()
+
+function(_vexa_parse kind target options singles multis)
+  cmake_parse_arguments(A "${options}" "${singles}" "${multis}" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${kind}(${target}) had unparsed arguments: ${A_UNPARSED_ARGUMENTS}")
+  endif()
+  foreach(v ${options} ${singles} ${multis})
+    set(A_${v} ${A_${v}} PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+function(_vexa_sources kind target out)
+  _vexa_collect(srcs ${ARGN})
+  if(NOT srcs)
+    message(FATAL_ERROR "${kind}(${target}): no sources in ${ARGN}")
+  endif()
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
 function(_vexa_common target)
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${VEXA_GENERATED_DIR})
 endfunction()
 
-# vexa_add_library(<target> DIRS ... [SOURCES ...] [LIBS ...] [PRIVATE_LIBS ...])
+# The export macro of a shared library or loadable: <TARGET>_EXPORT in the
+# generated header <folder>/<target>_export.h (included as such), which
+# gives a class or function default visibility.
+function(_vexa_export_header target)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  generate_export_header(${target}
+    EXPORT_FILE_NAME ${VEXA_GENERATED_DIR}/${folder}/${target}_export.h)
+endfunction()
+
+# vexa_add_library(<target> DIRS ... [TREES ...] [SOURCES ...] [LIBS ...]
+#                  [PRIVATE_LIBS ...])
 # A shared library named lib<target>.so with default visibility: every
-# exported class exports all its members.
+# class exports all its members. Its export macro <TARGET>_EXPORT
+# (<folder>/<target>_export.h) marks what modules must share with it.
 function(vexa_add_library target)
-  cmake_parse_arguments(A "" "" "DIRS;SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
-  if(A_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "vexa_add_library(${target}) had unparsed arguments: ${A_UNPARSED_ARGUMENTS}")
-  endif()
-  _vexa_collect(srcs DIRS ${A_DIRS} SOURCES ${A_SOURCES})
-  if(NOT srcs)
-    message(STATUS "${target}: no sources yet, not built")
-    return()
-  endif()
+  _vexa_parse(vexa_add_library ${target} "" "" "DIRS;TREES;SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  _vexa_check_libs(vexa_add_library ${target} ${A_LIBS} ${A_PRIVATE_LIBS})
+  _vexa_sources(vexa_add_library ${target} srcs DIRS ${A_DIRS} TREES ${A_TREES} SOURCES ${A_SOURCES})
   add_library(${target} SHARED ${srcs})
+  _vexa_common(${target})
+  _vexa_export_header(${target})
+  target_link_libraries(${target} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+endfunction()
+
+# vexa_add_static_library(<target> DIRS ... [SOURCES ...] [LIBS ...]
+#                         [PRIVATE_LIBS ...])
+# A static library of position-independent code, linked into programs and
+# their tests (the main program's classes without its main function).
+function(vexa_add_static_library target)
+  _vexa_parse(vexa_add_static_library ${target} "" "" "DIRS;TREES;SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  _vexa_check_libs(vexa_add_static_library ${target} ${A_LIBS} ${A_PRIVATE_LIBS})
+  _vexa_sources(vexa_add_static_library ${target} srcs DIRS ${A_DIRS} TREES ${A_TREES} SOURCES ${A_SOURCES})
+  add_library(${target} STATIC ${srcs})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   _vexa_common(${target})
   target_link_libraries(${target} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
 endfunction()
 
-# vexa_add_loadable(<target> ...): shared library named <target>.so without
-# the lib prefix, hidden visibility; only VX_EXPORT symbols are exported.
+# vexa_add_module / vexa_add_plugin(<target> ...): shared library named
+# <target>.so without the lib prefix, hidden visibility; only what its
+# export macro marks is exported (the factory: see
+# framework/extension/x_app_ext_factory.h).
 function(_vexa_add_loadable kind target)
-  cmake_parse_arguments(A "" "" "DIRS;SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
-  if(A_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "${kind}(${target}) had unparsed arguments: ${A_UNPARSED_ARGUMENTS}")
-  endif()
-  _vexa_collect(srcs DIRS ${A_DIRS} SOURCES ${A_SOURCES})
+  _vexa_parse(${kind} ${target} "" "" "DIRS;TREES;SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  _vexa_check_libs(${kind} ${target} ${A_LIBS} ${A_PRIVATE_LIBS})
+  _vexa_sources(${kind} ${target} srcs DIRS ${A_DIRS} TREES ${A_TREES} SOURCES ${A_SOURCES})
   add_library(${target} SHARED ${srcs})
   _vexa_common(${target})
+  _vexa_export_header(${target})
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden
@@ -82,51 +184,153 @@ endfunction()
 
 # vexa_add_program(<target> DIRS ... LIBS ...)
 function(vexa_add_program target)
-  cmake_parse_arguments(A "" "" "DIRS;SOURCES;LIBS" ${ARGN})
-  if(A_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "vexa_add_program(${target}) had unparsed arguments: ${A_UNPARSED_ARGUMENTS}")
-  endif()
-  _vexa_collect(srcs DIRS ${A_DIRS} SOURCES ${A_SOURCES})
+  _vexa_parse(vexa_add_program ${target} "" "" "DIRS;TREES;SOURCES;LIBS" ${ARGN})
+  _vexa_check_libs(vexa_add_program ${target} ${A_LIBS})
+  _vexa_sources(vexa_add_program ${target} srcs DIRS ${A_DIRS} TREES ${A_TREES} SOURCES ${A_SOURCES})
   add_executable(${target} ${srcs})
   _vexa_common(${target})
   target_link_libraries(${target} PRIVATE ${A_LIBS})
 endfunction()
 
-# vexa_add_test(<target> DIRS ... LIBS ... [DEPENDS ...])
-# One GoogleTest executable; skipped while its folders hold no sources.
-# Every test runs through cmake/run-test: its own temporary HOME and XDG
-# folders, Qt's offscreen platform, sanitizer options.
-function(vexa_add_test target)
-  cmake_parse_arguments(A "" "" "DIRS;SOURCES;LIBS;DEPENDS" ${ARGN})
-  if(A_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "vexa_add_test(${target}) had unparsed arguments: ${A_UNPARSED_ARGUMENTS}")
-  endif()
+# What test code is compiled with: no optimisation (test code is compiled
+# much more often than it runs), line tables for the sanitizers' reports,
+# the source folder for fixtures, and the shared precompiled header.
+function(_vexa_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+  target_compile_definitions(${target} PRIVATE VEXA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/testing/test_pch.h ${ARGN})
+endfunction()
+
+# vexa_add_test_library(<target> DIRS ... [SOURCES ...] [LIBS ...]
+#                       [SUPPORTS <library>...])
+# Test helpers for the tests of later layers (testing/,
+# <layer>/tests/support/), built only with VEXA_TESTS, as an object library:
+# a test executable that links it gets all of it, static hooks included.
+# SUPPORTS names the libraries whose tests get it without asking: every test
+# executable that links one of them, directly or through another library,
+# links this one too, so that its test-end hooks
+# (testing/test_environment.h) run.
+function(vexa_add_test_library target)
+  _vexa_parse(vexa_add_test_library ${target} "" "" "DIRS;SOURCES;LIBS;SUPPORTS" ${ARGN})
   if(NOT VEXA_TESTS)
     return()
   endif()
-  _vexa_collect(srcs DIRS ${A_DIRS} SOURCES ${A_SOURCES})
-  if(NOT srcs)
+  _vexa_check_libs(vexa_add_test_library ${target} ${A_LIBS} ${A_SUPPORTS})
+  _vexa_sources(vexa_add_test_library ${target} srcs DIRS ${A_DIRS} SOURCES ${A_SOURCES})
+  add_library(${target} OBJECT ${srcs})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON VEXA_TEST_LIBRARY ON)
+  _vexa_common(${target})
+  _vexa_test_code(${target})
+  target_link_libraries(${target} PUBLIC ${A_LIBS} GTest::gtest GTest::gmock)
+  foreach(lib ${A_SUPPORTS})
+    set_property(TARGET ${lib} APPEND PROPERTY VEXA_TEST_SUPPORT ${target})
+  endforeach()
+endfunction()
+
+# The libraries a target links, directly and through the libraries it links.
+function(_vexa_link_closure out)
+  set(todo ${ARGN})
+  set(seen "")
+  while(todo)
+    list(POP_FRONT todo lib)
+    if(NOT TARGET ${lib} OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(aliased ${lib} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND todo ${aliased})
+    endif()
+    get_target_property(type ${lib} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${lib} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND todo ${direct})
+      endif()
+    endif()
+    get_target_property(iface ${lib} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND todo ${iface})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+set(_VEXA_TEST_DISCOVERY ${CMAKE_CURRENT_LIST_DIR}/VexaTestDiscovery.cmake)
+
+# vexa_add_test(<target> DIRS ... [SOURCES ...] LIBS ... [DEPENDS ...]
+#               [PRECOMPILE <header>...])
+# One GoogleTest executable of a library's tests. It links the shared test
+# main (testing/test_main.cpp: fresh HOME, XDG and temporary folders for
+# every test, the environment put back after it), the test-support library
+# testing/ and the test support of every library it links (see
+# vexa_add_test_library). ctest gets one entry per test suite
+# (<target>.<Suite>; VEXA_TEST_EACH changes that) once the executable is
+# built. DEPENDS names modules or programs the tests load or start;
+# PRECOMPILE adds headers to the precompiled header (Qt's, in the SV
+# layer's own tests).
+function(vexa_add_test target)
+  _vexa_parse(vexa_add_test ${target} "" "" "DIRS;SOURCES;LIBS;DEPENDS;PRECOMPILE" ${ARGN})
+  if(NOT VEXA_TESTS)
     return()
   endif()
-  foreach(lib ${A_LIBS})
-    if(NOT lib MATCHES "::" AND NOT TARGET ${lib})
-      message(STATUS "${target}: library ${lib} not built yet, test left out")
-      return()
-    endif()
-  endforeach()
+  _vexa_check_libs(vexa_add_test ${target} ${A_LIBS})
+  _vexa_sources(vexa_add_test ${target} srcs DIRS ${A_DIRS} SOURCES ${A_SOURCES})
   add_executable(${target} ${srcs})
   _vexa_common(${target})
-  target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE VEXA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  _vexa_test_code(${target} ${A_PRECOMPILE})
+  # The test support of every library linked, and every test library those
+  # link (object libraries give their objects only to who links them).
+  _vexa_link_closure(closure ${A_LIBS})
+  set(support "")
+  foreach(lib ${closure})
+    get_target_property(s ${lib} VEXA_TEST_SUPPORT)
+    if(s)
+      list(APPEND support ${s})
+    endif()
+  endforeach()
+  _vexa_link_closure(closure ${A_LIBS} ${support})
+  foreach(lib ${closure})
+    get_target_property(is_test_lib ${lib} VEXA_TEST_LIBRARY)
+    if(is_test_lib)
+      list(APPEND support ${lib})
+    endif()
+  endforeach()
+  set(libs ${A_LIBS} ${support} vexa_test_main vexa_testing)
+  list(REMOVE_DUPLICATES libs)
+  target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock)
   if(A_DEPENDS)
+    _vexa_check_libs(vexa_add_test ${target} ${A_DEPENDS})
     add_dependencies(${target} ${A_DEPENDS})
   endif()
-  set_target_properties(${target} PROPERTIES
-    CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/cmake/run-test)
-  gtest_discover_tests(${target}
-    TEST_PREFIX "${target}."
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  _vexa_register_tests(${target})
+endfunction()
+
+# Lists the executable's tests after each build and writes the ctest
+# entries (cmake/VexaTestDiscovery.cmake); ctest reads them from the
+# folder's test include files.
+function(_vexa_register_tests target)
+  set(entries ${CMAKE_CURRENT_BINARY_DIR}/${target}_entries.cmake)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND}
+            -D VEXA_TEST_TARGET=${target}
+            -D VEXA_TEST_EXECUTABLE=$<TARGET_FILE:${target}>
+            -D VEXA_TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
+            -D VEXA_TEST_ENTRIES=${entries}
+            -D VEXA_TEST_EACH=${VEXA_TEST_EACH}
+            -D VEXA_TEST_TIMEOUT=300
+            -P ${_VEXA_TEST_DISCOVERY}
+    BYPRODUCTS ${entries}
+    COMMENT "Listing the tests of ${target}"
+    VERBATIM)
+  file(WRITE ${include}
+    "if(EXISTS \"${entries}\")\n"
+    "  include(\"${entries}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # vexa_add_fuzz(<name> LIBS ...): the fuzz target fuzz/<name>.cpp, which
@@ -136,10 +340,8 @@ endfunction()
 # of them through the same entry point. DEPENDS names plug-ins or modules the
 # target loads at run time.
 function(vexa_add_fuzz name)
-  cmake_parse_arguments(A "" "" "LIBS;DEPENDS" ${ARGN})
-  if(A_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "vexa_add_fuzz(${name}) had unparsed arguments: ${A_UNPARSED_ARGUMENTS}")
-  endif()
+  _vexa_parse(vexa_add_fuzz ${name} "" "" "LIBS;DEPENDS" ${ARGN})
+  _vexa_check_libs(vexa_add_fuzz ${name} ${A_LIBS} ${A_DEPENDS})
   set(src ${CMAKE_SOURCE_DIR}/fuzz/${name}.cpp)
   if(NOT EXISTS ${src})
     message(FATAL_ERROR "vexa_add_fuzz(${name}): no source ${src}")
@@ -176,13 +378,11 @@ endfunction()
 # preset). It links bench/bench_main.cpp, which prints after the run how each
 # kernel compares with the baseline of its group (see bench/bench_util.h).
 function(vexa_add_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
-  if(A_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "vexa_add_bench(${name}) had unparsed arguments: ${A_UNPARSED_ARGUMENTS}")
-  endif()
+  _vexa_parse(vexa_add_bench ${name} "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(NOT VEXA_BENCH)
     return()
   endif()
+  _vexa_check_libs(vexa_add_bench ${name} ${A_LIBS} ${A_DEPENDS})
   if(NOT A_SOURCES)
     message(FATAL_ERROR "vexa_add_bench(${name}): no sources")
   endif()
@@ -192,6 +392,22 @@ function(vexa_add_bench name)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
+endfunction()
+
+# vexa_add_subdirectories(<folder>...): the layers in the order given. A
+# folder that does not exist yet is left out; one that exists must have a
+# CMakeLists.txt.
+function(vexa_add_subdirectories)
+  foreach(dir ${ARGN})
+    set(path ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    if(NOT EXISTS ${path})
+      continue()
+    endif()
+    if(NOT EXISTS ${path}/CMakeLists.txt)
+      message(FATAL_ERROR "${dir}/ exists but has no CMakeLists.txt")
+    endif()
+    add_subdirectory(${dir})
+  endforeach()
 endfunction()
 
 # Resource files embedded into their libraries.

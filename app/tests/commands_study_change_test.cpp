@@ -9,6 +9,7 @@
 #include "framework/extension/x_module.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/files_test_util.h"
+#include "framework/x_ids.h"
 #include "gui/x_palette.h"
 #include "gui/x_pen.h"
 #include "gui/x_pointer.h"
@@ -278,19 +279,19 @@ TEST_F(StudyChangeApp, PrinterSetupShowsAndChangesTheApplicationsPrinter)
         };
     };
     onDialog = answer(true, true);
-    EXPECT_TRUE(app.AppCommand(1119));
+    EXPECT_TRUE(app.AppCommand(ID_PRINTER_SETUP));
     SV::Printer* printer = app.GetPrinterA() ? app.GetPrinterA()->GetPrinterA() : nullptr;
     ASSERT_TRUE(printer);
     EXPECT_EQ(printer->GetOrientation(), SV::ORIENTATION_LANDSCAPE) << "OK applies the choice";
     EXPECT_EQ(printer->GetName(), name);
 
     onDialog = answer(false, false);
-    EXPECT_FALSE(app.AppCommand(1119)) << "Cancel";
+    EXPECT_FALSE(app.AppCommand(ID_PRINTER_SETUP)) << "Cancel";
     printer = app.GetPrinterA()->GetPrinterA();
     EXPECT_EQ(printer->GetOrientation(), SV::ORIENTATION_LANDSCAPE) << "Cancel changes nothing";
 
     onDialog = answer(false, true);
-    EXPECT_TRUE(app.AppCommand(1119));
+    EXPECT_TRUE(app.AppCommand(ID_PRINTER_SETUP));
     EXPECT_EQ(app.GetPrinterA()->GetPrinterA()->GetOrientation(), SV::ORIENTATION_PORTRAIT);
 
     ASSERT_EQ(shown.size(), 3u);

@@ -11,6 +11,7 @@
 #include "platform/sv/events.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/test_support.h"
+#include "testing/png_image.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,20 @@ TEST_F(About, ListsTheProgramsStudies)
     SV::Resource::SetResManager(previous);
     EXPECT_EQ(Lines(about.GetAboutWindow().GetText(AboutWindow::TEXT_STUDIES).GetText()), expected);
     about.Show();
-    EXPECT_TRUE(SV::TestSupport::GrabToPng(about, ShotPath("about_program.png").c_str()));
+    const std::string path = ShotPath("about_program.png");
+    ASSERT_TRUE(SV::TestSupport::GrabToPng(about, path.c_str()));
+    // The picture shows text where the list of studies stands.
+    if (!VexaTest::PngImage::ReaderAvailable()) GTEST_SKIP() << "no PNG reader (python3-pil)";
+    VexaTest::PngImage shot;
+    ASSERT_TRUE(shot.Load(path)) << shot.Error();
+    AboutWindow& w = about.GetAboutWindow();
+    const AboutWindow::XFixedText& list = w.GetText(AboutWindow::TEXT_STUDIES);
+    const int left = w.GetPosPixel().X() + list.GetPosPixel().X();
+    const int top = w.GetPosPixel().Y() + list.GetPosPixel().Y();
+    EXPECT_GT(shot.CountPixels(left, top, left + list.GetSizePixel().Width(),
+                               top + list.GetSizePixel().Height(), VexaTest::PngImage::IsDark),
+              int(expected.size()) * 40)
+        << "every study's name is drawn";
 }
 
 TEST_F(About, LinkOpensOnLeftClickOnly)
@@ -234,6 +248,17 @@ TEST_F(About, ClicksReachTheHandlerOnlyWhenSet)
         << "the splash lists no studies";
     const std::string path = ShotPath("splash.png");
     ASSERT_TRUE(SV::TestSupport::GrabToPng(splash, path.c_str()));
+    // The picture shows the program's name and the empty place of the list.
+    if (!VexaTest::PngImage::ReaderAvailable()) GTEST_SKIP() << "no PNG reader (python3-pil)";
+    VexaTest::PngImage shot;
+    ASSERT_TRUE(shot.Load(path)) << shot.Error();
+    const AboutWindow::XFixedText& product = w.GetText(AboutWindow::TEXT_PRODUCT);
+    const int left = w.GetPosPixel().X() + product.GetPosPixel().X();
+    const int top = w.GetPosPixel().Y() + product.GetPosPixel().Y();
+    EXPECT_GT(shot.CountPixels(left, top, left + product.GetSizePixel().Width(),
+                               top + product.GetSizePixel().Height(), VexaTest::PngImage::IsDark),
+              100)
+        << "the product name";
 }
 
 } // namespace

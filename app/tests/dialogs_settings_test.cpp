@@ -5,8 +5,8 @@
 #include "app/autosave_settings.h"
 #include "app/dlg_overlay_colors.h"
 #include "app/dlg_preferences.h"
-#include "app/tests/dialog_answers.h"
 #include "app/vexa_app.h"
+#include "platform/sv/tests/support/dialog_answers.h"
 
 #include "framework/data/default_parameter.h"
 #include "framework/data/study.h"
@@ -20,10 +20,12 @@
 #include "platform/sv/file_dialog.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/test_support.h"
+#include "testing/png_image.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -195,7 +197,31 @@ TEST_F(Settings, OverlayColoursLinesAndCancel)
         const char* dir = std::getenv("VEXA_SCREENSHOT_DIR");
         const std::string shot =
             std::string(dir ? dir : std::getenv("HOME")) + "/overlay_colors.png";
-        EXPECT_TRUE(SV::TestSupport::GrabToPng(d, shot.c_str()));
+        ASSERT_TRUE(SV::TestSupport::GrabToPng(d, shot.c_str()));
+        // The picture shows each line's colour in the swatch of its list's
+        // selected entry (tinted by the selection, hence the tolerance).
+        if (VexaTest::PngImage::ReaderAvailable()) {
+            VexaTest::PngImage picture;
+            ASSERT_TRUE(picture.Load(shot)) << picture.Error();
+            for (int i = 0; i < 8; ++i) {
+                const SV::Color c = dlg.GetColorLine(i)->GetColor();
+                const int want[3] = {c.GetRed() >> 8, c.GetGreen() >> 8, c.GetBlue() >> 8};
+                const SV::ListBox& list = dlg.GetColorLine(i)->GetListBox();
+                const int left = list.GetPosPixel().X();
+                const int right = left + list.GetSizePixel().Width();
+                const int top = list.GetPosPixel().Y();
+                const int bottom = top + list.GetSizePixel().Height() / 2;
+                int near = 0;
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < right; ++x) {
+                        const VexaTest::PngImage::Rgb p = picture.Pixel(x, y);
+                        near += std::abs(p.r - want[0]) < 72 && std::abs(p.g - want[1]) < 72 &&
+                                std::abs(p.b - want[2]) < 72;
+                    }
+                EXPECT_GT(near, 30) << "the colour of line " << i << " (" << want[0] << ","
+                                    << want[1] << "," << want[2] << ") in its list's swatch";
+            }
+        }
         dlg.GetColorLine(3)->GetListBox().SelectEntryPos(0);
         Press(d, SV::RSC_CANCELBUTTON, 1);
     });

@@ -2,12 +2,13 @@
 // application object, with the login dialog answered head-less.
 
 #include "app/login_dialog.h"
-#include "app/tests/dialog_answers.h"
 #include "app/user_database.h"
 #include "app/vexa_app.h"
+#include "platform/sv/tests/support/dialog_answers.h"
 
 #include "framework/data/default_parameter.h"
 #include "framework/data/study.h"
+#include "framework/x_ids.h"
 #include "gui/x_palette.h"
 #include "gui/x_pen.h"
 #include "gui/x_pointer.h"
@@ -63,8 +64,8 @@ public:
     SV::String RegistrationItem() const
     {
         SV::MenuBar* bar = app.GetMainMenuBar();
-        SV::PopupMenu* options = bar ? bar->GetPopupMenu(VexaApp::MENU_OPTIONS) : nullptr;
-        return options ? options->GetItemText(VexaApp::MENU_REGISTRATION) : SV::String();
+        SV::PopupMenu* options = bar ? bar->GetPopupMenu(MENU_OPTIONS) : nullptr;
+        return options ? options->GetItemText(ID_REGISTRATION) : SV::String();
     }
     SV::ResMgr resources;
     SV::ResMgr* previous = nullptr;
@@ -191,11 +192,11 @@ TEST_F(LoginStep, FreshInstallationHasTheLoginOff)
     EXPECT_EQ(p.app.GetUserInfo().level, 0);
     for (SV::MenuBar* bar : {p.app.GetMainMenuBar(), p.app.GetInitMenuBar()}) {
         ASSERT_NE(bar, nullptr);
-        SV::PopupMenu* options = bar->GetPopupMenu(VexaApp::MENU_OPTIONS);
+        SV::PopupMenu* options = bar->GetPopupMenu(MENU_OPTIONS);
         ASSERT_NE(options, nullptr);
-        EXPECT_EQ(options->GetItemText(VexaApp::MENU_REGISTRATION),
+        EXPECT_EQ(options->GetItemText(ID_REGISTRATION),
                   SV::String("Create User ~Registration..."));
-        EXPECT_EQ(options->GetHelpText(VexaApp::MENU_REGISTRATION),
+        EXPECT_EQ(options->GetHelpText(ID_REGISTRATION),
                   SV::String("Create the VEXA user registration database"));
     }
     EXPECT_FALSE(p.GlpModeOn());

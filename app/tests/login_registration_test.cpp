@@ -8,6 +8,7 @@
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/test_support.h"
+#include "testing/png_image.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,9 @@ TEST_F(Registration, LoginDialogAsShown)
     MakeDatabaseWithUser("alice", "through-the-looking-glass");
     const char* dir = std::getenv("VEXA_SCREENSHOT_DIR");
     const std::string path = std::string(dir ? dir : std::getenv("HOME")) + "/login_dialog.png";
+    SV::Edit* password = nullptr;
+    SV::T_POINT<short> passwordAt;
+    SV::T_SIZE<short> passwordSize;
     Script s;
     s.Then([&](SV::ModalDialog& d) {
         EXPECT_EQ(EditOf(d, 1)->GetText(), SV::String("alice")) << "the last user is proposed";
@@ -265,11 +269,23 @@ TEST_F(Registration, LoginDialogAsShown)
         EXPECT_EQ(EditOf(d, 2)->GetEchoChar(), '*');
         EXPECT_EQ(EditOf(d, 2)->GetMaxTextLen(), REG_MAX_PASSWORD);
         EXPECT_TRUE(SV::TestSupport::GrabToPng(d, path.c_str()));
+        password = EditOf(d, 2);
+        passwordAt = password->GetPosPixel();
+        passwordSize = password->GetSizePixel();
         Press(d, SV::RSC_CANCELBUTTON, 1);
     });
     auto reg = Open();
     EXPECT_EQ(reg->LoginUser("alice"), -1);
-    EXPECT_GT(Bytes(path).size(), 1000u);
+    ASSERT_NE(password, nullptr);
+    // The picture shows the typed password as a row of mask characters.
+    if (!VexaTest::PngImage::ReaderAvailable()) GTEST_SKIP() << "no PNG reader (python3-pil)";
+    VexaTest::PngImage shot;
+    ASSERT_TRUE(shot.Load(path)) << shot.Error();
+    EXPECT_GT(shot.CountPixels(passwordAt.X(), passwordAt.Y(),
+                               passwordAt.X() + passwordSize.Width(),
+                               passwordAt.Y() + passwordSize.Height(), VexaTest::PngImage::IsDark),
+              15 * 20)
+        << "fifteen mask characters in the password field";
 }
 
 // The login dialog's input is prepared for correction by the error.

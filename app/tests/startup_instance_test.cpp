@@ -4,6 +4,8 @@
 
 #include "app/vexa_app.h"
 #include "framework/app/single_instance_block.h"
+#include "testing/child_guard.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Scratch(const char* name)
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string path =
-        std::string(base && *base ? base : "/tmp") + "/" + name + "." + std::to_string(getpid());
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path;
-}
 
 TEST(StartupBlock, ArgumentsAreCutAndCountedAsTheBlockHolds)
 {
@@ -110,7 +102,9 @@ TEST(StartupSwitches, SecondCharacterDOfTheFirstArgumentSkipsTheSplash)
 
 TEST(StartupConfigFolder, UsableFolderIsAcceptedAndRightsAreNeverWidened)
 {
-    const std::string base = Scratch("config-check");
+    VexaTest::TempFolder scratch("config-check");
+    ASSERT_TRUE(scratch.IsValid());
+    const std::string base = scratch.Path();
     const std::string good = base + "/good";
     const std::string readOnly = base + "/readonly";
     const std::string file = base + "/file";
@@ -140,8 +134,6 @@ TEST(StartupConfigFolder, UsableFolderIsAcceptedAndRightsAreNeverWidened)
             EXPECT_EQ(after.st_mode, before.st_mode) << "rights of " << c.path << " unchanged";
         }
     }
-    chmod(readOnly.c_str(), 0700);
-    std::filesystem::remove_all(base);
 }
 
 // --- Two real starts of the program ---------------------------------------
@@ -162,37 +154,14 @@ std::string ReadAll(const std::string& path)
 }
 
 // Starts the program with its output in a file; the environment is this
-// test's own (its runtime folder decides who is first).
-pid_t Start(const std::string& program, const std::vector<std::string>& args,
-            const std::string& output)
+// test's own (its runtime folder decides who is first). The guard kills it
+// if the test ends early.
+pid_t Start(VexaTest::ChildGuard& children, const std::string& program,
+            const std::vector<std::string>& args, const std::string& output)
 {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) {
-        dup2(fd, 1);
-        dup2(fd, 2);
-        close(fd);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-}
-
-// Waits for the process to end; false when it still runs at the deadline.
-bool WaitEnd(pid_t pid, int& status, std::chrono::milliseconds limit)
-{
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    std::vector<std::string> command{program};
+    command.insert(command.end(), args.begin(), args.end());
+    return children.Spawn(command, output, {"QT_QPA_PLATFORM=offscreen"});
 }
 
 template <class Pred> bool WaitFor(Pred pred, std::chrono::milliseconds limit)
@@ -212,29 +181,30 @@ TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     ASSERT_TRUE(runtime && *runtime) << "the test runs with a runtime folder of its own";
     const std::string socket = std::string(runtime) + "/Vexa.socket";
-    const std::string dir = Scratch("handover");
+    VexaTest::TempFolder scratch("handover");
+    ASSERT_TRUE(scratch.IsValid());
+    const std::string dir = scratch.Path();
+    VexaTest::ChildGuard children;
     const std::string firstOut = dir + "/first.log";
     const std::string secondOut = dir + "/second.log";
 
     // A socket left by an earlier test's killed program must not count as
     // ready (the program itself replaces it).
     std::filesystem::remove(socket);
-    const pid_t first = Start(program, {"-d"}, firstOut);
+    const pid_t first = Start(children, program, {"-d"}, firstOut);
     ASSERT_GT(first, 0);
     int status = 0;
-    const bool ready = WaitFor(
-        [&] {
-            return std::filesystem::exists(socket) || waitpid(first, &status, WNOHANG) == first;
-        },
-        std::chrono::seconds(60));
+    const bool ready =
+        WaitFor([&] { return std::filesystem::exists(socket) || !children.Running(first); },
+                std::chrono::seconds(60));
     ASSERT_TRUE(ready && std::filesystem::exists(socket))
         << "the first start listens for later ones; its output:\n"
         << ReadAll(firstOut);
 
     const std::string names[] = {dir + "/a.vdx", dir + "/b.VD~", dir + "/c.tif"};
-    const pid_t second = Start(program, {"-d", names[0], names[1], names[2]}, secondOut);
+    const pid_t second = Start(children, program, {"-d", names[0], names[1], names[2]}, secondOut);
     ASSERT_GT(second, 0);
-    ASSERT_TRUE(WaitEnd(second, status, std::chrono::seconds(60)))
+    ASSERT_TRUE(children.Wait(second, status, std::chrono::seconds(60)))
         << "the second start ends after the hand-over";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(secondOut);
 
@@ -251,14 +221,8 @@ TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
     EXPECT_NE(a, std::string::npos) << log;
     EXPECT_TRUE(a < b && b < c) << "the files arrive in command-line order\n" << log;
     EXPECT_EQ(log.find("not opened: -d"), std::string::npos) << "switches are no files";
-    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first start keeps running";
-
-    kill(first, SIGTERM);
-    if (!WaitEnd(first, status, std::chrono::seconds(10))) {
-        kill(first, SIGKILL);
-        waitpid(first, &status, 0);
-    }
-    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(children.Running(first)) << "the first start keeps running";
+    children.Stop(first, SIGTERM);
 }
 
 TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
@@ -266,10 +230,13 @@ TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
     const std::string program = ProgramPath();
     ASSERT_TRUE(std::filesystem::exists(program)) << program;
     const std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/Vexa.socket";
-    const std::string dir = Scratch("handover-two");
+    VexaTest::TempFolder scratch("handover-two");
+    ASSERT_TRUE(scratch.IsValid());
+    const std::string dir = scratch.Path();
+    VexaTest::ChildGuard children;
     const std::string firstOut = dir + "/first.log";
     std::filesystem::remove(socket);
-    const pid_t first = Start(program, {"-d"}, firstOut);
+    const pid_t first = Start(children, program, {"-d"}, firstOut);
     ASSERT_GT(first, 0);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(60)))
         << ReadAll(firstOut);
@@ -280,11 +247,12 @@ TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
     std::vector<std::string> names;
     for (int i = 0; i < 4; ++i) {
         names.push_back(dir + "/later" + std::to_string(i) + ".vdx");
-        later.push_back(Start(program, {"-d", names.back()}, dir + "/later" + std::to_string(i)));
+        later.push_back(
+            Start(children, program, {"-d", names.back()}, dir + "/later" + std::to_string(i)));
     }
     for (pid_t pid : later) {
         int status = 0;
-        ASSERT_TRUE(WaitEnd(pid, status, std::chrono::seconds(60)));
+        ASSERT_TRUE(children.Wait(pid, status, std::chrono::seconds(60)));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     const bool all = WaitFor(
@@ -296,13 +264,7 @@ TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
         },
         std::chrono::seconds(20));
     EXPECT_TRUE(all) << ReadAll(firstOut);
-    kill(first, SIGTERM);
-    int status = 0;
-    if (!WaitEnd(first, status, std::chrono::seconds(10))) {
-        kill(first, SIGKILL);
-        waitpid(first, &status, 0);
-    }
-    std::filesystem::remove_all(dir);
+    children.Stop(first, SIGTERM);
 }
 
 } // namespace

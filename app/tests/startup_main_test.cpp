@@ -6,12 +6,14 @@
 #include "app/vexa_app.h"
 #include "framework/app/x_app_win.h"
 #include "framework/app/x_tool_box.h"
+#include "framework/x_ids.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/svmain.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/timer.h"
+#include "testing/png_image.h"
 
 #include <gtest/gtest.h>
 
@@ -70,24 +72,25 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
             << window->GetText().GetStr();
         SV::MenuBar* bar = SV::Application::GetAppMenu();
         ASSERT_NE(bar, nullptr) << "the menu bar is shown";
-        SV::PopupMenu* file = bar->GetPopupMenu(1100);
+        SV::PopupMenu* file = bar->GetPopupMenu(MENU_FILE);
         ASSERT_NE(file, nullptr);
-        EXPECT_NE(file->GetItemPos(1102), SV::MENU_ITEM_NOTFOUND) << "Open";
-        EXPECT_NE(file->GetItemPos(1121), SV::MENU_ITEM_NOTFOUND) << "Exit";
-        EXPECT_EQ(file->GetItemPos(1111), SV::MENU_ITEM_NOTFOUND)
+        EXPECT_NE(file->GetItemPos(ID_OPEN), SV::MENU_ITEM_NOTFOUND) << "Open";
+        EXPECT_NE(file->GetItemPos(ID_EXIT), SV::MENU_ITEM_NOTFOUND) << "Exit";
+        EXPECT_EQ(file->GetItemPos(ID_ACQUIRE), SV::MENU_ITEM_NOTFOUND)
             << "Acquire leaves the menu without a TWAIN source manager";
-        EXPECT_EQ(file->GetItemPos(1112), SV::MENU_ITEM_NOTFOUND);
+        EXPECT_EQ(file->GetItemPos(ID_SELECT_SOURCE), SV::MENU_ITEM_NOTFOUND);
         // Commands whose work comes with the image modules stay in the menu,
         // disabled.
-        ASSERT_NE(file->GetItemPos(1113), SV::MENU_ITEM_NOTFOUND);
-        EXPECT_FALSE(file->IsItemEnabled(1113)) << "Convert Dravon Data";
-        SV::PopupMenu* options = bar->GetPopupMenu(1400);
+        ASSERT_NE(file->GetItemPos(ID_CONVERT_DRAVON), SV::MENU_ITEM_NOTFOUND);
+        EXPECT_FALSE(file->IsItemEnabled(ID_CONVERT_DRAVON)) << "Convert Dravon Data";
+        SV::PopupMenu* options = bar->GetPopupMenu(MENU_OPTIONS);
         ASSERT_NE(options, nullptr);
-        ASSERT_NE(options->GetItemPos(1401), SV::MENU_ITEM_NOTFOUND);
-        EXPECT_FALSE(options->IsItemEnabled(1401)) << "Image Search Path";
-        EXPECT_TRUE(options->IsItemEnabled(1402)) << "Preferences";
+        ASSERT_NE(options->GetItemPos(ID_IMAGE_SEARCH_PATH), SV::MENU_ITEM_NOTFOUND);
+        EXPECT_FALSE(options->IsItemEnabled(ID_IMAGE_SEARCH_PATH)) << "Image Search Path";
+        EXPECT_TRUE(options->IsItemEnabled(ID_PREFERENCES)) << "Preferences";
         EXPECT_EQ(app.GetUserInfo().level, 0) << "an empty user database: login off";
-        EXPECT_EQ(std::string(options->GetItemText(1415).GetStr()), "Create User ~Registration...");
+        EXPECT_EQ(std::string(options->GetItemText(ID_REGISTRATION).GetStr()),
+                  "Create User ~Registration...");
         EXPECT_NE(app.GetAppToolBox(), nullptr) << "the application tool box";
         EXPECT_NE(app.GetMouseToolBox(), nullptr) << "the mouse tool box";
         EXPECT_TRUE(SV::TestSupport::GrabToPng(*window, ScreenshotPath().c_str()));
@@ -122,9 +125,19 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
     for (const std::string& m : messages)
         if (m.find("Loading extension library") != std::string::npos) ++failedLinks;
     EXPECT_EQ(failedLinks, 4) << "the default study's missing modules are reported";
-    EXPECT_TRUE(std::filesystem::exists(ScreenshotPath()));
     EXPECT_TRUE(dialogs.empty()) << "login off and level 0: no login and no exit dialog, first "
                                  << (dialogs.empty() ? std::string() : dialogs[0]);
+
+    // The picture shows the menu bar's texts above the empty, flat workspace.
+    if (!VexaTest::PngImage::ReaderAvailable()) GTEST_SKIP() << "no PNG reader (python3-pil)";
+    VexaTest::PngImage shot;
+    ASSERT_TRUE(shot.Load(ScreenshotPath())) << shot.Error();
+    EXPECT_GT(shot.CountPixels(0, 0, 220, 18, VexaTest::PngImage::IsDark), 30)
+        << "the menu texts File, Evaluation, Options, Help";
+    const VexaTest::PngImage::Rgb workspace = shot.Pixel(shot.Width() / 2, shot.Height() / 2);
+    EXPECT_EQ(shot.CountOther(50, 100, shot.Width() - 50, shot.Height() - 50, workspace), 0)
+        << "no window in the workspace";
+    EXPECT_FALSE(VexaTest::PngImage::IsDark(workspace));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/user_database.h"
+#include "testing/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -164,10 +165,13 @@ TEST_F(UserDatabase, NewPasswordIsSaltedKeyAndChecksOnlyWhenRight)
         }
         return s;
     };
-    std::string cmd = "python3 -c \"import hashlib,sys;sys.exit(0 if hashlib.pbkdf2_hmac('sha256',"
-                      "b'a long secret phrase',bytes.fromhex('" +
-                      hex(rec + 403, 16) + "'),1000).hex()=='" + hex(rec + 419, 32) + "' else 1)\"";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << "key must be PBKDF2-HMAC-SHA256 of the password";
+    const VexaTest::ProgramResult check =
+        VexaTest::RunProgram({"python3", "-c",
+                              "import hashlib,sys\n"
+                              "sys.exit(0 if hashlib.pbkdf2_hmac('sha256', b'a long secret phrase',"
+                              " bytes.fromhex(sys.argv[1]), 1000).hex() == sys.argv[2] else 1)",
+                              hex(rec + 403, 16), hex(rec + 419, 32)});
+    EXPECT_EQ(check.exitCode, 0) << "key must be PBKDF2-HMAC-SHA256 of the password" << check;
 
     XUserDatabase db(NAME, path.c_str());
     EXPECT_EQ(db.GetProtection(), 1);

@@ -3,6 +3,7 @@
 #include "base/persist/load_data.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,9 @@ public:
 
 TEST(TimeStampOldLoadable, ThreeEntriesRoundTrip)
 {
-    const std::string dir = std::filesystem::temp_directory_path() / "tsol-XXXXXX";
-    std::string templ = dir;
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    const std::string path = templ + "/stamp.vdx";
+    VexaTest::TempFolder dir("tsol");
+    ASSERT_TRUE(dir.IsValid());
+    const std::string path = dir / "stamp.vdx";
 
     Holder saved;
     saved.stamp = TimeStamp(SV::Date(20240131), SV::Time(14050900),
@@ -49,7 +49,6 @@ TEST(TimeStampOldLoadable, ThreeEntriesRoundTrip)
     EXPECT_EQ(loaded.stamp.GetDate(), 20240131);
     EXPECT_EQ(loaded.stamp.GetTime(), 14050900);
     EXPECT_EQ(loaded.stamp.GetTimeZone(), TimeZone::MakeValue(-2544, -300));
-    std::filesystem::remove_all(templ);
 }
 
 } // namespace

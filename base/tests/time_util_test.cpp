@@ -1,6 +1,7 @@
 #include "base/param/unique_descriptor.h"
 #include "base/time_util.h"
 #include "platform/win/crt_rand.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +11,7 @@
 
 namespace {
 
-class ScopedTZ
-{
-public:
-    explicit ScopedTZ(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            m_had = true;
-            m_old = old;
-        }
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTZ()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
+using ScopedTZ = VexaTest::ScopedTimeZone;
 
 TimeStamp Stamp(int32_t date, int32_t time, int code, int offset)
 {

@@ -1,6 +1,7 @@
 #include "base/time_zone.h"
 
 #include "platform/sv/sv_string.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -10,32 +11,7 @@
 
 namespace {
 
-// Sets TZ for the duration of a test and restores the previous one.
-class ScopedTZ
-{
-public:
-    explicit ScopedTZ(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            m_had = true;
-            m_old = old;
-        }
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTZ()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
+using ScopedTZ = VexaTest::ScopedTimeZone;
 
 TEST(TimeZone, ValuePacksNegativeCodesAndOffsets)
 {

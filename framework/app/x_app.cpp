@@ -8,15 +8,16 @@
 #include "base/persist/file_io.h"
 #include "base/progress_dialog.h"
 #include "base/version.h"
+#include "framework/app/x_app_win.h"
 #include "framework/data/default_parameter.h"
-#include "framework/files/open_save_xdata_interface.h"
 #include "framework/data/study.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
-#include "framework/app/x_app_win.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
+#include "framework/files/open_save_xdata_interface.h"
 #include "framework/window/x_doc_win.h"
+#include "framework/x_ids.h"
 #include "gui/mru_list.h"
 #include "gui/x_printer.h"
 #include "platform/sv/config.h"
@@ -35,7 +36,6 @@ namespace {
 XApp* theApp = nullptr;
 
 constexpr const char* kKolvane = "Kolvane";
-constexpr uint16_t kExitMenuId = 1121;
 
 // Puts a window at a saved place. A place saved on another screen or at
 // another scale factor is kept within the work area of the screen nearest
@@ -149,7 +149,7 @@ XApp::XApp()
     documents_ = new XAppExtList;
     extensions_ = new XAppExtList;
     studies_ = new StudyList;
-    recentFiles_ = new MostRecentUsedList(nullptr, nullptr, kExitMenuId);
+    recentFiles_ = new MostRecentUsedList(nullptr, nullptr, ID_EXIT);
     progressFactory_ = new XAppProgressFactory(this);
     XProgress::SetFactory(progressFactory_);
 }
@@ -447,7 +447,7 @@ bool XApp::XAppSystemHook(uint32_t hWnd, uint32_t message, uintptr_t wParam, int
     if (!app || !main || hWnd != main)
         return previous ? previous(hWnd, message, wParam, lParam, result) : false;
     switch (message) {
-    case 0x001A: {
+    case WM_WININICHANGE: {
         const char* section = reinterpret_cast<const char*>(lParam);
         if (section) {
             SV::String text(section);
@@ -457,23 +457,23 @@ bool XApp::XAppSystemHook(uint32_t hWnd, uint32_t message, uintptr_t wParam, int
         app->GetDefaultPrinterA();
         return true;
     }
-    case 0x001B:
+    case WM_DEVMODECHANGE:
         app->GetDefaultPrinterA();
         return true;
-    case 0x0311:
+    case WM_PALETTECHANGED:
         result = 0;
         if (uint32_t(wParam) == main) return true;
         [[fallthrough]];
-    case 0x030F:
-        app->MsgToActiveXCtl(0, 1000, 0, nullptr);
-        app->EnumXDocWin(10, &InvalidateImageWindow, 0);
-        app->MsgToXId(50, 0, 1000, 0, nullptr);
+    case WM_QUERYNEWPALETTE:
+        app->MsgToActiveXCtl(0, MSG_REDRAW, 0, nullptr);
+        app->EnumXDocWin(IMAGE_DOC_XID, &InvalidateImageWindow, 0);
+        app->MsgToXId(PREVIEW_XID, 0, MSG_REDRAW, 0, nullptr);
         result = 1;
         return true;
-    case 0x0500:
+    case WM_AUTOSAVE:
         app->AutoSaveData();
         return true;
-    case 0x0501:
+    case WM_INSTANCE_OPEN:
         app->DispatchAppEvents();
         return true;
     default:

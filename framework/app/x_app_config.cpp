@@ -12,10 +12,11 @@
 #include "base/string_util.h"
 #include "framework/data/color_ex_vector.h"
 #include "framework/data/default_parameter.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
+#include "framework/x_ids.h"
 #include "gui/mru_list.h"
 #include "gui/x_palette.h"
 #include "gui/x_pen.h"
@@ -34,8 +35,6 @@ namespace {
 constexpr const char* kAppGroup = "XApplication";
 constexpr const char* kSettingGroup = "Setting";
 constexpr const char* kOverlayColors = "OverlayColors";
-constexpr uint16_t kRecentFilesBaseId = 1150;
-constexpr uint16_t kFilePopupId = 1100;
 // The shortest autosave interval; a shorter one means autosave is off.
 constexpr uint32_t kMinAutoSaveTimeOut = 60000;
 constexpr int kOverlayPenCount = 21;
@@ -76,8 +75,8 @@ void ShowRecentFiles(MostRecentUsedList& list, SV::MenuBar* mainBar, SV::MenuBar
 {
     for (SV::MenuBar* bar : {mainBar, initBar}) {
         if (!bar) continue;
-        if (SV::PopupMenu* file = bar->GetPopupMenu(kFilePopupId))
-            list.SetToMenu(*file, kRecentFilesBaseId, true);
+        if (SV::PopupMenu* file = bar->GetPopupMenu(MENU_FILE))
+            list.SetToMenu(*file, ID_RECENT_FILES_BASE, true);
     }
 }
 
@@ -340,7 +339,7 @@ void XApp::LoadConfig(XData& data, short access)
         }
     }
 
-    MsgToAll(0, 1003, access, &data);
+    MsgToAll(0, MSG_DATA_INITIALISED, access, &data);
     SetStatusText(SV::String("Configuration from ") + GetPreferencesName() + " loaded to " +
                   data.GetName());
 }

@@ -19,6 +19,7 @@
 #include "framework/extension/x_document.h"
 #include "framework/files/signing_keys.h"
 #include "framework/window/x_doc_win.h"
+#include "framework/x_ids.h"
 #include "platform/sv/application.h"
 #include "platform/sv/config.h"
 #include "platform/sv/menu.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr uint16_t MENU_DOCUMENT = 3000;
 constexpr uint16_t MENU_DOCUMENT_POS = 3;
 // Message the autosave timer posts to the main window.
-constexpr uint32_t MSG_AUTOSAVE = 0x500;
 // The shortest interval at which autosave runs.
 constexpr uint32_t MIN_AUTOSAVE_TIMEOUT = 60000;
 
@@ -278,8 +278,7 @@ XERROR XApp::LoadXData(XData* data, const SV::String& file)
     }
     data->ApplyStudy(study);
     data->SetLastChanged(data->GetSavedLastChanged());
-    // Observer command kind 2: the evaluation was loaded.
-    ChangeObserverLinks(XObserverCommand(data, nullptr, short(2)));
+    ChangeObserverLinks(XObserverCommand(data, nullptr, XObserverCommand::LOADED));
     return XERR_NONE;
 }
 
@@ -287,7 +286,7 @@ int32_t XApp::AutoSaveTimerHdl(SV::Timer*)
 {
     // Only a message: the pass runs from the message loop, never inside
     // whatever the timer interrupted.
-    if (appWin_) SV::Sysdepen::PostMessage(SV::Sysdepen::GethWnd(appWin_), MSG_AUTOSAVE, 0, 0);
+    if (appWin_) SV::Sysdepen::PostMessage(SV::Sysdepen::GethWnd(appWin_), WM_AUTOSAVE, 0, 0);
     return 0;
 }
 

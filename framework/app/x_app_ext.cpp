@@ -3,13 +3,14 @@
 
 #include "framework/app/x_app.h"
 
+#include "framework/app/x_app_win.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
-#include "framework/app/x_app_win.h"
 #include "framework/extension/x_control.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
 #include "framework/extension/x_document.h"
+#include "framework/x_ids.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ void XApp::RegistrateData(XLoadList* list, XData* data, short access)
 
 void XApp::UnlinkAll()
 {
-    MsgToAll(0, 1010, 0, nullptr);
+    MsgToAll(0, MSG_UNLINK_ALL, 0, nullptr);
     SetActiveStudy(nullptr);
     for (XAppExtList* list : {static_cast<XAppExtList*>(controls_), documents_, extensions_})
         if (list) list->UnlinkAll(appWin_);

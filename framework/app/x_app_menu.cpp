@@ -4,22 +4,23 @@
 // handing the mouse mode to the document windows.
 
 #include "base/string_util.h"
-#include "framework/files/open_save_xdata_interface.h"
-#include "framework/print/preview_doc.h"
-#include "framework/print/preview_tool_box.h"
-#include "framework/data/study.h"
 #include "framework/app/x_app.h"
+#include "framework/app/x_app_win.h"
+#include "framework/app/x_tool_box.h"
+#include "framework/data/study.h"
+#include "framework/data/x_command.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
-#include "framework/app/x_app_win.h"
-#include "framework/data/x_command.h"
 #include "framework/extension/x_control.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
-#include "framework/window/x_doc_win.h"
 #include "framework/extension/x_document.h"
+#include "framework/files/open_save_xdata_interface.h"
 #include "framework/files/x_file_commands.h"
-#include "framework/app/x_tool_box.h"
+#include "framework/print/preview_doc.h"
+#include "framework/print/preview_tool_box.h"
+#include "framework/window/x_doc_win.h"
+#include "framework/x_ids.h"
 #include "gui/gdi_util.h"
 #include "gui/x_palette.h"
 #include "platform/sv/dir_entry.h"
@@ -34,55 +35,7 @@
 
 namespace {
 
-// Resources and ids of the program's menus and tool boxes.
-constexpr uint16_t RID_MAIN_MENU = 1000;
-constexpr uint16_t RID_INIT_MENU = 1001;
-constexpr uint16_t RID_EDIT_MENU = 1200;
-constexpr uint16_t RID_CTL_MENU = 2000;
-constexpr uint16_t RID_APP_BOX = 1000;
-constexpr uint16_t RID_MOUSE_TEMPLATE = 1001;
-
-constexpr uint16_t MENU_FILE = 1100;
-constexpr uint16_t MENU_IMPORT = 1107;
-constexpr uint16_t MENU_EXPORT = 1108;
-constexpr uint16_t MENU_EDIT = 1200;
-constexpr uint16_t MENU_OPTIONS = 1400;
-constexpr uint16_t MENU_EVALUATION = 1500;
-constexpr uint16_t MENU_VIEW = 1600;
-constexpr uint16_t MENU_WINDOW = 1700;
-constexpr uint16_t MENU_HELP = 1800;
-
-constexpr uint16_t ID_SAVE = 1104;
-constexpr uint16_t ID_SAVE_AS = 1105;
-constexpr uint16_t ID_OPEN = 1102;
-constexpr uint16_t ID_IMPORT_TEMPLATE = 1107;
-constexpr uint16_t ID_EXPORT_TEMPLATE = 1108;
-constexpr uint16_t ID_TRANSFER = 1115;
-constexpr uint16_t ID_PRINT = 1116;
-constexpr uint16_t ID_PREVIEW = 1118;
-constexpr uint16_t ID_EXIT = 1121;
-constexpr uint16_t ID_EXPORT_RESULTS = 1122;
-constexpr uint16_t ID_UNDO = 1201;
-constexpr uint16_t ID_REDO = 1202;
-constexpr uint16_t ID_PREFERENCES = 1402;
-constexpr uint16_t ID_OVERLAYS = 1404;
-constexpr uint16_t ID_DRAG_MODE = 1407;
-constexpr uint16_t ID_REGISTRATION = 1415;
-constexpr uint16_t ID_STATUS_BAR = 1601;
-constexpr uint16_t ID_VIEW_RESULTS = 1611;
-constexpr uint16_t ID_CLOSE_WINDOW = 1707;
-constexpr uint16_t ID_ZOOM_ALL = 1708;
-constexpr uint16_t ID_FIT_WINDOW = 1709;
-constexpr uint16_t ID_BALLOON_HELP = 1804;
-constexpr uint16_t ID_FIRST_MANUAL = 1810;
-constexpr uint16_t ID_MOUSE_SELECT = 1901;
-constexpr uint16_t ID_MOUSE_PIPETTE = 1904;
-constexpr uint16_t ID_MOUSE_CUT = 1905;
-constexpr uint16_t ID_FIRST_CONTROL = 1501;
-constexpr uint16_t ID_FIRST_DOCUMENT = 3001;
-
-constexpr uint16_t STATUS_ITEM_POSITION = 100;
-constexpr uint16_t STATUS_ITEM_VALUE = 101;
+// Widths of the status bar's position and value items.
 constexpr uint16_t STATUS_POSITION_WIDTH = 167;
 constexpr uint16_t STATUS_VALUE_WIDTH = 240;
 
@@ -1014,7 +967,7 @@ XControl* XApp::ActivateMouseCtl(XControl* control)
     ChangeMouse(mouseMode_ >= ID_MOUSE_PIPETTE ? ID_MOUSE_SELECT : mouseMode_);
     if (!preview)
         for (XData* data : std::vector<XData*>(dataList_))
-            MsgToAll(0, 3, 0, data);
+            MsgToAll(0, MSG_CONFIG_LOADED, 0, data);
     return control;
 }
 
@@ -1077,7 +1030,7 @@ void XApp::ChangeMouse(unsigned short mode)
             if (mouse) mouse->ChangeMouse(mode, window);
         }
     if (mouseToolBox_) mouseToolBox_->CheckItem(mode, true);
-    MsgToAll(0, 1002, 0, activeData_);
+    MsgToAll(0, MSG_CHANGED, 0, activeData_);
     if (XDocWin* window = GetActiveDocWin()) window->GrabFocus();
 }
 
@@ -1087,5 +1040,5 @@ void XApp::ChangeMouse(XDocWin* window)
     if (XDocument* doc = XDocAtXId(window->XId())) doc->ChangeMouse(mouseMode_, window);
     if (XControl* mouse = ActiveMouseCtl()) mouse->ChangeMouse(mouseMode_, window);
     if (mouseToolBox_) mouseToolBox_->CheckItem(mouseMode_, true);
-    MsgToAll(0, 1002, 0, window->GetXData());
+    MsgToAll(0, MSG_CHANGED, 0, window->GetXData());
 }

@@ -11,6 +11,7 @@
 #include "framework/print/page_layout.h"
 #include "framework/print/preview_doc.h"
 #include "framework/print/print_dialogs.h"
+#include "framework/x_ids.h"
 #include "gui/print_job.h"
 #include "gui/x_file_dialog.h"
 #include "gui/x_printer.h"
@@ -173,7 +174,7 @@ void XApp::SetPreviewWindow(SV::Window* window)
 
 bool XApp::PrintData(COLLECT_PAGES kind, XData* data)
 {
-    MsgToAll(0, 1012, 0, data);
+    MsgToAll(0, MSG_BEFORE_PRINT, 0, data);
     if (!data) data = GetActiveData();
     if (!data) return false;
     PreviewDoc* preview = PreviewDocOf(*this);
@@ -299,7 +300,7 @@ bool XApp::PreviewData(COLLECT_PAGES kind, XData* data)
     }
     if (!data) data = GetActiveData();
     if (!data) return false;
-    MsgToAll(0, 1012, 0, data);
+    MsgToAll(0, MSG_BEFORE_PRINT, 0, data);
     if (kind == COLLECT_PREVIEW) {
         AppResources resources(*this);
         DlgPrint dialog(appWin_, SV::ResId(RID_DLG_PRINT));

@@ -3,14 +3,14 @@
 
 #include "framework/app/x_app.h"
 
+#include "framework/app/x_app_win.h"
 #include "framework/data/default_parameter.h"
 #include "framework/data/study.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
-#include "framework/app/x_app_win.h"
 #include "framework/extension/x_control.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
 #include "framework/extension/x_module.h"
 #include "platform/sv/button.h"
 #include "platform/sv/config.h"
@@ -18,10 +18,10 @@
 
 namespace {
 
-const Study::ModuleList* Entries(const Study* study,
-                                 const Study::ModuleList& (Study::*list)() const)
+const std::vector<XModule*>* Entries(const Study* study,
+                                     const Study::ModuleList& (Study::*list)() const)
 {
-    return study ? &(study->*list)() : nullptr;
+    return study ? &(study->*list)().Entries() : nullptr;
 }
 
 } // namespace
@@ -73,7 +73,7 @@ void XApp::ChangeStudyByMenuId(unsigned short menuId)
         ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
 }
 
-void XApp::LinkStudyModules(Study* study, XAppExtList* list, const Study::ModuleList& entries,
+void XApp::LinkStudyModules(Study* study, XAppExtList* list, const std::vector<XModule*>& entries,
                             SV::Window* parent)
 {
     unsigned position = 0;
@@ -117,9 +117,9 @@ void XApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId
     documents_->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetDocList), appWin_);
     extensions_->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetExtList), appWin_);
     if (study) {
-        LinkStudyModules(study, documents_, study->GetDocList(), parent);
-        LinkStudyModules(study, controls_, study->GetCtlList(), parent);
-        LinkStudyModules(study, extensions_, study->GetExtList(), parent);
+        LinkStudyModules(study, documents_, study->GetDocList().Entries(), parent);
+        LinkStudyModules(study, controls_, study->GetCtlList().Entries(), parent);
+        LinkStudyModules(study, extensions_, study->GetExtList().Entries(), parent);
     }
     SetActiveStudy(study);
     if (DefaultParameter* defaults = DefaultParameter::Instance())

@@ -2,11 +2,12 @@
 
 #include "base/persist/xerror.h"
 #include "base/version.h"
+#include "framework/app/x_app.h"
+#include "framework/app/x_tool_box.h"
+#include "framework/extension/x_control.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/print/preview_tool_box.h"
-#include "framework/app/x_app.h"
-#include "framework/extension/x_control.h"
-#include "framework/app/x_tool_box.h"
+#include "framework/x_ids.h"
 #include "platform/sv/button.h"
 #include "platform/sv/color.h"
 #include "platform/sv/events.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr uint32_t APPWIN_STYLE = 1520;
 
 // Status bar items cleared when the pointer moves over the window.
-constexpr unsigned short STATUS_ITEM_POSITION = 100;
-constexpr unsigned short STATUS_ITEM_VALUE = 101;
 
 bool IsAvailable(uint16_t type, uint16_t id)
 {

@@ -5,17 +5,11 @@
 #include "framework/extension/x_module.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 const char GLP_SUFFIX[] = " (GxP)";
-
-void DeleteModules(Study::ModuleList& list)
-{
-    for (XModule* module : list)
-        delete module;
-    list.clear();
-}
 
 XModule* SearchModule(const Study::ModuleList& list, const SV::String& name)
 {
@@ -90,6 +84,27 @@ SV::String StudyNameWithoutGlp(const SV::String& name)
     return at == SV::STRING_NOTFOUND ? name : name.Copy(0, at);
 }
 
+// ---------------------------------------------------------------- StudyModuleList
+
+StudyModuleList::~StudyModuleList()
+{
+    Clear();
+}
+
+XModule* StudyModuleList::Add(const SV::String& identifier, const SV::String& codeLibrary)
+{
+    auto module = std::make_unique<XModule>(identifier, codeLibrary);
+    m_entries.push_back(module.get());
+    return module.release();
+}
+
+void StudyModuleList::Clear()
+{
+    for (XModule* module : m_entries)
+        delete module;
+    m_entries.clear();
+}
+
 // ---------------------------------------------------------------- Study
 
 Study::~Study()
@@ -160,10 +175,10 @@ bool Study::InitGlp(const SV::String& folder)
 void Study::Clear()
 {
     flags_ = 0;
-    DeleteModules(docs_);
-    DeleteModules(ctls_);
-    DeleteModules(manuals_);
-    DeleteModules(exts_);
+    docs_.Clear();
+    ctls_.Clear();
+    manuals_.Clear();
+    exts_.Clear();
     familyId_ = NO_ID;
     uniqueId_ = NO_ID;
     loadTag_ = -1;

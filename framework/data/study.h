@@ -63,6 +63,39 @@ protected:
 // The name up to its first " (GxP)".
 SV::String StudyNameWithoutGlp(const SV::String& name);
 
+// One of a study's lists of module descriptors (documents, controls,
+// manuals, extensions) in menu order. The list owns its entries: they are
+// added and removed through it only, so that none is lost or freed twice.
+class StudyModuleList
+{
+public:
+    using const_iterator = std::vector<XModule*>::const_iterator;
+
+    StudyModuleList() = default;
+    StudyModuleList(const StudyModuleList&) = delete;
+    StudyModuleList& operator=(const StudyModuleList&) = delete;
+    ~StudyModuleList();
+
+    // Appends a descriptor (identifier and module file); returns it.
+    XModule* Add(const SV::String& identifier, const SV::String& codeLibrary);
+    // Appends a descriptor made with new; the list owns and deletes it.
+    void push_back(XModule* module) { m_entries.push_back(module); }
+    // Removes and deletes every entry.
+    void Clear();
+
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+    size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    XModule* operator[](size_t index) const { return m_entries[index]; }
+    XModule* front() const { return m_entries.front(); }
+    XModule* back() const { return m_entries.back(); }
+    const std::vector<XModule*>& Entries() const { return m_entries; }
+
+private:
+    std::vector<XModule*> m_entries;
+};
+
 class Study : public StudyBase
 {
 public:
@@ -71,7 +104,7 @@ public:
     Study& operator=(const Study&) = delete;
     ~Study() override;
 
-    using ModuleList = std::vector<XModule*>;
+    using ModuleList = StudyModuleList;
 
     XModule* SearchDocByName(const SV::String& name) const;
     XModule* SearchCtlByName(const SV::String& name) const;

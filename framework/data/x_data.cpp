@@ -1,4 +1,5 @@
 #include "framework/data/x_data.h"
+#include "framework/app/x_app.h"
 
 #include "base/audit_trail_info.h"
 #include "base/persist/file_io.h"
@@ -7,17 +8,18 @@
 #include "base/persist/property_list.h"
 #include "base/time_util.h"
 #include "base/version.h"
+#include "framework/app/x_window_pos.h"
 #include "framework/data/default_parameter.h"
+#include "framework/data/x_ctl_data.h"
+#include "framework/data/x_doc_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_control.h"
-#include "framework/data/x_ctl_data.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_doc_data.h"
-#include "framework/window/x_doc_win.h"
 #include "framework/extension/x_document.h"
+#include "framework/window/x_doc_win.h"
 #include "framework/window/x_editor.h"
-#include "framework/app/x_window_pos.h"
+#include "framework/x_ids.h"
 #include "gui/gdi_util.h"
 #include "gui/x_file_dialog.h"
 #include "platform/sv/date_time.h"
@@ -574,7 +576,7 @@ void XData::SetDataName(const SV::String& name)
         w->SetText(head);
     }
     if (XDocWin* master = GetDocWindow(masterId_)) master->SetText(fullName_);
-    if (app_) app_->MsgToAll(-1, 1001, 0, nullptr);
+    if (app_) app_->MsgToAll(-1, MSG_NAME_CHANGED, 0, nullptr);
 }
 
 void XData::SetRawDataName(const SV::String& name, bool updateWindow)

@@ -9,7 +9,7 @@
 #include "base/persist/load_data.h"
 #include "base/time_stamp.h"
 #include "base/time_stamp_loadable.h"
-#include "framework/app/x_app.h"
+#include "framework/app/x_app_types.h"
 #include "framework/data/study.h"
 #include "framework/data/x_command.h"
 #include "platform/sv/link.h"

@@ -3,7 +3,7 @@
 // evaluation file under the extension's part XId.
 
 #include "base/persist/load_data.h"
-#include "framework/app/x_app.h"
+#include "framework/app/x_app_types.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_message.h"
 

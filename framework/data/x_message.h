@@ -25,14 +25,18 @@ private:
     XMessageReceiver* receiver_;
 };
 
-// Re-links observers: kind 1 attaches to the evaluation, 4 detaches.
+// Re-links observers: one attaches to the evaluation or detaches from it,
+// or all hear that it was loaded, reset for a new evaluation or is closing.
 class XObserverCommand : public XMessage
 {
 public:
     enum : short
     {
         ATTACH = 1,
+        LOADED = 2,
+        RESET = 3,
         DETACH = 4,
+        CLOSING = 5,
     };
     XObserverCommand(XData* data, XMessageReceiver* receiver, short kind)
         : XMessage(data, receiver), kind_(kind)

@@ -1,8 +1,9 @@
 #include "framework/extension/ctl_menu_window.h"
 
-#include "framework/panels/ctl_panel_window.h"
 #include "framework/app/x_app.h"
 #include "framework/extension/x_control.h"
+#include "framework/panels/ctl_panel_window.h"
+#include "framework/x_ids.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
 #include "platform/sv/events.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr unsigned short STATUS_ITEM_POSITION = 100;
-constexpr unsigned short STATUS_ITEM_VALUE = 101;
 constexpr short START_WIDTH = 180;
 constexpr short START_HEIGHT = 800;
 // Style of the fixed separator line.

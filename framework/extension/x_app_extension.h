@@ -5,8 +5,9 @@
 
 #include "base/geometry/d_point.h"
 #include "base/persist/xerror.h"
-#include "framework/app/x_app.h"
+#include "framework/app/x_app_types.h"
 #include "framework/data/x_message.h"
+#include "framework/extension/x_app_ext_factory.h"
 #include "framework/extension/x_module.h"
 #include "framework/extension/x_res_mgr.h"
 #include "platform/sv/geometry.h"
@@ -19,6 +20,7 @@
 class DlgPanelWindow;
 class FileDialogInterface;
 class Study;
+class XApp;
 class XCommand;
 class XData;
 class XDocData;
@@ -205,10 +207,3 @@ public:
     // A separator at position.
     void InsertMenuItems(SV::Menu* menu, APPMENUTYPE type, unsigned short position) override;
 };
-
-// What every module exports: builds the extension of that name on the
-// library that loaded the module, or returns null.
-extern "C" {
-using XCreateAppExtProc = XAppExtension* (*)(DynamicLibrary* library, const char* moduleFile,
-                                             const char* name);
-}

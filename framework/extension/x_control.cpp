@@ -1,12 +1,13 @@
 #include "framework/extension/x_control.h"
 
-#include "framework/extension/ctl_menu_window.h"
-#include "framework/panels/ctl_panel_window.h"
 #include "framework/app/x_app.h"
-#include "framework/extension/x_app_ext_list.h"
+#include "framework/app/x_tool_box.h"
 #include "framework/data/x_ctl_data.h"
 #include "framework/data/x_data.h"
-#include "framework/app/x_tool_box.h"
+#include "framework/extension/ctl_menu_window.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/panels/ctl_panel_window.h"
+#include "framework/x_ids.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
@@ -156,7 +157,7 @@ void XControl::CtlLoadConfig(XData& data)
     if (XApp* app = GetApp())
         app->SetStatusText(GetName() + " configuration from " + app->GetPreferencesName() +
                            " loaded to " + data.GetName());
-    MsgToAll(0, 3, 0, &data);
+    MsgToAll(0, MSG_CONFIG_LOADED, 0, &data);
 }
 
 void XControl::CtlSaveConfig(const XData& data)

@@ -4,9 +4,9 @@
 // (a column in the main window's control area) that stacks its panels, and
 // may own a mouse tool box of its own.
 
-#include "framework/panels/ctl_panel_list.h"
-#include "framework/app/x_app.h"
+#include "framework/app/x_app_types.h"
 #include "framework/extension/x_app_extension.h"
+#include "framework/panels/ctl_panel_list.h"
 #include "platform/sv/geometry.h"
 #include "platform/sv/sv_string.h"
 

@@ -1,9 +1,10 @@
 #include "framework/extension/x_document.h"
+#include "framework/app/x_app.h"
 
-#include "framework/files/open_save_xdata_interface.h"
-#include "framework/data/x_data.h"
-#include "framework/window/x_doc_win.h"
 #include "framework/app/x_window_pos.h"
+#include "framework/data/x_data.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/window/x_doc_win.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"

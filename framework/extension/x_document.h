@@ -6,7 +6,7 @@
 // destructor is defined there), so that modules and the framework agree on
 // dynamic_cast across library boundaries.
 
-#include "framework/app/x_app.h"
+#include "framework/app/x_app_types.h"
 #include "framework/extension/x_app_extension.h"
 #include "platform/sv/link.h"
 #include "platform/sv/sv_string.h"

@@ -5,16 +5,16 @@
 #include "base/persist/xerror.h"
 #include "base/time_util.h"
 #include "base/version.h"
-#include "framework/files/open_save_xdata_interface.h"
-#include "framework/files/signing_keys.h"
-#include "framework/data/study.h"
 #include "framework/app/x_app.h"
+#include "framework/data/study.h"
+#include "framework/data/x_data.h"
+#include "framework/data/x_message.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_control.h"
-#include "framework/data/x_data.h"
 #include "framework/extension/x_document.h"
-#include "framework/data/x_message.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/files/signing_keys.h"
 #include "platform/sv/application.h"
 #include "platform/sv/msgbox.h"
 #include "platform/sv/window.h"
@@ -297,7 +297,7 @@ bool NewXDataCommand(XData& data)
     data.ApplyStudy(app->GetActiveStudy());
     app->ActivateData(nullptr);
     app->CreateMissingDocData(data);
-    app->ChangeObserverLinks(XObserverCommand(&data, nullptr, 3));
+    app->ChangeObserverLinks(XObserverCommand(&data, nullptr, XObserverCommand::RESET));
     app->InitData(data, INITDATA_NEWCOMMAND);
     app->ActivateData(&data);
     if (XControl* control = app->ActiveMouseCtl()) app->ActivateControl(control, true);

@@ -7,6 +7,7 @@
 
 #include "base/geometry/d_rectangle.h"
 #include "framework/data/x_doc_data.h"
+#include "framework/x_ids.h"
 #include "gui/print_job.h"
 #include "platform/sv/date_time.h"
 #include "platform/sv/font.h"
@@ -43,9 +44,6 @@ enum : uint16_t
 // Edge units (the window library's field-unit numbers).
 constexpr uint16_t PAGE_UNIT_CM = 2;
 constexpr uint16_t PAGE_UNIT_INCH = 8;
-
-// Data id of the preview document and of its part of an evaluation.
-constexpr short PREVIEW_XID = 50;
 
 class PageData : public SV::LinkHdl
 {

@@ -5,9 +5,9 @@
 // of the preview document with their edge fields and the header dialog.
 
 #include "base/geometry/d_rectangle.h"
+#include "framework/app/x_app_types.h"
 #include "framework/panels/dlg_panel_window.h"
 #include "framework/panels/panel_dialog.h"
-#include "framework/app/x_app.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/link.h"
 #include "platform/sv/window.h"

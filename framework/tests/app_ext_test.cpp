@@ -2,11 +2,11 @@
 // and what an extension sends through the application.
 
 #include "base/persist/dynamic_library.h"
-#include "framework/tests/test_app.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
+#include "framework/tests/support/test_app.h"
 #include "gui/x_output.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/config.h"

@@ -4,13 +4,13 @@
 // extension's context menu.
 
 #include "base/geometry/format_util.h"
-#include "framework/tests/module/module_log.h"
-#include "framework/tests/test_app.h"
+#include "framework/app/x_app_win.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
-#include "framework/app/x_app_win.h"
 #include "framework/extension/x_control.h"
 #include "framework/extension/x_ctl_list.h"
+#include "framework/tests/module/module_log.h"
+#include "framework/tests/support/test_app.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/menu.h"

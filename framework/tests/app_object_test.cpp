@@ -4,16 +4,18 @@
 
 #include "base/progress.h"
 #include "base/version.h"
-#include "framework/tests/test_app.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
+#include "framework/tests/support/test_app.h"
 #include "platform/sv/application.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/status_bar.h"
 #include "platform/sv/window.h"
+#include "testing/scoped_env.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +40,11 @@ struct Installation
 {
     Installation()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        root = std::string(tmp && *tmp ? tmp : "/tmp") + "/install-" + std::to_string(::getpid());
-        ::mkdir(root.c_str(), 0700);
         ::mkdir((root + "/bin").c_str(), 0700);
         program = root + "/bin/vexa510";
     }
-    std::string root;
+    VexaTest::TempFolder folder{"install"};
+    std::string root = folder.Path();
     std::string program;
 };
 
@@ -190,8 +190,8 @@ TEST(AppObject, SettingsFoldersWithAndWithoutSharedData)
                   sharedDir + "/Kolvane/" + appName + "/vexa510.ini");
         app.ShutDown();
     }
-    ::unsetenv("VEXA_SHARED_DIR");
     {
+        VexaTest::ScopedEnv noShared("VEXA_SHARED_DIR", nullptr);
         TestXApp app;
         app.InitXApp(inst.program.c_str());
         // Without shared data the installation's config folder serves.
@@ -200,7 +200,6 @@ TEST(AppObject, SettingsFoldersWithAndWithoutSharedData)
         EXPECT_EQ(app.GetSharedAppIniPath(), SV::Config::GetDefaultName());
         app.ShutDown();
     }
-    ::setenv("VEXA_SHARED_DIR", sharedDir.c_str(), 1);
 }
 
 TEST(AppObject, ConfigFilesAreCopiedFromTheInstallation)

@@ -3,12 +3,12 @@
 // which preferences file each study uses.
 
 #include "framework/data/default_parameter.h"
-#include "framework/tests/module/module_log.h"
-#include "framework/tests/test_app.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
+#include "framework/tests/module/module_log.h"
+#include "framework/tests/support/test_app.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"

@@ -3,17 +3,17 @@
 // of that setting's file, the announcement to all extensions and the status
 // text; and saving it back as the remembered settings and the defaults.
 
-#include "framework/tests/test_app.h"
+#include "framework/tests/support/test_app.h"
 
 #include "base/param/parameter_collection.h"
 #include "base/param/parameter_set.h"
 #include "base/param/parameter_set_file.h"
 #include "base/param/typed_parameter.h"
 #include "framework/data/default_parameter.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
 #include "platform/sv/config.h"
 #include "platform/sv/status_bar.h"
 

@@ -2,10 +2,11 @@
 // text forms, the autosave time-out, overlay colours, recent files, last
 // used paths, and that everything survives a restart of the program.
 
-#include "framework/tests/test_app.h"
+#include "framework/tests/support/test_app.h"
 
 #include "base/geometry/d_point.h"
 #include "framework/data/color_ex_vector.h"
+#include "framework/x_ids.h"
 #include "gui/color_ctl.h"
 #include "gui/mru_list.h"
 #include "gui/x_palette.h"
@@ -15,6 +16,8 @@
 #include "platform/sv/font.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,33 +50,27 @@ protected:
     {
         XPen::Init();
         for (int i = 0; i < XPEN_COUNT; ++i)
-            savedColors_.push_back(XPen::GetColor(XPEN(i)));
-        savedXOrDrag_ = XPalette::isXOrDrag();
-        char pattern[] = "/tmp/vexa-config-XXXXXX";
-        const char* home = std::getenv("HOME");
-        std::string base = home ? std::string(home) + "/config-XXXXXX" : pattern;
-        std::vector<char> buffer(base.begin(), base.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        folder_ = buffer.data();
-        path_ = folder_ + "/vexa510.ini";
+            m_savedColors.push_back(XPen::GetColor(XPEN(i)));
+        m_savedXOrDrag = XPalette::isXOrDrag();
+        ASSERT_TRUE(m_folder.IsValid());
+        m_path = m_folder / "vexa510.ini";
     }
     void TearDown() override
     {
         XPen::Init();
         for (int i = 0; i < XPEN_COUNT; ++i)
-            XPen::SetColor(XPEN(i), savedColors_[size_t(i)]);
-        XPalette::SetXOrDrag(savedXOrDrag_);
-        std::remove(path_.c_str());
+            XPen::SetColor(XPEN(i), m_savedColors[size_t(i)]);
+        XPalette::SetXOrDrag(m_savedXOrDrag);
+        std::remove(m_path.c_str());
     }
 
     // A fresh application object over the test's preferences file.
-    void Open(TestXApp& app) { app.SetPreferencesName(SV::String(path_.c_str())); }
+    void Open(TestXApp& app) { app.SetPreferencesName(SV::String(m_path.c_str())); }
 
-    std::string folder_;
-    std::string path_;
-    std::vector<SV::Color> savedColors_;
-    bool savedXOrDrag_ = false;
+    VexaTest::TempFolder m_folder{std::getenv("HOME"), "config"};
+    std::string m_path;
+    std::vector<SV::Color> m_savedColors;
+    bool m_savedXOrDrag = false;
 };
 
 // What one program run saves, the next one reads from the same file: the
@@ -144,8 +141,7 @@ TEST_F(PreferencesFileTest, PreferencesSurviveARestart)
 // texts the keys are specified with.
 TEST_F(PreferencesFileTest, AnOutsideIniReaderSeesTheKeys)
 {
-    if (std::system("python3 -c 'import configparser' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 is not available";
+    if (VexaTest::FindProgram("python3").empty()) GTEST_SKIP() << "python3 is not available";
     {
         TestXApp app;
         Open(app);
@@ -163,11 +159,10 @@ TEST_F(PreferencesFileTest, AnOutsideIniReaderSeesTheKeys)
         "g=c['XApplication']\n"
         "print(g['AutoSave'],g['AutoSaveTimeOut'],g['XOrDrag'],g['OverlayColors.3'],"
         "'OverlayColors.20' in g,'OverlayColors.21' in g, sep='|')\n";
-    const std::string scriptPath = folder_ + "/read.py";
-    const std::string outPath = folder_ + "/out.txt";
-    WriteText(scriptPath, script);
-    ASSERT_EQ(std::system(("python3 " + scriptPath + " " + path_ + " > " + outPath).c_str()), 0);
-    EXPECT_EQ(ReadText(outPath), "0|90000.000000000000|0|ColorEx 10|True|False\n")
+    const VexaTest::ProgramResult read =
+        VexaTest::RunProgram({"python3", "-c", script, m_path}, {.keepErrors = false});
+    ASSERT_EQ(read.exitCode, 0) << read;
+    EXPECT_EQ(read.output, "0|90000.000000000000|0|ColorEx 10|True|False\n")
         << "21 colour keys, the time-out with twelve decimals";
 }
 
@@ -199,7 +194,7 @@ TEST_F(PreferencesFileTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
         std::string text = "[XApplication]\n";
         if (c.timeOut) text += std::string("AutoSaveTimeOut=") + c.timeOut + "\n";
         if (c.autoSave) text += std::string("AutoSave=") + c.autoSave + "\n";
-        WriteText(path_, text);
+        WriteText(m_path, text);
         TestXApp app;
         Open(app);
         app.GetAutoSaveTimer().SetTimeout(1000);
@@ -233,7 +228,7 @@ TEST_F(PreferencesFileTest, SavingUnchangedPreferencesKeepsEveryText)
         app.SaveConfig();
         app.GetAutoSaveTimer().Stop();
     }
-    const std::string first = ReadText(path_);
+    const std::string first = ReadText(m_path);
     ASSERT_NE(first.find("AutoSaveTimeOut=123456.000000000000"), std::string::npos) << first;
     {
         TestXApp app;
@@ -242,13 +237,13 @@ TEST_F(PreferencesFileTest, SavingUnchangedPreferencesKeepsEveryText)
         app.SaveConfig();
         app.GetAutoSaveTimer().Stop();
     }
-    EXPECT_EQ(ReadText(path_), first);
+    EXPECT_EQ(ReadText(m_path), first);
 }
 
 // A file that names one colour changes only that pen.
 TEST_F(PreferencesFileTest, OneColourKeyChangesOnlyItsPen)
 {
-    WriteText(path_, "[XApplication]\nOverlayColors.3=ColorEx 29 10 20 30 \n");
+    WriteText(m_path, "[XApplication]\nOverlayColors.3=ColorEx 29 10 20 30 \n");
     std::vector<SV::Color> before;
     for (int i = 0; i < 21; ++i)
         before.push_back(XPen::GetColor(XPEN(i)));
@@ -271,7 +266,7 @@ TEST_F(PreferencesFileTest, OneColourKeyChangesOnlyItsPen)
 // neither applied nor written.
 TEST_F(PreferencesFileTest, WithoutSharedPensColoursAreLeftAlone)
 {
-    WriteText(path_, "[XApplication]\nOverlayColors.3=ColorEx 10\n");
+    WriteText(m_path, "[XApplication]\nOverlayColors.3=ColorEx 10\n");
     {
         TestXApp app;
         Open(app);
@@ -280,7 +275,7 @@ TEST_F(PreferencesFileTest, WithoutSharedPensColoursAreLeftAlone)
         app.SaveConfig();
         app.GetAutoSaveTimer().Stop();
     }
-    const std::string text = ReadText(path_);
+    const std::string text = ReadText(m_path);
     EXPECT_NE(text.find("OverlayColors.3=ColorEx 10"), std::string::npos) << text;
     EXPECT_EQ(text.find("OverlayColors.0"), std::string::npos) << text;
     EXPECT_NE(text.find("AutoSave=0"), std::string::npos) << text;
@@ -295,10 +290,11 @@ TEST_F(PreferencesFileTest, RecentFilesShowInTheFilePopupOfBothBars)
     auto check = [](TestXApp& app, const char* when) {
         for (SV::MenuBar* bar : {app.GetMainMenuBar(), app.GetInitMenuBar()}) {
             ASSERT_NE(bar, nullptr) << when;
-            SV::PopupMenu* file = bar->GetPopupMenu(1100);
+            SV::PopupMenu* file = bar->GetPopupMenu(MENU_FILE);
             ASSERT_NE(file, nullptr) << when;
-            ASSERT_NE(file->GetItemPos(1150), SV::MENU_ITEM_NOTFOUND) << when;
-            EXPECT_NE(file->GetItemText(1150).StdString().find("gel1.tif"), std::string::npos)
+            ASSERT_NE(file->GetItemPos(ID_RECENT_FILES_BASE), SV::MENU_ITEM_NOTFOUND) << when;
+            EXPECT_NE(file->GetItemText(ID_RECENT_FILES_BASE).StdString().find("gel1.tif"),
+                      std::string::npos)
                 << when;
             EXPECT_EQ(file->GetItemId(uint16_t(file->GetItemCount() - 1)), 1121)
                 << when << ": Exit stays last";
@@ -411,7 +407,7 @@ TEST_F(PreferencesFileTest, KeyTextForms)
     app.WriteKey(SV::String("Word"), SV::String("abc"));
     app.WriteKey(SV::String("Group"), SV::String("Forms"));
 
-    SV::Config file(SV::String(path_.c_str()));
+    SV::Config file(SV::String(m_path.c_str()));
     file.SetGroup("Forms");
     EXPECT_STREQ(file.ReadKey("Short").GetStr(), "-5");
     EXPECT_STREQ(file.ReadKey("Long").GetStr(), "-2000000000");

@@ -3,7 +3,7 @@
 // stops at the first failure and is skipped while a modal dialog runs.
 
 #include "base/persist/loader.h"
-#include "framework/tests/documents_fixture.h"
+#include "framework/tests/support/documents_fixture.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"

@@ -6,7 +6,7 @@
 #include "base/persist/loader.h"
 #include "base/version.h"
 #include "framework/files/signing_keys.h"
-#include "framework/tests/documents_fixture.h"
+#include "framework/tests/support/documents_fixture.h"
 #include "platform/sv/dialog_test_hook.h"
 
 #include <gtest/gtest.h>

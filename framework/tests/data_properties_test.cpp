@@ -4,7 +4,7 @@
 #include "base/persist/property_list.h"
 #include "base/time_stamp.h"
 #include "base/time_zone.h"
-#include "framework/tests/documents_fixture.h"
+#include "framework/tests/support/documents_fixture.h"
 
 #include <gtest/gtest.h>
 

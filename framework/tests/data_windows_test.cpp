@@ -2,8 +2,8 @@
 // of a place, finding and taking entries, registering, stacking, closing and
 // restoring windows.
 
-#include "framework/tests/documents_fixture.h"
 #include "framework/app/x_window_pos.h"
+#include "framework/tests/support/documents_fixture.h"
 
 #include <gtest/gtest.h>
 

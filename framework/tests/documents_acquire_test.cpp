@@ -2,7 +2,7 @@
 // read), terminated with the paths written back by its flags, its entries
 // in menus and tool boxes.
 
-#include "framework/tests/documents_fixture.h"
+#include "framework/tests/support/documents_fixture.h"
 #include "platform/sv/config.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/tool_box.h"

@@ -2,8 +2,9 @@
 // evaluation, activating documents with their menu, the window places a
 // control keeps in the preferences, the paths a document remembers.
 
-#include "framework/tests/documents_fixture.h"
 #include "framework/app/x_window_pos.h"
+#include "framework/tests/support/documents_fixture.h"
+#include "framework/x_ids.h"
 #include "platform/sv/config.h"
 #include "platform/sv/menu.h"
 
@@ -96,11 +97,11 @@ TEST_F(DocumentsAppTest, ActiveDocumentCarriesItsPopupAsMenuItem3000)
     SV::PopupMenu* popup = withMenu->GetPopupMenu();
     app.CreateMissingDocData(*data);
     popup->GetActivateHdl().Call(popup);
-    EXPECT_FALSE(popup->IsItemEnabled(3001));
+    EXPECT_FALSE(popup->IsItemEnabled(ID_FIRST_DOCUMENT));
     EXPECT_FALSE(popup->IsItemEnabled(3002));
     dynamic_cast<NumberPart*>(data->GetDocData(30))->Set(1);
     popup->GetActivateHdl().Call(popup);
-    EXPECT_TRUE(popup->IsItemEnabled(3001));
+    EXPECT_TRUE(popup->IsItemEnabled(ID_FIRST_DOCUMENT));
     EXPECT_TRUE(popup->IsItemEnabled(3002));
 
     app.ActivateXDoc(image, data);

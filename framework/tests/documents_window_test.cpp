@@ -1,10 +1,11 @@
 // Document windows: keys that become edit commands, captions of the master
 // and of other windows, the default place, the editor a window hosts.
 
-#include "framework/tests/documents_fixture.h"
-#include "framework/window/x_editor.h"
 #include "framework/app/x_tool_box.h"
 #include "framework/app/x_window_pos.h"
+#include "framework/tests/support/documents_fixture.h"
+#include "framework/window/x_editor.h"
+#include "framework/x_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST_F(DocumentWindowTest, MouseToolBoxFollowsTheEditor)
     // editor mode of another editor falls back to the plain mode 1901.
     XToolBox* box = app.GetMouseToolBox();
     ASSERT_NE(box, nullptr);
-    ASSERT_NE(box->GetItemPos(1904), SV::TOOLBOX_ITEM_NOTFOUND);
+    ASSERT_NE(box->GetItemPos(ID_MOUSE_PIPETTE), SV::TOOLBOX_ITEM_NOTFOUND);
     XData* data = master->NewDoc(nullptr, nullptr);
     ASSERT_NE(data, nullptr);
     XDocWin* window = data->GetDocWindow(10);
@@ -217,22 +218,22 @@ TEST_F(DocumentWindowTest, MouseToolBoxFollowsTheEditor)
     editor.SetMouseId(1904);
 
     app.SetMouseMode(1905);
-    box->CheckItem(1905, true);
+    box->CheckItem(ID_MOUSE_CUT, true);
     window->SetXEditor(&editor);
-    EXPECT_FALSE(box->IsItemEnabled(1905));
-    EXPECT_FALSE(box->IsItemChecked(1905));
-    EXPECT_TRUE(box->IsItemChecked(1901));
+    EXPECT_FALSE(box->IsItemEnabled(ID_MOUSE_CUT));
+    EXPECT_FALSE(box->IsItemChecked(ID_MOUSE_CUT));
+    EXPECT_TRUE(box->IsItemChecked(ID_MOUSE_SELECT));
 
     app.SetMouseMode(1904);
     window->UpdateEditorToolItems();
-    EXPECT_TRUE(box->IsItemChecked(1904));
-    EXPECT_FALSE(box->IsItemChecked(1901));
+    EXPECT_TRUE(box->IsItemChecked(ID_MOUSE_PIPETTE));
+    EXPECT_FALSE(box->IsItemChecked(ID_MOUSE_SELECT));
 
     window->SetXEditor(nullptr);
-    EXPECT_TRUE(box->IsItemEnabled(1904));
-    EXPECT_TRUE(box->IsItemEnabled(1905));
-    EXPECT_FALSE(box->IsItemChecked(1905));
-    EXPECT_TRUE(box->IsItemChecked(1904)) << "the current mode's item";
+    EXPECT_TRUE(box->IsItemEnabled(ID_MOUSE_PIPETTE));
+    EXPECT_TRUE(box->IsItemEnabled(ID_MOUSE_CUT));
+    EXPECT_FALSE(box->IsItemChecked(ID_MOUSE_CUT));
+    EXPECT_TRUE(box->IsItemChecked(ID_MOUSE_PIPETTE)) << "the current mode's item";
 }
 
 } // namespace

@@ -4,19 +4,18 @@
 
 #include "base/persist/loader.h"
 #include "framework/files/signing_keys.h"
-#include "framework/tests/files_test_util.h"
 #include "framework/files/x_file_commands.h"
+#include "framework/tests/files_test_util.h"
+#include "testing/child_guard.h"
+#include "testing/test_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <random>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 using namespace filestest;
 
@@ -32,29 +31,11 @@ SV::String Description(int version)
     return S(text);
 }
 
-std::string SelfPath()
+// Starts this test program's saving child (below) on the folder.
+pid_t StartChild(VexaTest::ChildGuard& children, const std::string& folder)
 {
-    char buf[4096] = {};
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return std::string(buf, n > 0 ? size_t(n) : 0);
-}
-
-pid_t StartChild(const std::string& folder)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind(kChildVariable, 0) != 0) env.push_back(*e);
-    env.push_back(std::string(kChildVariable) + "=" + folder);
-    std::vector<char*> envp;
-    for (std::string& s : env)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string self = SelfPath();
-    std::string filter = "--gtest_filter=FilesKill.ChildSavesOverAndOver";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
+    return children.Spawn(VexaTest::ChildCommand("SaveOverAndOver"), std::string(),
+                          {std::string(kChildVariable) + "=" + folder});
 }
 
 // The file is a complete evaluation of one of the saved versions and its
@@ -73,18 +54,19 @@ void ExpectWholeVersion(const std::string& file, const std::string& keys)
 
 } // namespace
 
-// The child's side: runs only when started by the test below.
-TEST(FilesKill, ChildSavesOverAndOver)
+// The child's side, started by the test below: saves one evaluation over and
+// over until it is killed.
+VEXA_TEST_CHILD(SaveOverAndOver)
 {
     const char* folder = std::getenv(kChildVariable);
-    if (!folder) GTEST_SKIP() << "the saving child of FilesKill.KilledSaveLeavesOldOrNewFile";
+    if (!folder) return 2;
     SigningFolder signing(folder);
     const std::string file = std::string(folder) + "/plate.vdx";
     Evaluation e;
     for (int version = 1;; ++version) {
         e.data.ChangeDescription(Description(version));
         e.Part()->value = version;
-        if (!SaveXDataCommand(e.data, S(file), S(file)).Do()) _exit(3);
+        if (!SaveXDataCommand(e.data, S(file), S(file)).Do()) return 3;
         if (version == 1) WriteBytes(std::string(folder) + "/child.ready", "1");
     }
 }
@@ -104,19 +86,19 @@ TEST(FilesKill, KilledSaveLeavesOldOrNewFile)
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         std::remove((dir / "child.ready").c_str());
-        pid_t pid = StartChild(dir.Path());
+        VexaTest::ChildGuard children;
+        const pid_t pid = StartChild(children, dir.Path());
         ASSERT_GT(pid, 0);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!Exists(dir / "child.ready") && std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) FAIL() << "the child ended by itself";
+            if (!children.Running(pid)) FAIL() << "the child ended by itself";
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_TRUE(Exists(dir / "child.ready"));
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
         ::kill(pid, SIGKILL);
         int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(children.Wait(pid, status));
         ASSERT_TRUE(WIFSIGNALED(status));
         ExpectWholeVersion(file, dir.Path());
         if (Exists(dir / "plate.vd~")) ExpectWholeVersion(dir / "plate.vd~", dir.Path());

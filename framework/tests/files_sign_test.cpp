@@ -6,8 +6,8 @@
 #include "base/persist/loader.h"
 #include "base/version.h"
 #include "framework/files/signing_keys.h"
-#include "framework/tests/files_test_util.h"
 #include "framework/files/x_file_commands.h"
+#include "framework/tests/files_test_util.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/test_support.h"
 
@@ -58,9 +58,9 @@ TEST(FilesSigning, NewInstallationGetsItsOwnKeyPair)
     VexaCrypto::PrivateKey key(S(folder));
     std::string hex = key.GetKey();
     WriteBytes(dir / "key.der", Unhex(hex));
-    std::string text =
-        RunCommand("openssl pkey -inform DER -in " + (dir / "key.der") + " -noout -text");
-    EXPECT_NE(text.find("Private-Key: (2048 bit"), std::string::npos) << text.substr(0, 80);
+    const VexaTest::ProgramResult text = VexaTest::RunProgram(
+        {"openssl", "pkey", "-inform", "DER", "-in", dir / "key.der", "-noout", "-text"});
+    EXPECT_NE(text.output.find("Private-Key: (2048 bit"), std::string::npos) << text;
 
     ASSERT_EQ(keys.EnsureKeyPair(), XERR_NONE);
     EXPECT_EQ(std::string(VexaCrypto::PrivateKey(S(folder)).GetKey()), hex);

@@ -6,53 +6,31 @@
 
 #include "base/audit_trail_info.h"
 #include "base/persist/load_list.h"
-#include "framework/files/signing_keys.h"
 #include "framework/data/study.h"
-#include "framework/extension/x_app_ext_list.h"
-#include "framework/extension/x_app_extension.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_app_extension.h"
+#include "framework/files/signing_keys.h"
+
+#include "testing/run_program.h"
+#include "testing/temp_folder.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace filestest {
 
-class Folder
+// A fresh folder per test under HOME (testing/temp_folder.h).
+class Folder : public VexaTest::TempFolder
 {
 public:
-    Folder()
-    {
-        const char* base = std::getenv("HOME");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/files-test.XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        if (!path_.empty()) {
-            std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-            std::filesystem::remove_all(path_, ec);
-        }
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    Folder() : VexaTest::TempFolder(std::getenv("HOME"), "files-test") {}
 };
 
 inline SV::String S(const std::string& text)
@@ -62,36 +40,23 @@ inline SV::String S(const std::string& text)
 
 inline std::string Bytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return VexaTest::ReadFile(path);
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    VexaTest::WriteFile(path, bytes);
 }
 
 inline bool Exists(const std::string& path)
 {
-    return std::filesystem::exists(path);
+    return VexaTest::Exists(path);
 }
 
 inline unsigned Mode(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0xFFFFu;
-}
-
-inline std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    pclose(p);
-    return out;
 }
 
 inline std::string Unhex(const std::string& hex)
@@ -246,14 +211,16 @@ inline bool OpensslVerifies(const std::string& evaluation, const SV::String& pub
     SignatureBlock block = ReadSignatureBlock(file);
     if (!block.ok) return false;
     WriteBytes(scratchFolder + "/range", file.substr(12, block.signedEnd - 12));
-    RunCommand("openssl dgst -sha256 -binary -out " + scratchFolder + "/digest " + scratchFolder +
-               "/range");
+    const VexaTest::ProgramResult digest =
+        VexaTest::RunProgram({"openssl", "dgst", "-sha256", "-binary", "-out",
+                              scratchFolder + "/digest", scratchFolder + "/range"});
+    EXPECT_EQ(digest.exitCode, 0) << digest;
     WriteBytes(scratchFolder + "/sig", Unhex(block.signatureHex));
     WriteBytes(scratchFolder + "/pub.der", Unhex(publicHex.StdString()));
-    std::string verdict =
-        RunCommand("openssl dgst -sha256 -keyform DER -verify " + scratchFolder +
-                   "/pub.der -signature " + scratchFolder + "/sig " + scratchFolder + "/digest");
-    return verdict.find("Verified OK") != std::string::npos;
+    const VexaTest::ProgramResult verdict = VexaTest::RunProgram(
+        {"openssl", "dgst", "-sha256", "-keyform", "DER", "-verify", scratchFolder + "/pub.der",
+         "-signature", scratchFolder + "/sig", scratchFolder + "/digest"});
+    return verdict.output.find("Verified OK") != std::string::npos;
 }
 
 } // namespace filestest

@@ -2,12 +2,12 @@
 // user gives them: pointers and help texts with and without Shift, every
 // left click to the module's handler, and the ways editing ends.
 
-#include "framework/tests/test_app.h"
+#include "framework/tests/support/test_app.h"
 
-#include "framework/window/click_editor.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
-#include "framework/data/x_data.h"
+#include "framework/window/click_editor.h"
 #include "framework/window/x_doc_win.h"
 #include "gui/x_mouse.h"
 #include "platform/sv/events.h"

@@ -2,14 +2,14 @@
 // extension that offers one, lists them in its tool box, shows one panel at
 // a time beside the box, and hands the transfers to every panel.
 
-#include "framework/tests/test_app.h"
+#include "framework/tests/support/test_app.h"
 
-#include "framework/panels/dlg_panel_window.h"
-#include "framework/panels/panel_dialog.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/extension/x_ctl_list.h"
-#include "framework/data/x_data.h"
+#include "framework/panels/dlg_panel_window.h"
+#include "framework/panels/panel_dialog.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/tool_box.h"

@@ -2,15 +2,15 @@
 // the application: the PDF the "PDF File" printer writes is read back with
 // pdfinfo and pdftotext.
 
+#include "framework/app/x_app_win.h"
+#include "framework/app/x_tool_box.h"
+#include "framework/data/x_data.h"
 #include "framework/print/page_layout.h"
 #include "framework/print/preview_doc.h"
 #include "framework/print/preview_tool_box.h"
 #include "framework/print/print_dialogs.h"
 #include "framework/tests/print_test_util.h"
-#include "framework/tests/test_app.h"
-#include "framework/app/x_app_win.h"
-#include "framework/data/x_data.h"
-#include "framework/app/x_tool_box.h"
+#include "framework/tests/support/test_app.h"
 #include "gui/x_printer.h"
 #include "platform/sv/button.h"
 #include "platform/sv/dialog.h"
@@ -25,6 +25,7 @@
 #include "platform/sv/scroll_bar.h"
 #include "platform/sv/status_bar.h"
 #include "platform/sv/test_support.h"
+#include "testing/png_image.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,6 @@ using printtest::PdfPagesText;
 using printtest::PdfText;
 using printtest::PressOK;
 using printtest::PrintApp;
-using printtest::Run;
 
 class PrintAppTest : public ::testing::Test
 {
@@ -318,6 +318,19 @@ TEST_F(PrintAppTest, PreviewWindowScreenshot)
     SV::TestSupport::MouseDown(*page, SV::T_POINT<short>(60, 40), SV::MOUSE_LEFT);
     SV::TestSupport::MouseUp(*page, SV::T_POINT<short>(60, 40), SV::MOUSE_LEFT);
     ASSERT_TRUE(SV::TestSupport::GrabToPng(*app.window, (dir + "/preview-zoom.png").c_str()));
+
+    // One page stands in the middle; two pages fill both halves.
+    if (!VexaTest::PngImage::ReaderAvailable()) GTEST_SKIP() << "no PNG reader (python3-pil)";
+    auto white = [](const VexaTest::PngImage::Rgb& c) {
+        return c.r == 255 && c.g == 255 && c.b == 255;
+    };
+    VexaTest::PngImage one, two;
+    ASSERT_TRUE(one.Load(dir + "/preview-one.png")) << one.Error();
+    ASSERT_TRUE(two.Load(dir + "/preview-two.png")) << two.Error();
+    EXPECT_GT(one.CountPixels(300, 100, 700, 700, white), 300 * 500) << "the page in the middle";
+    EXPECT_EQ(one.CountPixels(0, 100, 250, 700, white), 0) << "nothing left of it";
+    EXPECT_GT(two.CountPixels(30, 130, 400, 680, white), 250 * 400) << "the left page";
+    EXPECT_GT(two.CountPixels(440, 220, 980, 600, white), 400 * 300) << "the right page";
 }
 
 TEST_F(PrintAppTest, PrintDialogStacksThePageSetupAndTheDocumentPanels)
@@ -385,7 +398,10 @@ struct Word
 // The words of page 1 with their boxes in points, from pdftotext -bbox.
 std::vector<Word> PdfWords(const std::string& file)
 {
-    const std::string html = Run("pdftotext -bbox -f 1 -l 1 '" + file + "' - 2>/dev/null");
+    const std::string html =
+        VexaTest::RunProgram({"pdftotext", "-bbox", "-f", "1", "-l", "1", file, "-"},
+                             {.keepErrors = false})
+            .output;
     std::vector<Word> words;
     for (size_t at = 0; (at = html.find("<word ", at)) != std::string::npos;) {
         Word w{};
@@ -589,7 +605,8 @@ TEST_F(PrintAppTest, LandscapePagesPrintLandscapeWithTheirHeader)
     script.steps.push_back(PressOK);
     ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
     ASSERT_EQ(PdfPages(pdf), 2);
-    const std::string info = ::Run("pdfinfo -f 1 -l 2 '" + pdf + "' 2>/dev/null");
+    const std::string info =
+        VexaTest::RunProgram({"pdfinfo", "-f", "1", "-l", "2", pdf}, {.keepErrors = false}).output;
     EXPECT_NE(info.find("Page    1 size:  595 x 842"), std::string::npos) << info;
     EXPECT_NE(info.find("Page    2 size:  842 x 595"), std::string::npos) << info;
     const std::string second = PdfText(pdf, 2);

@@ -4,11 +4,11 @@
 // application with its main window, the preview and one study, and a
 // script of answers to the print dialogs.
 
-#include "framework/print/preview_doc.h"
-#include "framework/data/study.h"
-#include "framework/tests/test_app.h"
 #include "framework/app/x_app_win.h"
+#include "framework/data/study.h"
 #include "framework/data/x_data.h"
+#include "framework/print/preview_doc.h"
+#include "framework/tests/support/test_app.h"
 #include "gui/x_printer.h"
 #include "platform/sv/button.h"
 #include "platform/sv/dialog.h"
@@ -19,6 +19,8 @@
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
 #include "platform/sv/test_support.h"
+#include "testing/run_program.h"
+#include "testing/scoped_env.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,31 +34,21 @@
 
 namespace printtest {
 
-inline std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
+// The number of pages pdfinfo finds, -1 when it reads no PDF.
 inline int PdfPages(const std::string& file)
 {
-    const std::string info = Run("pdfinfo '" + file + "' 2>/dev/null");
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+    const VexaTest::ProgramResult info =
+        VexaTest::RunProgram({"pdfinfo", file}, {.keepErrors = false});
+    const size_t at = info.output.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.output.c_str() + at + 6);
 }
 
 // The text of every page as pdftotext lays it out (pages end with a form
 // feed).
 inline std::vector<std::string> PdfPagesText(const std::string& file)
 {
-    const std::string all = Run("pdftotext -layout '" + file + "' - 2>/dev/null");
+    const std::string all =
+        VexaTest::RunProgram({"pdftotext", "-layout", file, "-"}, {.keepErrors = false}).output;
     std::vector<std::string> pages;
     size_t start = 0;
     for (size_t ff; (ff = all.find('\f', start)) != std::string::npos; start = ff + 1)
@@ -87,28 +79,22 @@ public:
     FreshSettings()
     {
         static int count = 0;
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? value : "");
-        }
-        dir_ = Folder() + "/settings-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-        std::filesystem::create_directories(dir_ + "/config");
-        setenv("HOME", dir_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+        m_dir = Folder() + "/settings-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        std::filesystem::create_directories(m_dir + "/config");
+        m_env.Set("HOME", m_dir.c_str());
+        m_env.Set("XDG_CONFIG_HOME", (m_dir + "/config").c_str());
     }
     ~FreshSettings()
     {
-        for (const auto& [name, value] : saved_)
-            setenv(name.c_str(), value.c_str(), 1);
         std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        std::filesystem::remove_all(m_dir, ec);
     }
     FreshSettings(const FreshSettings&) = delete;
     FreshSettings& operator=(const FreshSettings&) = delete;
 
 private:
-    std::vector<std::pair<std::string, std::string>> saved_;
-    std::string dir_;
+    std::string m_dir;
+    VexaTest::ScopedEnv m_env;
 };
 
 inline const char kPrintStudy[] = "Print Study";
@@ -127,7 +113,7 @@ public:
         SetAppWindow(window);
         window->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(1000, 760));
         window->Show();
-        study_ = AddStudy(study, 1000, 1000, 3001, 0, docs);
+        m_study = AddStudy(study, 1000, 1000, 3001, 0, docs);
         SetDefaultStudyId(1000);
         Start();
         // Tests never reach a real printer.
@@ -168,7 +154,7 @@ public:
         return file;
     }
 
-    Study* GetStudy() const { return study_; }
+    Study* GetStudy() const { return m_study; }
 
     // The test program's resources stand in for the program's.
     SV::ResMgr resources;
@@ -176,7 +162,7 @@ public:
     XAppWin* window = nullptr;
 
 private:
-    Study* study_ = nullptr;
+    Study* m_study = nullptr;
 };
 
 // Answers the next dialogs in order; each answerer presses its button.

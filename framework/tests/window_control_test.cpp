@@ -3,15 +3,16 @@
 // parts of controls, the control menu and the control's menu window with
 // its sections and scrolling.
 
+#include "framework/data/study.h"
+#include "framework/data/x_ctl_data.h"
 #include "framework/extension/ctl_menu_window.h"
 #include "framework/panels/ctl_panel_window.h"
-#include "framework/data/study.h"
-#include "framework/tests/window_fixture.h"
-#include "framework/data/x_ctl_data.h"
+#include "framework/tests/support/window_fixture.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/test_support.h"
+#include "testing/png_image.h"
 
 #include <gtest/gtest.h>
 
@@ -422,7 +423,18 @@ TEST_F(WindowControlTest, ScreenshotWithADocumentAndTheMouseControl)
     const char* dir = std::getenv("VEXA_SCREENSHOT_DIR");
     const std::string path =
         std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/main_window_control.png";
-    EXPECT_TRUE(SV::TestSupport::GrabToPng(*app.window, path.c_str()));
+    ASSERT_TRUE(SV::TestSupport::GrabToPng(*app.window, path.c_str()));
+    // The document window's white output area stands where it was placed,
+    // the grey workspace beside it.
+    if (!VexaTest::PngImage::ReaderAvailable()) GTEST_SKIP() << "no PNG reader (python3-pil)";
+    VexaTest::PngImage shot;
+    ASSERT_TRUE(shot.Load(path)) << shot.Error();
+    auto white = [](const VexaTest::PngImage::Rgb& c) {
+        return c.r == 255 && c.g == 255 && c.b == 255;
+    };
+    EXPECT_GT(shot.CountPixels(20, 100, 500, 415, white), 480 * 315 * 95 / 100)
+        << "the document's output area";
+    EXPECT_EQ(shot.CountPixels(520, 100, 800, 650, white), 0) << "nothing beside it";
 }
 
 TEST_F(WindowControlTest, ClosingTheMainWindowClosesEvaluationsAndReleasesTheControl)

@@ -2,11 +2,13 @@
 // document area lie, how wide the control area is, dropped files, the mouse
 // tool box's items, and what a user sees of it.
 
-#include "framework/tests/window_fixture.h"
+#include "framework/tests/support/window_fixture.h"
+#include "framework/x_ids.h"
 #include "platform/sv/button.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/status_bar.h"
 #include "platform/sv/test_support.h"
+#include "testing/png_image.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +162,7 @@ TEST_F(WindowLayoutTest, MouseBoxIsDisabledWithoutAnEvaluationAndChecksTheModeWi
     XData data(&app, 1, true);
     app.SetActive(&data);
     app.ChangeMouse(static_cast<unsigned short>(1903));
-    box->CheckItem(1901, true);
+    box->CheckItem(ID_MOUSE_SELECT, true);
     box->CheckUncheckMouseItems(&app);
     EXPECT_TRUE(state(true));
     for (uint16_t id : {1901, 1902, 1903, 1904, 1905})
@@ -183,7 +185,7 @@ TEST_F(WindowLayoutTest, ToolBoxItemsCopyWithTheirTextsHelpAndSeparators)
         EXPECT_EQ(target.GetItemText(id), source.GetItemText(id));
         EXPECT_EQ(target.GetHelpText(id), source.GetHelpText(id));
     }
-    EXPECT_EQ(target.GetHelpText(1104), SV::String("Save Evaluation"));
+    EXPECT_EQ(target.GetHelpText(ID_SAVE), SV::String("Save Evaluation"));
 }
 
 TEST_F(WindowLayoutTest, OptionHandlerSeesTheItemWhoseDropDownWasPressed)
@@ -242,12 +244,14 @@ TEST_F(WindowLayoutTest, ScreenshotShowsToolBoxesAndStatusBar)
     const std::string path =
         std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/main_window.png";
     ASSERT_TRUE(SV::TestSupport::GrabToPng(win(), path.c_str()));
-    FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    unsigned char sig[8] = {};
-    EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
-    std::fclose(f);
-    EXPECT_EQ(sig[1], 'P');
+    if (!VexaTest::PngImage::ReaderAvailable()) GTEST_SKIP() << "no PNG reader (python3-pil)";
+    VexaTest::PngImage shot;
+    ASSERT_TRUE(shot.Load(path)) << shot.Error();
+    EXPECT_GT(
+        shot.CountPixels(0, shot.Height() - 16, 60, shot.Height(), VexaTest::PngImage::IsDark), 20)
+        << "the status text \"Ready\" at the bottom left";
+    EXPECT_GT(shot.CountPixels(0, 20, 560, 56, VexaTest::PngImage::IsDark), 100)
+        << "the pictures of the main tool box";
 }
 
 TEST(WindowDrop, DroppedImageOpensAsEvaluationAndBringsTheMainMenu)

@@ -3,10 +3,11 @@
 // main, initial and preview menus, the registration item, the undo items
 // and where chosen items go.
 
-#include "framework/files/open_save_xdata_interface.h"
 #include "framework/data/study.h"
-#include "framework/tests/window_fixture.h"
 #include "framework/data/x_command.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/tests/support/window_fixture.h"
+#include "framework/x_ids.h"
 #include "platform/sv/help.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/status_bar.h"
@@ -127,29 +128,32 @@ TEST_F(WindowMenuTest, StudyMenuHandsOutIdsInListOrderAndFillsThePopups)
 
     // Only documents listed in the View menu appear there, below the
     // status bar item.
-    EXPECT_EQ(Ids(MainPopup(1600)), (std::vector<int>{1601, 0, 3001, 3004}));
+    EXPECT_EQ(Ids(MainPopup(MENU_VIEW)), (std::vector<int>{1601, 0, 3001, 3004}));
     SV::Menu* exportMenu = app.GetAppSubMenu(APPMENU_EXPORT);
     SV::Menu* importMenu = app.GetAppSubMenu(APPMENU_IMPORT);
     EXPECT_EQ(Ids(exportMenu), (std::vector<int>{1108, 0, 3001}));
-    EXPECT_EQ(exportMenu->GetItemText(1108), SV::String("~Template..."));
-    EXPECT_EQ(exportMenu->GetHelpText(1108), SV::String("Export evaluation data as template file"));
+    EXPECT_EQ(exportMenu->GetItemText(ID_EXPORT_TEMPLATE), SV::String("~Template..."));
+    EXPECT_EQ(exportMenu->GetHelpText(ID_EXPORT_TEMPLATE),
+              SV::String("Export evaluation data as template file"));
     EXPECT_EQ(Ids(importMenu), (std::vector<int>{1107})) << "no trailing separator";
-    EXPECT_EQ(importMenu->GetHelpText(1107), SV::String("Import template file to evaluation data"));
+    EXPECT_EQ(importMenu->GetHelpText(ID_IMPORT_TEMPLATE),
+              SV::String("Import template file to evaluation data"));
 
     // Controls in both Evaluation popups and in the control tool box, where
     // only the first separator of the list stands.
     for (SV::Menu* tools :
          {app.GetAppSubMenu(APPMENU_EVALUATION), app.GetAppSubMenu(APPMENU_INIT_EVALUATION)}) {
         EXPECT_EQ(Ids(tools), (std::vector<int>{1300, 0, 1501, 1502}));
-        EXPECT_EQ(tools->GetItemText(1501), SV::String("~Measuring Tools"));
-        EXPECT_EQ(tools->GetHelpText(1501), SV::String("Measure with the test control"));
+        EXPECT_EQ(tools->GetItemText(ID_FIRST_CONTROL), SV::String("~Measuring Tools"));
+        EXPECT_EQ(tools->GetHelpText(ID_FIRST_CONTROL),
+                  SV::String("Measure with the test control"));
         EXPECT_EQ(tools->GetItemText(1502), SV::String("Plain Control"));
     }
     SV::ToolBox* controls = app.GetControlToolBox();
     ASSERT_NE(controls, nullptr);
     EXPECT_EQ(Ids(controls), (std::vector<int>{1501, 0, 1502}));
-    EXPECT_EQ(controls->GetItemText(1501), SV::String("Mouse Control"));
-    EXPECT_EQ(controls->GetHelpText(1501), SV::String("Measure with the test control"));
+    EXPECT_EQ(controls->GetItemText(ID_FIRST_CONTROL), SV::String("Mouse Control"));
+    EXPECT_EQ(controls->GetHelpText(ID_FIRST_CONTROL), SV::String("Measure with the test control"));
     EXPECT_EQ(controls->GetHelpText(1502), SV::String("Plain Control"));
 }
 
@@ -158,8 +162,8 @@ TEST_F(WindowMenuTest, StudyWithoutTemplatesOrViewDocumentsLeavesThosePopupsEmpt
     UseStudy(0x20);
     app.AddModeDocument(10, "Image", 1, 0);
     app.InitStudyMenu();
-    EXPECT_EQ(Ids(MainPopup(1600)), std::vector<int>{1601}) << "no document items";
-    EXPECT_EQ(Ids(MainPopup(1500)), std::vector<int>{1300}) << "no control items";
+    EXPECT_EQ(Ids(MainPopup(MENU_VIEW)), std::vector<int>{1601}) << "no document items";
+    EXPECT_EQ(Ids(MainPopup(MENU_EVALUATION)), std::vector<int>{1300}) << "no control items";
     EXPECT_TRUE(Ids(app.GetAppSubMenu(APPMENU_EXPORT)).empty());
     EXPECT_TRUE(Ids(app.GetAppSubMenu(APPMENU_IMPORT)).empty());
 }
@@ -184,10 +188,10 @@ TEST_F(WindowMenuTest, ResultDocumentsDecideTheResultItemsOfTheToolBox)
         local.InitStudyMenu();
         XToolBox* box = local.GetAppToolBox();
         const uint16_t none = SV::TOOLBOX_ITEM_NOTFOUND;
-        EXPECT_EQ(box->GetItemPos(1611) != none, c.viewResults) << c.docFlags;
-        EXPECT_EQ(box->GetItemPos(1122) != none, c.exportResults) << c.docFlags;
-        EXPECT_EQ(box->GetItemPos(1108) != none, c.exportTemplate) << c.docFlags;
-        EXPECT_EQ(box->GetItemPos(1115), none) << "transfer only without a study";
+        EXPECT_EQ(box->GetItemPos(ID_VIEW_RESULTS) != none, c.viewResults) << c.docFlags;
+        EXPECT_EQ(box->GetItemPos(ID_EXPORT_RESULTS) != none, c.exportResults) << c.docFlags;
+        EXPECT_EQ(box->GetItemPos(ID_EXPORT_TEMPLATE) != none, c.exportTemplate) << c.docFlags;
+        EXPECT_EQ(box->GetItemPos(ID_TRANSFER), none) << "transfer only without a study";
         EXPECT_EQ(study->HasAllFlags(0x100), c.exportResults);
         EXPECT_EQ(study->HasAllFlags(0x200), c.viewResults);
     }
@@ -196,17 +200,16 @@ TEST_F(WindowMenuTest, ResultDocumentsDecideTheResultItemsOfTheToolBox)
 TEST_F(WindowMenuTest, HelpPopupListsTheStudysManualsAboveTheProgramsItems)
 {
     Study* study = UseStudy(0);
-    study->GetManualList().push_back(new XModule(SV::String("Gel Manual"), SV::String("gel.pdf")));
-    study->GetManualList().push_back(
-        new XModule(SV::String("Quick Guide"), SV::String("quick.hlp")));
+    study->GetManualList().Add(SV::String("Gel Manual"), SV::String("gel.pdf"));
+    study->GetManualList().Add(SV::String("Quick Guide"), SV::String("quick.hlp"));
     app.InitStudyMenu();
-    for (SV::PopupMenu* help : {MainPopup(1800), InitPopup(1800)}) {
+    for (SV::PopupMenu* help : {MainPopup(MENU_HELP), InitPopup(MENU_HELP)}) {
         EXPECT_EQ(Ids(help), (std::vector<int>{1810, 1811, 0, 1804, 0, 1803}));
         EXPECT_EQ(help->GetItemText(1811), SV::String("Quick Guide"));
     }
-    study->GetManualList().clear();
+    study->GetManualList().Clear();
     app.InitStudyMenu();
-    EXPECT_EQ(Ids(MainPopup(1800)), (std::vector<int>{1804, 0, 1803}));
+    EXPECT_EQ(Ids(MainPopup(MENU_HELP)), (std::vector<int>{1804, 0, 1803}));
 }
 
 TEST_F(WindowMenuTest, UndoItemsFollowTheStudyAndTheActiveEvaluation)
@@ -214,33 +217,33 @@ TEST_F(WindowMenuTest, UndoItemsFollowTheStudyAndTheActiveEvaluation)
     // Without undo in the study the Edit popup has no undo items at all.
     UseStudy(0);
     app.InitStudyMenu();
-    SV::PopupMenu* edit = MainPopup(1200);
+    SV::PopupMenu* edit = MainPopup(MENU_EDIT);
     EXPECT_EQ(Ids(edit), (std::vector<int>{1209, 1203, 1204, 1205, 1206, 0, 1208, 1207}));
 
     UseStudy(0x400);
     app.InitStudyMenu();
-    edit = MainPopup(1200);
+    edit = MainPopup(MENU_EDIT);
     ASSERT_EQ(Ids(edit).front(), 1201);
     app.ActivateEditHdl(edit);
-    EXPECT_EQ(edit->GetItemText(1201), SV::String("~Undo"));
-    EXPECT_FALSE(edit->IsItemEnabled(1201));
-    EXPECT_FALSE(edit->IsItemEnabled(1204)) << "no document window to copy from";
+    EXPECT_EQ(edit->GetItemText(ID_UNDO), SV::String("~Undo"));
+    EXPECT_FALSE(edit->IsItemEnabled(ID_UNDO));
+    EXPECT_FALSE(edit->IsItemEnabled(ID_COPY)) << "no document window to copy from";
 
     XData data(&app, 1, true);
     app.SetActive(&data);
     ShiftCommand shift(data);
     ASSERT_TRUE(shift.Do());
     app.ActivateEditHdl(edit);
-    EXPECT_EQ(edit->GetItemText(1201), SV::String("~Undo 'Shift'"));
-    EXPECT_TRUE(edit->IsItemEnabled(1201));
-    EXPECT_EQ(edit->GetItemText(1202), SV::String("~Redo"));
-    EXPECT_FALSE(edit->IsItemEnabled(1202));
+    EXPECT_EQ(edit->GetItemText(ID_UNDO), SV::String("~Undo 'Shift'"));
+    EXPECT_TRUE(edit->IsItemEnabled(ID_UNDO));
+    EXPECT_EQ(edit->GetItemText(ID_REDO), SV::String("~Redo"));
+    EXPECT_FALSE(edit->IsItemEnabled(ID_REDO));
     data.GetUndoBuffer().Undo();
     app.ActivateEditHdl(edit);
-    EXPECT_EQ(edit->GetItemText(1201), SV::String("~Undo"));
-    EXPECT_EQ(edit->GetItemText(1202), SV::String("~Redo 'Shift'"));
+    EXPECT_EQ(edit->GetItemText(ID_UNDO), SV::String("~Undo"));
+    EXPECT_EQ(edit->GetItemText(ID_REDO), SV::String("~Redo 'Shift'"));
     app.DeactivateEditHdl(edit);
-    EXPECT_TRUE(edit->IsItemEnabled(1204));
+    EXPECT_TRUE(edit->IsItemEnabled(ID_COPY));
     app.SetActive(nullptr);
 }
 
@@ -260,9 +263,9 @@ TEST_F(WindowMenuTest, RegistrationItemNamesWhatTheUserMayDo)
     for (const Case& c : cases) {
         app.GetUserInfo().level = c.level;
         app.InitMenuBar();
-        for (SV::PopupMenu* options : {MainPopup(1400), InitPopup(1400)}) {
-            EXPECT_EQ(options->GetItemText(1415), SV::String(c.text)) << c.level;
-            EXPECT_EQ(options->GetHelpText(1415), SV::String(c.help)) << c.level;
+        for (SV::PopupMenu* options : {MainPopup(MENU_OPTIONS), InitPopup(MENU_OPTIONS)}) {
+            EXPECT_EQ(options->GetItemText(ID_REGISTRATION), SV::String(c.text)) << c.level;
+            EXPECT_EQ(options->GetHelpText(ID_REGISTRATION), SV::String(c.help)) << c.level;
         }
     }
 }
@@ -278,7 +281,7 @@ TEST_F(WindowMenuTest, MainAndInitialMenusSetToolBoxAndStatusBar)
     EXPECT_EQ(app.GetAppMenu(), app.GetInitMenuBar());
     for (uint16_t id : {1104, 1107, 1116, 1118, 1402, 1611})
         EXPECT_FALSE(box->IsItemEnabled(id)) << id;
-    EXPECT_TRUE(box->IsItemEnabled(1102));
+    EXPECT_TRUE(box->IsItemEnabled(ID_OPEN));
     EXPECT_TRUE(bar->HasItem(101));
     EXPECT_FALSE(bar->HasItem(100));
     for (uint16_t i = 0; i < app.GetMouseToolBox()->GetItemCount(); ++i)
@@ -288,12 +291,12 @@ TEST_F(WindowMenuTest, MainAndInitialMenusSetToolBoxAndStatusBar)
     EXPECT_EQ(app.GetAppMenu(), app.GetMainMenuBar());
     for (uint16_t id : {1104, 1107, 1116, 1118, 1402, 1611})
         EXPECT_TRUE(box->IsItemEnabled(id)) << id;
-    EXPECT_FALSE(box->IsItemChecked(1102));
+    EXPECT_FALSE(box->IsItemChecked(ID_OPEN));
     EXPECT_TRUE(bar->HasItem(100));
     EXPECT_TRUE(bar->HasItem(101));
     EXPECT_LT(bar->GetItemPos(100), bar->GetItemPos(101));
-    EXPECT_TRUE(MainPopup(1700)->IsMDIWindowList());
-    EXPECT_EQ(MainPopup(1600)->IsItemChecked(1601), bar->IsVisible());
+    EXPECT_TRUE(MainPopup(MENU_WINDOW)->IsMDIWindowList());
+    EXPECT_EQ(MainPopup(MENU_VIEW)->IsItemChecked(ID_STATUS_BAR), bar->IsVisible());
     EXPECT_TRUE(app.GetMouseToolBox()->IsItemChecked(app.GetMouseMode()));
 
     // Without a visible document window the initial menu is the right one.
@@ -306,7 +309,7 @@ TEST_F(WindowMenuTest, PreviewMenuLeavesOnlySavePrintPreviewAndExit)
     UseStudy(0);
     app.InitStudyMenu();
     app.SetAppMenu();
-    SV::PopupMenu* file = MainPopup(1100);
+    SV::PopupMenu* file = MainPopup(MENU_FILE);
     app.SetPreviewMenu(true);
     for (uint16_t i = 0; i < file->GetItemCount(); ++i) {
         const uint16_t id = file->GetItemId(i);
@@ -314,20 +317,20 @@ TEST_F(WindowMenuTest, PreviewMenuLeavesOnlySavePrintPreviewAndExit)
         const bool stays = id == 1104 || id == 1116 || id == 1118 || id == 1121;
         EXPECT_EQ(file->IsItemEnabled(id), stays) << id;
     }
-    EXPECT_TRUE(file->IsItemChecked(1118));
-    EXPECT_TRUE(MainPopup(1700)->IsItemEnabled(1707));
-    EXPECT_FALSE(MainPopup(1700)->IsItemEnabled(1701));
+    EXPECT_TRUE(file->IsItemChecked(ID_PREVIEW));
+    EXPECT_TRUE(MainPopup(MENU_WINDOW)->IsItemEnabled(ID_CLOSE_WINDOW));
+    EXPECT_FALSE(MainPopup(MENU_WINDOW)->IsItemEnabled(ID_CASCADE));
     for (uint16_t id : {1200, 1500, 1400, 1600})
         EXPECT_FALSE(app.GetMainMenuBar()->IsItemEnabled(id)) << id;
-    EXPECT_FALSE(app.GetAppToolBox()->IsItemEnabled(1102));
-    EXPECT_TRUE(app.GetAppToolBox()->IsItemChecked(1118));
+    EXPECT_FALSE(app.GetAppToolBox()->IsItemEnabled(ID_OPEN));
+    EXPECT_TRUE(app.GetAppToolBox()->IsItemChecked(ID_PREVIEW));
 
     app.SetPreviewMenu(false);
-    EXPECT_TRUE(file->IsItemEnabled(1102));
-    EXPECT_FALSE(file->IsItemChecked(1118));
+    EXPECT_TRUE(file->IsItemEnabled(ID_OPEN));
+    EXPECT_FALSE(file->IsItemChecked(ID_PREVIEW));
     EXPECT_TRUE(app.GetMainMenuBar()->IsItemEnabled(1200));
-    EXPECT_TRUE(app.GetAppToolBox()->IsItemEnabled(1102));
-    EXPECT_FALSE(app.GetAppToolBox()->IsItemChecked(1118));
+    EXPECT_TRUE(app.GetAppToolBox()->IsItemEnabled(ID_OPEN));
+    EXPECT_FALSE(app.GetAppToolBox()->IsItemChecked(ID_PREVIEW));
 }
 
 TEST_F(WindowMenuTest, ChosenItemsReachTheApplicationAndHelpTextsTheStatusBar)
@@ -336,13 +339,13 @@ TEST_F(WindowMenuTest, ChosenItemsReachTheApplicationAndHelpTextsTheStatusBar)
     app.InitStudyMenu();
     app.SetAppMenu();
     SV::MenuBar* bar = app.GetMainMenuBar();
-    ASSERT_TRUE(bar->SelectItem(1102));
-    ASSERT_TRUE(bar->SelectItem(1702));
-    ASSERT_TRUE(bar->SelectItem(1300)) << "the Evaluation popup's own item";
-    ASSERT_TRUE(app.GetAppToolBox()->ClickItem(1116));
+    ASSERT_TRUE(bar->SelectItem(ID_OPEN));
+    ASSERT_TRUE(bar->SelectItem(ID_TILE));
+    ASSERT_TRUE(bar->SelectItem(ID_EVALUATION_MODE)) << "the Evaluation popup's own item";
+    ASSERT_TRUE(app.GetAppToolBox()->ClickItem(ID_PRINT));
     EXPECT_EQ(app.commands, (std::vector<int>{1102, 1702, 1300, 1116}));
 
-    ASSERT_TRUE(MainPopup(1100)->HighlightItem(1105));
+    ASSERT_TRUE(MainPopup(MENU_FILE)->HighlightItem(1105));
     EXPECT_EQ(app.GetStatusBar()->GetText(),
               SV::String("Save the active evaluation and the image with a new name"));
     app.DeactivateBoxHdl(app.GetAppToolBox());
@@ -369,38 +372,38 @@ TEST_F(WindowMenuTest, PopupsFollowTheActiveEvaluationAndDocument)
 
     SV::Menu* exportMenu = app.GetAppSubMenu(APPMENU_EXPORT);
     app.ActivateExportHdl(exportMenu);
-    EXPECT_TRUE(exportMenu->IsItemEnabled(1108));
-    EXPECT_TRUE(exportMenu->IsItemEnabled(3001)) << "the evaluation holds image data";
+    EXPECT_TRUE(exportMenu->IsItemEnabled(ID_EXPORT_TEMPLATE));
+    EXPECT_TRUE(exportMenu->IsItemEnabled(ID_FIRST_DOCUMENT)) << "the evaluation holds image data";
     EXPECT_FALSE(exportMenu->IsItemEnabled(3002)) << "no table data";
-    SV::PopupMenu* view = MainPopup(1600);
+    SV::PopupMenu* view = MainPopup(MENU_VIEW);
     app.ActivateViewHdl(view);
-    EXPECT_TRUE(view->IsItemEnabled(3001));
+    EXPECT_TRUE(view->IsItemEnabled(ID_FIRST_DOCUMENT));
     EXPECT_FALSE(view->IsItemEnabled(3002));
 
     // Overlay settings are named after the active document that has them.
-    SV::PopupMenu* options = MainPopup(1400);
+    SV::PopupMenu* options = MainPopup(MENU_OPTIONS);
     for (int round = 0; round < 2; ++round) {
         app.ActivateOptionHdl(options);
-        EXPECT_EQ(options->GetItemText(1404), SV::String("Image ~Overlays...")) << round;
-        EXPECT_TRUE(options->IsItemEnabled(1404));
+        EXPECT_EQ(options->GetItemText(ID_OVERLAYS), SV::String("Image ~Overlays...")) << round;
+        EXPECT_TRUE(options->IsItemEnabled(ID_OVERLAYS));
     }
-    EXPECT_TRUE(options->IsItemEnabled(1402));
-    SV::PopupMenu* window = MainPopup(1700);
+    EXPECT_TRUE(options->IsItemEnabled(ID_PREFERENCES));
+    SV::PopupMenu* window = MainPopup(MENU_WINDOW);
     app.ActivateWindowHdl(window);
-    EXPECT_TRUE(window->IsItemEnabled(1709));
-    EXPECT_FALSE(window->IsItemEnabled(1708));
+    EXPECT_TRUE(window->IsItemEnabled(ID_FIT_WINDOW));
+    EXPECT_FALSE(window->IsItemEnabled(ID_ZOOM_ALL));
 
     app.GetXDocList()->SetActive(table);
     app.ActivateOptionHdl(options);
-    EXPECT_EQ(options->GetItemText(1404), SV::String("~Overlays..."));
-    EXPECT_FALSE(options->IsItemEnabled(1404));
+    EXPECT_EQ(options->GetItemText(ID_OVERLAYS), SV::String("~Overlays..."));
+    EXPECT_FALSE(options->IsItemEnabled(ID_OVERLAYS));
     app.ActivateWindowHdl(window);
-    EXPECT_FALSE(window->IsItemEnabled(1709));
-    EXPECT_TRUE(window->IsItemEnabled(1708));
+    EXPECT_FALSE(window->IsItemEnabled(ID_FIT_WINDOW));
+    EXPECT_TRUE(window->IsItemEnabled(ID_ZOOM_ALL));
     app.DeactivateWindowHdl(window);
-    EXPECT_TRUE(window->IsItemEnabled(1709));
+    EXPECT_TRUE(window->IsItemEnabled(ID_FIT_WINDOW));
 
-    SV::PopupMenu* file = MainPopup(1100);
+    SV::PopupMenu* file = MainPopup(MENU_FILE);
     app.ActivateFileHdl(file);
     for (uint16_t id : {1107, 1108, 1116})
         EXPECT_TRUE(file->IsItemEnabled(id)) << id;
@@ -410,9 +413,9 @@ TEST_F(WindowMenuTest, PopupsFollowTheActiveEvaluationAndDocument)
     app.ActivateOptionHdl(options);
     for (uint16_t id : {1107, 1108, 1116})
         EXPECT_FALSE(file->IsItemEnabled(id)) << id;
-    EXPECT_FALSE(exportMenu->IsItemEnabled(1108));
-    EXPECT_FALSE(exportMenu->IsItemEnabled(3001));
-    EXPECT_FALSE(options->IsItemEnabled(1402));
+    EXPECT_FALSE(exportMenu->IsItemEnabled(ID_EXPORT_TEMPLATE));
+    EXPECT_FALSE(exportMenu->IsItemEnabled(ID_FIRST_DOCUMENT));
+    EXPECT_FALSE(options->IsItemEnabled(ID_PREFERENCES));
     app.GetXDocList()->SetActive(nullptr);
 }
 
@@ -423,22 +426,22 @@ TEST_F(WindowMenuTest, StatusBarItemShowsAndHidesTheBar)
     app.SetAppMenu();
     SV::StatusBar* bar = app.GetStatusBar();
     ASSERT_TRUE(bar->IsVisible());
-    SV::PopupMenu* view = MainPopup(1600);
-    ASSERT_TRUE(view->SelectItem(1601));
+    SV::PopupMenu* view = MainPopup(MENU_VIEW);
+    ASSERT_TRUE(view->SelectItem(ID_STATUS_BAR));
     EXPECT_FALSE(bar->IsVisible());
-    EXPECT_FALSE(view->IsItemChecked(1601));
+    EXPECT_FALSE(view->IsItemChecked(ID_STATUS_BAR));
     EXPECT_EQ(app.window->GetMaxChildSize().Height(),
               short(app.window->GetOutputSizePixel().Height() - app.window->GetBoxHeight()));
-    ASSERT_TRUE(view->SelectItem(1601));
+    ASSERT_TRUE(view->SelectItem(ID_STATUS_BAR));
     EXPECT_TRUE(bar->IsVisible());
-    EXPECT_TRUE(view->IsItemChecked(1601));
+    EXPECT_TRUE(view->IsItemChecked(ID_STATUS_BAR));
     EXPECT_TRUE(app.commands.empty()) << "handled by the menu itself";
 
-    app.EnableAppCommand(1104, false);
-    EXPECT_FALSE(MainPopup(1100)->IsItemEnabled(1104));
-    EXPECT_FALSE(app.GetAppToolBox()->IsItemEnabled(1104));
-    app.EnableAppCommand(1104, true);
-    EXPECT_TRUE(MainPopup(1100)->IsItemEnabled(1104));
+    app.EnableAppCommand(ID_SAVE, false);
+    EXPECT_FALSE(MainPopup(MENU_FILE)->IsItemEnabled(ID_SAVE));
+    EXPECT_FALSE(app.GetAppToolBox()->IsItemEnabled(ID_SAVE));
+    app.EnableAppCommand(ID_SAVE, true);
+    EXPECT_TRUE(MainPopup(MENU_FILE)->IsItemEnabled(ID_SAVE));
 }
 
 TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
@@ -456,16 +459,15 @@ TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
     Win::SetShellLauncher(launcher);
 
     Study* study = UseStudy(0);
-    study->GetManualList().push_back(new XModule(SV::String("Gel Manual"), SV::String("gel.pdf")));
-    study->GetManualList().push_back(
-        new XModule(SV::String("Quick Guide"), SV::String("quick.hlp")));
+    study->GetManualList().Add(SV::String("Gel Manual"), SV::String("gel.pdf"));
+    study->GetManualList().Add(SV::String("Quick Guide"), SV::String("quick.hlp"));
     ::mkdir((dir + "/bin").c_str(), 0700);
     ::mkdir((dir + "/Manuals").c_str(), 0700);
     std::ofstream(dir + "/Manuals/gel.pdf") << "%PDF-1.4\n";
     app.SetProgramPath((dir + "/bin").c_str());
     app.InitStudyMenu();
-    SV::PopupMenu* help = MainPopup(1800);
-    ASSERT_TRUE(help->SelectItem(1810));
+    SV::PopupMenu* help = MainPopup(MENU_HELP);
+    ASSERT_TRUE(help->SelectItem(ID_FIRST_MANUAL));
     EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil(
         [&] { return std::ifstream(seen).good() && std::ifstream(seen).peek() != EOF; }, 5000));
     std::stringstream text;
@@ -474,7 +476,7 @@ TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
 
     ASSERT_TRUE(help->SelectItem(1811));
     EXPECT_EQ(SV::Help::GetHelpFile().StdString(), dir + "/Help/quick.hlp");
-    ASSERT_TRUE(help->SelectItem(1803));
+    ASSERT_TRUE(help->SelectItem(ID_ABOUT));
     EXPECT_EQ(app.commands, std::vector<int>{1803}) << "the program's own items";
 
     Win::SetShellLauncher(std::string());
@@ -501,9 +503,11 @@ TEST_F(WindowMenuTest, OpenSaveInterfaceAbilitiesDecideSaveAsAndCutArea)
         app.SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>(iface));
         for (int change = 0; change < 2; ++change) { // after every study change
             app.InitStudyMenu();
-            EXPECT_EQ(MainPopup(1100)->GetItemPos(1105) != SV::MENU_ITEM_NOTFOUND, c.saveAs)
+            EXPECT_EQ(MainPopup(MENU_FILE)->GetItemPos(ID_SAVE_AS) != SV::MENU_ITEM_NOTFOUND,
+                      c.saveAs)
                 << c.abilities;
-            EXPECT_EQ(app.GetMouseToolBoxTemplate()->GetItemPos(1905) != SV::TOOLBOX_ITEM_NOTFOUND,
+            EXPECT_EQ(app.GetMouseToolBoxTemplate()->GetItemPos(ID_MOUSE_CUT) !=
+                          SV::TOOLBOX_ITEM_NOTFOUND,
                       c.cutArea)
                 << c.abilities;
         }

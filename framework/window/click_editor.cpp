@@ -2,13 +2,13 @@
 
 #include "framework/app/x_app.h"
 #include "framework/window/x_doc_win.h"
+#include "framework/x_ids.h"
 #include "gui/x_key.h"
 #include "gui/x_mouse.h"
 
 namespace {
 constexpr uint16_t kPlainMouseMode = 1901;
 constexpr uint16_t kEscapeCode = 0x501;
-constexpr int kClickEditingEnded = 1002;
 } // namespace
 
 ClickEditor::ClickEditor(uint16_t id) : id_(id) {}
@@ -57,7 +57,7 @@ bool ClickEditor::End(bool)
         window->InvalidateDocWin();
     }
     delete this;
-    if (XApp* app = XApp::Get()) app->MsgToAll(0, kClickEditingEnded, 0, nullptr);
+    if (XApp* app = XApp::Get()) app->MsgToAll(0, MSG_CHANGED, 0, nullptr);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/sv/printer.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
+#include "testing/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-std::string Shell(const std::string& cmd)
+// What an outside program writes to its standard output.
+std::string Output(const std::vector<std::string>& args)
 {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    if (!pipe) return out;
-    std::array<char, 512> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), pipe.get()))
-        out.append(buf.data(), n);
-    return out;
+    return VexaTest::RunProgram(args, {.keepErrors = false}).output;
 }
 
 const SV::T_RECTANGLE<short> kPortrait(0, 0, 999, 1399);
@@ -142,7 +139,7 @@ struct PdfJob : ::testing::Test
 
 TEST_F(PdfJob, PagesWithTitlesAndNumbersReachThePdf)
 {
-    if (Shell("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext missing";
+    if (VexaTest::FindProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext missing";
     ASSERT_FALSE(page.IsEmpty());
     job->SetStartPageHdl(LINK(&pages, Pages, StartPage));
     XPrintList& list = job->GetPrintList();
@@ -159,9 +156,9 @@ TEST_F(PdfJob, PagesWithTitlesAndNumbersReachThePdf)
     ASSERT_EQ(job->Print(printer.get(), 0, 0), 0);
     EXPECT_EQ(job->GetPageCount(), 3);
 
-    const std::string p1 = Shell("pdftotext -f 1 -l 1 '" + file + "' -");
-    const std::string p2 = Shell("pdftotext -f 2 -l 2 '" + file + "' -");
-    const std::string p3 = Shell("pdftotext -f 3 -l 3 '" + file + "' -");
+    const std::string p1 = Output({"pdftotext", "-f", "1", "-l", "1", file, "-"});
+    const std::string p2 = Output({"pdftotext", "-f", "2", "-l", "2", file, "-"});
+    const std::string p3 = Output({"pdftotext", "-f", "3", "-l", "3", file, "-"});
     EXPECT_NE(p1.find("First Title"), std::string::npos) << p1;
     EXPECT_NE(p1.find("Drawn by handler"), std::string::npos) << p1;
     EXPECT_NE(p1.find("Page 1"), std::string::npos) << p1;

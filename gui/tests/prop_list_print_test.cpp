@@ -7,6 +7,7 @@
 #include "platform/sv/printer.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
+#include "testing/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,20 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-std::string Shell(const std::string& cmd)
+// What an outside program writes to its standard output.
+std::string Output(const std::vector<std::string>& args)
 {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    if (!pipe) return out;
-    std::array<char, 512> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), pipe.get()))
-        out.append(buf.data(), n);
-    return out;
+    return VexaTest::RunProgram(args, {.keepErrors = false}).output;
 }
 
 TEST(ParameterPrint, LongListContinuesOnFollowingPagesWithCommentLast)
 {
     SV::TestSupport::EnsureApplication();
-    if (Shell("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext missing";
+    if (VexaTest::FindProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext missing";
     const char* home = std::getenv("HOME");
     const std::string file = std::string(home ? home : "/tmp") + "/props.pdf";
     std::remove(file.c_str());
@@ -53,10 +50,10 @@ TEST(ParameterPrint, LongListContinuesOnFollowingPagesWithCommentLast)
     ASSERT_EQ(job.Print(&printer, 0, 0), 0);
 
     const int pages = job.GetPageCount();
-    const std::string first = Shell("pdftotext -f 1 -l 1 '" + file + "' -");
-    const std::string last = Shell("pdftotext -f " + std::to_string(pages) + " -l " +
-                                   std::to_string(pages) + " '" + file + "' -");
-    const std::string all = Shell("pdftotext '" + file + "' -");
+    const std::string first = Output({"pdftotext", "-f", "1", "-l", "1", file, "-"});
+    const std::string last =
+        Output({"pdftotext", "-f", std::to_string(pages), "-l", std::to_string(pages), file, "-"});
+    const std::string all = Output({"pdftotext", file, "-"});
     EXPECT_NE(first.find("Image properties"), std::string::npos) << first;
     EXPECT_NE(first.find("Name0:"), std::string::npos) << first;
     EXPECT_NE(first.find("Value0"), std::string::npos) << first;

@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <memory>
 
 namespace SV::TestSupport {
 
@@ -31,6 +32,12 @@ class TestApplication : public MDIApplication
 public:
     void Main(int, char**) override {}
 };
+
+std::unique_ptr<TestApplication>& TheTestApplication()
+{
+    static std::unique_ptr<TestApplication> pApp;
+    return pApp;
+}
 
 Qt::MouseButtons QtButtons(uint16_t nCode)
 {
@@ -90,11 +97,13 @@ void EnsureApplication()
         static char* aArgv[] = {aName, nullptr};
         ImplCreateToolkitApplication(nArgc, aArgv);
     }
-    if (!GetpApp()) {
-        // Lives as long as the process: code under test may keep it.
-        static TestApplication* pApp = new TestApplication;
-        (void)pApp;
-    }
+    if (!GetpApp()) TheTestApplication() = std::make_unique<TestApplication>();
+}
+
+void EndTest()
+{
+    // Made for one test: the next one starts without it, as a process would.
+    TheTestApplication().reset();
 }
 
 bool GrabToPng(Window& rWindow, const char* pPath)

@@ -21,6 +21,10 @@ namespace TestSupport {
 // application object, so that Application's operations work. Safe to call
 // in every test.
 void EnsureApplication();
+// Removes the application object EnsureApplication made (the toolkit
+// application stays for the process); the shared test main calls it after
+// every test (platform/sv/tests/support/).
+void EndTest();
 
 // Paints what is invalid and writes what the window shows (with its frame,
 // title bar and child windows, as far as the platform draws them) to a PNG

@@ -3,63 +3,33 @@
 // writes, and a builder that writes files of the binary tagged format by hand
 // in either byte order, so that fixtures do not depend on the code under test.
 
+#include "testing/temp_folder.h"
+
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-class TempDir
+// A fresh folder per test (testing/temp_folder.h).
+class TempDir : public VexaTest::TempFolder
 {
 public:
-    TempDir()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/persist-test.XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    // Names of the files in the folder.
-    std::vector<std::string> Files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(path_))
-            names.push_back(e.path().filename().string());
-        return names;
-    }
-
-private:
-    std::string path_;
+    TempDir() : VexaTest::TempFolder("persist-test") {}
 };
 
 inline void WriteBytes(const std::string& path, const std::string& data)
 {
-    std::ofstream(path, std::ios::binary) << data;
+    VexaTest::WriteFile(path, data);
 }
 
 inline std::string ReadBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return VexaTest::ReadFile(path);
 }
 
 inline bool Exists(const std::string& path)
 {
-    return std::filesystem::exists(path);
+    return VexaTest::Exists(path);
 }
 
 // Bytes in one byte order, written value by value.

@@ -5,6 +5,7 @@
 #include "base/persist/message_digest.h"
 #include "base/persist/tests/persist_test_util.h"
 #include "base/persist/vexa_crypto.h"
+#include "testing/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,12 @@ std::string Unhex(const std::string& hex)
     return out;
 }
 
-// Output of a shell command (the programs' own output, for comparison).
-std::string RunCommand(const std::string& command)
+// What an outside program says (for comparison with ours).
+std::string Output(const std::vector<std::string>& args)
 {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    pclose(p);
-    return out;
+    const VexaTest::ProgramResult r = VexaTest::RunProgram(args);
+    EXPECT_EQ(r.exitCode, 0) << r;
+    return r.output;
 }
 
 // Key text as the key suppliers hand it over: upper-case hex of the DER.
@@ -148,10 +144,8 @@ TEST(Digest, MatchesCoreutils)
     WriteBytes(dir / "f", bytes);
     std::unique_ptr<MessageDigest> md5(MessageDigest::CreateMD5());
     md5->Update(bytes.data(), uint32_t(bytes.size()));
-    EXPECT_EQ(std::string(Sha256(bytes).GetStr()),
-              RunCommand("sha256sum " + (dir / "f")).substr(0, 64));
-    EXPECT_EQ(std::string(md5->GetDigest().GetStr()),
-              RunCommand("md5sum " + (dir / "f")).substr(0, 32));
+    EXPECT_EQ(std::string(Sha256(bytes).GetStr()), Output({"sha256sum", dir / "f"}).substr(0, 64));
+    EXPECT_EQ(std::string(md5->GetDigest().GetStr()), Output({"md5sum", dir / "f"}).substr(0, 32));
     EXPECT_EQ(Sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
@@ -214,16 +208,16 @@ TEST(Signature, FileSignatureVerifiesWithOpenssl)
     Block block = NewestBlock(file);
     EXPECT_EQ(block.signer, "Vexa");
     WriteBytes(dir / "range", file.substr(12, block.signedEnd - 12));
-    RunCommand("openssl dgst -sha256 -binary -out " + (dir / "digest") + " " + (dir / "range"));
+    Output({"openssl", "dgst", "-sha256", "-binary", "-out", dir / "digest", dir / "range"});
     ASSERT_EQ(ReadBytes(dir / "digest").size(), 32u);
     WriteBytes(dir / "sig", Unhex(block.signatureHex));
     std::string verdict =
-        RunCommand("openssl dgst -sha256 -keyform DER -verify " + kData +
-                   "test_rsa17_public.der -signature " + (dir / "sig") + " " + (dir / "digest"));
+        Output({"openssl", "dgst", "-sha256", "-keyform", "DER", "-verify",
+                kData + "test_rsa17_public.der", "-signature", dir / "sig", dir / "digest"});
     EXPECT_NE(verdict.find("Verified OK"), std::string::npos) << verdict;
 
-    RunCommand("openssl dgst -sha256 -keyform DER -sign " + kData + "test_rsa17_private.der -out " +
-               (dir / "theirs") + " " + (dir / "digest"));
+    Output({"openssl", "dgst", "-sha256", "-keyform", "DER", "-sign",
+            kData + "test_rsa17_private.der", "-out", dir / "theirs", dir / "digest"});
     std::string theirs = ReadBytes(dir / "theirs");
     ASSERT_EQ(theirs.size(), 256u);
     EXPECT_EQ(Hex(theirs, false), block.signatureHex);

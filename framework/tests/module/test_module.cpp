@@ -56,8 +56,7 @@ public:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) XAppExtension*
-XCreateAppExt(DynamicLibrary* library, const char* file, const char* name)
+VX_APP_EXT_FACTORY(library, file, name)
 {
     struct Row
     {

@@ -549,7 +549,7 @@ TEST(ExcelExport, XlrdAndSsconvertReadTheSameCells)
     EXPECT_EQ(xlrd,
               "Name|Count|Volume|Area\n\u00b5m band|7.0|12.25|3.5\nd\u00e9j\u00e0|-2.0||0.0\n");
     const std::string csv = folder / "read.csv";
-    printtest::Run("ssconvert '" + file + "' '" + csv + "' >/dev/null 2>&1");
+    VexaTest::RunProgram({"ssconvert", file, csv});
     // ssconvert quotes texts with blanks.
     EXPECT_EQ(ReadFile(csv),
               "Name,Count,Volume,Area\n\"\u00b5m band\",7,12.25,3.5\nd\u00e9j\u00e0,-2,,0\n");

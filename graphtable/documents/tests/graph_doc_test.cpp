@@ -74,8 +74,8 @@ TEST_F(GraphDocTest, ExportWritesMetafilesThatOutsideReadersRender)
 
     if (!HasProgram("wmf2svg")) GTEST_SKIP() << "wmf2svg not installed";
     const std::string svg = folder / "graph.svg";
-    ASSERT_EQ(printtest::Run("wmf2svg -o '" + svg + "' '" + wmf + "' >/dev/null 2>&1; echo $?"),
-              "0\n");
+    const VexaTest::ProgramResult converted = VexaTest::RunProgram({"wmf2svg", "-o", svg, wmf});
+    ASSERT_TRUE(converted.Succeeded()) << converted;
     const std::string text = ReadFile(svg);
     EXPECT_NE(text.find("<svg"), std::string::npos);
     // wmf2svg writes one text element per glyph.
@@ -90,7 +90,7 @@ TEST_F(GraphDocTest, ExportWritesMetafilesThatOutsideReadersRender)
     EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 50) << "axes, tics and curves";
     if (HasProgram("emf2svg-conv")) {
         const std::string esvg = folder / "emf.svg";
-        printtest::Run("emf2svg-conv -i '" + emf + "' -o '" + esvg + "' >/dev/null 2>&1");
+        VexaTest::RunProgram({"emf2svg-conv", "-i", emf, "-o", esvg});
         EXPECT_NE(ReadFile(esvg).find("<svg"), std::string::npos) << "emf2svg-conv reads the EMF";
     }
 }

@@ -230,18 +230,19 @@ inline std::string Python(const std::string& script, const std::string& folder)
 {
     const std::string file = folder + "/script.py";
     std::ofstream(file) << script;
-    return printtest::Run("/usr/bin/python3 '" + file + "' 2>&1");
+    return VexaTest::RunProgram({"/usr/bin/python3", file}).output;
 }
 
 inline bool HasProgram(const char* name)
 {
-    return printtest::Run(std::string("command -v ") + name + " 2>/dev/null").size() > 0;
+    return !VexaTest::FindProgram(name).empty();
 }
 
 inline bool HasPythonModule(const char* module)
 {
-    return printtest::Run(std::string("/usr/bin/python3 -c 'import ") + module +
-                          "' 2>/dev/null && echo yes") == "yes\n";
+    return VexaTest::RunProgram({"/usr/bin/python3", "-c", std::string("import ") + module},
+                                {.keepErrors = false})
+        .Succeeded();
 }
 
 // Answers dialogs and message boxes in order, recording what they showed.

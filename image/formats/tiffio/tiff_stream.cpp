@@ -18,6 +18,8 @@ struct Client
     int handle = -1;
     uint64_t position = 0;
     bool failed = false;
+    // Set while TIFFClientOpenExt runs (see CloseProc).
+    bool opening = true;
     std::string lastError;
 };
 
@@ -81,8 +83,11 @@ toff_t SeekProc(thandle_t h, toff_t offset, int whence)
 
 int CloseProc(thandle_t h)
 {
-    // The file handle belongs to the caller.
-    delete static_cast<Client*>(h);
+    // The file handle belongs to the caller. While the open runs, Open()
+    // owns the client: libtiff closes some failed opens and not others.
+    auto* c = static_cast<Client*>(h);
+    if (c->opening) return 0;
+    delete c;
     return 0;
 }
 
@@ -132,7 +137,8 @@ TIFF* Open(int handle, const char* mode, const char* name)
     TIFF* tif = TIFFClientOpenExt(name ? name : "", mode, client, ReadProc, WriteProc, SeekProc,
                                   CloseProc, SizeProc, MapProc, UnmapProc, options);
     TIFFOpenOptionsFree(options);
-    // A failed open has already called the close procedure.
+    client->opening = false;
+    if (!tif) delete client;
     return tif;
 }
 

@@ -5,13 +5,13 @@
 #include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
 #include "platform/sv/virtual_device.h"
+#include "testing/run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -99,13 +99,13 @@ TEST(DrawBitmap, DrawnPlainAndStretched)
 TEST(DrawBitmap, DeviceIndependentFormReadsInAnOutsideReader)
 {
     // The system's Python carries PIL (python3-pil); a user's own may not.
-    QString python;
+    std::string python;
     for (const char* p : {"/usr/bin/python3", "python3"})
-        if (QProcess::execute(p, {"-c", "import PIL"}) == 0) {
+        if (VexaTest::RunProgram({p, "-c", "import PIL"}).exitCode == 0) {
             python = p;
             break;
         }
-    if (python.isEmpty()) GTEST_SKIP() << "no Python with PIL";
+    if (python.empty()) GTEST_SKIP() << "no Python with PIL";
     QTemporaryDir dir;
     for (uint16_t bits : {1, 4, 8, 24}) {
         Palette pal = MakePalette(uint16_t(bits == 24 ? 0 : 1 << bits));
@@ -132,18 +132,17 @@ TEST(DrawBitmap, DeviceIndependentFormReadsInAnOutsideReader)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(file);
         f.close();
-        QProcess py;
-        py.start(python,
-                 {"-c",
-                  "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
-                  "print(im.size[0], im.size[1])\n"
-                  "for y in range(im.size[1]):\n"
-                  " print(' '.join('%d,%d,%d' % im.getpixel((x,y)) for x in range(im.size[0])))",
-                  path});
-        ASSERT_TRUE(py.waitForFinished(20000));
-        QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
-        ASSERT_GE(lines.size(), 4)
-            << "bits " << bits << ": " << py.readAllStandardError().toStdString();
+        const VexaTest::ProgramResult py = VexaTest::RunProgram(
+            {python, "-c",
+             "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
+             "print(im.size[0], im.size[1])\n"
+             "for y in range(im.size[1]):\n"
+             " print(' '.join('%d,%d,%d' % im.getpixel((x,y)) for x in range(im.size[0])))",
+             path.toStdString()},
+            {.keepErrors = false});
+        ASSERT_EQ(py.exitCode, 0) << "bits " << bits << py;
+        QStringList lines = QString::fromStdString(py.output).split('\n');
+        ASSERT_GE(lines.size(), 4) << "bits " << bits << py;
         EXPECT_EQ(lines[0], "7 3");
         for (short y = 0; y < 3; ++y) {
             QStringList px = lines[y + 1].split(' ');

@@ -13,6 +13,7 @@
 #include "platform/sv/region.h"
 #include "platform/sv/sv_string.h"
 #include "platform/sv/virtual_device.h"
+#include "testing/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -59,22 +58,20 @@ void DrawPicture(OutputDevice& dev)
     dev.DrawText(T_POINT<short>(20, 60), String("Vexa metafile"));
 }
 
+// What a tool writes (both streams), with its exit code.
 QString RunTool(const QString& program, const QStringList& args, int* exitCode)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000)) {
-        *exitCode = -1;
-        return QString();
-    }
-    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput()) +
-           QString::fromUtf8(p.readAllStandardError());
+    std::vector<std::string> command{program.toStdString()};
+    for (const QString& a : args)
+        command.push_back(a.toStdString());
+    const VexaTest::ProgramResult r = VexaTest::RunProgram(command);
+    *exitCode = r.exitCode;
+    return QString::fromStdString(r.output);
 }
 
 bool HaveTool(const char* name)
 {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+    return !VexaTest::FindProgram(name).empty();
 }
 
 struct Recorded

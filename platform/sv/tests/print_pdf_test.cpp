@@ -9,14 +9,13 @@
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/sv_string.h"
+#include "testing/run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -31,18 +30,21 @@ void EnsureApp()
     if (!qApp) new QApplication(argc, argv);
 }
 
+// What a tool writes to its standard output; a failed run fails the test
+// with what the tool said.
 QString RunTool(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("<failed>");
-    return QString::fromUtf8(p.readAllStandardOutput());
+    std::vector<std::string> command{program.toStdString()};
+    for (const QString& a : args)
+        command.push_back(a.toStdString());
+    const VexaTest::ProgramResult r = VexaTest::RunProgram(command, {.keepErrors = false});
+    EXPECT_EQ(r.exitCode, 0) << r;
+    return QString::fromStdString(r.output);
 }
 
 bool HaveTool(const char* name)
 {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+    return !VexaTest::FindProgram(name).empty();
 }
 
 // Counts the error handler's calls and keeps the printer it was given.

@@ -2,6 +2,7 @@
 // through with an atomic replace, several objects on one file.
 #include "platform/sv/config.h"
 #include "platform/sv/dir_entry.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,10 @@ class ValuesConfigFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/svcfg.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
+        ASSERT_TRUE(m_folder.IsValid());
+        m_dir = m_folder.Path();
         m_path = m_dir + "/settings.ini";
     }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
 
     std::string Read() const
     {
@@ -40,6 +38,7 @@ protected:
     void Write(const std::string& text) const { std::ofstream(m_path, std::ios::binary) << text; }
     int FilesInDir() const { return SV::Dir(SV::DirEntry(String(m_dir))).Count(); }
 
+    VexaTest::TempFolder m_folder{"svcfg"};
     std::string m_dir;
     std::string m_path;
 };

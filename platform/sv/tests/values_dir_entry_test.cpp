@@ -1,6 +1,7 @@
 // Directory entries: name parts, joining, Windows-made paths, temporary names
 // in the target's folder, listing by pattern without case.
 #include "platform/sv/dir_entry.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,11 @@ using SV::String;
 namespace {
 
 // A fresh folder under the test's temporary folder, removed afterwards.
-class TempDir
+class TempDir : public VexaTest::TempFolder
 {
 public:
-    TempDir()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/svdir.XXXXXX";
-        m_path = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~TempDir()
-    {
-        if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
-    }
-    const std::string& Path() const { return m_path; }
-    void Touch(const std::string& name) const { std::ofstream(m_path + "/" + name) << "x"; }
-
-private:
-    std::string m_path;
+    TempDir() : VexaTest::TempFolder("svdir") {}
+    void Touch(const std::string& name) const { std::ofstream(Path() + "/" + name) << "x"; }
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -26,6 +27,24 @@
 #include <vector>
 
 namespace twaintest {
+
+// SANE keeps memory in the statics of libsane and of the backends it loads
+// and frees it neither at sane_exit nor before it unloads them; once a
+// library is gone, LeakSanitizer reports that memory as leaked, with no
+// library name left to suppress it by. Test programs that reach SANE keep
+// the source manager, libsane and its test backend loaded to the end.
+inline const bool kSaneStaysLoaded = [] {
+    const int mode = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+    dlopen("libtwain.so", mode);
+    void* sane = dlopen("libsane.so.1", mode);
+    Dl_info info{};
+    if (void* init = sane ? dlsym(sane, "sane_init") : nullptr; init && dladdr(init, &info)) {
+        std::string dir = info.dli_fname;
+        dir.erase(dir.rfind('/') + 1);
+        dlopen((dir + "sane/libsane-test.so.1").c_str(), mode);
+    }
+    return true;
+}();
 
 // Pixels as a test compares them: rows top-down, samples red, green, blue,
 // each sample as a number.

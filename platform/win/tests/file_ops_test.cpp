@@ -2,6 +2,7 @@
 
 #include "platform/win/file.h"
 #include "platform/win/tests/temp_folder.h"
+#include "testing/child_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ TEST(DeleteFile, RefusedWhileAnotherHandleHoldsTheFile)
     CloseHandle(h);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    const pid_t pid = fork();
+    VexaTest::ChildGuard children;
+    const pid_t pid = children.Adopt(fork());
     if (pid == 0) {
         const HANDLE c = Hold(path, GENERIC_READ, FILE_SHARE_READ);
         (void)!write(ready[1], c == INVALID_HANDLE_VALUE ? "n" : "y", 1);
@@ -55,9 +57,9 @@ TEST(DeleteFile, RefusedWhileAnotherHandleHoldsTheFile)
     ASSERT_EQ(c, 'y');
     EXPECT_FALSE(DeleteFileA(path.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    children.KillAll();
     close(ready[0]);
+    close(ready[1]);
     close(ready[1]);
 
     EXPECT_TRUE(DeleteFileA(path.c_str())) << "free once the holder is gone";

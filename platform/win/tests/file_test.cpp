@@ -1,6 +1,7 @@
 #include "platform/win/file.h"
 
 #include "platform/win/tests/temp_folder.h"
+#include "testing/child_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,8 @@ TEST(FileShare, ConflictsBetweenProcesses)
     int toParent[2], toChild[2];
     ASSERT_EQ(pipe(toParent), 0);
     ASSERT_EQ(pipe(toChild), 0);
-    const pid_t pid = fork();
+    VexaTest::ChildGuard children;
+    const pid_t pid = children.Adopt(fork());
     if (pid == 0) {
         const HANDLE h = Open(path, R, SR);
         char c = h == INVALID_HANDLE_VALUE ? 'n' : 'y';
@@ -134,7 +136,8 @@ TEST(FileShare, ConflictsBetweenProcesses)
     EXPECT_NE(reader, INVALID_HANDLE_VALUE);
     CloseHandle(reader);
     ASSERT_EQ(write(toChild[1], "x", 1), 1);
-    waitpid(pid, nullptr, 0);
+    int status = 0;
+    ASSERT_TRUE(children.Wait(pid, status, std::chrono::seconds(60)));
     const HANDLE writer = Open(path, W, SR | SW);
     EXPECT_NE(writer, INVALID_HANDLE_VALUE) << "the lock died with its process";
     CloseHandle(writer);

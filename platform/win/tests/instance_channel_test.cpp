@@ -4,8 +4,10 @@
 #include "platform/win/file.h"
 #include "platform/win/file_mapping.h"
 #include "platform/win/instance_channel.h"
+#include "platform/win/tests/temp_folder.h"
 #include "platform/win/win_error.h"
-#include "temp_folder.h"
+#include "testing/child_guard.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -100,14 +102,11 @@ TEST(FileMapping, NamesArePerUserAndSession)
 {
     const std::string a = Win::FileMappingSystemName("Vexa");
     EXPECT_NE(a.find(std::to_string(geteuid())), std::string::npos) << a;
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string keep = saved ? saved : "";
-    setenv("XDG_RUNTIME_DIR", "/run/user/other-session", 1);
-    const std::string b = Win::FileMappingSystemName("Vexa");
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
+    std::string b;
+    {
+        VexaTest::ScopedEnv other("XDG_RUNTIME_DIR", "/run/user/other-session");
+        b = Win::FileMappingSystemName("Vexa");
+    }
     EXPECT_NE(a, b) << "two sessions of one user never share a block";
 }
 
@@ -119,13 +118,15 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds)
     ASSERT_TRUE(first.TryAcquire(path));
     // Another process: flock locks belong to open file descriptions, so a
     // child that opens the file anew is refused while we hold it.
-    pid_t child = fork();
+    VexaTest::ChildGuard children;
+    const pid_t child = children.Adopt(fork());
     if (child == 0) {
         Win::InstanceLock other;
         _exit(other.TryAcquire(path) ? 1 : 0);
     }
+    ASSERT_GT(child, 0);
     int status = 0;
-    waitpid(child, &status, 0);
+    ASSERT_TRUE(children.Wait(child, status, std::chrono::seconds(60)));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lock is held";
     first.Release();
     Win::InstanceLock later;
@@ -142,7 +143,8 @@ TEST(InstanceChannel, MessageAndAnswerTravelBetweenProcesses)
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u) << "only the user may connect";
 
-    pid_t child = fork();
+    VexaTest::ChildGuard children;
+    const pid_t child = children.Adopt(fork());
     if (child == 0) {
         Win::InstanceMessage m{0x12345678u, 0x501, 7, -9};
         int32_t result = 0;
@@ -162,7 +164,7 @@ TEST(InstanceChannel, MessageAndAnswerTravelBetweenProcesses)
     EXPECT_EQ(got.lParam, -9);
     EXPECT_TRUE(Win::ReplyInstanceMessage(connection, -42));
     int status = 0;
-    waitpid(child, &status, 0);
+    ASSERT_TRUE(children.Wait(child, status, std::chrono::seconds(60)));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the sender gets the receiver's answer";
     Win::CloseInstanceSocket(listener, path);
@@ -178,14 +180,11 @@ TEST(InstanceChannel, RuntimeFolderIsPrivate)
     TempFolder dir;
     const std::string open = dir.Path() + "/open";
     mkdir(open.c_str(), 0755);
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string keep = saved ? saved : "";
-    setenv("XDG_RUNTIME_DIR", open.c_str(), 1);
-    const std::string chosen = Win::RuntimeFolder();
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
+    std::string chosen;
+    {
+        VexaTest::ScopedEnv runtime("XDG_RUNTIME_DIR", open);
+        chosen = Win::RuntimeFolder();
+    }
     EXPECT_NE(chosen, open) << "a runtime folder that others may enter is not used";
     ASSERT_FALSE(chosen.empty());
     struct stat st;

@@ -1,6 +1,7 @@
 #include "platform/win/shell.h"
 
 #include "platform/win/tests/temp_folder.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,10 @@ public:
                           "exit ${FAKE_LAUNCHER_EXIT:-0}\n");
         chmod(m_script.c_str(), 0755);
         SetShellLauncher(m_script);
-        unsetenv("FAKE_LAUNCHER_EXIT");
     }
-    ~FakeLauncher()
-    {
-        SetShellLauncher("");
-        unsetenv("FAKE_LAUNCHER_EXIT");
-    }
+    ~FakeLauncher() { SetShellLauncher(""); }
+    // The launcher's exit code (none: 0) while the object lives.
+    void ExitWith(const char* code) { m_exit.Set("FAKE_LAUNCHER_EXIT", code); }
     std::string Args() const { return TempFolder::Read(m_dir / "args"); }
     bool Ran() const { return TempFolder::Exists(m_dir / "args"); }
     const TempFolder& Dir() const { return m_dir; }
@@ -43,6 +41,7 @@ public:
 private:
     TempFolder m_dir;
     std::string m_script;
+    VexaTest::ScopedEnv m_exit{"FAKE_LAUNCHER_EXIT", nullptr};
 };
 
 intptr_t Open(const std::string& target, const char* verb = "open")
@@ -93,10 +92,10 @@ TEST(ShellExecute, FailureCodes)
     // xdg-open: 3 no tool for the type, 4 the action failed, 2 no such file.
     const Case cases[] = {{"3", SE_ERR_NOASSOC}, {"4", SE_ERR_NOASSOC}, {"2", SE_ERR_FNF}};
     for (const Case& c : cases) {
-        setenv("FAKE_LAUNCHER_EXIT", c.exitCode, 1);
+        launcher.ExitWith(c.exitCode);
         EXPECT_EQ(Open(docs / "a.xyz"), c.result) << "exit " << c.exitCode;
     }
-    unsetenv("FAKE_LAUNCHER_EXIT");
+    launcher.ExitWith(nullptr);
     EXPECT_EQ(Open(docs / "a.xyz", "print"), SE_ERR_NOASSOC);
     EXPECT_GT(ShellExecuteA(nullptr, nullptr, (docs / "a.xyz").c_str(), nullptr, nullptr, 1), 32);
 

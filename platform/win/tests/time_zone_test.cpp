@@ -1,6 +1,7 @@
 #include "platform/win/time_zone.h"
 
 #include "platform/win/file.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,7 @@ using namespace Win;
 
 namespace {
 
-// Sets TZ for one test and puts the previous value back.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old) m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
+using ZoneScope = VexaTest::ScopedTimeZone;
 
 std::time_t Utc(int year, int month, int day)
 {

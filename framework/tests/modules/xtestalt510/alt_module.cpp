@@ -14,8 +14,7 @@ __attribute__((destructor)) void ModuleUnloaded()
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) XAppExtension*
-XCreateAppExt(DynamicLibrary* library, const char* file, const char* name)
+VX_APP_EXT_FACTORY(library, file, name)
 {
     if (strcasecmp(name, "Histogram") == 0)
         return new LogExtension(*library, file, "Histogram", 31, 0, "xtestalt510");

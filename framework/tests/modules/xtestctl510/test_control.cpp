@@ -54,8 +54,7 @@ private:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) XAppExtension*
-XCreateAppExt(DynamicLibrary* library, const char* file, const char* name)
+VX_APP_EXT_FACTORY(library, file, name)
 {
     if (strcasecmp(name, "Mouse Control") == 0)
         return new WindowTestControl(*library, file, name, 0, 21, true);

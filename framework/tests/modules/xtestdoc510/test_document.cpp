@@ -395,8 +395,7 @@ TestImageDocument::TestImageDocument(const DynamicLibrary& library, const char* 
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) XAppExtension*
-XCreateAppExt(DynamicLibrary* library, const char* file, const char* name)
+VX_APP_EXT_FACTORY(library, file, name)
 {
     if (library && name && strcasecmp(name, "Test Image") == 0)
         return new TestImageDocument(*library, file, name);

@@ -118,8 +118,7 @@ public:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) XAppExtension*
-XCreateAppExt(DynamicLibrary* library, const char* file, const char* name)
+VX_APP_EXT_FACTORY(library, file, name)
 {
     if (library && name && strcasecmp(name, "Test Print") == 0)
         return new PrintLinesDocument(*library, file, name);
