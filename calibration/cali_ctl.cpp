@@ -7,6 +7,7 @@
 #include "calibration/cali_ctl_panels.h"
 #include "calibration/cali_graph_data.h"
 #include "calibration/dlg_std_method.h"
+#include "framework/app/x_app.h"
 #include "framework/app/x_app_win.h"
 #include "framework/app/x_tool_box.h"
 #include "framework/data/parameter_config.h"

@@ -5,6 +5,7 @@
 #include "base/c_number.h"
 #include "calibration/cali_ctl.h"
 #include "calibration/cali_graph_data.h"
+#include "framework/app/x_app.h"
 #include "framework/app/x_tool_box.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"

@@ -4,6 +4,7 @@
 #include "base/persist/text_loader.h"
 #include "calibration/cali_template.h"
 #include "calibration/calibration_report_interface.h"
+#include "framework/app/x_app.h"
 #include "framework/data/default_parameter.h"
 #include "framework/data/parameter_config.h"
 #include "graphtable/documents/graph_table_print_panels.h"

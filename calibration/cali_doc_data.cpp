@@ -9,6 +9,7 @@
 #include "base/persist/property_list.h"
 #include "base/string_util.h"
 #include "calibration/calibration_report_interface.h"
+#include "framework/app/x_app.h"
 #include "framework/app/x_app_win.h"
 #include "framework/data/parameter_config.h"
 #include "graphtable/documents/table_print.h"
