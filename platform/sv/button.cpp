@@ -351,6 +351,12 @@ void CheckBox::ImplInit()
     QObject::connect(mpButton, &QAbstractButton::clicked, mpButton, [this] { Click(); });
 }
 
+void CheckBox::SetText(const String& rText)
+{
+    Window::SetText(rText);
+    mpButton->setText(ImplMnemonicText(rText).ToQString());
+}
+
 void CheckBox::Check(bool bCheck)
 {
     mpButton->setChecked(bCheck);

@@ -238,6 +238,13 @@ TEST_F(ControlTest, ButtonsAndProgressBar)
     b.ImplGetButton()->click();
     EXPECT_TRUE(b.IsChecked()) << "a second click keeps a radio button checked";
 
+    // A check box shows a caption set later (a panel switches its option's
+    // caption).
+    CheckBox box(pDlg.get());
+    box.SetText(String("~linear fit"));
+    EXPECT_EQ(box.ImplGetButton()->text().toStdString(), "&linear fit");
+    EXPECT_EQ(box.GetText().StdString(), "~linear fit");
+
     TriStateBox t(pDlg.get());
     t.SetState(STATE_DONTKNOW);
     EXPECT_EQ(t.GetState(), STATE_DONTKNOW);

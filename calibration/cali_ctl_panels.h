@@ -1,0 +1,159 @@
+#pragma once
+// The two panels of the calibration control: the standards panel (method,
+// standard list, standard values and the tool box of the standard tools)
+// and the equation panel (equation, origin or linear fit, weighting, the
+// live calibration curve and the text with the coefficient of
+// determination, the x-axis intercept and the warnings). Their layouts are
+// the calling module's resources (offset + 1203 and + 1204).
+
+#include "framework/panels/ctl_panel_window.h"
+#include "graphtable/core/coordinate_axes.h"
+#include "platform/sv/link.h"
+#include "platform/sv/window.h"
+
+#include <memory>
+#include <vector>
+
+class CaliCtl;
+class CaliGraphData;
+class CaliStdMethodList;
+class EquationInfo;
+class WindowResourceContext;
+class XAppExtension;
+class XToolBox;
+
+namespace SV {
+class CheckBox;
+class FixedText;
+class ListBox;
+class MouseEvent;
+} // namespace SV
+
+class CaliCtlPanelWindow : public CtlPanelWindow, public SV::LinkHdl
+{
+public:
+    CaliCtlPanelWindow(CaliCtl* control, const SV::ResId& resId);
+    ~CaliCtlPanelWindow() override;
+
+    // Any bit of f set in the control flags.
+    bool HasFlag(unsigned short f) const;
+    CaliStdMethodList& GetMethodList();
+    const CaliStdMethodList& GetMethodList() const;
+    CaliGraphData* GetCaliData() const { return m_cali; }
+    CaliCtl* GetControl() const { return m_control; }
+
+protected:
+    CaliCtl* m_control;
+    CaliGraphData* m_cali = nullptr;
+};
+
+class PanelCaliStd : public CaliCtlPanelWindow
+{
+public:
+    PanelCaliStd(CaliCtl* control, const SV::ResId& resId);
+    ~PanelCaliStd() override;
+
+    void ActivateData(XData* data) override;
+    void UpdatePanel() override;
+    void AddItems(CtlMenuWindow* menu) override;
+    void RemoveItems(CtlMenuWindow* menu) override;
+
+    void FillStdBox();
+    void FillValueBox();
+    bool GetNextValue(double& value);
+    bool GetValueList(std::vector<double>& values, int& current);
+    void InvalidateCaliBox(int canAssign, int canDelete);
+
+    int32_t SelectMethodHdl(SV::ListBox* box);
+    int32_t SelectStdHdl(SV::ListBox* box);
+    int32_t SelectValueHdl(SV::ListBox* box);
+
+    SV::ListBox* GetMethodBox() const { return m_methodBox.get(); }
+    SV::ListBox* GetStdBox() const { return m_stdBox.get(); }
+    SV::ListBox* GetValueBox() const { return m_valueBox.get(); }
+    XToolBox* GetToolBox() const { return m_toolBox.get(); }
+
+private:
+    void SelectStdName();
+
+    std::unique_ptr<WindowResourceContext> m_context;
+    std::unique_ptr<SV::FixedText> m_caption;    // 101
+    std::unique_ptr<SV::ListBox> m_methodBox;    // 105
+    std::unique_ptr<SV::FixedText> m_stdCaption; // 104
+    std::unique_ptr<SV::ListBox> m_stdBox;       // 106
+    std::unique_ptr<SV::ListBox> m_valueBox;     // 107
+    std::unique_ptr<XToolBox> m_toolBox;         // 102
+};
+
+// The live calibration curve of the equation panel.
+class CaliViewCtl : public CoordinateAxes, public SV::Window
+{
+public:
+    CaliViewCtl(SV::Window* parent, const SV::ResId& resId);
+    ~CaliViewCtl() override;
+
+    void SetOwner(XAppExtension* owner, int command)
+    {
+        m_owner = owner;
+        m_command = command;
+    }
+    void SetCaliData(CaliGraphData* data) { m_cali = data; }
+    CaliGraphData* GetCaliData() const { return m_cali; }
+
+    void Paint(const SV::T_RECTANGLE<short>& rect) override;
+    void MouseButtonDown(const SV::MouseEvent& event) override;
+    // The axes set up from the data's; the data rectangle.
+    DRectangle MapInit();
+
+private:
+    XAppExtension* m_owner = nullptr;
+    int m_command = 0;
+    CaliGraphData* m_cali = nullptr;
+};
+
+class PanelCaliEquation : public CaliCtlPanelWindow
+{
+public:
+    PanelCaliEquation(CaliCtl* control, const SV::ResId& resId);
+    ~PanelCaliEquation() override;
+
+    void ActivateData(XData* data) override;
+    void UpdatePanel() override;
+    void AddItems(CtlMenuWindow* menu) override;
+    void RemoveItems(CtlMenuWindow* menu) override;
+
+    void InvalidateView();
+    void InvalidateWarn();
+    void SetWarnText(const SV::String& information, const SV::String& warnings);
+
+    int32_t SelectEquationHdl(SV::ListBox* box);
+    int32_t SelectForceZeroHdl(SV::CheckBox* box);
+    int32_t SelectForceLinearHdl(SV::CheckBox* box);
+    int32_t SelectWeightReciprocalHdl(SV::CheckBox* box);
+    int32_t SelectWeightHdl(SV::ListBox* box);
+
+    SV::ListBox* GetEquationBox() const { return m_equationBox.get(); }
+    SV::CheckBox* GetOptionBox() const { return m_option.get(); }
+    SV::CheckBox* GetWeightedBox() const { return m_weighted.get(); }
+    SV::ListBox* GetWeightBox() const { return m_weightBox.get(); }
+    CaliViewCtl* GetView() const { return m_view.get(); }
+    SV::FixedText* GetWarnText() const { return m_warn.get(); }
+
+protected:
+    void FillEquationBox();
+
+private:
+    // The option box and weighting for an equation's capabilities; null:
+    // none of them.
+    void SetOptions(const EquationInfo* info, bool clearHandler);
+    void ArrangeControls();
+
+    std::unique_ptr<WindowResourceContext> m_context;
+    std::unique_ptr<SV::FixedText> m_caption;   // fixed text 1
+    std::unique_ptr<SV::ListBox> m_equationBox; // list box 1
+    std::unique_ptr<SV::CheckBox> m_option;     // check box 1
+    std::unique_ptr<SV::CheckBox> m_weighted;   // check box 2
+    std::unique_ptr<SV::ListBox> m_weightBox;   // list box 2
+    std::unique_ptr<CaliViewCtl> m_view;        // window 1
+    std::unique_ptr<SV::FixedText> m_warn;      // fixed text 3
+};
