@@ -422,10 +422,4 @@ void RadioButton::SetText(const String& rText)
     ImplGetButton()->setText(ImplMnemonicText(rText).ToQString());
 }
 
-void CheckBox::SetText(const String& rText)
-{
-    Window::SetText(rText);
-    ImplGetButton()->setText(ImplMnemonicText(rText).ToQString());
-}
-
 } // namespace SV

@@ -146,8 +146,6 @@ public:
     void SetText(const String& rText);
     void Check(bool bCheck = true);
     bool IsChecked() const;
-    // The caption, also as shown ("~" marks the mnemonic).
-    void SetText(const String& rText);
     // The user clicked it (after the check changed): click handler.
     virtual void Click();
     Link ChangeClickHdl(const Link& rLink);
