@@ -4,7 +4,7 @@
 // digests the pixels), histogram lines, line reads through the cache on an
 // image 1.5 times the cache, a turned copy, area sums, maxima, and bitmap
 // and GIF files of a 4,000 x 4,000 picture.
-#include "bench/bench_util.h"
+#include "bench/bench_images.h"
 
 #include "base/persist/file_io.h"
 #include "base/persist/message_digest.h"
@@ -28,86 +28,13 @@
 
 namespace {
 
-constexpr int32_t kSide = 10000;
+constexpr int32_t kSide = VexaBench::kImageSide;
+using VexaBench::BigImage;
+using VexaBench::S;
 
-SV::String S(const std::string& s)
+VexaBench::ImageFiles& TheFiles()
 {
-    return SV::String(std::string_view(s));
-}
-
-// A folder with the ini file and the images, made once and removed at exit.
-struct Files
-{
-    std::string folder;
-
-    Files()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/image-bench.XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        folder = mkdtemp(buf.data());
-        std::ofstream(folder + "/VexaImg.ini") << "[ImageFormats]\nraw=vmtst510.dll\n";
-        ImageFormatList::InitFormats(S(folder + "/VexaImg.ini"));
-    }
-    ~Files()
-    {
-        ImageFormatList::TerminateFormats();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    // A 16-bit image of noise, written once.
-    std::string Image(const std::string& name, int32_t width, int32_t height)
-    {
-        const std::string file = folder + "/" + name;
-        if (std::filesystem::exists(file)) return file;
-        ImageFormatInfo f;
-        f.SetWidth(width);
-        f.SetHeight(height);
-        f.SetBitsPerPixel(16);
-        f.SetBitsPerSample(16);
-        f.SetPhotometric(0);
-        XERROR e = XERR_NONE;
-        SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, true));
-        a->SetFormatInfo(f);
-        a->Open(SV::DirEntry(S(file)), XFILE_WRITE, false);
-        const std::vector<uint8_t> noise = VexaBench::NoiseBytes(size_t(width) * 2 * 64);
-        for (int32_t y = 0; y < height; ++y)
-            a->WriteLine(noise.data() + size_t(y % 64) * size_t(width) * 2);
-        a->Close(false);
-        return file;
-    }
-
-    SmartImageFileAccess Open(const std::string& file)
-    {
-        XERROR e = XERR_NONE;
-        SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, false));
-        if (a) a->Open(SV::DirEntry(S(file)), XFILE_READ, false);
-        return a;
-    }
-};
-
-Files& TheFiles()
-{
-    static Files files;
-    return files;
-}
-
-// Grey data of the big image, loaded once, in memory.
-std::shared_ptr<GrayScaleImageRawData> BigImage()
-{
-    static std::shared_ptr<GrayScaleImageRawData> data = [] {
-        // The format list reads the cache size from its ini file: set the
-        // size after it, so that the image is held in memory.
-        Files& files = TheFiles();
-        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
-        SmartImageFileAccess a = files.Open(files.Image("big.raw", kSide, kSide));
-        auto d = GrayScaleImageRawData::Create(a.get());
-        d->LoadRawData(a);
-        return d;
-    }();
-    return data;
+    return VexaBench::TheImageFiles();
 }
 
 // ---------------------------------------------------------------- load
@@ -510,7 +437,7 @@ void WriteFile(benchmark::State& state, PackedDIB::DIBFileFormat format)
 {
     const PackedDIB& d = Picture();
     const std::string file =
-        TheFiles().folder + (format == PackedDIB::DIB_FILE_BMP ? "/p.bmp" : "/p.gif");
+        TheFiles().Folder() + (format == PackedDIB::DIB_FILE_BMP ? "/p.bmp" : "/p.gif");
     for (auto _ : state)
         if (d.WriteToFile(S(file), format) != XERR_NONE) state.SkipWithError("write failed");
 }

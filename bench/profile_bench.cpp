@@ -2,7 +2,7 @@
 // a straight lane of 101 x 10,000 pixels across a 10,000 x 10,000 16-bit
 // image, horizontal and vertical, and the angle profile of a ring of about
 // 2.4 million pixels.
-#include "bench/bench_util.h"
+#include "bench/bench_images.h"
 
 #include "base/geometry/d_ring.h"
 #include "base/persist/file_io.h"
@@ -27,67 +27,8 @@
 
 namespace {
 
-constexpr int32_t kSide = 10000;
+constexpr int32_t kSide = VexaBench::kImageSide;
 constexpr double kHalfWidth = 50.0; // 101 pixels across
-
-SV::String S(const std::string& s)
-{
-    return SV::String(std::string_view(s));
-}
-
-// The image file, written once into a folder removed at exit, and its grey
-// data loaded into memory.
-struct Image
-{
-    std::string folder;
-    std::shared_ptr<GrayScaleImageRawData> data;
-
-    Image()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/profile-bench.XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        folder = mkdtemp(buf.data());
-        std::ofstream(folder + "/VexaImg.ini") << "[ImageFormats]\nraw=vmtst510.dll\n";
-        ImageFormatList::InitFormats(S(folder + "/VexaImg.ini"));
-        const std::string file = folder + "/big.raw";
-        ImageFormatInfo f;
-        f.SetWidth(kSide);
-        f.SetHeight(kSide);
-        f.SetBitsPerPixel(16);
-        f.SetBitsPerSample(16);
-        f.SetPhotometric(0);
-        XERROR e = XERR_NONE;
-        {
-            SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, true));
-            a->SetFormatInfo(f);
-            a->Open(SV::DirEntry(S(file)), XFILE_WRITE, false);
-            const std::vector<uint8_t> noise = VexaBench::NoiseBytes(size_t(kSide) * 2 * 64);
-            for (int32_t y = 0; y < kSide; ++y)
-                a->WriteLine(noise.data() + size_t(y % 64) * size_t(kSide) * 2);
-            a->Close(false);
-        }
-        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
-        SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, false));
-        a->Open(SV::DirEntry(S(file)), XFILE_READ, false);
-        data = GrayScaleImageRawData::Create(a.get());
-        data->LoadRawData(a);
-    }
-    ~Image()
-    {
-        data.reset();
-        ImageFormatList::TerminateFormats();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
-
-Image& TheImage()
-{
-    static Image image;
-    return image;
-}
 
 void CopyBaseline(benchmark::State& state, size_t bytes)
 {
@@ -105,7 +46,7 @@ void LaneBaseline(benchmark::State& state)
 
 void LaneProfile(benchmark::State& state, bool vertical)
 {
-    const GrayScaleImageRawData& d = *TheImage().data;
+    const GrayScaleImageRawData& d = *VexaBench::BigImage();
     const XOutput out(d.GetDataRect(), 0, SV::Fraction(1, 1));
     const int32_t mid = kSide / 2;
     LineLaneRegion lane(vertical ? SV::T_POINT<int32_t>(mid, 0) : SV::T_POINT<int32_t>(0, mid),
@@ -145,7 +86,7 @@ DRingSegment BenchRing()
 
 void AngleBaseline(benchmark::State& state)
 {
-    const GrayScaleImageRawData& d = *TheImage().data;
+    const GrayScaleImageRawData& d = *VexaBench::BigImage();
     const XOutput out(d.GetDataRect(), 0, SV::Fraction(1, 1));
     AngleLaneRegion lane(BenchRing());
     CircProfileCalculator calc(lane, d, out, true);
@@ -156,7 +97,7 @@ void AngleBaseline(benchmark::State& state)
 
 void AngleProfile(benchmark::State& state)
 {
-    const GrayScaleImageRawData& d = *TheImage().data;
+    const GrayScaleImageRawData& d = *VexaBench::BigImage();
     const XOutput out(d.GetDataRect(), 0, SV::Fraction(1, 1));
     AngleLaneRegion lane(BenchRing());
     CircProfileCalculator calc(lane, d, out, true);

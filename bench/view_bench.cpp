@@ -2,7 +2,7 @@
 // scrolling by 32 pixels (the picture is shifted in memory and only the
 // band that comes in is built) against building the whole picture anew,
 // both against copying the picture's bytes in the same run.
-#include "bench/bench_util.h"
+#include "bench/bench_images.h"
 
 #include "base/persist/file_io.h"
 #include "gui/scroll_zoom.h"
@@ -22,61 +22,8 @@
 
 namespace {
 
-constexpr int32_t kSide = 10000;
+constexpr int32_t kSide = VexaBench::kImageSide;
 constexpr short kPaneW = 1600, kPaneH = 1000;
-
-SV::String S(const std::string& s)
-{
-    return SV::String(std::string_view(s));
-}
-
-// A folder with the ini file and the image, made once and removed at exit.
-struct Files
-{
-    std::string folder;
-
-    Files()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/view-bench.XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        folder = mkdtemp(buf.data());
-        std::ofstream(folder + "/VexaImg.ini") << "[ImageFormats]\nraw=vmtst510.dll\n";
-        ImageFormatList::InitFormats(S(folder + "/VexaImg.ini"));
-    }
-    ~Files()
-    {
-        ImageFormatList::TerminateFormats();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    // A 16-bit image of noise.
-    SmartImageFileAccess Image(int32_t width, int32_t height)
-    {
-        const std::string file = folder + "/big.raw";
-        ImageFormatInfo f;
-        f.SetWidth(width);
-        f.SetHeight(height);
-        f.SetBitsPerPixel(16);
-        f.SetBitsPerSample(16);
-        f.SetPhotometric(0);
-        XERROR e = XERR_NONE;
-        {
-            SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, true));
-            a->SetFormatInfo(f);
-            a->Open(SV::DirEntry(S(file)), XFILE_WRITE, false);
-            const std::vector<uint8_t> noise = VexaBench::NoiseBytes(size_t(width) * 2 * 64);
-            for (int32_t y = 0; y < height; ++y)
-                a->WriteLine(noise.data() + size_t(y % 64) * size_t(width) * 2);
-            a->Close(false);
-        }
-        SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, false));
-        if (a) a->Open(SV::DirEntry(S(file)), XFILE_READ, false);
-        return a;
-    }
-};
 
 // The window that shows the view: scroller handlers to the view, paints to
 // its interface.
@@ -110,7 +57,6 @@ private:
 
 struct View
 {
-    Files files;
     GrayScaleImage image;
     std::unique_ptr<ViewWindow> window;
     bool ok = false;
@@ -119,10 +65,7 @@ struct View
     {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         SV::TestSupport::EnsureApplication();
-        // The format list has read its cache size from the ini file: set
-        // the size after it, so that the image is held in memory.
-        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
-        SmartImageFileAccess a = files.Image(kSide, kSide);
+        SmartImageFileAccess a = VexaBench::TheImageFiles().OpenBigInMemory();
         if (!a || image.LoadImage(a, false) != XERR_NONE) return;
         window = std::make_unique<ViewWindow>(image);
         image.GetOutputInterface()->ZoomAll();

@@ -272,6 +272,8 @@ set(_VEXA_TEST_DISCOVERY ${CMAKE_CURRENT_LIST_DIR}/VexaTestDiscovery.cmake)
 function(vexa_add_test target)
   _vexa_parse(vexa_add_test ${target} "" "" "DIRS;SOURCES;LIBS;DEPENDS;PRECOMPILE" ${ARGN})
   if(NOT VEXA_TESTS)
+    # Remembered, so that the test's resources are left out with it.
+    set_property(GLOBAL APPEND PROPERTY VEXA_TESTS_LEFT_OUT ${target})
     return()
   endif()
   _vexa_check_libs(vexa_add_test ${target} ${A_LIBS})
