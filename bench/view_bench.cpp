@@ -1,6 +1,7 @@
 // A view of a 10,000 x 10,000 16-bit image at 1:1 in a 1,600 x 1,000 pane:
 // scrolling by 32 pixels (the picture is shifted in memory and only the
-// band that comes in is built) against building the whole picture anew,
+// band that comes in is built) and one zoom step (the picture built at the
+// new scale) against building the whole picture anew,
 // both against copying the picture's bytes in the same run.
 #include "bench/bench_images.h"
 
@@ -129,9 +130,26 @@ void ViewScrollV(benchmark::State& s)
     ViewScroll(s, true);
 }
 
+// One zoom step and back (1:1 to 1:2 and again), each building the picture
+// at the new scale.
+void ViewZoom(benchmark::State& state)
+{
+    View& v = TheView();
+    if (!v.ok) state.SkipWithError("no view");
+    bool reduced = false;
+    for (auto _ : state) {
+        reduced = !reduced;
+        v.image.ZoomToScale(reduced ? SV::Fraction(1, 2) : SV::Fraction(1, 1));
+        v.Dib().RebuildDIB();
+        benchmark::DoNotOptimize(v.Dib().GetDIB());
+    }
+    v.image.ZoomToScale(SV::Fraction(1, 1));
+}
+
 BENCHMARK(ViewBaseline)->Name("view/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ViewRebuild)->Name("view/rebuild")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ViewScrollH)->Name("view/scroll32x")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ViewScrollV)->Name("view/scroll32y")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ViewZoom)->Name("view/zoomstep")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

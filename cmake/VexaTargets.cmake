@@ -375,12 +375,13 @@ function(vexa_add_fuzz name)
   endif()
 endfunction()
 
-# vexa_add_bench(<name> SOURCES ... LIBS ... [DEPENDS ...]): a Google
-# Benchmark program bin/<name>, built only with VEXA_BENCH (the bench
+# vexa_add_bench(<name> [PROGRAM] SOURCES ... LIBS ... [DEPENDS ...]): a
+# Google Benchmark program bin/<name>, built only with VEXA_BENCH (the bench
 # preset). It links bench/bench_main.cpp, which prints after the run how each
 # kernel compares with the baseline of its group (see bench/bench_util.h).
+# With PROGRAM it is a plain timing program with a main of its own.
 function(vexa_add_bench name)
-  _vexa_parse(vexa_add_bench ${name} "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  _vexa_parse(vexa_add_bench ${name} "PROGRAM" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(NOT VEXA_BENCH)
     return()
   endif()
@@ -388,9 +389,15 @@ function(vexa_add_bench name)
   if(NOT A_SOURCES)
     message(FATAL_ERROR "vexa_add_bench(${name}): no sources")
   endif()
-  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/bench/bench_main.cpp)
-  _vexa_common(${name})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  if(A_PROGRAM)
+    add_executable(${name} ${A_SOURCES})
+    _vexa_common(${name})
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+  else()
+    add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/bench/bench_main.cpp)
+    _vexa_common(${name})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  endif()
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()

@@ -1,0 +1,197 @@
+// Opening a 10,000 x 10,000 16-bit TIFF through the format list up to the
+// first painted view (the file read and digested, the histogram counted,
+// the view's picture built and painted into a 1,600 x 1,000 pane), against
+// libtiff reading the same file in the same run, into memory already
+// mapped ("open") and into fresh memory ("openfresh"). The counter
+// "rss/pixels" is the memory the open image takes (resident set growth)
+// against the size of its pixels.
+#include "bench/bench_images.h"
+
+#include "gui/scroll_zoom.h"
+#include "image/access/image_file_access.h"
+#include "image/access/image_format_list.h"
+#include "image/bitmap/dib_view_interface.h"
+#include "image/display/gray_scale_image.h"
+#include "image/raw/cached_access.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/window.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int32_t kSide = VexaBench::kImageSide;
+constexpr short kPaneW = 1600, kPaneH = 1000;
+
+// A folder with a format list naming the TIFF plug-in and the test file,
+// written once with libtiff in strips of 16 lines.
+class TiffFile
+{
+public:
+    TiffFile()
+    {
+        m_folder = VexaBench::TheImageFiles().Folder() + "/tiff";
+        std::filesystem::create_directories(m_folder);
+        m_file = m_folder + "/big.tif";
+        std::ofstream(m_folder + "/VexaImg.ini") << "[ImageFormats]\ntif=vmtif510\n";
+        ImageFormatList::TerminateFormats();
+        ImageFormatList::InitFormats(VexaBench::S(m_folder + "/VexaImg.ini"));
+        TIFF* t = TIFFOpen(m_file.c_str(), "w");
+        if (!t) return;
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(kSide));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(kSide));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+        const std::vector<uint8_t> noise = VexaBench::NoiseBytes(size_t(kSide) * 2 * 64);
+        bool ok = true;
+        for (int32_t y = 0; y < kSide && ok; ++y)
+            ok = TIFFWriteScanline(
+                     t, const_cast<uint8_t*>(noise.data()) + size_t(y % 64) * size_t(kSide) * 2,
+                     uint32_t(y), 0) == 1;
+        TIFFClose(t);
+        m_ok = ok;
+    }
+    const std::string& File() const { return m_file; }
+    bool Ok() const { return m_ok; }
+
+private:
+    std::string m_folder, m_file;
+    bool m_ok = false;
+};
+
+TiffFile& TheTiff()
+{
+    static TiffFile file;
+    return file;
+}
+
+long ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The pane that shows the view.
+class ViewWindow : public SV::WorkWindow
+{
+public:
+    explicit ViewWindow(OutputView& view) : SV::WorkWindow(nullptr), m_view(view)
+    {
+        m_scroller = std::make_unique<XScroller>(this);
+        SetOutputSizePixel(SV::T_SIZE<short>(short(kPaneW + m_scroller->GetScrollWidthPixel()),
+                                             short(kPaneH + m_scroller->GetScrollHeightPixel())));
+        m_scroller->SetScrollHdl(LINK(&m_view, OutputView, ScrollHdl));
+        m_scroller->SetScaleHdl(LINK(&m_view, OutputView, ScaleHdl));
+        m_view.GetOutputInterface()->SetWindow(this, m_scroller.get());
+        m_view.SetOutput(this);
+    }
+    ~ViewWindow() override
+    {
+        m_view.GetOutputInterface()->SetWindow(nullptr, nullptr);
+        m_scroller.reset();
+    }
+    void Paint(const SV::T_RECTANGLE<short>& rect) override
+    {
+        m_view.GetOutputInterface()->Paint(this, rect);
+    }
+
+private:
+    OutputView& m_view;
+    std::unique_ptr<XScroller> m_scroller;
+};
+
+// libtiff reading every line into memory: into a buffer whose pages are
+// already mapped (the read alone), or into fresh memory each time, whose
+// pages are mapped and cleared on first touch as an opened image's are.
+void ReadWithLibtiff(benchmark::State& state, bool fresh)
+{
+    if (!TheTiff().Ok()) state.SkipWithError("no TIFF file");
+    const size_t n = size_t(kSide) * kSide * 2;
+    std::unique_ptr<uint8_t[]> kept(new uint8_t[n]);
+    std::fill_n(kept.get(), n, uint8_t(0));
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> own(fresh ? new uint8_t[n] : nullptr);
+        uint8_t* pixels = fresh ? own.get() : kept.get();
+        TIFF* t = TIFFOpen(TheTiff().File().c_str(), "r");
+        if (!t) {
+            state.SkipWithError("libtiff cannot open the file");
+            break;
+        }
+        for (int32_t y = 0; y < kSide; ++y)
+            TIFFReadScanline(t, pixels + size_t(y) * kSide * 2, uint32_t(y), 0);
+        TIFFClose(t);
+        benchmark::DoNotOptimize(pixels);
+        benchmark::ClobberMemory();
+    }
+}
+void OpenBaseline(benchmark::State& s)
+{
+    ReadWithLibtiff(s, false);
+}
+void OpenFreshBaseline(benchmark::State& s)
+{
+    ReadWithLibtiff(s, true);
+}
+
+void OpenToView(benchmark::State& state)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    SV::TestSupport::EnsureApplication();
+    if (!TheTiff().Ok()) state.SkipWithError("no TIFF file");
+    CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
+    double growth = 0;
+    for (auto _ : state) {
+        const long before = ResidentBytes();
+        const SV::String file = VexaBench::S(TheTiff().File());
+        XERROR e = XERR_NONE;
+        SmartImageFileAccess a(ImageFileAccess::Make(file, "", &e, false));
+        if (!a || a->Open(SV::DirEntry(file), XFILE_READ, false) != XERR_NONE) {
+            state.SkipWithError("the TIFF plug-in cannot open the file");
+            break;
+        }
+        auto image = std::make_unique<GrayScaleImage>();
+        if (image->LoadImage(a, false) != XERR_NONE) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        a.unlink();
+        auto window = std::make_unique<ViewWindow>(*image);
+        image->GetOutputInterface()->ZoomAll();
+        auto* dib = static_cast<SingleDIBViewInterface*>(image->getDIBViewInterface());
+        dib->RebuildDIB();
+        window->Paint(SV::T_RECTANGLE<short>(0, 0, kPaneW - 1, kPaneH - 1));
+        benchmark::DoNotOptimize(dib->GetDIB());
+        growth = double(ResidentBytes() - before);
+        state.PauseTiming();
+        window.reset();
+        image.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rss/pixels"] = growth / (double(kSide) * kSide * 2);
+}
+
+BENCHMARK(OpenBaseline)->Name("open/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenToView)->Name("open/toview")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenFreshBaseline)
+    ->Name("openfresh/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(OpenToView)->Name("openfresh/toview")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
