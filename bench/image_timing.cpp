@@ -4,7 +4,7 @@
 //   image_timing [--ini VexaImg.ini] [--format NAME] [--cache MB] FILE
 //
 // The file is opened through the image-format list of the ini file (the
-// one beside the program by default), loaded into memory (or the line
+// program's own by default), loaded into memory (or the line
 // cache when it is larger than --cache megabytes) and then: its histogram
 // counted, stretched (binned) into a 1,000 x 1,000 bitmap, copied turned by
 // 90 degrees, and its grey levels summed over the largest centred circle.
@@ -89,13 +89,16 @@ int Usage()
     return 2;
 }
 
+// The program's format list: config/VexaImg.ini of the build folder (the
+// folder above bin/), or one beside the program.
 std::string DefaultIni(const char* argv0)
 {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
     const std::filesystem::path dir =
         ec ? std::filesystem::path(argv0).parent_path() : exe.parent_path();
-    return (dir / "VexaImg.ini").string();
+    const std::filesystem::path built = dir.parent_path() / "config" / "VexaImg.ini";
+    return (std::filesystem::exists(built) ? built : dir / "VexaImg.ini").string();
 }
 
 } // namespace
