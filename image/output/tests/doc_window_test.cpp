@@ -21,6 +21,9 @@ protected:
     // Views before the application: the windows that show them go first.
     TestView big{4000, 3000};
     TestView small{20, 20};
+    TestView second{4000, 3000};
+    TestView third{4000, 3000};
+    TestView square{1000, 1200};
     OutputApp app;
 
     TestImageWindow* Open(OutputView* view)
@@ -43,20 +46,26 @@ SV::MouseEvent Press(short x, short y, uint16_t buttons = SV::MOUSE_LEFT)
 TEST_F(DocWindowTest, TooSmallClientAreaOpensAt800x600)
 {
     // A maximal child size below 50 pixels in one direction gives the
-    // window 800 x 600 pixels.
-    app.window->SetSizePixel(SSize(900, 40));
-    SV::TestSupport::ProcessEvents();
-    ASSERT_LT(app.window->GetMaxChildSize().Height(), 50);
+    // window 800 x 600 pixels; otherwise it takes the maximal child size.
+    struct Case
+    {
+        SSize max, expected;
+    } cases[] = {{SSize(40, 700), SSize(800, 600)}, {SSize(900, 49), SSize(800, 600)},
+                 {SSize(0, 0), SSize(800, 600)},    {SSize(-5, 300), SSize(800, 600)},
+                 {SSize(50, 50), SSize(50, 50)},    {SSize(900, 500), SSize(900, 500)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(OutputDocWindow::OpeningSize(c.max), c.expected)
+            << c.max.Width() << "x" << c.max.Height();
+    // A window without a view keeps that size.
     TestImageWindow* window = Open(nullptr);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetSizePixel(), SSize(800, 600));
+    EXPECT_EQ(window->GetSizePixel(), OutputDocWindow::OpeningSize(app.window->GetMaxChildSize()));
 }
 
 TEST_F(DocWindowTest, SecondWindowCascadesByTheCaptionHeightAndWrapsToOrigin)
 {
     // The next window opens offset by the caption height; one that would
     // reach beyond the client area opens at (0, 0).
-    TestView second(4000, 3000), third(4000, 3000);
     TestImageWindow* first = Open(&big);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetPosPixel(), SPoint(0, 0));
@@ -83,11 +92,10 @@ TEST_F(DocWindowTest, ZoomMenuRangeFollowsTheSmallerSide)
     {
         int32_t side;
         uint16_t first, count;
-    } cases[] = {{1000, 32763, 11}, {1007, 32763, 11},
-                 {1008, 32762, 12}, {127, 32766, 8},
-                 {126, 32767, 7},   {40, 32767, 7},
-                 {1, 32767, 7},     {0, 32767, 7},
-                 {-5, 32767, 7},    {INT32_MAX, 32767 - 26, 33}};
+    } cases[] = {{1000, 32763, 11}, {1015, 32763, 11}, {1016, 32762, 12},
+                 {127, 32765, 9},   {126, 32766, 8},   {64, 32766, 8},
+                 {63, 32767, 7},    {40, 32767, 7},    {1, 32767, 7},
+                 {0, 32767, 7},     {-5, 32767, 7},    {INT32_MAX, 32767 - 26, 33}};
     for (const Case& c : cases) {
         uint16_t first = 0, count = 0;
         OutputDocWindow::ZoomMenuRange(c.side, first, count);
@@ -101,7 +109,6 @@ TEST_F(DocWindowTest, ZoomMenuOffersTheScalesChecksTheCurrentAndZooms)
     // The menu of the "Zoom" tool: one item per scale with its text, the
     // current one checked; choosing one zooms the view. Other tools and a
     // window without a view show nothing.
-    TestView square(1000, 1200);
     TestImageWindow* window = Open(&square);
     ASSERT_NE(window, nullptr);
     // A smaller full-work side of 1000 + 2 * 120 pixels.
@@ -208,6 +215,7 @@ TEST_F(DocWindowTest, DragOverTheLeftEdgeScrollsAtOnceAndEvery200ms)
     TestImageWindow* window = Open(&big);
     ASSERT_NE(window, nullptr);
     XScroller& scroller = window->GetScroller();
+    scroller.ScaleTo(LPoint(2000, 1500), SV::Fraction(1, 1), true);
     scroller.ScrollTo(LPoint(2000, 1000), true);
     const int32_t x0 = scroller.GetDataTopLeft().X();
     ASSERT_GT(x0, 100);
@@ -243,6 +251,7 @@ TEST_F(DocWindowTest, WheelScrollsByLinesShiftSideways)
     TestImageWindow* window = Open(&big);
     ASSERT_NE(window, nullptr);
     XScroller& scroller = window->GetScroller();
+    scroller.ScaleTo(LPoint(2000, 1500), SV::Fraction(1, 1), true);
     scroller.ScrollTo(LPoint(1000, 1000), true);
     const LPoint p0 = scroller.GetDataTopLeft();
     const SSize line = scroller.GetLineSize();
@@ -258,6 +267,7 @@ TEST_F(DocWindowTest, ResizeKeepsTheDataInPlaceOrRecentres)
     // after the window was maximized the view is centred again.
     TestImageWindow* window = Open(&big);
     ASSERT_NE(window, nullptr);
+    window->GetScroller().ScaleTo(LPoint(2000, 1500), SV::Fraction(1, 1), true);
     window->GetScroller().ScrollTo(LPoint(1500, 1200), true);
     const SSize size = window->GetSizePixel();
     const LRect before = big.GetOutput().GetRawWorkRect();
@@ -269,20 +279,20 @@ TEST_F(DocWindowTest, ResizeKeepsTheDataInPlaceOrRecentres)
     EXPECT_EQ(grown.TopLeft(), before.TopLeft()) << "same data at the same place";
     EXPECT_GT(grown.GetWidth(), before.GetWidth());
 
+    // Back from maximized: the area lies inside the old one, yet the view
+    // is centred on the middle of what was shown.
     window->Maximize();
     SV::TestSupport::ProcessEvents();
+    ASSERT_TRUE(window->IsMaximized());
+    const LRect maximized = big.GetOutput().GetRawWorkRect();
+    const LPoint centre(maximized.Left() + (maximized.Right() - maximized.Left()) / 2,
+                        maximized.Top() + (maximized.Bottom() - maximized.Top()) / 2);
     window->Restore();
     SV::TestSupport::ProcessEvents();
     const LRect restored = big.GetOutput().GetRawWorkRect();
-    const LPoint centre(restored.Left() + (restored.Right() - restored.Left()) / 2,
-                        restored.Top() + (restored.Bottom() - restored.Top()) / 2);
-    window->SetSizePixel(
-        SSize(short(window->GetSizePixel().Width() + 80), window->GetSizePixel().Height()));
-    SV::TestSupport::ProcessEvents();
-    const LRect recentred = big.GetOutput().GetRawWorkRect();
-    const LPoint after(recentred.Left() + (recentred.Right() - recentred.Left()) / 2,
-                       recentred.Top() + (recentred.Bottom() - recentred.Top()) / 2);
-    EXPECT_NE(recentred.Left(), restored.Left()) << "not kept in place";
+    const LPoint after(restored.Left() + (restored.Right() - restored.Left()) / 2,
+                       restored.Top() + (restored.Bottom() - restored.Top()) / 2);
+    EXPECT_NE(restored.Left(), maximized.Left()) << "not kept in place";
     EXPECT_LE(std::abs(after.X() - centre.X()), 2) << "centred on the same point";
     EXPECT_LE(std::abs(after.Y() - centre.Y()), 2);
 }

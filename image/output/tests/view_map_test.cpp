@@ -52,7 +52,8 @@ SV::MouseEvent At(const SPoint& mapPoint, uint16_t buttons = SV::MOUSE_LEFT)
 class ViewMapTest : public ::testing::Test
 {
 protected:
-    OutputApp app; // the shared pointers and the toolkit
+    TestView windowView{2000, 1500}; // outlives the windows
+    OutputApp app;                   // the shared pointers and the toolkit
 };
 
 } // namespace
@@ -290,7 +291,7 @@ TEST_F(ViewMapTest, CornersPlaceTheMapBesideTheScrollBars)
 
 TEST_F(ViewMapTest, DocumentWindowOwnsAHiddenMapThatFollowsTheView)
 {
-    TestView view(2000, 1500);
+    TestView& view = windowView;
     XData* data = app.NewImage();
     TestImageWindow* window = OutputApp::Window(data);
     ASSERT_NE(window, nullptr);

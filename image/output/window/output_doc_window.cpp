@@ -129,8 +129,7 @@ void OutputDocWindow::SetOutputView(OutputView* view)
         maxSize = main->GetMaxChildSize();
     else if (XApp* app = XApp::Get())
         if (XAppWin* appWin = app->GetAppWin()) maxSize = appWin->GetMaxChildSize();
-    if (maxSize.Width() < MIN_CHILD_SIDE || maxSize.Height() < MIN_CHILD_SIDE)
-        maxSize = FALLBACK_SIZE;
+    maxSize = OpeningSize(maxSize);
     SetSizePixel(maxSize);
 
     if (m_outputInterface) {
@@ -156,6 +155,13 @@ void OutputDocWindow::SetOutputView(OutputView* view)
     const int32_t caption = size.Height() - (size.Width() - out.Width()) / 2 - out.Height();
     if (document)
         document->SetMDIPosPixel(SPoint(short(pos.X() + caption), short(pos.Y() + caption)));
+}
+
+SSize OutputDocWindow::OpeningSize(const SSize& maxChildSize)
+{
+    if (maxChildSize.Width() < MIN_CHILD_SIDE || maxChildSize.Height() < MIN_CHILD_SIDE)
+        return FALLBACK_SIZE;
+    return maxChildSize;
 }
 
 void OutputDocWindow::ZoomAll()

@@ -97,6 +97,10 @@ public:
     // One tick of automatic scrolling.
     int32_t AutoScrollHdl(SV::Timer* timer);
 
+    // The size a window takes before it fits the picture: the maximal
+    // child size of the MDI client area, 800 x 600 when that is below 50
+    // pixels either way.
+    static SV::T_SIZE<short> OpeningSize(const SV::T_SIZE<short>& maxChildSize);
     // The zoom menu's scales for a smaller full-work side of m pixels: the
     // id of the first (smallest) entry and the number of entries.
     static void ZoomMenuRange(int32_t side, uint16_t& firstId, uint16_t& count);
