@@ -40,7 +40,7 @@ void InfoPanel::Construct()
 {
     m_commentEdit->SetReadOnly(true);
     m_commentEdit->Hide();
-    m_commentLabel = SV::String("Comment:");
+    m_commentLabel = SV::String(COMMENT_LABEL);
 }
 
 InfoPanel::~InfoPanel() = default;
@@ -102,7 +102,12 @@ bool InfoPanel::CalcArea(SRect& area, bool keepLabel)
     const int32_t xh = GetTextHeight();
     const int32_t rowHeight = RowHeight(xh);
 
-    m_nameWidth = 0;
+    const bool hasComment = !m_propertyList.GetComment().IsEmpty();
+    // A comment brings its label back; the label sits in the name column,
+    // which is made wide enough for it so that the edit does not cover it.
+    if (hasComment) m_commentLabel = SV::String(COMMENT_LABEL);
+    const bool labelShown = !m_commentLabel.IsEmpty() && (hasComment || keepLabel);
+    m_nameWidth = labelShown ? GetTextWidth(m_commentLabel) : 0;
     for (const Property& p : m_propertyList)
         m_nameWidth = std::max(m_nameWidth, GetTextWidth(p.GetName()));
     m_valueWidth = 0;
@@ -133,7 +138,6 @@ bool InfoPanel::CalcArea(SRect& area, bool keepLabel)
             break;
         }
     }
-    const bool hasComment = !m_propertyList.GetComment().IsEmpty();
     const bool result = rows > 0 || hasComment;
 
     if (hasComment) {

@@ -31,6 +31,7 @@ public:
         TYPE_MULTILINE = 4,
         TYPE_PATH = 7,
     };
+    static constexpr const char* COMMENT_LABEL = "Comment:";
     // Window style of the comment edit.
     static constexpr uint32_t COMMENT_STYLE = 257;
 

@@ -1,9 +1,10 @@
 #pragma once
 // An off-screen device with a colour palette of its own, for rendering
 // image bitmaps for export and the clipboard at a chosen resolution. This
-// platform has no system palettes: the device's surface holds true colours,
-// and the palette selected into it is the one the caller gave (at most 256
-// entries, 8 bits a channel), kept for the bitmaps made from the device.
+// platform has no system palettes: the surface always holds true colours,
+// and "selecting" a palette means the device keeps it (at most 256 entries,
+// 8 bits a channel) for whoever takes a bitmap from the device and wants
+// its colour table. Nothing is realized and no colour is mapped.
 
 #include "platform/sv/color.h"
 #include "platform/sv/virtual_device.h"

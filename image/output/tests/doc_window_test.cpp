@@ -267,6 +267,11 @@ TEST_F(DocWindowTest, ResizeKeepsTheDataInPlaceOrRecentres)
     // after the window was maximized the view is centred again.
     TestImageWindow* window = Open(&big);
     ASSERT_NE(window, nullptr);
+    // One resize while shown: the place the window manager gave it is the
+    // last output area from now on.
+    window->SetSizePixel(SSize(short(window->GetSizePixel().Width() - 40),
+                               short(window->GetSizePixel().Height() - 40)));
+    SV::TestSupport::ProcessEvents();
     window->GetScroller().ScaleTo(LPoint(2000, 1500), SV::Fraction(1, 1), true);
     window->GetScroller().ScrollTo(LPoint(1500, 1200), true);
     const SSize size = window->GetSizePixel();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -75,7 +77,9 @@ TEST_F(InfoPanelTest, TitleTwoPropertiesAndACommentTakeSevenRows)
     EXPECT_EQ(edit->GetSizePixel().Height(), 4 * xh);
     EXPECT_EQ(edit->GetText().StdString(), "first line\nsecond line") << "trailing line ends go";
     EXPECT_EQ(panel->GetCommentLabel().StdString(), "Comment:");
-    EXPECT_EQ(panel->GetNameWidth(), panel->GetTextWidth(SV::String("Height")));
+    EXPECT_EQ(panel->GetNameWidth(), std::max(panel->GetTextWidth(SV::String("Height")),
+                                              panel->GetTextWidth(SV::String("Comment:"))))
+        << "the label fits the name column";
     EXPECT_EQ(panel->GetPosPixel(), SPoint(10, 20));
 
     // Common widths: the edit follows the name column and fills the size.
@@ -107,6 +111,13 @@ TEST_F(InfoPanelTest, EmptyListKeepsTheLabelButStaysHidden)
     EXPECT_EQ(panel->GetCommentLabel().StdString(), "Comment:");
     EXPECT_FALSE(panel->IsVisible());
     EXPECT_EQ(area.Bottom(), area.Top());
+    // Dropped without a comment, the label comes back with one.
+    EXPECT_FALSE(panel->CalcArea(area, false));
+    EXPECT_TRUE(panel->GetCommentLabel().IsEmpty());
+    panel->GetPropertyList().SetComment(SV::String("later"));
+    SRect again(0, 0, 299, 0);
+    EXPECT_TRUE(panel->CalcArea(again, false));
+    EXPECT_EQ(panel->GetCommentLabel().StdString(), "Comment:");
 }
 
 TEST_F(InfoPanelTest, PathsWrapAtBothSeparators)

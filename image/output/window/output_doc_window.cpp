@@ -79,10 +79,7 @@ OutputDocWindow::~OutputDocWindow()
     m_autoScrollTimer.Stop();
     if (m_outputInterface && m_outputInterface->GetWindow() == this)
         m_outputInterface->SetWindow(nullptr, nullptr);
-    if (m_outputView) {
-        if (m_outputView->GetMouseWindow() == this) m_outputView->SetMouseWindow(nullptr);
-        if (m_outputView->GetOutput().GetOutputDevice() == this) m_outputView->SetOutput(nullptr);
-    }
+    ReleaseView();
     delete m_viewMap;
     m_viewMap = nullptr;
     m_outputInterface.reset();
@@ -110,8 +107,17 @@ void OutputDocWindow::SetOutputInterface(const std::shared_ptr<OutputViewInterfa
     if (m_outputInterface) m_outputInterface->SetWindow(this, &m_scroller);
 }
 
+void OutputDocWindow::ReleaseView()
+{
+    // A view that outlives its window must not point at it.
+    if (!m_outputView) return;
+    if (m_outputView->GetMouseWindow() == this) m_outputView->SetMouseWindow(nullptr);
+    if (m_outputView->GetOutput().GetOutputDevice() == this) m_outputView->SetOutput(nullptr);
+}
+
 void OutputDocWindow::SetOutputView(OutputView* view)
 {
+    if (view != m_outputView) ReleaseView();
     m_outputView = view;
     if (view) {
         SetOutputInterface(view->GetOutputInterface());

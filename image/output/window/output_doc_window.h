@@ -114,6 +114,7 @@ protected:
 
 private:
     void Construct();
+    void ReleaseView();
 
     XScroller m_scroller;
     std::shared_ptr<OutputViewInterface> m_outputInterface;
