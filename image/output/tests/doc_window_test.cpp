@@ -341,3 +341,24 @@ TEST_F(DocWindowTest, DocumentCommandsActOnTheCurrentWindow)
     EXPECT_EQ(app.doc->ReceiveCommand(1612, 0, window->GetXData()), 0);
     EXPECT_TRUE(window->DefaultPosWindowString().IsEmpty());
 }
+
+TEST_F(DocWindowTest, PaintLetsEveryExtensionDrawItsOverlaysOnTheView)
+{
+    // A paint with a view asks the extensions for their overlays of the
+    // window's XId on the view's output (this window); without a view
+    // nothing is asked.
+    TestImageWindow* bare = Open(nullptr);
+    ASSERT_NE(bare, nullptr);
+    bare->Show();
+    bare->Invalidate();
+    SV::TestSupport::ProcessEvents();
+    EXPECT_TRUE(app.doc->overlayKinds.empty());
+    TestImageWindow* window = Open(&big);
+    ASSERT_NE(window, nullptr);
+    window->Invalidate();
+    window->Update();
+    ASSERT_FALSE(app.doc->overlayKinds.empty());
+    EXPECT_EQ(app.doc->overlayKinds.back(), window->XId());
+    EXPECT_EQ(app.doc->overlayDevices.back(), static_cast<SV::OutputDevice*>(window));
+    EXPECT_FALSE(window->IsClipRegion()) << "the clip is put back after the overlays";
+}

@@ -85,6 +85,14 @@ public:
     {
         return xid == kWinDataXId ? new OutputDocWinData(this, xid, data) : nullptr;
     }
+    // Records who is asked to paint overlays, and what the clip allows.
+    void PaintOverlays(short kind, XOutput& output, XData&) override
+    {
+        overlayKinds.push_back(kind);
+        overlayDevices.push_back(output.GetOutputDevice());
+    }
+    std::vector<short> overlayKinds;
+    std::vector<SV::OutputDevice*> overlayDevices;
 };
 
 // The application with one image document; each evaluation made has its
