@@ -302,6 +302,28 @@ TEST_F(DocWindowTest, ResizeKeepsTheDataInPlaceOrRecentres)
     EXPECT_LE(std::abs(after.Y() - centre.Y()), 2);
 }
 
+TEST_F(DocWindowTest, ResizeAfterAMoveThatOnlyOverlapsRecentres)
+{
+    // Moved so that old and new output areas only overlap, the window
+    // centres the view on the middle of what it showed.
+    TestImageWindow* window = Open(&big);
+    ASSERT_NE(window, nullptr);
+    window->SetPosSizePixel(SPoint(0, 0), SSize(500, 400));
+    SV::TestSupport::ProcessEvents();
+    window->GetScroller().ScaleTo(LPoint(2000, 1500), SV::Fraction(1, 1), true);
+    window->GetScroller().ScrollTo(LPoint(1500, 1200), true);
+    const LRect before = big.GetOutput().GetRawWorkRect();
+    const LPoint centre(before.Left() + (before.Right() - before.Left()) / 2,
+                        before.Top() + (before.Bottom() - before.Top()) / 2);
+    window->SetPosSizePixel(SPoint(60, 40), SSize(520, 400));
+    SV::TestSupport::ProcessEvents();
+    const LRect after = big.GetOutput().GetRawWorkRect();
+    const LPoint now(after.Left() + (after.Right() - after.Left()) / 2,
+                     after.Top() + (after.Bottom() - after.Top()) / 2);
+    EXPECT_LE(std::abs(now.X() - centre.X()), 2);
+    EXPECT_LE(std::abs(now.Y() - centre.Y()), 2);
+}
+
 TEST_F(DocWindowTest, CopyContentPutsAMetafileOnTheClipboard)
 {
     TestImageWindow* bare = Open(nullptr);
