@@ -204,18 +204,6 @@ bool VexaApp::EditDefaultAutoExportSetting(SV::Window*)
     return NotAvailable("The automatic export");
 }
 
-bool VexaApp::SearchImageData(XData*)
-{
-    // The search for missing images comes with the image modules.
-    return false;
-}
-
-bool VexaApp::GetSaveName(SV::String&, XDocument*, XData*, int)
-{
-    // The program's own save-as dialog comes with the image modules.
-    return NotAvailable("The save-as dialog");
-}
-
 // --- Commands ---------------------------------------------------------------
 
 bool VexaApp::AppCommand(int command)
