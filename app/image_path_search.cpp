@@ -66,7 +66,12 @@ SV::String ImagePathSearch::FindInPath(const SV::String& fileName, const SV::Str
     for (const SV::String& folder : SplitPath(searchPath)) {
         SV::DirEntry entry(folder);
         entry += SV::DirEntry(fileName);
-        if (IsFile(entry)) return entry.GetFull();
+        if (!IsFile(entry)) continue;
+        // "." and other relative folders give a full path, so that the image
+        // does not depend on the working folder later.
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(entry.GetSystemPath(), error);
+        return error ? entry.GetFull() : SV::String(full.lexically_normal().string().c_str());
     }
     return SV::String();
 }

@@ -191,6 +191,12 @@ TEST_F(ImageSearch, SubfolderSearchAsksBeforeEveryFolderAndStopsWhenCancelled)
               S(root + "/c/inner/x.tif"));
     EXPECT_EQ(ImagePathSearch::FindInPath(S("x.tif"), S(root)), SV::String()) << "not below";
     EXPECT_EQ(ImagePathSearch::SplitPath(S(" a ;;b;")).size(), 2u);
+    // "." is the working folder; the hit is a full path all the same.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(root + "/c/inner");
+    const SV::String here = ImagePathSearch::FindInPath(S("x.tif"), S(".;"));
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(here, S(root + "/c/inner/x.tif"));
 }
 
 TEST_F(ImageSearch, FileDialogStartsWhereItCanAndRemembersTheChoice)
