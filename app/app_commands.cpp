@@ -158,7 +158,6 @@ bool VexaApp::SettingsCommand(int command)
 bool VexaApp::IsCommandAvailable(unsigned short id)
 {
     switch (id) {
-    case ID_IMAGE_SEARCH_PATH:
     case ID_AUTO_EXPORT:
     case ID_DEFAULT_AUTO_EXPORT:
         return false;
@@ -187,11 +186,6 @@ bool VexaApp::AcquireTwain()
 bool VexaApp::SelectTwainSource()
 {
     return SelectSource(SV::Sysdepen::GethWnd(GetAppWindow()));
-}
-
-bool VexaApp::EditImageSearchPath()
-{
-    return NotAvailable("The image search path");
 }
 
 bool VexaApp::PromptAutoExportSetting(XData*)

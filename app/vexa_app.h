@@ -117,10 +117,11 @@ public:
     // item stays disabled until it is filled; called anyway, each says so
     // and returns false.
     bool ConvertListModeData();
+    // The image search path dialog (app/dlg_image_path.cpp); true on OK.
     bool EditImageSearchPath();
     bool PromptAutoExportSetting(XData* data);
     bool EditDefaultAutoExportSetting(SV::Window* parent);
-    // Whether the commands above have their implementation (all false yet).
+    // Whether the commands above have their implementation.
     static bool IsCommandAvailable(unsigned short id);
     // Disables the items whose command is not available, in both bars.
     void DisableUnavailableCommands();
