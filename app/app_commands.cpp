@@ -158,7 +158,6 @@ bool VexaApp::SettingsCommand(int command)
 bool VexaApp::IsCommandAvailable(unsigned short id)
 {
     switch (id) {
-    case ID_IMAGE_SEARCH_PATH:
     case ID_AUTO_EXPORT:
     case ID_DEFAULT_AUTO_EXPORT:
         return false;
@@ -189,11 +188,6 @@ bool VexaApp::SelectTwainSource()
     return SelectSource(SV::Sysdepen::GethWnd(GetAppWindow()));
 }
 
-bool VexaApp::EditImageSearchPath()
-{
-    return NotAvailable("The image search path");
-}
-
 bool VexaApp::PromptAutoExportSetting(XData*)
 {
     return NotAvailable("The automatic export");
@@ -202,18 +196,6 @@ bool VexaApp::PromptAutoExportSetting(XData*)
 bool VexaApp::EditDefaultAutoExportSetting(SV::Window*)
 {
     return NotAvailable("The automatic export");
-}
-
-bool VexaApp::SearchImageData(XData*)
-{
-    // The search for missing images comes with the image modules.
-    return false;
-}
-
-bool VexaApp::GetSaveName(SV::String&, XDocument*, XData*, int)
-{
-    // The program's own save-as dialog comes with the image modules.
-    return NotAvailable("The save-as dialog");
 }
 
 // --- Commands ---------------------------------------------------------------

@@ -11,6 +11,8 @@
 //                       closing, the questions before closing, study change
 //   app_config.cpp      the group "XApplication" of the preferences
 //   convert_dravon.cpp  the conversion of list-mode measurement files
+//   image_search.cpp    the search for the image of an evaluation
+//   vexa_save_as_dialog.cpp  the program's save dialog
 //   (dialogs section)   login, user registration, splash, settings
 //                       dialogs: in the dialog owners' own files
 
@@ -102,18 +104,24 @@ public:
     // The same question when the study changes: asked only for a changed
     // evaluation.
     bool QueryCloseOnStudyChange(XData* data);
+    // The program's save dialog (app/vexa_save_as_dialog.cpp).
     bool GetSaveName(SV::String& name, XDocument* document, XData* data, int kind) override;
-    bool SearchImageData(XData* data) override;
+    // The image search (app/image_search.cpp): beside the evaluation, under
+    // its name, along the image search path (and its subfolders), the
+    // stored path, then the user's choice.
+    bool SearchImageData(XDocument* document, SV::String& imagePath, SV::String& imageFilter,
+                         const SV::String& evaluationPath, const SV::String& title) override;
     void ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId) override;
 
     // Commands whose work comes with the image modules. Each one's menu
     // item stays disabled until it is filled; called anyway, each says so
     // and returns false.
     bool ConvertListModeData();
+    // The image search path dialog (app/dlg_image_path.cpp); true on OK.
     bool EditImageSearchPath();
     bool PromptAutoExportSetting(XData* data);
     bool EditDefaultAutoExportSetting(SV::Window* parent);
-    // Whether the commands above have their implementation (all false yet).
+    // Whether the commands above have their implementation.
     static bool IsCommandAvailable(unsigned short id);
     // Disables the items whose command is not available, in both bars.
     void DisableUnavailableCommands();
@@ -169,6 +177,9 @@ public:
     // =====================================================================
 
 protected:
+    // The file dialog of the image search: the document's image filters.
+    bool AskForImage(XDocument* document, SV::String& imagePath, SV::String& imageFilter,
+                     const SV::String& evaluationPath, const SV::String& title);
     // The question before an evaluation goes: Yes saves it, No lets it go.
     bool AskToSave(const SV::String& question, XData& data);
 

@@ -215,7 +215,7 @@ TEST_F(ProgramCommands, CommandsWithoutAnActiveEvaluation)
 
 TEST_F(ProgramCommands, CommandsThatComeLaterSaySoInsteadOfDoingNothing)
 {
-    for (int id : {1401, 1412}) {
+    for (int id : {1412}) {
         messages.clear();
         EXPECT_FALSE(app->AppCommand(id)) << id;
         ASSERT_EQ(messages.size(), 1u) << id;

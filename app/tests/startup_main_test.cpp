@@ -87,7 +87,7 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
         SV::PopupMenu* options = bar->GetPopupMenu(MENU_OPTIONS);
         ASSERT_NE(options, nullptr);
         ASSERT_NE(options->GetItemPos(ID_IMAGE_SEARCH_PATH), SV::MENU_ITEM_NOTFOUND);
-        EXPECT_FALSE(options->IsItemEnabled(ID_IMAGE_SEARCH_PATH)) << "Image Search Path";
+        EXPECT_TRUE(options->IsItemEnabled(ID_IMAGE_SEARCH_PATH)) << "Image Search Path";
         EXPECT_TRUE(options->IsItemEnabled(ID_PREFERENCES)) << "Preferences";
         EXPECT_EQ(app.GetUserInfo().level, 0) << "an empty user database: login off";
         EXPECT_EQ(std::string(options->GetItemText(ID_REGISTRATION).GetStr()),

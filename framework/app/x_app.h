@@ -116,7 +116,14 @@ public:
     virtual void ShutDown();
     virtual bool QueryCloseData(XData* data) = 0;
     virtual bool GetSaveName(SV::String& name, XDocument* document, XData* data, int kind);
-    virtual bool SearchImageData(XData* data) = 0;
+    // Finds the image of an evaluation being opened whose image is missing
+    // or may have moved: the document that reads it, the stored image path
+    // and format (both replaced by what is found or chosen), the
+    // evaluation file and the title of the dialog that asks the user.
+    // False when the user cancels.
+    virtual bool SearchImageData(XDocument* document, SV::String& imagePath,
+                                 SV::String& imageFilter, const SV::String& evaluationPath,
+                                 const SV::String& title) = 0;
     virtual void ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId);
     virtual XDocument* ActivateXDoc(XDocument* document, XData* data);
     virtual bool AppCommand(int command);

@@ -439,8 +439,14 @@ bool OpenSaveXDataInterface::LocalImageDataPath(XDocument* document, XData* data
     XApp* app = App();
     if (!document) return true;
     if (!data || !app) return false;
-    if (FileExists(data->GetRawDataName())) return true;
-    if (!app->SearchImageData(data)) return false;
+    // The application looks beside the evaluation first: an evaluation
+    // moved together with its image finds the moved copy.
+    SV::String image = data->GetRawDataName();
+    SV::String filter = data->GetRawDataFormat();
+    const SV::String title = "Search File " + SV::DirEntry(image).GetName();
+    if (!app->SearchImageData(document, image, filter, data->GetFullName(), title)) return false;
+    data->SetRawDataName(image, false);
+    data->SetRawDataFormat(filter);
     return true;
 }
 

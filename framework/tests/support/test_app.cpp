@@ -6,6 +6,7 @@
 #include "gui/x_palette.h"
 #include "gui/x_pen.h"
 #include "gui/x_pointer.h"
+#include "platform/sv/dir_entry.h"
 #include "platform/sv/test_support.h"
 #include "testing/run_program.h"
 
@@ -46,10 +47,16 @@ bool TestXApp::QueryCloseData(XData* data)
     return allowClose;
 }
 
-bool TestXApp::SearchImageData(XData* data)
+bool TestXApp::SearchImageData(XDocument*, SV::String& imagePath, SV::String&, const SV::String&,
+                               const SV::String&)
 {
-    searched.push_back(data);
-    return imageFound;
+    searched.push_back(imagePath.StdString());
+    if (imageFound) {
+        if (!foundImage.empty()) imagePath = SV::String(foundImage.c_str());
+        return true;
+    }
+    const SV::DirEntry entry(imagePath);
+    return !imagePath.IsEmpty() && entry.Exists() && !entry.IsDir();
 }
 
 bool TestXApp::AppCommand(int command)

@@ -42,7 +42,10 @@ public:
     void Main(int, char**) override {}
 
     bool QueryCloseData(XData* data) override;
-    bool SearchImageData(XData* data) override;
+    // Records the stored image path; true when the image exists there, or
+    // when imageFound is set (then foundImage, when given, is the answer).
+    bool SearchImageData(XDocument* document, SV::String& imagePath, SV::String& imageFilter,
+                         const SV::String& evaluationPath, const SV::String& title) override;
     // The application commands that reached the application object.
     bool AppCommand(int command) override;
     // The window library's message hook, for tests that call it directly.
@@ -65,6 +68,7 @@ public:
     bool allowClose = true;
     bool imageFound = false;
     std::vector<XData*> closeAsked;
-    std::vector<XData*> searched;
+    std::string foundImage;
+    std::vector<std::string> searched;
     std::vector<int> commands;
 };
