@@ -1,5 +1,6 @@
 #include "modules/grey-image/image_doc.h"
 
+#include "base/persist/file_io.h"
 #include "base/persist/xerror.h"
 #include "framework/app/x_app.h"
 #include "framework/data/parameter_config.h"

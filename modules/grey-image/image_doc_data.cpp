@@ -2,7 +2,7 @@
 
 #include "base/param/parameter_collection.h"
 #include "base/persist/load_list.h"
-#include "base/property_list.h"
+#include "base/persist/property_list.h"
 #include "base/time_util.h"
 #include "base/version.h"
 #include "base/x_unit.h"
@@ -190,7 +190,7 @@ void ImageDocData::AddProperties(PropertyList& list, XData::PROPERTY kind) const
 {
     if (!m_fileAccess) return;
     if (kind == 3) list.AddTitle(SV::String("Image"));
-    m_fileAccess->AddProperties(list, ImageFileAccess::PROPERTY(int(kind)));
+    m_fileAccess->AddProperties(list, ImageFileAccess::PROPERTY(short(kind)));
 }
 
 int32_t ImageDocData::ReceiveCommand(int cmd, int32_t flags, XData*)
@@ -245,7 +245,7 @@ void ImageDocData::ReadConfig(short id)
     // any text it does not know stand for degrees.
     short angle =
         XUnit::GetUnitType(ext->ReadKey(SV::String("DisplayParameter.AngleUnit"), "degree"));
-    d.SetAngleUnit(angle != 0 ? angle : XUNIT_DEGREE);
+    d.SetAngleUnit(angle != 0 ? angle : short(XUNIT_DEGREE));
     d.SetShowOverExposed(ext->ReadKey(SV::String("DisplayParameter.ShowOverexposed"), short(1)));
     d.SetShowUnderExposed(ext->ReadKey(SV::String("DisplayParameter.ShowUnderExposed"), short(0)));
     d.SetPaletteIndex(ext->ReadKey(SV::String("DisplayParameter.Palette"), short(0)));

@@ -20,6 +20,7 @@
 #include "modules/grey-image/image_doc_win.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/dir_entry.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
