@@ -37,4 +37,10 @@ public:
     {
     }
     ~XDocWinData() override;
+
+    // The window existed when the state was last taken; the state was taken
+    // for writing or read from an evaluation file (only then is a window
+    // put back from it).
+    virtual bool IsOpen() const = 0;
+    virtual bool IsSaved() const = 0;
 };

@@ -231,8 +231,8 @@ public:
     void Registrate(XLoadList* list, short access, void* user) override;
     void* GetData() override { return m_record.get(); }
     bool HasData() const override { return m_record != nullptr; }
-    bool IsOpen() const { return m_record && m_record->open; }
-    bool IsSaved() const { return m_record && m_record->saved; }
+    bool IsOpen() const override { return m_record && m_record->open; }
+    bool IsSaved() const override { return m_record && m_record->saved; }
 
     void Refresh();
     void Save(const SV::Window* window, const GraphMouseWindow* graph,

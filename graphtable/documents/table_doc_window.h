@@ -96,8 +96,8 @@ public:
     void Registrate(XLoadList* list, short access, void* user) override;
     void* GetData() override { return m_record.get(); }
     bool HasData() const override { return m_record != nullptr; }
-    bool IsOpen() const { return m_record && m_record->IsOpen(); }
-    bool IsSaved() const { return m_record && m_record->IsSaved(); }
+    bool IsOpen() const override { return m_record && m_record->IsOpen(); }
+    bool IsSaved() const override { return m_record && m_record->IsSaved(); }
 
     // The record from the evaluation's open window of the document.
     void Refresh();

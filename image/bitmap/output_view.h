@@ -125,6 +125,11 @@ public:
         m_interface = interface;
     }
     void SetOutput(SV::OutputDevice* device) { m_output.SetOutputDevice(device); }
+    // The window that received the last mouse event over the view (a
+    // document window or one of its channel windows); null when none. Not
+    // copied with the view.
+    SV::Window* GetMouseWindow() const { return m_mouseWindow; }
+    void SetMouseWindow(SV::Window* window) { m_mouseWindow = window; }
     bool SetXORMode(bool on) { return m_output.SetXORMode(on); }
 
     SV::T_POINT<short> ToDevice(const SV::T_POINT<int32_t>& p) const
@@ -175,6 +180,7 @@ protected:
     SV::T_SIZE<short> m_tile{1, 1};
     SV::T_SIZE<short> m_gap{0, 0};
     std::shared_ptr<OutputViewInterface> m_interface;
+    SV::Window* m_mouseWindow = nullptr;
 };
 
 // Fills the part of the paint rectangle outside the data rectangle (colour
