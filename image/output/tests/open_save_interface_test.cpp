@@ -1,0 +1,385 @@
+// The open/save interface of the grey image study driven through its
+// dialogs: the open dialog's filters and several files at once, the save-as
+// dialog's filters, default extensions and overwrite questions, the
+// save-evaluation-as start path, and the refusal of evaluations made by
+// another image document.
+
+#include "base/persist/loader.h"
+#include "framework/data/study.h"
+#include "framework/data/x_data.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/tests/support/documents_fixture.h"
+#include "framework/tests/support/test_app.h"
+#include "image/output/files/image_open_save_interface.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/file_dialog.h"
+#include "testing/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+SV::String S(const std::string& s)
+{
+    return SV::String(s.c_str());
+}
+
+// The grey image document as the interface sees it: its image filters and
+// extensions, and a raw save that writes a small file.
+class ImageTestDoc : public TestDocument
+{
+public:
+    ImageTestDoc() : TestDocument(10, "Single Grayscale Image") {}
+    void AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const override
+    {
+        kinds.push_back(kind);
+        dialog.AddFilter(S("TIFF Image"), S("*.tif"), S("TIFF"));
+        dialog.AddFilter(S("GEL Image"), S("*.gel"), S("GEL "));
+    }
+    SV::String GetFileExtension(const SV::String& filter) override
+    {
+        if (filter.IEquals("TIFF Image")) return S("tif");
+        if (filter.IEquals("GEL Image")) return S("gel");
+        return SV::String();
+    }
+    bool SaveDoc(XData&, const SV::String& file, const SV::String& filter, bool) override
+    {
+        saved.push_back(file.StdString() + "|" + filter.StdString());
+        return VexaTest::WriteFile(file.StdString(), "image");
+    }
+    mutable std::vector<int> kinds;
+    std::vector<std::string> saved;
+};
+
+// Records what the open loop hands to Load, and opens nothing.
+class RecordingInterface : public ImageOpenSaveInterface
+{
+public:
+    RecordingInterface() : ImageOpenSaveInterface(DynamicLibrary(), 10) {}
+    XERROR Load(const SV::String& file, const SV::String& filter, unsigned short access,
+                unsigned short, unsigned) override
+    {
+        loads.push_back(file.StdString() + "|" + filter.StdString() + "|" + std::to_string(access));
+        return XERR_ABORTED; // shows nothing; the loop goes on
+    }
+    std::vector<std::string> loads;
+};
+
+class OpenSaveTest : public ::testing::Test
+{
+protected:
+    OpenSaveTest()
+    {
+        doc = new ImageTestDoc;
+        app.GetXDocList()->Append(doc);
+        Study* study = app.AddStudy("2D Densitometry", 1000, 1000, 3000, 0, {});
+        study->SetLoadTag(1000);
+        app.SetActiveStudy(study);
+        answers.OnMessage([this](const SV::MessageInfo& m) {
+            messages.push_back(m.aText.StdString());
+            styles.push_back(m.nStyle);
+            return messageAnswer;
+        });
+        answers.OnFileDialog([this](SV::FileDialog& d) {
+            titles.push_back(d.GetText().StdString());
+            if (onFile)
+                onFile(d);
+            else
+                d.Cancel();
+        });
+    }
+    ~OpenSaveTest() override
+    {
+        while (!app.GetXDataList().empty())
+            delete app.GetXDataList().back();
+    }
+
+    // A new evaluation of the image, never saved.
+    XData* NewImageData(const std::string& image)
+    {
+        auto* data = new XData(&app, 1, false);
+        data->ApplyStudy(app.GetActiveStudy());
+        data->SetMasterId(10);
+        data->SetRawDataName(S(image), true);
+        data->SetRawDataFormat(S("TIFF Image"));
+        return data;
+    }
+
+    static std::vector<std::string> Filters(const SV::FileDialog& d)
+    {
+        std::vector<std::string> out;
+        for (uint16_t i = 0; i < d.GetFilterCount(); ++i)
+            out.push_back(d.GetFilterName(i).StdString() + " " +
+                          d.GetFilterWildcard(i).StdString());
+        return out;
+    }
+
+    VexaTest::TempFolder dir;
+    TestXApp app;
+    ImageTestDoc* doc = nullptr;
+    SV::DialogTestHook::Answers answers;
+    std::vector<std::string> messages, titles;
+    std::vector<uint32_t> styles;
+    short messageAnswer = SV::RET_NO;
+    std::function<void(SV::FileDialog&)> onFile;
+};
+
+} // namespace
+
+TEST_F(OpenSaveTest, OpenDialogOffersItsFiltersAndOpensEveryChosenFileInOrder)
+{
+    for (const char* f : {"a gel.tif", "b.tif", "c.tif"})
+        ASSERT_TRUE(VexaTest::WriteFile(dir / f, "x"));
+    app.SetLastUsedPath(S(dir.Path() + "/"), S("TIFF Image"), XApp::USEDPATH_OPEN, 0x2000);
+    RecordingInterface iface;
+    std::vector<std::string> filters;
+    std::string current;
+    onFile = [&](SV::FileDialog& d) {
+        filters = Filters(d);
+        current = d.GetCurFilter().StdString();
+        EXPECT_TRUE(d.GetStyle() & SV::WB_MULTISELECTION);
+        d.SelectFile(S("\"a gel.tif\" \"b.tif\" \"c.tif\""));
+        EXPECT_TRUE(d.Accept());
+    };
+    EXPECT_FALSE(iface.Open()) << "each file opens into its own evaluation";
+    EXPECT_EQ(titles, std::vector<std::string>{"Open VEXA Data"});
+    const std::vector<std::string> expected = {"VEXA Data Format *.vdx", "TIFF Image *.tif",
+                                               "GEL Image *.gel", "All Files (*.*) *.*",
+                                               "VEXA Backup Files *.vd~"};
+    EXPECT_EQ(filters, expected);
+    EXPECT_EQ(doc->kinds, std::vector<int>{0});
+    EXPECT_EQ(current, "TIFF Image") << "the last used filter";
+    const std::vector<std::string> loads = {dir / "a gel.tif|TIFF Image|515",
+                                            dir / "b.tif|TIFF Image|515",
+                                            dir / "c.tif|TIFF Image|515"};
+    EXPECT_EQ(iface.loads, loads);
+
+    // Cancel opens nothing.
+    iface.loads.clear();
+    onFile = nullptr;
+    EXPECT_FALSE(iface.Open());
+    EXPECT_TRUE(iface.loads.empty());
+}
+
+TEST_F(OpenSaveTest, OpenDialogWithoutTheDocumentKeepsTheEvaluationFilters)
+{
+    ImageOpenSaveInterface::DlgOpen dialog(nullptr, 16);
+    EXPECT_EQ(dialog.GetFilterCount(), 3);
+    EXPECT_EQ(dialog.GetText(), "Open VEXA Data");
+    EXPECT_EQ(dialog.GetCurFilter(), "VEXA Data Format");
+    ImageOpenSaveInterface::DlgOpen copy = dialog;
+    EXPECT_EQ(copy.GetFilterCount(), 3);
+}
+
+TEST_F(OpenSaveTest, SaveAsFollowsTheFilterWithTheDefaultExtension)
+{
+    XData* data = NewImageData(dir / "plate 1.tif");
+    ImageOpenSaveInterface::DlgSaveAs dialog(nullptr, data);
+    ASSERT_TRUE(dialog.GetMasterDoc());
+    EXPECT_EQ(dialog.GetText(), "Save As: ");
+    EXPECT_EQ(dialog.GetDataPath(), S(dir / "plate 1.vdx")) << "a new evaluation: the image name";
+    EXPECT_EQ(dialog.GetCurFilter(), "VEXA Data Format");
+    EXPECT_EQ(dialog.GetDefaultExt(), "vdx");
+    EXPECT_EQ(doc->kinds, std::vector<int>{1});
+    const std::vector<std::string> filters = {"VEXA Data Format *.vdx", "TIFF Image *.tif",
+                                              "GEL Image *.gel"};
+    EXPECT_EQ(Filters(dialog), filters);
+
+    dialog.AddFilter(S("VEXA Backup Files"), S("*.VD~"), SV::String());
+    const std::pair<const char*, const char*> cases[] = {{"VEXA Backup Files", "vd~"},
+                                                         {"GEL Image", "gel"},
+                                                         {"VEXA Data Format", "vdx"},
+                                                         {"TIFF Image", "tif"}};
+    for (const auto& [filter, ext] : cases) {
+        dialog.SetCurFilter(S(filter));
+        EXPECT_EQ(dialog.FilterSelectHdl(nullptr), 1);
+        EXPECT_EQ(dialog.GetDefaultExt(), ext) << filter;
+    }
+}
+
+TEST_F(OpenSaveTest, SaveAsAsksOnceAboutEveryFileItWouldOverwrite)
+{
+    XData* data = NewImageData(dir / "gel.tif");
+    struct Case
+    {
+        const char* filter;
+        bool image, evaluation;
+        short answer;
+        const char* question; // empty: none
+        bool closes;
+    };
+    const Case cases[] = {
+        {"VEXA Data Format", false, false, SV::RET_NO, "", true},
+        {"VEXA Data Format", true, true, SV::RET_NO, "Both evaluation and image files", false},
+        {"VEXA Data Format", true, true, SV::RET_YES, "Both evaluation and image files", true},
+        {"VEXA Data Format", false, true, SV::RET_YES, "Evaluation file already exists", true},
+        {"VEXA Data Format", true, false, SV::RET_NO, "Image file already exists", false},
+        {"TIFF Image", true, false, SV::RET_YES, "Image file already exists", true},
+        {"TIFF Image", false, true, SV::RET_YES, "There is already an evaluation file", true},
+        {"TIFF Image", true, true, SV::RET_OK, "Saving would corrupt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " " + c.question);
+        VexaTest::TempFolder out("out");
+        if (c.image) {
+            ASSERT_TRUE(VexaTest::WriteFile(out / "new.tif", "old image"));
+        }
+        if (c.evaluation) {
+            ASSERT_TRUE(VexaTest::WriteFile(out / "new.vdx", "old evaluation"));
+        }
+        ImageOpenSaveInterface::DlgSaveAs dialog(nullptr, data);
+        dialog.SetCurFilter(S(c.filter));
+        // The file the user typed, as the dialog hands it to OK.
+        dialog.SetPath(S(
+            out / (std::string("new.") + (std::string(c.filter) == "TIFF Image" ? "tif" : "vdx"))));
+        messages.clear();
+        messageAnswer = c.answer;
+        EXPECT_EQ(dialog.OK() != 0, c.closes);
+        if (*c.question) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(c.question), std::string::npos) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+        EXPECT_EQ(dialog.GetRawPath(), S(out / "new.tif"));
+        EXPECT_EQ(dialog.IsExportRaw(), std::string(c.filter) == "TIFF Image");
+        if (!dialog.IsExportRaw()) {
+            EXPECT_EQ(dialog.GetDataPath(), S(out / "new.vdx"));
+            EXPECT_EQ(dialog.GetRawFormat(), "TIFF Image") << "the evaluation's raw format";
+        } else {
+            EXPECT_EQ(dialog.GetRawFormat(), "TIFF Image") << "the chosen image format";
+        }
+    }
+}
+
+TEST_F(OpenSaveTest, SaveAsWritesImageAndEvaluationOrTheImageAlone)
+{
+    XData* data = NewImageData(dir / "blot.tif");
+    ImageOpenSaveInterface iface(DynamicLibrary(), 10);
+    // The image alone in another format.
+    onFile = [&](SV::FileDialog& d) {
+        EXPECT_TRUE(d.SelectFilter(S("GEL Image")));
+        EXPECT_EQ(d.GetDefaultExt(), "gel");
+        d.SelectFile(S(dir / "copy of blot.gel"));
+        EXPECT_TRUE(d.Accept());
+    };
+    EXPECT_TRUE(iface.SaveAs(*data));
+    EXPECT_EQ(doc->saved, std::vector<std::string>{dir / "copy of blot.gel|GEL Image"});
+    EXPECT_FALSE(VexaTest::Exists(dir / "copy of blot.vdx")) << "no evaluation for an export";
+
+    // Cancel writes nothing.
+    doc->saved.clear();
+    onFile = nullptr;
+    EXPECT_FALSE(iface.SaveAs(*data));
+    EXPECT_TRUE(doc->saved.empty());
+}
+
+TEST_F(OpenSaveTest, SaveAsWithoutTheImageDocumentSaysSo)
+{
+    XData* data = NewImageData(dir / "x.tif");
+    data->SetMasterId(16);
+    ImageOpenSaveInterface iface(DynamicLibrary(), 10);
+    EXPECT_FALSE(iface.SaveAs(*data));
+    EXPECT_TRUE(titles.empty()) << "no dialog without the document that writes the image";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("not loaded"), std::string::npos);
+}
+
+TEST_F(OpenSaveTest, SaveEvaluationAsStartsAtTheImageAndAsksBeforeOverwriting)
+{
+    XData* data = NewImageData(dir / "colonies 3.tif");
+    {
+        ImageOpenSaveInterface::DlgSaveEvaluationAs dialog(nullptr, data);
+        EXPECT_EQ(dialog.GetText().Copy(0, 20), "Save Evaluation As: ");
+        EXPECT_EQ(dialog.GetPath(), S(dir / "colonies 3.vdx"));
+        EXPECT_EQ(dialog.GetDefaultExt(), "vdx");
+        EXPECT_EQ(dialog.GetFilterCount(), 1);
+        EXPECT_EQ(dialog.OK(), 1) << "nothing there yet";
+    }
+    ASSERT_TRUE(VexaTest::WriteFile(dir / "colonies 3.vdx", "other evaluation"));
+    {
+        ImageOpenSaveInterface::DlgSaveEvaluationAs dialog(nullptr, data);
+        EXPECT_EQ(dialog.GetPath(), S(dir / "*.vdx")) << "an existing evaluation is not proposed";
+        dialog.SetPath(S(dir / "colonies 3.vdx"));
+        messageAnswer = SV::RET_NO;
+        EXPECT_EQ(dialog.OK(), 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("already exist"), std::string::npos) << messages[0];
+        messageAnswer = SV::RET_YES;
+        EXPECT_EQ(dialog.OK(), 1);
+    }
+    // A missing image folder: the proposal is still the image's name.
+    XData* lost = NewImageData(dir / "gone/x.tif");
+    ImageOpenSaveInterface::DlgSaveEvaluationAs dialog(nullptr, lost);
+    EXPECT_EQ(dialog.GetPath(), S(dir / "gone/x.vdx"));
+}
+
+TEST_F(OpenSaveTest, LoadEvaluationRefusesOtherMasterDocuments)
+{
+    const std::pair<short, const char*> cases[] = {{16, "a Multi Grayscale Image"},
+                                                   {12, "an unknown rawdata"}};
+    for (const auto& [master, words] : cases) {
+        SCOPED_TRACE(master);
+        const std::string file = dir / ("made by " + std::to_string(master) + ".vdx");
+        {
+            XData source(&app, 1, false);
+            source.ApplyStudy(app.GetActiveStudy());
+            source.SetMasterId(master);
+            source.SetRawDataName(S(dir / "image.tif"), true);
+            XLoader writer(file.c_str(), XLOAD_SAVE);
+            ASSERT_EQ(writer.Write(&source), XERR_NONE);
+            writer.Close();
+        }
+        ImageOpenSaveInterface iface(DynamicLibrary(), 10);
+        XData data(&app, 1, false);
+        messages.clear();
+        EXPECT_EQ(iface.LoadEvaluation(&data, S(file), 901, 0), XERR_NOTPROCESSED);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], std::string("Cannot change from a Single Grayscale Image\nto ") +
+                                   words + " evaluation mode automatical.");
+        EXPECT_EQ(data.GetFullName(), S(file));
+    }
+    // A file that is no evaluation passes its error on and says nothing.
+    ASSERT_TRUE(VexaTest::WriteFile(dir / "broken.vdx", "not an evaluation"));
+    ImageOpenSaveInterface iface(DynamicLibrary(), 10);
+    XData data(&app, 1, false);
+    messages.clear();
+    EXPECT_NE(iface.LoadEvaluation(&data, S(dir / "broken.vdx"), 901, 0), XERR_NONE);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(OpenSaveTest, EvaluationWithoutDataOfTheStudyAsksBeforeANewEvaluation)
+{
+    // Written in another study; another evaluation is open, so the active
+    // study stays and the file has no data of it.
+    const std::string file = dir / "other study.vdx";
+    Study other;
+    other.SetName(S("Colony Counting"));
+    other.SetUniqueId(2000);
+    other.SetFamilyId(2000);
+    other.SetLoadTag(2000);
+    XData* open = NewImageData(dir / "open.tif");
+    ASSERT_TRUE(open);
+    {
+        XData source(&app, 1, false);
+        source.ApplyStudy(&other);
+        source.SetMasterId(10);
+        source.SetRawDataName(S(dir / "plate.tif"), true);
+        XLoader writer(file.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(&source), XERR_NONE);
+        writer.Close();
+    }
+    ImageOpenSaveInterface iface(DynamicLibrary(), 10);
+    XData data(&app, 1, false);
+    messageAnswer = SV::RET_NO;
+    EXPECT_EQ(iface.LoadEvaluation(&data, S(file), 901, 0), XERR_ABORTED);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Evaluation\n" + file + "\nhas no 2D Densitometry data. \n\nShould " +
+                               "Vexa load the underlying image\n" + (dir / "plate.tif") +
+                               "\nand start a new evaluation?");
+    EXPECT_EQ(styles[0] & SV::WB_YES_NO, SV::WB_YES_NO);
+}
