@@ -10,6 +10,7 @@
 #include "gui/x_file_dialog.h"
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_list.h"
+#include "image/output/files/image_open_save_interface.h"
 #include "image/output/window/output_win_data.h"
 #include "modules/grey-image/image_doc_data.h"
 #include "modules/grey-image/image_doc_win.h"
@@ -79,10 +80,17 @@ void ImageDoc::CreateXDocument()
     m_twainPath = ReadKey(SV::String("TwainPath"), SV::String());
     ReadParameters();
     SetClipboardFormat(SV::Exchange::RegisterFormatName(SV::String("VexaImage")));
+    // The application's File menu opens and saves image evaluations through
+    // this document from now on.
+    if (app)
+        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>(
+            new ImageOpenSaveInterface(GetLibrary(), XID)));
 }
 
 void ImageDoc::DestroyXDocument()
 {
+    if (XApp* app = XApp::Get())
+        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
     WriteKey(SV::String("TwainFilter"), m_twainFilter);
     WriteKey(SV::String("TwainPath"), m_twainPath);
     if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))

@@ -11,12 +11,14 @@
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "image/access/image_file_access.h"
+#include "image/display/histogram.h"
 #include "modules/grey-image/image_doc.h"
 #include "modules/grey-image/image_doc_win.h"
 #include "modules/grey-image/twain_transfer.h"
 #include "overlay/overlay_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -255,14 +257,31 @@ void ImageDocData::ReadConfig(short id)
     const double gamma = ext->ReadKey(SV::String("DisplayParameter.TransferGamma"), 1.0);
     d.SetGamma(gamma);
     d.GetActiveTransferFunction().SetGamma(gamma);
-    if (ext->ReadKey(SV::String("DisplayParameter.AutoRange"), short(1)) != 0) {
+    const bool autoRange = ext->ReadKey(SV::String("DisplayParameter.AutoRange"), short(1)) != 0;
+    double low = 0.0, high = 1.0;
+    if (autoRange) {
         d.SetAutoRange();
     } else {
+        low = ext->ReadKey(SV::String("DisplayParameter.RangeLow"), 0.0);
+        high = ext->ReadKey(SV::String("DisplayParameter.RangeHigh"), 1.0);
+        // The range as levels of this image: the settings keep it relative.
+        const int64_t n = d.GetHistogram() ? int64_t(d.GetHistogram()->GetLevels()) : 0;
+        if (n >= 2 && low >= 0.0 && high <= 1.0 && low < high) {
+            d.SetLowerLevel(int32_t(std::llround(low * double(n - 1))));
+            d.SetUpperLevel(int32_t(std::llround(high * double(n - 1))));
+        }
         d.ClearAutoRange();
-        d.SetRelativeRangeLow(ext->ReadKey(SV::String("DisplayParameter.RangeLow"), 0.0));
-        d.SetRelativeRangeHigh(ext->ReadKey(SV::String("DisplayParameter.RangeHigh"), 1.0));
+        d.SetRelativeRangeLow(low);
+        d.SetRelativeRangeHigh(high);
     }
+    // Taking the settings over keeps the automatic range on while the levels
+    // stay the same: switch it off first when the settings want a fixed one.
+    if (!autoRange && m_displayData.IsAutoRange()) m_displayData.ClearAutoRange();
     SetDisplayData(d);
+    if (!autoRange) {
+        m_displayData.SetRelativeRangeLow(low);
+        m_displayData.SetRelativeRangeHigh(high);
+    }
     m_interpretation = ext->ReadKey(SV::String("Interpretation"), short(-1));
     if (m_interpretation >= 0) SetDataInterpretation(m_interpretation);
 }

@@ -8,7 +8,7 @@
 
 #include "framework/data/x_doc_data.h"
 #include "image/display/gray_scale_image.h"
-#include "modules/grey-image/pending_print_parameter.h"
+#include "image/output/print/image_print_parameter.h"
 #include "overlay/overlay_event.h"
 #include "overlay/overlay_window_commands.h"
 

@@ -63,6 +63,7 @@ TEST_F(GreyImageTest, EvaluationFileKeepsViewInterpretationPrintAndDisplay)
         d.SetPaletteIndex(5);
         d.SetShowUnderExposed(true);
         d.SetShowOverExposed(false);
+        d.SetActiveTransferIndex(1);
         d.SetGamma(1.7);
         d.SetLowerLevel(100);
         d.SetUpperLevel(4000);
@@ -92,6 +93,7 @@ TEST_F(GreyImageTest, EvaluationFileKeepsViewInterpretationPrintAndDisplay)
     EXPECT_EQ(d.GetPaletteIndex(), 5);
     EXPECT_TRUE(d.GetShowUnderExposed());
     EXPECT_FALSE(d.GetShowOverExposed());
+    EXPECT_EQ(d.GetActiveTransferIndex(), 1);
     EXPECT_NEAR(d.GetGamma(), 1.7, 1e-9);
     EXPECT_FALSE(d.IsAutoRange());
     EXPECT_EQ(d.GetLowerLevel(), 100);
@@ -191,6 +193,7 @@ TEST_F(GreyImageTest, SettingsKeysAreReadAsTheTableSays)
         SetKey("DisplayParameter.DistanceUnit", "mm");
         SetKey("DisplayParameter.AngleUnit", "degree");
         SetKey("DisplayParameter.Palette", "6");
+        SetKey("DisplayParameter.TransferCurve", "1");
         SetKey("DisplayParameter.TransferGamma", "2.000000000000");
         part->ReadConfig(-1);
         const ImageDisplayData& d = part->GetDisplayData();
@@ -204,7 +207,12 @@ TEST_F(GreyImageTest, SettingsKeysAreReadAsTheTableSays)
         EXPECT_EQ(d.GetDistanceUnit(), 3);
         EXPECT_EQ(d.GetAngleUnit(), 8) << "degrees";
         EXPECT_EQ(d.GetPaletteIndex(), 6);
+        EXPECT_EQ(d.GetActiveTransferIndex(), 1);
         EXPECT_DOUBLE_EQ(d.GetGamma(), 2.0);
+        if (!c.autoOn) {
+            EXPECT_EQ(d.GetLowerLevel(), 16384) << "a quarter of the 16-bit levels";
+            EXPECT_EQ(d.GetUpperLevel(), 49151);
+        }
     }
 }
 
@@ -231,14 +239,14 @@ TEST_F(GreyImageTest, WriteConfigWritesByIdAndLeavesAFormatsInterpretation)
           "DisplayParameter.RangeHigh", "DisplayParameter.TransferCurve",
           "DisplayParameter.TransferGamma", "Interpretation"})
         EXPECT_TRUE(Has(keys, k)) << k;
-    config.SetGroup(SV::String("Single Grayscale Image"));
+    config.SetGroup(doc->GetName());
     EXPECT_STREQ(config.ReadKey(SV::String("DisplayParameter.TransferGamma")).GetStr(),
                  "1.000000000000");
     EXPECT_STREQ(config.ReadKey(SV::String("DisplayParameter.DistanceUnit")).GetStr(), "pixel");
 
     // A GEL image's values are the format's own (interpretation 4): not a
     // setting to carry to other images.
-    config.DeleteGroup(SV::String("Single Grayscale Image"));
+    config.DeleteGroup(doc->GetName());
     XData* gel = NewData();
     ASSERT_TRUE(doc->LoadDoc(*gel, S(WriteGel("g.gel")), SV::String()));
     ASSERT_EQ(Part(gel)->GetDataInterpretation(), 4);

@@ -160,18 +160,18 @@ protected:
         return f;
     }
 
-    // The keys of the document's settings group.
+    // The keys of the document's settings group (named after the document).
     std::vector<std::string> Keys()
     {
         std::vector<std::string> keys;
-        config.SetGroup(SV::String("Single Grayscale Image"));
+        config.SetGroup(doc->GetName());
         for (uint16_t i = 0; i < config.GetKeyCount(); ++i)
             keys.push_back(config.GetKeyName(i).StdString());
         return keys;
     }
     void SetKey(const char* key, const char* value)
     {
-        config.SetGroup(SV::String("Single Grayscale Image"));
+        config.SetGroup(doc->GetName());
         config.WriteKey(SV::String(key), SV::String(value));
     }
 

@@ -47,7 +47,7 @@ TEST(GreyImageModule, OffersTheImageDocumentByNameInAnyCase)
         } else {
             EXPECT_EQ(ext, nullptr) << c.name;
         }
-        delete ext;
+        DeleteExtension(ext);
     }
 }
 
