@@ -184,8 +184,8 @@ void ImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const
     if (kind == 7) kind = 0;
     const XData* active = GetXData();
     ImageDocData* image = GetImageDocData(active);
-    const ImageFileAccess* access = image && image->GetFileAccess() ? image->GetFileAccess().get()
-                                                                    : nullptr;
+    const ImageFileAccess* access =
+        image && image->GetFileAccess() ? image->GetFileAccess().get() : nullptr;
     auto add = [&](const ImageFormatDescription& f) {
         dialog.AddFilter(f.GetName(), SV::String("*.") + f.GetExtension(), f.GetMacType());
     };
@@ -203,7 +203,8 @@ void ImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const
     case 1:
         if (!access) break;
         for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanSave() && (access->IsCompatibleFormat(*it) || access->IsConvertableFormat(*it)))
+            if (it->CanSave() &&
+                (access->IsCompatibleFormat(*it) || access->IsConvertableFormat(*it)))
                 add(*it);
         break;
     case 3:
@@ -363,7 +364,8 @@ bool ImageDoc::CmdKillImageData(XData* data)
 {
     ImageDocData* image = GetImageDocData(data);
     if (!image) return false;
-    if (image->GetFileAccess()) const_cast<ImageFileAccess*>(image->GetFileAccess().get())->Close(true);
+    if (image->GetFileAccess())
+        const_cast<ImageFileAccess*>(image->GetFileAccess().get())->Close(true);
     return true;
 }
 
@@ -544,10 +546,9 @@ int32_t ImageDoc::Command(int cmd)
         ImageDocData* image = GetImageDocData(data);
         if (!image || !image->HasData()) return 0;
         XDocWin* window = ImageWindowOf(data);
-        EditOverlaysCommand command(*data, image, image->GetOverlayManager(),
-                                    OverlayEventType(cmd == 1211 ? 7 : 5), 0,
-                                    OvrEditMode(cmd == 1211 ? 1 : 3),
-                                    window ? &window->GetMouse() : nullptr);
+        EditOverlaysCommand command(
+            *data, image, image->GetOverlayManager(), OverlayEventType(cmd == 1211 ? 7 : 5), 0,
+            OvrEditMode(cmd == 1211 ? 1 : 3), window ? &window->GetMouse() : nullptr);
         command.Do();
         return 1;
     }

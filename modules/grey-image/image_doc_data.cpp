@@ -68,8 +68,7 @@ void GrayScaleImageDocInterface::SetupImage(short rotOp, XData* data)
 
 // ---------------------------------------------------------------- evaluation data
 
-ImageDocData::ImageDocData(ImageDoc* document, short id, XData* data)
-    : XDocData(document, id, data)
+ImageDocData::ImageDocData(ImageDoc* document, short id, XData* data) : XDocData(document, id, data)
 {
     SetOutputInterface(std::make_shared<GrayScaleImageDocInterface>(*this, *this));
     m_selectLink = EventLink(this, static_cast<EventHdlProc>(&ImageDocData::SelectEventHandler));
@@ -330,8 +329,7 @@ XCommand* ImageDocData::CreateImageCommand(int id, int32_t)
         return new CopyOverlaysCommand(*data, this, link, doc->GetOverlayClipboard(),
                                        doc->GetClipboardFormat());
     case 1205:
-        return new PasteOverlaysCommand(*data, this, manager,
-                                        doc ? doc->GetClipboardFormat() : 0u);
+        return new PasteOverlaysCommand(*data, this, manager, doc ? doc->GetClipboardFormat() : 0u);
     case 1206:
         return new DeleteOvrlistCommand(*data, link, OverlayEvent::DeleteOverlayParam(0));
     case 1207:
@@ -401,8 +399,8 @@ XERROR ImageDocData::FinalizeImage(void* identityPointer)
     ImageFormatInfo info = m_fileAccess->GetFormatInfo();
     info.SetIsVerified(true);
     if (identity) {
-        info.SetManufactor(SV::String(identity->Manufacturer, uint16_t(strnlen(
-                                                                  identity->Manufacturer, 32))));
+        info.SetManufactor(
+            SV::String(identity->Manufacturer, uint16_t(strnlen(identity->Manufacturer, 32))));
         info.SetDevice(
             SV::String(identity->ProductName, uint16_t(strnlen(identity->ProductName, 32))));
     }

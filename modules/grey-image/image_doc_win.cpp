@@ -57,7 +57,8 @@ void ImageDocWin::SetImage(ImageDocData* data)
                                LINK(data, ImageDocData, EditUnselect)),
                    doc ? LINK(doc, ImageDoc, EditCopyContent) : SV::Link(),
                    doc ? LINK(doc, ImageDoc, EditActivateMenu) : SV::Link());
-        ChangeKey(XKeyAction(LINK(data, ImageDocData, KeyCommand), LINK(data, ImageDocData, KeyMove),
+        ChangeKey(XKeyAction(LINK(data, ImageDocData, KeyCommand),
+                             LINK(data, ImageDocData, KeyMove),
                              LINK(data, ImageDocData, KeyCommand)));
     } else {
         UpdateViewMap(nullptr);
@@ -84,8 +85,7 @@ void ImageDocWin::PaintOverlays()
     Push();
     IntersectClipRegion(area);
     if (XApp* app = XApp::Get()) app->PaintOverlays(ImageDoc::XID, view->GetOutput(), *data);
-    if (XEditor* editor = GetXEditor())
-        editor->Draw(area);
+    if (XEditor* editor = GetXEditor()) editor->Draw(area);
     Pop();
 }
 
@@ -101,11 +101,11 @@ bool ImageDocWin::StatusTexts(const SV::T_POINT<short>& pixel, SV::String& posit
     const ResUnit& r = image->GetViewResolution();
     const short unit = r.GetUnit();
     const int digits = XUnit::GetDecimalDigits(unit, (r.GetWidth() + r.GetHeight()) / 2.0);
-    position = FormatUtil::FormattedValue(digits, XUnit::ToUnit(unit, double(raw.X()), r.GetWidth()),
-                                          digits + 4, 1) +
+    position = FormatUtil::FormattedValue(
+                   digits, XUnit::ToUnit(unit, double(raw.X()), r.GetWidth()), digits + 4, 1) +
                ", " +
-               FormatUtil::FormattedValue(digits, XUnit::ToUnit(unit, double(raw.Y()), r.GetHeight()),
-                                          digits + 4, 1) +
+               FormatUtil::FormattedValue(
+                   digits, XUnit::ToUnit(unit, double(raw.Y()), r.GetHeight()), digits + 4, 1) +
                " " + XUnit::GetUnitString(unit);
     const std::shared_ptr<GrayScaleImageRawData> rawData = image->GetImageRawData();
     const int64_t w = rawData->GetDataWidth(), h = rawData->GetDataHeight();
@@ -132,5 +132,6 @@ void ImageDocWin::SetMousePositionStatus(SV::Window* source, const SV::T_POINT<s
     SV::StatusBar* bar = app ? app->GetStatusBar() : nullptr;
     if (value.IsEmpty()) OutputDocWindow::SetMousePositionStatus(source, pixel);
     GdiUtil::StatusBarSetItemTextMonospaced(bar, STATUS_POSITION, position, nullptr);
-    if (!value.IsEmpty()) GdiUtil::StatusBarSetItemTextMonospaced(bar, STATUS_VALUE, value, nullptr);
+    if (!value.IsEmpty())
+        GdiUtil::StatusBarSetItemTextMonospaced(bar, STATUS_VALUE, value, nullptr);
 }

@@ -349,16 +349,14 @@ TEST_F(GreyImageStripTest, StripsOutsideTheImageOrTheirMemoryAreRefused)
     const Case cases[] = {
         {"horizontal offset", with([](TW_IMAGEMEMXFER& s) { s.XOffset = 16; }), XERR_FAILED},
         {"compressed", with([](TW_IMAGEMEMXFER& s) { s.Compression = 1; }), XERR_BADFORMAT},
-        {"rows below the image", with([](TW_IMAGEMEMXFER& s) { s.YOffset = 3; }),
-         XERR_BADFORMAT},
+        {"rows below the image", with([](TW_IMAGEMEMXFER& s) { s.YOffset = 3; }), XERR_BADFORMAT},
         {"offset far below", with([](TW_IMAGEMEMXFER& s) { s.YOffset = 0xFFFFFFFFu; }),
          XERR_BADFORMAT},
         {"rows beyond the memory", with([](TW_IMAGEMEMXFER& s) { s.Memory.Length = 31; }),
          XERR_BADFORMAT},
         {"huge row size", with([](TW_IMAGEMEMXFER& s) { s.BytesPerRow = 0x80000000u; }),
          XERR_BADFORMAT},
-        {"no memory", with([](TW_IMAGEMEMXFER& s) { s.Memory.TheMem = nullptr; }),
-         XERR_BADFORMAT},
+        {"no memory", with([](TW_IMAGEMEMXFER& s) { s.Memory.TheMem = nullptr; }), XERR_BADFORMAT},
         {"no rows", with([](TW_IMAGEMEMXFER& s) { s.Rows = 0; }), XERR_NONE},
         {"last two rows", with([](TW_IMAGEMEMXFER& s) { s.YOffset = 2; }), XERR_NONE},
     };

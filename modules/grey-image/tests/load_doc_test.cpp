@@ -24,7 +24,8 @@ TEST_F(GreyImageTest, SixteenBitTiffOpensWithItsValuesAndNames)
 {
     const std::string file = WriteTiff("plate.tif", 300, 120);
     XData* data = NewData();
-    ASSERT_TRUE(doc->LoadDoc(*data, S(file), SV::String())) << (messages.empty() ? "" : messages[0]);
+    ASSERT_TRUE(doc->LoadDoc(*data, S(file), SV::String()))
+        << (messages.empty() ? "" : messages[0]);
     EXPECT_TRUE(messages.empty());
     ImageDocData* part = Part(data);
     ASSERT_NE(part, nullptr);

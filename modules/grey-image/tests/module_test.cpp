@@ -25,16 +25,14 @@ TEST(GreyImageModule, OffersTheImageDocumentByNameInAnyCase)
         unsigned short code;
     };
     const Case cases[] = {
-        {"Single Grayscale Image", XLINK_OK},
-        {"single grayscale image", XLINK_OK},
-        {"SINGLE GRAYSCALE IMAGE", XLINK_OK},
-        {"Single Grayscale", XLINK_NOEXTENSION},
-        {"Histogram", XLINK_NOEXTENSION},
-        {"", XLINK_NOEXTENSION},
+        {"Single Grayscale Image", XLINK_OK}, {"single grayscale image", XLINK_OK},
+        {"SINGLE GRAYSCALE IMAGE", XLINK_OK}, {"Single Grayscale", XLINK_NOEXTENSION},
+        {"Histogram", XLINK_NOEXTENSION},     {"", XLINK_NOEXTENSION},
     };
     for (const Case& c : cases) {
         XAppExtension* ext = nullptr;
-        EXPECT_EQ(LinkExtensionModule(ModuleFile().c_str(), c.name, nullptr, ext), c.code) << c.name;
+        EXPECT_EQ(LinkExtensionModule(ModuleFile().c_str(), c.name, nullptr, ext), c.code)
+            << c.name;
         if (c.code == XLINK_OK) {
             ASSERT_NE(ext, nullptr) << c.name;
             EXPECT_EQ(ext->XId(), 10);
@@ -58,7 +56,8 @@ TEST(GreyImageModule, TheHistogramNotYetOfferedGivesTheFrameworksMessage)
     // goes on.
     TestXApp app;
     XAppExtension* ext = nullptr;
-    const unsigned short code = LinkExtensionModule(ModuleFile().c_str(), "Histogram", nullptr, ext);
+    const unsigned short code =
+        LinkExtensionModule(ModuleFile().c_str(), "Histogram", nullptr, ext);
     EXPECT_EQ(ext, nullptr);
     EXPECT_STREQ(LinkErrorText(code, "vximg510.dll", "Histogram").GetStr(),
                  "Error (4): Loading extension 'Histogram' failed.");
