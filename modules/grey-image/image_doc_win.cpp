@@ -5,7 +5,6 @@
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/window/x_editor.h"
-#include "gui/gdi_util.h"
 #include "image/output/map/output_view_map.h"
 #include "modules/grey-image/image_doc.h"
 #include "modules/grey-image/image_doc_data.h"
@@ -128,10 +127,10 @@ void ImageDocWin::SetMousePositionStatus(SV::Window* source, const SV::T_POINT<s
         OutputDocWindow::SetMousePositionStatus(source, pixel);
         return;
     }
-    XApp* app = XApp::Get();
-    SV::StatusBar* bar = app ? app->GetStatusBar() : nullptr;
+    // Outside the image the window's own handling clears both items first.
     if (value.IsEmpty()) OutputDocWindow::SetMousePositionStatus(source, pixel);
-    GdiUtil::StatusBarSetItemTextMonospaced(bar, STATUS_POSITION, position, nullptr);
-    if (!value.IsEmpty())
-        GdiUtil::StatusBarSetItemTextMonospaced(bar, STATUS_VALUE, value, nullptr);
+    XApp* app = XApp::Get();
+    if (!app) return;
+    app->SetStatusItemText(STATUS_POSITION, position);
+    if (!value.IsEmpty()) app->SetStatusItemText(STATUS_VALUE, value);
 }
