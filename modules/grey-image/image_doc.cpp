@@ -246,11 +246,10 @@ bool ImageDoc::ImportDoc(XData&, const SV::String&, const SV::String&)
     return false;
 }
 
-bool ImageDoc::ExportDoc(const XData& data, const SV::String&, const SV::String& filter)
+bool ImageDoc::ExportDoc(const XData&, const SV::String&, const SV::String&)
 {
-    // The bitmap export is built with its dialog; nothing is written yet.
-    if (filter.IEquals(SV::String("VEXA Data Format"))) return false;
-    (void)data;
+    // The bitmap export is built with its dialog; until then nothing is
+    // written (and the evaluation format's own filter is never this one's).
     return false;
 }
 
@@ -365,7 +364,7 @@ bool ImageDoc::CmdKillImageData(XData* data)
     ImageDocData* image = GetImageDocData(data);
     if (!image) return false;
     if (image->GetFileAccess())
-        const_cast<ImageFileAccess*>(image->GetFileAccess().get())->Close(true);
+        image->GetFileAccess()->Close(true);
     return true;
 }
 

@@ -173,6 +173,42 @@ TEST_F(GreyImageTest, TemplateCarriesNoAutomaticContrast)
     EXPECT_EQ(part->GetDisplayData().GetAutoContrast(), 0) << "writing a template switches it off";
 }
 
+TEST_F(GreyImageTest, ImportTakesDisplayInterpretationAndPrintSettings)
+{
+    // A template's image part hands over its display settings (not its
+    // range), its interpretation and its print settings.
+    XData* source = NewData();
+    ASSERT_TRUE(doc->LoadDoc(*source, S(WriteTiff("a.tif", 16, 16)), SV::String()));
+    ImageDocData* from = Part(source);
+    ImageDisplayData d = from->GetDisplayData();
+    d.SetPaletteIndex(7);
+    d.SetLowerLevel(10);
+    d.SetUpperLevel(20);
+    from->SetDisplayData(d);
+    from->GetPrintParameter().SetLandscape(true);
+    from->SetInterpretationRead(1);
+
+    XData* target = NewData();
+    ASSERT_TRUE(doc->LoadDoc(*target, S(WriteTiff("b.tif", 32, 8)), SV::String()));
+    ImageDocData* to = Part(target);
+    const bool autoRange = to->GetDisplayData().IsAutoRange();
+    to->ImportData(*source);
+    EXPECT_EQ(to->GetDisplayData().GetPaletteIndex(), 7);
+    EXPECT_EQ(to->GetDisplayData().IsAutoRange(), autoRange) << "the range stays this image's";
+    EXPECT_NE(to->GetDisplayData().GetUpperLevel(), 20);
+    EXPECT_EQ(to->GetInterpretationRead(), 1);
+    EXPECT_EQ(to->GetDataInterpretation(), 1);
+    EXPECT_TRUE(to->GetPrintParameter().GetLandscape());
+
+    // Without image data in the source nothing but the interpretation
+    // changes.
+    XData* empty = NewData();
+    doc->CreateMissingDocData(*empty);
+    to->ImportData(*empty);
+    EXPECT_EQ(to->GetInterpretationRead(), -1);
+    EXPECT_EQ(to->GetDisplayData().GetPaletteIndex(), 7);
+}
+
 // ---------------------------------------------------------------- settings
 
 TEST_F(GreyImageTest, SettingsKeysAreReadAsTheTableSays)
@@ -403,7 +439,7 @@ TEST_F(GreyImageStripTest, PicasGiveInchesPerPixel)
     ImageFormatInfo f = part->GetFileAccess()->GetFormatInfo();
     f.SetXResolution(1.0 / 50.0);
     f.SetYResolution(1.0 / 50.0);
-    const_cast<ImageFileAccess*>(part->GetFileAccess().get())->SetFormatInfo(f);
+    part->GetFileAccess()->SetFormatInfo(f);
     TwainImageSummary summary;
     summary.units = 2;
     summary.pixelType = 1;

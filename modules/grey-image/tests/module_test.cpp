@@ -4,6 +4,9 @@
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/tests/support/test_app.h"
+#include "image/access/image_format_list.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/dir_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,37 @@ TEST(GreyImageModule, TheHistogramNotYetOfferedGivesTheFrameworksMessage)
     EXPECT_EQ(ext, nullptr);
     EXPECT_STREQ(LinkErrorText(code, "vximg510.dll", "Histogram").GetStr(),
                  "Error (4): Loading extension 'Histogram' failed.");
+}
+
+TEST(GreyImageModule, AFreshStartFindsTheFormatListAndOpensImages)
+{
+    // A study with the image document started in an empty configuration
+    // folder: the module loads without a message, the installation's
+    // VexaImg.ini is copied into the folder and its formats are read, and
+    // the open and save interface of image evaluations is installed.
+    std::vector<std::string> messages;
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([&](const SV::MessageInfo& m) {
+        messages.push_back(m.aText.StdString());
+        return SV::RET_OK;
+    });
+    TestXApp app;
+    app.AddStudy("Grey Study", 1000, 1000, 3001, 0, {{"Single Grayscale Image", "vximg510.dll"}})
+        ->SetLoadTag(1000);
+    app.SetDefaultStudyId(1000);
+    app.Start();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ASSERT_NE(app.XDocAtXId(10), nullptr);
+    SV::DirEntry ini(app.GetConfigPath());
+    ini += SV::DirEntry(SV::String("VexaImg.ini"));
+    EXPECT_TRUE(ini.Exists()) << ini.GetFull().StdString();
+    EXPECT_NE(ImageFormatList::FindFormatForName(SV::String("TIFF")), nullptr);
+    EXPECT_NE(ImageFormatList::FindFormatForName(SV::String("Gel Format")), nullptr);
+    EXPECT_NE(ImageFormatList::FindFormatForExtension(SV::String("jpg")), nullptr);
+    EXPECT_TRUE(app.GetOpenSaveXDataInterface());
+    app.Stop();
+    EXPECT_FALSE(app.GetOpenSaveXDataInterface()) << "released with the document";
+    EXPECT_EQ(ImageFormatList::_formatList.initCount, 0);
 }
 
 } // namespace
