@@ -56,7 +56,13 @@ function(vexa_add_resources target)
     list(APPEND inputs ${input})
   endforeach()
   list(JOIN inputs "|" input)
-  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  # One generated source per registered name, so that a target may embed
+  # several resource texts under names of their own.
+  if(R_NAME STREQUAL target)
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  else()
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_${R_NAME}_resources.cpp)
+  endif()
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -DVEXA_RES_INPUT=${input} -DVEXA_RES_OUTPUT=${output}
             -DVEXA_RES_NAME=${R_NAME} -P ${_VEXA_RESOURCES_SCRIPT}

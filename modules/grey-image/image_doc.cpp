@@ -1,0 +1,555 @@
+#include "modules/grey-image/image_doc.h"
+
+#include "base/persist/file_io.h"
+#include "base/persist/xerror.h"
+#include "framework/app/x_app.h"
+#include "framework/data/parameter_config.h"
+#include "framework/data/x_command.h"
+#include "framework/data/x_data.h"
+#include "framework/window/x_doc_win.h"
+#include "gui/x_file_dialog.h"
+#include "image/access/image_file_access.h"
+#include "image/access/image_format_list.h"
+#include "image/output/files/image_open_save_interface.h"
+#include "image/output/window/output_win_data.h"
+#include "modules/grey-image/image_doc_data.h"
+#include "modules/grey-image/image_doc_win.h"
+#include "overlay/overlay_editor.h"
+#include "platform/sv/clipboard.h"
+#include "platform/sv/dir_entry.h"
+
+#include <memory>
+
+namespace {
+
+using LRect = SV::T_RECTANGLE<int32_t>;
+
+constexpr unsigned short kOpenRead = XFILE_READ | XFILE_DENYWRITE;
+
+// The evaluation's image window, when it is one.
+ImageDocWin* ImageWindowOf(XData* data)
+{
+    return data ? dynamic_cast<ImageDocWin*>(data->GetDocWindow(ImageDoc::XID)) : nullptr;
+}
+
+bool DoAndDelete(XCommand* command)
+{
+    std::unique_ptr<XCommand> owned(command);
+    return owned && owned->Do();
+}
+
+} // namespace
+
+ImageDoc::ImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
+    : OutputDoc(library, moduleFile, name, 0)
+{
+    SetVersion(0x10005);
+    // Nothing is imported into an image evaluation: no import path to keep.
+    SetFlags(FLAG_KEEP_IMPORT_PATH, false);
+    SetFlags(0x100000 | 0x2, true);
+}
+
+ImageDoc::~ImageDoc()
+{
+    m_overlayClipboard.Clear();
+}
+
+ImageDocData* ImageDoc::GetImageDocData(const XData* data)
+{
+    return data ? dynamic_cast<ImageDocData*>(data->GetDocData(XID)) : nullptr;
+}
+
+SV::String ImageDoc::FormatListPath()
+{
+    XApp* app = XApp::Get();
+    SV::DirEntry file(app ? app->GetConfigPath() : SV::String());
+    file += SV::DirEntry(SV::String("VexaImg.ini"));
+    return file.GetFull();
+}
+
+// ---------------------------------------------------------------- start and end
+
+void ImageDoc::CreateXDocument()
+{
+    // A fresh configuration folder gets the installation's format list.
+    XApp* app = XApp::Get();
+    if (app && !app->GetConfigPath().IsEmpty()) app->CheckConfigFile(SV::String("VexaImg.ini"));
+    ImageFormatList::InitFormats(FormatListPath());
+    m_formatsInitialised = true;
+    m_twainFilter = ReadKey(SV::String("TwainFilter"), SV::String());
+    m_twainPath = ReadKey(SV::String("TwainPath"), SV::String());
+    ReadParameters();
+    SetClipboardFormat(SV::Exchange::RegisterFormatName(SV::String("VexaImage")));
+    // The application's File menu opens and saves image evaluations through
+    // this document from now on.
+    if (app)
+        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>(
+            new ImageOpenSaveInterface(GetLibrary(), XID)));
+}
+
+void ImageDoc::DestroyXDocument()
+{
+    if (XApp* app = XApp::Get())
+        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
+    WriteKey(SV::String("TwainFilter"), m_twainFilter);
+    WriteKey(SV::String("TwainPath"), m_twainPath);
+    if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))
+        SV::Clipboard::Clear();
+    m_overlayClipboard.Clear();
+    if (m_formatsInitialised) {
+        ImageFormatList::TerminateFormats();
+        m_formatsInitialised = false;
+    }
+}
+
+void ImageDoc::ReadParameters()
+{
+    ParameterReadConfig visitor(this, SV::String());
+    m_printParameter.Accept(visitor);
+    m_exportParameter.Accept(visitor);
+    m_dibExportParameter.Accept(visitor);
+    m_overlayMatrix.Accept(visitor);
+}
+
+void ImageDoc::WriteParameters() const
+{
+    ParameterWriteConfig visitor(const_cast<ImageDoc*>(this), SV::String());
+    m_printParameter.Accept(visitor);
+    m_exportParameter.Accept(visitor);
+    m_dibExportParameter.Accept(visitor);
+    m_overlayMatrix.Accept(visitor);
+}
+
+// ---------------------------------------------------------------- parts and windows
+
+void ImageDoc::InitDocDataXIds()
+{
+    AddUniqueXID(XID);
+}
+
+XDocData* ImageDoc::NewDocData(short xid, XData* data)
+{
+    if (xid == XID) {
+        auto* part = new ImageDocData(this, XID, data);
+        part->ReadConfig(-1);
+        return part;
+    }
+    if (xid == WINDATA_XID) return new OutputDocWinData(this, WINDATA_XID, data);
+    return nullptr;
+}
+
+XDocWin* ImageDoc::NewWindow(XData& data)
+{
+    auto* window = new ImageDocWin(this, data, SV::String());
+    if (ImageDocData* image = GetImageDocData(&data))
+        if (image->HasData()) window->SetImage(image);
+    return window;
+}
+
+void ImageDoc::InitData(XData& data, INITDATA_ACCESS access)
+{
+    ImageDocData* image = GetImageDocData(&data);
+    if (!image || !image->HasData()) return;
+    const SmartLoadableFromLibrary<ImageFileAccess>& file = image->GetFileAccess();
+    switch (access) {
+    case INITDATA_NEW:
+        if (image->GetInterpretationRead() != -1)
+            image->SetDataInterpretation(image->GetInterpretationRead());
+        image->SetOverlayRotation(image->GetRotOp());
+        if (file) data.SetRawDataName(file->GetFileInfo().GetActiveFileName(), true);
+        break;
+    case INITDATA_LOADED:
+    case INITDATA_IMPORTED:
+        if (image->GetInterpretationRead() != -1)
+            image->SetDataInterpretation(image->GetInterpretationRead());
+        break;
+    case INITDATA_RESET:
+        if (data.CheckQRL() && file && !file->IsVerified()) {
+            data.ClearGlp();
+            XWarningMessage(XWARN_CHECKSUM, data.GetName().GetStr());
+        }
+        break;
+    case INITDATA_NEWCOMMAND:
+        image->ReadConfig(-1);
+        image->UpdateChanges(0x3F);
+        if (file) image->SetOverlayRotation(file->GetFormatInfo().GetRotOp());
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- files
+
+void ImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const
+{
+    if (kind == 7) kind = 0;
+    const XData* active = GetXData();
+    ImageDocData* image = GetImageDocData(active);
+    const ImageFileAccess* access =
+        image && image->GetFileAccess() ? image->GetFileAccess().get() : nullptr;
+    auto add = [&](const ImageFormatDescription& f) {
+        dialog.AddFilter(f.GetName(), SV::String("*.") + f.GetExtension(), f.GetMacType());
+    };
+    switch (kind) {
+    case 0: {
+        SV::String pattern;
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanLoad()) pattern += SV::String("*.") + it->GetExtension() + ";";
+        if (!pattern.IsEmpty())
+            dialog.AddFilter(SV::String("Image Files"), pattern, SV::String("****"));
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanLoad()) add(*it);
+        break;
+    }
+    case 1:
+        if (!access) break;
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanSave() &&
+                (access->IsCompatibleFormat(*it) || access->IsConvertableFormat(*it)))
+                add(*it);
+        break;
+    case 3:
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanSaveDIB()) add(*it);
+        break;
+    case 4:
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanTwain()) add(*it);
+        break;
+    case 6:
+        if (!access) break;
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it) {
+            if (!it->CanSave() || !access->IsCompatibleFormat(*it)) continue;
+            add(*it);
+            if (it->GetName() == access->GetFormatDescription().GetName())
+                dialog.SetCurFilter(it->GetName());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool ImageDoc::HasFileFormat(const SV::String& file, const SV::String& filter) const
+{
+    return ImageFormatList::FindFormat(file, filter, true) != nullptr;
+}
+
+SV::String ImageDoc::GetFileExtension(const SV::String& filter)
+{
+    for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+        if (it->GetName() == filter) return it->GetExtension();
+    return SV::String("tif");
+}
+
+bool ImageDoc::ImportDoc(XData&, const SV::String&, const SV::String&)
+{
+    return false;
+}
+
+bool ImageDoc::ExportDoc(const XData&, const SV::String&, const SV::String&)
+{
+    // The bitmap export is built with its dialog; until then nothing is
+    // written (and the evaluation format's own filter is never this one's).
+    return false;
+}
+
+bool ImageDoc::SaveDoc(XData&, const SV::String&, const SV::String&, bool)
+{
+    // Writing the raw image to an image file comes with the raw save.
+    return false;
+}
+
+bool ImageDoc::CollectPages(XPrintList*, XData&, COLLECT_PAGES)
+{
+    // Image print pages come with the image printing.
+    return false;
+}
+
+DlgPanelWindow* ImageDoc::CreatePanelWindow(SV::Window*, short, unsigned short)
+{
+    // The print setup panels come with the image printing.
+    return nullptr;
+}
+
+bool ImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::String& filter)
+{
+    XERROR error = XERR_NONE;
+    SmartLoadableFromLibrary<ImageFileAccess> access(
+        ImageFileAccess::Make(file, filter, &error, false));
+    // The name errors are shown with: the opened file, else the path.
+    auto fail = [&](XERROR e) {
+        SV::String name = access ? access->GetFileName() : SV::DirEntry(file).GetFull();
+        if (name.IsEmpty()) name = SV::DirEntry(file).GetFull();
+        ShowXErrorMessage(e, name.GetStr());
+        return false;
+    };
+    if (!access) return fail(error != XERR_NONE ? error : XERR_MEMORY);
+    error = access->Open(SV::DirEntry(file), kOpenRead, false);
+    if (error != XERR_NONE) return fail(error);
+    const SV::String opened = access->GetFileName();
+
+    if (data.CheckQRL() && !access->IsVerified()) {
+        if (!data.ClearGlp()) return fail(XERR_CHECKSUM);
+        XWarningMessage(XWARN_CHECKSUM, opened.GetStr());
+    }
+    CreateMissingDocData(data);
+    ImageDocData* image = GetImageDocData(&data);
+    if (!image) return fail(XERR_MEMORY);
+    error = image->LoadImage(access, !data.IsNewData());
+    if (error != XERR_NONE) return fail(error);
+
+    if (std::shared_ptr<GrayScaleImageRawData> raw = image->GetImageRawData()) {
+        const LRect whole = ImageDocData::ImageRect(raw->GetDataWidth(), raw->GetDataHeight());
+        m_printParameter.SetPrintArea(whole);
+        const LRect area = image->GetPrintParameter().GetPrintArea();
+        if (area.Left() == 0 && area.Top() == 0 && area.Right() == LRect::EMPTY &&
+            area.Bottom() == LRect::EMPTY)
+            image->GetPrintParameter().SetPrintArea(raw->GetDataRect());
+    }
+    const ImageFormatInfo& info = access->GetFormatInfo();
+    if (info.GetIsSigned() && !info.GetIsVerified()) {
+        if (!data.ClearGlp()) return fail(XERR_SIGNATURE);
+        XWarningMessage(XWARN_SIGNATURE, opened.GetStr());
+    }
+    const SV::String& computed = access->GetFileInfo().GetImageDigest();
+    if (!info.GetImageDigest().IsEmpty() && !(info.GetImageDigest() == computed)) {
+        if (!data.ClearGlp()) return fail(XERR_DIGEST);
+        XWarningMessage(XWARN_DIGEST, opened.GetStr());
+    }
+    if (!data.GetRawDataDigest().IsEmpty() && !(data.GetRawDataDigest() == computed))
+        return fail(XERR_INTEGRITY);
+
+    data.SetRawDataName(SV::DirEntry(file).GetFull(), true);
+    data.SetRawDataFormat(access->GetFormatDescription().GetName());
+    data.SetRawDataTimeStamp(access->GetFileInfo().GetImageTimeStamp());
+    data.SetRawDataDigest(computed);
+    return true;
+}
+
+// ---------------------------------------------------------------- acquisition
+
+// The transfers of the acquisition are built with it; until then they are
+// refused with a message, and nothing is written.
+bool ImageDoc::NewDoc(XData*, void*, void*)
+{
+    XErrorMessage(XERR_OPERATION, "Bitmap Transfer");
+    return false;
+}
+
+bool ImageDoc::CmdCreateImage(XData*, void*)
+{
+    XErrorMessage(XERR_OPERATION, "TWAIN Transfer");
+    return false;
+}
+
+bool ImageDoc::CmdSetImageData(XData*, void*)
+{
+    XErrorMessage(XERR_OPERATION, "TWAIN Transfer");
+    return false;
+}
+
+bool ImageDoc::CmdFinalizeImage(XData*, void*)
+{
+    XErrorMessage(XERR_OPERATION, "TWAIN Transfer");
+    return false;
+}
+
+bool ImageDoc::CmdSetImageInfo(XData*, void*)
+{
+    return false;
+}
+
+bool ImageDoc::CmdKillImageData(XData* data)
+{
+    ImageDocData* image = GetImageDocData(data);
+    if (!image) return false;
+    if (image->GetFileAccess())
+        image->GetFileAccess()->Close(true);
+    return true;
+}
+
+// ---------------------------------------------------------------- paths and settings
+
+SV::String ImageDoc::GetCurrentPath(int kind) const
+{
+    return kind == 4 ? m_twainPath : OutputDoc::GetCurrentPath(kind);
+}
+
+SV::String ImageDoc::GetCurrentFilter(int kind) const
+{
+    return kind == 4 ? m_twainFilter : OutputDoc::GetCurrentFilter(kind);
+}
+
+SV::String ImageDoc::ChangeCurrentPath(const SV::String& path, int kind)
+{
+    if (kind != 4) return OutputDoc::ChangeCurrentPath(path, kind);
+    SV::String previous = m_twainPath;
+    m_twainPath = path;
+    return previous;
+}
+
+SV::String ImageDoc::ChangeCurrentFilter(const SV::String& filter, int kind)
+{
+    if (kind != 4) return OutputDoc::ChangeCurrentFilter(filter, kind);
+    SV::String previous = m_twainFilter;
+    m_twainFilter = filter;
+    return previous;
+}
+
+void ImageDoc::LoadConfig(XData& data, short id)
+{
+    if (id == -1) ReadParameters();
+    if (ImageDocData* image = GetImageDocData(&data)) image->ReadConfig(id);
+}
+
+void ImageDoc::SaveConfig(const XData& data, short id)
+{
+    if (id == -1) WriteParameters();
+    if (ImageDocData* image = GetImageDocData(&data)) image->WriteConfig(id);
+}
+
+// ---------------------------------------------------------------- mouse
+
+void ImageDoc::ChangeMouse(unsigned short mode, XDocWin* window)
+{
+    if (!window) return;
+    window->SetMouseId(mode);
+    window->ChangeFirstMouse(XMouseAction());
+    window->ChangeSecondMouse(XMouseAction());
+    if (mode > 1905 && window->GetXEditor()) window->EndOverlayEdit(true);
+    ImageDocData* image = GetImageDocData(window->GetXData());
+    if (!image) return;
+    switch (mode) {
+    case 1902:
+        window->ChangeFirstMouse(XMouseAction(LINK(image, OutputView, ZoomLeft),
+                                              LINK(image, OutputView, ZoomRight),
+                                              LINK(image, OutputView, ZoomMove)));
+        break;
+    case 1903:
+        window->ChangeFirstMouse(XMouseAction(LINK(image, OutputView, HandDown),
+                                              LINK(image, OutputView, HandRight),
+                                              LINK(image, OutputView, HandMove)));
+        break;
+    case 1904:
+        window->ChangeSecondMouse(
+            XMouseAction(SV::Link(), SV::Link(), LINK(image, ImageDocData, PipetteMove)));
+        break;
+    case 1905:
+        window->ChangeSecondMouse(XMouseAction(LINK(image, ImageDocData, CutDown), SV::Link(),
+                                               LINK(image, ImageDocData, CutMove)));
+        break;
+    default:
+        window->ChangeSecondMouse(XMouseAction(LINK(image, ImageDocData, SelectDown),
+                                               LINK(image, ImageDocData, SelectRight),
+                                               LINK(image, ImageDocData, SelectMove)));
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- edit entry points
+
+// Copying the window as a bitmap, the overlay clipboard commands of the
+// edit keys and the edit menu come with the image editing and the bitmap
+// export; until then they take nothing.
+int32_t ImageDoc::EditCopyContent(XEdit*)
+{
+    return 0;
+}
+int32_t ImageDoc::EditCut(XEdit*)
+{
+    return 0;
+}
+int32_t ImageDoc::EditCopy(XEdit*)
+{
+    return 0;
+}
+int32_t ImageDoc::EditPaste(XEdit*)
+{
+    return 0;
+}
+int32_t ImageDoc::EditActivateMenu(SV::Menu*)
+{
+    return 0;
+}
+
+// ---------------------------------------------------------------- messages and commands
+
+int32_t ImageDoc::ReceiveMessage(short sender, int msg, int32_t, XData* data)
+{
+    XApp* app = XApp::Get();
+    if (sender == 0 && msg == 1005) {
+        XOverlayEditor::ResetHandleBitmaps();
+        return 1;
+    }
+    if (sender == 0 && msg == 1010) {
+        if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))
+            SV::Clipboard::Clear();
+        m_overlayClipboard.Clear();
+        return 1;
+    }
+    if (sender == XID && (msg == 2 || msg == 3)) {
+        XData* target = data ? data : (app ? app->GetActiveData() : nullptr);
+        if (target) target->InvalidateWindow(XID);
+        return 1;
+    }
+    if (sender == XID && msg == 1000) {
+        if (XDocWin* window = app ? app->GetActiveDocWin() : nullptr) {
+            window->InvalidateDocWin();
+            window->UpdateDocWin();
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int32_t ImageDoc::ReceiveCommand(int cmd, int32_t param, XData* data)
+{
+    switch (cmd) {
+    case 2:
+    case 1120: {
+        ImageDocData* image = GetImageDocData(data);
+        if (!image) return 0;
+        DoAndDelete(image->CreateImageCommand(cmd, 0));
+        return 1;
+    }
+    // The acquisition hands over records, not numbers: a 32-bit command
+    // value cannot carry them here.
+    case 15:
+        return CmdCreateImage(data, nullptr) ? 1 : 0;
+    case 16:
+        return CmdSetImageData(data, nullptr) ? 1 : 0;
+    case 17:
+        return CmdFinalizeImage(data, nullptr) ? 1 : 0;
+    case 18:
+        return CmdSetImageInfo(data, nullptr) ? 1 : 0;
+    case 19:
+        return CmdKillImageData(data) ? 1 : 0;
+    default:
+        return OutputDoc::ReceiveCommand(cmd, param, data);
+    }
+}
+
+int32_t ImageDoc::Command(int cmd)
+{
+    XApp* app = XApp::Get();
+    XData* data = app ? app->GetActiveData() : nullptr;
+    const bool factory = cmd == 1120 || (cmd >= 1203 && cmd <= 1208) || cmd == 1210 ||
+                         (cmd >= 1216 && cmd <= 1219) || cmd == 1404 || cmd == 3009;
+    if (factory) {
+        ImageDocData* image = GetImageDocData(data);
+        if (!image || !image->HasData()) return 0;
+        DoAndDelete(image->CreateImageCommand(cmd, 0));
+        return 1;
+    }
+    if (cmd == 1211 || cmd == 1214) {
+        ImageDocData* image = GetImageDocData(data);
+        if (!image || !image->HasData()) return 0;
+        XDocWin* window = ImageWindowOf(data);
+        EditOverlaysCommand command(
+            *data, image, image->GetOverlayManager(), OverlayEventType(cmd == 1211 ? 7 : 5), 0,
+            OvrEditMode(cmd == 1211 ? 1 : 3), window ? &window->GetMouse() : nullptr);
+        command.Do();
+        return 1;
+    }
+    return OutputDoc::Command(cmd);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The grey image document ("Single Grayscale Image", extension 10): the
+// master document of every study that evaluates one grey-scale image. It
+// reads the image-format list, installs the open and save interface of
+// image evaluations, opens image files as evaluations, builds images that
+// arrive from an acquisition, keeps the module's settings (print, raw
+// export, bitmap export, overlay matrix, acquisition target), turns menu
+// commands and messages into commands and hands out its print panels.
+
+#include "image/output/print/image_print_parameter.h"
+#include "image/output/window/output_doc.h"
+#include "modules/grey-image/dib_export_parameter.h"
+#include "overlay/annotation_parameter.h"
+#include "overlay/overlay_window_commands.h"
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+
+class ImageDocData;
+class XEdit;
+
+class ImageDoc : public OutputDoc
+{
+public:
+    static constexpr short XID = 10;
+    static constexpr short WINDATA_XID = 710;
+
+    ImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name);
+    ~ImageDoc() override;
+
+    // ---- framework ----
+    void InitDocDataXIds() override;
+    XDocData* NewDocData(short xid, XData* data) override;
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+    void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
+    bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;
+    SV::String GetFileExtension(const SV::String& filter) override;
+    bool ImportDoc(XData& data, const SV::String& file, const SV::String& filter) override;
+    bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
+    void ChangeMouse(unsigned short mode, XDocWin* window) override;
+    void LoadConfig(XData& data, short id) override;
+    void SaveConfig(const XData& data, short id) override;
+    DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
+    void CreateXDocument() override;
+    void DestroyXDocument() override;
+    bool NewDoc(XData* data, void* bitmap, void* unused) override;
+    XDocWin* NewWindow(XData& data) override;
+    SV::String GetCurrentPath(int kind) const override;
+    SV::String GetCurrentFilter(int kind) const override;
+    SV::String ChangeCurrentPath(const SV::String& path, int kind) override;
+    SV::String ChangeCurrentFilter(const SV::String& filter, int kind) override;
+    bool LoadDoc(XData& data, const SV::String& file, const SV::String& filter) override;
+    bool SaveDoc(XData& data, const SV::String& file, const SV::String& filter,
+                 bool saveAs) override;
+    bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind) override;
+    int32_t ReceiveMessage(short sender, int msg, int32_t param, XData* data) override;
+    int32_t ReceiveCommand(int cmd, int32_t param, XData* data) override;
+    int32_t Command(int cmd) override;
+    short XId() const override { return XID; }
+
+    // Edit entry points of the image window (1 when handled).
+    int32_t EditCopyContent(XEdit* edit);
+    int32_t EditCut(XEdit* edit);
+    int32_t EditCopy(XEdit* edit);
+    int32_t EditPaste(XEdit* edit);
+    int32_t EditActivateMenu(SV::Menu* menu);
+
+    OverlayClipboardData& GetOverlayClipboard() { return m_overlayClipboard; }
+    ImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
+    ImageExportParameter& GetDefaultExportParameter() { return m_exportParameter; }
+    DIBExportParameter& GetDefaultDIBExportParameter() { return m_dibExportParameter; }
+    OverlayMatrixParameter& GetOverlayMatrixParameter() { return m_overlayMatrix; }
+    const SV::String& GetTwainPath() const { return m_twainPath; }
+    const SV::String& GetTwainFilter() const { return m_twainFilter; }
+
+    // The evaluation's image part, or null.
+    static ImageDocData* GetImageDocData(const XData* data);
+    // The full path of VexaImg.ini in the application's configuration
+    // folder.
+    static SV::String FormatListPath();
+
+private:
+    bool CmdCreateImage(XData* data, void* info);
+    bool CmdSetImageData(XData* data, void* strip);
+    bool CmdFinalizeImage(XData* data, void* identity);
+    bool CmdSetImageInfo(XData* data, void* summary);
+    bool CmdKillImageData(XData* data);
+    // Settings collections from and to the ini group (empty key prefix).
+    void ReadParameters();
+    void WriteParameters() const;
+
+    SV::String m_twainPath;
+    SV::String m_twainFilter;
+    ImagePrintParameter m_printParameter{16};
+    ImageExportParameter m_exportParameter{9};
+    DIBExportParameter m_dibExportParameter{9};
+    OverlayMatrixParameter m_overlayMatrix;
+    OverlayClipboardData m_overlayClipboard;
+    bool m_formatsInitialised = false;
+};

@@ -1,0 +1,134 @@
+#pragma once
+// The grey image document's part of an evaluation (part 10): the image with
+// its display settings, view and overlays, the interpretation of its grey
+// values and its print settings. It is stored in the evaluation file, takes
+// the display settings from the document's ini group, imports settings and
+// overlays from a template, turns command ids into commands, and builds an
+// image that arrives strip by strip from an acquisition.
+
+#include "framework/data/x_doc_data.h"
+#include "image/display/gray_scale_image.h"
+#include "image/output/print/image_print_parameter.h"
+#include "overlay/overlay_event.h"
+#include "overlay/overlay_window_commands.h"
+
+#include <cstdint>
+#include <memory>
+
+class ImageDoc;
+class XCommand;
+class XEdit;
+class XKey;
+class XMouse;
+class XScroller;
+
+// The grey image's view interface in an evaluation: it remembers the
+// evaluation and sets the view up once the image is there.
+class GrayScaleImageDocInterface : public GrayScaleImageOutputInterface
+{
+public:
+    GrayScaleImageDocInterface(OutputView& view, const GrayScaleData& data);
+    ~GrayScaleImageDocInterface() override;
+
+    // Without a window only the rotation is stored; with one the picture is
+    // rebuilt (same rotation) or the scroll area set up for the new one.
+    void SetupImage(short rotOp, XData* data);
+    XData* GetXData() const { return m_xdata; }
+    // The thumbnail of the overview map (the caller owns it; null when the
+    // image has no picture).
+    PackedDIB* CreateViewMapDIB() { return SingleDIBViewInterface::CreateViewMapDIB(); }
+
+private:
+    XData* m_xdata = nullptr;
+};
+
+class ImageDocData : public GrayScaleImage,
+                     public XDocData,
+                     public OverlayViewAccess,
+                     public EventHdl
+{
+public:
+    ImageDocData(ImageDoc* document, short id, XData* data);
+    ImageDocData(const ImageDocData&) = delete;
+    ImageDocData& operator=(const ImageDocData&) = delete;
+    ~ImageDocData() override;
+
+    // ---- XDocData ----
+    void Registrate(XLoadList* list, short access, void* user) override;
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+    void ResetData() override;
+    void ImportData(const XData& source) override;
+    void* GetData() override { return static_cast<GrayScaleImage*>(this); }
+    bool HasData() const override;
+    void AddProperties(PropertyList& list, XData::PROPERTY kind) const override;
+    int32_t ReceiveCommand(int cmd, int32_t flags, XData* data) override;
+
+    // ---- OverlayViewAccess ----
+    XOutput& GetViewOutput() override { return m_output; }
+    ResUnit GetViewResolution() const override { return m_viewResolution; }
+    short GetViewRotOp() const override { return GetRotOp(); }
+    SV::T_RECTANGLE<int32_t> GetViewFullDataRect() const override
+    {
+        return m_output.GetFullDataRect();
+    }
+
+    ImageDoc* GetImageDoc() const;
+
+    void SetDistanceUnit(short unit);
+    void SetImageInterpretation(short interpretation);
+    void ReadConfig(short id);
+    void WriteConfig(short id) const;
+    // A new command for the id (the caller does and deletes it), or null.
+    XCommand* CreateImageCommand(int id, int32_t param);
+
+    // The steps of an acquisition's memory transfer; each returns an error.
+    XERROR SetMemoryData(void* strip);
+    XERROR FinalizeImage(void* identity);
+    XERROR SetImageInfo(void* summary);
+
+    short GetInterpretationRead() const { return m_interpretation; }
+    void SetInterpretationRead(short interpretation) { m_interpretation = interpretation; }
+    short GetOverlayRotation() const { return m_overlayRotation; }
+    void SetOverlayRotation(short rotOp) { m_overlayRotation = rotOp; }
+    const ResUnit& GetStoredResolution() const { return m_resolution; }
+    ImagePrintParameter& GetPrintParameter() { return m_printParameter; }
+    const ImagePrintParameter& GetPrintParameter() const { return m_printParameter; }
+    std::shared_ptr<GrayScaleImageDocInterface> getImageOutputInterface() const;
+    // The display palette with the exposure colours and the view's image and
+    // outer rectangles, once raw data exist.
+    void SetupImage();
+    using GrayScaleImage::UpdateChanges;
+
+    // Mouse, key and edit handlers of the image window (1 when handled).
+    int32_t SelectDown(XMouse* mouse);
+    int32_t SelectRight(XMouse* mouse);
+    int32_t SelectMove(XMouse* mouse);
+    int32_t CutDown(XMouse* mouse);
+    int32_t CutMove(XMouse* mouse);
+    int32_t PipetteMove(XMouse* mouse);
+    int32_t EditDelete(XEdit* edit);
+    int32_t EditSelect(XEdit* edit);
+    int32_t EditUnselect(XEdit* edit);
+    int32_t KeyMove(XKey* key);
+    int32_t KeyCommand(XKey* key);
+    int32_t SelectEventHandler(OverlayEvent* event);
+    int32_t CutEventHandler(OverlayEvent* event);
+    EventLink GetSelectOverlayHandler() const { return m_selectLink; }
+    EventLink GetCutOverlayHandler() const { return m_cutLink; }
+
+    // The image rectangle and the outer rectangle (the image with a margin
+    // of a tenth of its larger side) of a width and height.
+    static SV::T_RECTANGLE<int32_t> ImageRect(int64_t width, int64_t height);
+    static SV::T_RECTANGLE<int32_t> OuterRect(int64_t width, int64_t height);
+
+private:
+    short m_interpretation = -1;
+    short m_overlayRotation = 0;
+    ResUnit m_resolution{1, 0.0, 0.0};
+    ImagePrintParameter m_printParameter{16};
+    EventLink m_selectLink;
+    EventLink m_cutLink;
+    // The next line a strip must start at when the image is written to its
+    // file (lines go there in order).
+    int64_t m_nextStripLine = 0;
+};

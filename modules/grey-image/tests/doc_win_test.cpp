@@ -1,0 +1,83 @@
+// The image window: attached to its image part, the pointer position in
+// the view's unit and the grey value under it inside the image, only the
+// position outside, and the overview map rebuilt on flag 1 only.
+#include "modules/grey-image/tests/grey_image_fixture.h"
+
+#include "image/output/map/output_view_map.h"
+
+namespace greyimagetest {
+namespace {
+
+using LPoint = SV::T_POINT<int32_t>;
+using SPoint = SV::T_POINT<short>;
+
+class GreyImageWindowTest : public GreyImageTest
+{
+protected:
+    ImageDocWin* Open(const std::string& file)
+    {
+        data = NewData();
+        if (!doc->LoadDoc(*data, S(file), SV::String())) return nullptr;
+        app.InitData(*data, INITDATA_NEW);
+        auto* window = dynamic_cast<ImageDocWin*>(doc->NewDocWin(data));
+        if (window) {
+            window->Show();
+            window->Update();
+        }
+        return window;
+    }
+    XData* data = nullptr;
+};
+
+TEST_F(GreyImageWindowTest, StatusShowsPositionAndGreyValueInsideTheImage)
+{
+    ImageDocWin* window = Open(WriteTiff("plate.tif", 200, 100));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->XId(), 10);
+    ImageDocData* part = Part(data);
+    ASSERT_EQ(window->GetOutputView(), static_cast<OutputView*>(part));
+
+    const LPoint inside(37, 21);
+    SV::String position, value;
+    ASSERT_TRUE(window->StatusTexts(part->ToDevice(inside), position, value));
+    const LPoint raw = part->ToRaw(part->ToDevice(inside));
+    const std::string p = position.StdString();
+    EXPECT_NE(p.find(std::to_string(raw.X()) + ", "), std::string::npos) << p;
+    EXPECT_NE(p.find(std::to_string(raw.Y()) + " pixel"), std::string::npos) << p;
+    const std::string v = value.StdString();
+    EXPECT_EQ(v.rfind(" QL =", 0), 0u) << v;
+    EXPECT_NE(v.find(std::to_string(Level(raw.X(), raw.Y())) + " ("), std::string::npos) << v;
+    EXPECT_EQ(v.back(), ')') << v;
+
+    // Left of the image: the position, and no grey value.
+    const SPoint left = part->ToDevice(LPoint(0, 10));
+    ASSERT_TRUE(window->StatusTexts(SPoint(short(left.X() - 5), left.Y()), position, value));
+    EXPECT_FALSE(position.IsEmpty());
+    EXPECT_TRUE(value.IsEmpty()) << value.StdString();
+}
+
+TEST_F(GreyImageWindowTest, WithoutImageDataTheWindowsOwnStatusRuns)
+{
+    ImageDocWin* window = Open(WriteTiff("plate.tif", 20, 10));
+    ASSERT_NE(window, nullptr);
+    window->SetImage(nullptr);
+    EXPECT_EQ(window->GetOutputView(), nullptr);
+    data->DeleteData(10);
+    SV::String position, value;
+    EXPECT_FALSE(window->StatusTexts(SPoint(3, 3), position, value));
+}
+
+TEST_F(GreyImageWindowTest, OverviewMapFollowsFlagOneOnly)
+{
+    ImageDocWin* window = Open(WriteTiff("map.tif", 64, 64));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetOutputViewMap(), nullptr);
+    // Flag 1 rebuilds the thumbnail; the others leave the window alone.
+    window->UpdateChanges(4);
+    window->UpdateChanges(1);
+    EXPECT_EQ(Part(data)->ReceiveCommand(20, 0x1000, data), 1);
+    EXPECT_EQ(Part(data)->ReceiveCommand(21, 0, data), 0);
+}
+
+} // namespace
+} // namespace greyimagetest

@@ -1,0 +1,222 @@
+// Opening image files as evaluations: a 16-bit TIFF and a GEL file through
+// their plug-ins, the view set up round the image (outer margin, also for a
+// one-pixel image), and the GxP checks of check sum, signature and digest,
+// which refuse the image of an evaluation that cannot leave GxP and only
+// warn for a new one.
+#include "modules/grey-image/tests/grey_image_fixture.h"
+
+#include "framework/tests/files_test_util.h"
+
+namespace greyimagetest {
+namespace {
+
+using LRect = SV::T_RECTANGLE<int32_t>;
+using LPoint = SV::T_POINT<int32_t>;
+
+bool Contains(const std::vector<std::string>& texts, const std::string& part)
+{
+    for (const std::string& t : texts)
+        if (t.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(GreyImageTest, SixteenBitTiffOpensWithItsValuesAndNames)
+{
+    const std::string file = WriteTiff("plate.tif", 300, 120);
+    XData* data = NewData();
+    ASSERT_TRUE(doc->LoadDoc(*data, S(file), SV::String()))
+        << (messages.empty() ? "" : messages[0]);
+    EXPECT_TRUE(messages.empty());
+    ImageDocData* part = Part(data);
+    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(part->HasData());
+    auto raw = part->GetImageRawData();
+    EXPECT_EQ(raw->GetDataWidth(), 300);
+    EXPECT_EQ(raw->GetDataHeight(), 120);
+    for (LPoint p : {LPoint(0, 0), LPoint(299, 0), LPoint(17, 93), LPoint(299, 119)})
+        EXPECT_EQ(raw->GetPixelLevel(p), Level(p.X(), p.Y())) << p.X() << "," << p.Y();
+    EXPECT_STREQ(data->GetRawDataName().GetStr(), SV::DirEntry(S(file)).GetFull().GetStr());
+    EXPECT_STREQ(data->GetRawDataFormat().GetStr(), "TIFF");
+    EXPECT_FALSE(data->GetRawDataDigest().IsEmpty()) << "the digest computed while reading";
+    // The module's and the evaluation's print areas: the whole image.
+    EXPECT_EQ(doc->GetDefaultPrintParameter().GetPrintArea(), LRect(0, 0, 299, 119));
+    EXPECT_EQ(part->GetPrintParameter().GetPrintArea(), LRect(0, 0, 299, 119));
+
+    doc->InitData(*data, INITDATA_NEW);
+    part->InitData(*data, INITDATA_NEW);
+    EXPECT_EQ(part->GetOutput().GetFullDataRect(), LRect(0, 0, 299, 119));
+    EXPECT_EQ(part->GetOutput().GetFullWorkRect(), LRect(-30, -30, 329, 149));
+}
+
+TEST_F(GreyImageTest, GelFileOpensWithTheFormatsOwnValues)
+{
+    const std::string file = WriteGel("blot.gel");
+    XData* data = NewData();
+    ASSERT_TRUE(doc->LoadDoc(*data, S(file), SV::String()));
+    ImageDocData* part = Part(data);
+    ASSERT_TRUE(part && part->HasData());
+    EXPECT_STREQ(data->GetRawDataFormat().GetStr(), "Gel Format");
+    auto raw = part->GetImageRawData();
+    EXPECT_EQ(raw->GetDataWidth(), 4);
+    EXPECT_EQ(raw->GetPixelLevel(LPoint(3, 2)), 23);
+    EXPECT_EQ(part->GetDataInterpretation(), 4) << "the format defines its own values";
+    EXPECT_STREQ(raw->GetActivityUnit().GetStr(), "cnts");
+}
+
+TEST_F(GreyImageTest, AFileThatIsNoImageIsReportedWithItsName)
+{
+    const std::string file = dir / "notes.tif";
+    WriteBytes(file, "not a TIFF at all");
+    XData* data = NewData();
+    EXPECT_FALSE(doc->LoadDoc(*data, S(file), SV::String()));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("notes.tif"), std::string::npos) << messages[0];
+    ImageDocData* part = Part(data);
+    EXPECT_TRUE(!part || !part->HasData());
+}
+
+TEST_F(GreyImageTest, OuterRectangleHasATenthOfTheLargerSideAsMargin)
+{
+    struct Case
+    {
+        int64_t w, h;
+        LRect image, outer;
+    };
+    const int32_t E = LRect::EMPTY;
+    const Case cases[] = {
+        {1000, 400, LRect(0, 0, 999, 399), LRect(-100, -100, 1099, 499)},
+        {400, 1000, LRect(0, 0, 399, 999), LRect(-100, -100, 499, 1099)},
+        {1, 1, LRect(0, 0, 0, 0), LRect(0, 0, 0, 0)},
+        {19, 9, LRect(0, 0, 18, 8), LRect(-1, -1, 19, 9)},
+        {0, 0, LRect(0, 0, E, E), LRect(0, 0, E, E)},
+        // Sides beyond 32 bits of coordinates stay at the largest value.
+        {int64_t(1) << 31, 10, LRect(0, 0, INT32_MAX, 9),
+         LRect(-214748364, -214748364, INT32_MAX, 214748373)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ImageDocData::ImageRect(c.w, c.h), c.image) << c.w << "x" << c.h;
+        EXPECT_EQ(ImageDocData::OuterRect(c.w, c.h), c.outer) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(GreyImageTest, AOnePixelImageOpensAndShows)
+{
+    const std::string file = WriteTiff("dot.tif", 1, 1);
+    XData* data = NewData();
+    ASSERT_TRUE(doc->LoadDoc(*data, S(file), SV::String()));
+    app.InitData(*data, INITDATA_NEW);
+    ImageDocData* part = Part(data);
+    ASSERT_TRUE(part && part->HasData());
+    EXPECT_EQ(part->GetOutput().GetFullWorkRect(), LRect(0, 0, 0, 0));
+    XDocWin* window = doc->NewDocWin(data);
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    window->Update();
+    SV::String position, value;
+    auto* image = dynamic_cast<ImageDocWin*>(window);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->StatusTexts(part->ToDevice(LPoint(0, 0)), position, value));
+    EXPECT_EQ(value.StdString().rfind(" QL =", 0), 0u) << value.StdString();
+}
+
+// ---------------------------------------------------------------- GxP checks
+
+class GreyImageGxpTest : public GreyImageTest
+{
+protected:
+    // Opens the file in a new evaluation, or in one that was saved before
+    // (which cannot leave GxP mode).
+    bool Open(const std::string& file, bool newEvaluation, uint16_t studyFlags = 0,
+              const char* digest = nullptr)
+    {
+        messages.clear();
+        XData* data = NewData(studyFlags);
+        if (!newEvaluation) data->ClearNew();
+        if (digest) data->SetRawDataDigest(SV::String(digest));
+        last = data;
+        return doc->LoadDoc(*data, S(file), SV::String());
+    }
+    XData* last = nullptr;
+};
+
+TEST_F(GreyImageGxpTest, UnprovedCheckSumRefusesOrWarnsInAVerifyingStudy)
+{
+    // A QRL pair without its check sum line is not verified.
+    const std::string file = WriteQrl("plain.qrl", GreyHeader(4, 3));
+    std::string text = ReadBytes(file);
+    const size_t crc = text.find("CRC = ");
+    ASSERT_NE(crc, std::string::npos);
+    text.erase(crc, text.find("\r\n", crc) + 2 - crc);
+    WriteBytes(file, text);
+
+    EXPECT_TRUE(Open(file, true, 0)) << "a study without the check opens it silently";
+    EXPECT_TRUE(messages.empty());
+
+    EXPECT_TRUE(Open(file, true, 0xF));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Checksum validation failed for file"), std::string::npos);
+    EXPECT_NE(messages[0].find("GxP mode is not applied"), std::string::npos) << messages[0];
+
+    EXPECT_FALSE(Open(file, false, 0xF));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Checksum validation failed for file"), std::string::npos);
+    EXPECT_EQ(messages[0].find("GxP mode"), std::string::npos) << "an error, no warning";
+    EXPECT_FALSE(Part(last) && Part(last)->HasData());
+}
+
+TEST_F(GreyImageGxpTest, BrokenSignatureRefusesOrWarns)
+{
+    filestest::InstallKeys(dir.Path(), filestest::TestKeys(0));
+    filestest::SigningFolder signing(dir.Path());
+    ImageFormatInfo header = GreyHeader(4, 3);
+    header.SetIsVerified(true);
+    header.SetImageDigest(S(std::string(64, 'c')));
+    const std::string file = WriteQrl("signed.qrl", header);
+    std::string text = ReadBytes(file);
+    const size_t at = text.find("Height = 3");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 9] = '2'; // a changed line under the signature
+    WriteBytes(file, text);
+
+    EXPECT_TRUE(Open(file, true));
+    EXPECT_TRUE(Contains(messages, "Signature verification failed for file"));
+    EXPECT_TRUE(Contains(messages, "GxP mode is not applied"));
+
+    EXPECT_FALSE(Open(file, false));
+    EXPECT_TRUE(Contains(messages, "Signature verification failed for file"));
+    EXPECT_FALSE(Contains(messages, "GxP mode"));
+}
+
+TEST_F(GreyImageGxpTest, StoredDigestDifferentFromTheImageRefusesOrWarns)
+{
+    ImageFormatInfo header = GreyHeader(4, 3);
+    header.SetImageDigest(SV::String("0123456789abcdef"));
+    const std::string file = WriteQrl("digest.qrl", header);
+
+    EXPECT_TRUE(Open(file, true));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Digest verification failed for file"), std::string::npos);
+    EXPECT_NE(messages[0].find("GxP mode is not applied"), std::string::npos);
+
+    EXPECT_FALSE(Open(file, false));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Digest verification failed for file"), std::string::npos);
+    EXPECT_EQ(messages[0].find("GxP mode"), std::string::npos);
+}
+
+TEST_F(GreyImageGxpTest, AnEvaluationOfAnotherImageIsRefused)
+{
+    const std::string file = WriteTiff("plate.tif", 8, 8);
+    ASSERT_TRUE(Open(file, true));
+    const std::string digest = last->GetRawDataDigest().StdString();
+    ASSERT_FALSE(digest.empty());
+    EXPECT_TRUE(Open(file, false, 0, digest.c_str())) << "its own image";
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(Open(file, false, 0, "feedbeef"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Data integrity is violated"), std::string::npos) << messages[0];
+    EXPECT_STREQ(last->GetRawDataDigest().GetStr(), "feedbeef") << "the evaluation keeps its own";
+}
+
+} // namespace
+} // namespace greyimagetest
