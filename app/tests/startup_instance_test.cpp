@@ -153,6 +153,18 @@ std::string ReadAll(const std::string& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The first start's study: one without an image document, so that it has
+// no open interface and reports the files handed to it (the image
+// document installs the interface of image evaluations).
+void StartInStudyWithoutImages()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(config && *config) << "the test runs with a settings folder of its own";
+    const std::filesystem::path folder = std::filesystem::path(config) / "Kolvane" / "Vexa";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "vexa510.ini") << "[Application]\nCurrent=Multi-Labelling Display\n";
+}
+
 // Starts the program with its output in a file; the environment is this
 // test's own (its runtime folder decides who is first). The guard kills it
 // if the test ends early.
@@ -191,6 +203,7 @@ TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
     // A socket left by an earlier test's killed program must not count as
     // ready (the program itself replaces it).
     std::filesystem::remove(socket);
+    StartInStudyWithoutImages();
     const pid_t first = Start(children, program, {"-d"}, firstOut);
     ASSERT_GT(first, 0);
     int status = 0;
@@ -236,6 +249,7 @@ TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
     VexaTest::ChildGuard children;
     const std::string firstOut = dir + "/first.log";
     std::filesystem::remove(socket);
+    StartInStudyWithoutImages();
     const pid_t first = Start(children, program, {"-d"}, firstOut);
     ASSERT_GT(first, 0);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(60)))

@@ -122,10 +122,15 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
 
     EXPECT_TRUE(checked) << "the event loop ran with the main window";
     EXPECT_EQ(SV::Application::GetAppWindow(), nullptr) << "the main window is gone";
-    int failedLinks = 0;
-    for (const std::string& m : messages)
+    int failedLinks = 0, failedExtensions = 0;
+    for (const std::string& m : messages) {
         if (m.find("Loading extension library") != std::string::npos) ++failedLinks;
-    EXPECT_EQ(failedLinks, 4) << "the default study's missing modules are reported";
+        if (m.find("Loading extension 'Histogram' failed.") != std::string::npos)
+            ++failedExtensions;
+        EXPECT_EQ(m.find("vximg510"), std::string::npos) << "the grey image module loads: " << m;
+    }
+    EXPECT_EQ(failedLinks, 2) << "the default study's missing modules are reported";
+    EXPECT_EQ(failedExtensions, 1) << "the histogram the grey image module does not offer yet";
     EXPECT_TRUE(dialogs.empty()) << "login off and level 0: no login and no exit dialog, first "
                                  << (dialogs.empty() ? std::string() : dialogs[0]);
 
