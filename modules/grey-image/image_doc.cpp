@@ -253,9 +253,13 @@ bool ImageDoc::ExportDoc(const XData&, const SV::String&, const SV::String&)
     return false;
 }
 
-bool ImageDoc::SaveDoc(XData&, const SV::String&, const SV::String&, bool)
+bool ImageDoc::SaveDoc(XData&, const SV::String& file, const SV::String&, bool)
 {
-    // Writing the raw image to an image file comes with the raw save.
+    // Writing the raw image to an image file comes with the raw save; until
+    // then the user is told, so that a Save As of the image is not taken
+    // for done.
+    ShowErrorMessage(
+        (SV::String("The image cannot be saved as an image file yet:\n") + file).GetStr());
     return false;
 }
 
@@ -363,8 +367,7 @@ bool ImageDoc::CmdKillImageData(XData* data)
 {
     ImageDocData* image = GetImageDocData(data);
     if (!image) return false;
-    if (image->GetFileAccess())
-        image->GetFileAccess()->Close(true);
+    if (image->GetFileAccess()) image->GetFileAccess()->Close(true);
     return true;
 }
 
