@@ -130,27 +130,40 @@ AddRGBColor::AddRGBColor(const int color[3], const int before[3], const int incl
         // table carries 65536 - d in its low half, so that adding the two
         // entries carries into the quotient exactly when the remainders
         // reach d. Quotients are capped where the result clips anyway.
-        const bool fits = d < 65536;
+        m_weights[k][0] = int32_t(c);
+        m_weights[k][1] = int32_t(p);
+        m_weights[k][2] = int32_t(d);
+        if (d >= 65536) m_exact = false;
         for (int64_t x = 0; x < 256; ++x) {
             const int64_t a = x * p, b = x * c + d / 2;
-            if (fits) {
-                m_old[k][x] = uint32_t(std::min<int64_t>(a / d, 4095) << 16 | (a % d));
-                m_value[k][x] =
-                    uint32_t((std::min<int64_t>(b / d, 4095) << 16) + (b % d) + (65536 - d));
-            } else {
-                // Sums this large need more than 16 bits of remainder: the
-                // quotients alone, which differ from the exact result by at
-                // most one.
-                m_old[k][x] = uint32_t(std::min<int64_t>(a / d, 4095) << 16);
-                m_value[k][x] = uint32_t(std::min<int64_t>(b / d, 4095) << 16);
-            }
+            m_old[k][x] = uint32_t(std::min<int64_t>(a / d, 4095) << 16 | (a % d));
+            m_value[k][x] =
+                uint32_t((std::min<int64_t>(b / d, 4095) << 16) + (b % d) + (65536 - d));
         }
+    }
+}
+
+void AddRGBColor::Divide(unsigned char* first, int32_t n, std::ptrdiff_t step,
+                         const unsigned char* v) const
+{
+    // Sums beyond 16 bits (hundreds of channels): the remainders do not fit
+    // the tables, so each component is divided.
+    for (int k = 0; k < 3; ++k) {
+        if (m_identity[k]) continue;
+        const int64_t c = m_weights[k][0], p = m_weights[k][1], d = m_weights[k][2];
+        unsigned char* px = first + k;
+        for (int32_t i = 0; i < n; ++i, px += step)
+            *px = uint8_t(std::min<int64_t>(255, (*px * p + v[i] * c + d / 2) / d));
     }
 }
 
 bool AddRGBColor::Process(unsigned char* pixel)
 {
     if (m_current >= m_end) return false;
+    if (!m_exact) {
+        Divide(pixel, 1, 3, m_current++);
+        return m_current < m_end;
+    }
     const unsigned v = *m_current++;
     for (int k = 0; k < 3; ++k) {
         if (m_identity[k]) continue;
@@ -160,24 +173,62 @@ bool AddRGBColor::Process(unsigned char* pixel)
     return m_current < m_end;
 }
 
+namespace {
+
+// One component of a pixel through its two tables.
+inline void Mix(unsigned char& out, const uint32_t* to, const uint32_t* tv, unsigned v)
+{
+    const uint32_t q = (to[out] + tv[v]) >> 16;
+    out = uint8_t(q > 255 ? 255 : q);
+}
+
+// The components that change (blue, green, red), pixel after pixel along a
+// line of packed pixels.
+template <bool B, bool G, bool R>
+void MixLine(unsigned char* p, const unsigned char* v, int32_t n, const uint32_t (*to)[256],
+             const uint32_t (*tv)[256])
+{
+    for (int32_t i = 0; i < n; ++i, p += 3) {
+        const unsigned x = v[i];
+        if (B) Mix(p[0], to[0], tv[0], x);
+        if (G) Mix(p[1], to[1], tv[1], x);
+        if (R) Mix(p[2], to[2], tv[2], x);
+    }
+}
+
+} // namespace
+
 int32_t AddRGBColor::ProcessRun(unsigned char* first, int32_t count, std::ptrdiff_t step)
 {
     const int32_t n = int32_t(std::min<int64_t>(count, m_end - m_current));
     if (n <= 0) return 0;
     const unsigned char* v = m_current;
-    // Component by component: each pass is a short loop over the line with
-    // two tables in the first-level cache.
+    m_current += n;
+    if (!m_exact) {
+        Divide(first, n, step, v);
+        return n;
+    }
+    if (step == 3) {
+        // A line: each pixel is read and written once.
+        using Line = void (*)(unsigned char*, const unsigned char*, int32_t, const uint32_t(*)[256],
+                              const uint32_t(*)[256]);
+        static constexpr Line kLines[8] = {
+            MixLine<false, false, false>, MixLine<true, false, false>, MixLine<false, true, false>,
+            MixLine<true, true, false>,   MixLine<false, false, true>, MixLine<true, false, true>,
+            MixLine<false, true, true>,   MixLine<true, true, true>,
+        };
+        const int mask =
+            (m_identity[0] ? 0 : 1) | (m_identity[1] ? 0 : 2) | (m_identity[2] ? 0 : 4);
+        kLines[mask](first, v, n, m_old, m_value);
+        return n;
+    }
+    // A column: component by component.
     for (int k = 0; k < 3; ++k) {
         if (m_identity[k]) continue;
-        const uint32_t* to = m_old[k];
-        const uint32_t* tv = m_value[k];
         unsigned char* p = first + k;
-        for (int32_t i = 0; i < n; ++i, p += step) {
-            const uint32_t q = (to[*p] + tv[v[i]]) >> 16;
-            *p = uint8_t(q > 255 ? 255 : q);
-        }
+        for (int32_t i = 0; i < n; ++i, p += step)
+            Mix(*p, m_old[k], m_value[k], v[i]);
     }
-    m_current += n;
     return n;
 }
 

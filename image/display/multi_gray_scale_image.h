@@ -357,7 +357,8 @@ private:
 // (old x before + v x colour + including / 2) / including, where before and
 // including are the colour sums of the channels before this one and up to
 // it, clipped to 255. No division per pixel: two tables per component split
-// both products into quotient and remainder of the including sum.
+// both products into quotient and remainder of the including sum (sums of
+// 65,536 and more, hundreds of channels, are divided).
 class AddRGBColor : public PackedDIB::BytePixelTool
 {
 public:
@@ -369,10 +370,14 @@ public:
     int32_t ProcessRun(unsigned char* first, int32_t count, std::ptrdiff_t step) override;
 
 private:
+    void Divide(unsigned char* first, int32_t n, std::ptrdiff_t step, const unsigned char* v) const;
+
     // Per picture component (0 blue, 1 green, 2 red).
     uint32_t m_old[3][256];
     uint32_t m_value[3][256];
+    int32_t m_weights[3][3]; // colour, before, including
     bool m_identity[3];
+    bool m_exact = true; // the tables hold every remainder
 };
 
 // Raises each component of a 24-bit picture to at least v x g / 255, the
