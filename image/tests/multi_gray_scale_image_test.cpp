@@ -828,6 +828,47 @@ TEST_F(MultiImageTest, TiledPicturesOverviewAndChannelOutputs)
     EXPECT_EQ(Itf(empty).BuildChannelDIB(0, SRect(0, 0, 9, 9)), nullptr);
 }
 
+TEST_F(MultiImageTest, ChannelsOutsideTheVisibleAreaTakeNoPart)
+{
+    // A channel placed far to the right is drawn while the view shows it;
+    // once the view shows only the first channel, its output keeps the old
+    // set-up, and it must not draw through that into the new picture.
+    MultiGrayScaleImage image;
+    Add(
+        image, 16, 8, [](int32_t x, int32_t) { return 10 * x; }, Param(kRed));
+    Add(
+        image, 16, 8, [](int32_t, int32_t) { return 200; }, Param(kGreen), LPoint(100, 0));
+    // The view on the second channel first, then on the first in the same
+    // device rectangle, where the second's old set-up would put it.
+    image.GetOutput().SetupWorkArea(LRect(100, 0, 115, 7), SRect(0, 0, 15, 7), 1, 0);
+    std::unique_ptr<PackedDIB> dib(Itf(image).BuildOverlaidDIB(image.GetDeviceDataRect()));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(PixelAt(*dib, 3, 2), (Rgb{0, Value(image, 1, 200), 0}));
+
+    image.GetOutput().SetupWorkArea(LRect(0, 0, 15, 7), SRect(0, 0, 15, 7), 1, 0);
+    const LRect kept = image.GetChannelOutput(1).GetRawDataRect();
+    EXPECT_FALSE(kept.IsEmpty()) << "the channel output keeps its set-up";
+    dib.reset(Itf(image).BuildOverlaidDIB(image.GetDeviceDataRect()));
+    ASSERT_TRUE(dib);
+    ASSERT_EQ(dib->Width(), 16);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            ASSERT_EQ(PixelAt(*dib, x, y), (Rgb{Value(image, 0, 10 * x), 0, 0})) << x << ", " << y;
+}
+
+TEST_F(MultiImageTest, KeptParametersWithoutAnEntryAddTheChannel)
+{
+    // Loading with the keep flag but no stored entry for the channel adds
+    // it instead of writing past the parameters.
+    MultiGrayScaleImage image;
+    SmartImageFileAccess a = Grey8("nokeep.raw", 5, 5, [](int32_t, int32_t) { return 3; });
+    ASSERT_EQ(image.LoadChannel(a, Param(kBlue), true), XERR_NONE);
+    EXPECT_EQ(image.GetChannelCount(), 1u);
+    ASSERT_EQ(image.GetChannelParameterCollection().GetCount(), 1u);
+    EXPECT_EQ(image.GetChannelParameter(0).GetColor(), kBlue);
+    EXPECT_EQ(image.GetCommonParameter().GetDataRect(), LRect(0, 0, 4, 4));
+}
+
 // ---------------------------------------------------------------- correlation
 
 TEST_F(MultiImageTest, CorrelationFindsTheShiftAndSurvivesDegenerateData)
