@@ -9,6 +9,8 @@
 #include "base/persist/property_list.h"
 #include "image/display/multi_gray_scale_image.h"
 #include "image/tests/raw_data_fixture.h"
+#include "image/tests/view_test_util.h"
+#include "platform/sv/bitmap.h"
 #include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
@@ -867,6 +869,43 @@ TEST_F(MultiImageTest, KeptParametersWithoutAnEntryAddTheChannel)
     ASSERT_EQ(image.GetChannelParameterCollection().GetCount(), 1u);
     EXPECT_EQ(image.GetChannelParameter(0).GetColor(), kBlue);
     EXPECT_EQ(image.GetCommonParameter().GetDataRect(), LRect(0, 0, 4, 4));
+}
+
+TEST_F(MultiImageTest, TheWindowShowsTheCombinedPicture)
+{
+    // In a window the loaded channels set up the view; zoomed to fit, every
+    // device pixel shows the mix of the channel pixels under it, the second
+    // channel moved by its offset.
+    MultiGrayScaleImage image;
+    imagetest::ViewWindow window(image, 200, 100);
+    auto red = [](int32_t x, int32_t y) { return 20 * x + 10 * y; };
+    auto green = [](int32_t x, int32_t) { return 255 - 25 * x; };
+    Add(image, 10, 6, red, Param(kRed));
+    Add(image, 10, 6, green, Param(kGreen), LPoint(2, 1));
+    EXPECT_EQ(image.GetCommonParameter().GetDataRect(), LRect(0, 0, 11, 6));
+    image.GetOutputInterface()->ZoomAll();
+    ASSERT_EQ(image.GetZoomScale(), SV::Fraction(8, 1)) << "12 x 7 in 200 x 100";
+    window.Invalidate();
+    window.Update();
+    const SRect d = image.GetDeviceDataRect();
+    ASSERT_EQ(d.GetWidth(), 12 * 8);
+    ASSERT_EQ(d.GetHeight(), 7 * 8);
+    const SV::Bitmap shot = window.GetBitmap(d.TopLeft(), d.GetSize());
+    int wrong = 0;
+    for (int32_t v = 0; v < d.GetHeight(); ++v) {
+        for (int32_t u = 0; u < d.GetWidth(); ++u) {
+            const int32_t x = u / 8, y = v / 8;
+            const int r = x < 10 && y < 6 ? Value(image, 0, red(x, y)) : 0;
+            const bool inside = x >= 2 && y >= 1;
+            const int g = inside ? Value(image, 1, green(x - 2, y - 1)) : 0;
+            const SV::Color got = shot.GetPixelColor(short(u), short(v));
+            if ((got.GetRed() >> 8) != r || (got.GetGreen() >> 8) != g || (got.GetBlue() >> 8) != 0)
+                if (wrong++ < 3)
+                    ADD_FAILURE() << "(" << u << ", " << v << "): " << (got.GetRed() >> 8) << " "
+                                  << (got.GetGreen() >> 8) << " instead of " << r << " " << g;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // ---------------------------------------------------------------- correlation
