@@ -264,6 +264,75 @@ int32_t SetMaxValue::ProcessRun(unsigned char* first, int32_t count, std::ptrdif
     return n;
 }
 
+// The line loops run in the wider vector registers where the processor
+// has them.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VEXA_LINE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define VEXA_LINE_LOOP
+#endif
+
+namespace {
+
+// Three lines of components (blue, green, red) into a line of 24-bit pixels.
+VEXA_LINE_LOOP void PackLine(unsigned char* out, const float* a, int32_t w)
+{
+    const float* b = a;
+    const float* g = a + w;
+    const float* r = a + 2 * size_t(w);
+    for (int32_t x = 0; x < w; ++x) {
+        out[3 * x] = uint8_t(int32_t(b[x]));
+        out[3 * x + 1] = uint8_t(int32_t(g[x]));
+        out[3 * x + 2] = uint8_t(int32_t(r[x]));
+    }
+}
+
+// Each component at least the grey channel's value.
+VEXA_LINE_LOOP void MaxLine(float* a, const float* v, int32_t n)
+{
+    for (int32_t x = 0; x < n; ++x)
+        a[x] = a[x] < v[x] ? v[x] : a[x];
+}
+
+} // namespace
+
+bool FloatMix::Set(int color, int before, int including)
+{
+    const int64_t c = std::clamp(color, 0, 255);
+    const int64_t p = std::max(before, 1);
+    const int64_t d = std::max(including, 1);
+    identity = c == 0 && p == d;
+    if (255 * (p + c) + d / 2 + 1 >= (int64_t(1) << 21)) return false;
+    m_p = float(p);
+    m_c = float(c);
+    m_h = float(d / 2) + 0.5f;
+    m_r = 1.0f / float(d);
+    return true;
+}
+
+namespace {
+
+VEXA_LINE_LOOP void MixLine(float* a, const float* v, int32_t n, float p, float c, float h, float r)
+{
+    for (int32_t x = 0; x < n; ++x) {
+        const int32_t q = int32_t((a[x] * p + v[x] * c + h) * r);
+        a[x] = float(q < 255 ? q : 255);
+    }
+}
+
+VEXA_LINE_LOOP void ToFloat(float* v, const unsigned char* line, int32_t n)
+{
+    for (int32_t x = 0; x < n; ++x)
+        v[x] = float(line[x]);
+}
+
+} // namespace
+
+void FloatMix::Line(float* a, const float* v, int32_t n) const
+{
+    MixLine(a, v, n, m_p, m_c, m_h, m_r);
+}
+
 // ---------------------------------------------------------------- image
 
 MultiGrayScaleImage::MultiGrayScaleImage()
@@ -717,7 +786,7 @@ void MultiGrayScaleImageInterface::RebuildDIB()
     m_busy = true;
     m_dibs.Clear();
     if (m_image->GetCommonParameter().GetViewMode() == 0) {
-        m_dibs.AddDIB(SmartDIB(BuildOverlaidDIB(m_output->GetDeviceDataRect())));
+        m_dibs.AddOverlaidDIB(SmartDIB(BuildOverlaidDIB(m_output->GetDeviceDataRect())));
     } else {
         bool any = false;
         const uint32_t n = m_image->GetChannelCount();
@@ -731,7 +800,7 @@ void MultiGrayScaleImageInterface::RebuildDIB()
             XOutput& out = GetChannelOutput(int32_t(i));
             m_dibs.AddDIB(SmartDIB(BuildChannelDIB(int32_t(i), out.GetDeviceDataRect())));
         }
-        if (!any) m_dibs.AddDIB(SmartDIB(BuildOverlaidDIB(m_output->GetDeviceDataRect())));
+        if (!any) m_dibs.AddOverlaidDIB(SmartDIB(BuildOverlaidDIB(m_output->GetDeviceDataRect())));
     }
     m_busy = was;
 }
@@ -808,26 +877,103 @@ PackedDIB* MultiGrayScaleImageInterface::Compose(const std::vector<const XOutput
         for (int k = 0; k < 3; ++k)
             out[k] = s[k] == 0 ? 1 : s[k];
     };
-    for (size_t i = 0; i < n; ++i) {
-        if (!part[i]) continue;
-        const SV::Color& c = params[i].GetColor();
-        if (IsGrey(c)) continue;
-        const int color[3] = {c.GetRed() >> 8, c.GetGreen() >> 8, c.GetBlue() >> 8};
-        int before[3], including[3];
-        sums(i, before);
-        sums(i + 1, including);
-        AddRGBColor tool(color, before, including);
-        m_image->GetChannel(uint32_t(i))->AddToDIB(dib, deviceRect, *outputs[i], tool);
+    // The mixes in the order they apply: the coloured channels, then the
+    // grey ones.
+    std::vector<ChannelMix> mixes;
+    for (int grey = 0; grey < 2; ++grey) {
+        for (size_t i = 0; i < n; ++i) {
+            if (!part[i]) continue;
+            const SV::Color& c = params[i].GetColor();
+            if (IsGrey(c) != (grey == 1)) continue;
+            ChannelMix m;
+            m.channel = i;
+            m.grey = grey == 1;
+            if (m.grey) {
+                m.color[0] = c.GetRed() >> 8;
+            } else {
+                m.color[0] = c.GetRed() >> 8;
+                m.color[1] = c.GetGreen() >> 8;
+                m.color[2] = c.GetBlue() >> 8;
+                sums(i, m.before);
+                sums(i + 1, m.including);
+            }
+            mixes.push_back(m);
+        }
     }
-    for (size_t i = 0; i < n; ++i) {
-        if (!part[i]) continue;
-        const SV::Color& c = params[i].GetColor();
-        if (!IsGrey(c)) continue;
-        SetMaxValue tool(c.GetRed() >> 8);
-        m_image->GetChannel(uint32_t(i))->AddToDIB(dib, deviceRect, *outputs[i], tool);
+    if (!ComposeRows(*dib, deviceRect, outputs, mixes)) {
+        for (const ChannelMix& m : mixes) {
+            const MultiGrayScaleImage::Channel* ch = m_image->GetChannel(uint32_t(m.channel));
+            if (m.grey) {
+                SetMaxValue tool(m.color[0]);
+                ch->AddToDIB(dib, deviceRect, *outputs[m.channel], tool);
+            } else {
+                AddRGBColor tool(m.color, m.before, m.including);
+                ch->AddToDIB(dib, deviceRect, *outputs[m.channel], tool);
+            }
+        }
     }
     if (m_image->GetCommonParameter().IsInvertedDisplay()) dib->Invert();
     return dib;
+}
+
+bool MultiGrayScaleImageInterface::ComposeRows(PackedDIB& dib, const SRect& deviceRect,
+                                               const std::vector<const XOutput*>& outputs,
+                                               const std::vector<ChannelMix>& mixes)
+{
+    struct Row
+    {
+        std::unique_ptr<GrayScaleImageRawData::RowStretch> rows; // null: not met
+        SRect target;
+        FloatMix mix[3];
+        unsigned char grey[256];
+    };
+    std::vector<Row> rows(mixes.size());
+    for (size_t j = 0; j < mixes.size(); ++j) {
+        const ChannelMix& m = mixes[j];
+        Row& r = rows[j];
+        const MultiGrayScaleImage::Channel* ch = m_image->GetChannel(uint32_t(m.channel));
+        if (ch->MakeRowStretch(deviceRect, *outputs[m.channel], r.target, r.rows) && !r.rows)
+            return false;
+        if (m.grey) {
+            const int g = std::clamp(m.color[0], 0, 255);
+            for (int v = 0; v < 256; ++v)
+                r.grey[v] = uint8_t(v * g / 255);
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            // Picture component k (blue, green, red) is colour component 2 - k.
+            if (!r.mix[k].Set(m.color[2 - k], m.before[2 - k], m.including[2 - k])) return false;
+        }
+    }
+    const int32_t w = dib.Width(), h = dib.Height();
+    // The line's components (blue, green, red) and one channel's values.
+    std::vector<float> acc(3 * size_t(w));
+    std::vector<float> values(static_cast<size_t>(w));
+    float* const a = acc.data();
+    float* const v = values.data();
+    for (int32_t y = 0; y < h; ++y) {
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (size_t j = 0; j < mixes.size(); ++j) {
+            Row& r = rows[j];
+            if (!r.rows || y < r.target.Top() || y > r.target.Bottom()) continue;
+            const unsigned char* line = r.rows->Row(y - r.target.Top());
+            if (!line) continue;
+            const int32_t x0 = r.target.Left(), count = r.target.GetWidth();
+            if (mixes[j].grey) {
+                const unsigned char* t = r.grey;
+                for (int32_t x = 0; x < count; ++x)
+                    v[x] = float(t[line[x]]);
+                for (int k = 0; k < 3; ++k)
+                    MaxLine(a + size_t(k) * size_t(w) + x0, v, count);
+                continue;
+            }
+            ToFloat(v, line, count);
+            for (int k = 0; k < 3; ++k)
+                if (!r.mix[k].identity) r.mix[k].Line(a + size_t(k) * size_t(w) + x0, v, count);
+        }
+        PackLine(dib.getLine(y), a, w);
+    }
+    return true;
 }
 
 PackedDIB* MultiGrayScaleImageInterface::BuildChannelDIB(int32_t channel, const SRect& deviceRect)

@@ -322,6 +322,27 @@ private:
     mutable uint32_t m_randomState = 1u;
 };
 
+// One component of a coloured channel's mix, min(255, (old x before +
+// v x colour + including / 2) / including), in single precision over a
+// line. Where x = old x before + v x colour + including / 2 + 1/2 stays
+// below 2^21, every product and sum is an exact float, x / including lies
+// at least 1 / (2 including) from an integer, and the product of x with
+// the rounded reciprocal errs by less than x 2^-22.9 / including: the
+// truncation is the exact integer quotient.
+class FloatMix
+{
+public:
+    // False where the sums are too large for the exact form.
+    bool Set(int color, int before, int including);
+    // a: the components (integers 0 to 255) of n pixels, v their values.
+    void Line(float* a, const float* v, int32_t n) const;
+
+    bool identity = false; // leaves every component as it is
+
+private:
+    float m_p = 1, m_c = 0, m_h = 0.5f, m_r = 1;
+};
+
 class MultiGrayScaleImageInterface : public MultiDIBViewInterface
 {
 public:
@@ -345,9 +366,28 @@ public:
     MultiGrayScaleImage& GetImage() const { return *m_image; }
 
 private:
+    // One channel's part of the combined picture: a coloured one mixed in
+    // with the colour sums of the channels before it and including it (red,
+    // green, blue), a grey one raising every component to its value in the
+    // grey level (color[0]).
+    struct ChannelMix
+    {
+        size_t channel = 0;
+        bool grey = false;
+        int color[3] = {0, 0, 0};
+        int before[3] = {1, 1, 1};
+        int including[3] = {1, 1, 1};
+    };
+
     // The combined picture through one output per channel.
     PackedDIB* Compose(const std::vector<const XOutput*>& outputs,
                        const SV::T_RECTANGLE<short>& deviceRect);
+    // The mixes line by line of the picture, every channel's row read once
+    // and each picture line written once: false (nothing drawn) where a
+    // channel's orientation or the colour sums do not allow it.
+    bool ComposeRows(PackedDIB& dib, const SV::T_RECTANGLE<short>& deviceRect,
+                     const std::vector<const XOutput*>& outputs,
+                     const std::vector<ChannelMix>& mixes);
 
     MultiGrayScaleImage* m_image;
 };

@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -767,6 +769,145 @@ TEST_F(MultiImageTest, KnownMixesOfTheEdgeCases)
         std::unique_ptr<PackedDIB> dib(Itf(image).BuildOverlaidDIB(image.GetDeviceDataRect()));
         EXPECT_EQ(PixelAt(*dib, 3, 3),
                   (Rgb{(v * 255 + w * 255 + 255) / 510, (v * 255 + 255) / 510, 0}));
+    }
+}
+
+TEST_F(MultiImageTest, RandomMixesEqualTheDirectFormula)
+{
+    // Random colours (full, partial, grey, black), random levels with runs
+    // of 0 and 255, random offsets and visibility, against the direct
+    // computation. Some sequences clip: after yellow and red, red and green
+    // are tied at 510, and a green channel adds to an old 255 at that sum.
+    // Forty red channels sum beyond what the line-by-line form takes, so
+    // that the channel-by-channel form is checked too.
+    std::mt19937 random(20240611u);
+    auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    const int components[] = {0, 0, 255, 255, 128, 64, 200, 1};
+    auto colour = [&] {
+        if (pick(5) == 0) {
+            const uint16_t g = uint16_t(components[pick(8)] * 257);
+            return SV::Color(g, g, g);
+        }
+        return SV::Color(uint16_t(components[pick(8)] * 257), uint16_t(components[pick(8)] * 257),
+                         uint16_t(components[pick(8)] * 257));
+    };
+    struct Layer
+    {
+        SV::Color color;
+        bool visible;
+        LPoint position;
+    };
+    std::vector<std::vector<Layer>> cases;
+    cases.push_back({{kYellow, true, {0, 0}}, {kRed, true, {0, 0}}, {kGreen, true, {0, 0}}});
+    for (int k = 0; k < 12; ++k) {
+        std::vector<Layer> layers;
+        const int n = 1 + pick(6);
+        for (int i = 0; i < n; ++i)
+            layers.push_back({colour(), pick(6) != 0, LPoint(pick(3) - 1, pick(3) - 1)});
+        cases.push_back(layers);
+    }
+    cases.push_back(std::vector<Layer>(40, Layer{kRed, true, {0, 0}}));
+    const int32_t w = 23, h = 9;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        MultiGrayScaleImage image;
+        std::vector<MixChannel> mix;
+        for (size_t i = 0; i < cases[k].size(); ++i) {
+            const Layer& layer = cases[k][i];
+            auto levels = std::make_shared<std::vector<int>>(size_t(w * h));
+            for (int& v : *levels)
+                v = pick(4) == 0 ? 255 * pick(2) : pick(256);
+            auto level = [levels, w](int32_t x, int32_t y) { return (*levels)[size_t(y * w + x)]; };
+            Add(image, w, h, level, Param(layer.color, layer.visible), layer.position);
+            const uint32_t ch = uint32_t(i);
+            const LPoint pos = layer.position;
+            mix.push_back(
+                {layer.color, layer.visible, [&image, ch, pos, level, w, h](int32_t x, int32_t y) {
+                     const int32_t cx = x - pos.X(), cy = y - pos.Y();
+                     if (cx < 0 || cy < 0 || cx >= w || cy >= h) return -1;
+                     return Value(image, ch, level(cx, cy));
+                 }});
+        }
+        ShowAll(image);
+        const LRect full = image.GetOutput().GetFullDataRect();
+        std::unique_ptr<PackedDIB> dib(Itf(image).BuildOverlaidDIB(image.GetDeviceDataRect()));
+        ASSERT_TRUE(dib && dib->isValid()) << "case " << k;
+        ASSERT_EQ(dib->Width(), full.GetWidth());
+        int wrong = 0, clipped = 0;
+        for (int32_t y = 0; y < dib->Height(); ++y)
+            for (int32_t x = 0; x < dib->Width(); ++x) {
+                const Rgb e = DirectMix(mix, x + full.Left(), y + full.Top());
+                clipped += e.r == 255 || e.g == 255 || e.b == 255;
+                if (!(PixelAt(*dib, x, y) == e) && wrong++ < 3)
+                    ADD_FAILURE() << "case " << k << " at (" << x << ", " << y
+                                  << "): " << PixelAt(*dib, x, y) << " instead of " << e;
+            }
+        EXPECT_EQ(wrong, 0) << "case " << k;
+        if (k == 0) {
+            EXPECT_GT(clipped, 0) << "the tied sums clip";
+        }
+    }
+}
+
+TEST_F(MultiImageTest, ScrolledPicturesEqualRebuiltOnes)
+{
+    // In every view mode, with one channel, with three (one hidden) and
+    // with none visible, the pictures shifted by a scroll equal the
+    // pictures built anew: each entry is rebuilt as what it is, so a
+    // single channel's 8-bit picture gets 8-bit bands.
+    struct Case
+    {
+        int channels;
+        int hidden; // -1: none, 3: all
+    } cases[] = {{1, -1}, {3, 1}, {2, 3}};
+    const SV::Color colours[] = {kRed, kGreen, kBlue};
+    for (const Case& k : cases) {
+        for (short mode = 0; mode < 3; ++mode) {
+            MultiGrayScaleImage image;
+            imagetest::ViewWindow window(image, 120, 80);
+            for (int i = 0; i < k.channels; ++i) {
+                const bool visible = k.hidden != i && k.hidden != 3;
+                Add(
+                    image, 300, 200,
+                    [i](int32_t x, int32_t y) { return (x * (3 + i) + y * 7) & 0xFF; },
+                    Param(colours[i], visible), LPoint(2 * i, i));
+            }
+            CommonParameter c = image.GetCommonParameter();
+            c.SetViewMode(mode);
+            image.SetCommonParameter(c);
+            image.ZoomToScale(SV::Fraction(1, 1));
+            image.ScrollTo(LPoint(150, 100));
+            MultiGrayScaleImageInterface& itf = Itf(image);
+            itf.RebuildDIB();
+            ASSERT_TRUE(itf.GetDIBs().HasEntries());
+            for (const LPoint& step : {LPoint(16, 0), LPoint(0, 12), LPoint(-9, -7)}) {
+                image.ScrollBy(step);
+                std::vector<std::shared_ptr<PackedDIB>> scrolled;
+                for (size_t i = 0; i < itf.GetDIBs().size(); ++i)
+                    scrolled.push_back(itf.GetDIBs()[i]
+                                           ? std::make_shared<PackedDIB>(*itf.GetDIBs()[i])
+                                           : nullptr);
+                itf.RebuildDIB();
+                const std::string what = std::to_string(k.channels) + " channels, hidden " +
+                                         std::to_string(k.hidden) + ", mode " +
+                                         std::to_string(mode) + ", step " +
+                                         std::to_string(step.X()) + "," + std::to_string(step.Y());
+                ASSERT_EQ(itf.GetDIBs().size(), scrolled.size()) << what;
+                for (size_t i = 0; i < scrolled.size(); ++i) {
+                    const std::shared_ptr<PackedDIB>& built = itf.GetDIBs()[i];
+                    ASSERT_EQ(bool(built), bool(scrolled[i])) << what << " entry " << i;
+                    if (!built) continue;
+                    const PackedDIB& a = *scrolled[i];
+                    ASSERT_EQ(a.GetDIBType(), built->GetDIBType()) << what;
+                    ASSERT_EQ(a.getSize(), built->getSize()) << what;
+                    const size_t bytes = a.GetDIBType() == PackedDIB::DIB_RGB24 ? 3 : 1;
+                    int wrong = 0;
+                    for (int32_t y = 0; y < a.Height(); ++y)
+                        wrong += std::memcmp(a.getLine(y), built->getLine(y),
+                                             bytes * size_t(a.Width())) != 0;
+                    EXPECT_EQ(wrong, 0) << what << " entry " << i << ": lines differ";
+                }
+            }
+        }
     }
 }
 
