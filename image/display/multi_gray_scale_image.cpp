@@ -312,23 +312,25 @@ bool FloatMix::Set(int color, int before, int including)
 
 namespace {
 
-VEXA_LINE_LOOP void MixLine(float* a, const float* v, int32_t n, float p, float c, float h, float r)
+VEXA_LINE_LOOP void MixLine(float* a, const unsigned char* v, int32_t n, float p, float c, float h,
+                            float r)
 {
     for (int32_t x = 0; x < n; ++x) {
-        const int32_t q = int32_t((a[x] * p + v[x] * c + h) * r);
+        const int32_t q = int32_t((a[x] * p + float(v[x]) * c + h) * r);
         a[x] = float(q < 255 ? q : 255);
     }
 }
 
-VEXA_LINE_LOOP void ToFloat(float* v, const unsigned char* line, int32_t n)
+// The grey channel's values of its display values.
+void GreyValues(float* v, const unsigned char* line, int32_t n, const unsigned char* table)
 {
     for (int32_t x = 0; x < n; ++x)
-        v[x] = float(line[x]);
+        v[x] = float(table[line[x]]);
 }
 
 } // namespace
 
-void FloatMix::Line(float* a, const float* v, int32_t n) const
+void FloatMix::Line(float* a, const unsigned char* v, int32_t n) const
 {
     MixLine(a, v, n, m_p, m_c, m_h, m_r);
 }
@@ -946,32 +948,48 @@ bool MultiGrayScaleImageInterface::ComposeRows(PackedDIB& dib, const SRect& devi
         }
     }
     const int32_t w = dib.Width(), h = dib.Height();
+    // The picture is made in bands of lines: each channel's rows of a band
+    // are looked up together, which keeps much of its look-up table in the
+    // first-level cache; then the band's lines are mixed one by one.
+    constexpr int32_t kBand = 16;
+    const size_t lineBytes = size_t(w);
+    std::vector<unsigned char> band(mixes.size() * size_t(kBand) * lineBytes);
+    std::vector<char> have(mixes.size() * size_t(kBand));
     // The line's components (blue, green, red) and one channel's values.
     std::vector<float> acc(3 * size_t(w));
     std::vector<float> values(static_cast<size_t>(w));
     float* const a = acc.data();
     float* const v = values.data();
-    for (int32_t y = 0; y < h; ++y) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
+    for (int32_t y0 = 0; y0 < h; y0 += kBand) {
+        const int32_t y1 = std::min(h, y0 + kBand);
         for (size_t j = 0; j < mixes.size(); ++j) {
             Row& r = rows[j];
-            if (!r.rows || y < r.target.Top() || y > r.target.Bottom()) continue;
-            const unsigned char* line = r.rows->Row(y - r.target.Top());
-            if (!line) continue;
-            const int32_t x0 = r.target.Left(), count = r.target.GetWidth();
-            if (mixes[j].grey) {
-                const unsigned char* t = r.grey;
-                for (int32_t x = 0; x < count; ++x)
-                    v[x] = float(t[line[x]]);
-                for (int k = 0; k < 3; ++k)
-                    MaxLine(a + size_t(k) * size_t(w) + x0, v, count);
-                continue;
+            for (int32_t y = y0; y < y1; ++y) {
+                const size_t slot = j * size_t(kBand) + size_t(y - y0);
+                have[slot] = r.rows && y >= r.target.Top() && y <= r.target.Bottom() &&
+                             r.rows->Row(y - r.target.Top(), band.data() + slot * lineBytes);
             }
-            ToFloat(v, line, count);
-            for (int k = 0; k < 3; ++k)
-                if (!r.mix[k].identity) r.mix[k].Line(a + size_t(k) * size_t(w) + x0, v, count);
         }
-        PackLine(dib.getLine(y), a, w);
+        for (int32_t y = y0; y < y1; ++y) {
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            for (size_t j = 0; j < mixes.size(); ++j) {
+                const size_t slot = j * size_t(kBand) + size_t(y - y0);
+                if (!have[slot]) continue;
+                const Row& r = rows[j];
+                const unsigned char* line = band.data() + slot * lineBytes;
+                const int32_t x0 = r.target.Left(), count = r.target.GetWidth();
+                if (mixes[j].grey) {
+                    GreyValues(v, line, count, r.grey);
+                    for (int k = 0; k < 3; ++k)
+                        MaxLine(a + size_t(k) * size_t(w) + x0, v, count);
+                    continue;
+                }
+                for (int k = 0; k < 3; ++k)
+                    if (!r.mix[k].identity)
+                        r.mix[k].Line(a + size_t(k) * size_t(w) + x0, line, count);
+            }
+            PackLine(dib.getLine(y), a, w);
+        }
     }
     return true;
 }

@@ -335,7 +335,7 @@ public:
     // False where the sums are too large for the exact form.
     bool Set(int color, int before, int including);
     // a: the components (integers 0 to 255) of n pixels, v their values.
-    void Line(float* a, const float* v, int32_t n) const;
+    void Line(float* a, const unsigned char* v, int32_t n) const;
 
     bool identity = false; // leaves every component as it is
 

@@ -197,10 +197,10 @@ public:
     {
     public:
         virtual ~RowStretch() = default;
-        // The target's width of values of target row y (0 the top row),
-        // valid until the next call; null where the source line cannot be
+        // The target's width of values of target row y (0 the top row)
+        // into out; false (out unchanged) where the source line cannot be
         // read.
-        virtual const unsigned char* Row(int32_t y) = 0;
+        virtual bool Row(int32_t y, unsigned char* out) = 0;
     };
     // Null for bad arguments and for orientations that lay the source rows
     // along target columns (StretchToRGB serves those). The look-up must

@@ -342,8 +342,7 @@ bool ToRGB(const GrayPixelOps::Source& s, const Reader& reader, PackedDIB* bitma
 }
 
 // The nearest-sample values of Sampled, target row by target row, for the
-// orientations whose lines are target rows. The last source row read is
-// kept: enlarged pictures repeat it.
+// orientations whose lines are target rows.
 template <class Reader> class Rows : public GrayScaleImageRawData::RowStretch
 {
 public:
@@ -354,31 +353,30 @@ public:
     {
         if (!m_pass.ok || m_pass.orient.columns) return;
         m_idx = SampleIndexes(m_pass.sw, m_pass.n);
-        m_buf.resize(size_t(m_pass.n));
         // Sample k reads column k: no index table in the loop.
         m_straight = m_pass.sw == m_pass.n && !m_pass.orient.reversed;
     }
 
     bool IsValid() const { return m_pass.ok && !m_pass.orient.columns; }
 
-    const unsigned char* Row(int32_t y) override
+    bool Row(int32_t y, unsigned char* out) override
     {
         const Pass& p = m_pass;
-        if (y < 0 || y >= p.m) return nullptr;
+        if (y < 0 || y >= p.m) return false;
         const int32_t i = p.orient.fromEnd ? p.m - 1 - y : y;
         const int32_t row = p.sh >= p.m ? int32_t(((int64_t(i) + 1) * p.sh + p.m - 1) / p.m - 1)
                                         : int32_t(int64_t(i) * p.sh / p.m);
-        if (row == m_lastRow) return m_have ? m_buf.data() : nullptr;
-        m_lastRow = row;
         const void* line = m_source.access->getLine(p.top + row);
-        m_have = line != nullptr;
-        if (!m_have) return nullptr;
+        if (!line) return false;
         const unsigned char* lut = m_lut;
         const Reader rd = m_reader;
         const int32_t left = p.left, n = p.n, top = p.maxLevel;
-        unsigned char* out = m_buf.data();
         const int32_t* idx = m_idx.data();
-        if (m_straight) {
+        if (m_straight && top >= 65535) {
+            // Every level of at most 16 bits has its entry.
+            for (int32_t k = 0; k < n; ++k)
+                out[k] = lut[rd.Level(line, left + k)];
+        } else if (m_straight) {
             for (int32_t k = 0; k < n; ++k)
                 out[k] = lut[std::min(rd.Level(line, left + k), top)];
         } else if (!p.orient.reversed) {
@@ -388,7 +386,7 @@ public:
             for (int32_t k = 0; k < n; ++k)
                 out[n - 1 - k] = lut[std::min(rd.Level(line, left + idx[k]), top)];
         }
-        return out;
+        return true;
     }
 
 private:
@@ -397,9 +395,6 @@ private:
     Pass m_pass;
     const TransferLookUp& m_lut;
     std::vector<int32_t> m_idx;
-    std::vector<unsigned char> m_buf;
-    int32_t m_lastRow = -1;
-    bool m_have = false;
     bool m_straight = false;
 };
 

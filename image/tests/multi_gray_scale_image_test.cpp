@@ -848,6 +848,46 @@ TEST_F(MultiImageTest, RandomMixesEqualTheDirectFormula)
     }
 }
 
+TEST_F(MultiImageTest, LineByLinePictureEqualsTheChannelByChannelOne)
+{
+    // The combined picture, made line by line, equals the channels drawn
+    // one after the other through the pixel tools, in every orientation
+    // and at zooms below, at and above 1/1 (red, green and blue with
+    // offsets: no tied sums).
+    MultiGrayScaleImage image;
+    imagetest::ViewWindow window(image, 150, 110);
+    const SV::Color colours[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 3; ++i)
+        Add(
+            image, 130, 90, [i](int32_t x, int32_t y) { return (x * (5 + i) + y * 11 + i) & 0xFF; },
+            Param(colours[i]), LPoint(3 * i, 2 * i));
+    const int before[3][3] = {{1, 1, 1}, {255, 1, 1}, {255, 255, 1}};
+    const int including[3][3] = {{255, 1, 1}, {255, 255, 1}, {255, 255, 255}};
+    const int colour[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    MultiGrayScaleImageInterface& itf = Itf(image);
+    for (short op = 0; op < 8; ++op) {
+        image.ChangeRotOpView(op);
+        for (const SV::Fraction& z : {SV::Fraction(1, 2), SV::Fraction(1, 1), SV::Fraction(3, 1)}) {
+            image.ZoomToScale(z);
+            image.ScrollTo(LPoint(60, 40));
+            const SRect device = image.GetDeviceDataRect();
+            std::unique_ptr<PackedDIB> dib(itf.BuildOverlaidDIB(device));
+            ASSERT_TRUE(dib) << "op " << op;
+            PackedDIB tools(dib->getSize(), PackedDIB::DIB_RGB24);
+            for (uint32_t i = 0; i < 3; ++i) {
+                AddRGBColor tool(colour[i], before[i], including[i]);
+                image.GetChannel(i)->AddToDIB(&tools, device, image.GetChannelOutput(i), tool);
+            }
+            int wrong = 0;
+            for (int32_t y = 0; y < dib->Height(); ++y)
+                wrong +=
+                    std::memcmp(dib->getLine(y), tools.getLine(y), 3 * size_t(dib->Width())) != 0;
+            EXPECT_EQ(wrong, 0) << "op " << op << " zoom " << z.GetNumerator() << "/"
+                                << z.GetDenominator() << ": lines differ";
+        }
+    }
+}
+
 TEST_F(MultiImageTest, ScrolledPicturesEqualRebuiltOnes)
 {
     // In every view mode, with one channel, with three (one hidden) and
