@@ -299,15 +299,14 @@ bool MultiDIBViewInterface::ShiftPicture(PackedDIB& dib, const XOutput& output, 
 
 void MultiDIBViewInterface::ScrollDIB(short dx, short dy)
 {
-    if (m_dibs.size() == 1) {
-        SmartDIB& dib = m_dibs[0];
-        const auto build = [this](const SRect& band) { return BuildOverlaidDIB(band); };
-        if (!dib || !ShiftPicture(*dib, *m_output, dx, dy, build))
-            dib.reset(BuildOverlaidDIB(m_output->GetDeviceDataRect()));
-        return;
-    }
     for (size_t i = 0; i < m_dibs.size(); ++i) {
         SmartDIB& dib = m_dibs[i];
+        if (m_dibs.IsOverlaid(i)) {
+            const auto build = [this](const SRect& band) { return BuildOverlaidDIB(band); };
+            if (!dib || !ShiftPicture(*dib, *m_output, dx, dy, build))
+                dib.reset(BuildOverlaidDIB(m_output->GetDeviceDataRect()));
+            continue;
+        }
         if (!dib) continue;
         const int32_t channel = int32_t(i);
         const auto build = [this, channel](const SRect& band) {

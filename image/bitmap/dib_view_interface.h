@@ -79,24 +79,47 @@ class MultiDIBViewInterface : public DIBViewInterface
 public:
     using SmartDIB = std::shared_ptr<PackedDIB>;
 
-    // One entry: the combined picture; more: one picture per channel.
+    // The pictures of the view: entry i the picture of channel i, or the
+    // combined picture of the channels where it was added as one.
     class DIB
     {
     public:
-        void AddDIB(const SmartDIB& dib) { m_dibs.push_back(dib); }
+        // The picture of the channel at the entry's position.
+        void AddDIB(const SmartDIB& dib)
+        {
+            m_dibs.push_back(dib);
+            m_combined.push_back(false);
+        }
+        void AddOverlaidDIB(const SmartDIB& dib)
+        {
+            m_dibs.push_back(dib);
+            m_combined.push_back(true);
+        }
         void RemoveDIB(size_t index)
         {
-            if (index < m_dibs.size()) m_dibs.erase(m_dibs.begin() + long(index));
+            if (index >= m_dibs.size()) return;
+            m_dibs.erase(m_dibs.begin() + long(index));
+            m_combined.erase(m_combined.begin() + long(index));
         }
-        void Resize(size_t count) { m_dibs.resize(count); }
-        void Clear() { m_dibs.clear(); }
+        void Resize(size_t count)
+        {
+            m_dibs.resize(count);
+            m_combined.resize(count, false);
+        }
+        void Clear()
+        {
+            m_dibs.clear();
+            m_combined.clear();
+        }
         size_t size() const { return m_dibs.size(); }
         bool HasEntries() const { return !m_dibs.empty(); }
+        bool IsOverlaid(size_t i) const { return i < m_combined.size() && m_combined[i]; }
         SmartDIB& operator[](size_t i) { return m_dibs[i]; }
         const SmartDIB& operator[](size_t i) const { return m_dibs[i]; }
 
     private:
         std::vector<SmartDIB> m_dibs;
+        std::vector<bool> m_combined;
     };
 
     explicit MultiDIBViewInterface(OutputView& view);
@@ -121,6 +144,9 @@ public:
     const DIB& GetDIBs() const { return m_dibs; }
 
 protected:
+    // Every picture moved with the view by (dx, dy) device pixels, each
+    // rebuilt as what it is (a channel's or the combined picture) where it
+    // cannot be shifted.
     void ScrollDIB(short dx, short dy);
 
     DIB m_dibs;

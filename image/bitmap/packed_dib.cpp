@@ -188,6 +188,17 @@ PackedDIB::PixelTool::~PixelTool() = default;
 
 void PackedDIB::PixelTool::Start() {}
 
+int32_t PackedDIB::PixelTool::ProcessRun(unsigned char* first, int32_t count, std::ptrdiff_t step)
+{
+    int32_t done = 0;
+    while (done < count) {
+        const bool more = Process(first + std::ptrdiff_t(done) * step);
+        ++done;
+        if (!more) break;
+    }
+    return done;
+}
+
 bool PackedDIB::SetRGB::Process(unsigned char* pixel)
 {
     pixel[0] = m_current[2];
@@ -594,16 +605,16 @@ void PackedDIB::SetColumn(int32_t x, const void* data, int32_t count)
 void PackedDIB::ProcessPixelLine(int32_t x, int32_t y, PixelTool& tool)
 {
     if (GetDIBType() != DIB_RGB24 || y < 0 || y >= Height() || x < 0) return;
-    unsigned char* line = getLine(y);
-    for (int32_t c = x; c < Width(); ++c)
-        if (!tool.Process(line + 3 * size_t(c))) break;
+    if (x >= Width()) return;
+    tool.ProcessRun(getLine(y) + 3 * size_t(x), Width() - x, 3);
 }
 
 void PackedDIB::ProcessPixelColumn(int32_t x, int32_t y, PixelTool& tool)
 {
-    if (GetDIBType() != DIB_RGB24 || x < 0 || x >= Width() || y < 0) return;
-    for (int32_t r = y; r < Height(); ++r)
-        if (!tool.Process(getLine(r) + 3 * size_t(x))) break;
+    if (GetDIBType() != DIB_RGB24 || x < 0 || x >= Width() || y < 0 || y >= Height()) return;
+    // Lines lie at one distance in memory (bottom-up: a negative one).
+    const std::ptrdiff_t step = Height() > 1 ? getLine(1) - getLine(0) : 0;
+    tool.ProcessRun(getLine(y) + 3 * size_t(x), Height() - y, step);
 }
 
 void PackedDIB::ProcessDIB(PixelTool& tool)

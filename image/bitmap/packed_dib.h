@@ -11,6 +11,7 @@
 #include "base/persist/xerror.h"
 #include "platform/sv/geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace SV {
@@ -48,6 +49,10 @@ public:
         virtual ~PixelTool();
         virtual void Start();
         virtual bool Process(unsigned char* pixel) = 0;
+        // Process on count pixels step bytes apart, from the first, until
+        // it stops; the number of pixels done. Tools that work on whole
+        // lines replace it to spare a call per pixel.
+        virtual int32_t ProcessRun(unsigned char* first, int32_t count, std::ptrdiff_t step);
     };
     // A tool that reads its values from an input range, set by the caller
     // before each line; it goes on while the range is not used up.

@@ -239,22 +239,40 @@ PackedDIB* GrayScaleData::BuildDIB(const SRect& device, const XOutput& output,
     return m_rawData->StretchDIB(pixels, target, m_palette, m_transferLookUp, output.GetRotOp());
 }
 
-bool GrayScaleData::AddToDIB(PackedDIB* dib, const SRect& device, const XOutput& output,
-                             PackedDIB::BytePixelTool& tool) const
+bool GrayScaleData::RGBTarget(const SRect& device, const XOutput& output, LRect& pixels,
+                              SRect& target) const
 {
-    if (!dib || !m_rawData || !m_rawData->IsValid()) return false;
-    const LRect pixels = PixelRect(device, output, *m_rawData);
+    if (!m_rawData || !m_rawData->IsValid()) return false;
+    pixels = PixelRect(device, output, *m_rawData);
     if (Empty(pixels)) return false;
     const int32_t cx = HalfOf(output.GetDeviceWidthToRawRatio());
     const int32_t cy = HalfOf(output.GetDeviceHeightToRawRatio());
-    SRect target = Grow(output.toDevice(pixels), cx, cy);
-    target =
-        SRect(std::max(target.Left(), device.Left()), std::max(target.Top(), device.Top()),
-              std::min(target.Right(), device.Right()), std::min(target.Bottom(), device.Bottom()));
-    if (target.Right() < target.Left() || target.Bottom() < target.Top()) return false;
-    target = SRect(short(target.Left() - device.Left()), short(target.Top() - device.Top()),
-                   short(target.Right() - device.Left()), short(target.Bottom() - device.Top()));
+    SRect t = Grow(output.toDevice(pixels), cx, cy);
+    t = SRect(std::max(t.Left(), device.Left()), std::max(t.Top(), device.Top()),
+              std::min(t.Right(), device.Right()), std::min(t.Bottom(), device.Bottom()));
+    if (t.Right() < t.Left() || t.Bottom() < t.Top()) return false;
+    target = SRect(short(t.Left() - device.Left()), short(t.Top() - device.Top()),
+                   short(t.Right() - device.Left()), short(t.Bottom() - device.Top()));
+    return true;
+}
+
+bool GrayScaleData::AddToDIB(PackedDIB* dib, const SRect& device, const XOutput& output,
+                             PackedDIB::BytePixelTool& tool) const
+{
+    LRect pixels;
+    SRect target;
+    if (!dib || !RGBTarget(device, output, pixels, target)) return false;
     return m_rawData->StretchToRGB(dib, pixels, target, m_transferLookUp, output.GetRotOp(), tool);
+}
+
+bool GrayScaleData::MakeRowStretch(const SRect& device, const XOutput& output, SRect& target,
+                                   std::unique_ptr<GrayScaleImageRawData::RowStretch>& rows) const
+{
+    rows.reset();
+    LRect pixels;
+    if (!RGBTarget(device, output, pixels, target)) return false;
+    rows = m_rawData->MakeRowStretch(pixels, target, m_transferLookUp, output.GetRotOp());
+    return true;
 }
 
 bool GrayScaleData::ProcessCalcArea(GrayScaleImageRawData::ActivityCalcArea& area) const

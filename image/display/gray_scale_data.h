@@ -84,6 +84,13 @@ public:
     // The device rectangle drawn into a 24-bit picture through the tool.
     bool AddToDIB(PackedDIB* dib, const SV::T_RECTANGLE<short>& device, const XOutput& output,
                   PackedDIB::BytePixelTool& tool) const;
+    // The display values AddToDIB hands its tool, row by row of the
+    // target, which is set to the rectangle they cover in the picture of
+    // the device rectangle. False when AddToDIB draws nothing; true with
+    // rows null where the row form does not serve (AddToDIB does).
+    bool MakeRowStretch(const SV::T_RECTANGLE<short>& device, const XOutput& output,
+                        SV::T_RECTANGLE<short>& target,
+                        std::unique_ptr<GrayScaleImageRawData::RowStretch>& rows) const;
 
     bool ProcessCalcArea(GrayScaleImageRawData::ActivityCalcArea& area) const;
     bool ProcessCalcArea(GrayScaleImageRawData::LevelCalcArea& area) const;
@@ -94,6 +101,12 @@ public:
     static SV::Color UnderflowColor() { return SV::Color(0, 32768, 0); }
 
 protected:
+    // The pixels under the device rectangle and the part of the picture
+    // (relative to the device rectangle) they are drawn to; false when the
+    // image is not met.
+    bool RGBTarget(const SV::T_RECTANGLE<short>& device, const XOutput& output,
+                   SV::T_RECTANGLE<int32_t>& pixels, SV::T_RECTANGLE<short>& target) const;
+
     SmartLoadableFromLibrary<ImageFileAccess> m_fileAccess;
     std::shared_ptr<GrayScaleImageRawData> m_rawData;
     ImageDisplayData m_displayData;

@@ -319,5 +319,16 @@ bool ColorChannelImageRawData2<T, RGB>::StretchToRGB(
                               orientation, tool);
 }
 
+template <class T, class RGB>
+std::unique_ptr<GrayScaleImageRawData::RowStretch>
+ColorChannelImageRawData2<T, RGB>::MakeRowStretch(const SV::T_RECTANGLE<int32_t>& source,
+                                                  const SV::T_RECTANGLE<short>& target,
+                                                  const TransferLookUp& lookUp,
+                                                  short orientation) const
+{
+    return GrayStretch::MakeRows(SourceOf(*this), Reader<T>(m_channel), source, target, lookUp,
+                                 orientation);
+}
+
 template class ColorChannelImageRawData2<unsigned char, BYTE_RGB>;
 template class ColorChannelImageRawData2<unsigned short, USHORT_RGB>;

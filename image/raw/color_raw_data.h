@@ -188,6 +188,10 @@ public:
     bool StretchToRGB(PackedDIB* bitmap, const SV::T_RECTANGLE<int32_t>& source,
                       const SV::T_RECTANGLE<short>& target, const TransferLookUp& lookUp,
                       short orientation, PackedDIB::BytePixelTool& tool) const override;
+    std::unique_ptr<RowStretch> MakeRowStretch(const SV::T_RECTANGLE<int32_t>& source,
+                                               const SV::T_RECTANGLE<short>& target,
+                                               const TransferLookUp& lookUp,
+                                               short orientation) const override;
 
 protected:
     int GetLevelPoints(int32_t* points, const ImageLineSegment& segment, int32_t low,

@@ -228,6 +228,14 @@ int GrayScaleImageRawData::GetActivityDigits(int digits) const
     }
 }
 
+std::unique_ptr<GrayScaleImageRawData::RowStretch>
+GrayScaleImageRawData::MakeRowStretch(const SV::T_RECTANGLE<int32_t>&,
+                                      const SV::T_RECTANGLE<short>&, const TransferLookUp&,
+                                      short) const
+{
+    return nullptr;
+}
+
 short GrayScaleImageRawData::GetPhotometric() const
 {
     const short p = m_fileAccess ? m_fileAccess->GetFormatInfo().GetPhotometric() : short(-1);
@@ -434,6 +442,16 @@ bool GrayScaleImageRawData2<T>::StretchToRGB(PackedDIB* bitmap,
 {
     return GrayStretch::ToRGB(SourceOf<T>(*this), GrayPixelOps::PixelReader<T>(), bitmap, source,
                               target, lookUp, orientation, tool);
+}
+
+template <class T>
+std::unique_ptr<GrayScaleImageRawData::RowStretch>
+GrayScaleImageRawData2<T>::MakeRowStretch(const SV::T_RECTANGLE<int32_t>& source,
+                                          const SV::T_RECTANGLE<short>& target,
+                                          const TransferLookUp& lookUp, short orientation) const
+{
+    return GrayStretch::MakeRows(SourceOf<T>(*this), GrayPixelOps::PixelReader<T>(), source, target,
+                                 lookUp, orientation);
 }
 
 template class GrayScaleImageRawData2<unsigned char>;

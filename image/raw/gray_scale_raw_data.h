@@ -191,6 +191,25 @@ public:
                               const SV::T_RECTANGLE<short>& target, const TransferLookUp& lookUp,
                               short orientation, PackedDIB::BytePixelTool& tool) const = 0;
 
+    // The display values StretchToRGB hands its tool, target row by target
+    // row, for composing several images line by line.
+    class RowStretch
+    {
+    public:
+        virtual ~RowStretch() = default;
+        // The target's width of values of target row y (0 the top row)
+        // into out; false (out unchanged) where the source line cannot be
+        // read.
+        virtual bool Row(int32_t y, unsigned char* out) = 0;
+    };
+    // Null for bad arguments and for orientations that lay the source rows
+    // along target columns (StretchToRGB serves those). The look-up must
+    // outlive the result.
+    virtual std::unique_ptr<RowStretch> MakeRowStretch(const SV::T_RECTANGLE<int32_t>& source,
+                                                       const SV::T_RECTANGLE<short>& target,
+                                                       const TransferLookUp& lookUp,
+                                                       short orientation) const;
+
     const Histogram& GetHistogram() const { return m_histogram; }
     const SmartActivityLookUp& GetActivityLookUp() const { return m_activityLookUp; }
     short GetDataInterpretation() const { return m_dataInterpretation; }
@@ -249,6 +268,10 @@ public:
     bool StretchToRGB(PackedDIB* bitmap, const SV::T_RECTANGLE<int32_t>& source,
                       const SV::T_RECTANGLE<short>& target, const TransferLookUp& lookUp,
                       short orientation, PackedDIB::BytePixelTool& tool) const override;
+    std::unique_ptr<RowStretch> MakeRowStretch(const SV::T_RECTANGLE<int32_t>& source,
+                                               const SV::T_RECTANGLE<short>& target,
+                                               const TransferLookUp& lookUp,
+                                               short orientation) const override;
 
 protected:
     int GetLevelPoints(int32_t* points, const ImageLineSegment& segment, int32_t low,

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -338,6 +339,76 @@ bool ToRGB(const GrayPixelOps::Source& s, const Reader& reader, PackedDIB* bitma
             bitmap->ProcessPixelLine(left, top + pos, tool);
     });
     return true;
+}
+
+// The nearest-sample values of Sampled, target row by target row, for the
+// orientations whose lines are target rows.
+template <class Reader> class Rows : public GrayScaleImageRawData::RowStretch
+{
+public:
+    Rows(const GrayPixelOps::Source& s, const Reader& reader,
+         const SV::T_RECTANGLE<int32_t>& source, const SV::T_RECTANGLE<short>& target,
+         const TransferLookUp& lookUp, short code)
+        : m_source(s), m_reader(reader), m_pass(s, source, target, lookUp, code), m_lut(lookUp)
+    {
+        if (!m_pass.ok || m_pass.orient.columns) return;
+        m_idx = SampleIndexes(m_pass.sw, m_pass.n);
+        // Sample k reads column k: no index table in the loop.
+        m_straight = m_pass.sw == m_pass.n && !m_pass.orient.reversed;
+    }
+
+    bool IsValid() const { return m_pass.ok && !m_pass.orient.columns; }
+
+    bool Row(int32_t y, unsigned char* out) override
+    {
+        const Pass& p = m_pass;
+        if (y < 0 || y >= p.m) return false;
+        const int32_t i = p.orient.fromEnd ? p.m - 1 - y : y;
+        const int32_t row = p.sh >= p.m ? int32_t(((int64_t(i) + 1) * p.sh + p.m - 1) / p.m - 1)
+                                        : int32_t(int64_t(i) * p.sh / p.m);
+        const void* line = m_source.access->getLine(p.top + row);
+        if (!line) return false;
+        const unsigned char* lut = m_lut;
+        const Reader rd = m_reader;
+        const int32_t left = p.left, n = p.n, top = p.maxLevel;
+        const int32_t* idx = m_idx.data();
+        if (m_straight && top >= 65535) {
+            // Every level of at most 16 bits has its entry.
+            for (int32_t k = 0; k < n; ++k)
+                out[k] = lut[rd.Level(line, left + k)];
+        } else if (m_straight) {
+            for (int32_t k = 0; k < n; ++k)
+                out[k] = lut[std::min(rd.Level(line, left + k), top)];
+        } else if (!p.orient.reversed) {
+            for (int32_t k = 0; k < n; ++k)
+                out[k] = lut[std::min(rd.Level(line, left + idx[k]), top)];
+        } else {
+            for (int32_t k = 0; k < n; ++k)
+                out[n - 1 - k] = lut[std::min(rd.Level(line, left + idx[k]), top)];
+        }
+        return true;
+    }
+
+private:
+    GrayPixelOps::Source m_source;
+    Reader m_reader;
+    Pass m_pass;
+    const TransferLookUp& m_lut;
+    std::vector<int32_t> m_idx;
+    bool m_straight = false;
+};
+
+// The row stretch, or null where Rows does not serve.
+template <class Reader>
+std::unique_ptr<GrayScaleImageRawData::RowStretch>
+MakeRows(const GrayPixelOps::Source& s, const Reader& reader,
+         const SV::T_RECTANGLE<int32_t>& source, const SV::T_RECTANGLE<short>& target,
+         const TransferLookUp& lookUp, short code)
+{
+    std::unique_ptr<Rows<Reader>> rows(new (std::nothrow)
+                                           Rows<Reader>(s, reader, source, target, lookUp, code));
+    if (!rows || !rows->IsValid()) return nullptr;
+    return rows;
 }
 
 } // namespace GrayStretch
