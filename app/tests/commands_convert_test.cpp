@@ -4,6 +4,7 @@
 // that are handed to the open interface, and Cancel.
 
 #include "app/convert_dravon.h"
+#include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
 #include "framework/data/x_data.h"
 #include "framework/files/open_save_xdata_interface.h"
@@ -81,10 +82,7 @@ class ConvertCommand : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "vexa510_tests";
-        static char* argv[] = {name, nullptr};
-        SV::ImplCreateToolkitApplication(argc, argv);
+        VexaTest::StartProgramToolkit();
         app = std::make_unique<VexaApp>();
         app->InitVersion();
         openSave = new OpenRecorder;

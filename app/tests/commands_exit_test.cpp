@@ -1,6 +1,7 @@
 // Exit: without a logged-in user the program ends at once; otherwise the
 // exit dialog decides between ending and a new login.
 
+#include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
 #include "platform/sv/button.h"
 #include "platform/sv/dialog.h"
@@ -20,10 +21,7 @@ class ProgramExit : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "vexa510_tests";
-        static char* argv[] = {name, nullptr};
-        SV::ImplCreateToolkitApplication(argc, argv);
+        VexaTest::StartProgramToolkit();
         resources = std::make_unique<SV::ResMgr>("vexa510");
         previous = SV::Resource::SetResManager(resources.get());
         app = std::make_unique<VexaApp>();

@@ -1,6 +1,7 @@
 // The files that the command line or a later start asks to open, and the
 // offer of an autosave copy that a crash left behind.
 
+#include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
 #include "framework/data/x_data.h"
 #include "framework/files/open_save_xdata_interface.h"
@@ -66,10 +67,7 @@ class ProgramCommands : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "vexa510_tests";
-        static char* argv[] = {name, nullptr};
-        SV::ImplCreateToolkitApplication(argc, argv);
+        VexaTest::StartProgramToolkit();
         app = std::make_unique<VexaApp>();
         app->InitVersion();
         openSave = new RecordingOpenSave;

@@ -2,6 +2,7 @@
 // search folders, the folder browser, Add and Delete, and what OK gives.
 
 #include "app/dlg_image_path.h"
+#include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
 #include "framework/x_ids.h"
 #include "platform/sv/dialog_test_hook.h"
@@ -28,10 +29,7 @@ class ImagePathDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "vexa510_tests";
-        static char* argv[] = {name, nullptr};
-        SV::ImplCreateToolkitApplication(argc, argv);
+        VexaTest::StartProgramToolkit();
         previous = SV::Resource::SetResManager(&res);
         std::filesystem::create_directories(dir / "images/2021");
         std::filesystem::create_directories(dir / "images/2022");

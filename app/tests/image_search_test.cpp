@@ -4,6 +4,7 @@
 // the stored path, and finally the file dialog.
 
 #include "app/image_path_search.h"
+#include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
 #include "framework/tests/support/documents_fixture.h"
 #include "gui/x_file_dialog.h"
@@ -52,10 +53,7 @@ class ImageSearch : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "vexa510_tests";
-        static char* argv[] = {name, nullptr};
-        SV::ImplCreateToolkitApplication(argc, argv);
+        VexaTest::StartProgramToolkit();
         app = std::make_unique<VexaApp>();
         app->InitVersion();
         answers.OnFileDialog([this](SV::FileDialog& d) {

@@ -2,6 +2,7 @@
 // and the questions before the image or the evaluation beside it is
 // overwritten.
 
+#include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
 #include "app/vexa_save_as_dialog.h"
 #include "framework/data/x_data.h"
@@ -49,10 +50,7 @@ class SaveAsDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "vexa510_tests";
-        static char* argv[] = {name, nullptr};
-        SV::ImplCreateToolkitApplication(argc, argv);
+        VexaTest::StartProgramToolkit();
         app = std::make_unique<VexaApp>();
         app->InitVersion();
         answers.OnMessage([this](const SV::MessageInfo& m) {

@@ -2,6 +2,7 @@
 // file: defaults, the cut format text, and the database path that is read
 // but never written.
 
+#include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
 #include "gui/x_palette.h"
 #include "gui/x_pen.h"
@@ -29,10 +30,7 @@ class ProgramConfig : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "vexa510_tests";
-        static char* argv[] = {name, nullptr};
-        SV::ImplCreateToolkitApplication(argc, argv);
+        VexaTest::StartProgramToolkit();
         XPointer::Init();
         XPen::Init();
         XPalette::Init();

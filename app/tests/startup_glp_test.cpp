@@ -2,6 +2,7 @@
 // the active study (or the default one) is entered again.
 
 #include "app/study_table.h"
+#include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
 #include "framework/data/study.h"
 #include "platform/sv/dialog_test_hook.h"
@@ -13,10 +14,7 @@ namespace {
 
 TEST(StartupGlpMode, GxpStudiesFollowTheUserLevelAndTheDefaultStudyIsEntered)
 {
-    static int argc = 1;
-    static char name[] = "vexa510_tests";
-    static char* argv[] = {name, nullptr};
-    SV::ImplCreateToolkitApplication(argc, argv);
+    VexaTest::StartProgramToolkit();
     SV::DialogTestHook::Answers answers;
     answers.OnMessage([](const SV::MessageInfo&) { return SV::RET_OK; });
 

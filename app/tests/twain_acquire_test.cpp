@@ -4,6 +4,7 @@
 // of an image to the grey image document, which says plainly that the
 // module is missing instead of losing the image silently.
 
+#include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
 #include "app/x_twain.h"
 #include "framework/data/x_data.h"
@@ -187,10 +188,7 @@ class TwainClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "vexa510_tests";
-        static char* argv[] = {name, nullptr};
-        SV::ImplCreateToolkitApplication(argc, argv);
+        VexaTest::StartProgramToolkit();
         ASSERT_FALSE(backend.Dir().empty()) << "the test run gives SANE_CONFIG_DIR";
         window = std::make_unique<SV::WorkWindow>(nullptr, SV::WB_MOVEABLE);
         window->Show();
