@@ -6,6 +6,7 @@
 // "rss/pixels" is the memory the open image takes (resident set growth)
 // against the size of its pixels.
 #include "bench/bench_images.h"
+#include "bench/bench_view.h"
 
 #include "gui/scroll_zoom.h"
 #include "image/access/image_file_access.h"
@@ -87,35 +88,6 @@ long ResidentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// The pane that shows the view.
-class ViewWindow : public SV::WorkWindow
-{
-public:
-    explicit ViewWindow(OutputView& view) : SV::WorkWindow(nullptr), m_view(view)
-    {
-        m_scroller = std::make_unique<XScroller>(this);
-        SetOutputSizePixel(SV::T_SIZE<short>(short(kPaneW + m_scroller->GetScrollWidthPixel()),
-                                             short(kPaneH + m_scroller->GetScrollHeightPixel())));
-        m_scroller->SetScrollHdl(LINK(&m_view, OutputView, ScrollHdl));
-        m_scroller->SetScaleHdl(LINK(&m_view, OutputView, ScaleHdl));
-        m_view.GetOutputInterface()->SetWindow(this, m_scroller.get());
-        m_view.SetOutput(this);
-    }
-    ~ViewWindow() override
-    {
-        m_view.GetOutputInterface()->SetWindow(nullptr, nullptr);
-        m_scroller.reset();
-    }
-    void Paint(const SV::T_RECTANGLE<short>& rect) override
-    {
-        m_view.GetOutputInterface()->Paint(this, rect);
-    }
-
-private:
-    OutputView& m_view;
-    std::unique_ptr<XScroller> m_scroller;
-};
-
 // libtiff reading every line into memory: into a buffer whose pages are
 // already mapped (the read alone), or into fresh memory each time, whose
 // pages are mapped and cleared on first touch as an opened image's are.
@@ -171,7 +143,7 @@ void OpenToView(benchmark::State& state)
             break;
         }
         a.unlink();
-        auto window = std::make_unique<ViewWindow>(*image);
+        auto window = std::make_unique<VexaBench::ViewWindow>(*image, kPaneW, kPaneH);
         image->GetOutputInterface()->ZoomAll();
         auto* dib = static_cast<SingleDIBViewInterface*>(image->getDIBViewInterface());
         dib->RebuildDIB();

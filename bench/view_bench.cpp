@@ -4,6 +4,7 @@
 // new scale) against building the whole picture anew,
 // both against copying the picture's bytes in the same run.
 #include "bench/bench_images.h"
+#include "bench/bench_view.h"
 
 #include "base/persist/file_io.h"
 #include "gui/scroll_zoom.h"
@@ -26,40 +27,10 @@ namespace {
 constexpr int32_t kSide = VexaBench::kImageSide;
 constexpr short kPaneW = 1600, kPaneH = 1000;
 
-// The window that shows the view: scroller handlers to the view, paints to
-// its interface.
-class ViewWindow : public SV::WorkWindow
-{
-public:
-    explicit ViewWindow(OutputView& view) : SV::WorkWindow(nullptr), m_view(view)
-    {
-        m_scroller = std::make_unique<XScroller>(this);
-        SetOutputSizePixel(SV::T_SIZE<short>(short(kPaneW + m_scroller->GetScrollWidthPixel()),
-                                             short(kPaneH + m_scroller->GetScrollHeightPixel())));
-        m_scroller->SetScrollHdl(LINK(&m_view, OutputView, ScrollHdl));
-        m_scroller->SetScaleHdl(LINK(&m_view, OutputView, ScaleHdl));
-        m_view.GetOutputInterface()->SetWindow(this, m_scroller.get());
-        m_view.SetOutput(this);
-    }
-    ~ViewWindow() override
-    {
-        m_view.GetOutputInterface()->SetWindow(nullptr, nullptr);
-        m_scroller.reset();
-    }
-    void Paint(const SV::T_RECTANGLE<short>& rect) override
-    {
-        m_view.GetOutputInterface()->Paint(this, rect);
-    }
-
-private:
-    OutputView& m_view;
-    std::unique_ptr<XScroller> m_scroller;
-};
-
 struct View
 {
     GrayScaleImage image;
-    std::unique_ptr<ViewWindow> window;
+    std::unique_ptr<VexaBench::ViewWindow> window;
     bool ok = false;
 
     View()
@@ -68,7 +39,7 @@ struct View
         SV::TestSupport::EnsureApplication();
         SmartImageFileAccess a = VexaBench::TheImageFiles().OpenBigInMemory();
         if (!a || image.LoadImage(a, false) != XERR_NONE) return;
-        window = std::make_unique<ViewWindow>(image);
+        window = std::make_unique<VexaBench::ViewWindow>(image, kPaneW, kPaneH);
         image.GetOutputInterface()->ZoomAll();
         image.ZoomToScale(SV::Fraction(1, 1));
         image.ScrollTo(SV::T_POINT<int32_t>(kSide / 2, kSide / 2));

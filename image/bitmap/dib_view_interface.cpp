@@ -183,12 +183,10 @@ bool SingleDIBViewInterface::ScrollDIB(short dx, short dy)
     return m_dib != nullptr;
 }
 
-PackedDIB* SingleDIBViewInterface::CreateViewMapDIB()
+SV::T_SIZE<int32_t> ViewMapThumbnailSize(const LRect& full)
 {
-    if (m_output->GetDeviceDataRect().IsEmpty()) return nullptr;
-    const LRect& full = m_output->GetFullDataRect();
-    if (full.IsEmpty()) return nullptr;
-    const int64_t w = full.GetWidth(), h = full.GetHeight();
+    const int64_t w = full.IsEmpty() ? 0 : full.GetWidth();
+    const int64_t h = full.IsEmpty() ? 0 : full.GetHeight();
     int64_t num = 1, den = 1;
     auto sw = [&] { return ScaleRound(w, num, den); };
     auto sh = [&] { return ScaleRound(h, num, den); };
@@ -198,13 +196,23 @@ PackedDIB* SingleDIBViewInterface::CreateViewMapDIB()
         else
             den *= 2;
     }
-    while (sw() < 100 && sh() < 100 && num < (int64_t(1) << 30)) {
+    while (w > 0 && h > 0 && sw() < 100 && sh() < 100 && num < (int64_t(1) << 30)) {
         if (den > 1)
             den /= 2;
         else
             num *= 2;
     }
-    int32_t dw = std::max<int32_t>(1, sw()), dh = std::max<int32_t>(1, sh());
+    return SV::T_SIZE<int32_t>(std::clamp<int32_t>(sw(), 1, 32767),
+                               std::clamp<int32_t>(sh(), 1, 32767));
+}
+
+PackedDIB* SingleDIBViewInterface::CreateViewMapDIB()
+{
+    if (m_output->GetDeviceDataRect().IsEmpty()) return nullptr;
+    const LRect& full = m_output->GetFullDataRect();
+    if (full.IsEmpty()) return nullptr;
+    const SV::T_SIZE<int32_t> size = ViewMapThumbnailSize(full);
+    int32_t dw = size.Width(), dh = size.Height();
     if (m_output->IsSwapped()) std::swap(dw, dh);
     return CreateDIB(full, SRect(0, 0, short(dw - 1), short(dh - 1)), m_output->GetRotOp());
 }

@@ -12,6 +12,11 @@
 #include <memory>
 #include <vector>
 
+// The size of an overview-map thumbnail of a data rectangle: the data
+// scaled by a power of two until its larger side is about 100 pixels (at
+// least 1 by 1, at most 32,767), before any turn of the view.
+SV::T_SIZE<int32_t> ViewMapThumbnailSize(const SV::T_RECTANGLE<int32_t>& full);
+
 class DIBViewInterface : public OutputViewInterface
 {
 public:

@@ -48,12 +48,6 @@ int32_t HalfZoom(const XOutput& output)
     return z > 0 ? int32_t(z / 2) : 0;
 }
 
-int64_t ScaleRound(int64_t a, int64_t num, int64_t den)
-{
-    const int64_t p = a * num;
-    return p >= 0 ? (p + den / 2) / den : -((-p + den / 2) / den);
-}
-
 // Collects the activities (or levels) of one run of an area into a line.
 class RowActivities : public GrayScaleImageRawData::ActivityCalcArea
 {
@@ -1023,24 +1017,8 @@ PackedDIB* MultiGrayScaleImageInterface::CreateViewMapDIB()
 {
     const LRect full = m_output->GetFullDataRect();
     if (full.IsEmpty()) return nullptr;
-    const int64_t w = full.GetWidth(), h = full.GetHeight();
-    if (w <= 0 || h <= 0) return nullptr;
-    int64_t num = 1, den = 1;
-    auto sw = [&] { return ScaleRound(w, num, den); };
-    auto sh = [&] { return ScaleRound(h, num, den); };
-    while ((sw() > 100 || sh() > 100) && den < (int64_t(1) << 30)) {
-        if (num > 1)
-            num /= 2;
-        else
-            den *= 2;
-    }
-    while (sw() < 100 && sh() < 100 && num < (int64_t(1) << 30)) {
-        if (den > 1)
-            den /= 2;
-        else
-            num *= 2;
-    }
-    int64_t dw = std::clamp<int64_t>(sw(), 1, 32767), dh = std::clamp<int64_t>(sh(), 1, 32767);
+    const SV::T_SIZE<int32_t> size = ViewMapThumbnailSize(full);
+    int32_t dw = size.Width(), dh = size.Height();
     if (m_output->GetRotOp() & 2) std::swap(dw, dh);
     const SRect device(0, 0, short(dw - 1), short(dh - 1));
     XOutput map = *m_output;
