@@ -1,6 +1,7 @@
 #include "modules/grey-image/image_doc_win.h"
 
 #include "base/geometry/format_util.h"
+#include "base/string_util.h"
 #include "base/x_unit.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
@@ -112,9 +113,10 @@ bool ImageDocWin::StatusTexts(const SV::T_POINT<short>& pixel, SV::String& posit
         const int32_t level = rawData->GetPixelLevel(raw);
         const double activity = rawData->GetPixelActivity(raw);
         const int activityDigits = rawData->GetActivityDigits(5);
-        value = SV::String(" QL =") + FormatUtil::FormattedValue(0, double(level), 6, 1) + " (" +
-                FormatUtil::FormattedValue(activityDigits, activity, 6, 1) + " " +
-                rawData->GetActivityUnit() + ")";
+        value = StringUtil::StringPrintf(
+            " QL =%s (%s %s)", FormatUtil::FormattedValue(0, double(level), 6, 1).GetStr(),
+            FormatUtil::FormattedValue(activityDigits, activity, 6, 1).GetStr(),
+            rawData->GetActivityUnit().GetStr());
     }
     return true;
 }
