@@ -302,7 +302,7 @@ int32_t CaliCtl::Command(int id)
     }
 }
 
-int32_t CaliCtl::ReceiveMessage(short from, int msg, int32_t param, XData* data)
+XParam CaliCtl::ReceiveMessage(short from, int msg, XParam param, XData* data)
 {
     if (from == m_caliId && data && data == GetXData()) {
         if (msg == MSG_STDS_CLEARED || msg == MSG_STD_PARAMETER_CHANGED) InvalidateValueBox();

@@ -76,7 +76,7 @@ public:
     // The panels follow the calibration messages about the current
     // evaluation: 104 redraws the curve and its text, 101 and 105 also
     // refill the standard values.
-    int32_t ReceiveMessage(short from, int msg, int32_t param, XData* data) override;
+    XParam ReceiveMessage(short from, int msg, XParam param, XData* data) override;
 
     short CaliId() const { return m_caliId; }
     CaliStdMethodList& GetMethodList() { return m_methods; }

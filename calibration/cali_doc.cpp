@@ -177,7 +177,7 @@ void CaliDoc::ActivateXDoc(XDocWin* window, XData* data)
     if (m_activeData) m_activeData->InitReportHeader();
 }
 
-int32_t CaliDoc::ReceiveMessage(short from, int msg, int32_t param, XData* data)
+XParam CaliDoc::ReceiveMessage(short from, int msg, XParam param, XData* data)
 {
     if (from == XId() && data && (msg == 101 || msg == 104 || msg == 105))
         if (CaliDocData* d = GetCaliDocData(*data)) {

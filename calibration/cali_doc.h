@@ -64,7 +64,7 @@ public:
     // After the calibration messages of its own id (101 standards cleared,
     // 104 equation, 105 standard parameter) the table and the graph of that
     // evaluation are rebuilt and redrawn.
-    int32_t ReceiveMessage(short from, int msg, int32_t param, XData* data) override;
+    XParam ReceiveMessage(short from, int msg, XParam param, XData* data) override;
 
     // The evaluation's calibration data of this document, or null.
     CaliDocData* GetCaliDocData(const XData& data) const;

@@ -214,11 +214,11 @@ public:
                                    unsigned short owner) const;
     uint32_t GetClipboardFormat(short xid) const;
     short MouseXId() const;
-    int32_t MsgToAll(short sender, int message, int32_t parameter, XData* data);
-    int32_t MsgToXId(short target, short sender, int message, int32_t parameter, XData* data);
+    XParam MsgToAll(short sender, int message, XParam parameter, XData* data);
+    XParam MsgToXId(short target, short sender, int message, XParam parameter, XData* data);
     int32_t MsgToActiveXCtl(short sender, int message, int32_t parameter, XData* data);
     int32_t MsgToMouseXCtl(short sender, int message, int32_t parameter, XData* data);
-    int32_t CmdToXId(short target, int command, int32_t parameter, XData* data);
+    XParam CmdToXId(short target, int command, XParam parameter, XData* data);
     int32_t CmdToAny(int command, int32_t parameter, XData* data);
     void MsgDeleteToAll(XData* data);
     void ChangeObserverLinks(const XObserverCommand& command);

@@ -152,7 +152,7 @@ short XApp::MouseXId() const
     return mouse ? mouse->XId() : -1;
 }
 
-int32_t XApp::MsgToAll(short sender, int message, int32_t parameter, XData* data)
+XParam XApp::MsgToAll(short sender, int message, XParam parameter, XData* data)
 {
     if (!data) data = activeData_;
     for (XAppExtList* list : {documents_, static_cast<XAppExtList*>(controls_), extensions_})
@@ -160,7 +160,7 @@ int32_t XApp::MsgToAll(short sender, int message, int32_t parameter, XData* data
     return 0;
 }
 
-int32_t XApp::MsgToXId(short target, short sender, int message, int32_t parameter, XData* data)
+XParam XApp::MsgToXId(short target, short sender, int message, XParam parameter, XData* data)
 {
     XAppExtension* e = AnyAppExtAtXId(target);
     return e ? e->ReceiveMessage(sender, message, parameter, data ? data : activeData_) : 0;
@@ -178,7 +178,7 @@ int32_t XApp::MsgToMouseXCtl(short sender, int message, int32_t parameter, XData
     return e ? e->ReceiveMessage(sender, message, parameter, data ? data : activeData_) : 0;
 }
 
-int32_t XApp::CmdToXId(short target, int command, int32_t parameter, XData* data)
+XParam XApp::CmdToXId(short target, int command, XParam parameter, XData* data)
 {
     XAppExtension* e = AnyAppExtAtXId(target);
     return e ? e->ReceiveCommand(command, parameter, data ? data : activeData_) : 0;

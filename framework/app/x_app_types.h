@@ -4,6 +4,12 @@
 // application object so that evaluations, documents and controls can name
 // them without including it.
 
+#include <cstdint>
+
+// The value a message or command carries and returns: wide enough for a
+// pointer, as some commands hand over records or objects.
+using XParam = std::intptr_t;
+
 // The kind of page collection asked of every document when printing: print
 // and preview use the preview document's program-wide page settings, the
 // protocol kinds the settings stored in the evaluation.

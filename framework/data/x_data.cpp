@@ -543,13 +543,13 @@ void XData::SetParameterSet(const ParameterSet& set)
         p->SetParameter(set);
 }
 
-int32_t XData::CmdToXId(short xid, int cmd, int32_t param)
+XParam XData::CmdToXId(short xid, int cmd, XParam param)
 {
     XDocData* part = GetDocData(xid);
     return part ? part->ReceiveCommand(cmd, param, this) : 0;
 }
 
-int32_t XData::MsgToXId(short xid, short from, int msg, int32_t param)
+XParam XData::MsgToXId(short xid, short from, int msg, XParam param)
 {
     XDocData* part = GetDocData(xid);
     return part ? part->ReceiveMessage(from, msg, param, this) : 0;

@@ -113,8 +113,8 @@ public:
     void SetParameterSet(const ParameterSet& set);
     ParameterPool& GetParameterPool() { return pool_; }
 
-    int32_t CmdToXId(short xid, int cmd, int32_t param);
-    int32_t MsgToXId(short xid, short from, int msg, int32_t param);
+    XParam CmdToXId(short xid, int cmd, XParam param);
+    XParam MsgToXId(short xid, short from, int msg, XParam param);
 
     // --- Windows --------------------------------------------------------
     // Registers the window under the XId; a window already registered for

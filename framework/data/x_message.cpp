@@ -22,12 +22,12 @@ XMessageReceiver::~XMessageReceiver()
     delete observers_;
 }
 
-int32_t XMessageReceiver::ReceiveMessage(short, int, int32_t, XData*)
+XParam XMessageReceiver::ReceiveMessage(short, int, XParam, XData*)
 {
     return 0;
 }
 
-int32_t XMessageReceiver::ReceiveCommand(int, int32_t, XData*)
+XParam XMessageReceiver::ReceiveCommand(int, XParam, XData*)
 {
     return 0;
 }
@@ -61,7 +61,7 @@ void XMessageReceiver::DetachObserver(XMessageReceiver* receiver)
     if (it != observers_->end()) observers_->erase(it);
 }
 
-void XMessageReceiver::MsgToObservers(int msg, int32_t param)
+void XMessageReceiver::MsgToObservers(int msg, XParam param)
 {
     // A copy: an observer may detach itself while it handles the message.
     std::vector<XMessageReceiver*> observers = *observers_;
@@ -80,7 +80,7 @@ void XMessageReceiverList::Remove(XMessageReceiver* receiver)
     if (it != end()) erase(it);
 }
 
-void XMessageReceiverList::MsgToAll(short from, int msg, int32_t param, XData* data) const
+void XMessageReceiverList::MsgToAll(short from, int msg, XParam param, XData* data) const
 {
     std::vector<XMessageReceiver*> receivers(begin(), end());
     for (XMessageReceiver* r : receivers)

@@ -3,6 +3,8 @@
 // evaluation: every participant is an XMessageReceiver; receivers may observe
 // each other.
 
+#include "framework/app/x_app_types.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -56,9 +58,9 @@ public:
     XMessageReceiver& operator=(const XMessageReceiver& other);
     virtual ~XMessageReceiver();
 
-    virtual int32_t ReceiveMessage(short from, int msg, int32_t param, XData* data);
+    virtual XParam ReceiveMessage(short from, int msg, XParam param, XData* data);
     // 0 means not handled.
-    virtual int32_t ReceiveCommand(int cmd, int32_t param, XData* data);
+    virtual XParam ReceiveCommand(int cmd, XParam param, XData* data);
     virtual int32_t Command(int cmd);
     virtual void ChangeObserverLinks(const XObserverCommand& command);
     virtual short XId() const = 0;
@@ -69,7 +71,7 @@ public:
     void DetachObserver(XMessageReceiver* receiver);
     // Every observer, in the order attached, receives the message from this
     // receiver's XId about its evaluation.
-    void MsgToObservers(int msg, int32_t param);
+    void MsgToObservers(int msg, XParam param);
     const std::vector<XMessageReceiver*>& GetObservers() const { return *observers_; }
 
 private:
@@ -81,5 +83,5 @@ class XMessageReceiverList : public std::vector<XMessageReceiver*>
 public:
     void AddUnique(XMessageReceiver* receiver);
     void Remove(XMessageReceiver* receiver);
-    void MsgToAll(short from, int msg, int32_t param, XData* data) const;
+    void MsgToAll(short from, int msg, XParam param, XData* data) const;
 };

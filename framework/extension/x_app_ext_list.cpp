@@ -59,7 +59,7 @@ void XAppExtList::AcquireAll(SV::Window* mainWindow)
         e->Acquire(mainWindow);
 }
 
-void XAppExtList::MsgToAll(short from, int msg, int32_t param, XData* data) const
+void XAppExtList::MsgToAll(short from, int msg, XParam param, XData* data) const
 {
     for (XAppExtension* e : entries_)
         e->ReceiveMessage(from, msg, param, data);

@@ -62,7 +62,7 @@ public:
     void MoveTo(unsigned from, unsigned to);
     void TerminateAll();
     void AcquireAll(SV::Window* mainWindow);
-    void MsgToAll(short from, int msg, int32_t param, XData* data) const;
+    void MsgToAll(short from, int msg, XParam param, XData* data) const;
     void MsgDeleteToAll(XData* data) const;
     int32_t CmdToAny(int cmd, int32_t param, XData* data) const;
     void ChangeObserverLinks(const XObserverCommand& command) const;

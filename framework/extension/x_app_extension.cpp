@@ -223,20 +223,20 @@ XDocWin* XAppExtension::SetDocWin(XData* data, XDocWin* window, bool master)
     return data ? data->SetWindow(XId(), window, master) : nullptr;
 }
 
-int32_t XAppExtension::MsgToAll(short sender, int message, int32_t parameter, XData* data)
+XParam XAppExtension::MsgToAll(short sender, int message, XParam parameter, XData* data)
 {
     if (!app_) return 0;
     return app_->MsgToAll(sender, message, parameter, data ? data : data_);
 }
 
-int32_t XAppExtension::MsgToXId(short target, short sender, int message, int32_t parameter,
+XParam XAppExtension::MsgToXId(short target, short sender, int message, XParam parameter,
                                 XData* data)
 {
     if (!app_) return 0;
     return app_->MsgToXId(target, sender, message, parameter, data ? data : data_);
 }
 
-int32_t XAppExtension::CmdToXId(short target, int command, int32_t parameter, XData* data)
+XParam XAppExtension::CmdToXId(short target, int command, XParam parameter, XData* data)
 {
     if (!app_) return 0;
     return app_->CmdToXId(target, command, parameter, data ? data : data_);

@@ -120,9 +120,9 @@ public:
 
     // Messages as the application's operations of the same name; a null
     // evaluation is the current one, else the application's active one.
-    int32_t MsgToAll(short sender, int message, int32_t parameter, XData* data);
-    int32_t MsgToXId(short target, short sender, int message, int32_t parameter, XData* data);
-    int32_t CmdToXId(short target, int command, int32_t parameter, XData* data);
+    XParam MsgToAll(short sender, int message, XParam parameter, XData* data);
+    XParam MsgToXId(short target, short sender, int message, XParam parameter, XData* data);
+    XParam CmdToXId(short target, int command, XParam parameter, XData* data);
     // To the mouse control; a null evaluation is the application's active one.
     int32_t MsgToMouseCtl(short sender, int message, int32_t parameter, XData* data);
 

@@ -181,7 +181,7 @@ DlgPanelWindow* PreviewDoc::CreatePanelWindow(SV::Window* parent, short ownerId,
     }
 }
 
-int32_t PreviewDoc::ReceiveMessage(short, int message, int32_t, XData* data)
+XParam PreviewDoc::ReceiveMessage(short, int message, XParam, XData* data)
 {
     if (message == 1001 && data) {
         if (PreviewDocData* part = PagePart(*data)) part->SetDocName(EvaluationName(*data));

@@ -50,7 +50,7 @@ public:
     // Read and write the program-wide page settings (prefix "Doc").
     void CreateXDocument() override;
     void DestroyXDocument() override;
-    int32_t ReceiveMessage(short from, int message, int32_t parameter, XData* data) override;
+    XParam ReceiveMessage(short from, int message, XParam parameter, XData* data) override;
     // The preview's own part contributes no pages.
     bool CollectPages(XPrintList*, XData&, COLLECT_PAGES) override { return true; }
     // Closes the preview window and brings the document windows back.

@@ -33,14 +33,14 @@ public:
         SetName(SV::String(name));
     }
     short XId() const override { return xid_; }
-    int32_t ReceiveMessage(short from, int msg, int32_t, XData* data) override
+    XParam ReceiveMessage(short from, int msg, XParam, XData* data) override
     {
         log_->push_back("msg " + std::to_string(msg) + " from " + std::to_string(from) + " to " +
                         GetName().StdString() + (data ? " with data" : ""));
         lastData = data;
         return xid_;
     }
-    int32_t ReceiveCommand(int cmd, int32_t, XData*) override
+    XParam ReceiveCommand(int cmd, XParam, XData*) override
     {
         log_->push_back("cmd " + std::to_string(cmd) + " to " + GetName().StdString());
         return answer_;

@@ -132,13 +132,13 @@ struct Receiver : XMessageReceiver
     int32_t commandResult = 0, receiveResult = 0;
     std::vector<std::string>* log;
     Receiver(short i, std::vector<std::string>* l) : id(i), log(l) {}
-    int32_t ReceiveMessage(short from, int msg, int32_t param, XData*) override
+    XParam ReceiveMessage(short from, int msg, XParam param, XData*) override
     {
         log->push_back(std::to_string(id) + "<" + std::to_string(from) + ":" + std::to_string(msg) +
                        "/" + std::to_string(param));
         return 1;
     }
-    int32_t ReceiveCommand(int cmd, int32_t, XData*) override
+    XParam ReceiveCommand(int cmd, XParam, XData*) override
     {
         log->push_back(std::to_string(id) + " receive " + std::to_string(cmd));
         return receiveResult;

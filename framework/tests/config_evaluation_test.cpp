@@ -62,7 +62,7 @@ public:
     {
         log_.push_back("save " + name_ + " " + std::to_string(access));
     }
-    int32_t ReceiveMessage(short from, int msg, int32_t param, XData* data) override
+    XParam ReceiveMessage(short from, int msg, XParam param, XData* data) override
     {
         if (msg == 1003)
             log_.push_back("message " + name_ + " " + std::to_string(from) + " " +

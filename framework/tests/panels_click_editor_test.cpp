@@ -48,7 +48,7 @@ public:
     {
     }
     short XId() const override { return -1; }
-    int32_t ReceiveMessage(short, int msg, int32_t, XData*) override
+    XParam ReceiveMessage(short, int msg, XParam, XData*) override
     {
         messages_.push_back(msg);
         return 0;

@@ -477,7 +477,7 @@ int32_t ImageDoc::EditActivateMenu(SV::Menu*)
 
 // ---------------------------------------------------------------- messages and commands
 
-int32_t ImageDoc::ReceiveMessage(short sender, int msg, int32_t, XData* data)
+XParam ImageDoc::ReceiveMessage(short sender, int msg, XParam, XData* data)
 {
     XApp* app = XApp::Get();
     if (sender == 0 && msg == 1005) {
@@ -505,7 +505,7 @@ int32_t ImageDoc::ReceiveMessage(short sender, int msg, int32_t, XData* data)
     return 0;
 }
 
-int32_t ImageDoc::ReceiveCommand(int cmd, int32_t param, XData* data)
+XParam ImageDoc::ReceiveCommand(int cmd, XParam param, XData* data)
 {
     switch (cmd) {
     case 2:

@@ -53,8 +53,8 @@ public:
     bool SaveDoc(XData& data, const SV::String& file, const SV::String& filter,
                  bool saveAs) override;
     bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind) override;
-    int32_t ReceiveMessage(short sender, int msg, int32_t param, XData* data) override;
-    int32_t ReceiveCommand(int cmd, int32_t param, XData* data) override;
+    XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
+    XParam ReceiveCommand(int cmd, XParam param, XData* data) override;
     int32_t Command(int cmd) override;
     short XId() const override { return XID; }
 

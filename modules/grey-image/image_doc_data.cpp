@@ -194,7 +194,7 @@ void ImageDocData::AddProperties(PropertyList& list, XData::PROPERTY kind) const
     m_fileAccess->AddProperties(list, ImageFileAccess::PROPERTY(short(kind)));
 }
 
-int32_t ImageDocData::ReceiveCommand(int cmd, int32_t flags, XData*)
+XParam ImageDocData::ReceiveCommand(int cmd, XParam flags, XData*)
 {
     if (cmd != 20) return 0;
     if (flags & 0x1000) {

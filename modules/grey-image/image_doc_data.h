@@ -61,7 +61,7 @@ public:
     void* GetData() override { return static_cast<GrayScaleImage*>(this); }
     bool HasData() const override;
     void AddProperties(PropertyList& list, XData::PROPERTY kind) const override;
-    int32_t ReceiveCommand(int cmd, int32_t flags, XData* data) override;
+    XParam ReceiveCommand(int cmd, XParam flags, XData* data) override;
 
     // ---- OverlayViewAccess ----
     XOutput& GetViewOutput() override { return m_output; }

@@ -38,12 +38,12 @@ public:
     short XId() const override { return xid_; }
     void Acquire(SV::Window*) override { Log("acquire"); }
     void Terminate() override { Log("terminate"); }
-    int32_t ReceiveMessage(short, int msg, int32_t, XData*) override
+    XParam ReceiveMessage(short, int msg, XParam, XData*) override
     {
         Log("message " + std::to_string(msg));
         return 0;
     }
-    int32_t ReceiveCommand(int cmd, int32_t param, XData*) override
+    XParam ReceiveCommand(int cmd, XParam param, XData*) override
     {
         return cmd == 77 ? xid_ * 1000 + param : 0;
     }

@@ -21,7 +21,7 @@ public:
     }
     ~TestExtension() override;
     short XId() const override { return xid_; }
-    int32_t ReceiveCommand(int cmd, int32_t param, XData*) override
+    XParam ReceiveCommand(int cmd, XParam param, XData*) override
     {
         return cmd == 77 ? xid_ * 1000 + param : 0;
     }

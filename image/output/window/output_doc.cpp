@@ -25,7 +25,7 @@ bool OutputDoc::BackMouse(unsigned short id, const SV::T_POINT<short>& point)
     return window && window->BackMouse(id, point);
 }
 
-int32_t OutputDoc::ReceiveCommand(int cmd, int32_t, XData* data)
+XParam OutputDoc::ReceiveCommand(int cmd, XParam, XData* data)
 {
     if (cmd != CMD_ZOOM_ALL && cmd != CMD_FIT_WINDOW) return 0;
     auto* window = data ? dynamic_cast<OutputDocWindow*>(data->GetDocWindow(XId())) : nullptr;

@@ -36,7 +36,7 @@ public:
     bool BackMouse(unsigned short id, const SV::T_POINT<short>& point) override;
     // Zoom all and fit window of the document's window in that evaluation;
     // 1 for those two commands, 0 for all others.
-    int32_t ReceiveCommand(int cmd, int32_t param, XData* data) override;
+    XParam ReceiveCommand(int cmd, XParam param, XData* data) override;
     // Show and hide the image map, zoom all and fit window on the current
     // window; 1 for these (also when nothing is there to act on).
     int32_t Command(int cmd) override;

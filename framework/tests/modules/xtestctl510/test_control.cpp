@@ -42,7 +42,7 @@ public:
             (window ? window->GetName().StdString() : std::string("?")));
     }
     void CheckMouseMenu() override { Log(GetName().StdString() + " check mouse menu"); }
-    int32_t ReceiveMessage(short, int msg, int32_t, XData*) override
+    XParam ReceiveMessage(short, int msg, XParam, XData*) override
     {
         if (msg == 3 || msg == 1002) Log(GetName().StdString() + " message " + std::to_string(msg));
         return 0;

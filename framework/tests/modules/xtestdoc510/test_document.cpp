@@ -116,7 +116,7 @@ public:
             SetDirty();
         }
     }
-    int32_t ReceiveCommand(int cmd, int32_t param, XData* data) override;
+    XParam ReceiveCommand(int cmd, XParam param, XData* data) override;
 
     std::vector<int32_t> values_;
     int32_t offset_ = 0;
@@ -149,7 +149,7 @@ private:
     int32_t delta_;
 };
 
-int32_t TestImageData::ReceiveCommand(int cmd, int32_t param, XData* data)
+XParam TestImageData::ReceiveCommand(int cmd, XParam param, XData* data)
 {
     switch (cmd) {
     case 1:

@@ -38,7 +38,7 @@ public:
     }
     void* GetData() override { return this; }
     bool HasData() const override { return true; }
-    int32_t ReceiveCommand(int cmd, int32_t param, XData*) override
+    XParam ReceiveCommand(int cmd, XParam param, XData*) override
     {
         switch (cmd) {
         case 1:
