@@ -3,6 +3,7 @@
 // extension from its module file with the version, resource and GxP checks.
 
 #include "base/persist/xerror.h"
+#include "framework/app/x_app_types.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
