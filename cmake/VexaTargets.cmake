@@ -194,10 +194,10 @@ endfunction()
 
 # What test code is compiled with: no optimisation (test code is compiled
 # much more often than it runs), line tables for the sanitizers' reports,
-# the source folder for fixtures, and the shared precompiled header.
+# and the shared precompiled header. Fixtures find the source folder through
+# VexaTest::SourceDir (testing/source_dir.h).
 function(_vexa_test_code target)
   target_compile_options(${target} PRIVATE -O0)
-  target_compile_definitions(${target} PRIVATE VEXA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/testing/test_pch.h ${ARGN})
 endfunction()
 

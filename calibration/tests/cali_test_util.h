@@ -7,6 +7,7 @@
 #include "calibration/cali_ctl.h"
 #include "calibration/cali_doc.h"
 #include "framework/tests/files_test_util.h"
+#include "testing/source_dir.h"
 
 #include <cstdlib>
 #include <memory>
@@ -21,7 +22,7 @@ constexpr short kCaliXId = 21;
 inline const char* ResourceFile()
 {
     static const std::string file =
-        std::string(VEXA_SOURCE_DIR) + "/calibration/tests/cali_fixture.res";
+        VexaTest::SourceDir() + "/calibration/tests/cali_fixture.res";
     return file.c_str();
 }
 

@@ -3,6 +3,7 @@
 #include "base/persist/property_list.h"
 #include "base/persist/tests/persist_test_util.h"
 #include "base/persist/vexa_crypto.h"
+#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ std::string Hex(const std::string& bytes)
 
 std::string KeyHex(const char* file)
 {
-    return Hex(ReadBytes(std::string(VEXA_SOURCE_DIR) + "/base/persist/tests/data/" + file));
+    return Hex(ReadBytes(VexaTest::SourceDir() + "/base/persist/tests/data/" + file));
 }
 
 } // namespace

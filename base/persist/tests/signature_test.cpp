@@ -6,6 +6,7 @@
 #include "base/persist/tests/persist_test_util.h"
 #include "base/persist/vexa_crypto.h"
 #include "testing/run_program.h"
+#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-const std::string kData = std::string(VEXA_SOURCE_DIR) + "/base/persist/tests/data/";
+const std::string kData = VexaTest::SourceDir() + "/base/persist/tests/data/";
 
 std::string Hex(const std::string& bytes, bool upper)
 {

@@ -1,4 +1,5 @@
 #include "framework/tests/support/documents_fixture.h"
+#include "testing/source_dir.h"
 
 TestDocument::TestDocument(short xid, const char* name, bool resources)
     : XDocument(DynamicLibrary(), resources ? ResourceFile() : nullptr, name, resources ? 7000 : 0),
@@ -29,7 +30,7 @@ void TestDocument::InitData(XData& data, INITDATA_ACCESS access)
 const char* TestDocument::ResourceFile()
 {
     static const std::string file =
-        std::string(VEXA_SOURCE_DIR) + "/framework/tests/support/documents_fixture.res";
+        VexaTest::SourceDir() + "/framework/tests/support/documents_fixture.res";
     return file.c_str();
 }
 

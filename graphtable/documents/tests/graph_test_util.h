@@ -11,6 +11,7 @@
 #include "gui/x_file_dialog.h"
 #include "platform/sv/config.h"
 #include "platform/sv/output_device.h"
+#include "testing/source_dir.h"
 
 #include <cmath>
 
@@ -148,7 +149,7 @@ public:
     static const char* ResourceFile()
     {
         static const std::string file =
-            std::string(VEXA_SOURCE_DIR) + "/graphtable/documents/tests/graph_fixture.res";
+            VexaTest::SourceDir() + "/graphtable/documents/tests/graph_fixture.res";
         return file.c_str();
     }
 };

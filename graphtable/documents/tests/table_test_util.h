@@ -15,6 +15,7 @@
 #include "graphtable/documents/table_doc.h"
 #include "graphtable/documents/table_doc_window.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "testing/source_dir.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -140,7 +141,7 @@ public:
     static const char* ResourceFile()
     {
         static const std::string file =
-            std::string(VEXA_SOURCE_DIR) + "/graphtable/documents/tests/table_fixture.res";
+            VexaTest::SourceDir() + "/graphtable/documents/tests/table_fixture.res";
         return file.c_str();
     }
     std::vector<Band> bands = gttest::SampleBands();

@@ -11,6 +11,7 @@
 // within 1e-5 * max(1, |R|): R's PORT fit stops a few 1e-6 short of the
 // optimum on these strongly correlated parameters.
 #include "platform/kvcal/calibration.h"
+#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ std::string FindRscript()
     return std::string();
 }
 
-const std::string kTestDir = std::string(VEXA_SOURCE_DIR) + "/platform/kvcal/tests";
+const std::string kTestDir = VexaTest::SourceDir() + "/platform/kvcal/tests";
 
 // The script's output, or empty when R is not installed.
 std::string RunR()

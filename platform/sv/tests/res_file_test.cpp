@@ -2,6 +2,7 @@
 
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
+#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,7 @@ TEST(ResFile, DamagedTextsRejectedWithClearError)
 // either accepted or refused with a message.
 TEST(ResFile, TruncatedTextsNeverCrash)
 {
-    QFile f(VEXA_SOURCE_DIR "/platform/sv/tests/res_test.res");
+    QFile f(QString::fromStdString(VexaTest::SourceDir() + "/platform/sv/tests/res_test.res"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const std::string text = f.readAll().toStdString();
     for (size_t n = 0; n < text.size(); n += 7) {
