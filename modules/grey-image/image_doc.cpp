@@ -1,6 +1,7 @@
 #include "modules/grey-image/image_doc.h"
 
 #include "base/persist/file_io.h"
+#include "base/persist/load_list.h"
 #include "base/persist/xerror.h"
 #include "framework/app/x_app.h"
 #include "framework/data/parameter_config.h"
@@ -127,6 +128,25 @@ void ImageDoc::InitDocDataXIds()
     AddUniqueXID(XID);
 }
 
+void ImageDoc::RegistrateData(XLoadList* list, XData* data, short access)
+{
+    OutputDoc::RegistrateData(list, data, access);
+    if (!list || !data) return;
+    // The window state (part 710) goes into the file beside the image part
+    // and is read back from it. It is made only here, while a file is read
+    // or written, so that an evaluation opened from an image holds the image
+    // part alone until it is saved (leaving GxP mode asks for that).
+    XDocData* state = data->GetDocData(WINDATA_XID);
+    if (!state) {
+        state = NewDocData(WINDATA_XID, data);
+        if (!state) return;
+        state->SetExtension(this);
+        state->SetXData(data);
+        data->AddDocData(state);
+    }
+    list->Registrate(WINDATA_XID, state, nullptr);
+}
+
 XDocData* ImageDoc::NewDocData(short xid, XData* data)
 {
     if (xid == XID) {
@@ -143,6 +163,9 @@ XDocWin* ImageDoc::NewWindow(XData& data)
     auto* window = new ImageDocWin(this, data, SV::String());
     if (ImageDocData* image = GetImageDocData(&data))
         if (image->HasData()) window->SetImage(image);
+    // A window of a saved evaluation opens where it was, at its zoom and
+    // orientation; a new evaluation's state is not saved and changes nothing.
+    window->SetFromDocWinData(dynamic_cast<XDocWinData*>(data.GetDocData(WINDATA_XID)));
     return window;
 }
 

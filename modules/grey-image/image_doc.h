@@ -31,6 +31,7 @@ public:
     // ---- framework ----
     void InitDocDataXIds() override;
     XDocData* NewDocData(short xid, XData* data) override;
+    void RegistrateData(XLoadList* list, XData* data, short access) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
     void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
     bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;

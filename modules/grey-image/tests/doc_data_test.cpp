@@ -20,26 +20,6 @@ namespace {
 using LRect = SV::T_RECTANGLE<int32_t>;
 using LPoint = SV::T_POINT<int32_t>;
 
-XERROR Save(XData& data, const Study& study, const std::string& path)
-{
-    if (!data.GetStudyInfo().SearchByStudyId(study.GetUniqueId(), study.GetFamilyId())) {
-        auto* entry = new StudyInfo(study);
-        data.GetStudyInfo().AddEntry(entry);
-        data.GetStudyInfo().SetActiveStudy(entry);
-    }
-    XLoader w(path.c_str(), XLOAD_SAVE);
-    const XERROR e = w.Write(&data);
-    const XERROR c = XERROR(w.Close());
-    return e != XERR_NONE ? e : c;
-}
-
-XERROR Read(XData& data, Study& study, const std::string& path)
-{
-    data.GetStudyInfo().SetCurrentStudy(&study);
-    XLoader r(path.c_str(), XLOAD_LOAD);
-    return r.Read(&data);
-}
-
 bool Has(const std::vector<std::string>& keys, const std::string& key)
 {
     return std::find(keys.begin(), keys.end(), key) != keys.end();

@@ -1,6 +1,7 @@
 // The image window: attached to its image part, the pointer position in
 // the view's unit and the grey value under it inside the image, only the
-// position outside, and the overview map rebuilt on flag 1 only.
+// position outside, the overview map rebuilt on flag 1 only, and the window
+// state kept in the evaluation file.
 #include "modules/grey-image/tests/grey_image_fixture.h"
 
 #include "image/output/map/output_view_map.h"
@@ -54,6 +55,44 @@ TEST_F(GreyImageWindowTest, StatusShowsPositionAndGreyValueInsideTheImage)
     ASSERT_TRUE(window->StatusTexts(SPoint(short(left.X() - 5), left.Y()), position, value));
     EXPECT_FALSE(position.IsEmpty());
     EXPECT_TRUE(value.IsEmpty()) << value.StdString();
+}
+
+TEST_F(GreyImageWindowTest, SavedEvaluationReopensItsWindowAtItsZoomAndPlace)
+{
+    const std::string image = WriteTiff("plate.tif", 300, 200);
+    const std::string evaluation = dir / "plate.vdx";
+    SPoint place;
+    SV::T_SIZE<short> size;
+    {
+        ImageDocWin* window = Open(image);
+        ASSERT_NE(window, nullptr);
+        ImageDocData* part = Part(data);
+        part->ZoomToScale(SV::Fraction(1, 2));
+        window->SetPosSizePixel(SPoint(37, 23), SV::T_SIZE<short>(260, 180));
+        place = window->GetPosPixel();
+        size = window->GetSizePixel();
+        ASSERT_EQ(Save(*data, *study, evaluation), XERR_NONE);
+        delete data;
+    }
+    XData* copy = NewData();
+    ASSERT_EQ(Read(*copy, *study, evaluation), XERR_NONE);
+    ASSERT_NE(copy->GetDocData(710), nullptr) << "the window state is a part of the file";
+    copy->ClearNew();
+    ASSERT_TRUE(doc->LoadDoc(*copy, S(image), SV::String()));
+    app.InitData(*copy, INITDATA_LOADED);
+    auto* window = dynamic_cast<ImageDocWin*>(doc->NewDocWin(copy));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Part(copy)->GetZoomScale(), SV::Fraction(1, 2));
+    EXPECT_EQ(window->GetPosPixel(), place);
+    EXPECT_EQ(window->GetSizePixel(), size);
+
+    // An evaluation opened from the image alone has no saved state: the
+    // window opens at the whole-image zoom.
+    XData* fresh = NewData();
+    ASSERT_TRUE(doc->LoadDoc(*fresh, S(image), SV::String()));
+    app.InitData(*fresh, INITDATA_NEW);
+    ASSERT_NE(doc->NewDocWin(fresh), nullptr);
+    EXPECT_NE(Part(fresh)->GetZoomScale(), SV::Fraction(1, 2));
 }
 
 TEST_F(GreyImageWindowTest, WithoutImageDataTheWindowsOwnStatusRuns)
