@@ -95,6 +95,50 @@ TEST_F(GreyImageWindowTest, SavedEvaluationReopensItsWindowAtItsZoomAndPlace)
     EXPECT_NE(Part(fresh)->GetZoomScale(), SV::Fraction(1, 2));
 }
 
+// Another module's coordinate transformation: message 4001 from the image
+// document with the point as two doubles, turned in place.
+class TransformPart : public XDocData
+{
+public:
+    explicit TransformPart(XData* d) : XDocData(nullptr, 90, d) {}
+    XParam ReceiveMessage(short from, int msg, XParam param, XData*) override
+    {
+        senders.push_back(from);
+        messages.push_back(msg);
+        auto* point = reinterpret_cast<double*>(param);
+        point[0] = point[0] * 2 + 1000;
+        point[1] = -point[1];
+        return 1;
+    }
+    void Registrate(XLoadList*, short, void*) override {}
+    void* GetData() override { return this; }
+    bool HasData() const override { return true; }
+    std::vector<short> senders;
+    std::vector<int> messages;
+};
+
+TEST_F(GreyImageWindowTest, AnotherModulesTransformationTurnsTheShownPositionOnly)
+{
+    ImageDocWin* window = Open(WriteTiff("plate.tif", 200, 100));
+    ASSERT_NE(window, nullptr);
+    ImageDocData* part = Part(data);
+    auto* transform = new TransformPart(data);
+    data->AddDocData(transform);
+
+    const LPoint at(37, 21);
+    SV::String position, value;
+    ASSERT_TRUE(window->StatusTexts(part->ToDevice(at), position, value));
+    const LPoint raw = part->ToRaw(part->ToDevice(at));
+    EXPECT_EQ(transform->senders, std::vector<short>{10});
+    EXPECT_EQ(transform->messages, std::vector<int>{4001});
+    const std::string p = position.StdString();
+    EXPECT_NE(p.find(std::to_string(raw.X() * 2 + 1000) + ", "), std::string::npos) << p;
+    EXPECT_NE(p.find("-" + std::to_string(raw.Y())), std::string::npos) << p;
+    EXPECT_NE(value.StdString().find(std::to_string(Level(raw.X(), raw.Y())) + " ("),
+              std::string::npos)
+        << "the grey value is the pixel's own: " << value.StdString();
+}
+
 TEST_F(GreyImageWindowTest, WithoutImageDataTheWindowsOwnStatusRuns)
 {
     ImageDocWin* window = Open(WriteTiff("plate.tif", 20, 10));
