@@ -179,7 +179,10 @@ void ImageDoc::InitData(XData& data, INITDATA_ACCESS access)
         if (image->GetInterpretationRead() != -1)
             image->SetDataInterpretation(image->GetInterpretationRead());
         image->SetOverlayRotation(image->GetRotOp());
-        if (file) data.SetRawDataName(file->GetFileInfo().GetActiveFileName(), true);
+        // An image made in memory (an acquisition) has opened no file yet
+        // and keeps the name it was given.
+        if (file && !file->GetFileInfo().GetActiveFileName().IsEmpty())
+            data.SetRawDataName(file->GetFileInfo().GetActiveFileName(), true);
         break;
     case INITDATA_LOADED:
     case INITDATA_IMPORTED:
@@ -353,46 +356,8 @@ bool ImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::String& fi
     return true;
 }
 
-// ---------------------------------------------------------------- acquisition
-
-// The transfers of the acquisition are built with it; until then they are
-// refused with a message, and nothing is written.
-bool ImageDoc::NewDoc(XData*, void*, void*)
-{
-    XErrorMessage(XERR_OPERATION, "Bitmap Transfer");
-    return false;
-}
-
-bool ImageDoc::CmdCreateImage(XData*, void*)
-{
-    XErrorMessage(XERR_OPERATION, "TWAIN Transfer");
-    return false;
-}
-
-bool ImageDoc::CmdSetImageData(XData*, void*)
-{
-    XErrorMessage(XERR_OPERATION, "TWAIN Transfer");
-    return false;
-}
-
-bool ImageDoc::CmdFinalizeImage(XData*, void*)
-{
-    XErrorMessage(XERR_OPERATION, "TWAIN Transfer");
-    return false;
-}
-
-bool ImageDoc::CmdSetImageInfo(XData*, void*)
-{
-    return false;
-}
-
-bool ImageDoc::CmdKillImageData(XData* data)
-{
-    ImageDocData* image = GetImageDocData(data);
-    if (!image) return false;
-    if (image->GetFileAccess()) image->GetFileAccess()->Close(true);
-    return true;
-}
+// The acquisition (NewDoc and the memory-transfer commands) is in
+// image_doc_acquire.cpp.
 
 // ---------------------------------------------------------------- paths and settings
 
@@ -538,16 +503,15 @@ XParam ImageDoc::ReceiveCommand(int cmd, XParam param, XData* data)
         DoAndDelete(image->CreateImageCommand(cmd, 0));
         return 1;
     }
-    // The acquisition hands over records, not numbers: a 32-bit command
-    // value cannot carry them here.
+    // The acquisition hands over the address of its record.
     case 15:
-        return CmdCreateImage(data, nullptr) ? 1 : 0;
+        return CmdCreateImage(data, reinterpret_cast<void*>(param)) ? 1 : 0;
     case 16:
-        return CmdSetImageData(data, nullptr) ? 1 : 0;
+        return CmdSetImageData(data, reinterpret_cast<void*>(param)) ? 1 : 0;
     case 17:
-        return CmdFinalizeImage(data, nullptr) ? 1 : 0;
+        return CmdFinalizeImage(data, reinterpret_cast<void*>(param)) ? 1 : 0;
     case 18:
-        return CmdSetImageInfo(data, nullptr) ? 1 : 0;
+        return CmdSetImageInfo(data, reinterpret_cast<void*>(param)) ? 1 : 0;
     case 19:
         return CmdKillImageData(data) ? 1 : 0;
     default:

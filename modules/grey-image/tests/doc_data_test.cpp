@@ -298,19 +298,6 @@ TEST_F(GreyImageTest, MenuCommandWithoutAnActiveEvaluationDoesNothing)
     EXPECT_EQ(doc->Command(1120), 0);
 }
 
-TEST_F(GreyImageTest, AcquisitionCommandsAreRefusedWithAMessage)
-{
-    XData* data = NewData();
-    EXPECT_EQ(doc->ReceiveCommand(15, 0, data), 0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("Operation error during TWAIN Transfer"), std::string::npos)
-        << messages[0];
-    messages.clear();
-    EXPECT_FALSE(doc->NewDoc(data, nullptr, nullptr));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("Bitmap Transfer"), std::string::npos);
-}
-
 // ---------------------------------------------------------------- memory strips
 
 class GreyImageStripTest : public GreyImageTest
