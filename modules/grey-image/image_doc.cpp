@@ -279,15 +279,7 @@ bool ImageDoc::ExportDoc(const XData&, const SV::String&, const SV::String&)
     return false;
 }
 
-bool ImageDoc::SaveDoc(XData&, const SV::String& file, const SV::String&, bool)
-{
-    // Writing the raw image to an image file comes with the raw save; until
-    // then the user is told, so that a Save As of the image is not taken
-    // for done.
-    ShowErrorMessage(
-        (SV::String("The image cannot be saved as an image file yet:\n") + file).GetStr());
-    return false;
-}
+// SaveDoc: the raw save and export (image_doc_export.cpp).
 
 bool ImageDoc::CollectPages(XPrintList*, XData&, COLLECT_PAGES)
 {
