@@ -263,12 +263,6 @@ bool ImageDoc::SaveDoc(XData&, const SV::String& file, const SV::String&, bool)
     return false;
 }
 
-bool ImageDoc::CollectPages(XPrintList*, XData&, COLLECT_PAGES)
-{
-    // Image print pages come with the image printing.
-    return false;
-}
-
 DlgPanelWindow* ImageDoc::CreatePanelWindow(SV::Window*, short, unsigned short)
 {
     // The print setup panels come with the image printing.
