@@ -6,8 +6,11 @@
 
 #include "base/geometry/d_rectangle.h"
 #include "base/x_unit.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/tests/support/test_app.h"
 #include "gui/print_job.h"
 #include "modules/grey-image/image_doc_print.h"
+#include "overlay/select_area.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/test_support.h"
 #include "testing/run_program.h"
@@ -322,4 +325,96 @@ TEST_F(GreyPrintTest, PrintPaletteMarksExposureOnlyWhenAsked)
     for (uint16_t i = 0; i < marked.GetPalette().GetEntryCount(); ++i)
         overflow = overflow || marked.GetPalette().GetColor(i) == GrayScaleData::OverflowColor();
     EXPECT_TRUE(overflow) << "the over-exposed levels are marked";
+}
+
+namespace {
+
+// The publishing layout control of the module file, linked into the
+// application: its annotations of the image print with it.
+class AnnotatedPrintTest : public GreyPrintTest
+{
+protected:
+    AnnotatedPrintTest()
+    {
+        XAppExtension* ext = nullptr;
+        LinkExtensionModule((TestXApp::BinFolder() + "/vxout510.so").c_str(),
+                            "Publishing Layout Control", nullptr, ext);
+        control = ext;
+        if (control) app.GetXCtlList()->Append(control);
+    }
+
+    XData* OpenAnnotated(uint32_t width, uint32_t height, double pixelMM)
+    {
+        XData* data = OpenImage(width, height, pixelMM);
+        if (!data || !control) return data;
+        control->CreateMissingDocData(*data);
+        control->InitData(*data, INITDATA_NEW);
+        return data;
+    }
+
+    // An overlay taken into the annotations as if the user had drawn it.
+    void Annotate(XData* data, OvrType type, const SV::T_RECTANGLE<int32_t>& rect)
+    {
+        auto overlay = std::make_shared<RectangleArea>(type);
+        overlay->SetRectangle(rect);
+        overlay->SetupAfterLoad();
+        OverlayEvent accept(overlay, OVREVT_ACCEPT, 0);
+        Part(data)->GetOverlayManager().Call(1000, &accept, true);
+    }
+
+    XAppExtension* control = nullptr;
+};
+
+} // namespace
+
+TEST_F(AnnotatedPrintTest, TheAnnotatedPrintAreaIsAllThatPrints)
+{
+    if (VexaTest::FindProgram("pdfimages").empty()) GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_NE(control, nullptr);
+    XData* data = OpenAnnotated(400, 300, 0.1);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->GetDocData(1001), nullptr) << "the annotation part";
+    Annotate(data, OVRTYPE_PRINT_AREA, SV::T_RECTANGLE<int32_t>(100, 50, 299, 199));
+    ImagePrintParameter& p = doc->GetDefaultPrintParameter();
+    ImageOnly(p);
+    p.SetSelectedArea(true);
+    p.SetPrintOverlays(true);
+    ASSERT_TRUE(doc->CollectPages(&job->GetPrintList(), *data, COLLECT_PRINT));
+    ImageDocPrintItem* item = ImageItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->DataRect(), SV::T_RECTANGLE<int32_t>(100, 50, 299, 199));
+    EXPECT_EQ(item->ImageDeviceRect().GetWidth(), 472) << "200 pixels of 0.1 mm at 600 dpi";
+    ASSERT_EQ(job->Print(printer.get(), 0, 0), 0);
+    const std::vector<PdfImage> images = PdfImages(pdf);
+    ASSERT_FALSE(images.empty());
+    for (const PdfImage& i : images) {
+        EXPECT_GE(i.width, 200);
+        EXPECT_LE(i.width, 202) << "the print area and a pixel of overlap";
+    }
+
+    // Without the print area chosen the whole image is laid out.
+    NewJob();
+    p.SetSelectedArea(false);
+    p.SetPrintOverlays(false);
+    ASSERT_TRUE(doc->CollectPages(&job->GetPrintList(), *data, COLLECT_PRINT));
+    ASSERT_NE(ImageItem(), nullptr);
+    EXPECT_EQ(ImageItem()->DataRect(), SV::T_RECTANGLE<int32_t>(0, 0, 399, 299));
+}
+
+TEST_F(AnnotatedPrintTest, AnnotationsBeyondTheImageWidenThePrintedArea)
+{
+    ASSERT_NE(control, nullptr);
+    XData* data = OpenAnnotated(400, 300, 0.0);
+    ASSERT_NE(data, nullptr);
+    Annotate(data, OVRTYPE_RECTANGLE_AREA, SV::T_RECTANGLE<int32_t>(-50, -40, 10, 10));
+    ImagePrintParameter& p = doc->GetDefaultPrintParameter();
+    ImageOnly(p);
+    p.SetDoAutoSize(true);
+    p.SetPrintOverlays(true);
+    ASSERT_TRUE(doc->CollectPages(&job->GetPrintList(), *data, COLLECT_PRINT));
+    ASSERT_NE(ImageItem(), nullptr);
+    EXPECT_EQ(ImageItem()->DataRect(), SV::T_RECTANGLE<int32_t>(-50, -40, 399, 299));
+    EXPECT_EQ(ImageItem()->PrintArea(), SV::T_RECTANGLE<int32_t>(0, 0, 399, 299));
+    ASSERT_EQ(job->Print(printer.get(), 0, 0), 0);
+    EXPECT_EQ(PdfPageCount(pdf), 1);
 }
