@@ -281,12 +281,6 @@ bool ImageDoc::ExportDoc(const XData&, const SV::String&, const SV::String&)
 
 // SaveDoc: the raw save and export (image_doc_export.cpp).
 
-bool ImageDoc::CollectPages(XPrintList*, XData&, COLLECT_PAGES)
-{
-    // Image print pages come with the image printing.
-    return false;
-}
-
 DlgPanelWindow* ImageDoc::CreatePanelWindow(SV::Window*, short, unsigned short)
 {
     // The print setup panels come with the image printing.
