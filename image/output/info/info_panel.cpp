@@ -105,7 +105,7 @@ bool InfoPanel::CalcArea(SRect& area, bool keepLabel)
     const bool hasComment = !m_propertyList.GetComment().IsEmpty();
     // A comment brings its label back; the label sits in the name column,
     // which is made wide enough for it so that the edit does not cover it.
-    if (hasComment) m_commentLabel = SV::String(COMMENT_LABEL);
+    if (hasComment) m_commentLabel = m_commentCaption;
     const bool labelShown = !m_commentLabel.IsEmpty() && (hasComment || keepLabel);
     m_nameWidth = labelShown ? GetTextWidth(m_commentLabel) : 0;
     for (const Property& p : m_propertyList)
