@@ -195,6 +195,8 @@ DlgAttributes::DlgAttributes(SV::Window* parent) : SV::ModalDialog(parent, SV::R
     for (size_t i = 0; i < m_descriptions.size(); ++i)
         m_descriptions[i] = SV::String(kDescriptions[i]);
     m_interpretations->ChangeSelectHdl(LINK(this, DlgAttributes, SelectHdl));
+    // Built now, while the document's resources are current.
+    m_warn = std::make_unique<DlgAttrWarn>(this);
 }
 
 DlgAttributes::~DlgAttributes() = default;
@@ -316,10 +318,7 @@ long DlgAttributes::OK()
         return m_data->TrailChanges(trail, this) ? 0 : 1;
     }
     if (selected != m_interpretation) askDependants();
-    if (affected) {
-        DlgAttrWarn warn(this);
-        if (warn.Execute() == 0) return 0;
-    }
+    if (affected && m_warn->Execute() == 0) return 0;
     return 1;
 }
 
@@ -371,6 +370,9 @@ void DlgInformation::Fill(const XData& data)
     for (const Step& s : steps) {
         ImageInfoPanel* panel = GetPanel(s.page);
         if (s.page == PAGE_AUDIT_TRAIL) panel->SetCommentCaption(SV::String("Settings:"));
+        // The description is edited on the Evaluation page.
+        if (s.page == PAGE_EVALUATION && panel->GetCommentEdit())
+            panel->GetCommentEdit()->SetReadOnly(false);
         data.AddProperties(panel->GetPropertyList(), s.kind);
         SRect area(0, 0, 399, 0);
         if (!panel->CalcArea(area, s.keepLabel)) {

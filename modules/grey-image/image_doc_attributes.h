@@ -126,6 +126,7 @@ private:
     std::unique_ptr<SV::ListBox> m_units;
     std::unique_ptr<SV::OKButton> m_ok;
     std::unique_ptr<SV::CancelButton> m_cancel;
+    std::unique_ptr<DlgAttrWarn> m_warn;
 };
 
 class DlgInformation : public SV::ModalDialog, public SV::LinkHdl

@@ -1,5 +1,8 @@
 #include "image/output/info/info_panel.h"
 
+#include "platform/sv/control.h"
+#include "platform/sv/res_mgr.h"
+
 #include "platform/sv/edit.h"
 #include "platform/sv/font.h"
 #include "platform/sv/res_mgr.h"
@@ -32,7 +35,13 @@ InfoPanel::InfoPanel(SV::Window* parent) : SV::Window(parent)
 
 InfoPanel::InfoPanel(SV::Window* parent, const SV::ResId& resId) : SV::Window(parent, resId)
 {
-    m_commentEdit = std::make_unique<SV::MultiLineEdit>(this, SV::ResId(1));
+    // The edit is a child of the panel's own record.
+    const SV::ResEntry* record = SV::Control::ImplFindRecord(parent, resId, SV::RSC_WINDOW);
+    SV::ResMgr* mgr = resId.GetManager();
+    if (record && mgr) mgr->PushContext(record, static_cast<const SV::Window*>(this));
+    m_commentEdit = std::make_unique<SV::MultiLineEdit>(this, SV::ResId(1, mgr));
+    if (record && mgr && SV::ResMgr::IsAlive(mgr))
+        mgr->PopContext(static_cast<const SV::Window*>(this));
     Construct();
 }
 

@@ -130,7 +130,8 @@ void SetupImageOverlaysCommand::GetMemento(std::shared_ptr<XData>& snapshot)
 {
     if (snapshot || !m_shared->dialog) return;
     XApp* app = XApp::Get();
-    auto state = std::make_shared<XData>(app, 1, true);
+    // A bare evaluation: not one of the application's open evaluations.
+    auto state = std::make_shared<XData>();
     if (app) {
         state->SetExtensionLists(app->GetXDocList(), app->GetXCtlList(), app->GetXExtList());
         app->CreateMissingDocData(*state);
