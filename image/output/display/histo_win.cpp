@@ -193,25 +193,40 @@ void HistoWin::buildHistoBitmap()
     if (histogram && m > 0) {
         const int64_t scale = histoScale;
         const int64_t cap = (m + scale / 2) / scale;
-        device.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_HIGHLIGHT)));
         const long n = Levels();
+        // The bars reach down to the base line, so what they cover is, per
+        // column, everything below the highest bar drawn over it: found in
+        // one pass over the levels, then one rectangle per column.
+        std::vector<long> columnTop(size_t(winWidth), histoHeight);
+        const double span = double(lastLevel - firstLevel);
+        const double perLevel = span > 0.0 ? double(winWidth - 1) / span : 0.0;
+        auto column = [&](long level) {
+            return long(std::floor(double(level - firstLevel) * perLevel + 0.5));
+        };
         long previousLeft = -1;
         long highest = histoHeight;
+        long left = column(std::max<long>(firstLevel, 0));
         for (long i = std::max<long>(firstLevel, 0); i <= lastLevel && i < n; ++i) {
-            const long left = long(std::floor(ColumnOf(double(i)) + 0.5));
-            long right = long(std::floor(ColumnOf(double(i + 1)) + 0.5));
-            if (right < left) right = left;
-            if (left > previousLeft) {
+            long right = column(i + 1);
+            const long thisLeft = left;
+            left = right;
+            if (right < thisLeft) right = thisLeft;
+            if (thisLeft > previousLeft) {
                 highest = histoHeight;
-                previousLeft = left;
+                previousLeft = thisLeft;
             }
             const int64_t c = std::min<int64_t>((*histogram)[int32_t(i)], cap);
             const long top = std::max<long>(long(histoHeight - scale * c * histoHeight / m), 0);
             if (top >= highest) continue;
             highest = top;
-            device.DrawRect(SRect(short(left), short(top), short(std::min(right, winWidth - 1)),
-                                  short(histoHeight - 1)));
+            for (long x = std::max<long>(thisLeft, 0); x <= std::min(right, winWidth - 1); ++x)
+                columnTop[size_t(x)] = std::min(columnTop[size_t(x)], top);
         }
+        device.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_HIGHLIGHT)));
+        for (long x = 0; x < winWidth; ++x)
+            if (columnTop[size_t(x)] < histoHeight)
+                device.DrawRect(
+                    SRect(short(x), short(columnTop[size_t(x)]), short(x), short(histoHeight - 1)));
     }
     histoBitmap = device.GetBitmap(SPoint(0, 0), SSize(short(winWidth), short(histoHeight)));
 }
