@@ -222,3 +222,26 @@ TEST_F(DisplayControlTest, WithoutAnEvaluationThePanelsAreDisabled)
 
 } // namespace
 } // namespace displaytest
+
+namespace displaytest {
+namespace {
+
+TEST_F(DisplayTest, TheApplicationShowsTheControlInItsControlArea)
+{
+    auto* control = new SingleGrayScaleDisplayControl(DynamicLibrary(), "vxim_510test",
+                                                      "Grayscale Display Control");
+    app.GetXCtlList()->Append(control);
+    control->InitMenuIds(1501);
+    XData* data = NewImageData(WriteTiff("plate.tif", 64, 48));
+    app.ActivateData(data);
+    ASSERT_TRUE(app.AcquireXCtl(control->GetFirstMenuId()));
+    EXPECT_TRUE(control->IsAcquired());
+    EXPECT_TRUE(control->IsVisible());
+    EXPECT_GT(control->GetWidth(), 0);
+    EXPECT_EQ(control->GetPanelList().GetCount(), 3);
+    app.ActivateData(nullptr);
+    control->Terminate();
+}
+
+} // namespace
+} // namespace displaytest
