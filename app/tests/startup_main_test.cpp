@@ -1,5 +1,5 @@
-// The whole start-up of the program in this process: with no image modules
-// yet, the studies' modules fail to link with their message boxes, and the
+// The whole start-up of the program in this process: the studies' modules
+// that are not built yet fail to link with their message boxes, and the
 // main window comes up with its menu bar, study menu and tool boxes; closing
 // it by its frame ends the program through the shut-down.
 
@@ -128,10 +128,16 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
         if (m.find("Loading extension 'Histogram' failed.") != std::string::npos)
             ++failedExtensions;
         EXPECT_EQ(m.find("vximg510"), std::string::npos) << "the grey image module loads: " << m;
+        EXPECT_EQ(m.find("vxim_510"), std::string::npos) << "the display control loads: " << m;
     }
-    EXPECT_EQ(failedLinks, 1)
-        << "the default study's missing module (the multi-channel image) is reported";
-    EXPECT_EQ(failedExtensions, 1) << "the histogram the grey image module does not offer yet";
+    // The default study's modules that this build does not make yet are
+    // reported, one box each.
+    const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    int missing = 0;
+    for (const char* module : {"vxim_510.so", "vxout510.so"})
+        if (!std::filesystem::exists(bin / module)) ++missing;
+    EXPECT_EQ(failedLinks, missing) << "the default study's missing modules are reported";
+    EXPECT_EQ(failedExtensions, 0) << "the grey image module offers the histogram";
     EXPECT_TRUE(dialogs.empty()) << "login off and level 0: no login and no exit dialog, first "
                                  << (dialogs.empty() ? std::string() : dialogs[0]);
 

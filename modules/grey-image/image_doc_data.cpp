@@ -12,7 +12,9 @@
 #include "framework/data/x_data.h"
 #include "image/access/image_file_access.h"
 #include "image/display/histogram.h"
+#include "image/output/overlays/setup_image_overlays_command.h"
 #include "modules/grey-image/image_doc.h"
+#include "modules/grey-image/image_doc_attributes.h"
 #include "modules/grey-image/image_doc_win.h"
 #include "modules/grey-image/twain_transfer.h"
 #include "overlay/overlay_commands.h"
@@ -343,10 +345,14 @@ XCommand* ImageDocData::CreateImageCommand(int id, int32_t)
     case 1218:
     case 1219:
         return new AlignOverlaysCommand(*data, link, m_output, short(id - 1215));
+    case 2:
+        return new ImageAttributesCommand(*data, GetExtension());
+    case 1120:
+        return new FileInfoCommand(*data, GetExtension());
+    case 1404:
+    case 3009:
+        return new SetupImageOverlaysCommand(*data, ImageDoc::XID);
     default:
-        // The attribute and information commands (2, 1120) and the overlay
-        // setup (1404, 3009) come with their dialogs; nothing else has a
-        // command here.
         return nullptr;
     }
 }

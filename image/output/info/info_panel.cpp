@@ -1,5 +1,8 @@
 #include "image/output/info/info_panel.h"
 
+#include "platform/sv/control.h"
+#include "platform/sv/res_mgr.h"
+
 #include "platform/sv/edit.h"
 #include "platform/sv/font.h"
 #include "platform/sv/res_mgr.h"
@@ -32,7 +35,13 @@ InfoPanel::InfoPanel(SV::Window* parent) : SV::Window(parent)
 
 InfoPanel::InfoPanel(SV::Window* parent, const SV::ResId& resId) : SV::Window(parent, resId)
 {
-    m_commentEdit = std::make_unique<SV::MultiLineEdit>(this, SV::ResId(1));
+    // The edit is a child of the panel's own record.
+    const SV::ResEntry* record = SV::Control::ImplFindRecord(parent, resId, SV::RSC_WINDOW);
+    SV::ResMgr* mgr = resId.GetManager();
+    if (record && mgr) mgr->PushContext(record, static_cast<const SV::Window*>(this));
+    m_commentEdit = std::make_unique<SV::MultiLineEdit>(this, SV::ResId(1, mgr));
+    if (record && mgr && SV::ResMgr::IsAlive(mgr))
+        mgr->PopContext(static_cast<const SV::Window*>(this));
     Construct();
 }
 
@@ -105,7 +114,7 @@ bool InfoPanel::CalcArea(SRect& area, bool keepLabel)
     const bool hasComment = !m_propertyList.GetComment().IsEmpty();
     // A comment brings its label back; the label sits in the name column,
     // which is made wide enough for it so that the edit does not cover it.
-    if (hasComment) m_commentLabel = SV::String(COMMENT_LABEL);
+    if (hasComment) m_commentLabel = m_commentCaption;
     const bool labelShown = !m_commentLabel.IsEmpty() && (hasComment || keepLabel);
     m_nameWidth = labelShown ? GetTextWidth(m_commentLabel) : 0;
     for (const Property& p : m_propertyList)

@@ -55,6 +55,8 @@ public:
     int32_t GetNameWidth() const { return m_nameWidth; }
     int32_t GetValueWidth() const { return m_valueWidth; }
     const SV::String& GetCommentLabel() const { return m_commentLabel; }
+    // The label a comment brings ("Comment:" unless set).
+    void SetCommentCaption(const SV::String& caption) { m_commentCaption = caption; }
     SV::MultiLineEdit* GetCommentEdit() const { return m_commentEdit.get(); }
 
     // One row's height for a text height: 5/4 of it.
@@ -78,4 +80,5 @@ private:
     int32_t m_nameWidth = 0;
     int32_t m_valueWidth = 0;
     SV::String m_commentLabel;
+    SV::String m_commentCaption{COMMENT_LABEL};
 };

@@ -1,6 +1,5 @@
 // The module file as the framework loads it: the extensions it offers by
-// name in any letter case, and the framework's message for a name it does
-// not offer yet.
+// name in any letter case (the image document and the histogram).
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/tests/support/test_app.h"
@@ -28,9 +27,11 @@ TEST(GreyImageModule, OffersTheImageDocumentByNameInAnyCase)
         unsigned short code;
     };
     const Case cases[] = {
-        {"Single Grayscale Image", XLINK_OK}, {"single grayscale image", XLINK_OK},
-        {"SINGLE GRAYSCALE IMAGE", XLINK_OK}, {"Single Grayscale", XLINK_NOEXTENSION},
-        {"Histogram", XLINK_NOEXTENSION},     {"", XLINK_NOEXTENSION},
+        {"Single Grayscale Image", XLINK_OK},
+        {"single grayscale image", XLINK_OK},
+        {"SINGLE GRAYSCALE IMAGE", XLINK_OK},
+        {"Single Grayscale", XLINK_NOEXTENSION},
+        {"", XLINK_NOEXTENSION},
     };
     for (const Case& c : cases) {
         XAppExtension* ext = nullptr;
@@ -52,18 +53,20 @@ TEST(GreyImageModule, OffersTheImageDocumentByNameInAnyCase)
     }
 }
 
-TEST(GreyImageModule, TheHistogramNotYetOfferedGivesTheFrameworksMessage)
+TEST(GreyImageModule, OffersTheHistogramDocument)
 {
-    // The study table names "Histogram" in this module too: until the module
-    // offers it, the framework reports the extension (not the library) and
-    // goes on.
     TestXApp app;
-    XAppExtension* ext = nullptr;
-    const unsigned short code =
-        LinkExtensionModule(ModuleFile().c_str(), "Histogram", nullptr, ext);
-    EXPECT_EQ(ext, nullptr);
-    EXPECT_STREQ(LinkErrorText(code, "vximg510.dll", "Histogram").GetStr(),
-                 "Error (4): Loading extension 'Histogram' failed.");
+    for (const char* name : {"Histogram", "histogram"}) {
+        XAppExtension* ext = nullptr;
+        EXPECT_EQ(LinkExtensionModule(ModuleFile().c_str(), name, nullptr, ext), XLINK_OK) << name;
+        ASSERT_NE(ext, nullptr) << name;
+        EXPECT_EQ(ext->XId(), 11);
+        EXPECT_STREQ(ext->GetName().GetStr(), "Histogram") << "string 3001 names the document";
+        EXPECT_EQ(ext->GetUniqueXIds(), std::vector<short>{11});
+        EXPECT_FALSE(ext->HasSomeFlags(0x80000 | 0x20000));
+        EXPECT_TRUE(ext->HasAllFlags(0x40000000));
+        DeleteExtension(ext);
+    }
 }
 
 TEST(GreyImageModule, AFreshStartFindsTheFormatListAndOpensImages)

@@ -1,0 +1,130 @@
+// One step of dragging the display range of a 10,000 x 10,000 16-bit image
+// shown whole in a 1,920 x 1,080 pane with its overview map: the new
+// settings go to the image, the view's picture and the map's thumbnail are
+// built again; against copying the view's bytes in the same run. And the
+// chart of the histogram window at 65,536 levels against copying the
+// histogram.
+#include "bench/bench_images.h"
+#include "bench/bench_view.h"
+
+#include "image/bitmap/dib_view_interface.h"
+#include "image/display/gray_scale_image.h"
+#include "image/display/histogram.h"
+#include "image/output/display/histo_win.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/window.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr short kPaneW = 1920, kPaneH = 1080;
+
+struct View
+{
+    GrayScaleImage image;
+    std::unique_ptr<VexaBench::ViewWindow> window;
+    bool ok = false;
+
+    View()
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        SV::TestSupport::EnsureApplication();
+        SmartImageFileAccess a = VexaBench::TheImageFiles().OpenBigInMemory();
+        if (!a || image.LoadImage(a, false) != XERR_NONE) return;
+        window = std::make_unique<VexaBench::ViewWindow>(image, kPaneW, kPaneH);
+        image.GetOutputInterface()->ZoomAll();
+        Dib().RebuildDIB();
+        ok = Dib().GetDIB() != nullptr;
+    }
+    SingleDIBViewInterface& Dib()
+    {
+        return *static_cast<SingleDIBViewInterface*>(image.getDIBViewInterface());
+    }
+};
+
+View& TheView()
+{
+    static View view;
+    return view;
+}
+
+void DragBaseline(benchmark::State& state)
+{
+    const size_t n = size_t(kPaneW) * kPaneH;
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
+    for (auto _ : state)
+        VexaBench::CopyBytes(to, from);
+}
+
+// The lower bound moves by 40 levels each step, back and forth.
+void DragStep(benchmark::State& state)
+{
+    View& v = TheView();
+    if (!v.ok) state.SkipWithError("no view");
+    int32_t step = 40;
+    for (auto _ : state) {
+        ImageDisplayData d = v.image.GetDisplayData();
+        d.SetLowerLevel(d.GetLowerLevel() + step);
+        step = -step;
+        v.image.SetDisplayData(d);
+        v.Dib().RebuildDIB();
+        std::unique_ptr<PackedDIB> map(v.Dib().CreateViewMapDIB());
+        benchmark::DoNotOptimize(v.Dib().GetDIB());
+        benchmark::DoNotOptimize(map.get());
+    }
+}
+
+Histogram& BigHistogram()
+{
+    static Histogram h = [] {
+        Histogram r(65536);
+        uint32_t x = 2463534242u;
+        for (int32_t i = 0; i < 65536; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            r[i] = int32_t(x % 5000);
+        }
+        return r;
+    }();
+    return h;
+}
+
+void ChartBaseline(benchmark::State& state)
+{
+    const Histogram& h = BigHistogram();
+    for (auto _ : state) {
+        Histogram copy(h);
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+void ChartBuild(benchmark::State& state)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    SV::TestSupport::EnsureApplication();
+    SV::WorkWindow parent(nullptr);
+    parent.SetOutputSizePixel(SV::T_SIZE<short>(400, 300));
+    HistoWin win(&parent, SV::ResId(1));
+    win.SetOutputSizePixel(SV::T_SIZE<short>(172, 120));
+    win.Resize();
+    const Histogram& h = BigHistogram();
+    int scale = 1;
+    for (auto _ : state) {
+        // Another scale each time, so that the chart is built anew.
+        scale = scale == 1 ? 2 : 1;
+        win.SetHistogram(&h, scale, false);
+        benchmark::DoNotOptimize(win.GetHistoBitmap().IsEmpty());
+    }
+}
+
+BENCHMARK(DragBaseline)->Name("drag/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DragStep)->Name("drag/rangestep")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ChartBaseline)->Name("chart/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ChartBuild)->Name("chart/histobitmap")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,680 @@
+#include "modules/grey-image/histogram_doc.h"
+
+#include "base/geometry/array_map.h"
+#include "base/persist/file_io.h"
+#include "base/persist/xerror.h"
+#include "framework/app/x_app.h"
+#include "framework/data/x_data.h"
+#include "gui/x_file_dialog.h"
+#include "gui/x_mouse.h"
+#include "gui/x_palette.h"
+#include "gui/x_pen.h"
+#include "gui/x_pointer.h"
+#include "image/display/gray_scale_image.h"
+#include "image/display/histogram.h"
+#include "image/display/transfer_look_up.h"
+#include "platform/sv/bitmap.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/output_device.h"
+#include "platform/sv/pen_brush.h"
+#include "platform/sv/region.h"
+#include "platform/sv/window.h"
+#include "platform/win/file_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+using SPoint = SV::T_POINT<short>;
+using SSize = SV::T_SIZE<short>;
+using SRect = SV::T_RECTANGLE<short>;
+
+namespace {
+
+constexpr short kImageXId = 10;
+constexpr short kDisplayControlXId = 110;
+constexpr int kMsgDisplay = 5;
+
+GrayScaleImage* ImageOf(const XData& data)
+{
+    return static_cast<GrayScaleImage*>(data.GetData(kImageXId));
+}
+
+SV::Pen SharedPen(XPEN kind)
+{
+    return XPen::IsInitialised() ? XPen::GetPen(kind) : SV::Pen(SV::Color(SV::COL_BLACK));
+}
+
+// A view span that can be drawn: non-empty and within the 16-bit range.
+bool ValidSpan(const ArrayMap& map)
+{
+    const int32_t span = int32_t(map.ViewEnd()) - int32_t(map.ViewStart());
+    return span > 0 && span <= 32767 && map.DataEnd() >= map.DataStart();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- document
+
+HistogramDoc::HistogramDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
+    : GraphDoc(library, moduleFile, name, 1)
+{
+    SetFlags(0x80000 | 0x20000, false);
+    SetFlags(0x40000000, true);
+}
+
+HistogramDoc::~HistogramDoc() = default;
+
+HistogramDocData* HistogramDoc::GetHistogramData(const XData* data)
+{
+    return data ? dynamic_cast<HistogramDocData*>(data->GetDocData(XID)) : nullptr;
+}
+
+void HistogramDoc::InitDocDataXIds()
+{
+    AddUniqueXID(XID);
+}
+
+XDocData* HistogramDoc::NewDocData(short, XData* data)
+{
+    auto* part = new HistogramDocData(this, data);
+    InitData(*part, -1);
+    return part;
+}
+
+void HistogramDoc::InitData(XData& data, INITDATA_ACCESS access)
+{
+    HistogramDocData* part = GetHistogramData(&data);
+    if (!part) return;
+    part->TakeImage(data);
+    if (access == INITDATA_NEW) ReadConfig(part, -1);
+}
+
+bool HistogramDoc::InitData(HistogramDocData& data, short id)
+{
+    if (id == -1 || id == 110) {
+        data.SetXAxis(SV::String("Quantum Level"), SV::String(), 0, 1.0);
+        data.SetYAxis(SV::String("Count"), SV::String(), 0, 1.0);
+    }
+    ReadConfig(&data, id);
+    return id != 150;
+}
+
+void HistogramDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const
+{
+    GraphDoc::AddFilter(dialog, kind, command);
+    if (kind == 3)
+        dialog.AddFilter(SV::String(FILTER_ASCII), SV::String("*.txt"), SV::String("TEXT"));
+}
+
+bool HistogramDoc::ImportDoc(XData&, const SV::String&, const SV::String&)
+{
+    return false;
+}
+
+bool HistogramDoc::ExportDoc(const XData& data, const SV::String& file, const SV::String& filter)
+{
+    if (filter.IEquals(SV::String(FILTER_ASCII)))
+        return HistogramAsciiExportCommand(const_cast<XData&>(data), file).Do();
+    return GraphDoc::ExportDoc(data, file, filter);
+}
+
+void HistogramDoc::ChangeMouse(unsigned short mode, XDocWin* window)
+{
+    auto* histogram = dynamic_cast<HistogramDocWindow*>(window);
+    if (!histogram || window->XId() != XID) return;
+    GraphDoc::ChangeMouse(mode == 1902 || mode == 1903 ? 1901 : mode, window);
+    histogram->InstallMouse();
+}
+
+DlgPanelWindow* HistogramDoc::CreatePanelWindow(SV::Window*, short, unsigned short)
+{
+    return nullptr;
+}
+
+XDocWin* HistogramDoc::NewWindow(XData& data)
+{
+    return new HistogramDocWindow(this, data);
+}
+
+XParam HistogramDoc::ReceiveMessage(short sender, int msg, XParam param, XData* data)
+{
+    if (sender != kImageXId || !data) return 0;
+    HistogramDocData* part = GetHistogramData(data);
+    if (!part) return 0;
+    GrayScaleImage* image = ImageOf(*data);
+    switch (msg) {
+    case kMsgDisplay: {
+        if (!image) return 1;
+        SV::Window* graph = part->GetGraphWindow();
+        if (param != 0 || !data->HasWindow(XID) || !graph) {
+            part->SetDisplayInfo(image->GetDisplayData());
+            part->SetPalette(image->GetPalette());
+            return 1;
+        }
+        // Erase the old curve by drawing it again, then draw the new one.
+        const SV::Pen pen = SharedPen(XPEN_DARKCYAN_4);
+        part->DrawTransfer(graph, part->GraphMap(), pen);
+        part->SetDisplayInfo(image->GetDisplayData());
+        part->DrawTransfer(graph, part->GraphMap(), pen);
+        part->SetPalette(image->GetPalette());
+        part->DrawPalette(graph, part->GraphMap());
+        return 1;
+    }
+    case 1002:
+        part->TakeImage(*data);
+        return 1;
+    case 1005:
+        // The image reads from a newly saved file: its raw data, histogram
+        // and activity table are other objects now.
+        part->TakeImage(*data);
+        data->InvalidateWindow(XID);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------- data
+
+HistogramDocData::HistogramDocData(HistogramDoc* document, XData* data)
+    : GraphDocData(document, HistogramDoc::XID, data)
+{
+    SetMapFlags(0x1f0, 0x20);
+    SetGraphFlags(1);
+}
+
+HistogramDocData::~HistogramDocData() = default;
+
+bool HistogramDocData::TakeImage(const XData& data)
+{
+    GrayScaleImage* image = ImageOf(data);
+    std::shared_ptr<GrayScaleImageRawData> raw = image ? image->GetImageRawData() : nullptr;
+    if (!raw) {
+        m_raw.reset();
+        m_lut.reset();
+        m_display = ImageDisplayData();
+        return false;
+    }
+    m_raw = raw;
+    m_display = image->GetDisplayData();
+    m_palette = image->GetPalette();
+    m_unit = raw->GetActivityUnit();
+    m_digits = raw->GetActivityDigits(5);
+    const int32_t levels = int32_t(raw->GetLevels());
+    if (levels > 0) {
+        m_lut = std::make_unique<TransferLookUp>(levels);
+        const int colours = image->GetTransferLookUp().GetNumColors();
+        if (colours > 0) m_lut->SetNumColors(colours);
+        RescaleLut();
+    }
+    return true;
+}
+
+const Histogram* HistogramDocData::GetHistogram() const
+{
+    return m_raw && m_raw->GetHistogram().IsValid() ? &m_raw->GetHistogram() : nullptr;
+}
+
+int32_t HistogramDocData::GetLevels() const
+{
+    const Histogram* h = GetHistogram();
+    return h ? h->GetLevels() : 0;
+}
+
+void* HistogramDocData::GetData()
+{
+    return const_cast<Histogram*>(GetHistogram());
+}
+
+void HistogramDocData::SetDisplayInfo(const ImageDisplayData& display)
+{
+    m_display = display;
+    RescaleLut();
+}
+
+void HistogramDocData::RescaleLut()
+{
+    if (m_lut && m_lut->IsValid()) m_display.BuildTransferLookUp(*m_lut);
+}
+
+DRectangle HistogramDocData::GetDataRect(const CoordinateAxes* axes)
+{
+    const bool yLog = axes && (axes->GetMapFlags() & MAP_LOG_Y);
+    const bool xLog = axes && (axes->GetMapFlags() & MAP_LOG_X);
+    const Histogram* h = GetHistogram();
+    if (!h) return DRectangle(xLog ? 0.1 : 0.0, 1.0, 1.0, yLog ? 0.1 : 0.0);
+    int64_t peak = 0;
+    for (int32_t v : *h)
+        peak = std::max<int64_t>(peak, v);
+    return DRectangle(0.0, double(std::max<int64_t>(peak, 1)), double(h->GetLevels() - 1),
+                      yLog ? 1.0 : 0.0);
+}
+
+const DRectangle& HistogramDocData::GetLogBound() const
+{
+    // The smallest positive count bounds a logarithmic axis.
+    double smallest = 1e-10;
+    if (const Histogram* h = GetHistogram()) {
+        int64_t least = 0;
+        for (int32_t v : *h)
+            if (v > 0 && (least == 0 || v < least)) least = v;
+        if (least > 0) smallest = double(least);
+    }
+    m_logBound = CoordinateAxes::GetLogBound();
+    m_logBound.Bottom() = smallest;
+    return m_logBound;
+}
+
+void HistogramDocData::DrawInit(SV::OutputDevice* device, CoordinateAxes* axes)
+{
+    if (!device || !axes) return;
+    const SSize size = device->GetOutputSizePixel();
+    axes->ClearFlags(0x2000);
+    axes->AddFlags(0x20000040);
+    axes->MapInit(device, GetDataRect(axes),
+                  SRect(0, 0, short(size.Width() - 1), short(size.Height() - 11)), 0, 0);
+}
+
+const XMap& HistogramDocData::GraphMap() const
+{
+    if (GetCoordCount() > 0 && !GetMap(0).ViewRect().IsEmpty()) return GetMap(0);
+    return GetMap();
+}
+
+void HistogramDocData::DrawGraph(SV::OutputDevice* device, const Rect&)
+{
+    if (!device) return;
+    const SV::Brush own = device->GetFillInBrush();
+    DrawInit(device, this);
+    Draw(device, XPen::IsInitialised() ? XPen::GetPens(XPEN_DEFAULT_6) : nullptr);
+    device->ChangeFillInBrush(own);
+    const XMap& map = GraphMap();
+    DrawHistogram(device, map, SharedPen(XPEN_BLUE_20));
+    DrawTransfer(device, map, SharedPen(XPEN_DARKCYAN_4));
+    DrawPalette(device, map);
+}
+
+void HistogramDocData::PrintGraph(SV::OutputDevice* device, const Rect& rect, GraphPrintData* data,
+                                  double fontScale)
+{
+    GraphDocData::PrintGraph(device, rect, data, fontScale);
+    if (!device || !data) return;
+    SV::Pen histogram(SV::Color(SV::COL_BLACK)), curve(SV::Color(SV::COL_BLACK));
+    if (device->GetColorCount() > 2) {
+        histogram = SharedPen(XPEN_BLUE_20);
+        curve = SharedPen(XPEN_RED_19);
+    }
+    const XMap& map = data->GetCoordCount() > 0 && !data->GetMap(0).ViewRect().IsEmpty()
+                          ? data->GetMap(0)
+                          : data->GetMap();
+    DrawHistogram(device, map, histogram);
+    DrawTransfer(device, map, curve);
+}
+
+bool HistogramDocData::MapInit(const XMap& map, ArrayMap* arrayMap) const
+{
+    const int32_t levels = GetLevels();
+    if (!arrayMap || levels <= 0 || map.ViewRect().IsEmpty()) return false;
+    *arrayMap = ArrayMap(map);
+    const double left = map.DataLeft(), right = map.DataRight();
+    int32_t first = 0;
+    if (left > 0.0) first = std::min<int32_t>(int32_t(left), levels - 1);
+    int32_t last = int32_t(std::lround(right));
+    if (last > levels - 1 || last < 0) last = std::max<int32_t>(levels - 1, 0);
+    if (last < first) return false;
+    arrayMap->DataStart() = first;
+    arrayMap->DataEnd() = last;
+    arrayMap->ViewStart() = std::max<short>(map.ToViewX(double(first)), map.ViewLeft());
+    arrayMap->ViewEnd() = std::min<short>(map.ToViewX(double(last)), map.ViewRight());
+    return ValidSpan(*arrayMap);
+}
+
+void HistogramDocData::DrawHistogram(SV::OutputDevice* device, const XMap& map, const SV::Pen& pen)
+{
+    const Histogram* h = GetHistogram();
+    ArrayMapT<int32_t> array;
+    if (!device || !h || !MapInit(map, &array)) return;
+    const SV::Region clip = device->ChangeClipRegion(SV::Region(map.ViewRect()));
+    array.DrawArray(device, h->data(), pen, false);
+    device->ChangeClipRegion(clip);
+}
+
+void HistogramDocData::DrawTransfer(SV::OutputDevice* device, const XMap& map, const SV::Pen& pen)
+{
+    ArrayMapT<unsigned char> array;
+    if (!device || !m_lut || !m_lut->IsValid() || !MapInit(map, &array)) return;
+    // The table's bytes over the full height: a linear 0 .. 256 scale.
+    const bool reversed = map.DataTop() < map.DataBottom();
+    array.DataRect().Top() = reversed ? 0.0 : 256.0;
+    array.DataRect().Bottom() = reversed ? 256.0 : 0.0;
+    array.ClearFlags(MAP_LOG_Y);
+    array.MapInit();
+    const SV::Pen oldPen = device->ChangePen(pen);
+    const uint16_t oldRop = device->ChangeRasterOp(SV::ROP_XOR);
+    const SV::Region clip = device->ChangeClipRegion(SV::Region(map.ViewRect()));
+    array.DrawArray(device, m_lut->begin(), pen, false);
+    const short top = map.ViewTop(), bottom = map.ViewBottom();
+    const short lowerX = short(map.ToViewX(double(m_display.GetLowerLevel())) + 1);
+    const short upperX = short(map.ToViewX(double(m_display.GetUpperLevel() + 1)) - 1);
+    device->DrawLine(SPoint(lowerX, top), SPoint(lowerX, bottom));
+    if (upperX != lowerX) device->DrawLine(SPoint(upperX, top), SPoint(upperX, bottom));
+    device->ChangeClipRegion(clip);
+    device->ChangeRasterOp(oldRop);
+    device->ChangePen(oldPen);
+}
+
+void HistogramDocData::DrawPalette(SV::OutputDevice* device, const XMap& map)
+{
+    ArrayMapT<unsigned char> array;
+    if (!device || !m_lut || !m_lut->IsValid() || !MapInit(map, &array)) return;
+    std::vector<unsigned char> columns;
+    array.StretchT(m_lut->begin(), columns);
+    const short width = short(array.ViewEnd() - array.ViewStart() + 1);
+    if (width <= 0 || columns.empty()) return;
+    SV::Bitmap bar(SSize(width, 20), 8, &m_palette);
+    for (short x = 0; x < width; ++x) {
+        const uint8_t v = columns[std::min<size_t>(size_t(x), columns.size() - 1)];
+        for (short y = 0; y < 20; ++y)
+            bar.SetPixelIndex(x, y, v);
+    }
+    XPalette::SelectPalette(*device, false);
+    device->DrawBitmap(SPoint(array.ViewStart(), short(device->GetOutputSizePixel().Height() - 30)),
+                       bar);
+    XPalette::RestorePalette(*device);
+}
+
+SV::String HistogramDocData::PipetteDraw(SV::OutputDevice* device, const SPoint& point, long)
+{
+    const Histogram* h = GetHistogram();
+    const XMap& map = GraphMap();
+    if (!h) return SV::String();
+    const int32_t level = int32_t(map.ToDataX(point.X()));
+    if (level < 0 || level >= h->GetLevels()) return SV::String();
+    const int32_t count = (*h)[level];
+    if (device) {
+        const uint16_t rop = device->ChangeRasterOp(SV::ROP_INVERT);
+        device->DrawLine(SPoint(point.X(), map.ViewTop()), SPoint(point.X(), map.ViewBottom()));
+        const short y = map.ToViewY(double(count), 1);
+        device->DrawLine(SPoint(map.ViewLeft(), y), SPoint(map.ViewRight(), y));
+        device->ChangeRasterOp(rop);
+    }
+    char text[256];
+    std::snprintf(text, sizeof text, "QL =%ld (%.*lf %s)   %ld counts", long(level), int(m_digits),
+                  m_raw ? m_raw->GetLevelActivity(level) : double(level), m_unit.GetStr(),
+                  long(count));
+    return SV::String(text);
+}
+
+int HistogramDocData::Check(XMouse* mouse) const
+{
+    return mouse ? HitTest(mouse->GetPoint()) : 0;
+}
+
+int HistogramDocData::HitTest(const SPoint& p) const
+{
+    const XMap& map = GraphMap();
+    const SRect& r = map.ViewRect();
+    if (r.IsEmpty() || p.X() < r.Left() - 2 || p.X() > r.Right() + 2 || p.Y() < r.Top() ||
+        p.Y() > r.Bottom())
+        return 0;
+    const int lower = map.ToViewX(double(m_display.GetLowerLevel())) + 1;
+    const int upper = map.ToViewX(double(m_display.GetUpperLevel() + 1)) - 1;
+    if (std::abs(p.X() - lower) < 4) return 1;
+    if (std::abs(p.X() - upper) < 4) return 2;
+    if (lower <= p.X() && p.X() <= upper) return 3;
+    return 0;
+}
+
+XERROR HistogramDocData::WriteAscii(const SV::String& file) const
+{
+    const Histogram* h = GetHistogram();
+    if (!h) return XERR_OPERATION;
+    // The counts go to a new file beside the target, which takes the
+    // target's name only once it is complete: a failed export leaves the
+    // previous file as it was.
+    const SV::String temporary = tempFileName(file);
+    if (temporary.IsEmpty()) return XERR_OPEN;
+    std::FILE* out = std::fopen(temporary.GetStr(), "wb");
+    if (!out) {
+        killFile(temporary);
+        return XERR_OPEN;
+    }
+    bool ok = true;
+    for (int32_t level = 0; level < h->GetLevels() && ok; ++level)
+        ok = std::fprintf(out, "%ld\t%ld\r\n", long(level), long((*h)[level])) > 0;
+    ok = std::fflush(out) == 0 && ok;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok ||
+        !Win::ReplaceFileA(file.GetStr(), temporary.GetStr(), nullptr, 0, nullptr, nullptr)) {
+        killFile(temporary);
+        return ok ? XERR_OPEN : XERR_WRITE;
+    }
+    return XERR_NONE;
+}
+
+// ---------------------------------------------------------------- window
+
+struct HistogramDocWindow::Dragger
+{
+    XData* data = nullptr;
+    HistogramDocData* histogram = nullptr;
+    ImageDisplayData before;
+    ImageDisplayData display;
+    int mode = 0;
+    int lastX = 0;
+};
+
+HistogramDocWindow::HistogramDocWindow(HistogramDoc* document, XData& data)
+    : GraphDocWindow(document, data, true)
+{
+    InstallMouse();
+}
+
+HistogramDocWindow::~HistogramDocWindow() = default;
+
+void HistogramDocWindow::InstallMouse()
+{
+    ChangeSecondMouse(XMouseAction(LINK(this, HistogramDocWindow, HistogramLDown),
+                                   LINK(this, HistogramDocWindow, GraphRightDown),
+                                   LINK(this, HistogramDocWindow, HistogramMove)));
+}
+
+int32_t HistogramDocWindow::HistogramMove(XMouse* mouse)
+{
+    if (!mouse || m_dragger || !mouse->GetWindow()) return 0;
+    HistogramDocData* part = HistogramDoc::GetHistogramData(GetXData());
+    const int hit = part ? part->Check(mouse) : 0;
+    if (hit == 1 || hit == 2) {
+        mouse->GetWindow()->SetPointer(XPointer::GetPointer(XPOINTER(3)));
+        return 1;
+    }
+    if (hit == 3) {
+        mouse->GetWindow()->SetPointer(XPointer::GetPointer(XPOINTER(6)));
+        return 1;
+    }
+    return 0;
+}
+
+int HistogramDocWindow::StartDrag(int x)
+{
+    XData* data = GetXData();
+    HistogramDocData* part = HistogramDoc::GetHistogramData(data);
+    if (!data || !part || m_dragger) return 0;
+    const int mode = part->HitTest(SPoint(short(x), short(part->GraphMap().ViewTop() + 1)));
+    if (mode == 0) return 0;
+    m_dragger = std::make_unique<Dragger>();
+    m_dragger->data = data;
+    m_dragger->histogram = part;
+    m_dragger->before = part->GetDisplayInfo();
+    m_dragger->display = part->GetDisplayInfo();
+    m_dragger->mode = mode;
+    m_dragger->lastX = x;
+    return mode;
+}
+
+int32_t HistogramDocWindow::HistogramLDown(XMouse* mouse)
+{
+    if (!mouse || mouse->GetClicks() >= 2 || !mouse->GetWindow()) return 0;
+    const int x = mouse->GetPoint().X();
+    const int mode = StartDrag(x);
+    if (mode == 0) return 0;
+    const XMap& map = m_dragger->histogram->GraphMap();
+    const ImageDisplayData& d = m_dragger->display;
+    SRect limit = map.ViewRect();
+    const short lowerX = map.ToViewX(double(d.GetLowerLevel()));
+    const short upperX = map.ToViewX(double(d.GetUpperLevel() + 1));
+    if (mode == 1) {
+        limit.Right() = upperX;
+    } else if (mode == 2) {
+        limit.Left() = map.ToViewX(double(d.GetLowerLevel() + 1));
+    } else {
+        limit.Left() = short(limit.Left() + (x - lowerX));
+        limit.Right() = short(limit.Right() + (x - upperX));
+    }
+    mouse->LinkDraging(mouse->GetWindow(), LINK(this, HistogramDocWindow, DragMoveHdl),
+                       LINK(this, HistogramDocWindow, DragUpHdl),
+                       LINK(this, HistogramDocWindow, DragOtherHdl));
+    mouse->Capture(&limit);
+    mouse->GetWindow()->ChangeFillInBrush(SV::Brush());
+    return 1;
+}
+
+void HistogramDocWindow::DragTo(int x)
+{
+    if (!m_dragger) return;
+    Dragger& g = *m_dragger;
+    HistogramDocData* part = g.histogram;
+    const XMap& map = part->GraphMap();
+    const int32_t levels = part->GetLevels();
+    if (levels <= 1) return;
+    int32_t lower = g.display.GetLowerLevel(), upper = g.display.GetUpperLevel();
+    if (g.mode == 1) {
+        lower = int32_t(std::lround(map.ToDataX(x - 1)));
+        lower = std::max<int32_t>(std::min<int32_t>(lower, upper - 1), 0);
+    } else if (g.mode == 2) {
+        upper = int32_t(std::lround(map.ToDataX(x))) - 1;
+        upper = std::max<int32_t>(std::min<int32_t>(upper, levels - 1), lower + 1);
+    } else {
+        int32_t d = int32_t(map.ToDataCX(x - g.lastX));
+        if (lower + d < 0) d = -lower;
+        if (upper + d >= levels) d = levels - upper - 1;
+        lower += d;
+        upper += d;
+    }
+    if (lower == g.display.GetLowerLevel() && upper == g.display.GetUpperLevel()) return;
+    g.display.SetLowerLevel(lower);
+    g.display.SetUpperLevel(upper);
+    SV::Window* graph = GetGraphWindow();
+    const SV::Pen pen = SharedPen(XPEN_DARKCYAN_4);
+    if (graph) part->DrawTransfer(graph, map, pen);
+    part->SetDisplayInfo(g.display);
+    if (GrayScaleImage* image = ImageOf(*g.data)) image->SetDisplayData(g.display);
+    if (XApp* app = XApp::Get())
+        app->MsgToXId(kDisplayControlXId, HistogramDoc::XID, kMsgDisplay,
+                      XParam((uint32_t(upper) << 16) | (uint32_t(lower) & 0xFFFF)), g.data);
+    if (graph) {
+        part->DrawTransfer(graph, map, pen);
+        if (GrayScaleImage* image = ImageOf(*g.data)) part->SetPalette(image->GetPalette());
+        part->DrawPalette(graph, map);
+    }
+    g.lastX = x;
+}
+
+void HistogramDocWindow::EndDrag()
+{
+    if (!m_dragger) return;
+    std::unique_ptr<Dragger> g = std::move(m_dragger);
+    if (XApp* app = XApp::Get()) app->MsgToAll(kImageXId, kMsgDisplay, 1, nullptr);
+    // The whole drag is one undoable change of the display range.
+    if (g->before.GetLowerLevel() != g->display.GetLowerLevel() ||
+        g->before.GetUpperLevel() != g->display.GetUpperLevel())
+        HistogramRangeCommand(*g->data, g->before, g->display).Do();
+}
+
+int32_t HistogramDocWindow::DragMoveHdl(XMouse* mouse)
+{
+    if (mouse) DragTo(mouse->GetPoint().X());
+    return 1;
+}
+
+int32_t HistogramDocWindow::DragUpHdl(XMouse* mouse)
+{
+    if (mouse) {
+        mouse->UnlinkDraging();
+        mouse->Release();
+    }
+    EndDrag();
+    return 1;
+}
+
+int32_t HistogramDocWindow::DragOtherHdl(XMouse*)
+{
+    return 1;
+}
+
+int32_t HistogramDocWindow::EditActivateHdl(SV::Menu* menu)
+{
+    if (!menu) return 0;
+    menu->EnableItem(1209, true);
+    for (uint16_t id : {1203, 1204, 1205, 1206, 1207, 1208})
+        menu->EnableItem(id, false);
+    return 1;
+}
+
+// ---------------------------------------------------------------- commands
+
+HistogramRangeCommand::HistogramRangeCommand(XData& data, const ImageDisplayData& before,
+                                             const ImageDisplayData& after)
+    : XCommand(data), m_before(before), m_after(after)
+{
+    EnableUndo(SV::String("Change display range"), true, true);
+}
+
+HistogramRangeCommand::~HistogramRangeCommand() = default;
+
+void HistogramRangeCommand::Apply(const ImageDisplayData& settings)
+{
+    GrayScaleImage* image = ImageOf(GetData());
+    if (!image) return;
+    image->SetDisplayData(settings);
+    if (XApp* app = XApp::Get()) app->MsgToAll(kImageXId, kMsgDisplay, 0, &GetData());
+}
+
+bool HistogramRangeCommand::DoAction()
+{
+    // The drag has set the range already.
+    return ImageOf(GetData()) != nullptr;
+}
+
+bool HistogramRangeCommand::Undo()
+{
+    Apply(m_before);
+    return true;
+}
+
+bool HistogramRangeCommand::Redo()
+{
+    Apply(m_after);
+    return true;
+}
+
+HistogramAsciiExportCommand::HistogramAsciiExportCommand(XData& data, const SV::String& file)
+    : XCommand(data), m_file(file)
+{
+}
+
+HistogramAsciiExportCommand::~HistogramAsciiExportCommand() = default;
+
+bool HistogramAsciiExportCommand::DoAction()
+{
+    const HistogramDocData* part = HistogramDoc::GetHistogramData(&GetData());
+    if (!part || !part->GetHistogram()) return false;
+    const XERROR e = part->WriteAscii(m_file);
+    if (e == XERR_OPEN) {
+        XErrorMessage(XERR_OPEN, m_file.GetStr());
+        return false;
+    }
+    return e == XERR_NONE;
+}

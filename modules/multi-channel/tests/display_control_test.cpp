@@ -1,0 +1,247 @@
+// The grey-scale display control driven as a user drives it: markers
+// dragged in the transfer view, a palette chosen, the inverted and exposure
+// boxes clicked and the orientation tools pressed each run their display
+// command on the active evaluation, and the panels follow the image.
+#include "modules/multi-channel/tests/display_fixture.h"
+
+#include "framework/app/x_tool_box.h"
+#include "framework/data/x_command.h"
+#include "framework/extension/x_ctl_list.h"
+#include "gui/numeric_ctl.h"
+#include "image/output/display/gray_scale_transfer_window.h"
+#include "modules/multi-channel/display_commands.h"
+#include "modules/multi-channel/display_controls.h"
+#include "platform/sv/button.h"
+#include "platform/sv/events.h"
+#include "platform/sv/list_box.h"
+
+namespace displaytest {
+namespace {
+
+using SPoint = SV::T_POINT<short>;
+
+class DisplayControlTest : public DisplayTest
+{
+protected:
+    DisplayControlTest()
+    {
+        control = new SingleGrayScaleDisplayControl(DynamicLibrary(), "vxim_510test",
+                                                    "Grayscale Display Control");
+        app.GetXCtlList()->Append(control);
+        control->Acquire(app.window);
+    }
+    ~DisplayControlTest() override
+    {
+        control->ActivateData(nullptr);
+        control->Terminate();
+    }
+    PanelSingleGrayScaleTransfer* Transfer() const
+    {
+        return dynamic_cast<PanelSingleGrayScaleTransfer*>(control->GetPanelList().GetPanel(0));
+    }
+    PanelGrayScalePalette* Palette() const
+    {
+        return dynamic_cast<PanelGrayScalePalette*>(control->GetPanelList().GetPanel(1));
+    }
+    PanelOrientation* Orientation() const
+    {
+        return dynamic_cast<PanelOrientation*>(control->GetPanelList().GetPanel(2));
+    }
+    // A click as the user makes it: the box toggles, then its handler runs.
+    static void UserClick(SV::CheckBox* box)
+    {
+        box->Check(!box->IsChecked());
+        box->Click();
+    }
+    static void Drag(SV::Window& view, short from, short to, short y = 30)
+    {
+        view.MouseButtonDown(SV::MouseEvent(SPoint(from, y), 1, 0, SV::MOUSE_LEFT));
+        for (short x = from; x != to; x = short(x + (to > from ? 1 : -1)))
+            view.MouseMove(SV::MouseEvent(SPoint(x, y), 0, 0, SV::MOUSE_LEFT));
+        view.MouseMove(SV::MouseEvent(SPoint(to, y), 0, 0, SV::MOUSE_LEFT));
+        view.MouseButtonUp(SV::MouseEvent(SPoint(to, y), 1, 0, SV::MOUSE_LEFT));
+    }
+
+    SingleGrayScaleDisplayControl* control = nullptr;
+};
+
+TEST_F(DisplayControlTest, PanelsInTheirOrder)
+{
+    ASSERT_EQ(control->GetPanelList().GetCount(), 3);
+    EXPECT_NE(Transfer(), nullptr);
+    EXPECT_NE(Palette(), nullptr);
+    EXPECT_NE(Orientation(), nullptr);
+    EXPECT_EQ(control->XId(), 110);
+    EXPECT_EQ(Palette()->GetPaletteList()->GetEntryCount(), 5);
+    EXPECT_EQ(Palette()->GetPaletteList()->GetEntry(1), SV::String("Rainbow Colors"));
+}
+
+TEST_F(DisplayControlTest, DraggingTheLowerMarkerIsOneUndoableRangeStep)
+{
+    XData* data = NewImageData(WriteTiff("plate.tif", 64, 48));
+    GrayScaleImage& image = Image(data);
+    control->ActivateData(data);
+    GrayScaleTransferWindow* window = Transfer()->GetTransferWindow();
+    ASSERT_TRUE(window->IsEnabled());
+    GrayScaleTransferWindow::TransferView& view = *window->GetView();
+    const ImageDisplayData before = image.GetDisplayData();
+    EXPECT_EQ(view.GetLowerLevel(), before.GetLowerLevel());
+    EXPECT_EQ(view.GetUpperLevel(), before.GetUpperLevel());
+
+    const short from = short(view.GetLowerX());
+    Drag(view, from, short(from + 30));
+    EXPECT_EQ(view.GetDragMode(), 0);
+    EXPECT_GT(image.GetDisplayData().GetLowerLevel(), before.GetLowerLevel())
+        << "the image follows the marker";
+    EXPECT_EQ(image.GetDisplayData().GetUpperLevel(), before.GetUpperLevel());
+    EXPECT_EQ(image.GetDisplayData().GetLowerLevel(), view.GetLowerLevel());
+    EXPECT_EQ(window->GetLowerField()->GetValue(), image.GetDisplayData().GetLowerLevel())
+        << "the field shows the new level";
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), 1u) << "the whole drag is one step";
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName(), SV::String("Change display range"));
+
+    data->GetUndoBuffer().Undo();
+    EXPECT_EQ(image.GetDisplayData().GetLowerLevel(), before.GetLowerLevel());
+    EXPECT_EQ(view.GetLowerLevel(), before.GetLowerLevel()) << "the panel follows the undo";
+}
+
+TEST_F(DisplayControlTest, DraggingTheUpperMarkerThenTheRange)
+{
+    XData* data = NewImageData(WriteTiff("plate.tif", 64, 48));
+    GrayScaleImage& image = Image(data);
+    control->ActivateData(data);
+    GrayScaleTransferWindow::TransferView& view = *Transfer()->GetTransferWindow()->GetView();
+    const ImageDisplayData before = image.GetDisplayData();
+    const short upper = short(view.GetUpperX());
+    Drag(view, upper, short(upper - 40));
+    EXPECT_LT(image.GetDisplayData().GetUpperLevel(), before.GetUpperLevel());
+    EXPECT_EQ(image.GetDisplayData().GetLowerLevel(), before.GetLowerLevel());
+    const int32_t width =
+        image.GetDisplayData().GetUpperLevel() - image.GetDisplayData().GetLowerLevel();
+    // Between the markers, away from both: the whole range moves.
+    const short middle = short((view.GetLowerX() + view.GetUpperX()) / 2);
+    Drag(view, middle, short(middle + 10));
+    const int32_t moved =
+        image.GetDisplayData().GetUpperLevel() - image.GetDisplayData().GetLowerLevel();
+    EXPECT_NEAR(moved, width, width / 20 + 300) << "the range keeps its width";
+    EXPECT_GT(image.GetDisplayData().GetLowerLevel(), before.GetLowerLevel());
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), 2u);
+}
+
+TEST_F(DisplayControlTest, FullBoxAndFields)
+{
+    XData* data = NewImageData(WriteTiff("plate.tif", 64, 48));
+    GrayScaleImage& image = Image(data);
+    control->ActivateData(data);
+    GrayScaleTransferWindow* window = Transfer()->GetTransferWindow();
+    UserClick(window->GetFullCheck());
+    EXPECT_TRUE(image.GetDisplayData().IsFullRange());
+    EXPECT_TRUE(window->GetFullCheck()->IsChecked());
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName(), SV::String("Full display range"));
+    UserClick(window->GetFullCheck());
+    EXPECT_TRUE(window->GetFullCheck()->IsChecked()) << "a second click keeps it checked";
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), 1u) << "and records nothing";
+
+    window->GetLowerField()->SetValue(1234);
+    window->GetLowerField()->Modify();
+    EXPECT_EQ(image.GetDisplayData().GetLowerLevel(), 1234);
+    EXPECT_FALSE(window->GetFullCheck()->IsChecked());
+    UserClick(window->GetAutoCheck());
+    EXPECT_TRUE(image.GetDisplayData().IsAutoRange());
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName(), SV::String("Automatic display range"));
+}
+
+TEST_F(DisplayControlTest, PaletteListAndBoxes)
+{
+    XData* data = NewImageData(WriteTiff("plate.tif", 16, 16));
+    GrayScaleImage& image = Image(data);
+    control->ActivateData(data);
+    PanelGrayScalePalette* panel = Palette();
+    ASSERT_TRUE(panel->IsEnabled());
+    const short photometric = image.GetImageRawData()->GetPhotometric();
+
+    panel->GetInvertedBox()->Check(true);
+    panel->GetPaletteList()->SelectEntryPos(1);
+    panel->GetPaletteList()->Select();
+    EXPECT_EQ(image.GetDisplayData().GetPaletteIndex(), 3) << "Rainbow Colors, inverted";
+    EXPECT_TRUE(image.GetDisplayData().IsPaletteInverted());
+
+    panel->GetPaletteList()->SelectEntryPos(2);
+    panel->GetPaletteList()->Select();
+    EXPECT_EQ(image.GetDisplayData().GetPaletteIndex(),
+              DisplayCommand::PaletteIndex(3, photometric, true));
+    UserClick(panel->GetInvertedBox());
+    EXPECT_FALSE(image.GetDisplayData().IsPaletteInverted());
+    EXPECT_EQ(image.GetDisplayData().GetPaletteIndex(),
+              DisplayCommand::PaletteIndex(3, photometric, false));
+
+    const bool under = image.GetDisplayData().GetShowUnderExposed();
+    UserClick(panel->GetUnderexposedBox());
+    EXPECT_EQ(image.GetDisplayData().GetShowUnderExposed(), !under);
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), 4u);
+
+    // An index of kind 2 (no list entry) shows no selection; clicking
+    // "inverted" then runs kind -1, which records nothing.
+    ImageDisplayData d = image.GetDisplayData();
+    d.SetPaletteIndex(19);
+    image.SetDisplayData(d);
+    panel->UpdatePanel();
+    EXPECT_EQ(panel->GetPaletteList()->GetSelectEntryCount(), 0);
+    UserClick(panel->GetInvertedBox());
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), 4u);
+}
+
+TEST_F(DisplayControlTest, OrientationTools)
+{
+    XData* data = NewImageData(WriteTiff("plate.tif", 40, 20));
+    GrayScaleImage& image = Image(data);
+    control->ActivateData(data);
+    const short stored = image.GetRotOp();
+    Orientation()->SelectItem(4);
+    EXPECT_EQ(image.GetRotOp(), SingleImageOrientationCommand::NewCode(stored, 4));
+    Orientation()->SelectItem(2);
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), 2u);
+    Orientation()->SelectItem(5);
+    EXPECT_EQ(image.GetRotOp(), stored) << "Restore Original";
+    data->GetUndoBuffer().Undo();
+    data->GetUndoBuffer().Undo();
+    EXPECT_EQ(image.GetRotOp(), SingleImageOrientationCommand::NewCode(stored, 4));
+}
+
+TEST_F(DisplayControlTest, WithoutAnEvaluationThePanelsAreDisabled)
+{
+    control->ActivateData(nullptr);
+    EXPECT_FALSE(Transfer()->GetTransferWindow()->IsEnabled());
+    EXPECT_FALSE(Palette()->IsEnabled());
+    Orientation()->SelectItem(4); // nothing to act on: no crash, nothing done
+    auto* empty = new XData(&app, 1, false);
+    control->ActivateData(empty);
+    EXPECT_FALSE(Palette()->IsEnabled()) << "no image part";
+    EXPECT_FALSE(Transfer()->GetTransferWindow()->IsEnabled());
+}
+
+} // namespace
+} // namespace displaytest
+
+namespace displaytest {
+namespace {
+
+TEST_F(DisplayTest, TheApplicationShowsTheControlInItsControlArea)
+{
+    auto* control = new SingleGrayScaleDisplayControl(DynamicLibrary(), "vxim_510test",
+                                                      "Grayscale Display Control");
+    app.GetXCtlList()->Append(control);
+    control->InitMenuIds(1501);
+    XData* data = NewImageData(WriteTiff("plate.tif", 64, 48));
+    app.ActivateData(data);
+    ASSERT_TRUE(app.AcquireXCtl(control->GetFirstMenuId()));
+    EXPECT_TRUE(control->IsAcquired());
+    EXPECT_TRUE(control->IsVisible());
+    EXPECT_GT(control->GetWidth(), 0);
+    EXPECT_EQ(control->GetPanelList().GetCount(), 3);
+    app.ActivateData(nullptr);
+    control->Terminate();
+}
+
+} // namespace
+} // namespace displaytest
