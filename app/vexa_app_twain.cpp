@@ -45,14 +45,14 @@ bool HoldsPackedBitmap(const void* block, size_t size)
     return 40 + table + stride * lines <= size;
 }
 
-// The new image's window becomes the active one, so that the menu commands
+// The new image becomes the active evaluation, so that the menu commands
 // (Save first) work on the acquired image: the source's window had the
 // focus while the image arrived, and the window system may leave it there.
 void BringForward(XDocument* document, XDocWin* window)
 {
+    // The window is not raised: the source's window stays in front until
+    // the user closes it.
     if (!document || !window) return;
-    window->ToTop();
-    window->GrabFocus();
     XApp* app = XApp::Get();
     if (app && app->GetActiveData() != window->GetXData())
         document->ActivateXDoc(window, window->GetXData());
