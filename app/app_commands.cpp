@@ -379,13 +379,19 @@ void VexaApp::AppEvent(const SV::String& event, const SV::String& data)
 void VexaApp::InitMenuBar()
 {
     XApp::InitMenuBar();
-    if (!twainAvailable_) {
-        for (SV::MenuBar* bar : {GetMainMenuBar(), GetInitMenuBar()}) {
-            RemoveItemFrom(bar, MENU_FILE, ID_ACQUIRE);
-            RemoveItemFrom(bar, MENU_FILE, ID_SELECT_SOURCE);
-        }
-    }
+    // The bars are built before the start-up looks for a source manager:
+    // until then the items stay, and the look removes them when needed.
+    if (twainChecked_) RemoveTwainItems();
     DisableUnavailableCommands();
+}
+
+void VexaApp::RemoveTwainItems()
+{
+    if (twainAvailable_) return;
+    for (SV::MenuBar* bar : {GetMainMenuBar(), GetInitMenuBar()}) {
+        RemoveItemFrom(bar, MENU_FILE, ID_ACQUIRE);
+        RemoveItemFrom(bar, MENU_FILE, ID_SELECT_SOURCE);
+    }
 }
 
 bool VexaApp::CloseAll()

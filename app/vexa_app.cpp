@@ -249,6 +249,8 @@ void VexaApp::Main(int argc, char** argv)
 
     InitXApp(argc > 0 && argv ? argv[0] : nullptr);
     twainAvailable_ = InitTwain(appWin->GethWnd());
+    twainChecked_ = true;
+    RemoveTwainItems();
     CheckAppMenu();
     CloseSplash();
 

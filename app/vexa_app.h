@@ -96,6 +96,9 @@ public:
     bool AppCommand(int command) override;
     void AppEvent(const SV::String& event, const SV::String& data) override;
     void InitMenuBar() override;
+    // Acquire and Select Source leave both menu bars when no source
+    // manager with a source is there.
+    void RemoveTwainItems();
     bool Close() override;
     // Closing the main window by its frame asks the same as Exit.
     bool QueryExit() override;
@@ -193,6 +196,8 @@ protected:
     ModelessAbout* splash_ = nullptr;
     XData* acquisitionData_ = nullptr;
     bool twainAvailable_ = false;
+    // Set once the start-up has looked for a source manager.
+    bool twainChecked_ = false;
     // The acquisition's settings, kept and written back unchanged.
     short twainTransfer_ = 0;
     SV::String twainFileFormat_;

@@ -45,6 +45,19 @@ bool HoldsPackedBitmap(const void* block, size_t size)
     return 40 + table + stride * lines <= size;
 }
 
+// The new image becomes the active evaluation, so that the menu commands
+// (Save first) work on the acquired image: the source's window had the
+// focus while the image arrived, and the window system may leave it there.
+void BringForward(XDocument* document, XDocWin* window)
+{
+    // The window is not raised: the source's window stays in front until
+    // the user closes it.
+    if (!document || !window) return;
+    XApp* app = XApp::Get();
+    if (app && app->GetActiveData() != window->GetXData())
+        document->ActivateXDoc(window, window->GetXData());
+}
+
 double FromFix32(TW_FIX32 value)
 {
     return double(value.Whole) + double(value.Frac) / 65536.0;
@@ -186,7 +199,10 @@ int VexaApp::ImageInit(TW_IDENTITY* source, TW_IMAGEINFO* info)
             Win::GlobalUnlock(m_nativeImage);
         } else if (bitmap) {
             auto* data = reinterpret_cast<XData*>(HandToImageDoc(HANDOVER_BITMAP, bitmap, nullptr));
-            if (data) HandToImageDoc(18, &description, data);
+            if (data) {
+                HandToImageDoc(18, &description, data);
+                BringForward(XDocAtXId(kImageDocId), data->GetDocWindow(kImageDocId));
+            }
             Win::GlobalUnlock(m_nativeImage);
             result = 0;
         }
@@ -216,6 +232,7 @@ int VexaApp::ImageInit(TW_IDENTITY* source, TW_IMAGEINFO* info)
                 if (XDocWin* window = document->NewDocWin(data)) {
                     window->SetText(data->GetName());
                     window->Show();
+                    BringForward(document, window);
                 }
             RestoreDocWinPos(ActiveXCtl(), data, true);
             CheckAppMenu();

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -151,6 +152,56 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
     EXPECT_EQ(shot.CountOther(50, 100, shot.Width() - 50, shot.Height() - 50, workspace), 0)
         << "no window in the workspace";
     EXPECT_FALSE(VexaTest::PngImage::IsDark(workspace));
+}
+
+// With a scanner (SANE's test backend) the start-up finds a source, and
+// Acquire and Select Source stay in the File menu, enabled.
+TEST(StartupMainWithScanner, AcquireAndSelectSourceAreLiveWithASource)
+{
+    static int argc = 1;
+    static char name[] = "vexa510_tests";
+    static char* args[] = {name, nullptr};
+    SV::ImplCreateToolkitApplication(argc, args);
+    const char* sane = std::getenv("SANE_CONFIG_DIR");
+    ASSERT_TRUE(sane && *sane) << "the test run gives SANE_CONFIG_DIR";
+    std::filesystem::create_directories(sane);
+    {
+        std::ofstream(std::string(sane) + "/dll.conf") << "test\n";
+        std::ofstream(std::string(sane) + "/test.conf") << "number_of_devices 1\n";
+    }
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([](const SV::MessageInfo&) { return SV::RET_OK; });
+    answers.OnDialog([](SV::ModalDialog&) {});
+    answers.OnUnanswered([](const std::string&) {});
+
+    VexaApp app;
+    bool checked = false;
+    OnceTimer* self = nullptr;
+    OnceTimer check([&] {
+        if (!app.IsInExecute()) {
+            self->Start();
+            return;
+        }
+        checked = true;
+        SV::WorkWindow* window = SV::Application::GetAppWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(app.IsTwainAvailable());
+        SV::PopupMenu* file = SV::Application::GetAppMenu()->GetPopupMenu(MENU_FILE);
+        ASSERT_NE(file, nullptr);
+        for (unsigned short id : {ID_ACQUIRE, ID_SELECT_SOURCE}) {
+            EXPECT_NE(file->GetItemPos(id), SV::MENU_ITEM_NOTFOUND) << id;
+            EXPECT_TRUE(file->IsItemEnabled(id)) << id;
+        }
+        SV::TestSupport::CloseByUser(*window);
+    });
+    self = &check;
+    check.SetTimeout(50);
+    check.Start();
+    char program[] = "vexa510";
+    char noSplash[] = "-d";
+    char* argv[] = {program, noSplash, nullptr};
+    app.Main(2, argv);
+    EXPECT_TRUE(checked) << "the event loop ran with the main window";
 }
 
 } // namespace

@@ -208,6 +208,8 @@ TEST_F(AcquireEvaluation, A16BitGreyScanArrivesByMemoryAsANewEvaluation)
     ExpectLevels(data, Reference("Gray", 16));
     EXPECT_EQ(data->GetMasterId(), kImageXId);
     EXPECT_NE(data->GetDocWindow(kImageXId), nullptr) << "the image window is shown";
+    SV::TestSupport::ProcessEventsUntil([&] { return app.GetActiveData() == data; }, 2000);
+    EXPECT_EQ(app.GetActiveData(), data) << "the acquired image is the active evaluation";
     EXPECT_EQ(app.GetAcquisitionData(), nullptr);
     auto* image = static_cast<GrayScaleImage*>(data->GetData(kImageXId));
     const ImageFormatInfo& f = image->GetFileAccess()->GetFormatInfo();
@@ -247,6 +249,7 @@ TEST_F(AcquireEvaluation, ANativeBitmapAndATransferredFileBecomeEvaluations)
     ASSERT_EQ(app.GetXDataList().size(), 1u) << (messages.empty() ? "" : messages[0]);
     ExpectLevels(app.GetXDataList().front(), grey);
     EXPECT_NE(app.GetXDataList().front()->GetDocWindow(kImageXId), nullptr);
+    EXPECT_EQ(app.GetActiveData(), app.GetXDataList().front()) << "the new image is active";
 
     // The file transfer: a 16-bit TIFF file that SANE's front end wrote.
     const std::string file = dir.Path() + "/scan.tif";

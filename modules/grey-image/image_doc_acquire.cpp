@@ -8,6 +8,7 @@
 #include "base/persist/xerror.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
+#include "framework/files/signing_keys.h"
 #include "framework/window/x_doc_win.h"
 #include "image/access/image_file_access.h"
 #include "image/bitmap/packed_dib.h"
@@ -73,6 +74,15 @@ bool HasGreyTable(const PackedDIB& dib)
         if (c.GetRed() >> 8 != i || c.GetGreen() >> 8 != i || c.GetBlue() >> 8 != i) return false;
     }
     return true;
+}
+
+// An acquired image is a verified one: its files are written with a signed
+// digest, which needs the installation's key pair. A new installation gets
+// it with its first acquisition, as it does with its first saved
+// evaluation; without it the image could never be written.
+void EnsureSigningKeys()
+{
+    SigningKeys().EnsureKeyPair();
 }
 
 double FromFix32(TW_FIX32 value)
@@ -162,6 +172,7 @@ bool ImageDoc::NewDoc(XData* data, void* bitmap, void* unused)
         return false;
     }
 
+    EnsureSigningKeys();
     SV::String name = AcquisitionName();
     const uint64_t bytes = uint64_t(dib.Width()) * uint64_t(dib.Height()) * uint64_t(bits / 8);
     if (bytes > CachedAccess::GetCacheMaxMemSize() && !AskAcquisitionName(name, data)) return false;
@@ -232,6 +243,7 @@ bool ImageDoc::CmdCreateImage(XData* data, void* infoPointer)
         return false;
     }
 
+    EnsureSigningKeys();
     SV::String name = AcquisitionName();
     if (TwainImage::ImageBytes(*image) > CachedAccess::GetCacheMaxMemSize() &&
         !AskAcquisitionName(name, data))

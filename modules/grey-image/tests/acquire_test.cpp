@@ -245,6 +245,7 @@ TEST_F(GreyImageAcquireTest, ADiscardedImageLeavesNoFile)
     // The memory limit below the image: the image is written to the file
     // the user chose while the strips arrive; discarding it removes that.
     CachedAccess::SetCacheMaxMemSize(64);
+    ASSERT_FALSE(SigningKeys().CreateSigner()) << "a new installation has no key yet";
     const std::string target = dir / "big.tif";
     app.saveName = [&](SV::String& name, XDocument*, XData*, int) {
         name = S(target);
@@ -262,9 +263,9 @@ TEST_F(GreyImageAcquireTest, ADiscardedImageLeavesNoFile)
     EXPECT_FALSE(SV::DirEntry(S(target)).Exists()) << "the partly written file is gone";
     EXPECT_TRUE(messages.empty()) << messages.front();
 
-    // The same image taken whole is in its file, signed with the
-    // installation's key as a verified acquisition, and reads back.
-    ASSERT_EQ(SigningKeys().EnsureKeyPair(), XERR_NONE);
+    // The same image taken whole is in its file, signed with the key pair
+    // that a new installation gets with its first acquisition, and reads
+    // back.
     const std::string second = dir / "big2.tif";
     app.saveName = [&](SV::String& name, XDocument*, XData*, int) {
         name = S(second);
@@ -275,6 +276,7 @@ TEST_F(GreyImageAcquireTest, ADiscardedImageLeavesNoFile)
     EXPECT_FALSE(Part(whole)->GetImageRawData()->IsInMemory());
     ExpectPattern(Part(whole), k, 40, 30);
     EXPECT_TRUE(SV::DirEntry(S(second)).Exists());
+    EXPECT_TRUE(SigningKeys().CreateSigner()) << "the key pair was made";
 }
 
 TEST_F(GreyImageAcquireTest, MemoryStepsWithoutTheirRecordAreOperationErrors)
