@@ -263,12 +263,6 @@ bool ImageDoc::SaveDoc(XData&, const SV::String& file, const SV::String&, bool)
     return false;
 }
 
-DlgPanelWindow* ImageDoc::CreatePanelWindow(SV::Window*, short, unsigned short)
-{
-    // The print setup panels come with the image printing.
-    return nullptr;
-}
-
 bool ImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::String& filter)
 {
     XERROR error = XERR_NONE;
