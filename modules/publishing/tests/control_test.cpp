@@ -1,0 +1,147 @@
+// The publishing layout control: its two names, its parts of an
+// evaluation by mode, the messages it answers, and its panels.
+
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/tests/support/documents_fixture.h"
+#include "framework/tests/support/test_app.h"
+#include "modules/publishing/annotation_doc_data.h"
+#include "modules/publishing/out_control.h"
+#include "modules/publishing/out_control_panels.h"
+#include "overlay/tests/overlay_test_util.h"
+#include "platform/sv/config.h"
+#include "platform/sv/tool_box.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace ovrtest;
+
+namespace {
+
+std::string ModuleFile()
+{
+    return TestXApp::BinFolder() + "/vxout510.so";
+}
+
+class ControlTest : public ::testing::Test
+{
+protected:
+    ControlTest() : config((dir / "prefs.ini").c_str())
+    {
+        EnsureDrawing();
+        XAppExtension::SetPreferences(&config);
+    }
+    ~ControlTest() override
+    {
+        for (OutControl* c : {control0, control2})
+            if (c) {
+                c->Terminate();
+                delete c;
+            }
+        XAppExtension::SetPreferences(nullptr);
+    }
+
+    OutControl* Make(unsigned short mode)
+    {
+        auto* c =
+            new OutControl(DynamicLibrary(), "vxout510test",
+                           mode == 0 ? "Publishing Layout Control" : "Publishing Layout2", mode);
+        c->InitDocDataXIds();
+        (mode == 0 ? control0 : control2) = c;
+        return c;
+    }
+
+    TempDir dir;
+    SV::Config config;
+    DocumentsApp app;
+    OutControl* control0 = nullptr;
+    OutControl* control2 = nullptr;
+};
+
+} // namespace
+
+TEST_F(ControlTest, FactoryOffersBothNamesInAnyCase)
+{
+    struct Case
+    {
+        const char* name;
+        bool offered;
+    } cases[] = {{"Publishing Layout Control", true},
+                 {"publishing layout control", true},
+                 {"PUBLISHING LAYOUT2", true},
+                 {"Publishing Layout 2", false},
+                 {"", false},
+                 {"Publishing Layout", false}};
+    for (const Case& c : cases) {
+        XAppExtension* ext = nullptr;
+        LinkExtensionModule(ModuleFile().c_str(), c.name, nullptr, ext);
+        EXPECT_EQ(ext != nullptr, c.offered) << c.name;
+        if (ext) {
+            EXPECT_EQ(ext->XId(), 150);
+        }
+        DeleteExtension(ext);
+    }
+}
+
+TEST_F(ControlTest, OnlyTheFirstModeKeepsAnnotations)
+{
+    OutControl* first = Make(0);
+    OutControl* second = Make(2);
+    EXPECT_EQ(first->GetUniqueXIds(), (std::vector<short>{150, 1001}));
+    EXPECT_EQ(second->GetUniqueXIds(), (std::vector<short>{150}));
+    std::unique_ptr<XDocData> a(first->NewDocData(1001, nullptr));
+    std::unique_ptr<XDocData> b(second->NewDocData(1001, nullptr));
+    EXPECT_NE(dynamic_cast<AnnotationDocData*>(a.get()), nullptr);
+    EXPECT_EQ(b, nullptr);
+    std::unique_ptr<XDocData> c(first->NewDocData(150, nullptr));
+    EXPECT_NE(c, nullptr);
+    EXPECT_EQ(std::unique_ptr<XDocData>(first->NewDocData(7, nullptr)), nullptr);
+}
+
+TEST_F(ControlTest, MessagesOfTheImageDocumentAndTheAnnotations)
+{
+    OutControl* control = Make(0);
+    auto* data = new XData(&app, 1, false);
+    app.GetXCtlList()->Append(control);
+    control0 = nullptr; // the application's list owns it now
+    data->SetExtensionLists(app.GetXDocList(), app.GetXCtlList(), app.GetXExtList());
+    control->CreateMissingDocData(*data);
+    AnnotationDocData* annotations = OutControl::GetAnnotations(data);
+    ASSERT_NE(annotations, nullptr);
+    auto arrow = std::make_shared<ArrowOverlay>();
+    arrow->SetPoints(LPoint(-20, 5), LPoint(30, 300));
+    annotations->GetAnnoList().push_back(arrow);
+
+    SV::T_RECTANGLE<int32_t> rect(0, 0, 99, 99);
+    EXPECT_EQ(control->ReceiveMessage(10, 11, reinterpret_cast<XParam>(&rect), data), 1);
+    EXPECT_EQ(rect, SV::T_RECTANGLE<int32_t>(-20, 0, 99, 300)) << "the annotations' bounds";
+    EXPECT_EQ(control->ReceiveMessage(10, 11, 0, data), 1) << "no rectangle";
+    EXPECT_EQ(control->ReceiveMessage(10, 11, reinterpret_cast<XParam>(&rect), nullptr), 1);
+    EXPECT_EQ(control->ReceiveMessage(10, 5, 0, data), 1);
+    EXPECT_EQ(control->ReceiveMessage(16, 1000, 0, data), 0);
+    EXPECT_EQ(control->ReceiveMessage(0, 1002, 0, data), 1);
+    EXPECT_EQ(control->ReceiveMessage(0, 77, 0, data), 0);
+    EXPECT_EQ(control->ReceiveMessage(1001, 3, 0, data), 1);
+    EXPECT_EQ(control->ReceiveMessage(42, 3, 0, data), 0);
+    delete data;
+}
+
+TEST_F(ControlTest, PanelsAndMouseBoxByMode)
+{
+    OutControl* first = Make(0);
+    first->Acquire(app.window);
+    EXPECT_EQ(first->GetPanelList().GetCount(), 3);
+    ASSERT_NE(first->GetMouseBox(), nullptr);
+    const SV::ToolBox* box = first->GetMouseBox();
+    ASSERT_EQ(box->GetItemCount(), 6);
+    const uint16_t order[] = {2012, 2013, 2011, 2016, 2015, 2014};
+    for (uint16_t i = 0; i < 6; ++i)
+        EXPECT_EQ(box->GetItemId(i), order[i]);
+
+    OutControl* second = Make(2);
+    second->Acquire(app.window);
+    EXPECT_EQ(second->GetPanelList().GetCount(), 2) << "no annotation panel";
+    EXPECT_EQ(second->GetMouseBox(), nullptr);
+}
