@@ -5,10 +5,14 @@
 #include "framework/tests/support/documents_fixture.h"
 #include "framework/tests/support/test_app.h"
 #include "modules/publishing/annotation_doc_data.h"
+#include "modules/publishing/arrow_dialog.h"
 #include "modules/publishing/out_control.h"
 #include "modules/publishing/out_control_panels.h"
 #include "overlay/tests/overlay_test_util.h"
+#include "platform/sv/button.h"
 #include "platform/sv/config.h"
+#include "platform/sv/field.h"
+#include "platform/sv/res_mgr.h"
 #include "platform/sv/tool_box.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +148,71 @@ TEST_F(ControlTest, PanelsAndMouseBoxByMode)
     second->Acquire(app.window);
     EXPECT_EQ(second->GetPanelList().GetCount(), 2) << "no annotation panel";
     EXPECT_EQ(second->GetMouseBox(), nullptr);
+}
+
+namespace {
+
+std::shared_ptr<ArrowOverlay> StyledArrow(short tips, short tipSize, double width)
+{
+    ArrowParameter style;
+    style.SetTips(tips);
+    style.SetTipSize(tipSize);
+    style.SetLineWidth(width);
+    auto arrow = std::make_shared<ArrowOverlay>(style);
+    arrow->SetPoints(LPoint(0, 0), LPoint(10, 10));
+    arrow->SetSelected(true);
+    return arrow;
+}
+
+} // namespace
+
+TEST_F(ControlTest, ArrowDialogAppliesOnlyWhatChanged)
+{
+    OutControl* control = Make(0);
+    SV::ResMgr* previous = control->SetResManager();
+    {
+        DlgArrowProperties dialog(app.window);
+        SV::Resource::SetResManager(previous);
+        EXPECT_FALSE(dialog.SetProperties(OverlayVector{std::make_shared<PrintAreaOverlay>()}))
+            << "no arrow among the overlays";
+        auto a = StyledArrow(1, 10, 1.0), b = StyledArrow(3, 20, 2.5);
+        const OverlayVector both{a, b, std::make_shared<LayoutRectangleOverlay>()};
+        ASSERT_TRUE(dialog.SetProperties(both));
+        EXPECT_EQ(dialog.GetTip(0)->GetState(), SV::STATE_CHECK) << "bit 0 agrees";
+        EXPECT_EQ(dialog.GetTip(1)->GetState(), SV::STATE_DONTKNOW) << "bit 1 differs";
+        EXPECT_TRUE(dialog.GetTipSizeField()->GetText().IsEmpty()) << "tip sizes differ";
+        EXPECT_EQ(dialog.GetChangeMask(), 0);
+        // Only the first tip is switched off.
+        dialog.GetTip(0)->SetState(SV::STATE_NOCHECK);
+        dialog.TipsChanged(dialog.GetTip(0));
+        EXPECT_TRUE(dialog.GetProperties(both));
+        EXPECT_EQ(a->GetArrowStyle().GetTips(), 0);
+        EXPECT_EQ(b->GetArrowStyle().GetTips(), 2);
+        EXPECT_EQ(a->GetArrowStyle().GetTipSize(), 10) << "untouched sizes stay";
+        EXPECT_EQ(b->GetArrowStyle().GetTipSize(), 20);
+        EXPECT_DOUBLE_EQ(b->GetArrowStyle().GetLineWidth(), 2.5);
+
+        // A width of 1.6 is stored as 2 and -40 hundredths.
+        ASSERT_TRUE(dialog.SetProperties(OverlayVector{a}));
+        EXPECT_EQ(dialog.GetWidthField()->GetValue(), 10);
+        dialog.GetWidthField()->SetValue(16);
+        dialog.LineWidthChanged(dialog.GetWidthField());
+        dialog.GetProperties(OverlayVector{a});
+        EXPECT_EQ(a->GetArrowStyle().GetLineWidthInteger(), 2);
+        EXPECT_EQ(a->GetArrowStyle().GetLineWidthHundrets(), -40);
+        EXPECT_DOUBLE_EQ(a->GetArrowStyle().GetLineWidth(), 1.6);
+    }
+}
+
+TEST_F(ControlTest, PropertiesOfTextsAndArrowsOnly)
+{
+    AnnotationDocData data(nullptr, AnnotationDocData::XID, nullptr);
+    auto rect = std::make_shared<LayoutRectangleOverlay>();
+    XOutput output;
+    OverlayVector list{rect};
+    OverlayEvent event(rect, OVREVT_PROPERTIES, reinterpret_cast<intptr_t>(&output));
+    event.SetList(&list);
+    EXPECT_EQ(data.OverlayEventHandler(&event), 0) << "a rectangle has no properties dialog";
+    OverlayEvent noOutput(rect, OVREVT_PROPERTIES, 0);
+    EXPECT_EQ(data.OverlayEventHandler(&noOutput), 0);
 }
