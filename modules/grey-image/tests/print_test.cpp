@@ -418,3 +418,29 @@ TEST_F(AnnotatedPrintTest, AnnotationsBeyondTheImageWidenThePrintedArea)
     ASSERT_EQ(job->Print(printer.get(), 0, 0), 0);
     EXPECT_EQ(PdfPageCount(pdf), 1);
 }
+
+TEST_F(GreyPrintTest, LessThanHalfAPageLeftPutsTheFittedImageOnANewPage)
+{
+    if (VexaTest::FindProgram("pdfinfo").empty()) GTEST_SKIP() << "poppler-utils missing";
+    XData* data = OpenImage(300, 400, 0.0);
+    ASSERT_NE(data, nullptr);
+    XPrintList& list = job->GetPrintList();
+    const SV::T_RECTANGLE<short> page = list.GetPageSpace(false);
+    // Something before the image that takes three fifths of the page.
+    list.AddItem(
+        new TextPrintItem(SV::String("Before the image"), SV::Font(),
+                          SV::T_RECTANGLE<short>(page.Left(), page.Top(), page.Right(),
+                                                 short(page.Top() + page.GetHeight() * 3 / 5)),
+                          false));
+    ImagePrintParameter& p = doc->GetDefaultPrintParameter();
+    ImageOnly(p);
+    p.SetDoAutoSize(true);
+    ASSERT_TRUE(doc->CollectPages(&list, *data, COLLECT_PRINT));
+    ImageDocPrintItem* item = ImageItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetPageNo(), 1) << "the second page";
+    EXPECT_GT(item->ImageDeviceRect().GetHeight(), page.GetHeight() / 2)
+        << "laid out for a whole page";
+    ASSERT_EQ(job->Print(printer.get(), 0, 0), 0);
+    EXPECT_EQ(PdfPageCount(pdf), 2);
+}
