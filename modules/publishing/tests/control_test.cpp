@@ -216,3 +216,24 @@ TEST_F(ControlTest, PropertiesOfTextsAndArrowsOnly)
     OverlayEvent noOutput(rect, OVREVT_PROPERTIES, 0);
     EXPECT_EQ(data.OverlayEventHandler(&noOutput), 0);
 }
+
+TEST_F(ControlTest, StylesAreSettingsOfTheControlsGroup)
+{
+    OutControl* control = Make(0);
+    AnnotationDocData data(control, AnnotationDocData::XID, nullptr);
+    data.GetArrowStyle().SetTips(2);
+    data.GetTextStyle().SetAngle(450);
+    data.WriteConfig(control);
+    config.SetGroup(control->GetName());
+    EXPECT_EQ(config.ReadKey(SV::String("ArrowAnnotationParameter.Tips")).StdString(), "2");
+    EXPECT_EQ(config.ReadKey(SV::String("TextAnnotationParameter.Angle")).StdString(), "450");
+    EXPECT_FALSE(config.ReadKey(SV::String("ArrowAnnotationParameter.TipSize")).IsEmpty());
+
+    AnnotationDocData fresh(control, AnnotationDocData::XID, nullptr);
+    EXPECT_EQ(fresh.GetArrowStyle().GetTips(), 1);
+    config.WriteKey(SV::String("TextAnnotationParameter.FontSize"), SV::String("12.5"));
+    fresh.ReadConfig(control);
+    EXPECT_EQ(fresh.GetArrowStyle().GetTips(), 2);
+    EXPECT_EQ(fresh.GetTextStyle().GetAngle(), 450);
+    EXPECT_DOUBLE_EQ(fresh.GetTextStyle().GetFontSize(), 12.5);
+}
