@@ -26,6 +26,8 @@ public:
 
     const SV::Fraction& GetScale() const { return m_scale; }
     SV::T_SIZE<short> GetOutputSizePixel() const { return SV::T_SIZE<short>(m_outW, m_outH); }
+    // The visible part of the data in pixels at the current scale.
+    SV::T_SIZE<short> GetVisibleSizePixel() const { return SV::T_SIZE<short>(m_visW, m_visH); }
 
 protected:
     int32_t m_dataW = 0;

@@ -130,6 +130,7 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
             ++failedExtensions;
         EXPECT_EQ(m.find("vximg510"), std::string::npos) << "the grey image module loads: " << m;
         EXPECT_EQ(m.find("vxim_510"), std::string::npos) << "the display control loads: " << m;
+        EXPECT_EQ(m.find("vxout510"), std::string::npos) << "the publishing module loads: " << m;
     }
     // The default study's modules that this build does not make yet are
     // reported, one box each.

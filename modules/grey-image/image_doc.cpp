@@ -281,12 +281,6 @@ bool ImageDoc::ExportDoc(const XData&, const SV::String&, const SV::String&)
 
 // SaveDoc: the raw save and export (image_doc_export.cpp).
 
-DlgPanelWindow* ImageDoc::CreatePanelWindow(SV::Window*, short, unsigned short)
-{
-    // The print setup panels come with the image printing.
-    return nullptr;
-}
-
 bool ImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::String& filter)
 {
     XERROR error = XERR_NONE;

@@ -1,5 +1,6 @@
 #include "modules/publishing/annotation_doc_data.h"
 
+#include "base/audit_trail_info.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "framework/app/x_app.h"
@@ -10,7 +11,10 @@
 #include "gui/x_mouse.h"
 #include "gui/x_pointer.h"
 #include "image/bitmap/overlay_output_view.h"
+#include "modules/publishing/arrow_dialog.h"
+#include "overlay/text_dialogs.h"
 #include "overlay/text_overlay.h"
+#include "platform/sv/application.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
@@ -178,6 +182,16 @@ int32_t AnnotationDocData::OverlayEventHandler(OverlayEvent* event)
     case 11:
         BuildOverlayMenu(event->GetOverlay(), reinterpret_cast<SV::PopupMenu*>(event->GetValue()));
         return 1;
+    case OVREVT_PROPERTIES: {
+        const OverlayPtr& overlay = event->GetOverlay();
+        auto* output = reinterpret_cast<XOutput*>(event->GetValue());
+        if (!overlay || !output) return 0;
+        static const OverlayVector kNone;
+        const OverlayVector& overlays = event->GetList() ? *event->GetList() : kNone;
+        if (overlay->GetType() == OVRTYPE_TEXT) return TextProperties(output, overlays);
+        if (overlay->GetType() == OVRTYPE_ARROW) return ArrowProperties(output, overlays);
+        return 0;
+    }
     case 13:
         if (auto* resources = dynamic_cast<XResMgr*>(GetExtension())) resources->SetResManager();
         return 1;
@@ -253,4 +267,62 @@ bool AnnotationDocData::HasPrintArea() const
     for (const OverlayPtr& o : m_list)
         if (o && o->IsA(OVRTYPE_PRINT_AREA)) return true;
     return false;
+}
+
+bool AnnotationDocData::TrailPropertyChange(const OverlayVector& overlays, OvrType type)
+{
+    XData* data = GetXData();
+    if (!data || !data->IsGlp()) return true;
+    AuditTrailInfo info(1004);
+    for (const OverlayPtr& o : overlays)
+        if (o && o->IsSelected() && o->IsA(type))
+            info.AddChange(1000, SV::String("Properties for '") + o->GetDescription() + "' changed",
+                           true);
+    // TrailChanges reports true when the change was refused.
+    return !data->TrailChanges(info, SV::Application::GetAppWindow());
+}
+
+namespace {
+
+// 70 pixels in from the bottom-right corner of the application window.
+void PlaceDialog(SV::Window& dialog)
+{
+    SV::Window* app = SV::Application::GetAppWindow();
+    if (!app) return;
+    const SV::T_POINT<short> at = app->GetPosPixel();
+    const SV::T_SIZE<short> size = app->GetSizePixel();
+    const SV::T_SIZE<short> own = dialog.GetSizePixel();
+    const short right = short(at.X() + size.Width()), bottom = short(at.Y() + size.Height());
+    dialog.SetPosPixel(
+        SV::T_POINT<short>(short(right - (own.Width() + 70)), short(bottom - (own.Height() + 70))));
+}
+
+} // namespace
+
+int32_t AnnotationDocData::TextProperties(XOutput* output, const OverlayVector& overlays)
+{
+    if (!output) return 0;
+    std::unique_ptr<TextPropertiesDialog> dialog(
+        TextPropertiesDialog::Create(SV::Application::GetAppWindow(), overlays, *output));
+    if (!dialog || !dialog->IsValid()) return 0;
+    PlaceDialog(*dialog);
+    if (!dialog->Execute()) return 0;
+    if (!TrailPropertyChange(overlays, OVRTYPE_TEXT)) return 0;
+    m_textStyle = dialog->GetBase().GetWorkingStyle();
+    SetDirty();
+    return 1;
+}
+
+int32_t AnnotationDocData::ArrowProperties(XOutput*, const OverlayVector& overlays)
+{
+    auto* resources = dynamic_cast<XResMgr*>(GetExtension());
+    SV::ResMgr* previous = resources ? resources->SetResManager() : nullptr;
+    DlgArrowProperties dialog(SV::Application::GetAppWindow());
+    if (resources) SV::Resource::SetResManager(previous);
+    if (!dialog.SetProperties(overlays) || !dialog.Execute()) return 0;
+    if (!TrailPropertyChange(overlays, OVRTYPE_ARROW)) return 0;
+    dialog.GetProperties(overlays);
+    m_arrowStyle = dialog.GetArrowStyle();
+    SetDirty();
+    return 1;
 }

@@ -17,6 +17,7 @@
 
 class XAppExtension;
 class XMouse;
+class XOutput;
 
 namespace SV {
 class PopupMenu;
@@ -53,6 +54,10 @@ public:
     int32_t EventAcceptData(OverlayEvent* event);
     void ImgOrientationChanged(short orientation);
     void BuildOverlayMenu(const OverlayPtr& overlay, SV::PopupMenu* menu);
+    // The properties of the selected texts or arrows among the overlays
+    // through their dialogs; 1 when the change was applied.
+    int32_t TextProperties(XOutput* output, const OverlayVector& overlays);
+    int32_t ArrowProperties(XOutput* output, const OverlayVector& overlays);
     void ReadConfig(XAppExtension* extension);
     void WriteConfig(XAppExtension* extension) const;
     bool HasPrintArea() const;
@@ -62,6 +67,9 @@ public:
     OverlayPtr NewOverlayFor(unsigned short mode) const;
 
 private:
+    // The audit-trail record of a property change of the selected overlays
+    // of that type; false when the evaluation refused it.
+    bool TrailPropertyChange(const OverlayVector& overlays, OvrType type);
     void RegistrateList(XLoadList* list, short mode, void* user);
     void RegistrateListData(XLoadList* list, short mode, void* user);
 

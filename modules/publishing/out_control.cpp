@@ -9,6 +9,8 @@
 #include "gui/x_printer.h"
 #include "image/bitmap/overlay_output_view.h"
 #include "modules/publishing/annotation_doc_data.h"
+#include "modules/publishing/out_control_panels.h"
+#include "platform/sv/res_mgr.h"
 
 namespace {
 
@@ -111,6 +113,20 @@ void OutControl::PrintOverlays(short kind, XPrinter& printer, XData& data)
     if (kind != IMAGE_XID && kind != MULTI_IMAGE_XID) return;
     if (AnnotationDocData* annotations = GetAnnotations(&data))
         annotations->GetAnnoList().PrintOverlays(printer);
+}
+
+void OutControl::CreateControl()
+{
+    SV::ResMgr* previous = SetResManager();
+    AddSeparator(nullptr);
+    if (HasAnnotations()) {
+        auto* annotate = new PanelAnnotation(this, SV::ResId(PanelAnnotation::RID));
+        AppendCtlPanel(annotate);
+        AddSeparator(annotate);
+    }
+    AppendCtlPanel(new PanelPrintCommand(this, SV::ResId(PanelPrintCommand::RID)));
+    AppendCtlPanel(new PanelPrintOption(this, SV::ResId(PanelPrintOption::RID)));
+    SV::Resource::SetResManager(previous);
 }
 
 void OutControl::ActivateControl(XDocWin* window, bool activate)

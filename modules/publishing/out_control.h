@@ -37,6 +37,7 @@ public:
     void SaveConfig(const XData& data, short id) override;
     void PaintOverlays(short kind, XOutput& output, XData& data) override;
     void PrintOverlays(short kind, XPrinter& printer, XData& data) override;
+    void CreateControl() override;
     void ActivateControl(XDocWin* window, bool activate) override;
     void CtlLoadConfig(XData& data) override;
     void CtlSaveConfig(const XData& data) override;

@@ -479,6 +479,7 @@ bool SingleImagePageCollector::InitImagePrintArea(XPrintList* list, ImagePrintIt
                     found = true;
                 }
         }
+        m_parameter.SetPrintArea(area);
     }
     item->SetLandscape(m_parameter.GetLandscape());
     if (!item->IsPixelSizeKnown()) m_parameter.SetDoAutoSize(true);

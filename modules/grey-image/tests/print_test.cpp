@@ -418,3 +418,83 @@ TEST_F(AnnotatedPrintTest, AnnotationsBeyondTheImageWidenThePrintedArea)
     ASSERT_EQ(job->Print(printer.get(), 0, 0), 0);
     EXPECT_EQ(PdfPageCount(pdf), 1);
 }
+
+TEST_F(GreyPrintTest, LessThanHalfAPageLeftPutsTheFittedImageOnANewPage)
+{
+    if (VexaTest::FindProgram("pdfinfo").empty()) GTEST_SKIP() << "poppler-utils missing";
+    XData* data = OpenImage(300, 400, 0.0);
+    ASSERT_NE(data, nullptr);
+    XPrintList& list = job->GetPrintList();
+    const SV::T_RECTANGLE<short> page = list.GetPageSpace(false);
+    // Something before the image that takes three fifths of the page.
+    list.AddItem(
+        new TextPrintItem(SV::String("Before the image"), SV::Font(),
+                          SV::T_RECTANGLE<short>(page.Left(), page.Top(), page.Right(),
+                                                 short(page.Top() + page.GetHeight() * 3 / 5)),
+                          false));
+    ImagePrintParameter& p = doc->GetDefaultPrintParameter();
+    ImageOnly(p);
+    p.SetDoAutoSize(true);
+    ASSERT_TRUE(doc->CollectPages(&list, *data, COLLECT_PRINT));
+    ImageDocPrintItem* item = ImageItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetPageNo(), 1) << "the second page";
+    EXPECT_GT(item->ImageDeviceRect().GetHeight(), page.GetHeight() / 2)
+        << "laid out for a whole page";
+    ASSERT_EQ(job->Print(printer.get(), 0, 0), 0);
+    EXPECT_EQ(PdfPageCount(pdf), 2);
+}
+
+namespace {
+
+// An extension that records how it is asked to print its overlays of the
+// image: the pen's width and colour and the output's device rectangle.
+class OverlayRecorder : public TestDocument
+{
+public:
+    OverlayRecorder() : TestDocument(77, "Overlay Recorder") {}
+    void PrintOverlays(short kind, XPrinter& printer, XData&) override
+    {
+        if (kind != 10) return;
+        const SV::Pen& pen = printer.GetOutputDevice()->GetPen();
+        widths.push_back(pen.GetWidth());
+        colours.push_back(pen.GetColor());
+        corners.push_back(printer.GetDeviceWorkRect().TopLeft());
+    }
+    std::vector<uint16_t> widths;
+    std::vector<SV::Color> colours;
+    std::vector<SV::T_POINT<short>> corners;
+};
+
+} // namespace
+
+TEST_F(GreyPrintTest, MonochromeOverlaysGetAWhiteOutlineOfATenthMillimetre)
+{
+    XData* data = OpenImage(100, 100, 0.0);
+    ASSERT_NE(data, nullptr);
+    auto* recorder = new OverlayRecorder();
+    app.GetXDocList()->Append(recorder);
+    XPrinter xprinter(printer.get());
+    printer->StartJob(SV::String("overlays"));
+    printer->StartPage();
+    xprinter.SetupWorkArea(SV::T_RECTANGLE<int32_t>(0, 0, 99, 99),
+                           SV::T_RECTANGLE<short>(100, 100, 1099, 1099), 1, 0);
+    Part(data)->PrintOverlays(xprinter, 0); // a colour printer, flags 0
+    ASSERT_EQ(recorder->widths.size(), 5u) << "four outlines and the overlay itself";
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(recorder->widths[i], 2) << "600 / 254 printer pixels";
+        EXPECT_EQ(recorder->colours[i], SV::Color(65535, 65535, 65535)) << i;
+    }
+    EXPECT_EQ(recorder->colours[4], SV::Color(0, 0, 0));
+    const std::vector<SV::T_POINT<short>> corners{
+        {102, 102}, {102, 98}, {98, 102}, {98, 98}, {100, 100}};
+    EXPECT_EQ(recorder->corners, corners);
+    EXPECT_EQ(xprinter.GetDeviceWorkRect().TopLeft(), SV::T_POINT<short>(100, 100));
+
+    // In colour always (flag 2): once, with the overlay pen.
+    recorder->widths.clear();
+    Part(data)->PrintOverlays(xprinter, 2);
+    EXPECT_EQ(recorder->widths.size(), 1u);
+    printer->EndPage();
+    printer->EndJob();
+}

@@ -1,0 +1,212 @@
+#include "modules/publishing/out_control_panels.h"
+
+#include "framework/app/x_app.h"
+#include "framework/app/x_tool_box.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/panels/dlg_panel_window.h"
+#include "modules/publishing/annotation_doc_data.h"
+#include "modules/publishing/out_control.h"
+#include "platform/sv/control.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
+
+namespace {
+
+// Extensions that offer print options set this flag (the print-preview
+// document among the framework's own).
+constexpr uint32_t kPrintOptionFlag = 0x80000;
+constexpr short kPreviewXId = 50;
+constexpr unsigned short kOptionPanelKind = 1000;
+
+} // namespace
+
+// ---- OutControlPanel ----
+
+OutControlPanel::OutControlPanel(OutControl* control, const SV::ResId& resource)
+    : CtlPanelWindow(control->GetWindow(), resource), m_control(control),
+      m_mgr(resource.GetManager())
+{
+    const SV::ResEntry* record =
+        SV::Control::ImplFindRecord(control->GetWindow(), resource, SV::RSC_WINDOW);
+    if (record && m_mgr) {
+        m_mgr->PushContext(record, static_cast<const SV::Window*>(this));
+        m_contextOpen = true;
+    }
+}
+
+OutControlPanel::~OutControlPanel()
+{
+    EndResource();
+}
+
+void OutControlPanel::EndResource()
+{
+    if (!m_contextOpen) return;
+    m_contextOpen = false;
+    if (m_mgr && SV::ResMgr::IsAlive(m_mgr))
+        m_mgr->PopContext(static_cast<const SV::Window*>(this));
+}
+
+std::unique_ptr<XToolBox> OutControlPanel::MakeToolBox(unsigned short id)
+{
+    return std::make_unique<XToolBox>(this, SV::ResId(id, m_mgr));
+}
+
+namespace {
+
+void EnableBox(XToolBox* box, bool on)
+{
+    if (on)
+        box->Enable();
+    else
+        box->Disable();
+}
+
+} // namespace
+
+void OutControlPanel::CheckMouseMode(SV::ToolBox* box)
+{
+    XApp* app = XApp::Get();
+    if (!box || !app) return;
+    const unsigned short mode = app->GetMouseMode();
+    for (uint16_t i = 0; i < box->GetItemCount(); ++i) {
+        const uint16_t id = box->GetItemId(i);
+        if (id != 0) box->CheckItem(id, id == mode);
+    }
+}
+
+// ---- PanelAnnotation ----
+
+PanelAnnotation::PanelAnnotation(OutControl* control, const SV::ResId& resource)
+    : OutControlPanel(control, resource)
+{
+    m_tools = MakeToolBox(1);
+    EndResource();
+    control->SetToolBoxHdl(m_tools.get());
+    if (XApp* app = XApp::Get()) {
+        m_tools->ChangeOptionHdl(LINK(app, XApp, MouseOptionHdl));
+        app->SetBoxHdl(m_tools.get());
+    }
+    CheckMouseMode(m_tools.get());
+}
+
+PanelAnnotation::~PanelAnnotation() = default;
+
+void PanelAnnotation::UpdatePanel()
+{
+    EnableBox(m_tools.get(), GetData() != nullptr);
+    if (GetData()) CheckMouseMode(m_tools.get());
+}
+
+// ---- PanelPrintCommand ----
+
+PanelPrintCommand::PanelPrintCommand(OutControl* control, const SV::ResId& resource)
+    : OutControlPanel(control, resource)
+{
+    m_tools = MakeToolBox(1);
+    EndResource();
+    control->SetToolBoxHdl(m_tools.get());
+    if (XApp* app = XApp::Get()) app->SetBoxHdl(m_tools.get());
+}
+
+PanelPrintCommand::~PanelPrintCommand() = default;
+
+void PanelPrintCommand::UpdatePanel()
+{
+    EnableBox(m_tools.get(), GetData() != nullptr);
+}
+
+// ---- PanelPrintOption ----
+
+PanelPrintOption::PanelPrintOption(OutControl* control, const SV::ResId& resource)
+    : OutControlPanel(control, resource)
+{
+    m_crop = MakeToolBox(1);
+    m_options = MakeToolBox(2);
+    EndResource();
+    XApp* app = XApp::Get();
+    if (app) app->SetBoxHdl(m_options.get());
+    if (app && app->GetXDocList())
+        for (XAppExtension* ext : *app->GetXDocList())
+            if (ext && ext->HasAllFlags(kPrintOptionFlag)) {
+                const uint16_t before = m_options->GetItemCount();
+                ext->InsertToolBoxItem(m_options.get(), 0xFFFF);
+                for (uint16_t i = before; i < m_options->GetItemCount(); ++i) {
+                    const uint16_t id = m_options->GetItemId(i);
+                    m_options->SetHelpText(id, SV::String("Print Options: ") +
+                                                   m_options->GetHelpText(id));
+                }
+            }
+    if (m_options->GetItemCount() > 0) m_selected = m_options->GetItemId(0);
+    if (m_selected) m_options->CheckItem(m_selected, true);
+    m_options->ChangeSelectHdl(LINK(this, PanelPrintOption, OptionSelectHdl));
+    control->SetToolBoxHdl(m_crop.get());
+    if (app) m_crop->ChangeOptionHdl(LINK(app, XApp, MouseOptionHdl));
+    CheckMouseMode(m_crop.get());
+    const SV::T_POINT<short> at = m_options->GetPosPixel();
+    m_optionPos =
+        SV::T_POINT<short>(short(at.X() + m_options->GetSizePixel().Width()), short(at.Y() - 20));
+}
+
+PanelPrintOption::~PanelPrintOption()
+{
+    delete m_optionPanel;
+}
+
+void PanelPrintOption::ChangeOptionPanel()
+{
+    XApp* app = XApp::Get();
+    DlgPanelWindow* panel =
+        app && m_selected ? app->GetPanelWindow(m_selected, this, kPreviewXId, kOptionPanelKind)
+                          : nullptr;
+    if (m_optionPanel) {
+        if (GetData()) m_optionPanel->SaveToXData(*GetData());
+        delete m_optionPanel;
+    }
+    m_optionPanel = panel;
+    if (m_optionPanel) {
+        m_optionPanel->SetPosPixel(m_optionPos);
+        if (GetData()) m_optionPanel->InitFromXData(*GetData());
+        m_optionPanel->Show();
+    }
+}
+
+int32_t PanelPrintOption::OptionSelectHdl(SV::ToolBox* box)
+{
+    const uint16_t id = box ? box->GetCurItemId() : 0;
+    if (id == 0 || id == m_selected) return 0;
+    if (m_selected) m_options->CheckItem(m_selected, false);
+    m_selected = id;
+    m_options->CheckItem(id, true);
+    ChangeOptionPanel();
+    return 0;
+}
+
+void PanelPrintOption::ActivateData(XData* data)
+{
+    if (!data) {
+        if (m_optionPanel && GetData()) m_optionPanel->SaveToXData(*GetData());
+        CtlPanelWindow::ActivateData(nullptr);
+        return;
+    }
+    CtlPanelWindow::ActivateData(data);
+    if (!m_optionPanel)
+        ChangeOptionPanel();
+    else
+        m_optionPanel->InitFromXData(*data);
+    UpdatePanel();
+}
+
+void PanelPrintOption::UpdatePanel()
+{
+    XData* data = GetData();
+    AnnotationDocData* annotations = OutControl::GetAnnotations(data);
+    EnableBox(m_crop.get(), data && annotations && !annotations->HasPrintArea());
+    EnableBox(m_options.get(), data != nullptr);
+    CheckMouseMode(m_crop.get());
+}
+
+void PanelPrintOption::SaveData(XData* data)
+{
+    if (m_optionPanel && data) m_optionPanel->SaveToXData(*data);
+}
