@@ -9,7 +9,9 @@
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_list.h"
 #include "image/display/histogram.h"
+#include "image/output/export/dib_export_command.h"
 #include "modules/grey-image/dlg_raw_export.h"
+#include "modules/grey-image/image_dib_export_creator.h"
 #include "modules/grey-image/image_doc.h"
 #include "modules/grey-image/image_doc_data.h"
 #include "modules/grey-image/raw_export_converter.h"
@@ -333,4 +335,27 @@ bool ImageDoc::SaveDoc(XData& data, const SV::String& file, const SV::String& fi
         command.reset(new ImageExportAsCommand(&data, image, target, file, m_exportParameter));
     }
     return command->Do();
+}
+
+bool ImageDoc::ExportDoc(const XData& data, const SV::String& file, const SV::String& filter)
+{
+    if (filter.IEquals("VEXA Data Format")) return false;
+    ImageDocData* image = GetImageDocData(&data);
+    if (!image || !image->HasData()) return false;
+    DIBExportToFileCommand command(const_cast<XData&>(data),
+                                   new ImageDIBExportCreator(*image, m_dibExportParameter), file,
+                                   filter);
+    return command.Do();
+}
+
+int32_t ImageDoc::EditCopyContent(XEdit*)
+{
+    XApp* app = XApp::Get();
+    XData* data = app ? app->GetActiveData() : nullptr;
+    ImageDocData* image = GetImageDocData(data);
+    if (!image || !image->HasData()) return 0;
+    DIBExportToClipboardCommand command(*data,
+                                        new ImageDIBExportCreator(*image, m_dibExportParameter));
+    command.Do();
+    return 1;
 }
