@@ -438,24 +438,8 @@ void ImageDoc::ChangeMouse(unsigned short mode, XDocWin* window)
 // ---------------------------------------------------------------- edit entry points
 
 // Copying the window as a bitmap (EditCopyContent) is in
-// image_doc_export.cpp; the overlay clipboard commands of the edit keys and
-// the edit menu come with the image editing; until then they take nothing.
-int32_t ImageDoc::EditCut(XEdit*)
-{
-    return 0;
-}
-int32_t ImageDoc::EditCopy(XEdit*)
-{
-    return 0;
-}
-int32_t ImageDoc::EditPaste(XEdit*)
-{
-    return 0;
-}
-int32_t ImageDoc::EditActivateMenu(SV::Menu*)
-{
-    return 0;
-}
+// image_doc_export.cpp; the overlay clipboard edits and the edit menu in
+// image_doc_edit.cpp.
 
 // ---------------------------------------------------------------- messages and commands
 
