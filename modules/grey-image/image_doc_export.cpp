@@ -156,6 +156,7 @@ bool ImageExportAsCommand::DoAction()
             m_target = SmartLoadableFromLibrary<ImageFileAccess>();
             return false;
         }
+        m_target->SetFileInfo(source->GetFileInfo());
         m_target->SetFormatInfo(RawExportUtil::TargetFormatInfo(*m_image, *m_target, *m_parameter));
         error = m_target->Open(SV::DirEntry(m_file), kWriteMode, false);
     }
@@ -211,7 +212,6 @@ ImageFormatInfo TargetFormatInfo(const ImageDocData& image, const ImageFileAcces
 {
     const SmartLoadableFromLibrary<ImageFileAccess>& source = image.GetFileAccess();
     ImageFormatInfo info = target.GetFormatInfo();
-    const_cast<ImageFileAccess&>(target).SetFileInfo(source->GetFileInfo());
     info.SetIsSigned(false);
     if (!source->IsCompatibleFormat(target.GetFormatDescription())) info.SetIsVerified(false);
     const short conversion = EffectiveConversion(parameter.GetConversion());

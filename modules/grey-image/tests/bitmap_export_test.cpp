@@ -6,6 +6,7 @@
 // format names, and failed writes leaving the old file.
 #include "modules/grey-image/tests/grey_image_fixture.h"
 
+#include "gui/x_printer.h"
 #include "image/bitmap/packed_dib.h"
 #include "image/output/export/dib_export_command.h"
 #include "image/output/export/dlg_dib_export.h"
@@ -271,6 +272,57 @@ TEST_F(BitmapExportTest, AFailedWriteLeavesThePreviousFileAndNoTemporaryOne)
     EXPECT_EQ(grey.WriteToFile(S(gif), PackedDIB::DIB_FILE_GIF), XERR_NONE);
     EXPECT_EQ(Listing(dir.Path()), before);
     EXPECT_EQ(ReadBytes(gif).substr(0, 3), "GIF");
+}
+
+// An extension that draws one overlay: the outline of image pixels
+// 10 .. 19 in its pen's colour.
+class OverlayPainter : public TestDocument
+{
+public:
+    OverlayPainter() : TestDocument(77, "Overlay Painter") {}
+    void PrintOverlays(short kind, XPrinter& printer, XData&) override
+    {
+        if (kind != 10) return;
+        printer.ChangePen(SV::Pen(SV::Color(SV::COL_RED)));
+        printer.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+        printer.DrawRect(SV::T_RECTANGLE<int32_t>(10, 10, 19, 19), false);
+        ++calls;
+    }
+    int calls = 0;
+};
+
+TEST_F(BitmapExportTest, OverlaysAreDrawnOverTheImageInColourOrBlackOnWhite)
+{
+    auto* painter = new OverlayPainter;
+    app.GetXDocList()->Append(painter);
+    XData* data = Open(60, 40);
+    ASSERT_NE(data, nullptr);
+    const std::string pixel = "im = Image.open(sys.argv[1]).convert('RGB')\n"
+                              "r, g, b = im.getpixel((10, 15))\n"
+                              "print('red' if r > 200 and g < 60 and b < 60 else "
+                              "'black' if r + g + b < 60 else 'other', (r, g, b))\n";
+    Answer([](DlgDIBExport& d) { Check(d.OverlaysBox(), true, d); });
+    const std::string colour = dir / "colour.bmp";
+    ASSERT_TRUE(doc->ExportDoc(*data, S(colour), SV::String("Windows Bitmap")));
+    EXPECT_EQ(painter->calls, 1) << "drawn once in its own colours";
+    std::string out = Pillow(pixel, colour);
+    EXPECT_EQ(out.rfind("red", 0), 0u) << out;
+
+    painter->calls = 0;
+    Answer([](DlgDIBExport& d) {
+        Check(d.OverlaysBox(), true, d);
+        Check(d.UnderlayBox(), true, d);
+    });
+    const std::string black = dir / "black.bmp";
+    ASSERT_TRUE(doc->ExportDoc(*data, S(black), SV::String("Windows Bitmap")));
+    EXPECT_EQ(painter->calls, 5) << "four white outlines and the black overlay";
+    out = Pillow(pixel, black);
+    EXPECT_EQ(out.rfind("black", 0), 0u) << out;
+    const std::string beside = Pillow("im = Image.open(sys.argv[1]).convert('RGB')\n"
+                                      "print(im.getpixel((9, 15)), im.getpixel((11, 15)))\n",
+                                      black);
+    EXPECT_EQ(beside.rfind("(255, 255, 255) (255, 255, 255)", 0), 0u)
+        << "the white outline on both sides: " << beside;
 }
 
 TEST_F(BitmapExportTest, DialogConvertsSizesBetweenUnitsAndResolutions)
