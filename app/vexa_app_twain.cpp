@@ -13,6 +13,7 @@
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/msgbox.h"
 #include "platform/sv/sysdepen.h"
+#include "platform/twain/twain_image.h"
 #include "platform/win/global_memory.h"
 
 #include <cstring>
@@ -22,19 +23,27 @@ namespace {
 constexpr short kImageDocId = 10;
 constexpr int kPathKindTwain = 4;
 
-// The source manager gives its records as TWAIN lays them out; the
-// description the grey image document stores with a transferred image.
-struct TwainImageInfo
+// Whether a block of size bytes holds the packed bitmap its header
+// announces (header, colour table, every padded line): the image document
+// reads the lines the header names.
+bool HoldsPackedBitmap(const void* block, size_t size)
 {
-    SV::String manufacturer;
-    SV::String productName;
-    TW_UINT16 unit = 0;
-    TW_UINT16 bitDepth = 0;
-    TW_UINT16 pixelType = 0;
-    TW_UINT16 pixelFlavor = 0;
-    double xResolution = 0;
-    double yResolution = 0;
-};
+    if (!block || size < 40) return false;
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, bytes + at, 4);
+        return v;
+    };
+    uint16_t bitCount;
+    std::memcpy(&bitCount, bytes + 14, 2);
+    const int64_t width = int32_t(u32(4)), height = int32_t(u32(8));
+    if (u32(0) != 40 || width <= 0 || height == 0 || bitCount == 0 || bitCount > 64) return false;
+    const uint64_t lines = uint64_t(height < 0 ? -height : height);
+    const uint64_t stride = ((uint64_t(width) * bitCount + 31) / 32) * 4;
+    const uint64_t table = bitCount <= 8 ? (u32(32) ? u32(32) : 1u << bitCount) * 4 : 0;
+    return 40 + table + stride * lines <= size;
+}
 
 double FromFix32(TW_FIX32 value)
 {
@@ -115,12 +124,8 @@ intptr_t VexaApp::HandToImageDoc(int command, void* parameter, XData* data)
         return 1;
     }
     default:
-        // The memory-transfer commands pass the address of their record,
-        // which the framework's 32-bit command parameter cannot carry; the
-        // grey image module brings the hand-over that can.
-        (void)parameter;
-        (void)data;
-        return 0;
+        // The memory-transfer commands carry the address of their record.
+        return CmdToXId(kImageDocId, command, reinterpret_cast<XParam>(parameter), data);
     }
 }
 
@@ -164,10 +169,10 @@ int VexaApp::ImageInit(TW_IDENTITY* source, TW_IMAGEINFO* info)
     TwainImageInfo description;
     description.manufacturer = SV::String(source ? source->Manufacturer : "");
     description.productName = SV::String(source ? source->ProductName : "");
-    description.unit = m_unit;
+    description.units = m_unit;
     description.bitDepth = m_bitDepth;
     description.pixelType = info ? TW_UINT16(info->PixelType) : 0;
-    description.pixelFlavor = m_pixelFlavor;
+    description.pixelFlavour = m_pixelFlavor;
     description.xResolution = info ? FromFix32(info->XResolution) : 0;
     description.yResolution = info ? FromFix32(info->YResolution) : 0;
 
@@ -176,7 +181,10 @@ int VexaApp::ImageInit(TW_IDENTITY* source, TW_IMAGEINFO* info)
         if (reinterpret_cast<uintptr_t>(m_nativeImage) <= 32) return 1;
         void* bitmap = Win::GlobalLock(m_nativeImage);
         int result = 1;
-        if (bitmap) {
+        if (bitmap && !HoldsPackedBitmap(bitmap, Win::GlobalSize(m_nativeImage))) {
+            XErrorMessage(XERR_BADFORMAT, "Bitmap Transfer");
+            Win::GlobalUnlock(m_nativeImage);
+        } else if (bitmap) {
             auto* data = reinterpret_cast<XData*>(HandToImageDoc(HANDOVER_BITMAP, bitmap, nullptr));
             if (data) HandToImageDoc(18, &description, data);
             Win::GlobalUnlock(m_nativeImage);

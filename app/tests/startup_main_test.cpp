@@ -129,7 +129,8 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
             ++failedExtensions;
         EXPECT_EQ(m.find("vximg510"), std::string::npos) << "the grey image module loads: " << m;
     }
-    EXPECT_EQ(failedLinks, 2) << "the default study's missing modules are reported";
+    EXPECT_EQ(failedLinks, 1)
+        << "the default study's missing module (the multi-channel image) is reported";
     EXPECT_EQ(failedExtensions, 1) << "the histogram the grey image module does not offer yet";
     EXPECT_TRUE(dialogs.empty()) << "login off and level 0: no login and no exit dialog, first "
                                  << (dialogs.empty() ? std::string() : dialogs[0]);

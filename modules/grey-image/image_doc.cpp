@@ -1,6 +1,7 @@
 #include "modules/grey-image/image_doc.h"
 
 #include "base/persist/file_io.h"
+#include "base/persist/load_list.h"
 #include "base/persist/xerror.h"
 #include "framework/app/x_app.h"
 #include "framework/data/parameter_config.h"
@@ -127,6 +128,25 @@ void ImageDoc::InitDocDataXIds()
     AddUniqueXID(XID);
 }
 
+void ImageDoc::RegistrateData(XLoadList* list, XData* data, short access)
+{
+    OutputDoc::RegistrateData(list, data, access);
+    if (!list || !data) return;
+    // The window state (part 710) goes into the file beside the image part
+    // and is read back from it. It is made only here, while a file is read
+    // or written, so that an evaluation opened from an image holds the image
+    // part alone until it is saved (leaving GxP mode asks for that).
+    XDocData* state = data->GetDocData(WINDATA_XID);
+    if (!state) {
+        state = NewDocData(WINDATA_XID, data);
+        if (!state) return;
+        state->SetExtension(this);
+        state->SetXData(data);
+        data->AddDocData(state);
+    }
+    list->Registrate(WINDATA_XID, state, nullptr);
+}
+
 XDocData* ImageDoc::NewDocData(short xid, XData* data)
 {
     if (xid == XID) {
@@ -143,6 +163,9 @@ XDocWin* ImageDoc::NewWindow(XData& data)
     auto* window = new ImageDocWin(this, data, SV::String());
     if (ImageDocData* image = GetImageDocData(&data))
         if (image->HasData()) window->SetImage(image);
+    // A window of a saved evaluation opens where it was, at its zoom and
+    // orientation; a new evaluation's state is not saved and changes nothing.
+    window->SetFromDocWinData(dynamic_cast<XDocWinData*>(data.GetDocData(WINDATA_XID)));
     return window;
 }
 
@@ -156,7 +179,10 @@ void ImageDoc::InitData(XData& data, INITDATA_ACCESS access)
         if (image->GetInterpretationRead() != -1)
             image->SetDataInterpretation(image->GetInterpretationRead());
         image->SetOverlayRotation(image->GetRotOp());
-        if (file) data.SetRawDataName(file->GetFileInfo().GetActiveFileName(), true);
+        // An image made in memory (an acquisition) has opened no file yet
+        // and keeps the name it was given.
+        if (file && !file->GetFileInfo().GetActiveFileName().IsEmpty())
+            data.SetRawDataName(file->GetFileInfo().GetActiveFileName(), true);
         break;
     case INITDATA_LOADED:
     case INITDATA_IMPORTED:
@@ -249,12 +275,6 @@ bool ImageDoc::ImportDoc(XData&, const SV::String&, const SV::String&)
 // SaveDoc, ExportDoc: the raw save and export and the bitmap export
 // (image_doc_export.cpp).
 
-bool ImageDoc::CollectPages(XPrintList*, XData&, COLLECT_PAGES)
-{
-    // Image print pages come with the image printing.
-    return false;
-}
-
 DlgPanelWindow* ImageDoc::CreatePanelWindow(SV::Window*, short, unsigned short)
 {
     // The print setup panels come with the image printing.
@@ -316,46 +336,8 @@ bool ImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::String& fi
     return true;
 }
 
-// ---------------------------------------------------------------- acquisition
-
-// The transfers of the acquisition are built with it; until then they are
-// refused with a message, and nothing is written.
-bool ImageDoc::NewDoc(XData*, void*, void*)
-{
-    XErrorMessage(XERR_OPERATION, "Bitmap Transfer");
-    return false;
-}
-
-bool ImageDoc::CmdCreateImage(XData*, void*)
-{
-    XErrorMessage(XERR_OPERATION, "TWAIN Transfer");
-    return false;
-}
-
-bool ImageDoc::CmdSetImageData(XData*, void*)
-{
-    XErrorMessage(XERR_OPERATION, "TWAIN Transfer");
-    return false;
-}
-
-bool ImageDoc::CmdFinalizeImage(XData*, void*)
-{
-    XErrorMessage(XERR_OPERATION, "TWAIN Transfer");
-    return false;
-}
-
-bool ImageDoc::CmdSetImageInfo(XData*, void*)
-{
-    return false;
-}
-
-bool ImageDoc::CmdKillImageData(XData* data)
-{
-    ImageDocData* image = GetImageDocData(data);
-    if (!image) return false;
-    if (image->GetFileAccess()) image->GetFileAccess()->Close(true);
-    return true;
-}
+// The acquisition (NewDoc and the memory-transfer commands) is in
+// image_doc_acquire.cpp.
 
 // ---------------------------------------------------------------- paths and settings
 
@@ -481,16 +463,15 @@ XParam ImageDoc::ReceiveCommand(int cmd, XParam param, XData* data)
         DoAndDelete(image->CreateImageCommand(cmd, 0));
         return 1;
     }
-    // The acquisition hands over records, not numbers: a 32-bit command
-    // value cannot carry them here.
+    // The acquisition hands over the address of its record.
     case 15:
-        return CmdCreateImage(data, nullptr) ? 1 : 0;
+        return CmdCreateImage(data, reinterpret_cast<void*>(param)) ? 1 : 0;
     case 16:
-        return CmdSetImageData(data, nullptr) ? 1 : 0;
+        return CmdSetImageData(data, reinterpret_cast<void*>(param)) ? 1 : 0;
     case 17:
-        return CmdFinalizeImage(data, nullptr) ? 1 : 0;
+        return CmdFinalizeImage(data, reinterpret_cast<void*>(param)) ? 1 : 0;
     case 18:
-        return CmdSetImageInfo(data, nullptr) ? 1 : 0;
+        return CmdSetImageInfo(data, reinterpret_cast<void*>(param)) ? 1 : 0;
     case 19:
         return CmdKillImageData(data) ? 1 : 0;
     default:

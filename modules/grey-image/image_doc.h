@@ -31,6 +31,7 @@ public:
     // ---- framework ----
     void InitDocDataXIds() override;
     XDocData* NewDocData(short xid, XData* data) override;
+    void RegistrateData(XLoadList* list, XData* data, short access) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
     void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
     bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;
@@ -85,6 +86,12 @@ private:
     bool CmdFinalizeImage(XData* data, void* identity);
     bool CmdSetImageInfo(XData* data, void* summary);
     bool CmdKillImageData(XData* data);
+    // The file name of an acquired image: a new name with the extension of
+    // the acquisition's format, beside the evaluations saved last.
+    SV::String AcquisitionName();
+    // Asks for the file of an image too large for memory, starting in the
+    // acquisition folder; false when the user cancels.
+    bool AskAcquisitionName(SV::String& path, XData* data);
     // Settings collections from and to the ini group (empty key prefix).
     void ReadParameters();
     void WriteParameters() const;

@@ -20,6 +20,7 @@ class XCommand;
 class XEdit;
 class XKey;
 class XMouse;
+class XPrinter;
 class XScroller;
 
 // The grey image's view interface in an evaluation: it remembers the
@@ -94,6 +95,10 @@ public:
     ImagePrintParameter& GetPrintParameter() { return m_printParameter; }
     const ImagePrintParameter& GetPrintParameter() const { return m_printParameter; }
     std::shared_ptr<GrayScaleImageDocInterface> getImageOutputInterface() const;
+    // Every extension's overlays of the image on a printer: flag 1 in
+    // colour on a colour printer, flag 2 in colour always, else black with
+    // a white outline (image_doc_print.cpp).
+    void PrintOverlays(XPrinter& printer, unsigned short flags) const;
     // The display palette with the exposure colours and the view's image and
     // outer rectangles, once raw data exist.
     void SetupImage();

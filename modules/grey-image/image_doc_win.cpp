@@ -101,11 +101,16 @@ bool ImageDocWin::StatusTexts(const SV::T_POINT<short>& pixel, SV::String& posit
     const ResUnit& r = image->GetViewResolution();
     const short unit = r.GetUnit();
     const int digits = XUnit::GetDecimalDigits(unit, (r.GetWidth() + r.GetHeight()) / 2.0);
-    position = FormatUtil::FormattedValue(
-                   digits, XUnit::ToUnit(unit, double(raw.X()), r.GetWidth()), digits + 4, 1) +
+    // Another module's coordinate transformation (part 90) turns the shown
+    // position in place; the grey value stays that of the pixel itself.
+    double shown[2] = {double(raw.X()), double(raw.Y())};
+    if (XDocData* transform = data->GetDocData(kTransformPart))
+        transform->ReceiveMessage(ImageDoc::XID, kTransformPointMessage, XParam(shown), data);
+    position = FormatUtil::FormattedValue(digits, XUnit::ToUnit(unit, shown[0], r.GetWidth()),
+                                          digits + 4, 1) +
                ", " +
-               FormatUtil::FormattedValue(
-                   digits, XUnit::ToUnit(unit, double(raw.Y()), r.GetHeight()), digits + 4, 1) +
+               FormatUtil::FormattedValue(digits, XUnit::ToUnit(unit, shown[1], r.GetHeight()),
+                                          digits + 4, 1) +
                " " + XUnit::GetUnitString(unit);
     const std::shared_ptr<GrayScaleImageRawData> rawData = image->GetImageRawData();
     const int64_t w = rawData->GetDataWidth(), h = rawData->GetDataHeight();

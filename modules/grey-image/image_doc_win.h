@@ -15,6 +15,12 @@ class ImageDocData;
 class ImageDocWin : public OutputDocWindow
 {
 public:
+    // The part of another module that transforms shown positions, and the
+    // message it gets: the value points to two doubles (x, y) it turns in
+    // place.
+    static constexpr short kTransformPart = 90;
+    static constexpr int kTransformPointMessage = 4001;
+
     ImageDocWin(ImageDoc* document, XData& data, const SV::String& title);
     ~ImageDocWin() override;
 

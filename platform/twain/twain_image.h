@@ -4,12 +4,29 @@
 // need, and the rows of a memory strip as full image lines. Header only:
 // the receiver does not link the source manager.
 
+#include "platform/sv/sv_string.h"
 #include "platform/twain/twain.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+// The description of one transferred image that the program hands to the
+// grey image document with the image (command 18): the source's names, the
+// negotiated unit, bit depth and pixel flavour, the image's pixel type and
+// its resolution in dots per unit.
+struct TwainImageInfo
+{
+    SV::String manufacturer;
+    SV::String productName;
+    TW_UINT16 units = 0; // TWUN_*: 0 inches, 1 centimetres, 2 picas, 3 points, others
+    TW_UINT16 bitDepth = 0;
+    TW_UINT16 pixelType = 0;    // TWPT_GRAY or TWPT_RGB
+    TW_UINT16 pixelFlavour = 0; // TWPF_VANILLA (1): a pixel value of 0 is white
+    double xResolution = 0.0;
+    double yResolution = 0.0;
+};
 
 namespace TwainImage {
 

@@ -20,6 +20,7 @@
 #include "platform/sv/resource.h"
 #include "platform/sv/status_bar.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,14 @@ public:
     void SetMouseMode(unsigned short mode) { mouseMode_ = mode; }
     void InstallHook() { previousHook_ = SV::Sysdepen::ChangeHook(&XApp::XAppSystemHook); }
     void RemoveHook() { SV::Sysdepen::ChangeHook(previousHook_); }
+    // The program's save dialog: answered by saveName when a test sets it,
+    // else cancelled.
+    bool GetSaveName(SV::String& name, XDocument* document, XData* data, int kind) override
+    {
+        return saveName ? saveName(name, document, data, kind) : false;
+    }
 
     SV::ResMgr resources{"xapptest"};
+    std::function<bool(SV::String&, XDocument*, XData*, int)> saveName;
     XAppWin* window = nullptr;
 };

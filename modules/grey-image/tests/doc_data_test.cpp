@@ -20,26 +20,6 @@ namespace {
 using LRect = SV::T_RECTANGLE<int32_t>;
 using LPoint = SV::T_POINT<int32_t>;
 
-XERROR Save(XData& data, const Study& study, const std::string& path)
-{
-    if (!data.GetStudyInfo().SearchByStudyId(study.GetUniqueId(), study.GetFamilyId())) {
-        auto* entry = new StudyInfo(study);
-        data.GetStudyInfo().AddEntry(entry);
-        data.GetStudyInfo().SetActiveStudy(entry);
-    }
-    XLoader w(path.c_str(), XLOAD_SAVE);
-    const XERROR e = w.Write(&data);
-    const XERROR c = XERROR(w.Close());
-    return e != XERR_NONE ? e : c;
-}
-
-XERROR Read(XData& data, Study& study, const std::string& path)
-{
-    data.GetStudyInfo().SetCurrentStudy(&study);
-    XLoader r(path.c_str(), XLOAD_LOAD);
-    return r.Read(&data);
-}
-
 bool Has(const std::vector<std::string>& keys, const std::string& key)
 {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -316,19 +296,6 @@ TEST_F(GreyImageTest, MenuCommandWithoutAnActiveEvaluationDoesNothing)
     ASSERT_EQ(app.GetActiveData(), nullptr);
     EXPECT_EQ(doc->Command(1207), 0);
     EXPECT_EQ(doc->Command(1120), 0);
-}
-
-TEST_F(GreyImageTest, AcquisitionCommandsAreRefusedWithAMessage)
-{
-    XData* data = NewData();
-    EXPECT_EQ(doc->ReceiveCommand(15, 0, data), 0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("Operation error during TWAIN Transfer"), std::string::npos)
-        << messages[0];
-    messages.clear();
-    EXPECT_FALSE(doc->NewDoc(data, nullptr, nullptr));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("Bitmap Transfer"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- memory strips

@@ -7,6 +7,7 @@
 // image files written by the test.
 
 #include "base/persist/file_io.h"
+#include "base/persist/loader.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
@@ -38,6 +39,29 @@ using imagetest::S;
 inline uint16_t Level(int x, int y)
 {
     return uint16_t((x * 7 + y * 131) & 0xFFFF);
+}
+
+// Writes the evaluation to an evaluation file under the given study, as
+// saving does.
+inline XERROR Save(XData& data, const Study& study, const std::string& path)
+{
+    if (!data.GetStudyInfo().SearchByStudyId(study.GetUniqueId(), study.GetFamilyId())) {
+        auto* entry = new StudyInfo(study);
+        data.GetStudyInfo().AddEntry(entry);
+        data.GetStudyInfo().SetActiveStudy(entry);
+    }
+    XLoader w(path.c_str(), XLOAD_SAVE);
+    const XERROR e = w.Write(&data);
+    const XERROR c = XERROR(w.Close());
+    return e != XERR_NONE ? e : c;
+}
+
+// Reads an evaluation file into the evaluation.
+inline XERROR Read(XData& data, Study& study, const std::string& path)
+{
+    data.GetStudyInfo().SetCurrentStudy(&study);
+    XLoader r(path.c_str(), XLOAD_LOAD);
+    return r.Read(&data);
 }
 
 class GreyImageTest : public ::testing::Test

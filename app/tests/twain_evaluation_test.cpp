@@ -1,0 +1,304 @@
+// Acquisition into evaluations: the program's application object with the
+// grey image module in a study of the test's own takes the images of
+// SANE's test backend by memory transfer (through the source's window), by
+// native transfer (a packed bitmap) and by file transfer (a TIFF file made
+// by SANE's own front end), each into a new evaluation whose pixels are the
+// backend's pattern; a cancelled scan leaves no evaluation and no file.
+
+#include "app/tests/toolkit_start.h"
+#include "app/vexa_app.h"
+#include "framework/data/default_parameter.h"
+#include "framework/data/study.h"
+#include "framework/data/x_data.h"
+#include "framework/extension/x_module.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/tests/files_test_util.h"
+#include "gui/x_palette.h"
+#include "gui/x_pen.h"
+#include "gui/x_pointer.h"
+#include "image/access/image_file_access.h"
+#include "image/display/gray_scale_image.h"
+#include "platform/sv/button.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
+#include "platform/sv/sysdepen.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/window.h"
+#include "platform/twain/tests/twain_test_util.h"
+#include "platform/win/global_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace filestest;
+
+namespace {
+
+constexpr short kImageXId = 10;
+constexpr uint16_t kGreyStudy = 7101;
+
+// The program's object with the protected TWAIN state at hand, so that a
+// test can hand it an image of a given mechanism as a source would.
+class AcquiringApp : public VexaApp
+{
+public:
+    using VexaApp::ImageInit;
+    void Deliver(TW_UINT16 mechanism) { m_xferMech = mechanism; }
+    void SetNativeImage(TW_HANDLE handle) { m_nativeImage = handle; }
+    void SetFilePath(const std::string& path)
+    {
+        std::strncpy(m_filePath, path.c_str(), sizeof(m_filePath) - 1);
+    }
+};
+
+class AcquireEvaluation : public ::testing::Test
+{
+protected:
+    virtual std::string BackendConfig() const
+    {
+        return "number_of_devices 1\n"
+               "test-picture \"Color pattern\"\n"
+               "resolution 50.0\n"
+               "br_x 20.0\n"
+               "br_y 15.0\n";
+    }
+
+    void SetUp() override
+    {
+        VexaTest::StartProgramToolkit();
+        m_saneDir = twaintest::SaneConfigDir();
+        ASSERT_FALSE(m_saneDir.empty());
+        twaintest::WriteFile(m_saneDir + "/dll.conf", "test\n");
+        twaintest::WriteFile(m_saneDir + "/test.conf", BackendConfig());
+        InstallKeys(keys.Path(), TestKeys(0));
+        previous = SV::Resource::SetResManager(&resources);
+        answers.OnMessage([this](const SV::MessageInfo& m) {
+            messages.push_back(m.aText.StdString());
+            return SV::RET_OK;
+        });
+        app.InitVersion();
+        app.InitAppEnvironment(false);
+        app.InitXApp(nullptr);
+        auto* study = new Study;
+        study->SetName(SV::String("Grey Study"));
+        study->SetUniqueId(kGreyStudy);
+        study->SetFamilyId(kGreyStudy);
+        study->SetMenuId(3101);
+        study->SetVersionLong(1);
+        study->SetMenuText(SV::String("Grey Study"));
+        study->SetLoadTag(short(kGreyStudy));
+        study->GetDocList().push_back(
+            new XModule(SV::String("Single Grayscale Image"), SV::String("vximg510.dll")));
+        app.GetStudyList()->AddEntry(study);
+        app.ChangeStudyByStudyId(kGreyStudy, kGreyStudy);
+        ASSERT_NE(app.XDocAtXId(kImageXId), nullptr) << (messages.empty() ? "" : messages[0]);
+        messages.clear();
+    }
+
+    void TearDown() override
+    {
+        app.TerminateTwain();
+        parent.reset();
+        while (!app.GetXDataList().empty())
+            delete app.GetXDataList().back();
+        app.ShutDown();
+        XPointer::Terminate();
+        XPen::Terminate();
+        XPalette::Terminate();
+        DefaultParameter::Terminate();
+        SV::Resource::SetResManager(previous);
+        SV::Sysdepen::ChangeHook(nullptr);
+        unlink((m_saneDir + "/dll.conf").c_str());
+        unlink((m_saneDir + "/test.conf").c_str());
+    }
+
+    // The parent of the source's window (the program's main window is
+    // made by its start-up, which the test does not run).
+    uint32_t MainWindow()
+    {
+        if (!parent) {
+            parent = std::make_unique<SV::WorkWindow>(nullptr, SV::WB_MOVEABLE);
+            parent->Show();
+        }
+        return parent->GethWnd();
+    }
+
+    // The source's own window after Acquire.
+    SV::Dialog* SourceWindow()
+    {
+        SV::TestSupport::ProcessEventsUntil([&] { return app.GetSourceWindow() != 0; }, 2000);
+        return dynamic_cast<SV::Dialog*>(SV::Sysdepen::GetSVWindow(app.GetSourceWindow()));
+    }
+
+    // The test backend's picture as SANE's front end scans it.
+    twaintest::Pixels Reference(const char* mode, int depth, const char* format = "pnm",
+                                const std::string& out = std::string())
+    {
+        twaintest::Pixels pixels;
+        const std::string file = out.empty() ? dir.Path() + "/reference.pnm" : out;
+        const std::string cmd = "SANE_CONFIG_DIR='" + m_saneDir + "' scanimage -d test:0 --mode " +
+                                mode + " --depth " + std::to_string(depth) + " --format=" + format +
+                                " -o '" + file + "' 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        if (out.empty()) {
+            EXPECT_TRUE(twaintest::ReadPnm(file, pixels));
+        }
+        return pixels;
+    }
+
+    // Every level of the evaluation's grey image against the reference.
+    static void ExpectLevels(XData* data, const twaintest::Pixels& reference)
+    {
+        ASSERT_NE(data, nullptr);
+        auto* image = static_cast<GrayScaleImage*>(data->GetData(kImageXId));
+        ASSERT_NE(image, nullptr);
+        auto raw = image->GetImageRawData();
+        ASSERT_TRUE(raw);
+        ASSERT_EQ(raw->GetDataWidth(), reference.width);
+        ASSERT_EQ(raw->GetDataHeight(), reference.height);
+        int wrong = 0;
+        for (int y = 0; y < reference.height; ++y) {
+            for (int x = 0; x < reference.width; ++x) {
+                const auto level = uint32_t(raw->GetPixelLevel(SV::T_POINT<int32_t>(x, y)));
+                if (level != reference.At(x, y, 0) && wrong++ < 3)
+                    ADD_FAILURE() << "level at " << x << "," << y << ": " << level;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    Folder dir, keys;
+    SigningFolder signing{keys.Path()};
+    SV::ResMgr resources{"vexa510"};
+    SV::ResMgr* previous = nullptr;
+    SV::DialogTestHook::Answers answers;
+    std::vector<std::string> messages;
+    AcquiringApp app;
+    std::unique_ptr<SV::WorkWindow> parent;
+    std::string m_saneDir;
+};
+
+TEST_F(AcquireEvaluation, A16BitGreyScanArrivesByMemoryAsANewEvaluation)
+{
+    ASSERT_NE(MainWindow(), 0u);
+    ASSERT_TRUE(SV::Sysdepen::IsWindow(MainWindow()));
+    ASSERT_TRUE(app.InitTwain(MainWindow())) << "the test backend is a default source";
+    ASSERT_TRUE(app.Acquire(MainWindow(), nullptr));
+    SV::Dialog* source = SourceWindow();
+    ASSERT_NE(source, nullptr);
+    auto* bits16 = source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 4);
+    ASSERT_NE(bits16, nullptr);
+    source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 3)->Check(false);
+    bits16->Check(true);
+    ASSERT_TRUE(source->PressButton(SV::RSC_PUSHBUTTON, 1)) << "Scan";
+    ASSERT_TRUE(
+        SV::TestSupport::ProcessEventsUntil([&] { return !app.GetXDataList().empty(); }, 20000))
+        << (messages.empty() ? "" : messages[0]);
+    EXPECT_EQ(app.GetXFerMech(), TWSX_MEMORY);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    XData* data = app.GetXDataList().front();
+    ExpectLevels(data, Reference("Gray", 16));
+    EXPECT_EQ(data->GetMasterId(), kImageXId);
+    EXPECT_NE(data->GetDocWindow(kImageXId), nullptr) << "the image window is shown";
+    EXPECT_EQ(app.GetAcquisitionData(), nullptr);
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(kImageXId));
+    const ImageFormatInfo& f = image->GetFileAccess()->GetFormatInfo();
+    EXPECT_EQ(f.GetBitsPerPixel(), 16);
+    EXPECT_STREQ(f.GetDevice().GetStr(), "test:0") << "the source's product name";
+    EXPECT_EQ(f.GetResolutionUnit(), 2);
+    EXPECT_NEAR(f.GetXResolution(), 1.0 / 50.0, 1e-9) << "50 dots per inch";
+}
+
+TEST_F(AcquireEvaluation, ANativeBitmapAndATransferredFileBecomeEvaluations)
+{
+    // The native transfer: a packed 8-bit grey bitmap of the reference.
+    const twaintest::Pixels grey = Reference("Gray", 8);
+    const size_t stride = (size_t(grey.width) + 3) & ~size_t(3);
+    TW_HANDLE handle = Win::GlobalAlloc(Win::GHND, 40 + 1024 + stride * size_t(grey.height));
+    auto* block = static_cast<uint8_t*>(Win::GlobalLock(handle));
+    const uint32_t header[] = {40, uint32_t(grey.width), uint32_t(grey.height)};
+    std::memcpy(block, header, sizeof header);
+    const uint16_t planes = 1, bitCount = 8;
+    std::memcpy(block + 12, &planes, 2);
+    std::memcpy(block + 14, &bitCount, 2);
+    for (int i = 0; i < 256; ++i)
+        block[40 + 4 * i] = block[40 + 4 * i + 1] = block[40 + 4 * i + 2] = uint8_t(i);
+    for (int y = 0; y < grey.height; ++y)
+        for (int x = 0; x < grey.width; ++x)
+            block[40 + 1024 + stride * size_t(grey.height - 1 - y) + size_t(x)] =
+                uint8_t(grey.At(x, y, 0));
+    Win::GlobalUnlock(handle);
+    TW_IDENTITY source{};
+    std::strcpy(source.Manufacturer, "SANE");
+    std::strcpy(source.ProductName, "test:0");
+    TW_IMAGEINFO info{};
+    info.PixelType = TWPT_GRAY;
+    app.Deliver(TWSX_NATIVE);
+    app.SetNativeImage(handle);
+    EXPECT_EQ(app.ImageInit(&source, &info), 0);
+    ASSERT_EQ(app.GetXDataList().size(), 1u) << (messages.empty() ? "" : messages[0]);
+    ExpectLevels(app.GetXDataList().front(), grey);
+    EXPECT_NE(app.GetXDataList().front()->GetDocWindow(kImageXId), nullptr);
+
+    // The file transfer: a 16-bit TIFF file that SANE's front end wrote.
+    const std::string file = dir.Path() + "/scan.tif";
+    Reference("Gray", 16, "tiff", file);
+    app.Deliver(TWSX_FILE);
+    app.SetFilePath(file);
+    EXPECT_EQ(app.ImageInit(&source, &info), 0) << (messages.empty() ? "" : messages[0]);
+    ASSERT_EQ(app.GetXDataList().size(), 2u);
+    ExpectLevels(app.GetXDataList().back(), Reference("Gray", 16));
+    EXPECT_EQ(app.GetXDataList().back()->GetRawDataName().StdString(), file);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// A slow scan (the backend waits between blocks) cancelled in the source's
+// window.
+class AcquireCancelled : public AcquireEvaluation
+{
+protected:
+    std::string BackendConfig() const override
+    {
+        return "number_of_devices 1\n"
+               "test-picture \"Color pattern\"\n"
+               "resolution 100.0\n"
+               "br_x 150.0\n"
+               "br_y 150.0\n"
+               "read-limit true\n"
+               "read-limit-size 2048\n"
+               "read-delay true\n"
+               "read-delay-duration 20000\n";
+    }
+};
+
+TEST_F(AcquireCancelled, ACancelledScanLeavesNoEvaluationAndNoFile)
+{
+    const std::string temp = SV::System::GetTempFolder().StdString();
+    const std::vector<std::string> before = twaintest::ImageFiles(temp);
+    ASSERT_TRUE(app.InitTwain(MainWindow()));
+    ASSERT_TRUE(app.Acquire(MainWindow(), nullptr));
+    SV::Dialog* source = SourceWindow();
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->PressButton(SV::RSC_PUSHBUTTON, 1)) << "Scan";
+    // The program's window keeps working while the scan runs.
+    SV::TestSupport::ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(source->GetControl<SV::PushButton>(SV::RSC_PUSHBUTTON, 2)->IsEnabled())
+        << "Cancel Scan is live during the scan";
+    ASSERT_TRUE(source->PressButton(SV::RSC_PUSHBUTTON, 2)) << "Cancel Scan";
+    SV::TestSupport::ProcessEventsUntil([] { return false; }, 1500);
+    EXPECT_TRUE(app.GetXDataList().empty()) << "no evaluation";
+    EXPECT_EQ(app.GetAcquisitionData(), nullptr);
+    EXPECT_TRUE(messages.empty()) << "a cancel shows no message: " << messages.front();
+    EXPECT_EQ(twaintest::ImageFiles(temp), before) << "no temporary file";
+    EXPECT_TRUE(twaintest::ImageFiles(dir.Path()).empty());
+}
+
+} // namespace
