@@ -4,7 +4,6 @@
 #include "framework/app/x_app.h"
 #include "framework/app/x_app_win.h"
 #include "framework/data/x_data.h"
-#include "gui/x_pen.h"
 #include "gui/x_printer.h"
 #include "image/access/image_file_access.h"
 #include "image/bitmap/packed_dib.h"
@@ -12,7 +11,6 @@
 #include "image/output/info/palette_device.h"
 #include "modules/grey-image/image_doc.h"
 #include "modules/grey-image/image_doc_data.h"
-#include "platform/sv/map_mode.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
 
@@ -158,7 +156,7 @@ bool ImageDIBExportCreator::PaintExportOverlays(const DIBExportParameter& parame
         const SmartLoadableFromLibrary<ImageFileAccess>& access = m_image->GetFileAccess();
         scratch.SetPixelSize(access ? access->GetFormatInfo().GetPixelSize().Width() : 0.0);
         scratch.SetDeviceRect(dev, 0);
-        PrintOverlays(*m_image, scratch, parameter.GetUnderlayWhite() ? 0 : 3);
+        m_image->PrintOverlays(scratch, parameter.GetUnderlayWhite() ? 0 : 3);
     }
     if (parameter.GetGradBars()) {
         const short x = dev.Right() == SRect::EMPTY ? dev.Left() : dev.Right();
@@ -166,48 +164,4 @@ bool ImageDIBExportCreator::PaintExportOverlays(const DIBExportParameter& parame
         m_image->DrawColorBar(device, SV::T_POINT<short>(x, y), SV::T_SIZE<short>(0, 0));
     }
     return true;
-}
-
-void ImageDIBExportCreator::PrintOverlays(ImageDocData& image, XPrinter& printer, int flags)
-{
-    XData* data = image.GetXData();
-    XApp* app = XApp::Get();
-    if (!data || !app) return;
-    SV::OutputDevice* device = printer.GetOutputDevice();
-    const bool colour = (flags & 2) || ((flags & 1) && device && device->GetColorCount() != 2);
-    if (colour) {
-        const bool previousMode = printer.ChangeColorPen(true);
-        const SV::Pen previous = printer.ChangePen(XPen::GetPen(XPEN(9)));
-        app->PrintOverlays(ImageDoc::XID, printer, *data);
-        printer.ChangePen(previous);
-        printer.ChangeColorPen(previousMode);
-        return;
-    }
-    // Black over a white outline a tenth of a millimetre wide.
-    long m = 1;
-    if (device) {
-        const SV::T_SIZE<short> inch =
-            device->LogicToPixel(SV::T_SIZE<short>(1, 1), SV::MapMode(SV::MAP_INCH));
-        m = std::max(RoundAway(inch.Width() / 254.0), 1L);
-    }
-    const bool previousMode = printer.ChangeColorPen(true);
-    printer.ChangePen(SV::Pen(SV::Color(SV::COL_WHITE), uint16_t(m), SV::PEN_SOLID));
-    printer.ChangeColorPen(false);
-    const SRect r = printer.GetDeviceWorkRect();
-    const short w = short(r.Right() - r.Left()), h = short(r.Bottom() - r.Top());
-    const short L = r.Left(), T = r.Top(), d = short(m);
-    const SV::T_POINT<short> corners[4] = {{short(L + d), short(T + d)},
-                                           {short(L + d), short(T - d)},
-                                           {short(L - d), short(T + d)},
-                                           {short(L - d), short(T - d)}};
-    for (const SV::T_POINT<short>& c : corners) {
-        printer.SetDeviceRect(SRect(c.X(), c.Y(), short(c.X() + w), short(c.Y() + h)), 0);
-        app->PrintOverlays(ImageDoc::XID, printer, *data);
-    }
-    printer.ChangeColorPen(true);
-    printer.ChangePen(SV::Pen(SV::Color(SV::COL_BLACK), uint16_t(m), SV::PEN_SOLID));
-    printer.ChangeColorPen(false);
-    printer.SetDeviceRect(r, 0);
-    app->PrintOverlays(ImageDoc::XID, printer, *data);
-    printer.ChangeColorPen(previousMode);
 }

@@ -7,7 +7,6 @@
 #include "image/output/export/dib_export_command.h"
 
 class ImageDocData;
-class XPrinter;
 
 class ImageDIBExportCreator : public DIBExportCreator
 {
@@ -23,11 +22,6 @@ public:
                               DIBExportCommand* command) override;
     bool PaintExportOverlays(const DIBExportParameter& parameter,
                              DIBExportCommand* command) override;
-
-    // Every extension's overlays of the image on the output: in their own
-    // colours (flag 2, or flag 1 on a device of more than two colours),
-    // else black with a white outline of a tenth of a millimetre.
-    static void PrintOverlays(ImageDocData& image, XPrinter& printer, int flags);
 
 private:
     ImageDocData* m_image;
