@@ -7,10 +7,12 @@
 #include "platform/sv/bitmap.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/color.h"
+#include "platform/sv/dir_entry.h"
 #include "platform/sv/output_device.h"
 #include "platform/sv/region.h"
 #include "platform/sv/sv_string.h"
 #include "platform/sv/virtual_device.h"
+#include "platform/win/file_ops.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -806,8 +808,16 @@ bool PackedDIB::CopyToClipboard() const
 
 XERROR PackedDIB::WriteToFile(const SV::String& path, DIBFileFormat format) const
 {
-    const int file = createFile(path, XFILE_WRITE, "", "");
-    if (file < 0) return XERR_OPEN;
+    // The file is written beside the target and takes its name only when
+    // complete: a failed write leaves the previous file and nothing else.
+    const SV::DirEntry tempEntry = SV::DirEntry(path).GetPath().TempName();
+    if (tempEntry.GetError() != 0) return XERR_OPEN;
+    const SV::String temp = tempEntry.GetFull();
+    const int file = createFile(temp, XFILE_WRITE, "", "");
+    if (file < 0) {
+        killFile(temp);
+        return XERR_OPEN;
+    }
     XERROR result = XERR_NONE;
     if (!isValid()) {
         result = XERR_BADFORMAT;
@@ -849,6 +859,10 @@ XERROR PackedDIB::WriteToFile(const SV::String& path, DIBFileFormat format) cons
     } else {
         result = XERR_BADFORMAT;
     }
-    closeFile(file);
+    if (closeFile(file) != XERR_NONE && result == XERR_NONE) result = XERR_WRITE;
+    if (result == XERR_NONE &&
+        !Win::ReplaceFileA(path.GetStr(), temp.GetStr(), nullptr, 0, nullptr, nullptr))
+        result = XERR_WRITE;
+    if (result != XERR_NONE) killFile(temp);
     return result;
 }

@@ -419,8 +419,7 @@ TEST(BitmapPackedDIB, GifFilesDecodeAndOpenInPillow)
     PackedDIB rgb(Size(4, 4), PackedDIB::DIB_RGB24);
     const std::string refused = dir / "rgb.gif";
     EXPECT_EQ(rgb.WriteToFile(S(refused), PackedDIB::DIB_FILE_GIF), XERR_BADFORMAT);
-    EXPECT_TRUE(Exists(refused));
-    EXPECT_EQ(ReadBytes(refused).size(), 0u) << "refused after the file was made";
+    EXPECT_FALSE(Exists(refused)) << "a refused write leaves no empty file behind";
     EXPECT_EQ(d.WriteToFile(S(dir / "x.gif"), PackedDIB::DIBFileFormat(7)), XERR_BADFORMAT);
 }
 

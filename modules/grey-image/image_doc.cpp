@@ -272,14 +272,8 @@ bool ImageDoc::ImportDoc(XData&, const SV::String&, const SV::String&)
     return false;
 }
 
-bool ImageDoc::ExportDoc(const XData&, const SV::String&, const SV::String&)
-{
-    // The bitmap export is built with its dialog; until then nothing is
-    // written (and the evaluation format's own filter is never this one's).
-    return false;
-}
-
-// SaveDoc: the raw save and export (image_doc_export.cpp).
+// SaveDoc, ExportDoc: the raw save and export and the bitmap export
+// (image_doc_export.cpp).
 
 bool ImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::String& filter)
 {
@@ -419,29 +413,9 @@ void ImageDoc::ChangeMouse(unsigned short mode, XDocWin* window)
 
 // ---------------------------------------------------------------- edit entry points
 
-// Copying the window as a bitmap, the overlay clipboard commands of the
-// edit keys and the edit menu come with the image editing and the bitmap
-// export; until then they take nothing.
-int32_t ImageDoc::EditCopyContent(XEdit*)
-{
-    return 0;
-}
-int32_t ImageDoc::EditCut(XEdit*)
-{
-    return 0;
-}
-int32_t ImageDoc::EditCopy(XEdit*)
-{
-    return 0;
-}
-int32_t ImageDoc::EditPaste(XEdit*)
-{
-    return 0;
-}
-int32_t ImageDoc::EditActivateMenu(SV::Menu*)
-{
-    return 0;
-}
+// Copying the window as a bitmap (EditCopyContent) is in
+// image_doc_export.cpp; the overlay clipboard edits and the edit menu in
+// image_doc_edit.cpp.
 
 // ---------------------------------------------------------------- messages and commands
 

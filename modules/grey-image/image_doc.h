@@ -9,7 +9,7 @@
 
 #include "image/output/print/image_print_parameter.h"
 #include "image/output/window/output_doc.h"
-#include "modules/grey-image/dib_export_parameter.h"
+#include "image/output/export/dib_export_parameter.h"
 #include "overlay/annotation_parameter.h"
 #include "overlay/overlay_window_commands.h"
 #include "platform/sv/sv_string.h"

@@ -468,40 +468,7 @@ XERROR ImageDocData::SetImageInfo(void* summaryPointer)
 
 // ---------------------------------------------------------------- window handlers
 
-// Selection, cutting and the pipette come with the image editing; until
-// then the handlers take nothing, so that the window's own handling runs.
-int32_t ImageDocData::SelectDown(XMouse*)
-{
-    return 0;
-}
-int32_t ImageDocData::SelectRight(XMouse*)
-{
-    return 0;
-}
-int32_t ImageDocData::SelectMove(XMouse*)
-{
-    return 0;
-}
-int32_t ImageDocData::CutDown(XMouse*)
-{
-    return 0;
-}
-int32_t ImageDocData::CutMove(XMouse*)
-{
-    return 0;
-}
-int32_t ImageDocData::PipetteMove(XMouse*)
-{
-    return 0;
-}
-int32_t ImageDocData::SelectEventHandler(OverlayEvent*)
-{
-    return 0;
-}
-int32_t ImageDocData::CutEventHandler(OverlayEvent*)
-{
-    return 0;
-}
+// The select, cut and pipette handlers and the keys: image_doc_edit.cpp.
 
 int32_t ImageDocData::EditDelete(XEdit*)
 {
@@ -524,9 +491,4 @@ int32_t ImageDocData::EditUnselect(XEdit*)
 int32_t ImageDocData::KeyMove(XKey* key)
 {
     return OutputView::KeyMove(key);
-}
-
-int32_t ImageDocData::KeyCommand(XKey*)
-{
-    return 0;
 }

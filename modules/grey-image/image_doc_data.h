@@ -118,6 +118,8 @@ public:
     int32_t KeyCommand(XKey* key);
     int32_t SelectEventHandler(OverlayEvent* event);
     int32_t CutEventHandler(OverlayEvent* event);
+    // Shows the cut rectangle in the status bar; the text shown.
+    SV::String CutStatusText(const SV::T_RECTANGLE<int32_t>& rect);
     EventLink GetSelectOverlayHandler() const { return m_selectLink; }
     EventLink GetCutOverlayHandler() const { return m_cutLink; }
 

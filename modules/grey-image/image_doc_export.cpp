@@ -9,7 +9,9 @@
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_list.h"
 #include "image/display/histogram.h"
+#include "image/output/export/dib_export_command.h"
 #include "modules/grey-image/dlg_raw_export.h"
+#include "modules/grey-image/image_dib_export_creator.h"
 #include "modules/grey-image/image_doc.h"
 #include "modules/grey-image/image_doc_data.h"
 #include "modules/grey-image/raw_export_converter.h"
@@ -154,6 +156,7 @@ bool ImageExportAsCommand::DoAction()
             m_target = SmartLoadableFromLibrary<ImageFileAccess>();
             return false;
         }
+        m_target->SetFileInfo(source->GetFileInfo());
         m_target->SetFormatInfo(RawExportUtil::TargetFormatInfo(*m_image, *m_target, *m_parameter));
         error = m_target->Open(SV::DirEntry(m_file), kWriteMode, false);
     }
@@ -209,7 +212,6 @@ ImageFormatInfo TargetFormatInfo(const ImageDocData& image, const ImageFileAcces
 {
     const SmartLoadableFromLibrary<ImageFileAccess>& source = image.GetFileAccess();
     ImageFormatInfo info = target.GetFormatInfo();
-    const_cast<ImageFileAccess&>(target).SetFileInfo(source->GetFileInfo());
     info.SetIsSigned(false);
     if (!source->IsCompatibleFormat(target.GetFormatDescription())) info.SetIsVerified(false);
     const short conversion = EffectiveConversion(parameter.GetConversion());
@@ -333,4 +335,27 @@ bool ImageDoc::SaveDoc(XData& data, const SV::String& file, const SV::String& fi
         command.reset(new ImageExportAsCommand(&data, image, target, file, m_exportParameter));
     }
     return command->Do();
+}
+
+bool ImageDoc::ExportDoc(const XData& data, const SV::String& file, const SV::String& filter)
+{
+    if (filter.IEquals("VEXA Data Format")) return false;
+    ImageDocData* image = GetImageDocData(&data);
+    if (!image || !image->HasData()) return false;
+    DIBExportToFileCommand command(const_cast<XData&>(data),
+                                   new ImageDIBExportCreator(*image, m_dibExportParameter), file,
+                                   filter);
+    return command.Do();
+}
+
+int32_t ImageDoc::EditCopyContent(XEdit*)
+{
+    XApp* app = XApp::Get();
+    XData* data = app ? app->GetActiveData() : nullptr;
+    ImageDocData* image = GetImageDocData(data);
+    if (!image || !image->HasData()) return 0;
+    DIBExportToClipboardCommand command(*data,
+                                        new ImageDIBExportCreator(*image, m_dibExportParameter));
+    command.Do();
+    return 1;
 }

@@ -66,8 +66,8 @@ short EffectiveConversion(short conversion);
 // The lowest and the highest level that occur in the image (0, 0 for an
 // empty histogram).
 void AutomaticRange(const ImageDocData& image, int32_t& lower, int32_t& upper);
-// The target's format information for the settings: the source's file
-// information, never signed, verified only for an unconverted copy in a
+// The target's format information for the settings (the target already
+// shares the source's file information): never signed, verified only for an unconverted copy in a
 // compatible format, bits and unit of the conversion, the image's size in
 // the view's orientation.
 ImageFormatInfo TargetFormatInfo(const ImageDocData& image, const ImageFileAccess& target,

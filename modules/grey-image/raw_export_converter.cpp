@@ -105,7 +105,7 @@ void WriteWord(unsigned char* p, uint32_t v, int32_t)
 // ---------------------------------------------------------------- codec
 
 PixelCodec::PixelCodec(const ImageFormatInfo& format, bool inverted)
-    : m_read(&ReadNothing), m_write(&WriteNothing)
+    : m_read(&ReadNothing), m_write(&WriteNothing), m_inverted(inverted)
 {
     const int bytesPerPixel = format.GetBytesPerPixel();
     const int bytesPerSample = format.GetBytesPerSample();
@@ -120,11 +120,13 @@ PixelCodec::PixelCodec(const ImageFormatInfo& format, bool inverted)
             m_write = inverted ? &WriteGray8Inv : &WriteGray8;
             m_step = 1;
             m_levels = 256;
+            m_kind = KIND_GRAY8;
         } else if (bytesPerPixel == 2) {
             m_read = &ReadGray16;
             m_write = inverted ? &WriteGray16Inv : &WriteGray16;
             m_step = 2;
             m_levels = levels;
+            m_kind = KIND_GRAY16;
         }
         break;
     case 2:
@@ -145,6 +147,8 @@ PixelCodec::PixelCodec(const ImageFormatInfo& format, bool inverted)
         m_write = &WriteWord;
         m_step = 4;
         m_levels = levels;
+        m_kind = KIND_WORD;
+        m_inverted = false;
         break;
     default:
         break;

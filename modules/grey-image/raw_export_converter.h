@@ -9,6 +9,7 @@
 #include "image/raw/image_raw_access.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,14 @@ class ImageFormatInfo;
 class PixelCodec
 {
 public:
+    // The layouts a converter handles without calls per pixel.
+    enum Kind : uint8_t
+    {
+        KIND_OTHER = 0,
+        KIND_GRAY8,
+        KIND_GRAY16,
+        KIND_WORD, // 32-bit words (floating point)
+    };
     using ReadOp = uint32_t (*)(const unsigned char* pixel);
     using WriteOp = void (*)(unsigned char* pixel, uint32_t value, int32_t levels);
 
@@ -31,12 +40,16 @@ public:
     int32_t GetLevels() const { return m_levels; }
     ReadOp GetReadOp() const { return m_read; }
     WriteOp GetWriteOp() const { return m_write; }
+    Kind GetKind() const { return m_kind; }
+    bool IsInverted() const { return m_inverted; }
 
 private:
     ReadOp m_read;
     WriteOp m_write;
     int m_step = 0;
     int32_t m_levels = 0;
+    Kind m_kind = KIND_OTHER;
+    bool m_inverted = false;
 };
 
 // Converts the pixels of one line from the source codec to the target
@@ -59,6 +72,14 @@ protected:
     // per pixel.
     template <class F> void Run(void* target, const void* source, int32_t count, F f) const
     {
+        // Grey sources into grey or word targets: typed loops with the
+        // mapping inlined, as the codecs would read and write them.
+        const PixelCodec::Kind sk = m_source.GetKind();
+        if (sk == PixelCodec::KIND_GRAY16) {
+            if (Typed<uint16_t>(target, source, count, f)) return;
+        } else if (sk == PixelCodec::KIND_GRAY8) {
+            if (Typed<uint8_t>(target, source, count, f)) return;
+        }
         auto* t = static_cast<unsigned char*>(target);
         auto* s = static_cast<const unsigned char*>(source);
         const PixelCodec::ReadOp read = m_source.GetReadOp();
@@ -67,6 +88,42 @@ protected:
         const int32_t levels = m_target.GetLevels();
         for (int32_t i = 0; i < count; ++i, t += ts, s += ss)
             write(t, f(read(s)), levels);
+    }
+
+    template <class S, class F>
+    bool Typed(void* target, const void* source, int32_t count, F f) const
+    {
+        const int32_t levels = m_target.GetLevels();
+        const bool inverted = m_target.IsInverted();
+        switch (m_target.GetKind()) {
+        case PixelCodec::KIND_GRAY8:
+            inverted ? Loop<S, uint8_t, true>(target, source, count, levels, f)
+                     : Loop<S, uint8_t, false>(target, source, count, levels, f);
+            return true;
+        case PixelCodec::KIND_GRAY16:
+            inverted ? Loop<S, uint16_t, true>(target, source, count, levels, f)
+                     : Loop<S, uint16_t, false>(target, source, count, levels, f);
+            return true;
+        case PixelCodec::KIND_WORD:
+            Loop<S, uint32_t, false>(target, source, count, levels, f);
+            return true;
+        default:
+            return false;
+        }
+    }
+    template <class S, class T, bool Inverted, class F>
+    static void Loop(void* target, const void* source, int32_t count, int32_t levels, F f)
+    {
+        auto* t = static_cast<unsigned char*>(target);
+        auto* s = static_cast<const unsigned char*>(source);
+        for (int32_t i = 0; i < count; ++i) {
+            S v;
+            std::memcpy(&v, s + size_t(i) * sizeof(S), sizeof(S));
+            uint32_t out = f(uint32_t(v));
+            if (Inverted) out = uint32_t(int64_t(levels) - int64_t(out) - 1);
+            const T w = T(out);
+            std::memcpy(t + size_t(i) * sizeof(T), &w, sizeof(T));
+        }
     }
 
     PixelCodec m_source;

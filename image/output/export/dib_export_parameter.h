@@ -1,7 +1,8 @@
 #pragma once
-// The bitmap export settings the image document keeps as the user's last
+// The bitmap export settings an image module keeps as the user's last
 // choices: collection "DIBExport" (resolution, size unit, area, overlays,
-// exposure marks, white underlay, picture index, grey-scale bar, scale bar).
+// exposure marks, white underlay, picture index, grey-scale bar, scale bar),
+// and the sizes derived from them.
 
 #include "base/param/parameter_collection.h"
 #include "platform/sv/sv_string.h"
@@ -34,6 +35,14 @@ public:
     void SetGradBars(const bool& v) { setBoolParameterValue(7, v); }
     bool GetScaleBar() const { return getBoolParameterValue(8, false); }
     void SetScaleBar(const bool& v) { setBoolParameterValue(8, v); }
+
+    // 0.35 inch in export pixels: the width of the grey-scale bar and the
+    // height of the band below the image.
+    long GetBarSize() const;
+    long GetBarWidthPixel() const { return GetGradBars() ? GetBarSize() : 0; }
+    long GetBarHeightPixel() const { return GetScaleBar() || GetGradBars() ? GetBarSize() : 0; }
+    // Something is drawn over the image.
+    bool DoPaintOverlays() const { return GetWithOverlays() || GetGradBars() || GetScaleBar(); }
 
 private:
     void Fill();

@@ -1,6 +1,8 @@
-#include "modules/grey-image/dib_export_parameter.h"
+#include "image/output/export/dib_export_parameter.h"
 
 #include "base/param/typed_parameter.h"
+
+#include <cmath>
 
 DIBExportParameter::DIBExportParameter(int count)
     : ParameterCollection(SV::String("DIBExport"), -1, count < 9 ? 9 : count)
@@ -25,4 +27,9 @@ void DIBExportParameter::Fill()
     setParameterAtIndex(6, ShortParameter(SV::String("DibIndex"), 7, -1));
     setParameterAtIndex(7, BoolParameter(SV::String("GradBars"), 8, false));
     setParameterAtIndex(8, BoolParameter(SV::String("ScaleBar"), 9, false));
+}
+
+long DIBExportParameter::GetBarSize() const
+{
+    return long(std::lround(GetDpi() * 0.35));
 }
