@@ -76,6 +76,13 @@ void ImageDocWin::UpdateChanges(uint32_t flags)
     UpdateViewMap(data ? dynamic_cast<ImageDocData*>(data->GetDocData(ImageDoc::XID)) : nullptr);
 }
 
+void ImageDocWin::PrepareViewMap()
+{
+    // Built anew: the picture taken when the image was attached may predate
+    // the window's first display (and the thumbnail is small).
+    UpdateChanges(1);
+}
+
 void ImageDocWin::PaintOverlays()
 {
     OutputView* view = GetOutputView();

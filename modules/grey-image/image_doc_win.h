@@ -28,6 +28,8 @@ public:
     void InvalidateDocWin() override;
     void PaintOverlays() override;
     void SetMousePositionStatus(SV::Window* source, const SV::T_POINT<short>& pixel) override;
+    // Builds the map picture anew before the map is shown.
+    void PrepareViewMap() override;
 
     // Attaches the window to the image part (null detaches it).
     void SetImage(ImageDocData* data);

@@ -45,8 +45,10 @@ int32_t OutputDoc::Command(int cmd)
     case CMD_SHOW_MAP:
     case CMD_HIDE_MAP:
         window = GetCurrentOutputWindow();
-        if (window && window->GetOutputViewMap())
+        if (window && window->GetOutputViewMap()) {
+            if (cmd == CMD_SHOW_MAP) window->PrepareViewMap();
             window->GetOutputViewMap()->Show(cmd == CMD_SHOW_MAP);
+        }
         return 1;
     case CMD_ZOOM_ALL:
         window = GetCurrentOutputWindow();

@@ -60,6 +60,10 @@ public:
     // Clears the status-bar items 100 and 101; windows that show data write
     // the position and the value there and call this outside their data.
     virtual void SetMousePositionStatus(SV::Window* source, const SV::T_POINT<short>& pos);
+    // Called before the overview map is shown: a window whose map has no
+    // picture yet builds it then (the view may have had no size yet when
+    // the image was attached). Nothing here.
+    virtual void PrepareViewMap() {}
 
     // Attaches the view (null detaches): its interface draws into this
     // window, the window takes the largest size the MDI client area allows,

@@ -150,6 +150,21 @@ TEST_F(GreyImageWindowTest, WithoutImageDataTheWindowsOwnStatusRuns)
     EXPECT_FALSE(window->StatusTexts(SPoint(3, 3), position, value));
 }
 
+TEST_F(GreyImageWindowTest, TheMapHasItsThumbnailFromTheStart)
+{
+    // Shown by the user right after opening, before the image changes.
+    data = NewData();
+    ASSERT_TRUE(doc->LoadDoc(*data, S(WriteTiff("map.tif", 300, 200)), SV::String()));
+    app.InitData(*data, INITDATA_NEW);
+    auto* window = dynamic_cast<ImageDocWin*>(doc->NewDocWin(data));
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    window->Update();
+    OutputViewMap* map = window->GetOutputViewMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_GT(map->GetThumbnail().GetSizePixel().Width(), 0);
+}
+
 TEST_F(GreyImageWindowTest, OverviewMapFollowsFlagOneOnly)
 {
     ImageDocWin* window = Open(WriteTiff("map.tif", 64, 64));
