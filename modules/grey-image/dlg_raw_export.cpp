@@ -4,6 +4,7 @@
 #include "image/access/image_format_description.h"
 #include "modules/grey-image/image_doc_data.h"
 #include "modules/grey-image/image_doc_export.h"
+#include "platform/sv/window_record_scope.h"
 #include "platform/sv/button.h"
 #include "platform/sv/control.h"
 #include "platform/sv/field.h"
@@ -25,32 +26,6 @@ const char* const kGray8 = "8 Bit Gray Pixel";
 const char* const kGray16 = "16 Bit Gray Pixel";
 const char* const kFloat = "32 Bit Float Pixel";
 
-// The children of a window built from a record look themselves up in it.
-class WindowContext
-{
-public:
-    WindowContext(SV::Window* parent, SV::Window* window, const SV::ResId& id) : m_window(window)
-    {
-        const SV::ResEntry* record = SV::Control::ImplFindRecord(parent, id, SV::RSC_WINDOW);
-        SV::ResMgr* mgr = id.GetManager() ? id.GetManager() : SV::Resource::GetResManager();
-        if (record && mgr) {
-            mgr->PushContext(record, static_cast<const SV::Window*>(window));
-            m_mgr = mgr;
-        }
-    }
-    ~WindowContext()
-    {
-        if (m_mgr && SV::ResMgr::IsAlive(m_mgr))
-            m_mgr->PopContext(static_cast<const SV::Window*>(m_window));
-    }
-    WindowContext(const WindowContext&) = delete;
-    WindowContext& operator=(const WindowContext&) = delete;
-
-private:
-    SV::Window* m_window;
-    SV::ResMgr* m_mgr = nullptr;
-};
-
 SV::ResId R(uint16_t id)
 {
     return SV::ResId(id);
@@ -71,7 +46,7 @@ int32_t Power10(int digits)
 DlgRawExport::ReduceQLWindow::ReduceQLWindow(SV::Window* parent, const SV::ResId& id)
     : SV::Window(parent, id)
 {
-    WindowContext context(parent, this, id);
+    SV::WindowRecordScope context(parent, this, id);
     for (uint16_t i = 0; i < 4; ++i)
         radio[i] = new SV::RadioButton(this, R(uint16_t(i + 1)));
     lower = new SV::NumericField(this, R(1));
@@ -91,7 +66,7 @@ DlgRawExport::ReduceQLWindow::~ReduceQLWindow()
 DlgRawExport::ConvertActivityWindow::ConvertActivityWindow(SV::Window* parent, const SV::ResId& id)
     : SV::Window(parent, id)
 {
-    WindowContext context(parent, this, id);
+    SV::WindowRecordScope context(parent, this, id);
     for (uint16_t i = 0; i < 3; ++i)
         radio[i] = new SV::RadioButton(this, R(uint16_t(i + 1)));
     lower = new SV::NumericField(this, R(1));
@@ -111,7 +86,7 @@ DlgRawExport::ConvertActivityWindow::~ConvertActivityWindow()
 DlgRawExport::ExpandQLWindow::ExpandQLWindow(SV::Window* parent, const SV::ResId& id)
     : SV::Window(parent, id)
 {
-    WindowContext context(parent, this, id);
+    SV::WindowRecordScope context(parent, this, id);
     shift = new SV::CheckBox(this, R(1));
 }
 

@@ -7,6 +7,7 @@
 #include "image/display/gray_scale_image.h"
 #include "image/output/display/gray_scale_transfer_window.h"
 #include "modules/multi-channel/display_commands.h"
+#include "platform/sv/window_record_scope.h"
 #include "platform/sv/button.h"
 #include "platform/sv/control.h"
 #include "platform/sv/fixed_text.h"
@@ -27,32 +28,6 @@ SV::ResId Child(const SV::ResId& parent, uint16_t id)
 {
     return SV::ResId(id, parent.GetManager());
 }
-
-// While a panel is built from its record, its children look themselves up
-// in that record.
-class RecordScope
-{
-public:
-    RecordScope(SV::Window* parent, SV::Window* window, const SV::ResId& id) : m_window(window)
-    {
-        const SV::ResEntry* record = SV::Control::ImplFindRecord(parent, id, SV::RSC_WINDOW);
-        SV::ResMgr* mgr = id.GetManager();
-        if (!record || !mgr) return;
-        mgr->PushContext(record, static_cast<const SV::Window*>(window));
-        m_mgr = mgr;
-    }
-    ~RecordScope()
-    {
-        if (m_mgr && SV::ResMgr::IsAlive(m_mgr))
-            m_mgr->PopContext(static_cast<const SV::Window*>(m_window));
-    }
-    RecordScope(const RecordScope&) = delete;
-    RecordScope& operator=(const RecordScope&) = delete;
-
-private:
-    SV::ResMgr* m_mgr = nullptr;
-    SV::Window* m_window;
-};
 
 bool DoAndDelete(XCommand* command)
 {
@@ -217,7 +192,7 @@ PanelGrayScalePalette::PanelGrayScalePalette(SV::Window* parent, const SV::ResId
     : CtlPanelWindow(parent, resId)
 {
     {
-        RecordScope scope(parent, this, resId);
+        SV::WindowRecordScope scope(parent, this, resId);
         m_label = std::make_unique<SV::FixedText>(this, Child(resId, 1));
         m_list = std::make_unique<SV::ListBox>(this, Child(resId, 1));
         m_over = std::make_unique<SV::CheckBox>(this, Child(resId, 1));
@@ -324,7 +299,7 @@ PanelOrientation::PanelOrientation(SV::Window* parent, const SV::ResId& resId)
     : CtlPanelWindow(parent, resId)
 {
     {
-        RecordScope scope(parent, this, resId);
+        SV::WindowRecordScope scope(parent, this, resId);
         m_label = std::make_unique<SV::FixedText>(this, Child(resId, 1));
         m_box = std::make_unique<XToolBox>(this, Child(resId, 1));
     }

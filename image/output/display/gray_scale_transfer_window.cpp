@@ -6,6 +6,7 @@
 #include "gui/x_pointer.h"
 #include "image/display/gray_scale_data.h"
 #include "image/display/histogram.h"
+#include "platform/sv/window_record_scope.h"
 #include "platform/sv/button.h"
 #include "platform/sv/color.h"
 #include "platform/sv/control.h"
@@ -34,32 +35,6 @@ SV::ResId Child(const SV::ResId& parent, uint16_t id)
 {
     return SV::ResId(id, parent.GetManager());
 }
-
-// While the window is built from its record, its children look themselves
-// up in that record.
-class RecordScope
-{
-public:
-    RecordScope(SV::Window* parent, SV::Window* window, const SV::ResId& id) : m_window(window)
-    {
-        const SV::ResEntry* record = SV::Control::ImplFindRecord(parent, id, SV::RSC_WINDOW);
-        SV::ResMgr* mgr = id.GetManager();
-        if (!record || !mgr) return;
-        mgr->PushContext(record, static_cast<const SV::Window*>(window));
-        m_mgr = mgr;
-    }
-    ~RecordScope()
-    {
-        if (m_mgr && SV::ResMgr::IsAlive(m_mgr))
-            m_mgr->PopContext(static_cast<const SV::Window*>(m_window));
-    }
-    RecordScope(const RecordScope&) = delete;
-    RecordScope& operator=(const RecordScope&) = delete;
-
-private:
-    SV::ResMgr* m_mgr = nullptr;
-    SV::Window* m_window;
-};
 
 SV::Pointer SharedPointer(int kind)
 {
@@ -155,7 +130,7 @@ GrayScaleTransferWindow::GrayScaleTransferWindow(SV::Window* parent, const SV::R
     : SV::Window(parent, resId)
 {
     {
-        RecordScope scope(parent, this, resId);
+        SV::WindowRecordScope scope(parent, this, resId);
         titleText = std::make_unique<SV::FixedText>(this, Child(resId, 1));
         transferView = std::make_unique<TransferView>(this, Child(resId, 1));
         curveList = std::make_unique<SV::ListBox>(this, Child(resId, 1));
