@@ -23,47 +23,21 @@ namespace {
 
 constexpr short kPaneW = 1920, kPaneH = 1080;
 
-struct View
+VexaBench::BigImageView& TheView()
 {
-    GrayScaleImage image;
-    std::unique_ptr<VexaBench::ViewWindow> window;
-    bool ok = false;
-
-    View()
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        SV::TestSupport::EnsureApplication();
-        SmartImageFileAccess a = VexaBench::TheImageFiles().OpenBigInMemory();
-        if (!a || image.LoadImage(a, false) != XERR_NONE) return;
-        window = std::make_unique<VexaBench::ViewWindow>(image, kPaneW, kPaneH);
-        image.GetOutputInterface()->ZoomAll();
-        Dib().RebuildDIB();
-        ok = Dib().GetDIB() != nullptr;
-    }
-    SingleDIBViewInterface& Dib()
-    {
-        return *static_cast<SingleDIBViewInterface*>(image.getDIBViewInterface());
-    }
-};
-
-View& TheView()
-{
-    static View view;
+    static VexaBench::BigImageView view(kPaneW, kPaneH);
     return view;
 }
 
 void DragBaseline(benchmark::State& state)
 {
-    const size_t n = size_t(kPaneW) * kPaneH;
-    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
-    for (auto _ : state)
-        VexaBench::CopyBytes(to, from);
+    VexaBench::CopyPaneBaseline(state, kPaneW, kPaneH);
 }
 
 // The lower bound moves by 40 levels each step, back and forth.
 void DragStep(benchmark::State& state)
 {
-    View& v = TheView();
+    VexaBench::BigImageView& v = TheView();
     if (!v.ok) state.SkipWithError("no view");
     int32_t step = 40;
     for (auto _ : state) {

@@ -27,48 +27,23 @@ namespace {
 constexpr int32_t kSide = VexaBench::kImageSide;
 constexpr short kPaneW = 1600, kPaneH = 1000;
 
-struct View
+VexaBench::BigImageView& TheView()
 {
-    GrayScaleImage image;
-    std::unique_ptr<VexaBench::ViewWindow> window;
-    bool ok = false;
-
-    View()
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        SV::TestSupport::EnsureApplication();
-        SmartImageFileAccess a = VexaBench::TheImageFiles().OpenBigInMemory();
-        if (!a || image.LoadImage(a, false) != XERR_NONE) return;
-        window = std::make_unique<VexaBench::ViewWindow>(image, kPaneW, kPaneH);
-        image.GetOutputInterface()->ZoomAll();
+    static VexaBench::BigImageView view(kPaneW, kPaneH, [](GrayScaleImage& image) {
         image.ZoomToScale(SV::Fraction(1, 1));
         image.ScrollTo(SV::T_POINT<int32_t>(kSide / 2, kSide / 2));
-        Dib().RebuildDIB();
-        ok = Dib().GetDIB() != nullptr;
-    }
-    SingleDIBViewInterface& Dib()
-    {
-        return *static_cast<SingleDIBViewInterface*>(image.getDIBViewInterface());
-    }
-};
-
-View& TheView()
-{
-    static View view;
+    });
     return view;
 }
 
 void ViewBaseline(benchmark::State& state)
 {
-    const size_t n = size_t(kPaneW) * kPaneH;
-    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
-    for (auto _ : state)
-        VexaBench::CopyBytes(to, from);
+    VexaBench::CopyPaneBaseline(state, kPaneW, kPaneH);
 }
 
 void ViewRebuild(benchmark::State& state)
 {
-    View& v = TheView();
+    VexaBench::BigImageView& v = TheView();
     if (!v.ok) state.SkipWithError("no view");
     for (auto _ : state) {
         v.Dib().InvalidateDIB();
@@ -80,7 +55,7 @@ void ViewRebuild(benchmark::State& state)
 // Back and forth by 32 pixels, so that the view stays in the image.
 void ViewScroll(benchmark::State& state, bool vertical)
 {
-    View& v = TheView();
+    VexaBench::BigImageView& v = TheView();
     if (!v.ok) state.SkipWithError("no view");
     int32_t step = 32;
     for (auto _ : state) {
@@ -105,7 +80,7 @@ void ViewScrollV(benchmark::State& s)
 // at the new scale.
 void ViewZoom(benchmark::State& state)
 {
-    View& v = TheView();
+    VexaBench::BigImageView& v = TheView();
     if (!v.ok) state.SkipWithError("no view");
     bool reduced = false;
     for (auto _ : state) {
