@@ -41,6 +41,37 @@ private:
     std::function<void()> fn_;
 };
 
+// Starts the program without its splash and, once its event loop runs,
+// hands the main window to inspect and closes it by its frame so that the
+// loop ends; true when the window was inspected.
+bool RunWithMainWindow(VexaApp& app, const std::function<void(SV::WorkWindow*)>& inspect)
+{
+    bool checked = false;
+    OnceTimer* self = nullptr;
+    OnceTimer check([&] {
+        // Start-up runs its own short loops first; look once the program's
+        // event loop runs.
+        if (!app.IsInExecute()) {
+            self->Start();
+            return;
+        }
+        checked = true;
+        SV::WorkWindow* window = SV::Application::GetAppWindow();
+        ASSERT_NE(window, nullptr);
+        inspect(window);
+        // Closed whatever the checks found.
+        SV::TestSupport::CloseByUser(*window);
+    });
+    self = &check;
+    check.SetTimeout(50);
+    check.Start();
+    char program[] = "vexa510";
+    char noSplash[] = "-d";
+    char* argv[] = {program, noSplash, nullptr};
+    app.Main(2, argv);
+    return checked;
+}
+
 std::string ScreenshotPath()
 {
     const char* dir = std::getenv("VEXA_SCREENSHOT_DIR");
@@ -66,7 +97,6 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
     answers.OnUnanswered([](const std::string&) {});
 
     VexaApp app;
-    bool checked = false;
     const auto inspect = [&](SV::WorkWindow* window) {
         EXPECT_TRUE(window->IsVisible());
         EXPECT_EQ(std::string(window->GetText().GetStr()).rfind("Vexa", 0), 0u)
@@ -97,31 +127,7 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
         EXPECT_NE(app.GetMouseToolBox(), nullptr) << "the mouse tool box";
         EXPECT_TRUE(SV::TestSupport::GrabToPng(*window, ScreenshotPath().c_str()));
     };
-    OnceTimer* self = nullptr;
-    OnceTimer check([&] {
-        // Start-up runs its own short loops first; look once the program's
-        // event loop runs.
-        if (!app.IsInExecute()) {
-            self->Start();
-            return;
-        }
-        checked = true;
-        SV::WorkWindow* window = SV::Application::GetAppWindow();
-        ASSERT_NE(window, nullptr);
-        inspect(window);
-        // Closed whatever the checks found, so that the loop ends.
-        SV::TestSupport::CloseByUser(*window);
-    });
-    self = &check;
-    check.SetTimeout(50);
-    check.Start();
-
-    char program[] = "vexa510";
-    char noSplash[] = "-d";
-    char* argv[] = {program, noSplash, nullptr};
-    app.Main(2, argv);
-
-    EXPECT_TRUE(checked) << "the event loop ran with the main window";
+    EXPECT_TRUE(RunWithMainWindow(app, inspect)) << "the event loop ran with the main window";
     EXPECT_EQ(SV::Application::GetAppWindow(), nullptr) << "the main window is gone";
     int failedLinks = 0, failedExtensions = 0;
     for (const std::string& m : messages) {
@@ -176,16 +182,7 @@ TEST(StartupMainWithScanner, AcquireAndSelectSourceAreLiveWithASource)
     answers.OnUnanswered([](const std::string&) {});
 
     VexaApp app;
-    bool checked = false;
-    OnceTimer* self = nullptr;
-    OnceTimer check([&] {
-        if (!app.IsInExecute()) {
-            self->Start();
-            return;
-        }
-        checked = true;
-        SV::WorkWindow* window = SV::Application::GetAppWindow();
-        ASSERT_NE(window, nullptr);
+    const bool checked = RunWithMainWindow(app, [&](SV::WorkWindow*) {
         EXPECT_TRUE(app.IsTwainAvailable());
         SV::PopupMenu* file = SV::Application::GetAppMenu()->GetPopupMenu(MENU_FILE);
         ASSERT_NE(file, nullptr);
@@ -193,15 +190,7 @@ TEST(StartupMainWithScanner, AcquireAndSelectSourceAreLiveWithASource)
             EXPECT_NE(file->GetItemPos(id), SV::MENU_ITEM_NOTFOUND) << id;
             EXPECT_TRUE(file->IsItemEnabled(id)) << id;
         }
-        SV::TestSupport::CloseByUser(*window);
     });
-    self = &check;
-    check.SetTimeout(50);
-    check.Start();
-    char program[] = "vexa510";
-    char noSplash[] = "-d";
-    char* argv[] = {program, noSplash, nullptr};
-    app.Main(2, argv);
     EXPECT_TRUE(checked) << "the event loop ran with the main window";
 }
 

@@ -298,33 +298,31 @@ bool ImageDoc::CmdCreateImage(XData* data, void* infoPointer)
     return true;
 }
 
+namespace {
+
+// One step of a memory transfer on the evaluation's image part: a missing
+// part or record, or a step that fails, is reported as a failed transfer.
+template <class Step> bool TransferStep(ImageDocData* image, void* record, Step step)
+{
+    const XERROR error = image && record ? step(*image) : XERR_OPERATION;
+    if (error == XERR_NONE) return true;
+    XErrorMessage(error, kTwainTransfer);
+    return false;
+}
+
+} // namespace
+
 bool ImageDoc::CmdSetImageData(XData* data, void* strip)
 {
-    ImageDocData* image = GetImageDocData(data);
-    if (!image || !strip) {
-        XErrorMessage(XERR_OPERATION, kTwainTransfer);
-        return false;
-    }
-    const XERROR error = image->SetMemoryData(strip);
-    if (error != XERR_NONE) {
-        XErrorMessage(error, kTwainTransfer);
-        return false;
-    }
-    return true;
+    return TransferStep(GetImageDocData(data), strip,
+                        [&](ImageDocData& image) { return image.SetMemoryData(strip); });
 }
 
 bool ImageDoc::CmdFinalizeImage(XData* data, void* identity)
 {
-    ImageDocData* image = GetImageDocData(data);
-    if (!image || !identity) {
-        XErrorMessage(XERR_OPERATION, kTwainTransfer);
+    if (!TransferStep(GetImageDocData(data), identity,
+                      [&](ImageDocData& image) { return image.FinalizeImage(identity); }))
         return false;
-    }
-    const XERROR error = image->FinalizeImage(identity);
-    if (error != XERR_NONE) {
-        XErrorMessage(error, kTwainTransfer);
-        return false;
-    }
     InitData(*data, INITDATA_NEW);
     return true;
 }

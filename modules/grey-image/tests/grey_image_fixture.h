@@ -15,6 +15,7 @@
 #include "framework/tests/support/documents_fixture.h"
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_list.h"
+#include "image/tests/grey_tiff.h"
 #include "image/tests/image_test_util.h"
 #include "modules/grey-image/image_doc.h"
 #include "modules/grey-image/image_doc_data.h"
@@ -111,27 +112,7 @@ protected:
     std::string WriteTiff(const std::string& name, uint32_t width, uint32_t height, int bits = 16)
     {
         const std::string file = dir / name;
-        TIFF* tif = TIFFOpen(file.c_str(), "w");
-        EXPECT_NE(tif, nullptr);
-        if (!tif) return file;
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
-        std::vector<uint8_t> row(size_t(width) * size_t(bits / 8));
-        for (uint32_t y = 0; y < height; ++y) {
-            for (uint32_t x = 0; x < width; ++x) {
-                if (bits == 16)
-                    reinterpret_cast<uint16_t*>(row.data())[x] = Level(int(x), int(y));
-                else
-                    row[x] = uint8_t(Level(int(x), int(y)));
-            }
-            TIFFWriteScanline(tif, row.data(), y, 0);
-        }
-        TIFFClose(tif);
+        EXPECT_TRUE(imagetest::WriteGreyTiff(file, width, height, bits, Level)) << file;
         return file;
     }
 

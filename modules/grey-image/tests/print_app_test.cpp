@@ -30,22 +30,9 @@ protected:
 
     XData* OpenImage()
     {
-        TIFF* tif = TIFFOpen((dir / "plate.tif").c_str(), "w");
-        if (!tif) return nullptr;
-        const uint32_t w = 300, h = 200;
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-        std::vector<uint16_t> row(w);
-        for (uint32_t y = 0; y < h; ++y) {
-            for (uint32_t x = 0; x < w; ++x)
-                row[x] = uint16_t(x * 200 + y);
-            TIFFWriteScanline(tif, row.data(), y, 0);
-        }
-        TIFFClose(tif);
+        if (!imagetest::WriteGreyTiff(dir / "plate.tif", 300, 200, 16,
+                                      [](int x, int y) { return x * 200 + y; }))
+            return nullptr;
         OpenSaveXDataInterface* iface = app.GetOpenSaveXDataInterface().get();
         if (!iface || !iface->OpenOneFile(filestest::S(dir / "plate.tif"), SV::String(), 515))
             return nullptr;

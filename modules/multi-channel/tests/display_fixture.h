@@ -13,6 +13,7 @@
 #include "image/access/image_format_list.h"
 #include "image/display/gray_scale_image.h"
 #include "image/display/histogram.h"
+#include "image/tests/grey_tiff.h"
 #include "image/tests/image_test_util.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
@@ -87,27 +88,8 @@ protected:
                           uint16_t photometric = PHOTOMETRIC_MINISBLACK)
     {
         const std::string file = dir / name;
-        TIFF* tif = TIFFOpen(file.c_str(), "w");
-        EXPECT_NE(tif, nullptr);
-        if (!tif) return file;
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
-        std::vector<uint8_t> row(size_t(width) * size_t(bits / 8));
-        for (uint32_t y = 0; y < height; ++y) {
-            for (uint32_t x = 0; x < width; ++x) {
-                if (bits == 16)
-                    reinterpret_cast<uint16_t*>(row.data())[x] = Level(int(x), int(y));
-                else
-                    row[x] = uint8_t(Level(int(x), int(y)));
-            }
-            TIFFWriteScanline(tif, row.data(), y, 0);
-        }
-        TIFFClose(tif);
+        EXPECT_TRUE(imagetest::WriteGreyTiff(file, width, height, bits, Level, photometric))
+            << file;
         return file;
     }
 
