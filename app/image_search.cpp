@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr int kProgressRange = 50;
+constexpr int kSearchProgressRange = 50;
 constexpr unsigned kProgressFlags = 23;
 // File dialog kind of a missing image (XAppExtension::AddFilter).
 constexpr int kFilterMissingImage = 7;
 
-bool IsFile(const SV::DirEntry& entry)
+bool IsPlainFile(const SV::DirEntry& entry)
 {
     return entry.IsValid() && entry.Exists() && !entry.IsDir();
 }
@@ -46,19 +46,19 @@ bool VexaApp::SearchImageData(XDocument* document, SV::String& imagePath, SV::St
         // Beside the evaluation, under the image's own name.
         SV::DirEntry beside = SV::DirEntry(evaluationPath).GetPath();
         beside += SV::DirEntry(name);
-        if (IsFile(beside)) found = beside.GetFull();
+        if (IsPlainFile(beside)) found = beside.GetFull();
         // The evaluation's name with the image's extension.
         if (found.IsEmpty()) {
             SV::DirEntry renamed(evaluationPath);
             renamed.ChangeExtension(stored.GetExtension());
-            if (IsFile(renamed) && !renamed.GetFull().Equals(evaluationPath))
+            if (IsPlainFile(renamed) && !renamed.GetFull().Equals(evaluationPath))
                 found = renamed.GetFull();
         }
     }
     if (found.IsEmpty() && !name.IsEmpty()) found = ImagePathSearch::FindInPath(name, dataPath_);
     if (found.IsEmpty() && !name.IsEmpty() && subDirDataPath_) {
         XProgress* progress =
-            BeginProgress(SV::String("Searching image..."), kProgressRange, kProgressFlags);
+            BeginProgress(SV::String("Searching image..."), kSearchProgressRange, kProgressFlags);
         ImagePathSearch search(name, progress);
         if (search.FindInSubfolders(dataPath_)) found = search.GetFound();
         EndProgress(progress);
@@ -67,7 +67,7 @@ bool VexaApp::SearchImageData(XDocument* document, SV::String& imagePath, SV::St
         imagePath = found;
         return true;
     }
-    if (IsFile(stored)) return true;
+    if (IsPlainFile(stored)) return true;
     return AskForImage(document, imagePath, imageFilter, evaluationPath, title);
 }
 

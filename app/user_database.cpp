@@ -19,7 +19,7 @@ namespace {
 
 const char SALT[] = "Qz";
 constexpr uint32_t MAX_ITERATIONS = 10000000; // beyond this a record is taken as damaged
-constexpr int32_t DETAIL = 65536;
+constexpr int32_t DB_DETAIL = 65536;
 constexpr uint16_t TAG_USER = 100;
 constexpr uint32_t RECORD_SIZE = 12 + XUserEntry::BUFFER_SIZE;
 constexpr uint32_t FIRST_RECORD = 32;
@@ -246,9 +246,9 @@ int32_t XUserEntry::CheckAccount(const SV::String& password)
     }
     if (!IsBounded(expiry_) || Now() < expiry_) return 0;
     upgraded_ = true; // the grace count is kept in the file
-    if (grace_ == 0) return 62 + 68 * DETAIL;
+    if (grace_ == 0) return 62 + 68 * DB_DETAIL;
     grace_ = grace_ < 0 ? 5 : grace_ - 1;
-    return 67 * DETAIL;
+    return 67 * DB_DETAIL;
 }
 
 int32_t XUserEntry::SetPassword(const char* password)
@@ -262,10 +262,10 @@ int32_t XUserEntry::SetPassword(const char* password)
 
 int32_t XUserEntry::ChangePassword(const EncodedPassword& old, const char* newPassword)
 {
-    if (!(old == password_)) return password_.IsLegacy() ? 61 + 70 * DETAIL : 61;
+    if (!(old == password_)) return password_.IsLegacy() ? 61 + 70 * DB_DETAIL : 61;
     size_t len = newPassword ? std::strlen(newPassword) : 0;
     bool ok = (len >= 4 && len <= 31) || (len == 0 && level_ == 0);
-    if (!ok) return 66 + 69 * DETAIL;
+    if (!ok) return 66 + 69 * DB_DETAIL;
     return SetPassword(newPassword ? newPassword : "");
 }
 
@@ -338,15 +338,15 @@ unsigned short XUserDatabase::Open()
 {
     protection_ = -1;
     if (accessFile(path_, XFILE_READ) == XERR_NOTFOUND)
-        return uint16_t(Fail(59 + 16 * DETAIL) >> 16);
+        return uint16_t(Fail(59 + 16 * DB_DETAIL) >> 16);
     handle_ = openFile(path_, XFILE_READ | XFILE_WRITE | XFILE_DENYREAD | XFILE_DENYWRITE);
-    if (handle_ < 0) return uint16_t(Fail(59 + 7 * DETAIL) >> 16);
-    if (!ReadOK(handle_, header_, sizeof header_)) return uint16_t(Fail(59 + 9 * DETAIL) >> 16);
-    if (Get16(header_ + 2) > uint16_t(version_)) return uint16_t(Fail(59 + 36 * DETAIL) >> 16);
+    if (handle_ < 0) return uint16_t(Fail(59 + 7 * DB_DETAIL) >> 16);
+    if (!ReadOK(handle_, header_, sizeof header_)) return uint16_t(Fail(59 + 9 * DB_DETAIL) >> 16);
+    if (Get16(header_ + 2) > uint16_t(version_)) return uint16_t(Fail(59 + 36 * DB_DETAIL) >> 16);
     if (strncmp(reinterpret_cast<const char*>(header_ + 4), name_, sizeof name_) != 0)
-        return uint16_t(Fail(59 + 18 * DETAIL) >> 16);
+        return uint16_t(Fail(59 + 18 * DB_DETAIL) >> 16);
     if (!SeekOK(handle_, int32_t(Get32(header_ + 28))))
-        return uint16_t(Fail(59 + 9 * DETAIL) >> 16);
+        return uint16_t(Fail(59 + 9 * DB_DETAIL) >> 16);
     error_ = 0;
     XUserEntry admin;
     if (SeekUserEntry(SV::String("Administrator"), admin) == 0)

@@ -10,7 +10,7 @@ namespace {
 constexpr short LEVEL_ADMINISTRATOR = 1;
 constexpr short LEVEL_USER = 3;
 
-int32_t Low(int32_t code)
+int32_t LowCode(int32_t code)
 {
     return code & 0xFFFF;
 }
@@ -140,7 +140,7 @@ int32_t DlgUserManager::DeleteHdl(SV::PushButton*)
     if (query.Execute() != SV::RET_YES) return 0;
     m_list.RemoveEntry(name);
     const int32_t result = m_data.database->DeleteUserEntry(name);
-    if (Low(result) != 0) {
+    if (LowCode(result) != 0) {
         ShowRegistrationError(this, result, m_data.database);
         return 0;
     }
@@ -284,7 +284,7 @@ bool DlgUser::OkAdd()
     entry.SetLoginPassword(SV::String());
     Wipe(password);
     const int32_t result = db->AddUserEntry(entry);
-    if (Low(result) != 0) {
+    if (LowCode(result) != 0) {
         ShowRegistrationError(this, result, db);
         return false;
     }
@@ -314,7 +314,7 @@ bool DlgUser::OkModify()
     entry.SetComment(comment);
     entry.SetUserLevel(level);
     const int32_t result = db->WriteUserEntry(entry);
-    if (Low(result) != 0) {
+    if (LowCode(result) != 0) {
         ShowRegistrationError(this, result, db);
         return false;
     }

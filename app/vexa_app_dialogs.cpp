@@ -23,7 +23,7 @@ constexpr uint16_t STR_CREATE = 1080, STR_CREATE_HELP = 1081;
 constexpr uint16_t STR_CHANGE = 1082, STR_CHANGE_HELP = 1083;
 constexpr uint16_t STR_MANAGE = 1084, STR_MANAGE_HELP = 1085;
 
-void Wipe(SV::String& s)
+void WipeAndClear(SV::String& s)
 {
     for (uint16_t i = 0; i < s.Len(); ++i)
         s.SetChar(i, 0);
@@ -62,7 +62,7 @@ void VexaApp::SetRegistrationMenuItem(XRegistrationInterface& registration)
     if (protection == 0) {
         text = STR_CREATE;
         help = STR_CREATE_HELP;
-        Wipe(userInfo_.password);
+        WipeAndClear(userInfo_.password);
         userInfo_.userName = SV::String();
         userInfo_.fullName = SV::String();
         userInfo_.level = 0;
@@ -106,7 +106,7 @@ bool VexaApp::Login()
     userInfo_.userName = registration->GetCurrentUserName();
     userInfo_.level = level;
     userInfo_.fullName = registration->GetCurrentFullName();
-    Wipe(userInfo_.password);
+    WipeAndClear(userInfo_.password);
     userInfo_.password = registration->GetCurrentLoginPassword();
     XVersion::SetSoftwareOperator(userInfo_.fullName, userInfo_.userName);
 
@@ -127,7 +127,7 @@ bool VexaApp::UserRegistration()
         if (registration->CreateDatabase() == -1) return false;
         userInfo_.userName = registration->GetCurrentUserName();
         userInfo_.fullName = registration->GetCurrentFullName();
-        Wipe(userInfo_.password);
+        WipeAndClear(userInfo_.password);
         userInfo_.password = registration->GetCurrentLoginPassword();
         userInfo_.level = 1;
         // The item follows the reloaded database (protected now, unless the
@@ -149,7 +149,7 @@ bool VexaApp::UserRegistration()
     // logged-in user's password asks for the new one.
     if (registration->GetCurrentUserName() == userInfo_.userName &&
         !registration->GetCurrentLoginPassword().IsEmpty()) {
-        Wipe(userInfo_.password);
+        WipeAndClear(userInfo_.password);
         userInfo_.password = registration->GetCurrentLoginPassword();
     }
     return true;

@@ -70,4 +70,7 @@ function(vexa_add_resources target)
     COMMENT "Embedding resources of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
+  # Generated tables are compiled on their own: they change with the
+  # resources, not with the code batched around them.
+  set_source_files_properties(${output} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -25,6 +25,20 @@ set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 set(VEXA_TEST_EACH suite CACHE STRING "ctest entries per test executable: suite, test or executable")
 set_property(CACHE VEXA_TEST_EACH PROPERTY STRINGS suite test executable)
 option(VEXA_WERROR "Treat the warnings as errors (the CI build)" OFF)
+# Unity builds compile a target's sources in batches, one translation unit
+# per batch, so the shared headers are parsed once per batch instead of once
+# per file: a cold build takes about half the time. Names local to a source
+# file (anonymous namespaces, static functions, macros) must therefore be
+# unique within its target; a file that cannot meet this is left out of its
+# batch with set_source_files_properties(<file> PROPERTIES
+# SKIP_UNITY_BUILD_INCLUSION ON). Turn it off for single-file rebuilds.
+option(VEXA_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(VEXA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+if(VEXA_UNITY_BUILD)
+  # A batched source counts as included, so GCC would warn on every class
+  # with a member of a file-local type, which is sound within one file.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 
 add_compile_options(-Wall -Wextra)
 if(VEXA_WERROR)
@@ -114,6 +128,9 @@ endfunction()
 
 function(_vexa_common target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${VEXA_GENERATED_DIR})
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ${VEXA_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${VEXA_UNITY_BATCH})
 endfunction()
 
 # The export macro of a shared library or loadable: <TARGET>_EXPORT in the
@@ -259,7 +276,7 @@ endfunction()
 set(_VEXA_TEST_DISCOVERY ${CMAKE_CURRENT_LIST_DIR}/VexaTestDiscovery.cmake)
 
 # vexa_add_test(<target> DIRS ... [SOURCES ...] LIBS ... [DEPENDS ...]
-#               [PRECOMPILE <header>...])
+#               [PRECOMPILE <header>...] [NO_UNITY])
 # One GoogleTest executable of a library's tests. It links the shared test
 # main (testing/test_main.cpp: fresh HOME, XDG and temporary folders for
 # every test, the environment put back after it), the test-support library
@@ -268,9 +285,10 @@ set(_VEXA_TEST_DISCOVERY ${CMAKE_CURRENT_LIST_DIR}/VexaTestDiscovery.cmake)
 # (<target>.<Suite>; VEXA_TEST_EACH changes that) once the executable is
 # built. DEPENDS names modules or programs the tests load or start;
 # PRECOMPILE adds headers to the precompiled header (Qt's, in the SV
-# layer's own tests).
+# layer's own tests). NO_UNITY compiles the sources one by one, for test
+# folders whose files still share file-local names.
 function(vexa_add_test target)
-  _vexa_parse(vexa_add_test ${target} "" "" "DIRS;SOURCES;LIBS;DEPENDS;PRECOMPILE" ${ARGN})
+  _vexa_parse(vexa_add_test ${target} "NO_UNITY" "" "DIRS;SOURCES;LIBS;DEPENDS;PRECOMPILE" ${ARGN})
   if(NOT VEXA_TESTS)
     # Remembered, so that the test's resources are left out with it.
     set_property(GLOBAL APPEND PROPERTY VEXA_TESTS_LEFT_OUT ${target})
@@ -281,6 +299,9 @@ function(vexa_add_test target)
   add_executable(${target} ${srcs})
   _vexa_common(${target})
   _vexa_test_code(${target} ${A_PRECOMPILE})
+  if(A_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  endif()
   # The test support of every library linked, and every test library those
   # link (object libraries give their objects only to who links them).
   _vexa_link_closure(closure ${A_LIBS})

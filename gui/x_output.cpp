@@ -1,5 +1,6 @@
 #include "gui/x_output.h"
 
+#include "base/geometry/rounding.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/window.h"
 
@@ -36,10 +37,7 @@ inline int32_t FloorToInt(double v)
     return static_cast<int32_t>(f);
 }
 
-inline int32_t RoundHalfAway(double v)
-{
-    return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
-}
+using GeometryRounding::RoundHalfAway;
 
 // Edge for a width of the window library (0 gives an empty edge).
 inline short LastEdge(short first, int64_t extent)

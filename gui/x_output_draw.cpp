@@ -1,5 +1,6 @@
 // Device state, XOR mode and the drawing operations of XOutput.
 #include "base/geometry/rectangle_helpers.h"
+#include "base/geometry/rounding.h"
 #include "gui/draw_helpers.h"
 #include "gui/x_output.h"
 #include "gui/x_palette.h"
@@ -16,18 +17,15 @@ using SV::T_SIZE;
 
 namespace {
 
-inline short Wrap16(int64_t v)
+inline short DrawWrap16(int64_t v)
 {
     return static_cast<short>(static_cast<uint16_t>(v & 0xFFFF));
 }
-inline int32_t RoundHalfAway(double v)
-{
-    return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
-}
+using GeometryRounding::RoundHalfAway;
 
 T_POINT<short> ToShort(const T_POINT<int32_t>& p)
 {
-    return T_POINT<short>(Wrap16(p.X()), Wrap16(p.Y()));
+    return T_POINT<short>(DrawWrap16(p.X()), DrawWrap16(p.Y()));
 }
 
 bool IsDegenerate(const T_RECTANGLE<short>& r)
@@ -36,7 +34,7 @@ bool IsDegenerate(const T_RECTANGLE<short>& r)
            (r.Bottom() != T_RECTANGLE<short>::EMPTY && r.GetHeight() == 1);
 }
 
-short EdgeOr(short edge, short other)
+short DrawEdgeOr(short edge, short other)
 {
     return edge == T_RECTANGLE<short>::EMPTY ? other : edge;
 }
@@ -199,9 +197,10 @@ void XOutput::DrawLine(const DPoint& a, const DPoint& b, bool clip)
     if (!IntersectLine(da, db, DRectangle(full.Left(), full.Top(), full.Right(), full.Bottom()), 0))
         return;
     // The pixels that hold the clipped ends (pixel centres lie half a pixel in).
-    m_device->DrawLine(
-        T_POINT<short>(Wrap16(int64_t(std::floor(da.X()))), Wrap16(int64_t(std::floor(da.Y())))),
-        T_POINT<short>(Wrap16(int64_t(std::floor(db.X()))), Wrap16(int64_t(std::floor(db.Y())))));
+    m_device->DrawLine(T_POINT<short>(DrawWrap16(int64_t(std::floor(da.X()))),
+                                      DrawWrap16(int64_t(std::floor(da.Y())))),
+                       T_POINT<short>(DrawWrap16(int64_t(std::floor(db.X()))),
+                                      DrawWrap16(int64_t(std::floor(db.Y())))));
 }
 
 void XOutput::DrawRect(const T_RECTANGLE<int32_t>& r, bool clip)
@@ -219,7 +218,7 @@ void XOutput::DrawRect(const T_RECTANGLE<int32_t>& r, bool clip)
         if (px.Width() <= 3 || px.Height() <= 3) {
             m_device->DrawLine(
                 T_POINT<short>(d.Left(), d.Top()),
-                T_POINT<short>(EdgeOr(d.Right(), d.Left()), EdgeOr(d.Bottom(), d.Top())));
+                T_POINT<short>(DrawEdgeOr(d.Right(), d.Left()), DrawEdgeOr(d.Bottom(), d.Top())));
             return;
         }
         if (d.GetWidth() == 1) {
@@ -274,7 +273,7 @@ void XOutput::DrawArc(const T_RECTANGLE<int32_t>& r, const T_POINT<int32_t>& sta
     if (px.Width() <= 2) {
         m_device->DrawLine(
             T_POINT<short>(d.Left(), d.Top()),
-            T_POINT<short>(EdgeOr(d.Right(), d.Left()), EdgeOr(d.Bottom(), d.Top())));
+            T_POINT<short>(DrawEdgeOr(d.Right(), d.Left()), DrawEdgeOr(d.Bottom(), d.Top())));
         return;
     }
     const short qx = short((px.Width() / 2) / 2), qy = short((px.Height() / 2) / 2);
@@ -421,7 +420,7 @@ void XOutput::toDevice(DrawTextAlignInfo& info) const
     info.position = T_POINT<int32_t>(p.X(), p.Y());
     const T_SIZE<int32_t> fs =
         LogicToRaw(DSize(info.font.GetSize().Width(), info.font.GetSize().Height()), 8);
-    info.fontSize = T_SIZE<short>(Wrap16(fs.Width()), Wrap16(fs.Height()));
+    info.fontSize = T_SIZE<short>(DrawWrap16(fs.Width()), DrawWrap16(fs.Height()));
     auto swapH = [&info] {
         if (!(info.flags & 0x2)) info.flags ^= 0x5;
     };
@@ -478,6 +477,6 @@ void XOutput::DrawText(const SV::String& text, const DrawTextAlignInfo& info)
     f.ChangeColor(m_device->GetPen().GetColor());
     f.ChangeAlign(SV::ALIGN_TOP);
     m_device->ChangeFont(f);
-    m_device->DrawText(T_POINT<short>(Wrap16(x), Wrap16(y)), text);
+    m_device->DrawText(T_POINT<short>(DrawWrap16(x), DrawWrap16(y)), text);
     m_device->ChangeFont(old);
 }

@@ -1,6 +1,7 @@
 #include "overlay/distance_overlay.h"
 
 #include "overlay/distance_overlay_editor.h"
+#include "overlay/overlay_local.h"
 
 #include "base/geometry/d_line.h"
 #include "base/geometry/format_util.h"
@@ -23,10 +24,7 @@ using SV::T_SIZE;
 
 namespace {
 
-T_POINT<int32_t> Rnd(const DPoint& p)
-{
-    return T_POINT<int32_t>(RoundHalfAway(p.X()), RoundHalfAway(p.Y()));
-}
+using ovrlocal::Rnd;
 
 // The device pixel of a raw point plus a raw offset, rounded to the nearest pixel.
 T_POINT<short> DeviceEnd(const XOutput& output, const T_POINT<int32_t>& raw, const DSize& offset)

@@ -1,7 +1,9 @@
 #include "overlay/drag_action.h"
 
+#include "base/geometry/d_dot.h"
 #include "base/geometry/geometric_functions.h"
 #include "base/geometry/lin_x_form.h"
+#include "base/geometry/rounding.h"
 #include "overlay/overlay_editor.h"
 
 #include <cmath>
@@ -11,10 +13,7 @@ using SV::T_POINT;
 
 namespace {
 
-int32_t RoundHalfAway(double v)
-{
-    return static_cast<int32_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
+using GeometryRounding::RoundHalfAway;
 
 T_POINT<int32_t> Rounded(const DPoint& p)
 {
@@ -26,10 +25,7 @@ DPoint ToD(const T_POINT<int32_t>& p)
     return DPoint(double(p.X()), double(p.Y()));
 }
 
-double Dot(const DPoint& a, const DPoint& b)
-{
-    return a.X() * b.X() + a.Y() * b.Y();
-}
+using DGeometry::Dot;
 
 // The projection of p onto the line through base with direction d.
 DPoint Project(const DPoint& p, const DPoint& base, const DPoint& d)

@@ -1,11 +1,13 @@
 #include "overlay/ellipse_lane_region.h"
 
+#include "base/geometry/d_dot.h"
 #include "base/geometry/d_line.h"
 #include "base/geometry/rounding.h"
 #include "base/geometry/transformation.h"
 #include "base/persist/loader.h"
 #include "gui/figure_outline.h"
 #include "gui/x_output.h"
+#include "overlay/overlay_local.h"
 #include "platform/sv/pen_brush.h"
 
 #include <algorithm>
@@ -19,15 +21,9 @@ using SV::T_SIZE;
 
 namespace {
 
-T_POINT<int32_t> Rnd(const DPoint& p)
-{
-    return T_POINT<int32_t>(RoundHalfAway(p.X()), RoundHalfAway(p.Y()));
-}
+using ovrlocal::Rnd;
 
-double Dot(const DPoint& a, const DPoint& b)
-{
-    return a.X() * b.X() + a.Y() * b.Y();
-}
+using DGeometry::Dot;
 
 // The outer ellipse scaled about its centre so that it passes through p.
 DEllipse Through(const DEllipse& e, const DPoint& p)

@@ -5,6 +5,7 @@
 #include "base/geometry/rounding.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "overlay/overlay_local.h"
 
 #include <cmath>
 
@@ -15,20 +16,14 @@ using SV::T_SIZE;
 
 namespace {
 
-int Sign(double v)
-{
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
-}
+using ovrlocal::Sign;
 
 DPoint Dp(const LineLaneRegion::Node& n)
 {
     return DPoint(n.Pt());
 }
 
-T_POINT<int32_t> Rnd(const DPoint& p)
-{
-    return T_POINT<int32_t>(RoundHalfAway(p.X()), RoundHalfAway(p.Y()));
-}
+using ovrlocal::Rnd;
 
 // Damaged lanes can be longer than any position: truncations saturate.
 using GeometryRounding::TruncateTowardZero;

@@ -6,6 +6,7 @@
 #include "base/geometry/gauss_util.h"
 #include "base/geometry/lin_x_form.h"
 #include "base/geometry/rounding.h"
+#include "overlay/overlay_local.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,7 @@ using SV::T_RECTANGLE;
 
 namespace {
 
-int Sign(double v)
-{
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
-}
+using ovrlocal::Sign;
 
 } // namespace
 

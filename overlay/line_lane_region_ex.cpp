@@ -6,6 +6,7 @@
 #include "base/geometry/rectangle_helpers.h"
 #include "base/geometry/rounding.h"
 #include "gui/x_output.h"
+#include "overlay/overlay_local.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/polygon.h"
 
@@ -18,12 +19,9 @@ using SV::T_SIZE;
 
 namespace {
 
-constexpr int32_t kEmpty = T_RECTANGLE<int32_t>::EMPTY;
+using ovrlocal::kEmpty;
 
-int Sign(double v)
-{
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
-}
+using ovrlocal::Sign;
 
 double Cross(const DPoint& u, const DPoint& v)
 {

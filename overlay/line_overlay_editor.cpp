@@ -6,6 +6,7 @@
 #include "gui/x_pointer.h"
 #include "overlay/drag_action.h"
 #include "overlay/line_overlay.h"
+#include "overlay/overlay_local.h"
 #include "platform/sv/events.h"
 #include "platform/sv/pointer.h"
 #include "platform/sv/window.h"
@@ -23,10 +24,7 @@ using LRect = T_RECTANGLE<int32_t>;
 
 constexpr int32_t kCreatedByDrag = 0x20;
 
-DRect PointSquare(const T_POINT<short>& p)
-{
-    return DRect(short(p.X() - 5), short(p.Y() - 5), short(p.X() + 5), short(p.Y() + 5));
-}
+using ovrlocal::PointSquare;
 
 // Whether the segment a-b meets the rectangle (Liang-Barsky clipping).
 bool SegmentMeets(const T_POINT<short>& a, const T_POINT<short>& b, const DRect& r)

@@ -14,6 +14,7 @@
 #include "gui/x_output.h"
 #include "gui/x_pen.h"
 #include "overlay/overlay_editor.h"
+#include "overlay/overlay_local.h"
 #include "overlay/ovr_label_editor.h"
 #include "platform/sv/pointer.h"
 
@@ -25,7 +26,7 @@ using SV::T_SIZE;
 
 namespace {
 
-constexpr int32_t kEmpty = T_RECTANGLE<int32_t>::EMPTY;
+using ovrlocal::kEmpty;
 
 double Dist(double x0, double y0, double x1, double y1)
 {

@@ -11,6 +11,7 @@
 #include "overlay/drag_action.h"
 #include "overlay/key_action.h"
 #include "overlay/overlay_commands.h"
+#include "overlay/overlay_local.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/pointer.h"
 #include "platform/sv/sound.h"
@@ -27,13 +28,9 @@ namespace {
 
 using LRect = T_RECTANGLE<int32_t>;
 using DRect = T_RECTANGLE<short>;
-constexpr int32_t kEmpty = LRect::EMPTY;
+using ovrlocal::kEmpty;
 
-// The 11 x 11 square a pointer position is tested with.
-DRect PointSquare(const T_POINT<short>& p)
-{
-    return DRect(short(p.X() - 5), short(p.Y() - 5), short(p.X() + 5), short(p.Y() + 5));
-}
+using ovrlocal::PointSquare;
 
 // The handle pictures of edit modes 3, 4 and 5 and their masks.
 struct HandlePictures

@@ -11,6 +11,7 @@
 #include "framework/app/x_app.h"
 #include "gui/x_output.h"
 #include "overlay/overlay_data.h"
+#include "overlay/overlay_local.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,7 +22,7 @@ using SV::T_SIZE;
 
 namespace {
 
-constexpr int32_t kEmpty = T_RECTANGLE<int32_t>::EMPTY;
+using ovrlocal::kEmpty;
 // Corner labels read from a settings file: no overlay has more edges that
 // carry labels; a larger count is damaged input.
 constexpr int32_t kMaxIniLabels = 65536;

@@ -2,6 +2,7 @@
 
 #include "gui/x_output.h"
 #include "overlay/overlay_editor.h"
+#include "overlay/overlay_local.h"
 #include "overlay/ovr_resources.h"
 #include "overlay/text_overlay.h"
 #include "platform/sv/button.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-SV::ResId R(uint16_t id)
+SV::ResId TextResId(uint16_t id)
 {
     return SV::ResId(id, OvrResMgr());
 }
@@ -29,7 +30,7 @@ SV::ResId DialogId(uint16_t type)
     return SV::ResId(RID_EDIT_TEXT, type, OvrResMgr());
 }
 
-constexpr int32_t kTransparentBit = 0x1000;
+using ovrlocal::kTransparentBit;
 constexpr short kUndecidedAngle = -1000;
 
 // Line ends of the edit (CR LF, a lone CR) become line feeds.
@@ -56,19 +57,19 @@ TextDialogBase::TextDialogBase(SV::Dialog* dialog, XOutput& output)
     : m_dialog(dialog), m_output(&output), m_style(-1)
 {
     OvrResContext context;
-    m_edit = new SV::MultiLineEdit(dialog, R(1));
-    m_fonts = new SV::ListBox(dialog, R(1));
-    m_sizeText = new SV::FixedText(dialog, R(1));
-    m_size = new SV::NumericField(dialog, R(1));
-    m_unit = new SV::FixedText(dialog, R(2));
-    m_toolBox = new SV::ToolBox(dialog, R(1));
+    m_edit = new SV::MultiLineEdit(dialog, TextResId(1));
+    m_fonts = new SV::ListBox(dialog, TextResId(1));
+    m_sizeText = new SV::FixedText(dialog, TextResId(1));
+    m_size = new SV::NumericField(dialog, TextResId(1));
+    m_unit = new SV::FixedText(dialog, TextResId(2));
+    m_toolBox = new SV::ToolBox(dialog, TextResId(1));
     for (int i = 0; i < 5; ++i)
-        m_angle[i] = new SV::RadioButton(dialog, R(uint16_t(i + 1)));
-    m_angleField = new SV::NumericField(dialog, R(2));
-    m_group = new SV::GroupBox(dialog, R(1));
-    m_ok = new SV::OKButton(dialog, R(1));
-    m_cancel = new SV::CancelButton(dialog, R(2));
-    m_help = new SV::HelpButton(dialog, R(1));
+        m_angle[i] = new SV::RadioButton(dialog, TextResId(uint16_t(i + 1)));
+    m_angleField = new SV::NumericField(dialog, TextResId(2));
+    m_group = new SV::GroupBox(dialog, TextResId(1));
+    m_ok = new SV::OKButton(dialog, TextResId(1));
+    m_cancel = new SV::CancelButton(dialog, TextResId(2));
+    m_help = new SV::HelpButton(dialog, TextResId(1));
     dialog->FreeResource();
 
     m_edit->ChangeModifyHdl(LINK(this, TextDialogBase, TextModifyHdl));

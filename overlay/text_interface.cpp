@@ -1,11 +1,12 @@
 #include "overlay/text_interface.h"
 
 #include "overlay/overlay_editor.h"
+#include "overlay/overlay_local.h"
 #include "overlay/text_overlay.h"
 
 namespace {
 
-constexpr int32_t kTransparentBit = 0x1000;
+using ovrlocal::kTransparentBit;
 
 bool IsText(const OverlayPtr& o)
 {

@@ -7,6 +7,7 @@
 #include "base/persist/loader.h"
 #include "framework/app/x_app.h"
 #include "gui/x_output.h"
+#include "overlay/overlay_local.h"
 #include "overlay/text_overlay_editor.h"
 #include "platform/sv/virtual_device.h"
 
@@ -19,7 +20,7 @@ using SV::T_SIZE;
 
 namespace {
 
-constexpr int32_t kEmpty = T_RECTANGLE<int32_t>::EMPTY;
+using ovrlocal::kEmpty;
 
 // floor(v + 0.5).
 int32_t RoundUp(double v)

@@ -1,4 +1,5 @@
 #include "base/geometry/d_ellipse.h"
+#include "base/geometry/d_dot.h"
 #include "base/geometry/rounding.h"
 
 #include "base/geometry/format_util.h"
@@ -12,10 +13,7 @@ using GeometryRounding::RoundHalfAway;
 
 namespace {
 
-double Dot(const DPoint& a, const DPoint& b)
-{
-    return a.X() * b.X() + a.Y() * b.Y();
-}
+using DGeometry::Dot;
 
 } // namespace
 

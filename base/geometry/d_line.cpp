@@ -1,5 +1,6 @@
 #include "base/geometry/d_line.h"
 
+#include "base/geometry/d_dot.h"
 #include "base/geometry/gauss_util.h"
 #include "base/geometry/geometric_functions.h"
 #include "base/geometry/interpolation.h"
@@ -10,10 +11,7 @@
 
 namespace {
 
-double Dot(const DPoint& a, const DPoint& b)
-{
-    return a.X() * b.X() + a.Y() * b.Y();
-}
+using DGeometry::Dot;
 
 // Stable removal of the points that fail keep.
 template <class Keep> int KeepIf(std::vector<DPoint>& v, Keep keep)

@@ -1,5 +1,6 @@
 #include "base/geometry/d_ring.h"
 
+#include "base/geometry/d_dot.h"
 #include "base/geometry/transformation.h"
 #include "base/string_util.h"
 
@@ -10,10 +11,7 @@
 
 namespace {
 
-double Dot(const DPoint& a, const DPoint& b)
-{
-    return a.X() * b.X() + a.Y() * b.Y();
-}
+using DGeometry::Dot;
 
 // A factor that no ellipse can carry (an empty first half axis gives 0/0 or
 // x/0) makes the ring a full disc instead of an infinite or undefined ellipse.

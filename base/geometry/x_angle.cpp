@@ -87,7 +87,7 @@ XAngle& XAngle::operator/=(double f)
 
 namespace {
 
-double GridIndex(double c, double step)
+double GridStep(double c, double step)
 {
     return c >= 0 ? std::trunc(c / step) : -(std::trunc(-c / step) + 1.0);
 }
@@ -96,14 +96,14 @@ double GridIndex(double c, double step)
 
 XAngle& XAngle::RoundDown(double step, double offset)
 {
-    const double k = GridIndex(double(*this) - offset, step);
+    const double k = GridStep(double(*this) - offset, step);
     SetFull(k * step + offset);
     return *this;
 }
 
 XAngle& XAngle::RoundUp(double step, double offset)
 {
-    const double k = GridIndex(double(*this) + step - offset, step);
+    const double k = GridStep(double(*this) + step - offset, step);
     SetFull(k * step + offset);
     return *this;
 }

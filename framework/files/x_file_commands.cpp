@@ -34,7 +34,7 @@ void Status(const SV::String& text)
     if (XApp* app = XApp::Get()) app->SetStatusText(text);
 }
 
-SV::Window* AppWindow()
+SV::Window* CommandsAppWindow()
 {
     return SV::Application::GetAppWindow();
 }
@@ -56,7 +56,7 @@ bool SaveXDataCommand::DoAction()
     Status(status);
 
     XAppTrailInfo trail(XAppTrailInfo::TRAIL_EVALUATION_SAVED);
-    if (data.TrailChanges(trail, AppWindow())) return false;
+    if (data.TrailChanges(trail, CommandsAppWindow())) return false;
 
     const unsigned short previousAccess = data.GetFileAccess();
     data.UnlockDataFile();
@@ -218,7 +218,7 @@ bool ImportXDataCommand::DoAction()
             SV::String text = "Data template '" + file_ + ", " +
                               TimeUtil::MakeDateString(GetFileDateTime(file_)) + "' imported";
             trail.AddChange(XAppTrailInfo::TRAIL_TEMPLATE_IMPORTED, text, true);
-            if (target.TrailChanges(trail, AppWindow())) error = XERR_ABORTED;
+            if (target.TrailChanges(trail, CommandsAppWindow())) error = XERR_ABORTED;
         }
         if (error == XERR_NONE) {
             error = loader.GetLastError();

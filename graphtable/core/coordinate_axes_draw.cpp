@@ -27,12 +27,12 @@ constexpr unsigned kRightOfCentred = 0x201;
 // Intervals of one axis at most (a guard; real axes have a few dozen).
 constexpr int kMaxIntervals = 100000;
 
-short S(int v)
+short DrawS(int v)
 {
     return static_cast<short>(v);
 }
 
-short S(double v)
+short DrawS(double v)
 {
     if (!(v > -32768.0)) return -32768;
     if (v > 32767.0) return 32767;
@@ -51,7 +51,7 @@ int Decade(double v, double f)
 
 void Line(SV::OutputDevice* d, int x1, int y1, int x2, int y2)
 {
-    d->DrawLine(Point(S(x1), S(y1)), Point(S(x2), S(y2)));
+    d->DrawLine(Point(DrawS(x1), DrawS(y1)), Point(DrawS(x2), DrawS(y2)));
 }
 
 // A filled triangle in the pen's colour.
@@ -256,8 +256,8 @@ void CoordinateAxes::Draw(SV::OutputDevice* device, const XMap& map, const SV::P
     const int w = m_charWidth, h = m_charHeight;
     const bool xRange = std::fabs(map.DataRight() - map.DataLeft()) > 1e-10;
     const bool yRange = std::fabs(map.DataTop() - map.DataBottom()) > 1e-10;
-    const Point offset(S(-(m_3d.X() * m_main.ViewWidth() / 1000)),
-                       S(m_3d.Y() * m_main.ViewHeight() / 1000));
+    const Point offset(DrawS(-(m_3d.X() * m_main.ViewWidth() / 1000)),
+                       DrawS(m_3d.Y() * m_main.ViewHeight() / 1000));
     if (threeD) {
         if (std::max(w, 1) < W && std::max(h, 1) < H) DrawGrid(device, map, pens[1], &offset);
     } else if (w < W && h < H && xRange && yRange) {
@@ -283,8 +283,8 @@ void CoordinateAxes::DrawAxes(SV::OutputDevice* device, const XMap& map, const S
         const int32_t arrow = edge == 0 ? X_ARROW_BOTTOM : X_ARROW_TOP;
         if (has(line | arrow)) {
             Line(device, L, y, R + h / 3, y);
-            Arrow(device, pen, Point(S(R + h / 3), S(y - w / 2)), Point(S(R + h), S(y)),
-                  Point(S(R + h / 3), S(y + w / 2)));
+            Arrow(device, pen, Point(DrawS(R + h / 3), DrawS(y - w / 2)),
+                  Point(DrawS(R + h), DrawS(y)), Point(DrawS(R + h / 3), DrawS(y + w / 2)));
         } else if (has(line)) {
             Line(device, L, y, R, y);
         }
@@ -292,8 +292,8 @@ void CoordinateAxes::DrawAxes(SV::OutputDevice* device, const XMap& map, const S
     if (has(X_TITLE)) {
         const SV::String title = GetXLabel();
         const int tw = device->GetTextWidth(title);
-        device->DrawText(Point(S((L + R) / 2 - tw / 2), S(B + m_margins.Bottom() - 1.2 * h)),
-                         title);
+        device->DrawText(
+            Point(DrawS((L + R) / 2 - tw / 2), DrawS(B + m_margins.Bottom() - 1.2 * h)), title);
     }
     // y axes with arrow heads upward.
     for (int edge = 0; edge < 2; ++edge) {
@@ -302,8 +302,8 @@ void CoordinateAxes::DrawAxes(SV::OutputDevice* device, const XMap& map, const S
         const int32_t arrow = edge == 0 ? Y_ARROW_LEFT : Y_ARROW_RIGHT;
         if (has(line | arrow)) {
             Line(device, x, B, x, T - h / 2);
-            Arrow(device, pen, Point(S(x - w / 2), S(T - h / 3)), Point(S(x), S(T - h)),
-                  Point(S(x + w / 2), S(T - h / 3)));
+            Arrow(device, pen, Point(DrawS(x - w / 2), DrawS(T - h / 3)),
+                  Point(DrawS(x), DrawS(T - h)), Point(DrawS(x + w / 2), DrawS(T - h / 3)));
         } else if (has(line)) {
             Line(device, x, B, x, T);
         }
@@ -314,7 +314,8 @@ void CoordinateAxes::DrawAxes(SV::OutputDevice* device, const XMap& map, const S
         const int tw = device->GetTextWidth(title);
         font.ChangeLineOrientation(899);
         const SV::Font old = device->ChangeFont(font);
-        device->DrawText(Point(S(L - m_margins.Left() + w / 2), S((T + B + tw) / 2)), title);
+        device->DrawText(Point(DrawS(L - m_margins.Left() + w / 2), DrawS((T + B + tw) / 2)),
+                         title);
         device->ChangeFont(old);
     }
     if (offset3D) {
@@ -325,7 +326,7 @@ void CoordinateAxes::DrawAxes(SV::OutputDevice* device, const XMap& map, const S
         device->DrawLine(front.TopLeft(), back.TopLeft());
         device->DrawLine(front.BottomRight(), back.BottomRight());
         const SV::Brush old = device->ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
-        device->DrawRect(Rect(S(L - 2), S(B - 2), S(L + 2), S(B + 2)));
+        device->DrawRect(Rect(DrawS(L - 2), DrawS(B - 2), DrawS(L + 2), DrawS(B + 2)));
         device->ChangeFillInBrush(old);
     }
     device->ChangePen(oldPen);
@@ -345,7 +346,7 @@ void CoordinateAxes::DrawXTics(SV::OutputDevice* device, const XMap& map, const 
         if (m_flags & X_TICS_TOP) Line(device, x, T, x, T - len);
         if (t.kind != 0) continue;
         auto label = [&](int y, unsigned align) {
-            const Point p(S(x), S(y));
+            const Point p(DrawS(x), DrawS(y));
             if (t.log)
                 DrawLogValue(*device, p, t.label, align);
             else
@@ -371,7 +372,7 @@ void CoordinateAxes::DrawYTics(SV::OutputDevice* device, const XMap& map, const 
         if (m_flags & Y_TICS_RIGHT) Line(device, R, y, R + len, y);
         if (t.kind != 0) continue;
         auto label = [&](int x, unsigned align) {
-            const Point p(S(x), S(y));
+            const Point p(DrawS(x), DrawS(y));
             if (t.log)
                 DrawLogValue(*device, p, t.label, align);
             else
@@ -468,12 +469,12 @@ void CoordinateAxes::DrawLabel(SV::OutputDevice* device, const XMap& map, const 
 {
     if (!device || GetSelCount() <= 1) return;
     if (m_mode == MODE_TILE)
-        device->DrawText(Point(S(map.ViewLeft() + m_charWidth), S(map.ViewTop() - m_charHeight)),
-                         text);
-    else if (m_mode == MODE_3D)
         device->DrawText(
-            Point(S(map.ViewLeft() - device->GetTextWidth(text)), S(map.ViewTop() - m_charHeight)),
-            text);
+            Point(DrawS(map.ViewLeft() + m_charWidth), DrawS(map.ViewTop() - m_charHeight)), text);
+    else if (m_mode == MODE_3D)
+        device->DrawText(Point(DrawS(map.ViewLeft() - device->GetTextWidth(text)),
+                               DrawS(map.ViewTop() - m_charHeight)),
+                         text);
 }
 
 CoordinateAxes::Point CoordinateAxes::DrawVerticalLine(SV::OutputDevice* device, int32_t x,
@@ -518,7 +519,7 @@ void CoordinateAxes::DrawVerticalLine(SV::OutputDevice* device, int32_t x, const
         device->DrawLine(Point(px, map.ViewBottom()), Point(px, map.ViewTop()));
         if (first && text) {
             device->ChangeClipRegion();
-            DrawAlignText(*device, Point(S(px + 3), map.ViewTop()), SV::String(text), 0x4000);
+            DrawAlignText(*device, Point(DrawS(px + 3), map.ViewTop()), SV::String(text), 0x4000);
             first = false;
         }
     };

@@ -24,7 +24,7 @@ const SV::Color kSelectedFill(SV::COL_HIGHLIGHT);
 const SV::Color kSelectedText(SV::COL_HIGHLIGHTTEXT);
 const SV::Color kHeaderText(SV::COL_WINDOWBACKGROUND);
 
-short S(int v)
+short ReportS(int v)
 {
     return static_cast<short>(v);
 }
@@ -41,7 +41,7 @@ void Clip(SV::OutputDevice* device, const Rect& rect)
 
 void VLine(SV::OutputDevice* device, int x, int y1, int y2)
 {
-    device->DrawLine(Point(S(x), S(y1)), Point(S(x), S(y2)));
+    device->DrawLine(Point(ReportS(x), ReportS(y1)), Point(ReportS(x), ReportS(y2)));
 }
 
 // The cell clipped to the table rectangle (when it has one) and widened by
@@ -51,8 +51,8 @@ Rect CellClip(const Rect& cell, const Rect& table, short penWidth)
     Rect c = cell;
     if (!table.IsEmpty()) c.Intersection(table);
     if (c.IsEmpty()) return c;
-    c.Left() = S(c.Left() - penWidth);
-    c.Right() = S(c.Right() + penWidth);
+    c.Left() = ReportS(c.Left() - penWidth);
+    c.Right() = ReportS(c.Right() + penWidth);
     return c;
 }
 
@@ -63,39 +63,40 @@ Rect CellClip(const Rect& cell, const Rect& table, short penWidth)
 void XReport::SetSizeUnit(const SV::T_SIZE<short>& size)
 {
     m_charWidth = size.Width();
-    m_rowHeight = S(size.Height() * 3 / 2);
+    m_rowHeight = ReportS(size.Height() * 3 / 2);
 }
 
 XReport::Rect XReport::GetHeaderRect() const
 {
-    return Rect(0, 0, m_tableRect.Right(), S(m_rowHeight * m_headerRows));
+    return Rect(0, 0, m_tableRect.Right(), ReportS(m_rowHeight * m_headerRows));
 }
 
 XReport::Rect XReport::GetHeaderRect(int i) const
 {
     const int left = GetColumnPosPixelAtIndex(i);
-    return Rect(S(left), 0, S(left + GetColumnWidthPixelAtIndex(i)), S(m_rowHeight * m_headerRows));
+    return Rect(ReportS(left), 0, ReportS(left + GetColumnWidthPixelAtIndex(i)),
+                ReportS(m_rowHeight * m_headerRows));
 }
 
 XReport::Rect XReport::GetRowRect(int32_t r) const
 {
     const int top = m_rowHeight * (m_headerRows + r - m_firstRow) + 1;
-    return Rect(S(m_xOrigin + m_tableRect.Left()), S(top), m_tableRect.Right(),
-                S(top + m_rowHeight - 1));
+    return Rect(ReportS(m_xOrigin + m_tableRect.Left()), ReportS(top), m_tableRect.Right(),
+                ReportS(top + m_rowHeight - 1));
 }
 
 XReport::Rect XReport::GetCellRect(int i, int32_t r) const
 {
     const Rect row = GetRowRect(r);
     const Rect head = GetHeaderRect(i);
-    return Rect(head.Left(), row.Top(), head.Right(), S(row.Top() + m_rowHeight));
+    return Rect(head.Left(), row.Top(), head.Right(), ReportS(row.Top() + m_rowHeight));
 }
 
 XReport::Rect XReport::GetColumnRect(int i) const
 {
     const Rect head = GetHeaderRect(i);
-    return Rect(head.Left(), S(m_tableRect.Top() - m_rowHeight * m_headerRows - 1), head.Right(),
-                m_tableRect.Bottom());
+    return Rect(head.Left(), ReportS(m_tableRect.Top() - m_rowHeight * m_headerRows - 1),
+                head.Right(), m_tableRect.Bottom());
 }
 
 int XReport::GetColumnPosPixelAtIndex(int i) const
@@ -136,7 +137,7 @@ int XReport::GetColIndexAtPos(int x) const
 void XReport::OffsetPos(int dx)
 {
     for (const auto& c : m_columns)
-        if (c) c->SetPos(S(c->GetPos() + dx));
+        if (c) c->SetPos(ReportS(c->GetPos() + dx));
 }
 
 void XReport::RecalcColumnsWidth(SV::OutputDevice* device, bool all)
@@ -154,7 +155,7 @@ int XReport::Draw(SV::OutputDevice* device, const Rect& area, int xScroll, int32
     if (!device) return 0;
     m_firstColumn = GetColIndexAtPos(xScroll);
     m_firstRow = firstRow;
-    m_xOrigin = S(m_charWidth * (GetScrollWidth(0, m_firstColumn - 1) - xScroll));
+    m_xOrigin = ReportS(m_charWidth * (GetScrollWidth(0, m_firstColumn - 1) - xScroll));
     Rect a = area;
     a.Left() = m_xOrigin;
     const uint16_t rop = device->ChangeRasterOp(SV::ROP_OVERPAINT);
@@ -188,22 +189,22 @@ void XReport::DrawHeader(SV::OutputDevice* device, const Rect& area)
     if (!device) return;
     device->Push();
     const bool window = IsWindow(device);
-    const short pw = S(device->GetPen().GetWidth());
+    const short pw = ReportS(device->GetPen().GetWidth());
     const int cw = m_charWidth;
     const int rh = m_rowHeight;
     const int top = area.Top();
-    Rect band(area.Left(), area.Top(), area.Right(), S(area.Top() + rh * m_headerRows));
+    Rect band(area.Left(), area.Top(), area.Right(), ReportS(area.Top() + rh * m_headerRows));
     if (window) {
-        band.Left() = S(band.Left() - 1);
-        band.Right() = S(band.Right() + 1);
+        band.Left() = ReportS(band.Left() - 1);
+        band.Right() = ReportS(band.Right() + 1);
     } else {
-        band.Top() = S(band.Top() - pw);
-        band.Left() = S(band.Left() - pw);
-        band.Right() = S(band.Right() + pw);
+        band.Top() = ReportS(band.Top() - pw);
+        band.Left() = ReportS(band.Left() - pw);
+        band.Right() = ReportS(band.Right() + pw);
     }
     Clip(device, band);
     if (window)
-        Draw3DRect(*device, band.Left(), band.Top(), S(band.Right() + rh), band.Bottom());
+        Draw3DRect(*device, band.Left(), band.Top(), ReportS(band.Right() + rh), band.Bottom());
     else
         device->DrawRect(band);
 
@@ -212,11 +213,11 @@ void XReport::DrawHeader(SV::OutputDevice* device, const Rect& area)
     auto text = [&](const SV::String& t, int left, int width, int y) {
         const int32_t tw = device->GetTextWidth(t);
         const int x = tw < width - 2 * cw ? left + (width - tw) / 2 : left + cw;
-        device->DrawText(Point(S(x), S(y)), t);
+        device->DrawText(Point(ReportS(x), ReportS(y)), t);
     };
     auto vline = [&](int x, int y1, int y2) {
         if (window)
-            Draw3DVerticalLine(*device, S(x), S(y1), S(y2));
+            Draw3DVerticalLine(*device, ReportS(x), ReportS(y1), ReportS(y2));
         else
             VLine(device, x, y1, y2);
     };
@@ -225,18 +226,19 @@ void XReport::DrawHeader(SV::OutputDevice* device, const Rect& area)
     for (int i = m_firstColumn; i < m_columns.GetCount() && x < area.Right(); ++i) {
         XColumn* c = m_columns.GetEntry(i).get();
         if (!c || !c->IsVisible()) continue;
-        if (window) c->SetPos(S(cw ? x / cw : 0));
+        if (window) c->SetPos(ReportS(cw ? x / cw : 0));
         const int right = x + c->GetFullWidth() * cw;
         const int width = right - x;
-        const Rect columnClip(S(x - pw), band.Top(), S(std::min(right + 1, int(area.Right()))),
-                              band.Bottom());
+        const Rect columnClip(ReportS(x - pw), band.Top(),
+                              ReportS(std::min(right + 1, int(area.Right()))), band.Bottom());
         Clip(device, columnClip);
         vline(x, band.Top(), band.Bottom());
         if (window && c->IsForExport()) {
             font.ChangeColor(kSelectedText);
             const SV::Pen pen = device->ChangePen(SV::Pen(SV::PEN_NULL));
             const SV::Brush brush = device->ChangeFillInBrush(SV::Brush(kSelectedFill));
-            device->DrawRect(Rect(S(x + 2), S(band.Top() + 2), S(right - 2), S(band.Bottom() - 2)));
+            device->DrawRect(Rect(ReportS(x + 2), ReportS(band.Top() + 2), ReportS(right - 2),
+                                  ReportS(band.Bottom() - 2)));
             device->ChangePen(pen);
             device->ChangeFillInBrush(brush);
         } else {
@@ -253,14 +255,15 @@ void XReport::DrawHeader(SV::OutputDevice* device, const Rect& area)
         } else {
             text(c->GetHeader(), x, width, top + rh / 6);
             if (window)
-                Draw3DHorizontalLine(*device, S(top + rh), S(x), S(right));
+                Draw3DHorizontalLine(*device, ReportS(top + rh), ReportS(x), ReportS(right));
             else
-                device->DrawLine(Point(S(x), S(top + rh)), Point(S(right), S(top + rh)));
+                device->DrawLine(Point(ReportS(x), ReportS(top + rh)),
+                                 Point(ReportS(right), ReportS(top + rh)));
             for (int k = 0; k < subs; ++k) {
                 const int l = x + MulDivRound(width, k, subs);
                 const int r = x + MulDivRound(width, k + 1, subs);
-                Clip(device, Rect(S(l), band.Top(), S(r), band.Bottom()));
-                c->SetSubId(S(k));
+                Clip(device, Rect(ReportS(l), band.Top(), ReportS(r), band.Bottom()));
+                c->SetSubId(ReportS(k));
                 text(GetSubHeaderText(c), l, r - l, top + rh);
                 vline(r, top + rh, band.Bottom());
             }
@@ -279,7 +282,8 @@ void XReport::DrawTable(SV::OutputDevice* device, const Rect& area)
     int top = m_tableRect.Top();
     for (int32_t r = std::max<int32_t>(m_firstRow, 0); r < m_rows.GetCount() && top < area.Bottom();
          ++r) {
-        const Rect rect(area.Left(), S(top), m_tableRect.Right(), S(top + m_rowHeight - 1));
+        const Rect rect(area.Left(), ReportS(top), m_tableRect.Right(),
+                        ReportS(top + m_rowHeight - 1));
         DrawRow_(device, rect, r,
                  ReportRow::DRAWFLAGS(m_rows.GetDrawFlags(r) &
                                       (ReportRow::DRAW_VERTICAL | ReportRow::DRAW_HORIZONTAL)));
@@ -305,7 +309,7 @@ bool XReport::DrawRow_(SV::OutputDevice* device, const Rect& rect, int32_t row,
     device->Push();
     const bool window = IsWindow(device);
     const int cw = m_charWidth;
-    const short pw = S(device->GetPen().GetWidth());
+    const short pw = ReportS(device->GetPen().GetWidth());
     const ReportRow& r = m_rows[row];
 
     SV::Color textColor = kPrintText;
@@ -335,7 +339,8 @@ bool XReport::DrawRow_(SV::OutputDevice* device, const Rect& rect, int32_t row,
         Clip(device, rect);
         const XColumn title;
         DrawCell(device,
-                 Rect(S(rect.Left() + cw / 2), rect.Top(), S(rect.Right() - cw / 2), rect.Bottom()),
+                 Rect(ReportS(rect.Left() + cw / 2), rect.Top(), ReportS(rect.Right() - cw / 2),
+                      rect.Bottom()),
                  &title, r.GetData());
     } else if (r.GetType() != ReportRow::KIND_EMPTY) {
         int x = rect.Left();
@@ -346,30 +351,34 @@ bool XReport::DrawRow_(SV::OutputDevice* device, const Rect& rect, int32_t row,
             const int subs = c->GetSubCount();
             if (subs < 2) {
                 c->SetSubId(0);
-                Clip(device,
-                     CellClip(Rect(S(x), rect.Top(), S(right), rect.Bottom()), m_tableRect, pw));
-                DrawCell(device, Rect(S(x + cw / 2), rect.Top(), S(right - cw / 2), rect.Bottom()),
-                         c, r.GetData());
+                Clip(device, CellClip(Rect(ReportS(x), rect.Top(), ReportS(right), rect.Bottom()),
+                                      m_tableRect, pw));
+                DrawCell(
+                    device,
+                    Rect(ReportS(x + cw / 2), rect.Top(), ReportS(right - cw / 2), rect.Bottom()),
+                    c, r.GetData());
                 if (flags & ReportRow::DRAW_VERTICAL) VLine(device, x, rect.Top(), rect.Bottom());
             } else {
                 const int width = right - x;
                 for (int k = 0; k < subs; ++k) {
                     const int l = x + MulDivRound(width, k, subs);
                     const int rr = x + MulDivRound(width, k + 1, subs);
-                    const Rect sub(S(l), rect.Top(), S(rr), rect.Bottom());
+                    const Rect sub(ReportS(l), rect.Top(), ReportS(rr), rect.Bottom());
                     Clip(device, CellClip(sub, m_tableRect, pw));
                     if (flags & ReportRow::DRAW_VERTICAL)
                         VLine(device, l, rect.Top(), rect.Bottom());
-                    c->SetSubId(S(k));
-                    DrawCell(device, Rect(S(l + cw / 2), rect.Top(), S(rr - cw / 2), rect.Bottom()),
-                             c, r.GetData());
+                    c->SetSubId(ReportS(k));
+                    DrawCell(
+                        device,
+                        Rect(ReportS(l + cw / 2), rect.Top(), ReportS(rr - cw / 2), rect.Bottom()),
+                        c, r.GetData());
                 }
             }
             x = right;
         }
         if (flags & ReportRow::DRAW_VERTICAL) {
-            Clip(device,
-                 CellClip(Rect(S(x - 1), rect.Top(), S(x + 1), rect.Bottom()), m_tableRect, pw));
+            Clip(device, CellClip(Rect(ReportS(x - 1), rect.Top(), ReportS(x + 1), rect.Bottom()),
+                                  m_tableRect, pw));
             VLine(device, x, rect.Top(), rect.Bottom());
         }
     }
@@ -415,6 +424,6 @@ void XReport::DrawCell(SV::OutputDevice* device, const Rect& rect, const XColumn
         x = rect.Left() + m_charWidth / 2;
     else
         x = rect.Right() - m_charWidth / 2 - device->GetTextWidth(text);
-    device->DrawText(Point(S(x), S(y)), text);
+    device->DrawText(Point(ReportS(x), ReportS(y)), text);
     if (styled) device->ChangeFont(old);
 }

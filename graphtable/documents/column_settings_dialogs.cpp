@@ -15,11 +15,6 @@
 
 namespace {
 
-SV::ResId R(uint16_t id)
-{
-    return SV::ResId(id, VlgtResMgr());
-}
-
 constexpr uint16_t kAngleFormats[4] = {10, 6, 9, 5};
 constexpr uint16_t kStoredFlag = 0x10;
 
@@ -67,7 +62,7 @@ DlgColumnSettings* DlgColumnSettings::Create(SV::Window* parent, const XColumn& 
 }
 
 DlgColumnSettings::DlgColumnSettings(SV::Window* parent, uint16_t resource)
-    : SV::ModalDialog(parent, R(resource)), m_resourceTitle(GetText())
+    : SV::ModalDialog(parent, VlgtResId(resource)), m_resourceTitle(GetText())
 {
 }
 
@@ -85,11 +80,11 @@ void DlgColumnSettings::SetToColumn(XColumn&) {}
 DlgXColumnPrecision::DlgXColumnPrecision(SV::Window* parent, uint16_t resource)
     : DlgColumnSettings(parent, resource)
 {
-    m_digitsText = new SV::FixedText(this, R(1));
-    m_digits = new SV::NumericField(this, R(1));
-    m_ok = new SV::OKButton(this, R(1));
-    m_cancel = new SV::CancelButton(this, R(1));
-    m_help = new SV::HelpButton(this, R(1));
+    m_digitsText = new SV::FixedText(this, VlgtResId(1));
+    m_digits = new SV::NumericField(this, VlgtResId(1));
+    m_ok = new SV::OKButton(this, VlgtResId(1));
+    m_cancel = new SV::CancelButton(this, VlgtResId(1));
+    m_help = new SV::HelpButton(this, VlgtResId(1));
 }
 
 DlgXColumnPrecision::~DlgXColumnPrecision()
@@ -134,8 +129,8 @@ int DlgAngleColumnSettings::PositionOf(uint16_t format)
 DlgAngleColumnSettings::DlgAngleColumnSettings(SV::Window* parent)
     : DlgXColumnPrecision(parent, RID_FORMATTED)
 {
-    m_listText = new SV::FixedText(this, R(2));
-    m_list = new SV::ListBox(this, R(1));
+    m_listText = new SV::FixedText(this, VlgtResId(2));
+    m_list = new SV::ListBox(this, VlgtResId(1));
 }
 
 DlgAngleColumnSettings::~DlgAngleColumnSettings()
@@ -174,8 +169,8 @@ void DlgAngleColumnSettings::SetToColumn(XColumn& column)
 DlgPhysQuanColumnSettings::DlgPhysQuanColumnSettings(SV::Window* parent)
     : DlgXColumnPrecision(parent, RID_FORMATTED)
 {
-    m_listText = new SV::FixedText(this, R(2));
-    m_list = new SV::ListBox(this, R(1));
+    m_listText = new SV::FixedText(this, VlgtResId(2));
+    m_list = new SV::ListBox(this, VlgtResId(1));
     m_list->Clear();
 }
 
@@ -211,14 +206,14 @@ void DlgPhysQuanColumnSettings::SetToColumn(XColumn& column)
 
 DlgURLColumnSettings::DlgURLColumnSettings(SV::Window* parent) : DlgColumnSettings(parent, RID_URL)
 {
-    m_nameText = new SV::FixedText(this, R(1));
-    m_name = new SV::Edit(this, R(1));
-    m_listButton = new SV::PushButton(this, R(1));
-    m_linkText = new SV::FixedText(this, R(2));
-    m_link = new SV::Edit(this, R(2));
-    m_helpText = new SV::FixedText(this, R(3));
-    m_ok = new SV::OKButton(this, R(1));
-    m_cancel = new SV::CancelButton(this, R(1));
+    m_nameText = new SV::FixedText(this, VlgtResId(1));
+    m_name = new SV::Edit(this, VlgtResId(1));
+    m_listButton = new SV::PushButton(this, VlgtResId(1));
+    m_linkText = new SV::FixedText(this, VlgtResId(2));
+    m_link = new SV::Edit(this, VlgtResId(2));
+    m_helpText = new SV::FixedText(this, VlgtResId(3));
+    m_ok = new SV::OKButton(this, VlgtResId(1));
+    m_cancel = new SV::CancelButton(this, VlgtResId(1));
     m_listButton->ChangeClickHdl(LINK(this, DlgURLColumnSettings, LinkListHdl));
 }
 

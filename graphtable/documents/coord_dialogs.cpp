@@ -15,16 +15,11 @@
 
 namespace {
 
-SV::ResId R(uint16_t id)
-{
-    return SV::ResId(id, VlgtResMgr());
-}
-
 // The library's resources are current while a dialog is built.
 SV::ResId DialogId(uint16_t id)
 {
     VlgtResContext context;
-    return R(id);
+    return VlgtResId(id);
 }
 
 constexpr double kLogMinimum = 1e-10;
@@ -53,20 +48,20 @@ int LogDigits(double v)
 DlgCoordScales::DlgCoordScales(SV::Window* parent) : SV::ModalDialog(parent, DialogId(RID_DIALOG))
 {
     VlgtResContext context;
-    m_groupX = new SV::GroupBox(this, R(1));
-    m_groupY = new SV::GroupBox(this, R(2));
-    m_group3d = new SV::GroupBox(this, R(3));
+    m_groupX = new SV::GroupBox(this, VlgtResId(1));
+    m_groupY = new SV::GroupBox(this, VlgtResId(2));
+    m_group3d = new SV::GroupBox(this, VlgtResId(3));
     for (int i = 0; i < 8; ++i)
-        m_text[i] = new SV::FixedText(this, R(uint16_t(i + 1)));
+        m_text[i] = new SV::FixedText(this, VlgtResId(uint16_t(i + 1)));
     for (int i = 0; i < 6; ++i)
-        m_field[i] = new FloatField(this, R(uint16_t(i + 1)));
-    m_yLog = new SV::CheckBox(this, R(1));
-    m_xLog = new SV::CheckBox(this, R(2));
-    m_xAuto = new SV::CheckBox(this, R(10));
-    m_yAuto = new SV::CheckBox(this, R(11));
-    m_ok = new SV::OKButton(this, R(1));
-    m_cancel = new SV::CancelButton(this, R(1));
-    m_help = new SV::HelpButton(this, R(1));
+        m_field[i] = new FloatField(this, VlgtResId(uint16_t(i + 1)));
+    m_yLog = new SV::CheckBox(this, VlgtResId(1));
+    m_xLog = new SV::CheckBox(this, VlgtResId(2));
+    m_xAuto = new SV::CheckBox(this, VlgtResId(10));
+    m_yAuto = new SV::CheckBox(this, VlgtResId(11));
+    m_ok = new SV::OKButton(this, VlgtResId(1));
+    m_cancel = new SV::CancelButton(this, VlgtResId(1));
+    m_help = new SV::HelpButton(this, VlgtResId(1));
     FreeResource();
     m_xLog->ChangeClickHdl(LINK(this, DlgCoordScales, LogHdl));
     m_yLog->ChangeClickHdl(LINK(this, DlgCoordScales, LogHdl));
@@ -249,13 +244,13 @@ void DlgCoordScales::SetToAxes(CoordinateAxes& axes) const
 DlgCoordGrid::DlgCoordGrid(SV::Window* parent) : SV::ModalDialog(parent, DialogId(RID_DIALOG))
 {
     VlgtResContext context;
-    m_horizontal = new SV::GroupBox(this, R(1));
-    m_vertical = new SV::GroupBox(this, R(2));
+    m_horizontal = new SV::GroupBox(this, VlgtResId(1));
+    m_vertical = new SV::GroupBox(this, VlgtResId(2));
     for (int i = 0; i < 6; ++i)
-        m_button[i] = new SV::RadioButton(this, R(uint16_t(i + 1)));
-    m_ok = new SV::OKButton(this, R(1));
-    m_cancel = new SV::CancelButton(this, R(1));
-    m_help = new SV::HelpButton(this, R(1));
+        m_button[i] = new SV::RadioButton(this, VlgtResId(uint16_t(i + 1)));
+    m_ok = new SV::OKButton(this, VlgtResId(1));
+    m_cancel = new SV::CancelButton(this, VlgtResId(1));
+    m_help = new SV::HelpButton(this, VlgtResId(1));
     FreeResource();
     GdiUtil::CenterOnParent(*this);
 }
@@ -303,15 +298,15 @@ void DlgCoordGrid::SetToAxes(CoordinateAxes& axes) const
 DlgZoomScales::DlgZoomScales(SV::Window* parent) : SV::ModalDialog(parent, DialogId(RID_DIALOG))
 {
     VlgtResContext context;
-    m_groupX = new SV::GroupBox(this, R(1));
-    m_groupY = new SV::GroupBox(this, R(2));
+    m_groupX = new SV::GroupBox(this, VlgtResId(1));
+    m_groupY = new SV::GroupBox(this, VlgtResId(2));
     for (int i = 0; i < 4; ++i)
-        m_text[i] = new SV::FixedText(this, R(uint16_t(i + 1)));
+        m_text[i] = new SV::FixedText(this, VlgtResId(uint16_t(i + 1)));
     for (int i = 0; i < 4; ++i)
-        m_field[i] = new FloatField(this, R(uint16_t(i + 1)));
-    m_ok = new SV::OKButton(this, R(1));
-    m_cancel = new SV::CancelButton(this, R(1));
-    m_help = new SV::HelpButton(this, R(1));
+        m_field[i] = new FloatField(this, VlgtResId(uint16_t(i + 1)));
+    m_ok = new SV::OKButton(this, VlgtResId(1));
+    m_cancel = new SV::CancelButton(this, VlgtResId(1));
+    m_help = new SV::HelpButton(this, VlgtResId(1));
     FreeResource();
     for (FloatField* f : m_field)
         f->ChangeModifyHdl(LINK(this, DlgZoomScales, ModifyHdl));

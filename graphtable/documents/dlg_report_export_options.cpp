@@ -10,33 +10,24 @@
 #include "platform/sv/international.h"
 #include "platform/sv/res_mgr.h"
 
-namespace {
-
-SV::ResId R(uint16_t id)
-{
-    return SV::ResId(id, VlgtResMgr());
-}
-
-} // namespace
-
 DlgReportExportOptions* DlgReportExportOptions::Create(SV::Window* parent, const SV::String& name)
 {
     return new DlgReportExportOptions(parent, name);
 }
 
 DlgReportExportOptions::DlgReportExportOptions(SV::Window* parent, const SV::String& name)
-    : SV::ModalDialog(parent, R(RID_DIALOG))
+    : SV::ModalDialog(parent, VlgtResId(RID_DIALOG))
 {
-    m_parameter = new SV::CheckBox(this, R(CHECK_PARAMETER));
-    m_header = new SV::CheckBox(this, R(CHECK_HEADER));
+    m_parameter = new SV::CheckBox(this, VlgtResId(CHECK_PARAMETER));
+    m_header = new SV::CheckBox(this, VlgtResId(CHECK_HEADER));
     for (int i = 0; i < 9; ++i)
-        m_radios[i] = new SV::RadioButton(this, R(uint16_t(i + 1)));
+        m_radios[i] = new SV::RadioButton(this, VlgtResId(uint16_t(i + 1)));
     for (int i = 0; i < 3; ++i)
-        m_groups[i] = new SV::GroupBox(this, R(uint16_t(i + 1)));
-    m_defaults = new SV::PushButton(this, R(1));
-    m_ok = new SV::OKButton(this, R(1));
-    m_cancel = new SV::CancelButton(this, R(1));
-    m_line = new SV::FixedLine(this, R(1));
+        m_groups[i] = new SV::GroupBox(this, VlgtResId(uint16_t(i + 1)));
+    m_defaults = new SV::PushButton(this, VlgtResId(1));
+    m_ok = new SV::OKButton(this, VlgtResId(1));
+    m_cancel = new SV::CancelButton(this, VlgtResId(1));
+    m_line = new SV::FixedLine(this, VlgtResId(1));
     FreeResource();
     m_defaults->ChangeClickHdl(LINK(this, DlgReportExportOptions, DefaultClickHdl));
     if (!name.IsEmpty()) SetText(name + " " + GetText());

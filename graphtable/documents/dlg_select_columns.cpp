@@ -12,11 +12,6 @@
 
 namespace {
 
-SV::ResId R(uint16_t id)
-{
-    return SV::ResId(id, VlgtResMgr());
-}
-
 bool Contains(const SV::ListBox& list, const SV::String& text)
 {
     return list.GetEntryPos(text) != SV::LISTBOX_ENTRY_NOTFOUND;
@@ -32,19 +27,19 @@ DlgSelectColumns* DlgSelectColumns::Create(SV::Window* parent, bool allowOrderin
 }
 
 DlgSelectColumns::DlgSelectColumns(SV::Window* parent, bool allowOrdering, bool releaseResource)
-    : SV::ModalDialog(parent, R(RID_DIALOG))
+    : SV::ModalDialog(parent, VlgtResId(RID_DIALOG))
 {
-    m_shown = new SV::MultiListBox(this, R(1));
-    m_hidden = new SV::MultiListBox(this, R(2));
-    m_shownText = new SV::FixedText(this, R(2));
-    m_hiddenText = new SV::FixedText(this, R(1));
+    m_shown = new SV::MultiListBox(this, VlgtResId(1));
+    m_hidden = new SV::MultiListBox(this, VlgtResId(2));
+    m_shownText = new SV::FixedText(this, VlgtResId(2));
+    m_hiddenText = new SV::FixedText(this, VlgtResId(1));
     for (int i = 0; i < 4; ++i) {
-        m_arrows[i] = new SV::PushButton(this, R(uint16_t(BUTTON_LEFT + i)));
+        m_arrows[i] = new SV::PushButton(this, VlgtResId(uint16_t(BUTTON_LEFT + i)));
         m_arrows[i]->Disable();
     }
-    m_ok = new SV::OKButton(this, R(1));
-    m_cancel = new SV::CancelButton(this, R(1));
-    m_help = new SV::HelpButton(this, R(1));
+    m_ok = new SV::OKButton(this, VlgtResId(1));
+    m_cancel = new SV::CancelButton(this, VlgtResId(1));
+    m_help = new SV::HelpButton(this, VlgtResId(1));
     if (releaseResource) FreeResource();
 
     m_arrows[0]->ChangeClickHdl(LINK(this, DlgSelectColumns, ArrowClickedHdl));
@@ -200,7 +195,7 @@ DlgSelectColumnsWithFlags::DlgSelectColumnsWithFlags(SV::Window* parent)
     : DlgSelectColumns(parent, true, false)
 {
     for (int i = 0; i < 3; ++i)
-        m_boxes[i] = new SV::CheckBox(this, R(uint16_t(i + 1)));
+        m_boxes[i] = new SV::CheckBox(this, VlgtResId(uint16_t(i + 1)));
     FreeResource();
 }
 

@@ -3,24 +3,14 @@
 #include "base/geometry/x_map.h"
 #include "base/persist/load_list.h"
 #include "framework/extension/x_app_extension.h"
+#include "graphtable/documents/print_keys.h"
 #include "platform/sv/map_mode.h"
 #include "platform/sv/output_device.h"
 
 #include <cmath>
 
-namespace {
-
-bool ReadBool(const XAppExtension* ext, const SV::String& key, const char* def)
-{
-    return ext->ReadKey(key, SV::String(def)).ToLong() != 0;
-}
-
-SV::String Flag(bool on)
-{
-    return SV::String(on ? "1" : "0");
-}
-
-} // namespace
+using printkeys::Flag;
+using printkeys::ReadBool;
 
 // ---- GraphPrintInfo ----
 

@@ -4,28 +4,15 @@
 #include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"
 #include "graphtable/documents/graph_doc.h"
+#include "graphtable/documents/print_panel_items.h"
 #include "graphtable/documents/vlgt_resources.h"
 #include "platform/sv/button.h"
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/res_mgr.h"
 
-namespace {
-
-constexpr unsigned short kLayout = 5;
-
-void AddItem(CtlMenuWindow* menu, SV::Window* window)
-{
-    if (menu && window)
-        menu->AddItem(window, window->GetPosPixel(), window->GetSizePixel(), kLayout);
-}
-
-void RemoveItem(CtlMenuWindow* menu, SV::Window* window)
-{
-    if (menu && window) menu->RemoveItem(window);
-}
-
-} // namespace
+using printpanels::AddItem;
+using printpanels::RemoveItem;
 
 bool IsActiveDocWindow(const XApp* app, const XData& data, short docId)
 {

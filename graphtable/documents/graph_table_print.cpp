@@ -2,20 +2,10 @@
 
 #include "base/persist/load_list.h"
 #include "framework/extension/x_app_extension.h"
+#include "graphtable/documents/print_keys.h"
 
-namespace {
-
-bool ReadBool(const XAppExtension* ext, const SV::String& key, const char* def)
-{
-    return ext->ReadKey(key, SV::String(def)).ToLong() != 0;
-}
-
-SV::String Flag(bool on)
-{
-    return SV::String(on ? "1" : "0");
-}
-
-} // namespace
+using printkeys::Flag;
+using printkeys::ReadBool;
 
 GraphTablePrintInfo::GraphTablePrintInfo() : m_font(SV::FAMILY_SWISS, SV::T_SIZE<short>(0, 0))
 {

@@ -5,6 +5,7 @@
 #include "framework/extension/ctl_menu_window.h"
 #include "graphtable/documents/graph_print_panels.h"
 #include "graphtable/documents/graph_table_doc.h"
+#include "graphtable/documents/print_panel_items.h"
 #include "graphtable/documents/vlgt_resources.h"
 #include "platform/sv/button.h"
 #include "platform/sv/field.h"
@@ -14,13 +15,7 @@
 
 namespace {
 
-constexpr unsigned short kLayout = 5;
-
-void AddItem(CtlMenuWindow* menu, SV::Window* window)
-{
-    if (menu && window)
-        menu->AddItem(window, window->GetPosPixel(), window->GetSizePixel(), kLayout);
-}
+using printpanels::AddItem;
 
 } // namespace
 

@@ -21,11 +21,6 @@
 
 namespace {
 
-SV::ResId R(uint16_t id)
-{
-    return VlgtResId(id);
-}
-
 TableExportHolder* HolderOf(const XData& data, short xid)
 {
     return dynamic_cast<TableExportHolder*>(data.GetDocData(xid));
@@ -58,8 +53,8 @@ TableExportHolder::~TableExportHolder() = default;
 // ---- option panels of the set-up ----
 
 TableAutoExportSetup::ColumnOptions::ColumnOptions(SV::Window* parent, uint16_t resource)
-    : SV::Window(parent, R(resource)),
-      m_context(std::make_unique<WindowResourceContext>(parent, this, R(resource)))
+    : SV::Window(parent, VlgtResId(resource)),
+      m_context(std::make_unique<WindowResourceContext>(parent, this, VlgtResId(resource)))
 {
 }
 
@@ -74,8 +69,8 @@ TableAutoExportSetup::PrecisionColumnOptions::PrecisionColumnOptions(SV::Window*
                                                                      uint16_t resource)
     : ColumnOptions(parent, resource)
 {
-    m_label = new SV::FixedText(this, R(1));
-    m_digits = new SV::NumericField(this, R(1));
+    m_label = new SV::FixedText(this, VlgtResId(1));
+    m_digits = new SV::NumericField(this, VlgtResId(1));
 }
 
 TableAutoExportSetup::PrecisionColumnOptions::~PrecisionColumnOptions()
@@ -102,8 +97,8 @@ void TableAutoExportSetup::PrecisionColumnOptions::GetColumn(XColumn* column)
 TableAutoExportSetup::AngleColumnOptions::AngleColumnOptions(SV::Window* parent)
     : PrecisionColumnOptions(parent, 2)
 {
-    m_listLabel = new SV::FixedText(this, R(2));
-    m_list = new SV::ListBox(this, R(1));
+    m_listLabel = new SV::FixedText(this, VlgtResId(2));
+    m_list = new SV::ListBox(this, VlgtResId(1));
     m_context->Pop();
 }
 
@@ -142,8 +137,8 @@ void TableAutoExportSetup::AngleColumnOptions::GetColumn(XColumn* column)
 TableAutoExportSetup::PhysQuantColumnOptions::PhysQuantColumnOptions(SV::Window* parent)
     : PrecisionColumnOptions(parent, 2)
 {
-    m_listLabel = new SV::FixedText(this, R(2));
-    m_list = new SV::ListBox(this, R(1));
+    m_listLabel = new SV::FixedText(this, VlgtResId(2));
+    m_list = new SV::ListBox(this, VlgtResId(1));
     m_list->Clear();
     m_context->Pop();
 }
@@ -178,11 +173,11 @@ void TableAutoExportSetup::PhysQuantColumnOptions::GetColumn(XColumn* column)
 TableAutoExportSetup::URLColumnOptions::URLColumnOptions(SV::Window* parent)
     : ColumnOptions(parent, 3)
 {
-    m_nameLabel = new SV::FixedText(this, R(1));
-    m_name = new SV::Edit(this, R(1));
-    m_select = new SV::PushButton(this, R(1));
-    m_linkLabel = new SV::FixedText(this, R(2));
-    m_link = new SV::Edit(this, R(2));
+    m_nameLabel = new SV::FixedText(this, VlgtResId(1));
+    m_name = new SV::Edit(this, VlgtResId(1));
+    m_select = new SV::PushButton(this, VlgtResId(1));
+    m_linkLabel = new SV::FixedText(this, VlgtResId(2));
+    m_link = new SV::Edit(this, VlgtResId(2));
     m_context->Pop();
     m_select->ChangeClickHdl(LINK(this, URLColumnOptions, SelectHdl));
 }
@@ -227,7 +222,7 @@ int32_t TableAutoExportSetup::URLColumnOptions::SelectHdl(SV::PushButton*)
 
 TableAutoExportSetup* TableAutoExportSetup::Create(SV::Window* parent, short xid)
 {
-    return new TableAutoExportSetup(parent, R(RID_PANEL), xid, true);
+    return new TableAutoExportSetup(parent, VlgtResId(RID_PANEL), xid, true);
 }
 
 TableAutoExportSetup::TableAutoExportSetup(SV::Window* parent, const SV::ResId& resId, short xid,
@@ -236,19 +231,19 @@ TableAutoExportSetup::TableAutoExportSetup(SV::Window* parent, const SV::ResId& 
       m_context(std::make_unique<WindowResourceContext>(parent, this, resId)), m_xid(xid),
       m_parameter(SV::String(), xid, 7)
 {
-    m_title = new SV::FixedText(this, R(1));
-    m_settingLabel = new SV::FixedText(this, R(10));
-    m_setting = new SV::ListBox(this, R(10));
-    m_listLabel = new SV::FixedText(this, R(20));
-    m_list = new SV::ListBox(this, R(20));
-    m_decimalLabel = new SV::FixedText(this, R(30));
-    m_decimal = new SV::ListBox(this, R(30));
-    m_withParameter = new SV::CheckBox(this, R(31));
-    m_withHeader = new SV::CheckBox(this, R(32));
-    m_line = new SV::FixedLine(this, R(1));
-    m_columnsLabel = new SV::FixedText(this, R(2));
-    m_columns = new SV::ListBox(this, R(1));
-    m_included = new SV::CheckBox(this, R(1));
+    m_title = new SV::FixedText(this, VlgtResId(1));
+    m_settingLabel = new SV::FixedText(this, VlgtResId(10));
+    m_setting = new SV::ListBox(this, VlgtResId(10));
+    m_listLabel = new SV::FixedText(this, VlgtResId(20));
+    m_list = new SV::ListBox(this, VlgtResId(20));
+    m_decimalLabel = new SV::FixedText(this, VlgtResId(30));
+    m_decimal = new SV::ListBox(this, VlgtResId(30));
+    m_withParameter = new SV::CheckBox(this, VlgtResId(31));
+    m_withHeader = new SV::CheckBox(this, VlgtResId(32));
+    m_line = new SV::FixedLine(this, VlgtResId(1));
+    m_columnsLabel = new SV::FixedText(this, VlgtResId(2));
+    m_columns = new SV::ListBox(this, VlgtResId(1));
+    m_included = new SV::CheckBox(this, VlgtResId(1));
     m_precision = new PrecisionColumnOptions(this, 1);
     m_precision->FinishResource();
     m_precision->Hide();
@@ -439,13 +434,14 @@ void TableAutoExportSetup::GetParameter(ParameterSet& set)
 // ---- TableAutoExportView ----
 
 TableAutoExportView::ColumnOptions::ColumnOptions(SV::Window* parent, uint16_t resource, int kind)
-    : SV::Window(parent, R(resource)),
-      m_context(std::make_unique<WindowResourceContext>(parent, this, R(resource))), m_kind(kind)
+    : SV::Window(parent, VlgtResId(resource)),
+      m_context(std::make_unique<WindowResourceContext>(parent, this, VlgtResId(resource))),
+      m_kind(kind)
 {
-    m_labels[0] = new SV::FixedText(this, R(10));
-    m_values[0] = new SV::FixedText(this, R(11));
-    m_labels[1] = new SV::FixedText(this, R(20));
-    m_values[1] = new SV::FixedText(this, R(21));
+    m_labels[0] = new SV::FixedText(this, VlgtResId(10));
+    m_values[0] = new SV::FixedText(this, VlgtResId(11));
+    m_labels[1] = new SV::FixedText(this, VlgtResId(20));
+    m_values[1] = new SV::FixedText(this, VlgtResId(21));
     m_context->Pop();
 }
 
@@ -495,7 +491,7 @@ void TableAutoExportView::ColumnOptions::SetColumn(const XColumn* column)
 
 TableAutoExportView* TableAutoExportView::Create(SV::Window* parent, short xid)
 {
-    return new TableAutoExportView(parent, R(RID_PANEL), xid, true);
+    return new TableAutoExportView(parent, VlgtResId(RID_PANEL), xid, true);
 }
 
 TableAutoExportView::TableAutoExportView(SV::Window* parent, const SV::ResId& resId, short xid,
@@ -505,10 +501,10 @@ TableAutoExportView::TableAutoExportView(SV::Window* parent, const SV::ResId& re
       m_parameter(SV::String(), xid, 7)
 {
     for (int i = 0; i < 6; ++i) {
-        m_labels[i] = new SV::FixedText(this, R(uint16_t(10 * (i + 1))));
-        m_values[i] = new SV::FixedText(this, R(uint16_t(10 * (i + 1) + 1)));
+        m_labels[i] = new SV::FixedText(this, VlgtResId(uint16_t(10 * (i + 1))));
+        m_values[i] = new SV::FixedText(this, VlgtResId(uint16_t(10 * (i + 1) + 1)));
     }
-    m_columns = new SV::ListBox(this, R(1));
+    m_columns = new SV::ListBox(this, VlgtResId(1));
     m_options[0] = new ColumnOptions(this, 1, 0);
     m_options[1] = new ColumnOptions(this, 2, 1);
     m_options[2] = new ColumnOptions(this, 2, 2);

@@ -27,7 +27,7 @@ namespace {
 using Point = SV::T_POINT<short>;
 using Rect = SV::T_RECTANGLE<short>;
 
-short S(int v)
+short TableS(int v)
 {
     return static_cast<short>(v);
 }
@@ -35,7 +35,7 @@ short S(int v)
 Rect OutputRect(const SV::Window* window)
 {
     const SV::T_SIZE<short> size = window->GetOutputSizePixel();
-    return Rect(0, 0, S(size.Width() - 1), S(size.Height() - 1));
+    return Rect(0, 0, TableS(size.Width() - 1), TableS(size.Height() - 1));
 }
 
 // Removes separators at the start and the end of the menu and runs of them.
@@ -123,7 +123,7 @@ TableMouseParam TableData::CheckHeader(const Point& p, const Rect& rect, int) co
                 const int sub = cw * c->GetSubWidth();
                 for (int k = 0; k < c->GetSubCount(); ++k)
                     if (p.X() < x + (k + 1) * sub) {
-                        hit.subColumn = S(k);
+                        hit.subColumn = TableS(k);
                         break;
                     }
             }
@@ -220,7 +220,7 @@ void TableData::Highlight(SV::OutputDevice* device, const Rect& rect) const
 void TableData::DrawColumnSize(SV::OutputDevice* device)
 {
     Rect r = GetHeaderRect(m_drag.column);
-    r.Right() = S(r.Right() + m_widthDelta);
+    r.Right() = TableS(r.Right() + m_widthDelta);
     Highlight(device, r);
 }
 
@@ -286,8 +286,8 @@ int32_t TableData::DownColumnSize(XMouse* mouse)
                            ? GetColumns().GetEntry(m_drag.column).get()
                            : nullptr;
     const int cw = GetCharWidth();
-    const Rect limit(S(cw * ((c ? c->GetPos() : 0) + 3)), 0,
-                     S(window->GetOutputSizePixel().Width() + 9), S(HeaderCy() - 1));
+    const Rect limit(TableS(cw * ((c ? c->GetPos() : 0) + 3)), 0,
+                     TableS(window->GetOutputSizePixel().Width() + 9), TableS(HeaderCy() - 1));
     mouse->Capture(&limit);
     DrawColumnSize(window);
     return 1;
@@ -306,7 +306,8 @@ int32_t TableData::DragColumnSize(XMouse* mouse)
     int delta = cw * ((x - r.Right()) / cw);
     if (r.Right() + delta < minX) delta = minX - r.Right();
     m_widthDelta = delta;
-    const Rect limit(S(minX), r.Top(), S(window->GetOutputSizePixel().Width() + 10), r.Bottom());
+    const Rect limit(TableS(minX), r.Top(), TableS(window->GetOutputSizePixel().Width() + 10),
+                     r.Bottom());
     mouse->Capture(&limit);
     DrawColumnSize(window);
     return 1;
@@ -324,7 +325,7 @@ int32_t TableData::UpColumnSize(XMouse* mouse)
     std::unique_ptr<XCommand> command(CreateTableCommand(ID_COLUMN_WIDTH));
     if (auto* c = dynamic_cast<ColumnWidthCommand*>(command.get())) {
         c->SetColumn(column);
-        c->SetWidth(S(width));
+        c->SetWidth(TableS(width));
         c->Do();
     }
     return 1;
@@ -333,7 +334,8 @@ int32_t TableData::UpColumnSize(XMouse* mouse)
 int32_t TableData::DownColumnPos(XMouse* mouse)
 {
     SV::Window* window = mouse->GetWindow();
-    const Rect limit(-10, 0, S(window->GetOutputSizePixel().Width() + 9), S(HeaderCy() - 1));
+    const Rect limit(-10, 0, TableS(window->GetOutputSizePixel().Width() + 9),
+                     TableS(HeaderCy() - 1));
     mouse->Capture(&limit);
     Highlight(window, GetHeaderRect(m_drag.column));
     window->SetPointer(XPointer::GetPointer(XPOINTER_H_MOVE));
@@ -369,19 +371,21 @@ int32_t TableData::UpColumnPos(XMouse* mouse)
 short TableData::ProposedHeaderHeight(short y) const
 {
     const int rh = GetRowHeight();
-    return S(y > (rh * 3) / 2 ? 2 * rh : rh);
+    return TableS(y > (rh * 3) / 2 ? 2 * rh : rh);
 }
 
 Rect TableData::HeaderFeedbackRect(SV::Window* window, short y) const
 {
-    return Rect(0, 0, S(window->GetOutputSizePixel().Width() - 1), S(ProposedHeaderHeight(y) - 1));
+    return Rect(0, 0, TableS(window->GetOutputSizePixel().Width() - 1),
+                TableS(ProposedHeaderHeight(y) - 1));
 }
 
 int32_t TableData::DownHeaderSize(XMouse* mouse)
 {
     SV::Window* window = mouse->GetWindow();
     const int rh = GetRowHeight();
-    const Rect limit(0, S(rh), S(window->GetOutputSizePixel().Width() - 1), S(2 * rh - 1));
+    const Rect limit(0, TableS(rh), TableS(window->GetOutputSizePixel().Width() - 1),
+                     TableS(2 * rh - 1));
     mouse->Capture(&limit);
     Highlight(window, HeaderFeedbackRect(window, mouse->GetPoint().Y()));
     return 1;
@@ -621,7 +625,7 @@ short TableData::GetPrintTableHeight(XPrintList* list, const TablePrintInfo& inf
     int result = line * (std::min<int32_t>(GetRowCount(), 5) + 4);
     if (!info.GetTitle().IsEmpty()) result += 2 * previousX;
     device->ChangeFont(previous);
-    return S(result);
+    return TableS(result);
 }
 
 // The report interface over a table.

@@ -22,7 +22,7 @@ namespace {
 using Rect = SV::T_RECTANGLE<short>;
 using Point = SV::T_POINT<short>;
 
-short S(int32_t v)
+short DrawS(int32_t v)
 {
     return static_cast<short>(std::clamp<int32_t>(v, -32767, 32767));
 }
@@ -58,8 +58,8 @@ void ScrollBar0::Registrate(XLoadList* list, short, void*)
 void ScrollBar0::SaveToThis(const SV::ScrollBar& bar)
 {
     const SV::T_RANGE<int32_t> r = bar.GetRange();
-    range = SV::T_PAIR<short>(S(r.Min()), S(r.Max()));
-    thumb = S(bar.GetThumbPos());
+    range = SV::T_PAIR<short>(DrawS(r.Min()), DrawS(r.Max()));
+    thumb = DrawS(bar.GetThumbPos());
 }
 
 void ScrollBar0::RestoreFromThis(SV::ScrollBar& bar) const
@@ -156,12 +156,12 @@ int32_t TableDrawWindow::VThumbPos(int32_t row) const
 {
     const int32_t v = m_vBar->GetVisibleSize();
     const int32_t M = VMaxData();
-    const int32_t S = VMaxScroll();
+    const int32_t DrawS = VMaxScroll();
     // The first and the last page scroll row by row; the middle is
     // compressed into the thumb positions that are left.
     if (row <= v) return row;
-    if (row >= M - v) return row + S - M;
-    return Round(Linear(v, M - v, v, S - v, row));
+    if (row >= M - v) return row + DrawS - M;
+    return Round(Linear(v, M - v, v, DrawS - v, row));
 }
 
 Rect TableDrawWindow::GetTableRect() const
@@ -171,13 +171,13 @@ Rect TableDrawWindow::GetTableRect() const
     int bottom = size.Height() - 1;
     if (m_vBar->IsVisible()) right -= m_vBar->GetSizePixel().Width();
     if (m_hBar->IsVisible()) bottom -= m_hBar->GetSizePixel().Height();
-    return Rect(0, 0, S(right), S(bottom));
+    return Rect(0, 0, DrawS(right), DrawS(bottom));
 }
 
 Rect TableDrawWindow::RowsRect() const
 {
     Rect r = GetTableRect();
-    if (m_table) r.Top() = S(m_table->HeaderCy() + 1);
+    if (m_table) r.Top() = DrawS(m_table->HeaderCy() + 1);
     return r;
 }
 
@@ -233,13 +233,14 @@ void TableDrawWindow::RerangeScroll()
     const bool vShown = m_vBar->IsVisible();
     const bool hShown = m_hBar->IsVisible();
     if (hShown)
-        m_hBar->SetPosSizePixel(Point(0, S(h)),
-                                SV::T_SIZE<short>(S(vShown ? w : w - thickness), S(thickness)));
+        m_hBar->SetPosSizePixel(
+            Point(0, DrawS(h)),
+            SV::T_SIZE<short>(DrawS(vShown ? w : w - thickness), DrawS(thickness)));
     if (vShown)
         m_vBar->SetPosSizePixel(
-            Point(S(w), S(top)),
-            SV::T_SIZE<short>(S(thickness), S(hShown ? h - top : h - top - thickness)));
-    if (m_table) m_table->SetTableRect(Rect(0, S(top), S(w - 1), S(h - 1)));
+            Point(DrawS(w), DrawS(top)),
+            SV::T_SIZE<short>(DrawS(thickness), DrawS(hShown ? h - top : h - top - thickness)));
+    if (m_table) m_table->SetTableRect(Rect(0, DrawS(top), DrawS(w - 1), DrawS(h - 1)));
     RepositionCornerWindow();
 }
 
@@ -251,7 +252,7 @@ void TableDrawWindow::RepositionCornerWindow()
     }
     const SV::T_SIZE<short> size = GetOutputSizePixel();
     const short t = SV::ScrollBar::GetDefaultThickness();
-    m_corner->SetPosSizePixel(Point(S(size.Width() - t), S(size.Height() - t)),
+    m_corner->SetPosSizePixel(Point(DrawS(size.Width() - t), DrawS(size.Height() - t)),
                               SV::T_SIZE<short>(t, t));
     m_corner->Show();
     SV::WorkWindow* work = EnclosingWorkWindow(this);
@@ -280,8 +281,8 @@ void TableDrawWindow::Paint(const Rect&)
     if (m_vBar->IsVisible()) {
         // The strip beside the header above the vertical bar: a raised face.
         const short x = m_vBar->GetPosPixel().X();
-        const short right = S(x + m_vBar->GetSizePixel().Width() - 1);
-        const short bottom = S(m_vBar->GetPosPixel().Y() - 1);
+        const short right = DrawS(x + m_vBar->GetSizePixel().Width() - 1);
+        const short bottom = DrawS(m_vBar->GetPosPixel().Y() - 1);
         Push();
         ChangePen(SV::Pen(SV::PEN_NULL));
         ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_3DFACE)));
@@ -352,7 +353,7 @@ void TableDrawWindow::ScrollBy(int32_t dx, int32_t dy)
         m_firstRow = row;
         if (moved != 0) {
             if (std::abs(moved) < v / 2) {
-                Scroll(0, S(-moved * m_rowHeight), RowsRect());
+                Scroll(0, DrawS(-moved * m_rowHeight), RowsRect());
                 Update();
             } else {
                 invalid = true;
@@ -370,7 +371,7 @@ void TableDrawWindow::ScrollBy(int32_t dx, int32_t dy)
             m_table->OffsetPos(-moved);
             m_hPos = pos;
             if (std::abs(moved) < visible / 2) {
-                Scroll(S(-moved * m_charWidth), 0, GetTableRect());
+                Scroll(DrawS(-moved * m_charWidth), 0, GetTableRect());
                 // Title rows are one text across the row: draw them anew.
                 for (int32_t i = m_firstRow; i < m_table->GetRowCount(); ++i)
                     if (m_table->GetRowAtIndex(i).GetType() == ReportRow::KIND_TITLE)
@@ -396,7 +397,7 @@ void TableDrawWindow::ScrollTo(int32_t row, bool redraw)
         const int32_t moved = target - m_firstRow;
         m_firstRow = target;
         if (!redraw && std::abs(moved) < v / 2) {
-            Scroll(0, S(-moved * m_rowHeight), RowsRect());
+            Scroll(0, DrawS(-moved * m_rowHeight), RowsRect());
             m_vBar->SetThumbPos(VThumbPos(m_firstRow));
             Update();
             return;

@@ -2,6 +2,7 @@
 
 #include "base/persist/load_list.h"
 #include "framework/extension/x_app_extension.h"
+#include "graphtable/documents/print_keys.h"
 #include "gui/print_job.h"
 #include "gui/prop_list_print.h"
 #include "gui/x_printer.h"
@@ -19,7 +20,7 @@ namespace {
 
 using Rect = SV::T_RECTANGLE<short>;
 
-short S(int v)
+short PrintS(int v)
 {
     return static_cast<short>(v);
 }
@@ -29,15 +30,12 @@ int Width(const Rect& r)
     return r.IsEmpty() ? 0 : r.Right() - r.Left() + 1;
 }
 
-int Height(const Rect& r)
+int PrintHeight(const Rect& r)
 {
     return r.IsEmpty() ? 0 : r.Bottom() - r.Top() + 1;
 }
 
-bool ReadBool(const XAppExtension* ext, const SV::String& key, const char* def)
-{
-    return ext->ReadKey(key, SV::String(def)).ToLong() != 0;
-}
+using printkeys::ReadBool;
 
 } // namespace
 
@@ -195,7 +193,7 @@ bool TablePageCollector::CollectPages(XPrintList* list)
         const int n = std::min<int32_t>(end - current, 5);
         int need = (std::max(n, 0) + 4) * r;
         if (!m_info.GetTitle().IsEmpty()) need += 2 * h0;
-        if (Height(free) < need) {
+        if (PrintHeight(free) < need) {
             list->AddNewPage(false);
             free = list->GetRemainderSpace();
         }
@@ -215,7 +213,8 @@ bool TablePageCollector::CollectPages(XPrintList* list)
         }
         const int top = free.Top();
         const int bottom = free.IsEmpty() ? free.Top() : free.Bottom();
-        item->SetTableRect(Rect(S(left), S(top + headerRows * r), S(right), S(bottom)));
+        item->SetTableRect(
+            Rect(PrintS(left), PrintS(top + headerRows * r), PrintS(right), PrintS(bottom)));
 
         int y = top + headerRows * r + (3 * r) / 2;
         const int32_t first = current;
@@ -230,7 +229,7 @@ bool TablePageCollector::CollectPages(XPrintList* list)
             }
             ++current;
         }
-        item->SetUsedSpace(Rect(S(left), S(top), S(right), S(y - r)));
+        item->SetUsedSpace(Rect(PrintS(left), PrintS(top), PrintS(right), PrintS(y - r)));
         list->AddItem(item.release());
         if (current >= end) return true;
         list->AddNewPage(false);

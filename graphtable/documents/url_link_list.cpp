@@ -13,11 +13,6 @@
 
 namespace {
 
-SV::ResId R(uint16_t id)
-{
-    return SV::ResId(id, VlgtResMgr());
-}
-
 // The list of the process; released with the library.
 std::unique_ptr<UrlLinkList>& TheList()
 {
@@ -103,20 +98,20 @@ void UrlLinkListFactory::Release()
 // ---- DlgUrlLinkList ----
 
 DlgUrlLinkList::DlgUrlLinkList(SV::Window* parent, UrlLinkList& list)
-    : SV::ModalDialog(parent, R(RID_DIALOG)), m_links(list)
+    : SV::ModalDialog(parent, VlgtResId(RID_DIALOG)), m_links(list)
 {
-    m_add = new SV::PushButton(this, R(1));
-    m_modify = new SV::PushButton(this, R(2));
-    m_delete = new SV::PushButton(this, R(3));
-    m_apply = new SV::PushButton(this, R(4));
-    m_leave = new SV::PushButton(this, R(5));
-    m_list = new SV::ListBox(this, R(1));
-    m_nameText = new SV::FixedText(this, R(1));
-    m_name = new SV::Edit(this, R(1));
-    m_linkText = new SV::FixedText(this, R(2));
-    m_link = new SV::Edit(this, R(2));
-    m_ok = new SV::OKButton(this, R(1));
-    m_cancel = new SV::CancelButton(this, R(1));
+    m_add = new SV::PushButton(this, VlgtResId(1));
+    m_modify = new SV::PushButton(this, VlgtResId(2));
+    m_delete = new SV::PushButton(this, VlgtResId(3));
+    m_apply = new SV::PushButton(this, VlgtResId(4));
+    m_leave = new SV::PushButton(this, VlgtResId(5));
+    m_list = new SV::ListBox(this, VlgtResId(1));
+    m_nameText = new SV::FixedText(this, VlgtResId(1));
+    m_name = new SV::Edit(this, VlgtResId(1));
+    m_linkText = new SV::FixedText(this, VlgtResId(2));
+    m_link = new SV::Edit(this, VlgtResId(2));
+    m_ok = new SV::OKButton(this, VlgtResId(1));
+    m_cancel = new SV::CancelButton(this, VlgtResId(1));
     FreeResource();
     for (SV::PushButton* b : {m_add, m_modify, m_delete, m_apply, m_leave})
         b->ChangeClickHdl(LINK(this, DlgUrlLinkList, ClickHdl));

@@ -35,7 +35,7 @@ std::string Output(const std::vector<std::string>& args)
 const SV::T_RECTANGLE<short> kPortrait(0, 0, 999, 1399);
 const SV::T_RECTANGLE<short> kLandscape(0, 0, 1399, 999);
 
-TextPrintItem* Text(const char* s, short top, short height, bool landscape = false)
+TextPrintItem* TextItem(const char* s, short top, short height, bool landscape = false)
 {
     return new TextPrintItem(
         s, SV::Font(), SV::T_RECTANGLE<short>(0, top, 500, short(top + height - 1)), landscape);
@@ -48,17 +48,17 @@ TEST(XPrintList, LaysItemsOutIntoPages)
     XPrintList& list = job.GetPrintList();
     list.AddNewPage(false);
     EXPECT_EQ(list.GetPageCount(), 0) << "no page break in an empty list";
-    list.AddItem(Text("a", 0, 600));
+    list.AddItem(TextItem("a", 0, 600));
     EXPECT_EQ(list.GetPageCount(), 1) << "the first item opens a page";
     EXPECT_EQ(list.GetLastItem()->GetPageNo(), 0);
-    list.AddItem(Text("b", 0, 600));
+    list.AddItem(TextItem("b", 0, 600));
     EXPECT_EQ(list.GetLastItem()->GetUsedSpace().Top(), 599) << "placed below the first";
-    list.AddItem(Text("c", 0, 600)); // does not fit any more
+    list.AddItem(TextItem("c", 0, 600)); // does not fit any more
     EXPECT_EQ(list.GetPageCount(), 2);
     EXPECT_EQ(list.GetLastItem()->GetPageNo(), 1);
     EXPECT_EQ(list.GetLastItem()->GetUsedSpace().Top(), 0);
     list.AddItem(new SeparatorPrintItem(5, false));
-    list.AddItem(Text("d", 0, 800)); // below the 101 pixels of the separator: no room
+    list.AddItem(TextItem("d", 0, 800)); // below the 101 pixels of the separator: no room
     EXPECT_EQ(list.GetPageCount(), 3);
     for (int i = 0; i < 6; ++i)
         list.AddItem(new SeparatorPrintItem(5, false)); // 6 x 101 fit
@@ -66,7 +66,7 @@ TEST(XPrintList, LaysItemsOutIntoPages)
     EXPECT_EQ(list.GetRemainderSpace().Top(), 1399);
     list.AddItem(new SeparatorPrintItem(5, false)); // would open a page: dropped
     EXPECT_EQ(list.LastType(), XPrintItem::NEWPAGE);
-    list.AddItem(Text("tall", 0, 3000)); // taller than a page: still on a fresh page
+    list.AddItem(TextItem("tall", 0, 3000)); // taller than a page: still on a fresh page
     EXPECT_EQ(list.GetPageCount(), 4) << "the page break just added is used";
     list.AddNewPage(false);
     list.AddNewPage(false);
@@ -81,15 +81,15 @@ TEST(XPrintList, ItemOfNewOrientationStartsPageInItsOwnOrientation)
     XPrintJob job;
     job.InitJob(kPortrait, kLandscape);
     XPrintList& list = job.GetPrintList();
-    list.AddItem(Text("portrait", 0, 100));
-    list.AddItem(Text("landscape", 0, 100, true));
+    list.AddItem(TextItem("portrait", 0, 100));
+    list.AddItem(TextItem("landscape", 0, 100, true));
     EXPECT_EQ(list.GetPageCount(), 2);
     EXPECT_EQ(list.GetPageOrientation(0), 0);
     EXPECT_EQ(list.GetPageOrientation(1), 1) << "the page opened for it is landscape";
     EXPECT_EQ(list.GetRemainderSpace().Right(), kLandscape.Right());
 
     list.SetOrientation(false);
-    list.AddItem(Text("portrait again", 0, 100));
+    list.AddItem(TextItem("portrait again", 0, 100));
     EXPECT_EQ(list.GetPageCount(), 3);
     EXPECT_EQ(list.GetPageOrientation(2), 0);
 }
@@ -150,8 +150,8 @@ TEST_F(PdfJob, PagesWithTitlesAndNumbersReachThePdf)
                                 false));
     list.AddNewPage(true);
     list.AddTitle("Second Title", false, 2);
-    list.AddItem(Text("Body of two", 0, third));
-    list.AddItem(Text("Overflow line", 0, static_cast<short>(2 * third)));
+    list.AddItem(TextItem("Body of two", 0, third));
+    list.AddItem(TextItem("Overflow line", 0, static_cast<short>(2 * third)));
     EXPECT_EQ(job->GetStatusText().StdString(), "Printing 'Report'");
     ASSERT_EQ(job->Print(printer.get(), 0, 0), 0);
     EXPECT_EQ(job->GetPageCount(), 3);
@@ -194,7 +194,7 @@ TEST_F(PdfJob, OrientationIsRestoredBeforeTheJobEnds)
     printer->SetEndPrintHdl(LINK(&end, JobEnd, Ended));
     XPrintList& list = job->GetPrintList();
     list.SetOrientation(true);
-    list.AddItem(Text("landscape", 0, 10, true));
+    list.AddItem(TextItem("landscape", 0, 10, true));
     ASSERT_EQ(list.GetPageOrientation(0), 1);
 
     ASSERT_EQ(job->Print(printer.get(), 0, 0), 0);
@@ -215,7 +215,7 @@ TEST_F(PdfJob, RangeAndFailures)
 {
     XPrintList& list = job->GetPrintList();
     for (const char* t : {"one", "two", "three"}) {
-        list.AddItem(Text(t, 0, 10));
+        list.AddItem(TextItem(t, 0, 10));
         list.AddNewPage(true);
     }
     // to below from prints the single page from.

@@ -21,7 +21,7 @@
 namespace {
 
 // What an outside program writes to its standard output.
-std::string Output(const std::vector<std::string>& args)
+std::string PrintedOutput(const std::vector<std::string>& args)
 {
     return VexaTest::RunProgram(args, {.keepErrors = false}).output;
 }
@@ -50,10 +50,10 @@ TEST(ParameterPrint, LongListContinuesOnFollowingPagesWithCommentLast)
     ASSERT_EQ(job.Print(&printer, 0, 0), 0);
 
     const int pages = job.GetPageCount();
-    const std::string first = Output({"pdftotext", "-f", "1", "-l", "1", file, "-"});
-    const std::string last =
-        Output({"pdftotext", "-f", std::to_string(pages), "-l", std::to_string(pages), file, "-"});
-    const std::string all = Output({"pdftotext", file, "-"});
+    const std::string first = PrintedOutput({"pdftotext", "-f", "1", "-l", "1", file, "-"});
+    const std::string last = PrintedOutput(
+        {"pdftotext", "-f", std::to_string(pages), "-l", std::to_string(pages), file, "-"});
+    const std::string all = PrintedOutput({"pdftotext", file, "-"});
     EXPECT_NE(first.find("Image properties"), std::string::npos) << first;
     EXPECT_NE(first.find("Name0:"), std::string::npos) << first;
     EXPECT_NE(first.find("Value0"), std::string::npos) << first;

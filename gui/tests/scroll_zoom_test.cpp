@@ -14,7 +14,7 @@ using SV::Fraction;
 using SV::T_POINT;
 using SV::T_SIZE;
 
-class Counter : public SV::LinkHdl
+class ScrollCounter : public SV::LinkHdl
 {
 public:
     int scrolls = 0;
@@ -68,8 +68,8 @@ TEST(XScroller, SmallDataNeedsNoScrolling)
 TEST(XScroller, ClampedScrollDoesNotNotify)
 {
     Fixture f(100, 100, T_SIZE<int32_t>(1000, 1000), Fraction(1, 1));
-    Counter c;
-    f.scroller->SetScrollHdl(LINK(&c, Counter, Scrolled));
+    ScrollCounter c;
+    f.scroller->SetScrollHdl(LINK(&c, ScrollCounter, Scrolled));
     EXPECT_FALSE(f.scroller->ScrollBy(T_POINT<int32_t>(-5, -5), true));
     EXPECT_EQ(c.scrolls, 0);
     EXPECT_TRUE(f.scroller->ScrollBy(T_POINT<int32_t>(5, 0), true));

@@ -14,11 +14,11 @@ using SV::T_POINT;
 using SV::T_RECTANGLE;
 using SV::T_SIZE;
 
-struct Text
+struct TextCanvas
 {
     SV::VirtualDevice dev;
     SV::Font font{SV::String("Liberation Sans"), T_SIZE<short>(0, 12)};
-    Text()
+    TextCanvas()
     {
         SV::TestSupport::EnsureApplication();
         dev.SetOutputSizePixel(T_SIZE<short>(200, 200));
@@ -40,7 +40,7 @@ TEST(MultiLineText, VerticalPlacementByAlignment)
         int top_in_lines_times_2; // top of the block relative to p, in half lines
     } cases[] = {{0x10, 0}, {0x20, -3}, {0x40, -6}};
     for (const auto& c : cases) {
-        Text t;
+        TextCanvas t;
         const int32_t b = t.LineHeight();
         T_RECTANGLE<short> r;
         OutputDeviceDrawTextMultiLine(t.dev, T_POINT<short>(50, 100), SV::String("one\ntwo\nsix"),
@@ -53,7 +53,7 @@ TEST(MultiLineText, VerticalPlacementByAlignment)
 
 TEST(MultiLineText, MeasureOnlyDrawsNothingAndGivesAnEmptyRectangle)
 {
-    Text t;
+    TextCanvas t;
     T_RECTANGLE<short> r(1, 2, 3, 4);
     OutputDeviceDrawTextMultiLine(t.dev, T_POINT<short>(5, 6), SV::String("x"), t.font,
                                   XTEXT_MEASURE_ONLY, &r);
@@ -63,7 +63,7 @@ TEST(MultiLineText, MeasureOnlyDrawsNothingAndGivesAnEmptyRectangle)
 
 TEST(TextWrapping, BreaksAfterTheSeparatorThatStillFits)
 {
-    Text t;
+    TextCanvas t;
     const int width = t.dev.GetTextWidth(SV::String("aa bb ")) + 1;
     EXPECT_STREQ(GdiUtil::InsertLineBreaks(SV::String("aa bb cc"), ' ', t.dev, width).GetStr(),
                  "aa bb \ncc");

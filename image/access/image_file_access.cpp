@@ -1,6 +1,7 @@
 #include "image/access/image_file_access.h"
 
 #include "base/geometry/format_util.h"
+#include "base/geometry/rounding.h"
 #include "base/time_util.h"
 #include "image/bitmap/packed_dib.h"
 #include "image/bitmap/pixel_tools.h"
@@ -196,10 +197,7 @@ SV::String Format(const char* format, double a, double b)
     return SV::String(text);
 }
 
-int32_t RoundAway(double v)
-{
-    return int32_t(v < 0 ? v - 0.5 : v + 0.5);
-}
+using GeometryRounding::RoundHalfAway;
 
 } // namespace
 
@@ -234,8 +232,8 @@ void ImageFileAccess::AddProperties(PropertyList& list, PROPERTY kind) const
         case 2:
             if (x != 0 && y != 0) {
                 char text[128];
-                std::snprintf(text, sizeof text, "%ddpi*%ddpi", RoundAway(1.0 / x),
-                              RoundAway(1.0 / y));
+                std::snprintf(text, sizeof text, "%ddpi*%ddpi", RoundHalfAway(1.0 / x),
+                              RoundHalfAway(1.0 / y));
                 list.AddProperty("Image resolution", text, 0, PropertyList::ADD_APPEND);
             }
             break;

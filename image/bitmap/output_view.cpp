@@ -36,7 +36,7 @@ int32_t Scale(int64_t a, int64_t b, int64_t c)
     return int32_t(q);
 }
 
-int32_t HalfZoom(const SV::Fraction& z)
+int32_t ViewHalfZoom(const SV::Fraction& z)
 {
     return z.GetDenominator() > 0 && z.GetNumerator() > 0
                ? z.GetNumerator() / z.GetDenominator() / 2
@@ -75,7 +75,7 @@ void OutputViewInterface::SetupWorkArea(const LRect& raw, const SRect& device)
 {
     const SV::Fraction& z = m_view->GetZoomScale();
     m_output->SetupWorkArea(raw, device, std::max<int32_t>(1, z.GetDenominator()),
-                            short(HalfZoom(z)));
+                            short(ViewHalfZoom(z)));
 }
 
 void OutputViewInterface::ZoomAll()

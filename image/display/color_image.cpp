@@ -1,5 +1,6 @@
 #include "image/display/color_image.h"
 
+#include "base/geometry/rounding.h"
 #include "base/persist/file_io.h"
 #include "base/persist/load_list.h"
 #include "image/access/image_file_access.h"
@@ -17,10 +18,7 @@ namespace {
 
 constexpr unsigned short kOpenRead = XFILE_READ | XFILE_DENYWRITE;
 
-int32_t RoundHalfAway(double v)
-{
-    return int32_t(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
+using GeometryRounding::RoundHalfAway;
 
 } // namespace
 

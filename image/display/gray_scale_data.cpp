@@ -1,5 +1,6 @@
 #include "image/display/gray_scale_data.h"
 
+#include "base/geometry/rounding.h"
 #include "base/persist/file_io.h"
 #include "base/persist/load_list.h"
 #include "gui/x_output.h"
@@ -15,12 +16,9 @@
 
 namespace {
 
-constexpr unsigned short kOpenRead = XFILE_READ | XFILE_DENYWRITE;
+constexpr unsigned short kDataOpenRead = XFILE_READ | XFILE_DENYWRITE;
 
-int32_t RoundHalfAway(double v)
-{
-    return int32_t(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
+using GeometryRounding::RoundHalfAway;
 
 using LRect = SV::T_RECTANGLE<int32_t>;
 using SRect = SV::T_RECTANGLE<short>;
@@ -98,8 +96,8 @@ XERROR GrayScaleData::LoadRawData(SmartLoadableFromLibrary<ImageFileAccess>& acc
 XERROR GrayScaleData::SetFileAccess(SmartLoadableFromLibrary<ImageFileAccess>& access)
 {
     if (!access) return XERR_BADFORMAT;
-    const XERROR e =
-        access->Open(SV::DirEntry(access->GetFileInfo().GetParameterFileName()), kOpenRead, false);
+    const XERROR e = access->Open(SV::DirEntry(access->GetFileInfo().GetParameterFileName()),
+                                  kDataOpenRead, false);
     if (e != XERR_NONE) return e;
     if (!m_fileAccess || !m_rawData) return XERR_BADFORMAT;
     const ImageFormatInfo& now = m_fileAccess->GetFormatInfo();
@@ -312,7 +310,7 @@ XERROR GrayScaleChannel::LoadImage(const SV::String& file, const SV::String& for
     SmartLoadableFromLibrary<ImageFileAccess> access(
         ImageFileAccess::Make(file, format, &error, false));
     if (!access) return error != XERR_NONE ? error : XERR_MEMORY;
-    const XERROR e = access->Open(SV::DirEntry(file), kOpenRead, false);
+    const XERROR e = access->Open(SV::DirEntry(file), kDataOpenRead, false);
     if (e != XERR_NONE) return e;
     m_fileName = file;
     m_fileFormat = format;

@@ -13,7 +13,7 @@ using SRect = SV::T_RECTANGLE<short>;
 
 namespace {
 
-constexpr unsigned short kOpenRead = XFILE_READ | XFILE_DENYWRITE;
+constexpr unsigned short kImageOpenRead = XFILE_READ | XFILE_DENYWRITE;
 
 // How a palette kind and its inversion follow the display photometric.
 struct KindMatch
@@ -129,7 +129,7 @@ XERROR GrayScaleImage::LoadImage(const SV::String& file, const SV::String& forma
     SmartLoadableFromLibrary<ImageFileAccess> access(
         ImageFileAccess::Make(file, format, &error, false));
     if (!access) return error != XERR_NONE ? error : XERR_MEMORY;
-    const XERROR e = access->Open(SV::DirEntry(file), kOpenRead, false);
+    const XERROR e = access->Open(SV::DirEntry(file), kImageOpenRead, false);
     if (e != XERR_NONE) return e;
     return LoadImage(access, keepDisplay);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kMostLevels = 1u << 24;
+constexpr uint32_t kMostColourLevels = 1u << 24;
 
 // Expanding and interpolating colour lines: the grey template's rule for
 // the same pixel type.
@@ -126,7 +126,7 @@ std::shared_ptr<ColorImageRawData> ColorImageRawData::Create(ImageFileAccess* ac
 bool ColorImageRawData::initData()
 {
     if (!SingleImageRawData::initData()) return false;
-    if (m_levels < 1 || m_levels > kMostLevels) return false;
+    if (m_levels < 1 || m_levels > kMostColourLevels) return false;
     m_histogram.Resize(int32_t(m_levels));
     m_histogramInterface->InitHistogram(*this);
     return true;

@@ -13,7 +13,7 @@
 namespace {
 
 // Levels beyond this make tables too large to be sound for any image.
-constexpr uint32_t kMostLevels = 1u << 24;
+constexpr uint32_t kMostGreyLevels = 1u << 24;
 
 } // namespace
 
@@ -181,7 +181,7 @@ std::shared_ptr<GrayScaleImageRawData> GrayScaleImageRawData::Create(ImageFileAc
 bool GrayScaleImageRawData::initData()
 {
     if (!SingleImageRawData::initData()) return false;
-    if (m_levels < 1 || m_levels > kMostLevels) return false;
+    if (m_levels < 1 || m_levels > kMostGreyLevels) return false;
     const short type = m_fileAccess->BuildActivityTable(
         m_activityLookUp, m_dataInterpretation < 0 ? short(2) : m_dataInterpretation);
     if (type < 0) return false;

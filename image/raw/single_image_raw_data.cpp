@@ -1,6 +1,7 @@
 #include "image/raw/single_image_raw_data.h"
 
 #include "base/geometry/d_point.h"
+#include "base/geometry/rounding.h"
 #include "base/persist/file_io.h"
 #include "base/persist/message_digest.h"
 #include "base/progress.h"
@@ -55,10 +56,7 @@ bool Buffer(std::vector<unsigned char>& buffer, size_t size)
     return !buffer.empty();
 }
 
-int32_t RoundAway(double v)
-{
-    return int32_t(v < 0 ? v - 0.5 : v + 0.5);
-}
+using GeometryRounding::RoundHalfAway;
 
 } // namespace
 
@@ -166,9 +164,9 @@ bool SingleImageRawData::initData()
     m_width = f.GetWidth();
     m_height = f.GetHeight();
     if (p > 1)
-        m_width = RoundAway(f.GetWidth() * p);
+        m_width = RoundHalfAway(f.GetWidth() * p);
     else if (p < 1)
-        m_height = RoundAway(f.GetHeight() / p);
+        m_height = RoundHalfAway(f.GetHeight() / p);
     if (m_width <= 0 || m_height <= 0) return false;
     return allocMemory(*m_fileAccess);
 }

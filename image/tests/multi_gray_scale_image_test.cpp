@@ -33,17 +33,17 @@ using SSize = SV::T_SIZE<short>;
 using ChannelParameter = MultiGrayScaleImage::ChannelParameter;
 using CommonParameter = MultiGrayScaleImage::CommonParameter;
 
-class Holder : public XLoadData
+class MultiHolder : public XLoadData
 {
 public:
-    explicit Holder(std::function<void(XLoadList*, short)> fill) : m_fill(std::move(fill)) {}
+    explicit MultiHolder(std::function<void(XLoadList*, short)> fill) : m_fill(std::move(fill)) {}
     void Registrate(XLoadList* list, short mode, void*) override { m_fill(list, mode); }
 
 private:
     std::function<void(XLoadList*, short)> m_fill;
 };
 
-XERROR RoundTrip(const std::string& path, XLoadData& out, XLoadData& in)
+XERROR MultiRoundTrip(const std::string& path, XLoadData& out, XLoadData& in)
 {
     {
         XLoader w(path.c_str(), XLOAD_SAVE);
@@ -69,18 +69,18 @@ ChannelParameter Param(const SV::Color& color, bool visible = true)
 }
 
 // Red, green, blue of a 24-bit picture pixel.
-struct Rgb
+struct RgbTriple
 {
     int r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator==(const RgbTriple& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
-std::ostream& operator<<(std::ostream& os, const Rgb& c)
+std::ostream& operator<<(std::ostream& os, const RgbTriple& c)
 {
     return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-Rgb PixelAt(const PackedDIB& dib, int32_t x, int32_t y)
+RgbTriple PixelAt(const PackedDIB& dib, int32_t x, int32_t y)
 {
     const unsigned char* p = dib.getLine(y) + 3 * size_t(x);
     return {p[2], p[1], p[0]};
@@ -180,13 +180,13 @@ TEST(MultiImageParameters, ChannelParameterStoresItsTaggedFields)
     out.SetActivityDigits(4);
 
     ChannelParameter in;
-    Holder w([&](XLoadList* l, short) {
+    MultiHolder w([&](XLoadList* l, short) {
         l->Registrate(1, XLoadList::RegisterLink(&out, &ChannelParameter::Registrate));
     });
-    Holder r([&](XLoadList* l, short) {
+    MultiHolder r([&](XLoadList* l, short) {
         l->Registrate(1, XLoadList::RegisterLink(&in, &ChannelParameter::Registrate));
     });
-    ASSERT_EQ(RoundTrip(dir / "channel", w, r), XERR_NONE);
+    ASSERT_EQ(MultiRoundTrip(dir / "channel", w, r), XERR_NONE);
     EXPECT_EQ(in.GetParameterFileName(), SV::String("a.qrl"));
     EXPECT_EQ(in.GetImageFileName(), SV::String("a.raw"));
     EXPECT_EQ(in.GetImageFileFormat(), SV::String("raw"));
@@ -214,7 +214,7 @@ TEST(MultiImageParameters, ChannelParameterStoresItsTaggedFields)
     SV::T_RECTANGLE<int32_t> rect;
     short index = 0;
     ImageDisplayData nested;
-    Holder tags([&](XLoadList* l, short) {
+    MultiHolder tags([&](XLoadList* l, short) {
         l->Registrate(1, XLoadList::RegisterLink([&](XLoadList* n, short, void*) {
                           n->Registrate(4, &index);
                           n->Registrate(6, &excitation);
@@ -257,13 +257,13 @@ TEST(MultiImageParameters, CommonParameterStoresItsTaggedFields)
     CommonParameter in;
     EXPECT_EQ(in.GetCurrentChannel(), CommonParameter::NO_CHANNEL);
     EXPECT_EQ(in.GetDistanceUnit().GetUnit(), 1);
-    Holder w([&](XLoadList* l, short) {
+    MultiHolder w([&](XLoadList* l, short) {
         l->Registrate(2, XLoadList::RegisterLink(&out, &CommonParameter::Registrate));
     });
-    Holder r([&](XLoadList* l, short) {
+    MultiHolder r([&](XLoadList* l, short) {
         l->Registrate(2, XLoadList::RegisterLink(&in, &CommonParameter::Registrate));
     });
-    ASSERT_EQ(RoundTrip(dir / "common", w, r), XERR_NONE);
+    ASSERT_EQ(MultiRoundTrip(dir / "common", w, r), XERR_NONE);
     EXPECT_EQ(in.GetDataSetFileName(), SV::String("set.inf"));
     EXPECT_EQ(in.GetDataSetFileFormat(), SV::String("inf"));
     EXPECT_TRUE(in.IsGrayscaleDisplay());
@@ -280,7 +280,7 @@ TEST(MultiImageParameters, CommonParameterStoresItsTaggedFields)
     short rot = 0, mode = 0;
     bool grey = false;
     ResUnit unit;
-    Holder tags([&](XLoadList* l, short) {
+    MultiHolder tags([&](XLoadList* l, short) {
         l->Registrate(2, XLoadList::RegisterLink([&](XLoadList* n, short, void*) {
                           n->Registrate(5, &rot);
                           n->Registrate(7, &mode);
@@ -594,7 +594,7 @@ struct MixChannel
     std::function<int(int32_t, int32_t)> value; // -1 outside the channel
 };
 
-Rgb DirectMix(const std::vector<MixChannel>& channels, int32_t x, int32_t y)
+RgbTriple DirectMix(const std::vector<MixChannel>& channels, int32_t x, int32_t y)
 {
     auto grey = [](const SV::Color& c) {
         return c.GetRed() == c.GetGreen() && c.GetGreen() == c.GetBlue();
@@ -712,7 +712,7 @@ TEST_F(MultiImageTest, CombinedPictureMixesChannelColours)
         PackedDIB expected(dib->getSize(), PackedDIB::DIB_RGB24);
         for (int32_t y = 0; y < dib->Height(); ++y) {
             for (int32_t x = 0; x < dib->Width(); ++x) {
-                const Rgb e = DirectMix(mix, x + full.Left(), y + full.Top());
+                const RgbTriple e = DirectMix(mix, x + full.Left(), y + full.Top());
                 unsigned char* p = expected.getLine(y) + 3 * size_t(x);
                 p[0] = uint8_t(e.b);
                 p[1] = uint8_t(e.g);
@@ -744,12 +744,12 @@ TEST_F(MultiImageTest, KnownMixesOfTheEdgeCases)
         const int v = Value(image, 0, 200);
         std::unique_ptr<PackedDIB> dib(Itf(image).BuildOverlaidDIB(image.GetDeviceDataRect()));
         ASSERT_TRUE(dib);
-        EXPECT_EQ(PixelAt(*dib, 1, 1), (Rgb{v, 0, 0}));
+        EXPECT_EQ(PixelAt(*dib, 1, 1), (RgbTriple{v, 0, 0}));
         Add(image, 4, 4, flat(90), Param(kGreen));
         ShowAll(image);
         const int w = Value(image, 1, 90);
         dib.reset(Itf(image).BuildOverlaidDIB(image.GetDeviceDataRect()));
-        EXPECT_EQ(PixelAt(*dib, 2, 3), (Rgb{v, w, 0}));
+        EXPECT_EQ(PixelAt(*dib, 2, 3), (RgbTriple{v, w, 0}));
     }
     {
         MultiGrayScaleImage image;
@@ -758,7 +758,7 @@ TEST_F(MultiImageTest, KnownMixesOfTheEdgeCases)
         ShowAll(image);
         const int v = Value(image, 0, 200), w = Value(image, 1, 91);
         std::unique_ptr<PackedDIB> dib(Itf(image).BuildOverlaidDIB(image.GetDeviceDataRect()));
-        EXPECT_EQ(PixelAt(*dib, 0, 0), (Rgb{(v + w + 1) / 2, 0, 0}));
+        EXPECT_EQ(PixelAt(*dib, 0, 0), (RgbTriple{(v + w + 1) / 2, 0, 0}));
     }
     {
         MultiGrayScaleImage image;
@@ -768,7 +768,7 @@ TEST_F(MultiImageTest, KnownMixesOfTheEdgeCases)
         const int v = Value(image, 0, 200), w = Value(image, 1, 100);
         std::unique_ptr<PackedDIB> dib(Itf(image).BuildOverlaidDIB(image.GetDeviceDataRect()));
         EXPECT_EQ(PixelAt(*dib, 3, 3),
-                  (Rgb{(v * 255 + w * 255 + 255) / 510, (v * 255 + 255) / 510, 0}));
+                  (RgbTriple{(v * 255 + w * 255 + 255) / 510, (v * 255 + 255) / 510, 0}));
     }
 }
 
@@ -835,7 +835,7 @@ TEST_F(MultiImageTest, RandomMixesEqualTheDirectFormula)
         int wrong = 0, clipped = 0;
         for (int32_t y = 0; y < dib->Height(); ++y)
             for (int32_t x = 0; x < dib->Width(); ++x) {
-                const Rgb e = DirectMix(mix, x + full.Left(), y + full.Top());
+                const RgbTriple e = DirectMix(mix, x + full.Left(), y + full.Top());
                 clipped += e.r == 255 || e.g == 255 || e.b == 255;
                 if (!(PixelAt(*dib, x, y) == e) && wrong++ < 3)
                     ADD_FAILURE() << "case " << k << " at (" << x << ", " << y
@@ -1026,7 +1026,7 @@ TEST_F(MultiImageTest, ChannelsOutsideTheVisibleAreaTakeNoPart)
     image.GetOutput().SetupWorkArea(LRect(100, 0, 115, 7), SRect(0, 0, 15, 7), 1, 0);
     std::unique_ptr<PackedDIB> dib(Itf(image).BuildOverlaidDIB(image.GetDeviceDataRect()));
     ASSERT_TRUE(dib);
-    EXPECT_EQ(PixelAt(*dib, 3, 2), (Rgb{0, Value(image, 1, 200), 0}));
+    EXPECT_EQ(PixelAt(*dib, 3, 2), (RgbTriple{0, Value(image, 1, 200), 0}));
 
     image.GetOutput().SetupWorkArea(LRect(0, 0, 15, 7), SRect(0, 0, 15, 7), 1, 0);
     const LRect kept = image.GetChannelOutput(1).GetRawDataRect();
@@ -1036,7 +1036,8 @@ TEST_F(MultiImageTest, ChannelsOutsideTheVisibleAreaTakeNoPart)
     ASSERT_EQ(dib->Width(), 16);
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 16; ++x)
-            ASSERT_EQ(PixelAt(*dib, x, y), (Rgb{Value(image, 0, 10 * x), 0, 0})) << x << ", " << y;
+            ASSERT_EQ(PixelAt(*dib, x, y), (RgbTriple{Value(image, 0, 10 * x), 0, 0}))
+                << x << ", " << y;
 }
 
 TEST_F(MultiImageTest, KeptParametersWithoutAnEntryAddTheChannel)

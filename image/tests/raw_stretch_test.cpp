@@ -34,7 +34,7 @@ TransferLookUp Identity(int32_t size)
     return t;
 }
 
-Rect16 Target(int w, int h)
+Rect16 StretchTarget(int w, int h)
 {
     return Rect16(0, 0, short(w - 1), short(h - 1));
 }
@@ -102,21 +102,22 @@ TEST_F(RawStretch, EnlargingAndShrinkingPickSamples)
     SV::Palette pal(256);
     for (int i = 0; i < 256; ++i)
         pal.ChangeColor(uint16_t(i), SV::Color::FromRGB8(uint8_t(i), 0, uint8_t(255 - i)));
-    std::unique_ptr<PackedDIB> d(four->StretchDIB(Rect32(0, 0, 3, 0), Target(10, 1), pal, id, 0));
+    std::unique_ptr<PackedDIB> d(
+        four->StretchDIB(Rect32(0, 0, 3, 0), StretchTarget(10, 1), pal, id, 0));
     ASSERT_TRUE(d && d->isValid());
     EXPECT_EQ(Pixels(*d)[0], (std::vector<int>{0, 0, 0, 1, 1, 2, 2, 2, 3, 3}));
     EXPECT_EQ(d->GetColorTable(), pal) << "the bitmap carries the palette";
 
     auto five = Grey("five.raw", Header(5, 1, 8), {10, 20, 60, 100, 102});
-    d.reset(five->StretchDIB(Rect32(0, 0, 4, 0), Target(2, 1), pal, id, 0));
+    d.reset(five->StretchDIB(Rect32(0, 0, 4, 0), StretchTarget(2, 1), pal, id, 0));
     EXPECT_EQ(Pixels(*d)[0], (std::vector<int>{60, 102}));
-    d.reset(five->StretchBinningDIB(Rect32(0, 0, 4, 0), Target(2, 1), pal, id, 0));
+    d.reset(five->StretchBinningDIB(Rect32(0, 0, 4, 0), StretchTarget(2, 1), pal, id, 0));
     EXPECT_EQ(Pixels(*d)[0], (std::vector<int>{30, 101})) << "means 30 and 101";
     // Equal sizes copy one to one through the look-up.
     TransferLookUp half(256);
     for (int i = 0; i < 256; ++i)
         half.begin()[i] = uint8_t(i / 2);
-    d.reset(five->StretchDIB(Rect32(1, 0, 3, 0), Target(3, 1), pal, half, 0));
+    d.reset(five->StretchDIB(Rect32(1, 0, 3, 0), StretchTarget(3, 1), pal, half, 0));
     EXPECT_EQ(Pixels(*d)[0], (std::vector<int>{10, 30, 50}));
 }
 
@@ -140,14 +141,14 @@ TEST_F(RawStretch, EveryOrientationTurnsThePicture)
                     want[size_t(i)][size_t(k)] = (1 + Pick(i, 4, s.m)) * 16 + 1 + Pick(k, 6, s.n);
             want = Turn(want, code);
             const bool swap = (code & 2) != 0;
-            const Rect16 t = swap ? Target(s.m, s.n) : Target(s.n, s.m);
+            const Rect16 t = swap ? StretchTarget(s.m, s.n) : StretchTarget(s.n, s.m);
             std::unique_ptr<PackedDIB> d(data->StretchDIB(src, t, SV::Palette(256), id, code));
             ASSERT_TRUE(d && d->isValid());
             EXPECT_EQ(Pixels(*d), want) << "code " << code << " size " << s.n << "x" << s.m;
         }
     // The corners named for the turns.
     auto corner = [&](short code, int x, int y) {
-        const Rect16 t = (code & 2) ? Target(5, 7) : Target(7, 5);
+        const Rect16 t = (code & 2) ? StretchTarget(5, 7) : StretchTarget(7, 5);
         std::unique_ptr<PackedDIB> d(
             data->StretchDIB(Rect32(0, 0, 6, 4), t, SV::Palette(256), id, code));
         return int(d->getLine(y)[x]);
@@ -206,7 +207,7 @@ TEST_F(RawStretch, BinningAveragesActivities)
                         want[size_t(i)][size_t(k)] = act.GetIndex(sum / count);
                     }
                 if (code == 3) want = Turn(want, 3);
-                const Rect16 t = code == 3 ? Target(s.h, s.w) : Target(s.w, s.h);
+                const Rect16 t = code == 3 ? StretchTarget(s.h, s.w) : StretchTarget(s.w, s.h);
                 std::unique_ptr<PackedDIB> d(
                     data->StretchBinningDIB(data->GetDataRect(), t, SV::Palette(256), id, code));
                 ASSERT_TRUE(d && d->isValid());
@@ -265,15 +266,15 @@ TEST_F(RawStretch, BadArgumentsLeaveTheBitmapUnfilled)
     for (const Case& c : cases)
         for (bool binning : {false, true}) {
             std::unique_ptr<PackedDIB> d(
-                binning
-                    ? data->StretchBinningDIB(c.source, Target(3, 2), SV::Palette(256), c.table,
-                                              c.code)
-                    : data->StretchDIB(c.source, Target(3, 2), SV::Palette(256), c.table, c.code));
+                binning ? data->StretchBinningDIB(c.source, StretchTarget(3, 2), SV::Palette(256),
+                                                  c.table, c.code)
+                        : data->StretchDIB(c.source, StretchTarget(3, 2), SV::Palette(256), c.table,
+                                           c.code));
             ASSERT_TRUE(d && d->isValid()) << c.what;
             EXPECT_EQ(Pixels(*d), zeros) << c.what << (binning ? " binned" : "");
         }
     std::unique_ptr<PackedDIB> none(
-        data->StretchDIB(data->GetDataRect(), Target(0, 2), SV::Palette(256), id, 0));
+        data->StretchDIB(data->GetDataRect(), StretchTarget(0, 2), SV::Palette(256), id, 0));
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->isValid()) << "what the constructor makes of width 0";
 }
@@ -287,14 +288,15 @@ TEST_F(RawStretch, ChannelsAndWideLevels)
     auto blue = ColorChannelImageRawData::Create(*colour, 2);
     const TransferLookUp id = Identity(256);
     std::unique_ptr<PackedDIB> d(
-        blue->StretchDIB(blue->GetDataRect(), Target(4, 1), SV::Palette(256), id, 5));
+        blue->StretchDIB(blue->GetDataRect(), StretchTarget(4, 1), SV::Palette(256), id, 5));
     EXPECT_EQ(Pixels(*d)[0], (std::vector<int>{60, 60, 30, 30})) << "code 5 reverses";
     ASSERT_TRUE(blue->SetDataInterpretation(2));
-    d.reset(blue->StretchBinningDIB(blue->GetDataRect(), Target(1, 1), SV::Palette(256), id, 0));
+    d.reset(
+        blue->StretchBinningDIB(blue->GetDataRect(), StretchTarget(1, 1), SV::Palette(256), id, 0));
     EXPECT_EQ(Pixels(*d)[0], (std::vector<int>{45}));
 
     auto wide = Grey("w.raw", Header(3, 1, 16), Words({5, 300, 1000}));
-    d.reset(
-        wide->StretchDIB(wide->GetDataRect(), Target(3, 1), SV::Palette(256), Identity(256), 0));
+    d.reset(wide->StretchDIB(wide->GetDataRect(), StretchTarget(3, 1), SV::Palette(256),
+                             Identity(256), 0));
     EXPECT_EQ(Pixels(*d)[0], (std::vector<int>{5, 255, 255})) << "bounded by a short table";
 }

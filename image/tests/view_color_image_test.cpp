@@ -17,10 +17,10 @@ namespace {
 
 using LRect = SV::T_RECTANGLE<int32_t>;
 
-class Holder : public XLoadData
+class ColorHolder : public XLoadData
 {
 public:
-    explicit Holder(std::function<void(XLoadList*, short)> fill) : m_fill(std::move(fill)) {}
+    explicit ColorHolder(std::function<void(XLoadList*, short)> fill) : m_fill(std::move(fill)) {}
     void Registrate(XLoadList* list, short mode, void*) override { m_fill(list, mode); }
 
 private:
@@ -159,8 +159,8 @@ TEST_F(ColorImageTest, ParameterRoundTripsUnderTheCallersTag)
     p.m_text = imagetest::S("fourth");
     out.SetImageParameter(p);
     ColorImageData in;
-    Holder w([&](XLoadList* l, short mode) { out.Registrate(7, l, mode); });
-    Holder r([&](XLoadList* l, short mode) { in.Registrate(7, l, mode); });
+    ColorHolder w([&](XLoadList* l, short mode) { out.Registrate(7, l, mode); });
+    ColorHolder r([&](XLoadList* l, short mode) { in.Registrate(7, l, mode); });
     const std::string path = m_dir / "param.vd";
     {
         XLoader save(path.c_str(), XLOAD_SAVE);

@@ -32,17 +32,17 @@ using SPoint = SV::T_POINT<short>;
 using SRect = SV::T_RECTANGLE<short>;
 using SSize = SV::T_SIZE<short>;
 
-class Holder : public XLoadData
+class GrayHolder : public XLoadData
 {
 public:
-    explicit Holder(std::function<void(XLoadList*, short)> fill) : m_fill(std::move(fill)) {}
+    explicit GrayHolder(std::function<void(XLoadList*, short)> fill) : m_fill(std::move(fill)) {}
     void Registrate(XLoadList* list, short mode, void*) override { m_fill(list, mode); }
 
 private:
     std::function<void(XLoadList*, short)> m_fill;
 };
 
-XERROR RoundTrip(const std::string& path, XLoadData& out, XLoadData& in)
+XERROR GrayRoundTrip(const std::string& path, XLoadData& out, XLoadData& in)
 {
     {
         XLoader w(path.c_str(), XLOAD_SAVE);
@@ -217,17 +217,17 @@ TEST_F(GreyViewTest, ChannelAndDisplaySettingsRoundTrip)
     out.SetDisplayData(settings);
     EXPECT_EQ(out.GetDisplayData().GetUpperLevel(), 90);
 
-    Holder w([&](XLoadList* l, short mode) {
+    GrayHolder w([&](XLoadList* l, short mode) {
         l->Registrate(1, XLoadList::RegisterLink(&out, &GrayScaleChannel::RegistrateChannelInfo));
         l->Registrate(2, XLoadList::RegisterLink(&out, &GrayScaleChannel::RegistrateDisplayInfo));
         (void)mode;
     });
     GrayScaleChannel in;
-    Holder r([&](XLoadList* l, short) {
+    GrayHolder r([&](XLoadList* l, short) {
         l->Registrate(1, XLoadList::RegisterLink(&in, &GrayScaleChannel::RegistrateChannelInfo));
         l->Registrate(2, XLoadList::RegisterLink(&in, &GrayScaleChannel::RegistrateDisplayInfo));
     });
-    ASSERT_EQ(RoundTrip(m_dir / "channel.vd", w, r), XERR_NONE);
+    ASSERT_EQ(GrayRoundTrip(m_dir / "channel.vd", w, r), XERR_NONE);
     EXPECT_EQ(in.GetFileName(), a->GetFileInfo().GetParameterFileName());
     EXPECT_EQ(in.GetFileFormat(), a->GetFormatDescription().GetName());
     EXPECT_FALSE(in.GetFileFormat().IsEmpty());

@@ -24,8 +24,8 @@ using LRect = SV::T_RECTANGLE<int32_t>;
 using SRect = SV::T_RECTANGLE<short>;
 using LSize = SV::T_SIZE<int32_t>;
 
-const SV::Color kOverexposed(65535, 0, 65535);
-const SV::Color kUnderexposed(0, 32768, 0);
+const SV::Color kExportOverexposed(65535, 0, 65535);
+const SV::Color kExportUnderexposed(0, 32768, 0);
 
 int32_t Extent(int32_t low, int32_t high)
 {
@@ -128,7 +128,7 @@ PackedDIB* ImageDIBExportCreator::CreateImageDIB(const DIBExportParameter& param
     std::shared_ptr<GrayScaleImageRawData> raw = m_image->GetImageRawData();
     if (!raw || !command) return nullptr;
     const SV::Palette palette = m_image->GetDisplayData().BuildPalette(
-        parameter.GetWithOverexposed(), kOverexposed, kUnderexposed);
+        parameter.GetWithOverexposed(), kExportOverexposed, kExportUnderexposed);
     const SRect& d = command->GetExportDevRect();
     const int32_t w = Extent(d.Left() == SRect::EMPTY ? LRect::EMPTY : d.Left(),
                              d.Right() == SRect::EMPTY ? LRect::EMPTY : d.Right());

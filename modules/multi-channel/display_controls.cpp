@@ -21,7 +21,7 @@ using SPoint = SV::T_POINT<short>;
 
 namespace {
 
-constexpr short kImageXId = 10;
+constexpr short kControlImageXId = 10;
 constexpr short kHistogramXId = 11;
 
 SV::ResId Child(const SV::ResId& parent, uint16_t id)
@@ -85,32 +85,32 @@ void SingleGrayScaleDisplayControl::CreateControl()
 
 void SingleGrayScaleDisplayControl::CtlLoadConfig(XData& data)
 {
-    if (XApp* app = GetApp()) app->LoadConfig(kImageXId, data, XID);
+    if (XApp* app = GetApp()) app->LoadConfig(kControlImageXId, data, XID);
     ActivateData(&data);
     XControl::CtlLoadConfig(data);
 }
 
 void SingleGrayScaleDisplayControl::CtlSaveConfig(const XData& data)
 {
-    if (XApp* app = GetApp()) app->SaveConfig(kImageXId, data, XID);
+    if (XApp* app = GetApp()) app->SaveConfig(kControlImageXId, data, XID);
     XControl::CtlSaveConfig(data);
 }
 
 XParam SingleGrayScaleDisplayControl::ReceiveMessage(short sender, int msg, XParam, XData* data)
 {
     if (!IsAcquired()) return 0;
-    if ((sender == kImageXId || sender == kHistogramXId) && msg == 5) {
+    if ((sender == kControlImageXId || sender == kHistogramXId) && msg == 5) {
         GetPanelList().UpdateAll();
         return 1;
     }
     // The image reads from a newly saved file: its histogram is another
     // object now, so the panels take the image afresh.
-    if (sender == kImageXId && msg == 1005) {
+    if (sender == kControlImageXId && msg == 1005) {
         GetPanelList().ActivateAll(GetXData());
         return 1;
     }
     if (sender == 0 && msg == 3) {
-        if (data) data->InvalidateWindow(kImageXId);
+        if (data) data->InvalidateWindow(kControlImageXId);
         return 1;
     }
     if (sender == 0 && msg == 1000) {
@@ -251,7 +251,7 @@ short PanelGrayScalePalette::KindOfIndex(short index)
 void PanelGrayScalePalette::ActivateData(XData* data)
 {
     CtlPanelWindow::ActivateData(data);
-    Enable(data && data->HasDocData(kImageXId));
+    Enable(data && data->HasDocData(kControlImageXId));
     UpdatePanel();
 }
 

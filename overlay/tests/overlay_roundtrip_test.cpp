@@ -30,7 +30,7 @@ LineLaneRegion Lane()
     return lane;
 }
 
-std::vector<Kind> Kinds()
+std::vector<Kind> AllKinds()
 {
     return {
         {"line", OVRTYPE_LINE_LANE,
@@ -92,14 +92,14 @@ public:
     KindList()
     {
         unsigned short tag = 1;
-        for (const Kind& k : Kinds())
+        for (const Kind& k : AllKinds())
             AddTag(tag++, k.type);
     }
 
 protected:
     OverlayPtr CreateOverlay(OvrType type) override
     {
-        for (const Kind& k : Kinds())
+        for (const Kind& k : AllKinds())
             if (k.type == type) return k.blank();
         return OverlayPtr();
     }
@@ -111,7 +111,7 @@ TEST(OverlayRoundTrip, EveryKindThroughAnEvaluationFile)
     // settings come back for each kind.
     TempDir dir;
     KindList out;
-    for (const Kind& k : Kinds()) {
+    for (const Kind& k : AllKinds()) {
         OverlayPtr o = k.make();
         o->SetLabelText(SV::String(k.name), 0);
         o->GetOvrLabel().SetOffset(LPoint(1, 2));
@@ -124,7 +124,7 @@ TEST(OverlayRoundTrip, EveryKindThroughAnEvaluationFile)
     ASSERT_EQ(RoundTrip(dir / "kinds", a, b), XERR_NONE);
     ASSERT_EQ(in.size(), out.size());
     for (size_t i = 0; i < out.size(); ++i) {
-        const char* name = Kinds()[i].name;
+        const char* name = AllKinds()[i].name;
         EXPECT_EQ(in[i]->GetType(), out[i]->GetType()) << name;
         EXPECT_EQ(in[i]->GetBounds(false), out[i]->GetBounds(false)) << name;
         EXPECT_EQ(in[i]->GetEdge(0), out[i]->GetEdge(0)) << name;
@@ -144,7 +144,7 @@ TEST(OverlayRoundTrip, EveryKindThroughIniKeys)
     TestXApp app;
     app.SetPreferencesName(SV::String((dir / "prefs.ini").c_str()));
     int n = 0;
-    for (const Kind& k : Kinds()) {
+    for (const Kind& k : AllKinds()) {
         OverlayPtr o = k.make();
         o->CornerLabels().Setup(o.get(), SV::String("1"), 0x4, 0, 2, LPoint(0, 0));
         const SV::String key = SV::String("K") + SV::String(n++);

@@ -13,7 +13,7 @@ namespace {
 using namespace edittest;
 using SV::T_POINT;
 
-LineLaneRegion LaneOf(short type, std::initializer_list<LPoint> points)
+LineLaneRegion SelectLaneOf(short type, std::initializer_list<LPoint> points)
 {
     LineLaneRegion lane;
     lane.SetType(type);
@@ -127,7 +127,7 @@ TEST_F(LineEditorFixture, PointsAreDraggedInsertedAndRemovedAndSavedAsOneChange)
     // The editor starts in point mode with a handle per lane point; a drag
     // moves one point, a double click on a segment inserts one, Delete over
     // a handle removes it, and Return saves all of it as one change.
-    auto line = AddLine(LaneOf(LANE_POLYGON, {{20, 100}, {100, 100}, {180, 60}}));
+    auto line = AddLine(SelectLaneOf(LANE_POLYGON, {{20, 100}, {100, 100}, {180, 60}}));
     XOverlayEditor* editor = Edit(line, OVREDIT_MOVE);
     auto* lineEditor = dynamic_cast<LineOverlayEditor*>(editor);
     ASSERT_NE(lineEditor, nullptr) << "a line overlay is edited by its own editor";
@@ -171,7 +171,7 @@ TEST_F(LineEditorFixture, AHorizontalLanesPointKeepsItsYAndADoubleClickStretches
     // A straight horizontal lane: its points move along x only (the pointer
     // is confined to the lane's row), and a double click extends the lane to
     // the image's left and right edges.
-    auto line = AddLine(LaneOf(LANE_HORIZONTAL, {{50, 80}, {120, 80}}));
+    auto line = AddLine(SelectLaneOf(LANE_HORIZONTAL, {{50, 80}, {120, 80}}));
     XOverlayEditor* editor = Edit(line, OVREDIT_MOVE);
     ASSERT_NE(editor, nullptr);
     Drag(T_POINT<short>(120, 80), T_POINT<short>(150, 95));
@@ -192,7 +192,7 @@ TEST_F(LineEditorFixture, KeysMoveThePointUnderThePointerAndShiftJumpsToTheNext)
     // A cursor key over a handle moves that point by one pixel and the
     // pointer with it; Shift and a key jumps the pointer to the neighbouring
     // point in that direction and moves nothing.
-    auto line = AddLine(LaneOf(LANE_POLYGON, {{20, 100}, {100, 100}, {180, 100}}));
+    auto line = AddLine(SelectLaneOf(LANE_POLYGON, {{20, 100}, {100, 100}, {180, 100}}));
     auto* editor = dynamic_cast<LineOverlayEditor*>(Edit(line, OVREDIT_MOVE));
     ASSERT_NE(editor, nullptr);
     PointerTo(100, 100);
@@ -213,8 +213,8 @@ TEST_F(LineEditorFixture, KeysMoveThePointUnderThePointerAndShiftJumpsToTheNext)
 TEST_F(LineEditorFixture, CleanupRemovesRepeatedPoints)
 {
     // A, A, B, B, C, A becomes A, B, C.
-    auto line =
-        AddLine(LaneOf(LANE_POLYGON, {{10, 10}, {10, 10}, {50, 10}, {50, 10}, {90, 40}, {10, 10}}));
+    auto line = AddLine(
+        SelectLaneOf(LANE_POLYGON, {{10, 10}, {10, 10}, {50, 10}, {50, 10}, {90, 40}, {10, 10}}));
     auto* editor = dynamic_cast<LineOverlayEditor*>(Edit(line, OVREDIT_MOVE));
     ASSERT_NE(editor, nullptr);
     editor->CleanupEdges();

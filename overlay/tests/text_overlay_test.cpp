@@ -106,7 +106,7 @@ struct TextCanvas : Canvas
     explicit TextCanvas(short code = 0, short zoom = 1) : Canvas(short(200 * zoom), 200, code) {}
 };
 
-TextParameter Style(int32_t align, short angle = 0, double size = 20)
+TextParameter OverlayStyle(int32_t align, short angle = 0, double size = 20)
 {
     TextParameter t(-1);
     SV::Font f = t.GetFont();
@@ -138,7 +138,7 @@ TEST(TextOverlay, EmptyTextHasTheAnchorAsRect)
     // No text, or only empty lines: the rect is the anchor point.
     TextCanvas cv;
     for (const char* text : {"", "\n\n"}) {
-        TextOverlay t(Style(1), OVRTYPE_TEXT);
+        TextOverlay t(OverlayStyle(1), OVRTYPE_TEXT);
         t.MoveTo(LPoint(50, 60));
         t.SetText(SV::String(text));
         t.CalcBounds(cv.out, nullptr);
@@ -152,7 +152,7 @@ TEST(TextOverlay, BoundsOfTwoLinesByAlignment)
     // at anchor + (W, H); centred: it starts W/2 left of the anchor, edge 1
     // straight below it.
     TextCanvas cv;
-    TextOverlay left(Style(TEXTSTYLE_LEFT), OVRTYPE_TEXT);
+    TextOverlay left(OverlayStyle(TEXTSTYLE_LEFT), OVRTYPE_TEXT);
     left.SetText(SV::String("Wide line\nab"));
     left.MoveTo(LPoint(50, 60));
     left.CalcBounds(cv.out, nullptr);
@@ -160,7 +160,7 @@ TEST(TextOverlay, BoundsOfTwoLinesByAlignment)
     EXPECT_EQ(left.GetBounds(false), LRect(50, 60, 50 + m.w - 1, 60 + 2 * m.h - 1));
     EXPECT_EQ(left.GetEdge(0), LPoint(50, 60));
     EXPECT_EQ(left.GetEdge(1), LPoint(50 + m.w, 60 + 2 * m.h));
-    TextOverlay centred(Style(TEXTSTYLE_CENTER), OVRTYPE_TEXT);
+    TextOverlay centred(OverlayStyle(TEXTSTYLE_CENTER), OVRTYPE_TEXT);
     centred.SetText(SV::String("Wide line\nab"));
     centred.MoveTo(LPoint(50, 60));
     centred.CalcBounds(cv.out, nullptr);
@@ -174,7 +174,7 @@ TEST(TextOverlay, TurnedTextsSwapWidthAndHeight)
     // anchor at the bottom left; 2700 (style 900) reads downwards with the
     // anchor at the top right.
     TextCanvas cv;
-    TextOverlay up(Style(TEXTSTYLE_LEFT, 2700), OVRTYPE_TEXT);
+    TextOverlay up(OverlayStyle(TEXTSTYLE_LEFT, 2700), OVRTYPE_TEXT);
     up.SetText(SV::String("Upwards"));
     up.MoveTo(LPoint(100, 100));
     up.CalcBounds(cv.out, nullptr);
@@ -184,7 +184,7 @@ TEST(TextOverlay, TurnedTextsSwapWidthAndHeight)
     EXPECT_EQ(r.GetHeight(), m.w);
     EXPECT_NEAR(r.Left(), 100, 1);
     EXPECT_NEAR(r.Bottom(), 100, 1);
-    TextOverlay down(Style(TEXTSTYLE_LEFT, 900), OVRTYPE_TEXT);
+    TextOverlay down(OverlayStyle(TEXTSTYLE_LEFT, 900), OVRTYPE_TEXT);
     down.SetText(SV::String("Upwards"));
     down.MoveTo(LPoint(100, 100));
     down.CalcBounds(cv.out, nullptr);
@@ -197,14 +197,14 @@ TEST(TextOverlay, MirroredOutputsExchangeLeftAndRight)
 {
     // On a mirrored output a left-aligned text lies as a right-aligned one.
     TextCanvas mirrored(5);
-    TextOverlay t(Style(TEXTSTYLE_LEFT), OVRTYPE_TEXT);
+    TextOverlay t(OverlayStyle(TEXTSTYLE_LEFT), OVRTYPE_TEXT);
     t.SetText(SV::String("Mirror"));
     t.MoveTo(LPoint(100, 100));
     t.CalcBounds(mirrored.out, nullptr);
     const T_RECTANGLE<short> d = mirrored.out.toDevice(t.GetBounds(false));
     const Pixel a = mirrored.Dev(100, 100);
     EXPECT_NEAR(d.Right(), a.first, 1) << "the text ends at the anchor on the screen";
-    TextOverlay c(Style(TEXTSTYLE_CENTER), OVRTYPE_TEXT);
+    TextOverlay c(OverlayStyle(TEXTSTYLE_CENTER), OVRTYPE_TEXT);
     c.SetText(SV::String("Mirror"));
     c.MoveTo(LPoint(100, 100));
     c.CalcBounds(mirrored.out, nullptr);
@@ -218,7 +218,7 @@ TEST(TextOverlay, DrawnPixelsLieInTheBoundsAtTwoZoomsAndOrientations)
     for (short code : {short(0), short(2)}) {
         for (short zoom : {short(1), short(2)}) {
             TextCanvas cv(code, zoom);
-            TextOverlay t(Style(TEXTSTYLE_LEFT, 0, 14), OVRTYPE_TEXT);
+            TextOverlay t(OverlayStyle(TEXTSTYLE_LEFT, 0, 14), OVRTYPE_TEXT);
             t.SetText(SV::String("Band 7"));
             t.MoveTo(LPoint(40, 50));
             cv.out.ChangePen(SV::Pen(Black()));
@@ -239,9 +239,9 @@ TEST(TextOverlay, DrawnPixelsLieInTheBoundsAtTwoZoomsAndOrientations)
 
 TEST(TextOverlay, MeasureOnlyStyleDrawsNothing)
 {
-    // Style bit 0x40000: no pixels and an empty rect.
+    // OverlayStyle bit 0x40000: no pixels and an empty rect.
     TextCanvas cv;
-    TextOverlay t(Style(TEXTSTYLE_LEFT | TEXTSTYLE_MEASURE_ONLY), OVRTYPE_TEXT);
+    TextOverlay t(OverlayStyle(TEXTSTYLE_LEFT | TEXTSTYLE_MEASURE_ONLY), OVRTYPE_TEXT);
     t.MoveTo(LPoint(40, 50));
     t.Draw(cv.out);
     EXPECT_TRUE(cv.Marked().empty());
@@ -275,7 +275,7 @@ TEST(TextOverlay, StorageKeepsTextStyleAndAnchor)
 {
     // Tags 108, 103 and 104; after loading the anchor stays the text's place.
     TempDir dir;
-    TextOverlay out(Style(TEXTSTYLE_RIGHT, 450, 12), OVRTYPE_TEXT);
+    TextOverlay out(OverlayStyle(TEXTSTYLE_RIGHT, 450, 12), OVRTYPE_TEXT);
     out.SetText(SV::String("two\nlines"));
     out.MoveTo(LPoint(30, 40));
     TextOverlay in;

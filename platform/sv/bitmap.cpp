@@ -1,6 +1,7 @@
 #include "platform/sv/bitmap.h"
 
 #include "platform/sv/color.h"
+#include "platform/sv/little_endian.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
 
@@ -42,16 +43,8 @@ QList<QRgb> GreyRamp(int count)
     return table;
 }
 
-void Put16(std::vector<uint8_t>& v, uint16_t x)
-{
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x)
-{
-    Put16(v, static_cast<uint16_t>(x));
-    Put16(v, static_cast<uint16_t>(x >> 16));
-}
+using le::Put16;
+using le::Put32;
 
 } // namespace
 

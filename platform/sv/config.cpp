@@ -50,7 +50,7 @@ String Trimmed(std::string_view s)
     return String(s.substr(b, e - b));
 }
 
-bool SameName(const String& a, const String& b)
+bool SameKeyName(const String& a, const String& b)
 {
     return a.ICompare(b) == COMPARE_EQUAL;
 }
@@ -254,7 +254,7 @@ struct Config::Data
     {
         if (name.IsEmpty()) return &groups[0];
         for (size_t i = 1; i < groups.size(); ++i)
-            if (SameName(groups[i].name, name)) return &groups[i];
+            if (SameKeyName(groups[i].name, name)) return &groups[i];
         return nullptr;
     }
 
@@ -262,7 +262,7 @@ struct Config::Data
     {
         if (!g) return nullptr;
         for (Line& l : g->lines)
-            if (l.isKey && SameName(l.key, key)) return &l;
+            if (l.isKey && SameKeyName(l.key, key)) return &l;
         return nullptr;
     }
 
@@ -329,7 +329,7 @@ bool Config::DeleteGroup(const String& group)
     d->Refresh();
     if (group.IsEmpty()) return true;
     for (size_t i = 1; i < d->groups.size(); ++i)
-        if (SameName(d->groups[i].name, group)) {
+        if (SameKeyName(d->groups[i].name, group)) {
             std::vector<Group> before = d->groups;
             d->groups.erase(d->groups.begin() + static_cast<std::ptrdiff_t>(i));
             if (d->Store()) return true;
@@ -438,7 +438,7 @@ bool Config::DeleteKey(const String& key)
     Group* g = d->FindGroup(d->group);
     if (!g) return true;
     for (size_t i = 0; i < g->lines.size(); ++i)
-        if (g->lines[i].isKey && SameName(g->lines[i].key, key)) {
+        if (g->lines[i].isKey && SameKeyName(g->lines[i].key, key)) {
             std::vector<Group> before = d->groups;
             g->lines.erase(g->lines.begin() + static_cast<std::ptrdiff_t>(i));
             if (d->Store()) return true;

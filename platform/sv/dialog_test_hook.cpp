@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace SV::DialogTestHook {
 
@@ -24,13 +25,6 @@ Hooks& TheHooks()
     return hooks;
 }
 
-template <class F> F Exchange(F& rSlot, F aNew)
-{
-    F aOld = std::move(rSlot);
-    rSlot = std::move(aNew);
-    return aOld;
-}
-
 // Copies the answerer before calling it, so that an answerer may replace
 // itself (or run a nested dialog) safely.
 template <class F, class D> bool Call(const F& rSlot, D& rDialog)
@@ -45,23 +39,23 @@ template <class F, class D> bool Call(const F& rSlot, D& rDialog)
 
 DialogAnswerer SetDialogAnswerer(DialogAnswerer a)
 {
-    return Exchange(TheHooks().aDialog, a);
+    return std::exchange(TheHooks().aDialog, a);
 }
 MessageAnswerer SetMessageAnswerer(MessageAnswerer a)
 {
-    return Exchange(TheHooks().aMessage, a);
+    return std::exchange(TheHooks().aMessage, a);
 }
 FileDialogAnswerer SetFileDialogAnswerer(FileDialogAnswerer a)
 {
-    return Exchange(TheHooks().aFile, a);
+    return std::exchange(TheHooks().aFile, a);
 }
 PopupMenuAnswerer SetPopupMenuAnswerer(PopupMenuAnswerer a)
 {
-    return Exchange(TheHooks().aPopup, a);
+    return std::exchange(TheHooks().aPopup, a);
 }
 UnansweredHandler SetUnansweredHandler(UnansweredHandler a)
 {
-    return Exchange(TheHooks().aUnanswered, a);
+    return std::exchange(TheHooks().aUnanswered, a);
 }
 
 Answers::Answers()

@@ -12,7 +12,7 @@ namespace SV {
 
 namespace {
 
-short ClampShort(double v)
+short ClampShortOf(double v)
 {
     if (std::isnan(v)) return 0;
     v = std::floor(v);
@@ -200,8 +200,8 @@ MouseEvent ImplMakeMouseEvent(const QMouseEvent& rEvent, uint16_t nMode)
                      : MOUSE_SIMPLEMOVE;
     else
         nMode |= MOUSE_SIMPLECLICK;
-    return MouseEvent(T_POINT<short>(ClampShort(aPos.x()), ClampShort(aPos.y())), nClicks, nMode,
-                      ImplMouseCode(nButtons, rEvent.modifiers()));
+    return MouseEvent(T_POINT<short>(ClampShortOf(aPos.x()), ClampShortOf(aPos.y())), nClicks,
+                      nMode, ImplMouseCode(nButtons, rEvent.modifiers()));
 }
 
 uint16_t ImplKeyCode(int nQtKey)

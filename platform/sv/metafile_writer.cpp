@@ -1,5 +1,6 @@
 #include "platform/sv/metafile_writer.h"
 
+#include "platform/sv/little_endian.h"
 #include "platform/win/charset.h"
 
 #include <algorithm>
@@ -9,16 +10,9 @@ namespace SV {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& v, uint16_t x)
-{
-    v.push_back(static_cast<uint8_t>(x & 0xFF));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x)
-{
-    Put16(v, static_cast<uint16_t>(x & 0xFFFF));
-    Put16(v, static_cast<uint16_t>(x >> 16));
-}
+using le::Put16;
+using le::Put32;
+
 void PutI32(std::vector<uint8_t>& v, int32_t x)
 {
     Put32(v, static_cast<uint32_t>(x));

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace SV {
@@ -192,15 +193,6 @@ uint16_t OutputDevice::GetOutDevType() const
 // ---------------------------------------------------------------------------
 // State
 
-namespace {
-template <class T> T Exchange(T& field, const T& value)
-{
-    T old = field;
-    field = value;
-    return old;
-}
-} // namespace
-
 Pen OutputDevice::ChangePen(const Pen& pen)
 {
     if (pImpl->meta) {
@@ -208,7 +200,7 @@ Pen OutputDevice::ChangePen(const Pen& pen)
         a.pen = pen;
         MetaAppend(*pImpl->meta, std::move(a));
     }
-    return Exchange(pImpl->st.pen, pen);
+    return std::exchange(pImpl->st.pen, pen);
 }
 const Pen& OutputDevice::GetPen() const
 {
@@ -222,7 +214,7 @@ Brush OutputDevice::ChangeFillInBrush(const Brush& brush)
         a.brush = brush;
         MetaAppend(*pImpl->meta, std::move(a));
     }
-    return Exchange(pImpl->st.fill, brush);
+    return std::exchange(pImpl->st.fill, brush);
 }
 const Brush& OutputDevice::GetFillInBrush() const
 {
@@ -231,7 +223,7 @@ const Brush& OutputDevice::GetFillInBrush() const
 
 Brush OutputDevice::ChangeBackgroundBrush(const Brush& brush)
 {
-    return Exchange(pImpl->st.background, brush);
+    return std::exchange(pImpl->st.background, brush);
 }
 const Brush& OutputDevice::GetBackgroundBrush() const
 {
@@ -245,7 +237,7 @@ Font OutputDevice::ChangeFont(const Font& font)
         a.font = font;
         MetaAppend(*pImpl->meta, std::move(a));
     }
-    return Exchange(pImpl->st.font, font);
+    return std::exchange(pImpl->st.font, font);
 }
 const Font& OutputDevice::GetFont() const
 {
@@ -260,7 +252,7 @@ uint16_t OutputDevice::ChangeRasterOp(uint16_t rasterOp)
         a.value = rasterOp;
         MetaAppend(*pImpl->meta, std::move(a));
     }
-    return Exchange(pImpl->st.rasterOp, rasterOp);
+    return std::exchange(pImpl->st.rasterOp, rasterOp);
 }
 uint16_t OutputDevice::GetRasterOp() const
 {
@@ -318,7 +310,7 @@ bool OutputDevice::IsClipRegion() const
 
 MapMode OutputDevice::ChangeMapMode(const MapMode& mapMode)
 {
-    return Exchange(pImpl->st.mapMode, mapMode);
+    return std::exchange(pImpl->st.mapMode, mapMode);
 }
 const MapMode& OutputDevice::GetMapMode() const
 {

@@ -1,6 +1,7 @@
 #include "platform/win/file.h"
 
 #include "platform/win/kill_point.h"
+#include "platform/win/open_retry.h"
 
 #include "platform/win/file_handles.h"
 #include "platform/win/path.h"
@@ -19,15 +20,6 @@ namespace {
 // 100-ns units from 1601-01-01 to 1970-01-01.
 constexpr int64_t kEpochDelta = 116444736000000000LL;
 constexpr int64_t kTicksPerSecond = 10000000LL;
-
-int OpenRetry(const std::string& path, int flags, mode_t mode = 0666)
-{
-    int fd;
-    do
-        fd = open(path.c_str(), flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
 
 bool CheckHandle(HANDLE file, DWORD needed)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/win/file.h"
 #include "platform/win/kill_point.h"
+#include "platform/win/open_retry.h"
 #include "platform/win/path.h"
 #include "platform/win/share_lock.h"
 #include "platform/win/temp_file.h"
@@ -50,15 +51,6 @@ bool Exists(const std::string& path, struct stat* st = nullptr)
 BOOL FailMissing(const std::string& path, int err)
 {
     return err == ENOENT ? FailWith(NotFoundError(path)) : FailWithErrno(err);
-}
-
-int OpenRetry(const std::string& path, int flags, mode_t mode = 0666)
-{
-    int fd;
-    do
-        fd = open(path.c_str(), flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 bool SyncFd(int fd)

@@ -20,7 +20,7 @@ struct Block
 
 // Every living handle, so that a stale or made-up value is refused rather
 // than followed. Blocks may be made on a worker thread (a scan in progress).
-std::mutex& Mutex()
+std::mutex& BlocksMutex()
 {
     static std::mutex mutex;
     return mutex;
@@ -56,14 +56,14 @@ HGLOBAL GlobalAlloc(UINT flags, size_t size)
         }
     }
     block->size = size;
-    std::lock_guard<std::mutex> lock(Mutex());
+    std::lock_guard<std::mutex> lock(BlocksMutex());
     Blocks().insert(block);
     return block;
 }
 
 void* GlobalLock(HGLOBAL handle)
 {
-    std::lock_guard<std::mutex> lock(Mutex());
+    std::lock_guard<std::mutex> lock(BlocksMutex());
     Block* block = Find(handle);
     if (!block || !block->bytes) return nullptr;
     ++block->locks;
@@ -72,7 +72,7 @@ void* GlobalLock(HGLOBAL handle)
 
 BOOL GlobalUnlock(HGLOBAL handle)
 {
-    std::lock_guard<std::mutex> lock(Mutex());
+    std::lock_guard<std::mutex> lock(BlocksMutex());
     Block* block = Find(handle);
     if (!block || block->locks == 0) return 0;
     --block->locks;
@@ -83,7 +83,7 @@ HGLOBAL GlobalFree(HGLOBAL handle)
 {
     Block* block = nullptr;
     {
-        std::lock_guard<std::mutex> lock(Mutex());
+        std::lock_guard<std::mutex> lock(BlocksMutex());
         block = Find(handle);
         if (!block) return handle;
         Blocks().erase(block);
@@ -95,14 +95,14 @@ HGLOBAL GlobalFree(HGLOBAL handle)
 
 size_t GlobalSize(HGLOBAL handle)
 {
-    std::lock_guard<std::mutex> lock(Mutex());
+    std::lock_guard<std::mutex> lock(BlocksMutex());
     Block* block = Find(handle);
     return block ? block->size : 0;
 }
 
 bool IsGlobalHandle(HGLOBAL handle)
 {
-    std::lock_guard<std::mutex> lock(Mutex());
+    std::lock_guard<std::mutex> lock(BlocksMutex());
     return Find(handle) != nullptr;
 }
 

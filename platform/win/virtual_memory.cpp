@@ -11,7 +11,7 @@ namespace Win {
 namespace {
 
 std::mutex g_lock;
-std::map<void*, size_t>& Blocks()
+std::map<void*, size_t>& ReservedBlocks()
 {
     static std::map<void*, size_t> blocks;
     return blocks;
@@ -36,7 +36,7 @@ void* VirtualAlloc(void* address, size_t size, DWORD allocationType, DWORD prote
     if (size >= kHugePage) madvise(p, size, MADV_HUGEPAGE);
 #endif
     std::lock_guard<std::mutex> hold(g_lock);
-    Blocks()[p] = size;
+    ReservedBlocks()[p] = size;
     return p;
 }
 
@@ -46,10 +46,10 @@ BOOL VirtualFree(void* address, size_t size, DWORD freeType)
     size_t length = 0;
     {
         std::lock_guard<std::mutex> hold(g_lock);
-        auto it = Blocks().find(address);
-        if (it == Blocks().end()) return FailWith(ERROR_INVALID_PARAMETER);
+        auto it = ReservedBlocks().find(address);
+        if (it == ReservedBlocks().end()) return FailWith(ERROR_INVALID_PARAMETER);
         length = it->second;
-        Blocks().erase(it);
+        ReservedBlocks().erase(it);
     }
     return munmap(address, length) == 0 ? 1 : FailWith(ERROR_INVALID_PARAMETER);
 }

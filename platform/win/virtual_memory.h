@@ -13,7 +13,6 @@ namespace Win {
 constexpr DWORD MEM_COMMIT = 0x00001000;
 constexpr DWORD MEM_RESERVE = 0x00002000;
 constexpr DWORD MEM_RELEASE = 0x00008000;
-constexpr DWORD PAGE_READWRITE = 0x04;
 
 // A new block of size bytes (address must be null; the type must commit,
 // the protection read-write), or null with ERROR_NOT_ENOUGH_MEMORY or

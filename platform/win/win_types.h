@@ -26,6 +26,9 @@ using HMODULE = void*;
 using HWND = void*;
 
 constexpr DWORD MAX_PATH = 260;
+// Page protection of mapped and reserved memory.
+constexpr DWORD PAGE_READONLY = 0x02;
+constexpr DWORD PAGE_READWRITE = 0x04;
 
 // 100-nanosecond intervals since 1 January 1601 (UTC unless stated).
 struct FILETIME

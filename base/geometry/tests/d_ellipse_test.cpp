@@ -1,5 +1,6 @@
 #include "base/geometry/d_ellipse.h"
 
+#include "base/geometry/tests/geometry_test_util.h"
 #include "base/geometry/transformation.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,9 @@
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
+using geomtest::PI;
 
-void ExpectNear(const DPoint& a, const DPoint& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.X(), b.X(), tol);
-    EXPECT_NEAR(a.Y(), b.Y(), tol);
-}
+using geomtest::ExpectNear;
 
 TEST(DEllipse, UnitCircleGeometry)
 {

@@ -1,6 +1,7 @@
 #include "base/geometry/d_point.h"
 #include "base/geometry/d_rectangle.h"
 #include "base/geometry/format_util.h"
+#include "base/geometry/tests/geometry_test_util.h"
 #include "base/geometry/x_angle.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
+using geomtest::PI;
 constexpr double TWO_PI = 6.283185307179586;
 
 TEST(DPoint, VectorOperations)

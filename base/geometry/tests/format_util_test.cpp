@@ -1,5 +1,6 @@
 #include "base/geometry/angle_formatter.h"
 #include "base/geometry/format_util.h"
+#include "base/geometry/tests/geometry_test_util.h"
 
 #include "platform/sv/application.h"
 #include "platform/sv/font.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
+using geomtest::PI;
 
 TEST(FormatUtil, SignificantAndFixedDigits)
 {

@@ -1,5 +1,6 @@
 #include "base/geometry/lin_x_form.h"
 
+#include "base/geometry/tests/geometry_test_util.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,11 +9,7 @@
 
 namespace {
 
-void ExpectNear(const DPoint& a, const DPoint& b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.X(), b.X(), tol);
-    EXPECT_NEAR(a.Y(), b.Y(), tol);
-}
+using geomtest::ExpectNear;
 
 TEST(LinXForm, TextFormRoundTrip)
 {

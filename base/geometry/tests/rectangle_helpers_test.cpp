@@ -99,9 +99,9 @@ public:
     std::vector<std::pair<int32_t, int32_t>> points;
 };
 
-using Points = std::vector<std::pair<int32_t, int32_t>>;
+using IntPairs = std::vector<std::pair<int32_t, int32_t>>;
 
-Points Visited(bool fourConnected, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+IntPairs Visited(bool fourConnected, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     Recorder r;
     const LineDDAProc proc = static_cast<LineDDAProc>(&Recorder::Visit);
@@ -114,12 +114,12 @@ Points Visited(bool fourConnected, int32_t x1, int32_t y1, int32_t x2, int32_t y
 
 TEST(RectangleHelpers, LineStepping)
 {
-    EXPECT_EQ(Visited(false, 0, 0, 3, 1), (Points{{0, 0}, {1, 0}, {2, 1}}));
-    EXPECT_EQ(Visited(true, 0, 0, 3, 1), (Points{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {3, 1}}));
+    EXPECT_EQ(Visited(false, 0, 0, 3, 1), (IntPairs{{0, 0}, {1, 0}, {2, 1}}));
+    EXPECT_EQ(Visited(true, 0, 0, 3, 1), (IntPairs{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {3, 1}}));
     EXPECT_TRUE(Visited(false, 0, 0, 0, 0).empty());
-    EXPECT_EQ(Visited(true, 0, 0, 0, 0), (Points{{0, 0}}));
-    EXPECT_EQ(Visited(false, 0, 0, 0, -3), (Points{{0, 0}, {0, -1}, {0, -2}}));
-    EXPECT_EQ(Visited(false, 5, 5, 2, 2), (Points{{5, 5}, {4, 4}, {3, 3}}));
+    EXPECT_EQ(Visited(true, 0, 0, 0, 0), (IntPairs{{0, 0}}));
+    EXPECT_EQ(Visited(false, 0, 0, 0, -3), (IntPairs{{0, 0}, {0, -1}, {0, -2}}));
+    EXPECT_EQ(Visited(false, 5, 5, 2, 2), (IntPairs{{5, 5}, {4, 4}, {3, 3}}));
 
     // Every octant: the points step by one along the major axis, stay within
     // half a pixel of the true line, end one short (LineDDA) or at the end and
@@ -127,14 +127,14 @@ TEST(RectangleHelpers, LineStepping)
     const int ends[][2] = {{7, 3},  {3, 7},  {-3, 7}, {-7, 3}, {-7, -3}, {-3, -7},
                            {3, -7}, {7, -3}, {5, 5},  {-5, 5}, {-5, -5}, {5, -5}};
     for (const auto& e : ends) {
-        const Points p = Visited(false, 0, 0, e[0], e[1]);
+        const IntPairs p = Visited(false, 0, 0, e[0], e[1]);
         const int major = std::max(std::abs(e[0]), std::abs(e[1]));
         ASSERT_EQ(int(p.size()), major) << e[0] << "," << e[1];
         for (const auto& [x, y] : p) {
             const double cross = double(x) * e[1] - double(y) * e[0];
             EXPECT_LE(std::abs(cross) / major, 0.5 + 1e-12) << x << "," << y;
         }
-        const Points q = Visited(true, 0, 0, e[0], e[1]);
+        const IntPairs q = Visited(true, 0, 0, e[0], e[1]);
         ASSERT_EQ(q.back(), (std::pair<int32_t, int32_t>(e[0], e[1])));
         ASSERT_EQ(int(q.size()), std::abs(e[0]) + std::abs(e[1]) + 1);
         for (size_t i = 1; i < q.size(); ++i)

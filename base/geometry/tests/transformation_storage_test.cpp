@@ -1,5 +1,6 @@
 #include "base/geometry/transformation.h"
 
+#include "base/geometry/tests/geometry_test_util.h"
 #include "base/persist/load_data.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
@@ -35,11 +36,7 @@ struct Holder : XLoadData
     }
 };
 
-std::string TempFile(const char* name)
-{
-    const char* base = std::getenv("TMPDIR");
-    return std::string(base && *base ? base : "/tmp") + "/" + name + std::to_string(getpid());
-}
+using geomtest::TempFile;
 
 std::unique_ptr<RTransformation> RoundTrip(Holder& out)
 {

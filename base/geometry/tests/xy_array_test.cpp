@@ -1,3 +1,4 @@
+#include "base/geometry/tests/geometry_test_util.h"
 #include "base/geometry/x_flags.h"
 #include "base/geometry/xy_array.h"
 
@@ -164,11 +165,7 @@ struct Owner : XLoadData
     }
 };
 
-std::string TempFile(const char* name)
-{
-    const char* base = std::getenv("TMPDIR");
-    return std::string(base && *base ? base : "/tmp") + "/" + name + std::to_string(getpid());
-}
+using geomtest::TempFile;
 
 TEST(XYArray, StoredSeriesReadsBack)
 {

@@ -14,7 +14,7 @@
 
 namespace {
 
-ByteBuilder P()
+ByteBuilder LoaderPrefix()
 {
     return ByteBuilder();
 }
@@ -262,7 +262,13 @@ TEST(LoaderFile, KeptEntryWithoutOldFileStaysEmpty)
         EXPECT_EQ(w.Write(&k), XERR_NONE);
     }
     ByteBuilder expected;
-    expected.Header().Open(5, 13).Entry(1, 17, P()).Entry(2, 5, P().U32(0)).End().Close().End();
+    expected.Header()
+        .Open(5, 13)
+        .Entry(1, 17, LoaderPrefix())
+        .Entry(2, 5, LoaderPrefix().U32(0))
+        .End()
+        .Close()
+        .End();
     EXPECT_EQ(ReadBytes(dir / "new"), expected.Bytes());
 }
 
@@ -271,7 +277,8 @@ TEST(LoaderFile, KeptEntryMissingInOldFileFailsTheSave)
     // An old file without the kept entry (or a damaged one) cannot give it:
     // the save fails with 10 instead of silently losing the data.
     TempDir dir;
-    WriteBytes(dir / "old", ByteBuilder().Header().Entry(3, 4, P().U16(1)).End().Bytes());
+    WriteBytes(dir / "old",
+               ByteBuilder().Header().Entry(3, 4, LoaderPrefix().U16(1)).End().Bytes());
     Keeper k;
     XLoader w((dir / "new").c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, XLOADER_TEMPFILE);
     ASSERT_EQ(w.SetOldFile((dir / "old").c_str()), XERR_NONE);

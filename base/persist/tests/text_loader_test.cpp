@@ -19,10 +19,10 @@
 namespace {
 
 // An object whose registration is given by a function, for both directions.
-class Fields : public TLoadData
+class TextFields : public TLoadData
 {
 public:
-    explicit Fields(std::function<void(TLoadList*)> reg) : m_reg(std::move(reg)) {}
+    explicit TextFields(std::function<void(TLoadList*)> reg) : m_reg(std::move(reg)) {}
     void Registrate(TLoadList* list, int, void*) override { m_reg(list); }
 
 private:
@@ -31,14 +31,14 @@ private:
 
 XERROR WriteFile(const std::string& path, std::function<void(TLoadList*)> reg)
 {
-    Fields f(std::move(reg));
+    TextFields f(std::move(reg));
     TLoader loader(path.c_str(), TLOADER_WRITE);
     return loader.Write(&f);
 }
 
 XERROR ReadFile(const std::string& path, std::function<void(TLoadList*)> reg)
 {
-    Fields f(std::move(reg));
+    TextFields f(std::move(reg));
     TLoader loader(path.c_str(), TLOADER_READ);
     return loader.Read(&f);
 }
@@ -50,7 +50,7 @@ TEST(TextLoader, WritesTheExactLayout)
     SV::String s("a b;c");
     int32_t n = -42;
     double d = 0.5;
-    Fields inner([&](TLoadList* l) { l->Registrate("Factor", &d); });
+    TextFields inner([&](TLoadList* l) { l->Registrate("Factor", &d); });
     EXPECT_EQ(WriteFile(dir / "t.txt",
                         [&](TLoadList* l) {
                             l->Registrate("Name", &s);
@@ -60,7 +60,7 @@ TEST(TextLoader, WritesTheExactLayout)
               XERR_NONE);
     EXPECT_EQ(ReadBytes(dir / "t.txt"), "NAME=\"a b;c\";\nCOUNT=-42;\nBLOCK\n{\nFACTOR=0.5;\n}\n");
 
-    Fields empty([](TLoadList*) {});
+    TextFields empty([](TLoadList*) {});
     EXPECT_EQ(WriteFile(dir / "e.txt", [&](TLoadList* l) { l->Registrate("Empty", &empty); }),
               XERR_NONE);
     EXPECT_EQ(ReadBytes(dir / "e.txt"), "EMPTY\n{\n\n}\n");
@@ -79,7 +79,7 @@ TEST(TextLoader, ReadsLabelsAndValuesAsWrittenByHand)
                               "after=99;\n");
     int32_t label = 0, value = 0, first = 0, after = 0, dup = 0;
     SV::String text;
-    Fields inner([&](TLoadList* l) { l->Registrate("Value", &value); });
+    TextFields inner([&](TLoadList* l) { l->Registrate("Value", &value); });
     EXPECT_EQ(ReadFile(dir / "t.txt",
                        [&](TLoadList* l) {
                            l->Registrate("MyLabel", &label);
@@ -443,7 +443,7 @@ TEST(TextLoader, ExtractFindsNestedBlocks)
     TempDir dir;
     WriteBytes(dir / "t.txt", "A=1;\nOUTER\n{\nX=\"{\";\nINNER\n{\nV=5;\n}\n}\nLAST{V=6;}\n");
     int32_t v = 0;
-    Fields f([&](TLoadList* l) { l->Registrate("V", &v); });
+    TextFields f([&](TLoadList* l) { l->Registrate("V", &v); });
     {
         TLoader loader((dir / "t.txt").c_str(), TLOADER_READ);
         EXPECT_EQ(loader.Extract("Outer;Inner", &f), XERR_NONE);
@@ -467,7 +467,7 @@ TEST(TextLoader, BackupAndAppend)
     WriteBytes(target, "OLD=1;\n");
     {
         int32_t v = 2;
-        Fields f([&](TLoadList* l) { l->Registrate("New", &v); });
+        TextFields f([&](TLoadList* l) { l->Registrate("New", &v); });
         TLoader loader(target.c_str(), TLOADER_WRITE, nullptr, nullptr, nullptr, TLOADER_BACKUP);
         EXPECT_NE(loader.GetWorkName(), loader.GetFileName()) << "written through a temporary file";
         EXPECT_EQ(loader.Write(&f), XERR_NONE);
@@ -479,7 +479,7 @@ TEST(TextLoader, BackupAndAppend)
 
     {
         int32_t v = 3;
-        Fields f([&](TLoadList* l) { l->Registrate("More", &v); });
+        TextFields f([&](TLoadList* l) { l->Registrate("More", &v); });
         TLoader loader(target.c_str(), TLOADER_APPEND);
         EXPECT_EQ(loader.Merge("Block", &f), XERR_NONE);
     }
@@ -488,7 +488,7 @@ TEST(TextLoader, BackupAndAppend)
     {
         // Appending through a temporary file keeps what the target held.
         int32_t v = 4;
-        Fields f([&](TLoadList* l) { l->Registrate("Last", &v); });
+        TextFields f([&](TLoadList* l) { l->Registrate("Last", &v); });
         TLoader loader(target.c_str(), TLOADER_APPEND, nullptr, nullptr, nullptr, TLOADER_TEMPFILE);
         EXPECT_EQ(loader.Write(&f), XERR_NONE);
     }

@@ -18,9 +18,9 @@ using Rect = SV::T_RECTANGLE<short>;
 
 namespace {
 
-struct KeyExtension : XAppExtension
+struct GraphTableKeys : XAppExtension
 {
-    KeyExtension() : XAppExtension(DynamicLibrary(), "", "GraphTableKeys") {}
+    GraphTableKeys() : XAppExtension(DynamicLibrary(), "", "GraphTableKeys") {}
     short XId() const override { return 79; }
 };
 
@@ -30,7 +30,7 @@ struct GraphTableTest : ::testing::Test
     GraphApp app;
 };
 
-struct FilterRecorder : FileDialogInterface
+struct FilterNameRecorder : FileDialogInterface
 {
     void AddFilter(const SV::String& name, const SV::String&, const SV::String&) override
     {
@@ -41,9 +41,9 @@ struct FilterRecorder : FileDialogInterface
     std::vector<std::string> filters;
 };
 
-struct PageList
+struct GraphTablePageList
 {
-    explicit PageList(GraphApp& app) : job(app.Printer(), false)
+    explicit GraphTablePageList(GraphApp& app) : job(app.Printer(), false)
     {
         job.InitJob(Rect(0, 0, 1999, 2799), Rect(0, 0, 2799, 1999));
     }
@@ -58,7 +58,7 @@ TEST(GraphTablePrint, SettingsKeepToGraphicAndShareTitleAndSelection)
     // Written and read back, the settings keep the to-graphic choice; the
     // title and the selection reach both parts.
     KeyIni ini;
-    KeyExtension ext;
+    GraphTableKeys ext;
     GraphTablePrintInfo info;
     info.SetToGraphic(true);
     info.SetLandscape(true);
@@ -140,7 +140,7 @@ TEST_F(GraphTableTest, ExportFiltersDependOnTheOpeningCommand)
     // Without a command all four filters, EMF first; the first menu command
     // offers the metafiles, the second the table formats.
     XData* data = app.NewGraphTable();
-    FilterRecorder all, graph, table;
+    FilterNameRecorder all, graph, table;
     app.tableDoc->AddFilter(all, XDocument::PATH_EXPORT, nullptr);
     EXPECT_EQ(all.filters,
               (std::vector<std::string>{"Windows Enhanced Metafile", "Windows Metafile",
@@ -200,7 +200,7 @@ TEST_F(GraphTableTest, TableOnlyCarriesTheDocumentNameAndParameters)
     info.GetTable().SetPrint(true);
     info.SetSeparate(false);
     info.SetAll(true);
-    PageList pages(app);
+    GraphTablePageList pages(app);
     ASSERT_TRUE(app.tableDoc->CollectPages(&pages.List(), *data, COLLECT_PAGES(2)));
     bool table = false;
     for (XPrintItem* item : pages.List().GetItems()) {
@@ -218,7 +218,7 @@ TEST_F(GraphTableTest, GraphOnlyReachesThePageBottom)
     GraphTablePrintInfo& info = app.GraphTable(data)->GetPrintInfo();
     info.GetGraph().SetPrint(true);
     info.GetTable().SetPrint(false);
-    PageList pages(app);
+    GraphTablePageList pages(app);
     ASSERT_TRUE(app.tableDoc->CollectPages(&pages.List(), *data, COLLECT_PAGES(2)));
     auto* graph = dynamic_cast<GraphPrintData*>(pages.List().GetLastItem());
     ASSERT_NE(graph, nullptr);
@@ -237,7 +237,7 @@ TEST_F(GraphTableTest, SeparateTablesUseTheDataLayout)
     info.GetTable().SetPrint(true);
     info.SetSeparate(true);
     {
-        PageList pages(app);
+        GraphTablePageList pages(app);
         ASSERT_TRUE(app.tableDoc->CollectPages(&pages.List(), *data, COLLECT_PAGES(2)));
         EXPECT_EQ(d->ownLayouts, 1);
     }
@@ -246,12 +246,12 @@ TEST_F(GraphTableTest, SeparateTablesUseTheDataLayout)
     d->UnselectAll();
     d->GetMap(0).SetSelected(true);
     {
-        PageList pages(app);
+        GraphTablePageList pages(app);
         ASSERT_TRUE(app.tableDoc->CollectPages(&pages.List(), *data, COLLECT_PAGES(2)));
         EXPECT_EQ(d->ownLayouts, 2);
     }
     info.SetAll(true);
-    PageList pages(app);
+    GraphTablePageList pages(app);
     ASSERT_TRUE(app.tableDoc->CollectPages(&pages.List(), *data, COLLECT_PAGES(2)));
     EXPECT_EQ(d->ownLayouts, 2);
     bool separator = false;

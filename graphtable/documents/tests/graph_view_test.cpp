@@ -25,9 +25,9 @@ using Rect = SV::T_RECTANGLE<short>;
 namespace {
 
 // Settings keys of an extension, in memory of the test's own ini.
-struct KeyExtension : XAppExtension
+struct GraphViewKeys : XAppExtension
 {
-    explicit KeyExtension(const char* name = "GraphKeys")
+    explicit GraphViewKeys(const char* name = "GraphKeys")
         : XAppExtension(DynamicLibrary(), "", name)
     {
     }
@@ -97,7 +97,7 @@ TEST(GraphPrint, IniDefaultsSizeAsIntegerAndFieldsLeftAlone)
     // size and view mode; other fields keep their values; the size is read
     // as a fraction and written as its integer part.
     KeyIni ini;
-    KeyExtension ext("GraphPrintKeys");
+    GraphViewKeys ext("GraphPrintKeys");
     GraphPrintInfo info;
     info.SetPrint(false);
     info.SetLandscape(true);
@@ -162,7 +162,7 @@ TEST(GraphModel, IniReadsThe3DPointBoundedAndSkipsLockedLogKeys)
     // fall back to 250 and 500; a graph without x log choice neither reads
     // nor writes "CoordXLogarithmic".
     KeyIni ini;
-    KeyExtension ext("GraphModelKeys");
+    GraphViewKeys ext("GraphModelKeys");
     SeriesGraph graph;
     graph.SetGraphFlags(GraphData::FLAG_3D_POINT | GraphData::FLAG_NO_X_LOG);
     ext.WriteKey(S("Coord3DWidth"), short(-300));

@@ -63,9 +63,9 @@ struct ViewFixture
 };
 
 // Settings keys of an extension, in memory.
-struct KeyExtension : XAppExtension
+struct TableViewKeys : XAppExtension
 {
-    KeyExtension() : XAppExtension(DynamicLibrary(), "", "Keys") {}
+    TableViewKeys() : XAppExtension(DynamicLibrary(), "", "Keys") {}
     short XId() const override { return 77; }
 };
 
@@ -277,7 +277,7 @@ TEST(TableView, IniSettingsKeepColumnsAndHeaderLines)
     TestXApp app;
     SV::Config config(SV::String((std::string(std::getenv("HOME")) + "/keys.ini").c_str()));
     XAppExtension::SetPreferences(&config);
-    KeyExtension ext;
+    TableViewKeys ext;
     TestTable table;
     table.GetColumns().GetEntry(1)->SetFullWidth(11);
     table.SetHeaderHeight(1);
@@ -295,7 +295,7 @@ TEST(TableView, IniSettingsKeepColumnsAndHeaderLines)
         other.ReadConfig(&ext);
         EXPECT_EQ(other.GetHeaderHeight(), 2) << "HeaderRows '" << value << "'";
     }
-    KeyExtension fresh;
+    TableViewKeys fresh;
     fresh.SetName(SV::String("Fresh"));
     other.SetHeaderHeight(1);
     other.ReadConfig(&fresh);

@@ -5,6 +5,7 @@
 #include "base/version.h"
 #include "framework/files/signing_keys.h"
 #include "image/bitmap/packed_dib.h"
+#include "image/formats/tiff/tiff_text.h"
 #include "image/formats/tiffio/tiff_stream.h"
 #include "platform/sv/color.h"
 #include "platform/sv/dir_entry.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kScalePixelTag = 33446;
+using tifftext::kScalePixelTag;
 
 // Registered on each handle that writes the tag; libtiff keeps a pointer to
 // the name, which lives as long as the plug-in, and the handle never
@@ -27,17 +28,9 @@ constexpr uint32_t kScalePixelTag = 33446;
 TIFFFieldInfo kScalePixelField = {kScalePixelTag, 1, 1, TIFF_RATIONAL,
                                   FIELD_CUSTOM,   1, 0, const_cast<char*>("ScalePixel")};
 
-bool StartsWith(const SV::String& text, const char* prefix)
-{
-    return std::strncmp(text.GetStr(), prefix, std::strlen(prefix)) == 0;
-}
+using tifftext::StartsWith;
 
-SV::String DeviceText(const SV::String& model, const SV::String& make)
-{
-    if (model.IsEmpty()) return make;
-    if (make.IsEmpty()) return model;
-    return model + ", " + make;
-}
+using tifftext::DeviceText;
 
 SV::String OperatorStamp()
 {

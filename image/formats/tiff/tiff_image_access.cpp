@@ -4,6 +4,7 @@
 #include "base/time_util.h"
 #include "framework/files/signing_keys.h"
 #include "image/display/activity_look_up.h"
+#include "image/formats/tiff/tiff_text.h"
 #include "image/formats/tiffio/tiff_stream.h"
 #include "platform/sv/application.h"
 #include "platform/sv/msgbox.h"
@@ -22,7 +23,7 @@ const uint32_t TIFFImageAccess::kTextTags[TEXT_COUNT] = {
 
 namespace {
 
-constexpr uint32_t kScalePixelTag = 33446;
+using tifftext::kScalePixelTag;
 
 const char* const kInvalidFormat =
     "Invalid image format: Only grayscale and color images with max. 16 bit per sample are "
@@ -35,10 +36,7 @@ SV::String FormatG(double v)
     return SV::String(text);
 }
 
-bool StartsWith(const SV::String& text, const char* prefix)
-{
-    return std::strncmp(text.GetStr(), prefix, std::strlen(prefix)) == 0;
-}
+using tifftext::StartsWith;
 
 bool Contains(const SV::String& text, const char* part)
 {
@@ -498,12 +496,7 @@ SV::String TIFFImageAccess::GetActivityUnit(short type) const
 
 namespace {
 
-SV::String DeviceText(const SV::String& model, const SV::String& make)
-{
-    if (model.IsEmpty()) return make;
-    if (make.IsEmpty()) return model;
-    return model + ", " + make;
-}
+using tifftext::DeviceText;
 
 } // namespace
 

@@ -24,7 +24,7 @@ using SRect = SV::T_RECTANGLE<short>;
 namespace {
 
 // Within this many pixels of a marker the pointer grabs it.
-constexpr long kNear = 4;
+constexpr long kHistoNear = 4;
 constexpr uint16_t kShift = 0x1000;
 
 SV::Pointer MarkerPointer(int kind)
@@ -391,7 +391,8 @@ void HistoWin::MouseMove(const SV::MouseEvent& event)
         else
             MoveMarker(nearLower ? 1 : 2, int(x));
     } else {
-        const bool near = std::labs(x - lowerX) <= kNear || std::labs(x - upperX) <= kNear;
+        const bool near =
+            std::labs(x - lowerX) <= kHistoNear || std::labs(x - upperX) <= kHistoNear;
         SetPointer(near ? MarkerPointer(3) : SV::Pointer());
     }
 }
@@ -404,7 +405,7 @@ void HistoWin::MouseButtonUp(const SV::MouseEvent& event)
     Release();
     dragMode = 0;
     const long x = event.GetPosPixel().X();
-    if (std::labs(x - lowerX) <= kNear && std::labs(x - upperX) <= kNear)
+    if (std::labs(x - lowerX) <= kHistoNear && std::labs(x - upperX) <= kHistoNear)
         SetPointer(MarkerPointer(3));
 }
 

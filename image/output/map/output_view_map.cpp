@@ -1,4 +1,5 @@
 #include "image/output/map/output_view_map.h"
+#include "image/output/centre_of.h"
 
 #include "gui/gdi_util.h"
 #include "gui/scroll_zoom.h"
@@ -40,7 +41,7 @@ int64_t Rounded(int64_t a, int64_t b, int64_t c)
     return c > 0 ? (a * b + c / 2) / c : 0;
 }
 
-short Clamp16(int64_t v)
+short MapClamp16(int64_t v)
 {
     return short(std::clamp<int64_t>(v, -32768, 32767));
 }
@@ -50,12 +51,7 @@ int32_t Clamp32(int64_t v)
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-template <class T> SV::T_POINT<T> CentreOf(const SV::T_RECTANGLE<T>& r)
-{
-    if (r.IsEmpty()) return r.TopLeft();
-    return SV::T_POINT<T>(T(r.Left() + (r.Right() - r.Left()) / 2),
-                          T(r.Top() + (r.Bottom() - r.Top()) / 2));
-}
+using ImageOutput::CentreOf;
 
 } // namespace
 
@@ -148,8 +144,8 @@ void OutputViewMap::SetViewContent(const PackedDIB* thumbnail)
     device.ChangePen(SV::Pen(SV::Color(SV::COL_BLACK), 0, SV::PEN_NULL));
     device.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_GRAY)));
     device.DrawRect(SRect(0, 0, short(mapW - 1), short(mapH - 1)));
-    thumbnail->paint(device, SRect(SPoint(Clamp16(offX), Clamp16(offY)),
-                                   SSize(Clamp16(shownW), Clamp16(shownH))));
+    thumbnail->paint(device, SRect(SPoint(MapClamp16(offX), MapClamp16(offY)),
+                                   SSize(MapClamp16(shownW), MapClamp16(shownH))));
     m_thumbnail = device.GetBitmap(SPoint(0, 0), SSize(short(mapW), short(mapH)));
     SetSizePixel(SSize(short(mapW + 2 * BORDER), short(mapH + 2 * BORDER)));
     Resize();
@@ -284,7 +280,8 @@ SRect OutputViewMap::GetViewRect() const
     const int64_t top = (y1 * sh + fh / 2) / fh;
     const int64_t width = std::max<int64_t>(1, xEmpty ? 0 : ((x2 - x1 + 1) * sw + fw / 2) / fw);
     const int64_t height = std::max<int64_t>(1, yEmpty ? 0 : ((y2 - y1 + 1) * sh + fh / 2) / fh);
-    return SRect(SPoint(Clamp16(left), Clamp16(top)), SSize(Clamp16(width), Clamp16(height)));
+    return SRect(SPoint(MapClamp16(left), MapClamp16(top)),
+                 SSize(MapClamp16(width), MapClamp16(height)));
 }
 
 SRect OutputViewMap::GetFullViewRect() const

@@ -56,10 +56,10 @@ public:
 };
 
 // Records what the open loop hands to Load, and opens nothing.
-class RecordingInterface : public ImageOpenSaveInterface
+class RecordingOpenSave : public ImageOpenSaveInterface
 {
 public:
-    RecordingInterface() : ImageOpenSaveInterface(DynamicLibrary(), 10) {}
+    RecordingOpenSave() : ImageOpenSaveInterface(DynamicLibrary(), 10) {}
     XERROR Load(const SV::String& file, const SV::String& filter, unsigned short access,
                 unsigned short, unsigned) override
     {
@@ -135,7 +135,7 @@ TEST_F(OpenSaveTest, OpenDialogOffersItsFiltersAndOpensEveryChosenFileInOrder)
     for (const char* f : {"a gel.tif", "b.tif", "c.tif"})
         ASSERT_TRUE(VexaTest::WriteFile(dir / f, "x"));
     app.SetLastUsedPath(S(dir.Path() + "/"), S("TIFF Image"), XApp::USEDPATH_OPEN, 0x2000);
-    RecordingInterface iface;
+    RecordingOpenSave iface;
     std::vector<std::string> filters;
     std::string current;
     onFile = [&](SV::FileDialog& d) {

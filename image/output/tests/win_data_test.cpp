@@ -17,10 +17,10 @@ using namespace outtest;
 
 namespace {
 
-class Holder : public XLoadData
+class WinDataHolder : public XLoadData
 {
 public:
-    explicit Holder(std::function<void(XLoadList*, short)> fill) : m_fill(std::move(fill)) {}
+    explicit WinDataHolder(std::function<void(XLoadList*, short)> fill) : m_fill(std::move(fill)) {}
     void Registrate(XLoadList* list, short mode, void*) override { m_fill(list, mode); }
 
 private:
@@ -93,7 +93,7 @@ TEST(OutputWinData, StoredFormUsesTagsOneToSixAndTheGeometryBlock)
     state.SetRotOp(5);
     state.SetOutputGeometry(SampleGeometry());
     const std::string path = TempFile("state.bin");
-    Holder out([&](XLoadList* l, short) { state.RegistrateWithoutXId(l, 1); });
+    WinDataHolder out([&](XLoadList* l, short) { state.RegistrateWithoutXId(l, 1); });
     ASSERT_EQ(WriteFile(path, out), XERR_NONE);
     EXPECT_TRUE(state.IsSaved()) << "writing marks the state saved";
 
@@ -104,7 +104,7 @@ TEST(OutputWinData, StoredFormUsesTagsOneToSixAndTheGeometryBlock)
     SRect devWork, devData;
     LRect rawWork, fullData, bound, fullWork, rawData;
     int32_t rawW = 0, rawH = 0;
-    Holder in([&](XLoadList* l, short) {
+    WinDataHolder in([&](XLoadList* l, short) {
         l->Registrate(1, &size);
         l->Registrate(2, &pos);
         l->Registrate(3, &saved);
@@ -147,7 +147,7 @@ TEST(OutputWinData, StoredFormUsesTagsOneToSixAndTheGeometryBlock)
 
     // And read back by the state itself.
     OutputWinData back;
-    Holder again([&](XLoadList* l, short) { back.RegistrateWithoutXId(l, 0); });
+    WinDataHolder again([&](XLoadList* l, short) { back.RegistrateWithoutXId(l, 0); });
     ASSERT_EQ(ReadFile(path, again), XERR_NONE);
     EXPECT_TRUE(back == state);
     EXPECT_TRUE(back.IsSaved());
@@ -164,7 +164,7 @@ TEST(OutputWinData, StateWithoutTagThreeIsNotSaved)
     SV::T_PAIR<short> size(500, 400), pos(20, 30);
     double zoom = 1.0;
     bool open = true;
-    Holder out([&](XLoadList* l, short) {
+    WinDataHolder out([&](XLoadList* l, short) {
         l->Registrate(1, &size);
         l->Registrate(2, &pos);
         l->Registrate(4, &zoom);
@@ -173,7 +173,7 @@ TEST(OutputWinData, StateWithoutTagThreeIsNotSaved)
     const std::string path = TempFile("nosaved.bin");
     ASSERT_EQ(WriteFile(path, out), XERR_NONE);
     OutputWinData state;
-    Holder in([&](XLoadList* l, short) { state.RegistrateWithoutXId(l, 0); });
+    WinDataHolder in([&](XLoadList* l, short) { state.RegistrateWithoutXId(l, 0); });
     ASSERT_EQ(ReadFile(path, in), XERR_NONE);
     EXPECT_FALSE(state.IsSaved());
     EXPECT_TRUE(state.IsOpen());

@@ -1,4 +1,5 @@
 #include "image/output/window/output_doc_window.h"
+#include "image/output/centre_of.h"
 
 #include "framework/app/x_app.h"
 #include "framework/app/x_app_win.h"
@@ -37,12 +38,7 @@ constexpr int32_t ZOOM_MENU_LIMIT = 128;
 // The smallest offered scale brings the smaller image side below this.
 constexpr int32_t ZOOM_MENU_SIDE = 64;
 
-template <class T> SV::T_POINT<T> CentreOf(const SV::T_RECTANGLE<T>& r)
-{
-    if (r.IsEmpty()) return r.TopLeft();
-    return SV::T_POINT<T>(T(r.Left() + (r.Right() - r.Left()) / 2),
-                          T(r.Top() + (r.Bottom() - r.Top()) / 2));
-}
+using ImageOutput::CentreOf;
 
 LRect EmptyRect()
 {

@@ -16,27 +16,12 @@
 #include "platform/sv/list_box.h"
 #include "platform/sv/res_mgr.h"
 
-#include <dirent.h>
-
 #include <cstring>
 #include <fstream>
 #include <functional>
 
 namespace greyimagetest {
 namespace {
-
-std::vector<std::string> Listing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class BitmapExportTest : public GreyImageTest
 {
@@ -261,16 +246,16 @@ TEST_F(BitmapExportTest, AFailedWriteLeavesThePreviousFileAndNoTemporaryOne)
 {
     const std::string gif = dir / "old.gif";
     WriteBytes(gif, "previous");
-    const std::vector<std::string> before = Listing(dir.Path());
+    const std::vector<std::string> before = dir.Files();
     // GIF takes 8-bit pictures only: the 24-bit one fails after the file
     // was begun.
     PackedDIB rgb(SV::T_SIZE<int32_t>(4, 4), PackedDIB::DIB_RGB24);
     EXPECT_NE(rgb.WriteToFile(S(gif), PackedDIB::DIB_FILE_GIF), XERR_NONE);
     EXPECT_EQ(ReadBytes(gif), "previous");
-    EXPECT_EQ(Listing(dir.Path()), before);
+    EXPECT_EQ(dir.Files(), before);
     PackedDIB grey(SV::T_SIZE<int32_t>(4, 4), PackedDIB::DIB_PAL8);
     EXPECT_EQ(grey.WriteToFile(S(gif), PackedDIB::DIB_FILE_GIF), XERR_NONE);
-    EXPECT_EQ(Listing(dir.Path()), before);
+    EXPECT_EQ(dir.Files(), before);
     EXPECT_EQ(ReadBytes(gif).substr(0, 3), "GIF");
 }
 

@@ -17,8 +17,6 @@
 #include "platform/sv/list_box.h"
 #include "platform/win/crt_rand.h"
 
-#include <dirent.h>
-
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -51,20 +49,6 @@ std::vector<uint8_t> Convert8(const ImageDataConverter& c, const std::vector<uin
     std::vector<uint8_t> out(in.size());
     c.ConvertLine(out.data(), in.data(), int32_t(in.size()));
     return out;
-}
-
-// Files of a folder (hidden temporary files included).
-std::vector<std::string> Listing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(RawExportConverter, ShiftsAndInversionMapLevelsAsTheTableSays)
@@ -534,13 +518,13 @@ TEST_F(RawExportTest, CancelledOrFailedExportLeavesTheOldFileAndNothingElse)
     ASSERT_NE(data, nullptr);
     const std::string target = dir / "old.tif";
     WriteBytes(target, "the previous export");
-    const std::vector<std::string> before = Listing(dir.Path());
+    const std::vector<std::string> before = dir.Files();
     answers.OnDialog([](SV::ModalDialog& d) { d.EndDialog(0); });
     messages.clear();
     EXPECT_FALSE(doc->SaveDoc(*data, S(target), SV::String("TIFF"), false));
     EXPECT_TRUE(messages.empty()) << "a cancel shows nothing";
     EXPECT_EQ(ReadBytes(target), "the previous export");
-    EXPECT_EQ(Listing(dir.Path()), before);
+    EXPECT_EQ(dir.Files(), before);
     EXPECT_TRUE(doc->GetDefaultExportParameter().GetRespectOrientation());
 
     // A folder that does not exist: the error with the file's name.
@@ -549,7 +533,7 @@ TEST_F(RawExportTest, CancelledOrFailedExportLeavesTheOldFileAndNothingElse)
     EXPECT_FALSE(doc->SaveDoc(*data, S(missing), SV::String("TIFF"), false));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("x.tif"), std::string::npos) << messages[0];
-    EXPECT_EQ(Listing(dir.Path()), before);
+    EXPECT_EQ(dir.Files(), before);
 }
 
 TEST_F(RawExportTest, SaveAsTakesTheNewFileWithOrientationAndRange)

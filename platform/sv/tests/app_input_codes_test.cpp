@@ -17,7 +17,7 @@ namespace {
 
 using namespace SV;
 
-void EnsureApp()
+void EnsureToolkitApp()
 {
     static int nArgc = 1;
     static char aName[] = "svkit_tests";
@@ -27,7 +27,7 @@ void EnsureApp()
 
 TEST(InputCodes, KeysMapToTheirGroupCodes)
 {
-    EnsureApp();
+    EnsureToolkitApp();
     struct Case
     {
         int nQtKey;
@@ -51,7 +51,7 @@ TEST(InputCodes, KeysMapToTheirGroupCodes)
 
 TEST(InputCodes, ModifiersAndCharacters)
 {
-    EnsureApp();
+    EnsureToolkitApp();
     QKeyEvent aCtrlShiftA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier,
                           "A");
     const KeyEvent a = ImplMakeKeyEvent(aCtrlShiftA);
@@ -107,7 +107,7 @@ TEST(InputCodes, KeyFunctions)
 
 TEST(InputCodes, MouseButtonsModifiersAndClicks)
 {
-    EnsureApp();
+    EnsureToolkitApp();
     struct Case
     {
         QEvent::Type eType;
@@ -155,7 +155,7 @@ TEST(InputCodes, MouseButtonsModifiersAndClicks)
 
 TEST(InputCodes, MousePositionsFarOutsideAreClampedNotWrapped)
 {
-    EnsureApp();
+    EnsureToolkitApp();
     QMouseEvent aEvent(QEvent::MouseMove, QPointF(70000, -70000), QPointF(0, 0), Qt::NoButton,
                        Qt::NoButton, Qt::NoModifier);
     EXPECT_EQ(ImplMakeMouseEvent(aEvent, 0).GetPosPixel(), T_POINT<short>(32767, -32768));
@@ -178,7 +178,7 @@ TEST(InputCodes, DropEventItems)
 
 TEST(InputCodes, PointersFromKindsAndPictures)
 {
-    EnsureApp();
+    EnsureToolkitApp();
     struct Case
     {
         PointerStyle eStyle;

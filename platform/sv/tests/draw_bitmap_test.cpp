@@ -4,6 +4,7 @@
 
 #include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
+#include "platform/sv/tests/qt_app.h"
 #include "platform/sv/virtual_device.h"
 #include "testing/run_program.h"
 
@@ -21,13 +22,7 @@ namespace {
 
 using namespace SV;
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "svkit_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
+using svtest::EnsureApp;
 
 Palette MakePalette(uint16_t n)
 {

@@ -10,6 +10,7 @@
 #include "platform/sv/polygon.h"
 #include "platform/sv/region.h"
 #include "platform/sv/sv_string.h"
+#include "platform/sv/tests/qt_app.h"
 #include "platform/sv/virtual_device.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,7 @@ namespace {
 
 using namespace SV;
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "svkit_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
+using svtest::EnsureApp;
 
 const Color kBlack = Color::FromRGB8(0, 0, 0);
 const Color kWhite = Color::FromRGB8(255, 255, 255);

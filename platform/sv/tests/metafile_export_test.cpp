@@ -12,6 +12,7 @@
 #include "platform/sv/polygon.h"
 #include "platform/sv/region.h"
 #include "platform/sv/sv_string.h"
+#include "platform/sv/tests/qt_app.h"
 #include "platform/sv/virtual_device.h"
 #include "testing/run_program.h"
 
@@ -28,23 +29,17 @@ namespace {
 
 using namespace SV;
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "svkit_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
+using svtest::EnsureApp;
 
 const Color kBlue = Color::FromRGB8(0, 0, 255);
-const Color kRed = Color::FromRGB8(255, 0, 0);
+const Color kMetaRed = Color::FromRGB8(255, 0, 0);
 const Color kGreen = Color::FromRGB8(0, 255, 0);
 
 // Draws a small picture: a red-outlined blue box, a line, a green ellipse,
 // an arc and a text.
 void DrawPicture(OutputDevice& dev)
 {
-    dev.ChangePen(Pen(kRed));
+    dev.ChangePen(Pen(kMetaRed));
     dev.ChangeFillInBrush(Brush(kBlue));
     dev.DrawRect(T_RECTANGLE<short>(10, 10, 59, 39));
     dev.DrawLine(T_POINT<short>(0, 0), T_POINT<short>(199, 99));
@@ -225,7 +220,7 @@ TEST_F(MetafileFiles, ClipRegionsBecomeRectangleClips)
     dev.ChangeFillInBrush(Brush(kGreen));
     dev.DrawRect(T_RECTANGLE<short>(0, 0, 199, 99));
     dev.ChangeClipRegion();
-    dev.ChangeFillInBrush(Brush(kRed));
+    dev.ChangeFillInBrush(Brush(kMetaRed));
     dev.DrawEllipse(T_RECTANGLE<short>(150, 50, 189, 89));
     mtf.Stop();
     EXPECT_EQ(dev.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(1, 1)).GetPixelColor(0, 0).GetRGB(),
@@ -315,7 +310,7 @@ TEST(MetafileClipboard, BitmapsAndFiles)
     pal.ChangeColor(0, Color::FromRGB8(0, 0, 0));
     pal.ChangeColor(1, Color::FromRGB8(255, 255, 0));
     Bitmap b(T_SIZE<short>(3, 2), 24);
-    b.SetPixelColor(1, 1, kRed);
+    b.SetPixelColor(1, 1, kMetaRed);
     ASSERT_TRUE(Clipboard::Clear());
     ASSERT_TRUE(Clipboard::CopyBitmap(b));
     Bitmap back = Clipboard::PasteBitmap();

@@ -9,6 +9,7 @@
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/sv_string.h"
+#include "platform/sv/tests/qt_app.h"
 #include "testing/run_program.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,7 @@ namespace {
 
 using namespace SV;
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "svkit_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
+using svtest::EnsureApp;
 
 // What a tool writes to its standard output; a failed run fails the test
 // with what the tool said.
@@ -42,7 +37,7 @@ QString RunTool(const QString& program, const QStringList& args)
     return QString::fromStdString(r.output);
 }
 
-bool HaveTool(const char* name)
+bool HavePdfTool(const char* name)
 {
     return !VexaTest::FindProgram(name).empty();
 }
@@ -90,7 +85,8 @@ TEST_F(PrintPdf, PdfPrinterIsAlwaysListed)
 // PDF reader finds on the right page.
 TEST_F(PrintPdf, TwoPagesWithText)
 {
-    if (!HaveTool("pdftotext") || !HaveTool("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
+    if (!HavePdfTool("pdftotext") || !HavePdfTool("pdfinfo"))
+        GTEST_SKIP() << "poppler-utils missing";
     Printer prn(String(Printer::PDF_PRINTER_NAME));
     String file = File("two.pdf");
     prn.SetPrintFile(file);
@@ -123,7 +119,7 @@ TEST_F(PrintPdf, TwoPagesWithText)
 // Orientation and paper may change between pages; each page keeps its own.
 TEST_F(PrintPdf, OrientationAndPaperPerPage)
 {
-    if (!HaveTool("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
+    if (!HavePdfTool("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
     Printer prn(String(Printer::PDF_PRINTER_NAME));
     String file = File("turn.pdf");
     prn.SetPrintFile(file);

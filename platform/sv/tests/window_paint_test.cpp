@@ -30,7 +30,7 @@ std::string OutPath(const char* pName)
     return (pDir ? std::string(pDir) : QDir::tempPath().toStdString()) + "/" + pName;
 }
 
-QRgb At(const QImage& rImage, int x, int y)
+QRgb PixelAt(const QImage& rImage, int x, int y)
 {
     return rImage.pixel(x, y) & 0xFFFFFF;
 }
@@ -38,10 +38,10 @@ QRgb At(const QImage& rImage, int x, int y)
 // Paints a filled rectangle and counts its Paint calls; a left press draws
 // an XOR rubber band at once, outside Paint, as the system's mouse handlers
 // do.
-class Canvas : public Window
+class PaintCanvas : public Window
 {
 public:
-    explicit Canvas(Window* pParent) : Window(pParent) {}
+    explicit PaintCanvas(Window* pParent) : Window(pParent) {}
 
     void Paint(const T_RECTANGLE<short>& rRect) override
     {
@@ -81,7 +81,7 @@ TEST_F(WindowPaintTest, DrawingOutsidePaintReachesTheScreenAndXorTwiceRestores)
 {
     WorkWindow aFrame(nullptr, WB_MOVEABLE | WB_SIZEABLE | WB_BORDER);
     aFrame.SetOutputSizePixel(T_SIZE<short>(120, 80));
-    Canvas aCanvas(&aFrame);
+    PaintCanvas aCanvas(&aFrame);
     aCanvas.SetPosSizePixel(T_POINT<short>(0, 0), T_SIZE<short>(120, 80));
     aCanvas.Show();
     aFrame.Show();
@@ -100,10 +100,10 @@ TEST_F(WindowPaintTest, DrawingOutsidePaintReachesTheScreenAndXorTwiceRestores)
     const QImage aWithBand(QString::fromStdString(aBand));
     ASSERT_FALSE(aWithBand.isNull());
     // White XOR on the white background gives black; inside stays white.
-    EXPECT_EQ(At(aWithBand, 50, 40), 0x000000u);
-    EXPECT_EQ(At(aWithBand, 70, 50), 0x000000u) << "inclusive corner";
-    EXPECT_EQ(At(aWithBand, 60, 45), 0xFFFFFFu);
-    EXPECT_EQ(At(aWithBand, 20, 20), 0x0000FFu) << "the painted content stays";
+    EXPECT_EQ(PixelAt(aWithBand, 50, 40), 0x000000u);
+    EXPECT_EQ(PixelAt(aWithBand, 70, 50), 0x000000u) << "inclusive corner";
+    EXPECT_EQ(PixelAt(aWithBand, 60, 45), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(aWithBand, 20, 20), 0x0000FFu) << "the painted content stays";
 
     // The same band again takes itself away.
     TestSupport::MouseDown(aCanvas, T_POINT<short>(50, 40), MOUSE_LEFT);
@@ -120,7 +120,7 @@ TEST_F(WindowPaintTest, DrawingOutsidePaintReachesTheScreenAndXorTwiceRestores)
 
 TEST_F(WindowPaintTest, InvalidateErasesAndSchedulesUpdatePaintsNow)
 {
-    Canvas aCanvas(nullptr);
+    PaintCanvas aCanvas(nullptr);
     aCanvas.SetSizePixel(T_SIZE<short>(60, 40));
     aCanvas.Show();
     aCanvas.Update();
@@ -161,7 +161,7 @@ TEST_F(WindowPaintTest, InvalidateErasesAndSchedulesUpdatePaintsNow)
 
 TEST_F(WindowPaintTest, ResizeKeepsContentAndRepaints)
 {
-    Canvas aCanvas(nullptr);
+    PaintCanvas aCanvas(nullptr);
     aCanvas.SetSizePixel(T_SIZE<short>(40, 40));
     aCanvas.Update();
     const int n0 = aCanvas.nPaints;
@@ -181,7 +181,7 @@ TEST_F(WindowPaintTest, ResizeKeepsContentAndRepaints)
 
 TEST_F(WindowPaintTest, ScrollMovesContentAndInvalidatesWhatComesIn)
 {
-    Canvas aCanvas(nullptr);
+    PaintCanvas aCanvas(nullptr);
     aCanvas.SetSizePixel(T_SIZE<short>(60, 40));
     aCanvas.Update();
     const int n0 = aCanvas.nPaints;
@@ -210,7 +210,7 @@ TEST_F(WindowPaintTest, ScrollInARectangleLeavesTheRestAlone)
 {
     // Only the content inside the rectangle moves; what comes in is
     // invalidated inside it, and the outside keeps its pixels.
-    Canvas aCanvas(nullptr);
+    PaintCanvas aCanvas(nullptr);
     aCanvas.SetSizePixel(T_SIZE<short>(60, 40));
     aCanvas.Update();
     aCanvas.DrawPixel(T_POINT<short>(5, 2), Color(COL_BLUE));   // above the rectangle
@@ -268,7 +268,7 @@ TEST_F(WindowPaintTest, MdiMainWindowWithTwoDocumentWindows)
     aMain.SetText(String("Vexa"));
     aMain.SetSizePixel(T_SIZE<short>(640, 480));
     aMain.SetMDIBorderPixel(0, 30, 0, 0); // a tool box strip at the top
-    Canvas aStrip(&aMain);
+    PaintCanvas aStrip(&aMain);
     aStrip.SetPosSizePixel(T_POINT<short>(0, 0), T_SIZE<short>(640, 30));
     aStrip.Show();
     aMain.Show();
@@ -306,8 +306,8 @@ TEST_F(WindowPaintTest, MdiMainWindowWithTwoDocumentWindows)
     bool bYellow = false, bCyan = false;
     for (int y = 0; y < aImage.height(); y += 2)
         for (int x = 0; x < aImage.width(); x += 2) {
-            bYellow |= At(aImage, x, y) == Rgb(COL_YELLOW);
-            bCyan |= At(aImage, x, y) == Rgb(COL_CYAN);
+            bYellow |= PixelAt(aImage, x, y) == Rgb(COL_YELLOW);
+            bCyan |= PixelAt(aImage, x, y) == Rgb(COL_CYAN);
         }
     EXPECT_TRUE(bYellow);
     EXPECT_TRUE(bCyan);
