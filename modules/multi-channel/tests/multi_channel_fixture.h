@@ -131,6 +131,15 @@ protected:
         return file;
     }
 
+    // A grey TIFF of the given levels (16 bits).
+    std::string WriteLevels(const std::string& name, uint32_t width, uint32_t height,
+                            const std::function<int(int, int)>& level)
+    {
+        const std::string file = dir / name;
+        EXPECT_TRUE(imagetest::WriteGreyTiff(file, width, height, 16, level)) << file;
+        return file;
+    }
+
     // Three channels of 40 x 30 pixels.
     std::vector<std::string> WriteThree()
     {
