@@ -27,9 +27,8 @@ MultiGrayScaleImage& Image()
     static std::unique_ptr<MultiGrayScaleImage> image = [] {
         auto m = std::make_unique<MultiGrayScaleImage>();
         CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
-        const std::string file =
-            VexaBench::TheImageFiles().Image("big.raw", VexaBench::kImageSide,
-                                             VexaBench::kImageSide);
+        const std::string file = VexaBench::TheImageFiles().Image("big.raw", VexaBench::kImageSide,
+                                                                  VexaBench::kImageSide);
         for (int i = 0; i < kChannels; ++i) {
             SmartImageFileAccess a = VexaBench::TheImageFiles().Open(file);
             MultiGrayScaleImage::ChannelParameter p;

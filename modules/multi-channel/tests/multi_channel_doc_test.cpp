@@ -46,6 +46,31 @@ bool SameColor(const SV::Color& a, const SV::Color& b)
     return a.GetRed() == b.GetRed() && a.GetGreen() == b.GetGreen() && a.GetBlue() == b.GetBlue();
 }
 
+// A three-page TIFF of 12 x 10 pixels, page p holding channel p's levels.
+std::string WriteDataSet(const std::string& file)
+{
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    EXPECT_NE(tif, nullptr);
+    if (!tif) return file;
+    for (int page = 0; page < 3; ++page) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 12u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 10u);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+        std::vector<uint16_t> row(12);
+        for (uint32_t y = 0; y < 10; ++y) {
+            for (uint32_t x = 0; x < 12; ++x)
+                row[x] = Level(page, int(x), int(y));
+            TIFFWriteScanline(tif, row.data(), y, 0);
+        }
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+    return file;
+}
+
 // ---------------------------------------------------------------- the module file
 
 TEST(MultiChannelModule, OffersTheDocumentByNameInAnyCase)
@@ -367,25 +392,7 @@ TEST_F(MultiChannelDocTest, ColoursOfWavelengths)
 TEST_F(MultiChannelDocTest, ADataSetFileOpensThroughItsDialog)
 {
     // A three-page TIFF: each page may be a channel; the second is left out.
-    const std::string file = dir / "set.tif";
-    TIFF* tif = TIFFOpen(file.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    for (int page = 0; page < 3; ++page) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 12u);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 10u);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
-        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
-        std::vector<uint16_t> row(12);
-        for (uint32_t y = 0; y < 10; ++y) {
-            for (uint32_t x = 0; x < 12; ++x)
-                row[x] = Level(page, int(x), int(y));
-            TIFFWriteScanline(tif, row.data(), y, 0);
-        }
-        TIFFWriteDirectory(tif);
-    }
-    TIFFClose(tif);
+    const std::string file = WriteDataSet(dir / "set.tif");
     std::vector<std::string> labels;
     onDialog = [&](SV::ModalDialog& d) {
         auto* set = dynamic_cast<DlgOpenMultiChannelDataSet*>(&d);
@@ -411,6 +418,55 @@ TEST_F(MultiChannelDocTest, ADataSetFileOpensThroughItsDialog)
     EXPECT_EQ(part->GetChannelData(1)->GetImageRawData()->GetPixelLevel(LPoint(5, 4)),
               Level(2, 5, 4));
     EXPECT_EQ(data->GetRawDataName().StdString(), file);
+}
+
+TEST_F(MultiChannelDocTest, OpeningSeveralFilesShowsTheDataSetFirstThenOneComposition)
+{
+    // Three single images and a data set chosen together: the data set's
+    // dialog comes at once, the three single images go into one
+    // composition after the last file.
+    const std::vector<std::string> singles = WriteThree();
+    WriteDataSet(dir / "set.tif");
+    answers.OnFileDialog([](SV::FileDialog& d) {
+        d.SelectFile(S("\"c0.tif\" \"set.tif\" \"c1.tif\" \"c2.tif\""));
+        EXPECT_TRUE(d.Accept());
+    });
+    app.SetLastUsedPath(S(dir.Path() + "/"), SV::String("TIFF"), XApp::USEDPATH_OPEN, 0x2000);
+    std::vector<std::string> order;
+    size_t composed = 0;
+    onDialog = [&](SV::ModalDialog& d) {
+        order.push_back(d.GetText().StdString());
+        if (auto* compose = dynamic_cast<DlgComposeMultiChannelDataSet*>(&d))
+            composed = compose->GetFiles().size();
+        d.PressButton(SV::RSC_OKBUTTON, 1);
+    };
+    const size_t before = app.GetXDataList().size();
+    EXPECT_FALSE(Interface()->Open());
+    EXPECT_EQ(order, (std::vector<std::string>{"Open Multi-Channel Data Set",
+                                               "Compose Multi-Channel Data Set"}));
+    EXPECT_EQ(composed, 3u);
+    ASSERT_EQ(app.GetXDataList().size(), before + 2);
+    EXPECT_EQ(Part(app.GetXDataList()[before])->GetChannelCount(), 3u) << "the data set";
+    EXPECT_EQ(Part(app.GetXDataList()[before + 1])->GetChannelCount(), 3u) << "the composition";
+}
+
+TEST_F(MultiChannelDocTest, TheDataSetDialogRefusesWhatCannotBeOneEvaluation)
+{
+    std::vector<std::string> unanswered;
+    answers.OnUnanswered([&](const std::string& what) { unanswered.push_back(what); });
+    const std::string file = WriteDataSet(dir / "set.tif");
+    onDialog = [](SV::ModalDialog& d) {
+        auto& set = dynamic_cast<DlgOpenMultiChannelDataSet&>(d);
+        for (size_t i = 0; i < set.GetRowCount(); ++i)
+            set.GetRow(i)->Tick(false);
+        d.PressButton(SV::RSC_OKBUTTON, 1);
+    };
+    const size_t before = app.GetXDataList().size();
+    EXPECT_EQ(Interface()->Load(S(file), SV::String("TIFF"), 515, 0, 0), XERR_NOTPROCESSED);
+    EXPECT_EQ(app.GetXDataList().size(), before);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("at least one"), std::string::npos) << messages[0];
+    EXPECT_EQ(unanswered.size(), 1u);
 }
 
 // ---------------------------------------------------------------- evaluation files
