@@ -12,6 +12,7 @@
 #include "framework/extension/x_app_extension.h"
 #include "framework/tests/support/test_app.h"
 #include "gui/x_file_dialog.h"
+#include "image/output/print/out_print_setup.h"
 #include "image/output/window/output_win_data.h"
 #include "platform/sv/button.h"
 #include "platform/sv/fixed_text.h"
@@ -702,6 +703,140 @@ TEST_F(MultiChannelDocTest, WritingNeverStoresTheOldBlock)
     for (const auto& item : list)
         tags.push_back(item->GetTag());
     EXPECT_EQ(tags, (std::vector<int>{1, 2, 2, 2, 207}));
+}
+
+// A document that records the messages every extension receives.
+class Listener : public XDocument
+{
+public:
+    Listener() : XDocument(DynamicLibrary(), nullptr, "Listener", 0) {}
+    short XId() const override { return 77; }
+    XDocWin* NewWindow(XData&) override { return nullptr; }
+    XDocData* NewDocData(short, XData*) override { return nullptr; }
+    XParam ReceiveMessage(short sender, int msg, XParam value, XData*) override
+    {
+        heard.push_back({sender, msg, value});
+        return 0;
+    }
+    struct Message
+    {
+        short sender;
+        int msg;
+        XParam value;
+        bool operator==(const Message& o) const
+        {
+            return sender == o.sender && msg == o.msg && value == o.value;
+        }
+    };
+    std::vector<Message> heard;
+};
+
+TEST_F(MultiChannelDocTest, ReadingReplacesTheChannelRecords)
+{
+    XData* data = Compose(WriteThree());
+    ASSERT_NE(data, nullptr);
+    const std::string file = dir / "one.vdx";
+    // A file of the part holding one channel record.
+    XData one(&app, 1, false);
+    app.CreateMissingDocData(one);
+    MultiGrayScaleImage::ChannelParameter p;
+    p.SetParameterFileName(SV::String("/x/one.tif"));
+    Part(&one)->GetChannelParameterCollection().AddChannel(p);
+    {
+        XLoader w(file.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(w.Write(Part(&one)), XERR_NONE);
+        w.Close();
+    }
+    MultiGrayScaleImageDocData* part = Part(data);
+    ASSERT_EQ(part->GetChannelParameterCollection().GetCount(), 3u);
+    XLoader r(file.c_str(), XLOAD_LOAD);
+    ASSERT_EQ(r.Read(part), XERR_NONE);
+    ASSERT_EQ(part->GetChannelParameterCollection().GetCount(), 1u);
+    EXPECT_EQ(part->GetChannelParameter(0).GetParameterFileName().StdString(), "/x/one.tif");
+}
+
+TEST_F(MultiChannelDocTest, InitialisingAPartWithoutChannelsOnlyAttachesTheWindow)
+{
+    XData* data = Compose(WriteThree());
+    ASSERT_NE(data, nullptr);
+    XData empty(&app, 1, false);
+    app.CreateMissingDocData(empty);
+    MultiGrayScaleImageDocData* part = Part(&empty);
+    const SV::T_RECTANGLE<int32_t> before = part->GetOutput().GetFullWorkRect();
+    part->InitData(empty, INITDATA_LOADED);
+    EXPECT_TRUE(part->GetOutput().GetFullWorkRect() == before);
+    // A loaded part with channels lays the view out over the common data.
+    MultiGrayScaleImageDocData* full = Part(data);
+    full->GetOutput().SetFullAreas(LRect(0, 0, 1, 1), LRect(0, 0, 1, 1));
+    full->InitData(*data, INITDATA_LOADED);
+    EXPECT_TRUE(full->GetOutput().GetFullWorkRect() == LRect(-4, -4, 43, 33));
+    auto* window = dynamic_cast<MultiGrayScaleImageDocWin*>(data->GetDocWindow(16));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetImage(), full);
+}
+
+TEST_F(MultiChannelDocTest, MessagesThePartSends)
+{
+    auto* listener = new Listener;
+    app.GetXDocList()->Append(listener);
+    XData* data = Compose(WriteThree());
+    ASSERT_NE(data, nullptr);
+    MultiGrayScaleImageDocData* part = Part(data);
+    listener->heard.clear();
+    part->ReadConfig(150);
+    EXPECT_TRUE(listener->heard.empty()) << "the print settings alone tell nobody";
+    SetKey("CommonParameter.DistanceUnit", "mm");
+    part->ReadConfig(110);
+    ASSERT_EQ(listener->heard.size(), 1u);
+    EXPECT_TRUE(listener->heard[0] == (Listener::Message{16, 2, XUnit::GetUnitType("mm")}));
+
+    // Each channel takes the interpretation of its record; the evaluation
+    // becomes changed and every extension hears of it.
+    listener->heard.clear();
+    data->ClearDirty();
+    MultiGrayScaleImage::ChannelParameterCollection records = part->GetChannelParameterCollection();
+    for (uint32_t c = 0; c < 3; ++c)
+        records[c].SetImageDataInterpret(short(c == 1 ? 1 : 2));
+    part->SetImageInterpretation(records);
+    EXPECT_EQ(part->GetChannelData(0)->GetDataInterpretation(), 2);
+    EXPECT_EQ(part->GetChannelData(1)->GetDataInterpretation(), 1);
+    ASSERT_EQ(listener->heard.size(), 1u);
+    EXPECT_TRUE(listener->heard[0] == (Listener::Message{16, 1002, 0}));
+    EXPECT_TRUE(data->IsDirty());
+}
+
+TEST_F(MultiChannelDocTest, PrintPanelsAndParameterCollections)
+{
+    // "Created with 16 and 9": slot counts; the collections keep id -1.
+    EXPECT_EQ(doc->GetDefaultPrintParameter().GetId(), -1);
+    EXPECT_EQ(doc->GetDefaultDIBExportParameter().GetId(), -1);
+    XData* data = Compose(WriteThree());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(Part(data)->GetPrintParameter().GetId(), -1);
+    struct Case
+    {
+        short kind;
+        unsigned short id;
+        bool made;
+    };
+    const Case cases[] = {{50, 1000, true}, {50, 1010, true}, {50, 1020, false}, {10, 1000, false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<DlgPanelWindow> panel(doc->CreatePanelWindow(app.window, c.kind, c.id));
+        EXPECT_EQ(panel != nullptr, c.made) << c.kind << " " << c.id;
+    }
+    // The full panel edits the evaluation's own settings.
+    std::unique_ptr<DlgPanelWindow> panel(doc->CreatePanelWindow(app.window, 50, 1000));
+    auto* setup = dynamic_cast<OutPrintSetup*>(panel.get());
+    ASSERT_NE(setup, nullptr);
+    ImagePrintParameter& theirs = Part(data)->GetPrintParameter();
+    theirs.SetPrintParameter(false);
+    theirs.SetLandscape(true);
+    setup->InitFromXData(*data);
+    theirs.SetPrintParameter(true);
+    theirs.SetLandscape(false);
+    setup->SaveToXData(*data);
+    EXPECT_FALSE(theirs.GetPrintParameter()) << "the panel wrote back what it showed";
+    EXPECT_TRUE(theirs.GetLandscape());
 }
 
 // ---------------------------------------------------------------- settings
