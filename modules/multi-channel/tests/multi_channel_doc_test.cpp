@@ -365,6 +365,52 @@ TEST_F(MultiChannelDocTest, RowsAreNumberedAndMovedAsTheUserTicksAndMoves)
     EXPECT_EQ(app.GetXDataList().back()->GetRawDataName().StdString(), files[2]);
 }
 
+TEST_F(MultiChannelDocTest, RemovingAndAddingFilesOfTheComposition)
+{
+    const std::vector<std::string> files = WriteThree();
+    const std::string extra = WriteChannel("extra.tif", 2, 40, 30);
+    messageAnswer = SV::RET_YES;
+    std::vector<std::string> asked;
+    size_t afterRemove = 0, afterAdd = 0, slots = 0;
+    bool addedTicked = false, fullRefused = false;
+    onDialog = [&](SV::ModalDialog& d) {
+        auto& compose = dynamic_cast<DlgComposeMultiChannelDataSet&>(d);
+        slots = compose.GetRowCount();
+        compose.SelectRow(compose.GetRow(1));
+        compose.Remove().Click();
+        afterRemove = compose.GetFiles().size();
+        ASSERT_TRUE(compose.AddFile(Open({extra}).front()));
+        afterAdd = compose.GetFiles().size();
+        addedTicked = compose.GetRow(afterAdd - 1)->IsTicked();
+        while (compose.GetFiles().size() < compose.GetRowCount())
+            ASSERT_TRUE(compose.AddFile(Open({extra}).front()));
+        fullRefused = !compose.AddFile(Open({extra}).front());
+        // Only the first three rows stay ticked.
+        for (size_t i = 3; i < compose.GetFiles().size(); ++i)
+            compose.GetRow(i)->Tick(false);
+        d.PressButton(SV::RSC_OKBUTTON, 1);
+    };
+    answers.OnMessage([&](const SV::MessageInfo& m) {
+        asked.push_back(m.aText.StdString());
+        return short(SV::RET_YES);
+    });
+    const size_t before = app.GetXDataList().size();
+    ASSERT_EQ(Interface()->ComposeDataSet(Open(files)), XERR_NONE);
+    EXPECT_EQ(slots, 6u) << "at least six row slots";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Remove image file\n'" + files[1] + "'\nform data set composition?");
+    EXPECT_EQ(afterRemove, 2u);
+    EXPECT_EQ(afterAdd, 3u);
+    EXPECT_TRUE(addedTicked) << "an added file is ticked";
+    EXPECT_TRUE(fullRefused) << "no file beyond the row slots";
+    ASSERT_EQ(app.GetXDataList().size(), before + 1);
+    MultiGrayScaleImageDocData* part = Part(app.GetXDataList().back());
+    ASSERT_EQ(part->GetChannelCount(), 3u);
+    EXPECT_EQ(part->GetChannelParameter(0).GetParameterFileName().StdString(), files[0]);
+    EXPECT_EQ(part->GetChannelParameter(1).GetParameterFileName().StdString(), files[2]);
+    EXPECT_EQ(part->GetChannelParameter(2).GetParameterFileName().StdString(), extra);
+}
+
 TEST_F(MultiChannelDocTest, ColoursOfWavelengths)
 {
     struct Case
