@@ -359,5 +359,25 @@ TEST_F(MultiChannelExportTest, TheDialogStartsWithTheDefaultsAndTheDocumentKeeps
     EXPECT_FALSE(Exists(dir / "none.bmp"));
 }
 
+TEST_F(MultiChannelExportTest, CopyContentNeedsAMultiChannelEvaluation)
+{
+    app.ActivateData(nullptr);
+    EXPECT_EQ(doc->EditCopyContent(nullptr), 0) << "no current evaluation";
+    XData plain(&app, 1, false);
+    app.ActivateData(&plain);
+    EXPECT_EQ(doc->EditCopyContent(nullptr), 0) << "no multi-channel part";
+    XData* data = Compose(WriteThree());
+    ASSERT_NE(data, nullptr);
+    app.ActivateData(data);
+    int shown = 0;
+    onDialog = [&](SV::ModalDialog& d) {
+        ++shown;
+        d.EndDialog(0);
+    };
+    EXPECT_EQ(doc->EditCopyContent(nullptr), 1) << "handled, whatever the copy's result";
+    EXPECT_EQ(shown, 1) << "the export dialog was asked";
+    app.ActivateData(nullptr);
+}
+
 } // namespace
 } // namespace multichanneltest

@@ -182,6 +182,25 @@ TEST_F(MultiChannelWinTest, ATiledViewOfOneVisibleChannelLooksOverlaid)
     EXPECT_LT(shot.CountPixels(0, 0, shot.Width(), shot.Height(), Greenish), 20);
 }
 
+TEST_F(MultiChannelWinTest, ScrollingWhileSuspendedLeavesThePictures)
+{
+    XData* data = Shown();
+    ASSERT_NE(data, nullptr);
+    auto iface = Part(data)->getImageOutputInterface();
+    ASSERT_TRUE(iface);
+    iface->RebuildDIB();
+    ASSERT_TRUE(iface->GetDIBs().HasEntries());
+    const PackedDIB* before = iface->GetDIBs()[0].get();
+    const LRect work = Part(data)->GetOutput().GetRawWorkRect();
+    iface->SetSuspended(true);
+    EXPECT_EQ(iface->scrollHandling(&Window(data)->GetScroller()), 1);
+    EXPECT_EQ(iface->GetDIBs()[0].get(), before) << "the picture is kept";
+    EXPECT_TRUE(Part(data)->GetOutput().GetRawWorkRect() == work) << "nothing moved";
+    iface->SetSuspended(false);
+    iface->scrollHandling(&Window(data)->GetScroller());
+    EXPECT_TRUE(iface->GetDIBs().HasEntries()) << "a picture again after scrolling";
+}
+
 // ---------------------------------------------------------------- status bar
 
 class MultiChannelStatusTest : public MultiChannelTest
