@@ -1,15 +1,18 @@
 // The module's one export: the extensions it offers by name.
 #include "framework/extension/x_app_ext_factory.h"
 #include "modules/multi-channel/display_controls.h"
+#include "modules/multi-channel/multi_gray_scale_image_doc.h"
 
 #include <strings.h>
 
 VX_APP_EXT_FACTORY(library, file, name)
 {
     if (!library || !name) return nullptr;
+    if (strcasecmp(name, "Multiple Grayscale Image") == 0)
+        return new MultiGrayScaleImageDoc(*library, file, name);
     if (strcasecmp(name, "Grayscale Display Control") == 0)
         return new SingleGrayScaleDisplayControl(*library, file, name);
-    // The multi-channel document, its display control and histogram come
-    // with the multi-channel evaluation.
+    // The histogram document and the multi-channel display control come
+    // with the channel adjustment.
     return nullptr;
 }
