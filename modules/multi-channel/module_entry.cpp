@@ -2,6 +2,7 @@
 #include "framework/extension/x_app_ext_factory.h"
 #include "modules/multi-channel/display_controls.h"
 #include "modules/multi-channel/histogram_doc.h"
+#include "modules/multi-channel/multi_display_control.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 
 #include <strings.h>
@@ -14,5 +15,7 @@ VX_APP_EXT_FACTORY(library, file, name)
     if (strcasecmp(name, "Grayscale Display Control") == 0)
         return new SingleGrayScaleDisplayControl(*library, file, name);
     if (strcasecmp(name, "Histogram") == 0) return new HistogramDoc(*library, file, name);
+    if (strcasecmp(name, "Multiple Grayscale Display Control") == 0)
+        return new MultiGrayScaleDisplayControl(*library, file, name);
     return nullptr;
 }
