@@ -7,13 +7,13 @@
 #include "image/display/gray_scale_image.h"
 #include "image/output/display/gray_scale_transfer_window.h"
 #include "modules/multi-channel/display_commands.h"
-#include "platform/sv/window_record_scope.h"
 #include "platform/sv/button.h"
 #include "platform/sv/control.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
+#include "platform/sv/window_record_scope.h"
 
 #include <memory>
 

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using LRect = SV::T_RECTANGLE<int32_t>;
 using LPoint = SV::T_POINT<int32_t>;
@@ -84,6 +85,99 @@ public:
     short unused408 = 0;
     ImageDisplayData display;
 };
+
+// Whether the entries of a nested list in memory (from its first entry to
+// its end entry) can be read without running past their bounds: every
+// entry inside its list, texts inside their entry, nested lists checked
+// alike, and the older transformation (a type word and its values) whole.
+// A failed read would stop the reading of the whole file; a damaged old
+// record is skipped instead.
+class RecordCheck
+{
+public:
+    RecordCheck(const std::vector<unsigned char>& bytes, bool swap) : m_b(bytes), m_swap(swap) {}
+
+    bool List(size_t at, size_t end, int depth = 0) const
+    {
+        if (depth > 16) return false;
+        while (true) {
+            if (end - at < 12 || at > end) return false;
+            const unsigned tag = U16(at), type = U16(at + 2);
+            const uint32_t size = U32(at + 4);
+            if (type == XLT_END) return true;
+            if (size < 12 || size > end - at) return false;
+            const size_t payload = at + 12, stop = at + size;
+            switch (type) {
+            case XLT_STRING:
+                if (stop - payload < 2 || U16(payload) > stop - payload - 2) return false;
+                break;
+            case XLT_OBJECT:
+            case XLT_LIST:
+                if (!List(payload, stop, depth + 1)) return false;
+                break;
+            case XLT_LOADER:
+                if (tag == 405 && !Transformation(payload, stop)) return false;
+                break;
+            default:
+                break;
+            }
+            at = stop;
+        }
+    }
+
+private:
+    bool Transformation(size_t at, size_t end) const
+    {
+        if (end - at < 2) return false;
+        const unsigned kind = U16(at);
+        const size_t rest = end - at - 2;
+        switch (kind) {
+        case RTransformation::OFFSET:
+            return rest >= 8;
+        case RTransformation::ORIENTATION:
+            return rest >= 2;
+        case RTransformation::LINXFORM:
+            return rest >= 2 && U16(at + 2) <= rest - 2;
+        default:
+            return true;
+        }
+    }
+    unsigned U16(size_t at) const
+    {
+        const unsigned a = m_b[at], b = m_b[at + 1];
+        return m_swap ? (a << 8) | b : a | (b << 8);
+    }
+    uint32_t U32(size_t at) const
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t byte = m_b[at + size_t(i)];
+            v |= m_swap ? byte << (8 * (3 - i)) : byte << (8 * i);
+        }
+        return v;
+    }
+
+    const std::vector<unsigned char>& m_b;
+    bool m_swap;
+};
+
+// Whether the nested record at the loader's position reads cleanly; the
+// position is kept.
+bool OldRecordReadable(XLoader& loader)
+{
+    const int32_t start = loader.Tell();
+    const uint32_t n = loader.Available();
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(n);
+    } catch (...) {
+        return false;
+    }
+    const bool read = n == 0 || loader.Read(bytes.data(), n) == n;
+    loader.Seek(start);
+    if (!read) return false;
+    return RecordCheck(bytes, loader.NeedsSwab()).List(0, bytes.size());
+}
 
 } // namespace
 
@@ -245,7 +339,7 @@ int32_t MultiGrayScaleImageDocData::LoadMultiChannel_3xx(XLoader* loader, void*)
 {
     if (!loader) return 0;
     OldChannelRecord old;
-    if (loader->Read(&old) != XERR_NONE) return 0;
+    if (!OldRecordReadable(*loader) || loader->Read(&old) != XERR_NONE) return 0;
     ChannelParameter record;
     record.SetParameterFileName(old.path);
     record.SetImageFileName(old.path);
