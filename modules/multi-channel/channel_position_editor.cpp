@@ -224,7 +224,11 @@ bool ChannelPositionEditor::AutoAdjust()
 
 int32_t ChannelPositionEditor::LeftDown(XMouse* mouse)
 {
-    if (m_ended || !mouse || m_channel < 0 || uint32_t(m_channel) >= m_working.GetCount()) return 0;
+    if (m_ended || !mouse) return 0;
+    // Without a channel the press does nothing, but it is taken: passed on,
+    // it would start a selection, which ends positioning and drops the
+    // positions.
+    if (m_channel < 0 || uint32_t(m_channel) >= m_working.GetCount()) return 1;
     m_dragStart = m_working[uint32_t(m_channel)].GetDataOffset();
     mouse->LinkDraging(mouse->GetWindow(), LINK(this, ChannelPositionEditor, DragMove),
                        LINK(this, ChannelPositionEditor, DragUp),

@@ -150,10 +150,17 @@ TEST_F(PositionEditorTest, DragMovesTheChannelWithTheMouseAndPanelEditsSetOffset
     editor->ChangeChannel(1, p);
     EXPECT_EQ(image->GetChannelParameter(1).GetDataOffset(), LPoint(-12, 7));
 
-    // Without a current channel a press does nothing.
+    // Without a current channel a press does nothing, and positioning goes
+    // on (the press must not reach the selection, which would end it).
     editor->SetChannel(-1);
-    EXPECT_FALSE(mouse.Down(window, SV::MouseEvent(start, 1, 0, SV::MOUSE_LEFT), nullptr) &&
-                 mouse.IsDragging());
+    ASSERT_EQ(window->GetXEditor(), editor);
+    ASSERT_TRUE(mouse.HasOverlayMouse());
+    ASSERT_FALSE(mouse.IsDragging());
+    mouse.Down(window, SV::MouseEvent(start, 1, 0, SV::MOUSE_LEFT), nullptr);
+    EXPECT_FALSE(mouse.IsDragging());
+    mouse.Up(window, SV::MouseEvent(start, 1, 0, SV::MOUSE_LEFT), nullptr);
+    EXPECT_EQ(window->GetXEditor(), editor);
+    EXPECT_EQ(image->GetChannelParameter(1).GetDataOffset(), LPoint(-12, 7));
     editor->End(true);
     EXPECT_EQ(image->GetChannelParameter(1).GetDataOffset(), LPoint(-12, 7));
     EXPECT_EQ(UndoName(data).StdString(), "Change channel adjustment");
