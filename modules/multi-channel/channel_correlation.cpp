@@ -139,21 +139,48 @@ std::optional<double> ChannelCorrelation::CalcRows(const Channel& a, const Chann
         return std::nullopt;
 
     // Integer sums of levels (at most 16 bits): exact, so a constant sample
-    // gives a spread of exactly 0.
+    // gives a spread of exactly 0. A row's sums fit in 64 bits; the totals
+    // are kept in 128.
     int64_t n = 0, sx = 0, sy = 0;
     __int128 sxx = 0, syy = 0, sxy = 0;
-    const size_t total = m_rowsA.size();
-    const int32_t* pa = m_rowsA.data();
-    const int32_t* pb = m_rowsB.data();
-    for (size_t i = 0; i < total; ++i) {
-        const int32_t x = pa[i], y = pb[i];
-        if ((x | y) < 0) continue;
-        ++n;
-        sx += x;
-        sy += y;
-        sxx += int64_t(x) * x;
-        syy += int64_t(y) * y;
-        sxy += int64_t(x) * y;
+    const size_t w = size_t(width);
+    for (size_t row = 0; row < inside.size(); ++row) {
+        const int32_t* pa = m_rowsA.data() + row * w;
+        const int32_t* pb = m_rowsB.data() + row * w;
+        int64_t rn = 0, rx = 0, ry = 0, rxx = 0, ryy = 0, rxy = 0;
+        int32_t least = 0;
+        for (size_t i = 0; i < w; ++i)
+            least = std::min(least, std::min(pa[i], pb[i]));
+        if (least >= 0) {
+            // Every pixel of the row is there (the usual case): no test per
+            // pixel, so the loop runs on whole vectors.
+            rn = int64_t(w);
+            for (size_t i = 0; i < w; ++i) {
+                const int64_t x = pa[i], y = pb[i];
+                rx += x;
+                ry += y;
+                rxx += x * x;
+                ryy += y * y;
+                rxy += x * y;
+            }
+        } else {
+            for (size_t i = 0; i < w; ++i) {
+                const int64_t x = pa[i], y = pb[i];
+                if ((x | y) < 0) continue;
+                ++rn;
+                rx += x;
+                ry += y;
+                rxx += x * x;
+                ryy += y * y;
+                rxy += x * y;
+            }
+        }
+        n += rn;
+        sx += rx;
+        sy += ry;
+        sxx += rxx;
+        syy += ryy;
+        sxy += rxy;
     }
     if (n < 2) return std::nullopt;
     const __int128 vx = __int128(n) * sxx - __int128(sx) * sx;
