@@ -10,11 +10,17 @@
 
 #include "framework/app/x_tool_box.h"
 #include "framework/data/x_command.h"
+#include "framework/extension/ctl_menu_window.h"
 #include "framework/extension/x_ctl_list.h"
 #include "gui/color_ctl.h"
 #include "gui/numeric_ctl.h"
 #include "platform/sv/button.h"
 #include "platform/sv/list_box.h"
+#include "platform/sv/test_support.h"
+
+#include <functional>
+
+#include <cstdlib>
 
 namespace {
 
@@ -155,6 +161,8 @@ TEST_F(MultiControlTest, MoveChannelRunsPositioningInPlaceOfTheDisplayPanel)
     MultiGrayScaleImage::CommonParameter common = image.GetCommonParameter();
     common.SetCurrentChannel(1);
     image.SetCommonParameter(common);
+    if (const char* shot = std::getenv("VEXA_DISPLAY_SHOT"))
+        SV::TestSupport::GrabToPng(*control->GetMenuWindow(), shot);
     display->MoveChannel();
     ChannelPositionEditor* editor = MultiGrayScaleDisplayControl::EditorOf(data);
     ASSERT_NE(editor, nullptr);
@@ -172,6 +180,8 @@ TEST_F(MultiControlTest, MoveChannelRunsPositioningInPlaceOfTheDisplayPanel)
 
     adjust->PressButton(3);
     EXPECT_EQ(Relative(image, 1), LPoint(-5, 3)) << "aligned from where it was typed";
+    if (const char* shot = std::getenv("VEXA_POSITIONING_SHOT"))
+        SV::TestSupport::GrabToPng(*control->GetMenuWindow(), shot);
     adjust->PressButton(1);
     EXPECT_EQ(MultiGrayScaleDisplayControl::EditorOf(data), nullptr);
     EXPECT_FALSE(adjust->IsVisible());
@@ -183,6 +193,79 @@ TEST_F(MultiControlTest, MoveChannelRunsPositioningInPlaceOfTheDisplayPanel)
     adjust->PressButton(3);
     adjust->PressButton(1);
     EXPECT_EQ(UndoSteps(data), 1u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace adjusttest;
+
+class MultiCommandTest : public AdjustTest
+{
+};
+
+TEST_F(MultiCommandTest, CommandsRecordOnlyRealChangesAndUndoThem)
+{
+    // Each multi-channel command records nothing when the image already is
+    // as asked; orientation codes follow the single image's arithmetic,
+    // and "Restore Original" returns to the stored code.
+    XData* data = NewEvaluation(WriteTextured(30, 20, {{0, 0}, {1, 1}}));
+    MultiGrayScaleImage& image = *Part(data);
+    struct Case
+    {
+        const char* what;
+        std::function<XCommand*()> make;
+        bool records;
+    };
+    const Case cases[] = {
+        {"grey display already off", [&] { return new GrayScaleDisplayCommand(*data, false); },
+         false},
+        {"grey display on", [&] { return new GrayScaleDisplayCommand(*data, true); }, true},
+        {"inverted already off, overlaid", [&] { return new InvertedDisplayCommand(*data, false); },
+         false},
+        {"inverted on", [&] { return new InvertedDisplayCommand(*data, true); }, true},
+        {"view mode already overlaid", [&] { return new MultipleImageViewModeCommand(*data, 0); },
+         false},
+        {"channel already shown", [&] { return new ShowChannelCommand(*data, &image, 1, true); },
+         false},
+        {"channel hidden", [&] { return new ShowChannelCommand(*data, &image, 1, false); }, true},
+        {"no such channel", [&] { return new ShowChannelCommand(*data, &image, 7, false); }, false},
+        {"restore original at the stored code",
+         [&] { return new MultipleImageOrientationCommand(*data, 0); }, false},
+    };
+    for (const Case& k : cases) {
+        const size_t before = data->GetUndoBuffer().PastSize();
+        std::unique_ptr<XCommand> c(k.make());
+        EXPECT_EQ(c->Do(), k.records) << k.what;
+        EXPECT_EQ(data->GetUndoBuffer().PastSize(), before + (k.records ? 1 : 0)) << k.what;
+    }
+    EXPECT_TRUE(image.GetCommonParameter().IsGrayscaleDisplay());
+    EXPECT_TRUE(image.GetCommonParameter().IsInvertedDisplay());
+    EXPECT_FALSE(image.GetChannelParameter(1).IsVisible());
+
+    // Rotate clockwise from 0 gives 2, four times returns to 0; undo goes
+    // back one step.
+    const short start = image.GetRotOp();
+    ASSERT_EQ(start, 0);
+    const short expected[] = {2, 4, 6, 0};
+    for (short code : expected) {
+        MultipleImageOrientationCommand c(*data, 4);
+        EXPECT_TRUE(c.Do());
+        EXPECT_EQ(image.GetRotOp(), code);
+    }
+    {
+        MultipleImageOrientationCommand c(*data, 1);
+        EXPECT_TRUE(c.Do());
+        EXPECT_EQ(image.GetRotOp(), 5) << "horizontal flip of 0";
+    }
+    data->GetUndoBuffer().Undo();
+    EXPECT_EQ(image.GetRotOp(), 0);
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName().StdString(), "Change image orientation");
+    {
+        MultipleImageOrientationCommand c(*data, 9);
+        EXPECT_FALSE(c.Do()) << "no such operation";
+    }
 }
 
 } // namespace
