@@ -202,7 +202,9 @@ bool DlgMultiChannel::ChannelWindow::IsTicked() const
 void DlgMultiChannel::ChannelWindow::Highlight(bool on)
 {
     m_highlighted = on;
-    ChangeBackgroundBrush(SV::Brush(SV::Color(on ? SV::COL_HIGHLIGHT : SV::COL_3DFACE)));
+    // A light blue under the current row keeps its dark texts readable.
+    ChangeBackgroundBrush(
+        SV::Brush(on ? SV::Color(0xCCCC, 0xDDDD, 0xFFFF) : SV::Color(SV::COL_3DFACE)));
     Invalidate();
 }
 

@@ -6,6 +6,7 @@
 #include "gui/print_job.h"
 #include "gui/prop_list_print.h"
 #include "gui/x_printer.h"
+#include "image/display/gray_scale_image.h"
 #include "image/output/print/image_overlay_print.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
@@ -24,6 +25,8 @@ constexpr unsigned short kFullPanel = 1000;
 constexpr unsigned short kReducedPanel = 1010;
 constexpr long kVisibleOptions = 6;
 constexpr short kPrintDialogKind = 50;
+// The grey image document's part (its payload is the grey image).
+constexpr short kGreyImagePart = 10;
 
 // The corner a bar stands at: an empty right or bottom side taken as the
 // left or top one.
@@ -241,7 +244,12 @@ void MultiGrayScaleImagePrintSetup::InitFromXData(const XData& data)
 {
     MultiGrayScaleImageDocData* part = MultiGrayScaleImageDoc::GetMultiDocData(&data);
     if (!part) return;
-    InitFromPrintInfo(&part->GetPrintParameter(), true);
+    // A grey image in the same evaluation decides whether its size is known.
+    bool fixed = true;
+    if (XDocData* grey = data.GetDocData(kGreyImagePart))
+        if (auto* image = static_cast<GrayScaleImage*>(grey->GetData()))
+            fixed = image->GetDisplayData().IsUnitKnown();
+    InitFromPrintInfo(&part->GetPrintParameter(), fixed);
 }
 
 void MultiGrayScaleImagePrintSetup::SaveToXData(XData& data)

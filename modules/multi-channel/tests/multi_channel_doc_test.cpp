@@ -12,6 +12,7 @@
 #include "framework/extension/x_app_extension.h"
 #include "framework/tests/support/test_app.h"
 #include "gui/x_file_dialog.h"
+#include "image/output/print/out_print_setup.h"
 #include "image/output/window/output_win_data.h"
 #include "platform/sv/button.h"
 #include "platform/sv/fixed_text.h"
@@ -44,6 +45,31 @@ struct FilterRecorder : FileDialogInterface
 bool SameColor(const SV::Color& a, const SV::Color& b)
 {
     return a.GetRed() == b.GetRed() && a.GetGreen() == b.GetGreen() && a.GetBlue() == b.GetBlue();
+}
+
+// A three-page TIFF of 12 x 10 pixels, page p holding channel p's levels.
+std::string WriteDataSet(const std::string& file)
+{
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    EXPECT_NE(tif, nullptr);
+    if (!tif) return file;
+    for (int page = 0; page < 3; ++page) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 12u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 10u);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+        std::vector<uint16_t> row(12);
+        for (uint32_t y = 0; y < 10; ++y) {
+            for (uint32_t x = 0; x < 12; ++x)
+                row[x] = Level(page, int(x), int(y));
+            TIFFWriteScanline(tif, row.data(), y, 0);
+        }
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+    return file;
 }
 
 // ---------------------------------------------------------------- the module file
@@ -339,6 +365,52 @@ TEST_F(MultiChannelDocTest, RowsAreNumberedAndMovedAsTheUserTicksAndMoves)
     EXPECT_EQ(app.GetXDataList().back()->GetRawDataName().StdString(), files[2]);
 }
 
+TEST_F(MultiChannelDocTest, RemovingAndAddingFilesOfTheComposition)
+{
+    const std::vector<std::string> files = WriteThree();
+    const std::string extra = WriteChannel("extra.tif", 2, 40, 30);
+    messageAnswer = SV::RET_YES;
+    std::vector<std::string> asked;
+    size_t afterRemove = 0, afterAdd = 0, slots = 0;
+    bool addedTicked = false, fullRefused = false;
+    onDialog = [&](SV::ModalDialog& d) {
+        auto& compose = dynamic_cast<DlgComposeMultiChannelDataSet&>(d);
+        slots = compose.GetRowCount();
+        compose.SelectRow(compose.GetRow(1));
+        compose.Remove().Click();
+        afterRemove = compose.GetFiles().size();
+        ASSERT_TRUE(compose.AddFile(Open({extra}).front()));
+        afterAdd = compose.GetFiles().size();
+        addedTicked = compose.GetRow(afterAdd - 1)->IsTicked();
+        while (compose.GetFiles().size() < compose.GetRowCount())
+            ASSERT_TRUE(compose.AddFile(Open({extra}).front()));
+        fullRefused = !compose.AddFile(Open({extra}).front());
+        // Only the first three rows stay ticked.
+        for (size_t i = 3; i < compose.GetFiles().size(); ++i)
+            compose.GetRow(i)->Tick(false);
+        d.PressButton(SV::RSC_OKBUTTON, 1);
+    };
+    answers.OnMessage([&](const SV::MessageInfo& m) {
+        asked.push_back(m.aText.StdString());
+        return short(SV::RET_YES);
+    });
+    const size_t before = app.GetXDataList().size();
+    ASSERT_EQ(Interface()->ComposeDataSet(Open(files)), XERR_NONE);
+    EXPECT_EQ(slots, 6u) << "at least six row slots";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Remove image file\n'" + files[1] + "'\nform data set composition?");
+    EXPECT_EQ(afterRemove, 2u);
+    EXPECT_EQ(afterAdd, 3u);
+    EXPECT_TRUE(addedTicked) << "an added file is ticked";
+    EXPECT_TRUE(fullRefused) << "no file beyond the row slots";
+    ASSERT_EQ(app.GetXDataList().size(), before + 1);
+    MultiGrayScaleImageDocData* part = Part(app.GetXDataList().back());
+    ASSERT_EQ(part->GetChannelCount(), 3u);
+    EXPECT_EQ(part->GetChannelParameter(0).GetParameterFileName().StdString(), files[0]);
+    EXPECT_EQ(part->GetChannelParameter(1).GetParameterFileName().StdString(), files[2]);
+    EXPECT_EQ(part->GetChannelParameter(2).GetParameterFileName().StdString(), extra);
+}
+
 TEST_F(MultiChannelDocTest, ColoursOfWavelengths)
 {
     struct Case
@@ -367,25 +439,7 @@ TEST_F(MultiChannelDocTest, ColoursOfWavelengths)
 TEST_F(MultiChannelDocTest, ADataSetFileOpensThroughItsDialog)
 {
     // A three-page TIFF: each page may be a channel; the second is left out.
-    const std::string file = dir / "set.tif";
-    TIFF* tif = TIFFOpen(file.c_str(), "w");
-    ASSERT_NE(tif, nullptr);
-    for (int page = 0; page < 3; ++page) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 12u);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 10u);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
-        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
-        std::vector<uint16_t> row(12);
-        for (uint32_t y = 0; y < 10; ++y) {
-            for (uint32_t x = 0; x < 12; ++x)
-                row[x] = Level(page, int(x), int(y));
-            TIFFWriteScanline(tif, row.data(), y, 0);
-        }
-        TIFFWriteDirectory(tif);
-    }
-    TIFFClose(tif);
+    const std::string file = WriteDataSet(dir / "set.tif");
     std::vector<std::string> labels;
     onDialog = [&](SV::ModalDialog& d) {
         auto* set = dynamic_cast<DlgOpenMultiChannelDataSet*>(&d);
@@ -411,6 +465,55 @@ TEST_F(MultiChannelDocTest, ADataSetFileOpensThroughItsDialog)
     EXPECT_EQ(part->GetChannelData(1)->GetImageRawData()->GetPixelLevel(LPoint(5, 4)),
               Level(2, 5, 4));
     EXPECT_EQ(data->GetRawDataName().StdString(), file);
+}
+
+TEST_F(MultiChannelDocTest, OpeningSeveralFilesShowsTheDataSetFirstThenOneComposition)
+{
+    // Three single images and a data set chosen together: the data set's
+    // dialog comes at once, the three single images go into one
+    // composition after the last file.
+    const std::vector<std::string> singles = WriteThree();
+    WriteDataSet(dir / "set.tif");
+    answers.OnFileDialog([](SV::FileDialog& d) {
+        d.SelectFile(S("\"c0.tif\" \"set.tif\" \"c1.tif\" \"c2.tif\""));
+        EXPECT_TRUE(d.Accept());
+    });
+    app.SetLastUsedPath(S(dir.Path() + "/"), SV::String("TIFF"), XApp::USEDPATH_OPEN, 0x2000);
+    std::vector<std::string> order;
+    size_t composed = 0;
+    onDialog = [&](SV::ModalDialog& d) {
+        order.push_back(d.GetText().StdString());
+        if (auto* compose = dynamic_cast<DlgComposeMultiChannelDataSet*>(&d))
+            composed = compose->GetFiles().size();
+        d.PressButton(SV::RSC_OKBUTTON, 1);
+    };
+    const size_t before = app.GetXDataList().size();
+    EXPECT_FALSE(Interface()->Open());
+    EXPECT_EQ(order, (std::vector<std::string>{"Open Multi-Channel Data Set",
+                                               "Compose Multi-Channel Data Set"}));
+    EXPECT_EQ(composed, 3u);
+    ASSERT_EQ(app.GetXDataList().size(), before + 2);
+    EXPECT_EQ(Part(app.GetXDataList()[before])->GetChannelCount(), 3u) << "the data set";
+    EXPECT_EQ(Part(app.GetXDataList()[before + 1])->GetChannelCount(), 3u) << "the composition";
+}
+
+TEST_F(MultiChannelDocTest, TheDataSetDialogRefusesWhatCannotBeOneEvaluation)
+{
+    std::vector<std::string> unanswered;
+    answers.OnUnanswered([&](const std::string& what) { unanswered.push_back(what); });
+    const std::string file = WriteDataSet(dir / "set.tif");
+    onDialog = [](SV::ModalDialog& d) {
+        auto& set = dynamic_cast<DlgOpenMultiChannelDataSet&>(d);
+        for (size_t i = 0; i < set.GetRowCount(); ++i)
+            set.GetRow(i)->Tick(false);
+        d.PressButton(SV::RSC_OKBUTTON, 1);
+    };
+    const size_t before = app.GetXDataList().size();
+    EXPECT_EQ(Interface()->Load(S(file), SV::String("TIFF"), 515, 0, 0), XERR_NOTPROCESSED);
+    EXPECT_EQ(app.GetXDataList().size(), before);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("at least one"), std::string::npos) << messages[0];
+    EXPECT_EQ(unanswered.size(), 1u);
 }
 
 // ---------------------------------------------------------------- evaluation files
@@ -646,6 +749,140 @@ TEST_F(MultiChannelDocTest, WritingNeverStoresTheOldBlock)
     for (const auto& item : list)
         tags.push_back(item->GetTag());
     EXPECT_EQ(tags, (std::vector<int>{1, 2, 2, 2, 207}));
+}
+
+// A document that records the messages every extension receives.
+class Listener : public XDocument
+{
+public:
+    Listener() : XDocument(DynamicLibrary(), nullptr, "Listener", 0) {}
+    short XId() const override { return 77; }
+    XDocWin* NewWindow(XData&) override { return nullptr; }
+    XDocData* NewDocData(short, XData*) override { return nullptr; }
+    XParam ReceiveMessage(short sender, int msg, XParam value, XData*) override
+    {
+        heard.push_back({sender, msg, value});
+        return 0;
+    }
+    struct Message
+    {
+        short sender;
+        int msg;
+        XParam value;
+        bool operator==(const Message& o) const
+        {
+            return sender == o.sender && msg == o.msg && value == o.value;
+        }
+    };
+    std::vector<Message> heard;
+};
+
+TEST_F(MultiChannelDocTest, ReadingReplacesTheChannelRecords)
+{
+    XData* data = Compose(WriteThree());
+    ASSERT_NE(data, nullptr);
+    const std::string file = dir / "one.vdx";
+    // A file of the part holding one channel record.
+    XData one(&app, 1, false);
+    app.CreateMissingDocData(one);
+    MultiGrayScaleImage::ChannelParameter p;
+    p.SetParameterFileName(SV::String("/x/one.tif"));
+    Part(&one)->GetChannelParameterCollection().AddChannel(p);
+    {
+        XLoader w(file.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(w.Write(Part(&one)), XERR_NONE);
+        w.Close();
+    }
+    MultiGrayScaleImageDocData* part = Part(data);
+    ASSERT_EQ(part->GetChannelParameterCollection().GetCount(), 3u);
+    XLoader r(file.c_str(), XLOAD_LOAD);
+    ASSERT_EQ(r.Read(part), XERR_NONE);
+    ASSERT_EQ(part->GetChannelParameterCollection().GetCount(), 1u);
+    EXPECT_EQ(part->GetChannelParameter(0).GetParameterFileName().StdString(), "/x/one.tif");
+}
+
+TEST_F(MultiChannelDocTest, InitialisingAPartWithoutChannelsOnlyAttachesTheWindow)
+{
+    XData* data = Compose(WriteThree());
+    ASSERT_NE(data, nullptr);
+    XData empty(&app, 1, false);
+    app.CreateMissingDocData(empty);
+    MultiGrayScaleImageDocData* part = Part(&empty);
+    const SV::T_RECTANGLE<int32_t> before = part->GetOutput().GetFullWorkRect();
+    part->InitData(empty, INITDATA_LOADED);
+    EXPECT_TRUE(part->GetOutput().GetFullWorkRect() == before);
+    // A loaded part with channels lays the view out over the common data.
+    MultiGrayScaleImageDocData* full = Part(data);
+    full->GetOutput().SetFullAreas(LRect(0, 0, 1, 1), LRect(0, 0, 1, 1));
+    full->InitData(*data, INITDATA_LOADED);
+    EXPECT_TRUE(full->GetOutput().GetFullWorkRect() == LRect(-4, -4, 43, 33));
+    auto* window = dynamic_cast<MultiGrayScaleImageDocWin*>(data->GetDocWindow(16));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetImage(), full);
+}
+
+TEST_F(MultiChannelDocTest, MessagesThePartSends)
+{
+    auto* listener = new Listener;
+    app.GetXDocList()->Append(listener);
+    XData* data = Compose(WriteThree());
+    ASSERT_NE(data, nullptr);
+    MultiGrayScaleImageDocData* part = Part(data);
+    listener->heard.clear();
+    part->ReadConfig(150);
+    EXPECT_TRUE(listener->heard.empty()) << "the print settings alone tell nobody";
+    SetKey("CommonParameter.DistanceUnit", "mm");
+    part->ReadConfig(110);
+    ASSERT_EQ(listener->heard.size(), 1u);
+    EXPECT_TRUE(listener->heard[0] == (Listener::Message{16, 2, XUnit::GetUnitType("mm")}));
+
+    // Each channel takes the interpretation of its record; the evaluation
+    // becomes changed and every extension hears of it.
+    listener->heard.clear();
+    data->ClearDirty();
+    MultiGrayScaleImage::ChannelParameterCollection records = part->GetChannelParameterCollection();
+    for (uint32_t c = 0; c < 3; ++c)
+        records[c].SetImageDataInterpret(short(c == 1 ? 1 : 2));
+    part->SetImageInterpretation(records);
+    EXPECT_EQ(part->GetChannelData(0)->GetDataInterpretation(), 2);
+    EXPECT_EQ(part->GetChannelData(1)->GetDataInterpretation(), 1);
+    ASSERT_EQ(listener->heard.size(), 1u);
+    EXPECT_TRUE(listener->heard[0] == (Listener::Message{16, 1002, 0}));
+    EXPECT_TRUE(data->IsDirty());
+}
+
+TEST_F(MultiChannelDocTest, PrintPanelsAndParameterCollections)
+{
+    // "Created with 16 and 9": slot counts; the collections keep id -1.
+    EXPECT_EQ(doc->GetDefaultPrintParameter().GetId(), -1);
+    EXPECT_EQ(doc->GetDefaultDIBExportParameter().GetId(), -1);
+    XData* data = Compose(WriteThree());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(Part(data)->GetPrintParameter().GetId(), -1);
+    struct Case
+    {
+        short kind;
+        unsigned short id;
+        bool made;
+    };
+    const Case cases[] = {{50, 1000, true}, {50, 1010, true}, {50, 1020, false}, {10, 1000, false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<DlgPanelWindow> panel(doc->CreatePanelWindow(app.window, c.kind, c.id));
+        EXPECT_EQ(panel != nullptr, c.made) << c.kind << " " << c.id;
+    }
+    // The full panel edits the evaluation's own settings.
+    std::unique_ptr<DlgPanelWindow> panel(doc->CreatePanelWindow(app.window, 50, 1000));
+    auto* setup = dynamic_cast<OutPrintSetup*>(panel.get());
+    ASSERT_NE(setup, nullptr);
+    ImagePrintParameter& theirs = Part(data)->GetPrintParameter();
+    theirs.SetPrintParameter(false);
+    theirs.SetLandscape(true);
+    setup->InitFromXData(*data);
+    theirs.SetPrintParameter(true);
+    theirs.SetLandscape(false);
+    setup->SaveToXData(*data);
+    EXPECT_FALSE(theirs.GetPrintParameter()) << "the panel wrote back what it showed";
+    EXPECT_TRUE(theirs.GetLandscape());
 }
 
 // ---------------------------------------------------------------- settings
