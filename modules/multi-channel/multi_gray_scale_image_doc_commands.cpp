@@ -6,6 +6,7 @@
 #include "image/output/overlays/setup_image_overlays_command.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
+#include "modules/multi-channel/multi_image_attributes.h"
 #include "overlay/overlay_commands.h"
 
 XCommand* MultiGrayScaleImageDocData::CreateCommand(int id, int32_t)
@@ -42,9 +43,11 @@ XCommand* MultiGrayScaleImageDocData::CreateCommand(int id, int32_t)
     case 1404:
     case 3009:
         return new SetupImageOverlaysCommand(*data, MultiGrayScaleImageDoc::XID);
+    case 2:
+        return new ImageAttributesCommand(*data);
+    case 1120:
+        return new FileInformationCommand(*data);
     default:
-        // 1 and 2 (attributes) and 1120 (file information) come with the
-        // attribute commands.
         return nullptr;
     }
 }
