@@ -194,7 +194,7 @@ TEST_F(DisplayTest, PaletteCommandWithoutAPhotometricChangesNothing)
     }
     EXPECT_FALSE(data->GetUndoBuffer().CanUndo());
     EXPECT_TRUE(DoCmd(DisplayPaletteCommand(*data, 2, false)));
-    EXPECT_EQ(part->image.GetDisplayData().GetPaletteIndex(), 20) << "spectrum needs none";
+    EXPECT_EQ(part->image.GetDisplayData().GetPaletteIndex(), 20) << "kind 2 needs no photometric";
 }
 
 TEST_F(DisplayTest, PaletteCommandFollowsThePhotometricOfTheImage)
