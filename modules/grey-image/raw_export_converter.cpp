@@ -372,21 +372,10 @@ CopyActivityConverter::CopyActivityConverter(const PixelCodec& source, const Pix
         const float f = float(activities[int32_t(i)]);
         std::memcpy(&m_bits[i], &f, 4);
     }
-    if (IsGrey(source.GetKind()) && target.GetKind() == PixelCodec::KIND_WORD) {
-        m_allBits.assign(ValuesOf(source.GetKind()), 0u);
-        std::copy_n(m_bits.begin(), std::min(m_bits.size(), m_allBits.size()), m_allBits.begin());
-    }
 }
 
 void CopyActivityConverter::ConvertLine(void* target, const void* source, int32_t count) const
 {
-    if (!m_allBits.empty()) {
-        if (m_source.GetKind() == PixelCodec::KIND_GRAY8)
-            ThroughTable<uint8_t>(target, source, count, m_allBits.data());
-        else
-            ThroughTable<uint16_t>(target, source, count, m_allBits.data());
-        return;
-    }
     const uint32_t* bits = m_bits.data();
     const uint32_t size = uint32_t(m_bits.size());
     Run(target, source, count, [=](uint32_t v) { return v < size ? bits[v] : 0u; });

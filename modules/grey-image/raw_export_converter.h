@@ -225,9 +225,6 @@ public:
 private:
     SmartActivityLookUp m_activities;
     std::vector<uint32_t> m_bits; // the float patterns per level
-    // The patterns for every value of a grey source pixel (0 beyond the
-    // table), so that the loop needs no bound.
-    std::vector<uint32_t> m_allBits;
 };
 
 // The source turned by an orientation code and converted line by line. The

@@ -1379,8 +1379,16 @@ Bitmap OutputDevice::GetBitmap(const T_POINT<short>& pos, const T_SIZE<short>& s
     // The whole surface shares its pixels (copied only when one side is
     // drawn on again): no copy of a picture that may be hundreds of MB.
     if (p.X() == 0 && p.Y() == 0 && s.Width() == img.width() && s.Height() == img.height() &&
-        img.format() == QImage::Format_RGB32)
+        img.format() == QImage::Format_RGB32) {
+        // An image still being painted on is copied by every copy made of
+        // it: the painter ends first (each drawing operation sets up a new
+        // one with its own state).
+        if (pImpl->painter) {
+            if (pImpl->painter->isActive()) pImpl->painter->end();
+            pImpl->painter.reset();
+        }
         return Bitmap(img);
+    }
     // Parts outside the surface read as black, as copy() gives them.
     return Bitmap(
         img.copy(QRect(p.X(), p.Y(), s.Width(), s.Height())).convertToFormat(QImage::Format_RGB32));
