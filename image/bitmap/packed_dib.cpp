@@ -5,6 +5,7 @@
 #include "image/bitmap/nearest_color_cache.h"
 #include "platform/sv/application.h"
 #include "platform/sv/bitmap.h"
+#include "platform/sv/bitmap_rows.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/color.h"
 #include "platform/sv/dir_entry.h"
@@ -295,23 +296,51 @@ PackedDIB::PackedDIB(SV::VirtualDevice& device, const SV::Palette& palette, bool
     SV::Application::Wait(true);
     const SV::Bitmap shot = device.GetBitmap(SV::T_POINT<short>(0, 0), size);
     if (!shot.IsEmpty()) {
+        // Rows of the shot as RGB bytes; black where the shot is smaller
+        // (as its pixel reads give outside it).
+        const int32_t w = m_rep->m_width;
+        const int32_t shotW = shot.GetSizePixel().Width();
+        std::vector<uint8_t> row(size_t(std::max(w, shotW)) * 3, 0);
+        auto readRow = [&](int32_t y) {
+            if (!SV::GetRowRGB8(shot, short(y), row.data()))
+                std::fill(row.begin(), row.end(), uint8_t(0));
+            else if (shotW < w)
+                std::fill(row.begin() + 3 * size_t(shotW), row.end(), uint8_t(0));
+        };
         if (rgb) {
             for (int32_t y = 0; y < m_rep->m_height; ++y) {
+                readRow(y);
                 unsigned char* out = m_rep->line(y);
-                for (int32_t x = 0; x < m_rep->m_width; ++x) {
-                    const SV::RGB8 c = shot.GetPixelColor(short(x), short(y)).GetRGB();
-                    out[3 * x] = c.blue;
-                    out[3 * x + 1] = c.green;
-                    out[3 * x + 2] = c.red;
+                for (int32_t x = 0; x < w; ++x) {
+                    out[3 * x] = row[3 * size_t(x) + 2];
+                    out[3 * x + 1] = row[3 * size_t(x) + 1];
+                    out[3 * x + 2] = row[3 * size_t(x)];
                 }
             }
         } else {
+            // The nearest entry of each colour, found once per colour and
+            // kept in a direct-mapped table of the colours seen.
             NearestColorCache cache(palette);
+            struct Seen
+            {
+                uint32_t key = 0; // the colour with bit 31 set; 0 for none
+                uint8_t index = 0;
+            };
+            constexpr int kSlotBits = 14;
+            std::vector<Seen> seen(size_t(1) << kSlotBits);
             for (int32_t y = 0; y < m_rep->m_height; ++y) {
+                readRow(y);
                 unsigned char* out = m_rep->line(y);
-                for (int32_t x = 0; x < m_rep->m_width; ++x) {
-                    const SV::RGB8 c = shot.GetPixelColor(short(x), short(y)).GetRGB();
-                    out[x] = cache.Lookup(c.red, c.green, c.blue);
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint8_t r = row[3 * size_t(x)], g = row[3 * size_t(x) + 1],
+                                  b = row[3 * size_t(x) + 2];
+                    const uint32_t key = 0x80000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+                    Seen& slot = seen[(key * 2654435761u) >> (32 - kSlotBits)];
+                    if (slot.key != key) {
+                        slot.key = key;
+                        slot.index = cache.Lookup(r, g, b);
+                    }
+                    out[x] = slot.index;
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include "platform/sv/bitmap.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/color.h"
+#include "platform/sv/pen_brush.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
 
@@ -445,6 +446,54 @@ TEST(BitmapPackedDIB, GifEndingOnABlockBoundaryStillEndsWithAShortBlock)
         }
     }
     EXPECT_TRUE(found) << "no width ended on a block boundary";
+}
+
+} // namespace
+
+namespace {
+
+TEST(BitmapPackedDIB, CaptureThroughAPaletteTakesEachColoursNearestEntry)
+{
+    // A device of 40,000 distinct colours (more than the colours the
+    // capture keeps at once), captured through a palette of 256 colours:
+    // every pixel gets the entry the full search gives, and a capture taken
+    // before more drawing keeps its pixels.
+    SV::TestSupport::EnsureApplication();
+    const short w = 250, h = 160;
+    PackedDIB colours(Size(w, h), PackedDIB::DIB_RGB24);
+    for (int32_t y = 0; y < h; ++y) {
+        unsigned char* line = colours.getLine(y);
+        for (int32_t x = 0; x < w; ++x) {
+            line[3 * x] = uint8_t(x * 7 + y);          // blue
+            line[3 * x + 1] = uint8_t(y * 13 + x / 3); // green
+            line[3 * x + 2] = uint8_t(x + y * 5);      // red
+        }
+    }
+    SV::VirtualDevice dev;
+    dev.SetOutputSizePixel(SV::T_SIZE<short>(w, h));
+    ASSERT_TRUE(colours.paint(dev, SV::T_POINT<short>(0, 0)));
+    SV::Palette pal(256);
+    for (int i = 0; i < 256; ++i)
+        pal.ChangeColor(uint16_t(i), SV::Color::FromRGB8(uint8_t(i * 37), uint8_t(255 - i),
+                                                         uint8_t((i * 91) & 0xFF)));
+    PackedDIB captured(dev, pal, true);
+    ASSERT_EQ(captured.GetDIBType(), PackedDIB::DIB_PAL8);
+    NearestColorCache full(pal);
+    int wrong = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const unsigned char* c = colours.getLine(y) + 3 * x;
+            wrong += captured.getLine(y)[x] != full.Nearest(c[2], c[1], c[0]);
+        }
+    EXPECT_EQ(wrong, 0);
+
+    const SV::Bitmap before = dev.GetBitmap(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(w, h));
+    const SV::Color first = before.GetPixelColor(10, 10);
+    dev.ChangeFillInBrush(SV::Brush(SV::Color::FromRGB8(1, 2, 3)));
+    dev.DrawRect(SV::T_RECTANGLE<short>(0, 0, short(w - 1), short(h - 1)));
+    const SV::Bitmap after = dev.GetBitmap(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(w, h));
+    EXPECT_EQ(before.GetPixelColor(10, 10).GetRGB(), first.GetRGB()) << "the earlier capture";
+    EXPECT_EQ(after.GetPixelColor(10, 10).GetRGB(), (SV::RGB8{1, 2, 3})) << "the new drawing";
 }
 
 } // namespace

@@ -393,6 +393,9 @@ XERROR ImageDocData::SetMemoryData(void* stripPointer)
         if (e != XERR_NONE) return e;
     }
     m_nextStripLine = first + rows;
+    // The picture and the raw levels the view keeps for display changes are
+    // of the image before these lines.
+    if (auto i = getImageOutputInterface()) i->InvalidateDIB();
     return XERR_NONE;
 }
 
