@@ -368,3 +368,30 @@ XParam DualImageDoc::ReceiveMessage(short sender, int msg, XParam, XData* data)
     }
     return 0;
 }
+
+XParam DualImageDoc::ReceiveCommand(int cmd, XParam param, XData* data)
+{
+    switch (cmd) {
+    case 2:
+    case 1120: {
+        DualImageDocData* part = GetDualImageDocData(data);
+        if (!part) return 0;
+        std::unique_ptr<XCommand> command(part->CreateImageCommand(cmd, 0));
+        if (command) command->Do();
+        return 1;
+    }
+    // The acquisition hands over the address of its record.
+    case 15:
+        return CmdCreateImage(data, reinterpret_cast<void*>(param)) ? 1 : 0;
+    case 16:
+        return CmdSetImageData(data, reinterpret_cast<void*>(param)) ? 1 : 0;
+    case 17:
+        return CmdFinalizeImage(data, reinterpret_cast<void*>(param)) ? 1 : 0;
+    case 18:
+        return CmdSetImageInfo(data, reinterpret_cast<void*>(param)) ? 1 : 0;
+    case 19:
+        return CmdKillImageData(data) ? 1 : 0;
+    default:
+        return OutputDoc::ReceiveCommand(cmd, param, data);
+    }
+}

@@ -64,11 +64,6 @@ int32_t DualImageDoc::EditCopyContent(XEdit*)
     return 0;
 }
 
-XParam DualImageDoc::ReceiveCommand(int cmd, XParam param, XData* data)
-{
-    return OutputDoc::ReceiveCommand(cmd, param, data);
-}
-
 int32_t DualImageDoc::Command(int cmd)
 {
     return OutputDoc::Command(cmd);
