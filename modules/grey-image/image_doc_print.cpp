@@ -99,5 +99,6 @@ bool ImageDoc::CollectPages(XPrintList* list, XData& data, COLLECT_PAGES purpose
 
 void ImageDocData::PrintOverlays(XPrinter& printer, unsigned short flags) const
 {
-    if (XData* data = GetXData()) ImagePrintUtil::PrintOverlays(printer, flags, *data, ImageDoc::XID);
+    if (XData* data = GetXData())
+        ImagePrintUtil::PrintOverlays(printer, flags, *data, ImageDoc::XID);
 }

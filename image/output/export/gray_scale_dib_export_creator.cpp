@@ -38,8 +38,7 @@ SRect DeviceRect(const LSize& size, const DIBExportParameter& parameter)
 
 } // namespace
 
-GrayScaleDIBExportCreator::GrayScaleDIBExportCreator(GrayScaleImage& image, XData* data,
-                                                     short xid,
+GrayScaleDIBExportCreator::GrayScaleDIBExportCreator(GrayScaleImage& image, XData* data, short xid,
                                                      DIBExportParameter& moduleParameter)
     : m_image(&image), m_data(data), m_xid(xid), m_moduleParameter(&moduleParameter)
 {
