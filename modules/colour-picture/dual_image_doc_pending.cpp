@@ -32,11 +32,6 @@ XERROR DualImageDocData::SetImageInfo(void*)
     return XERR_NONE;
 }
 
-bool DualImageDoc::ExportDoc(const XData&, const SV::String&, const SV::String&)
-{
-    return false;
-}
-
 bool DualImageDoc::SaveDoc(XData&, const SV::String&, const SV::String&, bool)
 {
     return false;
@@ -50,11 +45,6 @@ bool DualImageDoc::NewDoc(XData*, void*, void*)
 DlgPanelWindow* DualImageDoc::CreatePanelWindow(SV::Window*, short, unsigned short)
 {
     return nullptr;
-}
-
-int32_t DualImageDoc::EditCopyContent(XEdit*)
-{
-    return 0;
 }
 
 int32_t DualImageDoc::Command(int cmd)
