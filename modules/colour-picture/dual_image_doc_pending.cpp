@@ -7,16 +7,6 @@
 
 #include "framework/data/x_command.h"
 
-XCommand* DualImageDocData::CreateImageCommand(int, int32_t)
-{
-    return nullptr;
-}
-
-XCommand* DualImageDocData::CreateCutImageAreaCommand(const SV::T_RECTANGLE<int32_t>&)
-{
-    return nullptr;
-}
-
 XERROR DualImageDocData::SetMemoryData(void*)
 {
     return XERR_NOTPROCESSED;
@@ -45,11 +35,6 @@ bool DualImageDoc::NewDoc(XData*, void*, void*)
 DlgPanelWindow* DualImageDoc::CreatePanelWindow(SV::Window*, short, unsigned short)
 {
     return nullptr;
-}
-
-int32_t DualImageDoc::Command(int cmd)
-{
-    return OutputDoc::Command(cmd);
 }
 
 bool DualImageDoc::CmdCreateImage(XData*, void*)
