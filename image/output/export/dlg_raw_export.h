@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-class ImageDocData;
+class GrayScaleImage;
 class ImageFormatDescription;
 
 namespace SV {
@@ -67,9 +67,9 @@ public:
     explicit DlgRawExport(SV::Window* parent);
     ~DlgRawExport() override;
 
-    void SetData(const ImageExportParameter& parameter, const ImageDocData& image,
+    void SetData(const ImageExportParameter& parameter, const GrayScaleImage& image,
                  const ImageFormatDescription& format);
-    void GetData(ImageExportParameter& parameter, const ImageDocData& image,
+    void GetData(ImageExportParameter& parameter, const GrayScaleImage& image,
                  const ImageFormatDescription& format) const;
 
     // The controls, for the handlers and for tests.
