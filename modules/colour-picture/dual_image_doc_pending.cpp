@@ -22,11 +22,6 @@ XERROR DualImageDocData::SetImageInfo(void*)
     return XERR_NONE;
 }
 
-bool DualImageDoc::SaveDoc(XData&, const SV::String&, const SV::String&, bool)
-{
-    return false;
-}
-
 bool DualImageDoc::NewDoc(XData*, void*, void*)
 {
     return false;

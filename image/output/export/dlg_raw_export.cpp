@@ -97,7 +97,8 @@ DlgRawExport::ExpandQLWindow::~ExpandQLWindow()
 
 // ---------------------------------------------------------------- the dialog
 
-DlgRawExport::DlgRawExport(SV::Window* parent) : SV::ModalDialog(parent, SV::ResId(RID_DIALOG))
+DlgRawExport::DlgRawExport(SV::Window* parent, uint16_t resource)
+    : SV::ModalDialog(parent, SV::ResId(resource))
 {
     m_title = new SV::FixedText(this, R(1));
     m_kind = new SV::ListBox(this, R(1));

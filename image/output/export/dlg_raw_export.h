@@ -64,7 +64,8 @@ public:
         SV::CheckBox* shift = nullptr;
     };
 
-    explicit DlgRawExport(SV::Window* parent);
+    // The dialog record of the module whose resources are active.
+    explicit DlgRawExport(SV::Window* parent, uint16_t resource = RID_DIALOG);
     ~DlgRawExport() override;
 
     void SetData(const ImageExportParameter& parameter, const GrayScaleImage& image,
