@@ -7,52 +7,8 @@
 
 #include "framework/data/x_command.h"
 
-XERROR DualImageDocData::SetMemoryData(void*)
-{
-    return XERR_NOTPROCESSED;
-}
-
-XERROR DualImageDocData::FinalizeImage(void*)
-{
-    return XERR_NOTPROCESSED;
-}
-
-XERROR DualImageDocData::SetImageInfo(void*)
-{
-    return XERR_NONE;
-}
-
-bool DualImageDoc::NewDoc(XData*, void*, void*)
-{
-    return false;
-}
-
 DlgPanelWindow* DualImageDoc::CreatePanelWindow(SV::Window*, short, unsigned short)
 {
     return nullptr;
 }
 
-bool DualImageDoc::CmdCreateImage(XData*, void*)
-{
-    return false;
-}
-
-bool DualImageDoc::CmdSetImageData(XData*, void*)
-{
-    return false;
-}
-
-bool DualImageDoc::CmdFinalizeImage(XData*, void*)
-{
-    return false;
-}
-
-bool DualImageDoc::CmdSetImageInfo(XData*, void*)
-{
-    return false;
-}
-
-bool DualImageDoc::CmdKillImageData(XData*)
-{
-    return false;
-}
