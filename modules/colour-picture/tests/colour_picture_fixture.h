@@ -49,10 +49,11 @@ inline void Colour(int x, int y, uint8_t rgb[3])
     rgb[2] = uint8_t((x ^ y) * 11);
 }
 
-// An 8-bit RGB TIFF of Colour(x, y); a pixel size in mm (0: no
+// An 8-bit RGB TIFF of colour(x, y, rgb); a pixel size in mm (0: no
 // resolution).
-inline bool WriteColourTiff(const std::string& file, uint32_t width, uint32_t height,
-                            double pixelMm = 0.0)
+template <class ColourOf>
+bool WriteColourTiff(const std::string& file, uint32_t width, uint32_t height, double pixelMm,
+                     ColourOf colour)
 {
     TIFF* tif = TIFFOpen(file.c_str(), "w");
     if (!tif) return false;
@@ -71,7 +72,7 @@ inline bool WriteColourTiff(const std::string& file, uint32_t width, uint32_t he
     std::vector<uint8_t> row(size_t(width) * 3);
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x)
-            Colour(int(x), int(y), &row[size_t(x) * 3]);
+            colour(int(x), int(y), &row[size_t(x) * 3]);
         TIFFWriteScanline(tif, row.data(), y, 0);
     }
     TIFFClose(tif);
@@ -170,7 +171,7 @@ protected:
                              double pixelMm = 0.0)
     {
         const std::string file = dir / name;
-        EXPECT_TRUE(WriteColourTiff(file, width, height, pixelMm)) << file;
+        EXPECT_TRUE(WriteColourTiff(file, width, height, pixelMm, Colour)) << file;
         return file;
     }
 

@@ -187,8 +187,7 @@ TEST_F(ColourPictureTest, ChosenPictureIsPlacedByTheFilesResolutions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         XData* data = OpenImage(WriteTiff("plate.tif", 101, 81, 16, c.greyMm));
-        ASSERT_EQ(LoadPicture(data, WritePicture("photo.tif", c.pw, c.ph, c.pictureMm)),
-                  XERR_NONE);
+        ASSERT_EQ(LoadPicture(data, WritePicture("photo.tif", c.pw, c.ph, c.pictureMm)), XERR_NONE);
         const DualViewParameter& p = Part(data)->GetDualViewParameter();
         EXPECT_NEAR(p.GetTransformation().GetMatrix()[0], c.sx, 1e-6);
         EXPECT_NEAR(p.GetTransformation().GetMatrix()[4], c.sy, 1e-6);
@@ -223,7 +222,7 @@ TEST_F(ColourPictureTest, ReopeningTheStoredPicture)
     struct Case
     {
         const char* what;
-        const char* file;  // the stored file name, in the folder
+        const char* file;   // the stored file name, in the folder
         const char* digest; // null: the file's own
         XERROR expected;
         bool message, loaded;

@@ -45,22 +45,39 @@ TEST(ColourPicturePlacement, KeepsPhysicalSizeOrStretchesOverTheImage)
     };
     const Case cases[] = {
         {"finer picture of the same area: scale 2, corners rounded half away from zero",
-         LRect(0, 0, 999, 799), DSize(0.1, 0.1), LSize(2000, 1600), DSize(0.05, 0.05),
-         {2, 0, 0, 0, 2, 0}, {LPoint(0, 0), LPoint(1000, 0), LPoint(1000, 800)}},
-        {"coarser picture in y only", LRect(0, 0, 99, 49), DSize(0.1, 0.2), LSize(100, 50),
-         DSize(0.1, 0.1), {1, 0, 0, 0, 2, 0}, {LPoint(0, 0), LPoint(99, 0), LPoint(99, 25)}},
-        {"no resolution of the picture: stretched over the whole image", LRect(0, 0, 100, 50),
-         DSize(0.1, 0.1), LSize(201, 101), DSize(0, 0), {2, 0, 0, 0, 2, 0},
+         LRect(0, 0, 999, 799),
+         DSize(0.1, 0.1),
+         LSize(2000, 1600),
+         DSize(0.05, 0.05),
+         {2, 0, 0, 0, 2, 0},
+         {LPoint(0, 0), LPoint(1000, 0), LPoint(1000, 800)}},
+        {"coarser picture in y only",
+         LRect(0, 0, 99, 49),
+         DSize(0.1, 0.2),
+         LSize(100, 50),
+         DSize(0.1, 0.1),
+         {1, 0, 0, 0, 2, 0},
+         {LPoint(0, 0), LPoint(99, 0), LPoint(99, 25)}},
+        {"no resolution of the picture: stretched over the whole image",
+         LRect(0, 0, 100, 50),
+         DSize(0.1, 0.1),
+         LSize(201, 101),
+         DSize(0, 0),
+         {2, 0, 0, 0, 2, 0},
          {LPoint(0, 0), LPoint(100, 0), LPoint(100, 50)}},
-        {"no resolution of the image: stretched too", LRect(0, 0, 10, 20), DSize(0, 0),
-         LSize(21, 11), DSize(0.1, 0.1), {2, 0, 0, 0, 0.5, 0},
+        {"no resolution of the image: stretched too",
+         LRect(0, 0, 10, 20),
+         DSize(0, 0),
+         LSize(21, 11),
+         DSize(0.1, 0.1),
+         {2, 0, 0, 0, 0.5, 0},
          {LPoint(0, 0), LPoint(10, 0), LPoint(10, 20)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DualViewParameter p = Marked();
-        ASSERT_TRUE(DualImageDocData::InitialPlacement(c.grey, c.greyPixel, c.picture,
-                                                       c.picturePixel, p));
+        ASSERT_TRUE(
+            DualImageDocData::InitialPlacement(c.grey, c.greyPixel, c.picture, c.picturePixel, p));
         ExpectMatrix(p.GetTransformation(), c.matrix);
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(p.GetFixedPoint(i), c.points[i]) << "point " << i;
@@ -124,11 +141,9 @@ TEST(ColourPicturePlacement, DegenerateImagesKeepThePreviousPlacement)
         DSize picturePixel;
     };
     const Case cases[] = {
-        {"one-pixel picture stretched", LRect(0, 0, 99, 99), DSize(0, 0), LSize(1, 1),
-         DSize(0, 0)},
+        {"one-pixel picture stretched", LRect(0, 0, 99, 99), DSize(0, 0), LSize(1, 1), DSize(0, 0)},
         {"one-pixel image stretched", LRect(0, 0, 0, 0), DSize(0, 0), LSize(50, 50), DSize(0, 0)},
-        {"one-line picture stretched", LRect(0, 0, 99, 99), DSize(0, 0), LSize(40, 1),
-         DSize(0, 0)},
+        {"one-line picture stretched", LRect(0, 0, 99, 99), DSize(0, 0), LSize(40, 1), DSize(0, 0)},
         {"empty picture", LRect(0, 0, 99, 99), DSize(0.1, 0.1), LSize(0, 0), DSize(0.1, 0.1)},
         {"empty image", LRect(0, 0, LRect::EMPTY, LRect::EMPTY), DSize(0.1, 0.1), LSize(5, 5),
          DSize(0.1, 0.1)},
@@ -136,8 +151,8 @@ TEST(ColourPicturePlacement, DegenerateImagesKeepThePreviousPlacement)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DualViewParameter p = Marked();
-        EXPECT_FALSE(DualImageDocData::InitialPlacement(c.grey, c.greyPixel, c.picture,
-                                                        c.picturePixel, p));
+        EXPECT_FALSE(
+            DualImageDocData::InitialPlacement(c.grey, c.greyPixel, c.picture, c.picturePixel, p));
         EXPECT_EQ(p, Marked()) << "nothing changed";
     }
     // A one-pixel picture with pixel sizes is placed at its physical size:
@@ -154,8 +169,8 @@ TEST(ColourPictureViewParameter, MixtureStaysWithinItsRange)
     {
         short given, kept;
     };
-    for (const Case& c : {Case{-5, 0}, Case{0, 0}, Case{128, 128}, Case{256, 256},
-                          Case{257, 256}, Case{32767, 256}}) {
+    for (const Case& c : {Case{-5, 0}, Case{0, 0}, Case{128, 128}, Case{256, 256}, Case{257, 256},
+                          Case{32767, 256}}) {
         DualViewParameter p;
         p.SetMixture(c.given);
         EXPECT_EQ(p.GetMixture(), c.kept) << c.given;
