@@ -245,6 +245,12 @@ XERROR DualImageDocData::LoadColorImage(SmartLoadableFromLibrary<ImageFileAccess
     m_picture.BuildTransferLookUp();
     PlacePicture();
     InvalidateDIB();
+    // The views follow the new picture (a second channel window).
+    UpdateLayout();
+    if (DualImageDocWin* window = GetDualImageDocWin())
+        window->UpdateChanges(DualImageDocWin::UPDATE_CHANNELS | DualImageDocWin::UPDATE_SHOW |
+                                  DualImageDocWin::UPDATE_ARRANGE,
+                              -1);
     return XERR_NONE;
 }
 

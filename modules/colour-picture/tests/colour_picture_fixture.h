@@ -214,6 +214,21 @@ protected:
         return e;
     }
 
+    // The keys of the document's settings group (named after the document).
+    std::vector<std::string> Keys()
+    {
+        std::vector<std::string> keys;
+        config.SetGroup(doc->GetName());
+        for (uint16_t i = 0; i < config.GetKeyCount(); ++i)
+            keys.push_back(config.GetKeyName(i).StdString());
+        return keys;
+    }
+    void SetKey(const char* key, const char* value)
+    {
+        config.SetGroup(doc->GetName());
+        config.WriteKey(SV::String(key), SV::String(value));
+    }
+
     TempDir dir;
     SV::Config config;
     SV::DialogTestHook::Answers answers;
