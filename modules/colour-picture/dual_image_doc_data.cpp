@@ -195,6 +195,11 @@ bool DualImageDocData::InitialPlacement(const LRect& greyRect, const DSize& grey
                   inverse.Translate(DPoint(p1.X(), p1.Y())),
                   inverse.Translate(DPoint(p2.X(), p2.Y()))};
     } else {
+        // Corners of a one-pixel, one-line or one-column image lie on a line:
+        // no map is defined by them (the solver would answer the identity).
+        const int64_t cross = (int64_t(g1.X()) - g0.X()) * (int64_t(g2.Y()) - g0.Y()) -
+                              (int64_t(g1.Y()) - g0.Y()) * (int64_t(g2.X()) - g0.X());
+        if (cross == 0) return false;
         t = LinXForm::CreateFrom6LPoints(g0, p0, g1, p1, g2, p2);
         points = {g0, g1, g2};
     }
@@ -240,6 +245,12 @@ XERROR DualImageDocData::LoadColorImage(SmartLoadableFromLibrary<ImageFileAccess
     m_picture.BuildTransferLookUp();
     PlacePicture();
     InvalidateDIB();
+    // The views follow the new picture (a second channel window).
+    UpdateLayout();
+    if (DualImageDocWin* window = GetDualImageDocWin())
+        window->UpdateChanges(DualImageDocWin::UPDATE_CHANNELS | DualImageDocWin::UPDATE_SHOW |
+                                  DualImageDocWin::UPDATE_ARRANGE,
+                              -1);
     return XERR_NONE;
 }
 

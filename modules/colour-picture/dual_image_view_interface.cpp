@@ -52,22 +52,71 @@ struct TargetMap
     double y0, yc, yl;
 };
 
-// The grey image's continuous coordinate of a device point, with pixel
-// centres at whole numbers.
-DPoint GreyOfDevice(const XOutput& output, double dx, double dy)
+// One axis of the target as the grey image's stretch samples it: target
+// pixel k of n (counted from the far end when the axis runs backwards)
+// shows source pixel floor(k sw / n) when enlarging and the last of its
+// group, ceil((k + 1) sw / n) - 1, when shrinking. The position returned
+// is continuous (its whole part is that pixel): start + step i.
+struct AxisMap
 {
-    output.toRawPoint(dx, dy);
-    return DPoint(dx - 0.5, dy - 0.5);
-}
+    bool sourceY = false; // the axis runs along the image's y
+    double start = 0.0, step = 0.0;
 
-TargetMap MakeTargetMap(const XOutput& output, const SV::T_POINT<short>& origin,
+    AxisMap(bool alongY, bool reversed, int32_t first, int32_t sw, int32_t n) : sourceY(alongY)
+    {
+        if (n <= 0 || sw <= 0) return;
+        const double ratio = double(sw) / double(n);
+        // The position of sample k, k = i or n - 1 - i.
+        const double k0 = sw < n ? 0.0 : double(sw - 1) / double(n);
+        if (!reversed) {
+            start = first + k0;
+            step = ratio;
+        } else {
+            start = first + k0 + double(n - 1) * ratio;
+            step = -ratio;
+        }
+    }
+};
+
+// The map of the target (relative to its device rectangle) onto the grey
+// pixels the output shows there, then through the transform. The axes and
+// their directions are read from the output's own mapping at the target.
+TargetMap MakeTargetMap(const XOutput& output, const LRect& pixels, const SRect& target,
                         const LinXForm& transform)
 {
-    const double ox = origin.X() + 0.5, oy = origin.Y() + 0.5;
-    const DPoint p = transform.TranslateDouble(GreyOfDevice(output, ox, oy));
-    const DPoint pc = transform.TranslateDouble(GreyOfDevice(output, ox + 1.0, oy));
-    const DPoint pl = transform.TranslateDouble(GreyOfDevice(output, ox, oy + 1.0));
-    return TargetMap{p.X(), pc.X() - p.X(), pl.X() - p.X(), p.Y(), pc.Y() - p.Y(), pl.Y() - p.Y()};
+    double ax = target.Left() + 0.5 * target.GetWidth(),
+           ay = target.Top() + 0.5 * target.GetHeight();
+    double bx = ax + 1.0, by = ay;
+    double cx = ax, cy = ay + 1.0;
+    output.toRawPoint(ax, ay);
+    output.toRawPoint(bx, by);
+    output.toRawPoint(cx, cy);
+    // Target columns run along the image's x unless the view is turned by
+    // a quarter.
+    const bool columnsAlongY = std::fabs(by - ay) > std::fabs(bx - ax);
+    const double columnStep = columnsAlongY ? by - ay : bx - ax;
+    const double lineStep = columnsAlongY ? cx - ax : cy - ay;
+    const int32_t sw = pixels.GetWidth(), sh = pixels.GetHeight();
+    const AxisMap columns(columnsAlongY, columnStep < 0,
+                          columnsAlongY ? pixels.Top() : pixels.Left(), columnsAlongY ? sh : sw,
+                          target.GetWidth());
+    const AxisMap lines(!columnsAlongY, lineStep < 0, columnsAlongY ? pixels.Left() : pixels.Top(),
+                        columnsAlongY ? sw : sh, target.GetHeight());
+    // Grey position (pixel centres at whole numbers) of target pixel (i, j);
+    // a millionth of a pixel on keeps whole positions whole under rounding.
+    constexpr double kBias = 1e-6 - 0.5;
+    double gx0, gxi, gxj, gy0, gyi, gyj;
+    if (!columnsAlongY) {
+        gx0 = columns.start + kBias, gxi = columns.step, gxj = 0.0;
+        gy0 = lines.start + kBias, gyi = 0.0, gyj = lines.step;
+    } else {
+        gx0 = lines.start + kBias, gxi = 0.0, gxj = lines.step;
+        gy0 = columns.start + kBias, gyi = columns.step, gyj = 0.0;
+    }
+    const double* m = transform.GetMatrix();
+    return TargetMap{m[0] * gx0 + m[1] * gy0 + m[2], m[0] * gxi + m[1] * gyi,
+                     m[0] * gxj + m[1] * gyj,        m[3] * gx0 + m[4] * gy0 + m[5],
+                     m[3] * gxi + m[4] * gyi,        m[3] * gxj + m[4] * gyj};
 }
 
 // One picture pixel through the three tables into blue, green, red.
@@ -126,16 +175,16 @@ void ResampleLine(const ImageRawAccess& access, int32_t width, int32_t height,
                   const PictureTables& tables, const TargetMap& m, int32_t line, int32_t first,
                   int32_t count, unsigned char* bgr)
 {
-    const double maxX = double(width - 1), maxY = double(height - 1);
+    // Inside when the nearest pixel is one of the picture's.
+    const double maxX = double(width) - 0.5, maxY = double(height) - 0.5;
     const double bx = m.x0 + m.xl * line, by = m.y0 + m.yl * line;
     int32_t current = -1;
     const P* pixels = nullptr;
     for (int32_t i = 0; i < count; ++i, bgr += 3) {
         const double c = double(first + i);
         const double x = bx + m.xc * c, y = by + m.yc * c;
-        // A point outside the picture (also one that would round onto its
-        // border) shows level 0.
-        if (!(x >= 0.0 && x <= maxX && y >= 0.0 && y <= maxY)) {
+        // A point outside the picture shows level 0.
+        if (!(x >= -0.5 && x < maxX && y >= -0.5 && y < maxY)) {
             bgr[0] = tables.background[0];
             bgr[1] = tables.background[1];
             bgr[2] = tables.background[2];
@@ -378,7 +427,7 @@ PackedDIB* DualImageViewInterface::BuildGreyDIB(const XOutput& output, const SRe
     return m_grey->BuildDIB(deviceRect, output, zoom);
 }
 
-PackedDIB* DualImageViewInterface::ResamplePicture(const XOutput& output, const LRect&,
+PackedDIB* DualImageViewInterface::ResamplePicture(const XOutput& output, const LRect& pixels,
                                                    const SRect& device, const SV::Fraction&) const
 {
     const std::shared_ptr<ColorImageRawData> raw = m_picture->GetImageRawData();
@@ -390,7 +439,7 @@ PackedDIB* DualImageViewInterface::ResamplePicture(const XOutput& output, const 
     const RGBTransferLookUp& lookUp = m_picture->GetTransferLookUp();
     if (!resample || !lookUp.IsValid()) return dib;
     const PictureTables tables(lookUp);
-    const TargetMap map = MakeTargetMap(output, device.TopLeft(), m_parameter->GetTransformation());
+    const TargetMap map = MakeTargetMap(output, pixels, device, m_parameter->GetTransformation());
     const int32_t w = dib->Width(), h = dib->Height();
     for (int32_t y = 0; y < h; ++y)
         resample(*access, raw->GetDataWidth(), raw->GetDataHeight(), tables, map, y, 0, w,
@@ -427,9 +476,15 @@ PackedDIB* DualImageViewInterface::BuildOverlaidDIB(const XOutput& output, const
     const std::shared_ptr<ColorImageRawData> raw = m_picture->GetImageRawData();
     if (!raw) return BuildGreyDIB(output, deviceRect, zoom);
 
+    // The grey pixels and the part of the picture they cover, as the grey
+    // image's own stretch takes them.
+    LRect pixels;
     SRect target;
+    if (!TargetOf(output, deviceRect, GreyImageRect(*m_grey), pixels, target)) return nullptr;
+    SRect rowTarget;
     std::unique_ptr<GrayScaleImageRawData::RowStretch> rows;
-    if (!m_grey->MakeRowStretch(deviceRect, output, target, rows)) return nullptr;
+    if (!m_grey->MakeRowStretch(deviceRect, output, rowTarget, rows)) return nullptr;
+    if (!(rowTarget == target)) rows.reset();
     PackedDIB* dib = NewRGB(deviceRect);
     if (!dib) return nullptr;
     const int32_t tw = target.GetWidth(), th = target.GetHeight();
@@ -441,28 +496,30 @@ PackedDIB* DualImageViewInterface::BuildOverlaidDIB(const XOutput& output, const
     const bool picture = resample && lookUp.IsValid();
     std::optional<PictureTables> tables;
     if (picture) tables.emplace(lookUp);
-    const TargetMap map =
-        MakeTargetMap(output, deviceRect.TopLeft(), m_parameter->GetTransformation());
-    auto resampleRow = [&](int32_t y) {
-        unsigned char* line = dib->getLine(y) + 3 * size_t(target.Left());
+    const SRect absolute(
+        short(deviceRect.Left() + target.Left()), short(deviceRect.Top() + target.Top()),
+        short(deviceRect.Left() + target.Right()), short(deviceRect.Top() + target.Bottom()));
+    const TargetMap map = MakeTargetMap(output, pixels, absolute, m_parameter->GetTransformation());
+    auto resampleRow = [&](int32_t j) {
+        unsigned char* line = dib->getLine(target.Top() + j) + 3 * size_t(target.Left());
         if (picture)
-            resample(*access, raw->GetDataWidth(), raw->GetDataHeight(), *tables, map, y,
-                     target.Left(), tw, line);
+            resample(*access, raw->GetDataWidth(), raw->GetDataHeight(), *tables, map, j, 0, tw,
+                     line);
     };
     if (rows) {
         std::vector<unsigned char> levels(size_t(std::max(tw, 1)));
         for (int32_t j = 0; j < th; ++j) {
-            const int32_t y = target.Top() + j;
-            resampleRow(y);
+            resampleRow(j);
             if (rows->Row(j, levels.data()))
-                merge.MergeLine(dib->getLine(y) + 3 * size_t(target.Left()), levels.data(), tw);
+                merge.MergeLine(dib->getLine(target.Top() + j) + 3 * size_t(target.Left()),
+                                levels.data(), tw);
         }
         return dib;
     }
     // Orientations that lay the image's lines along the target's columns:
     // the grey levels come through the image's own walk.
     for (int32_t j = 0; j < th; ++j)
-        resampleRow(target.Top() + j);
+        resampleRow(j);
     MergeRGB tool(m_parameter->GetMixture(), m_grey->GetPalette());
     m_grey->AddToDIB(dib, deviceRect, output, tool);
     return dib;
