@@ -5,6 +5,7 @@
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "gui/x_output.h"
+#include "image/output/info/image_attributes.h"
 #include "image/output/overlays/setup_image_overlays_command.h"
 #include "image/output/window/cut_image_area.h"
 #include "modules/colour-picture/dual_image_doc.h"
@@ -87,6 +88,10 @@ XCommand* DualImageDocData::CreateImageCommand(int id, int32_t)
     case 1404:
     case 3009:
         return new SetupImageOverlaysCommand(*data, DualImageDoc::XID);
+    case 2:
+        return new ImageAttributesCommand(*data, doc);
+    case 1120:
+        return new FileInfoCommand(*data, doc);
     default:
         return nullptr;
     }

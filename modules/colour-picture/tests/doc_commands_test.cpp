@@ -71,7 +71,7 @@ TEST_F(PictureCommandTest, TheFactoryMakesTheOverlayCommands)
 {
     XData* data = OpenGrey(WriteTiff("grey.tif", 16, 16));
     ASSERT_NE(data, nullptr);
-    for (int id : {1203, 1204, 1205, 1206, 1207, 1208, 1210, 1216, 1219, 1404, 3009}) {
+    for (int id : {2, 1120, 1203, 1204, 1205, 1206, 1207, 1208, 1210, 1216, 1219, 1404, 3009}) {
         std::unique_ptr<XCommand> command(Part(data)->CreateImageCommand(id, 0));
         EXPECT_NE(command, nullptr) << id;
     }

@@ -3,11 +3,13 @@
 // pdfinfo, pdfimages and pdftotext, and the outline width of overlays on a
 // monochrome printer.
 #include "modules/colour-picture/dual_image_print.h"
+#include "modules/colour-picture/dual_image_print_setup.h"
 #include "modules/colour-picture/tests/picture_command_fixture.h"
 
 #include "base/geometry/d_rectangle.h"
 #include "gui/print_job.h"
 #include "image/output/print/print_overlays.h"
+#include "platform/sv/button.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/test_support.h"
 #include "testing/run_program.h"
@@ -185,6 +187,47 @@ TEST(DualImagePrint, OutlineIsATenthOfAMillimetreAndAtLeastOnePixel)
     const std::pair<int32_t, int32_t> cases[] = {{600, 2}, {100, 1}, {72, 1}, {1200, 5}, {0, 1}};
     for (const auto& [ppi, width] : cases)
         EXPECT_EQ(ImagePrintUtil::OutlineWidth(ppi), width) << ppi;
+}
+
+} // namespace
+} // namespace picturetest
+
+namespace picturetest {
+namespace {
+
+TEST_F(PictureCommandTest, PrintPanelsCarryThePictureChoices)
+{
+    XData* data = OpenGrey(WriteTiff("grey.tif", 16, 16));
+    ASSERT_NE(data, nullptr);
+    DualImagePrintParameter& p = Part(data)->GetPrintInfo();
+    p.SetPrintPicture(true);
+    p.SetViewMode(DualImagePrintParameter::VIEW_OVERLAID);
+    std::unique_ptr<DlgPanelWindow> window(doc->CreatePanelWindow(nullptr, 50, 1000));
+    auto* full = dynamic_cast<DualImagePrintSetup*>(window.get());
+    ASSERT_NE(full, nullptr);
+    full->InitFromXData(*data);
+    EXPECT_TRUE(full->GetPictureBox()->IsChecked());
+    EXPECT_TRUE(full->GetOverlaidButton()->IsChecked());
+    EXPECT_TRUE(full->GetSeparateButton()->IsEnabled());
+    // Leaving the picture out disables the arrangement; Separate unchecks Overlaid.
+    full->GetSeparateButton()->Check(true);
+    full->ModeHdl(full->GetSeparateButton());
+    EXPECT_FALSE(full->GetOverlaidButton()->IsChecked());
+    full->GetPictureBox()->Check(false);
+    full->PictureHdl(full->GetPictureBox());
+    EXPECT_FALSE(full->GetOverlaidButton()->IsEnabled());
+    full->SaveToXData(*data);
+    EXPECT_FALSE(p.GetPrintPicture());
+    EXPECT_EQ(p.GetViewMode(), DualImagePrintParameter::VIEW_SEPARATE);
+
+    std::unique_ptr<DlgPanelWindow> compact(doc->CreatePanelWindow(nullptr, 50, 1010));
+    auto* reduced = dynamic_cast<DualImageReducedPrintSetup*>(compact.get());
+    ASSERT_NE(reduced, nullptr);
+    reduced->InitFromDocData(&app, *data);
+    ASSERT_NE(reduced->GetCheckPrint(2), nullptr);
+    EXPECT_FALSE(reduced->GetCheckPrint(2)->IsEnabled()) << "no picture loaded";
+    EXPECT_EQ(reduced->GetCheckPrint(3), nullptr);
+    EXPECT_EQ(doc->CreatePanelWindow(nullptr, 49, 1000), nullptr);
 }
 
 } // namespace
