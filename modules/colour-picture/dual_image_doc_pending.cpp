@@ -32,8 +32,6 @@ XERROR DualImageDocData::SetImageInfo(void*)
     return XERR_NONE;
 }
 
-void DualImageDocData::PrintOverlays(XPrinter&, unsigned short) const {}
-
 bool DualImageDoc::ExportDoc(const XData&, const SV::String&, const SV::String&)
 {
     return false;
@@ -45,11 +43,6 @@ bool DualImageDoc::SaveDoc(XData&, const SV::String&, const SV::String&, bool)
 }
 
 bool DualImageDoc::NewDoc(XData*, void*, void*)
-{
-    return false;
-}
-
-bool DualImageDoc::CollectPages(XPrintList*, XData&, COLLECT_PAGES)
 {
     return false;
 }

@@ -6,7 +6,7 @@
 #include "framework/extension/ctl_menu_window.h"
 #include "image/display/gray_scale_image.h"
 #include "image/output/display/gray_scale_transfer_window.h"
-#include "modules/multi-channel/display_commands.h"
+#include "image/display/display_commands.h"
 #include "platform/sv/window_record_scope.h"
 #include "platform/sv/button.h"
 #include "platform/sv/control.h"

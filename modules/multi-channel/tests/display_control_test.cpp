@@ -9,7 +9,7 @@
 #include "framework/extension/x_ctl_list.h"
 #include "gui/numeric_ctl.h"
 #include "image/output/display/gray_scale_transfer_window.h"
-#include "modules/multi-channel/display_commands.h"
+#include "image/display/display_commands.h"
 #include "modules/multi-channel/display_controls.h"
 #include "platform/sv/button.h"
 #include "platform/sv/events.h"
