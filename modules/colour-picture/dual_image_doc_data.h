@@ -56,7 +56,8 @@ public:
     void InitData(XData& data, INITDATA_ACCESS access) override;
     void ResetData() override;
     void ImportData(const XData& other) override;
-    void* GetData() override { return this; }
+    // The other extensions see the part as its grey image (its first base).
+    void* GetData() override { return static_cast<GrayScaleImage*>(this); }
     bool HasData() const override;
     void AddProperties(PropertyList& list, XData::PROPERTY kind) const override;
     XParam ReceiveCommand(int cmd, XParam param, XData* data) override;

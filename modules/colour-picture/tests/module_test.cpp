@@ -45,4 +45,29 @@ TEST(ColourPictureModule, OffersTheDocumentByNameInAnyCase)
     }
 }
 
+TEST(ColourPictureModule, OffersItsTwoControls)
+{
+    TestXApp app;
+    struct Case
+    {
+        const char* name;
+        short xid;
+    };
+    for (const Case& c : {Case{"Color Display Control", 110}, Case{"color display control", 110},
+                          Case{"Picture Control", 111}, Case{"PICTURE CONTROL", 111}}) {
+        XAppExtension* ext = nullptr;
+        EXPECT_EQ(LinkExtensionModule(ModuleFile().c_str(), c.name, nullptr, ext), XLINK_OK)
+            << c.name;
+        ASSERT_NE(ext, nullptr) << c.name;
+        EXPECT_EQ(ext->XId(), c.xid) << c.name;
+        EXPECT_FALSE(ext->HasSomeFlags(0x100000)) << "no mouse tool box";
+        DeleteExtension(ext);
+    }
+    for (const char* name : {"Picture Controls", "Color Display"}) {
+        XAppExtension* ext = nullptr;
+        EXPECT_EQ(LinkExtensionModule(ModuleFile().c_str(), name, nullptr, ext), XLINK_NOEXTENSION);
+        EXPECT_EQ(ext, nullptr);
+    }
+}
+
 } // namespace
