@@ -56,9 +56,9 @@ TEST_F(PictureCommandTest, CuttingKeepsOnlyThePartInsideTheImage)
     ASSERT_TRUE(cut->Do());
     ASSERT_EQ(app.GetXDataList().size(), before + 1);
     XData* created = app.GetXDataList().back();
-    DualImageDocData* piece = Part(created);
-    ASSERT_NE(piece, nullptr);
-    auto raw = piece->GetImageRawData();
+    DualImageDocData* cutPart = Part(created);
+    ASSERT_NE(cutPart, nullptr);
+    auto raw = cutPart->GetImageRawData();
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->GetDataWidth(), 10);
     EXPECT_EQ(raw->GetDataHeight(), 10);
