@@ -62,6 +62,9 @@ public:
 class AcquireEvaluation : public ::testing::Test
 {
 protected:
+    // The image document of the study and its module file.
+    virtual const char* ImageDocument() const { return "Single Grayscale Image"; }
+    virtual const char* ImageModule() const { return "vximg510.dll"; }
     virtual std::string BackendConfig() const
     {
         return "number_of_devices 1\n"
@@ -96,7 +99,7 @@ protected:
         study->SetMenuText(SV::String("Grey Study"));
         study->SetLoadTag(short(kGreyStudy));
         study->GetDocList().push_back(
-            new XModule(SV::String("Single Grayscale Image"), SV::String("vximg510.dll")));
+            new XModule(SV::String(ImageDocument()), SV::String(ImageModule())));
         app.GetStudyList()->AddEntry(study);
         app.ChangeStudyByStudyId(kGreyStudy, kGreyStudy);
         ASSERT_NE(app.XDocAtXId(kImageXId), nullptr) << (messages.empty() ? "" : messages[0]);
@@ -261,6 +264,39 @@ TEST_F(AcquireEvaluation, ANativeBitmapAndATransferredFileBecomeEvaluations)
     ExpectLevels(app.GetXDataList().back(), Reference("Gray", 16));
     EXPECT_EQ(app.GetXDataList().back()->GetRawDataName().StdString(), file);
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The colour picture document of the same study takes the scan as its grey
+// image, in a new evaluation of its own with its window.
+class AcquireColourPicture : public AcquireEvaluation
+{
+protected:
+    const char* ImageDocument() const override { return "Color Image"; }
+    const char* ImageModule() const override { return "vxrgb510.dll"; }
+};
+
+TEST_F(AcquireColourPicture, AScanArrivesByMemoryAsANewColourPictureEvaluation)
+{
+    ASSERT_TRUE(app.InitTwain(MainWindow()));
+    ASSERT_TRUE(app.Acquire(MainWindow(), nullptr));
+    SV::Dialog* source = SourceWindow();
+    ASSERT_NE(source, nullptr);
+    source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 3)->Check(false);
+    source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 4)->Check(true);
+    ASSERT_TRUE(source->PressButton(SV::RSC_PUSHBUTTON, 1)) << "Scan";
+    ASSERT_TRUE(
+        SV::TestSupport::ProcessEventsUntil([&] { return !app.GetXDataList().empty(); }, 20000))
+        << (messages.empty() ? "" : messages[0]);
+    EXPECT_EQ(app.GetXFerMech(), TWSX_MEMORY);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    XData* data = app.GetXDataList().front();
+    ExpectLevels(data, Reference("Gray", 16));
+    EXPECT_EQ(data->GetMasterId(), kImageXId);
+    EXPECT_NE(data->GetDocWindow(kImageXId), nullptr) << "the colour picture window is shown";
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(kImageXId));
+    const ImageFormatInfo& f = image->GetFileAccess()->GetFormatInfo();
+    EXPECT_STREQ(f.GetDevice().GetStr(), "test:0");
+    EXPECT_NEAR(f.GetXResolution(), 1.0 / 50.0, 1e-9) << "50 dots per inch";
 }
 
 // A slow scan (the backend waits between blocks) cancelled in the source's

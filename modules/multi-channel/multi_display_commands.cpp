@@ -2,7 +2,7 @@
 
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
-#include "modules/multi-channel/display_commands.h"
+#include "image/display/display_commands.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
 

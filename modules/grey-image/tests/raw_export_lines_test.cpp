@@ -4,7 +4,7 @@
 // 16 bits (inverted too, and after the table was changed), and the
 // floating-point activities; for 8- and 16-bit sources over every level.
 #include "image/access/image_format_info.h"
-#include "modules/grey-image/raw_export_converter.h"
+#include "image/output/export/raw_export_converter.h"
 #include "platform/win/crt_rand.h"
 
 #include <gtest/gtest.h>

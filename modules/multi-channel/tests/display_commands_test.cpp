@@ -5,8 +5,8 @@
 #include "modules/multi-channel/tests/display_fixture.h"
 
 #include "framework/data/x_command.h"
+#include "image/display/display_commands.h"
 #include "image/display/transfer_look_up.h"
-#include "modules/multi-channel/display_commands.h"
 
 namespace displaytest {
 namespace {

@@ -1,4 +1,4 @@
-#include "modules/multi-channel/display_commands.h"
+#include "image/display/display_commands.h"
 
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
