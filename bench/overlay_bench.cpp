@@ -56,12 +56,13 @@ std::string PhotoFile()
 
 Scene& TheScene()
 {
-    static Scene scene = [] {
-        Scene s;
+    static std::unique_ptr<Scene> scene = [] {
+        auto owned = std::make_unique<Scene>();
+        Scene& s = *owned;
         SmartImageFileAccess big = VexaBench::TheImageFiles().OpenBigInMemory();
-        if (s.grey.LoadImage(big, false) != XERR_NONE) return s;
+        if (s.grey.LoadImage(big, false) != XERR_NONE) return owned;
         SmartImageFileAccess photo = VexaBench::TheImageFiles().Open(PhotoFile());
-        if (s.photo.LoadRawData(photo) != XERR_NONE) return s;
+        if (s.photo.LoadRawData(photo) != XERR_NONE) return owned;
         s.photo.BuildTransferLookUp();
         // The photo stretched over the whole image, as a picture without a
         // resolution is placed.
@@ -70,9 +71,9 @@ Scene& TheScene()
             LPoint(kSide - 1, kSide - 1), LPoint(kPhotoW - 1, kPhotoH - 1)));
         s.parameter.SetMixture(128);
         s.ok = s.grey.GetImageRawData() && s.photo.GetImageRawData();
-        return s;
+        return owned;
     }();
-    return scene;
+    return *scene;
 }
 
 // The output of a view of width x height device pixels at 1 : reduce around

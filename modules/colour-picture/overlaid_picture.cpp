@@ -120,6 +120,7 @@ struct PictureTables
     const unsigned char* t[3]; // red, green, blue
     int32_t top[3];
     unsigned char background[3]; // blue, green, red of level 0
+    unsigned char byte[3][256];  // the tables of 8-bit samples, bounded once
 
     explicit PictureTables(const RGBTransferLookUp& l)
     {
@@ -131,6 +132,9 @@ struct PictureTables
         background[0] = Out(2, 0);
         background[1] = Out(1, 0);
         background[2] = Out(0, 0);
+        for (int c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v)
+                byte[c][v] = Out(c, v);
     }
     unsigned char Out(int c, int32_t v) const
     {
@@ -138,9 +142,9 @@ struct PictureTables
     }
     void Put(unsigned char* bgr, const unsigned char& v) const
     {
-        bgr[0] = Out(2, v);
-        bgr[1] = Out(1, v);
-        bgr[2] = Out(0, v);
+        bgr[0] = byte[2][v];
+        bgr[1] = byte[1][v];
+        bgr[2] = byte[0][v];
     }
     void Put(unsigned char* bgr, const uint16_t& v) const
     {
@@ -150,9 +154,9 @@ struct PictureTables
     }
     void Put(unsigned char* bgr, const BYTE_RGB& p) const
     {
-        bgr[0] = Out(2, p.blue);
-        bgr[1] = Out(1, p.green);
-        bgr[2] = Out(0, p.red);
+        bgr[0] = byte[2][p.blue];
+        bgr[1] = byte[1][p.green];
+        bgr[2] = byte[0][p.red];
     }
     void Put(unsigned char* bgr, const USHORT_RGB& p) const
     {
@@ -173,6 +177,33 @@ void ResampleLine(const ImageRawAccess& access, int32_t width, int32_t height,
     // Inside when the nearest pixel is one of the picture's.
     const double maxX = double(width) - 0.5, maxY = double(height) - 0.5;
     const double bx = m.x0 + m.xl * line, by = m.y0 + m.yl * line;
+    auto fill = [&](unsigned char* to, int32_t n) {
+        for (int32_t i = 0; i < n; ++i, to += 3) {
+            to[0] = tables.background[0];
+            to[1] = tables.background[1];
+            to[2] = tables.background[2];
+        }
+    };
+    if (m.yc == 0.0) {
+        // The picture is not turned against the view: the whole target
+        // line samples one picture line.
+        const P* row = by >= -0.5 && by < maxY
+                           ? static_cast<const P*>(access.getLine(int32_t(by + 0.5)))
+                           : nullptr;
+        if (!row) {
+            fill(bgr, count);
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i, bgr += 3) {
+            const double x = bx + m.xc * double(first + i);
+            if (!(x >= -0.5 && x < maxX)) {
+                fill(bgr, 1);
+                continue;
+            }
+            tables.Put(bgr, row[int32_t(x + 0.5)]);
+        }
+        return;
+    }
     int32_t current = -1;
     const P* pixels = nullptr;
     for (int32_t i = 0; i < count; ++i, bgr += 3) {
