@@ -14,7 +14,7 @@
 #include "image/display/histogram.h"
 #include "image/output/overlays/setup_image_overlays_command.h"
 #include "modules/grey-image/image_doc.h"
-#include "modules/grey-image/image_doc_attributes.h"
+#include "image/output/info/image_attributes.h"
 #include "modules/grey-image/image_doc_win.h"
 #include "modules/grey-image/twain_transfer.h"
 #include "overlay/overlay_commands.h"

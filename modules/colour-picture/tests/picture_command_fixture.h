@@ -67,10 +67,12 @@ protected:
             ImageFormatList::TerminateFormats();
     }
 
-    XData* NewData()
+    // studyFlags 0x7 runs the evaluation under GxP rules.
+    XData* NewData(uint16_t studyFlags = 0)
     {
         auto* data = new XData(&app, 1, false);
         data->SetExtensionLists(app.GetXDocList(), app.GetXCtlList(), app.GetXExtList());
+        study->SetFlags(studyFlags);
         data->ApplyStudy(study);
         return data;
     }
@@ -106,9 +108,9 @@ protected:
     }
 
     // An evaluation with the grey image, initialised and shown in its window.
-    XData* OpenGrey(const std::string& file)
+    XData* OpenGrey(const std::string& file, uint16_t studyFlags = 0)
     {
-        XData* data = NewData();
+        XData* data = NewData(studyFlags);
         if (!doc->LoadDoc(*data, S(file), SV::String())) return nullptr;
         app.InitData(*data, INITDATA_NEW);
         auto* window = dynamic_cast<DualImageDocWin*>(doc->NewDocWin(data));

@@ -11,7 +11,7 @@
 #include "framework/extension/x_ctl_list.h"
 #include "framework/panels/dlg_panel_window.h"
 #include "image/output/overlays/setup_image_overlays_command.h"
-#include "modules/grey-image/image_doc_attributes.h"
+#include "image/output/info/image_attributes.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"

@@ -1,4 +1,4 @@
-#include "modules/grey-image/raw_export_converter.h"
+#include "image/output/export/raw_export_converter.h"
 
 #include "image/access/image_format_info.h"
 #include "platform/win/crt_rand.h"
