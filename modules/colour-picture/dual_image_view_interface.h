@@ -7,6 +7,7 @@
 // of picture pixels with a line of grey display levels.
 
 #include "image/bitmap/dib_view_interface.h"
+#include "modules/colour-picture/overlaid_picture.h"
 #include "platform/sv/color.h"
 #include "platform/sv/fraction.h"
 #include "platform/sv/geometry.h"
@@ -17,34 +18,6 @@ class ColorImageData;
 class DualViewParameter;
 class GrayScaleData;
 class XData;
-
-// Mixes picture pixels (24 bits: blue, green, red) with the grey image's
-// display levels: new = (m * picture + (256 - m) * (palette colour >> 8)) >> 8
-// per component, m the picture's weight.
-class MergeRGB : public PackedDIB::BytePixelTool
-{
-public:
-    MergeRGB(short mixture, const SV::Palette& palette);
-    ~MergeRGB() override;
-
-    void Start() override;
-    // One pixel with the grey level at the input cursor; the cursor moves
-    // on. False once the input is used up.
-    bool Process(unsigned char* pixel) override;
-    int32_t ProcessRun(unsigned char* first, int32_t count, std::ptrdiff_t step) override;
-    // A whole line: count picture pixels with count grey levels.
-    void MergeLine(unsigned char* bgr, const unsigned char* levels, int32_t count) const;
-
-    int32_t GetPictureWeight() const { return m_pictureWeight; }
-    int32_t GetGreyWeight() const { return m_greyWeight; }
-
-private:
-    int32_t m_pictureWeight;
-    int32_t m_greyWeight;
-    SV::Palette m_palette;
-    // The palette's blue, green and red bytes already weighted.
-    int32_t m_weighted[3][256];
-};
 
 class DualImageViewInterface : public MultiDIBViewInterface
 {

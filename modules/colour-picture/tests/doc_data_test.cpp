@@ -284,3 +284,45 @@ TEST_F(ColourPictureTest, PropertiesListImageAndPicture)
 
 } // namespace
 } // namespace colourpicturetest
+
+namespace colourpicturetest {
+namespace {
+
+TEST_F(ColourPictureTest, TemplateImportTakesDisplayInterpretationAndPrintSettings)
+{
+    XData* source = OpenImage(WriteTiff("template.tif", 40, 30));
+    DualImageDocData* from = Part(source);
+    ImageDisplayData d = from->GetDisplayData();
+    d.SetPaletteIndex(5);
+    d.SetShowUnderExposed(true);
+    d.SetRelativeRangeLow(0.25);
+    d.SetRelativeRangeHigh(0.75);
+    from->SetDisplayData(d);
+    from->SetInterpretationRead(1);
+    from->SetOverlayRotation(3);
+    from->GetPrintInfo().SetPrintPicture(false);
+    from->GetPrintInfo().SetViewMode(0);
+
+    XData* target = OpenImage(WriteTiff("plate.tif", 60, 50));
+    DualImageDocData* to = Part(target);
+    const bool autoRange = to->GetDisplayData().IsAutoRange();
+    to->ImportData(*source);
+    EXPECT_EQ(to->GetDisplayData().GetPaletteIndex(), 5);
+    EXPECT_TRUE(to->GetDisplayData().GetShowUnderExposed());
+    EXPECT_EQ(to->GetDisplayData().IsAutoRange(), autoRange) << "this image's own choice";
+    EXPECT_EQ(to->GetInterpretationRead(), 1);
+    EXPECT_EQ(to->GetOverlayRotation(), 3);
+    EXPECT_FALSE(to->GetPrintInfo().GetPrintPicture());
+    EXPECT_EQ(to->GetPrintInfo().GetViewMode(), 0);
+
+    // Without a colour picture part in the other evaluation only the
+    // interpretation is forgotten.
+    XData* empty = NewData();
+    DualImageDocData* kept = Part(target);
+    kept->ImportData(*empty);
+    EXPECT_EQ(kept->GetInterpretationRead(), -1);
+    EXPECT_EQ(kept->GetDisplayData().GetPaletteIndex(), 5);
+}
+
+} // namespace
+} // namespace colourpicturetest
