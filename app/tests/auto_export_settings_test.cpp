@@ -9,7 +9,9 @@
 #include "app/auto_export_settings.h"
 #include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
+#include "base/audit_trail_info.h"
 #include "base/param/parameter_set_file.h"
+#include "base/time_util.h"
 #include "framework/app/x_app_win.h"
 #include "framework/data/default_parameter.h"
 #include "framework/data/study.h"
@@ -65,10 +67,32 @@ void Press(SV::ModalDialog& d, uint16_t type, uint16_t id)
         << "button " << id << " of '" << d.GetText().StdString() << "'";
 }
 
+// The table part that records what it is asked to write to the audit
+// trail and refuses when told.
+class TrailTableData : public BandTableData
+{
+public:
+    using BandTableData::BandTableData;
+    bool TrailChanges(AuditTrailInfo& info, SV::Window*) override
+    {
+        for (const TrailChange& c : info)
+            trail.push_back(std::to_string(c.tag) + (c.confirm ? "!" : "") + " " +
+                            c.text.StdString());
+        return refuse;
+    }
+    std::vector<std::string> trail;
+    bool refuse = false;
+};
+
 // The table document that also records the commands handed to it.
 class RecordingTableDoc : public BandTableDoc
 {
 public:
+    XDocData* NewDocData(short xid, XData* data) override
+    {
+        if (xid == kTableXId) return new TrailTableData(this, xid, data, bands);
+        return BandTableDoc::NewDocData(xid, data);
+    }
     XParam ReceiveCommand(int cmd, XParam param, XData* data) override
     {
         received.push_back({cmd, param, data});
@@ -302,6 +326,10 @@ TEST_F(AutoExportSettings, EditedSavedAndChosenPerEvaluationTheExportRunsOnSave)
                           dir.Path());
     EXPECT_EQ(rows, "[['Name', 'Count'], ['b', '30'], ['d', '10'], ['a', '20'], ['c', '40']]\n")
         << tabletest::ReadFile(exported);
+    EXPECT_NE(tabletest::ReadFile(exported).find("# Evaluation file: " + firstFile),
+              std::string::npos)
+        << "the export names the evaluation just saved";
+    EXPECT_NE(tabletest::ReadFile(exported).find("# Export setting: "), std::string::npos);
 
     // The saved setting selected for the second evaluation.
     answers.dialogs.push_back([&](SV::ModalDialog& d) {
@@ -555,6 +583,49 @@ TEST_F(AutoExportSettings, ASavedSettingThatCannotBeReadIsNotTaken)
     EXPECT_TRUE(answers.messages.empty());
     EXPECT_EQ(set.GetUniqueDescriptor().GetDescriptorStampAsString(), stamp);
     EXPECT_EQ(Table(data)->GetTableExportParameter().GetAutoExportSetting(), 0);
+}
+
+// In a GxP evaluation the change is written to the audit trail (data id
+// 102, to be confirmed) naming the old and the new setting; a refused
+// entry leaves the setting as it was and adds no undo step.
+TEST_F(AutoExportSettings, AGxpEvaluationTrailsTheChangeAndARefusalKeepsTheSetting)
+{
+    SaveSetting("Plain", 1, false);
+    app.SetStudyGlpMode(0x7, true);
+    XData* data = NewTable();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->IsGlp());
+    auto* table = dynamic_cast<TrailTableData*>(data->GetDocData(kTableXId));
+    ASSERT_NE(table, nullptr);
+    const std::string before =
+        TimeUtil::ConvertToString(UniqueDescriptor(SettingOf(*data).GetUniqueDescriptor()))
+            .StdString();
+    const auto choose = [&] {
+        answers.dialogs.push_back([&](SV::ModalDialog& d) {
+            Press(d, SV::RSC_PUSHBUTTON, kSelectSetting);
+            Press(d, SV::RSC_OKBUTTON, 1);
+        });
+        answers.dialogs.push_back([&](SV::ModalDialog& d) {
+            Choose(d, "Plain");
+            Press(d, SV::RSC_OKBUTTON, 1);
+        });
+    };
+    for (bool refuse : {true, false}) {
+        SCOPED_TRACE(refuse);
+        table->refuse = refuse;
+        table->trail.clear();
+        choose();
+        EXPECT_TRUE(app.AppCommand(ID_AUTO_EXPORT));
+        ASSERT_EQ(table->trail.size(), 1u);
+        EXPECT_EQ(
+            table->trail[0].rfind("102! Automatic Export Setting '" + before + "' changed to '", 0),
+            0u)
+            << table->trail[0];
+        EXPECT_NE(table->trail[0].find("(Plain, ID-Plain)'"), std::string::npos) << table->trail[0];
+        EXPECT_EQ(table->GetTableExportParameter().GetAutoExportSetting(), refuse ? 0 : 1);
+        EXPECT_EQ(data->GetUndoBuffer().CanUndo(), !refuse);
+    }
+    app.SetStudyGlpMode(0x7, false);
 }
 
 // "I~nformation..." and "~Image Attributes..." reach the master document
