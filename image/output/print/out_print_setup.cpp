@@ -69,9 +69,9 @@ WinImagePrintSize::WinImagePrintSize(SV::Window* parent, const SV::ResId& resour
     // the focus back into the field.
     m_fieldFocus = std::make_unique<SV::FocusHdl>(*m_field, SV::Link(),
                                                   LINK(this, WinImagePrintSize, NumSizeLoseFocus));
-    m_fixedFocus = std::make_unique<SV::FocusHdl>(
-        *m_fixed, LINK(this, WinImagePrintSize, FixedSizeGetFocus),
-        LINK(this, WinImagePrintSize, FixedSizeLoseFocus));
+    m_fixedFocus =
+        std::make_unique<SV::FocusHdl>(*m_fixed, LINK(this, WinImagePrintSize, FixedSizeGetFocus),
+                                       LINK(this, WinImagePrintSize, FixedSizeLoseFocus));
 }
 
 WinImagePrintSize::~WinImagePrintSize()
@@ -107,9 +107,10 @@ int32_t WinImagePrintSize::FixedSizeGetFocus(SV::RadioButton*)
     }
     // The field stands for the button's choice: it shows where the focus is.
     const SV::T_SIZE<short> size = m_field->GetSizePixel();
-    SV::ShowFocusMark(*m_field, SV::T_RECTANGLE<short>(SV::T_POINT<short>(2, 2),
-                                                       SV::T_SIZE<short>(short(size.Width() - 18),
-                                                                         short(size.Height() - 4))));
+    SV::ShowFocusMark(*m_field,
+                      SV::T_RECTANGLE<short>(
+                          SV::T_POINT<short>(2, 2),
+                          SV::T_SIZE<short>(short(size.Width() - 18), short(size.Height() - 4))));
     return 0;
 }
 
