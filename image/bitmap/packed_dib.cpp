@@ -75,11 +75,13 @@ PackedDIB::DIBType TypeOfBits(uint16_t bits)
     }
 }
 
-// The line stride, 0 when a line would not fit the 16-bit stride.
+// The line stride, 0 when one line alone would pass the 2 GB a picture
+// may hold. Wide 48-bit lines (6 bytes a pixel) pass 64 KB long before
+// that.
 uint32_t StrideOf(int32_t width, int bytes)
 {
     const uint64_t s = (uint64_t(uint32_t(width)) * uint32_t(bytes) + 3) & ~uint64_t(3);
-    return s > 0xFFFC ? 0 : uint32_t(s);
+    return s > 0x7FFFFFFC ? 0 : uint32_t(s);
 }
 
 } // namespace
@@ -93,7 +95,7 @@ public:
     BitmapHeader* m_header = nullptr;
     unsigned char* m_pixels = nullptr; // the bottom memory line
     unsigned char* m_top = nullptr;    // image line 0
-    uint16_t m_stride = 0;
+    uint32_t m_stride = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_imageSize = 0;
@@ -131,7 +133,7 @@ public:
         m_pixels = pixels;
         m_width = width;
         m_height = height;
-        m_stride = uint16_t(stride);
+        m_stride = stride;
         m_imageSize = int32_t(stride * uint32_t(height));
         m_top = m_pixels + size_t(stride) * size_t(height - 1);
     }
@@ -497,7 +499,7 @@ int PackedDIB::BytesPerPixel() const
     return BytesOfType(GetDIBType());
 }
 
-uint16_t PackedDIB::GetStride() const
+uint32_t PackedDIB::GetStride() const
 {
     return m_rep ? m_rep->m_stride : 0;
 }

@@ -45,14 +45,46 @@ TEST(BitmapPackedDIB, LayoutStridesAndTypes)
     EXPECT_EQ(PackedDIB(Size(4, 4), PackedDIB::DIB_RGB24).GetColorTable().GetEntryCount(), 0);
     EXPECT_FALSE(PackedDIB(Size(4, 4), PackedDIB::DIBType(3)).isValid());
     EXPECT_FALSE(PackedDIB(Size(4, 4), PackedDIB::DIB_NONE).isValid());
-    EXPECT_FALSE(PackedDIB(Size(30000, 2), PackedDIB::DIB_RGB24).isValid())
-        << "a line beyond the 16-bit stride is refused, not cut";
+    EXPECT_FALSE(PackedDIB(Size(400000000, 1), PackedDIB::DIB_RGB48).isValid())
+        << "a line beyond what a picture may hold is refused, not cut";
     EXPECT_EQ(PackedDIB().Width(), 0);
     EXPECT_EQ(grey.getRect(), Rect(0, 0, 3, 3));
 
     PackedDIB pal(Size(2, 2), Rainbow());
     EXPECT_EQ(pal.GetColorTable().GetColor(3).GetRGB(), (SV::RGB8{3, 252, 21}));
     EXPECT_EQ(pal.GetDIBType(), PackedDIB::DIB_PAL8);
+}
+
+TEST(BitmapPackedDIB, WideLinesKeepTheirFullStride)
+{
+    // Lines longer than 64 KB: 11,000 pixels of 48 bits are 66,000 bytes,
+    // 32,768 of 24 bits 98,304; each line starts one full stride after the
+    // next, and the last pixel of a line is its own.
+    struct Case
+    {
+        int32_t width;
+        PackedDIB::DIBType type;
+        uint32_t stride;
+    } cases[] = {{11000, PackedDIB::DIB_RGB48, 66000},
+                 {32768, PackedDIB::DIB_RGB24, 98304},
+                 {40000, PackedDIB::DIB_GRAY16, 80000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        PackedDIB d(Size(c.width, 3), c.type);
+        ASSERT_TRUE(d.isValid());
+        EXPECT_EQ(d.GetStride(), c.stride);
+        EXPECT_EQ(d.getLine(0) - d.getLine(1), std::ptrdiff_t(c.stride));
+        EXPECT_EQ(d.GetBlockSize(), 40u + 3u * c.stride);
+        const int bytes = d.BytesPerPixel();
+        unsigned char* last = d.getLine(1) + std::ptrdiff_t(c.width - 1) * bytes;
+        std::memset(last, 0xAB, size_t(bytes));
+        EXPECT_EQ(d.getLine(0)[0], 0) << "line 1 does not run into line 0";
+        EXPECT_EQ(d.getLine(2)[std::ptrdiff_t(c.width - 1) * bytes], 0);
+        EXPECT_EQ(last[bytes - 1], 0xAB);
+        PackedDIB part(d, Rect(c.width - 2, 1, c.width - 1, 1));
+        ASSERT_TRUE(part.isValid());
+        EXPECT_EQ(part.getLine(0)[bytes], 0xAB) << "a cut-out finds the pixel";
+    }
 }
 
 TEST(BitmapPackedDIB, LinesRunTopDownOverBottomUpMemory)
