@@ -338,6 +338,9 @@ void VexaApp::AppEvent(const SV::String& event, const SV::String& data)
         const SV::String name(names.substr(start, end - start).c_str());
         start = end + 1;
         if (name.IsEmpty()) continue;
+        // Files handed over by a later start arrive here: the log keeps
+        // their order for whoever has to trace a hand-over.
+        std::fprintf(stderr, "Vexa: open request: %s\n", name.GetStr());
         if (!openSave) {
             // Nothing can open files yet (error 3, which shows no message):
             // the log says what was not opened.
