@@ -6,6 +6,7 @@
 #include "gui/x_printer.h"
 
 #include "app/about_window.h"
+#include "app/auto_export_settings.h"
 #include "app/autosave_settings.h"
 #include "app/dlg_overlay_colors.h"
 #include "app/dlg_preferences.h"
@@ -47,16 +48,6 @@ SV::String MasterModuleName(const XApp& app, const XData& data)
 {
     const XDocument* master = app.XDocAtXId(data.GetMasterId());
     return master ? master->GetIdentifier() : SV::String();
-}
-
-// Items of a command that is not yet available: said once, never silently
-// ignored.
-bool NotAvailable(const char* what)
-{
-    SV::InfoBox(SV::Application::GetAppWindow(),
-                SV::String(what) + " is not available in this version.")
-        .Execute();
-    return false;
 }
 
 void RemoveItemFrom(SV::MenuBar* bar, unsigned short popup, unsigned short id)
@@ -155,15 +146,9 @@ bool VexaApp::SettingsCommand(int command)
 
 // --- Commands that come with the image modules ---------------------------
 
-bool VexaApp::IsCommandAvailable(unsigned short id)
+bool VexaApp::IsCommandAvailable(unsigned short)
 {
-    switch (id) {
-    case ID_AUTO_EXPORT:
-    case ID_DEFAULT_AUTO_EXPORT:
-        return false;
-    default:
-        return true;
-    }
+    return true;
 }
 
 void VexaApp::DisableUnavailableCommands()
@@ -188,14 +173,15 @@ bool VexaApp::SelectTwainSource()
     return SelectSource(SV::Sysdepen::GethWnd(GetAppWindow()));
 }
 
-bool VexaApp::PromptAutoExportSetting(XData*)
+bool VexaApp::PromptAutoExportSetting(XData* data)
 {
-    return NotAvailable("The automatic export");
+    if (!data) return false;
+    return PromptAutoExportSettingCommand(*data, GetAppWindow()).Do();
 }
 
-bool VexaApp::EditDefaultAutoExportSetting(SV::Window*)
+bool VexaApp::EditDefaultAutoExportSetting(SV::Window* parent)
 {
-    return NotAvailable("The automatic export");
+    return ::EditDefaultAutoExportSetting(parent);
 }
 
 // --- Commands ---------------------------------------------------------------
@@ -264,8 +250,7 @@ bool VexaApp::AppCommand(int command)
     case ID_IMAGE_ATTRIBUTES:
         // Handed to the evaluation's master document (information, image
         // attributes).
-        if (active)
-            CmdToXId(active->GetMasterId(), command == ID_INFORMATION ? 1120 : 2, 0, active);
+        if (active) SendToMasterCommand(*active, command == ID_INFORMATION ? 1120 : 2, 0).Do();
         return true;
     case ID_EXIT:
         return Close();
@@ -353,6 +338,9 @@ void VexaApp::AppEvent(const SV::String& event, const SV::String& data)
         const SV::String name(names.substr(start, end - start).c_str());
         start = end + 1;
         if (name.IsEmpty()) continue;
+        // Files handed over by a later start arrive here: the log keeps
+        // their order for whoever has to trace a hand-over.
+        std::fprintf(stderr, "Vexa: open request: %s\n", name.GetStr());
         if (!openSave) {
             // Nothing can open files yet (error 3, which shows no message):
             // the log says what was not opened.

@@ -315,7 +315,8 @@ int XUserEntry::Read(int handle)
 
 XUserDatabase::XUserDatabase(const char* name, const char* path) : path_(path)
 {
-    if (name) std::strncpy(name_, name, sizeof name_);
+    // Cut to fit and always terminated.
+    if (name) std::snprintf(name_, sizeof name_, "%s", name);
     Open();
 }
 

@@ -188,6 +188,10 @@ int VexaApp::ImageInit(TW_IDENTITY* source, TW_IMAGEINFO* info)
     description.pixelFlavour = m_pixelFlavor;
     description.xResolution = info ? FromFix32(info->XResolution) : 0;
     description.yResolution = info ? FromFix32(info->YResolution) : 0;
+    // A native bitmap brings its own pixel size (pixels per metre), which
+    // the image document takes in inches: the summary must not relabel
+    // that value with the unit the source counted its resolution in.
+    if (m_xferMech == TWSX_NATIVE) description.units = TWUN_INCHES;
 
     switch (m_xferMech) {
     case TWSX_NATIVE: {

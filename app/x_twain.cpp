@@ -17,6 +17,15 @@
 
 namespace {
 
+// Copies a text into a fixed buffer, cut to fit and always terminated
+// (where strncpy of equal-sized buffers draws gcc's truncation warning).
+template <size_t N> void CopyText(char (&out)[N], const char* in)
+{
+    const size_t n = strnlen(in, N - 1);
+    std::memcpy(out, in, n);
+    out[n] = 0;
+}
+
 const char* const kTransferName = "TWAIN Transfer";
 
 // The object whose source is open, and the hook the TWAIN hook replaced.
@@ -593,7 +602,7 @@ bool XTwain::NegotiateFileXFer()
     TW_SETUPFILEXFER setup;
     std::memset(&setup, 0, sizeof(setup));
     if (m_filePath[0])
-        std::strncpy(setup.FileName, m_filePath, sizeof(setup.FileName) - 1);
+        CopyText(setup.FileName, m_filePath);
     else
         std::snprintf(setup.FileName, sizeof(setup.FileName), "noname.%s",
                       TwainFileExtension(m_fileFormat));
@@ -694,11 +703,11 @@ TW_UINT16 XTwain::FileXFer()
     const TW_UINT16 got = SourceEntry(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &setup);
     if (got != TWRC_SUCCESS) return got;
     setup.FileName[sizeof(setup.FileName) - 1] = 0;
-    std::strncpy(m_filePath, setup.FileName, sizeof(m_filePath) - 1);
+    CopyText(m_filePath, setup.FileName);
     m_filePath[sizeof(m_filePath) - 1] = 0;
     if (!DefaultPath(m_filePath)) return TWRC_CANCEL;
     if (std::strcmp(m_filePath, setup.FileName) != 0) {
-        std::strncpy(setup.FileName, m_filePath, sizeof(setup.FileName) - 1);
+        CopyText(setup.FileName, m_filePath);
         setup.Format = m_fileFormat;
         if (m_fileFormat == TWFF_TIFF) NegotiateCompression();
         SourceEntry(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);
@@ -710,7 +719,7 @@ TW_UINT16 XTwain::FileXFer()
     if (rc != TWRC_XFERDONE) return rc;
     SourceEntry(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &setup);
     setup.FileName[sizeof(setup.FileName) - 1] = 0;
-    std::strncpy(m_filePath, setup.FileName, sizeof(m_filePath) - 1);
+    CopyText(m_filePath, setup.FileName);
     m_fileFormat = setup.Format;
     return TWRC_XFERDONE;
 }

@@ -279,7 +279,9 @@ SV::String RPhysicalQuantity::GetDimensionText(int32_t numerator, int32_t denomi
 {
     std::string text = prefix ? prefix : "";
     AppendSymbols(text, numerator);
-    if (text.empty()) text = "1";
+    // A fill, not a copy from a literal: gcc 12 at -O3 reports a false
+    // overlap (-Wrestrict) for assigning "1" here.
+    if (text.empty()) text.assign(1, '1');
     if (denominator != 1) {
         text += '/';
         AppendSymbols(text, denominator);

@@ -52,6 +52,27 @@ void DragStep(benchmark::State& state)
     }
 }
 
+// The same step with the view's kept levels dropped first, so that the
+// picture and the map sample the image again (what every step cost before
+// the levels were kept).
+void DragStepResampled(benchmark::State& state)
+{
+    VexaBench::BigImageView& v = TheView();
+    if (!v.ok) state.SkipWithError("no view");
+    int32_t step = 40;
+    for (auto _ : state) {
+        ImageDisplayData d = v.image.GetDisplayData();
+        d.SetLowerLevel(d.GetLowerLevel() + step);
+        step = -step;
+        v.image.SetDisplayData(d);
+        v.Dib().InvalidateDIB();
+        v.Dib().RebuildDIB();
+        std::unique_ptr<PackedDIB> map(v.Dib().CreateViewMapDIB());
+        benchmark::DoNotOptimize(v.Dib().GetDIB());
+        benchmark::DoNotOptimize(map.get());
+    }
+}
+
 Histogram& BigHistogram()
 {
     static Histogram h = [] {
@@ -98,6 +119,10 @@ void ChartBuild(benchmark::State& state)
 
 BENCHMARK(DragBaseline)->Name("drag/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DragStep)->Name("drag/rangestep")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DragStepResampled)
+    ->Name("drag/rangestep_resampled")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(ChartBaseline)->Name("chart/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ChartBuild)->Name("chart/histobitmap")->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -5,8 +5,8 @@
 #include "bench/bench_util.h"
 
 #include "image/access/image_format_info.h"
+#include "image/output/export/raw_export_converter.h"
 #include "image/raw/image_raw_access.h"
-#include "modules/grey-image/raw_export_converter.h"
 
 #include <memory>
 

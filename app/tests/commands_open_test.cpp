@@ -3,6 +3,7 @@
 
 #include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
+#include "framework/data/default_parameter.h"
 #include "framework/data/x_data.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "platform/sv/dialog_test_hook.h"
@@ -211,14 +212,16 @@ TEST_F(ProgramCommands, CommandsWithoutAnActiveEvaluation)
     }
 }
 
-TEST_F(ProgramCommands, CommandsThatComeLaterSaySoInsteadOfDoingNothing)
+TEST_F(ProgramCommands, TheAutomaticExportItemsAreAvailable)
 {
-    for (int id : {1412}) {
-        messages.clear();
-        EXPECT_FALSE(app->AppCommand(id)) << id;
-        ASSERT_EQ(messages.size(), 1u) << id;
-        EXPECT_NE(messages[0].find("not available"), std::string::npos) << messages[0];
-        EXPECT_FALSE(VexaApp::IsCommandAvailable(static_cast<unsigned short>(id)));
+    // Without default parameters there is no default setting to show: the
+    // command fails without a dialog or a message.
+    for (int id : {1411, 1412})
+        EXPECT_TRUE(VexaApp::IsCommandAvailable(static_cast<unsigned short>(id))) << id;
+    messages.clear();
+    if (!DefaultParameter::Instance()) {
+        EXPECT_FALSE(app->AppCommand(1412));
+        EXPECT_TRUE(messages.empty());
     }
 }
 

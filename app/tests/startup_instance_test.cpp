@@ -4,6 +4,7 @@
 
 #include "app/vexa_app.h"
 #include "framework/app/single_instance_block.h"
+#include "image/tests/grey_tiff.h"
 #include "testing/child_guard.h"
 #include "testing/temp_folder.h"
 
@@ -156,13 +157,14 @@ std::string ReadAll(const std::string& path)
 // The first start's study: one without an image document, so that it has
 // no open interface and reports the files handed to it (the image
 // document installs the interface of image evaluations).
-void StartInStudyWithoutImages()
+// The grey image study: the handed-over TIFFs open there without a question.
+void StartInGreyImageStudy()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     ASSERT_TRUE(config && *config) << "the test runs with a settings folder of its own";
     const std::filesystem::path folder = std::filesystem::path(config) / "Kolvane" / "Vexa";
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / "vexa510.ini") << "[Application]\nCurrent=Multi-Labelling Display\n";
+    std::ofstream(folder / "vexa510.ini") << "[Application]\nCurrent=Annotation\n";
 }
 
 // Starts the program with its output in a file; the environment is this
@@ -203,7 +205,7 @@ TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
     // A socket left by an earlier test's killed program must not count as
     // ready (the program itself replaces it).
     std::filesystem::remove(socket);
-    StartInStudyWithoutImages();
+    StartInGreyImageStudy();
     const pid_t first = Start(children, program, {"-d"}, firstOut);
     ASSERT_GT(first, 0);
     int status = 0;
@@ -214,26 +216,30 @@ TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
         << "the first start listens for later ones; its output:\n"
         << ReadAll(firstOut);
 
-    const std::string names[] = {dir + "/a.vdx", dir + "/b.VD~", dir + "/c.tif"};
+    const std::string names[] = {dir + "/a.tif", dir + "/b.TIF", dir + "/c.tif"};
+    for (const std::string& n : names)
+        ASSERT_TRUE(imagetest::WriteGreyTiff(n, 8, 4, 16, [](uint32_t x, uint32_t y) {
+            return uint16_t(100 * x + y);
+        }));
     const pid_t second = Start(children, program, {"-d", names[0], names[1], names[2]}, secondOut);
     ASSERT_GT(second, 0);
     ASSERT_TRUE(children.Wait(second, status, std::chrono::seconds(60)))
         << "the second start ends after the hand-over";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(secondOut);
 
-    // The first instance has no open interface yet: it reports each file it
-    // was asked to open, in order.
+    // The first instance logs each file it was asked to open, in order, and
+    // opens it.
     const bool arrived =
         WaitFor([&] { return ReadAll(firstOut).find(names[2]) != std::string::npos; },
                 std::chrono::seconds(20));
     const std::string log = ReadAll(firstOut);
     EXPECT_TRUE(arrived) << log;
-    const size_t a = log.find("not opened: " + names[0]);
-    const size_t b = log.find("not opened: " + names[1]);
-    const size_t c = log.find("not opened: " + names[2]);
+    const size_t a = log.find("open request: " + names[0]);
+    const size_t b = log.find("open request: " + names[1]);
+    const size_t c = log.find("open request: " + names[2]);
     EXPECT_NE(a, std::string::npos) << log;
     EXPECT_TRUE(a < b && b < c) << "the files arrive in command-line order\n" << log;
-    EXPECT_EQ(log.find("not opened: -d"), std::string::npos) << "switches are no files";
+    EXPECT_EQ(log.find("open request: -d"), std::string::npos) << "switches are no files";
     EXPECT_TRUE(children.Running(first)) << "the first start keeps running";
     children.Stop(first, SIGTERM);
 }
@@ -249,7 +255,7 @@ TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
     VexaTest::ChildGuard children;
     const std::string firstOut = dir + "/first.log";
     std::filesystem::remove(socket);
-    StartInStudyWithoutImages();
+    StartInGreyImageStudy();
     const pid_t first = Start(children, program, {"-d"}, firstOut);
     ASSERT_GT(first, 0);
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(60)))
@@ -260,7 +266,10 @@ TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
     std::vector<pid_t> later;
     std::vector<std::string> names;
     for (int i = 0; i < 4; ++i) {
-        names.push_back(dir + "/later" + std::to_string(i) + ".vdx");
+        names.push_back(dir + "/later" + std::to_string(i) + ".tif");
+        ASSERT_TRUE(imagetest::WriteGreyTiff(names.back(), 4, 4, 16, [](uint32_t x, uint32_t y) {
+            return uint16_t(x + y);
+        }));
         later.push_back(
             Start(children, program, {"-d", names.back()}, dir + "/later" + std::to_string(i)));
     }
@@ -273,7 +282,7 @@ TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
         [&] {
             const std::string log = ReadAll(firstOut);
             for (const std::string& n : names)
-                if (log.find("not opened: " + n) == std::string::npos) return false;
+                if (log.find("open request: " + n) == std::string::npos) return false;
             return true;
         },
         std::chrono::seconds(20));

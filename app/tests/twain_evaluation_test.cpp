@@ -7,6 +7,8 @@
 
 #include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
+#include "app/x_twain.h"
+#include "base/geometry/d_point.h"
 #include "framework/data/default_parameter.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
@@ -18,6 +20,7 @@
 #include "gui/x_pointer.h"
 #include "image/access/image_file_access.h"
 #include "image/display/gray_scale_image.h"
+#include "image/raw/image_raw_access.h"
 #include "platform/sv/button.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
@@ -53,6 +56,7 @@ public:
     using VexaApp::ImageInit;
     void Deliver(TW_UINT16 mechanism) { m_xferMech = mechanism; }
     void SetNativeImage(TW_HANDLE handle) { m_nativeImage = handle; }
+    void SetUnit(TW_UINT16 unit) { m_unit = unit; }
     void SetFilePath(const std::string& path)
     {
         std::strncpy(m_filePath, path.c_str(), sizeof(m_filePath) - 1);
@@ -62,6 +66,9 @@ public:
 class AcquireEvaluation : public ::testing::Test
 {
 protected:
+    // The image document of the study and its module file.
+    virtual const char* ImageDocument() const { return "Single Grayscale Image"; }
+    virtual const char* ImageModule() const { return "vximg510.dll"; }
     virtual std::string BackendConfig() const
     {
         return "number_of_devices 1\n"
@@ -96,7 +103,7 @@ protected:
         study->SetMenuText(SV::String("Grey Study"));
         study->SetLoadTag(short(kGreyStudy));
         study->GetDocList().push_back(
-            new XModule(SV::String("Single Grayscale Image"), SV::String("vximg510.dll")));
+            new XModule(SV::String(ImageDocument()), SV::String(ImageModule())));
         app.GetStudyList()->AddEntry(study);
         app.ChangeStudyByStudyId(kGreyStudy, kGreyStudy);
         ASSERT_NE(app.XDocAtXId(kImageXId), nullptr) << (messages.empty() ? "" : messages[0]);
@@ -219,6 +226,78 @@ TEST_F(AcquireEvaluation, A16BitGreyScanArrivesByMemoryAsANewEvaluation)
     EXPECT_NEAR(f.GetXResolution(), 1.0 / 50.0, 1e-9) << "50 dots per inch";
 }
 
+// Colour scans of 24 and 48 bits by memory through the source's window:
+// every sample of the new evaluation's image equals the one SANE's own
+// front end scans.
+TEST_F(AcquireEvaluation, RgbScansArriveByMemoryWithTheBackendsSamples)
+{
+    ASSERT_TRUE(app.InitTwain(MainWindow()));
+    for (int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        const size_t before = app.GetXDataList().size();
+        ASSERT_TRUE(app.Acquire(MainWindow(), nullptr));
+        SV::Dialog* source = SourceWindow();
+        ASSERT_NE(source, nullptr);
+        source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 1)->Check(false);
+        source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 2)->Check(true);
+        source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, depth == 8 ? 4 : 3)->Check(false);
+        source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, depth == 8 ? 3 : 4)->Check(true);
+        ASSERT_TRUE(source->PressButton(SV::RSC_PUSHBUTTON, 1)) << "Scan";
+        ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil(
+            [&] { return app.GetXDataList().size() > before; }, 20000))
+            << (messages.empty() ? "" : messages[0]);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        XData* data = app.GetXDataList().back();
+        auto* image = static_cast<GrayScaleImage*>(data->GetData(kImageXId));
+        ASSERT_NE(image, nullptr);
+        const auto& access = image->GetFileAccess();
+        ASSERT_TRUE(access);
+        const ImageFormatInfo& f = access->GetFormatInfo();
+        EXPECT_EQ(f.GetBitsPerPixel(), 3 * depth);
+        EXPECT_EQ(f.GetSamplesPerPixel(), 3);
+        EXPECT_EQ(f.GetPhotometric(), 2) << "RGB";
+        const twaintest::Pixels reference = Reference("Color", depth);
+        ASSERT_EQ(reference.channels, 3);
+        ASSERT_EQ(f.GetWidth(), reference.width);
+        ASSERT_EQ(f.GetHeight(), reference.height);
+        const size_t bytes = size_t(depth / 8);
+        auto raw = image->GetImageRawData();
+        ASSERT_TRUE(raw && raw->GetRawAccess());
+        const ImageRawAccess& lines = *raw->GetRawAccess();
+        ASSERT_EQ(lines.getLineSize(), size_t(reference.width) * 3 * bytes);
+        int wrong = 0;
+        for (int y = 0; y < reference.height; ++y) {
+            const auto* line = static_cast<const uint8_t*>(lines.getLine(y));
+            ASSERT_NE(line, nullptr) << y;
+            for (int x = 0; x < reference.width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const size_t at = (size_t(x) * 3 + size_t(c)) * bytes;
+                    uint32_t v = line[at];
+                    if (bytes == 2) {
+                        uint16_t w;
+                        std::memcpy(&w, &line[at], 2);
+                        v = w;
+                    }
+                    if (v != reference.At(x, y, c) && wrong++ < 3)
+                        ADD_FAILURE() << "sample " << c << " at " << x << "," << y << ": " << v
+                                      << " instead of " << reference.At(x, y, c);
+                }
+        }
+        EXPECT_EQ(wrong, 0);
+        // The backend's colour pattern is not grey: the test sees colour.
+        bool coloured = false;
+        for (int x = 0; x < reference.width && !coloured; ++x)
+            coloured = reference.At(x, reference.height / 2, 0) !=
+                       reference.At(x, reference.height / 2, 1);
+        EXPECT_TRUE(coloured);
+        // The source's window closed: the next scan opens it again.
+        SV::Dialog* window = SourceWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->PressButton(SV::RSC_PUSHBUTTON, 3)) << "Close";
+        SV::TestSupport::ProcessEventsUntil([&] { return app.GetSourceWindow() == 0; }, 5000);
+    }
+}
+
 TEST_F(AcquireEvaluation, ANativeBitmapAndATransferredFileBecomeEvaluations)
 {
     // The native transfer: a packed 8-bit grey bitmap of the reference.
@@ -260,6 +339,89 @@ TEST_F(AcquireEvaluation, ANativeBitmapAndATransferredFileBecomeEvaluations)
     ASSERT_EQ(app.GetXDataList().size(), 2u);
     ExpectLevels(app.GetXDataList().back(), Reference("Gray", 16));
     EXPECT_EQ(app.GetXDataList().back()->GetRawDataName().StdString(), file);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The colour picture document of the same study takes the scan as its grey
+// image, in a new evaluation of its own with its window.
+class AcquireColourPicture : public AcquireEvaluation
+{
+protected:
+    const char* ImageDocument() const override { return "Color Image"; }
+    const char* ImageModule() const override { return "vxrgb510.dll"; }
+};
+
+TEST_F(AcquireColourPicture, AScanArrivesByMemoryAsANewColourPictureEvaluation)
+{
+    ASSERT_TRUE(app.InitTwain(MainWindow()));
+    ASSERT_TRUE(app.Acquire(MainWindow(), nullptr));
+    SV::Dialog* source = SourceWindow();
+    ASSERT_NE(source, nullptr);
+    source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 3)->Check(false);
+    source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 4)->Check(true);
+    ASSERT_TRUE(source->PressButton(SV::RSC_PUSHBUTTON, 1)) << "Scan";
+    ASSERT_TRUE(
+        SV::TestSupport::ProcessEventsUntil([&] { return !app.GetXDataList().empty(); }, 20000))
+        << (messages.empty() ? "" : messages[0]);
+    EXPECT_EQ(app.GetXFerMech(), TWSX_MEMORY);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    XData* data = app.GetXDataList().front();
+    ExpectLevels(data, Reference("Gray", 16));
+    EXPECT_EQ(data->GetMasterId(), kImageXId);
+    EXPECT_NE(data->GetDocWindow(kImageXId), nullptr) << "the colour picture window is shown";
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(kImageXId));
+    const ImageFormatInfo& f = image->GetFileAccess()->GetFormatInfo();
+    EXPECT_STREQ(f.GetDevice().GetStr(), "test:0");
+    EXPECT_NEAR(f.GetXResolution(), 1.0 / 50.0, 1e-9) << "50 dots per inch";
+}
+
+// A native bitmap carries its pixel size (pixels per metre): whatever unit
+// was negotiated with the source, the evaluation's image has that pixel
+// size; the unit only says how the source counted its resolution.
+TEST_F(AcquireEvaluation, ANativeBitmapKeepsItsPixelSizeInEveryUnit)
+{
+    struct Case
+    {
+        TW_UINT16 unit;
+        double dotsPerUnit; // what the source reports for 254 dpi
+    } cases[] = {{TWUN_INCHES, 254.0},
+                 {TWUN_CENTIMETERS, 100.0},
+                 {TWUN_PICAS, 254.0 / 6.0},
+                 {TWUN_POINTS, 254.0 / 72.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        // 4 by 2 grey pixels at 10,000 pixels per metre: 0.1 mm each.
+        const size_t stride = 4;
+        TW_HANDLE handle = Win::GlobalAlloc(Win::GHND, 40 + 1024 + stride * 2);
+        auto* block = static_cast<uint8_t*>(Win::GlobalLock(handle));
+        const uint32_t header[] = {40, 4, 2};
+        std::memcpy(block, header, sizeof header);
+        const uint16_t planes = 1, bitCount = 8;
+        std::memcpy(block + 12, &planes, 2);
+        std::memcpy(block + 14, &bitCount, 2);
+        const uint32_t perMetre = 10000;
+        std::memcpy(block + 24, &perMetre, 4);
+        std::memcpy(block + 28, &perMetre, 4);
+        for (int i = 0; i < 256; ++i)
+            block[40 + 4 * i] = block[40 + 4 * i + 1] = block[40 + 4 * i + 2] = uint8_t(i);
+        Win::GlobalUnlock(handle);
+        TW_IDENTITY source{};
+        TW_IMAGEINFO info{};
+        info.PixelType = TWPT_GRAY;
+        info.XResolution = FloatToFix32(float(c.dotsPerUnit));
+        info.YResolution = FloatToFix32(float(c.dotsPerUnit));
+        const size_t before = app.GetXDataList().size();
+        app.SetUnit(c.unit);
+        app.Deliver(TWSX_NATIVE);
+        app.SetNativeImage(handle);
+        EXPECT_EQ(app.ImageInit(&source, &info), 0);
+        ASSERT_EQ(app.GetXDataList().size(), before + 1);
+        auto* image = static_cast<GrayScaleImage*>(app.GetXDataList().back()->GetData(kImageXId));
+        ASSERT_NE(image, nullptr);
+        const ImageFormatInfo& f = image->GetFileAccess()->GetFormatInfo();
+        EXPECT_NEAR(f.GetPixelSize().Width(), 0.1, 1e-6) << "unit " << f.GetResolutionUnit();
+        EXPECT_NEAR(f.GetPixelSize().Height(), 0.1, 1e-6);
+    }
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 

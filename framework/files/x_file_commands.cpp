@@ -115,6 +115,9 @@ bool SaveXDataCommand::DoAction()
     data.SetIsVerified(true);
     data.LockDataFile(previousAccess);
     data.ClearDirty();
+    // Saved, the evaluation is no longer new: the automatic exports that
+    // follow name its file rather than "not saved".
+    data.ClearNew();
     AutoExportCommand(data, file_, "VEXA Data Format").Do();
     return true;
 }

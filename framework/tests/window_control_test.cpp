@@ -544,4 +544,42 @@ TEST(WindowPanels, PanelsStackBelowEachOtherAndGoWithTheControl)
     EXPECT_EQ(control->GetMenuWindow(), nullptr);
 }
 
+// A control whose panels report their end to flags outside it.
+class OutsideFlagsControl : public XControl
+{
+public:
+    OutsideFlagsControl(bool* first, bool* second)
+        : XControl(DynamicLibrary(), "", "Outside", 0), first_(first), second_(second)
+    {
+        SetName(SV::String("Outside"));
+    }
+    void CreateControl() override
+    {
+        AppendCtlPanel(new PartPanel(GetWindow(), 100, first_));
+        AppendCtlPanel(new PartPanel(GetWindow(), 120, second_));
+    }
+
+private:
+    bool* first_;
+    bool* second_;
+};
+
+TEST(WindowPanels, AControlDestroyedWhileAcquiredTakesItsPanelsOnce)
+{
+    // Deleting an acquired control without Terminate (as an unload at a
+    // failure does) removes its panels from the column before the column
+    // goes, and destroys each panel once.
+    WindowApp app;
+    bool firstGone = false, secondGone = false;
+    SV::WorkWindow parent(nullptr);
+    auto* control = new OutsideFlagsControl(&firstGone, &secondGone);
+    control->Acquire(&parent);
+    ASSERT_NE(control->GetMenuWindow(), nullptr);
+    ASSERT_EQ(control->GetPanelList().GetCount(), 2);
+    ASSERT_FALSE(control->GetMenuWindow()->GetItems().empty());
+    DeleteExtension(control);
+    EXPECT_TRUE(firstGone);
+    EXPECT_TRUE(secondGone);
+}
+
 } // namespace

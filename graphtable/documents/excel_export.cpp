@@ -35,11 +35,15 @@ void Put16(std::vector<uint8_t>& out, uint16_t v)
 // Row, column and three attribute bytes of a cell record.
 std::vector<uint8_t> CellHead(uint16_t row, uint16_t column)
 {
-    std::vector<uint8_t> out;
-    Put16(out, row);
-    Put16(out, column);
-    out.insert(out.end(), 3, 0);
-    return out;
+    // Built whole: gcc 12 at -O3 mistakes the growth of an empty vector by
+    // appends for a read past its end (-Wstringop-overread).
+    return {uint8_t(row & 0xFF),
+            uint8_t(row >> 8),
+            uint8_t(column & 0xFF),
+            uint8_t(column >> 8),
+            0,
+            0,
+            0};
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "image/bitmap/nearest_color_cache.h"
 #include "platform/sv/application.h"
 #include "platform/sv/bitmap.h"
+#include "platform/sv/bitmap_rows.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/color.h"
 #include "platform/sv/dir_entry.h"
@@ -74,11 +75,13 @@ PackedDIB::DIBType TypeOfBits(uint16_t bits)
     }
 }
 
-// The line stride, 0 when a line would not fit the 16-bit stride.
+// The line stride, 0 when one line alone would pass the 2 GB a picture
+// may hold. Wide 48-bit lines (6 bytes a pixel) pass 64 KB long before
+// that.
 uint32_t StrideOf(int32_t width, int bytes)
 {
     const uint64_t s = (uint64_t(uint32_t(width)) * uint32_t(bytes) + 3) & ~uint64_t(3);
-    return s > 0xFFFC ? 0 : uint32_t(s);
+    return s > 0x7FFFFFFC ? 0 : uint32_t(s);
 }
 
 } // namespace
@@ -92,7 +95,7 @@ public:
     BitmapHeader* m_header = nullptr;
     unsigned char* m_pixels = nullptr; // the bottom memory line
     unsigned char* m_top = nullptr;    // image line 0
-    uint16_t m_stride = 0;
+    uint32_t m_stride = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_imageSize = 0;
@@ -130,7 +133,7 @@ public:
         m_pixels = pixels;
         m_width = width;
         m_height = height;
-        m_stride = uint16_t(stride);
+        m_stride = stride;
         m_imageSize = int32_t(stride * uint32_t(height));
         m_top = m_pixels + size_t(stride) * size_t(height - 1);
     }
@@ -295,23 +298,51 @@ PackedDIB::PackedDIB(SV::VirtualDevice& device, const SV::Palette& palette, bool
     SV::Application::Wait(true);
     const SV::Bitmap shot = device.GetBitmap(SV::T_POINT<short>(0, 0), size);
     if (!shot.IsEmpty()) {
+        // Rows of the shot as RGB bytes; black where the shot is smaller
+        // (as its pixel reads give outside it).
+        const int32_t w = m_rep->m_width;
+        const int32_t shotW = shot.GetSizePixel().Width();
+        std::vector<uint8_t> row(size_t(std::max(w, shotW)) * 3, 0);
+        auto readRow = [&](int32_t y) {
+            if (!SV::GetRowRGB8(shot, short(y), row.data()))
+                std::fill(row.begin(), row.end(), uint8_t(0));
+            else if (shotW < w)
+                std::fill(row.begin() + 3 * size_t(shotW), row.end(), uint8_t(0));
+        };
         if (rgb) {
             for (int32_t y = 0; y < m_rep->m_height; ++y) {
+                readRow(y);
                 unsigned char* out = m_rep->line(y);
-                for (int32_t x = 0; x < m_rep->m_width; ++x) {
-                    const SV::RGB8 c = shot.GetPixelColor(short(x), short(y)).GetRGB();
-                    out[3 * x] = c.blue;
-                    out[3 * x + 1] = c.green;
-                    out[3 * x + 2] = c.red;
+                for (int32_t x = 0; x < w; ++x) {
+                    out[3 * x] = row[3 * size_t(x) + 2];
+                    out[3 * x + 1] = row[3 * size_t(x) + 1];
+                    out[3 * x + 2] = row[3 * size_t(x)];
                 }
             }
         } else {
+            // The nearest entry of each colour, found once per colour and
+            // kept in a direct-mapped table of the colours seen.
             NearestColorCache cache(palette);
+            struct Seen
+            {
+                uint32_t key = 0; // the colour with bit 31 set; 0 for none
+                uint8_t index = 0;
+            };
+            constexpr int kSlotBits = 14;
+            std::vector<Seen> seen(size_t(1) << kSlotBits);
             for (int32_t y = 0; y < m_rep->m_height; ++y) {
+                readRow(y);
                 unsigned char* out = m_rep->line(y);
-                for (int32_t x = 0; x < m_rep->m_width; ++x) {
-                    const SV::RGB8 c = shot.GetPixelColor(short(x), short(y)).GetRGB();
-                    out[x] = cache.Lookup(c.red, c.green, c.blue);
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint8_t r = row[3 * size_t(x)], g = row[3 * size_t(x) + 1],
+                                  b = row[3 * size_t(x) + 2];
+                    const uint32_t key = 0x80000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+                    Seen& slot = seen[(key * 2654435761u) >> (32 - kSlotBits)];
+                    if (slot.key != key) {
+                        slot.key = key;
+                        slot.index = cache.Lookup(r, g, b);
+                    }
+                    out[x] = slot.index;
                 }
             }
         }
@@ -468,7 +499,7 @@ int PackedDIB::BytesPerPixel() const
     return BytesOfType(GetDIBType());
 }
 
-uint16_t PackedDIB::GetStride() const
+uint32_t PackedDIB::GetStride() const
 {
     return m_rep ? m_rep->m_stride : 0;
 }

@@ -115,7 +115,8 @@ public:
     int32_t Height() const;
     uint16_t BitsPerPixel() const;
     int BytesPerPixel() const;
-    uint16_t GetStride() const;
+    // Bytes from one line to the next.
+    uint32_t GetStride() const;
     SV::T_RECTANGLE<int32_t> getRect() const;
     SV::T_SIZE<int32_t> getSize() const;
     // 256 colours of an 8-bit picture; an empty palette otherwise.

@@ -110,8 +110,60 @@ PackedDIB* GrayScaleImageOutputInterface::CreateDIB(const LRect& pixels, const S
 {
     const std::shared_ptr<GrayScaleImageRawData> raw = m_data->GetImageRawData();
     if (!raw || !raw->IsValid() || !m_data->GetTransferLookUp().IsValid()) return nullptr;
+    // The whole view (its rebuild) and the overview map (the whole image)
+    // keep their levels; bands of a scroll and other callers do not.
+    Kept* kept = m_rebuilding ? &m_view : pixels == m_output->GetFullDataRect() ? &m_map : nullptr;
+    if (kept)
+        if (PackedDIB* dib = KeptDIB(*kept, raw, pixels, device, orientation)) return dib;
     return raw->StretchDIB(pixels, device, m_data->GetPalette(), m_data->GetTransferLookUp(),
                            orientation);
+}
+
+PackedDIB* GrayScaleImageOutputInterface::KeptDIB(Kept& kept,
+                                                  const std::shared_ptr<GrayScaleImageRawData>& raw,
+                                                  const LRect& pixels, const SRect& device,
+                                                  short orientation) const
+{
+    // Levels of at most a 4K screen's pixels are kept (two bytes each).
+    constexpr int64_t kMostKept = int64_t(4096) * 2160;
+    const TransferLookUp& lookUp = m_data->GetTransferLookUp();
+    const bool same = kept.levels.IsValid() && kept.raw.lock() == raw &&
+                      kept.access.lock() == raw->GetRawAccess() && kept.pixels == pixels &&
+                      kept.width == device.GetWidth() && kept.height == device.GetHeight() &&
+                      kept.orientation == orientation && kept.levels.lookUpSize == lookUp.GetSize();
+    if (!same) {
+        kept = Kept();
+        if (int64_t(device.GetWidth()) * device.GetHeight() > kMostKept ||
+            !raw->SampleLevels(pixels, device, lookUp, orientation, kept.levels))
+            return nullptr;
+        kept.raw = raw;
+        kept.access = raw->GetRawAccess();
+        kept.pixels = pixels;
+        kept.width = device.GetWidth();
+        kept.height = device.GetHeight();
+        kept.orientation = orientation;
+    }
+    return kept.levels.Map(m_data->GetPalette(), lookUp);
+}
+
+void GrayScaleImageOutputInterface::RebuildDIB()
+{
+    const bool was = m_rebuilding;
+    m_rebuilding = true;
+    SingleDIBViewInterface::RebuildDIB();
+    m_rebuilding = was;
+}
+
+void GrayScaleImageOutputInterface::InvalidateDIB()
+{
+    m_view = Kept();
+    m_map = Kept();
+    SingleDIBViewInterface::InvalidateDIB();
+}
+
+void GrayScaleImageOutputInterface::InvalidateColors()
+{
+    SingleDIBViewInterface::InvalidateDIB();
 }
 
 // ---------------------------------------------------------------- image
@@ -283,10 +335,14 @@ void GrayScaleImage::SetDisplayData(const ImageDisplayData& settings)
     if (bits & ImageDisplayData::CHANGE_PALETTE)
         m_palette = m_displayData.BuildPalette(true, OverflowColor(), UnderflowColor());
     if (bits & ImageDisplayData::CHANGE_BITMAP) {
-        if (DIBViewInterface* dib = getDIBViewInterface()) {
+        // Only the table or the palette changed: the view maps its kept
+        // levels again.
+        auto* grey = dynamic_cast<GrayScaleImageOutputInterface*>(m_interface.get());
+        if (grey)
+            grey->InvalidateColors();
+        else if (DIBViewInterface* dib = getDIBViewInterface())
             dib->InvalidateDIB();
-            dib->Invalidate(-1);
-        }
+        if (DIBViewInterface* dib = getDIBViewInterface()) dib->Invalidate(-1);
     }
 }
 

@@ -10,6 +10,9 @@
 #include "image/bitmap/dib_view_interface.h"
 #include "image/bitmap/overlay_output_view.h"
 #include "image/display/gray_scale_data.h"
+#include "image/raw/sampled_levels.h"
+
+#include <memory>
 
 class ImageRawAccess;
 class ImageToolDescriptor;
@@ -22,9 +25,31 @@ public:
 
     PackedDIB* CreateDIB(const SV::T_RECTANGLE<int32_t>& pixels,
                          const SV::T_RECTANGLE<short>& device, short orientation) const override;
+    void RebuildDIB() override;
+    // Drops the picture and the raw levels kept for it.
+    void InvalidateDIB() override;
+    // Drops the picture only: the display table or palette changed, the
+    // image did not, so the next picture maps the kept levels again.
+    void InvalidateColors();
 
 private:
+    // The sampled levels of the view's whole picture and of the overview
+    // map, with what they were taken for.
+    struct Kept
+    {
+        std::weak_ptr<const GrayScaleImageRawData> raw;
+        std::weak_ptr<ImageRawAccess> access;
+        SV::T_RECTANGLE<int32_t> pixels;
+        short width = 0, height = 0, orientation = -1;
+        SampledLevels levels;
+    };
+    PackedDIB* KeptDIB(Kept& kept, const std::shared_ptr<GrayScaleImageRawData>& raw,
+                       const SV::T_RECTANGLE<int32_t>& pixels, const SV::T_RECTANGLE<short>& device,
+                       short orientation) const;
+
     const GrayScaleData* m_data;
+    mutable Kept m_view, m_map;
+    bool m_rebuilding = false;
 };
 
 class GrayScaleImage : public OverlayOutputView, public GrayScaleData

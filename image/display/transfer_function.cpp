@@ -31,6 +31,13 @@ double TransferFunction::Data::calc(int32_t v, int32_t low, int32_t high) const
     return Fraction(v, low, high);
 }
 
+void TransferFunction::Data::calcLevels(int32_t first, int32_t count, int32_t low, int32_t high,
+                                        double* out) const
+{
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = calc(first + i, low, high);
+}
+
 int TransferFunction::Data::getGammaRange(double& min, double& max) const
 {
     min = 0.1;
@@ -116,6 +123,27 @@ std::shared_ptr<TransferFunction::Data> LinearTransferFunction::LinearData::clon
 double LinearTransferFunction::LinearData::calc(int32_t v, int32_t low, int32_t high) const
 {
     return Data::calc(v, low, high);
+}
+
+void LinearTransferFunction::LinearData::calcLevels(int32_t first, int32_t count, int32_t low,
+                                                    int32_t high, double* out) const
+{
+    // The values of calc in three runs (0 up to low, the fraction inside,
+    // 1 from high), so that the fraction's loop has no branch and no call.
+    if (count <= 0) return;
+    const int64_t end = int64_t(first) + count;
+    const int64_t zeroEnd = std::clamp<int64_t>(int64_t(low) + 1, first, end);
+    const int64_t midEnd = std::clamp<int64_t>(high, zeroEnd, end);
+    const double den = double(high) - double(low) + 1.0;
+    int32_t i = 0;
+    for (; first + i < zeroEnd; ++i)
+        out[i] = 0.0;
+    const int32_t mid = int32_t(midEnd - first);
+    const int32_t from = first - low;
+    for (; i < mid; ++i)
+        out[i] = double(from + i) / den;
+    for (; i < count; ++i)
+        out[i] = 1.0;
 }
 
 LinearTransferFunction::LinearTransferFunction(int number)

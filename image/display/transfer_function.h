@@ -27,6 +27,10 @@ public:
         // 0 at or below low, 1 at or above high; the linear formula in the
         // base.
         virtual double calc(int32_t level, int32_t low, int32_t high) const = 0;
+        // calc of the levels first .. first + count - 1 into out; a kind
+        // whose formula is cheap gives it without a call per level.
+        virtual void calcLevels(int32_t first, int32_t count, int32_t low, int32_t high,
+                                double* out) const;
         virtual int getGammaRange(double& min, double& max) const;
         virtual SV::T_RANGE<short> getLevelRange() const;
         virtual short getGammaLevel() const;
@@ -51,6 +55,10 @@ public:
     double Calc(int32_t level, int32_t low, int32_t high) const
     {
         return m_data->calc(level, low, high);
+    }
+    void CalcLevels(int32_t first, int32_t count, int32_t low, int32_t high, double* out) const
+    {
+        m_data->calcLevels(first, count, low, high, out);
     }
     const SV::String& GetName() const { return m_data->m_name; }
     void SetName(const SV::String& name);
@@ -89,6 +97,8 @@ public:
         explicit LinearData(int number);
         std::shared_ptr<Data> clone() const override;
         double calc(int32_t level, int32_t low, int32_t high) const override;
+        void calcLevels(int32_t first, int32_t count, int32_t low, int32_t high,
+                        double* out) const override;
     };
     explicit LinearTransferFunction(int number = 0);
 };

@@ -64,11 +64,27 @@ void TransferLookUp::Rescale(int32_t low, int32_t high, const TransferFunction& 
     const int32_t lowEnd = std::clamp(low, 0, size);
     const int32_t highEnd = std::clamp(high, 0, size);
     std::fill(t.begin(), t.begin() + lowEnd, bottom);
-    for (int32_t i = std::max(low, 0); i < highEnd; ++i) {
-        const double f = curve ? curve.Calc(i, low, high)
-                               : (i <= low ? 0.0 : double(i - low) / (double(high) - low + 1.0));
-        const double v = std::trunc(f * span + bottom + 0.5);
-        t[size_t(i)] = v >= 255.0 ? 255 : (v > 0.0 ? uint8_t(v) : 0);
+    // The curve's values a block at a time, each scaled, rounded and bounded
+    // to a byte: the whole part of x = value * span + bottom + 0.5 held
+    // between 0 and 255.
+    constexpr int32_t kBlock = 1024;
+    double f[kBlock];
+    const double den = double(high) - low + 1.0;
+    const double bottomValue = double(bottom);
+    for (int32_t i = std::max(low, 0); i < highEnd; i += kBlock) {
+        const int32_t count = std::min(kBlock, highEnd - i);
+        if (curve) {
+            curve.CalcLevels(i, count, low, high, f);
+        } else {
+            for (int32_t k = 0; k < count; ++k)
+                f[k] = i + k <= low ? 0.0 : double(i + k - low) / den;
+        }
+        unsigned char* out = t.data() + size_t(i);
+        for (int32_t k = 0; k < count; ++k) {
+            const double x = f[k] * span + bottomValue + 0.5;
+            const double above = x > 0.0 ? x : 0.0; // NaN too gives 0
+            out[k] = uint8_t(int32_t(above < 255.0 ? above : 255.0));
+        }
     }
     std::fill(t.begin() + std::max(highEnd, lowEnd), t.end(), top);
     if (flags & SHOW_UNDEREXPOSED) t.front() = 0;

@@ -434,6 +434,16 @@ PackedDIB* GrayScaleImageRawData2<T>::StretchBinningDIB(const SV::T_RECTANGLE<in
 }
 
 template <class T>
+bool GrayScaleImageRawData2<T>::SampleLevels(const SV::T_RECTANGLE<int32_t>& source,
+                                             const SV::T_RECTANGLE<short>& target,
+                                             const TransferLookUp& lookUp, short orientation,
+                                             SampledLevels& levels) const
+{
+    return GrayStretch::Levels(SourceOf<T>(*this), GrayPixelOps::PixelReader<T>(), source, target,
+                               lookUp, orientation, levels);
+}
+
+template <class T>
 bool GrayScaleImageRawData2<T>::StretchToRGB(PackedDIB* bitmap,
                                              const SV::T_RECTANGLE<int32_t>& source,
                                              const SV::T_RECTANGLE<short>& target,

@@ -30,6 +30,7 @@
 
 class MessageDigest;
 class TransferLookUp;
+struct SampledLevels;
 
 // A run of pixels of one image line as an area processor gets it.
 struct PixelRun
@@ -185,6 +186,14 @@ public:
                                          const SV::T_RECTANGLE<short>& target,
                                          const SV::Palette& palette, const TransferLookUp& lookUp,
                                          short orientation) const = 0;
+    // The levels StretchDIB looks up for these arguments, to map them again
+    // through another table of the same size; false where they are not
+    // kept (then StretchDIB serves).
+    virtual bool SampleLevels(const SV::T_RECTANGLE<int32_t>&, const SV::T_RECTANGLE<short>&,
+                              const TransferLookUp&, short, SampledLevels&) const
+    {
+        return false;
+    }
     // Nearest samples handed to the tool over the target rectangle of a
     // 24-bit bitmap; false when nothing was drawn.
     virtual bool StretchToRGB(PackedDIB* bitmap, const SV::T_RECTANGLE<int32_t>& source,
@@ -265,6 +274,9 @@ public:
     PackedDIB* StretchBinningDIB(const SV::T_RECTANGLE<int32_t>& source,
                                  const SV::T_RECTANGLE<short>& target, const SV::Palette& palette,
                                  const TransferLookUp& lookUp, short orientation) const override;
+    bool SampleLevels(const SV::T_RECTANGLE<int32_t>& source, const SV::T_RECTANGLE<short>& target,
+                      const TransferLookUp& lookUp, short orientation,
+                      SampledLevels& levels) const override;
     bool StretchToRGB(PackedDIB* bitmap, const SV::T_RECTANGLE<int32_t>& source,
                       const SV::T_RECTANGLE<short>& target, const TransferLookUp& lookUp,
                       short orientation, PackedDIB::BytePixelTool& tool) const override;

@@ -13,6 +13,7 @@
 #include "image/bitmap/packed_dib.h"
 #include "image/display/transfer_look_up.h"
 #include "image/raw/gray_scale_pixel_ops.h"
+#include "image/raw/sampled_levels.h"
 #include "platform/sv/color.h"
 
 #include <algorithm>
@@ -144,6 +145,59 @@ void Sampled(const GrayPixelOps::Source& s, const Reader& reader, const Pass& p,
         // A line the access cannot deliver is left as it is.
         if (have) put(i, buf.data());
     }
+}
+
+// The levels Sampled looks up, line by line, into out (false, out
+// untouched, for bad arguments or levels beyond 16 bits).
+template <class Reader>
+bool Levels(const GrayPixelOps::Source& s, const Reader& reader,
+            const SV::T_RECTANGLE<int32_t>& source, const SV::T_RECTANGLE<short>& target,
+            const TransferLookUp& lookUp, short code, SampledLevels& out)
+{
+    const Pass p(s, source, target, lookUp, code);
+    if (!p.ok || p.maxLevel > 65535) return false;
+    SampledLevels r;
+    r.width = p.width;
+    r.height = p.height;
+    r.n = p.n;
+    r.m = p.m;
+    r.columns = p.orient.columns;
+    r.fromEnd = p.orient.fromEnd;
+    r.lookUpSize = lookUp.GetSize();
+    r.levels.resize(size_t(p.n) * size_t(p.m));
+    r.have.assign(size_t(p.m), 0);
+    const std::vector<int32_t> idx = SampleIndexes(p.sw, p.n);
+    const int32_t top = p.maxLevel, left = p.left, n = p.n;
+    const Reader rd = reader;
+    int32_t lastRow = -1;
+    const uint16_t* last = nullptr;
+    for (int32_t i = 0; i < p.m; ++i) {
+        const int32_t row = p.sh >= p.m ? int32_t(((int64_t(i) + 1) * p.sh + p.m - 1) / p.m - 1)
+                                        : int32_t(int64_t(i) * p.sh / p.m);
+        uint16_t* o = r.levels.data() + size_t(i) * size_t(n);
+        if (row == lastRow) {
+            if (last) {
+                std::copy(last, last + n, o);
+                r.have[size_t(i)] = 1;
+            }
+            continue;
+        }
+        lastRow = row;
+        last = nullptr;
+        const void* line = s.access->getLine(p.top + row);
+        if (!line) continue;
+        if (!p.orient.reversed) {
+            for (int32_t k = 0; k < n; ++k)
+                o[k] = uint16_t(std::min(rd.Level(line, left + idx[size_t(k)]), top));
+        } else {
+            for (int32_t k = 0; k < n; ++k)
+                o[n - 1 - k] = uint16_t(std::min(rd.Level(line, left + idx[size_t(k)]), top));
+        }
+        r.have[size_t(i)] = 1;
+        last = o;
+    }
+    out = std::move(r);
+    return true;
 }
 
 // True when the table is a straight line a + b level over levels 0 to top,

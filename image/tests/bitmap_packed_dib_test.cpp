@@ -7,6 +7,7 @@
 #include "platform/sv/bitmap.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/color.h"
+#include "platform/sv/pen_brush.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
 
@@ -44,14 +45,46 @@ TEST(BitmapPackedDIB, LayoutStridesAndTypes)
     EXPECT_EQ(PackedDIB(Size(4, 4), PackedDIB::DIB_RGB24).GetColorTable().GetEntryCount(), 0);
     EXPECT_FALSE(PackedDIB(Size(4, 4), PackedDIB::DIBType(3)).isValid());
     EXPECT_FALSE(PackedDIB(Size(4, 4), PackedDIB::DIB_NONE).isValid());
-    EXPECT_FALSE(PackedDIB(Size(30000, 2), PackedDIB::DIB_RGB24).isValid())
-        << "a line beyond the 16-bit stride is refused, not cut";
+    EXPECT_FALSE(PackedDIB(Size(400000000, 1), PackedDIB::DIB_RGB48).isValid())
+        << "a line beyond what a picture may hold is refused, not cut";
     EXPECT_EQ(PackedDIB().Width(), 0);
     EXPECT_EQ(grey.getRect(), Rect(0, 0, 3, 3));
 
     PackedDIB pal(Size(2, 2), Rainbow());
     EXPECT_EQ(pal.GetColorTable().GetColor(3).GetRGB(), (SV::RGB8{3, 252, 21}));
     EXPECT_EQ(pal.GetDIBType(), PackedDIB::DIB_PAL8);
+}
+
+TEST(BitmapPackedDIB, WideLinesKeepTheirFullStride)
+{
+    // Lines longer than 64 KB: 11,000 pixels of 48 bits are 66,000 bytes,
+    // 32,768 of 24 bits 98,304; each line starts one full stride after the
+    // next, and the last pixel of a line is its own.
+    struct Case
+    {
+        int32_t width;
+        PackedDIB::DIBType type;
+        uint32_t stride;
+    } cases[] = {{11000, PackedDIB::DIB_RGB48, 66000},
+                 {32768, PackedDIB::DIB_RGB24, 98304},
+                 {40000, PackedDIB::DIB_GRAY16, 80000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        PackedDIB d(Size(c.width, 3), c.type);
+        ASSERT_TRUE(d.isValid());
+        EXPECT_EQ(d.GetStride(), c.stride);
+        EXPECT_EQ(d.getLine(0) - d.getLine(1), std::ptrdiff_t(c.stride));
+        EXPECT_EQ(d.GetBlockSize(), 40u + 3u * c.stride);
+        const int bytes = d.BytesPerPixel();
+        unsigned char* last = d.getLine(1) + std::ptrdiff_t(c.width - 1) * bytes;
+        std::memset(last, 0xAB, size_t(bytes));
+        EXPECT_EQ(d.getLine(0)[0], 0) << "line 1 does not run into line 0";
+        EXPECT_EQ(d.getLine(2)[std::ptrdiff_t(c.width - 1) * bytes], 0);
+        EXPECT_EQ(last[bytes - 1], 0xAB);
+        PackedDIB part(d, Rect(c.width - 2, 1, c.width - 1, 1));
+        ASSERT_TRUE(part.isValid());
+        EXPECT_EQ(part.getLine(0)[bytes], 0xAB) << "a cut-out finds the pixel";
+    }
 }
 
 TEST(BitmapPackedDIB, LinesRunTopDownOverBottomUpMemory)
@@ -445,6 +478,54 @@ TEST(BitmapPackedDIB, GifEndingOnABlockBoundaryStillEndsWithAShortBlock)
         }
     }
     EXPECT_TRUE(found) << "no width ended on a block boundary";
+}
+
+} // namespace
+
+namespace {
+
+TEST(BitmapPackedDIB, CaptureThroughAPaletteTakesEachColoursNearestEntry)
+{
+    // A device of 40,000 distinct colours (more than the colours the
+    // capture keeps at once), captured through a palette of 256 colours:
+    // every pixel gets the entry the full search gives, and a capture taken
+    // before more drawing keeps its pixels.
+    SV::TestSupport::EnsureApplication();
+    const short w = 250, h = 160;
+    PackedDIB colours(Size(w, h), PackedDIB::DIB_RGB24);
+    for (int32_t y = 0; y < h; ++y) {
+        unsigned char* line = colours.getLine(y);
+        for (int32_t x = 0; x < w; ++x) {
+            line[3 * x] = uint8_t(x * 7 + y);          // blue
+            line[3 * x + 1] = uint8_t(y * 13 + x / 3); // green
+            line[3 * x + 2] = uint8_t(x + y * 5);      // red
+        }
+    }
+    SV::VirtualDevice dev;
+    dev.SetOutputSizePixel(SV::T_SIZE<short>(w, h));
+    ASSERT_TRUE(colours.paint(dev, SV::T_POINT<short>(0, 0)));
+    SV::Palette pal(256);
+    for (int i = 0; i < 256; ++i)
+        pal.ChangeColor(uint16_t(i), SV::Color::FromRGB8(uint8_t(i * 37), uint8_t(255 - i),
+                                                         uint8_t((i * 91) & 0xFF)));
+    PackedDIB captured(dev, pal, true);
+    ASSERT_EQ(captured.GetDIBType(), PackedDIB::DIB_PAL8);
+    NearestColorCache full(pal);
+    int wrong = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const unsigned char* c = colours.getLine(y) + 3 * x;
+            wrong += captured.getLine(y)[x] != full.Nearest(c[2], c[1], c[0]);
+        }
+    EXPECT_EQ(wrong, 0);
+
+    const SV::Bitmap before = dev.GetBitmap(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(w, h));
+    const SV::Color first = before.GetPixelColor(10, 10);
+    dev.ChangeFillInBrush(SV::Brush(SV::Color::FromRGB8(1, 2, 3)));
+    dev.DrawRect(SV::T_RECTANGLE<short>(0, 0, short(w - 1), short(h - 1)));
+    const SV::Bitmap after = dev.GetBitmap(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(w, h));
+    EXPECT_EQ(before.GetPixelColor(10, 10).GetRGB(), first.GetRGB()) << "the earlier capture";
+    EXPECT_EQ(after.GetPixelColor(10, 10).GetRGB(), (SV::RGB8{1, 2, 3})) << "the new drawing";
 }
 
 } // namespace

@@ -479,6 +479,9 @@ void HistogramDocWindow::InstallMouse()
     ChangeSecondMouse(XMouseAction(LINK(this, HistogramDocWindow, HistogramLDown),
                                    LINK(this, HistogramDocWindow, GraphRightDown),
                                    LINK(this, HistogramDocWindow, HistogramMove)));
+    // Copying the graph is the window's only edit action.
+    ChangeEdit(XEditAction(), LINK(this, GraphDocWindow, EditCopyContent),
+               LINK(this, HistogramDocWindow, EditActivateHdl));
 }
 
 int32_t HistogramDocWindow::HistogramMove(XMouse* mouse)

@@ -12,9 +12,9 @@
 #include "framework/data/x_data.h"
 #include "image/access/image_file_access.h"
 #include "image/display/histogram.h"
+#include "image/output/info/image_attributes.h"
 #include "image/output/overlays/setup_image_overlays_command.h"
 #include "modules/grey-image/image_doc.h"
-#include "modules/grey-image/image_doc_attributes.h"
 #include "modules/grey-image/image_doc_win.h"
 #include "modules/grey-image/twain_transfer.h"
 #include "overlay/overlay_commands.h"
@@ -393,6 +393,9 @@ XERROR ImageDocData::SetMemoryData(void* stripPointer)
         if (e != XERR_NONE) return e;
     }
     m_nextStripLine = first + rows;
+    // The picture and the raw levels the view keeps for display changes are
+    // of the image before these lines.
+    if (auto i = getImageOutputInterface()) i->InvalidateDIB();
     return XERR_NONE;
 }
 

@@ -16,6 +16,7 @@
 #include "gui/x_pointer.h"
 #include "image/access/image_file_access.h"
 #include "image/output/map/output_view_map.h"
+#include "image/output/window/cut_image_area.h"
 #include "image/output/window/output_doc_window.h"
 #include "image/raw/cached_access.h"
 #include "modules/grey-image/image_doc.h"
@@ -73,85 +74,11 @@ CutImageAreaCommand::~CutImageAreaCommand() = default;
 bool CutImageAreaCommand::DoAction()
 {
     auto* doc = dynamic_cast<ImageDoc*>(m_document);
-    XApp* app = XApp::Get();
-    if (!doc || !app || !m_source) return false;
-    std::shared_ptr<GrayScaleImageRawData> raw = m_source->GetImageRawData();
-    const SmartLoadableFromLibrary<ImageFileAccess>& sourceAccess = m_source->GetFileAccess();
-    if (!raw || !sourceAccess) return false;
-    // The rectangle within the image.
-    const int32_t w = raw->GetDataWidth(), h = raw->GetDataHeight();
-    if (w <= 0 || h <= 0 || m_rect.Right() == E || m_rect.Bottom() == E) return false;
-    const int32_t left = std::max(std::min(m_rect.Left(), m_rect.Right()), 0);
-    const int32_t top = std::max(std::min(m_rect.Top(), m_rect.Bottom()), 0);
-    const int32_t right = std::min(std::max(m_rect.Left(), m_rect.Right()), w - 1);
-    const int32_t bottom = std::min(std::max(m_rect.Top(), m_rect.Bottom()), h - 1);
-    if (left > right || top > bottom) return false;
-    const LRect cut(left, top, right, bottom);
-
-    XERROR error = XERR_NONE;
-    std::unique_ptr<XData> data(new XData(app, 1, true));
-    data->SetMasterId(doc->XId());
-    SmartLoadableFromLibrary<ImageFileAccess> clone(
-        ImageFileAccess::Clone(sourceAccess.get(), &error));
-    SV::String format;
-    ImageDocData* part = nullptr;
-    if (!clone) error = XERR_MEMORY;
-    if (!error) {
-        clone->SetFileInfo(sourceAccess->GetFileInfo());
-        clone->InitNew(app->GetTempName());
-        format = clone->GetFormatInfo().GetIsQRL() ? SV::String("MORA/QRLUX Format")
-                                                   : clone->GetFormatDescription().GetName();
-        app->CreateMissingDocData(*data);
-        part = ImageDoc::GetImageDocData(data.get());
-        if (!part) error = XERR_MEMORY;
-    }
-    if (!error) {
-        // A cut beyond the cache's memory goes to a file at once.
-        const uint64_t bytes = uint64_t(right - left + 1) * uint64_t(bottom - top + 1) *
-                               uint64_t(std::max(clone->GetFormatInfo().GetBytesPerPixel(), 1));
-        if (bytes > CachedAccess::GetCacheMaxMemSize()) {
-            doc->ChangeCurrentFilter(format, 6);
-            SV::String name = doc->GetCurrentPath(6);
-            if (app->GetSaveName(name, doc, &GetData(), 6)) {
-                clone->SetFileName(name);
-                data->ClearNewMaster();
-            } else {
-                error = XERR_ABORTED;
-            }
-        }
-    }
-    if (!error) {
-        ImageFormatInfo info = clone->GetFormatInfo();
-        info.SetWidth(right - left + 1);
-        info.SetHeight(bottom - top + 1);
-        info.SetIsSigned(false);
-        clone->SetFormatInfo(info);
-        data->SetRawDataName(clone->GetFileName(), true);
-        data->SetDataName(clone->GetFileName());
-        data->SetMasterId(doc->XId());
-        data->SetRawDataFormat(format);
-        data->SetRawDataTimeStamp(TimeStamp());
-        SV::ResMgr* previous = doc->SetResManager();
-        error = part->CopyImage(clone, *m_source, cut);
-        SV::Resource::SetResManager(previous);
-    }
-    XDocWin* window = nullptr;
-    if (!error) {
-        app->InitData(*data, INITDATA_NEW);
-        part->SetDataInterpretation(m_source->GetDataInterpretation());
-        window = doc->NewDocWin(data.get());
-        if (!window) error = XERR_MEMORY;
-    }
-    if (!error) {
-        window->ChangeName(clone->GetFileName());
-        window->Show();
-        m_created = data.release();
-        return true;
-    }
-    const SV::String name = clone ? clone->GetFileName() : SV::String();
-    if (clone) clone->Close(true);
-    XErrorMessage(error, name.GetStr());
-    return false;
+    if (!doc || !m_source) return false;
+    m_created = ImageCutUtil::CutIntoNewEvaluation(
+        GetData(), *doc, *m_source, m_rect,
+        [](const XData* data) -> GrayScaleImage* { return ImageDoc::GetImageDocData(data); });
+    return m_created != nullptr;
 }
 
 // ---------------------------------------------------------------- select mode

@@ -6,6 +6,7 @@
 
 #include "framework/data/x_command.h"
 #include "framework/extension/smart_loadable.h"
+#include "image/output/export/raw_export_util.h"
 #include "image/output/print/image_print_parameter.h"
 #include "platform/sv/sv_string.h"
 
@@ -58,23 +59,3 @@ private:
     SV::String m_file;
     ImageExportParameter* m_parameter;
 };
-
-namespace RawExportUtil {
-
-// A conversion code that the export knows (0 to 7 and 9), else 0.
-short EffectiveConversion(short conversion);
-// The lowest and the highest level that occur in the image (0, 0 for an
-// empty histogram).
-void AutomaticRange(const ImageDocData& image, int32_t& lower, int32_t& upper);
-// The target's format information for the settings (the target already
-// shares the source's file information): never signed, verified only for an unconverted copy in a
-// compatible format, bits and unit of the conversion, the image's size in
-// the view's orientation.
-ImageFormatInfo TargetFormatInfo(const ImageDocData& image, const ImageFileAccess& target,
-                                 const ImageExportParameter& parameter);
-// The converter of the settings for a target of that format (owned by the
-// caller), or null when the lines go as they are.
-ImageDataConverter* ChooseConverter(const ImageDocData& image, const ImageFormatInfo& target,
-                                    const ImageExportParameter& parameter);
-
-} // namespace RawExportUtil

@@ -5,6 +5,7 @@
 #include "gui/print_job.h"
 #include "gui/x_pen.h"
 #include "gui/x_printer.h"
+#include "image/output/print/print_overlays.h"
 #include "modules/grey-image/image_doc.h"
 #include "modules/grey-image/image_doc_data.h"
 #include "platform/sv/map_mode.h"
@@ -17,8 +18,6 @@ namespace {
 
 using LRect = SV::T_RECTANGLE<int32_t>;
 using SRect = SV::T_RECTANGLE<short>;
-
-constexpr XPEN kOverlayPen = XPEN(9);
 
 } // namespace
 
@@ -100,47 +99,6 @@ bool ImageDoc::CollectPages(XPrintList* list, XData& data, COLLECT_PAGES purpose
 
 void ImageDocData::PrintOverlays(XPrinter& printer, unsigned short flags) const
 {
-    XData* data = GetXData();
-    XApp* app = XApp::Get();
-    if (!data || !app) return;
-    SV::OutputDevice* device = printer.GetOutputDevice();
-    const bool colour =
-        (flags & 2) != 0 || ((flags & 1) != 0 && device && device->GetColorCount() != 2);
-    if (colour) {
-        const bool mode = printer.ChangeColorPen(true);
-        const SV::Pen previous = printer.ChangePen(XPen::GetPen(kOverlayPen));
-        app->PrintOverlays(ImageDoc::XID, printer, *data);
-        printer.ChangePen(previous);
-        printer.ChangeColorPen(mode);
-        return;
-    }
-    // Black with a white outline: drawn four times shifted by 0.1 mm in
-    // white, then once in place in black, with the pen's colour fixed.
-    int32_t m = 1;
-    if (device) {
-        const SV::T_SIZE<short> inch =
-            device->LogicToPixel(SV::T_SIZE<short>(1, 1), uint16_t(SV::MAP_INCH));
-        m = int32_t(std::lround(inch.Width() / 254.0));
-        if (m <= 1) m = 1;
-    }
-    const bool mode = printer.ChangeColorPen(true);
-    const SV::Pen previous =
-        printer.ChangePen(SV::Pen(SV::Color(65535, 65535, 65535), uint16_t(m), SV::PEN_SOLID));
-    printer.ChangeColorPen(false);
-    const SRect r = printer.GetDeviceWorkRect();
-    const int32_t shifts[4][2] = {{m, m}, {m, -m}, {-m, m}, {-m, -m}};
-    for (const auto& s : shifts) {
-        SRect moved = r;
-        moved.Move(short(s[0]), short(s[1]));
-        printer.SetDeviceRect(moved, 0);
-        app->PrintOverlays(ImageDoc::XID, printer, *data);
-    }
-    printer.ChangeColorPen(true);
-    printer.ChangePen(SV::Pen(SV::Color(0, 0, 0), uint16_t(m), SV::PEN_SOLID));
-    printer.ChangeColorPen(false);
-    printer.SetDeviceRect(r, 0);
-    app->PrintOverlays(ImageDoc::XID, printer, *data);
-    printer.ChangeColorPen(true);
-    printer.ChangePen(previous);
-    printer.ChangeColorPen(mode);
+    if (XData* data = GetXData())
+        ImagePrintUtil::PrintOverlays(printer, flags, *data, ImageDoc::XID);
 }

@@ -4,16 +4,16 @@
 #include "framework/app/x_tool_box.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"
+#include "image/display/display_commands.h"
 #include "image/display/gray_scale_image.h"
 #include "image/output/display/gray_scale_transfer_window.h"
-#include "modules/multi-channel/display_commands.h"
-#include "platform/sv/window_record_scope.h"
 #include "platform/sv/button.h"
 #include "platform/sv/control.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
+#include "platform/sv/window_record_scope.h"
 
 #include <memory>
 

@@ -12,6 +12,7 @@
 #include "gui/x_pointer.h"
 #include "image/bitmap/overlay_output_view.h"
 #include "modules/publishing/arrow_dialog.h"
+#include "overlay/overlay_window_commands.h"
 #include "overlay/text_dialogs.h"
 #include "overlay/text_overlay.h"
 #include "platform/sv/application.h"
@@ -206,14 +207,17 @@ int32_t AnnotationDocData::OverlayEventHandler(OverlayEvent* event)
         return 1;
     }
     case OVREVT_ADD_COUNTS: {
-        auto* counts = reinterpret_cast<OverlayCountRecord*>(event->GetValue());
+        auto* counts = reinterpret_cast<PasteOverlaysCommand::CountRecord*>(event->GetValue());
         if (!counts) return 1;
-        // Counter 0 all annotations, 1 to 4 the selected ones (the
-        // overlay library's record holds five counters).
+        // Counter 0 all annotations, 1 to 4 the selected ones, the sixth
+        // the selected texts and arrows (the ones with properties).
         const int32_t selected = m_list.SelCount();
         counts->counts[0] += int32_t(m_list.size());
         for (int i = 1; i <= 4; ++i)
             counts->counts[i] += selected;
+        for (const OverlayPtr& o : m_list)
+            if (o && o->IsSelected() && (o->IsA(OVRTYPE_TEXT) || o->IsA(OVRTYPE_ARROW)))
+                ++counts->extra;
         return 1;
     }
     default:

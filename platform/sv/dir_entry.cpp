@@ -54,7 +54,9 @@ std::string Normalize(std::string_view in)
         if (!out.empty() && out.back() != '/') out += '/';
         out.append(part);
     }
-    if (out.empty() && !in.empty()) out = "."; // "." or "./" alone
+    // "." or "./" alone. A fill, not a copy from a literal: gcc 12 at -O3
+    // reports a false overlap (-Wrestrict) for assigning "." here.
+    if (out.empty() && !in.empty()) out.assign(1, '.');
     return out;
 }
 
@@ -213,7 +215,7 @@ void DirEntry::ChangeName(const String& name)
     size_t slash = p.rfind('/');
     std::string folder;
     if (slash != std::string_view::npos) folder = std::string(p.substr(0, slash + 1));
-    if (p == "/") folder = "/";
+    if (p == "/") folder.assign(1, '/'); // a fill: see Normalize
     m_path = String(Normalize(folder + std::string(name.View())));
     Validate();
 }

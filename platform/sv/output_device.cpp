@@ -1261,7 +1261,26 @@ bool OutputDevice::DrawDIB(const T_POINT<short>& destPos, const T_SIZE<short>& d
     QRect src(srcPos.X(), ht - srcPos.Y() - srcSize.Height(), srcSize.Width(), srcSize.Height());
     src = src.intersected(QRect(0, 0, w, ht));
     if (src.width() <= 0 || src.height() <= 0) return false;
-    QImage part = wrapped.copy(src).mirrored(false, true).convertToFormat(QImage::Format_RGB32);
+    QImage part;
+    if (bc == 8) {
+        // The part turned the right way up and through the colour table in
+        // one pass (what copy, mirror and conversion give, without two
+        // intermediate pictures); indexes past the table read opaque black.
+        part = QImage(src.width(), src.height(), QImage::Format_RGB32);
+        if (part.isNull()) return false;
+        QRgb lut[256];
+        const QList<QRgb> table = wrapped.colorTable();
+        for (int i = 0; i < 256; ++i)
+            lut[i] = i < table.size() ? table[i] : 0xff000000u;
+        for (int y = 0; y < src.height(); ++y) {
+            const uchar* in = wrapped.constScanLine(src.top() + src.height() - 1 - y) + src.left();
+            auto* out = reinterpret_cast<QRgb*>(part.scanLine(y));
+            for (int x = 0; x < src.width(); ++x)
+                out[x] = lut[in[x]];
+        }
+    } else {
+        part = wrapped.copy(src).mirrored(false, true).convertToFormat(QImage::Format_RGB32);
+    }
     if (pImpl->meta) {
         MetaAction a(MetaAction::BITMAP);
         a.bitmap = std::make_shared<const Bitmap>(part);
@@ -1349,6 +1368,19 @@ Bitmap OutputDevice::GetBitmap(const T_POINT<short>& pos, const T_SIZE<short>& s
     T_POINT<short> p = LogicToPixel(pos);
     T_SIZE<short> s = LogicToPixel(size);
     if (s.Width() <= 0 || s.Height() <= 0) return Bitmap();
+    // The whole surface shares its pixels (copied only when one side is
+    // drawn on again): no copy of a picture that may be hundreds of MB.
+    if (p.X() == 0 && p.Y() == 0 && s.Width() == img.width() && s.Height() == img.height() &&
+        img.format() == QImage::Format_RGB32) {
+        // An image still being painted on is copied by every copy made of
+        // it: the painter ends first (each drawing operation sets up a new
+        // one with its own state).
+        if (pImpl->painter) {
+            if (pImpl->painter->isActive()) pImpl->painter->end();
+            pImpl->painter.reset();
+        }
+        return Bitmap(img);
+    }
     // Parts outside the surface read as black, as copy() gives them.
     return Bitmap(
         img.copy(QRect(p.X(), p.Y(), s.Width(), s.Height())).convertToFormat(QImage::Format_RGB32));

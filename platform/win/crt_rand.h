@@ -16,4 +16,7 @@ void SRand(uint32_t seed);
 // Next value in 0..32767: state = state * 214013 + 2531011, high 15 bits.
 int Rand();
 
+// The next count values of Rand, in the order Rand would give them.
+void RandFill(int* out, int32_t count);
+
 } // namespace Win

@@ -54,8 +54,10 @@ std::vector<std::string> Candidates(const std::string& systemName)
         base = systemName;
     } else {
         folder = systemName.substr(0, slash);
+        // A fill rather than a copy from a literal: gcc 12 at -O3 reports
+        // a false overlap (-Wrestrict) for assigning "/" here.
         if (folder.empty())
-            folder = "/";
+            folder.assign(1, '/');
         else if (folder[0] != '/')
             folder = ProgramFolder() + "/" + folder;
         base = systemName.substr(slash + 1);

@@ -9,6 +9,7 @@
 #include "platform/sv/control.h"
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
+#include "platform/sv/focus_hdl.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/res_mgr.h"
@@ -63,10 +64,20 @@ WinImagePrintSize::WinImagePrintSize(SV::Window* parent, const SV::ResId& resour
     m_field->SetCustomUnitText(SV::String("%"));
     m_auto->ChangeClickHdl(LINK(this, WinImagePrintSize, ClickHdl));
     m_fixed->ChangeClickHdl(LINK(this, WinImagePrintSize, ClickHdl));
+    // The field's watcher first: leaving the field for the fixed size's
+    // button goes on to the automatic one before that button could send
+    // the focus back into the field.
+    m_fieldFocus = std::make_unique<SV::FocusHdl>(*m_field, SV::Link(),
+                                                  LINK(this, WinImagePrintSize, NumSizeLoseFocus));
+    m_fixedFocus =
+        std::make_unique<SV::FocusHdl>(*m_fixed, LINK(this, WinImagePrintSize, FixedSizeGetFocus),
+                                       LINK(this, WinImagePrintSize, FixedSizeLoseFocus));
 }
 
 WinImagePrintSize::~WinImagePrintSize()
 {
+    m_fieldFocus.reset();
+    m_fixedFocus.reset();
     delete m_field;
     delete m_fixed;
     delete m_auto;
@@ -77,6 +88,7 @@ int32_t WinImagePrintSize::ClickHdl(SV::RadioButton* button)
     if (button == m_fixed) {
         m_fixed->Check(true);
         m_auto->Check(false);
+        if (!m_field->IsEnabled()) SV::HideFocusMark(*m_field);
         m_field->Enable();
         m_field->GrabFocus();
     } else if (button == m_auto) {
@@ -84,6 +96,33 @@ int32_t WinImagePrintSize::ClickHdl(SV::RadioButton* button)
         m_fixed->Check(false);
         m_field->Disable();
     }
+    return 0;
+}
+
+int32_t WinImagePrintSize::FixedSizeGetFocus(SV::RadioButton*)
+{
+    if (m_fixed->IsChecked()) {
+        m_field->GrabFocus();
+        return 0;
+    }
+    // The field stands for the button's choice: it shows where the focus is.
+    const SV::T_SIZE<short> size = m_field->GetSizePixel();
+    SV::ShowFocusMark(*m_field,
+                      SV::T_RECTANGLE<short>(
+                          SV::T_POINT<short>(2, 2),
+                          SV::T_SIZE<short>(short(size.Width() - 18), short(size.Height() - 4))));
+    return 0;
+}
+
+int32_t WinImagePrintSize::FixedSizeLoseFocus(SV::RadioButton*)
+{
+    if (!m_fixed->IsChecked()) SV::HideFocusMark(*m_field);
+    return 0;
+}
+
+int32_t WinImagePrintSize::NumSizeLoseFocus(SV::MetricField*)
+{
+    if (m_fixed->HasFocus()) m_auto->GrabFocus();
     return 0;
 }
 

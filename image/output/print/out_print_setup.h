@@ -16,6 +16,7 @@
 #include "platform/sv/link.h"
 
 #include <cstdint>
+#include <memory>
 
 class CtlMenuWindow;
 class ImagePrintParameter;
@@ -23,6 +24,7 @@ class ImagePrintParameter;
 namespace SV {
 class CheckBox;
 class FixedBitmap;
+class FocusHdl;
 class FixedText;
 class GroupBox;
 class ListBox;
@@ -40,6 +42,10 @@ public:
     void Enable();
     void Disable();
     int32_t ClickHdl(SV::RadioButton* button);
+    // The fixed size's button gets and loses the focus, the field loses it.
+    int32_t FixedSizeGetFocus(SV::RadioButton* button);
+    int32_t FixedSizeLoseFocus(SV::RadioButton* button);
+    int32_t NumSizeLoseFocus(SV::MetricField* field);
     void Paint(const SV::T_RECTANGLE<short>& rect) override;
 
     SV::RadioButton* GetAutoButton() const { return m_auto; }
@@ -53,6 +59,8 @@ private:
     SV::RadioButton* m_fixed;
     SV::MetricField* m_field;
     bool m_fixedSizeAllowed = true;
+    std::unique_ptr<SV::FocusHdl> m_fixedFocus;
+    std::unique_ptr<SV::FocusHdl> m_fieldFocus;
 };
 
 class OutReducedPrintSetup : public ReducedPrintSetup

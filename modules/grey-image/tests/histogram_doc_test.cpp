@@ -10,6 +10,7 @@
 #include "graphtable/documents/graph_windows.h"
 #include "image/display/histogram.h"
 #include "modules/grey-image/histogram_doc.h"
+#include "platform/sv/menu.h"
 #include "platform/sv/virtual_device.h"
 
 #include <fstream>
@@ -246,6 +247,32 @@ TEST_F(HistogramDocTest, DraggingTheMarkersInTheWindow)
     data->GetUndoBuffer().Undo();
     EXPECT_EQ(image->GetDisplayData().GetUpperLevel(), 200);
     EXPECT_EQ(part->GetDisplayInfo().GetUpperLevel(), 200) << "the histogram follows the undo";
+}
+
+TEST_F(HistogramDocTest, EditMenuOffersOnlyCopyContent)
+{
+    // The window's edit handling, as the main window's edit menu drives it:
+    // "Copy Content" enabled, the other edit items disabled, and only the
+    // copy of the content runs.
+    XData* data = Open(WriteTiff("edit.tif", 20, 10, 8));
+    ASSERT_TRUE(app.ShowDocData(HistogramDoc::XID, data));
+    auto* window = dynamic_cast<HistogramDocWindow*>(data->GetDocWindow(HistogramDoc::XID));
+    ASSERT_NE(window, nullptr);
+    window->GetGraphWindow()->SetOutputSizePixel(SV::T_SIZE<short>(300, 200));
+    SV::PopupMenu menu;
+    for (uint16_t id = 1203; id <= 1209; ++id)
+        menu.InsertItem(id, SV::String("item"));
+    for (uint16_t id = 1203; id <= 1208; ++id)
+        menu.EnableItem(id, true);
+    menu.EnableItem(1209, false);
+    EXPECT_EQ(window->GetEdit().ActivateMenu(&menu, 1200, data), 1)
+        << "the window's own handler decides";
+    EXPECT_TRUE(menu.IsItemEnabled(1209));
+    for (uint16_t id = 1203; id <= 1208; ++id)
+        EXPECT_FALSE(menu.IsItemEnabled(id)) << id;
+    for (unsigned short command = 3; command <= 8; ++command)
+        EXPECT_EQ(window->GetEdit().EditCmd(window, command, data), 0) << command;
+    EXPECT_EQ(window->GetEdit().EditCmd(window, 9, data), 1) << "copies the graph";
 }
 
 } // namespace

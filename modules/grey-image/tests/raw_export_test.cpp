@@ -8,10 +8,10 @@
 #include "modules/grey-image/tests/grey_image_fixture.h"
 
 #include "image/access/image_format_description.h"
+#include "image/output/export/dlg_raw_export.h"
+#include "image/output/export/raw_export_converter.h"
 #include "image/raw/image_raw_access.h"
-#include "modules/grey-image/dlg_raw_export.h"
 #include "modules/grey-image/image_doc_export.h"
-#include "modules/grey-image/raw_export_converter.h"
 #include "platform/sv/button.h"
 #include "platform/sv/field.h"
 #include "platform/sv/list_box.h"

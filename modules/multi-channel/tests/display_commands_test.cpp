@@ -5,8 +5,8 @@
 #include "modules/multi-channel/tests/display_fixture.h"
 
 #include "framework/data/x_command.h"
+#include "image/display/display_commands.h"
 #include "image/display/transfer_look_up.h"
-#include "modules/multi-channel/display_commands.h"
 
 namespace displaytest {
 namespace {
@@ -178,6 +178,23 @@ TEST_F(DisplayTest, PaletteIndexTable)
     for (const Case& c : cases)
         EXPECT_EQ(DisplayCommand::PaletteIndex(c.kind, c.photometric, c.inverted), c.index)
             << "kind " << c.kind << " photometric " << c.photometric << " inverted " << c.inverted;
+}
+
+TEST_F(DisplayTest, PaletteCommandWithoutAPhotometricChangesNothing)
+{
+    // An image part without raw data has no photometric: the kinds that
+    // depend on it record nothing and keep the settings; the others apply.
+    auto* data = new XData(&app, 1, false);
+    auto* part = new ImagePart(recorder, data);
+    data->AddDocData(part, true);
+    const short before = part->image.GetDisplayData().GetPaletteIndex();
+    for (short kind : {0, 3, 4, 5}) {
+        EXPECT_FALSE(DoCmd(DisplayPaletteCommand(*data, kind, true))) << kind;
+        EXPECT_EQ(part->image.GetDisplayData().GetPaletteIndex(), before) << kind;
+    }
+    EXPECT_FALSE(data->GetUndoBuffer().CanUndo());
+    EXPECT_TRUE(DoCmd(DisplayPaletteCommand(*data, 2, false)));
+    EXPECT_EQ(part->image.GetDisplayData().GetPaletteIndex(), 20) << "kind 2 needs no photometric";
 }
 
 TEST_F(DisplayTest, PaletteCommandFollowsThePhotometricOfTheImage)

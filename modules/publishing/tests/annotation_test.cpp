@@ -9,6 +9,7 @@
 #include "overlay/tests/overlay_test_util.h"
 
 #include "base/persist/tests/persist_test_util.h"
+#include "overlay/overlay_window_commands.h"
 #include "overlay/text_overlay.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +313,34 @@ TEST_F(AnnotationTest, DeletingMarksChangedOnlyWhenTheCountChanges)
     OverlayEvent selected(OVREVT_DELETE_SELECTED, 0);
     EXPECT_EQ(data.OverlayEventHandler(&selected), 1);
     EXPECT_TRUE(data.GetAnnoList().empty());
+}
+
+TEST_F(AnnotationTest, CountsNameAllSelectedAndTheSelectedTextsAndArrows)
+{
+    // Of an arrow, a text, a rectangle, a distance and a second arrow, all
+    // but the second arrow selected: five annotations, four selected, two
+    // of them with properties (the text and the first arrow). The counts
+    // add to what the record holds, and the paste permission is kept.
+    AnnotationDocData data(nullptr, AnnotationDocData::XID, nullptr);
+    AnnotationList& list = data.GetAnnoList();
+    for (OvrType type :
+         {OvrType(1001), OvrType(1002), OvrType(1004), OvrType(1009), OvrType(1001)}) {
+        OverlayPtr o = list.CreateOverlay(type);
+        ASSERT_TRUE(o) << type;
+        list.push_back(o);
+    }
+    for (size_t i = 0; i + 1 < list.size(); ++i)
+        list[i]->SetSelected(true);
+    PasteOverlaysCommand::CountRecord counts;
+    counts.counts[0] = 1;
+    counts.extra = 1;
+    OverlayEvent ask(OVREVT_ADD_COUNTS, reinterpret_cast<intptr_t>(&counts));
+    EXPECT_EQ(data.OverlayEventHandler(&ask), 1);
+    EXPECT_EQ(counts.counts[0], 6);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(counts.counts[i], 4) << i;
+    EXPECT_EQ(counts.extra, 3) << "the selected text and arrow";
+    EXPECT_TRUE(counts.permission);
+    OverlayEvent none(OVREVT_ADD_COUNTS, 0);
+    EXPECT_EQ(data.OverlayEventHandler(&none), 1) << "no record, nothing counted";
 }

@@ -1,10 +1,9 @@
-#include "modules/grey-image/dlg_raw_export.h"
+#include "image/output/export/dlg_raw_export.h"
 
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_description.h"
-#include "modules/grey-image/image_doc_data.h"
-#include "modules/grey-image/image_doc_export.h"
-#include "platform/sv/window_record_scope.h"
+#include "image/display/gray_scale_image.h"
+#include "image/output/export/raw_export_util.h"
 #include "platform/sv/button.h"
 #include "platform/sv/control.h"
 #include "platform/sv/field.h"
@@ -13,6 +12,7 @@
 #include "platform/sv/msgbox.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
+#include "platform/sv/window_record_scope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +97,8 @@ DlgRawExport::ExpandQLWindow::~ExpandQLWindow()
 
 // ---------------------------------------------------------------- the dialog
 
-DlgRawExport::DlgRawExport(SV::Window* parent) : SV::ModalDialog(parent, SV::ResId(RID_DIALOG))
+DlgRawExport::DlgRawExport(SV::Window* parent, uint16_t resource)
+    : SV::ModalDialog(parent, SV::ResId(resource))
 {
     m_title = new SV::FixedText(this, R(1));
     m_kind = new SV::ListBox(this, R(1));
@@ -149,7 +150,7 @@ void DlgRawExport::SetActivityValue(SV::NumericField& field, double value)
     field.SetValue(int32_t(std::clamp(std::floor(scaled + 0.5), -2147483647.0, 2147483647.0)));
 }
 
-void DlgRawExport::SetData(const ImageExportParameter& parameter, const ImageDocData& image,
+void DlgRawExport::SetData(const ImageExportParameter& parameter, const GrayScaleImage& image,
                            const ImageFormatDescription& format)
 {
     const SmartLoadableFromLibrary<ImageFileAccess>& access = image.GetFileAccess();
@@ -322,7 +323,7 @@ int32_t DlgRawExport::OKHdl(SV::OKButton*)
     return 1;
 }
 
-void DlgRawExport::GetData(ImageExportParameter& parameter, const ImageDocData&,
+void DlgRawExport::GetData(ImageExportParameter& parameter, const GrayScaleImage&,
                            const ImageFormatDescription&) const
 {
     const short bits = short(m_bits == 8 || m_bits == 32 ? m_bits : 16);

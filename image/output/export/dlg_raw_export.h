@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-class ImageDocData;
+class GrayScaleImage;
 class ImageFormatDescription;
 
 namespace SV {
@@ -64,12 +64,13 @@ public:
         SV::CheckBox* shift = nullptr;
     };
 
-    explicit DlgRawExport(SV::Window* parent);
+    // The dialog record of the module whose resources are active.
+    explicit DlgRawExport(SV::Window* parent, uint16_t resource = RID_DIALOG);
     ~DlgRawExport() override;
 
-    void SetData(const ImageExportParameter& parameter, const ImageDocData& image,
+    void SetData(const ImageExportParameter& parameter, const GrayScaleImage& image,
                  const ImageFormatDescription& format);
-    void GetData(ImageExportParameter& parameter, const ImageDocData& image,
+    void GetData(ImageExportParameter& parameter, const GrayScaleImage& image,
                  const ImageFormatDescription& format) const;
 
     // The controls, for the handlers and for tests.

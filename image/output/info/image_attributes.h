@@ -1,10 +1,9 @@
 #pragma once
-// The undoable attribute and information commands of a grey image
-// evaluation: the data interpretation of the image and the length unit
-// (ImageAttributesCommand with DlgAttributes and its warning DlgAttrWarn),
-// and the evaluation description edited in the file information
-// (FileInfoCommand with DlgInformation). In an evaluation with an active
-// audit trail the attribute changes are recorded with their texts.
+// The undoable attribute and information commands of an image
+// evaluation (the grey image of its part 10): the data interpretation of the image and the length
+// unit (ImageAttributesCommand with DlgAttributes and its warning DlgAttrWarn), and the evaluation
+// description edited in the file information (FileInfoCommand with DlgInformation). In an
+// evaluation with an active audit trail the attribute changes are recorded with their texts.
 
 #include "framework/data/x_command.h"
 #include "image/output/info/info_panel.h"

@@ -177,6 +177,12 @@ private:
     int32_t m_upper;
     int64_t m_width;  // d = hi - lo + 1
     int64_t m_offset; // the lift of a fitting range
+    // The scaled mapping as one table: per level c of the range its lower
+    // output o (low 16 bits) and the first draw of the generator that
+    // gives o rather than o + 1 (high 16 bits). Empty for ranges too wide
+    // for it or targets of more than 16 bits.
+    std::vector<uint32_t> m_scaled;
+    mutable std::vector<int> m_draws;
 };
 
 // A table of one value per source level; levels beyond the table give 0.
@@ -186,7 +192,12 @@ public:
     LookUpTableConverter(const PixelCodec& source, const PixelCodec& target);
     void ConvertLine(void* target, const void* source, int32_t count) const override;
 
-    std::vector<uint32_t>& Table() { return m_table; }
+    // Changes through the table are seen by the next ConvertLine.
+    std::vector<uint32_t>& Table()
+    {
+        m_typedStale = true;
+        return m_table;
+    }
     const std::vector<uint32_t>& Table() const { return m_table; }
     // Fills the table from the activities of the levels lo .. hi (indices),
     // mapped linearly to the target's levels; equal activities at both ends
@@ -195,6 +206,12 @@ public:
 
 private:
     std::vector<uint32_t> m_table;
+    // For grey sources and targets: the output pixel of every value a
+    // source pixel can hold (the table, 0 beyond it, inverted as the
+    // target writes), built again after a change of the table.
+    mutable std::vector<uint8_t> m_typed8;
+    mutable std::vector<uint16_t> m_typed16;
+    mutable bool m_typedStale = true;
 };
 
 // The activity of each level as a single-precision number.

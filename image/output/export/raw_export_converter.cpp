@@ -1,4 +1,4 @@
-#include "modules/grey-image/raw_export_converter.h"
+#include "image/output/export/raw_export_converter.h"
 
 #include "image/access/image_format_info.h"
 #include "platform/win/crt_rand.h"
@@ -98,6 +98,31 @@ uint32_t ReadWord(const unsigned char* p)
 void WriteWord(unsigned char* p, uint32_t v, int32_t)
 {
     std::memcpy(p, &v, 4);
+}
+
+// Every source pixel of a grey line through a table of output pixels.
+template <class S, class T>
+void ThroughTable(void* target, const void* source, int32_t count, const T* table)
+{
+    auto* t = static_cast<unsigned char*>(target);
+    auto* s = static_cast<const unsigned char*>(source);
+    for (int32_t i = 0; i < count; ++i) {
+        S v;
+        std::memcpy(&v, s + size_t(i) * sizeof(S), sizeof(S));
+        const T w = table[v];
+        std::memcpy(t + size_t(i) * sizeof(T), &w, sizeof(T));
+    }
+}
+
+bool IsGrey(PixelCodec::Kind k)
+{
+    return k == PixelCodec::KIND_GRAY8 || k == PixelCodec::KIND_GRAY16;
+}
+
+// The number of values a grey source pixel can hold.
+size_t ValuesOf(PixelCodec::Kind k)
+{
+    return k == PixelCodec::KIND_GRAY8 ? 256 : 65536;
 }
 
 } // namespace
@@ -204,6 +229,20 @@ LevelRangeReducer::LevelRangeReducer(const PixelCodec& source, const PixelCodec&
     m_width = int64_t(m_upper) - m_lower + 1;
     // A range that spans every source level (N - d = 0) needs no lift.
     m_offset = m_width <= l && n != m_width ? (l - m_width) * m_lower / (n - m_width) : 0;
+    constexpr int64_t kMostTabled = int64_t(1) << 20;
+    if (m_width > l && l > 0 && l <= 65536 && m_width <= kMostTabled) {
+        // Map gives o + 1 when b = (c + 1) L - (o + 1) d exceeds the
+        // dither floor(r L / R), that is when r L < b R: for the draws r
+        // below ceil(b R / L) (none when b <= 0, all when that is past R).
+        const int64_t R = Win::RAND_MAX15;
+        m_scaled.resize(size_t(m_width));
+        for (int64_t c = 0; c < m_width; ++c) {
+            const int64_t o = l * c / m_width;
+            const int64_t b = (c + 1) * l - (o + 1) * m_width;
+            const int64_t first = b <= 0 ? 0 : std::min<int64_t>((b * R + l - 1) / l, R + 1);
+            m_scaled[size_t(c)] = uint32_t(first) << 16 | uint32_t(o);
+        }
+    }
 }
 
 uint32_t LevelRangeReducer::Map(uint32_t v) const
@@ -224,7 +263,23 @@ void LevelRangeReducer::ConvertLine(void* target, const void* source, int32_t co
             [=](uint32_t v) { return uint32_t(std::clamp<int64_t>(v, lo, hi) - lo + offset); });
         return;
     }
-    Run(target, source, count, [this](uint32_t v) { return Map(v); });
+    if (m_scaled.empty() || count <= 0) {
+        Run(target, source, count, [this](uint32_t v) { return Map(v); });
+        return;
+    }
+    // One draw per pixel in pixel order, as Map draws them, taken for the
+    // whole line at once.
+    m_draws.resize(size_t(count));
+    Win::RandFill(m_draws.data(), count);
+    const int* draw = m_draws.data();
+    const uint32_t* scaled = m_scaled.data();
+    const int64_t lo = m_lower, hi = m_upper;
+    int32_t i = 0;
+    Run(target, source, count, [&i, draw, scaled, lo, hi](uint32_t v) {
+        const uint32_t e = scaled[size_t(std::clamp<int64_t>(v, lo, hi) - lo)];
+        const uint32_t o = e & 0xFFFFu;
+        return uint32_t(draw[i++]) < (e >> 16) ? o + 1 : o;
+    });
 }
 
 LookUpTableConverter::LookUpTableConverter(const PixelCodec& source, const PixelCodec& target)
@@ -236,6 +291,7 @@ LookUpTableConverter::LookUpTableConverter(const PixelCodec& source, const Pixel
 void LookUpTableConverter::FillFromActivities(const SmartActivityLookUp& activities, int32_t lower,
                                               int32_t upper)
 {
+    m_typedStale = true;
     const int32_t n = std::min<int32_t>(activities.GetCount(), int32_t(m_table.size()));
     if (n < 1) return;
     lower = std::clamp(lower, 0, n - 1);
@@ -266,7 +322,45 @@ void LookUpTableConverter::ConvertLine(void* target, const void* source, int32_t
 {
     const uint32_t* table = m_table.data();
     const uint32_t size = uint32_t(m_table.size());
-    Run(target, source, count, [=](uint32_t v) { return v < size ? table[v] : 0u; });
+    auto f = [=](uint32_t v) { return v < size ? table[v] : 0u; };
+    const PixelCodec::Kind sk = m_source.GetKind(), tk = m_target.GetKind();
+    if (!IsGrey(sk) || !IsGrey(tk)) {
+        Run(target, source, count, f);
+        return;
+    }
+    if (m_typedStale) {
+        // The pixels the loop of Run writes for every source value.
+        const size_t n = ValuesOf(sk);
+        const int64_t levels = m_target.GetLevels();
+        const bool inverted = m_target.IsInverted();
+        auto pixel = [&](uint32_t v) {
+            const uint32_t out = f(v);
+            return inverted ? uint32_t(levels - int64_t(out) - 1) : out;
+        };
+        m_typed8.clear();
+        m_typed16.clear();
+        if (tk == PixelCodec::KIND_GRAY8) {
+            m_typed8.resize(n);
+            for (size_t v = 0; v < n; ++v)
+                m_typed8[v] = uint8_t(pixel(uint32_t(v)));
+        } else {
+            m_typed16.resize(n);
+            for (size_t v = 0; v < n; ++v)
+                m_typed16[v] = uint16_t(pixel(uint32_t(v)));
+        }
+        m_typedStale = false;
+    }
+    if (sk == PixelCodec::KIND_GRAY8) {
+        if (tk == PixelCodec::KIND_GRAY8)
+            ThroughTable<uint8_t>(target, source, count, m_typed8.data());
+        else
+            ThroughTable<uint8_t>(target, source, count, m_typed16.data());
+    } else {
+        if (tk == PixelCodec::KIND_GRAY8)
+            ThroughTable<uint16_t>(target, source, count, m_typed8.data());
+        else
+            ThroughTable<uint16_t>(target, source, count, m_typed16.data());
+    }
 }
 
 CopyActivityConverter::CopyActivityConverter(const PixelCodec& source, const PixelCodec& target,

@@ -1,4 +1,4 @@
-#include "modules/multi-channel/display_commands.h"
+#include "image/display/display_commands.h"
 
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
@@ -204,6 +204,9 @@ bool DisplayPaletteCommand::DoAction()
     const auto raw = image->GetImageRawData();
     const short photometric = raw ? raw->GetPhotometric() : short(-1);
     const short index = PaletteIndex(m_kind, photometric, m_inverted);
+    // No index for the image (no raw data to know its photometric): a
+    // stored -1 would read as a type with every flag bit set.
+    if (index < 0) return false;
     if (index == m_old.GetPaletteIndex() && m_inverted == m_old.IsPaletteInverted()) return false;
     m_new = m_old;
     m_new.SetPaletteIndex(index);

@@ -1,14 +1,14 @@
-#include "modules/grey-image/image_doc_attributes.h"
+#include "image/output/info/image_attributes.h"
 
 #include "base/audit_trail_info.h"
 #include "base/x_unit.h"
 #include "framework/app/x_app.h"
 #include "framework/app/x_app_win.h"
 #include "framework/data/x_data.h"
+#include "framework/data/x_doc_data.h"
 #include "framework/extension/x_document.h"
 #include "image/access/image_file_access.h"
-#include "modules/grey-image/image_doc.h"
-#include "modules/grey-image/image_doc_data.h"
+#include "image/display/gray_scale_image.h"
 #include "platform/sv/button.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/fixed_text.h"
@@ -73,10 +73,41 @@ private:
     bool m_set;
 };
 
-short FormatFlags(const ImageDocData& image)
+short FormatFlags(const GrayScaleImage& image)
 {
     const auto& access = image.GetFileAccess();
     return access ? access->GetFormatInfo().GetFlags() : short(0);
+}
+
+// The image document's extension in every image study.
+constexpr short kImageXId = 10;
+
+// The grey image of the evaluation's image document part.
+GrayScaleImage* ImageOf(const XData& data)
+{
+    return dynamic_cast<GrayScaleImage*>(data.GetDocData(kImageXId));
+}
+
+// A new interpretation is announced (message 1002) and changes the evaluation.
+void SetInterpretation(XData& data, GrayScaleImage& image, short interpretation)
+{
+    if (interpretation == image.GetDataInterpretation()) return;
+    image.SetDataInterpretation(interpretation);
+    if (XApp* app = XApp::Get()) app->MsgToAll(kImageXId, 1002, interpretation, &data);
+    data.SetDirty();
+}
+
+// A new length unit goes into the display settings, is announced (message
+// 2) and changes the evaluation.
+void SetUnit(XData& data, GrayScaleImage& image, short unit)
+{
+    if (unit == image.GetDisplayData().GetDistanceUnit()) return;
+    ImageDisplayData copy = image.GetDisplayData();
+    copy.SetDistanceUnit(unit);
+    image.SetDisplayData(copy);
+    data.SetDirty();
+    data.InvalidateWindow(kImageXId);
+    if (XApp* app = XApp::Get()) app->MsgToAll(kImageXId, 2, unit, &data);
 }
 
 } // namespace
@@ -93,7 +124,7 @@ ImageAttributesCommand::~ImageAttributesCommand() = default;
 
 bool ImageAttributesCommand::DoAction()
 {
-    ImageDocData* image = ImageDoc::GetImageDocData(&GetData());
+    GrayScaleImage* image = ImageOf(GetData());
     if (!image || !m_document) return false;
     m_oldInterpretation = image->GetDataInterpretation();
     m_oldUnit = image->GetDisplayData().GetDistanceUnit();
@@ -113,10 +144,10 @@ bool ImageAttributesCommand::DoAction()
 
 void ImageAttributesCommand::Apply(short interpretation, short unit)
 {
-    ImageDocData* image = ImageDoc::GetImageDocData(&GetData());
+    GrayScaleImage* image = ImageOf(GetData());
     if (!image) return;
-    image->SetImageInterpretation(interpretation);
-    image->SetDistanceUnit(unit);
+    SetInterpretation(GetData(), *image, interpretation);
+    SetUnit(GetData(), *image, unit);
 }
 
 bool ImageAttributesCommand::Undo()
@@ -212,7 +243,7 @@ SV::String DlgAttributes::InterpretationName(short interpretation) const
 void DlgAttributes::Fill(XData& data)
 {
     m_data = &data;
-    ImageDocData* image = ImageDoc::GetImageDocData(&data);
+    GrayScaleImage* image = ImageOf(data);
     m_interpretation = image ? image->GetDataInterpretation() : short(-1);
     const short flags = image ? FormatFlags(*image) : short(0);
     m_fixed = (flags & kFixedInterpretation) != 0;
@@ -297,7 +328,7 @@ long DlgAttributes::OK()
     int16_t affected = 0;
     auto askDependants = [&] {
         if (XApp* app = XApp::Get())
-            app->MsgToAll(ImageDoc::XID, 1003, reinterpret_cast<XParam>(&affected), m_data);
+            app->MsgToAll(kImageXId, 1003, reinterpret_cast<XParam>(&affected), m_data);
     };
     if (m_data->IsGlp()) {
         AuditTrailInfo trail(kTrailTag);
@@ -324,12 +355,12 @@ long DlgAttributes::OK()
 
 void DlgAttributes::Apply(XData& data) const
 {
-    ImageDocData* image = ImageDoc::GetImageDocData(&data);
+    GrayScaleImage* image = ImageOf(data);
     if (!image) return;
-    image->SetImageInterpretation(GetSelectedInterpretation());
+    SetInterpretation(data, *image, GetSelectedInterpretation());
     const SV::String unitName =
         m_units->GetSelectEntryCount() ? m_units->GetSelectEntry() : m_unitName;
-    image->SetDistanceUnit(XUnit::GetUnitType(unitName));
+    SetUnit(data, *image, XUnit::GetUnitType(unitName));
 }
 
 // ---------------------------------------------------------------- information dialog

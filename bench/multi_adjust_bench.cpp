@@ -1,0 +1,139 @@
+// Channel adjustment and display of six 16-bit channels of 4,000 x 4,000
+// pixels: the automatic adjustment's search (15 pairs, 33 correlations
+// each over sampled rows) against copying the same sampled rows, and one
+// display drag step of one channel (new display range, the 1,920 x 1,080
+// view's combined picture built again) against copying the view's bytes.
+#include "bench/bench_images.h"
+
+#include "image/display/multi_gray_scale_image.h"
+#include "image/raw/cached_access.h"
+#include "modules/multi-channel/channel_correlation.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32_t kSide = 4000, kChannels = 6;
+constexpr int32_t kViewWidth = 1920, kViewHeight = 1080;
+
+const SV::Color kColors[kChannels] = {
+    SV::Color(65535, 0, 0),     SV::Color(0, 65535, 0),     SV::Color(0, 0, 65535),
+    SV::Color(0, 65535, 65535), SV::Color(65535, 0, 65535), SV::Color(65535, 65535, 0),
+};
+
+// Six channels in memory, the view fitting them into 1,920 x 1,080.
+MultiGrayScaleImage& Image()
+{
+    static std::unique_ptr<MultiGrayScaleImage> image = [] {
+        auto m = std::make_unique<MultiGrayScaleImage>();
+        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
+        for (int i = 0; i < kChannels; ++i) {
+            const std::string file = VexaBench::TheImageFiles().Image(
+                "adjust" + std::to_string(i) + ".raw", kSide, kSide);
+            SmartImageFileAccess a = VexaBench::TheImageFiles().Open(file);
+            MultiGrayScaleImage::ChannelParameter p;
+            p.SetColor(kColors[i]);
+            m->LoadChannel(a, p, false);
+        }
+        const SV::T_RECTANGLE<int32_t> full = m->GetOutput().GetFullDataRect();
+        m->GetOutput().SetupWorkArea(
+            full, SV::T_RECTANGLE<short>(0, 0, kViewWidth - 1, kViewHeight - 1), 1, 0);
+        return m;
+    }();
+    return *image;
+}
+
+std::vector<ChannelCorrelation::Channel> Channels(const MultiGrayScaleImage& image)
+{
+    std::vector<ChannelCorrelation::Channel> channels(image.GetChannelCount());
+    for (uint32_t i = 0; i < image.GetChannelCount(); ++i) {
+        channels[i].raw = image.GetChannel(i)->GetImageRawData().get();
+        channels[i].dataRect = image.GetChannelParameter(i).GetDataRect();
+        channels[i].offset = image.GetChannelParameter(i).GetDataOffset();
+    }
+    return channels;
+}
+
+// The bytes the search reads: per correlation the sampled rows of both
+// channels, 33 correlations for each of the 15 pairs.
+void AdjustBaseline(benchmark::State& state)
+{
+    const size_t rows = size_t(ChannelCorrelation::SampleRows(kSide));
+    const size_t bytes = rows * size_t(kSide) * 2 * 2;
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(bytes), to(bytes);
+    const int copies = 15 * 33;
+    for (auto _ : state)
+        for (int k = 0; k < copies; ++k)
+            VexaBench::CopyBytes(to, from);
+}
+
+void AdjustSix(benchmark::State& state)
+{
+    MultiGrayScaleImage& image = Image();
+    if (image.GetChannelCount() != kChannels) state.SkipWithError("channels not loaded");
+    const std::vector<ChannelCorrelation::Channel> channels = Channels(image);
+    for (auto _ : state) {
+        ChannelCorrelation correlation(image.GetCommonParameter().GetDataRect(), 0x9E3779B9u);
+        ChannelAlignment table(kChannels);
+        table.Search([&](uint32_t i, uint32_t j, int32_t dx,
+                         int32_t dy) { return correlation.Calc(channels[i], channels[j], dx, dy); },
+                     {});
+        benchmark::DoNotOptimize(table.At(0, 1).correlation);
+    }
+}
+
+void DragBaseline(benchmark::State& state)
+{
+    const size_t n = size_t(kViewWidth) * kViewHeight * 3;
+    std::vector<uint8_t> from = VexaBench::NoiseBytes(n), to(n);
+    for (auto _ : state)
+        VexaBench::CopyBytes(to, from);
+}
+
+// One step of a range drag in the histogram of channel 2: the channel's new
+// display settings, then the view's combined picture built anew.
+void DragStep(benchmark::State& state)
+{
+    MultiGrayScaleImage& image = Image();
+    if (image.GetChannelCount() != kChannels) state.SkipWithError("channels not loaded");
+    auto& itf = static_cast<MultiGrayScaleImageInterface&>(*image.GetOutputInterface());
+    int32_t lower = 100;
+    for (auto _ : state) {
+        ImageDisplayData d = image.GetChannelDisplayData(2);
+        d.ClearAutoRange();
+        lower = lower == 100 ? 200 : 100;
+        d.SetLowerLevel(lower);
+        d.SetUpperLevel(60000);
+        image.SetChannelDisplayData(2, d);
+        std::unique_ptr<PackedDIB> dib(itf.BuildOverlaidDIB(image.GetDeviceDataRect()));
+        if (!dib) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        benchmark::DoNotOptimize(dib->getLine(dib->Height() / 2)[0]);
+    }
+}
+
+BENCHMARK(AdjustBaseline)
+    ->Name("adjust/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(AdjustSix)
+    ->Name("adjust/six_channels")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(DragBaseline)
+    ->Name("drag/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(DragStep)
+    ->Name("drag/six_channels_step")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+
+} // namespace

@@ -1,0 +1,271 @@
+#pragma once
+// The module's two side panels: "Color Display Control" adjusts how the
+// grey image is shown (transfer curve and histogram, palette and exposure
+// marks, orientation, the mixture with the underlying picture), "Picture
+// Control" handles the underlying picture (its file, its adjustment under
+// the image, the display mode and mixture). Their panels follow the active
+// evaluation and turn every user action into a command on it.
+
+#include "framework/extension/x_control.h"
+#include "framework/panels/ctl_panel_window.h"
+#include "platform/sv/link.h"
+
+#include <memory>
+
+class DualImageDocData;
+class GrayScaleTransferWindow;
+class ImageDisplayData;
+class XToolBox;
+
+namespace SV {
+class CheckBox;
+class FixedText;
+class ListBox;
+class NumericField;
+class OutputDevice;
+class PushButton;
+class ResId;
+class ScrollBar;
+} // namespace SV
+
+namespace ColourPictureControls {
+
+// The evaluation a panel shows, when it is still one of the application's
+// (an evaluation closed without a new one activated leaves none).
+XData* LiveData(const CtlPanelWindow& panel);
+// The colour picture part of the evaluation, or null.
+DualImageDocData* DocDataOf(XData* data);
+// Whether the evaluation's window is editing the picture's registration.
+bool IsFrameEdited(XData* data);
+// The palette list's kind of a name (case-insensitive; -1 for none) and
+// the list kind of a display palette index.
+short PaletteKindOfName(const SV::String& name);
+short PaletteKindOfIndex(short paletteIndex);
+// The field's percent of a mixture (half away from zero) and the mixture
+// of a percent.
+int32_t PercentOfMixture(short mixture);
+short MixtureOfPercent(int32_t percent);
+// A picture file name broken into lines at its folder separators ("\" and
+// "/") so that each line fits the width on the device.
+SV::String BrokenFileName(const SV::String& name, const SV::OutputDevice& device, int width);
+
+} // namespace ColourPictureControls
+
+class SingleColorDisplayControl : public XControl
+{
+public:
+    static constexpr short XID = 110;
+    enum : unsigned short
+    {
+        RID_TRANSFER_WINDOW = 300,
+        RID_PANEL_TRANSFER = 302,
+        RID_PANEL_ORIENTATION = 303,
+        RID_PANEL_OVERLAID = 304,
+        RID_PANEL_PALETTE = 305,
+    };
+
+    SingleColorDisplayControl(const DynamicLibrary& library, const char* moduleFile,
+                              const char* name);
+    ~SingleColorDisplayControl() override;
+
+    void LoadConfig(XData& data, short kind) override;
+    void CreateControl() override;
+    void CtlLoadConfig(XData& data) override;
+    void CtlSaveConfig(const XData& data) override;
+    XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
+    short XId() const override { return XID; }
+};
+
+class PictureControl : public XControl
+{
+public:
+    static constexpr short XID = 111;
+    enum : unsigned short
+    {
+        RID_PANEL_FILE = 306,
+        RID_PANEL_MAPPING = 307,
+        RID_PANEL_DISPLAY = 308,
+    };
+
+    PictureControl(const DynamicLibrary& library, const char* moduleFile, const char* name);
+    ~PictureControl() override;
+
+    void LoadConfig(XData& data, short kind) override;
+    void CreateControl() override;
+    void CtlLoadConfig(XData& data) override;
+    void CtlSaveConfig(const XData& data) override;
+    XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
+    short XId() const override { return XID; }
+};
+
+// The grey-level transfer window of the evaluation's grey image.
+class PanelSingleGrayScaleTransfer : public CtlPanelWindow, public SV::LinkHdl
+{
+public:
+    PanelSingleGrayScaleTransfer(SV::Window* parent, const SV::ResId& resId);
+    ~PanelSingleGrayScaleTransfer() override;
+
+    void ActivateData(XData* data) override;
+    void UpdatePanel() override;
+    void AddItems(CtlMenuWindow* menuWindow) override;
+    void RemoveItems(CtlMenuWindow* menuWindow) override;
+
+    GrayScaleTransferWindow* GetTransferWindow() const { return m_transfer.get(); }
+    // The action of the transfer window's code (1 range ... 6 histogram).
+    void RunAction(int code, const ImageDisplayData& settings);
+
+private:
+    int32_t ModifyHdl(ImageDisplayData* settings);
+
+    std::unique_ptr<GrayScaleTransferWindow> m_transfer;
+};
+
+class PanelGrayScalePalette : public CtlPanelWindow, public SV::LinkHdl
+{
+public:
+    PanelGrayScalePalette(SV::Window* parent, const SV::ResId& resId);
+    ~PanelGrayScalePalette() override;
+
+    void ActivateData(XData* data) override;
+    void UpdatePanel() override;
+
+    SV::ListBox* GetPaletteList() const { return m_list.get(); }
+    SV::CheckBox* GetOverexposedBox() const { return m_over.get(); }
+    SV::CheckBox* GetUnderexposedBox() const { return m_under.get(); }
+    SV::CheckBox* GetInvertedBox() const { return m_inverted.get(); }
+
+    int32_t SelectHdl(SV::ListBox* list);
+    int32_t ClickHdl(SV::CheckBox* box);
+
+private:
+    std::unique_ptr<SV::FixedText> m_label;
+    std::unique_ptr<SV::ListBox> m_list;
+    std::unique_ptr<SV::CheckBox> m_over;
+    std::unique_ptr<SV::CheckBox> m_under;
+    std::unique_ptr<SV::CheckBox> m_inverted;
+    bool m_filling = false;
+};
+
+class PanelOrientation : public CtlPanelWindow, public SV::LinkHdl
+{
+public:
+    PanelOrientation(SV::Window* parent, const SV::ResId& resId);
+    ~PanelOrientation() override;
+
+    void ActivateData(XData* data) override;
+    void UpdatePanel() override {}
+    XToolBox* GetToolBox() const { return m_box.get(); }
+    // Items 1 to 4 turn or mirror the view, 5 restores the original.
+    void SelectItem(unsigned short item);
+
+private:
+    int32_t SelectHdl(SV::ToolBox* box);
+
+    std::unique_ptr<SV::FixedText> m_label;
+    std::unique_ptr<XToolBox> m_box;
+};
+
+// "Underlaid Picture": the registration's editing and the mixture.
+class PanelOverlaid : public CtlPanelWindow, public SV::LinkHdl
+{
+public:
+    PanelOverlaid(SV::Window* parent, const SV::ResId& resId);
+    ~PanelOverlaid() override;
+
+    void ActivateData(XData* data) override;
+    void UpdatePanel() override;
+
+    SV::PushButton* GetEditButton() const { return m_edit.get(); }
+    SV::ScrollBar* GetSlider() const { return m_slider.get(); }
+
+    int32_t EditHdl(SV::PushButton* button);
+    int32_t SliderHdl(SV::ScrollBar* slider);
+
+private:
+    std::unique_ptr<SV::FixedText> m_label;
+    std::unique_ptr<SV::PushButton> m_edit;
+    std::unique_ptr<SV::FixedText> m_mixtureText;
+    std::unique_ptr<SV::ScrollBar> m_slider;
+};
+
+// "Picture File": choosing and removing the picture, and its name.
+class PanelPictureFile : public CtlPanelWindow, public SV::LinkHdl
+{
+public:
+    PanelPictureFile(SV::Window* parent, const SV::ResId& resId);
+    ~PanelPictureFile() override;
+
+    void ActivateData(XData* data) override;
+    void UpdatePanel() override;
+
+    SV::PushButton* GetOpenButton() const { return m_open.get(); }
+    SV::PushButton* GetRemoveButton() const { return m_remove.get(); }
+    SV::FixedText* GetNameText() const { return m_name.get(); }
+
+    int32_t OpenHdl(SV::PushButton* button);
+    int32_t RemoveHdl(SV::PushButton* button);
+
+private:
+    std::unique_ptr<SV::FixedText> m_label;
+    std::unique_ptr<SV::PushButton> m_open;
+    std::unique_ptr<SV::FixedText> m_name;
+    std::unique_ptr<SV::PushButton> m_remove;
+};
+
+// "Picture Adjustment": editing the registration and turning the picture
+// while it is edited.
+class PanelPictureMapping : public CtlPanelWindow, public SV::LinkHdl
+{
+public:
+    PanelPictureMapping(SV::Window* parent, const SV::ResId& resId);
+    ~PanelPictureMapping() override;
+
+    void ActivateData(XData* data) override;
+    void UpdatePanel() override;
+
+    SV::PushButton* GetEditButton() const { return m_edit.get(); }
+    XToolBox* GetToolBox() const { return m_box.get(); }
+    // Items 1 to 4: horizontal and vertical flip, counterclockwise and
+    // clockwise turn.
+    void SelectItem(unsigned short item);
+
+    int32_t EditHdl(SV::PushButton* button);
+
+private:
+    int32_t SelectHdl(SV::ToolBox* box);
+
+    std::unique_ptr<SV::FixedText> m_label;
+    std::unique_ptr<SV::PushButton> m_edit;
+    std::unique_ptr<XToolBox> m_box;
+};
+
+// "Picture Display": overlaid or tiled, and the mixture in percent.
+class PanelPictureDisplay : public CtlPanelWindow, public SV::LinkHdl
+{
+public:
+    PanelPictureDisplay(SV::Window* parent, const SV::ResId& resId);
+    ~PanelPictureDisplay() override;
+
+    void ActivateData(XData* data) override;
+    void UpdatePanel() override;
+
+    XToolBox* GetToolBox() const { return m_box.get(); }
+    SV::NumericField* GetPercentField() const { return m_percent.get(); }
+    SV::ScrollBar* GetSlider() const { return m_slider.get(); }
+    // Items 1, 2, 3: overlaid, tiled horizontally, tiled vertically.
+    void SelectItem(unsigned short item);
+
+    int32_t SliderHdl(SV::ScrollBar* slider);
+    int32_t PercentHdl(SV::NumericField* field);
+
+private:
+    int32_t SelectHdl(SV::ToolBox* box);
+
+    std::unique_ptr<SV::FixedText> m_label;
+    std::unique_ptr<XToolBox> m_box;
+    std::unique_ptr<SV::FixedText> m_mixtureText;
+    std::unique_ptr<SV::NumericField> m_percent;
+    std::unique_ptr<SV::FixedText> m_percentText;
+    std::unique_ptr<SV::ScrollBar> m_slider;
+    bool m_filling = false;
+};

@@ -1,0 +1,393 @@
+// Images acquired through TWAIN into new colour picture evaluations: a
+// packed bitmap of a native transfer made into an evaluation at once, and
+// the steps of a memory transfer (create the image from its description,
+// blocks of rows, the acquisition details, completion with the source's
+// identity, or discarding a half-made image). Every image is written to a
+// real image file from the start.
+
+#include "modules/colour-picture/dual_image_doc.h"
+#include "modules/colour-picture/dual_image_doc_data.h"
+
+#include "base/persist/xerror.h"
+#include "base/time_util.h"
+#include "base/version.h"
+#include "framework/app/x_app.h"
+#include "framework/data/x_data.h"
+#include "framework/files/signing_keys.h"
+#include "framework/window/x_doc_win.h"
+#include "image/access/image_file_access.h"
+#include "image/bitmap/dib_image_lines.h"
+#include "image/raw/cached_access.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
+#include "platform/twain/twain.h"
+#include "platform/twain/twain_image.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kBitmapTransfer = "Bitmap Transfer";
+constexpr const char* kTwainTransfer = "TWAIN Transfer";
+constexpr int kPathTwain = 4;
+// The format flags of an acquired image.
+constexpr short kAcquiredFlags = 50;
+
+double FromFix32(TW_FIX32 value)
+{
+    return double(value.Whole) + double(value.Frac) / 65536.0;
+}
+
+// An acquired image is a verified one: its file is written with a signed
+// digest, which needs the installation's key pair (made with the first
+// acquisition of a new installation).
+void EnsureSigningKeys()
+{
+    SigningKeys().EnsureKeyPair();
+}
+
+SV::String Operator()
+{
+    return NameUtil::FormatNameStamp(XVersion::SoftwareUserName(), XVersion::SoftwareUserId());
+}
+
+} // namespace
+
+namespace DualImageAcquire {
+
+// The acquired image's file: a temporary name with the TWAIN format's
+// extension, in the folder of the last saved evaluations when there is one.
+SV::String FileName(DualImageDoc& doc, bool inSaveFolder)
+{
+    XApp* app = XApp::Get();
+    SV::String name = app ? app->GetTempName() : SV::String("noname");
+    name += SV::String(".") + doc.GetFileExtension(doc.GetTwainFilter());
+    if (!inSaveFolder) return name;
+    SV::DirEntry folder(doc.GetCurrentPath(XDocument::PATH_SAVE));
+    if (folder.IsValid() && !folder.GetFull().IsEmpty() && !folder.IsDir())
+        folder = folder.GetPath();
+    if (!folder.IsValid() || folder.GetFull().IsEmpty() || !folder.IsDir()) return name;
+    SV::DirEntry file(folder);
+    file += SV::DirEntry(SV::DirEntry(name).GetName());
+    return file.GetFull();
+}
+
+// An image too large for the line cache goes to a file the user names,
+// starting from the TWAIN folder; false when declined.
+bool AskFileName(DualImageDoc& doc, SV::String& path, XData* data)
+{
+    XApp* app = XApp::Get();
+    if (!app) return false;
+    SV::String name = path;
+    if (!doc.GetTwainPath().IsEmpty()) {
+        SV::DirEntry target(doc.GetTwainPath());
+        target += SV::DirEntry(SV::DirEntry(path).GetName());
+        name = target.GetFull();
+    }
+    if (!app->GetSaveName(name, &doc, data, kPathTwain)) return false;
+    path = SV::DirEntry(name).GetFull();
+    return true;
+}
+
+} // namespace DualImageAcquire
+
+// ---------------------------------------------------------------- native transfer
+
+bool DualImageDoc::NewDoc(XData* data, void* bitmap, void* unused)
+{
+    if (!data) return false;
+    // Without a bitmap the framework asks for the evaluation's window.
+    if (!bitmap) return OutputDoc::NewDoc(data, bitmap, unused);
+    PackedDIB dib(bitmap);
+    if (!dib.isValid()) {
+        // A bitmap header of a depth the image cannot hold is said so.
+        uint32_t header = 0;
+        std::memcpy(&header, bitmap, 4);
+        if (header == 40) XErrorMessage(XERR_COLORFORMAT, kBitmapTransfer);
+        return false;
+    }
+    int samples = 0, bits = 0, sampleBits = 0;
+    short photometric = 0;
+    switch (dib.BitsPerPixel()) {
+    case 8:
+        samples = 1, bits = sampleBits = 8;
+        break;
+    case 16:
+        samples = 1, bits = sampleBits = 16;
+        break;
+    case 24:
+        samples = 3, bits = 24, sampleBits = 8, photometric = 2;
+        break;
+    case 48:
+        samples = 3, bits = 48, sampleBits = 16, photometric = 2;
+        break;
+    default:
+        XErrorMessage(XERR_COLORFORMAT, kBitmapTransfer);
+        return false;
+    }
+    EnsureSigningKeys();
+    SV::String name = DualImageAcquire::FileName(*this, false);
+    const uint64_t bytes = uint64_t(dib.Width()) * uint64_t(dib.Height()) * uint64_t(bits / 8);
+    if (bytes > CachedAccess::GetCacheMaxMemSize() &&
+        !DualImageAcquire::AskFileName(*this, name, data))
+        return false;
+
+    XERROR error = XERR_NONE;
+    SmartLoadableFromLibrary<ImageFileAccess> access(
+        ImageFileAccess::Make(name, SV::String(), &error, false));
+    auto fail = [&](XERROR e) {
+        const SV::String shown = access ? access->GetFileInfo().GetActiveFileName() : SV::String();
+        if (access) access->Close(true);
+        XErrorMessage(e, shown.GetStr());
+        return false;
+    };
+    if (!access) return fail(error != XERR_NONE ? error : XERR_MEMORY);
+    access->SetFileName(name);
+    CreateMissingDocData(*data);
+    DualImageDocData* part = GetDualImageDocData(data);
+    if (!part) return fail(XERR_MEMORY);
+
+    ImageFormatInfo info = access->GetFormatInfo();
+    info.SetWidth(dib.Width());
+    info.SetHeight(dib.Height());
+    info.SetBitsPerPixel(short(bits));
+    info.SetSamplesPerPixel(short(samples));
+    info.SetBitsPerSample(short(sampleBits));
+    info.SetPhotometric(photometric);
+    const TimeStamp created;
+    info.SetCreationTimeStamp(created);
+    const double millimetres = dib.XResolution();
+    if (millimetres > 0) {
+        info.SetResolutionUnit(2);
+        info.SetXResolution(millimetres / 25.4);
+        info.SetYResolution(millimetres / 25.4);
+    } else {
+        info.SetResolutionUnit(0);
+        info.SetXResolution(1.0);
+        info.SetYResolution(1.0);
+    }
+    info.SetUnit(SV::String("QL"));
+    access->SetFormatInfo(info);
+    data->SetRawDataName(name, true);
+    data->SetMasterId(XID);
+    data->SetRawDataFormat(access->GetFormatDescription().GetName());
+    data->SetDataName(name);
+    data->SetRawDataTimeStamp(created);
+
+    SV::ResMgr* previous = SetResManager();
+    DIBImageLines lines(dib, samples);
+    error = part->CopyImage(access, lines);
+    SV::Resource::SetResManager(previous);
+    if (error != XERR_NONE) return fail(error);
+
+    if (XApp* app = XApp::Get()) app->InitData(*data, INITDATA_NEW);
+    XDocWin* window = NewDocWin(data);
+    if (!window) return fail(XERR_MEMORY);
+    window->SetText(name);
+    window->Show();
+    return true;
+}
+
+// ---------------------------------------------------------------- memory transfer
+
+bool DualImageDoc::CmdCreateImage(XData* data, void* infoPointer)
+{
+    const auto* image = static_cast<const TW_IMAGEINFO*>(infoPointer);
+    if (!data || !image) return false;
+    // Grey of 8 or 16 bits, RGB of 24 or 48: other depths have no image
+    // data to hold them, and their byte counts would not match the lines.
+    if (!TwainImage::IsSupported(*image)) {
+        XErrorMessage(XERR_BADFORMAT, kTwainTransfer);
+        return false;
+    }
+    EnsureSigningKeys();
+    SV::String name = DualImageAcquire::FileName(*this, true);
+    if (TwainImage::ImageBytes(*image) > CachedAccess::GetCacheMaxMemSize() &&
+        !DualImageAcquire::AskFileName(*this, name, data))
+        return false;
+
+    XERROR error = XERR_NONE;
+    SmartLoadableFromLibrary<ImageFileAccess> access(
+        ImageFileAccess::Make(name, SV::String(), &error, false));
+    auto fail = [&](XERROR e) {
+        const SV::String shown = access ? access->GetFileInfo().GetActiveFileName() : SV::String();
+        if (access) access->Close(true);
+        XErrorMessage(e, shown.GetStr());
+        return false;
+    };
+    if (!access) return fail(error != XERR_NONE ? error : XERR_MEMORY);
+    access->SetFileName(name);
+    CreateMissingDocData(*data);
+    DualImageDocData* part = GetDualImageDocData(data);
+    if (!part) return fail(XERR_MEMORY);
+
+    const bool grey = image->PixelType == TWPT_GRAY;
+    ImageFormatInfo info = access->GetFormatInfo();
+    info.SetFlags(kAcquiredFlags);
+    info.SetWidth(image->ImageWidth);
+    info.SetHeight(image->ImageLength);
+    info.SetBitsPerPixel(image->BitsPerPixel);
+    info.SetSamplesPerPixel(image->SamplesPerPixel);
+    info.SetBitsPerSample(grey ? image->BitsPerPixel : image->BitsPerSample[0]);
+    info.SetPhotometric(grey ? 0 : 2);
+    info.SetPaletteIndex(0);
+    const TimeStamp created;
+    info.SetCreationTimeStamp(created);
+    if (image->XResolution.Whole != 0) {
+        const double r = FromFix32(image->XResolution);
+        info.SetResolutionUnit(2);
+        info.SetXResolution(r > 0 ? 1.0 / r : 0.0);
+        info.SetYResolution(r > 0 ? 1.0 / r : 0.0);
+    } else {
+        info.SetResolutionUnit(0);
+        info.SetXResolution(0.0);
+        info.SetYResolution(0.0);
+    }
+    info.SetUnit(SV::String("QL"));
+    access->SetFormatInfo(info);
+    error = part->CreateImage(access);
+    if (error != XERR_NONE) return fail(error);
+
+    const SV::String path = access->GetFileInfo().GetActiveFileName();
+    data->SetRawDataName(path, true);
+    data->SetMasterId(XID);
+    data->SetRawDataFormat(access->GetFormatDescription().GetName());
+    data->SetDataName(path);
+    data->SetRawDataTimeStamp(created);
+    return true;
+}
+
+namespace {
+
+// One step of a memory transfer on the evaluation's part: a missing part or
+// record, or a step that fails, is reported as a failed transfer.
+template <class Step> bool TransferStep(DualImageDocData* part, void* record, Step step)
+{
+    const XERROR error = part && record ? step(*part) : XERR_OPERATION;
+    if (error == XERR_NONE) return true;
+    XErrorMessage(error, kTwainTransfer);
+    return false;
+}
+
+} // namespace
+
+bool DualImageDoc::CmdSetImageData(XData* data, void* strip)
+{
+    return TransferStep(GetDualImageDocData(data), strip,
+                        [&](DualImageDocData& part) { return part.SetMemoryData(strip); });
+}
+
+bool DualImageDoc::CmdFinalizeImage(XData* data, void* identity)
+{
+    if (!TransferStep(GetDualImageDocData(data), identity,
+                      [&](DualImageDocData& part) { return part.FinalizeImage(identity); }))
+        return false;
+    InitData(*data, INITDATA_NEW);
+    return true;
+}
+
+bool DualImageDoc::CmdSetImageInfo(XData* data, void* details)
+{
+    DualImageDocData* part = GetDualImageDocData(data);
+    if (!part || !details) return false;
+    part->SetImageInfo(details);
+    return true;
+}
+
+bool DualImageDoc::CmdKillImageData(XData* data)
+{
+    DualImageDocData* part = GetDualImageDocData(data);
+    if (!part) return false;
+    // The file written so far goes with the image.
+    if (part->GetFileAccess()) part->GetFileAccess()->Close(true);
+    return true;
+}
+
+XERROR DualImageDocData::SetMemoryData(void* blockPointer)
+{
+    const auto* block = static_cast<const TW_IMAGEMEMXFER*>(blockPointer);
+    if (!block || !m_rawData || !m_rawData->IsValid() || !m_fileAccess) return XERR_OPERATION;
+    if (block->XOffset != 0) return XERR_FAILED;
+    if (block->Rows == 0) return XERR_NONE;
+    if (block->BytesPerRow == 0 || !block->Memory.TheMem) return XERR_BADFORMAT;
+    // An image written to its file takes its lines in order.
+    if (!m_rawData->IsInMemory() && int64_t(block->YOffset) != m_nextStripLine)
+        return XERR_BADFORMAT;
+    const int64_t lineSize = m_fileAccess->GetFormatInfo().GetLineSize();
+    if (lineSize <= 0) return XERR_BADFORMAT;
+    // Each row in a zero-filled buffer of the larger of the row and the
+    // image line, so that the line write never reads past a short row.
+    TwainImage::StripRows rows(*block, uint64_t(lineSize));
+    if (rows.Count() < block->Rows) return XERR_BADFORMAT;
+    for (uint32_t r = 0; r < rows.Count(); ++r) {
+        const int64_t line = int64_t(rows.LineOf(r));
+        if (line >= m_rawData->GetDataHeight()) return XERR_BADFORMAT;
+        const XERROR e = m_rawData->CopyLine(rows.Row(r), int32_t(line));
+        if (e != XERR_NONE) return e;
+        m_nextStripLine = line + 1;
+    }
+    return XERR_NONE;
+}
+
+XERROR DualImageDocData::FinalizeImage(void* identityPointer)
+{
+    const auto* identity = static_cast<const TW_IDENTITY*>(identityPointer);
+    if (!m_rawData || !m_fileAccess) return XERR_OPERATION;
+    const XERROR e = m_rawData->FinalizeRawData();
+    if (e != XERR_NONE) return e;
+    ImageFormatInfo info = m_fileAccess->GetFormatInfo();
+    info.SetIsVerified(true);
+    if (identity) {
+        info.SetManufactor(
+            SV::String(identity->Manufacturer, uint16_t(strnlen(identity->Manufacturer, 34))));
+        info.SetDevice(
+            SV::String(identity->ProductName, uint16_t(strnlen(identity->ProductName, 34))));
+    }
+    info.SetOperator(Operator());
+    m_fileAccess->SetFormatInfo(info);
+    if (!m_rawData->IsInMemory())
+        if (XData* data = GetXData()) data->ClearNewMaster();
+    return UpdateChanges(0x3F) ? XERR_NONE : XERR_MEMORY;
+}
+
+XERROR DualImageDocData::SetImageInfo(void* detailsPointer)
+{
+    const auto* details = static_cast<const TwainImageInfo*>(detailsPointer);
+    if (!details || !m_fileAccess) return XERR_NONE;
+    ImageFormatInfo info = m_fileAccess->GetFormatInfo();
+    info.SetFlags(kAcquiredFlags);
+    // The sizes set from the image description are in the source's unit
+    // per pixel.
+    double x = info.GetXResolution(), y = info.GetYResolution();
+    short unit = 0;
+    switch (details->units) {
+    case 0:
+        unit = 2;
+        break;
+    case 1:
+        unit = 4;
+        break;
+    case 2:
+        x /= 6.0, y /= 6.0, unit = 2;
+        break;
+    case 3:
+        x /= 72.0, y /= 72.0, unit = 2;
+        break;
+    default:
+        x *= 50.0, y *= 50.0, unit = 0;
+        break;
+    }
+    info.SetXResolution(x);
+    info.SetYResolution(y);
+    info.SetResolutionUnit(unit);
+    if (details->pixelType == TWPT_GRAY) info.SetPhotometric(details->pixelFlavour == 1 ? 1 : 0);
+    info.SetPaletteIndex(details->pixelFlavour == 1 ? 1 : 0);
+    info.SetIsVerified(true);
+    info.SetManufactor(details->manufacturer);
+    info.SetDevice(details->productName);
+    info.SetOperator(Operator());
+    m_fileAccess->SetFormatInfo(info);
+    UpdateChanges(UPDATE_RESOLUTION);
+    return XERR_NONE;
+}

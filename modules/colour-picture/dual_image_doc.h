@@ -1,0 +1,111 @@
+#pragma once
+// The colour picture document ("Color Image", extension 10): the master
+// document of the studies that lay a grey measurement image over a colour
+// picture of the same sample. It reads the image-format list, installs the
+// open and save interface of image evaluations, opens grey images as
+// evaluations, writes them back, offers the file-dialog filters, keeps the
+// module's settings in its ini group, answers the framework's messages and
+// commands, hands out its print panels and creates each evaluation's part
+// and window.
+
+#include "image/output/export/dib_export_parameter.h"
+#include "image/output/print/image_print_parameter.h"
+#include "image/output/window/output_doc.h"
+#include "modules/colour-picture/dual_image_print_parameter.h"
+#include "overlay/annotation_parameter.h"
+#include "overlay/overlay_window_commands.h"
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+
+class DualImageDocData;
+class XEdit;
+
+class DualImageDoc : public OutputDoc
+{
+public:
+    static constexpr short XID = 10;
+    // The main window's menu and command ids this document serves.
+    static constexpr short HISTOGRAM_XID = 11;
+
+    DualImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name);
+    ~DualImageDoc() override;
+
+    // ---- framework ----
+    void InitDocDataXIds() override;
+    XDocData* NewDocData(short xid, XData* data) override;
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+    void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
+    bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;
+    SV::String GetFileExtension(const SV::String& filter) override;
+    bool ImportDoc(XData& data, const SV::String& file, const SV::String& filter) override;
+    bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
+    void ChangeMouse(unsigned short mode, XDocWin* window) override;
+    void LoadConfig(XData& data, short kind) override;
+    void SaveConfig(const XData& data, short kind) override;
+    DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
+    void CreateXDocument() override;
+    void DestroyXDocument() override;
+    bool NewDoc(XData* data, void* bitmap, void* unused) override;
+    XDocWin* NewWindow(XData& data) override;
+    SV::String GetCurrentPath(int kind) const override;
+    SV::String GetCurrentFilter(int kind) const override;
+    SV::String ChangeCurrentPath(const SV::String& path, int kind) override;
+    SV::String ChangeCurrentFilter(const SV::String& filter, int kind) override;
+    bool LoadDoc(XData& data, const SV::String& file, const SV::String& filter) override;
+    bool SaveDoc(XData& data, const SV::String& file, const SV::String& filter,
+                 bool saveAs) override;
+    bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind) override;
+    XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
+    XParam ReceiveCommand(int cmd, XParam param, XData* data) override;
+    int32_t Command(int cmd) override;
+    short XId() const override { return XID; }
+
+    // The evaluation's print settings (kind -1 or 150) from the ini group;
+    // false without data and for kind 150.
+    bool ReadConfig(DualImageDocData* data, short kind);
+
+    // Edit entry points of the window (1 when handled).
+    int32_t EditCopyContent(XEdit* edit);
+    int32_t EditCut(XEdit* edit);
+    int32_t EditCopy(XEdit* edit);
+    int32_t EditPaste(XEdit* edit);
+    int32_t EditActivateMenu(SV::Menu* menu);
+
+    // The module-wide settings.
+    DualImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
+    ImageExportParameter& GetDefaultExportParameter() { return m_exportParameter; }
+    DIBExportParameter& GetDefaultDIBExportParameter() { return m_dibExportParameter; }
+    OverlayMatrixParameter& GetOverlayMatrixParameter() { return m_overlayMatrix; }
+    OverlayClipboardData& GetOverlayClipboard() { return m_overlayClipboard; }
+    const SV::String& GetTwainPath() const { return m_twainPath; }
+    const SV::String& GetTwainFilter() const { return m_twainFilter; }
+
+    // The evaluation's part of this document, or null.
+    static DualImageDocData* GetDualImageDocData(const XData* data);
+    // The full path of VexaImg.ini in the application's configuration
+    // folder.
+    static SV::String FormatListPath();
+
+    // The steps of an acquisition handed over as commands 15 to 19.
+    bool CmdCreateImage(XData* data, void* info);
+    bool CmdSetImageData(XData* data, void* strip);
+    bool CmdFinalizeImage(XData* data, void* identity);
+    bool CmdSetImageInfo(XData* data, void* summary);
+    bool CmdKillImageData(XData* data);
+
+private:
+    // The four settings collections from and to the ini group (no key
+    // prefix).
+    void ReadParameters();
+    void WriteParameters() const;
+
+    SV::String m_twainPath;
+    SV::String m_twainFilter;
+    DualImagePrintParameter m_printParameter{DualImagePrintParameter::COUNT};
+    ImageExportParameter m_exportParameter{9};
+    DIBExportParameter m_dibExportParameter{9};
+    OverlayMatrixParameter m_overlayMatrix;
+    OverlayClipboardData m_overlayClipboard;
+    bool m_formatsInitialised = false;
+};

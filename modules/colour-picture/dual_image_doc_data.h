@@ -1,0 +1,186 @@
+#pragma once
+// The colour picture document's part of an evaluation (part 10): the grey
+// measurement image with its display settings, view and overlays, the
+// underlying colour picture of the same sample, the placement of the
+// picture under the image and the way both are shown, the stored
+// interpretation, orientation and resolution, and the print settings. It is
+// stored in the evaluation file, re-opens its picture when an evaluation is
+// read, imports settings and overlays from a template and answers the
+// window's mouse, key and edit handlers.
+
+#include "base/geometry/d_point.h"
+#include "base/x_unit.h"
+#include "framework/data/x_doc_data.h"
+#include "image/display/color_image.h"
+#include "image/display/gray_scale_image.h"
+#include "modules/colour-picture/dual_image_print_parameter.h"
+#include "modules/colour-picture/dual_view_parameter.h"
+#include "overlay/overlay_event.h"
+#include "overlay/overlay_window_commands.h"
+
+#include <cstdint>
+#include <memory>
+
+class DualImageDoc;
+class DualImageDocWin;
+class DualImageViewInterface;
+class XCommand;
+class XEdit;
+class XKey;
+class XMouse;
+class XPrinter;
+
+class DualImageDocData : public GrayScaleImage,
+                         public XDocData,
+                         public OverlayViewAccess,
+                         public EventHdl
+{
+public:
+    // Bits of UpdateChanges beyond those of the grey image.
+    enum : int32_t
+    {
+        UPDATE_MODIFIED = 0x1000, // the evaluation is marked changed
+        UPDATE_LAYOUT = 0x2000,   // the channel layout is recomputed
+    };
+    // The window spacing of the tiled views, in pixels.
+    static constexpr short kTileGap = 10;
+
+    // Without an evaluation no view interface is made (a template's data).
+    DualImageDocData(DualImageDoc* document, short id, XData* data);
+    DualImageDocData(const DualImageDocData&) = delete;
+    DualImageDocData& operator=(const DualImageDocData&) = delete;
+    ~DualImageDocData() override;
+
+    // ---- XDocData ----
+    void Registrate(XLoadList* list, short mode, void* user) override;
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+    void ResetData() override;
+    void ImportData(const XData& other) override;
+    // The other extensions see the part as its grey image (its first base).
+    void* GetData() override { return static_cast<GrayScaleImage*>(this); }
+    bool HasData() const override;
+    void AddProperties(PropertyList& list, XData::PROPERTY kind) const override;
+    XParam ReceiveCommand(int cmd, XParam param, XData* data) override;
+
+    // ---- OverlayViewAccess ----
+    XOutput& GetViewOutput() override { return m_output; }
+    ResUnit GetViewResolution() const override { return m_viewResolution; }
+    short GetViewRotOp() const override { return GetRotOp(); }
+    SV::T_RECTANGLE<int32_t> GetViewFullDataRect() const override
+    {
+        return m_output.GetFullDataRect();
+    }
+
+    DualImageDoc* GetDualImageDoc() const;
+    // The evaluation's window of this document, when there is one.
+    DualImageDocWin* GetDualImageDocWin() const;
+
+    // ---- picture and view parameter ----
+    ColorImageData& GetColorImageData() { return m_picture; }
+    const ColorImageData& GetColorImageData() const { return m_picture; }
+    const DualViewParameter& GetDualViewParameter() const { return m_viewParameter; }
+    DualImagePrintParameter& GetPrintInfo() { return m_printParameter; }
+    const DualImagePrintParameter& GetPrintInfo() const { return m_printParameter; }
+    // The view's output interface (null for a template's data).
+    DualImageViewInterface* getDualImageViewInterface() const;
+
+    bool HasColorData() const;
+    // The cached pictures are dropped and rebuilt on the next paint.
+    void InvalidateDIB();
+    // Replaces the picture (an empty one removes it); the views follow and
+    // the evaluation is marked changed.
+    void SetColorImageData(const ColorImageData& picture);
+    void SetDualViewParameter(const DualViewParameter& parameter);
+    // The grey image's update bits (GrayScaleImage::Update) and the two
+    // above; false when the grey image's tables could not be made.
+    bool UpdateChanges(int32_t flags);
+    // The view's tiling from the view mode and whether a picture is held.
+    void UpdateLayout();
+
+    void SetImageInterpretation(short interpretation);
+    void SetDistanceUnit(short unit);
+
+    // A newly chosen picture and its initial placement under the image
+    // (PlacePicture); without an access nothing changes (0). Errors of the
+    // load are returned and leave the placement as it was.
+    XERROR LoadColorImage(SmartLoadableFromLibrary<ImageFileAccess>& access);
+    // Re-opens the picture named in the stored file reference: 32 when the
+    // user cannot locate it, the access's error when none can be made, the
+    // open and load errors and 23, 24, 25 of the checks (these shown).
+    XERROR LoadColorImage();
+
+    // The initial placement of the loaded picture under the grey image: the
+    // transform and the three fixed points in the view parameter (view mode
+    // and mixture kept). False, and nothing changed, without both images or
+    // when the images give no invertible transform.
+    bool PlacePicture();
+    // The placement rule itself. greyRect is the grey image's raw rectangle,
+    // pictureSize the picture's columns and lines, the pixel sizes those of
+    // the formats (0 when unknown). With all four sizes known both images
+    // keep their physical size, and a landscape image over a portrait picture
+    // of nearly reciprocal shape (or the reverse) is turned by a quarter; else
+    // the picture is stretched over the whole image. False (parameter
+    // unchanged) when the transform is not invertible.
+    static bool InitialPlacement(const SV::T_RECTANGLE<int32_t>& greyRect, const DSize& greyPixel,
+                                 const SV::T_SIZE<int32_t>& pictureSize, const DSize& picturePixel,
+                                 DualViewParameter& parameter);
+
+    // A new command for the menu id (the caller does and deletes it), or
+    // null.
+    XCommand* CreateImageCommand(int id, int32_t param);
+    // The command that cuts the rectangle (raw coordinates) of the grey
+    // image out into a new evaluation, or null.
+    XCommand* CreateCutImageAreaCommand(const SV::T_RECTANGLE<int32_t>& rect);
+
+    // Stored values of the evaluation file.
+    short GetInterpretationRead() const { return m_interpretation; }
+    void SetInterpretationRead(short interpretation) { m_interpretation = interpretation; }
+    short GetOverlayRotation() const { return m_orientation; }
+    void SetOverlayRotation(short rotOp) { m_orientation = rotOp; }
+    const ResUnit& GetStoredResolution() const { return m_resolution; }
+
+    // The image's data rectangle and the scroll area (the data rectangle
+    // widened by a tenth of the larger side) of a width and height.
+    static SV::T_RECTANGLE<int32_t> ImageRect(int64_t width, int64_t height);
+    static SV::T_RECTANGLE<int32_t> OuterRect(int64_t width, int64_t height);
+
+    // ---- acquisition, printing ----
+    XERROR SetMemoryData(void* strip);
+    XERROR FinalizeImage(void* identity);
+    XERROR SetImageInfo(void* summary);
+    // Every extension's overlays of the image on a printer.
+    void PrintOverlays(XPrinter& printer, unsigned short flags) const;
+
+    // ---- window handlers (1 when handled) ----
+    int32_t SelectDown(XMouse* mouse);
+    int32_t SelectRight(XMouse* mouse);
+    int32_t SelectMove(XMouse* mouse);
+    int32_t CutDown(XMouse* mouse);
+    int32_t CutMove(XMouse* mouse);
+    int32_t PipetteMove(XMouse* mouse);
+    int32_t KeyMove(XKey* key);
+    int32_t KeyCommand(XKey* key);
+    int32_t EditDelete(XEdit* edit);
+    int32_t EditSelect(XEdit* edit);
+    int32_t EditUnselect(XEdit* edit);
+    int32_t SelectEventHandler(OverlayEvent* event);
+    int32_t CutEventHandler(OverlayEvent* event);
+    // The cut rectangle's text, also put into the status line.
+    SV::String CutStatusText(const SV::T_RECTANGLE<int32_t>& rect);
+    EventLink GetSelectOverlayHandler() const { return m_selectLink; }
+    EventLink GetCutOverlayHandler() const { return m_cutLink; }
+
+private:
+    void SetupView();
+
+    ColorImageData m_picture;
+    DualViewParameter m_viewParameter;
+    short m_interpretation = -1;
+    short m_orientation = 0;
+    ResUnit m_resolution{1, 0.0, 0.0};
+    DualImagePrintParameter m_printParameter{DualImagePrintParameter::COUNT};
+    EventLink m_selectLink;
+    EventLink m_cutLink;
+    // The next line an acquired strip must start at.
+    int64_t m_nextStripLine = 0;
+};

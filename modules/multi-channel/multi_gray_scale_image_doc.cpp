@@ -1,0 +1,345 @@
+#include "modules/multi-channel/multi_gray_scale_image_doc.h"
+
+#include "base/persist/load_list.h"
+#include "base/persist/loader.h"
+#include "framework/app/x_app.h"
+#include "framework/data/parameter_config.h"
+#include "framework/data/x_command.h"
+#include "framework/data/x_data.h"
+#include "framework/window/x_doc_win.h"
+#include "gui/x_file_dialog.h"
+#include "image/access/image_format_list.h"
+#include "image/output/window/output_win_data.h"
+#include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
+#include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
+#include "modules/multi-channel/multi_image_open_save.h"
+#include "overlay/overlay_editor.h"
+#include "platform/sv/clipboard.h"
+#include "platform/sv/dir_entry.h"
+
+#include <memory>
+
+namespace {
+
+bool DoAndDelete(XCommand* command)
+{
+    std::unique_ptr<XCommand> owned(command);
+    return owned && owned->Do();
+}
+
+SV::String FormatListPath()
+{
+    XApp* app = XApp::Get();
+    SV::DirEntry file(app ? app->GetConfigPath() : SV::String());
+    file += SV::DirEntry(SV::String("VexaImg.ini"));
+    return file.GetFull();
+}
+
+} // namespace
+
+MultiGrayScaleImageDoc::MultiGrayScaleImageDoc(const DynamicLibrary& library,
+                                               const char* moduleFile, const char* name)
+    : OutputDoc(library, moduleFile, name, 0)
+{
+    // The flags of the grey image document: nothing is imported, so no
+    // import path is kept.
+    SetVersion(0x10005);
+    SetFlags(FLAG_KEEP_IMPORT_PATH, false);
+    SetFlags(0x100000 | 0x2, true);
+}
+
+MultiGrayScaleImageDoc::~MultiGrayScaleImageDoc()
+{
+    m_overlayClipboard.Clear();
+}
+
+MultiGrayScaleImageDocData* MultiGrayScaleImageDoc::GetMultiDocData(const XData* data)
+{
+    return data ? dynamic_cast<MultiGrayScaleImageDocData*>(data->GetDocData(XID)) : nullptr;
+}
+
+// ---------------------------------------------------------------- start and end
+
+void MultiGrayScaleImageDoc::CreateXDocument()
+{
+    XApp* app = XApp::Get();
+    if (app && !app->GetConfigPath().IsEmpty()) app->CheckConfigFile(SV::String("VexaImg.ini"));
+    ImageFormatList::InitFormats(FormatListPath());
+    m_formatsInitialised = true;
+    m_twainFilter = ReadKey(SV::String("TwainFilter"), SV::String());
+    m_twainPath = ReadKey(SV::String("TwainPath"), SV::String());
+    ReadParameters();
+    SetClipboardFormat(SV::Exchange::RegisterFormatName(SV::String("VexaImage")));
+    // The File menu opens channel sets and multi-channel evaluations
+    // through this document from now on.
+    if (app)
+        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>(
+            new MultiImageOpenSaveInterface(GetLibrary())));
+}
+
+void MultiGrayScaleImageDoc::DestroyXDocument()
+{
+    if (XApp* app = XApp::Get())
+        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
+    WriteKey(SV::String("TwainFilter"), m_twainFilter);
+    WriteKey(SV::String("TwainPath"), m_twainPath);
+    if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))
+        SV::Clipboard::Clear();
+    m_overlayClipboard.Clear();
+    if (m_formatsInitialised) {
+        ImageFormatList::TerminateFormats();
+        m_formatsInitialised = false;
+    }
+}
+
+void MultiGrayScaleImageDoc::ReadParameters()
+{
+    ParameterReadConfig visitor(this, SV::String());
+    m_dibExportParameter.Accept(visitor);
+    m_printParameter.Accept(visitor);
+    m_overlayMatrix.Accept(visitor);
+}
+
+void MultiGrayScaleImageDoc::WriteParameters() const
+{
+    ParameterWriteConfig visitor(const_cast<MultiGrayScaleImageDoc*>(this), SV::String());
+    m_dibExportParameter.Accept(visitor);
+    m_printParameter.Accept(visitor);
+    m_overlayMatrix.Accept(visitor);
+}
+
+// ---------------------------------------------------------------- parts and windows
+
+XDocData* MultiGrayScaleImageDoc::NewDocData(short xid, XData* data)
+{
+    if (xid == XID) {
+        auto* part = new MultiGrayScaleImageDocData(this, XID, data);
+        part->ReadConfig(-1);
+        return part;
+    }
+    if (xid == WINDATA_XID) return new OutputDocWinData(this, WINDATA_XID, data);
+    return nullptr;
+}
+
+void MultiGrayScaleImageDoc::RegistrateData(XLoadList* list, XData* data, short access)
+{
+    OutputDoc::RegistrateData(list, data, access);
+    if (!list || !data) return;
+    // The window state goes into the file beside the part and is read back
+    // from it; it is made only while a file is read or written.
+    XDocData* state = data->GetDocData(WINDATA_XID);
+    if (!state) {
+        state = NewDocData(WINDATA_XID, data);
+        if (state) {
+            state->SetExtension(this);
+            state->SetXData(data);
+            data->AddDocData(state);
+        }
+    }
+    if (state) list->Registrate(WINDATA_XID, state, nullptr);
+    // Files of older versions hold the channels in a block of their own;
+    // it is only ever read.
+    MultiGrayScaleImageDocData* part = GetMultiDocData(data);
+    if (access == XLOAD_LOAD && part)
+        list->Registrate(
+            MultiGrayScaleImageDocData::TAG_OLD_BLOCK,
+            XLoadList::RegisterLink(part, &MultiGrayScaleImageDocData::RegistrateMultiChannel_3xx));
+}
+
+XDocWin* MultiGrayScaleImageDoc::NewWindow(XData& data)
+{
+    auto* window = new MultiGrayScaleImageDocWin(this, data, SV::String());
+    if (MultiGrayScaleImageDocData* part = GetMultiDocData(&data)) window->SetImage(part);
+    window->SetFromDocWinData(dynamic_cast<XDocWinData*>(data.GetDocData(WINDATA_XID)));
+    return window;
+}
+
+void MultiGrayScaleImageDoc::InitData(XData&, INITDATA_ACCESS)
+{
+    // The part does its own work for every access.
+}
+
+// ---------------------------------------------------------------- files
+
+void MultiGrayScaleImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const
+{
+    auto add = [&](const ImageFormatDescription& f) {
+        dialog.AddFilter(f.GetName(), SV::String("*.") + f.GetExtension(), f.GetMacType());
+    };
+    switch (kind) {
+    case 0:
+    case 7: {
+        // One entry for every readable format first, with no type code.
+        SV::String pattern;
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanLoad()) pattern += SV::String("*.") + it->GetExtension() + ";";
+        if (!pattern.IsEmpty()) dialog.AddFilter(SV::String("Image Files"), pattern, SV::String());
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanLoad()) add(*it);
+        break;
+    }
+    case 3:
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanSaveDIB()) add(*it);
+        dialog.AddFilter(SV::String("Windows Bitmap"), SV::String("*.bmp"), SV::String());
+        break;
+    case 4:
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanTwain()) add(*it);
+        break;
+    default:
+        // No raw save: nothing for the save dialogs, nothing to import.
+        break;
+    }
+}
+
+bool MultiGrayScaleImageDoc::HasFileFormat(const SV::String& file, const SV::String& filter) const
+{
+    return ImageFormatList::FindFormat(file, filter, true) != nullptr;
+}
+
+// ExportDoc and CollectPages: multi_gray_scale_image_print.cpp and
+// multi_gray_scale_image_export.cpp.
+
+// ---------------------------------------------------------------- paths and settings
+
+SV::String MultiGrayScaleImageDoc::GetCurrentPath(int kind) const
+{
+    return kind == 4 ? m_twainPath : OutputDoc::GetCurrentPath(kind);
+}
+
+SV::String MultiGrayScaleImageDoc::GetCurrentFilter(int kind) const
+{
+    return kind == 4 ? m_twainFilter : OutputDoc::GetCurrentFilter(kind);
+}
+
+SV::String MultiGrayScaleImageDoc::ChangeCurrentPath(const SV::String& path, int kind)
+{
+    if (kind != 4) return OutputDoc::ChangeCurrentPath(path, kind);
+    SV::String previous = m_twainPath;
+    m_twainPath = path;
+    return previous;
+}
+
+SV::String MultiGrayScaleImageDoc::ChangeCurrentFilter(const SV::String& filter, int kind)
+{
+    if (kind != 4) return OutputDoc::ChangeCurrentFilter(filter, kind);
+    SV::String previous = m_twainFilter;
+    m_twainFilter = filter;
+    return previous;
+}
+
+void MultiGrayScaleImageDoc::LoadConfig(XData& data, short id)
+{
+    if (id == -1) ReadParameters();
+    if (MultiGrayScaleImageDocData* part = GetMultiDocData(&data)) {
+        part->ReadConfig(id);
+        if (auto iface = part->getImageOutputInterface()) iface->RebuildDIB();
+    }
+}
+
+void MultiGrayScaleImageDoc::SaveConfig(const XData& data, short id)
+{
+    if (id == -1) WriteParameters();
+    if (MultiGrayScaleImageDocData* part = GetMultiDocData(&data)) part->WriteConfig(id);
+}
+
+// ---------------------------------------------------------------- mouse
+
+void MultiGrayScaleImageDoc::ChangeMouse(unsigned short mode, XDocWin* window)
+{
+    if (!window) return;
+    window->SetMouseId(mode);
+    window->ChangeFirstMouse(XMouseAction());
+    window->ChangeSecondMouse(XMouseAction());
+    if (mode > 1905 && window->GetXEditor()) window->EndOverlayEdit(true);
+    MultiGrayScaleImageDocData* part = GetMultiDocData(window->GetXData());
+    if (!part) return;
+    using Data = MultiGrayScaleImageDocData;
+    switch (mode) {
+    case 1902:
+        window->ChangeFirstMouse(XMouseAction(LINK(part, OutputView, ZoomLeft),
+                                              LINK(part, OutputView, ZoomRight),
+                                              LINK(part, OutputView, ZoomMove)));
+        break;
+    case 1903:
+        window->ChangeFirstMouse(XMouseAction(LINK(part, OutputView, HandDown),
+                                              LINK(part, OutputView, HandRight),
+                                              LINK(part, OutputView, HandMove)));
+        break;
+    case 1904:
+        window->ChangeSecondMouse(
+            XMouseAction(SV::Link(), SV::Link(), LINK(part, Data, PipetteMove)));
+        break;
+    case 1905:
+        window->ChangeSecondMouse(
+            XMouseAction(LINK(part, Data, CutDown), SV::Link(), LINK(part, Data, CutMove)));
+        break;
+    default:
+        window->ChangeSecondMouse(XMouseAction(LINK(part, Data, SelectDown),
+                                               LINK(part, Data, SelectRight),
+                                               LINK(part, Data, SelectMove)));
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- messages and commands
+
+XParam MultiGrayScaleImageDoc::ReceiveMessage(short sender, int msg, XParam, XData* data)
+{
+    if (sender == 0 && msg == 1005) {
+        XOverlayEditor::ResetHandleBitmaps();
+        return 1;
+    }
+    if (sender == 0 && msg == 1010) {
+        if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))
+            SV::Clipboard::Clear();
+        m_overlayClipboard.Clear();
+        return 1;
+    }
+    if (sender == 10 && (msg == 2 || msg == 3)) {
+        if (data) data->InvalidateWindow(XID);
+        return 1;
+    }
+    // The grey image repaints its own window on a turn.
+    if (sender == 10 && msg == 1000) return 1;
+    return 0;
+}
+
+XParam MultiGrayScaleImageDoc::ReceiveCommand(int cmd, XParam, XData* data)
+{
+    if (cmd != 1 && cmd != 2 && cmd != 1120) return 0;
+    // The evaluation the caller names, else the active one.
+    XData* target = data;
+    if (!target)
+        if (XApp* app = XApp::Get()) target = app->GetActiveData();
+    MultiGrayScaleImageDocData* part = GetMultiDocData(target);
+    if (!part) return 0;
+    DoAndDelete(part->CreateCommand(cmd, 0));
+    return 1;
+}
+
+int32_t MultiGrayScaleImageDoc::Command(int cmd)
+{
+    XApp* app = XApp::Get();
+    XData* data = app ? app->GetActiveData() : nullptr;
+    const bool factory = cmd == 1120 || (cmd >= 1203 && cmd <= 1208) || cmd == 1210 ||
+                         (cmd >= 1216 && cmd <= 1219) || cmd == 1404 || cmd == 3009;
+    if (factory) {
+        MultiGrayScaleImageDocData* part = GetMultiDocData(data);
+        if (!part) return 0;
+        DoAndDelete(part->CreateCommand(cmd, 0));
+        return 1;
+    }
+    if (cmd == 1211 || cmd == 1214) {
+        MultiGrayScaleImageDocData* part = GetMultiDocData(data);
+        if (!part) return 0;
+        XDocWin* window = data->GetDocWindow(XID);
+        EditOverlaysCommand command(
+            *data, part, part->GetOverlayManager(), OverlayEventType(cmd == 1211 ? 7 : 5), 0,
+            OvrEditMode(cmd == 1211 ? 1 : 3), window ? &window->GetMouse() : nullptr);
+        command.Do();
+        return 1;
+    }
+    return OutputDoc::Command(cmd);
+}

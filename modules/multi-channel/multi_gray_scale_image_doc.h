@@ -1,0 +1,88 @@
+#pragma once
+// The multi-channel document ("Multiple Grayscale Image", extension 16):
+// the master document of a multi-channel evaluation, up to six grey-scale
+// images (channels) held as one evaluation and shown as one composed colour
+// picture or channel by channel. It reads the image-format list, installs
+// the open and save interface of channel sets, keeps the module's settings
+// (print, bitmap export, overlay matrix), turns menu commands, commands of
+// other extensions and messages into commands, offers the file filters of
+// the image formats, hands out its print panels and collects the print
+// pages.
+
+#include "image/output/export/dib_export_parameter.h"
+#include "image/output/print/image_print_parameter.h"
+#include "image/output/window/output_doc.h"
+#include "overlay/annotation_parameter.h"
+#include "overlay/overlay_window_commands.h"
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+
+class MultiGrayScaleImageDocData;
+class XEdit;
+
+class MultiGrayScaleImageDoc : public OutputDoc
+{
+public:
+    static constexpr short XID = 16;
+    // The stored window state: the window state refresh looks for the part
+    // of the window's extension id + 700.
+    static constexpr short WINDATA_XID = 716;
+
+    MultiGrayScaleImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name);
+    ~MultiGrayScaleImageDoc() override;
+
+    // ---- framework ----
+    XDocData* NewDocData(short xid, XData* data) override;
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+    void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
+    bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;
+    bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
+    void ChangeMouse(unsigned short mode, XDocWin* window) override;
+    void LoadConfig(XData& data, short id) override;
+    void SaveConfig(const XData& data, short id) override;
+    DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
+    void RegistrateData(XLoadList* list, XData* data, short access) override;
+    void CreateXDocument() override;
+    void DestroyXDocument() override;
+    XDocWin* NewWindow(XData& data) override;
+    SV::String GetCurrentPath(int kind) const override;
+    SV::String GetCurrentFilter(int kind) const override;
+    SV::String ChangeCurrentPath(const SV::String& path, int kind) override;
+    SV::String ChangeCurrentFilter(const SV::String& filter, int kind) override;
+    bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind) override;
+    XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
+    XParam ReceiveCommand(int cmd, XParam param, XData* data) override;
+    int32_t Command(int cmd) override;
+    short XId() const override { return XID; }
+
+    // Edit entry points of the window (1 when handled).
+    int32_t EditCopyContent(XEdit* edit);
+    int32_t EditCut(XEdit* edit);
+    int32_t EditCopy(XEdit* edit);
+    int32_t EditPaste(XEdit* edit);
+    int32_t EditActivateMenu(SV::Menu* menu);
+
+    OverlayClipboardData& GetOverlayClipboard() { return m_overlayClipboard; }
+    ImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
+    DIBExportParameter& GetDefaultDIBExportParameter() { return m_dibExportParameter; }
+    OverlayMatrixParameter& GetOverlayMatrixParameter() { return m_overlayMatrix; }
+    const SV::String& GetTwainPath() const { return m_twainPath; }
+    const SV::String& GetTwainFilter() const { return m_twainFilter; }
+
+    // The evaluation's multi-channel part, or null.
+    static MultiGrayScaleImageDocData* GetMultiDocData(const XData* data);
+
+private:
+    // Settings collections from and to the ini group (empty key prefix).
+    void ReadParameters();
+    void WriteParameters() const;
+
+    SV::String m_twainPath;
+    SV::String m_twainFilter;
+    ImagePrintParameter m_printParameter{16};
+    DIBExportParameter m_dibExportParameter{9};
+    OverlayMatrixParameter m_overlayMatrix;
+    OverlayClipboardData m_overlayClipboard;
+    bool m_formatsInitialised = false;
+};
