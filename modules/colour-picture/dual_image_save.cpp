@@ -23,27 +23,9 @@ namespace {
 
 constexpr uint16_t kWriteMode = 3;
 
-// The text behind the last point of a file name (not of a folder).
-SV::String ExtensionOf(const SV::String& file)
-{
-    const std::string name = file.StdString();
-    const size_t slash = name.find_last_of("/\\");
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return SV::String();
-    return SV::String(name.substr(dot + 1).c_str());
-}
-
-SV::String ActiveName(const SmartLoadableFromLibrary<ImageFileAccess>& target)
-{
-    return target ? target->GetFileInfo().GetActiveFileName() : SV::String();
-}
-
-// Ends a write that failed: the new file goes, the one there before stays.
-void Discard(SmartLoadableFromLibrary<ImageFileAccess>& target)
-{
-    if (target) target->Close(true);
-}
+using RawExportUtil::ActiveName;
+using RawExportUtil::Discard;
+using RawExportUtil::ExtensionOf;
 
 } // namespace
 

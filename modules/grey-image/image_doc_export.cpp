@@ -11,6 +11,7 @@
 #include "image/display/histogram.h"
 #include "image/output/export/dib_export_command.h"
 #include "image/output/export/dlg_raw_export.h"
+#include "image/output/export/raw_export_util.h"
 #include "image/output/export/raw_export_converter.h"
 #include "modules/grey-image/image_dib_export_creator.h"
 #include "modules/grey-image/image_doc.h"
@@ -26,28 +27,9 @@ namespace {
 
 constexpr uint16_t kWriteMode = 3;
 
-// The text behind the last point of a file name.
-SV::String ExtensionOf(const SV::String& file)
-{
-    const std::string name = file.StdString();
-    const size_t slash = name.find_last_of("/\\");
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return SV::String();
-    return SV::String(name.substr(dot + 1).c_str());
-}
-
-SV::String ActiveName(const SmartLoadableFromLibrary<ImageFileAccess>& target)
-{
-    return target ? target->GetFileInfo().GetActiveFileName() : SV::String();
-}
-
-// Ends a write that failed: the temporary files go, the file that was
-// there before stays.
-void Discard(SmartLoadableFromLibrary<ImageFileAccess>& target)
-{
-    if (target) target->Close(true);
-}
+using RawExportUtil::ActiveName;
+using RawExportUtil::Discard;
+using RawExportUtil::ExtensionOf;
 
 } // namespace
 

@@ -127,4 +127,24 @@ ImageDataConverter* ChooseConverter(const GrayScaleImage& image, const ImageForm
     }
 }
 
+SV::String ExtensionOf(const SV::String& file)
+{
+    const std::string name = file.StdString();
+    const size_t slash = name.find_last_of("/\\");
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return SV::String();
+    return SV::String(name.substr(dot + 1).c_str());
+}
+
+SV::String ActiveName(const SmartLoadableFromLibrary<ImageFileAccess>& target)
+{
+    return target ? target->GetFileInfo().GetActiveFileName() : SV::String();
+}
+
+void Discard(SmartLoadableFromLibrary<ImageFileAccess>& target)
+{
+    if (target) target->Close(true);
+}
+
 } // namespace RawExportUtil

@@ -3,7 +3,9 @@
 // shares: the automatic level range, the target's format information for
 // the settings, and the converter the settings choose.
 
+#include "framework/extension/smart_loadable.h"
 #include "image/output/print/image_print_parameter.h"
+#include "platform/sv/sv_string.h"
 
 #include <cstdint>
 
@@ -29,5 +31,13 @@ ImageFormatInfo TargetFormatInfo(const GrayScaleImage& image, const ImageFileAcc
 // caller), or null when the lines go as they are.
 ImageDataConverter* ChooseConverter(const GrayScaleImage& image, const ImageFormatInfo& target,
                                     const ImageExportParameter& parameter);
+
+// The text behind the last point of a file name (not of a folder).
+SV::String ExtensionOf(const SV::String& file);
+// The name of the file the target writes (empty without a target).
+SV::String ActiveName(const SmartLoadableFromLibrary<ImageFileAccess>& target);
+// Ends a write that failed: the new file goes, the file that was there
+// before stays.
+void Discard(SmartLoadableFromLibrary<ImageFileAccess>& target);
 
 } // namespace RawExportUtil
