@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 class XData;
 class XMessageReceiver;
@@ -42,6 +43,14 @@ private:
     SV::String name_;
     uint32_t flags_ = 0;
 };
+
+// Runs a command that is not kept for undo and deletes it; false for none
+// or a failed one.
+inline bool DoAndDelete(XCommand* command)
+{
+    std::unique_ptr<XCommand> owned(command);
+    return owned && owned->Do();
+}
 
 class UndoBuffer
 {

@@ -36,7 +36,7 @@ protected:
     }
 };
 
-struct Shown
+struct ShownKept
 {
     GrayScaleImage image;
     std::unique_ptr<imagetest::ViewWindow> window;
@@ -70,7 +70,7 @@ struct Pictures
     std::unique_ptr<PackedDIB> view, map, freshView, freshMap;
 };
 
-Pictures Take(Shown& s)
+Pictures Take(ShownKept& s)
 {
     Pictures p;
     s.Dib().RebuildDIB();
@@ -90,7 +90,7 @@ TEST_F(KeptLevelsTest, TableChangesMapTheKeptLevelsLikeAFreshPicture)
     SmartImageFileAccess a = Grey16("k.raw", 300, 200, [](int32_t x, int32_t y) {
         return uint16_t((x * 211 + y * 4093 + x * y * 7) & 0xFFFF);
     });
-    Shown s;
+    ShownKept s;
     ASSERT_EQ(s.Load(a, 160, 120), XERR_NONE);
     s.image.GetOutputInterface()->ZoomAll();
     // Each change in turn: the range, the curve, the gamma, the palette
@@ -142,7 +142,7 @@ TEST_F(KeptLevelsTest, ChangedImagesAreReadAgain)
 {
     SmartImageFileAccess a =
         Grey16("a.raw", 64, 48, [](int32_t x, int32_t y) { return uint16_t(x * 1000 + y); });
-    Shown s;
+    ShownKept s;
     ASSERT_EQ(s.Load(a, 100, 80), XERR_NONE);
     s.image.GetOutputInterface()->ZoomAll();
     s.window->Update();

@@ -16,6 +16,7 @@
 #include "modules/colour-picture/dual_image_doc_data.h"
 #include "modules/colour-picture/edge_frame_overlay.h"
 #include "modules/colour-picture/picture_commands.h"
+#include "modules/colour-picture/picture_local.h"
 #include "modules/colour-picture/picture_registration.h"
 #include "platform/sv/button.h"
 #include "platform/sv/field.h"
@@ -36,19 +37,14 @@ using SSize = SV::T_SIZE<short>;
 
 namespace {
 
-constexpr short kDocXId = DualImageDoc::XID;
+using rgblocal::kDocXId;
+
 constexpr short kHistogramXId = 11;
 constexpr int32_t kMixtureRange = 256;
 
 SV::ResId Child(const SV::ResId& parent, uint16_t id)
 {
     return SV::ResId(id, parent.GetManager());
-}
-
-bool DoAndDelete(XCommand* command)
-{
-    std::unique_ptr<XCommand> owned(command);
-    return owned && owned->Do();
 }
 
 struct PaletteName

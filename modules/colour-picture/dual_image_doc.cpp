@@ -14,6 +14,7 @@
 #include "image/output/window/output_doc_window.h"
 #include "modules/colour-picture/dual_image_doc_data.h"
 #include "modules/colour-picture/dual_image_doc_win.h"
+#include "modules/colour-picture/picture_local.h"
 #include "overlay/overlay_editor.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/dir_entry.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
-using LRect = SV::T_RECTANGLE<int32_t>;
+using rgblocal::kOpenRead;
 
-constexpr unsigned short kOpenRead = XFILE_READ | XFILE_DENYWRITE;
+using LRect = SV::T_RECTANGLE<int32_t>;
 
 // All four GxP flags of an evaluation's study.
 bool UnderAllGxpRules(const XData& data)

@@ -46,12 +46,6 @@ private:
     LRect m_rect;
 };
 
-void DoAndDelete(XCommand* command)
-{
-    std::unique_ptr<XCommand> owned(command);
-    if (owned) owned->Do();
-}
-
 } // namespace
 
 XCommand* DualImageDocData::CreateImageCommand(int id, int32_t)

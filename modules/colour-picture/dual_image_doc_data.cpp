@@ -9,6 +9,7 @@
 #include "modules/colour-picture/dual_image_doc.h"
 #include "modules/colour-picture/dual_image_doc_win.h"
 #include "modules/colour-picture/dual_image_view_interface.h"
+#include "modules/colour-picture/picture_local.h"
 #include "overlay/overlay_commands.h"
 #include "platform/sv/dir_entry.h"
 
@@ -21,7 +22,7 @@ using LPoint = SV::T_POINT<int32_t>;
 
 namespace {
 
-constexpr unsigned short kOpenRead = XFILE_READ | XFILE_DENYWRITE;
+using rgblocal::kOpenRead;
 
 int32_t ClampLong(int64_t v)
 {

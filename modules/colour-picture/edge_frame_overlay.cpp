@@ -10,6 +10,7 @@
 #include "gui/x_pointer.h"
 #include "modules/colour-picture/dual_image_view_interface.h"
 #include "modules/colour-picture/dual_view_parameter.h"
+#include "modules/colour-picture/picture_local.h"
 #include "overlay/overlay_commands.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/res_mgr.h"
@@ -25,8 +26,8 @@ using LRect = T_RECTANGLE<int32_t>;
 
 namespace {
 
-// The colour picture document's extension id.
-constexpr short kDocXId = 10;
+using rgblocal::kDocXId;
+
 // Device radius of a fixed point's handle and of its ring in the overlaid
 // display.
 constexpr int32_t kHandleRadius = 15;

@@ -9,6 +9,7 @@
 #include "image/access/image_format_list.h"
 #include "modules/colour-picture/dual_image_doc_data.h"
 #include "modules/colour-picture/dual_image_doc_win.h"
+#include "modules/colour-picture/picture_local.h"
 #include "modules/colour-picture/picture_registration.h"
 #include "platform/sv/dir_entry.h"
 
@@ -16,8 +17,9 @@
 
 namespace {
 
-constexpr short kDocXId = 10;
-constexpr int kMsgDisplay = 5;
+using rgblocal::kDocXId;
+using rgblocal::kMsgDisplay;
+
 // Reading mode of an image file access.
 constexpr uint16_t kReadMode = 0x201;
 // Open dialog, centred on its parent.

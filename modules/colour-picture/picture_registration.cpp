@@ -8,6 +8,7 @@
 #include "modules/colour-picture/dual_image_doc_win.h"
 #include "modules/colour-picture/dual_image_view_interface.h"
 #include "modules/colour-picture/edge_frame_overlay.h"
+#include "modules/colour-picture/picture_local.h"
 #include "overlay/overlay_commands.h"
 
 #include <cmath>
@@ -18,11 +19,11 @@ using LRect = SV::T_RECTANGLE<int32_t>;
 
 namespace {
 
-// The colour picture document's extension id and the select tool.
-constexpr short kDocXId = 10;
+using rgblocal::kDocXId;
+using rgblocal::kMsgDisplay;
+
+// The select tool.
 constexpr unsigned short kSelectMouse = 1901;
-// Message to all extensions: the document's display changed.
-constexpr int kMsgDisplay = 5;
 // Audit-trail data ids of the picture file and of its transformation.
 constexpr uint16_t kTrailPictureFile = 0xFFFF;
 constexpr uint16_t kTrailTransformation = 100;

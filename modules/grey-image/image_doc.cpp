@@ -33,12 +33,6 @@ ImageDocWin* ImageWindowOf(XData* data)
     return data ? dynamic_cast<ImageDocWin*>(data->GetDocWindow(ImageDoc::XID)) : nullptr;
 }
 
-bool DoAndDelete(XCommand* command)
-{
-    std::unique_ptr<XCommand> owned(command);
-    return owned && owned->Do();
-}
-
 } // namespace
 
 ImageDoc::ImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)

@@ -2,6 +2,7 @@
 
 #include "image/lines/image_line_list.h"
 #include "image/raw/gray_scale_raw_data.h"
+#include "modules/multi-channel/multi_local.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +13,7 @@ using LRect = SV::T_RECTANGLE<int32_t>;
 
 namespace {
 
-LRect Moved(LRect r, int32_t dx, int32_t dy)
-{
-    if (r.IsEmpty()) return r;
-    r.Move(dx, dy);
-    return r;
-}
+using mchanlocal::Moved;
 
 // Copies the levels of the runs into rows of a buffer, row k of the list at
 // k * width (the runs come in the order of the list's rows).

@@ -3,6 +3,7 @@
 #include "base/progress.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
+#include "framework/x_ids.h"
 #include "gui/x_mouse.h"
 #include "gui/x_output.h"
 #include "gui/x_pointer.h"
@@ -11,6 +12,7 @@
 #include "modules/multi-channel/multi_display_commands.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
+#include "modules/multi-channel/multi_local.h"
 #include "platform/sv/timer.h"
 
 #include <memory>
@@ -20,16 +22,15 @@ using LPoint = SV::T_POINT<int32_t>;
 
 namespace {
 
-constexpr short kMultiXId = 16;
+using mchanlocal::kMultiXId;
+using mchanlocal::kWinRepaint;
+using mchanlocal::kWinShowLayout;
+
 constexpr short kControlXId = 110;
-constexpr unsigned short kSelectMode = 1901;
 // Image updates: the combined data rectangle, and with it the picture.
 constexpr uint32_t kImageArea = MultiGrayScaleImage::UPDATE_AREA;
 constexpr uint32_t kImageAreaPicture =
     MultiGrayScaleImage::UPDATE_AREA | MultiGrayScaleImage::UPDATE_PICTURE;
-// Window updates: channel windows shown and laid out, repaint.
-constexpr uint32_t kWinShowLayout = 6;
-constexpr uint32_t kWinRepaint = 8;
 
 void SendDisplayChanged(XData* data)
 {
@@ -269,7 +270,7 @@ int32_t ChannelPositionEditor::DragUp(XMouse* mouse)
 int32_t ChannelPositionEditor::RightDown(XMouse*)
 {
     if (m_ended) return 1;
-    if (XApp* app = XApp::Get()) app->ChangeMouse(kSelectMode);
+    if (XApp* app = XApp::Get()) app->ChangeMouse(ID_MOUSE_SELECT);
     // Changing the mouse mode may have ended the editor already.
     if (!m_ended) End(true);
     return 1;

@@ -7,6 +7,7 @@
 #include "image/display/display_commands.h"
 #include "image/display/gray_scale_image.h"
 #include "image/output/display/gray_scale_transfer_window.h"
+#include "modules/multi-channel/multi_local.h"
 #include "platform/sv/button.h"
 #include "platform/sv/control.h"
 #include "platform/sv/fixed_text.h"
@@ -21,19 +22,10 @@ using SPoint = SV::T_POINT<short>;
 
 namespace {
 
+using mchanlocal::Child;
+using mchanlocal::kHistogramXId;
+
 constexpr short kControlImageXId = 10;
-constexpr short kHistogramXId = 11;
-
-SV::ResId Child(const SV::ResId& parent, uint16_t id)
-{
-    return SV::ResId(id, parent.GetManager());
-}
-
-bool DoAndDelete(XCommand* command)
-{
-    std::unique_ptr<XCommand> owned(command);
-    return owned && owned->Do();
-}
 
 // The names of the palette list with their kinds, in list order.
 struct PaletteName

@@ -14,6 +14,7 @@
 #include "image/display/multi_gray_scale_image.h"
 #include "modules/multi-channel/multi_display_commands.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
+#include "modules/multi-channel/multi_local.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/output_device.h"
 #include "platform/sv/pen_brush.h"
@@ -31,10 +32,11 @@ using SRect = SV::T_RECTANGLE<short>;
 
 namespace {
 
+using mchanlocal::kMsgDisplay;
+using mchanlocal::kMultiXId;
+
 constexpr short kImageXId = 10;
-constexpr short kMultiXId = 16;
 constexpr short kDisplayControlXId = 110;
-constexpr int kMsgDisplay = 5;
 constexpr int kMsgInterpretation = 1002;
 // The coordinate mode with one tile per channel.
 constexpr short kTileMode = 2;

@@ -11,6 +11,7 @@
 #include "image/raw/gray_scale_raw_data.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
+#include "modules/multi-channel/multi_local.h"
 #include "platform/sv/dir_entry.h"
 
 #include <algorithm>
@@ -22,14 +23,9 @@ using LPoint = SV::T_POINT<int32_t>;
 
 namespace {
 
-constexpr int32_t E = LRect::EMPTY;
+using mchanlocal::kEmpty;
 
-LRect Moved(LRect r, int32_t dx, int32_t dy)
-{
-    if (r.IsEmpty()) return r;
-    r.Move(dx, dy);
-    return r;
-}
+using mchanlocal::Moved;
 
 // A name for a new file in the user's temporary folder with the format's
 // extension.
@@ -147,7 +143,8 @@ bool CutImageAreaCommand::DoAction()
     XApp* app = XApp::Get();
     XDocument* doc = app ? app->XDocAtXId(MultiGrayScaleImageDoc::XID) : nullptr;
     m_created = nullptr;
-    if (!app || !doc || !m_part || m_rect.Right() == E || m_rect.Bottom() == E) return false;
+    if (!app || !doc || !m_part || m_rect.Right() == kEmpty || m_rect.Bottom() == kEmpty)
+        return false;
     std::unique_ptr<XData> data(new XData(app, 1, true));
     data->SetMasterId(MultiGrayScaleImageDoc::XID);
     XERROR error = app->CreateMissingDocData(*data);

@@ -5,14 +5,15 @@
 #include "image/display/display_commands.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
+#include "modules/multi-channel/multi_local.h"
 
 namespace {
 
-constexpr int kMsgDisplay = 5;
+using mchanlocal::kMsgDisplay;
+using mchanlocal::kWinRepaint;
+using mchanlocal::kWinShowLayout;
+
 constexpr int kMsgOrientation = 1000;
-// Window updates: channel windows shown and laid out, repaint.
-constexpr uint32_t kWinShowLayout = 6;
-constexpr uint32_t kWinRepaint = 8;
 
 } // namespace
 

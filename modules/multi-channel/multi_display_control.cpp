@@ -6,6 +6,7 @@
 #include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"
 #include "framework/window/x_doc_win.h"
+#include "framework/x_ids.h"
 #include "gui/color_ctl.h"
 #include "gui/numeric_ctl.h"
 #include "image/output/display/gray_scale_transfer_window.h"
@@ -13,6 +14,7 @@
 #include "modules/multi-channel/multi_display_commands.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
+#include "modules/multi-channel/multi_local.h"
 #include "overlay/overlay_event.h"
 #include "platform/sv/button.h"
 #include "platform/sv/fixed_text.h"
@@ -31,21 +33,11 @@ using LRect = SV::T_RECTANGLE<int32_t>;
 
 namespace {
 
-constexpr short kMultiXId = 16;
-constexpr short kHistogramXId = 11;
-constexpr unsigned short kSelectMode = 1901;
+using mchanlocal::Child;
+using mchanlocal::kHistogramXId;
+using mchanlocal::kMultiXId;
+
 constexpr unsigned short kRidTransferWindow = 300;
-
-SV::ResId Child(const SV::ResId& parent, uint16_t id)
-{
-    return SV::ResId(id, parent.GetManager());
-}
-
-bool DoAndDelete(XCommand* command)
-{
-    std::unique_ptr<XCommand> owned(command);
-    return owned && owned->Do();
-}
 
 MultiGrayScaleImage* ImageOf(XData* data)
 {
@@ -54,7 +46,7 @@ MultiGrayScaleImage* ImageOf(XData* data)
 
 void SelectMode()
 {
-    if (XApp* app = XApp::Get()) app->ChangeMouse(kSelectMode);
+    if (XApp* app = XApp::Get()) app->ChangeMouse(ID_MOUSE_SELECT);
 }
 
 } // namespace

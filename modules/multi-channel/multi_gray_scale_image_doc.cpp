@@ -13,6 +13,7 @@
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
 #include "modules/multi-channel/multi_image_open_save.h"
+#include "modules/multi-channel/multi_local.h"
 #include "overlay/overlay_editor.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/dir_entry.h"
@@ -20,12 +21,6 @@
 #include <memory>
 
 namespace {
-
-bool DoAndDelete(XCommand* command)
-{
-    std::unique_ptr<XCommand> owned(command);
-    return owned && owned->Do();
-}
 
 SV::String FormatListPath()
 {

@@ -16,6 +16,7 @@
 #include "modules/multi-channel/multi_cut_image_area_command.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
+#include "modules/multi-channel/multi_local.h"
 #include "overlay/overlay_commands.h"
 #include "overlay/overlay_window_commands.h"
 #include "overlay/select_area.h"
@@ -31,13 +32,14 @@
 
 namespace {
 
+using mchanlocal::kEmpty;
+
 using LRect = SV::T_RECTANGLE<int32_t>;
 using LPoint = SV::T_POINT<int32_t>;
-constexpr int32_t E = LRect::EMPTY;
 
 int64_t Side(int32_t low, int32_t high)
 {
-    return low == E || high == E ? 0 : int64_t(high) - int64_t(low) + 1;
+    return low == kEmpty || high == kEmpty ? 0 : int64_t(high) - int64_t(low) + 1;
 }
 
 XDocWin* WindowOf(const MultiGrayScaleImageDocData& part)
@@ -49,12 +51,6 @@ XDocWin* WindowOf(const MultiGrayScaleImageDocData& part)
 SV::String Number(int64_t v)
 {
     return SV::String(std::to_string(v).c_str());
-}
-
-bool RunCommand(XCommand* command)
-{
-    std::unique_ptr<XCommand> owned(command);
-    return owned && owned->Do();
 }
 
 } // namespace
@@ -250,17 +246,17 @@ int32_t MultiGrayScaleImageDocData::KeyCommand(XKey* key)
 
 int32_t MultiGrayScaleImageDocData::EditDelete(XEdit*)
 {
-    return RunCommand(CreateCommand(1206, 0)) ? 1 : 0;
+    return DoAndDelete(CreateCommand(1206, 0)) ? 1 : 0;
 }
 
 int32_t MultiGrayScaleImageDocData::EditSelect(XEdit*)
 {
-    return RunCommand(CreateCommand(1207, 0)) ? 1 : 0;
+    return DoAndDelete(CreateCommand(1207, 0)) ? 1 : 0;
 }
 
 int32_t MultiGrayScaleImageDocData::EditUnselect(XEdit*)
 {
-    return RunCommand(CreateCommand(1208, 0)) ? 1 : 0;
+    return DoAndDelete(CreateCommand(1208, 0)) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- the document's edits
@@ -269,7 +265,7 @@ int32_t MultiGrayScaleImageDoc::EditCut(XEdit*)
 {
     MultiGrayScaleImageDocData* part = GetMultiDocData(GetXData());
     if (!part || !part->GetXData()) return 0;
-    RunCommand(part->CreateCommand(1203, 0));
+    DoAndDelete(part->CreateCommand(1203, 0));
     return 1;
 }
 
@@ -277,7 +273,7 @@ int32_t MultiGrayScaleImageDoc::EditCopy(XEdit*)
 {
     MultiGrayScaleImageDocData* part = GetMultiDocData(GetXData());
     if (!part || !part->GetXData()) return 0;
-    RunCommand(part->CreateCommand(1204, 0));
+    DoAndDelete(part->CreateCommand(1204, 0));
     return 1;
 }
 
@@ -285,7 +281,7 @@ int32_t MultiGrayScaleImageDoc::EditPaste(XEdit*)
 {
     MultiGrayScaleImageDocData* part = GetMultiDocData(GetXData());
     if (!part || !part->GetXData()) return 0;
-    RunCommand(part->CreateCommand(1205, 0));
+    DoAndDelete(part->CreateCommand(1205, 0));
     return 1;
 }
 

@@ -10,12 +10,15 @@
 #include "image/output/print/image_overlay_print.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
+#include "modules/multi-channel/multi_local.h"
 #include "platform/sv/output_device.h"
 #include "platform/sv/res_mgr.h"
 
 #include <memory>
 
 namespace {
+
+using mchanlocal::Moved;
 
 using LRect = SV::T_RECTANGLE<int32_t>;
 using SRect = SV::T_RECTANGLE<short>;
@@ -34,12 +37,6 @@ SPoint BarCorner(const SRect& r)
 {
     return SPoint(r.Right() == SRect::EMPTY ? r.Left() : r.Right(),
                   r.Bottom() == SRect::EMPTY ? r.Top() : r.Bottom());
-}
-
-LRect Moved(const LRect& r, int32_t dx, int32_t dy)
-{
-    if (r.IsEmpty()) return r;
-    return LRect(r.Left() + dx, r.Top() + dy, r.Right() + dx, r.Bottom() + dy);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
+#include "modules/multi-channel/multi_local.h"
 #include "platform/sv/button.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/fixed_text.h"
@@ -28,7 +29,9 @@ using SRect = SV::T_RECTANGLE<short>;
 
 namespace {
 
-constexpr short kMultiXId = 16;
+using mchanlocal::AppWindow;
+using mchanlocal::kMultiXId;
+
 // Flags of the format information.
 constexpr short kFixedInterpretation = 1;
 constexpr short kBothDirections = 2;
@@ -36,12 +39,6 @@ constexpr short kOpticalDensity = 4;
 // Page ids of the file information: the evaluation, then the channels.
 constexpr uint16_t kPageEvaluation = 1;
 constexpr uint16_t kPageChannel = 10;
-
-SV::Window* AppWindow()
-{
-    XApp* app = XApp::Get();
-    return app ? static_cast<SV::Window*>(app->GetAppWin()) : nullptr;
-}
 
 // The multi-channel document's resources while a dialog of it is built;
 // false when there is no such document.

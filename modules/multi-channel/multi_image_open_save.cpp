@@ -35,7 +35,7 @@ constexpr int kAddToRecent = 0x1000;
 // The study of multi-channel display evaluations.
 constexpr unsigned short kMultiChannelStudy = 1500;
 
-SV::Window* AppWindow()
+SV::Window* ApplicationWindow()
 {
     return SV::Application::GetAppWindow();
 }
@@ -161,7 +161,7 @@ MultiImageOpenSaveInterface::KindOf(const SV::String& file, const SV::String& fi
 bool MultiImageOpenSaveInterface::Open()
 {
     XApp* app = XApp::Get();
-    DlgOpen dialog(AppWindow(), MultiGrayScaleImageDoc::XID);
+    DlgOpen dialog(ApplicationWindow(), MultiGrayScaleImageDoc::XID);
     if (dialog.Execute() != 1) return false;
     // Read before the loop: opening runs other dialogs meanwhile.
     const SV::String filter = dialog.GetCurFilter();
@@ -256,7 +256,7 @@ XERROR MultiImageOpenSaveInterface::LoadEvaluation(XData* data, const SV::String
                           " data. \n\nShould Vexa load the underlying image\n" +
                           data->GetRawDataName() + "\nand start a new evaluation?";
         text.ConvertLineEnd();
-        SV::QueryBox box(AppWindow(), SV::WB_YES_NO | SV::WB_DEF_YES, text);
+        SV::QueryBox box(ApplicationWindow(), SV::WB_YES_NO | SV::WB_DEF_YES, text);
         if (box.Execute() != SV::RET_YES) return XERR_ABORTED;
     }
     // The channel images are read afterwards (ReopenChannels), not here.
@@ -369,7 +369,7 @@ XERROR MultiImageOpenSaveInterface::OpenDataSet(Access& access)
     {
         DocumentResources resources;
         std::unique_ptr<DlgOpenMultiChannelDataSet> dialog(
-            new (std::nothrow) DlgOpenMultiChannelDataSet(AppWindow(), access));
+            new (std::nothrow) DlgOpenMultiChannelDataSet(ApplicationWindow(), access));
         if (!dialog) return XERR_MEMORY;
         if (dialog->Execute() != 1) return XERR_NOTPROCESSED;
         channels = dialog->GetChannels();
@@ -387,7 +387,7 @@ XERROR MultiImageOpenSaveInterface::ComposeDataSet(const Accesses& accesses)
         const bool wasBusy = SV::Application::IsWait();
         if (wasBusy) SV::Application::Wait(false);
         std::unique_ptr<DlgComposeMultiChannelDataSet> dialog(
-            new (std::nothrow) DlgComposeMultiChannelDataSet(AppWindow(), accesses));
+            new (std::nothrow) DlgComposeMultiChannelDataSet(ApplicationWindow(), accesses));
         const short result = dialog ? dialog->Execute() : 0;
         if (wasBusy) SV::Application::Wait(true);
         if (!dialog) return XERR_MEMORY;

@@ -31,7 +31,7 @@ SV::ResId R(uint16_t id)
     return SV::ResId(id);
 }
 
-int32_t Power10(int digits)
+int32_t PowerOfTen(int digits)
 {
     int32_t s = 1;
     for (int i = 0; i < digits; ++i)
@@ -141,12 +141,12 @@ bool DlgRawExport::IsInverted() const
 
 double DlgRawExport::ActivityValue(const SV::NumericField& field) const
 {
-    return double(field.GetValue()) / Power10(m_digits);
+    return double(field.GetValue()) / PowerOfTen(m_digits);
 }
 
 void DlgRawExport::SetActivityValue(SV::NumericField& field, double value)
 {
-    const double scaled = value * Power10(m_digits);
+    const double scaled = value * PowerOfTen(m_digits);
     field.SetValue(int32_t(std::clamp(std::floor(scaled + 0.5), -2147483647.0, 2147483647.0)));
 }
 
@@ -212,7 +212,7 @@ void DlgRawExport::SetData(const ImageExportParameter& parameter, const GrayScal
     for (SV::NumericField* f : {m_activity->lower, m_activity->upper}) {
         f->SetDecimalDigits(uint16_t(m_digits));
         f->SetMin(0);
-        const double top = std::max(maximum, 0.0) * Power10(m_digits);
+        const double top = std::max(maximum, 0.0) * PowerOfTen(m_digits);
         f->SetMax(int32_t(std::min(std::floor(top + 0.5), 2147483647.0)));
     }
     SetActivityValue(*m_activity->lower, lowerActivity);

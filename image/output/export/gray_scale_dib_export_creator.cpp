@@ -22,7 +22,7 @@ using LRect = SV::T_RECTANGLE<int32_t>;
 using SRect = SV::T_RECTANGLE<short>;
 using LSize = SV::T_SIZE<int32_t>;
 
-int32_t Extent(int32_t low, int32_t high)
+int32_t SideLength(int32_t low, int32_t high)
 {
     return low == LRect::EMPTY || high == LRect::EMPTY ? 0 : high - low + 1;
 }
@@ -91,8 +91,8 @@ bool GrayScaleDIBExportCreator::SetupExport(DIBExportParameter& parameter,
     const bool known = m_image->GetDisplayData().IsUnitKnown();
     const double dpi = m_moduleParameter->GetDpi();
     for (int slot = 0; slot < 3; ++slot) {
-        int32_t w = Extent(slots[slot].Left(), slots[slot].Right());
-        int32_t h = Extent(slots[slot].Top(), slots[slot].Bottom());
+        int32_t w = SideLength(slots[slot].Left(), slots[slot].Right());
+        int32_t h = SideLength(slots[slot].Top(), slots[slot].Bottom());
         if (rotOp & 2) std::swap(w, h);
         dialog->SetRatio(slot, SV::Fraction(w, std::max(h, 1)));
         dialog->SetOriginalSize(slot, LSize(w, h));

@@ -47,7 +47,7 @@ const char* const kDescriptions[] = {
     "Dark signal on white background, optical density calculation",
 };
 
-SV::Window* AppWindow()
+SV::Window* MainWindow()
 {
     XApp* app = XApp::Get();
     return app ? static_cast<SV::Window*>(app->GetAppWin()) : nullptr;
@@ -131,7 +131,7 @@ bool ImageAttributesCommand::DoAction()
     std::unique_ptr<DlgAttributes> dialog;
     {
         DocResources resources(m_document);
-        dialog = std::make_unique<DlgAttributes>(AppWindow());
+        dialog = std::make_unique<DlgAttributes>(MainWindow());
     }
     GetData().InitDialog(*dialog, 2);
     dialog->Fill(GetData());
@@ -178,7 +178,7 @@ bool FileInfoCommand::DoAction()
     std::unique_ptr<DlgInformation> dialog;
     {
         DocResources resources(m_document);
-        dialog = std::make_unique<DlgInformation>(AppWindow());
+        dialog = std::make_unique<DlgInformation>(MainWindow());
     }
     dialog->Fill(GetData());
     GetData().InitDialog(*dialog, 2);
