@@ -498,9 +498,73 @@ void MultiGrayScaleImageDocData::WriteConfig(short id) const
 
 // ---------------------------------------------------------------- pictures
 
+namespace {
+
+// Paints the pixels whose display value is the saturated level's (the
+// look-up gives it to the last level alone while over-exposed pixels are
+// shown) in the over-exposed colour.
+class OverexposedMark : public PackedDIB::BytePixelTool
+{
+public:
+    explicit OverexposedMark(const SV::Color& color)
+        : m_blue(uint8_t(color.GetBlue() >> 8)), m_green(uint8_t(color.GetGreen() >> 8)),
+          m_red(uint8_t(color.GetRed() >> 8))
+    {
+    }
+    bool Process(unsigned char* pixel) override
+    {
+        if (m_current >= m_end) return false;
+        if (*m_current++ == kSaturated) Paint(pixel);
+        return m_current < m_end;
+    }
+    int32_t ProcessRun(unsigned char* first, int32_t count, std::ptrdiff_t step) override
+    {
+        const int32_t n = int32_t(std::min<int64_t>(count, m_end - m_current));
+        if (n <= 0) return 0;
+        unsigned char* p = first;
+        for (int32_t i = 0; i < n; ++i, p += step)
+            if (m_current[i] == kSaturated) Paint(p);
+        m_current += n;
+        return n;
+    }
+
+private:
+    static constexpr unsigned char kSaturated = 255;
+    void Paint(unsigned char* pixel) const
+    {
+        pixel[0] = m_blue;
+        pixel[1] = m_green;
+        pixel[2] = m_red;
+    }
+    unsigned char m_blue, m_green, m_red;
+};
+
+} // namespace
+
 PackedDIB* MultiGrayScaleImageDocData::BuildOverlaidDIB(const XOutput& output,
-                                                        const SV::T_RECTANGLE<short>& rect)
+                                                        const SV::T_RECTANGLE<short>& rect,
+                                                        bool marks)
 {
     MultiGrayScaleImageInterface* iface = getOutputInterface();
-    return iface ? iface->BuildOverlaidDIB(output, rect) : nullptr;
+    PackedDIB* dib = iface ? iface->BuildOverlaidDIB(output, rect) : nullptr;
+    if (dib && marks) MarkOverexposed(*dib, output, rect);
+    return dib;
+}
+
+void MultiGrayScaleImageDocData::MarkOverexposed(PackedDIB& dib, const XOutput& output,
+                                                 const SV::T_RECTANGLE<short>& rect) const
+{
+    if (dib.GetDIBType() != PackedDIB::DIB_RGB24) return;
+    const uint32_t n =
+        std::min<uint32_t>(GetChannelCount(), uint32_t(GetChannelParameterCollection().GetCount()));
+    for (uint32_t i = 0; i < n; ++i) {
+        const Channel* ch = GetChannel(i);
+        if (!ch || !ch->isValid() || !GetChannelParameter(i).IsVisible() ||
+            !ch->GetDisplayData().GetShowOverExposed())
+            continue;
+        XOutput out = GetChannelParameter(i).GetOutput();
+        if (!SetupChannelOutput(i, output, out)) continue;
+        OverexposedMark tool(GrayScaleData::OverflowColor());
+        ch->AddToDIB(&dib, rect, out, tool);
+    }
 }

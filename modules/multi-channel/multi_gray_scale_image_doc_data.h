@@ -136,8 +136,15 @@ public:
     const ImagePrintParameter& GetPrintParameter() const { return m_printParameter; }
 
     // The visible channels composed into one picture for the rectangle of
-    // the output; a new picture the caller owns, or null.
-    PackedDIB* BuildOverlaidDIB(const XOutput& output, const SV::T_RECTANGLE<short>& rect);
+    // the output; a new picture the caller owns, or null. With marks every
+    // pixel where a visible channel whose display marks over-exposed pixels
+    // shows its saturated level is drawn in the over-exposed colour (the
+    // marks are not inverted with the picture).
+    PackedDIB* BuildOverlaidDIB(const XOutput& output, const SV::T_RECTANGLE<short>& rect,
+                                bool marks = false);
+    // The over-exposed marks of BuildOverlaidDIB drawn into its picture.
+    void MarkOverexposed(PackedDIB& dib, const XOutput& output,
+                         const SV::T_RECTANGLE<short>& rect) const;
     // Every extension's overlays of the image on a printer: flag 1 in
     // colour on a colour printer, flag 2 in colour always, else black with
     // a white outline.

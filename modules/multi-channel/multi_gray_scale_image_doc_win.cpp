@@ -115,10 +115,15 @@ void MultiGrayScaleImageDocWin::PrepareViewMap()
 void MultiGrayScaleImageDocWin::UpdateChanges(uint32_t flags, long channel)
 {
     MultiGrayScaleImageDocData* part = PartOfData();
+    const bool wasTiled = IsTiled();
+    const SV::T_SIZE<short> tilesBefore = GetTiles();
     if (part) {
         SetTiles(part->GetTile());
         SetTileGap(part->GetGap());
     }
+    // A new grid of tiles (also the switch from the single picture) shows
+    // each channel whole in its tile; the single picture gets its zoom back.
+    const bool newGrid = IsTiled() && (!wasTiled || !(tilesBefore == GetTiles()));
     if (flags & UPDATE_CHANNEL_WINDOWS) {
         m_channelWindows.clear();
         if (part) {
@@ -152,7 +157,21 @@ void MultiGrayScaleImageDocWin::UpdateChanges(uint32_t flags, long channel)
                 w->Hide();
         }
     }
-    if (flags & UPDATE_LAYOUT) Resize();
+    if (flags & UPDATE_LAYOUT) {
+        Resize();
+        std::shared_ptr<ImageOutputInterface> iface =
+            part ? part->getImageOutputInterface() : nullptr;
+        if (iface && newGrid) {
+            if (!wasTiled) {
+                m_zoomBeforeTiles = part->GetZoomScale();
+                m_haveZoomBeforeTiles = true;
+            }
+            iface->ZoomAll();
+        } else if (iface && wasTiled && !IsTiled() && m_haveZoomBeforeTiles) {
+            m_haveZoomBeforeTiles = false;
+            part->ZoomToScale(m_zoomBeforeTiles);
+        }
+    }
 }
 
 bool MultiGrayScaleImageDocWin::StatusTexts(SV::Window* source, const SV::T_POINT<short>& pixel,

@@ -6,6 +6,7 @@
 // the channel values under it into the status bar.
 
 #include "image/output/window/multiple_output_doc_win.h"
+#include "platform/sv/fraction.h"
 
 #include <cstdint>
 
@@ -49,4 +50,8 @@ private:
     void UpdateViewMap();
 
     MultiGrayScaleImageDocData* m_part = nullptr;
+    // The zoom of the single picture before the window went over to tiles,
+    // given back when it leaves them.
+    SV::Fraction m_zoomBeforeTiles{1, 1};
+    bool m_haveZoomBeforeTiles = false;
 };

@@ -144,7 +144,7 @@ bool MultiGrayScaleImageDIBExportCreator::SetupExport(DIBExportParameter& parame
     return true;
 }
 
-PackedDIB* MultiGrayScaleImageDIBExportCreator::CreateImageDIB(const DIBExportParameter&,
+PackedDIB* MultiGrayScaleImageDIBExportCreator::CreateImageDIB(const DIBExportParameter& parameter,
                                                                DIBExportCommand* command)
 {
     if (!command || !command->GetOutputDevice()) return nullptr;
@@ -159,7 +159,7 @@ PackedDIB* MultiGrayScaleImageDIBExportCreator::CreateImageDIB(const DIBExportPa
     scratch.SetRotOp(command->GetExportRotOp() >= 0 ? command->GetExportRotOp()
                                                     : m_part->GetRotOp());
     scratch.SetPixelSize(m_part->GetCommonParameter().GetDistanceUnit().GetWidth());
-    return m_part->BuildOverlaidDIB(scratch, target);
+    return m_part->BuildOverlaidDIB(scratch, target, parameter.GetWithOverexposed());
 }
 
 bool MultiGrayScaleImageDIBExportCreator::PaintExportOverlays(const DIBExportParameter& parameter,

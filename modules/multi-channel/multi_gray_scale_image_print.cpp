@@ -82,7 +82,8 @@ SV::Bitmap MultiGrayScaleImagePrintItem::BuildBitmap(const LRect& raw, const SRe
     SV::Bitmap bitmap;
     // The raw rectangle fitted exactly to the device rectangle.
     const XOutput output(raw, device, rotOp);
-    std::unique_ptr<PackedDIB> dib(m_part->BuildOverlaidDIB(output, output.GetDeviceDataRect()));
+    std::unique_ptr<PackedDIB> dib(m_part->BuildOverlaidDIB(output, output.GetDeviceDataRect(),
+                                                            m_parameter.GetShowOverexposed()));
     if (dib && dib->isValid()) dib->SetBitmapBits(bitmap);
     return bitmap;
 }
@@ -114,8 +115,16 @@ void SingleChannelPrintItem::PrintColorBars(XPrinter* printer)
 
 void SingleChannelPrintItem::PreparePrint()
 {
-    // The channel as the image shows it: grey, or a ramp in its colour.
-    m_palette = m_grayScaleData->GetPalette();
+    // The channel as the image shows it, grey or a ramp in its colour, with
+    // the over- and under-exposed marks only when the print asks for them.
+    const bool marks = m_parameter.GetShowOverexposed();
+    const ImageDisplayData& display = m_grayScaleData->GetDisplayData();
+    m_palette = m_part->GetCommonParameter().IsGrayscaleDisplay()
+                    ? display.BuildPalette(marks, GrayScaleData::OverflowColor(),
+                                           GrayScaleData::UnderflowColor())
+                    : display.BuildColorPalette(
+                          m_part->GetChannelParameter(uint32_t(m_channel)).GetColor(), marks,
+                          GrayScaleData::OverflowColor(), GrayScaleData::UnderflowColor());
 }
 
 SV::Bitmap SingleChannelPrintItem::BuildBitmap(const LRect& raw, const SRect& device, short rotOp,

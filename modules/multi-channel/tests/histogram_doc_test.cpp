@@ -7,7 +7,9 @@
 #include "modules/multi-channel/tests/adjust_fixture.h"
 #include "modules/multi-channel/tests/display_fixture.h"
 
+#include "graphtable/documents/graph_print_panels.h"
 #include "image/display/gray_scale_image.h"
+#include "platform/sv/button.h"
 #include "platform/sv/test_support.h"
 #include "testing/run_program.h"
 
@@ -263,6 +265,59 @@ TEST_F(HistogramTest, DraggingInATileChangesOnlyThatChannel)
     EXPECT_EQ(window->StartDrag(SPoint(x, y)), 0) << "overlaid: no drag";
     window->GetGraphWindow()->Invalidate();
     window->GetGraphWindow()->Update();
+}
+
+TEST_F(HistogramTest, PrintPanelsComeFromTheModulesResourcesAndEditTheSettings)
+{
+    // The print dialog asks for panels 1000 and 1010; the histogram's own
+    // resources (its offset) give their controls and texts. The full panel
+    // shows and stores the evaluation's print settings, the dialog's line
+    // the document's.
+    XData* data = NewEvaluation(WriteBytes8(2, 20, 10), false);
+    HistogramDocData* part = AddHistogram(data);
+    SV::Window* parent = app.window;
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(histogram->CreatePanelWindow(parent, 49, 1000), nullptr);
+    std::unique_ptr<DlgPanelWindow> full(histogram->CreatePanelWindow(parent, 50, 1000));
+    auto* setup = dynamic_cast<GraphPrintSetup*>(full.get());
+    ASSERT_NE(setup, nullptr);
+    const struct
+    {
+        int id;
+        const char* text;
+    } radios[] = {{1, "Portrait"}, {2, "Landscape"}, {3, "Automatic Size"},
+                  {10, "Single"},  {11, "Multiple"}, {12, "3D"}};
+    for (const auto& r : radios) {
+        ASSERT_NE(setup->GetRadio(r.id), nullptr) << r.id;
+        EXPECT_EQ(setup->GetRadio(r.id)->GetText().StdString(), r.text) << r.id;
+    }
+    EXPECT_EQ(setup->GetGraphic()->GetText().StdString(), "Graphic");
+    EXPECT_EQ(setup->GetSelectionOnly()->GetText().StdString(), "Selection only");
+    part->GetPrintInfo().SetCoordMode(1);
+    part->GetPrintInfo().SetLandscape(false);
+    setup->InitFromXData(*data);
+    EXPECT_TRUE(setup->GetRadio(11)->IsChecked()) << "Multiple";
+    EXPECT_TRUE(setup->GetRadio(1)->IsChecked()) << "Portrait";
+    setup->GetRadio(11)->Check(false);
+    setup->GetRadio(12)->Check(true);
+    setup->GetRadio(1)->Check(false);
+    setup->GetRadio(2)->Check(true);
+    setup->SaveToXData(*data);
+    EXPECT_EQ(part->GetPrintInfo().GetCoordMode(), 3);
+    EXPECT_TRUE(part->GetPrintInfo().GetLandscape());
+
+    std::unique_ptr<DlgPanelWindow> line(histogram->CreatePanelWindow(parent, 50, 1010));
+    auto* reduced = dynamic_cast<GraphReducedPrintSetup*>(line.get());
+    ASSERT_NE(reduced, nullptr);
+    ASSERT_NE(reduced->GetCheckPrint(0), nullptr);
+    EXPECT_EQ(reduced->GetCheckPrint(0)->GetText().StdString(), "Histogram");
+    GraphPrintInfo& info = histogram->GetPrintInfo();
+    reduced->InitFromDocData(&app, *data);
+    for (const bool print : {true, false}) {
+        reduced->GetCheckPrint(0)->Check(print);
+        reduced->SaveToDocData(&app, *data);
+        EXPECT_EQ(info.GetPrint(), print) << "the document's setting follows the box";
+    }
 }
 
 } // namespace

@@ -284,6 +284,106 @@ protected:
     std::string shownTitle;
 };
 
+// Channel 0 (green, visible) saturated at three pixels, channel 1 (red,
+// hidden) at another: the marks of the over-exposed option.
+class MultiChannelOverexposedTest : public MultiChannelExportTest
+{
+protected:
+    static constexpr int kSaturated[3][2] = {{5, 7}, {20, 3}, {33, 25}};
+
+    XData* Saturated()
+    {
+        const auto level = [](int ch, int x, int y) {
+            for (const auto& p : kSaturated)
+                if (ch == 0 && x == p[0] && y == p[1]) return 65535;
+            if (ch == 1 && x == 10 && y == 10) return 65535;
+            return (x * 500 + y * 300 + ch * 77) % 60000;
+        };
+        XData* data =
+            Compose({WriteLevels("s0.tif", 40, 30, [&](int x, int y) { return level(0, x, y); }),
+                     WriteLevels("s1.tif", 40, 30, [&](int x, int y) { return level(1, x, y); })});
+        if (!data) return nullptr;
+        MultiGrayScaleImageDocData* part = Part(data);
+        const SV::Color colors[2] = {SV::Color(0, 65535, 0), SV::Color(65535, 0, 0)};
+        for (uint32_t i = 0; i < 2; ++i) {
+            MultiGrayScaleImage::ChannelParameter p = part->GetChannelParameter(i);
+            p.SetColor(colors[i]);
+            p.SetIsVisible(i == 0);
+            part->SetChannelParameter(i, p);
+            ImageDisplayData d = part->GetChannelDisplayData(i);
+            d.SetShowOverExposed(true);
+            part->SetChannelDisplayData(i, d);
+        }
+        return data;
+    }
+    void ShowInDisplay(XData* data, bool show)
+    {
+        for (uint32_t i = 0; i < 2; ++i) {
+            ImageDisplayData d = Part(data)->GetChannelDisplayData(i);
+            d.SetShowOverExposed(show);
+            Part(data)->SetChannelDisplayData(i, d);
+        }
+    }
+    void SetInverted(XData* data, bool inverted)
+    {
+        MultiGrayScaleImage::CommonParameter c = Part(data)->GetCommonParameter();
+        c.SetInvertedDisplay(inverted);
+        Part(data)->SetCommonParameter(c);
+    }
+    static bool IsMark(const SV::Color& c)
+    {
+        return c.GetRed() >> 8 == 255 && c.GetGreen() >> 8 == 0 && c.GetBlue() >> 8 == 255;
+    }
+};
+
+TEST_F(MultiChannelOverexposedTest, PrintedPicturesMarkSaturatedPixelsWhenThePrintAsksForIt)
+{
+    XData* data = Saturated();
+    ASSERT_NE(data, nullptr);
+    MultiGrayScaleImageDocData* part = Part(data);
+    const SV::T_RECTANGLE<int32_t> raw(0, 0, 39, 29);
+    const SV::T_RECTANGLE<short> device(0, 0, 39, 29);
+    struct Case
+    {
+        bool composed, print, display, inverted;
+    } cases[] = {
+        {true, true, true, false},   {true, false, true, false}, {true, true, false, false},
+        {true, true, true, true},    {false, true, true, false}, {false, false, true, false},
+        {false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "composed " << c.composed << " print " << c.print << " display "
+                     << c.display << " inverted " << c.inverted);
+        ShowInDisplay(data, c.display);
+        SetInverted(data, c.inverted);
+        ImagePrintParameter p;
+        ImageOnly(p, false);
+        p.SetShowOverexposed(c.print);
+        SV::Bitmap bitmap;
+        if (c.composed) {
+            MultiGrayScaleImagePrintItem item(*part, p);
+            item.PreparePrint();
+            bitmap = item.BuildBitmap(raw, device, 0, SV::Fraction(1, 1));
+        } else {
+            SingleChannelPrintItem item(*part, 0, p);
+            item.PreparePrint();
+            bitmap = item.BuildBitmap(raw, device, 0, SV::Fraction(1, 1));
+        }
+        ASSERT_EQ(bitmap.GetSizePixel().Width(), 40);
+        int marks = 0;
+        for (short y = 0; y < 30; ++y)
+            for (short x = 0; x < 40; ++x)
+                if (IsMark(bitmap.GetPixelColor(x, y))) ++marks;
+        const bool expect = c.print && c.display;
+        EXPECT_EQ(marks, expect ? 3 : 0) << "the hidden channel's saturated pixel is no mark";
+        for (const auto& s : kSaturated)
+            EXPECT_EQ(IsMark(bitmap.GetPixelColor(short(s[0]), short(s[1]))), expect)
+                << s[0] << ", " << s[1];
+    }
+    SetInverted(data, false);
+}
+
 TEST_F(MultiChannelExportTest, TheBitmapHoldsTheVisibleChannelsInTheirColours)
 {
     XData* data = Compose(WriteThree());
@@ -377,6 +477,59 @@ TEST_F(MultiChannelExportTest, CopyContentNeedsAMultiChannelEvaluation)
     EXPECT_EQ(doc->EditCopyContent(nullptr), 1) << "handled, whatever the copy's result";
     EXPECT_EQ(shown, 1) << "the export dialog was asked";
     app.ActivateData(nullptr);
+}
+
+// The export's "overexposed" option marks the saturated pixels of the
+// visible channels whose display marks them; Pillow finds the marks.
+TEST_F(MultiChannelOverexposedTest, TheExportMarksSaturatedPixelsWithTheOverexposedOption)
+{
+    XData* data = Saturated();
+    ASSERT_NE(data, nullptr);
+    const std::string marks =
+        "im = Image.open(sys.argv[1]).convert('RGB')\n"
+        "w, h = im.size\n"
+        "px = im.load()\n"
+        "print(w, h, ' '.join('%d,%d' % (x, y) for y in range(h) for x in range(w)\n"
+        "                     if px[x, y] == (255, 0, 255)))\n";
+    struct Case
+    {
+        bool option, display;
+        short rotOp;
+        const char* expect;
+    } cases[] = {
+        {true, true, 0, "40 30 20,3 5,7 33,25"},
+        {false, true, 0, "40 30"},
+        {true, false, 0, "40 30"},
+        {true, true, 2, nullptr}, // turned: three marks in a 30 x 40 picture
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "option " << c.option << " display " << c.display << " turn " << c.rotOp);
+        ShowInDisplay(data, c.display);
+        Part(data)->GetOutput().SetRotOp(c.rotOp);
+        onDialog = [&](SV::ModalDialog& d) {
+            if (auto* e = dynamic_cast<DlgDIBExport*>(&d)) {
+                DIBExportParameter shown;
+                e->GetData(shown, nullptr);
+                shown.SetWithOverexposed(c.option);
+                e->SetData(shown);
+            }
+            d.PressButton(SV::RSC_OKBUTTON, 1);
+        };
+        const std::string file = dir / ("marks" + std::to_string(&c - cases) + ".bmp");
+        ASSERT_TRUE(doc->ExportDoc(*data, S(file), SV::String("Windows Bitmap")));
+        onDialog = nullptr;
+        std::string out = Pillow(marks, file);
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+            out.pop_back();
+        if (c.expect) {
+            EXPECT_EQ(out, c.expect);
+        } else {
+            EXPECT_EQ(out.substr(0, 5), "30 40") << out;
+            EXPECT_EQ(std::count(out.begin(), out.end(), ','), 3) << out;
+        }
+    }
+    Part(data)->GetOutput().SetRotOp(0);
 }
 
 } // namespace

@@ -166,6 +166,59 @@ TEST_F(MultiChannelWinTest, TheTiledViewShowsOneTilePerVisibleChannel)
     EXPECT_FALSE(w->GetChannelWindows()[1]->IsVisible());
 }
 
+TEST_F(MultiChannelWinTest, ANewGridOfTilesShowsEachChannelWhole)
+{
+    // Zoomed in, the overlaid view shows a part of the channels; switching
+    // to tiles, or a grid changed by hiding a channel, zooms so that every
+    // tile holds its whole channel (the largest power of two that fits); a
+    // repaint keeps the user's zoom; back in the overlaid view the zoom from
+    // before the tiles returns.
+    XData* data = Shown();
+    ASSERT_NE(data, nullptr);
+    MultiGrayScaleImageDocWin* w = Window(data);
+    MultiGrayScaleImageDocData* part = Part(data);
+    const LRect full = part->GetCommonParameter().GetDataRect();
+    const auto whole = [&] {
+        const LRect shown = part->GetOutput().GetRawDataRect();
+        return !shown.IsEmpty() && shown.IsInside(full.TopLeft()) &&
+               shown.IsInside(full.BottomRight());
+    };
+    const auto zoomIn = [&](int32_t factor) {
+        part->ZoomToScale(SV::Fraction(factor, 1));
+        SV::TestSupport::ProcessEvents();
+    };
+    zoomIn(4);
+    ASSERT_FALSE(whole()) << "4:1 shows a part of the 120 x 90 pixels";
+
+    SetViewMode(data, 2); // three tiles side by side, each about 170 x 250
+    EXPECT_TRUE(w->GetTiles() == SSize(3, 1));
+    EXPECT_TRUE(whole());
+    EXPECT_TRUE(part->GetZoomScale() == SV::Fraction(1, 1));
+    for (const auto& c : w->GetChannelWindows()) {
+        EXPECT_GE(c->GetSizePixel().Width(), 120);
+        EXPECT_GE(c->GetSizePixel().Height(), 90);
+    }
+    zoomIn(4);
+    w->UpdateChanges(8, -1);
+    SV::TestSupport::ProcessEvents();
+    EXPECT_TRUE(part->GetZoomScale() == SV::Fraction(4, 1)) << "a repaint keeps the zoom";
+
+    SetViewMode(data, 1); // three tiles one above the other, each under 90 high
+    EXPECT_TRUE(w->GetTiles() == SSize(1, 3));
+    EXPECT_TRUE(whole());
+    EXPECT_TRUE(part->GetZoomScale() == SV::Fraction(1, 2));
+
+    zoomIn(2);
+    SetVisible(data, {true, false, true}); // two tiles
+    EXPECT_TRUE(w->GetTiles() == SSize(1, 2));
+    EXPECT_TRUE(whole());
+
+    SetViewMode(data, 0);
+    EXPECT_FALSE(w->IsTiled());
+    EXPECT_TRUE(part->GetZoomScale() == SV::Fraction(4, 1))
+        << "the overlaid view gets back the zoom it had before the tiles";
+}
+
 TEST_F(MultiChannelWinTest, ATiledViewOfOneVisibleChannelLooksOverlaid)
 {
     XData* data = Shown();
