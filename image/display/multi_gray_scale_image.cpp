@@ -4,6 +4,7 @@
 #include "base/persist/property_list.h"
 #include "image/access/image_format_description.h"
 #include "image/access/image_format_info.h"
+#include "image/display/multi_compose.h"
 #include "image/lines/image_line_list.h"
 #include "image/raw/gray_scale_raw_data.h"
 
@@ -809,7 +810,14 @@ PackedDIB* MultiGrayScaleImageInterface::BuildOverlaidDIB(const SRect& deviceRec
         XOutput& out = m_image->GetChannelParameterCollection()[i].GetOutput();
         if (m_image->SetupChannelOutput(i, *m_output, out)) outputs[i] = &out;
     }
-    return Compose(outputs, deviceRect);
+    // Bands of a scroll are made once; the whole picture is made again.
+    MultiComposeKept* kept = nullptr;
+    if (deviceRect == m_output->GetDeviceDataRect()) {
+        if (!m_kept) m_kept.reset(new (std::nothrow) MultiComposeKept);
+        kept = m_kept.get();
+        if (kept) kept->Trim(n);
+    }
+    return Compose(outputs, deviceRect, kept);
 }
 
 PackedDIB* MultiGrayScaleImageInterface::BuildOverlaidDIB(const XOutput& output,
@@ -823,11 +831,11 @@ PackedDIB* MultiGrayScaleImageInterface::BuildOverlaidDIB(const XOutput& output,
         copies.push_back(m_image->GetChannelParameter(i).GetOutput());
         if (m_image->SetupChannelOutput(i, output, copies.back())) outputs[i] = &copies.back();
     }
-    return Compose(outputs, deviceRect);
+    return Compose(outputs, deviceRect, nullptr);
 }
 
 PackedDIB* MultiGrayScaleImageInterface::Compose(const std::vector<const XOutput*>& outputs,
-                                                 const SRect& deviceRect)
+                                                 const SRect& deviceRect, MultiComposeKept* kept)
 {
     if (deviceRect.IsEmpty() || deviceRect.GetWidth() <= 0 || deviceRect.GetHeight() <= 0)
         return nullptr;
@@ -896,7 +904,7 @@ PackedDIB* MultiGrayScaleImageInterface::Compose(const std::vector<const XOutput
             mixes.push_back(m);
         }
     }
-    if (!ComposeRows(*dib, deviceRect, outputs, mixes)) {
+    if (!ComposeRows(*dib, deviceRect, outputs, mixes, kept)) {
         for (const ChannelMix& m : mixes) {
             const MultiGrayScaleImage::Channel* ch = m_image->GetChannel(uint32_t(m.channel));
             if (m.grey) {
@@ -914,7 +922,8 @@ PackedDIB* MultiGrayScaleImageInterface::Compose(const std::vector<const XOutput
 
 bool MultiGrayScaleImageInterface::ComposeRows(PackedDIB& dib, const SRect& deviceRect,
                                                const std::vector<const XOutput*>& outputs,
-                                               const std::vector<ChannelMix>& mixes)
+                                               const std::vector<ChannelMix>& mixes,
+                                               MultiComposeKept* kept)
 {
     struct Row
     {
@@ -930,6 +939,9 @@ bool MultiGrayScaleImageInterface::ComposeRows(PackedDIB& dib, const SRect& devi
         const MultiGrayScaleImage::Channel* ch = m_image->GetChannel(uint32_t(m.channel));
         if (ch->MakeRowStretch(deviceRect, *outputs[m.channel], r.target, r.rows) && !r.rows)
             return false;
+        if (kept && r.rows)
+            r.rows = kept->Rows(m.channel, *ch, *outputs[m.channel], deviceRect, r.target,
+                                std::move(r.rows));
         if (m.grey) {
             const int g = std::clamp(m.color[0], 0, 255);
             for (int v = 0; v < 256; ++v)

@@ -37,6 +37,7 @@
 #include <memory>
 #include <vector>
 
+class MultiComposeKept;
 class MultiGrayScaleImageInterface;
 class PropertyList;
 class XLoadList;
@@ -353,7 +354,9 @@ public:
     XOutput& GetChannelOutput(int32_t channel) override;
     // The combined picture of the device rectangle through the channels'
     // own outputs, or through outputs set up from the given one; a new
-    // picture the caller owns, or null.
+    // picture the caller owns, or null. The view's whole picture keeps the
+    // channels' display values: made again at the same place, it samples
+    // only the channels whose image or display table changed.
     PackedDIB* BuildOverlaidDIB(const SV::T_RECTANGLE<short>& deviceRect) override;
     PackedDIB* BuildOverlaidDIB(const XOutput& output, const SV::T_RECTANGLE<short>& deviceRect);
     // One channel's picture; null without raw data.
@@ -379,17 +382,20 @@ private:
         int including[3] = {1, 1, 1};
     };
 
-    // The combined picture through one output per channel.
+    // The combined picture through one output per channel; with kept the
+    // channels' values are kept for the next picture and taken from it.
     PackedDIB* Compose(const std::vector<const XOutput*>& outputs,
-                       const SV::T_RECTANGLE<short>& deviceRect);
+                       const SV::T_RECTANGLE<short>& deviceRect, MultiComposeKept* kept);
     // The mixes line by line of the picture, every channel's row read once
     // and each picture line written once: false (nothing drawn) where a
     // channel's orientation or the colour sums do not allow it.
     bool ComposeRows(PackedDIB& dib, const SV::T_RECTANGLE<short>& deviceRect,
                      const std::vector<const XOutput*>& outputs,
-                     const std::vector<ChannelMix>& mixes);
+                     const std::vector<ChannelMix>& mixes, MultiComposeKept* kept);
 
     MultiGrayScaleImage* m_image;
+    // The channels' values of the view's whole picture.
+    std::unique_ptr<MultiComposeKept> m_kept;
 };
 
 // Folds a channel's 8-bit display values v into a 24-bit picture (blue,

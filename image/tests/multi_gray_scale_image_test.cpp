@@ -7,6 +7,7 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/persist/property_list.h"
+#include "image/display/multi_compose.h"
 #include "image/display/multi_gray_scale_image.h"
 #include "image/tests/raw_data_fixture.h"
 #include "image/tests/view_test_util.h"
@@ -886,6 +887,203 @@ TEST_F(MultiImageTest, LineByLinePictureEqualsTheChannelByChannelOne)
                                 << z.GetDenominator() << ": lines differ";
         }
     }
+}
+
+TEST_F(MultiImageTest, PicturesFromKeptValuesEqualFreshOnes)
+{
+    // The view's whole picture keeps the channels' values; after each
+    // change it is made again from them and must equal a picture composed
+    // afresh through the same output, in every orientation and at zooms
+    // 1/4 to 4/1.
+    MultiGrayScaleImage image;
+    imagetest::ViewWindow window(image, 150, 110);
+    const SV::Color colours[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 3; ++i)
+        Add(
+            image, 130, 90, [i](int32_t x, int32_t y) { return (x * (5 + i) + y * 11 + i) & 0xFF; },
+            Param(colours[i]), LPoint(3 * i, 2 * i));
+    MultiGrayScaleImageInterface& itf = Itf(image);
+    const auto range = [&](uint32_t ch, int32_t low, int32_t high) {
+        ImageDisplayData d = image.GetChannelDisplayData(ch);
+        d.ClearAutoRange();
+        d.SetLowerLevel(low);
+        d.SetUpperLevel(high);
+        image.SetChannelDisplayData(ch, d);
+    };
+    const auto parameter = [&](uint32_t ch, const std::function<void(ChannelParameter&)>& edit) {
+        ChannelParameter p = image.GetChannelParameter(ch);
+        edit(p);
+        image.SetChannelParameter(ch, p);
+    };
+    const auto inverted = [&](bool on) {
+        CommonParameter c = image.GetCommonParameter();
+        c.SetInvertedDisplay(on);
+        image.SetCommonParameter(c);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"range of channel 1", [&] { range(1, 40, 200); }},
+        {"range of channel 1 again", [&] { range(1, 10, 90); }},
+        {"colour of channel 2",
+         [&] { parameter(2, [](ChannelParameter& p) { p.SetColor(kYellow); }); }},
+        {"channel 0 hidden",
+         [&] { parameter(0, [](ChannelParameter& p) { p.SetIsVisible(false); }); }},
+        {"channel 0 shown",
+         [&] { parameter(0, [](ChannelParameter& p) { p.SetIsVisible(true); }); }},
+        {"channel 1 moved",
+         [&] { parameter(1, [](ChannelParameter& p) { p.SetDataOffset(LPoint(-4, 5)); }); }},
+        {"inverted display", [&] { inverted(true); }},
+        {"ranges of all",
+         [&] {
+             for (uint32_t c = 0; c < 3; ++c)
+                 range(c, 0, 255);
+             inverted(false);
+         }},
+    };
+    for (short op = 0; op < 8; ++op) {
+        image.ChangeRotOpView(op);
+        for (const SV::Fraction& z : {SV::Fraction(1, 4), SV::Fraction(1, 2), SV::Fraction(1, 1),
+                                      SV::Fraction(2, 1), SV::Fraction(4, 1)}) {
+            image.ZoomToScale(z);
+            image.ScrollTo(LPoint(60, 40));
+            for (const auto& c : changes) {
+                c.change();
+                const SRect device = image.GetDeviceDataRect();
+                std::unique_ptr<PackedDIB> kept(itf.BuildOverlaidDIB(device));
+                std::unique_ptr<PackedDIB> fresh(itf.BuildOverlaidDIB(image.GetOutput(), device));
+                const std::string what = "op " + std::to_string(op) + " zoom " +
+                                         std::to_string(z.GetNumerator()) + "/" +
+                                         std::to_string(z.GetDenominator()) + ", " + c.what;
+                ASSERT_TRUE(kept && fresh) << what;
+                ASSERT_EQ(kept->getSize(), fresh->getSize()) << what;
+                int wrong = 0;
+                for (int32_t y = 0; y < kept->Height(); ++y)
+                    wrong += std::memcmp(kept->getLine(y), fresh->getLine(y),
+                                         3 * size_t(kept->Width())) != 0;
+                EXPECT_EQ(wrong, 0) << what << ": lines differ";
+            }
+        }
+    }
+}
+
+// Rows that count the rows asked of them and give each row's number.
+class CountingRows : public GrayScaleImageRawData::RowStretch
+{
+public:
+    CountingRows(int32_t width, int* count) : m_width(width), m_count(count) {}
+    bool Row(int32_t y, unsigned char* out) override
+    {
+        ++*m_count;
+        std::fill(out, out + m_width, static_cast<unsigned char>(y + m_base));
+        return true;
+    }
+    int m_base = 0;
+
+private:
+    int32_t m_width;
+    int* m_count;
+};
+
+TEST_F(MultiImageTest, KeptValuesServeOnlyTheSamePlaceImageAndTable)
+{
+    // Values are given from what was kept only after a whole picture was
+    // read, and only for the same channel image, display table and place:
+    // a new table, another picture rectangle or a moved view reads again.
+    MultiGrayScaleImage image;
+    imagetest::ViewWindow window(image, 150, 110);
+    Add(
+        image, 60, 40, [](int32_t x, int32_t y) { return (x + y) & 0xFF; }, Param(kRed));
+    Add(
+        image, 60, 40, [](int32_t x, int32_t y) { return (x * y) & 0xFF; }, Param(kGreen));
+    image.ZoomToScale(SV::Fraction(1, 1));
+    MultiComposeKept kept;
+    const SRect target(0, 0, 59, 39);
+    int reads = 0;
+    const auto rows = [&](uint32_t ch, const SRect& device, int base) {
+        auto fresh = std::make_unique<CountingRows>(60, &reads);
+        fresh->m_base = base;
+        return kept.Rows(ch, *image.GetChannel(ch), image.GetChannelOutput(ch), device, target,
+                         std::move(fresh));
+    };
+    const auto readAll = [](GrayScaleImageRawData::RowStretch& r, int32_t h) {
+        std::vector<unsigned char> line(60);
+        std::string firsts;
+        for (int32_t y = 0; y < h; ++y) {
+            if (!r.Row(y, line.data())) return std::string("failed");
+            firsts += char('a' + line[0] % 26);
+        }
+        return firsts;
+    };
+    const SRect device = image.GetDeviceDataRect();
+    EXPECT_EQ(
+        kept.Rows(0, *image.GetChannel(0), image.GetChannelOutput(0), device, target, nullptr),
+        nullptr);
+    // Half a picture read keeps nothing.
+    {
+        auto r = rows(0, device, 0);
+        std::vector<unsigned char> line(60);
+        for (int32_t y = 0; y < 20; ++y)
+            ASSERT_TRUE(r->Row(y, line.data()));
+    }
+    EXPECT_FALSE(kept.IsKept(0));
+    std::string first;
+    {
+        auto r = rows(0, device, 0);
+        first = readAll(*r, 40);
+    }
+    EXPECT_TRUE(kept.IsKept(0));
+    reads = 0;
+    {
+        auto r = rows(0, device, 7); // fresh rows would give other values
+        EXPECT_EQ(readAll(*r, 40), first) << "the kept values";
+        EXPECT_EQ(reads, 0) << "no row read from the image";
+    }
+    // Channel 1 keeps its own values; channel 0's stay.
+    {
+        auto r = rows(1, device, 3);
+        readAll(*r, 40);
+    }
+    EXPECT_TRUE(kept.IsKept(0) && kept.IsKept(1));
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        SRect device;
+    } misses[] = {
+        {"a new display table",
+         [&] {
+             ImageDisplayData d = image.GetChannelDisplayData(0);
+             d.ClearAutoRange();
+             d.SetLowerLevel(30);
+             d.SetUpperLevel(100);
+             image.SetChannelDisplayData(0, d);
+         },
+         device},
+        {"another picture rectangle", [] {}, SRect(0, 0, 20, 20)},
+        {"a zoomed view", [&] { image.ZoomToScale(SV::Fraction(2, 1)); }, device},
+    };
+    for (const auto& m : misses) {
+        m.change();
+        reads = 0;
+        {
+            auto r = rows(0, m.device, 0);
+            readAll(*r, 40);
+        }
+        EXPECT_EQ(reads, 40) << m.what << ": read anew";
+        reads = 0;
+        auto r = rows(0, m.device, 0);
+        readAll(*r, 40);
+        EXPECT_EQ(reads, 0) << m.what << ": kept after one whole read";
+    }
+    kept.Trim(1);
+    EXPECT_FALSE(kept.IsKept(1)) << "channels beyond the count are forgotten";
+    EXPECT_TRUE(kept.IsKept(0));
+    kept.Clear();
+    EXPECT_FALSE(kept.IsKept(0));
 }
 
 TEST_F(MultiImageTest, ScrolledPicturesEqualRebuiltOnes)
