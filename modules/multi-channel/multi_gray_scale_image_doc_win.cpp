@@ -166,7 +166,12 @@ void MultiGrayScaleImageDocWin::UpdateChanges(uint32_t flags, long channel)
                 m_zoomBeforeTiles = part->GetZoomScale();
                 m_haveZoomBeforeTiles = true;
             }
+            // The largest zoom at which the channels fit a tile, then the
+            // view placed over the whole common area rather than over the
+            // scroll margins around it.
             iface->ZoomAll();
+            const LRect full = part->GetOutput().GetFullDataRect();
+            if (!full.IsEmpty()) iface->resizeScroller(full.Center(), full);
         } else if (iface && wasTiled && !IsTiled() && m_haveZoomBeforeTiles) {
             m_haveZoomBeforeTiles = false;
             part->ZoomToScale(m_zoomBeforeTiles);

@@ -219,6 +219,55 @@ TEST_F(MultiChannelWinTest, ANewGridOfTilesShowsEachChannelWhole)
         << "the overlaid view gets back the zoom it had before the tiles";
 }
 
+TEST_F(MultiChannelWinTest, EachTileShowsItsWholeChannelWhereTheScrollMarginsDoNotFit)
+{
+    // Three 400 x 300 channels moved against each other, tiles side by side
+    // in a window whose tiles hold the channels at 1/2 but not the scroll
+    // margins around them: each tile's picture is its whole channel, not a
+    // part of the margins and the channel.
+    const auto level = [](int x, int y) { return 1000 + 37 * x + 11 * y; };
+    XData* data =
+        Compose({WriteLevels("m0.tif", 400, 300, level), WriteLevels("m1.tif", 400, 300, level),
+                 WriteLevels("m2.tif", 400, 300, level)});
+    ASSERT_NE(data, nullptr);
+    MultiGrayScaleImageDocWin* w = Window(data);
+    w->SetPosSizePixel(SPoint(10, 10), SSize(818, 545));
+    w->Show();
+    SV::TestSupport::ProcessEvents();
+    MultiGrayScaleImageDocData* part = Part(data);
+    const SV::T_POINT<int32_t> offsets[3] = {{0, 0}, {-7, 4}, {6, -8}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        MultiGrayScaleImage::ChannelParameter p = part->GetChannelParameter(i);
+        p.SetDataOffset(offsets[i]);
+        part->SetChannelParameter(i, p);
+    }
+    part->UpdateChanges(MultiGrayScaleImage::UPDATE_AREA, -1);
+    SetViewMode(data, 2);
+    ASSERT_TRUE(w->GetTiles() == SSize(3, 1));
+    ASSERT_TRUE(part->GetZoomScale() == SV::Fraction(1, 2));
+    if (!VexaTest::PngImage::ReaderAvailable()) GTEST_SKIP() << "no PNG reader";
+    for (size_t i = 0; i < 3; ++i) {
+        VexaTest::PngImage tile;
+        ASSERT_TRUE(
+            Grab(*w->GetChannelWindows()[i], "multi_margin" + std::to_string(i) + ".png", tile))
+            << tile.Error();
+        int left = tile.Width(), right = -1, top = tile.Height(), bottom = -1;
+        for (int y = 0; y < tile.Height(); ++y)
+            for (int x = 0; x < tile.Width(); ++x) {
+                const Rgb c = tile.Pixel(x, y);
+                if (c.r == c.g && c.g == c.b) continue; // the grey ground or black
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        // 400 x 300 pixels at 1/2 (a channel at the common area's edge
+        // meets the tile's edge).
+        EXPECT_GE(right - left + 1, 199) << "tile " << i;
+        EXPECT_GE(bottom - top + 1, 149) << "tile " << i;
+    }
+}
+
 TEST_F(MultiChannelWinTest, ATiledViewOfOneVisibleChannelLooksOverlaid)
 {
     XData* data = Shown();
