@@ -2,7 +2,9 @@
 // pixels: the automatic adjustment's search (15 pairs, 33 correlations
 // each over sampled rows) against copying the same sampled rows, and one
 // display drag step of one channel (new display range, the 1,920 x 1,080
-// view's combined picture built again) against copying the view's bytes.
+// view's combined picture built again, from the other channels' kept
+// values and with every channel sampled anew) against copying the view's
+// bytes.
 #include "bench/bench_images.h"
 
 #include "image/display/multi_gray_scale_image.h"
@@ -92,8 +94,11 @@ void DragBaseline(benchmark::State& state)
 }
 
 // One step of a range drag in the histogram of channel 2: the channel's new
-// display settings, then the view's combined picture built anew.
-void DragStep(benchmark::State& state)
+// display settings, then the view's combined picture built again (from the
+// other channels' kept values), or with fresh all channels sampled anew
+// through a copy of the view's output, as every picture was made before
+// the values were kept.
+void DragStep(benchmark::State& state, bool fresh)
 {
     MultiGrayScaleImage& image = Image();
     if (image.GetChannelCount() != kChannels) state.SkipWithError("channels not loaded");
@@ -106,7 +111,9 @@ void DragStep(benchmark::State& state)
         d.SetLowerLevel(lower);
         d.SetUpperLevel(60000);
         image.SetChannelDisplayData(2, d);
-        std::unique_ptr<PackedDIB> dib(itf.BuildOverlaidDIB(image.GetDeviceDataRect()));
+        std::unique_ptr<PackedDIB> dib(
+            fresh ? itf.BuildOverlaidDIB(XOutput(image.GetOutput()), image.GetDeviceDataRect())
+                  : itf.BuildOverlaidDIB(image.GetDeviceDataRect()));
         if (!dib) {
             state.SkipWithError("no picture");
             break;
@@ -130,8 +137,13 @@ BENCHMARK(DragBaseline)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);
-BENCHMARK(DragStep)
+BENCHMARK_CAPTURE(DragStep, kept, false)
     ->Name("drag/six_channels_step")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK_CAPTURE(DragStep, fresh, true)
+    ->Name("drag/six_channels_step_all_sampled")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);

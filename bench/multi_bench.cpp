@@ -49,13 +49,18 @@ void ComposeBaseline(benchmark::State& state)
         VexaBench::CopyBytes(to, from);
 }
 
-void ComposeSix(benchmark::State& state)
+// The view's picture made again as its window redraws it (unchanged
+// channels from their kept values), or with fresh every channel sampled
+// anew through a copy of the view's output.
+void ComposeSix(benchmark::State& state, bool fresh)
 {
     MultiGrayScaleImage& image = Image();
     if (image.GetChannelCount() != kChannels) state.SkipWithError("channels not loaded");
     auto& itf = static_cast<MultiGrayScaleImageInterface&>(*image.GetOutputInterface());
     for (auto _ : state) {
-        std::unique_ptr<PackedDIB> dib(itf.BuildOverlaidDIB(image.GetDeviceDataRect()));
+        std::unique_ptr<PackedDIB> dib(
+            fresh ? itf.BuildOverlaidDIB(XOutput(image.GetOutput()), image.GetDeviceDataRect())
+                  : itf.BuildOverlaidDIB(image.GetDeviceDataRect()));
         if (!dib || dib->Width() != kWidth || dib->Height() != kHeight) {
             state.SkipWithError("no picture");
             break;
@@ -69,8 +74,13 @@ BENCHMARK(ComposeBaseline)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);
-BENCHMARK(ComposeSix)
+BENCHMARK_CAPTURE(ComposeSix, kept, false)
     ->Name("compose/six_channels")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK_CAPTURE(ComposeSix, fresh, true)
+    ->Name("compose/six_channels_all_sampled")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);
