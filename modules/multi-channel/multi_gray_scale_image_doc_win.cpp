@@ -48,6 +48,19 @@ SV::String ChannelText(const MultiGrayScaleImageDocData& part, uint32_t channel,
            ")";
 }
 
+// The rectangle with its left and top moved down to whole steps of a
+// reduced zoom: the view shows whole steps of pixels from those sides on,
+// so a side between two steps would lose its first column or row.
+LRect AlignedDown(const LRect& r, int32_t step)
+{
+    if (step <= 1 || r.IsEmpty()) return r;
+    const auto down = [step](int32_t v) {
+        const int64_t q = v >= 0 ? int64_t(v) / step : -((-int64_t(v) + step - 1) / step);
+        return int32_t(q * step);
+    };
+    return LRect(down(r.Left()), down(r.Top()), r.Right(), r.Bottom());
+}
+
 } // namespace
 
 MultiGrayScaleImageDocWin::MultiGrayScaleImageDocWin(MultiGrayScaleImageDoc* document, XData& data,
@@ -171,7 +184,9 @@ void MultiGrayScaleImageDocWin::UpdateChanges(uint32_t flags, long channel)
             // scroll margins around it.
             iface->ZoomAll();
             const LRect full = part->GetOutput().GetFullDataRect();
-            if (!full.IsEmpty()) iface->resizeScroller(full.Center(), full);
+            if (!full.IsEmpty())
+                iface->resizeScroller(full.Center(),
+                                      AlignedDown(full, part->GetZoomScale().GetDenominator()));
         } else if (iface && wasTiled && !IsTiled() && m_haveZoomBeforeTiles) {
             m_haveZoomBeforeTiles = false;
             part->ZoomToScale(m_zoomBeforeTiles);

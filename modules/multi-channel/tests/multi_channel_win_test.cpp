@@ -235,7 +235,9 @@ TEST_F(MultiChannelWinTest, EachTileShowsItsWholeChannelWhereTheScrollMarginsDoN
     w->Show();
     SV::TestSupport::ProcessEvents();
     MultiGrayScaleImageDocData* part = Part(data);
-    const SV::T_POINT<int32_t> offsets[3] = {{0, 0}, {-7, 4}, {6, -8}};
+    // Channel 2 reaches to -5, -9: the common area starts between two steps
+    // of the 1/2 zoom.
+    const SV::T_POINT<int32_t> offsets[3] = {{0, 0}, {-7, 4}, {5, 9}};
     for (uint32_t i = 0; i < 3; ++i) {
         MultiGrayScaleImage::ChannelParameter p = part->GetChannelParameter(i);
         p.SetDataOffset(offsets[i]);
@@ -245,6 +247,12 @@ TEST_F(MultiChannelWinTest, EachTileShowsItsWholeChannelWhereTheScrollMarginsDoN
     SetViewMode(data, 2);
     ASSERT_TRUE(w->GetTiles() == SSize(3, 1));
     ASSERT_TRUE(part->GetZoomScale() == SV::Fraction(1, 2));
+    const LRect full = part->GetOutput().GetFullDataRect();
+    const LRect shown = part->GetOutput().GetRawWorkRect();
+    EXPECT_TRUE(full.Left() == -5 && full.Top() == -9);
+    EXPECT_TRUE(shown.IsInside(full.TopLeft()) && shown.IsInside(full.BottomRight()))
+        << "shown " << shown.Left() << ", " << shown.Top() << " to " << shown.Right() << ", "
+        << shown.Bottom();
     if (!VexaTest::PngImage::ReaderAvailable()) GTEST_SKIP() << "no PNG reader";
     for (size_t i = 0; i < 3; ++i) {
         VexaTest::PngImage tile;
