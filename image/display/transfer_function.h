@@ -31,6 +31,9 @@ public:
         // whose formula is cheap gives it without a call per level.
         virtual void calcLevels(int32_t first, int32_t count, int32_t low, int32_t high,
                                 double* out) const;
+        // True when calc is the plain fraction (level - low) / (high - low
+        // + 1) inside the range, whose values never fall as the level rises.
+        virtual bool isFraction() const { return false; }
         virtual int getGammaRange(double& min, double& max) const;
         virtual SV::T_RANGE<short> getLevelRange() const;
         virtual short getGammaLevel() const;
@@ -67,6 +70,7 @@ public:
     // Stored as given, without limits.
     void SetGamma(double gamma);
     bool HasGamma() const { return m_data->m_hasGamma; }
+    bool IsFraction() const { return m_data->isFraction(); }
     short GetGammaLevel() const { return m_data->getGammaLevel(); }
     void SetGammaLevel(short level);
     int GetGammaRange(double& min, double& max) const { return m_data->getGammaRange(min, max); }
@@ -99,6 +103,7 @@ public:
         double calc(int32_t level, int32_t low, int32_t high) const override;
         void calcLevels(int32_t first, int32_t count, int32_t low, int32_t high,
                         double* out) const override;
+        bool isFraction() const override { return true; }
     };
     explicit LinearTransferFunction(int number = 0);
 };

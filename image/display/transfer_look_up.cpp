@@ -5,6 +5,60 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The entry of the fraction of a level, as the block loop of Rescale gives
+// it: the whole part of f * span + bottom + 0.5 held between 0 and 255.
+inline unsigned char FractionEntry(int32_t level, int32_t low, double den, double span,
+                                   double bottom)
+{
+    const double x = double(int64_t(level) - low) / den * span + bottom + 0.5;
+    const double above = x > 0.0 ? x : 0.0;
+    return uint8_t(int32_t(above < 255.0 ? above : 255.0));
+}
+
+// The entries of the levels from .. to - 1 for the plain fraction. Every
+// step of the entry (a division, a product and sums by constants, each
+// rounded to nearest, then a bound) keeps the order of the levels, so the
+// entries never fall: each run of equal entries ends where the formula
+// turned round puts it, confirmed (or found by halving) with the entry
+// itself, and is filled at once; a few evaluations per run instead of one
+// per level.
+void FillFractionRuns(unsigned char* out, int32_t from, int32_t to, int32_t low, double den,
+                      double span, double bottom)
+{
+    auto entry = [&](int32_t level) { return FractionEntry(level, low, den, span, bottom); };
+    int32_t i = from;
+    while (i < to) {
+        const unsigned char value = entry(i);
+        int32_t same = i, beyond = to; // value at same; beyond is past the run
+        // The first level whose x reaches value + 1, by the formula turned
+        // round; two checks settle it when it is right.
+        const double guess = std::ceil(double(low) + (value + 0.5 - bottom) / span * den);
+        if (value < 255 && span > 0.0 && guess > double(i) && guess < double(to)) {
+            const int32_t g = int32_t(guess);
+            if (entry(g) != value) {
+                beyond = g;
+                if (entry(g - 1) == value) same = g - 1;
+            } else {
+                same = g;
+                if (g + 1 < to && entry(g + 1) != value) beyond = g + 1;
+            }
+        }
+        while (beyond - same > 1) {
+            const int32_t mid = same + (beyond - same) / 2;
+            if (FractionEntry(mid, low, den, span, bottom) == value)
+                same = mid;
+            else
+                beyond = mid;
+        }
+        std::fill(out + i, out + beyond, value);
+        i = beyond;
+    }
+}
+
+} // namespace
+
 TransferLookUp::TransferLookUp() : m_data(std::make_shared<Data>()) {}
 
 TransferLookUp::TransferLookUp(int32_t size) : m_data(std::make_shared<Data>())
@@ -64,26 +118,25 @@ void TransferLookUp::Rescale(int32_t low, int32_t high, const TransferFunction& 
     const int32_t lowEnd = std::clamp(low, 0, size);
     const int32_t highEnd = std::clamp(high, 0, size);
     std::fill(t.begin(), t.begin() + lowEnd, bottom);
-    // The curve's values a block at a time, each scaled, rounded and bounded
-    // to a byte: the whole part of x = value * span + bottom + 0.5 held
-    // between 0 and 255.
-    constexpr int32_t kBlock = 1024;
-    double f[kBlock];
     const double den = double(high) - low + 1.0;
     const double bottomValue = double(bottom);
-    for (int32_t i = std::max(low, 0); i < highEnd; i += kBlock) {
-        const int32_t count = std::min(kBlock, highEnd - i);
-        if (curve) {
+    if (!curve || curve.IsFraction()) {
+        FillFractionRuns(t.data(), std::max(low, 0), highEnd, low, den, span, bottomValue);
+    } else {
+        // The curve's values a block at a time, each scaled, rounded and
+        // bounded to a byte: the whole part of x = value * span + bottom +
+        // 0.5 held between 0 and 255.
+        constexpr int32_t kBlock = 1024;
+        double f[kBlock];
+        for (int32_t i = std::max(low, 0); i < highEnd; i += kBlock) {
+            const int32_t count = std::min(kBlock, highEnd - i);
             curve.CalcLevels(i, count, low, high, f);
-        } else {
-            for (int32_t k = 0; k < count; ++k)
-                f[k] = i + k <= low ? 0.0 : double(i + k - low) / den;
-        }
-        unsigned char* out = t.data() + size_t(i);
-        for (int32_t k = 0; k < count; ++k) {
-            const double x = f[k] * span + bottomValue + 0.5;
-            const double above = x > 0.0 ? x : 0.0; // NaN too gives 0
-            out[k] = uint8_t(int32_t(above < 255.0 ? above : 255.0));
+            unsigned char* out = t.data() + size_t(i);
+            for (int32_t k = 0; k < count; ++k) {
+                const double x = f[k] * span + bottomValue + 0.5;
+                const double above = x > 0.0 ? x : 0.0; // NaN too gives 0
+                out[k] = uint8_t(int32_t(above < 255.0 ? above : 255.0));
+            }
         }
     }
     std::fill(t.begin() + std::max(highEnd, lowEnd), t.end(), top);
