@@ -52,8 +52,8 @@ void DragStep(benchmark::State& state)
     }
 }
 
-// The same step with the gamma curve active: its table still takes the
-// curve's value at every level of the range.
+// The same step with the gamma curve active, whose table costs an exp and a
+// log for every level it evaluates.
 void DragStepGamma(benchmark::State& state)
 {
     VexaBench::BigImageView& v = TheView();

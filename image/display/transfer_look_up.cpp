@@ -7,47 +7,41 @@
 
 namespace {
 
-// The entry of the fraction of a level, as the block loop of Rescale gives
-// it: the whole part of f * span + bottom + 0.5 held between 0 and 255.
-inline unsigned char FractionEntry(int32_t level, int32_t low, double den, double span,
-                                   double bottom)
+// A table entry from a curve value, as every fill gives it: the whole part
+// of value * span + bottom + 0.5 held between 0 and 255 (NaN gives 0).
+inline unsigned char EntryOf(double value, double span, double bottom)
 {
-    const double x = double(int64_t(level) - low) / den * span + bottom + 0.5;
+    const double x = value * span + bottom + 0.5;
     const double above = x > 0.0 ? x : 0.0;
     return uint8_t(int32_t(above < 255.0 ? above : 255.0));
 }
 
-// The entries of the levels from .. to - 1 for the plain fraction. Every
-// step of the entry (a division, a product and sums by constants, each
-// rounded to nearest, then a bound) keeps the order of the levels, so the
-// entries never fall: each run of equal entries ends where the formula
-// turned round puts it, confirmed (or found by halving) with the entry
-// itself, and is filled at once; a few evaluations per run instead of one
-// per level.
-void FillFractionRuns(unsigned char* out, int32_t from, int32_t to, int32_t low, double den,
-                      double span, double bottom)
+// The entries of the levels from .. to - 1 for a curve whose entries never
+// fall as the level rises: each run of equal entries is found by halving
+// and filled at once, a few evaluations per run instead of one per level.
+// guess(value) may name the first level past a run of that value (or
+// return NaN); two checks with the entry itself confirm it.
+template <class Entry, class Guess>
+void FillRuns(unsigned char* out, int32_t from, int32_t to, const Entry& entry, const Guess& guess)
 {
-    auto entry = [&](int32_t level) { return FractionEntry(level, low, den, span, bottom); };
     int32_t i = from;
     while (i < to) {
         const unsigned char value = entry(i);
         int32_t same = i, beyond = to; // value at same; beyond is past the run
-        // The first level whose x reaches value + 1, by the formula turned
-        // round; two checks settle it when it is right.
-        const double guess = std::ceil(double(low) + (value + 0.5 - bottom) / span * den);
-        if (value < 255 && span > 0.0 && guess > double(i) && guess < double(to)) {
-            const int32_t g = int32_t(guess);
-            if (entry(g) != value) {
-                beyond = g;
-                if (entry(g - 1) == value) same = g - 1;
+        const double g = value < 255 ? guess(value) : std::nan("");
+        if (g > double(i) && g < double(to)) {
+            const int32_t k = int32_t(g);
+            if (entry(k) != value) {
+                beyond = k;
+                if (entry(k - 1) == value) same = k - 1;
             } else {
-                same = g;
-                if (g + 1 < to && entry(g + 1) != value) beyond = g + 1;
+                same = k;
+                if (k + 1 < to && entry(k + 1) != value) beyond = k + 1;
             }
         }
         while (beyond - same > 1) {
             const int32_t mid = same + (beyond - same) / 2;
-            if (FractionEntry(mid, low, den, span, bottom) == value)
+            if (entry(mid) == value)
                 same = mid;
             else
                 beyond = mid;
@@ -120,23 +114,34 @@ void TransferLookUp::Rescale(int32_t low, int32_t high, const TransferFunction& 
     std::fill(t.begin(), t.begin() + lowEnd, bottom);
     const double den = double(high) - low + 1.0;
     const double bottomValue = double(bottom);
+    const int32_t start = std::max(low, 0);
     if (!curve || curve.IsFraction()) {
-        FillFractionRuns(t.data(), std::max(low, 0), highEnd, low, den, span, bottomValue);
+        // The fraction of a level: a division, a product and sums by
+        // constants, each rounded to nearest, keep the order of the levels;
+        // the formula turned round names the end of each run.
+        auto entry = [&](int32_t level) {
+            return EntryOf(double(int64_t(level) - low) / den, span, bottomValue);
+        };
+        auto guess = [&](unsigned char value) {
+            return span > 0.0 ? std::ceil(double(low) + (value + 0.5 - bottomValue) / span * den)
+                              : std::nan("");
+        };
+        FillRuns(t.data(), start, highEnd, entry, guess);
+    } else if (curve.Rises() && highEnd - start > 16 * 256) {
+        auto entry = [&](int32_t level) {
+            return EntryOf(curve.Calc(level, low, high), span, bottomValue);
+        };
+        FillRuns(t.data(), start, highEnd, entry, [](unsigned char) { return std::nan(""); });
     } else {
-        // The curve's values a block at a time, each scaled, rounded and
-        // bounded to a byte: the whole part of x = value * span + bottom +
-        // 0.5 held between 0 and 255.
+        // The curve's values a block at a time.
         constexpr int32_t kBlock = 1024;
         double f[kBlock];
-        for (int32_t i = std::max(low, 0); i < highEnd; i += kBlock) {
+        for (int32_t i = start; i < highEnd; i += kBlock) {
             const int32_t count = std::min(kBlock, highEnd - i);
             curve.CalcLevels(i, count, low, high, f);
             unsigned char* out = t.data() + size_t(i);
-            for (int32_t k = 0; k < count; ++k) {
-                const double x = f[k] * span + bottomValue + 0.5;
-                const double above = x > 0.0 ? x : 0.0; // NaN too gives 0
-                out[k] = uint8_t(int32_t(above < 255.0 ? above : 255.0));
-            }
+            for (int32_t k = 0; k < count; ++k)
+                out[k] = EntryOf(f[k], span, bottomValue);
         }
     }
     std::fill(t.begin() + std::max(highEnd, lowEnd), t.end(), top);

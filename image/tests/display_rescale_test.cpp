@@ -79,11 +79,13 @@ TEST(DisplayRescale, BlocksEqualTheTableLevelByLevel)
                 }
 }
 
-TEST(DisplayRescale, PlainFractionRunsEqualTheTableLevelByLevelForManyRanges)
+TEST(DisplayRescale, RunFilledTablesEqualTheTableLevelByLevelForManyRanges)
 {
-    // The plain fraction (and no curve) fills its table run by run; every
+    // Curves whose values never fall fill their tables run by run; every
     // entry must still be the level's own value, for ranges of every width
-    // from one level to beyond the table.
+    // from one level to beyond the table. Curves that may fall or give NaN
+    // (the exponential gamma overflows over wide ranges) must fill level by
+    // level.
     uint32_t x = 88172645u;
     auto next = [&x] {
         x ^= x << 13;
@@ -91,8 +93,20 @@ TEST(DisplayRescale, PlainFractionRunsEqualTheTableLevelByLevelForManyRanges)
         x ^= x << 5;
         return x;
     };
-    const TransferFunction curves[] = {TransferFunction(), LinearTransferFunction(0)};
-    for (int k = 0; k < 300; ++k) {
+    const TransferFunction curves[] = {TransferFunction(),
+                                       LinearTransferFunction(0),
+                                       GammaTransferFunction(1, 0.37),
+                                       GammaTransferFunction(1, 2.2),
+                                       GammaTransferFunction(1, 0.1),
+                                       GammaTransferFunction(1, 10.0),
+                                       SigmoidalTransferFunction(2, 0.5),
+                                       SigmoidalTransferFunction(2, 3.0),
+                                       GammaTransferFunction(1, -1.5),
+                                       GammaTransferFunction(1, 5000.0),
+                                       Gamma2TransferFunction(3, 1.013),
+                                       Gamma2TransferFunction(3, 0.985),
+                                       PslTransferFunction("PSL", 3, 4, 65536)};
+    for (int k = 0; k < 120; ++k) {
         const int32_t size = k % 3 == 0 ? 4096 : 65536;
         const int32_t width = int32_t(next() % uint32_t(k % 2 ? 600 : size + 2000)) + 1;
         const int32_t low = int32_t(next() % uint32_t(size + 400)) - 200;
@@ -107,8 +121,9 @@ TEST(DisplayRescale, PlainFractionRunsEqualTheTableLevelByLevelForManyRanges)
             t.Rescale(low, high, c, flags);
             const std::vector<unsigned char> got(t.begin(), t.end());
             ASSERT_EQ(got, Reference(size, colors, low, high, c, flags))
-                << (c ? "plain fraction" : "no curve") << " size " << size << " range " << low
-                << ".." << high << " flags " << flags << " colours " << colors;
+                << (c ? c.GetName().GetStr() : "no curve") << " gamma " << (c ? c.GetGamma() : 0.0)
+                << " size " << size << " range " << low << ".." << high << " flags " << flags
+                << " colours " << colors;
         }
     }
 }
