@@ -9,7 +9,7 @@ namespace {
 
 // A table entry from a curve value, as every fill gives it: the whole part
 // of value * span + bottom + 0.5 held between 0 and 255 (NaN gives 0).
-inline unsigned char EntryOf(double value, double span, double bottom)
+inline unsigned char LookUpEntryOf(double value, double span, double bottom)
 {
     const double x = value * span + bottom + 0.5;
     const double above = x > 0.0 ? x : 0.0;
@@ -22,7 +22,8 @@ inline unsigned char EntryOf(double value, double span, double bottom)
 // guess(value) may name the first level past a run of that value (or
 // return NaN); two checks with the entry itself confirm it.
 template <class Entry, class Guess>
-void FillRuns(unsigned char* out, int32_t from, int32_t to, const Entry& entry, const Guess& guess)
+void FillLookUpRuns(unsigned char* out, int32_t from, int32_t to, const Entry& entry,
+                    const Guess& guess)
 {
     int32_t i = from;
     while (i < to) {
@@ -120,18 +121,18 @@ void TransferLookUp::Rescale(int32_t low, int32_t high, const TransferFunction& 
         // constants, each rounded to nearest, keep the order of the levels;
         // the formula turned round names the end of each run.
         auto entry = [&](int32_t level) {
-            return EntryOf(double(int64_t(level) - low) / den, span, bottomValue);
+            return LookUpEntryOf(double(int64_t(level) - low) / den, span, bottomValue);
         };
         auto guess = [&](unsigned char value) {
             return span > 0.0 ? std::ceil(double(low) + (value + 0.5 - bottomValue) / span * den)
                               : std::nan("");
         };
-        FillRuns(t.data(), start, highEnd, entry, guess);
+        FillLookUpRuns(t.data(), start, highEnd, entry, guess);
     } else if (curve.Rises() && highEnd - start > 16 * 256) {
         auto entry = [&](int32_t level) {
-            return EntryOf(curve.Calc(level, low, high), span, bottomValue);
+            return LookUpEntryOf(curve.Calc(level, low, high), span, bottomValue);
         };
-        FillRuns(t.data(), start, highEnd, entry, [](unsigned char) { return std::nan(""); });
+        FillLookUpRuns(t.data(), start, highEnd, entry, [](unsigned char) { return std::nan(""); });
     } else {
         // The curve's values a block at a time.
         constexpr int32_t kBlock = 1024;
@@ -141,7 +142,7 @@ void TransferLookUp::Rescale(int32_t low, int32_t high, const TransferFunction& 
             curve.CalcLevels(i, count, low, high, f);
             unsigned char* out = t.data() + size_t(i);
             for (int32_t k = 0; k < count; ++k)
-                out[k] = EntryOf(f[k], span, bottomValue);
+                out[k] = LookUpEntryOf(f[k], span, bottomValue);
         }
     }
     std::fill(t.begin() + std::max(highEnd, lowEnd), t.end(), top);
