@@ -52,6 +52,37 @@ void DragStep(benchmark::State& state)
     }
 }
 
+// The same step with the gamma curve active, whose table costs an exp and a
+// log for every level it evaluates.
+void DragStepGamma(benchmark::State& state)
+{
+    VexaBench::BigImageView& v = TheView();
+    if (!v.ok) state.SkipWithError("no view");
+    ImageDisplayData start = v.image.GetDisplayData();
+    ImageDisplayData gamma = start;
+    for (short i = 0; i < 4; ++i)
+        if (gamma.GetTransferFunction(i) && gamma.GetTransferFunction(i).HasGamma() &&
+            gamma.GetTransferFunction(i).GetName() == SV::String("Gamma")) {
+            gamma.SetActiveTransferIndex(i);
+            break;
+        }
+    if (!gamma.GetActiveTransferFunction().HasGamma()) state.SkipWithError("no gamma curve");
+    gamma.SetGamma(1.8);
+    v.image.SetDisplayData(gamma);
+    int32_t step = 40;
+    for (auto _ : state) {
+        ImageDisplayData d = v.image.GetDisplayData();
+        d.SetLowerLevel(d.GetLowerLevel() + step);
+        step = -step;
+        v.image.SetDisplayData(d);
+        v.Dib().RebuildDIB();
+        std::unique_ptr<PackedDIB> map(v.Dib().CreateViewMapDIB());
+        benchmark::DoNotOptimize(v.Dib().GetDIB());
+        benchmark::DoNotOptimize(map.get());
+    }
+    v.image.SetDisplayData(start);
+}
+
 // The same step with the view's kept levels dropped first, so that the
 // picture and the map sample the image again (what every step cost before
 // the levels were kept).
@@ -119,6 +150,10 @@ void ChartBuild(benchmark::State& state)
 
 BENCHMARK(DragBaseline)->Name("drag/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DragStep)->Name("drag/rangestep")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DragStepGamma)
+    ->Name("drag/rangestep_gamma")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(DragStepResampled)
     ->Name("drag/rangestep_resampled")
     ->Unit(benchmark::kMillisecond)

@@ -31,6 +31,12 @@ public:
         // whose formula is cheap gives it without a call per level.
         virtual void calcLevels(int32_t first, int32_t count, int32_t low, int32_t high,
                                 double* out) const;
+        // True when calc is the plain fraction (level - low) / (high - low
+        // + 1) inside the range, whose values never fall as the level rises.
+        virtual bool isFraction() const { return false; }
+        // True when the values of calc, as computed, never fall as the
+        // level rises and are never NaN.
+        virtual bool rises() const { return isFraction(); }
         virtual int getGammaRange(double& min, double& max) const;
         virtual SV::T_RANGE<short> getLevelRange() const;
         virtual short getGammaLevel() const;
@@ -44,6 +50,10 @@ public:
     protected:
         // x raised to 1 / gamma.
         double gamma(double x) const;
+        // A gamma for which gamma(x) keeps the order of the fractions of
+        // neighbouring levels: those differ by at least 1 / 65536 of their
+        // size, their powers by far more than the rounding of exp and log.
+        bool orderedGamma() const { return m_gamma >= 1e-3 && m_gamma <= 1e3; }
     };
 
     // An empty handle (tests false).
@@ -67,6 +77,8 @@ public:
     // Stored as given, without limits.
     void SetGamma(double gamma);
     bool HasGamma() const { return m_data->m_hasGamma; }
+    bool IsFraction() const { return m_data->isFraction(); }
+    bool Rises() const { return m_data->rises(); }
     short GetGammaLevel() const { return m_data->getGammaLevel(); }
     void SetGammaLevel(short level);
     int GetGammaRange(double& min, double& max) const { return m_data->getGammaRange(min, max); }
@@ -99,6 +111,7 @@ public:
         double calc(int32_t level, int32_t low, int32_t high) const override;
         void calcLevels(int32_t first, int32_t count, int32_t low, int32_t high,
                         double* out) const override;
+        bool isFraction() const override { return true; }
     };
     explicit LinearTransferFunction(int number = 0);
 };
@@ -113,6 +126,7 @@ public:
         GammaData(int number, double gamma);
         std::shared_ptr<Data> clone() const override;
         double calc(int32_t level, int32_t low, int32_t high) const override;
+        bool rises() const override { return orderedGamma(); }
     };
     GammaTransferFunction(int number, double gamma);
 };
@@ -146,6 +160,7 @@ public:
         SigmoidalData(int number, double gamma);
         std::shared_ptr<Data> clone() const override;
         double calc(int32_t level, int32_t low, int32_t high) const override;
+        bool rises() const override { return orderedGamma(); }
     };
     SigmoidalTransferFunction(int number, double gamma);
 };

@@ -5,6 +5,55 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A table entry from a curve value, as every fill gives it: the whole part
+// of value * span + bottom + 0.5 held between 0 and 255 (NaN gives 0).
+inline unsigned char LookUpEntryOf(double value, double span, double bottom)
+{
+    const double x = value * span + bottom + 0.5;
+    const double above = x > 0.0 ? x : 0.0;
+    return uint8_t(int32_t(above < 255.0 ? above : 255.0));
+}
+
+// The entries of the levels from .. to - 1 for a curve whose entries never
+// fall as the level rises: each run of equal entries is found by halving
+// and filled at once, a few evaluations per run instead of one per level.
+// guess(value) may name the first level past a run of that value (or
+// return NaN); two checks with the entry itself confirm it.
+template <class Entry, class Guess>
+void FillLookUpRuns(unsigned char* out, int32_t from, int32_t to, const Entry& entry,
+                    const Guess& guess)
+{
+    int32_t i = from;
+    while (i < to) {
+        const unsigned char value = entry(i);
+        int32_t same = i, beyond = to; // value at same; beyond is past the run
+        const double g = value < 255 ? guess(value) : std::nan("");
+        if (g > double(i) && g < double(to)) {
+            const int32_t k = int32_t(g);
+            if (entry(k) != value) {
+                beyond = k;
+                if (entry(k - 1) == value) same = k - 1;
+            } else {
+                same = k;
+                if (k + 1 < to && entry(k + 1) != value) beyond = k + 1;
+            }
+        }
+        while (beyond - same > 1) {
+            const int32_t mid = same + (beyond - same) / 2;
+            if (entry(mid) == value)
+                same = mid;
+            else
+                beyond = mid;
+        }
+        std::fill(out + i, out + beyond, value);
+        i = beyond;
+    }
+}
+
+} // namespace
+
 TransferLookUp::TransferLookUp() : m_data(std::make_shared<Data>()) {}
 
 TransferLookUp::TransferLookUp(int32_t size) : m_data(std::make_shared<Data>())
@@ -64,26 +113,36 @@ void TransferLookUp::Rescale(int32_t low, int32_t high, const TransferFunction& 
     const int32_t lowEnd = std::clamp(low, 0, size);
     const int32_t highEnd = std::clamp(high, 0, size);
     std::fill(t.begin(), t.begin() + lowEnd, bottom);
-    // The curve's values a block at a time, each scaled, rounded and bounded
-    // to a byte: the whole part of x = value * span + bottom + 0.5 held
-    // between 0 and 255.
-    constexpr int32_t kBlock = 1024;
-    double f[kBlock];
     const double den = double(high) - low + 1.0;
     const double bottomValue = double(bottom);
-    for (int32_t i = std::max(low, 0); i < highEnd; i += kBlock) {
-        const int32_t count = std::min(kBlock, highEnd - i);
-        if (curve) {
+    const int32_t start = std::max(low, 0);
+    if (!curve || curve.IsFraction()) {
+        // The fraction of a level: a division, a product and sums by
+        // constants, each rounded to nearest, keep the order of the levels;
+        // the formula turned round names the end of each run.
+        auto entry = [&](int32_t level) {
+            return LookUpEntryOf(double(int64_t(level) - low) / den, span, bottomValue);
+        };
+        auto guess = [&](unsigned char value) {
+            return span > 0.0 ? std::ceil(double(low) + (value + 0.5 - bottomValue) / span * den)
+                              : std::nan("");
+        };
+        FillLookUpRuns(t.data(), start, highEnd, entry, guess);
+    } else if (curve.Rises() && highEnd - start > 16 * 256) {
+        auto entry = [&](int32_t level) {
+            return LookUpEntryOf(curve.Calc(level, low, high), span, bottomValue);
+        };
+        FillLookUpRuns(t.data(), start, highEnd, entry, [](unsigned char) { return std::nan(""); });
+    } else {
+        // The curve's values a block at a time.
+        constexpr int32_t kBlock = 1024;
+        double f[kBlock];
+        for (int32_t i = start; i < highEnd; i += kBlock) {
+            const int32_t count = std::min(kBlock, highEnd - i);
             curve.CalcLevels(i, count, low, high, f);
-        } else {
+            unsigned char* out = t.data() + size_t(i);
             for (int32_t k = 0; k < count; ++k)
-                f[k] = i + k <= low ? 0.0 : double(i + k - low) / den;
-        }
-        unsigned char* out = t.data() + size_t(i);
-        for (int32_t k = 0; k < count; ++k) {
-            const double x = f[k] * span + bottomValue + 0.5;
-            const double above = x > 0.0 ? x : 0.0; // NaN too gives 0
-            out[k] = uint8_t(int32_t(above < 255.0 ? above : 255.0));
+                out[k] = LookUpEntryOf(f[k], span, bottomValue);
         }
     }
     std::fill(t.begin() + std::max(highEnd, lowEnd), t.end(), top);

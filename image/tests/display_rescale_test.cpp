@@ -79,6 +79,55 @@ TEST(DisplayRescale, BlocksEqualTheTableLevelByLevel)
                 }
 }
 
+TEST(DisplayRescale, RunFilledTablesEqualTheTableLevelByLevelForManyRanges)
+{
+    // Curves whose values never fall fill their tables run by run; every
+    // entry must still be the level's own value, for ranges of every width
+    // from one level to beyond the table. Curves that may fall or give NaN
+    // (the exponential gamma overflows over wide ranges) must fill level by
+    // level.
+    uint32_t x = 88172645u;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    const TransferFunction curves[] = {TransferFunction(),
+                                       LinearTransferFunction(0),
+                                       GammaTransferFunction(1, 0.37),
+                                       GammaTransferFunction(1, 2.2),
+                                       GammaTransferFunction(1, 0.1),
+                                       GammaTransferFunction(1, 10.0),
+                                       SigmoidalTransferFunction(2, 0.5),
+                                       SigmoidalTransferFunction(2, 3.0),
+                                       GammaTransferFunction(1, -1.5),
+                                       GammaTransferFunction(1, 5000.0),
+                                       Gamma2TransferFunction(3, 1.013),
+                                       Gamma2TransferFunction(3, 0.985),
+                                       PslTransferFunction("PSL", 3, 4, 65536)};
+    for (int k = 0; k < 120; ++k) {
+        const int32_t size = k % 3 == 0 ? 4096 : 65536;
+        const int32_t width = int32_t(next() % uint32_t(k % 2 ? 600 : size + 2000)) + 1;
+        const int32_t low = int32_t(next() % uint32_t(size + 400)) - 200;
+        const int32_t high = low + width;
+        const int colors = k % 5 == 0 ? 64 : 256;
+        const short flags = short(k % 4 == 1   ? TransferLookUp::SHOW_OVEREXPOSED
+                                  : k % 4 == 2 ? TransferLookUp::SHOW_UNDEREXPOSED
+                                               : 0);
+        for (const TransferFunction& c : curves) {
+            TransferLookUp t(size);
+            t.SetNumColors(colors);
+            t.Rescale(low, high, c, flags);
+            const std::vector<unsigned char> got(t.begin(), t.end());
+            ASSERT_EQ(got, Reference(size, colors, low, high, c, flags))
+                << (c ? c.GetName().GetStr() : "no curve") << " gamma " << (c ? c.GetGamma() : 0.0)
+                << " size " << size << " range " << low << ".." << high << " flags " << flags
+                << " colours " << colors;
+        }
+    }
+}
+
 TEST(DisplayRescale, RunsOfLevelsEqualSingleLevels)
 {
     const TransferFunction curves[] = {LinearTransferFunction(0), GammaTransferFunction(1, 1.7),
