@@ -94,6 +94,7 @@ public:
         m_image.DrawColorBar(device, SPoint(d.Right(), d.Bottom()), SV::T_SIZE<short>(0, 0));
         return true;
     }
+    bool ComposesInBands() const override { return true; }
 
 private:
     GrayScaleImage& m_image;
