@@ -60,15 +60,16 @@ public:
 
     ~DIBExportCommand() override;
 
-    // The rows of a band of a composition in bands; a multiple of the
-    // hatch patterns' period is not needed (the device keeps the whole
-    // surface's coordinates), a few megabytes of memory are the aim.
+    // The rows of a band of a composition in bands: a few megabytes of
+    // true colour at the widest exports. Exports of at most this height
+    // compose in one piece.
     static constexpr int32_t BAND_ROWS = 256;
 
     // A palette device of the export size (16-bit sides; a side beyond
     // 32767 pixels or below 1 gives none): false when it cannot be made.
-    // When the composition goes in bands, the device has memory for
-    // BAND_ROWS rows (SV::VirtualDevice::SetBandedOutputSizePixel).
+    // When the composition goes in bands (a creator that allows it, a
+    // composed bitmap, more than BAND_ROWS rows), the device has memory
+    // for BAND_ROWS rows (SV::VirtualDevice::SetBandedOutputSizePixel).
     bool CreateOutputDevice(const SV::Palette& palette);
     bool CreateOutputDevice();
     void DestroyOutputDevice();
