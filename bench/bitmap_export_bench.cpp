@@ -1,7 +1,9 @@
 // The bitmap export of a 10,000 x 10,000 16-bit image at full size to a
 // Windows bitmap file, with overlays drawn over it and the grey-scale bar
 // beside it, against three copies of the picture's bytes in the same run
-// (the picture, the composed device and the file's pixels).
+// (the picture, the composed device and the file's pixels): composed in
+// bands of rows, and on one true-colour device of the whole size as a
+// creator that does not allow bands has it.
 #include "bench/bench_images.h"
 
 #include "framework/data/x_data.h"
@@ -46,7 +48,7 @@ Loaded& TheImage()
 class BenchCreator : public DIBExportCreator
 {
 public:
-    explicit BenchCreator(GrayScaleImage& image) : m_image(image) {}
+    BenchCreator(GrayScaleImage& image, bool bands) : m_image(image), m_bands(bands) {}
 
     bool SetupExport(DIBExportParameter& parameter, DIBExportCommand* command) override
     {
@@ -94,9 +96,11 @@ public:
         m_image.DrawColorBar(device, SPoint(d.Right(), d.Bottom()), SV::T_SIZE<short>(0, 0));
         return true;
     }
+    bool ComposesInBands() const override { return m_bands; }
 
 private:
     GrayScaleImage& m_image;
+    bool m_bands;
 };
 
 void Baseline(benchmark::State& state)
@@ -110,7 +114,7 @@ void Baseline(benchmark::State& state)
     }
 }
 
-void ExportBmp(benchmark::State& state)
+void Export(benchmark::State& state, bool bands)
 {
     Loaded& l = TheImage();
     if (!l.ok) {
@@ -120,7 +124,7 @@ void ExportBmp(benchmark::State& state)
     const std::string file = VexaBench::TheImageFiles().Folder() + "/export.bmp";
     XData data;
     for (auto _ : state) {
-        DIBExportToFileCommand command(data, new BenchCreator(l.image), VexaBench::S(file),
+        DIBExportToFileCommand command(data, new BenchCreator(l.image, bands), VexaBench::S(file),
                                        SV::String("Windows Bitmap"));
         if (!command.DoAction()) state.SkipWithError("export failed");
     }
@@ -128,6 +132,20 @@ void ExportBmp(benchmark::State& state)
 }
 
 BENCHMARK(Baseline)->Name("bmp/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+void ExportBmp(benchmark::State& state)
+{
+    Export(state, true);
+}
+
+void ExportBmpOnePiece(benchmark::State& state)
+{
+    Export(state, false);
+}
+
 BENCHMARK(ExportBmp)->Name("bmp/export")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportBmpOnePiece)
+    ->Name("bmp/export_one_piece")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

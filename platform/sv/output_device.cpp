@@ -9,6 +9,7 @@
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/polygon.h"
 #include "platform/sv/region.h"
+#include "platform/sv/surface_bands.h"
 #include "platform/sv/sv_string.h"
 
 #include <QFontDatabase>
@@ -686,6 +687,13 @@ MetaAction PolyAction(MetaAction::Kind kind, const Polygon& poly)
 
 // An inclusive pixel rectangle with left <= right and top <= bottom; false
 // when the logical rectangle is empty.
+// Whether an operation within the pixel box (grown by the margin) can
+// change a pixel the surface keeps: a banded surface keeps one band.
+bool Reaches(const QPaintDevice* surface, const QRect& box, int margin)
+{
+    return SurfaceBands::Meets(surface, box.top() - margin, box.bottom() + margin);
+}
+
 bool PixelRect(const OutputDevice& dev, const T_RECTANGLE<short>& logic, QRect& out)
 {
     if (logic.IsEmpty()) return false;
@@ -714,7 +722,23 @@ QPainter* OutputDevice::BeginOp()
         if (pImpl->st.rasterOp == ROP_XOR) mode = QPainter::RasterOp_SourceXorDestination;
     }
     p->setCompositionMode(mode);
-    if (pImpl->st.hasClip) {
+    int bandTop = 0, bandRows = 0;
+    if (SurfaceBands::Find(pImpl->surface, bandTop, bandRows)) {
+        // A banded surface: only the band's rows may be drawn. The clip's
+        // bounds stay those of the whole surface (or of the own clip) by
+        // their corner pixels, which fall into memory that is dropped
+        // unless the band holds them: the painter clips lines to those
+        // bounds, and a line clipped elsewhere would take other pixels.
+        const QRect all(0, 0, pImpl->surface->width(), pImpl->surface->height());
+        const QRegion own = pImpl->st.hasClip ? RegionToPixels(pImpl->st.clip) : QRegion(all);
+        const QRect keep(0, bandTop, all.width(), bandRows);
+        QRegion clip = own & keep;
+        const QRect bounds = own.boundingRect();
+        if (!bounds.isEmpty())
+            for (const QPoint& c : {bounds.topLeft(), bounds.bottomRight()})
+                if (!keep.contains(c)) clip += QRect(c, QSize(1, 1));
+        p->setClipRegion(clip);
+    } else if (pImpl->st.hasClip) {
         p->setClipRegion(RegionToPixels(pImpl->st.clip));
     } else {
         p->setClipping(false);
@@ -818,9 +842,10 @@ void OutputDevice::DrawPixel(const T_POINT<short>& pt, const Color& color)
         a.color = color;
         MetaAppend(*pImpl->meta, std::move(a));
     }
+    QPoint q = ToQPoint(LogicToPixel(pt));
+    if (!Reaches(pImpl->surface, QRect(q, QSize(1, 1)), 0)) return;
     QPainter* p = BeginOp();
     if (!p) return;
-    QPoint q = ToQPoint(LogicToPixel(pt));
     // A pixel of a given colour ignores the raster operation.
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->fillRect(QRect(q, QSize(1, 1)), ToQColor(color));
@@ -834,9 +859,10 @@ void OutputDevice::DrawPoint(const T_POINT<short>& pt)
         a.p1 = pt;
         MetaAppend(*pImpl->meta, std::move(a));
     }
+    QPoint q = ToQPoint(LogicToPixel(pt));
+    if (!Reaches(pImpl->surface, QRect(q, QSize(1, 1)), 0)) return;
     QPainter* p = BeginOp();
     if (!p || pImpl->st.pen.GetStyle() == PEN_NULL) return;
-    QPoint q = ToQPoint(LogicToPixel(pt));
     p->fillRect(QRect(q, QSize(1, 1)), OpColor(pImpl->st.pen.GetColor()));
     Changed(QRect(q, QSize(1, 1)));
 }
@@ -849,9 +875,11 @@ void OutputDevice::DrawLine(const T_POINT<short>& start, const T_POINT<short>& e
         a.p2 = end;
         MetaAppend(*pImpl->meta, std::move(a));
     }
+    QPoint a = ToQPoint(LogicToPixel(start)), b = ToQPoint(LogicToPixel(end));
+    const int margin = pImpl->st.pen.GetWidth() + 2;
+    if (!Reaches(pImpl->surface, QRect(a, b).normalized(), margin)) return;
     QPainter* p = BeginOp();
     if (!p) return;
-    QPoint a = ToQPoint(LogicToPixel(start)), b = ToQPoint(LogicToPixel(end));
     p->setPen(MakeQPen());
     p->setBrush(Qt::NoBrush);
     if (a == b)
@@ -871,6 +899,7 @@ void OutputDevice::DrawRect(const T_RECTANGLE<short>& rect)
     }
     QRect r;
     if (!PixelRect(*this, rect, r)) return;
+    if (!Reaches(pImpl->surface, r, pImpl->st.pen.GetWidth() + 2)) return;
     QPainter* p = BeginOp();
     if (!p) return;
     const Pen& pen = pImpl->st.pen;
@@ -924,6 +953,7 @@ void OutputDevice::DrawRect(const T_RECTANGLE<short>& rect, uint16_t horzRound, 
     }
     QRect r;
     if (!PixelRect(*this, rect, r)) return;
+    if (!Reaches(pImpl->surface, r, pImpl->st.pen.GetWidth() + 2)) return;
     QPainter* p = BeginOp();
     if (!p) return;
     T_SIZE<short> round =
@@ -947,6 +977,7 @@ void OutputDevice::DrawEllipse(const T_RECTANGLE<short>& rect)
     }
     QRect r;
     if (!PixelRect(*this, rect, r)) return;
+    if (!Reaches(pImpl->surface, r, pImpl->st.pen.GetWidth() + 2)) return;
     QPainter* p = BeginOp();
     if (!p) return;
     QRectF box(r.left(), r.top(), r.width() - 1, r.height() - 1);
@@ -987,6 +1018,7 @@ void OutputDevice::DrawArcShape(int kind, const T_RECTANGLE<short>& rect,
     }
     QRect r;
     if (!PixelRect(*this, rect, r)) return;
+    if (!Reaches(pImpl->surface, r, pImpl->st.pen.GetWidth() + 2)) return;
     QPainter* p = BeginOp();
     if (!p) return;
     QRectF box(r.left(), r.top(), r.width() - 1, r.height() - 1);
@@ -1057,9 +1089,10 @@ void OutputDevice::DrawPolyLine(const Polygon& poly)
 {
     if (pImpl->meta) MetaAppend(*pImpl->meta, PolyAction(MetaAction::POLYLINE, poly));
     if (poly.GetSize() == 0) return;
+    QPolygon q = PixelPolygon(*this, poly);
+    if (!Reaches(pImpl->surface, q.boundingRect(), pImpl->st.pen.GetWidth() + 2)) return;
     QPainter* p = BeginOp();
     if (!p) return;
-    QPolygon q = PixelPolygon(*this, poly);
     p->setPen(MakeQPen());
     p->setBrush(Qt::NoBrush);
     if (q.size() == 1)
@@ -1074,9 +1107,10 @@ void OutputDevice::DrawPolygon(const Polygon& poly)
 {
     if (pImpl->meta) MetaAppend(*pImpl->meta, PolyAction(MetaAction::POLYGON, poly));
     if (poly.GetSize() == 0) return;
+    QPolygon q = PixelPolygon(*this, poly);
+    if (!Reaches(pImpl->surface, q.boundingRect(), pImpl->st.pen.GetWidth() + 2)) return;
     QPainter* p = BeginOp();
     if (!p) return;
-    QPolygon q = PixelPolygon(*this, poly);
     QPainterPath path;
     path.addPolygon(q);
     path.closeSubpath();
@@ -1217,13 +1251,14 @@ void OutputDevice::DrawBitmap(const T_POINT<short>& destPos, const T_SIZE<short>
         a.bitmap = std::make_shared<const Bitmap>(bitmap);
         MetaAppend(*pImpl->meta, std::move(a));
     }
-    QPainter* p = BeginOp();
-    if (!p) return;
     QPoint d = ToQPoint(LogicToPixel(destPos));
     T_SIZE<short> ds = LogicToPixel(destSize);
     QRect dest(d, QSize(ds.Width(), ds.Height()));
     QRect src(srcPos.X(), srcPos.Y(), srcSize.Width(), srcSize.Height());
     if (dest.width() <= 0 || dest.height() <= 0 || src.width() <= 0 || src.height() <= 0) return;
+    if (!Reaches(pImpl->surface, dest, 1)) return;
+    QPainter* p = BeginOp();
+    if (!p) return;
     p->drawImage(dest, bitmap.GetImage(), src);
     Changed(dest);
 }
@@ -1391,8 +1426,15 @@ void OutputDevice::Erase()
     QPainter* p = BeginOp();
     if (!p) return;
     p->setCompositionMode(QPainter::CompositionMode_Source);
-    p->setClipping(false);
+    // The whole output, of a banded surface the band.
+    int bandTop = 0, bandRows = 0;
     QRect all(0, 0, pImpl->surface->width(), pImpl->surface->height());
+    if (SurfaceBands::Find(pImpl->surface, bandTop, bandRows)) {
+        all = QRect(0, bandTop, all.width(), bandRows);
+        p->setClipRect(all);
+    } else {
+        p->setClipping(false);
+    }
     const Brush& b = pImpl->st.background;
     p->fillRect(all, b.GetStyle() == BRUSH_NULL ? QColor(255, 255, 255) : ToQColor(b.GetColor()));
     Changed(all);

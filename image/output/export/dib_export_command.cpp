@@ -5,7 +5,9 @@
 #include "gui/gdi_util.h"
 #include "image/access/image_file_access.h"
 #include "image/bitmap/packed_dib.h"
+#include "image/output/export/export_band_capture.h"
 #include "image/output/info/palette_device.h"
+#include "platform/sv/application.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/gdi_metafile.h"
 #include "platform/sv/map_mode.h"
@@ -30,9 +32,23 @@ template <class T> int64_t Extent(T low, T high, T empty)
     return high == empty || low == empty ? 0 : int64_t(high) - int64_t(low) + 1;
 }
 
+// A one-pixel frame round the image, with the device's pen and no fill.
+void DrawExportFrame(SV::OutputDevice& device, const SV::T_RECTANGLE<short>& r)
+{
+    const SV::Brush previous = device.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+    device.DrawRect(SV::T_RECTANGLE<short>(short(r.Left() - 1), short(r.Top() - 1),
+                                           short(r.Right() + 1), short(r.Bottom() + 1)));
+    device.ChangeFillInBrush(previous);
+}
+
 } // namespace
 
 DIBExportCreator::~DIBExportCreator() = default;
+
+bool DIBExportCreator::ComposesInBands() const
+{
+    return false;
+}
 
 // ---------------------------------------------------------------- command
 
@@ -63,11 +79,19 @@ bool DIBExportCommand::CreateOutputDevice(const SV::Palette& palette)
     // The device has 16-bit sides: a larger bitmap is refused rather than
     // wrapped into a small one.
     const int32_t w = m_exportSize.Width(), h = m_exportSize.Height();
+    m_bandRows = 0;
     if (w < 1 || h < 1 || w > 0x7FFF || h > 0x7FFF) return false;
+    // A composed bitmap of a creator that allows it is built a band of rows
+    // at a time: no true-colour device of the whole size.
+    const bool banded = m_composing && h > BAND_ROWS && m_creator && m_creator->ComposesInBands();
     std::unique_ptr<PaletteDevice> device(new PaletteDevice());
-    if (!device->SetOutputSizePixel(SV::T_SIZE<short>(short(w), short(h)), true)) return false;
+    const SV::T_SIZE<short> size{short(w), short(h)};
+    if (banded ? !device->SetBandedOutputSizePixel(size, short(std::min(h, BAND_ROWS)))
+               : !device->SetOutputSizePixel(size, true))
+        return false;
     if (palette.GetEntryCount() > 0) device->SetPalette(palette);
     m_outputDevice = device.release();
+    m_bandRows = banded ? m_outputDevice->GetBandRows() : 0;
     return true;
 }
 
@@ -80,6 +104,7 @@ void DIBExportCommand::DestroyOutputDevice()
 {
     delete m_outputDevice;
     m_outputDevice = nullptr;
+    m_bandRows = 0;
     m_exportPalette = SV::Palette();
 }
 
@@ -102,7 +127,10 @@ SV::Fraction DIBExportCommand::GetExportScale() const
 
 PackedDIB* DIBExportCommand::GetExportDIB(bool compose)
 {
-    if (!m_creator || !m_creator->SetupExport(m_parameter, this)) return nullptr;
+    m_composing = compose;
+    const bool setUp = m_creator && m_creator->SetupExport(m_parameter, this);
+    m_composing = false;
+    if (!setUp) return nullptr;
     if (!m_outputDevice) {
         m_exportPalette = SV::Palette();
         XErrorMessage(XERR_MEMORY, kExportText);
@@ -119,23 +147,9 @@ PackedDIB* DIBExportCommand::CreateExportDIB(bool compose)
         dib = nullptr;
     }
     if (dib && compose && m_parameter.DoPaintOverlays() && m_outputDevice) {
-        m_outputDevice->SetResolution(m_parameter.GetDpi());
-        dib->paint(*m_outputDevice, m_exportDevRect);
-        // A one-pixel frame round the image.
-        const SRect& r = m_exportDevRect;
-        const SV::Brush previous = m_outputDevice->ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
-        m_outputDevice->DrawRect(SRect(short(r.Left() - 1), short(r.Top() - 1),
-                                       short(r.Right() + 1), short(r.Bottom() + 1)));
-        m_outputDevice->ChangeFillInBrush(previous);
-        m_creator->PaintExportOverlays(m_parameter, this);
-        auto* composed =
-            new PackedDIB(*m_outputDevice, m_exportPalette, m_exportPalette.GetEntryCount() > 0);
+        PackedDIB* composed = m_bandRows > 0 ? ComposeInBands(*dib) : ComposeWhole(*dib);
         delete dib;
-        dib = nullptr;
-        if (composed->isValid())
-            dib = composed;
-        else
-            delete composed;
+        dib = composed;
     }
     if (compose) DestroyOutputDevice();
     if (dib && (dib->XResolution() == 0 || dib->YResolution() == 0)) {
@@ -145,6 +159,79 @@ PackedDIB* DIBExportCommand::CreateExportDIB(bool compose)
     }
     if (!dib) XErrorMessage(XERR_MEMORY, kExportText);
     return dib;
+}
+
+PackedDIB* DIBExportCommand::ComposeWhole(const PackedDIB& picture)
+{
+    PaletteDevice& device = *m_outputDevice;
+    if (m_bandRows > 0) {
+        // A band device cannot take this picture: the whole size after all.
+        const SV::T_SIZE<short> whole(short(m_exportSize.Width()), short(m_exportSize.Height()));
+        if (!device.SetOutputSizePixel(whole, true)) return nullptr;
+        m_bandRows = 0;
+    }
+    device.SetResolution(m_parameter.GetDpi());
+    picture.paint(device, m_exportDevRect);
+    DrawExportFrame(device, m_exportDevRect);
+    m_creator->PaintExportOverlays(m_parameter, this);
+    auto* composed = new PackedDIB(device, m_exportPalette, m_exportPalette.GetEntryCount() > 0);
+    if (composed->isValid()) return composed;
+    delete composed;
+    return nullptr;
+}
+
+PackedDIB* DIBExportCommand::ComposeInBands(const PackedDIB& picture)
+{
+    const SRect& r = m_exportDevRect;
+    const int32_t width = m_exportSize.Width(), height = m_exportSize.Height();
+    // Bands take the picture row for row; one that is to be stretched, or of
+    // a kind the device does not draw, goes the whole way.
+    const PackedDIB::DIBType type = picture.GetDIBType();
+    if (r.IsEmpty() || picture.Width() != r.GetWidth() || picture.Height() != r.GetHeight() ||
+        (type != PackedDIB::DIB_PAL8 && type != PackedDIB::DIB_RGB24))
+        return ComposeWhole(picture);
+    PaletteDevice& device = *m_outputDevice;
+    const bool indexed = m_exportPalette.GetEntryCount() > 0;
+    const SV::T_SIZE<int32_t> size(width, height);
+    std::unique_ptr<PackedDIB> out(indexed ? new PackedDIB(size, m_exportPalette)
+                                           : new PackedDIB(size, PackedDIB::DIB_RGB24));
+    if (!out->isValid()) return nullptr;
+    ExportBandCapture capture(*out, m_exportPalette, picture, r);
+
+    SV::Application::Wait(true);
+    device.SetResolution(m_parameter.GetDpi());
+    // Every band starts from the same drawing state, as the one piece does.
+    device.Push();
+    bool ok = true;
+    for (int32_t top = 0; top < height && ok; top += m_bandRows) {
+        if (top > 0) {
+            // The state as it was, and the next band, cleared with the
+            // background as the new device was.
+            device.Pop();
+            device.Push();
+            ok = device.SelectBand(short(top));
+        }
+        const int32_t last = std::min(height, top + m_bandRows) - 1;
+        // The picture's rows in this band (paint counts the source's top
+        // from the bottom line).
+        const int32_t from = std::max<int32_t>(r.Top(), top);
+        const int32_t to = std::min<int32_t>(r.Bottom(), last);
+        if (from <= to) {
+            const short n = short(to - from + 1);
+            const short bottomUp = short(picture.Height() - (from - r.Top()) - n);
+            picture.paint(
+                device,
+                SRect(SV::T_POINT<short>(r.Left(), short(from)),
+                      SV::T_SIZE<short>(r.GetWidth(), n)),
+                SRect(SV::T_POINT<short>(0, bottomUp), SV::T_SIZE<short>(r.GetWidth(), n)));
+        }
+        DrawExportFrame(device, r);
+        m_creator->PaintExportOverlays(m_parameter, this);
+        ok = ok && capture.Take(device, top, last - top + 1);
+    }
+    device.Pop();
+    SV::Application::Wait(false);
+    return ok ? out.release() : nullptr;
 }
 
 // ---------------------------------------------------------------- to a file

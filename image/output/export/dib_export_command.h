@@ -41,6 +41,14 @@ public:
     // Draws overlays, grey-scale bar and scale bar on the command's device.
     virtual bool PaintExportOverlays(const DIBExportParameter& parameter,
                                      DIBExportCommand* command) = 0;
+    // Whether the composition may hold only a band of rows at a time: the
+    // device then keeps the export's size and coordinates but memory for
+    // one band, draws into the rows of that band only, and
+    // PaintExportOverlays is called once per band. Only a creator that
+    // draws and never reads the device back, and uses the device in
+    // CreateImageDIB not at all, may say yes. The default is no: one device
+    // of the whole size.
+    virtual bool ComposesInBands() const;
 };
 
 class DIBExportCommand : public XCommand
@@ -52,8 +60,16 @@ public:
 
     ~DIBExportCommand() override;
 
+    // The rows of a band of a composition in bands: a few megabytes of
+    // true colour at the widest exports. Exports of at most this height
+    // compose in one piece.
+    static constexpr int32_t BAND_ROWS = 256;
+
     // A palette device of the export size (16-bit sides; a side beyond
     // 32767 pixels or below 1 gives none): false when it cannot be made.
+    // When the composition goes in bands (a creator that allows it, a
+    // composed bitmap, more than BAND_ROWS rows), the device has memory
+    // for BAND_ROWS rows (SV::VirtualDevice::SetBandedOutputSizePixel).
     bool CreateOutputDevice(const SV::Palette& palette);
     bool CreateOutputDevice();
     void DestroyOutputDevice();
@@ -97,6 +113,20 @@ protected:
     LRect m_exportBoundRect{0, 0, LRect::EMPTY, LRect::EMPTY};
     LRect m_exportRawRect{0, 0, LRect::EMPTY, LRect::EMPTY};
     SRect m_exportDevRect{0, 0, SRect::EMPTY, SRect::EMPTY};
+
+private:
+    // The picture with frame, overlays and bars, composed band by band on
+    // the band device and captured into a bitmap of the export size; null
+    // when it cannot be made.
+    PackedDIB* ComposeInBands(const PackedDIB& picture);
+    // The whole-size device and composition in one piece.
+    PackedDIB* ComposeWhole(const PackedDIB& picture);
+
+    // Set while GetExportDIB prepares a composed bitmap: devices created
+    // then may be bands.
+    bool m_composing = false;
+    // The rows of the band device; 0 for a device of the whole size.
+    int32_t m_bandRows = 0;
 };
 
 class DIBExportToFileCommand : public DIBExportCommand

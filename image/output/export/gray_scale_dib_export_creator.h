@@ -29,6 +29,8 @@ public:
     bool SetupExport(DIBExportParameter& parameter, DIBExportCommand* command) override;
     bool PaintExportOverlays(const DIBExportParameter& parameter,
                              DIBExportCommand* command) override;
+    // The overlays and the bar only draw: the composition goes in bands.
+    bool ComposesInBands() const override { return true; }
 
     // The output size of an image side of that many pixels of that size
     // (millimetres) at that resolution, rounded half away from zero.

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VEXA_DITHER_AVX2 1
+#endif
+
 namespace {
 
 uint16_t Load16(const unsigned char* p)
@@ -113,6 +118,47 @@ void ThroughTable(void* target, const void* source, int32_t count, const T* tabl
         std::memcpy(t + size_t(i) * sizeof(T), &w, sizeof(T));
     }
 }
+
+#ifdef VEXA_DITHER_AVX2
+// The dither of 16-bit levels into 8-bit pixels eight at a time, as the
+// line loop does it pixel by pixel: the level clamped to lo .. hi, its
+// entry of the scaled table (lower output, first draw giving it), one plus
+// that output for a draw below the first, written inverted when asked.
+// Returns the pixels done; the caller does the rest.
+__attribute__((target("avx2"))) int32_t
+DitherGrey16To8Avx2(uint8_t* out, const unsigned char* in, const int* draws, int32_t count,
+                    const uint32_t* scaled, int32_t lo, int32_t hi, bool inverted, int32_t levels)
+{
+    const __m256i low = _mm256_set1_epi32(lo), high = _mm256_set1_epi32(hi);
+    const __m256i lowBits = _mm256_set1_epi32(0xFFFF), top = _mm256_set1_epi32(levels - 1);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(i) * 2));
+        __m256i c = _mm256_cvtepu16_epi32(v16);
+        c = _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(c, low), high), low);
+        const __m256i e = _mm256_i32gather_epi32(reinterpret_cast<const int*>(scaled), c, 4);
+        const __m256i draw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(draws + i));
+        // Draws and first draws lie in 0 .. 32768: a signed comparison.
+        const __m256i below = _mm256_cmpgt_epi32(_mm256_srli_epi32(e, 16), draw);
+        __m256i o = _mm256_sub_epi32(_mm256_and_si256(e, lowBits), below);
+        if (inverted) o = _mm256_sub_epi32(top, o);
+        o = _mm256_and_si256(o, _mm256_set1_epi32(0xFF));
+        const __m256i words = _mm256_packus_epi32(o, o);
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        const uint32_t first4 = uint32_t(_mm256_extract_epi32(bytes, 0));
+        const uint32_t last4 = uint32_t(_mm256_extract_epi32(bytes, 4));
+        std::memcpy(out + i, &first4, 4);
+        std::memcpy(out + i + 4, &last4, 4);
+    }
+    return i;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 bool IsGrey(PixelCodec::Kind k)
 {
@@ -275,6 +321,20 @@ void LevelRangeReducer::ConvertLine(void* target, const void* source, int32_t co
     const uint32_t* scaled = m_scaled.data();
     const int64_t lo = m_lower, hi = m_upper;
     int32_t i = 0;
+#ifdef VEXA_DITHER_AVX2
+    if (m_source.GetKind() == PixelCodec::KIND_GRAY16 &&
+        m_target.GetKind() == PixelCodec::KIND_GRAY8 && HasAvx2()) {
+        i = DitherGrey16To8Avx2(static_cast<uint8_t*>(target),
+                                static_cast<const unsigned char*>(source), draw, count, scaled,
+                                m_lower, m_upper, m_target.IsInverted(), m_target.GetLevels());
+        if (i == count) return;
+        target = static_cast<uint8_t*>(target) + i;
+        source = static_cast<const uint8_t*>(source) + size_t(i) * 2;
+        count -= i;
+        draw += i;
+        i = 0;
+    }
+#endif
     Run(target, source, count, [&i, draw, scaled, lo, hi](uint32_t v) {
         const uint32_t e = scaled[size_t(std::clamp<int64_t>(v, lo, hi) - lo)];
         const uint32_t o = e & 0xFFFFu;

@@ -2,10 +2,17 @@
 // window events: a right click opens the module's context menu (the image
 // map items as the map window is shown or hidden), a double click on empty
 // image and the Insert key with nothing selected change nothing and record
-// no undo step.
+// no undo step. With annotations of the publishing layout control present:
+// a right click on an overlay selects it alone and opens the overlay menu,
+// on empty image with nothing selected the module's menu; a double click on
+// an overlay starts its editor and Insert the placing of a copy, both only
+// with an overlay selected.
 #include "modules/grey-image/tests/grey_image_fixture.h"
 
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/tests/support/test_app.h"
 #include "image/output/map/output_view_map.h"
+#include "overlay/select_area.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
 #include "platform/sv/menu.h"
@@ -111,6 +118,169 @@ TEST_F(ImageWindowInputTest, DoubleClickAndInsertWithoutOverlaysChangeNothing)
     SV::TestSupport::ProcessEvents();
     EXPECT_EQ(window->GetXEditor(), nullptr) << "nothing selected to duplicate";
     EXPECT_FALSE(data->GetUndoBuffer().CanUndo());
+}
+
+// A rectangle of the publishing layout's family, as its own rectangles
+// answer the family's type; copies keep the kind.
+class LayoutRectangle : public RectangleArea
+{
+public:
+    LayoutRectangle() : RectangleArea(OvrType(1003)) {}
+    uint16_t GetFamily() const override { return uint16_t(OVRFAMILY_ANNOTATION); }
+    bool IsA(OvrType type) const override
+    {
+        return type == OVRFAMILY_ANNOTATION || RectangleArea::IsA(type);
+    }
+    std::shared_ptr<XOverlayData> clone(bool) const override
+    {
+        return std::make_shared<LayoutRectangle>(*this);
+    }
+};
+
+// The same window with the publishing layout control linked in: its
+// annotations are overlays of the image that the window's mouse and keys
+// reach.
+class AnnotatedWindowInputTest : public ImageWindowInputTest
+{
+protected:
+    AnnotatedWindowInputTest()
+    {
+        XAppExtension* ext = nullptr;
+        LinkExtensionModule((TestXApp::BinFolder() + "/vxout510.so").c_str(),
+                            "Publishing Layout Control", nullptr, ext);
+        control = ext;
+        if (control) app.GetXCtlList()->Append(control);
+    }
+    ImageDocWin* OpenAnnotated()
+    {
+        ImageDocWin* window = Open(WriteTiff("annotated.tif", 160, 120));
+        if (!window || !control) return nullptr;
+        // The image is the evaluation's master, as in the studies of the
+        // module: overlay editors find their window through it.
+        data->SetMasterId(ImageDoc::XID);
+        control->CreateMissingDocData(*data);
+        control->InitData(*data, INITDATA_NEW);
+        return window;
+    }
+    // A rectangle taken into the annotations as if drawn: it is then the
+    // one selected overlay.
+    std::shared_ptr<RectangleArea> Annotate(const SV::T_RECTANGLE<int32_t>& rect)
+    {
+        auto overlay = std::make_shared<LayoutRectangle>();
+        overlay->SetRectangle(rect);
+        overlay->SetupAfterLoad();
+        OverlayEvent accept(overlay, OVREVT_ACCEPT, 0);
+        Part(data)->GetOverlayManager().Call(1000, &accept, true);
+        return overlay;
+    }
+    size_t Overlays()
+    {
+        OverlayVector all;
+        OverlayEvent get(&all, OVREVT_GET_ALL, 0);
+        Part(data)->GetOverlayManager().CallAll(&get, false);
+        return all.size();
+    }
+    void UnselectAll()
+    {
+        OverlayEvent none(OVREVT_UNSELECT_ALL, 0);
+        Part(data)->GetOverlayManager().CallAll(&none, false);
+    }
+    static bool Selected(const std::shared_ptr<RectangleArea>& o)
+    {
+        return (o->GetState() & 0x20000) != 0;
+    }
+    SPoint At(int32_t x, int32_t y) { return Part(data)->ToDevice(SV::T_POINT<int32_t>(x, y)); }
+    void Click(ImageDocWin& window, const SPoint& at, uint16_t button, bool twice = false)
+    {
+        SV::TestSupport::MouseDown(window, at, button);
+        SV::TestSupport::MouseUp(window, at, button);
+        if (twice) {
+            SV::TestSupport::MouseDown(window, at, button, true);
+            SV::TestSupport::MouseUp(window, at, button);
+        }
+    }
+
+    XAppExtension* control = nullptr;
+};
+
+TEST_F(AnnotatedWindowInputTest, RightClickOpensTheMenuOfTheOverlayUnderThePointer)
+{
+    ImageDocWin* window = OpenAnnotated();
+    ASSERT_NE(window, nullptr);
+    const auto left = Annotate(SV::T_RECTANGLE<int32_t>(10, 10, 59, 49));
+    const auto right = Annotate(SV::T_RECTANGLE<int32_t>(90, 60, 139, 99));
+    ASSERT_EQ(Overlays(), 2u);
+    ASSERT_TRUE(Selected(right));
+    ASSERT_FALSE(Selected(left));
+    struct Case
+    {
+        const char* name;
+        bool unselectFirst;
+        SPoint at;
+        bool overlayMenu;
+        bool leftAfter, rightAfter;
+    } cases[] = {
+        {"the selected overlay", false, At(100, 70), true, false, true},
+        {"an unselected overlay becomes the one selected", false, At(20, 20), true, true, false},
+        {"empty image with nothing selected", true, At(75, 110), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unselectFirst) UnselectAll();
+        const std::vector<uint16_t> ids = MenuOf([&] { Click(*window, c.at, SV::MOUSE_RIGHT); });
+        EXPECT_EQ(Selected(left), c.leftAfter);
+        EXPECT_EQ(Selected(right), c.rightAfter);
+        for (uint16_t id : {1203, 1204, 1205, 1206, 1207, 1211})
+            EXPECT_TRUE(Has(ids, id)) << id;
+        if (c.overlayMenu) {
+            EXPECT_TRUE(Has(ids, 1215)) << "the overlay menu's Align";
+            EXPECT_FALSE(Has(ids, 1210)) << "a rectangle has no properties";
+            EXPECT_FALSE(Has(ids, 1612) || Has(ids, 1613)) << "no image map items";
+        } else {
+            OutputViewMap* map = window->GetOutputViewMap();
+            EXPECT_EQ(Has(ids, 1612) || Has(ids, 1613), map != nullptr) << "the module's menu";
+            EXPECT_FALSE(Has(ids, 1215));
+        }
+        EXPECT_EQ(Overlays(), 2u) << "a menu closed unchosen changes nothing";
+    }
+    EXPECT_FALSE(data->GetUndoBuffer().CanUndo());
+}
+
+TEST_F(AnnotatedWindowInputTest, DoubleClickEditsAndInsertCopiesOnlyTheSelection)
+{
+    ImageDocWin* window = OpenAnnotated();
+    ASSERT_NE(window, nullptr);
+    const auto overlay = Annotate(SV::T_RECTANGLE<int32_t>(20, 20, 69, 59));
+    const auto wait = [] { SV::TestSupport::ProcessEventsUntil([] { return false; }, 400); };
+
+    // Nothing selected: neither a double click beside the overlay nor
+    // Insert starts anything.
+    UnselectAll();
+    Click(*window, At(120, 100), SV::MOUSE_LEFT, true);
+    wait();
+    EXPECT_EQ(window->GetXEditor(), nullptr);
+    SV::TestSupport::KeyPress(*window, SV::KEY_INSERT);
+    SV::TestSupport::ProcessEvents();
+    EXPECT_EQ(window->GetXEditor(), nullptr);
+    EXPECT_EQ(Overlays(), 1u);
+
+    // A double click on the overlay selects and edits it.
+    Click(*window, At(40, 40), SV::MOUSE_LEFT, true);
+    wait();
+    EXPECT_TRUE(Selected(overlay));
+    EXPECT_NE(window->GetXEditor(), nullptr) << "the selected overlay's editor";
+    SV::TestSupport::KeyPress(*window, SV::KEY_ESCAPE);
+    SV::TestSupport::ProcessEvents();
+    EXPECT_EQ(Overlays(), 1u);
+
+    // Insert with the overlay selected: a copy is being placed.
+    ASSERT_TRUE(Selected(overlay));
+    SV::TestSupport::KeyPress(*window, SV::KEY_INSERT);
+    SV::TestSupport::ProcessEvents();
+    EXPECT_NE(window->GetXEditor(), nullptr) << "the copy being placed";
+    SV::TestSupport::KeyPress(*window, SV::KEY_ESCAPE);
+    SV::TestSupport::ProcessEvents();
+    EXPECT_EQ(Overlays(), 1u) << "a copy given up is not taken";
 }
 
 } // namespace
