@@ -34,11 +34,10 @@ void DragBaseline(benchmark::State& state)
     VexaBench::CopyPaneBaseline(state, kPaneW, kPaneH);
 }
 
-// The lower bound moves by 40 levels each step, back and forth.
-void DragStep(benchmark::State& state)
+// Steps the lower bound by 40 levels, back and forth, and rebuilds the
+// view's picture and overview map each time.
+void RunDragSteps(benchmark::State& state, VexaBench::BigImageView& v)
 {
-    VexaBench::BigImageView& v = TheView();
-    if (!v.ok) state.SkipWithError("no view");
     int32_t step = 40;
     for (auto _ : state) {
         ImageDisplayData d = v.image.GetDisplayData();
@@ -50,6 +49,14 @@ void DragStep(benchmark::State& state)
         benchmark::DoNotOptimize(v.Dib().GetDIB());
         benchmark::DoNotOptimize(map.get());
     }
+}
+
+// The lower bound moves by 40 levels each step, back and forth.
+void DragStep(benchmark::State& state)
+{
+    VexaBench::BigImageView& v = TheView();
+    if (!v.ok) state.SkipWithError("no view");
+    RunDragSteps(state, v);
 }
 
 // The same step with the gamma curve active, whose table costs an exp and a
@@ -69,17 +76,7 @@ void DragStepGamma(benchmark::State& state)
     if (!gamma.GetActiveTransferFunction().HasGamma()) state.SkipWithError("no gamma curve");
     gamma.SetGamma(1.8);
     v.image.SetDisplayData(gamma);
-    int32_t step = 40;
-    for (auto _ : state) {
-        ImageDisplayData d = v.image.GetDisplayData();
-        d.SetLowerLevel(d.GetLowerLevel() + step);
-        step = -step;
-        v.image.SetDisplayData(d);
-        v.Dib().RebuildDIB();
-        std::unique_ptr<PackedDIB> map(v.Dib().CreateViewMapDIB());
-        benchmark::DoNotOptimize(v.Dib().GetDIB());
-        benchmark::DoNotOptimize(map.get());
-    }
+    RunDragSteps(state, v);
     v.image.SetDisplayData(start);
 }
 

@@ -128,6 +128,18 @@ protected:
         image.SetChannelDisplayData(i, d);
     }
 
+    // Three 130 x 90 channels in red, green and blue, each with its own
+    // texture and offset, so that no two sums tie.
+    void AddRedGreenBlue(MultiGrayScaleImage& image)
+    {
+        const SV::Color colours[] = {kRed, kGreen, kBlue};
+        for (int i = 0; i < 3; ++i)
+            Add(
+                image, 130, 90,
+                [i](int32_t x, int32_t y) { return (x * (5 + i) + y * 11 + i) & 0xFF; },
+                Param(colours[i]), LPoint(3 * i, 2 * i));
+    }
+
     // The view at 1:1 over its whole data area.
     static void ShowAll(MultiGrayScaleImage& image)
     {
@@ -857,11 +869,7 @@ TEST_F(MultiImageTest, LineByLinePictureEqualsTheChannelByChannelOne)
     // offsets: no tied sums).
     MultiGrayScaleImage image;
     imagetest::ViewWindow window(image, 150, 110);
-    const SV::Color colours[] = {kRed, kGreen, kBlue};
-    for (int i = 0; i < 3; ++i)
-        Add(
-            image, 130, 90, [i](int32_t x, int32_t y) { return (x * (5 + i) + y * 11 + i) & 0xFF; },
-            Param(colours[i]), LPoint(3 * i, 2 * i));
+    AddRedGreenBlue(image);
     const int before[3][3] = {{1, 1, 1}, {255, 1, 1}, {255, 255, 1}};
     const int including[3][3] = {{255, 1, 1}, {255, 255, 1}, {255, 255, 255}};
     const int colour[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
@@ -897,11 +905,7 @@ TEST_F(MultiImageTest, PicturesFromKeptValuesEqualFreshOnes)
     // 1/4 to 4/1.
     MultiGrayScaleImage image;
     imagetest::ViewWindow window(image, 150, 110);
-    const SV::Color colours[] = {kRed, kGreen, kBlue};
-    for (int i = 0; i < 3; ++i)
-        Add(
-            image, 130, 90, [i](int32_t x, int32_t y) { return (x * (5 + i) + y * 11 + i) & 0xFF; },
-            Param(colours[i]), LPoint(3 * i, 2 * i));
+    AddRedGreenBlue(image);
     MultiGrayScaleImageInterface& itf = Itf(image);
     const auto range = [&](uint32_t ch, int32_t low, int32_t high) {
         ImageDisplayData d = image.GetChannelDisplayData(ch);
