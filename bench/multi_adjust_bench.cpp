@@ -5,10 +5,8 @@
 // view's combined picture built again, from the other channels' kept
 // values and with every channel sampled anew) against copying the view's
 // bytes.
-#include "bench/bench_images.h"
+#include "bench/bench_multi.h"
 
-#include "image/display/multi_gray_scale_image.h"
-#include "image/raw/cached_access.h"
 #include "modules/multi-channel/channel_correlation.h"
 
 #include <memory>
@@ -16,31 +14,18 @@
 
 namespace {
 
-constexpr int32_t kSide = 4000, kChannels = 6;
+constexpr int32_t kSide = 4000, kChannels = VexaBench::kSixChannels;
 constexpr int32_t kViewWidth = 1920, kViewHeight = 1080;
-
-const SV::Color kColors[kChannels] = {
-    SV::Color(65535, 0, 0),     SV::Color(0, 65535, 0),     SV::Color(0, 0, 65535),
-    SV::Color(0, 65535, 65535), SV::Color(65535, 0, 65535), SV::Color(65535, 65535, 0),
-};
 
 // Six channels in memory, the view fitting them into 1,920 x 1,080.
 MultiGrayScaleImage& Image()
 {
     static std::unique_ptr<MultiGrayScaleImage> image = [] {
-        auto m = std::make_unique<MultiGrayScaleImage>();
-        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
-        for (int i = 0; i < kChannels; ++i) {
-            const std::string file = VexaBench::TheImageFiles().Image(
-                "adjust" + std::to_string(i) + ".raw", kSide, kSide);
-            SmartImageFileAccess a = VexaBench::TheImageFiles().Open(file);
-            MultiGrayScaleImage::ChannelParameter p;
-            p.SetColor(kColors[i]);
-            m->LoadChannel(a, p, false);
-        }
-        const SV::T_RECTANGLE<int32_t> full = m->GetOutput().GetFullDataRect();
-        m->GetOutput().SetupWorkArea(
-            full, SV::T_RECTANGLE<short>(0, 0, kViewWidth - 1, kViewHeight - 1), 1, 0);
+        auto m = VexaBench::SixChannelImage([](int i) {
+            return VexaBench::TheImageFiles().Image("adjust" + std::to_string(i) + ".raw", kSide,
+                                                    kSide);
+        });
+        VexaBench::ShowWholeArea(*m, kViewWidth, kViewHeight);
         return m;
     }();
     return *image;

@@ -2,40 +2,24 @@
 // 1,920 x 1,080 pixels (red, green, blue, cyan, magenta, yellow) composed
 // at 1:1 into one 24-bit picture, against copying the channels' bytes in
 // the same run.
-#include "bench/bench_images.h"
-
-#include "image/display/multi_gray_scale_image.h"
-#include "image/raw/cached_access.h"
+#include "bench/bench_multi.h"
 
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr int32_t kWidth = 1920, kHeight = 1080, kChannels = 6;
-
-const SV::Color kColors[kChannels] = {
-    SV::Color(65535, 0, 0),     SV::Color(0, 65535, 0),     SV::Color(0, 0, 65535),
-    SV::Color(0, 65535, 65535), SV::Color(65535, 0, 65535), SV::Color(65535, 65535, 0),
-};
+constexpr int32_t kWidth = 1920, kHeight = 1080, kChannels = VexaBench::kSixChannels;
 
 // The image with its view at 1:1 over the whole data area.
 MultiGrayScaleImage& Image()
 {
     static std::unique_ptr<MultiGrayScaleImage> image = [] {
-        auto m = std::make_unique<MultiGrayScaleImage>();
-        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
-        for (int i = 0; i < kChannels; ++i) {
-            const std::string file = VexaBench::TheImageFiles().Image(
-                "channel" + std::to_string(i) + ".raw", kWidth, kHeight);
-            SmartImageFileAccess a = VexaBench::TheImageFiles().Open(file);
-            MultiGrayScaleImage::ChannelParameter p;
-            p.SetColor(kColors[i]);
-            m->LoadChannel(a, p, false);
-        }
-        const SV::T_RECTANGLE<int32_t> full = m->GetOutput().GetFullDataRect();
-        m->GetOutput().SetupWorkArea(full, SV::T_RECTANGLE<short>(0, 0, kWidth - 1, kHeight - 1), 1,
-                                     0);
+        auto m = VexaBench::SixChannelImage([](int i) {
+            return VexaBench::TheImageFiles().Image("channel" + std::to_string(i) + ".raw", kWidth,
+                                                    kHeight);
+        });
+        VexaBench::ShowWholeArea(*m, kWidth, kHeight);
         return m;
     }();
     return *image;

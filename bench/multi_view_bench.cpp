@@ -3,37 +3,24 @@
 // evaluation's window draws it: at 1:1 over a part of the channels and
 // zoomed out to a quarter over 7,680 x 4,320 of them, against copying the
 // view's bytes (the 24-bit picture) in the same run.
-#include "bench/bench_images.h"
-
-#include "image/display/multi_gray_scale_image.h"
-#include "image/raw/cached_access.h"
+#include "bench/bench_multi.h"
 
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr int32_t kViewWidth = 1920, kViewHeight = 1080, kChannels = 6;
-
-const SV::Color kColors[kChannels] = {
-    SV::Color(65535, 0, 0),     SV::Color(0, 65535, 0),     SV::Color(0, 0, 65535),
-    SV::Color(0, 65535, 65535), SV::Color(65535, 0, 65535), SV::Color(65535, 65535, 0),
-};
+constexpr int32_t kViewWidth = 1920, kViewHeight = 1080, kChannels = VexaBench::kSixChannels;
 
 // The six channels, each its own access of the big image held in memory,
 // moved against each other by a few pixels as aligned scans are.
 MultiGrayScaleImage& Image()
 {
     static std::unique_ptr<MultiGrayScaleImage> image = [] {
-        auto m = std::make_unique<MultiGrayScaleImage>();
-        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
         const std::string file = VexaBench::TheImageFiles().Image("big.raw", VexaBench::kImageSide,
                                                                   VexaBench::kImageSide);
+        auto m = VexaBench::SixChannelImage([&file](int) { return file; });
         for (int i = 0; i < kChannels; ++i) {
-            SmartImageFileAccess a = VexaBench::TheImageFiles().Open(file);
-            MultiGrayScaleImage::ChannelParameter p;
-            p.SetColor(kColors[i]);
-            m->LoadChannel(a, p, false);
             MultiGrayScaleImage::ChannelParameter moved = m->GetChannelParameter(uint32_t(i));
             moved.SetDataOffset(SV::T_POINT<int32_t>(3 * i, -2 * i));
             m->SetChannelParameter(uint32_t(i), moved);

@@ -35,8 +35,9 @@ void DragBaseline(benchmark::State& state)
 }
 
 // Steps the lower bound by 40 levels, back and forth, and rebuilds the
-// view's picture and overview map each time.
-void RunDragSteps(benchmark::State& state, VexaBench::BigImageView& v)
+// view's picture and overview map each time; with resample, the view's kept
+// levels are dropped first.
+void RunDragSteps(benchmark::State& state, VexaBench::BigImageView& v, bool resample = false)
 {
     int32_t step = 40;
     for (auto _ : state) {
@@ -44,6 +45,7 @@ void RunDragSteps(benchmark::State& state, VexaBench::BigImageView& v)
         d.SetLowerLevel(d.GetLowerLevel() + step);
         step = -step;
         v.image.SetDisplayData(d);
+        if (resample) v.Dib().InvalidateDIB();
         v.Dib().RebuildDIB();
         std::unique_ptr<PackedDIB> map(v.Dib().CreateViewMapDIB());
         benchmark::DoNotOptimize(v.Dib().GetDIB());
@@ -87,18 +89,7 @@ void DragStepResampled(benchmark::State& state)
 {
     VexaBench::BigImageView& v = TheView();
     if (!v.ok) state.SkipWithError("no view");
-    int32_t step = 40;
-    for (auto _ : state) {
-        ImageDisplayData d = v.image.GetDisplayData();
-        d.SetLowerLevel(d.GetLowerLevel() + step);
-        step = -step;
-        v.image.SetDisplayData(d);
-        v.Dib().InvalidateDIB();
-        v.Dib().RebuildDIB();
-        std::unique_ptr<PackedDIB> map(v.Dib().CreateViewMapDIB());
-        benchmark::DoNotOptimize(v.Dib().GetDIB());
-        benchmark::DoNotOptimize(map.get());
-    }
+    RunDragSteps(state, v, true);
 }
 
 Histogram& BigHistogram()
