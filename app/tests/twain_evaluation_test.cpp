@@ -182,6 +182,51 @@ protected:
         EXPECT_EQ(wrong, 0);
     }
 
+    // Scans in 16-bit grey through the source window and returns the new
+    // evaluation after the checks every such scan passes: memory transfer,
+    // no message, the backend's levels, the image document as master with
+    // its window shown. Null (with a failure) when no evaluation arrived.
+    XData* ScanSixteenBitGrey(const char* window)
+    {
+        if (!app.InitTwain(MainWindow())) {
+            ADD_FAILURE() << "the test backend is a default source";
+            return nullptr;
+        }
+        if (!app.Acquire(MainWindow(), nullptr)) {
+            ADD_FAILURE() << "Acquire";
+            return nullptr;
+        }
+        SV::Dialog* source = SourceWindow();
+        if (!source) {
+            ADD_FAILURE() << "no source window";
+            return nullptr;
+        }
+        auto* bits8 = source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 3);
+        auto* bits16 = source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 4);
+        if (!bits8 || !bits16) {
+            ADD_FAILURE() << "no bit depth buttons";
+            return nullptr;
+        }
+        bits8->Check(false);
+        bits16->Check(true);
+        if (!source->PressButton(SV::RSC_PUSHBUTTON, 1)) {
+            ADD_FAILURE() << "Scan";
+            return nullptr;
+        }
+        if (!SV::TestSupport::ProcessEventsUntil([&] { return !app.GetXDataList().empty(); },
+                                                 20000)) {
+            ADD_FAILURE() << (messages.empty() ? "no evaluation" : messages[0]);
+            return nullptr;
+        }
+        EXPECT_EQ(app.GetXFerMech(), TWSX_MEMORY);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        XData* data = app.GetXDataList().front();
+        ExpectLevels(data, Reference("Gray", 16));
+        EXPECT_EQ(data->GetMasterId(), kImageXId);
+        EXPECT_NE(data->GetDocWindow(kImageXId), nullptr) << "the " << window << " is shown";
+        return data;
+    }
+
     Folder dir, keys;
     SigningFolder signing{keys.Path()};
     SV::ResMgr resources{"vexa510"};
@@ -197,24 +242,8 @@ TEST_F(AcquireEvaluation, A16BitGreyScanArrivesByMemoryAsANewEvaluation)
 {
     ASSERT_NE(MainWindow(), 0u);
     ASSERT_TRUE(SV::Sysdepen::IsWindow(MainWindow()));
-    ASSERT_TRUE(app.InitTwain(MainWindow())) << "the test backend is a default source";
-    ASSERT_TRUE(app.Acquire(MainWindow(), nullptr));
-    SV::Dialog* source = SourceWindow();
-    ASSERT_NE(source, nullptr);
-    auto* bits16 = source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 4);
-    ASSERT_NE(bits16, nullptr);
-    source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 3)->Check(false);
-    bits16->Check(true);
-    ASSERT_TRUE(source->PressButton(SV::RSC_PUSHBUTTON, 1)) << "Scan";
-    ASSERT_TRUE(
-        SV::TestSupport::ProcessEventsUntil([&] { return !app.GetXDataList().empty(); }, 20000))
-        << (messages.empty() ? "" : messages[0]);
-    EXPECT_EQ(app.GetXFerMech(), TWSX_MEMORY);
-    EXPECT_TRUE(messages.empty()) << messages.front();
-    XData* data = app.GetXDataList().front();
-    ExpectLevels(data, Reference("Gray", 16));
-    EXPECT_EQ(data->GetMasterId(), kImageXId);
-    EXPECT_NE(data->GetDocWindow(kImageXId), nullptr) << "the image window is shown";
+    XData* data = ScanSixteenBitGrey("image window");
+    ASSERT_NE(data, nullptr);
     SV::TestSupport::ProcessEventsUntil([&] { return app.GetActiveData() == data; }, 2000);
     EXPECT_EQ(app.GetActiveData(), data) << "the acquired image is the active evaluation";
     EXPECT_EQ(app.GetAcquisitionData(), nullptr);
@@ -353,22 +382,8 @@ protected:
 
 TEST_F(AcquireColourPicture, AScanArrivesByMemoryAsANewColourPictureEvaluation)
 {
-    ASSERT_TRUE(app.InitTwain(MainWindow()));
-    ASSERT_TRUE(app.Acquire(MainWindow(), nullptr));
-    SV::Dialog* source = SourceWindow();
-    ASSERT_NE(source, nullptr);
-    source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 3)->Check(false);
-    source->GetControl<SV::RadioButton>(SV::RSC_RADIOBUTTON, 4)->Check(true);
-    ASSERT_TRUE(source->PressButton(SV::RSC_PUSHBUTTON, 1)) << "Scan";
-    ASSERT_TRUE(
-        SV::TestSupport::ProcessEventsUntil([&] { return !app.GetXDataList().empty(); }, 20000))
-        << (messages.empty() ? "" : messages[0]);
-    EXPECT_EQ(app.GetXFerMech(), TWSX_MEMORY);
-    EXPECT_TRUE(messages.empty()) << messages.front();
-    XData* data = app.GetXDataList().front();
-    ExpectLevels(data, Reference("Gray", 16));
-    EXPECT_EQ(data->GetMasterId(), kImageXId);
-    EXPECT_NE(data->GetDocWindow(kImageXId), nullptr) << "the colour picture window is shown";
+    XData* data = ScanSixteenBitGrey("colour picture window");
+    ASSERT_NE(data, nullptr);
     auto* image = static_cast<GrayScaleImage*>(data->GetData(kImageXId));
     const ImageFormatInfo& f = image->GetFileAccess()->GetFormatInfo();
     EXPECT_STREQ(f.GetDevice().GetStr(), "test:0");
