@@ -59,6 +59,23 @@ private:
     double m_b = 0.0;
 };
 
+// A node of a polyline over profile samples: a position (a sample index held
+// as a double) and a value. Stored as a double pair.
+class DNode : public DPair
+{
+public:
+    DNode() = default;
+    DNode(double pos, double value) : DPair(pos, value) {}
+    DNode(const DPair& p) : DPair(p) {}
+
+    // The position truncated toward zero to a whole sample.
+    int32_t Pos() const { return static_cast<int32_t>(A()); }
+    double X() const { return A(); }
+    double& X() { return A(); }
+    double Y() const { return B(); }
+    double& Y() { return B(); }
+};
+
 class DSize
 {
 public:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -50,6 +51,20 @@ TEST(DPoint, VectorOperations)
 
     EXPECT_EQ(DPoint(1, 1).IsLeft(DPoint(1, 0)), 1);
     EXPECT_EQ(DPoint(1, 1).IsAbove(DPoint(0, 2)), 0);
+}
+
+TEST(DNode, PositionTruncatesTowardZeroAndKeepsThePairLayout)
+{
+    // A node is a double pair (stored as one), whose whole position is truncated.
+    const DNode cases[] = {DNode(3.7, 1), DNode(-2.7, 1), DNode(0.999, 1), DNode(8, 1)};
+    const int32_t whole[] = {3, -2, 0, 8};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].Pos(), whole[i]) << "position " << cases[i].X();
+    DNode n(2.5, 7.0);
+    n.Y() += 1.0;
+    const DPair& pair = n;
+    EXPECT_EQ(pair, DPair(2.5, 8.0));
+    static_assert(sizeof(DNode) == sizeof(DPair), "a node is read and written as a double pair");
 }
 
 TEST(DPoint, SignedAngleBetweenVectors)
