@@ -1,0 +1,102 @@
+#include "data1d/baseline/base_line.h"
+
+#include "data1d/profile/pro_map.h"
+#include "data1d/profile/raw_transformation.h"
+
+#include "base/persist/load_list.h"
+#include "gui/draw_helpers.h"
+#include "platform/sv/color.h"
+#include "platform/sv/output_device.h"
+#include "platform/sv/polygon.h"
+
+#include <algorithm>
+#include <cmath>
+
+BaseLine::BaseLine(const DPoint& first, const DPoint& last, int channel, int32_t laneId)
+    : m_id(laneId), m_channel(channel)
+{
+    m_nodes.AddNode(DNode(first.X(), first.Y()));
+    m_nodes.AddNode(DNode(last.X(), last.Y()));
+}
+
+BaseLine::~BaseLine() = default;
+
+void BaseLine::Clear()
+{
+    m_nodes.Clear();
+    m_id = -1;
+    m_channel = -1;
+}
+
+void BaseLine::BuildBase(std::vector<double>& samples,
+                         const RawTransformation& transformation) const
+{
+    if (!transformation || samples.empty()) return;
+    const double n = double(samples.size());
+    const std::vector<DNode>& nodes = m_nodes.Nodes();
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        const double a = std::trunc(nodes[i].X());
+        const double b = std::trunc(nodes[i + 1].X());
+        const double va = transformation(nodes[i].Y());
+        const double vb = transformation(nodes[i + 1].Y());
+        // Only the samples that exist; nodes outside them add nothing there.
+        const double from = std::max(a, 0.0);
+        const double to = std::min(b, n - 1);
+        if (!(from <= to)) continue;
+        for (size_t j = size_t(from); j <= size_t(to); ++j) {
+            // Nodes at one whole position: the later node's value.
+            samples[j] = b == a ? vb : va + (double(j) - a) * (vb - va) / (b - a);
+        }
+    }
+}
+
+void BaseLine::MapBase(const RawTransformation& transformation)
+{
+    if (!transformation) return;
+    for (long i = 0; i < m_nodes.GetCount(); ++i)
+        m_nodes.NodeY(i) = transformation(m_nodes.NodeY(i));
+}
+
+NodeDragParam BaseLine::Check(const SV::T_POINT<short>& viewPoint, const ProMap& map) const
+{
+    const int left = std::min(map.ViewLeft(), map.ViewRight()) - 2;
+    const int right = std::max(map.ViewLeft(), map.ViewRight()) + 2;
+    const int top = std::min(map.ViewTop(), map.ViewBottom());
+    const int bottom = std::max(map.ViewTop(), map.ViewBottom());
+    if (viewPoint.X() < left || viewPoint.X() > right || viewPoint.Y() < top ||
+        viewPoint.Y() > bottom)
+        return NodeDragParam();
+    const double x = map.ViewToDataX(viewPoint.X());
+    const double y = map.ToDataY(viewPoint.Y());
+    const int p = std::max(4, std::abs(int(map.ToViewCX(1.0))));
+    const double dx = std::fabs(map.ToDataCX(p));
+    const double dy = std::fabs(map.ToDataCY(4));
+    return m_nodes.Check(DPoint(x, y), DSize(dx, dy));
+}
+
+void BaseLine::Draw(SV::OutputDevice* device, const ProMap& map, bool markers) const
+{
+    if (!device || !HasNodes()) return;
+    std::vector<SV::T_POINT<short>> points(size_t(2 * m_nodes.GetCount()));
+    points.resize(size_t(m_nodes.StretchNodes(map, points)));
+    if (points.empty()) return;
+    const size_t n = std::min<size_t>(points.size(), 65535);
+    device->DrawPolyLine(SV::Polygon(uint16_t(n), points.data()));
+    if (markers) DrawPointMarker(*device, points, SV::Color(SV::COL_BLACK));
+}
+
+void BaseLine::Draw(SV::OutputDevice* device, const ProMap& map,
+                    const RawTransformation& transformation) const
+{
+    if (!device || !HasNodes()) return;
+    std::vector<SV::T_POINT<short>> points(size_t(2 * m_nodes.GetCount()));
+    points.resize(size_t(m_nodes.StretchNodes(map, transformation, points)));
+    if (points.empty()) return;
+    const size_t n = std::min<size_t>(points.size(), 65535);
+    device->DrawPolyLine(SV::Polygon(uint16_t(n), points.data()));
+}
+
+void BaseLine::Registrate(XLoadList* list, short, void*)
+{
+    list->Registrate(3, XLoadList::RegisterLink(&m_nodes, &NodeList::Registrate));
+}
