@@ -1,0 +1,78 @@
+#pragma once
+// ProfileData: one stage of a profile's samples (raw, work, base, view or
+// smoothed) with its range and statistics, and its stored record.
+
+#include "base/geometry/d_point.h"
+
+#include <cstdint>
+#include <vector>
+
+class XLoader;
+
+class ProfileData
+{
+public:
+    ProfileData();
+    // n samples of 0.
+    explicit ProfileData(size_t n);
+    explicit ProfileData(const std::vector<double>& samples);
+    ProfileData(const ProfileData&) = default;
+    ProfileData& operator=(const ProfileData&) = default;
+
+    // Positions and samples; the statistics do not take part.
+    bool operator==(const ProfileData& o) const { return m_x == o.m_x && m_y == o.m_y; }
+    bool operator!=(const ProfileData& o) const { return !(*this == o); }
+
+    const std::vector<double>& X() const { return m_x; }
+    void SetX(const std::vector<double>& x) { m_x = x; }
+    const std::vector<double>& Y() const { return m_y; }
+    std::vector<double>& Y() { return m_y; }
+    double Y(size_t i) const { return m_y[i]; }
+    const double* YValues(size_t i = 0) const { return m_y.data() + i; }
+    double* YValues(size_t i = 0) { return m_y.data() + i; }
+
+    double GetXMin() const { return m_xMin; }
+    double GetXMax() const { return m_xMax; }
+    double GetXGap() const { return 1.0; }
+    double GetYMin() const { return m_yMin; }
+    double GetYMax() const { return m_yMax; }
+    double GetYGap() const { return m_yGap; }
+    double GetYSum() const { return m_ySum; }
+    void SetXMin(double v) { m_xMin = v; }
+    void SetXMax(double v) { m_xMax = v; }
+    void SetYMin(double v) { m_yMin = v; }
+    void SetYMax(double v) { m_yMax = v; }
+    void SetYGap(double v) { m_yGap = v; }
+    void SetYSum(double v) { m_ySum = v; }
+
+    size_t GetCount() const { return m_y.size(); }
+    bool HasValues() const { return !m_y.empty(); }
+    // (i, Y[i]); i = -1 is the last sample.
+    DPoint Value(long i) const;
+
+    // n samples (new ones 0), range 0 .. n - 1 and statistics; nothing when n is the count.
+    void Resize(size_t n);
+    void Reverse();
+    // The other's samples subtracted over the shorter length.
+    ProfileData& operator-=(const ProfileData& o);
+    ProfileData operator-(const ProfileData& o) const;
+    // YMin (at most 0), YMax (at least 0), YGap (smallest non-zero step) and YSum.
+    void recalcMinMaxSum();
+    // Range 0 .. count - 1, the last as a 32-bit unsigned count - 1.
+    void SetRange();
+
+    // The stored record; 1 on success. A stored count of 0 leaves the
+    // samples; a count the entry cannot hold is refused before allocating.
+    int Read(XLoader* loader, void* user);
+    int Write(XLoader* loader, void* user) const;
+
+private:
+    std::vector<double> m_x;
+    std::vector<double> m_y;
+    double m_xMin = 0.0;
+    double m_xMax = 4294967295.0;
+    double m_yMin = 0.0;
+    double m_yMax = 0.0;
+    double m_yGap = 0.0;
+    double m_ySum = 0.0;
+};

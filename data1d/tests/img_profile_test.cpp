@@ -1,0 +1,406 @@
+// Profiles: sample statistics, the work modes, smoothing, reversing, the
+// baseline entry points, the bands on a profile with their sums and the
+// percent reference, the dragged form, and the round trip through an
+// evaluation file (damaged records refused).
+#include "data1d/lane/lane.h"
+#include "data1d/profile/img_profile.h"
+#include "data1d/tests/data1d_test_util.h"
+
+#include "overlay/line_lane_region.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A straight lane of the tests with profiles of the test kind.
+class TestLane : public Lane
+{
+public:
+    explicit TestLane(int channels, double maxValue = 255, double width = 2)
+        : Lane(channels), m_region(SV::T_POINT<int32_t>(10, 0), SV::T_POINT<int32_t>(10, 99), width,
+                                   maxValue, LANE_VERTICAL)
+    {
+        m_region.InitLength(nullptr);
+    }
+    LaneRegion& GetLaneRegion() override { return m_region; }
+    const LaneRegion& GetLaneRegion() const override { return m_region; }
+    LineLaneRegion& Region() { return m_region; }
+
+private:
+    LineLaneRegion m_region;
+};
+
+class TestProfile : public ImgProfile
+{
+public:
+    explicit TestProfile(Lane* lane) : ImgProfile(lane) {}
+    TestProfile(Lane* lane, const std::vector<double>& v) : ImgProfile(lane, v) {}
+    TestProfile(Lane* lane, const TestProfile& o) : ImgProfile(lane, o) {}
+    std::shared_ptr<ImgProfile> Clone(Lane* lane) const override
+    {
+        return std::make_shared<TestProfile>(lane, *this);
+    }
+    XERROR Normalize() override { return XERR_NONE; }
+    void MovePeaksDuringUpdate(const LaneRegion&, PeakList*) override {}
+    using ImgProfile::AvoidPeakOverlap;
+};
+
+// One lane with its profile in channel 0.
+struct Fixture
+{
+    explicit Fixture(const std::vector<double>& v, int channels = 1, double maxValue = 255)
+        : lane(channels, maxValue)
+    {
+        for (int c = 0; c < channels; ++c)
+            lane.Profiles()[size_t(c)] = std::make_shared<TestProfile>(&lane, v);
+    }
+    TestProfile& P(int c = 0) { return static_cast<TestProfile&>(*lane.Profiles()[size_t(c)]); }
+    TestLane lane;
+};
+
+std::vector<double> Ramp(size_t n, double from = 0, double step = 1)
+{
+    std::vector<double> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = from + step * double(i);
+    return v;
+}
+
+TEST(ProfileData, StatisticsOfTheSamples)
+{
+    // YMin is never above 0, YMax never below; YGap is the smallest step;
+    // an empty profile's last position is the unsigned count - 1.
+    ProfileData neg(std::vector<double>{-3, -1, -2});
+    EXPECT_EQ(neg.GetYMax(), 0.0);
+    EXPECT_EQ(neg.GetYMin(), -3.0);
+    EXPECT_EQ(neg.GetYGap(), 1.0);
+    EXPECT_EQ(neg.GetYSum(), -6.0);
+    ProfileData pos(std::vector<double>{4, 9, 7});
+    EXPECT_EQ(pos.GetYMin(), 0.0);
+    EXPECT_EQ(pos.GetYMax(), 9.0);
+    EXPECT_EQ(pos.GetYGap(), 2.0);
+    EXPECT_EQ(ProfileData(std::vector<double>(5, 3.0)).GetYGap(), 0.0);
+    EXPECT_EQ(ProfileData().GetXMax(), 4294967295.0);
+    EXPECT_EQ(pos.GetXMax(), 2.0);
+    ProfileData d = pos - neg;
+    EXPECT_EQ(d.Y(), (std::vector<double>{7, 10, 9}));
+    d.Resize(5);
+    EXPECT_EQ(d.GetXMax(), 4.0);
+    EXPECT_EQ(d.Value(-1).X(), 4.0);
+}
+
+TEST(ImgProfile, WorkModesTransformTheRawSamples)
+{
+    // Modes 6 to 8 scale or take densities; others keep the raw samples.
+    const std::vector<double> raw = {0, 50, 255, 300};
+    Fixture f(raw);
+    ImgProfile& p = f.P();
+    EXPECT_EQ(p.GetWorkData().Y(), raw);
+    p.SetWorkMode(WORKMODE_RELATIV);
+    EXPECT_DOUBLE_EQ(p.GetWorkData().Y(1), 10.0) << "raw / (2w + 1) with w = 2";
+    EXPECT_DOUBLE_EQ(p.getMaxValue(WORKMODE_OWN), 5.0);
+    p.SetWorkMode(WORKMODE_NORMALIZED);
+    const double m = f.lane.GetLaneRegion().GetMaxValue();
+    EXPECT_DOUBLE_EQ(p.GetWorkData().Y(2), 255 / m);
+    p.SetWorkMode(WORKMODE_OD);
+    EXPECT_DOUBLE_EQ(p.GetWorkData().Y(1), std::log10(m + 1) - std::log10(m + 1 - 50));
+    for (double w : p.GetWorkData().Y())
+        EXPECT_TRUE(std::isfinite(w)) << "densities beyond the maximum stay finite";
+    EXPECT_EQ(p.GetViewData(), p.GetWorkData());
+    EXPECT_EQ(p.GetSmoothData(), p.GetViewData());
+    EXPECT_DOUBLE_EQ(p.GetCaliFactor(WORKMODE_ABSOLUT), 1.0 / 5);
+    EXPECT_EQ(p.GetCaliFactor(WORKMODE_OD), 1.0);
+
+    Fixture zero(raw, 1, 0);
+    zero.P().SetWorkMode(WORKMODE_NORMALIZED);
+    for (double w : zero.P().GetWorkData().Y())
+        EXPECT_TRUE(std::isfinite(w)) << "a region maximum of 0 divides nothing by zero";
+}
+
+TEST(ImgProfile, SmoothingWidths)
+{
+    // A width below 1 keeps the view data but is stored; -1 re-applies the
+    // current width; a width beyond the samples is lowered.
+    Fixture f(Ramp(100, 0, 0));
+    std::vector<double> spiky = Ramp(100);
+    spiky[50] = 500;
+    f.P().SetData(spiky);
+    ImgProfile& p = f.P();
+    ASSERT_EQ(p.SetSmoothWidth(0.6), XERR_NONE);
+    EXPECT_EQ(p.GetSmoothData(), p.GetViewData());
+    EXPECT_EQ(p.GetSmoothWidth(), 0.6);
+    ASSERT_EQ(p.SetSmoothWidth(8), XERR_NONE);
+    const std::vector<double> smoothed = p.GetSmoothData().Y();
+    EXPECT_LT(smoothed[50], 500.0);
+    ASSERT_EQ(p.SetSmoothWidth(-1), XERR_NONE);
+    EXPECT_EQ(p.GetSmoothData().Y(), smoothed);
+    EXPECT_EQ(p.GetSmoothWidth(), 8.0);
+    EXPECT_EQ(p.GetMaxSmoothWidth(), 100u);
+    ASSERT_EQ(p.SetSmoothWidth(5000), XERR_NONE);
+    EXPECT_EQ(p.GetSmoothWidth(), 100.0) << "lowered to the sample count";
+    Fixture tiny(std::vector<double>{1, 5, 2, 7});
+    ASSERT_EQ(tiny.P().SetSmoothWidth(1), XERR_NONE);
+    EXPECT_EQ(tiny.P().SetSmoothWidth(3), XERR_NOTPROCESSED) << "a mask longer than the samples";
+    EXPECT_EQ(tiny.P().GetSmoothWidth(), 1.0) << "a failed smoothing keeps the width";
+    EXPECT_EQ(tiny.P().GetSmoothData(), tiny.P().GetViewData());
+}
+
+TEST(ImgProfile, SetDataDropsBandsBaselineAndBandReference)
+{
+    // New samples: no bands, no baseline, a band reference back to the default.
+    Fixture f(Ramp(50, 10));
+    ImgProfile& p = f.P();
+    ASSERT_NE(p.AddPeak(Peak(5, 10, 7), ADD_OVERLAP), PEAK_NONE);
+    ASSERT_TRUE(BaselineFromLevel(&p, 5));
+    p.SetPercentReference(0, PEAK_SUM);
+    ASSERT_EQ(p.GetPercentReference(), 0);
+    p.SetData(Ramp(40, 1));
+    EXPECT_EQ(p.GetPeakCount(), 0);
+    EXPECT_FALSE(p.HasBaseNodes());
+    EXPECT_FALSE(p.GetBaseData().HasValues());
+    EXPECT_EQ(p.GetPercentReference(), PEAK_SUM);
+    EXPECT_DOUBLE_EQ(p.PeakAt(PEAK_TOTAL)->GetIntegral(), 40 + 39 * 40 / 2.0);
+    EXPECT_DOUBLE_EQ(p.PeakAt(PEAK_REMAINDER)->GetIntegral(), p.PeakAt(PEAK_TOTAL)->GetIntegral());
+}
+
+TEST(ImgProfile, BaselineEntryPoints)
+{
+    // An empty line without baseline changes nothing; the same nodes change
+    // nothing; deleting removes the background bands too; the base data is
+    // built in work values and measured against.
+    Fixture f(std::vector<double>(101, 30.0));
+    ImgProfile& p = f.P();
+    EXPECT_FALSE(p.SetBaseLine(BaseLine()));
+    const BaseLine line(DPoint(0, 10), DPoint(100, 20), 0, 0);
+    EXPECT_TRUE(p.SetBaseLine(line));
+    EXPECT_FALSE(p.SetBaseLine(line));
+    p.BuildBase();
+    ASSERT_EQ(p.GetBaseData().GetCount(), 101u);
+    EXPECT_DOUBLE_EQ(p.GetBaseData().Y(50), 15.0);
+    EXPECT_EQ(p.GetBaseLine().GetChannel(), 0);
+    const PeakIndex band = p.AddPeak(Peak(40, 60, 50), ADD_OVERLAP);
+    ASSERT_NE(band, PEAK_NONE);
+    EXPECT_DOUBLE_EQ(p.PeakAt(band)->GetBackground(), 21 * 15.0);
+    Peak bkg(80, 90, 85);
+    bkg.AddFlags(PEAK_FLAG_BKG);
+    ASSERT_NE(p.AddPeak(bkg, ADD_OVERLAP), PEAK_NONE);
+    EXPECT_EQ(p.GetPeakCount(), 2);
+    EXPECT_TRUE(p.DeleteBase());
+    EXPECT_EQ(p.GetPeakCount(), 1) << "background bands go with the baseline";
+    EXPECT_EQ(p.PeakAt(0)->GetBackground(), 0.0);
+    EXPECT_FALSE(p.DeleteBase());
+}
+
+TEST(ImgProfile, regressionBaselineFromRegionsStoresRawValues)
+{
+    // The background bands' means are work values: the nodes take them back
+    // to raw values, so a normalised profile's baseline lies at the raw
+    // level, not the work level mapped twice.
+    Fixture f(std::vector<double>(60, 100.0));
+    ImgProfile& p = f.P();
+    p.SetWorkMode(WORKMODE_NORMALIZED);
+    const double m = f.lane.GetLaneRegion().GetMaxValue();
+    for (int32_t s : {5, 40}) {
+        Peak bkg(s, s + 9, s + 4);
+        bkg.AddFlags(PEAK_FLAG_BKG);
+        ASSERT_NE(p.AddPeak(bkg, ADD_OVERLAP), PEAK_NONE);
+    }
+    ASSERT_TRUE(BaselineFromRegions(&p));
+    const NodeList& nodes = p.GetBaseLine().GetNodeList();
+    ASSERT_EQ(nodes.GetCount(), 4);
+    EXPECT_EQ(nodes.NodeX(0), 0);
+    EXPECT_EQ(nodes.NodeX(1), 10);
+    EXPECT_EQ(nodes.NodeX(3), 59);
+    for (long i = 0; i < nodes.GetCount(); ++i)
+        EXPECT_NEAR(nodes.NodeY(i), 100.0, 1e-9) << "raw level at node " << i;
+    EXPECT_NEAR(p.GetBaseData().Y(30), 100.0 / m, 1e-12) << "the base samples in work values";
+
+    Fixture none(std::vector<double>(20, 1.0));
+    EXPECT_FALSE(BaselineFromRegions(&none.P())) << "no regions, no baseline: nothing changes";
+    ASSERT_TRUE(BaselineFromLevel(&none.P(), 0.5));
+    EXPECT_TRUE(BaselineFromRegions(&none.P())) << "no regions delete the baseline";
+    EXPECT_FALSE(none.P().HasBaseNodes());
+}
+
+TEST(ImgProfile, regressionReverseTurnsTheRegionOncePerLane)
+{
+    // Reversing a lane of two channels reverses both profiles and turns the
+    // region once, not once per channel.
+    Fixture f(Ramp(100), 2);
+    const int32_t startY = f.lane.Region().Pt(0).Y();
+    f.P(0).AddPeak(Peak(10, 19, 15), ADD_OVERLAP);
+    f.lane.ReverseData();
+    EXPECT_NE(f.lane.Region().Pt(0).Y(), startY) << "the region is turned";
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(f.P(c).GetRawData().Y(0), 99.0) << "channel " << c;
+        EXPECT_EQ(f.P(c).GetWorkData(), f.P(c).GetRawData());
+    }
+    EXPECT_EQ(f.P(0).PeakAt(0)->GetStart(), 80);
+    EXPECT_EQ(f.P(0).PeakAt(0)->GetEnd(), 89);
+}
+
+TEST(ImgProfile, BandsWithSumsAndAddModes)
+{
+    // Bands are cut to the samples or refused beyond them; mode 4 refuses an
+    // occupied maximum and reports the merged band's index; sums follow.
+    Fixture f(std::vector<double>(100, 2.0));
+    ImgProfile& p = f.P();
+    EXPECT_EQ(p.AddPeak(Peak(120, 130, 125), ADD_OVERLAP), PEAK_NONE);
+    const PeakIndex cut = p.AddPeak(Peak(90, 130, 95), ADD_OVERLAP);
+    ASSERT_EQ(cut, 0);
+    EXPECT_EQ(p.PeakAt(cut)->GetEnd(), 99);
+    EXPECT_FALSE(p.PeakAt(cut)->IsEmpty());
+    ASSERT_EQ(p.AddPeak(Peak(10, 20, 15), ADD_OVERLAP), 0);
+    EXPECT_EQ(p.AddPeak(Peak(12, 18, 15), ADD_UNIQUE), PEAK_NONE);
+    const PeakIndex unique = p.AddPeak(Peak(30, 44, 37), ADD_UNIQUE);
+    ASSERT_GE(unique, 0);
+    EXPECT_EQ(p.PeakAt(unique)->GetStart(), 30) << "the index names the band added";
+    EXPECT_DOUBLE_EQ(p.PeakAt(PEAK_SUM)->GetIntegral(), 2.0 * (11 + 15 + 10));
+    EXPECT_DOUBLE_EQ(p.PeakAt(PEAK_REMAINDER)->GetIntegral(), 200.0 - 72.0);
+    EXPECT_EQ(p.GetPeakIndex(*p.PeakAt(PEAK_TOTAL)), PEAK_TOTAL);
+    EXPECT_EQ(p.GetPeakIndex(Peak(1, 2, 1)), PEAK_NONE);
+    EXPECT_TRUE(p.PeakOverlaps(PEAK_NONE, Peak(40, 50, 45)));
+    EXPECT_FALSE(p.PeakOverlaps(1, Peak(40, 50, 45)));
+
+    const PeakIndex avoided = p.AddPeak(Peak(15, 35, 25), ADD_AVOID);
+    ASSERT_GE(avoided, 0);
+    EXPECT_EQ(p.PeakAt(avoided)->GetStart(), 15);
+    EXPECT_EQ(p.PeakAt(PeakIndex(avoided - 1))->GetEnd(), 14) << "the left neighbour trimmed";
+    EXPECT_EQ(p.PeakAt(PeakIndex(avoided + 1))->GetStart(), 36) << "the right neighbour trimmed";
+    EXPECT_DOUBLE_EQ(p.PeakAt(PeakIndex(avoided + 1))->GetIntegral(), 2.0 * 9);
+}
+
+TEST(ImgProfile, regressionUpdateKeepsTheListSorted)
+{
+    // A band moved past its neighbour by an update without overlap rule
+    // is found at its new place and the list stays sorted for the binary search.
+    Fixture f(std::vector<double>(100, 1.0));
+    ImgProfile& p = f.P();
+    p.AddPeak(Peak(10, 20, 15), ADD_OVERLAP);
+    p.AddPeak(Peak(40, 50, 45), ADD_OVERLAP);
+    const PeakIndex moved = p.UpdatePeak(0, Peak(60, 70, 0), ADD_OVERLAP);
+    ASSERT_EQ(moved, 1);
+    EXPECT_EQ(p.PeakAt(moved)->GetStart(), 60);
+    EXPECT_LT(p.PeakAt(0)->GetPos(), p.PeakAt(1)->GetPos());
+    EXPECT_TRUE(p.GetPeakList().Search(*p.PeakAt(1)));
+}
+
+TEST(ImgProfile, PercentReferenceAndHeights)
+{
+    // The default reference takes a pseudo index and its band the flag; a
+    // removed reference band falls back to the default; heights come from
+    // the work samples over the base.
+    std::vector<double> v(20, 1.0);
+    v[19] = 9.0;
+    Fixture f(v);
+    ImgProfile& p = f.P();
+    EXPECT_TRUE(p.SetPercentReference(PEAK_NOREFERENCE, PEAK_SUM));
+    EXPECT_EQ(p.GetPercentReference(), PEAK_SUM);
+    EXPECT_TRUE(p.PeakAt(PEAK_SUM)->HasSomeFlags(PEAK_FLAG_PERCENTREF));
+    const PeakIndex b = p.AddPeak(Peak(15, 19, 17), ADD_OVERLAP);
+    EXPECT_TRUE(p.SetPercentReference(b, PEAK_NOREFERENCE));
+    EXPECT_FALSE(p.PeakAt(PEAK_SUM)->HasSomeFlags(PEAK_FLAG_PERCENTREF));
+    p.PeakSelect(b, true, true);
+    EXPECT_EQ(p.DeletePeaks(false), 1);
+    EXPECT_EQ(p.GetPercentReference(), PEAK_SUM) << "back to the default";
+    Peak last(17, 19, 19);
+    EXPECT_EQ(p.GetPeakHeight(&last, PEAK_POS_MAXIMUM), 9.0);
+    last.SetMaxPos(20);
+    EXPECT_EQ(p.GetPeakHeight(&last, PEAK_POS_MAXIMUM), -1.0);
+    EXPECT_EQ(p.GetPeakHeight(&last, 9), 0.0);
+    EXPECT_EQ(p.GetPeakHeight(PEAK_NONE, 0), -1.0);
+}
+
+TEST(ImgProfile, DraggedFormRoundTrip)
+{
+    // Start and end come back from the dragged form (resolution 1, no owner).
+    Fixture f(std::vector<double>(50, 1.0));
+    const Peak band(12, 20, 16);
+    const DragPeak drag = PeakToDragPeak(band, f.P());
+    EXPECT_EQ(drag.GetStart(), 12.0);
+    EXPECT_EQ(drag.GetEnd(), 21.0);
+    const Peak back = DragPeakToPeak(drag, f.P());
+    EXPECT_EQ(back.GetStart(), 12);
+    EXPECT_EQ(back.GetEnd(), 20);
+    EXPECT_EQ(back.GetId(), f.lane.GetId());
+}
+
+TEST(ImgProfile, RoundTripThroughAnEvaluationFile)
+{
+    // Samples, smoothing width, baseline, bands, pseudo bands and references
+    // come back; the pseudo bands get their flags back.
+    Fixture f(Ramp(80, 5, 0.5));
+    ImgProfile& p = f.P();
+    ASSERT_TRUE(BaselineFromLevel(&p, 3));
+    p.GetMap(); // no owner
+    ASSERT_EQ(p.SetSmoothWidth(4), XERR_NONE);
+    p.AddPeak(Peak(10, 20, 15), ADD_OVERLAP);
+    p.AddPeak(Peak(40, 55, 47), ADD_OVERLAP);
+    p.SetPercentReference(1, PEAK_TOTAL);
+
+    Fixture g(std::vector<double>{});
+    ImgProfile& q = g.P();
+    ASSERT_EQ(d1test::RoundTrip(p, q), XERR_NONE);
+    EXPECT_EQ(q.GetRawData().Y(), p.GetRawData().Y());
+    EXPECT_EQ(q.GetRawData().GetXMax(), 79.0);
+    EXPECT_EQ(q.GetSmoothWidth(), 4.0);
+    ASSERT_TRUE(q.HasBaseNodes());
+    EXPECT_EQ(q.GetBaseLine(), p.GetBaseLine());
+    ASSERT_EQ(q.GetPeakCount(), 2);
+    EXPECT_EQ(q.PeakAt(1)->GetStart(), 40);
+    EXPECT_EQ(q.PeakAt(1)->GetIntegral(), p.PeakAt(1)->GetIntegral());
+    EXPECT_EQ(q.PeakAt(PEAK_TOTAL)->GetIntegral(), p.PeakAt(PEAK_TOTAL)->GetIntegral());
+    EXPECT_TRUE(q.PeakAt(PEAK_TOTAL)->HasAllFlags(PEAK_FLAG_TOTAL | PEAK_FLAG_EMPTY));
+    EXPECT_TRUE(q.PeakAt(PEAK_SUM)->HasAllFlags(PEAK_FLAG_SUM | PEAK_FLAG_EMPTY));
+    EXPECT_EQ(q.GetPercentReference(), 1);
+    EXPECT_EQ(q.GetDefaultReference(), PEAK_TOTAL);
+    // The lane document's set-up after reading rebuilds the stages.
+    q.SetWorkMode(q.GetWorkMode());
+    EXPECT_EQ(q.GetBaseData().Y(), p.GetBaseData().Y());
+
+    Fixture e(std::vector<double>{});
+    ASSERT_EQ(d1test::RoundTrip(e.P(), q), XERR_NONE);
+    EXPECT_EQ(q.GetRawData().GetXMax(), 4294967295.0) << "an empty profile's record";
+}
+
+// A profile record of tag 102 with a sample count and the given payload bytes.
+std::string RawRecord(int32_t count, size_t doubles)
+{
+    ByteBuilder payload;
+    payload.U32(2).F64(double(count - 1)).F64(0).F64(1).F64(10).F64(0).F64(1).U32(uint32_t(count));
+    for (size_t i = 0; i < doubles; ++i)
+        payload.F64(double(i));
+    ByteBuilder e;
+    e.Entry(102, XLT_LOADER, payload);
+    return d1test::File(e).Bytes();
+}
+
+TEST(ImgProfile, DamagedRecordsAreRefused)
+{
+    // A count the record cannot hold, negative or beyond the payload, is an
+    // error before anything is allocated; a damaged baseline leaves none.
+    {
+        Fixture f(std::vector<double>{});
+        ASSERT_EQ(d1test::ReadBytes(RawRecord(3, 3), f.P()), XERR_NONE);
+        EXPECT_EQ(f.P().GetRawData().Y(), (std::vector<double>{0, 1, 2}));
+    }
+    for (int32_t count : {4, 1 << 30, -5, INT32_MAX}) {
+        Fixture f(std::vector<double>{});
+        EXPECT_NE(d1test::ReadBytes(RawRecord(count, 3), f.P()), XERR_NONE) << count;
+        EXPECT_FALSE(f.P().GetRawData().HasValues()) << count;
+    }
+    ByteBuilder shortPair;
+    shortPair.Entry(1, XLT_DPAIR, ByteBuilder().F64(9));
+    ByteBuilder e;
+    e.Open(301, XLT_LIST).Open(3, XLT_LIST).Raw(shortPair.Bytes()).End().Close().End().Close();
+    Fixture f(std::vector<double>(10, 1.0));
+    ASSERT_TRUE(BaselineFromLevel(&f.P(), 0.5));
+    EXPECT_NE(d1test::ReadBytes(d1test::File(e).Bytes(), f.P()), XERR_NONE);
+    EXPECT_FALSE(f.P().HasBaseNodes()) << "a baseline that cannot be read is deleted";
+}
+
+} // namespace
