@@ -700,6 +700,85 @@ double ImgProfile::GetPeakHeight(const Peak* peak, short mode) const
     return m_work.Y(i) - base;
 }
 
+long ImgProfile::SelectPeaksIn(const SV::T_RECTANGLE<short>& rect)
+{
+    if (!m_peaks || m_map.ViewRect().IsEmpty() || rect.IsEmpty()) return 0;
+    const double left = std::trunc(m_map.ViewToDataX(rect.Left()));
+    const double right = Round(m_map.ViewToDataX(rect.Right()));
+    const double top = m_map.ToDataY(rect.Top());
+    const double bottom = m_map.ToDataY(rect.Bottom());
+    const double hi = std::max(m_map.DataTop(), m_map.DataBottom());
+    const double lo = std::min(m_map.DataTop(), m_map.DataBottom());
+    if (std::max(top, bottom) >= hi && std::min(top, bottom) <= lo) {
+        const double a = std::clamp(std::min(left, right), -2147483648.0, 2147483647.0);
+        const double b = std::clamp(std::max(left, right), -2147483648.0, 2147483647.0);
+        return m_peaks.SelectPeaksInRange(int32_t(a), int32_t(b));
+    }
+    return m_peaks.UnselectAll();
+}
+
+int ImgProfile::SelectBandsIn(const SV::T_RECTANGLE<int32_t>& rect, int mode)
+{
+    const LaneRegion* r = Region();
+    if (!m_peaks || !r || !*r) return 0;
+    int n = 0;
+    for (size_t i = 0; i < m_peaks.size(); ++i) {
+        const Peak& p = static_cast<const PeakList&>(m_peaks).GetPeakAt(PeakIndex(i));
+        const bool inside = r->IsRelPosInsideRect(rect, std::trunc(p.GetPos()));
+        if (inside) {
+            if (mode == 0x2000) {
+                n += m_peaks.ToggleSelect(PeakIndex(i));
+            } else if (!p.IsSelected()) {
+                m_peaks.GetPeakAt(PeakIndex(i)).SetSelected(true);
+                ++n;
+            }
+        } else if (mode == 0 && p.IsSelected()) {
+            m_peaks.GetPeakAt(PeakIndex(i)).SetSelected(false);
+            ++n;
+        }
+    }
+    return n;
+}
+
+bool ImgProfile::HitTestMapRect(const SV::T_POINT<short>& point) const
+{
+    const SV::T_RECTANGLE<short>& clip = m_map.ClipRect();
+    if (clip.IsEmpty()) return false;
+    const int left = std::min(clip.Left(), clip.Right()) - 2;
+    const int right = std::max(clip.Left(), clip.Right()) + 2;
+    const int top = std::min(clip.Top(), clip.Bottom());
+    const int bottom = std::max(clip.Top(), clip.Bottom());
+    return point.X() >= left && point.X() <= right && point.Y() >= top && point.Y() <= bottom;
+}
+
+PeakIndex ImgProfile::PeakAt(const SV::T_POINT<short>& point) const
+{
+    if (!m_peaks || !HitTestMapRect(point)) return PEAK_NONE;
+    const double x = std::trunc(m_map.ViewToDataX(point.X()));
+    if (!(x >= -2147483648.0 && x <= 2147483647.0)) return PEAK_NONE;
+    return m_peaks.FindPeakIndexAtPosition(int32_t(x));
+}
+
+bool ImgProfile::HitTestPeakList(const SV::T_POINT<short>& point) const
+{
+    if (!m_peaks || !HitTestMapRect(point)) return false;
+    const double x = std::trunc(m_map.ViewToDataX(point.X()));
+    if (!(x >= -2147483648.0 && x <= 2147483647.0)) return false;
+    const int32_t tolerance = int32_t(std::min(std::fabs(m_map.ToDataCX(4)), 1e9));
+    return m_peaks.GetPeakDragParamMode(SV::T_POINT<int32_t>(int32_t(x), 0),
+                                        SV::T_SIZE<int32_t>(tolerance, tolerance)) != 0;
+}
+
+bool ImgProfile::HitTestBaseLine(const SV::T_POINT<short>& point) const
+{
+    if (!HitTestMapRect(point) || !HasBaseNodes()) return false;
+    if (m_parent && m_parent->GetBaseViewMode() == 0) return false;
+    const double x = Round(m_map.ViewToDataX(point.X()));
+    if (!(x >= 0 && x < double(m_base.GetCount()))) return false;
+    const double y = m_map.ToDataY(point.Y());
+    return std::fabs(m_base.Y(size_t(x)) - y) < std::fabs(m_map.ToDataCY(4));
+}
+
 // ------------------------------------------------------------------ storage
 
 void ImgProfile::LoadRaw(XLoader* loader, void* user)

@@ -165,6 +165,18 @@ public:
     bool SetPercentReference(PeakIndex index, PeakIndex defaultIndex);
     double GetPeakHeight(PeakIndex index, short mode) const;
     double GetPeakHeight(const Peak* peak, short mode) const;
+    // Selects the bands under a graph rectangle that spans the whole value
+    // range (all others unselected); unselects all otherwise.
+    long SelectPeaksIn(const SV::T_RECTANGLE<short>& rect);
+    // By the bands' positions inside an image rectangle (mode 0x2000 toggles,
+    // 0 also unselects those outside).
+    int SelectBandsIn(const SV::T_RECTANGLE<int32_t>& rect, int mode);
+
+    // Hit tests in the profile graph through the profile's map.
+    bool HitTestMapRect(const SV::T_POINT<short>& point) const;
+    PeakIndex PeakAt(const SV::T_POINT<short>& point) const;
+    bool HitTestPeakList(const SV::T_POINT<short>& point) const;
+    bool HitTestBaseLine(const SV::T_POINT<short>& point) const;
 
     void Registrate(XLoadList* list, short mode, void* user) override;
 

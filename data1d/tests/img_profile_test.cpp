@@ -6,6 +6,7 @@
 #include "data1d/profile/img_profile.h"
 #include "data1d/tests/data1d_test_util.h"
 
+#include "base/geometry/d_rectangle.h"
 #include "overlay/line_lane_region.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +314,40 @@ TEST(ImgProfile, PercentReferenceAndHeights)
     EXPECT_EQ(p.GetPeakHeight(&last, PEAK_POS_MAXIMUM), -1.0);
     EXPECT_EQ(p.GetPeakHeight(&last, 9), 0.0);
     EXPECT_EQ(p.GetPeakHeight(PEAK_NONE, 0), -1.0);
+}
+
+TEST(ImgProfile, HitTestsAndSelectionsInTheGraph)
+{
+    // Through the profile's map: the band under a point, its edges, the
+    // baseline under a point, and selections by graph and image rectangles.
+    Fixture f(std::vector<double>(100, 50.0));
+    ImgProfile& p = f.P();
+    ProMap& map = p.GetMap();
+    map.SetMapRectangle(SV::T_RECTANGLE<short>(0, 0, 99, 100),
+                        DRectangle(DPoint(0, 100), DPoint(99, 0)));
+    map.ClipRect() = SV::T_RECTANGLE<short>(0, 0, 99, 100);
+    map.MapInit();
+    p.AddPeak(Peak(10, 20, 15), ADD_OVERLAP);
+    p.AddPeak(Peak(40, 60, 50), ADD_OVERLAP);
+    ASSERT_TRUE(BaselineFromLevel(&p, 30));
+    EXPECT_EQ(p.PeakAt(SV::T_POINT<short>(15, 50)), 0);
+    EXPECT_EQ(p.PeakAt(SV::T_POINT<short>(30, 50)), PEAK_NONE);
+    EXPECT_EQ(p.PeakAt(SV::T_POINT<short>(15, 300)), PEAK_NONE) << "off the graph";
+    EXPECT_TRUE(p.HitTestMapRect(SV::T_POINT<short>(101, 5)));
+    EXPECT_FALSE(p.HitTestMapRect(SV::T_POINT<short>(102, 5)));
+    EXPECT_TRUE(p.HitTestPeakList(SV::T_POINT<short>(21, 5)));
+    EXPECT_FALSE(p.HitTestPeakList(SV::T_POINT<short>(30, 5)));
+    EXPECT_TRUE(p.HitTestBaseLine(SV::T_POINT<short>(70, map.ToViewY(30, 0))));
+    EXPECT_FALSE(p.HitTestBaseLine(SV::T_POINT<short>(70, map.ToViewY(60, 0))));
+    EXPECT_EQ(p.SelectPeaksIn(SV::T_RECTANGLE<short>(35, 0, 70, 100)), 1);
+    EXPECT_TRUE(p.PeakAt(1)->IsSelected());
+    EXPECT_EQ(p.SelectPeaksIn(SV::T_RECTANGLE<short>(35, 20, 70, 40)), 1)
+        << "a rectangle short of the value range unselects";
+    // The lane runs down x = 10: band 0 lies at y = 15 in the image.
+    EXPECT_EQ(p.SelectBandsIn(SV::T_RECTANGLE<int32_t>(0, 10, 20, 20), 0), 1);
+    EXPECT_TRUE(p.PeakAt(0)->IsSelected());
+    EXPECT_EQ(p.SelectBandsIn(SV::T_RECTANGLE<int32_t>(0, 10, 20, 20), 0x2000), 1);
+    EXPECT_FALSE(p.PeakAt(0)->IsSelected());
 }
 
 TEST(ImgProfile, DraggedFormRoundTrip)
