@@ -3,6 +3,7 @@
 // written headers, SET lists and Mac companion files.
 #include "image/access/image_format_description.h"
 #include "image/display/activity_look_up.h"
+#include "image/formats/tests/allocation_probe.h"
 #include "image/formats/tests/inf/inf_fixture.h"
 
 #include <cmath>
@@ -707,6 +708,49 @@ TEST_F(InfTest, ParameterFilesDecideTheKindFromTheScanner)
     EXPECT_EQ(a->GetFormatInfo().GetWidth(), 3);
     EXPECT_EQ(a->GetFormatInfo().GetHeight(), 4);
     EXPECT_EQ(a->GetFormatInfo().GetRotOp(), 2);
+}
+
+TEST_F(InfTest, ParameterFilePixelsFarFromSquareAreRefused)
+{
+    // Regression: an xResolution of 1e308 beside one of 0.1 made loading
+    // stretch the image to square pixels of gigabytes. Pixels more than 64
+    // times as wide as high (or high as wide) are refused with 17 and their
+    // cause before anything is sized from them; 64 itself opens.
+    struct Case
+    {
+        const char* resolutions;
+        const char* message; // empty: opens
+    } cases[] = {
+        {"xResolution = 1e308\r\nyResolution = 0.1\r\n",
+         "The file declares pixels 1e+308 wide and 0.1 high (at most 64 times as wide as high)."},
+        {"xResolution = 0.1\r\nyResolution = 1000\r\n",
+         "The file declares pixels 10000 times as high as wide (at most 64)."},
+        {"xResolution = 6.4\r\nyResolution = 0.1\r\n", ""},
+    };
+    WriteBytes(Path("x.img"), RawImg(Ramp(4, 3, 16), 16));
+    for (const Case& c : cases) {
+        WriteBytes(
+            Path("x.qrl"),
+            std::string("[Raw Data]\r\nFormat = \"Fuji BAS\"\r\nWidth = 4\r\nHeight = 3\r\n") +
+                c.resolutions +
+                "GradLevels = 65536\r\n\r\n[Format Specific]\r\nSensitivity = 4000\r\n"
+                "Latitude = 5\r\n");
+        m_messages.clear();
+        XERROR e;
+        AllocationProbe probe;
+        SmartImageFileAccess a = OpenRead(Path("x.img"), e);
+        EXPECT_LT(probe.Largest(), uint64_t(16) << 20) << c.resolutions;
+        if (!*c.message) {
+            EXPECT_TRUE(a) << c.resolutions << " error " << e;
+            EXPECT_TRUE(m_messages.empty()) << c.resolutions;
+            continue;
+        }
+        EXPECT_FALSE(a) << c.resolutions;
+        EXPECT_EQ(e, XERR_BADDATA) << c.resolutions;
+        ASSERT_EQ(m_messages.size(), 1u) << c.resolutions;
+        EXPECT_NE(m_messages[0].find(std::string("|") + c.message), std::string::npos)
+            << m_messages[0];
+    }
 }
 
 TEST_F(InfTest, ParameterFileOrInfPickedByTheOpenedName)

@@ -2,6 +2,7 @@
 // fields, masks, multi-image files, pixel scales, refusals, loops.
 #include "image/access/image_format_description.h"
 #include "image/display/activity_look_up.h"
+#include "image/formats/tests/allocation_probe.h"
 #include "image/formats/tests/formats_fixture.h"
 
 #include <tiffio.h>
@@ -360,6 +361,96 @@ TEST_F(TiffTest, DirectoryLoopEndsTheChain)
     SmartImageFileAccess a = OpenRead(file, e);
     ASSERT_TRUE(a) << "error " << e;
     EXPECT_EQ(a->GetImageFileAccessCount(), 2);
+}
+
+// A classic little-endian TIFF of one strip, built by hand so that its
+// header can declare what no writer would: width x height 8-bit grey
+// samples under the compression, followed by dataBytes bytes of strip.
+std::string HandMadeTiff(uint32_t width, uint32_t height, uint16_t compression, uint32_t dataBytes)
+{
+    struct Entry
+    {
+        uint16_t tag, type;
+        uint32_t value;
+    };
+    const uint32_t entries = 9, dataAt = 8 + 2 + entries * 12 + 4;
+    const Entry e[entries] = {{256, 4, width},       {257, 4, height}, {258, 3, 8},
+                              {259, 3, compression}, {262, 3, 1},      {273, 4, dataAt},
+                              {277, 3, 1},           {278, 4, height}, {279, 4, dataBytes}};
+    std::string b = std::string("II*\0", 4) + std::string("\x08\0\0\0", 4);
+    auto put = [&b](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b += char((v >> (8 * i)) & 0xFF);
+    };
+    put(entries, 2);
+    for (const Entry& x : e) {
+        put(x.tag, 2);
+        put(x.type, 2);
+        put(1, 4);
+        put(x.value, 4);
+    }
+    put(0, 4);
+    b += std::string(dataBytes, '\x55');
+    return b;
+}
+
+TEST_F(TiffTest, DeclaredSizesBeyondTheFileAreRefusedBeforeAnyAllocation)
+{
+    // Regression: a 186-byte file declaring a width of 2^31 - 1 drove the
+    // program to gigabytes before failing. A header whose pixels the file
+    // cannot hold (even at the compression's best ratio), or whose pixels
+    // are far from square, is refused with 18 and its cause, quickly and
+    // without a large allocation.
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"wide.tif", HandMadeTiff(2147483647u, 1, COMPRESSION_NONE, 64),
+         "The file declares 2,147,483,647 \xD7 1 pixels but holds 186 bytes."},
+        {"giga.tif", HandMadeTiff(1u << 30, 1, COMPRESSION_NONE, 64),
+         "The file declares 1,073,741,824 \xD7 1 pixels but holds 186 bytes."},
+        {"lzw.tif", HandMadeTiff(1u << 30, 1, COMPRESSION_LZW, 64),
+         "The file declares 1,073,741,824 \xD7 1 pixels but holds 186 bytes."},
+        {"tall.tif", HandMadeTiff(1, 100000, COMPRESSION_NONE, 64),
+         "The file declares 1 \xD7 100,000 pixels but holds 186 bytes."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.bytes.size(), 186u) << c.name;
+        WriteBytes(Path(c.name), c.bytes);
+        m_messages.clear();
+        XERROR e;
+        AllocationProbe probe;
+        EXPECT_FALSE(OpenRead(Path(c.name), e)) << c.name;
+        EXPECT_LT(probe.Largest(), uint64_t(16) << 20) << c.name << ": nothing large allocated";
+        EXPECT_EQ(e, XERR_BADFORMAT) << c.name;
+        ASSERT_EQ(m_messages.size(), 1u) << c.name;
+        EXPECT_EQ(m_messages[0], std::string("TIFF Error|") + c.message) << c.name;
+    }
+
+    // Pixels 10^6 times as wide as high would be stretched to square ones.
+    const std::string flat = Path("flat.tif");
+    MakeTiff(
+        flat, 4, 2, 8, 1, PHOTOMETRIC_MINISBLACK, [](uint32_t, uint32_t, uint16_t) { return 1u; },
+        [](TIFF* t) {
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_CENTIMETER));
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, 1e-4f);
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, 100.0f);
+        });
+    m_messages.clear();
+    XERROR e;
+    AllocationProbe probe;
+    EXPECT_FALSE(OpenRead(flat, e));
+    EXPECT_LT(probe.Largest(), uint64_t(16) << 20);
+    EXPECT_EQ(e, XERR_BADFORMAT);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0],
+              "TIFF Error|The file declares pixels 1e+06 times as wide as high (at most 64).");
+
+    // The same header over a file that holds its pixels opens.
+    WriteBytes(Path("fits.tif"), HandMadeTiff(64, 2, COMPRESSION_NONE, 128));
+    EXPECT_TRUE(OpenRead(Path("fits.tif"), e)) << "error " << e;
 }
 
 TEST_F(TiffTest, TruncatedFileFailsCleanly)
