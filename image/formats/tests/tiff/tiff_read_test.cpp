@@ -9,6 +9,10 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace formatstest {
 namespace {
@@ -451,6 +455,78 @@ TEST_F(TiffTest, DeclaredSizesBeyondTheFileAreRefusedBeforeAnyAllocation)
     // The same header over a file that holds its pixels opens.
     WriteBytes(Path("fits.tif"), HandMadeTiff(64, 2, COMPRESSION_NONE, 128));
     EXPECT_TRUE(OpenRead(Path("fits.tif"), e)) << "error " << e;
+}
+
+// A sparse file with a few bytes at each of the offsets: large on paper,
+// a few blocks on disk.
+void WriteSparse(const std::string& file,
+                 const std::vector<std::pair<uint64_t, std::string>>& parts)
+{
+    const int fd = ::open(file.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0) << file;
+    for (const auto& [at, bytes] : parts)
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), off_t(at)), ssize_t(bytes.size()))
+            << file << " at " << at;
+    ::close(fd);
+}
+
+std::string LittleEndian(uint64_t v, int n)
+{
+    std::string b;
+    for (int i = 0; i < n; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// The directory of a 64 x 2 8-bit grey image whose one strip lies at
+// strip, in classic (12-byte entries) or big (20-byte entries) form.
+std::string Directory(bool big, uint64_t strip)
+{
+    const uint32_t tags[][3] = {{256, 4, 64}, {257, 4, 2}, {258, 3, 8}, {259, 3, 1},  {262, 3, 1},
+                                {273, 0, 0},  {277, 3, 1}, {278, 4, 2}, {279, 4, 128}};
+    std::string d = LittleEndian(9, big ? 8 : 2);
+    for (const auto& t : tags) {
+        const bool offset = t[0] == 273;
+        d += LittleEndian(t[0], 2);
+        d += LittleEndian(offset ? (big ? 16 : 4) : t[1], 2); // LONG8 or LONG
+        d += LittleEndian(1, big ? 8 : 4);
+        d += LittleEndian(offset ? strip : t[2], big ? 8 : 4);
+    }
+    return d + LittleEndian(0, big ? 8 : 4);
+}
+
+TEST_F(TiffTest, FilesPastTwoAndFourGibibytesOpenAndRead)
+{
+    // Regression: the stream capped its offsets at 2^31 - 1, so a plate
+    // image past 2 GiB could not be opened. A classic TIFF whose strip and
+    // directory lie past 3 GiB and a BigTIFF whose lie past 5 GiB read
+    // their pixels.
+    std::string pixels;
+    for (int i = 0; i < 128; ++i)
+        pixels += char(i * 3);
+    const uint64_t gib = uint64_t(1) << 30;
+    struct Case
+    {
+        const char* name;
+        bool big;
+        uint64_t at;
+    } cases[] = {{"past2.tif", false, 3 * gib}, {"past4.tif", true, 5 * gib}};
+    for (const Case& c : cases) {
+        const std::string file = Path(c.name);
+        const std::string header = c.big ? std::string("II+\0\x08\0\0\0", 8) + LittleEndian(c.at, 8)
+                                         : std::string("II*\0", 4) + LittleEndian(c.at, 4);
+        WriteSparse(file,
+                    {{0, header}, {c.at, Directory(c.big, c.at + 4096)}, {c.at + 4096, pixels}});
+        XERROR e;
+        SmartImageFileAccess a = OpenRead(file, e);
+        ASSERT_TRUE(a) << c.name << " error " << e;
+        EXPECT_EQ(a->GetFormatInfo().GetWidth(), 64) << c.name;
+        EXPECT_EQ(a->GetFormatInfo().GetHeight(), 2) << c.name;
+        const std::vector<uint8_t> read = ReadAll(*a);
+        EXPECT_EQ(std::string(read.begin(), read.end()), pixels) << c.name;
+        a = SmartImageFileAccess();
+        std::remove(file.c_str());
+    }
 }
 
 TEST_F(TiffTest, TruncatedFileFailsCleanly)
