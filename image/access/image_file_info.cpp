@@ -3,6 +3,7 @@
 #include "base/persist/file_io.h"
 #include "base/time_util.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/win/file.h"
 #include "platform/win/file_ops.h"
 
 ImageFileInfo::ImageFileInfo() : d(std::make_shared<Data>()) {}
@@ -116,6 +117,12 @@ XERROR ImageFileInfo::openOne(bool image, bool testAccess)
             if (e != XERR_NONE) return e;
         }
         h = openFile(name, mode);
+        // Regular files only: a header or image that is a device or a pipe
+        // (a link to /dev/zero) would be read for ever.
+        if (h != -1 && Win::GetFileType(h) != Win::FILE_TYPE_DISK) {
+            closeFile(h);
+            h = -1;
+        }
     }
     handle = h;
     (image ? data->imageStamp : data->parameterStamp) = TimeUtil::CreateFromFileHandle(h);
