@@ -5,6 +5,7 @@
 #include "platform/sv/dir_entry.h"
 #include "platform/win/file.h"
 #include "platform/win/file_ops.h"
+#include "platform/win/temp_file.h"
 
 ImageFileInfo::ImageFileInfo() : d(std::make_shared<Data>()) {}
 
@@ -104,10 +105,12 @@ XERROR ImageFileInfo::openOne(bool image, bool testAccess)
                 data->flags |= existed;
             else
                 return e;
-            const SV::DirEntry folder = SV::DirEntry(name).GetPath();
-            const SV::DirEntry tempEntry = folder.TempName();
-            if (tempEntry.GetError() != 0) return XERR_OPEN;
-            temp = tempEntry.GetFull();
+            // Private, and named after this process: the next save in the
+            // folder removes it should this one be killed.
+            char made[Win::MAX_PATH];
+            if (!Win::CreateTempFileInA(SV::DirEntry(name).GetPath().GetFull().GetStr(), made))
+                return XERR_OPEN;
+            temp = SV::String(made);
         }
         h = testAccess ? createFile(temp, uint16_t(mode | XFILE_READ), "", "")
                        : openFile(temp, uint16_t((mode | XFILE_READ) & ~XFILE_CREATE));
