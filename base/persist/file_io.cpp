@@ -5,7 +5,9 @@
 #include "platform/sv/sv_string.h"
 #include "platform/win/file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -109,10 +111,14 @@ int32_t tellFile(int handle)
 
 bool endOfFile(int handle)
 {
-    int32_t current = tellFile(handle);
+    // Position against size: no seeks, as line readers ask after each line.
+    const int64_t current = seekFile64(handle, 0, 1);
+    const uint64_t size = sizeOfFile64(handle);
+    if (current >= 0 && size != XFILE_IOERROR64) return uint64_t(current) >= size;
+    int32_t at = tellFile(handle);
     int32_t end = seekFile(handle, 0, 2);
-    if (current != end) seekFile(handle, current, 0);
-    return current == end;
+    if (at != end) seekFile(handle, at, 0);
+    return at == end;
 }
 
 uint32_t sizeOfFile(int handle)
@@ -180,27 +186,41 @@ unsigned short GetFileLine(int handle, char* buffer, int size)
         if (buffer && size == 1) buffer[0] = '\0';
         return 0xFFFF;
     }
-    int n = 0;
-    while (n < size - 1) {
-        char c;
-        if (readFile(handle, &c, 1) != 1) {
-            buffer[n] = '\0';
-            return 0xFFFF;
-        }
+    // One read of the longest line and the byte after it, then a seek to
+    // just after the line: a reader of a long text file makes two calls per
+    // line rather than one per byte.
+    const int64_t start = seekFile64(handle, 0, 1);
+    char small[512];
+    std::vector<char> large;
+    char* chunk = small;
+    if (size_t(size) > sizeof small) {
+        large.resize(size_t(size));
+        chunk = large.data();
+    }
+    uint32_t got = start < 0 ? XFILE_IOERROR : readFile(handle, chunk, uint32_t(size));
+    if (got == XFILE_IOERROR) got = 0;
+    auto resume = [&](uint32_t used) { seekFile64(handle, start + int64_t(used), 0); };
+    const uint32_t limit = std::min<uint32_t>(got, uint32_t(size - 1));
+    for (uint32_t n = 0; n < limit; ++n) {
+        const char c = chunk[n];
         if (c == '\n') {
             buffer[n] = '\0';
+            resume(n + 1);
             return 1;
         }
         if (c == '\r') {
             buffer[n] = '\0';
-            char next;
-            if (readFile(handle, &next, 1) != 1 || next == '\n') return 2;
-            seekFile(handle, -1, 1);
+            if (n + 1 >= got || chunk[n + 1] == '\n') {
+                resume(std::min(n + 2, got));
+                return 2;
+            }
+            resume(n + 1);
             return 0;
         }
-        buffer[n++] = c;
+        buffer[n] = c;
     }
-    buffer[n] = '\0';
+    buffer[limit] = '\0';
+    if (got > limit) resume(limit);
     return 0xFFFF;
 }
 

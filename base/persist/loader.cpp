@@ -196,6 +196,14 @@ int XLoader::Open(short mode)
             return XERR_BADFORMAT;
         }
         swap_ = swap;
+        // A version that reads as a known one with its bytes the other way
+        // round belongs to a file whose mark names the wrong byte order: a
+        // damaged file, not a newer one.
+        const uint16_t reversed = uint16_t(header_.version >> 8 | header_.version << 8);
+        if (header_.version > 12 && reversed <= 12) {
+            SetError(XERR_BADFORMAT, fileName_);
+            return XERR_BADFORMAT;
+        }
         if (header_.version > 12) {
             SetError(XERR_NEWERVERSION, fileName_);
             return XERR_NEWERVERSION;

@@ -82,7 +82,9 @@ void PropertyList::AddProperty(const SV::String& name, const SV::String& value, 
 
 void PropertyList::AddProperty(const Property& property, ADDMODE mode)
 {
-    int i = FindProperty(property.GetName());
+    // Appending needs no search: a reader that appends every entry of a
+    // file stays linear in the file.
+    const int i = mode == ADD_APPEND ? npos : FindProperty(property.GetName());
     if (i == npos || mode == ADD_APPEND) {
         properties_.push_back(property);
         return;

@@ -154,12 +154,13 @@ bool ExcelExportTableCommand::DoAction()
             taking.push_back(c.get());
             columnBound += std::max<int>(c->GetSubCount(), 0);
         }
-    columnBound = std::min(columnBound, BiffSheetWriter::MAX_COLUMNS);
+    const int32_t tableColumns = columnBound;
+    columnBound = std::min(columnBound, MAX_TABLE_COLUMNS);
 
     const bool header = m_parameter->GetWithTableHeader();
     const int32_t tableRows = m_table->GetRowCount();
-    // Sheet rows are 16-bit: rows past the last one the format can number
-    // are left out, and the user is told.
+    // Rows and columns past the last ones the format can number are left
+    // out, and the user is told.
     const int32_t rows = std::min(tableRows, MAX_TABLE_ROWS);
     const int32_t rowBound = rows == 0 && !header ? 0 : rows + 1;
 
@@ -229,15 +230,21 @@ bool ExcelExportTableCommand::DoAction()
         XErrorMessage(XERROR(10), m_fileName.GetStr());
         return false;
     }
-    if (tableRows > MAX_TABLE_ROWS) {
-        SV::String text("The table has ");
-        text += SV::String(long(tableRows));
-        text += " rows; an Excel file holds at most ";
-        text += SV::String(long(MAX_TABLE_ROWS));
-        text += ".\nOnly the first ";
-        text += SV::String(long(MAX_TABLE_ROWS));
-        text += " rows were exported to\n";
-        text += m_fileName;
+    if (tableRows > MAX_TABLE_ROWS || tableColumns > MAX_TABLE_COLUMNS) {
+        SV::String text;
+        auto cut = [&](const char* what, int32_t count, int32_t limit) {
+            text += "The table has ";
+            text += SV::String(long(count));
+            text += SV::String(" ") + what + "; an Excel file holds at most ";
+            text += SV::String(long(limit));
+            text += ".\nOnly the first ";
+            text += SV::String(long(limit));
+            text += SV::String(" ") + what + " were exported to\n";
+            text += m_fileName;
+        };
+        if (tableRows > MAX_TABLE_ROWS) cut("rows", tableRows, MAX_TABLE_ROWS);
+        if (tableRows > MAX_TABLE_ROWS && tableColumns > MAX_TABLE_COLUMNS) text += "\n\n";
+        if (tableColumns > MAX_TABLE_COLUMNS) cut("columns", tableColumns, MAX_TABLE_COLUMNS);
         SV::Window* owner = m_parent;
         if (!owner) owner = SV::Application::GetAppWindow();
         SV::WarningBox(owner, SV::WB_OK, text).Execute();

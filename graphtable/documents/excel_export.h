@@ -19,9 +19,10 @@ class Window;
 class BiffSheetWriter
 {
 public:
-    // Rows and columns are 16-bit numbers in the format.
-    static constexpr int32_t MAX_ROWS = 65535;
-    static constexpr int32_t MAX_COLUMNS = 65535;
+    // A BIFF2 worksheet holds rows 0 to 16,383 and columns 0 to 255: readers
+    // refuse (xlrd) or cut (gnumeric) a sheet that goes further.
+    static constexpr int32_t MAX_ROWS = 16384;
+    static constexpr int32_t MAX_COLUMNS = 256;
 
     BiffSheetWriter();
     ~BiffSheetWriter();
@@ -49,9 +50,10 @@ private:
 class ExcelExportTableCommand : public XCommand
 {
 public:
-    // Table rows beyond this count are not exported (sheet row 0 is the
-    // header row).
-    static constexpr int32_t MAX_TABLE_ROWS = 65534;
+    // Table rows and columns beyond these counts are not exported, and the
+    // user is told (sheet row 0 is the header row).
+    static constexpr int32_t MAX_TABLE_ROWS = BiffSheetWriter::MAX_ROWS - 1;
+    static constexpr int32_t MAX_TABLE_COLUMNS = BiffSheetWriter::MAX_COLUMNS;
     static constexpr int32_t PROGRESS_ROWS = 500;
 
     ExcelExportTableCommand(XData& data, SV::Window* parent, TableData* table,

@@ -3,7 +3,9 @@
 #include "base/persist/file_io.h"
 #include "base/time_util.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/win/file.h"
 #include "platform/win/file_ops.h"
+#include "platform/win/temp_file.h"
 
 ImageFileInfo::ImageFileInfo() : d(std::make_shared<Data>()) {}
 
@@ -103,10 +105,12 @@ XERROR ImageFileInfo::openOne(bool image, bool testAccess)
                 data->flags |= existed;
             else
                 return e;
-            const SV::DirEntry folder = SV::DirEntry(name).GetPath();
-            const SV::DirEntry tempEntry = folder.TempName();
-            if (tempEntry.GetError() != 0) return XERR_OPEN;
-            temp = tempEntry.GetFull();
+            // Private, and named after this process: the next save in the
+            // folder removes it should this one be killed.
+            char made[Win::MAX_PATH];
+            if (!Win::CreateTempFileInA(SV::DirEntry(name).GetPath().GetFull().GetStr(), made))
+                return XERR_OPEN;
+            temp = SV::String(made);
         }
         h = testAccess ? createFile(temp, uint16_t(mode | XFILE_READ), "", "")
                        : openFile(temp, uint16_t((mode | XFILE_READ) & ~XFILE_CREATE));
@@ -116,6 +120,12 @@ XERROR ImageFileInfo::openOne(bool image, bool testAccess)
             if (e != XERR_NONE) return e;
         }
         h = openFile(name, mode);
+        // Regular files only: a header or image that is a device or a pipe
+        // (a link to /dev/zero) would be read for ever.
+        if (h != -1 && Win::GetFileType(h) != Win::FILE_TYPE_DISK) {
+            closeFile(h);
+            h = -1;
+        }
     }
     handle = h;
     (image ? data->imageStamp : data->parameterStamp) = TimeUtil::CreateFromFileHandle(h);

@@ -9,6 +9,7 @@
 #include "base/time_util.h"
 #include "base/version.h"
 #include "framework/files/signing_keys.h"
+#include "image/access/declared_size.h"
 
 #include <cctype>
 #include <cstdio>
@@ -280,6 +281,18 @@ XERROR ImageFileAccess::readQRL(int handle)
     XERROR e = verifyQRLFile(handle);
     if (!e) e = verifyQRLChecksum(handle);
     if (!e) e = readQRLData(handle);
+    if (!e) {
+        // Loading makes square pixels: pixels far from square would ask for
+        // an image many times the file's.
+        const SV::String refusal = DeclaredSize::CheckPixelProportion(m_formatInfo);
+        if (!refusal.IsEmpty()) {
+            DeclaredSize::ShowRefusal(m_formatInfo.GetFormatName().IsEmpty()
+                                          ? m_description.GetName()
+                                          : m_formatInfo.GetFormatName(),
+                                      refusal);
+            e = XERR_BADDATA;
+        }
+    }
     if (!e) e = readQRLVariables(handle);
     if (e) {
         m_lastError = e;

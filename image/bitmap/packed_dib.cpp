@@ -14,6 +14,7 @@
 #include "platform/sv/sv_string.h"
 #include "platform/sv/virtual_device.h"
 #include "platform/win/file_ops.h"
+#include "platform/win/temp_file.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -840,10 +841,13 @@ bool PackedDIB::CopyToClipboard() const
 XERROR PackedDIB::WriteToFile(const SV::String& path, DIBFileFormat format) const
 {
     // The file is written beside the target and takes its name only when
-    // complete: a failed write leaves the previous file and nothing else.
-    const SV::DirEntry tempEntry = SV::DirEntry(path).GetPath().TempName();
-    if (tempEntry.GetError() != 0) return XERR_OPEN;
-    const SV::String temp = tempEntry.GetFull();
+    // complete: a failed write leaves the previous file and nothing else. The
+    // temporary file is private, and named after this process so that the
+    // next save in the folder removes it should this one be killed.
+    char made[Win::MAX_PATH];
+    if (!Win::CreateTempFileInA(SV::DirEntry(path).GetPath().GetFull().GetStr(), made))
+        return XERR_OPEN;
+    const SV::String temp(made);
     const int file = createFile(temp, XFILE_WRITE, "", "");
     if (file < 0) {
         killFile(temp);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace imagetest;
 
 namespace {
@@ -288,6 +290,27 @@ TEST_F(AccessQRL, SignedFileVerifiesHereAndWithOpenssl)
                   .find("Verified OK"),
               std::string::npos)
         << "openssl refuses the changed file too";
+}
+
+TEST_F(AccessQRL, ManySignatureLinesReadInLinearTime)
+{
+    // Regression: a file with 100,000 signature lines took 23 seconds to
+    // open. The reader stays linear in its input: such a file is read in
+    // moments and answers as signed but not verified.
+    ASSERT_EQ(Write("long.qrl"), XERR_NONE);
+    std::string text = Text("long.qrl") + "\r\n[Signature]\r\n";
+    for (int i = 0; i < 100000; ++i)
+        text += std::string(64, "0123456789ABCDEF"[i % 16]) + "\r\n";
+    WriteBytes(Path("long.qrl"), text);
+    XERROR e = XERR_FAILED;
+    const auto start = std::chrono::steady_clock::now();
+    SmartImageFileAccess a = Read("long.qrl", &e);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->GetFormatInfo().GetIsSigned());
+    EXPECT_FALSE(a->GetFormatInfo().GetIsVerified());
+    EXPECT_LT(seconds, 5.0) << "100,000 signature lines must not take long";
 }
 
 TEST_F(AccessQRL, AFileSignedWithAnotherKeyDoesNotVerify)

@@ -10,10 +10,17 @@
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
+#include "platform/win/kill_point.h"
+#include "platform/win/temp_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace imagetest;
 
@@ -383,6 +390,42 @@ TEST(BitmapPackedDIB, BitmapFilesOpenInPillowWithTheSamePixels)
             << (eight ? "8 bits" : "24 bits");
     }
     EXPECT_EQ(small.WriteToFile(S(dir / "no/such/folder.bmp"), PackedDIB::DIB_FILE_BMP), XERR_OPEN);
+}
+
+TEST(BitmapPackedDIB, AKilledExportLeavesAPrivateTemporaryThatTheNextExportRemoves)
+{
+    // Regression: an export killed while it wrote left an "sv*.tmp" as
+    // large as the image beside its target for good. Killed at each step
+    // in turn, it leaves the old file or the new one and at most a
+    // temporary file named after its dead process, private (0600) or, just
+    // before it takes the target's name, of the target's mode; the next
+    // export into the folder removes it.
+    TempDir dir;
+    const PackedDIB d = NoisePicture(37, 11, true, 3);
+    const std::string path = dir / "export.bmp";
+    ASSERT_EQ(d.WriteToFile(S(path), PackedDIB::DIB_FILE_BMP), XERR_NONE);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    int n = 1;
+    for (;; ++n) {
+        ASSERT_LT(n, 100);
+        const int r = Win::KillPoint::RunKilledAt(n, [&] {
+            if (d.WriteToFile(S(path), PackedDIB::DIB_FILE_BMP) != XERR_NONE) _exit(3);
+        });
+        ASSERT_GE(r, 0) << "kill point " << n;
+        for (const std::string& name : dir.Files()) {
+            if (name == "export.bmp") continue;
+            EXPECT_TRUE(Win::IsTempFileName(name)) << name << " at kill point " << n;
+            struct stat st;
+            ASSERT_EQ(lstat((dir / name).c_str(), &st), 0);
+            const unsigned mode = st.st_mode & 0777;
+            EXPECT_TRUE(mode == 0600 || mode == 0640) << name << " at kill point " << n;
+        }
+        ASSERT_EQ(d.WriteToFile(S(path), PackedDIB::DIB_FILE_BMP), XERR_NONE);
+        EXPECT_EQ(dir.Files(), std::vector<std::string>{"export.bmp"})
+            << "after kill point " << n << " and the next export";
+        if (r == 0) break;
+    }
+    EXPECT_GE(n, 3) << "the export passes several kill points";
 }
 
 // Decodes the LZW codes of a one-image GIF87a by hand: checks the block

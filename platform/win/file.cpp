@@ -274,6 +274,21 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh)
     return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
+DWORD GetFileType(HANDLE file)
+{
+    if (!CheckHandle(file, 0)) return FILE_TYPE_UNKNOWN;
+    struct stat st;
+    if (fstat(file, &st) != 0) {
+        FailWithErrno();
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(ERROR_SUCCESS);
+    if (S_ISREG(st.st_mode)) return FILE_TYPE_DISK;
+    if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
+}
+
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite)
 {
     if (!CheckHandle(file, 0)) return 0;

@@ -79,6 +79,13 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
 // INVALID_FILE_SIZE with the last error set on failure.
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 
+// What the handle reaches: FILE_TYPE_DISK for a regular file, FILE_TYPE_CHAR
+// for a character device (/dev/zero, a terminal), FILE_TYPE_PIPE for a pipe
+// or socket, FILE_TYPE_UNKNOWN for anything else or an invalid handle (with
+// the last error set).
+constexpr DWORD FILE_TYPE_UNKNOWN = 0, FILE_TYPE_DISK = 1, FILE_TYPE_CHAR = 2, FILE_TYPE_PIPE = 3;
+DWORD GetFileType(HANDLE file);
+
 // Times of the file (UTC); any pointer may be null. The creation time is the
 // status change time, the nearest this platform keeps.
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);

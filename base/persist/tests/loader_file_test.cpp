@@ -72,6 +72,11 @@ TEST(LoaderFile, OpenRefusesWhatItCannotRead)
         {"wrong mark", ByteBuilder().Raw("IM").U16(11).U32(12).U32(0).End().Bytes(),
          XERR_BADFORMAT},
         {"version 13", ByteBuilder().Header(13).End().Bytes(), XERR_NEWERVERSION},
+        {"version 13 big-endian", ByteBuilder(true).Header(13).End().Bytes(), XERR_NEWERVERSION},
+        // Regression: an "MM" mark over little-endian values read as version
+        // 2816 and was reported as a newer file.
+        {"MM mark over little-endian values",
+         ByteBuilder().Raw("MM").U16(11).U32(12).U32(0).End().Bytes(), XERR_BADFORMAT},
         {"version 12", ByteBuilder().Header(12).End().Bytes(), XERR_NONE},
         {"big-endian", ByteBuilder(true).Header(11).End().Bytes(), XERR_NONE},
         // Regression: a first-entry offset of 0xFFFFFFFF passed the seek (its

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 using namespace tabletest;
@@ -566,30 +568,91 @@ TEST(ExcelExport, AFileThatCannotBeWrittenIsReported)
     EXPECT_NE(answers.messages[0].find("Error opening file"), std::string::npos);
 }
 
-TEST(ExcelExport, RowsBeyondTheFormatStopAtTheLimitWithAWarning)
+TEST(ExcelExport, SheetsStopAtTheFormatsLimitsWithAWarning)
 {
-    // 65,540 rows: sheet rows up to 65,534 are written (none wraps to row
-    // 0) and the user is told.
-    Folder folder;
-    TestTable table(ManyBands(65540));
-    for (const auto& c : table.GetColumns())
-        c->SetVisible(c->Id() == gttest::COL_COUNT);
-    TableVisibleExportParameter parameter;
-    Answers answers;
-    ASSERT_TRUE(WriteExcel(table, parameter, folder / "big.xls"));
-    const std::vector<Record> r = Records(ReadFile(folder / "big.xls"));
-    EXPECT_EQ(U16(r[3].data, 2), 65535);
-    int numbers = 0, lastRow = 0;
-    for (const Record& rec : r)
-        if (rec.type == 0x0003) {
-            ++numbers;
-            lastRow = U16(rec.data, 0);
-            EXPECT_NE(lastRow, 0) << "no number lands on the header row";
+    // Regression: a BIFF2 sheet holds rows 0 to 16,383 and columns 0 to
+    // 255; beyond that the export reported success, xlrd refused the whole
+    // file and gnumeric cut it as "most likely corrupted". At and past the
+    // limits both read the sheet; what does not fit is left out, and the
+    // user is told.
+    struct Case
+    {
+        const char* what;
+        int rows, areaColumns; // the table has 3 + areaColumns columns
+        int sheetRows, sheetColumns;
+        std::vector<std::string> warned; // empty: no warning
+    } cases[] = {
+        {"rows at the limit", 16383, 1, 16384, 4, {}},
+        {"rows past the limit",
+         16390,
+         1,
+         16384,
+         4,
+         {"16390 rows", "at most 16383", "first 16383 rows"}},
+        {"columns at the limit", 3, 253, 4, 256, {}},
+        {"columns past the limit",
+         3,
+         260,
+         4,
+         256,
+         {"263 columns", "at most 256", "first 256 columns"}},
+    };
+    const bool readers = HasPythonModule("xlrd") && HasProgram("ssconvert");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        TestTable table(ManyBands(c.rows));
+        table.GetColumns().GetEntry(3)->SetSubCount(short(c.areaColumns));
+        TableVisibleExportParameter parameter;
+        Answers answers;
+        const std::string file = folder / "big.xls";
+        ASSERT_TRUE(WriteExcel(table, parameter, file));
+        const std::vector<Record> r = Records(ReadFile(file));
+        EXPECT_EQ(U16(r[3].data, 2), c.sheetRows) << "DIMENSIONS: last row + 1";
+        EXPECT_EQ(U16(r[3].data, 6), c.sheetColumns) << "DIMENSIONS: last column + 1";
+        int lastRow = 0, lastColumn = 0;
+        for (const Record& rec : r)
+            if (rec.type == 0x0003 || rec.type == 0x0004) {
+                lastRow = std::max<int>(lastRow, U16(rec.data, 0));
+                lastColumn = std::max<int>(lastColumn, U16(rec.data, 2));
+            }
+        EXPECT_EQ(lastRow, c.sheetRows - 1);
+        EXPECT_EQ(lastColumn, c.sheetColumns - 1);
+        if (c.warned.empty()) {
+            EXPECT_TRUE(answers.messages.empty());
+        } else {
+            ASSERT_EQ(answers.messages.size(), 1u);
+            for (const std::string& part : c.warned)
+                EXPECT_NE(answers.messages[0].find(part), std::string::npos) << answers.messages[0];
         }
-    EXPECT_EQ(numbers, 65534);
-    EXPECT_EQ(lastRow, 65534);
-    ASSERT_EQ(answers.messages.size(), 1u);
-    EXPECT_NE(answers.messages[0].find("65534"), std::string::npos);
+        if (!readers) continue;
+        // The last cell as xlrd reads it: the last row's band number, or the
+        // header of the last sub-column kept.
+        const std::string xlrd = Python("import xlrd\n"
+                                        "s = xlrd.open_workbook('" +
+                                            file +
+                                            "', encoding_override='cp1252').sheet_by_index(0)\n"
+                                            "print(s.nrows, s.ncols, s.cell_value(s.nrows - 1, 1), "
+                                            "s.cell_value(0, s.ncols - 1))\n",
+                                        folder.path);
+        const int kept = c.sheetColumns - 3;
+        EXPECT_EQ(xlrd, std::to_string(c.sheetRows) + " " + std::to_string(c.sheetColumns) + " " +
+                            std::to_string((c.sheetRows - 1) * 10) + ".0 Area" +
+                            (c.areaColumns > 1 ? " " + std::to_string(kept) : "") + "\n");
+        const std::string csv = folder / "big.csv";
+        const VexaTest::ProgramResult converted = VexaTest::RunProgram({"ssconvert", file, csv});
+        EXPECT_TRUE(converted.Succeeded()) << converted;
+        EXPECT_EQ(converted.output.find("corrupt"), std::string::npos) << converted;
+        const std::string text = ReadFile(csv);
+        size_t lines = 0;
+        for (char ch : text)
+            lines += ch == '\n';
+        EXPECT_EQ(lines, size_t(c.sheetRows)) << "gnumeric keeps every row";
+        const std::string first = text.substr(0, text.find('\n'));
+        EXPECT_EQ(size_t(std::count(first.begin(), first.end(), ',')), size_t(c.sheetColumns - 1))
+            << "gnumeric keeps every column";
+    }
+    if (!readers) GTEST_SKIP() << "python3-xlrd and gnumeric are installed by scripts/install-deps";
 }
 
 TEST(TextExport, ABarInAHeaderOrCellStaysInItsCell)

@@ -3,6 +3,7 @@
 #include "base/geometry/d_point.h"
 #include "base/persist/file_io.h"
 #include "base/time_util.h"
+#include "image/access/declared_size.h"
 #include "image/formats/dat/dat_text.h"
 #include "platform/sv/date_time.h"
 #include "platform/sv/dir_entry.h"
@@ -155,6 +156,17 @@ XERROR DuerrFileAccess::Open(const SV::DirEntry& file, uint16_t mode, bool flag)
         if (!e && (uint32_t(header[0] | header[1] << 8) != uint32_t(GetFormatInfo().GetWidth()) ||
                    uint32_t(header[2] | header[3] << 8) != uint32_t(GetFormatInfo().GetHeight())))
             e = XERR_BADDATA;
+        if (!e) {
+            // The XYZ file holds its lines uncompressed after the header, and
+            // the pixels are made square when the image is loaded.
+            const uint64_t size = sizeOfFile64(handle);
+            const SV::String refusal = DeclaredSize::Check(
+                GetFormatInfo(), size == XFILE_IOERROR64 || size < 8 ? 0 : size - 8, 1);
+            if (!refusal.IsEmpty()) {
+                DeclaredSize::ShowRefusal(GetFormatInfo().GetFormatName(), refusal);
+                e = XERR_BADDATA;
+            }
+        }
     }
     if (!e) info.SetActiveFileName(xyz.GetFull());
     SetLastError(e);

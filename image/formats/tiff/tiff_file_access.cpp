@@ -154,7 +154,11 @@ XERROR TIFFFileAccess::openWrite()
     const ImageFormatInfo& f = GetFormatInfo();
     if (f.GetWidth() <= 0 || f.GetHeight() <= 0) return XERR_BADFORMAT;
     const int handle = GetFileInfo().GetImageFileHandle();
-    m_tiff = TiffStream::Open(handle, "w", GetFileInfo().GetImageFileName().GetStr());
+    // Classic TIFF offsets end at 4 GiB: larger images are written as
+    // BigTIFF, smaller ones stay classic for every reader.
+    const uint64_t bytes = uint64_t(f.GetLineSize()) * uint64_t(f.GetHeight());
+    const char* mode = bytes > uint64_t(0xF0000000u) ? "w8" : "w";
+    m_tiff = TiffStream::Open(handle, mode, GetFileInfo().GetImageFileName().GetStr());
     if (!m_tiff) return XERR_OPEN;
     TIFF* tif = m_tiff;
     TIFFMergeFieldInfo(tif, &kScalePixelField, 1);

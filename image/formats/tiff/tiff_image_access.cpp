@@ -3,6 +3,7 @@
 #include "base/persist/file_io.h"
 #include "base/time_util.h"
 #include "framework/files/signing_keys.h"
+#include "image/access/declared_size.h"
 #include "image/display/activity_look_up.h"
 #include "image/formats/tiff/tiff_text.h"
 #include "image/formats/tiffio/tiff_stream.h"
@@ -86,6 +87,31 @@ bool GetAnonymousNumber(TIFF* tif, uint32_t tag, double& value)
         return true;
     default:
         return false;
+    }
+}
+
+// Most bytes of pixels one stored byte can give under the compression, with
+// room to spare: PackBits stays below 64, LZW near 1300 and Deflate near
+// 1032 even for a constant image; the schemes without such a bound (LZMA,
+// Zstandard) are allowed 65536.
+uint64_t PlausibleRatio(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        return 4096;
+    default:
+        return 65536;
     }
 }
 
@@ -260,6 +286,8 @@ XERROR TIFFImageAccess::readTiffDir()
         return XERR_BADFORMAT;
     }
 
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
     float xr = 0, yr = 0, xp = 0, yp = 0;
     uint16_t unit = RESUNIT_INCH;
     TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr);
@@ -299,6 +327,14 @@ XERROR TIFFImageAccess::readTiffDir()
         f.SetResolutionUnit(0);
         break;
     }
+    // Before anything is sized from the header: the file must be able to
+    // hold the declared pixels, and its pixels must be square enough.
+    const SV::String refusal = DeclaredSize::Check(
+        f, sizeOfFile64(GetFileInfo().GetImageFileHandle()), PlausibleRatio(compression));
+    if (!refusal.IsEmpty()) {
+        ShowTiffError(refusal);
+        return XERR_BADFORMAT;
+    }
     const double px = double(xp) * xr, py = double(yp) * yr;
     f.SetXPosition(std::isfinite(px) && std::fabs(px) < 2e9 ? int32_t(px) : 0);
     f.SetYPosition(std::isfinite(py) && std::fabs(py) < 2e9 ? int32_t(py) : 0);
@@ -309,8 +345,6 @@ XERROR TIFFImageAccess::readTiffDir()
     else
         f.SetCreationTimeStamp(TimeUtil::CreateFromString(""));
 
-    uint16_t compression = COMPRESSION_NONE;
-    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
     if (compression == COMPRESSION_LZW)
         f.AddFlags(0x80);
     else

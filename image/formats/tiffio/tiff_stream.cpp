@@ -28,10 +28,17 @@ Client* ClientOf(TIFF* tif)
     return tif ? static_cast<Client*>(TIFFClientdata(tif)) : nullptr;
 }
 
+// 64-bit positions throughout: image files of plates pass 2 GiB, and
+// BigTIFF files 4 GiB.
 bool Seek(int handle, uint64_t offset)
 {
-    if (offset > uint64_t(INT32_MAX)) return false;
-    return seekFile(handle, int32_t(offset), 0) == int32_t(offset);
+    return offset <= uint64_t(INT64_MAX) && SeekOK64(handle, int64_t(offset));
+}
+
+uint64_t SizeOf(int handle)
+{
+    const uint64_t size = sizeOfFile64(handle);
+    return size == XFILE_IOERROR64 ? 0 : size;
 }
 
 tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t size)
@@ -54,7 +61,7 @@ tmsize_t WriteProc(thandle_t h, void* buffer, tmsize_t size)
 {
     auto* c = static_cast<Client*>(h);
     if (size < 0 || uint64_t(size) > UINT32_MAX ||
-        c->position + uint64_t(size) > uint64_t(INT32_MAX) || !Seek(c->handle, c->position)) {
+        c->position + uint64_t(size) > uint64_t(INT64_MAX) || !Seek(c->handle, c->position)) {
         c->failed = true;
         return -1;
     }
@@ -74,9 +81,9 @@ toff_t SeekProc(thandle_t h, toff_t offset, int whence)
     if (whence == SEEK_CUR)
         base = c->position;
     else if (whence == SEEK_END)
-        base = sizeOfFile(c->handle);
+        base = SizeOf(c->handle);
     const uint64_t target = base + offset;
-    if (target > uint64_t(INT32_MAX)) return toff_t(-1);
+    if (target > uint64_t(INT64_MAX)) return toff_t(-1);
     c->position = target;
     return target;
 }
@@ -93,7 +100,7 @@ int CloseProc(thandle_t h)
 
 toff_t SizeProc(thandle_t h)
 {
-    return sizeOfFile(static_cast<Client*>(h)->handle);
+    return SizeOf(static_cast<Client*>(h)->handle);
 }
 
 int MapProc(thandle_t, void**, toff_t*)
@@ -157,14 +164,14 @@ std::string LastError(TIFF* tif)
 bool ReadAt(int handle, uint64_t offset, void* buffer, uint32_t size)
 {
     if (size == 0) return true;
-    if (offset + size > uint64_t(INT32_MAX) || !Seek(handle, offset)) return false;
+    if (offset + size > uint64_t(INT64_MAX) || !Seek(handle, offset)) return false;
     return readFile(handle, buffer, size) == size;
 }
 
 bool WriteAt(int handle, uint64_t offset, const void* buffer, uint32_t size)
 {
     if (size == 0) return true;
-    if (offset + size > uint64_t(INT32_MAX) || !Seek(handle, offset)) return false;
+    if (offset + size > uint64_t(INT64_MAX) || !Seek(handle, offset)) return false;
     return writeFile(handle, buffer, size) == size;
 }
 

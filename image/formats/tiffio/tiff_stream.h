@@ -43,8 +43,8 @@ bool ReadHeader(int handle, Header& header);
 // end); false when the directory cannot be read from the file.
 bool NextDirectory(int handle, const Header& header, uint64_t offset, uint64_t& next);
 
-// Positioned reads and writes on a file handle (32-bit file layer): false
-// when the offset does not fit or fewer bytes moved.
+// Positioned reads and writes on a file handle at 64-bit offsets: false
+// when the seek fails or fewer bytes moved.
 bool ReadAt(int handle, uint64_t offset, void* buffer, uint32_t size);
 bool WriteAt(int handle, uint64_t offset, const void* buffer, uint32_t size);
 

@@ -3,6 +3,7 @@
 // (case-free keys, comments, Binning, photometric names), the refusals, and
 // written pairs that keep their description, photometric and pixels.
 #include "image/access/image_format_description.h"
+#include "image/formats/tests/allocation_probe.h"
 #include "image/formats/tests/formats_fixture.h"
 
 #include <cstring>
@@ -163,6 +164,47 @@ TEST_F(DatTest, DamagedDescriptionsAreRefusedWith17)
     EXPECT_EQ(e, XERR_EOF) << "cut xyz header";
     WriteBytes(Path("lone.dat"), base + "8\n");
     EXPECT_FALSE(OpenRead(Path("lone.dat"), e)) << "no xyz file";
+}
+
+TEST_F(DatTest, DeclaredSizesBeyondTheFilesAreRefusedBeforeAnyAllocation)
+{
+    // Regression: a Res_X of 9.2e18 made pixels so wide that loading them
+    // as square pixels asked for gigabytes, and a description of 65535 x
+    // 65535 16-bit pixels over an XYZ file of 8 bytes was taken at its
+    // word. Both are refused with 17 and their cause, without a large
+    // allocation.
+    struct Case
+    {
+        const char* what;
+        std::string dat;
+        std::string xyz;
+        const char* message;
+    };
+    const std::string square = "\xff\xff\xff\xff" + std::string(4, '\0');
+    const Case cases[] = {
+        {"wide pixels",
+         "[imageinfo]\nPixel_X=2\nPixel_Y=2\nRes_X=9200000000000000000\nRes_Y=40000\n"
+         "BitsPerPixel=8\n",
+         std::string("\x02\0\x02\0\0\0\0\0", 8) + std::string(4, '\x10'),
+         "The file declares pixels 2.3e+14 times as wide as high (at most 64)."},
+        {"empty xyz", "[imageinfo]\nPixel_X=65535\nPixel_Y=65535\nBitsPerPixel=16\n", square,
+         "The file declares 65,535 \xD7 65,535 pixels but holds 0 bytes."},
+        {"short xyz", "[imageinfo]\nPixel_X=65535\nPixel_Y=65535\nBitsPerPixel=16\n",
+         square + std::string(1000, '\0'),
+         "The file declares 65,535 \xD7 65,535 pixels but holds 1,000 bytes."},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Path("d.dat"), c.dat);
+        WriteBytes(Path("d.xyz"), c.xyz);
+        m_messages.clear();
+        XERROR e;
+        AllocationProbe probe;
+        EXPECT_FALSE(OpenRead(Path("d.dat"), e)) << c.what;
+        EXPECT_LT(probe.Largest(), uint64_t(16) << 20) << c.what << ": nothing large allocated";
+        EXPECT_EQ(e, XERR_BADDATA) << c.what;
+        ASSERT_EQ(m_messages.size(), 1u) << c.what;
+        EXPECT_EQ(m_messages[0], std::string("Duerr DAT+XYZ|") + c.message) << c.what;
+    }
 }
 
 TEST_F(DatTest, WrittenPairKeepsItsDescriptionPhotometricAndPixels)

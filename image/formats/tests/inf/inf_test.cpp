@@ -3,14 +3,17 @@
 // written headers, SET lists and Mac companion files.
 #include "image/access/image_format_description.h"
 #include "image/display/activity_look_up.h"
+#include "image/formats/tests/allocation_probe.h"
 #include "image/formats/tests/inf/inf_fixture.h"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace formatstest {
@@ -709,6 +712,49 @@ TEST_F(InfTest, ParameterFilesDecideTheKindFromTheScanner)
     EXPECT_EQ(a->GetFormatInfo().GetRotOp(), 2);
 }
 
+TEST_F(InfTest, ParameterFilePixelsFarFromSquareAreRefused)
+{
+    // Regression: an xResolution of 1e308 beside one of 0.1 made loading
+    // stretch the image to square pixels of gigabytes. Pixels more than 64
+    // times as wide as high (or high as wide) are refused with 17 and their
+    // cause before anything is sized from them; 64 itself opens.
+    struct Case
+    {
+        const char* resolutions;
+        const char* message; // empty: opens
+    } cases[] = {
+        {"xResolution = 1e308\r\nyResolution = 0.1\r\n",
+         "The file declares pixels 1e+308 wide and 0.1 high (at most 64 times as wide as high)."},
+        {"xResolution = 0.1\r\nyResolution = 1000\r\n",
+         "The file declares pixels 10000 times as high as wide (at most 64)."},
+        {"xResolution = 6.4\r\nyResolution = 0.1\r\n", ""},
+    };
+    WriteBytes(Path("x.img"), RawImg(Ramp(4, 3, 16), 16));
+    for (const Case& c : cases) {
+        WriteBytes(
+            Path("x.qrl"),
+            std::string("[Raw Data]\r\nFormat = \"Fuji BAS\"\r\nWidth = 4\r\nHeight = 3\r\n") +
+                c.resolutions +
+                "GradLevels = 65536\r\n\r\n[Format Specific]\r\nSensitivity = 4000\r\n"
+                "Latitude = 5\r\n");
+        m_messages.clear();
+        XERROR e;
+        AllocationProbe probe;
+        SmartImageFileAccess a = OpenRead(Path("x.img"), e);
+        EXPECT_LT(probe.Largest(), uint64_t(16) << 20) << c.resolutions;
+        if (!*c.message) {
+            EXPECT_TRUE(a) << c.resolutions << " error " << e;
+            EXPECT_TRUE(m_messages.empty()) << c.resolutions;
+            continue;
+        }
+        EXPECT_FALSE(a) << c.resolutions;
+        EXPECT_EQ(e, XERR_BADDATA) << c.resolutions;
+        ASSERT_EQ(m_messages.size(), 1u) << c.resolutions;
+        EXPECT_NE(m_messages[0].find(std::string("|") + c.message), std::string::npos)
+            << m_messages[0];
+    }
+}
+
 TEST_F(InfTest, ParameterFileOrInfPickedByTheOpenedName)
 {
     // x.img with x.qrl and x.inf beside it reads x.qrl; with x.inf alone,
@@ -784,6 +830,51 @@ TEST_F(InfTest, ConversionRulesKnowTheFujiAndParameterFormats)
     EXPECT_TRUE(a->IsCompatibleFormat(d("Fuji INF+IMG", 115)));
     EXPECT_TRUE(a->IsCompatibleFormat(d("MORA/QRLUX Format", 0)));
     EXPECT_FALSE(a->IsCompatibleFormat(d("Fuji IMG", 115))) << "names compared exactly";
+}
+
+TEST_F(InfTest, ManyMoreInfoPropertiesOpenInLinearTime)
+{
+    // Regression: each property of the "more info" block searched the
+    // list before it was appended, so 40,000 of them took half a minute.
+    std::vector<std::string> more = {"40000"};
+    for (int i = 0; i < 40000; ++i)
+        more.push_back("S,K" + std::to_string(i) + "=" + std::to_string(i));
+    MakeInf("many", FlaLines(more), Ramp(4, 3, 16), 16);
+    XERROR e;
+    const auto start = std::chrono::steady_clock::now();
+    SmartImageFileAccess a = OpenRead(Path("many.inf"), e);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(a) << e;
+    EXPECT_EQ(a->GetPropertyList().GetCount(), 40000);
+    EXPECT_STREQ(a->GetPropertyList().GetProperty("S,K39999").GetStr(), "39999");
+    EXPECT_LT(seconds, 5.0) << "40,000 properties must not take quadratic time";
+}
+
+TEST_F(InfTest, HeadersThatAreDevicesAreRefused)
+{
+    // Regression: an INF or SET header that is a link to /dev/zero was
+    // read for ever. Only regular files open: the open fails with 7 at
+    // once (run in a child so that a hang fails the test instead of
+    // stopping it).
+    WriteBytes(Path("x.img"), RawImg(Ramp(4, 3, 16), 16));
+    for (const char* name : {"x.inf", "s.set"}) {
+        const std::string link = Path(name);
+        ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0) << name;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            XERROR e;
+            const bool opened = bool(OpenRead(link, e));
+            _exit(!opened && e == XERR_OPEN ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << name << " did not finish its open";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << name << " not refused with 7";
+        std::remove(link.c_str());
+    }
 }
 
 TEST_F(InfTest, SetListOpensEachChannelInItsFolder)

@@ -2,12 +2,17 @@
 // fields, masks, multi-image files, pixel scales, refusals, loops.
 #include "image/access/image_format_description.h"
 #include "image/display/activity_look_up.h"
+#include "image/formats/tests/allocation_probe.h"
 #include "image/formats/tests/formats_fixture.h"
 
 #include <tiffio.h>
 
 #include <cstring>
 #include <functional>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace formatstest {
 namespace {
@@ -360,6 +365,168 @@ TEST_F(TiffTest, DirectoryLoopEndsTheChain)
     SmartImageFileAccess a = OpenRead(file, e);
     ASSERT_TRUE(a) << "error " << e;
     EXPECT_EQ(a->GetImageFileAccessCount(), 2);
+}
+
+// A classic little-endian TIFF of one strip, built by hand so that its
+// header can declare what no writer would: width x height 8-bit grey
+// samples under the compression, followed by dataBytes bytes of strip.
+std::string HandMadeTiff(uint32_t width, uint32_t height, uint16_t compression, uint32_t dataBytes)
+{
+    struct Entry
+    {
+        uint16_t tag, type;
+        uint32_t value;
+    };
+    const uint32_t entries = 9, dataAt = 8 + 2 + entries * 12 + 4;
+    const Entry e[entries] = {{256, 4, width},       {257, 4, height}, {258, 3, 8},
+                              {259, 3, compression}, {262, 3, 1},      {273, 4, dataAt},
+                              {277, 3, 1},           {278, 4, height}, {279, 4, dataBytes}};
+    std::string b = std::string("II*\0", 4) + std::string("\x08\0\0\0", 4);
+    auto put = [&b](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b += char((v >> (8 * i)) & 0xFF);
+    };
+    put(entries, 2);
+    for (const Entry& x : e) {
+        put(x.tag, 2);
+        put(x.type, 2);
+        put(1, 4);
+        put(x.value, 4);
+    }
+    put(0, 4);
+    b += std::string(dataBytes, '\x55');
+    return b;
+}
+
+TEST_F(TiffTest, DeclaredSizesBeyondTheFileAreRefusedBeforeAnyAllocation)
+{
+    // Regression: a 186-byte file declaring a width of 2^31 - 1 drove the
+    // program to gigabytes before failing. A header whose pixels the file
+    // cannot hold (even at the compression's best ratio), or whose pixels
+    // are far from square, is refused with 18 and its cause, quickly and
+    // without a large allocation.
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"wide.tif", HandMadeTiff(2147483647u, 1, COMPRESSION_NONE, 64),
+         "The file declares 2,147,483,647 \xD7 1 pixels but holds 186 bytes."},
+        {"giga.tif", HandMadeTiff(1u << 30, 1, COMPRESSION_NONE, 64),
+         "The file declares 1,073,741,824 \xD7 1 pixels but holds 186 bytes."},
+        {"lzw.tif", HandMadeTiff(1u << 30, 1, COMPRESSION_LZW, 64),
+         "The file declares 1,073,741,824 \xD7 1 pixels but holds 186 bytes."},
+        {"tall.tif", HandMadeTiff(1, 100000, COMPRESSION_NONE, 64),
+         "The file declares 1 \xD7 100,000 pixels but holds 186 bytes."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.bytes.size(), 186u) << c.name;
+        WriteBytes(Path(c.name), c.bytes);
+        m_messages.clear();
+        XERROR e;
+        AllocationProbe probe;
+        EXPECT_FALSE(OpenRead(Path(c.name), e)) << c.name;
+        EXPECT_LT(probe.Largest(), uint64_t(16) << 20) << c.name << ": nothing large allocated";
+        EXPECT_EQ(e, XERR_BADFORMAT) << c.name;
+        ASSERT_EQ(m_messages.size(), 1u) << c.name;
+        EXPECT_EQ(m_messages[0], std::string("TIFF Error|") + c.message) << c.name;
+    }
+
+    // Pixels 10^6 times as wide as high would be stretched to square ones.
+    const std::string flat = Path("flat.tif");
+    MakeTiff(
+        flat, 4, 2, 8, 1, PHOTOMETRIC_MINISBLACK, [](uint32_t, uint32_t, uint16_t) { return 1u; },
+        [](TIFF* t) {
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_CENTIMETER));
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, 1e-4f);
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, 100.0f);
+        });
+    m_messages.clear();
+    XERROR e;
+    AllocationProbe probe;
+    EXPECT_FALSE(OpenRead(flat, e));
+    EXPECT_LT(probe.Largest(), uint64_t(16) << 20);
+    EXPECT_EQ(e, XERR_BADFORMAT);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0],
+              "TIFF Error|The file declares pixels 1e+06 times as wide as high (at most 64).");
+
+    // The same header over a file that holds its pixels opens.
+    WriteBytes(Path("fits.tif"), HandMadeTiff(64, 2, COMPRESSION_NONE, 128));
+    EXPECT_TRUE(OpenRead(Path("fits.tif"), e)) << "error " << e;
+}
+
+// A sparse file with a few bytes at each of the offsets: large on paper,
+// a few blocks on disk.
+void WriteSparse(const std::string& file,
+                 const std::vector<std::pair<uint64_t, std::string>>& parts)
+{
+    const int fd = ::open(file.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0) << file;
+    for (const auto& [at, bytes] : parts)
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), off_t(at)), ssize_t(bytes.size()))
+            << file << " at " << at;
+    ::close(fd);
+}
+
+std::string LittleEndian(uint64_t v, int n)
+{
+    std::string b;
+    for (int i = 0; i < n; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// The directory of a 64 x 2 8-bit grey image whose one strip lies at
+// strip, in classic (12-byte entries) or big (20-byte entries) form.
+std::string Directory(bool big, uint64_t strip)
+{
+    const uint32_t tags[][3] = {{256, 4, 64}, {257, 4, 2}, {258, 3, 8}, {259, 3, 1},  {262, 3, 1},
+                                {273, 0, 0},  {277, 3, 1}, {278, 4, 2}, {279, 4, 128}};
+    std::string d = LittleEndian(9, big ? 8 : 2);
+    for (const auto& t : tags) {
+        const bool offset = t[0] == 273;
+        d += LittleEndian(t[0], 2);
+        d += LittleEndian(offset ? (big ? 16 : 4) : t[1], 2); // LONG8 or LONG
+        d += LittleEndian(1, big ? 8 : 4);
+        d += LittleEndian(offset ? strip : t[2], big ? 8 : 4);
+    }
+    return d + LittleEndian(0, big ? 8 : 4);
+}
+
+TEST_F(TiffTest, FilesPastTwoAndFourGibibytesOpenAndRead)
+{
+    // Regression: the stream capped its offsets at 2^31 - 1, so a plate
+    // image past 2 GiB could not be opened. A classic TIFF whose strip and
+    // directory lie past 3 GiB and a BigTIFF whose lie past 5 GiB read
+    // their pixels.
+    std::string pixels;
+    for (int i = 0; i < 128; ++i)
+        pixels += char(i * 3);
+    const uint64_t gib = uint64_t(1) << 30;
+    struct Case
+    {
+        const char* name;
+        bool big;
+        uint64_t at;
+    } cases[] = {{"past2.tif", false, 3 * gib}, {"past4.tif", true, 5 * gib}};
+    for (const Case& c : cases) {
+        const std::string file = Path(c.name);
+        const std::string header = c.big ? std::string("II+\0\x08\0\0\0", 8) + LittleEndian(c.at, 8)
+                                         : std::string("II*\0", 4) + LittleEndian(c.at, 4);
+        WriteSparse(file,
+                    {{0, header}, {c.at, Directory(c.big, c.at + 4096)}, {c.at + 4096, pixels}});
+        XERROR e;
+        SmartImageFileAccess a = OpenRead(file, e);
+        ASSERT_TRUE(a) << c.name << " error " << e;
+        EXPECT_EQ(a->GetFormatInfo().GetWidth(), 64) << c.name;
+        EXPECT_EQ(a->GetFormatInfo().GetHeight(), 2) << c.name;
+        const std::vector<uint8_t> read = ReadAll(*a);
+        EXPECT_EQ(std::string(read.begin(), read.end()), pixels) << c.name;
+        a = SmartImageFileAccess();
+        std::remove(file.c_str());
+    }
 }
 
 TEST_F(TiffTest, TruncatedFileFailsCleanly)
