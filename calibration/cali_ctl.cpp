@@ -395,7 +395,8 @@ SetEquationCommand::~SetEquationCommand() = default;
 
 bool SetEquationCommand::DoAction()
 {
-    const auto c = m_cali ? m_cali->GetCalibration(m_index) : nullptr;
+    CaliGraphData* cali = m_cali.Get();
+    const auto c = cali ? cali->GetCalibration(m_index) : nullptr;
     if (!c) return false;
     m_old = c->GetEquationParam();
     if (m_new == m_old) return false;
@@ -414,23 +415,25 @@ bool SetEquationCommand::DoAction()
             return false;
         }
     }
-    m_cali->SetEquationParam(m_new, m_index);
+    cali->SetEquationParam(m_new, m_index);
     SendCalibrationMessage(m_caliId, CaliCtl::MSG_EQUATION_CHANGED, &GetData());
     return true;
 }
 
 bool SetEquationCommand::Undo()
 {
-    if (!m_cali) return false;
-    m_cali->SetEquationParam(m_old, m_index);
+    CaliGraphData* cali = m_cali.Get();
+    if (!cali) return false;
+    cali->SetEquationParam(m_old, m_index);
     SendCalibrationMessage(m_caliId, CaliCtl::MSG_EQUATION_CHANGED, &GetData());
     return true;
 }
 
 bool SetEquationCommand::Redo()
 {
-    if (!m_cali) return false;
-    m_cali->SetEquationParam(m_new, m_index);
+    CaliGraphData* cali = m_cali.Get();
+    if (!cali) return false;
+    cali->SetEquationParam(m_new, m_index);
     SendCalibrationMessage(m_caliId, CaliCtl::MSG_EQUATION_CHANGED, &GetData());
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "calibration/cali_std_method.h"
 #include "framework/data/x_command.h"
+#include "framework/data/x_tracked.h"
 #include "framework/extension/x_control.h"
 #include "platform/kvcal/calibration_param.h"
 #include "platform/sv/link.h"
@@ -154,12 +155,14 @@ public:
 
     const EquationParam& GetNewParam() const { return m_new; }
     const EquationParam& GetOldParam() const { return m_old; }
+    // False once the calibration graph is gone.
+    bool IsTargetAlive() const override { return m_cali.Get() != nullptr; }
 
 protected:
     EquationParam m_new;
 
 private:
-    CaliGraphData* m_cali;
+    XWeakRef<CaliGraphData> m_cali;
     short m_caliId;
     int m_index;
     EquationParam m_old{-1};

@@ -4,6 +4,7 @@
 #include "overlay/overlay_data.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -160,6 +161,7 @@ bool CreateOverlayCommand::DoAction()
 
 bool CreateOverlayCommand::Undo()
 {
+    if (!IsTargetAlive()) return false;
     Notify(OverlayPtr(), OVREVT_CHANGE_BEGIN, 0);
     Notify(m_b, OVREVT_REMOVE, 1);
     Notify(OverlayPtr(), OVREVT_CHANGE_END, 0);
@@ -169,6 +171,7 @@ bool CreateOverlayCommand::Undo()
 
 bool CreateOverlayCommand::Redo()
 {
+    if (!IsTargetAlive()) return false;
     Notify(OverlayPtr(), OVREVT_CHANGE_BEGIN, 0);
     Notify(m_b, OVREVT_ACCEPT, intptr_t(m_deleteParam));
     NotifyDataChanged(m_b);
@@ -197,13 +200,26 @@ bool ChangeOverlayCommand::DoAction()
 
 bool ChangeOverlayCommand::Undo()
 {
+    if (!IsTargetAlive()) return false;
     ChangeOverlay(true);
     return true;
 }
 
 bool ChangeOverlayCommand::Redo()
 {
+    if (!IsTargetAlive()) return false;
     ChangeOverlay(true);
+    return true;
+}
+
+bool ChangeOverlayCommand::MergeWith(const XCommand& later)
+{
+    if (typeid(later) != typeid(*this)) return false;
+    const auto& other = static_cast<const ChangeOverlayCommand&>(later);
+    if (!m_a || other.m_a != m_a || EventLink(other) != EventLink(*this)) return false;
+    // m_b keeps the state before the first change; redo tells the latest
+    // change's who and when.
+    m_trail = other.m_trail;
     return true;
 }
 
@@ -246,6 +262,7 @@ bool DeleteOverlayCommand::DoAction()
 
 bool DeleteOverlayCommand::Undo()
 {
+    if (!IsTargetAlive()) return false;
     Notify(OverlayPtr(), OVREVT_CHANGE_BEGIN, 0);
     Notify(m_a, OVREVT_ACCEPT, 0);
     NotifyDataChanged(m_a);
@@ -256,6 +273,7 @@ bool DeleteOverlayCommand::Undo()
 
 bool DeleteOverlayCommand::Redo()
 {
+    if (!IsTargetAlive()) return false;
     Notify(OverlayPtr(), OVREVT_CHANGE_BEGIN, 0);
     Notify(m_a, OVREVT_REMOVE, 0);
     Notify(OverlayPtr(), OVREVT_CHANGE_END, 0);
@@ -334,6 +352,7 @@ bool CreateOvrlistCommand::DoAction()
 
 bool CreateOvrlistCommand::Undo()
 {
+    if (!IsTargetAlive()) return false;
     Notify(OverlayPtr(), OVREVT_CHANGE_BEGIN, 0);
     NotifyList(m_b, OVREVT_REMOVE_LIST, 1);
     Notify(OverlayPtr(), OVREVT_CHANGE_END, 0);
@@ -343,6 +362,7 @@ bool CreateOvrlistCommand::Undo()
 
 bool CreateOvrlistCommand::Redo()
 {
+    if (!IsTargetAlive()) return false;
     Notify(OverlayPtr(), OVREVT_CHANGE_BEGIN, 0);
     NotifyList(m_b, OVREVT_ACCEPT, 0);
     NotifyDataChanged(m_b);
@@ -376,13 +396,26 @@ bool ChangeOvrlistCommand::DoAction()
 
 bool ChangeOvrlistCommand::Undo()
 {
+    if (!IsTargetAlive()) return false;
     ChangeOverlays(true);
     return true;
 }
 
 bool ChangeOvrlistCommand::Redo()
 {
+    if (!IsTargetAlive()) return false;
     ChangeOverlays(true);
+    return true;
+}
+
+bool ChangeOvrlistCommand::MergeWith(const XCommand& later)
+{
+    if (typeid(later) != typeid(*this)) return false;
+    const auto& other = static_cast<const ChangeOvrlistCommand&>(later);
+    if (m_a.empty() || other.m_a != m_a || other.m_b.size() != m_b.size() ||
+        EventLink(other) != EventLink(*this))
+        return false;
+    m_trail = other.m_trail;
     return true;
 }
 
@@ -437,6 +470,7 @@ bool DeleteOvrlistCommand::DoAction()
 
 bool DeleteOvrlistCommand::Undo()
 {
+    if (!IsTargetAlive()) return false;
     NotifyList(m_b, OVREVT_CHANGE_BEGIN, 0);
     NotifyList(m_b, OVREVT_ACCEPT, intptr_t(m_deleteParam));
     NotifyDataChanged(m_b);
@@ -447,6 +481,7 @@ bool DeleteOvrlistCommand::Undo()
 
 bool DeleteOvrlistCommand::Redo()
 {
+    if (!IsTargetAlive()) return false;
     NotifyList(m_b, OVREVT_CHANGE_BEGIN, 0);
     NotifyList(m_b, OVREVT_REMOVE_LIST, intptr_t(m_deleteParam));
     NotifyList(m_b, OVREVT_CHANGE_END, 0);

@@ -63,12 +63,22 @@ struct OverlayDeleteRecord
     OverlayEvent::DeleteOverlayParam deleteParam = 0;
 };
 
+// Merge ids of the overlay commands.
+enum : int
+{
+    OVRMERGE_CHANGE = 6203,
+    OVRMERGE_CHANGE_LIST = 6206,
+};
+
 class OvrEditCommand : public XCommand, public EventLink
 {
 public:
     OvrEditCommand(XData& data, const EventLink& link);
     OvrEditCommand(const OvrEditCommand& other) = default;
     ~OvrEditCommand() override;
+
+    // False once the client that owns the overlays has been destroyed.
+    bool IsTargetAlive() const override { return !IsReceiverGone(); }
 
 protected:
     // One event through the link; true when the client answers non-zero.
@@ -137,6 +147,11 @@ public:
     bool Undo() override;
     bool Redo() override;
     XCommand* clone() const override { return new ChangeOverlayCommand(*this); }
+
+    // Repeated changes of one overlay of one client merge: undo restores
+    // the state before the first.
+    int GetMergeId() const override { return OVRMERGE_CHANGE; }
+    bool MergeWith(const XCommand& later) override;
 
 protected:
     // The list's overlay keeps its identity and takes the other state.
@@ -214,6 +229,11 @@ public:
     bool Undo() override;
     bool Redo() override;
     XCommand* clone() const override { return new ChangeOvrlistCommand(*this); }
+
+    // Repeated changes of the same overlays by a command of the same kind
+    // merge: undo restores the states before the first.
+    int GetMergeId() const override { return OVRMERGE_CHANGE_LIST; }
+    bool MergeWith(const XCommand& later) override;
 
 protected:
     // Pairs run over the length of the second list.

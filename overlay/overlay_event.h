@@ -5,6 +5,7 @@
 // through which an owner adjusts points that editors and distance overlays
 // place.
 
+#include "framework/data/x_tracked.h"
 #include "platform/sv/geometry.h"
 
 #include <cstdint>
@@ -98,7 +99,8 @@ private:
 };
 
 // Receiver of overlay events: the manager, the modules' document data.
-class EventHdl
+// Links and undo commands see whether it still lives.
+class EventHdl : public XTrackable
 {
 public:
     EventHdl() = default;
@@ -110,7 +112,8 @@ public:
 using EventHdlProc = int32_t (EventHdl::*)(OverlayEvent*);
 
 // A receiver and one of its member functions. Copied freely; a link does not
-// keep its receiver alive.
+// keep its receiver alive, and once the receiver is destroyed it calls
+// nothing and answers 0.
 class EventLink
 {
 public:
@@ -128,26 +131,31 @@ public:
     EventLink(const EventLink&) = default;
     EventLink& operator=(const EventLink&) = default;
 
-    bool IsSet() const { return m_receiver != nullptr && m_handler != nullptr; }
+    // Set with a receiver that still lives.
+    bool IsSet() const { return m_receiver.Get() != nullptr && m_handler != nullptr; }
     bool operator!() const { return !IsSet(); }
+    // Set with a receiver that has been destroyed since.
+    bool IsReceiverGone() const { return m_receiver.IsGone(); }
     // The receiver's answer; 0 when the link is not set.
     int32_t Call(OverlayEvent* event) const
     {
-        if (!IsSet()) return 0;
-        return (m_receiver->*m_handler)(event);
+        EventHdl* receiver = m_receiver.Get();
+        if (!receiver || !m_handler) return 0;
+        return (receiver->*m_handler)(event);
     }
 
-    EventHdl* GetReceiver() const { return m_receiver; }
+    // Null once the receiver is gone.
+    EventHdl* GetReceiver() const { return m_receiver.Get(); }
     EventHdlProc GetHandler() const { return m_handler; }
 
     friend bool operator==(const EventLink& a, const EventLink& b)
     {
-        return a.m_receiver == b.m_receiver && a.m_handler == b.m_handler;
+        return a.m_receiver.Address() == b.m_receiver.Address() && a.m_handler == b.m_handler;
     }
     friend bool operator!=(const EventLink& a, const EventLink& b) { return !(a == b); }
 
 private:
-    EventHdl* m_receiver = nullptr;
+    XWeakRef<EventHdl> m_receiver;
     EventHdlProc m_handler = nullptr;
 };
 

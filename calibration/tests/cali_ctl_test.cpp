@@ -365,3 +365,23 @@ TEST_F(CaliCtlTest, Screenshot)
     if (const char* s = std::getenv("VEXA_INTERACTIVE_SECONDS"))
         SV::TestSupport::ProcessEventsUntil([] { return false; }, std::atoi(s) * 1000);
 }
+
+TEST(CaliEquationCommand, UndoAfterTheCalibrationPartIsGoneDoesNothing)
+{
+    // The study change removes the calibration part from the evaluation:
+    // its equation change can be neither undone nor redone, and goes.
+    SV::TestSupport::EnsureApplication();
+    CaliEvaluation e;
+    e.First().SetEquationParam(EquationParam(2));
+    ASSERT_TRUE(SetEquationIdCommand(e.eval.data, e.Data(), 21, 0, 1).Do());
+    ASSERT_TRUE(SetEquationIdCommand(e.eval.data, e.Data(), 21, 0, 3).Do());
+    UndoBuffer& undo = e.eval.data.GetUndoBuffer();
+    undo.Undo();
+    ASSERT_EQ(e.First().GetEquationParam().GetEquationId(), 1);
+    e.eval.data.DeleteData(kCaliXId);
+    ASSERT_EQ(e.Data(), nullptr);
+    undo.Redo();
+    undo.Undo();
+    EXPECT_EQ(undo.PastSize(), 0u);
+    EXPECT_EQ(undo.FutureSize(), 0u);
+}

@@ -38,6 +38,18 @@ public:
     void ClearUndoFuture();
     void RemoveCurrentUndoCommand();
 
+    // Merging: commands of one kind on one target share a merge id, and
+    // repeated ones within one gesture of the undo buffer become one undo
+    // step. -1 never merges.
+    virtual int GetMergeId() const { return -1; }
+    // Takes in a later command of the same merge id that has just been done,
+    // so that undoing this one restores the state before both; false when
+    // the two do not belong together (another target).
+    virtual bool MergeWith(const XCommand& later);
+    // False once what the command changes has been destroyed: then it can
+    // neither be undone nor redone, and its Undo and Redo return false.
+    virtual bool IsTargetAlive() const { return true; }
+
 private:
     XData* data_;
     SV::String name_;
@@ -52,6 +64,11 @@ inline bool DoAndDelete(XCommand* command)
     return owned && owned->Do();
 }
 
+// The undo and the redo history of one evaluation. It owns its commands.
+// While a gesture is open (one drag, one slider movement), a new command
+// whose merge id equals that of the newest command entered in the same
+// gesture is merged into that one instead of making another step; any other
+// command, an undo or a redo ends the merging until the next gesture.
 class UndoBuffer
 {
 public:
@@ -65,22 +82,46 @@ public:
     bool CanRedo() const { return !future_.empty() && future_.back()->CanRedo(); }
     SV::String GetUndoGUIName() const;
     SV::String GetRedoGUIName() const;
+    // A command whose target is gone is dropped and the status bar says so.
     void Undo();
     void Redo();
     void AppendCommand(const XCommand& command);
-    XCommand* GetCurrentCommand() const { return past_.empty() ? nullptr : past_.back(); }
+    XCommand* GetCurrentCommand() const { return past_.empty() ? nullptr : past_.back().get(); }
     void RemoveCurrentCommand();
     void ClearFuture();
+
+    // Gestures nest; merging ends with the outermost.
+    void BeginGesture();
+    void EndGesture();
+    bool InGesture() const { return gestures_ > 0; }
 
     size_t PastSize() const { return past_.size(); }
     size_t FutureSize() const { return future_.size(); }
 
 private:
-    void Limit(std::deque<XCommand*>& queue);
+    using Queue = std::deque<std::unique_ptr<XCommand>>;
+    void Limit(Queue& queue);
+    bool MergeIntoNewest(const XCommand& command);
 
-    std::deque<XCommand*> past_;
-    std::deque<XCommand*> future_;
+    Queue past_;
+    Queue future_;
     int limit_;
+    int gestures_ = 0;
+    // The newest command of the past entered in the open gesture.
+    bool mergeOpen_ = false;
+};
+
+// Opens a gesture of an undo buffer for its lifetime.
+class UndoGesture
+{
+public:
+    explicit UndoGesture(UndoBuffer& buffer) : buffer_(buffer) { buffer_.BeginGesture(); }
+    UndoGesture(const UndoGesture&) = delete;
+    UndoGesture& operator=(const UndoGesture&) = delete;
+    ~UndoGesture() { buffer_.EndGesture(); }
+
+private:
+    UndoBuffer& buffer_;
 };
 
 // A menu or tool-box command handed to a receiver's Command.

@@ -9,6 +9,7 @@
 
 #include "base/geometry/d_rectangle.h"
 #include "base/geometry/x_map.h"
+#include "framework/data/x_tracked.h"
 #include "platform/sv/geometry.h"
 #include "platform/sv/sv_string.h"
 
@@ -46,7 +47,8 @@ struct CoordDragParam
     bool operator!=(const CoordDragParam& o) const { return !(*this == o); }
 };
 
-class CoordinateAxes
+// Trackable: undo commands check that the graph they change still lives.
+class CoordinateAxes : public XTrackable
 {
 public:
     using Rect = SV::T_RECTANGLE<short>;

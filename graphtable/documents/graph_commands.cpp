@@ -74,22 +74,23 @@ int32_t GraphGridCommand::GridState(const CoordinateAxes& axes, bool y)
 void GraphGridCommand::Record(bool after)
 {
     int32_t* state = after ? m_after : m_before;
-    state[0] = GridState(*m_axes, false);
-    state[1] = GridState(*m_axes, true);
+    state[0] = GridState(*GetAxes(), false);
+    state[1] = GridState(*GetAxes(), true);
 }
 
 void GraphGridCommand::Apply(const int32_t state[2])
 {
+    CoordinateAxes* axes = GetAxes();
     for (int axis = 0; axis < 2; ++axis) {
         const long grid = axis ? CoordinateAxes::Y_GRID : CoordinateAxes::X_GRID;
         const long major = axis ? CoordinateAxes::Y_GRID_MAJOR : CoordinateAxes::X_GRID_MAJOR;
         if (state[axis] == 0)
-            m_axes->ClearFlags(grid | major);
+            axes->ClearFlags(grid | major);
         else if (state[axis] == 2)
-            m_axes->AddFlags(grid | major);
+            axes->AddFlags(grid | major);
         else {
-            m_axes->AddFlags(grid);
-            m_axes->ClearFlags(major);
+            axes->AddFlags(grid);
+            axes->ClearFlags(major);
         }
     }
     Notify(kCodeView);
@@ -97,12 +98,13 @@ void GraphGridCommand::Apply(const int32_t state[2])
 
 bool GraphGridCommand::DoAction()
 {
-    if (!m_axes) return false;
+    CoordinateAxes* axes = GetAxes();
+    if (!axes) return false;
     DlgCoordGrid dialog(m_parent);
-    dialog.SetFromAxes(*m_axes);
+    dialog.SetFromAxes(*axes);
     if (dialog.Execute() == 0) return false;
     Record(false);
-    dialog.SetToAxes(*m_axes);
+    dialog.SetToAxes(*axes);
     Record(true);
     GetData().SetDirty();
     Notify(kCodeView);
@@ -111,12 +113,14 @@ bool GraphGridCommand::DoAction()
 
 bool GraphGridCommand::Undo()
 {
+    if (!IsTargetAlive()) return false;
     Apply(m_before);
     return true;
 }
 
 bool GraphGridCommand::Redo()
 {
+    if (!IsTargetAlive()) return false;
     Apply(m_after);
     return true;
 }
@@ -136,37 +140,40 @@ GraphScalesCommand::~GraphScalesCommand() = default;
 void GraphScalesCommand::Record(bool after)
 {
     Scales& s = after ? m_after : m_before;
-    const DRectangle& d = m_axes->GetDefaultRect();
+    const CoordinateAxes* axes = GetAxes();
+    const DRectangle& d = axes->GetDefaultRect();
     s.x1 = d.Left();
     s.y1 = d.Top();
     s.x2 = d.Right();
     s.y2 = d.Bottom();
-    s.point3d = m_axes->Get3DPointRel();
-    s.xAuto = !(m_axes->GetAllFlags() & CoordinateAxes::X_FIXED);
-    s.yAuto = !(m_axes->GetAllFlags() & CoordinateAxes::Y_FIXED);
-    s.xLog = m_axes->HasMapFlags(0x1);
-    s.yLog = m_axes->HasMapFlags(0x10000);
+    s.point3d = axes->Get3DPointRel();
+    s.xAuto = !(axes->GetAllFlags() & CoordinateAxes::X_FIXED);
+    s.yAuto = !(axes->GetAllFlags() & CoordinateAxes::Y_FIXED);
+    s.xLog = axes->HasMapFlags(0x1);
+    s.yLog = axes->HasMapFlags(0x10000);
 }
 
 void GraphScalesCommand::Apply(const Scales& s)
 {
     const double x1 = s.xAuto ? 0 : s.x1, x2 = s.xAuto ? 0 : s.x2;
     const double y1 = s.yAuto ? 0 : s.y1, y2 = s.yAuto ? 0 : s.y2;
-    m_axes->SetDefaultRect(x1, y1, x2, y2);
-    SetLog(*m_axes, false, s.yLog);
-    SetLog(*m_axes, true, s.xLog);
-    m_axes->Set3DPointRel(s.point3d);
+    CoordinateAxes* axes = GetAxes();
+    axes->SetDefaultRect(x1, y1, x2, y2);
+    SetLog(*axes, false, s.yLog);
+    SetLog(*axes, true, s.xLog);
+    axes->Set3DPointRel(s.point3d);
     Notify(kCodeView);
 }
 
 bool GraphScalesCommand::DoAction()
 {
-    if (!m_axes) return false;
+    CoordinateAxes* axes = GetAxes();
+    if (!axes) return false;
     DlgCoordScales dialog(m_parent);
-    dialog.SetFromAxes(*m_axes, m_graphFlags);
+    dialog.SetFromAxes(*axes, m_graphFlags);
     if (dialog.Execute() == 0) return false;
     Record(false);
-    dialog.SetToAxes(*m_axes);
+    dialog.SetToAxes(*axes);
     Record(true);
     GetData().SetDirty();
     Notify(kCodeView);
@@ -175,12 +182,14 @@ bool GraphScalesCommand::DoAction()
 
 bool GraphScalesCommand::Undo()
 {
+    if (!IsTargetAlive()) return false;
     Apply(m_before);
     return true;
 }
 
 bool GraphScalesCommand::Redo()
 {
+    if (!IsTargetAlive()) return false;
     Apply(m_after);
     return true;
 }
@@ -199,44 +208,47 @@ GraphZoomCommand::~GraphZoomCommand() = default;
 void GraphZoomCommand::Record(bool after, bool x, bool y)
 {
     Zoom& z = after ? m_after : m_before;
-    const DRectangle& d = m_axes->DataRect();
+    const CoordinateAxes* axes = GetAxes();
+    const DRectangle& d = axes->DataRect();
     z.x1 = d.Left();
     z.y1 = d.Top();
     z.x2 = d.Right();
     z.y2 = d.Bottom();
     z.xChanged = x;
     z.yChanged = y;
-    z.xAuto = !(m_axes->GetAllFlags() & CoordinateAxes::X_FIXED);
-    z.yAuto = !(m_axes->GetAllFlags() & CoordinateAxes::Y_FIXED);
+    z.xAuto = !(axes->GetAllFlags() & CoordinateAxes::X_FIXED);
+    z.yAuto = !(axes->GetAllFlags() & CoordinateAxes::Y_FIXED);
 }
 
 void GraphZoomCommand::Apply(const Zoom& z)
 {
+    CoordinateAxes* axes = GetAxes();
     if (z.yChanged) {
         const double lo = z.yAuto ? 0 : z.y2, hi = z.yAuto ? 0 : z.y1;
         if (lo < hi)
-            m_axes->ScaleY(lo, hi);
+            axes->ScaleY(lo, hi);
         else if (lo == hi)
-            m_axes->Unscale();
+            axes->Unscale();
     }
     if (z.xChanged) {
         const double lo = z.xAuto ? 0 : z.x1, hi = z.xAuto ? 0 : z.x2;
         if (hi > lo)
-            m_axes->ScaleX(lo, hi);
+            axes->ScaleX(lo, hi);
         else if (lo == hi)
-            m_axes->UnscaleX(-1);
+            axes->UnscaleX(-1);
     }
     Notify(kCodeView);
 }
 
 bool GraphZoomCommand::DoAction()
 {
-    if (!m_axes) return false;
+    CoordinateAxes* axes = GetAxes();
+    if (!axes) return false;
     DlgZoomScales dialog(m_parent);
-    dialog.SetFromAxes(*m_axes);
+    dialog.SetFromAxes(*axes);
     if (dialog.Execute() == 0) return false;
     Record(false, true, true);
-    dialog.SetToAxes(*m_axes);
+    dialog.SetToAxes(*axes);
     Record(true, true, true);
     Notify(kCodeView);
     return true;
@@ -246,10 +258,11 @@ int32_t GraphZoomCommand::ZoomByMouse(const CoordinateAxes::Point& release,
                                       const CoordinateAxes::Point& press, const CoordDragParam& hit,
                                       bool x, bool y)
 {
-    if (!m_axes) return 0;
+    CoordinateAxes* axes = GetAxes();
+    if (!axes) return 0;
     Record(false, x, y);
-    if (x) m_axes->ScaleX(std::min(release.X(), press.X()), std::max(release.X(), press.X()), hit);
-    if (y) m_axes->ScaleY(std::max(release.Y(), press.Y()), std::min(release.Y(), press.Y()), hit);
+    if (x) axes->ScaleX(std::min(release.X(), press.X()), std::max(release.X(), press.X()), hit);
+    if (y) axes->ScaleY(std::max(release.Y(), press.Y()), std::min(release.Y(), press.Y()), hit);
     Record(true, x, y);
     Notify(kCodeView);
     AppendToUndoBuffer();
@@ -258,12 +271,14 @@ int32_t GraphZoomCommand::ZoomByMouse(const CoordinateAxes::Point& release,
 
 bool GraphZoomCommand::Undo()
 {
+    if (!IsTargetAlive()) return false;
     Apply(m_before);
     return true;
 }
 
 bool GraphZoomCommand::Redo()
 {
+    if (!IsTargetAlive()) return false;
     Apply(m_after);
     return true;
 }
@@ -272,139 +287,96 @@ bool GraphZoomCommand::Redo()
 
 GraphCoordModeCommand::GraphCoordModeCommand(XData& data, short xid, const SV::String& name,
                                              CoordinateAxes* axes, SV::Window* parent, short mode)
-    : GraphCommand(data, xid, axes, parent), m_new(mode)
+    : GraphValueCommand(data, xid, SV::String("Change view mode of ") + name, axes, parent, mode,
+                        kCodeMode)
 {
-    EnableUndo(SV::String("Change view mode of ") + name, true, true);
 }
 
 GraphCoordModeCommand::~GraphCoordModeCommand() = default;
 
-bool GraphCoordModeCommand::DoAction()
+short GraphCoordModeCommand::GetValue() const
 {
-    if (!m_axes) return false;
-    m_old = m_axes->GetCoordMode();
-    if (m_old == m_new) return false;
-    m_axes->SetCoordMode(m_new);
-    Notify(kCodeMode);
-    return true;
+    return GetAxes()->GetCoordMode();
 }
 
-bool GraphCoordModeCommand::Undo()
+void GraphCoordModeCommand::SetValue(const short& mode)
 {
-    m_axes->SetCoordMode(m_old);
-    Notify(kCodeMode);
-    return true;
-}
-
-bool GraphCoordModeCommand::Redo()
-{
-    m_axes->SetCoordMode(m_new);
-    Notify(kCodeMode);
-    return true;
+    GetAxes()->SetCoordMode(mode);
 }
 
 // ---- GraphDrawModeCommand ----
 
 GraphDrawModeCommand::GraphDrawModeCommand(XData& data, short xid, const SV::String& name,
                                            CoordinateAxes* axes, SV::Window* parent, short mode)
-    : GraphCommand(data, xid, axes, parent), m_new(mode)
+    : GraphValueCommand(data, xid, SV::String("Change draw mode of ") + name, axes, parent, mode,
+                        kCodeView)
 {
-    EnableUndo(SV::String("Change draw mode of ") + name, true, true);
 }
 
 GraphDrawModeCommand::~GraphDrawModeCommand() = default;
 
-bool GraphDrawModeCommand::DoAction()
+short GraphDrawModeCommand::GetValue() const
 {
-    if (!m_axes) return false;
-    m_old = m_axes->GetDrawMode();
-    if (m_old == m_new) return false;
-    m_axes->SetDrawMode(m_new);
-    Notify(kCodeView);
-    return true;
+    return GetAxes()->GetDrawMode();
 }
 
-bool GraphDrawModeCommand::Undo()
+void GraphDrawModeCommand::SetValue(const short& mode)
 {
-    m_axes->SetDrawMode(m_old);
-    Notify(kCodeView);
-    return true;
-}
-
-bool GraphDrawModeCommand::Redo()
-{
-    m_axes->SetDrawMode(m_new);
-    Notify(kCodeView);
-    return true;
+    GetAxes()->SetDrawMode(mode);
 }
 
 // ---- GraphHiddenLineCommand ----
 
 GraphHiddenLineCommand::GraphHiddenLineCommand(XData& data, short xid, const SV::String& name,
                                                CoordinateAxes* axes, SV::Window* parent)
-    : GraphCommand(data, xid, axes, parent)
+    : GraphValueCommand(data, xid, SV::String("Toogle hidden line in ") + name, axes, parent, 0,
+                        kCodeView)
 {
-    EnableUndo(SV::String("Toogle hidden line in ") + name, true, true);
 }
 
 GraphHiddenLineCommand::~GraphHiddenLineCommand() = default;
 
-bool GraphHiddenLineCommand::DoAction()
+int32_t GraphHiddenLineCommand::GetValue() const
 {
-    if (!m_axes) return false;
-    m_before = m_axes->GetMapFlags() & CoordinateAxes::MAP_HIDDEN_LINE;
-    m_axes->SetMapFlags(CoordinateAxes::MAP_HIDDEN_LINE, ~m_before);
-    return true;
+    return GetAxes()->GetMapFlags() & CoordinateAxes::MAP_HIDDEN_LINE;
 }
 
-bool GraphHiddenLineCommand::Undo()
+void GraphHiddenLineCommand::SetValue(const int32_t& bit)
 {
-    m_axes->SetMapFlags(CoordinateAxes::MAP_HIDDEN_LINE, m_before);
-    Notify(kCodeView);
-    return true;
-}
-
-bool GraphHiddenLineCommand::Redo()
-{
-    m_axes->SetMapFlags(CoordinateAxes::MAP_HIDDEN_LINE, ~m_before);
-    Notify(kCodeView);
-    return true;
+    GetAxes()->SetMapFlags(CoordinateAxes::MAP_HIDDEN_LINE, bit);
 }
 
 // ---- Graph3DViewCommand ----
 
 Graph3DViewCommand::Graph3DViewCommand(XData& data, short xid, const SV::String& name,
                                        CoordinateAxes* axes, SV::Window* parent)
-    : GraphCommand(data, xid, axes, parent)
+    : GraphValueCommand(data, xid, SV::String("Change perspective point in ") + name, axes, parent,
+                        CoordinateAxes::Point(), kCodePoint)
 {
-    EnableUndo(SV::String("Change perspective point in ") + name, true, true);
 }
 
 Graph3DViewCommand::~Graph3DViewCommand() = default;
 
+CoordinateAxes::Point Graph3DViewCommand::GetValue() const
+{
+    return GetAxes()->Get3DPointRel();
+}
+
+void Graph3DViewCommand::SetValue(const CoordinateAxes::Point& point)
+{
+    GetAxes()->Set3DPointRel(point);
+}
+
 int32_t Graph3DViewCommand::SetPointByMouse(const CoordinateAxes::Point& point)
 {
-    if (!m_axes) return 0;
-    m_before = m_axes->Get3DPointRel();
-    m_axes->Set3DPoint(point);
-    m_after = m_axes->Get3DPointRel();
-    Notify(kCodePoint);
+    CoordinateAxes* axes = GetAxes();
+    if (!axes) return 0;
+    m_old = GetValue();
+    axes->Set3DPoint(point);
+    m_new = GetValue();
+    Changed();
     AppendToUndoBuffer();
     return 1;
-}
-
-bool Graph3DViewCommand::Undo()
-{
-    m_axes->Set3DPointRel(m_before);
-    Notify(kCodePoint);
-    return true;
-}
-
-bool Graph3DViewCommand::Redo()
-{
-    m_axes->Set3DPointRel(m_after);
-    Notify(kCodePoint);
-    return true;
 }
 
 // ---- factory ----

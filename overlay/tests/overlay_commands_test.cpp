@@ -1,6 +1,7 @@
 // Overlay commands do, undo and redo through the evaluation's undo buffer
 // against a client that owns the overlays, with the events, undo names and
 // audit-trail texts as the system spells them.
+#include "base/progress.h"
 #include "framework/tests/files_test_util.h"
 #include "overlay/overlay_commands.h"
 #include "overlay/tests/overlay_test_util.h"
@@ -337,6 +338,119 @@ TEST_F(CommandFixture, UndoBufferKeepsClonesSharingTheOverlays)
     Undo().Undo();
     EXPECT_EQ(box.use_count(), 2) << "removed from the list, kept by the clone";
     EXPECT_TRUE(Undo().CanRedo());
+}
+
+// One drag of an overlay: the client's overlay changed to the rectangle.
+bool Drag(XData& data, const std::shared_ptr<BoxOverlay>& live, const LRect& to,
+          const EventLink& link)
+{
+    auto edited = std::static_pointer_cast<BoxOverlay>(live->clone(true));
+    edited->SetRect(to);
+    return ChangeOverlayCommand(data, live, edited, link).Do();
+}
+
+TEST_F(CommandFixture, DragsOfOneOverlayInOneGestureAreOneStep)
+{
+    // Three drags: one undo step, undone to the first state in one change
+    // (35, 21, 40), redone to the last.
+    auto live = Box("dragged", LRect(0, 0, 10, 10));
+    client.list.push_back(live);
+    {
+        UndoGesture gesture(Undo());
+        for (int32_t d : {5, 10, 15})
+            ASSERT_TRUE(Drag(eval.data, live, LRect(d, d, d + 10, d + 10), client.Link()));
+    }
+    EXPECT_EQ(Undo().PastSize(), 1u);
+    EXPECT_EQ(Undo().GetUndoGUIName(), "Change Annotation");
+    Take();
+    Undo().Undo();
+    EXPECT_EQ(Take(), (Kinds{OVREVT_CHANGE_BEGIN, OVREVT_CHANGED, OVREVT_CHANGE_END}));
+    EXPECT_EQ(live->Rect(), LRect(0, 0, 10, 10));
+    EXPECT_FALSE(Undo().CanUndo());
+    Undo().Redo();
+    EXPECT_EQ(live->Rect(), LRect(15, 15, 25, 25));
+    EXPECT_EQ(client.list.front(), live);
+}
+
+TEST_F(CommandFixture, DragsMergeOnlyForOneOverlayOfOneClient)
+{
+    // Between two drags of one overlay: another overlay's drag, another
+    // command, another client's drag of it; or no gesture at all.
+    enum Between
+    {
+        OTHER_OVERLAY,
+        CREATE,
+        OTHER_CLIENT,
+        NO_GESTURE,
+    };
+    for (Between between : {OTHER_OVERLAY, CREATE, OTHER_CLIENT, NO_GESTURE}) {
+        filestest::Evaluation e;
+        RecordingClient owner, other;
+        auto live = Box("a", LRect(0, 0, 10, 10));
+        auto second = Box("b", LRect(50, 50, 60, 60));
+        owner.list.push_back(live);
+        owner.list.push_back(second);
+        UndoBuffer& buffer = e.data.GetUndoBuffer();
+        if (between != NO_GESTURE) buffer.BeginGesture();
+        ASSERT_TRUE(Drag(e.data, live, LRect(1, 1, 11, 11), owner.Link()));
+        if (between == OTHER_OVERLAY) {
+            ASSERT_TRUE(Drag(e.data, second, LRect(51, 51, 61, 61), owner.Link()));
+        } else if (between == CREATE) {
+            ASSERT_TRUE(CreateOverlayCommand(e.data, OverlayPtr(), Box("new"), owner.Link()).Do());
+        } else if (between == OTHER_CLIENT) {
+            ASSERT_TRUE(Drag(e.data, live, LRect(2, 2, 12, 12), other.Link()));
+        }
+        ASSERT_TRUE(Drag(e.data, live, LRect(3, 3, 13, 13), owner.Link()));
+        if (between != NO_GESTURE) buffer.EndGesture();
+        const size_t steps = between == NO_GESTURE ? 2u : 3u;
+        EXPECT_EQ(buffer.PastSize(), steps) << between;
+        while (buffer.CanUndo())
+            buffer.Undo();
+        EXPECT_EQ(live->Rect(), LRect(0, 0, 10, 10)) << between;
+        EXPECT_EQ(second->Rect(), LRect(50, 50, 60, 60)) << between;
+    }
+}
+
+TEST_F(CommandFixture, UndoAfterTheClientIsGoneDoesNothing)
+{
+    // The client that owned the overlays is destroyed (its module went):
+    // undo and redo of its commands call nothing, change no overlay and
+    // drop the steps; the status bar says so.
+    std::vector<std::string> status;
+    struct Log : ProgressFactory
+    {
+        std::vector<std::string>* texts;
+        void SetStatusText(const SV::String& t) override { texts->push_back(t.StdString()); }
+    };
+    auto* log = new Log;
+    log->texts = &status;
+    XProgress::SetFactory(log);
+
+    auto owner = std::make_unique<RecordingClient>();
+    auto live = Box("kept", LRect(0, 0, 10, 10));
+    owner->list.push_back(live);
+    ASSERT_TRUE(CreateOverlayCommand(eval.data, OverlayPtr(), Box("made"), owner->Link()).Do());
+    ASSERT_TRUE(Drag(eval.data, live, LRect(5, 5, 15, 15), owner->Link()));
+    ASSERT_TRUE(Drag(eval.data, live, LRect(7, 7, 17, 17), owner->Link()));
+    Undo().Undo();
+    ASSERT_EQ(live->Rect(), LRect(5, 5, 15, 15));
+    const EventLink link = owner->Link();
+    owner.reset();
+    EXPECT_FALSE(link.IsSet());
+    EXPECT_TRUE(link.IsReceiverGone());
+
+    Undo().Redo();
+    Undo().Undo();
+    EXPECT_EQ(live->Rect(), LRect(5, 5, 15, 15)) << "no overlay changed";
+    EXPECT_EQ(Undo().PastSize(), 1u);
+    EXPECT_EQ(Undo().FutureSize(), 0u);
+    Undo().Undo();
+    EXPECT_FALSE(Undo().CanUndo());
+    EXPECT_EQ(status, (std::vector<std::string>{
+                          "Cannot redo 'Change Annotation': what it changed no longer exists",
+                          "Cannot undo 'Change Annotation': what it changed no longer exists",
+                          "Cannot undo 'Create Annotation': what it changed no longer exists"}));
+    XProgress::SetFactory(nullptr);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 // The coordinate dialogs with their range checks and the undoable graph
-// commands: grid, scales, zoom, view and draw modes, hidden lines.
+// commands: grid, scales, zoom, view and draw modes, hidden lines, the
+// perspective point; their notifications, merging and gone graphs.
+#include "base/persist/dynamic_library.h"
+#include "framework/extension/x_app_extension.h"
+#include "framework/extension/x_ctl_list.h"
 #include "graphtable/documents/coord_dialogs.h"
 #include "graphtable/documents/graph_commands.h"
 #include "graphtable/documents/tests/graph_test_util.h"
@@ -238,4 +242,112 @@ TEST(GraphCommands, CancelledDialogsChangeNothing)
     EXPECT_EQ(answers.titles, (std::vector<std::string>{"Grid", "Data Scaling", "Zoom Scaling"}));
     std::unique_ptr<XCommand> none(l.graph.CreateGraphCommand(3107));
     EXPECT_EQ(none, nullptr) << "3107 is no graph command";
+}
+
+namespace {
+
+// The active control of the application: it records the codes of the
+// framework messages 5 that tell it of a changed graph.
+struct ControlProbe : XAppExtension
+{
+    ControlProbe() : XAppExtension(DynamicLibrary(), "", "Probe") {}
+    short XId() const override { return 77; }
+    XParam ReceiveMessage(short, int msg, XParam param, XData*) override
+    {
+        if (msg == 5) codes.push_back(param);
+        return 0;
+    }
+    std::vector<XParam> codes;
+};
+
+struct NotifiedGraph
+{
+    NotifiedGraph()
+    {
+        keys.app.GetXCtlList()->Append(probe);
+        keys.app.GetXCtlList()->SetActive(probe);
+        l.graph.xid = kGraphXId;
+    }
+    KeyIni keys;
+    ControlProbe* probe = new ControlProbe; // owned by the list
+    LaidOut l;
+};
+
+} // namespace
+
+TEST(GraphCommands, ValueCommandsNotifyOnceForDoUndoAndRedo)
+{
+    // View mode (code 2), draw mode and hidden line (4): one message each
+    // for the change, its undo and its redo.
+    struct Case
+    {
+        unsigned short id;
+        XParam code;
+    };
+    for (const Case& c : {Case{GraphData::ID_MODE_TILE, 2}, Case{GraphData::ID_DRAW_MODE_2, 4},
+                          Case{GraphData::ID_HIDDEN_LINE, 4}}) {
+        NotifiedGraph n;
+        std::unique_ptr<XCommand> command(n.l.graph.CreateGraphCommand(c.id));
+        ASSERT_TRUE(command->Do()) << c.id;
+        EXPECT_EQ(n.probe->codes, std::vector<XParam>{c.code}) << c.id << ": the change notifies";
+        UndoBuffer& undo = n.l.graph.data.GetUndoBuffer();
+        undo.Undo();
+        undo.Redo();
+        EXPECT_EQ(n.probe->codes, std::vector<XParam>(3, c.code)) << c.id;
+    }
+}
+
+TEST(GraphCommands, PerspectiveMovesInOneGestureAreOneStep)
+{
+    NotifiedGraph n;
+    SeriesGraph& graph = n.l.graph;
+    UndoBuffer& undo = graph.data.GetUndoBuffer();
+    const Point before = graph.Get3DPointRel();
+    const auto& plot = graph.ViewRect();
+    {
+        UndoGesture drag(undo);
+        for (short dx : {10, 20, 30}) {
+            std::unique_ptr<XCommand> command(graph.CreateGraphCommand(GraphData::ID_3D_VIEW));
+            auto* view = dynamic_cast<Graph3DViewCommand*>(command.get());
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->SetPointByMouse(Point(short(plot.Left() + dx), plot.Top())), 1);
+        }
+    }
+    const Point after = graph.Get3DPointRel();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(undo.PastSize(), 1u);
+    EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Change perspective point in Series");
+    EXPECT_EQ(n.probe->codes, std::vector<XParam>(3, 0));
+    undo.Undo();
+    EXPECT_EQ(graph.Get3DPointRel(), before);
+    undo.Redo();
+    EXPECT_EQ(graph.Get3DPointRel(), after);
+}
+
+TEST(GraphCommands, UndoAfterTheGraphIsGoneDoesNothing)
+{
+    // The evaluation outlives the graph its commands changed: undo and redo
+    // touch nothing and drop the steps.
+    SV::TestSupport::EnsureApplication();
+    XData data;
+    SV::VirtualDevice device;
+    device.SetOutputSizePixel(SV::T_SIZE<short>(500, 360));
+    auto graph = std::make_unique<SeriesGraph>();
+    graph->DrawInit(&device, graph.get());
+    for (unsigned short id :
+         {GraphData::ID_MODE_TILE, GraphData::ID_HIDDEN_LINE, GraphData::ID_DRAW_MODE_2}) {
+        std::unique_ptr<XCommand> command(
+            CreateGraphViewCommand(id, data, 0, S("Series"), graph.get(), nullptr, 0));
+        ASSERT_TRUE(command->Do()) << id;
+    }
+    data.GetUndoBuffer().Undo();
+    ASSERT_EQ(data.GetUndoBuffer().FutureSize(), 1u);
+    graph.reset();
+    UndoBuffer& undo = data.GetUndoBuffer();
+    undo.Redo();
+    EXPECT_EQ(undo.FutureSize(), 0u);
+    while (undo.CanUndo())
+        undo.Undo();
+    EXPECT_EQ(undo.PastSize(), 0u);
+    EXPECT_EQ(undo.FutureSize(), 0u) << "nothing was undone";
 }
