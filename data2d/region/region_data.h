@@ -125,6 +125,8 @@ public:
     void SetOwner(RegionList* owner) { m_owner = owner; }
 
     uint32_t GetFlags() const { return m_regionFlags; }
+    // The same; on a region shape GetFlags names the overlay's flag word.
+    uint32_t GetRegionFlags() const { return m_regionFlags; }
     void AddFlags(uint32_t bits) { m_regionFlags |= bits; }
     void SetFlag(uint32_t bits, bool on)
     {

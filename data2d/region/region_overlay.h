@@ -140,6 +140,7 @@ public:
     static void InitRegionClone(RegionOverlay* region, bool keep);
 
     using RegionData::GetDescription;
+    using XOverlayData::GetFlags;
 
 protected:
     // The assignment of a region overlay: shape, record and level contour.
