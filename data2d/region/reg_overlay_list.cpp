@@ -3,6 +3,7 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "data2d/region/local_bkg_region.h"
+#include "data2d/region/polygon_overlay.h"
 
 // ------------------------------------------------------------ RegOverlayList
 
@@ -43,6 +44,10 @@ OverlayPtr RegOverlayList::CreateRegionOverlay(OvrType type)
         return std::make_shared<RectangleOverlay>(false);
     case OVRTYPE_REG_ELLIPSE:
         return std::make_shared<EllipseOverlay>(false);
+    case OVRTYPE_REG_POLYGON:
+        return std::make_shared<PolygonOverlay>();
+    case OVRTYPE_REG_FREEHAND:
+        return std::make_shared<FreeHandOverlay>();
     case OVRTYPE_REG_SQUARE:
         return std::make_shared<RectangleOverlay>(true);
     case OVRTYPE_REG_CIRCLE:
