@@ -17,8 +17,19 @@
 #include <memory>
 #include <vector>
 
+class GrayScaleImageRawData;
+class ImageLineList;
 class XLoader;
 class XOutput;
+class XProgress;
+
+// Result of tracing a level contour.
+enum ContourError : int32_t
+{
+    CONTOUR_OK = 0,
+    CONTOUR_READ = 1,    // the image's pixels cannot be read
+    CONTOUR_TOO_LONG = 2 // a contour has more than 262,080 steps (or no memory)
+};
 
 class ContourBuffer : public SV::LinkHdl
 {
@@ -63,6 +74,28 @@ private:
     SV::T_POINT<int32_t> m_start{0, 0};
 };
 
+// Builds a chain code step by step.
+class ContourLogger
+{
+public:
+    // Start point, no steps; the largest code's bytes reserved at once.
+    bool Start(const SV::T_POINT<int32_t>& point);
+    // False when the byte it completes lies beyond the largest code (the
+    // step still counts, which makes the code invalid).
+    bool AddDir(ContourBuffer::DirType dir);
+    // The code, step count and start point moved into the buffer.
+    bool End(ContourBuffer& buffer);
+    bool IsValid() const { return m_steps >= 1 && m_steps <= ContourBuffer::MaxSteps; }
+    int32_t GetStepCount() const { return m_steps; }
+
+private:
+    std::vector<uint8_t> m_codes;
+    int32_t m_steps = 0;
+    uint8_t m_byte = 0;
+    int m_bit = 0;
+    SV::T_POINT<int32_t> m_start{0, 0};
+};
+
 // The closed contours of a region's integration window, one code each.
 class PolyContour : public SV::LinkHdl
 {
@@ -79,6 +112,12 @@ public:
         m_contours.push_back(std::make_unique<ContourBuffer>(code));
     }
 
+    // The boundaries of the pixels of the line list (sorted by row) whose
+    // level lies in [low, high], row by row; every closed boundary becomes
+    // one code. A cancelled progress keeps the contours closed so far; an
+    // error leaves the list empty.
+    ContourError GetContourByLevels(const GrayScaleImageRawData& raw, const ImageLineList& list,
+                                    int32_t low, int32_t high, XProgress* progress);
     // Every contour with the identity transform.
     void Draw(XOutput& output) const;
     // Long count, then each code. Read clears first; a count of 0 or below

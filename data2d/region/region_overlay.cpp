@@ -4,6 +4,7 @@
 
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "base/progress.h"
 #include "gui/x_output.h"
 #include "image/display/gray_scale_image.h"
 #include "image/display/histogram.h"
@@ -22,6 +23,9 @@ namespace {
 using RegionGeometry::Dist;
 
 // Flags a clone keeps: background, local background, standard, limits.
+// A level contour is traced with a progress report above this many pixels.
+constexpr int32_t kContourProgressArea = 10000;
+
 constexpr uint32_t kCloneFlags = REGFLAG_BKG | REGFLAG_LOCAL_BKG | REGFLAG_STD | REGFLAG_LIMITS;
 
 // The perimeter of one, two or no points; false for more.
@@ -213,9 +217,17 @@ bool RegionOverlay::Integrate(const GrayScaleImageRawData& raw)
     raw.ProcessCalcArea(area);
     area.FinishCalculate();
 
-    // The iso-level contour of the window is traced by the contour code;
-    // until it runs, a region keeps no contour.
-    m_levelContour.Clear();
+    if (HasLimits()) {
+        XProgress* progress = nullptr;
+        if (list.GetArea() > kContourProgressArea)
+            progress =
+                XProgress::BeginProgress(SV::String("Calculating contour..."), list.GetCount(), 3);
+        // A failed trace leaves the contour empty; the values stand regardless.
+        m_levelContour.GetContourByLevels(raw, list, low, high, progress);
+        if (progress) XProgress::EndProgress(progress);
+    } else {
+        m_levelContour.Clear();
+    }
 
     SetMeasured(area.GetSum(), area.GetMin(), area.GetMax(), double(area.GetCount()),
                 area.GetDeviation(), DPair(double(area.GetSumX()), double(area.GetSumY())));
