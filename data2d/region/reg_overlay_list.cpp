@@ -2,6 +2,7 @@
 
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "data2d/region/contour_region.h"
 #include "data2d/region/local_bkg_region.h"
 #include "data2d/region/polygon_overlay.h"
 
@@ -48,6 +49,8 @@ OverlayPtr RegOverlayList::CreateRegionOverlay(OvrType type)
         return std::make_shared<PolygonOverlay>();
     case OVRTYPE_REG_FREEHAND:
         return std::make_shared<FreeHandOverlay>();
+    case OVRTYPE_REG_CONTOUR:
+        return std::make_shared<ContourRegion>();
     case OVRTYPE_REG_SQUARE:
         return std::make_shared<RectangleOverlay>(true);
     case OVRTYPE_REG_CIRCLE:

@@ -5,6 +5,8 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "data2d/region/contour_buffer.h"
+#include "data2d/region/contour_region.h"
+#include "data2d/region/reg_overlay_list.h"
 #include "data2d/tests/region_test_util.h"
 #include "image/lines/line_list_util.h"
 #include "image/tests/image_test_util.h"
@@ -332,6 +334,102 @@ TEST_F(LevelContour, IntegrationTracesWithLimitsAndReportsLargeAreas)
     large.SetLimits(SV::T_RANGE<int32_t>(0, raw->GetMaxLevel()), raw->GetMaxLevel());
     large.Integrate(*raw);
     EXPECT_EQ(large.GetLevelContour().Count(), 0u) << "without limits the contour is cleared";
+}
+
+} // namespace
+
+namespace {
+
+using namespace regiontest;
+
+// The code of the boundary of a block of pixels, traced from an image.
+ContourData BlockData(const LRect& block)
+{
+    ContourLogger log;
+    log.Start(LPoint(block.Right() + 1, block.Top()));
+    const int32_t w = block.Right() - block.Left() + 1, h = block.Bottom() - block.Top() + 1;
+    for (int32_t i = 0; i < w; ++i)
+        log.AddDir(ContourBuffer::DIR_LEFT);
+    for (int32_t i = 0; i < h; ++i)
+        log.AddDir(ContourBuffer::DIR_DOWN);
+    for (int32_t i = 0; i < w; ++i)
+        log.AddDir(ContourBuffer::DIR_RIGHT);
+    for (int32_t i = 0; i < h; ++i)
+        log.AddDir(ContourBuffer::DIR_UP);
+    ContourData d;
+    log.End(d.buffer);
+    d.seedX = block.Left() + 1;
+    d.seedY = block.Top() + 1;
+    d.delta = 7;
+    d.bounds = block;
+    return d;
+}
+
+TEST(ContourRegion, LineListOfTracedCodesAndOfCodesThatDoNotClose)
+{
+    ContourRegion r;
+    EXPECT_EQ(r.GetFlags(), 0x20);
+    EXPECT_FALSE(r.IsContourValid());
+    r.SetContourData(BlockData(LRect(3, 4, 7, 6)));
+    EXPECT_TRUE(r.IsContourValid());
+    EXPECT_EQ(r.GetDelta(), 7);
+    EXPECT_EQ(r.GetEdge(0), LPoint(4, 5));
+    EXPECT_EQ(r.GetBounds(false), LRect(3, 4, 7, 6));
+    ImageLineList list;
+    r.BuildLineList(list);
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list[0], ImageLineSegment(4, 3, 7));
+    EXPECT_EQ(list[2], ImageLineSegment(6, 3, 7));
+    EXPECT_EQ(list.GetArea(), 15);
+
+    // A code that wanders off without closing encloses nothing.
+    ContourData open;
+    open.buffer.SetData(LPoint(5, 5), 6, {uint8_t(2 | 2 << 2 | 1 << 4 | 1 << 6), uint8_t(0 | 0)});
+    ContourRegion bad;
+    bad.SetContourData(open);
+    ImageLineList none;
+    bad.BuildLineList(none);
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
+TEST(ContourRegion, MovesOnlyWhenMovableClonesAndStorage)
+{
+    ContourRegion r;
+    r.SetContourData(BlockData(LRect(10, 10, 19, 14)));
+    r.MoveBy(LPoint(5, 5));
+    EXPECT_EQ(r.GetEdge(0), LPoint(11, 11)) << "not movable without flag 0x200";
+    r.FlagSet(0x200, true);
+    r.MoveBy(LPoint(5, 5));
+    EXPECT_EQ(r.GetBounds(false), LRect(15, 15, 24, 19));
+    EXPECT_EQ(r.GetEdge(0), LPoint(16, 16)) << "the edge point follows the moved start";
+    ImageLineList moved;
+    r.BuildLineList(moved);
+    EXPECT_EQ(moved[0], ImageLineSegment(15, 15, 24));
+
+    auto copy = std::dynamic_pointer_cast<ContourRegion>(r.clone(false));
+    EXPECT_EQ(copy->GetFlags() & 0x207, 0x207);
+    EXPECT_TRUE(copy->GetContourBuffer() == r.GetContourBuffer());
+
+    TempDir dir;
+    RegOverlayList out, in;
+    auto stored = std::make_shared<ContourRegion>();
+    stored->SetContourData(BlockData(LRect(2, 3, 9, 8)));
+    stored->SetName(SV::String("auto"), SV::String());
+    out.push_back(stored);
+    ovrtest::Holder a = RegionBlock(out), b = RegionBlock(in);
+    ASSERT_EQ(ovrtest::RoundTrip(dir / "contour", a, b), XERR_NONE);
+    ASSERT_EQ(in.size(), 1u);
+    auto* back = dynamic_cast<ContourRegion*>(in[0].get());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->GetContourBuffer() == stored->GetContourBuffer());
+    EXPECT_EQ(back->GetDelta(), 7);
+    EXPECT_EQ(back->GetEdge(0), stored->GetEdge(0));
+    EXPECT_EQ(back->GetBounds(false), stored->GetBounds(false));
+    EXPECT_EQ(back->GetName(), "auto");
+    ImageLineList l1, l2;
+    back->BuildLineList(l1);
+    stored->BuildLineList(l2);
+    EXPECT_EQ(l1.GetArea(), l2.GetArea());
 }
 
 } // namespace
