@@ -1,0 +1,75 @@
+#pragma once
+// ContourRegion: the auto-contour region (type 3005), whose whole outline
+// is a chain code traced from a seed point by the contour tracer. Its one
+// edge point is the seed point. It moves and scales only with overlay flag
+// 0x200 set.
+//
+// ContourData is the one record that the region, its editor and the
+// tracer exchange, for the 2D and the colony modules alike. Its fields are
+// fixed width: they are compared with the empty marker 0x80000000.
+
+#include "data2d/region/contour_buffer.h"
+#include "data2d/region/region_overlay.h"
+
+#include <cstdint>
+
+struct ContourData
+{
+    int32_t seedX = 0;
+    int32_t seedY = 0;
+    int16_t delta = 0;    // level delta of the trace
+    int32_t reserved = 0; // sent as 0
+    int32_t status = 4;   // 0 = traced
+    SV::T_RECTANGLE<int32_t> bounds{0, 0, SV::T_RECTANGLE<int32_t>::EMPTY,
+                                    SV::T_RECTANGLE<int32_t>::EMPTY};
+    ContourBuffer buffer;
+};
+
+class ContourRegion : public RegionOverlay
+{
+public:
+    // Type 3005 with one edge point; overlay flags 0x20.
+    ContourRegion();
+    ContourRegion(const ContourRegion& other);
+    ~ContourRegion() override;
+
+    // Code, delta, seed point (the edge point) and bounds (the rect); the
+    // code is in image coordinates, so the transform becomes the identity.
+    void SetContourData(const ContourData& data);
+    bool IsContourValid() const { return m_code.GetStepCount() > 0; }
+    int16_t GetDelta() const { return m_delta; }
+    const ContourBuffer& GetContourBuffer() const { return m_code; }
+
+    // The pixels inside the code: every vertical step gives the row and x of
+    // its edge; sorted by row and x, the edges of each row pair into runs.
+    // Only a code that closes (its steps return to the start) gives pixels,
+    // and edges pair within their own row only.
+    void BuildLineList(ImageLineList& list) override;
+    void Draw(XOutput& output) override;
+    void Paint(XOutput& output) override;
+    // Edge point and rect follow the transformed start point, keeping their
+    // offsets from it.
+    void recalcBounds() override;
+    void MoveBy(const SV::T_POINT<int32_t>& delta) override;
+    void MoveTo(const SV::T_POINT<int32_t>& point) override;
+    void ScaleBy(double x, double y, bool xZero, bool yZero) override;
+    void SetupAfterLoad() override;
+
+    void Registrate(XLoadList* list, short mode, void* user) override;
+    bool IsA(OvrType type) const override;
+    XOverlayData& operator=(const XOverlayData& other) override;
+    SV::String GetTypeString() const override { return SV::String("Autocontour"); }
+    // With keep false the copy gets overlay flags 0x207.
+    std::shared_ptr<XOverlayData> clone(bool keep) const override;
+    XOverlayEditor* CreateEditor(XOutput& output,
+                                 const std::shared_ptr<XOverlayData>& self) override;
+
+private:
+    bool Movable() const { return HasAllOvrFlags(0x200); }
+
+    ContourBuffer m_code;
+    int16_t m_delta = 0;
+    SV::T_PAIR<int32_t> m_seed{0, 0}; // the edge point as stored
+    // Where the code's start lay when the rect and edge point were placed.
+    SV::T_POINT<int32_t> m_placedStart{0, 0};
+};

@@ -1,0 +1,182 @@
+#include "data2d/region/polygon_editor.h"
+
+#include "data2d/region/polygon_overlay.h"
+#include "gui/x_output.h"
+#include "platform/sv/events.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using SV::T_POINT;
+using LPoint = T_POINT<int32_t>;
+using DPt = T_POINT<short>;
+
+namespace {
+
+// Does the segment a-b meet the rectangle (inclusive)? Clipped against each
+// side (Liang-Barsky).
+bool SegmentMeetsRect(double ax, double ay, double bx, double by, double l, double t, double r,
+                      double b)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - l, r - ax, ay - t, b - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double u = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, u);
+        else
+            t1 = std::min(t1, u);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+constexpr uint16_t kInsertKey = 1285;
+constexpr uint16_t kDeleteKey = 1286;
+
+} // namespace
+
+// ------------------------------------------------------------- PolygonEditor
+
+PolygonEditor::PolygonEditor(XOutput& output, const OverlayPtr& overlay)
+    : XScaleableEditor(output, overlay)
+{
+    SetOptions(OVREDITOR_EDGES | OVREDITOR_ROTATE, true);
+}
+
+PolygonEditor::~PolygonEditor() = default;
+
+PolygonOverlay* PolygonEditor::Work() const
+{
+    return dynamic_cast<PolygonOverlay*>(GetWorkingCopy().get());
+}
+
+void PolygonEditor::NextEditMode()
+{
+    if (m_mode == OVREDIT_CREATE_DRAG) return;
+    XScaleableEditor::NextEditMode();
+}
+
+int32_t PolygonEditor::VertexAt(const DPt& device) const
+{
+    const PolygonOverlay* w = Work();
+    if (!w) return -1;
+    for (int32_t i = int32_t(w->GetEdgeCount()) - 1; i >= 0; --i) {
+        const DPt v = m_output->toDevice(w->GetEdge(uint32_t(i)));
+        const int dx = std::abs(v.X() - device.X()), dy = std::abs(v.Y() - device.Y());
+        if (dx <= 5 && dy < 6) return i;
+    }
+    return -1;
+}
+
+bool PolygonEditor::InsertAt(const DPt& device)
+{
+    PolygonOverlay* w = Work();
+    if (!w) return false;
+    const uint32_t n = w->GetEdgeCount();
+    for (uint32_t i = 0; i < n; ++i) {
+        const DPt a = m_output->toDevice(w->GetEdge(i));
+        const DPt b = m_output->toDevice(w->GetEdge((i + 1) % n));
+        if (SegmentMeetsRect(a.X(), a.Y(), b.X(), b.Y(), device.X() - 5.0, device.Y() - 5.0,
+                             device.X() + 5.0, device.Y() + 5.0)) {
+            const LPoint raw = m_output->toRaw(device);
+            const uint32_t before = w->GetEdgeCount();
+            w->InsertEdge(i + 1, raw);
+            InitBounds();
+            return w->GetEdgeCount() > before;
+        }
+    }
+    return false;
+}
+
+bool PolygonEditor::RemoveAt(const DPt& device)
+{
+    PolygonOverlay* w = Work();
+    const int32_t i = VertexAt(device);
+    if (!w || i < 0) return false;
+    const uint32_t before = w->GetEdgeCount();
+    w->RemoveEdge(uint32_t(i));
+    InitBounds();
+    return w->GetEdgeCount() < before;
+}
+
+bool PolygonEditor::KeyInput(const SV::KeyEvent& event)
+{
+    if (m_mode != OVREDIT_EDGES) return XScaleableEditor::KeyInput(event);
+    const uint16_t code = event.GetKeyCode().GetCode();
+    if (code == kInsertKey) {
+        Hide();
+        InsertAt(GetPointerDevicePos());
+        Show();
+        return true;
+    }
+    if (code == kDeleteKey) {
+        Hide();
+        RemoveAt(GetPointerDevicePos());
+        Show();
+        return true;
+    }
+    return XScaleableEditor::KeyInput(event);
+}
+
+void PolygonEditor::EndCreation()
+{
+    if (PolygonOverlay* w = Work()) w->RemoveDuplicates();
+    DeleteDragAction();
+    InitBounds();
+    m_mode = OVREDIT_EDGES;
+}
+
+// ------------------------------------------------------------ FreeHandEditor
+
+FreeHandEditor::FreeHandEditor(XOutput& output, const OverlayPtr& overlay)
+    : PolygonEditor(output, overlay)
+{
+}
+
+FreeHandEditor::~FreeHandEditor() = default;
+
+bool FreeHandEditor::EndTrack()
+{
+    PolygonOverlay* w = Work();
+    if (!w) return false;
+    w->RemoveDuplicates();
+    InitBounds();
+    if (w->GetPolyPoints().size() > 1) {
+        m_mode = OVREDIT_SCALE;
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------ FreeHandAction
+
+FreeHandAction::FreeHandAction(XOverlayEditor& editor, const LPoint& start)
+    : DragAction(editor, start), m_current(start), m_anchor(start)
+{
+    editor.SetEdge(1, start);
+}
+
+FreeHandAction::~FreeHandAction() = default;
+
+void FreeHandAction::drag(const LPoint& p)
+{
+    const LPoint& c = m_current;
+    const LPoint& a = m_anchor;
+    const int64_t px = int64_t(p.X()) - a.X(), py = int64_t(p.Y()) - a.Y();
+    const int64_t cx = int64_t(c.X()) - a.X(), cy = int64_t(c.Y()) - a.Y();
+    const bool bends = c != a && px * cy - py * cx != 0;
+    if (bends || px * cx < 0 || cy * py < 0) {
+        ++m_index;
+        m_anchor = c;
+    }
+    GetEditor().SetEdge(m_index, c);
+    m_current = p;
+    DragAction::drag(p);
+}
