@@ -73,12 +73,6 @@ private:
     bool CmdFinalizeImage(XData* data, void* identity);
     bool CmdSetImageInfo(XData* data, void* summary);
     bool CmdKillImageData(XData* data);
-    // The file name of an acquired image: a new name with the extension of
-    // the acquisition's format, beside the evaluations saved last.
-    SV::String AcquisitionName();
-    // Asks for the file of an image too large for memory, starting in the
-    // acquisition folder; false when the user cancels.
-    bool AskAcquisitionName(SV::String& path, XData* data);
     // Settings collections from and to the ini group (empty key prefix).
     void ReadParameters();
     void WriteParameters() const;

@@ -28,7 +28,6 @@ namespace {
 
 constexpr const char* kBitmapTransfer = "Bitmap Transfer";
 constexpr const char* kTwainTransfer = "TWAIN Transfer";
-constexpr int kPathTwain = 4;
 
 // An 8-bit bitmap is a grey image only when its colour table is the grey
 // ramp: any other table would turn its indexes into wrong grey values.
@@ -58,38 +57,6 @@ double FromFix32(TW_FIX32 value)
 }
 
 } // namespace
-
-SV::String ImageDoc::AcquisitionName()
-{
-    XApp* app = XApp::Get();
-    SV::String name = app ? app->GetTempName() : SV::String("noname");
-    name += SV::String(".") + GetFileExtension(m_twainFilter);
-    // Beside the evaluations saved last; the user's temporary folder when
-    // that folder is not there (never the program's working folder).
-    SV::DirEntry folder(GetCurrentPath(PATH_SAVE));
-    if (folder.IsValid() && !folder.GetFull().IsEmpty() && !folder.IsDir())
-        folder = folder.GetPath();
-    if (!folder.IsValid() || folder.GetFull().IsEmpty() || !folder.IsDir())
-        folder = SV::DirEntry(SV::System::GetTempFolder());
-    SV::DirEntry file(folder);
-    file += SV::DirEntry(name);
-    return file.GetFull();
-}
-
-bool ImageDoc::AskAcquisitionName(SV::String& path, XData* data)
-{
-    XApp* app = XApp::Get();
-    if (!app) return false;
-    SV::String name = path;
-    if (!m_twainPath.IsEmpty()) {
-        SV::DirEntry target(m_twainPath);
-        target += SV::DirEntry(SV::DirEntry(path).GetName());
-        name = target.GetFull();
-    }
-    if (!app->GetSaveName(name, this, data, kPathTwain)) return false;
-    path = SV::DirEntry(name).GetFull();
-    return true;
-}
 
 bool ImageDoc::NewDoc(XData* data, void* bitmap, void* unused)
 {

@@ -125,34 +125,11 @@ void MultiGrayScaleImageDoc::InitData(XData&, INITDATA_ACCESS)
 
 void MultiGrayScaleImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const
 {
-    auto add = [&](const ImageFormatDescription& f) {
-        dialog.AddFilter(f.GetName(), SV::String("*.") + f.GetExtension(), f.GetMacType());
-    };
-    switch (kind) {
-    case 0:
-    case 7: {
-        // One entry for every readable format first, with no type code.
-        SV::String pattern;
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanLoad()) pattern += SV::String("*.") + it->GetExtension() + ";";
-        if (!pattern.IsEmpty()) dialog.AddFilter(SV::String("Image Files"), pattern, SV::String());
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanLoad()) add(*it);
-        break;
-    }
-    case 3:
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanSaveDIB()) add(*it);
+    // No raw save (kinds 1 and 6 find no image access): nothing for the
+    // save dialogs; the readable formats' filter has no type code.
+    AddImageFilters(dialog, kind, nullptr, SV::String());
+    if (kind == 3)
         dialog.AddFilter(SV::String("Windows Bitmap"), SV::String("*.bmp"), SV::String());
-        break;
-    case 4:
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanTwain()) add(*it);
-        break;
-    default:
-        // No raw save: nothing for the save dialogs, nothing to import.
-        break;
-    }
 }
 
 // ExportDoc and CollectPages: multi_gray_scale_image_print.cpp and

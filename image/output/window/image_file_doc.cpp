@@ -8,6 +8,13 @@
 #include "platform/sv/clipboard.h"
 #include "platform/sv/dir_entry.h"
 
+namespace {
+
+// The kind of file dialog of the acquisition.
+constexpr int kPathTwain = 4;
+
+} // namespace
+
 ImageFileDoc::ImageFileDoc(const DynamicLibrary& library, const char* moduleName,
                            const char* libraryName, unsigned short idOffset)
     : OutputDoc(library, moduleName, libraryName, idOffset)
@@ -55,6 +62,36 @@ void ImageFileDoc::EndImageFiles()
     }
 }
 
+SV::String ImageFileDoc::AcquisitionName()
+{
+    XApp* app = XApp::Get();
+    SV::String name = app ? app->GetTempName() : SV::String("noname");
+    name += SV::String(".") + GetFileExtension(m_twainFilter);
+    SV::DirEntry folder(GetCurrentPath(PATH_SAVE));
+    if (folder.IsValid() && !folder.GetFull().IsEmpty() && !folder.IsDir())
+        folder = folder.GetPath();
+    if (!folder.IsValid() || folder.GetFull().IsEmpty() || !folder.IsDir())
+        folder = SV::DirEntry(SV::System::GetTempFolder());
+    SV::DirEntry file(folder);
+    file += SV::DirEntry(SV::DirEntry(name).GetName());
+    return file.GetFull();
+}
+
+bool ImageFileDoc::AskAcquisitionName(SV::String& path, XData* data)
+{
+    XApp* app = XApp::Get();
+    if (!app) return false;
+    SV::String name = path;
+    if (!m_twainPath.IsEmpty()) {
+        SV::DirEntry target(m_twainPath);
+        target += SV::DirEntry(SV::DirEntry(path).GetName());
+        name = target.GetFull();
+    }
+    if (!app->GetSaveName(name, this, data, kPathTwain)) return false;
+    path = SV::DirEntry(name).GetFull();
+    return true;
+}
+
 bool ImageFileDoc::HasFileFormat(const SV::String& file, const SV::String& filter) const
 {
     return ImageFormatList::FindFormat(file, filter, true) != nullptr;
@@ -68,7 +105,7 @@ SV::String ImageFileDoc::FormatExtension(const SV::String& filter)
 }
 
 void ImageFileDoc::AddImageFilters(FileDialogInterface& dialog, int kind,
-                                   const ImageFileAccess* access)
+                                   const ImageFileAccess* access, const SV::String& allType)
 {
     auto add = [&](const ImageFormatDescription& f) {
         dialog.AddFilter(f.GetName(), SV::String("*.") + f.GetExtension(), f.GetMacType());
@@ -79,8 +116,7 @@ void ImageFileDoc::AddImageFilters(FileDialogInterface& dialog, int kind,
         SV::String pattern;
         for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
             if (it->CanLoad()) pattern += SV::String("*.") + it->GetExtension() + ";";
-        if (!pattern.IsEmpty())
-            dialog.AddFilter(SV::String("Image Files"), pattern, SV::String("****"));
+        if (!pattern.IsEmpty()) dialog.AddFilter(SV::String("Image Files"), pattern, allType);
         for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
             if (it->CanLoad()) add(*it);
         break;

@@ -49,13 +49,23 @@ protected:
     // written, the clipboard lets go of our overlays and the format list
     // ends.
     void EndImageFiles();
+    // The file of an acquired image: a new temporary name with the
+    // extension of the acquisition's format, beside the evaluations saved
+    // last, else in the user's temporary folder (never the program's
+    // working folder).
+    SV::String AcquisitionName();
+    // Asks for the file of an acquired image too large for memory,
+    // starting in the acquisition folder; false when the user cancels.
+    bool AskAcquisitionName(SV::String& path, XData* data);
     // The filters of the image formats for a file dialog: kind 0 and 7
     // open (all readable formats, first as one "Image Files" filter), 1
     // save as (formats the image's access can write or convert to), 3
     // bitmap export, 4 acquisition, 6 raw export (formats the access can
-    // write, its own the current one).
+    // write, its own the current one). allType is the type code of the
+    // "Image Files" filter.
     static void AddImageFilters(FileDialogInterface& dialog, int kind,
-                                const ImageFileAccess* access);
+                                const ImageFileAccess* access,
+                                const SV::String& allType = SV::String("****"));
 
     SV::String m_twainPath;
     SV::String m_twainFilter;
