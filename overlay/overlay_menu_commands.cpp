@@ -1,8 +1,10 @@
 #include "overlay/overlay_menu_commands.h"
 
 #include "framework/x_ids.h"
+#include "gui/x_mouse.h"
 #include "gui/x_output.h"
 #include "overlay/overlay_commands.h"
+#include "overlay/overlay_data.h"
 #include "overlay/overlay_window_commands.h"
 #include "overlay/select_area.h"
 #include "platform/sv/clipboard.h"
@@ -129,6 +131,28 @@ void FillContextMenu(ImgOverlayManager& manager, SV::PopupMenu& menu)
     if (!common.GetOverlay()) return;
     OverlayEvent fill(common.GetOverlay(), OverlayEventType(11), reinterpret_cast<intptr_t>(&menu));
     manager.Call(common.GetOverlay().get(), &fill, false);
+}
+
+int32_t SelectDown(XData* data, OverlayViewAccess* view, ImgOverlayManager& manager,
+                   XOutput& output, const EventLink& link, XMouse& mouse, XDocWin* window)
+{
+    if (mouse.GetClicks() > 1) {
+        if (data)
+            EditOverlaysCommand(*data, view, manager, OVREVT_GET_SELECTED, 0, OvrEditMode(0),
+                                &mouse)
+                .Do();
+        return 1;
+    }
+    auto area = std::make_shared<SelectArea>(output.toRaw(mouse.GetPoint()), 0);
+    return XOverlayData::Edit(area, output, link, &mouse, OvrEditMode(2), window) != nullptr ? 1
+                                                                                             : 0;
+}
+
+int32_t CutDown(XOutput& output, const EventLink& link, XMouse& mouse, XDocWin* window)
+{
+    auto area = std::make_shared<RectangleArea>(OVRTYPE_RECTANGLE_AREA);
+    return XOverlayData::Edit(area, output, link, &mouse, OvrEditMode(2), window) != nullptr ? 1
+                                                                                             : 0;
 }
 
 } // namespace OverlayMenuCommands

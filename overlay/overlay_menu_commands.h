@@ -10,11 +10,14 @@
 
 #include <cstdint>
 
+class EventLink;
 class ImgOverlayManager;
 class OverlayClipboardData;
 class OverlayViewAccess;
 class XCommand;
 class XData;
+class XDocWin;
+class XMouse;
 class XOutput;
 
 namespace SV {
@@ -51,5 +54,14 @@ bool SelectUnderPointer(ImgOverlayManager& manager, XOutput& output,
                         const SV::T_POINT<short>& point);
 // The overlays of the selection's common type fill the context menu.
 void FillContextMenu(ImgOverlayManager& manager, SV::PopupMenu& menu);
+
+// The press of the select mode: a double click edits the selection at
+// the mouse (with an evaluation) and answers 1; a single press starts a
+// selection rectangle at the mouse, edited for that window, and answers 1
+// when an editor started.
+int32_t SelectDown(XData* data, OverlayViewAccess* view, ImgOverlayManager& manager,
+                   XOutput& output, const EventLink& link, XMouse& mouse, XDocWin* window);
+// The press of the cut mode: a rectangle to draw; 1 when an editor started.
+int32_t CutDown(XOutput& output, const EventLink& link, XMouse& mouse, XDocWin* window);
 
 } // namespace OverlayMenuCommands

@@ -88,19 +88,8 @@ void DualImageDoc::ChangeMouse(unsigned short mode, XDocWin* window)
 int32_t DualImageDocData::SelectDown(XMouse* mouse)
 {
     if (!mouse) return 0;
-    XData* data = GetXData();
-    if (mouse->GetClicks() > 1) {
-        if (data)
-            EditOverlaysCommand(*data, this, GetOverlayManager(), OVREVT_GET_SELECTED, 0,
-                                OvrEditMode(0), mouse)
-                .Do();
-        return 1;
-    }
-    auto area = std::make_shared<SelectArea>(m_output.toRaw(mouse->GetPoint()), 0);
-    return XOverlayData::Edit(area, m_output, m_selectLink, mouse, OvrEditMode(2),
-                              WindowOf(*this)) != nullptr
-               ? 1
-               : 0;
+    return OverlayMenuCommands::SelectDown(GetXData(), this, GetOverlayManager(), m_output,
+                                           m_selectLink, *mouse, WindowOf(*this));
 }
 
 int32_t DualImageDocData::SelectEventHandler(OverlayEvent* event)
@@ -154,12 +143,7 @@ int32_t DualImageDocData::SelectRight(XMouse* mouse)
 
 int32_t DualImageDocData::CutDown(XMouse* mouse)
 {
-    if (!mouse) return 0;
-    auto area = std::make_shared<RectangleArea>(OVRTYPE_RECTANGLE_AREA);
-    return XOverlayData::Edit(area, m_output, m_cutLink, mouse, OvrEditMode(2), WindowOf(*this)) !=
-                   nullptr
-               ? 1
-               : 0;
+    return mouse ? OverlayMenuCommands::CutDown(m_output, m_cutLink, *mouse, WindowOf(*this)) : 0;
 }
 
 int32_t DualImageDocData::CutMove(XMouse* mouse)

@@ -51,20 +51,9 @@ XDocWin* WindowOf(const MultiGrayScaleImageDocData& part)
 int32_t MultiGrayScaleImageDocData::SelectDown(XMouse* mouse)
 {
     if (!mouse) return 0;
-    XData* data = GetXData();
-    if (mouse->GetClicks() > 1) {
-        if (data)
-            EditOverlaysCommand(*data, this, GetOverlayManager(), OVREVT_GET_SELECTED, 0,
-                                OvrEditMode(0), mouse)
-                .Do();
-        return 1;
-    }
-    SetMouseWindow(mouse->GetWindow());
-    auto area = std::make_shared<SelectArea>(m_output.toRaw(mouse->GetPoint()), 0);
-    return XOverlayData::Edit(area, m_output, m_selectLink, mouse, OvrEditMode(2),
-                              WindowOf(*this)) != nullptr
-               ? 1
-               : 0;
+    if (mouse->GetClicks() <= 1) SetMouseWindow(mouse->GetWindow());
+    return OverlayMenuCommands::SelectDown(GetXData(), this, GetOverlayManager(), m_output,
+                                           m_selectLink, *mouse, WindowOf(*this));
 }
 
 int32_t MultiGrayScaleImageDocData::SelectEventHandler(OverlayEvent* event)
@@ -120,11 +109,7 @@ int32_t MultiGrayScaleImageDocData::SelectRight(XMouse* mouse)
 
 int32_t MultiGrayScaleImageDocData::CutDown(XMouse* mouse)
 {
-    if (!mouse) return 0;
-    auto area = std::make_shared<RectangleArea>(OVRTYPE_RECTANGLE_AREA);
-    return XOverlayData::Edit(area, m_output, m_cutLink, mouse, OvrEditMode(2), nullptr) != nullptr
-               ? 1
-               : 0;
+    return mouse ? OverlayMenuCommands::CutDown(m_output, m_cutLink, *mouse, nullptr) : 0;
 }
 
 int32_t MultiGrayScaleImageDocData::CutMove(XMouse* mouse)
