@@ -58,6 +58,15 @@ constexpr uint16_t ID_DELETE = 1206;
 constexpr uint16_t ID_SELECT_ALL = 1207;
 constexpr uint16_t ID_UNSELECT = 1208;
 constexpr uint16_t ID_COPY_CONTENT = 1209;
+// The overlay items of the image windows' edit menus.
+constexpr uint16_t ID_OVERLAY_PROPERTIES = 1210;
+constexpr uint16_t ID_DUPLICATE = 1211;
+constexpr uint16_t ID_EDIT_SELECTION = 1214;
+constexpr uint16_t ID_ALIGN = 1215; // the popup; the four edges follow
+constexpr uint16_t ID_ALIGN_LEFT = 1216;
+constexpr uint16_t ID_ALIGN_TOP = 1217;
+constexpr uint16_t ID_ALIGN_RIGHT = 1218;
+constexpr uint16_t ID_ALIGN_BOTTOM = 1219;
 
 // --- Evaluation and options -------------------------------------------------
 constexpr uint16_t ID_EVALUATION_MODE = 1300;
@@ -75,6 +84,8 @@ constexpr uint16_t ID_REGISTRATION = 1415;
 // The controls' and the documents' own items are numbered from here.
 constexpr uint16_t ID_FIRST_CONTROL = 1501;
 constexpr uint16_t ID_FIRST_DOCUMENT = 3001;
+// The image documents' own item for the overlay setup (as ID_OVERLAYS).
+constexpr uint16_t ID_DOC_OVERLAYS = 3009;
 
 // --- View, window, help -----------------------------------------------------
 constexpr uint16_t ID_STATUS_BAR = 1601;

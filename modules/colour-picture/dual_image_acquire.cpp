@@ -30,7 +30,6 @@ namespace {
 
 constexpr const char* kBitmapTransfer = "Bitmap Transfer";
 constexpr const char* kTwainTransfer = "TWAIN Transfer";
-constexpr int kPathTwain = 4;
 // The format flags of an acquired image.
 constexpr short kAcquiredFlags = 50;
 
@@ -53,44 +52,6 @@ SV::String Operator()
 }
 
 } // namespace
-
-namespace DualImageAcquire {
-
-// The acquired image's file: a temporary name with the TWAIN format's
-// extension, in the folder of the last saved evaluations when there is one.
-SV::String FileName(DualImageDoc& doc, bool inSaveFolder)
-{
-    XApp* app = XApp::Get();
-    SV::String name = app ? app->GetTempName() : SV::String("noname");
-    name += SV::String(".") + doc.GetFileExtension(doc.GetTwainFilter());
-    if (!inSaveFolder) return name;
-    SV::DirEntry folder(doc.GetCurrentPath(XDocument::PATH_SAVE));
-    if (folder.IsValid() && !folder.GetFull().IsEmpty() && !folder.IsDir())
-        folder = folder.GetPath();
-    if (!folder.IsValid() || folder.GetFull().IsEmpty() || !folder.IsDir()) return name;
-    SV::DirEntry file(folder);
-    file += SV::DirEntry(SV::DirEntry(name).GetName());
-    return file.GetFull();
-}
-
-// An image too large for the line cache goes to a file the user names,
-// starting from the TWAIN folder; false when declined.
-bool AskFileName(DualImageDoc& doc, SV::String& path, XData* data)
-{
-    XApp* app = XApp::Get();
-    if (!app) return false;
-    SV::String name = path;
-    if (!doc.GetTwainPath().IsEmpty()) {
-        SV::DirEntry target(doc.GetTwainPath());
-        target += SV::DirEntry(SV::DirEntry(path).GetName());
-        name = target.GetFull();
-    }
-    if (!app->GetSaveName(name, &doc, data, kPathTwain)) return false;
-    path = SV::DirEntry(name).GetFull();
-    return true;
-}
-
-} // namespace DualImageAcquire
 
 // ---------------------------------------------------------------- native transfer
 
@@ -127,11 +88,9 @@ bool DualImageDoc::NewDoc(XData* data, void* bitmap, void* unused)
         return false;
     }
     EnsureSigningKeys();
-    SV::String name = DualImageAcquire::FileName(*this, false);
+    SV::String name = AcquisitionName();
     const uint64_t bytes = uint64_t(dib.Width()) * uint64_t(dib.Height()) * uint64_t(bits / 8);
-    if (bytes > CachedAccess::GetCacheMaxMemSize() &&
-        !DualImageAcquire::AskFileName(*this, name, data))
-        return false;
+    if (bytes > CachedAccess::GetCacheMaxMemSize() && !AskAcquisitionName(name, data)) return false;
 
     XERROR error = XERR_NONE;
     SmartLoadableFromLibrary<ImageFileAccess> access(
@@ -202,9 +161,9 @@ bool DualImageDoc::CmdCreateImage(XData* data, void* infoPointer)
         return false;
     }
     EnsureSigningKeys();
-    SV::String name = DualImageAcquire::FileName(*this, true);
+    SV::String name = AcquisitionName();
     if (TwainImage::ImageBytes(*image) > CachedAccess::GetCacheMaxMemSize() &&
-        !DualImageAcquire::AskFileName(*this, name, data))
+        !AskAcquisitionName(name, data))
         return false;
 
     XERROR error = XERR_NONE;

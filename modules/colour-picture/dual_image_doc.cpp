@@ -36,7 +36,7 @@ bool UnderAllGxpRules(const XData& data)
 } // namespace
 
 DualImageDoc::DualImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
-    : OutputDoc(library, moduleFile, name, 0)
+    : ImageFileDoc(library, moduleFile, name, 0)
 {
     SetVersion(0x10005);
     SetFlags(0x1020, true);
@@ -55,44 +55,17 @@ DualImageDocData* DualImageDoc::GetDualImageDocData(const XData* data)
     return data ? dynamic_cast<DualImageDocData*>(data->GetDocData(XID)) : nullptr;
 }
 
-SV::String DualImageDoc::FormatListPath()
-{
-    XApp* app = XApp::Get();
-    SV::DirEntry file(app ? app->GetConfigPath() : SV::String());
-    file += SV::DirEntry(SV::String("VexaImg.ini"));
-    return file.GetFull();
-}
-
 // ---------------------------------------------------------------- start and end
 
 void DualImageDoc::CreateXDocument()
 {
-    XApp* app = XApp::Get();
-    if (app && !app->GetConfigPath().IsEmpty()) app->CheckConfigFile(SV::String("VexaImg.ini"));
-    ImageFormatList::InitFormats(FormatListPath());
-    m_formatsInitialised = true;
-    m_twainFilter = ReadKey(SV::String("TwainFilter"), SV::String());
-    m_twainPath = ReadKey(SV::String("TwainPath"), SV::String());
+    StartImageFiles(new ImageOpenSaveInterface(GetLibrary(), XID));
     ReadParameters();
-    SetClipboardFormat(SV::Exchange::RegisterFormatName(SV::String("VexaImage")));
-    if (app)
-        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>(
-            new ImageOpenSaveInterface(GetLibrary(), XID)));
 }
 
 void DualImageDoc::DestroyXDocument()
 {
-    if (XApp* app = XApp::Get())
-        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
-    WriteKey(SV::String("TwainFilter"), m_twainFilter);
-    WriteKey(SV::String("TwainPath"), m_twainPath);
-    if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))
-        SV::Clipboard::Clear();
-    m_overlayClipboard.Clear();
-    if (m_formatsInitialised) {
-        ImageFormatList::TerminateFormats();
-        m_formatsInitialised = false;
-    }
+    EndImageFiles();
 }
 
 void DualImageDoc::ReadParameters()
@@ -170,67 +143,13 @@ void DualImageDoc::InitData(XData& data, INITDATA_ACCESS access)
 void DualImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const
 {
     const DualImageDocData* part = GetDualImageDocData(GetXData());
-    const ImageFileAccess* access =
-        part && part->GetFileAccess() ? part->GetFileAccess().get() : nullptr;
-    auto add = [&](const ImageFormatDescription& f) {
-        dialog.AddFilter(f.GetName(), SV::String("*.") + f.GetExtension(), f.GetMacType());
-    };
-    switch (kind) {
-    case 0:
-    case 7: {
-        SV::String pattern;
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanLoad()) pattern += SV::String("*.") + it->GetExtension() + ";";
-        if (!pattern.IsEmpty())
-            dialog.AddFilter(SV::String("Image Files"), pattern, SV::String("****"));
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanLoad()) add(*it);
-        break;
-    }
-    case 1:
-        if (!access) break;
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanSave() &&
-                (access->IsCompatibleFormat(*it) || access->IsConvertableFormat(*it)))
-                add(*it);
-        break;
-    case 3:
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanSaveDIB()) add(*it);
-        break;
-    case 4:
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanTwain()) add(*it);
-        break;
-    case 6:
-        if (!access) break;
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it) {
-            if (!it->CanSave() || !access->IsCompatibleFormat(*it)) continue;
-            add(*it);
-            if (it->GetName() == access->GetFormatDescription().GetName())
-                dialog.SetCurFilter(it->GetName());
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-bool DualImageDoc::HasFileFormat(const SV::String& file, const SV::String& filter) const
-{
-    return ImageFormatList::FindFormat(file, filter, true) != nullptr;
+    AddImageFilters(dialog, kind,
+                    part && part->GetFileAccess() ? part->GetFileAccess().get() : nullptr);
 }
 
 SV::String DualImageDoc::GetFileExtension(const SV::String& filter)
 {
-    for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-        if (it->GetName() == filter) return it->GetExtension();
-    return SV::String("tif");
-}
-
-bool DualImageDoc::ImportDoc(XData&, const SV::String&, const SV::String&)
-{
-    return false;
+    return FormatExtension(filter);
 }
 
 bool DualImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::String& filter)

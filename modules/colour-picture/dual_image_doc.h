@@ -8,12 +8,9 @@
 // commands, hands out its print panels and creates each evaluation's part
 // and window.
 
-#include "image/output/export/dib_export_parameter.h"
 #include "image/output/print/image_print_parameter.h"
-#include "image/output/window/output_doc.h"
+#include "image/output/window/image_file_doc.h"
 #include "modules/colour-picture/dual_image_print_parameter.h"
-#include "overlay/annotation_parameter.h"
-#include "overlay/overlay_window_commands.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
@@ -21,7 +18,7 @@
 class DualImageDocData;
 class XEdit;
 
-class DualImageDoc : public OutputDoc
+class DualImageDoc : public ImageFileDoc
 {
 public:
     static constexpr short XID = 10;
@@ -36,9 +33,7 @@ public:
     XDocData* NewDocData(short xid, XData* data) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
     void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
-    bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;
     SV::String GetFileExtension(const SV::String& filter) override;
-    bool ImportDoc(XData& data, const SV::String& file, const SV::String& filter) override;
     bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
     void ChangeMouse(unsigned short mode, XDocWin* window) override;
     void LoadConfig(XData& data, short kind) override;
@@ -75,17 +70,9 @@ public:
     // The module-wide settings.
     DualImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
     ImageExportParameter& GetDefaultExportParameter() { return m_exportParameter; }
-    DIBExportParameter& GetDefaultDIBExportParameter() { return m_dibExportParameter; }
-    OverlayMatrixParameter& GetOverlayMatrixParameter() { return m_overlayMatrix; }
-    OverlayClipboardData& GetOverlayClipboard() { return m_overlayClipboard; }
-    const SV::String& GetTwainPath() const { return m_twainPath; }
-    const SV::String& GetTwainFilter() const { return m_twainFilter; }
 
     // The evaluation's part of this document, or null.
     static DualImageDocData* GetDualImageDocData(const XData* data);
-    // The full path of VexaImg.ini in the application's configuration
-    // folder.
-    static SV::String FormatListPath();
 
     // The steps of an acquisition handed over as commands 15 to 19.
     bool CmdCreateImage(XData* data, void* info);
@@ -100,12 +87,6 @@ private:
     void ReadParameters();
     void WriteParameters() const;
 
-    SV::String m_twainPath;
-    SV::String m_twainFilter;
     DualImagePrintParameter m_printParameter{DualImagePrintParameter::COUNT};
     ImageExportParameter m_exportParameter{9};
-    DIBExportParameter m_dibExportParameter{9};
-    OverlayMatrixParameter m_overlayMatrix;
-    OverlayClipboardData m_overlayClipboard;
-    bool m_formatsInitialised = false;
 };

@@ -4,13 +4,14 @@
 // cutting an image area into a new evaluation.
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
+#include "framework/x_ids.h"
 #include "gui/x_output.h"
 #include "image/output/info/image_attributes.h"
 #include "image/output/overlays/setup_image_overlays_command.h"
 #include "image/output/window/cut_image_area.h"
 #include "modules/colour-picture/dual_image_doc.h"
 #include "modules/colour-picture/dual_image_doc_data.h"
-#include "overlay/overlay_commands.h"
+#include "overlay/overlay_menu_commands.h"
 #include "overlay/overlay_window_commands.h"
 
 #include <memory>
@@ -53,38 +54,17 @@ XCommand* DualImageDocData::CreateImageCommand(int id, int32_t)
     XData* data = GetXData();
     if (!data) return nullptr;
     DualImageDoc* doc = GetDualImageDoc();
-    ImgOverlayManager& manager = GetOverlayManager();
-    const EventLink link = manager.GetEventHandler();
+    if (OverlayMenuCommands::Handles(id))
+        return OverlayMenuCommands::Create(id, *data, this, GetOverlayManager(), m_output,
+                                           doc ? &doc->GetOverlayClipboard() : nullptr,
+                                           doc ? doc->GetClipboardFormat() : 0u);
     switch (id) {
-    case 1203:
-        if (!doc) return nullptr;
-        return new CutOverlaysCommand(*data, this, link, doc->GetOverlayClipboard(),
-                                      doc->GetClipboardFormat());
-    case 1204:
-        if (!doc) return nullptr;
-        return new CopyOverlaysCommand(*data, this, link, doc->GetOverlayClipboard(),
-                                       doc->GetClipboardFormat());
-    case 1205:
-        return new PasteOverlaysCommand(*data, this, manager, doc ? doc->GetClipboardFormat() : 0u);
-    case 1206:
-        return new DeleteOvrlistCommand(*data, link, OverlayEvent::DeleteOverlayParam(0));
-    case 1207:
-        return new SelectOverlaysCommand(*data, manager);
-    case 1208:
-        return new UnselectOverlaysCommand(*data, manager);
-    case 1210:
-        return new OverlaysPropertiesCommand(*data, manager, m_output);
-    case 1216:
-    case 1217:
-    case 1218:
-    case 1219:
-        return new AlignOverlaysCommand(*data, link, m_output, short(id - 1215));
-    case 1404:
-    case 3009:
+    case ID_OVERLAYS:
+    case ID_DOC_OVERLAYS:
         return new SetupImageOverlaysCommand(*data, DualImageDoc::XID);
     case 2:
         return new ImageAttributesCommand(*data, doc);
-    case 1120:
+    case ID_INFORMATION:
         return new FileInfoCommand(*data, doc);
     default:
         return nullptr;
@@ -102,21 +82,21 @@ int32_t DualImageDoc::Command(int cmd)
 {
     XApp* app = XApp::Get();
     XData* data = app ? app->GetActiveData() : nullptr;
-    const bool factory = cmd == 1120 || (cmd >= 1203 && cmd <= 1208) || cmd == 1210 ||
-                         (cmd >= 1216 && cmd <= 1220) || cmd == 1404 || cmd == 3009;
+    // 1220 makes no command: it is only taken.
+    const bool factory = IsImageCommand(cmd) || cmd == 1220;
     if (factory) {
         DualImageDocData* part = GetDualImageDocData(data);
         if (!part) return 0;
         DoAndDelete(part->CreateImageCommand(cmd, 0));
         return 1;
     }
-    if (cmd == 1211 || cmd == 1214) {
+    if (cmd == ID_DUPLICATE || cmd == ID_EDIT_SELECTION) {
         DualImageDocData* part = GetDualImageDocData(data);
         if (!part) return 0;
         EditOverlaysCommand command(
-            *data, part, part->GetOverlayManager(), OverlayEventType(cmd == 1211 ? 7 : 5),
-            cmd == 1211 ? long(reinterpret_cast<intptr_t>(&part->GetOutput())) : 0L,
-            OvrEditMode(cmd == 1211 ? 1 : 3), nullptr);
+            *data, part, part->GetOverlayManager(), OverlayEventType(cmd == ID_DUPLICATE ? 7 : 5),
+            cmd == ID_DUPLICATE ? long(reinterpret_cast<intptr_t>(&part->GetOutput())) : 0L,
+            OvrEditMode(cmd == ID_DUPLICATE ? 1 : 3), nullptr);
         command.Do();
         return 1;
     }

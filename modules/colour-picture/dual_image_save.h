@@ -1,18 +1,14 @@
 #pragma once
 // Writing the grey image of a colour picture evaluation to an image file:
 // Save As writes it unchanged and the evaluation reads from the new file
-// afterwards; raw export writes a turned and level-converted copy through
-// the image output library's converters and leaves the evaluation as it is.
+// afterwards; raw export writes a turned and level-converted copy and
+// leaves the evaluation as it is.
 
-#include "framework/data/x_command.h"
-#include "framework/extension/smart_loadable.h"
-#include "image/output/print/image_print_parameter.h"
-#include "platform/sv/sv_string.h"
+#include "image/output/export/gray_image_save.h"
 
 class DualImageDocData;
-class ImageFileAccess;
 
-class ColorImageSaveAsCommand : public XCommand
+class ColorImageSaveAsCommand : public GrayImageSaveAsCommand
 {
 public:
     ColorImageSaveAsCommand(XData* data, DualImageDocData* document,
@@ -22,15 +18,9 @@ public:
     ~ColorImageSaveAsCommand() override;
 
     XCommand* clone() const override { return new ColorImageSaveAsCommand(*this); }
-    bool DoAction() override;
-
-private:
-    DualImageDocData* m_document;
-    SmartLoadableFromLibrary<ImageFileAccess> m_target;
-    SV::String m_file;
 };
 
-class ColorImageExportAsCommand : public XCommand
+class ColorImageExportAsCommand : public GrayImageExportAsCommand
 {
 public:
     // The raw export dialog of the module.
@@ -43,15 +33,4 @@ public:
     ~ColorImageExportAsCommand() override;
 
     XCommand* clone() const override { return new ColorImageExportAsCommand(*this); }
-    bool DoAction() override;
-
-private:
-    // The settings without a dialog for a format of its own values, else
-    // the user's choice; false when cancelled.
-    bool AskExportSettings();
-
-    DualImageDocData* m_document;
-    SmartLoadableFromLibrary<ImageFileAccess> m_target;
-    SV::String m_file;
-    ImageExportParameter* m_parameter;
 };

@@ -13,6 +13,7 @@
 #include "image/display/gray_scale_image.h"
 #include "image/display/histogram.h"
 #include "image/display/transfer_look_up.h"
+#include "image/output/display/histogram_plot.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/output_device.h"
@@ -44,13 +45,6 @@ GrayScaleImage* ImageOf(const XData& data)
 SV::Pen SharedPen(XPEN kind)
 {
     return XPen::IsInitialised() ? XPen::GetPen(kind) : SV::Pen(SV::Color(SV::COL_BLACK));
-}
-
-// A view span that can be drawn: non-empty and within the 16-bit range.
-bool ValidSpan(const ArrayMap& map)
-{
-    const int32_t span = int32_t(map.ViewEnd()) - int32_t(map.ViewStart());
-    return span > 0 && span <= 32767 && map.DataEnd() >= map.DataStart();
 }
 
 } // namespace
@@ -315,96 +309,35 @@ void HistogramDocData::PrintGraph(SV::OutputDevice* device, const Rect& rect, Gr
 
 bool HistogramDocData::MapInit(const XMap& map, ArrayMap* arrayMap) const
 {
-    const int32_t levels = GetLevels();
-    if (!arrayMap || levels <= 0 || map.ViewRect().IsEmpty()) return false;
-    *arrayMap = ArrayMap(map);
-    const double left = map.DataLeft(), right = map.DataRight();
-    int32_t first = 0;
-    if (left > 0.0) first = std::min<int32_t>(int32_t(left), levels - 1);
-    int32_t last = int32_t(std::lround(right));
-    if (last > levels - 1 || last < 0) last = std::max<int32_t>(levels - 1, 0);
-    if (last < first) return false;
-    arrayMap->DataStart() = first;
-    arrayMap->DataEnd() = last;
-    arrayMap->ViewStart() = std::max<short>(map.ToViewX(double(first)), map.ViewLeft());
-    arrayMap->ViewEnd() = std::min<short>(map.ToViewX(double(last)), map.ViewRight());
-    return ValidSpan(*arrayMap);
+    return HistogramPlot::LevelMap(GetLevels(), map, arrayMap);
 }
 
 void HistogramDocData::DrawHistogram(SV::OutputDevice* device, const XMap& map, const SV::Pen& pen)
 {
-    const Histogram* h = GetHistogram();
-    ArrayMapT<int32_t> array;
-    if (!device || !h || !MapInit(map, &array)) return;
-    const SV::Region clip = device->ChangeClipRegion(SV::Region(map.ViewRect()));
-    array.DrawArray(device, h->data(), pen, false);
-    device->ChangeClipRegion(clip);
+    if (const Histogram* h = GetHistogram()) HistogramPlot::DrawCounts(device, *h, map, pen);
 }
 
 void HistogramDocData::DrawTransfer(SV::OutputDevice* device, const XMap& map, const SV::Pen& pen)
 {
-    ArrayMapT<unsigned char> array;
-    if (!device || !m_lut || !m_lut->IsValid() || !MapInit(map, &array)) return;
-    // The table's bytes over the full height: a linear 0 .. 256 scale.
-    const bool reversed = map.DataTop() < map.DataBottom();
-    array.DataRect().Top() = reversed ? 0.0 : 256.0;
-    array.DataRect().Bottom() = reversed ? 256.0 : 0.0;
-    array.ClearFlags(MAP_LOG_Y);
-    array.MapInit();
-    const SV::Pen oldPen = device->ChangePen(pen);
-    const uint16_t oldRop = device->ChangeRasterOp(SV::ROP_XOR);
-    const SV::Region clip = device->ChangeClipRegion(SV::Region(map.ViewRect()));
-    array.DrawArray(device, m_lut->begin(), pen, false);
-    const short top = map.ViewTop(), bottom = map.ViewBottom();
-    const short lowerX = short(map.ToViewX(double(m_display.GetLowerLevel())) + 1);
-    const short upperX = short(map.ToViewX(double(m_display.GetUpperLevel() + 1)) - 1);
-    device->DrawLine(SPoint(lowerX, top), SPoint(lowerX, bottom));
-    if (upperX != lowerX) device->DrawLine(SPoint(upperX, top), SPoint(upperX, bottom));
-    device->ChangeClipRegion(clip);
-    device->ChangeRasterOp(oldRop);
-    device->ChangePen(oldPen);
+    if (m_lut) HistogramPlot::DrawTransfer(device, *m_lut, GetLevels(), m_display, map, pen);
 }
 
 void HistogramDocData::DrawPalette(SV::OutputDevice* device, const XMap& map)
 {
-    ArrayMapT<unsigned char> array;
-    if (!device || !m_lut || !m_lut->IsValid() || !MapInit(map, &array)) return;
-    std::vector<unsigned char> columns;
-    array.StretchT(m_lut->begin(), columns);
-    const short width = short(array.ViewEnd() - array.ViewStart() + 1);
-    if (width <= 0 || columns.empty()) return;
-    SV::Bitmap bar(SSize(width, 20), 8, &m_palette);
-    for (short x = 0; x < width; ++x) {
-        const uint8_t v = columns[std::min<size_t>(size_t(x), columns.size() - 1)];
-        for (short y = 0; y < 20; ++y)
-            bar.SetPixelIndex(x, y, v);
-    }
-    XPalette::SelectPalette(*device, false);
-    device->DrawBitmap(SPoint(array.ViewStart(), short(device->GetOutputSizePixel().Height() - 30)),
-                       bar);
-    XPalette::RestorePalette(*device);
+    // The bar 20 pixels high, 30 above the bottom of the device.
+    if (m_lut && device)
+        HistogramPlot::DrawPalette(device, *m_lut, GetLevels(), m_palette, map,
+                                   short(device->GetOutputSizePixel().Height() - 30), 20);
 }
 
 SV::String HistogramDocData::PipetteDraw(SV::OutputDevice* device, const SPoint& point, long)
 {
     const Histogram* h = GetHistogram();
-    const XMap& map = GraphMap();
     if (!h) return SV::String();
-    const int32_t level = int32_t(map.ToDataX(point.X()));
-    if (level < 0 || level >= h->GetLevels()) return SV::String();
-    const int32_t count = (*h)[level];
-    if (device) {
-        const uint16_t rop = device->ChangeRasterOp(SV::ROP_INVERT);
-        device->DrawLine(SPoint(point.X(), map.ViewTop()), SPoint(point.X(), map.ViewBottom()));
-        const short y = map.ToViewY(double(count), 1);
-        device->DrawLine(SPoint(map.ViewLeft(), y), SPoint(map.ViewRight(), y));
-        device->ChangeRasterOp(rop);
-    }
-    char text[256];
-    std::snprintf(text, sizeof text, "QL =%ld (%.*lf %s)   %ld counts", long(level), int(m_digits),
-                  m_raw ? m_raw->GetLevelActivity(level) : double(level), m_unit.GetStr(),
-                  long(count));
-    return SV::String(text);
+    return HistogramPlot::Pipette(
+        device, GraphMap(), point, *h,
+        [this](int32_t level) { return m_raw ? m_raw->GetLevelActivity(level) : double(level); },
+        m_digits, m_unit);
 }
 
 int HistogramDocData::Check(XMouse* mouse) const
@@ -414,44 +347,14 @@ int HistogramDocData::Check(XMouse* mouse) const
 
 int HistogramDocData::HitTest(const SPoint& p) const
 {
-    const XMap& map = GraphMap();
-    const SRect& r = map.ViewRect();
-    if (r.IsEmpty() || p.X() < r.Left() - 2 || p.X() > r.Right() + 2 || p.Y() < r.Top() ||
-        p.Y() > r.Bottom())
-        return 0;
-    const int lower = map.ToViewX(double(m_display.GetLowerLevel())) + 1;
-    const int upper = map.ToViewX(double(m_display.GetUpperLevel() + 1)) - 1;
-    if (std::abs(p.X() - lower) < 4) return 1;
-    if (std::abs(p.X() - upper) < 4) return 2;
-    if (lower <= p.X() && p.X() <= upper) return 3;
-    return 0;
+    return HistogramPlot::HitTest(GraphMap(), m_display, p);
 }
 
 XERROR HistogramDocData::WriteAscii(const SV::String& file) const
 {
     const Histogram* h = GetHistogram();
     if (!h) return XERR_OPERATION;
-    // The counts go to a new file beside the target, which takes the
-    // target's name only once it is complete: a failed export leaves the
-    // previous file as it was.
-    const SV::String temporary = tempFileName(file);
-    if (temporary.IsEmpty()) return XERR_OPEN;
-    std::FILE* out = std::fopen(temporary.GetStr(), "wb");
-    if (!out) {
-        killFile(temporary);
-        return XERR_OPEN;
-    }
-    bool ok = true;
-    for (int32_t level = 0; level < h->GetLevels() && ok; ++level)
-        ok = std::fprintf(out, "%ld\t%ld\r\n", long(level), long((*h)[level])) > 0;
-    ok = std::fflush(out) == 0 && ok;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok ||
-        !Win::ReplaceFileA(file.GetStr(), temporary.GetStr(), nullptr, 0, nullptr, nullptr)) {
-        killFile(temporary);
-        return ok ? XERR_OPEN : XERR_WRITE;
-    }
-    return XERR_NONE;
+    return HistogramPlot::WriteCounts(file, {h}, false);
 }
 
 // ---------------------------------------------------------------- window

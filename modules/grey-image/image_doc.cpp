@@ -8,6 +8,7 @@
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "framework/window/x_doc_win.h"
+#include "framework/x_ids.h"
 #include "gui/x_file_dialog.h"
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_list.h"
@@ -36,7 +37,7 @@ ImageDocWin* ImageWindowOf(XData* data)
 } // namespace
 
 ImageDoc::ImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
-    : OutputDoc(library, moduleFile, name, 0)
+    : ImageFileDoc(library, moduleFile, name, 0)
 {
     SetVersion(0x10005);
     // Nothing is imported into an image evaluation: no import path to keep.
@@ -54,47 +55,17 @@ ImageDocData* ImageDoc::GetImageDocData(const XData* data)
     return data ? dynamic_cast<ImageDocData*>(data->GetDocData(XID)) : nullptr;
 }
 
-SV::String ImageDoc::FormatListPath()
-{
-    XApp* app = XApp::Get();
-    SV::DirEntry file(app ? app->GetConfigPath() : SV::String());
-    file += SV::DirEntry(SV::String("VexaImg.ini"));
-    return file.GetFull();
-}
-
 // ---------------------------------------------------------------- start and end
 
 void ImageDoc::CreateXDocument()
 {
-    // A fresh configuration folder gets the installation's format list.
-    XApp* app = XApp::Get();
-    if (app && !app->GetConfigPath().IsEmpty()) app->CheckConfigFile(SV::String("VexaImg.ini"));
-    ImageFormatList::InitFormats(FormatListPath());
-    m_formatsInitialised = true;
-    m_twainFilter = ReadKey(SV::String("TwainFilter"), SV::String());
-    m_twainPath = ReadKey(SV::String("TwainPath"), SV::String());
+    StartImageFiles(new ImageOpenSaveInterface(GetLibrary(), XID));
     ReadParameters();
-    SetClipboardFormat(SV::Exchange::RegisterFormatName(SV::String("VexaImage")));
-    // The application's File menu opens and saves image evaluations through
-    // this document from now on.
-    if (app)
-        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>(
-            new ImageOpenSaveInterface(GetLibrary(), XID)));
 }
 
 void ImageDoc::DestroyXDocument()
 {
-    if (XApp* app = XApp::Get())
-        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
-    WriteKey(SV::String("TwainFilter"), m_twainFilter);
-    WriteKey(SV::String("TwainPath"), m_twainPath);
-    if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))
-        SV::Clipboard::Clear();
-    m_overlayClipboard.Clear();
-    if (m_formatsInitialised) {
-        ImageFormatList::TerminateFormats();
-        m_formatsInitialised = false;
-    }
+    EndImageFiles();
 }
 
 void ImageDoc::ReadParameters()
@@ -201,69 +172,14 @@ void ImageDoc::InitData(XData& data, INITDATA_ACCESS access)
 
 void ImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const
 {
-    if (kind == 7) kind = 0;
-    const XData* active = GetXData();
-    ImageDocData* image = GetImageDocData(active);
-    const ImageFileAccess* access =
-        image && image->GetFileAccess() ? image->GetFileAccess().get() : nullptr;
-    auto add = [&](const ImageFormatDescription& f) {
-        dialog.AddFilter(f.GetName(), SV::String("*.") + f.GetExtension(), f.GetMacType());
-    };
-    switch (kind) {
-    case 0: {
-        SV::String pattern;
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanLoad()) pattern += SV::String("*.") + it->GetExtension() + ";";
-        if (!pattern.IsEmpty())
-            dialog.AddFilter(SV::String("Image Files"), pattern, SV::String("****"));
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanLoad()) add(*it);
-        break;
-    }
-    case 1:
-        if (!access) break;
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanSave() &&
-                (access->IsCompatibleFormat(*it) || access->IsConvertableFormat(*it)))
-                add(*it);
-        break;
-    case 3:
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanSaveDIB()) add(*it);
-        break;
-    case 4:
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanTwain()) add(*it);
-        break;
-    case 6:
-        if (!access) break;
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it) {
-            if (!it->CanSave() || !access->IsCompatibleFormat(*it)) continue;
-            add(*it);
-            if (it->GetName() == access->GetFormatDescription().GetName())
-                dialog.SetCurFilter(it->GetName());
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-bool ImageDoc::HasFileFormat(const SV::String& file, const SV::String& filter) const
-{
-    return ImageFormatList::FindFormat(file, filter, true) != nullptr;
+    const ImageDocData* image = GetImageDocData(GetXData());
+    AddImageFilters(dialog, kind,
+                    image && image->GetFileAccess() ? image->GetFileAccess().get() : nullptr);
 }
 
 SV::String ImageDoc::GetFileExtension(const SV::String& filter)
 {
-    for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-        if (it->GetName() == filter) return it->GetExtension();
-    return SV::String("tif");
-}
-
-bool ImageDoc::ImportDoc(XData&, const SV::String&, const SV::String&)
-{
-    return false;
+    return FormatExtension(filter);
 }
 
 // SaveDoc, ExportDoc: the raw save and export and the bitmap export
@@ -471,21 +387,20 @@ int32_t ImageDoc::Command(int cmd)
 {
     XApp* app = XApp::Get();
     XData* data = app ? app->GetActiveData() : nullptr;
-    const bool factory = cmd == 1120 || (cmd >= 1203 && cmd <= 1208) || cmd == 1210 ||
-                         (cmd >= 1216 && cmd <= 1219) || cmd == 1404 || cmd == 3009;
+    const bool factory = IsImageCommand(cmd);
     if (factory) {
         ImageDocData* image = GetImageDocData(data);
         if (!image || !image->HasData()) return 0;
         DoAndDelete(image->CreateImageCommand(cmd, 0));
         return 1;
     }
-    if (cmd == 1211 || cmd == 1214) {
+    if (cmd == ID_DUPLICATE || cmd == ID_EDIT_SELECTION) {
         ImageDocData* image = GetImageDocData(data);
         if (!image || !image->HasData()) return 0;
         XDocWin* window = ImageWindowOf(data);
         EditOverlaysCommand command(
-            *data, image, image->GetOverlayManager(), OverlayEventType(cmd == 1211 ? 7 : 5), 0,
-            OvrEditMode(cmd == 1211 ? 1 : 3), window ? &window->GetMouse() : nullptr);
+            *data, image, image->GetOverlayManager(), OverlayEventType(cmd == ID_DUPLICATE ? 7 : 5),
+            0, OvrEditMode(cmd == ID_DUPLICATE ? 1 : 3), window ? &window->GetMouse() : nullptr);
         command.Do();
         return 1;
     }

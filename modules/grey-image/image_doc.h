@@ -8,10 +8,7 @@
 // commands and messages into commands and hands out its print panels.
 
 #include "image/output/print/image_print_parameter.h"
-#include "image/output/window/output_doc.h"
-#include "image/output/export/dib_export_parameter.h"
-#include "overlay/annotation_parameter.h"
-#include "overlay/overlay_window_commands.h"
+#include "image/output/window/image_file_doc.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
@@ -19,7 +16,7 @@
 class ImageDocData;
 class XEdit;
 
-class ImageDoc : public OutputDoc
+class ImageDoc : public ImageFileDoc
 {
 public:
     static constexpr short XID = 10;
@@ -34,9 +31,7 @@ public:
     void RegistrateData(XLoadList* list, XData* data, short access) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
     void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
-    bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;
     SV::String GetFileExtension(const SV::String& filter) override;
-    bool ImportDoc(XData& data, const SV::String& file, const SV::String& filter) override;
     bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
     void ChangeMouse(unsigned short mode, XDocWin* window) override;
     void LoadConfig(XData& data, short id) override;
@@ -66,19 +61,11 @@ public:
     int32_t EditPaste(XEdit* edit);
     int32_t EditActivateMenu(SV::Menu* menu);
 
-    OverlayClipboardData& GetOverlayClipboard() { return m_overlayClipboard; }
     ImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
     ImageExportParameter& GetDefaultExportParameter() { return m_exportParameter; }
-    DIBExportParameter& GetDefaultDIBExportParameter() { return m_dibExportParameter; }
-    OverlayMatrixParameter& GetOverlayMatrixParameter() { return m_overlayMatrix; }
-    const SV::String& GetTwainPath() const { return m_twainPath; }
-    const SV::String& GetTwainFilter() const { return m_twainFilter; }
 
     // The evaluation's image part, or null.
     static ImageDocData* GetImageDocData(const XData* data);
-    // The full path of VexaImg.ini in the application's configuration
-    // folder.
-    static SV::String FormatListPath();
 
 private:
     bool CmdCreateImage(XData* data, void* info);
@@ -86,22 +73,10 @@ private:
     bool CmdFinalizeImage(XData* data, void* identity);
     bool CmdSetImageInfo(XData* data, void* summary);
     bool CmdKillImageData(XData* data);
-    // The file name of an acquired image: a new name with the extension of
-    // the acquisition's format, beside the evaluations saved last.
-    SV::String AcquisitionName();
-    // Asks for the file of an image too large for memory, starting in the
-    // acquisition folder; false when the user cancels.
-    bool AskAcquisitionName(SV::String& path, XData* data);
     // Settings collections from and to the ini group (empty key prefix).
     void ReadParameters();
     void WriteParameters() const;
 
-    SV::String m_twainPath;
-    SV::String m_twainFilter;
     ImagePrintParameter m_printParameter{16};
     ImageExportParameter m_exportParameter{9};
-    DIBExportParameter m_dibExportParameter{9};
-    OverlayMatrixParameter m_overlayMatrix;
-    OverlayClipboardData m_overlayClipboard;
-    bool m_formatsInitialised = false;
 };

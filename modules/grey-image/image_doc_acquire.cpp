@@ -11,6 +11,7 @@
 #include "framework/files/signing_keys.h"
 #include "framework/window/x_doc_win.h"
 #include "image/access/image_file_access.h"
+#include "image/bitmap/dib_image_lines.h"
 #include "image/bitmap/packed_dib.h"
 #include "image/raw/cached_access.h"
 #include "image/raw/image_raw_access.h"
@@ -27,41 +28,6 @@ namespace {
 
 constexpr const char* kBitmapTransfer = "Bitmap Transfer";
 constexpr const char* kTwainTransfer = "TWAIN Transfer";
-constexpr int kPathTwain = 4;
-
-// The lines of a packed bitmap in the image's own sample order: a colour
-// bitmap holds blue, green, red, an image red, green, blue.
-class BitmapLines : public ImageRawAccess
-{
-public:
-    BitmapLines(PackedDIB& dib, int samples)
-        : ImageRawAccess((dib.BitsPerPixel() + 7) / 8, dib.Width(), dib.Height(), true, nullptr),
-          m_lines(dib, nullptr), m_samples(samples), m_line(m_lineSize)
-    {
-    }
-
-    const void* getLine(int32_t y) const override
-    {
-        const auto* line = static_cast<const uint8_t*>(m_lines.getLine(y));
-        if (!line || m_samples != 3) return line;
-        const size_t sample = size_t(m_bytesPerPixel / 3);
-        for (size_t x = 0; x < size_t(m_width); ++x) {
-            const uint8_t* from = line + x * 3 * sample;
-            uint8_t* to = m_line.data() + x * 3 * sample;
-            std::memcpy(to, from + 2 * sample, sample);
-            std::memcpy(to + sample, from + sample, sample);
-            std::memcpy(to + 2 * sample, from, sample);
-        }
-        return m_line.data();
-    }
-    void setLine(int32_t, const void*) override {}
-    bool valid() const override { return m_lines.valid(); }
-
-private:
-    DIBAccess m_lines;
-    int m_samples;
-    mutable std::vector<uint8_t> m_line;
-};
 
 // An 8-bit bitmap is a grey image only when its colour table is the grey
 // ramp: any other table would turn its indexes into wrong grey values.
@@ -91,38 +57,6 @@ double FromFix32(TW_FIX32 value)
 }
 
 } // namespace
-
-SV::String ImageDoc::AcquisitionName()
-{
-    XApp* app = XApp::Get();
-    SV::String name = app ? app->GetTempName() : SV::String("noname");
-    name += SV::String(".") + GetFileExtension(m_twainFilter);
-    // Beside the evaluations saved last; the user's temporary folder when
-    // that folder is not there (never the program's working folder).
-    SV::DirEntry folder(GetCurrentPath(PATH_SAVE));
-    if (folder.IsValid() && !folder.GetFull().IsEmpty() && !folder.IsDir())
-        folder = folder.GetPath();
-    if (!folder.IsValid() || folder.GetFull().IsEmpty() || !folder.IsDir())
-        folder = SV::DirEntry(SV::System::GetTempFolder());
-    SV::DirEntry file(folder);
-    file += SV::DirEntry(name);
-    return file.GetFull();
-}
-
-bool ImageDoc::AskAcquisitionName(SV::String& path, XData* data)
-{
-    XApp* app = XApp::Get();
-    if (!app) return false;
-    SV::String name = path;
-    if (!m_twainPath.IsEmpty()) {
-        SV::DirEntry target(m_twainPath);
-        target += SV::DirEntry(SV::DirEntry(path).GetName());
-        name = target.GetFull();
-    }
-    if (!app->GetSaveName(name, this, data, kPathTwain)) return false;
-    path = SV::DirEntry(name).GetFull();
-    return true;
-}
 
 bool ImageDoc::NewDoc(XData* data, void* bitmap, void* unused)
 {
@@ -219,7 +153,7 @@ bool ImageDoc::NewDoc(XData* data, void* bitmap, void* unused)
     data->SetRawDataTimeStamp(created);
 
     SV::ResMgr* previous = SetResManager();
-    BitmapLines lines(dib, samples);
+    DIBImageLines lines(dib, samples);
     error = image->CopyImage(access, lines);
     SV::Resource::SetResManager(previous);
     if (error != XERR_NONE) return fail(error);

@@ -10,6 +10,7 @@
 #include "framework/data/parameter_config.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
+#include "framework/x_ids.h"
 #include "image/access/image_file_access.h"
 #include "image/display/histogram.h"
 #include "image/output/info/image_attributes.h"
@@ -17,7 +18,7 @@
 #include "modules/grey-image/image_doc.h"
 #include "modules/grey-image/image_doc_win.h"
 #include "modules/grey-image/twain_transfer.h"
-#include "overlay/overlay_commands.h"
+#include "overlay/overlay_menu_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -319,38 +320,17 @@ XCommand* ImageDocData::CreateImageCommand(int id, int32_t)
     XData* data = GetXData();
     if (!data) return nullptr;
     ImageDoc* doc = GetImageDoc();
-    ImgOverlayManager& manager = GetOverlayManager();
-    const EventLink link = manager.GetEventHandler();
+    if (OverlayMenuCommands::Handles(id))
+        return OverlayMenuCommands::Create(id, *data, this, GetOverlayManager(), m_output,
+                                           doc ? &doc->GetOverlayClipboard() : nullptr,
+                                           doc ? doc->GetClipboardFormat() : 0u);
     switch (id) {
-    case 1203:
-        if (!doc) return nullptr;
-        return new CutOverlaysCommand(*data, this, link, doc->GetOverlayClipboard(),
-                                      doc->GetClipboardFormat());
-    case 1204:
-        if (!doc) return nullptr;
-        return new CopyOverlaysCommand(*data, this, link, doc->GetOverlayClipboard(),
-                                       doc->GetClipboardFormat());
-    case 1205:
-        return new PasteOverlaysCommand(*data, this, manager, doc ? doc->GetClipboardFormat() : 0u);
-    case 1206:
-        return new DeleteOvrlistCommand(*data, link, OverlayEvent::DeleteOverlayParam(0));
-    case 1207:
-        return new SelectOverlaysCommand(*data, manager);
-    case 1208:
-        return new UnselectOverlaysCommand(*data, manager);
-    case 1210:
-        return new OverlaysPropertiesCommand(*data, manager, m_output);
-    case 1216:
-    case 1217:
-    case 1218:
-    case 1219:
-        return new AlignOverlaysCommand(*data, link, m_output, short(id - 1215));
     case 2:
         return new ImageAttributesCommand(*data, GetExtension());
-    case 1120:
+    case ID_INFORMATION:
         return new FileInfoCommand(*data, GetExtension());
-    case 1404:
-    case 3009:
+    case ID_OVERLAYS:
+    case ID_DOC_OVERLAYS:
         return new SetupImageOverlaysCommand(*data, ImageDoc::XID);
     default:
         return nullptr;

@@ -12,6 +12,7 @@
 #include "gui/x_pointer.h"
 #include "image/display/gray_scale_image.h"
 #include "image/display/multi_gray_scale_image.h"
+#include "image/output/display/histogram_plot.h"
 #include "modules/multi-channel/multi_display_commands.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
 #include "modules/multi-channel/multi_local.h"
@@ -57,12 +58,6 @@ MultiGrayScaleImage* MultiOf(const XData& data)
 SV::Pen SharedPen(XPEN kind)
 {
     return XPen::IsInitialised() ? XPen::GetPen(kind) : SV::Pen(SV::Color(SV::COL_BLACK));
-}
-
-bool ValidSpan(const ArrayMap& map)
-{
-    const int32_t span = int32_t(map.ViewEnd()) - int32_t(map.ViewStart());
-    return span > 0 && span <= 32767 && map.DataEnd() >= map.DataStart();
 }
 
 } // namespace
@@ -415,79 +410,31 @@ void HistogramDocData::DrawGraph(SV::OutputDevice* device, const Rect&)
 bool HistogramDocData::LevelMap(int channel, const XMap& map, ArrayMap* arrayMap) const
 {
     const Channel* ch = GetChannel(short(channel));
-    const int32_t levels = ch ? ch->GetLevels() : 0;
-    if (!arrayMap || levels <= 0 || map.ViewRect().IsEmpty()) return false;
-    *arrayMap = ArrayMap(map);
-    const double left = map.DataLeft(), right = map.DataRight();
-    int32_t first = 0;
-    if (left > 0.0) first = std::min<int32_t>(int32_t(left), levels - 1);
-    int32_t last = int32_t(std::lround(right));
-    if (last > levels - 1 || last < 0) last = std::max<int32_t>(levels - 1, 0);
-    if (last < first) return false;
-    arrayMap->DataStart() = first;
-    arrayMap->DataEnd() = last;
-    arrayMap->ViewStart() = std::max<short>(map.ToViewX(double(first)), map.ViewLeft());
-    arrayMap->ViewEnd() = std::min<short>(map.ToViewX(double(last)), map.ViewRight());
-    return ValidSpan(*arrayMap);
+    return HistogramPlot::LevelMap(ch ? ch->GetLevels() : 0, map, arrayMap);
 }
 
 void HistogramDocData::DrawHistogram(SV::OutputDevice* device, int channel, const XMap& map,
                                      const SV::Pen& pen) const
 {
-    const Channel* ch = GetChannel(short(channel));
-    ArrayMapT<int32_t> array;
-    if (!device || !ch || !ch->histogram.IsValid() || !LevelMap(channel, map, &array)) return;
-    const SV::Region clip = device->ChangeClipRegion(SV::Region(map.ViewRect()));
-    array.DrawArray(device, ch->histogram.data(), pen, false);
-    device->ChangeClipRegion(clip);
+    if (const Channel* ch = GetChannel(short(channel)))
+        HistogramPlot::DrawCounts(device, ch->histogram, map, pen);
 }
 
 void HistogramDocData::DrawTransfer(SV::OutputDevice* device, int channel, const XMap& map) const
 {
     const Channel* ch = GetChannel(short(channel));
-    ArrayMapT<unsigned char> array;
-    if (!device || !ch || !ch->lut || !ch->lut->IsValid() || !LevelMap(channel, map, &array))
-        return;
-    const SV::Pen pen = SharedPen(XPEN_DARKCYAN_4);
-    const bool reversed = map.DataTop() < map.DataBottom();
-    array.DataRect().Top() = reversed ? 0.0 : 256.0;
-    array.DataRect().Bottom() = reversed ? 256.0 : 0.0;
-    array.ClearFlags(MAP_LOG_Y);
-    array.MapInit();
-    const SV::Pen oldPen = device->ChangePen(pen);
-    const uint16_t oldRop = device->ChangeRasterOp(SV::ROP_XOR);
-    const SV::Region clip = device->ChangeClipRegion(SV::Region(map.ViewRect()));
-    array.DrawArray(device, ch->lut->begin(), pen, false);
-    const short top = map.ViewTop(), bottom = map.ViewBottom();
-    const short lowerX = short(map.ToViewX(double(ch->display.GetLowerLevel())) + 1);
-    const short upperX = short(map.ToViewX(double(ch->display.GetUpperLevel() + 1)) - 1);
-    device->DrawLine(SPoint(lowerX, top), SPoint(lowerX, bottom));
-    if (upperX != lowerX) device->DrawLine(SPoint(upperX, top), SPoint(upperX, bottom));
-    device->ChangeClipRegion(clip);
-    device->ChangeRasterOp(oldRop);
-    device->ChangePen(oldPen);
+    if (ch && ch->lut)
+        HistogramPlot::DrawTransfer(device, *ch->lut, ch->GetLevels(), ch->display, map,
+                                    SharedPen(XPEN_DARKCYAN_4));
 }
 
 void HistogramDocData::DrawPalette(SV::OutputDevice* device, int channel, const XMap& map,
                                    short top) const
 {
     const Channel* ch = GetChannel(short(channel));
-    ArrayMapT<unsigned char> array;
-    if (!device || !ch || !ch->lut || !ch->lut->IsValid() || !LevelMap(channel, map, &array))
-        return;
-    std::vector<unsigned char> columns;
-    array.StretchT(ch->lut->begin(), columns);
-    const short width = short(array.ViewEnd() - array.ViewStart() + 1);
-    if (width <= 0 || columns.empty()) return;
-    SV::Bitmap bar(SSize(width, kBarHeight), 8, &ch->palette);
-    for (short x = 0; x < width; ++x) {
-        const uint8_t v = columns[std::min<size_t>(size_t(x), columns.size() - 1)];
-        for (short y = 0; y < kBarHeight; ++y)
-            bar.SetPixelIndex(x, y, v);
-    }
-    XPalette::SelectPalette(*device, false);
-    device->DrawBitmap(SPoint(array.ViewStart(), top), bar);
-    XPalette::RestorePalette(*device);
+    if (ch && ch->lut)
+        HistogramPlot::DrawPalette(device, *ch->lut, ch->GetLevels(), ch->palette, map, top,
+                                   kBarHeight);
 }
 
 void HistogramDocData::DrawLane(SV::OutputDevice* device, int channel, const XMap& map)
@@ -510,25 +457,14 @@ SV::String HistogramDocData::PipetteDraw(SV::OutputDevice* device, const SPoint&
     if (code < 0) return SV::String();
     const short channel = short(code >> 16);
     const Channel* ch = GetChannel(channel);
-    if (!ch || !ch->histogram.IsValid()) return SV::String();
-    const XMap& map = ChannelMap(channel);
-    const int32_t level = int32_t(map.ToDataX(point.X()));
-    if (level < 0 || level >= ch->GetLevels()) return SV::String();
-    const int32_t count = ch->histogram[level];
-    if (device) {
-        const uint16_t rop = device->ChangeRasterOp(SV::ROP_INVERT);
-        device->DrawLine(SPoint(point.X(), map.ViewTop()), SPoint(point.X(), map.ViewBottom()));
-        const short y = map.ToViewY(double(count), 1);
-        device->DrawLine(SPoint(map.ViewLeft(), y), SPoint(map.ViewRight(), y));
-        device->ChangeRasterOp(rop);
-    }
-    const double activity = ch->activity.IsValid() && level < ch->activity.GetCount()
-                                ? ch->activity[level]
-                                : double(level);
-    char text[256];
-    std::snprintf(text, sizeof text, "QL =%ld (%.*lf %s)   %ld counts", long(level),
-                  int(ch->digits), activity, ch->unit.GetStr(), long(count));
-    return SV::String(text);
+    if (!ch) return SV::String();
+    return HistogramPlot::Pipette(
+        device, ChannelMap(channel), point, ch->histogram,
+        [ch](int32_t level) {
+            return ch->activity.IsValid() && level < ch->activity.GetCount() ? ch->activity[level]
+                                                                             : double(level);
+        },
+        ch->digits, ch->unit);
 }
 
 HistogramDocData::ClickTest HistogramDocData::Check(XMouse* mouse) const
@@ -538,47 +474,18 @@ HistogramDocData::ClickTest HistogramDocData::Check(XMouse* mouse) const
 
 HistogramDocData::ClickTest HistogramDocData::HitTest(const SPoint& p) const
 {
-    for (int i = std::min<int>(GetCoordCount(), GetChannelCount()) - 1; i >= 0; --i) {
-        const XMap& map = GetMap(i);
-        const SRect& r = map.ViewRect();
-        if (r.IsEmpty() || p.X() < r.Left() - 2 || p.X() > r.Right() + 2 || p.Y() < r.Top() ||
-            p.Y() > r.Bottom())
-            continue;
-        const Channel& ch = *m_channels[size_t(i)];
-        const int lo = map.ToViewX(double(ch.display.GetLowerLevel())) + 1;
-        const int hi = map.ToViewX(double(ch.display.GetUpperLevel() + 1)) - 1;
-        if (std::abs(p.X() - lo) < 4) return {1, short(i)};
-        if (std::abs(p.X() - hi) < 4) return {2, short(i)};
-        if (lo <= p.X() && p.X() <= hi) return {3, short(i)};
-    }
+    for (int i = std::min<int>(GetCoordCount(), GetChannelCount()) - 1; i >= 0; --i)
+        if (const int kind = HistogramPlot::HitTest(GetMap(i), m_channels[size_t(i)]->display, p))
+            return {short(kind), short(i)};
     return {};
 }
 
 XERROR HistogramDocData::WriteAscii(const SV::String& file) const
 {
-    // Written beside the target and renamed once complete: a failed export
-    // leaves the previous file as it was.
-    const SV::String temporary = tempFileName(file);
-    if (temporary.IsEmpty()) return XERR_OPEN;
-    std::FILE* out = std::fopen(temporary.GetStr(), "wb");
-    if (!out) {
-        killFile(temporary);
-        return XERR_OPEN;
-    }
-    bool ok = true;
-    for (const auto& ch : m_channels) {
-        for (int32_t level = 0; level < ch->GetLevels() && ok; ++level)
-            ok = std::fprintf(out, "%ld\t%ld\r\n", long(level), long(ch->histogram[level])) > 0;
-        ok = ok && std::fputs("\r\n", out) >= 0;
-    }
-    ok = std::fflush(out) == 0 && ok;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok ||
-        !Win::ReplaceFileA(file.GetStr(), temporary.GetStr(), nullptr, 0, nullptr, nullptr)) {
-        killFile(temporary);
-        return ok ? XERR_OPEN : XERR_WRITE;
-    }
-    return XERR_NONE;
+    std::vector<const Histogram*> histograms;
+    for (const auto& ch : m_channels)
+        histograms.push_back(&ch->histogram);
+    return HistogramPlot::WriteCounts(file, histograms, true);
 }
 
 // ---------------------------------------------------------------- window

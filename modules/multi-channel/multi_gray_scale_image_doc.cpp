@@ -7,6 +7,7 @@
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "framework/window/x_doc_win.h"
+#include "framework/x_ids.h"
 #include "gui/x_file_dialog.h"
 #include "image/access/image_format_list.h"
 #include "image/output/window/output_win_data.h"
@@ -20,21 +21,9 @@
 
 #include <memory>
 
-namespace {
-
-SV::String FormatListPath()
-{
-    XApp* app = XApp::Get();
-    SV::DirEntry file(app ? app->GetConfigPath() : SV::String());
-    file += SV::DirEntry(SV::String("VexaImg.ini"));
-    return file.GetFull();
-}
-
-} // namespace
-
 MultiGrayScaleImageDoc::MultiGrayScaleImageDoc(const DynamicLibrary& library,
                                                const char* moduleFile, const char* name)
-    : OutputDoc(library, moduleFile, name, 0)
+    : ImageFileDoc(library, moduleFile, name, 0)
 {
     // The flags of the grey image document: nothing is imported, so no
     // import path is kept.
@@ -43,10 +32,7 @@ MultiGrayScaleImageDoc::MultiGrayScaleImageDoc(const DynamicLibrary& library,
     SetFlags(0x100000 | 0x2, true);
 }
 
-MultiGrayScaleImageDoc::~MultiGrayScaleImageDoc()
-{
-    m_overlayClipboard.Clear();
-}
+MultiGrayScaleImageDoc::~MultiGrayScaleImageDoc() = default;
 
 MultiGrayScaleImageDocData* MultiGrayScaleImageDoc::GetMultiDocData(const XData* data)
 {
@@ -57,34 +43,15 @@ MultiGrayScaleImageDocData* MultiGrayScaleImageDoc::GetMultiDocData(const XData*
 
 void MultiGrayScaleImageDoc::CreateXDocument()
 {
-    XApp* app = XApp::Get();
-    if (app && !app->GetConfigPath().IsEmpty()) app->CheckConfigFile(SV::String("VexaImg.ini"));
-    ImageFormatList::InitFormats(FormatListPath());
-    m_formatsInitialised = true;
-    m_twainFilter = ReadKey(SV::String("TwainFilter"), SV::String());
-    m_twainPath = ReadKey(SV::String("TwainPath"), SV::String());
-    ReadParameters();
-    SetClipboardFormat(SV::Exchange::RegisterFormatName(SV::String("VexaImage")));
     // The File menu opens channel sets and multi-channel evaluations
     // through this document from now on.
-    if (app)
-        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>(
-            new MultiImageOpenSaveInterface(GetLibrary())));
+    StartImageFiles(new MultiImageOpenSaveInterface(GetLibrary()));
+    ReadParameters();
 }
 
 void MultiGrayScaleImageDoc::DestroyXDocument()
 {
-    if (XApp* app = XApp::Get())
-        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
-    WriteKey(SV::String("TwainFilter"), m_twainFilter);
-    WriteKey(SV::String("TwainPath"), m_twainPath);
-    if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))
-        SV::Clipboard::Clear();
-    m_overlayClipboard.Clear();
-    if (m_formatsInitialised) {
-        ImageFormatList::TerminateFormats();
-        m_formatsInitialised = false;
-    }
+    EndImageFiles();
 }
 
 void MultiGrayScaleImageDoc::ReadParameters()
@@ -158,39 +125,11 @@ void MultiGrayScaleImageDoc::InitData(XData&, INITDATA_ACCESS)
 
 void MultiGrayScaleImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const
 {
-    auto add = [&](const ImageFormatDescription& f) {
-        dialog.AddFilter(f.GetName(), SV::String("*.") + f.GetExtension(), f.GetMacType());
-    };
-    switch (kind) {
-    case 0:
-    case 7: {
-        // One entry for every readable format first, with no type code.
-        SV::String pattern;
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanLoad()) pattern += SV::String("*.") + it->GetExtension() + ";";
-        if (!pattern.IsEmpty()) dialog.AddFilter(SV::String("Image Files"), pattern, SV::String());
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanLoad()) add(*it);
-        break;
-    }
-    case 3:
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanSaveDIB()) add(*it);
+    // No raw save (kinds 1 and 6 find no image access): nothing for the
+    // save dialogs; the readable formats' filter has no type code.
+    AddImageFilters(dialog, kind, nullptr, SV::String());
+    if (kind == 3)
         dialog.AddFilter(SV::String("Windows Bitmap"), SV::String("*.bmp"), SV::String());
-        break;
-    case 4:
-        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanTwain()) add(*it);
-        break;
-    default:
-        // No raw save: nothing for the save dialogs, nothing to import.
-        break;
-    }
-}
-
-bool MultiGrayScaleImageDoc::HasFileFormat(const SV::String& file, const SV::String& filter) const
-{
-    return ImageFormatList::FindFormat(file, filter, true) != nullptr;
 }
 
 // ExportDoc and CollectPages: multi_gray_scale_image_print.cpp and
@@ -318,21 +257,20 @@ int32_t MultiGrayScaleImageDoc::Command(int cmd)
 {
     XApp* app = XApp::Get();
     XData* data = app ? app->GetActiveData() : nullptr;
-    const bool factory = cmd == 1120 || (cmd >= 1203 && cmd <= 1208) || cmd == 1210 ||
-                         (cmd >= 1216 && cmd <= 1219) || cmd == 1404 || cmd == 3009;
+    const bool factory = IsImageCommand(cmd);
     if (factory) {
         MultiGrayScaleImageDocData* part = GetMultiDocData(data);
         if (!part) return 0;
         DoAndDelete(part->CreateCommand(cmd, 0));
         return 1;
     }
-    if (cmd == 1211 || cmd == 1214) {
+    if (cmd == ID_DUPLICATE || cmd == ID_EDIT_SELECTION) {
         MultiGrayScaleImageDocData* part = GetMultiDocData(data);
         if (!part) return 0;
         XDocWin* window = data->GetDocWindow(XID);
         EditOverlaysCommand command(
-            *data, part, part->GetOverlayManager(), OverlayEventType(cmd == 1211 ? 7 : 5), 0,
-            OvrEditMode(cmd == 1211 ? 1 : 3), window ? &window->GetMouse() : nullptr);
+            *data, part, part->GetOverlayManager(), OverlayEventType(cmd == ID_DUPLICATE ? 7 : 5),
+            0, OvrEditMode(cmd == ID_DUPLICATE ? 1 : 3), window ? &window->GetMouse() : nullptr);
         command.Do();
         return 1;
     }

@@ -9,11 +9,8 @@
 // the image formats, hands out its print panels and collects the print
 // pages.
 
-#include "image/output/export/dib_export_parameter.h"
 #include "image/output/print/image_print_parameter.h"
-#include "image/output/window/output_doc.h"
-#include "overlay/annotation_parameter.h"
-#include "overlay/overlay_window_commands.h"
+#include "image/output/window/image_file_doc.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
@@ -21,7 +18,7 @@
 class MultiGrayScaleImageDocData;
 class XEdit;
 
-class MultiGrayScaleImageDoc : public OutputDoc
+class MultiGrayScaleImageDoc : public ImageFileDoc
 {
 public:
     static constexpr short XID = 16;
@@ -36,7 +33,6 @@ public:
     XDocData* NewDocData(short xid, XData* data) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
     void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
-    bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;
     bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
     void ChangeMouse(unsigned short mode, XDocWin* window) override;
     void LoadConfig(XData& data, short id) override;
@@ -63,12 +59,7 @@ public:
     int32_t EditPaste(XEdit* edit);
     int32_t EditActivateMenu(SV::Menu* menu);
 
-    OverlayClipboardData& GetOverlayClipboard() { return m_overlayClipboard; }
     ImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
-    DIBExportParameter& GetDefaultDIBExportParameter() { return m_dibExportParameter; }
-    OverlayMatrixParameter& GetOverlayMatrixParameter() { return m_overlayMatrix; }
-    const SV::String& GetTwainPath() const { return m_twainPath; }
-    const SV::String& GetTwainFilter() const { return m_twainFilter; }
 
     // The evaluation's multi-channel part, or null.
     static MultiGrayScaleImageDocData* GetMultiDocData(const XData* data);
@@ -78,11 +69,5 @@ private:
     void ReadParameters();
     void WriteParameters() const;
 
-    SV::String m_twainPath;
-    SV::String m_twainFilter;
     ImagePrintParameter m_printParameter{16};
-    DIBExportParameter m_dibExportParameter{9};
-    OverlayMatrixParameter m_overlayMatrix;
-    OverlayClipboardData m_overlayClipboard;
-    bool m_formatsInitialised = false;
 };

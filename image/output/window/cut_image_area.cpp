@@ -2,6 +2,7 @@
 
 #include "base/persist/xerror.h"
 #include "base/time_stamp.h"
+#include "base/x_unit.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_document.h"
@@ -9,11 +10,15 @@
 #include "image/access/image_file_access.h"
 #include "image/display/gray_scale_image.h"
 #include "image/raw/cached_access.h"
+#include "platform/sv/application.h"
+#include "platform/sv/international.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace ImageCutUtil {
 
@@ -36,6 +41,60 @@ uint64_t CutBytes(const LRect& cut, int bytesPerPixel)
     if (cut.IsEmpty()) return 0;
     return uint64_t(int64_t(cut.Right()) - cut.Left() + 1) *
            uint64_t(int64_t(cut.Bottom()) - cut.Top() + 1) * uint64_t(std::max(bytesPerPixel, 1));
+}
+
+namespace {
+
+SV::String Number(int64_t v)
+{
+    return SV::String(std::to_string(v).c_str());
+}
+
+} // namespace
+
+int64_t CutSide(int32_t low, int32_t high)
+{
+    if (low == LRect::EMPTY || high == LRect::EMPTY) return 0;
+    const int64_t d = int64_t(high) - int64_t(low);
+    return d >= 0 ? d + 1 : d - 1;
+}
+
+SV::String CutStatusText(const LRect& rect, short rotOp, const CutMeasures* measures)
+{
+    int64_t x = rect.Left(), y = rect.Top();
+    int64_t w = CutSide(rect.Left(), rect.Right()), h = CutSide(rect.Top(), rect.Bottom());
+    // Codes 2, 3, 6 and 7 turn the view by 90 or 270 degrees.
+    if ((rotOp & ~1) * 45 % 180 != 0) {
+        std::swap(x, y);
+        std::swap(w, h);
+    }
+    SV::String text = SV::String("(") + Number(x) + ", " + Number(y) + ") - (" + Number(w) + " * " +
+                      Number(h) + ") pixel";
+    if (measures) {
+        const SV::International& intl = SV::Application::GetAppInternational();
+        if (measures->unit != XUNIT_PIXEL && measures->pixelSize > 0) {
+            // The lengths in the display unit (the pixel size is in mm), to
+            // a tenth.
+            auto length = [&](int64_t v) {
+                const double tenths =
+                    XUnit::ToUnit(measures->unit, double(v) * measures->pixelSize) * 10.0;
+                return intl.GetNum(int32_t(tenths < 0 ? tenths - 0.5 : tenths + 0.5), 1);
+            };
+            text += SV::String(", (") + length(x) + ", " + length(y) + ") - (" + length(w) + " * " +
+                    length(h) + ") " + XUnit::GetUnitString(measures->unit);
+        }
+        const int64_t size =
+            std::abs(w) * std::abs(h) * int64_t(std::max(measures->bytesPerPixel, 1));
+        text += ", approx. ";
+        if (size > 1000000)
+            text += intl.GetNum(int32_t(std::min<int64_t>(size / 100000, INT32_MAX)), 1) + " MB";
+        else if (size > 1000)
+            text += intl.GetNum(int32_t(size / 100), 1) + " KB";
+        else
+            text += Number(size) + " bytes";
+    }
+    if (XApp* app = XApp::Get()) app->SetStatusText(text);
+    return text;
 }
 
 XData* CutIntoNewEvaluation(XData& source, XDocument& document, const GrayScaleImage& image,

@@ -5,7 +5,9 @@
 // format, interpretation and display, and a window of the document. The
 // source evaluation is not changed.
 
+#include "base/x_unit.h"
 #include "platform/sv/geometry.h"
+#include "platform/sv/sv_string.h"
 
 #include <cstdint>
 
@@ -24,6 +26,27 @@ SV::T_RECTANGLE<int32_t> ClipToImage(const SV::T_RECTANGLE<int32_t>& rect, int64
                                      int64_t height);
 // The bytes of a cut of that size at that many bytes per pixel, in 64 bits.
 uint64_t CutBytes(const SV::T_RECTANGLE<int32_t>& cut, int bytesPerPixel);
+
+// What a cut's status text gives besides its position and size in pixels:
+// the lengths in the display's distance unit (when that is not pixels and
+// the pixel size in mm is above 0) and the approximate size in bytes.
+struct CutMeasures
+{
+    short unit = XUNIT_PIXEL;
+    double pixelSize = 0.0;
+    int bytesPerPixel = 1;
+};
+
+// The pixels of one side: 0 for an empty edge; a backwards side counts
+// away from zero.
+int64_t CutSide(int32_t low, int32_t high);
+
+// The status text of a cut rectangle, "(x, y) - (w * h) pixel", with x and
+// y (and w and h) exchanged when the view's orientation code is a quarter
+// turn; with measures, the lengths and ", approx. " the size follow. The
+// text goes to the application's status line too.
+SV::String CutStatusText(const SV::T_RECTANGLE<int32_t>& rect, short rotOp,
+                         const CutMeasures* measures);
 
 // The new evaluation with its window shown (owned by the application), or
 // null: nothing to cut, a declined file name (no message) or an error

@@ -1,9 +1,11 @@
 #include "image/output/window/output_doc.h"
 
 #include "framework/data/x_data.h"
+#include "framework/x_ids.h"
 #include "image/bitmap/output_view.h"
 #include "image/output/map/output_view_map.h"
 #include "image/output/window/output_doc_window.h"
+#include "overlay/overlay_menu_commands.h"
 
 OutputDoc::OutputDoc(const DynamicLibrary& library, const char* moduleName, const char* libraryName,
                      unsigned short idOffset)
@@ -13,6 +15,12 @@ OutputDoc::OutputDoc(const DynamicLibrary& library, const char* moduleName, cons
 }
 
 OutputDoc::~OutputDoc() = default;
+
+bool OutputDoc::IsImageCommand(int cmd)
+{
+    return cmd == ID_INFORMATION || OverlayMenuCommands::Handles(cmd) || cmd == ID_OVERLAYS ||
+           cmd == ID_DOC_OVERLAYS;
+}
 
 OutputDocWindow* OutputDoc::GetCurrentOutputWindow() const
 {

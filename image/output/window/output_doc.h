@@ -44,6 +44,10 @@ public:
     const SV::T_POINT<short>& GetMDIPosPixel() const { return m_mdiPos; }
     void SetMDIPosPixel(const SV::T_POINT<short>& pos) { m_mdiPos = pos; }
 
+    // The menu ids that an image document hands to its part's command
+    // factory: file information, the overlay edits and the overlay setup.
+    static bool IsImageCommand(int cmd);
+
     // The current window when it is an image window, else null.
     OutputDocWindow* GetCurrentOutputWindow() const;
 

@@ -280,6 +280,18 @@ void OutputDocWindow::ZoomMenuRange(int32_t side, uint16_t& firstId, uint16_t& c
     count = uint16_t(n);
 }
 
+void OutputDocWindow::KeepMapItem(SV::Menu& menu, const OutputDocWindow* window)
+{
+    const OutputViewMap* map = window ? window->GetOutputViewMap() : nullptr;
+    if (!map) {
+        menu.RemoveItem(menu.GetItemPos(OutputDoc::CMD_SHOW_MAP));
+        menu.RemoveItem(menu.GetItemPos(OutputDoc::CMD_HIDE_MAP));
+    } else {
+        menu.RemoveItem(
+            menu.GetItemPos(map->IsVisible() ? OutputDoc::CMD_SHOW_MAP : OutputDoc::CMD_HIDE_MAP));
+    }
+}
+
 bool OutputDocWindow::BackMouse(unsigned short mouseId, const SPoint& screenPoint)
 {
     if (!m_outputView || mouseId != MOUSE_ZOOM) return false;

@@ -22,6 +22,10 @@ class OutputViewMap;
 class XEdit;
 class XOutput;
 
+namespace SV {
+class Menu;
+} // namespace SV
+
 class OutputDocWindow : public XDocWin, public SV::LinkHdl
 {
 public:
@@ -75,6 +79,9 @@ public:
     std::shared_ptr<OutputViewInterface> GetOutputInterface() const { return m_outputInterface; }
     OutputView* GetOutputView() const { return m_outputView; }
     OutputViewMap* GetOutputViewMap() const { return m_viewMap; }
+    // Of the context menu's "Show Image Map" and "Hide Image Map" only the
+    // one that applies to the window stays; neither without an image map.
+    static void KeepMapItem(SV::Menu& menu, const OutputDocWindow* window);
     XScroller& GetScroller() { return m_scroller; }
     const XScroller& GetScroller() const { return m_scroller; }
     OutputDoc* GetOutputDoc() const;

@@ -1,0 +1,151 @@
+#include "image/output/window/image_file_doc.h"
+
+#include "framework/app/x_app.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "gui/x_file_dialog.h"
+#include "image/access/image_file_access.h"
+#include "image/access/image_format_list.h"
+#include "platform/sv/clipboard.h"
+#include "platform/sv/dir_entry.h"
+
+namespace {
+
+// The kind of file dialog of the acquisition.
+constexpr int kPathTwain = 4;
+
+} // namespace
+
+ImageFileDoc::ImageFileDoc(const DynamicLibrary& library, const char* moduleName,
+                           const char* libraryName, unsigned short idOffset)
+    : OutputDoc(library, moduleName, libraryName, idOffset)
+{
+}
+
+ImageFileDoc::~ImageFileDoc()
+{
+    m_overlayClipboard.Clear();
+}
+
+SV::String ImageFileDoc::FormatListPath()
+{
+    XApp* app = XApp::Get();
+    SV::DirEntry file(app ? app->GetConfigPath() : SV::String());
+    file += SV::DirEntry(SV::String("VexaImg.ini"));
+    return file.GetFull();
+}
+
+void ImageFileDoc::StartImageFiles(OpenSaveXDataInterface* openSave)
+{
+    SmartLoadableFromLibrary<OpenSaveXDataInterface> files(openSave);
+    XApp* app = XApp::Get();
+    if (app && !app->GetConfigPath().IsEmpty()) app->CheckConfigFile(SV::String("VexaImg.ini"));
+    ImageFormatList::InitFormats(FormatListPath());
+    m_formatsInitialised = true;
+    m_twainFilter = ReadKey(SV::String("TwainFilter"), SV::String());
+    m_twainPath = ReadKey(SV::String("TwainPath"), SV::String());
+    SetClipboardFormat(SV::Exchange::RegisterFormatName(SV::String("VexaImage")));
+    if (app) app->SetOpenSaveXDataInterface(files);
+}
+
+void ImageFileDoc::EndImageFiles()
+{
+    if (XApp* app = XApp::Get())
+        app->SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
+    WriteKey(SV::String("TwainFilter"), m_twainFilter);
+    WriteKey(SV::String("TwainPath"), m_twainPath);
+    if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))
+        SV::Clipboard::Clear();
+    m_overlayClipboard.Clear();
+    if (m_formatsInitialised) {
+        ImageFormatList::TerminateFormats();
+        m_formatsInitialised = false;
+    }
+}
+
+SV::String ImageFileDoc::AcquisitionName()
+{
+    XApp* app = XApp::Get();
+    SV::String name = app ? app->GetTempName() : SV::String("noname");
+    name += SV::String(".") + GetFileExtension(m_twainFilter);
+    SV::DirEntry folder(GetCurrentPath(PATH_SAVE));
+    if (folder.IsValid() && !folder.GetFull().IsEmpty() && !folder.IsDir())
+        folder = folder.GetPath();
+    if (!folder.IsValid() || folder.GetFull().IsEmpty() || !folder.IsDir())
+        folder = SV::DirEntry(SV::System::GetTempFolder());
+    SV::DirEntry file(folder);
+    file += SV::DirEntry(SV::DirEntry(name).GetName());
+    return file.GetFull();
+}
+
+bool ImageFileDoc::AskAcquisitionName(SV::String& path, XData* data)
+{
+    XApp* app = XApp::Get();
+    if (!app) return false;
+    SV::String name = path;
+    if (!m_twainPath.IsEmpty()) {
+        SV::DirEntry target(m_twainPath);
+        target += SV::DirEntry(SV::DirEntry(path).GetName());
+        name = target.GetFull();
+    }
+    if (!app->GetSaveName(name, this, data, kPathTwain)) return false;
+    path = SV::DirEntry(name).GetFull();
+    return true;
+}
+
+bool ImageFileDoc::HasFileFormat(const SV::String& file, const SV::String& filter) const
+{
+    return ImageFormatList::FindFormat(file, filter, true) != nullptr;
+}
+
+SV::String ImageFileDoc::FormatExtension(const SV::String& filter)
+{
+    for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+        if (it->GetName() == filter) return it->GetExtension();
+    return SV::String("tif");
+}
+
+void ImageFileDoc::AddImageFilters(FileDialogInterface& dialog, int kind,
+                                   const ImageFileAccess* access, const SV::String& allType)
+{
+    auto add = [&](const ImageFormatDescription& f) {
+        dialog.AddFilter(f.GetName(), SV::String("*.") + f.GetExtension(), f.GetMacType());
+    };
+    switch (kind) {
+    case 0:
+    case 7: {
+        SV::String pattern;
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanLoad()) pattern += SV::String("*.") + it->GetExtension() + ";";
+        if (!pattern.IsEmpty()) dialog.AddFilter(SV::String("Image Files"), pattern, allType);
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanLoad()) add(*it);
+        break;
+    }
+    case 1:
+        if (!access) break;
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanSave() &&
+                (access->IsCompatibleFormat(*it) || access->IsConvertableFormat(*it)))
+                add(*it);
+        break;
+    case 3:
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanSaveDIB()) add(*it);
+        break;
+    case 4:
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
+            if (it->CanTwain()) add(*it);
+        break;
+    case 6:
+        if (!access) break;
+        for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it) {
+            if (!it->CanSave() || !access->IsCompatibleFormat(*it)) continue;
+            add(*it);
+            if (it->GetName() == access->GetFormatDescription().GetName())
+                dialog.SetCurFilter(it->GetName());
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The document base of the image documents that open image files as
+// evaluations: the image-format list (VexaImg.ini) from the start of the
+// study to its end, the acquisition target, the overlay clipboard, the
+// bitmap-export and overlay-matrix settings, the file-dialog filters of
+// the image formats and the open and save interface of the File menu.
+
+#include "framework/extension/smart_loadable.h"
+#include "image/output/export/dib_export_parameter.h"
+#include "image/output/window/output_doc.h"
+#include "overlay/annotation_parameter.h"
+#include "overlay/overlay_window_commands.h"
+#include "platform/sv/sv_string.h"
+
+class FileDialogInterface;
+class ImageFileAccess;
+class OpenSaveXDataInterface;
+
+class ImageFileDoc : public OutputDoc
+{
+public:
+    ImageFileDoc(const DynamicLibrary& library, const char* moduleName, const char* libraryName,
+                 unsigned short idOffset);
+    ~ImageFileDoc() override;
+
+    // Any file of a format of the list.
+    bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;
+
+    OverlayClipboardData& GetOverlayClipboard() { return m_overlayClipboard; }
+    DIBExportParameter& GetDefaultDIBExportParameter() { return m_dibExportParameter; }
+    OverlayMatrixParameter& GetOverlayMatrixParameter() { return m_overlayMatrix; }
+    const SV::String& GetTwainPath() const { return m_twainPath; }
+    const SV::String& GetTwainFilter() const { return m_twainFilter; }
+
+    // The full path of VexaImg.ini in the application's configuration
+    // folder.
+    static SV::String FormatListPath();
+    // The extension of the format of that name ("tif" for a name the list
+    // does not know).
+    static SV::String FormatExtension(const SV::String& filter);
+
+protected:
+    // The start of the study: the format list (a fresh configuration folder
+    // gets the installation's), the acquisition target, the clipboard
+    // format "VexaImage", and the File menu opens and saves evaluations
+    // through the interface given (owned by the application from now on).
+    void StartImageFiles(OpenSaveXDataInterface* openSave);
+    // The end: the File menu's interface goes, the acquisition target is
+    // written, the clipboard lets go of our overlays and the format list
+    // ends.
+    void EndImageFiles();
+    // The file of an acquired image: a new temporary name with the
+    // extension of the acquisition's format, beside the evaluations saved
+    // last, else in the user's temporary folder (never the program's
+    // working folder).
+    SV::String AcquisitionName();
+    // Asks for the file of an acquired image too large for memory,
+    // starting in the acquisition folder; false when the user cancels.
+    bool AskAcquisitionName(SV::String& path, XData* data);
+    // The filters of the image formats for a file dialog: kind 0 and 7
+    // open (all readable formats, first as one "Image Files" filter), 1
+    // save as (formats the image's access can write or convert to), 3
+    // bitmap export, 4 acquisition, 6 raw export (formats the access can
+    // write, its own the current one). allType is the type code of the
+    // "Image Files" filter.
+    static void AddImageFilters(FileDialogInterface& dialog, int kind,
+                                const ImageFileAccess* access,
+                                const SV::String& allType = SV::String("****"));
+
+    SV::String m_twainPath;
+    SV::String m_twainFilter;
+    DIBExportParameter m_dibExportParameter{9};
+    OverlayMatrixParameter m_overlayMatrix;
+    OverlayClipboardData m_overlayClipboard;
+
+private:
+    bool m_formatsInitialised = false;
+};
