@@ -224,6 +224,19 @@ SV::CheckBox* ReducedPrintSetup::GetCheckPrint(int n)
     return n == 0 ? checkPrint_ : nullptr;
 }
 
+void ReducedPrintSetup::OfferCheckPrint(bool offered, bool print)
+{
+    SV::CheckBox* box = GetCheckPrint(0);
+    if (!box) return;
+    if (offered) {
+        box->Enable();
+        box->Check(print);
+    } else {
+        box->Check(false);
+        box->Disable();
+    }
+}
+
 int32_t ReducedPrintSetup::CheckPrintHdl(SV::CheckBox* box)
 {
     Enable(box->IsChecked());

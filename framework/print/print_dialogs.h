@@ -122,6 +122,10 @@ protected:
     int32_t CheckPrintHdl(SV::CheckBox* box);
     // Ends the resource context of the panel (children are built).
     void CloseResource();
+    // The print check box of a document whose data the evaluation holds is
+    // offered (enabled, checked as print says); otherwise it is withdrawn
+    // (unchecked and disabled).
+    void OfferCheckPrint(bool offered, bool print);
 
     SV::CheckBox* checkPrint_ = nullptr;
 };

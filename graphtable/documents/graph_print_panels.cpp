@@ -154,30 +154,16 @@ GraphDoc* GraphReducedPrintSetup::DocOf(const XApp* app) const
 void GraphReducedPrintSetup::InitFromDocData(const XApp* app, const XData& data)
 {
     GraphDoc* doc = DocOf(app);
-    SV::CheckBox* box = GetCheckPrint(0);
     if (!doc) {
         Disable();
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
+        OfferCheckPrint(false, false);
         return;
     }
     Show();
     GraphPrintInfo& info = doc->GetPrintInfo();
-    if (data.HasData(m_docId)) {
-        if (box) {
-            box->Enable();
-            box->Check(IsActiveDocWindow(app, data, m_docId) || info.GetPrint());
-        }
-        Enable();
-    } else {
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
-        Disable();
-    }
+    const bool offered = data.HasData(m_docId);
+    OfferCheckPrint(offered, offered && (IsActiveDocWindow(app, data, m_docId) || info.GetPrint()));
+    Enable(offered);
     if (GraphData* graph = doc->GetGraphData(data)) info.SetCoordMode(graph->GetCoordMode());
     info.SetAutoSize(true);
     info.SetAll(true);

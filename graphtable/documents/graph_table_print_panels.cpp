@@ -207,34 +207,20 @@ void GraphTableReducedPrintSetup::Disable()
 void GraphTableReducedPrintSetup::InitFromDocData(const XApp* app, const XData& data)
 {
     GraphTableDoc* doc = DocOf(app);
-    SV::CheckBox* box = GetCheckPrint(0);
     if (!doc) {
         Disable();
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
+        OfferCheckPrint(false, false);
         return;
     }
     Show();
     GraphTablePrintInfo& info = doc->GetPrintInfo();
-    if (data.HasData(m_docId)) {
-        const bool on = IsActiveDocWindow(app, data, m_docId) || info.GetPrint();
-        if (box) {
-            box->Enable();
-            box->Check(on);
-        }
-        if (on)
-            Enable();
-        else
-            Disable();
-    } else {
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
+    const bool offered = data.HasData(m_docId);
+    const bool on = offered && (IsActiveDocWindow(app, data, m_docId) || info.GetPrint());
+    OfferCheckPrint(offered, on);
+    if (on)
+        Enable();
+    else
         Disable();
-    }
     m_orientation->SelectEntryPos(info.GetLandscape() ? 0 : 1);
     m_graphic->Check(info.GetGraph().GetPrint());
     m_table->Check(info.GetTable().GetPrint());

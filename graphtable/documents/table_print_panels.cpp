@@ -182,33 +182,19 @@ void TableReducedPrintSetup::Disable()
 void TableReducedPrintSetup::InitFromDocData(const XApp* app, const XData& data)
 {
     TableDoc* doc = DocOf(app);
-    SV::CheckBox* box = GetCheckPrint(0);
     if (!doc) {
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
+        OfferCheckPrint(false, false);
         Disable();
         return;
     }
     Show();
     TablePrintInfo& info = doc->GetPrintInfo();
-    if (data.HasData(m_docId)) {
-        if (box) {
-            box->Enable();
-            box->Check(info.GetPrint());
-        }
-        if (info.GetPrint())
-            Enable();
-        else
-            Disable();
-    } else {
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
+    const bool offered = data.HasData(m_docId);
+    OfferCheckPrint(offered, offered && info.GetPrint());
+    if (offered && info.GetPrint())
+        Enable();
+    else
         Disable();
-    }
     m_orientation->SelectEntryPos(info.GetLandscape() ? 0 : 1);
     info.SetAll(true);
     info.SetSeparate(true);
