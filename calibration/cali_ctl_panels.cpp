@@ -9,7 +9,6 @@
 #include "framework/app/x_tool_box.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"
-#include "graphtable/documents/vlgt_resources.h"
 #include "gui/x_pen.h"
 #include "platform/kvcal/equation_pool.h"
 #include "platform/sv/button.h"
@@ -19,11 +18,6 @@
 #include "platform/sv/res_mgr.h"
 
 namespace {
-
-SV::ResId Child(const SV::ResId& parent, uint16_t id)
-{
-    return SV::ResId(id, parent.GetManager());
-}
 
 SV::Pen SharedPen(XPEN kind)
 {
@@ -62,25 +56,25 @@ const CaliStdMethodList& CaliCtlPanelWindow::GetMethodList() const
 // --- PanelCaliStd -----------------------------------------------------------------
 
 PanelCaliStd::PanelCaliStd(CaliCtl* control, const SV::ResId& resId)
-    : CaliCtlPanelWindow(control, resId),
-      m_context(std::make_unique<WindowResourceContext>(control->GetWindow(), this, resId))
+    : CaliCtlPanelWindow(control, resId)
 {
-    m_caption = std::make_unique<SV::FixedText>(this, Child(resId, 101));
-    m_methodBox = std::make_unique<SV::ListBox>(this, Child(resId, 105));
-    m_stdCaption = std::make_unique<SV::FixedText>(this, Child(resId, 104));
-    m_stdBox = std::make_unique<SV::ListBox>(this, Child(resId, 106));
-    m_valueBox = std::make_unique<SV::ListBox>(this, Child(resId, 107));
-    m_toolBox = std::make_unique<XToolBox>(this, Child(resId, 102));
-    m_context->Pop();
+    Controls().OpenRecord(control->GetWindow(), resId);
+    m_caption = Controls().Add<SV::FixedText>(101);
+    m_methodBox = Controls().Add<SV::ListBox>(105);
+    m_stdCaption = Controls().Add<SV::FixedText>(104);
+    m_stdBox = Controls().Add<SV::ListBox>(106);
+    m_valueBox = Controls().Add<SV::ListBox>(107);
+    m_toolBox = Controls().Add<XToolBox>(102);
+    Controls().EndRecord();
     m_methodBox->ChangeSelectHdl(LINK(this, PanelCaliStd, SelectMethodHdl));
     m_stdBox->ChangeSelectHdl(LINK(this, PanelCaliStd, SelectStdHdl));
     m_valueBox->ChangeSelectHdl(LINK(this, PanelCaliStd, SelectValueHdl));
-    control->SetToolBoxHdl(m_toolBox.get());
+    control->SetToolBoxHdl(m_toolBox);
     if (XApp* app = XApp::Get()) m_toolBox->ChangeOptionHdl(LINK(app, XApp, MouseOptionHdl));
     if (HasFlag(CaliCtl::FLAG_METHOD_BOX)) {
-        GetMethodList().FillMethodBox(m_methodBox.get());
+        GetMethodList().FillMethodBox(m_methodBox);
         if (const CaliStdMethod* method = GetMethodList().GetCurrentStdMethod())
-            method->FillStdBox(m_stdBox.get(), method->HasUserDefined());
+            method->FillStdBox(m_stdBox, method->HasUserDefined());
     }
 }
 
@@ -123,7 +117,7 @@ void PanelCaliStd::UpdatePanel()
     if (!c) return;
     m_methodBox->SelectEntry(c->GetStdParam().GetMethodName());
     const CaliStdMethod* method = GetMethodList().GetCurrentStdMethod();
-    GetMethodList().FillStdBox(m_stdBox.get(), method && method->HasUserDefined());
+    GetMethodList().FillStdBox(m_stdBox, method && method->HasUserDefined());
     SelectStdName();
     FillValueBox();
     m_toolBox->EnableItem(CaliCtl::CMD_EDIT_STD_LIST, method && method->CanEdit());
@@ -133,7 +127,7 @@ void PanelCaliStd::FillStdBox()
 {
     const CaliStdMethod* method = GetMethodList().GetCurrentStdMethod();
     if (method)
-        method->FillStdBox(m_stdBox.get(), method->HasUserDefined());
+        method->FillStdBox(m_stdBox, method->HasUserDefined());
     else
         m_stdBox->Clear();
     SelectStdName();
@@ -260,16 +254,16 @@ void PanelCaliStd::InvalidateCaliBox(int canAssign, int canDelete)
 void PanelCaliStd::AddItems(CtlMenuWindow* menu)
 {
     if (!menu) return;
-    for (SV::Window* w : std::initializer_list<SV::Window*>{
-             m_caption.get(), m_methodBox.get(), m_stdBox.get(), m_valueBox.get(), m_toolBox.get()})
+    for (SV::Window* w : std::initializer_list<SV::Window*>{m_caption, m_methodBox, m_stdBox,
+                                                            m_valueBox, m_toolBox})
         menu->AddPanelItem(this, w);
 }
 
 void PanelCaliStd::RemoveItems(CtlMenuWindow* menu)
 {
     if (!menu) return;
-    for (SV::Window* w : std::initializer_list<SV::Window*>{
-             m_caption.get(), m_methodBox.get(), m_stdBox.get(), m_valueBox.get(), m_toolBox.get()})
+    for (SV::Window* w : std::initializer_list<SV::Window*>{m_caption, m_methodBox, m_stdBox,
+                                                            m_valueBox, m_toolBox})
         menu->RemoveItem(w);
 }
 
@@ -333,17 +327,17 @@ void CaliViewCtl::MouseButtonDown(const SV::MouseEvent& event)
 // --- PanelCaliEquation -------------------------------------------------------------------
 
 PanelCaliEquation::PanelCaliEquation(CaliCtl* control, const SV::ResId& resId)
-    : CaliCtlPanelWindow(control, resId),
-      m_context(std::make_unique<WindowResourceContext>(control->GetWindow(), this, resId))
+    : CaliCtlPanelWindow(control, resId)
 {
-    m_caption = std::make_unique<SV::FixedText>(this, Child(resId, 1));
-    m_equationBox = std::make_unique<SV::ListBox>(this, Child(resId, 1));
-    m_option = std::make_unique<SV::CheckBox>(this, Child(resId, 1));
-    m_weighted = std::make_unique<SV::CheckBox>(this, Child(resId, 2));
-    m_weightBox = std::make_unique<SV::ListBox>(this, Child(resId, 2));
-    m_view = std::make_unique<CaliViewCtl>(this, Child(resId, 1));
-    m_warn = std::make_unique<SV::FixedText>(this, Child(resId, 3));
-    m_context->Pop();
+    Controls().OpenRecord(control->GetWindow(), resId);
+    m_caption = Controls().Add<SV::FixedText>(1);
+    m_equationBox = Controls().Add<SV::ListBox>(1);
+    m_option = Controls().Add<SV::CheckBox>(1);
+    m_weighted = Controls().Add<SV::CheckBox>(2);
+    m_weightBox = Controls().Add<SV::ListBox>(2);
+    m_view = Controls().Add<CaliViewCtl>(1);
+    m_warn = Controls().Add<SV::FixedText>(3);
+    Controls().EndRecord();
     m_view->SetOwner(control, CaliCtl::CMD_SHOW_DOCUMENT);
     m_equationBox->ChangeSelectHdl(LINK(this, PanelCaliEquation, SelectEquationHdl));
     m_option->ChangeClickHdl(LINK(this, PanelCaliEquation, SelectForceZeroHdl));
@@ -353,7 +347,7 @@ PanelCaliEquation::PanelCaliEquation(CaliCtl* control, const SV::ResId& resId)
     m_weightBox->InsertEntry(SV::String("1/X"));
     m_weightBox->InsertEntry(SV::String("1/X\xB2"));
     if (const CaliStdMethod* method = GetMethodList().GetCurrentStdMethod())
-        method->FillEquationBox(m_equationBox.get(), method->WithNoEquation());
+        method->FillEquationBox(m_equationBox, method->WithNoEquation());
     else
         m_equationBox->Clear();
 }
@@ -588,15 +582,13 @@ int32_t PanelCaliEquation::SelectWeightHdl(SV::ListBox*)
 void PanelCaliEquation::AddItems(CtlMenuWindow* menu)
 {
     if (!menu) return;
-    for (SV::Window* w :
-         std::initializer_list<SV::Window*>{m_caption.get(), m_equationBox.get(), m_view.get()})
+    for (SV::Window* w : std::initializer_list<SV::Window*>{m_caption, m_equationBox, m_view})
         menu->AddPanelItem(this, w);
 }
 
 void PanelCaliEquation::RemoveItems(CtlMenuWindow* menu)
 {
     if (!menu) return;
-    for (SV::Window* w :
-         std::initializer_list<SV::Window*>{m_caption.get(), m_equationBox.get(), m_view.get()})
+    for (SV::Window* w : std::initializer_list<SV::Window*>{m_caption, m_equationBox, m_view})
         menu->RemoveItem(w);
 }

@@ -11,14 +11,12 @@
 #include "platform/sv/link.h"
 #include "platform/sv/window.h"
 
-#include <memory>
 #include <vector>
 
 class CaliCtl;
 class CaliGraphData;
 class CaliStdMethodList;
 class EquationInfo;
-class WindowResourceContext;
 class XAppExtension;
 class XToolBox;
 
@@ -68,21 +66,20 @@ public:
     int32_t SelectStdHdl(SV::ListBox* box);
     int32_t SelectValueHdl(SV::ListBox* box);
 
-    SV::ListBox* GetMethodBox() const { return m_methodBox.get(); }
-    SV::ListBox* GetStdBox() const { return m_stdBox.get(); }
-    SV::ListBox* GetValueBox() const { return m_valueBox.get(); }
-    XToolBox* GetToolBox() const { return m_toolBox.get(); }
+    SV::ListBox* GetMethodBox() const { return m_methodBox; }
+    SV::ListBox* GetStdBox() const { return m_stdBox; }
+    SV::ListBox* GetValueBox() const { return m_valueBox; }
+    XToolBox* GetToolBox() const { return m_toolBox; }
 
 private:
     void SelectStdName();
 
-    std::unique_ptr<WindowResourceContext> m_context;
-    std::unique_ptr<SV::FixedText> m_caption;    // 101
-    std::unique_ptr<SV::ListBox> m_methodBox;    // 105
-    std::unique_ptr<SV::FixedText> m_stdCaption; // 104
-    std::unique_ptr<SV::ListBox> m_stdBox;       // 106
-    std::unique_ptr<SV::ListBox> m_valueBox;     // 107
-    std::unique_ptr<XToolBox> m_toolBox;         // 102
+    SV::FixedText* m_caption = nullptr;    // 101
+    SV::ListBox* m_methodBox = nullptr;    // 105
+    SV::FixedText* m_stdCaption = nullptr; // 104
+    SV::ListBox* m_stdBox = nullptr;       // 106
+    SV::ListBox* m_valueBox = nullptr;     // 107
+    XToolBox* m_toolBox = nullptr;         // 102
 };
 
 // The live calibration curve of the equation panel.
@@ -132,12 +129,12 @@ public:
     int32_t SelectWeightReciprocalHdl(SV::CheckBox* box);
     int32_t SelectWeightHdl(SV::ListBox* box);
 
-    SV::ListBox* GetEquationBox() const { return m_equationBox.get(); }
-    SV::CheckBox* GetOptionBox() const { return m_option.get(); }
-    SV::CheckBox* GetWeightedBox() const { return m_weighted.get(); }
-    SV::ListBox* GetWeightBox() const { return m_weightBox.get(); }
-    CaliViewCtl* GetView() const { return m_view.get(); }
-    SV::FixedText* GetWarnText() const { return m_warn.get(); }
+    SV::ListBox* GetEquationBox() const { return m_equationBox; }
+    SV::CheckBox* GetOptionBox() const { return m_option; }
+    SV::CheckBox* GetWeightedBox() const { return m_weighted; }
+    SV::ListBox* GetWeightBox() const { return m_weightBox; }
+    CaliViewCtl* GetView() const { return m_view; }
+    SV::FixedText* GetWarnText() const { return m_warn; }
 
 protected:
     void FillEquationBox();
@@ -148,12 +145,11 @@ private:
     void SetOptions(const EquationInfo* info, bool clearHandler);
     void ArrangeControls();
 
-    std::unique_ptr<WindowResourceContext> m_context;
-    std::unique_ptr<SV::FixedText> m_caption;   // fixed text 1
-    std::unique_ptr<SV::ListBox> m_equationBox; // list box 1
-    std::unique_ptr<SV::CheckBox> m_option;     // check box 1
-    std::unique_ptr<SV::CheckBox> m_weighted;   // check box 2
-    std::unique_ptr<SV::ListBox> m_weightBox;   // list box 2
-    std::unique_ptr<CaliViewCtl> m_view;        // window 1
-    std::unique_ptr<SV::FixedText> m_warn;      // fixed text 3
+    SV::FixedText* m_caption = nullptr;   // fixed text 1
+    SV::ListBox* m_equationBox = nullptr; // list box 1
+    SV::CheckBox* m_option = nullptr;     // check box 1
+    SV::CheckBox* m_weighted = nullptr;   // check box 2
+    SV::ListBox* m_weightBox = nullptr;   // list box 2
+    CaliViewCtl* m_view = nullptr;        // window 1
+    SV::FixedText* m_warn = nullptr;      // fixed text 3
 };

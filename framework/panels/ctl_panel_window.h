@@ -2,7 +2,10 @@
 // A control panel: a child window of a control extension, shown in the
 // control's column of the main window's control area. It shows the
 // evaluation it was handed last and is enabled exactly while it has one.
+// The panel owns the controls it builds through Controls() and destroys
+// them, the last built first, before the window itself goes.
 
+#include "framework/panels/panel_controls.h"
 #include "platform/sv/window.h"
 
 class CtlMenuWindow;
@@ -35,5 +38,9 @@ public:
     XData* GetData() const { return data_; }
 
 protected:
+    PanelControls& Controls() { return controls_; }
+    const PanelControls& Controls() const { return controls_; }
+
+    PanelControls controls_{this};
     XData* data_ = nullptr;
 };

@@ -1,8 +1,11 @@
 #pragma once
 // A dialog panel: a child window that an extension creates on request for a
 // panel dialog. It moves settings between the dialog and an evaluation, the
-// application's documents or a parameter set.
+// application's documents or a parameter set. The panel owns the controls
+// it builds through Controls() and destroys them, the last built first,
+// before the window itself goes.
 
+#include "framework/panels/panel_controls.h"
 #include "platform/sv/window.h"
 
 #include <cstdint>
@@ -47,6 +50,10 @@ public:
     bool IsFramed() const { return framed_; }
 
 protected:
+    PanelControls& Controls() { return controls_; }
+    const PanelControls& Controls() const { return controls_; }
+
+    PanelControls controls_{this};
     DlgPanelDialog* notify_ = nullptr;
     bool autoSave_ = true;
     bool framed_;

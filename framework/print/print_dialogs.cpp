@@ -20,6 +20,7 @@
 #include "platform/sv/print_dialog.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/res_mgr.h"
+#include "platform/sv/window_record_scope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,23 +42,6 @@ constexpr uint16_t kBoxBits[7] = {
 constexpr uint16_t kEdgeDigits = 2;
 constexpr double kEdgeScale = 100.0;
 constexpr double kCmPerInch = 2.54;
-
-// Pushes the record of a window built from a resource as the context in
-// which its children look themselves up; the manager, or null.
-SV::ResMgr* PushWindowContext(SV::Window* parent, SV::Window* window, const SV::ResId& resId)
-{
-    const SV::ResEntry* record = SV::Control::ImplFindRecord(parent, resId, SV::RSC_WINDOW);
-    SV::ResMgr* mgr = resId.GetManager();
-    if (!record || !mgr) return nullptr;
-    mgr->PushContext(record, static_cast<const SV::Window*>(window));
-    return mgr;
-}
-
-void PopWindowContext(SV::ResMgr*& mgr, SV::Window* window)
-{
-    if (mgr && SV::ResMgr::IsAlive(mgr)) mgr->PopContext(static_cast<const SV::Window*>(window));
-    mgr = nullptr;
-}
 
 SV::String PrinterDescription(SV::Printer& printer)
 {
@@ -110,18 +94,18 @@ void DeleteAll(SV::CheckBox* boxes[7])
 
 // ---- PageEdgeSetup ----
 
-PageEdgeSetup::PageEdgeSetup(SV::Window* panel)
+PageEdgeSetup::PageEdgeSetup(PanelControls& controls)
 {
     static const uint16_t ids[4] = {4, 5, 2, 3};
     for (int side = 0; side < 4; ++side) {
-        labels_[side] = new SV::FixedText(panel, SV::ResId(ids[side]));
-        fields_[side] = new SV::MetricField(panel, SV::ResId(ids[side]));
+        labels_[side] = controls.Add<SV::FixedText>(ids[side]);
+        fields_[side] = controls.Add<SV::MetricField>(ids[side]);
         fields_[side]->SetDecimalDigits(kEdgeDigits);
         fields_[side]->SetMin(0);
         fields_[side]->SetMax(99999);
         fields_[side]->SetSpinSize(10);
     }
-    unitList_ = new SV::ListBox(panel, SV::ResId(1));
+    unitList_ = controls.Add<SV::ListBox>(1);
     if (unitList_->GetEntryCount() == 0) {
         unitList_->InsertEntry(SV::String("cm"));
         unitList_->InsertEntry(SV::String("inch"));
@@ -130,13 +114,10 @@ PageEdgeSetup::PageEdgeSetup(SV::Window* panel)
     ChangeUnit(PAGE_UNIT_CM);
 }
 
+// The controls go with their panel, after this.
 PageEdgeSetup::~PageEdgeSetup()
 {
-    delete unitList_;
-    for (int side = 0; side < 4; ++side) {
-        delete fields_[side];
-        delete labels_[side];
-    }
+    unitList_->ChangeSelectHdl(SV::Link());
 }
 
 double PageEdgeSetup::FieldCm(int side) const
@@ -223,35 +204,37 @@ ReducedPrintSetup::ReducedPrintSetup(SV::Window* parent, const SV::ResId& resId,
     : DlgPanelWindow(parent, resId, true)
 {
     SetAutoSave(true);
-    contextMgr_ = PushWindowContext(parent, this, resId);
+    Controls().OpenRecord(parent, resId);
     // The box belongs to the panel's record but lives in the parent.
-    checkPrint_ = new SV::CheckBox(parent);
-    checkPrint_->ImplSetResId(1);
-    if (contextMgr_)
-        if (const SV::ResEntry* record = contextMgr_->GetContextOf(static_cast<SV::Window*>(this)))
-            if (const SV::ResEntry* box = record->FindChild(SV::RSC_CHECKBOX, 1)) {
-                SV::Control::ImplApplyRecord(*checkPrint_, *box);
-                if (box->HasText()) checkPrint_->SetText(SV::String(std::string_view(box->Text())));
-            }
+    checkPrint_ = Controls().AddCheckBoxIn(parent, 1);
     checkPrint_->Check(true);
     checkPrint_->ChangeClickHdl(LINK(this, ReducedPrintSetup, CheckPrintHdl));
     if (closeResource) CloseResource();
 }
 
-ReducedPrintSetup::~ReducedPrintSetup()
-{
-    CloseResource();
-    delete checkPrint_;
-}
+ReducedPrintSetup::~ReducedPrintSetup() = default;
 
 void ReducedPrintSetup::CloseResource()
 {
-    PopWindowContext(contextMgr_, this);
+    Controls().EndRecord();
 }
 
 SV::CheckBox* ReducedPrintSetup::GetCheckPrint(int n)
 {
     return n == 0 ? checkPrint_ : nullptr;
+}
+
+void ReducedPrintSetup::OfferCheckPrint(bool offered, bool print)
+{
+    SV::CheckBox* box = GetCheckPrint(0);
+    if (!box) return;
+    if (offered) {
+        box->Enable();
+        box->Check(print);
+    } else {
+        box->Check(false);
+        box->Disable();
+    }
 }
 
 int32_t ReducedPrintSetup::CheckPrintHdl(SV::CheckBox* box)
@@ -264,15 +247,11 @@ int32_t ReducedPrintSetup::CheckPrintHdl(SV::CheckBox* box)
 
 PanelArea::PanelArea(SV::Window* parent, const SV::ResId& resId) : SV::Window(parent, resId)
 {
-    SV::ResMgr* mgr = PushWindowContext(parent, this, resId);
-    panel_ = new ReducedPrintSetup(this, SV::ResId(2, resId.GetResMgr()), true);
-    PopWindowContext(mgr, this);
+    SV::WindowRecordScope record(parent, this, resId);
+    panel_ = std::make_unique<ReducedPrintSetup>(this, SV::ResId(2, resId.GetResMgr()), true);
 }
 
-PanelArea::~PanelArea()
-{
-    delete panel_;
-}
+PanelArea::~PanelArea() = default;
 
 void PanelArea::Paint(const SV::T_RECTANGLE<short>&)
 {
@@ -613,27 +592,18 @@ bool PrintDlgNoSetup::IsSelectionChecked() const
 PagePrintSetup::PagePrintSetup(SV::Window* parent, const SV::ResId& resId, bool framed)
     : DlgPanelWindow(parent, resId, framed)
 {
-    SV::ResMgr* mgr = PushWindowContext(parent, this, resId);
-    bitmap_ = new SV::FixedBitmap(this, SV::ResId(1));
-    title_ = new SV::FixedText(this, SV::ResId(1));
-    edges_ = new PageEdgeSetup(this);
+    Controls().OpenRecord(parent, resId);
+    bitmap_ = Controls().Add<SV::FixedBitmap>(1);
+    title_ = Controls().Add<SV::FixedText>(1);
+    edges_ = std::make_unique<PageEdgeSetup>(Controls());
     for (uint16_t i = 0; i < 3; ++i)
-        groups_[i] = new SV::GroupBox(this, SV::ResId(i + 1));
-    MakeFlagBoxes(this, boxes_);
-    PopWindowContext(mgr, this);
+        groups_[i] = Controls().Add<SV::GroupBox>(uint16_t(i + 1));
+    for (uint16_t id = 1; id <= 7; ++id)
+        boxes_[id - 1] = Controls().Add<SV::CheckBox>(id);
+    Controls().EndRecord();
 }
 
-PagePrintSetup::~PagePrintSetup()
-{
-    DeleteAll(boxes_);
-    for (SV::GroupBox*& g : groups_) {
-        delete g;
-        g = nullptr;
-    }
-    delete edges_;
-    delete title_;
-    delete bitmap_;
-}
+PagePrintSetup::~PagePrintSetup() = default;
 
 void PagePrintSetup::SetPrintInfo(const PageData* data)
 {
@@ -720,21 +690,16 @@ void PagePrintSetup::RemoveItems(CtlMenuWindow* menu)
 PageReducedPrintSetup::PageReducedPrintSetup(SV::Window* parent, const SV::ResId& resId)
     : ReducedPrintSetup(parent, resId, false)
 {
-    title_ = new SV::FixedText(this, SV::ResId(1));
-    edges_ = new PageEdgeSetup(this);
-    headerButton_ = new SV::PushButton(this, SV::ResId(1));
+    title_ = Controls().Add<SV::FixedText>(1);
+    edges_ = std::make_unique<PageEdgeSetup>(Controls());
+    headerButton_ = Controls().Add<SV::PushButton>(1);
     CloseResource();
     // The page setup is always printed: its box stays out of sight.
     checkPrint_->Hide();
     headerButton_->ChangeClickHdl(LINK(this, PageReducedPrintSetup, HeaderHdl));
 }
 
-PageReducedPrintSetup::~PageReducedPrintSetup()
-{
-    delete headerButton_;
-    delete edges_;
-    delete title_;
-}
+PageReducedPrintSetup::~PageReducedPrintSetup() = default;
 
 SV::CheckBox* PageReducedPrintSetup::GetCheckPrint(int)
 {

@@ -13,6 +13,7 @@
 #include "platform/sv/window.h"
 
 #include <cstdint>
+#include <memory>
 
 class CtlMenuWindow;
 class PageData;
@@ -53,11 +54,12 @@ void Show(SV::CheckBox* const boxes[7], uint16_t flags);
 uint16_t Take(SV::CheckBox* const boxes[7]);
 } // namespace PageFlagBoxes
 
-// The four edge fields and the unit list, created in the panel given.
+// The four edge fields and the unit list, built into a panel's controls
+// (which own them).
 class PageEdgeSetup : public SV::LinkHdl
 {
 public:
-    explicit PageEdgeSetup(SV::Window* panel);
+    explicit PageEdgeSetup(PanelControls& controls);
     ~PageEdgeSetup() override;
     PageEdgeSetup(const PageEdgeSetup&) = delete;
     PageEdgeSetup& operator=(const PageEdgeSetup&) = delete;
@@ -120,11 +122,12 @@ protected:
     int32_t CheckPrintHdl(SV::CheckBox* box);
     // Ends the resource context of the panel (children are built).
     void CloseResource();
+    // The print check box of a document whose data the evaluation holds is
+    // offered (enabled, checked as print says); otherwise it is withdrawn
+    // (unchecked and disabled).
+    void OfferCheckPrint(bool offered, bool print);
 
     SV::CheckBox* checkPrint_ = nullptr;
-
-private:
-    SV::ResMgr* contextMgr_ = nullptr;
 };
 
 // The framed area of the print dialog that holds the panels.
@@ -134,10 +137,10 @@ public:
     PanelArea(SV::Window* parent, const SV::ResId& resId);
     ~PanelArea() override;
     void Paint(const SV::T_RECTANGLE<short>& rect) override;
-    ReducedPrintSetup* GetReducedPanel() const { return panel_; }
+    ReducedPrintSetup* GetReducedPanel() const { return panel_.get(); }
 
 private:
-    ReducedPrintSetup* panel_ = nullptr;
+    std::unique_ptr<ReducedPrintSetup> panel_;
 };
 
 // The print dialog: printer, copies, the preview document's reduced page
@@ -249,13 +252,13 @@ public:
     void SetPrintInfo(const PageData* data);
     void GetPrintInfo(PageData* data);
 
-    PageEdgeSetup* GetEdgeSetup() const { return edges_; }
+    PageEdgeSetup* GetEdgeSetup() const { return edges_.get(); }
     SV::CheckBox* GetBox(uint16_t id) const { return boxes_[id - 1]; }
 
 private:
     SV::FixedBitmap* bitmap_ = nullptr;
     SV::FixedText* title_ = nullptr;
-    PageEdgeSetup* edges_ = nullptr;
+    std::unique_ptr<PageEdgeSetup> edges_;
     SV::GroupBox* groups_[3] = {};
     SV::CheckBox* boxes_[7] = {};
 };
@@ -274,14 +277,14 @@ public:
 
     uint16_t GetFlags() const { return flags_; }
     void SetFlags(uint16_t flags) { flags_ = flags; }
-    PageEdgeSetup* GetEdgeSetup() const { return edges_; }
+    PageEdgeSetup* GetEdgeSetup() const { return edges_.get(); }
     SV::PushButton* GetHeaderButton() const { return headerButton_; }
 
 private:
     int32_t HeaderHdl(SV::PushButton* button);
 
     SV::FixedText* title_ = nullptr;
-    PageEdgeSetup* edges_ = nullptr;
+    std::unique_ptr<PageEdgeSetup> edges_;
     SV::PushButton* headerButton_ = nullptr;
     uint16_t flags_ = 0;
 };

@@ -5,11 +5,12 @@
 #include "framework/extension/ctl_menu_window.h"
 #include "graphtable/documents/graph_doc.h"
 #include "graphtable/documents/print_panel_items.h"
-#include "graphtable/documents/vlgt_resources.h"
 #include "platform/sv/button.h"
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/res_mgr.h"
+
+#include <initializer_list>
 
 using printpanels::AddItem;
 using printpanels::RemoveItem;
@@ -20,76 +21,85 @@ bool IsActiveDocWindow(const XApp* app, const XData& data, short docId)
     return app && window && app->GetActiveDocWin() == window;
 }
 
+// ---- GraphPrintControls ----
+
+GraphPrintControls::GraphPrintControls(PanelControls& controls, SV::Window* parent,
+                                       const SV::ResId& resId)
+{
+    controls.OpenRecord(parent, resId);
+    bitmap = controls.Add<SV::FixedBitmap>(1);
+    title = controls.Add<SV::FixedText>(1);
+    portrait = controls.Add<SV::RadioButton>(1);
+    landscape = controls.Add<SV::RadioButton>(2);
+    autoSize = controls.Add<SV::RadioButton>(3);
+    fixedSize = controls.Add<SV::RadioButton>(4);
+    size = controls.Add<SV::NumericField>(5);
+    percent = controls.Add<SV::FixedText>(6);
+    format = controls.Add<SV::GroupBox>(7);
+    selection = controls.Add<SV::CheckBox>(8);
+    graphic = controls.Add<SV::CheckBox>(9);
+    single = controls.Add<SV::RadioButton>(10);
+    multiple = controls.Add<SV::RadioButton>(11);
+    view3d = controls.Add<SV::RadioButton>(12);
+}
+
+void GraphPrintControls::AddPrintGroup(PanelControls& controls)
+{
+    print = controls.Add<SV::GroupBox>(17);
+}
+
+void GraphPrintControls::AddGraphRows(FieldTable<GraphPrintInfo>& table) const
+{
+    table
+        .Radio({{autoSize, true}, {fixedSize, false}}, false, &GraphPrintInfo::GetAutoSize,
+               &GraphPrintInfo::SetAutoSize)
+        .Number(size, &GraphPrintInfo::GetSize, &GraphPrintInfo::SetSize)
+        .Check(graphic, &GraphPrintInfo::GetPrint, &GraphPrintInfo::SetPrint)
+        .Radio({{view3d, 3}, {multiple, 1}, {single, 2}}, 2, &GraphPrintInfo::GetCoordMode,
+               &GraphPrintInfo::SetCoordMode);
+}
+
+void GraphPrintControls::AddItems(CtlMenuWindow* window) const
+{
+    AddItem(window, bitmap);
+    AddItem(window, title);
+    AddItem(window, portrait);
+    AddItem(window, landscape);
+    AddItem(window, format);
+    if (selection->IsVisible()) AddItem(window, selection);
+    AddItem(window, graphic);
+    for (SV::RadioButton* b : {single, multiple, view3d})
+        if (b->IsVisible()) AddItem(window, b);
+}
+
+void GraphPrintControls::RemoveItems(CtlMenuWindow* window) const
+{
+    for (SV::Window* w :
+         std::initializer_list<SV::Window*>{bitmap, title, portrait, landscape, format, selection,
+                                            graphic, single, multiple, view3d})
+        RemoveItem(window, w);
+}
+
 // ---- GraphPrintSetup ----
 
 GraphPrintSetup::GraphPrintSetup(short docId, SV::Window* parent, const SV::ResId& resId,
                                  bool frame)
-    : DlgPanelWindow(parent, resId, frame),
-      m_context(std::make_unique<WindowResourceContext>(parent, this, resId)),
-      m_mgr(resId.GetManager()), m_docId(docId)
+    : DlgPanelWindow(parent, resId, frame), m_graph(Controls(), parent, resId), m_docId(docId)
 {
-    m_bitmap = new SV::FixedBitmap(this, Sub(1));
-    m_title = new SV::FixedText(this, Sub(1));
-    m_portrait = new SV::RadioButton(this, Sub(1));
-    m_landscape = new SV::RadioButton(this, Sub(2));
-    m_autoSize = new SV::RadioButton(this, Sub(3));
-    m_fixedSize = new SV::RadioButton(this, Sub(4));
-    m_size = new SV::NumericField(this, Sub(5));
-    m_percent = new SV::FixedText(this, Sub(6));
-    m_format = new SV::GroupBox(this, Sub(7));
-    m_selection = new SV::CheckBox(this, Sub(8));
-    m_graphic = new SV::CheckBox(this, Sub(9));
-    m_single = new SV::RadioButton(this, Sub(10));
-    m_multiple = new SV::RadioButton(this, Sub(11));
-    m_3d = new SV::RadioButton(this, Sub(12));
-    m_print = new SV::GroupBox(this, Sub(17));
-    m_context->Pop();
+    m_graph.AddPrintGroup(Controls());
+    Controls().EndRecord();
+    m_fields.Radio({{m_graph.landscape, true}, {m_graph.portrait, false}}, false,
+                   &GraphPrintInfo::GetLandscape, &GraphPrintInfo::SetLandscape);
+    m_graph.AddGraphRows(m_fields);
+    m_fields.Check(m_graph.selection, &GraphPrintInfo::GetAll, &GraphPrintInfo::SetAll,
+                   fields::Sense::Inverted);
 }
 
-GraphPrintSetup::~GraphPrintSetup()
-{
-    delete m_print;
-    delete m_3d;
-    delete m_multiple;
-    delete m_single;
-    delete m_graphic;
-    delete m_selection;
-    delete m_format;
-    delete m_percent;
-    delete m_size;
-    delete m_fixedSize;
-    delete m_autoSize;
-    delete m_landscape;
-    delete m_portrait;
-    delete m_title;
-    delete m_bitmap;
-}
-
-SV::ResId GraphPrintSetup::Sub(uint16_t id) const
-{
-    return SV::ResId(id, m_mgr);
-}
+GraphPrintSetup::~GraphPrintSetup() = default;
 
 SV::RadioButton* GraphPrintSetup::GetRadio(int id) const
 {
-    switch (id) {
-    case 1:
-        return m_portrait;
-    case 2:
-        return m_landscape;
-    case 3:
-        return m_autoSize;
-    case 4:
-        return m_fixedSize;
-    case 10:
-        return m_single;
-    case 11:
-        return m_multiple;
-    case 12:
-        return m_3d;
-    default:
-        return nullptr;
-    }
+    return Controls().Find<SV::RadioButton>(uint16_t(id));
 }
 
 GraphPrintInfo* GraphPrintSetup::PrintInfoOf(const XData& data) const
@@ -105,55 +115,25 @@ void GraphPrintSetup::InitFromXData(const XData& data)
         Disable();
         return;
     }
-    m_portrait->Check(!info->GetLandscape());
-    m_landscape->Check(info->GetLandscape());
-    m_autoSize->Check(info->GetAutoSize());
-    m_fixedSize->Check(!info->GetAutoSize());
-    m_size->SetValue(int32_t(info->GetSize()));
-    m_selection->Check(!info->GetAll());
-    m_graphic->Check(info->GetPrint());
-    m_single->Check(info->GetCoordMode() == 2);
-    m_multiple->Check(info->GetCoordMode() == 1);
-    m_3d->Check(info->GetCoordMode() == 3);
+    m_fields.Fill(*info);
     Enable();
 }
 
 void GraphPrintSetup::SaveToXData(XData& data)
 {
-    GraphPrintInfo* info = PrintInfoOf(data);
-    if (!info) return;
-    info->SetLandscape(m_landscape->IsChecked());
-    info->SetAutoSize(m_autoSize->IsChecked());
-    info->SetSize(m_size->GetValue());
-    info->SetAll(!m_selection->IsChecked());
-    info->SetPrint(m_graphic->IsChecked());
-    info->SetCoordMode(m_3d->IsChecked() ? 3 : m_multiple->IsChecked() ? 1 : 2);
+    if (GraphPrintInfo* info = PrintInfoOf(data)) m_fields.Take(*info);
 }
 
 void GraphPrintSetup::AddItems(CtlMenuWindow* window)
 {
-    AddItem(window, m_bitmap);
-    AddItem(window, m_title);
-    AddItem(window, m_portrait);
-    AddItem(window, m_landscape);
-    AddItem(window, m_format);
-    if (m_selection->IsVisible()) AddItem(window, m_selection);
-    AddItem(window, m_graphic);
-    for (SV::RadioButton* b : {m_single, m_multiple, m_3d})
-        if (b->IsVisible()) AddItem(window, b);
-    AddItem(window, m_print);
+    m_graph.AddItems(window);
+    AddItem(window, m_graph.print);
 }
 
 void GraphPrintSetup::RemoveItems(CtlMenuWindow* window)
 {
-    for (SV::Window* w :
-         {static_cast<SV::Window*>(m_bitmap), static_cast<SV::Window*>(m_title),
-          static_cast<SV::Window*>(m_portrait), static_cast<SV::Window*>(m_landscape),
-          static_cast<SV::Window*>(m_format), static_cast<SV::Window*>(m_selection),
-          static_cast<SV::Window*>(m_graphic), static_cast<SV::Window*>(m_single),
-          static_cast<SV::Window*>(m_multiple), static_cast<SV::Window*>(m_3d),
-          static_cast<SV::Window*>(m_print)})
-        RemoveItem(window, w);
+    m_graph.RemoveItems(window);
+    RemoveItem(window, m_graph.print);
 }
 
 // ---- GraphReducedPrintSetup ----
@@ -174,30 +154,16 @@ GraphDoc* GraphReducedPrintSetup::DocOf(const XApp* app) const
 void GraphReducedPrintSetup::InitFromDocData(const XApp* app, const XData& data)
 {
     GraphDoc* doc = DocOf(app);
-    SV::CheckBox* box = GetCheckPrint(0);
     if (!doc) {
         Disable();
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
+        OfferCheckPrint(false, false);
         return;
     }
     Show();
     GraphPrintInfo& info = doc->GetPrintInfo();
-    if (data.HasData(m_docId)) {
-        if (box) {
-            box->Enable();
-            box->Check(IsActiveDocWindow(app, data, m_docId) || info.GetPrint());
-        }
-        Enable();
-    } else {
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
-        Disable();
-    }
+    const bool offered = data.HasData(m_docId);
+    OfferCheckPrint(offered, offered && (IsActiveDocWindow(app, data, m_docId) || info.GetPrint()));
+    Enable(offered);
     if (GraphData* graph = doc->GetGraphData(data)) info.SetCoordMode(graph->GetCoordMode());
     info.SetAutoSize(true);
     info.SetAll(true);

@@ -6,15 +6,12 @@
 // resource of the module.
 
 #include "framework/panels/dlg_panel_window.h"
+#include "framework/panels/field_table.h"
 #include "framework/print/print_dialogs.h"
-#include "platform/sv/link.h"
-
-#include <memory>
+#include "graphtable/documents/graph_print.h"
 
 class CtlMenuWindow;
 class GraphDoc;
-class GraphPrintInfo;
-class WindowResourceContext;
 
 namespace SV {
 class CheckBox;
@@ -24,6 +21,42 @@ class GroupBox;
 class NumericField;
 class RadioButton;
 } // namespace SV
+
+// The controls that the graph panel and the graph-and-table panel share
+// (resource ids 1 to 12 and 17), built in their order into the panel's
+// controls, and the rows of a graph's print settings among them.
+class GraphPrintControls
+{
+public:
+    // Opens the panel's record and builds the controls 1 to 12; the print
+    // group 17 comes with AddPrintGroup, after a panel's own controls.
+    GraphPrintControls(PanelControls& controls, SV::Window* parent, const SV::ResId& resId);
+    void AddPrintGroup(PanelControls& controls);
+
+    // Automatic or fixed size, the size, "Graphic" and the view mode
+    // ("3D" before "Multiple" before "Single").
+    void AddGraphRows(FieldTable<GraphPrintInfo>& table) const;
+    // The control menu items up to the view mode; invisible options are
+    // left out. The print group is the caller's last item.
+    void AddItems(CtlMenuWindow* window) const;
+    void RemoveItems(CtlMenuWindow* window) const;
+
+    SV::FixedBitmap* bitmap = nullptr;
+    SV::FixedText* title = nullptr;
+    SV::RadioButton* portrait = nullptr;
+    SV::RadioButton* landscape = nullptr;
+    SV::RadioButton* autoSize = nullptr;
+    SV::RadioButton* fixedSize = nullptr;
+    SV::NumericField* size = nullptr;
+    SV::FixedText* percent = nullptr;
+    SV::GroupBox* format = nullptr;
+    SV::CheckBox* selection = nullptr;
+    SV::CheckBox* graphic = nullptr;
+    SV::RadioButton* single = nullptr;
+    SV::RadioButton* multiple = nullptr;
+    SV::RadioButton* view3d = nullptr;
+    SV::GroupBox* print = nullptr;
+};
 
 class GraphPrintSetup : public DlgPanelWindow
 {
@@ -40,31 +73,15 @@ public:
     // 1 "Portrait", 2 "Landscape", 3 "Automatic Size", 4 fixed size, 10
     // "Single", 11 "Multiple", 12 "3D".
     SV::RadioButton* GetRadio(int id) const;
-    SV::CheckBox* GetSelectionOnly() const { return m_selection; }
-    SV::CheckBox* GetGraphic() const { return m_graphic; }
-    SV::NumericField* GetSizeField() const { return m_size; }
+    SV::CheckBox* GetSelectionOnly() const { return m_graph.selection; }
+    SV::CheckBox* GetGraphic() const { return m_graph.graphic; }
+    SV::NumericField* GetSizeField() const { return m_graph.size; }
 
 private:
     GraphPrintInfo* PrintInfoOf(const XData& data) const;
-    SV::ResId Sub(uint16_t id) const;
 
-    std::unique_ptr<WindowResourceContext> m_context;
-    SV::ResMgr* m_mgr;
-    SV::FixedBitmap* m_bitmap;
-    SV::FixedText* m_title;
-    SV::RadioButton* m_portrait;
-    SV::RadioButton* m_landscape;
-    SV::RadioButton* m_autoSize;
-    SV::RadioButton* m_fixedSize;
-    SV::NumericField* m_size;
-    SV::FixedText* m_percent;
-    SV::GroupBox* m_format;
-    SV::CheckBox* m_selection;
-    SV::CheckBox* m_graphic;
-    SV::RadioButton* m_single;
-    SV::RadioButton* m_multiple;
-    SV::RadioButton* m_3d;
-    SV::GroupBox* m_print;
+    GraphPrintControls m_graph;
+    FieldTable<GraphPrintInfo> m_fields;
     short m_docId;
 };
 

@@ -6,123 +6,73 @@
 #include "graphtable/documents/graph_print_panels.h"
 #include "graphtable/documents/graph_table_doc.h"
 #include "graphtable/documents/print_panel_items.h"
-#include "graphtable/documents/vlgt_resources.h"
 #include "platform/sv/button.h"
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/res_mgr.h"
 
-namespace {
+#include <initializer_list>
 
 using printpanels::AddItem;
-
-} // namespace
+using printpanels::RemoveItem;
 
 // ---- GraphTablePrintSetup ----
 
 GraphTablePrintSetup::GraphTablePrintSetup(short docId, SV::Window* parent, const SV::ResId& resId,
                                            bool frame)
-    : DlgPanelWindow(parent, resId, frame),
-      m_context(std::make_unique<WindowResourceContext>(parent, this, resId)),
-      m_mgr(resId.GetManager()), m_docId(docId)
+    : DlgPanelWindow(parent, resId, frame), m_graph(Controls(), parent, resId), m_docId(docId)
 {
-    m_bitmap = new SV::FixedBitmap(this, Sub(1));
-    m_title = new SV::FixedText(this, Sub(1));
-    m_portrait = new SV::RadioButton(this, Sub(1));
-    m_landscape = new SV::RadioButton(this, Sub(2));
-    m_autoSize = new SV::RadioButton(this, Sub(3));
-    m_fixedSize = new SV::RadioButton(this, Sub(4));
-    m_size = new SV::NumericField(this, Sub(5));
-    m_percent = new SV::FixedText(this, Sub(6));
-    m_format = new SV::GroupBox(this, Sub(7));
-    m_selection = new SV::CheckBox(this, Sub(8));
-    m_graphic = new SV::CheckBox(this, Sub(9));
-    m_single = new SV::RadioButton(this, Sub(10));
-    m_multiple = new SV::RadioButton(this, Sub(11));
-    m_3d = new SV::RadioButton(this, Sub(12));
-    m_table = new SV::CheckBox(this, Sub(13));
-    m_singleTables = new SV::RadioButton(this, Sub(15));
-    m_oneTable = new SV::RadioButton(this, Sub(14));
-    m_toGraphic = new SV::CheckBox(this, Sub(16));
-    m_print = new SV::GroupBox(this, Sub(17));
-    m_context->Pop();
-    for (SV::RadioButton* b : {m_portrait, m_landscape, m_autoSize, m_fixedSize, m_single,
-                               m_multiple, m_3d, m_singleTables, m_oneTable})
+    m_table = Controls().Add<SV::CheckBox>(13);
+    m_singleTables = Controls().Add<SV::RadioButton>(15);
+    m_oneTable = Controls().Add<SV::RadioButton>(14);
+    m_toGraphic = Controls().Add<SV::CheckBox>(16);
+    m_graph.AddPrintGroup(Controls());
+    Controls().EndRecord();
+    for (SV::RadioButton* b :
+         {m_graph.portrait, m_graph.landscape, m_graph.autoSize, m_graph.fixedSize, m_graph.single,
+          m_graph.multiple, m_graph.view3d, m_singleTables, m_oneTable})
         b->ChangeClickHdl(LINK(this, GraphTablePrintSetup, ClickHdl));
-    for (SV::CheckBox* b : {m_selection, m_graphic, m_table, m_toGraphic})
+    for (SV::CheckBox* b : {m_graph.selection, m_graph.graphic, m_table, m_toGraphic})
         b->ChangeClickHdl(LINK(this, GraphTablePrintSetup, ClickHdl));
-    m_size->ChangeModifyHdl(LINK(this, GraphTablePrintSetup, SizeHdl));
+    m_graph.size->ChangeModifyHdl(LINK(this, GraphTablePrintSetup, SizeHdl));
+
+    FieldTable<GraphPrintInfo> graph;
+    m_graph.AddGraphRows(graph);
+    FieldTable<TablePrintInfo> table;
+    table.Check(m_table, &TablePrintInfo::GetPrint, &TablePrintInfo::SetPrint)
+        .Radio({{m_singleTables, true}, {m_oneTable, false}}, false, &TablePrintInfo::GetSeparate,
+               &TablePrintInfo::SetSeparate);
+    m_fields
+        .Radio({{m_graph.landscape, true}, {m_graph.portrait, false}}, false,
+               &GraphTablePrintInfo::GetLandscape, &GraphTablePrintInfo::SetLandscape)
+        .Include(
+            graph, [](auto& info) -> auto& { return info.GetGraph(); })
+        .Check(m_graph.selection, &GraphTablePrintInfo::GetSelected,
+               &GraphTablePrintInfo::SetSelected)
+        .Include(
+            table, [](auto& info) -> auto& { return info.GetTable(); })
+        .Check(m_toGraphic, &GraphTablePrintInfo::GetToGraphic, &GraphTablePrintInfo::SetToGraphic)
+        // Whether the tables print into the graph's page follows from the
+        // boxes alone; the panel shows it by enabling "To Graphic".
+        .Row([](const GraphTablePrintInfo&) {},
+             [this](GraphTablePrintInfo& info) {
+                 info.SetSeparate(m_graph.graphic->IsChecked() && m_graph.single->IsChecked() &&
+                                  m_table->IsChecked() && m_singleTables->IsChecked() &&
+                                  m_toGraphic->IsChecked());
+             });
 }
 
-GraphTablePrintSetup::~GraphTablePrintSetup()
-{
-    delete m_print;
-    delete m_toGraphic;
-    delete m_oneTable;
-    delete m_singleTables;
-    delete m_table;
-    delete m_3d;
-    delete m_multiple;
-    delete m_single;
-    delete m_graphic;
-    delete m_selection;
-    delete m_format;
-    delete m_percent;
-    delete m_size;
-    delete m_fixedSize;
-    delete m_autoSize;
-    delete m_landscape;
-    delete m_portrait;
-    delete m_title;
-    delete m_bitmap;
-}
-
-SV::ResId GraphTablePrintSetup::Sub(uint16_t id) const
-{
-    return SV::ResId(id, m_mgr);
-}
+GraphTablePrintSetup::~GraphTablePrintSetup() = default;
 
 SV::RadioButton* GraphTablePrintSetup::GetRadio(int id) const
 {
-    switch (id) {
-    case 1:
-        return m_portrait;
-    case 2:
-        return m_landscape;
-    case 3:
-        return m_autoSize;
-    case 4:
-        return m_fixedSize;
-    case 10:
-        return m_single;
-    case 11:
-        return m_multiple;
-    case 12:
-        return m_3d;
-    case 14:
-        return m_oneTable;
-    case 15:
-        return m_singleTables;
-    default:
-        return nullptr;
-    }
+    return Controls().Find<SV::RadioButton>(uint16_t(id));
 }
 
 SV::CheckBox* GraphTablePrintSetup::GetCheck(int id) const
 {
-    switch (id) {
-    case 8:
-        return m_selection;
-    case 9:
-        return m_graphic;
-    case 13:
-        return m_table;
-    case 16:
-        return m_toGraphic;
-    default:
-        return nullptr;
-    }
+    return Controls().Find<SV::CheckBox>(uint16_t(id));
 }
 
 void GraphTablePrintSetup::InitFromXData(const XData& data)
@@ -147,22 +97,7 @@ void GraphTablePrintSetup::InitFromXData(const XData& data)
 void GraphTablePrintSetup::SetPrintInfo()
 {
     if (!m_info) return;
-    const GraphPrintInfo& graph = m_info->GetGraph();
-    const TablePrintInfo& table = m_info->GetTable();
-    m_portrait->Check(!m_info->GetLandscape());
-    m_landscape->Check(m_info->GetLandscape());
-    m_autoSize->Check(graph.GetAutoSize());
-    m_fixedSize->Check(!graph.GetAutoSize());
-    m_size->SetValue(int32_t(graph.GetSize()));
-    m_selection->Check(!m_info->GetAll());
-    m_graphic->Check(graph.GetPrint());
-    m_single->Check(graph.GetCoordMode() == 2);
-    m_multiple->Check(graph.GetCoordMode() == 1);
-    m_3d->Check(graph.GetCoordMode() == 3);
-    m_table->Check(table.GetPrint());
-    m_singleTables->Check(table.GetSeparate());
-    m_oneTable->Check(!table.GetSeparate());
-    m_toGraphic->Check(m_info->GetToGraphic());
+    m_fields.Fill(*m_info);
     SetSeparate();
 }
 
@@ -181,60 +116,25 @@ void GraphTablePrintSetup::SetSeparate()
 
 int32_t GraphTablePrintSetup::ClickHdl(void* control)
 {
-    if (!m_info) return 0;
-    GraphPrintInfo& graph = m_info->GetGraph();
-    TablePrintInfo& table = m_info->GetTable();
-    if (control == m_portrait || control == m_landscape) {
-        m_info->SetLandscape(m_landscape->IsChecked());
-    } else if (control == m_autoSize || control == m_fixedSize) {
-        graph.SetAutoSize(m_autoSize->IsChecked());
-    } else if (control == m_selection) {
-        m_info->SetSelected(m_selection->IsChecked());
-    } else if (control == m_graphic) {
-        graph.SetPrint(m_graphic->IsChecked());
-        SetSeparate();
-    } else if (control == m_single || control == m_multiple || control == m_3d) {
-        graph.SetCoordMode(m_3d->IsChecked() ? 3 : m_multiple->IsChecked() ? 1 : 2);
-        SetSeparate();
-    } else if (control == m_table) {
-        table.SetPrint(m_table->IsChecked());
-        SetSeparate();
-    } else if (control == m_singleTables) {
-        table.SetSeparate(true);
-        if (graph.GetCoordMode() == 2) SetSeparate();
-    } else if (control == m_oneTable) {
-        table.SetSeparate(false);
-        SetSeparate();
-    } else if (control == m_toGraphic) {
-        m_info->SetToGraphic(m_toGraphic->IsChecked());
-        SetSeparate();
-    }
+    // The clicked control's setting goes into the edited settings at once.
+    if (!m_info || !m_fields.TakeFrom(control, *m_info)) return 0;
+    for (const void* c :
+         std::initializer_list<const void*>{m_graph.portrait, m_graph.landscape, m_graph.autoSize,
+                                            m_graph.fixedSize, m_graph.selection})
+        if (control == c) return 0;
+    SetSeparate();
     return 0;
 }
 
 int32_t GraphTablePrintSetup::SizeHdl(void*)
 {
-    if (m_info) m_info->GetGraph().SetSize(m_size->GetValue());
+    if (m_info) m_fields.TakeFrom(m_graph.size, *m_info);
     return 0;
 }
 
 void GraphTablePrintSetup::GetPrintInfo()
 {
-    GraphTablePrintInfo* info = m_data ? &m_data->GetPrintInfo() : nullptr;
-    if (!info) return;
-    GraphPrintInfo& graph = info->GetGraph();
-    TablePrintInfo& table = info->GetTable();
-    info->SetLandscape(m_landscape->IsChecked());
-    graph.SetAutoSize(m_autoSize->IsChecked());
-    graph.SetSize(m_size->GetValue());
-    info->SetSelected(m_selection->IsChecked());
-    graph.SetPrint(m_graphic->IsChecked());
-    graph.SetCoordMode(m_3d->IsChecked() ? 3 : m_multiple->IsChecked() ? 1 : 2);
-    table.SetPrint(m_table->IsChecked());
-    table.SetSeparate(m_singleTables->IsChecked());
-    info->SetToGraphic(m_toGraphic->IsChecked());
-    info->SetSeparate(m_graphic->IsChecked() && m_single->IsChecked() && m_table->IsChecked() &&
-                      m_singleTables->IsChecked() && m_toGraphic->IsChecked());
+    if (m_data) m_fields.Take(m_data->GetPrintInfo());
 }
 
 void GraphTablePrintSetup::SaveToXData(XData& data)
@@ -245,64 +145,37 @@ void GraphTablePrintSetup::SaveToXData(XData& data)
 
 void GraphTablePrintSetup::AddItems(CtlMenuWindow* window)
 {
-    AddItem(window, m_bitmap);
-    AddItem(window, m_title);
-    AddItem(window, m_portrait);
-    AddItem(window, m_landscape);
-    AddItem(window, m_format);
-    if (m_selection->IsVisible()) AddItem(window, m_selection);
-    AddItem(window, m_graphic);
-    for (SV::Window* w : {static_cast<SV::Window*>(m_single), static_cast<SV::Window*>(m_multiple),
-                          static_cast<SV::Window*>(m_3d)})
-        if (w->IsVisible()) AddItem(window, w);
+    m_graph.AddItems(window);
     AddItem(window, m_table);
     for (SV::Window* w :
-         {static_cast<SV::Window*>(m_singleTables), static_cast<SV::Window*>(m_oneTable),
-          static_cast<SV::Window*>(m_toGraphic)})
+         std::initializer_list<SV::Window*>{m_singleTables, m_oneTable, m_toGraphic})
         if (w->IsVisible()) AddItem(window, w);
-    AddItem(window, m_print);
+    AddItem(window, m_graph.print);
 }
 
 void GraphTablePrintSetup::RemoveItems(CtlMenuWindow* window)
 {
     if (!window) return;
-    for (SV::Window* w :
-         {static_cast<SV::Window*>(m_bitmap), static_cast<SV::Window*>(m_title),
-          static_cast<SV::Window*>(m_portrait), static_cast<SV::Window*>(m_landscape),
-          static_cast<SV::Window*>(m_format), static_cast<SV::Window*>(m_selection),
-          static_cast<SV::Window*>(m_graphic), static_cast<SV::Window*>(m_single),
-          static_cast<SV::Window*>(m_multiple), static_cast<SV::Window*>(m_3d),
-          static_cast<SV::Window*>(m_table), static_cast<SV::Window*>(m_singleTables),
-          static_cast<SV::Window*>(m_oneTable), static_cast<SV::Window*>(m_toGraphic),
-          static_cast<SV::Window*>(m_print)})
-        window->RemoveItem(w);
+    m_graph.RemoveItems(window);
+    for (SV::Window* w : std::initializer_list<SV::Window*>{m_table, m_singleTables, m_oneTable,
+                                                            m_toGraphic, m_graph.print})
+        RemoveItem(window, w);
 }
 
 // ---- GraphTableReducedPrintSetup ----
 
 GraphTableReducedPrintSetup::GraphTableReducedPrintSetup(short docId, SV::Window* parent,
                                                          const SV::ResId& resId)
-    : ReducedPrintSetup(parent, resId, false), m_mgr(resId.GetManager()), m_docId(docId)
+    : ReducedPrintSetup(parent, resId, false), m_docId(docId)
 {
-    m_text = new SV::FixedText(this, Sub(1));
-    m_orientation = new SV::ListBox(this, Sub(4));
-    m_graphic = new SV::CheckBox(this, Sub(9));
-    m_table = new SV::CheckBox(this, Sub(13));
+    m_text = Controls().Add<SV::FixedText>(1);
+    m_orientation = Controls().Add<SV::ListBox>(4);
+    m_graphic = Controls().Add<SV::CheckBox>(9);
+    m_table = Controls().Add<SV::CheckBox>(13);
     CloseResource();
 }
 
-GraphTableReducedPrintSetup::~GraphTableReducedPrintSetup()
-{
-    delete m_table;
-    delete m_graphic;
-    delete m_orientation;
-    delete m_text;
-}
-
-SV::ResId GraphTableReducedPrintSetup::Sub(uint16_t id) const
-{
-    return SV::ResId(id, m_mgr);
-}
+GraphTableReducedPrintSetup::~GraphTableReducedPrintSetup() = default;
 
 GraphTableDoc* GraphTableReducedPrintSetup::DocOf(const XApp* app) const
 {
@@ -334,34 +207,20 @@ void GraphTableReducedPrintSetup::Disable()
 void GraphTableReducedPrintSetup::InitFromDocData(const XApp* app, const XData& data)
 {
     GraphTableDoc* doc = DocOf(app);
-    SV::CheckBox* box = GetCheckPrint(0);
     if (!doc) {
         Disable();
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
+        OfferCheckPrint(false, false);
         return;
     }
     Show();
     GraphTablePrintInfo& info = doc->GetPrintInfo();
-    if (data.HasData(m_docId)) {
-        const bool on = IsActiveDocWindow(app, data, m_docId) || info.GetPrint();
-        if (box) {
-            box->Enable();
-            box->Check(on);
-        }
-        if (on)
-            Enable();
-        else
-            Disable();
-    } else {
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
+    const bool offered = data.HasData(m_docId);
+    const bool on = offered && (IsActiveDocWindow(app, data, m_docId) || info.GetPrint());
+    OfferCheckPrint(offered, on);
+    if (on)
+        Enable();
+    else
         Disable();
-    }
     m_orientation->SelectEntryPos(info.GetLandscape() ? 0 : 1);
     m_graphic->Check(info.GetGraph().GetPrint());
     m_table->Check(info.GetTable().GetPrint());

@@ -7,7 +7,10 @@
 // resource of the module.
 
 #include "framework/panels/dlg_panel_window.h"
+#include "framework/panels/field_table.h"
 #include "framework/print/print_dialogs.h"
+#include "graphtable/documents/graph_print_panels.h"
+#include "graphtable/documents/graph_table_print.h"
 #include "platform/sv/link.h"
 
 #include <memory>
@@ -15,8 +18,6 @@
 class CtlMenuWindow;
 class GraphTableDoc;
 class GraphTableDocData;
-class GraphTablePrintInfo;
-class WindowResourceContext;
 
 namespace SV {
 class CheckBox;
@@ -49,33 +50,17 @@ public:
     GraphTablePrintInfo* GetEditedInfo() const { return m_info; }
 
 private:
-    SV::ResId Sub(uint16_t id) const;
     // "To Graphic" is offered only for single tables under a tile view.
     void SetSeparate();
     int32_t ClickHdl(void* control);
     int32_t SizeHdl(void* field);
 
-    std::unique_ptr<WindowResourceContext> m_context;
-    SV::ResMgr* m_mgr;
-    SV::FixedBitmap* m_bitmap;
-    SV::FixedText* m_title;
-    SV::RadioButton* m_portrait;
-    SV::RadioButton* m_landscape;
-    SV::RadioButton* m_autoSize;
-    SV::RadioButton* m_fixedSize;
-    SV::NumericField* m_size;
-    SV::FixedText* m_percent;
-    SV::GroupBox* m_format;
-    SV::CheckBox* m_selection;
-    SV::CheckBox* m_graphic;
-    SV::RadioButton* m_single;
-    SV::RadioButton* m_multiple;
-    SV::RadioButton* m_3d;
+    GraphPrintControls m_graph;
     SV::CheckBox* m_table;
     SV::RadioButton* m_singleTables;
     SV::RadioButton* m_oneTable;
     SV::CheckBox* m_toGraphic;
-    SV::GroupBox* m_print;
+    FieldTable<GraphTablePrintInfo> m_fields;
     short m_docId;
     GraphTableDocData* m_data = nullptr;
     GraphTablePrintInfo* m_info = nullptr;
@@ -101,9 +86,7 @@ public:
 
 private:
     GraphTableDoc* DocOf(const XApp* app) const;
-    SV::ResId Sub(uint16_t id) const;
 
-    SV::ResMgr* m_mgr;
     SV::FixedText* m_text;
     SV::ListBox* m_orientation;
     SV::CheckBox* m_graphic;

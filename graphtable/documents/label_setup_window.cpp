@@ -1,7 +1,6 @@
 #include "graphtable/documents/label_setup_window.h"
 
 #include "graphtable/documents/dlg_select_columns.h"
-#include "graphtable/documents/vlgt_resources.h"
 #include "gui/gdi_util.h"
 #include "platform/sv/button.h"
 #include "platform/sv/field.h"
@@ -29,22 +28,21 @@ constexpr ItemBit kItemBits[] = {{1, 0}, {2, 1}, {3, 2}, {10, 3}, {4, 4},
 } // namespace
 
 LabelSetupWindow::LabelSetupWindow(SV::Window* parent, uint16_t resource, int flags)
-    : SV::Window(parent, SV::ResId(resource)),
-      m_context(std::make_unique<WindowResourceContext>(parent, this, SV::ResId(resource))),
-      m_flags(flags & ~0x8)
+    : SV::Window(parent, SV::ResId(resource)), m_flags(flags & ~0x8)
 {
-    m_bitmap = new SV::FixedBitmap(this, SV::ResId(1));
-    m_texts[0] = new SV::FixedText(this, SV::ResId(1));
-    m_texts[1] = new SV::FixedText(this, SV::ResId(2));
-    m_line = new SV::FixedLine(this, SV::ResId(1));
-    m_text3 = new SV::FixedText(this, SV::ResId(3));
-    m_fonts = new SV::ListBox(this, SV::ResId(1));
-    m_fontText = new SV::FixedText(this, SV::ResId(4));
-    m_size = new SV::NumericField(this, SV::ResId(1));
-    m_unitText = new SV::FixedText(this, SV::ResId(5));
-    m_tools = new SV::ToolBox(this, SV::ResId(1));
-    m_configure = new SV::PushButton(this, SV::ResId(1));
-    m_context->Pop();
+    m_controls.OpenRecord(parent, SV::ResId(resource));
+    m_bitmap = m_controls.Add<SV::FixedBitmap>(1);
+    m_texts[0] = m_controls.Add<SV::FixedText>(1);
+    m_texts[1] = m_controls.Add<SV::FixedText>(2);
+    m_line = m_controls.Add<SV::FixedLine>(1);
+    m_text3 = m_controls.Add<SV::FixedText>(3);
+    m_fonts = m_controls.Add<SV::ListBox>(1);
+    m_fontText = m_controls.Add<SV::FixedText>(4);
+    m_size = m_controls.Add<SV::NumericField>(1);
+    m_unitText = m_controls.Add<SV::FixedText>(5);
+    m_tools = m_controls.Add<SV::ToolBox>(1);
+    m_configure = m_controls.Add<SV::PushButton>(1);
+    m_controls.EndRecord();
 
     // Every scalable font of the device.
     for (uint16_t i = 0; i < GetDevFontCount(); ++i) {
@@ -61,20 +59,7 @@ LabelSetupWindow::LabelSetupWindow(SV::Window* parent, uint16_t resource, int fl
     m_tools->ChangeSelectHdl(LINK(this, LabelSetupWindow, ClickHdl));
 }
 
-LabelSetupWindow::~LabelSetupWindow()
-{
-    delete m_configure;
-    delete m_tools;
-    delete m_unitText;
-    delete m_size;
-    delete m_fontText;
-    delete m_fonts;
-    delete m_text3;
-    delete m_line;
-    delete m_texts[1];
-    delete m_texts[0];
-    delete m_bitmap;
-}
+LabelSetupWindow::~LabelSetupWindow() = default;
 
 void LabelSetupWindow::SetColumns(const ReportColumns& columns)
 {

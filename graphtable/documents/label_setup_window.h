@@ -5,15 +5,14 @@
 // supply the two operations that read the label format from an evaluation
 // and store it back.
 
+#include "framework/panels/panel_controls.h"
 #include "graphtable/core/region_label_format.h"
 #include "graphtable/core/report_columns.h"
 #include "platform/sv/link.h"
 #include "platform/sv/window.h"
 
 #include <cstdint>
-#include <memory>
 
-class WindowResourceContext;
 class XData;
 
 namespace SV {
@@ -73,7 +72,7 @@ protected:
     void SetColumns(const ReportColumns& columns);
 
 private:
-    std::unique_ptr<WindowResourceContext> m_context;
+    PanelControls m_controls{this};
     SV::FixedBitmap* m_bitmap;
     SV::FixedText* m_texts[2];
     SV::FixedLine* m_line;

@@ -53,31 +53,27 @@ TableExportHolder::~TableExportHolder() = default;
 // ---- option panels of the set-up ----
 
 TableAutoExportSetup::ColumnOptions::ColumnOptions(SV::Window* parent, uint16_t resource)
-    : SV::Window(parent, VlgtResId(resource)),
-      m_context(std::make_unique<WindowResourceContext>(parent, this, VlgtResId(resource)))
+    : SV::Window(parent, VlgtResId(resource))
 {
+    m_controls.OpenRecord(parent, VlgtResId(resource));
 }
 
 TableAutoExportSetup::ColumnOptions::~ColumnOptions() = default;
 
 void TableAutoExportSetup::ColumnOptions::FinishResource()
 {
-    m_context->Pop();
+    m_controls.EndRecord();
 }
 
 TableAutoExportSetup::PrecisionColumnOptions::PrecisionColumnOptions(SV::Window* parent,
                                                                      uint16_t resource)
     : ColumnOptions(parent, resource)
 {
-    m_label = new SV::FixedText(this, VlgtResId(1));
-    m_digits = new SV::NumericField(this, VlgtResId(1));
+    m_label = m_controls.Add<SV::FixedText>(1);
+    m_digits = m_controls.Add<SV::NumericField>(1);
 }
 
-TableAutoExportSetup::PrecisionColumnOptions::~PrecisionColumnOptions()
-{
-    delete m_digits;
-    delete m_label;
-}
+TableAutoExportSetup::PrecisionColumnOptions::~PrecisionColumnOptions() = default;
 
 void TableAutoExportSetup::PrecisionColumnOptions::SetColumn(const XColumn* column)
 {
@@ -97,16 +93,12 @@ void TableAutoExportSetup::PrecisionColumnOptions::GetColumn(XColumn* column)
 TableAutoExportSetup::AngleColumnOptions::AngleColumnOptions(SV::Window* parent)
     : PrecisionColumnOptions(parent, 2)
 {
-    m_listLabel = new SV::FixedText(this, VlgtResId(2));
-    m_list = new SV::ListBox(this, VlgtResId(1));
-    m_context->Pop();
+    m_listLabel = m_controls.Add<SV::FixedText>(2);
+    m_list = m_controls.Add<SV::ListBox>(1);
+    m_controls.EndRecord();
 }
 
-TableAutoExportSetup::AngleColumnOptions::~AngleColumnOptions()
-{
-    delete m_list;
-    delete m_listLabel;
-}
+TableAutoExportSetup::AngleColumnOptions::~AngleColumnOptions() = default;
 
 void TableAutoExportSetup::AngleColumnOptions::SetColumn(const XColumn* column)
 {
@@ -137,17 +129,13 @@ void TableAutoExportSetup::AngleColumnOptions::GetColumn(XColumn* column)
 TableAutoExportSetup::PhysQuantColumnOptions::PhysQuantColumnOptions(SV::Window* parent)
     : PrecisionColumnOptions(parent, 2)
 {
-    m_listLabel = new SV::FixedText(this, VlgtResId(2));
-    m_list = new SV::ListBox(this, VlgtResId(1));
+    m_listLabel = m_controls.Add<SV::FixedText>(2);
+    m_list = m_controls.Add<SV::ListBox>(1);
     m_list->Clear();
-    m_context->Pop();
+    m_controls.EndRecord();
 }
 
-TableAutoExportSetup::PhysQuantColumnOptions::~PhysQuantColumnOptions()
-{
-    delete m_list;
-    delete m_listLabel;
-}
+TableAutoExportSetup::PhysQuantColumnOptions::~PhysQuantColumnOptions() = default;
 
 void TableAutoExportSetup::PhysQuantColumnOptions::SetColumn(const XColumn* column)
 {
@@ -173,23 +161,16 @@ void TableAutoExportSetup::PhysQuantColumnOptions::GetColumn(XColumn* column)
 TableAutoExportSetup::URLColumnOptions::URLColumnOptions(SV::Window* parent)
     : ColumnOptions(parent, 3)
 {
-    m_nameLabel = new SV::FixedText(this, VlgtResId(1));
-    m_name = new SV::Edit(this, VlgtResId(1));
-    m_select = new SV::PushButton(this, VlgtResId(1));
-    m_linkLabel = new SV::FixedText(this, VlgtResId(2));
-    m_link = new SV::Edit(this, VlgtResId(2));
-    m_context->Pop();
+    m_nameLabel = m_controls.Add<SV::FixedText>(1);
+    m_name = m_controls.Add<SV::Edit>(1);
+    m_select = m_controls.Add<SV::PushButton>(1);
+    m_linkLabel = m_controls.Add<SV::FixedText>(2);
+    m_link = m_controls.Add<SV::Edit>(2);
+    m_controls.EndRecord();
     m_select->ChangeClickHdl(LINK(this, URLColumnOptions, SelectHdl));
 }
 
-TableAutoExportSetup::URLColumnOptions::~URLColumnOptions()
-{
-    delete m_link;
-    delete m_linkLabel;
-    delete m_select;
-    delete m_name;
-    delete m_nameLabel;
-}
+TableAutoExportSetup::URLColumnOptions::~URLColumnOptions() = default;
 
 void TableAutoExportSetup::URLColumnOptions::SetColumn(const XColumn* column)
 {
@@ -227,33 +208,32 @@ TableAutoExportSetup* TableAutoExportSetup::Create(SV::Window* parent, short xid
 
 TableAutoExportSetup::TableAutoExportSetup(SV::Window* parent, const SV::ResId& resId, short xid,
                                            bool releaseResource)
-    : DlgPanelWindow(parent, resId, false),
-      m_context(std::make_unique<WindowResourceContext>(parent, this, resId)), m_xid(xid),
-      m_parameter(SV::String(), xid, 7)
+    : DlgPanelWindow(parent, resId, false), m_xid(xid), m_parameter(SV::String(), xid, 7)
 {
-    m_title = new SV::FixedText(this, VlgtResId(1));
-    m_settingLabel = new SV::FixedText(this, VlgtResId(10));
-    m_setting = new SV::ListBox(this, VlgtResId(10));
-    m_listLabel = new SV::FixedText(this, VlgtResId(20));
-    m_list = new SV::ListBox(this, VlgtResId(20));
-    m_decimalLabel = new SV::FixedText(this, VlgtResId(30));
-    m_decimal = new SV::ListBox(this, VlgtResId(30));
-    m_withParameter = new SV::CheckBox(this, VlgtResId(31));
-    m_withHeader = new SV::CheckBox(this, VlgtResId(32));
-    m_line = new SV::FixedLine(this, VlgtResId(1));
-    m_columnsLabel = new SV::FixedText(this, VlgtResId(2));
-    m_columns = new SV::ListBox(this, VlgtResId(1));
-    m_included = new SV::CheckBox(this, VlgtResId(1));
-    m_precision = new PrecisionColumnOptions(this, 1);
+    Controls().OpenRecord(parent, resId);
+    m_title = Controls().Add<SV::FixedText>(1);
+    m_settingLabel = Controls().Add<SV::FixedText>(10);
+    m_setting = Controls().Add<SV::ListBox>(10);
+    m_listLabel = Controls().Add<SV::FixedText>(20);
+    m_list = Controls().Add<SV::ListBox>(20);
+    m_decimalLabel = Controls().Add<SV::FixedText>(30);
+    m_decimal = Controls().Add<SV::ListBox>(30);
+    m_withParameter = Controls().Add<SV::CheckBox>(31);
+    m_withHeader = Controls().Add<SV::CheckBox>(32);
+    m_line = Controls().Add<SV::FixedLine>(1);
+    m_columnsLabel = Controls().Add<SV::FixedText>(2);
+    m_columns = Controls().Add<SV::ListBox>(1);
+    m_included = Controls().Add<SV::CheckBox>(1);
+    m_precision = Controls().Make<PrecisionColumnOptions>(this, 1);
     m_precision->FinishResource();
     m_precision->Hide();
-    m_angle = new AngleColumnOptions(this);
+    m_angle = Controls().Make<AngleColumnOptions>(this);
     m_angle->Hide();
-    m_physQuant = new PhysQuantColumnOptions(this);
+    m_physQuant = Controls().Make<PhysQuantColumnOptions>(this);
     m_physQuant->Hide();
-    m_url = new URLColumnOptions(this);
+    m_url = Controls().Make<URLColumnOptions>(this);
     m_url->Hide();
-    if (releaseResource) m_context->Pop();
+    if (releaseResource) Controls().EndRecord();
     m_columns->ChangeSelectHdl(LINK(this, TableAutoExportSetup, SelectColumnHdl));
 
     XApp* app = XApp::Get();
@@ -264,26 +244,7 @@ TableAutoExportSetup::TableAutoExportSetup(SV::Window* parent, const SV::ResId& 
     }
 }
 
-TableAutoExportSetup::~TableAutoExportSetup()
-{
-    delete m_url;
-    delete m_physQuant;
-    delete m_angle;
-    delete m_precision;
-    delete m_included;
-    delete m_columns;
-    delete m_columnsLabel;
-    delete m_line;
-    delete m_withHeader;
-    delete m_withParameter;
-    delete m_decimal;
-    delete m_decimalLabel;
-    delete m_list;
-    delete m_listLabel;
-    delete m_setting;
-    delete m_settingLabel;
-    delete m_title;
-}
+TableAutoExportSetup::~TableAutoExportSetup() = default;
 
 void TableAutoExportSetup::Paint(const SV::T_RECTANGLE<short>&)
 {
@@ -434,24 +395,17 @@ void TableAutoExportSetup::GetParameter(ParameterSet& set)
 // ---- TableAutoExportView ----
 
 TableAutoExportView::ColumnOptions::ColumnOptions(SV::Window* parent, uint16_t resource, int kind)
-    : SV::Window(parent, VlgtResId(resource)),
-      m_context(std::make_unique<WindowResourceContext>(parent, this, VlgtResId(resource))),
-      m_kind(kind)
+    : SV::Window(parent, VlgtResId(resource)), m_kind(kind)
 {
-    m_labels[0] = new SV::FixedText(this, VlgtResId(10));
-    m_values[0] = new SV::FixedText(this, VlgtResId(11));
-    m_labels[1] = new SV::FixedText(this, VlgtResId(20));
-    m_values[1] = new SV::FixedText(this, VlgtResId(21));
-    m_context->Pop();
+    m_controls.OpenRecord(parent, VlgtResId(resource));
+    m_labels[0] = m_controls.Add<SV::FixedText>(10);
+    m_values[0] = m_controls.Add<SV::FixedText>(11);
+    m_labels[1] = m_controls.Add<SV::FixedText>(20);
+    m_values[1] = m_controls.Add<SV::FixedText>(21);
+    m_controls.EndRecord();
 }
 
-TableAutoExportView::ColumnOptions::~ColumnOptions()
-{
-    for (int i = 0; i < 2; ++i) {
-        delete m_values[i];
-        delete m_labels[i];
-    }
-}
+TableAutoExportView::ColumnOptions::~ColumnOptions() = default;
 
 SV::String TableAutoExportView::ColumnOptions::GetFirstText() const
 {
@@ -496,35 +450,25 @@ TableAutoExportView* TableAutoExportView::Create(SV::Window* parent, short xid)
 
 TableAutoExportView::TableAutoExportView(SV::Window* parent, const SV::ResId& resId, short xid,
                                          bool releaseResource)
-    : DlgPanelWindow(parent, resId, false),
-      m_context(std::make_unique<WindowResourceContext>(parent, this, resId)), m_xid(xid),
-      m_parameter(SV::String(), xid, 7)
+    : DlgPanelWindow(parent, resId, false), m_xid(xid), m_parameter(SV::String(), xid, 7)
 {
+    Controls().OpenRecord(parent, resId);
     for (int i = 0; i < 6; ++i) {
-        m_labels[i] = new SV::FixedText(this, VlgtResId(uint16_t(10 * (i + 1))));
-        m_values[i] = new SV::FixedText(this, VlgtResId(uint16_t(10 * (i + 1) + 1)));
+        m_labels[i] = Controls().Add<SV::FixedText>(uint16_t(10 * (i + 1)));
+        m_values[i] = Controls().Add<SV::FixedText>(uint16_t(10 * (i + 1) + 1));
     }
-    m_columns = new SV::ListBox(this, VlgtResId(1));
-    m_options[0] = new ColumnOptions(this, 1, 0);
-    m_options[1] = new ColumnOptions(this, 2, 1);
-    m_options[2] = new ColumnOptions(this, 2, 2);
-    m_options[3] = new ColumnOptions(this, 3, 3);
+    m_columns = Controls().Add<SV::ListBox>(1);
+    m_options[0] = Controls().Make<ColumnOptions>(this, 1, 0);
+    m_options[1] = Controls().Make<ColumnOptions>(this, 2, 1);
+    m_options[2] = Controls().Make<ColumnOptions>(this, 2, 2);
+    m_options[3] = Controls().Make<ColumnOptions>(this, 3, 3);
     for (ColumnOptions* o : m_options)
         o->Hide();
-    if (releaseResource) m_context->Pop();
+    if (releaseResource) Controls().EndRecord();
     m_columns->ChangeSelectHdl(LINK(this, TableAutoExportView, SelectColumnHdl));
 }
 
-TableAutoExportView::~TableAutoExportView()
-{
-    for (ColumnOptions* o : m_options)
-        delete o;
-    delete m_columns;
-    for (int i = 0; i < 6; ++i) {
-        delete m_values[i];
-        delete m_labels[i];
-    }
-}
+TableAutoExportView::~TableAutoExportView() = default;
 
 void TableAutoExportView::Paint(const SV::T_RECTANGLE<short>&)
 {

@@ -9,10 +9,7 @@
 #include "graphtable/documents/report_export_parameter.h"
 #include "platform/sv/link.h"
 
-#include <memory>
-
 class ReportColumns;
-class WindowResourceContext;
 class XColumn;
 
 namespace SV {
@@ -57,7 +54,7 @@ public:
         void FinishResource();
 
     protected:
-        std::unique_ptr<WindowResourceContext> m_context;
+        PanelControls m_controls{this};
     };
 
     class PrecisionColumnOptions : public ColumnOptions
@@ -158,7 +155,6 @@ private:
     ColumnOptions* OptionsFor(const XColumn& column) const;
     TableConfiguredExportParameter FreshParameter() const;
 
-    std::unique_ptr<WindowResourceContext> m_context;
     short m_xid;
     TableConfiguredExportParameter m_parameter;
     XColumn* m_current = nullptr;
@@ -200,7 +196,7 @@ public:
         SV::String GetSecondText() const;
 
     private:
-        std::unique_ptr<WindowResourceContext> m_context;
+        PanelControls m_controls{this};
         int m_kind;
         SV::FixedText* m_labels[2];
         SV::FixedText* m_values[2];
@@ -227,7 +223,6 @@ private:
     int32_t SelectColumnHdl(SV::ListBox* box);
     void Activate(const XColumn* column);
 
-    std::unique_ptr<WindowResourceContext> m_context;
     short m_xid;
     TableConfiguredExportParameter m_parameter;
     SV::FixedText* m_labels[6];

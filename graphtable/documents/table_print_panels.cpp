@@ -5,7 +5,6 @@
 #include "framework/extension/ctl_menu_window.h"
 #include "graphtable/documents/print_panel_items.h"
 #include "graphtable/documents/table_doc.h"
-#include "graphtable/documents/vlgt_resources.h"
 #include "platform/sv/button.h"
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
@@ -19,39 +18,24 @@ using printpanels::RemoveItem;
 
 TablePrintSetup::TablePrintSetup(short docId, SV::Window* parent, const SV::ResId& resId,
                                  bool frame, bool finish)
-    : DlgPanelWindow(parent, resId, frame),
-      m_context(std::make_unique<WindowResourceContext>(parent, this, resId)),
-      m_mgr(resId.GetManager()), m_docId(docId)
+    : DlgPanelWindow(parent, resId, frame), m_docId(docId)
 {
-    m_bitmap = new SV::FixedBitmap(this, Sub(1));
-    m_title = new SV::FixedText(this, Sub(1));
-    m_portrait = new SV::RadioButton(this, Sub(1));
-    m_landscape = new SV::RadioButton(this, Sub(2));
-    m_format = new SV::GroupBox(this, Sub(7));
-    m_table = new SV::CheckBox(this, Sub(13));
-    m_print = new SV::GroupBox(this, Sub(17));
+    Controls().OpenRecord(parent, resId);
+    m_bitmap = Controls().Add<SV::FixedBitmap>(1);
+    m_title = Controls().Add<SV::FixedText>(1);
+    m_portrait = Controls().Add<SV::RadioButton>(1);
+    m_landscape = Controls().Add<SV::RadioButton>(2);
+    m_format = Controls().Add<SV::GroupBox>(7);
+    m_table = Controls().Add<SV::CheckBox>(13);
+    m_print = Controls().Add<SV::GroupBox>(17);
     if (finish) FinishResource();
 }
 
-TablePrintSetup::~TablePrintSetup()
-{
-    delete m_print;
-    delete m_table;
-    delete m_format;
-    delete m_landscape;
-    delete m_portrait;
-    delete m_title;
-    delete m_bitmap;
-}
-
-SV::ResId TablePrintSetup::Sub(uint16_t id) const
-{
-    return SV::ResId(id, m_mgr);
-}
+TablePrintSetup::~TablePrintSetup() = default;
 
 void TablePrintSetup::FinishResource()
 {
-    m_context->Pop();
+    Controls().EndRecord();
 }
 
 TablePrintInfo* TablePrintSetup::PrintInfoOf(const XData& data) const
@@ -84,21 +68,20 @@ void TablePrintSetup::SaveToXData(XData& data)
     info->SetEnd(-1);
 }
 
+std::vector<SV::Window*> TablePrintSetup::MenuItems() const
+{
+    return {m_bitmap, m_title, m_portrait, m_landscape, m_format, m_table, m_print};
+}
+
 void TablePrintSetup::AddItems(CtlMenuWindow* window)
 {
-    for (SV::Window* w : {static_cast<SV::Window*>(m_bitmap), static_cast<SV::Window*>(m_title),
-                          static_cast<SV::Window*>(m_portrait),
-                          static_cast<SV::Window*>(m_landscape), static_cast<SV::Window*>(m_format),
-                          static_cast<SV::Window*>(m_table), static_cast<SV::Window*>(m_print)})
+    for (SV::Window* w : MenuItems())
         AddItem(window, w);
 }
 
 void TablePrintSetup::RemoveItems(CtlMenuWindow* window)
 {
-    for (SV::Window* w : {static_cast<SV::Window*>(m_bitmap), static_cast<SV::Window*>(m_title),
-                          static_cast<SV::Window*>(m_portrait),
-                          static_cast<SV::Window*>(m_landscape), static_cast<SV::Window*>(m_format),
-                          static_cast<SV::Window*>(m_table), static_cast<SV::Window*>(m_print)})
+    for (SV::Window* w : MenuItems())
         RemoveItem(window, w);
 }
 
@@ -107,23 +90,17 @@ void TablePrintSetup::RemoveItems(CtlMenuWindow* window)
 TablePrintSetup2::TablePrintSetup2(short docId, SV::Window* parent, const SV::ResId& resId)
     : TablePrintSetup(docId, parent, resId, true, false)
 {
-    m_full = new SV::RadioButton(this, Sub(3));
-    m_rows = new SV::RadioButton(this, Sub(4));
-    m_count = new SV::NumericField(this, Sub(1));
-    m_group = new SV::GroupBox(this, Sub(1));
+    m_full = Controls().Add<SV::RadioButton>(3);
+    m_rows = Controls().Add<SV::RadioButton>(4);
+    m_count = Controls().Add<SV::NumericField>(1);
+    m_group = Controls().Add<SV::GroupBox>(1);
     FinishResource();
-    for (SV::Control* c : {static_cast<SV::Control*>(m_full), static_cast<SV::Control*>(m_rows)})
-        static_cast<SV::RadioButton*>(c)->ChangeClickHdl(LINK(this, TablePrintSetup2, ClickHdl));
+    for (SV::RadioButton* b : {m_full, m_rows})
+        b->ChangeClickHdl(LINK(this, TablePrintSetup2, ClickHdl));
     m_table->ChangeClickHdl(LINK(this, TablePrintSetup2, ClickHdl));
 }
 
-TablePrintSetup2::~TablePrintSetup2()
-{
-    delete m_group;
-    delete m_count;
-    delete m_rows;
-    delete m_full;
-}
+TablePrintSetup2::~TablePrintSetup2() = default;
 
 void TablePrintSetup2::UpdateField()
 {
@@ -163,43 +140,25 @@ void TablePrintSetup2::SaveToXData(XData& data)
     info->SetEnd(m_full->IsChecked() ? -1 : m_count->GetValue() - 1);
 }
 
-void TablePrintSetup2::AddItems(CtlMenuWindow* window)
+std::vector<SV::Window*> TablePrintSetup2::MenuItems() const
 {
-    TablePrintSetup::AddItems(window);
-    AddItem(window, m_full);
-    AddItem(window, m_rows);
-    AddItem(window, m_count);
-}
-
-void TablePrintSetup2::RemoveItems(CtlMenuWindow* window)
-{
-    TablePrintSetup::RemoveItems(window);
-    RemoveItem(window, m_full);
-    RemoveItem(window, m_rows);
-    RemoveItem(window, m_count);
+    std::vector<SV::Window*> items = TablePrintSetup::MenuItems();
+    items.insert(items.end(), {m_full, m_rows, m_count});
+    return items;
 }
 
 // ---- TableReducedPrintSetup ----
 
 TableReducedPrintSetup::TableReducedPrintSetup(short docId, SV::Window* parent,
                                                const SV::ResId& resId, bool finish)
-    : ReducedPrintSetup(parent, resId, false), m_mgr(resId.GetManager()), m_docId(docId)
+    : ReducedPrintSetup(parent, resId, false), m_docId(docId)
 {
-    m_text = new SV::FixedText(this, Sub(1));
-    m_orientation = new SV::ListBox(this, Sub(4));
+    m_text = Controls().Add<SV::FixedText>(1);
+    m_orientation = Controls().Add<SV::ListBox>(4);
     if (finish) CloseResource();
 }
 
-TableReducedPrintSetup::~TableReducedPrintSetup()
-{
-    delete m_orientation;
-    delete m_text;
-}
-
-SV::ResId TableReducedPrintSetup::Sub(uint16_t id) const
-{
-    return SV::ResId(id, m_mgr);
-}
+TableReducedPrintSetup::~TableReducedPrintSetup() = default;
 
 TableDoc* TableReducedPrintSetup::DocOf(const XApp* app) const
 {
@@ -223,33 +182,19 @@ void TableReducedPrintSetup::Disable()
 void TableReducedPrintSetup::InitFromDocData(const XApp* app, const XData& data)
 {
     TableDoc* doc = DocOf(app);
-    SV::CheckBox* box = GetCheckPrint(0);
     if (!doc) {
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
+        OfferCheckPrint(false, false);
         Disable();
         return;
     }
     Show();
     TablePrintInfo& info = doc->GetPrintInfo();
-    if (data.HasData(m_docId)) {
-        if (box) {
-            box->Enable();
-            box->Check(info.GetPrint());
-        }
-        if (info.GetPrint())
-            Enable();
-        else
-            Disable();
-    } else {
-        if (box) {
-            box->Check(false);
-            box->Disable();
-        }
+    const bool offered = data.HasData(m_docId);
+    OfferCheckPrint(offered, offered && info.GetPrint());
+    if (offered && info.GetPrint())
+        Enable();
+    else
         Disable();
-    }
     m_orientation->SelectEntryPos(info.GetLandscape() ? 0 : 1);
     info.SetAll(true);
     info.SetSeparate(true);
@@ -274,20 +219,15 @@ TableReducedPrintSetup2::TableReducedPrintSetup2(short docId, SV::Window* parent
                                                  const SV::ResId& resId)
     : TableReducedPrintSetup(docId, parent, resId, false)
 {
-    m_full = new SV::RadioButton(this, Sub(1));
-    m_rows = new SV::RadioButton(this, Sub(2));
-    m_count = new SV::NumericField(this, Sub(1));
+    m_full = Controls().Add<SV::RadioButton>(1);
+    m_rows = Controls().Add<SV::RadioButton>(2);
+    m_count = Controls().Add<SV::NumericField>(1);
     CloseResource();
     m_full->ChangeClickHdl(LINK(this, TableReducedPrintSetup2, ClickHdl));
     m_rows->ChangeClickHdl(LINK(this, TableReducedPrintSetup2, ClickHdl));
 }
 
-TableReducedPrintSetup2::~TableReducedPrintSetup2()
-{
-    delete m_count;
-    delete m_rows;
-    delete m_full;
-}
+TableReducedPrintSetup2::~TableReducedPrintSetup2() = default;
 
 int32_t TableReducedPrintSetup2::ClickHdl(void* control)
 {

@@ -9,12 +9,11 @@
 #include "framework/print/print_dialogs.h"
 #include "platform/sv/link.h"
 
-#include <memory>
+#include <vector>
 
 class CtlMenuWindow;
 class TableDoc;
 class TablePrintInfo;
-class WindowResourceContext;
 
 namespace SV {
 class CheckBox;
@@ -37,8 +36,8 @@ public:
 
     void InitFromXData(const XData& data) override;
     void SaveToXData(XData& data) override;
-    virtual void AddItems(CtlMenuWindow* window);
-    virtual void RemoveItems(CtlMenuWindow* window);
+    void AddItems(CtlMenuWindow* window);
+    void RemoveItems(CtlMenuWindow* window);
 
     SV::RadioButton* GetPortrait() const { return m_portrait; }
     SV::RadioButton* GetLandscape() const { return m_landscape; }
@@ -48,10 +47,9 @@ protected:
     // The evaluation's table print settings, or null.
     TablePrintInfo* PrintInfoOf(const XData& data) const;
     void FinishResource();
-    SV::ResId Sub(uint16_t id) const;
+    // The control menu items of the panel, in their order.
+    virtual std::vector<SV::Window*> MenuItems() const;
 
-    std::unique_ptr<WindowResourceContext> m_context;
-    SV::ResMgr* m_mgr;
     SV::FixedBitmap* m_bitmap;
     SV::FixedText* m_title;
     SV::RadioButton* m_portrait;
@@ -70,12 +68,13 @@ public:
 
     void InitFromXData(const XData& data) override;
     void SaveToXData(XData& data) override;
-    void AddItems(CtlMenuWindow* window) override;
-    void RemoveItems(CtlMenuWindow* window) override;
 
     SV::RadioButton* GetFullTable() const { return m_full; }
     SV::RadioButton* GetRowsAbove() const { return m_rows; }
     SV::NumericField* GetRowsField() const { return m_count; }
+
+protected:
+    std::vector<SV::Window*> MenuItems() const override;
 
 private:
     int32_t ClickHdl(void* control);
@@ -104,9 +103,7 @@ public:
 
 protected:
     TableDoc* DocOf(const XApp* app) const;
-    SV::ResId Sub(uint16_t id) const;
 
-    SV::ResMgr* m_mgr;
     SV::FixedText* m_text;
     SV::ListBox* m_orientation;
     short m_docId;

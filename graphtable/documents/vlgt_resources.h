@@ -5,7 +5,6 @@
 namespace SV {
 class ResId;
 class ResMgr;
-class Window;
 } // namespace SV
 
 // The library's resource manager, opened on first use.
@@ -26,19 +25,3 @@ private:
 
 // A resource id of this library.
 SV::ResId VlgtResId(unsigned short id);
-
-// The record of a window built from a resource becomes the context in which
-// its children look themselves up, until PopWindowContext.
-class WindowResourceContext
-{
-public:
-    WindowResourceContext(SV::Window* parent, SV::Window* window, const SV::ResId& id);
-    ~WindowResourceContext();
-    WindowResourceContext(const WindowResourceContext&) = delete;
-    WindowResourceContext& operator=(const WindowResourceContext&) = delete;
-    void Pop();
-
-private:
-    SV::ResMgr* m_mgr = nullptr;
-    SV::Window* m_window;
-};

@@ -29,21 +29,20 @@ bool PixelSizeKnown(const DualImageDocData* part)
 DualImagePrintSetup::DualImagePrintSetup(SV::Window* parent, const SV::ResId& resource)
     : OutPrintSetup(parent, resource, false)
 {
-    m_picture = new SV::CheckBox(this, SV::ResId(kPictureBox));
-    m_overlaid = new SV::RadioButton(this, SV::ResId(kOverlaidButton));
-    m_separate = new SV::RadioButton(this, SV::ResId(kSeparateButton));
+    m_picture = Controls().Add<SV::CheckBox>(kPictureBox);
+    m_overlaid = Controls().Add<SV::RadioButton>(kOverlaidButton);
+    m_separate = Controls().Add<SV::RadioButton>(kSeparateButton);
     EndResource();
     m_picture->ChangeClickHdl(LINK(this, DualImagePrintSetup, PictureHdl));
     m_overlaid->ChangeClickHdl(LINK(this, DualImagePrintSetup, ModeHdl));
     m_separate->ChangeClickHdl(LINK(this, DualImagePrintSetup, ModeHdl));
+    using P = DualImagePrintParameter;
+    m_pictureFields.Check(m_picture, &P::GetPrintPicture, &P::SetPrintPicture)
+        .Radio({{m_overlaid, P::VIEW_OVERLAID}, {m_separate, P::VIEW_SEPARATE}}, P::VIEW_OVERLAID,
+               &P::GetViewMode, &P::SetViewMode);
 }
 
-DualImagePrintSetup::~DualImagePrintSetup()
-{
-    delete m_picture;
-    delete m_overlaid;
-    delete m_separate;
-}
+DualImagePrintSetup::~DualImagePrintSetup() = default;
 
 void DualImagePrintSetup::InitFromXData(const XData& data)
 {
@@ -51,9 +50,7 @@ void DualImagePrintSetup::InitFromXData(const XData& data)
     if (!part) return;
     DualImagePrintParameter& p = part->GetPrintInfo();
     InitFromPrintInfo(&p, PixelSizeKnown(part));
-    m_picture->Check(p.GetPrintPicture());
-    m_overlaid->Check(p.GetViewMode() == DualImagePrintParameter::VIEW_OVERLAID);
-    m_separate->Check(p.GetViewMode() == DualImagePrintParameter::VIEW_SEPARATE);
+    m_pictureFields.Fill(p);
     PictureHdl(m_picture);
 }
 
@@ -63,10 +60,8 @@ void DualImagePrintSetup::SaveToXData(XData& data)
     if (!part) return;
     DualImagePrintParameter& p = part->GetPrintInfo();
     SaveToPrintInfo(&p);
-    p.SetPrintPicture(m_picture->IsChecked());
-    p.SetViewMode(m_separate->IsChecked() && !m_overlaid->IsChecked()
-                      ? DualImagePrintParameter::VIEW_SEPARATE
-                      : DualImagePrintParameter::VIEW_OVERLAID);
+    // "Overlaid" wins when both show checked.
+    m_pictureFields.Take(p);
 }
 
 int32_t DualImagePrintSetup::PictureHdl(SV::CheckBox*)
@@ -89,14 +84,11 @@ DualImageReducedPrintSetup::DualImageReducedPrintSetup(SV::Window* parent,
                                                        long visibleOptions)
     : OutReducedPrintSetup(parent, resource, visibleOptions)
 {
-    m_picture = new SV::CheckBox(this, SV::ResId(kPictureBox));
+    m_picture = Controls().Add<SV::CheckBox>(kPictureBox);
     CloseResource();
 }
 
-DualImageReducedPrintSetup::~DualImageReducedPrintSetup()
-{
-    delete m_picture;
-}
+DualImageReducedPrintSetup::~DualImageReducedPrintSetup() = default;
 
 SV::CheckBox* DualImageReducedPrintSetup::GetCheckPrint(int which)
 {

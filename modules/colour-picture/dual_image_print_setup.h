@@ -5,7 +5,9 @@
 // ("Separate"); the compact panel of the print dialog edits the document's
 // defaults and adds the picture's check box.
 
+#include "framework/panels/field_table.h"
 #include "image/output/print/out_print_setup.h"
+#include "modules/colour-picture/dual_image_print_parameter.h"
 
 namespace SV {
 class CheckBox;
@@ -32,6 +34,7 @@ private:
     SV::CheckBox* m_picture;
     SV::RadioButton* m_overlaid;
     SV::RadioButton* m_separate;
+    FieldTable<DualImagePrintParameter> m_pictureFields;
 };
 
 class DualImageReducedPrintSetup : public OutReducedPrintSetup

@@ -6,9 +6,7 @@
 #include "framework/panels/dlg_panel_window.h"
 #include "modules/publishing/annotation_doc_data.h"
 #include "modules/publishing/out_control.h"
-#include "platform/sv/control.h"
 #include "platform/sv/res_mgr.h"
-#include "platform/sv/resource.h"
 
 namespace {
 
@@ -23,33 +21,21 @@ constexpr unsigned short kOptionPanelKind = 1000;
 // ---- OutControlPanel ----
 
 OutControlPanel::OutControlPanel(OutControl* control, const SV::ResId& resource)
-    : CtlPanelWindow(control->GetWindow(), resource), m_control(control),
-      m_mgr(resource.GetManager())
+    : CtlPanelWindow(control->GetWindow(), resource), m_control(control)
 {
-    const SV::ResEntry* record =
-        SV::Control::ImplFindRecord(control->GetWindow(), resource, SV::RSC_WINDOW);
-    if (record && m_mgr) {
-        m_mgr->PushContext(record, static_cast<const SV::Window*>(this));
-        m_contextOpen = true;
-    }
+    Controls().OpenRecord(control->GetWindow(), resource);
 }
 
-OutControlPanel::~OutControlPanel()
-{
-    EndResource();
-}
+OutControlPanel::~OutControlPanel() = default;
 
 void OutControlPanel::EndResource()
 {
-    if (!m_contextOpen) return;
-    m_contextOpen = false;
-    if (m_mgr && SV::ResMgr::IsAlive(m_mgr))
-        m_mgr->PopContext(static_cast<const SV::Window*>(this));
+    Controls().EndRecord();
 }
 
-std::unique_ptr<XToolBox> OutControlPanel::MakeToolBox(unsigned short id)
+XToolBox* OutControlPanel::MakeToolBox(unsigned short id)
 {
-    return std::make_unique<XToolBox>(this, SV::ResId(id, m_mgr));
+    return Controls().Add<XToolBox>(id);
 }
 
 namespace {
@@ -82,20 +68,20 @@ PanelAnnotation::PanelAnnotation(OutControl* control, const SV::ResId& resource)
 {
     m_tools = MakeToolBox(1);
     EndResource();
-    control->SetToolBoxHdl(m_tools.get());
+    control->SetToolBoxHdl(m_tools);
     if (XApp* app = XApp::Get()) {
         m_tools->ChangeOptionHdl(LINK(app, XApp, MouseOptionHdl));
-        app->SetBoxHdl(m_tools.get());
+        app->SetBoxHdl(m_tools);
     }
-    CheckMouseMode(m_tools.get());
+    CheckMouseMode(m_tools);
 }
 
 PanelAnnotation::~PanelAnnotation() = default;
 
 void PanelAnnotation::UpdatePanel()
 {
-    EnableBox(m_tools.get(), GetData() != nullptr);
-    if (GetData()) CheckMouseMode(m_tools.get());
+    EnableBox(m_tools, GetData() != nullptr);
+    if (GetData()) CheckMouseMode(m_tools);
 }
 
 // ---- PanelPrintCommand ----
@@ -105,15 +91,15 @@ PanelPrintCommand::PanelPrintCommand(OutControl* control, const SV::ResId& resou
 {
     m_tools = MakeToolBox(1);
     EndResource();
-    control->SetToolBoxHdl(m_tools.get());
-    if (XApp* app = XApp::Get()) app->SetBoxHdl(m_tools.get());
+    control->SetToolBoxHdl(m_tools);
+    if (XApp* app = XApp::Get()) app->SetBoxHdl(m_tools);
 }
 
 PanelPrintCommand::~PanelPrintCommand() = default;
 
 void PanelPrintCommand::UpdatePanel()
 {
-    EnableBox(m_tools.get(), GetData() != nullptr);
+    EnableBox(m_tools, GetData() != nullptr);
 }
 
 // ---- PanelPrintOption ----
@@ -125,12 +111,12 @@ PanelPrintOption::PanelPrintOption(OutControl* control, const SV::ResId& resourc
     m_options = MakeToolBox(2);
     EndResource();
     XApp* app = XApp::Get();
-    if (app) app->SetBoxHdl(m_options.get());
+    if (app) app->SetBoxHdl(m_options);
     if (app && app->GetXDocList())
         for (XAppExtension* ext : *app->GetXDocList())
             if (ext && ext->HasAllFlags(kPrintOptionFlag)) {
                 const uint16_t before = m_options->GetItemCount();
-                ext->InsertToolBoxItem(m_options.get(), 0xFFFF);
+                ext->InsertToolBoxItem(m_options, 0xFFFF);
                 for (uint16_t i = before; i < m_options->GetItemCount(); ++i) {
                     const uint16_t id = m_options->GetItemId(i);
                     m_options->SetHelpText(id, SV::String("Print Options: ") +
@@ -140,30 +126,24 @@ PanelPrintOption::PanelPrintOption(OutControl* control, const SV::ResId& resourc
     if (m_options->GetItemCount() > 0) m_selected = m_options->GetItemId(0);
     if (m_selected) m_options->CheckItem(m_selected, true);
     m_options->ChangeSelectHdl(LINK(this, PanelPrintOption, OptionSelectHdl));
-    control->SetToolBoxHdl(m_crop.get());
+    control->SetToolBoxHdl(m_crop);
     if (app) m_crop->ChangeOptionHdl(LINK(app, XApp, MouseOptionHdl));
-    CheckMouseMode(m_crop.get());
+    CheckMouseMode(m_crop);
     const SV::T_POINT<short> at = m_options->GetPosPixel();
     m_optionPos =
         SV::T_POINT<short>(short(at.X() + m_options->GetSizePixel().Width()), short(at.Y() - 20));
 }
 
-PanelPrintOption::~PanelPrintOption()
-{
-    delete m_optionPanel;
-}
+PanelPrintOption::~PanelPrintOption() = default;
 
 void PanelPrintOption::ChangeOptionPanel()
 {
     XApp* app = XApp::Get();
-    DlgPanelWindow* panel =
+    std::unique_ptr<DlgPanelWindow> panel(
         app && m_selected ? app->GetPanelWindow(m_selected, this, kPreviewXId, kOptionPanelKind)
-                          : nullptr;
-    if (m_optionPanel) {
-        if (GetData()) m_optionPanel->SaveToXData(*GetData());
-        delete m_optionPanel;
-    }
-    m_optionPanel = panel;
+                          : nullptr);
+    if (m_optionPanel && GetData()) m_optionPanel->SaveToXData(*GetData());
+    m_optionPanel = std::move(panel);
     if (m_optionPanel) {
         m_optionPanel->SetPosPixel(m_optionPos);
         if (GetData()) m_optionPanel->InitFromXData(*GetData());
@@ -201,9 +181,9 @@ void PanelPrintOption::UpdatePanel()
 {
     XData* data = GetData();
     AnnotationDocData* annotations = OutControl::GetAnnotations(data);
-    EnableBox(m_crop.get(), data && annotations && !annotations->HasPrintArea());
-    EnableBox(m_options.get(), data != nullptr);
-    CheckMouseMode(m_crop.get());
+    EnableBox(m_crop, data && annotations && !annotations->HasPrintArea());
+    EnableBox(m_options, data != nullptr);
+    CheckMouseMode(m_crop);
 }
 
 void PanelPrintOption::SaveData(XData* data)

@@ -5,17 +5,16 @@
 // Area").
 
 #include "framework/panels/ctl_panel_window.h"
+#include "framework/panels/dlg_panel_window.h"
 #include "platform/sv/link.h"
 
 #include <cstdint>
 #include <memory>
 
-class DlgPanelWindow;
 class OutControl;
 class XToolBox;
 
 namespace SV {
-class ResMgr;
 class ToolBox;
 } // namespace SV
 
@@ -27,7 +26,7 @@ public:
 
 protected:
     // A tool box of the panel's resource.
-    std::unique_ptr<XToolBox> MakeToolBox(unsigned short id);
+    XToolBox* MakeToolBox(unsigned short id);
     // Ends the resource context of the panel (its children are built).
     void EndResource();
     // Every item of the box with the id of the application's mouse mode
@@ -35,8 +34,6 @@ protected:
     static void CheckMouseMode(SV::ToolBox* box);
 
     OutControl* m_control;
-    SV::ResMgr* m_mgr;
-    bool m_contextOpen = false;
 };
 
 class PanelAnnotation : public OutControlPanel
@@ -46,10 +43,10 @@ public:
     PanelAnnotation(OutControl* control, const SV::ResId& resource);
     ~PanelAnnotation() override;
     void UpdatePanel() override;
-    XToolBox* GetToolBox() const { return m_tools.get(); }
+    XToolBox* GetToolBox() const { return m_tools; }
 
 private:
-    std::unique_ptr<XToolBox> m_tools;
+    XToolBox* m_tools = nullptr;
 };
 
 class PanelPrintCommand : public OutControlPanel
@@ -59,10 +56,10 @@ public:
     PanelPrintCommand(OutControl* control, const SV::ResId& resource);
     ~PanelPrintCommand() override;
     void UpdatePanel() override;
-    XToolBox* GetToolBox() const { return m_tools.get(); }
+    XToolBox* GetToolBox() const { return m_tools; }
 
 private:
-    std::unique_ptr<XToolBox> m_tools;
+    XToolBox* m_tools = nullptr;
 };
 
 class PanelPrintOption : public OutControlPanel
@@ -77,18 +74,18 @@ public:
     void SaveData(XData* data) override;
     int32_t OptionSelectHdl(SV::ToolBox* box);
 
-    XToolBox* GetCropBox() const { return m_crop.get(); }
-    XToolBox* GetOptionBox() const { return m_options.get(); }
-    DlgPanelWindow* GetOptionPanel() const { return m_optionPanel; }
+    XToolBox* GetCropBox() const { return m_crop; }
+    XToolBox* GetOptionBox() const { return m_options; }
+    DlgPanelWindow* GetOptionPanel() const { return m_optionPanel.get(); }
     unsigned short GetSelectedOption() const { return m_selected; }
 
 private:
     // Replaces the option panel by the one of the selected item.
     void ChangeOptionPanel();
 
-    std::unique_ptr<XToolBox> m_crop;
-    std::unique_ptr<XToolBox> m_options;
-    DlgPanelWindow* m_optionPanel = nullptr;
+    XToolBox* m_crop = nullptr;
+    XToolBox* m_options = nullptr;
+    std::unique_ptr<DlgPanelWindow> m_optionPanel;
     unsigned short m_selected = 0;
     SV::T_POINT<short> m_optionPos;
 };

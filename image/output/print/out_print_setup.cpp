@@ -19,27 +19,6 @@
 
 namespace {
 
-SV::ResId Sub(uint16_t id, SV::ResMgr* mgr)
-{
-    return SV::ResId(id, mgr);
-}
-
-// The record of a window built from a resource becomes the context of its
-// children; null when the resource holds no such window.
-SV::ResMgr* PushContext(SV::Window* parent, SV::Window* window, const SV::ResId& id)
-{
-    const SV::ResEntry* record = SV::Control::ImplFindRecord(parent, id, SV::RSC_WINDOW);
-    SV::ResMgr* mgr = id.GetManager();
-    if (!record || !mgr) return nullptr;
-    mgr->PushContext(record, static_cast<const SV::Window*>(window));
-    return mgr;
-}
-
-void PopContext(SV::ResMgr* mgr, SV::Window* window)
-{
-    if (mgr && SV::ResMgr::IsAlive(mgr)) mgr->PopContext(static_cast<const SV::Window*>(window));
-}
-
 void ShowIf(SV::Window* w, bool on)
 {
     if (on)
@@ -55,11 +34,11 @@ void ShowIf(SV::Window* w, bool on)
 WinImagePrintSize::WinImagePrintSize(SV::Window* parent, const SV::ResId& resource)
     : SV::Window(parent, resource)
 {
-    SV::ResMgr* mgr = PushContext(parent, this, resource);
-    m_auto = new SV::RadioButton(this, Sub(1, resource.GetManager()));
-    m_fixed = new SV::RadioButton(this, Sub(2, resource.GetManager()));
-    m_field = new SV::MetricField(this, Sub(1, resource.GetManager()));
-    PopContext(mgr, this);
+    m_controls.OpenRecord(parent, resource);
+    m_auto = m_controls.Add<SV::RadioButton>(1);
+    m_fixed = m_controls.Add<SV::RadioButton>(2);
+    m_field = m_controls.Add<SV::MetricField>(1);
+    m_controls.EndRecord();
     m_field->SetUnit(SV::FUNIT_CUSTOM);
     m_field->SetCustomUnitText(SV::String("%"));
     m_auto->ChangeClickHdl(LINK(this, WinImagePrintSize, ClickHdl));
@@ -74,14 +53,8 @@ WinImagePrintSize::WinImagePrintSize(SV::Window* parent, const SV::ResId& resour
                                        LINK(this, WinImagePrintSize, FixedSizeLoseFocus));
 }
 
-WinImagePrintSize::~WinImagePrintSize()
-{
-    m_fieldFocus.reset();
-    m_fixedFocus.reset();
-    delete m_field;
-    delete m_fixed;
-    delete m_auto;
-}
+// The focus watchers go before the controls they watch.
+WinImagePrintSize::~WinImagePrintSize() = default;
 
 int32_t WinImagePrintSize::ClickHdl(SV::RadioButton* button)
 {
@@ -159,45 +132,39 @@ void WinImagePrintSize::Paint(const SV::T_RECTANGLE<short>&)
 
 OutReducedPrintSetup::OutReducedPrintSetup(SV::Window* parent, const SV::ResId& resource,
                                            long visibleOptions)
-    : ReducedPrintSetup(parent, resource, false), m_mgr(resource.GetManager()),
-      m_visibleOptions(visibleOptions)
+    : ReducedPrintSetup(parent, resource, false), m_visibleOptions(visibleOptions)
 {
     // The "Parameter" box belongs to the panel's record but stands in the
     // dialog's column beside the "Image" box.
-    m_parameter = new SV::CheckBox(parent);
-    m_parameter->ImplSetResId(6);
-    if (m_mgr)
-        if (const SV::ResEntry* record = m_mgr->GetContextOf(static_cast<SV::Window*>(this)))
-            if (const SV::ResEntry* box = record->FindChild(SV::RSC_CHECKBOX, 6)) {
-                SV::Control::ImplApplyRecord(*m_parameter, *box);
-                if (box->HasText()) m_parameter->SetText(SV::String(std::string_view(box->Text())));
-            }
-    m_text = new SV::FixedText(this, Sub(1, m_mgr));
-    m_area = new SV::ListBox(this, Sub(3, m_mgr));
-    m_orientation = new SV::ListBox(this, Sub(4, m_mgr));
-    m_size = new WinImagePrintSize(this, Sub(1, m_mgr));
-    m_overlays = new SV::CheckBox(this, Sub(2, m_mgr));
-    m_grayscale = new SV::CheckBox(this, Sub(4, m_mgr));
-    m_scales = new SV::CheckBox(this, Sub(5, m_mgr));
-    m_overexposed = new SV::CheckBox(this, Sub(7, m_mgr));
-    m_invert = new SV::CheckBox(this, Sub(8, m_mgr));
+    m_parameter = Controls().AddCheckBoxIn(parent, 6);
+    m_text = Controls().Add<SV::FixedText>(1);
+    m_area = Controls().Add<SV::ListBox>(3);
+    m_orientation = Controls().Add<SV::ListBox>(4);
+    m_size = Controls().Add<WinImagePrintSize>(1);
+    m_overlays = Controls().Add<SV::CheckBox>(2);
+    m_grayscale = Controls().Add<SV::CheckBox>(4);
+    m_scales = Controls().Add<SV::CheckBox>(5);
+    m_overexposed = Controls().Add<SV::CheckBox>(7);
+    m_invert = Controls().Add<SV::CheckBox>(8);
     m_parameter->ChangeClickHdl(LINK(this, OutReducedPrintSetup, CheckHdl));
     if (checkPrint_) checkPrint_->ChangeClickHdl(LINK(this, OutReducedPrintSetup, CheckHdl));
+
+    using P = ImagePrintParameter;
+    m_fields.Check(m_parameter, &P::GetPrintParameter, &P::SetPrintParameter)
+        .List(m_area, {false, true}, false, &P::GetSelectedArea, &P::SetSelectedArea)
+        .List(m_orientation, {true, false}, false, &P::GetLandscape, &P::SetLandscape)
+        .Check(m_overlays, &P::GetPrintOverlays, &P::SetPrintOverlays)
+        .Check(m_grayscale, &P::GetPrintGradBars, &P::SetPrintGradBars)
+        .Check(m_overexposed, &P::GetShowOverexposed, &P::SetShowOverexposed)
+        .Check(m_scales, &P::GetPrintScaleBars, &P::SetPrintScaleBars)
+        .Check(m_invert, &P::GetDoInvert, &P::SetDoInvert);
+    m_sizeFields
+        .Radio({{m_size->GetAutoButton(), true}, {m_size->GetFixedButton(), false}}, false,
+               &P::GetDoAutoSize, &P::SetDoAutoSize)
+        .Number(m_size->GetField(), &P::GetMagnification, &P::SetMagnification);
 }
 
-OutReducedPrintSetup::~OutReducedPrintSetup()
-{
-    delete m_invert;
-    delete m_overexposed;
-    delete m_scales;
-    delete m_grayscale;
-    delete m_overlays;
-    delete m_size;
-    delete m_orientation;
-    delete m_area;
-    delete m_text;
-    delete m_parameter;
-}
+OutReducedPrintSetup::~OutReducedPrintSetup() = default;
 
 SV::CheckBox* OutReducedPrintSetup::GetCheckPrint(int which)
 {
@@ -229,35 +196,26 @@ void OutReducedPrintSetup::SetPrintInfo(ImagePrintParameter* p, bool forActiveWi
         return;
     }
     Show();
-    m_parameter->Check(p->GetPrintParameter());
+    m_fields.Fill(*p);
     m_parameter->Enable();
     if (checkPrint_) {
         checkPrint_->Check(forActiveWindow || p->GetPrintImage());
         checkPrint_->Enable();
     }
-    m_area->SelectEntryPos(p->GetSelectedArea() ? 1 : 0);
-    m_orientation->SelectEntryPos(p->GetLandscape() ? 0 : 1);
-    m_overlays->Check(p->GetPrintOverlays());
-    m_grayscale->Check(p->GetPrintGradBars());
-    m_overexposed->Check(p->GetShowOverexposed());
     m_size->SetFixedSizeAllowed(fixedSizeAllowed);
     if (fixedSizeAllowed) {
-        m_size->GetAutoButton()->Check(p->GetDoAutoSize());
-        m_size->GetFixedButton()->Check(!p->GetDoAutoSize());
-        m_size->GetField()->SetValue(int32_t(std::trunc(p->GetMagnification())));
+        m_sizeFields.Fill(*p);
     } else {
         m_size->GetAutoButton()->Check(true);
         m_size->GetFixedButton()->Check(false);
         m_size->GetFixedButton()->Disable();
         m_size->GetField()->Disable();
     }
-    m_scales->Check(p->GetPrintScaleBars());
     m_scales->Show();
     if (checkPrint_ && checkPrint_->IsChecked())
         Enable();
     else
         Disable();
-    m_invert->Check(p->GetDoInvert());
     ShowIf(m_overlays, (m_visibleOptions & SHOW_OVERLAYS) != 0);
     ShowIf(m_overexposed, (m_visibleOptions & SHOW_OVEREXPOSED) != 0);
     ShowIf(m_invert, (m_visibleOptions & SHOW_INVERT) != 0);
@@ -266,17 +224,9 @@ void OutReducedPrintSetup::SetPrintInfo(ImagePrintParameter* p, bool forActiveWi
 void OutReducedPrintSetup::GetPrintInfo(ImagePrintParameter* p) const
 {
     if (!p) return;
-    p->SetSelectedArea(m_area->GetSelectEntryPos() == 1);
-    p->SetLandscape(m_orientation->GetSelectEntryPos() == 0);
-    p->SetDoAutoSize(m_size->GetAutoButton()->IsChecked());
-    p->SetMagnification(double(m_size->GetField()->GetValue()));
-    p->SetPrintOverlays(m_overlays->IsChecked());
-    p->SetPrintGradBars(m_grayscale->IsChecked());
-    p->SetPrintScaleBars(m_scales->IsChecked());
-    p->SetShowOverexposed(m_overexposed->IsChecked());
+    m_fields.Take(*p);
+    m_sizeFields.Take(*p);
     p->SetPrintImage(checkPrint_ && checkPrint_->IsChecked());
-    p->SetPrintParameter(m_parameter->IsChecked());
-    p->SetDoInvert(m_invert->IsChecked());
 }
 
 void OutReducedPrintSetup::Enable()
@@ -309,56 +259,59 @@ void OutReducedPrintSetup::Disable()
 // ---- OutPrintSetup ----
 
 OutPrintSetup::OutPrintSetup(SV::Window* parent, const SV::ResId& resource, bool endResource)
-    : DlgPanelWindow(parent, resource, false), m_mgr(resource.GetManager())
+    : DlgPanelWindow(parent, resource, false)
 {
     SetAutoSave(true);
-    SV::ResMgr* mgr = PushContext(parent, this, resource);
-    m_contextOpen = mgr != nullptr;
-    m_bitmap = new SV::FixedBitmap(this, Sub(1, m_mgr));
-    m_title = new SV::FixedText(this, Sub(1, m_mgr));
-    m_portrait = new SV::RadioButton(this, Sub(1, m_mgr));
-    m_landscape = new SV::RadioButton(this, Sub(2, m_mgr));
-    m_autoSize = new SV::RadioButton(this, Sub(3, m_mgr));
-    m_fixedSize = new SV::RadioButton(this, Sub(4, m_mgr));
-    m_field = new SV::MetricField(this, Sub(1, m_mgr));
-    m_percent = new SV::FixedText(this, Sub(2, m_mgr));
-    m_format = new SV::GroupBox(this, Sub(1, m_mgr));
-    m_parameter = new SV::CheckBox(this, Sub(6, m_mgr));
-    m_image = new SV::CheckBox(this, Sub(1, m_mgr));
-    m_printArea = new SV::CheckBox(this, Sub(9, m_mgr));
-    m_overlays = new SV::CheckBox(this, Sub(2, m_mgr));
-    m_grayscale = new SV::CheckBox(this, Sub(4, m_mgr));
-    m_scales = new SV::CheckBox(this, Sub(5, m_mgr));
-    m_overexposed = new SV::CheckBox(this, Sub(7, m_mgr));
-    m_invert = new SV::CheckBox(this, Sub(8, m_mgr));
-    m_print = new SV::GroupBox(this, Sub(2, m_mgr));
+    Controls().OpenRecord(parent, resource);
+    m_bitmap = Controls().Add<SV::FixedBitmap>(1);
+    m_title = Controls().Add<SV::FixedText>(1);
+    m_portrait = Controls().Add<SV::RadioButton>(1);
+    m_landscape = Controls().Add<SV::RadioButton>(2);
+    m_autoSize = Controls().Add<SV::RadioButton>(3);
+    m_fixedSize = Controls().Add<SV::RadioButton>(4);
+    m_field = Controls().Add<SV::MetricField>(1);
+    m_percent = Controls().Add<SV::FixedText>(2);
+    m_format = Controls().Add<SV::GroupBox>(1);
+    m_parameter = Controls().Add<SV::CheckBox>(6);
+    m_image = Controls().Add<SV::CheckBox>(1);
+    m_printArea = Controls().Add<SV::CheckBox>(9);
+    m_overlays = Controls().Add<SV::CheckBox>(2);
+    m_grayscale = Controls().Add<SV::CheckBox>(4);
+    m_scales = Controls().Add<SV::CheckBox>(5);
+    m_overexposed = Controls().Add<SV::CheckBox>(7);
+    m_invert = Controls().Add<SV::CheckBox>(8);
+    m_print = Controls().Add<SV::GroupBox>(2);
     if (endResource) EndResource();
     m_field->SetUnit(SV::FUNIT_CUSTOM);
     m_field->SetCustomUnitText(SV::String("%"));
     m_autoSize->ChangeClickHdl(LINK(this, OutPrintSetup, ClickAutosize));
     m_fixedSize->ChangeClickHdl(LINK(this, OutPrintSetup, ClickFixedsize));
     m_image->ChangeClickHdl(LINK(this, OutPrintSetup, ClickPrint));
-    SV::Window* items[17] = {m_bitmap,      m_title,     m_portrait, m_landscape, m_autoSize,
-                             m_fixedSize,   m_field,     m_percent,  m_format,    m_parameter,
-                             m_image,       m_printArea, m_overlays, m_grayscale, m_scales,
-                             m_overexposed, m_print};
-    for (int i = 0; i < 17; ++i)
-        m_items[i] = items[i];
+    m_items = {m_bitmap,   m_title,     m_portrait, m_landscape,   m_autoSize, m_fixedSize,
+               m_field,    m_percent,   m_format,   m_parameter,   m_image,    m_printArea,
+               m_overlays, m_grayscale, m_scales,   m_overexposed, m_print};
+
+    using P = ImagePrintParameter;
+    m_fields
+        .Radio({{m_portrait, false}, {m_landscape, true}}, true, &P::GetLandscape, &P::SetLandscape)
+        .Radio({{m_autoSize, true}, {m_fixedSize, false}}, false, &P::GetDoAutoSize,
+               &P::SetDoAutoSize)
+        .Fixed(m_field, &P::GetMagnification, &P::SetMagnification)
+        .Check(m_image, &P::GetPrintImage, &P::SetPrintImage)
+        .Check(m_printArea, &P::GetSelectedArea, &P::SetSelectedArea)
+        .Check(m_parameter, &P::GetPrintParameter, &P::SetPrintParameter)
+        .Check(m_grayscale, &P::GetPrintGradBars, &P::SetPrintGradBars)
+        .Check(m_scales, &P::GetPrintScaleBars, &P::SetPrintScaleBars)
+        .Check(m_overlays, &P::GetPrintOverlays, &P::SetPrintOverlays)
+        .Check(m_overexposed, &P::GetShowOverexposed, &P::SetShowOverexposed)
+        .Check(m_invert, &P::GetDoInvert, &P::SetDoInvert);
 }
 
-OutPrintSetup::~OutPrintSetup()
-{
-    EndResource();
-    delete m_invert;
-    for (int i = 16; i >= 0; --i)
-        delete m_items[i];
-}
+OutPrintSetup::~OutPrintSetup() = default;
 
 void OutPrintSetup::EndResource()
 {
-    if (!m_contextOpen) return;
-    m_contextOpen = false;
-    PopContext(m_mgr, this);
+    Controls().EndRecord();
 }
 
 int32_t OutPrintSetup::ClickAutosize(SV::RadioButton*)
@@ -389,22 +342,9 @@ void OutPrintSetup::InitFromPrintInfo(const ImagePrintParameter* p, bool fixedSi
         return;
     }
     SV::Window::Enable(true);
-    m_portrait->Check(!p->GetLandscape());
-    m_landscape->Check(p->GetLandscape());
-    const bool autoSize = p->GetDoAutoSize();
-    m_autoSize->Check(autoSize);
-    m_fixedSize->Check(!autoSize);
-    m_field->Enable(!autoSize);
+    m_fields.Fill(*p);
+    m_field->Enable(!p->GetDoAutoSize());
     m_fixedSize->Enable(fixedSizeAllowed);
-    m_field->SetValue(DoubleToLong(p->GetMagnification(), m_field->GetDecimalDigits()));
-    m_parameter->Check(p->GetPrintParameter());
-    m_image->Check(p->GetPrintImage());
-    m_printArea->Check(p->GetSelectedArea());
-    m_overlays->Check(p->GetPrintOverlays());
-    m_grayscale->Check(p->GetPrintGradBars());
-    m_scales->Check(p->GetPrintScaleBars());
-    m_overexposed->Check(p->GetShowOverexposed());
-    m_invert->Check(p->GetDoInvert());
     const bool image = p->GetPrintImage();
     for (SV::CheckBox* b :
          {m_printArea, m_overlays, m_grayscale, m_scales, m_overexposed, m_invert})
@@ -413,18 +353,7 @@ void OutPrintSetup::InitFromPrintInfo(const ImagePrintParameter* p, bool fixedSi
 
 void OutPrintSetup::SaveToPrintInfo(ImagePrintParameter* p)
 {
-    if (!p) return;
-    p->SetLandscape(!m_portrait->IsChecked());
-    p->SetDoAutoSize(m_autoSize->IsChecked());
-    p->SetMagnification(GdiUtil::GetDoubleValue(*m_field));
-    p->SetPrintImage(m_image->IsChecked());
-    p->SetSelectedArea(m_printArea->IsChecked());
-    p->SetPrintParameter(m_parameter->IsChecked());
-    p->SetPrintGradBars(m_grayscale->IsChecked());
-    p->SetPrintScaleBars(m_scales->IsChecked());
-    p->SetPrintOverlays(m_overlays->IsChecked());
-    p->SetShowOverexposed(m_overexposed->IsChecked());
-    p->SetDoInvert(m_invert->IsChecked());
+    if (p) m_fields.Take(*p);
 }
 
 void OutPrintSetup::AddItems(CtlMenuWindow* window)

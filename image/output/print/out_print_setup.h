@@ -12,14 +12,17 @@
 // panel resources.
 
 #include "framework/panels/dlg_panel_window.h"
+#include "framework/panels/field_table.h"
+#include "framework/panels/panel_controls.h"
 #include "framework/print/print_dialogs.h"
+#include "image/output/print/image_print_parameter.h"
 #include "platform/sv/link.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CtlMenuWindow;
-class ImagePrintParameter;
 
 namespace SV {
 class CheckBox;
@@ -55,6 +58,7 @@ public:
     void SetFixedSizeAllowed(bool on) { m_fixedSizeAllowed = on; }
 
 private:
+    PanelControls m_controls{this};
     SV::RadioButton* m_auto;
     SV::RadioButton* m_fixed;
     SV::MetricField* m_field;
@@ -98,7 +102,6 @@ public:
 protected:
     OutReducedPrintSetup(SV::Window* parent, const SV::ResId& resource, long visibleOptions);
 
-    SV::ResMgr* m_mgr;
     SV::CheckBox* m_parameter;
     SV::FixedText* m_text;
     SV::ListBox* m_area;
@@ -110,6 +113,10 @@ protected:
     SV::CheckBox* m_overexposed;
     SV::CheckBox* m_invert;
     long m_visibleOptions;
+    // The settings the panel shows as they are, and the size (shown only
+    // where a fixed size is allowed, always taken back).
+    FieldTable<ImagePrintParameter> m_fields;
+    FieldTable<ImagePrintParameter> m_sizeFields;
 };
 
 class OutPrintSetup : public DlgPanelWindow, public SV::LinkHdl
@@ -146,7 +153,6 @@ protected:
     OutPrintSetup(SV::Window* parent, const SV::ResId& resource, bool endResource);
     void EndResource();
 
-    SV::ResMgr* m_mgr;
     SV::FixedBitmap* m_bitmap;
     SV::FixedText* m_title;
     SV::RadioButton* m_portrait;
@@ -166,6 +172,6 @@ protected:
     SV::CheckBox* m_invert;
     SV::GroupBox* m_print;
     // The controls that AddItems places, in their order.
-    SV::Window* m_items[17] = {};
-    bool m_contextOpen = false;
+    std::vector<SV::Window*> m_items;
+    FieldTable<ImagePrintParameter> m_fields;
 };
