@@ -211,11 +211,21 @@ endfunction()
 
 # What test code is compiled with: no optimisation (test code is compiled
 # much more often than it runs), line tables for the sanitizers' reports,
-# and the shared precompiled header. Fixtures find the source folder through
-# VexaTest::SourceDir (testing/source_dir.h).
+# and the shared precompiled header. That header is compiled once, for the
+# first test target (vexa_testing), and every other test target reuses it;
+# a target that adds headers of its own to it (PRECOMPILE) compiles its
+# own. A precompiled header serves only compiles with the same flags, so
+# all test code is position-independent as the test libraries must be
+# (-fPIC, also in the executables). Fixtures find the source folder
+# through VexaTest::SourceDir (testing/source_dir.h).
+set(_VEXA_TEST_PCH_TARGET vexa_testing)
 function(_vexa_test_code target)
-  target_compile_options(${target} PRIVATE -O0)
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/testing/test_pch.h ${ARGN})
+  target_compile_options(${target} PRIVATE -O0 -fPIC)
+  if(ARGN OR target STREQUAL _VEXA_TEST_PCH_TARGET)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/testing/test_pch.h ${ARGN})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${_VEXA_TEST_PCH_TARGET})
+  endif()
 endfunction()
 
 # vexa_add_test_library(<target> DIRS ... [SOURCES ...] [LIBS ...]
