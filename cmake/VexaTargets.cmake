@@ -175,21 +175,45 @@ endfunction()
 # <target>.so without the lib prefix, hidden visibility; only what its
 # export macro marks is exported (the factory: see
 # framework/extension/x_app_ext_factory.h).
+#
+# With ENTRY <file> (a module's), the sources other than that one are
+# compiled once into the object library <target>_objects, which the module
+# and the module's tests link (the test executable gets the classes that
+# the module itself does not export).
 function(_vexa_add_loadable kind target)
-  _vexa_parse(${kind} ${target} "" "" "DIRS;TREES;SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  _vexa_parse(${kind} ${target} "" "ENTRY" "DIRS;TREES;SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   _vexa_check_libs(${kind} ${target} ${A_LIBS} ${A_PRIVATE_LIBS})
   _vexa_sources(${kind} ${target} srcs DIRS ${A_DIRS} TREES ${A_TREES} SOURCES ${A_SOURCES})
+  set(hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(A_ENTRY)
+    get_filename_component(entry ${A_ENTRY} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT entry IN_LIST srcs)
+      message(FATAL_ERROR "${kind}(${target}): ENTRY ${A_ENTRY} is not one of its sources")
+    endif()
+    list(REMOVE_ITEM srcs ${entry})
+    if(NOT srcs)
+      message(FATAL_ERROR "${kind}(${target}): no sources besides ENTRY ${A_ENTRY}")
+    endif()
+    add_library(${target}_objects OBJECT ${srcs})
+    _vexa_common(${target}_objects)
+    set_target_properties(${target}_objects PROPERTIES ${hidden})
+    # The export macro as in the module itself.
+    target_compile_definitions(${target}_objects PRIVATE ${target}_EXPORTS)
+    target_link_libraries(${target}_objects PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+    set(srcs ${entry})
+  endif()
   add_library(${target} SHARED ${srcs})
   _vexa_common(${target})
   _vexa_export_header(${target})
-  set_target_properties(${target} PROPERTIES
-    PREFIX ""
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
+  set_target_properties(${target} PROPERTIES PREFIX "" ${hidden})
+  if(A_ENTRY)
+    target_link_libraries(${target} PRIVATE ${target}_objects)
+  endif()
   target_link_libraries(${target} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
 endfunction()
 
 # An evaluation module, loaded by name at run time (exports XCreateAppExt).
+# vexa_add_module(<target> DIRS ... [ENTRY <file>] LIBS ...)
 function(vexa_add_module target)
   _vexa_add_loadable(vexa_add_module ${target} ${ARGN})
 endfunction()
