@@ -242,9 +242,17 @@ endfunction()
 # all test code is position-independent as the test libraries must be
 # (-fPIC, also in the executables). Fixtures find the source folder
 # through VexaTest::SourceDir (testing/source_dir.h).
+#
+# VEXA_UNITY_ID names a namespace of its own for each test source: a file
+# whose local names would meet those of the files batched with it keeps
+# them, and its tests, in "namespace { namespace VEXA_UNITY_ID {". Compiled
+# one by one, every file has the same.
 set(_VEXA_TEST_PCH_TARGET vexa_testing)
 function(_vexa_test_code target)
   target_compile_options(${target} PRIVATE -O0 -fPIC)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_UNIQUE_ID VEXA_UNITY_ID)
+  target_compile_definitions(${target} PRIVATE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:VEXA_UNITY_ID=file_local>)
   if(ARGN OR target STREQUAL _VEXA_TEST_PCH_TARGET)
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/testing/test_pch.h ${ARGN})
   else()
@@ -320,7 +328,8 @@ set(_VEXA_TEST_DISCOVERY ${CMAKE_CURRENT_LIST_DIR}/VexaTestDiscovery.cmake)
 # built. DEPENDS names modules or programs the tests load or start;
 # PRECOMPILE adds headers to the precompiled header (Qt's, in the SV
 # layer's own tests). NO_UNITY compiles the sources one by one, for test
-# folders whose files still share file-local names.
+# folders whose files still share file-local names (VEXA_UNITY_ID keeps
+# them apart).
 function(vexa_add_test target)
   _vexa_parse(vexa_add_test ${target} "NO_UNITY" "" "DIRS;SOURCES;LIBS;DEPENDS;PRECOMPILE" ${ARGN})
   if(NOT VEXA_TESTS)
