@@ -20,10 +20,12 @@ set(CMAKE_BUILD_RPATH "$ORIGIN")
 set(CMAKE_INSTALL_RPATH "$ORIGIN")
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 
-# How ctest runs each test executable: one entry per test suite (the
-# default), per test, or per executable. Every test passes in each way.
-set(VEXA_TEST_EACH suite CACHE STRING "ctest entries per test executable: suite, test or executable")
-set_property(CACHE VEXA_TEST_EACH PROPERTY STRINGS suite test executable)
+# How ctest runs each test executable: one entry per executable (the
+# default: each starts once and runs all its tests, as a developer runs it;
+# see SHARDS of vexa_add_test), per test suite or per test. Every test
+# passes in each way.
+set(VEXA_TEST_EACH executable CACHE STRING "ctest entries per test executable: executable, suite or test")
+set_property(CACHE VEXA_TEST_EACH PROPERTY STRINGS executable suite test)
 option(VEXA_WERROR "Treat the warnings as errors (the CI build)" OFF)
 # Unity builds compile a target's sources in batches, one translation unit
 # per batch, so the shared headers are parsed once per batch instead of once
@@ -318,20 +320,21 @@ endfunction()
 set(_VEXA_TEST_DISCOVERY ${CMAKE_CURRENT_LIST_DIR}/VexaTestDiscovery.cmake)
 
 # vexa_add_test(<target> DIRS ... [SOURCES ...] LIBS ... [DEPENDS ...]
-#               [PRECOMPILE <header>...] [NO_UNITY])
+#               [PRECOMPILE <header>...] [NO_UNITY] [SHARDS <n>])
 # One GoogleTest executable of a library's tests. It links the shared test
 # main (testing/test_main.cpp: fresh HOME, XDG and temporary folders for
 # every test, the environment put back after it), the test-support library
 # testing/ and the test support of every library it links (see
-# vexa_add_test_library). ctest gets one entry per test suite
-# (<target>.<Suite>; VEXA_TEST_EACH changes that) once the executable is
-# built. DEPENDS names modules or programs the tests load or start;
-# PRECOMPILE adds headers to the precompiled header (Qt's, in the SV
+# vexa_add_test_library). ctest gets one entry for the executable
+# (<target>, or <n> GoogleTest shards <target>.shard<i>of<n> with SHARDS,
+# for executables that run long; VEXA_TEST_EACH changes that) once the
+# executable is built. DEPENDS names modules or programs the tests load or
+# start; PRECOMPILE adds headers to the precompiled header (Qt's, in the SV
 # layer's own tests). NO_UNITY compiles the sources one by one, for test
 # folders whose files still share file-local names (VEXA_UNITY_ID keeps
 # them apart).
 function(vexa_add_test target)
-  _vexa_parse(vexa_add_test ${target} "NO_UNITY" "" "DIRS;SOURCES;LIBS;DEPENDS;PRECOMPILE" ${ARGN})
+  _vexa_parse(vexa_add_test ${target} "NO_UNITY" "SHARDS" "DIRS;SOURCES;LIBS;DEPENDS;PRECOMPILE" ${ARGN})
   if(NOT VEXA_TESTS)
     # Remembered, so that the test's resources are left out with it.
     set_property(GLOBAL APPEND PROPERTY VEXA_TESTS_LEFT_OUT ${target})
@@ -369,13 +372,13 @@ function(vexa_add_test target)
     _vexa_check_libs(vexa_add_test ${target} ${A_DEPENDS})
     add_dependencies(${target} ${A_DEPENDS})
   endif()
-  _vexa_register_tests(${target})
+  _vexa_register_tests(${target} "${A_SHARDS}")
 endfunction()
 
 # Lists the executable's tests after each build and writes the ctest
 # entries (cmake/VexaTestDiscovery.cmake); ctest reads them from the
 # folder's test include files.
-function(_vexa_register_tests target)
+function(_vexa_register_tests target shards)
   set(entries ${CMAKE_CURRENT_BINARY_DIR}/${target}_entries.cmake)
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
@@ -386,6 +389,8 @@ function(_vexa_register_tests target)
             -D VEXA_TEST_ENTRIES=${entries}
             -D VEXA_TEST_EACH=${VEXA_TEST_EACH}
             -D VEXA_TEST_TIMEOUT=300
+            -D VEXA_TEST_TIMEOUT_WHOLE=1500
+            -D VEXA_TEST_SHARDS=${shards}
             -P ${_VEXA_TEST_DISCOVERY}
     BYPRODUCTS ${entries}
     COMMENT "Listing the tests of ${target}"
