@@ -74,3 +74,17 @@ function(vexa_add_resources target)
   # resources, not with the code batched around them.
   set_source_files_properties(${output} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
+
+# vexa_add_test_window_resources(<target>): the program's main window (menu
+# bars, control menu, tool boxes, pictures), open/save and print resources
+# (app/res), embedded into a test executable under "xapptest", where the
+# framework's test application finds them. One copy serves the program and
+# every test over the framework.
+function(vexa_add_test_window_resources target)
+  if(NOT TARGET ${target})
+    return() # a test executable of a build without tests
+  endif()
+  set(res ${CMAKE_SOURCE_DIR}/app/res)
+  vexa_add_resources(${target} ${res}/open_save.res ${res}/print.res ${res}/main_window.res
+    NAME xapptest)
+endfunction()

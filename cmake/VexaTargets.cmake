@@ -20,10 +20,12 @@ set(CMAKE_BUILD_RPATH "$ORIGIN")
 set(CMAKE_INSTALL_RPATH "$ORIGIN")
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 
-# How ctest runs each test executable: one entry per test suite (the
-# default), per test, or per executable. Every test passes in each way.
-set(VEXA_TEST_EACH suite CACHE STRING "ctest entries per test executable: suite, test or executable")
-set_property(CACHE VEXA_TEST_EACH PROPERTY STRINGS suite test executable)
+# How ctest runs each test executable: one entry per executable (the
+# default: each starts once and runs all its tests, as a developer runs it;
+# see SHARDS of vexa_add_test), per test suite or per test. Every test
+# passes in each way.
+set(VEXA_TEST_EACH executable CACHE STRING "ctest entries per test executable: executable, suite or test")
+set_property(CACHE VEXA_TEST_EACH PROPERTY STRINGS executable suite test)
 option(VEXA_WERROR "Treat the warnings as errors (the CI build)" OFF)
 # Unity builds compile a target's sources in batches, one translation unit
 # per batch, so the shared headers are parsed once per batch instead of once
@@ -175,21 +177,45 @@ endfunction()
 # <target>.so without the lib prefix, hidden visibility; only what its
 # export macro marks is exported (the factory: see
 # framework/extension/x_app_ext_factory.h).
+#
+# With ENTRY <file> (a module's), the sources other than that one are
+# compiled once into the object library <target>_objects, which the module
+# and the module's tests link (the test executable gets the classes that
+# the module itself does not export).
 function(_vexa_add_loadable kind target)
-  _vexa_parse(${kind} ${target} "" "" "DIRS;TREES;SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  _vexa_parse(${kind} ${target} "" "ENTRY" "DIRS;TREES;SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   _vexa_check_libs(${kind} ${target} ${A_LIBS} ${A_PRIVATE_LIBS})
   _vexa_sources(${kind} ${target} srcs DIRS ${A_DIRS} TREES ${A_TREES} SOURCES ${A_SOURCES})
+  set(hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(A_ENTRY)
+    get_filename_component(entry ${A_ENTRY} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT entry IN_LIST srcs)
+      message(FATAL_ERROR "${kind}(${target}): ENTRY ${A_ENTRY} is not one of its sources")
+    endif()
+    list(REMOVE_ITEM srcs ${entry})
+    if(NOT srcs)
+      message(FATAL_ERROR "${kind}(${target}): no sources besides ENTRY ${A_ENTRY}")
+    endif()
+    add_library(${target}_objects OBJECT ${srcs})
+    _vexa_common(${target}_objects)
+    set_target_properties(${target}_objects PROPERTIES ${hidden})
+    # The export macro as in the module itself.
+    target_compile_definitions(${target}_objects PRIVATE ${target}_EXPORTS)
+    target_link_libraries(${target}_objects PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+    set(srcs ${entry})
+  endif()
   add_library(${target} SHARED ${srcs})
   _vexa_common(${target})
   _vexa_export_header(${target})
-  set_target_properties(${target} PROPERTIES
-    PREFIX ""
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
+  set_target_properties(${target} PROPERTIES PREFIX "" ${hidden})
+  if(A_ENTRY)
+    target_link_libraries(${target} PRIVATE ${target}_objects)
+  endif()
   target_link_libraries(${target} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
 endfunction()
 
 # An evaluation module, loaded by name at run time (exports XCreateAppExt).
+# vexa_add_module(<target> DIRS ... [ENTRY <file>] LIBS ...)
 function(vexa_add_module target)
   _vexa_add_loadable(vexa_add_module ${target} ${ARGN})
 endfunction()
@@ -211,11 +237,29 @@ endfunction()
 
 # What test code is compiled with: no optimisation (test code is compiled
 # much more often than it runs), line tables for the sanitizers' reports,
-# and the shared precompiled header. Fixtures find the source folder through
-# VexaTest::SourceDir (testing/source_dir.h).
+# and the shared precompiled header. That header is compiled once, for the
+# first test target (vexa_testing), and every other test target reuses it;
+# a target that adds headers of its own to it (PRECOMPILE) compiles its
+# own. A precompiled header serves only compiles with the same flags, so
+# all test code is position-independent as the test libraries must be
+# (-fPIC, also in the executables). Fixtures find the source folder
+# through VexaTest::SourceDir (testing/source_dir.h).
+#
+# VEXA_UNITY_ID names a namespace of its own for each test source: a file
+# whose local names would meet those of the files batched with it keeps
+# them, and its tests, in "namespace { namespace VEXA_UNITY_ID {". Compiled
+# one by one, every file has the same.
+set(_VEXA_TEST_PCH_TARGET vexa_testing)
 function(_vexa_test_code target)
-  target_compile_options(${target} PRIVATE -O0)
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/testing/test_pch.h ${ARGN})
+  target_compile_options(${target} PRIVATE -O0 -fPIC)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_UNIQUE_ID VEXA_UNITY_ID)
+  target_compile_definitions(${target} PRIVATE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:VEXA_UNITY_ID=file_local>)
+  if(ARGN OR target STREQUAL _VEXA_TEST_PCH_TARGET)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/testing/test_pch.h ${ARGN})
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${_VEXA_TEST_PCH_TARGET})
+  endif()
 endfunction()
 
 # vexa_add_test_library(<target> DIRS ... [SOURCES ...] [LIBS ...]
@@ -276,19 +320,21 @@ endfunction()
 set(_VEXA_TEST_DISCOVERY ${CMAKE_CURRENT_LIST_DIR}/VexaTestDiscovery.cmake)
 
 # vexa_add_test(<target> DIRS ... [SOURCES ...] LIBS ... [DEPENDS ...]
-#               [PRECOMPILE <header>...] [NO_UNITY])
+#               [PRECOMPILE <header>...] [NO_UNITY] [SHARDS <n>])
 # One GoogleTest executable of a library's tests. It links the shared test
 # main (testing/test_main.cpp: fresh HOME, XDG and temporary folders for
 # every test, the environment put back after it), the test-support library
 # testing/ and the test support of every library it links (see
-# vexa_add_test_library). ctest gets one entry per test suite
-# (<target>.<Suite>; VEXA_TEST_EACH changes that) once the executable is
-# built. DEPENDS names modules or programs the tests load or start;
-# PRECOMPILE adds headers to the precompiled header (Qt's, in the SV
+# vexa_add_test_library). ctest gets one entry for the executable
+# (<target>, or <n> GoogleTest shards <target>.shard<i>of<n> with SHARDS,
+# for executables that run long; VEXA_TEST_EACH changes that) once the
+# executable is built. DEPENDS names modules or programs the tests load or
+# start; PRECOMPILE adds headers to the precompiled header (Qt's, in the SV
 # layer's own tests). NO_UNITY compiles the sources one by one, for test
-# folders whose files still share file-local names.
+# folders whose files still share file-local names (VEXA_UNITY_ID keeps
+# them apart).
 function(vexa_add_test target)
-  _vexa_parse(vexa_add_test ${target} "NO_UNITY" "" "DIRS;SOURCES;LIBS;DEPENDS;PRECOMPILE" ${ARGN})
+  _vexa_parse(vexa_add_test ${target} "NO_UNITY" "SHARDS" "DIRS;SOURCES;LIBS;DEPENDS;PRECOMPILE" ${ARGN})
   if(NOT VEXA_TESTS)
     # Remembered, so that the test's resources are left out with it.
     set_property(GLOBAL APPEND PROPERTY VEXA_TESTS_LEFT_OUT ${target})
@@ -326,13 +372,13 @@ function(vexa_add_test target)
     _vexa_check_libs(vexa_add_test ${target} ${A_DEPENDS})
     add_dependencies(${target} ${A_DEPENDS})
   endif()
-  _vexa_register_tests(${target})
+  _vexa_register_tests(${target} "${A_SHARDS}")
 endfunction()
 
 # Lists the executable's tests after each build and writes the ctest
 # entries (cmake/VexaTestDiscovery.cmake); ctest reads them from the
 # folder's test include files.
-function(_vexa_register_tests target)
+function(_vexa_register_tests target shards)
   set(entries ${CMAKE_CURRENT_BINARY_DIR}/${target}_entries.cmake)
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
@@ -343,6 +389,8 @@ function(_vexa_register_tests target)
             -D VEXA_TEST_ENTRIES=${entries}
             -D VEXA_TEST_EACH=${VEXA_TEST_EACH}
             -D VEXA_TEST_TIMEOUT=300
+            -D VEXA_TEST_TIMEOUT_WHOLE=1500
+            -D VEXA_TEST_SHARDS=${shards}
             -P ${_VEXA_TEST_DISCOVERY}
     BYPRODUCTS ${entries}
     COMMENT "Listing the tests of ${target}"

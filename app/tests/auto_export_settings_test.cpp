@@ -37,12 +37,13 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace VEXA_UNITY_ID {
+
 using tabletest::Answers;
 using tabletest::BandTableData;
 using tabletest::BandTableDoc;
 using tabletest::kTableXId;
-
-namespace {
 
 constexpr uint16_t kTableStudy = 7201;
 constexpr int ID_AUTO_EXPORT = 1411;
@@ -651,4 +652,5 @@ TEST_F(AutoExportSettings, MenuCommandsGoToTheMasterDocument)
     EXPECT_FALSE(data->GetUndoBuffer().CanUndo()) << "no undo step";
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 class OpenRecorder : public OpenSaveXDataInterface
 {
@@ -225,4 +226,5 @@ TEST_F(ConvertCommand, DamagedMeasurementIsShownOnceWithItsName)
     EXPECT_TRUE(openSave->opened.empty());
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 class ProgramExit : public ::testing::Test
 {
@@ -106,4 +107,5 @@ TEST_F(ProgramExit, DialogChoosesBetweenEndingAndANewLogin)
         << messages[0];
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 struct LoadCall
 {
@@ -258,4 +259,5 @@ TEST_F(ProgramCommands, QuestionBeforeClosingAnEvaluation)
     EXPECT_TRUE(messages.empty());
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -31,9 +31,13 @@
 #include <string>
 #include <vector>
 
-using namespace filestest;
-
 namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace filestest;
+// Before the globals of the same names that a batched file may see.
+using filestest::Exists;
+using filestest::WriteBytes;
 
 constexpr short kImageXId = 10;
 constexpr uint16_t kPlainStudy = 7001; // no image document
@@ -301,4 +305,5 @@ TEST_F(StudyChangeApp, PrinterSetupShowsAndChangesTheApplicationsPrinter)
     EXPECT_TRUE(shown[2].landscape) << "a cancelled one changed nothing";
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 std::string ShotPath(const char* name)
 {
@@ -261,4 +262,5 @@ TEST_F(About, ClicksReachTheHandlerOnlyWhenSet)
         << "the product name";
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

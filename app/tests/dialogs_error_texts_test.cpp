@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 TEST(ProgramErrorTexts, TextByCode)
 {
@@ -62,4 +63,5 @@ TEST(ProgramErrorTexts, ShownInAnErrorBoxExceptForSilentCodes)
     EXPECT_EQ(std::string(shown[0].aText.GetStr()), "Cannot find image to evaluation\nimg.tif");
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -35,6 +35,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 // The program's application object, started as the program starts it up
 // to the login, and shut down at the end.
@@ -358,4 +359,5 @@ TEST_F(Settings, TemplateExportAndImport)
     data.reset();
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -18,6 +18,7 @@
 #include <string>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 SV::String S(const std::string& s)
 {
@@ -48,8 +49,6 @@ uint16_t PosOf(DlgImagePath2& d, const std::string& path)
         if (d.GetBrowserPaths()[i] == S(path)) return uint16_t(i);
     return SV::LISTBOX_ENTRY_NOTFOUND;
 }
-
-} // namespace
 
 TEST_F(ImagePathDialog, ListBrowserAddDeleteAndTheSearchPath)
 {
@@ -129,3 +128,6 @@ TEST_F(ImagePathDialog, CommandRunsTheDialogAndOkStoresTheSettings)
     EXPECT_EQ(app->GetDataPath(), S(dir / "images;" + dir / "images/2021;"));
     app.reset();
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 SV::String S(const std::string& s)
 {
@@ -110,8 +111,6 @@ protected:
 private:
     int cancelAt_;
 };
-
-} // namespace
 
 TEST_F(ImageSearch, CandidatesBesideTheEvaluationThenItsNameThenTheSearchPath)
 {
@@ -224,3 +223,6 @@ TEST_F(ImageSearch, FileDialogStartsWhereItCanAndRemembersTheChoice)
     EXPECT_EQ(filter, "GEL Image");
     EXPECT_EQ(app->GetRawDataPath(), S(dir / "picked folder/*.gel"));
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 const char REG[] = "VEXA Registration";
 
@@ -232,4 +233,5 @@ TEST_F(LoginStep, UserChangesHisPasswordFromTheMenu)
     EXPECT_EQ(a.messages.back(), "Given password is wrong.");
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 const char REG[] = "VEXA Registration";
 
@@ -563,4 +564,5 @@ TEST_F(Registration, UnusableDatabaseTexts)
                                  "denied.");
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 SV::String S(const std::string& s)
 {
@@ -86,8 +87,6 @@ protected:
     std::vector<uint32_t> styles;
     short answer = SV::RET_NO;
 };
-
-} // namespace
 
 TEST_F(SaveAsDialog, DecisionTableOfTheTwoFiles)
 {
@@ -220,3 +219,6 @@ TEST_F(SaveAsDialog, GetSaveNameSetsTheDocumentsPathAndFilter)
     EXPECT_EQ(doc.GetCurrentFilter(1), "VEXA Data Format");
     EXPECT_FALSE(app->GetSaveName(name, nullptr, data.get(), 1)) << "no document, no name";
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 std::string ReadAll(const std::string& path)
 {
@@ -103,4 +104,5 @@ TEST_F(ProgramConfig, SavingWritesTheKeysButNeverTheDatabasePath)
     EXPECT_EQ(text.find("User Registration"), std::string::npos) << text;
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

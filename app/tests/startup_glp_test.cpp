@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 TEST(StartupGlpMode, GxpStudiesFollowTheUserLevelAndTheDefaultStudyIsEntered)
 {
@@ -40,4 +41,5 @@ TEST(StartupGlpMode, GxpStudiesFollowTheUserLevelAndTheDefaultStudyIsEntered)
     }
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 using Clock = std::chrono::steady_clock;
 
@@ -218,9 +219,8 @@ TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
 
     const std::string names[] = {dir + "/a.tif", dir + "/b.TIF", dir + "/c.tif"};
     for (const std::string& n : names)
-        ASSERT_TRUE(imagetest::WriteGreyTiff(n, 8, 4, 16, [](uint32_t x, uint32_t y) {
-            return uint16_t(100 * x + y);
-        }));
+        ASSERT_TRUE(imagetest::WriteGreyTiff(
+            n, 8, 4, 16, [](uint32_t x, uint32_t y) { return uint16_t(100 * x + y); }));
     const pid_t second = Start(children, program, {"-d", names[0], names[1], names[2]}, secondOut);
     ASSERT_GT(second, 0);
     ASSERT_TRUE(children.Wait(second, status, std::chrono::seconds(60)))
@@ -267,9 +267,8 @@ TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
     std::vector<std::string> names;
     for (int i = 0; i < 4; ++i) {
         names.push_back(dir + "/later" + std::to_string(i) + ".tif");
-        ASSERT_TRUE(imagetest::WriteGreyTiff(names.back(), 4, 4, 16, [](uint32_t x, uint32_t y) {
-            return uint16_t(x + y);
-        }));
+        ASSERT_TRUE(imagetest::WriteGreyTiff(
+            names.back(), 4, 4, 16, [](uint32_t x, uint32_t y) { return uint16_t(x + y); }));
         later.push_back(
             Start(children, program, {"-d", names.back()}, dir + "/later" + std::to_string(i)));
     }
@@ -290,4 +289,5 @@ TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)
     children.Stop(first, SIGTERM);
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

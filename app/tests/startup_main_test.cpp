@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 // Runs a check from inside the event loop.
 class OnceTimer : public SV::Timer
@@ -194,4 +195,5 @@ TEST(StartupMainWithScanner, AcquireAndSelectSourceAreLiveWithASource)
     EXPECT_TRUE(checked) << "the event loop ran with the main window";
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 std::vector<SV::String> Names(const Study::ModuleList& list)
 {
@@ -15,8 +16,6 @@ std::vector<SV::String> Names(const Study::ModuleList& list)
         names.push_back(m->GetIdentifier());
     return names;
 }
-
-} // namespace
 
 // The list holds the 23 studies sorted by study id, each keeping the running
 // number of its table row.
@@ -120,3 +119,6 @@ TEST(StudyTable, ModuleListsAndFiles)
     EXPECT_EQ(list.SearchByStudyId(2300, 2300)->SearchCtlByName("1D TLC Control")->GetCodeDLL(),
               "vxd1t510.dll");
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

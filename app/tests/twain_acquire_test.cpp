@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 // --- Helpers --------------------------------------------------------------
 
@@ -372,4 +373,5 @@ TEST_F(VexaTwainTest, ImageWithoutTheGreyImageModuleIsReportedAndLeavesNothing)
     EXPECT_NE(messages[0].find("not available"), std::string::npos);
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

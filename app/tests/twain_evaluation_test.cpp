@@ -41,9 +41,10 @@
 #include <string>
 #include <vector>
 
-using namespace filestest;
-
 namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace filestest;
 
 constexpr short kImageXId = 10;
 constexpr uint16_t kGreyStudy = 7101;
@@ -481,4 +482,5 @@ TEST_F(AcquireCancelled, ACancelledScanLeavesNoEvaluationAndNoFile)
     EXPECT_TRUE(twaintest::ImageFiles(dir.Path()).empty());
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 const char NAME[] = "VEXA Registration";
 using Names = std::vector<SV::String>;
@@ -181,8 +182,6 @@ protected:
     const Names all{"older", "Administrator", "lab", "bob"};
 };
 
-} // namespace
-
 // Regression: a record was rewritten with its size 0 first and the real size
 // last, and a kill between the two lost every user behind it.
 TEST_F(UserDatabaseKill, PasswordChangeKeepsEveryUser)
@@ -287,3 +286,6 @@ TEST_F(UserDatabaseKill, CreatingTheFileLeavesNoneOrAWholeOne)
         });
     EXPECT_GE(points, 2);
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 constexpr int32_t D = 65536;
 const char NAME[] = "VEXA Registration";
@@ -92,8 +93,6 @@ protected:
     }
     std::string path = Path("vexa.pwd");
 };
-
-} // namespace
 
 // A fresh database is the 568-byte layout: header, the Administrator record
 // with the empty password (login off), the end of the list.
@@ -326,3 +325,6 @@ TEST_F(UserDatabase, DeleteRebuildsTheFile)
     EXPECT_EQ(db.GetUserAccount("lab", "lab-pass", e), 60);
     EXPECT_EQ(db.GetProtection(), 0);
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

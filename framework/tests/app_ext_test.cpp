@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 
@@ -282,4 +283,5 @@ TEST(ExtensionMenus, ItemsCarryTheNameAndReachTheCommand)
     EXPECT_EQ(menu.GetItemType(0), SV::MENUITEM_SEPARATOR);
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

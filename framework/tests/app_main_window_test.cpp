@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 constexpr const char* kMod = "xtestmod510.dll";
 
@@ -305,4 +306,5 @@ TEST_F(MainWindowTest, AControlWithoutAPartIsNoSeparator)
     EXPECT_EQ(app.GetStudyMasterCtl(), nullptr) << "this study names no master control";
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

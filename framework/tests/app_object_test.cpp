@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 bool IsDir(const std::string& path)
 {
@@ -292,4 +293,5 @@ TEST(AppObject, ClosingAllStopsAtTheFirstRefusal)
     EXPECT_TRUE(app.GetXDataList().empty());
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

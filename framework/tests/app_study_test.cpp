@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 constexpr const char* kMod = "xtestmod510.dll";
 constexpr const char* kAlt = "xtestalt510.dll";
@@ -327,4 +328,5 @@ TEST_F(GlpStudyTest, AFailedGxpPartRemovesTheSuffix)
     app.Stop();
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -8,14 +8,13 @@
 #include <string>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 struct Ext : XAppExtension
 {
     Ext() : XAppExtension(DynamicLibrary(), "", "Ext") { SetName(SV::String("Table")); }
     short XId() const override { return 5; }
 };
-
-} // namespace
 
 TEST(AsciiExportParameter, CodesAndCopyOnWrite)
 {
@@ -109,3 +108,6 @@ TEST(AsciiExportParameter, IniCodes)
     EXPECT_EQ(in.GetDecimalSeparator(), ',') << "-1 leaves the separators";
     XAppExtension::SetPreferences(nullptr);
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 // Appends or removes one letter of a shared text; counts live copies so
 // that deletion by the buffer is seen.
@@ -60,8 +61,6 @@ struct Undoable
     }
     UndoBuffer& buffer() { return data.GetUndoBuffer(); }
 };
-
-} // namespace
 
 // Do, undo, redo with names; the history keeps the ten newest commands and
 // deletes the oldest.
@@ -124,8 +123,6 @@ TEST(UndoBuffer, FailuresAndFlags)
     EXPECT_EQ(u.buffer().GetUndoGUIName(), "Add a") << "undo not enabled: no history entry";
 }
 
-namespace {
-
 struct Receiver : XMessageReceiver
 {
     short id;
@@ -151,8 +148,6 @@ struct Receiver : XMessageReceiver
     short XId() const override { return id; }
     XData* GetXData() const override { return nullptr; }
 };
-
-} // namespace
 
 TEST(SimpleCommand, ReceiverDecides)
 {
@@ -201,3 +196,6 @@ TEST(MessageReceiver, ObserversAndLists)
     list.Remove(&c);
     EXPECT_EQ(list.size(), 1u);
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 const char* const kSetName = "Eval Print";
@@ -187,4 +188,5 @@ TEST_F(EvaluationConfigTest, OneDocumentByXId)
     EXPECT_EQ(log_, Log({"load doc 2", "save doc 3"}));
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

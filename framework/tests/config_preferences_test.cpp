@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 std::string ReadText(const std::string& path)
 {
@@ -447,4 +448,5 @@ TEST_F(PreferencesFileTest, KeyTextForms)
     EXPECT_EQ(app.ReadKey(SV::String("Looks"), SV::String("None"), fallback), fallback);
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -19,6 +19,7 @@
 #include <string>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 off_t FileSize(const SV::String& file)
 {
@@ -206,4 +207,5 @@ TEST_F(AutoSaveTest, TimerIsArmedAgainOnlyWithAtLeastAMinute)
     app.GetAutoSaveTimer().Stop();
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 std::string Folder(const char* name)
 {
@@ -177,4 +178,5 @@ TEST_F(LoadTest, MissingFileFailsWithoutTouchingTheEvaluation)
     EXPECT_FALSE(data.IsSigned());
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 TEST(EvaluationProperties, SignatureStateFollowsTheFlags)
 {
@@ -76,10 +77,6 @@ TEST(EvaluationNames, NewEvaluationOpensNoFileForItsLock)
     EXPECT_EQ(data.UnlockDataFile(), XERR_NONE);
 }
 
-} // namespace
-
-namespace {
-
 TEST(EvaluationInit, NewCommandResetsThroughTheMasterAndStartsClean)
 {
     // Access 4 (the new-evaluation command): the master document first with
@@ -139,4 +136,5 @@ TEST(EvaluationProperties, LastChangedIsAllZeroUntilTheFirstChange)
     }
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 TEST(WindowPosition, TextFormRoundTripsAndBadTextsGiveAllZero)
 {
@@ -175,10 +176,6 @@ TEST_F(DataWindowTest, ClosingAWindowOfAnotherEvaluationFails)
     EXPECT_TRUE(two->HasWindow(20));
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(DataWindowTest, UserClosingWindowsClosesTheWindowAndTheMasterTheEvaluation)
 {
     XData* data = image->NewDoc(nullptr, nullptr);
@@ -193,4 +190,5 @@ TEST_F(DataWindowTest, UserClosingWindowsClosesTheWindowAndTheMasterTheEvaluatio
     EXPECT_TRUE(app.GetXDataList().empty());
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

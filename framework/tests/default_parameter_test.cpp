@@ -11,6 +11,7 @@
 #include <string>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 std::string Home()
 {
@@ -44,8 +45,6 @@ struct Pool : ::testing::Test
 {
     void TearDown() override { DefaultParameter::Terminate(); }
 };
-
-} // namespace
 
 TEST_F(Pool, SetNamesFollowTheStudy)
 {
@@ -124,3 +123,6 @@ TEST_F(Pool, SettingsThroughIniAndSetFiles)
     EXPECT_EQ(out.ReadKey(name, SV::String("<none>")),
               loaded.GetUniqueDescriptor().GetDescriptorName());
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

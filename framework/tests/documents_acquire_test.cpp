@@ -13,6 +13,7 @@
 #include <string>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 class CountingDocument : public TestDocument
 {
@@ -116,4 +117,5 @@ TEST(DocumentType, DocumentOfAModuleIsADocumentHere)
     DeleteExtension(extension);
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

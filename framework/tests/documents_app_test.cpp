@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 class DocumentsAppTest : public ::testing::Test
 {
@@ -210,4 +211,5 @@ TEST(DocumentPaths, KindsAndUnknownKinds)
     EXPECT_TRUE(document->GetCurrentFilter(5).IsEmpty());
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 // Records which input handler a key reached.
 struct Recorder : SV::LinkHdl
@@ -236,4 +237,5 @@ TEST_F(DocumentWindowTest, MouseToolBoxFollowsTheEditor)
     EXPECT_TRUE(box->IsItemChecked(ID_MOUSE_PIPETTE)) << "the current mode's item";
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

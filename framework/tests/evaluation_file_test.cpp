@@ -13,6 +13,7 @@
 #include <string>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 std::string Home()
 {
@@ -94,8 +95,6 @@ struct Program
     XData data;
 };
 
-} // namespace
-
 // A file written by one study and saved again by a program that knows only
 // another study keeps the first study's block, which reads back intact.
 TEST(EvaluationFile, UnknownStudyBlockSurvivesAnotherProgramsSave)
@@ -152,3 +151,6 @@ TEST(EvaluationFile, WithoutOldFileOnlyTheCurrentEntry)
     EXPECT_EQ(r.data.GetStudyInfo().GetCurrentUniqueId(), 3000);
     EXPECT_EQ(r.data.GetSoftwareVersionLong(), XVersion::SoftwareVersionLong());
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

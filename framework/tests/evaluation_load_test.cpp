@@ -19,6 +19,7 @@
 #include <string>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 std::string TestPath(const char* name)
 {
@@ -99,8 +100,6 @@ std::string SavedEvaluation(const char* name)
     EXPECT_EQ(e.Save(path), XERR_NONE);
     return path;
 }
-
-} // namespace
 
 // The information block and the study block come back from a real file,
 // each by its own reader.
@@ -390,3 +389,6 @@ TEST(EvaluationLoad, WriteInfoLeavesOutStudies)
     EXPECT_STREQ(back.data.GetDescription().GetStr(), "summary");
     EXPECT_EQ(back.data.GetStudyInfo().size(), 0u);
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

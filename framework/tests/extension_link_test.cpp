@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 // The program's folder, where the build puts the test module.
 SV::String BinFolder()
@@ -38,8 +39,6 @@ struct Level
     explicit Level(short l) { XAppExtension::SetUserLevel(l); }
     ~Level() { XAppExtension::SetUserLevel(-1); }
 };
-
-} // namespace
 
 TEST(ModuleFile, WindowsNamesResolveInTheProgramFolder)
 {
@@ -210,3 +209,6 @@ TEST(Extension, MenuIdsXIdsAndFlags)
     EXPECT_TRUE(ext->IsResAvailable(273, 1)) << "the module's own resources";
     DeleteExtension(ext);
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

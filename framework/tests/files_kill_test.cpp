@@ -17,9 +17,10 @@
 #include <sys/wait.h>
 #include <thread>
 
-using namespace filestest;
-
 namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace filestest;
 
 const char kChildVariable[] = "VEXA_FILES_SAVE_CHILD";
 
@@ -51,8 +52,6 @@ void ExpectWholeVersion(const std::string& file, const std::string& keys)
     XLoader reader(file.c_str(), XLOAD_LOAD);
     EXPECT_TRUE(SigningKeys(S(keys)).Verify(reader)) << file;
 }
-
-} // namespace
 
 // The child's side, started by the test below: saves one evaluation over and
 // over until it is killed.
@@ -104,3 +103,6 @@ TEST(FilesKill, KilledSaveLeavesOldOrNewFile)
         if (Exists(dir / "plate.vd~")) ExpectWholeVersion(dir / "plate.vd~", dir.Path());
     }
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

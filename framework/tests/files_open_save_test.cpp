@@ -33,9 +33,10 @@
 #include <cstring>
 #include <functional>
 
-using namespace filestest;
-
 namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace filestest;
 
 constexpr short kImageXId = 10;
 
@@ -107,8 +108,6 @@ protected:
     std::function<void(SV::ModalDialog&)> onDialog;
     TestXApp app;
 };
-
-} // namespace
 
 TEST_F(FilesFlowTest, ImageIsEditedSavedSignedLockedAndReopenedVerified)
 {
@@ -597,3 +596,6 @@ TEST(FilesOpenSave, EvaluationsOfAnImageAreFoundByTheStoredImageName)
     EXPECT_EQ(OpenSaveXDataInterface::FindEvaluationFiles(S(dir / "plate.tim"), 0, 0),
               (std::vector<SV::String>{S("a-windows.vdx"), S("b-elsewhere.vdx")}));
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

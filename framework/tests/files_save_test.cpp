@@ -15,9 +15,10 @@
 #include <filesystem>
 #include <set>
 
-using namespace filestest;
-
 namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace filestest;
 
 std::string DescriptionOf(const std::string& file)
 {
@@ -54,8 +55,6 @@ struct Messages
     SV::DialogTestHook::Answers answers;
     std::vector<std::string> texts;
 };
-
-} // namespace
 
 TEST(FilesSave, SaveOverAFileKeepsThePreviousVersionAsBackup)
 {
@@ -191,3 +190,6 @@ TEST(FilesSave, GxpEvaluationAsksTheTrailFirstAndARefusalWritesNothing)
     EXPECT_EQ(e.Part()->trailTags, (std::vector<uint16_t>{103, 103}));
     EXPECT_TRUE(Verifies(file, dir.Path()));
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

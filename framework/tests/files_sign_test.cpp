@@ -16,9 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace filestest;
-
 namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace filestest;
 
 bool VerifiesHere(const std::string& file, const std::string& keyFolder)
 {
@@ -41,8 +42,6 @@ bool Save(const std::string& file, const char* description,
     e.Part()->value = 7;
     return SaveXDataCommand(e.data, S(file), SV::String()).Do();
 }
-
-} // namespace
 
 TEST(FilesSigning, NewInstallationGetsItsOwnKeyPair)
 {
@@ -165,3 +164,6 @@ TEST(FilesSigning, KeyOthersCouldSeeOrChangeGivesNoSignerAndNoSave)
         }
     }
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 using SV::T_POINT;
 
@@ -219,4 +220,5 @@ TEST_F(ClickEditorTest, TheWindowEndsItsEditor)
     EXPECT_EQ(Count1002(), 1);
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

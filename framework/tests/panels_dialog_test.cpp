@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 constexpr uint16_t kPanelId = 1211;
@@ -329,4 +330,5 @@ TEST_F(PanelDialogTest, FramedPanelsDrawARaisedFrame)
     EXPECT_EQ(p.GetPixelColor(39, 29), p.GetPixelColor(20, 15));
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

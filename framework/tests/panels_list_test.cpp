@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 using Log = std::vector<std::string>;
 
@@ -205,4 +206,5 @@ TEST_F(PanelListTest, OnlyAnOwningListDestroysItsPanels)
     EXPECT_TRUE(kept[1]->IsVisible());
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 struct Ext : XAppExtension
 {
@@ -51,8 +52,6 @@ std::string Ini()
     const char* home = std::getenv("HOME");
     return std::string(home ? home : "/tmp") + "/visitors.ini";
 }
-
-} // namespace
 
 // Writing a tree and reading it into a fresh one gives back every stored
 // value; keys carry the prefix and the collection's name.
@@ -119,3 +118,6 @@ TEST(ParameterConfig, EmptyValuesAndMissingKeys)
     EXPECT_EQ(t.S(), 4);
     XAppExtension::SetPreferences(nullptr);
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

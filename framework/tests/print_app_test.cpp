@@ -43,6 +43,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 constexpr short kPrintXId = 11;
 const char* const kStudy = printtest::kPrintStudy;
@@ -65,8 +66,6 @@ protected:
     PrintApp app;
     DialogScript script;
 };
-
-} // namespace
 
 TEST_F(PrintAppTest, PrintsEveryPageWithHeaderAndFootnote)
 {
@@ -387,8 +386,6 @@ TEST_F(PrintAppTest, PrintDialogStacksThePageSetupAndTheDocumentPanels)
     EXPECT_EQ(script.next, 1u);
 }
 
-namespace {
-
 struct Word
 {
     double xMin, yMin, xMax, yMax;
@@ -428,8 +425,6 @@ const Word* Find(const std::vector<Word>& words, const std::string& text)
         if (w.text == text) return &w;
     return nullptr;
 }
-
-} // namespace
 
 TEST_F(PrintAppTest, HeaderItemsSitWhereTheLayoutPutsThem)
 {
@@ -614,3 +609,6 @@ TEST_F(PrintAppTest, LandscapePagesPrintLandscapeWithTheirHeader)
     EXPECT_NE(second.find("Body line 6"), std::string::npos) << second;
     EXPECT_NE(second.find("Last Changed: "), std::string::npos) << second;
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -20,6 +20,7 @@
 #include <memory>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 // The test program's resources current and a window to hold the panels.
 class PrintPanelTest : public ::testing::Test
@@ -41,8 +42,6 @@ protected:
     SV::ResMgr* previous = nullptr;
     std::unique_ptr<SV::Window> parent;
 };
-
-} // namespace
 
 TEST_F(PrintPanelTest, FlagBoxesMapToTheHeaderAndFootnoteBits)
 {
@@ -181,3 +180,6 @@ TEST_F(PrintPanelTest, ToolBoxControlsPlaceButtonAndToolBox)
     EXPECT_EQ(items->GetItemText(PREVIEW_ITEM_TWOPAGES), "Two Pages");
     EXPECT_EQ(evaluation.GetToolBox()->GetItemText(evaluation.GetToolBox()->GetItemId(0)), "Open");
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

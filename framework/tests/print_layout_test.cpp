@@ -12,6 +12,7 @@
 #include <string>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 // Keys in memory, compared as the ini file does (the tests use one case).
 class MapStore : public PageKeyStore
@@ -46,8 +47,6 @@ struct LayoutFixture
     SV::T_RECTANGLE<short> area{10, 10, 789, 989};
     short hX = 0;
 };
-
-} // namespace
 
 TEST(PageSettings, KeysReadWithDefaultsAndRoundTrip)
 {
@@ -177,3 +176,6 @@ TEST(PageLayout, LongNamesAreShortenedButNotBelowElevenCharacters)
     const SV::String tiny = f.page.FitName(f.device, 5);
     EXPECT_EQ(tiny.Len(), 11) << tiny.GetStr();
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -22,9 +22,10 @@
 #include <string>
 #include <vector>
 
-using namespace printtest;
-
 namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace printtest;
 
 constexpr short kImageXId = 10;
 const char kStudy[] = "Image Study";
@@ -109,8 +110,6 @@ protected:
     PrintApp app{kStudy, {{"Preview", nullptr}, {"Test Image", "xtestdoc510.dll"}}};
     DialogScript script;
 };
-
-} // namespace
 
 TEST_F(PrintTestDocTest, PrintsTheEditedImageOnEveryPageWithHeaderAndFootnote)
 {
@@ -211,3 +210,6 @@ TEST_F(PrintTestDocTest, PreviewShowsTheSamePagesAndPrintsTheChosenRange)
     EXPECT_TRUE(script.unanswered.empty());
     EXPECT_TRUE(script.messages.empty()) << script.messages.front();
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 Study* MakeStudy(uint16_t uniqueId, uint16_t familyId, const char* name)
 {
@@ -26,8 +27,6 @@ std::string TempDir()
     const char* home = std::getenv("HOME");
     return home ? home : "/tmp";
 }
-
-} // namespace
 
 TEST(XModule, VersionsAndDescriptorForm)
 {
@@ -226,3 +225,6 @@ TEST(StudyInfoList, BlockRoundTrip)
     EXPECT_TRUE(in.IsGlp());
     EXPECT_EQ(in.GetCurrentUniqueId(), 4010);
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 using Pt = SV::T_POINT<short>;
 using Sz = SV::T_SIZE<short>;
@@ -582,4 +583,5 @@ TEST(WindowPanels, AControlDestroyedWhileAcquiredTakesItsPanelsOnce)
     EXPECT_TRUE(secondGone);
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 using Pt = SV::T_POINT<short>;
 using Sz = SV::T_SIZE<short>;
@@ -322,4 +323,5 @@ TEST(WindowDisplayBox, DisplayBoxStandsBetweenMouseAndEvaluationBoxes)
     SV::ResMgr::Unregister("windowdisplaytest");
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 // The ids (0 for a separator) of a menu's or tool box's items.
 template <class M> std::vector<int> Ids(const M* menu)
@@ -525,4 +526,5 @@ TEST_F(WindowMenuTest, OpenSaveInterfaceAbilitiesDecideSaveAsAndCutArea)
     app.SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -17,6 +17,7 @@
 #include "modules/colour-picture/dual_image_doc.h"
 #include "modules/colour-picture/dual_image_doc_data.h"
 #include "modules/colour-picture/dual_image_doc_win.h"
+#include "modules/testing/module_test_support.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
@@ -31,12 +32,7 @@
 namespace picturetest {
 
 using imagetest::S;
-
-// The grey value of the test images at (x, y).
-inline uint16_t Level(int x, int y)
-{
-    return uint16_t((x * 7 + y * 131) & 0xFFFF);
-}
+using moduletest::Level;
 
 class PictureCommandTest : public ::testing::Test
 {
@@ -48,8 +44,7 @@ protected:
             return SV::RET_OK;
         });
         XAppExtension::SetPreferences(&config);
-        WriteBytes(dir / "VexaImg.ini", "[ImageFormats]\ntif=vmtif510.dll\n");
-        ImageFormatList::InitFormats(S(dir / "VexaImg.ini"));
+        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
         study = app.AddStudy("Color Study", 1000, 1000, 3001, 0, {});
         study->SetLoadTag(1000);
         doc = new DualImageDoc(DynamicLibrary(), "vxrgb510test", "Color Image");
@@ -63,8 +58,7 @@ protected:
             delete data;
         doc->DestroyXDocument();
         XAppExtension::SetPreferences(nullptr);
-        while (ImageFormatList::_formatList.initCount > 0)
-            ImageFormatList::TerminateFormats();
+        moduletest::TerminateFormats();
     }
 
     // studyFlags 0x7 runs the evaluation under GxP rules.

@@ -20,6 +20,7 @@
 #include "modules/grey-image/image_doc.h"
 #include "modules/grey-image/image_doc_data.h"
 #include "modules/grey-image/image_doc_win.h"
+#include "modules/testing/module_test_support.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
@@ -35,35 +36,9 @@
 namespace greyimagetest {
 
 using imagetest::S;
-
-// The grey value of the test images at (x, y).
-inline uint16_t Level(int x, int y)
-{
-    return uint16_t((x * 7 + y * 131) & 0xFFFF);
-}
-
-// Writes the evaluation to an evaluation file under the given study, as
-// saving does.
-inline XERROR Save(XData& data, const Study& study, const std::string& path)
-{
-    if (!data.GetStudyInfo().SearchByStudyId(study.GetUniqueId(), study.GetFamilyId())) {
-        auto* entry = new StudyInfo(study);
-        data.GetStudyInfo().AddEntry(entry);
-        data.GetStudyInfo().SetActiveStudy(entry);
-    }
-    XLoader w(path.c_str(), XLOAD_SAVE);
-    const XERROR e = w.Write(&data);
-    const XERROR c = XERROR(w.Close());
-    return e != XERR_NONE ? e : c;
-}
-
-// Reads an evaluation file into the evaluation.
-inline XERROR Read(XData& data, Study& study, const std::string& path)
-{
-    data.GetStudyInfo().SetCurrentStudy(&study);
-    XLoader r(path.c_str(), XLOAD_LOAD);
-    return r.Read(&data);
-}
+using moduletest::Level;
+using moduletest::Read;
+using moduletest::Save;
 
 class GreyImageTest : public ::testing::Test
 {
@@ -75,10 +50,8 @@ protected:
             return SV::RET_OK;
         });
         XAppExtension::SetPreferences(&config);
-        WriteBytes(dir / "VexaImg.ini",
-                   "[ImageFormats]\ntif=vmtif510.dll\ngel=vmgel510.dll\nraw=vmtst510.dll\n"
-                   "rwq=vmtst510\nqrl=builtin\n");
-        ImageFormatList::InitFormats(S(dir / "VexaImg.ini"));
+        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\ngel=vmgel510.dll\nraw=vmtst510.dll\n"
+                                            "rwq=vmtst510\nqrl=builtin\n");
         study = app.AddStudy("Grey Study", 1000, 1000, 3001, 0, {});
         study->SetLoadTag(1000);
         doc = new ImageDoc(DynamicLibrary(), "vximg510test", "Single Grayscale Image");
@@ -92,8 +65,7 @@ protected:
             delete data;
         doc->DestroyXDocument();
         XAppExtension::SetPreferences(nullptr);
-        while (ImageFormatList::_formatList.initCount > 0)
-            ImageFormatList::TerminateFormats();
+        moduletest::TerminateFormats();
     }
 
     // A new evaluation of the test study (deleted with the application).
@@ -166,14 +138,7 @@ protected:
     }
 
     // The keys of the document's settings group (named after the document).
-    std::vector<std::string> Keys()
-    {
-        std::vector<std::string> keys;
-        config.SetGroup(doc->GetName());
-        for (uint16_t i = 0; i < config.GetKeyCount(); ++i)
-            keys.push_back(config.GetKeyName(i).StdString());
-        return keys;
-    }
+    std::vector<std::string> Keys() { return moduletest::Keys(config, doc->GetName()); }
     void SetKey(const char* key, const char* value)
     {
         config.SetGroup(doc->GetName());

@@ -18,6 +18,7 @@
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
 #include "modules/multi-channel/tests/texture_fixture.h"
+#include "modules/testing/module_test_support.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
@@ -71,8 +72,7 @@ protected:
     AdjustTest() : config(S(dir / "prefs.ini"))
     {
         XAppExtension::SetPreferences(&config);
-        WriteBytes(dir / "VexaImg.ini", "[ImageFormats]\ntif=vmtif510.dll\n");
-        ImageFormatList::InitFormats(S(dir / "VexaImg.ini"));
+        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
         doc = new MultiGrayScaleImageDoc(DynamicLibrary(), "vxim_510test",
                                          "Multiple Grayscale Image");
         app.GetXDocList()->Append(doc);
@@ -87,8 +87,7 @@ protected:
             delete data;
         doc->DestroyXDocument();
         XAppExtension::SetPreferences(nullptr);
-        while (ImageFormatList::_formatList.initCount > 0)
-            ImageFormatList::TerminateFormats();
+        moduletest::TerminateFormats();
     }
 
     // A 16-bit TIFF of the levels.

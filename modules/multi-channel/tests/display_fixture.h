@@ -69,8 +69,7 @@ protected:
     DisplayTest() : config(S(dir / "prefs.ini"))
     {
         XAppExtension::SetPreferences(&config);
-        WriteBytes(dir / "VexaImg.ini", "[ImageFormats]\ntif=vmtif510.dll\n");
-        ImageFormatList::InitFormats(S(dir / "VexaImg.ini"));
+        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
         recorder = new RecordingDoc;
         app.GetXDocList()->Append(recorder);
     }
@@ -79,8 +78,7 @@ protected:
         for (XData* data : std::vector<XData*>(app.GetXDataList()))
             delete data;
         XAppExtension::SetPreferences(nullptr);
-        while (ImageFormatList::_formatList.initCount > 0)
-            ImageFormatList::TerminateFormats();
+        moduletest::TerminateFormats();
     }
 
     // A grey TIFF of Level(x, y) values, 16 bits (or their low byte).

@@ -21,6 +21,7 @@
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
 #include "modules/multi-channel/multi_image_open_save.h"
+#include "modules/testing/module_test_support.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
@@ -38,26 +39,12 @@
 namespace multichanneltest {
 
 using imagetest::S;
+using moduletest::Save;
 
 // The grey value of channel c of the test images at (x, y).
 inline uint16_t Level(int c, int x, int y)
 {
     return uint16_t((x * (7 + c) + y * (131 + 17 * c) + 1000 * c) & 0xFFFF);
-}
-
-// Writes the evaluation to an evaluation file under the given study, as
-// saving does.
-inline XERROR Save(XData& data, const Study& study, const std::string& path)
-{
-    if (!data.GetStudyInfo().SearchByStudyId(study.GetUniqueId(), study.GetFamilyId())) {
-        auto* entry = new StudyInfo(study);
-        data.GetStudyInfo().AddEntry(entry);
-        data.GetStudyInfo().SetActiveStudy(entry);
-    }
-    XLoader w(path.c_str(), XLOAD_SAVE);
-    const XERROR e = w.Write(&data);
-    const XERROR c = XERROR(w.Close());
-    return e != XERR_NONE ? e : c;
 }
 
 class MultiChannelTest : public ::testing::Test
@@ -77,8 +64,7 @@ protected:
                 d.EndDialog(0);
         });
         XAppExtension::SetPreferences(&config);
-        WriteBytes(dir / "VexaImg.ini", "[ImageFormats]\ntif=vmtif510.dll\n");
-        ImageFormatList::InitFormats(S(dir / "VexaImg.ini"));
+        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
         study = app.AddStudy("Multi Study", 1500, 1500, 3001, 0, {});
         study->SetLoadTag(1500);
         app.SetActiveStudy(study);
@@ -94,8 +80,7 @@ protected:
             delete data;
         doc->DestroyXDocument();
         XAppExtension::SetPreferences(nullptr);
-        while (ImageFormatList::_formatList.initCount > 0)
-            ImageFormatList::TerminateFormats();
+        moduletest::TerminateFormats();
     }
 
     static MultiGrayScaleImageDocData* Part(XData* data)

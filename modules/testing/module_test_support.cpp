@@ -1,0 +1,55 @@
+#include "modules/testing/module_test_support.h"
+
+#include "base/persist/loader.h"
+#include "framework/data/study.h"
+#include "framework/data/x_data.h"
+#include "image/access/image_format_list.h"
+#include "testing/temp_folder.h"
+
+#include <string_view>
+
+namespace moduletest {
+
+XERROR Save(XData& data, const Study& study, const std::string& path)
+{
+    if (!data.GetStudyInfo().SearchByStudyId(study.GetUniqueId(), study.GetFamilyId())) {
+        auto* entry = new StudyInfo(study);
+        data.GetStudyInfo().AddEntry(entry);
+        data.GetStudyInfo().SetActiveStudy(entry);
+    }
+    XLoader w(path.c_str(), XLOAD_SAVE);
+    const XERROR e = w.Write(&data);
+    const XERROR c = XERROR(w.Close());
+    return e != XERR_NONE ? e : c;
+}
+
+XERROR Read(XData& data, Study& study, const std::string& path)
+{
+    data.GetStudyInfo().SetCurrentStudy(&study);
+    XLoader r(path.c_str(), XLOAD_LOAD);
+    return r.Read(&data);
+}
+
+void InitFormats(const std::string& folder, const std::string& formats)
+{
+    const std::string ini = folder + "/VexaImg.ini";
+    VexaTest::WriteFile(ini, "[ImageFormats]\n" + formats);
+    ImageFormatList::InitFormats(SV::String(std::string_view(ini)));
+}
+
+void TerminateFormats()
+{
+    while (ImageFormatList::_formatList.initCount > 0)
+        ImageFormatList::TerminateFormats();
+}
+
+std::vector<std::string> Keys(SV::Config& config, const SV::String& group)
+{
+    std::vector<std::string> keys;
+    config.SetGroup(group);
+    for (uint16_t i = 0; i < config.GetKeyCount(); ++i)
+        keys.push_back(config.GetKeyName(i).StdString());
+    return keys;
+}
+
+} // namespace moduletest
