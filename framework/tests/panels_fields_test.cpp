@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 constexpr char kResName[] = "panelfieldstest";
 constexpr char kResText[] = "Window 500 0 0 320 240 {\n"
@@ -327,4 +328,5 @@ TEST_F(PanelFieldsTest, PartsOfTheSettingsShareTheirRows)
     EXPECT_TRUE(o.own);
 }
 
+} // namespace VEXA_UNITY_ID
 } // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace VEXA_UNITY_ID {
 
 // Something the commands change; it may be destroyed while commands on it
 // are still in the history.
@@ -93,8 +94,6 @@ struct History
     UndoBuffer& Buffer() { return data.GetUndoBuffer(); }
     bool Move(Target& t, int v) { return SetValueCommand(data, &t, v).Do(); }
 };
-
-} // namespace
 
 TEST(UndoValueCommand, DoUndoRedoEachNotifyOnce)
 {
@@ -276,3 +275,6 @@ TEST(UndoTarget, WeakReferencesFollowTheirObjectNotItsCopies)
     EXPECT_EQ(XWeakRef<Target>(&copy).Get(), &copy) << "a copy has its own life";
     EXPECT_EQ(toAssigned.Get(), &assigned) << "assignment keeps the object's own life";
 }
+
+} // namespace VEXA_UNITY_ID
+} // namespace
