@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 
 using namespace imagetest;
 
@@ -303,10 +303,10 @@ TEST_F(AccessQRL, ManySignatureLinesReadInLinearTime)
         text += std::string(64, "0123456789ABCDEF"[i % 16]) + "\r\n";
     WriteBytes(Path("long.qrl"), text);
     XERROR e = XERR_FAILED;
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time, not wall time: a loaded test machine must not fail it.
+    const std::clock_t start = std::clock();
     SmartImageFileAccess a = Read("long.qrl", &e);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     ASSERT_TRUE(a);
     EXPECT_TRUE(a->GetFormatInfo().GetIsSigned());
     EXPECT_FALSE(a->GetFormatInfo().GetIsVerified());

@@ -6,8 +6,8 @@
 #include "image/formats/tests/allocation_probe.h"
 #include "image/formats/tests/inf/inf_fixture.h"
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -841,10 +841,10 @@ TEST_F(InfTest, ManyMoreInfoPropertiesOpenInLinearTime)
         more.push_back("S,K" + std::to_string(i) + "=" + std::to_string(i));
     MakeInf("many", FlaLines(more), Ramp(4, 3, 16), 16);
     XERROR e;
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time, not wall time: a loaded test machine must not fail it.
+    const std::clock_t start = std::clock();
     SmartImageFileAccess a = OpenRead(Path("many.inf"), e);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     ASSERT_TRUE(a) << e;
     EXPECT_EQ(a->GetPropertyList().GetCount(), 40000);
     EXPECT_STREQ(a->GetPropertyList().GetProperty("S,K39999").GetStr(), "39999");
