@@ -53,3 +53,28 @@ struct MultipleIndex
     }
     bool operator!=(const MultipleIndex& o) const { return !(*this == o); }
 };
+
+// Draw flags of profiles and bands: the caller's, with the lane's display
+// flags under D1DRAW_LANE_MASK.
+enum : int32_t
+{
+    D1DRAW_QSTD_PEN = 0x100,    // with D1DRAW_BY_STANDARD: quantity standards use pen 3
+    D1DRAW_RSTD_PEN = 0x200,    // with D1DRAW_BY_STANDARD: run-length standards use pen 3
+    D1DRAW_BY_STANDARD = 0x400, // pens by standard instead of by selection
+    D1DRAW_BRACKETS = 0x1000,   // bracket marks at band boundaries
+    D1DRAW_FILL = 0x2000,       // filled band areas
+    D1DRAW_EXTENT = 0x8000,     // band extents along the view's top and bottom
+    D1DRAW_PREPARED = 0x800000, // the device is saved and clipped already
+    D1DRAW_LANE_MASK = 0xef00,  // lane flags that take part
+};
+
+// Row data of a band in the band tables: lane, channel (4 bits) and band
+// index (16 bits, pseudo indices included).
+constexpr int32_t PeakRowData(LaneIndex lane, short channel, PeakIndex peak)
+{
+    return (int32_t(lane) << 20) | (int32_t(channel & 0xF) << 16) | int32_t(uint16_t(peak));
+}
+inline MultipleIndex RowDataToMultipleIndex(int32_t row)
+{
+    return MultipleIndex(LaneIndex(row >> 20), short((row >> 16) & 0xF), PeakIndex(int16_t(row)));
+}
