@@ -19,6 +19,19 @@
 //   profiles. Only the last digits of the results differ.
 // - LocalStdDeviation returns 1 when the smoothing succeeded and 0
 //   otherwise; the square roots are taken in both cases.
+// - A band's row in the band tables is PeakRowData(lane, channel, band);
+//   the standards a profile hands to a calibration graph carry the handle
+//   (lane << 16) | band index.
+// - Drawing addresses the curve and base samples along the map's data axis:
+//   sample i lies at reference position XMin + i of the smooth data (the
+//   map's data offset), and a band's boundaries are its positions through
+//   the map's profile-to-reference conversion. The right boundary of a band
+//   that ends on the last sample is drawn at that sample.
+// - Normalising a straight profile sets only its own channel's view; the
+//   radial kind's resolution and distance, both under tag 503, are told
+//   apart by their order in the record.
+// - A merged straight lane keeps its bands at their image points: they are
+//   moved from the lane as it was before the merge to the merged lane.
 //
 // Stored integers are fixed-width (int32_t for the system's long fields).
 
