@@ -30,8 +30,6 @@
 // - Normalising a straight profile sets only its own channel's view; the
 //   radial kind's resolution and distance, both under tag 503, are told
 //   apart by their order in the record.
-// - A merged straight lane keeps its bands at their image points: they are
-//   moved from the lane as it was before the merge to the merged lane.
 //
 // Stored integers are fixed-width (int32_t for the system's long fields).
 

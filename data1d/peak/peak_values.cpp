@@ -14,6 +14,35 @@ namespace {
 constexpr long ATTR_CALIBRATION_MARK = 4;
 constexpr double TINY = 1e-10;
 
+// A calibrated value: "not def." when the calibration failed, "--" when
+// there is none, else the value with the calibration's mark.
+void CalibratedCell(CellValue& cell, bool invalid, bool calibrated, bool marked, double value)
+{
+    if (invalid)
+        cell.SetValue(CellValue::INVALID_NOT_DEFINED);
+    else if (!calibrated)
+        cell.SetValue(CellValue::INVALID_NOT_MEASURED);
+    else {
+        cell.SetValue(value);
+        cell.SetAttribute(ATTR_CALIBRATION_MARK, marked);
+    }
+}
+
+// |standard - value|, in percent of the standard when asked: "--" without
+// both, "not def." for a failed calibration or a standard too small.
+void DifferenceCell(CellValue& cell, bool both, bool invalid, double standard, double value,
+                    bool percent)
+{
+    if (!both)
+        cell.SetValue(CellValue::INVALID_NOT_MEASURED);
+    else if (invalid || (percent && !(standard > TINY)))
+        cell.SetValue(CellValue::INVALID_NOT_DEFINED);
+    else {
+        const double diff = std::fabs(standard - value);
+        cell.SetValue(percent ? diff * 100 / standard : diff);
+    }
+}
+
 } // namespace
 
 void Peak::GetCellValue(const XColumn* column, CellValue& cell, const Peak* ref,
@@ -72,14 +101,8 @@ void Peak::GetCellValue(const XColumn* column, CellValue& cell, const Peak* ref,
             cell.SetValue(CellValue::INVALID_NOT_MEASURED);
         break;
     case 16:
-        if (HasSomeFlags(PEAK_FLAG_QINVALID))
-            cell.SetValue(CellValue::INVALID_NOT_DEFINED);
-        else if (!IsQCalibrated())
-            cell.SetValue(CellValue::INVALID_NOT_MEASURED);
-        else {
-            cell.SetValue(d.quantity);
-            cell.SetAttribute(ATTR_CALIBRATION_MARK, HasSomeFlags(PEAK_FLAG_QMARKED));
-        }
+        CalibratedCell(cell, HasSomeFlags(PEAK_FLAG_QINVALID), IsQCalibrated(),
+                       HasSomeFlags(PEAK_FLAG_QMARKED), d.quantity);
         break;
     case 17:
         if (IsRStd())
@@ -88,45 +111,19 @@ void Peak::GetCellValue(const XColumn* column, CellValue& cell, const Peak* ref,
             cell.SetValue(CellValue::INVALID_NOT_MEASURED);
         break;
     case 18:
-        if (HasSomeFlags(PEAK_FLAG_RINVALID))
-            cell.SetValue(CellValue::INVALID_NOT_DEFINED);
-        else if (!IsRCalibrated())
-            cell.SetValue(CellValue::INVALID_NOT_MEASURED);
-        else {
-            cell.SetValue(d.runlength);
-            cell.SetAttribute(ATTR_CALIBRATION_MARK, HasSomeFlags(PEAK_FLAG_RMARKED));
-        }
+        CalibratedCell(cell, HasSomeFlags(PEAK_FLAG_RINVALID), IsRCalibrated(),
+                       HasSomeFlags(PEAK_FLAG_RMARKED), d.runlength);
         break;
     case 19:
-    case 20: {
-        if (!IsQStd() || !IsQCalibrated()) {
-            cell.SetValue(CellValue::INVALID_NOT_MEASURED);
-            break;
-        }
-        const bool percent = column->Id() == 20;
-        if (HasSomeFlags(PEAK_FLAG_QINVALID) || (percent && !(d.qStd > TINY))) {
-            cell.SetValue(CellValue::INVALID_NOT_DEFINED);
-            break;
-        }
-        const double diff = std::fabs(d.qStd - d.quantity);
-        cell.SetValue(percent ? diff * 100 / d.qStd : diff);
+    case 20:
+        DifferenceCell(cell, IsQStd() && IsQCalibrated(), HasSomeFlags(PEAK_FLAG_QINVALID), d.qStd,
+                       d.quantity, column->Id() == 20);
         break;
-    }
     case 21:
-    case 22: {
-        if (!IsRStd() || !IsRCalibrated()) {
-            cell.SetValue(CellValue::INVALID_NOT_MEASURED);
-            break;
-        }
-        const bool percent = column->Id() == 22;
-        if (HasSomeFlags(PEAK_FLAG_RINVALID) || (percent && !(d.rStd > TINY))) {
-            cell.SetValue(CellValue::INVALID_NOT_DEFINED);
-            break;
-        }
-        const double diff = std::fabs(d.rStd - d.runlength);
-        cell.SetValue(percent ? diff * 100 / d.rStd : diff);
+    case 22:
+        DifferenceCell(cell, IsRStd() && IsRCalibrated(), HasSomeFlags(PEAK_FLAG_RINVALID), d.rStd,
+                       d.runlength, column->Id() == 22);
         break;
-    }
     case 23:
         if (!empty) cell.SetValue(double(d.start) * f * r);
         break;

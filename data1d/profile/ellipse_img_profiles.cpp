@@ -49,9 +49,7 @@ void RadialImgProfile::Init()
 
 std::shared_ptr<ImgProfile> RadialImgProfile::Clone(Lane* lane) const
 {
-    auto copy = std::make_shared<RadialImgProfile>(lane, *this);
-    copy->GetMap().RePoint(copy);
-    return copy;
+    return CloneKind(lane, *this);
 }
 
 const RadialLaneRegion* RadialImgProfile::GetRadialLaneRegion() const
@@ -109,9 +107,7 @@ void AngleImgProfile::Init()
 
 std::shared_ptr<ImgProfile> AngleImgProfile::Clone(Lane* lane) const
 {
-    auto copy = std::make_shared<AngleImgProfile>(lane, *this);
-    copy->GetMap().RePoint(copy);
-    return copy;
+    return CloneKind(lane, *this);
 }
 
 const AngleLaneRegion* AngleImgProfile::GetAngleLaneRegion() const

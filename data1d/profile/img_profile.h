@@ -283,6 +283,13 @@ protected:
     // Installs the lane for a profile made without one.
     void SetParent(Lane* lane) { m_parent = lane; }
     const LaneRegion* GetRegion() const { return Region(); }
+    // A copy of the kind for the lane whose map converts through the copy.
+    template <class Kind> static std::shared_ptr<ImgProfile> CloneKind(Lane* lane, const Kind& kind)
+    {
+        auto copy = std::make_shared<Kind>(lane, kind);
+        copy->GetMap().RePoint(copy);
+        return copy;
+    }
     // The stored resolution field of the kinds' records.
     double* ResolutionField() { return &m_resolution; }
     ProfileData& WorkData() { return m_work; }

@@ -39,9 +39,7 @@ void LineImgProfile::Init()
 
 std::shared_ptr<ImgProfile> LineImgProfile::Clone(Lane* lane) const
 {
-    auto copy = std::make_shared<LineImgProfile>(lane, *this);
-    copy->GetMap().RePoint(copy);
-    return copy;
+    return CloneKind(lane, *this);
 }
 
 const LineLaneRegion* LineImgProfile::GetLineLaneRegion() const
@@ -163,16 +161,14 @@ void LineImgProfile::Merge(const LineImgProfile* other)
     auto* mine = dynamic_cast<LineLaneRegion*>(&lane->GetLaneRegion());
     const LineLaneRegion* theirs = other->GetLineLaneRegion();
     if (!mine || !theirs) return;
-    // The bands keep their image points: measured against this lane as it
-    // was before the merge.
-    const LineLaneRegion before(*mine);
     if (mine->Merge(*theirs)) Redim();
     PeakList& list = PeakListRef();
     const PeakList& others = other->GetPeakList();
+    // This lane's bands keep their positions; those now off the lane go.
     if (others.size() == 0) {
-        if (list) list.MovePeaks(before, *mine);
+        if (list) list.MovePeaks(*mine, *mine);
     } else if (list) {
-        list.MovePeaks(before, *mine);
+        list.MovePeaks(*mine, *mine);
         for (const Peak& p : others) {
             Peak moved = p;
             if (moved.Move(*theirs, *mine)) {

@@ -73,20 +73,26 @@ struct Canvas
     }
 };
 
-std::vector<double> Flat(size_t n, double v)
+// A vertical lane of 100 samples of one value that shows its bands.
+struct FlatLane
 {
-    return std::vector<double>(n, v);
-}
+    StraightLane lane{{10, 0}, {10, 99}};
+    explicit FlatLane(double value, std::vector<std::pair<int32_t, int32_t>> bands = {})
+    {
+        lane.Fill(std::vector<double>(100, value));
+        lane.AddFlags(SHOW_BANDS);
+        for (auto [start, end] : bands)
+            P().AddPeak(Peak(start, end, (start + end) / 2), ADD_OVERLAP);
+    }
+    LineImgProfile& P() { return lane.P(); }
+};
 
 TEST(ProfileDraw, CurveAndBandBoundariesInTheirPens)
 {
     Canvas cv;
-    StraightLane lane({10, 0}, {10, 99});
-    lane.Fill(Flat(100, 50));
-    lane.AddFlags(SHOW_BANDS);
-    LineImgProfile& p = lane.P();
-    p.AddPeak(Peak(20, 30, 25), ADD_OVERLAP);
-    p.AddPeak(Peak(60, 99, 70), ADD_OVERLAP);
+    FlatLane f(50, {{20, 30}, {60, 99}});
+    StraightLane& lane = f.lane;
+    LineImgProfile& p = f.P();
     p.PeakAt(1)->SetSelected(true);
     p.MapInit(cv.graph);
     const ProMap& map = p.GetMap();
@@ -126,12 +132,8 @@ TEST(ProfileDraw, CurveAndBandBoundariesInTheirPens)
 TEST(ProfileDraw, FilledAreasAlternateTheirHatches)
 {
     Canvas cv;
-    StraightLane lane({10, 0}, {10, 99});
-    lane.Fill(Flat(100, 80));
-    lane.AddFlags(SHOW_BANDS);
-    LineImgProfile& p = lane.P();
-    p.AddPeak(Peak(10, 40, 25), ADD_OVERLAP);
-    p.AddPeak(Peak(50, 80, 65), ADD_OVERLAP);
+    FlatLane f(80, {{10, 40}, {50, 80}});
+    LineImgProfile& p = f.P();
     p.MapInit(cv.graph);
     p.Draw(&cv.dev, cv.pens, XPEN_DEFAULT_0, D1DRAW_FILL);
     cv.Grab();
@@ -159,11 +161,8 @@ TEST(ProfileDraw, FilledAreasAlternateTheirHatches)
 TEST(ProfileDraw, ExtentMarksAlongTheViewEdges)
 {
     Canvas cv;
-    StraightLane lane({10, 0}, {10, 99});
-    lane.Fill(Flat(100, 50));
-    lane.AddFlags(SHOW_BANDS);
-    LineImgProfile& p = lane.P();
-    p.AddPeak(Peak(20, 30, 25), ADD_OVERLAP);
+    FlatLane f(50, {{20, 30}});
+    LineImgProfile& p = f.P();
     p.MapInit(cv.graph);
     p.Draw(&cv.dev, cv.pens, XPEN_DEFAULT_0, D1DRAW_EXTENT);
     cv.Grab();
@@ -179,9 +178,10 @@ TEST(ProfileDraw, ExtentMarksAlongTheViewEdges)
 
 TEST(ProfileDraw, BaselineModes)
 {
-    StraightLane lane({10, 0}, {10, 99});
-    lane.Fill(Flat(100, 50));
-    LineImgProfile& p = lane.P();
+    FlatLane f(50);
+    StraightLane& lane = f.lane;
+    LineImgProfile& p = f.P();
+    lane.ClearFlags(SHOW_BANDS);
     lane.AddFlags(BASE_UNDER_CURVE);
     EXPECT_EQ(p.GetBaseViewMode(), 0) << "no base samples";
     ASSERT_TRUE(BaselineFromLevel(&p, 20));
@@ -258,10 +258,8 @@ public:
 TEST(ProfileDraw, LabelsAboveTheCurveInsideTheView)
 {
     Canvas cv;
-    StraightLane lane({10, 0}, {10, 99});
-    lane.Fill(Flat(100, 30));
-    LineImgProfile& p = lane.P();
-    p.AddPeak(Peak(40, 60, 50), ADD_OVERLAP);
+    FlatLane f(30, {{40, 60}});
+    LineImgProfile& p = f.P();
     Peak edge(0, 0, 0);
     edge.SetEPos(0);
     p.AddPeak(edge, ADD_OVERLAP);
