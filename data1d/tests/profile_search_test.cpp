@@ -172,7 +172,7 @@ TEST(PeakSearchInfo, SearchPeakAtPosTakesTheNearestBand)
     std::vector<double> samples(60, 0.0);
     for (int i = 0; i < 60; ++i)
         samples[size_t(i)] = i % 20 == 10 ? 10 : 1;
-    // The finder's bands are built against the samples to get their centroid.
+    // The found bands' exact positions are their centres (10 and 30).
     PeakList list;
     ASSERT_EQ(info.SearchPeakAtPos(samples, nullptr, 18, list), XERR_NONE);
     ASSERT_EQ(list.size(), 1u);
