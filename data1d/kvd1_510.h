@@ -19,6 +19,17 @@
 //   profiles. Only the last digits of the results differ.
 // - LocalStdDeviation returns 1 when the smoothing succeeded and 0
 //   otherwise; the square roots are taken in both cases.
+// - A band's row in the band tables is PeakRowData(lane, channel, band);
+//   the standards a profile hands to a calibration graph carry the handle
+//   (lane << 16) | band index.
+// - Drawing addresses the curve and base samples along the map's data axis:
+//   sample i lies at reference position XMin + i of the smooth data (the
+//   map's data offset), and a band's boundaries are its positions through
+//   the map's profile-to-reference conversion. The right boundary of a band
+//   that ends on the last sample is drawn at that sample.
+// - Normalising a straight profile sets only its own channel's view; the
+//   radial kind's resolution and distance, both under tag 503, are told
+//   apart by their order in the record.
 //
 // Stored integers are fixed-width (int32_t for the system's long fields).
 
@@ -53,3 +64,28 @@ struct MultipleIndex
     }
     bool operator!=(const MultipleIndex& o) const { return !(*this == o); }
 };
+
+// Draw flags of profiles and bands: the caller's, with the lane's display
+// flags under D1DRAW_LANE_MASK.
+enum : int32_t
+{
+    D1DRAW_QSTD_PEN = 0x100,    // with D1DRAW_BY_STANDARD: quantity standards use pen 3
+    D1DRAW_RSTD_PEN = 0x200,    // with D1DRAW_BY_STANDARD: run-length standards use pen 3
+    D1DRAW_BY_STANDARD = 0x400, // pens by standard instead of by selection
+    D1DRAW_BRACKETS = 0x1000,   // bracket marks at band boundaries
+    D1DRAW_FILL = 0x2000,       // filled band areas
+    D1DRAW_EXTENT = 0x8000,     // band extents along the view's top and bottom
+    D1DRAW_PREPARED = 0x800000, // the device is saved and clipped already
+    D1DRAW_LANE_MASK = 0xef00,  // lane flags that take part
+};
+
+// Row data of a band in the band tables: lane, channel (4 bits) and band
+// index (16 bits, pseudo indices included).
+constexpr int32_t PeakRowData(LaneIndex lane, short channel, PeakIndex peak)
+{
+    return (int32_t(lane) << 20) | (int32_t(channel & 0xF) << 16) | int32_t(uint16_t(peak));
+}
+inline MultipleIndex RowDataToMultipleIndex(int32_t row)
+{
+    return MultipleIndex(LaneIndex(row >> 20), short((row >> 16) & 0xF), PeakIndex(int16_t(row)));
+}

@@ -1,7 +1,9 @@
 // Arbitrary bytes opened as a file of the binary tagged format and read as
-// the records of the 1D data library: a band, a band list and a baseline.
+// the records of the 1D data library: a band, a band list, a baseline and
+// a straight and a radial profile with their samples, baselines and bands.
 // The loaded records are then measured against a profile of samples, merged,
-// thinned and hit-tested. Damaged input must end with an error code or
+// thinned and hit-tested; the profiles rebuild their stages, bands and
+// calibration records. Damaged input must end with an error code or
 // harmless values: never a crash, a read out of bounds or an allocation the
 // file's size does not justify.
 #include "base/persist/load_list.h"
@@ -9,7 +11,12 @@
 #include "data1d/baseline/base_line.h"
 #include "data1d/peak/peak.h"
 #include "data1d/peak/peak_list.h"
+#include "data1d/profile/ellipse_img_profiles.h"
+#include "data1d/profile/line_img_profile.h"
 #include "data1d/profile/raw_transformation.h"
+#include "graphtable/core/cell_value.h"
+#include "graphtable/core/x_column.h"
+#include "platform/kvcal/cali_value_info.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,12 +32,16 @@ struct Block : XLoadData
     Peak band;
     PeakList list;
     BaseLine baseline;
+    std::shared_ptr<LineImgProfile> line = std::make_shared<LineImgProfile>(nullptr);
+    std::shared_ptr<RadialImgProfile> radial = std::make_shared<RadialImgProfile>(nullptr);
 
     void Registrate(XLoadList* l, short, void*) override
     {
         l->Registrate(1, &band);
         l->Registrate(2, &list);
         l->Registrate(3, XLoadList::RegisterLink(&baseline, &BaseLine::Registrate));
+        l->Registrate(4, line.get());
+        l->Registrate(5, radial.get());
     }
 };
 
@@ -66,6 +77,25 @@ void Exercise(Block& b)
     (void)b.list.ExtentSelect(0, 0x1000);
     b.list.SetRStdList(0, 1, {1.0, 2.0, 3.0});
     (void)b.list.DeleteSelected();
+
+    for (ImgProfile* p :
+         {static_cast<ImgProfile*>(b.line.get()), static_cast<ImgProfile*>(b.radial.get())}) {
+        p->SetWorkMode(WORKMODE_OD);
+        p->SetWorkMode(WORKMODE_PROFILE);
+        (void)p->SetSmoothWidth(3);
+        p->BuildPeaks();
+        std::vector<CaliValueInfo> info(size_t(p->GetIntensityCount()));
+        p->GetIntensities(info.data());
+        p->SetQuantities(info.data());
+        const XColumn column(14, CellValue::TYPE_DOUBLE, SV::String("c"), 3, 0, 10, 0);
+        for (PeakIndex i = PEAK_REMAINDER; i < PeakIndex(std::min<long>(p->GetPeakCount(), 4));
+             ++i) {
+            CellValue cell;
+            p->GetCellValue(&column, p->PeakAt(i), cell);
+        }
+        p->ReverseData();
+        p->AddPeak(Peak(1, 5, 3), ADD_UNIQUE);
+    }
 }
 
 } // namespace

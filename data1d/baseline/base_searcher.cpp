@@ -7,6 +7,12 @@
 
 BaseSearcher::~BaseSearcher() = default;
 
+XERROR BaseSearcher::SearchBaseLine(const std::vector<double>&, const SV::T_RANGE<int32_t>&,
+                                    BaseLine&)
+{
+    return XERR_NOTPROCESSED;
+}
+
 void BaseSearcher::AvoidBaseAboveData(BaseLine& baseline, const std::vector<double>& samples)
 {
     const std::vector<DNode> nodes = baseline.GetNodeList().Nodes();

@@ -1,6 +1,11 @@
 #pragma once
 // BaseSearcher: the base of baseline finders, with the tools they share.
+// The base searcher finds nothing.
 
+#include "base/persist/xerror.h"
+#include "platform/sv/geometry.h"
+
+#include <cstdint>
 #include <vector>
 
 class BaseLine;
@@ -9,6 +14,10 @@ class BaseSearcher
 {
 public:
     virtual ~BaseSearcher();
+    // Fills the baseline from the samples of the range (-1 as the end: to
+    // the last sample); XERR_NOTPROCESSED and no change for the base class.
+    virtual XERROR SearchBaseLine(const std::vector<double>& samples,
+                                  const SV::T_RANGE<int32_t>& range, BaseLine& line);
 
 protected:
     // Adds nodes at samples below the line between the nodes it has, until

@@ -13,6 +13,7 @@
 
 class ImgProfile;
 class LaneRegion;
+class ProfileData;
 
 // Lane flags the profiles read.
 enum : int32_t
@@ -45,6 +46,7 @@ public:
     int32_t GetId() const { return m_id; }
     virtual void SetId(int32_t id) { m_id = id; }
     short GetLaneViewMode() const { return m_laneViewMode; }
+    void SetLaneViewModeValue(short m) { m_laneViewMode = m; }
     short GetPeakPositionMode() const { return m_peakPositionMode; }
     void SetPeakPositionMode(short m) { m_peakPositionMode = m; }
     short GetBaseViewMode() const { return m_baseViewMode; }
@@ -57,6 +59,12 @@ public:
 
     // Reverses every channel profile and turns the region round once.
     void ReverseData();
+    // Rebuilds the view and smooth data of one channel's profile: from the
+    // given samples (taken as they are in modes 2 to 4, else less the base
+    // data when the lane shows the view minus the baseline), or from the
+    // work data when none are given; then smoothed with the width. A
+    // channel that names no profile is left alone.
+    void SetLaneViewMode(const ProfileData& given, short mode, double smoothWidth, int channel);
 
 protected:
     explicit Lane(int channels);

@@ -6,14 +6,22 @@
 // on write: changing one copy of a band never changes another.
 
 #include "base/persist/load_data.h"
+#include "platform/sv/geometry.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
 #include <memory>
 
+class CellValue;
 class ImgProfile;
 class LineLaneRegion;
+class ProMap;
+class XColumn;
 struct CaliValueInfo;
+
+namespace SV {
+class OutputDevice;
+}
 
 // Band flags.
 enum : int32_t
@@ -201,6 +209,32 @@ public:
 
     // The type texts of the flags joined by ", ".
     static SV::String TypeString(int32_t flags);
+
+    // The band's value of a result-table column (by the column's id),
+    // scaled by the column's factor and, for positions and widths, by the
+    // resolution; percent columns against the reference band. Unknown
+    // columns, and position columns of an empty band, leave the cell alone.
+    void GetCellValue(const XColumn* column, CellValue& cell, const Peak* reference,
+                      double resolution) const;
+
+    // Draws the band's boundaries with the device's pen through the map:
+    // from the curve value down to the base value (or to the lower of 0
+    // and the graph's bottom without base, and for background bands), with
+    // brackets (0x1000) and extent marks along the view's edges (0x8000).
+    // values and base (or none) hold count samples along the map's data
+    // axis, starting at its data offset.
+    void Draw(SV::OutputDevice* device, const ProMap& map, const double* values, const double* base,
+              unsigned count, int32_t flags) const;
+    // Fills the band's area with the device's brush: the curve points
+    // over the band, back along the base points or the bottom line; the
+    // number of polygon points drawn.
+    int Fill(SV::OutputDevice* device, const ProMap& map, const SV::T_POINT<short>* curve,
+             const SV::T_POINT<short>* base, int count) const;
+    // The band's view x of its left and right boundary (start and one past
+    // its end; end and one before its start on an inverted map), the right
+    // one no further than the last of count samples; false when the band
+    // lies wholly outside the map's data range.
+    bool ViewBounds(const ProMap& map, unsigned count, short& left, short& right) const;
 
     void Registrate(XLoadList* list, short mode, void* user) override;
 

@@ -17,7 +17,14 @@
 #include <vector>
 
 class LineLaneRegion;
+class ProMap;
 class XLoader;
+
+namespace SV {
+class OutputDevice;
+class Pen;
+} // namespace SV
+struct CaliValueInfo;
 
 class PeakList : public SV::LinkHdl, public XLoadData
 {
@@ -128,6 +135,14 @@ public:
     // minus background. Both arrays must hold a value per band.
     int GetQStds(double* stds, double* values) const;
 
+    // Calibration records, one per band: measured integral minus background
+    // (per sample width and times factor for densities), state 2 for a band
+    // without background; results taken back. Each returns the band count.
+    int32_t GetIntensities(CaliValueInfo* it) const;
+    int32_t GetDensities(CaliValueInfo* it, double factor) const;
+    int32_t SetQuantities(const CaliValueInfo* it);
+    int32_t SetRunlengthes(const CaliValueInfo* it);
+
     // Building and geometry.
     void BuildPeaks(short mode, const double* values, const double* base, unsigned count);
     void SetPeakPositionMode(short mode);
@@ -146,12 +161,49 @@ public:
     short GetPeakDragParamMode(const SV::T_POINT<int32_t>& pos,
                                const SV::T_SIZE<int32_t>& tolerance) const;
 
+    // Drawing through a profile's map over count curve samples and base
+    // samples (or none) along the map's data axis. Pens: 1 a band, 2 a
+    // selected band, 3 a standard (with 0x400 and 0x100 or 0x200); flags
+    // 0x1000 brackets, 0x2000 filled areas first, 0x8000 extent marks,
+    // 0x800000 the device is already saved and clipped.
+    void DrawPeaks(SV::OutputDevice* device, const ProMap& map, const double* values,
+                   const double* base, unsigned count, const SV::Pen* pens, int32_t flags) const;
+    void DrawPeak(PeakIndex index, SV::OutputDevice* device, const ProMap& map,
+                  const double* values, const double* base, unsigned count, const SV::Pen* pens,
+                  int32_t flags) const;
+    // Only the bands whose selection differs from selection[i], the state
+    // last drawn.
+    void DrawSelection(const int* selection, SV::OutputDevice* device, const ProMap& map,
+                       const double* values, const double* base, unsigned count,
+                       const SV::Pen* pens, int32_t flags) const;
+    // Areas hatched by band parity in their pen's colour, without outline.
+    void DrawPeakAreas(SV::OutputDevice* device, const ProMap& map, const double* values,
+                       const double* base, unsigned count, const SV::Pen* pens,
+                       int32_t flags) const;
+    void DrawPeakArea(PeakIndex index, SV::OutputDevice* device, const ProMap& map,
+                      const double* values, const double* base, unsigned count, const SV::Pen* pens,
+                      int32_t flags) const;
+    void DrawSelectionAreas(const int* selection, SV::OutputDevice* device, const ProMap& map,
+                            const double* values, const double* base, unsigned count,
+                            const SV::Pen* pens, int32_t flags) const;
+    // The pen index of a band under the draw flags.
+    static int PenIndex(const Peak& peak, int32_t flags);
+
     void Registrate(XLoadList* list, short mode, void* user) override;
 
 protected:
     Data* uniquedata();
 
 private:
+    // Areas of the bands the filter accepts, from view points made once.
+    template <class Accept>
+    void FillAreas(SV::OutputDevice* device, const ProMap& map, const double* values,
+                   const double* base, unsigned count, const SV::Pen* pens, int32_t flags,
+                   Accept accept) const;
+    template <class Accept>
+    void DrawBands(SV::OutputDevice* device, const ProMap& map, const double* values,
+                   const double* base, unsigned count, const SV::Pen* pens, int32_t flags,
+                   Accept accept) const;
     void LoadPeak(XLoader* loader, void* user);
     // Selects or unselects one band; 1 when it changed.
     int32_t SetSelect(size_t index, bool on);

@@ -1,6 +1,7 @@
 #include "data1d/profile/img_profile.h"
 
 #include "data1d/lane/lane.h"
+#include "data1d/search/search_info.h"
 #include "data1d/tools/smooth_tools.h"
 
 #include "base/geometry/xy_array.h"
@@ -9,6 +10,7 @@
 #include "overlay/lane_region.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -225,6 +227,11 @@ long ImgProfile::Clear()
     return long(m_raw.GetCount());
 }
 
+void ImgProfile::CopyRawToStages()
+{
+    m_work = m_view = m_smooth = m_raw;
+}
+
 void ImgProfile::SetWorkMode(short mode)
 {
     m_workMode = mode;
@@ -335,6 +342,19 @@ bool ImgProfile::DeleteBase()
     return true;
 }
 
+XERROR ImgProfile::SearchBase(const BaseSearchInfo& info)
+{
+    const XERROR e = info.SearchBaseLine(m_work.Y(), SV::T_RANGE<int32_t>(0, -1), m_baseLine);
+    if (e != XERR_NONE) return e;
+    MapBase(&m_baseLine, 1);
+    m_base.SetYMin(m_work.GetYMin());
+    m_base.SetYMax(m_work.GetYMax());
+    m_base.SetYGap(m_work.GetYGap());
+    m_base.SetYSum(m_work.GetYSum());
+    BuildBase();
+    return XERR_NONE;
+}
+
 void ImgProfile::MapBase(BaseLine* line, short mode) const
 {
     if (!line) return;
@@ -374,6 +394,32 @@ double ImgProfile::ProfileToInvers(double x) const
     const LaneRegion* r = Region();
     const double length = r && *r ? double(r->RelLength()) : double(m_raw.GetCount());
     return length - 1 - x;
+}
+
+void ImgProfile::ReferenceRange(double& a, double& b, bool& inverted) const
+{
+    const LaneRegion* r = Region();
+    const double length = r && *r ? double(r->RelLength()) : double(m_raw.GetCount());
+    a = ProfileToReference(0);
+    b = ProfileToReference(length - 1);
+    inverted = b < a;
+    if (inverted) std::swap(a, b);
+}
+
+void ImgProfile::InstallReferenceMap(bool inverted)
+{
+    using C = ProMap::Conversion;
+    const std::shared_ptr<ImgProfile> self = weak_from_this().lock();
+    if (!self) {
+        m_map.SetMap(nullptr, nullptr, nullptr, nullptr, nullptr, inverted);
+        return;
+    }
+    m_map.SetMap(
+        self, static_cast<C>(&ImgProfile::ProfileToReference),
+        static_cast<C>(&ImgProfile::ReferenceToProfile),
+        static_cast<C>(inverted ? &ImgProfile::ProfileToInvers : &ImgProfile::ProfileToNormal),
+        static_cast<C>(inverted ? &ImgProfile::InversToProfile : &ImgProfile::NormalToProfile),
+        inverted);
 }
 
 bool ImgProfile::PtToReference(const DPoint& point, double& x) const
@@ -581,6 +627,27 @@ bool ImgProfile::PeakOverlaps(PeakIndex index, const Peak& peak) const
     return false;
 }
 
+XERROR ImgProfile::SearchPeaks(const PeakSearchInfo& info, long from, long to)
+{
+    if (!m_peaks) m_peaks = PeakList();
+    if (!m_peaks) return XERR_MEMORY;
+    for (size_t i = m_peaks.size(); i-- > 0;)
+        if (!static_cast<const PeakList&>(m_peaks).GetPeakAt(PeakIndex(i)).IsBkg())
+            m_peaks.RemovePeakAt(PeakIndex(i));
+    const auto clamp32 = [](long v) { return int32_t(std::clamp<long>(v, INT32_MIN, INT32_MAX)); };
+    const XERROR e =
+        info.SearchPeaksInRange(m_work.Y(), m_base.HasValues() ? &m_base.Y() : nullptr,
+                                SV::T_RANGE<int32_t>(clamp32(from), clamp32(to)), m_peaks);
+    if (e != XERR_NONE) return e;
+    ReparentBands();
+    BuildPeaks();
+    if (to == -1)
+        m_peaks.SelectAll();
+    else
+        m_peaks.SelectPeaksInRange(clamp32(from), clamp32(to));
+    return XERR_NONE;
+}
+
 long ImgProfile::DeletePeaks(bool all)
 {
     if (!m_peaks) return 0;
@@ -772,7 +839,7 @@ bool ImgProfile::HitTestPeakList(const SV::T_POINT<short>& point) const
 bool ImgProfile::HitTestBaseLine(const SV::T_POINT<short>& point) const
 {
     if (!HitTestMapRect(point) || !HasBaseNodes()) return false;
-    if (m_parent && m_parent->GetBaseViewMode() == 0) return false;
+    if (GetBaseViewMode() == 0) return false;
     const double x = Round(m_map.ViewToDataX(point.X()));
     if (!(x >= 0 && x < double(m_base.GetCount()))) return false;
     const double y = m_map.ToDataY(point.Y());

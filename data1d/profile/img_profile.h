@@ -17,13 +17,27 @@
 
 #include "base/persist/load_data.h"
 #include "base/persist/xerror.h"
+#include "gui/x_pen.h"
 #include "platform/sv/link.h"
 
 #include <memory>
 #include <vector>
 
+class BaseSearchInfo;
+class RegionLabelFormat;
+class XReport;
+class CellValue;
+class XColumn;
+struct CaliValueInfo;
+struct D1Units;
+
+namespace SV {
+class OutputDevice;
+class Pen;
+} // namespace SV
 class Lane;
 class LaneRegion;
+class PeakSearchInfo;
 class XLoader;
 
 // How raw samples become work samples (the lane document keeps one mode).
@@ -57,8 +71,10 @@ class ImgProfile : public SV::LinkHdl,
 public:
     ~ImgProfile() override;
 
-    // A new profile of the same kind for the lane.
+    // A new profile of the same kind for the lane; its map follows the copy.
     virtual std::shared_ptr<ImgProfile> Clone(Lane* lane) const = 0;
+    // The same for this profile's lane.
+    std::shared_ptr<ImgProfile> Clone() const { return Clone(m_parent); }
     virtual XERROR Normalize() = 0;
     virtual void MovePeaksDuringUpdate(const LaneRegion& to, PeakList* list) = 0;
 
@@ -103,6 +119,9 @@ public:
     bool SetBaseLine(const BaseLine& line);
     void BuildBase();
     bool DeleteBase();
+    // A baseline found on the work samples, kept in raw values; the
+    // finder's error as it is (the baseline may have changed then).
+    XERROR SearchBase(const BaseSearchInfo& info);
     // mode 1: node values from work to raw values, 0: from raw to work.
     void MapBase(BaseLine* line, short mode) const;
 
@@ -130,6 +149,12 @@ public:
     bool PtToReference(const DPoint& point, double& x) const;
     double GetPeakPosition(PeakIndex index) const;
     double GetPeakPosition(const Peak* peak) const;
+    // The whole reference positions of the lane's first and last sample,
+    // a <= b; inverted when the lane runs against the reference axis.
+    void ReferenceRange(double& a, double& b, bool& inverted) const;
+    // The map converts through the lane region (the inverse positions when
+    // inverted); identity when the profile is not shared.
+    void InstallReferenceMap(bool inverted);
     const ProMap& GetMap() const { return m_map; }
     ProMap& GetMap() { return m_map; }
     void SetMap(const std::shared_ptr<SV::LinkHdl>& owner, ProMap::Conversion profileToReference,
@@ -157,6 +182,10 @@ public:
     PeakIndex AddPeak(const Peak& peak, short mode);
     PeakIndex UpdatePeak(PeakIndex index, const Peak& peak, short mode);
     bool PeakOverlaps(PeakIndex index, const Peak& peak) const;
+    // Replaces all but the background bands by those the finder finds in
+    // [from, to] (to -1: to the end) and selects them: all with to -1,
+    // else those overlapping the range. The finder's error as it is.
+    XERROR SearchPeaks(const PeakSearchInfo& info, long from, long to);
     long DeletePeaks(bool all);
     long ClearPeakFlags(int32_t flags, bool all);
     void PeakSelect(PeakIndex index, bool select, bool unselectOthers);
@@ -178,6 +207,66 @@ public:
     bool HitTestPeakList(const SV::T_POINT<short>& point) const;
     bool HitTestBaseLine(const SV::T_POINT<short>& point) const;
 
+    // --- table values and calibration exchange -------------------------
+    // The band's value of a result-table column; "--" without band.
+    virtual void GetCellValue(const XColumn* column, const Peak* band, CellValue& cell) const;
+    SV::String GetLabelText(const XColumn* column) const;
+    // One line naming the band and its values for change texts.
+    SV::String GetPeakDescription(const Peak& band, const D1Units& units) const;
+    // Calibration records: entries 0 to 2 the total, sum and remainder
+    // bands, then one per list band; each returns the band count + 3.
+    long GetIntensityCount() const { return long(m_peaks.size()) + 3; }
+    long GetIntensities(CaliValueInfo* it) const;
+    long GetDensityCount() const { return long(m_peaks.size()) + 3; }
+    long GetDensities(CaliValueInfo* it) const;
+    long SetQuantities(const CaliValueInfo* it);
+    long SetConcentrations(const CaliValueInfo* it);
+    // One record per list band: position in, run length out.
+    long GetPositions(CaliValueInfo* it) const;
+    long SetRunlengthes(const CaliValueInfo* it);
+    // Per band with a standard: the standard, the measured value and (for
+    // quantity standards) a handle, (lane << 16) | band index, that
+    // identifies the band to the caller. Each returns how many it wrote;
+    // the arrays hold a value per band.
+    long GetQStds(double* stds, double* values, long* handles, LaneIndex lane) const;
+    long GetCStds(double* stds, double* values, long* handles, LaneIndex lane) const;
+    long GetRStds(double* stds, double* positions) const;
+    // (standard or 0, measured value); (0, 0) for an index that names no band.
+    DPoint GetQStdPoint(PeakIndex index) const;
+    DPoint GetRStdPoint(PeakIndex index) const;
+
+    // --- drawing ----------------------------------------------------------
+    // Fills a profile map for a graph map: the graph's map with the
+    // visible samples of the smooth data and its clip rectangle.
+    virtual void MapInit(const XMap& graph, ProMap* map) const;
+    // The same into the profile's own map.
+    void MapInit(const XMap& graph) { MapInit(graph, &m_map); }
+    // 0 none, 1 baseline under the curve, 2 zero line.
+    short GetBaseViewMode() const;
+    // The curve with pens[index], its baseline and bands, clipped to the
+    // map (unless D1DRAW_PREPARED); the lane's display flags join flags.
+    void Draw(SV::OutputDevice* device, const SV::Pen* pens, XPEN index, int32_t flags) const;
+    void Draw(SV::OutputDevice* device, const XMap& graph, const SV::Pen* pens, XPEN index,
+              int32_t flags) const;
+    void DrawView(SV::OutputDevice* device, const ProMap& map, const SV::Pen* pens, XPEN index,
+                  int32_t flags) const;
+    // The bands with the profile's map over the smooth data (and the base
+    // data in base view mode 1).
+    void DrawPeaks(SV::OutputDevice* device, const SV::Pen* pens, int32_t flags) const;
+    void DrawPeakAt(PeakIndex index, SV::OutputDevice* device, const SV::Pen* pens) const;
+    void DrawPeakSelection(const int* selection, SV::OutputDevice* device,
+                           const SV::Pen* pens) const;
+    // One band with the device's pen.
+    void DrawPeak(SV::OutputDevice* device, const Peak* band, int32_t flags) const;
+    // Labels of the bands from the format and the report (rows by
+    // PeakRowData of the lane index and the channel); the band count.
+    long DrawPeakLabels(SV::OutputDevice* device, const RegionLabelFormat* format,
+                        const ProMap& map, const XReport* report, LaneIndex lane) const;
+    long DrawPeakLabels(SV::OutputDevice* device, const RegionLabelFormat* format,
+                        const XMap& graph, const XReport* report, LaneIndex lane) const;
+    long DrawPeakLabels(SV::OutputDevice* device, const RegionLabelFormat* format,
+                        const XReport* report, LaneIndex lane) const;
+
     void Registrate(XLoadList* list, short mode, void* user) override;
 
 protected:
@@ -193,9 +282,36 @@ protected:
     PeakIndex AvoidPeakOverlap(PeakIndex index);
     // Installs the lane for a profile made without one.
     void SetParent(Lane* lane) { m_parent = lane; }
+    const LaneRegion* GetRegion() const { return Region(); }
+    // A copy of the kind for the lane whose map converts through the copy.
+    template <class Kind> static std::shared_ptr<ImgProfile> CloneKind(Lane* lane, const Kind& kind)
+    {
+        auto copy = std::make_shared<Kind>(lane, kind);
+        copy->GetMap().RePoint(copy);
+        return copy;
+    }
+    // The stored resolution field of the kinds' records.
+    double* ResolutionField() { return &m_resolution; }
+    ProfileData& WorkData() { return m_work; }
+    ProfileData& RawData() { return m_raw; }
+    void CopyRawToStages();
+    PeakList& PeakListRef() { return m_peaks; }
 
 private:
+    // The lane rebuilds its channels' views.
+    friend class Lane;
+
     void Init();
+    // The base samples when they lie beside the smooth samples one to one.
+    const double* BaseBesideSmooth() const;
+    void DrawOn(SV::OutputDevice* device, const ProMap& map, const SV::Pen* pens, XPEN index,
+                int32_t flags) const;
+    // The draw flags with the lane's display flags.
+    int32_t DrawFlags(int32_t flags) const;
+    // The density factor of the work mode (1 / (2w + 1) for mode 5, else 1).
+    double DensityFactor() const { return GetCaliFactor(m_workMode); }
+    // The resolution for table values (1 when it is not above 0).
+    double TableResolution() const { return m_resolution > 0 ? m_resolution : 1.0; }
     const LaneRegion* Region() const;
     double RegionWidth() const;
     double RegionMaxValue() const;

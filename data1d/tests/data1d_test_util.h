@@ -6,6 +6,11 @@
 #include "base/persist/load_data.h"
 #include "base/persist/loader.h"
 #include "base/persist/tests/persist_test_util.h"
+#include "data1d/lane/lane.h"
+#include "data1d/profile/line_img_profile.h"
+#include "overlay/line_lane_region.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -44,6 +49,44 @@ inline ByteBuilder File(const ByteBuilder& entries)
     b.Header().Raw(entries.Bytes()).End();
     return b;
 }
+
+// A straight lane between two image points with line profiles (samples
+// given per channel) in its slots; the lanes of the 1D documents come
+// later, the profiles only need a lane region and the lane's flags.
+class StraightLane : public Lane
+{
+public:
+    StraightLane(SV::T_POINT<int32_t> from, SV::T_POINT<int32_t> to, int channels = 1,
+                 double width = 2, double maxValue = 255, short type = LANE_VERTICAL)
+        : Lane(channels), m_region(from, to, width, maxValue, type)
+    {
+        m_region.InitLength(nullptr);
+    }
+    LaneRegion& GetLaneRegion() override { return m_region; }
+    const LaneRegion& GetLaneRegion() const override { return m_region; }
+    LineLaneRegion& Region() { return m_region; }
+    // The positions of the lane's start and end nodes: the reference
+    // position of a profile position x is x - start (start - x when the end
+    // lies below the start).
+    void SetReference(int32_t start, int32_t end)
+    {
+        m_region.SetStartNode(LineLaneRegion::Node(m_region.GetStartNode().Pt(), start));
+        m_region.SetEndNode(LineLaneRegion::Node(m_region.GetEndNode().Pt(), end));
+    }
+    // Line profiles of the samples in every slot.
+    void Fill(const std::vector<double>& samples)
+    {
+        for (auto& p : m_profiles)
+            p = std::make_shared<LineImgProfile>(this, samples);
+    }
+    LineImgProfile& P(int channel = 0)
+    {
+        return static_cast<LineImgProfile&>(*m_profiles[size_t(channel)]);
+    }
+
+private:
+    LineLaneRegion m_region;
+};
 
 // The vectors of a fixture file: one vector per line, blank separated.
 std::vector<std::vector<double>> ReadFixture(const std::string& name);

@@ -337,6 +337,9 @@ TEST(ImgProfile, HitTestsAndSelectionsInTheGraph)
     EXPECT_FALSE(p.HitTestMapRect(SV::T_POINT<short>(102, 5)));
     EXPECT_TRUE(p.HitTestPeakList(SV::T_POINT<short>(21, 5)));
     EXPECT_FALSE(p.HitTestPeakList(SV::T_POINT<short>(30, 5)));
+    EXPECT_FALSE(p.HitTestBaseLine(SV::T_POINT<short>(70, map.ToViewY(30, 0))))
+        << "a baseline not shown is not hit";
+    f.lane.AddFlags(0x10000);
     EXPECT_TRUE(p.HitTestBaseLine(SV::T_POINT<short>(70, map.ToViewY(30, 0))));
     EXPECT_FALSE(p.HitTestBaseLine(SV::T_POINT<short>(70, map.ToViewY(60, 0))));
     EXPECT_EQ(p.SelectPeaksIn(SV::T_RECTANGLE<short>(35, 0, 70, 100)), 1);

@@ -1,0 +1,150 @@
+#include "data1d/search/search_info.h"
+
+#include "data1d/baseline/base_searcher.h"
+#include "data1d/peak/peak_list.h"
+
+#include "base/persist/loader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// The first blank-separated token of the text.
+std::string FirstToken(const SV::String& text)
+{
+    const std::string s(text.GetStr());
+    const size_t from = s.find_first_not_of(' ');
+    if (from == std::string::npos) return std::string();
+    const size_t to = s.find(' ', from);
+    return s.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+} // namespace
+
+// ------------------------------------------------------------- SearchInfo
+
+SearchInfo::~SearchInfo() = default;
+
+SV::String SearchInfo::GetSearcherName() const
+{
+    return SV::String();
+}
+
+SV::String SearchInfo::GetParameter() const
+{
+    return SV::String();
+}
+
+void SearchInfo::SetParameter(const SV::String&, bool) {}
+
+bool SearchInfo::HasParameter(const SV::String& text) const
+{
+    return FirstToken(text) == std::string(GetSearcherName().GetStr());
+}
+
+void SearchInfo::SetSearchLevel(short) {}
+
+void SearchInfo::SetSmoothWidthPixel(double) {}
+
+void SearchInfo::WriteParameter(XLoader* loader, void*)
+{
+    const SV::String text = GetParameter();
+    loader->WriteStringItem(&text);
+}
+
+void SearchInfo::ReadParameter(XLoader* loader, void*)
+{
+    SV::String text;
+    if (loader->ReadStringItem(&text) == 1) SetParameter(text, true);
+}
+
+// --------------------------------------------------------- BaseSearchInfo
+
+BaseSearchInfo::~BaseSearchInfo() = default;
+
+std::shared_ptr<BaseSearchInfo> BaseSearchInfo::Clone() const
+{
+    return std::make_shared<BaseSearchInfo>(*this);
+}
+
+std::shared_ptr<BaseSearcher> BaseSearchInfo::CreateBaseSearcher() const
+{
+    return std::make_shared<BaseSearcher>();
+}
+
+XERROR BaseSearchInfo::SearchBaseLine(const std::vector<double>& samples,
+                                      const SV::T_RANGE<int32_t>& range, BaseLine& line) const
+{
+    const std::shared_ptr<BaseSearcher> searcher = CreateBaseSearcher();
+    if (!searcher) return XERR_NOTPROCESSED;
+    return searcher->SearchBaseLine(samples, range, line);
+}
+
+// --------------------------------------------------------- PeakSearchInfo
+
+PeakSearchInfo::~PeakSearchInfo() = default;
+
+std::shared_ptr<PeakSearchInfo> PeakSearchInfo::Clone() const
+{
+    return std::make_shared<PeakSearchInfo>(*this);
+}
+
+std::shared_ptr<PeakSearcher> PeakSearchInfo::CreatePeakSearcher() const
+{
+    return std::make_shared<PeakSearcher>();
+}
+
+short PeakSearchInfo::GetSearchWidthPixel() const
+{
+    return 1;
+}
+
+XERROR PeakSearchInfo::SearchPeaksInRange(const std::vector<double>& samples,
+                                          const std::vector<double>* second,
+                                          const SV::T_RANGE<int32_t>& range, PeakList& list) const
+{
+    const std::shared_ptr<PeakSearcher> searcher = CreatePeakSearcher();
+    if (!searcher) return XERR_NOTPROCESSED;
+    return searcher->SearchPeaks(samples, second, range, list);
+}
+
+XERROR PeakSearchInfo::SearchPeakAtPos(const std::vector<double>& samples,
+                                       const std::vector<double>* second, int32_t position,
+                                       PeakList& list) const
+{
+    const int64_t w = GetSearchWidthPixel();
+    const auto clamp32 = [](int64_t v) {
+        return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+    };
+    PeakList found;
+    SearchPeaksInRange(
+        samples, second,
+        SV::T_RANGE<int32_t>(clamp32(int64_t(position) - w), clamp32(int64_t(position) + w)),
+        found);
+    if (found.size() == 0) return XERR_NONE;
+    const Peak* best = nullptr;
+    double bestDistance = 0.0;
+    for (const Peak& p : found) {
+        const double d = std::trunc(std::fabs(p.GetEPos() - double(position)));
+        if (!best || d < bestDistance) {
+            best = &p;
+            bestDistance = d;
+        }
+    }
+    if (!list) list = PeakList();
+    list.AddPeak(*best);
+    return XERR_NONE;
+}
+
+// ----------------------------------------------------------- PeakSearcher
+
+PeakSearcher::~PeakSearcher() = default;
+
+XERROR PeakSearcher::SearchPeaks(const std::vector<double>&, const std::vector<double>*,
+                                 const SV::T_RANGE<int32_t>&, PeakList&)
+{
+    return XERR_NOTPROCESSED;
+}
