@@ -275,7 +275,7 @@ void TIFFFileAccess::writeTextTags()
     m_texts[TIFFImageAccess::TEXT_SOFTWARE] = f.GetSoftware();
     m_texts[TIFFImageAccess::TEXT_ARTIST] = f.GetOperator();
     m_texts[TIFFImageAccess::TEXT_DATETIME] =
-        TimeUtil::ConvertToTIFFString(f.GetCreationTimeStamp());
+        TimeUtil::ConvertToTIFFDateTime(f.GetCreationTimeStamp());
     PropertyList list = GetPropertyList();
     const SV::String oldDescription = m_texts[TIFFImageAccess::TEXT_DESCRIPTION];
     bool writeDescription = true;
