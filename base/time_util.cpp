@@ -341,6 +341,12 @@ SV::String ConvertToTIFFString(const TimeStamp& stamp)
     return text;
 }
 
+SV::String ConvertToTIFFDateTime(const TimeStamp& stamp)
+{
+    if (!stamp.IsSet()) return SV::String();
+    return DateTimeText(stamp, ':');
+}
+
 SV::String ConvertToLongDateISO8601TimeString(const TimeStamp& stamp)
 {
     if (!stamp.DatePart().IsValid()) return SV::String();

@@ -15,6 +15,9 @@ namespace TimeUtil {
 SV::String ConvertToISO8601String(const TimeStamp& stamp);
 // "2024:01:31 14:05:09", the zone appended as in the ISO form.
 SV::String ConvertToTIFFString(const TimeStamp& stamp);
+// "2024:01:31 14:05:09" without a zone: the 20 bytes (with the closing
+// zero) of a TIFF DateTime tag that TIFF readers expect; empty when unset.
+SV::String ConvertToTIFFDateTime(const TimeStamp& stamp);
 // The national long date, ", " and "14:05:09" with the ISO zone.
 SV::String ConvertToLongDateISO8601TimeString(const TimeStamp& stamp);
 // The national long date, ", " and the national time with seconds.

@@ -67,10 +67,14 @@ bool CaliDocData::QueryChange(unsigned short code, const SV::String& text, long 
     const bool userSwitch = (param & 0xFFFF) != 0 && ((param >> 16) & 0xFFFF) == 0;
     const StdParam& std = first->GetStdParam();
     const SV::String unit = std.GetUnit();
+    // A standard value's text may carry a new unit after a line break
+    // ("0.70\nmg"): the value is the part before it, the unit the part after.
+    const uint16_t lineBreak = text.Search('\n');
+    const SV::String value = lineBreak == SV::STRING_NOTFOUND ? text : text.Copy(0, lineBreak);
     auto unitLine = [&]() {
-        const uint16_t m = text.Search('\n');
-        if (m != SV::STRING_NOTFOUND)
-            change += "\n" + name + ": unit '" + unit + "' changed to '" + text.Copy(0, m) + "'";
+        if (lineBreak != SV::STRING_NOTFOUND)
+            change += "\n" + name + ": unit '" + unit + "' changed to '" +
+                      text.Copy(uint16_t(lineBreak + 1)) + "'";
     };
 
     switch (code) {
@@ -121,7 +125,7 @@ bool CaliDocData::QueryChange(unsigned short code, const SV::String& text, long 
         change += ": standard value '" + first->GetStdInfoValueText(int(param & 0xFFFF)) + " " +
                   unit + "'";
         if (code == CHANGE_STD_VALUE)
-            change += " changed to '" + text + "'";
+            change += " changed to '" + value + "'";
         else
             change += " deleted";
         unitLine();

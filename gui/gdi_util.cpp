@@ -86,14 +86,18 @@ SV::String InsertLineBreaks(const SV::String& text, char separator, const SV::Ou
         const SV::String line = copy.GetToken(li, '\n');
         SV::String collected;
         int32_t collectedWidth = 0;
+        bool collectedText = false; // a piece since the last break
         const uint16_t pieces = line.GetTokenCount(separator);
         for (uint16_t pi = 0; pi < pieces; ++pi) {
             SV::String piece = line.GetToken(pi, separator);
             piece += SV::String(&separator, 1);
-            if (device.GetTextWidth(piece) + collectedWidth > width) {
+            // A piece too wide on its own stays on its line: breaking before
+            // it would leave an empty line.
+            if (collectedText && device.GetTextWidth(piece) + collectedWidth > width) {
                 result += collected;
                 collected = SV::String("\n");
             }
+            collectedText = true;
             collected += piece;
             collectedWidth = device.GetTextWidth(collected);
         }

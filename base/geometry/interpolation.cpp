@@ -46,7 +46,15 @@ double LogDouble(double x)
 
 double ExpDouble(double x)
 {
-    return std::exp(x * 2.302585092994046);
+    // Whole powers exactly: exp(2 ln 10) is 100.00000000000007, which made
+    // label loops stepping by it miss their last label.
+    if (x == std::trunc(x) && std::fabs(x) <= 22) {
+        double p = 1.0;
+        for (int i = int(std::fabs(x)); i > 0; --i)
+            p *= 10.0;
+        return x < 0 ? 1.0 / p : p;
+    }
+    return std::pow(10.0, x);
 }
 
 double abl_1(double* p)

@@ -295,7 +295,15 @@ TLoader::TLoader(const TLoader& other)
 TLoader::~TLoader()
 {
     close();
-    if (m_status != 0 || m_access == TLOADER_READ || m_name.IsEmpty()) return;
+    if (m_access == TLOADER_READ) return;
+    // A failed write, or one without a target to put in place, leaves no
+    // temporary file behind (an empty target name put it in the working
+    // folder for good).
+    const bool temporary = (m_flags & (TLOADER_BACKUP | TLOADER_TEMPFILE)) && m_workName != m_name;
+    if (m_status != 0 || m_name.IsEmpty()) {
+        if (temporary && !m_workName.IsEmpty()) killFile(m_workName);
+        return;
+    }
     // Only a file written through a temporary file can be put in place and
     // keep its predecessor; it replaces the target in one step, the old file
     // becoming the backup, so the name always holds a whole file.
@@ -317,6 +325,12 @@ TLoader::~TLoader()
 void TLoader::open()
 {
     m_workName = m_name;
+    if (m_access != TLOADER_READ && m_name.IsEmpty()) {
+        // Nothing to write to: no temporary file in the working folder.
+        m_status = XERR_OPEN;
+        m_eof = 1;
+        return;
+    }
     if (m_access != TLOADER_READ && (m_flags & (TLOADER_BACKUP | TLOADER_TEMPFILE))) {
         SV::String temp = tempFileName(m_name);
         if (!temp.IsEmpty()) m_workName = temp;

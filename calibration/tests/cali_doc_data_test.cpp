@@ -154,6 +154,10 @@ TEST(CaliDocData, QueryChangeInGxpWritesTheAuditTrailTexts)
     EXPECT_FALSE(e.Data()->QueryChange(2, SV::String("Std B"), 0));
     EXPECT_FALSE(e.Data()->QueryChange(8, SV::String("0.70"), 1));
     EXPECT_FALSE(e.Data()->QueryChange(9, SV::String(), 0));
+    // Regression: the unit line took the value's first characters as the
+    // new unit ("unit 'ng' changed to '0.80'").
+    EXPECT_FALSE(e.Data()->QueryChange(8, SV::String("0.80\nmg"), 0));
+    EXPECT_FALSE(e.Data()->QueryChange(9, SV::String("\npg"), 1));
     EXPECT_FALSE(e.Data()->QueryChange(5, SV::String("/data/a.cal"), 0));
     EXPECT_TRUE(e.Data()->QueryChange(4, SV::String(), 0)) << "other codes refuse in GxP";
     SetLine(e.First(), {1, 2, 3}, 0, 2);
@@ -167,16 +171,20 @@ TEST(CaliDocData, QueryChangeInGxpWritesTheAuditTrailTexts)
                   n + ": standard  'Std A' changed to 'Std B'",
                   n + ": standard value '1.00 ng' changed to '0.70'",
                   n + ": standard value '0.50 ng' deleted",
+                  n + ": standard value '0.50 ng' changed to '0.80'",
+                  n + ": unit 'ng' changed to 'mg'",
+                  n + ": standard value '1.00 ng' deleted",
+                  n + ": unit 'ng' changed to 'pg'",
                   n + " imported from calibration file",
                   "/data/a.cal",
                   n + ": standard  'Std A' reset",
                   n + " replaced by imported calibration from clipboard",
               }));
     const auto& trails = e.eval.Part()->trails;
-    ASSERT_EQ(trails.size(), 7u);
+    ASSERT_EQ(trails.size(), 9u);
     EXPECT_EQ(trails[0].GetTag(), 3);
-    EXPECT_EQ(trails[5].GetTag(), 10) << "a change with a question";
-    EXPECT_EQ(trails[5].GetWarning().StdString(),
+    EXPECT_EQ(trails[7].GetTag(), 10) << "a change with a question";
+    EXPECT_EQ(trails[7].GetWarning().StdString(),
               "Changing the standard will reset the current calibration.\n"
               "Reset existing calibration? ");
     e.eval.Part()->refuse = true;

@@ -270,7 +270,7 @@ void XApp::InitXApp(const char* programFile)
     // The program path is the full path of the program's folder: a name as
     // started (relative to the folder the program was started from, or
     // found on the search path) gives way to the program's own file.
-    programFile_ = programFile && *programFile == '/' ? SV::String(programFile)
+    programFile_ = programFile && *programFile == '/' ? SV::String::FromUtf8(programFile)
                                                       : SV::Application::GetAppFileName();
     programPath_ = SV::DirEntry(programFile_).GetPath().GetFull();
     configPath_ = SettingsFolder(SV::System::FOLDER_COMMONDATA, programPath_);

@@ -67,8 +67,15 @@ TEST(TextWrapping, BreaksAfterTheSeparatorThatStillFits)
     const int width = t.dev.GetTextWidth(SV::String("aa bb ")) + 1;
     EXPECT_STREQ(GdiUtil::InsertLineBreaks(SV::String("aa bb cc"), ' ', t.dev, width).GetStr(),
                  "aa bb \ncc");
-    // A first piece wider than the limit is preceded by an empty line.
-    EXPECT_STREQ(GdiUtil::InsertLineBreaks(SV::String("wide"), ' ', t.dev, 1).GetStr(), "\nwide");
+    // Regression: a first piece wider than the limit was preceded by an
+    // empty line. Such a piece stays on its own line, first or not.
+    EXPECT_STREQ(GdiUtil::InsertLineBreaks(SV::String("wide"), ' ', t.dev, 1).GetStr(), "wide");
+    EXPECT_STREQ(GdiUtil::InsertLineBreaks(SV::String("wide more"), ' ', t.dev, 1).GetStr(),
+                 "wide \nmore");
+    const int narrow = t.dev.GetTextWidth(SV::String("aa ")) + 1;
+    EXPECT_STREQ(
+        GdiUtil::InsertLineBreaks(SV::String("aa verywide bb"), ' ', t.dev, narrow).GetStr(),
+        "aa \nverywide \nbb");
     // Existing line ends are kept.
     EXPECT_STREQ(GdiUtil::InsertLineBreaks(SV::String("a\r\nb"), ' ', t.dev, 1000).GetStr(),
                  "a\nb");

@@ -63,7 +63,11 @@ XERROR ImageFileAccess::Open(const SV::DirEntry&, uint16_t mode, bool)
 
 XERROR ImageFileAccess::Close(bool discard)
 {
-    return m_fileInfo.Close(discard || m_lastError != XERR_NONE);
+    // A write that failed (its parameter file could not be signed, say) is
+    // discarded, and its error is the result: the save must not be reported.
+    const bool failedWrite = !discard && m_lastError != XERR_NONE && HasFileAccessMode(2);
+    const XERROR closed = m_fileInfo.Close(discard || m_lastError != XERR_NONE);
+    return failedWrite ? m_lastError : closed;
 }
 
 XERROR ImageFileAccess::WriteDIB(const SV::String&, const PackedDIB&)

@@ -262,10 +262,20 @@ XERROR ImageFileAccess::signQRLFile(int handle)
     }
     const SV::String text = digest->GetDigest();
     m_fileInfo.SetParameterDigest(text);
-    std::unique_ptr<MessageSigner> signer = SigningKeys().CreateSigner();
+    // A file to be signed without a signature would carry neither check sum
+    // nor signature, and later edits would go unseen: a new installation
+    // gets its key pair here, and without a usable key the save fails.
+    SigningKeys keys;
+    keys.EnsureKeyPair();
+    SV::String problem;
+    std::unique_ptr<MessageSigner> signer = keys.CreateSigner(&problem);
     SV::String signature = signer ? signer->Sign(text) : SV::String();
     signature.EraseAllChars(' ');
-    if (signature.IsEmpty()) return XERR_NONE;
+    if (signature.IsEmpty()) {
+        if (problem.IsEmpty()) problem = "The signing key gave no signature.";
+        ShowErrorMessage(("The parameter file cannot be saved signed.\n" + problem).GetStr());
+        return XERR_WRITE;
+    }
     if (seekFile(handle, 0, 2) < 0) return XERR_WRITE;
     XERROR e = writeQRLLine(handle, "");
     if (!e) e = writeQRLLine(handle, "[Signature]");

@@ -131,7 +131,9 @@ void OutputViewInterface::ZoomAll()
         device = SRect(short((aw - sw) / 2), short((ah - sh) / 2), short((aw - sw) / 2 + sw - 1),
                        short((ah - sh) / 2 + sh - 1));
     SetupWorkArea(full, device);
-    resizeScroller(LPoint(dw / 2, dh / 2), EmptyRect());
+    // The centre of the area itself, which need not start at (0, 0).
+    resizeScroller(LPoint(full.Left() + full.GetWidth() / 2, full.Top() + full.GetHeight() / 2),
+                   EmptyRect());
 }
 
 void OutputViewInterface::FitWindow()
@@ -181,8 +183,11 @@ LRect OutputViewInterface::AlignRaw(const LRect& raw) const
     int64_t w = raw.GetWidth(), h = raw.GetHeight();
     w = (w + den - 1) / den * den;
     h = (h + den - 1) / den * den;
-    int64_t l = int64_t(raw.Left()) - int64_t(raw.Left()) % den;
-    int64_t t = int64_t(raw.Top()) - int64_t(raw.Top()) % den;
+    // Down to a multiple of the denominator, negative values too: rounding
+    // toward zero moved a negative left or top inwards and lost a column.
+    auto down = [den](int64_t v) { return v - ((v % den) + den) % den; };
+    int64_t l = down(raw.Left());
+    int64_t t = down(raw.Top());
     const LRect& b = m_output->GetFullWorkRect();
     if (!b.IsEmpty()) {
         if (l < b.Left())

@@ -22,5 +22,9 @@ SV::Bitmap BuildColorBar(const SV::Palette& palette, const TransferLookUp& table
 // A vertical bar whose lower-left drawing corner is the position: 2 x 20
 // text heights of "X", framed, with ticks and numbers at the levels low and
 // high of a range of the bits per sample.
+// With a fit rectangle the bar, its ticks and its numbers stay inside it:
+// the font shrinks until they fit, and the bar moves up when its lower
+// number would leave the rectangle's bottom.
 void DrawColorBar(SV::OutputDevice* device, const SV::T_POINT<short>& position, int32_t low,
-                  int32_t high, int bits, const SV::Bitmap& bar);
+                  int32_t high, int bits, const SV::Bitmap& bar,
+                  const SV::T_RECTANGLE<short>* fit = nullptr);

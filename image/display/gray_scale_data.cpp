@@ -191,7 +191,8 @@ SV::Bitmap GrayScaleData::BuildColorBar(bool vertical) const
 }
 
 void GrayScaleData::DrawColorBar(SV::OutputDevice* device, const SV::T_POINT<short>& position,
-                                 const SV::T_SIZE<short>& fontSize) const
+                                 const SV::T_SIZE<short>& fontSize,
+                                 const SV::T_RECTANGLE<short>* fit) const
 {
     if (!device) return;
     const bool setFont = fontSize.Height() != 0;
@@ -205,7 +206,7 @@ void GrayScaleData::DrawColorBar(SV::OutputDevice* device, const SV::T_POINT<sho
     }
     const SV::Bitmap bar = ::BuildColorBar(m_palette, m_transferLookUp, true);
     ::DrawColorBar(device, position, m_displayData.GetLowerLevel(), m_displayData.GetUpperLevel(),
-                   m_rawData ? m_rawData->GetBitsPerSample() : 8, bar);
+                   m_rawData ? m_rawData->GetBitsPerSample() : 8, bar, fit);
     if (setFont) device->ChangeFont(old);
 }
 

@@ -71,8 +71,11 @@ public:
     void SetFormatResolution();
 
     SV::Bitmap BuildColorBar(bool vertical) const;
+    // The bar of the display range (see ::DrawColorBar); a fit rectangle
+    // keeps it and its numbers inside.
     void DrawColorBar(SV::OutputDevice* device, const SV::T_POINT<short>& position,
-                      const SV::T_SIZE<short>& fontSize) const;
+                      const SV::T_SIZE<short>& fontSize,
+                      const SV::T_RECTANGLE<short>* fit = nullptr) const;
 
     SV::Bitmap BuildBitmap(const SV::T_RECTANGLE<int32_t>& pixels,
                            const SV::T_RECTANGLE<short>& device, short orientation,

@@ -120,7 +120,7 @@ TEST_F(AccessFile, OverwriteKeepsABackupAndDiscardLeavesTheOldFile)
     EXPECT_EQ(ReadBytes(file).back(), 2);
 
     // A refused write sets the last error: closing without discard still
-    // discards, and the target stays as it was.
+    // discards, answers that error, and the target stays as it was.
     ::setenv("VEXA_RAW_FAULTS", "write=1", 1);
     const std::string second = ReadBytes(file);
     EXPECT_EQ(WriteImage(file, "", f, std::vector<uint8_t>(8, 3)), XERR_WRITE);
@@ -132,7 +132,9 @@ TEST_F(AccessFile, OverwriteKeepsABackupAndDiscardLeavesTheOldFile)
         EXPECT_EQ(access->WriteLine(std::vector<uint8_t>(4, 3).data()), XERR_NONE);
         EXPECT_EQ(access->WriteLine(std::vector<uint8_t>(4, 3).data()), XERR_WRITE);
         EXPECT_EQ(access->GetLastError(), XERR_WRITE);
-        EXPECT_EQ(access->Close(false), XERR_NONE);
+        // Regression: the close answered 0, and a save whose parameter file
+        // failed was reported as done.
+        EXPECT_EQ(access->Close(false), XERR_WRITE) << "the failed write's error";
     }
     EXPECT_EQ(ReadBytes(file), second) << "the target is untouched";
     EXPECT_EQ(m_dir.Files().size(), 3u) << "ini, image, backup: the temporary files are gone";

@@ -4,7 +4,10 @@
 #include "base/persist/file_io.h"
 #include "framework/tests/files_test_util.h"
 #include "image/tests/access_fixture.h"
+#include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +293,52 @@ TEST_F(AccessQRL, SignedFileVerifiesHereAndWithOpenssl)
                   .find("Verified OK"),
               std::string::npos)
         << "openssl refuses the changed file too";
+}
+
+TEST_F(AccessQRL, ANewInstallationGetsItsKeyPairOnTheFirstSignedSave)
+{
+    // Regression: without a key pair the file to be signed was written with
+    // neither check sum nor signature and the save reported success.
+    const std::string folder = Path("fresh-keys");
+    filestest::SigningFolder signing(folder);
+    ImageFormatInfo f = Header(4, 3, 8);
+    f.SetIsVerified(true);
+    f.SetImageDigest(S(std::string(64, 'e')));
+    ASSERT_EQ(Write("n.qrl", f), XERR_NONE);
+    EXPECT_FALSE(ReadBytes(folder + "/signing.pub").empty()) << "a key pair was made";
+    EXPECT_NE(Text("n.qrl").find("\r\n[Signature]\r\n"), std::string::npos);
+    XERROR e = XERR_FAILED;
+    SmartImageFileAccess a = Read("n.qrl", &e);
+    ASSERT_EQ(e, XERR_NONE);
+    EXPECT_TRUE(a->GetFormatInfo().GetIsSigned());
+    EXPECT_TRUE(a->GetFormatInfo().GetIsVerified());
+}
+
+TEST_F(AccessQRL, AnUnusableKeyFailsTheSaveWithAMessage)
+{
+    // A key file others may read gives no signer: the save fails with a
+    // message saying why, and no unprotected file claiming a digest stays.
+    const std::string folder = Path("open-keys");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    filestest::InstallKeys(folder, filestest::TestKeys(0), {}, 0644);
+    filestest::SigningFolder signing(folder);
+    std::vector<std::string> messages;
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([&](const SV::MessageInfo& m) {
+        messages.push_back(m.aText.StdString());
+        return short(SV::RET_OK);
+    });
+    ImageFormatInfo f = Header(4, 3, 8);
+    f.SetIsVerified(true);
+    f.SetImageDigest(S(std::string(64, 'f')));
+    EXPECT_EQ(Write("u.qrl", f), XERR_WRITE);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.front().find("cannot be saved signed"), std::string::npos)
+        << messages.front();
+    const std::string text = Text("u.qrl");
+    EXPECT_TRUE(text.empty() || text.find("[Signature]") != std::string::npos ||
+                text.find("CRC = ") != std::string::npos)
+        << "an unprotected file was left: " << text;
 }
 
 TEST_F(AccessQRL, ManySignatureLinesReadInLinearTime)

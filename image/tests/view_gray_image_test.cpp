@@ -305,6 +305,42 @@ TEST_F(GreyViewTest, ZoomAllFitsByPowersOfTwo)
     }
 }
 
+// The view's protected alignment, reached for the test.
+struct Aligner : OutputViewInterface
+{
+    using OutputViewInterface::AlignRaw;
+    using OutputViewInterface::OutputViewInterface;
+};
+
+TEST_F(GreyViewTest, AlignmentKeepsANegativeLeftAndTopAndZoomAllCentresOnTheArea)
+{
+    // Regression: a negative left or top was rounded toward zero, so at
+    // reduced zooms the view lost its first column; ZoomAll centred on the
+    // area's size instead of the area itself.
+    SmartImageFileAccess a = Flat("align.raw", 400, 300);
+    Shown s;
+    ASSERT_EQ(s.Load(a, 200, 200), XERR_NONE);
+    s.image.GetOutput().SetFullAreas(LRect(0, 0, 399, 299), LRect(-40, -30, 439, 329));
+    s.image.ZoomToScale(SV::Fraction(1, 4));
+    Aligner aligner(s.image);
+    const LRect r = aligner.AlignRaw(LRect(-7, -6, 92, 93));
+    EXPECT_EQ(r.Left(), -8) << "down to a multiple of 4, not up to -4";
+    EXPECT_EQ(r.Top(), -8);
+    EXPECT_EQ(aligner.AlignRaw(LRect(5, 6, 104, 105)).TopLeft(), LPoint(4, 4));
+
+    // An area of the image that does not start at (0, 0).
+    SmartImageFileAccess b = Flat("area.raw", 2000, 1500);
+    Shown t;
+    ASSERT_EQ(t.Load(b, 800, 800), XERR_NONE);
+    t.image.GetOutput().SetFullAreas(LRect(1500, 1000, 1699, 1099), LRect(0, 0, 1999, 1499));
+    t.View().ZoomAll();
+    const LRect shown = t.image.GetRawDataRect();
+    EXPECT_LE(shown.Left(), 1500) << shown.Left() << ", " << shown.Right();
+    EXPECT_GE(shown.Right(), 1699);
+    EXPECT_LE(shown.Top(), 1000);
+    EXPECT_GE(shown.Bottom(), 1099);
+}
+
 TEST_F(GreyViewTest, ZoomMenuMouseStepsAndLimits)
 {
     // Menu id 32767 is 1/1 and 32770 8/1; the left zoom doubles up to

@@ -152,10 +152,11 @@ void EdgeFrameOverlay::recalcBounds()
 SV::String EdgeFrameOverlay::GetDescription() const
 {
     const double* m = m_inverse.GetMatrix();
-    using FormatUtil::MakeDoubleString;
-    return SV::String("(") + MakeDoubleString(m[0]) + ", " + MakeDoubleString(m[1]) + " / " +
-           MakeDoubleString(m[3]) + ", " + MakeDoubleString(m[4]) + ") + (" +
-           MakeDoubleString(m[2]) + ", " + MakeDoubleString(m[5]) + ")";
+    // + 0.0 turns the negative zeros of the inversion into 0: "(0, 0)", not
+    // "(-0, -0)", in the audit trail.
+    auto text = [&](int i) { return FormatUtil::MakeDoubleString(m[i] + 0.0); };
+    return SV::String("(") + text(0) + ", " + text(1) + " / " + text(3) + ", " + text(4) + ") + (" +
+           text(2) + ", " + text(5) + ")";
 }
 
 LPoint EdgeFrameOverlay::GetRawPosition(int index) const

@@ -97,9 +97,12 @@ TargetMap MakeTargetMap(const XOutput& output, const LRect& pixels, const SRect&
                           target.GetWidth());
     const AxisMap lines(!columnsAlongY, lineStep < 0, columnsAlongY ? pixels.Left() : pixels.Top(),
                         columnsAlongY ? sw : sh, target.GetHeight());
-    // Grey position (pixel centres at whole numbers) of target pixel (i, j);
-    // a millionth of a pixel on keeps whole positions whole under rounding.
-    constexpr double kBias = 1e-6 - 0.5;
+    // Grey position of target pixel (i, j), pixel g covering [g, g + 1) as
+    // the transform takes it: at the identity every target pixel samples
+    // the picture pixel of the grey pixel it shows, at every zoom, and a
+    // placement of 2 puts grey pixel g over picture pixels 2g and 2g + 1. A
+    // millionth of a pixel on keeps whole positions whole under the floor.
+    constexpr double kBias = 1e-6;
     double gx0, gxi, gxj, gy0, gyi, gyj;
     if (!columnsAlongY) {
         gx0 = columns.start + kBias, gxi = columns.step, gxj = 0.0;
@@ -174,8 +177,9 @@ void ResampleLine(const ImageRawAccess& access, int32_t width, int32_t height,
                   const PictureTables& tables, const TargetMap& m, int32_t line, int32_t first,
                   int32_t count, unsigned char* bgr)
 {
-    // Inside when the nearest pixel is one of the picture's.
-    const double maxX = double(width) - 0.5, maxY = double(height) - 0.5;
+    // Inside when the position lies on one of the picture's pixels, pixel p
+    // covering [p, p + 1).
+    const double maxX = double(width), maxY = double(height);
     const double bx = m.x0 + m.xl * line, by = m.y0 + m.yl * line;
     auto fill = [&](unsigned char* to, int32_t n) {
         for (int32_t i = 0; i < n; ++i, to += 3) {
@@ -187,20 +191,19 @@ void ResampleLine(const ImageRawAccess& access, int32_t width, int32_t height,
     if (m.yc == 0.0) {
         // The picture is not turned against the view: the whole target
         // line samples one picture line.
-        const P* row = by >= -0.5 && by < maxY
-                           ? static_cast<const P*>(access.getLine(int32_t(by + 0.5)))
-                           : nullptr;
+        const P* row =
+            by >= 0.0 && by < maxY ? static_cast<const P*>(access.getLine(int32_t(by))) : nullptr;
         if (!row) {
             fill(bgr, count);
             return;
         }
         for (int32_t i = 0; i < count; ++i, bgr += 3) {
             const double x = bx + m.xc * double(first + i);
-            if (!(x >= -0.5 && x < maxX)) {
+            if (!(x >= 0.0 && x < maxX)) {
                 fill(bgr, 1);
                 continue;
             }
-            tables.Put(bgr, row[int32_t(x + 0.5)]);
+            tables.Put(bgr, row[int32_t(x)]);
         }
         return;
     }
@@ -210,13 +213,13 @@ void ResampleLine(const ImageRawAccess& access, int32_t width, int32_t height,
         const double c = double(first + i);
         const double x = bx + m.xc * c, y = by + m.yc * c;
         // A point outside the picture shows level 0.
-        if (!(x >= -0.5 && x < maxX && y >= -0.5 && y < maxY)) {
+        if (!(x >= 0.0 && x < maxX && y >= 0.0 && y < maxY)) {
             bgr[0] = tables.background[0];
             bgr[1] = tables.background[1];
             bgr[2] = tables.background[2];
             continue;
         }
-        const int32_t ix = int32_t(x + 0.5), iy = int32_t(y + 0.5);
+        const int32_t ix = int32_t(x), iy = int32_t(y);
         if (iy != current) {
             current = iy;
             pixels = static_cast<const P*>(access.getLine(iy));

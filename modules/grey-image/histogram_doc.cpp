@@ -54,7 +54,9 @@ SV::Pen SharedPen(XPEN kind)
 HistogramDoc::HistogramDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
     : GraphDoc(library, moduleFile, name, 1)
 {
-    SetFlags(0x80000 | 0x20000, false);
+    // The export-menu flag (0x20000) stays: the File > Export entry is the
+    // only way to the text export of the counts.
+    SetFlags(0x80000, false);
     SetFlags(0x40000000, true);
 }
 

@@ -126,10 +126,9 @@ void MultiGrayScaleImageDoc::InitData(XData&, INITDATA_ACCESS)
 void MultiGrayScaleImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const
 {
     // No raw save (kinds 1 and 6 find no image access): nothing for the
-    // save dialogs; the readable formats' filter has no type code.
+    // save dialogs; the readable formats' filter has no type code. The
+    // export dialog ends with the bitmap export's own formats.
     AddImageFilters(dialog, kind, nullptr, SV::String());
-    if (kind == 3)
-        dialog.AddFilter(SV::String("Windows Bitmap"), SV::String("*.bmp"), SV::String());
 }
 
 // ExportDoc and CollectPages: multi_gray_scale_image_print.cpp and

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -350,6 +351,10 @@ SV::String EquationCurve::FormulaBody(const SV::String&, double, double, int) co
 
 SV::String EquationCurve::Coefficient(double c, int digits)
 {
+    // Below the range PrecisionToKomma gives six significant digits for,
+    // the fixed form would print 0.00 for a term that still matters at large
+    // x (-3.9e-11 * x^3 is -4.9 at x = 5,000): six significant digits then.
+    if (c != 0.0 && std::fabs(c) <= 1e-10) return CNumber::Printf("%.5le", c);
     const int decimals = PrecisionToKomma(std::fabs(c), std::max(0, digits));
     SV::String text = CNumber::Printf("%.*lf", decimals, c);
     // "-0.00" reads as a sign without a value.
@@ -574,9 +579,14 @@ int RegressionCurve::Invert(double y, double& x) const
     if (m_degree != 1) return EquationCurve::Invert(y, x);
     // y = a + b v: v = (y - a) / b, computed in the fit's scaled variable.
     if (m_beta[1] == 0.0) return CALI_NO_SOLUTION;
-    const double v = m_center + m_scale * (y - m_beta[0]) / m_beta[1];
+    const double step = m_scale * (y - m_beta[0]) / m_beta[1];
+    const double v = m_center + step;
     if (Reciprocal()) {
-        if (!(v > 0.0)) return CALI_NO_SOLUTION;
+        // At the asymptote v is 0 but for the round-off of the sum: 1 / v
+        // would give some 1e16 instead of no result.
+        const double roundOff =
+            8.0 * std::numeric_limits<double>::epsilon() * (std::fabs(m_center) + std::fabs(step));
+        if (!(v > roundOff)) return CALI_NO_SOLUTION;
         x = 1.0 / v;
     } else {
         x = v;
@@ -601,11 +611,19 @@ SV::String RegressionCurve::FormulaBody(const SV::String& x, double xf, double y
         const double a = m_coefficients[0] / yf, b = m_coefficients[1] / (xf * yf);
         return Term(b, SV::String(" / ") + x, digits, true) + Term(a, SV::String(), digits, false);
     }
+    // A coefficient whose term stays below 1e-9 of the largest term over
+    // the standards' range is the fit's round-off, shown as 0.
+    const double reach = std::max(std::fabs(m_xMin), std::fabs(m_xMax)) / xf;
+    double largest = 0.0;
+    for (int k = m_degree; k >= 0; --k)
+        largest = std::max(largest, std::fabs(m_coefficients[size_t(k)] * std::pow(xf, k) / yf) *
+                                        std::pow(reach, k));
     SV::String text;
     bool first = true;
     for (int k = m_degree; k >= 0; --k) {
         if (k == 0 && !m_constant) break;
-        const double c = m_coefficients[size_t(k)] * std::pow(xf, k) / yf;
+        double c = m_coefficients[size_t(k)] * std::pow(xf, k) / yf;
+        if (std::fabs(c) * std::pow(reach, k) < 1e-9 * largest) c = 0.0;
         SV::String factor;
         if (k == 1)
             factor = SV::String(" * ") + x;
@@ -770,7 +788,11 @@ int HyperbolaCurve::Invert(double y, double& x) const
 
 SV::String HyperbolaCurve::FormulaBody(const SV::String& x, double xf, double yf, int digits) const
 {
-    const double a = m_a / yf, b = m_b / (xf * yf), c = m_c / xf;
+    const double a = m_a / yf, b = m_b / (xf * yf);
+    // A pole within 1e-9 of the standards' reach from 0 is the fit's
+    // round-off, shown as 0.
+    const double reach = std::max(std::fabs(m_xMin), std::fabs(m_xMax)) / xf;
+    const double c = std::fabs(m_c / xf) < 1e-9 * reach ? 0.0 : m_c / xf;
     const bool negative = c < 0.0 && Coefficient(c, digits)[0] == '-';
     SV::String pole = SV::String(" / (") + x + (negative ? " + " : " - ") +
                       Coefficient(std::fabs(c), digits) + ")";

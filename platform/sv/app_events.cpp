@@ -15,7 +15,8 @@ uint16_t Application::DispatchAppEvents(int argc, char** argv)
         // start with "/" here.
         if (!pArg || !*pArg || *pArg == '-') continue;
         if (nCount) aNames += String("\n");
-        aNames += String(pArg);
+        // The system's arguments are UTF-8.
+        aNames += String::FromUtf8(pArg);
         if (++nCount == UINT16_MAX) break;
     }
     if (nCount) AppEvent(String("Open"), aNames);

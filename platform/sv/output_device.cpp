@@ -706,7 +706,8 @@ bool PixelRect(const OutputDevice& dev, const T_RECTANGLE<short>& logic, QRect& 
 } // namespace
 
 // Prepares the painter for one operation: composition for the raster
-// operation, clip, no antialiasing (pixels must come out exactly).
+// operation, clip, no antialiasing and lossless images (pixels must come
+// out exactly).
 QPainter* OutputDevice::BeginOp()
 {
     if (!pImpl->outputEnabled) return nullptr;
@@ -715,6 +716,9 @@ QPainter* OutputDevice::BeginOp()
     p->setRenderHint(QPainter::Antialiasing, false);
     p->setRenderHint(QPainter::TextAntialiasing, pImpl->st.rasterOp == ROP_OVERPAINT);
     p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Measurement images keep their pixels in a PDF: Qt stores images drawn
+    // into one as JPEG unless asked for a lossless form.
+    p->setRenderHint(QPainter::LosslessImageRendering, true);
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     bool raster = pImpl->type != OUTDEV_PRINTER && pImpl->surface->devType() == QInternal::Image;
     if (raster) {

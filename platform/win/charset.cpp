@@ -6,6 +6,12 @@ namespace Win {
 
 namespace {
 
+// The bytes that start and end the escape of a character without a
+// Windows-1252 form: two of the five the code page leaves undefined, so that
+// no separator of a path list, key or value meets them.
+constexpr unsigned char kEscape = 0x81;
+constexpr unsigned char kEscapeEnd = 0x8D;
+
 // Code points of 0x80-0x9F; the undefined bytes keep their own value.
 constexpr char32_t kHigh[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
@@ -48,11 +54,75 @@ void AppendUtf8(std::string& out, char32_t cp)
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One to six upper-case hex digits at text[at] with a valid code point;
+// their number (0 when there are none or the value is no character).
+size_t ReadHex(std::string_view text, size_t at, char32_t& cp)
+{
+    char32_t v = 0;
+    size_t i = at;
+    for (; i < text.size() && i < at + 6; ++i) {
+        const int d = HexDigit(text[i]);
+        if (d < 0) break;
+        v = v * 16 + char32_t(d);
+    }
+    if (i == at || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    cp = v;
+    return i - at;
+}
+
+// The character that an escape at text[at] stands for, and the escape's
+// length; 0 when no escape of a code point starts there.
+size_t ReadEscape(std::string_view text, size_t at, char32_t& cp)
+{
+    if (at >= text.size() || static_cast<unsigned char>(text[at]) != kEscape) return 0;
+    const size_t digits = ReadHex(text, at + 1, cp);
+    const size_t end = at + 1 + digits;
+    if (digits == 0 || end >= text.size() || static_cast<unsigned char>(text[end]) != kEscapeEnd)
+        return 0;
+    return digits + 2;
+}
+
+void AppendEscape(std::string& out, char32_t cp)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = kDigits[cp % 16];
+        cp /= 16;
+    } while (cp);
+    out += static_cast<char>(kEscape);
+    while (n > 0)
+        out += digits[--n];
+    out += static_cast<char>(kEscapeEnd);
+}
+
+// Whether the UTF-8 text at i holds what, after an escape byte, would read
+// as an escape: hex digits of a character and the end byte's character.
+bool LooksLikeEscapeTail(std::string_view utf8, size_t i)
+{
+    char32_t cp = 0;
+    const size_t digits = ReadHex(utf8, i, cp);
+    return digits > 0 && utf8.substr(i + digits, 2) == "\xC2\x8D";
 }
 
 } // namespace
@@ -117,12 +187,18 @@ std::string ToUtf8(std::string_view text1252)
 {
     std::string out;
     out.reserve(text1252.size() + text1252.size() / 4);
-    for (char ch : text1252) {
+    for (size_t i = 0; i < text1252.size(); ++i) {
+        const char ch = text1252[i];
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80)
+        char32_t escaped = 0;
+        if (c < 0x80) {
             out += ch;
-        else
+        } else if (const size_t n = ReadEscape(text1252, i, escaped)) {
+            AppendUtf8(out, escaped);
+            i += n - 1;
+        } else {
             AppendUtf8(out, CodePoint1252(c));
+        }
     }
     return out;
 }
@@ -171,7 +247,13 @@ std::string FromUtf8(std::string_view utf8)
             continue;
         }
         const int b = ByteFromCodePoint1252(cp);
-        out += b < 0 ? '?' : static_cast<char>(b);
+        // Characters without a Windows-1252 form keep their code point in an
+        // escape, and so does the escape byte's own character where the text
+        // after it would read as an escape: UTF-8 comes back unchanged.
+        if (b < 0 || (b == kEscape && LooksLikeEscapeTail(utf8, j)))
+            AppendEscape(out, cp);
+        else
+            out += static_cast<char>(b);
     }
     return out;
 }

@@ -38,12 +38,17 @@ char32_t CodePoint1252(unsigned char c);
 // Windows-1252 byte of a code point, or -1 when it has no form there.
 int ByteFromCodePoint1252(char32_t cp);
 
-// Windows-1252 text to UTF-8.
+// Windows-1252 text to UTF-8; an escape (below) becomes its character.
 std::string ToUtf8(std::string_view text1252);
 
-// UTF-8 text to Windows-1252. A character with no Windows-1252 form and any
-// malformed sequence (stray continuation byte, overlong form, surrogate,
-// truncated sequence) each become one '?'.
+// UTF-8 text to Windows-1252. A character with no Windows-1252 form (Polish
+// "ł", Cyrillic, Greek, CJK: ordinary in a lab's folder names) becomes an
+// escape: the undefined byte 0x81, its code point in one to six upper-case
+// hex digits and the undefined byte 0x8D ("ł" is "\x81" "142\x8D"). U+0081
+// itself is written so where the text after it would read as an escape. So every UTF-8 text comes
+// back unchanged through ToUtf8, and the escapes are stored and compared as
+// any other bytes. Each malformed sequence (stray continuation byte,
+// overlong form, surrogate, truncated sequence) becomes one '?'.
 std::string FromUtf8(std::string_view utf8);
 
 } // namespace Win

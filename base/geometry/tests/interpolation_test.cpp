@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,6 +19,12 @@ TEST(Interpolation, LinearFormsAndRounding)
     EXPECT_EQ(LogDouble(0), -100);
     EXPECT_EQ(LogDouble(-5), -100);
     EXPECT_NEAR(ExpDouble(2), 100, 1e-12);
+    // Regression: exp(x ln 10) gave 100.00000000000007 for 2, and label
+    // loops stepping by it missed their last label.
+    for (int e = -22; e <= 22; ++e)
+        EXPECT_EQ(ExpDouble(e), std::stod("1e" + std::to_string(e))) << e;
+    EXPECT_DOUBLE_EQ(ExpDouble(0.5), std::sqrt(10.0));
+    EXPECT_DOUBLE_EQ(ExpDouble(100), 1e100);
     EXPECT_EQ(LinearPoint(SV::T_POINT<short>(0, 0), SV::T_POINT<short>(3, 4), 2.5),
               SV::T_POINT<short>(2, 2));
     EXPECT_EQ(LinearPoint(SV::T_POINT<short>(7, 7), SV::T_POINT<short>(7, 7), 1),

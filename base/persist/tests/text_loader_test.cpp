@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstring>
 #include <functional>
@@ -493,6 +495,38 @@ TEST(TextLoader, BackupAndAppend)
         EXPECT_EQ(loader.Write(&f), XERR_NONE);
     }
     EXPECT_EQ(ReadBytes(target), "NEW=2;\nBLOCK\n{\nMORE=3;\n\n}\nLAST=4;\n");
+}
+
+TEST(TextLoader, FailedWritesLeaveNoTemporaryFile)
+{
+    // Regression: a write with an empty target name made its temporary file
+    // in the working folder and left it there; a failed write through a
+    // temporary file left that file beside the target.
+    TempDir dir;
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    for (unsigned flags : {unsigned(TLOADER_TEMPFILE), unsigned(TLOADER_BACKUP), 0u}) {
+        int32_t v = 1;
+        TextFields f([&](TLoadList* l) { l->Registrate("Value", &v); });
+        TLoader loader("", TLOADER_WRITE, nullptr, nullptr, nullptr, flags);
+        EXPECT_NE(loader.Write(&f), XERR_NONE) << "nothing to write to";
+    }
+    EXPECT_TRUE(dir.Files().empty()) << dir.Files().front();
+    ASSERT_EQ(::chdir(previous), 0);
+
+    const std::string target = dir / "kept.set";
+    WriteBytes(target, "OLD=1;\n");
+    {
+        int32_t v = 2;
+        TextFields f([&](TLoadList* l) { l->Registrate("New", &v); });
+        TLoader loader(target.c_str(), TLOADER_WRITE, nullptr, nullptr, nullptr, TLOADER_TEMPFILE);
+        ASSERT_NE(loader.GetWorkName(), loader.GetFileName());
+        EXPECT_EQ(loader.Write(&f), XERR_NONE);
+        loader.SetError(XERR_WRITE, nullptr);
+    }
+    EXPECT_EQ(ReadBytes(target), "OLD=1;\n") << "the target stays";
+    EXPECT_EQ(dir.Files().size(), 1u) << "and no temporary file beside it";
 }
 
 TEST(TextLoader, LinksGetTheirArgument)

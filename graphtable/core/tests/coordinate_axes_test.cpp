@@ -37,6 +37,15 @@ TEST(CoordinateAxes, ScaleDelta)
         EXPECT_NEAR(CoordinateAxes::CalcScaleDelta(c.low, c.high, c.minimum), c.step,
                     c.step * 1e-12)
             << c.low << " to " << c.high << " minimum " << c.minimum;
+    // Regression: a step of 100.00000000000007 on 0..1000 made the label
+    // loop stop below its last label. Ten steps from 0 land on the top.
+    for (double high : {10.0, 100.0, 1000.0, 1e4, 1e6}) {
+        const double step = CoordinateAxes::CalcScaleDelta(0, high, 0);
+        double t = 0;
+        for (int n = 0; n < 10; ++n)
+            t += step;
+        EXPECT_EQ(t, high) << "0 to " << high << " in steps of " << step;
+    }
 }
 
 TEST(CoordinateAxes, ConstructionAndTexts)

@@ -140,7 +140,7 @@ XERROR GelFileAccess::Open(const SV::DirEntry& file, uint16_t mode, bool flag)
     } else if (!m_writing && GetFormatInfo().GetCreationTimeStamp().GetDate() == 0) {
         GetFormatInfo().SetCreationTimeStamp(info.GetImageTimeStamp());
         if (m_texts[0].IsEmpty())
-            m_texts[0] = TimeUtil::ConvertToTIFFString(info.GetImageTimeStamp());
+            m_texts[0] = TimeUtil::ConvertToTIFFDateTime(info.GetImageTimeStamp());
     }
     SetLastError(e);
     return e;

@@ -275,7 +275,7 @@ void TIFFFileAccess::writeTextTags()
     m_texts[TIFFImageAccess::TEXT_SOFTWARE] = f.GetSoftware();
     m_texts[TIFFImageAccess::TEXT_ARTIST] = f.GetOperator();
     m_texts[TIFFImageAccess::TEXT_DATETIME] =
-        TimeUtil::ConvertToTIFFString(f.GetCreationTimeStamp());
+        TimeUtil::ConvertToTIFFDateTime(f.GetCreationTimeStamp());
     PropertyList list = GetPropertyList();
     const SV::String oldDescription = m_texts[TIFFImageAccess::TEXT_DESCRIPTION];
     bool writeDescription = true;
@@ -291,10 +291,15 @@ void TIFFFileAccess::writeTextTags()
         list.AddProperty("Scan Date", TimeUtil::ConvertToISO8601String(f.GetCreationTimeStamp()), 0,
                          PropertyList::ADD_REPLACE);
         list.AddProperty("Image Digest", f.GetImageDigest(), 0, PropertyList::ADD_REPLACE);
-        std::unique_ptr<MessageSigner> signer = SigningKeys().CreateSigner();
+        // A new installation gets its key pair on its first signed save.
+        SigningKeys keys;
+        keys.EnsureKeyPair();
+        SV::String problem;
+        std::unique_ptr<MessageSigner> signer = keys.CreateSigner(&problem);
         if (!signer) {
             // No signature can be made: the save fails rather than write an
             // image that claims a digest nobody signed.
+            ShowErrorMessage(("The image cannot be saved signed.\n" + problem).GetStr());
             SetLastError(XERR_WRITE);
             return;
         }

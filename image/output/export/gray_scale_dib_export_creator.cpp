@@ -152,7 +152,13 @@ bool GrayScaleDIBExportCreator::PaintExportOverlays(const DIBExportParameter& pa
     if (WithColorBar(parameter)) {
         const short x = dev.Right() == SRect::EMPTY ? dev.Left() : dev.Right();
         const short y = dev.Bottom() == SRect::EMPTY ? dev.Top() : dev.Bottom();
-        m_image->DrawColorBar(device, SV::T_POINT<short>(x, y), SV::T_SIZE<short>(0, 0));
+        // The bar and its numbers stay in the bitmap: in the reserve right
+        // of the image, as high as the whole picture (the export's font
+        // grows with its resolution, the image may be short).
+        const LSize size = command->GetExportSize();
+        const SRect fit(short(x + 1), 0, short(std::clamp<int32_t>(size.Width() - 1, x + 1, 32767)),
+                        short(std::clamp<int32_t>(size.Height() - 1, 0, 32767)));
+        m_image->DrawColorBar(device, SV::T_POINT<short>(x, y), SV::T_SIZE<short>(0, 0), &fit);
     }
     return true;
 }

@@ -247,7 +247,10 @@ bool ImageOpenSaveInterface::SaveAs(XData& data)
         dialog.IsExportRaw()
             ? LocalExportAs(data, dialog.GetRawPath(), dialog.GetRawFormat())
             : LocalSaveAs(data, dialog.GetRawPath(), dialog.GetRawFormat(), dialog.GetDataPath());
-    if (ok) app->SetLastUsedPath(chosen, SV::String(), XApp::USEDPATH_SAVEAS, ADD_TO_RECENT);
+    // An exported raw image is no evaluation: it stays out of the recent
+    // evaluations, which open it as one.
+    if (ok && !dialog.IsExportRaw())
+        app->SetLastUsedPath(chosen, SV::String(), XApp::USEDPATH_SAVEAS, ADD_TO_RECENT);
     return ok;
 }
 

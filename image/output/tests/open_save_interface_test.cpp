@@ -15,6 +15,8 @@
 #include "platform/sv/file_dialog.h"
 #include "testing/temp_folder.h"
 
+#include "gui/mru_list.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -270,6 +272,13 @@ TEST_F(OpenSaveTest, SaveAsWritesImageAndEvaluationOrTheImageAlone)
     EXPECT_TRUE(iface.SaveAs(*data));
     EXPECT_EQ(doc->saved, std::vector<std::string>{dir / "copy of blot.gel|GEL Image"});
     EXPECT_FALSE(VexaTest::Exists(dir / "copy of blot.vdx")) << "no evaluation for an export";
+    // Regression: the exported image entered the recent evaluations.
+    MostRecentUsedList* recent = app.GetRecentFiles();
+    ASSERT_NE(recent, nullptr);
+    for (uint16_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(recent->GetFullName(i, 0).StdString().find("copy of blot"), std::string::npos)
+            << recent->GetFullName(i, 0).StdString();
+    }
 
     // Cancel writes nothing.
     doc->saved.clear();

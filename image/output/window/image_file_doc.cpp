@@ -8,6 +8,9 @@
 #include "platform/sv/clipboard.h"
 #include "platform/sv/dir_entry.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The kind of file dialog of the acquisition.
@@ -128,10 +131,29 @@ void ImageFileDoc::AddImageFilters(FileDialogInterface& dialog, int kind,
                 (access->IsCompatibleFormat(*it) || access->IsConvertableFormat(*it)))
                 add(*it);
         break;
-    case 3:
+    case 3: {
+        std::vector<SV::String> names;
         for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanSaveDIB()) add(*it);
+            if (it->CanSaveDIB()) {
+                add(*it);
+                names.push_back(it->GetName());
+            }
+        // The formats the bitmap export writes itself, whatever plug-ins
+        // the list holds; "Windows Bitmap" last unless a plug-in gave it.
+        static const char* const kBuiltIn[][2] = {
+            {"CompuServe GIF", "*.gif"},
+            {"Windows Enhanced Metafile", "*.emf"},
+            {"Windows Metafile", "*.wmf"},
+            {"Windows Bitmap", "*.bmp"},
+        };
+        for (const auto& f : kBuiltIn) {
+            const SV::String name(f[0]);
+            if (std::none_of(names.begin(), names.end(),
+                             [&](const SV::String& n) { return n.IEquals(name); }))
+                dialog.AddFilter(name, SV::String(f[1]), SV::String());
+        }
         break;
+    }
     case 4:
         for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
             if (it->CanTwain()) add(*it);

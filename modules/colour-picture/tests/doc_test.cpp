@@ -62,6 +62,25 @@ TEST_F(ColourPictureTest, OpenDialogOffersLoadableFormatsAfterTheCombinedEntry)
     EXPECT_FALSE(Has(none.names, "Image Files"));
 }
 
+TEST_F(ColourPictureTest, ExportDialogOffersEveryFormatTheBitmapExportWrites)
+{
+    // Regression: the export dialog offered only the plug-ins' bitmap
+    // formats, though the export writes GIF and both metafiles itself.
+    Filters f;
+    doc->AddFilter(f, 3, nullptr);
+    const std::vector<std::pair<std::string, std::string>> builtIn = {
+        {"CompuServe GIF", "*.gif"},
+        {"Windows Enhanced Metafile", "*.emf"},
+        {"Windows Metafile", "*.wmf"},
+        {"Windows Bitmap", "*.bmp"}};
+    for (const auto& [name, pattern] : builtIn) {
+        const auto at = std::find(f.names.begin(), f.names.end(), name);
+        ASSERT_NE(at, f.names.end()) << name;
+        EXPECT_EQ(f.patterns[size_t(at - f.names.begin())], pattern);
+        EXPECT_EQ(std::count(f.names.begin(), f.names.end(), name), 1) << name;
+    }
+}
+
 TEST_F(ColourPictureTest, FileExtensionOfAFormatName)
 {
     ASSERT_NE(ImageFormatList::begin(), ImageFormatList::end());

@@ -89,6 +89,18 @@ TEST(EdgeFrameOverlay, DescriptionListsTheCoefficients)
     EXPECT_EQ(std::count(first.begin(), first.end(), ','), 2) << text;
     EXPECT_EQ(std::count(second.begin(), second.end(), ','), 1) << text;
     EXPECT_EQ(std::count(second.begin(), second.end(), '1'), 0) << text;
+    // Regression: the inverse's zeros were negative and printed "(-0, -0)".
+    EXPECT_EQ(text, "(1, 0 / 0, 1) + (0, 0)");
+    for (const LinXForm& t : {LinXForm(2, 0, 0, 0, 2, 0), LinXForm(0, -1, 0, 1, 0, 0)}) {
+        const EdgeFrameOverlay frame(LRect(0, 0, 9, 9),
+                                     ParameterOf(t, {LPoint(0, 0), LPoint(9, 0), LPoint(9, 9)}));
+        std::string words = frame.GetDescription().StdString();
+        for (char& c : words)
+            if (c == '(' || c == ')' || c == ',' || c == '/' || c == '+') c = ' ';
+        std::istringstream in(words);
+        for (std::string word; in >> word;)
+            EXPECT_NE(word, "-0") << frame.GetDescription().StdString();
+    }
 }
 
 TEST(EdgeFrameOverlay, MovingOneImagePositionKeepsTheOtherTwo)

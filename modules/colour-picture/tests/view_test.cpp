@@ -159,6 +159,80 @@ TEST_F(ColourPictureViewTest, PictureAndMixStayOnTheGreyPixelsInEveryOrientation
             }
 }
 
+TEST_F(ColourPictureViewTest, APlacementOfTwoPutsEachGreyPixelOverTwoPicturePixels)
+{
+    // Regression: the picture sat up to half a grey pixel off its
+    // transformation, by an amount that changed with the zoom. Under a
+    // placement of 2, grey pixel g lies over picture pixels 2g and 2g + 1:
+    // at zoom 2 target pixel i shows picture pixel i, at zoom 4 pixel i / 2,
+    // at zoom 1 one of the two, in every orientation.
+    const int W = 16, H = 12;
+    const std::string image = dir / "small.tif";
+    ASSERT_TRUE(
+        imagetest::WriteGreyTiff(image, W, H, 8, [](int x, int y) { return uint16_t(x + W * y); }));
+    const std::string picture = dir / "double.tif";
+    ASSERT_TRUE(WriteColourTiff(picture, 2 * W, 2 * H, 0.0, [](int x, int y, uint8_t rgb[3]) {
+        rgb[0] = uint8_t(7 * x);
+        rgb[1] = uint8_t(10 * y);
+        rgb[2] = 99;
+    }));
+    XData* data = OpenImage(image);
+    ASSERT_EQ(LoadPicture(data, picture), XERR_NONE);
+    DualImageDocData* part = Part(data);
+    DualImageViewInterface* view = part->getDualImageViewInterface();
+    ASSERT_NE(view, nullptr);
+    DualViewParameter p = part->GetDualViewParameter();
+    p.SetTransformation(LinXForm(2, 0, 0, 0, 2, 0));
+    part->SetDualViewParameter(p);
+    const TransferLookUp& grey = part->GetTransferLookUp();
+    std::vector<int> levelOf(256, -1);
+    for (int level = 0; level < W * H; ++level)
+        levelOf[size_t(grey[level])] = level;
+    const RGBTransferLookUp& tables = part->GetColorImageData().GetTransferLookUp();
+    // The picture pixel a shown colour comes from (-1 for none).
+    std::vector<int> columnOf(256, -1), lineOf(256, -1);
+    for (int x = 2 * W - 1; x >= 0; --x)
+        columnOf[size_t(tables.GetRed()[7 * x])] = x;
+    for (int y = 2 * H - 1; y >= 0; --y)
+        lineOf[size_t(tables.GetGreen()[10 * y])] = y;
+    const LRect full(0, 0, W - 1, H - 1);
+    for (short rotOp = 0; rotOp < 8; ++rotOp)
+        for (int zoom : {1, 2, 4}) {
+            SCOPED_TRACE(testing::Message() << "orientation " << rotOp << ", zoom " << zoom);
+            XOutput out(full, rotOp, SV::Fraction(zoom));
+            out.SetFullAreas(full, full);
+            const SRect device = out.GetDeviceDataRect();
+            std::unique_ptr<PackedDIB> g(view->BuildGreyDIB(out, device, SV::Fraction(zoom)));
+            std::unique_ptr<PackedDIB> c(view->BuildPictureDIB(out, device, SV::Fraction(zoom)));
+            ASSERT_TRUE(g && c);
+            int off = 0, firstOff = -1;
+            // Per grey pixel, which of its two picture columns and lines show.
+            std::vector<int> seen(size_t(W * H), 0);
+            for (int32_t y = 0; y < g->Height(); ++y)
+                for (int32_t x = 0; x < g->Width(); ++x) {
+                    const int level = levelOf[g->getLine(y)[x]];
+                    ASSERT_GE(level, 0);
+                    const int gx = level % W, gy = level / W;
+                    const unsigned char* pc = c->getLine(y) + 3 * x;
+                    const int px = columnOf[pc[2]], py = lineOf[pc[1]];
+                    if (px / 2 != gx || py / 2 != gy || px < 0 || py < 0) {
+                        if (firstOff < 0) firstOff = x + 1000 * y;
+                        ++off;
+                        continue;
+                    }
+                    seen[size_t(level)] |= 1 << ((px & 1) + 2 * (py & 1));
+                }
+            EXPECT_EQ(off, 0) << "target pixels over picture pixels of another grey pixel, first "
+                              << firstOff % 1000 << ", " << firstOff / 1000;
+            if (zoom < 2) continue;
+            for (int level = 0; level < W * H; ++level) {
+                EXPECT_EQ(seen[size_t(level)], 15)
+                    << "grey pixel " << level % W << ", " << level / W
+                    << " shows all four picture pixels under it";
+            }
+        }
+}
+
 TEST_F(ColourPictureViewTest, ResampledPictureMatchesScikitImageWarp)
 {
     XData* data = OpenImage(WriteTiff("plate.tif", 60, 40, 8));
@@ -199,9 +273,9 @@ TEST_F(ColourPictureViewTest, ResampledPictureMatchesScikitImageWarp)
         const std::string bmp = dir / (std::string(c.name) + ".bmp");
         ASSERT_EQ(dib->WriteToFile(S(bmp), PackedDIB::DIB_FILE_BMP), XERR_NONE);
         // Device pixel i of n shows grey pixel floor(i w / n) when enlarging
-        // and ceil((i + 1) w / n) - 1 when shrinking: grey position (pixel
-        // centres at whole numbers) L + i w / n - 1/2, plus (w - 1) / n when
-        // shrinking; then the transform.
+        // and ceil((i + 1) w / n) - 1 when shrinking: grey position (pixel g
+        // covering [g, g + 1)) L + i w / n, plus (w - 1) / n when shrinking;
+        // then the transform, whose picture pixel p covers [p, p + 1) too.
         const double* m = c.transform.GetMatrix();
         std::ostringstream line;
         line.precision(17);
@@ -238,16 +312,18 @@ TEST_F(ColourPictureViewTest, ResampledPictureMatchesScikitImageWarp)
         "    sx, sy = rw / dw, rh / dh\n"
         "    kx = 0 if rw < dw else (rw - 1) / dw\n"
         "    ky = 0 if rh < dh else (rh - 1) / dh\n"
-        "    dev = np.array([[sx, 0, L + kx - 0.5], [0, sy, T + ky - 0.5], [0, 0, 1]])\n"
+        "    dev = np.array([[sx, 0, L + kx + 1e-6], [0, sy, T + ky + 1e-6], [0, 0, 1]])\n"
         "    t = np.array([[m[0], m[1], m[2]], [m[3], m[4], m[5]], [0, 0, 1]])\n"
-        "    full = t @ dev\n"
+        "    corner = t @ dev\n"
+        "    # skimage puts pixel centres at whole numbers\n"
+        "    full = np.array([[1, 0, -0.5], [0, 1, -0.5], [0, 0, 1]]) @ corner\n"
         "    ref = warp(pic, AffineTransform(matrix=full), output_shape=got.shape[:2], order=0,\n"
         "               mode='constant', cval=0, preserve_range=True).astype(np.uint8)\n"
         "    zero = np.array([lut[0][0], lut[1][0], lut[2][0]], dtype=np.uint8)\n"
         "    jj, ii = np.mgrid[0:got.shape[0], 0:got.shape[1]]\n"
-        "    x = full[0, 0] * ii + full[0, 1] * jj + full[0, 2]\n"
-        "    y = full[1, 0] * ii + full[1, 1] * jj + full[1, 2]\n"
-        "    outside = (x < -0.5) | (x >= w - 0.5) | (y < -0.5) | (y >= h - 0.5)\n"
+        "    x = corner[0, 0] * ii + corner[0, 1] * jj + corner[0, 2]\n"
+        "    y = corner[1, 0] * ii + corner[1, 1] * jj + corner[1, 2]\n"
+        "    outside = (x < 0) | (x >= w) | (y < 0) | (y >= h)\n"
         "    ref[outside] = zero\n"
         "    inside = int((~outside).sum())\n"
         "    bad = int((np.abs(got.astype(int) - ref.astype(int)).max(axis=2) > 0).sum())\n"

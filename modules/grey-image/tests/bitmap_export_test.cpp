@@ -16,6 +16,7 @@
 #include "platform/sv/list_box.h"
 #include "platform/sv/res_mgr.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -136,7 +137,7 @@ TEST_F(BitmapExportTest, GreyScaleBarEnlargesThePictureAndKeepsTheImage)
                "img = im.crop((1, 1, 59, 39)).tobytes()\n"
                "err = max(abs(a - b) for a, b in zip(img, ref.crop((1, 1, 59, 39)).tobytes()))\n"
                "print('image error', err)\n"
-               "bar = im.crop((60, 0, 165, 40))\n"
+               "bar = im.crop((60, 0, 165, 145))\n"
                "print('bar colours', len(set(bar.getdata())))\n",
                bmp + " " + expected);
     EXPECT_NE(out.find("size (165, 145)"), std::string::npos) << out;
@@ -147,6 +148,68 @@ TEST_F(BitmapExportTest, GreyScaleBarEnlargesThePictureAndKeepsTheImage)
     const size_t bar = out.find("bar colours ");
     ASSERT_NE(bar, std::string::npos) << out;
     EXPECT_GT(std::stoi(out.substr(bar + 12)), 2) << "the bar is drawn: " << out;
+}
+
+TEST_F(BitmapExportTest, TheWholeGreyScaleBarAndItsNumbersLieInsideTheBitmap)
+{
+    // Regression: the bar was 20 text heights of a font that grows with the
+    // resolution, so on a short image its light end and numbers fell outside
+    // the bitmap. Pillow finds the bar's frame inside the picture, dark and
+    // light ends within it, numbers right of it, and nothing cut at the
+    // picture's edges.
+    XData* data = Open(60, 40);
+    ASSERT_NE(data, nullptr);
+    for (int dpi : {100, 300, 600}) {
+        Answer([dpi](DlgDIBExport& d) {
+            d.UnitList().SelectEntryPos(3);
+            d.UnitSelectHdl(nullptr);
+            d.DpiField().SetValue(dpi);
+            Check(d.GrayscaleBox(), true, d);
+        });
+        const std::string bmp = dir / "fit.bmp";
+        ASSERT_TRUE(doc->ExportDoc(*data, S(bmp), SV::String("Windows Bitmap")))
+            << (messages.empty() ? "" : messages[0]);
+        const std::string out = Pillow(R"(
+im = Image.open(sys.argv[1]).convert('L')
+W, H = im.size
+px = im.load()
+dark = lambda x, y: px[x, y] < 100
+best = (0, 0, 0)
+for x in range(62, W):
+    y = 0
+    while y < H:
+        if dark(x, y):
+            t = y
+            while y < H and dark(x, y):
+                y += 1
+            if y - t > best[0]:
+                best = (y - t, t, y - 1)
+        else:
+            y += 1
+length, top, bottom = best
+cols = [x for x in range(62, W) if all(dark(x, y) for y in range(top, bottom + 1))]
+left, right = cols[0], cols[-1]
+inside = [px[x, y] for x in range(left + 1, right) for y in range(top + 1, bottom)]
+edge = sum(dark(x, y) for x in range(62, W) for y in (0, H - 1)) + sum(dark(W - 1, y) for y in range(H))
+reach = right + (right - left) // 4 + 2
+numbers = sum(dark(x, y) for x in range(reach, W) for y in range(H))
+print('frame', top, bottom, H, 'inside', min(inside), max(inside), 'edge', edge, 'numbers', numbers)
+)",
+                                       bmp);
+        int top = -1, bottom = -1, height = -1, darkest = -1, lightest = -1, edge = -1,
+            numbers = -1;
+        ASSERT_EQ(std::sscanf(out.c_str(), "frame %d %d %d inside %d %d edge %d numbers %d", &top,
+                              &bottom, &height, &darkest, &lightest, &edge, &numbers),
+                  7)
+            << out;
+        EXPECT_GT(top, 0) << dpi << " dpi: " << out;
+        EXPECT_LT(bottom, height - 1) << dpi << " dpi: " << out;
+        EXPECT_GT(bottom - top, 20) << dpi << " dpi: the bar keeps a usable height: " << out;
+        EXPECT_LT(darkest, 40) << dpi << " dpi: " << out;
+        EXPECT_GT(lightest, 215) << dpi << " dpi: the light end is inside: " << out;
+        EXPECT_EQ(edge, 0) << dpi << " dpi: nothing cut at the picture's edges: " << out;
+        EXPECT_GT(numbers, 0) << dpi << " dpi: the numbers are drawn: " << out;
+    }
 }
 
 TEST_F(BitmapExportTest, MetafilesCarryThePictureForTheOutsideReaders)

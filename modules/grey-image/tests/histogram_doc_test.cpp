@@ -7,9 +7,11 @@
 
 #include "base/persist/file_io.h"
 #include "framework/app/x_app.h"
+#include "framework/files/x_file_commands.h"
 #include "graphtable/documents/graph_windows.h"
 #include "image/display/histogram.h"
 #include "modules/grey-image/histogram_doc.h"
+#include "platform/sv/file_dialog.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/virtual_device.h"
 
@@ -118,6 +120,28 @@ TEST_F(HistogramDocTest, FailedExportKeepsThePreviousFile)
     XData* empty = NewData();
     EXPECT_FALSE(HistogramAsciiExportCommand(*empty, S(out)).Do());
     EXPECT_EQ(ReadAll(out), "previous export\r\n");
+}
+
+TEST_F(HistogramDocTest, TheExportMenuReachesTheTextExport)
+{
+    // Regression: the histogram document cleared its export-menu flag, so
+    // no menu reached the export of its counts. File > Export now lists it,
+    // and its entry leads through the export dialog to the text file.
+    XData* data = Open(WriteTiff("menu.tif", 8, 4));
+    app.ActivateData(data);
+    // The flag by which the framework lists a document in File > Export.
+    EXPECT_TRUE(histogram->HasAllFlags(0x20000));
+    const uint16_t id = histogram->GetFirstMenuId();
+    const std::string out = dir / "menu counts.txt";
+    answers.OnFileDialog([&](SV::FileDialog& d) {
+        EXPECT_TRUE(d.SelectFilter(SV::String("Histogram ASCII File")));
+        d.SelectFile(S(out));
+        EXPECT_TRUE(d.Accept());
+    });
+    ExportDocDataCommand command(*data, histogram, id);
+    EXPECT_TRUE(command.Do()) << (messages.empty() ? "" : messages.back());
+    const std::string text = ReadAll(out);
+    EXPECT_EQ(text.rfind("0\t", 0), 0u) << text.substr(0, 40);
 }
 
 TEST_F(HistogramDocTest, AxesDataRectangleAndLogBound)

@@ -63,7 +63,8 @@ TEST(GreyImageModule, OffersTheHistogramDocument)
         EXPECT_EQ(ext->XId(), 11);
         EXPECT_STREQ(ext->GetName().GetStr(), "Histogram") << "string 3001 names the document";
         EXPECT_EQ(ext->GetUniqueXIds(), std::vector<short>{11});
-        EXPECT_FALSE(ext->HasSomeFlags(0x80000 | 0x20000));
+        EXPECT_FALSE(ext->HasSomeFlags(0x80000));
+        EXPECT_TRUE(ext->HasAllFlags(0x20000)) << "listed in File > Export for its counts";
         EXPECT_TRUE(ext->HasAllFlags(0x40000000));
         DeleteExtension(ext);
     }

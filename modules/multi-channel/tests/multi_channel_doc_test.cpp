@@ -136,7 +136,15 @@ TEST_F(MultiChannelDocTest, FileFiltersOfEachDialogKind)
     }
     FilterRecorder exported;
     doc->AddFilter(exported, 3, nullptr);
-    ASSERT_FALSE(exported.entries.empty());
+    ASSERT_GE(exported.entries.size(), 4u);
+    // The bitmap export writes GIF and both metafiles itself: offered too.
+    const size_t n = exported.entries.size();
+    EXPECT_EQ(exported.entries[n - 4].name, "CompuServe GIF");
+    EXPECT_EQ(exported.entries[n - 4].pattern, "*.gif");
+    EXPECT_EQ(exported.entries[n - 3].name, "Windows Enhanced Metafile");
+    EXPECT_EQ(exported.entries[n - 3].pattern, "*.emf");
+    EXPECT_EQ(exported.entries[n - 2].name, "Windows Metafile");
+    EXPECT_EQ(exported.entries[n - 2].pattern, "*.wmf");
     EXPECT_EQ(exported.entries.back().name, "Windows Bitmap");
     EXPECT_EQ(exported.entries.back().pattern, "*.bmp");
     EXPECT_EQ(exported.entries.back().type, "");

@@ -168,6 +168,28 @@ TEST(Calibration, BulkValuesMarkExtrapolationAndMisses)
     EXPECT_EQ(w[0].state & 1, 0);
 }
 
+TEST(Calibration, AHyperbolaAtItsAsymptoteHasNoResult)
+{
+    // Regression: the weighted hyperbola through two standards answered
+    // 9.0e15, marked as extrapolated, for the value of its asymptote.
+    for (int weight : {-1, int(EQUATION_WEIGHT_1_X), int(EQUATION_WEIGHT_1_X2)}) {
+        Calibration hyp = Make(4, {1.7, 3.1}, {0.3 + 2.9 / 1.7, 0.3 + 2.9 / 3.1},
+                               weight < 0 ? 0 : EQUATION_WEIGHTED, short(std::max(weight, 0)));
+        ASSERT_EQ(hyp.GetCurveError(), CALI_OK);
+        const double a = hyp.GetCurve()->GetCoefficients()[0];
+        ASSERT_NEAR(a, 0.3, 1e-12);
+        std::vector<CaliValueInfo> v(3);
+        v[0].measured = a;
+        v[1].measured = 0.3;
+        v[2].measured = 0.3 + 2.9e-6; // x = 1e6: far, but a real result
+        ASSERT_EQ(hyp.Calibrate(v), CALI_OK);
+        EXPECT_EQ(v[0].state, CALI_STATE_NO_SOLUTION) << weight << ": " << v[0].result;
+        EXPECT_EQ(v[1].state, CALI_STATE_NO_SOLUTION) << weight << ": " << v[1].result;
+        EXPECT_EQ(v[2].state, CALI_STATE_EXTRAPOLATED) << weight;
+        EXPECT_NEAR(v[2].result, 1e6, 1e-2) << weight;
+    }
+}
+
 TEST(Calibration, ExtrapolationRules)
 {
     // Piecewise curves continue their end piece, splines their end tangent,
@@ -305,6 +327,62 @@ TEST(Calibration, TextsInTheCLocale)
     c.GetCurve()->AddProperties(props, "ng", "", 1, 1, 2);
     EXPECT_EQ(props.GetProperty("Calibration Equation"), "Linear Regression");
     EXPECT_EQ(props.GetProperty("Coefficient of Determination"), "r\xB2 = 1.000000");
+}
+
+namespace {
+
+// The coefficients of a formula text "y = c3 * x³ + c2 * x² + c1 * x + c0"
+// in descending powers, read as the numbers after each sign.
+std::vector<double> FormulaCoefficients(const std::string& text)
+{
+    std::vector<double> c;
+    size_t at = text.find(" = ");
+    if (at == std::string::npos) return c;
+    at += 3;
+    double sign = 1.0;
+    while (at < text.size()) {
+        char* end = nullptr;
+        c.push_back(sign * std::strtod(text.c_str() + at, &end));
+        const size_t plus = text.find(" + ", at), minus = text.find(" - ", at);
+        const size_t next = std::min(plus, minus);
+        if (next == std::string::npos) break;
+        sign = next == minus ? -1.0 : 1.0;
+        at = next + 3;
+    }
+    return c;
+}
+
+} // namespace
+
+TEST(Calibration, TheFormulaTextRecomputesTheCurve)
+{
+    // Regression: a cubic term of -3.9e-11 printed as "0.00 * ng³" although
+    // it contributes -4.87 at 5,000. The text's coefficients recompute the
+    // curve at every standard; round-off terms still print as 0.00.
+    std::vector<double> x, y;
+    for (int i = 0; i <= 10; ++i) {
+        const double v = 500.0 * i;
+        x.push_back(v);
+        y.push_back(100 + 2 * v + 1e-4 * v * v - 3.9e-11 * v * v * v);
+    }
+    for (int digits : {0, 2}) {
+        Calibration cubic = Make(7, x, y);
+        ASSERT_EQ(cubic.GetCurveError(), CALI_OK);
+        const std::string text = cubic.GetFormularText("ng", "PSL", 1, 1, digits).StdString();
+        EXPECT_NE(text.find("e-11 * ng\xB3"), std::string::npos) << text;
+        const std::vector<double> c = FormulaCoefficients(text);
+        ASSERT_EQ(c.size(), 4u) << text;
+        for (double v : x) {
+            double expected = 0;
+            ASSERT_EQ(cubic.Calculate(v, expected), CALI_OK);
+            const double printed = ((c[0] * v + c[1]) * v + c[2]) * v + c[3];
+            EXPECT_NEAR(printed, expected, 1e-3) << text << " at " << v;
+        }
+    }
+    Calibration poly = Make(7, {0, 1, 2, 3, 4}, {0, 1, 8, 27, 64});
+    EXPECT_EQ(poly.GetFormularText("", "", 1, 1, 2),
+              "y = 1.00000 * x\xB3 + 0.00 * x\xB2 + 0.00 * x + 0.00")
+        << "round-off zeros";
 }
 
 TEST(Calibration, DrawsCurveAndStandards)

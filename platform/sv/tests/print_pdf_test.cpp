@@ -2,6 +2,7 @@
 // poppler-utils) sees them, paper per orientation, and the errors of jobs
 // and pages in the wrong order.
 
+#include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
 #include "platform/sv/font.h"
 #include "platform/sv/link.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -114,6 +116,45 @@ TEST_F(PrintPdf, TwoPagesWithText)
     EXPECT_TRUE(page1.contains(texts[0])) << page1.toStdString();
     EXPECT_TRUE(page2.contains(texts[1])) << page2.toStdString();
     EXPECT_FALSE(page1.contains(texts[1]));
+}
+
+// Regression: images drawn into a PDF were stored as JPEG, which changes
+// the pixels of a measurement image. They are stored losslessly: the image
+// that pdfimages extracts has every pixel of the drawn one, as Pillow reads
+// both.
+TEST_F(PrintPdf, ImagesKeepTheirPixels)
+{
+    if (!HavePdfTool("pdfimages")) GTEST_SKIP() << "poppler-utils missing";
+    QImage image(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y,
+                           qRgb((x * 53 + y * 17) & 255, (x * y * 7) & 255, (x ^ y) * 9 & 255));
+    const QString drawn = dir.filePath(QStringLiteral("drawn.png"));
+    ASSERT_TRUE(image.save(drawn));
+    Printer prn(String(Printer::PDF_PRINTER_NAME));
+    const String file = File("image.pdf");
+    prn.SetPrintFile(file);
+    ASSERT_TRUE(prn.StartJob(String("Image")));
+    ASSERT_TRUE(prn.StartPage());
+    prn.DrawBitmap(T_POINT<short>(100, 100), T_SIZE<short>(370, 230), Bitmap(image));
+    ASSERT_TRUE(prn.EndPage());
+    ASSERT_TRUE(prn.EndJob());
+    const QString pdf = QString::fromStdString(file.ToUtf8());
+    const QString list = RunTool("pdfimages", {"-list", pdf});
+    EXPECT_FALSE(list.contains(QStringLiteral("jpeg"))) << list.toStdString();
+    const QString prefix = dir.filePath(QStringLiteral("out"));
+    RunTool("pdfimages", {"-png", pdf, prefix});
+    const VexaTest::ProgramResult r = VexaTest::RunProgram(
+        {"/usr/bin/python3", "-c", R"(
+import sys
+from PIL import Image
+a = Image.open(sys.argv[1]).convert('RGB')
+b = Image.open(sys.argv[2]).convert('RGB')
+print(a.size, b.size, sum(1 for p, q in zip(a.getdata(), b.getdata()) if p != q))
+)",
+         drawn.toStdString(), (prefix + QStringLiteral("-000.png")).toStdString()});
+    EXPECT_EQ(r.output, "(37, 23) (37, 23) 0\n") << r;
 }
 
 // Orientation and paper may change between pages; each page keeps its own.

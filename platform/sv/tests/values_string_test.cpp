@@ -168,7 +168,10 @@ TEST(ValuesString, Utf8AndQtEdges)
     QString q = s.ToQString();
     EXPECT_EQ(q, QString::fromUtf8("\xE2\x82\xAC \xC3\xA4\xC2\xB5"));
     EXPECT_EQ(String::FromQString(q), s);
-    EXPECT_EQ(String::FromUtf8("\xE2\x82\xBD"), "?") << "no Windows-1252 form";
+    EXPECT_EQ(String::FromUtf8("\xE2\x82\xBD"), "\x81"
+                                                "20BD\x8D")
+        << "no Windows-1252 form";
+    EXPECT_EQ(String::FromUtf8("\xE2\x82\xBD").ToUtf8(), "\xE2\x82\xBD") << "kept in an escape";
 }
 
 // A text is limited to 65535 characters; growing beyond keeps the first ones.

@@ -52,8 +52,73 @@ TEST(Charset, TypographicRangeIsNotLatin1)
     EXPECT_EQ(Win::ToUtf8("\x9F"), "\xC5\xB8");                       // Y with diaeresis
     EXPECT_EQ(Win::ToUtf8("\xB5m \xC5"), "\xC2\xB5m \xC3\x85");       // Latin-1 part
     EXPECT_EQ(Win::FromUtf8("\xE2\x84\xA2"), "\x99");                 // trade mark sign
-    // Latin-1 control U+0080 is not the euro sign and has no form here.
-    EXPECT_EQ(Win::FromUtf8("\xC2\x80"), "?");
+    // Latin-1 control U+0080 is not the euro sign and has no form here:
+    // it keeps its code point in an escape.
+    EXPECT_EQ(Win::FromUtf8("\xC2\x80"), "\x81"
+                                         "80\x8D");
+}
+
+TEST(Charset, NamesOfEveryScriptComeBackUnchanged)
+{
+    // Regression: characters without a Windows-1252 form became '?', so a
+    // file in "pr\u00f3ba_\u0142" or a Cyrillic folder could not be named.
+    // They travel as escapes and come back whole; Windows-1252 characters
+    // keep their single bytes.
+    const struct
+    {
+        const char* utf8;
+        const char* text;
+    } cases[] = {
+        {"caf\xC3\xA9.tif", "caf\xE9.tif"},
+        {"pr\xC3\xB3"
+         "ba_\xC5\x82.tif",
+         "pr\xF3"
+         "ba_\x81"
+         "142\x8D.tif"},
+        {"\xD0\xB3\xD0\xB5\xD0\xBB", "\x81"
+                                     "433\x8D\x81"
+                                     "435\x8D\x81"
+                                     "43B\x8D"},
+        {"\xCE\xB1\xCE\xB2", "\x81"
+                             "3B1\x8D\x81"
+                             "3B2\x8D"},
+        {"\xE4\xB8\xAD/\xE5\x9B\xBE.tif", "\x81"
+                                          "4E2D\x8D/\x81"
+                                          "56FE\x8D.tif"},
+        {"\xF0\x9F\x98\x80!", "\x81"
+                              "1F600\x8D!"},
+        // U+0081 before text that would read as an escape is escaped itself.
+        {"\xC2\x81"
+         "AB\xC2\x8D",
+         "\x81"
+         "81\x8D"
+         "AB\x8D"},
+        {"\xC2\x81"
+         "AB;",
+         "\x81"
+         "AB;"},
+        {"\xC2\x81"
+         "x",
+         "\x81"
+         "x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Win::FromUtf8(c.utf8), c.text) << c.utf8;
+        EXPECT_EQ(Win::ToUtf8(Win::FromUtf8(c.utf8)), c.utf8) << c.utf8;
+    }
+    // Text that only looks like a broken escape stays as it is.
+    for (const char* text : {"\x81", "\x81\x8D",
+                             "\x81"
+                             "12",
+                             "\x81"
+                             "1234567\x8D",
+                             "\x81"
+                             "ab\x8D",
+                             "\x81"
+                             "D800\x8D",
+                             "\x81"
+                             "110000\x8D"})
+        EXPECT_EQ(Win::FromUtf8(Win::ToUtf8(text)), text) << text;
 }
 
 TEST(Charset, EveryByteSurvivesARoundTrip)
@@ -68,7 +133,7 @@ TEST(Charset, EveryByteSurvivesARoundTrip)
     EXPECT_EQ(Win::FromUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
 }
 
-TEST(Charset, UnmappableAndMalformedUtf8BecomeQuestionMarks)
+TEST(Charset, MalformedUtf8BecomesQuestionMarks)
 {
     struct Case
     {
@@ -76,8 +141,6 @@ TEST(Charset, UnmappableAndMalformedUtf8BecomeQuestionMarks)
         const char* expected;
     };
     const Case cases[] = {
-        {"\xE4\xB8\xAD", "?"},             // CJK character
-        {"\xF0\x9F\x98\x80!", "?!"},       // outside the BMP
         {"a\x80z", "a?z"},                 // stray continuation byte
         {"\xC3", "?"},                     // truncated at the end
         {"\xC3z", "?z"},                   // truncated before an ASCII byte

@@ -160,6 +160,47 @@ with tifffile.TiffFile(sys.argv[1]) as t:
     EXPECT_FALSE(b->GetFormatInfo().GetIsVerified()) << "changed value violates the signature";
 }
 
+TEST_F(TiffWriteTest, DateTimeIsTheTwentyByteFormAndTheOldFormStillReads)
+{
+    // Regression: DateTime was written "2024:01:31 14:05:09+01:00" (or with
+    // "Z"), longer than the 20 bytes TIFF readers expect. It is written in
+    // the standard form; files of the longer forms still read their time.
+    ImageFormatInfo f = Header(4, 2, 8, 0);
+    f.SetCreationTimeStamp(
+        TimeStamp(SV::Date(20240131), SV::Time(14050900), TimeZone(TimeZone::MakeValue(529, 60))));
+    std::vector<uint8_t> data(8, 3);
+    const std::string file = Path("dated.tif");
+    ASSERT_EQ(Write(file, f, data), XERR_NONE);
+    const std::string out = Python(R"(
+import sys, tifffile
+with tifffile.TiffFile(sys.argv[1]) as t:
+    tag = t.pages[0].tags['DateTime']
+    print(tag.count, repr(tag.value))
+)",
+                                   file);
+    EXPECT_EQ(out, "20 '2024:01:31 14:05:09'\n");
+    XERROR e;
+    {
+        SmartImageFileAccess a = OpenRead(file, e);
+        ASSERT_TRUE(a) << e;
+        EXPECT_EQ(a->GetFormatInfo().GetCreationTimeStamp().GetDate(), 20240131);
+        EXPECT_EQ(a->GetFormatInfo().GetCreationTimeStamp().GetTime(), 14050900);
+    }
+    for (const char* old : {"2023:07:15 09:05:00Z", "2023:07:15 09:05:00+02:00"}) {
+        const std::string oldFile = Path("old.tif");
+        Python(R"(
+import sys, numpy, tifffile
+tifffile.imwrite(sys.argv[1], numpy.zeros((2, 4), numpy.uint8),
+                 extratags=[(306, 's', 0, sys.argv[2], True)])
+)",
+               oldFile + " '" + old + "'");
+        SmartImageFileAccess a = OpenRead(oldFile, e);
+        ASSERT_TRUE(a) << e;
+        EXPECT_EQ(a->GetFormatInfo().GetCreationTimeStamp().GetDate(), 20230715) << old;
+        EXPECT_EQ(a->GetFormatInfo().GetCreationTimeStamp().GetTime(), 9050000) << old;
+    }
+}
+
 TEST_F(TiffWriteTest, PixelScalingIsWrittenBackForTz4q)
 {
     // "Pixel Scaling" as the only property with Make "Tz4q" writes tag
