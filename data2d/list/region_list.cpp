@@ -149,6 +149,12 @@ bool RegionList::UpdateReport()
 
 bool RegionList::UpdateGroups(bool removeEmpty)
 {
+    // Rows of records that are gone (an owner dropped their shapes) go first.
+    std::unordered_set<int32_t> gone;
+    for (int32_t id : m_rowIds)
+        if (!RegionData::FindById(id)) gone.insert(id);
+    RemoveRows(gone);
+
     for (RegionGroup* g : GroupPointers())
         g->Reset();
 
