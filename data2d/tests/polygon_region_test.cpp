@@ -318,6 +318,24 @@ TEST_F(PolygonMouse, AFreehandTrackIsScaledAtOnceAndAClickCreatesNothing)
     EXPECT_EQ(client.list.size(), 1u);
 }
 
+TEST(PolygonRegion, OutlinesBeyondAnyImageFillNothing)
+{
+    // Coordinates of a damaged file: the fill would overflow or ask for
+    // rows by the billion.
+    for (const std::vector<LPoint>& pts :
+         {std::vector<LPoint>{LPoint(0, 0), LPoint(2, -2147483647), LPoint(3, 3)},
+          std::vector<LPoint>{LPoint(0, 0), LPoint(10, 0), LPoint(5, 2000000)}}) {
+        auto p = Polygon(pts);
+        ImageLineList list;
+        p->BuildLineList(list);
+        EXPECT_EQ(list.GetCount(), 0);
+    }
+    auto fine = Polygon({LPoint(0, 0), LPoint(10, 0), LPoint(5, 1000000)});
+    ImageLineList list;
+    fine->BuildLineList(list);
+    EXPECT_GT(list.GetCount(), 1000000);
+}
+
 class PolygonRaw : public RegionRawTest
 {
 };
