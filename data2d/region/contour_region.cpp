@@ -1,5 +1,7 @@
 #include "data2d/region/contour_region.h"
 
+#include "data2d/region/region_geometry.h"
+
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "gui/x_output.h"
@@ -70,6 +72,8 @@ void ContourRegion::BuildLineList(ImageLineList& list)
     static const int dx[4] = {0, 1, 0, -1};
     static const int dy[4] = {-1, 0, 1, 0};
     const LPoint start = m_xform.Translate(m_code.GetStart());
+    // The steps stay within 262,080 pixels of the start.
+    if (!RegionGeometry::IsFillable(start.X(), start.Y())) return;
     int64_t x = start.X(), y = start.Y();
     std::vector<std::pair<int64_t, int64_t>> edges; // (row, x)
     for (int32_t k = 0; k < steps; ++k) {

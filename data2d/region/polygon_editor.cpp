@@ -1,7 +1,10 @@
 #include "data2d/region/polygon_editor.h"
 
 #include "data2d/region/polygon_overlay.h"
+#include "framework/window/x_doc_win.h"
+#include "gui/x_mouse.h"
 #include "gui/x_output.h"
+#include "overlay/overlay_data.h"
 #include "platform/sv/events.h"
 
 #include <algorithm>
@@ -127,10 +130,150 @@ bool PolygonEditor::KeyInput(const SV::KeyEvent& event)
 
 void PolygonEditor::EndCreation()
 {
+    UnlinkCreation();
     if (PolygonOverlay* w = Work()) w->RemoveDuplicates();
     DeleteDragAction();
     InitBounds();
     m_mode = OVREDIT_EDGES;
+    m_handlesVisible = true;
+}
+
+void PolygonEditor::UnlinkCreation()
+{
+    if (m_dragMouse) {
+        m_dragMouse->UnlinkDraging();
+        m_dragMouse = nullptr;
+    }
+    StateSet(OVRSTATE_DRAGGED, false);
+}
+
+LPoint PolygonEditor::PressedPoint(XMouse* mouse) const
+{
+    LPoint raw = m_output->toRaw(mouse->GetPoint());
+    if (m_snapper) m_snapper->Snap(raw);
+    return raw;
+}
+
+DragAction* PolygonEditor::GetDragAction(const DPt& point)
+{
+    if (m_mode == OVREDIT_CREATE_DRAG) return nullptr;
+    if (m_mode == OVREDIT_EDGES) {
+        const int32_t v = VertexAt(point);
+        if (v >= 0) return new MoveEdgeAction(*this, GetEdge(uint32_t(v)), v);
+    }
+    return XScaleableEditor::GetDragAction(point);
+}
+
+void PolygonEditor::PlaceNext(const LPoint& raw)
+{
+    // The point under way stays where the pointer is; the next one starts there.
+    if (m_drag && m_drag->WillMove(raw)) m_drag->drag(raw);
+    DeleteDragAction();
+    ++m_placed;
+    SetEdge(uint32_t(m_placed), raw);
+    if (Work() && uint32_t(m_placed) >= Work()->GetEdgeCount()) {
+        // The polygon is full: no further point can follow the mouse.
+        --m_placed;
+        return;
+    }
+    m_drag = new MoveEdgeAction(*this, raw, m_placed);
+    StateSet(OVRSTATE_DRAGGED, true);
+}
+
+void PolygonEditor::LeftDown(XMouse* mouse)
+{
+    if (m_mode == OVREDIT_EDGES && mouse->GetClicks() >= 2) {
+        Hide();
+        const bool inserted = InsertAt(mouse->GetPoint());
+        Show();
+        if (inserted) Notify(m_work, OVREVT_OVERLAY, 0);
+    }
+    if (m_mode != OVREDIT_CREATE_DRAG) {
+        XScaleableEditor::LeftDown(mouse);
+        return;
+    }
+    Hide();
+    if (mouse->GetClicks() >= 2 && m_placed >= 2) {
+        EndCreation();
+    } else {
+        const LPoint raw = PressedPoint(mouse);
+        if (m_placed == 0) {
+            // The shape is put at the pressed point: its point 0.
+            MoveBy(raw - GetEdge(0));
+            m_placed = 1;
+            SetEdge(1, raw);
+            m_drag = new MoveEdgeAction(*this, raw, 1);
+            StateSet(OVRSTATE_DRAGGED, true);
+        } else {
+            PlaceNext(raw);
+        }
+    }
+    Show();
+    Notify(m_work, OVREVT_OVERLAY, 0);
+}
+
+int32_t PolygonEditor::PolygonMouseLeft(XMouse* mouse)
+{
+    if (m_mode != OVREDIT_CREATE_DRAG) return WithHandlesOverlayMouseLeft(mouse);
+    LeftDown(mouse);
+    // The pointer stays bound from the first press to the end of the creation.
+    if (m_drag && m_mode == OVREDIT_CREATE_DRAG && !m_dragMouse)
+        BeginDrag(mouse, LINK(this, PolygonEditor, PolygonDragMouseUp));
+    return 1;
+}
+
+void PolygonEditor::StartDown(XMouse* mouse)
+{
+    if (m_mode == OVREDIT_CREATE_DRAG)
+        PolygonMouseLeft(mouse);
+    else
+        XScaleableEditor::StartDown(mouse);
+}
+
+bool PolygonEditor::CreationRelease(XMouse* mouse)
+{
+    // A release after dragging fixes the point: a drag draws a side.
+    if (m_drag && m_drag->HasMoved()) {
+        Hide();
+        PlaceNext(m_output->toRaw(mouse->GetPoint()));
+        Show();
+        Notify(m_work, OVREVT_OVERLAY, 0);
+    }
+    return true;
+}
+
+int32_t PolygonEditor::PolygonDragMouseUp(XMouse* mouse)
+{
+    if (m_mode != OVREDIT_CREATE_DRAG) return WithHandlesDragMouseUp(mouse);
+    CreationRelease(mouse);
+    return 1;
+}
+
+int32_t PolygonEditor::PolygonDragMouseCancel(XMouse* mouse)
+{
+    if (m_mode == OVREDIT_CREATE_DRAG && m_placed > 2) {
+        Hide();
+        EndCreation();
+        Show();
+        Notify(m_work, OVREVT_OVERLAY, 0);
+        return 1;
+    }
+    return DragMouseCancel(mouse);
+}
+
+void PolygonEditor::LinkMouse()
+{
+    if (!m_docWin) return;
+    m_docWin->ChangeOverlayMouse(XMouseAction(LINK(this, PolygonEditor, PolygonMouseLeft),
+                                              LINK(this, XOverlayEditor, OverlayMouseRight),
+                                              LINK(this, XOverlayEditor, OverlayMouseMove)));
+}
+
+void PolygonEditor::LinkDragMouse(XMouse* mouse)
+{
+    mouse->LinkDraging(mouse->GetWindow(), LINK(this, XOverlayEditor, DragMouseMove),
+                       LINK(this, PolygonEditor, PolygonDragMouseUp),
+                       LINK(this, PolygonEditor, PolygonDragMouseCancel));
 }
 
 // ------------------------------------------------------------ FreeHandEditor
@@ -141,6 +284,37 @@ FreeHandEditor::FreeHandEditor(XOutput& output, const OverlayPtr& overlay)
 }
 
 FreeHandEditor::~FreeHandEditor() = default;
+
+void FreeHandEditor::LeftDown(XMouse* mouse)
+{
+    if (m_mode != OVREDIT_CREATE_DRAG) {
+        PolygonEditor::LeftDown(mouse);
+        return;
+    }
+    if (m_drag) return; // one track per press
+    const LPoint raw = PressedPoint(mouse);
+    Hide();
+    MoveBy(raw - GetEdge(0));
+    m_placed = 1;
+    m_drag = new FreeHandAction(*this, raw);
+    StateSet(OVRSTATE_DRAGGED, true);
+    Show();
+}
+
+bool FreeHandEditor::CreationRelease(XMouse*)
+{
+    UnlinkCreation();
+    Hide();
+    DeleteDragAction();
+    if (!EndTrack()) {
+        End(false); // a click alone creates nothing; the editor is gone
+        return false;
+    }
+    m_handlesVisible = true;
+    Show();
+    Notify(m_work, OVREVT_OVERLAY, 0);
+    return true;
+}
 
 bool FreeHandEditor::EndTrack()
 {

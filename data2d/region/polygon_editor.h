@@ -5,6 +5,18 @@
 // scales the polygon. FreeHandAction turns a mouse track into vertices:
 // straight runs give one side, a vertex is added where the track bends or
 // turns back.
+//
+// Creating a polygon (mode 2): the first press puts the shape at the
+// pressed point, which is point 0; from then on the next point follows the
+// mouse (a MoveEdgeAction numbered by the count of points placed, the
+// pointer stays bound between the clicks). Every press fixes it and starts
+// the next one; a release after dragging does the same, so a drag draws a
+// side. A double click with at least 2 points placed, or a cancelled drag
+// with more than 2, ends the creation in point editing (mode 3).
+//
+// Creating a freehand region (mode 2): press, drag along the outline,
+// release; a track of more than one point can be scaled at once (mode 4),
+// a click alone creates nothing.
 
 #include "overlay/drag_action.h"
 #include "overlay/overlay_editor.h"
@@ -12,6 +24,7 @@
 #include <cstdint>
 
 class PolygonOverlay;
+class XMouse;
 
 class PolygonEditor : public XScaleableEditor
 {
@@ -23,6 +36,14 @@ public:
     bool KeyInput(const SV::KeyEvent& event) override;
     // Creation keeps its mode.
     void NextEditMode() override;
+    // Point editing: a press within 5 device pixels of a vertex drags it;
+    // creation has its own actions.
+    DragAction* GetDragAction(const SV::T_POINT<short>& point) override;
+    // Creation presses; a double click in point editing inserts a vertex.
+    void LeftDown(XMouse* mouse) override;
+    void StartDown(XMouse* mouse) override;
+    void LinkMouse() override;
+    void LinkDragMouse(XMouse* mouse) override;
 
     // A vertex on the first side (vertex i to i + 1, the last side closing
     // to vertex 0) that meets the rectangle of +-5 device pixels around the
@@ -39,8 +60,20 @@ public:
 
     int32_t GetPlacedCount() const { return m_placed; }
 
+    int32_t PolygonMouseLeft(XMouse* mouse);
+    int32_t PolygonDragMouseUp(XMouse* mouse);
+    int32_t PolygonDragMouseCancel(XMouse* mouse);
+
 protected:
     PolygonOverlay* Work() const;
+    // Fixes the point under way and starts the next at the raw point.
+    void PlaceNext(const SV::T_POINT<int32_t>& raw);
+    // Drops the pointer binding of a creation.
+    void UnlinkCreation();
+    // The release of the button during a creation; false when the editor has ended.
+    virtual bool CreationRelease(XMouse* mouse);
+    // The pressed raw point, snapped when the editor snaps.
+    SV::T_POINT<int32_t> PressedPoint(XMouse* mouse) const;
 
     int32_t m_placed = 0;
 };
@@ -53,6 +86,11 @@ public:
 
     // Duplicates removed; true (scaling, mode 4) when more than one point remains.
     bool EndTrack();
+
+    void LeftDown(XMouse* mouse) override;
+
+protected:
+    bool CreationRelease(XMouse* mouse) override;
 };
 
 class FreeHandAction : public DragAction

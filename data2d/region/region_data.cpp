@@ -6,6 +6,8 @@
 #include "data2d/list/region_list.h"
 
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -22,9 +24,97 @@ void ReadOldFlags(XLoader* loader, uint32_t* flags)
 
 // ---------------------------------------------------------------- RegionData
 
-RegionData::RegionData() = default;
+namespace {
 
-RegionData::~RegionData() = default;
+// The living records by id. One thread; ids run up to the largest int32
+// and start again at 1, skipping those still in use.
+struct RecordRegistry
+{
+    std::unordered_map<int32_t, RegionData*> records;
+    int32_t next = 1;
+
+    int32_t Enter(RegionData* record)
+    {
+        for (;;) {
+            const int32_t id = next;
+            next = next == std::numeric_limits<int32_t>::max() ? 1 : next + 1;
+            if (records.emplace(id, record).second) return id;
+        }
+    }
+};
+
+RecordRegistry& Registry()
+{
+    static RecordRegistry* registry = new RecordRegistry; // outlives static records
+    return *registry;
+}
+
+} // namespace
+
+RegionData::RegionData() : m_id(Registry().Enter(this)) {}
+
+RegionData::RegionData(const RegionData& other)
+    : m_owner(other.m_owner), m_id(Registry().Enter(this)), m_regionFlags(other.m_regionFlags),
+      m_name(other.m_name), m_nameId(other.m_nameId), m_stampUser(other.m_stampUser),
+      m_stampComment(other.m_stampComment), m_stamp(other.m_stamp),
+      m_regionInfo(other.m_regionInfo), m_number(other.m_number), m_group(other.m_group),
+      m_integral(other.m_integral), m_minActivity(other.m_minActivity),
+      m_maxActivity(other.m_maxActivity), m_area(other.m_area), m_deviation(other.m_deviation),
+      m_perimeter(other.m_perimeter), m_circularity(other.m_circularity),
+      m_background(other.m_background), m_ownBackground(other.m_ownBackground), m_std(other.m_std),
+      m_calibrated(other.m_calibrated), m_position(other.m_position), m_rfPoint(other.m_rfPoint),
+      m_lowLimit(other.m_lowLimit), m_highLimit(other.m_highLimit),
+      m_transformedPosition(other.m_transformedPosition)
+{
+}
+
+RegionData& RegionData::operator=(const RegionData& other)
+{
+    if (this == &other) return *this;
+    const int32_t id = m_id;
+    // Every field but the id.
+    m_owner = other.m_owner;
+    m_regionFlags = other.m_regionFlags;
+    m_name = other.m_name;
+    m_nameId = other.m_nameId;
+    m_stampUser = other.m_stampUser;
+    m_stampComment = other.m_stampComment;
+    m_stamp = other.m_stamp;
+    m_regionInfo = other.m_regionInfo;
+    m_number = other.m_number;
+    m_group = other.m_group;
+    m_integral = other.m_integral;
+    m_minActivity = other.m_minActivity;
+    m_maxActivity = other.m_maxActivity;
+    m_area = other.m_area;
+    m_deviation = other.m_deviation;
+    m_perimeter = other.m_perimeter;
+    m_circularity = other.m_circularity;
+    m_background = other.m_background;
+    m_ownBackground = other.m_ownBackground;
+    m_std = other.m_std;
+    m_calibrated = other.m_calibrated;
+    m_position = other.m_position;
+    m_rfPoint = other.m_rfPoint;
+    m_lowLimit = other.m_lowLimit;
+    m_highLimit = other.m_highLimit;
+    m_transformedPosition = other.m_transformedPosition;
+    m_id = id;
+    return *this;
+}
+
+RegionData::~RegionData()
+{
+    Registry().records.erase(m_id);
+}
+
+RegionData* RegionData::FindById(int32_t id)
+{
+    if (id == 0) return nullptr;
+    const auto& records = Registry().records;
+    const auto it = records.find(id);
+    return it == records.end() ? nullptr : it->second;
+}
 
 bool RegionData::operator==(const RegionData& o) const
 {

@@ -8,6 +8,14 @@
 //
 // Stored and compared words are fixed width: long is 64 bits on this
 // platform, and the record's files hold 32-bit flags and 16-bit numbers.
+//
+// References between records (report rows, group totals and percent
+// references, average members, calibration standards) are weak: each
+// record has an id of its own, unique among the living records and never
+// stored, and a holder keeps the id and finds the record through
+// FindById, which answers null once the record is gone. A copy is a new
+// record with a new id; assignment keeps the id. Ids are positive, so 0
+// stays free for "no row" in report row data.
 
 #include "base/geometry/d_point.h"
 #include "base/persist/load_data.h"
@@ -35,6 +43,7 @@ enum : uint32_t
     REGFLAG_EXTRAPOLATED = 0x200, // calibrated value extrapolated
     REGFLAG_CALI_NOT_OK = 0x400,  // calibration not valid
     REGFLAG_AVERAGE = 0x800,      // average region
+    REGFLAG_LEFT_REPORT = 0x2000, // removed from the report, no row
     REGFLAG_MEASURED = 0x4000,    // set by a completed integration
     REGFLAG_HEADER1 = 0x8000,     // first group header row
     REGFLAG_HEADER2 = 0x10000,    // second group header row
@@ -56,9 +65,14 @@ class RegionData
 {
 public:
     RegionData();
-    RegionData(const RegionData& other) = default;
-    RegionData& operator=(const RegionData& other) = default;
+    RegionData(const RegionData& other);
+    RegionData& operator=(const RegionData& other);
     virtual ~RegionData();
+
+    // The record's weak-reference id, and the living record of an id (null
+    // for 0 or a record that is gone).
+    int32_t GetId() const { return m_id; }
+    static RegionData* FindById(int32_t id);
 
     // The region type text ("IntLim", "LclBkg", "Bkg", "Sum", "Rem", "Ttl",
     // "Average", "Standard" or empty), first match in that order.
@@ -183,6 +197,7 @@ protected:
                      double deviation, const DPair& position);
 
     RegionList* m_owner = nullptr;
+    int32_t m_id = 0;
     uint32_t m_regionFlags = 0;
     SV::String m_name;
     SV::String m_nameId;

@@ -198,7 +198,7 @@ RegionOverlay& RegionOverlay::AssignRegion(const XOverlayData& other)
 
 void RegionOverlay::BuildLineList(ImageLineList& list)
 {
-    if (m_points.size() < 3) return;
+    if (m_points.size() < 3 || !RegionGeometry::IsFillable(m_points)) return;
     LineListUtil::BuildFromPolygon(list, m_points.data(), int(m_points.size()));
 }
 

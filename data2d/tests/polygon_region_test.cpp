@@ -8,6 +8,7 @@
 #include "data2d/tests/region_test_util.h"
 #include "image/lines/line_list_util.h"
 #include "image/tests/image_test_util.h"
+#include "overlay/tests/editor_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,142 @@ TEST(PolygonRegion, FreehandTracksAndVertexKeys)
     EXPECT_FALSE(editor.RemoveAt(canvas.out.toDevice(LPoint(20, 20)))) << "a triangle stays";
     EXPECT_EQ(work()->GetEdgeCount(), 3u);
     EXPECT_EQ(sq->GetEdgeCount(), 4u) << "the editor edits a working copy";
+}
+
+// Creation and point editing with the mouse, through a document window.
+class PolygonMouse : public edittest::EditorFixture
+{
+protected:
+    using DP = SV::T_POINT<short>;
+    void Down(short x, short y, bool twice = false)
+    {
+        SV::TestSupport::MouseDown(*window, DP(x, y), SV::MOUSE_LEFT, twice);
+    }
+    void Up(short x, short y) { SV::TestSupport::MouseUp(*window, DP(x, y), SV::MOUSE_LEFT); }
+    void Move(short x, short y, uint16_t buttons = 0)
+    {
+        SV::TestSupport::MouseMove(*window, DP(x, y), buttons);
+    }
+    void Click(short x, short y, bool twice = false)
+    {
+        Down(x, y, twice);
+        Up(x, y);
+    }
+    // The creation starts on the first press, as a region tool starts it.
+    PolygonEditor* Create(const std::shared_ptr<PolygonOverlay>& shape, short x, short y)
+    {
+        shape->StateSet(OVRSTATE_ACTIVE, true);
+        Down(x, y);
+        return dynamic_cast<PolygonEditor*>(Edit(shape, OVREDIT_CREATE_DRAG));
+    }
+    std::vector<LPoint> WorkPoints() const
+    {
+        auto* editor = Current();
+        if (!editor) return {};
+        return std::dynamic_pointer_cast<PolygonOverlay>(editor->GetWorkingCopy())->Points();
+    }
+};
+
+TEST_F(PolygonMouse, ClicksPlacePointsAndADoubleClickEndsTheCreation)
+{
+    PolygonEditor* editor = Create(std::make_shared<PolygonOverlay>(), 30, 30);
+    ASSERT_NE(editor, nullptr);
+    Up(30, 30);
+    EXPECT_EQ(editor->GetPlacedCount(), 1);
+    Move(100, 30);
+    EXPECT_EQ(WorkPoints(), (std::vector<LPoint>{LPoint(30, 30), LPoint(100, 30)}))
+        << "the next point follows the mouse between the clicks";
+    Click(100, 30);
+    Move(60, 90);
+    Click(60, 90);
+    EXPECT_EQ(editor->GetEditMode(), OVREDIT_CREATE_DRAG);
+    Click(60, 90, true);
+    EXPECT_EQ(editor->GetEditMode(), OVREDIT_EDGES);
+    EXPECT_EQ(WorkPoints(), (std::vector<LPoint>{LPoint(30, 30), LPoint(100, 30), LPoint(60, 90)}))
+        << "the points of the double click are removed as duplicates";
+
+    // Point editing: a press within 5 pixels of a vertex drags it, a press
+    // elsewhere on the shape moves it, a double click on a side inserts.
+    Drag(DP(104, 34), DP(120, 40));
+    EXPECT_EQ(WorkPoints()[1], LPoint(120, 40));
+    Drag(DP(55, 40), DP(56, 41));
+    EXPECT_EQ(WorkPoints()[0], LPoint(31, 31)) << "moved as a whole";
+    Click(45, 31, true);
+    ASSERT_EQ(WorkPoints().size(), 4u);
+    EXPECT_EQ(WorkPoints()[1], LPoint(45, 31)) << "a vertex on the first side";
+
+    Key(SV::KEY_RETURN);
+    ASSERT_EQ(client.list.size(), 1u);
+    auto* made = dynamic_cast<PolygonOverlay*>(client.list.front().get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetEdgeCount(), 4u);
+}
+
+TEST_F(PolygonMouse, DragsDrawSidesAndACancelledDragEndsWithMoreThanTwoPoints)
+{
+    PolygonEditor* editor = Create(std::make_shared<PolygonOverlay>(), 20, 20);
+    ASSERT_NE(editor, nullptr);
+    Move(80, 20, SV::MOUSE_LEFT);
+    Up(80, 20);
+    EXPECT_EQ(editor->GetPlacedCount(), 2) << "the release after a drag fixes a point";
+    Move(50, 70);
+    Click(50, 70);
+    // The right button cancels the drag: with three points placed the
+    // polygon is done.
+    SV::TestSupport::MouseDown(*window, DP(50, 70), SV::MOUSE_RIGHT);
+    ASSERT_EQ(Current(), editor);
+    EXPECT_EQ(editor->GetEditMode(), OVREDIT_EDGES);
+    EXPECT_EQ(WorkPoints(), (std::vector<LPoint>{LPoint(20, 20), LPoint(80, 20), LPoint(50, 70)}));
+}
+
+TEST_F(PolygonMouse, ADoubleClickAfterOnePointDoesNotEndTheCreation)
+{
+    PolygonEditor* editor = Create(std::make_shared<PolygonOverlay>(), 40, 40);
+    ASSERT_NE(editor, nullptr);
+    Up(40, 40);
+    Click(40, 40, true);
+    EXPECT_EQ(editor->GetEditMode(), OVREDIT_CREATE_DRAG);
+    EXPECT_EQ(editor->GetPlacedCount(), 2);
+}
+
+TEST_F(PolygonMouse, AFreehandTrackIsScaledAtOnceAndAClickCreatesNothing)
+{
+    auto shape = std::make_shared<FreeHandOverlay>();
+    PolygonEditor* editor = Create(shape, 10, 20);
+    ASSERT_NE(editor, nullptr);
+    for (short x = 11; x <= 60; ++x)
+        Move(x, 20, SV::MOUSE_LEFT);
+    for (short y = 21; y <= 70; ++y)
+        Move(60, y, SV::MOUSE_LEFT);
+    Up(60, 70);
+    ASSERT_EQ(Current(), editor);
+    EXPECT_EQ(editor->GetEditMode(), OVREDIT_SCALE);
+    EXPECT_EQ(WorkPoints(), (std::vector<LPoint>{LPoint(10, 20), LPoint(59, 20), LPoint(60, 69)}));
+    Key(SV::KEY_RETURN);
+    EXPECT_EQ(client.list.size(), 1u);
+
+    Create(std::make_shared<FreeHandOverlay>(), 100, 100);
+    Up(100, 100);
+    EXPECT_EQ(window->GetXEditor(), nullptr) << "a click alone ends the editing";
+    EXPECT_EQ(client.list.size(), 1u);
+}
+
+TEST(PolygonRegion, OutlinesBeyondAnyImageFillNothing)
+{
+    // Coordinates of a damaged file: the fill would overflow or ask for
+    // rows by the billion.
+    for (const std::vector<LPoint>& pts :
+         {std::vector<LPoint>{LPoint(0, 0), LPoint(2, -2147483647), LPoint(3, 3)},
+          std::vector<LPoint>{LPoint(0, 0), LPoint(10, 0), LPoint(5, 2000000)}}) {
+        auto p = Polygon(pts);
+        ImageLineList list;
+        p->BuildLineList(list);
+        EXPECT_EQ(list.GetCount(), 0);
+    }
+    auto fine = Polygon({LPoint(0, 0), LPoint(10, 0), LPoint(5, 1000000)});
+    ImageLineList list;
+    fine->BuildLineList(list);
+    EXPECT_GT(list.GetCount(), 1000000);
 }
 
 class PolygonRaw : public RegionRawTest
