@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -181,9 +180,10 @@ TEST(DisplayHistogram, ColorHistogramRefusesABadChannel)
     ColorHistogram c;
     c.Resize(4);
     c[2][3] = 9;
-    EXPECT_EQ(c.GetChannel(2)[3], 9);
-    EXPECT_THROW(c[3], std::out_of_range);
-    EXPECT_THROW(c.GetChannel(-1), std::out_of_range);
+    ASSERT_NE(c.GetChannel(2), nullptr);
+    EXPECT_EQ((*c.GetChannel(2))[3], 9);
+    EXPECT_EQ(c.GetChannel(3), nullptr);
+    EXPECT_EQ(c.GetChannel(-1), nullptr);
 }
 
 TEST(DisplayActivityLookUp, BisectionEndsOnTheNearerNeighbour)
@@ -217,7 +217,9 @@ TEST(DisplayActivityLookUp, CopiesShareTheVectorAndColourPixelsReadTheirGreyValu
         a.begin()[i] = i * 2.0;
     EXPECT_EQ(b[(BYTE_RGB{255, 255, 255})], 510.0);
     EXPECT_EQ(b[(BYTE_RGB{10, 20, 30})], 36.0) << "grey value 18";
-    EXPECT_THROW(a.Reserve(0x20000000), std::length_error);
+    EXPECT_EQ(a.Reserve(0x20000000), XERR_MEMORY);
+    EXPECT_EQ(a.GetCount(), 256) << "a refused reservation leaves the table";
+    EXPECT_EQ(a.Reserve(1024), XERR_NONE);
     EXPECT_FALSE(SmartActivityLookUp().Shares(SmartActivityLookUp()));
 }
 
