@@ -145,7 +145,7 @@ void TextDialogBase::initControls(const TextParameter& style, const SV::String& 
 {
     m_filling = true;
     m_style = style;
-    // The system's line ends are line feeds already.
+    // Stored texts end their lines with line feeds, as the edit control does.
     m_edit->SetText(text);
 
     m_fonts->Clear();
