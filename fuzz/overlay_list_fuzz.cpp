@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Block block;
         XLoader loader(path.c_str(), XLOAD_LOAD);
-        loader.Read(&block);
+        (void)loader.Read(&block);
         for (const OverlayPtr& o : block.list) {
             (void)o->GetBounds(true);
             (void)o->GetExtension();

@@ -294,7 +294,7 @@ TLoader::TLoader(const TLoader& other)
 
 TLoader::~TLoader()
 {
-    close();
+    (void)close();
     if (m_status != 0 || m_access == TLOADER_READ || m_name.IsEmpty()) return;
     // Only a file written through a temporary file can be put in place and
     // keep its predecessor; it replaces the target in one step, the old file
@@ -369,7 +369,7 @@ bool TLoader::copyTarget()
             break;
         }
     }
-    closeFile(source);
+    (void)closeFile(source);
     return ok;
 }
 
@@ -540,13 +540,15 @@ XERROR TLoader::Read(TLoadList* list)
         } else if (kind == TLoadItem::KIND_OBJECT && c == '{') {
             TLoadList nested(this);
             item->GetObject()->Registrate(&nested, m_access, nullptr);
-            Read(&nested);
+            // The loader keeps the first error in its status.
+            (void)Read(&nested);
         } else if (kind == TLoadItem::KIND_LOADERLINK) {
             item->LoadProc(this);
         } else if (kind == TLoadItem::KIND_REGISTERLINK && c == '{') {
             TLoadList nested(this);
             item->Registrate(&nested, m_access, item->GetArgument());
-            Read(&nested);
+            // The loader keeps the first error in its status.
+            (void)Read(&nested);
         } else {
             const int r = c == '=' ? Skip('=', ';') : Skip('{', '}');
             if (r != 0) {
@@ -567,14 +569,16 @@ XERROR TLoader::writeBlock(const char* label, TLoadItem* item)
         if (TLoadData* object = item->GetObject()) {
             TLoadList nested(this);
             object->Registrate(&nested, m_access, nullptr);
-            Write(&nested);
+            // The loader keeps the first error in its status.
+            (void)Write(&nested);
         }
     } else if (item->GetType() == TLoadItem::KIND_LOADERLINK) {
         item->LoadProc(this);
     } else {
         TLoadList nested(this);
         item->Registrate(&nested, m_access, item->GetArgument());
-        Write(&nested);
+        // The loader keeps the first error in its status.
+        (void)Write(&nested);
     }
     writeText(m_lineEnd ? "}\n" : "\n}\n");
     m_lineEnd = 1;
@@ -590,7 +594,8 @@ XERROR TLoader::Write(TLoadList* list)
             item->WriteProc();
             m_lineEnd = 1;
         } else {
-            writeBlock(item->GetLabel(), item.get());
+            // The loader keeps the first error in its status.
+            (void)writeBlock(item->GetLabel(), item.get());
         }
     }
     return static_cast<XERROR>(m_status);

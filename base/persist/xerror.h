@@ -11,8 +11,7 @@ namespace SV {
 class String;
 }
 
-enum XERROR : int
-{
+enum [[nodiscard]] XERROR : int{
     XERR_NONE = 0,
     XERR_FAILED = 1,       // generic failure of killFile, renameFile, copyFile, createDirectory
     XERR_ABORTED = 2,      // aborted by the user

@@ -134,7 +134,7 @@ TEST(DisplayHistogram, BinaryFormRoundTripsAndChecksTheDimensions)
         int f = OpenNew(path);
         ASSERT_GE(f, 0);
         ASSERT_TRUE(h.WriteBin(f, c.d1, c.d2));
-        closeFile(f);
+        (void)closeFile(f);
         std::string bytes = ReadBytes(path);
         ASSERT_EQ(bytes.size(), c.header + 32) << c.d1;
         EXPECT_EQ(uint8_t(bytes[0]) | (uint8_t(bytes[1]) << 8), c.mark) << c.d1;
@@ -144,18 +144,18 @@ TEST(DisplayHistogram, BinaryFormRoundTripsAndChecksTheDimensions)
         Histogram back(8);
         f = openFile(SV::String(std::string_view(path)), XFILE_READ);
         EXPECT_TRUE(back.ReadBin(f, c.d1, c.d2)) << c.d1;
-        closeFile(f);
+        (void)closeFile(f);
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(back[i], h[i]) << c.d1 << " level " << i;
 
         Histogram other(8);
         f = openFile(SV::String(std::string_view(path)), XFILE_READ);
         EXPECT_FALSE(other.ReadBin(f, c.d2, c.d1 + 1)) << "other dimensions are refused";
-        closeFile(f);
+        (void)closeFile(f);
         Histogram wrongLevels(16);
         f = openFile(SV::String(std::string_view(path)), XFILE_READ);
         EXPECT_FALSE(wrongLevels.ReadBin(f, c.d1, c.d2)) << "other number of levels";
-        closeFile(f);
+        (void)closeFile(f);
     }
 }
 
@@ -169,7 +169,7 @@ TEST(DisplayHistogram, TruncatedBinaryFormFailsAndKeepsWhatWasRead)
     Histogram h(4);
     int f = openFile(SV::String(std::string_view(path)), XFILE_READ);
     EXPECT_FALSE(h.ReadBin(f, 10, 20));
-    closeFile(f);
+    (void)closeFile(f);
     EXPECT_EQ(h[0], 7);
     EXPECT_EQ(h[1], 8);
     EXPECT_EQ(h[2], 0);

@@ -354,7 +354,7 @@ void DualImageDocData::InitData(XData& data, INITDATA_ACCESS access)
 {
     if (!m_fileAccess || !HasData()) return;
     SetupView();
-    if (access == INITDATA_LOADED) LoadColorImage();
+    if (access == INITDATA_LOADED) (void)LoadColorImage();
     GrayScaleImage::UpdateChanges(UPDATE_LOOKUP | UPDATE_RESOLUTION);
     if (DualImageViewInterface* i = getDualImageViewInterface())
         i->SetupImage(m_orientation, &data);

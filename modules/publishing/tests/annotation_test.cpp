@@ -53,7 +53,7 @@ std::vector<int> StoredTags(const std::string& path)
                                             }));
                       }));
     });
-    r.Read(&h);
+    (void)r.Read(&h);
     return tags;
 }
 
