@@ -2,7 +2,7 @@
 
 #include "data1d/profile/img_profile.h"
 
-#include "overlay/lane_region.h"
+#include "overlay/lanes/lane_region.h"
 
 #include <algorithm>
 

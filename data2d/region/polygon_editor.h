@@ -6,8 +6,8 @@
 // straight runs give one side, a vertex is added where the track bends or
 // turns back.
 
-#include "overlay/drag_action.h"
-#include "overlay/overlay_editor.h"
+#include "overlay/editors/drag_action.h"
+#include "overlay/editors/overlay_editor.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include "modules/colour-picture/dual_image_doc_win.h"
 #include "modules/colour-picture/dual_image_view_interface.h"
 #include "modules/colour-picture/picture_local.h"
-#include "overlay/overlay_commands.h"
+#include "overlay/commands/overlay_commands.h"
 #include "platform/sv/dir_entry.h"
 
 #include <algorithm>

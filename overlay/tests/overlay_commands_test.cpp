@@ -3,7 +3,7 @@
 // audit-trail texts spelt as the audit trail stores them.
 #include "base/progress.h"
 #include "framework/tests/files_test_util.h"
-#include "overlay/overlay_commands.h"
+#include "overlay/commands/overlay_commands.h"
 #include "overlay/tests/overlay_test_util.h"
 
 #include <gtest/gtest.h>
