@@ -537,7 +537,7 @@ void VexaApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short famil
         data->ApplyStudy(now);
         INITDATA_ACCESS access = INITDATA_RESET;
         if (!data->IsNewData() && !glpMode) {
-            LoadXData(data, data->GetFullName());
+            (void)LoadXData(data, data->GetFullName());
             // Loaded only when the file held a block of the new study.
             access = data->IsLoaded() ? INITDATA_LOADED : INITDATA_NEW;
         }

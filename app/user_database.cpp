@@ -464,8 +464,8 @@ int32_t XUserDatabase::DeleteUserEntry(const SV::String& name)
     int out = openFile(temp, XFILE_READ | XFILE_WRITE | XFILE_CREATE);
     if (out < 0) return 7;
     auto abandon = [&](int32_t code) {
-        closeFile(out);
-        killFile(temp);
+        (void)closeFile(out);
+        (void)killFile(temp);
         return code;
     };
     if (!WriteHeader(out)) return abandon(10);
@@ -491,14 +491,14 @@ int32_t XUserDatabase::DeleteUserEntry(const SV::String& name)
     unsigned char end[12] = {};
     if (!WriteOK(out, end, 12)) return abandon(10);
     if (closeFile(out) != XERR_NONE) {
-        killFile(temp);
+        (void)killFile(temp);
         return 8;
     }
     Close();
     // The rebuilt file replaces the database in one step, keeping its
     // rights: there is never a moment without a complete file.
     if (!Win::ReplaceFileA(path_.GetStr(), temp.GetStr(), nullptr, 0, nullptr, nullptr)) {
-        killFile(temp);
+        (void)killFile(temp);
         Open();
         return 10;
     }
@@ -544,7 +544,7 @@ int32_t XUserDatabase::Create(const char* password)
         if (temp.IsEmpty()) return 7;
         int out = openFile(temp, XFILE_READ | XFILE_WRITE | XFILE_CREATE);
         if (out < 0) {
-            killFile(temp);
+            (void)killFile(temp);
             return 7;
         }
         unsigned char h[12], end[12] = {};
@@ -554,7 +554,7 @@ int32_t XUserDatabase::Create(const char* password)
         const bool closed = closeFile(out) == XERR_NONE;
         if (!written || !closed ||
             !Win::ReplaceFileA(path_.GetStr(), temp.GetStr(), nullptr, 0, nullptr, nullptr)) {
-            killFile(temp);
+            (void)killFile(temp);
             return Fail(10);
         }
         error_ = 0;

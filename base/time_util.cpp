@@ -462,7 +462,7 @@ TimeStamp CreateFromFileName(const SV::String& name)
     const int handle = openFile(name, XFILE_READ);
     if (handle == -1) return TimeStamp(SV::DateTime(SV::Date(0), SV::Time(0)), true);
     const TimeStamp stamp = CreateFromFileHandle(handle);
-    closeFile(handle);
+    (void)closeFile(handle);
     return stamp;
 }
 

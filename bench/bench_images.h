@@ -73,11 +73,11 @@ public:
         XERROR e = XERR_NONE;
         SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, true));
         a->SetFormatInfo(f);
-        a->Open(SV::DirEntry(S(file)), XFILE_WRITE, false);
+        (void)a->Open(SV::DirEntry(S(file)), XFILE_WRITE, false);
         const std::vector<uint8_t> noise = NoiseBytes(size_t(width) * 2 * 64);
         for (int32_t y = 0; y < height; ++y)
-            a->WriteLine(noise.data() + size_t(y % 64) * size_t(width) * 2);
-        a->Close(false);
+            (void)a->WriteLine(noise.data() + size_t(y % 64) * size_t(width) * 2);
+        (void)a->Close(false);
         return file;
     }
 
@@ -85,7 +85,7 @@ public:
     {
         XERROR e = XERR_NONE;
         SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, false));
-        if (a) a->Open(SV::DirEntry(S(file)), XFILE_READ, false);
+        if (a) (void)a->Open(SV::DirEntry(S(file)), XFILE_READ, false);
         return a;
     }
 
@@ -114,7 +114,7 @@ inline std::shared_ptr<GrayScaleImageRawData> BigImage()
     static std::shared_ptr<GrayScaleImageRawData> data = [] {
         SmartImageFileAccess a = TheImageFiles().OpenBigInMemory();
         auto d = GrayScaleImageRawData::Create(a.get());
-        d->LoadRawData(a);
+        (void)d->LoadRawData(a);
         return d;
     }();
     return data;

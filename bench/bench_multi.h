@@ -30,7 +30,7 @@ SixChannelImage(const std::function<std::string(int)>& file)
         SmartImageFileAccess a = TheImageFiles().Open(file(i));
         MultiGrayScaleImage::ChannelParameter p;
         p.SetColor(colours[i]);
-        m->LoadChannel(a, p, false);
+        (void)m->LoadChannel(a, p, false);
     }
     return m;
 }

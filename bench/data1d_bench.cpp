@@ -110,7 +110,7 @@ void NaiveDisk(benchmark::State& state)
 {
     const std::vector<double> in = Profile();
     std::vector<double> disk, out(in.size());
-    ArrayUtil::MakeHalfCircle(disk, 200);
+    (void)ArrayUtil::MakeHalfCircle(disk, 200);
     const long n = long(in.size());
     const long L = long(disk.size());
     for (auto _ : state) {
@@ -131,9 +131,9 @@ void Disk(benchmark::State& state)
 {
     const std::vector<double> in = Profile();
     std::vector<double> disk, out;
-    ArrayUtil::MakeHalfCircle(disk, 200);
+    (void)ArrayUtil::MakeHalfCircle(disk, 200);
     for (auto _ : state) {
-        ArrayUtil::RollingDiskBkg(out, in, disk);
+        (void)ArrayUtil::RollingDiskBkg(out, in, disk);
         benchmark::DoNotOptimize(out.data());
     }
 }

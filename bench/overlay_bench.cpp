@@ -46,11 +46,11 @@ std::string PhotoFile()
     SmartImageFileAccess a(ImageFileAccess::Make(VexaBench::S(file), "", &e, true));
     if (!a) return file;
     a->SetFormatInfo(f);
-    a->Open(SV::DirEntry(VexaBench::S(file)), XFILE_WRITE, false);
+    (void)a->Open(SV::DirEntry(VexaBench::S(file)), XFILE_WRITE, false);
     const std::vector<uint8_t> noise = VexaBench::NoiseBytes(size_t(kPhotoW) * 3 * 16, 777u);
     for (int32_t y = 0; y < kPhotoH; ++y)
-        a->WriteLine(noise.data() + size_t(y % 16) * size_t(kPhotoW) * 3);
-    a->Close(false);
+        (void)a->WriteLine(noise.data() + size_t(y % 16) * size_t(kPhotoW) * 3);
+    (void)a->Close(false);
     return file;
 }
 

@@ -42,7 +42,7 @@ struct Page
         XPrintJob job(printer.get(), false);
         space = job.AdjustEdges(DRectangle(1.0, 1.0, 1.0, 1.0));
         SmartImageFileAccess access = VexaBench::TheImageFiles().OpenBigInMemory();
-        data.LoadRawData(access);
+        (void)data.LoadRawData(access);
     }
     std::unique_ptr<SV::Printer> printer;
     std::string file;

@@ -14,8 +14,8 @@
 #include "image/profile/image_get_1d.h"
 #include "image/raw/cached_access.h"
 #include "image/raw/gray_scale_raw_data.h"
-#include "overlay/ellipse_lane_region.h"
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/ellipse_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 #include "platform/sv/dir_entry.h"
 
 #include <cstdlib>

@@ -68,7 +68,7 @@ void CaliCtl::LoadMethodList()
     const SV::String path = GetMethodFilePath();
     if (!path.IsEmpty() && std::filesystem::exists(path.StdString())) {
         TLoader reader(path.GetStr(), TLOADER_READ);
-        reader.Read(&m_methods);
+        (void)reader.Read(&m_methods);
     }
     m_methods.SetCurrentIndex(0);
 }

@@ -156,7 +156,7 @@ void CaliStdMethod::Registrate(TLoadList* list, int access, void*)
 void CaliStdMethod::LoadStd(TLoader* loader, void*)
 {
     CaliStdValueList l;
-    loader->Read(&l);
+    (void)loader->Read(&l);
     l.SetCurrentIndex(l.GetCurrentIndex());
     m_lists.push_back(l);
 }
@@ -295,7 +295,7 @@ void CaliStdMethodList::Registrate(TLoadList* list, int access, void*)
 void CaliStdMethodList::LoadMethod(TLoader* loader, void*)
 {
     CaliStdMethod read;
-    loader->Read(&read);
+    (void)loader->Read(&read);
     CaliStdMethod* target = GetMethodByName(read.GetName());
     if (!target || !target->CanEdit()) return;
     target->Resize(0);

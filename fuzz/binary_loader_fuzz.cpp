@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Values v;
         XLoader loader(path.c_str(), XLOAD_LOAD);
         if (loader.HasSignature()) loader.Verify(AnyVerifier());
-        loader.Read(&v);
+        (void)loader.Read(&v);
     }
     std::remove(path.c_str());
     return 0;

@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         SetOwner owner;
         XLoader loader(path.c_str(), XLOAD_LOAD);
-        loader.Read(&owner);
+        (void)loader.Read(&owner);
         for (const auto& c : owner.set.GetCalibrations())
             Exercise(*c);
     }
     {
         TextOwner owner;
         TLoader loader(path.c_str(), TLOADER_READ);
-        loader.Read(&owner);
+        (void)loader.Read(&owner);
         owner.c.CalcCoefficients();
         Exercise(owner.c);
     }

@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ProgressLevels progress;
         Dravon::PixelArea a(0, 0, 16, 16), b(-4, 8, 8, 8);
         std::vector<Dravon::PixelArea*> areas{&a, &b};
-        Dravon::ScanDravonFile(progress, name, 1 + (size % 400), areas);
+        (void)Dravon::ScanDravonFile(progress, name, 1 + (size % 400), areas);
         Dravon::SaveOptions options;
         options.rescaleCounts = size % 2;
-        Dravon::SaveDravonTIFF(SV::String(std::string_view(out)), a, meta, options);
+        (void)Dravon::SaveDravonTIFF(SV::String(std::string_view(out)), a, meta, options);
         std::remove(out.c_str());
     }
     std::remove(path.c_str());

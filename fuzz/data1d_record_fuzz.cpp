@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Block block;
         XLoader loader(path.c_str(), XLOAD_LOAD);
-        loader.Read(&block);
+        (void)loader.Read(&block);
         Exercise(block);
     }
     std::remove(path.c_str());

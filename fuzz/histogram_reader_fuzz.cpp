@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (handle >= 0) {
         Histogram h(levels);
         h.ReadBin(handle, d1, d2);
-        closeFile(handle);
+        (void)closeFile(handle);
         h.CalcStatistics(SmartActivityLookUp());
         int32_t low = 0, high = 0;
         h.GetAutoRangeLevels(low, high, 10);

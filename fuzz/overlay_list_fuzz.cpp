@@ -6,14 +6,14 @@
 // allocation the file's size does not justify.
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
-#include "overlay/axes_overlay.h"
-#include "overlay/distance_overlay.h"
-#include "overlay/ellipse_lane_region.h"
-#include "overlay/img_overlay_list.h"
-#include "overlay/line_lane_region_ex.h"
-#include "overlay/line_overlay.h"
-#include "overlay/select_area.h"
-#include "overlay/text_overlay.h"
+#include "overlay/core/img_overlay_list.h"
+#include "overlay/lanes/ellipse_lane_region.h"
+#include "overlay/lanes/line_lane_region_ex.h"
+#include "overlay/lanes/line_overlay.h"
+#include "overlay/shapes/axes_overlay.h"
+#include "overlay/shapes/distance_overlay.h"
+#include "overlay/shapes/select_area.h"
+#include "overlay/text/text_overlay.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Block block;
         XLoader loader(path.c_str(), XLOAD_LOAD);
-        loader.Read(&block);
+        (void)loader.Read(&block);
         for (const OverlayPtr& o : block.list) {
             (void)o->GetBounds(true);
             (void)o->GetExtension();

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dib.SetBitmapBits(bitmap);
     static const std::string bmp = TempPath(".bmp");
     static const std::string gif = TempPath(".gif");
-    dib.WriteToFile(SV::String(std::string_view(bmp)), PackedDIB::DIB_FILE_BMP);
-    dib.WriteToFile(SV::String(std::string_view(gif)), PackedDIB::DIB_FILE_GIF);
+    (void)dib.WriteToFile(SV::String(std::string_view(bmp)), PackedDIB::DIB_FILE_BMP);
+    (void)dib.WriteToFile(SV::String(std::string_view(gif)), PackedDIB::DIB_FILE_GIF);
     std::remove(bmp.c_str());
     std::remove(gif.c_str());
     return 0;

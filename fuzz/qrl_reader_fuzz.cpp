@@ -29,7 +29,7 @@ public:
     {
         if (Open(SV::DirEntry(GetFileName()), XFILE_READ, false) != XERR_NONE) return;
         const int handle = GetFileInfo().GetParameterFileHandle();
-        readQRL(handle);
+        (void)readQRL(handle);
         // Every entry's value through the decoder.
         SeekOK(handle, 0);
         char buffer[256];
@@ -44,7 +44,7 @@ public:
         }
         PropertyList list;
         AddProperties(list, PROPERTY_RECORD);
-        Close(false);
+        (void)Close(false);
     }
 
 protected:

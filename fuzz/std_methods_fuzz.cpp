@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     list.AddEntry(fixed);
     {
         TLoader loader(path.c_str(), TLOADER_READ);
-        loader.Read(&list);
+        (void)loader.Read(&list);
     }
     for (const CaliStdMethod& m : list) {
         if (m.GetCurrentIndex() >= m.GetCount()) std::abort();
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     {
         TLoader loader(out.c_str(), TLOADER_WRITE);
-        loader.Write(&list);
+        (void)loader.Write(&list);
     }
     std::remove(path.c_str());
     std::remove(out.c_str());

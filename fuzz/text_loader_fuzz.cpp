@@ -94,12 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Values v;
         TLoader loader(path.c_str(), TLOADER_READ);
-        loader.Read(&v);
+        (void)loader.Read(&v);
     }
     {
         Values v;
         TLoader loader(path.c_str(), TLOADER_READ);
-        loader.Extract("BLOCK;BLOCK", &v);
+        (void)loader.Extract("BLOCK;BLOCK", &v);
     }
     std::remove(path.c_str());
     return 0;

@@ -1,6 +1,6 @@
 #pragma once
 // An abstract base kept for editors of values with a physical unit; nothing
-// in the system implements or calls it yet.
+// implements or calls it yet.
 
 class UnitEditorInterface
 {

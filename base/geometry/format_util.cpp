@@ -114,7 +114,7 @@ SV::String FormattedValue(int decimals, double v, int width, unsigned short flag
     int w = (flags & 1) ? width : width + decimals + 1;
     if (w > 190) w = 190;
     // Decimals beyond what a double carries only pad with zeros; the bound keeps
-    // the text within the system's 16-bit text length.
+    // the text within the 16-bit length of SV::String.
     if (decimals > 180) decimals = 180;
     if (decimals < 0) decimals = 0;
     char format[32];

@@ -8,7 +8,7 @@ CreatableFromString::~CreatableFromString() = default;
 
 CreatableFromStringCreator::~CreatableFromStringCreator()
 {
-    CreatableFromStringFactoryList::Instance().RemoveFactory(this);
+    (void)CreatableFromStringFactoryList::Instance().RemoveFactory(this);
 }
 
 XERROR CreatableFromStringCreator::Init()

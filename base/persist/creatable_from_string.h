@@ -10,7 +10,7 @@ class CreatableFromString
 {
 public:
     virtual ~CreatableFromString();
-    // Reserved for the objects' own use; no class of the system relies on it.
+    // Reserved for the objects' own use; no class relies on it.
     virtual void Reserved() = 0;
 };
 

@@ -285,6 +285,6 @@ SV::DateTime GetFileDateTime(const SV::String& name)
     int handle = openFile(name, XFILE_READ);
     if (handle < 0) return SV::DateTime(SV::Date(0), SV::Time(0));
     SV::DateTime result = GetFileDateTime(handle);
-    closeFile(handle);
+    (void)closeFile(handle);
     return result;
 }

@@ -290,7 +290,7 @@ int XLoader::Close()
         // neither the old nor the new file holds the name.
         if (lastError_ == XERR_NONE && throughTemp) ReplaceTarget();
     }
-    if (lastError_ != XERR_NONE && throughTemp && !workName_.IsEmpty()) killFile(workName_);
+    if (lastError_ != XERR_NONE && throughTemp && !workName_.IsEmpty()) (void)killFile(workName_);
     copyBuffer_.clear();
     return lastError_;
 }
@@ -429,7 +429,8 @@ void XLoader::ReadItemEntry(XLoadItem* item, const XLoaderEntry& entry)
     switch (item->GetType()) {
     case XLT_OBJECT:
     case XLT_LIST:
-        Read(item);
+        // The loader keeps the first error (GetLastError).
+        (void)Read(item);
         break;
     case XLT_LOADER:
         item->LoadProc(this);
@@ -524,7 +525,8 @@ void XLoader::WriteItemEntry(XLoadItem* item, XLoaderEntry& entry)
     switch (item->GetType()) {
     case XLT_OBJECT:
     case XLT_LIST:
-        Write(item);
+        // The loader keeps the first error (GetLastError).
+        (void)Write(item);
         break;
     case XLT_LOADER:
         item->LoadProc(this);

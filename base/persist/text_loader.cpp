@@ -294,7 +294,7 @@ TLoader::TLoader(const TLoader& other)
 
 TLoader::~TLoader()
 {
-    close();
+    (void)close();
     if (m_access == TLOADER_READ) return;
     // A failed write, or one without a target to put in place, leaves no
     // temporary file behind (an empty target name put it in the working
@@ -383,7 +383,7 @@ bool TLoader::copyTarget()
             break;
         }
     }
-    closeFile(source);
+    (void)closeFile(source);
     return ok;
 }
 
@@ -554,13 +554,15 @@ XERROR TLoader::Read(TLoadList* list)
         } else if (kind == TLoadItem::KIND_OBJECT && c == '{') {
             TLoadList nested(this);
             item->GetObject()->Registrate(&nested, m_access, nullptr);
-            Read(&nested);
+            // The loader keeps the first error in its status.
+            (void)Read(&nested);
         } else if (kind == TLoadItem::KIND_LOADERLINK) {
             item->LoadProc(this);
         } else if (kind == TLoadItem::KIND_REGISTERLINK && c == '{') {
             TLoadList nested(this);
             item->Registrate(&nested, m_access, item->GetArgument());
-            Read(&nested);
+            // The loader keeps the first error in its status.
+            (void)Read(&nested);
         } else {
             const int r = c == '=' ? Skip('=', ';') : Skip('{', '}');
             if (r != 0) {
@@ -581,14 +583,16 @@ XERROR TLoader::writeBlock(const char* label, TLoadItem* item)
         if (TLoadData* object = item->GetObject()) {
             TLoadList nested(this);
             object->Registrate(&nested, m_access, nullptr);
-            Write(&nested);
+            // The loader keeps the first error in its status.
+            (void)Write(&nested);
         }
     } else if (item->GetType() == TLoadItem::KIND_LOADERLINK) {
         item->LoadProc(this);
     } else {
         TLoadList nested(this);
         item->Registrate(&nested, m_access, item->GetArgument());
-        Write(&nested);
+        // The loader keeps the first error in its status.
+        (void)Write(&nested);
     }
     writeText(m_lineEnd ? "}\n" : "\n}\n");
     m_lineEnd = 1;
@@ -604,7 +608,8 @@ XERROR TLoader::Write(TLoadList* list)
             item->WriteProc();
             m_lineEnd = 1;
         } else {
-            writeBlock(item->GetLabel(), item.get());
+            // The loader keeps the first error in its status.
+            (void)writeBlock(item->GetLabel(), item.get());
         }
     }
     return static_cast<XERROR>(m_status);

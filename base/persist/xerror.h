@@ -1,5 +1,5 @@
 #pragma once
-// Result codes of every fallible operation of the system (XERROR, 0 = success)
+// Result codes of every fallible operation (XERROR, 0 = success)
 // and warning codes (XWARNING, 0 = none), with the English texts the user sees
 // and the functions that show them in message boxes.
 //
@@ -11,8 +11,7 @@ namespace SV {
 class String;
 }
 
-enum XERROR : int
-{
+enum [[nodiscard]] XERROR : int{
     XERR_NONE = 0,
     XERR_FAILED = 1,       // generic failure of killFile, renameFile, copyFile, createDirectory
     XERR_ABORTED = 2,      // aborted by the user

@@ -216,7 +216,7 @@ TEST(StdMethodsFile, TruncatedFilesKeepWhatWasRead)
     for (size_t n = 0; n < full.size(); ++n) {
         WriteBytes(dir / "t.std", full.substr(0, n));
         CaliStdMethodList module = ModuleMethods();
-        ReadList(dir / "t.std", module);
+        (void)ReadList(dir / "t.std", module);
         ASSERT_LE(module[0].GetCount(), 1) << n;
         if (module[0].GetCount() == 1) {
             EXPECT_LE(module[0][0].GetCount(), 3) << n;

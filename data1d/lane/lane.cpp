@@ -3,7 +3,7 @@
 #include "data1d/profile/img_profile.h"
 #include "data1d/profile/profile_data.h"
 
-#include "overlay/lane_region.h"
+#include "overlay/lanes/lane_region.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "base/geometry/d_point.h"
 #include "base/geometry/rounding.h"
 #include "base/persist/load_list.h"
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 #include "platform/kvcal/cali_value_info.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "base/geometry/rounding.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 
 #include <algorithm>
 

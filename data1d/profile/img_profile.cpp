@@ -7,7 +7,7 @@
 #include "base/geometry/xy_array.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
-#include "overlay/lane_region.h"
+#include "overlay/lanes/lane_region.h"
 
 #include <algorithm>
 #include <climits>

@@ -7,7 +7,7 @@
 #include "data1d/tests/data1d_test_util.h"
 
 #include "base/geometry/d_rectangle.h"
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 
 #include <gtest/gtest.h>
 

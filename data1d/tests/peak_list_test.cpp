@@ -5,7 +5,7 @@
 #include "data1d/peak/peak_list.h"
 #include "data1d/tests/data1d_test_util.h"
 
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 
 #include <gtest/gtest.h>
 

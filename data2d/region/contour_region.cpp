@@ -6,7 +6,7 @@
 #include "base/persist/loader.h"
 #include "gui/x_output.h"
 #include "image/lines/image_line_list.h"
-#include "overlay/overlay_editor.h"
+#include "overlay/editors/overlay_editor.h"
 #include "platform/sv/pen_brush.h"
 
 #include <algorithm>

@@ -18,8 +18,8 @@
 // release; a track of more than one point can be scaled at once (mode 4),
 // a click alone creates nothing.
 
-#include "overlay/drag_action.h"
-#include "overlay/overlay_editor.h"
+#include "overlay/editors/drag_action.h"
+#include "overlay/editors/overlay_editor.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // each region overlay type and maps the types to their storage tags.
 
 #include "data2d/region/region_overlay.h"
-#include "overlay/img_overlay_list.h"
+#include "overlay/core/img_overlay_list.h"
 
 // The overlay list of region shapes: tags 3000 to 3005 load the types 3001
 // to 3005 and 3009. Only region shapes are stored: a later overlay that

@@ -3,7 +3,7 @@
 // the ellipse are scaled and rotated with handles around their bounds; the
 // point region is only moved.
 
-#include "overlay/overlay_editor.h"
+#include "overlay/editors/overlay_editor.h"
 
 class RectangleEditor : public XScaleableEditor
 {

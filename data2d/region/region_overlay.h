@@ -13,7 +13,7 @@
 #include "data2d/region/contour_buffer.h"
 #include "data2d/region/region_data.h"
 #include "image/raw/gray_scale_raw_data.h"
-#include "overlay/poly_base_overlay.h"
+#include "overlay/shapes/poly_base_overlay.h"
 #include "platform/sv/link.h"
 
 #include <cstdint>

@@ -402,7 +402,7 @@ TEST(PolygonRegionStorage, ModelPointsRoundTripAndDamagedPointsLoadEmpty)
         l->Registrate(1,
                       XLoadList::LoaderLink([&](XLoader* r, void*) { result = points.Read(r); }));
     });
-    ovrtest::RoundTrip(dir / "bad", bad, read);
+    (void)ovrtest::RoundTrip(dir / "bad", bad, read);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(points.size(), 0u);
 }

@@ -6,7 +6,7 @@
 #include "data2d/tests/region_test_util.h"
 #include "image/lines/line_list_util.h"
 #include "image/tests/image_test_util.h"
-#include "overlay/select_area.h"
+#include "overlay/shapes/select_area.h"
 
 #include <gtest/gtest.h>
 

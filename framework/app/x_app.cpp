@@ -206,7 +206,7 @@ bool XApp::CheckConfigFile(const SV::String& name) const
     source += SV::DirEntry(name);
     if (!source.Exists()) return false;
     // Written beside the target and renamed into place.
-    copyFile(source.GetFull(), target.GetFull());
+    (void)copyFile(source.GetFull(), target.GetFull());
     return target.Exists();
 }
 

@@ -12,7 +12,10 @@
 //   x_app_ext.cpp      lookups and broadcasts over the extension lists,
 //                      linking one extension
 //   x_app_study.cpp    study switching
-//   x_app_menu.cpp     menu bars, tool boxes, controls, mouse modes
+//   x_app_menu.cpp     menu bars, study, help and preview menus
+//   x_app_popup.cpp    the popup menus' handlers
+//   x_app_tool_box.cpp tool boxes, mouse modes
+//   x_app_control.cpp  acquiring and activating documents and controls
 //   x_app_data.cpp     open evaluations, activation, loading, autosave,
 //                      document window positions
 //   x_app_config.cpp   preferences and settings keys
@@ -249,7 +252,8 @@ protected:
                           SV::Window* parent);
 
 public:
-    // --- Menus, tool boxes, controls, mouse modes (x_app_menu.cpp) ------
+    // --- Menus, tool boxes, controls, mouse modes (x_app_menu.cpp,
+    // x_app_popup.cpp, x_app_tool_box.cpp, x_app_control.cpp) -----------
     void InitStudyMenu();
     // The main bar as the application's menu; the library's form takes
     // any bar.

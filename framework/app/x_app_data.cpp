@@ -219,12 +219,12 @@ void XApp::InitData(XData& data, INITDATA_ACCESS access)
     if (access == INITDATA_RESET || access == INITDATA_NEWCOMMAND) {
         data.SetNewData();
         if (XDocument* master = XDocAtXId(data.GetMasterId())) master->InitData(data, access);
-        data.UnlockDataFile();
+        (void)data.UnlockDataFile();
         data.SetDataName(data.GetFullName());
         access = INITDATA_NEW;
     }
     data.ApplyStudy(GetActiveStudy());
-    CreateMissingDocData(data);
+    (void)CreateMissingDocData(data);
     ForEach(controls_, [&](XAppExtension* e) { e->InitData(data, access); });
     ForEach(documents_, [&](XAppExtension* e) { e->InitData(data, access); });
     ForEach(extensions_, [&](XAppExtension* e) { e->InitData(data, access); });
@@ -237,10 +237,10 @@ XERROR XApp::LoadXData(XData* data, const SV::String& file)
     SV::String status("Evaluation ");
     status += file;
     SetStatusText(status);
-    data->UnlockDataFile();
+    (void)data->UnlockDataFile();
     XERROR access = accessFile(file, XFILE_READ);
     if (access != XERR_NONE && access != XERR_NOTFOUND) {
-        data->LockDataFile(0);
+        (void)data->LockDataFile(0);
         status += " access denied";
         SetStatusText(status);
         return access;
@@ -260,7 +260,7 @@ XERROR XApp::LoadXData(XData* data, const SV::String& file)
         if (isSigned && !verified && result == XERR_NONE) result = XERR_SIGNATURE;
         reader.Close();
     }
-    data->LockDataFile(0);
+    (void)data->LockDataFile(0);
     if (result != XERR_NONE) {
         status += " load failed";
         SetStatusText(status);
@@ -316,7 +316,7 @@ XERROR XApp::SaveTempData(XData* data)
     if (!data || !data->HasChangedSinceTemp()) return XERR_NONE;
     if (data->GetTempName().IsEmpty()) return XERROR(1);
     const unsigned short access = data->GetFileAccess();
-    data->UnlockDataFile();
+    (void)data->UnlockDataFile();
     XERROR result = XERR_NONE;
     {
         // Through a working file beside the copy: a failed write leaves the
@@ -331,7 +331,7 @@ XERROR XApp::SaveTempData(XData* data)
         int closed = writer.Close();
         if (result == XERR_NONE && closed != 0) result = XERROR(closed);
     }
-    data->LockDataFile(access);
+    (void)data->LockDataFile(access);
     if (result != XERR_NONE) return XERROR(1);
     data->ClearChangedSinceTemp();
     return XERR_NONE;

@@ -62,7 +62,7 @@ XData::XData(XApp* app, int channels, bool noName) : XData()
 
 XData::~XData()
 {
-    if (!tempName_.IsEmpty()) killFile(tempName_);
+    if (!tempName_.IsEmpty()) (void)killFile(tempName_);
     // Each list is taken over first, so that what runs while a window or a
     // part goes (menu checks, deactivation) no longer finds it here.
     std::vector<XDocWin*> windows;
@@ -77,7 +77,7 @@ XData::~XData()
         delete p;
     positions_.clear();
     if (app_) app_->RemoveXData(this);
-    if (lockHandle_ >= 0) closeFile(lockHandle_);
+    if (lockHandle_ >= 0) (void)closeFile(lockHandle_);
     lockHandle_ = -1;
     if (app_) app_->MsgDeleteToAll(this);
 }
@@ -278,7 +278,7 @@ XERROR XData::LockDataFile(unsigned short access)
 {
     if (access == 0) access = fileAccess_;
     if (lockHandle_ >= 0) {
-        closeFile(lockHandle_);
+        (void)closeFile(lockHandle_);
         lockHandle_ = -1;
     }
     if (access == 1) {
@@ -300,7 +300,7 @@ XERROR XData::LockDataFile(unsigned short access)
 XERROR XData::UnlockDataFile()
 {
     if (lockHandle_ >= 0) {
-        closeFile(lockHandle_);
+        (void)closeFile(lockHandle_);
         lockHandle_ = -1;
         return XERR_NONE;
     }

@@ -178,8 +178,8 @@ void InitLoadedData(XApp& app, XData& data, bool backup, unsigned short access)
         data.SetNewData();
         data.ClearDirty();
     }
-    data.LockDataFile(access);
-    app.CreateMissingDocData(data);
+    (void)data.LockDataFile(access);
+    (void)app.CreateMissingDocData(data);
     app.InitData(data, data.IsLoaded() ? INITDATA_LOADED : INITDATA_NEW);
 }
 
@@ -515,9 +515,9 @@ bool CheckEvaluationTarget(XData& data, const SV::String& file, bool sameNameApp
 {
     if (sameNameApplies && file.IEquals(data.GetFullName())) {
         unsigned short previous = data.GetFileAccess();
-        data.UnlockDataFile();
+        (void)data.UnlockDataFile();
         XERROR error = accessFile(file, 3);
-        data.LockDataFile(previous);
+        (void)data.LockDataFile(previous);
         if (error != XERR_NONE && error != XERR_NOTFOUND) {
             XErrorMessage(XERR_INUSE, file.GetStr());
             return false;
@@ -542,7 +542,7 @@ bool OpenSaveXDataInterface::LocalSaveEvaluationAs(XData& data, const SV::String
     data.ClearNew();
     data.ClearDirty();
     data.SetDataName(evaluationFile);
-    data.LockDataFile(ACCESS_NORMAL);
+    (void)data.LockDataFile(ACCESS_NORMAL);
     if (app)
         app->SetLastUsedPath(evaluationFile, "VEXA Data Format", XApp::USEDPATH_SAVEAS_DATA,
                              0x1000);
@@ -577,7 +577,7 @@ bool OpenSaveXDataInterface::LocalSaveAs(XData& data, const SV::String& imageFil
     }
     data.ClearNew();
     data.ClearDirty();
-    data.LockDataFile(ACCESS_NORMAL);
+    (void)data.LockDataFile(ACCESS_NORMAL);
     return true;
 }
 

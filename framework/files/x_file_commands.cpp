@@ -59,10 +59,10 @@ bool SaveXDataCommand::DoAction()
     if (data.TrailChanges(trail, CommandsAppWindow())) return false;
 
     const unsigned short previousAccess = data.GetFileAccess();
-    data.UnlockDataFile();
+    (void)data.UnlockDataFile();
     XERROR error = accessFile(file_, ACCESS_READWRITE);
     if (error != XERR_NONE && error != XERR_NOTFOUND) {
-        data.LockDataFile(previousAccess);
+        (void)data.LockDataFile(previousAccess);
         // The message names the file that cannot be written.
         XErrorMessage(error, file_.GetStr());
         return false;
@@ -72,11 +72,11 @@ bool SaveXDataCommand::DoAction()
     // that no unsigned file is reported as saved and signed.
     // A new installation gets its key pair on its first save.
     SigningKeys keys;
-    keys.EnsureKeyPair();
+    (void)keys.EnsureKeyPair();
     SV::String problem;
     std::unique_ptr<MessageSigner> signer = keys.CreateSigner(&problem);
     if (!signer) {
-        data.LockDataFile(previousAccess);
+        (void)data.LockDataFile(previousAccess);
         Status(status + " not saved");
         ShowErrorMessage(("Evaluation " + file_ + " cannot be saved signed.\n" + problem).GetStr());
         return false;
@@ -106,14 +106,14 @@ bool SaveXDataCommand::DoAction()
     if (error != XERR_NONE) {
         data.SetDataName(previousName);
         data.RestoreLastChanged();
-        data.LockDataFile(previousAccess);
+        (void)data.LockDataFile(previousAccess);
         Status(status + " not saved");
         XErrorMessage(error, file_.GetStr());
         return false;
     }
     data.SetIsSigned(true);
     data.SetIsVerified(true);
-    data.LockDataFile(previousAccess);
+    (void)data.LockDataFile(previousAccess);
     data.ClearDirty();
     // Saved, the evaluation is no longer new: the automatic exports that
     // follow name its file rather than "not saved".
@@ -299,7 +299,7 @@ bool NewXDataCommand(XData& data)
     data.ResetData();
     data.ApplyStudy(app->GetActiveStudy());
     app->ActivateData(nullptr);
-    app->CreateMissingDocData(data);
+    (void)app->CreateMissingDocData(data);
     app->ChangeObserverLinks(XObserverCommand(&data, nullptr, XObserverCommand::RESET));
     app->InitData(data, INITDATA_NEWCOMMAND);
     app->ActivateData(&data);

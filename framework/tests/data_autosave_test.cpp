@@ -52,7 +52,7 @@ protected:
     {
         auto* data = new XData(&app, 1, true);
         data->SetMasterId(10);
-        app.CreateMissingDocData(*data);
+        (void)app.CreateMissingDocData(*data);
         dynamic_cast<NumberPart*>(data->GetDocData(10))->Set(value);
         return data;
     }
@@ -130,7 +130,7 @@ TEST_F(AutoSaveTest, CopyOfASavedEvaluationKeepsTheBlocksOfOtherStudies)
         app.SetActiveStudy(two);
         XData source(&app, 1, false);
         source.ApplyStudy(two);
-        app.CreateMissingDocData(source);
+        (void)app.CreateMissingDocData(source);
         dynamic_cast<NumberPart*>(source.GetDocData(10))->Set(2222);
         XLoader writer(file.GetStr(), XLOAD_SAVE);
         ASSERT_EQ(writer.Write(&source), XERR_NONE);
@@ -142,7 +142,7 @@ TEST_F(AutoSaveTest, CopyOfASavedEvaluationKeepsTheBlocksOfOtherStudies)
     data->SetFullName(file);
     data->ApplyStudy(study);
     ASSERT_EQ(app.LoadXData(data, file), XERR_NONE);
-    app.CreateMissingDocData(*data);
+    (void)app.CreateMissingDocData(*data);
     dynamic_cast<NumberPart*>(data->GetDocData(10))->Set(1111);
     app.AutoSaveData();
     ASSERT_EQ(app.Status(), SV::String("Autosave succeeds"));

@@ -54,7 +54,7 @@ protected:
         XData source(&app, 1, false);
         source.ApplyStudy(app.GetActiveStudy());
         source.SetMasterId(10);
-        app.CreateMissingDocData(source);
+        (void)app.CreateMissingDocData(source);
         dynamic_cast<NumberPart*>(source.GetDocData(10))->Set(value);
         XLoader writer(file.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr,
                        XLOADER_BACKUP | XLOADER_SIGNABLE);
@@ -125,11 +125,11 @@ TEST_F(LoadTest, LoadedFileIsLockedAgainstWriters)
     EXPECT_LT(openFile(file, XFILE_READ | XFILE_WRITE), 0) << "another writer is refused";
     int reader = openFile(file, XFILE_READ);
     EXPECT_GE(reader, 0) << "readers may still look";
-    if (reader >= 0) closeFile(reader);
+    if (reader >= 0) (void)closeFile(reader);
     data.reset();
     int writer = openFile(file, XFILE_READ | XFILE_WRITE);
     EXPECT_GE(writer, 0) << "closing the evaluation releases the file";
-    if (writer >= 0) closeFile(writer);
+    if (writer >= 0) (void)closeFile(writer);
 }
 
 TEST_F(LoadTest, DataOfAnotherApplicationWarnAndTakeTheStudysLoadTag)

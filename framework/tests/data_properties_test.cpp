@@ -93,7 +93,7 @@ TEST(EvaluationInit, NewCommandResetsThroughTheMasterAndStartsClean)
     ASSERT_NE(data, nullptr);
     log.clear();
     data->ClearNew();
-    app.CreateMissingDocData(*data);
+    (void)app.CreateMissingDocData(*data);
     auto* part = dynamic_cast<NumberPart*>(data->GetDocData(20));
     ASSERT_NE(part, nullptr);
     part->Set(3);

@@ -96,7 +96,7 @@ TEST_F(DocumentsAppTest, ActiveDocumentCarriesItsPopupAsMenuItem3000)
     // The popup's export and import entries only while the active
     // evaluation holds data of the document.
     SV::PopupMenu* popup = withMenu->GetPopupMenu();
-    app.CreateMissingDocData(*data);
+    (void)app.CreateMissingDocData(*data);
     popup->GetActivateHdl().Call(popup);
     EXPECT_FALSE(popup->IsItemEnabled(ID_FIRST_DOCUMENT));
     EXPECT_FALSE(popup->IsItemEnabled(3002));
@@ -128,7 +128,7 @@ TEST_F(DocumentsAppTest, ControlSavesAndRestoresWindowPlacesWithAMaximizedWindow
     XData* data = app.NewDoc(10, nullptr, nullptr);
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(app.ShowDocData(20, data));
-    app.CreateMissingDocData(*data);
+    (void)app.CreateMissingDocData(*data);
     ASSERT_NE(dynamic_cast<XCtlData*>(data->GetDocData(50)), nullptr);
 
     data->GetDocWindow(20)->Maximize();
@@ -164,7 +164,7 @@ TEST_F(DocumentsAppTest, NewWindowTakesTheActiveControlsPlaceOrItsDefault)
         SV::String((std::string(std::getenv("HOME")) + "/defaults.ini").c_str()));
     XData* data = app.NewDoc(10, nullptr, nullptr);
     ASSERT_NE(data, nullptr);
-    app.CreateMissingDocData(*data);
+    (void)app.CreateMissingDocData(*data);
     auto* places = dynamic_cast<XCtlData*>(data->GetDocData(50));
     ASSERT_NE(places, nullptr);
 
@@ -184,7 +184,7 @@ TEST_F(DocumentsAppTest, NewWindowTakesTheActiveControlsPlaceOrItsDefault)
     config->WriteKey(SV::String("Profile"), SV::String("1;0;0;0;12;34;321;123"));
     XData* second = app.NewDoc(10, nullptr, nullptr);
     ASSERT_NE(second, nullptr);
-    app.CreateMissingDocData(*second);
+    (void)app.CreateMissingDocData(*second);
     ASSERT_TRUE(app.ShowDocData(20, second));
     XDocWin* placed = second->GetDocWindow(20);
     EXPECT_EQ(placed->GetPosPixel().X(), 12);

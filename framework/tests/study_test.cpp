@@ -92,7 +92,7 @@ TEST(Study, InitGlpFromSettingsFile)
     unsigned short value = 0x0F06; // 0xF00 must not reach the flags
     {
         XLoader w((dir + "/wba.glp").c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, 1);
-        w.Write(
+        (void)w.Write(
             XLoadList::RegisterLink([&](XLoadList* l, short, void*) { l->Registrate(1, &value); }),
             nullptr);
         ASSERT_EQ(w.Close(), 0);
@@ -198,10 +198,11 @@ TEST(StudyInfoList, BlockRoundTrip)
     out.SetCurrentStudy(0xFFFF, 4000, -1);
     {
         XLoader w(path.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, 1);
-        w.Write(XLoadList::RegisterLink([&](XLoadList* l, short, void*) {
-                    l->Registrate(12, XLoadList::RegisterLink(&out, &StudyInfoList::Registrate));
-                }),
-                nullptr);
+        (void)w.Write(XLoadList::RegisterLink([&](XLoadList* l, short, void*) {
+                          l->Registrate(12,
+                                        XLoadList::RegisterLink(&out, &StudyInfoList::Registrate));
+                      }),
+                      nullptr);
         ASSERT_EQ(w.Close(), 0);
     }
     StudyInfoList in;

@@ -86,9 +86,9 @@ bool ConfiguredExportTableCommand::DoAction()
     } else {
         result = WriteTable(m_table, handle);
     }
-    closeFile(handle);
+    (void)closeFile(handle);
     // A failed or cancelled export leaves no file.
-    if (!result) killFile(m_fileName);
+    if (!result) (void)killFile(m_fileName);
     return result;
 }
 
@@ -282,10 +282,10 @@ bool AutoExportTableCommand::DoAction()
     // takes the target's name by one rename after it is flushed: the
     // target's name holds a complete export at every moment.
     const SV::String targetName = target.GetFull();
-    if (!Exists(targetName) && Exists(backup.GetFull())) killFile(backup.GetFull());
+    if (!Exists(targetName) && Exists(backup.GetFull())) (void)killFile(backup.GetFull());
     if (!Win::ReplaceFileA(targetName.GetStr(), temporary.GetFull().GetStr(),
                            backup.GetFull().GetStr(), 0, nullptr, nullptr)) {
-        killFile(temporary.GetFull());
+        (void)killFile(temporary.GetFull());
         XErrorMessage(XERROR(10), targetName.GetStr());
         return false;
     }

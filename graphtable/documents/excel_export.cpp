@@ -54,7 +54,7 @@ BiffSheetWriter::BiffSheetWriter() = default;
 
 BiffSheetWriter::~BiffSheetWriter()
 {
-    if (m_handle >= 0) closeFile(m_handle);
+    if (m_handle >= 0) (void)closeFile(m_handle);
 }
 
 void BiffSheetWriter::Record(uint16_t type, const uint8_t* data, uint16_t length)
@@ -168,7 +168,7 @@ bool ExcelExportTableCommand::DoAction()
     if (!writer.Open(m_fileName, uint16_t(rowBound), uint16_t(columnBound))) {
         const bool created = writer.IsOpen();
         writer.Close();
-        if (created) killFile(m_fileName);
+        if (created) (void)killFile(m_fileName);
         XErrorMessage(XERROR(created ? 10 : 7), m_fileName.GetStr());
         return false;
     }
@@ -226,7 +226,7 @@ bool ExcelExportTableCommand::DoAction()
     if (progress) XProgress::EndProgress(progress);
 
     if (!writer.Close()) {
-        killFile(m_fileName);
+        (void)killFile(m_fileName);
         XErrorMessage(XERROR(10), m_fileName.GetStr());
         return false;
     }

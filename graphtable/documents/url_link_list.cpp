@@ -61,21 +61,21 @@ UrlLinkList* UrlLinkListFactory::Instance()
     return TheList().get();
 }
 
-void UrlLinkListFactory::Read(const SV::String& file)
+XERROR UrlLinkListFactory::Read(const SV::String& file)
 {
     UrlLinkList* list = Instance();
     list->GetLinks().clear();
     TLoader loader(file.GetStr(), TLOADER_READ);
     UrlLinkListLoader root(list->GetLinks());
-    loader.Read(&root);
+    return loader.Read(&root);
 }
 
-void UrlLinkListFactory::Write(const SV::String& file)
+XERROR UrlLinkListFactory::Write(const SV::String& file)
 {
     UrlLinkList* list = Instance();
     TLoader loader(file.GetStr(), TLOADER_WRITE);
     UrlLinkListLoader root(list->GetLinks());
-    loader.Write(&root);
+    return loader.Write(&root);
 }
 
 bool UrlLinkListFactory::Select(SV::Window* parent, UrlLink& link)

@@ -63,9 +63,11 @@ public:
     // The list of the process, made empty on first use.
     static UrlLinkList* Instance();
     // The list becomes what the file holds (what was read before an error
-    // stays; errors are not reported).
-    static void Read(const SV::String& file);
-    static void Write(const SV::String& file);
+    // stays); the loader's error, if any.
+    static XERROR Read(const SV::String& file);
+    // Writes the list; the loader's error, if any (nothing is put in place
+    // then).
+    static XERROR Write(const SV::String& file);
     // Runs the link list dialog; on OK the link gets the texts of its name
     // and link fields (true).
     static bool Select(SV::Window* parent, UrlLink& link);

@@ -26,7 +26,7 @@ ImageFileAccess::ImageFileAccess(const ImageFileAccess& other)
 ImageFileAccess::~ImageFileAccess()
 {
     // A pair shared with another access is closed by that one.
-    m_fileInfo.Close(m_lastError != XERR_NONE);
+    (void)m_fileInfo.Close(m_lastError != XERR_NONE);
 }
 
 XERROR ImageFileAccess::readQRLData(int)

@@ -123,7 +123,7 @@ XERROR ImageFileInfo::openOne(bool image, bool testAccess)
         // Regular files only: a header or image that is a device or a pipe
         // (a link to /dev/zero) would be read for ever.
         if (h != -1 && Win::GetFileType(h) != Win::FILE_TYPE_DISK) {
-            closeFile(h);
+            (void)closeFile(h);
             h = -1;
         }
     }
@@ -192,22 +192,23 @@ XERROR ImageFileInfo::commit(const SV::String& target, const SV::String& temp, b
     if (Win::ReplaceFileA(target.GetStr(), temp.GetStr(), existed ? backup.GetStr() : nullptr, 0,
                           nullptr, nullptr))
         return XERR_NONE;
-    killFile(temp);
+    (void)killFile(temp);
     return XERR_WRITE;
 }
 
 XERROR ImageFileInfo::Close(bool discard)
 {
     Data* data = uniquedata();
-    CloseImageFile();
-    CloseParameterFile();
+    (void)CloseImageFile();
+    (void)CloseParameterFile();
     XERROR result = XERR_NONE;
     if (data->mode & XFILE_WRITE) {
         const bool image = data->flags & HAS_IMAGE_FILE;
         const bool parameter = data->flags & HAS_PARAMETER_FILE;
         if (discard) {
-            if (image && !data->tempImageName.IsEmpty()) killFile(data->tempImageName);
-            if (parameter && !data->tempParameterName.IsEmpty()) killFile(data->tempParameterName);
+            if (image && !data->tempImageName.IsEmpty()) (void)killFile(data->tempImageName);
+            if (parameter && !data->tempParameterName.IsEmpty())
+                (void)killFile(data->tempParameterName);
         } else {
             if (image && !data->tempImageName.IsEmpty())
                 result =

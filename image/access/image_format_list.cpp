@@ -258,7 +258,7 @@ SV::String QRLFormatName(const SV::String& file, XERROR* error)
             }
         }
     }
-    closeFile(handle);
+    (void)closeFile(handle);
     if (name.IEquals("Fuji BAS") || name.IEquals("Fuji LAS") || name.IEquals("Fuji FLA"))
         name = "Fuji INF+IMG";
     else if (name.IEquals("Fuji TEM"))

@@ -3,7 +3,7 @@
 // keep overlays over the image register their event handlers with it.
 
 #include "image/bitmap/output_view.h"
-#include "overlay/img_overlay_manager.h"
+#include "overlay/core/img_overlay_manager.h"
 
 class OverlayOutputView : public OutputView
 {

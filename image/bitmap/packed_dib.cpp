@@ -850,7 +850,7 @@ XERROR PackedDIB::WriteToFile(const SV::String& path, DIBFileFormat format) cons
     const SV::String temp(made);
     const int file = createFile(temp, XFILE_WRITE, "", "");
     if (file < 0) {
-        killFile(temp);
+        (void)killFile(temp);
         return XERR_OPEN;
     }
     XERROR result = XERR_NONE;
@@ -898,6 +898,6 @@ XERROR PackedDIB::WriteToFile(const SV::String& path, DIBFileFormat format) cons
     if (result == XERR_NONE &&
         !Win::ReplaceFileA(path.GetStr(), temp.GetStr(), nullptr, 0, nullptr, nullptr))
         result = XERR_WRITE;
-    if (result != XERR_NONE) killFile(temp);
+    if (result != XERR_NONE) (void)killFile(temp);
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The system's in-memory picture: one memory block laid out as the window
-// system's packed device-independent bitmap (a 40-byte bitmap header, for
+// The program's in-memory picture: one memory block laid out as a Windows
+// packed device-independent bitmap (a 40-byte bitmap header, for
 // 8-bit pictures a colour table of 256 entries, then the pixel lines
 // bottom-up, each padded to 4 bytes, and one spare line), so that it is
 // painted, put on the clipboard and written to a bitmap file without

@@ -1,7 +1,6 @@
 #include "image/display/activity_look_up.h"
 
 #include <cmath>
-#include <stdexcept>
 
 SmartActivityLookUp::SmartActivityLookUp() : m_table(std::make_shared<std::vector<double>>()) {}
 
@@ -10,10 +9,11 @@ void SmartActivityLookUp::Resize(int32_t n)
     m_table->resize(n > 0 ? size_t(n) : 0);
 }
 
-void SmartActivityLookUp::Reserve(int32_t n)
+XERROR SmartActivityLookUp::Reserve(int32_t n)
 {
-    if (n >= 0x20000000) throw std::length_error("vector<T> too long");
+    if (n > kMaxEntries) return XERR_MEMORY;
     if (n > 0) m_table->reserve(size_t(n));
+    return XERR_NONE;
 }
 
 double SmartActivityLookUp::GetMaxValue() const

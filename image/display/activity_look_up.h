@@ -3,6 +3,7 @@
 // grey level. Copies share one vector, and Resize and Reserve act on the
 // shared vector, so every copy sees the change.
 
+#include "base/persist/xerror.h"
 #include "image/raw/pixel_types.h"
 
 #include <cstdint>
@@ -45,11 +46,13 @@ public:
     std::vector<double>::const_iterator end() const { return m_table->end(); }
     operator const double*() const { return m_table->data(); }
 
-    // Both change the vector that every copy shares. A reservation of
-    // 0x20000000 entries or more throws std::length_error, as the standard
-    // vector of the original platform did.
+    // The most entries a table holds.
+    static constexpr int32_t kMaxEntries = 0x20000000 - 1;
+
+    // Both change the vector that every copy shares. Reserve refuses more
+    // than kMaxEntries with XERR_MEMORY and leaves the table as it was.
     void Resize(int32_t n);
-    void Reserve(int32_t n);
+    XERROR Reserve(int32_t n);
 
     // 0 for an empty table, else the larger (smaller) of the end entries.
     double GetMaxValue() const;

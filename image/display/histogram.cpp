@@ -2,9 +2,10 @@
 
 #include "base/persist/file_io.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
 namespace {
 
@@ -199,14 +200,24 @@ bool Histogram::ReadBin(int handle, int32_t first, int32_t second)
 
 Histogram& ColorHistogram::operator[](int channel)
 {
-    if (channel < 0 || channel > 2) throw std::out_of_range("bad ColorHistogram channel index");
-    return m_channels[size_t(channel)];
+    assert(channel >= 0 && channel <= 2);
+    return m_channels[size_t(std::clamp(channel, 0, 2))];
 }
 
 const Histogram& ColorHistogram::operator[](int channel) const
 {
-    if (channel < 0 || channel > 2) throw std::out_of_range("bad ColorHistogram channel index");
-    return m_channels[size_t(channel)];
+    assert(channel >= 0 && channel <= 2);
+    return m_channels[size_t(std::clamp(channel, 0, 2))];
+}
+
+Histogram* ColorHistogram::GetChannel(int channel)
+{
+    return channel >= 0 && channel <= 2 ? &m_channels[size_t(channel)] : nullptr;
+}
+
+const Histogram* ColorHistogram::GetChannel(int channel) const
+{
+    return channel >= 0 && channel <= 2 ? &m_channels[size_t(channel)] : nullptr;
 }
 
 void ColorHistogram::Resize(int32_t levels)

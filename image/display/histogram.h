@@ -98,12 +98,13 @@ class ColorHistogram
 public:
     ColorHistogram() = default;
 
-    // Channel 0 red, 1 green, 2 blue; any other index throws
-    // std::out_of_range ("bad ColorHistogram channel index").
+    // Channel 0 red, 1 green, 2 blue. The index must be one of them (a
+    // debug build stops on any other; a release build clamps it).
     Histogram& operator[](int channel);
     const Histogram& operator[](int channel) const;
-    Histogram& GetChannel(int channel) { return (*this)[channel]; }
-    const Histogram& GetChannel(int channel) const { return (*this)[channel]; }
+    // The checked look-up: null for any index but 0, 1 and 2.
+    Histogram* GetChannel(int channel);
+    const Histogram* GetChannel(int channel) const;
 
     void Resize(int32_t levels);
 

@@ -7,7 +7,7 @@
 #include "gui/x_output.h"
 #include "image/lines/line_list_util.h"
 #include "image/profile/profile_pixels.h"
-#include "overlay/ellipse_lane_region.h"
+#include "overlay/lanes/ellipse_lane_region.h"
 
 #include <algorithm>
 #include <cmath>

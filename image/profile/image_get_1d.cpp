@@ -8,8 +8,8 @@
 #include "image/profile/circ_profile_calculator.h"
 #include "image/profile/profile_pixels.h"
 #include "image/raw/gray_scale_raw_data.h"
-#include "overlay/ellipse_lane_region.h"
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/ellipse_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 // lane that fall outside the array are dropped, never written.
 
 #include "image/profile/profile_linearity.h"
-#include "overlay/profile_calculator.h"
+#include "overlay/lanes/profile_calculator.h"
 #include "platform/sv/geometry.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "base/geometry/rounding.h"
 #include "gui/x_output.h"
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 
 #include <cstdint>
 

@@ -202,7 +202,7 @@ bool CachedAccess::copyLine(int32_t y, void* buffer) const
 void CachedAccess::setLine(int32_t y, const void* line)
 {
     if (y < 0 || y >= m_height || !line || !m_fileAccess) return;
-    m_fileAccess->WriteLine(line);
+    (void)m_fileAccess->WriteLine(line);
 }
 
 bool CachedAccess::rehash(int step, int32_t first, int32_t last)

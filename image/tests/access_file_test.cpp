@@ -145,7 +145,7 @@ TEST_F(AccessFile, OverwriteKeepsABackupAndDiscardLeavesTheOldFile)
         SmartImageFileAccess access(ImageFileAccess::Make(S(file), "", &error, true));
         access->SetFormatInfo(f);
         ASSERT_EQ(access->Open(SV::DirEntry(S(file)), XFILE_WRITE, false), XERR_NONE);
-        access->WriteLine(std::vector<uint8_t>(4, 9).data());
+        (void)access->WriteLine(std::vector<uint8_t>(4, 9).data());
         EXPECT_EQ(access->Close(true), XERR_NONE);
     }
     EXPECT_EQ(ReadBytes(file), second);

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -135,7 +134,7 @@ TEST(DisplayHistogram, BinaryFormRoundTripsAndChecksTheDimensions)
         int f = OpenNew(path);
         ASSERT_GE(f, 0);
         ASSERT_TRUE(h.WriteBin(f, c.d1, c.d2));
-        closeFile(f);
+        (void)closeFile(f);
         std::string bytes = ReadBytes(path);
         ASSERT_EQ(bytes.size(), c.header + 32) << c.d1;
         EXPECT_EQ(uint8_t(bytes[0]) | (uint8_t(bytes[1]) << 8), c.mark) << c.d1;
@@ -145,18 +144,18 @@ TEST(DisplayHistogram, BinaryFormRoundTripsAndChecksTheDimensions)
         Histogram back(8);
         f = openFile(SV::String(std::string_view(path)), XFILE_READ);
         EXPECT_TRUE(back.ReadBin(f, c.d1, c.d2)) << c.d1;
-        closeFile(f);
+        (void)closeFile(f);
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(back[i], h[i]) << c.d1 << " level " << i;
 
         Histogram other(8);
         f = openFile(SV::String(std::string_view(path)), XFILE_READ);
         EXPECT_FALSE(other.ReadBin(f, c.d2, c.d1 + 1)) << "other dimensions are refused";
-        closeFile(f);
+        (void)closeFile(f);
         Histogram wrongLevels(16);
         f = openFile(SV::String(std::string_view(path)), XFILE_READ);
         EXPECT_FALSE(wrongLevels.ReadBin(f, c.d1, c.d2)) << "other number of levels";
-        closeFile(f);
+        (void)closeFile(f);
     }
 }
 
@@ -170,7 +169,7 @@ TEST(DisplayHistogram, TruncatedBinaryFormFailsAndKeepsWhatWasRead)
     Histogram h(4);
     int f = openFile(SV::String(std::string_view(path)), XFILE_READ);
     EXPECT_FALSE(h.ReadBin(f, 10, 20));
-    closeFile(f);
+    (void)closeFile(f);
     EXPECT_EQ(h[0], 7);
     EXPECT_EQ(h[1], 8);
     EXPECT_EQ(h[2], 0);
@@ -181,9 +180,10 @@ TEST(DisplayHistogram, ColorHistogramRefusesABadChannel)
     ColorHistogram c;
     c.Resize(4);
     c[2][3] = 9;
-    EXPECT_EQ(c.GetChannel(2)[3], 9);
-    EXPECT_THROW(c[3], std::out_of_range);
-    EXPECT_THROW(c.GetChannel(-1), std::out_of_range);
+    ASSERT_NE(c.GetChannel(2), nullptr);
+    EXPECT_EQ((*c.GetChannel(2))[3], 9);
+    EXPECT_EQ(c.GetChannel(3), nullptr);
+    EXPECT_EQ(c.GetChannel(-1), nullptr);
 }
 
 TEST(DisplayActivityLookUp, BisectionEndsOnTheNearerNeighbour)
@@ -217,7 +217,9 @@ TEST(DisplayActivityLookUp, CopiesShareTheVectorAndColourPixelsReadTheirGreyValu
         a.begin()[i] = i * 2.0;
     EXPECT_EQ(b[(BYTE_RGB{255, 255, 255})], 510.0);
     EXPECT_EQ(b[(BYTE_RGB{10, 20, 30})], 36.0) << "grey value 18";
-    EXPECT_THROW(a.Reserve(0x20000000), std::length_error);
+    EXPECT_EQ(a.Reserve(0x20000000), XERR_MEMORY);
+    EXPECT_EQ(a.GetCount(), 256) << "a refused reservation leaves the table";
+    EXPECT_EQ(a.Reserve(1024), XERR_NONE);
     EXPECT_FALSE(SmartActivityLookUp().Shares(SmartActivityLookUp()));
 }
 

@@ -11,8 +11,8 @@
 #include "image/profile/image_get_1d.h"
 #include "image/profile/lane_conversion.h"
 #include "image/tests/raw_data_fixture.h"
-#include "overlay/ellipse_lane_region.h"
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/ellipse_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/test_support.h"
 

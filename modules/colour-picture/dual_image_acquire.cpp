@@ -43,7 +43,7 @@ double FromFix32(TW_FIX32 value)
 // acquisition of a new installation).
 void EnsureSigningKeys()
 {
-    SigningKeys().EnsureKeyPair();
+    (void)SigningKeys().EnsureKeyPair();
 }
 
 SV::String Operator()
@@ -97,7 +97,7 @@ bool DualImageDoc::NewDoc(XData* data, void* bitmap, void* unused)
         ImageFileAccess::Make(name, SV::String(), &error, false));
     auto fail = [&](XERROR e) {
         const SV::String shown = access ? access->GetFileInfo().GetActiveFileName() : SV::String();
-        if (access) access->Close(true);
+        if (access) (void)access->Close(true);
         XErrorMessage(e, shown.GetStr());
         return false;
     };
@@ -171,7 +171,7 @@ bool DualImageDoc::CmdCreateImage(XData* data, void* infoPointer)
         ImageFileAccess::Make(name, SV::String(), &error, false));
     auto fail = [&](XERROR e) {
         const SV::String shown = access ? access->GetFileInfo().GetActiveFileName() : SV::String();
-        if (access) access->Close(true);
+        if (access) (void)access->Close(true);
         XErrorMessage(e, shown.GetStr());
         return false;
     };
@@ -250,7 +250,7 @@ bool DualImageDoc::CmdSetImageInfo(XData* data, void* details)
 {
     DualImageDocData* part = GetDualImageDocData(data);
     if (!part || !details) return false;
-    part->SetImageInfo(details);
+    (void)part->SetImageInfo(details);
     return true;
 }
 
@@ -259,7 +259,7 @@ bool DualImageDoc::CmdKillImageData(XData* data)
     DualImageDocData* part = GetDualImageDocData(data);
     if (!part) return false;
     // The file written so far goes with the image.
-    if (part->GetFileAccess()) part->GetFileAccess()->Close(true);
+    if (part->GetFileAccess()) (void)part->GetFileAccess()->Close(true);
     return true;
 }
 

@@ -15,7 +15,7 @@
 #include "modules/colour-picture/dual_image_doc_data.h"
 #include "modules/colour-picture/dual_image_doc_win.h"
 #include "modules/colour-picture/picture_local.h"
-#include "overlay/overlay_editor.h"
+#include "overlay/editors/overlay_editor.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/dir_entry.h"
 

@@ -11,8 +11,8 @@
 #include "image/output/window/cut_image_area.h"
 #include "modules/colour-picture/dual_image_doc.h"
 #include "modules/colour-picture/dual_image_doc_data.h"
-#include "overlay/overlay_menu_commands.h"
-#include "overlay/overlay_window_commands.h"
+#include "overlay/commands/overlay_menu_commands.h"
+#include "overlay/commands/overlay_window_commands.h"
 
 #include <memory>
 

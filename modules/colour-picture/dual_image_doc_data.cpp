@@ -10,7 +10,7 @@
 #include "modules/colour-picture/dual_image_doc_win.h"
 #include "modules/colour-picture/dual_image_view_interface.h"
 #include "modules/colour-picture/picture_local.h"
-#include "overlay/overlay_commands.h"
+#include "overlay/commands/overlay_commands.h"
 #include "platform/sv/dir_entry.h"
 
 #include <algorithm>
@@ -354,7 +354,7 @@ void DualImageDocData::InitData(XData& data, INITDATA_ACCESS access)
 {
     if (!m_fileAccess || !HasData()) return;
     SetupView();
-    if (access == INITDATA_LOADED) LoadColorImage();
+    if (access == INITDATA_LOADED) (void)LoadColorImage();
     GrayScaleImage::UpdateChanges(UPDATE_LOOKUP | UPDATE_RESOLUTION);
     if (DualImageViewInterface* i = getDualImageViewInterface())
         i->SetupImage(m_orientation, &data);

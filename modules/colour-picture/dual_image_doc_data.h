@@ -15,8 +15,8 @@
 #include "image/display/gray_scale_image.h"
 #include "modules/colour-picture/dual_image_print_parameter.h"
 #include "modules/colour-picture/dual_view_parameter.h"
-#include "overlay/overlay_event.h"
-#include "overlay/overlay_window_commands.h"
+#include "overlay/commands/overlay_window_commands.h"
+#include "overlay/core/overlay_event.h"
 
 #include <cstdint>
 #include <memory>

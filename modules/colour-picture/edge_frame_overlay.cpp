@@ -11,7 +11,7 @@
 #include "modules/colour-picture/dual_image_view_interface.h"
 #include "modules/colour-picture/dual_view_parameter.h"
 #include "modules/colour-picture/picture_local.h"
-#include "overlay/overlay_commands.h"
+#include "overlay/commands/overlay_commands.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"

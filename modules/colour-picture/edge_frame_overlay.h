@@ -11,9 +11,9 @@
 // image position and the ring around it the point over the picture.
 
 #include "base/geometry/d_point.h"
-#include "overlay/drag_action.h"
-#include "overlay/lin_x_overlay.h"
-#include "overlay/overlay_editor.h"
+#include "overlay/editors/drag_action.h"
+#include "overlay/editors/overlay_editor.h"
+#include "overlay/shapes/lin_x_overlay.h"
 #include "platform/sv/pointer.h"
 
 #include <array>

@@ -9,7 +9,7 @@
 #include "modules/colour-picture/dual_image_view_interface.h"
 #include "modules/colour-picture/edge_frame_overlay.h"
 #include "modules/colour-picture/picture_local.h"
-#include "overlay/overlay_commands.h"
+#include "overlay/commands/overlay_commands.h"
 
 #include <cmath>
 #include <memory>

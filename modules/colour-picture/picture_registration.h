@@ -9,7 +9,7 @@
 #include "framework/extension/smart_loadable.h"
 #include "image/display/color_image.h"
 #include "modules/colour-picture/dual_view_parameter.h"
-#include "overlay/overlay_event.h"
+#include "overlay/core/overlay_event.h"
 
 #include <cstdint>
 

@@ -16,7 +16,7 @@
 #include "image/output/window/output_win_data.h"
 #include "modules/grey-image/image_doc_data.h"
 #include "modules/grey-image/image_doc_win.h"
-#include "overlay/overlay_editor.h"
+#include "overlay/editors/overlay_editor.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/dir_entry.h"
 

@@ -48,7 +48,7 @@ bool HasGreyTable(const PackedDIB& dib)
 // evaluation; without it the image could never be written.
 void EnsureSigningKeys()
 {
-    SigningKeys().EnsureKeyPair();
+    (void)SigningKeys().EnsureKeyPair();
 }
 
 double FromFix32(TW_FIX32 value)
@@ -115,7 +115,7 @@ bool ImageDoc::NewDoc(XData* data, void* bitmap, void* unused)
     SmartLoadableFromLibrary<ImageFileAccess> access(
         ImageFileAccess::Make(name, SV::String(), &error, false));
     auto fail = [&](XERROR e) {
-        if (access) access->Close(true);
+        if (access) (void)access->Close(true);
         XErrorMessage(e, name.GetStr());
         return false;
     };
@@ -187,7 +187,7 @@ bool ImageDoc::CmdCreateImage(XData* data, void* infoPointer)
     SmartLoadableFromLibrary<ImageFileAccess> access(
         ImageFileAccess::Make(name, SV::String(), &error, false));
     auto fail = [&](XERROR e) {
-        if (access) access->Close(true);
+        if (access) (void)access->Close(true);
         XErrorMessage(e, name.GetStr());
         return false;
     };
@@ -265,7 +265,7 @@ bool ImageDoc::CmdSetImageInfo(XData* data, void* summary)
 {
     ImageDocData* image = GetImageDocData(data);
     if (!image || !summary) return false;
-    image->SetImageInfo(summary);
+    (void)image->SetImageInfo(summary);
     return true;
 }
 
@@ -274,6 +274,6 @@ bool ImageDoc::CmdKillImageData(XData* data)
     ImageDocData* image = GetImageDocData(data);
     if (!image) return false;
     // The file written so far goes with the image.
-    if (image->GetFileAccess()) image->GetFileAccess()->Close(true);
+    if (image->GetFileAccess()) (void)image->GetFileAccess()->Close(true);
     return true;
 }

@@ -18,7 +18,7 @@
 #include "modules/grey-image/image_doc.h"
 #include "modules/grey-image/image_doc_win.h"
 #include "modules/grey-image/twain_transfer.h"
-#include "overlay/overlay_menu_commands.h"
+#include "overlay/commands/overlay_menu_commands.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include "framework/data/x_doc_data.h"
 #include "image/display/gray_scale_image.h"
 #include "image/output/print/image_print_parameter.h"
-#include "overlay/overlay_event.h"
-#include "overlay/overlay_window_commands.h"
+#include "overlay/commands/overlay_window_commands.h"
+#include "overlay/core/overlay_event.h"
 
 #include <cstdint>
 #include <memory>

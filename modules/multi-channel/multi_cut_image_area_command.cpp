@@ -157,7 +157,7 @@ bool CutImageAreaCommand::DoAction()
     }
     if (error) {
         for (const SV::String& f : m_files)
-            killFile(f);
+            (void)killFile(f);
         m_files.clear();
         XErrorMessage(error, "");
         return false;

@@ -15,7 +15,7 @@
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
 #include "modules/multi-channel/multi_local.h"
-#include "overlay/overlay_event.h"
+#include "overlay/core/overlay_event.h"
 #include "platform/sv/button.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"

@@ -15,7 +15,7 @@
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
 #include "modules/multi-channel/multi_image_open_save.h"
 #include "modules/multi-channel/multi_local.h"
-#include "overlay/overlay_editor.h"
+#include "overlay/editors/overlay_editor.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/dir_entry.h"
 

@@ -8,7 +8,7 @@
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
 #include "modules/multi-channel/multi_image_attributes.h"
-#include "overlay/overlay_menu_commands.h"
+#include "overlay/commands/overlay_menu_commands.h"
 
 XCommand* MultiGrayScaleImageDocData::CreateCommand(int id, int32_t)
 {

@@ -12,7 +12,7 @@
 #include "gui/scroll_zoom.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
-#include "overlay/overlay_window_commands.h"
+#include "overlay/commands/overlay_window_commands.h"
 #include "platform/sv/dir_entry.h"
 
 #include <algorithm>

@@ -196,7 +196,13 @@ bool MultiImageOpenSaveInterface::Open()
         if (error != XERR_NONE && error != XERR_ABORTED && error != XERR_NOTPROCESSED)
             ShowXErrorMessage(error, file.GetStr());
     }
-    if (!singles.empty()) ComposeDataSet(singles);
+    if (!singles.empty()) {
+        // The images chosen together become one evaluation; a failure is
+        // shown as the single files' failures are.
+        const XERROR error = ComposeDataSet(singles);
+        if (error != XERR_NONE && error != XERR_ABORTED && error != XERR_NOTPROCESSED)
+            ShowXErrorMessage(error, singles.front()->GetFileInfo().GetActiveFileName().GetStr());
+    }
     return false;
 }
 
@@ -343,8 +349,8 @@ XERROR MultiImageOpenSaveInterface::Load(const SV::String& file, const SV::Strin
             data->SetNewData();
             data->ClearDirty();
         }
-        data->LockDataFile(access);
-        app->CreateMissingDocData(*data);
+        (void)data->LockDataFile(access);
+        (void)app->CreateMissingDocData(*data);
         app->InitData(*data, data->IsLoaded() ? INITDATA_LOADED : INITDATA_NEW);
         error = ShowMasterWindow(data, nullptr);
     }
@@ -410,7 +416,7 @@ XERROR MultiImageOpenSaveInterface::CreateEvaluation(
     XERROR error = XERR_NONE;
     data->SetMasterId(MultiGrayScaleImageDoc::XID);
     data->ApplyStudy(app->GetActiveStudy());
-    app->CreateMissingDocData(*data);
+    (void)app->CreateMissingDocData(*data);
     MultiGrayScaleImageDocData* part = MultiGrayScaleImageDoc::GetMultiDocData(data);
     if (!part) error = XERR_BADDATA;
     if (error == XERR_NONE) {

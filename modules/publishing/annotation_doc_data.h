@@ -9,8 +9,8 @@
 
 #include "framework/data/x_doc_data.h"
 #include "modules/publishing/annotation_overlays.h"
-#include "overlay/annotation_parameter.h"
-#include "overlay/overlay_event.h"
+#include "overlay/core/annotation_parameter.h"
+#include "overlay/core/overlay_event.h"
 #include "platform/sv/link.h"
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "base/persist/loader.h"
 #include "gui/figure_outline.h"
 #include "gui/x_output.h"
-#include "overlay/drag_action.h"
-#include "overlay/text_overlay.h"
+#include "overlay/editors/drag_action.h"
+#include "overlay/text/text_overlay.h"
 #include "platform/sv/map_mode.h"
 #include "platform/sv/pen_brush.h"
 

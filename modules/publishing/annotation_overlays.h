@@ -12,11 +12,11 @@
 //                            transform maps from the unit square;
 //   DistanceAnnotation       a distance line that belongs to the family.
 
-#include "overlay/annotation_parameter.h"
-#include "overlay/distance_overlay.h"
-#include "overlay/img_overlay_list.h"
-#include "overlay/overlay_editor.h"
-#include "overlay/poly_base_overlay.h"
+#include "overlay/core/annotation_parameter.h"
+#include "overlay/core/img_overlay_list.h"
+#include "overlay/editors/overlay_editor.h"
+#include "overlay/shapes/distance_overlay.h"
+#include "overlay/shapes/poly_base_overlay.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,8 +5,8 @@
 // selection keeps its differences elsewhere.
 
 #include "modules/publishing/annotation_overlays.h"
-#include "overlay/annotation_parameter.h"
-#include "overlay/overlay_event.h"
+#include "overlay/core/annotation_parameter.h"
+#include "overlay/core/overlay_event.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/link.h"
 

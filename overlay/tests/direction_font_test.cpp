@@ -1,8 +1,8 @@
 // Direction names from the current resources and the font dialog.
 
-#include "overlay/direction_util.h"
-#include "overlay/font_dialog.h"
+#include "overlay/lanes/direction_util.h"
 #include "overlay/tests/overlay_test_util.h"
+#include "overlay/text/font_dialog.h"
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"

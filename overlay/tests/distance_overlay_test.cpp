@@ -1,6 +1,6 @@
 // Distance overlays: whole-pixel lengths, the length text, drawing with
 // ticks and text, hit tests, and storage with the older integer points.
-#include "overlay/distance_overlay.h"
+#include "overlay/shapes/distance_overlay.h"
 #include "overlay/tests/overlay_test_util.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "overlay/tests/editor_test_util.h"
 
-#include "overlay/drag_action.h"
-#include "overlay/key_action.h"
+#include "overlay/editors/drag_action.h"
+#include "overlay/editors/key_action.h"
 
 namespace {
 

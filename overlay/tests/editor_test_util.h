@@ -9,7 +9,7 @@
 #include "framework/tests/test_app.h"
 #include "framework/window/x_doc_win.h"
 #include "gui/x_mouse.h"
-#include "overlay/overlay_editor.h"
+#include "overlay/editors/overlay_editor.h"
 #include "overlay/tests/overlay_test_util.h"
 #include "platform/sv/events.h"
 #include "platform/sv/pointer.h"

@@ -1,8 +1,8 @@
 // Curved lane regions (radial and angle lanes on ring segments) and the
 // extended straight lane with its arc and parabola line types.
 #include "base/geometry/d_line.h"
-#include "overlay/ellipse_lane_region.h"
-#include "overlay/line_lane_region_ex.h"
+#include "overlay/lanes/ellipse_lane_region.h"
+#include "overlay/lanes/line_lane_region_ex.h"
 #include "overlay/tests/overlay_test_util.h"
 
 #include <gtest/gtest.h>

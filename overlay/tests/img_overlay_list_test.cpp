@@ -1,11 +1,11 @@
 // The overlay list of an image: hit tests and selection, the events it
 // answers, painting and printing, copying and storage by tag.
 #include "base/geometry/lin_x_form.h"
-#include "overlay/distance_overlay.h"
-#include "overlay/img_overlay_list.h"
-#include "overlay/select_area.h"
+#include "overlay/core/img_overlay_list.h"
+#include "overlay/shapes/distance_overlay.h"
+#include "overlay/shapes/select_area.h"
 #include "overlay/tests/overlay_test_util.h"
-#include "overlay/text_overlay.h"
+#include "overlay/text/text_overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The overlay manager: clients by type, routing of events to active or all
 // clients, activation, and per-overlay delivery of accepted and changed lists.
-#include "overlay/img_overlay_manager.h"
+#include "overlay/core/img_overlay_manager.h"
 #include "overlay/tests/overlay_test_util.h"
 
 #include <gtest/gtest.h>

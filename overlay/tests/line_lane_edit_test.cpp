@@ -1,6 +1,6 @@
 // Editing of straight lane regions, their hit tests and drawing, and their
 // ordering along the plate.
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 #include "overlay/tests/overlay_test_util.h"
 
 #include <gtest/gtest.h>

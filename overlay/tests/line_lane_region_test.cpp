@@ -1,6 +1,6 @@
 // Straight lane regions: shared data, positions, conversions between points
 // and positions, intersections, the Rf scale and the stored record.
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 #include "overlay/tests/overlay_test_util.h"
 
 #include <gtest/gtest.h>

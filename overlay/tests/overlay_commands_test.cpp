@@ -1,9 +1,9 @@
 // Overlay commands do, undo and redo through the evaluation's undo buffer
 // against a client that owns the overlays, with the events, undo names and
-// audit-trail texts as the system spells them.
+// audit-trail texts spelt as the audit trail stores them.
 #include "base/progress.h"
 #include "framework/tests/files_test_util.h"
-#include "overlay/overlay_commands.h"
+#include "overlay/commands/overlay_commands.h"
 #include "overlay/tests/overlay_test_util.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "base/persist/dynamic_library.h"
 #include "framework/extension/x_app_extension.h"
 #include "framework/tests/test_app.h"
-#include "overlay/overlay_data.h"
+#include "overlay/core/overlay_data.h"
 #include "overlay/tests/overlay_test_util.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 
 #include "overlay/tests/editor_test_util.h"
 
-#include "overlay/distance_overlay.h"
-#include "overlay/distance_overlay_editor.h"
-#include "overlay/drag_action.h"
-#include "overlay/key_action.h"
-#include "overlay/ovr_label_editor.h"
-#include "overlay/select_area.h"
+#include "overlay/editors/distance_overlay_editor.h"
+#include "overlay/editors/drag_action.h"
+#include "overlay/editors/key_action.h"
+#include "overlay/editors/ovr_label_editor.h"
+#include "overlay/shapes/distance_overlay.h"
+#include "overlay/shapes/select_area.h"
 #include "platform/sv/menu.h"
 
 namespace {

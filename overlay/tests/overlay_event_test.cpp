@@ -1,5 +1,5 @@
 // Overlay events reach their receiver through bound links; unset links answer 0.
-#include "overlay/overlay_event.h"
+#include "overlay/core/overlay_event.h"
 #include "overlay/tests/overlay_test_util.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Every overlay kind of the library keeps its place and labels through an
 // evaluation file (a list stores it under its type's tag) and through ini keys.
 #include "framework/tests/test_app.h"
-#include "overlay/axes_overlay.h"
-#include "overlay/distance_overlay.h"
-#include "overlay/line_overlay.h"
-#include "overlay/select_area.h"
+#include "overlay/lanes/line_overlay.h"
+#include "overlay/shapes/axes_overlay.h"
+#include "overlay/shapes/distance_overlay.h"
+#include "overlay/shapes/select_area.h"
 #include "overlay/tests/overlay_test_util.h"
-#include "overlay/text_overlay.h"
+#include "overlay/text/text_overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // and rectangle areas, and axes.
 #include "base/geometry/transformation.h"
 #include "framework/tests/test_app.h"
-#include "overlay/axes_overlay.h"
-#include "overlay/line_overlay.h"
-#include "overlay/select_area.h"
+#include "overlay/lanes/line_overlay.h"
+#include "overlay/shapes/axes_overlay.h"
+#include "overlay/shapes/select_area.h"
 #include "overlay/tests/overlay_test_util.h"
 
 #include <gtest/gtest.h>

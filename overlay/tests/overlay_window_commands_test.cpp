@@ -4,7 +4,7 @@
 
 #include "overlay/tests/editor_test_util.h"
 
-#include "overlay/overlay_window_commands.h"
+#include "overlay/commands/overlay_window_commands.h"
 #include "platform/sv/clipboard.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // leader line, corner-label placement, and storage in evaluation and ini files.
 #include "base/geometry/lin_x_form.h"
 #include "framework/tests/test_app.h"
-#include "overlay/ovr_label.h"
 #include "overlay/tests/overlay_test_util.h"
+#include "overlay/text/ovr_label.h"
 
 #include <gtest/gtest.h>
 

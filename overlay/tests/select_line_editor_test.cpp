@@ -3,10 +3,10 @@
 
 #include "overlay/tests/editor_test_util.h"
 
-#include "overlay/line_overlay.h"
-#include "overlay/line_overlay_editor.h"
-#include "overlay/select_area.h"
-#include "overlay/select_editor.h"
+#include "overlay/editors/line_overlay_editor.h"
+#include "overlay/editors/select_editor.h"
+#include "overlay/lanes/line_overlay.h"
+#include "overlay/shapes/select_area.h"
 
 namespace {
 

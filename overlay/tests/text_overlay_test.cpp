@@ -1,9 +1,9 @@
 // Annotation styles and matrix parameters; text overlays, identified texts
 // and legends: bounds on an output, drawing, storage.
 #include "base/geometry/rectangle_helpers.h"
-#include "overlay/annotation_parameter.h"
+#include "overlay/core/annotation_parameter.h"
 #include "overlay/tests/overlay_test_util.h"
-#include "overlay/text_overlay.h"
+#include "overlay/text/text_overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,7 @@
 //         through the four end standards (with three standards the parabola)
 //   11  "Polynominal Approximation 4th Degree"              5    linear, origin, weights
 //         quartic polynomial, least squares
-// "Polynominal" is the spelling of the system's texts. The 1D and 2D
+// "Polynominal" is the spelling of the stored and shown method names. The 1D and 2D
 // modules offer 1, 2, 4, 7, 9 and 11 (default 2), the run-length module
 // 1 to 6 and 8 to 10 (default 4); ids 5 and 6 need at least three
 // standards, as the run-length calibration expects. With two

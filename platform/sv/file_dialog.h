@@ -4,7 +4,7 @@
 // default extension, and handlers through which the owner may refuse the
 // chosen file (OK) and follow filter changes. Built on the toolkit's own
 // (non-native) file dialog, so that it looks the same everywhere and a test
-// can drive it. The dialog never asks about overwriting: the system's save
+// can drive it. The dialog never asks about overwriting: the callers' save
 // code asks its own question from its OK handler.
 
 #include "platform/sv/link.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The actions a GDIMetaFile records (the layer's own, not a public header
-// for the system's code).
+// for the code above the layer).
 
 #include "platform/sv/bitmap.h"
 #include "platform/sv/font.h"

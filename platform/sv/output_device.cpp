@@ -128,7 +128,7 @@ int64_t AxisToLogic(int64_t p, int64_t origin, const Fraction& scale, uint16_t u
     return v;
 }
 
-// Windows font names the system uses, resolved to the installed
+// The Windows font names our resources and files use, resolved to the installed
 // metric-compatible families; fontconfig handles the rest.
 QString FamilyFor(const Font& font)
 {

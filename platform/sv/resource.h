@@ -40,7 +40,7 @@
 namespace SV {
 
 // Resource types. The numbers of strings, icons, bitmaps, menus, panels and
-// tool boxes are the ones the system's code passes to IsAvailable.
+// tool boxes are the ones the callers pass to IsAvailable.
 enum : uint16_t
 {
     RSC_STRING = 273,

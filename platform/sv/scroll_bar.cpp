@@ -53,8 +53,8 @@ ScrollBar::ScrollBar(Window* pParent, uint32_t nStyle)
 
     QObject::connect(d.pBar, &QAbstractSlider::actionTriggered, d.pBar, [this](int nAction) {
         ScrollBarData& sd = *mpSBData;
-        // The toolkit pages by the thumb's length; the system's page size
-        // is a value of its own.
+        // The toolkit pages by the thumb's length; our page size is a value
+        // of its own.
         const int nValue = sd.pBar->value();
         switch (nAction) {
         case QAbstractSlider::SliderPageStepAdd:

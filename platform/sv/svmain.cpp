@@ -35,8 +35,8 @@ void ImplCreateToolkitApplication(int& rArgc, char** pArgv)
     // Never destroyed: windows and timers of static objects may still
     // refer to the toolkit while the process ends.
     new QApplication(rArgc, pArgv);
-    // Qt takes the locale from the environment; the system's number texts
-    // need a decimal point.
+    // Qt takes the locale from the environment; our number texts (printf,
+    // strtod) need a decimal point.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
     ImplSetDisabledTextColours();

@@ -91,8 +91,7 @@ bool Timer::IsActive() const
 void Timer::SetTimeout(uint32_t nTimeout)
 {
     mpData->nTimeout = nTimeout;
-    // A running timer runs on with the new time from now, as the system's
-    // timers do.
+    // A running timer runs on with the new time, counted from now.
     if (IsActive()) Start();
 }
 

@@ -81,7 +81,7 @@ QSize ToQSize(const T_SIZE<short>& s)
     return QSize(std::max<int>(0, s.Width()), std::max<int>(0, s.Height()));
 }
 
-// A rectangle of the system (inclusive edges, possibly unordered or empty)
+// One of our rectangles (inclusive edges, possibly unordered or empty)
 // as a toolkit rectangle; empty stays empty.
 QRect ToQRect(const T_RECTANGLE<short>& r)
 {

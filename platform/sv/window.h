@@ -2,7 +2,7 @@
 // Windows of the SV layer.
 //
 // A Window is an output device on the screen: a toolkit widget whose events
-// reach the virtual handlers below. The system draws on windows at any time,
+// reach the virtual handlers below. Callers draw on windows at any time,
 // not only in Paint (XOR rubber bands in mouse handlers, reading a window
 // back as a bitmap), so every window keeps a backing image that all drawing
 // goes into; the widget copies it to the screen. Invalidate schedules Paint

@@ -1,5 +1,5 @@
 #pragma once
-// The C runtime's rand as the system's code expects it: a 15-bit generator
+// The C runtime's rand as our callers expect it: a 15-bit generator
 // (0..32767) of the classic linear congruential form, seedable, so that
 // expressions such as rand() * 10000 / 32767 neither overflow nor change
 // their step size as they would with glibc's 31-bit rand.

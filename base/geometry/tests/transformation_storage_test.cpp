@@ -50,7 +50,7 @@ std::unique_ptr<RTransformation> RoundTrip(Holder& out)
     Holder in;
     {
         XLoader r(path.c_str(), XLOAD_LOAD);
-        r.Read(&in);
+        (void)r.Read(&in);
     }
     std::filesystem::remove(path);
     return std::move(in.t);

@@ -54,7 +54,7 @@ TEST(FileIo, OpenCreateTruncatesAndHandlesMove)
     EXPECT_EQ(hreadFile(h, buf, 4), 4u);
     EXPECT_EQ(std::string(buf), "ello");
     EXPECT_EQ(hreadFile(h, buf, 1), XFILE_IOERROR) << "nothing more to read";
-    closeFile(h);
+    (void)closeFile(h);
     EXPECT_EQ(openFile(S(dir / "missing"), 1), -1);
     EXPECT_NE(GetFileDateTime(S(path)).GetDate(), 0);
     EXPECT_EQ(GetFileDateTime(S(dir / "missing")).GetDate(), 0);
@@ -109,7 +109,7 @@ TEST(FileIo, GetFileLine)
         EXPECT_EQ(GetFileLine(h, buf, c.size), c.code);
         EXPECT_STREQ(buf, c.line);
         EXPECT_EQ(tellFile(h), c.position);
-        closeFile(h);
+        (void)closeFile(h);
     }
 }
 
@@ -211,6 +211,6 @@ TEST(FileIo, SeeksAndSizesPast4GiB)
     EXPECT_FALSE(SeekOK64(h, -5)) << "a negative position is refused";
     EXPECT_EQ(seekFile64(h, 0, 1), far + 2) << "a refused seek leaves the position";
     EXPECT_EQ(seekFile64(h, -2, 2), far) << "relative to the end";
-    closeFile(h);
+    (void)closeFile(h);
     EXPECT_EQ(sizeOfFile64(-1), XFILE_IOERROR64);
 }

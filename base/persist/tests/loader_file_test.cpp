@@ -44,7 +44,7 @@ XERROR SaveValue(const std::string& path, int32_t v, unsigned flags, bool fail =
     value.v = v;
     value.fail = fail;
     XLoader loader(path.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, flags);
-    loader.Write(&value);
+    (void)loader.Write(&value);
     return XERROR(loader.Close());
 }
 
@@ -173,7 +173,7 @@ TEST(LoaderFile, BackupThatCannotBeMadeFailsTheSave)
     Value value;
     value.v = 2;
     XLoader loader(path.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, XLOADER_BACKUP);
-    loader.Write(&value);
+    (void)loader.Write(&value);
     EXPECT_EQ(loader.Close(), XERR_ACCESS);
     EXPECT_FALSE(loader.IsOK());
     EXPECT_EQ(ReadValue(path), 1);

@@ -234,14 +234,14 @@ void ExpectFilled(const AllFields& f)
 XERROR WriteObject(const std::string& path, XLoadData* object, unsigned flags = 0)
 {
     XLoader loader(path.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, flags);
-    loader.Write(object);
+    (void)loader.Write(object);
     return XERROR(loader.Close());
 }
 
 XERROR ReadObject(const std::string& path, XLoadData* object)
 {
     XLoader loader(path.c_str(), XLOAD_LOAD);
-    loader.Read(object);
+    (void)loader.Read(object);
     return XERROR(loader.Close());
 }
 
@@ -330,10 +330,10 @@ TEST(LoaderFormat, NullAddressFlagIsZero)
     TempDir dir;
     int ok = -1;
     XLoader loader((dir / "f").c_str(), XLOAD_SAVE);
-    loader.Write(XLoadList::RegisterLink([&](XLoadList* l, short, void*) {
-                     l->Registrate(6, static_cast<double*>(nullptr), 1, &ok);
-                 }),
-                 nullptr);
+    (void)loader.Write(XLoadList::RegisterLink([&](XLoadList* l, short, void*) {
+                           l->Registrate(6, static_cast<double*>(nullptr), 1, &ok);
+                       }),
+                       nullptr);
     EXPECT_EQ(ok, 0);
 }
 
@@ -344,7 +344,7 @@ TEST(LoaderFormat, FontNameLengthIsStoredModulo256)
     SV::Font font;
     font.ChangeName(SV::String(std::string(300, 'n')));
     XLoader loader((dir / "f").c_str(), XLOAD_SAVE);
-    loader.Write(
+    (void)loader.Write(
         XLoadList::RegisterLink([&](XLoadList* l, short, void*) { l->Registrate(1, &font); }),
         nullptr);
     ASSERT_EQ(loader.Close(), XERR_NONE);
@@ -364,7 +364,7 @@ TEST(LoaderFormat, BigEndianOldFileIsWrittenBigEndianAgain)
     f.Fill();
     XLoader loader(path.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, XLOADER_BACKUP);
     EXPECT_TRUE(loader.NeedsSwab());
-    loader.Write(&f);
+    (void)loader.Write(&f);
     ASSERT_EQ(loader.Close(), XERR_NONE);
     EXPECT_EQ(ReadBytes(path), AllFieldsFile(true));
     AllFields back;

@@ -279,7 +279,7 @@ TEST(Signature, OnlySignableSavesAreSigned)
     {
         Doc doc;
         XLoader w(path.c_str(), XLOAD_SAVE);
-        w.Write(&doc);
+        (void)w.Write(&doc);
         EXPECT_EQ(w.Sign("Vexa", *signer), XERR_WRITE);
         EXPECT_EQ(w.Close(), XERR_NONE);
     }

@@ -217,7 +217,7 @@ TEST_F(TableDocTest, WindowStateComesBackFromTheEvaluationWhereItWas)
     auto* copy = new XData(&app, 1, false);
     copy->ApplyStudy(app.GetStudy());
     ASSERT_EQ(app.LoadXData(copy, S(file)), XERR_NONE);
-    app.CreateMissingDocData(*copy);
+    (void)app.CreateMissingDocData(*copy);
     XDocWin* reopened = app.document->NewDocWin(copy);
     auto* again = dynamic_cast<TableDocWindow*>(reopened);
     ASSERT_NE(again, nullptr);

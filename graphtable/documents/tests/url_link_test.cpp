@@ -56,16 +56,19 @@ TEST(UrlLinks, FileKeepsDuplicateNamesAndAppendChangesTheLaterOne)
     UrlLinkList* list = UrlLinkListFactory::Instance();
     list->GetLinks() = {UrlLink(S("db"), S("https://a/%1")), UrlLink(S("db"), S("https://b/%1"))};
     const std::string file = f.folder / "arrlink.tbl";
-    UrlLinkListFactory::Write(S(file));
+    ASSERT_EQ(UrlLinkListFactory::Write(S(file)), XERR_NONE);
     list->GetLinks().clear();
-    UrlLinkListFactory::Read(S(file));
+    ASSERT_EQ(UrlLinkListFactory::Read(S(file)), XERR_NONE);
     EXPECT_EQ(Names(*list), "db=https://a/%1;db=https://b/%1;");
     list->AppendLink(UrlLink(S("db"), S("https://c/%1")));
     list->AppendLink(UrlLink(S("DB"), S("x")));
     EXPECT_EQ(Names(*list), "db=https://a/%1;db=https://c/%1;DB=x;") << "names compare exactly";
 
-    UrlLinkListFactory::Read(S(f.folder / "missing.tbl"));
+    EXPECT_NE(UrlLinkListFactory::Read(S(f.folder / "missing.tbl")), XERR_NONE);
     EXPECT_TRUE(list->GetLinks().empty()) << "an unreadable file leaves an empty list";
+    list->AppendLink(UrlLink(S("db"), S("https://a/%1")));
+    EXPECT_NE(UrlLinkListFactory::Write(S(f.folder / "no folder/arrlink.tbl")), XERR_NONE)
+        << "a list that cannot be written says so";
 }
 
 TEST(UrlLinks, SelectCancelledLeavesTheLinkAndOkTakesTheFields)

@@ -84,7 +84,7 @@ BmpFileAccess::BmpFileAccess()
 
 BmpFileAccess::~BmpFileAccess()
 {
-    Close(false);
+    (void)Close(false);
 }
 
 void BmpFileAccess::freeBuffers()

@@ -9,7 +9,7 @@ IMGFileAccess::~IMGFileAccess()
 {
     // Released while open: an incomplete write is discarded.
     checkComplete(false);
-    ImageFileAccess::Close(false);
+    (void)ImageFileAccess::Close(false);
 }
 
 int64_t IMGFileAccess::GetDataOffset() const

@@ -106,7 +106,7 @@ DuerrFileAccess::DuerrFileAccess()
 
 DuerrFileAccess::~DuerrFileAccess()
 {
-    Close(false);
+    (void)Close(false);
 }
 
 void DuerrFileAccess::Copy(const ImageFileAccess& other)

@@ -142,7 +142,7 @@ XERROR GetFileInfo(const SV::String& fileName, MetaData& meta)
     uint32_t length = 0;
     MetaData read = meta;
     const XERROR e = ReadHeader(handle, length, read);
-    closeFile(handle);
+    (void)closeFile(handle);
     if (e) return e;
     read.fileName = fileName;
     meta = read;
@@ -160,7 +160,7 @@ XERROR ScanDravonFile(ProgressLevels& progress, const SV::String& fileName, int3
     MetaData meta;
     XERROR e = ReadHeader(handle, length, meta);
     if (e) {
-        closeFile(handle);
+        (void)closeFile(handle);
         return e;
     }
     const bool layout2032 = length == kHeader2032;
@@ -174,7 +174,7 @@ XERROR ScanDravonFile(ProgressLevels& progress, const SV::String& fileName, int3
             const int h = Exists(next) ? openFile(next, XFILE_READ) : -1;
             if (h == -1) break;
             estimate += sizeOfFile(h) / record;
-            closeFile(h);
+            (void)closeFile(h);
         }
     }
     // The area bottom as a float, in micrometres (2032-byte header).
@@ -184,7 +184,7 @@ XERROR ScanDravonFile(ProgressLevels& progress, const SV::String& fileName, int3
         bottom = float(I32(bottomBytes));
     const float bin = float(binning);
     if (seekFile(handle, int32_t(length), 0) != int32_t(length)) {
-        closeFile(handle);
+        (void)closeFile(handle);
         return XERR_BADDATA;
     }
     constexpr uint32_t kChunkRecords = 4096;
@@ -194,7 +194,7 @@ XERROR ScanDravonFile(ProgressLevels& progress, const SV::String& fileName, int3
     for (;;) {
         const uint32_t got = readFile(handle, chunk.data(), uint32_t(chunk.size()));
         if (got == XFILE_IOERROR) {
-            closeFile(handle);
+            (void)closeFile(handle);
             return XERR_BADDATA;
         }
         const uint32_t whole = got / record;
@@ -212,7 +212,7 @@ XERROR ScanDravonFile(ProgressLevels& progress, const SV::String& fileName, int3
                         : 100;
                 progress.SetProgressPos(pos, nullptr);
                 if (progress.IsCancelled()) {
-                    closeFile(handle);
+                    (void)closeFile(handle);
                     return XERR_ABORTED;
                 }
             }
@@ -230,7 +230,7 @@ XERROR ScanDravonFile(ProgressLevels& progress, const SV::String& fileName, int3
         }
         if (got == chunk.size()) continue;
         // End of this file.
-        closeFile(handle);
+        (void)closeFile(handle);
         if (got % record != 0 && !layout2032) return XERR_BADDATA;
         const SV::String next = ContinuationName(fileName, ++continuation);
         if (!Exists(next)) return XERR_NONE;

@@ -35,8 +35,8 @@ XERROR SaveDravonTIFF(const SV::String& fileName, const PixelArea& area, const M
     if (handle == -1) return XERR_OPEN;
     TIFF* tif = TiffStream::Open(handle, "w", fileName.GetStr());
     if (!tif) {
-        closeFile(handle);
-        killFile(fileName);
+        (void)closeFile(handle);
+        (void)killFile(fileName);
         return XERR_OPEN;
     }
     TIFFMergeFieldInfo(tif, &kScalePixelField, 1);
@@ -79,7 +79,7 @@ XERROR SaveDravonTIFF(const SV::String& fileName, const PixelArea& area, const M
     TIFFClose(tif);
     if (closeFile(handle) != XERR_NONE && !e) e = XERR_WRITE;
     // A file that could not be written completely is not left behind.
-    if (e) killFile(fileName);
+    if (e) (void)killFile(fileName);
     return e;
 }
 

@@ -91,7 +91,7 @@ FLDFileAccess::FLDFileAccess()
 
 FLDFileAccess::~FLDFileAccess()
 {
-    ImageFileAccess::Close(false);
+    (void)ImageFileAccess::Close(false);
 }
 
 void FLDFileAccess::Copy(const ImageFileAccess& other)
@@ -171,7 +171,7 @@ XERROR FLDFileAccess::OpenFldData(uint16_t mode)
     info.SetActiveFileName(m_dataFile);
     if (info.OpenImageFile() != XERR_NONE) return XERR_OPEN;
     if (!SeekOK64(info.GetImageFileHandle(), m_dataOffset)) {
-        info.CloseImageFile();
+        (void)info.CloseImageFile();
         return XERR_OPEN;
     }
     return XERR_NONE;

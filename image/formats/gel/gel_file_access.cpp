@@ -78,7 +78,7 @@ GelFileAccess::GelFileAccess()
 GelFileAccess::~GelFileAccess()
 {
     // An abandoned write is discarded (not every line written).
-    if (m_tiff) Close(false);
+    if (m_tiff) (void)Close(false);
 }
 
 void GelFileAccess::closeHandle()

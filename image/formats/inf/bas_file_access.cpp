@@ -84,7 +84,7 @@ BASFileAccess::~BASFileAccess()
 {
     // A write still open gets its header now (or is discarded when lines
     // are missing).
-    Close(false);
+    (void)Close(false);
 }
 
 void BASFileAccess::Copy(const ImageFileAccess& other)

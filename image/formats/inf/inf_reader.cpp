@@ -50,7 +50,7 @@ InfResReader::InfResReader(const SV::String& file)
         }
         if (!ReadOK(handle, m_data.data(), uint32_t(m_data.size()))) m_data.clear();
     }
-    closeFile(handle);
+    (void)closeFile(handle);
     static const char kWord[] = "IMAGE_FILE";
     const auto found = std::search(m_data.begin(), m_data.end(), kWord, kWord + 10);
     if (found == m_data.end()) return;

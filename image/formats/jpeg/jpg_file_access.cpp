@@ -355,7 +355,7 @@ JPGFileAccess::JPGFileAccess()
 
 JPGFileAccess::~JPGFileAccess()
 {
-    Close(false);
+    (void)Close(false);
 }
 
 void JPGFileAccess::destroyState()

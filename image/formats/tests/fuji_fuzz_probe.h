@@ -70,7 +70,7 @@ public:
     }
 
 private:
-    static void mkdir(const std::string& folder) { createDirectory(S(folder)); }
+    static void mkdir(const std::string& folder) { (void)createDirectory(S(folder)); }
     static SV::String S(const std::string& s) { return SV::String(std::string_view(s)); }
     static void Write(const std::string& file, const std::string& bytes)
     {
@@ -92,8 +92,8 @@ private:
             std::unique_ptr<uint8_t[]> line(new uint8_t[f.GetLineSize()]);
             const int32_t rows = f.GetHeight() < 64 ? f.GetHeight() : 64;
             for (int32_t y = 0; y < rows; ++y)
-                a.ReadLine(y, line.get());
-            a.ReadLine(f.GetHeight() - 1, line.get());
+                (void)a.ReadLine(y, line.get());
+            (void)a.ReadLine(f.GetHeight() - 1, line.get());
         }
         PropertyList list;
         for (short kind : {1, 2, 6})
@@ -107,7 +107,7 @@ private:
             a.GetActivityUnit(kind);
         }
         a.GetSpecialCurve(0);
-        a.Close(false);
+        (void)a.Close(false);
     }
 
     std::string m_plugin;

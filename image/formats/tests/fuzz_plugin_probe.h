@@ -61,7 +61,7 @@ public:
                 for (short i = 0; i < access->GetImageFileAccessCount(); ++i)
                     if (ImageFileAccess* image = access->GetImageFileAccess(i)) Probe(*image);
                 Probe(*access);
-                access->Close(false);
+                (void)access->Close(false);
             }
         }
         std::remove(m_file.c_str());
@@ -76,7 +76,7 @@ private:
         std::unique_ptr<uint8_t[]> line(new uint8_t[f.GetLineSize()]);
         const int32_t rows = f.GetHeight() < 4096 ? f.GetHeight() : 4096;
         for (int32_t y = 0; y < rows; ++y)
-            a.ReadLine(y, line.get());
+            (void)a.ReadLine(y, line.get());
         PropertyList list;
         for (short kind : {1, 2, 6})
             a.AddProperties(list, ImageFileAccess::PROPERTY(kind));

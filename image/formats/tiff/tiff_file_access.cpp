@@ -51,13 +51,13 @@ TIFFFileAccess::TIFFFileAccess()
 TIFFFileAccess::~TIFFFileAccess()
 {
     // An abandoned write is discarded by Close (not every line written).
-    if (m_tiff || !m_images.empty()) Close(false);
+    if (m_tiff || !m_images.empty()) (void)Close(false);
 }
 
 void TIFFFileAccess::releaseImages()
 {
     for (auto& image : m_images)
-        if (image) image->Close(false);
+        if (image) (void)image->Close(false);
     m_images.clear();
 }
 
@@ -469,7 +469,7 @@ XERROR TIFFFileAccess::WriteDIB(const SV::String& file, const PackedDIB& dib)
     if (e) return e;
     TIFF* tif = TiffStream::Open(info.GetImageFileHandle(), "w", file.GetStr());
     if (!tif) {
-        ImageFileAccess::Close(true);
+        (void)ImageFileAccess::Close(true);
         return XERR_OPEN;
     }
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
@@ -514,7 +514,7 @@ XERROR TIFFFileAccess::WriteDIB(const SV::String& file, const PackedDIB& dib)
         line.resize(lineBytes);
     } catch (const std::bad_alloc&) {
         TIFFClose(tif);
-        ImageFileAccess::Close(true);
+        (void)ImageFileAccess::Close(true);
         return XERR_MEMORY;
     }
     for (int32_t y = 0; y < height && !e; ++y) {

@@ -151,7 +151,7 @@ XERROR WriteCounts(const SV::String& file, const std::vector<const Histogram*>& 
     if (temporary.IsEmpty()) return XERR_OPEN;
     std::FILE* out = std::fopen(temporary.GetStr(), "wb");
     if (!out) {
-        killFile(temporary);
+        (void)killFile(temporary);
         return XERR_OPEN;
     }
     bool ok = true;
@@ -165,7 +165,7 @@ XERROR WriteCounts(const SV::String& file, const std::vector<const Histogram*>& 
     ok = std::fclose(out) == 0 && ok;
     if (!ok ||
         !Win::ReplaceFileA(file.GetStr(), temporary.GetStr(), nullptr, 0, nullptr, nullptr)) {
-        killFile(temporary);
+        (void)killFile(temporary);
         return ok ? XERR_OPEN : XERR_WRITE;
     }
     return XERR_NONE;

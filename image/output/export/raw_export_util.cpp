@@ -144,7 +144,7 @@ SV::String ActiveName(const SmartLoadableFromLibrary<ImageFileAccess>& target)
 
 void Discard(SmartLoadableFromLibrary<ImageFileAccess>& target)
 {
-    if (target) target->Close(true);
+    if (target) (void)target->Close(true);
 }
 
 } // namespace RawExportUtil

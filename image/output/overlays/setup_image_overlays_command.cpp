@@ -134,7 +134,7 @@ void SetupImageOverlaysCommand::GetMemento(std::shared_ptr<XData>& snapshot)
     auto state = std::make_shared<XData>();
     if (app) {
         state->SetExtensionLists(app->GetXDocList(), app->GetXCtlList(), app->GetXExtList());
-        app->CreateMissingDocData(*state);
+        (void)app->CreateMissingDocData(*state);
     }
     m_shared->dialog->SaveToXData(*state);
     snapshot = state;

@@ -121,7 +121,7 @@ XData* CutIntoNewEvaluation(XData& source, XDocument& document, const GrayScaleI
         clone->InitNew(app->GetTempName());
         format = clone->GetFormatInfo().GetIsQRL() ? SV::String("MORA/QRLUX Format")
                                                    : clone->GetFormatDescription().GetName();
-        app->CreateMissingDocData(*data);
+        (void)app->CreateMissingDocData(*data);
         part = partOf(data.get());
         if (!part) error = XERR_MEMORY;
     }
@@ -167,7 +167,7 @@ XData* CutIntoNewEvaluation(XData& source, XDocument& document, const GrayScaleI
         return data.release();
     }
     const SV::String name = clone ? clone->GetFileName() : SV::String();
-    if (clone) clone->Close(true);
+    if (clone) (void)clone->Close(true);
     XErrorMessage(error, name.GetStr());
     return nullptr;
 }

@@ -8,8 +8,8 @@
 #include "framework/extension/smart_loadable.h"
 #include "image/output/export/dib_export_parameter.h"
 #include "image/output/window/output_doc.h"
-#include "overlay/annotation_parameter.h"
-#include "overlay/overlay_window_commands.h"
+#include "overlay/commands/overlay_window_commands.h"
+#include "overlay/core/annotation_parameter.h"
 #include "platform/sv/sv_string.h"
 
 class FileDialogInterface;

@@ -5,7 +5,7 @@
 #include "image/bitmap/output_view.h"
 #include "image/output/map/output_view_map.h"
 #include "image/output/window/output_doc_window.h"
-#include "overlay/overlay_menu_commands.h"
+#include "overlay/commands/overlay_menu_commands.h"
 
 OutputDoc::OutputDoc(const DynamicLibrary& library, const char* moduleName, const char* libraryName,
                      unsigned short idOffset)

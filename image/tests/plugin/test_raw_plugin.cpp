@@ -82,7 +82,7 @@ public:
     XERROR Close(bool discard) override
     {
         if (m_qrl && HasFileAccessMode(2) && !discard && GetLastError() == XERR_NONE)
-            writeQRL(GetFileInfo().GetParameterFileHandle());
+            (void)writeQRL(GetFileInfo().GetParameterFileHandle());
         return ImageFileAccess::Close(discard);
     }
 

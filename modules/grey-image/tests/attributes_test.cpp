@@ -402,7 +402,7 @@ TEST_F(AttributesTest, OverlaySetupUndoRedoThroughThePanels)
     app.GetXCtlList()->Append(control);
     control->InitDocDataXIds();
     XData* data = Open();
-    app.CreateMissingDocData(*data);
+    (void)app.CreateMissingDocData(*data);
     auto* part = dynamic_cast<OverlayPart*>(data->GetDocData(60));
     ASSERT_NE(part, nullptr);
     part->value = 5;
@@ -445,7 +445,7 @@ TEST_F(AttributesTest, OverlaySetupAfterItsPanelsExtensionHasGone)
     app.GetXCtlList()->Append(control);
     control->InitDocDataXIds();
     XData* data = Open();
-    app.CreateMissingDocData(*data);
+    (void)app.CreateMissingDocData(*data);
     answers.OnDialog([&](SV::ModalDialog& d) {
         auto& dialog = dynamic_cast<DlgPanelDialog&>(d);
         if (!dialog.GetPanels().empty())

@@ -111,7 +111,7 @@ TEST_F(HistogramDocTest, FailedExportKeepsThePreviousFile)
     const int handle = openFile(S(out), XFILE_READ | XFILE_DENYWRITE);
     ASSERT_GE(handle, 0);
     const bool done = HistogramAsciiExportCommand(*data, S(out)).Do();
-    closeFile(handle);
+    (void)closeFile(handle);
     if (done) GTEST_SKIP() << "this platform replaces an open file";
     EXPECT_EQ(ReadAll(out), "previous export\r\n");
     EXPECT_FALSE(messages.empty()) << "the failure is reported";

@@ -12,7 +12,7 @@
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/tests/support/test_app.h"
 #include "image/output/map/output_view_map.h"
-#include "overlay/select_area.h"
+#include "overlay/shapes/select_area.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
 #include "platform/sv/menu.h"

@@ -10,7 +10,7 @@
 #include "framework/tests/support/test_app.h"
 #include "gui/print_job.h"
 #include "modules/grey-image/image_doc_print.h"
-#include "overlay/select_area.h"
+#include "overlay/shapes/select_area.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/test_support.h"
 #include "testing/run_program.h"

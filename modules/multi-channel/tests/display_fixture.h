@@ -15,6 +15,7 @@
 #include "image/display/histogram.h"
 #include "image/tests/grey_tiff.h"
 #include "image/tests/image_test_util.h"
+#include "modules/testing/module_test_support.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 

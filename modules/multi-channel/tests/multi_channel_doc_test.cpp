@@ -663,7 +663,7 @@ TEST_F(MultiChannelDocTest, TheBlockOfOlderVersionsReads)
 
     XData data(&app, 6, false);
     data.SetMasterId(10);
-    app.CreateMissingDocData(data);
+    (void)app.CreateMissingDocData(data);
     MultiGrayScaleImageDocData* part = Part(&data);
     ASSERT_NE(part, nullptr);
     StudyBlock block(doc, &data);
@@ -716,7 +716,7 @@ TEST_F(MultiChannelDocTest, AnOldBlockWithoutItsRectangleLeavesTheCommonOne)
     const std::string file = dir / "old.vdx";
     WriteBytes(file, b.Bytes());
     XData data(&app, 6, false);
-    app.CreateMissingDocData(data);
+    (void)app.CreateMissingDocData(data);
     MultiGrayScaleImageDocData* part = Part(&data);
     MultiGrayScaleImage::CommonParameter common = part->GetCommonParameter();
     common.SetDataRect(LRect(1, 2, 3, 4));
@@ -792,7 +792,7 @@ TEST_F(MultiChannelDocTest, ReadingReplacesTheChannelRecords)
     const std::string file = dir / "one.vdx";
     // A file of the part holding one channel record.
     XData one(&app, 1, false);
-    app.CreateMissingDocData(one);
+    (void)app.CreateMissingDocData(one);
     MultiGrayScaleImage::ChannelParameter p;
     p.SetParameterFileName(SV::String("/x/one.tif"));
     Part(&one)->GetChannelParameterCollection().AddChannel(p);
@@ -814,7 +814,7 @@ TEST_F(MultiChannelDocTest, InitialisingAPartWithoutChannelsOnlyAttachesTheWindo
     XData* data = Compose(WriteThree());
     ASSERT_NE(data, nullptr);
     XData empty(&app, 1, false);
-    app.CreateMissingDocData(empty);
+    (void)app.CreateMissingDocData(empty);
     MultiGrayScaleImageDocData* part = Part(&empty);
     const SV::T_RECTANGLE<int32_t> before = part->GetOutput().GetFullWorkRect();
     part->InitData(empty, INITDATA_LOADED);

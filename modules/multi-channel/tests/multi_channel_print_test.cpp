@@ -234,7 +234,7 @@ TEST_F(MultiChannelPrintTest, TheProtocolUsesTheEvaluationsSettings)
     EXPECT_EQ(Items<MultiGrayScaleImagePrintItem>().size(), 1u);
     // An evaluation without channels prints nothing.
     XData empty(&app, 1, false);
-    app.CreateMissingDocData(empty);
+    (void)app.CreateMissingDocData(empty);
     NewJob();
     EXPECT_TRUE(doc->CollectPages(&job->GetPrintList(), empty, COLLECT_PRINT));
     EXPECT_TRUE(job->GetPrintList().GetItems().empty());

@@ -9,8 +9,8 @@
 #include "overlay/tests/overlay_test_util.h"
 
 #include "base/persist/tests/persist_test_util.h"
-#include "overlay/overlay_window_commands.h"
-#include "overlay/text_overlay.h"
+#include "overlay/commands/overlay_window_commands.h"
+#include "overlay/text/text_overlay.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ std::vector<int> StoredTags(const std::string& path)
                                             }));
                       }));
     });
-    r.Read(&h);
+    (void)r.Read(&h);
     return tags;
 }
 

@@ -1,4 +1,4 @@
-// Toolkit input translated into the codes the system's handlers test:
+// Toolkit input translated into the codes the layer's handlers test:
 // buttons 1/2/4, modifiers 0x1000/0x2000/0x4000, key codes by group, key
 // functions, pointers.
 

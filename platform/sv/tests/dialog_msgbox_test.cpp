@@ -12,7 +12,7 @@ namespace {
 
 using namespace SV;
 
-// The styles the system's code passes, with the preselected button and the
+// The styles the callers pass, with the preselected button and the
 // result of closing the box through its frame.
 TEST(MessBox, StylesGiveButtonsDefaultsAndCloseResults)
 {

@@ -27,8 +27,8 @@ namespace {
 
 using namespace SV;
 
-// The colours dialog of the test resources, built as the system's dialogs
-// are: members from ResIds in the constructor, then the context popped.
+// The colours dialog of the test resources, built as every dialog above the
+// layer is: members from ResIds in the constructor, then the context popped.
 class DlgColours : public ModalDialog
 {
 public:

@@ -36,8 +36,8 @@ QRgb PixelAt(const QImage& rImage, int x, int y)
 }
 
 // Paints a filled rectangle and counts its Paint calls; a left press draws
-// an XOR rubber band at once, outside Paint, as the system's mouse handlers
-// do.
+// an XOR rubber band at once, outside Paint, as the overlay editors' mouse
+// handlers do.
 class PaintCanvas : public Window
 {
 public:

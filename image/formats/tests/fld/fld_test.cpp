@@ -199,7 +199,7 @@ TEST_F(FldTest, HeadersAreNotWrittenButParameterFilesAre)
         SmartImageFileAccess copy(ImageFileAccess::Clone(a.get(), &e));
         ASSERT_TRUE(copy) << e;
         EXPECT_EQ(copy->Open(SV::DirEntry(S(Path("out.fld"))), XFILE_WRITE, false), XERR_WRITE);
-        copy->Close(true);
+        (void)copy->Close(true);
     }
     EXPECT_FALSE(SV::DirEntry(S(Path("out.fld"))).Exists());
     {

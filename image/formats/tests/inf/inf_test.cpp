@@ -881,7 +881,7 @@ TEST_F(InfTest, SetListOpensEachChannelInItsFolder)
 {
     // s.set in d lists a and b: d/s/a.inf and d/s/b.inf, titled "Channel 1"
     // and "Channel 2"; a name with a path is refused; writing gives 3.
-    createDirectory(S(Path("s")));
+    (void)createDirectory(S(Path("s")));
     BasLines b;
     b.name = "plain";
     MakeBas("s/a", b);
@@ -919,7 +919,7 @@ TEST_F(InfTest, SetListOpensEachChannelInItsFolder)
     SmartImageFileAccess w(ImageFileAccess::Make(S(Path("w.set")), "", &e, true));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Open(SV::DirEntry(S(Path("w.set"))), XFILE_WRITE, false), XERR_NOTPROCESSED);
-    w->Close(true);
+    (void)w->Close(true);
 }
 
 TEST_F(InfTest, MacCompanionRecordsReadLikeTheInfFile)

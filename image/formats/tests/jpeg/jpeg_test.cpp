@@ -297,7 +297,7 @@ TEST_F(JpegTest, UnfinishedOrMismatchedWritesLeaveNoFile)
         ASSERT_EQ(a->Open(SV::DirEntry(S(Path("over.jpg"))), XFILE_WRITE, false), XERR_NONE);
         EXPECT_EQ(a->WriteLine(data.data()), XERR_NONE);
         EXPECT_EQ(a->WriteLine(data.data()), XERR_WRITE) << "past the height";
-        a->Close(true);
+        (void)a->Close(true);
     }
     const std::vector<uint8_t> wide(size_t(w) * h * 6);
     EXPECT_EQ(Write(Path("wide.jpg"), Header(w, h, 16, 2), wide), XERR_BADFORMAT);

@@ -1,0 +1,299 @@
+// The handlers of the application's popup menus: what each popup offers
+// when it opens and what a chosen item does.
+
+#include "base/string_util.h"
+#include "framework/app/x_app.h"
+#include "framework/app/x_app_menu_local.h"
+#include "framework/app/x_app_win.h"
+#include "framework/data/study.h"
+#include "framework/data/x_command.h"
+#include "framework/data/x_data.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_app_extension.h"
+#include "framework/extension/x_control.h"
+#include "framework/extension/x_document.h"
+#include "framework/files/x_file_commands.h"
+#include "framework/window/x_doc_win.h"
+#include "framework/x_ids.h"
+#include "gui/gdi_util.h"
+#include "gui/x_palette.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/help.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/status_bar.h"
+#include "platform/sv/tool_box.h"
+
+#include <memory>
+
+using xappmenu::EXT_FIT_WINDOW;
+using xappmenu::EXT_OVERLAYS;
+using xappmenu::EXT_ZOOM_ALL;
+using xappmenu::RemoveMenuItem;
+using xappmenu::STUDY_UNDO;
+
+namespace {
+
+// The text up to its first blank.
+SV::String FirstWord(const SV::String& text)
+{
+    const std::string s(text.GetStr());
+    const size_t blank = s.find(' ');
+    return blank == std::string::npos ? text : SV::String(std::string_view(s).substr(0, blank));
+}
+
+// The text after its first blank, or the whole text without one.
+SV::String AfterFirstBlank(const SV::String& text)
+{
+    const std::string s(text.GetStr());
+    const size_t blank = s.find(' ');
+    return blank == std::string::npos ? text : SV::String(std::string_view(s).substr(blank + 1));
+}
+
+} // namespace
+
+int32_t XApp::ActivateFileHdl(SV::Menu* menu)
+{
+    if (!menu || menu->IsItemChecked(ID_PREVIEW)) return 1;
+    const bool data = activeData_ != nullptr;
+    menu->EnableItem(ID_EXPORT_TEMPLATE, data);
+    menu->EnableItem(ID_IMPORT_TEMPLATE, data);
+    menu->EnableItem(ID_PRINT, data);
+    return 1;
+}
+
+int32_t XApp::SelectExportHdl(SV::Menu* menu)
+{
+    if (!menu) return 0;
+    const uint16_t id = menu->GetCurItemId();
+    if (id == ID_EXPORT_TEMPLATE) return AppCommand(id);
+    XDocument* doc = XDocAtMenuId(id);
+    if (doc && activeData_) {
+        ExportDocDataCommand command(*activeData_, doc, id);
+        command.Do();
+    }
+    return 1;
+}
+
+int32_t XApp::ActivateExportHdl(SV::Menu* menu)
+{
+    if (!menu) return 1;
+    menu->EnableItem(ID_EXPORT_TEMPLATE, activeData_ != nullptr);
+    return DeactivateExportHdl(menu);
+}
+
+int32_t XApp::DeactivateExportHdl(SV::Menu* menu)
+{
+    if (!menu || !documents_) return 1;
+    for (XAppExtension* doc : *documents_) {
+        const bool has = activeData_ && activeData_->HasData(doc->XId());
+        for (int n = 0;; ++n) {
+            const unsigned short id = doc->GetNthMenuId(n);
+            if (id == 0xFFFF) break;
+            menu->EnableItem(id, has);
+        }
+    }
+    return 1;
+}
+
+int32_t XApp::SelectImportHdl(SV::Menu* menu)
+{
+    if (!menu) return 0;
+    const uint16_t id = menu->GetCurItemId();
+    if (id == ID_IMPORT_TEMPLATE) return AppCommand(id);
+    XDocument* doc = XDocAtMenuId(id);
+    if (doc && activeData_) {
+        ImportDocDataCommand command(*activeData_, doc, id);
+        command.Do();
+    }
+    return 1;
+}
+
+int32_t XApp::SelectToolHdl(SV::Menu* menu)
+{
+    if (!menu) return 0;
+    const uint16_t id = menu->GetCurItemId();
+    if (id >= 1500) return AcquireXCtl(id);
+    return AppCommand(id);
+}
+
+int32_t XApp::SelectEditHdl(SV::Menu* menu)
+{
+    XDocWin* window = GetActiveDocWin();
+    if (!menu || !window) return 1;
+    const uint16_t id = menu->GetCurItemId();
+    if (id == ID_UNDO || id == ID_REDO) {
+        if (activeData_) {
+            UndoBuffer& undo = activeData_->GetUndoBuffer();
+            if (id == ID_UNDO && undo.CanUndo()) undo.Undo();
+            if (id == ID_REDO && undo.CanRedo()) undo.Redo();
+        }
+        return 1;
+    }
+    window->GetEdit().EditCmd(window, static_cast<unsigned short>(id - 1200), activeData_);
+    return 1;
+}
+
+int32_t XApp::ActivateEditHdl(SV::Menu* menu)
+{
+    if (!menu) return 1;
+    const Study* study = GetActiveStudy();
+    if (study && study->HasAllFlags(STUDY_UNDO)) {
+        auto cutBack = [menu](uint16_t id) {
+            if (menu->GetItemPos(id) == SV::MENU_ITEM_NOTFOUND) return;
+            menu->SetItemText(id, FirstWord(menu->GetItemText(id)));
+            menu->EnableItem(id, false);
+        };
+        if (activeData_ && !activeData_->IsGlp()) {
+            if (menu->GetItemPos(ID_UNDO) == SV::MENU_ITEM_NOTFOUND &&
+                menu->GetItemPos(ID_REDO) == SV::MENU_ITEM_NOTFOUND) {
+                menu->InsertItem(ID_UNDO, SV::String("~Undo"), 0, 0);
+                menu->SetAccelKey(ID_UNDO, SV::KeyCode(SV::KEYFUNC_UNDO));
+                menu->InsertItem(ID_REDO, SV::String("~Redo"), 0, 1);
+                menu->SetAccelKey(ID_REDO, SV::KeyCode(SV::KEYFUNC_REDO));
+                menu->InsertSeparator(2);
+            }
+            UndoBuffer& undo = activeData_->GetUndoBuffer();
+            auto name = [menu](uint16_t id, const SV::String& command) {
+                menu->SetItemText(id, FirstWord(menu->GetItemText(id)) + " '" + command + "'");
+                menu->EnableItem(id, true);
+            };
+            if (undo.CanUndo())
+                name(ID_UNDO, undo.GetUndoGUIName());
+            else
+                cutBack(ID_UNDO);
+            if (undo.CanRedo())
+                name(ID_REDO, undo.GetRedoGUIName());
+            else
+                cutBack(ID_REDO);
+        } else if (activeData_) {
+            // GxP evaluations offer no undo.
+            RemoveMenuItem(menu, ID_UNDO);
+            RemoveMenuItem(menu, ID_REDO);
+            GdiUtil::RemoveDoubleSeparators(*menu);
+        } else {
+            cutBack(ID_UNDO);
+            cutBack(ID_REDO);
+        }
+    }
+    if (XDocWin* window = GetActiveDocWin()) {
+        window->GetEdit().ActivateMenu(menu, 1200, activeData_);
+    } else {
+        for (uint16_t id : {1209, 1205, 1203, 1204, 1206, 1207})
+            menu->EnableItem(id, false);
+    }
+    return 1;
+}
+
+int32_t XApp::DeactivateEditHdl(SV::Menu* menu)
+{
+    if (!menu) return 1;
+    for (uint16_t id : {1201, 1202, 1209, 1205, 1203, 1204, 1206, 1207})
+        menu->EnableItem(id, true);
+    return 1;
+}
+
+int32_t XApp::ActivateOptionHdl(SV::Menu* menu)
+{
+    if (!menu) return 1;
+    if (menu->GetItemPos(ID_OVERLAYS) != SV::MENU_ITEM_NOTFOUND) {
+        SV::String text = AfterFirstBlank(menu->GetItemText(ID_OVERLAYS));
+        XDocument* doc = ActiveXDoc();
+        if (doc && doc->HasAllFlags(EXT_OVERLAYS)) {
+            menu->SetItemText(ID_OVERLAYS, doc->GetName() + " " + text);
+            menu->EnableItem(ID_OVERLAYS, true);
+        } else {
+            menu->SetItemText(ID_OVERLAYS, text);
+            menu->EnableItem(ID_OVERLAYS, false);
+        }
+    }
+    menu->EnableItem(ID_DRAG_MODE, !XPalette::hasSystemPalette());
+    menu->EnableItem(ID_PREFERENCES, activeData_ != nullptr);
+    return 1;
+}
+
+int32_t XApp::SelectViewHdl(SV::Menu* menu)
+{
+    if (!menu) return 0;
+    const uint16_t id = menu->GetCurItemId();
+    if (XDocument* doc = XDocAtMenuId(id)) {
+        ShowDocData(doc->XId(), activeData_);
+        return 1;
+    }
+    if (id == ID_STATUS_BAR && statusBar_) {
+        // The status bar shown or hidden; the document area follows.
+        statusBar_->Show(!statusBar_->IsVisible());
+        menu->CheckItem(ID_STATUS_BAR, statusBar_->IsVisible());
+        if (appWin_) appWin_->Resize();
+        return 1;
+    }
+    AppCommand(id);
+    return 0;
+}
+
+int32_t XApp::ActivateViewHdl(SV::Menu* menu)
+{
+    if (!menu || !documents_) return 1;
+    for (XAppExtension* doc : *documents_) {
+        const unsigned short id = doc->GetFirstMenuId();
+        if (id != 0xFFFF) menu->EnableItem(id, activeData_ && activeData_->HasDocData(doc->XId()));
+    }
+    return 1;
+}
+
+int32_t XApp::DeactivateViewHdl(SV::Menu* menu)
+{
+    return ActivateViewHdl(menu);
+}
+
+int32_t XApp::ActivateWindowHdl(SV::Menu* menu)
+{
+    if (!menu) return 0;
+    XDocument* doc = ActiveXDoc();
+    menu->EnableItem(ID_FIT_WINDOW, doc && doc->HasAllFlags(EXT_FIT_WINDOW));
+    menu->EnableItem(ID_ZOOM_ALL, doc && doc->HasAllFlags(EXT_ZOOM_ALL));
+    return 0;
+}
+
+int32_t XApp::DeactivateWindowHdl(SV::Menu* menu)
+{
+    if (!menu) return 0;
+    menu->EnableItem(ID_FIT_WINDOW, true);
+    menu->EnableItem(ID_ZOOM_ALL, true);
+    return 0;
+}
+
+int32_t XApp::SelectHelpHdl(SV::Menu* menu)
+{
+    if (!menu) return 0;
+    const uint16_t id = menu->GetCurItemId();
+    if (id < ID_FIRST_MANUAL) {
+        AppCommand(id);
+        return 0;
+    }
+    const Study* study = GetActiveStudy();
+    if (!study) return 1;
+    const SV::String text = menu->GetItemText(id);
+    for (const XModule* manual : study->GetManualList()) {
+        if (!(manual->GetIdentifier() == text)) continue;
+        const SV::String file = manual->GetCodeDLL();
+        SV::DirEntry root = SV::DirEntry(programPath_).GetPath();
+        if (!SV::DirEntry(file).GetExtension().IEquals(SV::String("PDF"))) {
+            root += SV::DirEntry("Help");
+            root += SV::DirEntry(file);
+            SV::Help::SetHelpFile(root.GetFull());
+            SV::Help::Start();
+        } else {
+            root += SV::DirEntry("Manuals");
+            root += SV::DirEntry(file);
+            LaunchURL(root.GetFull());
+        }
+        break;
+    }
+    return 1;
+}
+
+int32_t XApp::ActivateHelpHdl(SV::Menu* menu)
+{
+    if (menu) menu->CheckItem(ID_BALLOON_HELP, SV::Help::IsBalloonHelpEnabled());
+    return 1;
+}

@@ -1,0 +1,177 @@
+// The application's tool boxes: routing chosen items, the mouse and
+// control boxes, and handing the mouse mode to the document windows.
+
+#include "framework/app/x_app.h"
+#include "framework/app/x_app_menu_local.h"
+#include "framework/app/x_tool_box.h"
+#include "framework/data/x_command.h"
+#include "framework/data/x_data.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_app_extension.h"
+#include "framework/extension/x_control.h"
+#include "framework/extension/x_document.h"
+#include "framework/files/x_file_commands.h"
+#include "framework/window/x_doc_win.h"
+#include "framework/x_ids.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/status_bar.h"
+#include "platform/sv/tool_box.h"
+
+#include <memory>
+
+using xappmenu::EXT_EXPORTS_RESULTS;
+using xappmenu::EXT_SHOWS_RESULTS;
+
+namespace {
+
+// The screen position of an item's centre.
+SV::T_POINT<short> ItemCentre(const SV::ToolBox& box, uint16_t id)
+{
+    const SV::T_RECTANGLE<short> r = box.GetItemRect(id);
+    const SV::T_POINT<short> centre(static_cast<short>((r.Left() + r.Right()) / 2),
+                                    static_cast<short>((r.Top() + r.Bottom()) / 2));
+    return box.OutputToScreenPixel(centre);
+}
+
+} // namespace
+
+void XApp::SetBoxHdl(SV::ToolBox* box)
+{
+    if (!box) return;
+    box->ChangeActivateHdl(LINK(this, XApp, ActivateBoxHdl));
+    box->ChangeDeactivateHdl(LINK(this, XApp, DeactivateBoxHdl));
+    box->ChangeHighlightHdl(LINK(this, XApp, HighlightBoxHdl));
+}
+
+void XApp::SetToolBoxes(XToolBox* appBox, XToolBox* mouseBox, XToolBox* mouseTemplate,
+                        SV::ToolBox* controlBox)
+{
+    appToolBox_ = appBox;
+    mouseToolBox_ = mouseBox;
+    mouseToolBoxTemplate_ = mouseTemplate;
+    controlToolBox_ = controlBox;
+}
+
+int32_t XApp::ActivateBoxHdl(SV::ToolBox*)
+{
+    if (statusBar_) statusBar_->HideItems();
+    return 0;
+}
+
+int32_t XApp::DeactivateBoxHdl(SV::ToolBox*)
+{
+    SetStatusText(SV::String());
+    return 0;
+}
+
+int32_t XApp::HighlightBoxHdl(SV::ToolBox* box)
+{
+    if (statusBar_ && box) statusBar_->SetText(box->GetHelpText(box->GetCurItemId()));
+    return 1;
+}
+
+int32_t XApp::AppSelectHdl(SV::ToolBox* box)
+{
+    if (!box) return 0;
+    const uint16_t id = box->GetCurItemId();
+    if (id == ID_EXPORT_RESULTS) {
+        if (activeData_ && documents_)
+            for (XAppExtension* doc : *documents_)
+                if (doc->HasAllFlags(EXT_EXPORTS_RESULTS)) {
+                    ExportDocDataCommand command(*activeData_, doc, ID_EXPORT_RESULTS);
+                    command.Do();
+                    break;
+                }
+        return 1;
+    }
+    if (id == ID_VIEW_RESULTS) {
+        if (documents_)
+            for (XAppExtension* doc : *documents_)
+                if (doc->HasAllFlags(EXT_SHOWS_RESULTS)) ShowDocData(doc->XId(), activeData_);
+        return 1;
+    }
+    return AppCommand(id);
+}
+
+int32_t XApp::DisplayToolSelectHdl(SV::ToolBox* box)
+{
+    XDocument* doc = ActiveXDoc();
+    return box && doc ? doc->Command(box->GetCurItemId()) : 0;
+}
+
+int32_t XApp::MouseSelectHdl(SV::ToolBox* box)
+{
+    if (box) ChangeMouse(box->GetCurItemId());
+    return 1;
+}
+
+int32_t XApp::MouseOptionHdl(XToolBox* box)
+{
+    if (!box) return 0;
+    const uint16_t id = box->GetCurOptionId();
+    const SV::T_POINT<short> point = ItemCentre(*box, id);
+    if (documents_)
+        for (XAppExtension* doc : *documents_)
+            if (doc->BackMouse(id, point)) return 1;
+    if (XControl* mouse = ActiveMouseCtl()) mouse->BackMouse(id, point);
+    return 1;
+}
+
+int32_t XApp::CtlSelectHdl(SV::ToolBox* box)
+{
+    return box ? AcquireXCtl(box->GetCurItemId()) : 0;
+}
+
+int32_t XApp::CtlOptionHdl(XToolBox* box)
+{
+    if (!box) return 0;
+    const uint16_t id = box->GetCurOptionId();
+    if (XControl* control = XCtlAtMenuId(id)) XCtlMenu(control, ItemCentre(*box, id));
+    return 1;
+}
+
+XToolBox* XApp::GetCtlMouseBox() const
+{
+    XControl* mouse = ActiveMouseCtl();
+    return mouse ? dynamic_cast<XToolBox*>(mouse->GetMouseBox()) : nullptr;
+}
+
+void XApp::CheckMouseItem(unsigned short id, bool check)
+{
+    if (mouseToolBox_) mouseToolBox_->CheckItem(id, check);
+}
+
+void XApp::EnableMouseItem(unsigned short id, bool enable)
+{
+    if (mouseToolBox_) mouseToolBox_->EnableItem(id, enable);
+}
+
+bool XApp::IsMouseItemChecked(unsigned short id) const
+{
+    return mouseToolBox_ && mouseToolBox_->IsItemChecked(id);
+}
+
+void XApp::ChangeMouse(unsigned short mode)
+{
+    if (mouseToolBox_) mouseToolBox_->CheckItem(mouseMode_, false);
+    mouseMode_ = mode;
+    XControl* mouse = ActiveMouseCtl();
+    for (XData* data : dataList_)
+        for (XDocWin* window : data->GetWindowList()) {
+            if (!window) continue;
+            if (XDocument* doc = XDocAtXId(window->XId())) doc->ChangeMouse(mode, window);
+            if (mouse) mouse->ChangeMouse(mode, window);
+        }
+    if (mouseToolBox_) mouseToolBox_->CheckItem(mode, true);
+    MsgToAll(0, MSG_CHANGED, 0, activeData_);
+    if (XDocWin* window = GetActiveDocWin()) window->GrabFocus();
+}
+
+void XApp::ChangeMouse(XDocWin* window)
+{
+    if (!window) return;
+    if (XDocument* doc = XDocAtXId(window->XId())) doc->ChangeMouse(mouseMode_, window);
+    if (XControl* mouse = ActiveMouseCtl()) mouse->ChangeMouse(mouseMode_, window);
+    if (mouseToolBox_) mouseToolBox_->CheckItem(mouseMode_, true);
+    MsgToAll(0, MSG_CHANGED, 0, window->GetXData());
+}

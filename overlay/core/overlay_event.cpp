@@ -1,0 +1,5 @@
+#include "overlay/core/overlay_event.h"
+
+EventHdl::~EventHdl() = default;
+
+PointSnapper::~PointSnapper() = default;

@@ -1,5 +1,0 @@
-#include "overlay/overlay_event.h"
-
-EventHdl::~EventHdl() = default;
-
-PointSnapper::~PointSnapper() = default;
