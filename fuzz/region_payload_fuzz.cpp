@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Block block;
         XLoader loader(path.c_str(), XLOAD_LOAD);
-        loader.Read(&block);
+        (void)loader.Read(&block); // damaged input: what did load is exercised
         Exercise(block.list);
     }
     std::remove(path.c_str());

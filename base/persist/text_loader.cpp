@@ -301,7 +301,7 @@ TLoader::~TLoader()
     // folder for good).
     const bool temporary = (m_flags & (TLOADER_BACKUP | TLOADER_TEMPFILE)) && m_workName != m_name;
     if (m_status != 0 || m_name.IsEmpty()) {
-        if (temporary && !m_workName.IsEmpty()) killFile(m_workName);
+        if (temporary && !m_workName.IsEmpty()) (void)killFile(m_workName);
         return;
     }
     // Only a file written through a temporary file can be put in place and

@@ -49,5 +49,6 @@ void Lane::SetLaneViewMode(const ProfileData& given, short mode, double smoothWi
         p.m_map.SetMap(nullptr, nullptr, nullptr, nullptr, nullptr, false);
     }
     p.m_smooth = p.m_view;
-    p.SetSmoothWidth(smoothWidth);
+    // a smoothing that fails leaves the view samples as the smooth ones
+    (void)p.SetSmoothWidth(smoothWidth);
 }

@@ -2,7 +2,7 @@
 
 #include "base/persist/load_list.h"
 #include "graphtable/core/cell_value.h"
-#include "overlay/ellipse_lane_region.h"
+#include "overlay/lanes/ellipse_lane_region.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "base/persist/load_list.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/x_column.h"
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 
 #include <cmath>
 

@@ -120,10 +120,11 @@ XERROR PeakSearchInfo::SearchPeakAtPos(const std::vector<double>& samples,
         return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
     };
     PeakList found;
-    SearchPeaksInRange(
+    const XERROR e = SearchPeaksInRange(
         samples, second,
         SV::T_RANGE<int32_t>(clamp32(int64_t(position) - w), clamp32(int64_t(position) + w)),
         found);
+    if (e != XERR_NONE) return e;
     if (found.size() == 0) return XERR_NONE;
     const Peak* best = nullptr;
     double bestDistance = 0.0;

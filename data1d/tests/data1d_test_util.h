@@ -8,7 +8,7 @@
 #include "base/persist/tests/persist_test_util.h"
 #include "data1d/lane/lane.h"
 #include "data1d/profile/line_img_profile.h"
-#include "overlay/line_lane_region.h"
+#include "overlay/lanes/line_lane_region.h"
 
 #include <memory>
 

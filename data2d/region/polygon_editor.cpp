@@ -4,7 +4,7 @@
 #include "framework/window/x_doc_win.h"
 #include "gui/x_mouse.h"
 #include "gui/x_output.h"
-#include "overlay/overlay_data.h"
+#include "overlay/core/overlay_data.h"
 #include "platform/sv/events.h"
 
 #include <algorithm>

@@ -266,7 +266,7 @@ XERROR ImageFileAccess::signQRLFile(int handle)
     // nor signature, and later edits would go unseen: a new installation
     // gets its key pair here, and without a usable key the save fails.
     SigningKeys keys;
-    keys.EnsureKeyPair();
+    (void)keys.EnsureKeyPair(); // a failure shows as no signer below
     SV::String problem;
     std::unique_ptr<MessageSigner> signer = keys.CreateSigner(&problem);
     SV::String signature = signer ? signer->Sign(text) : SV::String();

@@ -293,7 +293,7 @@ void TIFFFileAccess::writeTextTags()
         list.AddProperty("Image Digest", f.GetImageDigest(), 0, PropertyList::ADD_REPLACE);
         // A new installation gets its key pair on its first signed save.
         SigningKeys keys;
-        keys.EnsureKeyPair();
+        (void)keys.EnsureKeyPair(); // a failure shows as no signer below
         SV::String problem;
         std::unique_ptr<MessageSigner> signer = keys.CreateSigner(&problem);
         if (!signer) {
