@@ -577,7 +577,8 @@ void XData::SetDataName(const SV::String& name)
         if (title.IsEmpty()) continue;
         uint16_t colon = title.Search(':');
         SV::String head = colon == SV::STRING_NOTFOUND ? title : title.Copy(0, colon);
-        head += ":";
+        // "Histogram: plate.vdx", with the blank the window's own caption has.
+        head += ": ";
         head += fileName;
         w->SetText(head);
     }
