@@ -201,10 +201,17 @@ LRect OutputViewInterface::AlignRaw(const LRect& raw) const
     h = (h + den - 1) / den * den;
     int64_t l = int64_t(raw.Left()) - int64_t(raw.Left()) % den;
     int64_t t = int64_t(raw.Top()) - int64_t(raw.Top()) % den;
-    // Kept inside the image, so that the view never runs past its edges;
-    // a view larger than the image shows it whole.
-    const LRect& b = m_output->GetFullDataRect().IsEmpty() ? m_output->GetFullWorkRect()
-                                                           : m_output->GetFullDataRect();
+    // Kept inside the image on an axis where the view is smaller than the
+    // image, so that it never runs past the image's edges; where the whole
+    // image fits, inside the margin around it.
+    const LRect& data = m_output->GetFullDataRect();
+    const LRect& bound = m_output->GetFullWorkRect();
+    const bool acrossInImage = !data.IsEmpty() && w < data.GetWidth();
+    const bool downInImage = !data.IsEmpty() && h < data.GetHeight();
+    const LRect& bx = acrossInImage ? data : bound;
+    const LRect& by = downInImage ? data : bound;
+    const LRect b =
+        bx.IsEmpty() || by.IsEmpty() ? bound : LRect(bx.Left(), by.Top(), bx.Right(), by.Bottom());
     if (!b.IsEmpty()) {
         if (l < b.Left())
             l = b.Left();
