@@ -484,13 +484,14 @@ void VexaApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short famil
         for (const XModule* doc : study->GetDocList())
             if (doc && !module.IsEmpty() && doc->GetIdentifier().IEquals(module)) closeAll = false;
         if (closeAll) {
-            SV::String master;
-            if (first.GetMasterId() == 10)
+            // The kind of data as its master document names it (a colour
+            // picture shares the grey image's id 10); the fixed names only
+            // without a document.
+            SV::String master = MasterTypeName(*this, first);
+            if (master.IsEmpty() && first.GetMasterId() == 10)
                 master = SV::String("Single Grayscale Image");
-            else if (first.GetMasterId() == 16)
+            else if (master.IsEmpty() && first.GetMasterId() == 16)
                 master = SV::String("Multiple Grayscale Image Set");
-            else
-                master = MasterTypeName(*this, first);
             SV::String text = SV::String("Evaluation '") + study->GetName() +
                               "' does not contain '" + master + "' data.\n" +
                               "\nClose all data and change to '" + study->GetName() + "' anyway?";

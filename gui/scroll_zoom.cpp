@@ -210,7 +210,9 @@ void XScroller::Resize(const T_SIZE<short>& panes, const T_SIZE<short>& gap)
             if (bar.GetVisibleSize() != v) {
                 bar.SetVisibleSize(v);
                 bar.SetPageSize(v);
-                bar.SetLineSize(1);
+                // A tenth of the view, as while zoomed out: a wheel notch or
+                // an arrow moves a useful step, not one image pixel.
+                bar.SetLineSize(std::max(1, v / 10));
             }
         }
         bar.SetThumbPos(pos);
@@ -243,6 +245,16 @@ T_SIZE<short> XScroller::GetLineSize() const
 T_SIZE<short> XScroller::GetPageSize() const
 {
     return T_SIZE<short>(Clamp16(m_hBar->GetPageSize()), Clamp16(m_vBar->GetPageSize()));
+}
+
+bool XScroller::IsAtHEnd() const
+{
+    return IsHScrollActive() && m_x >= Limit(m_dataW, m_visW);
+}
+
+bool XScroller::IsAtVEnd() const
+{
+    return IsVScrollActive() && m_y >= Limit(m_dataH, m_visH);
 }
 
 bool XScroller::IsHScrollActive() const

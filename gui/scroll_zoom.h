@@ -66,6 +66,11 @@ public:
     bool IsZoomedOut() const { return m_scale < SV::Fraction(1); }
     SV::T_POINT<int32_t> GetZoomCentre() const { return SV::T_POINT<int32_t>(m_zoomX, m_zoomY); }
 
+    // True when the bar is active and cannot scroll further right (down):
+    // the view is to end at the data's last column (row).
+    bool IsAtHEnd() const;
+    bool IsAtVEnd() const;
+
     SV::T_SIZE<short> GetLineSize() const;
     SV::T_SIZE<short> GetPageSize() const;
     bool IsHScrollActive() const;

@@ -244,8 +244,12 @@ TEST_F(StudyChangeApp, OpenEvaluationsAreStillAskedAboutAndReadAgain)
     app.GetUserInfo().userName = SV::String();
 
     // To a study without the image document: asked first, Yes closes it.
+    ASSERT_NE(app.XDocAtXId(kImageXId), nullptr);
+    const std::string kind = app.XDocAtXId(kImageXId)->GetName().GetStr();
     ChangeTo(kPlainStudy);
     ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("does not contain '" + kind + "' data"), std::string::npos)
+        << "the kind its master document names: " << messages[0];
     EXPECT_NE(messages[0].find("Close all data and change to 'Plain Study' anyway?"),
               std::string::npos)
         << messages[0];

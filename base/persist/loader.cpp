@@ -204,6 +204,12 @@ int XLoader::Open(short mode)
             SetError(XERR_BADFORMAT, fileName_);
             return XERR_BADFORMAT;
         }
+        // The same marks open TIFF images (42, BigTIFF 43): such a file is
+        // not an evaluation, not a newer one.
+        if (header_.version == 42 || header_.version == 43) {
+            SetError(XERR_BADFORMAT, fileName_);
+            return XERR_BADFORMAT;
+        }
         if (header_.version > 12) {
             SetError(XERR_NEWERVERSION, fileName_);
             return XERR_NEWERVERSION;

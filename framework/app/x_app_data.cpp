@@ -25,6 +25,8 @@
 #include "platform/sv/menu.h"
 #include "platform/sv/sysdepen.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace {
@@ -333,6 +335,9 @@ XERROR XApp::SaveTempData(XData* data)
     }
     (void)data->LockDataFile(access);
     if (result != XERR_NONE) return XERROR(1);
+    // The first copy takes the mode of a new file: it is the user's data,
+    // kept to the user alone as the folder is.
+    ::chmod(data->GetTempName().GetStr(), S_IRUSR | S_IWUSR);
     data->ClearChangedSinceTemp();
     return XERR_NONE;
 }

@@ -20,6 +20,7 @@
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/help.h"
 #include "platform/sv/menu.h"
+#include "platform/sv/msgbox.h"
 #include "platform/sv/status_bar.h"
 #include "platform/sv/tool_box.h"
 
@@ -285,7 +286,14 @@ int32_t XApp::SelectHelpHdl(SV::Menu* menu)
         } else {
             root += SV::DirEntry("Manuals");
             root += SV::DirEntry(file);
-            LaunchURL(root.GetFull());
+            if (root.Exists())
+                LaunchURL(root.GetFull());
+            else
+                // Said plainly, with the place where the manual belongs.
+                SV::InfoBox(appWin_, SV::WB_OK,
+                            SV::String("The manual \"") + text +
+                                "\" is not installed.\n\nIt is looked for as\n" + root.GetFull())
+                    .Execute();
         }
         break;
     }

@@ -47,13 +47,19 @@ XData::XData(XApp* app, int channels, bool noName) : XData()
         fullName_ = SV::String("\\noname");
         flags_ |= FLAG_NEWMASTER;
     }
-    // The pattern names no folder: the name is taken, and the file reserved
-    // empty and private to the user, in the user's own temporary folder.
+    // The pattern names no folder: the name is taken in the user's own
+    // temporary folder. The empty file that reserved it goes at once: a
+    // copy under this name exists only once the autosave has written it
+    // whole (beside it, then renamed), so that a crash never leaves an
+    // empty copy that a later start would take for a lost evaluation.
     SV::String pattern("vexa");
     pattern += XVersion::BackupFilter();
     if (pattern.Search('*') == SV::STRING_NOTFOUND) pattern += SV::String("*.tmp");
     SV::DirEntry temp = SV::DirEntry(pattern).TempName();
-    if (temp.GetError() == 0) tempName_ = temp.GetFull();
+    if (temp.GetError() == 0) {
+        tempName_ = temp.GetFull();
+        static_cast<void>(killFile(tempName_));
+    }
     if (app_) {
         app_->AddXData(this);
         activeStudy_ = app_->GetActiveStudy();
@@ -571,7 +577,8 @@ void XData::SetDataName(const SV::String& name)
         if (title.IsEmpty()) continue;
         uint16_t colon = title.Search(':');
         SV::String head = colon == SV::STRING_NOTFOUND ? title : title.Copy(0, colon);
-        head += ":";
+        // "Histogram: plate.vdx", with the blank the window's own caption has.
+        head += ": ";
         head += fileName;
         w->SetText(head);
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 XAppExtList::~XAppExtList()
 {
@@ -228,11 +229,16 @@ unsigned short LinkExtensionModule(const char* moduleFile, const char* name, con
 SV::String LinkErrorText(unsigned short code, const char* moduleFile, const char* name)
 {
     char buffer[600];
+    // The module as the user knows it: the study table's name without the
+    // ".dll" that no library file carries on this platform.
+    std::string module = moduleFile ? moduleFile : "";
+    if (module.size() > 4 && SV::String(module.substr(module.size() - 4).c_str()).IEquals(".dll"))
+        module.resize(module.size() - 4);
     // %.255s keeps every text within the buffer whatever the names.
     if (code >= 1 && code <= 3)
         std::snprintf(buffer, sizeof buffer,
                       "Error (%d): Loading extension library '%.255s' failed.", code,
-                      moduleFile ? moduleFile : "");
+                      module.c_str());
     else if (code >= 4 && code <= 6)
         std::snprintf(buffer, sizeof buffer, "Error (%d): Loading extension '%.255s' failed.", code,
                       name ? name : "");

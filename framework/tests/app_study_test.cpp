@@ -192,10 +192,10 @@ TEST_F(StudySwitchTest, AModuleThatFailsLeavesItsPlaceToTheNext)
     app.Start();
     app.ChangeStudyByMenuId(3004);
     EXPECT_EQ(Names(app.GetXExtList()), (std::vector<std::string>{"-", "Log Extension"}));
-    // The module file is named as the study table writes it.
-    EXPECT_EQ(boxes.Take(), std::vector<std::string>{
-                                "error: Error (2): Loading extension library 'nothere510.dll' "
-                                "failed."});
+    // The module is named as the study table writes it, without ".dll".
+    EXPECT_EQ(boxes.Take(),
+              std::vector<std::string>{"error: Error (2): Loading extension library 'nothere510' "
+                                       "failed."});
     app.Stop();
 }
 

@@ -71,7 +71,7 @@ TEST_F(AutoSaveTest, NewEvaluationIsCopiedAndAnUnchangedOneIsNot)
 {
     XData* data = Changed(42);
     ASSERT_FALSE(data->GetTempName().IsEmpty());
-    EXPECT_EQ(FileSize(data->GetTempName()), 0);
+    EXPECT_EQ(FileSize(data->GetTempName()), -1) << "no empty copy before the first autosave";
     app.AutoSaveData();
     EXPECT_EQ(app.Status(), SV::String("Autosave succeeds"));
     EXPECT_GT(FileSize(data->GetTempName()), 0);
@@ -103,13 +103,12 @@ TEST_F(AutoSaveTest, FailingCopyStopsThePassAndIsTriedAgain)
     XData* first = Changed(1);
     XData* second = Changed(2);
     // The first copy cannot be written: its name is taken by a folder.
-    ASSERT_EQ(::unlink(first->GetTempName().GetStr()), 0);
     ASSERT_EQ(::mkdir(first->GetTempName().GetStr(), 0700), 0);
     app.AutoSaveData();
     EXPECT_EQ(app.Status(), SV::String("Autosave failed"));
     EXPECT_TRUE(first->HasChangedSinceTemp());
     EXPECT_TRUE(second->HasChangedSinceTemp()) << "the later evaluation is not copied in that pass";
-    EXPECT_EQ(FileSize(second->GetTempName()), 0);
+    EXPECT_EQ(FileSize(second->GetTempName()), -1);
 
     ASSERT_EQ(::rmdir(first->GetTempName().GetStr()), 0);
     app.AutoSaveData();
@@ -160,7 +159,7 @@ TEST_F(AutoSaveTest, TimerOnlyPostsTheMessageThatRunsThePass)
     const uint32_t pending = SV::Sysdepen::GetPendingMessageCount();
     app.GetAutoSaveTimer().Timeout();
     EXPECT_EQ(SV::Sysdepen::GetPendingMessageCount(), pending + 1);
-    EXPECT_EQ(FileSize(data->GetTempName()), 0) << "the handler itself writes nothing";
+    EXPECT_EQ(FileSize(data->GetTempName()), -1) << "the handler itself writes nothing";
     for (int i = 0; i < 20 && SV::Sysdepen::GetPendingMessageCount() > pending; ++i)
         SV::Application::Reschedule();
     EXPECT_GT(FileSize(data->GetTempName()), 0);
@@ -183,7 +182,7 @@ TEST_F(AutoSaveTest, PassIsSkippedWhileAModalDialogRuns)
     dialog.Execute();
     EXPECT_FALSE(enabledDuringDialog) << "a modal dialog disables the main window";
     EXPECT_EQ(app.Status(), SV::String("Autosave skipped"));
-    EXPECT_EQ(FileSize(data->GetTempName()), 0);
+    EXPECT_EQ(FileSize(data->GetTempName()), -1);
     EXPECT_TRUE(app.window->IsEnabled());
     app.AutoSaveData();
     EXPECT_GT(FileSize(data->GetTempName()), 0);

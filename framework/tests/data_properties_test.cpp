@@ -56,7 +56,7 @@ TEST(EvaluationNames, NewNameReachesTheWindowTitles)
     data->SetDataName(SV::String("/data/gels/run7.vdx"));
     EXPECT_EQ(data->GetName(), SV::String("run7.vdx"));
     EXPECT_EQ(data->GetDocWindow(10)->GetText(), SV::String("/data/gels/run7.vdx"));
-    EXPECT_EQ(data->GetDocWindow(20)->GetText(), SV::String("Profile:run7.vdx"));
+    EXPECT_EQ(data->GetDocWindow(20)->GetText(), SV::String("Profile: run7.vdx"));
 
     // The image name of new data becomes its name; the same name in other
     // case changes nothing.

@@ -241,8 +241,9 @@ TEST(EvaluationLoad, ResetData)
     EXPECT_TRUE(e.Part()->reset);
 }
 
-// Each evaluation of the application owns an empty temporary file, private
-// to the user in a private folder, that goes with the evaluation.
+// Each evaluation of the application owns the name of a temporary copy in
+// the user's private folder; no empty file stands under it (a crash must not
+// leave an empty copy behind), and the copy goes with the evaluation.
 TEST(EvaluationLoad, TemporaryFilePrivateAndRemoved)
 {
     std::string firstName;
@@ -253,10 +254,7 @@ TEST(EvaluationLoad, TemporaryFilePrivateAndRemoved)
         ASSERT_FALSE(firstName.empty());
         EXPECT_NE(firstName, second.GetTempName().GetStr());
         struct stat st;
-        ASSERT_EQ(stat(firstName.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_size, 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_NE(stat(firstName.c_str(), &st), 0) << "no copy before the first autosave";
         std::string folder = firstName.substr(0, firstName.rfind('/'));
         ASSERT_EQ(stat(folder.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -269,6 +267,7 @@ TEST(EvaluationLoad, TemporaryFilePrivateAndRemoved)
         EXPECT_FALSE(second.IsNewMaster());
         EXPECT_STREQ(second.GetFullName().GetStr(), "");
         EXPECT_EQ(second.LockDataFile(0), XERR_NONE); // new data opens nothing
+        std::ofstream(firstName) << "copy";
     }
     struct stat st;
     EXPECT_NE(stat(firstName.c_str(), &st), 0);

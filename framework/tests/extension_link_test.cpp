@@ -116,7 +116,12 @@ TEST(ExtensionLink, GlpPartByUserLevel)
 TEST(ExtensionLink, ErrorTexts)
 {
     EXPECT_EQ(LinkErrorText(2, "vxd1_510.dll", "1D Profile"),
-              "Error (2): Loading extension library 'vxd1_510.dll' failed.");
+              "Error (2): Loading extension library 'vxd1_510' failed.")
+        << "no .dll in a name shown on this platform";
+    EXPECT_EQ(LinkErrorText(1, "vxd2_510.DLL", "2D"),
+              "Error (1): Loading extension library 'vxd2_510' failed.");
+    EXPECT_EQ(LinkErrorText(3, "libmod.so", "M"),
+              "Error (3): Loading extension library 'libmod.so' failed.");
     EXPECT_EQ(LinkErrorText(6, "vxd1_510.dll", "1D Profile"),
               "Error (6): Loading extension '1D Profile' failed.");
     EXPECT_EQ(LinkErrorText(7, "x", "Old Minor"),

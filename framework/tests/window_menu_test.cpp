@@ -8,6 +8,7 @@
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/window_fixture.h"
 #include "framework/x_ids.h"
+#include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/help.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/status_bar.h"
@@ -347,8 +348,9 @@ TEST_F(WindowMenuTest, ChosenItemsReachTheApplicationAndHelpTextsTheStatusBar)
     EXPECT_EQ(app.commands, (std::vector<int>{1102, 1702, 1300, 1116}));
 
     ASSERT_TRUE(MainPopup(MENU_FILE)->HighlightItem(1105));
-    EXPECT_EQ(app.GetStatusBar()->GetText(),
-              SV::String("Save the active evaluation and the image with a new name"));
+    EXPECT_EQ(
+        app.GetStatusBar()->GetText(),
+        SV::String("Save the active evaluation, or its image in an image format, with a new name"));
     app.DeactivateBoxHdl(app.GetAppToolBox());
     EXPECT_TRUE(app.GetStatusBar()->GetText().IsEmpty());
     EXPECT_TRUE(app.GetStatusBar()->AreItemsVisible());
@@ -477,6 +479,23 @@ TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
 
     ASSERT_TRUE(help->SelectItem(1811));
     EXPECT_EQ(SV::Help::GetHelpFile().StdString(), dir + "/Help/quick.hlp");
+
+    // Without the manual's file: said so plainly, with the place it belongs.
+    std::remove(seen.c_str());
+    std::remove((dir + "/Manuals/gel.pdf").c_str());
+    std::vector<std::string> boxes;
+    {
+        SV::DialogTestHook::Answers answers;
+        answers.OnMessage([&](const SV::MessageInfo& m) {
+            boxes.push_back(m.aText.GetStr());
+            return short(SV::RET_OK);
+        });
+        ASSERT_TRUE(help->SelectItem(ID_FIRST_MANUAL));
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The manual \"Gel Manual\" is not installed.\n\nIt is looked for as\n" +
+                            dir + "/Manuals/gel.pdf");
+    EXPECT_FALSE(std::ifstream(seen).good()) << "no viewer is started";
     ASSERT_TRUE(help->SelectItem(ID_ABOUT));
     EXPECT_EQ(app.commands, std::vector<int>{1803}) << "the program's own items";
 

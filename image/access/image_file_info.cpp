@@ -66,6 +66,9 @@ void ImageFileInfo::InitNew(const SV::String& base)
     data->imageDigest = SV::String();
     data->flags &= ~(PARAMETER_FILE_EXISTED | IMAGE_FILE_EXISTED);
     data->mode = 0;
+    // No file of the new names has been opened yet: the name of the last
+    // opened one (a cut's source) must not stand for the new image.
+    data->activeName = SV::String();
 }
 
 bool ImageFileInfo::IsValid() const

@@ -86,10 +86,33 @@ const ImageFormatDescription* ImageFormatList::FindFormatForName(const SV::Strin
     return nullptr;
 }
 
+SV::String ImageFormatList::OtherExtensionForm(const SV::String& extension)
+{
+    // The common long and short forms of the same extension.
+    static const char* const kForms[][2] = {{"tif", "tiff"}, {"jpg", "jpeg"}};
+    for (const auto& form : kForms) {
+        if (extension.IEquals(form[0])) return SV::String(form[1]);
+        if (extension.IEquals(form[1])) return SV::String(form[0]);
+    }
+    return SV::String();
+}
+
+SV::String ImageFormatList::FilePatterns(const ImageFormatDescription& format)
+{
+    SV::String pattern = SV::String("*.") + format.GetExtension();
+    const SV::String other = OtherExtensionForm(format.GetExtension());
+    if (!other.IsEmpty()) pattern += SV::String(";*.") + other;
+    return pattern;
+}
+
 const ImageFormatDescription* ImageFormatList::FindFormatForExtension(const SV::String& extension)
 {
     for (const ImageFormatDescription& d : _formatList.list)
         if (d.GetExtension().IEquals(extension)) return &d;
+    const SV::String other = OtherExtensionForm(extension);
+    if (!other.IsEmpty())
+        for (const ImageFormatDescription& d : _formatList.list)
+            if (d.GetExtension().IEquals(other)) return &d;
     return nullptr;
 }
 

@@ -48,7 +48,14 @@ public:
     // First description whose name, extension or Mac type equals the text
     // without regard to case.
     static const ImageFormatDescription* FindFormatForName(const SV::String& name);
+    // Extensions are compared without case, and "tif"/"tiff" and
+    // "jpg"/"jpeg" name the same format.
     static const ImageFormatDescription* FindFormatForExtension(const SV::String& extension);
+    // The other common form of an extension ("tiff" for "tif", "jpg" for
+    // "JPEG"), empty when it has none.
+    static SV::String OtherExtensionForm(const SV::String& extension);
+    // The file-dialog patterns of a format: "*.tif;*.tiff".
+    static SV::String FilePatterns(const ImageFormatDescription& format);
     static const ImageFormatDescription* FindFormatForMacType(const SV::String& type);
     // How many registered formats have a file of that name with their
     // extension.

@@ -50,6 +50,13 @@ LRect EmptyRect()
 
 } // namespace
 
+SV::T_POINT<int32_t> ScrollOriginOfImage(const XOutput& output)
+{
+    const LRect& full = output.GetFullDataRect();
+    if (full.IsEmpty()) return LPoint(0, 0);
+    return output.RawToScroll(full).TopLeft();
+}
+
 // ---------------------------------------------------------------- interface
 
 OutputViewInterface::OutputViewInterface(OutputView& view)
@@ -172,8 +179,19 @@ void OutputViewInterface::FitWindow()
     }
     nw = std::min<int32_t>(nw, 32767);
     nh = std::min<int32_t>(nh, 32767);
+    const LRect shown = m_output->GetRawWorkRect();
+    const LPoint centre = shown.IsEmpty()
+                              ? shown.TopLeft()
+                              : LPoint(shown.Left() + (shown.Right() - shown.Left()) / 2,
+                                       shown.Top() + (shown.Bottom() - shown.Top()) / 2);
     SetupWorkArea(full, SRect(0, 0, short(nw - 1), short(nh - 1)));
     m_window->SetOutputSizePixel(SSize(short(nw), short(nh)));
+    // The work area above maps the whole image onto the new size, which is
+    // the current zoom only when the window could take the whole picture.
+    // Laid out again at the current zoom around what was shown (and drawn
+    // again), so that the picture and the mouse positions agree also when
+    // the window keeps its size.
+    resizeScroller(centre, EmptyRect());
 }
 
 LRect OutputViewInterface::AlignRaw(const LRect& raw) const
@@ -188,7 +206,17 @@ LRect OutputViewInterface::AlignRaw(const LRect& raw) const
     auto down = [den](int64_t v) { return v - ((v % den) + den) % den; };
     int64_t l = down(raw.Left());
     int64_t t = down(raw.Top());
-    const LRect& b = m_output->GetFullWorkRect();
+    // Kept inside the image on an axis where the view is smaller than the
+    // image, so that it never runs past the image's edges; where the whole
+    // image fits, inside the margin around it.
+    const LRect& data = m_output->GetFullDataRect();
+    const LRect& bound = m_output->GetFullWorkRect();
+    const bool acrossInImage = !data.IsEmpty() && w < data.GetWidth();
+    const bool downInImage = !data.IsEmpty() && h < data.GetHeight();
+    const LRect& bx = acrossInImage ? data : bound;
+    const LRect& by = downInImage ? data : bound;
+    const LRect b =
+        bx.IsEmpty() || by.IsEmpty() ? bound : LRect(bx.Left(), by.Top(), bx.Right(), by.Bottom());
     if (!b.IsEmpty()) {
         if (l < b.Left())
             l = b.Left();
@@ -246,21 +274,32 @@ void OutputViewInterface::resizeScroller(const LPoint& centre, const LRect& rawR
     const SRect device(ox, oy, short(std::min<int32_t>(32767, ox + dw - 1)),
                        short(std::min<int32_t>(32767, oy + dh - 1)));
     SetupWorkArea(raw, device);
-    m_scroller->SetDataTopLeft(m_output->RawToScroll(raw).TopLeft());
+    m_scroller->SetDataTopLeft(m_output->RawToScroll(raw).TopLeft() -
+                               ScrollOriginOfImage(*m_output));
 }
 
 int32_t OutputViewInterface::scrollHandling(XScroller* scroller)
 {
     if (!scroller) return 1;
     const LPoint s = scroller->GetDataTopLeft();
-    const LRect& b = m_output->GetFullWorkRect();
+    // Positions count from the image (ScrollOriginOfImage).
+    const LRect& b = m_output->GetFullDataRect().IsEmpty() ? m_output->GetFullWorkRect()
+                                                           : m_output->GetFullDataRect();
     const LRect old = m_output->GetRawWorkRect();
     if (old.IsEmpty()) return 1;
     const int32_t w = old.GetWidth(), h = old.GetHeight();
     const int32_t bR = b.IsEmpty() ? b.Left() : b.Right();
     const int32_t bB = b.IsEmpty() ? b.Top() : b.Bottom();
     int32_t l = 0, t = 0;
-    const int32_t sx = s.X(), sy = s.Y();
+    int32_t sx = s.X(), sy = s.Y();
+    // A bar at its end shows the image's last column (row): the bar's range
+    // holds a part of a pixel more than the view's whole pixels.
+    const bool swapped = m_output->IsSwapped();
+    const int32_t across = swapped ? h : w, down = swapped ? w : h;
+    const int32_t imageAcross = swapped ? b.GetHeight() : b.GetWidth();
+    const int32_t imageDown = swapped ? b.GetWidth() : b.GetHeight();
+    if (scroller->IsAtHEnd() && imageAcross > across) sx = imageAcross - across;
+    if (scroller->IsAtVEnd() && imageDown > down) sy = imageDown - down;
     switch (m_output->GetRotOp()) {
     case 0:
         l = b.Left() + sx;
@@ -352,7 +391,8 @@ bool OutputViewInterface::ScrollTo(const LPoint& p)
     }
     r = AlignRaw(r);
     if (r.IsEmpty()) return false;
-    m_scroller->ScrollTo(m_output->RawToScroll(r).TopLeft(), false);
+    m_scroller->ScrollTo(m_output->RawToScroll(r).TopLeft() - ScrollOriginOfImage(*m_output),
+                         false);
     m_output->InvalidateForeground();
     return true;
 }

@@ -185,5 +185,11 @@ protected:
 
 // Fills the part of the paint rectangle outside the data rectangle (colour
 // 8, no outline) and frames the data rectangle one pixel outside it.
+// Scroll bars count from the image's own edge, not from the margin around
+// it: scroll position (0, 0) shows the image's first pixel, and the ranges
+// end at its last. This is where the image starts in the output's scroll
+// coordinates (which count from the margin's edge).
+SV::T_POINT<int32_t> ScrollOriginOfImage(const XOutput& output);
+
 void DrawOutsideOutputArea(SV::OutputDevice* device, const SV::T_RECTANGLE<short>& paintRect,
                            const SV::T_RECTANGLE<short>& dataRect);

@@ -181,7 +181,7 @@ SV::String DlgBrowseImage::LoadablePatterns()
 {
     SV::String patterns;
     for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-        if (it->CanLoad()) patterns += SV::String("*.") + it->GetExtension() + ";";
+        if (it->CanLoad()) patterns += ImageFormatList::FilePatterns(*it) + ";";
     return patterns;
 }
 
@@ -193,7 +193,7 @@ DlgBrowseImage::DlgBrowseImage(SV::Window* parent, const DualImageDocData& docum
     if (!all.IsEmpty()) AddFilter(SV::String("Image Files"), all, SV::String("****"));
     for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
         if (it->CanLoad())
-            AddFilter(it->GetName(), SV::String("*.") + it->GetExtension(), it->GetMacType());
+            AddFilter(it->GetName(), ImageFormatList::FilePatterns(*it), it->GetMacType());
     AddFilter(SV::String("All Files (*.*)"), SV::String("*.*"), SV::String());
 
     const ColorImageData::Parameter& stored = document.GetColorImageData().GetImageParameter();

@@ -26,7 +26,10 @@ QString QtFilter(const Filter& f)
 {
     QString patterns = f.aWildcard.ToQString();
     patterns.replace(';', ' ');
-    return f.aName.ToQString() + " (" + patterns.simplified() + ")";
+    const QString shown = " (" + patterns.simplified() + ")";
+    // A name that already shows its patterns ("All Files (*.*)") keeps them once.
+    const QString name = f.aName.ToQString();
+    return name.endsWith(shown) || name.endsWith(shown.mid(1)) ? name : name + shown;
 }
 
 bool HasWildcard(const QString& s)

@@ -77,6 +77,11 @@ TEST(LoaderFile, OpenRefusesWhatItCannotRead)
         // 2816 and was reported as a newer file.
         {"MM mark over little-endian values",
          ByteBuilder().Raw("MM").U16(11).U32(12).U32(0).End().Bytes(), XERR_BADFORMAT},
+        // A TIFF image (version 42, BigTIFF 43) is not an evaluation at all,
+        // never a newer one.
+        {"TIFF image", ByteBuilder().Header(42).End().Bytes(), XERR_BADFORMAT},
+        {"big-endian TIFF image", ByteBuilder(true).Header(42).End().Bytes(), XERR_BADFORMAT},
+        {"BigTIFF image", ByteBuilder().Header(43).End().Bytes(), XERR_BADFORMAT},
         {"version 12", ByteBuilder().Header(12).End().Bytes(), XERR_NONE},
         {"big-endian", ByteBuilder(true).Header(11).End().Bytes(), XERR_NONE},
         // Regression: a first-entry offset of 0xFFFFFFFF passed the seek (its

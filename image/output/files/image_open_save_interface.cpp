@@ -115,7 +115,8 @@ ImageOpenSaveInterface::DlgSaveAs::DlgSaveAs(SV::Window* parent, XData* data)
     SetDefaultExt(SV::String(DATA_EXT));
     SetPath(pattern.GetFull());
 
-    title_ = SV::String("Save As: ");
+    // The caption names what is saved: "Save As: plate 1.tif".
+    title_ = SV::String("Save As: ") + SV::DirEntry(data->GetFullName()).GetName();
     SetText(title_);
     ChangeFilterSelectHdl(LINK(this, DlgSaveAs, FilterSelectHdl));
 }

@@ -502,7 +502,7 @@ void OutputViewMap::MoveMouseAction::Move(const SPoint& p)
     if (r.IsEmpty()) return;
     r.Move(short(p.X() - m_anchor.X()), short(p.Y() - m_anchor.Y()));
     const LRect data = m_map.CalcDataRect(r);
-    m_scroller.ScrollTo(data.TopLeft(), true);
+    m_scroller.ScrollTo(data.TopLeft() - ScrollOriginOfImage(m_output), true);
     m_anchor = CentreOf(m_map.GetViewRect());
     m_map.Invalidate();
 }

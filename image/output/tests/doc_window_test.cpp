@@ -384,3 +384,69 @@ TEST_F(DocWindowTest, PaintLetsEveryExtensionDrawItsOverlaysOnTheView)
     EXPECT_EQ(app.doc->overlayDevices.back(), static_cast<SV::OutputDevice*>(window));
     EXPECT_FALSE(window->IsClipRegion()) << "the clip is put back after the overlays";
 }
+
+TEST_F(DocWindowTest, FitWindowKeepsTheZoomOfWhatTheMouseReads)
+{
+    // Zoomed in on a large image the window cannot grow: Fit Window keeps
+    // its size, and the pixels under the mouse stay those of the zoom.
+    TestImageWindow* window = Open(&big);
+    ASSERT_NE(window, nullptr);
+    app.doc->ActivateDocWin(window);
+    window->GetScroller().ScaleTo(LPoint(2000, 1500), SV::Fraction(2, 1), true);
+    const XOutput& output = big.GetOutput();
+    const LPoint before = output.toRaw(SPoint(40, 40));
+    ASSERT_EQ(output.toRaw(SPoint(240, 40)).X() - before.X(), 100) << "200 screen pixels at 2/1";
+    const SSize size = window->GetOutputSizePixel();
+    EXPECT_EQ(app.doc->Command(OutputDoc::CMD_FIT_WINDOW), 1);
+    SV::TestSupport::ProcessEvents();
+    EXPECT_EQ(window->GetOutputSizePixel(), size) << "the picture is larger than the window";
+    EXPECT_EQ(big.GetZoomScale(), SV::Fraction(2, 1));
+    const LPoint after = output.toRaw(SPoint(40, 40));
+    EXPECT_EQ(output.toRaw(SPoint(240, 40)).X() - after.X(), 100) << "still 2/1";
+    EXPECT_EQ(output.toRaw(SPoint(40, 240)).Y() - after.Y(), 100);
+    EXPECT_LE(std::abs(after.X() - before.X()), 2) << "the same part of the image is shown";
+    EXPECT_LE(std::abs(after.Y() - before.Y()), 2);
+}
+
+TEST_F(DocWindowTest, ScrollingReachesEveryPixelAndNeverPassesTheEdges)
+{
+    // The image has a margin around it (its outer rectangle); the scroll
+    // bars count over the image alone, at every zoom.
+    TestImageWindow* window = Open(&big);
+    ASSERT_NE(window, nullptr);
+    XScroller& scroller = window->GetScroller();
+    const XOutput& output = big.GetOutput();
+    ASSERT_LT(output.GetFullWorkRect().Left(), 0) << "the view has a margin";
+    for (const SV::Fraction& zoom : {SV::Fraction(1, 2), SV::Fraction(1, 1), SV::Fraction(4, 1)}) {
+        SCOPED_TRACE(zoom.GetNumerator() * 100 / zoom.GetDenominator());
+        // Zoomed in around a click near the top-left corner: not past it.
+        scroller.ScaleTo(output.RawToScroll(LPoint(5, 5)), zoom, true);
+        LRect shown = output.GetRawWorkRect();
+        EXPECT_EQ(shown.Left(), 0);
+        EXPECT_EQ(shown.Top(), 0);
+        // Both bars at their ends: the last column and row, not the margin.
+        scroller.ScrollTo(LPoint(1000000, 1000000), true);
+        shown = output.GetRawWorkRect();
+        EXPECT_EQ(shown.Right(), 3999);
+        EXPECT_EQ(shown.Bottom(), 2999);
+        EXPECT_EQ(output.toRaw(SPoint(0, 0)), shown.TopLeft());
+        // Paging back by whole pages ends at the first pixel.
+        for (int i = 0; i < 200; ++i)
+            scroller.ScrollBy(LPoint(-4000, -3000), true);
+        shown = output.GetRawWorkRect();
+        EXPECT_EQ(shown.TopLeft(), LPoint(0, 0));
+        EXPECT_EQ(output.toRaw(SPoint(0, 0)), LPoint(0, 0));
+    }
+}
+
+TEST_F(DocWindowTest, AWheelNotchMovesATenthOfTheView)
+{
+    TestImageWindow* window = Open(&big);
+    ASSERT_NE(window, nullptr);
+    XScroller& scroller = window->GetScroller();
+    scroller.ScaleTo(LPoint(2000, 1500), SV::Fraction(2, 1), true);
+    const LRect before = big.GetOutput().GetRawWorkRect();
+    window->MouseWheel(SV::WheelEvent(SPoint(5, 5), -120, 0));
+    const LRect after = big.GetOutput().GetRawWorkRect();
+    EXPECT_GE(after.Top() - before.Top(), before.GetHeight() / 10 - 1) << "not one pixel";
+}

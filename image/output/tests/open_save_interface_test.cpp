@@ -182,7 +182,7 @@ TEST_F(OpenSaveTest, SaveAsFollowsTheFilterWithTheDefaultExtension)
     XData* data = NewImageData(dir / "plate 1.tif");
     ImageOpenSaveInterface::DlgSaveAs dialog(nullptr, data);
     ASSERT_TRUE(dialog.GetMasterDoc());
-    EXPECT_EQ(dialog.GetText(), "Save As: ");
+    EXPECT_EQ(dialog.GetText(), "Save As: plate 1.tif") << "the caption names the image";
     EXPECT_EQ(dialog.GetDataPath(), S(dir / "plate 1.vdx")) << "a new evaluation: the image name";
     EXPECT_EQ(dialog.GetCurFilter(), "VEXA Data Format");
     EXPECT_EQ(dialog.GetDefaultExt(), "vdx");

@@ -110,15 +110,17 @@ SV::String ImageFileDoc::FormatExtension(const SV::String& filter)
 void ImageFileDoc::AddImageFilters(FileDialogInterface& dialog, int kind,
                                    const ImageFileAccess* access, const SV::String& allType)
 {
+    // "*.tif;*.tiff": files under the other common form of the extension
+    // are listed too.
     auto add = [&](const ImageFormatDescription& f) {
-        dialog.AddFilter(f.GetName(), SV::String("*.") + f.GetExtension(), f.GetMacType());
+        dialog.AddFilter(f.GetName(), ImageFormatList::FilePatterns(f), f.GetMacType());
     };
     switch (kind) {
     case 0:
     case 7: {
         SV::String pattern;
         for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
-            if (it->CanLoad()) pattern += SV::String("*.") + it->GetExtension() + ";";
+            if (it->CanLoad()) pattern += ImageFormatList::FilePatterns(*it) + ";";
         if (!pattern.IsEmpty()) dialog.AddFilter(SV::String("Image Files"), pattern, allType);
         for (auto it = ImageFormatList::begin(); it != ImageFormatList::end(); ++it)
             if (it->CanLoad()) add(*it);

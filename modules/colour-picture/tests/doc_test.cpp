@@ -39,8 +39,8 @@ TEST_F(ColourPictureTest, OpenDialogOffersLoadableFormatsAfterTheCombinedEntry)
         doc->AddFilter(f, kind, nullptr);
         ASSERT_GE(f.names.size(), 2u);
         EXPECT_EQ(f.names[0], "Image Files");
-        EXPECT_EQ(f.patterns[0], "*.tif;");
-        EXPECT_EQ(f.patterns[1], "*.tif");
+        EXPECT_EQ(f.patterns[0], "*.tif;*.tiff;");
+        EXPECT_EQ(f.patterns[1], "*.tif;*.tiff");
     }
     for (int kind : {2, 5}) {
         Filters f;

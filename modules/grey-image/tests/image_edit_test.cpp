@@ -52,6 +52,16 @@ TEST_F(ImageEditTest, CutIsClippedToTheImageAndHoldsTheSourcePixels)
     EXPECT_STREQ(created->GetRawDataFormat().GetStr(), "TIFF");
     EXPECT_FALSE(copy->GetFileAccess()->GetFormatInfo().GetIsSigned());
     EXPECT_TRUE(created->HasWindow(10));
+    // Titled and named as the new, unnamed image it is, never after its
+    // source: the closing question and the information name the cut.
+    const std::string name = created->GetName().GetStr();
+    EXPECT_EQ(name.find("plate"), std::string::npos) << name;
+    EXPECT_EQ(name.rfind("noname", 0), 0u) << name;
+    EXPECT_TRUE(created->IsNewMaster());
+    const std::string title = created->GetDocWindow(10)->GetText().GetStr();
+    EXPECT_EQ(title.find("plate"), std::string::npos) << title;
+    EXPECT_NE(title.find("noname"), std::string::npos) << title;
+    EXPECT_EQ(std::string(created->GetRawDataName().GetStr()).find("plate"), std::string::npos);
     EXPECT_EQ(part->GetImageRawData()->GetDataWidth(), 80) << "the source stays";
 
     // Wholly outside: nothing.

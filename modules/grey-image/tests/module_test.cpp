@@ -95,6 +95,20 @@ TEST(GreyImageModule, AFreshStartFindsTheFormatListAndOpensImages)
     EXPECT_NE(ImageFormatList::FindFormatForName(SV::String("TIFF")), nullptr);
     EXPECT_NE(ImageFormatList::FindFormatForName(SV::String("Gel Format")), nullptr);
     EXPECT_NE(ImageFormatList::FindFormatForExtension(SV::String("jpg")), nullptr);
+    // Without case, and the long forms: "plate.tiff" and "photo.JPEG" open.
+    struct Case
+    {
+        const char *file, *format;
+    } cases[] = {{"a/plate.tiff", "tif"}, {"a/PLATE.TIFF", "tif"}, {"a/plate.TIF", "tif"},
+                 {"a/photo.JPEG", "jpg"}, {"a/photo.jpeg", "jpg"}, {"a/photo.Jpg", "jpg"}};
+    for (const Case& c : cases) {
+        const ImageFormatDescription* found =
+            ImageFormatList::FindFormat(SV::String(c.file), SV::String(), true);
+        ASSERT_NE(found, nullptr) << c.file;
+        EXPECT_TRUE(found->GetExtension().IEquals(c.format)) << c.file;
+    }
+    EXPECT_EQ(ImageFormatList::FindFormat(SV::String("a/notes.tiffany"), SV::String(), true),
+              nullptr);
     EXPECT_TRUE(app.GetOpenSaveXDataInterface());
     app.Stop();
     EXPECT_FALSE(app.GetOpenSaveXDataInterface()) << "released with the document";

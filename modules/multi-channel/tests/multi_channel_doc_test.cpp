@@ -124,10 +124,10 @@ TEST_F(MultiChannelDocTest, FileFiltersOfEachDialogKind)
         ASSERT_GE(r.entries.size(), 2u) << kind;
         EXPECT_EQ(r.entries[0].name, "Image Files");
         EXPECT_EQ(r.entries[0].type, "");
-        EXPECT_NE(r.entries[0].pattern.find("*.tif;"), std::string::npos);
+        EXPECT_NE(r.entries[0].pattern.find("*.tif;*.tiff;"), std::string::npos);
         EXPECT_EQ(r.entries[0].pattern.back(), ';');
         EXPECT_EQ(r.entries[1].name, "TIFF");
-        EXPECT_EQ(r.entries[1].pattern, "*.tif");
+        EXPECT_EQ(r.entries[1].pattern, "*.tif;*.tiff");
     }
     for (int kind : {1, 2, 6, 9}) {
         FilterRecorder r;
