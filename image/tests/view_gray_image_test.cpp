@@ -320,12 +320,15 @@ TEST_F(GreyViewTest, AlignmentKeepsANegativeLeftAndTopAndZoomAllCentresOnTheArea
     SmartImageFileAccess a = Flat("align.raw", 400, 300);
     Shown s;
     ASSERT_EQ(s.Load(a, 200, 200), XERR_NONE);
-    s.image.GetOutput().SetFullAreas(LRect(0, 0, 399, 299), LRect(-40, -30, 439, 329));
+    s.image.GetOutput().SetFullAreas(LRect(0, 0, 399, 299), LRect(-100, -100, 499, 399));
     s.image.ZoomToScale(SV::Fraction(1, 4));
     Aligner aligner(s.image);
-    const LRect r = aligner.AlignRaw(LRect(-7, -6, 92, 93));
+    // A view larger than the image may start in the margin around it.
+    const LRect r = aligner.AlignRaw(LRect(-7, -6, 492, 393));
     EXPECT_EQ(r.Left(), -8) << "down to a multiple of 4, not up to -4";
     EXPECT_EQ(r.Top(), -8);
+    // A view smaller than the image stays inside it.
+    EXPECT_EQ(aligner.AlignRaw(LRect(-7, -6, 92, 93)).TopLeft(), LPoint(0, 0));
     EXPECT_EQ(aligner.AlignRaw(LRect(5, 6, 104, 105)).TopLeft(), LPoint(4, 4));
 
     // An area of the image that does not start at (0, 0).
