@@ -54,58 +54,27 @@ bool ArcCrossing(const DEllipse& e, double start, double sweep, const DPoint& di
 
 // ------------------------------------------------------------------ radial
 
-RadialLane::RadialLane(int channels) : Lane(channels)
+RadialLane::RadialLane(int channels) : LaneKind(channels)
 {
-    Init(nullptr);
+    InitRegion(nullptr);
 }
 
 RadialLane::RadialLane(const RadialLaneRegion& region, const char* name, int channels)
-    : Lane(channels)
+    : LaneKind(channels, name)
 {
-    if (name) SetName(name);
-    Init(&region);
+    InitRegion(&region);
 }
 
-RadialLane::RadialLane(const RadialLane& other) : Lane(other)
+RadialLane::RadialLane(const RadialLane& other) : LaneKind(other)
 {
-    Init(&other.m_region);
-}
-
-RadialLane& RadialLane::operator=(const RadialLane& other)
-{
-    Lane::operator=(other);
-    m_region = other.m_region;
-    return *this;
+    InitRegion(&other.m_region);
 }
 
 RadialLane::~RadialLane() = default;
 
-void RadialLane::Init(const RadialLaneRegion* region)
-{
-    m_region = region ? *region : RadialLaneRegion();
-    InitFromRegion();
-}
-
 std::shared_ptr<Lane> RadialLane::Clone() const
 {
     return std::make_shared<RadialLane>(*this);
-}
-
-void RadialLane::SetLaneRegion(const LaneRegion& region)
-{
-    m_region = RadialLaneRegion(region);
-}
-
-void RadialLane::SetNumber(short number)
-{
-    Lane::SetNumber(number);
-    m_region.SetNumber(number);
-}
-
-void RadialLane::SetId(int32_t id)
-{
-    Lane::SetId(id);
-    m_region.SetId(id);
 }
 
 Lane::ProfilePtr RadialLane::NewProfile()
@@ -155,54 +124,24 @@ void RadialLane::DrawQuerLineOnImg(double position, XOutput& output, bool) const
 
 // ------------------------------------------------------------------- angle
 
-AngleLane::AngleLane(int channels) : Lane(channels) {}
+AngleLane::AngleLane(int channels) : LaneKind(channels) {}
 
-AngleLane::AngleLane(const AngleLaneRegion& region, const char* name, int channels) : Lane(channels)
+AngleLane::AngleLane(const AngleLaneRegion& region, const char* name, int channels)
+    : LaneKind(channels, name)
 {
-    if (name) SetName(name);
-    Init(&region);
+    InitRegion(&region);
 }
 
-AngleLane::AngleLane(const AngleLane& other) : Lane(other)
+AngleLane::AngleLane(const AngleLane& other) : LaneKind(other)
 {
-    Init(&other.m_region);
-}
-
-AngleLane& AngleLane::operator=(const AngleLane& other)
-{
-    Lane::operator=(other);
-    m_region = other.m_region;
-    return *this;
+    InitRegion(&other.m_region);
 }
 
 AngleLane::~AngleLane() = default;
 
-void AngleLane::Init(const AngleLaneRegion* region)
-{
-    m_region = region ? *region : AngleLaneRegion();
-    InitFromRegion();
-}
-
 std::shared_ptr<Lane> AngleLane::Clone() const
 {
     return std::make_shared<AngleLane>(*this);
-}
-
-void AngleLane::SetLaneRegion(const LaneRegion& region)
-{
-    m_region = AngleLaneRegion(region);
-}
-
-void AngleLane::SetNumber(short number)
-{
-    Lane::SetNumber(number);
-    m_region.SetNumber(number);
-}
-
-void AngleLane::SetId(int32_t id)
-{
-    Lane::SetId(id);
-    m_region.SetId(id);
 }
 
 Lane::ProfilePtr AngleLane::NewProfile()

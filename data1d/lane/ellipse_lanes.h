@@ -3,29 +3,23 @@
 // centre and AngleLane along a sector between two angles, one profile of
 // their kind per channel.
 
-#include "data1d/lane/lane.h"
+#include "data1d/lane/lane_kind.h"
 
 #include "overlay/ellipse_lane_region.h"
 
-class RadialLane : public Lane
+class RadialLane : public LaneKind<RadialLaneRegion, LANE_TAG_RADIAL>
 {
 public:
     // A default region; every slot gets a new radial profile.
     explicit RadialLane(int channels);
     RadialLane(const RadialLaneRegion& region, const char* name, int channels);
     RadialLane(const RadialLane& other);
-    RadialLane& operator=(const RadialLane& other);
+    RadialLane& operator=(const RadialLane& other) = default;
     ~RadialLane() override;
 
     std::shared_ptr<Lane> Clone() const override;
-    LaneRegion& GetLaneRegion() override { return m_region; }
-    const LaneRegion& GetLaneRegion() const override { return m_region; }
     RadialLaneRegion& GetRadialLaneRegion() { return m_region; }
     const RadialLaneRegion& GetRadialLaneRegion() const { return m_region; }
-    void SetLaneRegion(const LaneRegion& region) override;
-    void SetNumber(short number) override;
-    void SetId(int32_t id) override;
-    short GetRegistrateTag() const override { return LANE_TAG_RADIAL; }
 
     using Lane::GetPeakLineForLabelPosOnImg;
     // A horizontal line 10 units long from where the band's ellipse meets
@@ -43,31 +37,21 @@ public:
 protected:
     ProfilePtr NewProfile() override;
     void RegistrateRegion(XLoadList* list, short mode) override;
-    void Init(const RadialLaneRegion* region);
-
-private:
-    RadialLaneRegion m_region;
 };
 
-class AngleLane : public Lane
+class AngleLane : public LaneKind<AngleLaneRegion, LANE_TAG_ANGLE>
 {
 public:
     // Slots left empty with id and number -1 (the readers fill them).
     explicit AngleLane(int channels);
     AngleLane(const AngleLaneRegion& region, const char* name, int channels);
     AngleLane(const AngleLane& other);
-    AngleLane& operator=(const AngleLane& other);
+    AngleLane& operator=(const AngleLane& other) = default;
     ~AngleLane() override;
 
     std::shared_ptr<Lane> Clone() const override;
-    LaneRegion& GetLaneRegion() override { return m_region; }
-    const LaneRegion& GetLaneRegion() const override { return m_region; }
     AngleLaneRegion& GetAngleLaneRegion() { return m_region; }
     const AngleLaneRegion& GetAngleLaneRegion() const { return m_region; }
-    void SetLaneRegion(const LaneRegion& region) override;
-    void SetNumber(short number) override;
-    void SetId(int32_t id) override;
-    short GetRegistrateTag() const override { return LANE_TAG_ANGLE; }
 
     using Lane::GetPeakLineForLabelPosOnImg;
     bool GetPeakLineForLabelPosOnImg(const Peak* band, DPoint& first, DPoint& second,
@@ -79,8 +63,4 @@ public:
 protected:
     ProfilePtr NewProfile() override;
     void RegistrateRegion(XLoadList* list, short mode) override;
-    void Init(const AngleLaneRegion* region);
-
-private:
-    AngleLaneRegion m_region;
 };

@@ -6,63 +6,32 @@
 #include "base/persist/load_list.h"
 #include "gui/x_output.h"
 
-LineLane::LineLane(int channels) : Lane(channels)
+LineLane::LineLane(int channels) : LaneKind(channels)
 {
     Init(nullptr);
 }
 
-LineLane::LineLane(const LineLaneRegion& region, const char* name, int channels) : Lane(channels)
+LineLane::LineLane(const LineLaneRegion& region, const char* name, int channels)
+    : LaneKind(channels, name)
 {
-    if (name) SetName(name);
     Init(&region);
 }
 
-LineLane::LineLane(const LineLane& other) : Lane(other)
+LineLane::LineLane(const LineLane& other) : LaneKind(other)
 {
     Init(&other.m_region);
-}
-
-LineLane& LineLane::operator=(const LineLane& other)
-{
-    Lane::operator=(other);
-    m_region = other.m_region;
-    return *this;
 }
 
 LineLane::~LineLane() = default;
 
 void LineLane::Init(const LaneRegion* region)
 {
-    const auto* line = dynamic_cast<const LineLaneRegion*>(region);
-    m_region = line ? *line : LineLaneRegion();
-    InitFromRegion();
+    InitRegion(dynamic_cast<const LineLaneRegion*>(region));
 }
 
 std::shared_ptr<Lane> LineLane::Clone() const
 {
     return std::make_shared<LineLane>(*this);
-}
-
-void LineLane::SetLaneRegion(const LaneRegion& region)
-{
-    m_region = LineLaneRegion(region);
-}
-
-void LineLane::SetLineLaneRegion(const LineLaneRegion& region)
-{
-    m_region = region;
-}
-
-void LineLane::SetNumber(short number)
-{
-    Lane::SetNumber(number);
-    m_region.SetNumber(number);
-}
-
-void LineLane::SetId(int32_t id)
-{
-    Lane::SetId(id);
-    m_region.SetId(id);
 }
 
 Lane::ProfilePtr LineLane::NewProfile()
@@ -72,12 +41,7 @@ Lane::ProfilePtr LineLane::NewProfile()
 
 void LineLane::RegistrateRegion(XLoadList* list, short mode)
 {
-    if (mode == 1 || mode == 2)
-        list->Registrate(
-            501, XLoadList::LoaderLink([this](XLoader* l, void* u) { m_region.Write(l, u); }));
-    else
-        list->Registrate(
-            501, XLoadList::LoaderLink([this](XLoader* l, void* u) { m_region.Read(l, u); }));
+    RegistrateLineLaneRegion(list, mode, 501, &m_region);
 }
 
 bool LineLane::GetPeakLineForLabelPosOnImg(const Peak* band, DPoint& first, DPoint& second,
