@@ -81,6 +81,12 @@ void RadialImgProfile::Registrate(XLoadList* list, short mode, void* user)
     list->Registrate(503, &m_distance);
 }
 
+void RadialImgProfile::RegistrateOldFields(XLoadList* list)
+{
+    list->Registrate(501, &m_waveLength);
+    list->Registrate(503, &m_distance);
+}
+
 // ----------------------------------------------------------------- angle
 
 AngleImgProfile::AngleImgProfile(Lane* lane) : ImgProfile(lane)

@@ -35,6 +35,8 @@ public:
     // After the profile's tags: 503 resolution, 501 wavelength and 503 the
     // distance; the two 503 entries are told apart by their order.
     void Registrate(XLoadList* list, short mode, void* user) override;
+    // The wavelength (501) and distance (503) of the lane's older form.
+    void RegistrateOldFields(XLoadList* list);
 
 protected:
     void Init();

@@ -104,6 +104,11 @@ int ProfileData::Read(XLoader* loader, void*)
     m_yMax = yMax;
     m_yMin = yMin;
     m_yGap = yGap;
+    // The sum is not stored: without it the total band of a profile read
+    // back would integrate to 0.
+    m_ySum = 0.0;
+    for (double y : m_y)
+        m_ySum += y;
     return 1;
 }
 

@@ -6,7 +6,7 @@
 #include "base/persist/load_data.h"
 #include "base/persist/loader.h"
 #include "base/persist/tests/persist_test_util.h"
-#include "data1d/lane/lane.h"
+#include "data1d/lane/line_lane.h"
 #include "data1d/profile/line_img_profile.h"
 #include "overlay/lanes/line_lane_region.h"
 
@@ -53,25 +53,24 @@ inline ByteBuilder File(const ByteBuilder& entries)
 // A straight lane between two image points with line profiles (samples
 // given per channel) in its slots; the lanes of the 1D documents come
 // later, the profiles only need a lane region and the lane's flags.
-class StraightLane : public Lane
+class StraightLane : public LineLane
 {
 public:
     StraightLane(SV::T_POINT<int32_t> from, SV::T_POINT<int32_t> to, int channels = 1,
                  double width = 2, double maxValue = 255, short type = LANE_VERTICAL)
-        : Lane(channels), m_region(from, to, width, maxValue, type)
+        : LineLane(LineLaneRegion(from, to, width, maxValue, type), "", channels)
     {
-        m_region.InitLength(nullptr);
+        GetLineLaneRegion().InitLength(nullptr);
     }
-    LaneRegion& GetLaneRegion() override { return m_region; }
-    const LaneRegion& GetLaneRegion() const override { return m_region; }
-    LineLaneRegion& Region() { return m_region; }
+    LineLaneRegion& Region() { return GetLineLaneRegion(); }
     // The positions of the lane's start and end nodes: the reference
     // position of a profile position x is x - start (start - x when the end
     // lies below the start).
     void SetReference(int32_t start, int32_t end)
     {
-        m_region.SetStartNode(LineLaneRegion::Node(m_region.GetStartNode().Pt(), start));
-        m_region.SetEndNode(LineLaneRegion::Node(m_region.GetEndNode().Pt(), end));
+        LineLaneRegion& r = Region();
+        r.SetStartNode(LineLaneRegion::Node(r.GetStartNode().Pt(), start));
+        r.SetEndNode(LineLaneRegion::Node(r.GetEndNode().Pt(), end));
     }
     // Line profiles of the samples in every slot.
     void Fill(const std::vector<double>& samples)
@@ -83,9 +82,6 @@ public:
     {
         return static_cast<LineImgProfile&>(*m_profiles[size_t(channel)]);
     }
-
-private:
-    LineLaneRegion m_region;
 };
 
 // The vectors of a fixture file: one vector per line, blank separated.

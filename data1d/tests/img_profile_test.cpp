@@ -2,7 +2,7 @@
 // baseline entry points, the bands on a profile with their sums and the
 // percent reference, the dragged form, and the round trip through an
 // evaluation file (damaged records refused).
-#include "data1d/lane/lane.h"
+#include "data1d/lane/line_lane.h"
 #include "data1d/profile/img_profile.h"
 #include "data1d/tests/data1d_test_util.h"
 
@@ -18,21 +18,17 @@
 namespace {
 
 // A straight lane of the tests with profiles of the test kind.
-class TestLane : public Lane
+class TestLane : public LineLane
 {
 public:
     explicit TestLane(int channels, double maxValue = 255, double width = 2)
-        : Lane(channels), m_region(SV::T_POINT<int32_t>(10, 0), SV::T_POINT<int32_t>(10, 99), width,
-                                   maxValue, LANE_VERTICAL)
+        : LineLane(LineLaneRegion(SV::T_POINT<int32_t>(10, 0), SV::T_POINT<int32_t>(10, 99), width,
+                                  maxValue, LANE_VERTICAL),
+                   "", channels)
     {
-        m_region.InitLength(nullptr);
+        GetLineLaneRegion().InitLength(nullptr);
     }
-    LaneRegion& GetLaneRegion() override { return m_region; }
-    const LaneRegion& GetLaneRegion() const override { return m_region; }
-    LineLaneRegion& Region() { return m_region; }
-
-private:
-    LineLaneRegion m_region;
+    LineLaneRegion& Region() { return GetLineLaneRegion(); }
 };
 
 class TestProfile : public ImgProfile
@@ -57,9 +53,12 @@ struct Fixture
         : lane(channels, maxValue)
     {
         for (int c = 0; c < channels; ++c)
-            lane.Profiles()[size_t(c)] = std::make_shared<TestProfile>(&lane, v);
+            lane.GetProfileList()[size_t(c)] = std::make_shared<TestProfile>(&lane, v);
     }
-    TestProfile& P(int c = 0) { return static_cast<TestProfile&>(*lane.Profiles()[size_t(c)]); }
+    TestProfile& P(int c = 0)
+    {
+        return static_cast<TestProfile&>(*lane.GetProfileList()[size_t(c)]);
+    }
     TestLane lane;
 };
 

@@ -74,9 +74,9 @@ TEST(LineImgProfile, regressionEachChannelKeepsItsOwnView)
     // The channels are normalised one after the other; each keeps the view
     // of its own samples, not the last channel's.
     StraightLane lane({10, 0}, {10, 49}, 2);
-    lane.Profiles()[0] = std::make_shared<LineImgProfile>(&lane, Ramp(50, 0));
-    lane.Profiles()[1] = std::make_shared<LineImgProfile>(&lane, Ramp(50, 100, 2));
-    for (auto& p : lane.Profiles())
+    lane.GetProfileList()[0] = std::make_shared<LineImgProfile>(&lane, Ramp(50, 0));
+    lane.GetProfileList()[1] = std::make_shared<LineImgProfile>(&lane, Ramp(50, 100, 2));
+    for (auto& p : lane.GetProfileList())
         ASSERT_EQ(p->Normalize(), XERR_NONE);
     EXPECT_EQ(lane.P(0).GetViewData().Y(), Ramp(50, 0));
     EXPECT_EQ(lane.P(1).GetViewData().Y(), Ramp(50, 100, 2));
@@ -192,7 +192,7 @@ TEST(ProfileKinds, regressionCloneMapOutlivesTheOriginal)
     lane.Fill(Ramp(100));
     ASSERT_EQ(lane.P().Normalize(), XERR_NONE);
     std::shared_ptr<ImgProfile> copy = lane.P().Clone();
-    lane.Profiles()[0].reset();
+    lane.GetProfileList()[0].reset();
     EXPECT_TRUE(copy->GetMap().HasOwner());
     EXPECT_EQ(copy->GetMap().ProfileToReference(5), 25.0);
 }

@@ -1,0 +1,75 @@
+// Arbitrary bytes opened as a file of the binary tagged format and read as
+// a lane list: lanes of the three kinds in the current and the older form,
+// with their profiles, baselines, bands and regions. The list is then
+// numbered, copied, re-set and written again. Damaged input must end with
+// an error code or harmless values: never a crash, a read out of bounds or
+// an allocation the file's size does not justify; every lane read has a
+// profile in every channel.
+#include "base/persist/load_list.h"
+#include "base/persist/loader.h"
+#include "data1d/lane/lane_list.h"
+#include "data1d/profile/img_profile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string TempPath(const char* suffix)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/data1d_lane_fuzz." +
+           std::to_string(getpid()) + suffix;
+}
+
+void Exercise(LaneList& list)
+{
+    int channels = 0;
+    for (const auto& lane : list)
+        channels = std::max(channels, lane->GetChannelCount());
+    for (const auto& lane : list)
+        for (int c = 0; c < channels; ++c)
+            if (!lane->GetImgProfile(c)) std::abort(); // padding broken
+    (void)list.NewNumber();
+    (void)list.NewId();
+    list.SetChannelCount(channels);
+    list.SetStudy(2);
+    (void)list.SetSmoothWidth(2, true);
+    list.SetBaseViewMode(2, true);
+    list.SetRawSize(SV::T_SIZE<int32_t>(64, 64), DEllipse());
+    (void)list.GetSelectedPeaksCount();
+    (void)list.PeakAt(MultipleIndex(0, 0, 0));
+    LaneList copy;
+    copy.Copy(list, LANE_COPY_ALL);
+    copy.DeleteSelectedPeaks();
+    (void)copy.DeleteLanesWithSelectedPeaks();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = TempPath(".vdx");
+    static const std::string out = TempPath(".out.vdx");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    {
+        LaneList list;
+        {
+            XLoader loader(path.c_str(), XLOAD_LOAD);
+            loader.Read(&list);
+        }
+        Exercise(list);
+        XLoader writer(out.c_str(), XLOAD_SAVE);
+        writer.Write(&list);
+        writer.Close();
+    }
+    std::remove(path.c_str());
+    std::remove(out.c_str());
+    return 0;
+}
