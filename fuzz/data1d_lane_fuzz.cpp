@@ -62,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LaneList list;
         {
             XLoader loader(path.c_str(), XLOAD_LOAD);
-            loader.Read(&list);
+            (void)loader.Read(&list); // damaged input: what did load is exercised
         }
         Exercise(list);
         XLoader writer(out.c_str(), XLOAD_SAVE);
-        writer.Write(&list);
+        (void)writer.Write(&list); // only that writing does not crash counts
         writer.Close();
     }
     std::remove(path.c_str());

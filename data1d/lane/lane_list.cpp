@@ -331,11 +331,16 @@ XERROR LaneList::SetSmoothWidth(double width, bool force)
 {
     if (!force && width == m_d->smoothWidth) return XERR_NOTPROCESSED;
     m_d->smoothWidth = width;
+    // Every profile takes the width; the first that cannot be smoothed says so.
+    XERROR first = XERR_NONE;
     for (const LanePtr& l : m_d->lanes)
         if (l)
             for (const Lane::ProfilePtr& p : *l)
-                if (p) p->SetSmoothWidth(width);
-    return XERR_NONE;
+                if (p) {
+                    const XERROR e = p->SetSmoothWidth(width);
+                    if (first == XERR_NONE) first = e;
+                }
+    return first;
 }
 
 PeakIndex LaneList::SetPercentReference(PeakIndex reference)
