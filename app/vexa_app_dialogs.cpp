@@ -62,16 +62,16 @@ void VexaApp::SetRegistrationMenuItem(XRegistrationInterface& registration)
     if (protection == 0) {
         text = STR_CREATE;
         help = STR_CREATE_HELP;
-        WipeAndClear(userInfo_.password);
-        userInfo_.userName = SV::String();
-        userInfo_.fullName = SV::String();
-        userInfo_.level = 0;
-    } else if (userInfo_.level == 0 || userInfo_.level == 1) {
+        WipeAndClear(m_userInfo.password);
+        m_userInfo.userName = SV::String();
+        m_userInfo.fullName = SV::String();
+        m_userInfo.level = 0;
+    } else if (m_userInfo.level == 0 || m_userInfo.level == 1) {
         text = STR_MANAGE;
         help = STR_MANAGE_HELP;
-        userInfo_.level = 1;
+        m_userInfo.level = 1;
     }
-    SV::ResMgr* mgr = resManager_ ? resManager_ : SV::Resource::GetResManager();
+    SV::ResMgr* mgr = m_resManager ? m_resManager : SV::Resource::GetResManager();
     if (!mgr) return;
     const SV::String itemText(mgr->GetString(text).c_str());
     const SV::String helpText(mgr->GetString(help).c_str());
@@ -94,30 +94,30 @@ bool VexaApp::Login()
                              .GetStr());
         return false;
     }
-    auto registration = MakeRegistration(*this, userDatabasePath_, resManager_);
+    auto registration = MakeRegistration(*this, userDatabasePath_, m_resManager);
     if (registration->GetProtection() == -1) {
         registration->ErrorMessage(SV::Application::GetAppWindow(), registration->GetError());
         return false;
     }
-    const short before = userInfo_.level;
-    const short level = registration->LoginUser(userInfo_.userName.GetStr());
+    const short before = m_userInfo.level;
+    const short level = registration->LoginUser(m_userInfo.userName.GetStr());
     if (level == -1) return false;
 
-    userInfo_.userName = registration->GetCurrentUserName();
-    userInfo_.level = level;
-    userInfo_.fullName = registration->GetCurrentFullName();
-    WipeAndClear(userInfo_.password);
-    userInfo_.password = registration->GetCurrentLoginPassword();
-    XVersion::SetSoftwareOperator(userInfo_.fullName, userInfo_.userName);
+    m_userInfo.userName = registration->GetCurrentUserName();
+    m_userInfo.level = level;
+    m_userInfo.fullName = registration->GetCurrentFullName();
+    WipeAndClear(m_userInfo.password);
+    m_userInfo.password = registration->GetCurrentLoginPassword();
+    XVersion::SetSoftwareOperator(m_userInfo.fullName, m_userInfo.userName);
 
     SetRegistrationMenuItem(*registration);
-    if (userInfo_.level != before || before == 1) ApplyUserGlpMode();
+    if (m_userInfo.level != before || before == 1) ApplyUserGlpMode();
     return true;
 }
 
 bool VexaApp::UserRegistration()
 {
-    auto registration = MakeRegistration(*this, userDatabasePath_, resManager_);
+    auto registration = MakeRegistration(*this, userDatabasePath_, m_resManager);
     const int32_t protection = registration->GetProtection();
     if (protection == -1) {
         registration->ErrorMessage(SV::Application::GetAppWindow(), registration->GetError());
@@ -125,18 +125,18 @@ bool VexaApp::UserRegistration()
     }
     if (protection == 0) {
         if (registration->CreateDatabase() == -1) return false;
-        userInfo_.userName = registration->GetCurrentUserName();
-        userInfo_.fullName = registration->GetCurrentFullName();
-        WipeAndClear(userInfo_.password);
-        userInfo_.password = registration->GetCurrentLoginPassword();
-        userInfo_.level = 1;
+        m_userInfo.userName = registration->GetCurrentUserName();
+        m_userInfo.fullName = registration->GetCurrentFullName();
+        WipeAndClear(m_userInfo.password);
+        m_userInfo.password = registration->GetCurrentLoginPassword();
+        m_userInfo.level = 1;
         // The item follows the reloaded database (protected now, unless the
         // Administrator password was left empty).
         SetRegistrationMenuItem(*registration);
         ApplyUserGlpMode();
         return true;
     }
-    if (userInfo_.level == 1) {
+    if (m_userInfo.level == 1) {
         const short result = registration->UserManagement();
         if (registration->GetProtection() == 0) {
             SetRegistrationMenuItem(*registration); // level 0, login off
@@ -144,13 +144,13 @@ bool VexaApp::UserRegistration()
         }
         return result == 1;
     }
-    registration->ChangePassword(userInfo_.userName.GetStr());
+    registration->ChangePassword(m_userInfo.userName.GetStr());
     // The login password follows a change, so that a later check of the
     // logged-in user's password asks for the new one.
-    if (registration->GetCurrentUserName() == userInfo_.userName &&
+    if (registration->GetCurrentUserName() == m_userInfo.userName &&
         !registration->GetCurrentLoginPassword().IsEmpty()) {
-        WipeAndClear(userInfo_.password);
-        userInfo_.password = registration->GetCurrentLoginPassword();
+        WipeAndClear(m_userInfo.password);
+        m_userInfo.password = registration->GetCurrentLoginPassword();
     }
     return true;
 }

@@ -66,16 +66,16 @@ void PlaceOnScreen(SV::Window& window, int32_t x, int32_t y, int32_t width, int3
 class XAppProgressFactory : public ProgressFactory
 {
 public:
-    explicit XAppProgressFactory(XApp* app) : app_(app) {}
+    explicit XAppProgressFactory(XApp* app) : m_app(app) {}
     XProgress* BeginProgress(const SV::String& text, int32_t maximum, unsigned flags) override
     {
-        return app_->BeginProgress(text, maximum, flags);
+        return m_app->BeginProgress(text, maximum, flags);
     }
-    bool EndProgress(XProgress* progress) override { return app_->EndProgress(progress); }
-    void SetStatusText(const SV::String& text) override { app_->SetStatusText(text); }
+    bool EndProgress(XProgress* progress) override { return m_app->EndProgress(progress); }
+    void SetStatusText(const SV::String& text) override { m_app->SetStatusText(text); }
 
 private:
-    XApp* app_;
+    XApp* m_app;
 };
 
 // Folder + name, the folder created when missing (failures are left to the
@@ -146,41 +146,41 @@ XApp::XApp()
     MakeCurrent();
     theApp = this;
     controls_ = new XCtlList;
-    documents_ = new XAppExtList;
-    extensions_ = new XAppExtList;
-    studies_ = new StudyList;
-    recentFiles_ = new MostRecentUsedList(nullptr, nullptr, ID_EXIT);
-    progressFactory_ = new XAppProgressFactory(this);
-    XProgress::SetFactory(progressFactory_);
+    m_documents = new XAppExtList;
+    m_extensions = new XAppExtList;
+    m_studies = new StudyList;
+    m_recentFiles = new MostRecentUsedList(nullptr, nullptr, ID_EXIT);
+    m_progressFactory = new XAppProgressFactory(this);
+    XProgress::SetFactory(m_progressFactory);
 }
 
 XApp::~XApp()
 {
     if (theApp == this) XProgress::SetFactory(nullptr); // deletes the factory
-    progressFactory_ = nullptr;
-    autoSaveTimer_.Stop();
-    delete recentFiles_;
-    recentFiles_ = nullptr;
-    openSave_.unlink();
+    m_progressFactory = nullptr;
+    m_autoSaveTimer.Stop();
+    delete m_recentFiles;
+    m_recentFiles = nullptr;
+    m_openSave.unlink();
     XAppExtension::SetPreferences(nullptr);
-    delete preferences_;
-    preferences_ = nullptr;
-    if (GetAppMenu() == mainMenu_ || GetAppMenu() == initMenu_)
+    delete m_preferences;
+    m_preferences = nullptr;
+    if (GetAppMenu() == m_mainMenu || GetAppMenu() == m_initMenu)
         SV::Application::SetAppMenu(nullptr);
-    delete mainMenu_;
-    delete initMenu_;
-    mainMenu_ = initMenu_ = nullptr;
-    dataList_.clear();
-    delete studies_;
-    studies_ = nullptr;
-    delete progressDialog_;
-    progressDialog_ = nullptr;
+    delete m_mainMenu;
+    delete m_initMenu;
+    m_mainMenu = m_initMenu = nullptr;
+    m_dataList.clear();
+    delete m_studies;
+    m_studies = nullptr;
+    delete m_progressDialog;
+    m_progressDialog = nullptr;
     delete controls_;
-    delete documents_;
-    delete extensions_;
+    delete m_documents;
+    delete m_extensions;
     controls_ = nullptr;
-    documents_ = extensions_ = nullptr;
-    if (SV::Sysdepen::GetHook() == &XApp::XAppSystemHook) SV::Sysdepen::ChangeHook(previousHook_);
+    m_documents = m_extensions = nullptr;
+    if (SV::Sysdepen::GetHook() == &XApp::XAppSystemHook) SV::Sysdepen::ChangeHook(m_previousHook);
     if (theApp == this) theApp = nullptr;
 }
 
@@ -188,20 +188,20 @@ XApp::~XApp()
 
 SV::String XApp::GetUserAppIniPath() const
 {
-    return IniPath(SV::System::FOLDER_APPDATA, programFile_);
+    return IniPath(SV::System::FOLDER_APPDATA, m_programFile);
 }
 
 SV::String XApp::GetSharedAppIniPath() const
 {
-    return IniPath(SV::System::FOLDER_COMMONDATA, programFile_);
+    return IniPath(SV::System::FOLDER_COMMONDATA, m_programFile);
 }
 
 bool XApp::CheckConfigFile(const SV::String& name) const
 {
-    SV::DirEntry target(configPath_);
+    SV::DirEntry target(m_configPath);
     target += SV::DirEntry(name);
     if (target.Exists()) return true;
-    SV::DirEntry source(InstallationRoot(programPath_));
+    SV::DirEntry source(InstallationRoot(m_programPath));
     source += SV::DirEntry("config");
     source += SV::DirEntry(name);
     if (!source.Exists()) return false;
@@ -214,53 +214,53 @@ void XApp::SetPreferencesName(const SV::String& file)
 {
     SV::Config* fresh = new SV::Config(file);
     XAppExtension::SetPreferences(fresh);
-    if (recentFiles_) recentFiles_->SetConfig(fresh);
-    delete preferences_;
-    preferences_ = fresh;
-    DefaultParameter::LoadConfig(*preferences_);
+    if (m_recentFiles) m_recentFiles->SetConfig(fresh);
+    delete m_preferences;
+    m_preferences = fresh;
+    DefaultParameter::LoadConfig(*m_preferences);
 }
 
 SV::String XApp::GetPreferencesName() const
 {
-    return preferences_ ? preferences_->GetPathName() : SV::String();
+    return m_preferences ? m_preferences->GetPathName() : SV::String();
 }
 
 SV::String XApp::GetTempName()
 {
-    ++tempCounter_;
-    return SV::String("noname") + SV::String(int(tempCounter_));
+    ++m_tempCounter;
+    return SV::String("noname") + SV::String(int(m_tempCounter));
 }
 
 SV::ResMgr* XApp::SetResManager()
 {
     SV::ResMgr* previous = SV::Resource::GetResManager();
-    if (restoreResManager_) SV::Resource::SetResManager(restoreResManager_);
+    if (m_restoreResManager) SV::Resource::SetResManager(m_restoreResManager);
     return previous;
 }
 
 bool XApp::IsResAvailable(short type, unsigned short id) const
 {
-    return resManager_ && resManager_->IsAvailable(uint16_t(type), id);
+    return m_resManager && m_resManager->IsAvailable(uint16_t(type), id);
 }
 
 void XApp::SetOpenSaveXDataInterface(const SmartLoadableFromLibrary<OpenSaveXDataInterface>& iface)
 {
-    openSave_ = iface;
+    m_openSave = iface;
 }
 
 void XApp::SetAppTitle()
 {
-    if (!appWin_) return;
+    if (!m_appWin) return;
     SV::String title = XVersion::SoftwareTitle();
-    if (!studyName_.IsEmpty()) {
+    if (!m_studyName.IsEmpty()) {
         title += "/";
-        title += studyName_;
+        title += m_studyName;
     }
-    if (previewWindow_ && previewWindow_->IsVisible()) {
+    if (m_previewWindow && m_previewWindow->IsVisible()) {
         title += " - ";
-        title += previewWindow_->GetText();
+        title += m_previewWindow->GetText();
     }
-    appWin_->SetText(title);
+    m_appWin->SetText(title);
 }
 
 // --- Start-up and shut-down ---------------------------------------------
@@ -270,63 +270,63 @@ void XApp::InitXApp(const char* programFile)
     // The program path is the full path of the program's folder: a name as
     // started (relative to the folder the program was started from, or
     // found on the search path) gives way to the program's own file.
-    programFile_ = programFile && *programFile == '/' ? SV::String::FromUtf8(programFile)
-                                                      : SV::Application::GetAppFileName();
-    programPath_ = SV::DirEntry(programFile_).GetPath().GetFull();
-    configPath_ = SettingsFolder(SV::System::FOLDER_COMMONDATA, programPath_);
-    preferencesPath_ = SettingsFolder(SV::System::FOLDER_APPDATA, programPath_);
-    DefaultParameter::SetConfigPath(configPath_);
+    m_programFile = programFile && *programFile == '/' ? SV::String::FromUtf8(programFile)
+                                                       : SV::Application::GetAppFileName();
+    m_programPath = SV::DirEntry(m_programFile).GetPath().GetFull();
+    m_configPath = SettingsFolder(SV::System::FOLDER_COMMONDATA, m_programPath);
+    m_preferencesPath = SettingsFolder(SV::System::FOLDER_APPDATA, m_programPath);
+    DefaultParameter::SetConfigPath(m_configPath);
 
     SV::DirEntry dataFolder(SV::System::FindFolder(SV::System::FOLDER_DOCUMENTS));
-    openFilter_ = XVersion::DataFilter();
-    openPath_ = (dataFolder + SV::DirEntry(openFilter_)).GetFull();
-    saveAsPath_ = openPath_;
-    saveAsFilter_ = openFilter_;
-    importPath_ = (dataFolder + SV::DirEntry("*.vtf")).GetFull();
-    importFilter_ = "VEXA Template Format";
-    exportPath_ = importPath_;
-    exportFilter_ = importFilter_;
+    m_openFilter = XVersion::DataFilter();
+    m_openPath = (dataFolder + SV::DirEntry(m_openFilter)).GetFull();
+    m_saveAsPath = m_openPath;
+    m_saveAsFilter = m_openFilter;
+    m_importPath = (dataFolder + SV::DirEntry("*.vtf")).GetFull();
+    m_importFilter = "VEXA Template Format";
+    m_exportPath = m_importPath;
+    m_exportFilter = m_importFilter;
 
     SV::Config ini(GetUserAppIniPath());
     ini.SetGroup("Configuration");
     SV::String current = ini.ReadKey("Current", XVersion::DefaultIniName());
-    SetPreferencesName((SV::DirEntry(preferencesPath_) + SV::DirEntry(current)).GetFull());
+    SetPreferencesName((SV::DirEntry(m_preferencesPath) + SV::DirEntry(current)).GetFull());
 
-    resManager_ = SV::Resource::GetResManager();
-    restoreResManager_ = resManager_;
+    m_resManager = SV::Resource::GetResManager();
+    m_restoreResManager = m_resManager;
     InitMenuBar();
-    for (Study* study : *studies_)
-        if (study->CanGlp()) study->InitGlp(configPath_);
+    for (Study* study : *m_studies)
+        if (study->CanGlp()) study->InitGlp(m_configPath);
     GetDefaultPrinterA();
     SV::SysHookProc previous = SV::Sysdepen::ChangeHook(&XApp::XAppSystemHook);
-    if (previous != &XApp::XAppSystemHook) previousHook_ = previous;
+    if (previous != &XApp::XAppSystemHook) m_previousHook = previous;
     // The timer itself is started only by the settings (LoadConfig).
     ConnectAutoSaveTimer();
 
     ini.SetGroup("Application");
-    userInfo_.userName = ini.ReadKey("LastUser", SV::String());
-    userInfo_.level = -1;
+    m_userInfo.userName = ini.ReadKey("LastUser", SV::String());
+    m_userInfo.level = -1;
     XAppExtension::SetUserLevel(-1);
     SV::String last = ini.ReadKey("Current", SV::String());
-    Study* study = last.IsEmpty() ? nullptr : studies_->SearchByName(last);
+    Study* study = last.IsEmpty() ? nullptr : m_studies->SearchByName(last);
     if (study)
         ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
     else
-        ChangeStudyByStudyId(defaultStudyId_, defaultStudyId_);
+        ChangeStudyByStudyId(m_defaultStudyId, m_defaultStudyId);
 
-    if (appWin_) {
+    if (m_appWin) {
         ini.SetGroup("Application");
         SV::String pos = ini.ReadKey("AppWindowPos", SV::String("??"));
         if (!pos.IEquals(SV::String("??"))) {
             SV::T_RECTANGLE<int32_t> r = FormatUtil::StringToLRectangle(pos);
-            PlaceOnScreen(*appWin_, r.Left(), r.Top(), r.Right() - r.Left() + 1,
+            PlaceOnScreen(*m_appWin, r.Left(), r.Top(), r.Right() - r.Left() + 1,
                           r.Bottom() - r.Top() + 1);
         }
         if (ini.ReadKey("AppWindowMaximized", SV::String("-1")).ToLong() != -1 &&
             ini.ReadKey("AppWindowMaximized", SV::String("-1")).ToLong() != 0)
-            appWin_->Maximize();
+            m_appWin->Maximize();
         int32_t minimized = ini.ReadKey("AppWindowMinimized", SV::String("-1")).ToLong();
-        if (minimized != -1 && minimized != 0) appWin_->Minimize();
+        if (minimized != -1 && minimized != 0) m_appWin->Minimize();
     }
 }
 
@@ -334,93 +334,93 @@ void XApp::ShutDown()
 {
     SV::Config ini(GetUserAppIniPath());
     ini.SetGroup("Application");
-    ini.WriteKey("Current", studyName_);
-    ini.WriteKey("LastUser", userInfo_.userName);
-    if (appWin_) {
-        bool maximized = appWin_->IsMaximized();
-        bool minimized = appWin_->IsMinimized();
+    ini.WriteKey("Current", m_studyName);
+    ini.WriteKey("LastUser", m_userInfo.userName);
+    if (m_appWin) {
+        bool maximized = m_appWin->IsMaximized();
+        bool minimized = m_appWin->IsMinimized();
         ini.WriteKey("AppWindowMaximized", SV::String(maximized ? "1" : "0"));
         ini.WriteKey("AppWindowMinimized", SV::String(minimized ? "1" : "0"));
         if (!maximized && !minimized) {
-            SV::T_POINT<short> p = appWin_->GetPosPixel();
-            SV::T_SIZE<short> s = appWin_->GetSizePixel();
+            SV::T_POINT<short> p = m_appWin->GetPosPixel();
+            SV::T_SIZE<short> s = m_appWin->GetSizePixel();
             SV::T_RECTANGLE<int32_t> r(p.X(), p.Y(), p.X() + s.Width() - 1, p.Y() + s.Height() - 1);
             ini.WriteKey("AppWindowPos", FormatUtil::LRectangleToString(r));
         }
     }
     UnlinkAll();
-    autoSaveTimer_.Stop();
-    autoSaveTimer_.SetTimeoutHdl(SV::Link());
+    m_autoSaveTimer.Stop();
+    m_autoSaveTimer.SetTimeoutHdl(SV::Link());
 
     XCtlList* controls = controls_;
-    XAppExtList* documents = documents_;
-    XAppExtList* extensions = extensions_;
-    StudyList* studies = studies_;
-    MostRecentUsedList* recent = recentFiles_;
+    XAppExtList* documents = m_documents;
+    XAppExtList* extensions = m_extensions;
+    StudyList* studies = m_studies;
+    MostRecentUsedList* recent = m_recentFiles;
     controls_ = nullptr;
     delete controls;
-    documents_ = nullptr;
+    m_documents = nullptr;
     delete documents;
-    extensions_ = nullptr;
+    m_extensions = nullptr;
     delete extensions;
-    studies_ = nullptr;
+    m_studies = nullptr;
     delete studies;
-    recentFiles_ = nullptr;
+    m_recentFiles = nullptr;
     delete recent;
 
-    if (SV::Sysdepen::GetHook() == &XApp::XAppSystemHook) SV::Sysdepen::ChangeHook(previousHook_);
-    previousHook_ = nullptr;
+    if (SV::Sysdepen::GetHook() == &XApp::XAppSystemHook) SV::Sysdepen::ChangeHook(m_previousHook);
+    m_previousHook = nullptr;
 
-    DeletePrinter(printer_);
-    printer_ = nullptr;
-    if (GetAppMenu() == mainMenu_ || GetAppMenu() == initMenu_)
+    DeletePrinter(m_printer);
+    m_printer = nullptr;
+    if (GetAppMenu() == m_mainMenu || GetAppMenu() == m_initMenu)
         SV::Application::SetAppMenu(nullptr);
-    delete initMenu_;
-    initMenu_ = nullptr;
-    delete mainMenu_;
-    mainMenu_ = nullptr;
+    delete m_initMenu;
+    m_initMenu = nullptr;
+    delete m_mainMenu;
+    m_mainMenu = nullptr;
 
-    if (preferences_) {
-        SV::DirEntry file(preferences_->GetPathName());
+    if (m_preferences) {
+        SV::DirEntry file(m_preferences->GetPathName());
         ini.SetGroup("Configuration");
         ini.WriteKey("Current", file.GetName());
         ini.WriteKey("Path", file.GetPath().GetFull());
     }
     XAppExtension::SetPreferences(nullptr);
-    delete preferences_;
-    preferences_ = nullptr;
+    delete m_preferences;
+    m_preferences = nullptr;
 }
 
 bool XApp::Close()
 {
-    return appWin_ ? appWin_->Close() : false;
+    return m_appWin ? m_appWin->Close() : false;
 }
 
 bool XApp::CloseAll()
 {
     ClosePreviewDoc();
-    while (!dataList_.empty()) {
-        XData* data = dataList_.front();
+    while (!m_dataList.empty()) {
+        XData* data = m_dataList.front();
         if (!QueryCloseData(data)) return false;
         data->CloseAll(true);
         // Deleting the evaluation takes it out of the list.
         delete data;
-        if (!dataList_.empty() && dataList_.front() == data) dataList_.erase(dataList_.begin());
+        if (!m_dataList.empty() && m_dataList.front() == data) m_dataList.erase(m_dataList.begin());
     }
     return MDIApplication::CloseAll();
 }
 
 void XApp::PaintOverlays(short kind, XOutput& output, XData& data)
 {
-    if (extensions_) extensions_->PaintOverlaysAll(kind, output, data);
-    if (documents_) documents_->PaintOverlaysAll(kind, output, data);
+    if (m_extensions) m_extensions->PaintOverlaysAll(kind, output, data);
+    if (m_documents) m_documents->PaintOverlaysAll(kind, output, data);
     if (controls_) controls_->PaintOverlaysAll(kind, output, data);
 }
 
 void XApp::PrintOverlays(short kind, XPrinter& printer, XData& data)
 {
-    if (extensions_) extensions_->PrintOverlaysAll(kind, printer, data);
-    if (documents_) documents_->PrintOverlaysAll(kind, printer, data);
+    if (m_extensions) m_extensions->PrintOverlaysAll(kind, printer, data);
+    if (m_documents) m_documents->PrintOverlaysAll(kind, printer, data);
     if (controls_) controls_->PrintOverlaysAll(kind, printer, data);
 }
 
@@ -442,8 +442,8 @@ bool XApp::XAppSystemHook(uint32_t hWnd, uint32_t message, uintptr_t wParam, int
                           int32_t& result)
 {
     XApp* app = theApp;
-    SV::SysHookProc previous = app ? app->previousHook_ : nullptr;
-    uint32_t main = app && app->appWin_ ? SV::Sysdepen::GethWnd(app->appWin_) : 0;
+    SV::SysHookProc previous = app ? app->m_previousHook : nullptr;
+    uint32_t main = app && app->m_appWin ? SV::Sysdepen::GethWnd(app->m_appWin) : 0;
     if (!app || !main || hWnd != main)
         return previous ? previous(hWnd, message, wParam, lParam, result) : false;
     switch (message) {
@@ -485,7 +485,7 @@ bool XApp::XAppSystemHook(uint32_t hWnd, uint32_t message, uintptr_t wParam, int
 
 void XApp::SetStatus(SV::StatusBar* bar)
 {
-    statusBar_ = bar;
+    m_statusBar = bar;
     if (!bar) return;
     SV::Font font = SV::Application::GetAppFont();
     font.ChangeWeight(SV::WEIGHT_LIGHT);
@@ -496,60 +496,60 @@ void XApp::SetStatus(SV::StatusBar* bar)
 
 void XApp::SetStatusText(const SV::String& text)
 {
-    if (!statusBar_) return;
-    statusBar_->SetText(text);
-    statusBar_->ShowItems();
+    if (!m_statusBar) return;
+    m_statusBar->SetText(text);
+    m_statusBar->ShowItems();
 }
 
 void XApp::SetStatusItemText(unsigned short id, const SV::String& text)
 {
-    if (!statusBar_ || !statusBar_->HasItem(id)) return;
-    statusBar_->SetItemText(id, SV::String());
-    statusBar_->SetItemText(id, text);
+    if (!m_statusBar || !m_statusBar->HasItem(id)) return;
+    m_statusBar->SetItemText(id, SV::String());
+    m_statusBar->SetItemText(id, text);
 }
 
 // --- Progress ------------------------------------------------------------
 
 XProgress* XApp::BeginProgress(const SV::String& text, int32_t maximum, unsigned flags)
 {
-    if (!progressDialog_) {
-        progressDialog_ = new ProgressDialog(appWin_);
-        progressDialog_->CenterOnParent();
-        progressDialog_->Show();
+    if (!m_progressDialog) {
+        m_progressDialog = new ProgressDialog(m_appWin);
+        m_progressDialog->CenterOnParent();
+        m_progressDialog->Show();
     }
-    XProgress* level = progressDialog_->PushProgress(text, maximum, short(flags));
+    XProgress* level = m_progressDialog->PushProgress(text, maximum, short(flags));
     if (level) {
-        progressDialog_->SetAbortable((flags & 4) != 0);
-        if ((flags & 2) && appWin_) appWin_->Disable();
+        m_progressDialog->SetAbortable((flags & 4) != 0);
+        if ((flags & 2) && m_appWin) m_appWin->Disable();
     }
     return level;
 }
 
 bool XApp::Progress(int32_t value)
 {
-    if (!progressDialog_) return false;
-    return progressDialog_->Progress(value, nullptr);
+    if (!m_progressDialog) return false;
+    return m_progressDialog->Progress(value, nullptr);
 }
 
 bool XApp::EndProgress(XProgress* level)
 {
-    if (!progressDialog_) return false;
-    bool cancelled = progressDialog_->IsCancelled();
-    progressDialog_->PopProgress(level);
-    if (progressDialog_->NumProgresses() > 0) return !cancelled;
-    delete progressDialog_;
-    progressDialog_ = nullptr;
-    if (appWin_) {
-        appWin_->Enable();
-        appWin_->GrabFocus();
-        appWin_->ToTop();
+    if (!m_progressDialog) return false;
+    bool cancelled = m_progressDialog->IsCancelled();
+    m_progressDialog->PopProgress(level);
+    if (m_progressDialog->NumProgresses() > 0) return !cancelled;
+    delete m_progressDialog;
+    m_progressDialog = nullptr;
+    if (m_appWin) {
+        m_appWin->Enable();
+        m_appWin->GrabFocus();
+        m_appWin->ToTop();
     }
     return !cancelled;
 }
 
 bool XApp::AbortProgress()
 {
-    if (!progressDialog_) return false;
-    progressDialog_->Cancel();
+    if (!m_progressDialog) return false;
+    m_progressDialog->Cancel();
     return true;
 }

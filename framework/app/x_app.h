@@ -135,41 +135,41 @@ public:
     virtual void ReceiveDeleteMessage(XData* data);
     virtual bool PrintData(COLLECT_PAGES kind, XData* data);
     virtual bool PreviewData(COLLECT_PAGES kind, XData* data);
-    virtual XPrinter* GetPrinterA() const { return printer_; }
+    virtual XPrinter* GetPrinterA() const { return m_printer; }
 
     XCtlList* GetXCtlList() const { return controls_; }
-    XAppExtList* GetXDocList() const { return documents_; }
-    XAppExtList* GetXExtList() const { return extensions_; }
+    XAppExtList* GetXDocList() const { return m_documents; }
+    XAppExtList* GetXExtList() const { return m_extensions; }
     XControl* ActiveXCtl() const;
     XControl* ActiveMouseCtl() const;
     XDocument* ActiveXDoc() const;
-    XData* GetActiveData() const { return activeData_; }
-    const std::vector<XData*>& GetXDataList() const { return dataList_; }
+    XData* GetActiveData() const { return m_activeData; }
+    const std::vector<XData*>& GetXDataList() const { return m_dataList; }
     // The evaluation being opened while its file decides the study (null
     // when none): it is listed already, but a study change must not count it
     // among the open evaluations, ask about it, close it or read it again;
     // the open sequence reads it after the change.
-    XData* GetLoadingData() const { return loadingData_; }
-    void SetLoadingData(XData* data) { loadingData_ = data; }
+    XData* GetLoadingData() const { return m_loadingData; }
+    void SetLoadingData(XData* data) { m_loadingData = data; }
     // The listed evaluations but the one being opened, in list order.
     std::vector<XData*> GetOpenXDataList() const;
-    StudyList* GetStudyList() const { return studies_; }
-    UserInfo& GetUserInfo() { return userInfo_; }
-    const UserInfo& GetUserInfo() const { return userInfo_; }
-    unsigned short GetMouseMode() const { return mouseMode_; }
-    SV::StatusBar* GetStatusBar() const { return statusBar_; }
-    SV::Config* GetPreferencesConfig() const { return preferences_; }
-    const SV::String& GetPreferencesPath() const { return preferencesPath_; }
-    const SV::String& GetProgramPath() const { return programPath_; }
-    const SV::String& GetConfigPath() const { return configPath_; }
+    StudyList* GetStudyList() const { return m_studies; }
+    UserInfo& GetUserInfo() { return m_userInfo; }
+    const UserInfo& GetUserInfo() const { return m_userInfo; }
+    unsigned short GetMouseMode() const { return m_mouseMode; }
+    SV::StatusBar* GetStatusBar() const { return m_statusBar; }
+    SV::Config* GetPreferencesConfig() const { return m_preferences; }
+    const SV::String& GetPreferencesPath() const { return m_preferencesPath; }
+    const SV::String& GetProgramPath() const { return m_programPath; }
+    const SV::String& GetConfigPath() const { return m_configPath; }
     const SmartLoadableFromLibrary<OpenSaveXDataInterface>& GetOpenSaveXDataInterface() const
     {
-        return openSave_;
+        return m_openSave;
     }
     XToolBox* GetDisplayToolBox() const;
-    XAppWin* GetAppWin() const { return appWin_; }
-    void SetAppWin(XAppWin* window) { appWin_ = window; }
-    MostRecentUsedList* GetRecentFiles() const { return recentFiles_; }
+    XAppWin* GetAppWin() const { return m_appWin; }
+    void SetAppWin(XAppWin* window) { m_appWin = window; }
+    MostRecentUsedList* GetRecentFiles() const { return m_recentFiles; }
 
     Study* GetActiveStudy() const;
     SV::String GetStudyName(bool fromStudy = false) const;
@@ -177,8 +177,8 @@ public:
     unsigned short GetUniqueStudyId() const;
     bool IsStudyGlp() const;
     XControl* GetStudyMasterCtl() const;
-    unsigned short GetDefaultStudyId() const { return defaultStudyId_; }
-    void SetDefaultStudyId(unsigned short id) { defaultStudyId_ = id; }
+    unsigned short GetDefaultStudyId() const { return m_defaultStudyId; }
+    void SetDefaultStudyId(unsigned short id) { m_defaultStudyId = id; }
 
     SV::String GetUserAppIniPath() const;
     SV::String GetSharedAppIniPath() const;
@@ -201,7 +201,7 @@ public:
     bool Progress(int32_t value);
     bool EndProgress(XProgress* level);
     bool AbortProgress();
-    bool IsInProgress() const { return progressDialog_ != nullptr; }
+    bool IsInProgress() const { return m_progressDialog != nullptr; }
 
     // --- Extension lists (x_app_ext.cpp) --------------------------------
     unsigned short XAppExtLink(const char* moduleFile, const char* name, const Study* study,
@@ -283,12 +283,12 @@ public:
     // destructor).
     void SetToolBoxes(XToolBox* appBox, XToolBox* mouseBox, XToolBox* mouseTemplate,
                       SV::ToolBox* controlBox);
-    XToolBox* GetAppToolBox() const { return appToolBox_; }
-    XToolBox* GetMouseToolBox() const { return mouseToolBox_; }
-    SV::MenuBar* GetMainMenuBar() const { return mainMenu_; }
-    SV::MenuBar* GetInitMenuBar() const { return initMenu_; }
-    XToolBox* GetMouseToolBoxTemplate() const { return mouseToolBoxTemplate_; }
-    SV::ToolBox* GetControlToolBox() const { return controlToolBox_; }
+    XToolBox* GetAppToolBox() const { return m_appToolBox; }
+    XToolBox* GetMouseToolBox() const { return m_mouseToolBox; }
+    SV::MenuBar* GetMainMenuBar() const { return m_mainMenu; }
+    SV::MenuBar* GetInitMenuBar() const { return m_initMenu; }
+    XToolBox* GetMouseToolBoxTemplate() const { return m_mouseToolBoxTemplate; }
+    SV::ToolBox* GetControlToolBox() const { return m_controlToolBox; }
     // The handlers SetMenuHdl installs on any menu: status bar items hidden
     // while the application's menu is open, help texts in the status bar,
     // a chosen item to AppCommand.
@@ -354,9 +354,9 @@ public:
     void RestoreDocWinPos(XControl* control, XData* data, bool onlyAutomatic);
     void SaveDocWinPos();
     void RestoreDocWinPos();
-    SV::Timer& GetAutoSaveTimer() { return autoSaveTimer_; }
-    bool IsAutoSaveOn() const { return autoSaveOn_; }
-    void SetAutoSaveOn(bool on) { autoSaveOn_ = on; }
+    SV::Timer& GetAutoSaveTimer() { return m_autoSaveTimer; }
+    bool IsAutoSaveOn() const { return m_autoSaveOn; }
+    void SetAutoSaveOn(bool on) { m_autoSaveOn = on; }
 
 private:
     // The autosave timer only posts message 0x500 to the main window; the
@@ -414,7 +414,7 @@ public:
     bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind);
     void GetDefaultPrinterA();
     void SetPreviewWindow(SV::Window* window);
-    SV::Window* GetPreviewWindow() const { return previewWindow_; }
+    SV::Window* GetPreviewWindow() const { return m_previewWindow; }
     // Applies the printer and orientation chosen in the printer setup: the
     // printer object is replaced by one for another named printer (keeping
     // its copies), or the same printer takes the orientation. An unknown
@@ -429,44 +429,44 @@ protected:
 
     // --- Fields ----------------------------------------------------------
     XCtlList* controls_ = nullptr;
-    XAppExtList* documents_ = nullptr;
-    XAppExtList* extensions_ = nullptr;
-    ProgressDialog* progressDialog_ = nullptr;
-    SV::ResMgr* resManager_ = nullptr;
-    int32_t tempCounter_ = 0;
-    StudyList* studies_ = nullptr;
-    std::vector<XData*> dataList_;
-    XData* loadingData_ = nullptr;
-    XData* activeData_ = nullptr;
-    UserInfo userInfo_;
-    SV::String studyName_;
-    unsigned short defaultStudyId_ = 0;
-    XAppWin* appWin_ = nullptr;
-    SV::MenuBar* mainMenu_ = nullptr;
-    SV::MenuBar* initMenu_ = nullptr;
-    XToolBox* appToolBox_ = nullptr;
-    XToolBox* mouseToolBox_ = nullptr;
-    XToolBox* mouseToolBoxTemplate_ = nullptr;
-    SV::ToolBox* controlToolBox_ = nullptr;
-    SV::StatusBar* statusBar_ = nullptr;
-    XPrinter* printer_ = nullptr;
-    SV::Config* preferences_ = nullptr;
-    SV::ResMgr* restoreResManager_ = nullptr;
-    SV::String programPath_;
-    SV::String configPath_;
-    SV::String preferencesPath_;
-    SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave_;
-    SV::String openPath_, openFilter_, saveAsPath_, saveAsFilter_;
-    SV::String importPath_, importFilter_, exportPath_, exportFilter_;
-    MostRecentUsedList* recentFiles_ = nullptr;
-    unsigned short mouseMode_ = 1901;
-    SV::Timer autoSaveTimer_;
-    bool autoSaveOn_ = false;
-    SV::Window* previewWindow_ = nullptr;
-    SV::String programFile_;
-    ProgressFactory* progressFactory_ = nullptr;
-    SV::SysHookProc previousHook_ = nullptr;
+    XAppExtList* m_documents = nullptr;
+    XAppExtList* m_extensions = nullptr;
+    ProgressDialog* m_progressDialog = nullptr;
+    SV::ResMgr* m_resManager = nullptr;
+    int32_t m_tempCounter = 0;
+    StudyList* m_studies = nullptr;
+    std::vector<XData*> m_dataList;
+    XData* m_loadingData = nullptr;
+    XData* m_activeData = nullptr;
+    UserInfo m_userInfo;
+    SV::String m_studyName;
+    unsigned short m_defaultStudyId = 0;
+    XAppWin* m_appWin = nullptr;
+    SV::MenuBar* m_mainMenu = nullptr;
+    SV::MenuBar* m_initMenu = nullptr;
+    XToolBox* m_appToolBox = nullptr;
+    XToolBox* m_mouseToolBox = nullptr;
+    XToolBox* m_mouseToolBoxTemplate = nullptr;
+    SV::ToolBox* m_controlToolBox = nullptr;
+    SV::StatusBar* m_statusBar = nullptr;
+    XPrinter* m_printer = nullptr;
+    SV::Config* m_preferences = nullptr;
+    SV::ResMgr* m_restoreResManager = nullptr;
+    SV::String m_programPath;
+    SV::String m_configPath;
+    SV::String m_preferencesPath;
+    SmartLoadableFromLibrary<OpenSaveXDataInterface> m_openSave;
+    SV::String m_openPath, m_openFilter, m_saveAsPath, m_saveAsFilter;
+    SV::String m_importPath, m_importFilter, m_exportPath, m_exportFilter;
+    MostRecentUsedList* m_recentFiles = nullptr;
+    unsigned short m_mouseMode = 1901;
+    SV::Timer m_autoSaveTimer;
+    bool m_autoSaveOn = false;
+    SV::Window* m_previewWindow = nullptr;
+    SV::String m_programFile;
+    ProgressFactory* m_progressFactory = nullptr;
+    SV::SysHookProc m_previousHook = nullptr;
     // Evaluation management: the autosave timer is connected to its
     // handler when the object is made.
-    bool autoSaveConnected_ = ConnectAutoSaveTimer();
+    bool m_autoSaveConnected = ConnectAutoSaveTimer();
 };

@@ -86,39 +86,39 @@ void ShowRecentFiles(MostRecentUsedList& list, SV::MenuBar* mainBar, SV::MenuBar
 
 void XApp::SetGroup(const SV::String& group)
 {
-    if (preferences_) preferences_->SetGroup(group);
+    if (m_preferences) m_preferences->SetGroup(group);
 }
 
 SV::String XApp::GetGroup() const
 {
-    return preferences_ ? preferences_->GetGroup() : SV::String();
+    return m_preferences ? m_preferences->GetGroup() : SV::String();
 }
 
 unsigned short XApp::GetKeyCount() const
 {
-    return preferences_ ? preferences_->GetKeyCount() : 0;
+    return m_preferences ? m_preferences->GetKeyCount() : 0;
 }
 
 SV::String XApp::GetKeyName(unsigned short index) const
 {
-    return preferences_ ? preferences_->GetKeyName(index) : SV::String();
+    return m_preferences ? m_preferences->GetKeyName(index) : SV::String();
 }
 
 SV::String XApp::ReadKey(unsigned short index) const
 {
-    return preferences_ ? preferences_->ReadKey(index) : SV::String();
+    return m_preferences ? m_preferences->ReadKey(index) : SV::String();
 }
 
 void XApp::WriteKey(const SV::String& key, const SV::String& value)
 {
-    if (!preferences_) return;
+    if (!m_preferences) return;
     // Every write rewrites the whole file; a key that already holds the text
     // (as the file keeps it, without outer blanks) is left alone.
     SV::String kept = value;
     kept.EraseLeadingAndTrailingChars(' ');
     const SV::String missing("\x01");
-    if (preferences_->ReadKey(key, missing) == kept) return;
-    preferences_->WriteKey(key, value);
+    if (m_preferences->ReadKey(key, missing) == kept) return;
+    m_preferences->WriteKey(key, value);
 }
 
 // --- Text forms --------------------------------------------------------------
@@ -192,7 +192,7 @@ void XApp::WriteKey(const SV::String& key, double value)
 
 SV::String XApp::ReadKey(const SV::String& key, const SV::String& defaultValue) const
 {
-    return preferences_ ? preferences_->ReadKey(key, defaultValue) : defaultValue;
+    return m_preferences ? m_preferences->ReadKey(key, defaultValue) : defaultValue;
 }
 
 short XApp::ReadKey(const SV::String& key, short defaultValue) const
@@ -225,16 +225,16 @@ void XApp::WriteKey(const SV::String& group, const SV::String& key, const DPoint
 SV::Font XApp::ReadKey(const SV::String& group, const SV::String& key,
                        const SV::Font& defaultValue) const
 {
-    if (!preferences_) return defaultValue;
-    preferences_->SetGroup(group);
+    if (!m_preferences) return defaultValue;
+    m_preferences->SetGroup(group);
     return KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
 DPoint XApp::ReadKey(const SV::String& group, const SV::String& key,
                      const DPoint& defaultValue) const
 {
-    if (!preferences_) return defaultValue;
-    preferences_->SetGroup(group);
+    if (!m_preferences) return defaultValue;
+    m_preferences->SetGroup(group);
     return KeyValue(ReadKey(key, SV::String()), defaultValue);
 }
 
@@ -243,25 +243,25 @@ DPoint XApp::ReadKey(const SV::String& group, const SV::String& key,
 void XApp::LoadConfig()
 {
     SetGroup(kAppGroup);
-    openPath_ = ReadKey("OpenPath", openPath_);
-    openFilter_ = ReadKey("OpenFilter", openFilter_);
-    saveAsPath_ = ReadKey("SaveAsPath", saveAsPath_);
-    saveAsFilter_ = ReadKey("SaveAsFilter", saveAsFilter_);
-    importPath_ = ReadKey("ImportPath", importPath_);
-    importFilter_ = ReadKey("ImportFilter", importFilter_);
-    exportPath_ = ReadKey("ExportPath", exportPath_);
-    exportFilter_ = ReadKey("ExportFilter", exportFilter_);
+    m_openPath = ReadKey("OpenPath", m_openPath);
+    m_openFilter = ReadKey("OpenFilter", m_openFilter);
+    m_saveAsPath = ReadKey("SaveAsPath", m_saveAsPath);
+    m_saveAsFilter = ReadKey("SaveAsFilter", m_saveAsFilter);
+    m_importPath = ReadKey("ImportPath", m_importPath);
+    m_importFilter = ReadKey("ImportFilter", m_importFilter);
+    m_exportPath = ReadKey("ExportPath", m_exportPath);
+    m_exportFilter = ReadKey("ExportFilter", m_exportFilter);
 
-    autoSaveTimer_.Stop();
+    m_autoSaveTimer.Stop();
     const SV::String timeOutText = ReadKey("AutoSaveTimeOut", SV::String());
     const uint32_t timeOut =
         timeOutText.IsEmpty() ? kMinAutoSaveTimeOut : TimeOutMilliseconds(timeOutText);
-    autoSaveTimer_.SetTimeout(timeOut);
+    m_autoSaveTimer.SetTimeout(timeOut);
     // Autosave runs only with an interval of at least a minute; a shorter
     // one leaves it off even when the key says on.
-    autoSaveOn_ =
+    m_autoSaveOn =
         ReadKey("AutoSave", SV::String("0")).ToLong() != 0 && timeOut >= kMinAutoSaveTimeOut;
-    if (autoSaveOn_) autoSaveTimer_.Start();
+    if (m_autoSaveOn) m_autoSaveTimer.Start();
 
     XPalette::SetXOrDrag(ReadKey("XOrDrag", SV::String("0")).ToLong() != 0);
 
@@ -271,43 +271,43 @@ void XApp::LoadConfig()
         colors.ToXPen();
     }
 
-    if (recentFiles_) {
-        recentFiles_->SetConfig(preferences_);
-        recentFiles_->SetConfigGroup(kAppGroup);
-        if (recentFiles_->HasValidCfg()) recentFiles_->ReadConfig();
-        ShowRecentFiles(*recentFiles_, mainMenu_, initMenu_);
+    if (m_recentFiles) {
+        m_recentFiles->SetConfig(m_preferences);
+        m_recentFiles->SetConfigGroup(kAppGroup);
+        if (m_recentFiles->HasValidCfg()) m_recentFiles->ReadConfig();
+        ShowRecentFiles(*m_recentFiles, m_mainMenu, m_initMenu);
     }
 
-    if (preferences_) {
-        preferences_->SetGroup(kSettingGroup);
-        DefaultParameter::LoadConfig(*preferences_);
+    if (m_preferences) {
+        m_preferences->SetGroup(kSettingGroup);
+        DefaultParameter::LoadConfig(*m_preferences);
     }
 }
 
 void XApp::SaveConfig()
 {
-    if (!preferences_) return;
+    if (!m_preferences) return;
     SetGroup(kAppGroup);
-    WriteKey("OpenPath", openPath_);
-    WriteKey("OpenFilter", openFilter_);
-    WriteKey("SaveAsPath", saveAsPath_);
-    WriteKey("SaveAsFilter", saveAsFilter_);
-    WriteKey("ImportPath", importPath_);
-    WriteKey("ImportFilter", importFilter_);
-    WriteKey("ExportPath", exportPath_);
-    WriteKey("ExportFilter", exportFilter_);
-    WriteKey("AutoSave", SV::String(autoSaveOn_ ? "1" : "0"));
-    WriteKey("AutoSaveTimeOut", static_cast<double>(autoSaveTimer_.GetTimeout()));
+    WriteKey("OpenPath", m_openPath);
+    WriteKey("OpenFilter", m_openFilter);
+    WriteKey("SaveAsPath", m_saveAsPath);
+    WriteKey("SaveAsFilter", m_saveAsFilter);
+    WriteKey("ImportPath", m_importPath);
+    WriteKey("ImportFilter", m_importFilter);
+    WriteKey("ExportPath", m_exportPath);
+    WriteKey("ExportFilter", m_exportFilter);
+    WriteKey("AutoSave", SV::String(m_autoSaveOn ? "1" : "0"));
+    WriteKey("AutoSaveTimeOut", static_cast<double>(m_autoSaveTimer.GetTimeout()));
     WriteKey("XOrDrag", SV::String(XPalette::isXOrDrag() ? "1" : "0"));
 
     if (XPen::IsInitialised())
         ColorExVectorEx(XPen::GetPens(XPEN_DEFAULT_0), kOverlayPenCount)
             .WriteKeys(this, kOverlayColors);
 
-    if (recentFiles_ && recentFiles_->HasValidCfg()) recentFiles_->WriteConfig();
+    if (m_recentFiles && m_recentFiles->HasValidCfg()) m_recentFiles->WriteConfig();
 
-    preferences_->SetGroup(kSettingGroup);
-    DefaultParameter::SaveConfig(*preferences_);
+    m_preferences->SetGroup(kSettingGroup);
+    DefaultParameter::SaveConfig(*m_preferences);
 }
 
 // --- Configuration of one evaluation --------------------------------------
@@ -325,16 +325,16 @@ void XApp::LoadConfig(XData& data, short access)
     for (const XAppExtList* list : ConfigOrder(*this))
         if (list) list->LoadConfigAll(data, access);
 
-    if (preferences_) {
-        preferences_->SetGroup(kSettingGroup);
+    if (m_preferences) {
+        m_preferences->SetGroup(kSettingGroup);
         const ParameterPool pool = data.GetParameterPool();
         for (const ParameterSet& set : pool) {
             const SV::String name = set.GetName();
             const SV::String setting =
-                preferences_->ReadKey(name, set.GetUniqueDescriptor().GetDescriptorName());
+                m_preferences->ReadKey(name, set.GetUniqueDescriptor().GetDescriptorName());
             ParameterSet read = set;
             // A setting that cannot be read leaves the evaluation's set as it was.
-            if (ParameterSetFile(configPath_, name).Read(setting, read) == 0)
+            if (ParameterSetFile(m_configPath, name).Read(setting, read) == 0)
                 data.SetParameterSet(read);
         }
     }
@@ -351,10 +351,10 @@ void XApp::SaveConfig(const XData& data, short access)
 
     // Reading only: the evaluation's pool is shared copy-on-write.
     const ParameterPool pool = const_cast<XData&>(data).GetParameterPool();
-    if (preferences_) {
-        preferences_->SetGroup(kSettingGroup);
+    if (m_preferences) {
+        m_preferences->SetGroup(kSettingGroup);
         for (const ParameterSet& set : pool)
-            preferences_->WriteKey(set.GetName(), set.GetUniqueDescriptor().GetDescriptorName());
+            m_preferences->WriteKey(set.GetName(), set.GetUniqueDescriptor().GetDescriptorName());
     }
     if (DefaultParameter* defaults = DefaultParameter::Instance())
         static_cast<ParameterPool&>(*defaults) = pool;
@@ -365,13 +365,13 @@ void XApp::SaveConfig(const XData& data, short access)
 
 void XApp::LoadConfig(short xid, XData& data, short access)
 {
-    if (XAppExtension* document = documents_ ? documents_->XExtAtXId(xid) : nullptr)
+    if (XAppExtension* document = m_documents ? m_documents->XExtAtXId(xid) : nullptr)
         document->LoadConfig(data, access);
 }
 
 void XApp::SaveConfig(short xid, const XData& data, short access)
 {
-    if (XAppExtension* document = documents_ ? documents_->XExtAtXId(xid) : nullptr)
+    if (XAppExtension* document = m_documents ? m_documents->XExtAtXId(xid) : nullptr)
         document->SaveConfig(data, access);
 }
 
@@ -385,38 +385,38 @@ void XApp::SetLastUsedPath(const SV::String& path, const SV::String& filter, USE
     switch (static_cast<int>(kind)) {
     case USEDPATH_OPEN:
         if (remember && !filter.IsEmpty()) {
-            openPath_ = path;
-            openFilter_ = filter;
+            m_openPath = path;
+            m_openFilter = filter;
         }
         addToRecent = true;
         break;
     case USEDPATH_SAVEAS:
     case USEDPATH_SAVEAS_DATA:
         if (remember) {
-            saveAsPath_ = XGetPath(path);
-            saveAsFilter_ = filter;
+            m_saveAsPath = XGetPath(path);
+            m_saveAsFilter = filter;
         }
         addToRecent = true;
         break;
     case USEDPATH_IMPORT:
         if (remember) {
-            importPath_ = path;
-            importFilter_ = filter;
+            m_importPath = path;
+            m_importFilter = filter;
         }
         break;
     case USEDPATH_EXPORT:
         if (remember) {
-            exportPath_ = path;
-            exportFilter_ = filter;
+            m_exportPath = path;
+            m_exportFilter = filter;
         }
         break;
     default:
         break;
     }
-    if (addToRecent && (flags & kAddToRecentFiles) && recentFiles_) {
-        recentFiles_->FileWasUsed(path);
-        ShowRecentFiles(*recentFiles_, mainMenu_, initMenu_);
-        recentFiles_->SetFlag(MostRecentUsedList::MRU_CHANGED, false);
+    if (addToRecent && (flags & kAddToRecentFiles) && m_recentFiles) {
+        m_recentFiles->FileWasUsed(path);
+        ShowRecentFiles(*m_recentFiles, m_mainMenu, m_initMenu);
+        m_recentFiles->SetFlag(MostRecentUsedList::MRU_CHANGED, false);
     }
 }
 
@@ -424,21 +424,21 @@ bool XApp::GetLastUsedPath(SV::String& path, SV::String& filter, USEDPATHFOR kin
 {
     switch (static_cast<int>(kind)) {
     case USEDPATH_OPEN:
-        path = openPath_;
-        filter = openFilter_;
+        path = m_openPath;
+        filter = m_openFilter;
         return true;
     case USEDPATH_SAVEAS:
     case USEDPATH_SAVEAS_DATA:
-        path = saveAsPath_;
-        filter = saveAsFilter_;
+        path = m_saveAsPath;
+        filter = m_saveAsFilter;
         return true;
     case USEDPATH_IMPORT:
-        path = importPath_;
-        filter = importFilter_;
+        path = m_importPath;
+        filter = m_importFilter;
         return true;
     case USEDPATH_EXPORT:
-        path = exportPath_;
-        filter = exportFilter_;
+        path = m_exportPath;
+        filter = m_exportFilter;
         return true;
     default:
         return false;

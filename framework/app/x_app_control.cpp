@@ -27,10 +27,10 @@ using xappmenu::EXT_OVERLAYS;
 
 bool XApp::AcquireXDoc(unsigned short menuId)
 {
-    if (!documents_) return false;
-    for (XAppExtension* doc : *documents_)
+    if (!m_documents) return false;
+    for (XAppExtension* doc : *m_documents)
         if (doc->GetFirstMenuId() == menuId) {
-            ShowDocData(doc->XId(), activeData_);
+            ShowDocData(doc->XId(), m_activeData);
             return true;
         }
     return false;
@@ -53,15 +53,15 @@ void CheckControlItems(XApp& app, XControl* control, bool check)
 void XApp::ActivateControl(XControl* control, bool activate)
 {
     if (!control) return;
-    for (XData* data : dataList_)
+    for (XData* data : m_dataList)
         for (XDocWin* window : data->GetWindowList())
             if (window) control->ActivateControl(window, activate);
-    control->ActivateData(activate ? activeData_ : nullptr);
+    control->ActivateData(activate ? m_activeData : nullptr);
 }
 
 XControl* XApp::ActivateXCtl(XControl* control)
 {
-    if (appWin_) appWin_->SetControl(control);
+    if (m_appWin) m_appWin->SetControl(control);
     if (controls_) controls_->SetActive(control);
     if (control) {
         control->SetFlags(CTL_ACTIVE, true);
@@ -70,10 +70,10 @@ XControl* XApp::ActivateXCtl(XControl* control)
             if (XControl* mouse = ActiveMouseCtl()) mouse->CheckMouseMenu();
             return control;
         }
-    } else if (mouseToolBox_ && mouseToolBoxTemplate_) {
-        mouseToolBox_->Clear();
-        mouseToolBox_->CopyItems(*mouseToolBoxTemplate_);
-        mouseToolBox_->CheckItem(mouseMode_, true);
+    } else if (m_mouseToolBox && m_mouseToolBoxTemplate) {
+        m_mouseToolBox->Clear();
+        m_mouseToolBox->CopyItems(*m_mouseToolBoxTemplate);
+        m_mouseToolBox->CheckItem(m_mouseMode, true);
     }
     return ActivateMouseCtl(control);
 }
@@ -83,23 +83,23 @@ XControl* XApp::ActivateMouseCtl(XControl* control)
     XControl* old = ActiveMouseCtl();
     if (old == control) return control;
     if (old) ActivateControl(old, false);
-    const bool preview = previewWindow_ && previewWindow_->IsVisible();
-    if (!preview && mouseToolBox_) {
-        mouseToolBox_->Clear();
-        if (mouseToolBoxTemplate_) mouseToolBox_->CopyItems(*mouseToolBoxTemplate_);
+    const bool preview = m_previewWindow && m_previewWindow->IsVisible();
+    if (!preview && m_mouseToolBox) {
+        m_mouseToolBox->Clear();
+        if (m_mouseToolBoxTemplate) m_mouseToolBox->CopyItems(*m_mouseToolBoxTemplate);
         if (control && control->GetMouseBox()) {
-            mouseToolBox_->InsertSeparator();
-            mouseToolBox_->CopyItems(*control->GetMouseBox());
+            m_mouseToolBox->InsertSeparator();
+            m_mouseToolBox->CopyItems(*control->GetMouseBox());
         }
-        mouseToolBox_->CheckItem(mouseMode_, true);
-        if (appWin_) appWin_->Resize();
-        if (dataList_.empty()) mouseToolBox_->Disable();
+        m_mouseToolBox->CheckItem(m_mouseMode, true);
+        if (m_appWin) m_appWin->Resize();
+        if (m_dataList.empty()) m_mouseToolBox->Disable();
     }
     if (controls_) controls_->SetMouseCtl(control);
     if (control) ActivateControl(control, true);
-    ChangeMouse(mouseMode_ >= ID_MOUSE_PIPETTE ? ID_MOUSE_SELECT : mouseMode_);
+    ChangeMouse(m_mouseMode >= ID_MOUSE_PIPETTE ? ID_MOUSE_SELECT : m_mouseMode);
     if (!preview)
-        for (XData* data : std::vector<XData*>(dataList_))
+        for (XData* data : std::vector<XData*>(m_dataList))
             MsgToAll(0, MSG_CONFIG_LOADED, 0, data);
     return control;
 }
@@ -109,17 +109,17 @@ bool XApp::AcquireXCtl(unsigned short menuId)
     XControl* active = ActiveXCtl();
     if (active && active->GetFirstMenuId() == menuId) {
         const bool show = !active->IsVisible();
-        if (appWin_) appWin_->ShowControl(active, show);
+        if (m_appWin) m_appWin->ShowControl(active, show);
         CheckControlItems(*this, active, show);
         return show;
     }
     XControl* control = XCtlAtMenuId(menuId);
     if (control == active) control = nullptr; // another id of the active control
     if (control) {
-        control->Acquire(appWin_);
-        if (appWin_) appWin_->ShowControl(control, true);
+        control->Acquire(m_appWin);
+        if (m_appWin) m_appWin->ShowControl(control, true);
         if (control->HasAllFlags(XControl::FLAG_AUTO_RESTORE))
-            RestoreDocWinPos(control, activeData_, true);
+            RestoreDocWinPos(control, m_activeData, true);
         CheckControlItems(*this, control, true);
         control->SetFlags(XControl::FLAG_ACQUIRED, true);
     }
@@ -132,7 +132,7 @@ bool XApp::AcquireXCtl(unsigned short menuId)
         active->SetFlags(CTL_OPEN_ACTIVE, false);
     }
     const bool result = ActivateXCtl(control) != nullptr;
-    if (appWin_) appWin_->Resize();
+    if (m_appWin) m_appWin->Resize();
     return result;
 }
 
@@ -145,6 +145,6 @@ bool XApp::CloseXCtl(XControl* control)
         control->SetFlags(CTL_OPEN_ACTIVE, false);
     }
     ActivateXCtl(nullptr);
-    if (appWin_) appWin_->Resize();
+    if (m_appWin) m_appWin->Resize();
     return false;
 }

@@ -71,33 +71,33 @@ void SortByOrder(std::vector<XWindowPos>& positions)
 
 bool XApp::ConnectAutoSaveTimer()
 {
-    autoSaveTimer_.SetTimeoutHdl(SV::Link::Make<&XApp::AutoSaveTimerHdl>(this));
+    m_autoSaveTimer.SetTimeoutHdl(SV::Link::Make<&XApp::AutoSaveTimerHdl>(this));
     return true;
 }
 
 void XApp::AddXData(XData* data)
 {
-    if (data) dataList_.push_back(data);
+    if (data) m_dataList.push_back(data);
 }
 
 void XApp::RemoveXData(XData* data)
 {
-    auto it = std::find(dataList_.begin(), dataList_.end(), data);
-    if (it != dataList_.end()) dataList_.erase(it);
-    if (data == loadingData_) loadingData_ = nullptr;
+    auto it = std::find(m_dataList.begin(), m_dataList.end(), data);
+    if (it != m_dataList.end()) m_dataList.erase(it);
+    if (data == m_loadingData) m_loadingData = nullptr;
 }
 
 std::vector<XData*> XApp::GetOpenXDataList() const
 {
     std::vector<XData*> open;
-    for (XData* data : dataList_)
-        if (data != loadingData_) open.push_back(data);
+    for (XData* data : m_dataList)
+        if (data != m_loadingData) open.push_back(data);
     return open;
 }
 
 void XApp::ReceiveDeleteMessage(XData* data)
 {
-    if (data == activeData_) activeData_ = nullptr;
+    if (data == m_activeData) m_activeData = nullptr;
     RemoveXData(data);
 }
 
@@ -112,7 +112,7 @@ XData* XApp::NewDoc(short xid, void* a, void* b)
 
 bool XApp::ShowDocData(short xid, XData* data)
 {
-    if (!data) data = activeData_;
+    if (!data) data = m_activeData;
     if (!data) return false;
     XDocument* document = XDocAtXId(xid);
     if (!document) return false;
@@ -122,40 +122,40 @@ bool XApp::ShowDocData(short xid, XData* data)
 
 void XApp::HideAllDocWin()
 {
-    for (XData* data : std::vector<XData*>(dataList_))
+    for (XData* data : std::vector<XData*>(m_dataList))
         data->HideAll();
 }
 
 void XApp::ShowAllDocWin()
 {
-    for (XData* data : std::vector<XData*>(dataList_))
+    for (XData* data : std::vector<XData*>(m_dataList))
         data->ShowAll();
 }
 
 void XApp::RestoreAllDocWin(unsigned short mode)
 {
-    for (XData* data : std::vector<XData*>(dataList_))
+    for (XData* data : std::vector<XData*>(m_dataList))
         data->RestoreAll(mode);
 }
 
 void XApp::EnumXDocData(short xid, void (*fn)(XDocData*, int32_t), int32_t user)
 {
     if (!fn) return;
-    for (XData* data : std::vector<XData*>(dataList_))
+    for (XData* data : std::vector<XData*>(m_dataList))
         if (XDocData* part = data->GetDocData(xid)) fn(part, user);
 }
 
 void XApp::EnumXDocWin(short xid, void (*fn)(XDocWin*, int32_t), int32_t user)
 {
     if (!fn) return;
-    for (XData* data : std::vector<XData*>(dataList_))
+    for (XData* data : std::vector<XData*>(m_dataList))
         if (XDocWin* window = data->GetDocWindow(xid)) fn(window, user);
 }
 
 bool XApp::XDocDataIsValid(const XDocData* part) const
 {
     if (!part) return false;
-    for (const XData* data : dataList_) {
+    for (const XData* data : m_dataList) {
         const auto& parts = data->GetDocDataList();
         if (std::find(parts.begin(), parts.end(), part) != parts.end()) return true;
     }
@@ -165,7 +165,7 @@ bool XApp::XDocDataIsValid(const XDocData* part) const
 bool XApp::XDocWinIsValid(const XDocWin* window) const
 {
     if (!window) return false;
-    for (const XData* data : dataList_) {
+    for (const XData* data : m_dataList) {
         const auto& windows = data->GetWindowList();
         if (std::find(windows.begin(), windows.end(), window) != windows.end()) return true;
     }
@@ -175,16 +175,16 @@ bool XApp::XDocWinIsValid(const XDocWin* window) const
 XDocWin* XApp::GetActiveDocWin() const
 {
     XDocument* document = ActiveXDoc();
-    if (!document || !activeData_) return nullptr;
-    return activeData_->GetDocWindow(document->XId());
+    if (!document || !m_activeData) return nullptr;
+    return m_activeData->GetDocWindow(document->XId());
 }
 
 XDocument* XApp::ActivateXDoc(XDocument* document, XData* data)
 {
-    if (documents_) documents_->SetActive(document);
-    SV::MenuBar* bar = mainMenu_;
+    if (m_documents) m_documents->SetActive(document);
+    SV::MenuBar* bar = m_mainMenu;
     if (document) {
-        if (data != activeData_) ActivateData(data);
+        if (data != m_activeData) ActivateData(data);
         if (XControl* control = ActiveXCtl()) control->ActivateDocWin(document->GetActiveDocWin());
         if (bar) {
             if (SV::PopupMenu* popup = document->GetPopupMenu()) {
@@ -209,11 +209,11 @@ XDocument* XApp::ActivateXDoc(XDocument* document, XData* data)
 
 void XApp::ActivateData(XData* data)
 {
-    activeData_ = data;
-    if (data && mouseToolBox_) mouseToolBox_->Enable();
-    ForEach(documents_, [data](XAppExtension* e) { e->ActivateData(data); });
+    m_activeData = data;
+    if (data && m_mouseToolBox) m_mouseToolBox->Enable();
+    ForEach(m_documents, [data](XAppExtension* e) { e->ActivateData(data); });
     ForEach(controls_, [data](XAppExtension* e) { e->ActivateData(data); });
-    ForEach(extensions_, [data](XAppExtension* e) { e->ActivateData(data); });
+    ForEach(m_extensions, [data](XAppExtension* e) { e->ActivateData(data); });
 }
 
 void XApp::InitData(XData& data, INITDATA_ACCESS access)
@@ -228,8 +228,8 @@ void XApp::InitData(XData& data, INITDATA_ACCESS access)
     data.ApplyStudy(GetActiveStudy());
     (void)CreateMissingDocData(data);
     ForEach(controls_, [&](XAppExtension* e) { e->InitData(data, access); });
-    ForEach(documents_, [&](XAppExtension* e) { e->InitData(data, access); });
-    ForEach(extensions_, [&](XAppExtension* e) { e->InitData(data, access); });
+    ForEach(m_documents, [&](XAppExtension* e) { e->InitData(data, access); });
+    ForEach(m_extensions, [&](XAppExtension* e) { e->InitData(data, access); });
     data.InitData(access);
 }
 
@@ -288,20 +288,20 @@ int32_t XApp::AutoSaveTimerHdl(SV::Timer*)
 {
     // Only a message: the pass runs from the message loop, never inside
     // whatever the timer interrupted.
-    if (appWin_) SV::Sysdepen::PostMessage(SV::Sysdepen::GethWnd(appWin_), WM_AUTOSAVE, 0, 0);
+    if (m_appWin) SV::Sysdepen::PostMessage(SV::Sysdepen::GethWnd(m_appWin), WM_AUTOSAVE, 0, 0);
     return 0;
 }
 
 void XApp::AutoSaveData()
 {
     SV::String status("Autosave ");
-    if (IsInProgress() || (appWin_ && !appWin_->IsEnabled())) {
+    if (IsInProgress() || (m_appWin && !m_appWin->IsEnabled())) {
         status += "skipped";
     } else {
         SV::Application::Wait(true);
         SetStatusText(status);
         bool ok = true;
-        for (XData* data : std::vector<XData*>(dataList_))
+        for (XData* data : std::vector<XData*>(m_dataList))
             if (SaveTempData(data) != 0) {
                 ok = false;
                 break;
@@ -310,7 +310,8 @@ void XApp::AutoSaveData()
         SV::Application::Wait(false);
     }
     SetStatusText(status);
-    if (autoSaveOn_ && autoSaveTimer_.GetTimeout() >= MIN_AUTOSAVE_TIMEOUT) autoSaveTimer_.Start();
+    if (m_autoSaveOn && m_autoSaveTimer.GetTimeout() >= MIN_AUTOSAVE_TIMEOUT)
+        m_autoSaveTimer.Start();
 }
 
 XERROR XApp::SaveTempData(XData* data)
@@ -345,7 +346,7 @@ XERROR XApp::SaveTempData(XData* data)
 void XApp::GetDocWinPos(XData* data, std::vector<XWindowPos>& positions)
 {
     if (!data) return;
-    ForEach(documents_, [&](XAppExtension* e) {
+    ForEach(m_documents, [&](XAppExtension* e) {
         const short xid = e->XId();
         auto it = findWindowPos(xid, positions);
         if (it == positions.end()) return;
@@ -366,9 +367,9 @@ void XApp::GetDocWinPos(XData* data, std::vector<XWindowPos>& positions)
 
 void XApp::SetDocWinPos(XData* data, std::vector<XWindowPos>& positions)
 {
-    if (!data || !documents_) return;
+    if (!data || !m_documents) return;
     size_t count = 0;
-    ForEach(documents_, [&](XAppExtension*) { ++count; });
+    ForEach(m_documents, [&](XAppExtension*) { ++count; });
     count = std::min(count, positions.size());
     for (size_t i = 0; i < count; ++i) {
         const XWindowPos& entry = positions[i];
@@ -396,13 +397,13 @@ void XApp::SaveDocWinPos(XControl* control, XData* data)
     auto* ctlData = dynamic_cast<XCtlData*>(data->GetDocData(control->XId()));
     if (!ctlData) return;
     GetDocWinPos(data, ctlData->GetWindowPosField());
-    if (preferences_) {
-        SV::String group = preferences_->GetGroup();
-        preferences_->SetGroup(control->GetName());
-        ForEach(documents_, [&](XAppExtension* e) {
-            preferences_->WriteKey(e->GetName(), ctlData->GetPosString(e->XId()));
+    if (m_preferences) {
+        SV::String group = m_preferences->GetGroup();
+        m_preferences->SetGroup(control->GetName());
+        ForEach(m_documents, [&](XAppExtension* e) {
+            m_preferences->WriteKey(e->GetName(), ctlData->GetPosString(e->XId()));
         });
-        preferences_->SetGroup(group);
+        m_preferences->SetGroup(group);
     }
     SV::String status = control->GetName();
     status += " window positions save in ";
@@ -416,13 +417,13 @@ void XApp::RestoreDocWinPos(XControl* control, XData* data, bool onlyAutomatic)
     auto* ctlData = dynamic_cast<XCtlData*>(data->GetDocData(control->XId()));
     if (!ctlData) return;
     if (onlyAutomatic && !control->HasAllFlags(0x2)) return;
-    if (preferences_) {
-        SV::String group = preferences_->GetGroup();
-        preferences_->SetGroup(control->GetName());
-        ForEach(documents_, [&](XAppExtension* e) {
-            ctlData->SetPosString(e->XId(), preferences_->ReadKey(e->GetName(), SV::String()));
+    if (m_preferences) {
+        SV::String group = m_preferences->GetGroup();
+        m_preferences->SetGroup(control->GetName());
+        ForEach(m_documents, [&](XAppExtension* e) {
+            ctlData->SetPosString(e->XId(), m_preferences->ReadKey(e->GetName(), SV::String()));
         });
-        preferences_->SetGroup(group);
+        m_preferences->SetGroup(group);
     }
     SortByOrder(ctlData->GetWindowPosField());
     SetDocWinPos(data, ctlData->GetWindowPosField());
@@ -434,12 +435,12 @@ void XApp::RestoreDocWinPos(XControl* control, XData* data, bool onlyAutomatic)
 
 void XApp::SaveDocWinPos()
 {
-    for (XData* data : dataList_)
+    for (XData* data : m_dataList)
         data->SaveWindowPos();
 }
 
 void XApp::RestoreDocWinPos()
 {
-    for (XData* data : std::vector<XData*>(dataList_))
+    for (XData* data : std::vector<XData*>(m_dataList))
         data->RestoreWindowPos();
 }

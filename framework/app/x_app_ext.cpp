@@ -48,7 +48,7 @@ void XApp::SetPreviewHooks(PreviewCreateProc create, PreviewCloseProc close)
 void XApp::ClosePreviewDoc()
 {
     if (!thePreviewClose) return;
-    if (XAppExtension* preview = AtXId(documents_, kPreviewXId)) thePreviewClose(preview);
+    if (XAppExtension* preview = AtXId(m_documents, kPreviewXId)) thePreviewClose(preview);
 }
 
 XControl* XApp::ActiveXCtl() const
@@ -63,12 +63,12 @@ XControl* XApp::ActiveMouseCtl() const
 
 XDocument* XApp::ActiveXDoc() const
 {
-    return documents_ ? dynamic_cast<XDocument*>(documents_->GetActive()) : nullptr;
+    return m_documents ? dynamic_cast<XDocument*>(m_documents->GetActive()) : nullptr;
 }
 
 XToolBox* XApp::GetDisplayToolBox() const
 {
-    return appWin_ ? appWin_->GetDisplayBox() : nullptr;
+    return m_appWin ? m_appWin->GetDisplayBox() : nullptr;
 }
 
 unsigned short XApp::XAppExtLink(const char* moduleFile, const char* name, const Study* study,
@@ -80,7 +80,7 @@ unsigned short XApp::XAppExtLink(const char* moduleFile, const char* name, const
         // resources, always among the documents.
         XAppExtension* preview = thePreviewCreate ? thePreviewCreate(*this) : nullptr;
         if (!preview) return XLINK_NOEXTENSION;
-        documents_->Append(preview);
+        m_documents->Append(preview);
         preview->InitDocDataXIds();
         return XLINK_OK;
     }
@@ -94,7 +94,7 @@ unsigned short XApp::XAppExtLink(const char* moduleFile, const char* name, const
 
 XDocument* XApp::XDocAtXId(short xid) const
 {
-    return dynamic_cast<XDocument*>(AtXId(documents_, xid));
+    return dynamic_cast<XDocument*>(AtXId(m_documents, xid));
 }
 
 XControl* XApp::XCtlAtXId(short xid) const
@@ -104,14 +104,14 @@ XControl* XApp::XCtlAtXId(short xid) const
 
 XAppExtension* XApp::AnyAppExtAtXId(short xid) const
 {
-    if (XAppExtension* e = AtXId(documents_, xid)) return e;
+    if (XAppExtension* e = AtXId(m_documents, xid)) return e;
     if (XAppExtension* e = AtXId(controls_, xid)) return e;
-    return AtXId(extensions_, xid);
+    return AtXId(m_extensions, xid);
 }
 
 XDocument* XApp::XDocAtMenuId(unsigned short menuId) const
 {
-    return dynamic_cast<XDocument*>(AtMenuId(documents_, menuId));
+    return dynamic_cast<XDocument*>(AtMenuId(m_documents, menuId));
 }
 
 XControl* XApp::XCtlAtMenuId(unsigned short menuId) const
@@ -127,16 +127,16 @@ XControl* XApp::XCtlAtIdentifier(const SV::String& identifier) const
 XAppExtension* XApp::AnyAppExtAtIdentifier(const SV::String& identifier) const
 {
     if (XAppExtension* e = AtIdentifier(controls_, identifier)) return e;
-    if (XAppExtension* e = AtIdentifier(documents_, identifier)) return e;
-    return AtIdentifier(extensions_, identifier);
+    if (XAppExtension* e = AtIdentifier(m_documents, identifier)) return e;
+    return AtIdentifier(m_extensions, identifier);
 }
 
 DlgPanelWindow* XApp::GetPanelWindow(unsigned short menuId, SV::Window* parent, short panel,
                                      unsigned short owner) const
 {
-    XAppExtension* e = AtMenuId(documents_, menuId);
+    XAppExtension* e = AtMenuId(m_documents, menuId);
     if (!e) e = AtMenuId(controls_, menuId);
-    if (!e) e = AtMenuId(extensions_, menuId);
+    if (!e) e = AtMenuId(m_extensions, menuId);
     return e ? e->GetPanelWindow(parent, panel, owner) : nullptr;
 }
 
@@ -154,8 +154,8 @@ short XApp::MouseXId() const
 
 XParam XApp::MsgToAll(short sender, int message, XParam parameter, XData* data)
 {
-    if (!data) data = activeData_;
-    for (XAppExtList* list : {documents_, static_cast<XAppExtList*>(controls_), extensions_})
+    if (!data) data = m_activeData;
+    for (XAppExtList* list : {m_documents, static_cast<XAppExtList*>(controls_), m_extensions})
         if (list) list->MsgToAll(sender, message, parameter, data);
     return 0;
 }
@@ -163,31 +163,31 @@ XParam XApp::MsgToAll(short sender, int message, XParam parameter, XData* data)
 XParam XApp::MsgToXId(short target, short sender, int message, XParam parameter, XData* data)
 {
     XAppExtension* e = AnyAppExtAtXId(target);
-    return e ? e->ReceiveMessage(sender, message, parameter, data ? data : activeData_) : 0;
+    return e ? e->ReceiveMessage(sender, message, parameter, data ? data : m_activeData) : 0;
 }
 
 int32_t XApp::MsgToActiveXCtl(short sender, int message, int32_t parameter, XData* data)
 {
     XAppExtension* e = controls_ ? controls_->GetActive() : nullptr;
-    return e ? e->ReceiveMessage(sender, message, parameter, data ? data : activeData_) : 0;
+    return e ? e->ReceiveMessage(sender, message, parameter, data ? data : m_activeData) : 0;
 }
 
 int32_t XApp::MsgToMouseXCtl(short sender, int message, int32_t parameter, XData* data)
 {
     XAppExtension* e = controls_ ? controls_->GetMouseCtl() : nullptr;
-    return e ? e->ReceiveMessage(sender, message, parameter, data ? data : activeData_) : 0;
+    return e ? e->ReceiveMessage(sender, message, parameter, data ? data : m_activeData) : 0;
 }
 
 XParam XApp::CmdToXId(short target, int command, XParam parameter, XData* data)
 {
     XAppExtension* e = AnyAppExtAtXId(target);
-    return e ? e->ReceiveCommand(command, parameter, data ? data : activeData_) : 0;
+    return e ? e->ReceiveCommand(command, parameter, data ? data : m_activeData) : 0;
 }
 
 int32_t XApp::CmdToAny(int command, int32_t parameter, XData* data)
 {
-    if (!data) data = activeData_;
-    for (XAppExtList* list : {documents_, static_cast<XAppExtList*>(controls_), extensions_})
+    if (!data) data = m_activeData;
+    for (XAppExtList* list : {m_documents, static_cast<XAppExtList*>(controls_), m_extensions})
         if (list)
             if (int32_t r = list->CmdToAny(command, parameter, data)) return r;
     return 0;
@@ -195,21 +195,21 @@ int32_t XApp::CmdToAny(int command, int32_t parameter, XData* data)
 
 void XApp::MsgDeleteToAll(XData* data)
 {
-    if (!data) data = activeData_;
-    for (XAppExtList* list : {documents_, static_cast<XAppExtList*>(controls_), extensions_})
+    if (!data) data = m_activeData;
+    for (XAppExtList* list : {m_documents, static_cast<XAppExtList*>(controls_), m_extensions})
         if (list) list->MsgDeleteToAll(data);
     ReceiveDeleteMessage(data);
 }
 
 void XApp::ChangeObserverLinks(const XObserverCommand& command)
 {
-    for (XAppExtList* list : {static_cast<XAppExtList*>(controls_), documents_, extensions_})
+    for (XAppExtList* list : {static_cast<XAppExtList*>(controls_), m_documents, m_extensions})
         if (list) list->ChangeObserverLinks(command);
 }
 
 XERROR XApp::CreateMissingDocData(XData& data)
 {
-    for (XAppExtList* list : {documents_, static_cast<XAppExtList*>(controls_), extensions_})
+    for (XAppExtList* list : {m_documents, static_cast<XAppExtList*>(controls_), m_extensions})
         if (list)
             if (XERROR error = list->CreateMissingDocData(data)) return error;
     return XERROR(0);
@@ -217,8 +217,8 @@ XERROR XApp::CreateMissingDocData(XData& data)
 
 void XApp::RegistrateData(XLoadList* list, XData* data, short access)
 {
-    if (!data) data = activeData_;
-    for (XAppExtList* l : {documents_, static_cast<XAppExtList*>(controls_), extensions_})
+    if (!data) data = m_activeData;
+    for (XAppExtList* l : {m_documents, static_cast<XAppExtList*>(controls_), m_extensions})
         if (l) l->RegistrateDataAll(list, data, access);
 }
 
@@ -226,6 +226,6 @@ void XApp::UnlinkAll()
 {
     MsgToAll(0, MSG_UNLINK_ALL, 0, nullptr);
     SetActiveStudy(nullptr);
-    for (XAppExtList* list : {static_cast<XAppExtList*>(controls_), documents_, extensions_})
-        if (list) list->UnlinkAll(appWin_);
+    for (XAppExtList* list : {static_cast<XAppExtList*>(controls_), m_documents, m_extensions})
+        if (list) list->UnlinkAll(m_appWin);
 }

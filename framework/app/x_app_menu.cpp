@@ -74,29 +74,29 @@ void XApp::InitMenuBar()
 {
     SV::ResMgr* previous = SetResManager();
     SV::MenuBar* shown = GetAppMenu();
-    const bool mainShown = shown && shown == mainMenu_;
-    const bool initShown = shown && shown == initMenu_;
+    const bool mainShown = shown && shown == m_mainMenu;
+    const bool initShown = shown && shown == m_initMenu;
     if (mainShown || initShown) SV::Application::SetAppMenu(nullptr);
-    delete mainMenu_;
-    delete initMenu_;
+    delete m_mainMenu;
+    delete m_initMenu;
     const SV::ResMgr* mgr = SV::Resource::GetResManager();
-    mainMenu_ = mgr && mgr->IsAvailable(SV::RSC_MENU, RID_MAIN_MENU)
-                    ? new SV::MenuBar(SV::ResId(RID_MAIN_MENU))
-                    : new SV::MenuBar;
-    initMenu_ = mgr && mgr->IsAvailable(SV::RSC_MENU, RID_INIT_MENU)
-                    ? new SV::MenuBar(SV::ResId(RID_INIT_MENU))
-                    : new SV::MenuBar;
+    m_mainMenu = mgr && mgr->IsAvailable(SV::RSC_MENU, RID_MAIN_MENU)
+                     ? new SV::MenuBar(SV::ResId(RID_MAIN_MENU))
+                     : new SV::MenuBar;
+    m_initMenu = mgr && mgr->IsAvailable(SV::RSC_MENU, RID_INIT_MENU)
+                     ? new SV::MenuBar(SV::ResId(RID_INIT_MENU))
+                     : new SV::MenuBar;
 
     // The registration item by the user's level.
     uint16_t textId = 1082;
-    if (userInfo_.level == 0)
+    if (m_userInfo.level == 0)
         textId = 1080;
-    else if (userInfo_.level == 1)
+    else if (m_userInfo.level == 1)
         textId = 1084;
     if (mgr) {
         const SV::String text(std::string_view(mgr->GetString(textId)));
         const SV::String help(std::string_view(mgr->GetString(uint16_t(textId + 1))));
-        for (SV::MenuBar* bar : {initMenu_, mainMenu_})
+        for (SV::MenuBar* bar : {m_initMenu, m_mainMenu})
             if (SV::PopupMenu* options = Popup(bar, MENU_OPTIONS);
                 options && options->GetItemPos(ID_REGISTRATION) != SV::MENU_ITEM_NOTFOUND) {
                 if (!text.IsEmpty()) options->SetItemText(ID_REGISTRATION, text);
@@ -104,20 +104,20 @@ void XApp::InitMenuBar()
             }
     }
 
-    SetMenuHdl(initMenu_);
-    SetMenuHdl(mainMenu_);
+    SetMenuHdl(m_initMenu);
+    SetMenuHdl(m_mainMenu);
     InstallPopupHdls();
 
-    if (appToolBox_ && appWin_ && mgr && mgr->IsAvailable(SV::RSC_TOOLBOX, RID_APP_BOX)) {
-        SV::ToolBox source(appWin_, SV::ResId(RID_APP_BOX));
-        appToolBox_->Clear();
-        appToolBox_->CopyItems(source);
+    if (m_appToolBox && m_appWin && mgr && mgr->IsAvailable(SV::RSC_TOOLBOX, RID_APP_BOX)) {
+        SV::ToolBox source(m_appWin, SV::ResId(RID_APP_BOX));
+        m_appToolBox->Clear();
+        m_appToolBox->CopyItems(source);
     }
-    if (mouseToolBoxTemplate_ && appWin_ && mgr &&
+    if (m_mouseToolBoxTemplate && m_appWin && mgr &&
         mgr->IsAvailable(SV::RSC_TOOLBOX, RID_MOUSE_TEMPLATE)) {
-        SV::ToolBox source(appWin_, SV::ResId(RID_MOUSE_TEMPLATE));
-        mouseToolBoxTemplate_->Clear();
-        mouseToolBoxTemplate_->CopyItems(source);
+        SV::ToolBox source(m_appWin, SV::ResId(RID_MOUSE_TEMPLATE));
+        m_mouseToolBoxTemplate->Clear();
+        m_mouseToolBoxTemplate->CopyItems(source);
     }
     SV::Resource::SetResManager(previous);
 
@@ -127,7 +127,7 @@ void XApp::InitMenuBar()
 
 void XApp::InstallPopupHdls()
 {
-    SV::PopupMenu* file = Popup(mainMenu_, MENU_FILE);
+    SV::PopupMenu* file = Popup(m_mainMenu, MENU_FILE);
     if (file) file->ChangeActivateHdl(LINK(this, XApp, ActivateFileHdl));
     if (SV::PopupMenu* exp = Popup(file, MENU_EXPORT)) {
         exp->ChangeSelectHdl(LINK(this, XApp, SelectExportHdl));
@@ -136,32 +136,32 @@ void XApp::InstallPopupHdls()
     }
     if (SV::PopupMenu* imp = Popup(file, MENU_IMPORT))
         imp->ChangeSelectHdl(LINK(this, XApp, SelectImportHdl));
-    if (SV::PopupMenu* edit = Popup(mainMenu_, MENU_EDIT)) {
+    if (SV::PopupMenu* edit = Popup(m_mainMenu, MENU_EDIT)) {
         edit->ChangeSelectHdl(LINK(this, XApp, SelectEditHdl));
         edit->ChangeActivateHdl(LINK(this, XApp, ActivateEditHdl));
         edit->ChangeDeactivateHdl(LINK(this, XApp, DeactivateEditHdl));
     }
-    if (SV::PopupMenu* options = Popup(mainMenu_, MENU_OPTIONS))
+    if (SV::PopupMenu* options = Popup(m_mainMenu, MENU_OPTIONS))
         options->ChangeActivateHdl(LINK(this, XApp, ActivateOptionHdl));
-    if (SV::PopupMenu* tools = Popup(mainMenu_, MENU_EVALUATION))
+    if (SV::PopupMenu* tools = Popup(m_mainMenu, MENU_EVALUATION))
         tools->ChangeSelectHdl(LINK(this, XApp, SelectToolHdl));
-    if (SV::PopupMenu* view = Popup(mainMenu_, MENU_VIEW)) {
+    if (SV::PopupMenu* view = Popup(m_mainMenu, MENU_VIEW)) {
         view->ChangeSelectHdl(LINK(this, XApp, SelectViewHdl));
         view->ChangeActivateHdl(LINK(this, XApp, ActivateViewHdl));
         view->ChangeDeactivateHdl(LINK(this, XApp, DeactivateViewHdl));
     }
-    if (SV::PopupMenu* window = Popup(mainMenu_, MENU_WINDOW)) {
+    if (SV::PopupMenu* window = Popup(m_mainMenu, MENU_WINDOW)) {
         window->ChangeActivateHdl(LINK(this, XApp, ActivateWindowHdl));
         window->ChangeDeactivateHdl(LINK(this, XApp, DeactivateWindowHdl));
     }
-    for (SV::MenuBar* bar : {mainMenu_, initMenu_})
+    for (SV::MenuBar* bar : {m_mainMenu, m_initMenu})
         if (SV::PopupMenu* help = Popup(bar, MENU_HELP)) {
             help->ChangeSelectHdl(LINK(this, XApp, SelectHelpHdl));
             help->ChangeActivateHdl(LINK(this, XApp, ActivateHelpHdl));
         }
-    if (SV::PopupMenu* tools = Popup(initMenu_, MENU_EVALUATION))
+    if (SV::PopupMenu* tools = Popup(m_initMenu, MENU_EVALUATION))
         tools->ChangeSelectHdl(LINK(this, XApp, SelectToolHdl));
-    if (SV::PopupMenu* options = Popup(initMenu_, MENU_OPTIONS))
+    if (SV::PopupMenu* options = Popup(m_initMenu, MENU_OPTIONS))
         options->ChangeActivateHdl(LINK(this, XApp, ActivateOptionHdl));
 }
 
@@ -176,7 +176,7 @@ void XApp::SetMenuHdl(SV::Menu* menu)
 
 int32_t XApp::MenuActivateHdl(SV::Menu* menu)
 {
-    if (statusBar_ && menu && menu == GetAppMenu()) statusBar_->HideItems();
+    if (m_statusBar && menu && menu == GetAppMenu()) m_statusBar->HideItems();
     return 0;
 }
 
@@ -188,7 +188,7 @@ int32_t XApp::MenuDeactivateHdl(SV::Menu*)
 
 int32_t XApp::MenuHighlightHdl(SV::Menu* menu)
 {
-    if (statusBar_ && menu) statusBar_->SetText(FindHelpText(menu, menu->GetCurItemId()));
+    if (m_statusBar && menu) m_statusBar->SetText(FindHelpText(menu, menu->GetCurItemId()));
     return 1;
 }
 
@@ -201,19 +201,19 @@ SV::Menu* XApp::GetAppSubMenu(APPMENUTYPE type) const
 {
     switch (type) {
     case APPMENU_EXPORT:
-        return Popup(Popup(mainMenu_, MENU_FILE), MENU_EXPORT);
+        return Popup(Popup(m_mainMenu, MENU_FILE), MENU_EXPORT);
     case APPMENU_IMPORT:
-        return Popup(Popup(mainMenu_, MENU_FILE), MENU_IMPORT);
+        return Popup(Popup(m_mainMenu, MENU_FILE), MENU_IMPORT);
     case APPMENU_VIEW:
-        return Popup(mainMenu_, MENU_VIEW);
+        return Popup(m_mainMenu, MENU_VIEW);
     case APPMENU_EVALUATION:
-        return Popup(mainMenu_, MENU_EVALUATION);
+        return Popup(m_mainMenu, MENU_EVALUATION);
     case APPMENU_INIT_EVALUATION:
-        return Popup(initMenu_, MENU_EVALUATION);
+        return Popup(m_initMenu, MENU_EVALUATION);
     case APPMENU_OPTIONS:
-        return Popup(mainMenu_, MENU_OPTIONS);
+        return Popup(m_mainMenu, MENU_OPTIONS);
     case APPMENU_INIT_OPTIONS:
-        return Popup(initMenu_, MENU_OPTIONS);
+        return Popup(m_initMenu, MENU_OPTIONS);
     default:
         return nullptr;
     }
@@ -256,7 +256,7 @@ void XApp::InitStudyMenu()
     clearExtensionItems(view, ID_FIRST_DOCUMENT, 0xFFFE);
     clearExtensionItems(tools, ID_FIRST_CONTROL, ID_STATUS_BAR - 1);
     clearExtensionItems(initTools, ID_FIRST_CONTROL, ID_STATUS_BAR - 1);
-    if (controlToolBox_) controlToolBox_->Clear();
+    if (m_controlToolBox) m_controlToolBox->Clear();
 
     SV::Menu* exportMenu = GetAppSubMenu(APPMENU_EXPORT);
     SV::Menu* importMenu = GetAppSubMenu(APPMENU_IMPORT);
@@ -278,8 +278,8 @@ void XApp::InitStudyMenu()
     }
 
     unsigned short next = ID_FIRST_DOCUMENT;
-    if (documents_)
-        for (XAppExtension* doc : *documents_) {
+    if (m_documents)
+        for (XAppExtension* doc : *m_documents) {
             next = doc->InitMenuIds(next);
             if (doc->HasAllFlags(EXT_VIEW_MENU))
                 doc->InsertMenuItems(view, APPMENU_VIEW, SV::MENU_APPEND);
@@ -299,38 +299,38 @@ void XApp::InitStudyMenu()
     if (controls_)
         for (XAppExtension* ctl : *controls_) {
             if (IsSeparatorExt(ctl)) {
-                if (!separatorDone && controlToolBox_) controlToolBox_->InsertSeparator();
+                if (!separatorDone && m_controlToolBox) m_controlToolBox->InsertSeparator();
                 separatorDone = true;
                 continue;
             }
             next = ctl->InitMenuIds(next);
-            ctl->InsertToolBoxItem(controlToolBox_, SV::TOOLBOX_APPEND);
+            ctl->InsertToolBoxItem(m_controlToolBox, SV::TOOLBOX_APPEND);
             ctl->InsertMenuItems(tools, APPMENU_EVALUATION, SV::MENU_APPEND);
             ctl->InsertMenuItems(initTools, APPMENU_INIT_EVALUATION, SV::MENU_APPEND);
         }
-    if (controlToolBox_) controlToolBox_->SetSizePixel(controlToolBox_->CalcWindowSizePixel());
+    if (m_controlToolBox) m_controlToolBox->SetSizePixel(m_controlToolBox->CalcWindowSizePixel());
     for (SV::Menu* menu : {view, tools, initTools})
         if (menu) GdiUtil::RemoveDoubleSeparators(*menu);
 
-    InitHelpMenu(Popup(mainMenu_, MENU_HELP), study);
-    InitHelpMenu(Popup(initMenu_, MENU_HELP), study);
+    InitHelpMenu(Popup(m_mainMenu, MENU_HELP), study);
+    InitHelpMenu(Popup(m_initMenu, MENU_HELP), study);
 
-    if (openSave_) {
-        if (!(openSave_->GetAbilities() & OpenSaveXDataInterface::CAN_SAVEAS))
-            RemoveMenuItem(Popup(mainMenu_, MENU_FILE), ID_SAVE_AS);
-        if (!(openSave_->GetAbilities() & OpenSaveXDataInterface::CAN_CUT))
-            RemoveBoxItem(mouseToolBoxTemplate_, ID_MOUSE_CUT);
+    if (m_openSave) {
+        if (!(m_openSave->GetAbilities() & OpenSaveXDataInterface::CAN_SAVEAS))
+            RemoveMenuItem(Popup(m_mainMenu, MENU_FILE), ID_SAVE_AS);
+        if (!(m_openSave->GetAbilities() & OpenSaveXDataInterface::CAN_CUT))
+            RemoveBoxItem(m_mouseToolBoxTemplate, ID_MOUSE_CUT);
     }
 
-    if (study && appToolBox_) {
-        RemoveBoxItem(appToolBox_, ID_TRANSFER);
-        if (!study->HasAllFlags(STUDY_SHOWS_RESULTS)) RemoveBoxItem(appToolBox_, ID_VIEW_RESULTS);
-        RemoveBoxItem(appToolBox_, study->HasAllFlags(STUDY_EXPORTS_RESULTS) ? ID_EXPORT_TEMPLATE
-                                                                             : ID_EXPORT_RESULTS);
-        GdiUtil::ToolBoxDeleteConsecutiveSeparators(*appToolBox_);
+    if (study && m_appToolBox) {
+        RemoveBoxItem(m_appToolBox, ID_TRANSFER);
+        if (!study->HasAllFlags(STUDY_SHOWS_RESULTS)) RemoveBoxItem(m_appToolBox, ID_VIEW_RESULTS);
+        RemoveBoxItem(m_appToolBox, study->HasAllFlags(STUDY_EXPORTS_RESULTS) ? ID_EXPORT_TEMPLATE
+                                                                              : ID_EXPORT_RESULTS);
+        GdiUtil::ToolBoxDeleteConsecutiveSeparators(*m_appToolBox);
     }
 
-    if (SV::PopupMenu* edit = Popup(mainMenu_, MENU_EDIT)) {
+    if (SV::PopupMenu* edit = Popup(m_mainMenu, MENU_EDIT)) {
         if (study && study->HasAllFlags(STUDY_UNDO)) {
             // A fresh copy of the Edit popup; the handlers stay on the popup.
             SV::ResMgr* previous = SetResManager();
@@ -349,57 +349,57 @@ void XApp::InitStudyMenu()
         }
     }
 
-    if (appWin_ && appWin_->IsVisible()) appWin_->Resize();
+    if (m_appWin && m_appWin->IsVisible()) m_appWin->Resize();
 }
 
 void XApp::SetAppMenu()
 {
-    if (!mainMenu_ || GetAppMenu() == mainMenu_) return;
-    SV::Application::SetAppMenu(mainMenu_);
-    if (SV::PopupMenu* window = Popup(mainMenu_, MENU_WINDOW)) window->SetMDIWindowList(true);
+    if (!m_mainMenu || GetAppMenu() == m_mainMenu) return;
+    SV::Application::SetAppMenu(m_mainMenu);
+    if (SV::PopupMenu* window = Popup(m_mainMenu, MENU_WINDOW)) window->SetMDIWindowList(true);
     const Study* study = GetActiveStudy();
-    if (appToolBox_) {
-        appToolBox_->CheckItem(ID_OPEN, true);
-        appToolBox_->CheckItem(ID_OPEN, false);
+    if (m_appToolBox) {
+        m_appToolBox->CheckItem(ID_OPEN, true);
+        m_appToolBox->CheckItem(ID_OPEN, false);
         for (uint16_t id : {ID_SAVE, ID_IMPORT_TEMPLATE, ID_EXPORT_TEMPLATE, ID_PRINT, ID_PREVIEW,
                             ID_PREFERENCES})
-            appToolBox_->EnableItem(id, true);
-        appToolBox_->EnableItem(ID_EXPORT_RESULTS,
-                                study && study->HasAllFlags(STUDY_EXPORTS_RESULTS));
-        appToolBox_->EnableItem(ID_VIEW_RESULTS, study && study->HasAllFlags(STUDY_SHOWS_RESULTS));
+            m_appToolBox->EnableItem(id, true);
+        m_appToolBox->EnableItem(ID_EXPORT_RESULTS,
+                                 study && study->HasAllFlags(STUDY_EXPORTS_RESULTS));
+        m_appToolBox->EnableItem(ID_VIEW_RESULTS, study && study->HasAllFlags(STUDY_SHOWS_RESULTS));
     }
-    if (SV::PopupMenu* view = Popup(mainMenu_, MENU_VIEW))
-        view->CheckItem(ID_STATUS_BAR, statusBar_ && statusBar_->IsVisible());
-    if (mouseToolBox_) mouseToolBox_->CheckItem(mouseMode_, true);
-    if (statusBar_) {
-        if (!statusBar_->HasItem(STATUS_ITEM_VALUE))
-            statusBar_->InsertItem(STATUS_ITEM_VALUE, STATUS_VALUE_WIDTH);
-        if (!statusBar_->HasItem(STATUS_ITEM_POSITION))
-            statusBar_->InsertItem(STATUS_ITEM_POSITION, STATUS_POSITION_WIDTH,
-                                   SV::SIB_CENTER | SV::SIB_IN,
-                                   statusBar_->GetItemPos(STATUS_ITEM_VALUE));
+    if (SV::PopupMenu* view = Popup(m_mainMenu, MENU_VIEW))
+        view->CheckItem(ID_STATUS_BAR, m_statusBar && m_statusBar->IsVisible());
+    if (m_mouseToolBox) m_mouseToolBox->CheckItem(m_mouseMode, true);
+    if (m_statusBar) {
+        if (!m_statusBar->HasItem(STATUS_ITEM_VALUE))
+            m_statusBar->InsertItem(STATUS_ITEM_VALUE, STATUS_VALUE_WIDTH);
+        if (!m_statusBar->HasItem(STATUS_ITEM_POSITION))
+            m_statusBar->InsertItem(STATUS_ITEM_POSITION, STATUS_POSITION_WIDTH,
+                                    SV::SIB_CENTER | SV::SIB_IN,
+                                    m_statusBar->GetItemPos(STATUS_ITEM_VALUE));
     }
 }
 
 void XApp::SetInitMenu()
 {
-    if (!initMenu_) return;
-    if (SV::PopupMenu* window = Popup(mainMenu_, MENU_WINDOW)) window->SetMDIWindowList(false);
-    SV::Application::SetAppMenu(initMenu_);
-    if (appToolBox_)
+    if (!m_initMenu) return;
+    if (SV::PopupMenu* window = Popup(m_mainMenu, MENU_WINDOW)) window->SetMDIWindowList(false);
+    SV::Application::SetAppMenu(m_initMenu);
+    if (m_appToolBox)
         for (uint16_t id :
              {ID_SAVE, ID_IMPORT_TEMPLATE, ID_EXPORT_TEMPLATE, ID_TRANSFER, ID_EXPORT_RESULTS,
               ID_VIEW_RESULTS, ID_PRINT, ID_PREVIEW, ID_PREFERENCES})
-            appToolBox_->EnableItem(id, false);
-    if (mouseToolBox_) mouseToolBox_->Disable();
-    if (SV::PopupMenu* view = Popup(initMenu_, MENU_VIEW))
-        view->CheckItem(ID_STATUS_BAR, statusBar_ && statusBar_->IsVisible());
-    if (statusBar_) {
-        if (!statusBar_->HasItem(STATUS_ITEM_VALUE))
-            statusBar_->InsertItem(STATUS_ITEM_VALUE, STATUS_VALUE_WIDTH);
-        statusBar_->RemoveItem(STATUS_ITEM_POSITION);
+            m_appToolBox->EnableItem(id, false);
+    if (m_mouseToolBox) m_mouseToolBox->Disable();
+    if (SV::PopupMenu* view = Popup(m_initMenu, MENU_VIEW))
+        view->CheckItem(ID_STATUS_BAR, m_statusBar && m_statusBar->IsVisible());
+    if (m_statusBar) {
+        if (!m_statusBar->HasItem(STATUS_ITEM_VALUE))
+            m_statusBar->InsertItem(STATUS_ITEM_VALUE, STATUS_VALUE_WIDTH);
+        m_statusBar->RemoveItem(STATUS_ITEM_POSITION);
     }
-    if (appWin_) appWin_->Enable(true);
+    if (m_appWin) m_appWin->Enable(true);
 }
 
 void XApp::CheckAppMenu()
@@ -412,7 +412,7 @@ void XApp::CheckAppMenu()
 
 void XApp::SetPreviewMenu(bool on)
 {
-    if (SV::PopupMenu* file = Popup(mainMenu_, MENU_FILE)) {
+    if (SV::PopupMenu* file = Popup(m_mainMenu, MENU_FILE)) {
         for (uint16_t i = 0; i < file->GetItemCount(); ++i) {
             const uint16_t id = file->GetItemId(i);
             if (id == 0 || id == ID_SAVE || id == ID_PRINT || id == ID_EXIT) continue;
@@ -423,37 +423,37 @@ void XApp::SetPreviewMenu(bool on)
             file->EnableItem(id, !on);
         }
     }
-    if (SV::PopupMenu* window = Popup(mainMenu_, MENU_WINDOW))
+    if (SV::PopupMenu* window = Popup(m_mainMenu, MENU_WINDOW))
         for (uint16_t i = 0; i < window->GetItemCount(); ++i) {
             const uint16_t id = window->GetItemId(i);
             if (id != 0 && id != ID_CLOSE_WINDOW) window->EnableItem(id, !on);
         }
-    if (mainMenu_)
+    if (m_mainMenu)
         for (uint16_t id :
              {uint16_t(1200), uint16_t(1300), uint16_t(1500), uint16_t(1400), uint16_t(1600)})
-            mainMenu_->EnableItem(id, !on);
-    if (appToolBox_) {
+            m_mainMenu->EnableItem(id, !on);
+    if (m_appToolBox) {
         for (uint16_t id : {uint16_t(1101), ID_OPEN, ID_IMPORT_TEMPLATE, ID_EXPORT_TEMPLATE,
                             ID_TRANSFER, uint16_t(1603)})
-            appToolBox_->EnableItem(id, !on);
-        appToolBox_->CheckItem(ID_PREVIEW, on);
+            m_appToolBox->EnableItem(id, !on);
+        m_appToolBox->CheckItem(ID_PREVIEW, on);
     }
     XControl* active = ActiveXCtl();
-    const bool controlShown = active && appWin_ && appWin_->GetControl() == active;
+    const bool controlShown = active && m_appWin && m_appWin->GetControl() == active;
     if (on) {
         if (controlShown) active->Hide();
-        if (auto* preview = dynamic_cast<PreviewDoc*>(XDocAtXId(PREVIEW_XID)); preview && appWin_)
-            preview->SetPreviewBoxHdl(appWin_->GetPreviewBox());
+        if (auto* preview = dynamic_cast<PreviewDoc*>(XDocAtXId(PREVIEW_XID)); preview && m_appWin)
+            preview->SetPreviewBoxHdl(m_appWin->GetPreviewBox());
     } else if (controlShown) {
         active->Show();
     }
-    if (appWin_) appWin_->Resize();
+    if (m_appWin) m_appWin->Resize();
 }
 
 void XApp::EnableAppCommand(unsigned short id, bool enable)
 {
-    if (SV::PopupMenu* file = Popup(mainMenu_, MENU_FILE)) file->EnableItem(id, enable);
-    if (appToolBox_) appToolBox_->EnableItem(id, enable);
+    if (SV::PopupMenu* file = Popup(m_mainMenu, MENU_FILE)) file->EnableItem(id, enable);
+    if (m_appToolBox) m_appToolBox->EnableItem(id, enable);
 }
 
 void XApp::XCtlMenu(XControl* control, const SV::T_POINT<short>& point)
@@ -467,5 +467,5 @@ void XApp::XCtlMenu(XControl* control, const SV::T_POINT<short>& point)
     SV::Resource::SetResManager(previous);
     if (!menu) return;
     SetMenuHdl(menu.get());
-    control->ExecuteCtlMenu(menu.get(), activeData_, point);
+    control->ExecuteCtlMenu(menu.get(), m_activeData, point);
 }

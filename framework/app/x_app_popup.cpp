@@ -55,7 +55,7 @@ SV::String AfterFirstBlank(const SV::String& text)
 int32_t XApp::ActivateFileHdl(SV::Menu* menu)
 {
     if (!menu || menu->IsItemChecked(ID_PREVIEW)) return 1;
-    const bool data = activeData_ != nullptr;
+    const bool data = m_activeData != nullptr;
     menu->EnableItem(ID_EXPORT_TEMPLATE, data);
     menu->EnableItem(ID_IMPORT_TEMPLATE, data);
     menu->EnableItem(ID_PRINT, data);
@@ -68,8 +68,8 @@ int32_t XApp::SelectExportHdl(SV::Menu* menu)
     const uint16_t id = menu->GetCurItemId();
     if (id == ID_EXPORT_TEMPLATE) return AppCommand(id);
     XDocument* doc = XDocAtMenuId(id);
-    if (doc && activeData_) {
-        ExportDocDataCommand command(*activeData_, doc, id);
+    if (doc && m_activeData) {
+        ExportDocDataCommand command(*m_activeData, doc, id);
         command.Do();
     }
     return 1;
@@ -78,15 +78,15 @@ int32_t XApp::SelectExportHdl(SV::Menu* menu)
 int32_t XApp::ActivateExportHdl(SV::Menu* menu)
 {
     if (!menu) return 1;
-    menu->EnableItem(ID_EXPORT_TEMPLATE, activeData_ != nullptr);
+    menu->EnableItem(ID_EXPORT_TEMPLATE, m_activeData != nullptr);
     return DeactivateExportHdl(menu);
 }
 
 int32_t XApp::DeactivateExportHdl(SV::Menu* menu)
 {
-    if (!menu || !documents_) return 1;
-    for (XAppExtension* doc : *documents_) {
-        const bool has = activeData_ && activeData_->HasData(doc->XId());
+    if (!menu || !m_documents) return 1;
+    for (XAppExtension* doc : *m_documents) {
+        const bool has = m_activeData && m_activeData->HasData(doc->XId());
         for (int n = 0;; ++n) {
             const unsigned short id = doc->GetNthMenuId(n);
             if (id == 0xFFFF) break;
@@ -102,8 +102,8 @@ int32_t XApp::SelectImportHdl(SV::Menu* menu)
     const uint16_t id = menu->GetCurItemId();
     if (id == ID_IMPORT_TEMPLATE) return AppCommand(id);
     XDocument* doc = XDocAtMenuId(id);
-    if (doc && activeData_) {
-        ImportDocDataCommand command(*activeData_, doc, id);
+    if (doc && m_activeData) {
+        ImportDocDataCommand command(*m_activeData, doc, id);
         command.Do();
     }
     return 1;
@@ -123,14 +123,14 @@ int32_t XApp::SelectEditHdl(SV::Menu* menu)
     if (!menu || !window) return 1;
     const uint16_t id = menu->GetCurItemId();
     if (id == ID_UNDO || id == ID_REDO) {
-        if (activeData_) {
-            UndoBuffer& undo = activeData_->GetUndoBuffer();
+        if (m_activeData) {
+            UndoBuffer& undo = m_activeData->GetUndoBuffer();
             if (id == ID_UNDO && undo.CanUndo()) undo.Undo();
             if (id == ID_REDO && undo.CanRedo()) undo.Redo();
         }
         return 1;
     }
-    window->GetEdit().EditCmd(window, static_cast<unsigned short>(id - 1200), activeData_);
+    window->GetEdit().EditCmd(window, static_cast<unsigned short>(id - 1200), m_activeData);
     return 1;
 }
 
@@ -144,7 +144,7 @@ int32_t XApp::ActivateEditHdl(SV::Menu* menu)
             menu->SetItemText(id, FirstWord(menu->GetItemText(id)));
             menu->EnableItem(id, false);
         };
-        if (activeData_ && !activeData_->IsGlp()) {
+        if (m_activeData && !m_activeData->IsGlp()) {
             if (menu->GetItemPos(ID_UNDO) == SV::MENU_ITEM_NOTFOUND &&
                 menu->GetItemPos(ID_REDO) == SV::MENU_ITEM_NOTFOUND) {
                 menu->InsertItem(ID_UNDO, SV::String("~Undo"), 0, 0);
@@ -153,7 +153,7 @@ int32_t XApp::ActivateEditHdl(SV::Menu* menu)
                 menu->SetAccelKey(ID_REDO, SV::KeyCode(SV::KEYFUNC_REDO));
                 menu->InsertSeparator(2);
             }
-            UndoBuffer& undo = activeData_->GetUndoBuffer();
+            UndoBuffer& undo = m_activeData->GetUndoBuffer();
             auto name = [menu](uint16_t id, const SV::String& command) {
                 menu->SetItemText(id, FirstWord(menu->GetItemText(id)) + " '" + command + "'");
                 menu->EnableItem(id, true);
@@ -166,7 +166,7 @@ int32_t XApp::ActivateEditHdl(SV::Menu* menu)
                 name(ID_REDO, undo.GetRedoGUIName());
             else
                 cutBack(ID_REDO);
-        } else if (activeData_) {
+        } else if (m_activeData) {
             // GxP evaluations offer no undo.
             RemoveMenuItem(menu, ID_UNDO);
             RemoveMenuItem(menu, ID_REDO);
@@ -177,7 +177,7 @@ int32_t XApp::ActivateEditHdl(SV::Menu* menu)
         }
     }
     if (XDocWin* window = GetActiveDocWin()) {
-        window->GetEdit().ActivateMenu(menu, 1200, activeData_);
+        window->GetEdit().ActivateMenu(menu, 1200, m_activeData);
     } else {
         for (uint16_t id : {1209, 1205, 1203, 1204, 1206, 1207})
             menu->EnableItem(id, false);
@@ -208,7 +208,7 @@ int32_t XApp::ActivateOptionHdl(SV::Menu* menu)
         }
     }
     menu->EnableItem(ID_DRAG_MODE, !XPalette::hasSystemPalette());
-    menu->EnableItem(ID_PREFERENCES, activeData_ != nullptr);
+    menu->EnableItem(ID_PREFERENCES, m_activeData != nullptr);
     return 1;
 }
 
@@ -217,14 +217,14 @@ int32_t XApp::SelectViewHdl(SV::Menu* menu)
     if (!menu) return 0;
     const uint16_t id = menu->GetCurItemId();
     if (XDocument* doc = XDocAtMenuId(id)) {
-        ShowDocData(doc->XId(), activeData_);
+        ShowDocData(doc->XId(), m_activeData);
         return 1;
     }
-    if (id == ID_STATUS_BAR && statusBar_) {
+    if (id == ID_STATUS_BAR && m_statusBar) {
         // The status bar shown or hidden; the document area follows.
-        statusBar_->Show(!statusBar_->IsVisible());
-        menu->CheckItem(ID_STATUS_BAR, statusBar_->IsVisible());
-        if (appWin_) appWin_->Resize();
+        m_statusBar->Show(!m_statusBar->IsVisible());
+        menu->CheckItem(ID_STATUS_BAR, m_statusBar->IsVisible());
+        if (m_appWin) m_appWin->Resize();
         return 1;
     }
     AppCommand(id);
@@ -233,10 +233,11 @@ int32_t XApp::SelectViewHdl(SV::Menu* menu)
 
 int32_t XApp::ActivateViewHdl(SV::Menu* menu)
 {
-    if (!menu || !documents_) return 1;
-    for (XAppExtension* doc : *documents_) {
+    if (!menu || !m_documents) return 1;
+    for (XAppExtension* doc : *m_documents) {
         const unsigned short id = doc->GetFirstMenuId();
-        if (id != 0xFFFF) menu->EnableItem(id, activeData_ && activeData_->HasDocData(doc->XId()));
+        if (id != 0xFFFF)
+            menu->EnableItem(id, m_activeData && m_activeData->HasDocData(doc->XId()));
     }
     return 1;
 }
@@ -277,7 +278,7 @@ int32_t XApp::SelectHelpHdl(SV::Menu* menu)
     for (const XModule* manual : study->GetManualList()) {
         if (!(manual->GetIdentifier() == text)) continue;
         const SV::String file = manual->GetCodeDLL();
-        SV::DirEntry root = SV::DirEntry(programPath_).GetPath();
+        SV::DirEntry root = SV::DirEntry(m_programPath).GetPath();
         if (!SV::DirEntry(file).GetExtension().IEquals(SV::String("PDF"))) {
             root += SV::DirEntry("Help");
             root += SV::DirEntry(file);
@@ -290,7 +291,7 @@ int32_t XApp::SelectHelpHdl(SV::Menu* menu)
                 LaunchURL(root.GetFull());
             else
                 // Said plainly, with the place where the manual belongs.
-                SV::InfoBox(appWin_, SV::WB_OK,
+                SV::InfoBox(m_appWin, SV::WB_OK,
                             SV::String("The manual \"") + text +
                                 "\" is not installed.\n\nIt is looked for as\n" + root.GetFull())
                     .Execute();

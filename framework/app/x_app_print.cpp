@@ -49,21 +49,21 @@ private:
 class BusyStatus
 {
 public:
-    BusyStatus(XApp& app, const char* text) : app_(app)
+    BusyStatus(XApp& app, const char* text) : m_app(app)
     {
         SV::Application::Wait(true);
-        app_.SetStatusText(SV::String(text));
+        m_app.SetStatusText(SV::String(text));
     }
     ~BusyStatus()
     {
-        app_.SetStatusText(SV::String());
+        m_app.SetStatusText(SV::String());
         SV::Application::Wait(false);
     }
     BusyStatus(const BusyStatus&) = delete;
     BusyStatus& operator=(const BusyStatus&) = delete;
 
 private:
-    XApp& app_;
+    XApp& m_app;
 };
 
 SV::Printer* SvPrinter(const XApp& app)
@@ -114,8 +114,8 @@ PreviewDoc* PreviewDocOf(const XApp& app)
 
 bool XApp::CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind)
 {
-    if (!documents_) return true;
-    for (XAppExtension* ext : *documents_) {
+    if (!m_documents) return true;
+    for (XAppExtension* ext : *m_documents) {
         auto* doc = dynamic_cast<XDocument*>(ext);
         if (!doc || !data.HasData(doc->XId())) continue;
         if (!doc->CollectPages(list, data, kind)) return false;
@@ -143,8 +143,8 @@ XPrinter* ReplacePrinter(XPrinter* old, std::unique_ptr<SV::Printer> fresh,
 
 void XApp::GetDefaultPrinterA()
 {
-    printer_ =
-        ReplacePrinter(printer_, std::make_unique<SV::Printer>(), dataList_, PreviewDocOf(*this));
+    m_printer =
+        ReplacePrinter(m_printer, std::make_unique<SV::Printer>(), m_dataList, PreviewDocOf(*this));
 }
 
 void XApp::ChangePrinterA(const SV::String& name, uint16_t orientation)
@@ -162,14 +162,14 @@ void XApp::ChangePrinterA(const SV::String& name, uint16_t orientation)
         fresh->SetCopyCount(old->GetCopyCount());
         if (fresh->IsPDFPrinter()) fresh->SetPrintFile(old->GetPrintFile());
     }
-    printer_ = ReplacePrinter(printer_, std::move(fresh), dataList_, PreviewDocOf(*this));
+    m_printer = ReplacePrinter(m_printer, std::move(fresh), m_dataList, PreviewDocOf(*this));
 }
 
 void XApp::SetPreviewWindow(SV::Window* window)
 {
-    previewWindow_ = window;
+    m_previewWindow = window;
     SetAppTitle();
-    if (appWin_) appWin_->SetPreviewWindow(window);
+    if (m_appWin) m_appWin->SetPreviewWindow(window);
 }
 
 bool XApp::PrintData(COLLECT_PAGES kind, XData* data)
@@ -182,7 +182,7 @@ bool XApp::PrintData(COLLECT_PAGES kind, XData* data)
     SV::Printer* printer = CheckPrinter(*this);
     if (!printer) return false;
 
-    if (previewWindow_) kind = preview->GetCollect();
+    if (m_previewWindow) kind = preview->GetCollect();
     PreviewDocData* pageData = nullptr;
     switch (kind) {
     case COLLECT_PRINT:
@@ -206,8 +206,8 @@ bool XApp::PrintData(COLLECT_PAGES kind, XData* data)
 
     uint16_t copies = 1, first = 1, last = 0;
     bool collected = false;
-    SV::Window* parent = appWin_;
-    if (previewWindow_) {
+    SV::Window* parent = m_appWin;
+    if (m_previewWindow) {
         const uint16_t count = pageData->GetPageCount();
         if (count == 0) return false;
         AppResources resources(*this);
@@ -293,7 +293,7 @@ bool XApp::PreviewData(COLLECT_PAGES kind, XData* data)
     PreviewDoc* preview = PreviewDocOf(*this);
     if (!preview) return false;
     if (!CheckPrinter(*this)) return false;
-    if (previewWindow_ || preview->GetPreviewWindow()) {
+    if (m_previewWindow || preview->GetPreviewWindow()) {
         // The command toggles the preview.
         preview->CloseDoc();
         return true;
@@ -303,7 +303,7 @@ bool XApp::PreviewData(COLLECT_PAGES kind, XData* data)
     MsgToAll(0, MSG_BEFORE_PRINT, 0, data);
     if (kind == COLLECT_PREVIEW) {
         AppResources resources(*this);
-        DlgPrint dialog(appWin_, SV::ResId(RID_DLG_PRINT));
+        DlgPrint dialog(m_appWin, SV::ResId(RID_DLG_PRINT));
         dialog.SetApplication(this, COLLECT_PREVIEW);
         data->InitDialog(dialog, 2);
         dialog.InitExtDialog(this, PREVIEW_XID, RID_PANEL_PAGE_REDUCED);

@@ -30,13 +30,13 @@ const std::vector<XModule*>* Entries(const Study* study,
 
 Study* XApp::GetActiveStudy() const
 {
-    return studies_ ? studies_->GetActiveStudy() : nullptr;
+    return m_studies ? m_studies->GetActiveStudy() : nullptr;
 }
 
 SV::String XApp::GetStudyName(bool fromStudy) const
 {
     const Study* study = GetActiveStudy();
-    return fromStudy && study ? study->GetName() : studyName_;
+    return fromStudy && study ? study->GetName() : m_studyName;
 }
 
 int32_t XApp::GetStudyVersion() const
@@ -68,8 +68,8 @@ XControl* XApp::GetStudyMasterCtl() const
 
 void XApp::ChangeStudyByMenuId(unsigned short menuId)
 {
-    if (!studies_) return;
-    if (const Study* study = studies_->SearchByMenuId(menuId))
+    if (!m_studies) return;
+    if (const Study* study = m_studies->SearchByMenuId(menuId))
         ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
 }
 
@@ -85,7 +85,7 @@ void XApp::LinkStudyModules(Study* study, XAppExtList* list, const std::vector<X
             continue;
         }
         if (list->FindModule(name) < 0) {
-            SV::String file = ResolveModuleFile(entry->GetCodeDLL(), programPath_);
+            SV::String file = ResolveModuleFile(entry->GetCodeDLL(), m_programPath);
             unsigned short result = XAppExtLink(file.GetStr(), name.GetStr(), study, list);
             LinkErrorBox(result, entry->GetCodeDLL().GetStr(), name.GetStr(), parent);
             if (result != XLINK_OK && study->CanGlp()) study->SetGlpMode(4, false);
@@ -100,30 +100,30 @@ void XApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId
 {
     // The GxP parts of the new study's extensions are set up for the user
     // logged in now.
-    XAppExtension::SetUserLevel(userInfo_.level);
-    if (!studies_ || !controls_ || !documents_ || !extensions_) return; // shut down
-    SV::Window* parent = appWin_ && appWin_->IsVisible() ? appWin_ : nullptr;
-    Study* study = studies_->SearchByStudyId(uniqueId, familyId);
+    XAppExtension::SetUserLevel(m_userInfo.level);
+    if (!m_studies || !controls_ || !m_documents || !m_extensions) return; // shut down
+    SV::Window* parent = m_appWin && m_appWin->IsVisible() ? m_appWin : nullptr;
+    Study* study = m_studies->SearchByStudyId(uniqueId, familyId);
     if (!study && uniqueId != 0)
-        study = studies_->SearchByStudyId(defaultStudyId_, defaultStudyId_);
+        study = m_studies->SearchByStudyId(m_defaultStudyId, m_defaultStudyId);
     if (study && study == GetActiveStudy() && !study->CanGlp()) return;
 
-    for (XData* data : dataList_)
+    for (XData* data : m_dataList)
         data->GetParameterPool() = ParameterPool();
     if (XControl* active = ActiveXCtl()) CloseXCtl(active);
-    documents_->TerminateAll();
-    extensions_->TerminateAll();
-    controls_->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetCtlList), appWin_);
-    documents_->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetDocList), appWin_);
-    extensions_->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetExtList), appWin_);
+    m_documents->TerminateAll();
+    m_extensions->TerminateAll();
+    controls_->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetCtlList), m_appWin);
+    m_documents->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetDocList), m_appWin);
+    m_extensions->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetExtList), m_appWin);
     if (study) {
-        LinkStudyModules(study, documents_, study->GetDocList().Entries(), parent);
+        LinkStudyModules(study, m_documents, study->GetDocList().Entries(), parent);
         LinkStudyModules(study, controls_, study->GetCtlList().Entries(), parent);
-        LinkStudyModules(study, extensions_, study->GetExtList().Entries(), parent);
+        LinkStudyModules(study, m_extensions, study->GetExtList().Entries(), parent);
     }
     SetActiveStudy(study);
     if (DefaultParameter* defaults = DefaultParameter::Instance())
-        for (XData* data : dataList_)
+        for (XData* data : m_dataList)
             data->GetParameterPool() = *defaults;
 }
 
@@ -132,37 +132,37 @@ void XApp::SetActiveStudy(const Study* study)
     Study* old = GetActiveStudy();
     SV::Config ini(GetUserAppIniPath());
     ini.SetGroup("Configuration");
-    if (old && old != study && preferences_) {
+    if (old && old != study && m_preferences) {
         SaveConfig();
-        ini.WriteKey(old->GetName(), SV::DirEntry(preferences_->GetPathName()).GetName());
+        ini.WriteKey(old->GetName(), SV::DirEntry(m_preferences->GetPathName()).GetName());
     }
-    if (studies_) studies_->SetActiveStudy(study);
+    if (m_studies) m_studies->SetActiveStudy(study);
     Study* active = GetActiveStudy();
     if (active) {
         active->SetGlpMode(active->GetFlags(), true);
-        studyName_ = active->GetUniqueId() == defaultStudyId_ ? SV::String() : active->GetName();
+        m_studyName = active->GetUniqueId() == m_defaultStudyId ? SV::String() : active->GetName();
         DefaultParameter::InitStudy(active->GetName());
     } else {
-        studyName_ = SV::String();
+        m_studyName = SV::String();
         DefaultParameter::InitStudy(SV::String());
     }
-    for (XData* data : dataList_)
+    for (XData* data : m_dataList)
         data->SetActiveStudy(active);
     SetAppTitle();
-    if (documents_) documents_->AcquireAll(appWin_);
-    if (extensions_) extensions_->AcquireAll(appWin_);
+    if (m_documents) m_documents->AcquireAll(m_appWin);
+    if (m_extensions) m_extensions->AcquireAll(m_appWin);
     ActivateXCtl(nullptr);
     InitStudyMenu();
     ChangeMouse(static_cast<unsigned short>(1901));
-    XData* previous = activeData_;
+    XData* previous = m_activeData;
     ActivateData(nullptr);
     ActivateData(previous);
-    if (active && preferences_) {
-        SV::DirEntry current(preferences_->GetPathName());
+    if (active && m_preferences) {
+        SV::DirEntry current(m_preferences->GetPathName());
         SV::String name = ini.ReadKey(active->GetName(), current.GetName());
         SV::DirEntry next = current.GetPath();
         next += SV::DirEntry(name);
-        if (next.GetFull() != preferences_->GetPathName()) SetPreferencesName(next.GetFull());
+        if (next.GetFull() != m_preferences->GetPathName()) SetPreferencesName(next.GetFull());
     }
     LoadConfig();
 }
@@ -172,7 +172,7 @@ void XApp::SetStudyGlpMode(unsigned short flags, bool on)
     Study* study = GetActiveStudy();
     if (!study) return;
     study->SetGlpMode(flags, on);
-    studyName_ = study->GetUniqueId() == defaultStudyId_ ? SV::String() : study->GetName();
+    m_studyName = study->GetUniqueId() == m_defaultStudyId ? SV::String() : study->GetName();
     SetAppTitle();
 }
 

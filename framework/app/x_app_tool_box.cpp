@@ -46,15 +46,15 @@ void XApp::SetBoxHdl(SV::ToolBox* box)
 void XApp::SetToolBoxes(XToolBox* appBox, XToolBox* mouseBox, XToolBox* mouseTemplate,
                         SV::ToolBox* controlBox)
 {
-    appToolBox_ = appBox;
-    mouseToolBox_ = mouseBox;
-    mouseToolBoxTemplate_ = mouseTemplate;
-    controlToolBox_ = controlBox;
+    m_appToolBox = appBox;
+    m_mouseToolBox = mouseBox;
+    m_mouseToolBoxTemplate = mouseTemplate;
+    m_controlToolBox = controlBox;
 }
 
 int32_t XApp::ActivateBoxHdl(SV::ToolBox*)
 {
-    if (statusBar_) statusBar_->HideItems();
+    if (m_statusBar) m_statusBar->HideItems();
     return 0;
 }
 
@@ -66,7 +66,7 @@ int32_t XApp::DeactivateBoxHdl(SV::ToolBox*)
 
 int32_t XApp::HighlightBoxHdl(SV::ToolBox* box)
 {
-    if (statusBar_ && box) statusBar_->SetText(box->GetHelpText(box->GetCurItemId()));
+    if (m_statusBar && box) m_statusBar->SetText(box->GetHelpText(box->GetCurItemId()));
     return 1;
 }
 
@@ -75,19 +75,19 @@ int32_t XApp::AppSelectHdl(SV::ToolBox* box)
     if (!box) return 0;
     const uint16_t id = box->GetCurItemId();
     if (id == ID_EXPORT_RESULTS) {
-        if (activeData_ && documents_)
-            for (XAppExtension* doc : *documents_)
+        if (m_activeData && m_documents)
+            for (XAppExtension* doc : *m_documents)
                 if (doc->HasAllFlags(EXT_EXPORTS_RESULTS)) {
-                    ExportDocDataCommand command(*activeData_, doc, ID_EXPORT_RESULTS);
+                    ExportDocDataCommand command(*m_activeData, doc, ID_EXPORT_RESULTS);
                     command.Do();
                     break;
                 }
         return 1;
     }
     if (id == ID_VIEW_RESULTS) {
-        if (documents_)
-            for (XAppExtension* doc : *documents_)
-                if (doc->HasAllFlags(EXT_SHOWS_RESULTS)) ShowDocData(doc->XId(), activeData_);
+        if (m_documents)
+            for (XAppExtension* doc : *m_documents)
+                if (doc->HasAllFlags(EXT_SHOWS_RESULTS)) ShowDocData(doc->XId(), m_activeData);
         return 1;
     }
     return AppCommand(id);
@@ -110,8 +110,8 @@ int32_t XApp::MouseOptionHdl(XToolBox* box)
     if (!box) return 0;
     const uint16_t id = box->GetCurOptionId();
     const SV::T_POINT<short> point = ItemCentre(*box, id);
-    if (documents_)
-        for (XAppExtension* doc : *documents_)
+    if (m_documents)
+        for (XAppExtension* doc : *m_documents)
             if (doc->BackMouse(id, point)) return 1;
     if (XControl* mouse = ActiveMouseCtl()) mouse->BackMouse(id, point);
     return 1;
@@ -138,40 +138,40 @@ XToolBox* XApp::GetCtlMouseBox() const
 
 void XApp::CheckMouseItem(unsigned short id, bool check)
 {
-    if (mouseToolBox_) mouseToolBox_->CheckItem(id, check);
+    if (m_mouseToolBox) m_mouseToolBox->CheckItem(id, check);
 }
 
 void XApp::EnableMouseItem(unsigned short id, bool enable)
 {
-    if (mouseToolBox_) mouseToolBox_->EnableItem(id, enable);
+    if (m_mouseToolBox) m_mouseToolBox->EnableItem(id, enable);
 }
 
 bool XApp::IsMouseItemChecked(unsigned short id) const
 {
-    return mouseToolBox_ && mouseToolBox_->IsItemChecked(id);
+    return m_mouseToolBox && m_mouseToolBox->IsItemChecked(id);
 }
 
 void XApp::ChangeMouse(unsigned short mode)
 {
-    if (mouseToolBox_) mouseToolBox_->CheckItem(mouseMode_, false);
-    mouseMode_ = mode;
+    if (m_mouseToolBox) m_mouseToolBox->CheckItem(m_mouseMode, false);
+    m_mouseMode = mode;
     XControl* mouse = ActiveMouseCtl();
-    for (XData* data : dataList_)
+    for (XData* data : m_dataList)
         for (XDocWin* window : data->GetWindowList()) {
             if (!window) continue;
             if (XDocument* doc = XDocAtXId(window->XId())) doc->ChangeMouse(mode, window);
             if (mouse) mouse->ChangeMouse(mode, window);
         }
-    if (mouseToolBox_) mouseToolBox_->CheckItem(mode, true);
-    MsgToAll(0, MSG_CHANGED, 0, activeData_);
+    if (m_mouseToolBox) m_mouseToolBox->CheckItem(mode, true);
+    MsgToAll(0, MSG_CHANGED, 0, m_activeData);
     if (XDocWin* window = GetActiveDocWin()) window->GrabFocus();
 }
 
 void XApp::ChangeMouse(XDocWin* window)
 {
     if (!window) return;
-    if (XDocument* doc = XDocAtXId(window->XId())) doc->ChangeMouse(mouseMode_, window);
-    if (XControl* mouse = ActiveMouseCtl()) mouse->ChangeMouse(mouseMode_, window);
-    if (mouseToolBox_) mouseToolBox_->CheckItem(mouseMode_, true);
+    if (XDocument* doc = XDocAtXId(window->XId())) doc->ChangeMouse(m_mouseMode, window);
+    if (XControl* mouse = ActiveMouseCtl()) mouse->ChangeMouse(m_mouseMode, window);
+    if (m_mouseToolBox) m_mouseToolBox->CheckItem(m_mouseMode, true);
     MsgToAll(0, MSG_CHANGED, 0, window->GetXData());
 }

@@ -35,22 +35,22 @@ bool IsAvailable(uint16_t type, uint16_t id)
 
 } // namespace
 
-XAppWin::XAppWin() : SV::WorkWindow(nullptr, APPWIN_STYLE), app_(XApp::Get())
+XAppWin::XAppWin() : SV::WorkWindow(nullptr, APPWIN_STYLE), m_app(XApp::Get())
 {
     // The strip of tool boxes in the 3D face colour; the document area is
     // the MDI workspace from the start.
     ChangeBackgroundBrush(SV::Brush(SV::Color(SV::COL_3DFACE)));
     ImplGetMdiArea();
-    statusBar_ = new SV::StatusBar(this);
-    mainBox_ = new XToolBox(this, SV::ResId(RID_MAIN_BOX));
-    mouseBox_ = new XToolBox(this, SV::ResId(RID_MOUSE_BOX));
-    previewBox_ = new PreviewToolBox(this, SV::ResId(RID_PREVIEW_BOX));
-    evaluationBox_ = new EvaluationToolBox(this, SV::ResId(RID_EVALUATION_BOX));
-    hiddenBox_ = new XToolBox(this, SV::ResId(RID_MOUSE_ITEMS));
-    hiddenBox_->Hide();
+    m_statusBar = new SV::StatusBar(this);
+    m_mainBox = new XToolBox(this, SV::ResId(RID_MAIN_BOX));
+    m_mouseBox = new XToolBox(this, SV::ResId(RID_MOUSE_BOX));
+    m_previewBox = new PreviewToolBox(this, SV::ResId(RID_PREVIEW_BOX));
+    m_evaluationBox = new EvaluationToolBox(this, SV::ResId(RID_EVALUATION_BOX));
+    m_hiddenBox = new XToolBox(this, SV::ResId(RID_MOUSE_ITEMS));
+    m_hiddenBox->Hide();
     if (IsAvailable(SV::RSC_ICON, RID_ICON)) {
-        icon_ = SV::Bitmap(SV::ResId(RID_ICON, SV::RSC_ICON, nullptr));
-        SetIcon(icon_);
+        m_icon = SV::Bitmap(SV::ResId(RID_ICON, SV::RSC_ICON, nullptr));
+        SetIcon(m_icon);
     }
     SetText(XVersion::SoftwareTitle());
     SetMinOutputSizePixel(SV::T_SIZE<short>(400, 200));
@@ -64,83 +64,83 @@ XAppWin::XAppWin() : SV::WorkWindow(nullptr, APPWIN_STYLE), app_(XApp::Get())
                                            short(desk.Top() + (desk.GetHeight() - h) / 2)),
                         SV::T_SIZE<short>(w, h));
     }
-    if (app_) app_->SetStatus(statusBar_);
-    statusBar_->Show();
+    if (m_app) m_app->SetStatus(m_statusBar);
+    m_statusBar->Show();
 
-    if (app_) {
-        app_->SetBoxHdl(mainBox_);
-        mainBox_->ChangeSelectHdl(LINK(app_, XApp, AppSelectHdl));
+    if (m_app) {
+        m_app->SetBoxHdl(m_mainBox);
+        m_mainBox->ChangeSelectHdl(LINK(m_app, XApp, AppSelectHdl));
     }
-    mainBox_->Show();
+    m_mainBox->Show();
 
-    if (app_) {
-        mouseBox_->ChangeSelectHdl(LINK(app_, XApp, MouseSelectHdl));
-        mouseBox_->ChangeOptionHdl(LINK(app_, XApp, MouseOptionHdl));
-        app_->SetBoxHdl(mouseBox_);
+    if (m_app) {
+        m_mouseBox->ChangeSelectHdl(LINK(m_app, XApp, MouseSelectHdl));
+        m_mouseBox->ChangeOptionHdl(LINK(m_app, XApp, MouseOptionHdl));
+        m_app->SetBoxHdl(m_mouseBox);
     }
-    mouseBox_->CopyItems(*hiddenBox_);
-    mouseBox_->Disable();
-    mouseBox_->Show();
+    m_mouseBox->CopyItems(*m_hiddenBox);
+    m_mouseBox->Disable();
+    m_mouseBox->Show();
 
     if (IsAvailable(SV::RSC_TOOLBOX, RID_DISPLAY_BOX)) {
-        displayBox_ = new XToolBox(this, SV::ResId(RID_DISPLAY_BOX));
-        if (app_) {
-            app_->SetBoxHdl(displayBox_);
-            displayBox_->ChangeSelectHdl(LINK(app_, XApp, DisplayToolSelectHdl));
+        m_displayBox = new XToolBox(this, SV::ResId(RID_DISPLAY_BOX));
+        if (m_app) {
+            m_app->SetBoxHdl(m_displayBox);
+            m_displayBox->ChangeSelectHdl(LINK(m_app, XApp, DisplayToolSelectHdl));
         }
-        SV::T_SIZE<short> size = displayBox_->CalcWindowSizePixel();
+        SV::T_SIZE<short> size = m_displayBox->CalcWindowSizePixel();
         size.Width() = static_cast<short>(size.Width() + 10);
-        displayBox_->SetSizePixel(size);
-        displayBox_->Show();
+        m_displayBox->SetSizePixel(size);
+        m_displayBox->Show();
     }
 
-    if (XToolBox* box = evaluationBox_->GetToolBox(); box && app_) {
-        app_->SetBoxHdl(box);
-        box->ChangeSelectHdl(LINK(app_, XApp, CtlSelectHdl));
-        box->ChangeOptionHdl(LINK(app_, XApp, CtlOptionHdl));
+    if (XToolBox* box = m_evaluationBox->GetToolBox(); box && m_app) {
+        m_app->SetBoxHdl(box);
+        box->ChangeSelectHdl(LINK(m_app, XApp, CtlSelectHdl));
+        box->ChangeOptionHdl(LINK(m_app, XApp, CtlOptionHdl));
     }
-    if (SV::PushButton* button = evaluationBox_->GetPushButton(); button && app_)
-        button->ChangeClickHdl(LINK(app_, XApp, ClickStudyHdl));
-    evaluationBox_->Show();
-    previewBox_->Hide();
+    if (SV::PushButton* button = m_evaluationBox->GetPushButton(); button && m_app)
+        button->ChangeClickHdl(LINK(m_app, XApp, ClickStudyHdl));
+    m_evaluationBox->Show();
+    m_previewBox->Hide();
 
-    boxHeight_ = mainBox_->CalcWindowSizePixel().Height();
-    barHeight_ = statusBar_->CalcWindowSizePixel().Height();
+    m_boxHeight = m_mainBox->CalcWindowSizePixel().Height();
+    m_barHeight = m_statusBar->CalcWindowSizePixel().Height();
     EnableDrop(true);
-    if (app_) {
-        app_->SetAppWin(this);
-        app_->SetToolBoxes(mainBox_, mouseBox_, hiddenBox_, evaluationBox_->GetToolBox());
+    if (m_app) {
+        m_app->SetAppWin(this);
+        m_app->SetToolBoxes(m_mainBox, m_mouseBox, m_hiddenBox, m_evaluationBox->GetToolBox());
     }
     Resize();
 }
 
 XAppWin::~XAppWin()
 {
-    if (app_) {
-        app_->SetToolBoxes(nullptr, nullptr, nullptr, nullptr);
-        if (app_->GetStatusBar() == statusBar_) app_->SetStatus(nullptr);
-        if (app_->GetAppWin() == this) app_->SetAppWin(nullptr);
+    if (m_app) {
+        m_app->SetToolBoxes(nullptr, nullptr, nullptr, nullptr);
+        if (m_app->GetStatusBar() == m_statusBar) m_app->SetStatus(nullptr);
+        if (m_app->GetAppWin() == this) m_app->SetAppWin(nullptr);
     }
-    delete displayBox_;
-    delete hiddenBox_;
-    delete evaluationBox_;
-    delete previewBox_;
-    delete mouseBox_;
-    delete mainBox_;
-    delete statusBar_;
+    delete m_displayBox;
+    delete m_hiddenBox;
+    delete m_evaluationBox;
+    delete m_previewBox;
+    delete m_mouseBox;
+    delete m_mainBox;
+    delete m_statusBar;
 }
 
 bool XAppWin::IsStatusVisible() const
 {
-    return statusBar_ && statusBar_->IsVisible();
+    return m_statusBar && m_statusBar->IsVisible();
 }
 
 SV::T_SIZE<short> XAppWin::GetMaxChildSize() const
 {
     const SV::T_SIZE<short> out = GetOutputSizePixel();
-    short height = static_cast<short>(out.Height() - boxHeight_);
-    if (IsStatusVisible()) height = static_cast<short>(height - barHeight_);
-    const short controlWidth = control_ ? control_->GetWidth() : NO_CONTROL_WIDTH;
+    short height = static_cast<short>(out.Height() - m_boxHeight);
+    if (IsStatusVisible()) height = static_cast<short>(height - m_barHeight);
+    const short controlWidth = m_control ? m_control->GetWidth() : NO_CONTROL_WIDTH;
     return SV::T_SIZE<short>(static_cast<short>(out.Width() - controlWidth), height);
 }
 
@@ -153,25 +153,25 @@ SV::T_RECTANGLE<short> XAppWin::GetMDIRect() const
 
 void XAppWin::SetControl(XControl* control)
 {
-    control_ = control;
-    controlWidth_ = control ? DEFAULT_CONTROL_WIDTH : 0;
+    m_control = control;
+    m_controlWidth = control ? DEFAULT_CONTROL_WIDTH : 0;
 }
 
 void XAppWin::ShowControl(XControl* control, bool show)
 {
     if (control) {
-        control_ = control;
+        m_control = control;
         if (show) {
-            controlWidth_ = control->GetWidth();
+            m_controlWidth = control->GetWidth();
             SetControlPos(control, IsStatusVisible());
             control->Show();
         } else {
             control->Hide();
-            controlWidth_ = 0;
+            m_controlWidth = 0;
         }
     } else {
-        control_ = nullptr;
-        controlWidth_ = 0;
+        m_control = nullptr;
+        m_controlWidth = 0;
     }
     Resize();
 }
@@ -180,95 +180,95 @@ void XAppWin::SetControlPos(XControl* control, bool statusVisible)
 {
     if (!control) return;
     const SV::T_SIZE<short> out = GetOutputSizePixel();
-    short height = static_cast<short>(out.Height() + 1 - boxHeight_);
-    if (statusVisible) height = static_cast<short>(height - barHeight_);
+    short height = static_cast<short>(out.Height() + 1 - m_boxHeight);
+    if (statusVisible) height = static_cast<short>(height - m_barHeight);
     control->SetPosSizePixel(
-        SV::T_POINT<short>(static_cast<short>(out.Width() - controlWidth_), boxHeight_),
-        SV::T_SIZE<short>(controlWidth_, height));
+        SV::T_POINT<short>(static_cast<short>(out.Width() - m_controlWidth), m_boxHeight),
+        SV::T_SIZE<short>(m_controlWidth, height));
 }
 
 void XAppWin::SetPreviewWindow(SV::Window* window)
 {
-    previewWindow_ = window;
+    m_previewWindow = window;
     Resize();
 }
 
 void XAppWin::Resize()
 {
-    if (!mainBox_ || !statusBar_) return; // during construction
+    if (!m_mainBox || !m_statusBar) return; // during construction
     const SV::T_SIZE<short> out = GetOutputSizePixel();
     const short w = out.Width();
     const short h = out.Height();
-    const short c = static_cast<short>(mainBox_->CalcWindowSizePixel().Width() + 22);
+    const short c = static_cast<short>(m_mainBox->CalcWindowSizePixel().Width() + 22);
     const bool status = IsStatusVisible();
-    const short statusHeight = status ? barHeight_ : 0;
+    const short statusHeight = status ? m_barHeight : 0;
 
     // 1. The control area at the right edge.
-    const bool controlShown = control_ && control_->IsVisible();
+    const bool controlShown = m_control && m_control->IsVisible();
     if (controlShown)
-        control_->SetPosSizePixel(
-            SV::T_POINT<short>(static_cast<short>(w - controlWidth_), boxHeight_),
-            SV::T_SIZE<short>(controlWidth_, static_cast<short>(h - boxHeight_ - statusHeight)));
+        m_control->SetPosSizePixel(
+            SV::T_POINT<short>(static_cast<short>(w - m_controlWidth), m_boxHeight),
+            SV::T_SIZE<short>(m_controlWidth, static_cast<short>(h - m_boxHeight - statusHeight)));
 
     // 2. Main tool box and status bar.
-    mainBox_->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(c, boxHeight_));
-    statusBar_->SetPosSizePixel(SV::T_POINT<short>(0, static_cast<short>(h - barHeight_)),
-                                SV::T_SIZE<short>(w, barHeight_));
+    m_mainBox->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(c, m_boxHeight));
+    m_statusBar->SetPosSizePixel(SV::T_POINT<short>(0, static_cast<short>(h - m_barHeight)),
+                                 SV::T_SIZE<short>(w, m_barHeight));
 
-    if (previewWindow_) {
+    if (m_previewWindow) {
         // 3. The preview replaces the tool boxes and fills the document area.
-        evaluationBox_->Hide();
-        mouseBox_->Hide();
-        if (displayBox_) displayBox_->Hide();
-        previewBox_->SetPosSizePixel(SV::T_POINT<short>(c, 0),
-                                     SV::T_SIZE<short>(std::max<short>(200, w - c), boxHeight_));
-        previewBox_->Show();
-        previewWindow_->SetPosSizePixel(
-            SV::T_POINT<short>(0, static_cast<short>(boxHeight_ + 1)),
-            SV::T_SIZE<short>(static_cast<short>(w - controlWidth_),
-                              static_cast<short>(h - boxHeight_ - statusHeight - 1)));
+        m_evaluationBox->Hide();
+        m_mouseBox->Hide();
+        if (m_displayBox) m_displayBox->Hide();
+        m_previewBox->SetPosSizePixel(SV::T_POINT<short>(c, 0),
+                                      SV::T_SIZE<short>(std::max<short>(200, w - c), m_boxHeight));
+        m_previewBox->Show();
+        m_previewWindow->SetPosSizePixel(
+            SV::T_POINT<short>(0, static_cast<short>(m_boxHeight + 1)),
+            SV::T_SIZE<short>(static_cast<short>(w - m_controlWidth),
+                              static_cast<short>(h - m_boxHeight - statusHeight - 1)));
     } else {
         // 4. Mouse, display and evaluation tool boxes beside the main box.
-        SV::PushButton* studyButton = evaluationBox_->GetPushButton();
+        SV::PushButton* studyButton = m_evaluationBox->GetPushButton();
         const short e = studyButton && studyButton->IsVisible() ? 286 : 186;
-        const short f = displayBox_
-                            ? static_cast<short>(mouseBox_->CalcWindowSizePixel().Width() + 20)
+        const short f = m_displayBox
+                            ? static_cast<short>(m_mouseBox->CalcWindowSizePixel().Width() + 20)
                             : static_cast<short>(w - e - c);
         const short mouseWidth = std::min<short>(static_cast<short>(w - e - c), f);
-        previewBox_->Hide();
+        m_previewBox->Hide();
         bool mouseShown = false;
-        if (displayBox_ || w - c - e >= 0) {
-            mouseBox_->SetPosSizePixel(SV::T_POINT<short>(c, 0),
-                                       SV::T_SIZE<short>(mouseWidth, boxHeight_));
-            mouseBox_->Show();
+        if (m_displayBox || w - c - e >= 0) {
+            m_mouseBox->SetPosSizePixel(SV::T_POINT<short>(c, 0),
+                                        SV::T_SIZE<short>(mouseWidth, m_boxHeight));
+            m_mouseBox->Show();
             mouseShown = true;
         } else {
-            mouseBox_->Hide();
+            m_mouseBox->Hide();
         }
-        if (displayBox_) {
+        if (m_displayBox) {
             const short x =
-                mouseShown ? static_cast<short>(c + mouseBox_->GetSizePixel().Width()) : c;
-            displayBox_->SetPosSizePixel(
+                mouseShown ? static_cast<short>(c + m_mouseBox->GetSizePixel().Width()) : c;
+            m_displayBox->SetPosSizePixel(
                 SV::T_POINT<short>(x, 0),
-                SV::T_SIZE<short>(static_cast<short>(w - mouseWidth - e - c), boxHeight_));
-            displayBox_->Show();
+                SV::T_SIZE<short>(static_cast<short>(w - mouseWidth - e - c), m_boxHeight));
+            m_displayBox->Show();
         }
-        evaluationBox_->SetPosSizePixel(SV::T_POINT<short>(std::max<short>(200, w - e), 0),
-                                        SV::T_SIZE<short>(e, boxHeight_));
-        evaluationBox_->Show();
+        m_evaluationBox->SetPosSizePixel(SV::T_POINT<short>(std::max<short>(200, w - e), 0),
+                                         SV::T_SIZE<short>(e, m_boxHeight));
+        m_evaluationBox->Show();
     }
     // 5.
-    mainBox_->Show();
+    m_mainBox->Show();
 
     // The document windows live between the tool boxes, the status bar
     // and the control area.
-    SetMDIBorderPixel(0, boxHeight_, controlShown ? controlWidth_ : 0, statusHeight);
+    SetMDIBorderPixel(0, m_boxHeight, controlShown ? m_controlWidth : 0, statusHeight);
 }
 
 bool XAppWin::Close()
 {
-    if (app_ && !app_->CloseAll()) return false;
-    if (app_) app_->AcquireXCtl(0);
+    if (m_app && !m_app->CloseAll()) return false;
+    if (m_app) m_app->AcquireXCtl(0);
     return SV::WorkWindow::Close();
 }
 
@@ -279,14 +279,14 @@ bool XAppWin::QueryDrop(const SV::DropEvent& event)
 
 bool XAppWin::Drop(const SV::DropEvent& event)
 {
-    if (!app_) return false;
+    if (!m_app) return false;
     bool handedOver = false;
     for (uint16_t i = 0; i < event.GetItemCount(); ++i) {
         if (!event.HasItemFormat(i, SV::FORMAT_FILE)) continue;
         const SV::String file = event.GetFile(i);
         // The interface is held for the call: a module may be unloaded while
         // the file opens.
-        SmartLoadableFromLibrary<OpenSaveXDataInterface> iface = app_->GetOpenSaveXDataInterface();
+        SmartLoadableFromLibrary<OpenSaveXDataInterface> iface = m_app->GetOpenSaveXDataInterface();
         if (!iface) {
             // "Not processed": the error texts show nothing for it.
             XErrorMessage(XERR_NOTPROCESSED, file.GetStr());
@@ -295,13 +295,13 @@ bool XAppWin::Drop(const SV::DropEvent& event)
         iface->OpenOneFile(file, SV::String(), 515);
         handedOver = true;
     }
-    app_->CheckAppMenu();
+    m_app->CheckAppMenu();
     return handedOver;
 }
 
 void XAppWin::MouseMove(const SV::MouseEvent&)
 {
-    if (!app_) return;
-    app_->SetStatusItemText(STATUS_ITEM_POSITION, SV::String());
-    app_->SetStatusItemText(STATUS_ITEM_VALUE, SV::String());
+    if (!m_app) return;
+    m_app->SetStatusItemText(STATUS_ITEM_POSITION, SV::String());
+    m_app->SetStatusItemText(STATUS_ITEM_VALUE, SV::String());
 }

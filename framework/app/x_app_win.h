@@ -58,40 +58,40 @@ public:
     void SetControl(XControl* control);
     void ShowControl(XControl* control, bool show);
     void SetControlPos(XControl* control, bool statusVisible);
-    XControl* GetControl() const { return control_; }
+    XControl* GetControl() const { return m_control; }
 
-    short GetBoxHeight() const { return boxHeight_; }
-    short GetBarHeight() const { return barHeight_; }
-    short GetControlWidth() const { return controlWidth_; }
+    short GetBoxHeight() const { return m_boxHeight; }
+    short GetBarHeight() const { return m_barHeight; }
+    short GetControlWidth() const { return m_controlWidth; }
 
-    SV::StatusBar* GetStatusBar() const { return statusBar_; }
-    XToolBox* GetMainBox() const { return mainBox_; }
-    XToolBox* GetMouseBox() const { return mouseBox_; }
-    XToolBox* GetMouseItems() const { return hiddenBox_; }
-    XToolBox* GetDisplayBox() const { return displayBox_; }
-    PreviewToolBox* GetPreviewBox() const { return previewBox_; }
-    EvaluationToolBox* GetEvaluationBox() const { return evaluationBox_; }
+    SV::StatusBar* GetStatusBar() const { return m_statusBar; }
+    XToolBox* GetMainBox() const { return m_mainBox; }
+    XToolBox* GetMouseBox() const { return m_mouseBox; }
+    XToolBox* GetMouseItems() const { return m_hiddenBox; }
+    XToolBox* GetDisplayBox() const { return m_displayBox; }
+    PreviewToolBox* GetPreviewBox() const { return m_previewBox; }
+    EvaluationToolBox* GetEvaluationBox() const { return m_evaluationBox; }
 
     // While a print-preview window is set it replaces the tool boxes and
     // fills the document area.
     void SetPreviewWindow(SV::Window* window);
-    SV::Window* GetPreviewWindow() const { return previewWindow_; }
+    SV::Window* GetPreviewWindow() const { return m_previewWindow; }
 
 private:
     bool IsStatusVisible() const;
 
-    SV::StatusBar* statusBar_ = nullptr;
-    XToolBox* mainBox_ = nullptr;
-    XToolBox* mouseBox_ = nullptr;
-    PreviewToolBox* previewBox_ = nullptr;
-    XToolBox* displayBox_ = nullptr; // owned by the preview tool box's owner (this)
-    EvaluationToolBox* evaluationBox_ = nullptr;
-    XToolBox* hiddenBox_ = nullptr;
-    SV::Bitmap icon_;
-    short boxHeight_ = 0;
-    short barHeight_ = 0;
-    short controlWidth_ = 0;
-    XApp* app_ = nullptr;
-    XControl* control_ = nullptr;
-    SV::Window* previewWindow_ = nullptr;
+    SV::StatusBar* m_statusBar = nullptr;
+    XToolBox* m_mainBox = nullptr;
+    XToolBox* m_mouseBox = nullptr;
+    PreviewToolBox* m_previewBox = nullptr;
+    XToolBox* m_displayBox = nullptr; // owned by the preview tool box's owner (this)
+    EvaluationToolBox* m_evaluationBox = nullptr;
+    XToolBox* m_hiddenBox = nullptr;
+    SV::Bitmap m_icon;
+    short m_boxHeight = 0;
+    short m_barHeight = 0;
+    short m_controlWidth = 0;
+    XApp* m_app = nullptr;
+    XControl* m_control = nullptr;
+    SV::Window* m_previewWindow = nullptr;
 };

@@ -29,7 +29,7 @@ void XToolBox::Disable()
 
 void XToolBox::Option()
 {
-    if (optionHdl_.IsSet()) optionHdl_.Call(this);
+    if (m_optionHdl.IsSet()) m_optionHdl.Call(this);
 }
 
 void XToolBox::ItemOptions()
@@ -40,16 +40,16 @@ void XToolBox::ItemOptions()
 
 SV::Link XToolBox::ChangeOptionHdl(const SV::Link& link)
 {
-    SV::Link previous = optionHdl_;
-    optionHdl_ = link;
+    SV::Link previous = m_optionHdl;
+    m_optionHdl = link;
     return previous;
 }
 
 void XToolBox::OptionItem(unsigned short id)
 {
-    curOptionId_ = id;
+    m_curOptionId = id;
     Option();
-    curOptionId_ = 0;
+    m_curOptionId = 0;
 }
 
 void XToolBox::CheckUncheckItems(unsigned short id)

@@ -35,8 +35,8 @@ public:
 
     // Returns the previous handler.
     SV::Link ChangeOptionHdl(const SV::Link& link);
-    const SV::Link& GetOptionHdl() const { return optionHdl_; }
-    unsigned short GetCurOptionId() const { return curOptionId_; }
+    const SV::Link& GetOptionHdl() const { return m_optionHdl; }
+    unsigned short GetCurOptionId() const { return m_curOptionId; }
     // Runs the option handler for an item (the item's drop-down was pressed).
     void OptionItem(unsigned short id);
 
@@ -51,6 +51,6 @@ public:
     void CopyItems(const SV::ToolBox& source);
 
 private:
-    SV::Link optionHdl_;
-    unsigned short curOptionId_ = 0;
+    SV::Link m_optionHdl;
+    unsigned short m_curOptionId = 0;
 };

@@ -4,7 +4,7 @@
 #include "base/param/parameter_set_file.h"
 #include "platform/sv/config.h"
 
-DefaultParameter* DefaultParameter::instance_ = nullptr;
+DefaultParameter* DefaultParameter::m_instance = nullptr;
 SV::String DefaultParameter::configPath_;
 
 namespace {
@@ -17,87 +17,87 @@ SV::String Named(const SV::String& study, const char* word)
 } // namespace
 
 DefaultParameter::DefaultParameter(const SV::String& studyName)
-    : ParameterPool(SV::String("Default Parameter"), -1), printName_(Named(studyName, "Print")),
-      exportName_(Named(studyName, "Export")),
-      autoExportName_(Named(studyName, "Automatic Export")),
-      protocolPrintName_(Named(studyName, "Protocol Print"))
+    : ParameterPool(SV::String("Default Parameter"), -1), m_printName(Named(studyName, "Print")),
+      m_exportName(Named(studyName, "Export")),
+      m_autoExportName(Named(studyName, "Automatic Export")),
+      m_protocolPrintName(Named(studyName, "Protocol Print"))
 {
-    SetParameter(ParameterSet(autoExportName_, 4));
+    SetParameter(ParameterSet(m_autoExportName, 4));
 }
 
 DefaultParameter::~DefaultParameter() = default;
 
 void DefaultParameter::Init()
 {
-    if (!instance_) instance_ = new DefaultParameter(SV::String());
+    if (!m_instance) m_instance = new DefaultParameter(SV::String());
 }
 
 void DefaultParameter::Terminate()
 {
-    delete instance_;
-    instance_ = nullptr;
+    delete m_instance;
+    m_instance = nullptr;
 }
 
 void DefaultParameter::InitStudy(const SV::String& studyName)
 {
-    delete instance_;
-    instance_ = new DefaultParameter(studyName);
+    delete m_instance;
+    m_instance = new DefaultParameter(studyName);
 }
 
 void DefaultParameter::LoadConfig(SV::Config& config)
 {
-    if (instance_) LoadParameterSetting(config, *instance_);
+    if (m_instance) LoadParameterSetting(config, *m_instance);
 }
 
 void DefaultParameter::SaveConfig(SV::Config& config)
 {
-    if (instance_) SaveParameterSetting(config, *instance_);
+    if (m_instance) SaveParameterSetting(config, *m_instance);
 }
 
 void DefaultParameter::SetParameterInSet(const SV::String& setName,
                                          const ParameterCollection& collection)
 {
-    if (instance_) instance_->SetParameter(setName, collection);
+    if (m_instance) m_instance->SetParameter(setName, collection);
 }
 
 void DefaultParameter::SetParameterSet(const ParameterSet& set)
 {
-    if (instance_) instance_->SetParameter(set);
+    if (m_instance) m_instance->SetParameter(set);
 }
 
 void DefaultParameter::RemoveParameter(short id)
 {
-    if (instance_) instance_->RemoveParameterForId(id);
+    if (m_instance) m_instance->RemoveParameterForId(id);
 }
 
 void DefaultParameter::InitParameter(const SV::String& setName, short id,
                                      const Initialiser& initialiser)
 {
-    if (!instance_ || !initialiser) return;
-    ParameterSet set = instance_->GetParameter(setName);
+    if (!m_instance || !initialiser) return;
+    ParameterSet set = m_instance->GetParameter(setName);
     if (!set.HasData()) return;
     ParameterCollection parameter = set.GetParameterForId(id);
-    if (initialiser(parameter) != 0) instance_->SetParameter(setName, parameter);
+    if (initialiser(parameter) != 0) m_instance->SetParameter(setName, parameter);
 }
 
 const char* DefaultParameter::PrintName()
 {
-    return instance_ ? instance_->printName_.GetStr() : "";
+    return m_instance ? m_instance->m_printName.GetStr() : "";
 }
 
 const char* DefaultParameter::ExportName()
 {
-    return instance_ ? instance_->exportName_.GetStr() : "";
+    return m_instance ? m_instance->m_exportName.GetStr() : "";
 }
 
 const char* DefaultParameter::ProtocolPrintName()
 {
-    return instance_ ? instance_->protocolPrintName_.GetStr() : "";
+    return m_instance ? m_instance->m_protocolPrintName.GetStr() : "";
 }
 
 const char* DefaultParameter::AutoExportName()
 {
-    return instance_ ? instance_->autoExportName_.GetStr() : "";
+    return m_instance ? m_instance->m_autoExportName.GetStr() : "";
 }
 
 void LoadParameterSetting(SV::Config& config, ParameterPool& pool)

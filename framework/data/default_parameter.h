@@ -25,7 +25,7 @@ public:
 
     static void Init();
     static void Terminate();
-    static DefaultParameter* Instance() { return instance_; }
+    static DefaultParameter* Instance() { return m_instance; }
     // Replaces the instance by one for the study (its registrations drop).
     static void InitStudy(const SV::String& studyName);
 
@@ -48,12 +48,12 @@ public:
 private:
     explicit DefaultParameter(const SV::String& studyName);
 
-    SV::String printName_;
-    SV::String exportName_;
-    SV::String autoExportName_;
-    SV::String protocolPrintName_;
+    SV::String m_printName;
+    SV::String m_exportName;
+    SV::String m_autoExportName;
+    SV::String m_protocolPrintName;
 
-    static DefaultParameter* instance_;
+    static DefaultParameter* m_instance;
     static SV::String configPath_;
 };
 

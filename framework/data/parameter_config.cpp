@@ -38,7 +38,7 @@ SV::String FontConfigText(const SV::Font& f)
 SV::String ParameterReadConfig::ReadKey(const SV::String& name,
                                         const SV::String& defaultValue) const
 {
-    return extension_ ? extension_->ReadKey(prefix_ + name, defaultValue) : defaultValue;
+    return m_extension ? m_extension->ReadKey(m_prefix + name, defaultValue) : defaultValue;
 }
 
 int32_t ParameterReadConfig::VisitBoolParameter(BoolParameter::BoolData* d)
@@ -68,7 +68,7 @@ int32_t ParameterReadConfig::VisitLongParameter(LongParameter::LongData* d)
 
 int32_t ParameterReadConfig::VisitDoubleParameter(DoubleParameter::DoubleData* d)
 {
-    if (extension_) d->m_value = extension_->ReadKey(prefix_ + d->getName(), d->m_value);
+    if (m_extension) d->m_value = m_extension->ReadKey(m_prefix + d->getName(), d->m_value);
     return 1;
 }
 
@@ -101,10 +101,10 @@ int32_t ParameterReadConfig::VisitFontParameter(FontParameter::FontData* d)
 
 int32_t ParameterReadConfig::VisitParameterCollection(ParameterCollection::CollectionData* d)
 {
-    SV::String saved = prefix_;
-    prefix_ = prefix_ + d->getName() + ".";
+    SV::String saved = m_prefix;
+    m_prefix = m_prefix + d->getName() + ".";
     ParameterVisitor::VisitParameterCollection(d);
-    prefix_ = saved;
+    m_prefix = saved;
     return 1;
 }
 
@@ -112,7 +112,7 @@ int32_t ParameterReadConfig::VisitParameterCollection(ParameterCollection::Colle
 
 void ParameterWriteConfig::WriteKey(const SV::String& name, const SV::String& value) const
 {
-    if (extension_) extension_->WriteKey(prefix_ + name, value);
+    if (m_extension) m_extension->WriteKey(m_prefix + name, value);
 }
 
 int32_t ParameterWriteConfig::VisitBoolParameter(const BoolParameter::BoolData* d)
@@ -141,7 +141,7 @@ int32_t ParameterWriteConfig::VisitLongParameter(const LongParameter::LongData* 
 
 int32_t ParameterWriteConfig::VisitDoubleParameter(const DoubleParameter::DoubleData* d)
 {
-    if (extension_) extension_->WriteKey(prefix_ + d->getName(), d->m_value);
+    if (m_extension) m_extension->WriteKey(m_prefix + d->getName(), d->m_value);
     return 1;
 }
 
@@ -165,9 +165,9 @@ int32_t ParameterWriteConfig::VisitFontParameter(const FontParameter::FontData* 
 
 int32_t ParameterWriteConfig::VisitParameterCollection(const ParameterCollection::CollectionData* d)
 {
-    SV::String saved = prefix_;
-    prefix_ = prefix_ + d->getName() + ".";
+    SV::String saved = m_prefix;
+    m_prefix = m_prefix + d->getName() + ".";
     ConstParameterVisitor::VisitParameterCollection(d);
-    prefix_ = saved;
+    m_prefix = saved;
     return 1;
 }

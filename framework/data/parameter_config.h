@@ -12,13 +12,13 @@ class ParameterReadConfig : public ParameterVisitor
 {
 public:
     ParameterReadConfig(XAppExtension* extension, const SV::String& prefix)
-        : prefix_(prefix), extension_(extension)
+        : m_prefix(prefix), m_extension(extension)
     {
     }
 
     SV::String ReadKey(const SV::String& name, const SV::String& defaultValue) const;
-    const SV::String& GetPrefix() const { return prefix_; }
-    XAppExtension* GetExtension() const { return extension_; }
+    const SV::String& GetPrefix() const { return m_prefix; }
+    XAppExtension* GetExtension() const { return m_extension; }
 
     int32_t VisitBoolParameter(BoolParameter::BoolData* data) override;
     int32_t VisitCharParameter(CharParameter::CharData* data) override;
@@ -31,21 +31,21 @@ public:
     int32_t VisitParameterCollection(ParameterCollection::CollectionData* data) override;
 
 private:
-    SV::String prefix_;
-    XAppExtension* extension_;
+    SV::String m_prefix;
+    XAppExtension* m_extension;
 };
 
 class ParameterWriteConfig : public ConstParameterVisitor
 {
 public:
     ParameterWriteConfig(XAppExtension* extension, const SV::String& prefix)
-        : prefix_(prefix), extension_(extension)
+        : m_prefix(prefix), m_extension(extension)
     {
     }
 
     void WriteKey(const SV::String& name, const SV::String& value) const;
-    const SV::String& GetPrefix() const { return prefix_; }
-    XAppExtension* GetExtension() const { return extension_; }
+    const SV::String& GetPrefix() const { return m_prefix; }
+    XAppExtension* GetExtension() const { return m_extension; }
 
     int32_t VisitBoolParameter(const BoolParameter::BoolData* data) override;
     int32_t VisitCharParameter(const CharParameter::CharData* data) override;
@@ -58,8 +58,8 @@ public:
     int32_t VisitParameterCollection(const ParameterCollection::CollectionData* data) override;
 
 private:
-    SV::String prefix_;
-    XAppExtension* extension_;
+    SV::String m_prefix;
+    XAppExtension* m_extension;
 };
 
 // The texts both visitors use.

@@ -51,31 +51,31 @@ StudyBase::~StudyBase() = default;
 
 void StudyBase::Complete()
 {
-    if (uniqueId_ == NO_ID) {
-        auto is = [this](const char* n) { return name_.IEquals(SV::String(n)); };
-        switch (familyId_) {
+    if (m_uniqueId == NO_ID) {
+        auto is = [this](const char* n) { return m_name.IEquals(SV::String(n)); };
+        switch (m_familyId) {
         case 3000:
             if (is("1D Densitometry"))
-                uniqueId_ = 2100;
+                m_uniqueId = 2100;
             else if (is("Migration Distance"))
-                uniqueId_ = 2200;
+                m_uniqueId = 2200;
             else if (is("1D Multi Labeling") || is("2D Multi Labelling"))
-                uniqueId_ = 2500;
+                m_uniqueId = 2500;
             else
-                uniqueId_ = 3000;
+                m_uniqueId = 3000;
             break;
         case 4000:
-            uniqueId_ = is("Array Light") ? 4010 : 4000;
+            m_uniqueId = is("Array Light") ? 4010 : 4000;
             break;
         case 5100:
-            uniqueId_ = (is("2D Multi Labeling") || is("2D Multi Labelling")) ? 5500 : 5100;
+            m_uniqueId = (is("2D Multi Labeling") || is("2D Multi Labelling")) ? 5500 : 5100;
             break;
         default:
-            uniqueId_ = familyId_;
+            m_uniqueId = m_familyId;
             break;
         }
     }
-    if (loadTag_ == -1) loadTag_ = short(familyId_);
+    if (m_loadTag == -1) m_loadTag = short(m_familyId);
 }
 
 SV::String StudyNameWithoutGlp(const SV::String& name)
@@ -114,22 +114,22 @@ Study::~Study()
 
 XModule* Study::SearchDocByName(const SV::String& name) const
 {
-    return SearchModule(docs_, name);
+    return SearchModule(m_docs, name);
 }
 
 XModule* Study::SearchCtlByName(const SV::String& name) const
 {
-    return SearchModule(ctls_, name);
+    return SearchModule(m_ctls, name);
 }
 
 XModule* Study::SearchExtByName(const SV::String& name) const
 {
-    return SearchModule(exts_, name);
+    return SearchModule(m_exts, name);
 }
 
 bool Study::MatchName(const SV::String& name) const
 {
-    return StudyNameWithoutGlp(name_).IEquals(StudyNameWithoutGlp(name));
+    return StudyNameWithoutGlp(m_name).IEquals(StudyNameWithoutGlp(name));
 }
 
 bool Study::SetGlpMode(unsigned short bits, bool set)
@@ -139,27 +139,27 @@ bool Study::SetGlpMode(unsigned short bits, bool set)
     else
         ClearFlags(bits);
     if (HasAllFlags(0x7)) {
-        if (name_.Search(GLP_SUFFIX) == SV::STRING_NOTFOUND) name_ += GLP_SUFFIX;
+        if (m_name.Search(GLP_SUFFIX) == SV::STRING_NOTFOUND) m_name += GLP_SUFFIX;
         return true;
     }
-    name_ = StudyNameWithoutGlp(name_);
+    m_name = StudyNameWithoutGlp(m_name);
     return false;
 }
 
 bool Study::InitGlp(const SV::String& folder)
 {
-    SV::String file = FileNamePart(glpFile_.IsEmpty() ? StudyNameWithoutGlp(name_) : glpFile_);
+    SV::String file = FileNamePart(m_glpFile.IsEmpty() ? StudyNameWithoutGlp(m_name) : m_glpFile);
     uint16_t dot = 0xFFFF;
     for (uint16_t i = 0; i < file.Len(); ++i)
         if (file[i] == '.') dot = i;
     if (dot != 0xFFFF) file = file.Copy(0, dot);
     SV::String path = folder;
     if (!path.IsEmpty() && path[path.Len() - 1] != '/' && path[path.Len() - 1] != '\\') path += '/';
-    glpFile_ = path + file + ".glp";
+    m_glpFile = path + file + ".glp";
 
     unsigned short value = 0;
     {
-        XLoader loader(glpFile_.GetStr(), XLOAD_LOAD, nullptr, nullptr, nullptr, 1);
+        XLoader loader(m_glpFile.GetStr(), XLOAD_LOAD, nullptr, nullptr, nullptr, 1);
         if (loader.IsOK()) {
             XERROR e = loader.Read(XLoadList::RegisterLink([&](XLoadList* l, short, void*) {
                                        l->Registrate(1, &value);
@@ -168,85 +168,85 @@ bool Study::InitGlp(const SV::String& folder)
             if (e != XERR_NONE) value = 0;
         }
     }
-    flags_ = uint16_t((value & ~0xFF0) | (flags_ & 0xFF0) | 0x1);
+    m_flags = uint16_t((value & ~0xFF0) | (m_flags & 0xFF0) | 0x1);
     return SetGlpMode(0x2, (value & 0x2) != 0);
 }
 
 void Study::Clear()
 {
-    flags_ = 0;
-    docs_.Clear();
-    ctls_.Clear();
-    manuals_.Clear();
-    exts_.Clear();
-    familyId_ = NO_ID;
-    uniqueId_ = NO_ID;
-    loadTag_ = -1;
+    m_flags = 0;
+    m_docs.Clear();
+    m_ctls.Clear();
+    m_manuals.Clear();
+    m_exts.Clear();
+    m_familyId = NO_ID;
+    m_uniqueId = NO_ID;
+    m_loadTag = -1;
 }
 
 // ---------------------------------------------------------------- StudyList
 
 StudyList::~StudyList()
 {
-    for (Study* s : studies_)
+    for (Study* s : m_studies)
         delete s;
 }
 
 void StudyList::AddEntry(Study* const& study)
 {
-    studies_.push_back(study);
-    SortByUniqueId(studies_);
+    m_studies.push_back(study);
+    SortByUniqueId(m_studies);
 }
 
 void StudyList::SetActiveStudy(const Study* study)
 {
-    auto it = std::find(studies_.begin(), studies_.end(), study);
-    active_ = it == studies_.end() ? nullptr : *it;
+    auto it = std::find(m_studies.begin(), m_studies.end(), study);
+    m_active = it == m_studies.end() ? nullptr : *it;
 }
 
 Study* StudyList::SearchByName(const SV::String& name) const
 {
-    for (Study* s : studies_)
+    for (Study* s : m_studies)
         if (s->MatchName(name)) return s;
     return nullptr;
 }
 
 Study* StudyList::SearchByMenuId(unsigned short menuId) const
 {
-    for (Study* s : studies_)
+    for (Study* s : m_studies)
         if (s->GetMenuId() == menuId) return s;
     return nullptr;
 }
 
 Study* StudyList::SearchByStudyId(unsigned short uniqueId, unsigned short familyId) const
 {
-    return SearchById(studies_, uniqueId, familyId);
+    return SearchById(m_studies, uniqueId, familyId);
 }
 
 // ---------------------------------------------------------------- StudyInfo
 
-StudyInfo::StudyInfo() : stamp_(TimeStamp()) {}
+StudyInfo::StudyInfo() : m_stamp(TimeStamp()) {}
 
-StudyInfo::StudyInfo(const StudyBase& base) : StudyBase(base), stamp_(TimeStamp()) {}
+StudyInfo::StudyInfo(const StudyBase& base) : StudyBase(base), m_stamp(TimeStamp()) {}
 
 StudyInfo::~StudyInfo() = default;
 
 void StudyInfo::Registrate(XLoadList* list, short access, void*)
 {
-    list->Registrate(4, &name_);
-    list->Registrate(1, &version_);
-    list->Registrate(9, &flags_);
-    list->Registrate(5, &familyId_);
-    list->Registrate(10, &uniqueId_);
-    list->Registrate(11, &loadTag_);
+    list->Registrate(4, &m_name);
+    list->Registrate(1, &m_version);
+    list->Registrate(9, &m_flags);
+    list->Registrate(5, &m_familyId);
+    list->Registrate(10, &m_uniqueId);
+    list->Registrate(11, &m_loadTag);
     if (access == XLOAD_LOAD || access == XLOAD_IMPORT) {
         // Older files store date and time apart, in a zone of unknown rules.
-        stamp_.SetTimeZone(TimeZone(int32_t(64)));
-        stamp_.RegistrateDate(6, list, access);
-        stamp_.RegistrateTime(7, list, access);
+        m_stamp.SetTimeZone(TimeZone(int32_t(64)));
+        m_stamp.RegistrateDate(6, list, access);
+        m_stamp.RegistrateTime(7, list, access);
     }
-    list->Registrate(12, static_cast<TimeStamp*>(&stamp_));
-    list->Registrate(8, &description_);
+    list->Registrate(12, static_cast<TimeStamp*>(&m_stamp));
+    list->Registrate(8, &m_description);
 }
 
 // ---------------------------------------------------------------- StudyInfoList
@@ -267,18 +267,18 @@ void StudyInfoList::clear()
     for (StudyInfo* e : entries_)
         delete e;
     entries_.clear();
-    active_ = nullptr;
+    m_active = nullptr;
 }
 
 void StudyInfoList::SetActiveStudy(const StudyInfo* entry)
 {
     auto it = std::find(entries_.begin(), entries_.end(), entry);
     if (it == entries_.end()) {
-        active_ = nullptr;
+        m_active = nullptr;
         return;
     }
-    active_ = *it;
-    SetCurrentStudy(active_);
+    m_active = *it;
+    SetCurrentStudy(m_active);
 }
 
 void StudyInfoList::SetCurrentStudy(const StudyBase* study)
@@ -288,9 +288,9 @@ void StudyInfoList::SetCurrentStudy(const StudyBase* study)
 
 void StudyInfoList::SetCurrentStudy(unsigned short uniqueId, unsigned short familyId, int loadTag)
 {
-    uniqueId_ = uniqueId;
-    familyId_ = familyId;
-    loadTag_ = short(loadTag);
+    m_uniqueId = uniqueId;
+    m_familyId = familyId;
+    m_loadTag = short(loadTag);
 }
 
 StudyInfo* StudyInfoList::SearchByName(const SV::String& name) const
@@ -311,21 +311,21 @@ void StudyInfoList::MakeCurrentCoherent()
         e->Complete();
     // Completed ids may change the order the list is kept in.
     SortByUniqueId(entries_);
-    if (uniqueId_ == 0xFFFF) {
+    if (m_uniqueId == 0xFFFF) {
         for (StudyInfo* e : entries_)
-            if (e->GetFamilyId() == familyId_) {
-                uniqueId_ = e->GetUniqueId();
-                loadTag_ = e->GetLoadTag();
-                active_ = e;
+            if (e->GetFamilyId() == m_familyId) {
+                m_uniqueId = e->GetUniqueId();
+                m_loadTag = e->GetLoadTag();
+                m_active = e;
                 return;
             }
         return;
     }
-    active_ = nullptr;
+    m_active = nullptr;
     for (StudyInfo* e : entries_) {
-        if (!active_ && e->GetFamilyId() == familyId_) active_ = e;
-        if (e->GetUniqueId() == uniqueId_) {
-            active_ = e;
+        if (!m_active && e->GetFamilyId() == m_familyId) m_active = e;
+        if (e->GetUniqueId() == m_uniqueId) {
+            m_active = e;
             break;
         }
     }
@@ -333,22 +333,22 @@ void StudyInfoList::MakeCurrentCoherent()
 
 bool StudyInfoList::ClearGlp()
 {
-    if (active_) active_->ClearFlags(0x2);
+    if (m_active) m_active->ClearFlags(0x2);
     return true;
 }
 
 void StudyInfoList::Registrate(XLoadList* list, short access, void* user)
 {
-    list->Registrate(10, &uniqueId_);
-    list->Registrate(5, &familyId_);
-    list->Registrate(11, &loadTag_);
+    list->Registrate(10, &m_uniqueId);
+    list->Registrate(5, &m_familyId);
+    list->Registrate(11, &m_loadTag);
     if (access == XLOAD_LOAD || access == XLOAD_IMPORT) {
         clear();
-        pending_.clear();
-        oldFamilyId_ = 0xFFFF;
-        list->Registrate(3, &oldFamilyId_);
+        m_pending.clear();
+        m_oldFamilyId = 0xFFFF;
+        list->Registrate(3, &m_oldFamilyId);
         list->RegistrateNotify(XLoadList::RegisterLink([this](XLoadList*, short, void*) {
-            if (familyId_ == 0xFFFF && oldFamilyId_ != 0xFFFF) familyId_ = oldFamilyId_;
+            if (m_familyId == 0xFFFF && m_oldFamilyId != 0xFFFF) m_familyId = m_oldFamilyId;
             MakeCurrentCoherent();
         }));
         list->Registrate(2, XLoadList::RegisterLink(this, &StudyInfoList::RegistrateEntry), user);
@@ -356,7 +356,7 @@ void StudyInfoList::Registrate(XLoadList* list, short access, void* user)
     }
     bool all = list->CanKeepAlive();
     for (StudyInfo* e : entries_) {
-        if (!all && e->GetUniqueId() != uniqueId_) continue;
+        if (!all && e->GetUniqueId() != m_uniqueId) continue;
         list->Registrate(2, XLoadList::RegisterLink([e](XLoadList* l, short a, void* u) {
                              e->Registrate(l, a, u);
                          }),
@@ -366,15 +366,15 @@ void StudyInfoList::Registrate(XLoadList* list, short access, void* user)
 
 void StudyInfoList::RegistrateEntry(XLoadList* list, short access, void* user)
 {
-    pending_.push_back(std::make_unique<StudyInfo>());
-    StudyInfo* entry = pending_.back().get();
+    m_pending.push_back(std::make_unique<StudyInfo>());
+    StudyInfo* entry = m_pending.back().get();
     entry->Registrate(list, access, user);
     list->RegistrateNotify(XLoadList::RegisterLink([this, entry](XLoadList*, short, void*) {
-        auto it = std::find_if(pending_.begin(), pending_.end(),
+        auto it = std::find_if(m_pending.begin(), m_pending.end(),
                                [entry](const auto& p) { return p.get() == entry; });
-        if (it == pending_.end()) return;
+        if (it == m_pending.end()) return;
         it->release();
-        pending_.erase(it);
+        m_pending.erase(it);
         entry->Complete();
         AddEntry(entry);
         MakeCurrentCoherent();

@@ -25,22 +25,22 @@ public:
     StudyBase& operator=(const StudyBase&) = default;
     ~StudyBase() override;
 
-    const SV::String& GetName() const { return name_; }
-    void SetName(const SV::String& name) { name_ = name; }
-    int32_t GetVersionLong() const { return version_; }
-    void SetVersionLong(int32_t version) { version_ = version; }
-    uint16_t GetFlags() const { return flags_; }
-    void SetFlags(uint16_t flags) { flags_ = flags; }
-    void AddFlags(uint16_t flags) { flags_ = uint16_t(flags_ | flags); }
-    void ClearFlags(uint16_t flags) { flags_ = uint16_t(flags_ & ~flags); }
-    short GetLoadTag() const { return loadTag_; }
-    void SetLoadTag(short tag) { loadTag_ = tag; }
-    uint16_t GetFamilyId() const { return familyId_; }
-    void SetFamilyId(uint16_t id) { familyId_ = id; }
-    uint16_t GetUniqueId() const { return uniqueId_; }
-    void SetUniqueId(uint16_t id) { uniqueId_ = id; }
+    const SV::String& GetName() const { return m_name; }
+    void SetName(const SV::String& name) { m_name = name; }
+    int32_t GetVersionLong() const { return m_version; }
+    void SetVersionLong(int32_t version) { m_version = version; }
+    uint16_t GetFlags() const { return m_flags; }
+    void SetFlags(uint16_t flags) { m_flags = flags; }
+    void AddFlags(uint16_t flags) { m_flags = uint16_t(m_flags | flags); }
+    void ClearFlags(uint16_t flags) { m_flags = uint16_t(m_flags & ~flags); }
+    short GetLoadTag() const { return m_loadTag; }
+    void SetLoadTag(short tag) { m_loadTag = tag; }
+    uint16_t GetFamilyId() const { return m_familyId; }
+    void SetFamilyId(uint16_t id) { m_familyId = id; }
+    uint16_t GetUniqueId() const { return m_uniqueId; }
+    void SetUniqueId(uint16_t id) { m_uniqueId = id; }
 
-    bool HasAllFlags(uint16_t mask) const { return (flags_ & mask) == mask; }
+    bool HasAllFlags(uint16_t mask) const { return (m_flags & mask) == mask; }
     bool CanGlp() const { return HasAllFlags(0x1); }
     bool ApplyGlp() const { return HasAllFlags(0x3); }
     bool IsGlp() const { return HasAllFlags(0x7); }
@@ -52,12 +52,12 @@ public:
     void Complete();
 
 protected:
-    SV::String name_;
-    int32_t version_ = 0;
-    uint16_t flags_ = 0;
-    short loadTag_ = -1;
-    uint16_t familyId_ = NO_ID;
-    uint16_t uniqueId_ = NO_ID;
+    SV::String m_name;
+    int32_t m_version = 0;
+    uint16_t m_flags = 0;
+    short m_loadTag = -1;
+    uint16_t m_familyId = NO_ID;
+    uint16_t m_uniqueId = NO_ID;
 };
 
 // The name up to its first " (GxP)".
@@ -117,41 +117,41 @@ public:
     bool InitGlp(const SV::String& folder);
     void Clear();
 
-    const SV::String& GetGlpFile() const { return glpFile_; }
-    void SetGlpFile(const SV::String& file) { glpFile_ = file; }
-    uint16_t GetMenuId() const { return menuId_; }
-    void SetMenuId(uint16_t id) { menuId_ = id; }
-    const SV::String& GetMenuText() const { return menuText_; }
-    void SetMenuText(const SV::String& text) { menuText_ = text; }
-    const SV::String& GetDescription() const { return description_; }
-    void SetDescription(const SV::String& text) { description_ = text; }
-    const SV::String& GetMasterCtl() const { return masterCtl_; }
-    void SetMasterCtl(const SV::String& name) { masterCtl_ = name; }
+    const SV::String& GetGlpFile() const { return m_glpFile; }
+    void SetGlpFile(const SV::String& file) { m_glpFile = file; }
+    uint16_t GetMenuId() const { return m_menuId; }
+    void SetMenuId(uint16_t id) { m_menuId = id; }
+    const SV::String& GetMenuText() const { return m_menuText; }
+    void SetMenuText(const SV::String& text) { m_menuText = text; }
+    const SV::String& GetDescription() const { return m_description; }
+    void SetDescription(const SV::String& text) { m_description = text; }
+    const SV::String& GetMasterCtl() const { return m_masterCtl; }
+    void SetMasterCtl(const SV::String& name) { m_masterCtl = name; }
     // Running number of the study's row in the program's study table.
-    uint16_t GetOrdinal() const { return ordinal_; }
-    void SetOrdinal(uint16_t ordinal) { ordinal_ = ordinal; }
+    uint16_t GetOrdinal() const { return m_ordinal; }
+    void SetOrdinal(uint16_t ordinal) { m_ordinal = ordinal; }
 
     // The lists own their modules.
-    ModuleList& GetDocList() { return docs_; }
-    ModuleList& GetCtlList() { return ctls_; }
-    ModuleList& GetManualList() { return manuals_; }
-    ModuleList& GetExtList() { return exts_; }
-    const ModuleList& GetDocList() const { return docs_; }
-    const ModuleList& GetCtlList() const { return ctls_; }
-    const ModuleList& GetManualList() const { return manuals_; }
-    const ModuleList& GetExtList() const { return exts_; }
+    ModuleList& GetDocList() { return m_docs; }
+    ModuleList& GetCtlList() { return m_ctls; }
+    ModuleList& GetManualList() { return m_manuals; }
+    ModuleList& GetExtList() { return m_exts; }
+    const ModuleList& GetDocList() const { return m_docs; }
+    const ModuleList& GetCtlList() const { return m_ctls; }
+    const ModuleList& GetManualList() const { return m_manuals; }
+    const ModuleList& GetExtList() const { return m_exts; }
 
 private:
-    SV::String glpFile_;
-    uint16_t menuId_ = 0;
-    SV::String menuText_;
-    SV::String description_;
-    SV::String masterCtl_;
-    uint16_t ordinal_ = 0;
-    ModuleList docs_;
-    ModuleList ctls_;
-    ModuleList manuals_;
-    ModuleList exts_;
+    SV::String m_glpFile;
+    uint16_t m_menuId = 0;
+    SV::String m_menuText;
+    SV::String m_description;
+    SV::String m_masterCtl;
+    uint16_t m_ordinal = 0;
+    ModuleList m_docs;
+    ModuleList m_ctls;
+    ModuleList m_manuals;
+    ModuleList m_exts;
 };
 
 class StudyList
@@ -166,19 +166,19 @@ public:
 
     // Appends and keeps the list sorted by unique id (stable).
     void AddEntry(Study* const& study);
-    size_t size() const { return studies_.size(); }
-    Vector::const_iterator begin() const { return studies_.begin(); }
-    Vector::const_iterator end() const { return studies_.end(); }
+    size_t size() const { return m_studies.size(); }
+    Vector::const_iterator begin() const { return m_studies.begin(); }
+    Vector::const_iterator end() const { return m_studies.end(); }
 
-    Study* GetActiveStudy() const { return active_; }
+    Study* GetActiveStudy() const { return m_active; }
     void SetActiveStudy(const Study* study);
     Study* SearchByName(const SV::String& name) const;
     Study* SearchByMenuId(unsigned short menuId) const;
     Study* SearchByStudyId(unsigned short uniqueId, unsigned short familyId) const;
 
 private:
-    Study* active_ = nullptr;
-    Vector studies_;
+    Study* m_active = nullptr;
+    Vector m_studies;
 };
 
 class StudyInfo : public StudyBase
@@ -190,17 +190,17 @@ public:
     StudyInfo& operator=(const StudyInfo&) = delete;
     ~StudyInfo() override;
 
-    const TimeStamp& GetTimeStamp() const { return stamp_; }
-    void SetTimeStamp(const TimeStamp& stamp) { stamp_ = stamp; }
-    const SV::String& GetDescription() const { return description_; }
-    void SetDescription(const SV::String& text) { description_ = text; }
+    const TimeStamp& GetTimeStamp() const { return m_stamp; }
+    void SetTimeStamp(const TimeStamp& stamp) { m_stamp = stamp; }
+    const SV::String& GetDescription() const { return m_description; }
+    void SetDescription(const SV::String& text) { m_description = text; }
 
     // The entry's block of the evaluation file.
     void Registrate(XLoadList* list, short access, void* user);
 
 private:
-    TimeStampOldLoadable stamp_;
-    SV::String description_;
+    TimeStampOldLoadable m_stamp;
+    SV::String m_description;
 };
 
 class StudyInfoList : public SV::LinkHdl
@@ -220,25 +220,25 @@ public:
     // Deletes every entry; the current ids stay.
     void clear();
 
-    StudyInfo* GetActiveStudy() const { return active_; }
+    StudyInfo* GetActiveStudy() const { return m_active; }
     void SetActiveStudy(const StudyInfo* entry);
     void SetCurrentStudy(const StudyBase* study);
     void SetCurrentStudy(unsigned short uniqueId, unsigned short familyId, int loadTag);
 
-    uint16_t GetCurrentUniqueId() const { return uniqueId_; }
-    uint16_t GetCurrentFamilyId() const { return familyId_; }
-    short GetCurrentLoadTag() const { return loadTag_; }
-    bool HasLegalCurrentLoad() const { return uniqueId_ != 0xFFFF && loadTag_ != -1; }
+    uint16_t GetCurrentUniqueId() const { return m_uniqueId; }
+    uint16_t GetCurrentFamilyId() const { return m_familyId; }
+    short GetCurrentLoadTag() const { return m_loadTag; }
+    bool HasLegalCurrentLoad() const { return m_uniqueId != 0xFFFF && m_loadTag != -1; }
 
     StudyInfo* SearchByName(const SV::String& name) const;
     StudyInfo* SearchByStudyId(unsigned short uniqueId, unsigned short familyId) const;
 
     void MakeCurrentCoherent();
     bool ClearGlp();
-    bool IsGlp() const { return active_ && active_->IsGlp(); }
-    bool CheckQRL() const { return active_ && active_->CheckQRL(); }
-    bool ApplyMasterNameTable() const { return active_ && active_->ApplyMasterNameTable(); }
-    int32_t GetVersionLong() const { return active_ ? active_->GetVersionLong() : 0; }
+    bool IsGlp() const { return m_active && m_active->IsGlp(); }
+    bool CheckQRL() const { return m_active && m_active->CheckQRL(); }
+    bool ApplyMasterNameTable() const { return m_active && m_active->ApplyMasterNameTable(); }
+    int32_t GetVersionLong() const { return m_active ? m_active->GetVersionLong() : 0; }
 
     // The study info block of the evaluation file. When writing, entries of
     // every study are written if the list can keep entries alive, else only
@@ -248,12 +248,12 @@ public:
 private:
     void RegistrateEntry(XLoadList* list, short access, void* user);
 
-    uint16_t uniqueId_ = 0xFFFF;
-    uint16_t familyId_ = 0xFFFF;
-    short loadTag_ = -1;
-    StudyInfo* active_ = nullptr;
+    uint16_t m_uniqueId = 0xFFFF;
+    uint16_t m_familyId = 0xFFFF;
+    short m_loadTag = -1;
+    StudyInfo* m_active = nullptr;
     Vector entries_;
     // Entries being read whose block has not ended yet.
-    std::vector<std::unique_ptr<StudyInfo>> pending_;
-    uint16_t oldFamilyId_ = 0xFFFF;
+    std::vector<std::unique_ptr<StudyInfo>> m_pending;
+    uint16_t m_oldFamilyId = 0xFFFF;
 };

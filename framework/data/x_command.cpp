@@ -25,28 +25,28 @@ bool XCommand::Do()
 
 void XCommand::EnableUndo(const SV::String& name, bool undo, bool redo)
 {
-    name_ = name;
-    flags_ = undo ? (redo ? 3u : 1u) : 0u;
+    m_name = name;
+    m_flags = undo ? (redo ? 3u : 1u) : 0u;
 }
 
 void XCommand::AppendToUndoBuffer()
 {
-    data_->GetUndoBuffer().AppendCommand(*this);
+    m_data->GetUndoBuffer().AppendCommand(*this);
 }
 
 XCommand* XCommand::GetCurrentUndoCommand() const
 {
-    return data_->GetUndoBuffer().GetCurrentCommand();
+    return m_data->GetUndoBuffer().GetCurrentCommand();
 }
 
 void XCommand::ClearUndoFuture()
 {
-    data_->GetUndoBuffer().ClearFuture();
+    m_data->GetUndoBuffer().ClearFuture();
 }
 
 void XCommand::RemoveCurrentUndoCommand()
 {
-    data_->GetUndoBuffer().RemoveCurrentCommand();
+    m_data->GetUndoBuffer().RemoveCurrentCommand();
 }
 
 bool XCommand::MergeWith(const XCommand&)
@@ -72,38 +72,38 @@ UndoBuffer::~UndoBuffer()
 
 void UndoBuffer::Clear()
 {
-    while (!past_.empty())
-        past_.pop_front();
+    while (!m_past.empty())
+        m_past.pop_front();
     ClearFuture();
-    mergeOpen_ = false;
+    m_mergeOpen = false;
 }
 
 void UndoBuffer::ClearFuture()
 {
-    while (!future_.empty())
-        future_.pop_front();
+    while (!m_future.empty())
+        m_future.pop_front();
 }
 
 SV::String UndoBuffer::GetUndoGUIName() const
 {
-    return past_.empty() ? SV::String() : past_.back()->GetGUIName();
+    return m_past.empty() ? SV::String() : m_past.back()->GetGUIName();
 }
 
 SV::String UndoBuffer::GetRedoGUIName() const
 {
-    return future_.empty() ? SV::String() : future_.back()->GetGUIName();
+    return m_future.empty() ? SV::String() : m_future.back()->GetGUIName();
 }
 
 void UndoBuffer::Limit(Queue& queue)
 {
-    while (limit_ >= 0 && queue.size() > size_t(limit_))
+    while (m_limit >= 0 && queue.size() > size_t(m_limit))
         queue.pop_front();
 }
 
 bool UndoBuffer::MergeIntoNewest(const XCommand& command)
 {
-    if (!mergeOpen_ || past_.empty() || !past_.back()) return false;
-    XCommand& newest = *past_.back();
+    if (!m_mergeOpen || m_past.empty() || !m_past.back()) return false;
+    XCommand& newest = *m_past.back();
     const int id = command.GetMergeId();
     return id >= 0 && newest.GetMergeId() == id && newest.MergeWith(command);
 }
@@ -116,68 +116,68 @@ void UndoBuffer::AppendCommand(const XCommand& command)
     }
     std::unique_ptr<XCommand> copy(command.clone());
     if (!copy) return;
-    past_.push_back(std::move(copy));
-    Limit(past_);
+    m_past.push_back(std::move(copy));
+    Limit(m_past);
     ClearFuture();
-    mergeOpen_ = InGesture();
+    m_mergeOpen = InGesture();
 }
 
 void UndoBuffer::Undo()
 {
-    if (past_.empty() || !past_.back()) return;
-    mergeOpen_ = false;
-    if (!past_.back()->IsTargetAlive()) {
-        ReportTargetGone(*past_.back(), true);
-        past_.pop_back();
+    if (m_past.empty() || !m_past.back()) return;
+    m_mergeOpen = false;
+    if (!m_past.back()->IsTargetAlive()) {
+        ReportTargetGone(*m_past.back(), true);
+        m_past.pop_back();
         return;
     }
-    if (!past_.back()->Undo()) return;
-    future_.push_back(std::move(past_.back()));
-    past_.pop_back();
-    Limit(future_);
+    if (!m_past.back()->Undo()) return;
+    m_future.push_back(std::move(m_past.back()));
+    m_past.pop_back();
+    Limit(m_future);
 }
 
 void UndoBuffer::Redo()
 {
-    if (future_.empty() || !future_.back()) return;
-    mergeOpen_ = false;
-    if (!future_.back()->IsTargetAlive()) {
-        ReportTargetGone(*future_.back(), false);
-        future_.pop_back();
+    if (m_future.empty() || !m_future.back()) return;
+    m_mergeOpen = false;
+    if (!m_future.back()->IsTargetAlive()) {
+        ReportTargetGone(*m_future.back(), false);
+        m_future.pop_back();
         return;
     }
-    if (!future_.back()->Redo()) return;
-    past_.push_back(std::move(future_.back()));
-    future_.pop_back();
-    Limit(past_);
+    if (!m_future.back()->Redo()) return;
+    m_past.push_back(std::move(m_future.back()));
+    m_future.pop_back();
+    Limit(m_past);
 }
 
 void UndoBuffer::RemoveCurrentCommand()
 {
     ClearFuture();
-    mergeOpen_ = false;
-    if (past_.empty()) return;
-    past_.pop_back();
+    m_mergeOpen = false;
+    if (m_past.empty()) return;
+    m_past.pop_back();
 }
 
 void UndoBuffer::BeginGesture()
 {
-    if (gestures_++ == 0) mergeOpen_ = false;
+    if (m_gestures++ == 0) m_mergeOpen = false;
 }
 
 void UndoBuffer::EndGesture()
 {
-    if (gestures_ > 0 && --gestures_ == 0) mergeOpen_ = false;
+    if (m_gestures > 0 && --m_gestures == 0) m_mergeOpen = false;
 }
 
 bool XSimpleCommand0200::DoAction()
 {
-    return receiver_ && receiver_->Command(cmd_) != 0;
+    return m_receiver && m_receiver->Command(m_cmd) != 0;
 }
 
 bool XSimpleCommand0200Ex::DoAction()
 {
-    if (!receiver_) return false;
-    if (receiver_->ReceiveCommand(cmd_, param_, &GetData()) != 0) return true;
-    return receiver_->Command(cmd_) != 0;
+    if (!m_receiver) return false;
+    if (m_receiver->ReceiveCommand(m_cmd, m_param, &GetData()) != 0) return true;
+    return m_receiver->Command(m_cmd) != 0;
 }

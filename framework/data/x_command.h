@@ -13,7 +13,7 @@ class XMessageReceiver;
 class XCommand
 {
 public:
-    explicit XCommand(XData& data) : data_(&data) {}
+    explicit XCommand(XData& data) : m_data(&data) {}
     XCommand(const XCommand& other) = default;
     XCommand& operator=(const XCommand&) = delete;
     virtual ~XCommand();
@@ -28,10 +28,10 @@ public:
     // evaluation's undo history.
     bool Do();
     void EnableUndo(const SV::String& name, bool undo, bool redo);
-    bool CanUndo() const { return (flags_ & 1) != 0; }
-    bool CanRedo() const { return (flags_ & 2) != 0; }
-    SV::String GetGUIName() const { return name_; }
-    XData& GetData() const { return *data_; }
+    bool CanUndo() const { return (m_flags & 1) != 0; }
+    bool CanRedo() const { return (m_flags & 2) != 0; }
+    SV::String GetGUIName() const { return m_name; }
+    XData& GetData() const { return *m_data; }
 
     void AppendToUndoBuffer();
     XCommand* GetCurrentUndoCommand() const;
@@ -51,9 +51,9 @@ public:
     virtual bool IsTargetAlive() const { return true; }
 
 private:
-    XData* data_;
-    SV::String name_;
-    uint32_t flags_ = 0;
+    XData* m_data;
+    SV::String m_name;
+    uint32_t m_flags = 0;
 };
 
 // Runs a command that is not kept for undo and deletes it; false for none
@@ -72,56 +72,56 @@ inline bool DoAndDelete(XCommand* command)
 class UndoBuffer
 {
 public:
-    explicit UndoBuffer(int limit = 10) : limit_(limit) {}
+    explicit UndoBuffer(int limit = 10) : m_limit(limit) {}
     UndoBuffer(const UndoBuffer&) = delete;
     UndoBuffer& operator=(const UndoBuffer&) = delete;
     ~UndoBuffer();
 
     void Clear();
-    bool CanUndo() const { return !past_.empty() && past_.back()->CanUndo(); }
-    bool CanRedo() const { return !future_.empty() && future_.back()->CanRedo(); }
+    bool CanUndo() const { return !m_past.empty() && m_past.back()->CanUndo(); }
+    bool CanRedo() const { return !m_future.empty() && m_future.back()->CanRedo(); }
     SV::String GetUndoGUIName() const;
     SV::String GetRedoGUIName() const;
     // A command whose target is gone is dropped and the status bar says so.
     void Undo();
     void Redo();
     void AppendCommand(const XCommand& command);
-    XCommand* GetCurrentCommand() const { return past_.empty() ? nullptr : past_.back().get(); }
+    XCommand* GetCurrentCommand() const { return m_past.empty() ? nullptr : m_past.back().get(); }
     void RemoveCurrentCommand();
     void ClearFuture();
 
     // Gestures nest; merging ends with the outermost.
     void BeginGesture();
     void EndGesture();
-    bool InGesture() const { return gestures_ > 0; }
+    bool InGesture() const { return m_gestures > 0; }
 
-    size_t PastSize() const { return past_.size(); }
-    size_t FutureSize() const { return future_.size(); }
+    size_t PastSize() const { return m_past.size(); }
+    size_t FutureSize() const { return m_future.size(); }
 
 private:
     using Queue = std::deque<std::unique_ptr<XCommand>>;
     void Limit(Queue& queue);
     bool MergeIntoNewest(const XCommand& command);
 
-    Queue past_;
-    Queue future_;
-    int limit_;
-    int gestures_ = 0;
+    Queue m_past;
+    Queue m_future;
+    int m_limit;
+    int m_gestures = 0;
     // The newest command of the past entered in the open gesture.
-    bool mergeOpen_ = false;
+    bool m_mergeOpen = false;
 };
 
 // Opens a gesture of an undo buffer for its lifetime.
 class UndoGesture
 {
 public:
-    explicit UndoGesture(UndoBuffer& buffer) : buffer_(buffer) { buffer_.BeginGesture(); }
+    explicit UndoGesture(UndoBuffer& buffer) : m_buffer(buffer) { m_buffer.BeginGesture(); }
     UndoGesture(const UndoGesture&) = delete;
     UndoGesture& operator=(const UndoGesture&) = delete;
-    ~UndoGesture() { buffer_.EndGesture(); }
+    ~UndoGesture() { m_buffer.EndGesture(); }
 
 private:
-    UndoBuffer& buffer_;
+    UndoBuffer& m_buffer;
 };
 
 // A menu or tool-box command handed to a receiver's Command.
@@ -129,18 +129,18 @@ class XSimpleCommand0200 : public XCommand
 {
 public:
     XSimpleCommand0200(XData& data, XMessageReceiver* receiver, int cmd)
-        : XCommand(data), cmd_(cmd), receiver_(receiver)
+        : XCommand(data), m_cmd(cmd), m_receiver(receiver)
     {
     }
     XCommand* clone() const override { return new XSimpleCommand0200(*this); }
     bool DoAction() override;
     virtual SV::String GetGUIName() const { return SV::String(); }
     // The menu or tool-box id handed on.
-    int GetCommandId() const { return cmd_; }
+    int GetCommandId() const { return m_cmd; }
 
 protected:
-    int cmd_;
-    XMessageReceiver* receiver_;
+    int m_cmd;
+    XMessageReceiver* m_receiver;
 };
 
 // With a parameter: ReceiveCommand first, then Command.
@@ -148,12 +148,12 @@ class XSimpleCommand0200Ex : public XSimpleCommand0200
 {
 public:
     XSimpleCommand0200Ex(XData& data, XMessageReceiver* receiver, int cmd, int32_t param)
-        : XSimpleCommand0200(data, receiver, cmd), param_(param)
+        : XSimpleCommand0200(data, receiver, cmd), m_param(param)
     {
     }
     XCommand* clone() const override { return new XSimpleCommand0200Ex(*this); }
     bool DoAction() override;
 
 private:
-    int32_t param_;
+    int32_t m_param;
 };

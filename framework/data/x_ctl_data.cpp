@@ -1,7 +1,7 @@
 #include "framework/data/x_ctl_data.h"
 
 XCtlData::XCtlData(XAppExtension* extension, short xid, XData* data, unsigned count)
-    : XDocData(extension, xid, data), positions_(count)
+    : XDocData(extension, xid, data), m_positions(count)
 {
 }
 
@@ -9,14 +9,14 @@ XCtlData::~XCtlData() = default;
 
 SV::String XCtlData::GetPosString(short xid) const
 {
-    auto it = findWindowPos(xid, positions_);
-    return it == positions_.end() ? SV::String() : it->GetString();
+    auto it = findWindowPos(xid, m_positions);
+    return it == m_positions.end() ? SV::String() : it->GetString();
 }
 
 void XCtlData::SetPosString(short xid, const SV::String& text)
 {
-    auto it = findWindowPos(xid, positions_);
-    if (it == positions_.end()) return;
+    auto it = findWindowPos(xid, m_positions);
+    if (it == m_positions.end()) return;
     it->SetString(text);
     // The text carries no XId: the entry stays the one of this document.
     it->xid = xid;
@@ -24,7 +24,7 @@ void XCtlData::SetPosString(short xid, const SV::String& text)
 
 XWindowPosVector::iterator XCtlData::GetWindowPos(short xid)
 {
-    return findWindowPos(xid, positions_);
+    return findWindowPos(xid, m_positions);
 }
 
 XDocWinData::~XDocWinData() = default;

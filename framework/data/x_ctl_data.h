@@ -23,11 +23,11 @@ public:
     // XId); nothing when neither exists.
     void SetPosString(short xid, const SV::String& text);
     XWindowPosVector::iterator GetWindowPos(short xid);
-    XWindowPosVector& GetWindowPosField() { return positions_; }
-    const XWindowPosVector& GetWindowPosField() const { return positions_; }
+    XWindowPosVector& GetWindowPosField() { return m_positions; }
+    const XWindowPosVector& GetWindowPosField() const { return m_positions; }
 
 private:
-    XWindowPosVector positions_;
+    XWindowPosVector m_positions;
 };
 
 class XDocWinData : public XDocData

@@ -33,19 +33,19 @@
 
 XData::XData()
 {
-    if (DefaultParameter* defaults = DefaultParameter::Instance()) pool_ = *defaults;
+    if (DefaultParameter* defaults = DefaultParameter::Instance()) m_pool = *defaults;
 }
 
 XData::XData(XApp* app, int channels, bool noName) : XData()
 {
     app_ = app;
-    channels_ = static_cast<unsigned short>(channels);
-    softwareTitle_ = XVersion::SoftwareTitleWithVersion();
-    softwareVersion_ = XVersion::SoftwareVersionLong();
-    flags_ = FLAG_NEW;
+    m_channels = static_cast<unsigned short>(channels);
+    m_softwareTitle = XVersion::SoftwareTitleWithVersion();
+    m_softwareVersion = XVersion::SoftwareVersionLong();
+    m_flags = FLAG_NEW;
     if (noName) {
-        fullName_ = SV::String("\\noname");
-        flags_ |= FLAG_NEWMASTER;
+        m_fullName = SV::String("\\noname");
+        m_flags |= FLAG_NEWMASTER;
     }
     // The pattern names no folder: the name is taken in the user's own
     // temporary folder. The empty file that reserved it goes at once: a
@@ -57,48 +57,48 @@ XData::XData(XApp* app, int channels, bool noName) : XData()
     if (pattern.Search('*') == SV::STRING_NOTFOUND) pattern += SV::String("*.tmp");
     SV::DirEntry temp = SV::DirEntry(pattern).TempName();
     if (temp.GetError() == 0) {
-        tempName_ = temp.GetFull();
-        static_cast<void>(killFile(tempName_));
+        m_tempName = temp.GetFull();
+        static_cast<void>(killFile(m_tempName));
     }
     if (app_) {
         app_->AddXData(this);
-        activeStudy_ = app_->GetActiveStudy();
+        m_activeStudy = app_->GetActiveStudy();
     }
 }
 
 XData::~XData()
 {
-    if (!tempName_.IsEmpty()) (void)killFile(tempName_);
+    if (!m_tempName.IsEmpty()) (void)killFile(m_tempName);
     // Each list is taken over first, so that what runs while a window or a
     // part goes (menu checks, deactivation) no longer finds it here.
     std::vector<XDocWin*> windows;
-    windows.swap(windows_);
+    windows.swap(m_windows);
     for (XDocWin* w : windows)
         delete w;
     std::vector<XDocData*> parts;
-    parts.swap(parts_);
+    parts.swap(m_parts);
     for (XDocData* p : parts)
         delete p;
-    for (XWindowPos* p : positions_)
+    for (XWindowPos* p : m_positions)
         delete p;
-    positions_.clear();
+    m_positions.clear();
     if (app_) app_->RemoveXData(this);
-    if (lockHandle_ >= 0) (void)closeFile(lockHandle_);
-    lockHandle_ = -1;
+    if (m_lockHandle >= 0) (void)closeFile(m_lockHandle);
+    m_lockHandle = -1;
     if (app_) app_->MsgDeleteToAll(this);
 }
 
 void XData::SetExtensionLists(const XAppExtList* docs, const XAppExtList* ctls,
                               const XAppExtList* exts)
 {
-    lists_[0] = docs;
-    lists_[1] = ctls;
-    lists_[2] = exts;
+    m_lists[0] = docs;
+    m_lists[1] = ctls;
+    m_lists[2] = exts;
 }
 
 XDocData* XData::GetDocData(short xid) const
 {
-    for (XDocData* p : parts_)
+    for (XDocData* p : m_parts)
         if (p->XId() == xid) return p;
     return nullptr;
 }
@@ -107,23 +107,23 @@ void XData::AddDocData(XDocData* part, bool master)
 {
     if (!part) return;
     bool replaced = false;
-    for (XDocData*& p : parts_)
+    for (XDocData*& p : m_parts)
         if (p->XId() == part->XId()) {
             if (p != part) delete p;
             p = part;
             replaced = true;
             break;
         }
-    if (!replaced) parts_.push_back(part);
-    if (master) masterId_ = part->XId();
-    for (const ParameterSet& set : std::as_const(pool_))
+    if (!replaced) m_parts.push_back(part);
+    if (master) m_masterId = part->XId();
+    for (const ParameterSet& set : std::as_const(m_pool))
         part->SetParameter(set);
 }
 
 bool XData::IsDirty() const
 {
-    if (flags_ & FLAG_DIRTY) return true;
-    for (const XDocData* p : parts_)
+    if (m_flags & FLAG_DIRTY) return true;
+    for (const XDocData* p : m_parts)
         if (p->IsDirty()) return true;
     return false;
 }
@@ -135,28 +135,28 @@ void XData::Registrate(XLoadList* list, short access, void* user)
                      }),
                      user);
     if (access == XLOAD_LOAD || access == XLOAD_IMPORT) {
-        flags_ &= ~FLAG_LOADED;
-        list->Registrate(studyInfo_.GetCurrentLoadTag(),
+        m_flags &= ~FLAG_LOADED;
+        list->Registrate(m_studyInfo.GetCurrentLoadTag(),
                          XLoadList::RegisterLink(this, &XData::RegistrateStudy), user);
         return;
     }
     if (access != XLOAD_SAVE && access != XLOAD_EXPORT) return;
-    const Study* activeStudy = app_ ? app_->GetActiveStudy() : activeStudy_;
-    if (StudyInfo* active = studyInfo_.GetActiveStudy()) {
-        active->SetTimeStamp(lastChanged_);
+    const Study* activeStudy = app_ ? app_->GetActiveStudy() : m_activeStudy;
+    if (StudyInfo* active = m_studyInfo.GetActiveStudy()) {
+        active->SetTimeStamp(m_lastChanged);
         active->SetVersionLong(activeStudy ? activeStudy->GetVersionLong() : 0);
     }
     if (access == XLOAD_SAVE) {
-        softwareTitle_ = XVersion::SoftwareTitleWithVersion();
-        softwareVersion_ = XVersion::SoftwareVersionLong();
+        m_softwareTitle = XVersion::SoftwareTitleWithVersion();
+        m_softwareVersion = XVersion::SoftwareVersionLong();
     }
-    if (activeStudy) studyInfo_.SetCurrentStudy(activeStudy);
-    list->Registrate(studyInfo_.GetCurrentLoadTag(),
+    if (activeStudy) m_studyInfo.SetCurrentStudy(activeStudy);
+    list->Registrate(m_studyInfo.GetCurrentLoadTag(),
                      XLoadList::RegisterLink(this, &XData::RegistrateStudy), user);
     if (access == XLOAD_SAVE && list->CanKeepAlive()) {
-        for (const StudyInfo* e : studyInfo_)
-            if (e->GetUniqueId() != studyInfo_.GetCurrentUniqueId() &&
-                e->GetLoadTag() != studyInfo_.GetCurrentLoadTag())
+        for (const StudyInfo* e : m_studyInfo)
+            if (e->GetUniqueId() != m_studyInfo.GetCurrentUniqueId() &&
+                e->GetLoadTag() != m_studyInfo.GetCurrentLoadTag())
                 list->AddKeepAlive(e->GetLoadTag());
     }
 }
@@ -164,36 +164,36 @@ void XData::Registrate(XLoadList* list, short access, void* user)
 void XData::RegistrateInfo(XLoadList* list, short access, void* user)
 {
     bool reading = access == XLOAD_LOAD || access == XLOAD_IMPORT;
-    list->Registrate(1, &softwareVersion_);
-    list->Registrate(2, &softwareTitle_);
-    list->Registrate(3, &rawDataName_);
-    list->Registrate(4, &rawDataFormat_);
-    list->Registrate(5, &masterId_);
+    list->Registrate(1, &m_softwareVersion);
+    list->Registrate(2, &m_softwareTitle);
+    list->Registrate(3, &m_rawDataName);
+    list->Registrate(4, &m_rawDataFormat);
+    list->Registrate(5, &m_masterId);
     if (reading) {
-        savedLastChanged_ = TimeStamp(SV::Date(0), SV::Time(0), TimeZone(int32_t(64)));
-        savedLastChanged_.RegistrateDate(6, list, access);
-        savedLastChanged_.RegistrateTime(7, list, access);
-        list->Registrate(16, static_cast<TimeStamp*>(&savedLastChanged_));
+        m_savedLastChanged = TimeStamp(SV::Date(0), SV::Time(0), TimeZone(int32_t(64)));
+        m_savedLastChanged.RegistrateDate(6, list, access);
+        m_savedLastChanged.RegistrateTime(7, list, access);
+        list->Registrate(16, static_cast<TimeStamp*>(&m_savedLastChanged));
     } else {
-        list->Registrate(16, &lastChanged_);
+        list->Registrate(16, &m_lastChanged);
     }
-    list->Registrate(8, &userFullName_);
-    list->Registrate(15, &userId_);
-    list->Registrate(9, &description_);
+    list->Registrate(8, &m_userFullName);
+    list->Registrate(15, &m_userId);
+    list->Registrate(9, &m_description);
     if (!user)
-        list->Registrate(12, XLoadList::RegisterLink(&studyInfo_, &StudyInfoList::Registrate));
-    pool_.Registrate(17, list, access);
-    list->Registrate(18, &rawDataDigest_);
-    list->Registrate(19, &channels_);
+        list->Registrate(12, XLoadList::RegisterLink(&m_studyInfo, &StudyInfoList::Registrate));
+    m_pool.Registrate(17, list, access);
+    list->Registrate(18, &m_rawDataDigest);
+    list->Registrate(19, &m_channels);
     if (reading)
         list->RegistrateNotify(XLoadList::RegisterLink(
-            [this](XLoadList*, short, void*) { lastChanged_ = savedLastChanged_; }));
+            [this](XLoadList*, short, void*) { m_lastChanged = m_savedLastChanged; }));
 }
 
 void XData::RegistrateStudy(XLoadList* list, short access, void* user)
 {
-    if (access == XLOAD_LOAD) flags_ |= FLAG_LOADED;
-    const XAppExtList* lists[3] = {lists_[0], lists_[1], lists_[2]};
+    if (access == XLOAD_LOAD) m_flags |= FLAG_LOADED;
+    const XAppExtList* lists[3] = {m_lists[0], m_lists[1], m_lists[2]};
     if (app_) {
         lists[0] = app_->GetXDocList();
         lists[1] = app_->GetXCtlList();
@@ -211,7 +211,7 @@ void XData::RegistrateStudy(XLoadList* list, short access, void* user)
 bool XData::HasIgnoredEntries(const XLoadList& list) const
 {
     if (!list.HasUnrecognized()) return false;
-    const StudyInfo* active = studyInfo_.GetActiveStudy();
+    const StudyInfo* active = m_studyInfo.GetActiveStudy();
     bool keep43 = active && active->GetUniqueId() == 5500;
     for (const auto& item : list) {
         if (item->GetType() != XLT_UNRECOGNIZED) continue;
@@ -248,29 +248,29 @@ XERROR XData::LoadInfo(const SV::String& file)
         }),
         nullptr);
     if (e != XERR_NONE) return e;
-    if (oneDimensional && !studyInfo_.SearchByStudyId(3000, 3000)) {
+    if (oneDimensional && !m_studyInfo.SearchByStudyId(3000, 3000)) {
         auto* entry = new StudyInfo();
         entry->SetName(SV::String("1D Evaluation"));
         entry->SetFamilyId(3000);
         entry->SetUniqueId(3000);
         entry->SetLoadTag(3000);
-        entry->SetTimeStamp(lastChanged_);
-        entry->SetDescription(description_);
+        entry->SetTimeStamp(m_lastChanged);
+        entry->SetDescription(m_description);
         entry->SetVersionLong(0x10000);
-        studyInfo_.AddEntry(entry);
-        studyInfo_.SetActiveStudy(entry);
+        m_studyInfo.AddEntry(entry);
+        m_studyInfo.SetActiveStudy(entry);
     }
-    studyInfo_.MakeCurrentCoherent();
+    m_studyInfo.MakeCurrentCoherent();
     return XERR_NONE;
 }
 
 XERROR XData::LoadData(const SV::String& file, unsigned short tag)
 {
     if (XERROR e = accessFile(file, XFILE_READ)) return e;
-    fullName_ = file;
+    m_fullName = file;
     XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_BACKUP);
     return reader.Read(XLoadList::RegisterLink([this, tag](XLoadList* list, short access, void*) {
-                           flags_ &= ~FLAG_LOADED;
+                           m_flags &= ~FLAG_LOADED;
                            list->Registrate(short(tag), XLoadList::RegisterLink(
                                                             [this](XLoadList* l, short a, void*) {
                                                                 RegistrateStudy(l, a, this);
@@ -282,88 +282,88 @@ XERROR XData::LoadData(const SV::String& file, unsigned short tag)
 
 XERROR XData::LockDataFile(unsigned short access)
 {
-    if (access == 0) access = fileAccess_;
-    if (lockHandle_ >= 0) {
-        (void)closeFile(lockHandle_);
-        lockHandle_ = -1;
+    if (access == 0) access = m_fileAccess;
+    if (m_lockHandle >= 0) {
+        (void)closeFile(m_lockHandle);
+        m_lockHandle = -1;
     }
     if (access == 1) {
-        fileAccess_ = 1;
+        m_fileAccess = 1;
         return XERR_NONE;
     }
-    if (IsNewData() || fullName_ == rawDataName_) {
-        fileAccess_ = 0;
+    if (IsNewData() || m_fullName == m_rawDataName) {
+        m_fileAccess = 0;
         return XERR_NONE;
     }
-    if (XERROR e = accessFile(fullName_, access)) return e;
-    int handle = openFile(fullName_, access);
+    if (XERROR e = accessFile(m_fullName, access)) return e;
+    int handle = openFile(m_fullName, access);
     if (handle < 0) return XERR_OPEN;
-    lockHandle_ = handle;
-    fileAccess_ = access;
+    m_lockHandle = handle;
+    m_fileAccess = access;
     return XERR_NONE;
 }
 
 XERROR XData::UnlockDataFile()
 {
-    if (lockHandle_ >= 0) {
-        (void)closeFile(lockHandle_);
-        lockHandle_ = -1;
+    if (m_lockHandle >= 0) {
+        (void)closeFile(m_lockHandle);
+        m_lockHandle = -1;
         return XERR_NONE;
     }
-    return fileAccess_ == 1 ? XERR_NONE : XERR_FAILED;
+    return m_fileAccess == 1 ? XERR_NONE : XERR_FAILED;
 }
 
 void XData::ResetData()
 {
-    if (studyInfo_.IsGlp()) flags_ |= FLAG_NEW;
-    studyInfo_.clear();
-    for (XDocData* p : parts_)
+    if (m_studyInfo.IsGlp()) m_flags |= FLAG_NEW;
+    m_studyInfo.clear();
+    for (XDocData* p : m_parts)
         p->ResetData();
 }
 
 bool XData::Close(XDocData* part)
 {
-    auto it = std::find(parts_.begin(), parts_.end(), part);
-    if (it == parts_.end() || part->XId() == masterId_) return false;
-    parts_.erase(it);
+    auto it = std::find(m_parts.begin(), m_parts.end(), part);
+    if (it == m_parts.end() || part->XId() == m_masterId) return false;
+    m_parts.erase(it);
     part->Destroy();
     return true;
 }
 
 void XData::CloseAll(bool withMaster)
 {
-    undo_.Clear();
-    CloseAllWindow(withMaster && masterId_ != -1);
+    m_undo.Clear();
+    CloseAllWindow(withMaster && m_masterId != -1);
     XDocData* master = nullptr;
-    for (XDocData* p : parts_) {
-        if (p->XId() == masterId_ && masterId_ != -1) {
+    for (XDocData* p : m_parts) {
+        if (p->XId() == m_masterId && m_masterId != -1) {
             master = p;
             continue;
         }
-        pool_.RemoveParameterForId(p->XId());
+        m_pool.RemoveParameterForId(p->XId());
         p->Destroy();
     }
-    parts_.clear();
+    m_parts.clear();
     if (!master) return;
     if (withMaster) {
-        pool_.RemoveParameterForId(master->XId());
+        m_pool.RemoveParameterForId(master->XId());
         master->Destroy();
         return;
     }
-    parts_.push_back(master);
-    if (const StudyInfo* active = studyInfo_.GetActiveStudy()) {
+    m_parts.push_back(master);
+    if (const StudyInfo* active = m_studyInfo.GetActiveStudy()) {
         auto* keep = new StudyInfo(*active);
-        studyInfo_.clear();
-        studyInfo_.AddEntry(keep);
-        studyInfo_.SetActiveStudy(keep);
+        m_studyInfo.clear();
+        m_studyInfo.AddEntry(keep);
+        m_studyInfo.SetActiveStudy(keep);
     }
 }
 
 void XData::ClearDirty()
 {
-    for (XDocData* p : parts_)
+    for (XDocData* p : m_parts)
         p->ClearDirty();
-    flags_ &= ~FLAG_DIRTY;
+    m_flags &= ~FLAG_DIRTY;
 }
 
 XERROR XData::WriteInfo(const SV::String& file)
@@ -397,75 +397,75 @@ bool XData::HasData(short xid) const
 
 void XData::DeleteData(short xid)
 {
-    auto it = std::find_if(parts_.begin(), parts_.end(),
+    auto it = std::find_if(m_parts.begin(), m_parts.end(),
                            [xid](const XDocData* p) { return p->XId() == xid; });
-    if (it == parts_.end()) return;
+    if (it == m_parts.end()) return;
     XDocData* part = *it;
-    parts_.erase(it);
+    m_parts.erase(it);
     delete part;
 }
 
 void XData::SetChanged()
 {
-    lastChanged_ = TimeStamp();
+    m_lastChanged = TimeStamp();
     if (app_) {
-        userFullName_ = app_->GetUserInfo().fullName;
-        userId_ = app_->GetUserInfo().userName;
+        m_userFullName = app_->GetUserInfo().fullName;
+        m_userId = app_->GetUserInfo().userName;
     }
-    flags_ |= FLAG_CHANGED;
+    m_flags |= FLAG_CHANGED;
 }
 
 void XData::InitData(INITDATA_ACCESS access)
 {
-    for (XDocData* p : parts_)
+    for (XDocData* p : m_parts)
         p->InitData(*this, access);
     if (access == INITDATA_NEW) {
         ClearDirty();
-        lastChanged_ = TimeStamp();
+        m_lastChanged = TimeStamp();
         if (app_) {
-            userFullName_ = app_->GetUserInfo().fullName;
-            userId_ = app_->GetUserInfo().userName;
+            m_userFullName = app_->GetUserInfo().fullName;
+            m_userId = app_->GetUserInfo().userName;
         }
     } else if (access == INITDATA_LOADED || int(access) == 6) {
         ClearDirty();
-        lastChanged_ = savedLastChanged_;
+        m_lastChanged = m_savedLastChanged;
     }
-    for (const ParameterSet& set : std::as_const(pool_))
-        for (XDocData* p : parts_)
+    for (const ParameterSet& set : std::as_const(m_pool))
+        for (XDocData* p : m_parts)
             p->SetParameter(set);
 }
 
 void XData::ImportData(const XData& other)
 {
-    for (XDocData* p : parts_)
+    for (XDocData* p : m_parts)
         p->ImportData(other);
-    pool_ = other.pool_;
+    m_pool = other.m_pool;
 }
 
 void XData::ApplyStudy(const Study* study)
 {
-    activeStudy_ = study;
+    m_activeStudy = study;
     if (!study) return;
     // The evaluation's entry of the study (or of its family) becomes the
     // active one and gives the current ids; an evaluation the study never
     // wrote gets an entry of its own, with the study's GxP flags.
-    StudyInfo* entry = studyInfo_.SearchByStudyId(study->GetUniqueId(), study->GetFamilyId());
+    StudyInfo* entry = m_studyInfo.SearchByStudyId(study->GetUniqueId(), study->GetFamilyId());
     if (!entry) {
         entry = new StudyInfo(*study);
-        studyInfo_.AddEntry(entry);
+        m_studyInfo.AddEntry(entry);
     }
-    studyInfo_.SetActiveStudy(entry);
+    m_studyInfo.SetActiveStudy(entry);
 }
 
 bool XData::IsGlp() const
 {
-    return studyInfo_.IsGlp();
+    return m_studyInfo.IsGlp();
 }
 
 bool XData::ClearGlp()
 {
-    if (!IsNewData() || parts_.size() > 1) return false;
-    return studyInfo_.ClearGlp();
+    if (!IsNewData() || m_parts.size() > 1) return false;
+    return m_studyInfo.ClearGlp();
 }
 
 bool XData::TrailChanges(AuditTrailInfo& info, SV::Window* parent)
@@ -474,8 +474,8 @@ bool XData::TrailChanges(AuditTrailInfo& info, SV::Window* parent)
         info.SetUserName(app_->GetUserInfo().fullName);
         info.SetUserId(app_->GetUserInfo().userName);
     }
-    if (!studyInfo_.GetActiveStudy() || !IsGlp()) return false;
-    for (XDocData* p : parts_)
+    if (!m_studyInfo.GetActiveStudy() || !IsGlp()) return false;
+    for (XDocData* p : m_parts)
         if (p->TrailChanges(info, parent)) return true;
     return false;
 }
@@ -484,10 +484,10 @@ void XData::AddProperties(PropertyList& list, PROPERTY kind) const
 {
     if (kind == PROP_SUMMARY) {
         list.AddProperty(SV::String("Evaluation file"),
-                         IsNewData() ? SV::String("not saved") : fullName_, 7);
+                         IsNewData() ? SV::String("not saved") : m_fullName, 7);
         SV::String current, further;
-        for (const StudyInfo* e : studyInfo_) {
-            if (e->GetUniqueId() == studyInfo_.GetCurrentUniqueId()) {
+        for (const StudyInfo* e : m_studyInfo) {
+            if (e->GetUniqueId() == m_studyInfo.GetCurrentUniqueId()) {
                 current = e->GetName();
             } else {
                 further += e->GetName();
@@ -495,7 +495,7 @@ void XData::AddProperties(PropertyList& list, PROPERTY kind) const
             }
         }
         SV::String date = TimeUtil::MakeDateString(
-            SV::DateTime(lastChanged_.DatePart(), lastChanged_.TimePart()));
+            SV::DateTime(m_lastChanged.DatePart(), m_lastChanged.TimePart()));
         if (IsDirty()) date += " (this session)";
         if (!further.IsEmpty()) {
             further.EraseTrailingChars('\n');
@@ -505,23 +505,23 @@ void XData::AddProperties(PropertyList& list, PROPERTY kind) const
         } else {
             list.AddProperty(SV::String("Evaluation date"), date);
         }
-        SV::String who = NameUtil::FormatNameStamp(userFullName_, userId_);
+        SV::String who = NameUtil::FormatNameStamp(m_userFullName, m_userId);
         if (!who.IsEmpty()) list.AddProperty(SV::String("Evaluation operator"), who);
-        list.AddComment(description_);
+        list.AddComment(m_description);
         return;
     }
     if (kind == PROP_PRINT && !IsNewData())
-        list.AddProperty(SV::String("Evaluation file"), fullName_, 7);
+        list.AddProperty(SV::String("Evaluation file"), m_fullName, 7);
     if (kind == PROP_EXPORT) {
-        ParameterSet set = pool_.GetParameter(DefaultParameter::AutoExportName());
+        ParameterSet set = m_pool.GetParameter(DefaultParameter::AutoExportName());
         if (!set.GetName().IsEmpty())
             list.AddProperty(
                 SV::String("Export setting"),
                 TimeUtil::ConvertToString(UniqueDescriptor(set.GetUniqueDescriptor())));
     }
-    for (const XDocData* p : parts_)
+    for (const XDocData* p : m_parts)
         p->AddProperties(list, kind);
-    if (kind == PROP_PRINT) list.AddComment(description_);
+    if (kind == PROP_PRINT) list.AddComment(m_description);
     if (kind == PROP_SIGNATURE) {
         list.AddSeparator();
         list.AddTitle(SV::String("Evaluation"));
@@ -536,16 +536,16 @@ void XData::AddProperties(PropertyList& list, PROPERTY kind) const
 
 ParameterSet XData::GetParameterSet(const SV::String& name) const
 {
-    ParameterSet set = pool_.GetParameter(name);
-    for (const XDocData* p : parts_)
+    ParameterSet set = m_pool.GetParameter(name);
+    for (const XDocData* p : m_parts)
         p->GetParameter(set);
     return set;
 }
 
 void XData::SetParameterSet(const ParameterSet& set)
 {
-    pool_.SetParameter(set);
-    for (XDocData* p : parts_)
+    m_pool.SetParameter(set);
+    for (XDocData* p : m_parts)
         p->SetParameter(set);
 }
 
@@ -565,14 +565,14 @@ XParam XData::MsgToXId(short xid, short from, int msg, XParam param)
 
 SV::String XData::GetName() const
 {
-    return SV::DirEntry(fullName_).GetName();
+    return SV::DirEntry(m_fullName).GetName();
 }
 
 void XData::SetDataName(const SV::String& name)
 {
-    fullName_ = name;
+    m_fullName = name;
     SV::String fileName = GetName();
-    for (XDocWin* w : windows_) {
+    for (XDocWin* w : m_windows) {
         SV::String title = w->GetText();
         if (title.IsEmpty()) continue;
         uint16_t colon = title.Search(':');
@@ -582,32 +582,32 @@ void XData::SetDataName(const SV::String& name)
         head += fileName;
         w->SetText(head);
     }
-    if (XDocWin* master = GetDocWindow(masterId_)) master->SetText(fullName_);
+    if (XDocWin* master = GetDocWindow(m_masterId)) master->SetText(m_fullName);
     if (app_) app_->MsgToAll(-1, MSG_NAME_CHANGED, 0, nullptr);
 }
 
 void XData::SetRawDataName(const SV::String& name, bool updateWindow)
 {
-    if (name.IEquals(rawDataName_)) return;
-    rawDataName_ = name;
+    if (name.IEquals(m_rawDataName)) return;
+    m_rawDataName = name;
     if (IsNewData()) SetDataName(name);
     if (updateWindow) {
-        if (XDocWin* master = GetDocWindow(masterId_)) master->SetText(name);
-        if (XDocData* part = GetDocData(masterId_)) part->SetDirty();
+        if (XDocWin* master = GetDocWindow(m_masterId)) master->SetText(name);
+        if (XDocData* part = GetDocData(m_masterId)) part->SetDirty();
     }
 }
 
 SV::String XData::GetSoftwareTitleWithVersion() const
 {
-    uint32_t v = uint32_t(softwareVersion_);
+    uint32_t v = uint32_t(m_softwareVersion);
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%u.%02u", v >> 16, v & 0xFFFF);
     std::string version(buffer);
     // 5.10 is shown as 5.1.
     if (version.size() > 1 && version.back() == '0') version.pop_back();
-    if (softwareTitle_.Search(SV::String(version.c_str())) != SV::STRING_NOTFOUND)
-        return softwareTitle_;
-    std::string title(softwareTitle_.View());
+    if (m_softwareTitle.Search(SV::String(version.c_str())) != SV::STRING_NOTFOUND)
+        return m_softwareTitle;
+    std::string title(m_softwareTitle.View());
     size_t blank = title.rfind(' ');
     title = blank == std::string::npos ? std::string() : title.substr(0, blank + 1);
     title += buffer;
@@ -616,7 +616,7 @@ SV::String XData::GetSoftwareTitleWithVersion() const
 
 bool XData::IsMaster(const XDocWin* window) const
 {
-    return window && window->XId() == masterId_;
+    return window && window->XId() == m_masterId;
 }
 
 void XData::SetTitle(XFileDialog* dialog, bool raw) const
@@ -624,7 +624,7 @@ void XData::SetTitle(XFileDialog* dialog, bool raw) const
     if (!dialog) return;
     SV::String title = dialog->GetText();
     title += ": ";
-    title += SV::DirEntry(raw && !rawDataName_.IsEmpty() ? rawDataName_ : fullName_).GetName();
+    title += SV::DirEntry(raw && !m_rawDataName.IsEmpty() ? m_rawDataName : m_fullName).GetName();
     dialog->SetText(title);
 }
 
@@ -632,8 +632,8 @@ void XData::InitDialog(SV::Dialog& dialog, unsigned short flags) const
 {
     SV::String title = dialog.GetText();
     title += ": ";
-    bool raw = (flags & 0x1) != 0 && !rawDataName_.IsEmpty();
-    title += SV::DirEntry(raw ? rawDataName_ : fullName_).GetName();
+    bool raw = (flags & 0x1) != 0 && !m_rawDataName.IsEmpty();
+    title += SV::DirEntry(raw ? m_rawDataName : m_fullName).GetName();
     dialog.SetText(title);
     if (flags & 0x2) GdiUtil::CenterOnParent(dialog);
 }
@@ -644,9 +644,9 @@ XDocWin* XData::SetWindow(short xid, XDocWin* window, bool master)
 {
     if (XDocWin* existing = GetDocWindow(xid)) return existing;
     if (!window) return nullptr;
-    windows_.push_back(window);
+    m_windows.push_back(window);
     window->SetXId(xid);
-    if (master) masterId_ = xid;
+    if (master) m_masterId = xid;
     if (app_) {
         app_->ChangeMouse(window);
         if (XCtlList* controls = app_->GetXCtlList())
@@ -659,7 +659,7 @@ XDocWin* XData::SetWindow(short xid, XDocWin* window, bool master)
 
 XDocWin* XData::GetDocWindow(short xid) const
 {
-    for (XDocWin* w : windows_)
+    for (XDocWin* w : m_windows)
         if (w->XId() == xid) return w;
     return nullptr;
 }
@@ -681,7 +681,7 @@ void XData::ZOrder(short xid)
     XDocWin* top = GetDocWindow(xid);
     if (!top) return;
     int32_t z = top->GetZOrder();
-    for (XDocWin* w : windows_)
+    for (XDocWin* w : m_windows)
         if (w->GetZOrder() <= z) w->SetZOrder(w->GetZOrder() + 1);
     top->SetZOrder(0);
 }
@@ -693,7 +693,7 @@ void XData::InvalidateWindow(short xid)
 
 void XData::InvalidateAll()
 {
-    for (XDocWin* w : windows_)
+    for (XDocWin* w : m_windows)
         w->InvalidateDocWin();
 }
 
@@ -704,7 +704,7 @@ void XData::UpdateWindow(short xid)
 
 void XData::UpdateAll()
 {
-    for (XDocWin* w : windows_)
+    for (XDocWin* w : m_windows)
         w->UpdateDocWin();
 }
 
@@ -727,7 +727,7 @@ bool XData::ShowWindow(short xid)
 
 void XData::ShowAll()
 {
-    for (XDocWin* w : windows_)
+    for (XDocWin* w : m_windows)
         w->Show();
 }
 
@@ -741,13 +741,13 @@ bool XData::HideWindow(short xid)
 
 void XData::HideAll()
 {
-    for (XDocWin* w : windows_)
+    for (XDocWin* w : m_windows)
         w->Hide();
 }
 
 void XData::RestoreAll(unsigned short mask)
 {
-    for (XDocWin* w : windows_)
+    for (XDocWin* w : m_windows)
         if (((mask & 0x1) && w->IsMinimized()) || ((mask & 0x2) && w->IsMaximized())) w->Restore();
 }
 
@@ -755,12 +755,12 @@ void XData::SaveWindowPos(const XDocWin* window)
 {
     if (!window) return;
     XWindowPos* entry = nullptr;
-    for (XWindowPos* p : positions_)
+    for (XWindowPos* p : m_positions)
         if (p->xid == window->XId()) entry = p;
     if (!entry) {
         entry = new XWindowPos();
         entry->xid = window->XId();
-        positions_.push_back(entry);
+        m_positions.push_back(entry);
     }
     entry->maximized = window->IsMaximized();
     entry->minimized = window->IsMinimized();
@@ -781,13 +781,13 @@ void XData::SaveWindowPos(const XDocWin* window)
 
 void XData::SaveWindowPos()
 {
-    for (const XDocWin* w : windows_)
+    for (const XDocWin* w : m_windows)
         SaveWindowPos(w);
 }
 
 void XData::RestoreWindowPos()
 {
-    for (XDocWin* w : windows_)
+    for (XDocWin* w : m_windows)
         RestoreWindowPos(w);
 }
 
@@ -806,7 +806,7 @@ void XData::RestoreWindowPos(XDocWin* window)
 {
     if (!window) return;
     const short xid = window->XId();
-    for (const XWindowPos* p : positions_)
+    for (const XWindowPos* p : m_positions)
         if (p->xid == xid) {
             ApplyPosition(window, *p);
             window->Show();
@@ -840,10 +840,10 @@ bool XData::Close(XDocWin* window)
         delete this;
         return true;
     }
-    auto it = std::find(windows_.begin(), windows_.end(), window);
-    if (it == windows_.end()) return false;
+    auto it = std::find(m_windows.begin(), m_windows.end(), window);
+    if (it == m_windows.end()) return false;
     SaveWindowPos(window);
-    windows_.erase(it);
+    m_windows.erase(it);
     window->CloseDoc(this);
     return true;
 }
@@ -851,7 +851,7 @@ bool XData::Close(XDocWin* window)
 void XData::CloseAllWindow(bool withMaster)
 {
     std::vector<XDocWin*> windows;
-    windows.swap(windows_);
+    windows.swap(m_windows);
     XDocWin* master = nullptr;
     for (XDocWin* w : windows)
         w->EndOverlayEdit(false);
@@ -866,5 +866,5 @@ void XData::CloseAllWindow(bool withMaster)
     if (withMaster)
         master->CloseDoc(this);
     else
-        windows_.push_back(master);
+        m_windows.push_back(master);
 }

@@ -76,16 +76,16 @@ public:
     // block under its load tag.
     void Registrate(XLoadList* list, short access, void* user) override;
 
-    UndoBuffer& GetUndoBuffer() { return undo_; }
-    StudyInfoList& GetStudyInfo() { return studyInfo_; }
-    const StudyInfoList& GetStudyInfo() const { return studyInfo_; }
+    UndoBuffer& GetUndoBuffer() { return m_undo; }
+    StudyInfoList& GetStudyInfo() { return m_studyInfo; }
+    const StudyInfoList& GetStudyInfo() const { return m_studyInfo; }
 
     // The extension lists whose parts make up the study block (documents,
     // controls, other extensions) and the application's active study; given
     // by the application.
     void SetExtensionLists(const XAppExtList* docs, const XAppExtList* ctls,
                            const XAppExtList* exts);
-    void SetActiveStudy(const Study* study) { activeStudy_ = study; }
+    void SetActiveStudy(const Study* study) { m_activeStudy = study; }
 
     bool HasDocData(short xid) const { return GetDocData(xid) != nullptr; }
     XDocData* GetDocData(short xid) const;
@@ -97,7 +97,7 @@ public:
     void* GetData(short xid) const;
     bool HasData(short xid) const;
     void DeleteData(short xid);
-    const std::vector<XDocData*>& GetDocDataList() const { return parts_; }
+    const std::vector<XDocData*>& GetDocDataList() const { return m_parts; }
 
     // Initialises every part and then the evaluation itself: new data (0)
     // and data from a file (1, 6) start clean.
@@ -111,7 +111,7 @@ public:
     void AddProperties(PropertyList& list, PROPERTY kind) const;
     ParameterSet GetParameterSet(const SV::String& name) const;
     void SetParameterSet(const ParameterSet& set);
-    ParameterPool& GetParameterPool() { return pool_; }
+    ParameterPool& GetParameterPool() { return m_pool; }
 
     XParam CmdToXId(short xid, int cmd, XParam param);
     XParam MsgToXId(short xid, short from, int msg, XParam param);
@@ -125,7 +125,7 @@ public:
     XEditor* GetXEditor(short xid) const;
     bool HasWindow(short xid) const { return GetDocWindow(xid) != nullptr; }
     bool IsVisible(short xid) const;
-    const std::vector<XDocWin*>& GetWindowList() const { return windows_; }
+    const std::vector<XDocWin*>& GetWindowList() const { return m_windows; }
     // The window becomes the top one (z-order 0), those above it move down.
     void ZOrder(short xid);
     void InvalidateWindow(short xid);
@@ -147,7 +147,7 @@ public:
     void SaveWindowPos(const XDocWin* window);
     // Applies the remembered (or the control's default) place and shows it.
     void RestoreWindowPos(XDocWin* window);
-    const std::vector<XWindowPos*>& GetWindowPositions() const { return positions_; }
+    const std::vector<XWindowPos*>& GetWindowPositions() const { return m_positions; }
     // The master window asks the application and, when allowed, deletes the
     // evaluation (true). Another window is remembered, closed and removed.
     bool Close(XDocWin* window);
@@ -166,8 +166,8 @@ public:
     // stored one) so that no other program can change it; 1 means unlocked.
     XERROR LockDataFile(unsigned short access);
     XERROR UnlockDataFile();
-    unsigned short GetFileAccess() const { return fileAccess_; }
-    bool HasFileAccess(unsigned short mask) const { return (fileAccess_ & mask) != 0; }
+    unsigned short GetFileAccess() const { return m_fileAccess; }
+    bool HasFileAccess(unsigned short mask) const { return (m_fileAccess & mask) != 0; }
     // A GxP evaluation becomes new data; the study record is emptied and
     // every part resets.
     void ResetData();
@@ -179,94 +179,94 @@ public:
     // Destroys a part that is not the master's; false otherwise.
     bool Close(XDocData* part);
 
-    const SV::String& GetTempName() const { return tempName_; }
+    const SV::String& GetTempName() const { return m_tempName; }
     XApp* GetApp() const { return app_; }
-    bool IsNewMaster() const { return (flags_ & FLAG_NEWMASTER) != 0; }
-    const SV::String& GetFullName() const { return fullName_; }
-    void SetFullName(const SV::String& name) { fullName_ = name; }
+    bool IsNewMaster() const { return (m_flags & FLAG_NEWMASTER) != 0; }
+    const SV::String& GetFullName() const { return m_fullName; }
+    void SetFullName(const SV::String& name) { m_fullName = name; }
     // The file name of the full name without its folder.
     SV::String GetName() const;
     // The full name becomes `name`; the window titles follow.
     void SetDataName(const SV::String& name);
     void SetRawDataName(const SV::String& name, bool updateWindow);
     SV::String GetSoftwareTitleWithVersion() const;
-    bool IsSigned() const { return (flags_ & FLAG_SIGNED) != 0; }
+    bool IsSigned() const { return (m_flags & FLAG_SIGNED) != 0; }
     void SetIsSigned(bool on) { SetFlag(FLAG_SIGNED, on); }
-    bool IsVerified() const { return (flags_ & FLAG_VERIFIED) != 0; }
+    bool IsVerified() const { return (m_flags & FLAG_VERIFIED) != 0; }
     void SetIsVerified(bool on) { SetFlag(FLAG_VERIFIED, on); }
-    void SetNewData() { flags_ |= FLAG_NEW; }
-    void ClearNewMaster() { flags_ &= ~FLAG_NEWMASTER; }
-    void ClearLoaded() { flags_ &= ~FLAG_LOADED; }
-    bool HasChangedSinceTemp() const { return (flags_ & FLAG_CHANGED) != 0; }
-    void ClearChangedSinceTemp() { flags_ &= ~FLAG_CHANGED; }
-    uint32_t GetFlags() const { return flags_; }
-    bool IsMaster(short xid) const { return masterId_ == xid; }
+    void SetNewData() { m_flags |= FLAG_NEW; }
+    void ClearNewMaster() { m_flags &= ~FLAG_NEWMASTER; }
+    void ClearLoaded() { m_flags &= ~FLAG_LOADED; }
+    bool HasChangedSinceTemp() const { return (m_flags & FLAG_CHANGED) != 0; }
+    void ClearChangedSinceTemp() { m_flags &= ~FLAG_CHANGED; }
+    uint32_t GetFlags() const { return m_flags; }
+    bool IsMaster(short xid) const { return m_masterId == xid; }
     bool IsMaster(const XDocWin* window) const;
     // GxP state of the active study entry (flag bits 0x7, 0xF, 0x2007).
     bool IsGlp() const;
-    bool CheckQRL() const { return studyInfo_.CheckQRL(); }
-    bool ApplyMasterNameTable() const { return studyInfo_.ApplyMasterNameTable(); }
-    int32_t GetStudyVersion() const { return studyInfo_.GetVersionLong(); }
+    bool CheckQRL() const { return m_studyInfo.CheckQRL(); }
+    bool ApplyMasterNameTable() const { return m_studyInfo.ApplyMasterNameTable(); }
+    int32_t GetStudyVersion() const { return m_studyInfo.GetVersionLong(); }
     // A never-saved evaluation with at most one part leaves GxP (bit 0x2 of
     // its active study entry); false for any other.
     bool ClearGlp();
-    void SaveLastChanged() { savedLastChanged_ = lastChanged_; }
-    void RestoreLastChanged() { lastChanged_ = savedLastChanged_; }
-    void SetLastChanged(const TimeStamp& stamp) { lastChanged_ = stamp; }
-    const TimeStamp& GetSavedLastChanged() const { return savedLastChanged_; }
+    void SaveLastChanged() { m_savedLastChanged = m_lastChanged; }
+    void RestoreLastChanged() { m_lastChanged = m_savedLastChanged; }
+    void SetLastChanged(const TimeStamp& stamp) { m_lastChanged = stamp; }
+    const TimeStamp& GetSavedLastChanged() const { return m_savedLastChanged; }
 
-    bool IsLoaded() const { return (flags_ & FLAG_LOADED) != 0; }
-    void ClearNew() { flags_ &= ~(FLAG_NEW | FLAG_NEWMASTER); }
-    bool IsNewData() const { return (flags_ & FLAG_NEW) != 0; }
+    bool IsLoaded() const { return (m_flags & FLAG_LOADED) != 0; }
+    void ClearNew() { m_flags &= ~(FLAG_NEW | FLAG_NEWMASTER); }
+    bool IsNewData() const { return (m_flags & FLAG_NEW) != 0; }
     // Last changed now, by the logged-in user; changed since the last
     // temporary copy.
     void SetChanged();
     void SetDirty()
     {
-        flags_ |= FLAG_DIRTY;
+        m_flags |= FLAG_DIRTY;
         SetChanged();
     }
     bool IsDirty() const;
 
-    const SV::String& GetDescription() const { return description_; }
+    const SV::String& GetDescription() const { return m_description; }
     // Stores a different text and marks the evaluation changed; an equal
     // text changes nothing. Returns the previous description.
     SV::String ChangeDescription(const SV::String& text)
     {
-        SV::String previous = description_;
-        if (!(text == description_)) {
+        SV::String previous = m_description;
+        if (!(text == m_description)) {
             SetDirty();
-            description_ = text;
+            m_description = text;
         }
         return previous;
     }
     void ClearDirty();
-    const SV::String& GetRawDataName() const { return rawDataName_; }
-    void SetRawDataName(const SV::String& name) { rawDataName_ = name; }
-    const SV::String& GetSoftwareTitle() const { return softwareTitle_; }
-    int32_t GetSoftwareVersionLong() const { return softwareVersion_; }
-    const SV::String& GetRawDataFormat() const { return rawDataFormat_; }
-    void SetRawDataFormat(const SV::String& format) { rawDataFormat_ = format; }
-    const SV::String& GetRawDataDigest() const { return rawDataDigest_; }
-    void SetRawDataDigest(const SV::String& digest) { rawDataDigest_ = digest; }
-    const TimeStamp& GetRawDataTimeStamp() const { return rawDataTimeStamp_; }
-    void SetRawDataTimeStamp(const TimeStamp& stamp) { rawDataTimeStamp_ = stamp; }
-    const SV::String& GetUserFullName() const { return userFullName_; }
-    const SV::String& GetUserId() const { return userId_; }
-    short GetMasterId() const { return masterId_; }
+    const SV::String& GetRawDataName() const { return m_rawDataName; }
+    void SetRawDataName(const SV::String& name) { m_rawDataName = name; }
+    const SV::String& GetSoftwareTitle() const { return m_softwareTitle; }
+    int32_t GetSoftwareVersionLong() const { return m_softwareVersion; }
+    const SV::String& GetRawDataFormat() const { return m_rawDataFormat; }
+    void SetRawDataFormat(const SV::String& format) { m_rawDataFormat = format; }
+    const SV::String& GetRawDataDigest() const { return m_rawDataDigest; }
+    void SetRawDataDigest(const SV::String& digest) { m_rawDataDigest = digest; }
+    const TimeStamp& GetRawDataTimeStamp() const { return m_rawDataTimeStamp; }
+    void SetRawDataTimeStamp(const TimeStamp& stamp) { m_rawDataTimeStamp = stamp; }
+    const SV::String& GetUserFullName() const { return m_userFullName; }
+    const SV::String& GetUserId() const { return m_userId; }
+    short GetMasterId() const { return m_masterId; }
     // Returns the previous master id.
     short SetMasterId(short id)
     {
-        short previous = masterId_;
-        masterId_ = id;
+        short previous = m_masterId;
+        m_masterId = id;
         return previous;
     }
-    void SetChannelCount(unsigned short count) { channels_ = count; }
-    unsigned short GetChannelCount() const { return channels_; }
-    const TimeStamp& GetLastChanged() const { return lastChanged_; }
+    void SetChannelCount(unsigned short count) { m_channels = count; }
+    unsigned short GetChannelCount() const { return m_channels; }
+    const TimeStamp& GetLastChanged() const { return m_lastChanged; }
 
 private:
-    void SetFlag(uint32_t flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
+    void SetFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     void ApplyPosition(XDocWin* window, const XWindowPos& position) const;
     void RegistrateInfo(XLoadList* list, short access, void* user);
     void RegistrateStudy(XLoadList* list, short access, void* user);
@@ -275,31 +275,31 @@ private:
     bool HasIgnoredEntries(const XLoadList& list) const;
     void WarnIgnoredEntries(const XLoadList* list) const;
 
-    SV::String fullName_;
-    TimeStamp lastChanged_{SV::Date(0), SV::Time(0), TimeZone(0)};
-    SV::String rawDataName_;
-    SV::String rawDataFormat_;
-    TimeStamp rawDataTimeStamp_;
-    SV::String rawDataDigest_;
-    short masterId_ = -1;
-    unsigned short channels_ = 1;
-    SV::String userFullName_;
-    SV::String userId_;
-    SV::String description_;
-    SV::String softwareTitle_;
-    int32_t softwareVersion_ = 0;
-    ParameterPool pool_;
-    StudyInfoList studyInfo_;
-    UndoBuffer undo_{10};
-    TimeStampOldLoadable savedLastChanged_;
-    std::vector<XDocData*> parts_;
-    std::vector<XDocWin*> windows_;
-    std::vector<XWindowPos*> positions_;
-    uint32_t flags_ = FLAG_NEW;
-    const XAppExtList* lists_[3] = {};
-    SV::String tempName_;
+    SV::String m_fullName;
+    TimeStamp m_lastChanged{SV::Date(0), SV::Time(0), TimeZone(0)};
+    SV::String m_rawDataName;
+    SV::String m_rawDataFormat;
+    TimeStamp m_rawDataTimeStamp;
+    SV::String m_rawDataDigest;
+    short m_masterId = -1;
+    unsigned short m_channels = 1;
+    SV::String m_userFullName;
+    SV::String m_userId;
+    SV::String m_description;
+    SV::String m_softwareTitle;
+    int32_t m_softwareVersion = 0;
+    ParameterPool m_pool;
+    StudyInfoList m_studyInfo;
+    UndoBuffer m_undo{10};
+    TimeStampOldLoadable m_savedLastChanged;
+    std::vector<XDocData*> m_parts;
+    std::vector<XDocWin*> m_windows;
+    std::vector<XWindowPos*> m_positions;
+    uint32_t m_flags = FLAG_NEW;
+    const XAppExtList* m_lists[3] = {};
+    SV::String m_tempName;
     XApp* app_ = nullptr;
-    int lockHandle_ = -1;
-    unsigned short fileAccess_ = 0x203;
-    const Study* activeStudy_ = nullptr;
+    int m_lockHandle = -1;
+    unsigned short m_fileAccess = 0x203;
+    const Study* m_activeStudy = nullptr;
 };

@@ -6,8 +6,8 @@ XDocData::~XDocData() = default;
 
 void XDocData::SetDirty()
 {
-    dirty_ = true;
-    if (data_) data_->SetChanged();
+    m_dirty = true;
+    if (m_data) m_data->SetChanged();
 }
 
 void XDocData::InitData(XData&, INITDATA_ACCESS) {}

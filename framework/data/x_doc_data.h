@@ -20,15 +20,15 @@ class XDocData : public XLoadData, public XMessageReceiver
 {
 public:
     XDocData(XAppExtension* extension, short xid, XData* data)
-        : extension_(extension), data_(data), xid_(xid)
+        : m_extension(extension), m_data(data), m_xid(xid)
     {
     }
     // The same with the evaluation first, for older callers.
     XDocData(XAppExtension* extension, XData* data, short xid) : XDocData(extension, xid, data) {}
     ~XDocData() override;
 
-    virtual bool IsDirty() const { return dirty_; }
-    virtual void ClearDirty() { dirty_ = false; }
+    virtual bool IsDirty() const { return m_dirty; }
+    virtual void ClearDirty() { m_dirty = false; }
     // Marks the part changed and, with it, its evaluation.
     virtual void SetDirty();
     // Deletes the part.
@@ -45,15 +45,15 @@ public:
     virtual bool HasData() const = 0;
     virtual void AddProperties(PropertyList& list, XData::PROPERTY kind) const;
 
-    short XId() const override { return xid_; }
-    XData* GetXData() const override { return data_; }
-    XAppExtension* GetExtension() const { return extension_; }
-    void SetExtension(XAppExtension* extension) { extension_ = extension; }
-    void SetXData(XData* data) { data_ = data; }
+    short XId() const override { return m_xid; }
+    XData* GetXData() const override { return m_data; }
+    XAppExtension* GetExtension() const { return m_extension; }
+    void SetExtension(XAppExtension* extension) { m_extension = extension; }
+    void SetXData(XData* data) { m_data = data; }
 
 private:
-    XAppExtension* extension_;
-    XData* data_;
-    bool dirty_ = false;
-    short xid_;
+    XAppExtension* m_extension;
+    XData* m_data;
+    bool m_dirty = false;
+    short m_xid;
 };

@@ -4,11 +4,11 @@
 
 XMessage::~XMessage() = default;
 
-XMessageReceiver::XMessageReceiver() : observers_(new std::vector<XMessageReceiver*>) {}
+XMessageReceiver::XMessageReceiver() : m_observers(new std::vector<XMessageReceiver*>) {}
 
 // A copy starts without observers: they observe the original.
 XMessageReceiver::XMessageReceiver(const XMessageReceiver&)
-    : observers_(new std::vector<XMessageReceiver*>)
+    : m_observers(new std::vector<XMessageReceiver*>)
 {
 }
 
@@ -19,7 +19,7 @@ XMessageReceiver& XMessageReceiver::operator=(const XMessageReceiver&)
 
 XMessageReceiver::~XMessageReceiver()
 {
-    delete observers_;
+    delete m_observers;
 }
 
 XParam XMessageReceiver::ReceiveMessage(short, int, XParam, XData*)
@@ -51,20 +51,20 @@ XData* XMessageReceiver::GetXData() const
 
 void XMessageReceiver::AttachObserver(XMessageReceiver* receiver)
 {
-    if (std::find(observers_->begin(), observers_->end(), receiver) == observers_->end())
-        observers_->push_back(receiver);
+    if (std::find(m_observers->begin(), m_observers->end(), receiver) == m_observers->end())
+        m_observers->push_back(receiver);
 }
 
 void XMessageReceiver::DetachObserver(XMessageReceiver* receiver)
 {
-    auto it = std::find(observers_->begin(), observers_->end(), receiver);
-    if (it != observers_->end()) observers_->erase(it);
+    auto it = std::find(m_observers->begin(), m_observers->end(), receiver);
+    if (it != m_observers->end()) m_observers->erase(it);
 }
 
 void XMessageReceiver::MsgToObservers(int msg, XParam param)
 {
     // A copy: an observer may detach itself while it handles the message.
-    std::vector<XMessageReceiver*> observers = *observers_;
+    std::vector<XMessageReceiver*> observers = *m_observers;
     for (XMessageReceiver* r : observers)
         r->ReceiveMessage(XId(), msg, param, GetXData());
 }

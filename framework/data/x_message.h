@@ -14,17 +14,17 @@ class XMessageReceiver;
 class XMessage
 {
 public:
-    XMessage(XData* data, XMessageReceiver* receiver) : data_(data), receiver_(receiver) {}
+    XMessage(XData* data, XMessageReceiver* receiver) : m_data(data), m_receiver(receiver) {}
     XMessage(const XMessage&) = default;
     XMessage& operator=(const XMessage&) = default;
     virtual ~XMessage();
 
-    XData* GetXData() const { return data_; }
-    XMessageReceiver* GetXAppExt() const { return receiver_; }
+    XData* GetXData() const { return m_data; }
+    XMessageReceiver* GetXAppExt() const { return m_receiver; }
 
 private:
-    XData* data_;
-    XMessageReceiver* receiver_;
+    XData* m_data;
+    XMessageReceiver* m_receiver;
 };
 
 // Re-links observers: one attaches to the evaluation or detaches from it,
@@ -41,13 +41,13 @@ public:
         CLOSING = 5,
     };
     XObserverCommand(XData* data, XMessageReceiver* receiver, short kind)
-        : XMessage(data, receiver), kind_(kind)
+        : XMessage(data, receiver), m_kind(kind)
     {
     }
-    short GetKind() const { return kind_; }
+    short GetKind() const { return m_kind; }
 
 private:
-    short kind_;
+    short m_kind;
 };
 
 class XMessageReceiver
@@ -72,10 +72,10 @@ public:
     // Every observer, in the order attached, receives the message from this
     // receiver's XId about its evaluation.
     void MsgToObservers(int msg, XParam param);
-    const std::vector<XMessageReceiver*>& GetObservers() const { return *observers_; }
+    const std::vector<XMessageReceiver*>& GetObservers() const { return *m_observers; }
 
 private:
-    std::vector<XMessageReceiver*>* observers_;
+    std::vector<XMessageReceiver*>* m_observers;
 };
 
 class XMessageReceiverList : public std::vector<XMessageReceiver*>

@@ -53,25 +53,25 @@ SV::String WithoutMnemonics(const SV::String& text)
 // --- Canvas and bitmap -------------------------------------------------
 
 CtlMenuWindow::CtlCanvas::CtlCanvas(SV::Window* parent, CtlMenuWindow* owner)
-    : SV::Window(parent, 0), owner_(owner)
+    : SV::Window(parent, 0), m_owner(owner)
 {
 }
 
 void CtlMenuWindow::CtlCanvas::MouseMove(const SV::MouseEvent& event)
 {
-    if (owner_) owner_->MouseMove(event);
+    if (m_owner) m_owner->MouseMove(event);
 }
 
 CtlMenuWindow::CtlBitmap::CtlBitmap(SV::Window* parent, XControl* control)
-    : SV::Window(parent, 0), control_(control)
+    : SV::Window(parent, 0), m_control(control)
 {
 }
 
 void CtlMenuWindow::CtlBitmap::Paint(const SV::T_RECTANGLE<short>&)
 {
-    if (!control_ || !control_->IsResAvailable(SV::RSC_BITMAP, XControl::RID_NAME)) return;
-    SV::ResMgr* previous = control_->SetResManager();
-    const SV::Bitmap bitmap(control_->MakeResId(XControl::RID_NAME));
+    if (!m_control || !m_control->IsResAvailable(SV::RSC_BITMAP, XControl::RID_NAME)) return;
+    SV::ResMgr* previous = m_control->SetResManager();
+    const SV::Bitmap bitmap(m_control->MakeResId(XControl::RID_NAME));
     SV::Resource::SetResManager(previous);
     DrawBitmap(SV::T_POINT<short>(0, 0), GetOutputSizePixel(), bitmap);
 }
@@ -79,50 +79,50 @@ void CtlMenuWindow::CtlBitmap::Paint(const SV::T_RECTANGLE<short>&)
 void CtlMenuWindow::CtlBitmap::MouseButtonDown(const SV::MouseEvent& event)
 {
     XApp* app = XApp::Get();
-    if (!app || !control_ || !event.IsLeft()) return;
+    if (!app || !m_control || !event.IsLeft()) return;
     if (event.GetClicks() >= 2)
-        app->CloseXCtl(control_);
+        app->CloseXCtl(m_control);
     else
-        app->XCtlMenu(control_, OutputToScreenPixel(SV::T_POINT<short>(-3, 14)));
+        app->XCtlMenu(m_control, OutputToScreenPixel(SV::T_POINT<short>(-3, 14)));
 }
 
 // --- Menu window -------------------------------------------------------
 
 CtlMenuWindow::CtlMenuWindow(SV::Window* parent, XControl* control)
-    : SV::Window(parent, 0), control_(control)
+    : SV::Window(parent, 0), m_control(control)
 {
     const SV::Font font = MenuFont();
     const SV::Brush face{SV::Color(SV::COL_3DFACE)};
     ChangeFont(font);
     ChangeBackgroundBrush(face);
 
-    bitmap_ = new CtlBitmap(this, control);
-    bitmap_->ChangeBackgroundBrush(face);
-    bitmap_->Show();
+    m_bitmap = new CtlBitmap(this, control);
+    m_bitmap->ChangeBackgroundBrush(face);
+    m_bitmap->Show();
 
-    caption_ = new SV::FixedText(this);
+    m_caption = new SV::FixedText(this);
     SV::String caption;
     if (control && control->IsResAvailable(SV::RSC_STRING, XControl::RID_CAPTION))
         caption = SV::String(std::string_view(control->GetResManager()->GetString(
             uint16_t(XControl::RID_CAPTION + control->GetIdOffset()))));
     caption = caption.IsEmpty() ? (control ? control->GetName() : SV::String())
                                 : WithoutMnemonics(caption);
-    caption_->SetText(caption);
-    caption_->ChangeFont(font);
-    caption_->Show();
+    m_caption->SetText(caption);
+    m_caption->ChangeFont(font);
+    m_caption->Show();
 
-    inner_ = new SV::Window(this, 0);
-    inner_->ChangeBackgroundBrush(face);
-    inner_->Show();
-    canvas_ = new CtlCanvas(inner_, this);
-    canvas_->ChangeFont(font);
-    canvas_->ChangeBackgroundBrush(face);
-    canvas_->Show();
+    m_inner = new SV::Window(this, 0);
+    m_inner->ChangeBackgroundBrush(face);
+    m_inner->Show();
+    m_canvas = new CtlCanvas(m_inner, this);
+    m_canvas->ChangeFont(font);
+    m_canvas->ChangeBackgroundBrush(face);
+    m_canvas->Show();
 
-    spin_ = new SV::SpinButton(this);
-    spin_->ChangeUpHdl(LINK(this, CtlMenuWindow, SpinUp));
-    spin_->ChangeDownHdl(LINK(this, CtlMenuWindow, SpinDown));
-    spin_->Hide();
+    m_spin = new SV::SpinButton(this);
+    m_spin->ChangeUpHdl(LINK(this, CtlMenuWindow, SpinUp));
+    m_spin->ChangeDownHdl(LINK(this, CtlMenuWindow, SpinDown));
+    m_spin->Hide();
 
     SetSizePixel(SV::T_SIZE<short>(START_WIDTH, START_HEIGHT));
 }
@@ -130,39 +130,39 @@ CtlMenuWindow::CtlMenuWindow(SV::Window* parent, XControl* control)
 CtlMenuWindow::~CtlMenuWindow()
 {
     // Panels belong to the control's panel list; everything else is ours.
-    for (CtlItem& item : items_)
+    for (CtlItem& item : m_items)
         if (!(item.flags & ITEM_NOT_OWNED)) delete item.window;
-    items_.clear();
+    m_items.clear();
     // Panels still on the canvas must not go with it.
-    for (uint16_t i = canvas_->GetChildCount(); i > 0; --i) {
-        SV::Window* child = canvas_->GetChild(uint16_t(i - 1));
+    for (uint16_t i = m_canvas->GetChildCount(); i > 0; --i) {
+        SV::Window* child = m_canvas->GetChild(uint16_t(i - 1));
         if (dynamic_cast<CtlPanelWindow*>(child)) child->SetParent(nullptr);
     }
-    delete spin_;
-    delete canvas_;
-    delete inner_;
-    delete caption_;
-    delete bitmap_;
+    delete m_spin;
+    delete m_canvas;
+    delete m_inner;
+    delete m_caption;
+    delete m_bitmap;
 }
 
 SV::Window* CtlMenuWindow::GetBitmapWindow() const
 {
-    return bitmap_;
+    return m_bitmap;
 }
 
 SV::Window* CtlMenuWindow::GetCanvas() const
 {
-    return canvas_;
+    return m_canvas;
 }
 
 SV::String CtlMenuWindow::GetCaption() const
 {
-    return caption_->GetText();
+    return m_caption->GetText();
 }
 
 bool CtlMenuWindow::IsSpinVisible() const
 {
-    return spin_->IsVisible();
+    return m_spin->IsVisible();
 }
 
 void CtlMenuWindow::MouseMove(const SV::MouseEvent&)
@@ -172,8 +172,8 @@ void CtlMenuWindow::MouseMove(const SV::MouseEvent&)
 
 void CtlMenuWindow::KeyInput(const SV::KeyEvent& event)
 {
-    if (keyAction_.IsSet())
-        keyAction_.Call(const_cast<SV::KeyEvent*>(&event));
+    if (m_keyAction.IsSet())
+        m_keyAction.Call(const_cast<SV::KeyEvent*>(&event));
     else
         SV::Window::KeyInput(event);
 }
@@ -206,8 +206,8 @@ int CtlMenuWindow::LastFitting(int first, int32_t space) const
 {
     int last = first - 1;
     int32_t used = 0;
-    for (int i = first; i < static_cast<int>(sections_.size()); ++i) {
-        used += sections_[size_t(i)].first;
+    for (int i = first; i < static_cast<int>(m_sections.size()); ++i) {
+        used += m_sections[size_t(i)].first;
         if (used > space && i > first) break;
         last = i;
         if (used > space) break; // a section taller than the space still shows
@@ -217,10 +217,10 @@ int CtlMenuWindow::LastFitting(int first, int32_t space) const
 
 void CtlMenuWindow::PlaceCanvas()
 {
-    scrollOffset_ = sections_.empty() || firstSection_ <= 0
-                        ? 0
-                        : sections_[size_t(firstSection_)].second - sections_[0].second;
-    canvas_->SetPosPixel(SV::T_POINT<short>(0, static_cast<short>(-scrollOffset_)));
+    m_scrollOffset = m_sections.empty() || m_firstSection <= 0
+                         ? 0
+                         : m_sections[size_t(m_firstSection)].second - m_sections[0].second;
+    m_canvas->SetPosPixel(SV::T_POINT<short>(0, static_cast<short>(-m_scrollOffset)));
 }
 
 void CtlMenuWindow::Resize()
@@ -228,90 +228,90 @@ void CtlMenuWindow::Resize()
     const SV::T_SIZE<short> size = GetOutputSizePixel();
     const short w = size.Width();
     const short h = size.Height();
-    bitmap_->SetPosSizePixel(SV::T_POINT<short>(2, 2), SV::T_SIZE<short>(20, 20));
-    caption_->SetPosSizePixel(SV::T_POINT<short>(24, 4),
-                              SV::T_SIZE<short>(static_cast<short>(w - 25), 16));
-    inner_->SetPosSizePixel(
+    m_bitmap->SetPosSizePixel(SV::T_POINT<short>(2, 2), SV::T_SIZE<short>(20, 20));
+    m_caption->SetPosSizePixel(SV::T_POINT<short>(24, 4),
+                               SV::T_SIZE<short>(static_cast<short>(w - 25), 16));
+    m_inner->SetPosSizePixel(
         SV::T_POINT<short>(1, HEADER_HEIGHT),
         SV::T_SIZE<short>(static_cast<short>(w - 2), static_cast<short>(h - HEADER_HEIGHT)));
 
     int32_t total = 0;
-    for (const auto& s : sections_)
+    for (const auto& s : m_sections)
         total += s.first;
     const bool spin = total > SectionSpace(false);
-    if (!spin) firstSection_ = 0;
-    firstSection_ = std::min(firstSection_, std::max(0, int(sections_.size()) - 1));
-    lastSection_ = LastFitting(firstSection_, SectionSpace(spin));
+    if (!spin) m_firstSection = 0;
+    m_firstSection = std::min(m_firstSection, std::max(0, int(m_sections.size()) - 1));
+    m_lastSection = LastFitting(m_firstSection, SectionSpace(spin));
     if (spin) {
-        spin_->SetPosSizePixel(SV::T_POINT<short>(0, static_cast<short>(h - SPIN_HEIGHT)),
-                               SV::T_SIZE<short>(w, SPIN_HEIGHT));
-        spin_->Show();
-        spin_->ToTop();
+        m_spin->SetPosSizePixel(SV::T_POINT<short>(0, static_cast<short>(h - SPIN_HEIGHT)),
+                                SV::T_SIZE<short>(w, SPIN_HEIGHT));
+        m_spin->Show();
+        m_spin->ToTop();
     } else {
-        spin_->Hide();
+        m_spin->Hide();
     }
     PlaceCanvas();
 }
 
 int32_t CtlMenuWindow::SpinUp(void*)
 {
-    if (sections_.empty()) return 0;
+    if (m_sections.empty()) return 0;
     const int32_t space = SectionSpace(true);
-    int first = static_cast<int>(sections_.size()) - 1;
-    int32_t used = sections_.back().first;
-    while (first > 0 && used + sections_[size_t(first - 1)].first <= space) {
+    int first = static_cast<int>(m_sections.size()) - 1;
+    int32_t used = m_sections.back().first;
+    while (first > 0 && used + m_sections[size_t(first - 1)].first <= space) {
         --first;
-        used += sections_[size_t(first)].first;
+        used += m_sections[size_t(first)].first;
     }
-    firstSection_ = first;
-    lastSection_ = static_cast<int>(sections_.size()) - 1;
+    m_firstSection = first;
+    m_lastSection = static_cast<int>(m_sections.size()) - 1;
     PlaceCanvas();
     return 1;
 }
 
 int32_t CtlMenuWindow::SpinDown(void*)
 {
-    firstSection_ = 0;
-    lastSection_ = LastFitting(0, SectionSpace(spin_->IsVisible()));
+    m_firstSection = 0;
+    m_lastSection = LastFitting(0, SectionSpace(m_spin->IsVisible()));
     PlaceCanvas();
     return 1;
 }
 
 void CtlMenuWindow::InitSection()
 {
-    std::sort(items_.begin(), items_.end());
-    sections_.clear();
+    std::sort(m_items.begin(), m_items.end());
+    m_sections.clear();
     int32_t top = 0, bottom = 0;
-    std::vector<size_t> sectionOf(items_.size());
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const CtlItem& item = items_[i];
+    std::vector<size_t> sectionOf(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const CtlItem& item = m_items[i];
         const int32_t itemBottom = item.y + std::max<int32_t>(0, item.height);
-        if (sections_.empty() || item.y >= bottom) {
+        if (m_sections.empty() || item.y >= bottom) {
             top = item.y;
             bottom = itemBottom;
-            sections_.emplace_back(bottom - top, top);
+            m_sections.emplace_back(bottom - top, top);
         } else {
             bottom = std::max(bottom, itemBottom);
-            sections_.back().first = bottom - top;
+            m_sections.back().first = bottom - top;
         }
-        sectionOf[i] = sections_.size() - 1;
+        sectionOf[i] = m_sections.size() - 1;
     }
     // A section reaches to the next one's top; the last keeps its height.
-    for (size_t s = 0; s + 1 < sections_.size(); ++s)
-        sections_[s].first = sections_[s + 1].second - sections_[s].second;
+    for (size_t s = 0; s + 1 < m_sections.size(); ++s)
+        m_sections[s].first = m_sections[s + 1].second - m_sections[s].second;
     int32_t total = 0;
-    for (const auto& s : sections_)
+    for (const auto& s : m_sections)
         total += s.first;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const auto& s = sections_[sectionOf[i]];
-        items_[i].sectionTop = s.second;
-        items_[i].sectionHeight = s.first;
-        items_[i].offset = static_cast<int16_t>(items_[i].y - s.second);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const auto& s = m_sections[sectionOf[i]];
+        m_items[i].sectionTop = s.second;
+        m_items[i].sectionHeight = s.first;
+        m_items[i].offset = static_cast<int16_t>(m_items[i].y - s.second);
     }
-    const int32_t canvasHeight = sections_.empty() ? 0 : sections_[0].second + total;
-    canvas_->SetSizePixel(SV::T_SIZE<short>(
+    const int32_t canvasHeight = m_sections.empty() ? 0 : m_sections[0].second + total;
+    m_canvas->SetSizePixel(SV::T_SIZE<short>(
         GetOutputSizePixel().Width(), static_cast<short>(std::min<int32_t>(canvasHeight, 32767))));
-    firstSection_ = 0;
+    m_firstSection = 0;
 }
 
 void CtlMenuWindow::RecalcSection()
@@ -345,23 +345,24 @@ CtlMenuWindow::CtlItem CtlMenuWindow::MakeItem(SV::Window* window, const SV::T_P
     if (flags & ITEM_LEFT) item.x = 0;
     if (flags & ITEM_RIGHT) item.x = static_cast<int16_t>(width - item.width);
     if (flags & ITEM_BELOW_LAST)
-        item.y = items_.empty() ? 0 : static_cast<int16_t>(items_.back().y + items_.back().height);
+        item.y =
+            m_items.empty() ? 0 : static_cast<int16_t>(m_items.back().y + m_items.back().height);
     return item;
 }
 
 void CtlMenuWindow::AddItem(SV::Window* window, const SV::T_POINT<short>& pos,
                             const SV::T_SIZE<short>& size, unsigned short flags)
 {
-    items_.push_back(MakeItem(window, pos, size, flags));
-    std::sort(items_.begin(), items_.end());
+    m_items.push_back(MakeItem(window, pos, size, flags));
+    std::sort(m_items.begin(), m_items.end());
 }
 
 void CtlMenuWindow::RemoveItem(SV::Window* window)
 {
-    for (auto it = items_.begin(); it != items_.end(); ++it)
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
         if (it->window == window) {
             const bool owned = !(it->flags & ITEM_NOT_OWNED);
-            items_.erase(it);
+            m_items.erase(it);
             if (owned) delete window;
             return;
         }
@@ -370,7 +371,7 @@ void CtlMenuWindow::RemoveItem(SV::Window* window)
 void CtlMenuWindow::ShowAllItems(bool show, SV::Window* after, int)
 {
     bool past = after == nullptr;
-    for (CtlItem& item : items_) {
+    for (CtlItem& item : m_items) {
         if (past && item.window) item.window->Show(show);
         if (item.window == after) past = true;
     }
@@ -378,11 +379,11 @@ void CtlMenuWindow::ShowAllItems(bool show, SV::Window* after, int)
 
 void CtlMenuWindow::AddSeparator(const CtlPanelWindow* below, unsigned short flags)
 {
-    auto* line = new SV::FixedLine(canvas_, SEPARATOR_STYLE);
+    auto* line = new SV::FixedLine(m_canvas, SEPARATOR_STYLE);
     short y = 0;
     if (below) {
         // The panel's bottom on the canvas.
-        for (const CtlItem& item : items_)
+        for (const CtlItem& item : m_items)
             if (item.window == below) y = static_cast<short>(item.y + item.height);
         if (y == 0)
             y = static_cast<short>(below->GetPosPixel().Y() + below->GetSizePixel().Height());
@@ -399,10 +400,10 @@ void CtlMenuWindow::AddCtlPanel(CtlPanelWindow* panel, const SV::T_POINT<short>&
 {
     if (!panel) return;
     const CtlItem item = MakeItem(panel, pos, panel->GetSizePixel(), flags | ITEM_GIVEN_HEIGHT);
-    panel->SetParent(canvas_);
+    panel->SetParent(m_canvas);
     panel->SetPosPixel(SV::T_POINT<short>(item.x, item.y));
-    items_.push_back(item);
-    std::sort(items_.begin(), items_.end());
+    m_items.push_back(item);
+    std::sort(m_items.begin(), m_items.end());
     panel->AddItems(this);
 }
 
@@ -415,5 +416,5 @@ void CtlMenuWindow::AddPanelItem(const CtlPanelWindow* panel, SV::Window* window
 
 void CtlMenuWindow::ChangeKeyAction(const SV::Link& link)
 {
-    keyAction_ = link;
+    m_keyAction = link;
 }

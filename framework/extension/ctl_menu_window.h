@@ -68,7 +68,7 @@ public:
         void MouseMove(const SV::MouseEvent& event) override;
 
     private:
-        CtlMenuWindow* owner_;
+        CtlMenuWindow* m_owner;
     };
 
     // Shows the control's bitmap 4000; a press opens the control menu, a
@@ -81,8 +81,8 @@ public:
         void MouseButtonDown(const SV::MouseEvent& event) override;
 
     private:
-        XControl* control_;
-        SV::Bitmap* bitmap_ = nullptr;
+        XControl* m_control;
+        SV::Bitmap* m_bitmap = nullptr;
         friend class CtlMenuWindow;
     };
 
@@ -108,15 +108,15 @@ public:
     int32_t SpinUp(void*);
     int32_t SpinDown(void*);
 
-    SV::Window* GetInnerWindow() const { return inner_; }
+    SV::Window* GetInnerWindow() const { return m_inner; }
     SV::Window* GetBitmapWindow() const;
     SV::Window* GetCanvas() const;
-    XControl* GetControl() const { return control_; }
-    const std::vector<CtlItem>& GetItems() const { return items_; }
-    const std::vector<std::pair<int32_t, int32_t>>& GetSections() const { return sections_; }
+    XControl* GetControl() const { return m_control; }
+    const std::vector<CtlItem>& GetItems() const { return m_items; }
+    const std::vector<std::pair<int32_t, int32_t>>& GetSections() const { return m_sections; }
     bool IsSpinVisible() const;
-    int GetFirstVisibleSection() const { return firstSection_; }
-    int GetLastVisibleSection() const { return lastSection_; }
+    int GetFirstVisibleSection() const { return m_firstSection; }
+    int GetLastVisibleSection() const { return m_lastSection; }
     SV::String GetCaption() const;
 
 private:
@@ -128,16 +128,16 @@ private:
     int LastFitting(int first, int32_t space) const;
     void PlaceCanvas();
 
-    CtlBitmap* bitmap_ = nullptr;
-    SV::FixedText* caption_ = nullptr;
-    SV::Window* inner_ = nullptr;
-    CtlCanvas* canvas_ = nullptr;
-    SV::SpinButton* spin_ = nullptr;
-    std::vector<CtlItem> items_;
-    std::vector<std::pair<int32_t, int32_t>> sections_; // height, top
-    int firstSection_ = 0;
-    int lastSection_ = -1;
-    int32_t scrollOffset_ = 0;
-    XControl* control_ = nullptr;
-    SV::Link keyAction_;
+    CtlBitmap* m_bitmap = nullptr;
+    SV::FixedText* m_caption = nullptr;
+    SV::Window* m_inner = nullptr;
+    CtlCanvas* m_canvas = nullptr;
+    SV::SpinButton* m_spin = nullptr;
+    std::vector<CtlItem> m_items;
+    std::vector<std::pair<int32_t, int32_t>> m_sections; // height, top
+    int m_firstSection = 0;
+    int m_lastSection = -1;
+    int32_t m_scrollOffset = 0;
+    XControl* m_control = nullptr;
+    SV::Link m_keyAction;
 };

@@ -12,10 +12,10 @@ template <class T> class SmartLoadableFromLibrary
 public:
     SmartLoadableFromLibrary() = default;
     explicit SmartLoadableFromLibrary(T* object) { link(object); }
-    SmartLoadableFromLibrary(const SmartLoadableFromLibrary& other) { link(other.object_); }
+    SmartLoadableFromLibrary(const SmartLoadableFromLibrary& other) { link(other.m_object); }
     SmartLoadableFromLibrary& operator=(const SmartLoadableFromLibrary& other)
     {
-        link(other.object_);
+        link(other.m_object);
         return *this;
     }
     SmartLoadableFromLibrary& operator=(T* object)
@@ -27,28 +27,28 @@ public:
 
     void link(T* object)
     {
-        if (object == object_) return;
+        if (object == m_object) return;
         if (object) LoadableFromLibrary::Increment(object);
-        T* old = object_;
-        object_ = object;
+        T* old = m_object;
+        m_object = object;
         if (old) LoadableFromLibrary::Decrement(old);
     }
     void unlink()
     {
-        T* old = object_;
-        object_ = nullptr;
+        T* old = m_object;
+        m_object = nullptr;
         if (old) LoadableFromLibrary::Decrement(old);
     }
 
-    T* get() const { return object_; }
-    T* operator->() const { return object_; }
-    T& operator*() const { return *object_; }
-    explicit operator bool() const { return object_ != nullptr; }
+    T* get() const { return m_object; }
+    T* operator->() const { return m_object; }
+    T& operator*() const { return *m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
     bool operator==(const SmartLoadableFromLibrary& other) const
     {
-        return object_ == other.object_;
+        return m_object == other.m_object;
     }
 
 private:
-    T* object_ = nullptr;
+    T* m_object = nullptr;
 };

@@ -17,7 +17,7 @@ XAppExtList::~XAppExtList()
 
 void XAppExtList::DeActivate(XAppExtension* const& entry, SV::Window*)
 {
-    if (active_ == entry) active_ = nullptr;
+    if (m_active == entry) m_active = nullptr;
 }
 
 int XAppExtList::FindModule(const SV::String& identifier) const

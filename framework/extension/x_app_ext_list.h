@@ -54,8 +54,8 @@ public:
     XAppExtension* operator[](size_t i) const { return entries_[i]; }
     void Append(XAppExtension* entry) { entries_.push_back(entry); }
 
-    XAppExtension* GetActive() const { return active_; }
-    void SetActive(XAppExtension* entry) { active_ = entry; }
+    XAppExtension* GetActive() const { return m_active; }
+    void SetActive(XAppExtension* entry) { m_active = entry; }
 
     int FindModule(const SV::String& identifier) const;
     XAppExtension* XExtAtIdentifier(const SV::String& identifier) const;
@@ -87,7 +87,7 @@ protected:
 
 private:
     Vector entries_;
-    XAppExtension* active_ = nullptr;
+    XAppExtension* m_active = nullptr;
 };
 
 // The full path of a module file named in the study table: a Windows

@@ -22,14 +22,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-short XAppExtension::userLevel_ = -1;
+short XAppExtension::m_userLevel = -1;
 SV::Config* XAppExtension::preferences_ = nullptr;
 
 SV::String XAppExtension::ReadKey(const SV::String& key, const SV::String& defaultValue) const
 {
     if (!preferences_) return defaultValue;
     SV::String group = preferences_->GetGroup();
-    preferences_->SetGroup(name_);
+    preferences_->SetGroup(m_name);
     SV::String value = preferences_->ReadKey(key, defaultValue);
     preferences_->SetGroup(group);
     return value;
@@ -39,7 +39,7 @@ void XAppExtension::WriteKey(const SV::String& key, const SV::String& value) con
 {
     if (!preferences_) return;
     SV::String group = preferences_->GetGroup();
-    preferences_->SetGroup(name_);
+    preferences_->SetGroup(m_name);
     preferences_->WriteKey(key, value);
     preferences_->SetGroup(group);
 }
@@ -109,7 +109,7 @@ XAppExtension::~XAppExtension()
 {
     // What the extension left on the clipboard goes with it: nobody can
     // paste its format any more.
-    if (clipboardFormat_ && SV::Clipboard::HasFormat(clipboardFormat_)) SV::Clipboard::Clear();
+    if (m_clipboardFormat && SV::Clipboard::HasFormat(m_clipboardFormat)) SV::Clipboard::Clear();
 }
 
 void XAppExtension::InsertMenuItems(SV::Menu*, APPMENUTYPE, unsigned short) {}
@@ -118,14 +118,14 @@ void XAppExtension::InsertToolBoxItem(SV::ToolBox*, unsigned short) {}
 
 SV::String XAppExtension::GetGUINameFor(XCommand*, bool)
 {
-    return name_;
+    return m_name;
 }
 
 void XAppExtension::InitData(XData&, INITDATA_ACCESS) {}
 
 void XAppExtension::ActivateDocWin(XDocWin* window)
 {
-    docWin_ = window;
+    m_docWin = window;
 }
 
 void XAppExtension::AddFilter(FileDialogInterface&, int, XCommand*) const {}
@@ -198,7 +198,7 @@ DlgPanelWindow* XAppExtension::CreatePanelWindow(SV::Window*, short, unsigned sh
 
 void XAppExtension::SetItemMenu(SV::Menu* menu, unsigned short id)
 {
-    if (menu) menu->InsertItem(id, name_);
+    if (menu) menu->InsertItem(id, m_name);
 }
 
 int32_t XAppExtension::MenuSelectHdl(SV::Menu* menu)
@@ -226,20 +226,20 @@ XDocWin* XAppExtension::SetDocWin(XData* data, XDocWin* window, bool master)
 XParam XAppExtension::MsgToAll(short sender, int message, XParam parameter, XData* data)
 {
     if (!app_) return 0;
-    return app_->MsgToAll(sender, message, parameter, data ? data : data_);
+    return app_->MsgToAll(sender, message, parameter, data ? data : m_data);
 }
 
 XParam XAppExtension::MsgToXId(short target, short sender, int message, XParam parameter,
-                                XData* data)
+                               XData* data)
 {
     if (!app_) return 0;
-    return app_->MsgToXId(target, sender, message, parameter, data ? data : data_);
+    return app_->MsgToXId(target, sender, message, parameter, data ? data : m_data);
 }
 
 XParam XAppExtension::CmdToXId(short target, int command, XParam parameter, XData* data)
 {
     if (!app_) return 0;
-    return app_->CmdToXId(target, command, parameter, data ? data : data_);
+    return app_->CmdToXId(target, command, parameter, data ? data : m_data);
 }
 
 int32_t XAppExtension::MsgToMouseCtl(short sender, int message, int32_t parameter, XData* data)
@@ -264,7 +264,7 @@ void XAppExtension::Terminate() {}
 
 unsigned short XAppExtension::InitMenuIds(unsigned short first)
 {
-    menuIds_.assign(1, first);
+    m_menuIds.assign(1, first);
     return uint16_t(first + 1);
 }
 
@@ -272,17 +272,17 @@ void XAppExtension::InitDocDataXIds() {}
 
 bool XAppExtension::InitGlp(const Study* study)
 {
-    if (userLevel_ == 1) return true;
-    if (userLevel_ <= 0) return false;
+    if (m_userLevel == 1) return true;
+    if (m_userLevel <= 0) return false;
     return study && study->HasAllFlags(0x7);
 }
 
 void XAppExtension::ActivateData(XData* data)
 {
-    if (data == data_) return;
-    if (data_) ChangeObserverLinks(XObserverCommand(data_, this, XObserverCommand::DETACH));
-    data_ = data;
-    if (data_) ChangeObserverLinks(XObserverCommand(data_, this, XObserverCommand::ATTACH));
+    if (data == m_data) return;
+    if (m_data) ChangeObserverLinks(XObserverCommand(m_data, this, XObserverCommand::DETACH));
+    m_data = data;
+    if (m_data) ChangeObserverLinks(XObserverCommand(m_data, this, XObserverCommand::ATTACH));
 }
 
 void XAppExtension::LoadConfig(XData&, short) {}
@@ -296,7 +296,7 @@ XDocData* XAppExtension::NewDocData(short, XData*)
 
 int XAppExtension::CreateMissingDocData(XData& data)
 {
-    for (short xid : xids_)
+    for (short xid : m_xids)
         if (!data.HasDocData(xid))
             if (XDocData* part = NewDocData(xid, &data)) {
                 part->SetExtension(this);
@@ -310,26 +310,26 @@ void XAppExtension::RegistrateData(XLoadList* list, XData* data, short)
 {
     if (!data) return;
     CreateMissingDocData(*data);
-    for (short xid : xids_)
+    for (short xid : m_xids)
         if (XDocData* part = data->GetDocData(xid)) list->Registrate(xid, part, nullptr);
 }
 
 unsigned short XAppExtension::GetNthMenuId(int n) const
 {
-    return n >= 0 && size_t(n) < menuIds_.size() ? menuIds_[size_t(n)] : 0xFFFF;
+    return n >= 0 && size_t(n) < m_menuIds.size() ? m_menuIds[size_t(n)] : 0xFFFF;
 }
 
 bool XAppExtension::HasMenuId(unsigned short id) const
 {
-    return std::find(menuIds_.begin(), menuIds_.end(), id) != menuIds_.end();
+    return std::find(m_menuIds.begin(), m_menuIds.end(), id) != m_menuIds.end();
 }
 
 void XAppExtension::AddUniqueXID(short xid)
 {
-    if (std::find(xids_.begin(), xids_.end(), xid) == xids_.end()) xids_.push_back(xid);
+    if (std::find(m_xids.begin(), m_xids.end(), xid) == m_xids.end()) m_xids.push_back(xid);
 }
 
 void XAppExtension::ReceiveDeleteMessage(XData* data)
 {
-    if (data == data_) data_ = nullptr;
+    if (data == m_data) m_data = nullptr;
 }

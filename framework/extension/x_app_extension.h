@@ -104,8 +104,8 @@ public:
     // Creates missing parts, then registers each part under its XId.
     virtual void RegistrateData(XLoadList* list, XData* data, short access);
 
-    XData* GetXData() const override { return data_; }
-    XDocWin* GetDocWin() const { return docWin_; }
+    XData* GetXData() const override { return m_data; }
+    XDocWin* GetDocWin() const { return m_docWin; }
     XApp* GetApp() const { return app_; }
 
     // Command of the menu's, the tool box's current item; returns its result.
@@ -126,13 +126,13 @@ public:
     // To the mouse control; a null evaluation is the application's active one.
     int32_t MsgToMouseCtl(short sender, int message, int32_t parameter, XData* data);
 
-    const SV::String& GetName() const { return name_; }
-    void SetName(const SV::String& name) { name_ = name; }
-    uint32_t GetClipboardFormat() const { return clipboardFormat_; }
+    const SV::String& GetName() const { return m_name; }
+    void SetName(const SV::String& name) { m_name = name; }
+    uint32_t GetClipboardFormat() const { return m_clipboardFormat; }
 
-    bool HasAllFlags(uint32_t mask) const { return (flags_ & mask) == mask; }
-    bool HasSomeFlags(uint32_t mask) const { return (flags_ & mask) != 0; }
-    void SetFlags(uint32_t mask, bool on) { flags_ = on ? (flags_ | mask) : (flags_ & ~mask); }
+    bool HasAllFlags(uint32_t mask) const { return (m_flags & mask) == mask; }
+    bool HasSomeFlags(uint32_t mask) const { return (m_flags & mask) != 0; }
+    void SetFlags(uint32_t mask, bool on) { m_flags = on ? (m_flags | mask) : (m_flags & ~mask); }
     bool IsGlp() const { return HasAllFlags(FLAG_GLP); }
     // A separator placeholder (XExtSeperator). Its XId is -1, but so is a
     // control's without a part of its own: the lists tell them apart by
@@ -144,7 +144,7 @@ public:
     unsigned short GetNthMenuId(int n) const;
     bool HasMenuId(unsigned short id) const;
     void AddUniqueXID(short xid);
-    const std::vector<short>& GetUniqueXIds() const { return xids_; }
+    const std::vector<short>& GetUniqueXIds() const { return m_xids; }
 
     // Forgets the evaluation when it is the current one.
     void ReceiveDeleteMessage(XData* data);
@@ -170,8 +170,8 @@ public:
 
     // The user level the default InitGlp decides by (set by the application
     // at login; 0 and below: no login).
-    static void SetUserLevel(short level) { userLevel_ = level; }
-    static short GetUserLevel() { return userLevel_; }
+    static void SetUserLevel(short level) { m_userLevel = level; }
+    static short GetUserLevel() { return m_userLevel; }
 
 protected:
     // A placeholder without module: identifier "SEPARATOR".
@@ -181,20 +181,20 @@ protected:
     void SetItemMenu(SV::Menu* menu, unsigned short id);
     // The clipboard format the extension registered (cleared from the
     // clipboard with the extension when the clipboard holds it).
-    void SetClipboardFormat(uint32_t format) { clipboardFormat_ = format; }
+    void SetClipboardFormat(uint32_t format) { m_clipboardFormat = format; }
 
-    std::vector<unsigned short> menuIds_;
+    std::vector<unsigned short> m_menuIds;
 
 private:
-    SV::String name_;
-    uint32_t flags_ = 0;
-    std::vector<short> xids_;
-    uint32_t clipboardFormat_ = 0;
+    SV::String m_name;
+    uint32_t m_flags = 0;
+    std::vector<short> m_xids;
+    uint32_t m_clipboardFormat = 0;
     XApp* app_ = nullptr;
-    XData* data_ = nullptr;
-    XDocWin* docWin_ = nullptr;
+    XData* m_data = nullptr;
+    XDocWin* m_docWin = nullptr;
 
-    static short userLevel_;
+    static short m_userLevel;
     static SV::Config* preferences_;
 };
 

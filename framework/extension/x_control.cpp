@@ -38,19 +38,19 @@ XControl::XControl(const DynamicLibrary& library, const char* moduleName, const 
 
 XControl::~XControl()
 {
-    delete menuWindow_;
-    delete mouseBox_;
+    delete m_menuWindow;
+    delete m_mouseBox;
 }
 
 void XControl::Acquire(SV::Window* parent)
 {
     SV::ResMgr* previous = SetResManager();
-    if (!menuWindow_) menuWindow_ = new CtlMenuWindow(parent, this);
+    if (!m_menuWindow) m_menuWindow = new CtlMenuWindow(parent, this);
     CreateControl();
-    menuWindow_->InitSection();
-    if (!mouseBox_ && IsResAvailable(SV::RSC_TOOLBOX, RID_NAME)) {
-        mouseBox_ = new XToolBox(parent, MakeResId(RID_NAME));
-        mouseBox_->Hide();
+    m_menuWindow->InitSection();
+    if (!m_mouseBox && IsResAvailable(SV::RSC_TOOLBOX, RID_NAME)) {
+        m_mouseBox = new XToolBox(parent, MakeResId(RID_NAME));
+        m_mouseBox->Hide();
     }
     SV::Resource::SetResManager(previous);
     SetFlags(FLAG_AUTO_RESTORE, ReadKey(SV::String("AutoRestore"), SV::String("0")).ToLong() != 0);
@@ -60,10 +60,10 @@ void XControl::Acquire(SV::Window* parent)
 void XControl::Terminate()
 {
     if (IsAcquired()) {
-        if (menuWindow_ && menuWindow_->GetInnerWindow()) menuWindow_->GetInnerWindow()->Hide();
+        if (m_menuWindow && m_menuWindow->GetInnerWindow()) m_menuWindow->GetInnerWindow()->Hide();
         DestroyControl();
-        delete menuWindow_;
-        menuWindow_ = nullptr;
+        delete m_menuWindow;
+        m_menuWindow = nullptr;
         WriteKey(SV::String("AutoRestore"), SV::String(HasAllFlags(FLAG_AUTO_RESTORE) ? "1" : "0"));
         SetFlags(FLAG_ACQUIRED, false);
     }
@@ -116,7 +116,7 @@ XDocData* XControl::NewDocData(short, XData* data)
 void XControl::ActivateData(XData* data)
 {
     XAppExtension::ActivateData(data);
-    panels_.ActivateAll(data);
+    m_panels.ActivateAll(data);
     if (IsAcquired()) {
         if (GetXData())
             Enable();
@@ -134,7 +134,7 @@ void XControl::CreateControl() {}
 
 void XControl::DestroyControl()
 {
-    panels_.RemoveAll();
+    m_panels.RemoveAll();
 }
 
 void XControl::ActivateControl(XDocWin*, bool) {}
@@ -143,12 +143,14 @@ void XControl::ActivateControl(XDocWin*, bool) {}
 // the control menu (and closing the control) works without an evaluation.
 void XControl::Enable()
 {
-    if (menuWindow_ && menuWindow_->GetInnerWindow()) menuWindow_->GetInnerWindow()->Enable(true);
+    if (m_menuWindow && m_menuWindow->GetInnerWindow())
+        m_menuWindow->GetInnerWindow()->Enable(true);
 }
 
 void XControl::Disable()
 {
-    if (menuWindow_ && menuWindow_->GetInnerWindow()) menuWindow_->GetInnerWindow()->Enable(false);
+    if (m_menuWindow && m_menuWindow->GetInnerWindow())
+        m_menuWindow->GetInnerWindow()->Enable(false);
 }
 
 void XControl::CtlLoadConfig(XData& data)
@@ -173,61 +175,61 @@ void XControl::NewDoc() {}
 void XControl::AppendCtlPanel(CtlPanelWindow* panel)
 {
     if (!panel) return;
-    panels_.AddPanel(panel);
-    if (menuWindow_) menuWindow_->AddCtlPanel(panel, SV::T_POINT<short>(0, 0), 0x191);
+    m_panels.AddPanel(panel);
+    if (m_menuWindow) m_menuWindow->AddCtlPanel(panel, SV::T_POINT<short>(0, 0), 0x191);
 }
 
 void XControl::AddCtlPanelAtPos(CtlPanelWindow* panel, const SV::T_POINT<short>& pos)
 {
     if (!panel) return;
-    panels_.AddPanel(panel);
-    if (menuWindow_) menuWindow_->AddCtlPanel(panel, pos, 0xB1);
+    m_panels.AddPanel(panel);
+    if (m_menuWindow) m_menuWindow->AddCtlPanel(panel, pos, 0xB1);
 }
 
 void XControl::AddSeparator(const CtlPanelWindow* panel)
 {
-    if (menuWindow_) menuWindow_->AddSeparator(panel, 0);
+    if (m_menuWindow) m_menuWindow->AddSeparator(panel, 0);
 }
 
 void XControl::UpdatePanels()
 {
-    panels_.UpdateAll();
+    m_panels.UpdateAll();
 }
 
 SV::Window* XControl::GetWindow() const
 {
-    return menuWindow_ ? menuWindow_->GetInnerWindow() : nullptr;
+    return m_menuWindow ? m_menuWindow->GetInnerWindow() : nullptr;
 }
 
 short XControl::GetWidth() const
 {
-    return menuWindow_ ? menuWindow_->GetOutputSizePixel().Width() : 0;
+    return m_menuWindow ? m_menuWindow->GetOutputSizePixel().Width() : 0;
 }
 
 void XControl::Show()
 {
-    if (menuWindow_) menuWindow_->Show();
+    if (m_menuWindow) m_menuWindow->Show();
 }
 
 void XControl::Hide()
 {
-    if (menuWindow_) menuWindow_->Hide();
+    if (m_menuWindow) m_menuWindow->Hide();
 }
 
 bool XControl::IsVisible() const
 {
-    return menuWindow_ && menuWindow_->IsVisible();
+    return m_menuWindow && m_menuWindow->IsVisible();
 }
 
 bool XControl::IsEnabled() const
 {
-    return menuWindow_ && menuWindow_->GetInnerWindow() &&
-           menuWindow_->GetInnerWindow()->IsEnabled();
+    return m_menuWindow && m_menuWindow->GetInnerWindow() &&
+           m_menuWindow->GetInnerWindow()->IsEnabled();
 }
 
 void XControl::SetPosSizePixel(const SV::T_POINT<short>& pos, const SV::T_SIZE<short>& size)
 {
-    if (menuWindow_) menuWindow_->SetPosSizePixel(pos, size);
+    if (m_menuWindow) m_menuWindow->SetPosSizePixel(pos, size);
 }
 
 void XControl::GetFocus(SV::Control*) {}
@@ -270,16 +272,16 @@ void XControl::ExecuteCtlMenu(SV::PopupMenu* menu, XData* data, const SV::T_POIN
         else
             ++i;
     }
-    menuData_ = data;
+    m_menuData = data;
     menu->Execute(point);
-    menuData_ = nullptr;
+    m_menuData = nullptr;
 }
 
 int32_t XControl::CtlMenuHdl(SV::Menu* menu)
 {
     XApp* app = GetApp();
     if (!menu || !app) return 0;
-    XData* data = menuData_;
+    XData* data = m_menuData;
     switch (menu->GetCurItemId()) {
     case CTLMENU_ACQUIRE:
         app->AcquireXCtl(GetFirstMenuId());

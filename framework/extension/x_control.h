@@ -94,7 +94,7 @@ public:
 
     // The menu window's inner window (null before the control is acquired).
     SV::Window* GetWindow() const;
-    CtlMenuWindow* GetMenuWindow() const { return menuWindow_; }
+    CtlMenuWindow* GetMenuWindow() const { return m_menuWindow; }
     // Output width of the menu window, 0 without one.
     short GetWidth() const;
     void Show();
@@ -102,8 +102,8 @@ public:
     bool IsVisible() const;
     bool IsEnabled() const;
     void SetPosSizePixel(const SV::T_POINT<short>& pos, const SV::T_SIZE<short>& size);
-    SV::ToolBox* GetMouseBox() const { return mouseBox_; }
-    CtlPanelList& GetPanelList() { return panels_; }
+    SV::ToolBox* GetMouseBox() const { return m_mouseBox; }
+    CtlPanelList& GetPanelList() { return m_panels; }
     virtual void GetFocus(SV::Control* control);
     virtual void LoseFocus(SV::Control* control);
     virtual int32_t KeyInputHdl(SV::KeyEvent* event);
@@ -115,10 +115,10 @@ public:
     bool IsAcquired() const { return HasAllFlags(FLAG_ACQUIRED); }
 
 protected:
-    CtlPanelList panels_{true};
-    CtlMenuWindow* menuWindow_ = nullptr;
-    SV::ToolBox* mouseBox_ = nullptr;
+    CtlPanelList m_panels{true};
+    CtlMenuWindow* m_menuWindow = nullptr;
+    SV::ToolBox* m_mouseBox = nullptr;
 
 private:
-    XData* menuData_ = nullptr; // the evaluation of a running control menu
+    XData* m_menuData = nullptr; // the evaluation of a running control menu
 };

@@ -9,13 +9,13 @@ XCtlList::~XCtlList()
 {
     // The entries go in the base destructor, where DeActivate is the base's
     // own; nothing of this list may be reached through them any more.
-    mouseCtl_ = nullptr;
+    m_mouseCtl = nullptr;
 }
 
 void XCtlList::DeActivate(XAppExtension* const& entry, SV::Window* mainWindow)
 {
     XAppExtList::DeActivate(entry, mainWindow);
-    if (mouseCtl_ == entry) mouseCtl_ = nullptr;
+    if (m_mouseCtl == entry) m_mouseCtl = nullptr;
     XApp* app = XApp::Get();
     XAppWin* window = app ? app->GetAppWin() : nullptr;
     if (window && static_cast<XAppExtension*>(window->GetControl()) == entry)
@@ -25,8 +25,8 @@ void XCtlList::DeActivate(XAppExtension* const& entry, SV::Window* mainWindow)
 void XCtlList::PaintOverlaysAll(short kind, XOutput& output, XData& data)
 {
     for (XAppExtension* e : *this)
-        if (e != mouseCtl_) e->PaintOverlays(kind, output, data);
-    if (mouseCtl_) mouseCtl_->PaintOverlays(kind, output, data);
+        if (e != m_mouseCtl) e->PaintOverlays(kind, output, data);
+    if (m_mouseCtl) m_mouseCtl->PaintOverlays(kind, output, data);
 }
 
 void XCtlList::TerminateExt(XAppExtension* entry)

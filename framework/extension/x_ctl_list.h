@@ -20,8 +20,8 @@ public:
     // control.
     void PaintOverlaysAll(short kind, XOutput& output, XData& data) override;
 
-    XAppExtension* GetMouseCtl() const { return mouseCtl_; }
-    void SetMouseCtl(XAppExtension* control) { mouseCtl_ = control; }
+    XAppExtension* GetMouseCtl() const { return m_mouseCtl; }
+    void SetMouseCtl(XAppExtension* control) { m_mouseCtl = control; }
 
 protected:
     // A control is deactivated in every document window, terminated, and
@@ -29,5 +29,5 @@ protected:
     void TerminateExt(XAppExtension* entry) override;
 
 private:
-    XAppExtension* mouseCtl_ = nullptr;
+    XAppExtension* m_mouseCtl = nullptr;
 };

@@ -52,8 +52,8 @@ void DetachPopup(SV::PopupMenu* popup)
 // Out of line: the type information of documents lives in this library.
 XDocument::~XDocument()
 {
-    DetachPopup(popupMenu_);
-    delete popupMenu_;
+    DetachPopup(m_popupMenu);
+    delete m_popupMenu;
 }
 
 void XDocument::Acquire(SV::Window* mainWindow)
@@ -62,19 +62,19 @@ void XDocument::Acquire(SV::Window* mainWindow)
     XAppExtension::Acquire(mainWindow);
     SetFlags(FLAG_ACQUIRED, true);
     SV::ResMgr* previous = SetResManager();
-    if (!popupMenu_ && IsResAvailable(SV::RSC_POPUPMENU, RES_POPUP)) {
-        popupMenu_ = new SV::PopupMenu(MakeResId(RES_POPUP));
-        if (XApp* app = XApp::Get()) app->SetMenuHdl(popupMenu_);
-        popupMenu_->ChangeSelectHdl(SV::Link::Make<&MenuHandler::Select>(&menuHandler_));
-        popupMenu_->ChangeActivateHdl(SV::Link::Make<&MenuHandler::Activate>(&menuHandler_));
+    if (!m_popupMenu && IsResAvailable(SV::RSC_POPUPMENU, RES_POPUP)) {
+        m_popupMenu = new SV::PopupMenu(MakeResId(RES_POPUP));
+        if (XApp* app = XApp::Get()) app->SetMenuHdl(m_popupMenu);
+        m_popupMenu->ChangeSelectHdl(SV::Link::Make<&MenuHandler::Select>(&m_menuHandler));
+        m_popupMenu->ChangeActivateHdl(SV::Link::Make<&MenuHandler::Activate>(&m_menuHandler));
     }
     SV::Resource::SetResManager(previous);
     CreateXDocument();
     const SV::String none;
     exportFilter_ = ReadKey(SV::String("ExportFilter"), none);
     exportPath_ = ReadKey(SV::String("ExportPath"), none);
-    saveFilter_ = ReadKey(SV::String("SaveFilter"), none);
-    savePath_ = ReadKey(SV::String("SavePath"), none);
+    m_saveFilter = ReadKey(SV::String("SaveFilter"), none);
+    m_savePath = ReadKey(SV::String("SavePath"), none);
     importFilter_ = ReadKey(SV::String("ImportFilter"), none);
     importPath_ = ReadKey(SV::String("ImportPath"), none);
 }
@@ -86,8 +86,8 @@ void XDocument::Terminate()
             WriteKey(SV::String("ExportFilter"), exportFilter_);
             WriteKey(SV::String("ExportPath"), exportPath_);
         }
-        WriteKey(SV::String("SaveFilter"), saveFilter_);
-        WriteKey(SV::String("SavePath"), savePath_);
+        WriteKey(SV::String("SaveFilter"), m_saveFilter);
+        WriteKey(SV::String("SavePath"), m_savePath);
         if (HasAllFlags(FLAG_KEEP_IMPORT_PATH)) {
             WriteKey(SV::String("ImportFilter"), importFilter_);
             WriteKey(SV::String("ImportPath"), importPath_);
@@ -95,9 +95,9 @@ void XDocument::Terminate()
         DestroyXDocument();
         SetFlags(FLAG_ACQUIRED, false);
     }
-    DetachPopup(popupMenu_);
-    delete popupMenu_;
-    popupMenu_ = nullptr;
+    DetachPopup(m_popupMenu);
+    delete m_popupMenu;
+    m_popupMenu = nullptr;
     XAppExtension::ActivateDocWin(nullptr);
     XAppExtension::Terminate();
 }
@@ -198,7 +198,7 @@ SV::String XDocument::GetCurrentPath(int kind) const
     switch (kind) {
     case PATH_SAVE:
     case PATH_SAVEAS:
-        return savePath_;
+        return m_savePath;
     case PATH_IMPORT:
         return importPath_;
     case PATH_EXPORT:
@@ -213,7 +213,7 @@ SV::String XDocument::GetCurrentFilter(int kind) const
     switch (kind) {
     case PATH_SAVE:
     case PATH_SAVEAS:
-        return saveFilter_;
+        return m_saveFilter;
     case PATH_IMPORT:
         return importFilter_;
     case PATH_EXPORT:
@@ -237,7 +237,7 @@ SV::String XDocument::ChangeCurrentPath(const SV::String& path, int kind)
     switch (kind) {
     case PATH_SAVE:
     case PATH_SAVEAS:
-        return Exchange(savePath_, path);
+        return Exchange(m_savePath, path);
     case PATH_IMPORT:
         return Exchange(importPath_, path);
     case PATH_EXPORT:
@@ -252,7 +252,7 @@ SV::String XDocument::ChangeCurrentFilter(const SV::String& filter, int kind)
     switch (kind) {
     case PATH_SAVE:
     case PATH_SAVEAS:
-        return Exchange(saveFilter_, filter);
+        return Exchange(m_saveFilter, filter);
     case PATH_IMPORT:
         return Exchange(importFilter_, filter);
     case PATH_EXPORT:
@@ -322,7 +322,7 @@ bool XDocument::ShowDocData(XData* data, const XWindowPos& position)
 
 int32_t XDocument::MenuHandler::Select(SV::Menu* menu)
 {
-    return menu ? document_->Command(menu->GetCurItemId()) : 0;
+    return menu ? m_document->Command(menu->GetCurItemId()) : 0;
 }
 
 int32_t XDocument::MenuHandler::Activate(SV::Menu* menu)
@@ -330,7 +330,7 @@ int32_t XDocument::MenuHandler::Activate(SV::Menu* menu)
     if (!menu) return 0;
     XApp* app = XApp::Get();
     XData* data = app ? app->GetActiveData() : nullptr;
-    bool has = data && data->HasData(document_->XId());
+    bool has = data && data->HasData(m_document->XId());
     menu->EnableItem(3001, has);
     menu->EnableItem(3002, has);
     return 0;

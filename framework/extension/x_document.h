@@ -87,7 +87,7 @@ public:
     // needed) minimized, maximized or at the stored place.
     bool ShowDocData(XData* data, const XWindowPos& position);
 
-    SV::PopupMenu* GetPopupMenu() const { return popupMenu_; }
+    SV::PopupMenu* GetPopupMenu() const { return m_popupMenu; }
     // The window last activated (the extension's current window).
     XDocWin* GetActiveDocWin() const { return GetDocWin(); }
 
@@ -97,22 +97,22 @@ private:
     class MenuHandler : public SV::LinkHdl
     {
     public:
-        explicit MenuHandler(XDocument* document) : document_(document) {}
+        explicit MenuHandler(XDocument* document) : m_document(document) {}
         int32_t Select(SV::Menu* menu);
         // Export and import entries only while the active evaluation holds
         // data of this document.
         int32_t Activate(SV::Menu* menu);
 
     private:
-        XDocument* document_;
+        XDocument* m_document;
     };
 
     SV::String exportPath_;
     SV::String exportFilter_;
     SV::String importPath_;
     SV::String importFilter_;
-    SV::String savePath_;
-    SV::String saveFilter_;
-    SV::PopupMenu* popupMenu_ = nullptr;
-    MenuHandler menuHandler_{this};
+    SV::String m_savePath;
+    SV::String m_saveFilter;
+    SV::PopupMenu* m_popupMenu = nullptr;
+    MenuHandler m_menuHandler{this};
 };

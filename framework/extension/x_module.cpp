@@ -1,12 +1,13 @@
 #include "framework/extension/x_module.h"
 
 XModule::XModule(const DynamicLibrary& library, const char* path, const char* identifier)
-    : version_(INTERFACE_VERSION), identifier_(identifier), libraryPath_(path), library_(library)
+    : m_version(INTERFACE_VERSION), m_identifier(identifier), m_libraryPath(path),
+      m_library(library)
 {
 }
 
 XModule::XModule(const SV::String& identifier, const SV::String& codeLibrary)
-    : version_(0), identifier_(identifier), codeLibrary_(codeLibrary)
+    : m_version(0), m_identifier(identifier), m_codeLibrary(codeLibrary)
 {
 }
 

@@ -23,21 +23,21 @@ public:
     XModule& operator=(const XModule&) = delete;
     virtual ~XModule();
 
-    int32_t GetVersion() const { return version_; }
-    uint16_t GetMajorVersion() const { return uint16_t(uint32_t(version_) >> 16); }
-    uint16_t GetMinorVersion() const { return uint16_t(uint32_t(version_) & 0xFFFF); }
-    const SV::String& GetIdentifier() const { return identifier_; }
-    const SV::String& GetCodeDLL() const { return codeLibrary_; }
-    const SV::String& GetLibraryPath() const { return libraryPath_; }
-    const DynamicLibrary& GetLibrary() const { return library_; }
+    int32_t GetVersion() const { return m_version; }
+    uint16_t GetMajorVersion() const { return uint16_t(uint32_t(m_version) >> 16); }
+    uint16_t GetMinorVersion() const { return uint16_t(uint32_t(m_version) & 0xFFFF); }
+    const SV::String& GetIdentifier() const { return m_identifier; }
+    const SV::String& GetCodeDLL() const { return m_codeLibrary; }
+    const SV::String& GetLibraryPath() const { return m_libraryPath; }
+    const DynamicLibrary& GetLibrary() const { return m_library; }
 
 protected:
-    void SetVersion(int32_t version) { version_ = version; }
+    void SetVersion(int32_t version) { m_version = version; }
 
 private:
-    int32_t version_;
-    SV::String identifier_;
-    SV::String codeLibrary_;
-    SV::String libraryPath_;
-    DynamicLibrary library_;
+    int32_t m_version;
+    SV::String m_identifier;
+    SV::String m_codeLibrary;
+    SV::String m_libraryPath;
+    DynamicLibrary m_library;
 };

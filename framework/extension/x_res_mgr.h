@@ -29,12 +29,12 @@ public:
     // stays and the result is false.
     bool ChangeResManager(const char* resourceFile);
 
-    SV::ResMgr* GetResManager() const { return manager_; }
-    unsigned short GetIdOffset() const { return idOffset_; }
+    SV::ResMgr* GetResManager() const { return m_manager; }
+    unsigned short GetIdOffset() const { return m_idOffset; }
     // Documents and controls give their offset after construction.
-    void SetIdOffset(unsigned short offset) { idOffset_ = offset; }
+    void SetIdOffset(unsigned short offset) { m_idOffset = offset; }
 
 private:
-    SV::ResMgr* manager_ = nullptr;
-    unsigned short idOffset_ = 0;
+    SV::ResMgr* m_manager = nullptr;
+    unsigned short m_idOffset = 0;
 };

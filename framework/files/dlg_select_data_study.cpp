@@ -20,8 +20,8 @@ std::unique_ptr<DlgSelectDataStudy> DlgSelectDataStudy::Create(SV::Window* paren
 }
 
 DlgSelectDataStudy::DlgSelectDataStudy(SV::Window* parent, const XData& data)
-    : SV::ModalDialog(parent, SV::ResId(RES_ID)), label_(this, SV::ResId(1)),
-      list_(this, SV::ResId(1)), select_(this, SV::ResId(1)), cancel_(this, SV::ResId(1))
+    : SV::ModalDialog(parent, SV::ResId(RES_ID)), m_label(this, SV::ResId(1)),
+      m_list(this, SV::ResId(1)), m_select(this, SV::ResId(1)), m_cancel(this, SV::ResId(1))
 {
     FreeResource();
     data.InitDialog(*this, 2);
@@ -29,12 +29,12 @@ DlgSelectDataStudy::DlgSelectDataStudy(SV::Window* parent, const XData& data)
     const StudyInfo* current =
         info.SearchByStudyId(info.GetCurrentUniqueId(), info.GetCurrentFamilyId());
     for (const StudyInfo* entry : info) {
-        uint16_t pos = list_.InsertEntry(entry->GetName());
-        if (entry == current) list_.SelectEntryPos(pos);
+        uint16_t pos = m_list.InsertEntry(entry->GetName());
+        if (entry == current) m_list.SelectEntryPos(pos);
     }
-    if (list_.GetSelectEntryCount() == 0 && list_.GetEntryCount() > 0) list_.SelectEntryPos(0);
-    select_.ChangeClickHdl(LINK(this, DlgSelectDataStudy, SelectHdl));
-    list_.ChangeDoubleClickHdl(LINK(this, DlgSelectDataStudy, DoubleClickHdl));
+    if (m_list.GetSelectEntryCount() == 0 && m_list.GetEntryCount() > 0) m_list.SelectEntryPos(0);
+    m_select.ChangeClickHdl(LINK(this, DlgSelectDataStudy, SelectHdl));
+    m_list.ChangeDoubleClickHdl(LINK(this, DlgSelectDataStudy, DoubleClickHdl));
     CenterOnParent();
 }
 

@@ -26,15 +26,15 @@ public:
     DlgSelectDataStudy(SV::Window* parent, const XData& data);
     ~DlgSelectDataStudy() override;
 
-    SV::String GetSelectedName() const { return list_.GetSelectEntry(); }
-    SV::ListBox& GetList() { return list_; }
+    SV::String GetSelectedName() const { return m_list.GetSelectEntry(); }
+    SV::ListBox& GetList() { return m_list; }
 
 private:
     int32_t SelectHdl(SV::PushButton* button);
     int32_t DoubleClickHdl(SV::ListBox* list);
 
-    SV::FixedText label_;
-    SV::ListBox list_;
-    SV::PushButton select_;
-    SV::CancelButton cancel_;
+    SV::FixedText m_label;
+    SV::ListBox m_list;
+    SV::PushButton m_select;
+    SV::CancelButton m_cancel;
 };

@@ -32,18 +32,18 @@ DlgSelectEvaluation::Create(SV::Window* parent, const SV::String& image,
 
 DlgSelectEvaluation::DlgSelectEvaluation(SV::Window* parent, const SV::String& image,
                                          const std::vector<SV::String>& names)
-    : SV::ModalDialog(parent, SV::ResId(RES_ID)), image_(this, SV::ResId(1)),
-      list_(this, SV::ResId(1)), question_(this, SV::ResId(2)), further_(this, SV::ResId(1)),
-      open_(this, SV::ResId(2)), cancel_(this, SV::ResId(1))
+    : SV::ModalDialog(parent, SV::ResId(RES_ID)), m_image(this, SV::ResId(1)),
+      m_list(this, SV::ResId(1)), m_question(this, SV::ResId(2)), m_further(this, SV::ResId(1)),
+      m_open(this, SV::ResId(2)), m_cancel(this, SV::ResId(1))
 {
     FreeResource();
-    image_.SetText(FillMark(image_.GetText(), '|', image));
+    m_image.SetText(FillMark(m_image.GetText(), '|', image));
     for (const SV::String& name : names)
-        list_.InsertEntry(name);
-    if (!names.empty()) list_.SelectEntryPos(0);
-    further_.ChangeClickHdl(LINK(this, DlgSelectEvaluation, FurtherHdl));
-    open_.ChangeClickHdl(LINK(this, DlgSelectEvaluation, OpenHdl));
-    list_.ChangeDoubleClickHdl(LINK(this, DlgSelectEvaluation, DoubleClickHdl));
+        m_list.InsertEntry(name);
+    if (!names.empty()) m_list.SelectEntryPos(0);
+    m_further.ChangeClickHdl(LINK(this, DlgSelectEvaluation, FurtherHdl));
+    m_open.ChangeClickHdl(LINK(this, DlgSelectEvaluation, OpenHdl));
+    m_list.ChangeDoubleClickHdl(LINK(this, DlgSelectEvaluation, DoubleClickHdl));
     CenterOnParent();
 }
 

@@ -28,18 +28,18 @@ public:
                         const std::vector<SV::String>& names);
     ~DlgSelectEvaluation() override;
 
-    SV::String GetSelectedName() const { return list_.GetSelectEntry(); }
-    SV::ListBox& GetList() { return list_; }
+    SV::String GetSelectedName() const { return m_list.GetSelectEntry(); }
+    SV::ListBox& GetList() { return m_list; }
 
 private:
     int32_t FurtherHdl(SV::PushButton* button);
     int32_t OpenHdl(SV::PushButton* button);
     int32_t DoubleClickHdl(SV::ListBox* list);
 
-    SV::FixedText image_;
-    SV::ListBox list_;
-    SV::FixedText question_;
-    SV::PushButton further_;
-    SV::PushButton open_;
-    SV::CancelButton cancel_;
+    SV::FixedText m_image;
+    SV::ListBox m_list;
+    SV::FixedText m_question;
+    SV::PushButton m_further;
+    SV::PushButton m_open;
+    SV::CancelButton m_cancel;
 };

@@ -35,13 +35,13 @@ public:
     static OpenSaveXDataInterface* Create(const SV::String& library, const char* argument,
                                           const char* factory);
 
-    bool CanOpen() const { return (abilities_ & CAN_OPEN) != 0; }
-    bool CanSaveAs() const { return (abilities_ & CAN_SAVEAS) != 0; }
-    bool CanImport() const { return (abilities_ & CAN_IMPORT) != 0; }
-    bool CanExport() const { return (abilities_ & CAN_EXPORT) != 0; }
-    bool CanCut() const { return (abilities_ & CAN_CUT) != 0; }
-    bool CanInfo() const { return (abilities_ & CAN_INFO) != 0; }
-    uint32_t GetAbilities() const { return abilities_; }
+    bool CanOpen() const { return (m_abilities & CAN_OPEN) != 0; }
+    bool CanSaveAs() const { return (m_abilities & CAN_SAVEAS) != 0; }
+    bool CanImport() const { return (m_abilities & CAN_IMPORT) != 0; }
+    bool CanExport() const { return (m_abilities & CAN_EXPORT) != 0; }
+    bool CanCut() const { return (m_abilities & CAN_CUT) != 0; }
+    bool CanInfo() const { return (m_abilities & CAN_INFO) != 0; }
+    uint32_t GetAbilities() const { return m_abilities; }
 
     virtual bool Open() = 0;
     virtual bool OpenOneFile(const SV::String& file, const SV::String& filter,
@@ -125,5 +125,5 @@ protected:
     static short FindEvaluationsOfImage(const SV::String& image, SV::String& chosen,
                                         const Study* study);
 
-    uint32_t abilities_ = 0xFFFFFFFFu;
+    uint32_t m_abilities = 0xFFFFFFFFu;
 };

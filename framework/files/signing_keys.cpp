@@ -212,16 +212,18 @@ SV::String ToHex(const std::string& bytes)
 class AnyVerifier : public MessageVerifier
 {
 public:
-    explicit AnyVerifier(const std::vector<std::unique_ptr<MessageVerifier>>& list) : list_(list) {}
+    explicit AnyVerifier(const std::vector<std::unique_ptr<MessageVerifier>>& list) : m_list(list)
+    {
+    }
     bool Verify(const SV::String& digest, const SV::String& signature) const override
     {
-        for (const auto& v : list_)
+        for (const auto& v : m_list)
             if (v->Verify(digest, signature)) return true;
         return false;
     }
 
 private:
-    const std::vector<std::unique_ptr<MessageVerifier>>& list_;
+    const std::vector<std::unique_ptr<MessageVerifier>>& m_list;
 };
 
 } // namespace
@@ -232,11 +234,11 @@ PrivateKey::PrivateKey(const SV::String& folder)
 {
     SigningKeys keys(folder);
     std::string text;
-    if (!ReadPrivateFile(Path(keys.GetConfigFile()), text, problem_)) return;
+    if (!ReadPrivateFile(Path(keys.GetConfigFile()), text, m_problem)) return;
     for (const IniEntry& e : ParseIni(text))
         if (SameText(e.group, kPrivateGroup) && SameText(e.key, kPrivateKey))
-            key_ = SV::String(std::string_view(e.value));
-    if (key_.IsEmpty()) problem_ = "No signing key is configured in " + keys.GetConfigFile();
+            m_key = SV::String(std::string_view(e.value));
+    if (m_key.IsEmpty()) m_problem = "No signing key is configured in " + keys.GetConfigFile();
 }
 
 PublicKey::PublicKey(const SV::String& folder)
@@ -244,13 +246,13 @@ PublicKey::PublicKey(const SV::String& folder)
     SigningKeys keys(folder);
     std::string text;
     if (ReadPlainFile(Path(keys.GetPublicFile()), text))
-        key_ = SV::String(std::string_view(Trim(text)));
+        m_key = SV::String(std::string_view(Trim(text)));
 }
 
 } // namespace VexaCrypto
 
 SigningKeys::SigningKeys(const SV::String& folder)
-    : folder_(folder.IsEmpty() ? DefaultFolder() : folder)
+    : m_folder(folder.IsEmpty() ? DefaultFolder() : folder)
 {
 }
 
@@ -270,17 +272,17 @@ void SigningKeys::SetFolder(const SV::String& folder)
 
 SV::String SigningKeys::GetConfigFile() const
 {
-    return folder_ + "/signing.ini";
+    return m_folder + "/signing.ini";
 }
 
 SV::String SigningKeys::GetPublicFile() const
 {
-    return folder_ + "/signing.pub";
+    return m_folder + "/signing.pub";
 }
 
 XERROR SigningKeys::EnsureKeyPair() const
 {
-    VexaCrypto::PrivateKey existing(folder_);
+    VexaCrypto::PrivateKey existing(m_folder);
     if (*existing.GetKey()) return XERR_NONE;
     std::string config = Path(GetConfigFile());
     struct stat st;
@@ -290,7 +292,7 @@ XERROR SigningKeys::EnsureKeyPair() const
         if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
             return XERR_ACCESS;
     }
-    if (!MakeFolder(Path(folder_))) return XERR_ACCESS;
+    if (!MakeFolder(Path(m_folder))) return XERR_ACCESS;
     SV::String privateHex, publicHex;
     if (!GenerateKeyPair(privateHex, publicHex)) return XERR_FAILED;
     std::vector<IniEntry> entries = ParseIni(ReadConfig(config));
@@ -308,7 +310,7 @@ XERROR SigningKeys::EnsureKeyPair() const
 
 std::unique_ptr<MessageSigner> SigningKeys::CreateSigner(SV::String* problem) const
 {
-    VexaCrypto::PrivateKey key(folder_);
+    VexaCrypto::PrivateKey key(m_folder);
     if (!*key.GetKey()) {
         if (problem) *problem = key.GetProblem();
         return nullptr;
@@ -322,7 +324,7 @@ std::unique_ptr<MessageSigner> SigningKeys::CreateSigner(SV::String* problem) co
 std::vector<std::unique_ptr<MessageVerifier>> SigningKeys::CreateVerifiers() const
 {
     std::vector<std::unique_ptr<MessageVerifier>> list;
-    VexaCrypto::PublicKey own(folder_);
+    VexaCrypto::PublicKey own(m_folder);
     if (*own.GetKey())
         if (auto v = VexaCrypto::CreateVerifier(own)) list.push_back(std::move(v));
     for (const IniEntry& e : ParseIni(ReadConfig(Path(GetConfigFile()))))
@@ -352,7 +354,7 @@ XERROR SigningKeys::AddTrustedKey(const SV::String& name, const SV::String& publ
     if (::lstat(config.c_str(), &st) == 0) {
         if (!ReadPrivateFile(config, text, problem)) return XERR_ACCESS;
         entries = ParseIni(text);
-    } else if (!MakeFolder(Path(folder_))) {
+    } else if (!MakeFolder(Path(m_folder))) {
         return XERR_ACCESS;
     }
     std::string key = name.StdString();

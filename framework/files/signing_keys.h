@@ -32,13 +32,13 @@ class PrivateKey : public KeyServer
 {
 public:
     explicit PrivateKey(const SV::String& folder);
-    const char* GetKey() const override { return key_.GetStr(); }
+    const char* GetKey() const override { return m_key.GetStr(); }
     // Why there is no key text, or an empty text.
-    const SV::String& GetProblem() const { return problem_; }
+    const SV::String& GetProblem() const { return m_problem; }
 
 private:
-    SV::String key_;
-    SV::String problem_;
+    SV::String m_key;
+    SV::String m_problem;
 };
 
 // The key server of this installation's public key (signing.pub).
@@ -46,10 +46,10 @@ class PublicKey : public KeyServer
 {
 public:
     explicit PublicKey(const SV::String& folder);
-    const char* GetKey() const override { return key_.GetStr(); }
+    const char* GetKey() const override { return m_key.GetStr(); }
 
 private:
-    SV::String key_;
+    SV::String m_key;
 };
 
 } // namespace VexaCrypto
@@ -67,7 +67,7 @@ public:
     // an empty text goes back to the default.
     static void SetFolder(const SV::String& folder);
 
-    const SV::String& GetFolder() const { return folder_; }
+    const SV::String& GetFolder() const { return m_folder; }
     SV::String GetConfigFile() const; // signing.ini
     SV::String GetPublicFile() const; // signing.pub
 
@@ -99,5 +99,5 @@ public:
                                 unsigned bits = 2048);
 
 private:
-    SV::String folder_;
+    SV::String m_folder;
 };

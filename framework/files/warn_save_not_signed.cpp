@@ -18,18 +18,18 @@ std::unique_ptr<WarnSaveNotSigned> WarnSaveNotSigned::Create(SV::Window* parent,
 }
 
 WarnSaveNotSigned::WarnSaveNotSigned(SV::Window* parent, const XData& data)
-    : SV::ModalDialog(parent, SV::ResId(RES_ID)), text_(this, SV::ResId(1)),
-      save_(this, SV::ResId(1)), saveAs_(this, SV::ResId(2)), cancel_(this, SV::ResId(1))
+    : SV::ModalDialog(parent, SV::ResId(RES_ID)), m_text(this, SV::ResId(1)),
+      m_save(this, SV::ResId(1)), m_saveAs(this, SV::ResId(2)), m_cancel(this, SV::ResId(1))
 {
     FreeResource();
     data.InitDialog(*this, 2);
     // The percent sign stands for the evaluation file.
-    SV::String text = text_.GetText();
+    SV::String text = m_text.GetText();
     uint16_t at = text.Search('%');
     if (at != SV::STRING_NOTFOUND)
-        text_.SetText(text.Copy(0, at) + data.GetFullName() + text.Copy(at + 1));
-    save_.ChangeClickHdl(LINK(this, WarnSaveNotSigned, SaveHdl));
-    saveAs_.ChangeClickHdl(LINK(this, WarnSaveNotSigned, SaveAsHdl));
+        m_text.SetText(text.Copy(0, at) + data.GetFullName() + text.Copy(at + 1));
+    m_save.ChangeClickHdl(LINK(this, WarnSaveNotSigned, SaveHdl));
+    m_saveAs.ChangeClickHdl(LINK(this, WarnSaveNotSigned, SaveAsHdl));
     CenterOnParent();
 }
 

@@ -26,14 +26,14 @@ public:
     WarnSaveNotSigned(SV::Window* parent, const XData& data);
     ~WarnSaveNotSigned() override;
 
-    SV::String GetMessageText() const { return text_.GetText(); }
+    SV::String GetMessageText() const { return m_text.GetText(); }
 
 private:
     int32_t SaveHdl(SV::PushButton* button);
     int32_t SaveAsHdl(SV::PushButton* button);
 
-    SV::FixedText text_;
-    SV::PushButton save_;
-    SV::PushButton saveAs_;
-    SV::CancelButton cancel_;
+    SV::FixedText m_text;
+    SV::PushButton m_save;
+    SV::PushButton m_saveAs;
+    SV::CancelButton m_cancel;
 };

@@ -45,14 +45,14 @@ SV::Window* CommandsAppWindow()
 
 SaveXDataCommand::SaveXDataCommand(XData& data, const SV::String& file,
                                    const SV::String& previousFile)
-    : XCommand(data), file_(file), previousFile_(previousFile)
+    : XCommand(data), m_file(file), m_previousFile(previousFile)
 {
 }
 
 bool SaveXDataCommand::DoAction()
 {
     XData& data = GetData();
-    SV::String status = "Evaluation " + file_;
+    SV::String status = "Evaluation " + m_file;
     Status(status);
 
     XAppTrailInfo trail(XAppTrailInfo::TRAIL_EVALUATION_SAVED);
@@ -60,11 +60,11 @@ bool SaveXDataCommand::DoAction()
 
     const unsigned short previousAccess = data.GetFileAccess();
     (void)data.UnlockDataFile();
-    XERROR error = accessFile(file_, ACCESS_READWRITE);
+    XERROR error = accessFile(m_file, ACCESS_READWRITE);
     if (error != XERR_NONE && error != XERR_NOTFOUND) {
         (void)data.LockDataFile(previousAccess);
         // The message names the file that cannot be written.
-        XErrorMessage(error, file_.GetStr());
+        XErrorMessage(error, m_file.GetStr());
         return false;
     }
 
@@ -78,18 +78,19 @@ bool SaveXDataCommand::DoAction()
     if (!signer) {
         (void)data.LockDataFile(previousAccess);
         Status(status + " not saved");
-        ShowErrorMessage(("Evaluation " + file_ + " cannot be saved signed.\n" + problem).GetStr());
+        ShowErrorMessage(
+            ("Evaluation " + m_file + " cannot be saved signed.\n" + problem).GetStr());
         return false;
     }
 
     const SV::String previousName = data.GetFullName();
     data.SaveLastChanged();
-    data.SetDataName(file_);
+    data.SetDataName(m_file);
     data.SetChanged();
 
     {
-        XLoader loader(file_.GetStr(), XLOAD_SAVE, nullptr, nullptr, nullptr, SAVE_FLAGS);
-        if (!data.IsNewData() && !previousFile_.IsEmpty()) loader.SetOldFile(previousFile_);
+        XLoader loader(m_file.GetStr(), XLOAD_SAVE, nullptr, nullptr, nullptr, SAVE_FLAGS);
+        if (!data.IsNewData() && !m_previousFile.IsEmpty()) loader.SetOldFile(m_previousFile);
         error = loader.GetLastError();
         if (error == XERR_NONE) error = loader.Write(&data);
         if (error == XERR_NONE) {
@@ -97,7 +98,7 @@ bool SaveXDataCommand::DoAction()
             error = XERROR(loader.Sign(XVersion::SoftwareTitle(), *signer));
             // A file whose signature could not be written must not replace
             // the previous one: the failed loader deletes its temporary file.
-            if (error != XERR_NONE && loader.IsOK()) loader.SetError(error, file_);
+            if (error != XERR_NONE && loader.IsOK()) loader.SetError(error, m_file);
         }
         XERROR closed = XERROR(loader.Close());
         if (error == XERR_NONE) error = closed;
@@ -108,7 +109,7 @@ bool SaveXDataCommand::DoAction()
         data.RestoreLastChanged();
         (void)data.LockDataFile(previousAccess);
         Status(status + " not saved");
-        XErrorMessage(error, file_.GetStr());
+        XErrorMessage(error, m_file.GetStr());
         return false;
     }
     data.SetIsSigned(true);
@@ -118,14 +119,14 @@ bool SaveXDataCommand::DoAction()
     // Saved, the evaluation is no longer new: the automatic exports that
     // follow name its file rather than "not saved".
     data.ClearNew();
-    AutoExportCommand(data, file_, "VEXA Data Format").Do();
+    AutoExportCommand(data, m_file, "VEXA Data Format").Do();
     return true;
 }
 
 // --- automatic export -------------------------------------------------------------
 
 AutoExportCommand::AutoExportCommand(XData& data, const SV::String& file, const SV::String& filter)
-    : XCommand(data), file_(file), filter_(filter)
+    : XCommand(data), m_file(file), m_filter(filter)
 {
 }
 
@@ -134,48 +135,48 @@ bool AutoExportCommand::DoAction()
     XApp* app = XApp::Get();
     if (!app || !app->GetXDocList()) return true;
     for (XAppExtension* ext : *app->GetXDocList())
-        if (ext && ext->XId() != -1) ext->ExportDoc(GetData(), file_, filter_);
+        if (ext && ext->XId() != -1) ext->ExportDoc(GetData(), m_file, m_filter);
     return true;
 }
 
 SaveAndExportCommand::SaveAndExportCommand(XData& data, const SV::String& file,
                                            const SV::String& previousFile,
                                            const SV::String& exportFilter)
-    : XCommand(data), file_(file), previousFile_(previousFile), exportFilter_(exportFilter)
+    : XCommand(data), m_file(file), m_previousFile(previousFile), exportFilter_(exportFilter)
 {
 }
 
 bool SaveAndExportCommand::DoAction()
 {
-    if (!SaveXDataCommand(GetData(), file_, previousFile_).Do()) return false;
-    return AutoExportCommand(GetData(), file_, exportFilter_).Do();
+    if (!SaveXDataCommand(GetData(), m_file, m_previousFile).Do()) return false;
+    return AutoExportCommand(GetData(), m_file, exportFilter_).Do();
 }
 
 // --- templates ----------------------------------------------------------------------
 
 ExportXDataCommand::ExportXDataCommand(XData& data, const SV::String& file)
-    : XCommand(data), file_(file)
+    : XCommand(data), m_file(file)
 {
 }
 
 bool ExportXDataCommand::DoAction()
 {
-    SV::String status = "Template " + file_;
+    SV::String status = "Template " + m_file;
     Status(status);
-    XLoader loader(file_.GetStr(), XLOAD_EXPORT, "VATF", nullptr, nullptr, XLOADER_BACKUP);
+    XLoader loader(m_file.GetStr(), XLOAD_EXPORT, "VATF", nullptr, nullptr, XLOADER_BACKUP);
     XERROR error = loader.GetLastError();
     if (error == XERR_NONE) error = loader.Write(&GetData());
     const bool written = error == XERR_NONE;
     if (written) Status(status + " saved");
     XERROR closed = XERROR(loader.Close());
     if (error == XERR_NONE) error = closed;
-    if (error != XERR_NONE) XErrorMessage(error, file_.GetStr());
+    if (error != XERR_NONE) XErrorMessage(error, m_file.GetStr());
     return written && error == XERR_NONE;
 }
 
 ImportXDataCommand::ImportXDataCommand(XData& data, const SV::String& file, const Study* study,
                                        const SV::String& studyName)
-    : XCommand(data), file_(file), study_(study), studyName_(studyName)
+    : XCommand(data), m_file(file), m_study(study), studyName_(studyName)
 {
 }
 
@@ -198,28 +199,28 @@ bool ImportXDataCommand::DoAction()
 {
     XApp* app = XApp::Get();
     XData& target = GetData();
-    SV::String status = "Template " + file_;
+    SV::String status = "Template " + m_file;
     Status(status);
     XERROR error = XERR_NONE;
     bool ok = false;
     {
-        XLoader loader(file_.GetStr(), XLOAD_IMPORT);
+        XLoader loader(m_file.GetStr(), XLOAD_IMPORT);
         std::unique_ptr<XData> scratch(new (std::nothrow) XData(app, 1, true));
         if (!scratch)
             error = XERR_MEMORY;
         else
-            error = scratch->LoadInfo(file_);
-        if (error == XERR_NONE && !HoldsStudy(*scratch, study_)) {
-            SV::String text =
-                "Template file\n" + file_ + "\ndoesn't contain " + studyName_ + " evaluation data.";
+            error = scratch->LoadInfo(m_file);
+        if (error == XERR_NONE && !HoldsStudy(*scratch, m_study)) {
+            SV::String text = "Template file\n" + m_file + "\ndoesn't contain " + studyName_ +
+                              " evaluation data.";
             text.ConvertLineEnd();
             ShowErrorMessage(text.GetStr());
             error = XERR_NOTPROCESSED;
         }
         if (error == XERR_NONE && target.IsGlp()) {
             XAppTrailInfo trail(XAppTrailInfo::TRAIL_TEMPLATE_IMPORTED);
-            SV::String text = "Data template '" + file_ + ", " +
-                              TimeUtil::MakeDateString(GetFileDateTime(file_)) + "' imported";
+            SV::String text = "Data template '" + m_file + ", " +
+                              TimeUtil::MakeDateString(GetFileDateTime(m_file)) + "' imported";
             trail.AddChange(XAppTrailInfo::TRAIL_TEMPLATE_IMPORTED, text, true);
             if (target.TrailChanges(trail, CommandsAppWindow())) error = XERR_ABORTED;
         }
@@ -227,7 +228,7 @@ bool ImportXDataCommand::DoAction()
             error = loader.GetLastError();
             if (error == XERR_NONE) error = loader.Read(scratch.get());
             if (error == XERR_NONE) {
-                scratch->SetDataName(file_);
+                scratch->SetDataName(m_file);
                 if (app) app->InitData(*scratch, INITDATA_ACCESS(6));
                 target.ImportData(*scratch);
                 ok = true;
@@ -241,7 +242,7 @@ bool ImportXDataCommand::DoAction()
         target.InvalidateAll();
     } else {
         status += " not loaded";
-        XErrorMessage(error, file_.GetStr());
+        XErrorMessage(error, m_file.GetStr());
     }
     Status(status);
     return ok;
@@ -251,7 +252,7 @@ bool ImportXDataCommand::DoAction()
 
 ImportDocDataCommand::ImportDocDataCommand(XData& data, XAppExtension* extension,
                                            unsigned short menuId)
-    : XSimpleCommand0200Ex(data, extension, 3003, menuId), extension_(extension), menuId_(menuId)
+    : XSimpleCommand0200Ex(data, extension, 3003, menuId), m_extension(extension), m_menuId(menuId)
 {
 }
 
@@ -260,18 +261,18 @@ bool ImportDocDataCommand::DoAction()
     XApp* app = XApp::Get();
     if (!app || !app->GetOpenSaveXDataInterface()) return false;
     SmartLoadableFromLibrary<OpenSaveXDataInterface> iface = app->GetOpenSaveXDataInterface();
-    return iface->Import(dynamic_cast<XDocument*>(extension_), &GetData(), this);
+    return iface->Import(dynamic_cast<XDocument*>(m_extension), &GetData(), this);
 }
 
 SV::String ImportDocDataCommand::GetGUIName() const
 {
-    return extension_ ? extension_->GetGUINameFor(const_cast<ImportDocDataCommand*>(this), false)
-                      : SV::String();
+    return m_extension ? m_extension->GetGUINameFor(const_cast<ImportDocDataCommand*>(this), false)
+                       : SV::String();
 }
 
 ExportDocDataCommand::ExportDocDataCommand(XData& data, XAppExtension* extension,
                                            unsigned short menuId)
-    : XSimpleCommand0200Ex(data, extension, 3002, menuId), extension_(extension), menuId_(menuId)
+    : XSimpleCommand0200Ex(data, extension, 3002, menuId), m_extension(extension), m_menuId(menuId)
 {
 }
 
@@ -280,13 +281,13 @@ bool ExportDocDataCommand::DoAction()
     XApp* app = XApp::Get();
     if (!app || !app->GetOpenSaveXDataInterface()) return false;
     SmartLoadableFromLibrary<OpenSaveXDataInterface> iface = app->GetOpenSaveXDataInterface();
-    return iface->Export(dynamic_cast<XDocument*>(extension_), &GetData(), this);
+    return iface->Export(dynamic_cast<XDocument*>(m_extension), &GetData(), this);
 }
 
 SV::String ExportDocDataCommand::GetGUIName() const
 {
-    return extension_ ? extension_->GetGUINameFor(const_cast<ExportDocDataCommand*>(this), false)
-                      : SV::String();
+    return m_extension ? m_extension->GetGUINameFor(const_cast<ExportDocDataCommand*>(this), false)
+                       : SV::String();
 }
 
 // --- a new evaluation on the same image -----------------------------------------------

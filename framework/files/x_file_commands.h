@@ -41,12 +41,12 @@ public:
     // file stays in place.
     bool DoAction() override;
 
-    const SV::String& GetFile() const { return file_; }
-    const SV::String& GetPreviousFile() const { return previousFile_; }
+    const SV::String& GetFile() const { return m_file; }
+    const SV::String& GetPreviousFile() const { return m_previousFile; }
 
 private:
-    SV::String file_;
-    SV::String previousFile_;
+    SV::String m_file;
+    SV::String m_previousFile;
 };
 
 class AutoExportCommand : public XCommand
@@ -58,8 +58,8 @@ public:
     bool DoAction() override;
 
 private:
-    SV::String file_;
-    SV::String filter_;
+    SV::String m_file;
+    SV::String m_filter;
 };
 
 class SaveAndExportCommand : public XCommand
@@ -71,8 +71,8 @@ public:
     bool DoAction() override;
 
 private:
-    SV::String file_;
-    SV::String previousFile_;
+    SV::String m_file;
+    SV::String m_previousFile;
     SV::String exportFilter_;
 };
 
@@ -84,7 +84,7 @@ public:
     bool DoAction() override;
 
 private:
-    SV::String file_;
+    SV::String m_file;
 };
 
 class ImportXDataCommand : public XCommand
@@ -96,8 +96,8 @@ public:
     bool DoAction() override;
 
 private:
-    SV::String file_;
-    const Study* study_;
+    SV::String m_file;
+    const Study* m_study;
     SV::String studyName_;
 };
 
@@ -109,12 +109,12 @@ public:
     XCommand* clone() const override { return new ImportDocDataCommand(*this); }
     bool DoAction() override;
     SV::String GetGUIName() const override;
-    unsigned short GetMenuId() const { return menuId_; }
-    XAppExtension* GetExtension() const { return extension_; }
+    unsigned short GetMenuId() const { return m_menuId; }
+    XAppExtension* GetExtension() const { return m_extension; }
 
 private:
-    XAppExtension* extension_;
-    unsigned short menuId_;
+    XAppExtension* m_extension;
+    unsigned short m_menuId;
 };
 
 // A document's own export formats: command 3002 with the menu id.
@@ -125,12 +125,12 @@ public:
     XCommand* clone() const override { return new ExportDocDataCommand(*this); }
     bool DoAction() override;
     SV::String GetGUIName() const override;
-    unsigned short GetMenuId() const { return menuId_; }
-    XAppExtension* GetExtension() const { return extension_; }
+    unsigned short GetMenuId() const { return m_menuId; }
+    XAppExtension* GetExtension() const { return m_extension; }
 
 private:
-    XAppExtension* extension_;
-    unsigned short menuId_;
+    XAppExtension* m_extension;
+    unsigned short m_menuId;
 };
 
 // Resets the evaluation to a new one on the same image ("New Evaluation").

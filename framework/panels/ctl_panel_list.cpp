@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-CtlPanelList::CtlPanelList(bool owns) : owns_(owns) {}
+CtlPanelList::CtlPanelList(bool owns) : m_owns(owns) {}
 
 CtlPanelList::~CtlPanelList()
 {
@@ -13,15 +13,15 @@ CtlPanelList::~CtlPanelList()
 
 void CtlPanelList::AddPanel(CtlPanelWindow* panel)
 {
-    if (panel) panels_.push_back(panel);
+    if (panel) m_panels.push_back(panel);
 }
 
 void CtlPanelList::RemoveAll()
 {
     // Emptied first so that a panel's destructor never meets itself in the list.
     std::vector<CtlPanelWindow*> panels;
-    panels.swap(panels_);
-    if (owns_)
+    panels.swap(m_panels);
+    if (m_owns)
         for (CtlPanelWindow* panel : panels)
             delete panel;
 }
@@ -29,24 +29,24 @@ void CtlPanelList::RemoveAll()
 CtlPanelWindow* CtlPanelList::GetPanel(int index) const
 {
     if (index < 0 || index >= GetCount()) return nullptr;
-    return panels_[static_cast<size_t>(index)];
+    return m_panels[static_cast<size_t>(index)];
 }
 
 void CtlPanelList::ActivateAll(XData* data)
 {
-    for (CtlPanelWindow* panel : panels_)
+    for (CtlPanelWindow* panel : m_panels)
         panel->ActivateData(data);
 }
 
 void CtlPanelList::SaveAll(XData* data)
 {
-    for (CtlPanelWindow* panel : panels_)
+    for (CtlPanelWindow* panel : m_panels)
         panel->SaveData(data);
 }
 
 void CtlPanelList::UpdateAll()
 {
-    for (CtlPanelWindow* panel : panels_)
+    for (CtlPanelWindow* panel : m_panels)
         if (panel->IsVisible()) panel->UpdatePanel();
 }
 
@@ -77,7 +77,7 @@ void CtlPanelList::ShowAll(int first, int last)
     int begin, end;
     Range(first, last, begin, end);
     for (int i = begin; i < end; ++i)
-        if (!panels_[i]->IsVisible()) panels_[i]->Show();
+        if (!m_panels[i]->IsVisible()) m_panels[i]->Show();
 }
 
 void CtlPanelList::HideAll(int first, int last)
@@ -85,7 +85,7 @@ void CtlPanelList::HideAll(int first, int last)
     int begin, end;
     Range(first, last, begin, end);
     for (int i = begin; i < end; ++i)
-        if (panels_[i]->IsVisible()) panels_[i]->Hide();
+        if (m_panels[i]->IsVisible()) m_panels[i]->Hide();
 }
 
 void CtlPanelList::DisableAll(int first, int last)
@@ -93,5 +93,5 @@ void CtlPanelList::DisableAll(int first, int last)
     int begin, end;
     Range(first, last, begin, end);
     for (int i = begin; i < end; ++i)
-        if (panels_[i]->IsVisible()) panels_[i]->Disable();
+        if (m_panels[i]->IsVisible()) m_panels[i]->Disable();
 }

@@ -22,8 +22,8 @@ public:
     void RemoveAll();
     // The panel at that position, null for an invalid one.
     CtlPanelWindow* GetPanel(int index) const;
-    int GetCount() const { return static_cast<int>(panels_.size()); }
-    bool OwnsPanels() const { return owns_; }
+    int GetCount() const { return static_cast<int>(m_panels.size()); }
+    bool OwnsPanels() const { return m_owns; }
 
     void ActivateAll(XData* data);
     void SaveAll(XData* data);
@@ -47,6 +47,6 @@ private:
     // The positions [begin, end) a range covers.
     void Range(int first, int last, int& begin, int& end) const;
 
-    std::vector<CtlPanelWindow*> panels_;
-    bool owns_;
+    std::vector<CtlPanelWindow*> m_panels;
+    bool m_owns;
 };

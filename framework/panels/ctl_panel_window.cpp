@@ -11,7 +11,7 @@ CtlPanelWindow::~CtlPanelWindow() = default;
 
 void CtlPanelWindow::ActivateData(XData* data)
 {
-    data_ = data;
+    m_data = data;
     Enable(data != nullptr);
     UpdatePanel();
 }

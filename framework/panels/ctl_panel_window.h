@@ -35,12 +35,12 @@ public:
     virtual void AddItems(CtlMenuWindow* menuWindow);
     virtual void RemoveItems(CtlMenuWindow* menuWindow);
 
-    XData* GetData() const { return data_; }
+    XData* GetData() const { return m_data; }
 
 protected:
     PanelControls& Controls() { return controls_; }
     const PanelControls& Controls() const { return controls_; }
 
     PanelControls controls_{this};
-    XData* data_ = nullptr;
+    XData* m_data = nullptr;
 };

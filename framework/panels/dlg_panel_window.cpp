@@ -3,12 +3,12 @@
 #include "gui/draw_helpers.h"
 
 DlgPanelWindow::DlgPanelWindow(SV::Window* parent, const SV::ResId& resId, bool framed)
-    : SV::Window(parent, resId), framed_(framed)
+    : SV::Window(parent, resId), m_framed(framed)
 {
 }
 
 DlgPanelWindow::DlgPanelWindow(SV::Window* parent, bool framed)
-    : SV::Window(parent), framed_(framed)
+    : SV::Window(parent), m_framed(framed)
 {
 }
 
@@ -16,7 +16,7 @@ DlgPanelWindow::~DlgPanelWindow() = default;
 
 void DlgPanelWindow::Paint(const SV::T_RECTANGLE<short>&)
 {
-    if (!framed_) return;
+    if (!m_framed) return;
     const SV::T_SIZE<short> size = GetOutputSizePixel();
     DrawOut3DRect(*this, SV::T_RECTANGLE<short>(SV::T_POINT<short>(0, 0), size));
 }

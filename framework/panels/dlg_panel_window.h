@@ -42,19 +42,19 @@ public:
     // used.
     virtual bool InsertToolBoxItem(SV::ToolBox* box, uint16_t firstMenuId, uint16_t position);
 
-    void SetAutoSave(bool on) { autoSave_ = on; }
-    bool IsAutoSave() const { return autoSave_; }
-    void SetNotify(DlgPanelDialog* dialog) { notify_ = dialog; }
+    void SetAutoSave(bool on) { m_autoSave = on; }
+    bool IsAutoSave() const { return m_autoSave; }
+    void SetNotify(DlgPanelDialog* dialog) { m_notify = dialog; }
     // The dialog that holds the panel (the parent of a dialog it opens).
-    DlgPanelDialog* GetNotify() const { return notify_; }
-    bool IsFramed() const { return framed_; }
+    DlgPanelDialog* GetNotify() const { return m_notify; }
+    bool IsFramed() const { return m_framed; }
 
 protected:
     PanelControls& Controls() { return controls_; }
     const PanelControls& Controls() const { return controls_; }
 
     PanelControls controls_{this};
-    DlgPanelDialog* notify_ = nullptr;
-    bool autoSave_ = true;
-    bool framed_;
+    DlgPanelDialog* m_notify = nullptr;
+    bool m_autoSave = true;
+    bool m_framed;
 };

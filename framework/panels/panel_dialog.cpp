@@ -34,8 +34,8 @@ DlgPanelDialog::~DlgPanelDialog()
 void DlgPanelDialog::DestroyPanels()
 {
     std::vector<DlgPanelWindow*> panels;
-    panels.swap(panels_);
-    panelItems_.clear();
+    panels.swap(m_panels);
+    m_panelItems.clear();
     for (DlgPanelWindow* panel : panels)
         delete panel;
 }
@@ -43,32 +43,32 @@ void DlgPanelDialog::DestroyPanels()
 void DlgPanelDialog::ResetDialog(XApp* app, short ownerId, uint16_t panelId)
 {
     app_ = app;
-    ownerId_ = ownerId;
-    panelId_ = panelId;
-    currentItem_ = kNoItem;
+    m_ownerId = ownerId;
+    m_panelId = panelId;
+    m_currentItem = kNoItem;
     DestroyPanels();
 }
 
 void DlgPanelDialog::AddPanel(DlgPanelWindow* panel)
 {
-    if (panel) panels_.push_back(panel);
+    if (panel) m_panels.push_back(panel);
 }
 
 DlgPanelWindow* DlgPanelDialog::PanelOfItem(uint16_t itemId) const
 {
-    if (!extBox_ || itemId == kNoItem || itemId == 0) return nullptr;
+    if (!m_extBox || itemId == kNoItem || itemId == 0) return nullptr;
     // A collected panel answers to the one item its extension inserted.
-    for (size_t i = 0; i < panelItems_.size(); ++i)
-        if (panelItems_[i] == itemId) return panels_[i];
+    for (size_t i = 0; i < m_panelItems.size(); ++i)
+        if (m_panelItems[i] == itemId) return m_panels[i];
     // A panel the deriving dialog added itself answers to its position.
-    const uint16_t pos = extBox_->GetItemPos(itemId);
-    return pos >= panelItems_.size() && pos < panels_.size() ? panels_[pos] : nullptr;
+    const uint16_t pos = m_extBox->GetItemPos(itemId);
+    return pos >= m_panelItems.size() && pos < m_panels.size() ? m_panels[pos] : nullptr;
 }
 
 SV::T_POINT<short> DlgPanelDialog::PanelPos() const
 {
-    const SV::T_POINT<short> boxPos = extBox_->GetPosPixel();
-    const short boxWidth = extBox_->GetSizePixel().Width();
+    const SV::T_POINT<short> boxPos = m_extBox->GetPosPixel();
+    const short boxWidth = m_extBox->GetSizePixel().Width();
     return SV::T_POINT<short>(static_cast<short>(boxPos.X() + boxWidth),
                               static_cast<short>(boxPos.Y() - kPanelRise));
 }
@@ -76,7 +76,7 @@ SV::T_POINT<short> DlgPanelDialog::PanelPos() const
 void DlgPanelDialog::InitExtDialog(XApp* app, short ownerId, uint16_t panelId)
 {
     ResetDialog(app, ownerId, panelId);
-    if (!extBox_ || !app_) return;
+    if (!m_extBox || !app_) return;
 
     // Documents first, then controls, each in list order.
     const XAppExtList* lists[] = {app_->GetXDocList(), app_->GetXCtlList()};
@@ -84,28 +84,28 @@ void DlgPanelDialog::InitExtDialog(XApp* app, short ownerId, uint16_t panelId)
         if (!list) continue;
         for (XAppExtension* ext : *list) {
             if (!ext) continue;
-            DlgPanelWindow* panel = ext->GetPanelWindow(this, ownerId_, panelId_);
+            DlgPanelWindow* panel = ext->GetPanelWindow(this, m_ownerId, m_panelId);
             if (!panel) continue;
-            const uint16_t before = extBox_->GetItemCount();
-            if (!panel->InsertToolBoxItem(extBox_, ext->GetFirstMenuId(), SV::TOOLBOX_APPEND))
-                ext->InsertToolBoxItem(extBox_, SV::TOOLBOX_APPEND);
-            const bool oneItem = extBox_->GetItemCount() == before + 1;
+            const uint16_t before = m_extBox->GetItemCount();
+            if (!panel->InsertToolBoxItem(m_extBox, ext->GetFirstMenuId(), SV::TOOLBOX_APPEND))
+                ext->InsertToolBoxItem(m_extBox, SV::TOOLBOX_APPEND);
+            const bool oneItem = m_extBox->GetItemCount() == before + 1;
             panel->Hide();
             panel->SetAutoSave(false);
-            panels_.push_back(panel);
-            panelItems_.push_back(oneItem ? extBox_->GetItemId(before) : uint16_t(0));
+            m_panels.push_back(panel);
+            m_panelItems.push_back(oneItem ? m_extBox->GetItemId(before) : uint16_t(0));
         }
     }
 
-    extBox_->ChangeSelectHdl(LINK(this, DlgPanelDialog, SelectHdl));
+    m_extBox->ChangeSelectHdl(LINK(this, DlgPanelDialog, SelectHdl));
 
     // The dialog grows to hold the largest panel beside the tool box; it
     // never shrinks.
-    const SV::T_POINT<short> boxPos = extBox_->GetPosPixel();
-    const int boxRight = boxPos.X() + extBox_->GetSizePixel().Width();
+    const SV::T_POINT<short> boxPos = m_extBox->GetPosPixel();
+    const int boxRight = boxPos.X() + m_extBox->GetSizePixel().Width();
     const SV::T_SIZE<short> size = GetOutputSizePixel();
     int width = size.Width(), height = size.Height();
-    for (const DlgPanelWindow* panel : panels_) {
+    for (const DlgPanelWindow* panel : m_panels) {
         const SV::T_SIZE<short> panelSize = panel->GetSizePixel();
         width = std::max(width, boxRight + panelSize.Width());
         height = std::max(height, boxPos.Y() + kPanelRise + panelSize.Height());
@@ -114,56 +114,56 @@ void DlgPanelDialog::InitExtDialog(XApp* app, short ownerId, uint16_t panelId)
         SetOutputSizePixel(
             SV::T_SIZE<short>(static_cast<short>(width), static_cast<short>(height)));
 
-    if (extBox_->GetItemCount() > 0) {
-        currentItem_ = extBox_->GetItemId(0);
-        if (DlgPanelWindow* first = PanelOfItem(currentItem_)) {
+    if (m_extBox->GetItemCount() > 0) {
+        m_currentItem = m_extBox->GetItemId(0);
+        if (DlgPanelWindow* first = PanelOfItem(m_currentItem)) {
             first->SetPosPixel(PanelPos());
             first->Show();
         }
-        extBox_->CheckItem(currentItem_);
+        m_extBox->CheckItem(m_currentItem);
     }
 }
 
 int32_t DlgPanelDialog::SelectHdl(SV::ToolBox* box)
 {
-    if (!box) box = extBox_;
+    if (!box) box = m_extBox;
     if (!box) return 0;
     const uint16_t selected = box->GetCurItemId();
-    if (selected == currentItem_) return 0;
+    if (selected == m_currentItem) return 0;
 
-    if (currentItem_ != kNoItem) {
-        box->CheckItem(currentItem_, false);
-        if (DlgPanelWindow* previous = PanelOfItem(currentItem_)) previous->Hide();
+    if (m_currentItem != kNoItem) {
+        box->CheckItem(m_currentItem, false);
+        if (DlgPanelWindow* previous = PanelOfItem(m_currentItem)) previous->Hide();
     }
-    currentItem_ = selected;
-    if (DlgPanelWindow* panel = PanelOfItem(currentItem_)) {
+    m_currentItem = selected;
+    if (DlgPanelWindow* panel = PanelOfItem(m_currentItem)) {
         panel->SetPosPixel(PanelPos());
         panel->Show();
     }
-    box->CheckItem(currentItem_);
+    box->CheckItem(m_currentItem);
     return 1;
 }
 
 void DlgPanelDialog::InitFromXData(const XData& data)
 {
-    for (DlgPanelWindow* panel : panels_)
+    for (DlgPanelWindow* panel : m_panels)
         panel->InitFromXData(data);
 }
 
 void DlgPanelDialog::SaveToXData(XData& data)
 {
-    for (DlgPanelWindow* panel : panels_)
+    for (DlgPanelWindow* panel : m_panels)
         panel->SaveToXData(data);
 }
 
 void DlgPanelDialog::SetParameter(const ParameterSet& set)
 {
-    for (DlgPanelWindow* panel : panels_)
+    for (DlgPanelWindow* panel : m_panels)
         panel->SetParameter(set);
 }
 
 void DlgPanelDialog::GetParameter(ParameterSet& set)
 {
-    for (DlgPanelWindow* panel : panels_)
+    for (DlgPanelWindow* panel : m_panels)
         panel->GetParameter(set);
 }

@@ -44,13 +44,13 @@ public:
     void SetParameter(const ParameterSet& set);
     void GetParameter(ParameterSet& set);
 
-    const std::vector<DlgPanelWindow*>& GetPanels() const { return panels_; }
+    const std::vector<DlgPanelWindow*>& GetPanels() const { return m_panels; }
     XApp* GetApp() const { return app_; }
-    uint16_t GetCurrentItem() const { return currentItem_; }
-    short GetOwnerId() const { return ownerId_; }
-    uint16_t GetPanelId() const { return panelId_; }
-    SV::ToolBox* GetExtBox() const { return extBox_; }
-    void SetExtBox(SV::ToolBox* box) { extBox_ = box; }
+    uint16_t GetCurrentItem() const { return m_currentItem; }
+    short GetOwnerId() const { return m_ownerId; }
+    uint16_t GetPanelId() const { return m_panelId; }
+    SV::ToolBox* GetExtBox() const { return m_extBox; }
+    void SetExtBox(SV::ToolBox* box) { m_extBox = box; }
 
 protected:
     // The selection handler of the tool box: shows the chosen item's panel.
@@ -64,13 +64,13 @@ private:
     DlgPanelWindow* PanelOfItem(uint16_t itemId) const;
 
     XApp* app_ = nullptr;
-    uint16_t currentItem_ = 0xFFFF;
-    short ownerId_ = -1;
-    uint16_t panelId_ = 0;
-    SV::ToolBox* extBox_ = nullptr;
-    std::vector<DlgPanelWindow*> panels_;
+    uint16_t m_currentItem = 0xFFFF;
+    short m_ownerId = -1;
+    uint16_t m_panelId = 0;
+    SV::ToolBox* m_extBox = nullptr;
+    std::vector<DlgPanelWindow*> m_panels;
     // The item each collected panel inserted (0 when its extension inserted
     // none or several), so that an extension with a surplus item cannot put
     // its neighbour's panel under the wrong item.
-    std::vector<uint16_t> panelItems_;
+    std::vector<uint16_t> m_panelItems;
 };

@@ -88,9 +88,9 @@ SV::String DoubleText(double value)
 // ---- PageData ----
 
 PageData::PageData()
-    : font_(SV::String("Arial"), SV::T_SIZE<short>(0, 0)), edges_(2.0, 2.0, 2.0, 2.0)
+    : m_font(SV::String("Arial"), SV::T_SIZE<short>(0, 0)), m_edges(2.0, 2.0, 2.0, 2.0)
 {
-    font_.ChangeAlign(SV::ALIGN_TOP);
+    m_font.ChangeAlign(SV::ALIGN_TOP);
 }
 
 PageData::PageData(const PageData& other) : SV::LinkHdl(other)
@@ -108,17 +108,17 @@ PageData::~PageData() = default;
 
 void PageData::Copy(const PageData& other)
 {
-    flags_ = other.flags_;
-    fontSize_ = other.fontSize_;
-    font_ = other.font_;
-    edges_ = other.edges_;
-    edgeUnit_ = other.edgeUnit_;
+    m_flags = other.m_flags;
+    m_fontSize = other.m_fontSize;
+    m_font = other.m_font;
+    m_edges = other.m_edges;
+    m_edgeUnit = other.m_edgeUnit;
 }
 
 // ---- PreviewDocData ----
 
 PreviewDocData::PreviewDocData(XAppExtension* doc, short dataId, XData* data, SV::Printer* printer)
-    : XDocData(doc, data, dataId), job_(printer, true)
+    : XDocData(doc, data, dataId), m_job(printer, true)
 {
 }
 
@@ -137,38 +137,38 @@ void* PreviewDocData::GetData()
 void PreviewDocData::Registrate(XLoadList* list, short, void*)
 {
     if (!list) return;
-    list->Registrate(1, &edges_, 1);
+    list->Registrate(1, &m_edges, 1);
     // The unit is stored as a signed short; both have the same bytes.
-    list->Registrate(2, reinterpret_cast<short*>(&edgeUnit_), 1);
-    list->Registrate(3, &reserved1_);
-    list->Registrate(4, &reserved2_);
-    list->Registrate(5, &flags_, 1);
+    list->Registrate(2, reinterpret_cast<short*>(&m_edgeUnit), 1);
+    list->Registrate(3, &m_reserved1);
+    list->Registrate(4, &m_reserved2);
+    list->Registrate(5, &m_flags, 1);
 }
 
 void PreviewDocData::ReadSettings(const PageKeyStore& store, const SV::String& prefix)
 {
-    edges_.Left() = ReadDouble(store, prefix + "EdgeLeft", 2.0);
-    edges_.Top() = ReadDouble(store, prefix + "EdgeTop", 2.0);
-    edges_.Right() = ReadDouble(store, prefix + "EdgeRight", 2.0);
-    edges_.Bottom() = ReadDouble(store, prefix + "EdgeBottom", 2.0);
+    m_edges.Left() = ReadDouble(store, prefix + "EdgeLeft", 2.0);
+    m_edges.Top() = ReadDouble(store, prefix + "EdgeTop", 2.0);
+    m_edges.Right() = ReadDouble(store, prefix + "EdgeRight", 2.0);
+    m_edges.Bottom() = ReadDouble(store, prefix + "EdgeBottom", 2.0);
     const SV::String unit = store.ReadPageKey(prefix + "EdgeUnit", SV::String("cm"));
-    edgeUnit_ = unit.IEquals(SV::String("inch")) ? PAGE_UNIT_INCH : PAGE_UNIT_CM;
+    m_edgeUnit = unit.IEquals(SV::String("inch")) ? PAGE_UNIT_INCH : PAGE_UNIT_CM;
     uint16_t flags = 0;
     for (const FlagKey& f : kFlagKeys) {
         const SV::String text = store.ReadPageKey(prefix + f.key, SV::String(f.on ? "1" : "0"));
         if (std::atoi(text.GetStr()) != 0) flags = static_cast<uint16_t>(flags | f.bit);
     }
-    flags_ = flags;
+    m_flags = flags;
 }
 
 void PreviewDocData::WriteSettings(PageKeyStore& store, const SV::String& prefix) const
 {
-    store.WritePageKey(prefix + "EdgeLeft", DoubleText(edges_.Left()));
-    store.WritePageKey(prefix + "EdgeTop", DoubleText(edges_.Top()));
-    store.WritePageKey(prefix + "EdgeRight", DoubleText(edges_.Right()));
-    store.WritePageKey(prefix + "EdgeBottom", DoubleText(edges_.Bottom()));
+    store.WritePageKey(prefix + "EdgeLeft", DoubleText(m_edges.Left()));
+    store.WritePageKey(prefix + "EdgeTop", DoubleText(m_edges.Top()));
+    store.WritePageKey(prefix + "EdgeRight", DoubleText(m_edges.Right()));
+    store.WritePageKey(prefix + "EdgeBottom", DoubleText(m_edges.Bottom()));
     store.WritePageKey(prefix + "EdgeUnit",
-                       SV::String(edgeUnit_ == PAGE_UNIT_INCH ? "inch" : "cm"));
+                       SV::String(m_edgeUnit == PAGE_UNIT_INCH ? "inch" : "cm"));
     for (const FlagKey& f : kFlagKeys)
         store.WritePageKey(prefix + f.key, SV::String(HasFlag(f.bit) ? "1" : "0"));
 }
@@ -176,12 +176,12 @@ void PreviewDocData::WriteSettings(PageKeyStore& store, const SV::String& prefix
 void PreviewDocData::SetFontOn(SV::OutputDevice& device)
 {
     const SV::T_SIZE<short> size =
-        device.LogicToPixel(SV::T_SIZE<short>(0, static_cast<short>(fontSize_)), SV::MAP_POINT);
+        device.LogicToPixel(SV::T_SIZE<short>(0, static_cast<short>(m_fontSize)), SV::MAP_POINT);
     // In the device's own units (printer pixels on the printer and on the
     // preview's scaled page bitmaps).
     const SV::T_SIZE<short> logical = device.PixelToLogic(size);
-    font_.ChangeSize(SV::T_SIZE<short>(0, logical.Height()));
-    device.ChangeFont(font_);
+    m_font.ChangeSize(SV::T_SIZE<short>(0, logical.Height()));
+    device.ChangeFont(m_font);
 }
 
 bool PreviewDocData::InitJob(XPrintJob* job, XData& data)
@@ -192,28 +192,29 @@ bool PreviewDocData::InitJob(XPrintJob* job, XData& data)
 
     PropertyList properties;
     data.AddProperties(properties, XData::PROPERTY(0));
-    comment_ = properties.GetComment();
-    if (comment_.IsEmpty()) comment_ = data.GetDescription();
-    author_ = properties.GetProperty("Evaluation operator");
+    m_comment = properties.GetComment();
+    if (m_comment.IsEmpty()) m_comment = data.GetDescription();
+    m_author = properties.GetProperty("Evaluation operator");
     const TimeStamp& changed = data.GetLastChanged();
-    lastChanged_ = changed.IsSet() ? TimeUtil::MakeDateString(SV::DateTime(changed)) : SV::String();
-    softwareText_ = XVersion::SoftwareTitleWithVersion();
+    m_lastChanged =
+        changed.IsSet() ? TimeUtil::MakeDateString(SV::DateTime(changed)) : SV::String();
+    m_softwareText = XVersion::SoftwareTitleWithVersion();
     SetXData(&data);
     job->SetName(data.GetName());
     job->SetStartPageHdl(LINK(this, PreviewDocData, StartPage));
 
     printer->ChangeMapMode(SV::MapMode(SV::MAP_PIXEL));
     SetFontOn(*printer);
-    lineHeight_ = static_cast<uint16_t>(5 * printer->GetTextSize(SV::String("X")).Height() / 4);
+    m_lineHeight = static_cast<uint16_t>(5 * printer->GetTextSize(SV::String("X")).Height() / 4);
     const SV::T_SIZE<short> inch = printer->LogicToPixel(SV::T_SIZE<short>(1, 1), SV::MAP_INCH);
-    separatorWidth_ = static_cast<uint16_t>(std::max(1L, std::lround(inch.Width() * 0.2 / 25.4)));
+    m_separatorWidth = static_cast<uint16_t>(std::max(1L, std::lround(inch.Width() * 0.2 / 25.4)));
 
     const uint16_t orientation = printer->GetOrientation();
     SV::T_RECTANGLE<short> bodies[2];
     for (int landscape = 0; landscape < 2; ++landscape) {
         printer->SetOrientation(landscape ? SV::ORIENTATION_LANDSCAPE : SV::ORIENTATION_PORTRAIT);
-        SV::T_RECTANGLE<short> area = job->AdjustEdges(edges_);
-        (landscape ? landscapeArea_ : portraitArea_) = area;
+        SV::T_RECTANGLE<short> area = job->AdjustEdges(m_edges);
+        (landscape ? m_landscapeArea : m_portraitArea) = area;
         SV::T_RECTANGLE<short> body = area;
         body.Top() = static_cast<short>(body.Top() + GetHeaderSize(*printer, area).Height());
         body.Bottom() = static_cast<short>(body.Bottom() - GetFootnoteSize(area).Height());
@@ -221,23 +222,24 @@ bool PreviewDocData::InitJob(XPrintJob* job, XData& data)
     }
     printer->SetOrientation(orientation);
 
-    printDate_ = SV::DateTime();
-    printZone_ = TimeZone().GetTimeZone();
+    m_printDate = SV::DateTime();
+    m_printZone = TimeZone().GetTimeZone();
     job->SetPrinterA(printer);
     return job->InitJob(bodies[0], bodies[1]);
 }
 
 bool PreviewDocData::BuildPage(uint16_t page)
 {
-    const SV::T_RECTANGLE<short>& area = GetPageOrientation(page) ? landscapeArea_ : portraitArea_;
-    pageCount_ = GetPageCount();
-    pageNo_ = page;
+    const SV::T_RECTANGLE<short>& area =
+        GetPageOrientation(page) ? m_landscapeArea : m_portraitArea;
+    m_pageCount = GetPageCount();
+    m_pageNo = page;
     SV::OutputDevice* device = GetOutput();
     if (!device) return true;
-    device->ChangeFont(font_);
+    device->ChangeFont(m_font);
     DrawHeader(device, area);
-    job_.BuildPage(page);
-    device->ChangeFont(font_);
+    m_job.BuildPage(page);
+    device->ChangeFont(m_font);
     DrawFootnote(device, area);
     return true;
 }
@@ -247,12 +249,12 @@ int32_t PreviewDocData::StartPage(XPrintJob* job)
     if (!job) return 0;
     SV::Printer* printer = job->GetPrinterA();
     if (!printer) return 0;
-    const SV::T_RECTANGLE<short> area = job->AdjustEdges(edges_);
-    pageNo_ = job->GetCurrentPage();
-    pageCount_ = job->GetPageCount();
+    const SV::T_RECTANGLE<short> area = job->AdjustEdges(m_edges);
+    m_pageNo = job->GetCurrentPage();
+    m_pageCount = job->GetPageCount();
     SetFontOn(*printer);
     DrawHeader(printer, area);
-    printer->ChangeFont(font_);
+    printer->ChangeFont(m_font);
     DrawFootnote(printer, area);
     return 0;
 }
@@ -269,20 +271,20 @@ SV::T_SIZE<short> PreviewDocData::GetHeaderSize(SV::OutputDevice& device,
     int items = 0;
     if (HasFlag(PAGE_PRINT_STUDYNAME) && !studyName_.IsEmpty()) ++items;
     if (HasFlag(PAGE_PRINT_DATE)) ++items;
-    if (HasFlag(PAGE_PRINT_NAME) && !docName_.IsEmpty()) ++items;
+    if (HasFlag(PAGE_PRINT_NAME) && !m_docName.IsEmpty()) ++items;
     if (HasFlag(PAGE_PRINT_PAGENO)) ++items;
-    int h = items == 0 ? 0 : (items <= 2 ? lineHeight_ : 2 * lineHeight_);
-    if (HasFlag(PAGE_PRINT_COMMENT) && !comment_.IsEmpty()) {
-        const int lines = static_cast<int>(SplitLines(comment_).size());
-        h += device.GetTextSize(SV::String("X")).Height() * (lines - 1) + lineHeight_;
+    int h = items == 0 ? 0 : (items <= 2 ? m_lineHeight : 2 * m_lineHeight);
+    if (HasFlag(PAGE_PRINT_COMMENT) && !m_comment.IsEmpty()) {
+        const int lines = static_cast<int>(SplitLines(m_comment).size());
+        h += device.GetTextSize(SV::String("X")).Height() * (lines - 1) + m_lineHeight;
     }
-    if (h > 0) h += lineHeight_ / 2;
+    if (h > 0) h += m_lineHeight / 2;
     return SV::T_SIZE<short>(AreaWidth(area), static_cast<short>(h));
 }
 
 bool PreviewDocData::HasAuthorLine() const
 {
-    return HasFlag(PAGE_PRINT_AUTHOR) && !author_.IsEmpty();
+    return HasFlag(PAGE_PRINT_AUTHOR) && !m_author.IsEmpty();
 }
 
 SV::T_SIZE<short> PreviewDocData::GetFootnoteSize(const SV::T_RECTANGLE<short>& area)
@@ -292,16 +294,16 @@ SV::T_SIZE<short> PreviewDocData::GetFootnoteSize(const SV::T_RECTANGLE<short>& 
         lines = HasFlag(PAGE_PRINT_LASTCHANGED) ? 2 : 1;
     else if (HasFlag(PAGE_PRINT_LASTCHANGED) || HasFlag(PAGE_PRINT_SOFTWARE))
         lines = 1;
-    int h = lines * lineHeight_;
-    if (h > 0) h += lineHeight_ / 2;
+    int h = lines * m_lineHeight;
+    if (h > 0) h += m_lineHeight / 2;
     return SV::T_SIZE<short>(AreaWidth(area), static_cast<short>(h));
 }
 
 SV::String PreviewDocData::FitName(const SV::OutputDevice& device, int32_t width) const
 {
-    const SV::DirEntry entry(docName_);
-    uint16_t length = docName_.Len();
-    SV::String text = docName_;
+    const SV::DirEntry entry(m_docName);
+    uint16_t length = m_docName.Len();
+    SV::String text = m_docName;
     while (device.GetTextWidth(text) > width && length > kMinNameLength) {
         --length;
         text = entry.GetFull(SV::FSYS_STYLE_HOST, false, length);
@@ -312,7 +314,7 @@ SV::String PreviewDocData::FitName(const SV::OutputDevice& device, int32_t width
 void PreviewDocData::DrawSeparator(SV::OutputDevice& device, const SV::T_RECTANGLE<short>& area,
                                    short y)
 {
-    const SV::Pen old = device.ChangePen(SV::Pen(SV::Color(SV::COL_BLACK), separatorWidth_));
+    const SV::Pen old = device.ChangePen(SV::Pen(SV::Color(SV::COL_BLACK), m_separatorWidth));
     const short right = area.Right() == SV::T_RECTANGLE<short>::EMPTY ? area.Left() : area.Right();
     device.DrawLine(SV::T_POINT<short>(area.Left(), y), SV::T_POINT<short>(right, y));
     device.ChangePen(old);
@@ -321,7 +323,7 @@ void PreviewDocData::DrawSeparator(SV::OutputDevice& device, const SV::T_RECTANG
 short PreviewDocData::DrawHeader(SV::OutputDevice* device, const SV::T_RECTANGLE<short>& area)
 {
     if (!device) return 0;
-    const short lh = static_cast<short>(lineHeight_);
+    const short lh = static_cast<short>(m_lineHeight);
     const short L = area.Left();
     const short R = area.Right() == SV::T_RECTANGLE<short>::EMPTY ? area.Left() : area.Right();
     const short T = area.Top();
@@ -332,10 +334,10 @@ short PreviewDocData::DrawHeader(SV::OutputDevice* device, const SV::T_RECTANGLE
     };
 
     const bool studyOn = HasFlag(PAGE_PRINT_STUDYNAME) && !studyName_.IsEmpty();
-    const bool nameOn = HasFlag(PAGE_PRINT_NAME) && !docName_.IsEmpty();
+    const bool nameOn = HasFlag(PAGE_PRINT_NAME) && !m_docName.IsEmpty();
     const bool dateOn = HasFlag(PAGE_PRINT_DATE);
     const bool pageOn = HasFlag(PAGE_PRINT_PAGENO);
-    const SV::String dateText = TimeUtil::MakeDateString(printDate_);
+    const SV::String dateText = TimeUtil::MakeDateString(m_printDate);
     int drawn = 0;
 
     if (studyOn) {
@@ -344,8 +346,8 @@ short PreviewDocData::DrawHeader(SV::OutputDevice* device, const SV::T_RECTANGLE
     }
     if (nameOn) {
         if (studyOn && !dateOn && !pageOn) {
-            SV::String text = docName_;
-            if (modified_) text += kModifiedText;
+            SV::String text = m_docName;
+            if (m_modified) text += kModifiedText;
             device->DrawText(SV::T_POINT<short>(rightX(text), line1), text);
         } else {
             const bool onLine2 = studyOn || (dateOn && pageOn);
@@ -353,10 +355,10 @@ short PreviewDocData::DrawHeader(SV::OutputDevice* device, const SV::T_RECTANGLE
             if (dateOn)
                 width -= device->GetTextWidth(dateText);
             else if (pageOn)
-                width -= device->GetTextWidth(PageText(pageCount_, pageCount_));
-            if (modified_) width -= device->GetTextWidth(SV::String(kModifiedText));
+                width -= device->GetTextWidth(PageText(m_pageCount, m_pageCount));
+            if (m_modified) width -= device->GetTextWidth(SV::String(kModifiedText));
             SV::String text = FitName(*device, width);
-            if (modified_) text += kModifiedText;
+            if (m_modified) text += kModifiedText;
             device->DrawText(SV::T_POINT<short>(L, onLine2 ? line2 : line1), text);
         }
         ++drawn;
@@ -367,7 +369,7 @@ short PreviewDocData::DrawHeader(SV::OutputDevice* device, const SV::T_RECTANGLE
         ++drawn;
     }
     if (pageOn) {
-        const SV::String text = PageText(static_cast<uint16_t>(pageNo_ + 1), pageCount_);
+        const SV::String text = PageText(static_cast<uint16_t>(m_pageNo + 1), m_pageCount);
         const bool onLine2 = (dateOn && (studyOn || nameOn)) || (!dateOn && studyOn && nameOn);
         device->DrawText(SV::T_POINT<short>(rightX(text), onLine2 ? line2 : line1), text);
         ++drawn;
@@ -375,9 +377,9 @@ short PreviewDocData::DrawHeader(SV::OutputDevice* device, const SV::T_RECTANGLE
 
     const int itemLines = drawn == 0 ? 0 : (drawn <= 2 ? 1 : 2);
     int y = lh * itemLines;
-    if (HasFlag(PAGE_PRINT_COMMENT) && !comment_.IsEmpty()) {
+    if (HasFlag(PAGE_PRINT_COMMENT) && !m_comment.IsEmpty()) {
         const short hX = device->GetTextSize(SV::String("X")).Height();
-        const std::vector<SV::String> lines = SplitLines(comment_);
+        const std::vector<SV::String> lines = SplitLines(m_comment);
         short ly = static_cast<short>(T + lh * itemLines);
         for (const SV::String& line : lines) {
             device->DrawText(SV::T_POINT<short>(L, ly), line);
@@ -393,7 +395,7 @@ short PreviewDocData::DrawHeader(SV::OutputDevice* device, const SV::T_RECTANGLE
 short PreviewDocData::DrawFootnote(SV::OutputDevice* device, const SV::T_RECTANGLE<short>& area)
 {
     if (!device) return 0;
-    const short lh = static_cast<short>(lineHeight_);
+    const short lh = static_cast<short>(m_lineHeight);
     const short L = area.Left();
     const short R = area.Right() == SV::T_RECTANGLE<short>::EMPTY ? area.Left() : area.Right();
     const short B = area.Bottom();
@@ -401,18 +403,18 @@ short PreviewDocData::DrawFootnote(SV::OutputDevice* device, const SV::T_RECTANG
     bool lastDrawn = false;
     if (HasFlag(PAGE_PRINT_LASTCHANGED)) {
         device->DrawText(SV::T_POINT<short>(L, static_cast<short>(B - lh)),
-                         SV::String("Last Changed: ") + lastChanged_);
+                         SV::String("Last Changed: ") + m_lastChanged);
         lastDrawn = true;
         y += lh;
     }
     if (HasAuthorLine()) {
         const short ay = static_cast<short>(lastDrawn ? B - 2 * lh : B - lh);
-        device->DrawText(SV::T_POINT<short>(L, ay), SV::String("Author: ") + author_);
+        device->DrawText(SV::T_POINT<short>(L, ay), SV::String("Author: ") + m_author);
         y += lh;
     }
     if (HasFlag(PAGE_PRINT_SOFTWARE)) {
-        const short x = static_cast<short>(R - device->GetTextWidth(softwareText_));
-        device->DrawText(SV::T_POINT<short>(x, static_cast<short>(B - lh)), softwareText_);
+        const short x = static_cast<short>(R - device->GetTextWidth(m_softwareText));
+        device->DrawText(SV::T_POINT<short>(x, static_cast<short>(B - lh)), m_softwareText);
         if (y == 0) y = lh;
     }
     if (y == 0) return 0;

@@ -53,42 +53,42 @@ public:
     PageData& operator=(const PageData& other);
     ~PageData() override;
 
-    const SV::String& GetDocName() const { return docName_; }
-    void SetDocName(const SV::String& name) { docName_ = name; }
+    const SV::String& GetDocName() const { return m_docName; }
+    void SetDocName(const SV::String& name) { m_docName = name; }
     const SV::String& GetStudyName() const { return studyName_; }
     void SetStudyName(const SV::String& name) { studyName_ = name; }
-    const DRectangle& GetEdges() const { return edges_; }
-    void SetEdges(const DRectangle& edges) { edges_ = edges; }
-    uint16_t GetEdgeUnit() const { return edgeUnit_; }
-    void SetEdgeUnit(uint16_t unit) { edgeUnit_ = unit; }
-    uint16_t GetFlags() const { return flags_; }
-    void SetFlags(uint16_t flags) { flags_ = flags; }
+    const DRectangle& GetEdges() const { return m_edges; }
+    void SetEdges(const DRectangle& edges) { m_edges = edges; }
+    uint16_t GetEdgeUnit() const { return m_edgeUnit; }
+    void SetEdgeUnit(uint16_t unit) { m_edgeUnit = unit; }
+    uint16_t GetFlags() const { return m_flags; }
+    void SetFlags(uint16_t flags) { m_flags = flags; }
     // True when any of the bits is set.
-    bool HasFlag(uint16_t bits) const { return (flags_ & bits) != 0; }
+    bool HasFlag(uint16_t bits) const { return (m_flags & bits) != 0; }
     void SetFlag(uint16_t bits, bool on)
     {
-        flags_ = static_cast<uint16_t>(on ? (flags_ | bits) : (flags_ & ~bits));
+        m_flags = static_cast<uint16_t>(on ? (m_flags | bits) : (m_flags & ~bits));
     }
-    bool IsModified() const { return modified_; }
-    void SetModified(bool modified) { modified_ = modified; }
-    const SV::Font& GetFont() const { return font_; }
-    uint16_t GetFontSize() const { return fontSize_; }
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+    const SV::Font& GetFont() const { return m_font; }
+    uint16_t GetFontSize() const { return m_fontSize; }
 
 protected:
     // Copies the settings (flags, font size, font, edges, unit); names,
     // modified mark and the reserved strings stay those of this object.
     void Copy(const PageData& other);
 
-    SV::Font font_;
-    uint16_t fontSize_ = 10;
-    uint16_t flags_ = 0x0017;
-    bool modified_ = false;
-    SV::String docName_;
+    SV::Font m_font;
+    uint16_t m_fontSize = 10;
+    uint16_t m_flags = 0x0017;
+    bool m_modified = false;
+    SV::String m_docName;
     SV::String studyName_;
-    DRectangle edges_;
-    uint16_t edgeUnit_ = PAGE_UNIT_CM;
-    SV::String reserved1_;
-    SV::String reserved2_;
+    DRectangle m_edges;
+    uint16_t m_edgeUnit = PAGE_UNIT_CM;
+    SV::String m_reserved1;
+    SV::String m_reserved2;
 };
 
 // The reading and writing of settings keys that page settings use; the
@@ -131,7 +131,7 @@ public:
     // printable and body areas of both orientations, the print date, the
     // job's start-page handler. False when the job has no printer.
     bool InitJob(XPrintJob* job, XData& data);
-    bool InitJob(XData& data) { return InitJob(&job_, data); }
+    bool InitJob(XData& data) { return InitJob(&m_job, data); }
     // Draws page page (header, body, footnote) on the job's current device.
     bool BuildPage(uint16_t page);
     // The job's start-page handler while printing for real: header and
@@ -143,61 +143,61 @@ public:
     short DrawHeader(SV::OutputDevice* device, const SV::T_RECTANGLE<short>& area);
     short DrawFootnote(SV::OutputDevice* device, const SV::T_RECTANGLE<short>& area);
 
-    XPrintJob* GetJobA() { return &job_; }
-    XPrintList* GetPrintList() { return &job_.GetPrintList(); }
-    XPrinter* GetXPrinter() { return job_.GetXPrinter(); }
-    SV::Printer* GetPrinterA() const { return job_.GetPrinterA(); }
-    SV::OutputDevice* GetOutput() const { return job_.GetOutput(); }
+    XPrintJob* GetJobA() { return &m_job; }
+    XPrintList* GetPrintList() { return &m_job.GetPrintList(); }
+    XPrinter* GetXPrinter() { return m_job.GetXPrinter(); }
+    SV::Printer* GetPrinterA() const { return m_job.GetPrinterA(); }
+    SV::OutputDevice* GetOutput() const { return m_job.GetOutput(); }
     // Lets the job draw on another device (the preview's page bitmaps).
-    void SetPrinterA(SV::OutputDevice* device) { job_.SetPrinterA(device); }
-    uint16_t GetPageCount() const { return job_.GetPageCount(); }
+    void SetPrinterA(SV::OutputDevice* device) { m_job.SetPrinterA(device); }
+    uint16_t GetPageCount() const { return m_job.GetPageCount(); }
     // True for a landscape page.
-    bool GetPageOrientation(uint16_t page) const { return job_.GetPageOrientation(page) != 0; }
-    void ClearJob() { job_.ClearJob(); }
+    bool GetPageOrientation(uint16_t page) const { return m_job.GetPageOrientation(page) != 0; }
+    void ClearJob() { m_job.ClearJob(); }
 
-    uint16_t GetPageNo() const { return pageNo_; }
-    void SetPageNo(uint16_t page) { pageNo_ = page; }
-    uint16_t GetPageCountOfPage() const { return pageCount_; }
-    void SetPageCountOfPage(uint16_t count) { pageCount_ = count; }
-    uint16_t GetLineHeight() const { return lineHeight_; }
-    void SetLineHeight(uint16_t lh) { lineHeight_ = lh; }
-    const SV::String& GetComment() const { return comment_; }
-    void SetComment(const SV::String& comment) { comment_ = comment; }
-    const SV::String& GetAuthor() const { return author_; }
-    void SetAuthor(const SV::String& author) { author_ = author; }
-    void SetPrintDate(const SV::DateTime& when) { printDate_ = when; }
-    const SV::DateTime& GetPrintDate() const { return printDate_; }
-    int32_t GetPrintZone() const { return printZone_; }
+    uint16_t GetPageNo() const { return m_pageNo; }
+    void SetPageNo(uint16_t page) { m_pageNo = page; }
+    uint16_t GetPageCountOfPage() const { return m_pageCount; }
+    void SetPageCountOfPage(uint16_t count) { m_pageCount = count; }
+    uint16_t GetLineHeight() const { return m_lineHeight; }
+    void SetLineHeight(uint16_t lh) { m_lineHeight = lh; }
+    const SV::String& GetComment() const { return m_comment; }
+    void SetComment(const SV::String& comment) { m_comment = comment; }
+    const SV::String& GetAuthor() const { return m_author; }
+    void SetAuthor(const SV::String& author) { m_author = author; }
+    void SetPrintDate(const SV::DateTime& when) { m_printDate = when; }
+    const SV::DateTime& GetPrintDate() const { return m_printDate; }
+    int32_t GetPrintZone() const { return m_printZone; }
     // The footnote's last change text and software text (taken from the
     // evaluation by InitJob).
-    void SetLastChanged(const SV::String& text) { lastChanged_ = text; }
-    void SetSoftwareText(const SV::String& text) { softwareText_ = text; }
-    const SV::T_RECTANGLE<short>& GetPortraitArea() const { return portraitArea_; }
-    const SV::T_RECTANGLE<short>& GetLandscapeArea() const { return landscapeArea_; }
+    void SetLastChanged(const SV::String& text) { m_lastChanged = text; }
+    void SetSoftwareText(const SV::String& text) { m_softwareText = text; }
+    const SV::T_RECTANGLE<short>& GetPortraitArea() const { return m_portraitArea; }
+    const SV::T_RECTANGLE<short>& GetLandscapeArea() const { return m_landscapeArea; }
 
     // The header's name text with the path shortened to fit a width (never
     // below 11 characters).
     SV::String FitName(const SV::OutputDevice& device, int32_t width) const;
 
 private:
-    // font_ at fontSize_ points in the device's pixels, selected on it.
+    // m_font at m_fontSize points in the device's pixels, selected on it.
     void SetFontOn(SV::OutputDevice& device);
     void DrawSeparator(SV::OutputDevice& device, const SV::T_RECTANGLE<short>& area, short y);
     bool HasAuthorLine() const;
     SV::String PageText(uint16_t page, uint16_t count) const;
 
-    uint16_t pageNo_ = 0;
-    uint16_t pageCount_ = 0;
-    uint16_t lineHeight_ = 0;
-    SV::T_RECTANGLE<short> portraitArea_;
-    SV::T_RECTANGLE<short> landscapeArea_;
-    SV::String comment_;
-    SV::String author_;
-    SV::String lastChanged_;
-    SV::String softwareText_;
-    SV::DateTime printDate_;
-    int32_t printZone_ = 0;
+    uint16_t m_pageNo = 0;
+    uint16_t m_pageCount = 0;
+    uint16_t m_lineHeight = 0;
+    SV::T_RECTANGLE<short> m_portraitArea;
+    SV::T_RECTANGLE<short> m_landscapeArea;
+    SV::String m_comment;
+    SV::String m_author;
+    SV::String m_lastChanged;
+    SV::String m_softwareText;
+    SV::DateTime m_printDate;
+    int32_t m_printZone = 0;
     // The separator line's width (0.2 mm) in printer pixels.
-    uint16_t separatorWidth_ = 1;
-    XPrintJob job_;
+    uint16_t m_separatorWidth = 1;
+    XPrintJob m_job;
 };

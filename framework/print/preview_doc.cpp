@@ -98,7 +98,7 @@ XAppExtension* CreatePreviewDoc()
 
 PreviewDoc::PreviewDoc()
     : XDocument(DynamicLibrary(), nullptr, PREVIEW_DOC_NAME, 0),
-      defaults_(this, PREVIEW_XID, nullptr, nullptr)
+      m_defaults(this, PREVIEW_XID, nullptr, nullptr)
 {
     (void)kHooksInstalled;
     SetName(SV::String(PREVIEW_DOC_NAME));
@@ -128,12 +128,12 @@ XDocData* PreviewDoc::NewDocData(short xid, XData* data)
 
 void PreviewDoc::CreateXDocument()
 {
-    defaults_.ReadSettings(*this, SV::String("Doc"));
+    m_defaults.ReadSettings(*this, SV::String("Doc"));
 }
 
 void PreviewDoc::DestroyXDocument()
 {
-    defaults_.WriteSettings(*this, SV::String("Doc"));
+    m_defaults.WriteSettings(*this, SV::String("Doc"));
 }
 
 void PreviewDoc::InitData(XData& data, INITDATA_ACCESS access)
@@ -153,14 +153,14 @@ void PreviewDoc::InitData(PreviewDocData* data, short configId)
 
 void PreviewDoc::LoadConfig(XData& data, short configId)
 {
-    if (configId == -1) defaults_.ReadSettings(*this, SV::String("Doc"));
+    if (configId == -1) m_defaults.ReadSettings(*this, SV::String("Doc"));
     if (configId == -1 || configId == kPageConfigId)
         if (PreviewDocData* part = PagePart(data)) part->ReadSettings(*this, SV::String());
 }
 
 void PreviewDoc::SaveConfig(const XData& data, short configId)
 {
-    if (configId == -1) defaults_.WriteSettings(*this, SV::String("Doc"));
+    if (configId == -1) m_defaults.WriteSettings(*this, SV::String("Doc"));
     if (configId == -1 || configId == kPageConfigId)
         if (PreviewDocData* part = PagePart(data)) part->WriteSettings(*this, SV::String());
 }
@@ -223,14 +223,14 @@ bool PreviewDoc::OpenPreview(XData* data, COLLECT_PAGES collect)
         pageData = PagePart(*data);
         if (!pageData) return false;
     } else {
-        pageData = &defaults_;
-        defaults_.SetXData(data);
+        pageData = &m_defaults;
+        m_defaults.SetXData(data);
     }
-    previewData_ = data;
+    m_previewData = data;
     XDocWin* active = app->GetActiveDocWin();
-    lastActive_ = active;
-    lastActiveMaximized_ = active && active->IsMaximized();
-    collect_ = collect;
+    m_lastActive = active;
+    m_lastActiveMaximized = active && active->IsMaximized();
+    m_collect = collect;
 
     SV::Printer* printer = AppPrinter(app);
     pageData->SetDocName(EvaluationName(*data));
@@ -282,15 +282,15 @@ void PreviewDoc::CloseDoc()
         app->SetPreviewMenu(false);
     }
     delete window;
-    defaults_.SetXData(nullptr);
-    previewData_ = nullptr;
+    m_defaults.SetXData(nullptr);
+    m_previewData = nullptr;
     if (!app) return;
     app->ShowAllDocWin();
     app->RestoreDocWinPos();
-    XDocWin* last = lastActive_;
-    lastActive_ = nullptr;
+    XDocWin* last = m_lastActive;
+    m_lastActive = nullptr;
     if (last && app->XDocWinIsValid(last)) {
-        if (lastActiveMaximized_) {
+        if (m_lastActiveMaximized) {
             last->Maximize();
             last->Resize();
         } else {
@@ -302,15 +302,15 @@ void PreviewDoc::CloseDoc()
 
 void PreviewDoc::ForgetPageData(const PreviewDocData* pageData)
 {
-    if (!pageData || pageData == &defaults_ || !previewWindow_) return;
+    if (!pageData || pageData == &m_defaults || !previewWindow_) return;
     if (previewWindow_->GetPageData() == pageData ||
-        (previewData_ && previewData_ == pageData->GetXData()))
+        (m_previewData && m_previewData == pageData->GetXData()))
         CloseDoc();
 }
 
 void PreviewDoc::SetPreviewBoxHdl(PreviewToolBox* box)
 {
-    toolBox_ = box;
+    m_toolBox = box;
     if (!box) return;
     if (box->GetToolBox())
         box->GetToolBox()->ChangeSelectHdl(LINK(this, PreviewDoc, ToolBoxSelectHdl));
@@ -357,7 +357,7 @@ bool PreviewDoc::PreviewCommand(uint16_t item)
     default:
         return false;
     }
-    if (toolBox_ && toolBox_->GetToolBox()) win->SetState(toolBox_->GetToolBox());
+    if (m_toolBox && m_toolBox->GetToolBox()) win->SetState(m_toolBox->GetToolBox());
     return true;
 }
 
@@ -372,7 +372,7 @@ PageWindow::PageWindow(SV::Window* parent) : SV::Window(parent)
 void PageWindow::Paint(const SV::T_RECTANGLE<short>&)
 {
     XPalette::SelectPalette(*this, false);
-    DrawBitmap(SV::T_POINT<short>(0, 0), bitmap_);
+    DrawBitmap(SV::T_POINT<short>(0, 0), m_bitmap);
 }
 
 void PageWindow::Resize()
@@ -383,15 +383,15 @@ void PageWindow::Resize()
 void PageWindow::MouseButtonDown(const SV::MouseEvent& event)
 {
     if (event.GetClicks() != 1 || !(event.IsLeft() || event.IsRight())) return;
-    clickPos_ = event.GetPosPixel();
-    clickKind_ = (event.IsRight() || event.IsShift()) ? 4 : 1;
-    clickHdl_.Call(this);
+    m_clickPos = event.GetPosPixel();
+    m_clickKind = (event.IsRight() || event.IsShift()) ? 4 : 1;
+    m_clickHdl.Call(this);
 }
 
 SV::Link PageWindow::ChangeClickHdl(const SV::Link& link)
 {
-    SV::Link old = clickHdl_;
-    clickHdl_ = link;
+    SV::Link old = m_clickHdl;
+    m_clickHdl = link;
     return old;
 }
 
@@ -399,41 +399,41 @@ SV::Link PageWindow::ChangeClickHdl(const SV::Link& link)
 
 PreviewWindow::PreviewWindow(XApp* app, PreviewDoc* doc, PreviewDocData* pageData,
                              SV::Printer* printer)
-    : SV::Window(app ? static_cast<SV::Window*>(app->GetAppWin()) : nullptr), doc_(doc), app_(app),
-      pageData_(pageData)
+    : SV::Window(app ? static_cast<SV::Window*>(app->GetAppWin()) : nullptr), m_doc(doc), app_(app),
+      m_pageData(pageData)
 {
     ChangeBackgroundBrush(SV::Brush(SV::Color(SV::COL_DISPLAYBACKGROUND)));
-    vScroll_ = new SV::ScrollBar(this, SV::WB_VERT | SV::WB_DRAG);
-    hScroll_ = new SV::ScrollBar(this, SV::WB_HORZ | SV::WB_DRAG);
-    vScroll_->SetScrollHdl(LINK(this, PreviewWindow, ScrollHdl));
-    hScroll_->SetScrollHdl(LINK(this, PreviewWindow, ScrollHdl));
-    vScroll_->Hide();
-    hScroll_->Hide();
-    corner_ = new SV::Window(this);
-    corner_->ChangeBackgroundBrush(SV::Brush(SV::Color(SV::COL_GRAY)));
-    corner_->Hide();
-    page1_ = new PageWindow(this);
-    page2_ = new PageWindow(this);
-    page1_->ChangeClickHdl(LINK(this, PreviewWindow, ClickHdl));
-    page2_->ChangeClickHdl(LINK(this, PreviewWindow, ClickHdl));
-    page2_->Hide();
+    m_vScroll = new SV::ScrollBar(this, SV::WB_VERT | SV::WB_DRAG);
+    m_hScroll = new SV::ScrollBar(this, SV::WB_HORZ | SV::WB_DRAG);
+    m_vScroll->SetScrollHdl(LINK(this, PreviewWindow, ScrollHdl));
+    m_hScroll->SetScrollHdl(LINK(this, PreviewWindow, ScrollHdl));
+    m_vScroll->Hide();
+    m_hScroll->Hide();
+    m_corner = new SV::Window(this);
+    m_corner->ChangeBackgroundBrush(SV::Brush(SV::Color(SV::COL_GRAY)));
+    m_corner->Hide();
+    m_page1 = new PageWindow(this);
+    m_page2 = new PageWindow(this);
+    m_page1->ChangeClickHdl(LINK(this, PreviewWindow, ClickHdl));
+    m_page2->ChangeClickHdl(LINK(this, PreviewWindow, ClickHdl));
+    m_page2->Hide();
     ChangePageSize(printer);
 }
 
 PreviewWindow::~PreviewWindow()
 {
     // The collected pages go with the window.
-    if (pageData_) pageData_->ClearJob();
-    delete page2_;
-    delete page1_;
-    delete corner_;
-    delete hScroll_;
-    delete vScroll_;
+    if (m_pageData) m_pageData->ClearJob();
+    delete m_page2;
+    delete m_page1;
+    delete m_corner;
+    delete m_hScroll;
+    delete m_vScroll;
 }
 
 uint16_t PreviewWindow::GetPageCount() const
 {
-    return pageData_ ? pageData_->GetPageCount() : 0;
+    return m_pageData ? m_pageData->GetPageCount() : 0;
 }
 
 bool PreviewWindow::IsJobActive() const
@@ -445,41 +445,41 @@ bool PreviewWindow::IsJobActive() const
 void PreviewWindow::ChangePageSize(SV::Printer* printer)
 {
     if (!printer) return;
-    printerName_ = printer->GetName();
-    printerDpi_ = printer->GetResolution();
+    m_printerName = printer->GetName();
+    m_printerDpi = printer->GetResolution();
     const uint16_t orientation = printer->GetOrientation();
     printer->SetOrientation(SV::ORIENTATION_PORTRAIT);
-    portraitSize_ = printer->GetPaperSizePixel();
-    portraitOffset_ = printer->GetPageOffsetPixel();
+    m_portraitSize = printer->GetPaperSizePixel();
+    m_portraitOffset = printer->GetPageOffsetPixel();
     printer->SetOrientation(SV::ORIENTATION_LANDSCAPE);
-    landscapeSize_ = printer->GetPaperSizePixel();
-    landscapeOffset_ = printer->GetPageOffsetPixel();
+    m_landscapeSize = printer->GetPaperSizePixel();
+    m_landscapeOffset = printer->GetPageOffsetPixel();
     printer->SetOrientation(orientation);
 }
 
 void PreviewWindow::Activate()
 {
-    ready_ = true;
+    m_ready = true;
     GotoPage(0);
 }
 
 void PreviewWindow::GotoPage(uint16_t page)
 {
     const int count = GetPageCount();
-    int last = twoPages_ ? count - 2 : count - 1;
+    int last = m_twoPages ? count - 2 : count - 1;
     last = std::max(last, 0);
-    currentPage_ = static_cast<uint16_t>(std::min<int>(page, last));
-    const bool landscape1 = pageData_ && pageData_->GetPageOrientation(currentPage_);
-    pageSize1_ = landscape1 ? landscapeSize_ : portraitSize_;
-    pageOffset1_ = landscape1 ? landscapeOffset_ : portraitOffset_;
-    if (twoPages_) {
+    m_currentPage = static_cast<uint16_t>(std::min<int>(page, last));
+    const bool landscape1 = m_pageData && m_pageData->GetPageOrientation(m_currentPage);
+    m_pageSize1 = landscape1 ? m_landscapeSize : m_portraitSize;
+    m_pageOffset1 = landscape1 ? m_landscapeOffset : m_portraitOffset;
+    if (m_twoPages) {
         const bool landscape2 =
-            pageData_ && pageData_->GetPageOrientation(static_cast<uint16_t>(currentPage_ + 1));
-        pageSize2_ = landscape2 ? landscapeSize_ : portraitSize_;
-        pageOffset2_ = landscape2 ? landscapeOffset_ : portraitOffset_;
+            m_pageData && m_pageData->GetPageOrientation(static_cast<uint16_t>(m_currentPage + 1));
+        m_pageSize2 = landscape2 ? m_landscapeSize : m_portraitSize;
+        m_pageOffset2 = landscape2 ? m_landscapeOffset : m_portraitOffset;
     }
-    page1_->Invalidate();
-    page2_->Invalidate();
+    m_page1->Invalidate();
+    m_page2->Invalidate();
     Resize();
     Invalidate();
 }
@@ -488,7 +488,7 @@ void PreviewWindow::BuildBitmap(PageWindow* window, uint16_t page, const SV::T_S
                                 const SV::T_POINT<short>& offset)
 {
     const SV::T_SIZE<short> size = window->GetOutputSizePixel();
-    if (!pageData_ || page >= GetPageCount() || size.Width() <= 0 || size.Height() <= 0 ||
+    if (!m_pageData || page >= GetPageCount() || size.Width() <= 0 || size.Height() <= 0 ||
         sheet.Width() <= 0 || sheet.Height() <= 0) {
         window->SetBitmap(SV::Bitmap());
         return;
@@ -504,10 +504,10 @@ void PreviewWindow::BuildBitmap(PageWindow* window, uint16_t page, const SV::T_S
     device.ChangeMapMode(SV::MapMode(SV::MAP_PIXEL, offset,
                                      SV::Fraction(size.Width(), sheet.Width()),
                                      SV::Fraction(size.Height(), sheet.Height())));
-    SV::OutputDevice* printerDevice = pageData_->GetOutput();
-    pageData_->SetPrinterA(&device);
-    pageData_->BuildPage(page);
-    pageData_->SetPrinterA(printerDevice);
+    SV::OutputDevice* printerDevice = m_pageData->GetOutput();
+    m_pageData->SetPrinterA(&device);
+    m_pageData->BuildPage(page);
+    m_pageData->SetPrinterA(printerDevice);
     device.ChangeMapMode(SV::MapMode(SV::MAP_PIXEL));
     window->SetBitmap(device.GetBitmap(SV::T_POINT<short>(0, 0), size));
     window->Invalidate();
@@ -515,8 +515,8 @@ void PreviewWindow::BuildBitmap(PageWindow* window, uint16_t page, const SV::T_S
 
 SV::T_SIZE<short> PreviewWindow::ZoomedSize(const SV::T_SIZE<short>& sheet) const
 {
-    const int32_t dpiX = std::max<int32_t>(1, printerDpi_.Width());
-    const int32_t dpiY = std::max<int32_t>(1, printerDpi_.Height());
+    const int32_t dpiX = std::max<int32_t>(1, m_printerDpi.Width());
+    const int32_t dpiY = std::max<int32_t>(1, m_printerDpi.Height());
     return SV::T_SIZE<short>(
         static_cast<short>(RoundDiv(int64_t(sheet.Width()) * kZoomDpi, dpiX)),
         static_cast<short>(RoundDiv(int64_t(sheet.Height()) * kZoomDpi, dpiY)));
@@ -524,25 +524,25 @@ SV::T_SIZE<short> PreviewWindow::ZoomedSize(const SV::T_SIZE<short>& sheet) cons
 
 void PreviewWindow::ZoomFull()
 {
-    fullView_ = true;
-    vScroll_->Hide();
-    hScroll_->Hide();
-    corner_->Hide();
-    scrollX_ = scrollY_ = 0;
-    page1_->Show();
-    page2_->Show(twoPages_);
-    page1_->SetPointer(XPointer::GetPointer(XPOINTER_ZOOMIN));
-    page2_->SetPointer(XPointer::GetPointer(XPOINTER_ZOOMIN));
+    m_fullView = true;
+    m_vScroll->Hide();
+    m_hScroll->Hide();
+    m_corner->Hide();
+    m_scrollX = m_scrollY = 0;
+    m_page1->Show();
+    m_page2->Show(m_twoPages);
+    m_page1->SetPointer(XPointer::GetPointer(XPOINTER_ZOOMIN));
+    m_page2->SetPointer(XPointer::GetPointer(XPOINTER_ZOOMIN));
 
     const SV::T_SIZE<short> out = GetOutputSizePixel();
-    const int32_t availW = out.Width() - (twoPages_ ? 30 : 20);
+    const int32_t availW = out.Width() - (m_twoPages ? 30 : 20);
     const int32_t availH = out.Height() - 30;
     if (availW <= 0 || availH <= 0) return;
-    int32_t extW = pageSize1_.Width();
-    int32_t extH = pageSize1_.Height();
-    if (twoPages_) {
-        extW += pageSize2_.Width();
-        extH = std::max<int32_t>(extH, pageSize2_.Height());
+    int32_t extW = m_pageSize1.Width();
+    int32_t extH = m_pageSize1.Height();
+    if (m_twoPages) {
+        extW += m_pageSize2.Width();
+        extH = std::max<int32_t>(extH, m_pageSize2.Height());
     }
     if (extW <= 0 || extH <= 0) return;
     // scale = num / den, the larger of both ratios, kept exact.
@@ -555,17 +555,17 @@ void PreviewWindow::ZoomFull()
         return SV::T_SIZE<short>(static_cast<short>(RoundDiv(int64_t(s.Width()) * den, num)),
                                  static_cast<short>(RoundDiv(int64_t(s.Height()) * den, num)));
     };
-    const SV::T_SIZE<short> s1 = shown(pageSize1_);
+    const SV::T_SIZE<short> s1 = shown(m_pageSize1);
     const short x1 = static_cast<short>((out.Width() - RoundDiv(int64_t(extW) * den, num)) / 2);
     const short y1 = static_cast<short>((out.Height() - s1.Height()) / 2 + 5);
-    page1_->SetPosSizePixel(SV::T_POINT<short>(x1, y1), s1);
-    BuildBitmap(page1_, currentPage_, pageSize1_, pageOffset1_);
-    if (twoPages_) {
-        const SV::T_SIZE<short> s2 = shown(pageSize2_);
+    m_page1->SetPosSizePixel(SV::T_POINT<short>(x1, y1), s1);
+    BuildBitmap(m_page1, m_currentPage, m_pageSize1, m_pageOffset1);
+    if (m_twoPages) {
+        const SV::T_SIZE<short> s2 = shown(m_pageSize2);
         const short x2 = static_cast<short>(x1 + s1.Width() + 10);
         const short y2 = static_cast<short>((out.Height() - s2.Height()) / 2 + 5);
-        page2_->SetPosSizePixel(SV::T_POINT<short>(x2, y2), s2);
-        BuildBitmap(page2_, static_cast<uint16_t>(currentPage_ + 1), pageSize2_, pageOffset2_);
+        m_page2->SetPosSizePixel(SV::T_POINT<short>(x2, y2), s2);
+        BuildBitmap(m_page2, static_cast<uint16_t>(m_currentPage + 1), m_pageSize2, m_pageOffset2);
     }
     Invalidate();
 }
@@ -573,27 +573,27 @@ void PreviewWindow::ZoomFull()
 void PreviewWindow::ZoomIn(const SV::T_POINT<short>& point)
 {
     // The click position in the fitted view, as a share of the clicked page.
-    PageWindow* clicked = zoomOnSecond_ && twoPages_ ? page2_ : page1_;
+    PageWindow* clicked = m_zoomOnSecond && m_twoPages ? m_page2 : m_page1;
     const SV::T_SIZE<short> fitted = clicked->GetOutputSizePixel();
-    fullView_ = false;
-    page1_->SetPointer(XPointer::GetPointer(XPOINTER_ZOOMOUT));
-    page2_->SetPointer(XPointer::GetPointer(XPOINTER_ZOOMOUT));
-    const SV::T_SIZE<short> z1 = ZoomedSize(pageSize1_);
-    const SV::T_SIZE<short> zc = clicked == page2_ ? ZoomedSize(pageSize2_) : z1;
+    m_fullView = false;
+    m_page1->SetPointer(XPointer::GetPointer(XPOINTER_ZOOMOUT));
+    m_page2->SetPointer(XPointer::GetPointer(XPOINTER_ZOOMOUT));
+    const SV::T_SIZE<short> z1 = ZoomedSize(m_pageSize1);
+    const SV::T_SIZE<short> zc = clicked == m_page2 ? ZoomedSize(m_pageSize2) : z1;
     // The clicked spot is kept under the view's centre at the zoomed scale
     // (the fitted-view pixels alone would point elsewhere on the page).
     int32_t px = fitted.Width() > 0 ? RoundDiv(int64_t(point.X()) * zc.Width(), fitted.Width()) : 0;
     int32_t py =
         fitted.Height() > 0 ? RoundDiv(int64_t(point.Y()) * zc.Height(), fitted.Height()) : 0;
-    if (clicked == page2_) px += z1.Width() + 10;
+    if (clicked == m_page2) px += z1.Width() + 10;
     const SV::T_SIZE<short> out = GetOutputSizePixel();
-    scrollX_ = static_cast<uint16_t>(std::max<int32_t>(0, px + 10 - out.Width() / 2));
-    scrollY_ = static_cast<uint16_t>(std::max<int32_t>(0, py + 15 - out.Height() / 2));
-    page1_->SetSizePixel(z1);
-    BuildBitmap(page1_, currentPage_, pageSize1_, pageOffset1_);
-    if (twoPages_) {
-        page2_->SetSizePixel(ZoomedSize(pageSize2_));
-        BuildBitmap(page2_, static_cast<uint16_t>(currentPage_ + 1), pageSize2_, pageOffset2_);
+    m_scrollX = static_cast<uint16_t>(std::max<int32_t>(0, px + 10 - out.Width() / 2));
+    m_scrollY = static_cast<uint16_t>(std::max<int32_t>(0, py + 15 - out.Height() / 2));
+    m_page1->SetSizePixel(z1);
+    BuildBitmap(m_page1, m_currentPage, m_pageSize1, m_pageOffset1);
+    if (m_twoPages) {
+        m_page2->SetSizePixel(ZoomedSize(m_pageSize2));
+        BuildBitmap(m_page2, static_cast<uint16_t>(m_currentPage + 1), m_pageSize2, m_pageOffset2);
     }
     PlaceZoomed();
     Invalidate();
@@ -601,23 +601,24 @@ void PreviewWindow::ZoomIn(const SV::T_POINT<short>& point)
 
 void PreviewWindow::Resize()
 {
-    if (!ready_) return;
+    if (!m_ready) return;
     const SV::T_SIZE<short> out = GetOutputSizePixel();
     if (out.Width() < 50 || out.Height() < 50) return;
-    if (fullView_) {
+    if (m_fullView) {
         ZoomFull();
         return;
     }
-    const SV::T_SIZE<short> z1 = ZoomedSize(pageSize1_);
-    if (page1_->GetOutputSizePixel() != z1 || page1_->GetBitmap().IsEmpty()) {
-        page1_->SetSizePixel(z1);
-        BuildBitmap(page1_, currentPage_, pageSize1_, pageOffset1_);
+    const SV::T_SIZE<short> z1 = ZoomedSize(m_pageSize1);
+    if (m_page1->GetOutputSizePixel() != z1 || m_page1->GetBitmap().IsEmpty()) {
+        m_page1->SetSizePixel(z1);
+        BuildBitmap(m_page1, m_currentPage, m_pageSize1, m_pageOffset1);
     }
-    if (twoPages_) {
-        const SV::T_SIZE<short> z2 = ZoomedSize(pageSize2_);
-        if (page2_->GetOutputSizePixel() != z2 || page2_->GetBitmap().IsEmpty()) {
-            page2_->SetSizePixel(z2);
-            BuildBitmap(page2_, static_cast<uint16_t>(currentPage_ + 1), pageSize2_, pageOffset2_);
+    if (m_twoPages) {
+        const SV::T_SIZE<short> z2 = ZoomedSize(m_pageSize2);
+        if (m_page2->GetOutputSizePixel() != z2 || m_page2->GetBitmap().IsEmpty()) {
+            m_page2->SetSizePixel(z2);
+            BuildBitmap(m_page2, static_cast<uint16_t>(m_currentPage + 1), m_pageSize2,
+                        m_pageOffset2);
         }
     }
     PlaceZoomed();
@@ -627,9 +628,10 @@ void PreviewWindow::Resize()
 void PreviewWindow::PlaceZoomed()
 {
     const SV::T_SIZE<short> out = GetOutputSizePixel();
-    const SV::T_SIZE<short> s1 = page1_->GetOutputSizePixel();
-    const SV::T_SIZE<short> s2 = twoPages_ ? page2_->GetOutputSizePixel() : SV::T_SIZE<short>(0, 0);
-    const int32_t needW = s1.Width() + 20 + (twoPages_ ? s2.Width() + 10 : 0);
+    const SV::T_SIZE<short> s1 = m_page1->GetOutputSizePixel();
+    const SV::T_SIZE<short> s2 =
+        m_twoPages ? m_page2->GetOutputSizePixel() : SV::T_SIZE<short>(0, 0);
+    const int32_t needW = s1.Width() + 20 + (m_twoPages ? s2.Width() + 10 : 0);
     const int32_t needH = std::max(s1.Height(), s2.Height()) + 30;
     const short thick = SV::ScrollBar::GetDefaultThickness();
 
@@ -664,41 +666,41 @@ void PreviewWindow::PlaceZoomed()
         bar->Show();
     };
     if (hBar)
-        hScroll_->SetPosSizePixel(SV::T_POINT<short>(0, static_cast<short>(h)),
-                                  SV::T_SIZE<short>(static_cast<short>(w), thick));
+        m_hScroll->SetPosSizePixel(SV::T_POINT<short>(0, static_cast<short>(h)),
+                                   SV::T_SIZE<short>(static_cast<short>(w), thick));
     if (vBar)
-        vScroll_->SetPosSizePixel(SV::T_POINT<short>(static_cast<short>(w), 0),
-                                  SV::T_SIZE<short>(thick, static_cast<short>(h)));
-    setBar(hScroll_, hBar, needW, w, scrollX_);
-    setBar(vScroll_, vBar, needH, h, scrollY_);
+        m_vScroll->SetPosSizePixel(SV::T_POINT<short>(static_cast<short>(w), 0),
+                                   SV::T_SIZE<short>(thick, static_cast<short>(h)));
+    setBar(m_hScroll, hBar, needW, w, m_scrollX);
+    setBar(m_vScroll, vBar, needH, h, m_scrollY);
     // The bars stay above the page windows they scroll.
-    hScroll_->ToTop();
-    vScroll_->ToTop();
+    m_hScroll->ToTop();
+    m_vScroll->ToTop();
     if (hBar && vBar) {
-        corner_->ToTop();
-        corner_->SetPosSizePixel(SV::T_POINT<short>(static_cast<short>(w), static_cast<short>(h)),
-                                 SV::T_SIZE<short>(thick, thick));
-        corner_->Show();
+        m_corner->ToTop();
+        m_corner->SetPosSizePixel(SV::T_POINT<short>(static_cast<short>(w), static_cast<short>(h)),
+                                  SV::T_SIZE<short>(thick, thick));
+        m_corner->Show();
     } else {
-        corner_->Hide();
+        m_corner->Hide();
     }
-    const short x1 = static_cast<short>(10 - scrollX_);
-    const short y = static_cast<short>(15 - scrollY_);
-    page1_->SetPosPixel(SV::T_POINT<short>(x1, y));
-    page1_->Show();
-    page2_->Show(twoPages_);
-    if (twoPages_)
-        page2_->SetPosPixel(SV::T_POINT<short>(static_cast<short>(x1 + s1.Width() + 10), y));
+    const short x1 = static_cast<short>(10 - m_scrollX);
+    const short y = static_cast<short>(15 - m_scrollY);
+    m_page1->SetPosPixel(SV::T_POINT<short>(x1, y));
+    m_page1->Show();
+    m_page2->Show(m_twoPages);
+    if (m_twoPages)
+        m_page2->SetPosPixel(SV::T_POINT<short>(static_cast<short>(x1 + s1.Width() + 10), y));
 }
 
 int32_t PreviewWindow::ScrollHdl(SV::ScrollBar* bar)
 {
     const int32_t delta = bar->GetDelta();
     if (delta == 0) return 0;
-    const bool horizontal = bar == hScroll_;
-    uint16_t& offset = horizontal ? scrollX_ : scrollY_;
+    const bool horizontal = bar == m_hScroll;
+    uint16_t& offset = horizontal ? m_scrollX : m_scrollY;
     offset = static_cast<uint16_t>(std::max<int32_t>(0, offset + delta));
-    for (PageWindow* page : {page1_, page2_}) {
+    for (PageWindow* page : {m_page1, m_page2}) {
         const SV::T_POINT<short> pos = page->GetPosPixel();
         page->SetPosPixel(horizontal
                               ? SV::T_POINT<short>(static_cast<short>(pos.X() - delta), pos.Y())
@@ -711,8 +713,8 @@ int32_t PreviewWindow::ScrollHdl(SV::ScrollBar* bar)
 int32_t PreviewWindow::ClickHdl(PageWindow* page)
 {
     if (IsJobActive()) return 0;
-    if (fullView_) {
-        zoomOnSecond_ = page == page2_;
+    if (m_fullView) {
+        m_zoomOnSecond = page == m_page2;
         ZoomIn(page->GetClickPos());
     } else {
         ZoomFull();
@@ -722,16 +724,16 @@ int32_t PreviewWindow::ClickHdl(PageWindow* page)
 
 void PreviewWindow::Paint(const SV::T_RECTANGLE<short>&)
 {
-    if (!ready_) return;
+    if (!m_ready) return;
     const uint16_t count = GetPageCount();
     SV::Font font(SV::String("Arial"), SV::T_SIZE<short>(0, 12));
     font.ChangeTransparent(true);
     const SV::Font oldFont = ChangeFont(font);
     const SV::Pen oldPen = GetPen();
     const SV::Brush oldBrush = GetFillInBrush();
-    for (int i = 0; i < (twoPages_ ? 2 : 1); ++i) {
-        PageWindow* page = i == 0 ? page1_ : page2_;
-        const uint16_t index = static_cast<uint16_t>(currentPage_ + i);
+    for (int i = 0; i < (m_twoPages ? 2 : 1); ++i) {
+        PageWindow* page = i == 0 ? m_page1 : m_page2;
+        const uint16_t index = static_cast<uint16_t>(m_currentPage + i);
         if (!page->IsVisible() || index >= std::max<uint16_t>(count, 1)) continue;
         const SV::T_POINT<short> p = page->GetPosPixel();
         const SV::T_SIZE<short> s = page->GetSizePixel();
@@ -759,10 +761,10 @@ void PreviewWindow::SetState(SV::ToolBox* box)
 {
     if (!box) return;
     const uint16_t count = GetPageCount();
-    box->EnableItem(PREVIEW_ITEM_PREVIOUS, currentPage_ > 0);
+    box->EnableItem(PREVIEW_ITEM_PREVIOUS, m_currentPage > 0);
     box->EnableItem(PREVIEW_ITEM_TWOPAGES, count > 1);
-    const int lastFirst = twoPages_ ? count - 2 : count - 1;
-    box->EnableItem(PREVIEW_ITEM_NEXT, int(currentPage_) < lastFirst);
-    box->CheckItem(PREVIEW_ITEM_ONEPAGE, !twoPages_);
-    box->CheckItem(PREVIEW_ITEM_TWOPAGES, twoPages_);
+    const int lastFirst = m_twoPages ? count - 2 : count - 1;
+    box->EnableItem(PREVIEW_ITEM_NEXT, int(m_currentPage) < lastFirst);
+    box->CheckItem(PREVIEW_ITEM_ONEPAGE, !m_twoPages);
+    box->CheckItem(PREVIEW_ITEM_TWOPAGES, m_twoPages);
 }

@@ -65,9 +65,9 @@ public:
     // preview tool box.
     void SetPreviewBoxHdl(PreviewToolBox* box);
 
-    PreviewDocData* GetPageInfo() { return &defaults_; }
+    PreviewDocData* GetPageInfo() { return &m_defaults; }
     PreviewWindow* GetPreviewWindow() const { return previewWindow_; }
-    COLLECT_PAGES GetCollect() const { return collect_; }
+    COLLECT_PAGES GetCollect() const { return m_collect; }
     // The page data of the open preview, or null.
     PreviewDocData* GetPreviewPageData() const;
 
@@ -86,13 +86,13 @@ public:
     bool PreviewCommand(uint16_t item);
 
 private:
-    PreviewDocData defaults_;
+    PreviewDocData m_defaults;
     PreviewWindow* previewWindow_ = nullptr;
-    XDocWin* lastActive_ = nullptr;
-    bool lastActiveMaximized_ = false;
-    XData* previewData_ = nullptr;
-    COLLECT_PAGES collect_ = COLLECT_PRINT;
-    PreviewToolBox* toolBox_ = nullptr;
+    XDocWin* m_lastActive = nullptr;
+    bool m_lastActiveMaximized = false;
+    XData* m_previewData = nullptr;
+    COLLECT_PAGES m_collect = COLLECT_PRINT;
+    PreviewToolBox* m_toolBox = nullptr;
 };
 
 // The factory through which the application links the name "Preview".
@@ -110,17 +110,17 @@ public:
 
     // Returns the previous handler.
     SV::Link ChangeClickHdl(const SV::Link& link);
-    const SV::T_POINT<short>& GetClickPos() const { return clickPos_; }
+    const SV::T_POINT<short>& GetClickPos() const { return m_clickPos; }
     // 1 left, 2 middle, 4 right (also a left click with Shift).
-    uint16_t GetClickKind() const { return clickKind_; }
-    SV::Bitmap& GetBitmap() { return bitmap_; }
-    void SetBitmap(const SV::Bitmap& bitmap) { bitmap_ = bitmap; }
+    uint16_t GetClickKind() const { return m_clickKind; }
+    SV::Bitmap& GetBitmap() { return m_bitmap; }
+    void SetBitmap(const SV::Bitmap& bitmap) { m_bitmap = bitmap; }
 
 private:
-    SV::Bitmap bitmap_;
-    SV::T_POINT<short> clickPos_;
-    uint16_t clickKind_ = 0;
-    SV::Link clickHdl_;
+    SV::Bitmap m_bitmap;
+    SV::T_POINT<short> m_clickPos;
+    uint16_t m_clickKind = 0;
+    SV::Link m_clickHdl;
 };
 
 class PreviewWindow : public SV::Window, public SV::LinkHdl
@@ -144,20 +144,20 @@ public:
     void Resize() override;
     void Paint(const SV::T_RECTANGLE<short>& rect) override;
 
-    uint16_t GetCurrentPage() const { return currentPage_; }
-    bool IsTwoPages() const { return twoPages_; }
-    void SetTwoPages(bool two) { twoPages_ = two; }
-    bool IsFullView() const { return fullView_; }
-    PageWindow* GetPage1() const { return page1_; }
-    PageWindow* GetPage2() const { return page2_; }
-    SV::ScrollBar* GetHScroll() const { return hScroll_; }
-    SV::ScrollBar* GetVScroll() const { return vScroll_; }
-    SV::Window* GetCorner() const { return corner_; }
-    PreviewDocData* GetPageData() const { return pageData_; }
-    PreviewDoc* GetDoc() const { return doc_; }
-    const SV::String& GetPrinterName() const { return printerName_; }
-    uint16_t GetScrollX() const { return scrollX_; }
-    uint16_t GetScrollY() const { return scrollY_; }
+    uint16_t GetCurrentPage() const { return m_currentPage; }
+    bool IsTwoPages() const { return m_twoPages; }
+    void SetTwoPages(bool two) { m_twoPages = two; }
+    bool IsFullView() const { return m_fullView; }
+    PageWindow* GetPage1() const { return m_page1; }
+    PageWindow* GetPage2() const { return m_page2; }
+    SV::ScrollBar* GetHScroll() const { return m_hScroll; }
+    SV::ScrollBar* GetVScroll() const { return m_vScroll; }
+    SV::Window* GetCorner() const { return m_corner; }
+    PreviewDocData* GetPageData() const { return m_pageData; }
+    PreviewDoc* GetDoc() const { return m_doc; }
+    const SV::String& GetPrinterName() const { return m_printerName; }
+    uint16_t GetScrollX() const { return m_scrollX; }
+    uint16_t GetScrollY() const { return m_scrollY; }
 
 private:
     int32_t ClickHdl(PageWindow* page);
@@ -169,25 +169,25 @@ private:
     SV::T_SIZE<short> ZoomedSize(const SV::T_SIZE<short>& sheet) const;
     void PlaceZoomed();
 
-    SV::ScrollBar* vScroll_ = nullptr;
-    SV::ScrollBar* hScroll_ = nullptr;
-    SV::Window* corner_ = nullptr;
-    uint16_t scrollX_ = 0;
-    uint16_t scrollY_ = 0;
-    PageWindow* page1_ = nullptr;
-    PageWindow* page2_ = nullptr;
-    bool twoPages_ = false;
-    bool fullView_ = true;
-    bool zoomOnSecond_ = false;
-    uint16_t currentPage_ = 0;
-    SV::T_SIZE<short> pageSize1_, pageSize2_;
-    SV::T_POINT<short> pageOffset1_, pageOffset2_;
-    SV::T_SIZE<short> portraitSize_, landscapeSize_;
-    SV::T_POINT<short> portraitOffset_, landscapeOffset_;
-    SV::T_SIZE<short> printerDpi_;
-    SV::String printerName_;
-    bool ready_ = false;
-    PreviewDoc* doc_;
+    SV::ScrollBar* m_vScroll = nullptr;
+    SV::ScrollBar* m_hScroll = nullptr;
+    SV::Window* m_corner = nullptr;
+    uint16_t m_scrollX = 0;
+    uint16_t m_scrollY = 0;
+    PageWindow* m_page1 = nullptr;
+    PageWindow* m_page2 = nullptr;
+    bool m_twoPages = false;
+    bool m_fullView = true;
+    bool m_zoomOnSecond = false;
+    uint16_t m_currentPage = 0;
+    SV::T_SIZE<short> m_pageSize1, m_pageSize2;
+    SV::T_POINT<short> m_pageOffset1, m_pageOffset2;
+    SV::T_SIZE<short> m_portraitSize, m_landscapeSize;
+    SV::T_POINT<short> m_portraitOffset, m_landscapeOffset;
+    SV::T_SIZE<short> m_printerDpi;
+    SV::String m_printerName;
+    bool m_ready = false;
+    PreviewDoc* m_doc;
     XApp* app_;
-    PreviewDocData* pageData_;
+    PreviewDocData* m_pageData;
 };

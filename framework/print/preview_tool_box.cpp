@@ -9,10 +9,10 @@
 #include <algorithm>
 
 ButtonToolBoxControl::ButtonToolBoxControl(SV::Window* parent, const SV::ResId& resId, short gap)
-    : SV::Control(parent, resId), gap_(gap)
+    : SV::Control(parent, resId), m_gap(gap)
 {
-    button_ = new SV::PushButton(this, SV::ResId(1, resId.GetManager()));
-    toolBox_ = new XToolBox(this, SV::ResId(1, resId.GetManager()));
+    m_button = new SV::PushButton(this, SV::ResId(1, resId.GetManager()));
+    m_toolBox = new XToolBox(this, SV::ResId(1, resId.GetManager()));
     // The children are built: later windows must not look themselves up in
     // this control's record.
     if (SV::ResMgr* mgr = resId.GetManager()) mgr->PopContext(static_cast<const SV::Window*>(this));
@@ -20,36 +20,36 @@ ButtonToolBoxControl::ButtonToolBoxControl(SV::Window* parent, const SV::ResId& 
 }
 
 ButtonToolBoxControl::ButtonToolBoxControl(SV::Window* parent, uint32_t style, short gap)
-    : SV::Control(parent, style), gap_(gap)
+    : SV::Control(parent, style), m_gap(gap)
 {
-    button_ = new SV::PushButton(this);
-    toolBox_ = new XToolBox(this, static_cast<unsigned short>(0));
+    m_button = new SV::PushButton(this);
+    m_toolBox = new XToolBox(this, static_cast<unsigned short>(0));
     ChangeBackgroundBrush(SV::Brush(SV::Color(SV::COL_3DFACE)));
 }
 
 ButtonToolBoxControl::~ButtonToolBoxControl()
 {
-    delete toolBox_;
-    delete button_;
+    delete m_toolBox;
+    delete m_button;
 }
 
 void ButtonToolBoxControl::Resize()
 {
     const SV::T_SIZE<short> size = GetOutputSizePixel();
     short x = 0;
-    if (button_ && button_->IsVisible()) {
-        const SV::T_POINT<short> pos = button_->GetPosPixel();
-        const SV::T_SIZE<short> bs = button_->GetSizePixel();
-        button_->SetPosSizePixel(
+    if (m_button && m_button->IsVisible()) {
+        const SV::T_POINT<short> pos = m_button->GetPosPixel();
+        const SV::T_SIZE<short> bs = m_button->GetSizePixel();
+        m_button->SetPosSizePixel(
             SV::T_POINT<short>(pos.X(), 0),
             SV::T_SIZE<short>(bs.Width(), static_cast<short>(size.Height() - 1)));
-        x = static_cast<short>(2 * pos.X() + bs.Width() + gap_);
+        x = static_cast<short>(2 * pos.X() + bs.Width() + m_gap);
     }
-    if (toolBox_) {
-        toolBox_->SetPosSizePixel(
+    if (m_toolBox) {
+        m_toolBox->SetPosSizePixel(
             SV::T_POINT<short>(x, 0),
             SV::T_SIZE<short>(static_cast<short>(std::max(0, size.Width() - x)), size.Height()));
-        toolBox_->Show();
+        m_toolBox->Show();
     }
 }
 

@@ -34,8 +34,8 @@ public:
     ButtonToolBoxControl(const ButtonToolBoxControl&) = delete;
     ButtonToolBoxControl& operator=(const ButtonToolBoxControl&) = delete;
 
-    SV::PushButton* GetPushButton() const { return button_; }
-    XToolBox* GetToolBox() const { return toolBox_; }
+    SV::PushButton* GetPushButton() const { return m_button; }
+    XToolBox* GetToolBox() const { return m_toolBox; }
 
     // Places the button at the top (keeping its width and x position bx,
     // one pixel less than the control's height) and the tool box at
@@ -48,9 +48,9 @@ protected:
     // Empty button and tool box.
     ButtonToolBoxControl(SV::Window* parent, uint32_t style, short gap);
 
-    SV::PushButton* button_ = nullptr;
-    XToolBox* toolBox_ = nullptr;
-    short gap_ = 0;
+    SV::PushButton* m_button = nullptr;
+    XToolBox* m_toolBox = nullptr;
+    short m_gap = 0;
 };
 
 class PreviewToolBox : public ButtonToolBoxControl

@@ -98,42 +98,42 @@ PageEdgeSetup::PageEdgeSetup(PanelControls& controls)
 {
     static const uint16_t ids[4] = {4, 5, 2, 3};
     for (int side = 0; side < 4; ++side) {
-        labels_[side] = controls.Add<SV::FixedText>(ids[side]);
-        fields_[side] = controls.Add<SV::MetricField>(ids[side]);
-        fields_[side]->SetDecimalDigits(kEdgeDigits);
-        fields_[side]->SetMin(0);
-        fields_[side]->SetMax(99999);
-        fields_[side]->SetSpinSize(10);
+        m_labels[side] = controls.Add<SV::FixedText>(ids[side]);
+        m_fields[side] = controls.Add<SV::MetricField>(ids[side]);
+        m_fields[side]->SetDecimalDigits(kEdgeDigits);
+        m_fields[side]->SetMin(0);
+        m_fields[side]->SetMax(99999);
+        m_fields[side]->SetSpinSize(10);
     }
-    unitList_ = controls.Add<SV::ListBox>(1);
-    if (unitList_->GetEntryCount() == 0) {
-        unitList_->InsertEntry(SV::String("cm"));
-        unitList_->InsertEntry(SV::String("inch"));
+    m_unitList = controls.Add<SV::ListBox>(1);
+    if (m_unitList->GetEntryCount() == 0) {
+        m_unitList->InsertEntry(SV::String("cm"));
+        m_unitList->InsertEntry(SV::String("inch"));
     }
-    unitList_->ChangeSelectHdl(LINK(this, PageEdgeSetup, UnitSelectHdl));
+    m_unitList->ChangeSelectHdl(LINK(this, PageEdgeSetup, UnitSelectHdl));
     ChangeUnit(PAGE_UNIT_CM);
 }
 
 // The controls go with their panel, after this.
 PageEdgeSetup::~PageEdgeSetup()
 {
-    unitList_->ChangeSelectHdl(SV::Link());
+    m_unitList->ChangeSelectHdl(SV::Link());
 }
 
 double PageEdgeSetup::FieldCm(int side) const
 {
-    const int32_t shown = fields_[side]->GetValue();
-    if (shown == shown_[side]) return cm_[side];
+    const int32_t shown = m_fields[side]->GetValue();
+    if (shown == m_shown[side]) return m_cm[side];
     const double value = shown / kEdgeScale;
-    return unit_ == PAGE_UNIT_INCH ? value * kCmPerInch : value;
+    return m_unit == PAGE_UNIT_INCH ? value * kCmPerInch : value;
 }
 
 void PageEdgeSetup::SetFieldCm(int side, double cm)
 {
-    const double value = unit_ == PAGE_UNIT_INCH ? cm / kCmPerInch : cm;
-    fields_[side]->SetValue(static_cast<int32_t>(std::lround(value * kEdgeScale)));
-    cm_[side] = cm;
-    shown_[side] = fields_[side]->GetValue();
+    const double value = m_unit == PAGE_UNIT_INCH ? cm / kCmPerInch : cm;
+    m_fields[side]->SetValue(static_cast<int32_t>(std::lround(value * kEdgeScale)));
+    m_cm[side] = cm;
+    m_shown[side] = m_fields[side]->GetValue();
 }
 
 void PageEdgeSetup::SetEdges(const DRectangle& edges, uint16_t unit)
@@ -155,12 +155,12 @@ void PageEdgeSetup::ChangeUnit(uint16_t unit)
     double cm[4];
     for (int side = 0; side < 4; ++side)
         cm[side] = FieldCm(side);
-    unit_ = unit == PAGE_UNIT_INCH ? PAGE_UNIT_INCH : PAGE_UNIT_CM;
+    m_unit = unit == PAGE_UNIT_INCH ? PAGE_UNIT_INCH : PAGE_UNIT_CM;
     for (int side = 0; side < 4; ++side) {
-        fields_[side]->SetUnit(unit_ == PAGE_UNIT_INCH ? SV::FUNIT_INCH : SV::FUNIT_CM);
+        m_fields[side]->SetUnit(m_unit == PAGE_UNIT_INCH ? SV::FUNIT_INCH : SV::FUNIT_CM);
         SetFieldCm(side, cm[side]);
     }
-    unitList_->SelectEntryPos(unit_ == PAGE_UNIT_INCH ? 1 : 0);
+    m_unitList->SelectEntryPos(m_unit == PAGE_UNIT_INCH ? 1 : 0);
 }
 
 int32_t PageEdgeSetup::UnitSelectHdl(SV::ListBox* list)
@@ -175,27 +175,27 @@ int32_t PageEdgeSetup::UnitSelectHdl(SV::ListBox* list)
 DlgHeaderSetup::DlgHeaderSetup(SV::Window* parent, uint16_t flags)
     : SV::ModalDialog(parent, SV::ResId(RID_DLG_HEADER_SETUP))
 {
-    MakeFlagBoxes(this, boxes_);
-    groups_[0] = new SV::GroupBox(this, SV::ResId(2));
-    groups_[1] = new SV::GroupBox(this, SV::ResId(3));
-    ok_ = new SV::OKButton(this, SV::ResId(1));
-    cancel_ = new SV::CancelButton(this, SV::ResId(1));
+    MakeFlagBoxes(this, m_boxes);
+    m_groups[0] = new SV::GroupBox(this, SV::ResId(2));
+    m_groups[1] = new SV::GroupBox(this, SV::ResId(3));
+    m_ok = new SV::OKButton(this, SV::ResId(1));
+    m_cancel = new SV::CancelButton(this, SV::ResId(1));
     FreeResource();
-    PageFlagBoxes::Show(boxes_, flags);
+    PageFlagBoxes::Show(m_boxes, flags);
 }
 
 DlgHeaderSetup::~DlgHeaderSetup()
 {
-    delete cancel_;
-    delete ok_;
-    delete groups_[1];
-    delete groups_[0];
-    DeleteAll(boxes_);
+    delete m_cancel;
+    delete m_ok;
+    delete m_groups[1];
+    delete m_groups[0];
+    DeleteAll(m_boxes);
 }
 
 uint16_t DlgHeaderSetup::GetFlags() const
 {
-    return PageFlagBoxes::Take(boxes_);
+    return PageFlagBoxes::Take(m_boxes);
 }
 
 // ---- ReducedPrintSetup ----
@@ -206,9 +206,9 @@ ReducedPrintSetup::ReducedPrintSetup(SV::Window* parent, const SV::ResId& resId,
     SetAutoSave(true);
     Controls().OpenRecord(parent, resId);
     // The box belongs to the panel's record but lives in the parent.
-    checkPrint_ = Controls().AddCheckBoxIn(parent, 1);
-    checkPrint_->Check(true);
-    checkPrint_->ChangeClickHdl(LINK(this, ReducedPrintSetup, CheckPrintHdl));
+    m_checkPrint = Controls().AddCheckBoxIn(parent, 1);
+    m_checkPrint->Check(true);
+    m_checkPrint->ChangeClickHdl(LINK(this, ReducedPrintSetup, CheckPrintHdl));
     if (closeResource) CloseResource();
 }
 
@@ -221,7 +221,7 @@ void ReducedPrintSetup::CloseResource()
 
 SV::CheckBox* ReducedPrintSetup::GetCheckPrint(int n)
 {
-    return n == 0 ? checkPrint_ : nullptr;
+    return n == 0 ? m_checkPrint : nullptr;
 }
 
 void ReducedPrintSetup::OfferCheckPrint(bool offered, bool print)
@@ -264,54 +264,54 @@ void PanelArea::Paint(const SV::T_RECTANGLE<short>&)
 
 DlgPrint::DlgPrint(SV::Window* parent, const SV::ResId& resId) : DlgPanelDialog(parent, resId)
 {
-    printerLabel_ = new SV::FixedText(this, SV::ResId(1));
-    printerText_ = new SV::FixedText(this, SV::ResId(2));
-    area_ = new PanelArea(this, SV::ResId(1));
-    ok_ = new SV::OKButton(this, SV::ResId(1));
-    cancel_ = new SV::CancelButton(this, SV::ResId(1));
-    printerButton_ = new SV::PushButton(this, SV::ResId(1));
-    copiesText_ = new SV::FixedText(this, SV::ResId(3));
-    copies_ = new SV::NumericField(this, SV::ResId(1));
+    m_printerLabel = new SV::FixedText(this, SV::ResId(1));
+    m_printerText = new SV::FixedText(this, SV::ResId(2));
+    m_area = new PanelArea(this, SV::ResId(1));
+    m_ok = new SV::OKButton(this, SV::ResId(1));
+    m_cancel = new SV::CancelButton(this, SV::ResId(1));
+    m_printerButton = new SV::PushButton(this, SV::ResId(1));
+    m_copiesText = new SV::FixedText(this, SV::ResId(3));
+    m_copies = new SV::NumericField(this, SV::ResId(1));
     FreeResource();
-    copies_->SetMin(0);
-    copies_->SetMax(999);
-    printerButton_->ChangeClickHdl(LINK(this, DlgPrint, PrinterHdl));
+    m_copies->SetMin(0);
+    m_copies->SetMax(999);
+    m_printerButton->ChangeClickHdl(LINK(this, DlgPrint, PrinterHdl));
 }
 
 DlgPrint::~DlgPrint()
 {
     // The panels live in the area: they go first.
     ResetDialog(app_, -1, 0);
-    delete copies_;
-    delete copiesText_;
-    delete printerButton_;
-    delete cancel_;
-    delete ok_;
-    delete area_;
-    delete printerText_;
-    delete printerLabel_;
+    delete m_copies;
+    delete m_copiesText;
+    delete m_printerButton;
+    delete m_cancel;
+    delete m_ok;
+    delete m_area;
+    delete m_printerText;
+    delete m_printerLabel;
 }
 
 void DlgPrint::ShowPrinterText()
 {
     SV::Printer* printer = SvPrinter(printer_);
     if (printer && !printer->GetName().IsEmpty()) {
-        printerText_->SetText(PrinterDescription(*printer));
-        printerButton_->Enable(true);
+        m_printerText->SetText(PrinterDescription(*printer));
+        m_printerButton->Enable(true);
     } else {
-        printerText_->SetText(SV::String("Error: no printer selected"));
-        printerButton_->Enable(false);
+        m_printerText->SetText(SV::String("Error: no printer selected"));
+        m_printerButton->Enable(false);
     }
 }
 
 void DlgPrint::SetApplication(XApp* app, COLLECT_PAGES collect)
 {
-    collect_ = collect;
+    m_collect = collect;
     SV::String title;
     if (collect == COLLECT_PREVIEW) {
         title = "Preview ";
-        copiesText_->Hide();
-        copies_->Hide();
+        m_copiesText->Hide();
+        m_copies->Hide();
     } else {
         title = "Print ";
     }
@@ -320,7 +320,7 @@ void DlgPrint::SetApplication(XApp* app, COLLECT_PAGES collect)
         printer_ = app->GetPrinterA();
         ShowPrinterText();
         if (SV::Printer* printer = SvPrinter(printer_); printer && !printer->GetName().IsEmpty())
-            copies_->SetValue(printer->GetCopyCount());
+            m_copies->SetValue(printer->GetCopyCount());
         title += app->GetStudyName(true);
     }
     SetText(title);
@@ -355,15 +355,15 @@ void DlgPrint::InitExtDialog(XApp* app, short ownerId, uint16_t panelId)
 {
     ResetDialog(app, ownerId, panelId);
     if (!app_) return;
-    const SV::T_SIZE<short> areaSize = area_->GetOutputSizePixel();
-    if (SV::CheckBox* box = area_->GetReducedPanel()->GetCheckPrint(0))
+    const SV::T_SIZE<short> areaSize = m_area->GetOutputSizePixel();
+    if (SV::CheckBox* box = m_area->GetReducedPanel()->GetCheckPrint(0))
         box->SetPosPixel(SV::T_POINT<short>(5, static_cast<short>(areaSize.Height() - 24)));
 
     auto add = [&](XAppExtension* ext) {
         XDocument* doc = dynamic_cast<XDocument*>(ext);
         if (!doc) return;
         // Every document is asked for the preview document's panel 1010.
-        DlgPanelWindow* panel = doc->GetPanelWindow(area_, PREVIEW_XID, RID_PANEL_PAGE_REDUCED);
+        DlgPanelWindow* panel = doc->GetPanelWindow(m_area, PREVIEW_XID, RID_PANEL_PAGE_REDUCED);
         if (!panel) return;
         panel->SetAutoSave(false);
         panel->SetNotify(this);
@@ -401,13 +401,13 @@ void DlgPrint::SaveToDocData(XApp* app, XData& data) const
 
 uint16_t DlgPrint::GetCopyCount() const
 {
-    return static_cast<uint16_t>(std::max<int32_t>(0, copies_->GetValue()));
+    return static_cast<uint16_t>(std::max<int32_t>(0, m_copies->GetValue()));
 }
 
 uint16_t DlgPrint::ChangeCopyCount(uint16_t copies)
 {
     const uint16_t old = GetCopyCount();
-    copies_->SetValue(copies);
+    m_copies->SetValue(copies);
     return old;
 }
 
@@ -415,7 +415,7 @@ void DlgPrint::SetReducedPanel()
 {
     const std::vector<DlgPanelWindow*>& panels = GetPanels();
     if (panels.empty()) return;
-    const SV::T_SIZE<short> areaSize = area_->GetOutputSizePixel();
+    const SV::T_SIZE<short> areaSize = m_area->GetOutputSizePixel();
     const short W = areaSize.Width();
     const short H = areaSize.Height();
     const short h0 = panels.front()->GetSizePixel().Height();
@@ -437,7 +437,7 @@ void DlgPrint::SetReducedPanel()
                 boxY += box->GetSizePixel().Height();
             }
     }
-    ReducedPrintSetup* own = area_->GetReducedPanel();
+    ReducedPrintSetup* own = m_area->GetReducedPanel();
     if (y < H) {
         own->SetPosSizePixel(
             SV::T_POINT<short>(160, static_cast<short>(y)),
@@ -449,10 +449,10 @@ void DlgPrint::SetReducedPanel()
             const SV::T_SIZE<short> size = GetOutputSizePixel();
             SetOutputSizePixel(
                 SV::T_SIZE<short>(size.Width(), static_cast<short>(size.Height() + grow)));
-            area_->SetSizePixel(
-                SV::T_SIZE<short>(area_->GetSizePixel().Width(), static_cast<short>(y + 1)));
+            m_area->SetSizePixel(
+                SV::T_SIZE<short>(m_area->GetSizePixel().Width(), static_cast<short>(y + 1)));
             for (SV::Window* w :
-                 {static_cast<SV::Window*>(copiesText_), static_cast<SV::Window*>(copies_)}) {
+                 {static_cast<SV::Window*>(m_copiesText), static_cast<SV::Window*>(m_copies)}) {
                 const SV::T_POINT<short> pos = w->GetPosPixel();
                 w->SetPosPixel(SV::T_POINT<short>(pos.X(), static_cast<short>(pos.Y() + grow)));
             }
@@ -467,124 +467,124 @@ void DlgPrint::SetReducedPanel()
 PrintDlgNoSetup::PrintDlgNoSetup(SV::Window* parent, SV::Printer& printer)
     : SV::ModalDialog(parent, SV::ResId(RID_DLG_PRINT_NOSETUP))
 {
-    ok_ = new SV::OKButton(this, SV::ResId(1));
-    cancel_ = new SV::CancelButton(this, SV::ResId(1));
-    printerLabel_ = new SV::FixedText(this, SV::ResId(1));
-    printerText_ = new SV::FixedText(this, SV::ResId(2));
-    all_ = new SV::RadioButton(this, SV::ResId(1));
-    selection_ = new SV::RadioButton(this, SV::ResId(2));
-    pages_ = new SV::RadioButton(this, SV::ResId(3));
-    fromText_ = new SV::FixedText(this, SV::ResId(10));
-    from_ = new SV::NumericField(this, SV::ResId(10));
-    toText_ = new SV::FixedText(this, SV::ResId(11));
-    to_ = new SV::NumericField(this, SV::ResId(11));
-    toFile_ = new SV::CheckBox(this, SV::ResId(1));
-    copiesText_ = new SV::FixedText(this, SV::ResId(3));
-    copies_ = new SV::NumericField(this, SV::ResId(1));
-    range_ = new SV::GroupBox(this, SV::ResId(1));
+    m_ok = new SV::OKButton(this, SV::ResId(1));
+    m_cancel = new SV::CancelButton(this, SV::ResId(1));
+    m_printerLabel = new SV::FixedText(this, SV::ResId(1));
+    m_printerText = new SV::FixedText(this, SV::ResId(2));
+    m_all = new SV::RadioButton(this, SV::ResId(1));
+    m_selection = new SV::RadioButton(this, SV::ResId(2));
+    m_pages = new SV::RadioButton(this, SV::ResId(3));
+    m_fromText = new SV::FixedText(this, SV::ResId(10));
+    m_from = new SV::NumericField(this, SV::ResId(10));
+    m_toText = new SV::FixedText(this, SV::ResId(11));
+    m_to = new SV::NumericField(this, SV::ResId(11));
+    m_toFile = new SV::CheckBox(this, SV::ResId(1));
+    m_copiesText = new SV::FixedText(this, SV::ResId(3));
+    m_copies = new SV::NumericField(this, SV::ResId(1));
+    m_range = new SV::GroupBox(this, SV::ResId(1));
     FreeResource();
-    printerText_->SetText(printer.GetName().IsEmpty() ? SV::String("Error: no printer selected")
-                                                      : PrinterDescription(printer));
-    copies_->SetMin(0);
-    copies_->SetMax(999);
-    all_->Check(true);
-    from_->ChangeModifyHdl(LINK(this, PrintDlgNoSetup, FieldModifyHdl));
-    to_->ChangeModifyHdl(LINK(this, PrintDlgNoSetup, FieldModifyHdl));
+    m_printerText->SetText(printer.GetName().IsEmpty() ? SV::String("Error: no printer selected")
+                                                       : PrinterDescription(printer));
+    m_copies->SetMin(0);
+    m_copies->SetMax(999);
+    m_all->Check(true);
+    m_from->ChangeModifyHdl(LINK(this, PrintDlgNoSetup, FieldModifyHdl));
+    m_to->ChangeModifyHdl(LINK(this, PrintDlgNoSetup, FieldModifyHdl));
 }
 
 PrintDlgNoSetup::~PrintDlgNoSetup()
 {
-    delete range_;
-    delete copies_;
-    delete copiesText_;
-    delete toFile_;
-    delete to_;
-    delete toText_;
-    delete from_;
-    delete fromText_;
-    delete pages_;
-    delete selection_;
-    delete all_;
-    delete printerText_;
-    delete printerLabel_;
-    delete cancel_;
-    delete ok_;
+    delete m_range;
+    delete m_copies;
+    delete m_copiesText;
+    delete m_toFile;
+    delete m_to;
+    delete m_toText;
+    delete m_from;
+    delete m_fromText;
+    delete m_pages;
+    delete m_selection;
+    delete m_all;
+    delete m_printerText;
+    delete m_printerLabel;
+    delete m_cancel;
+    delete m_ok;
 }
 
 int32_t PrintDlgNoSetup::FieldModifyHdl(SV::NumericField*)
 {
-    if (!settingPages_ && pages_->IsEnabled()) pages_->Check(true);
+    if (!m_settingPages && m_pages->IsEnabled()) m_pages->Check(true);
     return 0;
 }
 
 void PrintDlgNoSetup::SetCopyCount(uint16_t copies)
 {
-    copies_->SetValue(copies);
+    m_copies->SetValue(copies);
 }
 
 uint16_t PrintDlgNoSetup::GetCopyCount() const
 {
-    return static_cast<uint16_t>(std::max<int32_t>(0, copies_->GetValue()));
+    return static_cast<uint16_t>(std::max<int32_t>(0, m_copies->GetValue()));
 }
 
 void PrintDlgNoSetup::SetFirstPage(uint16_t page)
 {
-    settingPages_ = true;
-    from_->SetMin(page);
-    to_->SetMin(page);
-    from_->SetValue(page);
-    settingPages_ = false;
+    m_settingPages = true;
+    m_from->SetMin(page);
+    m_to->SetMin(page);
+    m_from->SetValue(page);
+    m_settingPages = false;
 }
 
 uint16_t PrintDlgNoSetup::GetFirstPage() const
 {
-    return static_cast<uint16_t>(std::max<int32_t>(0, from_->GetValue()));
+    return static_cast<uint16_t>(std::max<int32_t>(0, m_from->GetValue()));
 }
 
 void PrintDlgNoSetup::SetLastPage(uint16_t page)
 {
-    settingPages_ = true;
-    from_->SetMax(page);
-    to_->SetMax(page);
-    to_->SetValue(page);
-    settingPages_ = false;
+    m_settingPages = true;
+    m_from->SetMax(page);
+    m_to->SetMax(page);
+    m_to->SetValue(page);
+    m_settingPages = false;
 }
 
 uint16_t PrintDlgNoSetup::GetLastPage() const
 {
-    return static_cast<uint16_t>(std::max<int32_t>(0, to_->GetValue()));
+    return static_cast<uint16_t>(std::max<int32_t>(0, m_to->GetValue()));
 }
 
 void PrintDlgNoSetup::EnablePageFields(bool enable)
 {
-    pages_->Enable(enable);
-    from_->Enable(enable);
-    to_->Enable(enable);
+    m_pages->Enable(enable);
+    m_from->Enable(enable);
+    m_to->Enable(enable);
 }
 
 bool PrintDlgNoSetup::IsPageFieldsEnabled() const
 {
-    return pages_->IsEnabled();
+    return m_pages->IsEnabled();
 }
 
 void PrintDlgNoSetup::EnableSelection(bool enable)
 {
-    selection_->Enable(enable);
+    m_selection->Enable(enable);
 }
 
 bool PrintDlgNoSetup::IsSelectionEnabled() const
 {
-    return selection_->IsEnabled();
+    return m_selection->IsEnabled();
 }
 
 void PrintDlgNoSetup::CheckSelection(bool check)
 {
-    selection_->Check(check);
+    m_selection->Check(check);
 }
 
 bool PrintDlgNoSetup::IsSelectionChecked() const
 {
-    return selection_->IsChecked();
+    return m_selection->IsChecked();
 }
 
 // ---- PagePrintSetup ----
@@ -593,13 +593,13 @@ PagePrintSetup::PagePrintSetup(SV::Window* parent, const SV::ResId& resId, bool 
     : DlgPanelWindow(parent, resId, framed)
 {
     Controls().OpenRecord(parent, resId);
-    bitmap_ = Controls().Add<SV::FixedBitmap>(1);
-    title_ = Controls().Add<SV::FixedText>(1);
-    edges_ = std::make_unique<PageEdgeSetup>(Controls());
+    m_bitmap = Controls().Add<SV::FixedBitmap>(1);
+    m_title = Controls().Add<SV::FixedText>(1);
+    m_edges = std::make_unique<PageEdgeSetup>(Controls());
     for (uint16_t i = 0; i < 3; ++i)
-        groups_[i] = Controls().Add<SV::GroupBox>(uint16_t(i + 1));
+        m_groups[i] = Controls().Add<SV::GroupBox>(uint16_t(i + 1));
     for (uint16_t id = 1; id <= 7; ++id)
-        boxes_[id - 1] = Controls().Add<SV::CheckBox>(id);
+        m_boxes[id - 1] = Controls().Add<SV::CheckBox>(id);
     Controls().EndRecord();
 }
 
@@ -608,16 +608,16 @@ PagePrintSetup::~PagePrintSetup() = default;
 void PagePrintSetup::SetPrintInfo(const PageData* data)
 {
     if (!data) return;
-    edges_->SetEdges(data->GetEdges(), data->GetEdgeUnit());
-    PageFlagBoxes::Show(boxes_, data->GetFlags());
+    m_edges->SetEdges(data->GetEdges(), data->GetEdgeUnit());
+    PageFlagBoxes::Show(m_boxes, data->GetFlags());
 }
 
 void PagePrintSetup::GetPrintInfo(PageData* data)
 {
     if (!data) return;
-    data->SetEdges(edges_->GetEdges());
-    data->SetEdgeUnit(edges_->GetUnit());
-    data->SetFlags(PageFlagBoxes::Take(boxes_));
+    data->SetEdges(m_edges->GetEdges());
+    data->SetEdgeUnit(m_edges->GetUnit());
+    data->SetFlags(PageFlagBoxes::Take(m_boxes));
 }
 
 void PagePrintSetup::InitFromXData(const XData& data)
@@ -651,37 +651,37 @@ void PagePrintSetup::AddItems(CtlMenuWindow* menu)
     auto add = [&](SV::Window* w, unsigned short flags) {
         if (w) menu->AddItem(w, w->GetPosPixel(), w->GetSizePixel(), flags);
     };
-    add(bitmap_, 5);
-    add(title_, 5);
+    add(m_bitmap, 5);
+    add(m_title, 5);
     for (int side = 0; side < 4; ++side) {
-        add(edges_->GetLabel(side), 5);
-        add(edges_->GetField(side), 5);
+        add(m_edges->GetLabel(side), 5);
+        add(m_edges->GetField(side), 5);
     }
-    if (SV::ListBox* list = edges_->GetUnitList())
+    if (SV::ListBox* list = m_edges->GetUnitList())
         menu->AddItem(list, list->GetPosPixel(),
                       SV::T_SIZE<short>(list->GetSizePixel().Width(), 24), 5 | 0x80);
-    add(groups_[0], 5);
-    add(groups_[1], 5);
+    add(m_groups[0], 5);
+    add(m_groups[1], 5);
     for (int i : {0, 1, 2, 6})
-        add(boxes_[i], 5);
-    add(groups_[2], 133);
+        add(m_boxes[i], 5);
+    add(m_groups[2], 133);
     for (int i : {5, 3, 4})
-        add(boxes_[i], 5);
+        add(m_boxes[i], 5);
 }
 
 void PagePrintSetup::RemoveItems(CtlMenuWindow* menu)
 {
     if (!menu) return;
-    menu->RemoveItem(bitmap_);
-    menu->RemoveItem(title_);
+    menu->RemoveItem(m_bitmap);
+    menu->RemoveItem(m_title);
     for (int side = 0; side < 4; ++side) {
-        menu->RemoveItem(edges_->GetLabel(side));
-        menu->RemoveItem(edges_->GetField(side));
+        menu->RemoveItem(m_edges->GetLabel(side));
+        menu->RemoveItem(m_edges->GetField(side));
     }
-    menu->RemoveItem(edges_->GetUnitList());
-    for (SV::GroupBox* g : groups_)
+    menu->RemoveItem(m_edges->GetUnitList());
+    for (SV::GroupBox* g : m_groups)
         menu->RemoveItem(g);
-    for (SV::CheckBox* b : boxes_)
+    for (SV::CheckBox* b : m_boxes)
         menu->RemoveItem(b);
 }
 
@@ -690,13 +690,13 @@ void PagePrintSetup::RemoveItems(CtlMenuWindow* menu)
 PageReducedPrintSetup::PageReducedPrintSetup(SV::Window* parent, const SV::ResId& resId)
     : ReducedPrintSetup(parent, resId, false)
 {
-    title_ = Controls().Add<SV::FixedText>(1);
-    edges_ = std::make_unique<PageEdgeSetup>(Controls());
-    headerButton_ = Controls().Add<SV::PushButton>(1);
+    m_title = Controls().Add<SV::FixedText>(1);
+    m_edges = std::make_unique<PageEdgeSetup>(Controls());
+    m_headerButton = Controls().Add<SV::PushButton>(1);
     CloseResource();
     // The page setup is always printed: its box stays out of sight.
-    checkPrint_->Hide();
-    headerButton_->ChangeClickHdl(LINK(this, PageReducedPrintSetup, HeaderHdl));
+    m_checkPrint->Hide();
+    m_headerButton->ChangeClickHdl(LINK(this, PageReducedPrintSetup, HeaderHdl));
 }
 
 PageReducedPrintSetup::~PageReducedPrintSetup() = default;
@@ -712,12 +712,12 @@ void PageReducedPrintSetup::InitFromDocData(const XApp* app, const XData& data)
     Enable(doc != nullptr);
     if (!doc) return;
     const PreviewDocData* page = doc->GetPageInfo();
-    edges_->SetEdges(page->GetEdges(), page->GetEdgeUnit());
+    m_edges->SetEdges(page->GetEdges(), page->GetEdgeUnit());
     PropertyList properties;
     data.AddProperties(properties, XData::PROPERTY(0));
     const bool hasAuthor = !properties.GetProperty("Evaluation operator").IsEmpty();
-    flags_ = static_cast<uint16_t>(hasAuthor ? (page->GetFlags() | PAGE_HAS_AUTHOR)
-                                             : (page->GetFlags() & ~PAGE_HAS_AUTHOR));
+    m_flags = static_cast<uint16_t>(hasAuthor ? (page->GetFlags() | PAGE_HAS_AUTHOR)
+                                              : (page->GetFlags() & ~PAGE_HAS_AUTHOR));
 }
 
 void PageReducedPrintSetup::SaveToDocData(XApp* app, XData&) const
@@ -725,17 +725,17 @@ void PageReducedPrintSetup::SaveToDocData(XApp* app, XData&) const
     auto* doc = app ? dynamic_cast<PreviewDoc*>(app->XDocAtXId(PREVIEW_XID)) : nullptr;
     if (!doc) return;
     PreviewDocData* page = doc->GetPageInfo();
-    page->SetEdges(edges_->GetEdges());
-    page->SetEdgeUnit(edges_->GetUnit());
-    page->SetFlags(static_cast<uint16_t>(flags_ & ~PAGE_HAS_AUTHOR));
+    page->SetEdges(m_edges->GetEdges());
+    page->SetEdgeUnit(m_edges->GetUnit());
+    page->SetFlags(static_cast<uint16_t>(m_flags & ~PAGE_HAS_AUTHOR));
 }
 
 int32_t PageReducedPrintSetup::HeaderHdl(SV::PushButton*)
 {
     SV::Window* parent = GetNotify() ? static_cast<SV::Window*>(GetNotify()) : this;
-    DlgHeaderSetup dialog(parent, flags_);
+    DlgHeaderSetup dialog(parent, m_flags);
     dialog.CenterOnParent();
     if (dialog.Execute())
-        flags_ = static_cast<uint16_t>(dialog.GetFlags() | (flags_ & PAGE_HAS_AUTHOR));
+        m_flags = static_cast<uint16_t>(dialog.GetFlags() | (m_flags & PAGE_HAS_AUTHOR));
     return 0;
 }

@@ -67,13 +67,13 @@ public:
     // Edges in centimetres; the fields show them in the unit (2 cm, 8 inch).
     void SetEdges(const DRectangle& edges, uint16_t unit);
     DRectangle GetEdges() const;
-    uint16_t GetUnit() const { return unit_; }
+    uint16_t GetUnit() const { return m_unit; }
     // Switches all four fields to the unit, converting their values.
     void ChangeUnit(uint16_t unit);
 
-    SV::MetricField* GetField(int side) const { return fields_[side]; }
-    SV::FixedText* GetLabel(int side) const { return labels_[side]; }
-    SV::ListBox* GetUnitList() const { return unitList_; }
+    SV::MetricField* GetField(int side) const { return m_fields[side]; }
+    SV::FixedText* GetLabel(int side) const { return m_labels[side]; }
+    SV::ListBox* GetUnitList() const { return m_unitList; }
 
 private:
     int32_t UnitSelectHdl(SV::ListBox* list);
@@ -81,14 +81,14 @@ private:
     void SetFieldCm(int side, double cm);
 
     // Left, right, top, bottom (resource ids 4, 5, 2, 3).
-    SV::FixedText* labels_[4] = {};
-    SV::MetricField* fields_[4] = {};
-    SV::ListBox* unitList_ = nullptr;
-    uint16_t unit_ = 2;
+    SV::FixedText* m_labels[4] = {};
+    SV::MetricField* m_fields[4] = {};
+    SV::ListBox* m_unitList = nullptr;
+    uint16_t m_unit = 2;
     // The edges as given and the field values that show them: a field the
     // user did not change keeps its exact edge through unit switches.
-    double cm_[4] = {};
-    int32_t shown_[4] = {};
+    double m_cm[4] = {};
+    int32_t m_shown[4] = {};
 };
 
 // The "Page Header and Footer" dialog.
@@ -100,10 +100,10 @@ public:
     uint16_t GetFlags() const;
 
 private:
-    SV::CheckBox* boxes_[7] = {};
-    SV::GroupBox* groups_[2] = {};
-    SV::OKButton* ok_ = nullptr;
-    SV::CancelButton* cancel_ = nullptr;
+    SV::CheckBox* m_boxes[7] = {};
+    SV::GroupBox* m_groups[2] = {};
+    SV::OKButton* m_ok = nullptr;
+    SV::CancelButton* m_cancel = nullptr;
 };
 
 // Base of the reduced print panels that documents contribute to the print
@@ -127,7 +127,7 @@ protected:
     // (unchecked and disabled).
     void OfferCheckPrint(bool offered, bool print);
 
-    SV::CheckBox* checkPrint_ = nullptr;
+    SV::CheckBox* m_checkPrint = nullptr;
 };
 
 // The framed area of the print dialog that holds the panels.
@@ -161,13 +161,13 @@ public:
 
     long OK() override;
 
-    PanelArea* GetPanelArea() const { return area_; }
-    COLLECT_PAGES GetCollect() const { return collect_; }
+    PanelArea* GetPanelArea() const { return m_area; }
+    COLLECT_PAGES GetCollect() const { return m_collect; }
     XPrinter* GetPrinter() const { return printer_; }
-    SV::FixedText* GetPrinterText() const { return printerText_; }
-    SV::NumericField* GetCopiesField() const { return copies_; }
-    SV::FixedText* GetCopiesText() const { return copiesText_; }
-    SV::PushButton* GetPrinterButton() const { return printerButton_; }
+    SV::FixedText* GetPrinterText() const { return m_printerText; }
+    SV::NumericField* GetCopiesField() const { return m_copies; }
+    SV::FixedText* GetCopiesText() const { return m_copiesText; }
+    SV::PushButton* GetPrinterButton() const { return m_printerButton; }
 
 private:
     int32_t PrinterHdl(SV::PushButton* button);
@@ -177,15 +177,15 @@ private:
 
     XApp* app_ = nullptr;
     XPrinter* printer_ = nullptr;
-    COLLECT_PAGES collect_ = COLLECT_PRINT;
-    SV::FixedText* printerLabel_ = nullptr;
-    SV::FixedText* printerText_ = nullptr;
-    PanelArea* area_ = nullptr;
-    SV::OKButton* ok_ = nullptr;
-    SV::CancelButton* cancel_ = nullptr;
-    SV::PushButton* printerButton_ = nullptr;
-    SV::FixedText* copiesText_ = nullptr;
-    SV::NumericField* copies_ = nullptr;
+    COLLECT_PAGES m_collect = COLLECT_PRINT;
+    SV::FixedText* m_printerLabel = nullptr;
+    SV::FixedText* m_printerText = nullptr;
+    PanelArea* m_area = nullptr;
+    SV::OKButton* m_ok = nullptr;
+    SV::CancelButton* m_cancel = nullptr;
+    SV::PushButton* m_printerButton = nullptr;
+    SV::FixedText* m_copiesText = nullptr;
+    SV::NumericField* m_copies = nullptr;
 };
 
 // The print dialog with a page range, used while the preview is open.
@@ -208,30 +208,30 @@ public:
     void CheckSelection(bool check);
     bool IsSelectionChecked() const;
 
-    SV::NumericField* GetFromField() const { return from_; }
-    SV::NumericField* GetToField() const { return to_; }
-    SV::RadioButton* GetPagesButton() const { return pages_; }
+    SV::NumericField* GetFromField() const { return m_from; }
+    SV::NumericField* GetToField() const { return m_to; }
+    SV::RadioButton* GetPagesButton() const { return m_pages; }
 
 private:
     int32_t FieldModifyHdl(SV::NumericField* field);
 
-    SV::OKButton* ok_ = nullptr;
-    SV::CancelButton* cancel_ = nullptr;
-    SV::FixedText* printerLabel_ = nullptr;
-    SV::FixedText* printerText_ = nullptr;
-    SV::RadioButton* all_ = nullptr;
-    SV::RadioButton* selection_ = nullptr;
-    SV::RadioButton* pages_ = nullptr;
-    SV::FixedText* fromText_ = nullptr;
-    SV::NumericField* from_ = nullptr;
-    SV::FixedText* toText_ = nullptr;
-    SV::NumericField* to_ = nullptr;
-    SV::CheckBox* toFile_ = nullptr;
-    SV::FixedText* copiesText_ = nullptr;
-    SV::NumericField* copies_ = nullptr;
-    SV::GroupBox* range_ = nullptr;
+    SV::OKButton* m_ok = nullptr;
+    SV::CancelButton* m_cancel = nullptr;
+    SV::FixedText* m_printerLabel = nullptr;
+    SV::FixedText* m_printerText = nullptr;
+    SV::RadioButton* m_all = nullptr;
+    SV::RadioButton* m_selection = nullptr;
+    SV::RadioButton* m_pages = nullptr;
+    SV::FixedText* m_fromText = nullptr;
+    SV::NumericField* m_from = nullptr;
+    SV::FixedText* m_toText = nullptr;
+    SV::NumericField* m_to = nullptr;
+    SV::CheckBox* m_toFile = nullptr;
+    SV::FixedText* m_copiesText = nullptr;
+    SV::NumericField* m_copies = nullptr;
+    SV::GroupBox* m_range = nullptr;
     // True while the program sets the page fields (not the user's work).
-    bool settingPages_ = false;
+    bool m_settingPages = false;
 };
 
 // The full page setup of the preview document (resources 1000 and 1020).
@@ -252,15 +252,15 @@ public:
     void SetPrintInfo(const PageData* data);
     void GetPrintInfo(PageData* data);
 
-    PageEdgeSetup* GetEdgeSetup() const { return edges_.get(); }
-    SV::CheckBox* GetBox(uint16_t id) const { return boxes_[id - 1]; }
+    PageEdgeSetup* GetEdgeSetup() const { return m_edges.get(); }
+    SV::CheckBox* GetBox(uint16_t id) const { return m_boxes[id - 1]; }
 
 private:
-    SV::FixedBitmap* bitmap_ = nullptr;
-    SV::FixedText* title_ = nullptr;
-    std::unique_ptr<PageEdgeSetup> edges_;
-    SV::GroupBox* groups_[3] = {};
-    SV::CheckBox* boxes_[7] = {};
+    SV::FixedBitmap* m_bitmap = nullptr;
+    SV::FixedText* m_title = nullptr;
+    std::unique_ptr<PageEdgeSetup> m_edges;
+    SV::GroupBox* m_groups[3] = {};
+    SV::CheckBox* m_boxes[7] = {};
 };
 
 // The reduced page setup shown in the print dialog (resource 1010).
@@ -275,16 +275,16 @@ public:
     // The page setup offers no print check box.
     SV::CheckBox* GetCheckPrint(int n) override;
 
-    uint16_t GetFlags() const { return flags_; }
-    void SetFlags(uint16_t flags) { flags_ = flags; }
-    PageEdgeSetup* GetEdgeSetup() const { return edges_.get(); }
-    SV::PushButton* GetHeaderButton() const { return headerButton_; }
+    uint16_t GetFlags() const { return m_flags; }
+    void SetFlags(uint16_t flags) { m_flags = flags; }
+    PageEdgeSetup* GetEdgeSetup() const { return m_edges.get(); }
+    SV::PushButton* GetHeaderButton() const { return m_headerButton; }
 
 private:
     int32_t HeaderHdl(SV::PushButton* button);
 
-    SV::FixedText* title_ = nullptr;
-    std::unique_ptr<PageEdgeSetup> edges_;
-    SV::PushButton* headerButton_ = nullptr;
-    uint16_t flags_ = 0;
+    SV::FixedText* m_title = nullptr;
+    std::unique_ptr<PageEdgeSetup> m_edges;
+    SV::PushButton* m_headerButton = nullptr;
+    uint16_t m_flags = 0;
 };

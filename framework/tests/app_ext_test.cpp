@@ -29,17 +29,17 @@ class Probe : public XAppExtension
 {
 public:
     Probe(const char* name, short xid, Log* log, int32_t answer = 0)
-        : XAppExtension(DynamicLibrary(), "", name), xid_(xid), log_(log), answer_(answer)
+        : XAppExtension(DynamicLibrary(), "", name), m_xid(xid), log_(log), answer_(answer)
     {
         SetName(SV::String(name));
     }
-    short XId() const override { return xid_; }
+    short XId() const override { return m_xid; }
     XParam ReceiveMessage(short from, int msg, XParam, XData* data) override
     {
         log_->push_back("msg " + std::to_string(msg) + " from " + std::to_string(from) + " to " +
                         GetName().StdString() + (data ? " with data" : ""));
         lastData = data;
-        return xid_;
+        return m_xid;
     }
     XParam ReceiveCommand(int cmd, XParam, XData*) override
     {
@@ -52,7 +52,7 @@ public:
     }
     unsigned short InitMenuIds(unsigned short first) override
     {
-        menuIds_ = {first, static_cast<unsigned short>(first + 1)};
+        m_menuIds = {first, static_cast<unsigned short>(first + 1)};
         return static_cast<unsigned short>(first + 2);
     }
     using XAppExtension::SetClipboardFormat;
@@ -65,7 +65,7 @@ public:
     XData* lastData = nullptr;
 
 private:
-    short xid_;
+    short m_xid;
     Log* log_;
     int32_t answer_;
 };

@@ -16,12 +16,12 @@ class AppendCommand : public XCommand
 {
 public:
     AppendCommand(XData& data, std::string& text, char c, int& alive, bool undoOk = true)
-        : XCommand(data), text_(&text), c_(c), alive_(&alive), undoOk_(undoOk)
+        : XCommand(data), m_text(&text), c_(c), alive_(&alive), undoOk_(undoOk)
     {
         ++*alive_;
     }
     AppendCommand(const AppendCommand& o)
-        : XCommand(o), text_(o.text_), c_(o.c_), alive_(o.alive_), undoOk_(o.undoOk_)
+        : XCommand(o), m_text(o.m_text), c_(o.c_), alive_(o.alive_), undoOk_(o.undoOk_)
     {
         ++*alive_;
     }
@@ -30,19 +30,19 @@ public:
     bool DoAction() override
     {
         if (c_ == 0) return false;
-        *text_ += c_;
+        *m_text += c_;
         return true;
     }
     bool Undo() override
     {
         if (!undoOk_) return false;
-        text_->pop_back();
+        m_text->pop_back();
         return true;
     }
     bool Redo() override { return DoAction(); }
 
 private:
-    std::string* text_;
+    std::string* m_text;
     char c_;
     int* alive_;
     bool undoOk_;

@@ -51,29 +51,29 @@ class Recorder : public XAppExtension
 {
 public:
     Recorder(const char* name, short xid, Log& log)
-        : XAppExtension(DynamicLibrary(), "", name), name_(name), xid_(xid), log_(log)
+        : XAppExtension(DynamicLibrary(), "", name), m_name(name), m_xid(xid), log_(log)
     {
     }
-    short XId() const override { return xid_; }
+    short XId() const override { return m_xid; }
     void LoadConfig(XData&, short access) override
     {
-        log_.push_back("load " + name_ + " " + std::to_string(access));
+        log_.push_back("load " + m_name + " " + std::to_string(access));
     }
     void SaveConfig(const XData&, short access) override
     {
-        log_.push_back("save " + name_ + " " + std::to_string(access));
+        log_.push_back("save " + m_name + " " + std::to_string(access));
     }
     XParam ReceiveMessage(short from, int msg, XParam param, XData* data) override
     {
         if (msg == 1003)
-            log_.push_back("message " + name_ + " " + std::to_string(from) + " " +
+            log_.push_back("message " + m_name + " " + std::to_string(from) + " " +
                            std::to_string(param) + (data ? " with data" : ""));
         return 0;
     }
 
 private:
-    std::string name_;
-    short xid_;
+    std::string m_name;
+    short m_xid;
     Log& log_;
 };
 
@@ -81,7 +81,7 @@ private:
 class ConfigApp : public TestXApp
 {
 public:
-    void SetConfigFolder(const SV::String& folder) { configPath_ = folder; }
+    void SetConfigFolder(const SV::String& folder) { m_configPath = folder; }
 };
 
 class EvaluationConfigTest : public ::testing::Test
@@ -90,10 +90,10 @@ protected:
     void SetUp() override
     {
         const char* home = std::getenv("HOME");
-        folder_ = home ? home : "/tmp";
-        prefs_ = folder_ + "/eval-prefs.ini";
+        m_folder = home ? home : "/tmp";
+        prefs_ = m_folder + "/eval-prefs.ini";
         std::remove(prefs_.c_str());
-        app_.SetConfigFolder(SV::String(folder_.c_str()));
+        app_.SetConfigFolder(SV::String(m_folder.c_str()));
         app_.SetPreferencesName(SV::String(prefs_.c_str()));
         app_.GetXDocList()->Append(new Recorder("doc", 10, log_));
         app_.GetXCtlList()->Append(new Recorder("ctl", 20, log_));
@@ -104,8 +104,8 @@ protected:
 
         ParameterSet set(SV::String(kSetName), 1);
         set.SetParameter(DigitsParameter(1));
-        data_.SetParameterSet(set);
-        data_.SetDataName(SV::String((folder_ + "/gel 4.vxd").c_str()));
+        m_data.SetParameterSet(set);
+        m_data.SetDataName(SV::String((m_folder + "/gel 4.vxd").c_str()));
     }
     void TearDown() override
     {
@@ -117,7 +117,7 @@ protected:
     {
         ParameterSet stored(SV::String(kSetName), 1);
         stored.SetParameter(DigitsParameter(digits));
-        ASSERT_EQ(ParameterSetFile(SV::String(folder_.c_str()), SV::String(kSetName))
+        ASSERT_EQ(ParameterSetFile(SV::String(m_folder.c_str()), SV::String(kSetName))
                       .Write(SV::String(name), stored),
                   0);
     }
@@ -128,10 +128,10 @@ protected:
         ini.WriteKey(SV::String(kSetName), SV::String(setting));
     }
 
-    std::string folder_, prefs_;
+    std::string m_folder, prefs_;
     ConfigApp app_;
     Log log_;
-    XData data_;
+    XData m_data;
     std::unique_ptr<SV::Window> statusHost_;
     std::unique_ptr<SV::StatusBar> status_;
 };
@@ -142,17 +142,17 @@ TEST_F(EvaluationConfigTest, LoadTakesTheRememberedSettingOfEverySet)
 {
     WriteSetting("Mine", 42);
     Remember("Mine");
-    app_.LoadConfig(data_, 5);
+    app_.LoadConfig(m_data, 5);
     EXPECT_EQ(log_, Log({"load doc 5", "load ctl 5", "load ext 5", "message doc 0 5 with data",
                          "message ctl 0 5 with data", "message ext 0 5 with data"}));
-    EXPECT_EQ(DigitsIn(data_.GetParameterSet(SV::String(kSetName))), 42);
+    EXPECT_EQ(DigitsIn(m_data.GetParameterSet(SV::String(kSetName))), 42);
     EXPECT_EQ(std::string(status_->GetText().GetStr()),
               "Configuration from " + prefs_ + " loaded to gel 4.vxd");
 
     // A setting whose file is missing leaves the set as it is.
     Remember("Gone");
-    app_.LoadConfig(data_, 1);
-    EXPECT_EQ(DigitsIn(data_.GetParameterSet(SV::String(kSetName))), 42);
+    app_.LoadConfig(m_data, 1);
+    EXPECT_EQ(DigitsIn(m_data.GetParameterSet(SV::String(kSetName))), 42);
 }
 
 // Saving remembers each set's setting, makes the evaluation's sets the
@@ -162,13 +162,13 @@ TEST_F(EvaluationConfigTest, SaveRemembersTheSettingsAndMakesThemTheDefaults)
     DefaultParameter::Init();
     WriteSetting("Mine", 42);
     Remember("Mine");
-    app_.LoadConfig(data_, 1);
+    app_.LoadConfig(m_data, 1);
     const SV::String chosen =
-        data_.GetParameterSet(SV::String(kSetName)).GetUniqueDescriptor().GetDescriptorName();
+        m_data.GetParameterSet(SV::String(kSetName)).GetUniqueDescriptor().GetDescriptorName();
     Remember("Other");
     log_.clear();
 
-    app_.SaveConfig(data_, 6);
+    app_.SaveConfig(m_data, 6);
     EXPECT_EQ(log_, Log({"save doc 6", "save ctl 6", "save ext 6"}));
     SV::Config ini(SV::String(prefs_.c_str()));
     ini.SetGroup("Setting");
@@ -181,10 +181,10 @@ TEST_F(EvaluationConfigTest, SaveRemembersTheSettingsAndMakesThemTheDefaults)
 // The one-document forms reach only the document with that XId.
 TEST_F(EvaluationConfigTest, OneDocumentByXId)
 {
-    app_.LoadConfig(short(10), data_, 2);
-    app_.SaveConfig(short(10), data_, 3);
-    app_.LoadConfig(short(20), data_, 4); // a control's XId: no document
-    app_.SaveConfig(short(99), data_, 4);
+    app_.LoadConfig(short(10), m_data, 2);
+    app_.SaveConfig(short(10), m_data, 3);
+    app_.LoadConfig(short(20), m_data, 4); // a control's XId: no document
+    app_.SaveConfig(short(99), m_data, 4);
     EXPECT_EQ(log_, Log({"load doc 2", "save doc 3"}));
 }
 

@@ -48,18 +48,18 @@ class CountingEditor : public XEditor
 {
 public:
     explicit CountingEditor(std::vector<std::string>& log, const char* name)
-        : log_(log), name_(name)
+        : log_(log), m_name(name)
     {
     }
     bool End(bool keep) override
     {
-        log_.push_back(name_ + (keep ? " kept" : " dropped"));
+        log_.push_back(m_name + (keep ? " kept" : " dropped"));
         return true;
     }
 
 private:
     std::vector<std::string>& log_;
-    std::string name_;
+    std::string m_name;
 };
 
 TEST(DocumentWindowKeys, EditKeysGiveTheEditMenuCodes)

@@ -38,13 +38,13 @@ struct ValuePart : XDocData
 // An extension keeping one part under its XId.
 struct PartExtension : XAppExtension
 {
-    explicit PartExtension(short xid) : XAppExtension(DynamicLibrary(), "", "Part"), xid_(xid)
+    explicit PartExtension(short xid) : XAppExtension(DynamicLibrary(), "", "Part"), m_xid(xid)
     {
         AddUniqueXID(xid);
     }
-    short XId() const override { return xid_; }
+    short XId() const override { return m_xid; }
     XDocData* NewDocData(short xid, XData* data) override { return new ValuePart(this, data, xid); }
-    short xid_;
+    short m_xid;
 };
 
 Study* MakeStudy(uint16_t id, const char* name)
@@ -68,7 +68,7 @@ struct Program
         data.SetExtensionLists(&docs, nullptr, nullptr);
         data.SetActiveStudy(study.get());
     }
-    ValuePart* Part() { return static_cast<ValuePart*>(data.GetDocData(extension->xid_)); }
+    ValuePart* Part() { return static_cast<ValuePart*>(data.GetDocData(extension->m_xid)); }
     // The program's own study becomes the current one before reading.
     XERROR Read(const std::string& path)
     {

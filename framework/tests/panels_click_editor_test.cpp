@@ -79,11 +79,11 @@ protected:
         statusHost_ = std::make_unique<SV::Window>(nullptr);
         status_ = std::make_unique<SV::StatusBar>(statusHost_.get());
         app_.SetStatus(status_.get());
-        window_ = std::make_unique<ClickWindow>(data_);
+        m_window = std::make_unique<ClickWindow>(m_data);
     }
     void TearDown() override
     {
-        window_.reset();
+        m_window.reset();
         app_.SetStatus(nullptr);
     }
     ClickEditor* StartEditor(bool withShift)
@@ -91,7 +91,7 @@ protected:
         auto* editor = new ClickEditor(77);
         editor->SetPointer(SV::Pointer(SV::POINTER_CROSS), "Click the next point");
         if (withShift) editor->SetShiftPointer(SV::Pointer(SV::POINTER_HAND), "Click the end");
-        EXPECT_TRUE(editor->Start(window_.get(), LINK(&target_, ClickTarget, Clicked)));
+        EXPECT_TRUE(editor->Start(m_window.get(), LINK(&target_, ClickTarget, Clicked)));
         return editor;
     }
     int Count1002() const
@@ -104,10 +104,10 @@ protected:
 
     TestXApp app_;
     std::vector<int> messages_;
-    XData data_;
+    XData m_data;
     std::unique_ptr<SV::Window> statusHost_;
     std::unique_ptr<SV::StatusBar> status_;
-    std::unique_ptr<ClickWindow> window_;
+    std::unique_ptr<ClickWindow> m_window;
     ClickTarget target_;
 };
 
@@ -136,34 +136,34 @@ TEST_F(ClickEditorTest, ClicksReachTheHandlerUntilEscape)
 {
     ClickEditor* editor = StartEditor(false);
     messages_.clear(); // the mode change announced itself
-    EXPECT_EQ(window_->GetXEditor(), editor);
-    EXPECT_EQ(editor->GetParent(), window_.get());
+    EXPECT_EQ(m_window->GetXEditor(), editor);
+    EXPECT_EQ(editor->GetParent(), m_window.get());
 
-    SV::TestSupport::MouseMove(*window_, T_POINT<short>(5, 5), SV::KEY_SHIFT);
-    EXPECT_EQ(window_->GetPointer().GetStyle(), SV::POINTER_CROSS)
+    SV::TestSupport::MouseMove(*m_window, T_POINT<short>(5, 5), SV::KEY_SHIFT);
+    EXPECT_EQ(m_window->GetPointer().GetStyle(), SV::POINTER_CROSS)
         << "without a shift pointer Shift changes nothing";
     EXPECT_STREQ(status_->GetText().GetStr(), "Click the next point");
 
     for (T_POINT<short> p : {T_POINT<short>(10, 20), T_POINT<short>(30, 40)}) {
-        SV::TestSupport::MouseDown(*window_, p, SV::MOUSE_LEFT);
-        SV::TestSupport::MouseUp(*window_, p, SV::MOUSE_LEFT);
+        SV::TestSupport::MouseDown(*m_window, p, SV::MOUSE_LEFT);
+        SV::TestSupport::MouseUp(*m_window, p, SV::MOUSE_LEFT);
     }
     SV::TestSupport::ProcessEvents();
     EXPECT_EQ(target_.points,
               std::vector<T_POINT<short>>({T_POINT<short>(10, 20), T_POINT<short>(30, 40)}));
 
     for (uint16_t key : {SV::KEY_RETURN, SV::KEY_LEFT, SV::KEY_DOWN})
-        SV::TestSupport::KeyPress(*window_, key);
-    EXPECT_EQ(window_->GetXEditor(), editor) << "only Escape ends";
+        SV::TestSupport::KeyPress(*m_window, key);
+    EXPECT_EQ(m_window->GetXEditor(), editor) << "only Escape ends";
     EXPECT_EQ(Count1002(), 0);
 
-    SV::TestSupport::KeyPress(*window_, SV::KEY_ESCAPE);
-    EXPECT_EQ(window_->GetXEditor(), nullptr);
+    SV::TestSupport::KeyPress(*m_window, SV::KEY_ESCAPE);
+    EXPECT_EQ(m_window->GetXEditor(), nullptr);
     EXPECT_EQ(Count1002(), 1) << "the end is announced once";
 
     // The window's input is its own again.
-    SV::TestSupport::MouseDown(*window_, T_POINT<short>(50, 50), SV::MOUSE_LEFT);
-    SV::TestSupport::MouseUp(*window_, T_POINT<short>(50, 50), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseDown(*m_window, T_POINT<short>(50, 50), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseUp(*m_window, T_POINT<short>(50, 50), SV::MOUSE_LEFT);
     SV::TestSupport::ProcessEvents();
     EXPECT_EQ(target_.points.size(), 2u);
 }
@@ -185,15 +185,15 @@ TEST_F(ClickEditorTest, ShiftPointerWhileShiftIsHeldAndRightButtonEnds)
     for (const Step& s : {Step{SV::KEY_SHIFT, SV::POINTER_HAND, "Click the end"},
                           Step{0, SV::POINTER_CROSS, "Click the next point"},
                           Step{SV::KEY_SHIFT, SV::POINTER_HAND, "Click the end"}}) {
-        SV::TestSupport::MouseMove(*window_, T_POINT<short>(20, 20), s.code);
-        EXPECT_EQ(window_->GetPointer().GetStyle(), s.pointer) << s.text;
+        SV::TestSupport::MouseMove(*m_window, T_POINT<short>(20, 20), s.code);
+        EXPECT_EQ(m_window->GetPointer().GetStyle(), s.pointer) << s.text;
         EXPECT_STREQ(status_->GetText().GetStr(), s.text);
     }
 
-    SV::TestSupport::MouseDown(*window_, T_POINT<short>(60, 70), SV::MOUSE_RIGHT);
-    SV::TestSupport::MouseUp(*window_, T_POINT<short>(60, 70), SV::MOUSE_RIGHT);
+    SV::TestSupport::MouseDown(*m_window, T_POINT<short>(60, 70), SV::MOUSE_RIGHT);
+    SV::TestSupport::MouseUp(*m_window, T_POINT<short>(60, 70), SV::MOUSE_RIGHT);
     SV::TestSupport::ProcessEvents();
-    EXPECT_EQ(window_->GetXEditor(), nullptr);
+    EXPECT_EQ(m_window->GetXEditor(), nullptr);
     EXPECT_TRUE(target_.points.empty()) << "the right button is no click";
     EXPECT_EQ(Count1002(), 1);
 }
@@ -205,18 +205,18 @@ TEST_F(ClickEditorTest, TheWindowEndsItsEditor)
     StartEditor(false);
     messages_.clear();
     auto* second = new ClickEditor(78);
-    ASSERT_TRUE(second->Start(window_.get(), LINK(&target_, ClickTarget, Clicked)));
-    EXPECT_EQ(window_->GetXEditor(), second);
+    ASSERT_TRUE(second->Start(m_window.get(), LINK(&target_, ClickTarget, Clicked)));
+    EXPECT_EQ(m_window->GetXEditor(), second);
     EXPECT_EQ(Count1002(), 2) << "the mode change and the end of the replaced editor";
     messages_.clear();
 
-    SV::TestSupport::MouseDown(*window_, T_POINT<short>(8, 9), SV::MOUSE_LEFT);
-    SV::TestSupport::MouseUp(*window_, T_POINT<short>(8, 9), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseDown(*m_window, T_POINT<short>(8, 9), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseUp(*m_window, T_POINT<short>(8, 9), SV::MOUSE_LEFT);
     SV::TestSupport::ProcessEvents();
     EXPECT_EQ(target_.points.size(), 1u) << "only the running editor reports the click";
 
     EXPECT_TRUE(second->End(true));
-    EXPECT_EQ(window_->GetXEditor(), nullptr);
+    EXPECT_EQ(m_window->GetXEditor(), nullptr);
     EXPECT_EQ(Count1002(), 1);
 }
 

@@ -30,27 +30,27 @@ class ProbeDlgPanel : public DlgPanelWindow
 public:
     ProbeDlgPanel(SV::Window* parent, Log& log, std::string name, SV::T_SIZE<short> size,
                   bool ownItem)
-        : DlgPanelWindow(parent, true), log_(log), name_(std::move(name)), ownItem_(ownItem)
+        : DlgPanelWindow(parent, true), log_(log), m_name(std::move(name)), ownItem_(ownItem)
     {
         SetSizePixel(size);
         Show();
     }
-    ~ProbeDlgPanel() override { log_.push_back("destroy " + name_); }
-    void InitFromXData(const XData&) override { log_.push_back("init " + name_); }
-    void SaveToXData(XData&) override { log_.push_back("save " + name_); }
-    void SetParameter(const ParameterSet&) override { log_.push_back("set " + name_); }
-    void GetParameter(ParameterSet&) override { log_.push_back("get " + name_); }
+    ~ProbeDlgPanel() override { log_.push_back("destroy " + m_name); }
+    void InitFromXData(const XData&) override { log_.push_back("init " + m_name); }
+    void SaveToXData(XData&) override { log_.push_back("save " + m_name); }
+    void SetParameter(const ParameterSet&) override { log_.push_back("set " + m_name); }
+    void GetParameter(ParameterSet&) override { log_.push_back("get " + m_name); }
     bool InsertToolBoxItem(SV::ToolBox* box, uint16_t firstMenuId, uint16_t position) override
     {
         if (!ownItem_) return false;
-        box->InsertItem(firstMenuId, SV::String(("own " + name_).c_str()), SV::TIB_CHECKABLE,
+        box->InsertItem(firstMenuId, SV::String(("own " + m_name).c_str()), SV::TIB_CHECKABLE,
                         position);
         return true;
     }
 
 private:
     Log& log_;
-    std::string name_;
+    std::string m_name;
     bool ownItem_;
 };
 
@@ -60,8 +60,8 @@ class PanelExtension : public XAppExtension
 public:
     PanelExtension(const char* name, uint16_t menuId, Log& log, SV::T_SIZE<short> size, bool offers,
                    bool ownItem = false, int items = 1)
-        : XAppExtension(DynamicLibrary(), "", name), log_(log), name_(name), size_(size),
-          offers_(offers), ownItem_(ownItem), items_(items)
+        : XAppExtension(DynamicLibrary(), "", name), log_(log), m_name(name), size_(size),
+          offers_(offers), ownItem_(ownItem), m_items(items)
     {
         InitMenuIds(menuId);
     }
@@ -69,25 +69,25 @@ public:
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short ownerId,
                                       unsigned short panelId) override
     {
-        log_.push_back("asked " + name_ + " " + std::to_string(ownerId) + " " +
+        log_.push_back("asked " + m_name + " " + std::to_string(ownerId) + " " +
                        std::to_string(panelId));
         if (!offers_ || panelId != kPanelId) return nullptr;
-        return new ProbeDlgPanel(parent, log_, name_, size_, ownItem_);
+        return new ProbeDlgPanel(parent, log_, m_name, size_, ownItem_);
     }
     void InsertToolBoxItem(SV::ToolBox* box, unsigned short position) override
     {
-        for (int i = 0; i < items_; ++i)
-            box->InsertItem(uint16_t(GetFirstMenuId() + i), SV::String(name_.c_str()),
+        for (int i = 0; i < m_items; ++i)
+            box->InsertItem(uint16_t(GetFirstMenuId() + i), SV::String(m_name.c_str()),
                             SV::TIB_CHECKABLE, position);
     }
 
 private:
     Log& log_;
-    std::string name_;
+    std::string m_name;
     SV::T_SIZE<short> size_;
     bool offers_;
     bool ownItem_;
-    int items_;
+    int m_items;
 };
 
 // A panel dialog with its tool box at (10, 40), 30 pixels wide.

@@ -22,22 +22,22 @@ class ProbePanel : public CtlPanelWindow
 {
 public:
     ProbePanel(SV::Window* parent, Log& log, std::string name)
-        : CtlPanelWindow(parent), log_(log), name_(std::move(name))
+        : CtlPanelWindow(parent), log_(log), m_name(std::move(name))
     {
     }
-    ~ProbePanel() override { log_.push_back("destroy " + name_); }
+    ~ProbePanel() override { log_.push_back("destroy " + m_name); }
     void UpdatePanel() override
     {
-        log_.push_back("update " + name_ + (GetData() ? " with data" : " without data"));
+        log_.push_back("update " + m_name + (GetData() ? " with data" : " without data"));
     }
     void SaveData(XData* data) override
     {
-        log_.push_back("save " + name_ + (data ? " with data" : " without data"));
+        log_.push_back("save " + m_name + (data ? " with data" : " without data"));
     }
 
 private:
     Log& log_;
-    std::string name_;
+    std::string m_name;
 };
 
 class PanelListTest : public ::testing::Test

@@ -56,7 +56,7 @@ class LimitedInterface : public OpenSaveXDataInterface
 public:
     explicit LimitedInterface(uint32_t abilities) : OpenSaveXDataInterface(DynamicLibrary())
     {
-        abilities_ = abilities;
+        m_abilities = abilities;
     }
     bool Open() override { return false; }
     bool OpenOneFile(const SV::String& file, const SV::String&, unsigned short access) override

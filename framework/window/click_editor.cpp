@@ -11,38 +11,38 @@ constexpr uint16_t kPlainMouseMode = 1901;
 constexpr uint16_t kEscapeCode = 0x501;
 } // namespace
 
-ClickEditor::ClickEditor(uint16_t id) : id_(id) {}
+ClickEditor::ClickEditor(uint16_t id) : m_id(id) {}
 
 ClickEditor::~ClickEditor() = default;
 
 void ClickEditor::SetPointer(const SV::Pointer& pointer, const SV::String& text)
 {
-    pointer_ = pointer;
-    helpText_ = text;
-    hasShiftPointer_ = false;
+    m_pointer = pointer;
+    m_helpText = text;
+    m_hasShiftPointer = false;
 }
 
 void ClickEditor::SetShiftPointer(const SV::Pointer& pointer, const SV::String& text)
 {
-    shiftPointer_ = pointer;
-    shiftHelpText_ = text;
-    hasShiftPointer_ = true;
+    m_shiftPointer = pointer;
+    m_shiftHelpText = text;
+    m_hasShiftPointer = true;
 }
 
 bool ClickEditor::Start(XDocWin* window, const SV::Link& clickHandler)
 {
     if (XApp* app = XApp::Get()) app->ChangeMouse(kPlainMouseMode);
-    clickHandler_ = clickHandler;
-    window_ = window;
-    if (!window_) return false;
+    m_clickHandler = clickHandler;
+    m_window = window;
+    if (!m_window) return false;
 
-    window_->SetXEditor(this);
-    window_->ChangeOverlayMouse(XMouseAction(LINK(this, ClickEditor, LeftButtonHdl),
-                                             LINK(this, ClickEditor, RightButtonHdl),
-                                             LINK(this, ClickEditor, MouseMoveHdl)));
+    m_window->SetXEditor(this);
+    m_window->ChangeOverlayMouse(XMouseAction(LINK(this, ClickEditor, LeftButtonHdl),
+                                              LINK(this, ClickEditor, RightButtonHdl),
+                                              LINK(this, ClickEditor, MouseMoveHdl)));
     const SV::Link command = LINK(this, ClickEditor, KeyCommandHdl);
-    window_->ChangeOverlayKey(XKeyAction(command, LINK(this, ClickEditor, KeyMoveHdl), command));
-    window_->InvalidateDocWin();
+    m_window->ChangeOverlayKey(XKeyAction(command, LINK(this, ClickEditor, KeyMoveHdl), command));
+    m_window->InvalidateDocWin();
     return true;
 }
 
@@ -50,9 +50,9 @@ bool ClickEditor::End(bool)
 {
     // The window may end its editor while this runs (SetXEditor ends the
     // editor it replaces); the second call only confirms.
-    if (ending_) return true;
-    ending_ = true;
-    if (XDocWin* window = window_) {
+    if (m_ending) return true;
+    m_ending = true;
+    if (XDocWin* window = m_window) {
         if (window->GetXEditor() == this) window->SetXEditor(nullptr);
         window->InvalidateDocWin();
     }
@@ -63,15 +63,15 @@ bool ClickEditor::End(bool)
 
 int32_t ClickEditor::MouseMoveHdl(XMouse* mouse)
 {
-    const bool shift = hasShiftPointer_ && mouse && mouse->IsShift();
-    if (window_) window_->SetPointer(shift ? shiftPointer_ : pointer_);
-    if (XApp* app = XApp::Get()) app->SetStatusText(shift ? shiftHelpText_ : helpText_);
+    const bool shift = m_hasShiftPointer && mouse && mouse->IsShift();
+    if (m_window) m_window->SetPointer(shift ? m_shiftPointer : m_pointer);
+    if (XApp* app = XApp::Get()) app->SetStatusText(shift ? m_shiftHelpText : m_helpText);
     return 1;
 }
 
 int32_t ClickEditor::LeftButtonHdl(XMouse* mouse)
 {
-    if (clickHandler_.IsSet()) clickHandler_.Call(mouse);
+    if (m_clickHandler.IsSet()) m_clickHandler.Call(mouse);
     return 1;
 }
 

@@ -26,7 +26,7 @@ public:
     explicit ClickEditor(uint16_t id);
     ~ClickEditor() override;
 
-    uint16_t Id() const override { return id_; }
+    uint16_t Id() const override { return m_id; }
     // Unregisters from the window, destroys the editor and tells every
     // extension (message 1002); always true. The editor is gone afterwards.
     bool End(bool keep) override;
@@ -34,20 +34,20 @@ public:
     void SetPointer(const SV::Pointer& pointer, const SV::String& text);
     // The pair shown while Shift is held; call after SetPointer.
     void SetShiftPointer(const SV::Pointer& pointer, const SV::String& text);
-    void SetFlags(int bits, bool on) { flags_ = on ? (flags_ | bits) : (flags_ & ~bits); }
+    void SetFlags(int bits, bool on) { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
     // True when any of the bits is set.
-    bool HasFlag(int bits) const { return (flags_ & bits) != 0; }
+    bool HasFlag(int bits) const { return (m_flags & bits) != 0; }
 
     // Switches the application to the plain mouse mode (also without a
     // window), then takes over the window's input; false without a window.
     bool Start(XDocWin* window, const SV::Link& clickHandler);
-    XDocWin* GetParent() const { return window_; }
+    XDocWin* GetParent() const { return m_window; }
 
-    bool HasShiftPointer() const { return hasShiftPointer_; }
-    const SV::Pointer& GetPointer() const { return pointer_; }
-    const SV::Pointer& GetShiftPointer() const { return shiftPointer_; }
-    const SV::String& GetHelpText() const { return helpText_; }
-    const SV::String& GetShiftHelpText() const { return shiftHelpText_; }
+    bool HasShiftPointer() const { return m_hasShiftPointer; }
+    const SV::Pointer& GetPointer() const { return m_pointer; }
+    const SV::Pointer& GetShiftPointer() const { return m_shiftPointer; }
+    const SV::String& GetHelpText() const { return m_helpText; }
+    const SV::String& GetShiftHelpText() const { return m_shiftHelpText; }
 
 protected:
     int32_t LeftButtonHdl(XMouse* mouse);
@@ -57,14 +57,14 @@ protected:
     int32_t KeyCommandHdl(XKey* key);
 
 private:
-    uint16_t id_;
-    int flags_ = 0;
-    bool hasShiftPointer_ = false;
-    bool ending_ = false;
-    XDocWin* window_ = nullptr;
-    SV::Pointer pointer_;
-    SV::Pointer shiftPointer_;
-    SV::String helpText_;
-    SV::String shiftHelpText_;
-    SV::Link clickHandler_;
+    uint16_t m_id;
+    int m_flags = 0;
+    bool m_hasShiftPointer = false;
+    bool m_ending = false;
+    XDocWin* m_window = nullptr;
+    SV::Pointer m_pointer;
+    SV::Pointer m_shiftPointer;
+    SV::String m_helpText;
+    SV::String m_shiftHelpText;
+    SV::Link m_clickHandler;
 };

@@ -33,48 +33,49 @@ SV::WorkWindow* MainWindow()
 } // namespace
 
 XDocWin::XDocWin(XDocument* document, XData& data)
-    : SV::MDIWindow(MainWindow(), DOCWIN_STYLE), document_(document), data_(&data)
+    : SV::MDIWindow(MainWindow(), DOCWIN_STYLE), m_document(document), m_data(&data)
 {
     InitWindow(SV::String(), true);
 }
 
 XDocWin::XDocWin(XDocument* document, XData& data, const SV::String& name)
-    : SV::MDIWindow(MainWindow(), DOCWIN_STYLE), document_(document), data_(&data)
+    : SV::MDIWindow(MainWindow(), DOCWIN_STYLE), m_document(document), m_data(&data)
 {
     InitWindow(name, true);
 }
 
 XDocWin::XDocWin(XDocument* document, XData& data, const SV::ResId&)
-    : SV::MDIWindow(MainWindow(), DOCWIN_STYLE), document_(document), data_(&data)
+    : SV::MDIWindow(MainWindow(), DOCWIN_STYLE), m_document(document), m_data(&data)
 {
     SetCaption();
 }
 
 void XDocWin::InitWindow(const SV::String& name, bool withIcon)
 {
-    name_ = name;
-    if (name_.IsEmpty() && document_ && document_->IsResAvailable(SV::RSC_STRING, RES_WINDOW_NAME))
-        name_ = SV::String(document_->GetResManager()
-                               ->GetString(uint16_t(RES_WINDOW_NAME + document_->GetIdOffset()))
-                               .c_str());
+    m_name = name;
+    if (m_name.IsEmpty() && m_document &&
+        m_document->IsResAvailable(SV::RSC_STRING, RES_WINDOW_NAME))
+        m_name = SV::String(m_document->GetResManager()
+                                ->GetString(uint16_t(RES_WINDOW_NAME + m_document->GetIdOffset()))
+                                .c_str());
     SetCaption();
-    if (withIcon && document_ && document_->IsResAvailable(SV::RSC_ICON, RES_ICON)) {
-        SV::ResMgr* previous = document_->SetResManager();
-        SetIcon(SV::Bitmap(document_->MakeResId(RES_ICON).SetRT(SV::RSC_ICON)));
+    if (withIcon && m_document && m_document->IsResAvailable(SV::RSC_ICON, RES_ICON)) {
+        SV::ResMgr* previous = m_document->SetResManager();
+        SetIcon(SV::Bitmap(m_document->MakeResId(RES_ICON).SetRT(SV::RSC_ICON)));
         SV::Resource::SetResManager(previous);
     }
 }
 
 XDocWin::~XDocWin()
 {
-    if (editor_) {
-        XEditor* editor = editor_;
-        editor_ = nullptr;
+    if (m_editor) {
+        XEditor* editor = m_editor;
+        m_editor = nullptr;
         editor->End(false);
     }
     Hide();
-    if (document_ && document_->GetActiveDocWin() == this)
-        document_->ActivateXDoc(nullptr, nullptr);
+    if (m_document && m_document->GetActiveDocWin() == this)
+        m_document->ActivateXDoc(nullptr, nullptr);
     if (XApp* app = XApp::Get()) app->CheckAppMenu();
 }
 
@@ -131,11 +132,11 @@ unsigned short XDocWin::EditCodeOfKey(const SV::KeyCode& code)
 
 void XDocWin::KeyInput(const SV::KeyEvent& event)
 {
-    keyCode_ = event.GetKeyCode();
-    if (unsigned short code = EditCodeOfKey(keyCode_))
-        edit_.EditCmd(this, code, data_);
+    m_keyCode = event.GetKeyCode();
+    if (unsigned short code = EditCodeOfKey(m_keyCode))
+        m_edit.EditCmd(this, code, m_data);
     else
-        key_.KeyInput(this, event, data_);
+        m_key.KeyInput(this, event, m_data);
     SV::MDIWindow::KeyInput(event);
 }
 
@@ -148,75 +149,75 @@ void XDocWin::Resize()
 void XDocWin::Activate()
 {
     if (!IsMDIActivate()) return;
-    active_ = true;
-    if (document_) document_->ActivateXDoc(this, data_);
+    m_active = true;
+    if (m_document) m_document->ActivateXDoc(this, m_data);
     UpdateEditorToolItems();
 }
 
 void XDocWin::Deactivate()
 {
     if (!IsMDIActivate()) return;
-    active_ = false;
-    if (document_) document_->ActivateXDoc(nullptr, nullptr);
+    m_active = false;
+    if (m_document) m_document->ActivateXDoc(nullptr, nullptr);
 }
 
 bool XDocWin::Close()
 {
-    return data_ && data_->Close(this);
+    return m_data && m_data->Close(this);
 }
 
 void XDocWin::SetCaption()
 {
     SV::String caption;
     int available = GetSizePixel().Width() - 90;
-    if (!IsMaster() && !IsMinimized() && !name_.IsEmpty()) {
-        uint16_t colon = name_.Search(':');
-        caption = colon == SV::STRING_NOTFOUND ? name_ : name_.Copy(0, colon);
+    if (!IsMaster() && !IsMinimized() && !m_name.IsEmpty()) {
+        uint16_t colon = m_name.Search(':');
+        caption = colon == SV::STRING_NOTFOUND ? m_name : m_name.Copy(0, colon);
         caption += ": ";
-        available -= GetTextWidth(name_);
+        available -= GetTextWidth(m_name);
     }
     int charWidth = std::max<int>(1, GetTextWidth(SV::String("X")));
     int chars = std::max(1, available / charWidth);
-    if (data_)
-        caption += SV::DirEntry(data_->GetFullName())
+    if (m_data)
+        caption += SV::DirEntry(m_data->GetFullName())
                        .GetFull(SV::FSYS_STYLE_HOST, false, uint16_t(std::min(chars, 0xFFFF)));
     SetText(caption);
 }
 
 void XDocWin::ChangeName(const SV::String& name)
 {
-    name_ = name;
+    m_name = name;
     SetCaption();
 }
 
 bool XDocWin::IsMaster() const
 {
-    return data_ && data_->GetMasterId() == xid_;
+    return m_data && m_data->GetMasterId() == m_xid;
 }
 
 void XDocWin::SetXEditor(XEditor* editor)
 {
-    if (editor_ && editor_ != editor) {
-        XEditor* old = editor_;
-        editor_ = nullptr;
+    if (m_editor && m_editor != editor) {
+        XEditor* old = m_editor;
+        m_editor = nullptr;
         old->End(false);
     }
-    editor_ = editor;
-    if (!editor_) ClearOverlayHandler();
+    m_editor = editor;
+    if (!m_editor) ClearOverlayHandler();
     UpdateEditorToolItems();
 }
 
 void XDocWin::EndOverlayEdit(bool keep)
 {
-    if (editor_) editor_->End(keep);
+    if (m_editor) m_editor->End(keep);
 }
 
 void XDocWin::ClearOverlayHandler()
 {
-    mouse_.ChangeOverlayMouse(XMouseAction());
-    edit_.ChangeOverlayEdit(XEditAction(), SV::Link());
-    key_.ChangeOverlayKey(XKeyAction());
-    mouse_.UnlinkDraging();
+    m_mouse.ChangeOverlayMouse(XMouseAction());
+    m_edit.ChangeOverlayEdit(XEditAction(), SV::Link());
+    m_key.ChangeOverlayKey(XKeyAction());
+    m_mouse.UnlinkDraging();
 }
 
 void XDocWin::UpdateEditorToolItems()
@@ -225,8 +226,8 @@ void XDocWin::UpdateEditorToolItems()
     XToolBox* box = app ? app->GetMouseToolBox() : nullptr;
     if (!box) return;
     const unsigned short mode = app->GetMouseMode();
-    if (editor_) {
-        const unsigned short id = editor_->GetMouseId();
+    if (m_editor) {
+        const unsigned short id = m_editor->GetMouseId();
         for (unsigned short item : {MOUSE_EDITOR_A, MOUSE_EDITOR_B})
             if (item != id) box->EnableItem(item, false);
         if ((mode == MOUSE_EDITOR_A || mode == MOUSE_EDITOR_B) && mode != id) {
@@ -246,12 +247,12 @@ void XDocWin::UpdateEditorToolItems()
 
 SV::ResMgr* XDocWin::SetResManager()
 {
-    return document_ ? document_->SetResManager() : SV::Resource::GetResManager();
+    return m_document ? m_document->SetResManager() : SV::Resource::GetResManager();
 }
 
 bool XDocWin::IsResAvailable(short type, unsigned short id) const
 {
-    return document_ && document_->IsResAvailable(type, id);
+    return m_document && m_document->IsResAvailable(type, id);
 }
 
 void XDocWin::SetKeyFocus()

@@ -55,37 +55,37 @@ public:
 
     void SetCaption();
     void ChangeName(const SV::String& name);
-    const SV::String& GetName() const { return name_; }
+    const SV::String& GetName() const { return m_name; }
     bool IsMaster() const;
-    short XId() const { return xid_; }
-    void SetXId(short xid) { xid_ = xid; }
-    XData* GetXData() const { return data_; }
-    XDocument* GetXDoc() const { return document_; }
-    XEditor* GetXEditor() const { return editor_; }
-    bool IsActive() const { return active_; }
-    int32_t GetZOrder() const { return zOrder_; }
-    void SetZOrder(int32_t z) { zOrder_ = z; }
+    short XId() const { return m_xid; }
+    void SetXId(short xid) { m_xid = xid; }
+    XData* GetXData() const { return m_data; }
+    XDocument* GetXDoc() const { return m_document; }
+    XEditor* GetXEditor() const { return m_editor; }
+    bool IsActive() const { return m_active; }
+    int32_t GetZOrder() const { return m_zOrder; }
+    void SetZOrder(int32_t z) { m_zOrder = z; }
 
-    XMouse& GetMouse() { return mouse_; }
-    XEdit& GetEdit() { return edit_; }
-    XKey& GetKey() { return key_; }
-    XDrop& GetDrop() { return drop_; }
-    void SetMouseId(uint16_t id) { mouse_.SetId(id); }
-    uint16_t GetMouseId() const { return mouse_.GetId(); }
-    void ChangeFirstMouse(const XMouseAction& a) { mouse_.ChangeFirstMouse(a); }
-    void ChangeSecondMouse(const XMouseAction& a) { mouse_.ChangeSecondMouse(a); }
-    void ChangeOverlayMouse(const XMouseAction& a) { mouse_.ChangeOverlayMouse(a); }
-    void ChangeKey(const XKeyAction& a) { key_.LinkKey(a); }
-    void ChangeOverlayKey(const XKeyAction& a) { key_.ChangeOverlayKey(a); }
+    XMouse& GetMouse() { return m_mouse; }
+    XEdit& GetEdit() { return m_edit; }
+    XKey& GetKey() { return m_key; }
+    XDrop& GetDrop() { return m_drop; }
+    void SetMouseId(uint16_t id) { m_mouse.SetId(id); }
+    uint16_t GetMouseId() const { return m_mouse.GetId(); }
+    void ChangeFirstMouse(const XMouseAction& a) { m_mouse.ChangeFirstMouse(a); }
+    void ChangeSecondMouse(const XMouseAction& a) { m_mouse.ChangeSecondMouse(a); }
+    void ChangeOverlayMouse(const XMouseAction& a) { m_mouse.ChangeOverlayMouse(a); }
+    void ChangeKey(const XKeyAction& a) { m_key.LinkKey(a); }
+    void ChangeOverlayKey(const XKeyAction& a) { m_key.ChangeOverlayKey(a); }
     void ChangeEdit(const XEditAction& a, const SV::Link& copyContent, const SV::Link& menu)
     {
-        edit_.LinkEdit(a, copyContent, menu);
+        m_edit.LinkEdit(a, copyContent, menu);
     }
     void ChangeOverlayEdit(const XEditAction& a, const SV::Link& menu)
     {
-        edit_.ChangeOverlayEdit(a, menu);
+        m_edit.ChangeOverlayEdit(a, menu);
     }
-    void ChangeDrop(const XDropAction& a) { drop_.LinkDrop(a); }
+    void ChangeDrop(const XDropAction& a) { m_drop.LinkDrop(a); }
 
     // A different editor already set is ended without keeping its edit; a
     // null editor clears the overlay input handlers. The mouse tool box
@@ -108,17 +108,17 @@ public:
 private:
     void InitWindow(const SV::String& name, bool withIcon);
 
-    SV::String name_;
-    XDocument* document_;
-    XData* data_;
-    bool active_ = false;
-    int32_t zOrder_ = 0;
-    short xid_ = -1;
-    XMouse mouse_;
-    XEdit edit_;
-    XKey key_;
-    SV::KeyCode keyCode_;
-    XDrop drop_;
-    SV::DropEvent dropEvent_;
-    XEditor* editor_ = nullptr;
+    SV::String m_name;
+    XDocument* m_document;
+    XData* m_data;
+    bool m_active = false;
+    int32_t m_zOrder = 0;
+    short m_xid = -1;
+    XMouse m_mouse;
+    XEdit m_edit;
+    XKey m_key;
+    SV::KeyCode m_keyCode;
+    XDrop m_drop;
+    SV::DropEvent m_dropEvent;
+    XEditor* m_editor = nullptr;
 };

@@ -31,9 +31,9 @@ public:
     // The editor's panel window, null without one.
     virtual SV::Window* GetPanel() const { return nullptr; }
 
-    void SetMouseId(uint16_t id) { mouseId_ = id; }
-    uint16_t GetMouseId() const { return mouseId_; }
+    void SetMouseId(uint16_t id) { m_mouseId = id; }
+    uint16_t GetMouseId() const { return m_mouseId; }
 
 private:
-    uint16_t mouseId_ = 0;
+    uint16_t m_mouseId = 0;
 };

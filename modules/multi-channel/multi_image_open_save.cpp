@@ -100,7 +100,7 @@ MultiImageOpenSaveInterface::MultiImageOpenSaveInterface(const DynamicLibrary& l
     : ImageOpenSaveInterface(library, MultiGrayScaleImageDoc::XID)
 {
     // No raw save and no cut of a multi-channel evaluation.
-    abilities_ &= ~uint32_t(CAN_SAVEAS | CAN_CUT);
+    m_abilities &= ~uint32_t(CAN_SAVEAS | CAN_CUT);
 }
 
 MultiImageOpenSaveInterface::~MultiImageOpenSaveInterface() = default;

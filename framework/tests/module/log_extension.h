@@ -27,7 +27,7 @@ class LogExtension : public XAppExtension
 public:
     LogExtension(const DynamicLibrary& library, const char* file, const char* name, short xid,
                  uint32_t flags, const char* module)
-        : XAppExtension(library, file, name), xid_(xid), tag_(std::string(name) + "@" + module)
+        : XAppExtension(library, file, name), m_xid(xid), m_tag(std::string(name) + "@" + module)
     {
         SetName(SV::String(name));
         SetFlags(flags, true);
@@ -35,7 +35,7 @@ public:
     }
     ~LogExtension() override { Log("dtor"); }
 
-    short XId() const override { return xid_; }
+    short XId() const override { return m_xid; }
     void Acquire(SV::Window*) override { Log("acquire"); }
     void Terminate() override { Log("terminate"); }
     XParam ReceiveMessage(short, int msg, XParam, XData*) override
@@ -45,12 +45,12 @@ public:
     }
     XParam ReceiveCommand(int cmd, XParam param, XData*) override
     {
-        return cmd == 77 ? xid_ * 1000 + param : 0;
+        return cmd == 77 ? m_xid * 1000 + param : 0;
     }
 
 private:
-    void Log(const std::string& what) const { TestModuleLog(what + " " + tag_); }
+    void Log(const std::string& what) const { TestModuleLog(what + " " + m_tag); }
 
-    short xid_;
-    std::string tag_;
+    short m_xid;
+    std::string m_tag;
 };

@@ -14,20 +14,20 @@ class TestExtension : public XAppExtension
 public:
     TestExtension(const DynamicLibrary& library, const char* file, const char* name, short xid,
                   int32_t version, uint32_t flags)
-        : XAppExtension(library, file, name), xid_(xid)
+        : XAppExtension(library, file, name), m_xid(xid)
     {
         SetVersion(version);
         SetFlags(flags, true);
     }
     ~TestExtension() override;
-    short XId() const override { return xid_; }
+    short XId() const override { return m_xid; }
     XParam ReceiveCommand(int cmd, XParam param, XData*) override
     {
-        return cmd == 77 ? xid_ * 1000 + param : 0;
+        return cmd == 77 ? m_xid * 1000 + param : 0;
     }
 
 private:
-    short xid_;
+    short m_xid;
 };
 
 int gDestroyed = 0;

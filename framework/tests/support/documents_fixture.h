@@ -88,10 +88,10 @@ public:
     TestDocument* AddDocument(short xid, const char* name, bool resources = false);
     PlacingControl* AddControl(short xid, const char* name);
     SV::String Status() const;
-    void SetMainMenu(SV::MenuBar* bar) { mainMenu_ = bar; }
-    void SetMouseMode(unsigned short mode) { mouseMode_ = mode; }
-    void InstallHook() { previousHook_ = SV::Sysdepen::ChangeHook(&XApp::XAppSystemHook); }
-    void RemoveHook() { SV::Sysdepen::ChangeHook(previousHook_); }
+    void SetMainMenu(SV::MenuBar* bar) { m_mainMenu = bar; }
+    void SetMouseMode(unsigned short mode) { m_mouseMode = mode; }
+    void InstallHook() { m_previousHook = SV::Sysdepen::ChangeHook(&XApp::XAppSystemHook); }
+    void RemoveHook() { SV::Sysdepen::ChangeHook(m_previousHook); }
     // The program's save dialog: answered by saveName when a test sets it,
     // else cancelled.
     bool GetSaveName(SV::String& name, XDocument* document, XData* data, int kind) override

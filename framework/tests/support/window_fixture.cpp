@@ -13,9 +13,9 @@ ModeDocument::ModeDocument(short xid, const char* name, int ids, uint32_t flags)
 
 unsigned short ModeDocument::InitMenuIds(unsigned short first)
 {
-    menuIds_.clear();
+    m_menuIds.clear();
     for (int i = 0; i < m_ids; ++i)
-        menuIds_.push_back(static_cast<unsigned short>(first + i));
+        m_menuIds.push_back(static_cast<unsigned short>(first + i));
     return static_cast<unsigned short>(first + m_ids);
 }
 

@@ -49,8 +49,8 @@ public:
     WindowApp() { InitMenuBar(); }
     ~WindowApp() override;
 
-    void SetActive(XData* data) { activeData_ = data; }
-    void SetProgramPath(const char* path) { programPath_ = SV::String(path); }
+    void SetActive(XData* data) { m_activeData = data; }
+    void SetProgramPath(const char* path) { m_programPath = SV::String(path); }
 
     ModeDocument* AddModeDocument(short xid, const char* name, int ids, uint32_t flags);
 

@@ -147,7 +147,7 @@ OutReducedPrintSetup::OutReducedPrintSetup(SV::Window* parent, const SV::ResId& 
     m_overexposed = Controls().Add<SV::CheckBox>(7);
     m_invert = Controls().Add<SV::CheckBox>(8);
     m_parameter->ChangeClickHdl(LINK(this, OutReducedPrintSetup, CheckHdl));
-    if (checkPrint_) checkPrint_->ChangeClickHdl(LINK(this, OutReducedPrintSetup, CheckHdl));
+    if (m_checkPrint) m_checkPrint->ChangeClickHdl(LINK(this, OutReducedPrintSetup, CheckHdl));
 
     using P = ImagePrintParameter;
     m_fields.Check(m_parameter, &P::GetPrintParameter, &P::SetPrintParameter)
@@ -169,13 +169,13 @@ OutReducedPrintSetup::~OutReducedPrintSetup() = default;
 SV::CheckBox* OutReducedPrintSetup::GetCheckPrint(int which)
 {
     if (which == 0) return m_parameter;
-    if (which == 1) return checkPrint_;
+    if (which == 1) return m_checkPrint;
     return nullptr;
 }
 
 int32_t OutReducedPrintSetup::CheckHdl(SV::CheckBox*)
 {
-    if (checkPrint_ && checkPrint_->IsChecked())
+    if (m_checkPrint && m_checkPrint->IsChecked())
         Enable();
     else
         Disable();
@@ -188,9 +188,9 @@ void OutReducedPrintSetup::SetPrintInfo(ImagePrintParameter* p, bool forActiveWi
     if (!p) {
         m_parameter->Check(false);
         m_parameter->Disable();
-        if (checkPrint_) {
-            checkPrint_->Check(false);
-            checkPrint_->Disable();
+        if (m_checkPrint) {
+            m_checkPrint->Check(false);
+            m_checkPrint->Disable();
         }
         Disable();
         return;
@@ -198,9 +198,9 @@ void OutReducedPrintSetup::SetPrintInfo(ImagePrintParameter* p, bool forActiveWi
     Show();
     m_fields.Fill(*p);
     m_parameter->Enable();
-    if (checkPrint_) {
-        checkPrint_->Check(forActiveWindow || p->GetPrintImage());
-        checkPrint_->Enable();
+    if (m_checkPrint) {
+        m_checkPrint->Check(forActiveWindow || p->GetPrintImage());
+        m_checkPrint->Enable();
     }
     m_size->SetFixedSizeAllowed(fixedSizeAllowed);
     if (fixedSizeAllowed) {
@@ -212,7 +212,7 @@ void OutReducedPrintSetup::SetPrintInfo(ImagePrintParameter* p, bool forActiveWi
         m_size->GetField()->Disable();
     }
     m_scales->Show();
-    if (checkPrint_ && checkPrint_->IsChecked())
+    if (m_checkPrint && m_checkPrint->IsChecked())
         Enable();
     else
         Disable();
@@ -226,7 +226,7 @@ void OutReducedPrintSetup::GetPrintInfo(ImagePrintParameter* p) const
     if (!p) return;
     m_fields.Take(*p);
     m_sizeFields.Take(*p);
-    p->SetPrintImage(checkPrint_ && checkPrint_->IsChecked());
+    p->SetPrintImage(m_checkPrint && m_checkPrint->IsChecked());
 }
 
 void OutReducedPrintSetup::Enable()

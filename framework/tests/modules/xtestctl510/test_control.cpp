@@ -24,12 +24,12 @@ class WindowTestControl : public XControl
 public:
     WindowTestControl(const DynamicLibrary& library, const char* file, const char* name,
                       unsigned short offset, short xid, bool mouse)
-        : XControl(library, file, name, offset), xid_(xid)
+        : XControl(library, file, name, offset), m_xid(xid)
     {
         if (GetName().IsEmpty()) SetName(SV::String(name));
         if (!mouse) SetFlags(FLAG_MOUSE, false);
     }
-    short XId() const override { return xid_; }
+    short XId() const override { return m_xid; }
 
     void ActivateControl(XDocWin* window, bool on) override
     {
@@ -49,7 +49,7 @@ public:
     }
 
 private:
-    short xid_;
+    short m_xid;
 };
 
 } // namespace

@@ -98,21 +98,21 @@ public:
     void Registrate(XLoadList* list, short, void*) override
     {
         list->Registrate(1, &offset_);
-        list->Registrate(2, &label_);
+        list->Registrate(2, &m_label);
     }
     void* GetData() override { return this; }
     bool HasData() const override { return true; }
     void ResetData() override
     {
         offset_ = 0;
-        label_ = SV::String();
+        m_label = SV::String();
     }
     // A template's part hands over the evaluation data, not the image.
     void ImportData(const XData& other) override
     {
         if (auto* part = dynamic_cast<const TestImageData*>(other.GetDocData(kXId))) {
             offset_ = part->offset_;
-            label_ = part->label_;
+            m_label = part->m_label;
             SetDirty();
         }
     }
@@ -120,7 +120,7 @@ public:
 
     std::vector<int32_t> values_;
     int32_t offset_ = 0;
-    SV::String label_;
+    SV::String m_label;
 };
 
 // Adds to the offset; undo takes it away again.
@@ -194,7 +194,7 @@ public:
             DrawRect(SV::T_RECTANGLE<short>(left, short(base - height), right, base));
         }
         SV::String text = "Offset " + SV::String(int(part->offset_));
-        if (!part->label_.IsEmpty()) text += ", " + part->label_;
+        if (!part->m_label.IsEmpty()) text += ", " + part->m_label;
         DrawText(SV::T_POINT<short>(10, short(base + 6)), text);
     }
 };
@@ -286,7 +286,7 @@ bool TestImageDocument::CollectPages(XPrintList* list, XData& data, COLLECT_PAGE
         list->AddItem(new TextPrintItem(text, font, space, false));
     };
     SV::String title = "Test image, offset " + SV::String(int(part->offset_));
-    if (!part->label_.IsEmpty()) title += ", " + part->label_;
+    if (!part->m_label.IsEmpty()) title += ", " + part->m_label;
     addLine(title);
     for (size_t i = 0; i < part->values_.size(); ++i) {
         const int64_t shown = int64_t(part->values_[i]) + part->offset_;
@@ -349,7 +349,7 @@ public:
         return LocalSaveEvaluationAs(data, file);
     }
     bool SaveEvaluation(XData& data) override { return LocalSaveEvaluation(data); }
-    void ClearAbilities(uint32_t mask) { abilities_ &= ~mask; }
+    void ClearAbilities(uint32_t mask) { m_abilities &= ~mask; }
     XERROR LoadEvaluation(XData* data, const SV::String& file, unsigned short studyId,
                           unsigned flags) override
     {
