@@ -9,6 +9,7 @@
 #include "base/persist/loader.h"
 #include "base/persist/vexa_crypto.h"
 #include "base/time_stamp.h"
+#include "fuzz/fuzz_input.h"
 #include "platform/sv/color.h"
 #include "platform/sv/font.h"
 #include "platform/sv/fraction.h"
@@ -118,9 +119,7 @@ struct AnyVerifier : MessageVerifier
 
 std::string TempPath()
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/binary_loader_fuzz." +
-           std::to_string(getpid()) + ".vdx";
+    return FuzzInputPath("binary_loader_fuzz", ".vdx");
 }
 
 } // namespace
@@ -128,10 +127,7 @@ std::string TempPath()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     {
         Values v;
         XLoader loader(path.c_str(), XLOAD_LOAD);

@@ -5,6 +5,7 @@
 // and convert without fault.
 #include "base/persist/loader.h"
 #include "base/persist/text_loader.h"
+#include "fuzz/fuzz_input.h"
 #include "platform/kvcal/calibration_set.h"
 
 #include <cstdint>
@@ -47,9 +48,7 @@ void Exercise(const Calibration& c)
 
 std::string TempPath()
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/calibration_fuzz." +
-           std::to_string(getpid());
+    return FuzzInputPath("calibration_fuzz", "");
 }
 
 } // namespace
@@ -57,10 +56,7 @@ std::string TempPath()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     {
         SetOwner owner;
         XLoader loader(path.c_str(), XLOAD_LOAD);

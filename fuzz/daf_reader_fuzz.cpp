@@ -2,6 +2,7 @@
 // into two areas and the converted TIFF of one. Damaged files must end
 // with an error code, never a crash or an unbounded allocation.
 #include "base/progress.h"
+#include "fuzz/fuzz_input.h"
 #include "image/formats/dravon/dravon_data.h"
 
 #include <cstdint>
@@ -14,9 +15,7 @@ namespace {
 
 std::string TempPath(const char* ext)
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/daf_reader_fuzz." +
-           std::to_string(getpid()) + ext;
+    return FuzzInputPath("daf_reader_fuzz", ext);
 }
 
 } // namespace
@@ -25,10 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath(".daf");
     static const std::string out = TempPath(".tif");
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     const SV::String name{std::string_view(path)};
     Dravon::MetaData meta;
     if (Dravon::GetFileInfo(name, meta) == XERR_NONE) {

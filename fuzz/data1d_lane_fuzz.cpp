@@ -9,6 +9,7 @@
 #include "base/persist/loader.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/profile/img_profile.h"
+#include "fuzz/fuzz_input.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,9 +21,7 @@ namespace {
 
 std::string TempPath(const char* suffix)
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/data1d_lane_fuzz." +
-           std::to_string(getpid()) + suffix;
+    return FuzzInputPath("data1d_lane_fuzz", suffix);
 }
 
 void Exercise(LaneList& list)
@@ -54,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath(".vdx");
     static const std::string out = TempPath(".out.vdx");
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     {
         LaneList list;
         {

@@ -14,6 +14,7 @@
 #include "data1d/profile/ellipse_img_profiles.h"
 #include "data1d/profile/line_img_profile.h"
 #include "data1d/profile/raw_transformation.h"
+#include "fuzz/fuzz_input.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/x_column.h"
 #include "platform/kvcal/cali_value_info.h"
@@ -47,9 +48,7 @@ struct Block : XLoadData
 
 std::string TempPath()
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/data1d_record_fuzz." +
-           std::to_string(getpid()) + ".vdx";
+    return FuzzInputPath("data1d_record_fuzz", ".vdx");
 }
 
 void Exercise(Block& b)
@@ -103,10 +102,7 @@ void Exercise(Block& b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     {
         Block block;
         XLoader loader(path.c_str(), XLOAD_LOAD);

@@ -3,6 +3,7 @@
 // that the counts are read too; then its statistics and auto range. A
 // damaged file must give false, never a crash or a read past the counts.
 #include "base/persist/file_io.h"
+#include "fuzz/fuzz_input.h"
 #include "image/display/histogram.h"
 #include "platform/sv/sv_string.h"
 
@@ -16,9 +17,7 @@ namespace {
 
 std::string TempPath()
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/histogram_reader_fuzz." +
-           std::to_string(getpid()) + ".his";
+    return FuzzInputPath("histogram_reader_fuzz", ".his");
 }
 
 uint32_t U32(const uint8_t* p)
@@ -31,10 +30,7 @@ uint32_t U32(const uint8_t* p)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     int32_t levels = 256, d1 = 640, d2 = 480;
     if (size >= 16) {
         const uint32_t announced = U32(data + 4);

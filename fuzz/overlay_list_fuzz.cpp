@@ -6,6 +6,7 @@
 // allocation the file's size does not justify.
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "fuzz/fuzz_input.h"
 #include "overlay/core/img_overlay_list.h"
 #include "overlay/lanes/ellipse_lane_region.h"
 #include "overlay/lanes/line_lane_region_ex.h"
@@ -110,9 +111,7 @@ void Exercise(EllipseLaneRegion& lane)
 
 std::string TempPath()
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/overlay_list_fuzz." +
-           std::to_string(getpid()) + ".vdx";
+    return FuzzInputPath("overlay_list_fuzz", ".vdx");
 }
 
 } // namespace
@@ -120,10 +119,7 @@ std::string TempPath()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     {
         Block block;
         XLoader loader(path.c_str(), XLOAD_LOAD);

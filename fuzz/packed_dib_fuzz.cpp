@@ -3,6 +3,7 @@
 // not fit it; an accepted picture goes through the pixel operations, a copy,
 // the bitmap form and both file writers. Never a crash or a read past the
 // block.
+#include "fuzz/fuzz_input.h"
 #include "image/bitmap/packed_dib.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
@@ -30,9 +31,7 @@ struct Touch : PackedDIB::PixelTool
 
 std::string TempPath(const char* ext)
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/packed_dib_fuzz." +
-           std::to_string(getpid()) + ext;
+    return FuzzInputPath("packed_dib_fuzz", ext);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // and the value decoding of every entry. Damaged text must end with an error
 // code or a cleared flag, never a crash or a read past a buffer.
 #include "base/persist/file_io.h"
+#include "fuzz/fuzz_input.h"
 #include "image/access/image_file_access.h"
 #include "platform/sv/dir_entry.h"
 
@@ -54,9 +55,7 @@ protected:
 
 std::string TempPath()
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/qrl_reader_fuzz." +
-           std::to_string(getpid()) + ".qrl";
+    return FuzzInputPath("qrl_reader_fuzz", ".qrl");
 }
 
 } // namespace
@@ -64,10 +63,7 @@ std::string TempPath()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     {
         XERROR e = XERR_NONE;
         // No formats are registered: the name is found and refused.

@@ -8,6 +8,7 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "data2d/list/region_list.h"
+#include "fuzz/fuzz_input.h"
 #include "image/lines/image_line_list.h"
 
 #include <cstdint>
@@ -42,9 +43,7 @@ struct Block : XLoadData
 
 std::string TempPath()
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/region_payload_fuzz." +
-           std::to_string(getpid()) + ".vdx";
+    return FuzzInputPath("region_payload_fuzz", ".vdx");
 }
 
 void Exercise(RegionList& list)
@@ -79,10 +78,7 @@ void Exercise(RegionList& list)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     {
         Block block;
         XLoader loader(path.c_str(), XLOAD_LOAD);

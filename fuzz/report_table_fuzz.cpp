@@ -6,6 +6,7 @@
 // code copes with: never a crash, a hang or undefined behaviour.
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "fuzz/fuzz_input.h"
 #include "graphtable/core/calculated_column.h"
 #include "graphtable/core/column_kinds.h"
 #include "graphtable/core/coordinate_axes.h"
@@ -86,9 +87,7 @@ struct Stored : XLoadData
 
 std::string TempPath()
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/report_table_fuzz." +
-           std::to_string(getpid()) + ".vdx";
+    return FuzzInputPath("report_table_fuzz", ".vdx");
 }
 
 void Exercise(Stored& s)
@@ -127,10 +126,7 @@ void Exercise(Stored& s)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     {
         Stored s;
         s.report.InitColumns();

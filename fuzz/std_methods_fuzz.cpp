@@ -3,6 +3,7 @@
 // status, never a crash, a misplaced value or an index beyond the lists.
 #include "base/persist/text_loader.h"
 #include "calibration/cali_std_method.h"
+#include "fuzz/fuzz_input.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +15,7 @@ namespace {
 
 std::string TempPath(const char* what)
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/std_methods_fuzz." +
-           std::to_string(getpid()) + what;
+    return FuzzInputPath("std_methods_fuzz", what);
 }
 
 } // namespace
@@ -25,10 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath(".std");
     static const std::string out = TempPath(".out");
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     CaliStdMethodList list;
     list.AddEntry(CaliStdMethod("Quantity", "Quantity"));
     CaliStdMethod fixed("RF Value", "");

@@ -5,6 +5,7 @@
 #include "base/geometry/d_rectangle.h"
 #include "base/persist/text_loader.h"
 #include "base/time_stamp.h"
+#include "fuzz/fuzz_input.h"
 #include "platform/sv/color.h"
 #include "platform/sv/font.h"
 #include "platform/sv/geometry.h"
@@ -77,9 +78,7 @@ struct Values : public TLoadData
 
 std::string TempPath()
 {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/text_loader_fuzz." +
-           std::to_string(getpid()) + ".txt";
+    return FuzzInputPath("text_loader_fuzz", ".txt");
 }
 
 } // namespace
@@ -87,10 +86,7 @@ std::string TempPath()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = TempPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!WriteFuzzInput(path, data, size)) return 0;
     {
         Values v;
         TLoader loader(path.c_str(), TLOADER_READ);

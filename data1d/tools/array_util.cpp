@@ -8,26 +8,6 @@
 
 namespace {
 
-bool Sized(std::vector<double>& v, size_t n)
-{
-    try {
-        v.resize(n);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
-}
-
-bool Copied(std::vector<double>& out, const std::vector<double>& in)
-{
-    if (&out == &in) return true;
-    if (!Sized(out, in.size())) return false;
-    std::copy(in.begin(), in.end(), out.begin());
-    return true;
-}
-
 // The two outer values on each side extrapolated linearly from the two
 // nearest computed ones (out[2 .. n-3]; n >= 4, below 6 the copies of the
 // input stand in for what was not computed).
@@ -42,13 +22,33 @@ void ExtrapolateEdges(std::vector<double>& out)
 
 } // namespace
 
+bool ArrayUtil::TrySize(std::vector<double>& v, size_t n)
+{
+    try {
+        v.resize(n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+bool ArrayUtil::TryCopy(std::vector<double>& out, const std::vector<double>& in)
+{
+    if (&out == &in) return true;
+    if (!TrySize(out, in.size())) return false;
+    std::copy(in.begin(), in.end(), out.begin());
+    return true;
+}
+
 namespace ArrayUtil {
 
 XERROR AverageSmooth(std::vector<double>& out, const std::vector<double>& in, int half)
 {
     if (in.empty()) return XERR_NOTPROCESSED;
     const std::vector<double> src = in;
-    if (!Copied(out, src)) return XERR_MEMORY;
+    if (!ArrayUtil::TryCopy(out, src)) return XERR_MEMORY;
     if (half <= 0) return XERR_NONE;
     const long n = long(src.size());
     const long h = half;
@@ -72,7 +72,7 @@ XERROR FirstDerivate(std::vector<double>& out, const std::vector<double>& in)
 {
     if (in.size() < 4) return XERR_NOTPROCESSED;
     const std::vector<double> src = in;
-    if (!Copied(out, src)) return XERR_MEMORY;
+    if (!ArrayUtil::TryCopy(out, src)) return XERR_MEMORY;
     const size_t n = src.size();
     for (size_t i = 2; i + 2 < n; ++i)
         out[i] = (src[i + 1] - src[i - 1]) / 2;
@@ -84,7 +84,7 @@ XERROR SecondDerivate(std::vector<double>& out, const std::vector<double>& in)
 {
     if (in.size() < 4) return XERR_NOTPROCESSED;
     const std::vector<double> src = in;
-    if (!Copied(out, src)) return XERR_MEMORY;
+    if (!ArrayUtil::TryCopy(out, src)) return XERR_MEMORY;
     const size_t n = src.size();
     for (size_t i = 2; i + 2 < n; ++i)
         out[i] = (src[i + 2] - src[i + 1] - src[i - 1] + src[i - 2]) / 4;
@@ -95,7 +95,7 @@ XERROR SecondDerivate(std::vector<double>& out, const std::vector<double>& in)
 XERROR MakeHalfCircle(std::vector<double>& out, long radius)
 {
     if (radius <= 0) return XERR_NOTPROCESSED;
-    if (radius > (1L << 28) || !Sized(out, size_t(2 * radius))) return XERR_MEMORY;
+    if (radius > (1L << 28) || !ArrayUtil::TrySize(out, size_t(2 * radius))) return XERR_MEMORY;
     const double r2 = double(2 * radius);
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = std::sqrt(double(i) * (r2 - double(i)));
@@ -110,10 +110,10 @@ XERROR RollingDiskBkg(std::vector<double>& out, const std::vector<double>& in,
     const long L = long(disk.size());
     if (L == 0) {
         // No disk to push: the background is the data itself.
-        if (!Copied(out, src)) return XERR_MEMORY;
+        if (!ArrayUtil::TryCopy(out, src)) return XERR_MEMORY;
         return XERR_NONE;
     }
-    if (!Sized(out, src.size())) return XERR_MEMORY;
+    if (!ArrayUtil::TrySize(out, src.size())) return XERR_MEMORY;
     std::fill(out.begin(), out.end(), -1e100);
     // For every shift s the disk's lowest contact with the data, then its
     // upper edge at that height; positions outside the samples are skipped.
@@ -142,7 +142,7 @@ XERROR DoubleArrayNormalize(std::vector<double>& out, const std::vector<double>&
     const double mx = *hi;
     if (!(std::fabs(mx - mn) >= 1e-100)) return XERR_INPUTSMALL;
     const std::vector<double> src = in;
-    if (!Sized(out, src.size())) return XERR_MEMORY;
+    if (!ArrayUtil::TrySize(out, src.size())) return XERR_MEMORY;
     for (size_t i = 0; i < src.size(); ++i)
         out[i] = (src[i] - mn) / (mx - mn);
     return XERR_NONE;
@@ -153,7 +153,7 @@ XERROR DoubleArrayStretch(std::vector<double>& out, const std::vector<double>& i
 {
     if (!(std::fabs(high - low) >= 1e-100)) return XERR_INPUTSMALL;
     const std::vector<double> src = in;
-    if (!Sized(out, src.size())) return XERR_MEMORY;
+    if (!ArrayUtil::TrySize(out, src.size())) return XERR_MEMORY;
     for (size_t i = 0; i < src.size(); ++i)
         out[i] = src[i] * (high - low) + low;
     return XERR_NONE;
@@ -164,11 +164,11 @@ int LocalStdDeviation(std::vector<double>& out, const std::vector<double>& data,
 {
     const size_t n = std::min(data.size(), reference.size());
     std::vector<double> tmp;
-    if (!Sized(tmp, n)) return 0;
+    if (!ArrayUtil::TrySize(tmp, n)) return 0;
     for (size_t i = 0; i < n; ++i)
         tmp[i] = (data[i] - reference[i]) * (data[i] - reference[i]);
     const bool ok = SmoothTools::SmoothForPeaksOfFWHM(out, tmp, fwhm) == SmoothTools::ST_OK;
-    if (out.size() != n) Copied(out, tmp);
+    if (out.size() != n) ArrayUtil::TryCopy(out, tmp);
     for (double& v : out)
         v = std::sqrt(v);
     return ok ? 1 : 0;

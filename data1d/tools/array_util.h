@@ -9,6 +9,12 @@
 
 namespace ArrayUtil {
 
+// Sizes v to n values; false when memory runs out.
+bool TrySize(std::vector<double>& v, size_t n);
+// out becomes a copy of in (nothing to do when they are one vector); false
+// when memory runs out.
+bool TryCopy(std::vector<double>& out, const std::vector<double>& in);
+
 // Mean over in[i - half .. i + half], the window shrinking at the ends.
 XERROR AverageSmooth(std::vector<double>& out, const std::vector<double>& in, int half);
 // Central differences, the two outer values on each side extrapolated.

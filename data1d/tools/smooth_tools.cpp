@@ -1,6 +1,7 @@
 #include "data1d/tools/smooth_tools.h"
 
 #include "base/geometry/gauss_util.h"
+#include "data1d/tools/array_util.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,33 +13,12 @@ namespace {
 
 using Error = SmoothTools::Error;
 
-// Sizes v to n values; false when memory runs out.
-bool Size(std::vector<double>& v, size_t n)
-{
-    try {
-        v.resize(n);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
-}
-
-bool CopyOf(std::vector<double>& out, const std::vector<double>& in)
-{
-    if (&out == &in) return true;
-    if (!Size(out, in.size())) return false;
-    std::copy(in.begin(), in.end(), out.begin());
-    return true;
-}
-
 // in extended by h samples on each side, mirrored with the edge sample
 // repeated: in[-1] = in[0], in[-2] = in[1], ..., in[n] = in[n - 1]. h < n.
 bool Mirrored(std::vector<double>& ext, const std::vector<double>& in, size_t h)
 {
     const size_t n = in.size();
-    if (!Size(ext, n + 2 * h)) return false;
+    if (!ArrayUtil::TrySize(ext, n + 2 * h)) return false;
     for (size_t k = 0; k < h; ++k) {
         ext[h - 1 - k] = in[k];
         ext[h + n + k] = in[n - 1 - k];
@@ -137,7 +117,7 @@ SmoothTools::Error SmoothTools::SmoothForPeaksOfFWHM(std::vector<double>& out,
     if (in.empty()) return ST_TOOSHORT;
     const std::vector<double> source = &out == &in ? in : std::vector<double>();
     const std::vector<double>& src = &out == &in ? source : in;
-    if (!CopyOf(out, src)) return ST_MEMORY;
+    if (!ArrayUtil::TryCopy(out, src)) return ST_MEMORY;
     const size_t n = src.size();
 
     long w = WholeWidth(2.0 + std::trunc(0.75 * fwhm), 1.0, 1e9);
@@ -187,13 +167,13 @@ SmoothTools::Error SmoothTools::SmoothForPeaksOfFWHMMedian(std::vector<double>& 
 {
     if (in.empty()) return ST_TOOSHORT;
     std::vector<double> tmp;
-    if (!Size(tmp, in.size())) return ST_MEMORY;
+    if (!ArrayUtil::TrySize(tmp, in.size())) return ST_MEMORY;
     long w = std::max<long>(3, WholeWidth(0.2 * fwhm, 0.0, 1e9));
     w = std::min<long>(w, long(std::min<size_t>(2 * in.size(), 1000000000)));
     if (w < 3) w = 3;
     Error e = MedianFilter(tmp.data(), in.data(), long(in.size()), 0, -1, int(w));
     if (e != ST_OK) {
-        CopyOf(out, in);
+        ArrayUtil::TryCopy(out, in);
         return e;
     }
     return SmoothForPeaksOfFWHM(out, tmp, fwhm * 0.25);
@@ -204,7 +184,7 @@ SmoothTools::Error SmoothTools::SmoothForPeaksOfFWHMQuadratApprox(std::vector<do
                                                                   double fwhm)
 {
     const std::vector<double> src = in;
-    if (!CopyOf(out, src)) return ST_MEMORY;
+    if (!ArrayUtil::TryCopy(out, src)) return ST_MEMORY;
     const long n = long(src.size());
     const long a = std::max<long>(2, WholeWidth(0.5 * fwhm, 0.0, 1e9));
     for (long i = 0; i < n; ++i) {
@@ -270,7 +250,7 @@ SmoothTools::Error SmoothTools::SmoothForPeaksOfFWHMPolyNApprox(std::vector<doub
                                             [](double x) { return x; },
                                             [](double) { return 1.0; }};
     if (degree < 0 || degree > 5) {
-        CopyOf(out, in);
+        ArrayUtil::TryCopy(out, in);
         return ST_FAILED;
     }
     return SmoothForPeaksOfFWHMGeneralApprox(out, in, fwhm, powers + (5 - degree), degree + 1,
@@ -284,7 +264,7 @@ SmoothTools::Error SmoothTools::SmoothForPeaksOfFWHMGeneralApprox(std::vector<do
                                                                   int count, bool constantLast)
 {
     const std::vector<double> src = in;
-    if (!CopyOf(out, src)) return ST_MEMORY;
+    if (!ArrayUtil::TryCopy(out, src)) return ST_MEMORY;
     const size_t n = src.size();
     if (count <= 0 || !functions) return ST_FAILED;
     if (fwhm <= count) return ST_OK;
@@ -328,13 +308,13 @@ SmoothTools::Error SmoothTools::SmoothForPeaksOfFWHMGeneralApprox(std::vector<do
         double w = 0.0;
         if (constantLast) {
             if (GaussUtil::GaussAlgOnlyLast(rows.data(), int(m), c.data()) != 0) {
-                CopyOf(out, src);
+                ArrayUtil::TryCopy(out, src);
                 return ST_FAILED;
             }
             w = c[m - 1];
         } else {
             if (GaussUtil::GaussAlg(rows.data(), int(m), c.data()) != 0) {
-                CopyOf(out, src);
+                ArrayUtil::TryCopy(out, src);
                 return ST_FAILED;
             }
             for (size_t k = 0; k < m; ++k)
@@ -345,7 +325,7 @@ SmoothTools::Error SmoothTools::SmoothForPeaksOfFWHMGeneralApprox(std::vector<do
 
     std::vector<double> ext;
     if (!Mirrored(ext, src, size_t(h))) {
-        CopyOf(out, src);
+        ArrayUtil::TryCopy(out, src);
         return ST_MEMORY;
     }
     for (size_t j = 0; j < n; ++j) {
