@@ -31,7 +31,7 @@
 //   radial kind's resolution and distance, both under tag 503, are told
 //   apart by their order in the record.
 //
-// Stored integers are fixed-width (int32_t for the system's long fields).
+// Stored integers are fixed-width: int32_t where the file format holds a 32-bit long.
 
 #include <cstdint>
 
