@@ -2,12 +2,17 @@
 // image held in memory, each against a plain reference in the same run: the
 // whole image as a rectangle against memcpy of its 200 MB, an ellipse and a
 // polygon of about 4 Mpx against memcpy of the same pixels, and a local
-// background frame against the plain integration of the same rectangle.
+// background frame against the plain integration of the same rectangle;
+// the level contours of 50 % speckle (the noise image's lower half of
+// levels) on a square of side 2,000 against one of side 1,000: linear in
+// the pixels, the ratio stays near 4.
 #include "bench/bench_images.h"
 
 #include "base/geometry/lin_x_form.h"
+#include "data2d/region/contour_buffer.h"
 #include "data2d/region/local_bkg_region.h"
 #include "data2d/region/polygon_overlay.h"
+#include "image/lines/image_line_list.h"
 
 #include <cmath>
 #include <cstring>
@@ -116,6 +121,32 @@ void LocalBkgIntegrate(benchmark::State& state)
     }
 }
 
+// The contours of the levels 0..32767 inside a square of the given side.
+void Speckle(benchmark::State& state, int32_t side)
+{
+    auto raw = VexaBench::BigImage();
+    RectangleOverlay rect;
+    Place(rect, 100, 100, 100 + side - 1, 100 + side - 1);
+    ImageLineList list;
+    rect.BuildLineList(list);
+    for (auto _ : state) {
+        PolyContour contours;
+        if (contours.GetContourByLevels(*raw, list, 0, 32767, nullptr) != CONTOUR_OK)
+            state.SkipWithError("the contours failed");
+        benchmark::DoNotOptimize(contours.Count());
+    }
+}
+
+void Speckle1000(benchmark::State& state)
+{
+    Speckle(state, 1000);
+}
+
+void Speckle2000(benchmark::State& state)
+{
+    Speckle(state, 2000);
+}
+
 } // namespace
 
 BENCHMARK(RectCopy)->Name("rect10000/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -132,3 +163,5 @@ BENCHMARK(PolygonIntegrate)
     ->UseRealTime();
 BENCHMARK(PlainIntegrate)->Name("localbkg/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LocalBkgIntegrate)->Name("localbkg/frame")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Speckle1000)->Name("speckle/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Speckle2000)->Name("speckle/double")->Unit(benchmark::kMillisecond)->UseRealTime();
