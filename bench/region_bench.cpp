@@ -4,8 +4,8 @@
 // polygon of about 4 Mpx against memcpy of the same pixels, and a local
 // background frame against the plain integration of the same rectangle;
 // the level contours of 50 % speckle (the noise image's lower half of
-// levels) on a square of side 2,000 against one of side 1,000: linear in
-// the pixels, the ratio stays near 4.
+// levels) on a square of side 2,000 against one of side 1,000, where a
+// cost linear in the pixels gives 4.
 #include "bench/bench_images.h"
 
 #include "base/geometry/lin_x_form.h"
