@@ -487,6 +487,15 @@ long LaneList::GetSelIndex(LaneIndex index) const
     return n;
 }
 
+bool LaneList::DeleteSelectedBands(ImgProfile& profile)
+{
+    if (!profile.GetPeakList() || profile.GetPeakList().GetSelCount() == 0) return false;
+    PeakList list = profile.GetPeakList();
+    list.DeleteSelected();
+    profile.SetPeakList(list);
+    return true;
+}
+
 long LaneList::GetSelectedPeaksCount() const
 {
     long n = 0;
@@ -494,8 +503,7 @@ long LaneList::GetSelectedPeaksCount() const
         if (l)
             for (int c = 0; c < GetChannelCount(); ++c)
                 if (const Lane::ProfilePtr& p = l->GetImgProfile(c); p && p->GetPeakList())
-                    for (const Peak& b : p->GetPeakList())
-                        n += b.IsSelected();
+                    n += p->GetPeakList().GetSelCount();
     return n;
 }
 
@@ -504,10 +512,7 @@ void LaneList::DeleteSelectedPeaks()
     for (const LanePtr& l : m_d->lanes) {
         if (!l || !l->IsSelected(-1)) continue;
         for (const Lane::ProfilePtr& p : *l) {
-            if (!p || !p->GetPeakList() || p->GetPeakList().GetSelCount() == 0) continue;
-            PeakList list = p->GetPeakList();
-            list.DeleteSelected();
-            p->SetPeakList(list);
+            if (p) DeleteSelectedBands(*p);
         }
     }
 }
@@ -523,17 +528,11 @@ bool LaneList::DeleteLanesWithSelectedPeaks()
             for (const Lane::ProfilePtr& p : *l) {
                 if (!p) continue;
                 if (p->GetPeakCount() == 0) {
-                    v.erase(v.begin() + long(i));
-                    if (v.empty()) m_d->numberCounter = 0;
+                    RemoveLaneAt(LaneIndex(i));
                     removed = any = true;
                     break;
                 }
-                if (p->GetPeakList().GetSelCount() > 0) {
-                    PeakList list = p->GetPeakList();
-                    list.DeleteSelected();
-                    p->SetPeakList(list);
-                    any = true;
-                }
+                any = DeleteSelectedBands(*p) || any;
             }
         }
         if (!removed) ++i;

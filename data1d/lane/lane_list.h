@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class ImgProfile;
 class Peak;
 
 // Which lanes Copy takes: all (1, 4) or the selected ones (2, 3).
@@ -193,6 +194,8 @@ protected:
     void LoadAngleProfile(XLoader* loader, void* user);
 
 private:
+    // The profile's selected bands deleted; false when none was selected.
+    static bool DeleteSelectedBands(ImgProfile& profile);
     // The list's flags and modes on a lane taken in.
     void Prepare(Lane& lane) const;
     // Every lane's view rebuilt for every channel of the list.

@@ -21,12 +21,9 @@ SV::String LaneOverlayDescription(SV::String text, const XOverlayData& overlay)
         text += SV::String(long(p.Y()));
         text += "), ";
     }
-    std::string s = text.StdString();
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    while (!s.empty() && s.back() == ',')
-        s.pop_back();
-    return SV::String(s.c_str());
+    text.EraseTrailingChars(' ');
+    text.EraseTrailingChars(',');
+    return text;
 }
 
 namespace {
