@@ -40,9 +40,6 @@ bool SegmentMeetsRect(double ax, double ay, double bx, double by, double l, doub
     return true;
 }
 
-constexpr uint16_t kInsertKey = 1285;
-constexpr uint16_t kDeleteKey = 1286;
-
 } // namespace
 
 // ------------------------------------------------------------- PolygonEditor
@@ -113,13 +110,13 @@ bool PolygonEditor::KeyInput(const SV::KeyEvent& event)
 {
     if (m_mode != OVREDIT_EDGES) return XScaleableEditor::KeyInput(event);
     const uint16_t code = event.GetKeyCode().GetCode();
-    if (code == kInsertKey) {
+    if (code == OVRKEY_INSERT) {
         Hide();
         InsertAt(GetPointerDevicePos());
         Show();
         return true;
     }
-    if (code == kDeleteKey) {
+    if (code == OVRKEY_DELETE) {
         Hide();
         RemoveAt(GetPointerDevicePos());
         Show();

@@ -110,10 +110,8 @@ XERROR ImageFileInfo::openOne(bool image, bool testAccess)
                 return e;
             // Private, and named after this process: the next save in the
             // folder removes it should this one be killed.
-            char made[Win::MAX_PATH];
-            if (!Win::CreateTempFileInA(SV::DirEntry(name).GetPath().GetFull().GetStr(), made))
-                return XERR_OPEN;
-            temp = SV::String(made);
+            temp = tempFileName(name);
+            if (temp.IsEmpty()) return XERR_OPEN;
         }
         h = testAccess ? createFile(temp, uint16_t(mode | XFILE_READ), "", "")
                        : openFile(temp, uint16_t((mode | XFILE_READ) & ~XFILE_CREATE));

@@ -844,10 +844,8 @@ XERROR PackedDIB::WriteToFile(const SV::String& path, DIBFileFormat format) cons
     // complete: a failed write leaves the previous file and nothing else. The
     // temporary file is private, and named after this process so that the
     // next save in the folder removes it should this one be killed.
-    char made[Win::MAX_PATH];
-    if (!Win::CreateTempFileInA(SV::DirEntry(path).GetPath().GetFull().GetStr(), made))
-        return XERR_OPEN;
-    const SV::String temp(made);
+    const SV::String temp = tempFileName(path);
+    if (temp.IsEmpty()) return XERR_OPEN;
     const int file = createFile(temp, XFILE_WRITE, "", "");
     if (file < 0) {
         (void)killFile(temp);
