@@ -66,6 +66,12 @@ const LaneList::LanePtr& LaneList::GetLaneAt(LaneIndex index) const
     return ValidIndex(index) ? m_d->lanes[size_t(index)] : none;
 }
 
+ImgProfile* LaneList::Profile(LaneIndex lane, int channel) const
+{
+    const LanePtr& l = GetLaneAt(lane);
+    return l ? l->GetImgProfile(channel).get() : nullptr;
+}
+
 void LaneList::DeleteSelectedLanes()
 {
     auto& v = m_d->lanes;
