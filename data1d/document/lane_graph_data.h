@@ -19,7 +19,7 @@
 class ImgProfile;
 class XLoader;
 
-class LaneGraphData : public LaneData, public GraphData
+class LaneGraphData : public LaneData, public virtual GraphData
 {
 public:
     // The four label formats.
