@@ -222,7 +222,9 @@ public:
     int32_t MsgToActiveXCtl(short sender, int message, int32_t parameter, XData* data);
     int32_t MsgToMouseXCtl(short sender, int message, int32_t parameter, XData* data);
     XParam CmdToXId(short target, int command, XParam parameter, XData* data);
-    int32_t CmdToAny(int command, int32_t parameter, XData* data);
+    // The parameter may carry an address (command 4006 an ellipse to fill):
+    // it travels whole, as does the answer.
+    XParam CmdToAny(int command, XParam parameter, XData* data);
     void MsgDeleteToAll(XData* data);
     void ChangeObserverLinks(const XObserverCommand& command);
     XERROR CreateMissingDocData(XData& data);

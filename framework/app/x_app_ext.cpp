@@ -184,12 +184,12 @@ XParam XApp::CmdToXId(short target, int command, XParam parameter, XData* data)
     return e ? e->ReceiveCommand(command, parameter, data ? data : m_activeData) : 0;
 }
 
-int32_t XApp::CmdToAny(int command, int32_t parameter, XData* data)
+XParam XApp::CmdToAny(int command, XParam parameter, XData* data)
 {
     if (!data) data = m_activeData;
     for (XAppExtList* list : {m_documents, static_cast<XAppExtList*>(controls_), m_extensions})
         if (list)
-            if (int32_t r = list->CmdToAny(command, parameter, data)) return r;
+            if (XParam r = list->CmdToAny(command, parameter, data)) return r;
     return 0;
 }
 

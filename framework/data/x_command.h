@@ -153,6 +153,8 @@ public:
     }
     XCommand* clone() const override { return new XSimpleCommand0200Ex(*this); }
     bool DoAction() override;
+    // The parameter handed on (the export commands: the menu id of what is exported).
+    int32_t GetParam() const { return m_param; }
 
 private:
     int32_t m_param;

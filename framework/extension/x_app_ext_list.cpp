@@ -72,10 +72,10 @@ void XAppExtList::MsgDeleteToAll(XData* data) const
         e->ReceiveDeleteMessage(data);
 }
 
-int32_t XAppExtList::CmdToAny(int cmd, int32_t param, XData* data) const
+XParam XAppExtList::CmdToAny(int cmd, XParam param, XData* data) const
 {
     for (XAppExtension* e : entries_)
-        if (int32_t r = e->ReceiveCommand(cmd, param, data)) return r;
+        if (XParam r = e->ReceiveCommand(cmd, param, data)) return r;
     return 0;
 }
 

@@ -65,7 +65,7 @@ public:
     void AcquireAll(SV::Window* mainWindow);
     void MsgToAll(short from, int msg, XParam param, XData* data) const;
     void MsgDeleteToAll(XData* data) const;
-    int32_t CmdToAny(int cmd, int32_t param, XData* data) const;
+    XParam CmdToAny(int cmd, XParam param, XData* data) const;
     void ChangeObserverLinks(const XObserverCommand& command) const;
     // The first non-zero error stops.
     XERROR CreateMissingDocData(XData& data) const;

@@ -143,6 +143,34 @@ TEST_F(AppExtTest, MessagesAndCommands)
     EXPECT_EQ(app.GetXCtlList()->GetActive(), nullptr);
 }
 
+// An extension that answers a command by writing through the address it carries.
+class Filler : public XAppExtension
+{
+public:
+    Filler() : XAppExtension(DynamicLibrary(), "", "Filler") {}
+    short XId() const override { return 13; }
+    XParam ReceiveCommand(int cmd, XParam param, XData*) override
+    {
+        if (cmd != 4006 || !param) return 0;
+        *reinterpret_cast<double*>(param) = 2.5;
+        return param;
+    }
+};
+
+TEST(AppExtCommands, CommandsToAnyCarryAddressesWhole)
+{
+    // A command's parameter and answer may be an address above 4 GB: neither
+    // is cut to 32 bits on the way through the lists.
+    TestXApp app;
+    app.GetXExtList()->Append(new Filler);
+    double* target = new double(0.0);
+    const XParam address = reinterpret_cast<XParam>(target);
+    ASSERT_GT(uint64_t(address), uint64_t(UINT32_MAX)) << "heap addresses lie above 4 GB here";
+    EXPECT_EQ(app.CmdToAny(4006, address, nullptr), address);
+    EXPECT_EQ(*target, 2.5);
+    delete target;
+}
+
 TEST_F(AppExtTest, TheMouseControlPaintsLast)
 {
     app.GetXCtlList()->SetMouseCtl(ctl);
