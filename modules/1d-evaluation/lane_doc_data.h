@@ -1,0 +1,267 @@
+#pragma once
+// LaneDocData: the 1D profile document's part of an evaluation (part 20):
+// the lanes with their profiles, baselines and bands (the lane data), the
+// profile graph and the band table, the annotation overlays placed on the
+// image for the 1D data (legends among them), the bounds of the labels on
+// the image, and the document's editing state. It is stored in the
+// evaluation file through its registration, reads and writes its settings
+// in the document's settings group, and answers the overlay events of the
+// lane overlays on the image (lane_doc_data_events.cpp), which turn lanes
+// drawn, changed, copied or deleted on the image into lanes of the list
+// with one profile per image channel.
+//
+// The lane control module links the destructor, HasBkgRegions, HasBaseLines
+// and GetBkgLevel; every other user reaches the data through the
+// evaluation: XData::GetData(20) answers the LaneDocData itself.
+//
+// Files: lane_doc_data.cpp (the data, background, legends, paste),
+// lane_doc_data_events.cpp (overlay events and trail texts),
+// lane_doc_data_config.cpp (the settings group).
+
+#include "data1d/document/lane_graph_data.h"
+#include "data1d/profile/d1_units.h"
+#include "graphtable/documents/graph_table_doc.h"
+#include "modules/1d-evaluation/vxd1_510_export.h"
+#include "overlay/core/overlay_event.h"
+
+#include <cstdint>
+#include <memory>
+
+class BaseLine;
+class DataAnnotationList;
+class LaneDoc;
+class LegendTextOverlay;
+class LineLane;
+class LineLaneRegion;
+class PeakMatrixInfo;
+class ResUnit;
+class XOverlayData;
+
+namespace SV {
+class Menu;
+class PopupMenu;
+} // namespace SV
+
+// Messages of the 1D profile document to the other extensions.
+enum : int
+{
+    D1MSG_LANE_SELECT = 4, // to the document itself: a selection change begins (1) or ends (2, 3)
+    D1MSG_STDS_CHANGED = 101,
+    D1MSG_LANES_ADDED = 1000,
+    D1MSG_LANES_REMOVED = 1001,
+    D1MSG_LANES_CHANGED = 1002,
+    D1MSG_BANDS_REMOVED = 1004,
+    D1MSG_BANDS_CHANGED = 1005,
+    D1MSG_LANE_SELECTION = 1012,
+    D1MSG_BAND_SELECTION = 1013,
+    D1MSG_BKG_MODE = 1015,
+    D1MSG_BASELINE = 1016,
+    D1MSG_OVERLAY_COMMAND_END = 1017,
+    D1MSG_OVERLAY_EDITOR_END = 1018,
+    D1MSG_PLATE_OUTLINE = 1020, // to the 1D TLC plate (122): value the point vector to fill
+};
+
+// What was removed with lanes or bands (the value of 1001 and 1004).
+enum : uint32_t
+{
+    D1REMOVED_QSTD = 0x0001,
+    D1REMOVED_RSTD = 0x0010,
+    D1REMOVED_BKG = 0x8000,
+};
+
+// Extension and data part ids the document data meets.
+enum : short
+{
+    D1XID_IMAGE = 10,
+    D1XID_MULTI_IMAGE = 16,
+    D1XID_PROFILE = 20,
+    D1XID_QUANTITY = 21,
+    D1XID_RUNLENGTH = 30,
+    D1XID_TLC_PLATE = 122,
+};
+
+class LaneDocData : public LaneGraphData, public GraphTableDocData, public EventHdl
+{
+public:
+    static constexpr short XID = D1XID_PROFILE;
+    enum : short
+    {
+        TAG_LABEL_BOUNDS = 810,
+        TAG_ANNOTATIONS = 901,
+    };
+    // The init state outside any initialisation.
+    static constexpr INITDATA_ACCESS INIT_IDLE = INITDATA_ACCESS(5);
+    // Background modes this data acts on.
+    enum : BKGMODE
+    {
+        BKG_REGIONS = 2, // bands flagged 0x8000 define the baseline
+        BKG_LEVEL = 3,   // a level the user sets
+    };
+    // The work mode in which profiles are divided by the region's maximum.
+    static constexpr short WORKMODE_NORMALIZED = 8;
+    // The active edit mode of free lane editing.
+    static constexpr short EDIT_MODE_FREE = 10;
+    // Lane-finder options read when lanes are inserted.
+    enum : int32_t
+    {
+        OPTION_BASE_SEARCH = 0x01,
+        OPTION_PEAK_SEARCH = 0x02,
+        OPTION_EXPAND_MANUAL = 0x04,
+        OPTION_SHOW_PROFILE = 0x08,
+        OPTION_EXPAND_FOUND = 0x20,
+    };
+    // The legend overlay's id in the annotation list.
+    static constexpr short LEGEND_ID = 2;
+
+    LaneDocData(LaneDoc* document, short id, XData* data);
+    LaneDocData(const LaneDocData&) = delete;
+    LaneDocData& operator=(const LaneDocData&) = delete;
+    VXD1_510_EXPORT ~LaneDocData() override;
+
+    // --- the lane data --------------------------------------------------
+    // A new mode sets the application's mouse 1901 and tells every extension (1015).
+    void SetBkgMode(BKGMODE mode) override;
+    // The lane data and profile graph, the graph-and-table part, then 810
+    // the label bounds and 901 the annotation overlays.
+    void Registrate(XLoadList* list, short access, void* user) override;
+
+    // --- the evaluation part ----------------------------------------------
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+    // The graph and table of a template, then its lane data and annotations.
+    void ImportData(const XData& other) override;
+    void* GetData() override { return this; }
+    // At least one lane.
+    bool HasData() const override;
+    // The graph-and-table flags, then with 0x1000 the document settings.
+    void initData(GraphTableDoc* document, int flags) override;
+
+    // --- the graph part ---------------------------------------------------
+    // The logarithmic bound with its bottom at the smallest positive value
+    // the selected profiles show (1e-10 without one).
+    const DRectangle& GetLogBound() const override;
+
+    // --- whole-document operations ------------------------------------------
+    XERROR ChangeViewMode(short mode, bool flag);
+    XERROR ChangeViewSmooth(double width);
+    void CreatePeakMatrix(const PeakMatrixInfo* settings);
+    VXD1_510_EXPORT bool HasBkgRegions() const;
+    VXD1_510_EXPORT bool HasBaseLines() const;
+    void ChangeBkgRegions(bool on);
+    void UpdateBkgRegions();
+    void UpdateBkgRegionsInLane(LaneIndex lane);
+    // 1e100 unless every selected profile with a baseline starts at one level.
+    VXD1_510_EXPORT double GetBkgLevel() const;
+    void ChangeBkgLevel(double level);
+    void UpdateLegends();
+    void PasteData(const LineLane* lane, unsigned short mode);
+    void PasteData(const LaneList* list, unsigned short mode);
+
+    // --- state and accessors ------------------------------------------------
+    EventLink GetOverlayHandler() { return EventLink(this, &LaneDocData::OverlayEventHandler); }
+    BaseLine& GetDragBase() { return *m_dragBase; }
+    uint32_t GetPendingMessage() const { return m_pendingMessage; }
+    uint32_t GetPendingMessageValue() const { return m_pendingMessageValue; }
+    INITDATA_ACCESS GetInitDataState() const { return m_initState; }
+    void SetInitDataState(INITDATA_ACCESS state) { m_initState = state; }
+    DataAnnotationList* GetAnnotationOverlays() const { return m_annotations.get(); }
+    const SV::T_RECTANGLE<int32_t>& GetBoundsOfLabelsOnImage() const { return m_labelBounds; }
+    void SetBoundsOfLabelsOnImage(const SV::T_RECTANGLE<int32_t>& rect) { m_labelBounds = rect; }
+    void UnionBoundsOfLabelsOnImage(const SV::T_RECTANGLE<int32_t>& rect);
+    const DPoint& GetLegendPosRelToImg() const { return m_legendPos; }
+    void SetLegendPosRelToImg(const DPoint& point) { m_legendPos = point; }
+    LaneDoc* GetLaneDoc() const { return m_document; }
+
+    // The units band values are shown in.
+    const D1Units& GetUnits() const { return m_units; }
+    const SV::String& GetActivityUnit() const { return m_units.intensity; }
+    void SetActivityUnit(const SV::String& unit) { m_units.intensity = unit; }
+    void SetQuantityUnit(const SV::String& name, const SV::String& unit, short digits);
+    void SetRunlengthUnit(const SV::String& name, const SV::String& unit, short digits);
+    // The unit type and the mean of the pixel width and height.
+    void SetResolution(const ResUnit& resolution);
+    using LaneData::SetResolution;
+
+    // --- overlay events of the lane overlays (lane_doc_data_events.cpp) -----
+    int32_t OverlayEventHandler(OverlayEvent* event);
+    // An accepted overlay becomes a lane of the list; 1.
+    int32_t DoAcceptData(XOverlayData* overlay);
+    int32_t EventInitAccept(OverlayEvent* event);
+    int32_t EventAcceptData(OverlayEvent* event);
+    int32_t EventSelectList(OverlayVector* list);
+    int32_t EventUnselectList(OverlayVector* list);
+    int32_t EventCopySelected(OverlayVector* list, intptr_t value);
+    int32_t EventCopyAll(OverlayVector* list);
+    int32_t EventDuplicateSelected(OverlayVector* list, intptr_t value);
+    int32_t EventDataChanged(OverlayEvent* event);
+    int32_t EventDeleteOvrlist(OverlayEvent* event);
+    int32_t EventQueryTrail(XOverlayData* overlay, intptr_t value);
+    void BuildOverlayMenu(SV::PopupMenu* menu);
+    void ActivateOverlayMenu(SV::Menu* menu);
+    // The lane overlays' edit mode: 0 inactive, 10 free lane editing, or
+    // the mode the activation carried.
+    short GetActiveEditMode() const { return m_activeEditMode; }
+
+    // The work mode by its apply-mode name ("Profile Data" ... "Own"; 0 for
+    // a name not in the table); the previous mode.
+    short ChangeApply(const SV::String& name);
+    using LaneData::ChangeApply;
+    // The name of the current work mode; empty when it has none.
+    SV::String GetApply() const;
+    // The description of a lane in trail texts: number, name, width and nodes.
+    SV::String LaneTrailDescription(short number, const SV::String& name,
+                                    const LineLaneRegion& region) const;
+
+    // --- settings (lane_doc_data_config.cpp) ----------------------------------
+    // The document keys, in the order of the settings' reading.
+    void ReadSettings(XAppExtension* extension);
+    void WriteSettings(XAppExtension* extension);
+    // "ProfileWidth" into the half lane width in pixels.
+    void ReadProfileWidth(const XAppExtension* extension);
+    // The four label formats under their prefixes.
+    void ReadLabelFormats(const XAppExtension* extension);
+    void WriteLabelFormats(XAppExtension* extension) const;
+    // The pixel size in the image's length unit, 0.1 when it has none.
+    double GetWidthScale() const;
+
+private:
+    // Event 40: the pending message to everyone.
+    void FlushPendingMessage();
+    // The hit-test channel: the shown channel of a multi-channel image, 0
+    // for a grey image, else -1.
+    int CurrentImageChannel() const;
+    // Type derivation in free editing, nodes closer than a pixel removed.
+    void PrepareRegion(LineLaneRegion& region) const;
+    // Command 4006 to every extension: the image's centre ellipse, or none.
+    DEllipse AskEllipse() const;
+    void ExpandNewLaneToEdges(LineLaneRegion& region) const;
+    int32_t LaneFinderOptions() const;
+    std::shared_ptr<Lane> CreateLaneForRegion(const LaneRegion& region, int channels) const;
+    // The profile of channel i sampled from the evaluation's image.
+    void CalculateChannelProfile(const std::shared_ptr<Lane>& lane, int channel) const;
+    int ImageChannelCount() const;
+    // The image rectangle of the master image; empty without one.
+    SV::T_RECTANGLE<int32_t> ImageRect() const;
+    int32_t RebuildLaneFromOverlay(XOverlayData* overlay);
+    bool RemoveLaneOfOverlay(XOverlayData* overlay, intptr_t value);
+    OverlayPtr LaneToOverlay(LaneIndex index) const;
+    // Sets the id (unless kept) and appends line and ellipse lane overlays.
+    static void AddOverlayToList(OverlayVector& list, const OverlayPtr& overlay, int32_t id,
+                                 bool keepId);
+    static bool IsDegenerate(const XOverlayData& overlay);
+    // The baselines of the profiles of one lane (-1: every lane) from their
+    // background regions, then 1016.
+    void RebuildBaselinesFromRegions(LaneIndex lane);
+    void SendToAll(int message, XParam value) const;
+
+    LaneDoc* m_document;
+    std::unique_ptr<BaseLine> m_dragBase;
+    uint32_t m_pendingMessage = 0;
+    uint32_t m_pendingMessageValue = 0;
+    INITDATA_ACCESS m_initState = INIT_IDLE;
+    std::unique_ptr<DataAnnotationList> m_annotations;
+    SV::T_RECTANGLE<int32_t> m_labelBounds;
+    DPoint m_legendPos{0.88, 0.88};
+    D1Units m_units;
+    short m_activeEditMode = 0;
+    mutable DRectangle m_logBound;
+};

@@ -1,0 +1,285 @@
+// Profiles sampled from grey images along lanes, against outside readers of
+// the same TIFF files: straight vertical and horizontal lanes equal numpy's
+// row and column sums exactly; oblique and bent lanes agree with skimage's
+// profile_line summed across the lane; 8- and 16-bit images, held in memory
+// and read through the line cache. Also the channel offset, the progress
+// display of cached images, the sample count and what the profile loses.
+#include "data1d/lane/line_lane.h"
+#include "data1d/profile/img_profile.h"
+#include "modules/1d-evaluation/img_profile_calculator.h"
+#include "modules/1d-evaluation/tests/d1_fixture.h"
+
+#include "base/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using d1test::S;
+using P = SV::T_POINT<int32_t>;
+
+class Sampling : public ::testing::Test
+{
+protected:
+    Sampling() { moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n"); }
+    ~Sampling() override { moduletest::TerminateFormats(); }
+
+    std::string Tiff(const std::string& name, int w, int h, int bits,
+                     const std::function<int(int, int)>& level)
+    {
+        const std::string file = dir / name;
+        EXPECT_TRUE(imagetest::WriteGreyTiff(file, uint32_t(w), uint32_t(h), bits, level));
+        return file;
+    }
+
+    // A straight or poly-line lane through the nodes.
+    static std::shared_ptr<LineLane> MakeLane(const std::vector<P>& nodes, double half, short type)
+    {
+        LineLaneRegion region(nodes.front(), nodes.back(), half, 0, type);
+        for (size_t i = 1; i + 1 < nodes.size(); ++i)
+            region.AddPoint(nodes[i], unsigned(i));
+        (void)region.InitLength(nullptr);
+        return std::make_shared<LineLane>(region, "", 1);
+    }
+
+    // The lane's channel-0 samples after sampling the image.
+    static std::vector<double> Sample(const std::shared_ptr<LineLane>& lane,
+                                      const GrayScaleImage& image, int dx = 0, int dy = 0)
+    {
+        GetImageProfileDataCalculator calculator(lane, 0, dx, dy, image, image.GetOutput());
+        EXPECT_EQ(calculator.Calculate(), XERR_NONE);
+        return lane->GetImgProfile(0)->GetRawData().Y();
+    }
+
+    // The reference of each lane, one vector per lane.
+    std::vector<std::vector<double>> Reference(const std::string& tiff, const std::string& lanes)
+    {
+        const VexaTest::ProgramResult r = VexaTest::RunProgram(
+            {"/usr/bin/python3",
+             VexaTest::SourceDir() + "/modules/1d-evaluation/tests/data/profile_reference.py", tiff,
+             lanes});
+        EXPECT_TRUE(r.Succeeded()) << r;
+        std::vector<std::vector<double>> out;
+        std::istringstream lines(r.output);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream values(line);
+            std::vector<double> v;
+            double x;
+            while (values >> x)
+                v.push_back(x);
+            out.push_back(v);
+        }
+        return out;
+    }
+
+    TempDir dir;
+};
+
+// Levels without structure, so that a row or column off by one shows.
+int Scatter(int x, int y, int bits)
+{
+    const int v = (x * 7919 + y * 104729 + (x * y) % 977) & 0xFFFF;
+    return bits == 8 ? v & 0xFF : v;
+}
+
+TEST_F(Sampling, StraightLanesEqualNumpyRowAndColumnSums)
+{
+    for (int bits : {8, 16}) {
+        const std::string tiff =
+            Tiff("scatter" + std::to_string(bits) + ".tif", 90, 80, bits,
+                 [bits](int x, int y) { return Scatter(x, y, bits); });
+        for (bool cached : {false, true}) {
+            d1test::ImageFile image(tiff, cached);
+            ASSERT_EQ(image.error, XERR_NONE);
+            ASSERT_EQ(image.image.GetImageRawData()->IsInMemory(), !cached);
+            const auto vertical = MakeLane({P(20, 5), P(20, 70)}, 3, LANE_VERTICAL);
+            const auto horizontal = MakeLane({P(4, 30), P(60, 30)}, 2, LANE_HORIZONTAL);
+            const auto reference = Reference(
+                tiff, R"([{"kind": "column", "nodes": [[20, 5], [20, 70]], "half": 3},)"
+                      R"( {"kind": "row", "nodes": [[4, 30], [60, 30]], "half": 2}])");
+            ASSERT_EQ(reference.size(), 2u);
+            const std::string what =
+                std::to_string(bits) + " bits, " + (cached ? "cached" : "in memory");
+            EXPECT_EQ(Sample(vertical, image.image), reference[0]) << what;
+            EXPECT_EQ(Sample(horizontal, image.image), reference[1]) << what;
+        }
+    }
+}
+
+TEST_F(Sampling, ObliqueAndBentLanesAgreeWithSkimageProfiles)
+{
+    // A gel of smooth bands. The image library sums pixel walks across the
+    // lane at every pixel step along it and resamples them; skimage
+    // interpolates bilinearly on lines at unit spacing. Stated tolerance:
+    // each sample lies within the reference's values one sample before and
+    // after, widened by 5 % of the profile's height, and the totals meet
+    // within 1 %.
+    const std::vector<d1test::Band> bands = d1test::StandardGel();
+    for (int bits : {8, 16}) {
+        const double scale = bits == 8 ? 255.0 / 31000.0 : 1.0;
+        const std::string tiff =
+            Tiff("gel" + std::to_string(bits) + ".tif", 120, 200, bits, [&](int x, int y) {
+                return int(std::lround(d1test::GelLevel(bands, 300.0, x, y) * scale));
+            });
+        struct Lane
+        {
+            std::vector<P> nodes;
+            double half;
+        };
+        const Lane lanes[] = {
+            {{P(22, 15), P(40, 185)}, 4},
+            {{P(25, 10), P(33, 100), P(85, 190)}, 3},
+            {{P(10, 20), P(110, 60)}, 5},
+        };
+        std::string json = "[";
+        for (const Lane& l : lanes) {
+            json += json.size() > 1 ? ", " : "";
+            json += R"({"kind": "line", "half": )" + std::to_string(int(l.half)) + R"(, "nodes": [)";
+            for (size_t i = 0; i < l.nodes.size(); ++i)
+                json += (i ? ", [" : "[") + std::to_string(l.nodes[i].X()) + ", " +
+                        std::to_string(l.nodes[i].Y()) + "]";
+            json += "]}";
+        }
+        json += "]";
+        const auto reference = Reference(tiff, json);
+        ASSERT_EQ(reference.size(), std::size(lanes));
+        for (bool cached : {false, true}) {
+            d1test::ImageFile image(tiff, cached);
+            ASSERT_EQ(image.error, XERR_NONE);
+            for (size_t k = 0; k < std::size(lanes); ++k) {
+                const auto lane = MakeLane(lanes[k].nodes, lanes[k].half, LANE_POLYGON);
+                const std::vector<double> ours = Sample(lane, image.image);
+                const std::vector<double>& ref = reference[k];
+                ASSERT_EQ(ours.size(), ref.size()) << "lane " << k;
+                double top = 0, sumOurs = 0, sumRef = 0, worst = 0;
+                for (size_t i = 0; i < ref.size(); ++i) {
+                    top = std::max(top, ref[i]);
+                    sumOurs += ours[i];
+                    sumRef += ref[i];
+                }
+                for (size_t i = 0; i < ref.size(); ++i) {
+                    const size_t a = i > 0 ? i - 1 : 0, b = std::min(i + 1, ref.size() - 1);
+                    const double lo = std::min({ref[a], ref[i], ref[b]});
+                    const double hi = std::max({ref[a], ref[i], ref[b]});
+                    worst = std::max(worst, std::max({0.0, lo - ours[i], ours[i] - hi}) / top);
+                }
+                const std::string what = "lane " + std::to_string(k) + ", " +
+                                         std::to_string(bits) + " bits" +
+                                         (cached ? ", cached" : "");
+                EXPECT_LT(worst, 0.05) << what;
+                EXPECT_NEAR(sumOurs / sumRef, 1.0, 0.01) << what;
+            }
+        }
+    }
+}
+
+TEST_F(Sampling, AChannelOffsetMovesTheSamplesNotTheLane)
+{
+    // Offset (3, -2): the lane is read 3 pixels right of and 2 above where it
+    // is drawn, and its own nodes stay.
+    const std::string tiff = Tiff("offset.tif", 60, 60, 16, [](int x, int y) {
+        return Scatter(x, y, 16);
+    });
+    d1test::ImageFile image(tiff, false);
+    ASSERT_EQ(image.error, XERR_NONE);
+    const auto drawn = MakeLane({P(20, 10), P(20, 50)}, 2, LANE_VERTICAL);
+    const auto moved = MakeLane({P(23, 8), P(23, 48)}, 2, LANE_VERTICAL);
+    EXPECT_EQ(Sample(drawn, image.image, 3, -2), Sample(moved, image.image));
+    EXPECT_EQ(drawn->GetLineLaneRegion().Pt(0), P(20, 10));
+    EXPECT_EQ(drawn->GetLineLaneRegion().Pt(1), P(20, 50));
+}
+
+TEST_F(Sampling, CrossLinesWhollyOutsideTheImageGiveZero)
+{
+    const std::string tiff = Tiff("edge.tif", 40, 40, 16, [](int, int) { return 100; });
+    d1test::ImageFile image(tiff, false);
+    // Rows 30 to 49 of a vertical lane: the last ten lie below the image.
+    const auto lane = MakeLane({P(10, 30), P(10, 49)}, 1, LANE_VERTICAL);
+    const std::vector<double> v = Sample(lane, image.image);
+    ASSERT_EQ(v.size(), 20u);
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(v[i], 300.0) << i;
+    for (size_t i = 10; i < 20; ++i)
+        EXPECT_EQ(v[i], 0.0) << i;
+}
+
+TEST_F(Sampling, OneSamplePerPixelOfLaneLengthRoundedUpByAHalf)
+{
+    // (10, 10) to (17, 12) is 7.28 pixels long: 8 samples, the last node at 7.
+    const std::string tiff = Tiff("short.tif", 30, 30, 16, [](int, int) { return 10; });
+    d1test::ImageFile image(tiff, false);
+    const auto lane = MakeLane({P(10, 10), P(17, 12)}, 1, LANE_POLYGON);
+    EXPECT_EQ(Sample(lane, image.image).size(), 8u);
+    EXPECT_EQ(lane->GetLineLaneRegion().Pos(1), 7);
+}
+
+TEST_F(Sampling, TheProfileLosesItsBaselineAndBandsAndTheRegionKnowsItsMaximum)
+{
+    const std::string tiff = Tiff("band.tif", 40, 40, 16, [](int x, int) { return 50 + x; });
+    d1test::ImageFile image(tiff, false);
+    const auto lane = MakeLane({P(20, 2), P(20, 37)}, 2, LANE_VERTICAL);
+    ImgProfile& profile = *lane->GetImgProfile(0);
+    profile.SetData(std::vector<double>(36, 1.0));
+    (void)profile.AddPeak(Peak(5, 10, 7), ADD_OVERLAP);
+    ASSERT_TRUE(profile.SetBaseLine(BaseLine(DPoint(0, 0), DPoint(35, 0), 0, lane->GetId())));
+    Sample(lane, image.image);
+    EXPECT_EQ(profile.GetPeakCount(), 0);
+    EXPECT_FALSE(profile.HasBaseNodes());
+    const double top = image.image.GetImageRawData()->GetActivityLookUp().GetMaxValue();
+    EXPECT_EQ(lane->GetLaneRegion().GetMaxPixelValue(), top);
+    EXPECT_EQ(lane->GetLaneRegion().GetMaxValue(), 5 * top) << "(2 w + 1) times the largest level";
+}
+
+TEST_F(Sampling, NothingIsSampledForAChannelTheLaneHasNot)
+{
+    const std::string tiff = Tiff("none.tif", 20, 20, 16, [](int, int) { return 7; });
+    d1test::ImageFile image(tiff, false);
+    const auto lane = MakeLane({P(5, 2), P(5, 17)}, 1, LANE_VERTICAL);
+    lane->GetImgProfile(0)->SetData(std::vector<double>(3, 9.0));
+    GetImageProfileDataCalculator calculator(lane, 2, 0, 0, image.image, image.image.GetOutput());
+    EXPECT_EQ(calculator.Calculate(), XERR_NOTPROCESSED);
+    EXPECT_EQ(lane->GetImgProfile(0)->GetRawData().Y(), std::vector<double>(3, 9.0));
+}
+
+// Records the progress displays asked for (and shows none).
+class ProgressLog : public ProgressFactory
+{
+public:
+    explicit ProgressLog(std::vector<std::string>* texts) : m_texts(texts) {}
+    XProgress* BeginProgress(const SV::String& text, int32_t maximum, unsigned flags) override
+    {
+        m_texts->push_back(text.StdString() + " " + std::to_string(maximum) + " " +
+                           std::to_string(flags));
+        return nullptr;
+    }
+
+private:
+    std::vector<std::string>* m_texts;
+};
+
+TEST_F(Sampling, OnlyACachedImageShowsProgress)
+{
+    const std::string tiff = Tiff("progress.tif", 50, 50, 16, [](int x, int y) { return x + y; });
+    std::vector<std::string> texts;
+    XProgress::SetFactory(new ProgressLog(&texts));
+    for (bool cached : {false, true}) {
+        d1test::ImageFile image(tiff, cached);
+        Sample(MakeLane({P(10, 1), P(10, 48)}, 2, LANE_VERTICAL), image.image);
+    }
+    XProgress::SetFactory(nullptr);
+    std::vector<std::string> profiles;
+    for (const std::string& t : texts)
+        if (t.rfind("Build profile", 0) == 0) profiles.push_back(t);
+    EXPECT_EQ(profiles, std::vector<std::string>{"Build profile... 0 7"})
+        << "one display, for the cached image";
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
