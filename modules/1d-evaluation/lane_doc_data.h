@@ -197,9 +197,10 @@ public:
     int32_t EventQueryTrail(XOverlayData* overlay, intptr_t value);
     void BuildOverlayMenu(SV::PopupMenu* menu);
     void ActivateOverlayMenu(SV::Menu* menu);
-    // The lane overlays' edit mode: 0 inactive, 10 free lane editing, or
-    // the mode the activation carried.
-    short GetActiveEditMode() const { return m_activeEditMode; }
+    // The lane overlays' edit mode, kept as the lane list's apply mode (the
+    // lanes its hit tests and copies take): 0 inactive, 10 free lane
+    // editing, or the mode the activation carried.
+    short GetActiveEditMode() const { return m_lanes.GetApply(); }
 
     // The work mode by its apply-mode name ("Profile Data" ... "Own"; 0 for
     // a name not in the table); the previous mode.
@@ -262,6 +263,5 @@ private:
     SV::T_RECTANGLE<int32_t> m_labelBounds;
     DPoint m_legendPos{0.88, 0.88};
     D1Units m_units;
-    short m_activeEditMode = 0;
     mutable DRectangle m_logBound;
 };

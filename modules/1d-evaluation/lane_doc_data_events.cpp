@@ -117,11 +117,11 @@ int32_t LaneDocData::OverlayEventHandler(OverlayEvent* event)
         return 1;
     case 4:
         if ((value & 0xFFFF) == 0)
-            m_activeEditMode = 0;
+            (void)m_lanes.SetApply(0);
         else if (value > 0xFFFF)
-            m_activeEditMode = short(value >> 16);
+            (void)m_lanes.SetApply(short(value >> 16));
         else
-            m_activeEditMode = EDIT_MODE_FREE;
+            (void)m_lanes.SetApply(EDIT_MODE_FREE);
         return 1;
     case 5:
         return list ? (EventCopySelected(list, value), 1) : 0;
@@ -306,7 +306,7 @@ int32_t LaneDocData::LaneFinderOptions() const
 
 void LaneDocData::PrepareRegion(LineLaneRegion& region) const
 {
-    if (m_activeEditMode == EDIT_MODE_FREE) region.InitType();
+    if (m_lanes.GetApply() == EDIT_MODE_FREE) region.InitType();
     region.RemoveDistBelow(1.0);
 }
 
@@ -580,7 +580,7 @@ int32_t LaneDocData::EventCopySelected(OverlayVector* list, intptr_t value)
     int32_t copied = 0;
     for (LaneIndex i = 0; i < m_lanes.GetCount(); ++i) {
         const LaneList::LanePtr& lane = m_lanes.GetLaneAt(i);
-        if (!lane || !lane->GetLaneRegion().Is(m_activeEditMode) || !lane->IsSelected(-1))
+        if (!lane || !lane->GetLaneRegion().Is(m_lanes.GetApply()) || !lane->IsSelected(-1))
             continue;
         if (found) {
             for (const Lane::ProfilePtr& profile : *lane) {
@@ -610,7 +610,7 @@ int32_t LaneDocData::EventDuplicateSelected(OverlayVector* list, intptr_t value)
     int32_t duplicated = 0;
     for (LaneIndex i = 0; i < m_lanes.GetCount(); ++i) {
         const LaneList::LanePtr& lane = m_lanes.GetLaneAt(i);
-        if (!lane || !lane->GetLaneRegion().Is(m_activeEditMode) || !lane->IsSelected(-1))
+        if (!lane || !lane->GetLaneRegion().Is(m_lanes.GetApply()) || !lane->IsSelected(-1))
             continue;
         OverlayPtr overlay = LaneToOverlay(i);
         if (!overlay) continue;
