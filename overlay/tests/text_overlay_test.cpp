@@ -373,4 +373,18 @@ TEST(LegendTextOverlay, IdentifiedTextsAndTheLegendList)
     EXPECT_EQ(namedClone->GetType(), 1020);
 }
 
+TEST(TextOverlayEdges, EdgeZeroIsTheAnchorBeforeTheTextIsDrawn)
+{
+    // A legend placed by its stored position and written back before any
+    // window drew it must tell where it was put, also with an empty text.
+    for (const char* text : {"two\nlines", ""}) {
+        LegendTextOverlay legend(TextParameter(-1), 2);
+        legend.SetText(SV::String(text));
+        legend.MoveBy(SV::T_POINT<int32_t>(40, 70));
+        EXPECT_EQ(legend.GetEdge(0), SV::T_POINT<int32_t>(40, 70)) << text;
+        legend.MoveBy(SV::T_POINT<int32_t>(-5, 5));
+        EXPECT_EQ(legend.GetEdge(0), SV::T_POINT<int32_t>(35, 75)) << text;
+    }
+}
+
 } // namespace

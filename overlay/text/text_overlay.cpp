@@ -147,6 +147,9 @@ void TextOverlay::Transform(const LinXForm& xform)
 
 T_POINT<int32_t> TextOverlay::GetEdge(uint32_t index) const
 {
+    // Edge 0 is the anchor also before the bounds were taken for an output,
+    // so that a text placed or moved and not yet drawn tells where it is.
+    if (index == 0 && !m_boundsValid) return m_anchor;
     return index < 2 ? m_edges[index] : T_POINT<int32_t>(0, 0);
 }
 
@@ -229,6 +232,7 @@ void TextOverlay::CalcBounds(const XOutput& output, const SV::Font* given)
     if (m_text.IsEmpty()) W = 0;
     if (W == 0 || H == 0) {
         m_rect = T_RECTANGLE<int32_t>(m_anchor, m_anchor);
+        m_edges[0] = m_edges[1] = m_anchor;
         return;
     }
     const double theta = output.AngleToDevice(m_style.GetAngle()) / 1800.0 * M_PI;
