@@ -231,10 +231,19 @@ protected:
             if (cached) CachedAccess::SetCacheMaxMemSize(64);
             EXPECT_EQ(part->image.LoadImage(S(image), SV::String("TIFF"), false), XERR_NONE);
             CachedAccess::SetCacheMaxMemSize(limit);
+            ShowOneToOne(part->image);
             data->AddDocData(part, true);
         }
         app.InitData(*data, access);
         return data;
+    }
+    // The view's output as a window at zoom 1:1 sets it up.
+    static void ShowOneToOne(GrayScaleImage& image)
+    {
+        if (!image.GetImageRawData()) return;
+        const SV::T_RECTANGLE<int32_t> full = image.GetImageRawData()->GetDataRect();
+        image.GetOutput().SetupWorkArea(
+            full, SV::T_RECTANGLE<short>(0, 0, short(full.Right()), short(full.Bottom())), 1, 0);
     }
     static LaneDocData* Lanes(const XData* data) { return LaneDoc::GetLaneDocData(data); }
     static GrayScaleImage* Image(const XData* data)
