@@ -56,6 +56,10 @@ public:
     int GetStdCount() const { return m_set.GetStdCount(); }
     short GetDigits() const { return m_set.GetDigits(); }
     void SetDigits(short d) { m_set.SetDigits(d); }
+    // The calibrations shown in the graph: how many, and the index of the
+    // first (-1 when none is shown).
+    int GetSelectedCalibrationsCount() const { return m_set.GetSelectedCalibrationsCount(); }
+    int GetFirstSelected() const { return m_set.GetFirstSelected(); }
 
     // One coordinate system per calibration, shown when it is selected.
     void CoordInit() override;

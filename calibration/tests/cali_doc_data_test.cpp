@@ -282,3 +282,21 @@ TEST(CaliDocData, PropertiesListTheCurves)
     EXPECT_EQ(none.GetCount(), 0);
     EXPECT_GT(list.GetCount(), 0);
 }
+
+TEST(CaliDocData, TellsWhichCalibrationsTheGraphShows)
+{
+    // The count and the first index of the calibrations shown, as the 1D
+    // module asks the calibration graph of its channels.
+    SV::TestSupport::EnsureApplication();
+    CaliEvaluation e(0, 3);
+    CaliGraphData& graph = *e.Data();
+    EXPECT_EQ(graph.GetSelectedCalibrationsCount(), 3);
+    EXPECT_EQ(graph.GetFirstSelected(), 0);
+    graph.GetCalibration(0)->Select(false);
+    EXPECT_EQ(graph.GetSelectedCalibrationsCount(), 2);
+    EXPECT_EQ(graph.GetFirstSelected(), 1);
+    for (int i = 1; i < 3; ++i)
+        graph.GetCalibration(i)->Select(false);
+    EXPECT_EQ(graph.GetSelectedCalibrationsCount(), 0);
+    EXPECT_EQ(graph.GetFirstSelected(), -1);
+}
