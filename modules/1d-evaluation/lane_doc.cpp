@@ -119,7 +119,7 @@ void LaneDoc::CreateXDocument()
     XApp* app = XApp::Get();
     // Missing, the 1D quantity calibration has no standard list: say so
     // once here rather than failing on every use.
-    if (app && !app->CheckConfigFile(SV::String(STANDARD_FILE)))
+    if (app && !app->GetConfigPath().IsEmpty() && !app->CheckConfigFile(SV::String(STANDARD_FILE)))
         SV::ErrorBox(app->GetAppWin(), SV::WB_OK,
                      SV::String("The standard list \"") + STANDARD_FILE +
                          "\" is missing in the configuration folder " + app->GetConfigPath() +
