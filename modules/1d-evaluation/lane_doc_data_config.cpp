@@ -14,6 +14,7 @@
 #include "overlay/text/text_overlay.h"
 #include "platform/sv/sound.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,8 +78,10 @@ double LaneDocData::GetWidthScale() const
 void LaneDocData::ReadProfileWidth(const XAppExtension* extension)
 {
     if (!extension) return;
-    const double width = extension->ReadKey(S("ProfileWidth"), 2.0);
-    const double n = std::floor(width / GetWidthScale() + 0.5);
+    double width = extension->ReadKey(S("ProfileWidth"), 2.0);
+    // A width that is no positive number (a damaged file) is the default.
+    if (!(width > 0.0 && std::isfinite(width))) width = 2.0;
+    const double n = std::max(1.0, std::floor(width / GetWidthScale() + 0.5));
     SetHalfLaneWidthPixel((n - 1.0) * 0.5);
 }
 
@@ -128,8 +131,9 @@ void LaneDocData::ReadSettings(XAppExtension* extension)
     (void)m_lanes.SetPercentReference(ReadShort(extension, "PercentReference", "-2"));
 
     if (XData* evaluation = GetXData()) {
-        m_legendPos = FormatUtil::StringToDPoint(
+        const DPoint stored = FormatUtil::StringToDPoint(
             extension->ReadKey(S(kLegendKey), FormatUtil::DPointToString(m_legendPos)));
+        if (std::isfinite(stored.X()) && std::isfinite(stored.Y())) m_legendPos = stored;
         LegendTextOverlay* legend =
             FindOrCreateLegendOverlay(evaluation, *this, *m_annotations, LEGEND_ID);
         OverlayOutputView* view = d1image::MasterView(evaluation);

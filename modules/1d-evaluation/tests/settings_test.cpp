@@ -102,6 +102,15 @@ TEST_F(Settings, TheLaneWidthIsStoredInTheImagesLengthUnit)
     lanes->SetHalfLaneWidthPixel(0.0);
     lanes->ReadProfileWidth(doc);
     EXPECT_EQ(lanes->GetHalfLaneWidthPixel(), 9.5);
+
+    // A width that is no positive number is the default 2.0 (40 pixels
+    // here); one below a pixel is one pixel.
+    for (const auto& [text, half] : {std::make_pair("nan", 19.5), std::make_pair("-3", 19.5),
+                                     std::make_pair("0", 19.5), std::make_pair("0.01", 0.0)}) {
+        Set("ProfileWidth", text);
+        lanes->ReadProfileWidth(doc);
+        EXPECT_EQ(lanes->GetHalfLaneWidthPixel(), half) << text;
+    }
 }
 
 TEST_F(Settings, TheWrittenGroupReadsBackAsPythonsConfigparserSeesIt)
