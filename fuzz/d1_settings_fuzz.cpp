@@ -25,7 +25,10 @@ namespace {
 class Profiles : public XAppExtension
 {
 public:
-    Profiles() : XAppExtension(DynamicLibrary(), "", "1D Profile") { SetName(SV::String("Profiles")); }
+    Profiles() : XAppExtension(DynamicLibrary(), "", "1D Profile")
+    {
+        SetName(SV::String("Profiles"));
+    }
     short XId() const override { return 20; }
 };
 

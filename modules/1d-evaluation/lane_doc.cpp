@@ -15,8 +15,8 @@
 #include "modules/1d-evaluation/image_parts.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "platform/sv/clipboard.h"
-#include "platform/sv/msgbox.h"
 #include "platform/sv/menu.h"
+#include "platform/sv/msgbox.h"
 #include "platform/sv/pointer.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
@@ -88,7 +88,8 @@ void LaneDoc::InsertMenuItems(SV::Menu* menu, APPMENUTYPE type, unsigned short p
     const unsigned short id = GetNthMenuId(1);
     SV::String text("Profile Peak Table");
     if (GetResManager() && IsResAvailable(SV::RSC_STRING, RES_TABLE_NAME))
-        text = SV::String(GetResManager()->GetString(uint16_t(RES_TABLE_NAME + GetIdOffset())).c_str());
+        text = SV::String(
+            GetResManager()->GetString(uint16_t(RES_TABLE_NAME + GetIdOffset())).c_str());
     menu->InsertItem(id, text, 0, position);
 }
 
@@ -298,10 +299,9 @@ void LaneDoc::ChangeMouse(unsigned short mode, XDocWin* window)
 {
     GraphTableDoc::ChangeMouse(mode, window);
     if (auto* graphTable = dynamic_cast<GraphTableDocWindow*>(window))
-        graphTable->ChangeSecondMouse(XMouseAction(LINK(this, LaneDoc, GraphLDown),
-                                                   LINK(graphTable, GraphTableDocWindow,
-                                                        GraphRightDown),
-                                                   LINK(this, LaneDoc, GraphMove)));
+        graphTable->ChangeSecondMouse(XMouseAction(
+            LINK(this, LaneDoc, GraphLDown), LINK(graphTable, GraphTableDocWindow, GraphRightDown),
+            LINK(this, LaneDoc, GraphMove)));
     if (window) window->SetMouseId(mode);
 }
 

@@ -40,8 +40,8 @@ void LaneDocData::Registrate(XLoadList* list, short access, void* user)
     LaneGraphData::Registrate(list, access, user);
     GraphTableDocData::Registrate(list, access, user);
     list->Registrate(TAG_LABEL_BOUNDS, &m_labelBounds);
-    list->Registrate(TAG_ANNOTATIONS, XLoadList::RegisterLink([this](XLoadList* l, short m,
-                                                                     void* u) {
+    list->Registrate(TAG_ANNOTATIONS,
+                     XLoadList::RegisterLink([this](XLoadList* l, short m, void* u) {
                          m_annotations->RegistrateList(l, m, u);
                      }));
 }

@@ -79,9 +79,9 @@ const StringIdMap& ApplyModeNames()
 {
     static const StringIdMap names = [] {
         StringIdMap m;
-        const char* texts[] = {"Profile Data", "Invers Data", "Transmission", "Absorbation",
-                               "Optical Density", "Absolut", "Relativ", "OD",
-                               "Normalized", "Own"};
+        const char* texts[] = {"Profile Data",    "Invers Data", "Transmission", "Absorbation",
+                               "Optical Density", "Absolut",     "Relativ",      "OD",
+                               "Normalized",      "Own"};
         for (int id = 0; id < int(std::size(texts)); ++id)
             m.Add(id, SV::String(texts[id]));
         return m;
@@ -163,8 +163,8 @@ int32_t LaneDocData::OverlayEventHandler(OverlayEvent* event)
     case 25: {
         auto* area = dynamic_cast<const SelectArea*>(overlay.get());
         if (!area) return 0;
-        const int r =
-            m_lanes.SelectRegionIn(CurrentImageChannel(), area->GetSelRect(true), area->GetModifier());
+        const int r = m_lanes.SelectRegionIn(CurrentImageChannel(), area->GetSelRect(true),
+                                             area->GetModifier());
         if (r < 0) m_pendingMessage = D1MSG_LANE_SELECTION;
         if (r > 0) m_pendingMessage = D1MSG_BAND_SELECTION;
         return r;
@@ -198,8 +198,7 @@ int32_t LaneDocData::OverlayEventHandler(OverlayEvent* event)
         return list ? EventUnselectList(list) : 0;
     case 34:
         if (app) {
-            if (m_pendingMessage)
-                (void)app->MsgToAll(XID, int(m_pendingMessage), 1, data);
+            if (m_pendingMessage) (void)app->MsgToAll(XID, int(m_pendingMessage), 1, data);
             (void)app->MsgToXId(XID, XID, D1MSG_LANE_SELECT,
                                 m_pendingMessage != D1MSG_LANE_SELECTION ? 3 : 2, data);
         }
@@ -245,8 +244,7 @@ void LaneDocData::FlushPendingMessage()
     if (data) {
         if (data->HasWindow(XID))
             data->InvalidateWindow(XID);
-        else if (message == D1MSG_LANES_ADDED && (LaneFinderOptions() & OPTION_SHOW_PROFILE) &&
-                 app)
+        else if (message == D1MSG_LANES_ADDED && (LaneFinderOptions() & OPTION_SHOW_PROFILE) && app)
             (void)app->ShowDocData(XID, data);
     }
     if (app && (message == D1MSG_BANDS_REMOVED || message == D1MSG_BANDS_CHANGED)) {
@@ -333,13 +331,11 @@ void LaneDocData::ExpandNewLaneToEdges(LineLaneRegion& region) const
     (void)region.ExpandToEdge(image);
 }
 
-std::shared_ptr<Lane> LaneDocData::CreateLaneForRegion(const LaneRegion& region,
-                                                       int channels) const
+std::shared_ptr<Lane> LaneDocData::CreateLaneForRegion(const LaneRegion& region, int channels) const
 {
     const std::type_info& kind = typeid(region);
     if (kind == typeid(LineLaneRegion))
-        return std::make_shared<LineLane>(static_cast<const LineLaneRegion&>(region), "",
-                                          channels);
+        return std::make_shared<LineLane>(static_cast<const LineLaneRegion&>(region), "", channels);
     if (kind == typeid(RadialLaneRegion))
         return std::make_shared<RadialLane>(static_cast<const RadialLaneRegion&>(region), "",
                                             channels);
@@ -557,8 +553,7 @@ OverlayPtr LaneDocData::LaneToOverlay(LaneIndex index) const
         return std::make_shared<EllipseLaneOverlayData>(radial->GetRadialLaneRegion(),
                                                         lane->Clone());
     if (auto* angle = dynamic_cast<const AngleLane*>(lane.get()))
-        return std::make_shared<EllipseLaneOverlayData>(angle->GetAngleLaneRegion(),
-                                                        lane->Clone());
+        return std::make_shared<EllipseLaneOverlayData>(angle->GetAngleLaneRegion(), lane->Clone());
     return OverlayPtr();
 }
 
@@ -624,8 +619,8 @@ int32_t LaneDocData::EventDuplicateSelected(OverlayVector* list, intptr_t value)
                 dy = 0;
             // The copy's bounds stay inside the image.
             dx = std::max<int32_t>(0, std::min<int64_t>(dx, int64_t(raw.A()) - 1 - bounds.Right()));
-            dy = std::max<int32_t>(0,
-                                   std::min<int64_t>(dy, int64_t(raw.B()) - 1 - bounds.Bottom()));
+            dy =
+                std::max<int32_t>(0, std::min<int64_t>(dy, int64_t(raw.B()) - 1 - bounds.Bottom()));
             overlay->MoveBy(SV::T_POINT<int32_t>(dx, dy));
         }
         AddOverlayToList(*list, overlay, -1, false);
@@ -726,8 +721,8 @@ SV::String LaneDocData::LaneTrailDescription(short number, const SV::String& nam
     if (unit == SV::String("pixel"))
         text += FormatUtil::FloatToString(width, 0, true);
     else
-        text += FormatUtil::FloatToString(XUnit::ToUnit(m_unit.unit, width, m_unit.pixelSize), 2,
-                                          true);
+        text +=
+            FormatUtil::FloatToString(XUnit::ToUnit(m_unit.unit, width, m_unit.pixelSize), 2, true);
     text += " " + unit + " " + "width " + " ";
     for (const LineLaneRegion::Node& node : region) {
         text += "(" + SV::String(int(node.X())) + " , " + SV::String(int(node.Y())) + ")";
@@ -772,8 +767,7 @@ int32_t LaneDocData::EventQueryTrail(XOverlayData* overlay, intptr_t value)
                             LaneTrailDescription(before->GetNumber(), before->GetName(),
                                                  before->GetLineLaneRegion()) +
                             "' changed to " + line->GetFamilyString() + " '" +
-                            LaneTrailDescription(number, laneName, line->GetLineLaneRegion()) +
-                            "'",
+                            LaneTrailDescription(number, laneName, line->GetLineLaneRegion()) + "'",
                         true);
         return 1;
     }

@@ -86,7 +86,8 @@ inline std::map<std::string, std::string> TaggedEntries(const std::string& file,
 {
     std::map<std::string, std::string> out;
     const VexaTest::ProgramResult r = VexaTest::RunProgram(
-        {"/usr/bin/python3", VexaTest::SourceDir() + "/modules/1d-evaluation/tests/data/tagged_values.py", file});
+        {"/usr/bin/python3",
+         VexaTest::SourceDir() + "/modules/1d-evaluation/tests/data/tagged_values.py", file});
     if (!r.Succeeded()) {
         if (error) *error = r.command + ": " + r.output;
         return out;

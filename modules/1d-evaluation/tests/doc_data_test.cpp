@@ -83,8 +83,8 @@ TEST_F(DocData, AReadEvaluationSetsTheImageInterpretationOfItsWorkMode)
         short after;
     };
     const Case cases[] = {
-        {0, INITDATA_LOADED, 2, 5}, {1, INITDATA_LOADED, 3, 5}, {2, INITDATA_LOADED, 1, 6},
-        {3, INITDATA_LOADED, 0, 6}, {4, INITDATA_LOADED, 2, 7}, {3, INITDATA_NEW, -1, 6},
+        {0, INITDATA_LOADED, 2, 5},  {1, INITDATA_LOADED, 3, 5},  {2, INITDATA_LOADED, 1, 6},
+        {3, INITDATA_LOADED, 0, 6},  {4, INITDATA_LOADED, 2, 7},  {3, INITDATA_NEW, -1, 6},
         {5, INITDATA_LOADED, -1, 5}, {8, INITDATA_LOADED, -1, 8},
     };
     for (const Case& c : cases) {
@@ -176,10 +176,10 @@ TEST_F(DocData, TheBackgroundLevelIsTheCommonLevelOfTheSelectedBaselines)
     };
     const double none = std::nan("");
     const Case cases[] = {
-        {3, "counts", {4, 4}, true, 4},   {3, "cpm", {4, 4}, true, 240},
-        {3, "counts", {4, 5}, true, 1e100}, {3, "counts", {4, none}, true, 4},
+        {3, "counts", {4, 4}, true, 4},      {3, "cpm", {4, 4}, true, 240},
+        {3, "counts", {4, 5}, true, 1e100},  {3, "counts", {4, none}, true, 4},
         {3, "counts", {4, 4}, false, 1e100}, {3, "cpm", {4, 4}, false, 1e100},
-        {2, "counts", {4, 4}, true, 1e100}, {1, "cpm", {4, 4}, true, 1e100},
+        {2, "counts", {4, 4}, true, 1e100},  {1, "cpm", {4, 4}, true, 1e100},
     };
     for (const Case& c : cases) {
         lanes->GetLanes().Clear();
@@ -389,7 +389,8 @@ TEST_F(DocData, TheStoredFormReadsBackAndAnIndependentListerSeesItsTags)
     const auto entries = d1test::TaggedEntries(file, &error);
     ASSERT_FALSE(entries.empty()) << error;
     EXPECT_EQ(At(entries, "702.0"), "5 " + std::to_string(lanes->LaneData::GetFlags()));
-    EXPECT_EQ(At(entries, "719.0"), "14 text " + lanes->GetLaneSearchInfo()->GetParameter().StdString());
+    EXPECT_EQ(At(entries, "719.0"),
+              "14 text " + lanes->GetLaneSearchInfo()->GetParameter().StdString());
     EXPECT_NE(At(entries, "717.0"), "missing");
     EXPECT_NE(At(entries, "718.0"), "missing");
     EXPECT_EQ(At(entries, "710.0"), "4 1");

@@ -29,8 +29,8 @@ protected:
         auto integral = std::make_shared<DoubleColumn>(11, SV::String("Integral"), 1, 0, 20, 0);
         integral->SetUnit(SV::String("counts"), 1.0);
         lanes->GetColumns().Add(integral, true);
-        lanes->GetColumns().Add(
-            std::make_shared<DoubleColumn>(29, SV::String("Lane"), 0, 1, 10, 0), true);
+        lanes->GetColumns().Add(std::make_shared<DoubleColumn>(29, SV::String("Lane"), 0, 1, 10, 0),
+                                true);
     }
     void AddLane()
     {

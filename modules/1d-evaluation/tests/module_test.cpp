@@ -1,12 +1,12 @@
 // The module file as the framework loads it: the 1D profile document by
 // name in any letter case, nothing for other names, and only the members
 // the lane control module links exported besides the factory.
-#include "framework/extension/x_app_ext_list.h"
-#include "framework/extension/x_app_extension.h"
-#include "calibration/cali_std_method.h"
-#include "framework/tests/support/test_app.h"
 #include "base/persist/tests/persist_test_util.h"
 #include "base/persist/text_loader.h"
+#include "calibration/cali_std_method.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_app_extension.h"
+#include "framework/tests/support/test_app.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
 #include "testing/source_dir.h"
@@ -37,12 +37,9 @@ TEST(D1Module, OffersTheProfileDocumentByNameInAnyCase)
         unsigned short code;
     };
     const Case cases[] = {
-        {"1D Profile", XLINK_OK},
-        {"1d profile", XLINK_OK},
-        {"1D PROFILE", XLINK_OK},
-        {"1D Profiles", XLINK_NOEXTENSION},
-        {"1D Profil", XLINK_NOEXTENSION},
-        {"", XLINK_NOEXTENSION},
+        {"1D Profile", XLINK_OK},         {"1d profile", XLINK_OK},
+        {"1D PROFILE", XLINK_OK},         {"1D Profiles", XLINK_NOEXTENSION},
+        {"1D Profil", XLINK_NOEXTENSION}, {"", XLINK_NOEXTENSION},
     };
     for (const Case& c : cases) {
         XAppExtension* ext = nullptr;
@@ -70,14 +67,14 @@ TEST(D1Module, ExportsTheFactoryAndWhatTheLaneControlLinks)
     // of its queries; the rest of the module stays hidden.
     void* module = dlopen(ModuleFile().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
-    for (const char* exported : {"XCreateAppExt", "_ZN11LaneDocDataD1Ev", "_ZN11LaneDocDataD0Ev",
-                                 "_ZNK11LaneDocData13HasBkgRegionsEv",
-                                 "_ZNK11LaneDocData12HasBaseLinesEv",
-                                 "_ZNK11LaneDocData11GetBkgLevelEv"})
+    for (const char* exported :
+         {"XCreateAppExt", "_ZN11LaneDocDataD1Ev", "_ZN11LaneDocDataD0Ev",
+          "_ZNK11LaneDocData13HasBkgRegionsEv", "_ZNK11LaneDocData12HasBaseLinesEv",
+          "_ZNK11LaneDocData11GetBkgLevelEv"})
         EXPECT_NE(dlsym(module, exported), nullptr) << exported;
-    for (const char* hidden : {"_ZN11LaneDocData13UpdateLegendsEv",
-                               "_ZN7LaneDoc15CreateXDocumentEv",
-                               "_ZN29GetImageProfileDataCalculator9CalculateEv"})
+    for (const char* hidden :
+         {"_ZN11LaneDocData13UpdateLegendsEv", "_ZN7LaneDoc15CreateXDocumentEv",
+          "_ZN29GetImageProfileDataCalculator9CalculateEv"})
         EXPECT_EQ(dlsym(module, hidden), nullptr) << hidden;
     dlclose(module);
 }

@@ -54,8 +54,8 @@ public:
     int32_t Down(XMouse* mouse)
     {
         const P at = m_image.GetOutput().toRaw(mouse->GetPoint());
-        auto lane = std::make_shared<LineLaneOverlayData>(LineLaneRegion(at, at, 4, 0, LANE_POLYGON),
-                                                          nullptr, "");
+        auto lane = std::make_shared<LineLaneOverlayData>(
+            LineLaneRegion(at, at, 4, 0, LANE_POLYGON), nullptr, "");
         started = XOverlayData::Edit(lane, m_image.GetOutput(),
                                      m_image.GetOverlayManager().GetEventHandler(), mouse,
                                      OVREDIT_CREATE_DRAG, &m_window) != nullptr;
@@ -107,12 +107,12 @@ TEST_F(MouseLane, ALaneDrawnWithTheMouseBecomesALaneWithItsProfile)
     EXPECT_EQ(to, P(30, 188));
     const std::vector<double>& samples = lane->GetImgProfile(0)->GetRawData().Y();
     EXPECT_EQ(samples.size(), 177u) << "one sample per pixel from row 12 to row 188";
-    const VexaTest::ProgramResult r = d1test::Python(
-        dir,
-        "import sys, tifffile\n"
-        "a = tifffile.imread(sys.argv[1]).astype('f8')\n"
-        "print(repr(a[12:189, 26:35].sum()))\n",
-        {tiff});
+    const VexaTest::ProgramResult r =
+        d1test::Python(dir,
+                       "import sys, tifffile\n"
+                       "a = tifffile.imread(sys.argv[1]).astype('f8')\n"
+                       "print(repr(a[12:189, 26:35].sum()))\n",
+                       {tiff});
     ASSERT_TRUE(r.Succeeded()) << r;
     double total = 0;
     for (double v : samples)

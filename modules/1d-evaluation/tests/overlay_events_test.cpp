@@ -6,11 +6,11 @@
 // the audit-trail texts of the overlay commands and the names of the work
 // modes.
 #include "base/audit_trail_info.h"
+#include "base/persist/file_io.h"
 #include "data1d/lane/lane_overlays.h"
 #include "data1d/lane/line_lane.h"
-#include "data1d/search/lane_search_info.h"
 #include "data1d/profile/img_profile.h"
-#include "base/persist/file_io.h"
+#include "data1d/search/lane_search_info.h"
 #include "image/access/image_file_access.h"
 #include "image/display/multi_gray_scale_image.h"
 #include "modules/1d-evaluation/tests/d1_fixture.h"
@@ -203,7 +203,8 @@ TEST_F(OverlayEvents, DuplicatesMoveByALaneWidthWithinTheImage)
     OverlayVector list;
     EXPECT_EQ(Send(7, 1, OverlayPtr(), &list), 1) << "the event answers 1";
     ASSERT_EQ(list.size(), 2u);
-    const SV::T_RECTANGLE<int32_t> bottom = lanes->GetLanes().GetLaneAt(0)->GetLaneRegion().UnionRect();
+    const SV::T_RECTANGLE<int32_t> bottom =
+        lanes->GetLanes().GetLaneAt(0)->GetLaneRegion().UnionRect();
     const auto& down = static_cast<LineLaneOverlayData&>(*list[0]).GetLineLaneRegion();
     EXPECT_EQ(down.Pt(0).X(), 10) << "a horizontal lane moves down only";
     EXPECT_EQ(down.UnionRect().Bottom(), 199) << "no further than the image's last row";
@@ -359,8 +360,8 @@ TEST_F(OverlayEvents, TrailTextsOfTheOverlayCommands)
     };
     const std::string lane = "No. 1, 9 pixel width  (30 , 10), (30 , 190)";
     const auto bandText = [&](int i) {
-        return profile.GetPeakDescription(profile.GetPeakList().GetPeakAt(PeakIndex(i)),
-                                          lanes->GetUnits())
+        return profile
+            .GetPeakDescription(profile.GetPeakList().GetPeakAt(PeakIndex(i)), lanes->GetUnits())
             .StdString();
     };
 
@@ -384,8 +385,8 @@ TEST_F(OverlayEvents, TrailTextsOfTheOverlayCommands)
 
     auto whole = query(overlay, OverlayTrailQuery::DELETE, 1);
     ASSERT_EQ(whole.second.size(), 3u);
-    EXPECT_EQ(whole.second[2], std::make_pair(int(overlay->GetFamily()),
-                                              "Lane '" + lane + " deleted"));
+    EXPECT_EQ(whole.second[2],
+              std::make_pair(int(overlay->GetFamily()), "Lane '" + lane + " deleted"));
     profile.PeakSelect(1, true, true);
     auto bands = query(overlay, OverlayTrailQuery::DELETE, 0);
     ASSERT_EQ(bands.second.size(), 1u) << "the selected bands only";
@@ -398,8 +399,9 @@ TEST_F(OverlayEvents, TheWorkModesByTheirNames)
 {
     // The names are ini values, kept as they are spelt.
     Open();
-    const char* names[] = {"Profile Data", "Invers Data", "Transmission", "Absorbation",
-                           "Optical Density", "Absolut", "Relativ", "OD", "Normalized", "Own"};
+    const char* names[] = {"Profile Data",    "Invers Data", "Transmission", "Absorbation",
+                           "Optical Density", "Absolut",     "Relativ",      "OD",
+                           "Normalized",      "Own"};
     for (short id = 0; id < short(std::size(names)); ++id) {
         (void)lanes->ChangeApply(SV::String(names[id]));
         EXPECT_EQ(lanes->GetWorkMode(), id) << names[id];
@@ -426,9 +428,10 @@ TEST_F(OverlayEvents, OnAMultiChannelImageEachChannelIsSampledWhereItLies)
 {
     // Three channels; the second lies 3 pixels to the right of and 2 above
     // the common frame's grid: its profile is read there.
-    const std::string files[] = {WriteGel("c0.tif", d1test::StandardGel()),
-                                 WriteTiff("c1.tif", 120, 200, [](int x, int y) { return x * 3 + y; }),
-                                 WriteTiff("c2.tif", 120, 200, [](int x, int) { return 9 * x; })};
+    const std::string files[] = {
+        WriteGel("c0.tif", d1test::StandardGel()),
+        WriteTiff("c1.tif", 120, 200, [](int x, int y) { return x * 3 + y; }),
+        WriteTiff("c2.tif", 120, 200, [](int x, int) { return 9 * x; })};
     auto* evaluation = new XData(&app, 3, false);
     owned.push_back(evaluation);
     evaluation->SetExtensionLists(app.GetXDocList(), app.GetXCtlList(), app.GetXExtList());
@@ -442,7 +445,8 @@ TEST_F(OverlayEvents, OnAMultiChannelImageEachChannelIsSampledWhereItLies)
         ASSERT_EQ(access->Open(SV::DirEntry(S(files[i])), XFILE_READ, false), XERR_NONE);
         MultiGrayScaleImage::ChannelParameter p;
         ASSERT_EQ(multi->image.LoadChannel(access, p, false), XERR_NONE);
-        MultiGrayScaleImage::ChannelParameter loaded = multi->image.GetChannelParameter(uint32_t(i));
+        MultiGrayScaleImage::ChannelParameter loaded =
+            multi->image.GetChannelParameter(uint32_t(i));
         loaded.SetDescription(SV::String("Ch ") + SV::String(i + 1));
         if (i == 1) loaded.SetDataOffset(P(3, -2));
         multi->image.SetChannelParameter(uint32_t(i), loaded);
@@ -454,7 +458,8 @@ TEST_F(OverlayEvents, OnAMultiChannelImageEachChannelIsSampledWhereItLies)
     ASSERT_NE(lanes, nullptr);
     ASSERT_EQ(lanes->GetLanes().GetChannelCount(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(lanes->GetLanes().GetChannelInfo(i).name.StdString(), "Ch " + std::to_string(i + 1));
+        EXPECT_EQ(lanes->GetLanes().GetChannelInfo(i).name.StdString(),
+                  "Ch " + std::to_string(i + 1));
     Send(4, 1);
     const auto overlay = Drawn(P(40, 20), P(40, 150), 2);
     ASSERT_EQ(Accept(overlay), 1);

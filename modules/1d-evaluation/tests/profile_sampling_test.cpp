@@ -92,18 +92,17 @@ int Scatter(int x, int y, int bits)
 TEST_F(Sampling, StraightLanesEqualNumpyRowAndColumnSums)
 {
     for (int bits : {8, 16}) {
-        const std::string tiff =
-            Tiff("scatter" + std::to_string(bits) + ".tif", 90, 80, bits,
-                 [bits](int x, int y) { return Scatter(x, y, bits); });
+        const std::string tiff = Tiff("scatter" + std::to_string(bits) + ".tif", 90, 80, bits,
+                                      [bits](int x, int y) { return Scatter(x, y, bits); });
         for (bool cached : {false, true}) {
             d1test::ImageFile image(tiff, cached);
             ASSERT_EQ(image.error, XERR_NONE);
             ASSERT_EQ(image.image.GetImageRawData()->IsInMemory(), !cached);
             const auto vertical = MakeLane({P(20, 5), P(20, 70)}, 3, LANE_VERTICAL);
             const auto horizontal = MakeLane({P(4, 30), P(60, 30)}, 2, LANE_HORIZONTAL);
-            const auto reference = Reference(
-                tiff, R"([{"kind": "column", "nodes": [[20, 5], [20, 70]], "half": 3},)"
-                      R"( {"kind": "row", "nodes": [[4, 30], [60, 30]], "half": 2}])");
+            const auto reference =
+                Reference(tiff, R"([{"kind": "column", "nodes": [[20, 5], [20, 70]], "half": 3},)"
+                                R"( {"kind": "row", "nodes": [[4, 30], [60, 30]], "half": 2}])");
             ASSERT_EQ(reference.size(), 2u);
             const std::string what =
                 std::to_string(bits) + " bits, " + (cached ? "cached" : "in memory");
@@ -141,7 +140,8 @@ TEST_F(Sampling, ObliqueAndBentLanesAgreeWithSkimageProfiles)
         std::string json = "[";
         for (const Lane& l : lanes) {
             json += json.size() > 1 ? ", " : "";
-            json += R"({"kind": "line", "half": )" + std::to_string(int(l.half)) + R"(, "nodes": [)";
+            json +=
+                R"({"kind": "line", "half": )" + std::to_string(int(l.half)) + R"(, "nodes": [)";
             for (size_t i = 0; i < l.nodes.size(); ++i)
                 json += (i ? ", [" : "[") + std::to_string(l.nodes[i].X()) + ", " +
                         std::to_string(l.nodes[i].Y()) + "]";
@@ -170,9 +170,8 @@ TEST_F(Sampling, ObliqueAndBentLanesAgreeWithSkimageProfiles)
                     const double hi = std::max({ref[a], ref[i], ref[b]});
                     worst = std::max(worst, std::max({0.0, lo - ours[i], ours[i] - hi}) / top);
                 }
-                const std::string what = "lane " + std::to_string(k) + ", " +
-                                         std::to_string(bits) + " bits" +
-                                         (cached ? ", cached" : "");
+                const std::string what = "lane " + std::to_string(k) + ", " + std::to_string(bits) +
+                                         " bits" + (cached ? ", cached" : "");
                 EXPECT_LT(worst, 0.05) << what;
                 EXPECT_NEAR(sumOurs / sumRef, 1.0, 0.01) << what;
             }
@@ -184,9 +183,8 @@ TEST_F(Sampling, AChannelOffsetMovesTheSamplesNotTheLane)
 {
     // Offset (3, -2): the lane is read 3 pixels right of and 2 above where it
     // is drawn, and its own nodes stay.
-    const std::string tiff = Tiff("offset.tif", 60, 60, 16, [](int x, int y) {
-        return Scatter(x, y, 16);
-    });
+    const std::string tiff =
+        Tiff("offset.tif", 60, 60, 16, [](int x, int y) { return Scatter(x, y, 16); });
     d1test::ImageFile image(tiff, false);
     ASSERT_EQ(image.error, XERR_NONE);
     const auto drawn = MakeLane({P(20, 10), P(20, 50)}, 2, LANE_VERTICAL);

@@ -71,9 +71,8 @@ TEST_F(Settings, TheImageBandLabelsDefaultByStudy)
 {
     Study* tlc = app.AddStudy("1D Thin Layer Chromatography", 2300, 2300, 3002, 0, {});
     Study* runlength = app.AddStudy("1D Run-Length", 2200, 2200, 3003, 0, {});
-    for (const auto& [s, columns] :
-         {std::make_pair(tlc, std::vector<unsigned short>{2}),
-          std::make_pair(runlength, std::vector<unsigned short>{18})}) {
+    for (const auto& [s, columns] : {std::make_pair(tlc, std::vector<unsigned short>{2}),
+                                     std::make_pair(runlength, std::vector<unsigned short>{18})}) {
         app.SetActiveStudy(s);
         LaneDocData* lanes = Fresh();
         lanes->ReadSettings(doc);
@@ -90,14 +89,14 @@ TEST_F(Settings, TheLaneWidthIsStoredInTheImagesLengthUnit)
     lanes->SetResolution(0.05);
     lanes->SetHalfLaneWidthPixel(9.5);
     lanes->WriteSettings(doc);
-    const VexaTest::ProgramResult r = d1test::Python(
-        dir,
-        "import configparser, sys\n"
-        "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
-        "c.optionxform = str\n"
-        "c.read(sys.argv[1], encoding='latin-1')\n"
-        "print(float(c[sys.argv[2]]['ProfileWidth']))\n",
-        {dir / "prefs.ini", doc->GetName().StdString()});
+    const VexaTest::ProgramResult r =
+        d1test::Python(dir,
+                       "import configparser, sys\n"
+                       "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+                       "c.optionxform = str\n"
+                       "c.read(sys.argv[1], encoding='latin-1')\n"
+                       "print(float(c[sys.argv[2]]['ProfileWidth']))\n",
+                       {dir / "prefs.ini", doc->GetName().StdString()});
     EXPECT_EQ(r.output, "1.0\n") << r;
     lanes->SetHalfLaneWidthPixel(0.0);
     lanes->ReadProfileWidth(doc);
@@ -158,9 +157,13 @@ TEST_F(Settings, TheWrittenGroupReadsBackAsPythonsConfigparserSeesIt)
                         "ProfileExportWithHeader=1\n"
                         "ProfileExportAllRows=1\n"
                         "PeakMatrixCount=0\n"
-                        "LanePeakLabel.Label=" + Get("LanePeakLabel.Label") + "\n"
-                        "ImageLaneLabel.Size=" + Get("ImageLaneLabel.Size") + "\n"
-                        "PeakMatrixStart=0\n");
+                        "LanePeakLabel.Label=" +
+                            Get("LanePeakLabel.Label") +
+                            "\n"
+                            "ImageLaneLabel.Size=" +
+                            Get("ImageLaneLabel.Size") +
+                            "\n"
+                            "PeakMatrixStart=0\n");
 
     LaneDocData* back = Fresh();
     back->ReadSettings(doc);
