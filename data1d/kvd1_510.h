@@ -1,7 +1,9 @@
 #pragma once
 // The 1D data library: profiles of lanes with their samples, baselines and
-// bands, the band lists, the profile map and raw-value transformation, and
-// the smoothing and array tools the finders use.
+// bands, the band lists, the profile map and raw-value transformation, the
+// smoothing and array tools the finders use, lanes and the lane list with
+// its selection, hit tests and drawing, the finder interfaces, the lane
+// document data and the profile graph.
 //
 // Rules that hold across the library:
 // - AddPeakCheckingOverlap(start, end, value) stores value as the band's
@@ -30,6 +32,23 @@
 // - Normalising a straight profile sets only its own channel's view; the
 //   radial kind's resolution and distance, both under tag 503, are told
 //   apart by their order in the record.
+//
+// - Positions along a lane convert through LaneRegion::RelToAbs and
+//   AbsToRel as the overlay library defines them (the distance from the
+//   lane's start position); the 1D code composes them and never inverts them.
+// - Lanes stored under all three current tags (611, 612, 613) are read
+//   alike: selection restored, a missing number given, and the list's flags
+//   and modes handed over as AddLane does.
+// - A band range picked in the graph runs from the earlier lane's band to
+//   the later lane's band whichever way it was picked, over the band lists
+//   of the channel picked; within one lane the two bands may come in either
+//   order. Band operations answer 1 (not a count) when only bands changed.
+// - A right click on a band on the image leaves that band as the band anchor.
+// - The profile graph's map -2 is the bottom map and -3 the top map, as the
+//   axes' hit tests name them; in tile mode the lanes lose their position
+//   colours (the view colour is off).
+// - Indices outside the lanes, channels or bands answer none (null, false,
+//   -1, nothing done) in every accessor: nothing throws.
 //
 // Stored integers are fixed-width: int32_t where the file format holds a 32-bit long.
 
