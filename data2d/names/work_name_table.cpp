@@ -54,8 +54,13 @@ void WorkNameTable::SetNameListFromString(const SV::String& text)
     uniform.ConvertLineEnd(SV::LINEEND_LF);
     std::vector<SV::String> lines;
     if (!uniform.IsEmpty()) StringUtil::SplitToStringList(lines, uniform, '\n');
-    for (const SV::String& line : lines)
-        if (!line.IsEmpty()) m_entries.push_back(NameTable::Entry(line, SV::String()));
+    // A line of blanks alone counts as empty: the file would keep nothing of it.
+    for (const SV::String& line : lines) {
+        bool blank = true;
+        for (uint16_t i = 0; i < line.Len() && blank; ++i)
+            blank = line[i] == ' ' || line[i] == '\t';
+        if (!blank) m_entries.push_back(NameTable::Entry(line, SV::String()));
+    }
     m_selected = lines.empty() ? 0xFFFFu : uint32_t(lines.size() - 1);
 }
 
@@ -85,6 +90,7 @@ SV::String WorkTableFile::Slot(const char* prefix, uint32_t index)
 
 bool WorkTableFile::HasTable(const SV::String& title, const SV::String& master) const
 {
+    if (m_file.IsEmpty()) return false;
     SV::Config config(m_file);
     config.SetGroup(m_group);
     const uint32_t n = ReadCount(config, SV::String("tableCount"));
@@ -99,6 +105,7 @@ bool WorkTableFile::KeyCollides(const SV::String& title, const SV::String& maste
     const SV::String key = WorkNameTable::MakeKey(title, master);
     // The list group itself is no table's.
     if (key.IEquals(m_group)) return true;
+    if (m_file.IsEmpty()) return false;
     SV::Config config(m_file);
     config.SetGroup(m_group);
     const uint32_t n = ReadCount(config, SV::String("tableCount"));
@@ -113,6 +120,7 @@ bool WorkTableFile::KeyCollides(const SV::String& title, const SV::String& maste
 void WorkTableFile::GetAllTitles(std::vector<SV::String>& titles, const SV::String& master) const
 {
     titles.clear();
+    if (m_file.IsEmpty()) return;
     SV::Config config(m_file);
     config.SetGroup(m_group);
     const uint32_t n = ReadCount(config, SV::String("tableCount"));
@@ -130,6 +138,12 @@ void WorkTableFile::ReadTable(const SV::String& title, const SV::String& master,
                               WorkNameTable& table) const
 {
     table.Clear();
+    if (m_file.IsEmpty()) {
+        table.SetTitle(title);
+        table.SetMasterDescriptor(master);
+        table.Select(0);
+        return;
+    }
     SV::Config config(m_file);
     config.SetGroup(m_group);
     if (title.IsEmpty() && master.IsEmpty()) {
@@ -151,6 +165,7 @@ void WorkTableFile::ReadTable(const SV::String& title, const SV::String& master,
 
 bool WorkTableFile::WriteTable(const WorkNameTable& table) const
 {
+    if (m_file.IsEmpty()) return false;
     const bool stored = HasTable(table.GetTitle(), table.GetMasterDescriptor());
     if (!stored && KeyCollides(table.GetTitle(), table.GetMasterDescriptor())) return false;
     SV::Config config(m_file);
@@ -197,6 +212,7 @@ bool WorkTableFile::WriteTable(const WorkNameTable& table) const
 
 void WorkTableFile::RemoveTable(const SV::String& title, const SV::String& master) const
 {
+    if (m_file.IsEmpty()) return;
     SV::Config config(m_file);
     config.SetGroup(m_group);
     const uint32_t n = ReadCount(config, SV::String("tableCount"));
@@ -222,6 +238,7 @@ void WorkTableFile::RemoveTable(const SV::String& title, const SV::String& maste
 
 void WorkTableFile::UpdateMasterNameTable(const MasterNameTable& master) const
 {
+    if (m_file.IsEmpty()) return;
     const SV::String descriptor = master.GetDescriptorAsString();
     uint32_t n = 0;
     {

@@ -13,7 +13,8 @@
 // in case would share one group: WriteTable refuses a new table whose
 // group would meet another table's that way. Every operation opens the file
 // anew and holds nothing open between operations; a missing file or group
-// reads as empty.
+// reads as empty. Without a file name nothing is read or written (an empty
+// name is not yet known, never the ini layer's default file).
 
 #include "data2d/names/name_table.h"
 
@@ -35,7 +36,8 @@ public:
     void Clear();
     // The table's group: master descriptor + "." + title, or the title.
     SV::String MakeKey() const;
-    // One free entry per non-empty line (line ends made uniform first); the
+    // One free entry per line that holds more than blanks (line ends made
+    // uniform first; the ini layer would keep nothing of blanks); the
     // selected index becomes the line count less one (empty lines count),
     // 0xFFFF without lines.
     void SetNameListFromString(const SV::String& text);
