@@ -43,8 +43,10 @@ bool ContourLogger::End(ContourBuffer& buffer)
     if (m_bit != 0 && m_codes.size() < size_t(ContourBuffer::MaxBytes)) m_codes.push_back(m_byte);
     m_byte = 0;
     m_bit = 0;
-    buffer.SetData(m_start, m_steps, std::move(m_codes));
-    m_codes = std::vector<uint8_t>();
+    // The code's own bytes only: the reserved 65,520 stay with the logger
+    // for its next code, instead of going with every code that is kept.
+    buffer.SetData(m_start, m_steps, std::vector<uint8_t>(m_codes.begin(), m_codes.end()));
+    m_codes.clear();
     return true;
 }
 
@@ -162,6 +164,12 @@ public:
 private:
     int32_t NewNode(int32_t a, int32_t b, int32_t row)
     {
+        if (!m_freeNodes.empty()) {
+            const int32_t n = m_freeNodes.back();
+            m_freeNodes.pop_back();
+            m_nodes[size_t(n)] = Node{a, b, row};
+            return n;
+        }
         m_nodes.push_back(Node{a, b, row});
         return int32_t(m_nodes.size() - 1);
     }
@@ -207,6 +215,10 @@ private:
     std::vector<Fragment> m_frags;
     std::vector<int32_t> m_openList; // open fragments in list order
     EndIndex m_byLeft, m_byRight;
+    ContourLogger m_logger; // one code's storage for every contour closed
+    // The nodes of closed contours, used again: the nodes in use stay those
+    // of the open fragments, not of every boundary traced.
+    std::vector<int32_t> m_freeNodes;
     int64_t m_nextOrder = 0;
 
     friend ContourError TraceRows(Tracer&, const GrayScaleImageRawData&, const ImageLineList&,
@@ -236,13 +248,15 @@ bool Tracer::Close(int32_t f)
     // The cycle: from the first node toward the left end, across to the
     // right end, back along the right side.
     m_nodes[size_t(F.left)].prev = F.right;
-    ContourLogger logger;
+    ContourLogger& logger = m_logger;
     const Node& first = m_nodes[size_t(F.first)];
     logger.Start(T_POINT<int32_t>(first.b, first.row));
     int32_t x = first.b, y = first.row;
     int32_t n = F.first;
     bool ok = true;
+    const size_t freed = m_freeNodes.size();
     do {
+        m_freeNodes.push_back(n);
         const Node& node = m_nodes[size_t(n)];
         while (ok && x != node.a) {
             const bool left = node.a < x;
@@ -264,7 +278,10 @@ bool Tracer::Close(int32_t f)
     } while (ok && n != F.first);
     Unindex(f);
     F.open = false;
-    if (!ok || !logger.IsValid()) return false;
+    if (!ok || !logger.IsValid()) {
+        m_freeNodes.resize(freed);
+        return false;
+    }
     ContourBuffer code;
     logger.End(code);
     m_out.Append(code);
