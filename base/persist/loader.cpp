@@ -166,6 +166,7 @@ int XLoader::Open(short mode)
         }
         handle_ = createFile(workName_, XFILE_READ | XFILE_WRITE | XFILE_DENYREAD | XFILE_DENYWRITE,
                              typeCode_, creatorCode_);
+        position_ = -1;
         if (handle_ < 0) {
             SetError(XERR_OPEN, fileName_);
             return XERR_OPEN;
@@ -181,6 +182,7 @@ int XLoader::Open(short mode)
     } else {
         direction_ = 0;
         handle_ = openFile(workName_, XFILE_READ);
+        position_ = -1;
         if (handle_ < 0) {
             SetError(XERR_OPEN, fileName_);
             return XERR_OPEN;
@@ -292,6 +294,7 @@ int XLoader::Close()
             SetError(XERR_WRITE, fileName_);
         if (closeFile(handle_) != XERR_NONE) SetError(XERR_CLOSE, fileName_);
         handle_ = -1;
+        position_ = -1;
         // The old file and its backup are replaced without a moment where
         // neither the old nor the new file holds the name.
         if (lastError_ == XERR_NONE && throughTemp) ReplaceTarget();
@@ -322,13 +325,26 @@ uint32_t XLoader::Available() const
     return pos >= 0 && uint32_t(pos) < limit ? limit - uint32_t(pos) : 0;
 }
 
+// The known position moved by n bytes done, or unknown after a failure.
+namespace {
+void Advance(int32_t& position, bool done, uint32_t n)
+{
+    if (!done || position < 0 || uint64_t(position) + n > uint64_t(INT32_MAX))
+        position = -1;
+    else
+        position += int32_t(n);
+}
+} // namespace
+
 int XLoader::ReadOK(void* buffer, uint32_t n)
 {
     if (n == 0) return 1;
     if (!buffer || n > Available() || hreadFile(handle_, buffer, n) != n) {
+        position_ = -1;
         Fail(XERR_READ);
         return 0;
     }
+    Advance(position_, true, n);
     return 1;
 }
 
@@ -336,9 +352,11 @@ int XLoader::WriteOK(const void* buffer, uint32_t n)
 {
     if (n == 0) return 1;
     if (!buffer || hwriteFile(handle_, buffer, n) != n) {
+        position_ = -1;
         Fail(XERR_WRITE);
         return 0;
     }
+    Advance(position_, true, n);
     return 1;
 }
 
@@ -346,26 +364,35 @@ int XLoader::SeekOK(int32_t position)
 {
     // A negative position is no place in the file, although the failed
     // seek's -1 would equal it.
-    if (handle_ >= 0 && position >= 0 && seekFile(handle_, position, 0) == position) return 1;
+    if (handle_ >= 0 && position >= 0 && seekFile(handle_, position, 0) == position) {
+        position_ = position;
+        return 1;
+    }
+    position_ = -1;
     Fail(Writing() ? XERR_WRITE : XERR_READ);
     return 0;
 }
 
 uint32_t XLoader::Read(void* buffer, uint32_t n)
 {
+    position_ = -1;
     return readFile(handle_, buffer, n);
 }
 uint32_t XLoader::Write(const void* buffer, uint32_t n)
 {
+    position_ = -1;
     return writeFile(handle_, buffer, n);
 }
 int32_t XLoader::Tell() const
 {
-    return tellFile(handle_);
+    if (position_ < 0) position_ = tellFile(handle_);
+    return position_;
 }
 int32_t XLoader::Seek(int32_t position)
 {
-    return seekFile(handle_, position, 0);
+    const int32_t at = seekFile(handle_, position, 0);
+    position_ = at == position ? at : -1;
+    return at;
 }
 
 bool XLoader::WriteEntryHeader(const XLoaderEntry& e)
@@ -375,7 +402,9 @@ bool XLoader::WriteEntryHeader(const XLoaderEntry& e)
     Put<uint16_t>(b + 2, e.type, swap_);
     Put<uint32_t>(b + 4, e.size, swap_);
     Put<uint32_t>(b + 8, e.next, swap_);
-    return hwriteFile(handle_, b, 12) == 12;
+    const bool done = hwriteFile(handle_, b, 12) == 12;
+    Advance(position_, done, 12);
+    return done;
 }
 
 // --- list walks ----------------------------------------------------------------
@@ -491,7 +520,9 @@ XERROR XLoader::Read(XLoadList* list)
         }
         int32_t p = Tell();
         XLoaderEntry entry;
-        if (!ReadEntry(handle_, swap_, entry)) {
+        const bool header = ReadEntry(handle_, swap_, entry);
+        position_ = header && p >= 0 ? p + 12 : -1;
+        if (!header) {
             Fail(XERR_EOF);
             break;
         }

@@ -226,6 +226,10 @@ private:
     SV::String fileName_;
     SV::String workName_;
     int handle_ = -1;
+    // The file position as the loader's own reads, writes and seeks leave
+    // it, so that telling it costs no system call for every item; -1 when
+    // not known (after a direct read or seek of the handle).
+    mutable int32_t position_ = -1;
     int oldHandle_ = -1;
     short access_ = XLOAD_LOAD;
     short direction_ = 0;

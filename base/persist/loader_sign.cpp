@@ -40,6 +40,8 @@ int XLoader::Sign(const SV::String& signer, const MessageSigner& messageSigner)
         lastError_ != XERR_NONE)
         return XERR_WRITE;
     uint32_t block = sizeOfFile(handle_);
+    // The handle is read and moved directly here: its position is told anew.
+    position_ = -1;
     if (block == XFILE_IOERROR || seekFile(handle_, 0, 2) != int32_t(block)) {
         Fail(XERR_WRITE);
         return XERR_WRITE;
@@ -55,6 +57,7 @@ int XLoader::Sign(const SV::String& signer, const MessageSigner& messageSigner)
     if (ok) {
         uint32_t end = uint32_t(Tell());
         SV::String digest = DigestRange(handle_, header_.first, end);
+        position_ = -1;
         // A file that cannot be read back is not signed: the save fails (10).
         // A signer that fails gives an empty signature, which is still stored
         // and fails verification later.
@@ -69,6 +72,7 @@ int XLoader::Sign(const SV::String& signer, const MessageSigner& messageSigner)
         return XERR_WRITE;
     }
     seekFile(handle_, 0, 2);
+    position_ = -1;
     return XERR_NONE;
 }
 
@@ -87,6 +91,7 @@ int XLoader::Verify(const MessageVerifier& messageVerifier)
     SV::String signature;
     if (!ReadStringItem(&signature)) return 0;
     SV::String digest = DigestRange(handle_, header_.first, s);
+    position_ = -1;
     int result = !digest.IsEmpty() && messageVerifier.Verify(digest, signature) ? 1 : 0;
     SeekOK(int32_t(header_.first));
     return result;
