@@ -3,8 +3,6 @@
 #include "base/param/parameter_collection.h"
 #include "base/persist/load_list.h"
 #include "base/persist/property_list.h"
-#include "base/time_util.h"
-#include "base/version.h"
 #include "base/x_unit.h"
 #include "framework/app/x_app.h"
 #include "framework/data/parameter_config.h"
@@ -13,6 +11,7 @@
 #include "framework/x_ids.h"
 #include "image/access/image_file_access.h"
 #include "image/display/histogram.h"
+#include "image/output/files/image_acquisition.h"
 #include "image/output/info/image_attributes.h"
 #include "image/output/overlays/setup_image_overlays_command.h"
 #include "modules/grey-image/image_doc.h"
@@ -386,15 +385,7 @@ XERROR ImageDocData::FinalizeImage(void* identityPointer)
     const XERROR e = m_rawData->FinalizeRawData();
     if (e != XERR_NONE) return e;
     ImageFormatInfo info = m_fileAccess->GetFormatInfo();
-    info.SetIsVerified(true);
-    if (identity) {
-        info.SetManufactor(
-            SV::String(identity->Manufacturer, uint16_t(strnlen(identity->Manufacturer, 32))));
-        info.SetDevice(
-            SV::String(identity->ProductName, uint16_t(strnlen(identity->ProductName, 32))));
-    }
-    info.SetOperator(
-        NameUtil::FormatNameStamp(XVersion::SoftwareUserName(), XVersion::SoftwareUserId()));
+    ImageAcquisition::SetSourceIdentity(info, identity);
     m_fileAccess->SetFormatInfo(info);
     if (!m_rawData->IsInMemory())
         if (XData* data = GetXData()) data->ClearNewMaster();
@@ -406,35 +397,8 @@ XERROR ImageDocData::SetImageInfo(void* summaryPointer)
     const auto* summary = static_cast<const TwainImageSummary*>(summaryPointer);
     if (!summary || !m_fileAccess) return XERR_NONE;
     ImageFormatInfo info = m_fileAccess->GetFormatInfo();
-    info.SetFlags(50);
-    double x = info.GetXResolution(), y = info.GetYResolution();
-    short unit = 0;
-    switch (summary->units) {
-    case 0:
-        unit = 2;
-        break;
-    case 1:
-        unit = 4;
-        break;
-    case 2:
-        x /= 6.0;
-        y /= 6.0;
-        unit = 2;
-        break;
-    case 3:
-        x /= 72.0;
-        y /= 72.0;
-        unit = 2;
-        break;
-    default:
-        x *= 50.0;
-        y *= 50.0;
-        unit = 0;
-        break;
-    }
-    info.SetXResolution(x);
-    info.SetYResolution(y);
-    info.SetResolutionUnit(unit);
+    info.SetFlags(ImageAcquisition::ACQUIRED_FLAGS);
+    ImageAcquisition::SetDetailsUnits(info, summary->units);
     if (summary->pixelType == 1) {
         info.SetPhotometric(summary->pixelFlavour == 1 ? 1 : 0);
         info.SetPaletteIndex(summary->pixelFlavour == 1 ? 1 : 0);
@@ -442,8 +406,7 @@ XERROR ImageDocData::SetImageInfo(void* summaryPointer)
     info.SetIsVerified(true);
     info.SetManufactor(summary->manufacturer);
     info.SetDevice(summary->productName);
-    info.SetOperator(
-        NameUtil::FormatNameStamp(XVersion::SoftwareUserName(), XVersion::SoftwareUserId()));
+    info.SetOperator(ImageAcquisition::OperatorStamp());
     m_fileAccess->SetFormatInfo(info);
     UpdateChanges(UPDATE_RESOLUTION);
     return XERR_NONE;
