@@ -117,6 +117,10 @@ public:
 
     // The segments anew from the search-area overlay (its change event).
     void RebuildSegments(const OverlayPtr& overlay);
+    // Label offsets (a circular dish, when the number of segments changed
+    // from before or no offset is set), names by the shape and labels of
+    // the segments after a rebuild.
+    void NameSegments(size_t before);
     // Area, segments and their colonies unselected.
     void UnselectSearchArea();
 
@@ -137,7 +141,6 @@ private:
     void DivideDish(const CircularSearchAreaOverlay& dish, double angle);
     void SplitAlongRadius(const SV::T_POINT<int32_t>& rim, const SV::T_POINT<int32_t>& centre);
     void GridSegments(const RectangularSearchAreaOverlay& dish);
-    void NameSegments(size_t before);
     void SetAllActive(bool on);
     bool AnyColonies() const;
     // Integration, perimeter and circularity over the image.
