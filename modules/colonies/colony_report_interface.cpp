@@ -163,24 +163,28 @@ int ColonyReportInterface::DoCompareCell(const XColumn& column, const RowData& a
 {
     const RegionData* ra = Record(a);
     const RegionData* rb = Record(b);
-    if (!ra || !rb) return ra ? -1 : rb ? 1 : 0;
+    // The table turns every answer round for a descending sort: the order of
+    // segments and of the rows in a segment is turned back here, so that it
+    // holds in both directions and only the column's order follows the sort.
+    const int fixed = GetTableData().GetSortDirection() < 0 ? -1 : 1;
+    if (!ra || !rb) return fixed * (ra ? -1 : rb ? 1 : 0);
     if (ra == rb) return 0;
     if (ra->GetGroupNumber() != rb->GetGroupNumber())
-        return ra->GetGroupNumber() < rb->GetGroupNumber() ? -1 : 1;
+        return fixed * (ra->GetGroupNumber() < rb->GetGroupNumber() ? -1 : 1);
     const uint32_t fa = ra->GetFlags(), fb = rb->GetFlags();
-    if (fa & 0x8000) return -1;
-    if (fb & 0x8000) return 1;
-    if (fa & 0x10000) return -1;
-    if (fb & 0x10000) return 1;
+    if (fa & 0x8000) return -fixed;
+    if (fb & 0x8000) return fixed;
+    if (fa & 0x10000) return -fixed;
+    if (fb & 0x10000) return fixed;
     for (uint32_t later : {0x14u, 0x8u, 0x2u}) {
-        if (fa & later) return 1;
-        if (fb & later) return -1;
+        if (fa & later) return fixed;
+        if (fb & later) return -fixed;
     }
-    if ((fa & 1) != (fb & 1)) return (fa & 1) ? 1 : -1;
+    if ((fa & 1) != (fb & 1)) return fixed * ((fa & 1) ? 1 : -1);
     const int c = ReportInterface::DoCompareCell(column, a, b);
     if (c != 0) return c;
     if (ra->GetRegionNumber() != rb->GetRegionNumber())
-        return ra->GetRegionNumber() < rb->GetRegionNumber() ? -1 : 1;
+        return fixed * (ra->GetRegionNumber() < rb->GetRegionNumber() ? -1 : 1);
     return 0;
 }
 

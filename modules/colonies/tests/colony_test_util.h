@@ -7,6 +7,7 @@
 // generator kept beside the tests (make_plates.py) with its truth table.
 
 #include "base/persist/tests/persist_test_util.h"
+#include "base/progress.h"
 #include "data2d/region/local_bkg_region.h"
 #include "data2d/region/polygon_overlay.h"
 #include "framework/data/x_data.h"
@@ -121,6 +122,26 @@ struct PlateLevels
     }
 };
 
+// Progress entries without a window (the search opens one a segment and
+// lets the event loop run at every step).
+class QuietProgress : public ProgressFactory
+{
+public:
+    XProgress* BeginProgress(const SV::String& text, int32_t maximum, unsigned int flags) override
+    {
+        return m_levels.PushProgress(text, maximum, short(flags));
+    }
+    bool EndProgress(XProgress* p) override
+    {
+        m_levels.PopProgress(p);
+        return true;
+    }
+    void SetStatusText(const SV::String&) override {}
+
+private:
+    ProgressLevels m_levels;
+};
+
 // An application with the colony table document of the test program and
 // evaluations of plate images.
 class ColonyTest : public ::testing::Test
@@ -134,9 +155,11 @@ protected:
         app.GetXDocList()->Append(doc);
         doc->InitDocDataXIds();
         doc->CreateXDocument();
+        XProgress::SetFactory(new QuietProgress);
     }
     ~ColonyTest() override
     {
+        XProgress::SetFactory(nullptr);
         for (XData* data : std::vector<XData*>(app.GetXDataList()))
             delete data;
         doc->DestroyXDocument();

@@ -79,7 +79,6 @@ private:
 class SearchTest : public ColonyTest
 {
 protected:
-    ~SearchTest() override { XProgress::SetFactory(nullptr); }
     // A plate with one segment, a dish over the whole picture.
     XData* OpenDish(const std::string& name, int w, int h,
                     const std::function<uint16_t(int, int)>& level)
