@@ -74,12 +74,12 @@ std::shared_ptr<GrayScaleImageRawData> Load(const std::string& name,
 // levels above a background of 30,000 with noise of +-2.
 const Plate& ThePlate(int n, bool flat)
 {
-    // The image files (and their plug-in) outlive the plates made on them.
-    (void)VexaBench::TheImageFiles();
-    static std::map<std::pair<int, bool>, Plate> plates;
-    auto it = plates.find({n, flat});
-    if (it != plates.end()) return it->second;
-    Plate& plate = plates[{n, flat}];
+    // Never destroyed: the memory of the pictures comes from a table of the
+    // Win32 layer that may be gone by the time statics are destroyed.
+    static auto* plates = new std::map<std::pair<int, bool>, Plate>;
+    auto it = plates->find({n, flat});
+    if (it != plates->end()) return it->second;
+    Plate& plate = (*plates)[{n, flat}];
     std::vector<uint16_t> pixels(size_t(kSide) * kSide);
     std::vector<float> colony(pixels.size(), 0);
     uint32_t seed = uint32_t(n) * 2654435761u + (flat ? 7u : 3u);
@@ -150,6 +150,7 @@ void Search(benchmark::State& state, int n, bool flat)
     ColonySearch::Settings settings;
     settings.maxArea = 600;
     size_t found = 0;
+    ColonySearch::Statistics statistics;
     for (auto _ : state) {
         ColonySearch search(*plate.raw, settings);
         ColonyList list;
@@ -158,10 +159,14 @@ void Search(benchmark::State& state, int n, bool flat)
         (void)search.SearchColonyLevels(list, 1, dish, low, high, nullptr);
         (void)ColonySearch::RemoveBackgroundColonies(list, backgrounds);
         found = list.size();
+        statistics = search.GetStatistics();
         benchmark::DoNotOptimize(found);
     }
     state.counters["colonies"] = double(found);
     state.counters["placed"] = double(plate.colonies.size());
+    // Windows traced, and windows passed over by jumps.
+    state.counters["windows"] = double(statistics.frames);
+    state.counters["jumped"] = double(statistics.jumps);
 }
 
 void Search100(benchmark::State& s)

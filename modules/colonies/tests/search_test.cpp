@@ -441,3 +441,80 @@ TEST(ColonySearchTests, ANewColonyReplacesOneWhoseTopRunItTouchesOrThatEnclosesI
 
 } // namespace VEXA_UNITY_ID
 } // namespace
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace colonytest;
+
+class MoveAreaTest : public ColonyTest
+{
+};
+
+TEST_F(MoveAreaTest, UndoingAMovedSearchAreaGivesTheColoniesBack)
+{
+    // The change of the area makes its segments anew, without colonies; its
+    // undo puts back the segments from before with their colonies.
+    PlateLevels levels;
+    levels.discs = {{40, 40, 6, 5000}, {80, 60, 7, 5000}};
+    XData* data = Open(WritePlate("p.tif", 120, 120, levels));
+    ColonyDocData* c = Colonies(data);
+    for (const char* shape : {"Circular Petri Dish", "Micro Titer 24"}) {
+        const bool dish = std::string(shape) == "Circular Petri Dish";
+        OverlayPtr area;
+        if (dish) {
+            auto d = Dish(60, 60, 58);
+            d->SetDividers({0.5});
+            area = d;
+        } else {
+            area = PlacedPlate<MicrotiterSearchArea24>(80, 5, 5);
+        }
+        LayArea(data, area, shape);
+        CCSearchParam p;
+        p.SetMinArea(20);
+        c->SetSearchParam(p);
+        ASSERT_TRUE(Detect(data));
+        const SegmentList before = c->GetSearchArea().GetSegments();
+        size_t colonies = 0;
+        for (const Segment& s : before)
+            colonies += s.GetColonies().size();
+        ASSERT_GT(colonies, 0u) << shape;
+        const LRect bounds = area->GetBounds(false);
+
+        OverlayPtr moved = area->clone(true);
+        moved->MoveBy(LPoint(3, 2));
+        ChangeSearchAreaCommand command(*data, area, moved,
+                                        EventLink(c, &ColonyDocData::SearchAreaEventHdl));
+        ASSERT_TRUE(command.Do());
+        EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName().StdString(),
+                  std::string("Change ") + area->GetFamilyString().StdString());
+        EXPECT_NE(area->GetBounds(false), bounds) << "moved";
+        for (const Segment& s : c->GetSearchArea().GetSegments())
+            EXPECT_TRUE(s.GetColonies().empty()) << shape << ": the moved area has no colonies";
+
+        data->GetUndoBuffer().Undo();
+        EXPECT_EQ(area->GetBounds(false), bounds) << "back in place";
+        const SegmentList& now = c->GetSearchArea().GetSegments();
+        ASSERT_EQ(now.size(), before.size());
+        EXPECT_EQ(now.Identities(), before.Identities()) << "the segments from before";
+        size_t back = 0;
+        for (size_t i = 0; i < now.size(); ++i) {
+            back += now[i].GetColonies().size();
+            EXPECT_EQ(now[i].GetArea(), before[i].GetArea());
+        }
+        EXPECT_EQ(back, colonies) << shape << ": with their colonies";
+        // The detection before the move can be undone and redone again.
+        data->GetUndoBuffer().Undo();
+        for (const Segment& s : c->GetSearchArea().GetSegments())
+            EXPECT_TRUE(s.GetColonies().empty());
+        data->GetUndoBuffer().Redo();
+        data->GetUndoBuffer().Redo();
+        EXPECT_NE(area->GetBounds(false), bounds) << "moved again";
+        for (const Segment& s : c->GetSearchArea().GetSegments())
+            EXPECT_TRUE(s.GetColonies().empty());
+        data->GetUndoBuffer().Clear();
+    }
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
