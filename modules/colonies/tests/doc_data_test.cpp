@@ -199,9 +199,9 @@ TEST_F(DocDataTest, AnAutoContourColonyIsFoundOnTheImage)
     contour->SetContourData(request);
     OverlayEvent accept(contour, OVREVT_ACCEPT, 0);
     EXPECT_EQ(colonies->ColonyEventHdl(&accept), 1);
-    const ColonyList& list =
-        colonies->GetSearchArea().GetSegments()[size_t(colonies->SegmentAt(DPoint(150, 70)))]
-            .GetColonies();
+    const ColonyList& list = colonies->GetSearchArea()
+                                 .GetSegments()[size_t(colonies->SegmentAt(DPoint(150, 70)))]
+                                 .GetColonies();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->GetType(), OVRTYPE_REG_POLYGON);
     // A failed search with the report flag says why.
@@ -248,9 +248,18 @@ TEST_F(DocDataTest, TheTableListsSegmentsAndColoniesAndKeepsThemTogether)
             s += char('0' + colonies->GetRowAtIndex(i).GetType());
         return s;
     };
-    EXPECT_EQ(kinds(), "122" "4" "1222" "4" "12222");
+    EXPECT_EQ(kinds(), "122"
+                       "4"
+                       "1222"
+                       "4"
+                       "12222");
     ASSERT_TRUE(colonies->SortBy(ColonyReportInterface::COL_AREA, 0, -1));
-    EXPECT_EQ(kinds(), "122" "4" "1222" "4" "12222") << "sorting keeps every segment's block";
+    EXPECT_EQ(kinds(), "122"
+                       "4"
+                       "1222"
+                       "4"
+                       "12222")
+        << "sorting keeps every segment's block";
     double last = 1e300;
     for (int32_t i = 10; i < colonies->GetRowCount(); ++i) {
         const RegionData* r = ColonyReportInterface::Record(colonies->GetRowDataAtIndex(i));
@@ -267,7 +276,8 @@ TEST_F(DocDataTest, TheTableListsSegmentsAndColoniesAndKeepsThemTogether)
     };
     EXPECT_EQ(text(0, caption), "A1: 2 colonies found");
     EXPECT_EQ(text(4, caption), ": 3 colonies found") << "an unnamed segment";
-    const XColumn* position = colonies->GetColumns().ColumnById(ColonyReportInterface::COL_POSITION);
+    const XColumn* position =
+        colonies->GetColumns().ColumnById(ColonyReportInterface::COL_POSITION);
     ASSERT_NE(position, nullptr);
     EXPECT_EQ(text(3, *position), "--") << "a separator (sum) row has no position";
     EXPECT_NE(text(1, *position).find(" , "), std::string::npos);
@@ -276,8 +286,8 @@ TEST_F(DocDataTest, TheTableListsSegmentsAndColoniesAndKeepsThemTogether)
 TEST_F(DocDataTest, ANewTableShowsItsColumnsWithTheImagesUnits)
 {
     const ReportColumns& columns = colonies->GetColumns();
-    const char* shown[] = {"No", "Area", "Perimeter", "Circularity", "Position", "Integral",
-                           "Max. Intensity"};
+    const char* shown[] = {"No",       "Area",     "Perimeter",     "Circularity",
+                           "Position", "Integral", "Max. Intensity"};
     for (const char* name : shown) {
         const XColumn* c = columns.ColumnByName(SV::String(name));
         ASSERT_NE(c, nullptr) << name;
@@ -332,6 +342,75 @@ TEST_F(DocDataTest, ThePartIsStoredWithItsAreaSegmentsColoniesAndSettings)
     EXPECT_DOUBLE_EQ(c->GetSearchParam().GetMaxArea(), 900);
     EXPECT_EQ(c->GetLabelMode(), 1);
     EXPECT_TRUE(c->HasData());
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace colonytest;
+
+class PaintTest : public ColonyTest
+{
+};
+
+TEST_F(PaintTest, TheSearchAreaIsPaintedWithItsSegmentsAndColonies)
+{
+    // Nothing without an area; the segments in the pen of their selection,
+    // selected ones on top, and the colonies inside them.
+    PlateLevels levels;
+    levels.discs = {{60, 60, 8, 5000}};
+    XData* data = Open(WritePlate("p.tif", 200, 200, levels));
+    ColonyDocData* c = Colonies(data);
+    ovrtest::Canvas canvas(200, 200, 0);
+    c->PaintOverlays(canvas.out);
+    EXPECT_TRUE(canvas.Marked().empty()) << "no search area: nothing painted";
+    auto dish = Dish(100, 100, 90);
+    dish->SetDividers({0.0});
+    LayArea(data, dish, "Circular Petri Dish");
+    ASSERT_TRUE(Detect(data));
+    SegmentList& segments = c->GetSearchArea().GetSegments();
+    segments.UnselectAll();
+    segments.At(size_t(c->SegmentAt(DPoint(100, 150)))).Select(true);
+    canvas.Clear();
+    c->PaintOverlays(canvas.out);
+    const SV::Color selected = XPen::GetPen(XPEN_MAGENTA_11).GetColor();
+    const SV::Color plain = XPen::GetPen(XPEN_BLUE_9).GetColor();
+    auto same = [](const SV::Color& a, const SV::Color& b) {
+        return std::abs(int(a.GetRed()) - b.GetRed()) < 0x800 &&
+               std::abs(int(a.GetGreen()) - b.GetGreen()) < 0x800 &&
+               std::abs(int(a.GetBlue()) - b.GetBlue()) < 0x800;
+    };
+    // The rims: the lower half is selected.
+    int lower = 0, upper = 0;
+    for (const auto& [x, y] : canvas.Marked()) {
+        const SV::Color at = canvas.At(short(x), short(y));
+        if (y > 160 && same(at, selected)) ++lower;
+        if (y < 40 && same(at, plain)) ++upper;
+    }
+    EXPECT_GT(lower, 20);
+    EXPECT_GT(upper, 20);
+    // The colony's outline around (60, 60).
+    int colony = 0;
+    for (const auto& [x, y] : canvas.Marked())
+        if (std::abs(std::hypot(x - 60, y - 60) - 8) < 2) ++colony;
+    EXPECT_GT(colony, 20);
+}
+
+TEST_F(PaintTest, SelectingTheAreaTwiceByTogglingLeavesIt)
+{
+    XData* data = Open(WritePlate("p.tif", 100, 100, [](int, int) { return 7; }));
+    ColonyDocData* c = Colonies(data);
+    LayArea(data, Dish(50, 50, 40), "Circular Petri Dish");
+    SearchArea& area = c->GetSearchArea();
+    const bool before = area.GetAreaOverlay()->IsSelected();
+    const SV::T_SIZE<int32_t> size(3, 3);
+    EXPECT_EQ(area.SelectAt(LPoint(90, 50), size, 0x2000), 1);
+    EXPECT_EQ(area.SelectAt(LPoint(90, 50), size, 0x2000), 1);
+    EXPECT_EQ(area.GetAreaOverlay()->IsSelected(), before);
+    EXPECT_EQ(area.SelectAt(LPoint(300, 300), size, 0x2000), 0) << "not hit";
 }
 
 } // namespace VEXA_UNITY_ID
