@@ -131,7 +131,7 @@ int32_t ColonyDocData::SegmentAt(const DPoint& point) const
     return m_searchArea.GetSegments().FindIndex(point);
 }
 
-void ColonyDocData::SetSegmentLabel(Segment& segment) const
+void ColonyDocData::SetSegmentLabel(const Segment& segment) const
 {
     const std::shared_ptr<RegionOverlay>& area = segment.GetArea();
     if (!area) return;
@@ -194,9 +194,9 @@ void ColonyDocData::RefreshTable()
 
 void ColonyDocData::Update(int32_t flags)
 {
-    SegmentList& segments = m_searchArea.GetSegments();
-    for (size_t i = 0; i < segments.size(); ++i)
-        if (segments[i].GetArea()) SetSegmentLabel(segments.At(i));
+    // The labels live on the area overlays: the segments stay shared.
+    for (const Segment& s : m_searchArea.GetSegments())
+        SetSegmentLabel(s);
     m_pending |= flags;
     XApp* app = XApp::Get();
     XData* data = GetXData();

@@ -108,7 +108,7 @@ public:
     // -1 without segments.
     int32_t SegmentAt(const DPoint& point) const;
     // The label text by the mode: none, the number, the name.
-    void SetSegmentLabel(Segment& segment) const;
+    void SetSegmentLabel(const Segment& segment) const;
     void Update(int32_t flags);
     // Search area, segments, colonies and backgrounds in the segment
     // label font.
