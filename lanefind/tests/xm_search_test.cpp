@@ -7,6 +7,9 @@
 #include "lanefind/tests/gel_fixture.h"
 #include "lanefind/xm/lane_searcher_xm.h"
 
+#include "base/progress.h"
+#include "image/tests/raw_data_fixture.h"
+
 #include "data1d/lane/lane_list.h"
 #include "data1d/lane/line_lane.h"
 
@@ -302,6 +305,19 @@ TEST_F(XMSearch, TakingBandsMasksTheStripsAndKeepsSome)
     searcher.TakeBand(tooSmall, true);
     EXPECT_EQ(searcher.KeptBands().size(), 2u);
     EXPECT_TRUE(searcher.OverlappingBands().empty());
+
+    // A cancel during the iterations: 3, the list unchanged. Strip
+    // creation, whose display cancels too, goes on regardless.
+    std::vector<std::string> status;
+    XProgress::SetFactory(new imagetest::CancellingFactory(3, &status));
+    LaneSearchInfo_XM info;
+    info.SetLaneWidthPixel(25);
+    LaneList lanes;
+    EXPECT_EQ(info.SearchLanes(*image, LRect(0, 0, 199, 119), lanes), XERR_NOTPROCESSED);
+    EXPECT_EQ(lanes.GetCount(), 0);
+    XProgress::SetFactory(nullptr);
+    EXPECT_EQ(info.SearchLanes(*image, LRect(0, 0, 199, 119), lanes), XERR_NONE);
+    EXPECT_EQ(lanes.GetCount(), 4);
 }
 
 } // namespace VEXA_UNITY_ID

@@ -18,6 +18,14 @@ CalcStrips::~CalcStrips()
     if (m_progress) (void)XProgress::EndProgress(m_progress);
 }
 
+void CalcStrips::ReadRun(const PixelRun& run)
+{
+    m_activities.resize(size_t(std::max(run.count, 0)));
+    double* a = m_activities.data();
+    const double* table = run.activity;
+    run.ForEachLevel([&](int32_t level) { *a++ = table[level]; });
+}
+
 bool CalcStrips::GetFirst(ImageLineSegment& segment)
 {
     m_row = 0;
@@ -66,12 +74,14 @@ void CalcXStrips::ProcessRun(const PixelRun& run)
     if (first >= last || run.count <= 0) return;
     const int64_t at = int64_t(run.column) - m_rect->Left();
     if (at < 0) return;
-    const double* table = run.activity;
+    ReadRun(run);
+    const double* a = m_activities.data();
     for (size_t k = first; k < last; ++k) {
         std::vector<double>& profile = (*m_strips)[k]->Profile();
         if (at + run.count > int64_t(profile.size())) continue;
         double* p = profile.data() + at;
-        run.ForEachLevel([&](int32_t level) { *p++ += table[level]; });
+        for (int32_t i = 0; i < run.count; ++i)
+            p[i] += a[i];
     }
 }
 
@@ -79,7 +89,7 @@ void CalcXStrips::ProcessRun(const PixelRun& run)
 
 CalcYStrips::CalcYStrips(std::vector<LsStripPtr>& strips, const SV::T_RECTANGLE<int32_t>& rect,
                          int step)
-    : CalcStrips(strips, rect, step), m_rowSums(strips.size(), 0.0)
+    : CalcStrips(strips, rect, step)
 {
 }
 
@@ -120,33 +130,22 @@ void CalcYStrips::ProcessRun(const PixelRun& run)
     const int64_t row = int64_t(run.line) - m_rect->Top();
     const std::vector<LsStripPtr>& strips = *m_strips;
     const size_t n = strips.size();
-    if (n == 0 || row < 0 || row >= strips.front()->GetLength()) return;
-    // The walk by strip indexes; the sums of the row per strip, added from
-    // left to right as the pixels come.
-    std::fill(m_rowSums.begin(), m_rowSums.end(), 0.0);
-    double* sums = m_rowSums.data();
-    size_t current = m_index;
-    bool hasNext = m_next != nullptr;
-    int64_t position = current < n ? strips[current]->GetPosition() : INT64_MIN;
-    int32_t x = run.column;
-    const double* table = run.activity;
-    run.ForEachLevel([&](int32_t level) {
-        const double a = table[level];
-        if (current < n) sums[current] += a;
-        if (hasNext) sums[current - 1] += a;
-        if (current < n && x == position) {
-            hasNext = true;
-            ++current;
-            if (current < n) {
-                sums[current] += a;
-                position = strips[current]->GetPosition();
-            }
-        }
-        ++x;
-    });
-    m_index = uint32_t(current);
-    m_current = current < n ? strips[current].get() : nullptr;
-    m_next = hasNext ? strips[current - 1].get() : nullptr;
-    for (size_t k = 0; k < n; ++k)
-        strips[k]->Profile()[size_t(row)] += sums[k];
+    if (n == 0 || run.count <= 0 || row < 0 || row >= strips.front()->GetLength()) return;
+    ReadRun(run);
+    m_running.resize(size_t(run.count) + 1);
+    m_running[0] = 0.0;
+    for (int32_t i = 0; i < run.count; ++i)
+        m_running[size_t(i) + 1] = m_running[size_t(i)] + m_activities[size_t(i)];
+    // Strip k sums the columns from the strip before it to the strip after
+    // it, the first from the rectangle's left, the last to its right.
+    const int64_t from = run.column, to = int64_t(run.column) + run.count - 1;
+    for (size_t k = 0; k < n; ++k) {
+        const int64_t lo =
+            std::max<int64_t>(k == 0 ? m_rect->Left() : strips[k - 1]->GetPosition(), from);
+        const int64_t hi =
+            std::min<int64_t>(k + 1 == n ? m_rect->Right() : strips[k + 1]->GetPosition(), to);
+        if (lo > hi) continue;
+        strips[k]->Profile()[size_t(row)] +=
+            m_running[size_t(hi - from + 1)] - m_running[size_t(lo - from)];
+    }
 }

@@ -8,8 +8,10 @@
 // rows holds it, found from the row's coordinate. After the last row every
 // strip is finished with the window 2 step + 1.
 //
-// Both take whole runs of pixels; the sums come out as a walk pixel by
-// pixel from left to right adds them.
+// Both take whole runs of pixels: a row's activities are read once into a
+// buffer, and each strip takes its columns' sum from running sums of the
+// row (whole-numbered activities sum exactly; others differ from a walk
+// pixel by pixel in the last bits).
 
 #include "lanefind/xm/ls_strip.h"
 
@@ -38,11 +40,15 @@ public:
     bool GetNext(ImageLineSegment& segment) override;
 
 protected:
+    // The run's activities into m_activities.
+    void ReadRun(const PixelRun& run);
+
     std::vector<LsStripPtr>* m_strips;
     const SV::T_RECTANGLE<int32_t>* m_rect;
     int32_t m_step;
     int32_t m_row = 0;
     XProgress* m_progress = nullptr;
+    std::vector<double> m_activities;
 };
 
 class CalcXStrips : public CalcStrips
@@ -77,6 +83,7 @@ private:
     uint32_t m_index = 0;
     LsStrip* m_current = nullptr;
     LsStrip* m_next = nullptr;
-    // The row's sums per strip, written into the profiles once per row.
-    std::vector<double> m_rowSums;
+    // Running sums of the row: m_running[i] holds the activities of the
+    // run's first i pixels.
+    std::vector<double> m_running;
 };

@@ -55,9 +55,12 @@ void LsStrip::Finish(int window)
 
 void LsStrip::Analyse()
 {
+    // One work list for every strip: the peaks live only while one strip
+    // is analysed.
+    static thread_local std::vector<StripPeak> peaks;
     m_topValue = 0.0;
     m_topIndex = -1;
-    m_peaks.clear();
+    peaks.clear();
     const int32_t n = m_length;
     const double* p = m_profile.data();
     const double* s = m_slope.data();
@@ -68,9 +71,9 @@ void LsStrip::Analyse()
     int32_t i = 0;
     while (i < n) {
         if (mask[i]) {
-            for (size_t k = openMask; k < m_peaks.size(); ++k)
-                m_peaks[k].nextMask = i;
-            openMask = m_peaks.size();
+            for (size_t k = openMask; k < peaks.size(); ++k)
+                peaks[k].nextMask = i;
+            openMask = peaks.size();
         }
         StripPeak R;
         while (mask[i]) {
@@ -122,13 +125,13 @@ void LsStrip::Analyse()
             }
         }
         R.freeEnd = !mask[i];
-        m_peaks.push_back(R);
+        peaks.push_back(R);
     }
 done:
     m_best = StripPeak();
-    if (m_peaks.empty()) return;
-    const StripPeak* best = &m_peaks.front();
-    for (const StripPeak& q : m_peaks)
+    if (peaks.empty()) return;
+    const StripPeak* best = &peaks.front();
+    for (const StripPeak& q : peaks)
         if (PeakIsBetter(q, *best)) best = &q;
     m_best = *best;
     m_topValue = best->topValue;

@@ -89,7 +89,6 @@ private:
     int32_t m_topIndex = -1;
     StripPeak m_best;
     double m_height = 0.0;
-    std::vector<StripPeak> m_peaks; // work list of Analyse
 };
 
 using LsStripPtr = std::shared_ptr<LsStrip>;

@@ -19,7 +19,8 @@ XERROR BaseSearcher_ZD::SearchBaseLine(const std::vector<double>& samples,
     // The nodes only: the line keeps the lane and channel it belongs to.
     line.GetNodeList().Clear();
     if (m_smoothWidth < 0) return XERR_NOTPROCESSED;
-    std::vector<double> s, d1;
+    // Work vectors kept from search to search, as the band finder's.
+    static thread_local std::vector<double> s, d1;
     XERROR e = ArrayUtil::AverageSmooth(s, samples, int(m_smoothWidth));
     if (e == XERR_NONE) e = ArrayUtil::FirstDerivate(d1, s);
     if (e != XERR_NONE) return e;

@@ -39,13 +39,17 @@ XERROR PeakSearcher_ZD::SearchPeaks(const std::vector<double>& samples,
     // No sample lies between the two borders: nothing to search.
     if (n <= 2 * W + 1) return XERR_NONE;
 
-    std::vector<double> y;
-    if (!ArrayUtil::TryCopy(y, samples)) return XERR_MEMORY;
-    if (baseline)
+    // Work vectors kept from search to search: a lane list's profiles are
+    // searched one after the other, and fresh vectors for each cost more
+    // than the search (the heap gives their pages back and takes them again).
+    static thread_local std::vector<double> y, s, d1, d2;
+    // The samples less the baseline; the samples themselves without one.
+    if (baseline) {
+        if (!ArrayUtil::TryCopy(y, samples)) return XERR_MEMORY;
         for (long k = 0; k < n; ++k)
             y[size_t(k)] -= (*baseline)[size_t(k)];
-    std::vector<double> s, d1, d2;
-    XERROR e = ArrayUtil::AverageSmooth(s, y, int(W));
+    }
+    XERROR e = ArrayUtil::AverageSmooth(s, baseline ? y : samples, int(W));
     if (e == XERR_NONE) e = ArrayUtil::FirstDerivate(d1, s);
     if (e == XERR_NONE) e = ArrayUtil::SecondDerivate(d2, s);
     if (e != XERR_NONE) return e;
