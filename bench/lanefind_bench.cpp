@@ -3,7 +3,8 @@
 // along x) against one sequential read of the image's lines; the whole XM
 // search on a 2,000 x 2,000 synthetic gel against its strips alone; the ZD
 // band and baseline searches of 100 profiles of 10,000 samples against one
-// smoothing pass over the same profiles.
+// smoothing pass over the same profiles; the QRV lane search on a 4,000 x
+// 4,000 synthetic TLC plate against its cross-profile sampling alone.
 #include "bench/bench_images.h"
 
 #include "data1d/baseline/base_line.h"
@@ -12,7 +13,11 @@
 #include "data1d/tools/array_util.h"
 #include "gui/x_output.h"
 #include "image/display/gray_scale_data.h"
+#include "image/display/gray_scale_image.h"
+#include "lanefind/params/qrv_search_info.h"
 #include "lanefind/params/xm_search_info.h"
+#include "lanefind/qrv/lane_searcher_qrv.h"
+#include "lanefind/qrv/quer_profile.h"
 #include "lanefind/xm/ls_image.h"
 #include "lanefind/zd/base_searcher_zd.h"
 #include "lanefind/zd/peak_searcher_zd.h"
@@ -66,6 +71,57 @@ std::string GelFile(const std::string& name, int32_t width, int32_t height)
     }
     (void)a->Close(false);
     return file;
+}
+
+// A 16-bit TLC plate: 20 lanes 190 pixels apart and 60 wide, each with
+// round spots along it, on a background that rises across the plate.
+std::string PlateFile(const std::string& name, int32_t side)
+{
+    VexaBench::ImageFiles& files = VexaBench::TheImageFiles();
+    const std::string file = files.Folder() + "/" + name;
+    ImageFormatInfo f;
+    f.SetWidth(side);
+    f.SetHeight(side);
+    f.SetBitsPerPixel(16);
+    f.SetBitsPerSample(16);
+    f.SetPhotometric(0);
+    XERROR e = XERR_NONE;
+    SmartImageFileAccess a(ImageFileAccess::Make(VexaBench::S(file), "", &e, true));
+    a->SetFormatInfo(f);
+    (void)a->Open(SV::DirEntry(VexaBench::S(file)), XFILE_WRITE, false);
+    const std::vector<uint8_t> noise = VexaBench::NoiseBytes(size_t(side) * 89);
+    std::vector<uint8_t> line(static_cast<size_t>(side) * 2);
+    for (int32_t y = 0; y < side; ++y) {
+        for (int32_t x = 0; x < side; ++x) {
+            const int32_t lane = std::min(19, std::max(0, (x - 100) / 190));
+            const double dx = x - (195.0 + 190 * lane);
+            // A spot every 400 rows, shifted from lane to lane.
+            const double dy = std::fmod(double(y + 97 * lane), 400.0) - 200.0;
+            const double spot = 30000.0 * std::exp(-0.5 * (dx * dx + dy * dy) / 400.0);
+            const double v =
+                3000 + 0.5 * x + spot + noise[size_t((y % 89) * side + x) % noise.size()];
+            const uint16_t level = uint16_t(std::min(65535.0, v));
+            line[size_t(2 * x)] = uint8_t(level);
+            line[size_t(2 * x + 1)] = uint8_t(level >> 8);
+        }
+        (void)a->WriteLine(line.data());
+    }
+    (void)a->Close(false);
+    return file;
+}
+
+// The plate as the view shows it: at a quarter of its size.
+GrayScaleImage& Plate()
+{
+    static std::unique_ptr<GrayScaleImage> image = [] {
+        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
+        auto i = std::make_unique<GrayScaleImage>();
+        (void)i->LoadImage(VexaBench::S(PlateFile("plate4000.raw", 4000)), SV::String(""), false);
+        i->GetOutput() = XOutput(LRect(0, 0, 3999, 3999), 0, SV::Fraction(1, 4));
+        i->SetZoomScale(SV::Fraction(1, 4));
+        return i;
+    }();
+    return *image;
 }
 
 // The grey data of the file, held in memory.
@@ -209,6 +265,30 @@ void SearchProfiles(benchmark::State& state)
     state.counters["bands"] = double(bands);
 }
 
+void SamplePlate(benchmark::State& state)
+{
+    GrayScaleImage& image = Plate();
+    const LaneSearchInfo_QRV2 info(28, 20, LANESEARCH_DEFAULT_FLAGS);
+    const auto searcher = std::dynamic_pointer_cast<LaneSearcher_QRV>(info.CreateLaneSearcher());
+    for (auto _ : state) {
+        const QuerProfileSet set(image, LRect(0, 0, 3999, 3999), searcher.get(), 5);
+        benchmark::DoNotOptimize(set.Strips().data());
+    }
+}
+
+void SearchPlate(benchmark::State& state)
+{
+    GrayScaleImage& image = Plate();
+    const LaneSearchInfo_QRV2 info(28, 20, LANESEARCH_DEFAULT_FLAGS);
+    size_t found = 0;
+    for (auto _ : state) {
+        LaneList lanes;
+        (void)info.SearchLanes(image, LRect(0, 0, 3999, 3999), lanes);
+        found = size_t(lanes.GetCount());
+    }
+    state.counters["lanes"] = double(found);
+}
+
 } // namespace
 
 BENCHMARK(Read4000)->Name("strips4000/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -218,3 +298,5 @@ BENCHMARK(Strips2000)->Name("xm2000/baseline")->Unit(benchmark::kMillisecond)->U
 BENCHMARK(Search2000)->Name("xm2000/search")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SmoothProfiles)->Name("zd100/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SearchProfiles)->Name("zd100/search")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SamplePlate)->Name("qrv4000/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SearchPlate)->Name("qrv4000/search")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -33,3 +33,20 @@
 // - Work vectors that every search of a lane list needs again (the ZD
 //   finders' smoothed profile and derivatives, the XM strips' peak list)
 //   are kept per thread from one search to the next.
+// - The QRV finders: a lane search refuses (XERR_NOTPROCESSED) a half lane
+//   width that is negative, not a number or wider than the rectangle, and
+//   an image without raw data; it finds no lanes (and succeeds) when no
+//   strip can be sampled or a strip's lane width is below one display
+//   pixel. The baseline finder refuses a flat profile and a disk of no
+//   radius, leaving the line without nodes; the band finder refuses a
+//   background shorter than the profile and a profile too short for its
+//   smoothing and derivative. In every band search the peak recognition
+//   factor follows FactorForDeletingMinima (the TLC sensitivity).
+// - QRV lane points lie at the strip's sample below the lane centre (the
+//   centre truncated): half a sample before the centre on average. Smoothed
+//   lanes are matched across strips by lane index; a lane with fewer than
+//   three points keeps its straight course.
+// - QRV transfers between strips choose only lanes of index below 100; a
+//   strip's penalty of a distance beyond two grid constants folds it back
+//   between one and two grid constants, and is 0 without a positive grid
+//   constant.

@@ -1,9 +1,13 @@
 #include "lanefind/params/qrv_search_info.h"
 
 #include "lanefind/params/parameter_text.h"
+#include "lanefind/qrv/base_searcher_qrv.h"
+#include "lanefind/qrv/lane_searcher_qrv.h"
+#include "lanefind/qrv/peak_searcher_qrv.h"
+#include "lanefind/qrv/quer_profile.h"
 
+#include "base/geometry/rounding.h"
 #include "base/string_util.h"
-#include "data1d/baseline/base_searcher.h"
 
 #include <algorithm>
 #include <climits>
@@ -54,7 +58,7 @@ std::shared_ptr<BaseSearchInfo> BaseSearchInfo_QRV::Clone() const
 
 std::shared_ptr<BaseSearcher> BaseSearchInfo_QRV::CreateBaseSearcher() const
 {
-    return std::make_shared<BaseSearcher>();
+    return std::make_shared<BaseSearcher_QRV>(m_smoothWidth, m_searchLevel);
 }
 
 // ----------------------------------------------------- PeakSearchInfo_QRV
@@ -101,7 +105,7 @@ std::shared_ptr<PeakSearchInfo> PeakSearchInfo_QRV::Clone() const
 
 std::shared_ptr<PeakSearcher> PeakSearchInfo_QRV::CreatePeakSearcher() const
 {
-    return std::make_shared<PeakSearcher>();
+    return std::make_shared<PeakSearcher_QRV>(m_fwhm, m_deletingMinima, m_recognizingPeaks);
 }
 
 short PeakSearchInfo_QRV::GetSearchWidthPixel() const
@@ -138,6 +142,29 @@ void LaneSearchInfo_QRV::SetParameter(const SV::String& text, bool common)
     m_numberOfLanes = ToShort(ToLong(Token(t, 3)));
 }
 
+XERROR LaneSearchInfo_QRV::SearchSingleLane(const GrayScaleImage& image,
+                                            const SV::T_RECTANGLE<int32_t>& rect,
+                                            LaneList& lanes) const
+{
+    const auto searcher = std::dynamic_pointer_cast<LaneSearcher_QRV>(CreateLaneSearcher());
+    if (!searcher) return XERR_NOTPROCESSED;
+    searcher->SetFlags(searcher->GetFlags() | LaneSearcher_QRV::NumberFixed);
+    searcher->SetNumberOfLanes(1);
+    return searcher->SearchLanes(image, rect, lanes);
+}
+
+long LaneSearchInfo_QRV::SearchLaneWidth(const GrayScaleImage& image,
+                                         const SV::T_RECTANGLE<int32_t>& rect) const
+{
+    const long half = GeometryRounding::TruncateTowardZero(GetHalfLaneWidthPixel());
+    const auto searcher = std::dynamic_pointer_cast<LaneSearcher_QRV>(CreateLaneSearcher());
+    if (!searcher) return half;
+    const QuerProfileSet set(image, rect, searcher.get(), 1);
+    if (set.Strips().empty()) return half;
+    const int32_t W = set.Strips().front()->MeasureLaneWidth();
+    return W == -1 ? half : W / 2;
+}
+
 // ---------------------------------------------------- LaneSearchInfo_QRV1
 
 LaneSearchInfo_QRV1::LaneSearchInfo_QRV1(double halfWidth, short numberOfLanes, long flags)
@@ -159,7 +186,8 @@ std::shared_ptr<LaneSearchInfo> LaneSearchInfo_QRV1::Clone() const
 
 std::shared_ptr<LaneSearcher> LaneSearchInfo_QRV1::CreateLaneSearcher() const
 {
-    return LaneSearchInfo::CreateLaneSearcher();
+    return std::make_shared<LaneSearcher_QRV1>(GetSearchRunDirection(), GetHalfLaneWidthPixel(),
+                                               GetNumberOfLanes());
 }
 
 // ---------------------------------------------------- LaneSearchInfo_QRV2
@@ -223,5 +251,6 @@ std::shared_ptr<LaneSearchInfo> LaneSearchInfo_QRV2::Clone() const
 
 std::shared_ptr<LaneSearcher> LaneSearchInfo_QRV2::CreateLaneSearcher() const
 {
-    return LaneSearchInfo::CreateLaneSearcher();
+    return std::make_shared<LaneSearcher_QRV2>(GetSearchRunDirection(), GetHalfLaneWidthPixel(),
+                                               GetNumberOfLanes(), m_values);
 }

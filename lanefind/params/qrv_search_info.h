@@ -90,6 +90,15 @@ public:
     // common is set.
     void SetParameter(const SV::String& text, bool common) override;
 
+    // The search for exactly one lane: the searcher's number of lanes fixed
+    // to 1.
+    XERROR SearchSingleLane(const GrayScaleImage& image, const SV::T_RECTANGLE<int32_t>& rect,
+                            LaneList& lanes) const;
+    // Half the lane width measured in the rectangle (at a tenth of the
+    // height of its cross profile), in raw pixels; the half lane width,
+    // truncated, when none can be measured.
+    long SearchLaneWidth(const GrayScaleImage& image, const SV::T_RECTANGLE<int32_t>& rect) const;
+
     short GetNumberOfLanes() const { return m_numberOfLanes; }
     void SetNumberOfLanes(short n) { m_numberOfLanes = n; }
     void AndMode(unsigned long mask) { SetMode(int32_t(uint32_t(GetMode()) & uint32_t(mask))); }

@@ -31,7 +31,9 @@ namespace findtest {
 //   width, height, bits, seed, noise: the image and its noise (sigma);
 //   background: [offset, per column, per row, ripple amplitude];
 //   smile: band rows move down by smile * (x - middle)^2 / width;
-//   lanes: [{x, slope (dx per row), width, bands: [[row, sigma, height]]}].
+//   lanes: [{x, slope (dx per row), bend (dx per row squared, from the
+//   middle row), width, edge (softness of its sides, 1.2 pixels by default),
+//   bands: [[row, sigma, height]]}].
 inline const char* GelScript()
 {
     return R"(
@@ -44,8 +46,10 @@ def gel(g, file):
   img = b[0] + b[1] * x + b[2] * y + b[3] * numpy.sin(x / 37.0) * numpy.cos(y / 53.0)
   mid = (w - 1) / 2.0
   for lane in g['lanes']:
-      centre = lane['x'] + lane.get('slope', 0.0) * (y - (h - 1) / 2.0)
-      across = 1.0 / (1.0 + numpy.exp((numpy.abs(x - centre) - lane['width'] / 2.0) / 1.2))
+      dy = y - (h - 1) / 2.0
+      centre = lane['x'] + lane.get('slope', 0.0) * dy + lane.get('bend', 0.0) * dy * dy
+      edge = lane.get('edge', 1.2)
+      across = 1.0 / (1.0 + numpy.exp((numpy.abs(x - centre) - lane['width'] / 2.0) / edge))
       along = numpy.zeros_like(img)
       shift = g.get('smile', 0.0) * (lane['x'] - mid) ** 2 / w
       for row, sigma, height in lane['bands']:
