@@ -184,8 +184,13 @@ double RLenLane::FromReference(double r) const
 
 double RLenLane::NormalOrigin() const
 {
+    // The profile's last sample when the lane runs against its start and end
+    // nodes: the sample at the smaller reference coordinate, where the
+    // resampled profile begins. (RelLength itself lies one beyond the
+    // profile and would shift such a lane's samples by one, dropping its
+    // last.)
     if (m_region->GetStartNode().Pos() > m_region->GetEndNode().Pos())
-        return m_region->RelToAbs(double(m_region->RelLength()));
+        return m_region->RelToAbs(double(m_region->RelLength()) - 1);
     return m_region->RelToAbs(0.0);
 }
 

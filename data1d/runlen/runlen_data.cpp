@@ -171,6 +171,11 @@ const std::vector<double>& RunlenData::GetGridValues(short mode) const
     return Dir(mode).grid;
 }
 
+int32_t RunlenData::GetGridDivisor(short mode) const
+{
+    return Mode(mode) == RLEN_VERTICAL ? m_divisors.B() : m_divisors.A();
+}
+
 short RunlenData::GetGridStep(short mode) const
 {
     return Mode(mode) == RLEN_VERTICAL ? m_steps.B() : m_steps.A();

@@ -121,7 +121,9 @@ public:
     // The combined table handed to the calibration.
     void SetStd(short mode);
     const std::vector<double>& GetGridValues(short mode) const;
-    // The grid step and the standards' grid range of a direction.
+    // The grid divisor, the grid step and the standards' grid range of a
+    // direction.
+    int32_t GetGridDivisor(short mode) const;
     short GetGridStep(short mode) const;
     int32_t GetStdFirst(short mode) const;
     int32_t GetStdLast(short mode) const;
