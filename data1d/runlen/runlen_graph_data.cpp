@@ -8,6 +8,7 @@
 
 #include "graphtable/documents/graph_print.h"
 #include "gui/draw_helpers.h"
+#include "platform/kvcal/equation_curve.h"
 #include "platform/sv/map_mode.h"
 #include "platform/sv/output_device.h"
 #include "platform/sv/pen_brush.h"
@@ -122,9 +123,9 @@ void RunlenGraphData::DrawRecord(SV::OutputDevice* device, CoordinateAxes& axes,
                       formula, 4);
         const double r2 = cali.GetCorrelation();
         if (r2 > 0) {
-            // "r²" in the program's 8-bit character set.
             char text[96];
-            std::snprintf(text, sizeof text, "Coefficient of Determination r\xB2 = %.*lf", 6, r2);
+            std::snprintf(text, sizeof text, "Coefficient of Determination r%s = %.*lf",
+                          EquationCurve::getSquareChar(), 6, r2);
             DrawAlignText(*device, SV::T_POINT<short>(map.ViewRight(), map.ViewTop()),
                           SV::String(text), 4);
         }
