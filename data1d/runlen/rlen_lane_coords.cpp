@@ -227,7 +227,11 @@ XERROR RLenLane::Normalize(ImgProfile* profile, const RLenLane&)
     const int64_t lo = std::min(b, c), hi = std::max(b, c);
     const bool reversed = b > c;
     const int64_t count = hi - lo + 1;
-    if (count < 1 || count > MAX_NORMALIZED) return XERR_MEMORY;
+    // A lane is never stretched to many times its length onto the reference
+    // coordinate: a record that asks for more (a damaged stored step or
+    // range) gets no samples rather than an allocation of its making.
+    const int64_t most = std::min<int64_t>(MAX_NORMALIZED, 16 * int64_t(length) + 1024);
+    if (count < 1 || count > most) return XERR_MEMORY;
     ProfileData resampled;
     try {
         resampled = ProfileData(size_t(count));
