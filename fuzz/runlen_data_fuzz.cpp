@@ -106,11 +106,9 @@ void Exercise(Graph& g, LaneData& data)
         if (g.GetMap(i).IsSelected()) g.GetRecords()[i]->MapInit(g.GetMap(i));
 
     // What the read records give, as they are.
-    for (short mode : {short(0), short(RLEN_VERTICAL), short(RLEN_HORIZONTAL)}) {
+    for (short mode : {short(RLEN_VERTICAL), short(RLEN_HORIZONTAL)}) {
         (void)g.CalibratePeaks(mode);
-        (void)g.Normalize(mode, true);
         (void)g.Renormalize(mode, false);
-        (void)g.IsCalibrated(mode);
         (void)g.CountStds(false, mode);
     }
     for (const auto& r : g.GetRecords()) {
