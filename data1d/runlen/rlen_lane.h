@@ -229,8 +229,6 @@ public:
     void Registrate(XLoadList* list, short access, void* user);
 
 private:
-    // The reference coordinate of grid index k.
-    double GridCoordinate(double k) const;
     // Floor and Ceil of x over the valid range of the grid positions, as a
     // walk from any index inside it finds them: below first or above last
     // when x lies beyond the range.

@@ -71,11 +71,6 @@ void RisingBracket(const Val& val, int32_t lo, int32_t hi, int32_t s, double x, 
 
 } // namespace
 
-double RLenLane::GridCoordinate(double k) const
-{
-    return k * m_step - double(m_size / 4);
-}
-
 bool RLenLane::CanMapTo(const std::vector<double>& target) const
 {
     if (m_gridPositions == target) return true;
