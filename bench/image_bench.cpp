@@ -193,45 +193,54 @@ ImageLineList WholeOf(const GrayScaleImageRawData& data)
     return list;
 }
 
-// A histogram of an area through its runs, as the region histograms count.
-struct AreaCount : GrayScaleImageRawData::LevelCalcArea
+// A histogram of an area through its runs, as the region histograms count:
+// by the run's kernel, or by a walk of its own over the run's levels.
+template <bool kernel> struct AreaCount : GrayScaleImageRawData::LevelCalcArea
 {
     AreaCount(const ImageLineList& list, int32_t levels) : LevelCalcArea(list), counts(levels) {}
     void ProcessPixel(int32_t, int32_t, int32_t level) override { ++counts[level]; }
     void ProcessRun(const PixelRun& run) override
     {
-        run.ForEachLevel([this](int32_t level) { ++counts[level]; });
+        if (kernel)
+            run.CountLevels(counts.data());
+        else
+            run.ForEachLevel([this](int32_t level) { ++counts[level]; });
     }
     Histogram counts;
 };
 
-// The sum of an area's levels through its runs.
-struct AreaLevelSum : GrayScaleImageRawData::LevelCalcArea
+// The sum of an area's levels through its runs, the same two ways.
+template <bool kernel> struct AreaLevelSum : GrayScaleImageRawData::LevelCalcArea
 {
     using LevelCalcArea::LevelCalcArea;
-    void ProcessPixel(int32_t, int32_t, int32_t level) override { sum += level; }
+    void ProcessPixel(int32_t, int32_t, int32_t level) override { sum += uint64_t(level); }
     void ProcessRun(const PixelRun& run) override
     {
-        run.ForEachLevel([this](int32_t level) { sum += level; });
+        if (kernel)
+            sum += run.SumLevels();
+        else
+            run.ForEachLevel([this](int32_t level) { sum += uint64_t(level); });
     }
-    int64_t sum = 0;
+    uint64_t sum = 0;
 };
 
+template <bool kernel>
 void AreaHistogram(benchmark::State& state, const GrayScaleImageRawData& data)
 {
     const ImageLineList whole = WholeOf(data);
     for (auto _ : state) {
-        AreaCount count(whole, int32_t(data.GetLevels()));
+        AreaCount<kernel> count(whole, int32_t(data.GetLevels()));
         data.ProcessCalcArea(count);
         benchmark::DoNotOptimize(count.counts[1]);
     }
 }
 
+template <bool kernel>
 void AreaSumOfLevels(benchmark::State& state, const GrayScaleImageRawData& data)
 {
     const ImageLineList whole = WholeOf(data);
     for (auto _ : state) {
-        AreaLevelSum sum(whole);
+        AreaLevelSum<kernel> sum(whole);
         data.ProcessCalcArea(sum);
         benchmark::DoNotOptimize(sum.sum);
     }
@@ -257,11 +266,19 @@ void Levels16Load(benchmark::State& s)
 }
 void Levels16Area(benchmark::State& s)
 {
-    AreaHistogram(s, Data16(s));
+    AreaHistogram<true>(s, Data16(s));
+}
+void Levels16AreaWalk(benchmark::State& s)
+{
+    AreaHistogram<false>(s, Data16(s));
 }
 void Levels16Sum(benchmark::State& s)
 {
-    AreaSumOfLevels(s, Data16(s));
+    AreaSumOfLevels<true>(s, Data16(s));
+}
+void Levels16SumWalk(benchmark::State& s)
+{
+    AreaSumOfLevels<false>(s, Data16(s));
 }
 void Levels8Baseline(benchmark::State& s)
 {
@@ -273,11 +290,19 @@ void Levels8Load(benchmark::State& s)
 }
 void Levels8Area(benchmark::State& s)
 {
-    AreaHistogram(s, Data8(s));
+    AreaHistogram<true>(s, Data8(s));
+}
+void Levels8AreaWalk(benchmark::State& s)
+{
+    AreaHistogram<false>(s, Data8(s));
 }
 void Levels8Sum(benchmark::State& s)
 {
-    AreaSumOfLevels(s, Data8(s));
+    AreaSumOfLevels<true>(s, Data8(s));
+}
+void Levels8SumWalk(benchmark::State& s)
+{
+    AreaSumOfLevels<false>(s, Data8(s));
 }
 
 #define VEXA_LEVELS(function, name)                                                                \
@@ -285,11 +310,15 @@ void Levels8Sum(benchmark::State& s)
 VEXA_LEVELS(Levels16Baseline, "levels16/baseline");
 VEXA_LEVELS(Levels16Load, "levels16/histogram_load");
 VEXA_LEVELS(Levels16Area, "levels16/histogram_area");
+VEXA_LEVELS(Levels16AreaWalk, "levels16/histogram_walk");
 VEXA_LEVELS(Levels16Sum, "levels16/sum_area");
+VEXA_LEVELS(Levels16SumWalk, "levels16/sum_walk");
 VEXA_LEVELS(Levels8Baseline, "levels8/baseline");
 VEXA_LEVELS(Levels8Load, "levels8/histogram_load");
 VEXA_LEVELS(Levels8Area, "levels8/histogram_area");
+VEXA_LEVELS(Levels8AreaWalk, "levels8/histogram_walk");
 VEXA_LEVELS(Levels8Sum, "levels8/sum_area");
+VEXA_LEVELS(Levels8SumWalk, "levels8/sum_walk");
 
 // Level sums over the circle of radius 2,000 (12.6 Mpx) centred in the
 // image against a plain sum of the same rows.
@@ -316,7 +345,7 @@ void CircleLevelSum(benchmark::State& state, const GrayScaleImageRawData& data)
     ImageLineList circle;
     LineListUtil::BuildCircle(circle, 2000);
     for (auto _ : state) {
-        AreaLevelSum sum(circle);
+        AreaLevelSum<true> sum(circle);
         data.ProcessCalcArea(sum, SV::T_POINT<int32_t>(5000, 5000));
         benchmark::DoNotOptimize(sum.sum);
     }
@@ -449,16 +478,42 @@ void RotateCopy(benchmark::State& state)
     }
 }
 
+// The whole turned view copied into the target at once: tiles turned
+// straight into the target's lines.
+void RotateInto(benchmark::State& state)
+{
+    auto data = BigImage();
+    MemoryAccess target(2, kSide, kSide, nullptr);
+    for (int32_t y = 0; y < kSide; ++y)
+        target.setLine(y, data->getRawLine(y));
+    for (auto _ : state) {
+        RotOpAccess turned(2, *data->GetRawAccess(), short(state.range(0)));
+        if (!turned.copyTo(target)) state.SkipWithError("copy failed");
+        benchmark::ClobberMemory();
+    }
+}
+
+// Argument: the operation (2 a quarter turn, 7 the transpose, 4 a half
+// turn).
 BENCHMARK(RotateBaseline)
     ->Name("rotate/baseline")
     ->Arg(2)
     ->Arg(4)
+    ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(RotateCopy)
     ->Name("rotate/copy")
     ->Arg(2)
     ->Arg(4)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RotateInto)
+    ->Name("rotate/into")
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -197,8 +197,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "image_timing: no memory for the turned copy\n");
                 result = 1;
             } else {
-                for (int32_t y = 0; y < turned.getHeight(); ++y)
-                    target.setLine(y, turned.getLine(y));
+                if (!turned.copyTo(target)) {
+                    std::fprintf(stderr, "image_timing: the turned copy failed\n");
+                    result = 1;
+                }
                 Report("rotate90", t.Milliseconds(),
                        double(static_cast<const uint8_t*>(target.getLine(0))[0]));
             }

@@ -150,6 +150,115 @@ TEST(RawAccess, EveryRotationShowsTheRightSourcePixel)
     EXPECT_EQ(none.getLine(0), nullptr) << "operation 8 gives no line";
 }
 
+// The source position that result pixel (x, y) of an operation shows, as
+// the table of operations gives it.
+SV::T_POINT<int32_t> SourceOf(int op, int32_t W, int32_t H, int32_t x, int32_t y)
+{
+    switch (op) {
+    case 0:
+        return {x, y};
+    case 1:
+        return {x, H - 1 - y};
+    case 2:
+        return {y, H - 1 - x};
+    case 3:
+        return {W - 1 - y, H - 1 - x};
+    case 4:
+        return {W - 1 - x, H - 1 - y};
+    case 5:
+        return {W - 1 - x, y};
+    case 6:
+        return {W - 1 - y, x};
+    default:
+        return {y, x};
+    }
+}
+
+TEST(RawAccess, TurnedViewsOfEveryPixelSizeEqualAPixelByPixelReference)
+{
+    // Every operation over sources of 1, 2, 3 and 6 bytes per pixel, of odd
+    // sizes that leave partial tiles on both sides and, for the tall ones,
+    // several bands of turned lines; each line equals the pixels the table
+    // of operations names, byte for byte, read in an order that is not the
+    // bands' own.
+    struct Size
+    {
+        int32_t w, h;
+    } sizes[] = {{1, 1}, {1, 9}, {9, 1}, {8, 8}, {37, 23}, {67, 130}, {70, 20011}};
+    for (int bpp : {1, 2, 3, 6})
+        for (const Size& size : sizes) {
+            const int32_t W = size.w, H = size.h;
+            MemoryAccess source(bpp, W, H, nullptr);
+            ASSERT_TRUE(source.valid());
+            std::vector<unsigned char> line(size_t(W) * size_t(bpp));
+            uint32_t seed = uint32_t(W * 31 + H + bpp);
+            for (int32_t y = 0; y < H; ++y) {
+                for (unsigned char& b : line) {
+                    seed = seed * 1664525u + 1013904223u;
+                    b = uint8_t(seed >> 24);
+                }
+                source.setLine(y, line.data());
+            }
+            for (short op = 0; op < 8; ++op) {
+                RotOpAccess turned(bpp, source, op);
+                ASSERT_TRUE(turned.valid());
+                const int32_t w = turned.getWidth(), h = turned.getHeight();
+                ASSERT_EQ(w, op & 2 ? H : W);
+                ASSERT_EQ(h, op & 2 ? W : H);
+                int bad = 0;
+                for (int32_t k = 0; k < h; ++k) {
+                    const int32_t y = int32_t((int64_t(k) * 7919) % h);
+                    const auto* out = static_cast<const unsigned char*>(turned.getLine(y));
+                    ASSERT_NE(out, nullptr);
+                    for (int32_t x = 0; x < w; ++x) {
+                        const SV::T_POINT<int32_t> at = SourceOf(op, W, H, x, y);
+                        const auto* in = static_cast<const unsigned char*>(source.getLine(at.Y()));
+                        bad += std::memcmp(out + size_t(x) * size_t(bpp),
+                                           in + size_t(at.X()) * size_t(bpp), size_t(bpp)) != 0;
+                    }
+                }
+                EXPECT_EQ(bad, 0) << "operation " << op << ", " << bpp << " bytes, " << W << " x "
+                                  << H;
+
+                // The whole view copied at once: into memory (turned straight
+                // into its lines) and through an area's setLine.
+                MemoryAccess whole(bpp, w, h, nullptr);
+                MemoryAccess framed(bpp, w + 2, h + 1, nullptr);
+                AreaAccess inner(framed, SV::T_RECTANGLE<int32_t>(1, 1, w, h));
+                ASSERT_TRUE(turned.copyTo(whole)) << op;
+                ASSERT_TRUE(turned.copyTo(inner)) << op;
+                int wrong = 0;
+                for (int32_t y = 0; y < h; ++y) {
+                    const auto* out = static_cast<const unsigned char*>(whole.getLine(y));
+                    const auto* in = static_cast<const unsigned char*>(inner.getLine(y));
+                    for (int32_t x = 0; x < w; ++x) {
+                        const SV::T_POINT<int32_t> at = SourceOf(op, W, H, x, y);
+                        const auto* src =
+                            static_cast<const unsigned char*>(source.getLine(at.Y())) +
+                            size_t(at.X()) * size_t(bpp);
+                        wrong += std::memcmp(out + size_t(x) * size_t(bpp), src, size_t(bpp)) != 0;
+                        wrong += std::memcmp(in + size_t(x) * size_t(bpp), src, size_t(bpp)) != 0;
+                    }
+                }
+                EXPECT_EQ(wrong, 0)
+                    << "copy of operation " << op << ", " << bpp << " bytes, " << W << " x " << H;
+            }
+        }
+}
+
+TEST(RawAccess, TurnedCopyRefusesATargetOfAnotherShape)
+{
+    // A target of another size or pixel size is left as it was.
+    MemoryAccess source(2, 5, 3, nullptr);
+    RotOpAccess turned(2, source, 2);
+    MemoryAccess same(2, 5, 3, nullptr), bytes(1, 3, 5, nullptr), right(2, 3, 5, nullptr);
+    EXPECT_FALSE(turned.copyTo(same)) << "5 x 3 is not the turned 3 x 5";
+    EXPECT_FALSE(turned.copyTo(bytes)) << "one byte per pixel";
+    EXPECT_TRUE(turned.copyTo(right));
+    RotOpAccess none(2, source, 8);
+    EXPECT_FALSE(none.copyTo(right)) << "operation 8 has no lines";
+}
+
 TEST(RawAccess, BitmapLinesTopDown)
 {
     PackedDIB dib(SV::T_SIZE<int32_t>(3, 2), PackedDIB::DIB_PAL8);
