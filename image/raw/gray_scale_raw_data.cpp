@@ -200,6 +200,17 @@ void GrayScaleImageRawData::GrayScaleHistogramInterface::InitHistogram(
     m_digest.reset(MessageDigest::CreateSHA256());
 }
 
+std::unique_ptr<MessageDigest> GrayScaleImageRawData::GrayScaleHistogramInterface::TakeDigest()
+{
+    return std::move(m_digest);
+}
+
+void GrayScaleImageRawData::GrayScaleHistogramInterface::ReturnDigest(
+    std::unique_ptr<MessageDigest> digest)
+{
+    m_digest = std::move(digest);
+}
+
 void GrayScaleImageRawData::GrayScaleHistogramInterface::FinishHistogram(ImageFileAccess& access)
 {
     m_histogram->CalcStatistics(*m_lookUp);

@@ -143,6 +143,8 @@ public:
         ~GrayScaleHistogramInterface() override;
         void InitHistogram(const SingleImageRawData& data) override;
         void FinishHistogram(ImageFileAccess& access) override;
+        std::unique_ptr<MessageDigest> TakeDigest() override;
+        void ReturnDigest(std::unique_ptr<MessageDigest> digest) override;
 
     protected:
         std::unique_ptr<MessageDigest> m_digest;

@@ -27,7 +27,9 @@ class ImageRawAccess
 public:
     // One block of bytes, freed with the object: from the heap, or for
     // large blocks (whole images, cache blocks) straight from the system
-    // with huge pages where it has them.
+    // with huge pages where it has them. The last block of a whole image
+    // freed is kept and serves the next of about its size, cleared again,
+    // without the first touch of fresh pages.
     class ByteMemory
     {
     public:
@@ -43,6 +45,7 @@ public:
     private:
         void Free();
         unsigned char* m_bytes = nullptr;
+        size_t m_size = 0; // of a block from the system
         bool m_system = false;
     };
 

@@ -60,6 +60,31 @@ TEST(RawAccess, MemoryLinesAndShift)
     EXPECT_EQ(std::memcmp(pixels, reversed, 9), 0) << "pixels swap, their bytes keep order";
 }
 
+TEST(RawAccess, AFreedImageBlockServesTheNextClearedAgain)
+{
+    // The block of a whole image freed serves the next image of about its
+    // size, and that one starts zeroed as every new block does.
+    const size_t size = size_t(40) << 20;
+    const unsigned char* first = nullptr;
+    {
+        ImageRawAccess::ByteMemory a;
+        ASSERT_TRUE(a.Allocate(size));
+        std::memset(a.get(), 0x5A, size);
+        first = a.get();
+    }
+    ImageRawAccess::ByteMemory b;
+    ASSERT_TRUE(b.Allocate(size - 4096));
+    EXPECT_EQ(b.get(), first) << "the kept block";
+    size_t dirty = 0;
+    for (size_t i = 0; i < size - 4096; ++i)
+        dirty += b.get()[i] != 0;
+    EXPECT_EQ(dirty, 0u) << "cleared again";
+    ImageRawAccess::ByteMemory c;
+    ASSERT_TRUE(c.Allocate(size));
+    EXPECT_NE(c.get(), b.get()) << "a block in use is never handed out twice";
+    EXPECT_EQ(c.get()[size - 1], 0);
+}
+
 TEST(RawAccess, AreaIsAWindowOntoItsSource)
 {
     auto m = Numbered(30, 40);
