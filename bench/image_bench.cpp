@@ -373,6 +373,46 @@ VEXA_LEVELS(CircleLevels16, "circlelevels16/sum");
 VEXA_LEVELS(CircleLevels8Baseline, "circlelevels8/baseline");
 VEXA_LEVELS(CircleLevels8, "circlelevels8/sum");
 
+// ---------------------------------------------------------------- memory limit
+
+// The whole big image's activity sum as the installed format list leaves
+// it (the machine's limit: held in memory) against the same with the old
+// installed limit of 14 MB, under which it goes through the line cache.
+struct WholeSum : GrayScaleImageRawData::ActivityCalcArea
+{
+    using ActivityCalcArea::ActivityCalcArea;
+    double sum = 0;
+    void ProcessPixel(int32_t, int32_t, double activity, int32_t) override { sum += activity; }
+    void ProcessRun(const PixelRun& run) override { sum += run.SumActivities(); }
+};
+
+void LimitSum(benchmark::State& state, uint32_t limit)
+{
+    const std::string file = TheFiles().Image("big.raw", kSide, kSide);
+    CachedAccess::SetCacheMaxMemSize(limit);
+    SmartImageFileAccess a = TheFiles().Open(file);
+    auto d = GrayScaleImageRawData::Create(a.get());
+    if (d->LoadRawData(a) != XERR_NONE) state.SkipWithError("load failed");
+    state.counters["in_memory"] = d->IsInMemory();
+    const ImageLineList whole = WholeOf(*d);
+    for (auto _ : state) {
+        WholeSum sum(whole);
+        d->ProcessCalcArea(sum);
+        benchmark::DoNotOptimize(sum.sum);
+    }
+}
+void LimitMachine(benchmark::State& s)
+{
+    LimitSum(s, CachedAccess::MachineMaxMemSize());
+}
+void LimitOld(benchmark::State& s)
+{
+    LimitSum(s, 14u << 20);
+}
+
+BENCHMARK(LimitMachine)->Name("memlimit/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LimitOld)->Name("memlimit/old14")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ---------------------------------------------------------------- cache
 
 struct CacheImage
