@@ -2,14 +2,11 @@
 
 #include "image/access/image_file_access.h"
 #include "image/bitmap/packed_dib.h"
-
-#include "platform/win/memory_status.h"
-#include "platform/win/virtual_memory.h"
+#include "image/raw/image_memory.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <type_traits>
 #include <typeinfo>
@@ -19,100 +16,18 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
-
-constexpr size_t kSystemBlock = size_t(1) << 20;
-// Blocks of whole images from this size on are kept for the next one when
-// they are freed (an image closed and the next of its size opened): a
-// fresh block's pages cost a fault each on their first touch, on some
-// systems far more than clearing the memory again.
-constexpr size_t kSpareFrom = size_t(32) << 20;
-
-struct Spare
-{
-    unsigned char* bytes = nullptr;
-    size_t size = 0;
-};
-
-std::mutex& SpareLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-Spare& TheSpare()
-{
-    static Spare spare;
-    return spare;
-}
-
-// The largest block kept: an eighth of the machine's memory.
-size_t MostSpare()
-{
-    static const size_t most = [] {
-        Win::MEMORYSTATUS status;
-        Win::GlobalMemoryStatus(&status);
-        return status.dwTotalPhys / 8;
-    }();
-    return most;
-}
-
-void Release(unsigned char* bytes)
-{
-    if (bytes) Win::VirtualFree(bytes, 0, Win::MEM_RELEASE);
-}
-
-} // namespace
-
 bool ImageRawAccess::ByteMemory::Allocate(size_t size)
 {
     Free();
-    if (size >= kSystemBlock) {
-        if (size >= kSpareFrom) {
-            Spare spare;
-            {
-                std::lock_guard<std::mutex> hold(SpareLock());
-                std::swap(spare, TheSpare());
-            }
-            // The kept block serves a size that wastes at most a quarter of it.
-            if (spare.bytes && spare.size >= size && size >= spare.size - spare.size / 4) {
-                // Cleared when it was kept.
-                m_bytes = spare.bytes;
-                m_size = spare.size;
-                m_system = true;
-                return true;
-            }
-            Release(spare.bytes);
-        }
-        m_bytes = static_cast<unsigned char*>(Win::VirtualAlloc(
-            nullptr, size, Win::MEM_COMMIT | Win::MEM_RESERVE, Win::PAGE_READWRITE));
-        m_system = m_bytes != nullptr;
-        m_size = m_system ? size : 0;
-    } else {
-        m_bytes = static_cast<unsigned char*>(std::calloc(size ? size : 1, 1));
-    }
+    m_bytes = ImageMemory::Allocate(size, m_size);
     return m_bytes != nullptr;
 }
 
 void ImageRawAccess::ByteMemory::Free()
 {
-    if (m_system) {
-        unsigned char* released = m_bytes;
-        if (m_size >= kSpareFrom && m_size <= MostSpare()) {
-            // Kept in place of an older one, cleared now: the next image's
-            // load does not wait for it.
-            std::memset(m_bytes, 0, m_size);
-            std::lock_guard<std::mutex> hold(SpareLock());
-            std::swap(released, TheSpare().bytes);
-            TheSpare().size = m_size;
-        }
-        Release(released);
-    } else {
-        std::free(m_bytes);
-    }
+    ImageMemory::Free(m_bytes, m_size);
     m_bytes = nullptr;
     m_size = 0;
-    m_system = false;
 }
 
 ImageRawAccess::ImageRawAccess(int bytesPerPixel, int32_t width, int32_t height, bool inMemory,

@@ -25,11 +25,9 @@ class PackedDIB;
 class ImageRawAccess
 {
 public:
-    // One block of bytes, freed with the object: from the heap, or for
-    // large blocks (whole images, cache blocks) straight from the system
-    // with huge pages where it has them. The last block of a whole image
-    // freed is kept and serves the next of about its size, cleared again,
-    // without the first touch of fresh pages.
+    // One block of bytes, freed with the object (image/raw/image_memory.h:
+    // large blocks with huge pages, those of freed images kept for the
+    // next).
     class ByteMemory
     {
     public:
@@ -45,8 +43,7 @@ public:
     private:
         void Free();
         unsigned char* m_bytes = nullptr;
-        size_t m_size = 0; // of a block from the system
-        bool m_system = false;
+        size_t m_size = 0; // the block's capacity
     };
 
     ImageRawAccess(int bytesPerPixel, int32_t width, int32_t height, bool inMemory,

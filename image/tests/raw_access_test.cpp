@@ -2,12 +2,14 @@
 // the line cache over the test plug-in's files with its protected set.
 #include "image/bitmap/packed_dib.h"
 #include "image/raw/cached_access.h"
+#include "image/raw/image_memory.h"
 #include "image/raw/image_raw_access.h"
 #include "image/tests/access_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 using namespace imagetest;
 
@@ -60,29 +62,52 @@ TEST(RawAccess, MemoryLinesAndShift)
     EXPECT_EQ(std::memcmp(pixels, reversed, 9), 0) << "pixels swap, their bytes keep order";
 }
 
-TEST(RawAccess, AFreedImageBlockServesTheNextClearedAgain)
+TEST(RawAccess, FreedImageBlocksServeTheNextOnesClearedAgain)
 {
-    // The block of a whole image freed serves the next image of about its
-    // size, and that one starts zeroed as every new block does.
+    // The last two blocks of whole images freed serve the next ones of
+    // about their size (wasting at most a quarter), each handed out once
+    // and zeroed as every new block is; a block of quite another size gets
+    // fresh memory.
     const size_t size = size_t(40) << 20;
-    const unsigned char* first = nullptr;
-    {
-        ImageRawAccess::ByteMemory a;
-        ASSERT_TRUE(a.Allocate(size));
-        std::memset(a.get(), 0x5A, size);
-        first = a.get();
+    size_t ca = 0, cb = 0;
+    unsigned char* a = ImageMemory::Allocate(size, ca);
+    unsigned char* b = ImageMemory::Allocate(size + 4096, cb);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(ca, size);
+    std::memset(a, 0x5A, ca);
+    std::memset(b, 0xA5, cb);
+    ImageMemory::Free(a, ca);
+    ImageMemory::Free(b, cb);
+    size_t c1 = 0, c2 = 0, c3 = 0;
+    unsigned char* r1 = ImageMemory::Allocate(size - 4096, c1);
+    unsigned char* r2 = ImageMemory::Allocate(size - 4096, c2);
+    unsigned char* r3 = ImageMemory::Allocate(size - 4096, c3);
+    ASSERT_TRUE(r1 && r2 && r3);
+    EXPECT_TRUE((r1 == a && r2 == b) || (r1 == b && r2 == a)) << "both kept blocks serve";
+    EXPECT_NE(r3, r1);
+    EXPECT_NE(r3, r2) << "a block in use is never handed out twice";
+    for (auto [block, capacity] : {std::pair{r1, c1}, std::pair{r2, c2}, std::pair{r3, c3}}) {
+        EXPECT_GE(capacity, size - 4096);
+        size_t dirty = 0;
+        for (size_t i = 0; i < capacity; ++i)
+            dirty += block[i] != 0;
+        EXPECT_EQ(dirty, 0u) << "cleared again";
     }
-    ImageRawAccess::ByteMemory b;
-    ASSERT_TRUE(b.Allocate(size - 4096));
-    EXPECT_EQ(b.get(), first) << "the kept block";
-    size_t dirty = 0;
-    for (size_t i = 0; i < size - 4096; ++i)
-        dirty += b.get()[i] != 0;
-    EXPECT_EQ(dirty, 0u) << "cleared again";
-    ImageRawAccess::ByteMemory c;
-    ASSERT_TRUE(c.Allocate(size));
-    EXPECT_NE(c.get(), b.get()) << "a block in use is never handed out twice";
-    EXPECT_EQ(c.get()[size - 1], 0);
+    ImageMemory::Free(r1, c1);
+    size_t c4 = 0;
+    unsigned char* small = ImageMemory::Allocate(size / 2, c4);
+    ASSERT_NE(small, nullptr);
+    EXPECT_NE(small, r1) << "half the size: fresh memory, not the kept block";
+    EXPECT_EQ(c4, size / 2);
+    ImageMemory::Free(small, c4);
+    ImageMemory::Free(r2, c2);
+    ImageMemory::Free(r3, c3);
+    ImageMemory::Free(nullptr, 0);
+
+    // The access paths' blocks take their memory the same way.
+    ImageRawAccess::ByteMemory m;
+    ASSERT_TRUE(m.Allocate(size));
+    EXPECT_EQ(m.get()[size - 1], 0);
 }
 
 TEST(RawAccess, AreaIsAWindowOntoItsSource)
