@@ -50,20 +50,24 @@ void Release(unsigned char* bytes)
     if (bytes) Win::VirtualFree(bytes, 0, Win::MEM_RELEASE);
 }
 
-// A kept block for size bytes that wastes at most a quarter of it; the
-// others are given back, as images of another size are being made.
+// The smallest kept block for size bytes that wastes at most a quarter of
+// it; without one the others are given back, as images of another size
+// are being made.
 Spare TakeSpare(size_t size)
 {
     Spare taken, unused[kSpares];
     {
         Spares& s = TheSpares();
         std::lock_guard<std::mutex> hold(s.lock);
+        Spare* best = nullptr;
         for (Spare& spare : s.kept)
-            if (!taken.bytes && spare.bytes && spare.size >= size &&
-                size >= spare.size - spare.size / 4) {
-                taken = spare;
-                spare = Spare();
-            }
+            if (spare.bytes && spare.size >= size && size >= spare.size - spare.size / 4 &&
+                (!best || spare.size < best->size))
+                best = &spare;
+        if (best) {
+            taken = *best;
+            *best = Spare();
+        }
         if (!taken.bytes)
             for (int i = 0; i < kSpares; ++i) {
                 unused[i] = s.kept[i];
