@@ -64,22 +64,16 @@ struct LevelCount : GrayScaleImageRawData::LevelCalcArea
 {
     LevelCount(const ImageLineList& list, int32_t levels) : LevelCalcArea(list), counts(levels) {}
     void ProcessPixel(int32_t, int32_t, int32_t level) override { ++counts[level]; }
-    void ProcessRun(const PixelRun& run) override
-    {
-        run.ForEachLevel([this](int32_t level) { ++counts[level]; });
-    }
+    void ProcessRun(const PixelRun& run) override { run.CountLevels(counts.data()); }
     Histogram counts;
 };
 
 struct LevelSum : GrayScaleImageRawData::LevelCalcArea
 {
     using LevelCalcArea::LevelCalcArea;
-    void ProcessPixel(int32_t, int32_t, int32_t level) override { sum += level; }
-    void ProcessRun(const PixelRun& run) override
-    {
-        run.ForEachLevel([this](int32_t level) { sum += level; });
-    }
-    double sum = 0;
+    void ProcessPixel(int32_t, int32_t, int32_t level) override { sum += uint64_t(level); }
+    void ProcessRun(const PixelRun& run) override { sum += run.SumLevels(); }
+    uint64_t sum = 0;
 };
 
 int Usage()
@@ -212,7 +206,7 @@ int main(int argc, char** argv)
             Stopwatch t;
             LevelSum sum(circle);
             data->ProcessCalcArea(sum, SV::T_POINT<int32_t>(width / 2, height / 2));
-            Report("circle", t.Milliseconds(), sum.sum);
+            Report("circle", t.Milliseconds(), double(sum.sum));
         }
     }
     ImageFormatList::TerminateFormats();
