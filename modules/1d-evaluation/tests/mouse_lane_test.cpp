@@ -61,16 +61,19 @@ public:
     }
 
 private:
-    // The levels as grey (white at 32,768 and above), one point per pixel at
-    // zoom 1, then the lanes accepted so far.
+    // The levels of the window's part of the image as grey (black at 32,768
+    // and above), one point per pixel at zoom 1, then the lanes accepted so
+    // far.
     void PaintImage()
     {
         const std::shared_ptr<GrayScaleImageRawData> raw = m_shown->GetImageRawData();
         if (!raw) return;
         XOutput& output = m_shown->GetOutput();
         const SV::T_RECTANGLE<int32_t> all = raw->GetDataRect();
-        for (int32_t y = all.Top(); y <= all.Bottom(); ++y)
-            for (int32_t x = all.Left(); x <= all.Right(); ++x) {
+        const int32_t right = std::min<int32_t>(all.Right(), 119);
+        const int32_t bottom = std::min<int32_t>(all.Bottom(), 199);
+        for (int32_t y = all.Top(); y <= bottom; ++y)
+            for (int32_t x = all.Left(); x <= right; ++x) {
                 const int32_t level = raw->GetPixelLevel(P(x, y));
                 const auto grey = uint8_t(255 - std::min<int32_t>(level >> 7, 255));
                 output.DrawPixel(P(x, y), SV::Color::FromRGB8(grey, grey, grey), false);
@@ -112,7 +115,12 @@ class MouseLane : public d1test::D1Test
 TEST_F(MouseLane, ALaneDrawnWithTheMouseBecomesALaneWithItsProfile)
 {
     SV::TestSupport::EnsureApplication();
-    const std::string tiff = WriteGel("gel.tif", d1test::StandardGel());
+    // A trial may take an image of its own (VEXA_D1_TRIAL_IMAGE, a grey TIFF
+    // of at least 120 x 200 pixels) in place of the test's gel.
+    const char* trial = std::getenv("VEXA_D1_TRIAL");
+    const char* trialImage = trial ? std::getenv("VEXA_D1_TRIAL_IMAGE") : nullptr;
+    const std::string tiff =
+        trialImage ? std::string(trialImage) : WriteGel("gel.tif", d1test::StandardGel());
     XData* data = NewData(tiff);
     LaneDocData* lanes = Lanes(data);
     GrayScaleImage* image = Image(data);
@@ -120,7 +128,6 @@ TEST_F(MouseLane, ALaneDrawnWithTheMouseBecomesALaneWithItsProfile)
     // The lane overlays active for free editing, as the lane control makes them.
     (void)image->GetOverlayManager().Activate(2000, true, 1);
 
-    const char* trial = std::getenv("VEXA_D1_TRIAL");
     auto window = trial ? std::make_unique<ImageWindow>(*data, image, &lanes->GetLanes())
                         : std::make_unique<ImageWindow>(*data);
     image->GetOutput().SetOutputDevice(window.get());

@@ -6,7 +6,8 @@
 # release, a screenshot of the lane in edit, then Return. The test checks
 # the lane, its profile's length and numpy's sum as it does head-less and
 # grabs the window with the lane taken (OUT/lane.png); OUT also gets the
-# screenshot (drawn.png) and the test's output (test.log).
+# screenshot (drawn.png) and the test's output (test.log). With
+# VEXA_D1_TRIAL_IMAGE naming a grey TIFF, the lane is drawn on that image.
 set -eu
 tests=$1
 out=$2
