@@ -11,17 +11,20 @@ constexpr uint8_t kOpen = 0x80;
 constexpr uint8_t kRead = 0x01;
 constexpr uint8_t kWrite = 0x02;
 
+// The lock and the table live as long as the process and are never
+// destroyed: a file held by an object in a static (made before them) is
+// closed by that object's destructor at exit, after every static made later.
 std::mutex& Mutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 // Indexed by descriptor number.
 std::vector<uint8_t>& Table()
 {
-    static std::vector<uint8_t> t;
-    return t;
+    static auto* t = new std::vector<uint8_t>;
+    return *t;
 }
 
 } // namespace

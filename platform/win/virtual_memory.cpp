@@ -12,10 +12,13 @@ namespace Win {
 namespace {
 
 std::mutex g_lock;
+// The table of blocks lives as long as the process and is never destroyed:
+// a block taken for an object in a static (made before the table) is freed
+// by that object's destructor at exit, after every static made later.
 std::map<void*, size_t>& ReservedBlocks()
 {
-    static std::map<void*, size_t> blocks;
-    return blocks;
+    static auto* blocks = new std::map<void*, size_t>;
+    return *blocks;
 }
 
 constexpr size_t kHugePage = size_t(2) << 20;

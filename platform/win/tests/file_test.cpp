@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -310,6 +312,30 @@ TEST(FileTime, ConversionsToFields)
     EXPECT_EQ(st.wSecond, 9);
     EXPECT_EQ(st.wMilliseconds, 250);
     EXPECT_EQ(UnixFromFileTime(FileTimeFromUnix(-1)), -1);
+}
+
+// A file held by a static made before the first file was opened is closed
+// at exit after the statics made later are gone; its handle is still known
+// (images kept in statics close their files that way). The child process
+// is a fresh run of this test alone, so that no file was opened before.
+TEST(FileDeathTest, AFileClosedByAStaticAtExitIsStillKnown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct Owner
+            {
+                HANDLE file = INVALID_HANDLE_VALUE;
+                ~Owner()
+                {
+                    if (!CloseHandle(file)) std::_Exit(3);
+                }
+            };
+            static Owner owner;
+            owner.file = Open("/dev/null", R, SR | SW);
+            std::exit(owner.file != INVALID_HANDLE_VALUE ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

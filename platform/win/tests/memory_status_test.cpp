@@ -24,6 +24,7 @@ TEST(MemoryStatus, ReportsTheMachinesMemory)
 #include "platform/win/virtual_memory.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -56,6 +57,30 @@ TEST(VirtualMemory, BlocksAreZeroedWritableAndReleasedWhole)
     EXPECT_EQ(Win::VirtualAlloc(nullptr, size_t(1) << 60, Win::MEM_COMMIT, Win::PAGE_READWRITE),
               nullptr)
         << "more than the machine has";
+}
+
+// A block held by a static made before the first block was taken is freed
+// at exit after the statics made later are gone; the block is still found
+// (images kept in statics free their lines that way). The child process is
+// a fresh run of this test alone, so that no block was taken before.
+TEST(VirtualMemoryDeathTest, ABlockFreedByAStaticAtExitIsStillFound)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct Owner
+            {
+                void* block = nullptr;
+                ~Owner()
+                {
+                    if (!Win::VirtualFree(block, 0, Win::MEM_RELEASE)) std::_Exit(3);
+                }
+            };
+            static Owner owner;
+            owner.block = Win::VirtualAlloc(nullptr, 4096, Win::MEM_COMMIT, Win::PAGE_READWRITE);
+            std::exit(owner.block ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
