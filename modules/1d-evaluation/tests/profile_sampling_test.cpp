@@ -94,16 +94,16 @@ TEST_F(Sampling, StraightLanesEqualNumpyRowAndColumnSums)
     for (int bits : {8, 16}) {
         const std::string tiff = Tiff("scatter" + std::to_string(bits) + ".tif", 90, 80, bits,
                                       [bits](int x, int y) { return Scatter(x, y, bits); });
+        const auto reference =
+            Reference(tiff, R"([{"kind": "column", "nodes": [[20, 5], [20, 70]], "half": 3},)"
+                            R"( {"kind": "row", "nodes": [[4, 30], [60, 30]], "half": 2}])");
+        ASSERT_EQ(reference.size(), 2u);
         for (bool cached : {false, true}) {
             d1test::ImageFile image(tiff, cached);
             ASSERT_EQ(image.error, XERR_NONE);
             ASSERT_EQ(image.image.GetImageRawData()->IsInMemory(), !cached);
             const auto vertical = MakeLane({P(20, 5), P(20, 70)}, 3, LANE_VERTICAL);
             const auto horizontal = MakeLane({P(4, 30), P(60, 30)}, 2, LANE_HORIZONTAL);
-            const auto reference =
-                Reference(tiff, R"([{"kind": "column", "nodes": [[20, 5], [20, 70]], "half": 3},)"
-                                R"( {"kind": "row", "nodes": [[4, 30], [60, 30]], "half": 2}])");
-            ASSERT_EQ(reference.size(), 2u);
             const std::string what =
                 std::to_string(bits) + " bits, " + (cached ? "cached" : "in memory");
             EXPECT_EQ(Sample(vertical, image.image), reference[0]) << what;
