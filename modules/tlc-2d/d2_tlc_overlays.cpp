@@ -270,6 +270,8 @@ void D2TlcStartFrontOverlay::Crossings()
     m_markers.StateSet(GetState(), true);
     m_markers.SetLabelPos(CornerLabels().GetFlags() & LABEL_POSITION);
     m_markers.SetLabelFont(GetImgOvrlist().GetLabelFont());
+    // The bounds hold the markers.
+    recalcBounds();
 }
 
 void D2TlcStartFrontOverlay::SetLabelPosition(uint32_t bits)
@@ -406,4 +408,6 @@ SV::String D2TlcPlateOverlay::GetDescription() const
 void D2TlcPlateOverlay::InitData(INITDATA_ACCESS)
 {
     RoiOverlay::SetupAfterLoad();
+    // The start/front rectangle's markers exist only now.
+    recalcBounds();
 }
