@@ -196,6 +196,9 @@ void D2TlcStartFrontOverlay::Transform(const LinXForm& form)
 {
     RoiOverlay::Transform(form);
     Crossings();
+    // Moved on its own (an edit or a command), the rectangle and its
+    // markers must stay inside the plate's bounds.
+    if (m_plate) m_plate->recalcBounds();
 }
 
 void D2TlcStartFrontOverlay::Draw(XOutput& output)

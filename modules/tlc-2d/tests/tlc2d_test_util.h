@@ -111,12 +111,10 @@ protected:
 
     // An evaluation of a w x h image with regions and the TLC part, set up
     // as a new evaluation is.
-    XData* Open(int w = 200, int h = 100)
+    template <class Level> XData* Open(int w, int h, const Level& level)
     {
         const std::string file = dir / ("plate" + std::to_string(evaluations.size()) + ".tif");
-        EXPECT_TRUE(imagetest::WriteGreyTiff(file, uint32_t(w), uint32_t(h), 16, [](int, int) {
-            return 1000;
-        })) << file;
+        EXPECT_TRUE(imagetest::WriteGreyTiff(file, uint32_t(w), uint32_t(h), 16, level)) << file;
         auto* data = new XData(&app, 1, false);
         evaluations.push_back(data);
         auto* image = new PlateImage(data);
@@ -126,6 +124,10 @@ protected:
         data->AddDocData(control->NewDocData(D2TlcDocData::XID, data));
         control->InitData(*data, INITDATA_NEW);
         return data;
+    }
+    XData* Open(int w = 200, int h = 100)
+    {
+        return Open(w, h, [](int, int) { return 1000; });
     }
 
     static D2TlcDocData* Tlc(XData* data) { return D2TlcControl::GetTlcData(data); }
