@@ -6,9 +6,7 @@
 #include "modules/tlc-1d/tests/tlc1d_test_util.h"
 
 #include "base/geometry/x_angle.h"
-#include "framework/data/study.h"
-#include "framework/extension/x_app_ext_list.h"
-#include "framework/tests/files_test_util.h"
+#include "modules/testing/audited_study.h"
 #include "modules/tlc-1d/d1_tlc_commands.h"
 #include "modules/tlc-common/tlc_common.h"
 
@@ -44,40 +42,26 @@ double Degrees(const D1TlcPlateOverlay& plate)
 class TlcCommands : public Tlc1DTest
 {
 protected:
-    TlcCommands()
+    // The evaluations go before the study they joined.
+    ~TlcCommands() override
     {
-        study.SetFlags(0x7);
-        study.SetUniqueId(40);
-        study.SetFamilyId(40);
-        docs.Append(trailExtension);
+        for (XData* data : evaluations)
+            delete data;
+        evaluations.clear();
     }
-
     XData* Audited(int w = 300, int h = 200)
     {
         XData* data = Open(w, h);
-        data->SetExtensionLists(&docs, nullptr, nullptr);
-        data->SetActiveStudy(&study);
-        data->GetStudyInfo().SetCurrentStudy(&study);
-        auto* entry = new StudyInfo(study);
-        data->GetStudyInfo().AddEntry(entry);
-        data->GetStudyInfo().SetActiveStudy(entry);
-        data->AddDocData(trailExtension->NewDocData(7, data));
+        audited.Attach(*data);
         return data;
     }
     static filestest::CountPart* Trail(XData* data)
     {
-        return static_cast<filestest::CountPart*>(data->GetDocData(7));
+        return moduletest::AuditedStudy::Part(*data);
     }
-    static std::string LastTrail(XData* data)
-    {
-        const auto& trails = Trail(data)->trails;
-        if (trails.empty() || const_cast<AuditTrailInfo&>(trails.back()).GetChangeList().empty()) return std::string();
-        return trails.back().GetChange(0).text.StdString();
-    }
+    static std::string LastTrail(XData* data) { return moduletest::AuditedStudy::LastText(*data); }
 
-    Study study;
-    filestest::CountExtension* trailExtension = new filestest::CountExtension; // the list's
-    XAppExtList docs;
+    moduletest::AuditedStudy audited;
 };
 
 TEST_F(TlcCommands, SetSampleIsUndoneAsACreationAndOnlyOnce)
