@@ -10,6 +10,7 @@
 #include "overlay/shapes/axes_overlay.h"
 #include "platform/sv/pen_brush.h"
 
+#include <algorithm>
 #include <cmath>
 
 using SV::T_POINT;
@@ -221,8 +222,13 @@ void D2TlcStartFrontOverlay::recalcBounds()
         if (o) bounds.Union(o->GetBounds(true));
     if (!bounds.IsEmpty()) {
         bounds.Justify();
-        bounds =
-            LRect(bounds.Left() - 10, bounds.Top() - 10, bounds.Right() + 10, bounds.Bottom() + 10);
+        // Held within the coordinates' range: a damaged file may place the
+        // rectangle at the very edge.
+        auto at = [](int64_t v) {
+            return int32_t(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
+        };
+        bounds = LRect(at(int64_t(bounds.Left()) - 10), at(int64_t(bounds.Top()) - 10),
+                       at(int64_t(bounds.Right()) + 10), at(int64_t(bounds.Bottom()) + 10));
     }
     m_rect = bounds;
 }
