@@ -72,8 +72,12 @@ void ChangePlate(RoiOverlay& plate, const PlateRequest& request)
 {
     if (plate.DPoints().size() < 4) return;
     const double a0 = PlateAngle(plate);
-    plate.Transform(SideLengthForm(plate.GetDEdge(0), plate.GetDEdge(1), plate.GetDEdge(3),
-                                   request.sideLength1, request.sideLength2));
+    // A side of no length would collapse the plate, and with it the plate
+    // coordinates of the lines on it: such a size is not applied.
+    if (request.sideLength1 > 0 && request.sideLength2 > 0 && std::isfinite(request.sideLength1) &&
+        std::isfinite(request.sideLength2))
+        plate.Transform(SideLengthForm(plate.GetDEdge(0), plate.GetDEdge(1), plate.GetDEdge(3),
+                                       request.sideLength1, request.sideLength2));
     const DPoint a = plate.GetDEdge(0);
     if (request.posX != a.X() || request.posY != a.Y())
         plate.Transform(LinXForm(DPoint(request.posX - a.X(), request.posY - a.Y())));

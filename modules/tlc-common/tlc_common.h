@@ -91,7 +91,8 @@ struct PlateRequest
 };
 
 // Size, then position of corner A, then the angle about the mean of the
-// corners; each through the plate's own Transform.
+// corners; each through the plate's own Transform. A size with a side of no
+// length (or none that is a number) is not applied.
 void ChangePlate(RoiOverlay& plate, const PlateRequest& request);
 
 // Selection events 25, 26, 27 and 30 on a scratch list of the plate's

@@ -210,10 +210,16 @@ TEST_F(TlcCommands, WhileThePlateIsEditedThePanelChangesItDirectly)
     EXPECT_TRUE(change.Do());
     EXPECT_NEAR(tlc->GetPlateParam()->GetA().X(), 20, 1e-6);
     EXPECT_EQ(data->GetUndoBuffer().PastSize(), steps);
+    // A side of no length would collapse the plate and its lines: that
+    // size is not applied, the position still is.
+    ChangeRoiCommand flat(*data, 22, 25, 0, 90, TlcCommon::PlateAngle(*tlc->GetPlateParam()));
+    EXPECT_TRUE(flat.Do());
+    EXPECT_NEAR((tlc->GetPlateParam()->GetD() - tlc->GetPlateParam()->GetA()).Length(), 80, 1e-6);
+    EXPECT_NEAR(tlc->GetPlateParam()->GetA().X(), 22, 1e-6);
     tlc->SetEditState(D1TlcData::EDIT_START);
     ChangeRoiCommand other(*data, 30, 25, 80, 90, 0);
     EXPECT_FALSE(other.Do());
-    EXPECT_NEAR(tlc->GetPlateParam()->GetA().X(), 20, 1e-6);
+    EXPECT_NEAR(tlc->GetPlateParam()->GetA().X(), 22, 1e-6);
 }
 
 TEST_F(TlcCommands, LineEndsLieAtTheirDistancesAlongTheRunAndOnThePlateSides)
