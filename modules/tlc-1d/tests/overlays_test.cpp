@@ -33,8 +33,7 @@ std::shared_ptr<D1TlcPlateOverlay> Upright(const DPoint& a, double w, double h)
 
 // The plate's origin line replaced by one of the given nodes and model.
 std::shared_ptr<D1TlcLineOverlay> SetOrigin(D1TlcPlateOverlay& plate,
-                                            const std::vector<LPoint>& nodes,
-                                            unsigned short type)
+                                            const std::vector<LPoint>& nodes, unsigned short type)
 {
     auto line = std::make_shared<D1TlcLineOverlay>(Line(nodes, type), &plate, 0);
     plate.StartFront()[0] = line;
@@ -89,8 +88,8 @@ TEST(D1TlcPlate, LinesKeepTheirPlateCoordinatesThroughEveryTransform)
     LinXForm turn(DPoint(-250, -200));
     turn.RotateBy(std::sin(0.5), std::cos(0.5));
     turn += DPoint(250, 200);
-    const LinXForm forms[] = {turn, LinXForm(1.5, 0, -20, 0, 0.75, 10),
-                              LinXForm(DPoint(7, -3)), LinXForm(0, -1, 500, 1, 0, 0)};
+    const LinXForm forms[] = {turn, LinXForm(1.5, 0, -20, 0, 0.75, 10), LinXForm(DPoint(7, -3)),
+                              LinXForm(0, -1, 500, 1, 0, 0)};
     for (const LinXForm& form : forms) {
         plate->Transform(form);
         EXPECT_EQ(line->PlateNodes(), uv) << "the plate coordinates stay";
@@ -105,10 +104,10 @@ TEST(D1TlcPlate, LinesKeepTheirPlateCoordinatesThroughEveryTransform)
     plate->MoveBy(LPoint(-40, 25));
     plate->ScaleBy(1.25, 0.8, false, false);
     for (size_t i = 0; i < uv.size(); ++i)
-        EXPECT_LE((DPoint(line->GetEdge(uint32_t(i))) -
-                   plate->GetTransformator().TranslateDouble(uv[i]))
-                      .Length(),
-                  0.71);
+        EXPECT_LE(
+            (DPoint(line->GetEdge(uint32_t(i))) - plate->GetTransformator().TranslateDouble(uv[i]))
+                .Length(),
+            0.71);
 }
 
 TEST(D1TlcPlate, EndNodesStayOnTheNearerSideOfThePlate)
@@ -124,15 +123,13 @@ TEST(D1TlcPlate, EndNodesStayOnTheNearerSideOfThePlate)
     start->SetEdge(1, LPoint(20, 70));
     EXPECT_EQ(start->GetEdge(1), LPoint(100, 70)) << "B-C was the nearer side";
 
-    auto between = std::make_shared<D1TlcLineOverlay>(Line({LPoint(50, 10), LPoint(100, 10)},
-                                                           LANE_LINETYPE_POLYLINE),
-                                                      plate.get(), 0);
+    auto between = std::make_shared<D1TlcLineOverlay>(
+        Line({LPoint(50, 10), LPoint(100, 10)}, LANE_LINETYPE_POLYLINE), plate.get(), 0);
     between->SetEdge(0, LPoint(70, 30));
     EXPECT_EQ(between->GetEdge(0), LPoint(0, 30)) << "equal distances: side A-D";
 
     // A line without a plate takes any point.
-    D1TlcLineOverlay loose(Line({LPoint(0, 0), LPoint(10, 0)}, LANE_LINETYPE_POLYLINE), nullptr,
-                           1);
+    D1TlcLineOverlay loose(Line({LPoint(0, 0), LPoint(10, 0)}, LANE_LINETYPE_POLYLINE), nullptr, 1);
     loose.SetEdge(0, LPoint(-7, 9));
     EXPECT_EQ(loose.GetEdge(0), LPoint(-7, 9));
 }
@@ -142,8 +139,8 @@ TEST(D1TlcPlate, InnerNodesStayBetweenTheirNeighbours)
     // The middle node goes onto the nearer of the lines through its
     // neighbours along the run direction when it is dragged beyond them.
     auto plate = Upright(DPoint(0, 0), 100, 200);
-    auto line = SetOrigin(*plate, {LPoint(0, 50), LPoint(50, 60), LPoint(100, 50)},
-                          LANE_LINETYPE_POLYLINE);
+    auto line =
+        SetOrigin(*plate, {LPoint(0, 50), LPoint(50, 60), LPoint(100, 50)}, LANE_LINETYPE_POLYLINE);
     struct Case
     {
         LPoint to, expected;
@@ -174,8 +171,8 @@ TEST(D1TlcPlate, InnerNodesStayBetweenTheirNeighbours)
 TEST(D1TlcPlate, AnArcBeyondAHalfCircleAndAnImpossibleParabolaAreRefused)
 {
     auto plate = Upright(DPoint(0, 0), 200, 200);
-    auto arc = SetOrigin(*plate, {LPoint(0, 100), LPoint(100, 60), LPoint(200, 100)},
-                         LANE_LINETYPE_ARC);
+    auto arc =
+        SetOrigin(*plate, {LPoint(0, 100), LPoint(100, 60), LPoint(200, 100)}, LANE_LINETYPE_ARC);
     arc->SetEdge(1, LPoint(100, 0));
     EXPECT_EQ(arc->GetEdge(1), LPoint(100, 0)) << "an exact half circle is accepted";
     arc->SetEdge(1, LPoint(100, -20));
@@ -213,8 +210,8 @@ TEST(D1TlcPlate, LanesCrossParabolasAndArcsWhereTheClosedFormsSay)
         const double u = (x - 200) / 200.0;
         EXPECT_NEAR(Crossing(*parabola, x), 150 + 100 * u * u, 1e-6) << x;
     }
-    auto arc = SetOrigin(*plate, {LPoint(0, 60), LPoint(200, 20), LPoint(400, 60)},
-                         LANE_LINETYPE_ARC);
+    auto arc =
+        SetOrigin(*plate, {LPoint(0, 60), LPoint(200, 20), LPoint(400, 60)}, LANE_LINETYPE_ARC);
     for (int32_t x : {1, 50, 100, 200, 333}) {
         const double dx = x - 200.0;
         EXPECT_NEAR(Crossing(*arc, x), 540 - std::sqrt(520.0 * 520.0 - dx * dx), 1e-6) << x;
@@ -240,9 +237,9 @@ TEST(D1TlcPlate, ParabolicLinesWithoutThreeNodesArePolygons)
     auto plate = Upright(DPoint(0, 0), 400, 300);
     auto two = SetOrigin(*plate, {LPoint(0, 100), LPoint(400, 200)}, LANE_LINETYPE_PARABEL);
     EXPECT_NEAR(Crossing(*two, 100), 125, 1e-9);
-    auto four = SetOrigin(*plate,
-                          {LPoint(0, 100), LPoint(100, 200), LPoint(300, 200), LPoint(400, 100)},
-                          LANE_LINETYPE_PARABEL);
+    auto four =
+        SetOrigin(*plate, {LPoint(0, 100), LPoint(100, 200), LPoint(300, 200), LPoint(400, 100)},
+                  LANE_LINETYPE_PARABEL);
     EXPECT_NEAR(Crossing(*four, 50), 150, 1e-9);
     EXPECT_NEAR(Crossing(*four, 200), 200, 1e-9);
     EXPECT_NEAR(Crossing(*four, 350), 150, 1e-9);
@@ -297,8 +294,7 @@ TEST(D1TlcPlate, ALabelTooCloseToThePlateOutlineGoesToTheOtherSideOfTheLine)
     EXPECT_GT(mirrored.Y(), 4) << "the other side of the line";
     EXPECT_EQ(mirrored.X(), away.X());
     // Without a parent the label sits on node 0.
-    D1TlcLineOverlay loose(Line({LPoint(5, 6), LPoint(50, 6)}, LANE_LINETYPE_POLYLINE), nullptr,
-                           0);
+    D1TlcLineOverlay loose(Line({LPoint(5, 6), LPoint(50, 6)}, LANE_LINETYPE_POLYLINE), nullptr, 0);
     EXPECT_EQ(loose.GetLabelAnchor(&canvas.out), LPoint(5, 6));
 }
 

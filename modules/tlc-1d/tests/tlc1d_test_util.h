@@ -72,7 +72,7 @@ inline void PlacePlate(D1TlcPlateOverlay& plate, const DPoint& a, const DPoint& 
 
 // A vertical lane from (x, y0) down to (x, y1) with one profile of samples.
 inline std::shared_ptr<d1test::StraightLane> VerticalLane(int32_t x, int32_t y0, int32_t y1,
-                                                         const std::vector<double>& samples)
+                                                          const std::vector<double>& samples)
 {
     auto lane = std::make_shared<d1test::StraightLane>(LPoint(x, y0), LPoint(x, y1));
     lane->Fill(samples.empty() ? std::vector<double>(size_t(y1 - y0 + 1), 0.0) : samples);
