@@ -3,11 +3,26 @@
 #include "base/geometry/d_line.h"
 #include "data2d/region/region_editors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using SV::T_POINT;
 using SV::T_RECTANGLE;
 using LRect = T_RECTANGLE<int32_t>;
+
+namespace {
+
+// The rectangle grown by the margin on every side, held within the range of
+// the coordinates (a damaged file may place a shape at the very edge).
+LRect Grown(const LRect& r, int32_t margin)
+{
+    auto at = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX)); };
+    return LRect(at(int64_t(r.Left()) - margin), at(int64_t(r.Top()) - margin),
+                 at(int64_t(r.Right()) + margin), at(int64_t(r.Bottom()) + margin));
+}
+
+} // namespace
 
 // --------------------------------------------------------- DRectangleOverlay
 
@@ -162,7 +177,7 @@ void RoiOverlay::recalcBounds()
     LRect e = GetBounds(true);
     for (const OverlayPtr& child : m_children)
         if (child) e.Union(child->GetBounds(true));
-    if (!e.IsEmpty()) e = LRect(e.Left() - 10, e.Top() - 10, e.Right() + 10, e.Bottom() + 10);
+    if (!e.IsEmpty()) e = Grown(e, 10);
     m_extension = e;
 }
 

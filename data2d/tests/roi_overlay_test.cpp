@@ -138,6 +138,20 @@ TEST(RoiOverlay, FormsWithExtremeOrZeroCoefficientsAreRefused)
         EXPECT_TRUE(plate->CanBeTransformed(LinXForm(c.m))) << c.what;
 }
 
+TEST(RoiOverlay, AnExtensionAtTheEdgeOfTheCoordinatesStaysInRange)
+{
+    // A damaged file may place a ROI at the largest coordinates: its
+    // extension, the bounds grown by 10, stops at the range's ends.
+    TestPlate plate;
+    plate.SetCheckIfCanBeTransformed(false);
+    Place(plate, LRect(INT32_MAX - 100, INT32_MIN + 5, INT32_MAX, INT32_MIN + 200));
+    plate.recalcBounds();
+    const LRect e = plate.GetExtension();
+    EXPECT_EQ(e.Right(), INT32_MAX);
+    EXPECT_EQ(e.Top(), INT32_MIN + 1);
+    EXPECT_LT(e.Left(), INT32_MAX - 100);
+}
+
 TEST(RoiOverlay, MovesAndScalesReachTheChildrenUnchecked)
 {
     // MoveBy moves the children by the same offset and the extension follows;

@@ -1,0 +1,79 @@
+// The 2D TLC part giving 5,000 regions their Rf pairs through a turned
+// plate's start/front rectangle against the 5,000 positions transformed
+// alone by the same inverse transform.
+#include "bench/bench_util.h"
+
+#include "data2d/list/region_list.h"
+#include "data2d/region/polygon_overlay.h"
+#include "modules/tlc-2d/d2_tlc_doc_data.h"
+#include "overlay/core/overlay_event.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kRegions = 5000;
+
+class MeasuredRegion : public PolygonOverlay
+{
+public:
+    MeasuredRegion(double x, double y) { SetMeasured(1, 0, 1, 1, 0, DPair(x, y)); }
+};
+
+struct Plate
+{
+    RegionList regions;
+    std::vector<DPoint> positions;
+    D2TlcDocData tlc{nullptr, D2TlcDocData::XID, nullptr};
+
+    Plate()
+    {
+        const double c = std::cos(0.3), s = std::sin(0.3);
+        const auto& plate = tlc.GetPlateParam();
+        plate->Transform(LinXForm(4000 * c, -3000 * s, 500, 4000 * s, 3000 * c, 200));
+        OverlayEvent accept(plate, OVREVT_ACCEPT, 0);
+        (void)tlc.OverlayPlateEventHandler(&accept);
+        const std::vector<std::uint8_t> noise = VexaBench::NoiseBytes(size_t(kRegions) * 2, 11);
+        for (int i = 0; i < kRegions; ++i) {
+            const DPoint p(500 + noise[size_t(i) * 2] * 15.0,
+                           200 + noise[size_t(i) * 2 + 1] * 12.0);
+            positions.push_back(p);
+            regions.push_back(std::make_shared<MeasuredRegion>(p.X(), p.Y()));
+        }
+        if (tlc.Recalculate(regions) != kRegions) std::abort();
+    }
+};
+
+Plate& ThePlate()
+{
+    static Plate p;
+    return p;
+}
+
+void TransformOnly(benchmark::State& state)
+{
+    Plate& p = ThePlate();
+    const LinXForm& inverse = p.tlc.GetPlateOverlay()->SF()->GetInverseTransformator();
+    std::vector<DPoint> out(p.positions.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < p.positions.size(); ++i)
+            out[i] = inverse.TranslateDouble(p.positions[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void Recalculate(benchmark::State& state)
+{
+    Plate& p = ThePlate();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.tlc.Recalculate(p.regions));
+}
+
+} // namespace
+
+BENCHMARK(TransformOnly)->Name("tlc2d/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Recalculate)->Name("tlc2d/recalculate")->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -1,0 +1,196 @@
+#include "modules/tlc-1d/d1_tlc_control.h"
+
+#include "data1d/document/lane_data.h"
+#include "framework/data/x_data.h"
+#include "framework/window/x_doc_win.h"
+#include "gui/x_printer.h"
+#include "image/display/gray_scale_image.h"
+#include "modules/tlc-1d/d1_tlc_doc_data.h"
+#include "modules/tlc-common/tlc_common.h"
+
+#include <vector>
+
+namespace {
+
+enum : int
+{
+    MSG_IMAGE_CHANGED = 2,
+    MSG_EXTENT = 11,
+    MSG_LANES_CHANGED = 1000,
+    MSG_LANES_RENUMBERED = 1002,
+    MSG_RUN_DIRECTION = 1033,
+    MSG_OUTLINE = 1020,
+    MSG_PLATE_PLACED = 1021,
+    MSG_LANES_UPDATE = 3,
+    MSG_REPAINT = 4,
+    MSG_GEOMETRY = 8,
+    MSG_PANELS = 2001,
+    CMD_RF_NORMALIZE = 1009,
+};
+
+// The lines and the plate (and the lanes) take the image's overlay events.
+void SetPlateActive(D1TlcDocData& tlc, bool on)
+{
+    if (const auto plate = tlc.GetPlateOverlay()) {
+        plate->StateSet(TlcCommon::STATE_ACTIVE, on);
+        plate->StartFront().Activate(on);
+    }
+}
+
+} // namespace
+
+D1TlcControl::D1TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name)
+    : XControl(library, moduleFile, name, 0)
+{
+    SetFlags(FLAG_DEACTIVATE_ON_CHANGE, true);
+}
+
+D1TlcControl::~D1TlcControl() = default;
+
+D1TlcDocData* D1TlcControl::GetTlcData(const XData* data)
+{
+    return data ? dynamic_cast<D1TlcDocData*>(data->GetDocData(XID)) : nullptr;
+}
+
+XDocData* D1TlcControl::NewDocData(short xid, XData* data)
+{
+    return new D1TlcDocData(this, xid, data);
+}
+
+void D1TlcControl::InitData(XData& data, INITDATA_ACCESS access)
+{
+    D1TlcDocData* tlc = GetTlcData(&data);
+    if (!tlc) return;
+    tlc->InitData(data, access);
+    if (GetMenuWindow() && IsVisible() && IsEnabled()) {
+        SetPlateActive(*tlc, true);
+        tlc->Activate(true);
+    }
+    if (GrayScaleImage* image = TlcCommon::ImageOf(&data)) {
+        ImgOverlayManager& manager = image->GetOverlayManager();
+        manager.AddClient(D1TLC_TYPE_PLATE, tlc->GetOverlayPlateHandler());
+        manager.AddClient(D1TLC_TYPE_LINE, tlc->GetOverlaySFHandler());
+    }
+}
+
+void D1TlcControl::LoadConfig(XData& data, short xid)
+{
+    if (xid != -1 && xid != XID) return;
+    if (D1TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigLoad(GetApp(), GetName(), SV::String());
+}
+
+void D1TlcControl::SaveConfig(const XData& data, short xid)
+{
+    if (xid != -1 && xid != XID) return;
+    if (D1TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigSave(GetApp(), GetName(), SV::String());
+}
+
+void D1TlcControl::PaintOverlays(short kind, XOutput& output, XData& data)
+{
+    D1TlcDocData* tlc = GetTlcData(&data);
+    if (tlc && kind == IMAGE_XID && output.GetOutputDevice()) tlc->DrawImageOverlays(output);
+}
+
+void D1TlcControl::PrintOverlays(short kind, XPrinter& printer, XData& data)
+{
+    D1TlcDocData* tlc = GetTlcData(&data);
+    if (tlc && kind == IMAGE_XID) tlc->DrawImageOverlays(printer);
+}
+
+void D1TlcControl::ActivateControl(XDocWin* window, bool activate)
+{
+    XControl::ActivateControl(window, activate);
+    if (!window || window->XId() != IMAGE_XID) return;
+    XData* data = window->GetXData();
+    D1TlcDocData* tlc = GetTlcData(data);
+    if (GrayScaleImage* image = TlcCommon::ImageOf(data)) {
+        ImgOverlayManager& manager = image->GetOverlayManager();
+        if (activate) {
+            (void)manager.Activate(0, false, 0);
+            for (uint16_t type : {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE),
+                                  uint16_t(D1TLC_TYPE_PLATE)})
+                (void)manager.Activate(type, true, 0);
+        } else {
+            (void)manager.Activate(0, true, 0);
+        }
+    }
+    if (tlc) {
+        SetPlateActive(*tlc, activate);
+        if (!activate) (void)tlc->UnselectAll();
+    }
+    if (auto* lanes = data ? dynamic_cast<LaneData*>(data->GetDocData(LANES_XID)) : nullptr)
+        (void)lanes->ChangeStudy(activate ? 1 : 0);
+}
+
+XParam D1TlcControl::ReceiveMessage(short sender, int message, XParam param, XData* data)
+{
+    D1TlcDocData* tlc = GetTlcData(data);
+    LaneData* lanes = data ? dynamic_cast<LaneData*>(data->GetDocData(LANES_XID)) : nullptr;
+    if (sender == IMAGE_XID && message == MSG_IMAGE_CHANGED) {
+        if (data && data == GetXData()) GetPanelList().UpdateAll();
+        return 0;
+    }
+    if (sender == IMAGE_XID && message == MSG_EXTENT) {
+        auto* rect = reinterpret_cast<SV::T_RECTANGLE<int32_t>*>(param);
+        if (!rect || !tlc) return 0;
+        if (const auto plate = tlc->GetPlateOverlay()) {
+            plate->recalcBounds();
+            rect->Union(plate->GetExtension());
+        }
+        return 1;
+    }
+    if (sender == LANES_XID && (message == MSG_LANES_CHANGED || message == MSG_LANES_RENUMBERED)) {
+        if (tlc && lanes) (void)tlc->UpdateLaneRF(lanes->GetLanes());
+        return 0;
+    }
+    if (sender == LANES_XID && message == MSG_RUN_DIRECTION) {
+        if (tlc && tlc->GetRoiIsSet())
+            if (auto* point = reinterpret_cast<DPoint*>(param)) *point = tlc->DPointRunDirection();
+        return 1;
+    }
+    if (sender == XID) {
+        switch (message) {
+        case MSG_LANES_UPDATE:
+            if (tlc && lanes) (void)tlc->UpdateLaneRF(lanes->GetLanes());
+            if (data) data->InvalidateWindow(LANES_XID);
+            GetPanelList().UpdateAll();
+            return 1;
+        case MSG_REPAINT:
+            if (data) data->InvalidateWindow(IMAGE_XID);
+            return 1;
+        case MSG_GEOMETRY:
+            GetPanelList().UpdateAll();
+            if (data) data->InvalidateWindow(IMAGE_XID);
+            return 0;
+        case MSG_PANELS:
+            GetPanelList().UpdateAll();
+            return 0;
+        default:
+            return 0;
+        }
+    }
+    if (sender == -1 && (message == MSG_OUTLINE || message == MSG_PLATE_PLACED)) {
+        D1TlcDocData* owner = data ? tlc : GetTlcData(GetXData());
+        const auto plate = owner ? owner->GetPlateOverlay() : nullptr;
+        if (!plate) return 0;
+        if (auto* outline = reinterpret_cast<std::vector<SV::T_POINT<int32_t>>*>(param)) {
+            outline->clear();
+            for (uint32_t i = 0; i < plate->GetEdgeCount(); ++i)
+                outline->push_back(plate->GetEdge(i));
+        }
+        if (message == MSG_OUTLINE) return 1;
+        return owner->GetRoiIsSet() ? 1 : 0;
+    }
+    return 0;
+}
+
+XParam D1TlcControl::ReceiveCommand(int command, XParam param, XData* data)
+{
+    if (command != CMD_RF_NORMALIZE) return 0;
+    D1TlcDocData* tlc = GetTlcData(data);
+    auto* lanes = data ? dynamic_cast<LaneData*>(data->GetDocData(LANES_XID)) : nullptr;
+    if (!tlc || !lanes) return 0;
+    const XERROR e =
+        tlc->RFNormalizeLanes(lanes->GetLanes(), short(param & 0xFFFF), param > 0xFFFF);
+    return e == XERR_NONE ? 1 : 0;
+}

@@ -1,0 +1,13 @@
+// The module's one export: the 1D TLC control, by its name in any letter
+// case.
+#include "framework/extension/x_app_ext_factory.h"
+#include "modules/tlc-1d/d1_tlc_control.h"
+
+#include <strings.h>
+
+VX_APP_EXT_FACTORY(library, file, name)
+{
+    if (!library || !name) return nullptr;
+    if (strcasecmp(name, "1D TLC Control") == 0) return new D1TlcControl(*library, file, name);
+    return nullptr;
+}

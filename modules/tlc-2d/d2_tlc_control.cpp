@@ -1,0 +1,166 @@
+#include "modules/tlc-2d/d2_tlc_control.h"
+
+#include "data2d/region/region_overlay.h"
+#include "framework/data/x_data.h"
+#include "framework/window/x_doc_win.h"
+#include "gui/x_printer.h"
+#include "image/display/gray_scale_image.h"
+#include "modules/tlc-2d/d2_tlc_doc_data.h"
+#include "modules/tlc-common/tlc_common.h"
+
+namespace {
+
+enum : int
+{
+    MSG_2D_IMAGE_CHANGED = 2,
+    MSG_2D_EXTENT = 11,
+    MSG_2D_REGIONS_CHANGED = 3,
+    MSG_2D_UPDATE = 3,
+    MSG_2D_GEOMETRY = 8,
+    MSG_2D_PLATE = 2000,
+    MSG_2D_CONTROL_PANELS = 2001,
+};
+
+void SetPlateActive(D2TlcDocData& tlc, bool on)
+{
+    if (const auto plate = tlc.GetPlateOverlay()) {
+        plate->StateSet(TlcCommon::STATE_ACTIVE, on);
+        plate->StartFront().Activate(on);
+    }
+}
+
+} // namespace
+
+D2TlcControl::D2TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name)
+    : XControl(library, moduleFile, name, 1)
+{
+    SetFlags(FLAG_DEACTIVATE_ON_CHANGE, true);
+}
+
+D2TlcControl::~D2TlcControl() = default;
+
+D2TlcDocData* D2TlcControl::GetTlcData(const XData* data)
+{
+    return data ? dynamic_cast<D2TlcDocData*>(data->GetDocData(XID)) : nullptr;
+}
+
+XDocData* D2TlcControl::NewDocData(short xid, XData* data)
+{
+    return new D2TlcDocData(this, xid, data);
+}
+
+void D2TlcControl::InitData(XData& data, INITDATA_ACCESS access)
+{
+    if (!GetTlcData(&data)) data.AddDocData(new D2TlcDocData(this, XID, &data));
+    D2TlcDocData* tlc = GetTlcData(&data);
+    if (!tlc) return;
+    tlc->InitData(data, access);
+    if (GetMenuWindow() && IsVisible() && IsEnabled()) {
+        SetPlateActive(*tlc, true);
+        tlc->Activate(true);
+    }
+    if (GrayScaleImage* image = TlcCommon::ImageOf(&data)) {
+        ImgOverlayManager& manager = image->GetOverlayManager();
+        manager.AddClient(D2TLC_TYPE_START_FRONT, tlc->GetOverlaySFHandler());
+        manager.AddClient(D2TLC_TYPE_PLATE, tlc->GetOverlayPlateHandler());
+    }
+}
+
+void D2TlcControl::LoadConfig(XData& data, short xid)
+{
+    if (xid != -1 && xid != XID) return;
+    if (D2TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigLoad(GetApp(), GetName(), SV::String());
+}
+
+void D2TlcControl::SaveConfig(const XData& data, short xid)
+{
+    if (xid != -1 && xid != XID) return;
+    if (D2TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigSave(GetApp(), GetName(), SV::String());
+}
+
+void D2TlcControl::PaintOverlays(short kind, XOutput& output, XData& data)
+{
+    D2TlcDocData* tlc = GetTlcData(&data);
+    if (tlc && kind == IMAGE_XID && output.GetOutputDevice()) tlc->DrawImageOverlays(output);
+}
+
+void D2TlcControl::PrintOverlays(short kind, XPrinter& printer, XData& data)
+{
+    D2TlcDocData* tlc = GetTlcData(&data);
+    if (tlc && kind == IMAGE_XID) tlc->DrawImageOverlays(printer);
+}
+
+void D2TlcControl::ActivateControl(XDocWin* window, bool activate)
+{
+    XControl::ActivateControl(window, activate);
+    if (!window || window->XId() != IMAGE_XID) return;
+    XData* data = window->GetXData();
+    if (GrayScaleImage* image = TlcCommon::ImageOf(data)) {
+        ImgOverlayManager& manager = image->GetOverlayManager();
+        if (activate) {
+            (void)manager.Activate(0, false, 0);
+            (void)manager.Activate(D2TLC_TYPE_START_FRONT, true, 0);
+            (void)manager.Activate(D2TLC_TYPE_PLATE, true, 0);
+        } else {
+            (void)manager.Activate(0, true, 0);
+        }
+    }
+    if (D2TlcDocData* tlc = GetTlcData(data)) {
+        SetPlateActive(*tlc, activate);
+        if (!activate) (void)tlc->UnselectAll();
+    }
+}
+
+bool D2TlcControl::CmdRecalculate(XParam, XData* data)
+{
+    D2TlcDocData* tlc = GetTlcData(data);
+    RegionList* regions = tlc ? tlc->GetRegionList() : nullptr;
+    if (!regions) return false;
+    (void)tlc->Recalculate(*regions);
+    return true;
+}
+
+XParam D2TlcControl::ReceiveMessage(short sender, int message, XParam param, XData* data)
+{
+    D2TlcDocData* tlc = GetTlcData(data);
+    if (sender == IMAGE_XID && message == MSG_2D_IMAGE_CHANGED) {
+        GetPanelList().UpdateAll();
+        return 0;
+    }
+    if (sender == IMAGE_XID && message == MSG_2D_EXTENT) {
+        auto* rect = reinterpret_cast<SV::T_RECTANGLE<int32_t>*>(param);
+        if (!rect || !tlc) return 0;
+        if (const auto plate = tlc->GetPlateOverlay()) {
+            plate->recalcBounds();
+            rect->Union(plate->GetExtension());
+        }
+        return 1;
+    }
+    if (sender == REGIONS_XID && message == MSG_2D_REGIONS_CHANGED) {
+        (void)CmdRecalculate(param, data);
+        return 0;
+    }
+    if (sender != XID) return 0;
+    switch (message) {
+    case MSG_2D_UPDATE:
+    case MSG_2D_GEOMETRY:
+        if (data) {
+            data->InvalidateWindow(REGIONS_XID);
+            data->InvalidateWindow(IMAGE_XID);
+        }
+        GetPanelList().UpdateAll();
+        return 1;
+    case MSG_2D_PLATE:
+        // The region table asks with the address of a region pointer.
+        if (auto** region = reinterpret_cast<RegionOverlay**>(param)) {
+            const auto plate = tlc && tlc->GetRoiIsSet() ? tlc->GetPlateOverlay() : nullptr;
+            *region = plate.get();
+        }
+        return 1;
+    case MSG_2D_CONTROL_PANELS:
+        GetPanelList().UpdateAll();
+        return 0;
+    default:
+        return 0;
+    }
+}

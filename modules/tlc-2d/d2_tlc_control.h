@@ -1,0 +1,39 @@
+#pragma once
+// The "2D TLC Control" (extension 142): it gives every evaluation it
+// initialises a 2D TLC part, registers the part's plate and start/front
+// handlers with the image's overlay manager, lets only those two take
+// overlay events while it is the active control, paints the plate over the
+// image, recalculates the regions' Rf pairs when the region table reports
+// changed regions (40, 3), and hands the region table the placed plate
+// (142, 2000). Its panels come with the definition panels.
+
+#include "framework/extension/x_control.h"
+
+class D2TlcDocData;
+
+class D2TlcControl : public XControl
+{
+public:
+    static constexpr short XID = 142;
+    static constexpr short IMAGE_XID = 10;
+    static constexpr short REGIONS_XID = 40;
+
+    D2TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name);
+    ~D2TlcControl() override;
+
+    XDocData* NewDocData(short xid, XData* data) override;
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+    void LoadConfig(XData& data, short xid) override;
+    void SaveConfig(const XData& data, short xid) override;
+    void PaintOverlays(short kind, XOutput& output, XData& data) override;
+    void PrintOverlays(short kind, XPrinter& printer, XData& data) override;
+    void ActivateControl(XDocWin* window, bool activate) override;
+    XParam ReceiveMessage(short sender, int message, XParam param, XData* data) override;
+    short XId() const override { return XID; }
+
+    void DeActivateData() {}
+    // The regions' Rf pairs; false without TLC data or region list.
+    bool CmdRecalculate(XParam param, XData* data);
+
+    static D2TlcDocData* GetTlcData(const XData* data);
+};

@@ -1,0 +1,170 @@
+#pragma once
+// The 2D TLC part of an evaluation (data part 142): the plate of the image
+// with its start/front rectangle (D2TlcData), and what turns it into the Rf
+// pairs of the regions (D2TlcDocData): a region's position mapped through
+// the inverse transform of the start/front rectangle is its (Rf1, Rf2), 0
+// on the origin sides, 1 on the front sides, unclamped; without a plate
+// every region's Rf point is (1e100, 1e100). The template plate is built in
+// Rf coordinates and placed over the image for the two run directions
+// (UnitSquareToRect). The part answers the overlay events of the plate
+// (3112) and of the start/front rectangle (3111), draws the plate, and
+// keeps it in the evaluation file (1 font, 2 draw switch, 77 the plate, 78
+// and 79 the run directions, 80 whether a plate was placed) and in the
+// settings group "2D TLC Control". The regions are the evaluation's part
+// 40 (the region table's region list).
+//
+// Pending update bits: 4 geometry or selection (recalculate, tell every
+// extension (142, 2001), repaint), 8 and 16 edit progress of the plate and
+// of the start/front rectangle (refresh the control's panels).
+
+#include "framework/data/x_doc_data.h"
+#include "modules/tlc-2d/d2_tlc_overlays.h"
+#include "overlay/core/img_overlay_list.h"
+#include "platform/sv/font.h"
+#include "platform/sv/link.h"
+
+#include <memory>
+
+class RegionList;
+
+// The image-to-Rf transform's inverse: the unit square of (Rf1, Rf2) onto
+// the rectangle, Rf (0, 0) where both runs start. A pair of directions
+// that is not perpendicular gives the identity.
+void UnitSquareToRect(LinXForm& result, short direction1, short direction2, double x0, double y0,
+                      double x1, double y1);
+// The plate's sides T(0, 0) -> T(0, 1) and T(0, 0) -> T(1, 0) get the
+// lengths a and b (a side of 1e-100 or less keeps its far corner).
+void SetPlateEdgeLengths(D2TlcPlateOverlay* plate, double a, double b);
+
+class D2TlcData
+{
+public:
+    enum : int32_t
+    {
+        EDIT_START_FRONT = 0x1,
+        EDIT_PLATE = 0x2,
+        EDIT_LIST = 0x4,
+    };
+
+    D2TlcData();
+    D2TlcData(const D2TlcData& other);
+    D2TlcData& operator=(const D2TlcData& other);
+    virtual ~D2TlcData();
+
+    const SV::Font& GetFont() const { return m_font; }
+    void SetFont(const SV::Font& font) { m_font = font; }
+    bool GetDrawOn() const { return m_drawOn; }
+    void SetDrawOn(bool on) { m_drawOn = on; }
+    bool IsActive() const { return m_active; }
+    void Activate(bool on) { m_active = on; }
+    int32_t GetEditState() const { return m_editState; }
+    void SetEditState(int32_t state) { m_editState = state; }
+    bool IsStartFrontInEdit() const { return (m_editState & EDIT_START_FRONT) != 0; }
+    bool IsPlateInEdit() const { return (m_editState & EDIT_PLATE) != 0; }
+    bool IsAnyInEdit() const { return m_editState != 0; }
+    short GetRoiIsSet() const { return m_roiIsSet; }
+    // A shown plate is active exactly while the flag is set.
+    void SetRoiIsSet(bool flag);
+
+    ImgOverlayList& GetPlateList() { return m_plateList; }
+    const ImgOverlayList& GetPlateList() const { return m_plateList; }
+    bool IsPlateSet() const { return !m_plateList.empty(); }
+    std::shared_ptr<D2TlcPlateOverlay> GetPlateOverlay() const;
+    const std::shared_ptr<D2TlcPlateOverlay>& GetPlateParam() const { return m_plateParam; }
+    const std::shared_ptr<D2TlcStartFrontOverlay>& GetStartFrontParam() const
+    {
+        return m_startFrontParam;
+    }
+
+    int32_t SelCount() const;
+    void SelectionAdjust();
+    // Bit 1 the plate, bit 2 the start/front rectangle selected.
+    uint16_t SelectionState() const;
+    int32_t UnselectAll();
+
+protected:
+    SV::Font m_font;
+    bool m_drawOn = true;
+    bool m_active = false;
+    short m_runDirection1 = 8;
+    short m_runDirection2 = 1;
+    int32_t m_editState = 0;
+    ImgOverlayList m_plateList;
+    std::shared_ptr<D2TlcPlateOverlay> m_plateParam;
+    std::shared_ptr<D2TlcStartFrontOverlay> m_startFrontParam;
+    short m_roiIsSet = 0;
+};
+
+class D2TlcDocData : public XDocData, public D2TlcData, public SV::LinkHdl, public EventHdl
+{
+public:
+    static constexpr short XID = 142;
+    static constexpr short IMAGE_XID = 10;
+    static constexpr short REGIONS_XID = 40;
+
+    enum : uint32_t
+    {
+        UPDATE_GEOMETRY = 0x4,
+        UPDATE_PLATE_EDIT = 0x8,
+        UPDATE_START_FRONT_EDIT = 0x10,
+    };
+
+    D2TlcDocData(XAppExtension* extension, short xid, XData* data);
+    D2TlcDocData(const D2TlcDocData&) = delete;
+    D2TlcDocData& operator=(const D2TlcDocData&) = delete;
+    ~D2TlcDocData() override;
+
+    // --- XDocData --------------------------------------------------------
+    void Registrate(XLoadList* list, short mode, void* user) override;
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+    // A new template plate.
+    void ResetData() override;
+    void ImportData(const XData& other) override;
+    void* GetData() override { return static_cast<D2TlcData*>(this); }
+    bool HasData() const override { return true; }
+    XParam ReceiveMessage(short, int, XParam, XData*) override { return 0; }
+    XParam ReceiveCommand(int, XParam, XData*) override { return 0; }
+
+    // --- the TLC part ------------------------------------------------------
+    void UpdateChanges(uint32_t bits);
+    void DrawImageOverlays(XOutput& output);
+    void ConfigSave(XApp* app, const SV::String& group, const SV::String& second) const;
+    void ConfigLoad(XApp* app, const SV::String& group, const SV::String& second);
+    // The second direction turned perpendicular to the first when it is
+    // not; a new template placed for them.
+    void RunDirectionReset(DIRECTION direction1, DIRECTION direction2);
+    void RunDirectionGet(DIRECTION& direction1, DIRECTION& direction2) const;
+    // The evaluation's regions; 0 without a region list.
+    int Recalculate();
+    // Every region's Rf point; the number of regions.
+    int Recalculate(RegionList& regions);
+
+    // --- overlay events ------------------------------------------------
+    int32_t OverlayPlateEventHandler(OverlayEvent* event);
+    int32_t OverlaySFEventHandler(OverlayEvent* event);
+    EventLink GetOverlayPlateHandler()
+    {
+        return EventLink(this, &D2TlcDocData::OverlayPlateEventHandler);
+    }
+    EventLink GetOverlaySFHandler()
+    {
+        return EventLink(this, &D2TlcDocData::OverlaySFEventHandler);
+    }
+    // The plate's start/front list, then the plate.
+    void FillImgOverlayListFromThis(ImgOverlayList& list) const;
+
+    // The evaluation's region list (part 40), or null.
+    RegionList* GetRegionList() const;
+
+private:
+    int32_t OverlayEvtSelect(OverlayEvent* event);
+    void OverlayEvtActionDone();
+    void OverlayEvtAfterSelect();
+    void OverlayPlateEvtInitEditor(OverlayEvent* event);
+    void OverlayPlateEvtDragAction(OverlayEvent* event);
+    void OverlaySFEvtInitEditor(OverlayEvent* event);
+    void OverlaySFEvtDragAction(OverlayEvent* event);
+    void TellControl();
+
+    uint32_t m_updateFlags = 0;
+};
