@@ -38,6 +38,7 @@
 #include <vector>
 
 class DlgPanelWindow;
+class LinkMessages;
 class MostRecentUsedList;
 class OpenSaveXDataInterface;
 class ProgressDialog;
@@ -247,9 +248,10 @@ public:
 protected:
     // Links the study's entries of one kind that the list lacks and puts
     // the list in the study's order, with a separator for each "Separator"
-    // entry; link messages go to parent.
+    // entry; link messages are collected in messages, shown once for the
+    // whole study change.
     void LinkStudyModules(Study* study, XAppExtList* list, const std::vector<XModule*>& entries,
-                          SV::Window* parent);
+                          LinkMessages& messages);
 
 public:
     // --- Menus, tool boxes, controls, mouse modes (x_app_menu.cpp,

@@ -123,6 +123,10 @@ int32_t XApp::SelectEditHdl(SV::Menu* menu)
     if (!menu || !window) return 1;
     const uint16_t id = menu->GetCurItemId();
     if (id == ID_UNDO || id == ID_REDO) {
+        // The menu's items are all enabled again once it closes, so that
+        // their keys reach this handler: while an editor runs, the keys do
+        // what the open menu shows, nothing (the edit ends first).
+        if (window->GetXEditor()) return 1;
         if (m_activeData) {
             UndoBuffer& undo = m_activeData->GetUndoBuffer();
             if (id == ID_UNDO && undo.CanUndo()) undo.Undo();

@@ -194,9 +194,9 @@ void MenuData::Sync(MenuItem& rItem) const
     a->setText(QtText(rItem.aText));
     if (rItem.pImage) a->setIcon(QIcon(QPixmap::fromImage(*rItem.pImage)));
     a->setEnabled(rItem.bEnabled);
-    const bool bCheckable =
-        rItem.bChecked || (rItem.nBits & (MIB_CHECKABLE | MIB_AUTOCHECK | MIB_RADIOCHECK));
-    a->setCheckable(bCheckable);
+    // A check mark shows only while the item is checked: the toolkit would
+    // draw an empty box beside every checkable item that is not.
+    a->setCheckable(rItem.bChecked);
     a->setChecked(rItem.bChecked);
     a->setStatusTip(rItem.aHelpText.ToQString());
     a->setShortcut(QtShortcut(rItem.aAccel));
