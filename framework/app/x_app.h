@@ -197,6 +197,10 @@ public:
     void SetStatus(SV::StatusBar* bar);
     void SetStatusText(const SV::String& text);
     void SetStatusItemText(unsigned short id, const SV::String& text);
+    // The hint of the editor that runs in the active document window, which
+    // the status bar shows again once a menu's or tool's help text goes;
+    // empty without one.
+    SV::String GetEditorHint() const;
 
     XProgress* BeginProgress(const SV::String& text, int32_t maximum, unsigned flags);
     bool Progress(int32_t value);

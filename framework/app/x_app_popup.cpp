@@ -162,11 +162,15 @@ int32_t XApp::ActivateEditHdl(SV::Menu* menu)
                 menu->SetItemText(id, FirstWord(menu->GetItemText(id)) + " '" + command + "'");
                 menu->EnableItem(id, true);
             };
-            if (undo.CanUndo())
+            // While an editor runs, its edit is not in the buffer yet: undo
+            // and redo wait for its end (their keys too, SelectEditHdl).
+            const XDocWin* window = GetActiveDocWin();
+            const bool editing = window && window->GetXEditor();
+            if (undo.CanUndo() && !editing)
                 name(ID_UNDO, undo.GetUndoGUIName());
             else
                 cutBack(ID_UNDO);
-            if (undo.CanRedo())
+            if (undo.CanRedo() && !editing)
                 name(ID_REDO, undo.GetRedoGUIName());
             else
                 cutBack(ID_REDO);

@@ -7,6 +7,8 @@
 #include "framework/data/x_command.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/window_fixture.h"
+#include "framework/window/x_doc_win.h"
+#include "framework/window/x_editor.h"
 #include "framework/x_ids.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/help.h"
@@ -247,6 +249,41 @@ TEST_F(WindowMenuTest, UndoItemsFollowTheStudyAndTheActiveEvaluation)
     app.DeactivateEditHdl(edit);
     EXPECT_TRUE(edit->IsItemEnabled(ID_COPY));
     app.SetActive(nullptr);
+}
+
+// Once the menu closes its items are enabled again, so that their keys
+// reach the handler: while an editor runs, Undo (Ctrl+Z) does what the
+// open menu shows, nothing; after the editor it undoes.
+TEST_F(WindowMenuTest, UndoKeyWaitsWhileAnEditorRuns)
+{
+    UseStudy(0x400);
+    app.InitStudyMenu();
+    SV::PopupMenu* edit = MainPopup(MENU_EDIT);
+    TestDocument* doc = app.AddDocument(10, "Image");
+    XData* data = doc->NewDoc(nullptr, nullptr);
+    ASSERT_NE(data, nullptr);
+    app.ActivateXDoc(doc, data);
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(app.GetActiveDocWin(), window);
+    ShiftCommand shift(*data);
+    ASSERT_TRUE(shift.Do());
+
+    struct Editor : XEditor
+    {
+    } editor;
+    window->SetXEditor(&editor);
+    app.ActivateEditHdl(edit);
+    EXPECT_FALSE(edit->IsItemEnabled(ID_UNDO)) << "the open menu shows no undo";
+    app.DeactivateEditHdl(edit);
+    EXPECT_TRUE(edit->SelectItem(ID_UNDO)) << "the key reaches the item";
+    EXPECT_TRUE(data->GetUndoBuffer().CanUndo()) << "nothing was undone under the editor";
+
+    window->SetXEditor(nullptr);
+    EXPECT_TRUE(edit->SelectItem(ID_UNDO));
+    EXPECT_FALSE(data->GetUndoBuffer().CanUndo()) << "without the editor the key undoes";
+    EXPECT_TRUE(data->GetUndoBuffer().CanRedo());
+    app.ActivateXDoc(nullptr, nullptr);
 }
 
 TEST_F(WindowMenuTest, RegistrationItemNamesWhatTheUserMayDo)

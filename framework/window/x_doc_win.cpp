@@ -202,9 +202,24 @@ void XDocWin::SetXEditor(XEditor* editor)
         m_editor = nullptr;
         old->End(false);
     }
+    const bool hinted = m_editor && !m_editor->GetHint().IsEmpty();
     m_editor = editor;
     if (!m_editor) ClearOverlayHandler();
+    m_doubleClickEnd.window = this;
+    m_mouse.ChangeDoubleClick(m_editor && m_editor->EndsOnDoubleClick()
+                                  ? LINK(&m_doubleClickEnd, DoubleClickEnd, Hdl)
+                                  : SV::Link());
+    // Nothing else on the screen says how the editing ends.
+    if (XApp* app = XApp::Get()) {
+        const SV::String hint = m_editor ? m_editor->GetHint() : SV::String();
+        if (!hint.IsEmpty() || hinted) app->SetStatusText(hint);
+    }
     UpdateEditorToolItems();
+}
+
+int32_t XDocWin::DoubleClickEnd::Hdl(XMouse*)
+{
+    return window && window->m_editor && window->m_editor->End(true) ? 1 : 0;
 }
 
 void XDocWin::EndOverlayEdit(bool keep)
