@@ -210,6 +210,7 @@ private:
     std::unique_ptr<SV::PushButton> m_open;
     std::unique_ptr<SV::FixedText> m_name;
     std::unique_ptr<SV::PushButton> m_remove;
+    SV::String m_openHelp; // the open button's own tip
 };
 
 // "Picture Adjustment": editing the registration and turning the picture
