@@ -197,12 +197,13 @@ bool XDocWin::IsMaster() const
 
 void XDocWin::SetXEditor(XEditor* editor)
 {
+    // Whether the status bar shows the hint of the editor that goes.
+    const bool hinted = m_editor && m_editor != editor && !m_editor->GetHint().IsEmpty();
     if (m_editor && m_editor != editor) {
         XEditor* old = m_editor;
         m_editor = nullptr;
         old->End(false);
     }
-    const bool hinted = m_editor && !m_editor->GetHint().IsEmpty();
     m_editor = editor;
     if (!m_editor) ClearOverlayHandler();
     m_doubleClickEnd.window = this;

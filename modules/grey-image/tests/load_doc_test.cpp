@@ -5,7 +5,11 @@
 // warn for a new one.
 #include "modules/grey-image/tests/grey_image_fixture.h"
 
+#include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/files_test_util.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace greyimagetest {
 namespace {
@@ -73,6 +77,47 @@ TEST_F(GreyImageTest, AFileThatIsNoImageIsReportedWithItsName)
     EXPECT_NE(messages[0].find("notes.tif"), std::string::npos) << messages[0];
     ImageDocData* part = Part(data);
     EXPECT_TRUE(!part || !part->HasData());
+}
+
+// A bad file opened under any filter of the open dialog (each leads to
+// another reader) is said to be what it is, in the same words every time.
+TEST_F(GreyImageTest, ABadFileGetsTheSameTextWhateverTheFilter)
+{
+    OpenSaveXDataInterface* iface = app.GetOpenSaveXDataInterface().get();
+    ASSERT_NE(iface, nullptr);
+    const std::string whole = WriteTiff("whole.tif", 60, 40);
+    std::string bytes;
+    {
+        std::ifstream in(whole, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 2000u);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"empty.tif", "", " is empty."},
+        {"cut.tif", bytes.substr(0, bytes.size() / 2), " is truncated: "},
+        {"notes.tif", "not a TIFF at all\n", " is not an image or an evaluation file."},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir / c.name;
+        WriteBytes(file, c.bytes);
+        std::vector<std::string> said;
+        for (const char* filter : {"VEXA Data Format", "Image Files", "TIFF", "All Files (*.*)"}) {
+            messages.clear();
+            EXPECT_FALSE(iface->OpenOneFile(S(file), SV::String(filter), 515)) << filter;
+            ASSERT_EQ(messages.size(), 1u) << c.name << " under " << filter;
+            said.push_back(messages[0]);
+            EXPECT_NE(messages[0].find(c.says), std::string::npos)
+                << c.name << " under " << filter << ": " << messages[0];
+        }
+        for (const std::string& s : said)
+            EXPECT_EQ(s, said.front()) << c.name << ": one text whatever the filter";
+    }
+    EXPECT_TRUE(app.GetXDataList().empty()) << "no evaluation is left of a bad file";
 }
 
 TEST_F(GreyImageTest, OuterRectangleHasATenthOfTheLargerSideAsMargin)
