@@ -1,21 +1,33 @@
-// The 2D region library's integration on the big 10,000 x 10,000 16-bit
-// image held in memory, each against a plain reference in the same run: the
-// whole image as a rectangle against memcpy of its 200 MB, an ellipse and a
-// polygon of about 4 Mpx against memcpy of the same pixels, and a local
-// background frame against the plain integration of the same rectangle;
-// the level contours of 50 % speckle (the noise image's lower half of
-// levels) on a square of side 2,000 against one of side 1,000, where a
-// cost linear in the pixels gives 4.
+// The 2D region library's kernels, each against a plain reference in the
+// same run: on the big 10,000 x 10,000 16-bit image, the whole image as a
+// rectangle (held in memory, and read through the line cache) against
+// memcpy of its 200 MB, an ellipse and a polygon of about 4 Mpx against
+// memcpy of the same pixels, and a local background frame against the
+// plain integration of the same rectangle; the level contours of 50 %
+// speckle (the noise image's lower half of levels) on a square of side
+// 2,000 against one of side 1,000, where a cost linear in the pixels gives
+// 4, and of a 4,000 x 4,000 blob against memcpy of its pixels; the contour
+// finder on an 8,000-step disc and a 260,000-step serpentine against
+// copying the bytes of the traced bounding box; the calibration values of
+// 10,000 regions handed out, calibrated and taken back against 10,000
+// calibrations of single values; and the region list's InitData,
+// UpdateGroups, deletion of half its regions and UpdateLabels with 10,000
+// regions against 1,000, where a linear cost gives 10.
 #include "bench/bench_images.h"
 
 #include "base/geometry/lin_x_form.h"
+#include "data2d/list/region_list.h"
 #include "data2d/region/contour_buffer.h"
+#include "data2d/region/contour_finder.h"
 #include "data2d/region/local_bkg_region.h"
 #include "data2d/region/polygon_overlay.h"
 #include "image/lines/image_line_list.h"
+#include "image/raw/image_raw_access.h"
+#include "platform/kvcal/calibration.h"
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -147,6 +159,295 @@ void Speckle2000(benchmark::State& state)
     Speckle(state, 2000);
 }
 
+// The big image read through the line cache (the default 14 MB of memory),
+// as an image that does not fit in memory is.
+void RectIntegrateCached(benchmark::State& state)
+{
+    static std::shared_ptr<GrayScaleImageRawData> cached = [] {
+        VexaBench::BigImage(); // the file, written once
+        const uint32_t before = CachedAccess::GetCacheMaxMemSize();
+        CachedAccess::SetCacheMaxMemSize(14u << 20);
+        SmartImageFileAccess a = VexaBench::TheImageFiles().Open(
+            VexaBench::TheImageFiles().Image("big.raw", kSide, kSide));
+        auto d = GrayScaleImageRawData::Create(a.get());
+        (void)d->LoadRawData(a);
+        CachedAccess::SetCacheMaxMemSize(before);
+        return d;
+    }();
+    if (cached->IsInMemory()) state.SkipWithError("the image is not behind the cache");
+    RectangleOverlay rect;
+    Place(rect, 0, 0, kSide - 1, kSide - 1);
+    for (auto _ : state) {
+        rect.Integrate(*cached);
+        benchmark::DoNotOptimize(rect.GetIntegral());
+    }
+}
+
+// A 4,000 x 4,000 image of a disc (level 1000, radius 1,900) on 0, held in
+// memory; the contour of the levels from 500 up over the whole square.
+constexpr int32_t kBlob = 4000;
+
+std::shared_ptr<GrayScaleImageRawData> BlobImage()
+{
+    static std::shared_ptr<GrayScaleImageRawData> data = [] {
+        VexaBench::BigImage(); // the cache set to hold images in memory
+        const std::string file = VexaBench::TheImageFiles().Folder() + "/blob.raw";
+        ImageFormatInfo f;
+        f.SetWidth(kBlob);
+        f.SetHeight(kBlob);
+        f.SetBitsPerPixel(16);
+        f.SetBitsPerSample(16);
+        f.SetPhotometric(0);
+        XERROR e = XERR_NONE;
+        SmartImageFileAccess w(ImageFileAccess::Make(VexaBench::S(file), "", &e, true));
+        w->SetFormatInfo(f);
+        (void)w->Open(SV::DirEntry(VexaBench::S(file)), XFILE_WRITE, false);
+        std::vector<uint16_t> line(kBlob);
+        for (int32_t y = 0; y < kBlob; ++y) {
+            for (int32_t x = 0; x < kBlob; ++x) {
+                const double dx = x - 2000, dy = y - 2000;
+                line[size_t(x)] = dx * dx + dy * dy <= 1900.0 * 1900.0 ? 1000 : 0;
+            }
+            (void)w->WriteLine(line.data());
+        }
+        (void)w->Close(false);
+        SmartImageFileAccess a = VexaBench::TheImageFiles().Open(file);
+        auto d = GrayScaleImageRawData::Create(a.get());
+        (void)d->LoadRawData(a);
+        return d;
+    }();
+    return data;
+}
+
+void BlobCopy(benchmark::State& state)
+{
+    Copy(state, size_t(kBlob) * size_t(kBlob));
+}
+
+void BlobContour(benchmark::State& state)
+{
+    auto raw = BlobImage();
+    RectangleOverlay rect;
+    Place(rect, 0, 0, kBlob - 1, kBlob - 1);
+    ImageLineList list;
+    rect.BuildLineList(list);
+    for (auto _ : state) {
+        PolyContour contours;
+        if (contours.GetContourByLevels(*raw, list, 500, 65535, nullptr) != CONTOUR_OK ||
+            contours.Count() != 1)
+            state.SkipWithError("the blob has one contour");
+        benchmark::DoNotOptimize(contours.Count());
+    }
+}
+
+// 8-bit pixels in memory for the contour finder.
+struct FinderImage
+{
+    FinderImage(int32_t w, int32_t h) : access(1, w, h, nullptr), pixels(size_t(w) * size_t(h)) {}
+    void Commit()
+    {
+        for (int32_t y = 0; y < access.getHeight(); ++y)
+            access.setLine(y, &pixels[size_t(y) * size_t(access.getWidth())]);
+    }
+    MemoryAccess access;
+    std::vector<uint8_t> pixels;
+};
+
+// A disc of radius 1,000 (an outline of 8,000 steps) in a 2,100 square.
+FinderImage& Disc()
+{
+    static std::unique_ptr<FinderImage> image = [] {
+        auto d = std::make_unique<FinderImage>(2100, 2100);
+        for (int32_t y = 0; y < 2100; ++y)
+            for (int32_t x = 0; x < 2100; ++x) {
+                const double dx = x - 1050 + 0.5, dy = y - 1050 + 0.5;
+                d->pixels[size_t(y) * 2100 + size_t(x)] = dx * dx + dy * dy <= 1e6 ? 200 : 10;
+            }
+        d->Commit();
+        return d;
+    }();
+    return *image;
+}
+
+// 130 paths of 999 pixels joined at alternate ends: an outline of about
+// 260,000 steps, within the 262,080 of a code.
+FinderImage& Serpentine()
+{
+    static std::unique_ptr<FinderImage> image = [] {
+        auto s = std::make_unique<FinderImage>(1000, 262);
+        for (int32_t row = 0; row < 130; ++row) {
+            const int32_t y = 2 * row;
+            for (int32_t x = 0; x < 999; ++x)
+                s->pixels[size_t(y) * 1000 + size_t(x)] = 200;
+            if (row < 129) s->pixels[size_t(y + 1) * 1000 + (row % 2 == 0 ? 998 : 0)] = 200;
+        }
+        s->Commit();
+        return s;
+    }();
+    return *image;
+}
+
+// Traces once to find the bounding box whose bytes the baseline copies.
+SV::T_RECTANGLE<int32_t> Traced(FinderImage& image, int32_t x, int32_t y, int32_t& steps)
+{
+    ContourFinderImp<unsigned char> finder(&image.access);
+    ContourData d;
+    d.x = x;
+    d.y = y;
+    d.delta = 50;
+    steps = finder.FindContour(d) ? d.contour.GetStepCount() : 0;
+    return d.bounds;
+}
+
+void FinderCopy(benchmark::State& state, FinderImage& image, int32_t x, int32_t y)
+{
+    int32_t steps = 0;
+    const SV::T_RECTANGLE<int32_t> b = Traced(image, x, y, steps);
+    if (steps == 0) state.SkipWithError("the trace failed");
+    const size_t bytes = size_t(b.Right() - b.Left()) * size_t(b.Bottom() - b.Top());
+    std::vector<uint8_t> from(bytes, 7), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["steps"] = steps;
+}
+
+void FinderTrace(benchmark::State& state, FinderImage& image, int32_t x, int32_t y)
+{
+    ContourFinderImp<unsigned char> finder(&image.access);
+    for (auto _ : state) {
+        ContourData d;
+        d.x = x;
+        d.y = y;
+        d.delta = 50;
+        if (!finder.FindContour(d)) state.SkipWithError("the trace failed");
+        benchmark::DoNotOptimize(d.contour.GetStepCount());
+    }
+}
+
+void DiscCopy(benchmark::State& state)
+{
+    FinderCopy(state, Disc(), 2040, 1050);
+}
+void DiscTrace(benchmark::State& state)
+{
+    FinderTrace(state, Disc(), 2040, 1050);
+}
+void SerpentineCopy(benchmark::State& state)
+{
+    FinderCopy(state, Serpentine(), 500, 0);
+}
+void SerpentineTrace(benchmark::State& state)
+{
+    FinderTrace(state, Serpentine(), 500, 0);
+}
+
+// A region with the values the benchmarks give it.
+class Measured : public RectangleOverlay
+{
+public:
+    Measured(int16_t number, uint16_t group, double integral, double area) : RectangleOverlay(false)
+    {
+        SetRegionNumber(number);
+        SetGroupNumber(group);
+        SetMeasured(integral, 0, 0, area, 0, DPair(0, 0));
+    }
+};
+
+// n regions in 10 groups, their groups updated.
+void Fill(RegionList& list, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        auto r =
+            std::make_shared<Measured>(int16_t(i + 1), uint16_t(i % 10), 1000.0 + i, 10.0 + i % 7);
+        (void)list.AppendRegion(r);
+    }
+}
+
+Calibration& Linear()
+{
+    static Calibration c = [] {
+        Calibration cal;
+        cal.SetEquationParam(EquationParam(2, 0, 0));
+        const double x[] = {1, 2, 4, 8, 16}, y[] = {1100, 2150, 4300, 8100, 16500};
+        (void)cal.SetStd(x, y, 5, false);
+        return cal;
+    }();
+    return c;
+}
+
+void CaliDirect(benchmark::State& state)
+{
+    const Calibration& cal = Linear();
+    for (auto _ : state) {
+        double sum = 0;
+        for (int32_t i = 0; i < 10000; ++i) {
+            double v = 0;
+            (void)cal.Calibrate(1000.0 + i, v);
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void CaliRegions(benchmark::State& state)
+{
+    RegionList list;
+    Fill(list, 10000);
+    list.InitData(1);
+    const Calibration& cal = Linear();
+    std::vector<CaliValueInfo> records(list.GetCaliValueCount(REGCALI_INTEGRAL));
+    for (auto _ : state) {
+        list.GetCaliValueInfo(records.data(), REGCALI_INTEGRAL);
+        (void)cal.Calibrate(records);
+        list.SetCaliValueInfo(records.data(), REGCALI_INTEGRAL);
+        benchmark::DoNotOptimize(records.data());
+    }
+}
+
+// The region list's operations on n regions; the list is made outside the
+// timing.
+enum ListStep
+{
+    STEP_INITDATA,
+    STEP_UPDATEGROUPS,
+    STEP_DELETEHALF,
+    STEP_UPDATELABELS,
+};
+
+void ListOperation(benchmark::State& state, ListStep step, int32_t n)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<RegionList>();
+        Fill(*list, n);
+        if (step != STEP_INITDATA) list->InitData(1);
+        if (step == STEP_DELETEHALF)
+            for (size_t i = 0; i < list->GetRegionCount(); i += 2)
+                list->GetRegionAt(i)->Select(true);
+        state.ResumeTiming();
+        switch (step) {
+        case STEP_INITDATA:
+            list->InitData(1);
+            break;
+        case STEP_UPDATEGROUPS:
+            (void)list->UpdateGroups(true);
+            break;
+        case STEP_DELETEHALF:
+            benchmark::DoNotOptimize(list->DeleteSelected());
+            break;
+        case STEP_UPDATELABELS:
+            list->UpdateLabels();
+            break;
+        }
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(RectCopy)->Name("rect10000/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -165,3 +466,59 @@ BENCHMARK(PlainIntegrate)->Name("localbkg/baseline")->Unit(benchmark::kMilliseco
 BENCHMARK(LocalBkgIntegrate)->Name("localbkg/frame")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Speckle1000)->Name("speckle/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Speckle2000)->Name("speckle/double")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RectIntegrateCached)
+    ->Name("rect10000/integrate_cached")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BlobCopy)->Name("blob4000/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BlobContour)->Name("blob4000/contour")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DiscCopy)->Name("finder_disc/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(DiscTrace)->Name("finder_disc/trace")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(SerpentineCopy)
+    ->Name("finder_serpentine/baseline")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(SerpentineTrace)
+    ->Name("finder_serpentine/trace")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(CaliDirect)
+    ->Name("calibrate10000/baseline")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(CaliRegions)
+    ->Name("calibrate10000/regions")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ListOperation, init1000, STEP_INITDATA, 1000)
+    ->Name("list_initdata/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ListOperation, init10000, STEP_INITDATA, 10000)
+    ->Name("list_initdata/x10")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ListOperation, groups1000, STEP_UPDATEGROUPS, 1000)
+    ->Name("list_updategroups/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ListOperation, groups10000, STEP_UPDATEGROUPS, 10000)
+    ->Name("list_updategroups/x10")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ListOperation, delete1000, STEP_DELETEHALF, 1000)
+    ->Name("list_deletehalf/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ListOperation, delete10000, STEP_DELETEHALF, 10000)
+    ->Name("list_deletehalf/x10")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ListOperation, labels1000, STEP_UPDATELABELS, 1000)
+    ->Name("list_updatelabels/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ListOperation, labels10000, STEP_UPDATELABELS, 10000)
+    ->Name("list_updatelabels/x10")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -66,6 +66,12 @@ const LaneList::LanePtr& LaneList::GetLaneAt(LaneIndex index) const
     return ValidIndex(index) ? m_d->lanes[size_t(index)] : none;
 }
 
+ImgProfile* LaneList::Profile(LaneIndex lane, int channel) const
+{
+    const LanePtr& l = GetLaneAt(lane);
+    return l ? l->GetImgProfile(channel).get() : nullptr;
+}
+
 void LaneList::DeleteSelectedLanes()
 {
     auto& v = m_d->lanes;
@@ -559,20 +565,23 @@ void LaneList::LoadLineLane(XLoader* loader, void*)
     AddLane(lane);
 }
 
+// Radial and angle lanes are taken in as straight ones are: their selection
+// flag is written for them too, and without the list's band position mode
+// their bands would sit at other positions than the list's.
 void LaneList::LoadRadialLane(XLoader* loader, void*)
 {
     auto lane = std::make_shared<RadialLane>(0);
     if (loader->Read(lane.get()) != XERR_NONE) return;
-    TakeIn(lane, false, false);
-    m_d->lanes.push_back(lane);
+    TakeIn(lane, true, true);
+    AddLane(lane);
 }
 
 void LaneList::LoadAngleLane(XLoader* loader, void*)
 {
     auto lane = std::make_shared<AngleLane>(0);
     if (loader->Read(lane.get()) != XERR_NONE) return;
-    TakeIn(lane, false, false);
-    m_d->lanes.push_back(lane);
+    TakeIn(lane, true, true);
+    AddLane(lane);
 }
 
 namespace {

@@ -167,6 +167,9 @@ public:
 
     // --- bands ----------------------------------------------------------
     const PeakList& GetPeakList() const { return m_peaks; }
+    // The band list itself, for changes of selection and flags that leave
+    // the band values as they are; other changes go through SetPeakList.
+    PeakList& PeakListRef() { return m_peaks; }
     long GetPeakCount() const { return long(m_peaks.size()); }
     int32_t GetPeakFlags(bool all) const { return m_peaks.GetPeakFlags(all); }
     PeakIndex GetPercentReference() const { return m_percentReference; }
@@ -287,7 +290,7 @@ protected:
     template <class Kind> static std::shared_ptr<ImgProfile> CloneKind(Lane* lane, const Kind& kind)
     {
         auto copy = std::make_shared<Kind>(lane, kind);
-        copy->GetMap().RePoint(copy);
+        copy->GetMap().RePoint(&kind, copy);
         return copy;
     }
     // The stored resolution field of the kinds' records.
@@ -295,7 +298,6 @@ protected:
     ProfileData& WorkData() { return m_work; }
     ProfileData& RawData() { return m_raw; }
     void CopyRawToStages();
-    PeakList& PeakListRef() { return m_peaks; }
 
 private:
     // The lane rebuilds its channels' views.

@@ -6,20 +6,56 @@
 #include "base/persist/loader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+
+// ------------------------------------------------------- SearchParameter
+
+std::vector<std::string> SearchParameter::Tokens(const SV::String& text)
+{
+    std::vector<std::string> out;
+    const std::string s(text.GetStr());
+    size_t from = s.find_first_not_of(' ');
+    while (from != std::string::npos) {
+        const size_t to = s.find(' ', from);
+        out.push_back(s.substr(from, to == std::string::npos ? std::string::npos : to - from));
+        from = to == std::string::npos ? to : s.find_first_not_of(' ', to);
+    }
+    return out;
+}
+
+bool SearchParameter::ReadLong(const std::string& token, int32_t& value)
+{
+    if (token.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(token.c_str(), &end, 10);
+    if (errno != 0 || end != token.c_str() + token.size()) return false;
+    if (v < INT32_MIN || v > int64_t(UINT32_MAX)) return false;
+    value = int32_t(uint32_t(int64_t(v)));
+    return true;
+}
+
+bool SearchParameter::ReadDouble(const std::string& token, double& value)
+{
+    if (token.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(token.c_str(), &end);
+    if (end != token.c_str() + token.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
 
 namespace {
 
 // The first blank-separated token of the text.
 std::string FirstToken(const SV::String& text)
 {
-    const std::string s(text.GetStr());
-    const size_t from = s.find_first_not_of(' ');
-    if (from == std::string::npos) return std::string();
-    const size_t to = s.find(' ', from);
-    return s.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    const std::vector<std::string> t = SearchParameter::Tokens(text);
+    return t.empty() ? std::string() : t.front();
 }
 
 } // namespace
@@ -120,11 +156,11 @@ XERROR PeakSearchInfo::SearchPeakAtPos(const std::vector<double>& samples,
         return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
     };
     PeakList found;
-    const XERROR e = SearchPeaksInRange(
+    // What was found counts, not the search's answer.
+    (void)SearchPeaksInRange(
         samples, second,
         SV::T_RANGE<int32_t>(clamp32(int64_t(position) - w), clamp32(int64_t(position) + w)),
         found);
-    if (e != XERR_NONE) return e;
     if (found.size() == 0) return XERR_NONE;
     const Peak* best = nullptr;
     double bestDistance = 0.0;

@@ -4,7 +4,9 @@
 // blank-separated tokens (token 0 the finder's id), stores that text and
 // creates the matching searcher; and the searchers that run a search. The
 // base classes are complete: their searchers find nothing and answer
-// XERR_NOTPROCESSED. The finder library derives the concrete finders.
+// XERR_NOTPROCESSED. The finder library derives the concrete finders. The
+// lane finders' kind is in lane_search_info.h, the baseline searcher in
+// data1d/baseline/base_searcher.h.
 
 #include "base/persist/xerror.h"
 #include "platform/sv/geometry.h"
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class BaseLine;
@@ -20,6 +23,17 @@ class BaseSearcher;
 class PeakList;
 class PeakSearcher;
 class XLoader;
+
+// Reading parameter texts: the finders' texts come from evaluation files.
+namespace SearchParameter {
+// The blank-separated tokens of a text (runs of blanks separate once).
+std::vector<std::string> Tokens(const SV::String& text);
+// The whole token as a decimal 32-bit long (values up to 0xFFFFFFFF taken
+// as their bits); false, value unchanged, for anything else.
+bool ReadLong(const std::string& token, int32_t& value);
+// The whole token as a finite double; false, value unchanged, otherwise.
+bool ReadDouble(const std::string& token, double& value);
+} // namespace SearchParameter
 
 class SearchInfo : public SV::LinkHdl
 {
@@ -77,7 +91,8 @@ public:
     XERROR SearchPeaksInRange(const std::vector<double>& samples, const std::vector<double>* second,
                               const SV::T_RANGE<int32_t>& range, PeakList& list) const;
     // Adds the band found nearest to the position (by its exact position)
-    // within the search width; nothing when none is found. Always 0.
+    // within the search width and resorts the list; nothing when none is
+    // found. Always 0: the search's own answer is not passed on.
     XERROR SearchPeakAtPos(const std::vector<double>& samples, const std::vector<double>* second,
                            int32_t position, PeakList& list) const;
 

@@ -8,10 +8,12 @@
 #include "base/persist/tests/persist_test_util.h"
 #include "data1d/lane/line_lane.h"
 #include "data1d/profile/line_img_profile.h"
+#include "overlay/lanes/ellipse_lane_region.h"
 #include "overlay/lanes/line_lane_region.h"
 
+#include <cmath>
+#include <map>
 #include <memory>
-
 #include <string>
 #include <vector>
 
@@ -86,5 +88,44 @@ public:
 
 // The vectors of a fixture file: one vector per line, blank separated.
 std::vector<std::vector<double>> ReadFixture(const std::string& name);
+
+// A vertical straight lane region from (x, y0) to (x, y1) of half width `width`.
+inline LineLaneRegion VerticalRegion(int32_t x, int32_t y0 = 0, int32_t y1 = 99, double width = 2)
+{
+    LineLaneRegion r(SV::T_POINT<int32_t>(x, y0), SV::T_POINT<int32_t>(x, y1), width, 255,
+                     LANE_VERTICAL);
+    r.InitLength(nullptr);
+    return r;
+}
+
+// A ring segment about (cx, cy) of radius r, inner factor f, from angle a0 to a1.
+inline DRingSegment Ring(double cx, double cy, double r, double f, double a0, double a1)
+{
+    DRingSegment ring(DEllipse(DPoint(cx, cy), DPoint(r, 0), DPoint(0, r)), f);
+    ring.SetStartAngle(XAngle(a0));
+    ring.SetEndAngle(XAngle(a1));
+    return ring;
+}
+
+// The upper half ring about (100, 100), radii 50 to 100.
+inline RadialLaneRegion RadialRegion()
+{
+    RadialLaneRegion r(Ring(100, 100, 100, 0.5, M_PI, 2 * M_PI));
+    r.InitLength(nullptr);
+    return r;
+}
+
+// A quarter sector about (100, 100), radii 50 to 150.
+inline AngleLaneRegion AngleRegion()
+{
+    AngleLaneRegion r(Ring(100, 100, 150, 1.0 / 3.0, 0, M_PI / 2));
+    r.InitLength(nullptr);
+    return r;
+}
+
+// The entries of a file of the binary tagged format as an outside reader
+// lists them (tests/data/tagged_entries.py): path ("701.0/611.2/504.0/102.0")
+// to "type value". Empty when no Python 3 runs; `error` then says why.
+std::map<std::string, std::string> TaggedEntries(const std::string& path, std::string* error);
 
 } // namespace d1test

@@ -178,6 +178,14 @@ TEST(PeakSearchInfo, SearchPeakAtPosTakesTheNearestBand)
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list.GetPeakAt(0).GetStart(), 5);
 
+    // The finder's own answer is not passed on; the band joins the list in order.
+    info.error = XERR_BADDATA;
+    PeakList sorted;
+    sorted.AddPeak(Peak(40, 50, 45));
+    ASSERT_EQ(info.SearchPeakAtPos(samples, nullptr, 18, sorted), XERR_NONE);
+    ASSERT_EQ(sorted.size(), 2u);
+    EXPECT_EQ(sorted.GetPeakAt(0).GetStart(), 5);
+
     FixedInfo none;
     PeakList empty;
     EXPECT_EQ(none.SearchPeakAtPos(samples, nullptr, 18, empty), XERR_NONE);

@@ -28,6 +28,17 @@
 class Histogram;
 class LinXForm;
 class XReport;
+struct CaliValueInfo;
+
+// The measure handed to the calibration: the integral minus background, or
+// the integral per area minus background per pixel area (1) or per physical
+// area (2). Groups hand their Remainder row's measure, per pixel area for 1.
+enum REGCALI_TYPE : int16_t
+{
+    REGCALI_INTEGRAL = 0,
+    REGCALI_PIXEL_AREA = 1,
+    REGCALI_AREA = 2,
+};
 
 // Counters of GetListInfo.
 struct RegionListInfo
@@ -171,6 +182,27 @@ public:
     double GetAreaFactor() const { return m_distanceFactor * m_distanceFactor; }
     // The activity unit, then "/" and the area unit when there is one.
     SV::String GetConcentrationUnit() const;
+
+    // Calibration values, one record each in this order: the region shapes
+    // in list order, the averages, then one per group (its Remainder row)
+    // in group order. A shape marked average (0x800) has no record, in every
+    // member alike, so the records always pair up. Types other than 0 to 2
+    // have no records.
+    size_t GetCaliValueCount(int16_t type) const;
+    // The measures into records (zeroed first); a per-area measure of an
+    // empty region is not defined: measure 0 and state 4096, never the
+    // undefined 1e100 handed to the curve. The count.
+    size_t GetCaliValueInfo(CaliValueInfo* records, int16_t type) const;
+    // The results back: shapes and Remainder rows take theirs (extrapolated
+    // by state bit 0, not valid above 4095, and not valid for a measure that
+    // was not defined), each group's Sum row the sum of its members' (area
+    // times result for type 2, divided by the Sum's area), the averages are
+    // updated. The count.
+    size_t SetCaliValueInfo(const CaliValueInfo* records, int16_t type);
+    // Every shape, average, and each group's Sum and Remainder row.
+    void ClearCalibration();
+    // The shapes that are standards (0x40), in list order; the count.
+    size_t GetStds(std::vector<RegionData*>& stds) const;
 
 protected:
     // Loading stops making shapes at MaxRegions.

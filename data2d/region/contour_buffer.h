@@ -83,7 +83,8 @@ public:
     // False when the byte it completes lies beyond the largest code (the
     // step still counts, which makes the code invalid).
     bool AddDir(ContourBuffer::DirType dir);
-    // The code, step count and start point moved into the buffer.
+    // The code's bytes, step count and start point into the buffer; the
+    // logger keeps its reserved storage for a next Start.
     bool End(ContourBuffer& buffer);
     bool IsValid() const { return m_steps >= 1 && m_steps <= ContourBuffer::MaxSteps; }
     int32_t GetStepCount() const { return m_steps; }

@@ -54,11 +54,11 @@ XOverlayData& ContourRegion::operator=(const XOverlayData& other)
 
 void ContourRegion::SetContourData(const ContourData& data)
 {
-    m_code = data.buffer;
-    m_delta = data.delta;
+    m_code = data.contour;
+    m_delta = int16_t(data.delta);
     SetTransformator(LinXForm());
-    m_points.assign(1, LPoint(data.seedX, data.seedY));
-    m_seed = SV::T_PAIR<int32_t>(data.seedX, data.seedY);
+    m_points.assign(1, LPoint(data.x, data.y));
+    m_seed = SV::T_PAIR<int32_t>(data.x, data.y);
     m_rect = data.bounds;
     m_placedStart = m_code.GetStart();
 }

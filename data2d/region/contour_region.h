@@ -5,8 +5,12 @@
 // 0x200 set.
 //
 // ContourData is the one record that the region, its editor and the
-// tracer exchange, for the 2D and the colony modules alike. Its fields are
-// fixed width: they are compared with the empty marker 0x80000000.
+// contour finder exchange, for the 2D and the colony modules alike: the
+// seed pixel, the level tolerance (the region keeps it as a short and
+// widens it with its sign), whether the answering module shows a message
+// for a failed search, the status (preset 4: a request nobody answered),
+// and on success the bounds and the chain code. Its fields are fixed
+// width: the bounds are compared with the empty marker 0x80000000.
 
 #include "data2d/region/contour_buffer.h"
 #include "data2d/region/region_overlay.h"
@@ -15,14 +19,14 @@
 
 struct ContourData
 {
-    int32_t seedX = 0;
-    int32_t seedY = 0;
-    int16_t delta = 0;    // level delta of the trace
-    int32_t reserved = 0; // sent as 0
-    int32_t status = 4;   // 0 = traced
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t delta = 0;
+    bool reportErrors = false;
+    int32_t status = 4; // 0 traced, 1 none found, 2 too many points, 3 not stored
     SV::T_RECTANGLE<int32_t> bounds{0, 0, SV::T_RECTANGLE<int32_t>::EMPTY,
                                     SV::T_RECTANGLE<int32_t>::EMPTY};
-    ContourBuffer buffer;
+    ContourBuffer contour;
 };
 
 class ContourRegion : public RegionOverlay

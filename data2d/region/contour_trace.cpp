@@ -6,7 +6,6 @@
 #include "image/raw/gray_scale_raw_data.h"
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 using SV::T_POINT;
@@ -44,8 +43,10 @@ bool ContourLogger::End(ContourBuffer& buffer)
     if (m_bit != 0 && m_codes.size() < size_t(ContourBuffer::MaxBytes)) m_codes.push_back(m_byte);
     m_byte = 0;
     m_bit = 0;
-    buffer.SetData(m_start, m_steps, std::move(m_codes));
-    m_codes = std::vector<uint8_t>();
+    // The code's own bytes only: the reserved 65,520 stay with the logger
+    // for its next code, instead of going with every code that is kept.
+    buffer.SetData(m_start, m_steps, std::vector<uint8_t>(m_codes.begin(), m_codes.end()));
+    m_codes.clear();
     return true;
 }
 
@@ -108,31 +109,79 @@ struct Fragment
     bool open = true;
 };
 
+// The open fragments by the value of an end: one small list per column of
+// the traced area (kept with their capacity, so that after the first rows
+// indexing takes no memory), which makes each look-up constant whatever the
+// width; few fragments ever share an end value.
+class EndIndex
+{
+public:
+    void Span(int32_t low, int32_t high)
+    {
+        m_base = low;
+        m_lists.assign(size_t(std::max(high - low + 1, 1)), {});
+    }
+    std::vector<int32_t>* Find(int32_t value)
+    {
+        if (value < m_base || value - m_base >= int32_t(m_lists.size())) Grow(value);
+        return &m_lists[size_t(value - m_base)];
+    }
+    const std::vector<int32_t>* Find(int32_t value) const
+    {
+        if (value < m_base || value - m_base >= int32_t(m_lists.size())) return nullptr;
+        return &m_lists[size_t(value - m_base)];
+    }
+
+private:
+    // A value beyond the span (never from a run inside the area): the span
+    // widened to hold it.
+    void Grow(int32_t value)
+    {
+        const int32_t low = std::min(m_base, value);
+        const int32_t high = std::max(m_base + int32_t(m_lists.size()) - 1, value);
+        std::vector<std::vector<int32_t>> lists(size_t(high - low + 1));
+        for (size_t i = 0; i < m_lists.size(); ++i)
+            lists[size_t(m_base - low) + i] = std::move(m_lists[i]);
+        m_lists = std::move(lists);
+        m_base = low;
+    }
+
+    int32_t m_base = 0;
+    std::vector<std::vector<int32_t>> m_lists;
+};
+
 class Tracer
 {
 public:
-    Tracer(PolyContour& out) : m_out(out) {}
+    Tracer(PolyContour& out, int32_t low, int32_t high) : m_out(out)
+    {
+        m_byLeft.Span(low, high);
+        m_byRight.Span(low, high);
+    }
 
     ContourError Row(int32_t row, std::vector<int32_t>& values);
 
 private:
     int32_t NewNode(int32_t a, int32_t b, int32_t row)
     {
+        if (!m_freeNodes.empty()) {
+            const int32_t n = m_freeNodes.back();
+            m_freeNodes.pop_back();
+            m_nodes[size_t(n)] = Node{a, b, row};
+            return n;
+        }
         m_nodes.push_back(Node{a, b, row});
         return int32_t(m_nodes.size() - 1);
     }
     void Index(int32_t f)
     {
-        m_byLeft[m_nodes[size_t(m_frags[size_t(f)].left)].a].push_back(f);
-        m_byRight[m_nodes[size_t(m_frags[size_t(f)].right)].b].push_back(f);
+        m_byLeft.Find(m_nodes[size_t(m_frags[size_t(f)].left)].a)->push_back(f);
+        m_byRight.Find(m_nodes[size_t(m_frags[size_t(f)].right)].b)->push_back(f);
     }
-    static void Unlist(std::map<int32_t, std::vector<int32_t>>& index, int32_t value, int32_t f)
+    static void Unlist(EndIndex& index, int32_t value, int32_t f)
     {
-        auto it = index.find(value);
-        if (it == index.end()) return;
-        auto& v = it->second;
-        v.erase(std::remove(v.begin(), v.end(), f), v.end());
-        if (v.empty()) index.erase(it);
+        std::vector<int32_t>* v = index.Find(value);
+        v->erase(std::remove(v->begin(), v->end(), f), v->end());
     }
     void Unindex(int32_t f)
     {
@@ -141,13 +190,12 @@ private:
     }
     // The open fragment of lowest order in the index under value, after
     // the given order; -1 for none.
-    int32_t FirstAt(const std::map<int32_t, std::vector<int32_t>>& index, int32_t value,
-                    int64_t after) const
+    int32_t FirstAt(const EndIndex& index, int32_t value, int64_t after) const
     {
-        auto it = index.find(value);
-        if (it == index.end()) return -1;
+        const std::vector<int32_t>* at = index.Find(value);
+        if (!at) return -1;
         int32_t best = -1;
-        for (int32_t f : it->second)
+        for (int32_t f : *at)
             if (m_frags[size_t(f)].order > after &&
                 (best < 0 || m_frags[size_t(f)].order < m_frags[size_t(best)].order))
                 best = f;
@@ -166,7 +214,11 @@ private:
     std::vector<Node> m_nodes;
     std::vector<Fragment> m_frags;
     std::vector<int32_t> m_openList; // open fragments in list order
-    std::map<int32_t, std::vector<int32_t>> m_byLeft, m_byRight;
+    EndIndex m_byLeft, m_byRight;
+    ContourLogger m_logger; // one code's storage for every contour closed
+    // The nodes of closed contours, used again: the nodes in use stay those
+    // of the open fragments, not of every boundary traced.
+    std::vector<int32_t> m_freeNodes;
     int64_t m_nextOrder = 0;
 
     friend ContourError TraceRows(Tracer&, const GrayScaleImageRawData&, const ImageLineList&,
@@ -196,13 +248,15 @@ bool Tracer::Close(int32_t f)
     // The cycle: from the first node toward the left end, across to the
     // right end, back along the right side.
     m_nodes[size_t(F.left)].prev = F.right;
-    ContourLogger logger;
+    ContourLogger& logger = m_logger;
     const Node& first = m_nodes[size_t(F.first)];
     logger.Start(T_POINT<int32_t>(first.b, first.row));
     int32_t x = first.b, y = first.row;
     int32_t n = F.first;
     bool ok = true;
+    const size_t freed = m_freeNodes.size();
     do {
+        m_freeNodes.push_back(n);
         const Node& node = m_nodes[size_t(n)];
         while (ok && x != node.a) {
             const bool left = node.a < x;
@@ -224,7 +278,10 @@ bool Tracer::Close(int32_t f)
     } while (ok && n != F.first);
     Unindex(f);
     F.open = false;
-    if (!ok || !logger.IsValid()) return false;
+    if (!ok || !logger.IsValid()) {
+        m_freeNodes.resize(freed);
+        return false;
+    }
     ContourBuffer code;
     logger.End(code);
     m_out.Append(code);
@@ -343,7 +400,14 @@ ContourError PolyContour::GetContourByLevels(const GrayScaleImageRawData& raw,
     while (i < count && list[i].GetY() < 0)
         ++i;
     if (i >= count) return CONTOUR_OK;
-    Tracer tracer(*this);
+    // Every boundary value lies between the first column and one past the
+    // last of the list's segments.
+    int32_t firstColumn = list[i].GetXs(), pastColumn = list[i].GetXe() + 1;
+    for (int k = i; k < count; ++k) {
+        firstColumn = std::min(firstColumn, list[k].GetXs());
+        pastColumn = std::max(pastColumn, list[k].GetXe() + 1);
+    }
+    Tracer tracer(*this, firstColumn, pastColumn);
     std::vector<int32_t> values;
     int32_t row = list[i].GetY();
     const int32_t lastRow = list[count - 1].GetY();

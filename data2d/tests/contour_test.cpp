@@ -357,9 +357,9 @@ ContourData BlockData(const LRect& block)
     for (int32_t i = 0; i < h; ++i)
         log.AddDir(ContourBuffer::DIR_UP);
     ContourData d;
-    log.End(d.buffer);
-    d.seedX = block.Left() + 1;
-    d.seedY = block.Top() + 1;
+    log.End(d.contour);
+    d.x = block.Left() + 1;
+    d.y = block.Top() + 1;
     d.delta = 7;
     d.bounds = block;
     return d;
@@ -384,7 +384,7 @@ TEST(ContourRegion, LineListOfTracedCodesAndOfCodesThatDoNotClose)
 
     // A code that wanders off without closing encloses nothing.
     ContourData open;
-    open.buffer.SetData(LPoint(5, 5), 6, {uint8_t(2 | 2 << 2 | 1 << 4 | 1 << 6), uint8_t(0 | 0)});
+    open.contour.SetData(LPoint(5, 5), 6, {uint8_t(2 | 2 << 2 | 1 << 4 | 1 << 6), uint8_t(0 | 0)});
     ContourRegion bad;
     bad.SetContourData(open);
     ImageLineList none;

@@ -395,6 +395,10 @@ bool LineListUtil::BuildFromPolygon(ImageLineList& list, const SV::T_POINT<int32
                                     int count)
 {
     if (count < 1 || !points) return false;
+    for (int i = 0; i < count; ++i)
+        if (std::abs(int64_t(points[i].X())) >= PolygonLimit ||
+            std::abs(int64_t(points[i].Y())) >= PolygonLimit)
+            return false;
     std::vector<Edge> edges;
     std::vector<int> sorted;
     try {

@@ -16,8 +16,11 @@ namespace LineListUtil {
 bool BuildCircle(ImageLineList& list, double radius);
 // Appends the filled, closed polygon: its boundary pixels (traced by an
 // integer line rule) and its inside by the even-odd rule, line by line from
-// the top, left to right within a line. False for fewer than one point or
-// when memory runs out (nothing is appended then).
+// the top, left to right within a line. False for fewer than one point, for
+// a coordinate of PolygonLimit or more in magnitude (no image comes near it,
+// and the fill's differences and sums of coordinates must stay within 32
+// bits), or when memory runs out (nothing is appended then).
+constexpr int32_t PolygonLimit = 1 << 29;
 bool BuildFromPolygon(ImageLineList& list, const SV::T_POINT<int32_t>* points, int count);
 // The pixels common to both lists (unsorted).
 ImageLineList GetIntersection(const ImageLineList& a, const ImageLineList& b);

@@ -163,6 +163,26 @@ TEST(LinesLineList, PolygonsFromTheSpecificationCases)
     EXPECT_FALSE(LineListUtil::BuildFromPolygon(none, nullptr, 3));
     Point one(0, 0);
     EXPECT_FALSE(LineListUtil::BuildFromPolygon(none, &one, 0));
+
+    // Coordinates from PolygonLimit on are refused: near INT32_MIN the
+    // edges' differences and the line before the first overflowed. Just
+    // inside the limit a polygon fills as anywhere else.
+    const int32_t L = LineListUtil::PolygonLimit;
+    const std::vector<Point> refused[] = {
+        {{0, INT32_MIN}, {5, INT32_MIN}, {5, INT32_MIN + 3}},
+        {{INT32_MAX, 0}, {0, 0}, {0, 4}},
+        {{0, L}, {3, L - 2}, {0, L - 2}},
+        {{-L, 0}, {-L + 3, 0}, {-L + 3, 2}},
+    };
+    for (const auto& pts : refused) {
+        EXPECT_FALSE(LineListUtil::BuildFromPolygon(none, pts.data(), int(pts.size())));
+        EXPECT_EQ(none.GetCount(), 0) << "nothing appended";
+    }
+    const std::vector<Point> edge = {
+        {L - 4, L - 3}, {L - 1, L - 3}, {L - 1, L - 1}, {L - 4, L - 1}};
+    ImageLineList near;
+    ASSERT_TRUE(LineListUtil::BuildFromPolygon(near, edge.data(), int(edge.size())));
+    EXPECT_EQ(near.GetArea(), 12);
 }
 
 TEST(LinesLineList, ConcaveAndStepPolygons)

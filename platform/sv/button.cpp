@@ -1,12 +1,15 @@
 #include "platform/sv/button.h"
 
+#include "platform/sv/bitmap.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolTip>
@@ -414,6 +417,18 @@ void PushButton::SetText(const String& rText)
 {
     Window::SetText(rText);
     ImplGetButton()->setText(ImplMnemonicText(rText).ToQString());
+}
+
+void PushButton::SetBitmap(const Bitmap& rBitmap)
+{
+    ImplGetButton()->setIcon(rBitmap.IsEmpty() ? QIcon()
+                                               : QIcon(QPixmap::fromImage(rBitmap.GetImage())));
+    if (!rBitmap.IsEmpty()) ImplGetButton()->setIconSize(rBitmap.GetImage().size());
+}
+
+bool PushButton::HasBitmap() const
+{
+    return !ImplGetButton()->icon().isNull();
 }
 
 void RadioButton::SetText(const String& rText)

@@ -12,6 +12,8 @@ class QAbstractButton;
 
 namespace SV {
 
+class Bitmap;
+
 class PushButton : public Control
 {
 public:
@@ -26,6 +28,9 @@ public:
 
     // The label, also for a button made in code ("~" marks the mnemonic).
     void SetText(const String& rText);
+    // A picture on the button (an empty bitmap removes it).
+    void SetBitmap(const Bitmap& rBitmap);
+    bool HasBitmap() const;
     // The button Return presses in its dialog.
     void SetDefault(bool bDefault = true);
     bool IsDefault() const;

@@ -138,7 +138,11 @@ struct Config::Data
             while (first < line.size() && IsBlank(line[first]))
                 ++first;
             if (first < line.size() && line[first] == '[') {
-                size_t close = line.find(']', first);
+                // Up to the last ']': group names (the 2D name tables')
+                // may hold brackets themselves.
+                size_t close = line.rfind(']');
+                if (close != std::string_view::npos && close < first)
+                    close = std::string_view::npos;
                 Group g;
                 g.hasHeader = true;
                 g.header = String(line);

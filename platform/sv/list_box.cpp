@@ -133,6 +133,12 @@ uint16_t ListBox::InsertEntry(const String& rText, const Bitmap& rBitmap, uint16
     return n;
 }
 
+bool ListBox::HasEntryBitmap(uint16_t nPos) const
+{
+    if (nPos >= GetEntryCount()) return false;
+    return !ImplGetList()->item(nPos)->icon().isNull();
+}
+
 void ListBox::RemoveEntry(const String& rText)
 {
     RemoveEntry(GetEntryPos(rText));

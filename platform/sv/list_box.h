@@ -55,6 +55,8 @@ public:
     uint16_t GetEntryPos(const String& rText) const;
     // The text at a position, empty when there is none.
     String GetEntry(uint16_t nPos) const;
+    // Whether the entry carries a picture.
+    bool HasEntryBitmap(uint16_t nPos) const;
 
     void SelectEntry(const String& rText, bool bSelect = true);
     void SelectEntryPos(uint16_t nPos, bool bSelect = true);

@@ -1,6 +1,7 @@
 // Controls: edit fields, lists, numeric fields, buttons, tool boxes and the
 // status bar, built by code and from resources.
 
+#include "platform/sv/bitmap.h"
 #include "platform/sv/button.h"
 #include "platform/sv/combo_box.h"
 #include "platform/sv/dialog.h"
@@ -440,6 +441,30 @@ TEST_F(ControlTest, MenuButtonRunsItsPopup)
     answers.OnPopupMenu([](PopupMenu&) { return uint16_t(2001); });
     button.ImplGetButton()->click();
     EXPECT_EQ(sel.nId, 2001);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures on push buttons and list entries: set, told, and taken off.
+TEST_F(ControlTest, PicturesOnButtonsAndListEntries)
+{
+    Bitmap picture(T_SIZE<short>(8, 6), 24);
+    PushButton b(pDlg.get());
+    EXPECT_FALSE(b.HasBitmap());
+    b.SetBitmap(picture);
+    EXPECT_TRUE(b.HasBitmap());
+    EXPECT_EQ(b.ImplGetButton()->iconSize(), QSize(8, 6));
+    b.SetBitmap(Bitmap());
+    EXPECT_FALSE(b.HasBitmap());
+
+    ListBox l(pDlg.get());
+    l.InsertEntry("plain");
+    l.InsertEntry("marked", picture);
+    EXPECT_FALSE(l.HasEntryBitmap(0));
+    EXPECT_TRUE(l.HasEntryBitmap(1));
+    EXPECT_FALSE(l.HasEntryBitmap(2)) << "no entry there";
 }
 
 } // namespace

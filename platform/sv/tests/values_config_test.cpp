@@ -200,3 +200,20 @@ TEST_F(ValuesConfigFile, GroupAndKeyCountsStopAtTheLargestCount)
         EXPECT_EQ(cfg.GetKeyCount(), c.keys) << c.items;
     }
 }
+
+TEST_F(ValuesConfigFile, GroupNamesEndAtTheLastBracketOfTheirLine)
+{
+    // A group name may hold '.', blanks and brackets: "[a] b [c].Spots]"
+    // names "a] b [c].Spots", written and read back as such.
+    {
+        Config cfg{String(m_path)};
+        cfg.SetGroup("20240131 140509 17 (M]1, [x]).Spots");
+        EXPECT_TRUE(cfg.WriteKey("Count", "2"));
+    }
+    EXPECT_EQ(Read(), "[20240131 140509 17 (M]1, [x]).Spots]\nCount=2\n");
+    Config cfg{String(m_path)};
+    ASSERT_EQ(cfg.GetGroupCount(), 1);
+    EXPECT_EQ(cfg.GetGroupName(0), "20240131 140509 17 (M]1, [x]).Spots");
+    cfg.SetGroup("20240131 140509 17 (M]1, [x]).spots");
+    EXPECT_EQ(cfg.ReadKey("count"), "2") << "still without case";
+}

@@ -1,0 +1,13 @@
+// The module's one export: the extensions it offers by name. The region
+// control ("2D Region Control", "NI Region Control"), the region
+// calibration ("Region Calibration Control", "Region Calibration") and the
+// region table ("Region Table") are offered as each is built; until then
+// the factory answers null for them, as for any name it does not know.
+#include "framework/extension/x_app_ext_factory.h"
+
+VX_APP_EXT_FACTORY(library, file, name)
+{
+    (void)file;
+    if (!library || !name) return nullptr;
+    return nullptr;
+}

@@ -1,0 +1,75 @@
+#include "modules/2d-densitometry/region_texts.h"
+
+#include "framework/app/x_app.h"
+
+const char* GetIntensityText()
+{
+    return "Intensity";
+}
+
+const char* GetQuantityText()
+{
+    const XApp* app = XApp::Get();
+    const unsigned short study = app ? app->GetUniqueStudyId() : 0;
+    return study == 5210 || study == 5200 ? "Activity" : "Quantity";
+}
+
+const char* GetDensityText()
+{
+    return "Intensity/Area";
+}
+
+const char* GetConcShortText()
+{
+    return "Conc.";
+}
+
+const char* GetConcentrationText()
+{
+    return "Concentration";
+}
+
+const char* GetNoText()
+{
+    return "No";
+}
+
+const char* GetNameText()
+{
+    return "Name";
+}
+
+const char* GetDescriptionText()
+{
+    return "Description";
+}
+
+const char* GetNameIdText()
+{
+    return "Name ID";
+}
+
+const char* GetDateTimeText()
+{
+    return "Date and Time";
+}
+
+const char* GetGrpText()
+{
+    return "Grp";
+}
+
+const char* GetGrpNameText()
+{
+    return "Grp Name";
+}
+
+const char* GetUserNameText()
+{
+    return "User Name";
+}
+
+const char* GetUserIdText()
+{
+    return "User ID";
+}

@@ -1,0 +1,195 @@
+// The module's start-up check, the loading and binding of work name tables
+// against the master table of region names, the shared texts, and the
+// module file as the study table names it.
+#include "data2d/names/work_name_table.h"
+#include "framework/data/study.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/tests/support/test_app.h"
+#include "modules/2d-densitometry/region_config.h"
+#include "modules/2d-densitometry/region_texts.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "testing/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using Entry = NameTable::Entry;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// An installation whose config folder holds the two files, and an
+// application started from it; the module's path and master table are put
+// back after each test.
+class RegionConfig : public ::testing::Test
+{
+protected:
+    RegionConfig()
+    {
+        ::mkdir((root + "/bin").c_str(), 0700);
+        ::mkdir((root + "/config").c_str(), 0700);
+        std::ofstream(root + "/config/d2-quant.std") << "installed standards";
+        std::ofstream(root + "/config/d2-name.tbl") << "[VEXA Nametable file]\ntableCount=0\n";
+        app.InitXApp((root + "/bin/vexa510").c_str());
+        config = app.GetConfigPath().StdString();
+    }
+    ~RegionConfig() override
+    {
+        GetNameTableFilePath() = SV::String();
+        RegionMasterNameTable::Instance() = MasterNameTable();
+        app.ShutDown();
+    }
+
+    VexaTest::TempFolder folder{"install"};
+    std::string root = folder.Path();
+    TestXApp app;
+    std::string config;
+};
+
+TEST_F(RegionConfig, StartUpCopiesMissingFilesAndRemembersTheNameTablePath)
+{
+    EXPECT_EQ(GetNameTableFilePath(), "") << "no path before the check";
+    CheckRegionConfigFiles(app.GetConfigPath(), 5100);
+    EXPECT_EQ(GetNameTableFilePath().StdString(), config + "/d2-name.tbl");
+    EXPECT_EQ(ReadText(config + "/d2-quant.std"), "installed standards");
+    EXPECT_EQ(ReadText(config + "/d2-name.tbl"), "[VEXA Nametable file]\ntableCount=0\n");
+
+    // Files present already keep their contents.
+    std::ofstream(config + "/d2-quant.std") << "local standards";
+    std::ofstream(config + "/d2-name.tbl") << "[VEXA Nametable file]\ntableCount=1\nt001=Mine\n";
+    CheckRegionConfigFiles(app.GetConfigPath(), 5100);
+    EXPECT_EQ(ReadText(config + "/d2-quant.std"), "local standards");
+    EXPECT_EQ(ReadText(config + "/d2-name.tbl"),
+              "[VEXA Nametable file]\ntableCount=1\nt001=Mine\n");
+}
+
+TEST_F(RegionConfig, RegressionNothingReadsOrWritesANameTableFileBeforeTheCheck)
+{
+    // Before the check the path is empty: loading from the file fails and
+    // leaves the table empty, rebinding writes nothing, and the file object
+    // neither reads nor writes.
+    WorkNameTable t;
+    t.SetTitle("Old");
+    t.GetEntries().push_back(Entry("x", ""));
+    EXPECT_FALSE(LoadWorkNameTable("Spots", t, false));
+    EXPECT_TRUE(t.GetEntries().empty());
+    UpdateNameTableFile();
+    WorkNameTable n;
+    n.SetTitle("Spots");
+    EXPECT_FALSE(GetNameTableFile().WriteTable(n));
+    std::vector<SV::String> titles{"x"};
+    GetNameTableFile().GetAllTitles(titles, SV::String());
+    EXPECT_TRUE(titles.empty());
+}
+
+TEST_F(RegionConfig, LoadingBindingAndUnbinding)
+{
+    CheckRegionConfigFiles(app.GetConfigPath(), 5100);
+    MasterNameTable& master = RegionMasterNameTable::Instance();
+    master.SetName("Organs");
+    master.push_back(Entry("Liver", "L7"));
+    master.push_back(Entry("Heart", "H2"));
+    std::vector<std::string> warnings;
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([&](const SV::MessageInfo& m) {
+        warnings.push_back(m.aText.StdString());
+        return SV::RET_OK;
+    });
+
+    // From the master: its entries, bound, no warning.
+    WorkNameTable t;
+    ASSERT_TRUE(LoadWorkNameTable(SV::String(), t, true));
+    EXPECT_EQ(t.GetEntries().size(), 2u);
+    EXPECT_EQ(t.GetMasterDescriptor(), master.GetDescriptorAsString());
+    EXPECT_TRUE(warnings.empty()) << "ids that match warn of nothing";
+
+    // From the file, then bound: ids changed, warning 8 with the descriptor.
+    WorkNameTable stored;
+    stored.SetTitle("Spots");
+    stored.GetEntries().push_back(Entry("Liver", "old"));
+    stored.GetEntries().push_back(Entry("Bone", ""));
+    ASSERT_TRUE(GetNameTableFile().WriteTable(stored));
+    ASSERT_TRUE(LoadWorkNameTable("Spots", t, false));
+    EXPECT_EQ(t.GetMasterDescriptor(), "") << "loaded from the file unbound";
+    EXPECT_EQ(t.GetEntries()[0].GetId(), "old");
+    AttachToMasterNameTable(t, true);
+    EXPECT_EQ(t.GetEntries()[0].GetId(), "L7");
+    EXPECT_EQ(t.GetEntries()[1].GetId(), "");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "The name table is converted to master name table '" +
+                               master.GetDescriptorAsString().StdString() + "'.");
+    AttachToMasterNameTable(t, true);
+    EXPECT_EQ(warnings.size(), 1u) << "bound again without a change: no warning";
+    EXPECT_EQ(t.GetMasterDescriptor(), master.GetDescriptorAsString());
+
+    // Unbinding empties the master descriptor, names and ids stay.
+    AttachToMasterNameTable(t, false);
+    EXPECT_EQ(t.GetMasterDescriptor(), "");
+    EXPECT_EQ(t.GetEntries()[0].GetId(), "L7");
+
+    // Rebinding the file: a table bound to another master moves to it.
+    WorkNameTable bound = stored;
+    bound.SetTitle("Bound");
+    bound.SetMasterDescriptor("OTHER");
+    ASSERT_TRUE(GetNameTableFile().WriteTable(bound));
+    UpdateNameTableFile();
+    EXPECT_TRUE(GetNameTableFile().HasTable("Bound", master.GetDescriptorAsString()));
+    EXPECT_FALSE(GetNameTableFile().HasTable("Bound", "OTHER"));
+}
+
+TEST_F(RegionConfig, TextsAndTheQuantityOfTheStudy)
+{
+    struct Case
+    {
+        const char* (*get)();
+        const char* text;
+    } cases[] = {
+        {GetIntensityText, "Intensity"},
+        {GetDensityText, "Intensity/Area"},
+        {GetConcShortText, "Conc."},
+        {GetConcentrationText, "Concentration"},
+        {GetNoText, "No"},
+        {GetNameText, "Name"},
+        {GetDescriptionText, "Description"},
+        {GetNameIdText, "Name ID"},
+        {GetDateTimeText, "Date and Time"},
+        {GetGrpText, "Grp"},
+        {GetGrpNameText, "Grp Name"},
+        {GetUserNameText, "User Name"},
+        {GetUserIdText, "User ID"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.get(), c.text);
+    for (uint16_t id : {5100, 5110, 5200, 5210, 5300}) {
+        Study* s = app.AddStudy("S", id, id, 3000, 0, {});
+        app.GetStudyList()->SetActiveStudy(s);
+        EXPECT_STREQ(GetQuantityText(), id == 5200 || id == 5210 ? "Activity" : "Quantity") << id;
+    }
+}
+
+TEST(RegionModule, TheStudyTablesFileNameLoadsTheModule)
+{
+    // "vxd2_510.dll" of the study table is this build's vxd2_510.so: it
+    // loads and its factory answers; the extensions come with their parts.
+    TestXApp app;
+    const SV::String file = ResolveModuleFile("vxd2_510.dll", SV::String(TestXApp::BinFolder()));
+    XAppExtension* ext = nullptr;
+    EXPECT_EQ(LinkExtensionModule(file.GetStr(), "Region Table", nullptr, ext), XLINK_NOEXTENSION);
+    EXPECT_EQ(ext, nullptr);
+    EXPECT_EQ(LinkExtensionModule(file.GetStr(), "", nullptr, ext), XLINK_NOEXTENSION);
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
