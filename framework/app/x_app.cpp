@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -498,7 +499,14 @@ void XApp::SetStatus(SV::StatusBar* bar)
 void XApp::SetStatusText(const SV::String& text)
 {
     if (!m_statusBar) return;
-    m_statusBar->SetText(text);
+    // While an editor runs, what the editing shows (a cut's size) keeps the
+    // hint of how the editing ends beside it.
+    const SV::String hint = GetEditorHint();
+    if (!hint.IsEmpty() && !text.IsEmpty() &&
+        text.StdString().find(hint.StdString()) == std::string::npos)
+        m_statusBar->SetText(text + "; " + hint);
+    else
+        m_statusBar->SetText(text);
     m_statusBar->ShowItems();
 }
 

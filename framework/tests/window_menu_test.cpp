@@ -286,6 +286,35 @@ TEST_F(WindowMenuTest, UndoKeyWaitsWhileAnEditorRuns)
     app.ActivateXDoc(nullptr, nullptr);
 }
 
+// What the editing shows in the status bar (a cut's size) keeps the hint of
+// how the editing ends beside it, and goes alone once the editor has ended.
+TEST_F(WindowMenuTest, StatusTextsOfAnEditingKeepItsHint)
+{
+    UseStudy(0x400);
+    app.InitStudyMenu();
+    TestDocument* doc = app.AddDocument(10, "Image");
+    XData* data = doc->NewDoc(nullptr, nullptr);
+    ASSERT_NE(data, nullptr);
+    app.ActivateXDoc(doc, data);
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(app.GetStatusBar(), nullptr);
+    struct Editor : XEditor
+    {
+    } editor;
+    const std::string hint = editor.GetHint().StdString();
+    window->SetXEditor(&editor);
+    EXPECT_EQ(app.Status().StdString(), hint) << "the hint when the editing starts";
+    app.SetStatusText(SV::String("(1, 2) - (3 * 4) pixel"));
+    EXPECT_EQ(app.Status().StdString(), "(1, 2) - (3 * 4) pixel; " + hint);
+    app.SetStatusText(SV::String(hint.c_str()));
+    EXPECT_EQ(app.Status().StdString(), hint) << "the hint alone is not doubled";
+    window->SetXEditor(nullptr);
+    app.SetStatusText(SV::String("(1, 2) - (3 * 4) pixel"));
+    EXPECT_EQ(app.Status().StdString(), "(1, 2) - (3 * 4) pixel") << "no editor, no hint";
+    app.ActivateXDoc(nullptr, nullptr);
+}
+
 TEST_F(WindowMenuTest, RegistrationItemNamesWhatTheUserMayDo)
 {
     struct Case
@@ -499,7 +528,7 @@ TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
     Win::SetShellLauncher(launcher);
 
     Study* study = UseStudy(0);
-    study->GetManualList().Add(SV::String("Gel Manual"), SV::String("gel.pdf"));
+    study->GetManualList().Add(SV::String("Gel ~Manual"), SV::String("gel.pdf"));
     study->GetManualList().Add(SV::String("Quick Guide"), SV::String("quick.hlp"));
     ::mkdir((dir + "/bin").c_str(), 0700);
     ::mkdir((dir + "/Manuals").c_str(), 0700);
