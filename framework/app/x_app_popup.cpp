@@ -297,12 +297,16 @@ int32_t XApp::SelectHelpHdl(SV::Menu* menu)
             root += SV::DirEntry(file);
             if (root.Exists())
                 LaunchURL(root.GetFull());
-            else
-                // Said plainly, with the place where the manual belongs.
+            else {
+                // Said plainly, with the place where the manual belongs, and
+                // named as the menu shows it (without its mnemonic mark).
+                SV::String name(text);
+                name.EraseAllChars('~');
                 SV::InfoBox(m_appWin, SV::WB_OK,
-                            SV::String("The manual \"") + text +
+                            SV::String("The manual \"") + name +
                                 "\" is not installed.\n\nIt is looked for as\n" + root.GetFull())
                     .Execute();
+            }
         }
         break;
     }
