@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -220,4 +222,31 @@ SV::String DescribeFileProblem(const char* file)
     const uint32_t m = uint32_t(std::min<uint64_t>(size, sizeof start));
     if (f.Read(0, start, m) && IsText(start, m) && !HasMarkedExtension(file)) return SV::String();
     return SV::String("The file ") + file + " is not an image or an evaluation file.";
+}
+
+namespace {
+
+std::string g_shownProblem; // the file whose problem a reader has shown
+
+// The same file under two names (relative and from the root, or a link).
+bool SameFile(const std::string& a, const char* b)
+{
+    if (a.empty() || !b || !*b) return false;
+    if (a == b) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+} // namespace
+
+void NoteFileProblemShown(const char* file)
+{
+    g_shownProblem = file ? file : "";
+}
+
+bool TakeFileProblemShown(const char* file)
+{
+    const bool shown = SameFile(g_shownProblem, file);
+    g_shownProblem.clear();
+    return shown;
 }

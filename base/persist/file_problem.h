@@ -13,3 +13,11 @@
 // the file's name; empty when the file cannot be looked at (the reader's
 // own text says so: missing, no access) or nothing is found wrong this way.
 SV::String DescribeFileProblem(const char* file);
+
+// A reader that has shown the user what is wrong with a file (in a box of
+// its own) notes it, so that the error message of its refusal does not say
+// it a second time. One file is noted at a time.
+void NoteFileProblemShown(const char* file);
+// Whether the problem of the file was shown since the last error message,
+// and forgets what was noted either way.
+bool TakeFileProblemShown(const char* file);

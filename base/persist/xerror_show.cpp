@@ -28,6 +28,7 @@ void ShowErrorMessage(const char* text)
 
 void ShowXErrorMessage(XERROR code, const char* name)
 {
+    const bool shown = TakeFileProblemShown(name);
     if (code == XERR_NONE || code == XERR_ABORTED || code == XERR_NOTPROCESSED) return;
     // A reader that refused a file's content says so in its own words, which
     // differ with the reader the open dialog's filter chose; what the file
@@ -40,6 +41,8 @@ void ShowXErrorMessage(XERROR code, const char* name)
     case XERR_BADDATA:
     case XERR_BADFORMAT:
     case XERR_UNKNOWNFORMAT: {
+        // The reader has shown its own words about this file already.
+        if (shown) return;
         const SV::String problem = DescribeFileProblem(name);
         if (!problem.IsEmpty()) {
             ShowErrorMessage(problem.GetStr());

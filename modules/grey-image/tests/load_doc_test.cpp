@@ -120,6 +120,46 @@ TEST_F(GreyImageTest, ABadFileGetsTheSameTextWhateverTheFilter)
     EXPECT_TRUE(app.GetXDataList().empty()) << "no evaluation is left of a bad file";
 }
 
+// A reader that says in its own box what is wrong with the file (a TIFF
+// declaring far more pixels than it holds) is not followed by a second box
+// saying it again; the next bad file gets its message as before.
+TEST_F(GreyImageTest, AReadersOwnWordsAreTheOnlyMessage)
+{
+    OpenSaveXDataInterface* iface = app.GetOpenSaveXDataInterface().get();
+    ASSERT_NE(iface, nullptr);
+    // Little-endian TIFF: 2^31 - 1 x 1 16-bit pixels in one strip at 8.
+    std::string tiff("II*\0", 4);
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            tiff.push_back(char(v >> (8 * i)));
+    };
+    put(8, 4);
+    const uint32_t tags[][3] = {{256, 4, 0x7fffffff}, {257, 4, 1}, {258, 3, 16},
+                                {259, 3, 1},          {262, 3, 1}, {273, 4, 0},
+                                {277, 3, 1},          {278, 4, 1}, {279, 4, 0xfffffffe}};
+    put(9, 2);
+    for (const auto& t : tags) {
+        put(t[0], 2);
+        put(t[1], 2);
+        put(1, 4);
+        put(t[2], 4);
+    }
+    put(0, 4);
+    const std::string file = dir / "declares.tif";
+    WriteBytes(file, tiff);
+    messages.clear();
+    EXPECT_FALSE(iface->OpenOneFile(S(file), SV::String("TIFF"), 515));
+    ASSERT_EQ(messages.size(), 1u) << "one box for one bad file";
+    EXPECT_NE(messages[0].find("declares 2,147,483,647"), std::string::npos) << messages[0];
+
+    const std::string empty = dir / "empty.tif";
+    WriteBytes(empty, "");
+    messages.clear();
+    EXPECT_FALSE(iface->OpenOneFile(S(empty), SV::String("TIFF"), 515));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(" is empty."), std::string::npos) << messages[0];
+}
+
 TEST_F(GreyImageTest, OuterRectangleHasATenthOfTheLargerSideAsMargin)
 {
     struct Case
