@@ -205,9 +205,9 @@ TEST_F(StudySwitchTest, AModuleThatFailsLeavesItsPlaceToTheNext)
 TEST_F(StudySwitchTest, MissingModulesAreNamedInOneBox)
 {
     app.AddStudy("Study Five", 1040, 1040, 3005, 0, {{"Lanes", "vxd1_510.dll"}},
-                 {{"Lane Control", "vxd1_510.dll"}, {"Region Control", "vxd2_510.dll"}},
-                 {{"Regions", "vxd2_510.dll"},
-                  {"Region Table", "vxd2_510.dll"},
+                 {{"Lane Control", "vxd1_510.dll"}, {"Region Control", "vxnot510.dll"}},
+                 {{"Regions", "vxnot510.dll"},
+                  {"Region Table", "vxnot510.dll"},
                   {"Log Extension", kMod},
                   {"Missing", kMod}});
     app.Start();
@@ -217,7 +217,7 @@ TEST_F(StudySwitchTest, MissingModulesAreNamedInOneBox)
     EXPECT_EQ(boxes.Take(),
               std::vector<std::string>{"error: Error (2): Loading extension library 'vxd1_510' "
                                        "failed.\n"
-                                       "Error (2): Loading extension library 'vxd2_510' failed.\n"
+                                       "Error (2): Loading extension library 'vxnot510' failed.\n"
                                        "Error (4): Loading extension 'Missing' failed."})
         << "one box for the whole change, each library once";
     // Back to a study whose modules all load: no box.
