@@ -431,3 +431,15 @@ TEST_F(MultiChannelStatusTest, TheFieldWidthFollowsTheLargerSide)
 
 } // namespace
 } // namespace multichanneltest
+
+namespace multichanneltest {
+namespace {
+
+// The window shows an icon of its document, not the toolkit's.
+TEST_F(MultiChannelTest, TheDocumentHasAnIconForItsWindows)
+{
+    EXPECT_TRUE(doc->IsResAvailable(SV::RSC_ICON, 3000));
+}
+
+} // namespace
+} // namespace multichanneltest
