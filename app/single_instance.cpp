@@ -9,7 +9,34 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
+
+namespace {
+
+// The arguments as the running instance must read them: a file named
+// relative to this start's working folder is named from the root, since
+// the running instance works in a folder of its own (where the same name
+// may be another file or none). Switches and the program stay as given.
+std::vector<std::string> ArgsForHandOver(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    for (int i = 0; i < argc && argv; ++i) {
+        std::string arg = argv[i] ? argv[i] : "";
+        if (i > 0 && !arg.empty() && arg[0] != '-' && arg[0] != '/') {
+            std::error_code error;
+            const std::filesystem::path full = std::filesystem::absolute(arg, error);
+            if (!error) arg = full.lexically_normal().string();
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+} // namespace
 
 SingleInstance::SingleInstance(const SV::String& title)
     : title_(title), lock_(std::make_unique<Win::InstanceLock>())
@@ -87,6 +114,10 @@ bool SingleInstance::HandOver(int argc, char** argv)
 {
     Win::InstanceLock handOver;
     if (!handOver.Acquire(RuntimePath(".handover.lock"), kAnswerTimeoutMs)) return false;
+    const std::vector<std::string> args = ArgsForHandOver(argc, argv);
+    std::vector<const char*> names;
+    for (const std::string& arg : args)
+        names.push_back(arg.c_str());
     // The running instance may still be starting: wait until its block
     // names its main window and its socket answers.
     const auto deadline =
@@ -102,7 +133,7 @@ bool SingleInstance::HandOver(int argc, char** argv)
         const uint32_t hWnd = block ? SingleInstanceBlock::ReadMainWindow(block) : 0;
         bool sent = false;
         if (hWnd) {
-            SingleInstanceBlock::WriteArgs(block, argc, argv);
+            SingleInstanceBlock::WriteArgs(block, int(names.size()), names.data());
             Win::InstanceMessage restore{hWnd, SV::INSTANCE_MSG_RESTORE, SV::INSTANCE_RESTORE_PARAM,
                                          0};
             int32_t result = 0;

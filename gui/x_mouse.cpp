@@ -56,9 +56,9 @@ bool MovedBeyond(const SV::MouseEvent& held, const SV::MouseEvent& now)
 
 XMouse::XMouse(const XMouse& other)
     : SV::LinkHdl(other), m_first(other.m_first), m_second(other.m_second), m_drag(other.m_drag),
-      m_overlay(other.m_overlay), m_dragging(other.m_dragging), m_previous(other.m_previous),
-      m_start(other.m_start), m_id(other.m_id), m_xid(other.m_xid), m_window(other.m_window),
-      m_data(other.m_data), m_eventCopy(other.m_eventCopy)
+      m_overlay(other.m_overlay), m_doubleClick(other.m_doubleClick), m_dragging(other.m_dragging),
+      m_previous(other.m_previous), m_start(other.m_start), m_id(other.m_id), m_xid(other.m_xid),
+      m_window(other.m_window), m_data(other.m_data), m_eventCopy(other.m_eventCopy)
 {
     m_event = other.m_event ? &m_eventCopy : nullptr;
 }
@@ -104,6 +104,10 @@ bool XMouse::Down(SV::Window* window, const SV::MouseEvent& event, void* data)
     if (event.IsRight()) return CallLayers(&XMouseAction::m_rightPress);
     if (event.IsLeft()) {
         m_previous = m_start = ToRecord(event);
+        // A copy: the handler may end what set the link, and the link with it.
+        const SV::Link doubleClick = m_doubleClick;
+        if (event.GetClicks() >= 2 && doubleClick.IsSet() && doubleClick.Call(this) != 0)
+            return true;
         return CallLayers(&XMouseAction::m_leftPress);
     }
     return false;

@@ -76,6 +76,9 @@ public:
     void ChangeFirstLeft(const SV::Link& leftPress, const SV::Link& move);
     void ChangeSecondLeft(const SV::Link& leftPress, const SV::Link& move);
     bool HasOverlayMouse() const { return m_overlay.m_move.IsSet(); }
+    // A left double click goes to this link before the layers; a non-zero
+    // answer takes it (an editor that a double click ends).
+    void ChangeDoubleClick(const SV::Link& link) { m_doubleClick = link; }
 
     void LinkDraging(SV::Window* window, const SV::Link& move, const SV::Link& leftRelease,
                      const SV::Link& rightPress);
@@ -131,6 +134,7 @@ private:
     XMouseAction m_second;
     XMouseAction m_drag;
     XMouseAction m_overlay;
+    SV::Link m_doubleClick;
     bool m_dragging = false;
     SV::MouseEvent* m_event = nullptr;
     XMouseRecord m_previous;

@@ -221,7 +221,13 @@ TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
     for (const std::string& n : names)
         ASSERT_TRUE(imagetest::WriteGreyTiff(
             n, 8, 4, 16, [](uint32_t x, uint32_t y) { return uint16_t(100 * x + y); }));
-    const pid_t second = Start(children, program, {"-d", names[0], names[1], names[2]}, secondOut);
+    // The last is named relative to the second start's own working folder,
+    // which is not the first one's: it arrives named from the root.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const std::string full = (std::filesystem::current_path() / "c.tif").string();
+    const pid_t second = Start(children, program, {"-d", names[0], names[1], "c.tif"}, secondOut);
+    std::filesystem::current_path(before);
     ASSERT_GT(second, 0);
     ASSERT_TRUE(children.Wait(second, status, std::chrono::seconds(60)))
         << "the second start ends after the hand-over";
@@ -229,14 +235,13 @@ TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
 
     // The first instance logs each file it was asked to open, in order, and
     // opens it.
-    const bool arrived =
-        WaitFor([&] { return ReadAll(firstOut).find(names[2]) != std::string::npos; },
-                std::chrono::seconds(20));
+    const bool arrived = WaitFor([&] { return ReadAll(firstOut).find(full) != std::string::npos; },
+                                 std::chrono::seconds(20));
     const std::string log = ReadAll(firstOut);
     EXPECT_TRUE(arrived) << log;
     const size_t a = log.find("open request: " + names[0]);
     const size_t b = log.find("open request: " + names[1]);
-    const size_t c = log.find("open request: " + names[2]);
+    const size_t c = log.find("open request: " + full);
     EXPECT_NE(a, std::string::npos) << log;
     EXPECT_TRUE(a < b && b < c) << "the files arrive in command-line order\n" << log;
     EXPECT_EQ(log.find("open request: -d"), std::string::npos) << "switches are no files";

@@ -135,9 +135,12 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
     EXPECT_TRUE(RunWithMainWindow(app, inspect, [&] { return !app.IsTwainLooking(); }))
         << "the event loop ran with the main window";
     EXPECT_EQ(SV::Application::GetAppWindow(), nullptr) << "the main window is gone";
-    int failedLinks = 0, failedExtensions = 0;
+    int failedLinks = 0, failedExtensions = 0, linkBoxes = 0;
     for (const std::string& m : messages) {
-        if (m.find("Loading extension library") != std::string::npos) ++failedLinks;
+        if (m.find("Loading extension") != std::string::npos) ++linkBoxes;
+        for (size_t at = m.find("Loading extension library"); at != std::string::npos;
+             at = m.find("Loading extension library", at + 1))
+            ++failedLinks;
         if (m.find("Loading extension 'Histogram' failed.") != std::string::npos)
             ++failedExtensions;
         EXPECT_EQ(m.find("vximg510"), std::string::npos) << "the grey image module loads: " << m;
@@ -145,12 +148,13 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
         EXPECT_EQ(m.find("vxout510"), std::string::npos) << "the publishing module loads: " << m;
     }
     // The default study's modules that this build does not make yet are
-    // reported, one box each.
+    // reported in one box, one line each.
     const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     int missing = 0;
     for (const char* module : {"vxim_510.so", "vxout510.so"})
         if (!std::filesystem::exists(bin / module)) ++missing;
     EXPECT_EQ(failedLinks, missing) << "the default study's missing modules are reported";
+    EXPECT_EQ(linkBoxes, missing > 0 ? 1 : 0) << "in one box";
     EXPECT_EQ(failedExtensions, 0) << "the grey image module offers the histogram";
     EXPECT_TRUE(dialogs.empty()) << "login off and level 0: no login and no exit dialog, first "
                                  << (dialogs.empty() ? std::string() : dialogs[0]);

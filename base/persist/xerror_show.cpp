@@ -1,6 +1,8 @@
 // The message boxes of error and warning texts.
 #include "base/persist/xerror.h"
 
+#include "base/persist/file_problem.h"
+
 #include "platform/sv/application.h"
 #include "platform/sv/msgbox.h"
 #include "platform/sv/sv_string.h"
@@ -26,7 +28,31 @@ void ShowErrorMessage(const char* text)
 
 void ShowXErrorMessage(XERROR code, const char* name)
 {
+    const bool shown = TakeFileProblemShown(name);
     if (code == XERR_NONE || code == XERR_ABORTED || code == XERR_NOTPROCESSED) return;
+    // A reader that refused a file's content says so in its own words, which
+    // differ with the reader the open dialog's filter chose; what the file
+    // itself shows is wrong with it (empty, truncated, not an image) is said
+    // the same way whichever reader met it.
+    switch (code) {
+    case XERR_OPEN:
+    case XERR_READ:
+    case XERR_EOF:
+    case XERR_BADDATA:
+    case XERR_BADFORMAT:
+    case XERR_UNKNOWNFORMAT: {
+        // The reader has shown its own words about this file already.
+        if (shown) return;
+        const SV::String problem = DescribeFileProblem(name);
+        if (!problem.IsEmpty()) {
+            ShowErrorMessage(problem.GetStr());
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     ShowErrorMessage(GetXErrorMessage(code, name).GetStr());
 }
 

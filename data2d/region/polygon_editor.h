@@ -41,6 +41,8 @@ public:
     DragAction* GetDragAction(const SV::T_POINT<short>& point) override;
     // Creation presses; a double click in point editing inserts a vertex.
     void LeftDown(XMouse* mouse) override;
+    // A double click ends the creation or inserts a vertex, not the editing.
+    bool EndsOnDoubleClick() const override { return false; }
     void StartDown(XMouse* mouse) override;
     void LinkMouse() override;
     void LinkDragMouse(XMouse* mouse) override;

@@ -17,6 +17,7 @@
 #include "framework/extension/x_ctl_list.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/window/x_doc_win.h"
+#include "framework/window/x_editor.h"
 #include "framework/x_ids.h"
 #include "gui/mru_list.h"
 #include "gui/x_printer.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -497,8 +499,22 @@ void XApp::SetStatus(SV::StatusBar* bar)
 void XApp::SetStatusText(const SV::String& text)
 {
     if (!m_statusBar) return;
-    m_statusBar->SetText(text);
+    // While an editor runs, what the editing shows (a cut's size) keeps the
+    // hint of how the editing ends beside it.
+    const SV::String hint = GetEditorHint();
+    if (!hint.IsEmpty() && !text.IsEmpty() &&
+        text.StdString().find(hint.StdString()) == std::string::npos)
+        m_statusBar->SetText(text + "; " + hint);
+    else
+        m_statusBar->SetText(text);
     m_statusBar->ShowItems();
+}
+
+SV::String XApp::GetEditorHint() const
+{
+    const XDocWin* window = GetActiveDocWin();
+    const XEditor* editor = window ? window->GetXEditor() : nullptr;
+    return editor ? editor->GetHint() : SV::String();
 }
 
 void XApp::SetStatusItemText(unsigned short id, const SV::String& text)

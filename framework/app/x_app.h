@@ -38,6 +38,7 @@
 #include <vector>
 
 class DlgPanelWindow;
+class LinkMessages;
 class MostRecentUsedList;
 class OpenSaveXDataInterface;
 class ProgressDialog;
@@ -196,6 +197,10 @@ public:
     void SetStatus(SV::StatusBar* bar);
     void SetStatusText(const SV::String& text);
     void SetStatusItemText(unsigned short id, const SV::String& text);
+    // The hint of the editor that runs in the active document window, which
+    // the status bar shows again once a menu's or tool's help text goes;
+    // empty without one.
+    SV::String GetEditorHint() const;
 
     XProgress* BeginProgress(const SV::String& text, int32_t maximum, unsigned flags);
     bool Progress(int32_t value);
@@ -249,9 +254,10 @@ public:
 protected:
     // Links the study's entries of one kind that the list lacks and puts
     // the list in the study's order, with a separator for each "Separator"
-    // entry; link messages go to parent.
+    // entry; link messages are collected in messages, shown once for the
+    // whole study change.
     void LinkStudyModules(Study* study, XAppExtList* list, const std::vector<XModule*>& entries,
-                          SV::Window* parent);
+                          LinkMessages& messages);
 
 public:
     // --- Menus, tool boxes, controls, mouse modes (x_app_menu.cpp,

@@ -182,13 +182,15 @@ int32_t XApp::MenuActivateHdl(SV::Menu* menu)
 
 int32_t XApp::MenuDeactivateHdl(SV::Menu*)
 {
-    SetStatusText(SV::String());
+    SetStatusText(GetEditorHint());
     return 0;
 }
 
 int32_t XApp::MenuHighlightHdl(SV::Menu* menu)
 {
-    if (m_statusBar && menu) m_statusBar->SetText(FindHelpText(menu, menu->GetCurItemId()));
+    if (!m_statusBar || !menu) return 1;
+    const SV::String help = FindHelpText(menu, menu->GetCurItemId());
+    m_statusBar->SetText(help.IsEmpty() ? GetEditorHint() : help);
     return 1;
 }
 

@@ -123,6 +123,10 @@ int32_t XApp::SelectEditHdl(SV::Menu* menu)
     if (!menu || !window) return 1;
     const uint16_t id = menu->GetCurItemId();
     if (id == ID_UNDO || id == ID_REDO) {
+        // The menu's items are all enabled again once it closes, so that
+        // their keys reach this handler: while an editor runs, the keys do
+        // what the open menu shows, nothing (the edit ends first).
+        if (window->GetXEditor()) return 1;
         if (m_activeData) {
             UndoBuffer& undo = m_activeData->GetUndoBuffer();
             if (id == ID_UNDO && undo.CanUndo()) undo.Undo();
@@ -158,11 +162,15 @@ int32_t XApp::ActivateEditHdl(SV::Menu* menu)
                 menu->SetItemText(id, FirstWord(menu->GetItemText(id)) + " '" + command + "'");
                 menu->EnableItem(id, true);
             };
-            if (undo.CanUndo())
+            // While an editor runs, its edit is not in the buffer yet: undo
+            // and redo wait for its end (their keys too, SelectEditHdl).
+            const XDocWin* window = GetActiveDocWin();
+            const bool editing = window && window->GetXEditor();
+            if (undo.CanUndo() && !editing)
                 name(ID_UNDO, undo.GetUndoGUIName());
             else
                 cutBack(ID_UNDO);
-            if (undo.CanRedo())
+            if (undo.CanRedo() && !editing)
                 name(ID_REDO, undo.GetRedoGUIName());
             else
                 cutBack(ID_REDO);
@@ -289,12 +297,16 @@ int32_t XApp::SelectHelpHdl(SV::Menu* menu)
             root += SV::DirEntry(file);
             if (root.Exists())
                 LaunchURL(root.GetFull());
-            else
-                // Said plainly, with the place where the manual belongs.
+            else {
+                // Said plainly, with the place where the manual belongs, and
+                // named as the menu shows it (without its mnemonic mark).
+                SV::String name(text);
+                name.EraseAllChars('~');
                 SV::InfoBox(m_appWin, SV::WB_OK,
-                            SV::String("The manual \"") + text +
+                            SV::String("The manual \"") + name +
                                 "\" is not installed.\n\nIt is looked for as\n" + root.GetFull())
                     .Execute();
+            }
         }
         break;
     }

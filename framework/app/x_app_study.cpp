@@ -74,7 +74,7 @@ void XApp::ChangeStudyByMenuId(unsigned short menuId)
 }
 
 void XApp::LinkStudyModules(Study* study, XAppExtList* list, const std::vector<XModule*>& entries,
-                            SV::Window* parent)
+                            LinkMessages& messages)
 {
     unsigned position = 0;
     for (const XModule* entry : entries) {
@@ -87,7 +87,7 @@ void XApp::LinkStudyModules(Study* study, XAppExtList* list, const std::vector<X
         if (list->FindModule(name) < 0) {
             SV::String file = ResolveModuleFile(entry->GetCodeDLL(), m_programPath);
             unsigned short result = XAppExtLink(file.GetStr(), name.GetStr(), study, list);
-            LinkErrorBox(result, entry->GetCodeDLL().GetStr(), name.GetStr(), parent);
+            messages.Add(result, entry->GetCodeDLL().GetStr(), name.GetStr());
             if (result != XLINK_OK && study->CanGlp()) study->SetGlpMode(4, false);
         }
         int index = list->FindModule(name);
@@ -117,9 +117,11 @@ void XApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId
     m_documents->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetDocList), m_appWin);
     m_extensions->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetExtList), m_appWin);
     if (study) {
-        LinkStudyModules(study, m_documents, study->GetDocList().Entries(), parent);
-        LinkStudyModules(study, controls_, study->GetCtlList().Entries(), parent);
-        LinkStudyModules(study, m_extensions, study->GetExtList().Entries(), parent);
+        LinkMessages messages;
+        LinkStudyModules(study, m_documents, study->GetDocList().Entries(), messages);
+        LinkStudyModules(study, controls_, study->GetCtlList().Entries(), messages);
+        LinkStudyModules(study, m_extensions, study->GetExtList().Entries(), messages);
+        messages.Show(parent);
     }
     SetActiveStudy(study);
     if (DefaultParameter* defaults = DefaultParameter::Instance())

@@ -60,13 +60,15 @@ int32_t XApp::ActivateBoxHdl(SV::ToolBox*)
 
 int32_t XApp::DeactivateBoxHdl(SV::ToolBox*)
 {
-    SetStatusText(SV::String());
+    SetStatusText(GetEditorHint());
     return 0;
 }
 
 int32_t XApp::HighlightBoxHdl(SV::ToolBox* box)
 {
-    if (m_statusBar && box) m_statusBar->SetText(box->GetHelpText(box->GetCurItemId()));
+    if (!m_statusBar || !box) return 1;
+    const SV::String help = box->GetHelpText(box->GetCurItemId());
+    m_statusBar->SetText(help.IsEmpty() ? GetEditorHint() : help);
     return 1;
 }
 

@@ -417,6 +417,7 @@ void XData::SetChanged()
 
 void XData::InitData(INITDATA_ACCESS access)
 {
+    m_initialised = true;
     for (XDocData* p : m_parts)
         p->InitData(*this, access);
     if (access == INITDATA_NEW) {

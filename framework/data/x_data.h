@@ -102,6 +102,9 @@ public:
     // Initialises every part and then the evaluation itself: new data (0)
     // and data from a file (1, 6) start clean.
     void InitData(INITDATA_ACCESS access);
+    // Whether InitData ran on the evaluation (a document that makes a new
+    // evaluation initialises it once, itself or through its base).
+    bool IsInitialised() const { return m_initialised; }
     void ImportData(const XData& other);
     // Makes the study current: its entry in the study record (added when
     // missing) becomes the active entry.
@@ -296,6 +299,7 @@ private:
     std::vector<XDocWin*> m_windows;
     std::vector<XWindowPos*> m_positions;
     uint32_t m_flags = FLAG_NEW;
+    bool m_initialised = false;
     const XAppExtList* m_lists[3] = {};
     SV::String m_tempName;
     XApp* app_ = nullptr;

@@ -252,10 +252,36 @@ SV::String LinkErrorText(unsigned short code, const char* moduleFile, const char
 
 void LinkErrorBox(unsigned short code, const char* moduleFile, const char* name, SV::Window* parent)
 {
+    LinkMessages messages;
+    messages.Add(code, moduleFile, name);
+    messages.Show(parent);
+}
+
+void LinkMessages::Add(unsigned short code, const char* moduleFile, const char* name)
+{
     SV::String text = LinkErrorText(code, moduleFile, name);
     if (text.IsEmpty()) return;
-    if (code == XLINK_MINORVERSION)
-        SV::WarningBox(parent, SV::WB_OK, text).Execute();
+    if (code != XLINK_MINORVERSION) m_error = true;
+    for (const SV::String& line : m_lines)
+        if (line.Equals(text)) return;
+    m_lines.push_back(text);
+}
+
+SV::String LinkMessages::GetText() const
+{
+    SV::String text;
+    for (const SV::String& line : m_lines) {
+        if (!text.IsEmpty()) text += "\n";
+        text += line;
+    }
+    return text;
+}
+
+void LinkMessages::Show(SV::Window* parent) const
+{
+    if (m_lines.empty()) return;
+    if (m_error)
+        (void)SV::ErrorBox(parent, SV::WB_OK, GetText()).Execute();
     else
-        SV::ErrorBox(parent, SV::WB_OK, text).Execute();
+        (void)SV::WarningBox(parent, SV::WB_OK, GetText()).Execute();
 }

@@ -110,3 +110,22 @@ SV::String LinkErrorText(unsigned short code, const char* moduleFile, const char
 // box for 1 to 6, a warning box for 7, nothing otherwise.
 void LinkErrorBox(unsigned short code, const char* moduleFile, const char* name,
                   SV::Window* parent);
+
+// The link results of one study change, shown together: a study whose
+// modules are missing names them all in one box rather than one box each.
+class LinkMessages
+{
+public:
+    void Add(unsigned short code, const char* moduleFile, const char* name);
+    bool IsEmpty() const { return m_lines.empty(); }
+    // One line per distinct message, in the order they came (four
+    // extensions of one missing library give its line once).
+    SV::String GetText() const;
+    // An error box when any result is an error, a warning box when all
+    // are warnings; nothing when there is nothing to say.
+    void Show(SV::Window* parent) const;
+
+private:
+    std::vector<SV::String> m_lines;
+    bool m_error = false;
+};

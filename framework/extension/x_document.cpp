@@ -163,7 +163,9 @@ XData* XDocument::NewDoc(void* a, void* b)
         return nullptr;
     }
     if (data->GetMasterId() == -1) data->SetMasterId(XId());
-    app->InitData(*data, INITDATA_NEW);
+    // A document that fills the evaluation (from a bitmap) initialises it
+    // itself before it opens its window; it is not initialised twice.
+    if (!data->IsInitialised()) app->InitData(*data, INITDATA_NEW);
     return data;
 }
 

@@ -43,9 +43,12 @@ constexpr uint16_t kEdgeDigits = 2;
 constexpr double kEdgeScale = 100.0;
 constexpr double kCmPerInch = 2.54;
 
+// The printer's name and where it prints; the PDF printer has no place
+// until a file is chosen, and shows its name alone then.
 SV::String PrinterDescription(SV::Printer& printer)
 {
-    return printer.GetName() + " at " + printer.GetPort();
+    const SV::String port = printer.GetPort();
+    return port.IsEmpty() ? printer.GetName() : printer.GetName() + " at " + port;
 }
 
 SV::Printer* SvPrinter(XPrinter* printer)
@@ -411,10 +414,37 @@ uint16_t DlgPrint::ChangeCopyCount(uint16_t copies)
     return old;
 }
 
+void DlgPrint::WidenForPanels()
+{
+    // A document's panel wider than the room right of the print boxes
+    // widens the dialog, so that its options show whole; the area, the
+    // printer's text and the buttons at the right edge go with the edge.
+    const std::vector<DlgPanelWindow*>& panels = GetPanels();
+    const short room = static_cast<short>(m_area->GetOutputSizePixel().Width() - 161);
+    short widest = room;
+    for (size_t i = 1; i < panels.size(); ++i)
+        if (panels[i]->IsVisible()) widest = std::max(widest, panels[i]->GetSizePixel().Width());
+    const short grow = static_cast<short>(widest - room);
+    if (grow <= 0) return;
+    const SV::T_SIZE<short> size = GetOutputSizePixel();
+    SetOutputSizePixel(SV::T_SIZE<short>(static_cast<short>(size.Width() + grow), size.Height()));
+    for (SV::Window* w :
+         {static_cast<SV::Window*>(m_area), static_cast<SV::Window*>(m_printerText)}) {
+        const SV::T_SIZE<short> s = w->GetSizePixel();
+        w->SetSizePixel(SV::T_SIZE<short>(static_cast<short>(s.Width() + grow), s.Height()));
+    }
+    for (SV::Window* w : {static_cast<SV::Window*>(m_ok), static_cast<SV::Window*>(m_cancel),
+                          static_cast<SV::Window*>(m_printerButton)}) {
+        const SV::T_POINT<short> pos = w->GetPosPixel();
+        w->SetPosPixel(SV::T_POINT<short>(static_cast<short>(pos.X() + grow), pos.Y()));
+    }
+}
+
 void DlgPrint::SetReducedPanel()
 {
     const std::vector<DlgPanelWindow*>& panels = GetPanels();
     if (panels.empty()) return;
+    WidenForPanels();
     const SV::T_SIZE<short> areaSize = m_area->GetOutputSizePixel();
     const short W = areaSize.Width();
     const short H = areaSize.Height();
@@ -459,7 +489,9 @@ void DlgPrint::SetReducedPanel()
         }
         own->Hide();
     }
-    if (SV::CheckBox* box = own->GetCheckPrint(0)) box->Show(own->IsVisible());
+    // The area's own panel is an empty placeholder that prints nothing: its
+    // check box ("CheckBox") would offer a choice that is none.
+    if (SV::CheckBox* box = own->GetCheckPrint(0)) box->Hide();
 }
 
 // ---- PrintDlgNoSetup ----

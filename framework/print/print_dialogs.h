@@ -174,6 +174,8 @@ private:
     void ShowPrinterText();
     // Lays the collected panels out in the panel area.
     void SetReducedPanel();
+    // Widens the dialog for a document panel wider than the area leaves it.
+    void WidenForPanels();
 
     XApp* app_ = nullptr;
     XPrinter* printer_ = nullptr;

@@ -139,10 +139,11 @@ TEST_F(StudySwitchTest, ModulesFollowTheStudyInOrderWithTheirMessages)
               (std::vector<std::string>{"Histogram", "Log Reload", "Old Minor"}));
     EXPECT_EQ(app.GetXExtList()->XExtAtIdentifier(SV::String("Histogram"))->XId(), 31);
     // The missing extension is reported and left out; the old minor version
-    // only warns and stays.
+    // only warns and stays. Both are said in one box, an error box as one
+    // of them is an error.
     EXPECT_EQ(boxes.Take(),
-              (std::vector<std::string>{"error: Error (4): Loading extension 'Missing' failed.",
-                                        "warning: Warning: Extension 'Old Minor' has wrong "
+              (std::vector<std::string>{"error: Error (4): Loading extension 'Missing' failed.\n"
+                                        "Warning: Extension 'Old Minor' has wrong "
                                         "minor version."}));
 
     // Nothing of the first module is left: it goes after its last
@@ -196,6 +197,32 @@ TEST_F(StudySwitchTest, AModuleThatFailsLeavesItsPlaceToTheNext)
     EXPECT_EQ(boxes.Take(),
               std::vector<std::string>{"error: Error (2): Loading extension library 'nothere510' "
                                        "failed."});
+    app.Stop();
+}
+
+// A study whose modules are missing says so in one box that names each
+// missing library once, however many of the study's entries it offers.
+TEST_F(StudySwitchTest, MissingModulesAreNamedInOneBox)
+{
+    app.AddStudy("Study Five", 1040, 1040, 3005, 0, {{"Lanes", "vxd1_510.dll"}},
+                 {{"Lane Control", "vxd1_510.dll"}, {"Region Control", "vxnot510.dll"}},
+                 {{"Regions", "vxnot510.dll"},
+                  {"Region Table", "vxnot510.dll"},
+                  {"Log Extension", kMod},
+                  {"Missing", kMod}});
+    app.Start();
+    boxes.Take();
+    app.ChangeStudyByMenuId(3005);
+    EXPECT_EQ(Names(app.GetXExtList()), std::vector<std::string>{"Log Extension"});
+    EXPECT_EQ(boxes.Take(),
+              std::vector<std::string>{"error: Error (2): Loading extension library 'vxd1_510' "
+                                       "failed.\n"
+                                       "Error (2): Loading extension library 'vxnot510' failed.\n"
+                                       "Error (4): Loading extension 'Missing' failed."})
+        << "one box for the whole change, each library once";
+    // Back to a study whose modules all load: no box.
+    app.ChangeStudyByMenuId(3001);
+    EXPECT_TRUE(boxes.Take().empty());
     app.Stop();
 }
 

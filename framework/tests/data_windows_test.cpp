@@ -190,5 +190,53 @@ TEST_F(DataWindowTest, UserClosingWindowsClosesTheWindowAndTheMasterTheEvaluatio
     EXPECT_TRUE(app.GetXDataList().empty());
 }
 
+
+// A document that fills a new evaluation itself (from a bitmap) and
+// initialises it before it opens the window, as the image documents do.
+class FillingDocument : public TestDocument
+{
+public:
+    FillingDocument() : TestDocument(40, "Filled") {}
+    using XDocument::NewDoc;
+    bool NewDoc(XData* data, void* bitmap, void* b) override
+    {
+        if (!bitmap) return TestDocument::NewDoc(data, bitmap, b);
+        CreateMissingDocData(*data);
+        if (XApp* app = XApp::Get()) app->InitData(*data, INITDATA_NEW);
+        initialisedBeforeWindow = data->IsInitialised();
+        return NewDocWin(data) != nullptr;
+    }
+    bool initialisedBeforeWindow = false;
+};
+
+// A new evaluation is initialised exactly once, whether the document
+// initialised it itself or left it to the framework.
+TEST_F(DataWindowTest, NewEvaluationIsInitialisedOnce)
+{
+    std::vector<std::string> log;
+    image->log = &log;
+    auto* filled = new FillingDocument;
+    filled->log = &log;
+    app.GetXDocList()->Append(filled);
+
+    XData* plain = image->NewDoc(nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->IsInitialised());
+    EXPECT_EQ(log, (std::vector<std::string>{"Image:0", "Filled:0"}))
+        << "every document initialises the evaluation once";
+    log.clear();
+
+    int bitmap = 1;
+    XData* data = filled->NewDoc(&bitmap, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(filled->initialisedBeforeWindow) << "the document's own order is kept";
+    EXPECT_EQ(log, (std::vector<std::string>{"Image:0", "Filled:0"}))
+        << "the framework does not initialise it a second time";
+    EXPECT_EQ(data->GetMasterId(), 40);
+    auto* part = static_cast<NumberPart*>(data->GetDocData(40));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->inits, std::vector<int>{0});
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace

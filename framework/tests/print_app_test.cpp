@@ -363,6 +363,9 @@ TEST_F(PrintAppTest, PrintDialogStacksThePageSetupAndTheDocumentPanels)
         EXPECT_TRUE(own->IsVisible());
         EXPECT_EQ(own->GetPosPixel(), SV::T_POINT<short>(160, y));
         EXPECT_EQ(own->GetSizePixel().Height(), area.Height() - 1 - y);
+        ASSERT_NE(own->GetCheckPrint(0), nullptr);
+        EXPECT_FALSE(own->GetCheckPrint(0)->IsVisible())
+            << "the empty placeholder panel offers no print check box";
         // Unchecking the document's box disables its panel.
         box->Check(false);
         box->Click();
@@ -380,6 +383,21 @@ TEST_F(PrintAppTest, PrintDialogStacksThePageSetupAndTheDocumentPanels)
         EXPECT_EQ(print.GetPanelArea()->GetSizePixel().Height(), area.Height() + grow + 1);
         EXPECT_EQ(print.GetCopiesField()->GetPosPixel().Y(), copiesY + grow);
         EXPECT_FALSE(own->IsVisible());
+
+        // A panel wider than the room right of the print boxes widens the
+        // dialog by as much; the buttons at the right edge go with it.
+        const short wider = 40;
+        const short width = d.GetOutputSizePixel().Width();
+        const SV::T_POINT<short> ok = print.GetPrinterButton()->GetPosPixel();
+        lines->SetSizePixel(SV::T_SIZE<short>(short(area.Width() - 161 + wider), tall));
+        print.InitFromDocData(XApp::Get(), *XApp::Get()->GetActiveData());
+        EXPECT_EQ(d.GetOutputSizePixel().Width(), width + wider);
+        EXPECT_EQ(print.GetPanelArea()->GetOutputSizePixel().Width(), area.Width() + wider);
+        EXPECT_EQ(lines->GetSizePixel().Width(), area.Width() - 161 + wider) << "shown whole";
+        EXPECT_EQ(print.GetPrinterButton()->GetPosPixel(),
+                  SV::T_POINT<short>(short(ok.X() + wider), ok.Y()));
+        print.InitFromDocData(XApp::Get(), *XApp::Get()->GetActiveData());
+        EXPECT_EQ(d.GetOutputSizePixel().Width(), width + wider) << "laid out again, no wider";
         d.PressButton(SV::RSC_CANCELBUTTON, 1);
     });
     EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data));

@@ -7,6 +7,8 @@
 #include "framework/data/x_command.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/window_fixture.h"
+#include "framework/window/x_doc_win.h"
+#include "framework/window/x_editor.h"
 #include "framework/x_ids.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/help.h"
@@ -249,6 +251,70 @@ TEST_F(WindowMenuTest, UndoItemsFollowTheStudyAndTheActiveEvaluation)
     app.SetActive(nullptr);
 }
 
+// Once the menu closes its items are enabled again, so that their keys
+// reach the handler: while an editor runs, Undo (Ctrl+Z) does what the
+// open menu shows, nothing; after the editor it undoes.
+TEST_F(WindowMenuTest, UndoKeyWaitsWhileAnEditorRuns)
+{
+    UseStudy(0x400);
+    app.InitStudyMenu();
+    SV::PopupMenu* edit = MainPopup(MENU_EDIT);
+    TestDocument* doc = app.AddDocument(10, "Image");
+    XData* data = doc->NewDoc(nullptr, nullptr);
+    ASSERT_NE(data, nullptr);
+    app.ActivateXDoc(doc, data);
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(app.GetActiveDocWin(), window);
+    ShiftCommand shift(*data);
+    ASSERT_TRUE(shift.Do());
+
+    struct Editor : XEditor
+    {
+    } editor;
+    window->SetXEditor(&editor);
+    app.ActivateEditHdl(edit);
+    EXPECT_FALSE(edit->IsItemEnabled(ID_UNDO)) << "the open menu shows no undo";
+    app.DeactivateEditHdl(edit);
+    EXPECT_TRUE(edit->SelectItem(ID_UNDO)) << "the key reaches the item";
+    EXPECT_TRUE(data->GetUndoBuffer().CanUndo()) << "nothing was undone under the editor";
+
+    window->SetXEditor(nullptr);
+    EXPECT_TRUE(edit->SelectItem(ID_UNDO));
+    EXPECT_FALSE(data->GetUndoBuffer().CanUndo()) << "without the editor the key undoes";
+    EXPECT_TRUE(data->GetUndoBuffer().CanRedo());
+    app.ActivateXDoc(nullptr, nullptr);
+}
+
+// What the editing shows in the status bar (a cut's size) keeps the hint of
+// how the editing ends beside it, and goes alone once the editor has ended.
+TEST_F(WindowMenuTest, StatusTextsOfAnEditingKeepItsHint)
+{
+    UseStudy(0x400);
+    app.InitStudyMenu();
+    TestDocument* doc = app.AddDocument(10, "Image");
+    XData* data = doc->NewDoc(nullptr, nullptr);
+    ASSERT_NE(data, nullptr);
+    app.ActivateXDoc(doc, data);
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(app.GetStatusBar(), nullptr);
+    struct Editor : XEditor
+    {
+    } editor;
+    const std::string hint = editor.GetHint().StdString();
+    window->SetXEditor(&editor);
+    EXPECT_EQ(app.Status().StdString(), hint) << "the hint when the editing starts";
+    app.SetStatusText(SV::String("(1, 2) - (3 * 4) pixel"));
+    EXPECT_EQ(app.Status().StdString(), "(1, 2) - (3 * 4) pixel; " + hint);
+    app.SetStatusText(SV::String(hint.c_str()));
+    EXPECT_EQ(app.Status().StdString(), hint) << "the hint alone is not doubled";
+    window->SetXEditor(nullptr);
+    app.SetStatusText(SV::String("(1, 2) - (3 * 4) pixel"));
+    EXPECT_EQ(app.Status().StdString(), "(1, 2) - (3 * 4) pixel") << "no editor, no hint";
+    app.ActivateXDoc(nullptr, nullptr);
+}
+
 TEST_F(WindowMenuTest, RegistrationItemNamesWhatTheUserMayDo)
 {
     struct Case
@@ -462,7 +528,7 @@ TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
     Win::SetShellLauncher(launcher);
 
     Study* study = UseStudy(0);
-    study->GetManualList().Add(SV::String("Gel Manual"), SV::String("gel.pdf"));
+    study->GetManualList().Add(SV::String("Gel ~Manual"), SV::String("gel.pdf"));
     study->GetManualList().Add(SV::String("Quick Guide"), SV::String("quick.hlp"));
     ::mkdir((dir + "/bin").c_str(), 0700);
     ::mkdir((dir + "/Manuals").c_str(), 0700);

@@ -30,6 +30,10 @@ public:
     // Unregisters from the window, destroys the editor and tells every
     // extension (message 1002); always true. The editor is gone afterwards.
     bool End(bool keep) override;
+    // The editor shows its own texts as the pointer moves; every click is a
+    // point for the module, a double click among them.
+    SV::String GetHint() const override { return m_helpText; }
+    bool EndsOnDoubleClick() const override { return false; }
 
     void SetPointer(const SV::Pointer& pointer, const SV::String& text);
     // The pair shown while Shift is held; call after SetPointer.

@@ -197,6 +197,8 @@ bool XDocWin::IsMaster() const
 
 void XDocWin::SetXEditor(XEditor* editor)
 {
+    // Whether the status bar shows the hint of the editor that goes.
+    const bool hinted = m_editor && m_editor != editor && !m_editor->GetHint().IsEmpty();
     if (m_editor && m_editor != editor) {
         XEditor* old = m_editor;
         m_editor = nullptr;
@@ -204,7 +206,21 @@ void XDocWin::SetXEditor(XEditor* editor)
     }
     m_editor = editor;
     if (!m_editor) ClearOverlayHandler();
+    m_doubleClickEnd.window = this;
+    m_mouse.ChangeDoubleClick(m_editor && m_editor->EndsOnDoubleClick()
+                                  ? LINK(&m_doubleClickEnd, DoubleClickEnd, Hdl)
+                                  : SV::Link());
+    // Nothing else on the screen says how the editing ends.
+    if (XApp* app = XApp::Get()) {
+        const SV::String hint = m_editor ? m_editor->GetHint() : SV::String();
+        if (!hint.IsEmpty() || hinted) app->SetStatusText(hint);
+    }
     UpdateEditorToolItems();
+}
+
+int32_t XDocWin::DoubleClickEnd::Hdl(XMouse*)
+{
+    return window && window->m_editor && window->m_editor->End(true) ? 1 : 0;
 }
 
 void XDocWin::EndOverlayEdit(bool keep)

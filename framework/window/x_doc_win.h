@@ -89,7 +89,8 @@ public:
 
     // A different editor already set is ended without keeping its edit; a
     // null editor clears the overlay input handlers. The mouse tool box
-    // follows the editor.
+    // follows the editor, the status bar shows the editor's hint, and a
+    // double click ends the editing where the editor says it does.
     void SetXEditor(XEditor* editor);
     void EndOverlayEdit(bool keep);
     void ClearOverlayHandler();
@@ -108,6 +109,13 @@ public:
 private:
     void InitWindow(const SV::String& name, bool withIcon);
 
+    // Ends the window's editor, keeping its edit, on a double click.
+    struct DoubleClickEnd : SV::LinkHdl
+    {
+        XDocWin* window = nullptr;
+        int32_t Hdl(XMouse* mouse);
+    };
+
     SV::String m_name;
     XDocument* m_document;
     XData* m_data;
@@ -121,4 +129,5 @@ private:
     XDrop m_drop;
     SV::DropEvent m_dropEvent;
     XEditor* m_editor = nullptr;
+    DoubleClickEnd m_doubleClickEnd;
 };

@@ -6,3 +6,8 @@ bool XEditor::End(bool)
 {
     return true;
 }
+
+SV::String XEditor::GetHint() const
+{
+    return SV::String("Return or a double click ends the editing, Escape cancels it.");
+}

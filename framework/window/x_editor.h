@@ -5,6 +5,7 @@
 
 #include "platform/sv/geometry.h"
 #include "platform/sv/link.h"
+#include "platform/sv/sv_string.h"
 
 #include <cstdint>
 
@@ -30,6 +31,13 @@ public:
     virtual bool End(bool keep);
     // The editor's panel window, null without one.
     virtual SV::Window* GetPanel() const { return nullptr; }
+    // What the status bar says while the editor runs, empty for nothing.
+    // The base says how an overlay's editing ends: Return (or the right
+    // button) keeps it, Escape drops it.
+    virtual SV::String GetHint() const;
+    // Whether a double click in the window ends the editing and keeps it,
+    // as Return does.
+    virtual bool EndsOnDoubleClick() const { return true; }
 
     void SetMouseId(uint16_t id) { m_mouseId = id; }
     uint16_t GetMouseId() const { return m_mouseId; }

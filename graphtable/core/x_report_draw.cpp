@@ -210,9 +210,14 @@ void XReport::DrawHeader(SV::OutputDevice* device, const Rect& area)
 
     SV::Font font = device->GetFont();
     font.ChangeTransparent(true);
+    // A text is centred in its column. A column is as wide as its header
+    // text in whole characters, so that text leaves less than two
+    // characters over: started one character in it would run past the
+    // right edge and lose its end. Only a text wider than its column (one
+    // the user narrowed) starts one character in.
     auto text = [&](const SV::String& t, int left, int width, int y) {
         const int32_t tw = device->GetTextWidth(t);
-        const int x = tw < width - 2 * cw ? left + (width - tw) / 2 : left + cw;
+        const int x = tw <= width ? left + (width - tw) / 2 : left + cw;
         device->DrawText(Point(ReportS(x), ReportS(y)), t);
     };
     auto vline = [&](int x, int y1, int y2) {

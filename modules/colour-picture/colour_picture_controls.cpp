@@ -333,6 +333,7 @@ PanelPictureFile::PanelPictureFile(SV::Window* parent, const SV::ResId& resId)
     Controls().EndRecord();
     m_open->ChangeClickHdl(LINK(this, PanelPictureFile, OpenHdl));
     m_remove->ChangeClickHdl(LINK(this, PanelPictureFile, RemoveHdl));
+    m_openHelp = m_open->GetHelpText();
 }
 
 PanelPictureFile::~PanelPictureFile() = default;
@@ -363,6 +364,11 @@ void PanelPictureFile::UpdatePanel()
     const bool edited = IsFrameEdited(data);
     m_open->Enable(!edited);
     m_remove->Enable(shown && !edited);
+    // While the picture's adjustment is edited the buttons wait for its
+    // end, and their tips say so.
+    const SV::String waiting("The picture's adjustment is being edited: Return ends it.");
+    m_open->SetHelpText(edited ? waiting : m_openHelp);
+    m_remove->SetHelpText(edited && shown ? waiting : SV::String());
 }
 
 int32_t PanelPictureFile::OpenHdl(SV::PushButton*)

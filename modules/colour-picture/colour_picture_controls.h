@@ -162,6 +162,7 @@ private:
     SV::PushButton* m_open = nullptr;
     SV::FixedText* m_name = nullptr;
     SV::PushButton* m_remove = nullptr;
+    SV::String m_openHelp; // the open button's own tip
 };
 
 // "Picture Adjustment": editing the registration and turning the picture

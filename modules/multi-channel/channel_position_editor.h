@@ -36,6 +36,10 @@ public:
     // Leaves positioning, keeping the positions (ok) or restoring them;
     // always true. The editor deletes itself afterwards (see above).
     bool End(bool ok) override;
+    // The positioning panel's buttons say how it ends; a double click is
+    // a click on a channel like any other.
+    SV::String GetHint() const override { return SV::String(); }
+    bool EndsOnDoubleClick() const override { return false; }
 
     void ChangeChannel(int32_t channel, const MultiGrayScaleImage::ChannelParameter& parameter);
     void ResetPositions();

@@ -7,6 +7,7 @@
 #include "image/output/map/output_view_map.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc_data.h"
+#include "modules/multi-channel/multi_image_open_save.h"
 #include "platform/sv/application.h"
 
 #include <algorithm>
@@ -26,9 +27,21 @@ int IntegerDigits(double a, double b)
     return int(std::trunc(std::log10(m)));
 }
 
+// What the status bar calls a channel: the name of its colour, else its
+// number, so that the values of several channels can be told apart.
+SV::String ChannelName(const MultiGrayScaleImage::ChannelParameter& parameter, uint32_t channel)
+{
+    const SV::Color& c = parameter.GetColor();
+    for (const auto& [name, color] : MultiImageOpenSaveInterface::ChannelColors())
+        if (c.GetRed() == color.GetRed() && c.GetGreen() == color.GetGreen() &&
+            c.GetBlue() == color.GetBlue())
+            return name;
+    return SV::String("channel ") + SV::String(int(channel + 1));
+}
+
 // The channel's value at a point of the common frame: long form the level
-// and the activity, short form the activity alone; empty where the channel
-// is hidden or does not cover the point.
+// and the activity, short form the channel's name and its activity; empty
+// where the channel is hidden or does not cover the point.
 SV::String ChannelText(const MultiGrayScaleImageDocData& part, uint32_t channel, const LPoint& p,
                        bool longForm)
 {
@@ -43,7 +56,7 @@ SV::String ChannelText(const MultiGrayScaleImageDocData& part, uint32_t channel,
     const int digits = raw->GetActivityDigits(5);
     SV::String activity =
         FormatUtil::FormattedValue(digits, raw->GetPixelActivity(q), 6, 1) + raw->GetActivityUnit();
-    if (!longForm) return activity;
+    if (!longForm) return ChannelName(parameter, channel) + " " + activity;
     return FormatUtil::FormattedValue(0, double(raw->GetPixelLevel(q)), 6, 1) + "QL (" + activity +
            ")";
 }

@@ -129,9 +129,10 @@ PanelPrintOption::PanelPrintOption(OutControl* control, const SV::ResId& resourc
     control->SetToolBoxHdl(m_crop);
     if (app) m_crop->ChangeOptionHdl(LINK(app, XApp, MouseOptionHdl));
     CheckMouseMode(m_crop);
+    // The option panel goes below the tool boxes, where the column's whole
+    // width holds it (beside them it would reach past the column's edge).
     const SV::T_POINT<short> at = m_options->GetPosPixel();
-    m_optionPos =
-        SV::T_POINT<short>(short(at.X() + m_options->GetSizePixel().Width()), short(at.Y() - 20));
+    m_optionPos = SV::T_POINT<short>(0, short(at.Y() + m_options->GetSizePixel().Height() + 4));
 }
 
 PanelPrintOption::~PanelPrintOption() = default;

@@ -23,6 +23,9 @@ public:
     bool Start(const EventLink& link, OvrEditMode mode) override;
     DragAction* GetDragAction(const SV::T_POINT<short>& point) override;
     void LeftDown(XMouse* mouse) override;
+    // A double click on a segment inserts a point there, not ending the
+    // editing.
+    bool EndsOnDoubleClick() const override { return false; }
     // Insert and Delete add and remove points in mode 3.
     bool KeyInput(const SV::KeyEvent& event) override;
     void NextEditMode() override { m_mode = OVREDIT_EDGES; }

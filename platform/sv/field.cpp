@@ -239,7 +239,8 @@ SpinField::SpinField(Window* pParent, const ResId& rResId, uint16_t nResType,
 
 SpinField::~SpinField()
 {
-    static_cast<SvSpinBox*>(ImplGetWidget())->mpField = nullptr;
+    // A field may outlive its widget, which goes with the parent's.
+    if (auto* pSpin = static_cast<SvSpinBox*>(ImplGetWidget())) pSpin->mpField = nullptr;
 }
 
 void SpinField::Up()

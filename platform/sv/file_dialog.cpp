@@ -9,6 +9,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 
 namespace SV {
 
@@ -107,6 +111,31 @@ FileDialog::FileDialog(Window* pParent, const ResId& rResId) : FileDialog(pParen
 
 FileDialog::~FileDialog() = default;
 
+namespace {
+
+// The toolkit's own size of a file dialog leaves its list so narrow that
+// sizes, types and dates are cut ("340…KiB"): the dialog gets room for
+// long names beside the other columns, within the screen, and the columns
+// other than the name take what their texts need.
+void ImplFitToContents(QFileDialog& rDlg)
+{
+    const QFontMetrics aMetrics(rDlg.font());
+    QSize aSize(aMetrics.averageCharWidth() * 120, aMetrics.height() * 34);
+    aSize = aSize.expandedTo(rDlg.sizeHint());
+    if (const QScreen* pScreen = rDlg.screen())
+        aSize = aSize.boundedTo(pScreen->availableGeometry().size() * 9 / 10);
+    rDlg.resize(aSize);
+    if (auto* pTree = rDlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* pHeader = pTree->header();
+        pHeader->setStretchLastSection(false);
+        pHeader->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < pHeader->count(); ++c)
+            pHeader->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+}
+
+} // namespace
+
 short FileDialog::Execute()
 {
     FileDialogData& d = *mpData;
@@ -169,6 +198,7 @@ short FileDialog::Execute()
                          }
                      });
 
+    ImplFitToContents(aDlg);
     d.pDialog = &aDlg;
     d.bFinished = false;
     aDlg.setModal(true);

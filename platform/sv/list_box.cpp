@@ -3,7 +3,9 @@
 #include "platform/sv/bitmap.h"
 #include "platform/sv/res_mgr.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPixmap>
 
@@ -42,7 +44,22 @@ QWidget* ListBox::ImplMakeWidget(uint32_t nStyle, uint16_t nResType)
 QWidget* ListBox::ImplMakeWidget(Window* pParent, const ResId& rResId, uint16_t nResType)
 {
     const ResEntry* e = Control::ImplFindRecord(pParent, rResId, nResType);
-    return ImplMakeWidget(e ? static_cast<uint32_t>(e->Attr("style")) : 0, nResType);
+    uint32_t nStyle = e ? static_cast<uint32_t>(e->Attr("style")) : 0;
+    // A list of one choice that its record makes too low for two entries
+    // is a drop-down list: as a list it would show one entry at a time.
+    if (e && nResType == RSC_LISTBOX && e->args.size() >= 5 && !e->args[4].isText) {
+        const int nHeight = e->Number(4);
+        if (nHeight > 0 && nHeight < ImplTwoEntriesHeight()) nStyle |= WB_DROPDOWN;
+    }
+    return ImplMakeWidget(nStyle, nResType);
+}
+
+int ListBox::ImplTwoEntriesHeight()
+{
+    // Two lines of the dialogs' font, the spacing of the list's rows and
+    // its frame.
+    const QFontMetrics aMetrics(QApplication::font());
+    return 2 * (aMetrics.height() + 2) + 4;
 }
 
 void ListBox::ImplInit(bool bMulti)

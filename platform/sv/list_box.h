@@ -5,7 +5,9 @@
 // A list box with WB_DROPDOWN is a drop-down list: closed it shows the
 // selected entry at the size the program or the resource gives, opened the
 // list of entries below it. Its entries and selection are the same as a
-// plain list box's; choosing an entry by mouse or keyboard is a Select.
+// plain list box's; choosing an entry by mouse or keyboard is a Select. A
+// one-choice list box whose resource record is too low to show two entries
+// is made a drop-down list too.
 
 #include "platform/sv/control.h"
 #include "platform/sv/link.h"
@@ -82,6 +84,8 @@ protected:
 private:
     static QWidget* ImplMakeWidget(uint32_t nStyle, uint16_t nResType);
     static QWidget* ImplMakeWidget(Window* pParent, const ResId& rResId, uint16_t nResType);
+    // The least height of a list that shows two entries.
+    static int ImplTwoEntriesHeight();
     void ImplInit(bool bMulti);
     QListWidget* mpList = nullptr;
     QComboBox* mpDropDown = nullptr;

@@ -194,9 +194,9 @@ void MenuData::Sync(MenuItem& rItem) const
     a->setText(QtText(rItem.aText));
     if (rItem.pImage) a->setIcon(QIcon(QPixmap::fromImage(*rItem.pImage)));
     a->setEnabled(rItem.bEnabled);
-    const bool bCheckable =
-        rItem.bChecked || (rItem.nBits & (MIB_CHECKABLE | MIB_AUTOCHECK | MIB_RADIOCHECK));
-    a->setCheckable(bCheckable);
+    // A check mark shows only while the item is checked: the toolkit would
+    // draw an empty box beside every checkable item that is not.
+    a->setCheckable(rItem.bChecked);
     a->setChecked(rItem.bChecked);
     a->setStatusTip(rItem.aHelpText.ToQString());
     a->setShortcut(QtShortcut(rItem.aAccel));
@@ -257,6 +257,11 @@ void MenuData::Chosen(uint16_t nId)
 
 void MenuData::Highlighted(uint16_t nId)
 {
+    // An item of the bar is highlighted when its menu opens (aboutToShow),
+    // not when the bar merely marks it: a bar left marked after its menu
+    // closed (Escape) would leave its help text on the status bar with no
+    // end of highlight to follow.
+    if (bBar) return;
     for (Menu* m = pSelf; m; m = m->GetParentMenu())
         m->mpData->nCurId = nId;
     pSelf->Highlight();
@@ -689,7 +694,15 @@ QMenu* Menu::ImplGetQMenu() const
         QObject::connect(m, &QMenu::aboutToShow, &d->aHolder, [d] {
             if (d->bMDIList) static_cast<PopupMenu*>(d->pSelf)->ImplUpdateMDIWindowList();
             d->pSelf->Activate();
-            if (d->pParent && d->pParent->mpData->bBar) d->pParent->Activate();
+            if (d->pParent && d->pParent->mpData->bBar) {
+                d->pParent->Activate();
+                // The bar's item of this menu is the one highlighted now.
+                for (const auto& p : d->pParent->mpData->aItems)
+                    if (p->pPopup == d->pSelf) {
+                        d->pParent->mpData->nCurId = p->nId;
+                        d->pParent->Highlight();
+                    }
+            }
         });
         QObject::connect(m, &QMenu::aboutToHide, &d->aHolder, [d] {
             d->pSelf->Deactivate();

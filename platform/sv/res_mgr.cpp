@@ -151,6 +151,11 @@ const ResEntry* ResMgr::Find(uint16_t type, uint16_t id) const
     return file_ ? file_->Find(type, id) : nullptr;
 }
 
+std::vector<uint16_t> ResMgr::GetIds(uint16_t type) const
+{
+    return file_ ? file_->GetIds(type) : std::vector<uint16_t>();
+}
+
 const ResEntry* ResMgr::Lookup(uint16_t type, uint16_t id) const
 {
     if (!contexts_.empty())

@@ -70,6 +70,8 @@ public:
 
     // A top-level record, or null.
     const ResEntry* Find(uint16_t type, uint16_t id) const;
+    // The ids of the top-level records of a type, in increasing order.
+    std::vector<uint16_t> GetIds(uint16_t type) const;
     // Where a resource id leads: within the record of the dialog being
     // built when there is one and it holds the entry, else a top-level
     // record. Null when neither holds it.

@@ -630,6 +630,15 @@ const ResEntry* ResFile::Find(uint16_t type, uint16_t id) const
     return it == records_.end() ? nullptr : it->second;
 }
 
+std::vector<uint16_t> ResFile::GetIds(uint16_t type) const
+{
+    std::vector<uint16_t> ids;
+    for (auto it = records_.lower_bound(std::make_pair(type, uint16_t(0)));
+         it != records_.end() && it->first.first == type; ++it)
+        ids.push_back(it->first.second);
+    return ids;
+}
+
 bool ResFile::MakeImage(const ResEntry& entry, ResImage& image)
 {
     if (!IsPictureType(entry.type) || entry.children.empty()) return false;

@@ -151,6 +151,8 @@ public:
     const std::string& GetName() const { return name_; }
     const ResEntry* Find(uint16_t type, uint16_t id) const;
     size_t Count() const { return records_.size(); }
+    // The ids of the records of a type, in increasing order.
+    std::vector<uint16_t> GetIds(uint16_t type) const;
 
     // Converts a Bitmap, Icon or Pointer record into pixels; false when the
     // entry is no picture.

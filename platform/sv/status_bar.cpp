@@ -16,7 +16,8 @@ struct StatusBarItem
 {
     uint16_t nId;
     uint16_t nBits;
-    QLabel* pLabel; // owned by the bar's widget
+    QLabel* pLabel;  // owned by the bar's widget
+    uint16_t nWidth; // as inserted; the item grows for a longer text
 };
 
 struct StatusBarData
@@ -66,7 +67,7 @@ void StatusBar::InsertItem(uint16_t nId, uint16_t nWidth, uint16_t nBits, uint16
     const size_t n = std::min<size_t>(nPos, d.aItems.size());
     d.pLayout->insertWidget(static_cast<int>(n) + 1, l);
     l->setVisible(d.bItemsVisible);
-    d.aItems.insert(d.aItems.begin() + static_cast<std::ptrdiff_t>(n), {nId, nBits, l});
+    d.aItems.insert(d.aItems.begin() + static_cast<std::ptrdiff_t>(n), {nId, nBits, l, nWidth});
 }
 
 void StatusBar::RemoveItem(uint16_t nId)
@@ -106,7 +107,15 @@ uint16_t StatusBar::GetItemPos(uint16_t nId) const
 
 void StatusBar::SetItemText(uint16_t nId, const String& rText)
 {
-    if (StatusBarItem* p = mpData->Find(nId)) p->pLabel->setText(rText.ToQString());
+    StatusBarItem* p = mpData->Find(nId);
+    if (!p) return;
+    const QString aText = rText.ToQString();
+    p->pLabel->setText(aText);
+    // An item keeps its width unless its text needs more: then it grows
+    // so that the text shows whole, and goes back for a shorter one.
+    const int nFrame = 2 * p->pLabel->frameWidth() + 2 * p->pLabel->margin() + 4;
+    const int nNeeds = p->pLabel->fontMetrics().horizontalAdvance(aText) + nFrame;
+    p->pLabel->setFixedWidth(std::max<int>(p->nWidth, nNeeds));
 }
 
 String StatusBar::GetItemText(uint16_t nId) const

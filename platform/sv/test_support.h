@@ -10,8 +10,13 @@
 #include <cstdint>
 #include <functional>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace SV {
 
+class ResMgr;
 class Window;
 
 namespace TestSupport {
@@ -69,6 +74,22 @@ void CloseByUser(Window& rWindow);
 // took the drop.
 bool DropFiles(Window& rWindow, const T_POINT<short>& rPos, const char* const* ppFiles,
                uint16_t nCount);
+
+// What a user cannot read whole in a window and the controls it holds, one
+// line each: a text wider or taller than its control (fixed texts, buttons,
+// check and radio boxes, group titles), a drop-down list narrower than its
+// widest entry, a list that shows fewer than two entries or cuts an entry,
+// a field too low for its text or too narrow for the value it shows, a
+// tool box whose items do not all show, a fixed text covered by a control
+// above it, a control that reaches past the window that holds it. Hidden
+// controls and empty texts are left out.
+std::vector<std::string> FindUnreadable(Window& rWindow);
+
+// A dialog (ModalDialog, ModelessDialog, Dialog) or panel (Window,
+// Control) record of a resource file built as the program builds it, with
+// every control of the record and of the windows inside it, so that
+// FindUnreadable can look at it; null for other records.
+std::unique_ptr<Window> BuildResource(ResMgr& rMgr, uint16_t nType, uint16_t nId);
 
 } // namespace TestSupport
 

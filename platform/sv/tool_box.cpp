@@ -61,6 +61,7 @@ struct ToolBoxData
     QToolBar* pBar = nullptr;
     std::vector<ToolBoxItem> aItems;
     uint16_t nCurId = 0;
+    bool bSized = false;                      // the icon size follows the pictures once one came
     std::vector<QPointer<QObject>> aWatchers; // go before the box does
     Link aActivateHdl, aDeactivateHdl, aClickHdl, aSelectHdl, aHighlightHdl, aOptionsHdl;
 
@@ -80,6 +81,13 @@ struct ToolBoxData
         a->setStatusTip(r.aHelpText.ToQString());
         QIcon aIcon;
         if (!r.aImage.isNull()) aIcon.addPixmap(QPixmap::fromImage(r.aImage));
+        // Buttons as large as their pictures, not the style's larger icon
+        // size that would leave a box room for fewer items.
+        if (!r.aImage.isNull()) {
+            const QSize aSize = r.aImage.size().expandedTo(bSized ? pBar->iconSize() : QSize());
+            bSized = true;
+            if (aSize != pBar->iconSize()) pBar->setIconSize(aSize);
+        }
         if (!r.aDisabledImage.isNull())
             aIcon.addPixmap(QPixmap::fromImage(r.aDisabledImage), QIcon::Disabled);
         a->setIcon(aIcon);

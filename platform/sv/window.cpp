@@ -5,6 +5,7 @@
 #include "platform/sv/color.h"
 #include "platform/sv/control.h"
 #include "platform/sv/dialog.h"
+#include "platform/sv/help.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/region.h"
 #include "platform/sv/res_mgr.h"
@@ -1064,6 +1065,13 @@ String Window::GetText() const
 void Window::SetHelpText(const String& rText)
 {
     mpWinData->aHelpText = rText.StdString();
+    // A control shows its help text as its tool tip (balloon help), also
+    // when the program changes the text.
+    if (ImplIsToolkitControl())
+        if (QWidget* w = ImplGetFrame()) {
+            w->setToolTip(rText.ToQString());
+            Help::ImplMarkBalloon(w);
+        }
 }
 
 String Window::GetHelpText() const

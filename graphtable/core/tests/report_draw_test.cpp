@@ -162,6 +162,45 @@ TEST(XReportDrawing, DrawStartsAtTheScrolledColumn)
     EXPECT_EQ(f.cv.dev.GetRasterOp(), SV::ROP_OVERPAINT);
 }
 
+// Regression: a column as wide as its header text (in whole characters)
+// drew the text from one character in, so that its end was cut off at the
+// column's right edge. The header is now centred in the column: drawn on
+// its own, unclipped, between the same lines, it looks the same.
+TEST(XReportDrawing, HeaderTextShowsWholeInTheWidthItsColumnWasGiven)
+{
+    DrawFixture f;
+    const short rh = 15;
+    f.report.RecalcColumnsWidth(&f.cv.dev, true);
+    f.report.Draw(&f.cv.dev, Rect(0, 0, 399, 199), 0, 0);
+    const SV::Bitmap drawn = f.cv.Grab();
+    int x = 0;
+    for (const auto& c : f.report.GetColumns()) {
+        if (!c->IsVisible()) continue;
+        const int width = c->GetFullWidth() * 7;
+        const int right = x + width;
+        ASSERT_LT(right, 400);
+        const int tw = f.cv.dev.GetTextWidth(c->GetHeader());
+        ASSERT_LE(tw, width) << "the column is as wide as its header in whole characters";
+        Canvas alone(400, 40);
+        alone.dev.DrawLine(Point(short(x), 0), Point(short(x), short(rh)));
+        alone.dev.DrawLine(Point(short(right), 0), Point(short(right), short(rh)));
+        alone.dev.DrawText(Point(short(x + (width - tw) / 2), short(rh / 6)), c->GetHeader());
+        const SV::Bitmap whole = alone.Grab();
+        int differ = 0, text = 0;
+        for (short yy = 1; yy < rh; ++yy)
+            for (short xx = short(x); xx <= right; ++xx) {
+                const bool a = IsDark(drawn.GetPixelColor(xx, yy));
+                const bool b = IsDark(whole.GetPixelColor(xx, yy));
+                differ += a != b;
+                text += b && xx != x && xx != right;
+            }
+        EXPECT_GT(text, 0) << c->GetHeader().StdString();
+        EXPECT_EQ(differ, 0) << "header '" << c->GetHeader().StdString() << "' in "
+                             << c->GetFullWidth() << " characters shows whole";
+        x = right;
+    }
+}
+
 TEST(XReportDrawing, CellsAlignAndHide)
 {
     // Right-aligned numbers end half a character before the narrowed cell's

@@ -1,5 +1,7 @@
 #include "image/formats/tiff/tiff_image_access.h"
 
+#include "base/persist/file_problem.h"
+
 #include "base/persist/file_io.h"
 #include "base/time_util.h"
 #include "framework/files/signing_keys.h"
@@ -123,6 +125,12 @@ void ShowTiffError(const SV::String& text)
     box.Execute();
 }
 
+void ShowTiffError(const SV::String& text, const SV::String& file)
+{
+    ShowTiffError(text);
+    NoteFileProblemShown(file.GetStr());
+}
+
 TIFFImageAccess::TIFFImageAccess(const ImageFileAccess& file) : ImageFileAccess(file)
 {
     GetPropertyList() = PropertyList();
@@ -190,7 +198,8 @@ XERROR TIFFImageAccess::readTiffDir()
     ImageFormatInfo& f = GetFormatInfo();
     uint16_t bits = 0;
     if (!TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits)) {
-        ShowTiffError("Could not read TIFF tag <BitsPerSample>\n");
+        ShowTiffError("Could not read TIFF tag <BitsPerSample>\n",
+                      GetFileInfo().GetImageFileName());
         return XERR_BADFORMAT;
     }
     uint16_t samples = 1;
@@ -201,7 +210,7 @@ XERROR TIFFImageAccess::readTiffDir()
     const bool floating = bits == 32 && sampleFormat == SAMPLEFORMAT_IEEEFP && samples == 1;
     if ((samples != 1 && samples != 3 && samples != 4) || ((bits < 8 || bits > 16) && !floating) ||
         (!floating && sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID)) {
-        ShowTiffError(kInvalidFormat);
+        ShowTiffError(kInvalidFormat, GetFileInfo().GetImageFileName());
         return XERR_BADFORMAT;
     }
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
@@ -218,7 +227,7 @@ XERROR TIFFImageAccess::readTiffDir()
         break;
     case PHOTOMETRIC_RGB:
         if (samples != 3) {
-            ShowTiffError("Unsupported RGB format!\n");
+            ShowTiffError("Unsupported RGB format!\n", GetFileInfo().GetImageFileName());
             return XERR_BADFORMAT;
         }
         f.SetPhotometric(2);
@@ -227,27 +236,27 @@ XERROR TIFFImageAccess::readTiffDir()
         f.SetPhotometric(4);
         break;
     default:
-        ShowTiffError(kInvalidFormat);
+        ShowTiffError(kInvalidFormat, GetFileInfo().GetImageFileName());
         return XERR_BADFORMAT;
     }
     if (floating) {
         if (photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE) {
-            ShowTiffError(kInvalidFormat);
+            ShowTiffError(kInvalidFormat, GetFileInfo().GetImageFileName());
             return XERR_BADFORMAT;
         }
         f.SetPhotometric(8);
     }
     uint32_t width = 0, height = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width)) {
-        ShowTiffError("Could not read TIFF tag <Image width>\n");
+        ShowTiffError("Could not read TIFF tag <Image width>\n", GetFileInfo().GetImageFileName());
         return XERR_BADFORMAT;
     }
     if (!TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height)) {
-        ShowTiffError("Could not read TIFF tag <Image length>\n");
+        ShowTiffError("Could not read TIFF tag <Image length>\n", GetFileInfo().GetImageFileName());
         return XERR_BADFORMAT;
     }
     if (width == 0 || height == 0 || width > uint32_t(INT32_MAX) || height > uint32_t(INT32_MAX)) {
-        ShowTiffError(kInvalidFormat);
+        ShowTiffError(kInvalidFormat, GetFileInfo().GetImageFileName());
         return XERR_BADFORMAT;
     }
     f.SetWidth(int32_t(width));
@@ -282,7 +291,7 @@ XERROR TIFFImageAccess::readTiffDir()
     // planes, subsampled YCbCr, packed 9 to 15 bits and tiles differ).
     const uint64_t stored = uint64_t(TIFFScanlineSize64(tif));
     if (TIFFIsTiled(tif) || stored == 0 || stored != uint64_t(f.GetLineSize())) {
-        ShowTiffError(kInvalidFormat);
+        ShowTiffError(kInvalidFormat, GetFileInfo().GetImageFileName());
         return XERR_BADFORMAT;
     }
 
@@ -332,7 +341,7 @@ XERROR TIFFImageAccess::readTiffDir()
     const SV::String refusal = DeclaredSize::Check(
         f, sizeOfFile64(GetFileInfo().GetImageFileHandle()), PlausibleRatio(compression));
     if (!refusal.IsEmpty()) {
-        ShowTiffError(refusal);
+        ShowTiffError(refusal, GetFileInfo().GetImageFileName());
         return XERR_BADFORMAT;
     }
     const double px = double(xp) * xr, py = double(yp) * yr;

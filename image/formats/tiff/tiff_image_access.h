@@ -77,3 +77,6 @@ private:
 // Shows the plug-in's message box over the application window ("TIFF
 // Error"); the tests answer it through the dialog test hook.
 void ShowTiffError(const SV::String& text);
+// The same for a file, which is noted as told: the error message of the
+// refusal that follows does not say it again.
+void ShowTiffError(const SV::String& text, const SV::String& file);

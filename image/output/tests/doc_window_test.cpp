@@ -6,6 +6,7 @@
 #include "platform/sv/clipboard.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/menu.h"
+#include "platform/sv/scroll_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -449,4 +450,38 @@ TEST_F(DocWindowTest, AWheelNotchMovesATenthOfTheView)
     window->MouseWheel(SV::WheelEvent(SPoint(5, 5), -120, 0));
     const LRect after = big.GetOutput().GetRawWorkRect();
     EXPECT_GE(after.Top() - before.Top(), before.GetHeight() / 10 - 1) << "not one pixel";
+}
+
+TEST_F(DocWindowTest, TheBarsThumbsStandWhereTheViewIs)
+{
+    // Moved by the bars themselves (as a drag or an arrow does), each thumb
+    // stays where it was moved, and the view shows the part the thumb says.
+    TestImageWindow* window = Open(&big);
+    ASSERT_NE(window, nullptr);
+    XScroller& scroller = window->GetScroller();
+    const XOutput& output = big.GetOutput();
+    scroller.ScaleTo(output.RawToScroll(LPoint(5, 5)), SV::Fraction(1, 1), true);
+    SV::ScrollBar& v = scroller.GetVScrollBar();
+    SV::ScrollBar& h = scroller.GetHScrollBar();
+    const int32_t vEnd = v.GetRange().Max() - v.GetVisibleSize();
+    const int32_t hEnd = h.GetRange().Max() - h.GetVisibleSize();
+    ASSERT_GT(vEnd, 0);
+    ASSERT_GT(hEnd, 0);
+
+    v.DoScroll(vEnd);
+    EXPECT_EQ(v.GetThumbPos(), vEnd) << "the vertical thumb at its end";
+    EXPECT_EQ(output.GetRawWorkRect().Bottom(), 2999);
+    h.DoScroll(hEnd);
+    EXPECT_EQ(h.GetThumbPos(), hEnd);
+    EXPECT_EQ(v.GetThumbPos(), vEnd) << "moving the other bar leaves this one";
+    EXPECT_EQ(output.GetRawWorkRect().Right(), 3999);
+
+    v.DoScroll(vEnd / 2);
+    EXPECT_EQ(v.GetThumbPos(), vEnd / 2);
+    EXPECT_NEAR(output.GetRawWorkRect().Top(), vEnd / 2, 1) << "the view follows the thumb";
+    v.DoScroll(0);
+    h.DoScroll(0);
+    EXPECT_EQ(v.GetThumbPos(), 0);
+    EXPECT_EQ(h.GetThumbPos(), 0);
+    EXPECT_EQ(output.GetRawWorkRect().TopLeft(), LPoint(0, 0));
 }

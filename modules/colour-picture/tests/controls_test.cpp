@@ -225,6 +225,10 @@ TEST_F(ColourControlsTest, WhileTheRegistrationIsEditedTheFileCannotChange)
     picture->GetPanelList().UpdateAll();
     EXPECT_FALSE(File()->GetOpenButton()->IsEnabled());
     EXPECT_FALSE(File()->GetRemoveButton()->IsEnabled());
+    // The greyed buttons' tips say why and what ends it.
+    const SV::String openTip = File()->GetOpenButton()->GetHelpText();
+    EXPECT_NE(openTip.StdString().find("Return"), std::string::npos) << openTip.StdString();
+    EXPECT_EQ(File()->GetRemoveButton()->GetHelpText(), openTip);
     EXPECT_FALSE(Mapping()->GetEditButton()->IsEnabled());
     EXPECT_TRUE(Mapping()->GetToolBox()->IsItemEnabled(1)) << "the picture can be turned";
     // Turning it goes through the frame.
@@ -235,6 +239,8 @@ TEST_F(ColourControlsTest, WhileTheRegistrationIsEditedTheFileCannotChange)
     EXPECT_FALSE(IsFrameEdited(data));
     picture->GetPanelList().UpdateAll();
     EXPECT_TRUE(File()->GetOpenButton()->IsEnabled());
+    EXPECT_EQ(File()->GetOpenButton()->GetHelpText().StdString(), "Open a picture")
+        << "the button's own tip again";
 }
 
 TEST_F(ColourControlsTest, WithoutAnEvaluationEveryActionDoesNothing)

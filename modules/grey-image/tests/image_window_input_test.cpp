@@ -283,5 +283,42 @@ TEST_F(AnnotatedWindowInputTest, DoubleClickEditsAndInsertCopiesOnlyTheSelection
     EXPECT_EQ(Overlays(), 1u) << "a copy given up is not taken";
 }
 
+// Nothing on the image says how the editing of an overlay ends: the status
+// bar says it while the editor runs, and a double click ends it, keeping
+// the edit, as Return does.
+TEST_F(AnnotatedWindowInputTest, AnEditedOverlaySaysHowItEndsAndADoubleClickKeepsIt)
+{
+    ImageDocWin* window = OpenAnnotated();
+    ASSERT_NE(window, nullptr);
+    const auto overlay = Annotate(SV::T_RECTANGLE<int32_t>(20, 20, 69, 59));
+    const auto wait = [] { SV::TestSupport::ProcessEventsUntil([] { return false; }, 400); };
+    ASSERT_FALSE(data->GetUndoBuffer().CanUndo());
+
+    // The pointer over the image, as the user's is (not over a tool whose
+    // help text the status bar would show).
+    SV::TestSupport::PointerMove(*window, At(40, 40));
+    Click(*window, At(40, 40), SV::MOUSE_LEFT, true);
+    wait();
+    ASSERT_NE(window->GetXEditor(), nullptr);
+    EXPECT_NE(app.Status().StdString().find("Return"), std::string::npos)
+        << "the hint while the editor runs: " << app.Status().StdString();
+
+    // A drag moves the overlay in the editor; a double click then ends the
+    // editing and keeps the move as one step.
+    SV::TestSupport::MouseDown(*window, At(40, 40), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseMove(*window, At(45, 44), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseMove(*window, At(50, 48), SV::MOUSE_LEFT);
+    SV::TestSupport::MouseUp(*window, At(50, 48), SV::MOUSE_LEFT);
+    wait();
+    ASSERT_NE(window->GetXEditor(), nullptr) << "a drag does not end the editing";
+    Click(*window, At(55, 55), SV::MOUSE_LEFT, true);
+    wait();
+    EXPECT_EQ(window->GetXEditor(), nullptr) << "the double click ended the editing";
+    EXPECT_EQ(Overlays(), 1u);
+    EXPECT_TRUE(data->GetUndoBuffer().CanUndo()) << "the edit was kept as an undo step";
+    EXPECT_EQ(app.Status().StdString().find("Return"), std::string::npos)
+        << "the hint goes with the editor: " << app.Status().StdString();
+}
+
 } // namespace
 } // namespace greyimagetest

@@ -5,7 +5,11 @@
 // warn for a new one.
 #include "modules/grey-image/tests/grey_image_fixture.h"
 
+#include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/files_test_util.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace greyimagetest {
 namespace {
@@ -73,6 +77,87 @@ TEST_F(GreyImageTest, AFileThatIsNoImageIsReportedWithItsName)
     EXPECT_NE(messages[0].find("notes.tif"), std::string::npos) << messages[0];
     ImageDocData* part = Part(data);
     EXPECT_TRUE(!part || !part->HasData());
+}
+
+// A bad file opened under any filter of the open dialog (each leads to
+// another reader) is said to be what it is, in the same words every time.
+TEST_F(GreyImageTest, ABadFileGetsTheSameTextWhateverTheFilter)
+{
+    OpenSaveXDataInterface* iface = app.GetOpenSaveXDataInterface().get();
+    ASSERT_NE(iface, nullptr);
+    const std::string whole = WriteTiff("whole.tif", 60, 40);
+    std::string bytes;
+    {
+        std::ifstream in(whole, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 2000u);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"empty.tif", "", " is empty."},
+        {"cut.tif", bytes.substr(0, bytes.size() / 2), " is truncated: "},
+        {"notes.tif", "not a TIFF at all\n", " is not an image or an evaluation file."},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir / c.name;
+        WriteBytes(file, c.bytes);
+        std::vector<std::string> said;
+        for (const char* filter : {"VEXA Data Format", "Image Files", "TIFF", "All Files (*.*)"}) {
+            messages.clear();
+            EXPECT_FALSE(iface->OpenOneFile(S(file), SV::String(filter), 515)) << filter;
+            ASSERT_EQ(messages.size(), 1u) << c.name << " under " << filter;
+            said.push_back(messages[0]);
+            EXPECT_NE(messages[0].find(c.says), std::string::npos)
+                << c.name << " under " << filter << ": " << messages[0];
+        }
+        for (const std::string& s : said)
+            EXPECT_EQ(s, said.front()) << c.name << ": one text whatever the filter";
+    }
+    EXPECT_TRUE(app.GetXDataList().empty()) << "no evaluation is left of a bad file";
+}
+
+// A reader that says in its own box what is wrong with the file (a TIFF
+// declaring far more pixels than it holds) is not followed by a second box
+// saying it again; the next bad file gets its message as before.
+TEST_F(GreyImageTest, AReadersOwnWordsAreTheOnlyMessage)
+{
+    OpenSaveXDataInterface* iface = app.GetOpenSaveXDataInterface().get();
+    ASSERT_NE(iface, nullptr);
+    // Little-endian TIFF: 2^31 - 1 x 1 16-bit pixels in one strip at 8.
+    std::string tiff("II*\0", 4);
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            tiff.push_back(char(v >> (8 * i)));
+    };
+    put(8, 4);
+    const uint32_t tags[][3] = {{256, 4, 0x7fffffff}, {257, 4, 1}, {258, 3, 16},
+                                {259, 3, 1},          {262, 3, 1}, {273, 4, 0},
+                                {277, 3, 1},          {278, 4, 1}, {279, 4, 0xfffffffe}};
+    put(9, 2);
+    for (const auto& t : tags) {
+        put(t[0], 2);
+        put(t[1], 2);
+        put(1, 4);
+        put(t[2], 4);
+    }
+    put(0, 4);
+    const std::string file = dir / "declares.tif";
+    WriteBytes(file, tiff);
+    messages.clear();
+    EXPECT_FALSE(iface->OpenOneFile(S(file), SV::String("TIFF"), 515));
+    ASSERT_EQ(messages.size(), 1u) << "one box for one bad file";
+    EXPECT_NE(messages[0].find("declares 2,147,483,647"), std::string::npos) << messages[0];
+
+    const std::string empty = dir / "empty.tif";
+    WriteBytes(empty, "");
+    messages.clear();
+    EXPECT_FALSE(iface->OpenOneFile(S(empty), SV::String("TIFF"), 515));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(" is empty."), std::string::npos) << messages[0];
 }
 
 TEST_F(GreyImageTest, OuterRectangleHasATenthOfTheLargerSideAsMargin)

@@ -349,21 +349,28 @@ TEST_F(MultiChannelStatusTest, TheOverlaidViewListsEveryVisibleChannelThatCovers
     MultiGrayScaleImageDocWin* w = dynamic_cast<MultiGrayScaleImageDocWin*>(data->GetDocWindow(16));
     ASSERT_NE(w, nullptr);
     // Channel 1 hidden; channel 2 moved so that it covers only x >= 5.
-    MultiGrayScaleImage::ChannelParameter p = part->GetChannelParameter(1);
+    // Channel 0 is red, channel 2 has a colour without a name.
+    MultiGrayScaleImage::ChannelParameter p = part->GetChannelParameter(0);
+    p.SetColor(SV::Color(0xFFFF, 0, 0));
+    part->SetChannelParameter(0, p);
+    p = part->GetChannelParameter(1);
     p.SetIsVisible(false);
     part->SetChannelParameter(1, p);
     p = part->GetChannelParameter(2);
     p.SetDataOffset(SV::T_POINT<int32_t>(-5, 0));
+    p.SetColor(SV::Color(0x1234, 0x5678, 0x9ABC));
     part->SetChannelParameter(2, p);
     OneToOne(part);
     SV::String position, values;
     ASSERT_TRUE(w->StatusTexts(w, SPoint(17, 11), position, values));
     // 40 x 30 pixels: no decimals, 0 + 3 + 1 characters a coordinate.
     EXPECT_EQ(position.StdString(), "  17,   11 pixel");
-    EXPECT_EQ(values.StdString(), " " + Activity(*part, 0, SPoint(17, 11)) + " " + " " +
-                                      Activity(*part, 2, SPoint(12, 11)) + " ");
+    // Each value is named by its channel's colour (or number), so that a
+    // user can tell them apart.
+    EXPECT_EQ(values.StdString(), " red " + Activity(*part, 0, SPoint(17, 11)) + " " + " " +
+                                      "channel 3 " + Activity(*part, 2, SPoint(12, 11)) + " ");
     ASSERT_TRUE(w->StatusTexts(w, SPoint(2, 3), position, values));
-    EXPECT_EQ(values.StdString(), " " + Activity(*part, 0, SPoint(2, 3)) + " " + " " + " ")
+    EXPECT_EQ(values.StdString(), " red " + Activity(*part, 0, SPoint(2, 3)) + " " + " " + " ")
         << "channel 2 does not cover x 2";
     // Outside the common data: the position alone.
     part->GetOutput().SetupWorkArea(LRect(-10, -10, 29, 19), SV::T_RECTANGLE<short>(0, 0, 39, 29),
@@ -420,6 +427,18 @@ TEST_F(MultiChannelStatusTest, TheFieldWidthFollowsTheLargerSide)
         EXPECT_EQ(position.StdString(), k.position) << k.w << " x " << k.h;
         EXPECT_FALSE(values.IsEmpty());
     }
+}
+
+} // namespace
+} // namespace multichanneltest
+
+namespace multichanneltest {
+namespace {
+
+// The window shows an icon of its document, not the toolkit's.
+TEST_F(MultiChannelTest, TheDocumentHasAnIconForItsWindows)
+{
+    EXPECT_TRUE(doc->IsResAvailable(SV::RSC_ICON, 3000));
 }
 
 } // namespace

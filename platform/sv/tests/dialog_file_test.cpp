@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 namespace {
 
@@ -133,6 +136,44 @@ TEST_F(FileDialogTest, CancelAndUnanswered)
     answers.OnFileDialog([](FileDialog&) {});
     EXPECT_EQ(dlg.Execute(), 0);
     EXPECT_EQ(unanswered, "file dialog 'Import Template' was left open");
+}
+
+// The list of files shows names, sizes, types and dates whole: a dialog of
+// the toolkit's own size cut them ("340...KiB").
+TEST_F(FileDialogTest, ListShowsEveryColumnWhole)
+{
+    {
+        QFile big(dir.filePath("gel-camera-HM_1_1 with a long name.tif"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(348160));
+    }
+    FileDialog dlg(nullptr, WB_OPEN);
+    dlg.SetText("Open Image");
+    dlg.AddFilter("TIFF Image", "*.tif", "TIFF");
+    dlg.SetPath(String::FromQString(dir.path() + "/"));
+    answers.OnFileDialog([&](FileDialog& d) {
+        QFileDialog* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) shown = f;
+        ASSERT_NE(shown, nullptr);
+        auto* tree = shown->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(tree, nullptr);
+        // The folder is read in the background.
+        EXPECT_TRUE(TestSupport::ProcessEventsUntil(
+            [&] { return tree->model()->rowCount(tree->rootIndex()) >= 2; }, 5000));
+        TestSupport::ProcessEvents();
+        QHeaderView* header = tree->header();
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c)) continue;
+            EXPECT_GE(header->sectionSize(c),
+                      static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c))
+                << "column " << c << " ("
+                << tree->model()->headerData(c, Qt::Horizontal).toString().toStdString()
+                << ") shows its texts whole";
+        }
+        d.Cancel();
+    });
+    EXPECT_EQ(dlg.Execute(), 0);
 }
 
 TEST(FileDialog, RemoveFilterKeepsTheCurrentOne)

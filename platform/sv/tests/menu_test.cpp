@@ -112,6 +112,16 @@ TEST_F(MenuTest, SelectGoesToNearestHandler)
     EXPECT_TRUE(bar.HighlightItem(1109));
     EXPECT_EQ(h.aHighlighted, std::vector<uint16_t>{1109});
 
+    // The bar's own items: highlighted when their menu opens, not when the
+    // bar merely marks one (as it stays marked after Escape closed the
+    // menu, with no end of highlight to follow).
+    h.aHighlighted.clear();
+    bar.ImplGetAction(1100)->hover();
+    EXPECT_TRUE(h.aHighlighted.empty()) << "a marked bar item is no highlight";
+    emit file->ImplGetQMenu()->aboutToShow();
+    EXPECT_EQ(h.aHighlighted, std::vector<uint16_t>{1100}) << "its menu opened";
+    emit file->ImplGetQMenu()->aboutToHide();
+
     // A checked item stays as the program set it, whatever the toolkit does.
     EXPECT_TRUE(view->IsItemChecked(1601));
     EXPECT_TRUE(view->ImplGetAction(1601)->isChecked());
