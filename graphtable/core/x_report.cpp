@@ -8,6 +8,7 @@
 #include "platform/sv/region.h"
 #include "platform/sv/window.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -19,11 +20,6 @@ const XColumn& DefaultColumn()
 {
     static const XColumn column;
     return column;
-}
-
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
 }
 
 } // namespace
@@ -142,7 +138,7 @@ bool XReport::SortBy(unsigned short id, short sub, short direction)
     m_sortId = column->Id();
     m_sortSubId = sub;
     m_sortDirection = direction;
-    if (changed && m_rows.GetCount() > 1) QSort(0, m_rows.GetCount() - 1);
+    if (changed && m_rows.GetCount() > 1) SortRows(0, m_rows.GetCount() - 1);
     return changed;
 }
 
@@ -151,58 +147,50 @@ void XReport::Resort()
     const XColumn* column = m_columns.ColumnById(m_sortId);
     if (!column || !column->IsSortable() || m_sortSubId < 0 || m_sortSubId >= column->GetSubCount())
         return;
-    if (m_rows.GetCount() > 1) QSort(0, m_rows.GetCount() - 1);
+    if (m_rows.GetCount() > 1) SortRows(0, m_rows.GetCount() - 1);
 }
 
-void XReport::QSort(int32_t lo, int32_t hi)
+void XReport::SortRows(int32_t lo, int32_t hi)
 {
     const XColumn* column = m_columns.ColumnById(m_sortId);
     if (!column || !m_iface || lo >= hi || lo < 0 || hi >= m_rows.GetCount()) return;
-    const int32_t n = hi - lo + 1;
-    // A stack of ranges instead of recursion.
-    std::vector<std::pair<int32_t, int32_t>> stack;
-    stack.reserve(size_t(n));
-    XProgress* progress = nullptr;
-    if (n > SORT_PROGRESS_ROWS) progress = XProgress::BeginProgress("Sorting report table", n, 7);
-
+    const size_t n = size_t(hi - lo + 1);
     column->SetSubId(m_sortSubId);
     const int direction = m_sortDirection < 0 ? -1 : 1;
     const ReportInterface& iface = *m_iface;
-    auto cmp = [&](int32_t i, const ReportInterface::RowData& pivot) {
-        return Sign(iface.DoCompareCell(*column, m_rows[i].GetData(), pivot)) * direction;
+    auto before = [&](const ReportRow& a, const ReportRow& b) {
+        return iface.DoCompareRows(*column, a.GetData(), b.GetData(), direction) < 0;
     };
 
-    stack.emplace_back(lo, hi);
-    while (!stack.empty()) {
-        const auto [l, r] = stack.back();
-        stack.pop_back();
-        const ReportInterface::RowData pivot = m_rows[(l + r) >> 1].GetData();
-        int32_t i = l, j = r;
-        do {
-            while (i < r && cmp(i, pivot) < 0)
-                ++i;
-            while (j > l && cmp(j, pivot) > 0)
-                --j;
-            if (i <= j) {
-                std::swap(m_rows[i], m_rows[j]);
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        int steps = 1;
-        if (i < r)
-            stack.emplace_back(i, r);
-        else
-            steps = 2;
-        if (l < j)
-            stack.emplace_back(l, j);
-        else
-            ++steps;
-        if (progress && !progress->IncrProgress(steps)) break;
+    std::vector<ReportRow> rows(m_rows.begin() + lo, m_rows.begin() + hi + 1);
+    // Runs of 32 rows sorted in place, then merged pairwise pass by pass;
+    // the merge takes the left run's row of an equal pair first.
+    constexpr size_t run = 32;
+    for (size_t i = 0; i < n; i += run)
+        std::stable_sort(rows.begin() + ptrdiff_t(i),
+                         rows.begin() + ptrdiff_t(std::min(n, i + run)), before);
+    int passes = 0;
+    for (size_t w = run; w < n; w *= 2)
+        ++passes;
+    XProgress* progress = nullptr;
+    if (int32_t(n) > SORT_PROGRESS_ROWS && passes > 0)
+        progress = XProgress::BeginProgress("Sorting report table", passes, 7);
+    bool cancelled = false;
+    std::vector<ReportRow> merged(n);
+    for (size_t w = run; w < n && !cancelled; w *= 2) {
+        for (size_t i = 0; i < n; i += 2 * w) {
+            const auto first = rows.begin() + ptrdiff_t(i);
+            const auto middle = rows.begin() + ptrdiff_t(std::min(n, i + w));
+            const auto last = rows.begin() + ptrdiff_t(std::min(n, i + 2 * w));
+            std::merge(first, middle, middle, last, merged.begin() + ptrdiff_t(i), before);
+        }
+        rows.swap(merged);
+        if (progress && !progress->IncrProgress(1)) cancelled = true;
     }
+    std::copy(rows.begin(), rows.end(), m_rows.begin() + lo);
     if (progress) {
         // A cancelled sort leaves the table unsorted.
-        if (!progress->IncrProgress(0)) m_sortId = 0;
+        if (cancelled || !progress->IncrProgress(0)) m_sortId = 0;
         XProgress::EndProgress(progress);
     }
 }
