@@ -59,6 +59,19 @@ function(_case name body expect)
 endfunction()
 
 _case(sound "vexa_add_library(a DIRS lib)\nvexa_add_resources(a lib/a.res)" "")
+# The unity batch names its source from the top folder, never by the
+# checkout's own path, so that another checkout compiles the same text.
+set(_batch ${VEXA_WORK_DIR}/sound/build/a_unity/batch_0.cpp)
+if(NOT EXISTS ${_batch})
+  set(faults "${faults}\n  sound: no unity batch ${_batch}")
+else()
+  file(READ ${_batch} _text)
+  string(FIND "${_text}" "#include \"lib/a.cpp\"" _at)
+  string(FIND "${_text}" "${VEXA_WORK_DIR}" _abs)
+  if(_at EQUAL -1 OR NOT _abs EQUAL -1)
+    set(faults "${faults}\n  sound: the unity batch does not name lib/a.cpp from the top folder: ${_text}")
+  endif()
+endif()
 _case(library_without_sources "vexa_add_library(a DIRS empty)" "vexa_add_library(a): no sources")
 _case(library_folder_missing "vexa_add_library(a DIRS nowhere)" "source folder nowhere does not exist")
 _case(library_of_missing_library "vexa_add_library(a DIRS lib LIBS nosuch)"

@@ -34,6 +34,16 @@ option(VEXA_WERROR "Treat the warnings as errors (the CI build)" OFF)
 # unique within its target; a file that cannot meet this is left out of its
 # batch with set_source_files_properties(<file> PROPERTIES
 # SKIP_UNITY_BUILD_INCLUSION ON). Turn it off for single-file rebuilds.
+#
+# The batches are written here rather than by CMake's UNITY_BUILD, whose
+# batch files include their sources by absolute path: ours include them by
+# their path from the checkout's top folder (which every target has on its
+# include path), so that a checkout at another path compiles the same text
+# and a compiler cache shared between checkouts hits (see the launcher in
+# the top-level CMakeLists.txt). A batch holds the sources in the order the
+# target lists them; sources with compile definitions, options or include
+# folders of their own, generated sources and those outside the checkout
+# are compiled on their own.
 option(VEXA_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(VEXA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 if(VEXA_UNITY_BUILD)
@@ -130,9 +140,86 @@ endfunction()
 
 function(_vexa_common target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${VEXA_GENERATED_DIR})
-  set_target_properties(${target} PROPERTIES
-    UNITY_BUILD ${VEXA_UNITY_BUILD}
-    UNITY_BUILD_BATCH_SIZE ${VEXA_UNITY_BATCH})
+  set_target_properties(${target} PROPERTIES VEXA_UNITY ${VEXA_UNITY_BUILD})
+  # Batched at the end of the folder's CMakeLists.txt, when the target has
+  # all its sources (resources come later) and its last settings.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _vexa_unity [[${target}]])")
+endfunction()
+
+# The unity batches of one target (see VEXA_UNITY_BUILD): batch files in
+# <folder>/<target>_unity/ take the place of the sources they include. Test
+# code (VEXA_UNITY_ID set) gets a name of its own for each source within a
+# batch, and file_local when it is compiled on its own.
+function(_vexa_unity target)
+  get_target_property(unity ${target} VEXA_UNITY)
+  get_target_property(unique ${target} VEXA_UNITY_ID)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(base ${target} SOURCE_DIR)
+  set(batched "")
+  set(includes "")
+  set(alone "")
+  if(unity)
+    foreach(src ${sources})
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${base})
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${path})
+      set(own "")
+      foreach(p SKIP_UNITY_BUILD_INCLUSION GENERATED COMPILE_DEFINITIONS COMPILE_OPTIONS
+                COMPILE_FLAGS INCLUDE_DIRECTORIES)
+        get_source_file_property(v ${src} ${p})
+        if(v)
+          set(own ON)
+        endif()
+      endforeach()
+      if(src MATCHES "\\.(cpp|cc|cxx)$" AND NOT own AND NOT rel MATCHES "^\\.\\./"
+         AND NOT IS_ABSOLUTE "${rel}")
+        list(APPEND batched ${src})
+        list(APPEND includes ${rel})
+      elseif(src MATCHES "\\.(cpp|cc|cxx)$")
+        list(APPEND alone ${src})
+      endif()
+    endforeach()
+  endif()
+  if(unique)
+    if(batched)
+      # The sources compiled on their own; the batch files define the name
+      # themselves.
+      if(alone)
+        set_property(SOURCE ${alone} APPEND PROPERTY COMPILE_DEFINITIONS ${unique}=file_local)
+      endif()
+    else()
+      target_compile_definitions(${target} PRIVATE ${unique}=file_local)
+    endif()
+  endif()
+  if(NOT batched)
+    return()
+  endif()
+  list(REMOVE_ITEM sources ${batched})
+  list(LENGTH includes count)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(batch_files "")
+  set(batch 0)
+  set(i 0)
+  set(text "")
+  foreach(rel ${includes})
+    if(unique)
+      string(APPEND text "#define ${unique} unity_${batch}_${i}\n#include \"${rel}\"\n#undef ${unique}\n")
+    else()
+      string(APPEND text "#include \"${rel}\"\n")
+    endif()
+    math(EXPR i "${i} + 1")
+    math(EXPR in_batch "${i} % ${VEXA_UNITY_BATCH}")
+    if(in_batch EQUAL 0 OR i EQUAL count)
+      set(file ${dir}/batch_${batch}.cpp)
+      # Written only when it changes, so that a new configuration does not
+      # recompile every batch.
+      file(CONFIGURE OUTPUT ${file} CONTENT "// The unity batch ${batch} of ${target}.\n${text}" @ONLY)
+      list(APPEND batch_files ${file})
+      math(EXPR batch "${batch} + 1")
+      set(text "")
+    endif()
+  endforeach()
+  list(APPEND sources ${batch_files})
+  set_target_properties(${target} PROPERTIES SOURCES "${sources}")
 endfunction()
 
 # The export macro of a shared library or loadable: <TARGET>_EXPORT in the
@@ -252,11 +339,10 @@ endfunction()
 set(_VEXA_TEST_PCH_TARGET vexa_testing)
 function(_vexa_test_code target)
   target_compile_options(${target} PRIVATE -O0 -fPIC)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD_UNIQUE_ID VEXA_UNITY_ID)
-  target_compile_definitions(${target} PRIVATE
-    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:VEXA_UNITY_ID=file_local>)
+  set_target_properties(${target} PROPERTIES VEXA_UNITY_ID VEXA_UNITY_ID)
+  # Named from the top folder, as the unity batches name their sources.
   if(ARGN OR target STREQUAL _VEXA_TEST_PCH_TARGET)
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/testing/test_pch.h ${ARGN})
+    target_precompile_headers(${target} PRIVATE [["testing/test_pch.h"]] ${ARGN})
   else()
     target_precompile_headers(${target} REUSE_FROM ${_VEXA_TEST_PCH_TARGET})
   endif()
@@ -346,7 +432,7 @@ function(vexa_add_test target)
   _vexa_common(${target})
   _vexa_test_code(${target} ${A_PRECOMPILE})
   if(A_NO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    set_target_properties(${target} PROPERTIES VEXA_UNITY OFF)
   endif()
   # The test support of every library linked, and every test library those
   # link (object libraries give their objects only to who links them).

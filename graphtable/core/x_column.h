@@ -7,6 +7,7 @@
 // from the report interface.
 
 #include "base/persist/load_data.h"
+#include "framework/data/x_tracked.h"
 #include "graphtable/core/cell_value.h"
 #include "platform/sv/sv_string.h"
 
@@ -20,7 +21,7 @@ class OutputDevice;
 class Window;
 } // namespace SV
 
-class XColumn : public XLoadData
+class XColumn : public XLoadData, public XTrackable
 {
 public:
     // Flag bits.

@@ -49,14 +49,15 @@ bool ReportCommand::Redo()
 
 void ReportCommand::InvalidateTable() const
 {
-    if (m_table && m_table->GetTableWindow()) m_table->GetTableWindow()->Invalidate();
+    if (TableData* table = GetTable(); table && table->GetTableWindow())
+        table->GetTableWindow()->Invalidate();
 }
 
 // ---- ColumnsOrderCommand ----
 
 void ColumnsOrderCommand::Move()
 {
-    ReportColumns& columns = m_table->GetColumns();
+    ReportColumns& columns = GetTable()->GetColumns();
     const int n = columns.GetCount();
     if (m_source < 0 || m_target < 0 || m_source >= n || m_target >= n) return;
     auto first = columns.begin();
@@ -73,8 +74,9 @@ void ColumnsOrderCommand::Move()
 
 bool ColumnsOrderCommand::DoAction()
 {
-    if (!m_table || m_source == -1 || m_target == -1 || m_source == m_target) return false;
-    const int n = m_table->GetColumns().GetCount();
+    TableData* table = GetTable();
+    if (!table || m_source == -1 || m_target == -1 || m_source == m_target) return false;
+    const int n = table->GetColumns().GetCount();
     if (m_source >= n || m_target >= n) return false;
     Move();
     return true;
@@ -82,262 +84,285 @@ bool ColumnsOrderCommand::DoAction()
 
 bool ColumnsOrderCommand::Undo()
 {
+    if (!GetTable()) return false;
     Move();
     return true;
 }
 
 bool ColumnsOrderCommand::Redo()
 {
+    if (!GetTable()) return false;
     Move();
     return true;
 }
 
 // ---- ColumnWidthCommand ----
 
-void ColumnWidthCommand::Swap()
+void ColumnWidthCommand::Swap(XColumn& column)
 {
-    const short old = m_column->GetFullWidth();
-    m_column->SetFullWidth(m_width);
-    if (m_column->GetSubCount() != 0) m_column->SetSubWidth(m_width / m_column->GetSubCount());
+    const short old = column.GetFullWidth();
+    column.SetFullWidth(m_width);
+    if (column.GetSubCount() != 0) column.SetSubWidth(m_width / column.GetSubCount());
     m_width = old;
     InvalidateTable();
 }
 
 bool ColumnWidthCommand::DoAction()
 {
-    if (!m_column || m_width <= 0) return false;
+    XColumn* column = GetColumn();
+    if (!column || m_width <= 0) return false;
     if (!m_documentName.IsEmpty())
-        EnableUndo(SV::String("Change width of ") + HeaderOf(m_column) + " in " + m_documentName,
+        EnableUndo(SV::String("Change width of ") + HeaderOf(column) + " in " + m_documentName,
                    true, true);
-    m_wasUserWidth = m_column->HasAllFlags(XColumn::COL_FIXED_WIDTH);
-    m_column->AddFlags(XColumn::COL_FIXED_WIDTH);
-    Swap();
+    m_wasUserWidth = column->HasAllFlags(XColumn::COL_FIXED_WIDTH);
+    column->AddFlags(XColumn::COL_FIXED_WIDTH);
+    Swap(*column);
     return true;
 }
 
 bool ColumnWidthCommand::Undo()
 {
-    if (!m_column) return false;
-    Swap();
-    if (!m_wasUserWidth) m_column->ClearFlags(XColumn::COL_FIXED_WIDTH);
+    XColumn* column = GetColumn();
+    if (!column) return false;
+    Swap(*column);
+    if (!m_wasUserWidth) column->ClearFlags(XColumn::COL_FIXED_WIDTH);
     return true;
 }
 
 bool ColumnWidthCommand::Redo()
 {
-    if (!m_column) return false;
-    m_column->AddFlags(XColumn::COL_FIXED_WIDTH);
-    Swap();
+    XColumn* column = GetColumn();
+    if (!column) return false;
+    column->AddFlags(XColumn::COL_FIXED_WIDTH);
+    Swap(*column);
     return true;
 }
 
 // ---- ReportHeaderHeightCommand ----
 
-void ReportHeaderHeightCommand::Apply(short lines)
+void ReportHeaderHeightCommand::Apply(TableData& table, short lines)
 {
-    m_table->SetHeaderHeight(lines);
-    if (TableDrawWindow* window = m_table->GetTableWindow()) {
+    table.SetHeaderHeight(lines);
+    if (TableDrawWindow* window = table.GetTableWindow()) {
         window->Resize();
-        m_table->RecalcColumnsWidth(window, true);
+        table.RecalcColumnsWidth(window, true);
         window->Invalidate();
     }
 }
 
 bool ReportHeaderHeightCommand::DoAction()
 {
-    if (!m_table || m_table->GetHeaderHeight() == m_height) return false;
-    m_previous = m_table->GetHeaderHeight();
-    Apply(m_height);
+    TableData* table = GetTable();
+    if (!table || table->GetHeaderHeight() == m_height) return false;
+    m_previous = table->GetHeaderHeight();
+    Apply(*table, m_height);
     return true;
 }
 
 bool ReportHeaderHeightCommand::Undo()
 {
-    if (m_table) Apply(m_previous);
+    TableData* table = GetTable();
+    if (!table) return false;
+    Apply(*table, m_previous);
     return true;
 }
 
 bool ReportHeaderHeightCommand::Redo()
 {
-    if (m_table) Apply(m_height);
+    TableData* table = GetTable();
+    if (!table) return false;
+    Apply(*table, m_height);
     return true;
 }
 
 // ---- ColumnsSelectionCommand ----
 
-void ColumnsSelectionCommand::Swap()
+void ColumnsSelectionCommand::Swap(TableData& table)
 {
-    ReportColumns& columns = m_table->GetColumns();
+    ReportColumns& columns = table.GetColumns();
     const std::vector<unsigned short> current = GetColumnSelection(columns);
-    ApplyColumnSelection(m_table->GetReportInterface(), columns, m_selection);
+    ApplyColumnSelection(table.GetReportInterface(), columns, m_selection);
     m_selection = current;
     InvalidateTable();
 }
 
 bool ColumnsSelectionCommand::DoAction()
 {
-    if (!m_table) return false;
-    m_selection = GetColumnSelection(m_table->GetColumns());
+    TableData* table = GetTable();
+    if (!table) return false;
+    m_selection = GetColumnSelection(table->GetColumns());
     XApp* app = XApp::Get();
     std::unique_ptr<DlgSelectColumns> dialog(
         DlgSelectColumns::Create(app ? app->GetAppWindow() : nullptr, true));
-    dialog->SetColumns(m_table->GetColumns(), m_selection);
+    dialog->SetColumns(table->GetColumns(), m_selection);
     if (dialog->Execute() == 0) return false;
     const std::vector<unsigned short> chosen = dialog->GetSelection();
     if (chosen == m_selection) return false;
     m_selection = chosen;
-    Swap();
+    Swap(*table);
     return true;
 }
 
 bool ColumnsSelectionCommand::Undo()
 {
-    if (m_table) Swap();
+    TableData* table = GetTable();
+    if (!table) return false;
+    Swap(*table);
     return true;
 }
 
 bool ColumnsSelectionCommand::Redo()
 {
-    if (m_table) Swap();
-    return true;
+    return Undo();
 }
 
 // ---- SelectReportColumnCommand ----
 
-void SelectReportColumnCommand::Apply(bool select)
+bool SelectReportColumnCommand::Apply(bool select)
 {
-    m_column->SetForExport(select);
+    XColumn* column = GetColumn();
+    if (!column) return false;
+    column->SetForExport(select);
     InvalidateTable();
+    return true;
 }
 
 bool SelectReportColumnCommand::DoAction()
 {
-    if (!m_column || m_column->IsForExport() == m_select) return false;
-    Apply(m_select);
-    return true;
+    const XColumn* column = GetColumn();
+    if (!column || column->IsForExport() == m_select) return false;
+    return Apply(m_select);
 }
 
 bool SelectReportColumnCommand::Undo()
 {
-    if (m_column) Apply(!m_select);
-    return true;
+    return Apply(!m_select);
 }
 
 bool SelectReportColumnCommand::Redo()
 {
-    if (m_column) Apply(m_select);
-    return true;
+    return Apply(m_select);
 }
 
 // ---- ShowReportColumnCommand ----
 
-void ShowReportColumnCommand::Apply(bool show)
+bool ShowReportColumnCommand::Apply(bool show)
 {
-    m_column->SetVisible(show);
+    XColumn* column = GetColumn();
+    if (!column) return false;
+    column->SetVisible(show);
     InvalidateTable();
+    return true;
 }
 
 bool ShowReportColumnCommand::DoAction()
 {
-    if (!m_column || ShownFlags(*m_column) == m_show) return false;
-    Apply(m_show);
-    return true;
+    const XColumn* column = GetColumn();
+    if (!column || ShownFlags(*column) == m_show) return false;
+    return Apply(m_show);
 }
 
 bool ShowReportColumnCommand::Undo()
 {
-    if (m_column) Apply(!m_show);
-    return true;
+    return Apply(!m_show);
 }
 
 bool ShowReportColumnCommand::Redo()
 {
-    if (m_column) Apply(m_show);
-    return true;
+    return Apply(m_show);
 }
 
 // ---- SortReportColumnCommand ----
 
-void SortReportColumnCommand::Sort(unsigned short id, short sub, short direction)
+void SortReportColumnCommand::Sort(TableData& table, unsigned short id, short sub, short direction)
 {
-    if (m_table->SortBy(id, sub, direction)) {
-        if (m_column) m_column->AddFlags(XColumn::COL_USER_CHANGED);
+    if (table.SortBy(id, sub, direction)) {
+        if (XColumn* column = GetColumn()) column->AddFlags(XColumn::COL_USER_CHANGED);
         InvalidateTable();
     }
 }
 
 bool SortReportColumnCommand::DoAction()
 {
-    if (!m_table || !m_column || !m_column->IsSortable()) return false;
-    m_newId = m_column->Id();
-    m_newSub = m_column->GetSubId();
-    if (m_table->GetSortColumnId() == m_newId && m_table->GetSortColSubId() == m_newSub &&
-        m_table->GetSortDirection() == m_direction)
+    TableData* table = GetTable();
+    const XColumn* column = GetColumn();
+    if (!table || !column || !column->IsSortable()) return false;
+    m_newId = column->Id();
+    m_newSub = column->GetSubId();
+    if (table->GetSortColumnId() == m_newId && table->GetSortColSubId() == m_newSub &&
+        table->GetSortDirection() == m_direction)
         return false;
-    m_oldId = m_table->GetSortColumnId();
-    m_oldSub = m_table->GetSortColSubId();
-    m_oldDirection = m_table->GetSortDirection();
-    Sort(m_newId, m_newSub, m_direction);
+    m_oldId = table->GetSortColumnId();
+    m_oldSub = table->GetSortColSubId();
+    m_oldDirection = table->GetSortDirection();
+    Sort(*table, m_newId, m_newSub, m_direction);
     return true;
 }
 
 bool SortReportColumnCommand::Undo()
 {
-    if (!m_table) return true;
-    if (!m_table->GetColumns().ColumnById(m_oldId)) {
+    TableData* table = GetTable();
+    if (!table) return false;
+    if (!table->GetColumns().ColumnById(m_oldId)) {
         // The table was not sorted before: its rows go back to the order
         // the report gives them, not merely the sort mark.
-        m_table->SortBy(m_oldId, m_oldSub, m_oldDirection);
-        m_table->InitReport();
-        if (m_column) m_column->AddFlags(XColumn::COL_USER_CHANGED);
+        table->SortBy(m_oldId, m_oldSub, m_oldDirection);
+        table->InitReport();
+        if (XColumn* column = GetColumn()) column->AddFlags(XColumn::COL_USER_CHANGED);
         InvalidateTable();
         return true;
     }
-    Sort(m_oldId, m_oldSub, m_oldDirection);
+    Sort(*table, m_oldId, m_oldSub, m_oldDirection);
     return true;
 }
 
 bool SortReportColumnCommand::Redo()
 {
-    if (m_table) Sort(m_newId, m_newSub, m_direction);
+    TableData* table = GetTable();
+    if (!table) return false;
+    Sort(*table, m_newId, m_newSub, m_direction);
     return true;
 }
 
 // ---- ColumnPropertiesCommand ----
 
-void ColumnPropertiesCommand::Swap()
+void ColumnPropertiesCommand::Swap(XColumn& column)
 {
-    std::shared_ptr<XColumn> copy(m_column->Clone());
-    m_column->Paste(*m_saved);
+    std::shared_ptr<XColumn> copy(column.Clone());
+    column.Paste(*m_saved);
     m_saved = copy;
-    if (ReportInterface* iface = m_table ? m_table->GetReportInterface() : nullptr)
-        iface->NotifyColumnChanged(*m_column);
+    TableData* table = GetTable();
+    if (ReportInterface* iface = table ? table->GetReportInterface() : nullptr)
+        iface->NotifyColumnChanged(column);
     InvalidateTable();
 }
 
 bool ColumnPropertiesCommand::DoAction()
 {
-    if (!m_column) return false;
-    SV::Window* parent = m_table ? m_table->GetTableWindow() : nullptr;
-    std::unique_ptr<DlgColumnSettings> dialog(DlgColumnSettings::Create(parent, *m_column));
-    dialog->SetFromColumn(*m_column);
+    XColumn* column = GetColumn();
+    if (!column) return false;
+    TableData* table = GetTable();
+    SV::Window* parent = table ? table->GetTableWindow() : nullptr;
+    std::unique_ptr<DlgColumnSettings> dialog(DlgColumnSettings::Create(parent, *column));
+    dialog->SetFromColumn(*column);
     if (dialog->Execute() == 0) return false;
-    m_saved = std::shared_ptr<XColumn>(m_column->Clone());
+    m_saved = std::shared_ptr<XColumn>(column->Clone());
     dialog->SetToColumn(*m_saved);
-    Swap();
+    Swap(*column);
     return true;
 }
 
 bool ColumnPropertiesCommand::Undo()
 {
-    if (m_column && m_saved) Swap();
+    XColumn* column = GetColumn();
+    if (!column) return false;
+    if (m_saved) Swap(*column);
     return true;
 }
 
 bool ColumnPropertiesCommand::Redo()
 {
-    if (m_column && m_saved) Swap();
-    return true;
+    return Undo();
 }
 
 // ---- CopyTableContentCommand ----
@@ -377,17 +402,18 @@ SV::String CopyTableContentCommand::GetReportText(const TableVisibleExportParame
             if (list.GetCount() > 0) text += '\n';
         }
     }
-    if (!m_table) return SV::String(std::string_view(text));
+    const TableData* table = m_table.Get();
+    if (!table) return SV::String(std::string_view(text));
     const bool allRows = parameter.GetAllRows();
-    const bool rowsQualify = allRows ? m_table->GetRowCount() > 0 : m_table->GetRowSelCount() > 0;
+    const bool rowsQualify = allRows ? table->GetRowCount() > 0 : table->GetRowSelCount() > 0;
     if (rowsQualify) {
         if (parameter.GetWithTableHeader()) {
-            text += parameter.GetTableHeaderText(*m_table).StdString();
+            text += parameter.GetTableHeaderText(*table).StdString();
             text += '\n';
         }
-        for (int32_t r = 0; r < m_table->GetRowCount(); ++r) {
-            if (!allRows && !m_table->IsRowSelected(r)) continue;
-            const SV::String row = parameter.GetTableRowIndexText(r, *m_table);
+        for (int32_t r = 0; r < table->GetRowCount(); ++r) {
+            if (!allRows && !table->IsRowSelected(r)) continue;
+            const SV::String row = parameter.GetTableRowIndexText(r, *table);
             // The clipboard takes one text of at most 65,535 characters,
             // line ends included.
             const size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
@@ -416,8 +442,8 @@ bool CopyTableContentCommand::DoAction()
     if (main) previous = main->SetPointer(SV::Pointer(SV::POINTER_WAIT));
 
     bool marked = false;
-    if (m_table)
-        for (const auto& c : m_table->GetColumns())
+    if (const TableData* table = m_table.Get())
+        for (const auto& c : table->GetColumns())
             if (c && c->IsVisible() && c->IsForExport()) marked = true;
     const TableVisibleExportParameter parameter(false, !marked);
     bool incomplete = false;

@@ -4,19 +4,23 @@
 // hiding, sorting and the column's settings. Copying the table to the
 // clipboard is a command that is never undone. The documents that own a
 // table create the layout commands through one factory keyed by the menu
-// and drag ids of the table view (CreateReportTableCommand).
+// and drag ids of the table view (CreateReportTableCommand). A command
+// holds checked references to its table and column: once either is gone
+// (the part closed, a calculated column deleted), undo and redo of it change
+// nothing and the undo history drops it.
 
 #include "framework/data/x_command.h"
+#include "framework/data/x_tracked.h"
+#include "graphtable/core/x_column.h"
+#include "graphtable/documents/table_data.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class TableData;
 class TableVisibleExportParameter;
 class XAppExtension;
-class XColumn;
 class XDocData;
 class XDocument;
 
@@ -27,7 +31,9 @@ public:
     ReportCommand(const ReportCommand& other) = default;
     bool Undo() override;
     bool Redo() override;
-    TableData* GetTable() const { return m_table; }
+    // Null once the table is gone.
+    TableData* GetTable() const { return m_table.Get(); }
+    bool IsTargetAlive() const override { return !m_table.IsGone(); }
     // The document's name, for undo texts made when a drag ends.
     void SetDocumentName(const SV::String& name) { m_documentName = name; }
 
@@ -35,7 +41,7 @@ protected:
     // The table's draw window, when there is one, is drawn anew.
     void InvalidateTable() const;
 
-    TableData* m_table;
+    XWeakRef<TableData> m_table;
     SV::String m_documentName;
 };
 
@@ -47,11 +53,16 @@ public:
     {
     }
     ReportColumnCommand(const ReportColumnCommand& other) = default;
-    XColumn* GetColumn() const { return m_column; }
-    void SetColumn(XColumn* column) { m_column = column; }
+    // Null once the column is gone.
+    XColumn* GetColumn() const { return m_column.Get(); }
+    void SetColumn(XColumn* column) { m_column = XWeakRef<XColumn>(column); }
+    bool IsTargetAlive() const override
+    {
+        return ReportCommand::IsTargetAlive() && !m_column.IsGone();
+    }
 
 protected:
-    XColumn* m_column;
+    XWeakRef<XColumn> m_column;
 };
 
 class ColumnsOrderCommand : public ReportCommand
@@ -94,7 +105,7 @@ public:
     short GetWidth() const { return m_width; }
 
 private:
-    void Swap();
+    void Swap(XColumn& column);
     short m_width;
     bool m_wasUserWidth = false;
 };
@@ -113,7 +124,7 @@ public:
     bool Redo() override;
 
 private:
-    void Apply(short lines);
+    void Apply(TableData& table, short lines);
     short m_height;
     short m_previous = 1;
 };
@@ -129,7 +140,7 @@ public:
     bool Redo() override;
 
 private:
-    void Swap();
+    void Swap(TableData& table);
     std::vector<unsigned short> m_selection;
 };
 
@@ -147,7 +158,8 @@ public:
     bool Redo() override;
 
 private:
-    void Apply(bool select);
+    // False when the column is gone.
+    bool Apply(bool select);
     bool m_select;
 };
 
@@ -165,7 +177,7 @@ public:
     bool Redo() override;
 
 private:
-    void Apply(bool show);
+    bool Apply(bool show);
     bool m_show;
 };
 
@@ -178,12 +190,15 @@ public:
     }
     SortReportColumnCommand(const SortReportColumnCommand& other) = default;
     XCommand* clone() const override { return new SortReportColumnCommand(*this); }
+    // The order of the rows is the table's: it is put back by column id
+    // even when the column clicked has gone since.
+    bool IsTargetAlive() const override { return ReportCommand::IsTargetAlive(); }
     bool DoAction() override;
     bool Undo() override;
     bool Redo() override;
 
 private:
-    void Sort(unsigned short id, short sub, short direction);
+    void Sort(TableData& table, unsigned short id, short sub, short direction);
     unsigned short m_oldId = 0;
     short m_oldSub = 0;
     short m_oldDirection = 1;
@@ -206,7 +221,7 @@ public:
     bool Redo() override;
 
 private:
-    void Swap();
+    void Swap(XColumn& column);
     std::shared_ptr<XColumn> m_saved;
 };
 
@@ -228,7 +243,7 @@ public:
     SV::String GetReportText(const TableVisibleExportParameter& parameter, bool& incomplete) const;
 
 private:
-    TableData* m_table;
+    XWeakRef<TableData> m_table;
     XAppExtension* m_document;
     bool m_clear;
 };

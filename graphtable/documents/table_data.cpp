@@ -73,7 +73,7 @@ void AppendName(SV::Menu& menu, uint16_t id, const SV::String& name)
 TableData::TableData() = default;
 
 TableData::TableData(const TableData& other)
-    : XReport(other), m_drag(other.m_drag), m_widthDelta(other.m_widthDelta),
+    : XReport(other), XTrackable(), m_drag(other.m_drag), m_widthDelta(other.m_widthDelta),
       m_tableWindow(other.m_tableWindow), m_currentRow(other.m_currentRow)
 {
 }

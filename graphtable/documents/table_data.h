@@ -6,6 +6,7 @@
 // layout changes become commands of the owning document data
 // (CreateTableCommand).
 
+#include "framework/data/x_tracked.h"
 #include "graphtable/core/report_interface.h"
 #include "graphtable/core/x_report.h"
 #include "platform/sv/geometry.h"
@@ -54,7 +55,7 @@ struct CellIndex
     int32_t column = -1;
 };
 
-class TableData : public XReport
+class TableData : public XReport, public XTrackable
 {
 public:
     // Modes the table window passes with its mouse events.

@@ -11,7 +11,6 @@
 #include "image/access/image_file_access.h"
 #include "image/display/display_commands.h"
 #include "image/display/gray_scale_image.h"
-#include "image/output/display/gray_scale_transfer_window.h"
 #include "modules/colour-picture/dual_image_doc.h"
 #include "modules/colour-picture/dual_image_doc_data.h"
 #include "modules/colour-picture/edge_frame_overlay.h"
@@ -42,22 +41,6 @@ using rgblocal::kDocXId;
 constexpr short kHistogramXId = 11;
 constexpr int32_t kMixtureRange = 256;
 
-SV::ResId Child(const SV::ResId& parent, uint16_t id)
-{
-    return SV::ResId(id, parent.GetManager());
-}
-
-struct PaletteName
-{
-    const char* name;
-    short kind;
-};
-const PaletteName kPalettes[] = {{"Gray Scale", 0},
-                                 {"Rainbow Colors", 1},
-                                 {"Red Scale", 3},
-                                 {"Green Scale", 4},
-                                 {"Blue Scale", 5}};
-
 // A horizontal slider of 0 to 256 placed where the panel's record puts its
 // placeholder (the control library has no slider record of its own).
 std::unique_ptr<SV::ScrollBar> MakeSlider(SV::Window* panel, const SV::T_POINT<short>& at,
@@ -87,11 +70,7 @@ namespace ColourPictureControls {
 
 XData* LiveData(const CtlPanelWindow& panel)
 {
-    XData* data = panel.GetData();
-    XApp* app = XApp::Get();
-    if (!data || !app) return nullptr;
-    const std::vector<XData*>& list = app->GetXDataList();
-    return std::find(list.begin(), list.end(), data) != list.end() ? data : nullptr;
+    return GrayDisplayPanels::LiveData(panel);
 }
 
 DualImageDocData* DocDataOf(XData* data)
@@ -108,41 +87,12 @@ bool IsFrameEdited(XData* data)
 
 short PaletteKindOfName(const SV::String& name)
 {
-    for (const PaletteName& p : kPalettes)
-        if (name.IEquals(SV::String(p.name))) return p.kind;
-    return -1;
+    return PanelGrayScalePalette::KindOfName(name);
 }
 
 short PaletteKindOfIndex(short index)
 {
-    switch (index) {
-    case 0:
-    case 1:
-        return 0;
-    case 2:
-    case 3:
-        return 1;
-    case 5:
-    case 8:
-    case 11:
-    case 14:
-        return 3;
-    case 6:
-    case 9:
-    case 12:
-    case 15:
-        return 4;
-    case 7:
-    case 10:
-    case 13:
-    case 16:
-        return 5;
-    case 19:
-    case 20:
-        return 2;
-    default:
-        return -1;
-    }
+    return PanelGrayScalePalette::KindOfIndex(index);
 }
 
 int32_t PercentOfMixture(short mixture)
@@ -214,9 +164,9 @@ void SingleColorDisplayControl::CreateControl()
 {
     CreatePanels(*this, [this] {
         return std::vector<CtlPanelWindow*>{
-            new PanelSingleGrayScaleTransfer(GetWindow(), PanelId(*this, RID_PANEL_TRANSFER)),
-            new PanelGrayScalePalette(GetWindow(), PanelId(*this, RID_PANEL_PALETTE)),
-            new PanelOrientation(GetWindow(), PanelId(*this, RID_PANEL_ORIENTATION)),
+            new PanelColourTransfer(GetWindow(), PanelId(*this, RID_PANEL_TRANSFER)),
+            new PanelColourPalette(GetWindow(), PanelId(*this, RID_PANEL_PALETTE)),
+            new PanelSingleImageOrientation(GetWindow(), PanelId(*this, RID_PANEL_ORIENTATION)),
             new PanelOverlaid(GetWindow(), PanelId(*this, RID_PANEL_OVERLAID)),
         };
     });
@@ -306,181 +256,16 @@ XParam PictureControl::ReceiveMessage(short sender, int msg, XParam, XData* data
     return 0;
 }
 
-// ---------------------------------------------------------------- transfer panel
+// ---------------------------------------------------------------- display panels
 
-PanelSingleGrayScaleTransfer::PanelSingleGrayScaleTransfer(SV::Window* parent,
-                                                           const SV::ResId& resId)
-    : CtlPanelWindow(parent, resId)
+const GrayScaleData* PanelColourTransfer::GrayDataOf(XData& data) const
 {
-    m_transfer = std::make_unique<GrayScaleTransferWindow>(
-        this, Child(resId, SingleColorDisplayControl::RID_TRANSFER_WINDOW));
-    const short x = short((GetOutputSizePixel().Width() - m_transfer->GetSizePixel().Width()) / 2);
-    m_transfer->SetPosPixel(SPoint(x, 20));
-    m_transfer->Show();
-    m_transfer->ChangeModifyHdl(LINK(this, PanelSingleGrayScaleTransfer, ModifyHdl));
+    return DocDataOf(&data);
 }
 
-PanelSingleGrayScaleTransfer::~PanelSingleGrayScaleTransfer() = default;
-
-void PanelSingleGrayScaleTransfer::ActivateData(XData* data)
+const GrayScaleData* PanelColourPalette::GrayDataOf(XData& data) const
 {
-    CtlPanelWindow::ActivateData(data);
-    UpdatePanel();
-}
-
-void PanelSingleGrayScaleTransfer::UpdatePanel()
-{
-    DualImageDocData* part = DocDataOf(LiveData(*this));
-    m_transfer->SetGrayScaleData(part);
-}
-
-void PanelSingleGrayScaleTransfer::AddItems(CtlMenuWindow* menuWindow)
-{
-    m_transfer->AddItems(menuWindow, GetPosPixel());
-}
-
-void PanelSingleGrayScaleTransfer::RemoveItems(CtlMenuWindow* menuWindow)
-{
-    m_transfer->RemoveItems(menuWindow);
-}
-
-void PanelSingleGrayScaleTransfer::RunAction(int code, const ImageDisplayData& settings)
-{
-    XData* data = LiveData(*this);
-    if (!data) return;
-    switch (code) {
-    case GrayScaleTransferWindow::CMD_RANGE:
-        DoAndDelete(new DisplayRangeCommand(*data, settings));
-        break;
-    case GrayScaleTransferWindow::CMD_AUTO_RANGE:
-        DoAndDelete(new DisplayAutoRangeCommand(*data, settings));
-        break;
-    case GrayScaleTransferWindow::CMD_FULL_RANGE:
-        DoAndDelete(new DisplayFullRangeCommand(*data, settings));
-        break;
-    case GrayScaleTransferWindow::CMD_CURVE:
-        DoAndDelete(new DisplayTransferCurveCommand(*data, settings));
-        break;
-    case GrayScaleTransferWindow::CMD_GAMMA:
-        DoAndDelete(new DisplayGammaCommand(*data, settings));
-        break;
-    case GrayScaleTransferWindow::CMD_SHOW_HISTOGRAM:
-        if (XApp* app = XApp::Get()) app->ShowDocData(kHistogramXId, data);
-        break;
-    default:
-        break;
-    }
-}
-
-int32_t PanelSingleGrayScaleTransfer::ModifyHdl(ImageDisplayData* settings)
-{
-    if (!settings) return 0;
-    RunAction(m_transfer->GetCmdId(), *settings);
-    return 1;
-}
-
-// ---------------------------------------------------------------- palette panel
-
-PanelGrayScalePalette::PanelGrayScalePalette(SV::Window* parent, const SV::ResId& resId)
-    : CtlPanelWindow(parent, resId)
-{
-    {
-        SV::WindowRecordScope scope(parent, this, resId);
-        m_label = std::make_unique<SV::FixedText>(this, Child(resId, 1));
-        m_list = std::make_unique<SV::ListBox>(this, Child(resId, 1));
-        m_over = std::make_unique<SV::CheckBox>(this, Child(resId, 1));
-        m_under = std::make_unique<SV::CheckBox>(this, Child(resId, 2));
-        m_inverted = std::make_unique<SV::CheckBox>(this, Child(resId, 3));
-    }
-    m_list->Clear();
-    for (const PaletteName& p : kPalettes)
-        m_list->InsertEntry(SV::String(p.name));
-    m_list->ChangeSelectHdl(LINK(this, PanelGrayScalePalette, SelectHdl));
-    for (SV::CheckBox* box : {m_over.get(), m_under.get(), m_inverted.get()})
-        box->ChangeClickHdl(LINK(this, PanelGrayScalePalette, ClickHdl));
-}
-
-PanelGrayScalePalette::~PanelGrayScalePalette() = default;
-
-void PanelGrayScalePalette::ActivateData(XData* data)
-{
-    CtlPanelWindow::ActivateData(data);
-    Enable(data && data->HasDocData(kDocXId));
-    UpdatePanel();
-}
-
-void PanelGrayScalePalette::UpdatePanel()
-{
-    DualImageDocData* part = DocDataOf(LiveData(*this));
-    const ImageDisplayData settings = part ? part->GetDisplayData() : ImageDisplayData();
-    m_filling = true;
-    m_list->SetNoSelection();
-    const short kind = PaletteKindOfIndex(settings.GetPaletteIndex());
-    for (uint16_t i = 0; i < uint16_t(std::size(kPalettes)); ++i)
-        if (kPalettes[i].kind == kind) m_list->SelectEntryPos(i);
-    m_inverted->Check(settings.IsPaletteInverted());
-    m_over->Check(settings.GetShowOverExposed());
-    m_under->Check(settings.GetShowUnderExposed());
-    m_filling = false;
-}
-
-int32_t PanelGrayScalePalette::SelectHdl(SV::ListBox*)
-{
-    XData* data = LiveData(*this);
-    if (m_filling || !data) return 1;
-    const short kind =
-        m_list->GetSelectEntryCount() ? PaletteKindOfName(m_list->GetSelectEntry()) : short(-1);
-    DoAndDelete(new DisplayPaletteCommand(*data, kind, m_inverted->IsChecked()));
-    return 1;
-}
-
-int32_t PanelGrayScalePalette::ClickHdl(SV::CheckBox* box)
-{
-    XData* data = LiveData(*this);
-    if (m_filling || !data || !box) return 1;
-    if (box == m_inverted.get()) return SelectHdl(m_list.get());
-    if (box == m_over.get())
-        DoAndDelete(new DisplayOverexposedCommand(*data, box->IsChecked()));
-    else if (box == m_under.get())
-        DoAndDelete(new DisplayUnderexposedCommand(*data, box->IsChecked()));
-    return 1;
-}
-
-// ---------------------------------------------------------------- orientation panel
-
-PanelOrientation::PanelOrientation(SV::Window* parent, const SV::ResId& resId)
-    : CtlPanelWindow(parent, resId)
-{
-    {
-        SV::WindowRecordScope scope(parent, this, resId);
-        m_label = std::make_unique<SV::FixedText>(this, Child(resId, 1));
-        m_box = std::make_unique<XToolBox>(this, Child(resId, 1));
-    }
-    m_box->ChangeSelectHdl(LINK(this, PanelOrientation, SelectHdl));
-}
-
-PanelOrientation::~PanelOrientation() = default;
-
-void PanelOrientation::ActivateData(XData* data)
-{
-    CtlPanelWindow::ActivateData(data);
-    if (data)
-        m_box->Enable();
-    else
-        m_box->Disable();
-}
-
-void PanelOrientation::SelectItem(unsigned short item)
-{
-    XData* data = LiveData(*this);
-    if (!data || item < 1 || item > 5) return;
-    DoAndDelete(new SingleImageOrientationCommand(*data, item == 5 ? 0 : int32_t(item)));
-}
-
-int32_t PanelOrientation::SelectHdl(SV::ToolBox* box)
-{
-    if (box) SelectItem(box->GetCurItemId());
-    return 1;
+    return DocDataOf(&data);
 }
 
 // ---------------------------------------------------------------- mixture panel
@@ -488,18 +273,17 @@ int32_t PanelOrientation::SelectHdl(SV::ToolBox* box)
 PanelOverlaid::PanelOverlaid(SV::Window* parent, const SV::ResId& resId)
     : CtlPanelWindow(parent, resId)
 {
-    {
-        SV::WindowRecordScope scope(parent, this, resId);
-        m_label = std::make_unique<SV::FixedText>(this, Child(resId, 1));
-        m_edit = std::make_unique<SV::PushButton>(this, Child(resId, 1));
-        m_mixtureText = std::make_unique<SV::FixedText>(this, Child(resId, 2));
-    }
+    Controls().OpenRecord(parent, resId);
+    m_label = Controls().Add<SV::FixedText>(1);
+    m_edit = Controls().Add<SV::PushButton>(1);
+    m_mixtureText = Controls().Add<SV::FixedText>(2);
+    Controls().EndRecord();
     const SPoint below(
         m_mixtureText->GetPosPixel().X(),
         short(m_mixtureText->GetPosPixel().Y() + m_mixtureText->GetSizePixel().Height() + 2));
-    m_slider = MakeSlider(
+    m_slider = Controls().Adopt(MakeSlider(
         this, below,
-        SSize(m_mixtureText->GetSizePixel().Width(), SV::ScrollBar::GetDefaultThickness()));
+        SSize(m_mixtureText->GetSizePixel().Width(), SV::ScrollBar::GetDefaultThickness())));
     m_edit->ChangeClickHdl(LINK(this, PanelOverlaid, EditHdl));
     m_slider->SetScrollHdl(LINK(this, PanelOverlaid, SliderHdl));
 }
@@ -541,13 +325,12 @@ int32_t PanelOverlaid::SliderHdl(SV::ScrollBar* slider)
 PanelPictureFile::PanelPictureFile(SV::Window* parent, const SV::ResId& resId)
     : CtlPanelWindow(parent, resId)
 {
-    {
-        SV::WindowRecordScope scope(parent, this, resId);
-        m_label = std::make_unique<SV::FixedText>(this, Child(resId, 1));
-        m_open = std::make_unique<SV::PushButton>(this, Child(resId, 1));
-        m_name = std::make_unique<SV::FixedText>(this, Child(resId, 2));
-        m_remove = std::make_unique<SV::PushButton>(this, Child(resId, 2));
-    }
+    Controls().OpenRecord(parent, resId);
+    m_label = Controls().Add<SV::FixedText>(1);
+    m_open = Controls().Add<SV::PushButton>(1);
+    m_name = Controls().Add<SV::FixedText>(2);
+    m_remove = Controls().Add<SV::PushButton>(2);
+    Controls().EndRecord();
     m_open->ChangeClickHdl(LINK(this, PanelPictureFile, OpenHdl));
     m_remove->ChangeClickHdl(LINK(this, PanelPictureFile, RemoveHdl));
 }
@@ -605,12 +388,11 @@ int32_t PanelPictureFile::RemoveHdl(SV::PushButton*)
 PanelPictureMapping::PanelPictureMapping(SV::Window* parent, const SV::ResId& resId)
     : CtlPanelWindow(parent, resId)
 {
-    {
-        SV::WindowRecordScope scope(parent, this, resId);
-        m_label = std::make_unique<SV::FixedText>(this, Child(resId, 1));
-        m_edit = std::make_unique<SV::PushButton>(this, Child(resId, 1));
-        m_box = std::make_unique<XToolBox>(this, Child(resId, 1));
-    }
+    Controls().OpenRecord(parent, resId);
+    m_label = Controls().Add<SV::FixedText>(1);
+    m_edit = Controls().Add<SV::PushButton>(1);
+    m_box = Controls().Add<XToolBox>(1);
+    Controls().EndRecord();
     m_edit->ChangeClickHdl(LINK(this, PanelPictureMapping, EditHdl));
     m_box->ChangeSelectHdl(LINK(this, PanelPictureMapping, SelectHdl));
 }
@@ -664,23 +446,23 @@ int32_t PanelPictureMapping::EditHdl(SV::PushButton*)
 PanelPictureDisplay::PanelPictureDisplay(SV::Window* parent, const SV::ResId& resId)
     : CtlPanelWindow(parent, resId)
 {
-    {
-        SV::WindowRecordScope scope(parent, this, resId);
-        m_label = std::make_unique<SV::FixedText>(this, Child(resId, 1));
-        m_box = std::make_unique<XToolBox>(this, Child(resId, 1));
-        m_mixtureText = std::make_unique<SV::FixedText>(this, Child(resId, 2));
-        m_percent = std::make_unique<SV::NumericField>(this, Child(resId, 1));
-        m_percentText = std::make_unique<SV::FixedText>(this, Child(resId, 3));
-    }
+    Controls().OpenRecord(parent, resId);
+    m_label = Controls().Add<SV::FixedText>(1);
+    m_box = Controls().Add<XToolBox>(1);
+    m_mixtureText = Controls().Add<SV::FixedText>(2);
+    m_percent = Controls().Add<SV::NumericField>(1);
+    m_percentText = Controls().Add<SV::FixedText>(3);
+    Controls().EndRecord();
     m_percent->SetMin(0);
     m_percent->SetMax(100);
     m_percent->SetDecimalDigits(0);
     const SPoint below(
         m_mixtureText->GetPosPixel().X(),
         short(m_percent->GetPosPixel().Y() + m_percent->GetSizePixel().Height() + 4));
-    m_slider = MakeSlider(this, below,
-                          SSize(short(GetOutputSizePixel().Width() - 2 * below.X()),
-                                SV::ScrollBar::GetDefaultThickness()));
+    m_slider =
+        Controls().Adopt(MakeSlider(this, below,
+                                    SSize(short(GetOutputSizePixel().Width() - 2 * below.X()),
+                                          SV::ScrollBar::GetDefaultThickness())));
     m_box->ChangeSelectHdl(LINK(this, PanelPictureDisplay, SelectHdl));
     m_slider->SetScrollHdl(LINK(this, PanelPictureDisplay, SliderHdl));
     m_percent->ChangeModifyHdl(LINK(this, PanelPictureDisplay, PercentHdl));
@@ -711,7 +493,7 @@ void PanelPictureDisplay::UpdatePanel()
     const short mixture = mixed ? part->GetDualViewParameter().GetMixture() : short(128);
     m_slider->SetThumbPos(mixture);
     m_percent->SetValue(mixed ? PercentOfMixture(mixture) : 50);
-    EnableAll({m_mixtureText.get(), m_percent.get(), m_percentText.get(), m_slider.get()}, mixed);
+    EnableAll({m_mixtureText, m_percent, m_percentText, m_slider}, mixed);
     m_filling = false;
 }
 

@@ -8,13 +8,12 @@
 
 #include "framework/extension/x_control.h"
 #include "framework/panels/ctl_panel_window.h"
+#include "image/output/display/gray_display_panels.h"
 #include "platform/sv/link.h"
 
 #include <memory>
 
 class DualImageDocData;
-class GrayScaleTransferWindow;
-class ImageDisplayData;
 class XToolBox;
 
 namespace SV {
@@ -98,71 +97,24 @@ public:
     short XId() const override { return XID; }
 };
 
-// The grey-level transfer window of the evaluation's grey image.
-class PanelSingleGrayScaleTransfer : public CtlPanelWindow, public SV::LinkHdl
+// The shared display panels (image/output/display/gray_display_panels.h)
+// over the grey image of the colour picture's part.
+class PanelColourTransfer : public PanelSingleGrayScaleTransfer
 {
 public:
-    PanelSingleGrayScaleTransfer(SV::Window* parent, const SV::ResId& resId);
-    ~PanelSingleGrayScaleTransfer() override;
+    using PanelSingleGrayScaleTransfer::PanelSingleGrayScaleTransfer;
 
-    void ActivateData(XData* data) override;
-    void UpdatePanel() override;
-    void AddItems(CtlMenuWindow* menuWindow) override;
-    void RemoveItems(CtlMenuWindow* menuWindow) override;
-
-    GrayScaleTransferWindow* GetTransferWindow() const { return m_transfer.get(); }
-    // The action of the transfer window's code (1 range ... 6 histogram).
-    void RunAction(int code, const ImageDisplayData& settings);
-
-private:
-    int32_t ModifyHdl(ImageDisplayData* settings);
-
-    std::unique_ptr<GrayScaleTransferWindow> m_transfer;
+protected:
+    const GrayScaleData* GrayDataOf(XData& data) const override;
 };
 
-class PanelGrayScalePalette : public CtlPanelWindow, public SV::LinkHdl
+class PanelColourPalette : public PanelGrayScalePalette
 {
 public:
-    PanelGrayScalePalette(SV::Window* parent, const SV::ResId& resId);
-    ~PanelGrayScalePalette() override;
+    using PanelGrayScalePalette::PanelGrayScalePalette;
 
-    void ActivateData(XData* data) override;
-    void UpdatePanel() override;
-
-    SV::ListBox* GetPaletteList() const { return m_list.get(); }
-    SV::CheckBox* GetOverexposedBox() const { return m_over.get(); }
-    SV::CheckBox* GetUnderexposedBox() const { return m_under.get(); }
-    SV::CheckBox* GetInvertedBox() const { return m_inverted.get(); }
-
-    int32_t SelectHdl(SV::ListBox* list);
-    int32_t ClickHdl(SV::CheckBox* box);
-
-private:
-    std::unique_ptr<SV::FixedText> m_label;
-    std::unique_ptr<SV::ListBox> m_list;
-    std::unique_ptr<SV::CheckBox> m_over;
-    std::unique_ptr<SV::CheckBox> m_under;
-    std::unique_ptr<SV::CheckBox> m_inverted;
-    bool m_filling = false;
-};
-
-class PanelOrientation : public CtlPanelWindow, public SV::LinkHdl
-{
-public:
-    PanelOrientation(SV::Window* parent, const SV::ResId& resId);
-    ~PanelOrientation() override;
-
-    void ActivateData(XData* data) override;
-    void UpdatePanel() override {}
-    XToolBox* GetToolBox() const { return m_box.get(); }
-    // Items 1 to 4 turn or mirror the view, 5 restores the original.
-    void SelectItem(unsigned short item);
-
-private:
-    int32_t SelectHdl(SV::ToolBox* box);
-
-    std::unique_ptr<SV::FixedText> m_label;
-    std::unique_ptr<XToolBox> m_box;
+protected:
+    const GrayScaleData* GrayDataOf(XData& data) const override;
 };
 
 // "Underlaid Picture": the registration's editing and the mixture.
@@ -175,17 +127,17 @@ public:
     void ActivateData(XData* data) override;
     void UpdatePanel() override;
 
-    SV::PushButton* GetEditButton() const { return m_edit.get(); }
-    SV::ScrollBar* GetSlider() const { return m_slider.get(); }
+    SV::PushButton* GetEditButton() const { return m_edit; }
+    SV::ScrollBar* GetSlider() const { return m_slider; }
 
     int32_t EditHdl(SV::PushButton* button);
     int32_t SliderHdl(SV::ScrollBar* slider);
 
 private:
-    std::unique_ptr<SV::FixedText> m_label;
-    std::unique_ptr<SV::PushButton> m_edit;
-    std::unique_ptr<SV::FixedText> m_mixtureText;
-    std::unique_ptr<SV::ScrollBar> m_slider;
+    SV::FixedText* m_label = nullptr;
+    SV::PushButton* m_edit = nullptr;
+    SV::FixedText* m_mixtureText = nullptr;
+    SV::ScrollBar* m_slider = nullptr;
 };
 
 // "Picture File": choosing and removing the picture, and its name.
@@ -198,18 +150,18 @@ public:
     void ActivateData(XData* data) override;
     void UpdatePanel() override;
 
-    SV::PushButton* GetOpenButton() const { return m_open.get(); }
-    SV::PushButton* GetRemoveButton() const { return m_remove.get(); }
-    SV::FixedText* GetNameText() const { return m_name.get(); }
+    SV::PushButton* GetOpenButton() const { return m_open; }
+    SV::PushButton* GetRemoveButton() const { return m_remove; }
+    SV::FixedText* GetNameText() const { return m_name; }
 
     int32_t OpenHdl(SV::PushButton* button);
     int32_t RemoveHdl(SV::PushButton* button);
 
 private:
-    std::unique_ptr<SV::FixedText> m_label;
-    std::unique_ptr<SV::PushButton> m_open;
-    std::unique_ptr<SV::FixedText> m_name;
-    std::unique_ptr<SV::PushButton> m_remove;
+    SV::FixedText* m_label = nullptr;
+    SV::PushButton* m_open = nullptr;
+    SV::FixedText* m_name = nullptr;
+    SV::PushButton* m_remove = nullptr;
 };
 
 // "Picture Adjustment": editing the registration and turning the picture
@@ -223,8 +175,8 @@ public:
     void ActivateData(XData* data) override;
     void UpdatePanel() override;
 
-    SV::PushButton* GetEditButton() const { return m_edit.get(); }
-    XToolBox* GetToolBox() const { return m_box.get(); }
+    SV::PushButton* GetEditButton() const { return m_edit; }
+    XToolBox* GetToolBox() const { return m_box; }
     // Items 1 to 4: horizontal and vertical flip, counterclockwise and
     // clockwise turn.
     void SelectItem(unsigned short item);
@@ -234,9 +186,9 @@ public:
 private:
     int32_t SelectHdl(SV::ToolBox* box);
 
-    std::unique_ptr<SV::FixedText> m_label;
-    std::unique_ptr<SV::PushButton> m_edit;
-    std::unique_ptr<XToolBox> m_box;
+    SV::FixedText* m_label = nullptr;
+    SV::PushButton* m_edit = nullptr;
+    XToolBox* m_box = nullptr;
 };
 
 // "Picture Display": overlaid or tiled, and the mixture in percent.
@@ -249,9 +201,9 @@ public:
     void ActivateData(XData* data) override;
     void UpdatePanel() override;
 
-    XToolBox* GetToolBox() const { return m_box.get(); }
-    SV::NumericField* GetPercentField() const { return m_percent.get(); }
-    SV::ScrollBar* GetSlider() const { return m_slider.get(); }
+    XToolBox* GetToolBox() const { return m_box; }
+    SV::NumericField* GetPercentField() const { return m_percent; }
+    SV::ScrollBar* GetSlider() const { return m_slider; }
     // Items 1, 2, 3: overlaid, tiled horizontally, tiled vertically.
     void SelectItem(unsigned short item);
 
@@ -261,11 +213,11 @@ public:
 private:
     int32_t SelectHdl(SV::ToolBox* box);
 
-    std::unique_ptr<SV::FixedText> m_label;
-    std::unique_ptr<XToolBox> m_box;
-    std::unique_ptr<SV::FixedText> m_mixtureText;
-    std::unique_ptr<SV::NumericField> m_percent;
-    std::unique_ptr<SV::FixedText> m_percentText;
-    std::unique_ptr<SV::ScrollBar> m_slider;
+    SV::FixedText* m_label = nullptr;
+    XToolBox* m_box = nullptr;
+    SV::FixedText* m_mixtureText = nullptr;
+    SV::NumericField* m_percent = nullptr;
+    SV::FixedText* m_percentText = nullptr;
+    SV::ScrollBar* m_slider = nullptr;
     bool m_filling = false;
 };

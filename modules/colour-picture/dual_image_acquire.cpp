@@ -9,14 +9,12 @@
 #include "modules/colour-picture/dual_image_doc_data.h"
 
 #include "base/persist/xerror.h"
-#include "base/time_util.h"
-#include "base/version.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
-#include "framework/files/signing_keys.h"
 #include "framework/window/x_doc_win.h"
 #include "image/access/image_file_access.h"
 #include "image/bitmap/dib_image_lines.h"
+#include "image/output/files/image_acquisition.h"
 #include "image/raw/cached_access.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/res_mgr.h"
@@ -24,34 +22,7 @@
 #include "platform/twain/twain.h"
 #include "platform/twain/twain_image.h"
 
-#include <cstring>
-
-namespace {
-
-constexpr const char* kBitmapTransfer = "Bitmap Transfer";
-constexpr const char* kTwainTransfer = "TWAIN Transfer";
-// The format flags of an acquired image.
-constexpr short kAcquiredFlags = 50;
-
-double FromFix32(TW_FIX32 value)
-{
-    return double(value.Whole) + double(value.Frac) / 65536.0;
-}
-
-// An acquired image is a verified one: its file is written with a signed
-// digest, which needs the installation's key pair (made with the first
-// acquisition of a new installation).
-void EnsureSigningKeys()
-{
-    (void)SigningKeys().EnsureKeyPair();
-}
-
-SV::String Operator()
-{
-    return NameUtil::FormatNameStamp(XVersion::SoftwareUserName(), XVersion::SoftwareUserId());
-}
-
-} // namespace
+using namespace ImageAcquisition;
 
 // ---------------------------------------------------------------- native transfer
 
@@ -62,34 +33,18 @@ bool DualImageDoc::NewDoc(XData* data, void* bitmap, void* unused)
     if (!bitmap) return OutputDoc::NewDoc(data, bitmap, unused);
     PackedDIB dib(bitmap);
     if (!dib.isValid()) {
-        // A bitmap header of a depth the image cannot hold is said so.
-        uint32_t header = 0;
-        std::memcpy(&header, bitmap, 4);
-        if (header == 40) XErrorMessage(XERR_COLORFORMAT, kBitmapTransfer);
+        ReportInvalidBitmap(bitmap);
         return false;
     }
-    int samples = 0, bits = 0, sampleBits = 0;
-    short photometric = 0;
-    switch (dib.BitsPerPixel()) {
-    case 8:
-        samples = 1, bits = sampleBits = 8;
-        break;
-    case 16:
-        samples = 1, bits = sampleBits = 16;
-        break;
-    case 24:
-        samples = 3, bits = 24, sampleBits = 8, photometric = 2;
-        break;
-    case 48:
-        samples = 3, bits = 48, sampleBits = 16, photometric = 2;
-        break;
-    default:
-        XErrorMessage(XERR_COLORFORMAT, kBitmapTransfer);
+    BitmapLayout layout;
+    if (!LayoutOf(dib, layout)) {
+        XErrorMessage(XERR_COLORFORMAT, BITMAP_TRANSFER);
         return false;
     }
     EnsureSigningKeys();
     SV::String name = AcquisitionName();
-    const uint64_t bytes = uint64_t(dib.Width()) * uint64_t(dib.Height()) * uint64_t(bits / 8);
+    const uint64_t bytes =
+        uint64_t(dib.Width()) * uint64_t(dib.Height()) * uint64_t(layout.bits / 8);
     if (bytes > CachedAccess::GetCacheMaxMemSize() && !AskAcquisitionName(name, data)) return false;
 
     XERROR error = XERR_NONE;
@@ -108,34 +63,13 @@ bool DualImageDoc::NewDoc(XData* data, void* bitmap, void* unused)
     if (!part) return fail(XERR_MEMORY);
 
     ImageFormatInfo info = access->GetFormatInfo();
-    info.SetWidth(dib.Width());
-    info.SetHeight(dib.Height());
-    info.SetBitsPerPixel(short(bits));
-    info.SetSamplesPerPixel(short(samples));
-    info.SetBitsPerSample(short(sampleBits));
-    info.SetPhotometric(photometric);
     const TimeStamp created;
-    info.SetCreationTimeStamp(created);
-    const double millimetres = dib.XResolution();
-    if (millimetres > 0) {
-        info.SetResolutionUnit(2);
-        info.SetXResolution(millimetres / 25.4);
-        info.SetYResolution(millimetres / 25.4);
-    } else {
-        info.SetResolutionUnit(0);
-        info.SetXResolution(1.0);
-        info.SetYResolution(1.0);
-    }
-    info.SetUnit(SV::String("QL"));
+    SetBitmapFormat(info, dib, layout, created);
     access->SetFormatInfo(info);
-    data->SetRawDataName(name, true);
-    data->SetMasterId(XID);
-    data->SetRawDataFormat(access->GetFormatDescription().GetName());
-    data->SetDataName(name);
-    data->SetRawDataTimeStamp(created);
+    NameRawData(*data, name, XID, *access, created);
 
     SV::ResMgr* previous = SetResManager();
-    DIBImageLines lines(dib, samples);
+    DIBImageLines lines(dib, layout.samples);
     error = part->CopyImage(access, lines);
     SV::Resource::SetResManager(previous);
     if (error != XERR_NONE) return fail(error);
@@ -157,7 +91,7 @@ bool DualImageDoc::CmdCreateImage(XData* data, void* infoPointer)
     // Grey of 8 or 16 bits, RGB of 24 or 48: other depths have no image
     // data to hold them, and their byte counts would not match the lines.
     if (!TwainImage::IsSupported(*image)) {
-        XErrorMessage(XERR_BADFORMAT, kTwainTransfer);
+        XErrorMessage(XERR_BADFORMAT, TWAIN_TRANSFER);
         return false;
     }
     EnsureSigningKeys();
@@ -181,55 +115,15 @@ bool DualImageDoc::CmdCreateImage(XData* data, void* infoPointer)
     DualImageDocData* part = GetDualImageDocData(data);
     if (!part) return fail(XERR_MEMORY);
 
-    const bool grey = image->PixelType == TWPT_GRAY;
     ImageFormatInfo info = access->GetFormatInfo();
-    info.SetFlags(kAcquiredFlags);
-    info.SetWidth(image->ImageWidth);
-    info.SetHeight(image->ImageLength);
-    info.SetBitsPerPixel(image->BitsPerPixel);
-    info.SetSamplesPerPixel(image->SamplesPerPixel);
-    info.SetBitsPerSample(grey ? image->BitsPerPixel : image->BitsPerSample[0]);
-    info.SetPhotometric(grey ? 0 : 2);
-    info.SetPaletteIndex(0);
     const TimeStamp created;
-    info.SetCreationTimeStamp(created);
-    if (image->XResolution.Whole != 0) {
-        const double r = FromFix32(image->XResolution);
-        info.SetResolutionUnit(2);
-        info.SetXResolution(r > 0 ? 1.0 / r : 0.0);
-        info.SetYResolution(r > 0 ? 1.0 / r : 0.0);
-    } else {
-        info.SetResolutionUnit(0);
-        info.SetXResolution(0.0);
-        info.SetYResolution(0.0);
-    }
-    info.SetUnit(SV::String("QL"));
+    SetTwainFormat(info, *image, created);
     access->SetFormatInfo(info);
     error = part->CreateImage(access);
     if (error != XERR_NONE) return fail(error);
-
-    const SV::String path = access->GetFileInfo().GetActiveFileName();
-    data->SetRawDataName(path, true);
-    data->SetMasterId(XID);
-    data->SetRawDataFormat(access->GetFormatDescription().GetName());
-    data->SetDataName(path);
-    data->SetRawDataTimeStamp(created);
+    NameRawData(*data, access->GetFileInfo().GetActiveFileName(), XID, *access, created);
     return true;
 }
-
-namespace {
-
-// One step of a memory transfer on the evaluation's part: a missing part or
-// record, or a step that fails, is reported as a failed transfer.
-template <class Step> bool TransferStep(DualImageDocData* part, void* record, Step step)
-{
-    const XERROR error = part && record ? step(*part) : XERR_OPERATION;
-    if (error == XERR_NONE) return true;
-    XErrorMessage(error, kTwainTransfer);
-    return false;
-}
-
-} // namespace
 
 bool DualImageDoc::CmdSetImageData(XData* data, void* strip)
 {
@@ -296,14 +190,7 @@ XERROR DualImageDocData::FinalizeImage(void* identityPointer)
     const XERROR e = m_rawData->FinalizeRawData();
     if (e != XERR_NONE) return e;
     ImageFormatInfo info = m_fileAccess->GetFormatInfo();
-    info.SetIsVerified(true);
-    if (identity) {
-        info.SetManufactor(
-            SV::String(identity->Manufacturer, uint16_t(strnlen(identity->Manufacturer, 34))));
-        info.SetDevice(
-            SV::String(identity->ProductName, uint16_t(strnlen(identity->ProductName, 34))));
-    }
-    info.SetOperator(Operator());
+    SetSourceIdentity(info, identity);
     m_fileAccess->SetFormatInfo(info);
     if (!m_rawData->IsInMemory())
         if (XData* data = GetXData()) data->ClearNewMaster();
@@ -315,37 +202,16 @@ XERROR DualImageDocData::SetImageInfo(void* detailsPointer)
     const auto* details = static_cast<const TwainImageInfo*>(detailsPointer);
     if (!details || !m_fileAccess) return XERR_NONE;
     ImageFormatInfo info = m_fileAccess->GetFormatInfo();
-    info.SetFlags(kAcquiredFlags);
+    info.SetFlags(ACQUIRED_FLAGS);
     // The sizes set from the image description are in the source's unit
     // per pixel.
-    double x = info.GetXResolution(), y = info.GetYResolution();
-    short unit = 0;
-    switch (details->units) {
-    case 0:
-        unit = 2;
-        break;
-    case 1:
-        unit = 4;
-        break;
-    case 2:
-        x /= 6.0, y /= 6.0, unit = 2;
-        break;
-    case 3:
-        x /= 72.0, y /= 72.0, unit = 2;
-        break;
-    default:
-        x *= 50.0, y *= 50.0, unit = 0;
-        break;
-    }
-    info.SetXResolution(x);
-    info.SetYResolution(y);
-    info.SetResolutionUnit(unit);
+    SetDetailsUnits(info, details->units);
     if (details->pixelType == TWPT_GRAY) info.SetPhotometric(details->pixelFlavour == 1 ? 1 : 0);
     info.SetPaletteIndex(details->pixelFlavour == 1 ? 1 : 0);
     info.SetIsVerified(true);
     info.SetManufactor(details->manufacturer);
     info.SetDevice(details->productName);
-    info.SetOperator(Operator());
+    info.SetOperator(OperatorStamp());
     m_fileAccess->SetFormatInfo(info);
     UpdateChanges(UPDATE_RESOLUTION);
     return XERR_NONE;

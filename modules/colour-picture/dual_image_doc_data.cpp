@@ -6,6 +6,8 @@
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "image/access/image_file_access.h"
+#include "image/display/image_areas.h"
+#include "image/display/image_view_storage.h"
 #include "modules/colour-picture/dual_image_doc.h"
 #include "modules/colour-picture/dual_image_doc_win.h"
 #include "modules/colour-picture/dual_image_view_interface.h"
@@ -308,21 +310,7 @@ XERROR DualImageDocData::LoadColorImage()
 void DualImageDocData::Registrate(XLoadList* list, short mode, void*)
 {
     if (!list) return;
-    // Only an evaluation keeps the automatic contrast; a template, and a
-    // file that has no tag 17, carry it switched off.
-    if (mode == 1)
-        m_displayData.RegistrateWrite340(list, mode);
-    else
-        m_displayData.RegistrateRead340(list, mode);
-    m_orientation = GetRotOp();
-    list->Registrate(11, &m_orientation);
-    m_resolution = m_viewResolution;
-    list->Registrate(16, &m_resolution);
-    if (mode == 1 || mode == 2)
-        m_interpretation = GetDataInterpretation();
-    else
-        m_interpretation = -1;
-    list->Registrate(13, &m_interpretation);
+    ImageViewStorage::Registrate(*list, mode, *this, m_orientation, m_resolution, m_interpretation);
     m_printParameter.Registrate(40, list, mode);
     m_picture.Registrate(50, list, mode);
     list->Registrate(51, XLoadList::RegisterLink(&m_viewParameter, &DualViewParameter::Registrate));
@@ -330,17 +318,12 @@ void DualImageDocData::Registrate(XLoadList* list, short mode, void*)
 
 LRect DualImageDocData::ImageRect(int64_t width, int64_t height)
 {
-    return LRect(0, 0, width > 0 ? ClampLong(width - 1) : LRect::EMPTY,
-                 height > 0 ? ClampLong(height - 1) : LRect::EMPTY);
+    return ImageAreas::ImageRect(width, height);
 }
 
 LRect DualImageDocData::OuterRect(int64_t width, int64_t height)
 {
-    const int64_t w = std::max<int64_t>(width, 0), h = std::max<int64_t>(height, 0);
-    const int64_t margin = std::max(w / 10, h / 10);
-    return LRect(ClampLong(-margin), ClampLong(-margin),
-                 w > 0 ? ClampLong(w - 1 + margin) : LRect::EMPTY,
-                 h > 0 ? ClampLong(h - 1 + margin) : LRect::EMPTY);
+    return ImageAreas::OuterRect(width, height);
 }
 
 void DualImageDocData::SetupView()

@@ -3,8 +3,6 @@
 #include "base/param/parameter_collection.h"
 #include "base/persist/load_list.h"
 #include "base/persist/property_list.h"
-#include "base/time_util.h"
-#include "base/version.h"
 #include "base/x_unit.h"
 #include "framework/app/x_app.h"
 #include "framework/data/parameter_config.h"
@@ -13,6 +11,9 @@
 #include "framework/x_ids.h"
 #include "image/access/image_file_access.h"
 #include "image/display/histogram.h"
+#include "image/display/image_areas.h"
+#include "image/display/image_view_storage.h"
+#include "image/output/files/image_acquisition.h"
 #include "image/output/info/image_attributes.h"
 #include "image/output/overlays/setup_image_overlays_command.h"
 #include "modules/grey-image/image_doc.h"
@@ -34,12 +35,6 @@ namespace {
 // The palette marks over-exposed pixels magenta, under-exposed dark green.
 const SV::Color kOverexposed(0xFFFF, 0, 0xFFFF);
 const SV::Color kUnderexposed(0, 0x8000, 0);
-
-int32_t ClampLong(int64_t v)
-{
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
 
 } // namespace
 
@@ -103,37 +98,19 @@ bool ImageDocData::HasData() const
 void ImageDocData::Registrate(XLoadList* list, short access, void*)
 {
     if (!list) return;
-    // Only an evaluation keeps the automatic contrast; a template, and a
-    // file that has no tag 17, carry it switched off.
-    if (access == 1)
-        m_displayData.RegistrateWrite340(list, access);
-    else
-        m_displayData.RegistrateRead340(list, access);
-    m_overlayRotation = GetRotOp();
-    list->Registrate(11, &m_overlayRotation);
-    m_resolution = m_viewResolution;
-    list->Registrate(16, &m_resolution);
-    if (access == 1 || access == 2)
-        m_interpretation = GetDataInterpretation();
-    else
-        m_interpretation = -1;
-    list->Registrate(13, &m_interpretation);
+    ImageViewStorage::Registrate(*list, access, *this, m_overlayRotation, m_resolution,
+                                 m_interpretation);
     m_printParameter.Registrate(40, list, access);
 }
 
 LRect ImageDocData::ImageRect(int64_t width, int64_t height)
 {
-    return LRect(0, 0, width > 0 ? ClampLong(width - 1) : LRect::EMPTY,
-                 height > 0 ? ClampLong(height - 1) : LRect::EMPTY);
+    return ImageAreas::ImageRect(width, height);
 }
 
 LRect ImageDocData::OuterRect(int64_t width, int64_t height)
 {
-    const int64_t w = std::max<int64_t>(width, 0), h = std::max<int64_t>(height, 0);
-    const int64_t margin = std::max(w / 10, h / 10);
-    return LRect(ClampLong(-margin), ClampLong(-margin),
-                 w > 0 ? ClampLong(w - 1 + margin) : LRect::EMPTY,
-                 h > 0 ? ClampLong(h - 1 + margin) : LRect::EMPTY);
+    return ImageAreas::OuterRect(width, height);
 }
 
 void ImageDocData::SetupImage()
@@ -386,15 +363,7 @@ XERROR ImageDocData::FinalizeImage(void* identityPointer)
     const XERROR e = m_rawData->FinalizeRawData();
     if (e != XERR_NONE) return e;
     ImageFormatInfo info = m_fileAccess->GetFormatInfo();
-    info.SetIsVerified(true);
-    if (identity) {
-        info.SetManufactor(
-            SV::String(identity->Manufacturer, uint16_t(strnlen(identity->Manufacturer, 32))));
-        info.SetDevice(
-            SV::String(identity->ProductName, uint16_t(strnlen(identity->ProductName, 32))));
-    }
-    info.SetOperator(
-        NameUtil::FormatNameStamp(XVersion::SoftwareUserName(), XVersion::SoftwareUserId()));
+    ImageAcquisition::SetSourceIdentity(info, identity);
     m_fileAccess->SetFormatInfo(info);
     if (!m_rawData->IsInMemory())
         if (XData* data = GetXData()) data->ClearNewMaster();
@@ -406,35 +375,8 @@ XERROR ImageDocData::SetImageInfo(void* summaryPointer)
     const auto* summary = static_cast<const TwainImageSummary*>(summaryPointer);
     if (!summary || !m_fileAccess) return XERR_NONE;
     ImageFormatInfo info = m_fileAccess->GetFormatInfo();
-    info.SetFlags(50);
-    double x = info.GetXResolution(), y = info.GetYResolution();
-    short unit = 0;
-    switch (summary->units) {
-    case 0:
-        unit = 2;
-        break;
-    case 1:
-        unit = 4;
-        break;
-    case 2:
-        x /= 6.0;
-        y /= 6.0;
-        unit = 2;
-        break;
-    case 3:
-        x /= 72.0;
-        y /= 72.0;
-        unit = 2;
-        break;
-    default:
-        x *= 50.0;
-        y *= 50.0;
-        unit = 0;
-        break;
-    }
-    info.SetXResolution(x);
-    info.SetYResolution(y);
-    info.SetResolutionUnit(unit);
+    info.SetFlags(ImageAcquisition::ACQUIRED_FLAGS);
+    ImageAcquisition::SetDetailsUnits(info, summary->units);
     if (summary->pixelType == 1) {
         info.SetPhotometric(summary->pixelFlavour == 1 ? 1 : 0);
         info.SetPaletteIndex(summary->pixelFlavour == 1 ? 1 : 0);
@@ -442,8 +384,7 @@ XERROR ImageDocData::SetImageInfo(void* summaryPointer)
     info.SetIsVerified(true);
     info.SetManufactor(summary->manufacturer);
     info.SetDevice(summary->productName);
-    info.SetOperator(
-        NameUtil::FormatNameStamp(XVersion::SoftwareUserName(), XVersion::SoftwareUserId()));
+    info.SetOperator(ImageAcquisition::OperatorStamp());
     m_fileAccess->SetFormatInfo(info);
     UpdateChanges(UPDATE_RESOLUTION);
     return XERR_NONE;

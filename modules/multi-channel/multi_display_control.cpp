@@ -184,12 +184,11 @@ XParam MultiGrayScaleDisplayControl::ReceiveMessage(short sender, int msg, XPara
 PanelMultiDisplay::PanelMultiDisplay(SV::Window* parent, const SV::ResId& resId)
     : CtlPanelWindow(parent, resId)
 {
-    {
-        SV::WindowRecordScope scope(parent, this, resId);
-        m_label = std::make_unique<SV::FixedText>(this, Child(resId, 1));
-        m_move = std::make_unique<SV::PushButton>(this, Child(resId, 1));
-        m_box = std::make_unique<XToolBox>(this, Child(resId, 1));
-    }
+    Controls().OpenRecord(parent, resId);
+    m_label = Controls().Add<SV::FixedText>(1);
+    m_move = Controls().Add<SV::PushButton>(1);
+    m_box = Controls().Add<XToolBox>(1);
+    Controls().EndRecord();
     m_box->ChangeSelectHdl(LINK(this, PanelMultiDisplay, SelectHdl));
     m_move->ChangeClickHdl(LINK(this, PanelMultiDisplay, MoveHdl));
 }
@@ -361,11 +360,10 @@ void PanelMultiImageOrientation::RunOrientation(XData& data, int32_t operation)
 PanelMultiGrayScaleTransfer::PanelMultiGrayScaleTransfer(SV::Window* parent, const SV::ResId& resId)
     : CtlPanelWindow(parent, resId)
 {
-    {
-        SV::WindowRecordScope scope(parent, this, resId);
-        m_list = std::make_unique<SV::ListBox>(this, Child(resId, 1));
-    }
-    m_transfer = std::make_unique<GrayScaleTransferWindow>(this, Child(resId, kRidTransferWindow));
+    Controls().OpenRecord(parent, resId);
+    m_list = Controls().Add<SV::ListBox>(1);
+    Controls().EndRecord();
+    m_transfer = Controls().Make<GrayScaleTransferWindow>(this, Child(resId, kRidTransferWindow));
     m_transfer->SetPosPixel(
         SPoint(m_list->GetPosPixel().X(),
                short(m_list->GetPosPixel().Y() + m_list->GetSizePixel().Height())));
@@ -455,25 +453,24 @@ int32_t PanelMultiGrayScaleTransfer::ModifyHdl(ImageDisplayData* settings)
 PanelMultiAdjustment::PanelMultiAdjustment(SV::Window* parent, const SV::ResId& resId)
     : CtlPanelWindow(parent, resId)
 {
-    {
-        SV::WindowRecordScope scope(parent, this, resId);
-        m_label = std::make_unique<SV::FixedText>(this, Child(resId, 1));
-        m_list = std::make_unique<SV::ListBox>(this, Child(resId, 1));
-        m_xLabel = std::make_unique<SV::FixedText>(this, Child(resId, 2));
-        m_x = std::make_unique<NumericCtl>(this, Child(resId, 1));
-        m_xUnit = std::make_unique<SV::FixedText>(this, Child(resId, 3));
-        m_yLabel = std::make_unique<SV::FixedText>(this, Child(resId, 4));
-        m_y = std::make_unique<NumericCtl>(this, Child(resId, 2));
-        m_yUnit = std::make_unique<SV::FixedText>(this, Child(resId, 5));
-        m_automatic = std::make_unique<SV::PushButton>(this, Child(resId, 3));
-        m_reset = std::make_unique<SV::PushButton>(this, Child(resId, 4));
-        m_ok = std::make_unique<SV::PushButton>(this, Child(resId, 1));
-        m_cancel = std::make_unique<SV::PushButton>(this, Child(resId, 2));
-    }
+    Controls().OpenRecord(parent, resId);
+    m_label = Controls().Add<SV::FixedText>(1);
+    m_list = Controls().Add<SV::ListBox>(1);
+    m_xLabel = Controls().Add<SV::FixedText>(2);
+    m_x = Controls().Add<NumericCtl>(1);
+    m_xUnit = Controls().Add<SV::FixedText>(3);
+    m_yLabel = Controls().Add<SV::FixedText>(4);
+    m_y = Controls().Add<NumericCtl>(2);
+    m_yUnit = Controls().Add<SV::FixedText>(5);
+    m_automatic = Controls().Add<SV::PushButton>(3);
+    m_reset = Controls().Add<SV::PushButton>(4);
+    m_ok = Controls().Add<SV::PushButton>(1);
+    m_cancel = Controls().Add<SV::PushButton>(2);
+    Controls().EndRecord();
     m_list->ChangeSelectHdl(LINK(this, PanelMultiAdjustment, ListHdl));
     m_x->ChangeModifyHdl(LINK(this, PanelMultiAdjustment, FieldHdl));
     m_y->ChangeModifyHdl(LINK(this, PanelMultiAdjustment, FieldHdl));
-    for (SV::PushButton* b : {m_automatic.get(), m_reset.get(), m_ok.get(), m_cancel.get()})
+    for (SV::PushButton* b : {m_automatic, m_reset, m_ok, m_cancel})
         b->ChangeClickHdl(LINK(this, PanelMultiAdjustment, ButtonHdl));
 }
 
@@ -497,7 +494,7 @@ void PanelMultiAdjustment::ActivateData(XData* data)
         const double step = (XUnit::GetFactor(type, sx) + XUnit::GetFactor(type, sy)) / 2;
         const LRect r = common.GetDataRect();
         const int32_t w = r.IsEmpty() ? 0 : r.GetWidth(), h = r.IsEmpty() ? 0 : r.GetHeight();
-        for (NumericCtl* field : {m_x.get(), m_y.get()}) {
+        for (NumericCtl* field : {m_x, m_y}) {
             field->SetDecimalDigits(uint16_t(std::max(0, digits)));
             field->SetSpinSize(std::max<int32_t>(
                 1, int32_t(std::lround(step * std::pow(10.0, std::max(0, digits))))));
@@ -525,7 +522,7 @@ void PanelMultiAdjustment::UpdatePanel()
         const int32_t channel = editor->GetChannel();
         if (channel >= 0) m_list->SelectEntryPos(uint16_t(channel));
         if (channel < 0 || uint32_t(channel) >= editor->GetWorkingParameters().GetCount()) {
-            for (NumericCtl* field : {m_x.get(), m_y.get()}) {
+            for (NumericCtl* field : {m_x, m_y}) {
                 field->SetText(SV::String("--"));
                 field->Disable();
             }
@@ -539,7 +536,7 @@ void PanelMultiAdjustment::UpdatePanel()
         }
         Enable();
     } else {
-        for (NumericCtl* field : {m_x.get(), m_y.get()})
+        for (NumericCtl* field : {m_x, m_y})
             field->SetText(SV::String("--"));
         Disable();
     }
@@ -609,13 +606,13 @@ int32_t PanelMultiAdjustment::FieldHdl(NumericCtl*)
 
 int32_t PanelMultiAdjustment::ButtonHdl(SV::PushButton* button)
 {
-    if (button == m_ok.get())
+    if (button == m_ok)
         PressButton(1);
-    else if (button == m_cancel.get())
+    else if (button == m_cancel)
         PressButton(2);
-    else if (button == m_automatic.get())
+    else if (button == m_automatic)
         PressButton(3);
-    else if (button == m_reset.get())
+    else if (button == m_reset)
         PressButton(4);
     return 1;
 }

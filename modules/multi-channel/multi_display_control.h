@@ -74,8 +74,8 @@ public:
     void ActivateData(XData* data) override;
     void UpdatePanel() override;
 
-    XToolBox* GetToolBox() const { return m_box.get(); }
-    SV::PushButton* GetMoveButton() const { return m_move.get(); }
+    XToolBox* GetToolBox() const { return m_box; }
+    SV::PushButton* GetMoveButton() const { return m_move; }
     size_t GetRowCount() const { return m_rows.size(); }
     ColoredCheckControl* GetRowControl(size_t row) const { return m_rows[row].visible.get(); }
     SV::CheckBox* GetRowInverted(size_t row) const { return m_rows[row].inverted.get(); }
@@ -100,9 +100,9 @@ private:
     int32_t InvertedHdl(SV::CheckBox* box);
     int32_t MoveHdl(SV::PushButton* button);
 
-    std::unique_ptr<SV::FixedText> m_label;
-    std::unique_ptr<SV::PushButton> m_move;
-    std::unique_ptr<XToolBox> m_box;
+    SV::FixedText* m_label = nullptr;
+    SV::PushButton* m_move = nullptr;
+    XToolBox* m_box = nullptr;
     std::vector<Row> m_rows;
 };
 
@@ -126,8 +126,8 @@ public:
     void AddItems(CtlMenuWindow* menuWindow) override;
     void RemoveItems(CtlMenuWindow* menuWindow) override;
 
-    SV::ListBox* GetChannelList() const { return m_list.get(); }
-    GrayScaleTransferWindow* GetTransferWindow() const { return m_transfer.get(); }
+    SV::ListBox* GetChannelList() const { return m_list; }
+    GrayScaleTransferWindow* GetTransferWindow() const { return m_transfer; }
     // The list's selection of a channel.
     void SelectChannel(uint16_t position);
     // The transfer window's edit with its command id.
@@ -136,8 +136,8 @@ public:
 private:
     int32_t ListHdl(SV::ListBox* list);
 
-    std::unique_ptr<SV::ListBox> m_list;
-    std::unique_ptr<GrayScaleTransferWindow> m_transfer;
+    SV::ListBox* m_list = nullptr;
+    GrayScaleTransferWindow* m_transfer = nullptr;
 };
 
 class PanelMultiAdjustment : public CtlPanelWindow, public SV::LinkHdl
@@ -149,9 +149,9 @@ public:
     void ActivateData(XData* data) override;
     void UpdatePanel() override;
 
-    SV::ListBox* GetChannelList() const { return m_list.get(); }
-    NumericCtl* GetXField() const { return m_x.get(); }
-    NumericCtl* GetYField() const { return m_y.get(); }
+    SV::ListBox* GetChannelList() const { return m_list; }
+    NumericCtl* GetXField() const { return m_x; }
+    NumericCtl* GetYField() const { return m_y; }
 
     // The handlers of the list, the fields and the buttons (ids 1 OK, 2
     // Cancel, 3 Automatic, 4 Reset); they do nothing without a running
@@ -166,17 +166,17 @@ private:
     int32_t FieldHdl(NumericCtl* field);
     int32_t ButtonHdl(SV::PushButton* button);
 
-    std::unique_ptr<SV::FixedText> m_label;
-    std::unique_ptr<SV::ListBox> m_list;
-    std::unique_ptr<SV::FixedText> m_xLabel;
-    std::unique_ptr<NumericCtl> m_x;
-    std::unique_ptr<SV::FixedText> m_xUnit;
-    std::unique_ptr<SV::FixedText> m_yLabel;
-    std::unique_ptr<NumericCtl> m_y;
-    std::unique_ptr<SV::FixedText> m_yUnit;
-    std::unique_ptr<SV::PushButton> m_automatic;
-    std::unique_ptr<SV::PushButton> m_reset;
-    std::unique_ptr<SV::PushButton> m_ok;
-    std::unique_ptr<SV::PushButton> m_cancel;
+    SV::FixedText* m_label = nullptr;
+    SV::ListBox* m_list = nullptr;
+    SV::FixedText* m_xLabel = nullptr;
+    NumericCtl* m_x = nullptr;
+    SV::FixedText* m_xUnit = nullptr;
+    SV::FixedText* m_yLabel = nullptr;
+    NumericCtl* m_y = nullptr;
+    SV::FixedText* m_yUnit = nullptr;
+    SV::PushButton* m_automatic = nullptr;
+    SV::PushButton* m_reset = nullptr;
+    SV::PushButton* m_ok = nullptr;
+    SV::PushButton* m_cancel = nullptr;
     bool m_filling = false;
 };

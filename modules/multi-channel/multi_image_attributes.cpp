@@ -200,17 +200,6 @@ bool FileInformationCommand::Redo()
     return true;
 }
 
-// ---------------------------------------------------------------- warning
-
-DlgAttrWarn::DlgAttrWarn(SV::Window* parent) : SV::ModalDialog(parent, SV::ResId(RID))
-{
-    m_text = std::make_unique<SV::FixedText>(this, SV::ResId(1));
-    m_ok = std::make_unique<SV::OKButton>(this, SV::ResId(1));
-    m_cancel = std::make_unique<SV::CancelButton>(this, SV::ResId(1));
-}
-
-DlgAttrWarn::~DlgAttrWarn() = default;
-
 // ---------------------------------------------------------------- attributes dialog
 
 DlgMultiChannelAttributes::DlgMultiChannelAttributes(SV::Window* parent, XData& data)
@@ -313,7 +302,7 @@ long DlgMultiChannelAttributes::OK()
     short depends = 0;
     if (app) app->MsgToAll(kMultiXId, 1003, XParam(&depends), m_data);
     if (depends != 0) {
-        DlgAttrWarn warn(this);
+        DlgAttrWarn warn(this, DlgMultiChannelAttributes::WARN_RID);
         if (warn.Execute() == 0) return 0;
     }
     if (app) app->MsgToAll(kMultiXId, 1002, 0, m_data);

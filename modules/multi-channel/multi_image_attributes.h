@@ -12,6 +12,7 @@
 
 #include "framework/data/x_command.h"
 #include "image/display/multi_gray_scale_image.h"
+#include "image/output/info/attr_warn_dialog.h"
 #include "image/output/info/info_panel.h"
 #include "modules/multi-channel/dlg_multi_channel.h"
 #include "platform/sv/dialog.h"
@@ -70,23 +71,12 @@ private:
 
 // "Image Interpretation Mode": the warning before an interpretation change
 // that affects existing results.
-class DlgAttrWarn : public SV::ModalDialog
-{
-public:
-    static constexpr unsigned short RID = 264;
-    explicit DlgAttrWarn(SV::Window* parent);
-    ~DlgAttrWarn() override;
-
-private:
-    std::unique_ptr<SV::FixedText> m_text;
-    std::unique_ptr<SV::OKButton> m_ok;
-    std::unique_ptr<SV::CancelButton> m_cancel;
-};
-
 class DlgMultiChannelAttributes : public DlgMultiChannel
 {
 public:
     static constexpr unsigned short RID = 259;
+    // The record of the warning before an interpretation change.
+    static constexpr unsigned short WARN_RID = 264;
 
     DlgMultiChannelAttributes(SV::Window* parent, XData& data);
     ~DlgMultiChannelAttributes() override;

@@ -141,13 +141,15 @@ void Dialog::FreeResource()
     mpResMgr = nullptr;
 }
 
-std::vector<Window*> Dialog::ImplGetTabStops() const
+namespace {
+
+// The controls of a window that Tab stops at, in order: a group of radio
+// buttons is one stop, the member that has the focus, else the checked one,
+// else the first.
+std::vector<Window*> TabStopsOf(const Window& rWindow, const QWidget* pFocus)
 {
     std::vector<Window*> aAll;
-    CollectStops(*this, aAll);
-    // A group of radio buttons is one stop: the member that has the focus,
-    // else the checked one, else the first.
-    const QWidget* pFocus = ImplGetFrame() ? ImplGetFrame()->focusWidget() : nullptr;
+    CollectStops(rWindow, aAll);
     std::map<const RadioButton*, Window*> aChosen; // by the group's first member
     for (Window* w : aAll) {
         auto* r = dynamic_cast<RadioButton*>(w);
@@ -170,21 +172,48 @@ std::vector<Window*> Dialog::ImplGetTabStops() const
     return aStops;
 }
 
-bool Dialog::ImplMoveFocus(bool bNext)
+// Moves the focus from the stop that holds the focus widget of pTop (the
+// top-level widget) to the next or previous one, round the end.
+bool MoveFocusAmong(const std::vector<Window*>& rStops, QWidget* pTop, bool bNext)
 {
-    QWidget* pFrame = ImplGetFrame();
-    const std::vector<Window*> aStops = ImplGetTabStops();
-    if (!pFrame || aStops.empty()) return false;
-    const QWidget* pFocus = pFrame->focusWidget();
-    const int n = static_cast<int>(aStops.size());
+    if (!pTop || rStops.empty()) return false;
+    const QWidget* pFocus = pTop->focusWidget();
+    const int n = static_cast<int>(rStops.size());
     int nAt = -1;
     for (int i = 0; i < n && nAt < 0; ++i)
-        if (Holds(aStops[i], pFocus)) nAt = i;
+        if (Holds(rStops[i], pFocus)) nAt = i;
     const int nNext = nAt < 0 ? (bNext ? 0 : n - 1) : (nAt + (bNext ? 1 : n - 1)) % n;
     // Moved by keyboard: the focus mark shows.
-    pFrame->setAttribute(Qt::WA_KeyboardFocusChange);
-    aStops[nNext]->ImplGetWidget()->setFocus(bNext ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    pTop->setAttribute(Qt::WA_KeyboardFocusChange);
+    rStops[nNext]->ImplGetWidget()->setFocus(bNext ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+} // namespace
+
+std::vector<Window*> Dialog::ImplGetTabStops() const
+{
+    return TabStopsOf(*this, ImplGetFrame() ? ImplGetFrame()->focusWidget() : nullptr);
+}
+
+bool Dialog::ImplMoveFocus(bool bNext)
+{
+    return MoveFocusAmong(ImplGetTabStops(), ImplGetFrame(), bNext);
+}
+
+bool Window::ImplMoveFocusInside(bool bNext)
+{
+    // The nearest window with the style, up to the top-level one.
+    for (Window* w = this; w; w = w->GetParent()) {
+        QWidget* pWidget = w->ImplGetWidget();
+        if (!pWidget) return false;
+        if (w->GetStyle() & WB_DIALOGCONTROL) {
+            QWidget* pTop = pWidget->window();
+            return MoveFocusAmong(TabStopsOf(*w, pTop->focusWidget()), pTop, bNext);
+        }
+        if (pWidget->isWindow()) return false;
+    }
+    return false;
 }
 
 void Dialog::ImplOpening()

@@ -254,15 +254,15 @@ protected:
     }
     // Tab and Shift+Tab are keys for the window unless it moves the focus
     // between its children; a dialog moves it through its controls in their
-    // resource order.
+    // resource order, and so does a window with WB_DIALOGCONTROL (a panel
+    // of fields) for the windows inside it.
     bool focusNextPrevChild(bool bNext) override
     {
         if (!mpOwner) return false;
         if (isWindow())
             if (auto* pDialog = dynamic_cast<Dialog*>(mpOwner))
                 return pDialog->ImplMoveFocus(bNext);
-        if (mpOwner->GetStyle() & WB_DIALOGCONTROL) return QWidget::focusNextPrevChild(bNext);
-        return false;
+        return mpOwner->ImplMoveFocusInside(bNext);
     }
     // A top-level window of fixed size keeps the size it is shown with; a
     // dialog takes its place and gives the focus to a control when it opens.

@@ -191,6 +191,11 @@ public:
     void ImplSetResLine(int nLine);
     int ImplGetResLine() const;
     bool ImplIsToolkitControl() const;
+    // Tab in a window with WB_DIALOGCONTROL, or in a window inside one: the
+    // next (or previous) control of that window takes the focus, in the
+    // keyboard order of a dialog and round the end; false when none takes
+    // it. Called by the widget for Tab.
+    bool ImplMoveFocusInside(bool bNext);
 
 protected:
     // For derived classes that bring their own toolkit widget (controls):

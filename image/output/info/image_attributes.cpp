@@ -27,7 +27,6 @@ namespace {
 
 // The audit trail's data id of the image attributes.
 constexpr uint16_t kTrailTag = 200;
-constexpr unsigned short kWarnRid = 262;
 
 // Flags of the format information.
 constexpr short kFixedInterpretation = 1;
@@ -200,17 +199,6 @@ bool FileInfoCommand::Redo()
     GetData().ChangeDescription(m_newDescription);
     return true;
 }
-
-// ---------------------------------------------------------------- warning
-
-DlgAttrWarn::DlgAttrWarn(SV::Window* parent) : SV::ModalDialog(parent, SV::ResId(kWarnRid))
-{
-    m_text = std::make_unique<SV::FixedText>(this, SV::ResId(1));
-    m_ok = std::make_unique<SV::OKButton>(this, SV::ResId(1));
-    m_cancel = std::make_unique<SV::CancelButton>(this, SV::ResId(1));
-}
-
-DlgAttrWarn::~DlgAttrWarn() = default;
 
 // ---------------------------------------------------------------- attributes dialog
 

@@ -6,6 +6,7 @@
 // evaluation with an active audit trail the attribute changes are recorded with their texts.
 
 #include "framework/data/x_command.h"
+#include "image/output/info/attr_warn_dialog.h"
 #include "image/output/info/info_panel.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/link.h"
@@ -72,20 +73,6 @@ private:
     SV::String m_oldDescription;
     SV::String m_newDescription;
     XDocument* m_document;
-};
-
-class DlgAttrWarn : public SV::ModalDialog
-{
-public:
-    static constexpr const char* TEXT =
-        "Changing the image interpretation mode will affect extisting integration values.";
-    explicit DlgAttrWarn(SV::Window* parent);
-    ~DlgAttrWarn() override;
-
-private:
-    std::unique_ptr<SV::FixedText> m_text;
-    std::unique_ptr<SV::OKButton> m_ok;
-    std::unique_ptr<SV::CancelButton> m_cancel;
 };
 
 class DlgAttributes : public SV::ModalDialog, public SV::LinkHdl

@@ -241,5 +241,47 @@ TEST_F(DualAcquireTest, NativeBitmapsBecomeEvaluationsAndOtherDepthsAreRefused)
     EXPECT_NE(messages[0].find("color format"), std::string::npos) << messages[0];
 }
 
+// Regression: an 8-bit bitmap was taken as grey whatever its colour table,
+// so that a bitmap of palette colours became an image of palette indexes.
+// Only the grey ramp makes a grey image, as in the grey image document.
+TEST_F(DualAcquireTest, EightBitBitmapIsGreyOnlyWithTheGreyRamp)
+{
+    const int w = 4, h = 2;
+    const size_t stride = 4;
+    auto bitmap = [&](bool greyRamp) {
+        std::vector<uint8_t> block(40 + 1024 + stride * h, 0);
+        const uint32_t header[] = {40, uint32_t(w), uint32_t(h)};
+        std::memcpy(block.data(), header, sizeof header);
+        const uint16_t planes = 1, bits = 8;
+        std::memcpy(block.data() + 12, &planes, 2);
+        std::memcpy(block.data() + 14, &bits, 2);
+        const uint32_t used = 256;
+        std::memcpy(block.data() + 32, &used, 4);
+        for (int i = 0; i < 256; ++i) {
+            uint8_t* e = block.data() + 40 + 4 * i; // blue green red
+            e[0] = uint8_t(i);
+            e[1] = greyRamp ? uint8_t(i) : 0;
+            e[2] = greyRamp ? uint8_t(i) : uint8_t(255 - i);
+        }
+        for (size_t i = 0; i < stride * h; ++i)
+            block[40 + 1024 + i] = uint8_t(30 * i);
+        return block;
+    };
+    std::vector<uint8_t> grey = bitmap(true);
+    XData* data = NewData();
+    ASSERT_TRUE(doc->NewDoc(data, grey.data(), nullptr)) << (messages.empty() ? "" : messages[0]);
+    const ImageFormatInfo& f = Part(data)->GetFileAccess()->GetFormatInfo();
+    EXPECT_EQ(f.GetBitsPerPixel(), 8);
+    EXPECT_EQ(f.GetPhotometric(), 0);
+
+    std::vector<uint8_t> colours = bitmap(false);
+    messages.clear();
+    XData* other = NewData();
+    EXPECT_FALSE(doc->NewDoc(other, colours.data(), nullptr));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("color format"), std::string::npos) << messages[0];
+    EXPECT_EQ(Part(other), nullptr) << "no image part is made";
+}
+
 } // namespace
 } // namespace picturetest

@@ -14,6 +14,7 @@
 #include "platform/sv/button.h"
 #include "platform/sv/events.h"
 #include "platform/sv/list_box.h"
+#include "platform/sv/test_support.h"
 
 namespace displaytest {
 namespace {
@@ -225,6 +226,63 @@ TEST_F(DisplayControlTest, WithoutAnEvaluationThePanelsAreDisabled)
 
 namespace displaytest {
 namespace {
+
+// Regression: Tab in the lower range field stayed there ("5000", Tab, "9"
+// became "50009"), and a value typed and left by a click elsewhere was
+// dropped. Tab moves on to the next field and applies the value, as in a
+// dialog; a click elsewhere applies it too. Real key and pointer events.
+TEST_F(DisplayTest, TabMovesBetweenTheRangeFieldsAndAppliesAsAClickElsewhereDoes)
+{
+    auto* control = new SingleGrayScaleDisplayControl(DynamicLibrary(), "vxim_510test",
+                                                      "Grayscale Display Control");
+    app.GetXCtlList()->Append(control);
+    control->InitMenuIds(1501);
+    XData* data = NewImageData(WriteTiff("plate.tif", 64, 48));
+    GrayScaleImage& image = Image(data);
+    app.ActivateData(data);
+    ASSERT_TRUE(app.AcquireXCtl(control->GetFirstMenuId()));
+    app.window->Show();
+    ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return app.window->IsActive(); }, 3000));
+    auto* panel = dynamic_cast<PanelSingleGrayScaleTransfer*>(control->GetPanelList().GetPanel(0));
+    ASSERT_NE(panel, nullptr);
+    GrayScaleTransferWindow* transfer = panel->GetTransferWindow();
+    NumericField2* lower = transfer->GetLowerField();
+    NumericField2* upper = transfer->GetUpperField();
+    ASSERT_TRUE(transfer->IsEnabled());
+
+    lower->GrabFocus();
+    ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return lower->HasFocus(); }, 3000));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(SV::TestSupport::TypeKey(SV::KEY_BACKSPACE));
+    ASSERT_TRUE(SV::TestSupport::TypeText("5000"));
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), 0u) << "typing alone applies nothing";
+    ASSERT_TRUE(SV::TestSupport::TypeKey(SV::KEY_TAB));
+    SV::TestSupport::ProcessEvents();
+    EXPECT_TRUE(upper->HasFocus()) << "Tab moves on to the upper field";
+    EXPECT_EQ(lower->GetText().StdString(), "5000");
+    EXPECT_EQ(image.GetDisplayData().GetLowerLevel(), 5000) << "and applies the lower level";
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), 1u);
+
+    ASSERT_TRUE(SV::TestSupport::TypeText("9000"));
+    EXPECT_EQ(upper->GetText().StdString(), "9000") << "the upper field's text is replaced";
+    EXPECT_EQ(lower->GetText().StdString(), "5000") << "nothing is typed into the lower one";
+    SV::TestSupport::PointerClick(*transfer->GetView(), SV::T_POINT<short>(20, 20));
+    SV::TestSupport::ProcessEvents();
+    EXPECT_FALSE(upper->HasFocus());
+    EXPECT_EQ(image.GetDisplayData().GetUpperLevel(), 9000) << "the click elsewhere applies it";
+    EXPECT_EQ(image.GetDisplayData().GetLowerLevel(), 5000);
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), 2u);
+
+    // Shift+Tab from the upper field goes back to the lower one.
+    upper->GrabFocus();
+    ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return upper->HasFocus(); }, 3000));
+    ASSERT_TRUE(SV::TestSupport::TypeKey(SV::KEY_TAB | SV::KEY_SHIFT));
+    SV::TestSupport::ProcessEvents();
+    EXPECT_TRUE(lower->HasFocus());
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), 2u) << "leaving an unchanged field records nothing";
+    app.ActivateData(nullptr);
+    control->Terminate();
+}
 
 TEST_F(DisplayTest, TheApplicationShowsTheControlInItsControlArea)
 {

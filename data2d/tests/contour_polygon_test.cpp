@@ -1,0 +1,130 @@
+// The polygon form of chain codes: its vertices lie on the outer pixels of
+// the traced area, so that the polygon region covers exactly the pixels the
+// code encloses, for the codes the level contour traces around areas of
+// any shape.
+#include "data2d/region/contour_polygon.h"
+#include "data2d/region/contour_region.h"
+#include "data2d/region/polygon_overlay.h"
+#include "data2d/tests/region_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace regiontest;
+
+std::set<std::pair<int32_t, int32_t>> Pixels(const ImageLineList& list)
+{
+    std::set<std::pair<int32_t, int32_t>> s;
+    for (const ImageLineSegment& r : list)
+        for (int32_t x = r.GetXs(); x <= r.GetXe(); ++x)
+            s.insert({x, r.GetY()});
+    return s;
+}
+
+ContourBuffer Code(const LPoint& start, const std::vector<int>& steps)
+{
+    ContourLogger logger;
+    logger.Start(start);
+    for (int d : steps)
+        logger.AddDir(ContourBuffer::DirType(d));
+    ContourBuffer code;
+    logger.End(code);
+    return code;
+}
+
+TEST(ContourPolygon, VerticesLieOnTheOuterPixels)
+{
+    // A pixel at (5, 7): from (6, 7) left, down, right, up; a 2 x 2 block at
+    // (0, 0) from (2, 0).
+    EXPECT_EQ(ContourPolygon::BuildPolyPoints(Code(LPoint(6, 7), {3, 2, 1, 0}), LinXForm()),
+              (std::vector<LPoint>{LPoint(5, 7), LPoint(5, 7)}));
+    EXPECT_EQ(
+        ContourPolygon::BuildPolyPoints(Code(LPoint(2, 0), {3, 3, 2, 2, 1, 1, 0, 0}), LinXForm()),
+        (std::vector<LPoint>{LPoint(1, 0), LPoint(0, 0), LPoint(0, 1), LPoint(1, 1),
+                             LPoint(1, 0)}));
+    EXPECT_TRUE(ContourPolygon::BuildPolyPoints(ContourBuffer(), LinXForm()).empty());
+}
+
+class ContourPolygonTest : public RegionRawTest
+{
+};
+
+TEST_F(ContourPolygonTest, ThePolygonOfATracedOutlineCoversItsPixels)
+{
+    // Blobs of every shape: the thresholded noise of a smoothed random image.
+    // The tracer joins pixels that touch at a corner; the polygon passes
+    // such a pinch through the two pixels beside it, each of which has a
+    // traced pixel above or below and one beside it. Every other pixel of
+    // the polygon is traced, and every traced pixel of an outline of more
+    // than one pixel lies in the polygon (a single pixel gives a polygon of
+    // two equal vertices, which fills nothing).
+    GreyValues noise = RandomImage(96, 80, 97);
+    GreyValues g = ConstantImage(96, 80, 0);
+    for (int32_t y = 0; y < g.h; ++y)
+        for (int32_t x = 0; x < g.w; ++x) {
+            uint32_t sum = 0;
+            for (int32_t dy = -2; dy <= 2; ++dy)
+                for (int32_t dx = -2; dx <= 2; ++dx)
+                    sum += noise.at(std::clamp(x + dx, 0, g.w - 1), std::clamp(y + dy, 0, g.h - 1));
+            g.at(x, y) = uint16_t(sum / 25);
+        }
+    auto raw = Load(g);
+    ASSERT_TRUE(raw);
+    int exact = 0, pinched = 0, single = 0;
+    for (int32_t low : {30000, 32768, 35000}) {
+        RectangleOverlay all;
+        Place(all, LRect(0, 0, g.w - 1, g.h - 1));
+        all.SetLimits(SV::T_RANGE<int32_t>(low, raw->GetMaxLevel()), raw->GetMaxLevel());
+        all.SetFlag(REGFLAG_LIMITS, true);
+        all.Integrate(*raw);
+        const PolyContour& contour = all.GetLevelContour();
+        ASSERT_GT(contour.Count(), 3u);
+        for (size_t i = 0; i < contour.Count(); ++i) {
+            ContourData data;
+            data.x = contour[i].GetStart().X();
+            data.y = contour[i].GetStart().Y();
+            data.contour = contour[i];
+            ContourRegion region;
+            region.SetContourData(data);
+            std::shared_ptr<PolygonOverlay> polygon = ContourPolygon::CreatePolygonOverlay(region);
+            ASSERT_TRUE(polygon);
+            EXPECT_EQ(polygon->GetType(), OVRTYPE_REG_POLYGON);
+            EXPECT_TRUE(polygon->HasAllOvrFlags(0x207));
+            ImageLineList byCode, byPolygon;
+            region.BuildLineList(byCode);
+            polygon->BuildLineList(byPolygon);
+            const auto traced = Pixels(byCode), filled = Pixels(byPolygon);
+            if (traced.size() == 1) {
+                EXPECT_TRUE(filled.empty());
+                ++single;
+                continue;
+            }
+            for (const auto& p : traced)
+                EXPECT_TRUE(filled.count(p)) << "traced pixel (" << p.first << ", " << p.second
+                                             << ") of outline " << i << " at " << low;
+            bool extra = false;
+            for (const auto& p : filled) {
+                if (traced.count(p)) continue;
+                extra = true;
+                const auto in = [&](int dx, int dy) {
+                    return traced.count({p.first + dx, p.second + dy}) > 0;
+                };
+                EXPECT_TRUE((in(0, -1) || in(0, 1)) && (in(-1, 0) || in(1, 0)))
+                    << "pixel (" << p.first << ", " << p.second << ") of outline " << i << " at "
+                    << low << " is no pinch";
+            }
+            ++(extra ? pinched : exact);
+        }
+    }
+    EXPECT_GT(exact, 20);
+    EXPECT_GT(pinched, 0) << "the image has pinches";
+    EXPECT_GT(single, 0) << "and single pixels";
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -1,0 +1,114 @@
+#pragma once
+// The colony search of one segment: the connected areas of the segment's
+// pixels within a level window become colonies when their area lies
+// between the minimum and the maximum and their outline is round enough;
+// the others are searched again inside themselves at a raised threshold
+// (a lowered one for a falling activity table), so that touching colonies
+// fall apart into their brighter cores. A new colony replaces one found
+// before whose top run it touches or which encloses it.
+//
+// The levels are searched with an explicit stack in the order of the plain
+// recursion (kept as SearchColonyLevelsRecursive, which the tests compare
+// with). A candidate that is the whole of the region it came from and
+// whose levels all lie in the next window would come back unchanged at
+// every further step of the same size (a flat background around faint
+// colonies: thousands of steps, each tracing the dish): the search jumps
+// to the first window that leaves some of its levels out. The replacement
+// tests and the background test look up runs through indexes, so that a
+// search of n colonies does not compare every colony with every other.
+
+#include "modules/colonies/colony_list.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CCSearchParam;
+class GrayScaleImageRawData;
+class ImageLineList;
+class PolygonOverlay;
+class RegionOverlay;
+class XOutput;
+class XProgress;
+
+class ColonySearch
+{
+public:
+    struct Settings
+    {
+        int32_t sensitivity = 1;
+        double minActivity = 0;
+        double minArea = 30;
+        double maxArea = 300;
+        double circularity = 0.5;
+    };
+
+    // Counters of a run, for the tests and the benchmark.
+    struct Statistics
+    {
+        int64_t frames = 0;   // level windows traced
+        int64_t outlines = 0; // outlines made into polygons
+        int64_t jumps = 0;    // repeated windows passed over
+        int32_t maxDepth = 0;
+    };
+
+    ColonySearch(const GrayScaleImageRawData& raw, const CCSearchParam& settings);
+    ColonySearch(const GrayScaleImageRawData& raw, const Settings& settings);
+    ~ColonySearch();
+    ColonySearch(const ColonySearch&) = delete;
+    ColonySearch& operator=(const ColonySearch&) = delete;
+
+    // New colonies are painted on the output as they are found.
+    void SetOutput(XOutput* output) { m_output = output; }
+
+    // The window of the levels of at least the lowest activity; false when
+    // it is narrower than the sensitivity (nothing is searched).
+    bool StartRange(int32_t& lower, int32_t& upper) const;
+
+    // Searches the region between the levels and appends the colonies to
+    // the list (numbered from its counter, with the group); false when the
+    // progress was cancelled (the list is then empty).
+    bool SearchColonyLevels(ColonyList& list, uint16_t group, RegionOverlay& region, int32_t lower,
+                            int32_t upper, XProgress* progress);
+    // The plain recursive form, without jumps and indexes.
+    bool SearchColonyLevelsRecursive(ColonyList& list, uint16_t group, RegionOverlay& region,
+                                     int32_t lower, int32_t upper, XProgress* progress);
+
+    const Statistics& GetStatistics() const { return m_statistics; }
+
+    // The two replacement tests in their plain form (over each colony's
+    // pixel runs): the first polygon colony of the list on whose first run
+    // a vertex of the new colony lies, and the first whose rows hold every
+    // vertex and whose runs hold the first one; null for none.
+    static RegionOverlay* FindTopRunTouch(const RegionOverlay& colony, const ColonyList& list);
+    static RegionOverlay* FindEnclosingColony(const RegionOverlay& colony, const ColonyList& list);
+    // A pixel shared with some background region of the list.
+    static bool OverlapsBackground(RegionOverlay& colony, const ColonyList& backgrounds);
+    // Removes every colony that shares a pixel with a background region,
+    // keeping the order of the rest; how many went.
+    static int32_t RemoveBackgroundColonies(ColonyList& list, const ColonyList& backgrounds);
+
+private:
+    struct Frame;
+    struct Candidate;
+    class Index;
+
+    // The level contour of the region in the window made into candidates;
+    // false on a cancel. A polygon that cannot be made ends the frame.
+    bool Expand(Frame& frame, XProgress* progress);
+    // Too large or not circular (the circularity computed only when asked).
+    bool Rejected(PolygonOverlay& candidate) const;
+    // The next window below a rejected candidate; false for none.
+    bool DeeperRange(const RegionOverlay& candidate, int32_t lower, int32_t upper,
+                     int32_t& newLower, int32_t& newUpper) const;
+    void Accept(ColonyList& list, uint16_t group, const std::shared_ptr<PolygonOverlay>& colony,
+                Index* index);
+    void Paint(const ColonyList& list, const std::shared_ptr<PolygonOverlay>& colony) const;
+    // The lowest and highest level of the region's pixels; false for none.
+    bool LevelSpan(RegionOverlay& region, int32_t& low, int32_t& high) const;
+
+    const GrayScaleImageRawData& m_raw;
+    Settings m_settings;
+    XOutput* m_output = nullptr;
+    Statistics m_statistics;
+};

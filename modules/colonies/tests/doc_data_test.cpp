@@ -1,0 +1,417 @@
+// The colony part of an evaluation: its three overlay clients (search
+// area, colonies, backgrounds), the rules by which background regions and
+// example colonies set the search settings, the colony table built from
+// it, and its storage.
+#include "data2d/region/contour_region.h"
+#include "modules/colonies/bkg_region_overlay.h"
+#include "modules/colonies/colony_report_interface.h"
+#include "modules/colonies/tests/colony_test_util.h"
+#include "platform/sv/dialog_test_hook.h"
+
+#include <numbers>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace colonytest;
+
+class DocDataTest : public ColonyTest
+{
+protected:
+    // 200 x 100: on the left the levels 60 and 120 (two of 60 to one of
+    // 120, mean 80), on the right 75 and 150 (mean 100), background 10,
+    // and a colony of 5000 at (150, 70).
+    void SetUp() override
+    {
+        data = Open(WritePlate("p.tif", 200, 100, [](int x, int y) {
+            if (std::hypot(x - 150, y - 70) <= 6) return 5000;
+            if (y < 30 && x < 30) return (x % 3 == 0) ? 120 : 60;
+            if (y < 30 && x >= 40 && x < 70) return (x % 3 == 0) ? 150 : 75;
+            return 10;
+        }));
+        colonies = Colonies(data);
+        LayArea(data, Dish(100, 50, 99), "Circular Petri Dish");
+    }
+    std::shared_ptr<BkgRegionOverlay> Bkg(const LRect& r)
+    {
+        auto bkg = std::make_shared<BkgRegionOverlay>();
+        Place(*bkg, r);
+        OverlayEvent accept(bkg, OVREVT_ACCEPT, 0);
+        EXPECT_EQ(colonies->BkgEventHdl(&accept), 1);
+        return bkg;
+    }
+    double MinActivity() const { return colonies->GetSearchParam().GetMinActivity(); }
+    double Activity(int level) const { return colonies->GetRawData()->GetLevelActivity(level); }
+
+    XData* data = nullptr;
+    ColonyDocData* colonies = nullptr;
+};
+
+TEST_F(DocDataTest, BackgroundsSetTheLowestColonyActivity)
+{
+    auto left = Bkg(LRect(0, 0, 29, 29));
+    auto right = Bkg(LRect(40, 0, 69, 29));
+    EXPECT_NEAR(left->GetIntegral() / left->GetArea(), Activity(80), 1e-6);
+    EXPECT_NEAR(right->GetMaxActivity(), Activity(150), 1e-9);
+    EXPECT_EQ(MinActivity(), 0) << "accepting alone sets nothing";
+    // Above both, a change of a region whose mean is not the minimum leaves it.
+    OverlayEvent changed(right, OVREVT_CHANGED, 0);
+    colonies->GetSearchParam().SetMinActivity(Activity(200));
+    EXPECT_EQ(colonies->BkgEventHdl(&changed), 1);
+    EXPECT_NEAR(MinActivity(), Activity(200), 1e-9);
+    // A change: the running maximum of the regions whose mean exceeds it.
+    colonies->GetSearchParam().SetMinActivity(0);
+    colonies->BkgEventHdl(&changed);
+    EXPECT_NEAR(MinActivity(), Activity(120), 1e-9) << "100 does not exceed 120";
+    // Before a delete: the greatest maximum.
+    OverlayEvent remove(OVREVT_DELETE_SELECTED, 0);
+    EXPECT_EQ(colonies->BkgEventHdl(&remove), 2) << "both were selected";
+    EXPECT_NEAR(MinActivity(), Activity(150), 1e-9);
+}
+
+TEST_F(DocDataTest, BackgroundsAreNoColoniesAndGoOnlyWhenThereIsData)
+{
+    auto bkg = Bkg(LRect(0, 0, 29, 29));
+    EXPECT_TRUE(colonies->HasData()) << "a background is data";
+    OverlayVector selected;
+    OverlayEvent get(&selected, OVREVT_GET_SELECTED, 0);
+    EXPECT_EQ(colonies->BkgEventHdl(&get), 1);
+    EXPECT_EQ(selected.size(), 1u);
+    selected.clear();
+    EXPECT_EQ(colonies->ColonyEventHdl(&get), 1);
+    EXPECT_TRUE(selected.empty()) << "not among the colonies";
+    // The search area cannot go while it holds a background.
+    const OverlayPtr area = colonies->GetSearchArea().GetAreaOverlay();
+    area->StateSet(OVRSTATE_SELECTED, true);
+    OverlayEvent removeArea(area, OVREVT_REMOVE, 0);
+    EXPECT_EQ(colonies->SearchAreaEventHdl(&removeArea), 0);
+    EXPECT_TRUE(colonies->GetSearchArea().GetAreaOverlay());
+    OverlayEvent removeBkg(bkg, OVREVT_REMOVE, 0);
+    EXPECT_EQ(colonies->BkgEventHdl(&removeBkg), 1);
+    EXPECT_TRUE(colonies->GetSearchArea().GetBkgList().empty());
+    area->StateSet(OVRSTATE_SELECTED, true);
+    EXPECT_EQ(colonies->SearchAreaEventHdl(&removeArea), 1);
+    EXPECT_FALSE(colonies->GetSearchArea().GetAreaOverlay());
+    EXPECT_FALSE(colonies->IsAreaSet());
+    EXPECT_TRUE(colonies->GetSearchArea().GetSegments().empty());
+    OverlayEvent late(bkg, OVREVT_ACCEPT, 0);
+    EXPECT_EQ(colonies->BkgEventHdl(&late), 0) << "without a search area nothing is taken";
+}
+
+TEST_F(DocDataTest, AcceptedColoniesJoinTheSegmentOfTheirCentre)
+{
+    auto dish = std::dynamic_pointer_cast<CircularSearchAreaOverlay>(
+        colonies->GetSearchArea().GetAreaOverlay());
+    dish->SetDividers({std::numbers::pi / 2}); // left and right halves
+    colonies->RebuildSegments(dish);
+    SegmentList& segments = colonies->GetSearchArea().GetSegments();
+    ASSERT_EQ(segments.size(), 2u);
+    const int right = colonies->SegmentAt(DPoint(150, 70));
+    auto colony = std::make_shared<EllipseOverlay>(false);
+    Place(*colony, LRect(144, 64, 156, 76));
+    OverlayEvent accept(colony, OVREVT_ACCEPT, 0);
+    EXPECT_EQ(colonies->ColonyEventHdl(&accept), 1);
+    ASSERT_EQ(segments[size_t(right)].GetColonies().size(), 1u);
+    EXPECT_GT(colony->GetArea(), 100) << "measured";
+    EXPECT_GT(colony->GetPerimeter(), 0);
+    EXPECT_GT(colony->GetCircularity(), 0.5);
+    EXPECT_EQ(colony->GetGroupNumber(), segments[size_t(right)].GetNumber());
+    EXPECT_TRUE(colony->XOverlayData::IsSelected());
+    EXPECT_EQ(colony->GetRegionNumber(), 1);
+
+    // A vector: the next numbers of the list, then renumbered in list order.
+    ColonyList& list = segments.At(size_t(right)).GetColoniesForWrite();
+    list.SetLastColonyNumber(7);
+    OverlayVector pasted;
+    for (int k = 0; k < 3; ++k) {
+        auto e = std::make_shared<EllipseOverlay>(false);
+        Place(*e, LRect(140 + 5 * k, 60, 144 + 5 * k, 64));
+        pasted.push_back(e);
+    }
+    OverlayEvent paste(&pasted, OVREVT_ACCEPT, 1);
+    EXPECT_EQ(colonies->ColonyEventHdl(&paste), 3);
+    const ColonyList& now = segments[size_t(right)].GetColonies();
+    ASSERT_EQ(now.size(), 4u);
+    EXPECT_EQ(now.GetLastColonyNumber(), 10) << "8, 9 and 10 were handed out";
+    for (size_t k = 0; k < now.size(); ++k)
+        EXPECT_EQ(dynamic_cast<RegionOverlay&>(*now[k]).GetRegionNumber(), int16_t(k + 1));
+    EXPECT_TRUE(colony->XOverlayData::IsSelected()) << "value 1: the selection stays";
+
+    // An example colony keeps its group.
+    auto example = std::make_shared<EllipseOverlay>(false);
+    Place(*example, LRect(20, 60, 30, 70));
+    example->SetFlag(0x40000, true);
+    example->SetGroupNumber(77);
+    OverlayEvent exampleAccept(example, OVREVT_ACCEPT, 0);
+    colonies->ColonyEventHdl(&exampleAccept);
+    EXPECT_EQ(example->GetGroupNumber(), 77);
+    EXPECT_FALSE(colony->XOverlayData::IsSelected()) << "value 0: the rest unselected";
+
+    // Deleting the selected colonies renumbers the rest.
+    OverlayEvent remove(OVREVT_DELETE_SELECTED, 0);
+    EXPECT_EQ(colonies->ColonyEventHdl(&remove), 1) << "the example colony alone is selected";
+    OverlayCountRecord counts;
+    OverlayEvent count(OVREVT_ADD_COUNTS, reinterpret_cast<intptr_t>(&counts));
+    colonies->ColonyEventHdl(&count);
+    EXPECT_EQ(counts.counts[0], 4);
+}
+
+TEST_F(DocDataTest, AnExampleColonySetsTheSearchSettings)
+{
+    auto example = std::make_shared<EllipseOverlay>(false);
+    Place(*example, LRect(143, 63, 157, 77));
+    example->SetFlag(0x40000, true);
+    OverlayEvent accept(example, OVREVT_ACCEPT, 0);
+    colonies->ColonyEventHdl(&accept);
+    OverlayEvent changed(example, OVREVT_CHANGED, 0);
+    colonies->ColonyEventHdl(&changed);
+    const double area = std::trunc(example->GetArea());
+    EXPECT_DOUBLE_EQ(colonies->GetSearchParam().GetMinArea(), area);
+    EXPECT_DOUBLE_EQ(colonies->GetSearchParam().GetMaxArea(), 2 * area);
+    EXPECT_DOUBLE_EQ(colonies->GetSearchParam().GetMinActivity(), example->GetMinActivity());
+    EXPECT_NEAR(colonies->GetSearchParam().GetCircularity(), example->GetCircularity() * 0.9,
+                1e-12);
+    // A second, larger one raises the maximum only.
+    auto second = std::make_shared<EllipseOverlay>(false);
+    Place(*second, LRect(110, 20, 190, 90));
+    second->SetFlag(0x40000, true);
+    OverlayEvent accept2(second, OVREVT_ACCEPT, 0);
+    colonies->ColonyEventHdl(&accept2);
+    OverlayEvent changed2(second, OVREVT_CHANGED, 0);
+    colonies->ColonyEventHdl(&changed2);
+    EXPECT_DOUBLE_EQ(colonies->GetSearchParam().GetMinArea(), area);
+    EXPECT_DOUBLE_EQ(colonies->GetSearchParam().GetMaxArea(), std::trunc(second->GetArea()));
+}
+
+TEST_F(DocDataTest, AnAutoContourColonyIsFoundOnTheImage)
+{
+    ContourData request;
+    request.x = 150;
+    request.y = 70;
+    request.delta = 4000;
+    OverlayEvent find(OVREVT_NONE, reinterpret_cast<intptr_t>(&request));
+    find.SetType(OverlayEventType(44));
+    EXPECT_EQ(colonies->ColonyEventHdl(&find), 1);
+    EXPECT_EQ(request.status, 0);
+    EXPECT_GT(request.contour.GetStepCount(), 20);
+    // The colony enters as its polygon.
+    auto contour = std::make_shared<ContourRegion>();
+    contour->SetContourData(request);
+    OverlayEvent accept(contour, OVREVT_ACCEPT, 0);
+    EXPECT_EQ(colonies->ColonyEventHdl(&accept), 1);
+    const ColonyList& list = colonies->GetSearchArea()
+                                 .GetSegments()[size_t(colonies->SegmentAt(DPoint(150, 70)))]
+                                 .GetColonies();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->GetType(), OVRTYPE_REG_POLYGON);
+    // A failed search with the report flag says why.
+    std::vector<std::string> messages;
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([&](const SV::MessageInfo& m) {
+        messages.push_back(m.aText.StdString());
+        return SV::RET_OK;
+    });
+    ContourData outside;
+    outside.x = 5000;
+    outside.y = 5;
+    outside.reportErrors = true;
+    OverlayEvent fail(OVREVT_NONE, reinterpret_cast<intptr_t>(&outside));
+    fail.SetType(OverlayEventType(44));
+    EXPECT_EQ(colonies->ColonyEventHdl(&fail), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error detecting contour:\nUnable to detect contour");
+}
+
+TEST_F(DocDataTest, TheTableListsSegmentsAndColoniesAndKeepsThemTogether)
+{
+    auto dish = std::make_shared<RectangularSearchAreaOverlay>();
+    Place(*dish, LRect(0, 0, 199, 99));
+    dish->SetDividers({}, {1.0 / 3, 2.0 / 3});
+    LayArea(data, dish, "Rectangular Petri Dish");
+    SegmentList& segments = colonies->GetSearchArea().GetSegments();
+    ASSERT_EQ(segments.size(), 3u);
+    // Colonies of different areas in every cell.
+    for (int cell = 0; cell < 3; ++cell)
+        for (int k = 0; k < 2 + cell; ++k) {
+            auto e = std::make_shared<EllipseOverlay>(false);
+            const int x = 5 + cell * 67 + 12 * k;
+            Place(*e, LRect(x, 40, x + 4 + 3 * k, 44 + 3 * k));
+            OverlayEvent accept(e, OVREVT_ACCEPT, 0);
+            colonies->ColonyEventHdl(&accept);
+        }
+    segments.At(0).SetName(SV::String("A1"));
+    segments.At(1).SetName(SV::String());
+    colonies->RefreshTable();
+    const auto kinds = [&]() {
+        std::string s;
+        for (int32_t i = 0; i < colonies->GetRowCount(); ++i)
+            s += char('0' + colonies->GetRowAtIndex(i).GetType());
+        return s;
+    };
+    EXPECT_EQ(kinds(), "122"
+                       "4"
+                       "1222"
+                       "4"
+                       "12222");
+    ASSERT_TRUE(colonies->SortBy(ColonyReportInterface::COL_AREA, 0, -1));
+    EXPECT_EQ(kinds(), "122"
+                       "4"
+                       "1222"
+                       "4"
+                       "12222")
+        << "sorting keeps every segment's block";
+    double last = 1e300;
+    for (int32_t i = 10; i < colonies->GetRowCount(); ++i) {
+        const RegionData* r = ColonyReportInterface::Record(colonies->GetRowDataAtIndex(i));
+        EXPECT_LE(r->GetArea(), last) << "descending within the block";
+        last = r->GetArea();
+    }
+
+    const ReportInterface* iface = colonies->GetReportInterface();
+    XColumn caption(0, 0, SV::String(), 0, 0, 10, 0);
+    auto text = [&](int32_t row, const XColumn& column) {
+        CellValue cell = column.InitialCellValue();
+        iface->GetCellValue(column, colonies->GetRowDataAtIndex(row), cell);
+        return cell.GetText().StdString();
+    };
+    EXPECT_EQ(text(0, caption), "A1: 2 colonies found");
+    EXPECT_EQ(text(4, caption), ": 3 colonies found") << "an unnamed segment";
+    const XColumn* position =
+        colonies->GetColumns().ColumnById(ColonyReportInterface::COL_POSITION);
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(text(3, *position), "--") << "a separator (sum) row has no position";
+    EXPECT_NE(text(1, *position).find(" , "), std::string::npos);
+}
+
+TEST_F(DocDataTest, ANewTableShowsItsColumnsWithTheImagesUnits)
+{
+    const ReportColumns& columns = colonies->GetColumns();
+    const char* shown[] = {"No",       "Area",     "Perimeter",     "Circularity",
+                           "Position", "Integral", "Max. Intensity"};
+    for (const char* name : shown) {
+        const XColumn* c = columns.ColumnByName(SV::String(name));
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_TRUE(c->IsVisible()) << name;
+    }
+    for (const char* name : {"Name", "Type"}) {
+        const XColumn* c = columns.ColumnByName(SV::String(name));
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_FALSE(c->IsVisible()) << name;
+    }
+    EXPECT_EQ(colonies->GetSortColumnId(), ColonyReportInterface::COL_NUMBER);
+    // Millimetres of 0.1 by 0.2: area factor their product, lengths their mean.
+    Image(data)->SetViewResolution(ResUnit(3, 0.1, 0.2));
+    colonies->GetColonyReport()->SetColumnUnits(colonies->GetColumns(), 15);
+    const double fx = XUnit::GetFactor(3, 0.1), fy = XUnit::GetFactor(3, 0.2);
+    EXPECT_DOUBLE_EQ(columns.ColumnById(ColonyReportInterface::COL_AREA)->GetFactor(), fx * fy);
+    EXPECT_DOUBLE_EQ(columns.ColumnById(ColonyReportInterface::COL_PERIMETER)->GetFactor(),
+                     (fx + fy) * 0.5);
+    EXPECT_DOUBLE_EQ(columns.ColumnById(ColonyReportInterface::COL_POSITION)->GetFactor(),
+                     (fx + fy) * 0.5);
+}
+
+TEST_F(DocDataTest, ThePartIsStoredWithItsAreaSegmentsColoniesAndSettings)
+{
+    auto bkg = Bkg(LRect(0, 0, 29, 29));
+    auto bkgCirc = std::make_shared<BkgCircRegionOverlay>();
+    Place(*bkgCirc, LRect(40, 0, 69, 29));
+    OverlayEvent accept(bkgCirc, OVREVT_ACCEPT, 0);
+    colonies->BkgEventHdl(&accept);
+    CCSearchParam p;
+    p.SetMinArea(20);
+    p.SetMaxArea(900);
+    colonies->SetSearchParam(p);
+    colonies->SetLabelMode(1);
+    ASSERT_TRUE(Detect(data));
+    ASSERT_EQ(colonies->GetSearchArea().GetSegments()[0].GetColonies().size(), 1u);
+    XData* back = Open(WritePlate("q.tif", 200, 100, [](int, int) { return 10; }));
+    ovrtest::Holder out([&](XLoadList* l, short m) { colonies->Registrate(l, m, nullptr); });
+    ovrtest::Holder in([&](XLoadList* l, short m) { Colonies(back)->Registrate(l, m, nullptr); });
+    ASSERT_EQ(ovrtest::RoundTrip(dir / "colonies.vdx", out, in), XERR_NONE);
+    ColonyDocData* c = Colonies(back);
+    EXPECT_TRUE(c->IsAreaSet());
+    EXPECT_NE(dynamic_cast<CircularSearchAreaOverlay*>(c->GetSearchArea().GetAreaOverlay().get()),
+              nullptr);
+    ASSERT_EQ(c->GetSearchArea().GetSegments().size(), 1u);
+    EXPECT_EQ(c->GetSearchArea().GetSegments()[0].GetColonies().size(), 1u);
+    const ColonyList& bkgs = c->GetSearchArea().GetBkgList();
+    ASSERT_EQ(bkgs.size(), 2u);
+    EXPECT_NE(dynamic_cast<BkgRegionOverlay*>(bkgs[0].get()), nullptr) << "kept on saving";
+    EXPECT_NE(dynamic_cast<BkgCircRegionOverlay*>(bkgs[1].get()), nullptr)
+        << "read back as a background, not a colony";
+    EXPECT_DOUBLE_EQ(c->GetSearchParam().GetMaxArea(), 900);
+    EXPECT_EQ(c->GetLabelMode(), 1);
+    EXPECT_TRUE(c->HasData());
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace colonytest;
+
+class PaintTest : public ColonyTest
+{
+};
+
+TEST_F(PaintTest, TheSearchAreaIsPaintedWithItsSegmentsAndColonies)
+{
+    // Nothing without an area; the segments in the pen of their selection,
+    // selected ones on top, and the colonies inside them.
+    PlateLevels levels;
+    levels.discs = {{60, 60, 8, 5000}};
+    XData* data = Open(WritePlate("p.tif", 200, 200, levels));
+    ColonyDocData* c = Colonies(data);
+    ovrtest::Canvas canvas(200, 200, 0);
+    c->PaintOverlays(canvas.out);
+    EXPECT_TRUE(canvas.Marked().empty()) << "no search area: nothing painted";
+    auto dish = Dish(100, 100, 90);
+    dish->SetDividers({0.0});
+    LayArea(data, dish, "Circular Petri Dish");
+    ASSERT_TRUE(Detect(data));
+    SegmentList& segments = c->GetSearchArea().GetSegments();
+    segments.UnselectAll();
+    segments.At(size_t(c->SegmentAt(DPoint(100, 150)))).Select(true);
+    canvas.Clear();
+    c->PaintOverlays(canvas.out);
+    const SV::Color selected = XPen::GetPen(XPEN_MAGENTA_11).GetColor();
+    const SV::Color plain = XPen::GetPen(XPEN_BLUE_9).GetColor();
+    auto same = [](const SV::Color& a, const SV::Color& b) {
+        return std::abs(int(a.GetRed()) - b.GetRed()) < 0x800 &&
+               std::abs(int(a.GetGreen()) - b.GetGreen()) < 0x800 &&
+               std::abs(int(a.GetBlue()) - b.GetBlue()) < 0x800;
+    };
+    // The rims: the lower half is selected.
+    int lower = 0, upper = 0;
+    for (const auto& [x, y] : canvas.Marked()) {
+        const SV::Color at = canvas.At(short(x), short(y));
+        if (y > 160 && same(at, selected)) ++lower;
+        if (y < 40 && same(at, plain)) ++upper;
+    }
+    EXPECT_GT(lower, 20);
+    EXPECT_GT(upper, 20);
+    // The colony's outline around (60, 60).
+    int colony = 0;
+    for (const auto& [x, y] : canvas.Marked())
+        if (std::abs(std::hypot(x - 60, y - 60) - 8) < 2) ++colony;
+    EXPECT_GT(colony, 20);
+}
+
+TEST_F(PaintTest, SelectingTheAreaTwiceByTogglingLeavesIt)
+{
+    XData* data = Open(WritePlate("p.tif", 100, 100, [](int, int) { return 7; }));
+    ColonyDocData* c = Colonies(data);
+    LayArea(data, Dish(50, 50, 40), "Circular Petri Dish");
+    SearchArea& area = c->GetSearchArea();
+    const bool before = area.GetAreaOverlay()->IsSelected();
+    const SV::T_SIZE<int32_t> size(3, 3);
+    EXPECT_EQ(area.SelectAt(LPoint(90, 50), size, 0x2000), 1);
+    EXPECT_EQ(area.SelectAt(LPoint(90, 50), size, 0x2000), 1);
+    EXPECT_EQ(area.GetAreaOverlay()->IsSelected(), before);
+    EXPECT_EQ(area.SelectAt(LPoint(300, 300), size, 0x2000), 0) << "not hit";
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace

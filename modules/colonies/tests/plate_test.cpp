@@ -1,0 +1,300 @@
+// The colony search against a known answer: synthetic plates from the
+// seeded generator (make_plates.py), read through the TIFF plug-in as the
+// program reads them, searched with the search area laid over them, and
+// the colony table read back. Isolated discs are matched one to one by the
+// nearest centre within the true radius; their centres must lie within a
+// pixel in x and in y (the centroid is truncated to whole pixels) and their
+// areas within 10 % of the labelled pixels, and every
+// segment must hold exactly its discs. How many touching pairs fall apart
+// is reported.
+#include "modules/colonies/bkg_region_overlay.h"
+#include "modules/colonies/colony_report_interface.h"
+#include "modules/colonies/tests/colony_test_util.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace colonytest;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// What the table shows of one colony.
+struct Found
+{
+    double x = 0, y = 0, area = 0;
+    int segment = 0;
+};
+
+// The colony rows of the table: position and area cells, and the segment
+// that holds the row's colony.
+std::vector<Found> ReadTable(ColonyDocData& colonies)
+{
+    std::vector<Found> found;
+    const ReportInterface* iface = colonies.GetReportInterface();
+    const XColumn* position = colonies.GetColumns().ColumnById(ColonyReportInterface::COL_POSITION);
+    const XColumn* area = colonies.GetColumns().ColumnById(ColonyReportInterface::COL_AREA);
+    EXPECT_TRUE(position && area);
+    if (!position || !area) return found;
+    for (int32_t i = 0; i < colonies.GetRowCount(); ++i) {
+        if (colonies.GetRowAtIndex(i).GetType() != ColonyReportInterface::ROW_COLONY) continue;
+        const ReportInterface::RowData row = colonies.GetRowDataAtIndex(i);
+        CellValue p = position->InitialCellValue(), a = area->InitialCellValue();
+        iface->GetCellValue(*position, row, p);
+        iface->GetCellValue(*area, row, a);
+        Found f;
+        if (std::sscanf(p.GetText().StdString().c_str(), "%lf , %lf", &f.x, &f.y) != 2)
+            ADD_FAILURE() << "position cell " << p.GetText().StdString();
+        f.area = double(a);
+        const RegionData* r = ColonyReportInterface::Record(row);
+        f.segment = r ? int(r->GetGroupNumber()) : 0;
+        found.push_back(f);
+    }
+    return found;
+}
+
+std::map<std::string, std::string> Geometry(const std::string& file)
+{
+    std::map<std::string, std::string> g;
+    std::ifstream in(file);
+    std::string line;
+    int bkg = 0;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq);
+        if (key == "bkg") key += std::to_string(bkg++);
+        g[key] = line.substr(eq + 1);
+    }
+    return g;
+}
+
+struct Outcome
+{
+    int discs = 0, matched = 0, centreOff = 0, areaOff = 0;
+    int pairs = 0, split = 0;
+    int hidden = 0, hiddenFound = 0;
+    std::string misses;
+};
+
+// Matches the table's colonies to the truth: discs one to one by nearest
+// centre within their radius.
+Outcome Match(const std::vector<TruthRow>& truth, const std::vector<Found>& found,
+              const std::function<int(double, double)>& segmentOf)
+{
+    Outcome o;
+    std::set<size_t> used;
+    auto nearest = [&](double x, double y, double r) {
+        int best = -1;
+        double bd = r;
+        for (size_t i = 0; i < found.size(); ++i) {
+            const double d = std::hypot(found[i].x - x, found[i].y - y);
+            if (d <= bd && !used.count(i)) {
+                bd = d;
+                best = int(i);
+            }
+        }
+        return best;
+    };
+    for (const TruthRow& t : truth) {
+        if (t.at("kind") != "disc") continue;
+        const double x = Num(t, "cx"), y = Num(t, "cy"), r = Num(t, "r"), area = Num(t, "area");
+        if (Num(t, "under_bkg") != 0) {
+            ++o.hidden;
+            if (nearest(x, y, r) >= 0) ++o.hiddenFound;
+            continue;
+        }
+        ++o.discs;
+        const int k = nearest(x, y, r);
+        if (k < 0) {
+            o.misses += " " + t.at("id");
+            continue;
+        }
+        used.insert(size_t(k));
+        ++o.matched;
+        // The region library truncates the centroid to whole pixels: each
+        // coordinate within a pixel.
+        if (std::max(std::fabs(found[size_t(k)].x - x), std::fabs(found[size_t(k)].y - y)) > 1.0)
+            ++o.centreOff;
+        if (std::fabs(found[size_t(k)].area - area) > 0.1 * area) ++o.areaOff;
+        EXPECT_EQ(found[size_t(k)].segment, segmentOf(x, y)) << "disc " << t.at("id");
+    }
+    std::set<std::string> seen;
+    for (const TruthRow& t : truth) {
+        if (t.at("kind") != "pair" || seen.count(t.at("pair"))) continue;
+        seen.insert(t.at("id"));
+        const TruthRow* other = nullptr;
+        for (const TruthRow& u : truth)
+            if (u.at("id") == t.at("pair")) other = &u;
+        if (!other) continue;
+        ++o.pairs;
+        int inside = 0;
+        for (const Found& f : found)
+            if (std::hypot(f.x - Num(t, "cx"), f.y - Num(t, "cy")) < Num(t, "r") ||
+                std::hypot(f.x - Num(*other, "cx"), f.y - Num(*other, "cy")) < Num(*other, "r"))
+                ++inside;
+        if (inside >= 2) ++o.split;
+    }
+    return o;
+}
+
+class PlateTest : public ColonyTest
+{
+protected:
+    void SetUp() override
+    {
+        const VexaTest::ProgramResult r =
+            VexaTest::RunProgram({"/usr/bin/python3", "-c", "import numpy, PIL"});
+        if (!r.Succeeded()) GTEST_SKIP() << "no numpy or Pillow: " << r;
+    }
+    std::string Make(const std::string& kind, int seed)
+    {
+        const std::string folder = dir / (kind + std::to_string(seed));
+        std::filesystem::create_directories(folder);
+        const VexaTest::ProgramResult r = MakePlates(kind, seed, folder);
+        EXPECT_TRUE(r.Succeeded()) << r;
+        return folder;
+    }
+    static void Settings(ColonyDocData& c)
+    {
+        CCSearchParam p;
+        p.SetMinArea(30);
+        p.SetMaxArea(1000); // above the largest disc (radius 15)
+        c.SetSearchParam(p);
+    }
+    static void Report(const char* what, const Outcome& o)
+    {
+        std::printf(
+            "%s: %d of %d isolated discs matched (%d centres off by more than a pixel in x or y, "
+            "%d areas off by more than 10 %%), %d of %d touching pairs split, %d of %d "
+            "discs under backgrounds found; missed:%s\n",
+            what, o.matched, o.discs, o.centreOff, o.areaOff, o.split, o.pairs, o.hiddenFound,
+            o.hidden, o.misses.c_str());
+    }
+};
+
+TEST_F(PlateTest, TheDiscsOfADividedDishAreFoundInTheirSectors)
+{
+    const std::string folder = Make("dish", 7);
+    const std::vector<TruthRow> truth = ReadCsv(folder + "/truth.csv");
+    auto g = Geometry(folder + "/geometry.txt");
+    ASSERT_FALSE(truth.empty());
+    XData* data = Open(folder + "/plate.tif");
+    ColonyDocData* c = Colonies(data);
+    auto dish = Dish(std::stod(g["dish_cx"]), std::stod(g["dish_cy"]), std::stod(g["dish_r"]));
+    dish->SetDividers({0.0, kPi / 2});
+    LayArea(data, dish, "Circular Petri Dish");
+    const SegmentList& segments = c->GetSearchArea().GetSegments();
+    ASSERT_EQ(segments.size(), 4u);
+    for (const char* key : {"bkg0", "bkg1"}) {
+        int l = 0, t = 0, r = 0, b = 0;
+        ASSERT_EQ(std::sscanf(g[key].c_str(), "%d,%d,%d,%d", &l, &t, &r, &b), 4);
+        auto bkg = std::make_shared<BkgRegionOverlay>();
+        Place(*bkg, LRect(l, t, r, b));
+        OverlayEvent accept(bkg, OVREVT_ACCEPT, 0);
+        EXPECT_EQ(c->BkgEventHdl(&accept), 1);
+    }
+    Settings(*c);
+    ASSERT_TRUE(Detect(data));
+
+    // Every pixel of the dish lies in exactly one segment.
+    std::map<std::pair<int32_t, int32_t>, int> owners;
+    for (size_t i = 0; i < segments.size(); ++i)
+        for (const ImageLineSegment& run : segments.OwnPixels(i))
+            for (int32_t x = run.GetXs(); x <= run.GetXe(); ++x)
+                ++owners[{x, run.GetY()}];
+    int32_t dishPixels = 0;
+    for (const ImageLineSegment& run : Lines(*dish))
+        for (int32_t x = run.GetXs(); x <= run.GetXe(); ++x, ++dishPixels)
+            EXPECT_EQ(owners[std::make_pair(x, run.GetY())], 1)
+                << "dish pixel " << x << ", " << run.GetY();
+    for (const auto& [pixel, n] : owners)
+        EXPECT_EQ(n, 1) << "pixel " << pixel.first << ", " << pixel.second;
+    EXPECT_GT(dishPixels, 140000);
+
+    const std::vector<Found> found = ReadTable(*c);
+    const Outcome o = Match(truth, found, [&](double x, double y) {
+        return int(segments[size_t(c->SegmentAt(DPoint(x, y)))].GetNumber());
+    });
+    Report("dish (grey, 16 bits)", o);
+    EXPECT_EQ(o.matched, o.discs) << "missed:" << o.misses;
+    EXPECT_EQ(o.centreOff, 0);
+    EXPECT_EQ(o.areaOff, 0);
+    EXPECT_EQ(o.hiddenFound, 0) << "colonies touching a background are removed";
+    EXPECT_EQ(o.pairs, 8);
+    RecordProperty("touching_pairs_split", o.split);
+}
+
+TEST_F(PlateTest, TheColourPlateGivesTheSameDiscs)
+{
+    // The same plate in 8-bit colour, read as grey values (299 r + 587 g +
+    // 114 b) / 1000: the discs on red agar are found as on the grey plate.
+    const std::string folder = Make("dish", 7);
+    const std::vector<TruthRow> truth = ReadCsv(folder + "/truth.csv");
+    auto g = Geometry(folder + "/geometry.txt");
+    XData* data = Open(folder + "/plate_rgb.tif");
+    ColonyDocData* c = Colonies(data);
+    ASSERT_TRUE(c->GetRawData());
+    EXPECT_EQ(c->GetRawData()->GetLevels(), 256u);
+    auto dish = Dish(std::stod(g["dish_cx"]), std::stod(g["dish_cy"]), std::stod(g["dish_r"]));
+    LayArea(data, dish, "Circular Petri Dish");
+    Settings(*c);
+    ASSERT_TRUE(Detect(data));
+    std::vector<TruthRow> visible;
+    for (TruthRow t : truth) {
+        t["under_bkg"] = "0"; // no backgrounds on this plate
+        visible.push_back(t);
+    }
+    const Outcome o = Match(visible, ReadTable(*c), [](double, double) { return 1; });
+    Report("dish (colour, 8 bits)", o);
+    EXPECT_EQ(o.matched, o.discs) << "missed:" << o.misses;
+    EXPECT_EQ(o.centreOff, 0);
+    EXPECT_EQ(o.areaOff, 0);
+}
+
+class PlateWellsTest : public PlateTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(PlateWellsTest, EveryWellHoldsExactlyItsDiscs)
+{
+    const std::string kind = GetParam();
+    const std::string folder = Make(kind, 11);
+    const std::vector<TruthRow> truth = ReadCsv(folder + "/truth.csv");
+    auto g = Geometry(folder + "/geometry.txt");
+    XData* data = Open(folder + "/plate.tif");
+    ColonyDocData* c = Colonies(data);
+    const double scale = std::stod(g["plate_scale"]), x = std::stod(g["plate_x"]),
+                 y = std::stod(g["plate_y"]);
+    const bool big = kind == "plate96";
+    if (big)
+        LayArea(data, PlacedPlate<MicrotiterSearchArea96>(scale, x, y), "Micro Titer 96");
+    else
+        LayArea(data, PlacedPlate<MicrotiterSearchArea24>(scale, x, y), "Micro Titer 24");
+    const SegmentList& segments = c->GetSearchArea().GetSegments();
+    ASSERT_EQ(segments.size(), big ? 96u : 24u);
+    Settings(*c);
+    ASSERT_TRUE(Detect(data));
+    std::vector<int> expected(segments.size() + 1, 0);
+    for (const TruthRow& t : truth)
+        ++expected[size_t(Num(t, "segment"))];
+    for (size_t i = 0; i < segments.size(); ++i)
+        EXPECT_EQ(int(segments[i].GetColonies().size()), expected[i + 1])
+            << "well " << segments[i].GetName().StdString();
+    const Outcome o = Match(truth, ReadTable(*c), [&](double px, double py) {
+        return int(segments[size_t(c->SegmentAt(DPoint(px, py)))].GetNumber());
+    });
+    Report(kind.c_str(), o);
+    EXPECT_EQ(o.matched, o.discs) << "missed:" << o.misses;
+    EXPECT_EQ(o.centreOff, 0);
+    EXPECT_EQ(o.areaOff, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plates, PlateWellsTest, ::testing::Values("plate24", "plate96"));
+
+} // namespace VEXA_UNITY_ID
+} // namespace
