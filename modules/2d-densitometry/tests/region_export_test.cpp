@@ -7,6 +7,8 @@
 
 #include "base/param/parameter_set.h"
 #include "framework/data/ascii_export_parameter.h"
+#include "modules/2d-densitometry/region_report_export_panels.h"
+#include "platform/sv/button.h"
 #include "platform/sv/clipboard.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +216,59 @@ TEST_F(RegionExport, DefaultsAndCompletion)
     EXPECT_EQ(completed.GetAutoExportSetting(), 1);
     EXPECT_TRUE(completed.GetExportRegionRows());
     EXPECT_FALSE(completed.GetExportTotalRows());
+}
+
+TEST_F(RegionExport, PanelsShowAndKeepTheRowChoices)
+{
+    // The set-up panel's five boxes are the entries 7, 9, 10, 11 and 12;
+    // saving keeps the header-line choice, which has no box; a parameter
+    // set without region export settings gets all 13 entries; the view
+    // shows "yes" or "no".
+    XData* data = NewData();
+    RegionDocData& table = *Table(data);
+    Param p(table.GetTableExportParameter());
+    p.SetExportHeaderRows(true);
+    table.SetTableExportParameter(p);
+    SV::Window* parent = app.GetAppWin();
+    ASSERT_NE(parent, nullptr);
+
+    std::unique_ptr<DlgPanelWindow> panel(
+        doc->CreatePanelWindow(parent, -1, RegionDoc::PANEL_EXPORT_SETUP));
+    auto* setup = dynamic_cast<RegionReportAutoExportSetup*>(panel.get());
+    ASSERT_NE(setup, nullptr);
+    setup->InitFromXData(*data);
+    const bool defaults[] = {true, true, false, false, true};
+    for (int i = 0; i < RegionReportAutoExportSetup::CHOICES; ++i)
+        EXPECT_EQ(setup->GetChoiceBox(i)->IsChecked(), defaults[i]) << i;
+    setup->GetChoiceBox(0)->Check(false); // "Region Row"
+    setup->GetChoiceBox(2)->Check(true);  // "Total Row"
+    setup->SaveToXData(*data);
+    const Param saved(table.GetTableExportParameter());
+    EXPECT_FALSE(saved.GetExportRegionRows());
+    EXPECT_TRUE(saved.GetExportTotalRows());
+    EXPECT_TRUE(saved.GetExportHeaderRows()) << "no box: kept";
+
+    ParameterSet set(S("Settings"), 1);
+    setup->GetParameter(set);
+    const Param stored(set.GetParameterForId(XID_REGION_TABLE));
+    EXPECT_EQ(stored.GetParameterCount(), 13);
+    EXPECT_FALSE(stored.GetExportRegionRows());
+    EXPECT_TRUE(stored.GetExportTotalRows());
+
+    std::unique_ptr<DlgPanelWindow> viewPanel(
+        doc->CreatePanelWindow(parent, -1, RegionDoc::PANEL_EXPORT_VIEW));
+    auto* view = dynamic_cast<RegionReportAutoExportView*>(viewPanel.get());
+    ASSERT_NE(view, nullptr);
+    view->SetParams(Param(S(""), XID_REGION_TABLE));
+    const char* labels[] = {"Region Row:", "Sum Row:", "Total Row: ", "Remainder Row:", "Group 0:"};
+    const char* values[] = {"yes", "yes", "no", "no", "yes"};
+    for (int i = 0; i < RegionReportAutoExportSetup::CHOICES; ++i) {
+        EXPECT_EQ(view->GetChoiceLabel(i).StdString(), labels[i]);
+        EXPECT_EQ(view->GetChoiceValue(i).StdString(), values[i]);
+    }
+    view->InitFromXData(*data);
+    EXPECT_EQ(view->GetChoiceValue(0).StdString(), "no");
+    EXPECT_EQ(view->GetChoiceValue(2).StdString(), "yes");
 }
 
 } // namespace VEXA_UNITY_ID
