@@ -11,6 +11,7 @@
 
 #include "base/geometry/lin_x_form.h"
 #include "data2d/list/region_list.h"
+#include "data2d/region/local_bkg_region.h"
 #include "modules/2d-densitometry/region_doc_data.h"
 #include "modules/2d-densitometry/region_report_interface.h"
 

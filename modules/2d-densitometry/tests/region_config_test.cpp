@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -199,6 +201,23 @@ TEST(RegionModule, TheStudyTablesFileNameLoadsTheModule)
             << name;
         EXPECT_EQ(ext, nullptr);
     }
+}
+
+
+TEST(RegionModule, ExportsItsFactoryAndAddRegionOnly)
+{
+    // The crystallography module links AddRegion; everything else of the
+    // module stays hidden.
+    TestXApp app;
+    const SV::String file = ResolveModuleFile("vxd2_510.dll", SV::String(TestXApp::BinFolder()));
+    void* module = dlopen(file.GetStr(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    EXPECT_NE(dlsym(module, "XCreateAppExt"), nullptr);
+    EXPECT_NE(dlsym(module, "_ZN13RegionDocData9AddRegionESt10shared_ptrI12XOverlayDataE"),
+              nullptr);
+    EXPECT_EQ(dlsym(module, "_ZN13RegionDocData6UpdateEj"), nullptr);
+    EXPECT_EQ(dlsym(module, "_ZN13RegionDocDataC1EP9RegionDocsP5XData"), nullptr);
+    dlclose(module);
 }
 
 } // namespace VEXA_UNITY_ID
