@@ -41,6 +41,12 @@ int ReportInterface::DoCompareRows(const XColumn& column, const RowData& a, cons
     return direction < 0 ? -sign : sign;
 }
 
+int ReportInterface::DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue&,
+                                        const RowData& b, const CellValue&, int direction) const
+{
+    return DoCompareRows(column, a, b, direction);
+}
+
 void ReportInterface::DoSelectCell(const XColumn&, const RowData&, bool) {}
 void ReportInterface::NotifySelectionWillChange() {}
 void ReportInterface::NotifySelectionChanged() {}

@@ -57,6 +57,14 @@ public:
     // part that the column's cells decide.
     virtual int DoCompareRows(const XColumn& column, const RowData& a, const RowData& b,
                               int direction) const;
+    // Sorting by keys: with SortsByKeys true, a sort computes each row's
+    // cell in the column once (its key, through GetCellValue, of the
+    // column's type) and orders rows by DoCompareKeyedRows, which then must
+    // agree with DoCompareRows. The base sorts without keys, and its
+    // DoCompareKeyedRows is DoCompareRows.
+    virtual bool SortsByKeys() const { return false; }
+    virtual int DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue& keyA,
+                                   const RowData& b, const CellValue& keyB, int direction) const;
     virtual void DoSelectCell(const XColumn& column, const RowData& row, bool select);
     virtual void NotifySelectionWillChange();
     virtual void NotifySelectionChanged();

@@ -158,17 +158,36 @@ void XReport::SortRows(int32_t lo, int32_t hi)
     column->SetSubId(m_sortSubId);
     const int direction = m_sortDirection < 0 ? -1 : 1;
     const ReportInterface& iface = *m_iface;
-    auto before = [&](const ReportRow& a, const ReportRow& b) {
-        return iface.DoCompareRows(*column, a.GetData(), b.GetData(), direction) < 0;
+    const std::vector<ReportRow> rows(m_rows.begin() + lo, m_rows.begin() + hi + 1);
+    // An interface that compares keys gets each row's cell computed once
+    // here instead of twice in every comparison.
+    const bool keyed = iface.SortsByKeys();
+    std::vector<CellValue> keys;
+    if (keyed) {
+        keys.reserve(n);
+        for (const ReportRow& row : rows) {
+            keys.emplace_back(column->GetCellType(), 0, 0);
+            iface.GetCellValue(*column, row.GetData(), keys.back());
+        }
+    }
+    auto before = [&](uint32_t a, uint32_t b) {
+        const int c = keyed ? iface.DoCompareKeyedRows(*column, rows[a].GetData(), keys[a],
+                                                       rows[b].GetData(), keys[b], direction)
+                            : iface.DoCompareRows(*column, rows[a].GetData(), rows[b].GetData(),
+                                                  direction);
+        return c < 0;
     };
 
-    std::vector<ReportRow> rows(m_rows.begin() + lo, m_rows.begin() + hi + 1);
-    // Runs of 32 rows sorted in place, then merged pairwise pass by pass;
-    // the merge takes the left run's row of an equal pair first.
+    // The rows' places sorted: runs of 32 sorted in place, then merged
+    // pairwise pass by pass; the merge takes the left run's row of an
+    // equal pair first.
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = uint32_t(i);
     constexpr size_t run = 32;
     for (size_t i = 0; i < n; i += run)
-        std::stable_sort(rows.begin() + ptrdiff_t(i),
-                         rows.begin() + ptrdiff_t(std::min(n, i + run)), before);
+        std::stable_sort(order.begin() + ptrdiff_t(i),
+                         order.begin() + ptrdiff_t(std::min(n, i + run)), before);
     int passes = 0;
     for (size_t w = run; w < n; w *= 2)
         ++passes;
@@ -176,18 +195,19 @@ void XReport::SortRows(int32_t lo, int32_t hi)
     if (int32_t(n) > SORT_PROGRESS_ROWS && passes > 0)
         progress = XProgress::BeginProgress("Sorting report table", passes, 7);
     bool cancelled = false;
-    std::vector<ReportRow> merged(n);
+    std::vector<uint32_t> merged(n);
     for (size_t w = run; w < n && !cancelled; w *= 2) {
         for (size_t i = 0; i < n; i += 2 * w) {
-            const auto first = rows.begin() + ptrdiff_t(i);
-            const auto middle = rows.begin() + ptrdiff_t(std::min(n, i + w));
-            const auto last = rows.begin() + ptrdiff_t(std::min(n, i + 2 * w));
+            const auto first = order.begin() + ptrdiff_t(i);
+            const auto middle = order.begin() + ptrdiff_t(std::min(n, i + w));
+            const auto last = order.begin() + ptrdiff_t(std::min(n, i + 2 * w));
             std::merge(first, middle, middle, last, merged.begin() + ptrdiff_t(i), before);
         }
-        rows.swap(merged);
+        order.swap(merged);
         if (progress && !progress->IncrProgress(1)) cancelled = true;
     }
-    std::copy(rows.begin(), rows.end(), m_rows.begin() + lo);
+    for (size_t i = 0; i < n; ++i)
+        m_rows[lo + int32_t(i)] = rows[order[i]];
     if (progress) {
         // A cancelled sort leaves the table unsorted.
         if (cancelled || !progress->IncrProgress(0)) m_sortId = 0;

@@ -253,8 +253,22 @@ int RegionListReportInterface::DoCompareCell(const XColumn& column, const RowDat
     return DoCompareRows(column, a, b, 1);
 }
 
-int RegionListReportInterface::DoCompareRows(const XColumn& column, const RowData& rowA,
-                                             const RowData& rowB, int direction) const
+int RegionListReportInterface::DoCompareRows(const XColumn& column, const RowData& a,
+                                             const RowData& b, int direction) const
+{
+    return CompareRows(column, a, b, direction, nullptr, nullptr);
+}
+
+int RegionListReportInterface::DoCompareKeyedRows(const XColumn& column, const RowData& a,
+                                                  const CellValue& keyA, const RowData& b,
+                                                  const CellValue& keyB, int direction) const
+{
+    return CompareRows(column, a, b, direction, &keyA, &keyB);
+}
+
+int RegionListReportInterface::CompareRows(const XColumn& column, const RowData& rowA,
+                                           const RowData& rowB, int direction,
+                                           const CellValue* keyA, const CellValue* keyB) const
 {
     const RegionData* a = RegionList::GetRecordAtRow(rowA);
     const RegionData* b = RegionList::GetRecordAtRow(rowB);
@@ -301,7 +315,8 @@ int RegionListReportInterface::DoCompareRows(const XColumn& column, const RowDat
     }
 
     // Only here does the direction count.
-    const int cell = Sign(ReportInterface::DoCompareCell(column, rowA, rowB));
+    const int cell = Sign(keyA && keyB ? keyA->compare(*keyB)
+                                       : ReportInterface::DoCompareCell(column, rowA, rowB));
     if (cell) return direction < 0 ? -cell : cell;
 
     if ((fa & REGFLAG_AVERAGE) && (fb & REGFLAG_AVERAGE))

@@ -92,6 +92,11 @@ public:
     int DoCompareCell(const XColumn& column, const RowData& a, const RowData& b) const override;
     int DoCompareRows(const XColumn& column, const RowData& a, const RowData& b,
                       int direction) const override;
+    // Sorts compute each row's cell once: the key that the cell step of the
+    // row order compares.
+    bool SortsByKeys() const override { return true; }
+    int DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue& keyA,
+                           const RowData& b, const CellValue& keyB, int direction) const override;
 
     // The columns of a new report in the study, without the channel
     // columns and the polar columns; the next free index.
@@ -103,6 +108,10 @@ public:
     TableDocData& GetTable() const { return m_table; }
 
 protected:
+    // The row order; the cells of the column from the keys when given,
+    // else computed.
+    int CompareRows(const XColumn& column, const RowData& a, const RowData& b, int direction,
+                    const CellValue* keyA, const CellValue* keyB) const;
     TableDocData& m_table;
     RegionList& m_list;
 };
