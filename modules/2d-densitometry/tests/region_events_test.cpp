@@ -384,5 +384,41 @@ TEST_F(RegionEvents, MessagesOfTheRegionTableDocument)
     EXPECT_EQ(doc->ReceiveCommand(7, 0, data), 0);
 }
 
+TEST_F(RegionEvents, CellEditsRunTheCommandsOfTheirColumns)
+{
+    // A double click on "Name", "Std." or "Grp Name" runs the command of
+    // the matching menu item; other columns, or a cell whose command is not
+    // there (the description here), do nothing.
+    XData* data = NewData();
+    RegionDocData& table = *Table(data);
+    auto r = Three(table);
+    RegionReportInterface& iface = *table.GetRegionReportInterface();
+    const ReportInterface::RowData row(r[0]->GetId());
+    struct Case
+    {
+        unsigned short column;
+        bool done;
+        uint16_t command;
+    } cases[] = {
+        {RCOL_NAME, true, MID_CHANGE_NAME},
+        {RCOL_STD, true, MID_SET_STANDARD},
+        {RCOL_GROUP_NAME, true, MID_CHANGE_GROUP_NAME},
+        {RCOL_DESCRIPTION, false, 0},
+        {RCOL_AREA, false, 0},
+    };
+    for (const Case& c : cases) {
+        MadeCommands().clear();
+        const XColumn* column = table.GetColumns().ColumnById(c.column);
+        ASSERT_NE(column, nullptr) << c.column;
+        EXPECT_EQ(iface.DoEditSelection(*column, row), c.done) << c.column;
+        if (c.done) {
+            ASSERT_EQ(MadeCommands().size(), 1u);
+            EXPECT_EQ(MadeCommands()[0].id, c.command);
+        } else {
+            EXPECT_TRUE(MadeCommands().empty());
+        }
+    }
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace
