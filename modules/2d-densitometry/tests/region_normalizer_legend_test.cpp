@@ -5,6 +5,7 @@
 // its text following the label format, switched off by deleting it).
 #include "modules/2d-densitometry/tests/region_table_fixture.h"
 
+#include "overlay/tests/overlay_test_util.h"
 #include "overlay/text/text_overlay.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,38 @@ TEST_F(Normalizer, WithoutANormalisedTableTheCopyFails)
     MultiLabelingNormalisationCommand copy(*data, table);
     EXPECT_FALSE(copy.Do());
     EXPECT_FALSE(table.IsNormalized());
+}
+
+TEST_F(Normalizer, TheBlockRoundTripsRegionsGroupsAndTheFlag)
+{
+    XData* data = NewData(regiontest::RandomImage(60, 40, 5));
+    RegionDocData& table = *Table(data);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(
+            table.AddRegion(Box(LRect(2 + 12 * i, 4, 10 + 12 * i, 20), 0, uint16_t(i / 2))));
+    table.Update(0);
+    table.GetRegionList().GetGroups().GetGroup(1)->SetName(S("Liver"));
+    MultiLabelingNormalisationCommand copy(*data, table);
+    ASSERT_TRUE(copy.Do());
+    NormalizerDocData& norm = *RegionDoc::GetNormalizerDocData(data);
+
+    XData* other = NewData(regiontest::RandomImage(60, 40, 5));
+    NormalizerDocData& read = *RegionDoc::GetNormalizerDocData(other);
+    ASSERT_EQ(ovrtest::RoundTrip(m_dir / "norm.vdx", norm, read), XERR_NONE);
+    read.InitData(*other, INITDATA_LOADED);
+    EXPECT_TRUE(read.IsNormalized());
+    const RegionList& back = read.GetRegionList();
+    ASSERT_EQ(back.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(back.GetRegionAt(i)->GetRegionNumber(), int16_t(i + 1));
+        EXPECT_EQ(back.GetRegionAt(i)->GetGroupNumber(), uint16_t(i / 2));
+        EXPECT_DOUBLE_EQ(back.GetRegionAt(i)->GetIntegral(),
+                         norm.GetRegionList().GetRegionAt(i)->GetIntegral());
+    }
+    ASSERT_NE(back.GetGroups().GetGroup(1), nullptr);
+    EXPECT_EQ(back.GetGroups().GetGroup(1)->GetName(), "Liver");
+    EXPECT_EQ(back.GetPageTotal().GetArea(), norm.GetRegionList().GetPageTotal().GetArea());
+    EXPECT_EQ(NormCell(read, RCOL_NUMBER, back.GetRegionAt(2)), "3");
 }
 
 class Legend : public RegionTableTest
