@@ -5,6 +5,8 @@
 // its text, and the messages the "Region Table" document answers.
 #include "modules/2d-densitometry/tests/region_table_fixture.h"
 
+#include "data2d/region/contour_buffer.h"
+#include "data2d/region/contour_region.h"
 #include "framework/data/x_command.h"
 #include "modules/2d-densitometry/region_menu_commands.h"
 #include "modules/2d-densitometry/region_menus.h"
@@ -418,6 +420,58 @@ TEST_F(RegionEvents, CellEditsRunTheCommandsOfTheirColumns)
             EXPECT_TRUE(MadeCommands().empty());
         }
     }
+}
+
+// An auto-contour region around the block of pixels.
+std::shared_ptr<ContourRegion> Contour(const LRect& block)
+{
+    ContourLogger log;
+    log.Start(SV::T_POINT<int32_t>(block.Right() + 1, block.Top()));
+    const int32_t w = block.Right() - block.Left() + 1, h = block.Bottom() - block.Top() + 1;
+    for (int32_t i = 0; i < w; ++i)
+        log.AddDir(ContourBuffer::DIR_LEFT);
+    for (int32_t i = 0; i < h; ++i)
+        log.AddDir(ContourBuffer::DIR_DOWN);
+    for (int32_t i = 0; i < w; ++i)
+        log.AddDir(ContourBuffer::DIR_RIGHT);
+    for (int32_t i = 0; i < h; ++i)
+        log.AddDir(ContourBuffer::DIR_UP);
+    ContourData d;
+    log.End(d.contour);
+    d.x = block.Left() + 1;
+    d.y = block.Top() + 1;
+    d.bounds = block;
+    auto r = std::make_shared<ContourRegion>();
+    r->SetContourData(d);
+    return r;
+}
+
+TEST_F(RegionEvents, PastedAutoContoursAreConvertedAfterOneQuestion)
+{
+    // A template of three auto-contour regions asks once; "No" keeps all
+    // three, "Yes" makes polygons of all three; other regions stay.
+    XData* data = NewData();
+    RegionDocData& table = *Table(data);
+    for (short answer : {SV::RET_NO, SV::RET_YES}) {
+        OverlayVector list;
+        for (int i = 0; i < 3; ++i)
+            list.push_back(Contour(LRect(2 + 10 * i, 2, 7 + 10 * i, 6)));
+        list.push_back(Box(LRect(40, 2, 46, 8)));
+        messages.clear();
+        reply = answer;
+        OverlayEvent pasting(&list, OVREVT_PASTING, 0);
+        EXPECT_EQ(table.OverlayEventHandler(&pasting), 1);
+        EXPECT_EQ(messages.size(), 1u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(list[size_t(i)]->IsA(OVRTYPE_REG_CONTOUR), answer == SV::RET_NO) << i;
+        EXPECT_TRUE(list[3]->IsA(OVRTYPE_REG_RECTANGLE));
+    }
+    // A list without auto-contours asks nothing.
+    OverlayVector plain = {Box(LRect(2, 2, 8, 8))};
+    messages.clear();
+    OverlayEvent pasting(&plain, OVREVT_PASTING, 0);
+    EXPECT_EQ(table.OverlayEventHandler(&pasting), 1);
+    EXPECT_TRUE(messages.empty());
 }
 
 } // namespace VEXA_UNITY_ID
