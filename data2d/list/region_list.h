@@ -150,8 +150,14 @@ public:
     // Labels.
     int16_t GetRegionLabelMode() const { return m_labelMode; }
     void SetRegionLabelMode(int16_t mode);
+    // The mode as an evaluation file stores it beside both formats, which
+    // are stored themselves: the formats stay as they are.
+    void RestoreRegionLabelMode(int16_t mode) { m_labelMode = mode; }
     const RegionLabelFormat& GetRegionLabelFormat() const { return m_labelFormat; }
     const RegionLabelFormat& GetFreeRegionLabelFormat() const { return m_freeLabelFormat; }
+    // The formats themselves, for the owner's storage and older files.
+    RegionLabelFormat& GetRegionLabelFormat() { return m_labelFormat; }
+    RegionLabelFormat& GetFreeRegionLabelFormat() { return m_freeLabelFormat; }
     void SetFreeRegionLabelFormat(const RegionLabelFormat& format);
     void SetRegionLabelFlags(int32_t bits, bool on);
     void UpdateLabel(RegionOverlay& shape) const;

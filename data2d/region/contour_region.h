@@ -16,6 +16,9 @@
 #include "data2d/region/region_overlay.h"
 
 #include <cstdint>
+#include <memory>
+
+class PolygonOverlay;
 
 struct ContourData
 {
@@ -65,6 +68,12 @@ public:
     SV::String GetTypeString() const override { return SV::String("Autocontour"); }
     // With keep false the copy gets overlay flags 0x207.
     std::shared_ptr<XOverlayData> clone(bool keep) const override;
+    // The region as a polygon (type 3003) that templates can scale: this
+    // region's shape, record and level contour, the code's corners through
+    // the transform as points in image coordinates, overlay flags 0x207 and
+    // its bounds anew. Null without a code, or when the code has more
+    // corners than a polygon holds.
+    std::shared_ptr<PolygonOverlay> CreatePolygonOverlay() const;
     XOverlayEditor* CreateEditor(XOutput& output,
                                  const std::shared_ptr<XOverlayData>& self) override;
 

@@ -6,6 +6,7 @@
 #include "base/persist/loader.h"
 #include "data2d/region/contour_buffer.h"
 #include "data2d/region/contour_region.h"
+#include "data2d/region/polygon_overlay.h"
 #include "data2d/region/reg_overlay_list.h"
 #include "data2d/tests/region_test_util.h"
 #include "image/lines/line_list_util.h"
@@ -390,6 +391,38 @@ TEST(ContourRegion, LineListOfTracedCodesAndOfCodesThatDoNotClose)
     ImageLineList none;
     bad.BuildLineList(none);
     EXPECT_EQ(none.GetCount(), 0);
+}
+
+TEST(ContourRegion, PolygonFormKeepsTheCornersAndTheRecord)
+{
+    // The corners of the code's steps, through the transform, become the
+    // points of a polygon region that keeps number, group and name, with
+    // the clone's overlay flags; a region without a code gives none.
+    ContourRegion r;
+    r.SetContourData(BlockData(LRect(3, 4, 7, 6)));
+    r.SetRegionNumber(12);
+    r.SetGroupNumber(3);
+    r.SetName(SV::String("Spot"), SV::String());
+    const std::shared_ptr<PolygonOverlay> polygon = r.CreatePolygonOverlay();
+    ASSERT_NE(polygon, nullptr);
+    EXPECT_TRUE(polygon->IsA(OVRTYPE_REG_POLYGON));
+    EXPECT_FALSE(polygon->IsA(OVRTYPE_REG_CONTOUR));
+    const std::vector<LPoint> corners = {LPoint(8, 4), LPoint(3, 4), LPoint(3, 7), LPoint(8, 7)};
+    EXPECT_EQ(polygon->GetPolyPoints().Points(), corners);
+    EXPECT_EQ(polygon->GetRegionNumber(), 12);
+    EXPECT_EQ(polygon->GetGroupNumber(), 3);
+    EXPECT_EQ(polygon->GetName(), "Spot");
+    EXPECT_TRUE(polygon->HasAllOvrFlags(0x207));
+
+    ContourRegion moved;
+    moved.SetContourData(BlockData(LRect(3, 4, 7, 6)));
+    moved.FlagSet(0x200, true);
+    moved.MoveBy(LPoint(10, 20));
+    const auto shifted = moved.CreatePolygonOverlay();
+    ASSERT_NE(shifted, nullptr);
+    EXPECT_EQ(shifted->GetPolyPoints().Points()[0], LPoint(18, 24));
+
+    EXPECT_EQ(ContourRegion().CreatePolygonOverlay(), nullptr);
 }
 
 TEST(ContourRegion, MovesOnlyWhenMovableClonesAndStorage)

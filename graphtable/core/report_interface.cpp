@@ -33,6 +33,20 @@ int ReportInterface::DoCompareCell(const XColumn& column, const RowData& a, cons
     return ca.compare(cb);
 }
 
+int ReportInterface::DoCompareRows(const XColumn& column, const RowData& a, const RowData& b,
+                                   int direction) const
+{
+    const int c = DoCompareCell(column, a, b);
+    const int sign = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return direction < 0 ? -sign : sign;
+}
+
+int ReportInterface::DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue&,
+                                        const RowData& b, const CellValue&, int direction) const
+{
+    return DoCompareRows(column, a, b, direction);
+}
+
 void ReportInterface::DoSelectCell(const XColumn&, const RowData&, bool) {}
 void ReportInterface::NotifySelectionWillChange() {}
 void ReportInterface::NotifySelectionChanged() {}

@@ -50,6 +50,21 @@ public:
     virtual bool IsRowSelected(const RowData& row, const int32_t& index) const;
     // Negative, zero or positive as row a comes before, with or after row b.
     virtual int DoCompareCell(const XColumn& column, const RowData& a, const RowData& b) const;
+    // The order of two rows when the table is sorted by the column in the
+    // direction (1 ascending, -1 descending): -1, 0 or 1. The base turns the
+    // cell comparison by the direction; an interface whose rows keep an
+    // order of their own (groups with their computed rows) turns only the
+    // part that the column's cells decide.
+    virtual int DoCompareRows(const XColumn& column, const RowData& a, const RowData& b,
+                              int direction) const;
+    // Sorting by keys: with SortsByKeys true, a sort computes each row's
+    // cell in the column once (its key, through GetCellValue, of the
+    // column's type) and orders rows by DoCompareKeyedRows, which then must
+    // agree with DoCompareRows. The base sorts without keys, and its
+    // DoCompareKeyedRows is DoCompareRows.
+    virtual bool SortsByKeys() const { return false; }
+    virtual int DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue& keyA,
+                                   const RowData& b, const CellValue& keyB, int direction) const;
     virtual void DoSelectCell(const XColumn& column, const RowData& row, bool select);
     virtual void NotifySelectionWillChange();
     virtual void NotifySelectionChanged();

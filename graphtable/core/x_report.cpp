@@ -8,6 +8,7 @@
 #include "platform/sv/region.h"
 #include "platform/sv/window.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -19,11 +20,6 @@ const XColumn& DefaultColumn()
 {
     static const XColumn column;
     return column;
-}
-
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
 }
 
 } // namespace
@@ -142,7 +138,7 @@ bool XReport::SortBy(unsigned short id, short sub, short direction)
     m_sortId = column->Id();
     m_sortSubId = sub;
     m_sortDirection = direction;
-    if (changed && m_rows.GetCount() > 1) QSort(0, m_rows.GetCount() - 1);
+    if (changed && m_rows.GetCount() > 1) SortRows(0, m_rows.GetCount() - 1);
     return changed;
 }
 
@@ -151,58 +147,70 @@ void XReport::Resort()
     const XColumn* column = m_columns.ColumnById(m_sortId);
     if (!column || !column->IsSortable() || m_sortSubId < 0 || m_sortSubId >= column->GetSubCount())
         return;
-    if (m_rows.GetCount() > 1) QSort(0, m_rows.GetCount() - 1);
+    if (m_rows.GetCount() > 1) SortRows(0, m_rows.GetCount() - 1);
 }
 
-void XReport::QSort(int32_t lo, int32_t hi)
+void XReport::SortRows(int32_t lo, int32_t hi)
 {
     const XColumn* column = m_columns.ColumnById(m_sortId);
     if (!column || !m_iface || lo >= hi || lo < 0 || hi >= m_rows.GetCount()) return;
-    const int32_t n = hi - lo + 1;
-    // A stack of ranges instead of recursion.
-    std::vector<std::pair<int32_t, int32_t>> stack;
-    stack.reserve(size_t(n));
-    XProgress* progress = nullptr;
-    if (n > SORT_PROGRESS_ROWS) progress = XProgress::BeginProgress("Sorting report table", n, 7);
-
+    const size_t n = size_t(hi - lo + 1);
     column->SetSubId(m_sortSubId);
     const int direction = m_sortDirection < 0 ? -1 : 1;
     const ReportInterface& iface = *m_iface;
-    auto cmp = [&](int32_t i, const ReportInterface::RowData& pivot) {
-        return Sign(iface.DoCompareCell(*column, m_rows[i].GetData(), pivot)) * direction;
+    const std::vector<ReportRow> rows(m_rows.begin() + lo, m_rows.begin() + hi + 1);
+    // An interface that compares keys gets each row's cell computed once
+    // here instead of twice in every comparison.
+    const bool keyed = iface.SortsByKeys();
+    std::vector<CellValue> keys;
+    if (keyed) {
+        keys.reserve(n);
+        for (const ReportRow& row : rows) {
+            keys.emplace_back(column->GetCellType(), 0, 0);
+            iface.GetCellValue(*column, row.GetData(), keys.back());
+        }
+    }
+    auto before = [&](uint32_t a, uint32_t b) {
+        const int c = keyed ? iface.DoCompareKeyedRows(*column, rows[a].GetData(), keys[a],
+                                                       rows[b].GetData(), keys[b], direction)
+                            : iface.DoCompareRows(*column, rows[a].GetData(), rows[b].GetData(),
+                                                  direction);
+        return c < 0;
     };
 
-    stack.emplace_back(lo, hi);
-    while (!stack.empty()) {
-        const auto [l, r] = stack.back();
-        stack.pop_back();
-        const ReportInterface::RowData pivot = m_rows[(l + r) >> 1].GetData();
-        int32_t i = l, j = r;
-        do {
-            while (i < r && cmp(i, pivot) < 0)
-                ++i;
-            while (j > l && cmp(j, pivot) > 0)
-                --j;
-            if (i <= j) {
-                std::swap(m_rows[i], m_rows[j]);
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        int steps = 1;
-        if (i < r)
-            stack.emplace_back(i, r);
-        else
-            steps = 2;
-        if (l < j)
-            stack.emplace_back(l, j);
-        else
-            ++steps;
-        if (progress && !progress->IncrProgress(steps)) break;
+    // The rows' places sorted: runs of 32 sorted in place, then merged
+    // pairwise pass by pass; the merge takes the left run's row of an
+    // equal pair first.
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = uint32_t(i);
+    constexpr size_t run = 32;
+    for (size_t i = 0; i < n; i += run)
+        std::stable_sort(order.begin() + ptrdiff_t(i),
+                         order.begin() + ptrdiff_t(std::min(n, i + run)), before);
+    int passes = 0;
+    for (size_t w = run; w < n; w *= 2)
+        ++passes;
+    XProgress* progress = nullptr;
+    if (int32_t(n) > SORT_PROGRESS_ROWS && passes > 0)
+        progress = XProgress::BeginProgress("Sorting report table", passes, 7);
+    bool cancelled = false;
+    std::vector<uint32_t> merged(n);
+    for (size_t w = run; w < n && !cancelled; w *= 2) {
+        for (size_t i = 0; i < n; i += 2 * w) {
+            const auto first = order.begin() + ptrdiff_t(i);
+            const auto middle = order.begin() + ptrdiff_t(std::min(n, i + w));
+            const auto last = order.begin() + ptrdiff_t(std::min(n, i + 2 * w));
+            std::merge(first, middle, middle, last, merged.begin() + ptrdiff_t(i), before);
+        }
+        order.swap(merged);
+        if (progress && !progress->IncrProgress(1)) cancelled = true;
     }
+    for (size_t i = 0; i < n; ++i)
+        m_rows[lo + int32_t(i)] = rows[order[i]];
     if (progress) {
         // A cancelled sort leaves the table unsorted.
-        if (!progress->IncrProgress(0)) m_sortId = 0;
+        if (cancelled || !progress->IncrProgress(0)) m_sortId = 0;
         XProgress::EndProgress(progress);
     }
 }

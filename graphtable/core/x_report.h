@@ -109,6 +109,7 @@ public:
 
     // Sorting. SortBy stores the key (reset when the column is missing or
     // not sortable) and sorts when the key changed; true when it changed.
+    // Sorts are stable: rows the interface orders equal keep their order.
     bool SortBy(unsigned short id, short sub, short direction);
     void Resort();
 
@@ -160,7 +161,11 @@ protected:
     // The index of the first column whose right edge lies beyond x
     // (characters); the last index when none does; never below 0.
     int GetColIndexAtPos(int x) const;
-    void QSort(int32_t lo, int32_t hi);
+    // Rows lo to hi sorted by the key through the interface's
+    // DoCompareRows: a merge sort of sorted runs, with a progress display
+    // (one step a merge pass) above SORT_PROGRESS_ROWS rows. A cancelled
+    // sort keeps the rows of the last complete pass and clears the key.
+    void SortRows(int32_t lo, int32_t hi);
 
 private:
     void ReadColumn(XLoader* loader, void*);

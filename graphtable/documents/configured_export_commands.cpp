@@ -57,6 +57,11 @@ bool Exists(const SV::String& file)
 
 // ---- ConfiguredExportTableCommand ----
 
+bool ConfiguredExportTableCommand::WriteTextLine(int handle, const SV::String& text)
+{
+    return WriteLine(handle, text);
+}
+
 ConfiguredExportTableCommand::ConfiguredExportTableCommand(XData& data, XDocument* document,
                                                            TableData* table,
                                                            ReportExportParameter* parameter,

@@ -44,6 +44,8 @@ public:
 protected:
     void SetFileName(const SV::String& file) { m_fileName = file; }
     TableData* GetTable() const { return m_table; }
+    // One line of the file: the text and CR LF; false when it cannot be written.
+    static bool WriteTextLine(int handle, const SV::String& text);
     XDocument* GetDocument() const { return m_document; }
 
 private:

@@ -1,6 +1,14 @@
 #include "modules/2d-densitometry/region_texts.h"
 
+#include "base/geometry/format_util.h"
+#include "base/x_unit.h"
 #include "framework/app/x_app.h"
+
+unsigned short CurrentStudyId()
+{
+    const XApp* app = XApp::Get();
+    return app ? app->GetUniqueStudyId() : 0;
+}
 
 const char* GetIntensityText()
 {
@@ -72,4 +80,28 @@ const char* GetUserNameText()
 const char* GetUserIdText()
 {
     return "User ID";
+}
+
+SV::String LocalBkgShapeText(short kind, double size, short unit)
+{
+    SV::String s;
+    if (kind == 1)
+        s = "rectangle ";
+    else if (kind == 2)
+        s = "ellipse ";
+    else
+        return s;
+    s += FormatUtil::MakeDoubleString(size);
+    s += " ";
+    s += XUnit::GetUnitString(unit, false);
+    return s;
+}
+
+SV::String IntegrationLimitsText(const SV::T_RANGE<int32_t>& limits)
+{
+    SV::String s(limits.Min());
+    s += "-";
+    s += SV::String(limits.Max());
+    s += " QL";
+    return s;
 }

@@ -137,6 +137,44 @@ TEST(XReport, SortKeyRules)
     EXPECT_TRUE(one.report.SortBy(gttest::COL_COUNT, 0, 1)) << "the key changed even for one row";
 }
 
+TEST(XReport, SortsAreStableInBothDirections)
+{
+    // Rows of equal keys keep the order they had, in either direction and
+    // across the merge passes of a table of more rows than one sorted run.
+    std::vector<gttest::Band> bands;
+    for (int i = 0; i < 300; ++i)
+        bands.push_back({std::to_string(i) + ",", i % 3, double(i), 0});
+    for (short direction : {1, -1}) {
+        ReportFixture f(bands);
+        ASSERT_TRUE(f.report.SortBy(gttest::COL_COUNT, 0, direction));
+        std::string want;
+        for (int k = 0; k < 3; ++k) {
+            const int key = direction > 0 ? k : 2 - k;
+            for (int i = key; i < 300; i += 3)
+                want += std::to_string(i) + ",";
+        }
+        EXPECT_EQ(f.Order(), want) << "direction " << direction;
+    }
+}
+
+TEST(XReport, KeyedSortsComputeEachCellOnceAndAgree)
+{
+    // An interface that sorts by keys gets one cell per row; the order is
+    // the one of the comparisons that compute cells, stable as well.
+    std::vector<gttest::Band> bands;
+    for (int i = 0; i < 300; ++i)
+        bands.push_back({std::to_string(i) + ",", (i * 7) % 5, double(i), 0});
+    for (short direction : {1, -1}) {
+        ReportFixture plain(bands), keyed(bands);
+        keyed.iface->keyed = true;
+        keyed.iface->cellCalls = 0;
+        ASSERT_TRUE(plain.report.SortBy(gttest::COL_COUNT, 0, direction));
+        ASSERT_TRUE(keyed.report.SortBy(gttest::COL_COUNT, 0, direction));
+        EXPECT_EQ(keyed.iface->cellCalls, 300);
+        EXPECT_EQ(keyed.Order(), plain.Order()) << "direction " << direction;
+    }
+}
+
 TEST(XReport, InitReportResorts)
 {
     // Rows filled again by the interface come back in the stored order.

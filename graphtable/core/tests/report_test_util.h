@@ -59,6 +59,17 @@ public:
 
     explicit BandReport(std::vector<Band> b = {}) : bands(std::move(b)) {}
 
+    // Sorting by keys computed once per row, when set.
+    bool keyed = false;
+    bool SortsByKeys() const override { return keyed; }
+    int DoCompareKeyedRows(const XColumn&, const RowData&, const CellValue& keyA, const RowData&,
+                           const CellValue& keyB, int direction) const override
+    {
+        const int c = keyA.compare(keyB);
+        const int sign = (c > 0) - (c < 0);
+        return direction < 0 ? -sign : sign;
+    }
+
     const Band* At(int32_t row) const
     {
         return row >= 1 && row <= int32_t(bands.size()) ? &bands[size_t(row - 1)] : nullptr;

@@ -4,6 +4,7 @@
 #include "data2d/names/work_name_table.h"
 #include "framework/data/study.h"
 #include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_app_extension.h"
 #include "framework/tests/support/test_app.h"
 #include "modules/2d-densitometry/region_config.h"
 #include "modules/2d-densitometry/region_texts.h"
@@ -11,6 +12,8 @@
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <fstream>
 #include <sstream>
@@ -182,13 +185,39 @@ TEST_F(RegionConfig, TextsAndTheQuantityOfTheStudy)
 TEST(RegionModule, TheStudyTablesFileNameLoadsTheModule)
 {
     // "vxd2_510.dll" of the study table is this build's vxd2_510.so: it
-    // loads and its factory answers; the extensions come with their parts.
+    // loads and its factory offers the region table, named from its
+    // resources; the other extensions come with their parts.
     TestXApp app;
     const SV::String file = ResolveModuleFile("vxd2_510.dll", SV::String(TestXApp::BinFolder()));
     XAppExtension* ext = nullptr;
-    EXPECT_EQ(LinkExtensionModule(file.GetStr(), "Region Table", nullptr, ext), XLINK_NOEXTENSION);
-    EXPECT_EQ(ext, nullptr);
-    EXPECT_EQ(LinkExtensionModule(file.GetStr(), "", nullptr, ext), XLINK_NOEXTENSION);
+    ASSERT_EQ(LinkExtensionModule(file.GetStr(), "Region Table", nullptr, ext), XLINK_OK);
+    ASSERT_NE(ext, nullptr);
+    EXPECT_EQ(ext->XId(), 40);
+    EXPECT_EQ(ext->GetName(), "2D Region Report");
+    DeleteExtension(ext);
+    ext = nullptr;
+    for (const char* name : {"", "2D Region Control", "Region Calibration", "Region Tables"}) {
+        EXPECT_EQ(LinkExtensionModule(file.GetStr(), name, nullptr, ext), XLINK_NOEXTENSION)
+            << name;
+        EXPECT_EQ(ext, nullptr);
+    }
+}
+
+
+TEST(RegionModule, ExportsItsFactoryAndAddRegionOnly)
+{
+    // The crystallography module links AddRegion; everything else of the
+    // module stays hidden.
+    TestXApp app;
+    const SV::String file = ResolveModuleFile("vxd2_510.dll", SV::String(TestXApp::BinFolder()));
+    void* module = dlopen(file.GetStr(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    EXPECT_NE(dlsym(module, "XCreateAppExt"), nullptr);
+    EXPECT_NE(dlsym(module, "_ZN13RegionDocData9AddRegionESt10shared_ptrI12XOverlayDataE"),
+              nullptr);
+    EXPECT_EQ(dlsym(module, "_ZN13RegionDocData6UpdateEj"), nullptr);
+    EXPECT_EQ(dlsym(module, "_ZN13RegionDocDataC1EP9RegionDocsP5XData"), nullptr);
+    dlclose(module);
 }
 
 } // namespace VEXA_UNITY_ID
