@@ -1,0 +1,42 @@
+#pragma once
+// What the region commands and the region calibration need of the region
+// table's document data (data id 40): its region list, the update that works
+// off a change mask, the bound calibration data, the work name table and the
+// four names of the measured quantities. The region table's document data
+// implements it; the commands hold it and never the table itself, so that
+// they run head-less on any holder of a region list.
+
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+
+class D2CaliDocData;
+class RegionList;
+class WorkNameTable;
+
+class RegionTableHost
+{
+public:
+    RegionTableHost() = default;
+    RegionTableHost(const RegionTableHost&) = delete;
+    RegionTableHost& operator=(const RegionTableHost&) = delete;
+    virtual ~RegionTableHost() = default;
+
+    virtual RegionList& GetRegionList() = 0;
+    // ORs the mask into the pending changes and works them off.
+    virtual void Update(uint32_t bits) = 0;
+    // The bound region calibration, or null.
+    virtual D2CaliDocData* GetCalibration() const = 0;
+    virtual WorkNameTable& GetWorkNameTable() = 0;
+    // Whether the region table shows the column of that id.
+    virtual bool ShowsColumn(uint16_t id) const = 0;
+
+    virtual const SV::String& GetIntensityName() const = 0;
+    virtual void SetIntensityName(const SV::String& name) = 0;
+    virtual const SV::String& GetDensityName() const = 0;
+    virtual void SetDensityName(const SV::String& name) = 0;
+    virtual const SV::String& GetConcentrationName() const = 0;
+    virtual void SetConcentrationName(const SV::String& name) = 0;
+    virtual const SV::String& GetQuantityName() const = 0;
+    virtual void SetQuantityName(const SV::String& name) = 0;
+};

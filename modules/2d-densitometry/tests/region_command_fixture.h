@@ -1,0 +1,148 @@
+#pragma once
+// What the region command tests share: a detached evaluation whose audit
+// trail can be switched on and refused, a region table of the test's own
+// that records the update masks it is asked for (groups recomputed for
+// 0x100, recalibration for 0x10), region shapes with measured values set
+// by the test, and the region calibration's data on the same evaluation.
+
+#include "data2d/list/region_list.h"
+#include "data2d/names/work_name_table.h"
+#include "data2d/region/local_bkg_region.h"
+#include "data2d/region/region_overlay.h"
+#include "framework/tests/files_test_util.h"
+#include "modules/2d-densitometry/d2_cali_doc_data.h"
+#include "modules/2d-densitometry/region_table_host.h"
+#include "platform/kvcal/calibration.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace regioncmdtest {
+
+class TestRegionTable : public RegionTableHost
+{
+public:
+    RegionList& GetRegionList() override { return list; }
+    void Update(uint32_t bits) override
+    {
+        masks.push_back(bits);
+        if (bits & 0x10)
+            RecalibrateRegionTable(*this, true, nullptr);
+        else if (bits & 0x100)
+            list.UpdateGroups(true);
+    }
+    D2CaliDocData* GetCalibration() const override { return calibration; }
+    WorkNameTable& GetWorkNameTable() override { return names; }
+    bool ShowsColumn(uint16_t id) const override { return columns.count(id) != 0; }
+    const SV::String& GetIntensityName() const override { return intensity; }
+    void SetIntensityName(const SV::String& n) override { intensity = n; }
+    const SV::String& GetDensityName() const override { return density; }
+    void SetDensityName(const SV::String& n) override { density = n; }
+    const SV::String& GetConcentrationName() const override { return concentration; }
+    void SetConcentrationName(const SV::String& n) override { concentration = n; }
+    const SV::String& GetQuantityName() const override { return quantity; }
+    void SetQuantityName(const SV::String& n) override { quantity = n; }
+
+    RegionList list;
+    std::vector<uint32_t> masks;
+    D2CaliDocData* calibration = nullptr;
+    WorkNameTable names;
+    std::set<uint16_t> columns;
+    SV::String intensity{"Intensity"}, density{"Intensity/Area"}, concentration{"Conc."},
+        quantity{"Quantity"};
+};
+
+// A rectangle region whose measured values the test gives.
+class Measured : public RectangleOverlay
+{
+public:
+    Measured(int16_t number, uint16_t group, double integral, double area) : RectangleOverlay(false)
+    {
+        SetRegionNumber(number);
+        SetGroupNumber(group);
+        SetMeasured(integral, 0, 0, area, 0, DPair(0, 0));
+    }
+};
+
+class RegionCommandTest : public ::testing::Test
+{
+protected:
+    // GxP flags 0x7 switch the audit trail on.
+    explicit RegionCommandTest(uint16_t studyFlags = 0) : eval(5100, studyFlags)
+    {
+        SV::TestSupport::EnsureApplication();
+        answers.OnMessage([this](const SV::MessageInfo& m) {
+            asked.push_back(m.aText.StdString());
+            return answer;
+        });
+    }
+    void TrailOn(bool on)
+    {
+        eval.study.SetFlags(on ? 0x7 : 0);
+        SyncStudy();
+    }
+    void SyncStudy()
+    {
+        StudyInfo* active = eval.data.GetStudyInfo().GetActiveStudy();
+        if (active) active->SetFlags(eval.study.GetFlags());
+    }
+
+    std::shared_ptr<Measured> Add(int16_t number, uint16_t group, double integral = 100,
+                                  double area = 10, bool selected = false)
+    {
+        auto r = std::make_shared<Measured>(number, group, integral, area);
+        EXPECT_TRUE(table.list.AppendRegion(r));
+        table.list.AddRegion(r.get(), int16_t(group));
+        r->Select(selected);
+        return r;
+    }
+    // The change texts of the newest trail record.
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> out;
+        auto& trails = const_cast<filestest::Evaluation&>(eval).Part()->trails;
+        if (trails.empty()) return out;
+        for (const TrailChange& c : trails.back())
+            out.push_back(c.text.StdString());
+        return out;
+    }
+    size_t Trails() { return eval.Part()->trails.size(); }
+    void Refuse(bool on) { eval.Part()->refuse = on; }
+
+    // The calibration data on the evaluation, bound to the table, with a
+    // linear equation (through the origin, weighted 1/x when asked).
+    D2CaliDocData& MakeCalibration(const char* method = "Quantity", int flags = 0)
+    {
+        auto* c = new D2CaliDocData(nullptr, 41, &eval.data, 1);
+        eval.data.AddDocData(c);
+        Calibration& first = *c->GetCalibration(0);
+        StdParam p = first.GetStdParam();
+        p.SetMethodName(SV::String(method));
+        p.SetUnit(SV::String("ng"));
+        first.SetStdParam(p);
+        first.SetEquationParam(EquationParam(2, flags, EQUATION_WEIGHT_1_X));
+        c->SetRegionTable(&table);
+        table.calibration = c;
+        return *c;
+    }
+
+    filestest::Evaluation eval;
+    TestRegionTable table;
+    SV::DialogTestHook::Answers answers;
+    std::vector<std::string> asked;
+    short answer = SV::RET_OK;
+};
+
+class TrailedRegionCommandTest : public RegionCommandTest
+{
+protected:
+    TrailedRegionCommandTest() : RegionCommandTest(0x7) {}
+};
+
+} // namespace regioncmdtest
