@@ -2,9 +2,17 @@
 
 #include "data2d/list/region_list.h"
 #include "data2d/region/region_overlay.h"
+#include "framework/app/x_app.h"
+#include "framework/app/x_app_win.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "modules/2d-densitometry/region_table_host.h"
+
+SV::Window* RegionAppWindow()
+{
+    XApp* app = XApp::Get();
+    return app ? app->GetAppWin() : nullptr;
+}
 
 // --- trail -------------------------------------------------------------------
 

@@ -26,6 +26,10 @@ namespace SV {
 class Window;
 } // namespace SV
 
+// The application window that the commands' dialogs and questions open on
+// (null without an application).
+SV::Window* RegionAppWindow();
+
 // Change kinds of the region commands (also the codes of most changes).
 enum : uint16_t
 {

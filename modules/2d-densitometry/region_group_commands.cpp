@@ -2,15 +2,16 @@
 
 #include "data2d/list/region_list.h"
 #include "data2d/region/region_overlay.h"
+#include "framework/app/x_app.h"
+#include "framework/app/x_app_win.h"
 #include "framework/data/x_data.h"
+#include "modules/2d-densitometry/region_list_dialogs.h"
 #include "modules/2d-densitometry/region_table_host.h"
 
 #include <map>
 #include <unordered_set>
 
 namespace {
-
-PromptGroupNameCommand::DialogFunction g_groupNameDialog = nullptr;
 
 SV::String Number(long n)
 {
@@ -251,11 +252,6 @@ bool SetGroupNameCommand::DoAction()
     return true;
 }
 
-void PromptGroupNameCommand::SetDialog(DialogFunction function)
-{
-    g_groupNameDialog = function;
-}
-
 bool PromptGroupNameCommand::DoAction()
 {
     if (!m_list || !m_names) return false;
@@ -268,9 +264,17 @@ bool PromptGroupNameCommand::DoAction()
         const RegionGroup* g = m_list->GetGroup(r);
         if (g && seen.insert(g).second) firsts.push_back(r);
     }
-    if (g_groupNameDialog)
-        g_groupNameDialog(GetData(), *m_doc, *m_names, RegionTrail::IsOn(GetData(), 0x2007),
-                          firsts);
+    {
+        RegionDialogResources resources;
+        DlgRegionListGroupNames dialog(RegionAppWindow(), m_doc, &GetData(), m_names,
+                                       RegionTrail::IsOn(GetData(), 0x2007));
+        MoveDialogUp(dialog);
+        if (firsts.size() > 1)
+            dialog.Start(firsts);
+        else
+            dialog.Start(firsts.front());
+        (void)dialog.Execute();
+    }
     m_doc->Update(0x204);
     return true;
 }

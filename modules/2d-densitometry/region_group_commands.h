@@ -96,16 +96,12 @@ private:
 class PromptGroupNameCommand : public RegionListCommand
 {
 public:
-    // Runs the group-name dialog on the records (one per group).
-    using DialogFunction = void (*)(XData& data, RegionTableHost& table, WorkNameTable& names,
-                                    bool masterMode, const std::vector<RegionData*>& records);
     PromptGroupNameCommand(XData& data, RegionTableHost* table, WorkNameTable* names)
         : RegionListCommand(data, table), m_names(names)
     {
     }
     XCommand* clone() const override { return new PromptGroupNameCommand(*this); }
     bool DoAction() override;
-    static void SetDialog(DialogFunction function);
 
 private:
     WorkNameTable* m_names;

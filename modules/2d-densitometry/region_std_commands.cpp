@@ -7,21 +7,10 @@
 #include "framework/app/x_app_win.h"
 #include "framework/data/x_data.h"
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
+#include "modules/2d-densitometry/region_list_dialogs.h"
 #include "modules/2d-densitometry/region_table_host.h"
 #include "platform/kvcal/calibration.h"
 #include "platform/sv/msgbox.h"
-
-namespace {
-
-PromptRegionStdCommand::DialogFunction g_stdDialog = nullptr;
-
-SV::Window* AppWindow()
-{
-    XApp* app = XApp::Get();
-    return app ? app->GetAppWin() : nullptr;
-}
-
-} // namespace
 
 bool SetRegionStdCommand::DoAction()
 {
@@ -59,6 +48,9 @@ bool SetRegionStdCommand::DoAction()
     if (m_window) {
         c->SetUserDefined();
         if (unitChanged) {
+            // The standard unit follows the axis, so that the next standard
+            // of the same dialog compares with the unit now in force.
+            c->SetStdUnit(m_unit);
             m_calibration->SetXUnit(m_unit, 0, 1.0);
             mask = 0x10032;
         }
@@ -73,11 +65,6 @@ bool SetRegionStdCommand::DoAction()
     return true;
 }
 
-void PromptRegionStdCommand::SetDialog(DialogFunction function)
-{
-    g_stdDialog = function;
-}
-
 bool PromptRegionStdCommand::DoAction()
 {
     if (!m_calibration || !m_list || !m_calibration->GetCalibration(0)) return false;
@@ -88,8 +75,13 @@ bool PromptRegionStdCommand::DoAction()
         m_list->GetRegionDataList(regions, false, 0);
         if (regions.empty()) return false;
     }
-    if (!g_stdDialog) return false;
-    (void)g_stdDialog(GetData(), *m_doc, *m_calibration, regions);
+    RegionDialogResources resources;
+    DlgSetStd dialog(RegionAppWindow(), m_doc, &GetData(), m_calibration);
+    if (regions.size() > 1)
+        dialog.Start(regions);
+    else
+        dialog.Start(regions.front());
+    (void)dialog.Execute();
     return true;
 }
 
@@ -117,7 +109,7 @@ bool DeleteSelectedStdsCommand::DoAction()
     m_trail.Info().SetWarning(question);
     if (RegionTrail::IsOn(GetData())) {
         if (m_trail.Finish(GetData(), nullptr)) return false;
-    } else if (SV::QueryBox(AppWindow(), 544, question).Execute() != SV::RET_OK) {
+    } else if (SV::QueryBox(RegionAppWindow(), 544, question).Execute() != SV::RET_OK) {
         return false;
     }
     (void)m_calibration->ClearStds();

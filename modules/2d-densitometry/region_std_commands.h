@@ -39,14 +39,10 @@ private:
     SV::Window* m_window;
 };
 
-// Opens the standard dialog; the dialog is made by the function handed
-// to SetDialog (the module's own dialog unless a caller sets another).
+// Opens the standard dialog on the clicked region or the selected ones.
 class PromptRegionStdCommand : public RegionCalibrationCommand
 {
 public:
-    // Runs the standard dialog for the regions; true when it was shown.
-    using DialogFunction = bool (*)(XData& data, RegionTableHost& table, D2CaliDocData& calibration,
-                                    const std::vector<RegionData*>& regions);
     PromptRegionStdCommand(XData& data, RegionTableHost* table, D2CaliDocData* calibration,
                            RegionOverlay* region)
         : RegionCalibrationCommand(data, table), m_calibration(calibration), m_region(region)
@@ -54,7 +50,6 @@ public:
     }
     XCommand* clone() const override { return new PromptRegionStdCommand(*this); }
     bool DoAction() override;
-    static void SetDialog(DialogFunction function);
 
 private:
     D2CaliDocData* m_calibration;

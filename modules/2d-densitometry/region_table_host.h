@@ -11,7 +11,9 @@
 #include <cstdint>
 
 class D2CaliDocData;
+class LoadableUniqueDescriptor;
 class RegionList;
+class UniqueDescriptor;
 class WorkNameTable;
 
 class RegionTableHost
@@ -28,6 +30,9 @@ public:
     // The bound region calibration, or null.
     virtual D2CaliDocData* GetCalibration() const = 0;
     virtual WorkNameTable& GetWorkNameTable() = 0;
+    // The master name table the evaluation's names were last tied to.
+    virtual const LoadableUniqueDescriptor& GetMasterNameTableDescriptor() const = 0;
+    virtual void SetMasterNameTableDescriptor(const UniqueDescriptor& descriptor) = 0;
     // Whether the region table shows the column of that id.
     virtual bool ShowsColumn(uint16_t id) const = 0;
 

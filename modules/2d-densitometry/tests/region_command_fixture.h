@@ -6,6 +6,7 @@
 // by the test, and the region calibration's data on the same evaluation.
 
 #include "data2d/list/region_list.h"
+#include "data2d/names/name_table.h"
 #include "data2d/names/work_name_table.h"
 #include "data2d/region/local_bkg_region.h"
 #include "data2d/region/region_overlay.h"
@@ -14,6 +15,8 @@
 #include "modules/2d-densitometry/region_table_host.h"
 #include "platform/kvcal/calibration.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
 #include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +43,11 @@ public:
     D2CaliDocData* GetCalibration() const override { return calibration; }
     WorkNameTable& GetWorkNameTable() override { return names; }
     bool ShowsColumn(uint16_t id) const override { return columns.count(id) != 0; }
+    const LoadableUniqueDescriptor& GetMasterNameTableDescriptor() const override { return master; }
+    void SetMasterNameTableDescriptor(const UniqueDescriptor& d) override
+    {
+        master = LoadableUniqueDescriptor(d);
+    }
     const SV::String& GetIntensityName() const override { return intensity; }
     void SetIntensityName(const SV::String& n) override { intensity = n; }
     const SV::String& GetDensityName() const override { return density; }
@@ -53,6 +61,7 @@ public:
     std::vector<uint32_t> masks;
     D2CaliDocData* calibration = nullptr;
     WorkNameTable names;
+    LoadableUniqueDescriptor master;
     std::set<uint16_t> columns;
     SV::String intensity{"Intensity"}, density{"Intensity/Area"}, concentration{"Conc."},
         quantity{"Quantity"};
@@ -74,17 +83,21 @@ class RegionCommandTest : public ::testing::Test
 {
 protected:
     // GxP flags 0x7 switch the audit trail on.
-    explicit RegionCommandTest(uint16_t studyFlags = 0) : eval(5100, studyFlags)
+    explicit RegionCommandTest(uint16_t studyFlags = 0)
+        : eval(5100, studyFlags), resources(SV::ResMgr::CreateResMgr("vxd2_510test"))
     {
         SV::TestSupport::EnsureApplication();
+        previousResources = SV::Resource::GetResManager();
+        SV::Resource::SetResManager(resources.get());
         answers.OnMessage([this](const SV::MessageInfo& m) {
             asked.push_back(m.aText.StdString());
             return answer;
         });
     }
-    void TrailOn(bool on)
+    ~RegionCommandTest() override { SV::Resource::SetResManager(previousResources); }
+    void SetStudyFlags(uint16_t flags)
     {
-        eval.study.SetFlags(on ? 0x7 : 0);
+        eval.study.SetFlags(flags);
         SyncStudy();
     }
     void SyncStudy()
@@ -133,6 +146,8 @@ protected:
     }
 
     filestest::Evaluation eval;
+    std::unique_ptr<SV::ResMgr> resources;
+    SV::ResMgr* previousResources = nullptr;
     TestRegionTable table;
     SV::DialogTestHook::Answers answers;
     std::vector<std::string> asked;
