@@ -6,7 +6,9 @@
 #include "framework/app/x_app_win.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
+#include "image/raw/gray_scale_raw_data.h"
 #include "modules/2d-densitometry/region_table_host.h"
+#include "overlay/commands/overlay_commands.h"
 
 SV::Window* RegionAppWindow()
 {
@@ -60,9 +62,35 @@ RegionReportCommand::RegionReportCommand(XData& data, RegionTableHost* table)
 {
 }
 
-RegionOverlayCommand::RegionOverlayCommand(XData& data, const GrayScaleImageRawData* image)
-    : XCommand(data), m_image(image)
+RegionOverlayCommand::RegionOverlayCommand(XData& data, RegionTableHost* table)
+    : XCommand(data), m_doc(table), m_link(table ? table->GetOverlayHandler() : EventLink()),
+      m_image(table ? table->GetImageData() : nullptr)
 {
+}
+
+int32_t RegionOverlayCommand::NotifyRegionChanged(const std::shared_ptr<XOverlayData>& region)
+{
+    if (!m_link.IsSet()) return 0;
+    OverlayChangeRecord record;
+    record.userName = m_trail.Info().GetUserName();
+    record.userId = m_trail.Info().GetUserId();
+    record.date = m_trail.Info().GetTimeStamp().DatePart();
+    record.time = m_trail.Info().GetTimeStamp().TimePart();
+    record.zone = m_trail.Info().GetTimeStamp().GetZone();
+    OverlayEvent event(region, OVREVT_CHANGED, reinterpret_cast<intptr_t>(&record));
+    return m_link.Call(&event);
+}
+
+void RegionOverlayCommand::NotifyChangesDone()
+{
+    if (!m_link.IsSet()) return;
+    OverlayEvent event(OVREVT_EDITOR_END, 0);
+    (void)m_link.Call(&event);
+}
+
+int32_t RegionOverlayCommand::HighestLevel() const
+{
+    return m_image ? m_image->GetMaxLevel() : -1;
 }
 
 // --- background regions ------------------------------------------------------

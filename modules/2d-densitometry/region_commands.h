@@ -11,8 +11,10 @@
 
 #include "base/audit_trail_info.h"
 #include "framework/data/x_command.h"
+#include "overlay/core/overlay_event.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class GrayScaleImageRawData;
@@ -124,25 +126,26 @@ protected:
 };
 
 // Works on the region overlays of the image: the image's raw data, and the
-// region table's handler of overlay events (receiver and function, both
-// may be null).
+// region table's handler of overlay events.
 class RegionOverlayCommand : public XCommand
 {
 public:
-    using EventFunction = int32_t (*)(void* receiver, void* event);
-    RegionOverlayCommand(XData& data, const GrayScaleImageRawData* image);
+    RegionOverlayCommand(XData& data, RegionTableHost* table);
     const RegionTrailInfo& GetTrailInfo() const { return m_trail.Info(); }
-    void SetOverlayEventLink(void* receiver, EventFunction function)
-    {
-        m_receiver = receiver;
-        m_handler = function;
-    }
 
 protected:
+    // Event 21 for the region with who changed it and when: the table
+    // integrates it again and stamps it. The handler's result.
+    int32_t NotifyRegionChanged(const std::shared_ptr<XOverlayData>& region);
+    // Event 22: the table works off the pending changes.
+    void NotifyChangesDone();
+    // The highest level of the image (levels less one), -1 without one.
+    int32_t HighestLevel() const;
+
     RegionTrail m_trail;
-    void* m_receiver = nullptr;
-    EventFunction m_handler = nullptr;
-    const GrayScaleImageRawData* m_image;
+    RegionTableHost* m_doc;
+    EventLink m_link;
+    std::shared_ptr<GrayScaleImageRawData> m_image;
 };
 
 // Makes the selected plain regions background regions, or takes the

@@ -6,11 +6,14 @@
 // implements it; the commands hold it and never the table itself, so that
 // they run head-less on any holder of a region list.
 
+#include "overlay/core/overlay_event.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
+#include <memory>
 
 class D2CaliDocData;
+class GrayScaleImageRawData;
 class LoadableUniqueDescriptor;
 class RegionList;
 class UniqueDescriptor;
@@ -33,6 +36,11 @@ public:
     // The master name table the evaluation's names were last tied to.
     virtual const LoadableUniqueDescriptor& GetMasterNameTableDescriptor() const = 0;
     virtual void SetMasterNameTableDescriptor(const UniqueDescriptor& descriptor) = 0;
+    // The raw data of the bound image, or null.
+    virtual std::shared_ptr<GrayScaleImageRawData> GetImageData() const = 0;
+    // Its handler of the region overlays' events (21: a region changed and
+    // is integrated again; 22: the changes are done, the update runs).
+    virtual EventLink GetOverlayHandler() = 0;
     // Whether the region table shows the column of that id.
     virtual bool ShowsColumn(uint16_t id) const = 0;
 

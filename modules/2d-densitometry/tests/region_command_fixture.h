@@ -5,19 +5,26 @@
 // 0x100, recalibration for 0x10), region shapes with measured values set
 // by the test, and the region calibration's data on the same evaluation.
 
+#include "base/persist/file_io.h"
 #include "data2d/list/region_list.h"
 #include "data2d/names/name_table.h"
 #include "data2d/names/work_name_table.h"
 #include "data2d/region/local_bkg_region.h"
 #include "data2d/region/region_overlay.h"
 #include "framework/tests/files_test_util.h"
+#include "image/access/image_file_access.h"
+#include "image/raw/gray_scale_raw_data.h"
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
 #include "modules/2d-densitometry/region_table_host.h"
+#include "modules/testing/module_test_support.h"
+#include "overlay/commands/overlay_commands.h"
 #include "platform/kvcal/calibration.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/dir_entry.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
 #include "platform/sv/test_support.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +35,7 @@
 
 namespace regioncmdtest {
 
-class TestRegionTable : public RegionTableHost
+class TestRegionTable : public RegionTableHost, public EventHdl
 {
 public:
     RegionList& GetRegionList() override { return list; }
@@ -41,6 +48,25 @@ public:
             list.UpdateGroups(true);
     }
     D2CaliDocData* GetCalibration() const override { return calibration; }
+    std::shared_ptr<GrayScaleImageRawData> GetImageData() const override { return raw; }
+    EventLink GetOverlayHandler() override { return EventLink(this, &TestRegionTable::OnEvent); }
+    // 21: the region integrated again and stamped, 0x10052 pending; 22: the update.
+    int32_t OnEvent(OverlayEvent* event)
+    {
+        events.push_back(int(event->GetType()));
+        if (event->GetType() == OVREVT_CHANGED) {
+            auto* region = dynamic_cast<RegionOverlay*>(event->GetOverlay().get());
+            if (region && raw) (void)region->Integrate(*raw);
+            if (const auto* r = event->GetValueAs<const OverlayChangeRecord>(); region && r)
+                region->SetTimeStamp(r->userName, r->userId, TimeStamp(r->date, r->time, r->zone));
+            pending |= 0x10052;
+        } else if (event->GetType() == OVREVT_EDITOR_END) {
+            const uint32_t bits = pending;
+            pending = 0;
+            Update(bits);
+        }
+        return 1;
+    }
     WorkNameTable& GetWorkNameTable() override { return names; }
     bool ShowsColumn(uint16_t id) const override { return columns.count(id) != 0; }
     const LoadableUniqueDescriptor& GetMasterNameTableDescriptor() const override { return master; }
@@ -58,6 +84,9 @@ public:
     void SetQuantityName(const SV::String& n) override { quantity = n; }
 
     RegionList list;
+    std::shared_ptr<GrayScaleImageRawData> raw;
+    std::vector<int> events;
+    uint32_t pending = 0;
     std::vector<uint32_t> masks;
     D2CaliDocData* calibration = nullptr;
     WorkNameTable names;
@@ -94,7 +123,52 @@ protected:
             return answer;
         });
     }
-    ~RegionCommandTest() override { SV::Resource::SetResManager(previousResources); }
+    ~RegionCommandTest() override
+    {
+        table.raw.reset();
+        if (formats) moduletest::TerminateFormats();
+        SV::Resource::SetResManager(previousResources);
+    }
+    // A 16-bit grey image of the values (row by row) bound to the table,
+    // written and loaded through the test raw format.
+    void BindImage(int32_t w, int32_t h, const std::vector<uint16_t>& values)
+    {
+        if (!formats) {
+            moduletest::InitFormats(folder.Path(), "raw=vmtst510.dll\n");
+            formats = true;
+        }
+        const SV::String file(std::string_view(folder.Path() + "/image.raw"));
+        ImageFormatInfo f;
+        f.SetWidth(w);
+        f.SetHeight(h);
+        f.SetBitsPerPixel(16);
+        f.SetSamplesPerPixel(1);
+        f.SetBitsPerSample(16);
+        f.SetPhotometric(0);
+        XERROR e = XERR_NONE;
+        {
+            SmartImageFileAccess out(ImageFileAccess::Make(file, "", &e, true));
+            ASSERT_TRUE(out) << e;
+            out->SetFormatInfo(f);
+            ASSERT_EQ(out->Open(SV::DirEntry(file), XFILE_WRITE, false), XERR_NONE);
+            std::vector<uint8_t> line(size_t(w) * 2);
+            for (int32_t y = 0; y < h; ++y) {
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint16_t v = values[size_t(y) * size_t(w) + size_t(x)];
+                    line[size_t(x) * 2] = uint8_t(v);
+                    line[size_t(x) * 2 + 1] = uint8_t(v >> 8);
+                }
+                ASSERT_EQ(out->WriteLine(line.data()), XERR_NONE);
+            }
+            ASSERT_EQ(out->Close(false), XERR_NONE);
+        }
+        SmartImageFileAccess in(ImageFileAccess::Make(file, "", &e, false));
+        ASSERT_TRUE(in) << e;
+        ASSERT_EQ(in->Open(SV::DirEntry(file), XFILE_READ, false), XERR_NONE);
+        table.raw = GrayScaleImageRawData::Create(in.get());
+        ASSERT_TRUE(table.raw);
+        ASSERT_EQ(table.raw->LoadRawData(in), XERR_NONE);
+    }
     void SetStudyFlags(uint16_t flags)
     {
         eval.study.SetFlags(flags);
@@ -145,6 +219,8 @@ protected:
         return *c;
     }
 
+    VexaTest::TempFolder folder{"regioncmd"};
+    bool formats = false;
     filestest::Evaluation eval;
     std::unique_ptr<SV::ResMgr> resources;
     SV::ResMgr* previousResources = nullptr;
