@@ -14,6 +14,7 @@
 
 class D2CaliDocData;
 class GrayScaleImageRawData;
+class XOverlayData;
 class LoadableUniqueDescriptor;
 class RegionList;
 class UniqueDescriptor;
@@ -41,6 +42,18 @@ public:
     // Its handler of the region overlays' events (21: a region changed and
     // is integrated again; 22: the changes are done, the update runs).
     virtual EventLink GetOverlayHandler() = 0;
+    // A new region numbered, selected, integrated and added with its row
+    // and label (0xF011 left pending); false when refused.
+    virtual bool AddRegion(std::shared_ptr<XOverlayData> overlay) = 0;
+    // The normalised values valid or not.
+    virtual void SetNormalized(bool on) = 0;
+    // Starts moving the label of the region on the image window; false
+    // without an image window to move it on.
+    virtual bool EditRegionLabel(const std::shared_ptr<XOverlayData>& region)
+    {
+        (void)region;
+        return false;
+    }
     // Whether the region table shows the column of that id.
     virtual bool ShowsColumn(uint16_t id) const = 0;
 

@@ -12,6 +12,7 @@
 #include "data2d/region/local_bkg_region.h"
 #include "data2d/region/region_overlay.h"
 #include "framework/tests/files_test_util.h"
+#include "graphtable/core/x_report.h"
 #include "image/access/image_file_access.h"
 #include "image/raw/gray_scale_raw_data.h"
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
@@ -35,9 +36,22 @@
 
 namespace regioncmdtest {
 
+// The selection of the table's rows as the region report has it: the
+// records' own.
+class RowSelection : public ReportInterface
+{
+public:
+    bool IsRowSelected(const RowData& row, const int32_t&) const override
+    {
+        const RegionData* r = RegionList::GetRecordAtRow(row);
+        return r && r->IsSelected();
+    }
+};
+
 class TestRegionTable : public RegionTableHost, public EventHdl
 {
 public:
+    TestRegionTable() { list.GetReport().SetReportInterface(std::make_shared<RowSelection>()); }
     RegionList& GetRegionList() override { return list; }
     void Update(uint32_t bits) override
     {
@@ -49,6 +63,19 @@ public:
     }
     D2CaliDocData* GetCalibration() const override { return calibration; }
     std::shared_ptr<GrayScaleImageRawData> GetImageData() const override { return raw; }
+    bool AddRegion(std::shared_ptr<XOverlayData> overlay) override
+    {
+        auto region = std::dynamic_pointer_cast<RegionOverlay>(overlay);
+        if (!region) return false;
+        region->SetRegionNumber(int16_t(list.GetLastRegionNumber() + 1));
+        region->Select(true);
+        if (raw) (void)region->Integrate(*raw);
+        if (!list.AppendRegion(region)) return false;
+        list.AddRegion(region.get(), int16_t(region->GetGroupNumber()));
+        pending |= 0xF011;
+        return true;
+    }
+    void SetNormalized(bool on) override { normalized.push_back(on); }
     EventLink GetOverlayHandler() override { return EventLink(this, &TestRegionTable::OnEvent); }
     // 21: the region integrated again and stamped, 0x10052 pending; 22: the update.
     int32_t OnEvent(OverlayEvent* event)
@@ -86,6 +113,7 @@ public:
     RegionList list;
     std::shared_ptr<GrayScaleImageRawData> raw;
     std::vector<int> events;
+    std::vector<bool> normalized;
     uint32_t pending = 0;
     std::vector<uint32_t> masks;
     D2CaliDocData* calibration = nullptr;
