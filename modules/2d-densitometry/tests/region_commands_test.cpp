@@ -3,6 +3,7 @@
 // word, a cancelled reason that changes nothing, the update masks, and the
 // regions' state through an evaluation file.
 #include "modules/2d-densitometry/region_group_commands.h"
+#include "modules/2d-densitometry/region_matrix_commands.h"
 #include "modules/2d-densitometry/region_std_commands.h"
 #include "modules/2d-densitometry/tests/region_command_fixture.h"
 #include "overlay/tests/overlay_test_util.h"
@@ -273,6 +274,122 @@ TEST_F(TrailedRegionCommandTest, DeletedStandardTexts)
               "Ok to clear all selected standards?");
     EXPECT_TRUE(a->IsStd()) << "refused";
     EXPECT_TRUE(asked.empty()) << "the trail asks, not a query box";
+}
+
+// --- trail texts ------------------------------------------------------------
+
+TEST_F(TrailedRegionCommandTest, TrailTextsWordForWord)
+{
+    // Each case on a fresh table: the command, its change kind, and the
+    // texts it hands to the trail ("%1" stands for region 1's description
+    // at the time of the trail step, "%2" for region 2's).
+    struct Case
+    {
+        const char* what;
+        std::function<bool(TestRegionTable&, filestest::Evaluation&)> run;
+        uint16_t kind;
+        Texts texts;
+    };
+    auto regions = [](TestRegionTable& t, std::initializer_list<uint16_t> groups) {
+        int16_t n = 0;
+        for (uint16_t g : groups) {
+            ++n;
+            auto r = std::make_shared<Measured>(n, g, 100.0 * n, 10);
+            EXPECT_TRUE(t.list.AppendRegion(r));
+            t.list.AddRegion(r.get(), int16_t(g));
+            r->Select(true);
+        }
+        t.list.UpdateGroups(true);
+    };
+    const std::vector<Case> cases = {
+        {"group",
+         [&](TestRegionTable& t, filestest::Evaluation& e) {
+             regions(t, {0, 0});
+             return GroupRegionsCommand(e.data, &t).Do();
+         },
+         304,
+         {"Region '%1' moved to group 1", "Region '%2' moved to group 1"}},
+        {"standards grouped",
+         [&](TestRegionTable& t, filestest::Evaluation& e) {
+             regions(t, {0});
+             return GroupStdsCommand(e.data, &t).Do();
+         },
+         304,
+         {"Std regions are grouped"}},
+        {"group name",
+         [&](TestRegionTable& t, filestest::Evaluation& e) {
+             regions(t, {3});
+             return SetGroupNameCommand(e.data, &t, t.list.GetRegionAt(0), SV::String("Liver"),
+                                        nullptr)
+                 .Do();
+         },
+         303,
+         {"Group name of 'group 3' changed to 'Liver'"}},
+        {"renumber",
+         [&](TestRegionTable& t, filestest::Evaluation& e) {
+             regions(t, {0, 1, 2});
+             t.list.GetGroups().GetGroup(int16_t(1))->SetName(SV::String("b"));
+             t.list.GetGroups().GetGroup(int16_t(2))->SetName(SV::String("a"));
+             return RenumberGroupsCommand(e.data, &t).Do();
+         },
+         304,
+         {"Group number '2' changed to '1'", "Group number '1' changed to '2'"}},
+        {"unit only",
+         [&](TestRegionTable& t, filestest::Evaluation& e) {
+             regions(t, {0});
+             auto* c = new D2CaliDocData(nullptr, 41, &e.data, 1);
+             e.data.AddDocData(c);
+             StdParam p = c->GetCalibration(0)->GetStdParam();
+             p.SetUnit(SV::String("ng"));
+             c->GetCalibration(0)->SetStdParam(p);
+             t.list.GetRegionAt(0)->SetStd(2);
+             auto* window = reinterpret_cast<SV::Window*>(c); // a dialog's, only passed on
+             return SetRegionStdCommand(e.data, &t, c, t.list.GetRegionAt(0), 2, SV::String("pg"),
+                                        window)
+                 .Do();
+         },
+         8,
+         {"Region Calibration  unit 'ng' changed to 'pg'"}},
+        {"matrix grouped",
+         [&](TestRegionTable& t, filestest::Evaluation& e) {
+             regions(t, {0});
+             OverlayMatrixParameter grid;
+             grid.SetRows(1);
+             grid.SetColumns(1);
+             grid.SetGrouping(1);
+             return CreateRegionMatrixCommand(e.data, &t, {t.list[0]}, grid).Do();
+         },
+         1001,
+         {"1x1-matrix created from regions:\n%1", "\nRegions in matrix are grouped"}},
+    };
+    for (const Case& c : cases) {
+        // The reason refused: the texts are recorded and nothing changes,
+        // so the descriptions afterwards are those the texts were made of.
+        filestest::Evaluation e2(5100, 0x7);
+        TestRegionTable t2;
+        std::vector<std::string> d;
+        auto part = e2.Part();
+        e2.Part()->refuse = true;
+        EXPECT_FALSE(c.run(t2, e2)) << c.what;
+        for (size_t i = 0; i < t2.list.size() && i < 2; ++i)
+            if (const RegionOverlay* r = t2.list.GetRegionAt(i))
+                d.push_back(r->GetDescription().StdString());
+        ASSERT_FALSE(part->trails.empty()) << c.what;
+        Texts expected;
+        for (std::string text : c.texts) {
+            for (size_t k = 0; k < d.size(); ++k) {
+                const std::string key = "%" + std::to_string(k + 1);
+                if (const size_t at = text.find(key); at != std::string::npos)
+                    text.replace(at, key.size(), d[k]);
+            }
+            expected.push_back(text);
+        }
+        Texts got;
+        for (const TrailChange& ch : part->trails.back())
+            got.push_back(ch.text.StdString());
+        EXPECT_EQ(got, expected) << c.what;
+        EXPECT_EQ(part->trails.back().GetTag(), c.kind) << c.what;
+    }
 }
 
 } // namespace VEXA_UNITY_ID
