@@ -2,7 +2,9 @@
 
 #include "base/time_util.h"
 #include "data2d/region/region_data.h"
+#include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
+#include "graphtable/core/column_kinds.h"
 #include "graphtable/documents/table_draw_window.h"
 #include "modules/2d-densitometry/region_table_host.h"
 #include "platform/kvcal/calibration.h"
@@ -341,6 +343,72 @@ void D2CalibrationReportInterface::NotifySelectionChanged()
         table->GetRegionList().SelectNonStd(false);
         table->Update(0x2000);
     }
+}
+
+void D2CalibrationReportInterface::InitRegionStdColumns(ReportColumns& columns,
+                                                        unsigned short studyId)
+{
+    columns.Resize(0);
+    const bool stamped = studyId == 5210 || studyId == 5200 || studyId == 5110;
+    const SV::String q(studyId == 5210 || studyId == 5200 ? "Activity" : "Quantity");
+    columns.Add(std::make_shared<IntegerColumn>(COL_NUMBER, SV::String("No"), 3, 0, 4, 0x10), true);
+    columns.Add(std::make_shared<StringColumn>(COL_NUMBER_OWN, SV::String("Name"), 1, 8, 0x10),
+                false);
+    short d = 2;
+    if (stamped) {
+        struct Text
+        {
+            unsigned short id;
+            const char* name;
+            short index;
+            int width;
+        };
+        static const Text texts[] = {{30, "Name ID", 2, 14},
+                                     {31, "User Name", 3, 14},
+                                     {32, "User ID", 4, 14},
+                                     {29, "Date and Time", 5, 26}};
+        for (const Text& t : texts)
+            columns.Add(
+                std::make_shared<StringColumn>(t.id, SV::String(t.name), t.index, t.width, 0x10),
+                false);
+        d = 6;
+    }
+    struct Value
+    {
+        unsigned short id;
+        SV::String name;
+        const char* alias;
+        short precision;
+        short offset;
+        bool shown;
+        const char* unit;
+    };
+    const Value values[] = {
+        {COL_MEASURED, SV::String("Intensity"), "Value", 1, 0, true, nullptr},
+        {COL_STANDARD, SV::String("Std. ") + q, "Standard", 1, 1, true, nullptr},
+        {COL_RECALCULATED, SV::String("Recalc. ") + q, "Recalculate", 2, 2, true, nullptr},
+        {COL_DIFFERENCE, SV::String("Difference"), nullptr, 1, 3, false, nullptr},
+        {COL_REL_ERROR, SV::String("Rel. Error"), "Relative Error", 4, 4, false, "%"},
+        {COL_DEVIATION, SV::String("Deviation"), nullptr, 4, 5, false, nullptr},
+        {COL_REL_DEVIATION, SV::String("Rel. Deviation"), nullptr, 4, 6, false, "%"},
+    };
+    for (const Value& v : values) {
+        auto c =
+            std::make_shared<DoubleColumn>(v.id, v.name, v.precision, short(d + v.offset), 24, 0);
+        if (v.alias) c->SetAlias(SV::String(v.alias), -1);
+        if (v.unit) c->SetUnit(SV::String(v.unit), 1.0);
+        columns.Add(c, v.shown);
+    }
+}
+
+void D2CalibrationReportInterface::InitColumns(ReportColumns& columns) const
+{
+    if (Imported()) return CalibrationReportInterface::InitColumns(columns);
+    if (!columns.ColumnById(COL_NUMBER_OWN)) {
+        XApp* app = XApp::Get();
+        InitRegionStdColumns(columns, app ? app->GetUniqueStudyId() : 0);
+    }
+    InitHeader(columns);
 }
 
 int32_t D2CalibrationReportInterface::InitRows(ReportRows& rows) const

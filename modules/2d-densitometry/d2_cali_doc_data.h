@@ -78,7 +78,13 @@ public:
     int DoCompareCell(const XColumn& column, const RowData& a, const RowData& b) const override;
     void DoSelectCell(const XColumn& column, const RowData& row, bool select) override;
     void NotifySelectionChanged() override;
+    // The standards table's columns when the list has no column 101, then
+    // the headers from the axes.
+    void InitColumns(ReportColumns& columns) const override;
     int32_t InitRows(ReportRows& rows) const override;
+    // The columns of the region standards table for a study (the name-id,
+    // user and date columns only in the studies 5210, 5200 and 5110).
+    static void InitRegionStdColumns(ReportColumns& columns, unsigned short studyId);
 
 private:
     bool Imported() const { return m_data.IsImported(); }

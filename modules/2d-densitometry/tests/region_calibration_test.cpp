@@ -3,6 +3,7 @@
 // failed calibration, the standards table, and the calibrated quantities and
 // concentrations of synthetic regions against R's lm and predict on the
 // same standards, with and without the origin and the weights.
+#include "graphtable/core/report_columns.h"
 #include "modules/2d-densitometry/tests/region_command_fixture.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -42,6 +43,11 @@ TEST_F(RegionCalibrationTest, StandardsAreTheMarkedRegionsOfTheMoment)
     EXPECT_EQ(table.list.DeleteSelected(), 1);
     b.reset();
     EXPECT_EQ(cali.GetStdRegions().size(), 2u) << "the gone region reads as none at once";
+    // Clearing before any recalibration writes into no freed record.
+    cali.ClearCalibration();
+    EXPECT_FALSE(a->IsStd());
+    a->SetStd(1);
+    c->SetStd(4);
     RecalibrateRegionTable(table, true, nullptr);
     EXPECT_EQ(cali.GetCalibration(0)->GetStdCount(), 2);
     EXPECT_EQ(cali.GetRowCount(), 2);
@@ -132,6 +138,23 @@ TEST_F(RegionCalibrationTest, AnEmptyStandardMeasuresZero)
     EXPECT_EQ(D2CaliDocData::StdMeasure(empty, REGCALI_INTEGRAL, 0.5), 0);
     Measured full(2, 0, 50, 10);
     EXPECT_DOUBLE_EQ(D2CaliDocData::StdMeasure(full, REGCALI_AREA, 0.5), 5 / 0.25);
+}
+
+TEST(RegionStdColumns, StampColumnsOnlyInTheirStudies)
+{
+    for (unsigned short study : {5100, 5110, 5200, 5210}) {
+        ReportColumns columns;
+        D2CalibrationReportInterface::InitRegionStdColumns(columns, study);
+        const bool stamped = study != 5100;
+        for (unsigned short id : {29, 30, 31, 32})
+            EXPECT_EQ(columns.ColumnById(id) != nullptr, stamped) << study << " column " << id;
+        ASSERT_TRUE(columns.ColumnById(103));
+        EXPECT_EQ(columns.ColumnById(103)->GetIndex(), stamped ? 6 : 2) << study;
+        EXPECT_EQ(columns.ColumnById(104)->GetName().StdString(),
+                  study >= 5200 ? "Std. Activity" : "Std. Quantity");
+        EXPECT_EQ(columns.ColumnById(108), nullptr);
+        EXPECT_EQ(columns.ColumnById(110)->GetIndex(), (stamped ? 6 : 2) + 6);
+    }
 }
 
 // R's fit of measure on standard (weights 1/x, through the origin, when
