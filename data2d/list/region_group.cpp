@@ -319,6 +319,14 @@ void RegionGroups::RemoveAllGroups(RegionList& list)
     }
 }
 
+void RegionGroups::SortByName()
+{
+    std::stable_sort(m_groups.begin(), m_groups.end(), [](const auto& a, const auto& b) {
+        return a->GetName().Compare(b->GetName()) == SV::COMPARE_LESS;
+    });
+    m_lastFound = 0;
+}
+
 void RegionGroups::RenumberGroups()
 {
     m_last = 0;

@@ -171,6 +171,8 @@ public:
     void RemoveAllGroups(RegionList& list);
     // Groups other than 0 numbered 1, 2, ... in list order; names stay.
     void RenumberGroups();
+    // The groups in ascending order of their names (case-sensitive, stable).
+    void SortByName();
     // Default flags, and every group's flags the low 16 bits of them.
     void SetDefFlags(uint32_t flags);
     void SetDefFlags(uint32_t bits, bool on)
