@@ -25,9 +25,12 @@ XERROR SinglePeakSearchOnPositionCommand::PlaceFoundBand(const PeakSearchInfo& f
                                                          ImgProfile& profile)
 {
     PeakList found;
-    const ProfileData& smooth = profile.GetSmoothData();
-    const XERROR error = finder.SearchPeakAtPos(
-        profile.GetWorkData().Y(), smooth.HasValues() ? &smooth.Y() : nullptr, m_position, found);
+    // The finders take the second sample set as the background under the
+    // profile, as the profile's own band search hands them its baseline.
+    const ProfileData& base = profile.GetBaseData();
+    const bool hasBase = profile.HasBaseNodes() && base.HasValues();
+    const XERROR error = finder.SearchPeakAtPos(profile.GetWorkData().Y(),
+                                                hasBase ? &base.Y() : nullptr, m_position, found);
     if (error != XERR_NONE) return error;
     if (found.size() == 0) return XERR_NONE;
     (void)found.SelectAll();

@@ -6,6 +6,8 @@
 
 #include "modules/lane-control/lane_commands.h"
 
+#include "base/persist/xerror.h"
+
 #include "platform/sv/geometry.h"
 
 class ImgProfile;
