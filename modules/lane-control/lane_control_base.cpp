@@ -64,7 +64,10 @@ LaneControlBase::LaneControlBase(const DynamicLibrary& library, const char* modu
 {
 }
 
-LaneControlBase::~LaneControlBase() = default;
+LaneControlBase::~LaneControlBase()
+{
+    m_retiredDialog.reset();
+}
 
 void LaneControlBase::NewDoc()
 {

@@ -27,6 +27,7 @@ class LaneDocData;
 class LaneList;
 class LanePanelInterface;
 class LaneRenumberEditor;
+class RenumberDialog;
 class LaneSearchInfo;
 class PeakSearchInfo;
 class XMouse;
@@ -208,6 +209,8 @@ public:
     // The running editor (it owns itself); null without one.
     LaneRenumberEditor* GetRenumberEditor() const { return m_renumber; }
     void EndRenumberEditor();
+    // Keeps the dialog of an ended editor until the next one ends.
+    void RetireRenumberDialog(std::unique_ptr<RenumberDialog> dialog);
 
     LanePanelInterface* GetLanePanel() const { return m_lanePanel; }
     void SetLanePanel(LanePanelInterface* panel) { m_lanePanel = panel; }
@@ -228,4 +231,5 @@ protected:
 
     LanePanelInterface* m_lanePanel = nullptr;
     LaneRenumberEditor* m_renumber = nullptr;
+    std::unique_ptr<RenumberDialog> m_retiredDialog;
 };

@@ -22,14 +22,6 @@
 
 namespace {
 
-// The dialog of an ended editor: its "Done" handler may be what ended the
-// editor, so it lives on until the next one ends.
-std::unique_ptr<RenumberDialog>& RetiredDialog()
-{
-    static std::unique_ptr<RenumberDialog> dialog;
-    return dialog;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ LaneClickEditor
@@ -64,17 +56,24 @@ int32_t LaneClickEditor::ClickHdl(XMouse* mouse)
 RenumberDialog::RenumberDialog(SV::Window* parent, LaneRenumberEditor* editor)
     : SV::ModelessDialog(parent, SV::ResId(RID, SV::RSC_MODELESSDIALOG, nullptr)), m_editor(editor)
 {
-    (void)new SV::FixedText(this, SV::ResId(1));
+    m_children.emplace_back(new SV::FixedText(this, SV::ResId(1)));
     m_number = new SV::NumericField(this, SV::ResId(1));
+    m_children.emplace_back(m_number);
     m_done = new SV::OKButton(this, SV::ResId(1));
-    (void)new SV::HelpButton(this, SV::ResId(1));
-    (void)new SV::FixedText(this, SV::ResId(2));
+    m_children.emplace_back(m_done);
+    m_children.emplace_back(new SV::HelpButton(this, SV::ResId(1)));
+    m_children.emplace_back(new SV::FixedText(this, SV::ResId(2)));
     m_done->ChangeClickHdl(SV::Link::Make<&RenumberDialog::DoneHdl>(this));
     m_number->SetMin(1);
     m_number->SetValue(1);
 }
 
-RenumberDialog::~RenumberDialog() = default;
+RenumberDialog::~RenumberDialog()
+{
+    // The controls go before the dialog they sit in.
+    while (!m_children.empty())
+        m_children.pop_back();
+}
 
 int32_t RenumberDialog::GetNextNumber() const
 {
@@ -193,7 +192,12 @@ bool LaneRenumberEditor::End(bool resetMouse)
     if (m_dialog) {
         m_dialog->Hide();
         m_dialog->Detach();
-        RetiredDialog() = std::move(m_dialog);
+        // Its "Done" handler may be what ends the editor: the control keeps
+        // the dialog until the next one ends.
+        if (m_control)
+            m_control->RetireRenumberDialog(std::move(m_dialog));
+        else
+            m_dialog.reset();
     }
     XApp* app = m_data ? m_data->GetApp() : nullptr;
     if (resetMouse && app) app->ChangeMouse(LaneIds::MOUSE_SELECT);
@@ -202,14 +206,18 @@ bool LaneRenumberEditor::End(bool resetMouse)
         // not saved with labels that show the number alone.
         m_lanes->SetLabel(LaneGraphData::LABEL_IMAGE_LANES, m_format);
         if (m_data) {
+            // Each lane's number as it stands now: a lane that was never
+            // clicked keeps its number, so the trail and a redo say what the
+            // image shows.
             std::vector<RenumberLanesCommand::LaneNumberChange> changes;
-            for (const Numbering& r : m_numbering)
-                changes.push_back({r.before, r.current, r.laneId});
+            for (const Numbering& r : m_numbering) {
+                const LaneList::LanePtr lane = m_lanes->GetLanes().GetLaneById(r.laneId);
+                changes.push_back({r.before, lane ? lane->GetNumber() : r.current, r.laneId});
+            }
             RenumberLanesCommand command(*m_data, &m_lanes->GetLanes(), std::move(changes));
             (void)command.Do();
         }
     }
-    if (XControl* control = app ? app->XCtlAtXId(LaneIds::CONTROL) : nullptr)
-        if (auto* lanes = dynamic_cast<LaneControlBase*>(control)) lanes->EndRenumberEditor();
+    if (m_control) m_control->EndRenumberEditor();
     return ClickEditor::End(false);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class Lane;
+class LaneControlBase;
 class LaneDocData;
 class LaneRenumberEditor;
 class XData;
@@ -62,6 +63,7 @@ public:
 
 private:
     LaneRenumberEditor* m_editor;
+    std::vector<std::unique_ptr<SV::Window>> m_children;
     SV::NumericField* m_number = nullptr;
     SV::OKButton* m_done = nullptr;
 };
@@ -81,6 +83,9 @@ public:
 
     // Prepares, then takes the window's clicks; false when it cannot start.
     bool Start(XDocWin* window);
+    // The records of the lanes' numbers, the label showing the number alone
+    // and the dialog shown; false with fewer than two lanes.
+    bool Prepare();
     // The renumbering becomes a command; the editor is gone afterwards.
     bool End(bool resetMouse) override;
 
@@ -89,11 +94,12 @@ public:
     int32_t LaneHdl(Lane* lane);
     const std::vector<Numbering>& GetNumbering() const { return m_numbering; }
     RenumberDialog* GetDialog() const { return m_dialog.get(); }
+    // The control that started the editor; it learns of the end.
+    void SetControl(LaneControlBase* control) { m_control = control; }
 
 private:
-    bool Prepare();
-
     XData* m_data;
+    LaneControlBase* m_control = nullptr;
     std::unique_ptr<RenumberDialog> m_dialog;
     RegionLabelFormat m_format;
     std::vector<Numbering> m_numbering;

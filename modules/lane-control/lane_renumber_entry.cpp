@@ -18,6 +18,7 @@ void LaneControlBase::CreateRenumberEditor(unsigned short mode, XData* data)
     SV::ResMgr* previous = SetResManager();
     auto* editor = new LaneRenumberEditor(mode, view->GetOutput(), lanes, data);
     SV::Resource::SetResManager(previous);
+    editor->SetControl(this);
     m_renumber = editor;
     if (!editor->Start(data->GetDocWindow(data->GetMasterId()))) {
         m_renumber = nullptr;
@@ -28,4 +29,9 @@ void LaneControlBase::CreateRenumberEditor(unsigned short mode, XData* data)
 void LaneControlBase::EndRenumberEditor()
 {
     m_renumber = nullptr;
+}
+
+void LaneControlBase::RetireRenumberDialog(std::unique_ptr<RenumberDialog> dialog)
+{
+    m_retiredDialog = std::move(dialog);
 }
