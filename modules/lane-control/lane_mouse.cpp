@@ -52,9 +52,13 @@ bool Start(XData* data, XMouse* mouse, MouseStart& start)
     return start.finder != nullptr;
 }
 
-XDocWin* WindowOf(XMouse* mouse)
+// The document window the mouse works in: the pane under the pointer may
+// be a child of it; without one the evaluation's master window.
+XDocWin* WindowOf(XMouse* mouse, XData* data)
 {
-    return mouse ? dynamic_cast<XDocWin*>(mouse->GetWindow()) : nullptr;
+    for (SV::Window* w = mouse ? mouse->GetWindow() : nullptr; w; w = w->GetParent())
+        if (auto* window = dynamic_cast<XDocWin*>(w)) return window;
+    return data ? data->GetDocWindow(data->GetMasterId()) : nullptr;
 }
 
 // The follow-up searches of new lanes the finder asks for, each its own step.
@@ -313,7 +317,7 @@ int32_t LaneControlBase::NewLaneDown(XMouse* mouse)
     auto overlay = std::make_shared<LineLaneOverlayData>(region, nullptr, "");
     const EventLink accept = start.view->GetOverlayManager().GetEventHandler(overlay.get());
     if (!XOverlayData::Edit2(overlay, output, accept, dragger->Link(), mouse, OVREDIT_CREATE_DRAG,
-                             WindowOf(mouse))) {
+                             WindowOf(mouse, start.data))) {
         delete dragger;
         return 0;
     }
@@ -333,7 +337,7 @@ int32_t LaneControlBase::SearchLaneDown(XMouse* mouse)
     auto area = std::make_shared<SelectArea>(start.view->GetOutput().toRaw(mouse->GetPoint()), 0);
     auto* dragger = new LaneSearchDragger(*start.data, start.finder);
     if (!XOverlayData::Edit(area, start.view->GetOutput(), dragger->Link(), mouse,
-                            OVREDIT_CREATE_DRAG, WindowOf(mouse))) {
+                            OVREDIT_CREATE_DRAG, WindowOf(mouse, start.data))) {
         delete dragger;
         return 0;
     }
@@ -356,7 +360,7 @@ int32_t LaneControlBase::SearchLaneWidthDown(XMouse* mouse)
     auto area = std::make_shared<SelectArea>(start.view->GetOutput().toRaw(mouse->GetPoint()), 0);
     auto* dragger = new LaneWidthSearchDragger(*start.data, qrv, m_lanePanel);
     if (!XOverlayData::Edit(area, start.view->GetOutput(), dragger->Link(), mouse,
-                            OVREDIT_CREATE_DRAG, WindowOf(mouse))) {
+                            OVREDIT_CREATE_DRAG, WindowOf(mouse, start.data))) {
         delete dragger;
         return 0;
     }
@@ -380,7 +384,7 @@ int32_t LaneControlBase::ManualLaneWidthDown(XMouse* mouse)
     distance->SetEdge(1, at);
     auto* dragger = new LaneWidthDragger(*start.data, start.finder, m_lanePanel);
     if (!XOverlayData::Edit(distance, start.view->GetOutput(), dragger->Link(), mouse,
-                            OVREDIT_CREATE_DRAG, WindowOf(mouse))) {
+                            OVREDIT_CREATE_DRAG, WindowOf(mouse, start.data))) {
         delete dragger;
         return 0;
     }
