@@ -32,6 +32,7 @@
 #include "platform/sv/print_dialog.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/sysdepen.h"
+#include "platform/sv/timer.h"
 
 #include <cstdio>
 
@@ -377,9 +378,52 @@ void VexaApp::RemoveTwainItems()
 {
     if (twainAvailable_) return;
     for (SV::MenuBar* bar : {GetMainMenuBar(), GetInitMenuBar()}) {
-        RemoveItemFrom(bar, MENU_FILE, ID_ACQUIRE);
-        RemoveItemFrom(bar, MENU_FILE, ID_SELECT_SOURCE);
+        for (unsigned short id : {ID_ACQUIRE, ID_SELECT_SOURCE}) {
+            if (twainLooking_)
+                EnableItemIn(bar, id, false);
+            else
+                RemoveItemFrom(bar, MENU_FILE, id);
+        }
     }
+}
+
+namespace {
+
+class TwainLookTimer : public SV::AutoTimer
+{
+public:
+    explicit TwainLookTimer(VexaApp& app) : m_app(app) { SetTimeout(500); }
+    void Timeout() override { m_app.LookForTwainSource(); }
+
+private:
+    VexaApp& m_app;
+};
+
+} // namespace
+
+void VexaApp::StartLookingForTwainSource()
+{
+    if (!twainLooking_) return;
+    twainLook_ = std::make_unique<TwainLookTimer>(*this);
+    twainLook_->Start();
+}
+
+void VexaApp::LookForTwainSource()
+{
+    // Not while the manager is open for an acquisition or the selection.
+    if (!twainLooking_ || IsManagerOpen() || IsSourceOpen()) return;
+    SV::WorkWindow* window = GetAppWindow();
+    if (!window) return;
+    twainAvailable_ = XTwain::InitTwain(SV::Sysdepen::GethWnd(window));
+    if (!twainAvailable_ && GetDefaultCondition() == TWCC_SEARCHING) return;
+    twainLooking_ = false;
+    if (twainLook_) twainLook_->Stop();
+    for (SV::MenuBar* bar : {GetMainMenuBar(), GetInitMenuBar()})
+        for (unsigned short id : {ID_ACQUIRE, ID_SELECT_SOURCE})
+            EnableItemIn(bar, id, twainAvailable_);
+    RemoveTwainItems();
+    DisableUnavailableCommands();
+    CheckAppMenu();
 }
 
 bool VexaApp::CloseAll()

@@ -19,6 +19,7 @@
 #include "platform/sv/msgbox.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/sysdepen.h"
+#include "platform/sv/timer.h"
 #include "platform/win/crt_rand.h"
 #include "platform/win/find_file.h"
 #include "platform/win/path.h"
@@ -248,7 +249,10 @@ void VexaApp::Main(int argc, char** argv)
     instance_->StartServing();
 
     InitXApp(argc > 0 && argv ? argv[0] : nullptr);
+    // Answered from what the source manager remembers; when nothing is, it
+    // looks for sources in the background and the items wait, disabled.
     twainAvailable_ = InitTwain(appWin->GethWnd());
+    twainLooking_ = !twainAvailable_ && GetDefaultCondition() == TWCC_SEARCHING;
     twainChecked_ = true;
     RemoveTwainItems();
     CheckAppMenu();
@@ -257,6 +261,7 @@ void VexaApp::Main(int argc, char** argv)
     appWin->Show();
     while (AnyInput(SV::INPUT_ANY))
         Reschedule();
+    StartLookingForTwainSource();
 
     if (Login()) {
         CheckConfigPath();
@@ -266,6 +271,8 @@ void VexaApp::Main(int argc, char** argv)
     }
 
     // Shut-down, the start-up backwards.
+    twainLook_.reset();
+    twainLooking_ = false;
     TerminateTwain();
     SV::Sysdepen::ChangeHook(nullptr);
     ShutDown();

@@ -31,6 +31,7 @@ class XRegistrationInterface;
 
 namespace SV {
 class ResMgr;
+class Timer;
 class Window;
 } // namespace SV
 
@@ -88,6 +89,7 @@ public:
     };
     intptr_t HandToImageDoc(int command, void* parameter, XData* data);
     using XTwain::TerminateTwain;
+    bool IsTwainLooking() const { return twainLooking_; }
     // Whether a command line starts without the splash window (a first
     // argument whose second character is 'd', such as "-d" or "/dde").
     static bool SkipsSplash(int argc, char** argv);
@@ -97,8 +99,16 @@ public:
     void AppEvent(const SV::String& event, const SV::String& data) override;
     void InitMenuBar() override;
     // Acquire and Select Source leave both menu bars when no source
-    // manager with a source is there.
+    // manager with a source is there; while it still looks for one they
+    // stay, disabled.
     void RemoveTwainItems();
+    // While the source manager looks for sources in the background (nothing
+    // was remembered at the start), a timer started once the main window is
+    // up asks it again every half second: once it has found a source,
+    // Acquire and Select Source are enabled, once it has found none they
+    // leave the menus.
+    void StartLookingForTwainSource();
+    void LookForTwainSource();
     bool Close() override;
     // Closing the main window by its frame asks the same as Exit.
     bool QueryExit() override;
@@ -198,6 +208,9 @@ protected:
     bool twainAvailable_ = false;
     // Set once the start-up has looked for a source manager.
     bool twainChecked_ = false;
+    // Set while the source manager looks for sources in the background.
+    bool twainLooking_ = false;
+    std::unique_ptr<SV::Timer> twainLook_;
     // The acquisition's settings, kept and written back unchanged.
     short twainTransfer_ = 0;
     SV::String twainFileFormat_;

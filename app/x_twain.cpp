@@ -294,9 +294,15 @@ bool XTwain::InitTwain(uint32_t window)
     if (!SV::Sysdepen::IsWindow(window)) return false;
     m_parentWindow = window;
     bool available = false;
+    m_defaultCondition = TWCC_SUCCESS;
     if (OpenDSM()) {
         available = Entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &m_sourceIdentity) ==
                     TWRC_SUCCESS;
+        if (!available) {
+            TW_STATUS status{};
+            if (Entry(nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS)
+                m_defaultCondition = status.ConditionCode;
+        }
         CloseDSM();
     }
     std::memset(&m_sourceIdentity, 0, sizeof(m_sourceIdentity));

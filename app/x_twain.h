@@ -38,7 +38,8 @@ public:
     XTwain& operator=(const XTwain&) = delete;
 
     // Whether a source can be had (a default source exists); opens and
-    // closes the manager within the call.
+    // closes the manager within the call. When not, GetDefaultCondition
+    // says why (TWCC_SEARCHING: the manager still looks for sources).
     virtual bool InitTwain(uint32_t window);
     // Checks or replaces the target of a file transfer (at most 255
     // characters); false cancels the transfer.
@@ -76,6 +77,9 @@ public:
     bool Hook(uint32_t hWnd, uint32_t message, uintptr_t wParam, intptr_t lParam, int32_t& result);
 
     bool IsManagerOpen() const { return m_managerOpen; }
+    // The manager's condition of the last InitTwain that found no default
+    // source (TWCC_SUCCESS after one that found it, or without a manager).
+    TW_UINT16 GetDefaultCondition() const { return m_defaultCondition; }
     bool IsSourceOpen() const { return m_sourceOpen; }
     const TW_IDENTITY& GetAppIdentity() const { return m_appIdentity; }
     const TW_IDENTITY& GetSourceIdentity() const { return m_sourceIdentity; }
@@ -123,4 +127,5 @@ protected:
     void* m_managerModule;
     bool (*m_previousHook)(uint32_t, uint32_t, uintptr_t, intptr_t, int32_t&);
     const char* m_managerLibrary = "twain";
+    TW_UINT16 m_defaultCondition = TWCC_SUCCESS;
 };

@@ -13,6 +13,8 @@
 #include "image/raw/gray_scale_raw_data.h"
 #include "platform/sv/dir_entry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,24 +61,71 @@ public:
 
     const std::string& Folder() const { return m_folder; }
 
-    // A 16-bit image of noise, written on first use.
-    std::string Image(const std::string& name, int32_t width, int32_t height)
+    // An image of noise (16 or 8 bits), written on first use.
+    std::string Image(const std::string& name, int32_t width, int32_t height, int bits = 16)
     {
         const std::string file = m_folder + "/" + name;
         if (std::filesystem::exists(file)) return file;
         ImageFormatInfo f;
         f.SetWidth(width);
         f.SetHeight(height);
-        f.SetBitsPerPixel(16);
-        f.SetBitsPerSample(16);
+        f.SetBitsPerPixel(short(bits));
+        f.SetBitsPerSample(short(bits));
         f.SetPhotometric(0);
         XERROR e = XERR_NONE;
         SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, true));
         a->SetFormatInfo(f);
         (void)a->Open(SV::DirEntry(S(file)), XFILE_WRITE, false);
-        const std::vector<uint8_t> noise = NoiseBytes(size_t(width) * 2 * 64);
+        const size_t line = size_t(width) * size_t(bits / 8);
+        const std::vector<uint8_t> noise = NoiseBytes(line * 64);
         for (int32_t y = 0; y < height; ++y)
-            (void)a->WriteLine(noise.data() + size_t(y % 64) * size_t(width) * 2);
+            (void)a->WriteLine(noise.data() + size_t(y % 64) * line);
+        (void)a->Close(false);
+        return file;
+    }
+
+    // A plate of 16 or 8 bits as lab images look: a background rising
+    // across the plate, lanes of bands on it, and a little noise; written
+    // on first use.
+    std::string Plate(const std::string& name, int32_t side, int bits)
+    {
+        const std::string file = m_folder + "/" + name;
+        if (std::filesystem::exists(file)) return file;
+        ImageFormatInfo f;
+        f.SetWidth(side);
+        f.SetHeight(side);
+        f.SetBitsPerPixel(short(bits));
+        f.SetBitsPerSample(short(bits));
+        f.SetPhotometric(0);
+        XERROR e = XERR_NONE;
+        SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, true));
+        a->SetFormatInfo(f);
+        (void)a->Open(SV::DirEntry(S(file)), XFILE_WRITE, false);
+        // Per column: background and lane profile; per line: band profile.
+        std::vector<double> background(static_cast<size_t>(side)), lane(background),
+            band(background);
+        for (int32_t i = 0; i < side; ++i) {
+            background[size_t(i)] = 1200.0 + 800.0 * i / side;
+            const int32_t inLane = i % 600;
+            lane[size_t(i)] = inLane >= 100 && inLane < 500 ? 1.0 : 0.0;
+            const double d = (i % 300 - 150) / 25.0;
+            band[size_t(i)] = 30000.0 * std::exp(-d * d) * (1 + (i / 300) % 5) / 5;
+        }
+        const std::vector<uint8_t> noise = NoiseBytes(size_t(side) * 64);
+        std::vector<uint8_t> line(size_t(side) * size_t(bits / 8));
+        for (int32_t y = 0; y < side; ++y) {
+            const uint8_t* n = noise.data() + size_t(y % 64) * size_t(side);
+            for (int32_t x = 0; x < side; ++x) {
+                const double v = background[size_t(x)] + lane[size_t(x)] * band[size_t(y)];
+                const uint32_t level = uint32_t(v) + (n[x] & 63);
+                if (bits == 8)
+                    line[size_t(x)] = uint8_t(std::min<uint32_t>(level >> 7, 255));
+                else
+                    reinterpret_cast<uint16_t*>(line.data())[x] =
+                        uint16_t(std::min<uint32_t>(level, 65535));
+            }
+            (void)a->WriteLine(line.data());
+        }
         (void)a->Close(false);
         return file;
     }
@@ -118,6 +167,38 @@ inline std::shared_ptr<GrayScaleImageRawData> BigImage()
         return d;
     }();
     return data;
+}
+
+// A file loaded into memory.
+inline std::shared_ptr<GrayScaleImageRawData> LoadInMemory(const std::string& file)
+{
+    CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
+    SmartImageFileAccess a = TheImageFiles().Open(file);
+    auto d = GrayScaleImageRawData::Create(a.get());
+    (void)d->LoadRawData(a);
+    return d;
+}
+
+// The big image's size in 8 bits of noise, loaded once, in memory.
+inline std::shared_ptr<GrayScaleImageRawData> BigImage8()
+{
+    static std::shared_ptr<GrayScaleImageRawData> data =
+        LoadInMemory(TheImageFiles().Image("big8.raw", kImageSide, kImageSide, 8));
+    return data;
+}
+
+// Plates of the big image's size, 16 and 8 bits, loaded once, in memory.
+inline std::shared_ptr<GrayScaleImageRawData> BigPlate16()
+{
+    static std::shared_ptr<GrayScaleImageRawData> plate =
+        LoadInMemory(TheImageFiles().Plate("plate16.raw", kImageSide, 16));
+    return plate;
+}
+inline std::shared_ptr<GrayScaleImageRawData> BigPlate8()
+{
+    static std::shared_ptr<GrayScaleImageRawData> plate =
+        LoadInMemory(TheImageFiles().Plate("plate8.raw", kImageSide, 8));
+    return plate;
 }
 
 } // namespace VexaBench

@@ -3,10 +3,12 @@
 // beside it, against three copies of the picture's bytes in the same run
 // (the picture, the composed device and the file's pixels): composed in
 // bands of rows, and on one true-colour device of the whole size as a
-// creator that does not allow bands has it.
+// creator that does not allow bands has it; and against writing the same
+// file's bytes from memory ("bmpfile").
 #include "bench/bench_images.h"
 
 #include "framework/data/x_data.h"
+#include "image/bitmap/packed_dib.h"
 #include "image/display/gray_scale_image.h"
 #include "image/output/export/dib_export_command.h"
 #include "platform/sv/dir_entry.h"
@@ -15,8 +17,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,7 +136,42 @@ void Export(benchmark::State& state, bool bands)
     std::remove(file.c_str());
 }
 
+// Writing the export's own file again from memory: its bytes read back
+// once into a picture of that layout, then written as a Windows bitmap the
+// way the export writes it (a temporary file renamed into place).
+void FileBaseline(benchmark::State& state)
+{
+    Loaded& l = TheImage();
+    if (!l.ok) {
+        state.SkipWithError("no image");
+        return;
+    }
+    const std::string file = VexaBench::TheImageFiles().Folder() + "/export.bmp";
+    XData data;
+    {
+        DIBExportToFileCommand command(data, new BenchCreator(l.image, true), VexaBench::S(file),
+                                       SV::String("Windows Bitmap"));
+        if (!command.DoAction()) {
+            state.SkipWithError("export failed");
+            return;
+        }
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 14) {
+        state.SkipWithError("no file");
+        return;
+    }
+    PackedDIB dib(bytes.data() + 14, uint32_t(bytes.size() - 14));
+    if (!dib.isValid()) state.SkipWithError("the file is no bitmap");
+    for (auto _ : state)
+        if (dib.WriteToFile(VexaBench::S(file), PackedDIB::DIB_FILE_BMP) != XERR_NONE)
+            state.SkipWithError("write failed");
+    std::remove(file.c_str());
+}
+
 BENCHMARK(Baseline)->Name("bmp/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FileBaseline)->Name("bmpfile/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 void ExportBmp(benchmark::State& state)
 {
     Export(state, true);
@@ -143,6 +183,7 @@ void ExportBmpOnePiece(benchmark::State& state)
 }
 
 BENCHMARK(ExportBmp)->Name("bmp/export")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportBmp)->Name("bmpfile/export")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExportBmpOnePiece)
     ->Name("bmp/export_one_piece")
     ->Unit(benchmark::kMillisecond)

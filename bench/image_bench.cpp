@@ -147,6 +147,272 @@ BENCHMARK(Histogram16)->Name("histogram/lines")->Arg(16);
 BENCHMARK(Histogram24)->Name("histogram/lines")->Arg(24);
 BENCHMARK(Histogram48)->Name("histogram/lines")->Arg(48);
 
+// ---------------------------------------------------------------- levels
+
+// Histograms and level sums of the whole 10,000 x 10,000 image in memory
+// (16 and 8 bits) against a plain sum of the same pixels: the load's
+// counting of every line, an area histogram and a level sum over the whole
+// image through the area walk.
+
+template <class T> uint64_t PlainSum(const T* p, int32_t n)
+{
+    uint64_t s = 0;
+    for (int32_t i = 0; i < n; ++i)
+        s += p[i];
+    return s;
+}
+
+template <class T> void LevelBaseline(benchmark::State& state, const GrayScaleImageRawData& data)
+{
+    const int32_t w = data.GetDataWidth(), h = data.GetDataHeight();
+    for (auto _ : state) {
+        uint64_t s = 0;
+        for (int32_t y = 0; y < h; ++y)
+            s += PlainSum(static_cast<const T*>(data.getRawLine(y)), w);
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+// The load's counting (no digest) of every line of the data.
+template <class Base> void LoadCount(benchmark::State& state, const GrayScaleImageRawData& data)
+{
+    Counting<Base> counter;
+    counter.Prepare(data.GetDataWidth(), int32_t(data.GetLevels()));
+    for (auto _ : state)
+        for (int32_t y = 0; y < data.GetDataHeight(); ++y)
+            counter.Count(data.getRawLine(y));
+    benchmark::DoNotOptimize(counter.GetHistogram()[1]);
+}
+
+ImageLineList WholeOf(const GrayScaleImageRawData& data)
+{
+    const int32_t w = data.GetDataWidth(), h = data.GetDataHeight();
+    const SV::T_POINT<int32_t> corners[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
+    ImageLineList list;
+    LineListUtil::BuildFromPolygon(list, corners, 4);
+    return list;
+}
+
+// A histogram of an area through its runs, as the region histograms count:
+// by the run's kernel, or by a walk of its own over the run's levels.
+template <bool kernel> struct AreaCount : GrayScaleImageRawData::LevelCalcArea
+{
+    AreaCount(const ImageLineList& list, int32_t levels) : LevelCalcArea(list), counts(levels) {}
+    void ProcessPixel(int32_t, int32_t, int32_t level) override { ++counts[level]; }
+    void ProcessRun(const PixelRun& run) override
+    {
+        if (kernel)
+            run.CountLevels(counts.data());
+        else
+            run.ForEachLevel([this](int32_t level) { ++counts[level]; });
+    }
+    Histogram counts;
+};
+
+// The sum of an area's levels through its runs, the same two ways.
+template <bool kernel> struct AreaLevelSum : GrayScaleImageRawData::LevelCalcArea
+{
+    using LevelCalcArea::LevelCalcArea;
+    void ProcessPixel(int32_t, int32_t, int32_t level) override { sum += uint64_t(level); }
+    void ProcessRun(const PixelRun& run) override
+    {
+        if (kernel)
+            sum += run.SumLevels();
+        else
+            run.ForEachLevel([this](int32_t level) { sum += uint64_t(level); });
+    }
+    uint64_t sum = 0;
+};
+
+template <bool kernel>
+void AreaHistogram(benchmark::State& state, const GrayScaleImageRawData& data)
+{
+    const ImageLineList whole = WholeOf(data);
+    for (auto _ : state) {
+        AreaCount<kernel> count(whole, int32_t(data.GetLevels()));
+        data.ProcessCalcArea(count);
+        benchmark::DoNotOptimize(count.counts[1]);
+    }
+}
+
+template <bool kernel>
+void AreaSumOfLevels(benchmark::State& state, const GrayScaleImageRawData& data)
+{
+    const ImageLineList whole = WholeOf(data);
+    for (auto _ : state) {
+        AreaLevelSum<kernel> sum(whole);
+        data.ProcessCalcArea(sum);
+        benchmark::DoNotOptimize(sum.sum);
+    }
+}
+
+// Argument 0: the noise image, 1: the plate.
+const GrayScaleImageRawData& Data16(const benchmark::State& s)
+{
+    return s.range(0) ? *VexaBench::BigPlate16() : *BigImage();
+}
+const GrayScaleImageRawData& Data8(const benchmark::State& s)
+{
+    return s.range(0) ? *VexaBench::BigPlate8() : *VexaBench::BigImage8();
+}
+
+void Levels16Baseline(benchmark::State& s)
+{
+    LevelBaseline<uint16_t>(s, Data16(s));
+}
+void Levels16Load(benchmark::State& s)
+{
+    LoadCount<GrayScaleImageRawData16>(s, Data16(s));
+}
+void Levels16Area(benchmark::State& s)
+{
+    AreaHistogram<true>(s, Data16(s));
+}
+void Levels16AreaWalk(benchmark::State& s)
+{
+    AreaHistogram<false>(s, Data16(s));
+}
+void Levels16Sum(benchmark::State& s)
+{
+    AreaSumOfLevels<true>(s, Data16(s));
+}
+void Levels16SumWalk(benchmark::State& s)
+{
+    AreaSumOfLevels<false>(s, Data16(s));
+}
+void Levels8Baseline(benchmark::State& s)
+{
+    LevelBaseline<uint8_t>(s, Data8(s));
+}
+void Levels8Load(benchmark::State& s)
+{
+    LoadCount<GrayScaleImageRawData8>(s, Data8(s));
+}
+void Levels8Area(benchmark::State& s)
+{
+    AreaHistogram<true>(s, Data8(s));
+}
+void Levels8AreaWalk(benchmark::State& s)
+{
+    AreaHistogram<false>(s, Data8(s));
+}
+void Levels8Sum(benchmark::State& s)
+{
+    AreaSumOfLevels<true>(s, Data8(s));
+}
+void Levels8SumWalk(benchmark::State& s)
+{
+    AreaSumOfLevels<false>(s, Data8(s));
+}
+
+#define VEXA_LEVELS(function, name)                                                                \
+    BENCHMARK(function)->Name(name)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+VEXA_LEVELS(Levels16Baseline, "levels16/baseline");
+VEXA_LEVELS(Levels16Load, "levels16/histogram_load");
+VEXA_LEVELS(Levels16Area, "levels16/histogram_area");
+VEXA_LEVELS(Levels16AreaWalk, "levels16/histogram_walk");
+VEXA_LEVELS(Levels16Sum, "levels16/sum_area");
+VEXA_LEVELS(Levels16SumWalk, "levels16/sum_walk");
+VEXA_LEVELS(Levels8Baseline, "levels8/baseline");
+VEXA_LEVELS(Levels8Load, "levels8/histogram_load");
+VEXA_LEVELS(Levels8Area, "levels8/histogram_area");
+VEXA_LEVELS(Levels8AreaWalk, "levels8/histogram_walk");
+VEXA_LEVELS(Levels8Sum, "levels8/sum_area");
+VEXA_LEVELS(Levels8SumWalk, "levels8/sum_walk");
+
+// Level sums over the circle of radius 2,000 (12.6 Mpx) centred in the
+// image against a plain sum of the same rows.
+void CircleLevelBaseline(benchmark::State& state, const GrayScaleImageRawData& data, bool wide)
+{
+    ImageLineList circle;
+    LineListUtil::BuildCircle(circle, 2000);
+    const ImageLineList& rows = circle;
+    for (auto _ : state) {
+        uint64_t s = 0;
+        for (const ImageLineSegment& r : rows) {
+            const void* line = data.getRawLine(r.GetY() + 5000);
+            if (wide)
+                s += PlainSum(static_cast<const uint16_t*>(line) + 5000 + r.GetXs(), r.GetLength());
+            else
+                s += PlainSum(static_cast<const uint8_t*>(line) + 5000 + r.GetXs(), r.GetLength());
+        }
+        benchmark::DoNotOptimize(s);
+    }
+}
+
+void CircleLevelSum(benchmark::State& state, const GrayScaleImageRawData& data)
+{
+    ImageLineList circle;
+    LineListUtil::BuildCircle(circle, 2000);
+    for (auto _ : state) {
+        AreaLevelSum<true> sum(circle);
+        data.ProcessCalcArea(sum, SV::T_POINT<int32_t>(5000, 5000));
+        benchmark::DoNotOptimize(sum.sum);
+    }
+}
+
+void CircleLevels16Baseline(benchmark::State& s)
+{
+    CircleLevelBaseline(s, Data16(s), true);
+}
+void CircleLevels16(benchmark::State& s)
+{
+    CircleLevelSum(s, Data16(s));
+}
+void CircleLevels8Baseline(benchmark::State& s)
+{
+    CircleLevelBaseline(s, Data8(s), false);
+}
+void CircleLevels8(benchmark::State& s)
+{
+    CircleLevelSum(s, Data8(s));
+}
+
+VEXA_LEVELS(CircleLevels16Baseline, "circlelevels16/baseline");
+VEXA_LEVELS(CircleLevels16, "circlelevels16/sum");
+VEXA_LEVELS(CircleLevels8Baseline, "circlelevels8/baseline");
+VEXA_LEVELS(CircleLevels8, "circlelevels8/sum");
+
+// ---------------------------------------------------------------- memory limit
+
+// The whole big image's activity sum as the installed format list leaves
+// it (the machine's limit: held in memory) against the same with the old
+// installed limit of 14 MB, under which it goes through the line cache.
+struct WholeSum : GrayScaleImageRawData::ActivityCalcArea
+{
+    using ActivityCalcArea::ActivityCalcArea;
+    double sum = 0;
+    void ProcessPixel(int32_t, int32_t, double activity, int32_t) override { sum += activity; }
+    void ProcessRun(const PixelRun& run) override { sum += run.SumActivities(); }
+};
+
+void LimitSum(benchmark::State& state, uint32_t limit)
+{
+    const std::string file = TheFiles().Image("big.raw", kSide, kSide);
+    CachedAccess::SetCacheMaxMemSize(limit);
+    SmartImageFileAccess a = TheFiles().Open(file);
+    auto d = GrayScaleImageRawData::Create(a.get());
+    if (d->LoadRawData(a) != XERR_NONE) state.SkipWithError("load failed");
+    state.counters["in_memory"] = d->IsInMemory();
+    const ImageLineList whole = WholeOf(*d);
+    for (auto _ : state) {
+        WholeSum sum(whole);
+        d->ProcessCalcArea(sum);
+        benchmark::DoNotOptimize(sum.sum);
+    }
+}
+void LimitMachine(benchmark::State& s)
+{
+    LimitSum(s, CachedAccess::MachineMaxMemSize());
+}
+void LimitOld(benchmark::State& s)
+{
+    LimitSum(s, 14u << 20);
+}
+
+BENCHMARK(LimitMachine)->Name("memlimit/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LimitOld)->Name("memlimit/old14")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ---------------------------------------------------------------- cache
 
 struct CacheImage
@@ -252,16 +518,42 @@ void RotateCopy(benchmark::State& state)
     }
 }
 
+// The whole turned view copied into the target at once: tiles turned
+// straight into the target's lines.
+void RotateInto(benchmark::State& state)
+{
+    auto data = BigImage();
+    MemoryAccess target(2, kSide, kSide, nullptr);
+    for (int32_t y = 0; y < kSide; ++y)
+        target.setLine(y, data->getRawLine(y));
+    for (auto _ : state) {
+        RotOpAccess turned(2, *data->GetRawAccess(), short(state.range(0)));
+        if (!turned.copyTo(target)) state.SkipWithError("copy failed");
+        benchmark::ClobberMemory();
+    }
+}
+
+// Argument: the operation (2 a quarter turn, 7 the transpose, 4 a half
+// turn).
 BENCHMARK(RotateBaseline)
     ->Name("rotate/baseline")
     ->Arg(2)
     ->Arg(4)
+    ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(RotateCopy)
     ->Name("rotate/copy")
     ->Arg(2)
     ->Arg(4)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RotateInto)
+    ->Name("rotate/into")
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -64,22 +64,16 @@ struct LevelCount : GrayScaleImageRawData::LevelCalcArea
 {
     LevelCount(const ImageLineList& list, int32_t levels) : LevelCalcArea(list), counts(levels) {}
     void ProcessPixel(int32_t, int32_t, int32_t level) override { ++counts[level]; }
-    void ProcessRun(const PixelRun& run) override
-    {
-        run.ForEachLevel([this](int32_t level) { ++counts[level]; });
-    }
+    void ProcessRun(const PixelRun& run) override { run.CountLevels(counts.data()); }
     Histogram counts;
 };
 
 struct LevelSum : GrayScaleImageRawData::LevelCalcArea
 {
     using LevelCalcArea::LevelCalcArea;
-    void ProcessPixel(int32_t, int32_t, int32_t level) override { sum += level; }
-    void ProcessRun(const PixelRun& run) override
-    {
-        run.ForEachLevel([this](int32_t level) { sum += level; });
-    }
-    double sum = 0;
+    void ProcessPixel(int32_t, int32_t, int32_t level) override { sum += uint64_t(level); }
+    void ProcessRun(const PixelRun& run) override { sum += run.SumLevels(); }
+    uint64_t sum = 0;
 };
 
 int Usage()
@@ -197,8 +191,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "image_timing: no memory for the turned copy\n");
                 result = 1;
             } else {
-                for (int32_t y = 0; y < turned.getHeight(); ++y)
-                    target.setLine(y, turned.getLine(y));
+                if (!turned.copyTo(target)) {
+                    std::fprintf(stderr, "image_timing: the turned copy failed\n");
+                    result = 1;
+                }
                 Report("rotate90", t.Milliseconds(),
                        double(static_cast<const uint8_t*>(target.getLine(0))[0]));
             }
@@ -210,7 +206,7 @@ int main(int argc, char** argv)
             Stopwatch t;
             LevelSum sum(circle);
             data->ProcessCalcArea(sum, SV::T_POINT<int32_t>(width / 2, height / 2));
-            Report("circle", t.Milliseconds(), sum.sum);
+            Report("circle", t.Milliseconds(), double(sum.sum));
         }
     }
     ImageFormatList::TerminateFormats();

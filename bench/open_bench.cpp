@@ -1,19 +1,22 @@
-// Opening a 10,000 x 10,000 16-bit TIFF through the format list up to the
-// first painted view (the file read and digested, the histogram counted,
-// the view's picture built and painted into a 1,600 x 1,000 pane), against
-// libtiff reading the same file in the same run, into memory already
-// mapped ("open") and into fresh memory ("openfresh"). The counter
-// "rss/pixels" is the memory the open image takes (resident set growth)
-// against the size of its pixels.
+// Opening a 10,000 x 10,000 16-bit TIFF: the image data alone (read,
+// counted and digested) against the digest of the same pixels alone
+// ("digest"), and through the format list up to the first painted view (the
+// file read and digested, the histogram counted, the view's picture built
+// and painted into a 1,600 x 1,000 pane), against libtiff reading the same
+// file in the same run, into memory already mapped ("open") and into fresh
+// memory ("openfresh"). The counter "rss/pixels" is the memory the open
+// image takes (resident set growth) against the size of its pixels.
 #include "bench/bench_images.h"
 #include "bench/bench_view.h"
 
+#include "base/persist/message_digest.h"
 #include "gui/scroll_zoom.h"
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_list.h"
 #include "image/bitmap/dib_view_interface.h"
 #include "image/display/gray_scale_image.h"
 #include "image/raw/cached_access.h"
+#include "image/raw/gray_scale_raw_data.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/window.h"
@@ -158,6 +161,54 @@ void OpenToView(benchmark::State& state)
     state.counters["rss/pixels"] = growth / (double(kSide) * kSide * 2);
 }
 
+// The SHA-256 digest of the file's pixels, held in memory, alone: the part
+// of an open that is left when everything else of it overlaps the digest.
+void DigestBaseline(benchmark::State& state)
+{
+    if (!TheTiff().Ok()) state.SkipWithError("no TIFF file");
+    const size_t line = size_t(kSide) * 2;
+    std::vector<uint8_t> pixels(line * size_t(kSide));
+    if (TIFF* t = TIFFOpen(TheTiff().File().c_str(), "r")) {
+        for (int32_t y = 0; y < kSide; ++y)
+            TIFFReadScanline(t, pixels.data() + size_t(y) * line, uint32_t(y), 0);
+        TIFFClose(t);
+    }
+    for (auto _ : state) {
+        std::unique_ptr<MessageDigest> d(MessageDigest::CreateSHA256());
+        d->Update(pixels.data(), uint32_t(pixels.size()));
+        benchmark::DoNotOptimize(d->GetDigest());
+    }
+}
+
+// The open of the image data alone: the file through the TIFF plug-in into
+// memory, its levels counted and its pixels digested.
+void OpenLoad(benchmark::State& state)
+{
+    if (!TheTiff().Ok()) state.SkipWithError("no TIFF file");
+    CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
+    for (auto _ : state) {
+        const SV::String file = VexaBench::S(TheTiff().File());
+        XERROR e = XERR_NONE;
+        SmartImageFileAccess a(ImageFileAccess::Make(file, "", &e, false));
+        if (!a || a->Open(SV::DirEntry(file), XFILE_READ, false) != XERR_NONE) {
+            state.SkipWithError("the TIFF plug-in cannot open the file");
+            break;
+        }
+        std::shared_ptr<GrayScaleImageRawData> data = GrayScaleImageRawData::Create(a.get());
+        if (!data || data->LoadRawData(a) != XERR_NONE || !data->IsInMemory()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(a->GetImageFileDigest());
+        state.PauseTiming();
+        data.reset();
+        a.unlink();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(DigestBaseline)->Name("digest/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenLoad)->Name("digest/open")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenBaseline)->Name("open/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenToView)->Name("open/toview")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenFreshBaseline)

@@ -3,7 +3,8 @@
 // bands, the band lists, the profile map and raw-value transformation, the
 // smoothing and array tools the finders use, lanes and the lane list with
 // its selection, hit tests and drawing, the finder interfaces, the lane
-// document data and the profile graph.
+// document data, the profile graph and the run-length calibration of the
+// lanes with its graph.
 //
 // Rules that hold across the library:
 // - AddPeakCheckingOverlap(start, end, value) stores value as the band's
@@ -49,6 +50,36 @@
 //   colours (the view colour is off).
 // - Indices outside the lanes, channels or bands answer none (null, false,
 //   -1, nothing done) in every accessor: nothing throws.
+//
+// Run-length calibration (data1d/runlen):
+// - RunlenData derives from the calibration documents library's
+//   CaliGraphData (calibration/, vlcal510), which this library links; its
+//   stored form has one tag-101 entry per calibration (the k-th to the k-th
+//   calibration, entries beyond them making further ones) and no digits
+//   entry of its own.
+// - The record list is sorted by a merge sort on D1Compare: stable, and
+//   safe although crossing lanes compare as neither before nor after.
+// - ToReference bisects the valid range and gives what the walk of Floor
+//   and Ceil from the middle of the range gives; a range that is not
+//   monotonic (as a file may hold) or too short to show its direction is
+//   walked. A valid range is kept lowest index first on every path of the
+//   search, and fewer than three grid points give the whole grid.
+// - A record that is not set up (no step, no grid, a range outside its
+//   grid) maps every position to itself and normalises nothing
+//   (XERR_NOTPROCESSED); CalibratePeaks takes the run lengths from the
+//   bands of a lane it cannot map onto its standard lane and answers
+//   XERR_NOTPROCESSED. A resampled profile longer than 16 times its lane
+//   plus 1024 samples is refused (XERR_MEMORY), a grid of more than 2^24
+//   points too (error 5).
+// - The combined standard table counts every standard lane once for each
+//   value, also for values a lane lacks and gets from its own curve.
+// - Normal coordinates of a lane drawn against its start and end nodes
+//   count from its last sample (RelLength - 1), where its resampled
+//   profile begins; each normalised profile rebuilds only its own
+//   channel's view. A copied profile keeps a record's conversions in its
+//   map (ProMap::RePoint re-points only its own).
+// - CalibrateLanes leaves standard lanes to Calibrate. The boundary records
+//   point to the run-length list's own copies of the lane list's edges.
 //
 // Stored integers are fixed-width: int32_t where the file format holds a 32-bit long.
 

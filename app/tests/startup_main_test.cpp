@@ -45,14 +45,16 @@ private:
 // Starts the program without its splash and, once its event loop runs,
 // hands the main window to inspect and closes it by its frame so that the
 // loop ends; true when the window was inspected.
-bool RunWithMainWindow(VexaApp& app, const std::function<void(SV::WorkWindow*)>& inspect)
+// With ready, the look waits (inside the loop) until ready says so.
+bool RunWithMainWindow(VexaApp& app, const std::function<void(SV::WorkWindow*)>& inspect,
+                       const std::function<bool()>& ready = nullptr)
 {
     bool checked = false;
     OnceTimer* self = nullptr;
     OnceTimer check([&] {
         // Start-up runs its own short loops first; look once the program's
         // event loop runs.
-        if (!app.IsInExecute()) {
+        if (!app.IsInExecute() || (ready && !ready())) {
             self->Start();
             return;
         }
@@ -109,7 +111,7 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
         EXPECT_NE(file->GetItemPos(ID_OPEN), SV::MENU_ITEM_NOTFOUND) << "Open";
         EXPECT_NE(file->GetItemPos(ID_EXIT), SV::MENU_ITEM_NOTFOUND) << "Exit";
         EXPECT_EQ(file->GetItemPos(ID_ACQUIRE), SV::MENU_ITEM_NOTFOUND)
-            << "Acquire leaves the menu without a TWAIN source manager";
+            << "Acquire leaves the menu without a TWAIN source";
         EXPECT_EQ(file->GetItemPos(ID_SELECT_SOURCE), SV::MENU_ITEM_NOTFOUND);
         // Commands whose work comes with the image modules stay in the menu,
         // disabled.
@@ -128,7 +130,10 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
         EXPECT_NE(app.GetMouseToolBox(), nullptr) << "the mouse tool box";
         EXPECT_TRUE(SV::TestSupport::GrabToPng(*window, ScreenshotPath().c_str()));
     };
-    EXPECT_TRUE(RunWithMainWindow(app, inspect)) << "the event loop ran with the main window";
+    // Without a scanner the items leave the menu once the source manager has
+    // looked in the background.
+    EXPECT_TRUE(RunWithMainWindow(app, inspect, [&] { return !app.IsTwainLooking(); }))
+        << "the event loop ran with the main window";
     EXPECT_EQ(SV::Application::GetAppWindow(), nullptr) << "the main window is gone";
     int failedLinks = 0, failedExtensions = 0;
     for (const std::string& m : messages) {
@@ -162,8 +167,11 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
     EXPECT_FALSE(VexaTest::PngImage::IsDark(workspace));
 }
 
-// With a scanner (SANE's test backend) the start-up finds a source, and
-// Acquire and Select Source stay in the File menu, enabled.
+// With a scanner (SANE's test backend) and nothing remembered, the main
+// window comes up while the source manager still looks for sources, with
+// Acquire and Select Source in the File menu, disabled; once it has found
+// the scanner they are enabled, and the source is remembered for the next
+// start.
 TEST(StartupMainWithScanner, AcquireAndSelectSourceAreLiveWithASource)
 {
     static int argc = 1;
@@ -183,15 +191,26 @@ TEST(StartupMainWithScanner, AcquireAndSelectSourceAreLiveWithASource)
     answers.OnUnanswered([](const std::string&) {});
 
     VexaApp app;
-    const bool checked = RunWithMainWindow(app, [&](SV::WorkWindow*) {
-        EXPECT_TRUE(app.IsTwainAvailable());
+    const auto ready = [&] {
+        if (!app.IsTwainLooking()) return true;
+        // Meanwhile the items are there, disabled.
         SV::PopupMenu* file = SV::Application::GetAppMenu()->GetPopupMenu(MENU_FILE);
-        ASSERT_NE(file, nullptr);
-        for (unsigned short id : {ID_ACQUIRE, ID_SELECT_SOURCE}) {
-            EXPECT_NE(file->GetItemPos(id), SV::MENU_ITEM_NOTFOUND) << id;
-            EXPECT_TRUE(file->IsItemEnabled(id)) << id;
-        }
-    });
+        EXPECT_TRUE(file && file->GetItemPos(ID_ACQUIRE) != SV::MENU_ITEM_NOTFOUND &&
+                    !file->IsItemEnabled(ID_ACQUIRE));
+        return false;
+    };
+    const bool checked = RunWithMainWindow(
+        app,
+        [&](SV::WorkWindow*) {
+            EXPECT_TRUE(app.IsTwainAvailable());
+            SV::PopupMenu* file = SV::Application::GetAppMenu()->GetPopupMenu(MENU_FILE);
+            ASSERT_NE(file, nullptr);
+            for (unsigned short id : {ID_ACQUIRE, ID_SELECT_SOURCE}) {
+                EXPECT_NE(file->GetItemPos(id), SV::MENU_ITEM_NOTFOUND) << id;
+                EXPECT_TRUE(file->IsItemEnabled(id)) << id;
+            }
+        },
+        ready);
     EXPECT_TRUE(checked) << "the event loop ran with the main window";
 }
 

@@ -5,6 +5,7 @@
 // module is missing instead of losing the image silently.
 
 #include "app/tests/toolkit_start.h"
+#include "app/tests/twain_looking.h"
 #include "app/vexa_app.h"
 #include "app/x_twain.h"
 #include "framework/data/x_data.h"
@@ -216,7 +217,8 @@ protected:
 TEST_F(TwainClientTest, AcquireNegotiatesMemoryTransferAndDeliversTheScannedImage)
 {
     RecordingTwain twain;
-    ASSERT_TRUE(twain.InitTwain(window->GethWnd())) << "a default source exists";
+    ASSERT_TRUE(apptest::InitTwainOnceLooked(twain, window->GethWnd()))
+        << "a default source exists";
     EXPECT_FALSE(twain.IsManagerOpen()) << "InitTwain closes the manager again";
 
     ASSERT_TRUE(twain.Acquire(window->GethWnd(), nullptr));
@@ -338,7 +340,7 @@ protected:
 
 TEST_F(VexaTwainTest, IdentityIsTheProgramsAndASourceMakesAcquisitionAvailable)
 {
-    ASSERT_TRUE(app->InitTwain(window->GethWnd()));
+    ASSERT_TRUE(apptest::InitTwainOnceLooked(*app, window->GethWnd()));
     const TW_IDENTITY& id = app->GetAppIdentity();
     EXPECT_STREQ(id.ProductName, "Vexa");
     EXPECT_STREQ(id.ProductFamily, "VEXA Image Analyzer");
@@ -356,7 +358,7 @@ TEST_F(VexaTwainTest, ImageWithoutTheGreyImageModuleIsReportedAndLeavesNothing)
 {
     // The source delivers, but no grey image document is linked: the user
     // is told why the image does not open, and no evaluation stays.
-    ASSERT_TRUE(app->InitTwain(window->GethWnd()));
+    ASSERT_TRUE(apptest::InitTwainOnceLooked(*app, window->GethWnd()));
     ASSERT_TRUE(app->Acquire(window->GethWnd(), nullptr));
     SV::Dialog* source = SourceWindow(*app);
     ASSERT_NE(source, nullptr);

@@ -6,6 +6,7 @@
 // backend's pattern; a cancelled scan leaves no evaluation and no file.
 
 #include "app/tests/toolkit_start.h"
+#include "app/tests/twain_looking.h"
 #include "app/vexa_app.h"
 #include "app/x_twain.h"
 #include "base/geometry/d_point.h"
@@ -189,7 +190,7 @@ protected:
     // its window shown. Null (with a failure) when no evaluation arrived.
     XData* ScanSixteenBitGrey(const char* window)
     {
-        if (!app.InitTwain(MainWindow())) {
+        if (!apptest::InitTwainOnceLooked(app, MainWindow())) {
             ADD_FAILURE() << "the test backend is a default source";
             return nullptr;
         }
@@ -261,7 +262,7 @@ TEST_F(AcquireEvaluation, A16BitGreyScanArrivesByMemoryAsANewEvaluation)
 // front end scans.
 TEST_F(AcquireEvaluation, RgbScansArriveByMemoryWithTheBackendsSamples)
 {
-    ASSERT_TRUE(app.InitTwain(MainWindow()));
+    ASSERT_TRUE(apptest::InitTwainOnceLooked(app, MainWindow()));
     for (int depth : {8, 16}) {
         SCOPED_TRACE(depth);
         const size_t before = app.GetXDataList().size();
@@ -464,7 +465,7 @@ TEST_F(AcquireCancelled, ACancelledScanLeavesNoEvaluationAndNoFile)
 {
     const std::string temp = SV::System::GetTempFolder().StdString();
     const std::vector<std::string> before = twaintest::ImageFiles(temp);
-    ASSERT_TRUE(app.InitTwain(MainWindow()));
+    ASSERT_TRUE(apptest::InitTwainOnceLooked(app, MainWindow()));
     ASSERT_TRUE(app.Acquire(MainWindow(), nullptr));
     SV::Dialog* source = SourceWindow();
     ASSERT_NE(source, nullptr);

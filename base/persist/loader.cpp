@@ -166,7 +166,10 @@ int XLoader::Open(short mode)
         }
         handle_ = createFile(workName_, XFILE_READ | XFILE_WRITE | XFILE_DENYREAD | XFILE_DENYWRITE,
                              typeCode_, creatorCode_);
-        position_ = -1;
+        position_ = 0;
+        handlePosition_ = 0;
+        windowLength_ = 0;
+        windowDirty_ = false;
         if (handle_ < 0) {
             SetError(XERR_OPEN, fileName_);
             return XERR_OPEN;
@@ -182,7 +185,8 @@ int XLoader::Open(short mode)
     } else {
         direction_ = 0;
         handle_ = openFile(workName_, XFILE_READ);
-        position_ = -1;
+        windowLength_ = 0;
+        windowDirty_ = false;
         if (handle_ < 0) {
             SetError(XERR_OPEN, fileName_);
             return XERR_OPEN;
@@ -193,6 +197,8 @@ int XLoader::Open(short mode)
             SetError(XERR_READ, fileName_);
             return XERR_READ;
         }
+        position_ = 12;
+        handlePosition_ = 12;
         if (header_.mark != 0x4949 && header_.mark != 0x4D4D) {
             SetError(XERR_BADFORMAT, fileName_);
             return XERR_BADFORMAT;
@@ -290,11 +296,14 @@ int XLoader::Close()
     const bool throughTemp =
         Writing() && (flags_ & (XLOADER_BACKUP | XLOADER_TEMPFILE)) && workName_ != fileName_;
     if (handle_ >= 0) {
+        // Bytes still in the window reach the file before it counts as saved.
+        if (!DropWindow()) SetError(XERR_WRITE, fileName_);
         if (Writing() && lastError_ == XERR_NONE && !Win::FlushFileBuffers(handle_))
             SetError(XERR_WRITE, fileName_);
         if (closeFile(handle_) != XERR_NONE) SetError(XERR_CLOSE, fileName_);
         handle_ = -1;
         position_ = -1;
+        handlePosition_ = -1;
         // The old file and its backup are replaced without a moment where
         // neither the old nor the new file holds the name.
         if (lastError_ == XERR_NONE && throughTemp) ReplaceTarget();
@@ -306,7 +315,11 @@ int XLoader::Close()
 
 int XLoader::IsEOF() const
 {
-    return handle_ >= 0 && endOfFile(handle_) ? 1 : 0;
+    if (handle_ < 0) return 0;
+    uint64_t size = sizeOfFile64(handle_);
+    if (size == XFILE_IOERROR64) return 0;
+    if (windowDirty_) size = std::max<uint64_t>(size, uint64_t(windowStart_) + windowLength_);
+    return uint64_t(position_) >= size ? 1 : 0;
 }
 
 int XLoader::CanKeepAlive() const
@@ -325,38 +338,160 @@ uint32_t XLoader::Available() const
     return pos >= 0 && uint32_t(pos) < limit ? limit - uint32_t(pos) : 0;
 }
 
-// The known position moved by n bytes done, or unknown after a failure.
 namespace {
-void Advance(int32_t& position, bool done, uint32_t n)
+
+// The window's size: large enough that a profile of ten thousand doubles or
+// a run of small entries costs one write, small beside any image.
+constexpr uint32_t kWindow = 256 * 1024;
+
+// Reads up to n bytes, fewer only at the end of the file; XFILE_IOERROR on
+// failure.
+uint32_t ReadUpTo(int handle, unsigned char* buffer, uint32_t n)
 {
-    if (!done || position < 0 || uint64_t(position) + n > uint64_t(INT32_MAX))
-        position = -1;
-    else
-        position += int32_t(n);
+    uint32_t done = 0;
+    while (done < n) {
+        const uint32_t got = readFile(handle, buffer + done, n - done);
+        if (got == XFILE_IOERROR) return XFILE_IOERROR;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
 }
+
+// The position after n more bytes, or false where it would pass the
+// format's 32-bit offsets.
+bool Advanced(int32_t position, uint32_t n, int32_t& next)
+{
+    if (position < 0 || uint64_t(position) + n > uint64_t(INT32_MAX)) return false;
+    next = int32_t(position + int64_t(n));
+    return true;
+}
+
 } // namespace
+
+bool XLoader::PlaceHandle(uint32_t at)
+{
+    if (handlePosition_ == int64_t(at)) return true;
+    if (at > uint32_t(INT32_MAX) || seekFile(handle_, int32_t(at), 0) != int32_t(at)) {
+        handlePosition_ = -1;
+        return false;
+    }
+    handlePosition_ = at;
+    return true;
+}
+
+bool XLoader::FlushWindow()
+{
+    if (!windowDirty_) return true;
+    windowDirty_ = false;
+    if (!PlaceHandle(windowStart_) ||
+        hwriteFile(handle_, window_.data(), windowLength_) != windowLength_) {
+        handlePosition_ = -1;
+        windowLength_ = 0;
+        return false;
+    }
+    handlePosition_ = int64_t(windowStart_) + windowLength_;
+    return true;
+}
+
+bool XLoader::DropWindow()
+{
+    const bool done = FlushWindow();
+    windowLength_ = 0;
+    return done;
+}
+
+uint32_t XLoader::ReadWindowed(void* buffer, uint32_t n)
+{
+    auto* out = static_cast<unsigned char*>(buffer);
+    // What this loader wrote is read back as the file will hold it.
+    if (!FlushWindow()) return XFILE_IOERROR;
+    const uint32_t at = uint32_t(position_);
+    const uint64_t windowEnd = uint64_t(windowStart_) + windowLength_;
+    if (windowLength_ > 0 && at >= windowStart_ && uint64_t(at) + n <= windowEnd) {
+        std::memcpy(out, window_.data() + (at - windowStart_), n);
+        return n;
+    }
+    if (n >= kWindow / 2) {
+        // Large reads go straight into the caller's buffer.
+        if (!PlaceHandle(at)) return XFILE_IOERROR;
+        const uint32_t got = ReadUpTo(handle_, out, n);
+        handlePosition_ = got == XFILE_IOERROR ? -1 : int64_t(at) + got;
+        return got;
+    }
+    windowLength_ = 0;
+    try {
+        if (window_.size() < kWindow) window_.resize(kWindow);
+    } catch (...) {
+        return XFILE_IOERROR;
+    }
+    if (!PlaceHandle(at)) return XFILE_IOERROR;
+    const uint32_t got = ReadUpTo(handle_, window_.data(), kWindow);
+    if (got == XFILE_IOERROR) {
+        handlePosition_ = -1;
+        return XFILE_IOERROR;
+    }
+    handlePosition_ = int64_t(at) + got;
+    windowStart_ = at;
+    windowLength_ = got;
+    const uint32_t served = std::min(n, got);
+    std::memcpy(out, window_.data(), served);
+    return served;
+}
+
+bool XLoader::WriteWindowed(const void* buffer, uint32_t n)
+{
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    const uint32_t at = uint32_t(position_);
+    const uint64_t windowEnd = uint64_t(windowStart_) + windowLength_;
+    const bool inside = windowLength_ > 0 && at >= windowStart_ && at <= windowEnd &&
+                        uint64_t(at) + n <= uint64_t(windowStart_) + kWindow;
+    if (!inside) {
+        if (!DropWindow()) return false;
+        if (n >= kWindow / 2) {
+            if (!PlaceHandle(at) || hwriteFile(handle_, in, n) != n) {
+                handlePosition_ = -1;
+                return false;
+            }
+            handlePosition_ = int64_t(at) + n;
+            return true;
+        }
+        try {
+            if (window_.size() < kWindow) window_.resize(kWindow);
+        } catch (...) {
+            return false;
+        }
+        windowStart_ = at;
+    }
+    const uint32_t offset = at - windowStart_;
+    std::memcpy(window_.data() + offset, in, n);
+    windowLength_ = std::max(windowLength_, offset + n);
+    windowDirty_ = true;
+    return true;
+}
 
 int XLoader::ReadOK(void* buffer, uint32_t n)
 {
     if (n == 0) return 1;
-    if (!buffer || n > Available() || hreadFile(handle_, buffer, n) != n) {
-        position_ = -1;
+    int32_t next = 0;
+    if (!buffer || n > Available() || !Advanced(position_, n, next) ||
+        ReadWindowed(buffer, n) != n) {
         Fail(XERR_READ);
         return 0;
     }
-    Advance(position_, true, n);
+    position_ = next;
     return 1;
 }
 
 int XLoader::WriteOK(const void* buffer, uint32_t n)
 {
     if (n == 0) return 1;
-    if (!buffer || hwriteFile(handle_, buffer, n) != n) {
-        position_ = -1;
+    int32_t next = 0;
+    if (!buffer || handle_ < 0 || !Advanced(position_, n, next) || !WriteWindowed(buffer, n)) {
         Fail(XERR_WRITE);
         return 0;
     }
-    Advance(position_, true, n);
+    position_ = next;
     return 1;
 }
 
@@ -364,35 +499,39 @@ int XLoader::SeekOK(int32_t position)
 {
     // A negative position is no place in the file, although the failed
     // seek's -1 would equal it.
-    if (handle_ >= 0 && position >= 0 && seekFile(handle_, position, 0) == position) {
+    if (handle_ >= 0 && position >= 0) {
         position_ = position;
         return 1;
     }
-    position_ = -1;
     Fail(Writing() ? XERR_WRITE : XERR_READ);
     return 0;
 }
 
 uint32_t XLoader::Read(void* buffer, uint32_t n)
 {
-    position_ = -1;
-    return readFile(handle_, buffer, n);
+    int32_t next = 0;
+    if (handle_ < 0 || !buffer || !Advanced(position_, n, next)) return XFILE_IOERROR;
+    const uint32_t got = ReadWindowed(buffer, n);
+    if (got != XFILE_IOERROR) position_ = int32_t(position_ + int64_t(got));
+    return got;
 }
 uint32_t XLoader::Write(const void* buffer, uint32_t n)
 {
-    position_ = -1;
-    return writeFile(handle_, buffer, n);
+    int32_t next = 0;
+    if (handle_ < 0 || !buffer || !Advanced(position_, n, next) || !WriteWindowed(buffer, n))
+        return XFILE_IOERROR;
+    position_ = next;
+    return n;
 }
 int32_t XLoader::Tell() const
 {
-    if (position_ < 0) position_ = tellFile(handle_);
-    return position_;
+    return handle_ >= 0 ? position_ : -1;
 }
 int32_t XLoader::Seek(int32_t position)
 {
-    const int32_t at = seekFile(handle_, position, 0);
-    position_ = at == position ? at : -1;
-    return at;
+    if (handle_ < 0 || position < 0) return -1;
+    position_ = position;
+    return position;
 }
 
 bool XLoader::WriteEntryHeader(const XLoaderEntry& e)
@@ -402,9 +541,7 @@ bool XLoader::WriteEntryHeader(const XLoaderEntry& e)
     Put<uint16_t>(b + 2, e.type, swap_);
     Put<uint32_t>(b + 4, e.size, swap_);
     Put<uint32_t>(b + 8, e.next, swap_);
-    const bool done = hwriteFile(handle_, b, 12) == 12;
-    Advance(position_, done, 12);
-    return done;
+    return WriteOK(b, 12) == 1;
 }
 
 // --- list walks ----------------------------------------------------------------
@@ -520,8 +657,14 @@ XERROR XLoader::Read(XLoadList* list)
         }
         int32_t p = Tell();
         XLoaderEntry entry;
-        const bool header = ReadEntry(handle_, swap_, entry);
-        position_ = header && p >= 0 ? p + 12 : -1;
+        unsigned char b[12];
+        const bool header = ReadOK(b, 12) == 1;
+        if (header) {
+            entry.tag = Get<uint16_t>(b, swap_);
+            entry.type = Get<uint16_t>(b + 2, swap_);
+            entry.size = Get<uint32_t>(b + 4, swap_);
+            entry.next = Get<uint32_t>(b + 8, swap_);
+        }
         if (!header) {
             Fail(XERR_EOF);
             break;

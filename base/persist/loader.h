@@ -219,6 +219,12 @@ private:
     void WriteItemEntry(XLoadItem* item, XLoaderEntry& entry);
     bool WriteHeader();
     bool CopyKeptEntry(XLoaderEntry& entry);
+    // The window over the file (see window_).
+    uint32_t ReadWindowed(void* buffer, uint32_t n);
+    bool WriteWindowed(const void* buffer, uint32_t n);
+    bool FlushWindow();
+    bool DropWindow();
+    bool PlaceHandle(uint32_t at);
     bool ReplaceTarget();
     void CloseOldFile();
     int OpenOldFile(const SV::String& name);
@@ -226,10 +232,21 @@ private:
     SV::String fileName_;
     SV::String workName_;
     int handle_ = -1;
-    // The file position as the loader's own reads, writes and seeks leave
-    // it, so that telling it costs no system call for every item; -1 when
-    // not known (after a direct read or seek of the handle).
+    // The file position as the loader's reads, writes and seeks leave it
+    // (they go through the window, so the handle's own position may differ);
+    // -1 while no file is open.
     mutable int32_t position_ = -1;
+    // One window of the file held in memory: reads are served from it and
+    // writes collect in it (entry headers are patched in it) until it is
+    // written out, so that an entry of many small items costs a few system
+    // calls, not several per item. windowStart_ is the file offset of its
+    // first byte; a dirty window holds bytes the file does not have yet.
+    std::vector<unsigned char> window_;
+    uint32_t windowStart_ = 0;
+    uint32_t windowLength_ = 0;
+    bool windowDirty_ = false;
+    // Where the handle itself stands, -1 when not known.
+    int64_t handlePosition_ = -1;
     int oldHandle_ = -1;
     short access_ = XLOAD_LOAD;
     short direction_ = 0;

@@ -9,12 +9,13 @@
 #include "platform/sv/date_time.h"
 
 #include <memory>
+#include <vector>
 
 using namespace XLoaderCodec;
 
 namespace {
 
-// SHA-256 over the bytes [from, to) of the file, read in 1024-byte chunks.
+// SHA-256 over the bytes [from, to) of the file, read in 64 KB chunks.
 // An empty text when a read fails, so that an incomplete digest is never
 // signed or accepted.
 SV::String DigestRange(int handle, uint32_t from, uint32_t to)
@@ -22,11 +23,12 @@ SV::String DigestRange(int handle, uint32_t from, uint32_t to)
     std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
     if (!digest || to < from || seekFile(handle, int32_t(from), 0) != int32_t(from))
         return SV::String();
-    unsigned char buffer[kCopyChunk];
+    constexpr uint32_t kDigestChunk = 64 * 1024;
+    std::vector<unsigned char> buffer(kDigestChunk);
     for (uint32_t left = to - from; left > 0;) {
-        uint32_t n = std::min(left, kCopyChunk);
-        if (hreadFile(handle, buffer, n) != n) return SV::String();
-        digest->Update(buffer, n);
+        uint32_t n = std::min(left, kDigestChunk);
+        if (hreadFile(handle, buffer.data(), n) != n) return SV::String();
+        digest->Update(buffer.data(), n);
         left -= n;
     }
     return digest->GetDigest();
@@ -39,13 +41,17 @@ int XLoader::Sign(const SV::String& signer, const MessageSigner& messageSigner)
     if (access_ != XLOAD_SAVE || !(flags_ & XLOADER_SIGNABLE) || handle_ < 0 ||
         lastError_ != XERR_NONE)
         return XERR_WRITE;
-    uint32_t block = sizeOfFile(handle_);
-    // The handle is read and moved directly here: its position is told anew.
-    position_ = -1;
-    if (block == XFILE_IOERROR || seekFile(handle_, 0, 2) != int32_t(block)) {
+    // The signature block follows everything written so far.
+    if (!DropWindow()) {
         Fail(XERR_WRITE);
         return XERR_WRITE;
     }
+    uint32_t block = sizeOfFile(handle_);
+    if (block == XFILE_IOERROR || block > uint32_t(INT32_MAX)) {
+        Fail(XERR_WRITE);
+        return XERR_WRITE;
+    }
+    position_ = int32_t(block);
     uint32_t previous = header_.signature;
     header_.signature = block;
 
@@ -56,23 +62,26 @@ int XLoader::Sign(const SV::String& signer, const MessageSigner& messageSigner)
               WriteStringItem(&signer) && WriteLongItem(stamp, 3);
     if (ok) {
         uint32_t end = uint32_t(Tell());
-        SV::String digest = DigestRange(handle_, header_.first, end);
-        position_ = -1;
+        // The digest reads the file itself: the window goes out first, and
+        // the handle's position is not known afterwards.
+        SV::String digest;
+        if (DropWindow()) digest = DigestRange(handle_, header_.first, end);
+        handlePosition_ = -1;
         // A file that cannot be read back is not signed: the save fails (10).
         // A signer that fails gives an empty signature, which is still stored
         // and fails verification later.
         SV::String signature;
         if (!digest.IsEmpty()) signature = messageSigner.Sign(digest);
-        ok = !digest.IsEmpty() && seekFile(handle_, int32_t(end), 0) == int32_t(end) &&
-             WriteStringItem(&signature);
+        ok = !digest.IsEmpty() && SeekOK(int32_t(end)) && WriteStringItem(&signature);
     }
-    if (!WriteHeader()) ok = false;
+    const int32_t fileEnd = Tell();
+    if (!WriteHeader() || !DropWindow()) ok = false;
     if (!ok) {
         Fail(XERR_WRITE);
         return XERR_WRITE;
     }
-    seekFile(handle_, 0, 2);
-    position_ = -1;
+    // Whatever follows is written after the signature block.
+    position_ = fileEnd;
     return XERR_NONE;
 }
 
@@ -91,7 +100,7 @@ int XLoader::Verify(const MessageVerifier& messageVerifier)
     SV::String signature;
     if (!ReadStringItem(&signature)) return 0;
     SV::String digest = DigestRange(handle_, header_.first, s);
-    position_ = -1;
+    handlePosition_ = -1;
     int result = !digest.IsEmpty() && messageVerifier.Verify(digest, signature) ? 1 : 0;
     SeekOK(int32_t(header_.first));
     return result;

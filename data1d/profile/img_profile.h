@@ -290,7 +290,7 @@ protected:
     template <class Kind> static std::shared_ptr<ImgProfile> CloneKind(Lane* lane, const Kind& kind)
     {
         auto copy = std::make_shared<Kind>(lane, kind);
-        copy->GetMap().RePoint(copy);
+        copy->GetMap().RePoint(&kind, copy);
         return copy;
     }
     // The stored resolution field of the kinds' records.

@@ -34,6 +34,11 @@ void ProMap::RePoint(const std::shared_ptr<SV::LinkHdl>& owner)
     m_owner = owner;
 }
 
+void ProMap::RePoint(const SV::LinkHdl* from, const std::shared_ptr<SV::LinkHdl>& owner)
+{
+    if (m_hasOwner && m_owner.lock().get() == from) RePoint(owner);
+}
+
 double ProMap::Convert(Conversion f, double x) const
 {
     if (!m_hasOwner || !f) return x;

@@ -33,6 +33,10 @@ public:
     // The same conversions, now of another owner (a copy of the profile);
     // nothing changes while no conversion is installed.
     void RePoint(const std::shared_ptr<SV::LinkHdl>& owner);
+    // The same, only when the conversions are those of from (a profile
+    // being copied); conversions another owner installed (a run-length
+    // record) are member functions of that owner's class and stay with it.
+    void RePoint(const SV::LinkHdl* from, const std::shared_ptr<SV::LinkHdl>& owner);
     // Conversions are installed and their owner still lives.
     bool HasOwner() const { return m_hasOwner && !m_owner.expired(); }
     bool IsInverted() const { return m_inverted; }

@@ -155,6 +155,10 @@ void HistogramCalcArea::ProcessRun(const PixelRun& run)
     if (!m_histogram) return;
     Histogram& h = *m_histogram;
     const int32_t n = h.GetLevels();
+    if (n > run.maxLevel) {
+        run.CountLevels(h.data());
+        return;
+    }
     run.ForEachLevel([&](int32_t level) {
         if (level < n) ++h[level];
     });

@@ -64,11 +64,16 @@ void ImageFormatList::InitFormats(const SV::String& iniPath)
         }
     }
     ini.SetGroup("Cache");
-    const uint32_t memory = ini.ReadKey("MaxMemSize", "14").ToULong();
-    const uint32_t cache = ini.ReadKey("MaxCacheSize", "50").ToULong();
     // Megabytes to bytes; values beyond 4095 MB are held at the largest.
     auto bytes = [](uint32_t mb) { return mb >= 4096 ? 0xFFFFFFFFu : mb << 20; };
-    CachedAccess::SetCacheMaxMemSize(bytes(memory));
+    // The largest image held in memory is the user's "MaxMemSize" where the
+    // file gives one; without it (the file as installed) it follows the
+    // machine's memory.
+    SV::String memory = ini.ReadKey("MaxMemSize");
+    memory.EraseLeadingAndTrailingChars(' ');
+    const uint32_t cache = ini.ReadKey("MaxCacheSize", "50").ToULong();
+    CachedAccess::SetCacheMaxMemSize(memory.IsEmpty() ? CachedAccess::MachineMaxMemSize()
+                                                      : bytes(memory.ToULong()));
     CachedAccess::SetCacheMaxSize(bytes(cache));
     ini.SetGroup("Options");
 }

@@ -3,6 +3,7 @@
 #include "base/persist/file_io.h"
 #include "image/bitmap/gif_writer.h"
 #include "image/bitmap/nearest_color_cache.h"
+#include "image/raw/image_memory.h"
 #include "platform/sv/application.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/bitmap_rows.h"
@@ -92,6 +93,7 @@ class ImpPackedDIB
 public:
     int32_t m_refCount = 0;
     unsigned char* m_block = nullptr;
+    size_t m_capacity = 0; // of an own block
     bool m_ownsBlock = false;
     BitmapHeader* m_header = nullptr;
     unsigned char* m_pixels = nullptr; // the bottom memory line
@@ -103,7 +105,7 @@ public:
 
     ~ImpPackedDIB()
     {
-        if (m_ownsBlock) std::free(m_block);
+        if (m_ownsBlock) ImageMemory::Free(m_block, m_capacity);
     }
 
     bool init(int32_t width, int32_t height, PackedDIB::DIBType type)
@@ -116,7 +118,9 @@ public:
         const uint32_t table = type == PackedDIB::DIB_PAL8 ? kTableSize : 0;
         const uint64_t total = kHeaderSize + table + image + stride;
         if (image > 0x7FFFFFFF || total > 0x7FFFFFFF) return false;
-        m_block = static_cast<unsigned char*>(std::calloc(size_t(total), 1));
+        // Pictures of whole images are as large as the images: their memory
+        // comes as the images' does.
+        m_block = ImageMemory::Allocate(size_t(total), m_capacity);
         if (!m_block) return false;
         m_ownsBlock = true;
         m_header = reinterpret_cast<BitmapHeader*>(m_block);

@@ -12,6 +12,16 @@
 uint32_t CachedAccess::cacheMaxMemSize = 41943040;
 uint32_t CachedAccess::cacheMaxSize = 83886080;
 
+uint32_t CachedAccess::MachineMaxMemSize()
+{
+    // A quarter leaves room for several images open at once, their
+    // pictures and everything else of the program and the machine.
+    Win::MEMORYSTATUS status;
+    Win::GlobalMemoryStatus(&status);
+    const uint64_t quarter = uint64_t(status.dwTotalPhys) / 4;
+    return uint32_t(std::clamp<uint64_t>(quarter, uint64_t(14) << 20, 0xFFFFFFFFu));
+}
+
 namespace {
 
 int BytesPerPixelOf(ImageFileAccess* access)

@@ -41,9 +41,13 @@ public:
     bool IsCached(int32_t y) const;
 
     // Images of at most this many bytes are held in memory (initially
-    // 40 MiB; "MaxMemSize" of VexaImg.ini).
+    // 40 MiB; "MaxMemSize" of VexaImg.ini, or MachineMaxMemSize where the
+    // file gives none).
     static uint32_t GetCacheMaxMemSize() { return cacheMaxMemSize; }
     static void SetCacheMaxMemSize(uint32_t bytes) { cacheMaxMemSize = bytes; }
+    // The limit the machine's memory gives: a quarter of its physical
+    // memory, at least 14 MiB and at most the largest limit (4 GiB - 1).
+    static uint32_t MachineMaxMemSize();
     // The cache size limit ("MaxCacheSize"), stored and read by nothing else
     // (initially 80 MiB).
     static uint32_t GetCacheMaxSize() { return cacheMaxSize; }

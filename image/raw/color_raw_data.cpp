@@ -41,6 +41,16 @@ void ColorImageRawData::ColorHistogramInterface::InitHistogram(const SingleImage
     m_digest.reset(MessageDigest::CreateSHA256());
 }
 
+std::unique_ptr<MessageDigest> ColorImageRawData::ColorHistogramInterface::TakeDigest()
+{
+    return std::move(m_digest);
+}
+
+void ColorImageRawData::ColorHistogramInterface::ReturnDigest(std::unique_ptr<MessageDigest> digest)
+{
+    m_digest = std::move(digest);
+}
+
 void ColorImageRawData::ColorHistogramInterface::FinishHistogram(ImageFileAccess& access)
 {
     const SmartActivityLookUp none;

@@ -33,6 +33,8 @@ public:
         ~ColorHistogramInterface() override;
         void InitHistogram(const SingleImageRawData& data) override;
         void FinishHistogram(ImageFileAccess& access) override;
+        std::unique_ptr<MessageDigest> TakeDigest() override;
+        void ReturnDigest(std::unique_ptr<MessageDigest> digest) override;
 
     protected:
         std::unique_ptr<MessageDigest> m_digest;

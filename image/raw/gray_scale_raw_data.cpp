@@ -5,6 +5,7 @@
 #include "image/raw/gray_scale_pixel_ops.h"
 #include "image/raw/gray_scale_stretch.h"
 #include "image/raw/image_raw_access.h"
+#include "image/raw/level_kernels.h"
 
 #include <cmath>
 #include <cstring>
@@ -77,6 +78,101 @@ double PixelRun::SumActivities() const
     return 0.0;
 }
 
+namespace {
+
+// Levels of colour pixels and channels, four partial sums.
+template <class P, class L>
+uint64_t LevelSumOf(const P* p, int stride, int32_t n, int32_t top, L level)
+{
+    uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    const auto bound = [top, level](const P& v) {
+        const int32_t l = int32_t(level(v));
+        return uint64_t(l < top ? l : top);
+    };
+    int32_t i = 0;
+    for (; i + 3 < n; i += 4, p += 4 * stride) {
+        s0 += bound(p[0]);
+        s1 += bound(p[stride]);
+        s2 += bound(p[2 * stride]);
+        s3 += bound(p[3 * stride]);
+    }
+    for (; i < n; ++i, p += stride)
+        s0 += bound(*p);
+    return (s0 + s1) + (s2 + s3);
+}
+
+template <class P, class L>
+void LevelCountOf(const P* p, int stride, int32_t n, int32_t top, L level, uint32_t* counts)
+{
+    for (int32_t i = 0; i < n; ++i, p += stride) {
+        const int32_t l = int32_t(level(*p));
+        ++counts[l < top ? l : top];
+    }
+}
+
+} // namespace
+
+uint64_t PixelRun::SumLevels() const
+{
+    if (count <= 0 || maxLevel < 0) return 0;
+    const uint32_t top = uint32_t(maxLevel);
+    const auto same8 = [](uint8_t v) { return v; };
+    const auto same16 = [](uint16_t v) { return v; };
+    switch (kind) {
+    case GREY8:
+        return LevelKernels::SumLevels(static_cast<const uint8_t*>(first), count, top);
+    case GREY16:
+        return LevelKernels::SumLevels(static_cast<const uint16_t*>(first), count, top);
+    case RGB8:
+        return LevelSumOf(static_cast<const BYTE_RGB*>(first), 1, count, maxLevel,
+                          [](const BYTE_RGB& v) { return GetGrayValue(v); });
+    case RGB16:
+        return LevelSumOf(static_cast<const USHORT_RGB*>(first), 1, count, maxLevel,
+                          [](const USHORT_RGB& v) { return GetGrayValue(v); });
+    case CHANNEL8:
+        return LevelSumOf(static_cast<const uint8_t*>(first) + channel, 3, count, maxLevel, same8);
+    case CHANNEL16:
+        return LevelSumOf(static_cast<const uint16_t*>(first) + channel, 3, count, maxLevel,
+                          same16);
+    }
+    return 0;
+}
+
+void PixelRun::CountLevels(int32_t* counts) const
+{
+    if (count <= 0 || maxLevel < 0 || !counts) return;
+    // Counts wrap as unsigned numbers: a count never goes negative by
+    // overflow inside the loops.
+    uint32_t* c = reinterpret_cast<uint32_t*>(counts);
+    const uint32_t top = uint32_t(maxLevel);
+    const auto same8 = [](uint8_t v) { return v; };
+    const auto same16 = [](uint16_t v) { return v; };
+    switch (kind) {
+    case GREY8:
+        LevelKernels::CountLevels(static_cast<const uint8_t*>(first), count, top, c);
+        break;
+    case GREY16:
+        LevelKernels::CountLevels(static_cast<const uint16_t*>(first), count, top, c);
+        break;
+    case RGB8:
+        LevelCountOf(
+            static_cast<const BYTE_RGB*>(first), 1, count, maxLevel,
+            [](const BYTE_RGB& v) { return GetGrayValue(v); }, c);
+        break;
+    case RGB16:
+        LevelCountOf(
+            static_cast<const USHORT_RGB*>(first), 1, count, maxLevel,
+            [](const USHORT_RGB& v) { return GetGrayValue(v); }, c);
+        break;
+    case CHANNEL8:
+        LevelCountOf(static_cast<const uint8_t*>(first) + channel, 3, count, maxLevel, same8, c);
+        break;
+    case CHANNEL16:
+        LevelCountOf(static_cast<const uint16_t*>(first) + channel, 3, count, maxLevel, same16, c);
+        break;
+    }
+}
+
 void GrayScaleImageRawData::ActivityCalcArea::ProcessRun(const PixelRun& run)
 {
     GrayPixelOps::ActivityPixels(*this, run);
@@ -104,6 +200,17 @@ void GrayScaleImageRawData::GrayScaleHistogramInterface::InitHistogram(
     m_digest.reset(MessageDigest::CreateSHA256());
 }
 
+std::unique_ptr<MessageDigest> GrayScaleImageRawData::GrayScaleHistogramInterface::TakeDigest()
+{
+    return std::move(m_digest);
+}
+
+void GrayScaleImageRawData::GrayScaleHistogramInterface::ReturnDigest(
+    std::unique_ptr<MessageDigest> digest)
+{
+    m_digest = std::move(digest);
+}
+
 void GrayScaleImageRawData::GrayScaleHistogramInterface::FinishHistogram(ImageFileAccess& access)
 {
     m_histogram->CalcStatistics(*m_lookUp);
@@ -119,21 +226,14 @@ namespace {
 // count as the highest level.
 template <class T> void CountLevels(const T* p, int32_t n, uint32_t* counts, int32_t levels)
 {
-    constexpr int64_t kTypeLevels = sizeof(T) == 1 || sizeof(T) == 3 ? 256 : 65536;
-    if (levels >= kTypeLevels) {
-        // Two tables side by side halve the chains of equal neighbours.
-        int32_t i = 0;
-        for (; i + 1 < n; i += 2) {
-            ++counts[GetGrayValue(p[i])];
-            ++counts[GetGrayValue(p[i + 1])];
-        }
-        if (i < n) ++counts[GetGrayValue(p[i])];
-        return;
-    }
     const uint32_t top = uint32_t(levels - 1);
-    for (int32_t i = 0; i < n; ++i) {
-        const uint32_t v = GetGrayValue(p[i]);
-        ++counts[v < top ? v : top];
+    if constexpr (sizeof(T) <= 2) {
+        LevelKernels::CountLevels(p, n, top, counts);
+    } else {
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t v = GetGrayValue(p[i]);
+            ++counts[v < top ? v : top];
+        }
     }
 }
 

@@ -13,7 +13,8 @@
 // Area processors derive from ActivityCalcArea or LevelCalcArea. Their
 // ProcessPixel is called for every pixel unless they replace ProcessRun,
 // which gets whole runs of pixels at once: fast processors (sums, counts)
-// override ProcessRun and walk the run with its ForEachLevel.
+// override ProcessRun and hand the run to its kernels (SumActivities,
+// SumLevels, CountLevels) or walk it with its ForEachLevel.
 
 #include "image/bitmap/packed_dib.h"
 #include "image/display/activity_look_up.h"
@@ -58,6 +59,11 @@ struct PixelRun
     // interleaved partial sums: the order of the additions differs from a
     // walk pixel by pixel in the last bits.
     double SumActivities() const;
+    // The sum of the run's levels, exact.
+    uint64_t SumLevels() const;
+    // counts[level] += 1 for every pixel of the run; counts holds at least
+    // maxLevel + 1 entries (a histogram's data).
+    void CountLevels(int32_t* counts) const;
 
     // Calls f(level) for every pixel of the run, left to right.
     template <class F> void ForEachLevel(F&& f) const
@@ -89,8 +95,10 @@ struct PixelRun
 private:
     template <class P, class F, class L> void each(const P* p, int stride, F& f, L level) const
     {
+        // The count in a local: f's stores might otherwise be taken to change it.
         const int32_t top = maxLevel;
-        for (int32_t i = 0; i < count; ++i, p += stride) {
+        const int32_t n = count;
+        for (int32_t i = 0; i < n; ++i, p += stride) {
             const int32_t v = int32_t(level(*p));
             f(v < top ? v : top);
         }
@@ -135,6 +143,8 @@ public:
         ~GrayScaleHistogramInterface() override;
         void InitHistogram(const SingleImageRawData& data) override;
         void FinishHistogram(ImageFileAccess& access) override;
+        std::unique_ptr<MessageDigest> TakeDigest() override;
+        void ReturnDigest(std::unique_ptr<MessageDigest> digest) override;
 
     protected:
         std::unique_ptr<MessageDigest> m_digest;

@@ -25,9 +25,9 @@ class PackedDIB;
 class ImageRawAccess
 {
 public:
-    // One block of bytes, freed with the object: from the heap, or for
-    // large blocks (whole images, cache blocks) straight from the system
-    // with huge pages where it has them.
+    // One block of bytes, freed with the object (image/raw/image_memory.h:
+    // large blocks with huge pages, those of freed images kept for the
+    // next).
     class ByteMemory
     {
     public:
@@ -43,7 +43,7 @@ public:
     private:
         void Free();
         unsigned char* m_bytes = nullptr;
-        bool m_system = false;
+        size_t m_size = 0; // the block's capacity
     };
 
     ImageRawAccess(int bytesPerPixel, int32_t width, int32_t height, bool inMemory,
@@ -64,6 +64,10 @@ public:
     // Prepares a run over every step-th line from first to last.
     virtual bool rehash(int step, int32_t first, int32_t last);
     virtual int32_t getFreeLines() const;
+    // Line y for writing in place (line-size bytes), for the kinds that hold
+    // their lines as bytes of their own (memory, bitmaps); null for the
+    // others and outside the image. What is written there is the line.
+    virtual unsigned char* lineForWriting(int32_t y);
 
     int getBytesPerPixel() const { return m_bytesPerPixel; }
     int32_t getWidth() const { return m_width; }
@@ -94,6 +98,7 @@ public:
 
     const void* getLine(int32_t y) const override;
     void setLine(int32_t y, const void* line) override;
+    unsigned char* lineForWriting(int32_t y) override;
     // Every sample shifted right, for 1 or 2 bytes per pixel.
     bool shiftRightData(short bits) override;
     bool valid() const override;
@@ -111,6 +116,7 @@ public:
 
     const void* getLine(int32_t y) const override;
     void setLine(int32_t y, const void* line) override;
+    unsigned char* lineForWriting(int32_t y) override;
     bool shiftRightData(short bits) override;
     bool valid() const override;
 
@@ -141,9 +147,10 @@ private:
 // The source turned clockwise by operation / 2 quarter turns and mirrored
 // top to bottom after turning when the operation is odd. Operations 2, 3, 6
 // and 7 exchange width and height; their lines are source columns, made a
-// band of columns at a time from one pass over the source rows, so that a
-// whole pass costs one read of the source per band rather than one per line.
-// The source must outlive the access.
+// band of columns at a time from one pass over the source rows, turned in
+// tiles that stay in the processor's cache, so that a whole pass costs one
+// read of the source per band rather than one per line. The source must
+// outlive the access.
 class RotOpAccess : public ImageRawAccess
 {
 public:
@@ -154,16 +161,25 @@ public:
     void setLine(int32_t y, const void* line) override;
     bool valid() const override;
 
+    // Every line of the view into the target (of the view's size and pixel
+    // size): turned tile by tile straight into the target's lines where it
+    // holds them in memory, else line by line through setLine. False when a
+    // source line cannot be had or the target does not fit.
+    bool copyTo(ImageRawAccess& target) const;
+
     short GetOperation() const { return m_operation; }
 
 private:
+    bool makeBand() const;
     bool buildBand(int32_t first) const;
+    // Turned lines first .. first + n - 1 into the given line buffers.
+    bool turnLines(int32_t first, int32_t n, unsigned char* const* lines) const;
 
     const ImageRawAccess* m_source;
     short m_operation;
     ByteMemory m_buffer;
-    // Columns of the band, each one result line.
-    mutable ByteMemory m_band;
-    int32_t m_bandLines = 0;
+    // Columns of the band, each one result line; made on first use.
+    mutable std::unique_ptr<unsigned char[]> m_band;
+    mutable int32_t m_bandLines = 0;
     mutable int32_t m_bandFirst = -1;
 };

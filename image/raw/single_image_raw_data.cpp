@@ -9,6 +9,7 @@
 #include "image/access/image_file_access.h"
 #include "image/raw/cached_access.h"
 #include "image/raw/image_raw_access.h"
+#include "image/raw/line_digest.h"
 #include "platform/sv/dir_entry.h"
 
 #include <algorithm>
@@ -58,6 +59,10 @@ bool Buffer(std::vector<unsigned char>& buffer, size_t size)
 
 using GeometryRounding::RoundHalfAway;
 
+// Lines of a load that go through a ring rather than into their place
+// (cached data): about this many bytes of them.
+constexpr size_t kRingBytes = size_t(4) << 20;
+
 } // namespace
 
 // ---------------------------------------------------------------- histogram
@@ -69,6 +74,11 @@ void SingleImageRawData::HistogramInterface::AddHistogramLine(const void*,
                                                               const SingleImageRawData&)
 {
 }
+std::unique_ptr<MessageDigest> SingleImageRawData::HistogramInterface::TakeDigest()
+{
+    return nullptr;
+}
+void SingleImageRawData::HistogramInterface::ReturnDigest(std::unique_ptr<MessageDigest>) {}
 
 // ---------------------------------------------------------------- basics
 
@@ -284,18 +294,50 @@ XERROR SingleImageRawData::loadRawData()
             if (!progress.Step(d)) result = XERR_ABORTED;
         }
     } else {
+        // Each line is read once, into its place in memory, and counted
+        // there, while the digest takes the finished lines on a thread of
+        // its own. Cached data is only counted: its lines go through a ring
+        // of a few megabytes, and the cache reads them again when they are
+        // needed.
         const bool memory = raw.inMemory();
-        for (int32_t d = 0; d < m_height; ++d) {
-            result = access.ReadLine(d, buffer.data());
+        unsigned char* first = memory && fileLine == dataLine ? raw.lineForWriting(0) : nullptr;
+        const bool inPlace =
+            first && (m_height < 2 || raw.lineForWriting(1) == first + dataLine) &&
+            raw.lineForWriting(m_height - 1) == first + size_t(m_height - 1) * dataLine;
+        std::vector<unsigned char> ring;
+        int32_t slots = m_height;
+        if (!inPlace) {
+            slots = int32_t(std::clamp<size_t>(kRingBytes / std::max<size_t>(buffer.size(), 1), 1,
+                                               size_t(m_height)));
+            if (!Buffer(ring, size_t(slots) * buffer.size())) result = XERR_MEMORY;
+        }
+        const size_t stride = inPlace ? dataLine : buffer.size();
+        unsigned char* base = inPlace ? first : ring.data();
+        std::unique_ptr<MessageDigest> digest =
+            result ? nullptr : m_histogramInterface->TakeDigest();
+        std::unique_ptr<LineDigest> lines;
+        if (digest) {
+            lines.reset(new (std::nothrow)
+                            LineDigest(*digest, base, stride, dataLine, m_height, slots));
+            // Without one the counting digests the lines itself.
+            if (!lines) m_histogramInterface->ReturnDigest(std::move(digest));
+        }
+        for (int32_t d = 0; d < m_height && !result; ++d) {
+            unsigned char* line = lines ? lines->Slot(d) : base + size_t(d % slots) * stride;
+            result = access.ReadLine(d, line);
             if (result) break;
-            m_histogramInterface->AddHistogramLine(buffer.data(), *this);
-            // Cached data is only counted: the cache reads lines again when
-            // they are needed.
-            if (memory) raw.setLine(d, buffer.data());
-            if (!progress.Step(d)) {
-                result = XERR_ABORTED;
-                break;
-            }
+            m_histogramInterface->AddHistogramLine(line, *this);
+            if (memory && !inPlace) raw.setLine(d, line);
+            if (lines) lines->Publish(d);
+            if (!progress.Step(d)) result = XERR_ABORTED;
+        }
+        if (lines) {
+            if (result == XERR_NONE)
+                lines->Finish();
+            else
+                lines->Stop();
+            lines.reset();
+            m_histogramInterface->ReturnDigest(std::move(digest));
         }
     }
     if (result == XERR_NONE) m_histogramInterface->FinishHistogram(access);

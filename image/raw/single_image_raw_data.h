@@ -22,6 +22,7 @@ class DSize;
 class ImageFileAccess;
 class ImageRawAccess;
 class ImageToolDescriptor;
+class MessageDigest;
 class ResUnit;
 
 class SingleImageRawData
@@ -41,6 +42,12 @@ public:
         virtual void FinishHistogram(ImageFileAccess& access);
         // Counts one line of the data's width.
         virtual void AddHistogramLine(const void* line, const SingleImageRawData& data);
+        // The digest that AddHistogramLine adds the lines to, taken out so
+        // that the caller adds them itself (the load does so on a thread of
+        // its own) while AddHistogramLine only counts; null where the kind
+        // keeps none. It is given back before FinishHistogram.
+        virtual std::unique_ptr<MessageDigest> TakeDigest();
+        virtual void ReturnDigest(std::unique_ptr<MessageDigest> digest);
     };
 
     SingleImageRawData(const SingleImageRawData&) = delete;

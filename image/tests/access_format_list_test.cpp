@@ -5,10 +5,12 @@
 #include "image/tests/access_fixture.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/win/library.h"
+#include "platform/win/memory_status.h"
 #include "platform/win/path.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace imagetest;
@@ -77,8 +79,63 @@ TEST_F(AccessFormatList, ASecondInitKeepsTheListUntilAllHaveTerminated)
     EXPECT_EQ(ImageFormatList::end() - ImageFormatList::begin(), 0) << "emptied by the last";
     ImageFormatList::InitFormats(S(other));
     EXPECT_EQ(ImageFormatList::end() - ImageFormatList::begin(), 1) << "read again";
-    EXPECT_EQ(CachedAccess::GetCacheMaxMemSize(), 14u << 20) << "defaults without a Cache group";
+    EXPECT_EQ(CachedAccess::GetCacheMaxMemSize(), CachedAccess::MachineMaxMemSize())
+        << "the machine's limit without a Cache group";
     EXPECT_EQ(CachedAccess::GetCacheMaxSize(), 50u << 20);
+}
+
+TEST_F(AccessFormatList, TheMemoryLimitFollowsTheMachineUnlessTheFileGivesOne)
+{
+    // Without "MaxMemSize" (or with an empty one) the limit is a quarter of
+    // the machine's physical memory, within 14 MiB and 4 GiB; a value the
+    // file gives wins, 0 included (every image through the line cache), and
+    // values beyond 4095 MB are held at the largest limit.
+    Win::MEMORYSTATUS status;
+    Win::GlobalMemoryStatus(&status);
+    ASSERT_GT(status.dwTotalPhys, size_t(0));
+    const uint64_t quarter = uint64_t(status.dwTotalPhys) / 4;
+    const uint32_t machine =
+        uint32_t(std::min<uint64_t>(std::max<uint64_t>(quarter, 14u << 20), 0xFFFFFFFFu));
+    EXPECT_EQ(CachedAccess::MachineMaxMemSize(), machine);
+    struct Case
+    {
+        const char* cache;
+        uint32_t limit;
+    } cases[] = {{"", machine},
+                 {"[Cache]\nMaxCacheSize=9\n", machine},
+                 {"[Cache]\nMaxMemSize=\n", machine},
+                 {"[Cache]\nMaxMemSize=14\n", 14u << 20},
+                 {"[Cache]\nMaxMemSize=0\n", 0u},
+                 {"[Cache]\nMaxMemSize= 200 \n", 200u << 20},
+                 {"[Cache]\nMaxMemSize=5000\n", 0xFFFFFFFFu}};
+    while (ImageFormatList::_formatList.initCount > 0)
+        ImageFormatList::TerminateFormats();
+    for (const Case& c : cases) {
+        const std::string ini = Path("limit.ini");
+        WriteBytes(ini, std::string("[ImageFormats]\nqrl=builtin\n") + c.cache);
+        CachedAccess::SetCacheMaxMemSize(12345);
+        ImageFormatList::InitFormats(S(ini));
+        EXPECT_EQ(CachedAccess::GetCacheMaxMemSize(), c.limit) << c.cache;
+        ImageFormatList::TerminateFormats();
+    }
+}
+
+TEST_F(AccessFormatList, TheInstalledFormatListLeavesTheMemoryLimitToTheMachine)
+{
+    // The program's own "VexaImg.ini" (config/ beside bin/ in the build)
+    // lists the plug-ins and gives no "MaxMemSize": a fresh installation
+    // holds images up to the machine's limit in memory.
+    const std::string shipped =
+        Win::FromSystemPath(Win::ProgramFolder()) + "/../config/VexaImg.ini";
+    if (!std::filesystem::exists(shipped))
+        GTEST_SKIP() << "no installed format list at " << shipped;
+    while (ImageFormatList::_formatList.initCount > 0)
+        ImageFormatList::TerminateFormats();
+    CachedAccess::SetCacheMaxMemSize(12345);
+    ImageFormatList::InitFormats(S(shipped));
+    EXPECT_EQ(CachedAccess::GetCacheMaxMemSize(), CachedAccess::MachineMaxMemSize());
+    EXPECT_EQ(CachedAccess::GetCacheMaxSize(), 50u << 20);
+    ImageFormatList::TerminateFormats();
 }
 
 TEST_F(AccessFormatList, FindFormatByNameThenExtension)

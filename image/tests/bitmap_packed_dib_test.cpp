@@ -392,6 +392,53 @@ TEST(BitmapPackedDIB, BitmapFilesOpenInPillowWithTheSamePixels)
     EXPECT_EQ(small.WriteToFile(S(dir / "no/such/folder.bmp"), PackedDIB::DIB_FILE_BMP), XERR_OPEN);
 }
 
+TEST(BitmapPackedDIB, APictureInTheMemoryOfAFreedOneStartsZeroedPaddingIncluded)
+{
+    // Pictures of whole images take their memory as the images do: a large
+    // one freed serves the next one of about its size. That one starts
+    // zeroed, the padding at the ends of its lines too, so that its file
+    // holds exactly its pixels and zero padding (Pillow reads the pixels).
+    const int32_t side = 6001; // 36 MB, lines padded by three bytes
+    const unsigned char* freed = nullptr;
+    {
+        PackedDIB dirty(Size(side, side), Rainbow());
+        ASSERT_TRUE(dirty.isValid());
+        for (int32_t y = 0; y < side; ++y)
+            std::memset(dirty.getLine(y), 0x5A, size_t(side) + 3);
+        freed = dirty.getLine(side - 1);
+    }
+    PackedDIB fresh(Size(side - 2, side), Rainbow());
+    ASSERT_TRUE(fresh.isValid());
+    EXPECT_EQ(fresh.getLine(side - 1), freed) << "the freed picture's memory";
+    const size_t stride = size_t(side - 2 + 3) & ~size_t(3);
+    size_t dirty = 0;
+    for (int32_t y = 0; y < side; ++y) {
+        const unsigned char* line = fresh.getLine(y);
+        for (size_t x = 0; x < stride; ++x) // the picture's width and its padding
+            dirty += line[x] != 0;
+    }
+    EXPECT_EQ(dirty, 0u);
+    fresh.getLine(0)[0] = 200;
+    fresh.getLine(side - 1)[side - 3] = 100;
+    TempDir dir;
+    const std::string path = dir / "fresh.bmp";
+    ASSERT_EQ(fresh.WriteToFile(S(path), PackedDIB::DIB_FILE_BMP), XERR_NONE);
+    const std::string bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 1078 + stride * size_t(side));
+    size_t set = 0;
+    for (size_t i = 1078; i < bytes.size(); ++i)
+        set += bytes[i] != 0;
+    EXPECT_EQ(set, 2u) << "two pixels, no stale bytes";
+    const std::string out = Python(dir,
+                                   "import sys\n"
+                                   "from PIL import Image\n"
+                                   "im = Image.open(sys.argv[1])\n"
+                                   "print(im.size[0], im.size[1], im.getpixel((0, 0)),\n"
+                                   "      im.getpixel((im.size[0] - 1, im.size[1] - 1)))\n",
+                                   path);
+    EXPECT_EQ(out, std::to_string(side - 2) + " " + std::to_string(side) + " 200 100\n");
+}
+
 TEST(BitmapPackedDIB, AKilledExportLeavesAPrivateTemporaryThatTheNextExportRemoves)
 {
     // Regression: an export killed while it wrote left an "sv*.tmp" as

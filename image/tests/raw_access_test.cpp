@@ -2,12 +2,14 @@
 // the line cache over the test plug-in's files with its protected set.
 #include "image/bitmap/packed_dib.h"
 #include "image/raw/cached_access.h"
+#include "image/raw/image_memory.h"
 #include "image/raw/image_raw_access.h"
 #include "image/tests/access_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 using namespace imagetest;
 
@@ -58,6 +60,54 @@ TEST(RawAccess, MemoryLinesAndShift)
     rgb.reverseBuffer(pixels, 9);
     const unsigned char reversed[9] = {7, 8, 9, 4, 5, 6, 1, 2, 3};
     EXPECT_EQ(std::memcmp(pixels, reversed, 9), 0) << "pixels swap, their bytes keep order";
+}
+
+TEST(RawAccess, FreedImageBlocksServeTheNextOnesClearedAgain)
+{
+    // The last two blocks of whole images freed serve the next ones of
+    // about their size (wasting at most a quarter), each handed out once
+    // and zeroed as every new block is; a block of quite another size gets
+    // fresh memory.
+    const size_t size = size_t(40) << 20;
+    size_t ca = 0, cb = 0;
+    unsigned char* a = ImageMemory::Allocate(size, ca);
+    unsigned char* b = ImageMemory::Allocate(size + 4096, cb);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(ca, size);
+    std::memset(a, 0x5A, ca);
+    std::memset(b, 0xA5, cb);
+    ImageMemory::Free(a, ca);
+    ImageMemory::Free(b, cb);
+    size_t c1 = 0, c2 = 0, c3 = 0;
+    unsigned char* r1 = ImageMemory::Allocate(size - 4096, c1);
+    unsigned char* r2 = ImageMemory::Allocate(size - 4096, c2);
+    unsigned char* r3 = ImageMemory::Allocate(size - 4096, c3);
+    ASSERT_TRUE(r1 && r2 && r3);
+    EXPECT_TRUE((r1 == a && r2 == b) || (r1 == b && r2 == a)) << "both kept blocks serve";
+    EXPECT_NE(r3, r1);
+    EXPECT_NE(r3, r2) << "a block in use is never handed out twice";
+    for (auto [block, capacity] : {std::pair{r1, c1}, std::pair{r2, c2}, std::pair{r3, c3}}) {
+        EXPECT_GE(capacity, size - 4096);
+        size_t dirty = 0;
+        for (size_t i = 0; i < capacity; ++i)
+            dirty += block[i] != 0;
+        EXPECT_EQ(dirty, 0u) << "cleared again";
+    }
+    ImageMemory::Free(r1, c1);
+    size_t c4 = 0;
+    unsigned char* small = ImageMemory::Allocate(size / 2, c4);
+    ASSERT_NE(small, nullptr);
+    EXPECT_NE(small, r1) << "half the size: fresh memory, not the kept block";
+    EXPECT_EQ(c4, size / 2);
+    ImageMemory::Free(small, c4);
+    ImageMemory::Free(r2, c2);
+    ImageMemory::Free(r3, c3);
+    ImageMemory::Free(nullptr, 0);
+
+    // The access paths' blocks take their memory the same way.
+    ImageRawAccess::ByteMemory m;
+    ASSERT_TRUE(m.Allocate(size));
+    EXPECT_EQ(m.get()[size - 1], 0);
 }
 
 TEST(RawAccess, AreaIsAWindowOntoItsSource)
@@ -148,6 +198,115 @@ TEST(RawAccess, EveryRotationShowsTheRightSourcePixel)
     }
     RotOpAccess none(2, *m, 8);
     EXPECT_EQ(none.getLine(0), nullptr) << "operation 8 gives no line";
+}
+
+// The source position that result pixel (x, y) of an operation shows, as
+// the table of operations gives it.
+SV::T_POINT<int32_t> SourceOf(int op, int32_t W, int32_t H, int32_t x, int32_t y)
+{
+    switch (op) {
+    case 0:
+        return {x, y};
+    case 1:
+        return {x, H - 1 - y};
+    case 2:
+        return {y, H - 1 - x};
+    case 3:
+        return {W - 1 - y, H - 1 - x};
+    case 4:
+        return {W - 1 - x, H - 1 - y};
+    case 5:
+        return {W - 1 - x, y};
+    case 6:
+        return {W - 1 - y, x};
+    default:
+        return {y, x};
+    }
+}
+
+TEST(RawAccess, TurnedViewsOfEveryPixelSizeEqualAPixelByPixelReference)
+{
+    // Every operation over sources of 1, 2, 3 and 6 bytes per pixel, of odd
+    // sizes that leave partial tiles on both sides and, for the tall ones,
+    // several bands of turned lines; each line equals the pixels the table
+    // of operations names, byte for byte, read in an order that is not the
+    // bands' own.
+    struct Size
+    {
+        int32_t w, h;
+    } sizes[] = {{1, 1}, {1, 9}, {9, 1}, {8, 8}, {37, 23}, {67, 130}, {70, 20011}};
+    for (int bpp : {1, 2, 3, 6})
+        for (const Size& size : sizes) {
+            const int32_t W = size.w, H = size.h;
+            MemoryAccess source(bpp, W, H, nullptr);
+            ASSERT_TRUE(source.valid());
+            std::vector<unsigned char> line(size_t(W) * size_t(bpp));
+            uint32_t seed = uint32_t(W * 31 + H + bpp);
+            for (int32_t y = 0; y < H; ++y) {
+                for (unsigned char& b : line) {
+                    seed = seed * 1664525u + 1013904223u;
+                    b = uint8_t(seed >> 24);
+                }
+                source.setLine(y, line.data());
+            }
+            for (short op = 0; op < 8; ++op) {
+                RotOpAccess turned(bpp, source, op);
+                ASSERT_TRUE(turned.valid());
+                const int32_t w = turned.getWidth(), h = turned.getHeight();
+                ASSERT_EQ(w, op & 2 ? H : W);
+                ASSERT_EQ(h, op & 2 ? W : H);
+                int bad = 0;
+                for (int32_t k = 0; k < h; ++k) {
+                    const int32_t y = int32_t((int64_t(k) * 7919) % h);
+                    const auto* out = static_cast<const unsigned char*>(turned.getLine(y));
+                    ASSERT_NE(out, nullptr);
+                    for (int32_t x = 0; x < w; ++x) {
+                        const SV::T_POINT<int32_t> at = SourceOf(op, W, H, x, y);
+                        const auto* in = static_cast<const unsigned char*>(source.getLine(at.Y()));
+                        bad += std::memcmp(out + size_t(x) * size_t(bpp),
+                                           in + size_t(at.X()) * size_t(bpp), size_t(bpp)) != 0;
+                    }
+                }
+                EXPECT_EQ(bad, 0) << "operation " << op << ", " << bpp << " bytes, " << W << " x "
+                                  << H;
+
+                // The whole view copied at once: into memory (turned straight
+                // into its lines) and through an area's setLine.
+                MemoryAccess whole(bpp, w, h, nullptr);
+                MemoryAccess framed(bpp, w + 2, h + 1, nullptr);
+                AreaAccess inner(framed, SV::T_RECTANGLE<int32_t>(1, 1, w, h));
+                ASSERT_TRUE(turned.copyTo(whole)) << op;
+                ASSERT_TRUE(turned.copyTo(inner)) << op;
+                int wrong = 0;
+                for (int32_t y = 0; y < h; ++y) {
+                    const auto* out = static_cast<const unsigned char*>(whole.getLine(y));
+                    const auto* in = static_cast<const unsigned char*>(inner.getLine(y));
+                    for (int32_t x = 0; x < w; ++x) {
+                        const SV::T_POINT<int32_t> at = SourceOf(op, W, H, x, y);
+                        const auto* src =
+                            static_cast<const unsigned char*>(source.getLine(at.Y())) +
+                            size_t(at.X()) * size_t(bpp);
+                        wrong += std::memcmp(out + size_t(x) * size_t(bpp), src, size_t(bpp)) != 0;
+                        wrong += std::memcmp(in + size_t(x) * size_t(bpp), src, size_t(bpp)) != 0;
+                    }
+                }
+                EXPECT_EQ(wrong, 0)
+                    << "copy of operation " << op << ", " << bpp << " bytes, " << W << " x " << H;
+            }
+        }
+}
+
+TEST(RawAccess, TurnedCopyRefusesATargetOfAnotherShape)
+{
+    // A target of another size or pixel size is left as it was.
+    MemoryAccess source(2, 5, 3, nullptr);
+    RotOpAccess turned(2, source, 2);
+    MemoryAccess same(2, 5, 3, nullptr), bytes(1, 3, 5, nullptr), right(2, 3, 5, nullptr);
+    EXPECT_FALSE(turned.copyTo(same)) << "5 x 3 is not the turned 3 x 5";
+    EXPECT_FALSE(turned.copyTo(bytes)) << "one byte per pixel";
+    EXPECT_TRUE(turned.copyTo(right));
+    RotOpAccess none(2, source, 8);
+    EXPECT_FALSE(none.copyTo(right)) << "operation 8 has no lines";
 }
 
 TEST(RawAccess, BitmapLinesTopDown)

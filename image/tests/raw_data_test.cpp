@@ -150,6 +150,66 @@ TEST_F(RawData, AFailedReadFailsTheLoad)
     EXPECT_FALSE(data->IsValid());
 }
 
+TEST_F(RawData, LargeLoadsDigestEveryLineOnceInMemoryAndThroughTheRing)
+{
+    // An image of 4.8 MB: held in memory its lines are read into their
+    // place, behind the cache they pass through a ring of fewer lines that
+    // the digest's thread hands back while the load goes on. Both give
+    // Python's digest of the file's lines and a plain count of the levels;
+    // a read that fails, or a cancel, half way gives its error and no data,
+    // and the next load of the same image is whole again.
+    const int32_t w = 2000, h = 1200;
+    std::vector<uint16_t> values(size_t(w) * size_t(h));
+    uint32_t x = 7;
+    for (uint16_t& v : values) {
+        x = x * 1664525u + 1013904223u;
+        v = uint16_t(x >> 16);
+    }
+    ASSERT_EQ(WriteImage(Path("big.raw"), "", Header(w, h, 16), Words(values)), XERR_NONE);
+    const std::string expected = FileDigest(m_dir, Path("big.raw"));
+    ASSERT_EQ(expected.size(), 64u);
+    std::vector<int32_t> counts(65536, 0);
+    for (uint16_t v : values)
+        ++counts[v];
+    for (bool cached : {false, true}) {
+        CachedAccess::SetCacheMaxMemSize(cached ? 1u << 20 : 0xFFFFFFFFu);
+        for (const char* fault : {"", "read=700", "short=1199", "cancel"}) {
+            const std::string what = std::string(cached ? "cached " : "memory ") + fault;
+            std::vector<std::string> status;
+            if (std::string(fault) == "cancel")
+                XProgress::SetFactory(new CancellingFactory(500, &status));
+            else if (*fault)
+                ::setenv("VEXA_RAW_FAULTS", fault, 1);
+            XERROR e = XERR_FAILED;
+            SmartImageFileAccess access = OpenImage(Path("big.raw"), &e);
+            ASSERT_EQ(e, XERR_NONE) << what;
+            std::shared_ptr<GrayScaleImageRawData> data = Grey(access, &e);
+            ::unsetenv("VEXA_RAW_FAULTS");
+            XProgress::SetFactory(nullptr);
+            if (*fault) {
+                const std::string f = fault;
+                EXPECT_EQ(e, f == "cancel"     ? XERR_ABORTED
+                             : f == "read=700" ? XERR_READ
+                                               : XERR_EOF)
+                    << what;
+                EXPECT_FALSE(data->IsValid()) << what;
+                continue;
+            }
+            ASSERT_EQ(e, XERR_NONE) << what;
+            EXPECT_EQ(data->IsInMemory(), !cached) << what;
+            EXPECT_EQ(access->GetImageFileDigest().StdString(), expected) << what;
+            std::vector<int32_t> got(data->GetHistogram().begin(), data->GetHistogram().end());
+            EXPECT_EQ(got, counts) << what;
+            int bad = 0;
+            for (int32_t y = 0; y < h; y += 37)
+                for (int32_t c = 0; c < w; c += 53)
+                    bad += data->GetPixelLevel(SV::T_POINT<int32_t>(c, y)) !=
+                           values[size_t(y) * size_t(w) + size_t(c)];
+            EXPECT_EQ(bad, 0) << what;
+        }
+    }
+}
+
 TEST_F(RawData, LinesFilledOneByOneBehindTheCacheGoToTheFile)
 {
     // Cached data written line by line: the lines go to the file in the

@@ -4,6 +4,7 @@
 #include "platform/sv/msgbox.h"
 #include "platform/sv/sv_string.h"
 #include "platform/sv/sysdepen.h"
+#include "platform/twain/device_search.h"
 #include "platform/twain/sane_source.h"
 #include "platform/twain/source_dialog.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace {
 
@@ -43,6 +45,12 @@ SourceManager& SourceManager::Get()
 {
     static SourceManager manager;
     return manager;
+}
+
+SourceManager::~SourceManager()
+{
+    // A search still running ends before SANE's libraries go.
+    m_search.reset();
 }
 
 std::string SourceManager::DefaultsFile()
@@ -120,11 +128,8 @@ TW_UINT16 SourceManager::Parent(TW_IDENTITY* origin, TW_UINT16 msg, TW_MEMREF da
     if (msg == MSG_OPENDSM) {
         if (IsOpenFor(origin)) return Fail(TWCC_SEQERROR);
         if (!data) return Fail(TWCC_BADVALUE);
-        if (!m_saneReady) {
-            SANE_Int version = 0;
-            if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return Fail(TWCC_BUMMER);
-            m_saneReady = true;
-        }
+        // SANE starts when a source is listed, chosen or opened: the default
+        // comes from what is remembered.
         m_parent = *static_cast<const TW_UINT32*>(data);
         origin->Id = m_nextAppId++;
         m_apps.push_back(origin->Id);
@@ -140,6 +145,14 @@ TW_UINT16 SourceManager::Parent(TW_IDENTITY* origin, TW_UINT16 msg, TW_MEMREF da
             m_devices.clear();
             if (m_saneReady) sane_exit();
             m_saneReady = false;
+            // A search that has ended is made again for the next session
+            // that finds nothing remembered; one that runs goes on.
+            if (m_search && !m_search->IsRunning()) {
+                EndSearch();
+                m_search.reset();
+                m_searchTaken = false;
+                m_found.clear();
+            }
         }
         return Succeed();
     }
@@ -164,9 +177,49 @@ SourceManager::Device& SourceManager::Remember(const std::string& name, const st
     return m_known.back();
 }
 
+bool SourceManager::EnsureSane()
+{
+    EndSearch();
+    if (!m_saneReady) {
+        SANE_Int version = 0;
+        m_saneReady = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+    }
+    return m_saneReady;
+}
+
+void SourceManager::EndSearch()
+{
+    if (!m_search || m_searchTaken) return;
+    m_search->Wait();
+    for (const DeviceSearch::Found& f : m_search->Devices())
+        m_found.push_back(Remember(f.name, f.vendor, f.model));
+    m_searchTaken = true;
+}
+
+bool SourceManager::Searching()
+{
+    if (m_search) {
+        if (m_search->IsRunning()) return true;
+        EndSearch();
+        return false;
+    }
+    // Asked already in this process: the listing knows.
+    if (m_saneReady || m_listed) return false;
+    // The thread runs in this library: it stays loaded from now on, also
+    // when the application frees it after closing the manager.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&DSM_Entry), &info) && info.dli_fname)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    m_search = std::make_unique<DeviceSearch>();
+    if (m_search->Start()) return true;
+    m_search.reset();
+    return false;
+}
+
 const std::vector<SourceManager::Device>& SourceManager::Devices()
 {
     if (!m_listed) {
+        EnsureSane();
         m_devices.clear();
         const SANE_Device** list = nullptr;
         if (m_saneReady && sane_get_devices(&list, SANE_FALSE) == SANE_STATUS_GOOD && list)
@@ -180,8 +233,9 @@ const std::vector<SourceManager::Device>& SourceManager::Devices()
     return m_devices;
 }
 
-const SourceManager::Device* SourceManager::DefaultDevice()
+const SourceManager::Device* SourceManager::DefaultDevice(bool mayList, bool* remembered)
 {
+    if (remembered) *remembered = true;
     // The remembered source is taken without asking SANE for its devices,
     // which may take seconds with network scanners.
     const std::string file = DefaultsFile();
@@ -193,8 +247,17 @@ const SourceManager::Device* SourceManager::DefaultDevice()
             return &Remember(name, config.ReadKey(SV::String(kDefaultVendor)).GetStr(),
                              config.ReadKey(SV::String(kDefaultModel)).GetStr());
     }
-    const std::vector<Device>& devices = Devices();
-    return devices.empty() ? nullptr : &devices.front();
+    if (m_search && !m_search->IsRunning()) EndSearch();
+    const std::vector<Device>* known = nullptr;
+    if (m_listed)
+        known = &m_devices;
+    else if (!m_found.empty())
+        known = &m_found;
+    else if (mayList)
+        known = &Devices();
+    if (!known || known->empty()) return nullptr;
+    if (remembered) *remembered = false;
+    return &known->front();
 }
 
 void SourceManager::StoreDefault(const Device& device)
@@ -229,8 +292,11 @@ TW_UINT16 SourceManager::Identity(TW_IDENTITY* origin, TW_UINT16 msg, TW_IDENTIT
 {
     switch (msg) {
     case MSG_GETDEFAULT: {
-        const Device* device = DefaultDevice();
-        if (!device) return Fail(TWCC_NODS);
+        bool remembered = false;
+        const Device* device = DefaultDevice(false, &remembered);
+        if (!device) return Fail(Searching() ? TWCC_SEARCHING : TWCC_NODS);
+        // Remembered, so that the next session needs no search.
+        if (!remembered) StoreDefault(*device);
         FillIdentity(*device, *identity);
         return Succeed();
     }
@@ -260,7 +326,7 @@ TW_UINT16 SourceManager::UserSelect(TW_IDENTITY* identity)
     if (devices.empty()) return Fail(TWCC_NODS);
     std::vector<std::string> entries;
     int selected = -1;
-    const Device* byDefault = DefaultDevice();
+    const Device* byDefault = DefaultDevice(true);
     for (size_t i = 0; i < devices.size(); ++i) {
         const Device& d = devices[i];
         std::string entry = d.name;
@@ -295,10 +361,11 @@ TW_UINT16 SourceManager::OpenSource(TW_IDENTITY* origin, TW_IDENTITY* identity)
                 break;
             }
     } else {
-        device = DefaultDevice();
+        device = DefaultDevice(true);
     }
     if (!device) return Fail(TWCC_NODS);
     const Device chosen = *device;
+    if (!EnsureSane()) return Fail(TWCC_NODS);
     SANE_Handle handle = nullptr;
     if (sane_open(chosen.name.c_str(), &handle) != SANE_STATUS_GOOD || !handle)
         return Fail(TWCC_NODS);

@@ -2,6 +2,12 @@
 // The source manager behind DSM_Entry: the applications that opened it,
 // the SANE devices as TWAIN sources (listed, the default one remembered
 // per user, chosen in the selection dialog), and the one open source.
+//
+// The default source is answered from what is remembered, without SANE.
+// When nothing is remembered, asking for it starts a search on a thread of
+// its own and fails with TWCC_SEARCHING until the search has ended; the
+// first source it finds is remembered as the default from then on. SANE
+// itself starts only when a source is listed, chosen or opened.
 
 #include "platform/twain/twain.h"
 
@@ -9,12 +15,14 @@
 #include <string>
 #include <vector>
 
+class DeviceSearch;
 class SaneSource;
 
 class SourceManager
 {
 public:
     static SourceManager& Get();
+    ~SourceManager();
 
     TW_UINT16 Entry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 group, TW_UINT16 dat,
                     TW_UINT16 msg, TW_MEMREF data);
@@ -45,8 +53,18 @@ private:
     // Lists SANE's devices (once while the manager is open).
     const std::vector<Device>& Devices();
     Device& Remember(const std::string& name, const std::string& vendor, const std::string& model);
-    const Device* DefaultDevice();
+    // The remembered default, else the first source listed or found; with
+    // mayList SANE is asked when neither is known. *remembered says whether
+    // it came from what is remembered.
+    const Device* DefaultDevice(bool mayList, bool* remembered = nullptr);
     void StoreDefault(const Device& device);
+    // Whether a search of the background is looking for sources: one is
+    // started when none has been made and SANE has not been asked yet.
+    bool Searching();
+    // Waits for a search that runs and takes over what it found.
+    void EndSearch();
+    // SANE started (after a search has ended); false when it cannot start.
+    bool EnsureSane();
     void FillIdentity(const Device& device, TW_IDENTITY& identity) const;
 
     std::vector<TW_UINT32> m_apps; // Ids of the applications that opened the manager
@@ -56,6 +74,9 @@ private:
     std::vector<Device> m_known;   // every device seen, so that Ids stay fixed
     std::vector<Device> m_devices; // as SANE listed them
     size_t m_cursor = 0;           // of MSG_GETNEXT
+    std::unique_ptr<DeviceSearch> m_search;
+    std::vector<Device> m_found; // what the search found, once it has ended
+    bool m_searchTaken = false;
     std::unique_ptr<SaneSource> m_source;
     TW_UINT32 m_sourceApp = 0;
     uint32_t m_parent = 0;

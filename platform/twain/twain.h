@@ -273,6 +273,11 @@ constexpr TW_UINT16 TWCC_BADPROTOCOL = 9;
 constexpr TW_UINT16 TWCC_BADVALUE = 10;
 constexpr TW_UINT16 TWCC_SEQERROR = 11;
 constexpr TW_UINT16 TWCC_BADDEST = 12;
+// Custom conditions start here (TWAIN leaves them to the manager).
+constexpr TW_UINT16 TWCC_CUSTOMBASE = 0x8000;
+// This manager's own: no source is known yet, but it is still looking for
+// one in the background; ask again later.
+constexpr TW_UINT16 TWCC_SEARCHING = TWCC_CUSTOMBASE + 1;
 constexpr TW_UINT16 TWCC_CAPUNSUPPORTED = 13;
 constexpr TW_UINT16 TWCC_CAPBADOPERATION = 14;
 

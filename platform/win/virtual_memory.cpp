@@ -2,6 +2,7 @@
 
 #include "platform/win/win_error.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
@@ -27,14 +28,28 @@ void* VirtualAlloc(void* address, size_t size, DWORD allocationType, DWORD prote
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // A huge-page block starts on a huge page: the system maps only whole,
+    // aligned huge pages as such. The mapping is made larger and the pieces
+    // before and after the aligned block are given back.
+    const bool huge = size >= kHugePage && size <= SIZE_MAX - kHugePage;
+    const size_t mapped = huge ? size + kHugePage : size;
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    if (huge) {
+        auto* start = static_cast<char*>(p);
+        auto* aligned = reinterpret_cast<char*>(
+            (reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
+        if (aligned > start) munmap(start, size_t(aligned - start));
+        const size_t after = size_t(start + mapped - (aligned + size));
+        if (after > 0) munmap(aligned + size, after);
+        p = aligned;
 #ifdef MADV_HUGEPAGE
-    if (size >= kHugePage) madvise(p, size, MADV_HUGEPAGE);
+        madvise(p, size, MADV_HUGEPAGE);
 #endif
+    }
     std::lock_guard<std::mutex> hold(g_lock);
     ReservedBlocks()[p] = size;
     return p;

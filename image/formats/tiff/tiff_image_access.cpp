@@ -494,7 +494,8 @@ XERROR TIFFImageAccess::readLine(int32_t line, void* buffer)
     const ImageFormatInfo& f = GetFormatInfo();
     if (!m_tiff || line < 0 || line >= f.GetHeight()) return XERR_READ;
     if (TIFFReadScanline(m_tiff, buffer, uint32_t(line), 0) < 0) return XERR_READ;
-    if (f.GetBitsPerSample() >= 9 && f.GetBitsPerSample() <= 16) {
+    // A mask of all 16 bits changes nothing: no pass over the line for it.
+    if (f.GetBitsPerSample() >= 9 && f.GetBitsPerSample() <= 16 && m_valueMask != 0xFFFF) {
         auto* p = static_cast<uint16_t*>(buffer);
         const size_t n = size_t(f.GetWidth()) * size_t(f.GetSamplesPerPixel());
         const uint16_t mask = m_valueMask;

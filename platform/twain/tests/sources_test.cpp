@@ -9,6 +9,9 @@
 #include "platform/twain/tests/twain_test_util.h"
 
 #include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +65,48 @@ TEST_F(SourceListTest, DevicesOfTheTestBackendAreListedAsSources)
     ASSERT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &def),
               TWRC_SUCCESS);
     EXPECT_STREQ(def.ProductName, "test:0") << "without a choice the first device is the default";
+}
+
+TEST_F(SourceListTest, WithNothingRememberedTheDefaultIsLookedForInTheBackgroundAndRemembered)
+{
+    // Nothing remembered: asking for the default source does not wait for
+    // SANE. It fails with TWCC_SEARCHING while a search runs in the
+    // background (or answers at once when this process has looked before),
+    // then gives the first device; from then on it is remembered, and a new
+    // session answers at once.
+    TW_UINT32 hWnd = m_window->GethWnd();
+    TW_IDENTITY def{};
+    TW_UINT16 rc = DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &def);
+    const auto condition = [&] {
+        TW_STATUS status{};
+        EXPECT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status),
+                  TWRC_SUCCESS);
+        return status.ConditionCode;
+    };
+    if (rc != TWRC_SUCCESS) {
+        EXPECT_EQ(condition(), TWCC_SEARCHING) << "still looking";
+    }
+    for (int tries = 0; rc != TWRC_SUCCESS && tries < 600; ++tries) {
+        ASSERT_EQ(condition(), TWCC_SEARCHING);
+        usleep(50000);
+        rc = DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &def);
+    }
+    ASSERT_EQ(rc, TWRC_SUCCESS) << "the search found the test backend's devices";
+    EXPECT_STREQ(def.ProductName, "test:0");
+    std::ifstream ini(SourceManager::DefaultsFile());
+    const std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Default Source=test:0"), std::string::npos) << text;
+
+    ASSERT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &hWnd),
+              TWRC_SUCCESS);
+    m_app.Id = 0;
+    ASSERT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &hWnd), TWRC_SUCCESS);
+    TW_IDENTITY again{};
+    ASSERT_EQ(DSM_Entry(&m_app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &again),
+              TWRC_SUCCESS)
+        << "answered from what is remembered";
+    EXPECT_STREQ(again.ProductName, "test:0");
+    EXPECT_EQ(+again.Id, def.Id);
 }
 
 TEST_F(SourceListTest, SelectedSourceBecomesTheRememberedDefault)

@@ -23,6 +23,7 @@ TEST(MemoryStatus, ReportsTheMachinesMemory)
 
 #include "platform/win/virtual_memory.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -42,6 +43,14 @@ TEST(VirtualMemory, BlocksAreZeroedWritableAndReleasedWhole)
         EXPECT_FALSE(Win::VirtualFree(p, size, Win::MEM_RELEASE)) << "size must be 0";
         EXPECT_TRUE(Win::VirtualFree(p, 0, Win::MEM_RELEASE));
         EXPECT_FALSE(Win::VirtualFree(p, 0, Win::MEM_RELEASE)) << "released once";
+    }
+    // Blocks of huge pages start on one, so that the system can map them so.
+    for (size_t size : {size_t(2) << 20, (size_t(9) << 20) + 4096}) {
+        void* p = Win::VirtualAlloc(nullptr, size, Win::MEM_COMMIT, Win::PAGE_READWRITE);
+        ASSERT_NE(p, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (uintptr_t(2) << 20), 0u) << size;
+        static_cast<unsigned char*>(p)[size - 1] = 1;
+        EXPECT_TRUE(Win::VirtualFree(p, 0, Win::MEM_RELEASE)) << size;
     }
     EXPECT_EQ(Win::VirtualAlloc(nullptr, 0, Win::MEM_COMMIT, Win::PAGE_READWRITE), nullptr);
     EXPECT_EQ(Win::VirtualAlloc(nullptr, size_t(1) << 60, Win::MEM_COMMIT, Win::PAGE_READWRITE),

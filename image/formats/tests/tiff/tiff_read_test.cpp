@@ -4,11 +4,14 @@
 #include "image/display/activity_look_up.h"
 #include "image/formats/tests/allocation_probe.h"
 #include "image/formats/tests/formats_fixture.h"
+#include "image/raw/cached_access.h"
+#include "image/raw/gray_scale_raw_data.h"
 
 #include <tiffio.h>
 
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <utility>
 
 #include <fcntl.h>
@@ -188,6 +191,44 @@ print('ok')
         EXPECT_EQ(e, XERR_BADFORMAT) << name;
         EXPECT_EQ(m_messages.size(), 1u) << name;
     }
+}
+
+TEST_F(TiffTest, ALoadedImageCarriesTheDigestOfItsPixelsAsTifffileReadsThem)
+{
+    // A big-endian 16-bit file of 1,500 x 900 pixels in strips, loaded into
+    // memory and behind the cache: the image digest is the SHA-256 of the
+    // pixels in the machine's order, as hashlib takes it of the array that
+    // tifffile reads, and the levels count as numpy counts them.
+    const std::string out = Python(R"(
+import sys, hashlib, numpy, tifffile
+d = sys.argv[1]
+r = numpy.random.default_rng(5)
+a = r.integers(0, 65536, size=(900, 1500), dtype='u2')
+tifffile.imwrite(d + '/digest.tif', a.astype('>u2'), byteorder='>', photometric='minisblack',
+                 rowsperstrip=7)
+b = tifffile.imread(d + '/digest.tif').astype('<u2')
+print(hashlib.sha256(b.tobytes()).hexdigest(), int(numpy.count_nonzero(b == b[0, 0])), int(b[0, 0]))
+)",
+                                   m_dir.Path());
+    std::istringstream in(out);
+    std::string digest;
+    int32_t count = 0, level = 0;
+    in >> digest >> count >> level;
+    ASSERT_EQ(digest.size(), 64u) << out;
+    const uint32_t limit = CachedAccess::GetCacheMaxMemSize();
+    for (bool cached : {false, true}) {
+        CachedAccess::SetCacheMaxMemSize(cached ? 1u << 20 : 0xFFFFFFFFu);
+        XERROR e;
+        SmartImageFileAccess a = OpenRead(Path("digest.tif"), e);
+        ASSERT_TRUE(a) << "error " << e;
+        std::shared_ptr<GrayScaleImageRawData> data = GrayScaleImageRawData::Create(a.get());
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->LoadRawData(a), XERR_NONE) << cached;
+        EXPECT_EQ(data->IsInMemory(), !cached);
+        EXPECT_EQ(a->GetImageFileDigest().StdString(), digest) << cached;
+        EXPECT_EQ(data->GetHistogram()[level], count) << cached;
+    }
+    CachedAccess::SetCacheMaxMemSize(limit);
 }
 
 TEST_F(TiffTest, StoredLinesLongerThanImageLinesAreRefused)

@@ -1,0 +1,193 @@
+// The run-length calibration against synthetic gels whose migration is
+// known exactly: identical parallel lanes (every lane maps onto itself),
+// a linear smile (positions shift linearly across the lanes, carried by
+// straight lines between two standard lanes) and a circular smile (the
+// bands of one value on a circle, carried by the circumcircle through three
+// standard lanes, also with five). Band run lengths must come out as the
+// values the geometry gives them, and positions carried from a lane to the
+// reference coordinate and back must return within 1e-6 of a sample.
+#include "data1d/tests/runlen_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using rltest::Band;
+using rltest::Gel;
+
+// Fragment sizes at their positions on a lane without smile (rows of a
+// 1000-row image): the farther a band runs, the smaller its fragment.
+const std::vector<std::pair<int32_t, double>> kLadder = {
+    {100, 5000}, {160, 3000}, {200, 2000}, {280, 1000}, {360, 500}, {460, 200}, {540, 100},
+};
+
+// The ladder's bands shifted down by d rows, with their standards or without.
+std::vector<Band> Ladder(int32_t d, bool standards)
+{
+    std::vector<Band> bands;
+    for (const auto& [p, v] : kLadder)
+        bands.push_back(Band{p + d, standards ? v : 0.0});
+    return bands;
+}
+
+// Every band of the lane carries the run length of the ladder's band it
+// stands for.
+void ExpectLadderValues(const Lane& lane, const char* what)
+{
+    const PeakList& bands = lane.GetImgProfile(0)->GetPeakList();
+    ASSERT_EQ(bands.size(), kLadder.size()) << what;
+    for (size_t i = 0; i < kLadder.size(); ++i) {
+        const Peak& b = bands.GetPeakAt(PeakIndex(i));
+        ASSERT_TRUE(b.IsRCalibrated()) << what << " band " << i;
+        const double want = kLadder[i].second;
+        EXPECT_NEAR(b.GetRunlength(), want, 1e-6 * want) << what << " band " << i;
+    }
+}
+
+// Inside the valid range, lane -> reference -> lane gives the position back.
+void ExpectRoundTrips(const RLenLane& r, const char* what)
+{
+    ASSERT_TRUE(r.IsSetUp()) << what;
+    const std::vector<double>& g = r.GetGridPositions();
+    const double lo = std::min(g[size_t(r.GetFirst())], g[size_t(r.GetLast())]);
+    const double hi = std::max(g[size_t(r.GetFirst())], g[size_t(r.GetLast())]);
+    ASSERT_LT(lo + 10, hi) << what << ": a valid range of some length";
+    for (double x = lo; x <= hi; x += (hi - lo) / 97)
+        EXPECT_NEAR(r.FromReference(r.ToReference(x)), x, 1e-6) << what << " at " << x;
+}
+
+TEST(RunlenGeometry, IdenticalParallelLanesMapOntoThemselves)
+{
+    // One standard lane among identical lanes: every lane's grid positions
+    // are the standard lane's, so positions map onto any lane unchanged and
+    // every band gets the value of its twin on the standard lane.
+    for (short equation : {1, 2, 10}) {
+        Gel gel(1000, 1000);
+        const auto standard = gel.AddLane(500, Ladder(0, true));
+        const auto left = gel.AddLane(100, Ladder(0, false));
+        const auto right = gel.AddLane(900, Ladder(0, false));
+        ASSERT_EQ(gel.Calibrate(equation), XERR_NONE) << equation;
+        EXPECT_EQ(gel.graph.IsCalibrated(RLEN_VERTICAL), 1);
+        const RLenLane& s = gel.Record(standard->GetId());
+        for (const auto& lane : {left, right}) {
+            const RLenLane& r = gel.Record(lane->GetId());
+            EXPECT_TRUE(r.HasSomeFlags(RLEN_FLAG_CALCULATED));
+            EXPECT_FALSE(r.HasSomeFlags(RLEN_FLAG_STANDARD));
+            EXPECT_EQ(r.GetGridPositions(), s.GetGridPositions()) << equation;
+            EXPECT_EQ(r.GetFirst(), s.GetFirst());
+            EXPECT_EQ(r.GetLast(), s.GetLast());
+            for (double x : {-300.0, 0.0, 123.4, 777.0, 2000.0})
+                EXPECT_EQ(r.To(s.GetGridPositions(), x), x);
+        }
+        ASSERT_EQ(gel.graph.CalibratePeaks(RLEN_VERTICAL), XERR_NONE);
+        if (equation != 2) {
+            // Interpolating curves go through the standards.
+            ExpectLadderValues(*standard, "standard lane");
+            ExpectLadderValues(*left, "left lane");
+        }
+        const PeakList& a = standard->GetImgProfile(0)->GetPeakList();
+        const PeakList& b = right->GetImgProfile(0)->GetPeakList();
+        for (PeakIndex i = 0; i < PeakIndex(a.size()); ++i)
+            EXPECT_DOUBLE_EQ(b.GetPeakAt(i).GetRunlength(), a.GetPeakAt(i).GetRunlength());
+        ExpectRoundTrips(gel.Record(left->GetId()), "left lane");
+        // The boundary records carry the same rows to the image's edges.
+        for (const RLenLane* edge :
+             {&gel.graph.Front(RLEN_VERTICAL), &gel.graph.Back(RLEN_VERTICAL)}) {
+            ASSERT_EQ(edge->GetGridPositions().size(), s.GetGridPositions().size());
+            EXPECT_TRUE(edge->HasSomeFlags(RLEN_FLAG_CALCULATED));
+            for (int k = s.GetFirst(); k <= s.GetLast(); ++k) {
+                DPoint p, q;
+                if (!s.GridPt(k, p) || p.Y() < 0 || p.Y() > 999) continue;
+                ASSERT_TRUE(edge->GridPt(k, q)) << k;
+                EXPECT_NEAR(q.Y(), p.Y(), 1e-9) << k;
+            }
+        }
+    }
+}
+
+TEST(RunlenGeometry, LinearSmileBetweenTwoStandardLanes)
+{
+    // Bands run 0.1 row lower for every column: between two standard lanes
+    // the straight lines through their positions carry the smile exactly.
+    for (short equation : {1, 9, 10}) {
+        Gel gel(2000, 1000);
+        auto shift = [](int32_t x) { return x / 10; };
+        const auto a = gel.AddLane(200, Ladder(shift(200), true));
+        const auto b = gel.AddLane(1800, Ladder(shift(1800), true));
+        std::vector<std::shared_ptr<LineLane>> others;
+        for (int32_t x : {600, 1000, 1400})
+            others.push_back(gel.AddLane(x, Ladder(shift(x), false)));
+        ASSERT_EQ(gel.Calibrate(equation), XERR_NONE) << equation;
+        EXPECT_EQ(gel.graph.StdLaneCount(RLEN_VERTICAL), 2);
+        ASSERT_EQ(gel.graph.CalibratePeaks(RLEN_VERTICAL), XERR_NONE);
+        for (const auto& lane : others) {
+            ExpectLadderValues(*lane, "lane between");
+            const RLenLane& r = gel.Record(lane->GetId());
+            const RLenLane& s = gel.Record(a->GetId());
+            const int32_t d = shift(lane->GetLineLaneRegion().X(0)) - shift(200);
+            // Grid positions are the standard lane's, shifted.
+            for (int32_t k = r.GetFirst(); k <= r.GetLast(); ++k)
+                EXPECT_NEAR(r.GetGridPositions()[size_t(k)], s.GetGridPositions()[size_t(k)] + d,
+                            1e-6);
+            ExpectRoundTrips(r, "lane between");
+        }
+        ExpectLadderValues(*b, "second standard lane");
+    }
+}
+
+// Rows of a circle of radius 1000 about column 1000 below its centre: the
+// bands of one value lie on it, dx with whole-numbered heights chosen.
+int32_t Sag(int32_t x)
+{
+    const double dx = x - 1000;
+    return int32_t(std::lround(1000 - std::sqrt(1e6 - dx * dx)));
+}
+
+TEST(RunlenGeometry, CircularSmileThroughThreeStandardLanes)
+{
+    // Columns whose distance from the centre gives whole rows on the circle:
+    // 0, 280, 352, 600 (sags 0, 40, 64, 200).
+    Gel gel(2000, 1000);
+    const auto a = gel.AddLane(400, Ladder(Sag(400), true));
+    const auto b = gel.AddLane(1000, Ladder(Sag(1000), true));
+    const auto c = gel.AddLane(1600, Ladder(Sag(1600), true));
+    std::vector<std::shared_ptr<LineLane>> others;
+    for (int32_t x : {720, 1280, 1352, 648})
+        others.push_back(gel.AddLane(x, Ladder(Sag(x), false)));
+    ASSERT_EQ(Sag(720), 40);
+    ASSERT_EQ(Sag(648), 64);
+    ASSERT_EQ(gel.Calibrate(10), XERR_NONE);
+    EXPECT_EQ(gel.graph.StdLaneCount(RLEN_VERTICAL), 3);
+    ASSERT_EQ(gel.graph.CalibratePeaks(RLEN_VERTICAL), XERR_NONE);
+    for (const auto& lane : others) {
+        ExpectLadderValues(*lane, "lane under the arc");
+        ExpectRoundTrips(gel.Record(lane->GetId()), "lane under the arc");
+    }
+    ExpectLadderValues(*c, "third standard lane");
+    (void)a;
+    (void)b;
+}
+
+TEST(RunlenGeometry, CircularSmileThroughFiveStandardLanes)
+{
+    // With more than three standard lanes each lane is carried by its
+    // nearest standard lane and that lane's two neighbours.
+    Gel gel(2000, 1000);
+    for (int32_t x : {200, 400, 1000, 1600, 1800})
+        gel.AddLane(x, Ladder(Sag(x), true));
+    std::vector<std::shared_ptr<LineLane>> others;
+    for (int32_t x : {720, 1280, 1352, 648})
+        others.push_back(gel.AddLane(x, Ladder(Sag(x), false)));
+    ASSERT_EQ(gel.Calibrate(10), XERR_NONE);
+    EXPECT_EQ(gel.graph.StdLaneCount(RLEN_VERTICAL), 5);
+    ASSERT_EQ(gel.graph.CalibratePeaks(RLEN_VERTICAL), XERR_NONE);
+    for (const auto& lane : others)
+        ExpectLadderValues(*lane, "lane among five");
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -1,0 +1,240 @@
+// The QRV lane finders on synthetic plates: equally spaced stripes give
+// their pitch as the grid constant and one lane each, along either axis;
+// bent lanes come out smoothed along their parabola; the spots of a TLC
+// plate give its lanes, and the width of one lane is measured; a single
+// lane, rectangles the finder refuses, no strip and a lane narrower than a
+// display pixel.
+#include "lanefind/params/qrv_search_info.h"
+#include "lanefind/qrv/lane_searcher_qrv.h"
+#include "lanefind/qrv/quer_profile.h"
+#include "lanefind/tests/gel_fixture.h"
+
+#include "data1d/lane/lane_list.h"
+#include "data1d/lane/line_lane.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using LRect = SV::T_RECTANGLE<int32_t>;
+
+// A plate of width x height (lanes along y; transposed along x) with
+// lanes at the centres, each of the width, with spots at the rows.
+std::string Plate(int width, int height, const std::vector<double>& centres, double laneWidth,
+                  const std::vector<double>& rows, double bend = 0, bool transpose = false,
+                  int bits = 8, double edge = 1.2)
+{
+    const double scale = bits == 8 ? 1 : 200;
+    std::ostringstream j;
+    j << "{\"width\": " << width << ", \"height\": " << height << ", \"bits\": " << bits
+      << ", \"seed\": 3, \"noise\": " << 1.5 * scale
+      << ", \"transpose\": " << (transpose ? "true" : "false") << ", \"background\": ["
+      << 25 * scale << ", " << 0.03 * scale << ", 0, " << 2 * scale << "], \"lanes\": [";
+    for (size_t i = 0; i < centres.size(); ++i) {
+        j << (i ? ", " : "") << "{\"x\": " << centres[i] << ", \"width\": " << laneWidth
+          << ", \"bend\": " << bend << ", \"edge\": " << edge << ", \"bands\": [";
+        for (size_t r = 0; r < rows.size(); ++r)
+            j << (r ? ", " : "") << "[" << rows[r] << ", " << (rows.size() == 1 ? 60 : 8) << ", "
+              << (90 + 10 * ((i + r) % 4)) * scale << "]";
+        j << "]}";
+    }
+    j << "]}";
+    return j.str();
+}
+
+std::vector<double> Pitched(int count, double first, double pitch)
+{
+    std::vector<double> c;
+    for (int i = 0; i < count; ++i)
+        c.push_back(first + pitch * i);
+    return c;
+}
+
+class QRVLanes : public findtest::GelTest
+{
+protected:
+    // The lanes' centres across at the middle along them.
+    static std::vector<double> Centres(const LaneList& lanes, double middle, bool horizontal)
+    {
+        std::vector<double> c;
+        for (const auto& lane : lanes)
+            c.push_back(findtest::AcrossAt(static_cast<const LineLane&>(*lane).GetLineLaneRegion(),
+                                           middle, horizontal));
+        return c;
+    }
+    static void ExpectNear(const std::vector<double>& found, const std::vector<double>& want,
+                           double within, const char* what)
+    {
+        ASSERT_EQ(found.size(), want.size()) << what << ": " << ::testing::PrintToString(found);
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(found[i], want[i], within) << what << ", lane " << i;
+    }
+};
+
+TEST_F(QRVLanes, EquallySpacedStripesGiveTheirPitch)
+{
+    // (stripes, pitch, lanes along x, bits)
+    const struct
+    {
+        int count;
+        double pitch;
+        bool transpose;
+        int bits;
+    } cases[] = {{8, 30, false, 8}, {6, 42, true, 16}, {10, 24, false, 16}};
+    std::vector<std::pair<std::string, std::string>> gels;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        gels.emplace_back(Plate(320, 200, Pitched(cases[i].count, 40, cases[i].pitch), 12, {100}, 0,
+                                cases[i].transpose, cases[i].bits),
+                          dir / ("stripes" + std::to_string(i) + ".tif"));
+    MakeGels(gels);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        auto image = Load(gels[i].second);
+        ASSERT_TRUE(image);
+        // The rectangle from half a pitch before the first stripe to half a
+        // pitch after the last.
+        const int32_t from = int32_t(40 - c.pitch / 2);
+        const int32_t to = int32_t(40 + c.pitch * (c.count - 1) + c.pitch / 2);
+        const LRect rect = c.transpose ? LRect(0, from, 199, to) : LRect(from, 0, to, 199);
+        LaneSearchInfo_QRV2 info(6, short(c.count),
+                                 c.transpose ? LANESEARCH_HORIZONTAL | 0x18
+                                             : LANESEARCH_DEFAULT_FLAGS);
+        const auto searcher =
+            std::dynamic_pointer_cast<LaneSearcher_QRV>(info.CreateLaneSearcher());
+        QuerProfileSet set(*image, rect, searcher.get(), 5);
+        ASSERT_EQ(set.Strips().size(), 5u);
+        for (const QuerProfilePtr& s : set.Strips())
+            s->Prepare(searcher.get(), c.transpose ? 3 : 12);
+        set.ScanGridConstant();
+        set.RefineGridConstant();
+        EXPECT_NEAR(set.GridConstant, c.pitch, 0.1) << "case " << i;
+
+        LaneList lanes;
+        ASSERT_EQ(info.SearchLanes(*image, rect, lanes), XERR_NONE);
+        ExpectNear(Centres(lanes, 99.5, c.transpose), Pitched(c.count, 40, c.pitch), 1.5,
+                   c.transpose ? "along x" : "along y");
+        for (const auto& lane : lanes)
+            EXPECT_DOUBLE_EQ(static_cast<const LineLane&>(*lane).GetLineLaneRegion().GetWidth(), 6);
+    }
+}
+
+TEST_F(QRVLanes, BentLanesComeOutAlongTheirParabola)
+{
+    // Lanes bent by 0.001 per row squared from the middle row: 10 pixels at
+    // the top and the bottom. The strips average over 40 rows each; the
+    // nodes at their cross lines lie on the parabola, the ends extended.
+    const std::string file = dir / "bent.tif";
+    const double bend = 0.001;
+    MakeGel(Plate(320, 200, Pitched(7, 60, 33), 12, {100}, bend), file);
+    auto image = Load(file);
+    ASSERT_TRUE(image);
+    LaneSearchInfo_QRV2 info(6, 7, LANESEARCH_DEFAULT_FLAGS);
+    LaneList lanes;
+    ASSERT_EQ(info.SearchLanes(*image, LRect(43, 0, 274, 199), lanes), XERR_NONE);
+    ASSERT_EQ(lanes.GetCount(), 7);
+    for (LaneIndex k = 0; k < lanes.GetCount(); ++k) {
+        const LineLaneRegion& r =
+            static_cast<const LineLane&>(*lanes.GetLaneAt(k)).GetLineLaneRegion();
+        EXPECT_GE(r.size(), 3u) << "a bent polyline";
+        // A lane of 13 + 1 samples has its centre between two of them, and
+        // its point is taken at the centre truncated: half a pixel left.
+        const double x0 = 60 + 33 * k - 0.5;
+        for (size_t i = 1; i + 1 < r.size(); ++i) {
+            const double dy = r.Y(i) - 99.5;
+            EXPECT_NEAR(r.X(i), x0 + bend * dy * dy, 1.0) << "lane " << k << " node " << i;
+        }
+    }
+}
+
+TEST_F(QRVLanes, ASpotPlateAndTheWidthOfOneLane)
+{
+    // A TLC plate: five lanes 16 wide every 40 pixels, four spots each.
+    const std::string file = dir / "plate.tif";
+    MakeGel(Plate(300, 240, Pitched(5, 70, 40), 16, {50, 100, 150, 200}, 0, false, 16, 0.4), file);
+    auto image = Load(file);
+    ASSERT_TRUE(image);
+    LaneSearchInfo_QRV2 info(8, 5, LANESEARCH_DEFAULT_FLAGS);
+    LaneList lanes;
+    ASSERT_EQ(info.SearchLanes(*image, LRect(50, 10, 249, 229), lanes), XERR_NONE);
+    ExpectNear(Centres(lanes, 119.5, false), Pitched(5, 70, 40), 1.5, "plate");
+    // The width of the middle lane, measured at a tenth of its height:
+    // 16 wide with sides of 0.4 pixels, 16 + 2 (0.4 ln 9) at a tenth.
+    const double tenth = 16 + 2 * 0.4 * std::log(9.0);
+    EXPECT_NEAR(info.SearchLaneWidth(*image, LRect(132, 10, 168, 229)), tenth / 2, 1.0);
+    // A rising edge with no maximum above both ends: the set's own.
+    EXPECT_EQ(info.SearchLaneWidth(*image, LRect(0, 10, 45, 229)), 8);
+    EXPECT_EQ(info.SearchLaneWidth(*image, LRect(0, 10, 5, 229)), 8) << "no strip";
+
+    // One lane fixed: the penalty keeps a single lane on one stripe.
+    LaneList single;
+    ASSERT_EQ(info.SearchSingleLane(*image, LRect(130, 10, 170, 229), single), XERR_NONE);
+    ASSERT_EQ(single.GetCount(), 1);
+    EXPECT_NEAR(Centres(single, 119.5, false)[0], 150, 1.5);
+}
+
+TEST_F(QRVLanes, RefusalsAndSearchesWithoutLanes)
+{
+    const std::string file = dir / "three.tif";
+    MakeGel(Plate(200, 160, Pitched(3, 50, 40), 12, {80}), file);
+    auto image = Load(file);
+    ASSERT_TRUE(image);
+    LaneList lanes;
+    // A rectangle 40 pixels wide: a half lane width of 41 is refused, 40 not.
+    EXPECT_EQ(LaneSearchInfo_QRV2(41, 1, LANESEARCH_DEFAULT_FLAGS)
+                  .SearchLanes(*image, LRect(30, 0, 69, 159), lanes),
+              XERR_NOTPROCESSED);
+    EXPECT_EQ(LaneSearchInfo_QRV2(40, 1, LANESEARCH_DEFAULT_FLAGS)
+                  .SearchLanes(*image, LRect(30, 0, 69, 159), lanes),
+              XERR_NONE);
+    EXPECT_EQ(LaneSearchInfo_QRV2(-1, 1, LANESEARCH_DEFAULT_FLAGS)
+                  .SearchLanes(*image, LRect(30, 0, 69, 159), lanes),
+              XERR_NOTPROCESSED)
+        << "a negative width";
+    lanes.Clear();
+    // Cross lines of 8 samples: no strip, no lanes, no error.
+    EXPECT_EQ(LaneSearchInfo_QRV2(3, 1, LANESEARCH_DEFAULT_FLAGS)
+                  .SearchLanes(*image, LRect(46, 0, 53, 159), lanes),
+              XERR_NONE);
+    EXPECT_EQ(lanes.GetCount(), 0);
+    // Three lanes a strip: straight whatever the output mode, so the
+    // smoothing mode (LF0800 value 9 = 1) hands out what the straight one
+    // (0) does.
+    LaneSearchInfo_QRV2 smoothed(6, 3, LANESEARCH_DEFAULT_FLAGS), straight = smoothed;
+    straight.SetValue(8, 0);
+    LaneList a, b;
+    ASSERT_EQ(smoothed.SearchLanes(*image, LRect(30, 0, 169, 159), a), XERR_NONE);
+    ASSERT_EQ(straight.SearchLanes(*image, LRect(30, 0, 169, 159), b), XERR_NONE);
+    ExpectNear(Centres(a, 79.5, false), {50, 90, 130}, 2, "three lanes");
+    ASSERT_EQ(a.GetCount(), b.GetCount());
+    for (LaneIndex k = 0; k < a.GetCount(); ++k)
+        EXPECT_TRUE(static_cast<const LineLane&>(*a.GetLaneAt(k)).GetLineLaneRegion() ==
+                    static_cast<const LineLane&>(*b.GetLaneAt(k)).GetLineLaneRegion())
+            << "lane " << k;
+    // Zoomed in to a quarter, the lane of one pixel is narrower than a
+    // display pixel: no grid, no lanes, no error.
+    auto small = Load(file);
+    ASSERT_TRUE(small);
+    small->GetOutput() = XOutput(LRect(0, 0, 199, 159), 0, SV::Fraction(1, 4));
+    small->SetZoomScale(SV::Fraction(1, 4));
+    LaneList none;
+    EXPECT_EQ(LaneSearchInfo_QRV2(0, 3, LANESEARCH_DEFAULT_FLAGS)
+                  .SearchLanes(*small, LRect(30, 0, 169, 159), none),
+              XERR_NONE);
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
+TEST(QRVLaneWidth, WidthAtTenPercent)
+{
+    EXPECT_EQ(LaneSearcher_QRV::WidthAtTenPercent({0, 0, 10, 10, 0, 0}), 3);
+    EXPECT_EQ(LaneSearcher_QRV::WidthAtTenPercent({}), -1);
+    EXPECT_EQ(LaneSearcher_QRV::WidthAtTenPercent({5}), -1);
+    EXPECT_EQ(LaneSearcher_QRV::WidthAtTenPercent({0, 1, 2, 3, 4, 5}), -1)
+        << "no top above both ends";
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace

@@ -1,0 +1,152 @@
+// The ZD baseline finder: nodes at the flat valley bottoms of the smoothed
+// profile between the borders, the raw end samples at both ends, the line
+// lowered where it would cut the data, and the valley bottoms of a known
+// polyline background under Gaussian bands.
+#include "lanefind/params/zd_search_info.h"
+#include "lanefind/tests/finder_test_util.h"
+#include "lanefind/zd/base_searcher_zd.h"
+
+#include "base/geometry/interpolation.h"
+#include "data1d/baseline/base_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using findtest::Gauss;
+
+XERROR Search(const std::vector<double>& samples, BaseLine& line, int32_t W, short level)
+{
+    BaseSearcher_ZD s(W, level);
+    return s.SearchBaseLine(samples, SV::T_RANGE<int32_t>(0, -1), line);
+}
+
+std::vector<double> Xs(const BaseLine& line)
+{
+    std::vector<double> x;
+    for (const DNode& n : line.GetNodeList().Nodes())
+        x.push_back(n.X());
+    return x;
+}
+
+TEST(BaseSearcherZD, RefusalsLeaveNoNodes)
+{
+    BaseLine line(DPoint(0, 1), DPoint(5, 1), 2, 77);
+    EXPECT_EQ(Search({1, 2, 3}, line, 0, 10), XERR_NOTPROCESSED);
+    EXPECT_EQ(line.GetNodeList().GetCount(), 0);
+    EXPECT_EQ(line.GetId(), 77) << "the line keeps its lane";
+    EXPECT_EQ(line.GetChannel(), 2);
+    line.GetNodeList().AddNode(DNode(0, 1));
+    EXPECT_EQ(Search(std::vector<double>(50, 1.0), line, -2, 10), XERR_NOTPROCESSED)
+        << "a negative smoothing width is refused";
+    EXPECT_EQ(line.GetNodeList().GetCount(), 0);
+    BaseSearchInfo_ZD info;
+    info.SetParameter(SV::String("BaseFinder1099 -3, 1"), true);
+    EXPECT_EQ(info.SearchBaseLine(std::vector<double>(50, 1.0), SV::T_RANGE<int32_t>(0, -1), line),
+              XERR_NOTPROCESSED);
+}
+
+TEST(BaseSearcherZD, EndNodesCarryTheRawEndSamples)
+{
+    // A straight slope has no valley: the two end nodes alone.
+    std::vector<double> ramp(100);
+    for (int i = 0; i < 100; ++i)
+        ramp[size_t(i)] = 5 + 0.5 * i;
+    BaseLine line;
+    ASSERT_EQ(Search(ramp, line, 0, 50), XERR_NONE);
+    EXPECT_EQ(Xs(line), (std::vector<double>{0, 99}));
+    EXPECT_EQ(line.GetNodeList().NodeY(0), 5);
+    EXPECT_EQ(line.GetNodeList().NodeY(1), 5 + 0.5 * 99);
+    // A profile of at most 2 W samples: the end nodes alone.
+    const std::vector<double> bumpy =
+        findtest::Profile(20, {{10, 2, 50}}, [](double) { return 1.0; });
+    ASSERT_EQ(Search(bumpy, line, 10, 100), XERR_NONE);
+    EXPECT_EQ(Xs(line), (std::vector<double>{0, 19}));
+}
+
+TEST(BaseSearcherZD, SearchLevelDecidesWhichValleysGetANode)
+{
+    // Three triangles of slope 2 on a flat 10: whole numbers, so that no
+    // chord between nodes cuts the data and the line keeps the nodes the
+    // valley rule sets. At the foot of each rise the slope is 1, half the
+    // steepest.
+    std::vector<double> p(240);
+    for (int i = 0; i < 240; ++i) {
+        double y = 10;
+        for (int c : {60, 120, 180})
+            y += std::max(0, 20 - 2 * std::abs(i - c));
+        p[size_t(i)] = y;
+    }
+    // (level in per cent, the nodes)
+    const struct
+    {
+        short level;
+        std::vector<double> nodes;
+    } cases[] = {
+        {0, {0, 239}}, {40, {0, 239}}, {50, {0, 50, 110, 170, 239}}, {100, {0, 50, 110, 170, 239}}};
+    for (const auto& c : cases) {
+        BaseLine line;
+        ASSERT_EQ(Search(p, line, 0, c.level), XERR_NONE);
+        EXPECT_EQ(Xs(line), c.nodes) << "level " << c.level;
+        for (const DNode& n : line.GetNodeList().Nodes())
+            EXPECT_EQ(n.Y(), 10);
+    }
+}
+
+TEST(BaseSearcherZD, TheLowerOfTwoSamplesAroundTheBottom)
+{
+    // A valley of straight flanks (no chord cuts them) whose rise starts
+    // at 31 above the lower sample 30.
+    std::vector<double> p(60);
+    for (int i = 0; i < 60; ++i)
+        p[size_t(i)] = 2.0 * std::abs(i - 30);
+    BaseLine line;
+    ASSERT_EQ(Search(p, line, 0, 100), XERR_NONE);
+    const std::vector<double> x = Xs(line);
+    ASSERT_EQ(x.size(), 3u);
+    EXPECT_EQ(x[1], 30) << "s[30] < s[31]: the node lies at 30, where the rise starts at 31";
+    EXPECT_DOUBLE_EQ(line.GetNodeList().NodeY(1), p[30]);
+}
+
+TEST(BaseSearcherZD, NodesAtTheValleyBottomsOfAKnownBackground)
+{
+    // A polyline background with bands between its nodes; the baseline
+    // must follow the background through the valleys between the bands.
+    const std::vector<DPoint> corners = {{0, 100}, {250, 60}, {520, 95}, {800, 40}, {999, 55}};
+    const auto background = [&](double x) {
+        for (size_t i = 0; i + 1 < corners.size(); ++i)
+            if (x <= corners[i + 1].X()) return LinearDPoint(corners[i], corners[i + 1], x);
+        return corners.back().Y();
+    };
+    const std::vector<Gauss> bands = {
+        {120, 5, 1200}, {370, 6, 2000}, {450, 4, 900}, {650, 5, 1500}, {900, 6, 1800}};
+    for (uint32_t seed : {11u, 12u, 13u}) {
+        const std::vector<double> p = findtest::Profile(1000, bands, background, 0.3, seed);
+        BaseLine line;
+        ASSERT_EQ(Search(p, line, 3, 10), XERR_NONE);
+        const NodeList& nodes = line.GetNodeList();
+        ASSERT_GE(nodes.GetCount(), 2);
+        EXPECT_EQ(nodes.NodeY(0), p.front());
+        EXPECT_EQ(nodes.NodeY(nodes.GetCount() - 1), p.back());
+        // Every valley between two bands holds a node on the background.
+        for (size_t b = 0; b + 1 < bands.size(); ++b) {
+            const double from = bands[b].centre + 4 * bands[b].sigma;
+            const double to = bands[b + 1].centre - 4 * bands[b + 1].sigma;
+            int inside = 0;
+            for (const DNode& n : nodes.Nodes())
+                if (n.X() >= from && n.X() <= to) {
+                    ++inside;
+                    EXPECT_NEAR(n.Y(), background(n.X()), 1.0) << "seed " << seed << " x " << n.X();
+                }
+            EXPECT_GT(inside, 0) << "seed " << seed << " between bands " << b << " and " << b + 1;
+        }
+        // No node sits on a band.
+        for (const DNode& n : nodes.Nodes())
+            for (const Gauss& g : bands)
+                EXPECT_GT(std::fabs(n.X() - g.centre), 2 * g.sigma) << "seed " << seed;
+    }
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace

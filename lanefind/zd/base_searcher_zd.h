@@ -1,0 +1,33 @@
+#pragma once
+// BaseSearcher_ZD: the baseline finder of the 1D, thin-layer and
+// crystallography evaluations. The baseline is a polyline through the
+// valley bottoms of the smoothed profile: a node wherever the profile turns
+// from falling to rising with a slope at most the search level (per cent)
+// of the steepest slope, the raw first and last samples at the ends, then
+// lowered wherever it would cut through the smoothed data. No inner node
+// lies within the smoothing width of either end.
+
+#include "data1d/baseline/base_searcher.h"
+
+#include <cstdint>
+
+class BaseSearcher_ZD : public BaseSearcher
+{
+public:
+    BaseSearcher_ZD(int32_t smoothWidth, short searchLevel);
+    ~BaseSearcher_ZD() override;
+
+    // The range is not used: the baseline spans the whole profile. The
+    // baseline's nodes are cleared first. 3 for fewer than four samples or a
+    // negative smoothing width; the error of the smoothing or derivative
+    // as it is.
+    XERROR SearchBaseLine(const std::vector<double>& samples, const SV::T_RANGE<int32_t>& range,
+                          BaseLine& line) override;
+
+    int32_t GetSmoothWidth() const { return m_smoothWidth; }
+    short GetSearchLevel() const { return m_searchLevel; }
+
+private:
+    int32_t m_smoothWidth;
+    short m_searchLevel;
+};
