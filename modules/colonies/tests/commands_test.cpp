@@ -7,6 +7,8 @@
 #include "modules/colonies/colony_report_interface.h"
 #include "modules/colonies/tests/colony_test_util.h"
 
+#include "gui/x_mouse.h"
+
 namespace {
 namespace VEXA_UNITY_ID {
 
@@ -184,6 +186,34 @@ TEST_F(CommandsTest, ASplitWhosePartFallsIntoPiecesIsRefused)
     ASSERT_EQ(List().size(), 1u);
     EXPECT_EQ(List()[0], u) << "the colony stays whole";
     EXPECT_EQ(Undo().PastSize(), done);
+}
+
+TEST_F(CommandsTest, DrawingASearchAreaNamesItsShapeAndKeepsNoUndoEntry)
+{
+    // Without a client for the search areas the command starts no drawing
+    // and still succeeds; the area would enter through the editor's own
+    // command, so the command itself leaves nothing to undo.
+    Image(data)->GetOverlayManager().RemoveClient(
+        ColonyDocData::FAMILY_SEARCH_AREA, EventLink(colonies, &ColonyDocData::SearchAreaEventHdl));
+    struct Case
+    {
+        unsigned short mode;
+        const char* shape;
+    };
+    for (const Case& c : {Case{2011, "Rectangular Petri Dish"}, Case{2012, "Circular Petri Dish"},
+                          Case{2013, "Micro Titer 24"}, Case{2014, "Micro Titer 96"}}) {
+        XMouse mouse;
+        mouse.SetId(c.mode);
+        const size_t done = Undo().PastSize();
+        CreateSearchAreaCommand command(*data, &mouse, colonies);
+        EXPECT_TRUE(command.Do()) << c.mode;
+        EXPECT_EQ(Undo().PastSize(), done) << c.mode;
+        EXPECT_EQ(colonies->GetShapeParam().GetShape().StdString(), c.shape);
+    }
+    XMouse other;
+    other.SetId(2015);
+    CreateSearchAreaCommand none(*data, &other, colonies);
+    EXPECT_EQ(none.MakeOverlay(), nullptr) << "no area outside 2011 to 2014";
 }
 
 TEST_F(CommandsTest, OnlySegmentRowsShowTheSegmentCaption)
