@@ -5,6 +5,7 @@
 
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "gui/x_mouse.h"
 #include "gui/x_output.h"
 #include "image/lines/image_line_list.h"
 #include "overlay/editors/overlay_editor.h"
@@ -213,5 +214,85 @@ std::shared_ptr<PolygonOverlay> ContourRegion::CreatePolygonOverlay() const
 XOverlayEditor* ContourRegion::CreateEditor(XOutput& output,
                                             const std::shared_ptr<XOverlayData>& self)
 {
-    return new XEditorWithHandles(output, self);
+    return new ContourRegionEditor(output, self);
+}
+
+// ------------------------------------------------------- ContourRegionEditor
+
+ContourRegionEditor::ContourRegionEditor(XOutput& output,
+                                         const std::shared_ptr<XOverlayData>& overlay)
+    : XEditorWithHandles(output, overlay)
+{
+}
+
+ContourRegionEditor::~ContourRegionEditor() = default;
+
+bool ContourRegionEditor::TraceAt(const LPoint& seed)
+{
+    auto* region = dynamic_cast<ContourRegion*>(m_work.get());
+    if (!region) return false;
+    ContourData request;
+    request.x = seed.X();
+    request.y = seed.Y();
+    request.delta = region->GetDelta();
+    request.reportErrors = true;
+    (void)Notify(m_work, EVENT_FIND_CONTOUR, reinterpret_cast<intptr_t>(&request));
+    if (request.status != 0 || request.contour.GetStepCount() == 0) return false;
+    Hide();
+    region->SetContourData(request);
+    m_found = true;
+    InitBounds();
+    Show();
+    return true;
+}
+
+DragAction* ContourRegionEditor::GetDragAction(const T_POINT<short>& point)
+{
+    if (m_mode != OVREDIT_CREATE_DRAG) return XEditorWithHandles::GetDragAction(point);
+    const LPoint seed = m_output->toRaw(point);
+    (void)TraceAt(seed);
+    return new ContourTraceAction(*this, seed);
+}
+
+void ContourRegionEditor::StartDown(XMouse* mouse)
+{
+    if (m_mode != OVREDIT_CREATE_DRAG) {
+        XEditorWithHandles::StartDown(mouse);
+        return;
+    }
+    LeftDown(mouse);
+    if (m_drag) BeginDrag(mouse, LINK(this, ContourRegionEditor, CreationMouseUp));
+}
+
+void ContourRegionEditor::LinkDragMouse(XMouse* mouse)
+{
+    if (m_mode != OVREDIT_CREATE_DRAG) {
+        XEditorWithHandles::LinkDragMouse(mouse);
+        return;
+    }
+    mouse->LinkDraging(mouse->GetWindow(), LINK(this, XOverlayEditor, DragMouseMove),
+                       LINK(this, ContourRegionEditor, CreationMouseUp),
+                       LINK(this, XOverlayEditor, DragMouseCancel));
+}
+
+int32_t ContourRegionEditor::CreationMouseUp(XMouse* mouse)
+{
+    if (m_mode != OVREDIT_CREATE_DRAG) return WithHandlesDragMouseUp(mouse);
+    if (mouse) mouse->UnlinkDraging();
+    m_dragMouse = nullptr;
+    DeleteDragAction();
+    // Ends (and may delete) this editor.
+    (void)End(m_found);
+    return 1;
+}
+
+ContourTraceAction::ContourTraceAction(ContourRegionEditor& editor, const LPoint& start)
+    : DragAction(editor, start), m_tracer(editor)
+{
+}
+
+void ContourTraceAction::drag(const LPoint& point)
+{
+    if (point != m_last) (void)m_tracer.TraceAt(point);
+    DragAction::drag(point);
 }

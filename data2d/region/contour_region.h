@@ -14,6 +14,8 @@
 
 #include "data2d/region/contour_buffer.h"
 #include "data2d/region/region_overlay.h"
+#include "overlay/editors/drag_action.h"
+#include "overlay/editors/overlay_editor.h"
 
 #include <cstdint>
 #include <memory>
@@ -85,4 +87,44 @@ private:
     SV::T_PAIR<int32_t> m_seed{0, 0}; // the edge point as stored
     // Where the code's start lay when the rect and edge point were placed.
     SV::T_POINT<int32_t> m_placedStart{0, 0};
+};
+
+// Places a new auto-contour region: the pressed pixel is the seed, and the
+// editor's client traces the contour around it (overlay event 44 with a
+// ContourData request, the report flag set, status preset 4); while the
+// button is held every new pointer pixel is traced anew. The release ends
+// the creation: saved with the last contour found, or without saving when
+// none was. An existing region is edited as by XEditorWithHandles.
+class ContourRegionEditor : public XEditorWithHandles
+{
+public:
+    static constexpr OverlayEventType EVENT_FIND_CONTOUR = OverlayEventType(44);
+
+    ContourRegionEditor(XOutput& output, const std::shared_ptr<XOverlayData>& overlay);
+    ~ContourRegionEditor() override;
+
+    // Creation: the press traces and starts the tracing drag.
+    DragAction* GetDragAction(const SV::T_POINT<short>& point) override;
+    void StartDown(XMouse* mouse) override;
+    void LinkDragMouse(XMouse* mouse) override;
+    int32_t CreationMouseUp(XMouse* mouse);
+
+    // The contour around the image pixel asked of the client and, when it
+    // finds one, set into the working copy; false otherwise.
+    bool TraceAt(const SV::T_POINT<int32_t>& seed);
+    bool HasContour() const { return m_found; }
+
+private:
+    bool m_found = false;
+};
+
+// The tracing drag of a new auto-contour region.
+class ContourTraceAction : public DragAction
+{
+public:
+    ContourTraceAction(ContourRegionEditor& editor, const SV::T_POINT<int32_t>& start);
+    void drag(const SV::T_POINT<int32_t>& point) override;
+
+private:
+    ContourRegionEditor& m_tracer;
 };

@@ -50,6 +50,100 @@ ColonyDocData* ColoniesOf(XData& data)
 
 ColonyCountingBasicCommand::~ColonyCountingBasicCommand() = default;
 
+// --------------------------------------------------- ResetSearchParamCommand
+
+ResetSearchParamCommand::ResetSearchParamCommand(XData& data)
+    : ColonyCountingBasicCommand(data), m_colonies(ColoniesOf(data))
+{
+    EnableUndo(SV::String("Reset Search Parameter"), true, true);
+}
+
+ResetSearchParamCommand::~ResetSearchParamCommand() = default;
+
+void ResetSearchParamCommand::Set(const CCSearchParam& settings)
+{
+    if (!m_colonies) return;
+    m_colonies->SetSearchParam(settings);
+    m_colonies->Update(ColonyDocData::UPDATE_SETTINGS);
+}
+
+bool ResetSearchParamCommand::DoAction()
+{
+    if (!m_colonies) return false;
+    m_before = m_colonies->GetSearchParam();
+    // A copy of its own, so that the defaults do not change the kept state.
+    m_after = CCSearchParam();
+    Set(m_after);
+    return true;
+}
+
+bool ResetSearchParamCommand::Undo()
+{
+    Set(m_before);
+    return true;
+}
+
+bool ResetSearchParamCommand::Redo()
+{
+    Set(m_after);
+    return true;
+}
+
+ChangeColonySearchParamCommand::ChangeColonySearchParamCommand(XData& data,
+                                                               const CCSearchParam& settings)
+    : ResetSearchParamCommand(data)
+{
+    m_after = settings;
+    EnableUndo(SV::String("Change Search Parameter"), true, true);
+}
+
+ChangeColonySearchParamCommand::~ChangeColonySearchParamCommand() = default;
+
+bool ChangeColonySearchParamCommand::DoAction()
+{
+    if (!m_colonies) return false;
+    m_before = m_colonies->GetSearchParam();
+    Set(m_after);
+    return true;
+}
+
+// ---------------------------------------------------- ChangeEditParamCommand
+
+ChangeEditParamCommand::ChangeEditParamCommand(XData& data, const CCEditColonyParam& settings)
+    : ColonyCountingBasicCommand(data), m_colonies(ColoniesOf(data)), m_after(settings)
+{
+    EnableUndo(SV::String("Change Intersectrion Gap"), true, true);
+}
+
+ChangeEditParamCommand::~ChangeEditParamCommand() = default;
+
+void ChangeEditParamCommand::Set(const CCEditColonyParam& settings)
+{
+    if (!m_colonies) return;
+    m_colonies->GetEditParam() = settings;
+    m_colonies->Update(ColonyDocData::UPDATE_SETTINGS);
+}
+
+bool ChangeEditParamCommand::DoAction()
+{
+    if (!m_colonies) return false;
+    m_before = m_colonies->GetEditParam();
+    Set(m_after);
+    return true;
+}
+
+bool ChangeEditParamCommand::Undo()
+{
+    Set(m_before);
+    return true;
+}
+
+bool ChangeEditParamCommand::Redo()
+{
+    Set(m_after);
+    return true;
+}
+
 // -------------------------------------------------------- ColonyListsCommand
 
 ColonyListsCommand::ColonyListsCommand(XData& data)
@@ -153,6 +247,51 @@ bool DetectColoniesCommand::Redo()
 {
     const std::vector<ColonyList> lists = m_after;
     if (Install(lists, m_segments)) Refresh();
+    return true;
+}
+
+// ---------------------------------------------------- IntersectColonyCommand
+
+IntersectColonyCommand::IntersectColonyCommand(XData& data, size_t segment, const ColonyList& after)
+    : ColonyListsCommand(data), m_segment(segment), m_after(after)
+{
+    EnableUndo(SV::String("Intersect Colony"), true, true);
+    if (!m_colonies) return;
+    const SegmentList& segments = m_colonies->GetSearchArea().GetSegments();
+    if (segment < segments.size()) {
+        m_identity = segments[segment].GetIdentity();
+        m_before = segments[segment].GetColonies();
+    }
+}
+
+IntersectColonyCommand::~IntersectColonyCommand() = default;
+
+bool IntersectColonyCommand::Apply(ColonyList list)
+{
+    if (!m_colonies) return false;
+    SegmentList& segments = m_colonies->GetSearchArea().GetSegments();
+    if (m_segment >= segments.size() || segments[m_segment].GetIdentity() != m_identity)
+        return false;
+    list.RefreshNumbers();
+    segments.At(m_segment).SetColonies(list);
+    Refresh();
+    return true;
+}
+
+bool IntersectColonyCommand::DoAction()
+{
+    return Apply(m_after);
+}
+
+bool IntersectColonyCommand::Undo()
+{
+    (void)Apply(m_before);
+    return true;
+}
+
+bool IntersectColonyCommand::Redo()
+{
+    (void)Apply(m_after);
     return true;
 }
 

@@ -12,13 +12,13 @@
 #include "base/audit_trail_info.h"
 #include "framework/data/x_command.h"
 #include "modules/colonies/colony_list.h"
+#include "modules/colonies/colony_param.h"
 #include "modules/colonies/segment.h"
 #include "overlay/commands/overlay_commands.h"
 
 #include <cstdint>
 #include <vector>
 
-class CCSearchParam;
 class ColonyDocData;
 class GrayScaleImage;
 
@@ -33,6 +33,66 @@ public:
 
 protected:
     AuditTrailInfo m_trail{0xFFFF};
+};
+
+// "Reset Search Parameter": the search settings back to their defaults.
+class ResetSearchParamCommand : public ColonyCountingBasicCommand
+{
+public:
+    explicit ResetSearchParamCommand(XData& data);
+    ResetSearchParamCommand(const ResetSearchParamCommand&) = default;
+    ~ResetSearchParamCommand() override;
+
+    // False without the colony part.
+    bool DoAction() override;
+    bool Undo() override;
+    bool Redo() override;
+    XCommand* clone() const override { return new ResetSearchParamCommand(*this); }
+
+    const CCSearchParam& GetBefore() const { return m_before; }
+    const CCSearchParam& GetAfter() const { return m_after; }
+
+protected:
+    // The settings through the colony part (a minimum area above the
+    // maximum doubles into it), then the colony part updated with 0x20.
+    void Set(const CCSearchParam& settings);
+
+    ColonyDocData* m_colonies;
+    CCSearchParam m_before;
+    CCSearchParam m_after;
+};
+
+// "Change Search Parameter": the settings given.
+class ChangeColonySearchParamCommand : public ResetSearchParamCommand
+{
+public:
+    ChangeColonySearchParamCommand(XData& data, const CCSearchParam& settings);
+    ChangeColonySearchParamCommand(const ChangeColonySearchParamCommand&) = default;
+    ~ChangeColonySearchParamCommand() override;
+
+    bool DoAction() override;
+    XCommand* clone() const override { return new ChangeColonySearchParamCommand(*this); }
+};
+
+// "Change Intersectrion Gap": the gap of the disjoin.
+class ChangeEditParamCommand : public ColonyCountingBasicCommand
+{
+public:
+    ChangeEditParamCommand(XData& data, const CCEditColonyParam& settings);
+    ChangeEditParamCommand(const ChangeEditParamCommand&) = default;
+    ~ChangeEditParamCommand() override;
+
+    bool DoAction() override;
+    bool Undo() override;
+    bool Redo() override;
+    XCommand* clone() const override { return new ChangeEditParamCommand(*this); }
+
+private:
+    void Set(const CCEditColonyParam& settings);
+
+    ColonyDocData* m_colonies;
+    CCEditColonyParam m_before;
+    CCEditColonyParam m_after;
 };
 
 class ColonyListsCommand : public ColonyCountingBasicCommand
@@ -88,6 +148,36 @@ private:
     std::vector<ColonyList> m_after;
     std::vector<uint32_t> m_segments;
     bool m_recursive = false;
+};
+
+// "Intersect Colony": one segment's colonies after a disjoin, the list
+// before kept for undo. The lists go back only to the same segment (its
+// identity at the same place of the segment list).
+class IntersectColonyCommand : public ColonyListsCommand
+{
+public:
+    IntersectColonyCommand(XData& data, size_t segment, const ColonyList& after);
+    IntersectColonyCommand(const IntersectColonyCommand&) = default;
+    ~IntersectColonyCommand() override;
+
+    // False (nothing changes) when the segment is gone.
+    bool DoAction() override;
+    bool Undo() override;
+    bool Redo() override;
+    XCommand* clone() const override { return new IntersectColonyCommand(*this); }
+
+    const ColonyList& GetBefore() const { return m_before; }
+    const ColonyList& GetAfter() const { return m_after; }
+
+private:
+    // Renumbered, given to the segment, every list active, the image
+    // redrawn, the table rebuilt and resorted, and the part updated (0x40).
+    bool Apply(ColonyList list);
+
+    size_t m_segment;
+    uint32_t m_identity = 0;
+    ColonyList m_before;
+    ColonyList m_after;
 };
 
 // A change of the search-area overlay (moving, scaling, dividing): the

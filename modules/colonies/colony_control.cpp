@@ -3,10 +3,27 @@
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/window/x_doc_win.h"
+#include "gui/x_mouse.h"
 #include "gui/x_printer.h"
 #include "image/bitmap/overlay_output_view.h"
 #include "modules/colonies/colony_doc.h"
 #include "modules/colonies/colony_doc_data.h"
+#include "modules/colonies/colony_mouse_commands.h"
+#include "modules/colonies/colony_panels.h"
+#include "modules/colonies/colony_report_interface.h"
+#include "platform/sv/pointer.h"
+#include "platform/sv/res_mgr.h"
+
+namespace {
+
+// The evaluation of a mouse event: that of its document window.
+XData* DataOf(const XMouse* mouse)
+{
+    auto* window = mouse ? dynamic_cast<XDocWin*>(mouse->GetWindow()) : nullptr;
+    return window ? window->GetXData() : nullptr;
+}
+
+} // namespace
 
 CtlColony::CtlColony(const DynamicLibrary& library, const char* moduleFile, const char* name)
     : XControl(library, moduleFile, name, 0)
@@ -15,10 +32,80 @@ CtlColony::CtlColony(const DynamicLibrary& library, const char* moduleFile, cons
 
 CtlColony::~CtlColony() = default;
 
+bool CtlColony::IsColonyMode(unsigned short mode)
+{
+    switch (mode) {
+    case COLONY_MOUSE_RECTANGULAR_DISH:
+    case COLONY_MOUSE_CIRCULAR_DISH:
+    case COLONY_MOUSE_PLATE24:
+    case COLONY_MOUSE_PLATE96:
+    case COLONY_MOUSE_BKG_RECTANGLE:
+    case COLONY_MOUSE_BKG_ELLIPSE:
+    case COLONY_MOUSE_EXAMPLE:
+    case COLONY_MOUSE_ELLIPSE:
+    case COLONY_MOUSE_POLYGON:
+    case COLONY_MOUSE_AUTO_CONTOUR:
+    case COLONY_MOUSE_DISJOIN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CtlColony::ChangeMouse(unsigned short mode, XDocWin* window)
 {
     if (!window || window->XId() != IMAGE_XID) return;
     window->SetMouseId(mode);
+    if (!IsColonyMode(mode)) return;
+    window->GetMouse().ChangeSecondLeft(LINK(this, CtlColony, MouseDownHdl),
+                                        LINK(this, CtlColony, MousePointerHdl));
+}
+
+int32_t CtlColony::MouseDownHdl(XMouse* mouse)
+{
+    XData* data = DataOf(mouse);
+    ColonyDocData* colonies = ColonyDoc::GetColonyData(data);
+    if (!data || !colonies) return 0;
+    // The actions stay on the window when another mode is chosen: the mode
+    // of the press decides.
+    switch (mouse->GetId()) {
+    case COLONY_MOUSE_RECTANGULAR_DISH:
+    case COLONY_MOUSE_CIRCULAR_DISH:
+    case COLONY_MOUSE_PLATE24:
+    case COLONY_MOUSE_PLATE96: {
+        CreateSearchAreaCommand command(*data, mouse, colonies);
+        return command.Do() ? 1 : 0;
+    }
+    case COLONY_MOUSE_BKG_RECTANGLE: {
+        CreateBkgCommand command(*data, mouse, colonies);
+        return command.Do() ? 1 : 0;
+    }
+    case COLONY_MOUSE_BKG_ELLIPSE: {
+        CreateCircBkgCommand command(*data, mouse, colonies);
+        return command.Do() ? 1 : 0;
+    }
+    case COLONY_MOUSE_EXAMPLE: {
+        DetermineSearchParamCommand command(*data, mouse, colonies);
+        return command.Do() ? 1 : 0;
+    }
+    case COLONY_MOUSE_ELLIPSE:
+    case COLONY_MOUSE_POLYGON:
+    case COLONY_MOUSE_AUTO_CONTOUR: {
+        CreateColonyCommand command(*data, mouse, colonies);
+        return command.Do() ? 1 : 0;
+    }
+    case COLONY_MOUSE_DISJOIN:
+        return IntersectColonyDragger::Start(*data, mouse, colonies) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+int32_t CtlColony::MousePointerHdl(XMouse* mouse)
+{
+    if (!mouse || !IsColonyMode(mouse->GetId())) return 0;
+    mouse->ChangePointer(SV::Pointer(SV::PointerStyle(2)));
+    return 1;
 }
 
 void CtlColony::PaintOverlays(short kind, XOutput& output, XData& data)
@@ -31,6 +118,31 @@ void CtlColony::PrintOverlays(short kind, XPrinter& printer, XData& data)
 {
     if (kind != IMAGE_XID) return;
     if (ColonyDocData* colonies = ColonyDoc::GetColonyData(&data)) colonies->PrintOverlays(printer);
+}
+
+DlgPanelWindow* CtlColony::CreatePanelWindow(SV::Window* parent, short kind, unsigned short panel)
+{
+    if (kind == IMAGE_XID && panel == PANEL_OVERLAY_SETUP)
+        return new ImageOverlaySetup(parent, PANEL_OVERLAY_SETUP);
+    return nullptr;
+}
+
+void CtlColony::CreateControl()
+{
+    SV::ResMgr* previous = SetResManager();
+    AddSeparator(nullptr);
+    SV::Window* window = GetWindow();
+    CtlPanelWindow* panels[] = {
+        new SearchAreaCreatePanel(window, SV::ResId(SearchAreaCreatePanel::RID)),
+        new ColonyDetectionPanel(window, SV::ResId(ColonyDetectionPanel::RID)),
+        new ColonyEditPanel(window, SV::ResId(ColonyEditPanel::RID)),
+        new SegmentLabelingPanel(window, SV::ResId(SegmentLabelingPanel::RID)),
+    };
+    for (CtlPanelWindow* panel : panels) {
+        AppendCtlPanel(panel);
+        AddSeparator(panel);
+    }
+    SV::Resource::SetResManager(previous);
 }
 
 void CtlColony::ActivateControl(XDocWin* window, bool activate)
@@ -74,4 +186,66 @@ XParam CtlColony::ReceiveMessage(short sender, int message, XParam, XData*)
     if (!panels) return 0;
     GetPanelList().UpdateAll();
     return 1;
+}
+
+// --------------------------------------------------------- ImageOverlaySetup
+
+ImageOverlaySetup::SegmentLabelSetupWindow::SegmentLabelSetupWindow(SV::Window* parent,
+                                                                    uint16_t resource)
+    : LabelSetupWindow(parent, resource, 0x7)
+{
+}
+
+void ImageOverlaySetup::SegmentLabelSetupWindow::InitFromXData(const XData& data)
+{
+    LabelSetupWindow::InitFromXData(data);
+    if (ColonyDocData* colonies = ColonyDoc::GetColonyData(&data))
+        SetColumns(colonies->GetColumns());
+}
+
+void ImageOverlaySetup::SegmentLabelSetupWindow::SaveToXData(XData& data)
+{
+    LabelSetupWindow::SaveToXData(data);
+}
+
+const RegionLabelFormat&
+ImageOverlaySetup::SegmentLabelSetupWindow::GetLabelFormat(const XData& data) const
+{
+    static const RegionLabelFormat none;
+    ColonyDocData* colonies = ColonyDoc::GetColonyData(&data);
+    return colonies ? colonies->GetLabelFormat() : none;
+}
+
+void ImageOverlaySetup::SegmentLabelSetupWindow::SetLabelFormat(XData& data,
+                                                                const RegionLabelFormat& format)
+{
+    ColonyDocData* colonies = ColonyDoc::GetColonyData(&data);
+    if (!colonies) return;
+    RegionLabelFormat& own = colonies->GetLabelFormat();
+    own.SetColumnSelection(format.GetColumnSelection());
+    own.SetLabelFlags(format.GetLabelFlags());
+    own.SetDrawFlags(format.GetDrawFlags());
+    own.SetFont(format.GetFont());
+    colonies->Update(ColonyDocData::UPDATE_LABEL_FORMAT);
+}
+
+ImageOverlaySetup::ImageOverlaySetup(SV::Window* parent, uint16_t resource)
+    : DlgPanelWindow(parent, false),
+      m_window(std::make_unique<SegmentLabelSetupWindow>(this, resource))
+{
+    SetOutputSizePixel(m_window->GetSizePixel());
+    m_window->SetPosPixel(SV::T_POINT<short>(0, 0));
+    m_window->Show();
+}
+
+ImageOverlaySetup::~ImageOverlaySetup() = default;
+
+void ImageOverlaySetup::InitFromXData(const XData& data)
+{
+    m_window->InitFromXData(data);
+}
+
+void ImageOverlaySetup::SaveToXData(XData& data)
+{
+    m_window->SaveToXData(data);
 }

@@ -3,8 +3,10 @@
 #include "framework/data/default_parameter.h"
 #include "framework/data/x_data.h"
 #include "graphtable/documents/report_export_parameter.h"
+#include "graphtable/documents/table_print_panels.h"
 #include "modules/colonies/colony_doc_data.h"
 #include "modules/colonies/colony_report_interface.h"
+#include "platform/sv/res_mgr.h"
 
 ColonyDoc::ColonyDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
     : TableDoc(library, moduleFile, name, 0)
@@ -45,6 +47,15 @@ void ColonyDoc::LoadConfig(XData& data, short mode)
         if (ColonyDocData* colonies = GetColonyData(&data))
             colonies->InitData(data, INITDATA_ACCESS(5));
     TableDoc::LoadConfig(data, mode);
+}
+
+DlgPanelWindow* ColonyDoc::CreatePanelWindow(SV::Window* parent, short kind, unsigned short panel)
+{
+    if (kind == PANEL_PRINT && panel == PANEL_PRINT_SETUP)
+        return new TablePrintSetup(XID, parent, MakeResId(PANEL_PRINT_SETUP), true, true);
+    if (kind == PANEL_PRINT && panel == PANEL_PRINT_REDUCED)
+        return new TableReducedPrintSetup(XID, parent, MakeResId(PANEL_PRINT_REDUCED), true);
+    return TableDoc::CreatePanelWindow(parent, kind, panel);
 }
 
 void ColonyDoc::CreateXDocument()
@@ -102,3 +113,9 @@ ColonyDocWindow::ColonyDocWindow(TableDoc* document, XData& data)
 }
 
 ColonyDocWindow::~ColonyDocWindow() = default;
+
+void ColonyDocWindow::Paint(const SV::T_RECTANGLE<short>& rect)
+{
+    TableDocWindow::Paint(rect);
+    if (TableMouseWindow* table = GetTableWindow()) table->Invalidate();
+}

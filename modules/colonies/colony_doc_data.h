@@ -20,6 +20,7 @@
 // 112 the search, shape and edit settings.
 
 #include "base/x_unit.h"
+#include "data2d/names/work_name_table.h"
 #include "graphtable/core/region_label_format.h"
 #include "graphtable/documents/table_doc.h"
 #include "modules/colonies/colony_param.h"
@@ -102,6 +103,9 @@ public:
     int16_t GetLabelMode() const { return m_labelMode; }
     void SetLabelMode(int16_t mode) { m_labelMode = mode; }
     bool IsAreaSet() const { return m_areaSet; }
+    // Names for the segments (not stored with the evaluation).
+    WorkNameTable& GetNameTable() { return m_nameTable; }
+    const WorkNameTable& GetNameTable() const { return m_nameTable; }
     void AddChanges(int32_t flags) { m_pending |= flags; }
 
     // The index of the first segment whose area holds the point, else 0;
@@ -123,6 +127,8 @@ public:
     void NameSegments(size_t before);
     // Area, segments and their colonies unselected.
     void UnselectSearchArea();
+    // Integration, perimeter and circularity over the image.
+    void Measure(RegionOverlay& region) const;
 
     // The evaluation's image (data part 10) and its raw data, or null.
     GrayScaleImage* GetImage() const;
@@ -143,8 +149,6 @@ private:
     void GridSegments(const RectangularSearchAreaOverlay& dish);
     void SetAllActive(bool on);
     bool AnyColonies() const;
-    // Integration, perimeter and circularity over the image.
-    void Measure(RegionOverlay& region) const;
     int32_t AcceptColonies(OverlayEvent* event);
     void ColonyChanged(const OverlayPtr& overlay);
     int32_t FindContour(OverlayEvent* event);
@@ -161,6 +165,7 @@ private:
     RegionLabelFormat m_labelFormat;
     int16_t m_labelMode = 0;
     bool m_areaSet = false;
+    WorkNameTable m_nameTable;
     int32_t m_pending = 0;
     std::shared_ptr<ColonyReportInterface> m_report;
 };

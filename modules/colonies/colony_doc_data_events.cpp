@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kExampleColony = 0x40000;
-
 // A region's mean activity, 0 for an empty one.
 double Mean(const RegionData& r)
 {
@@ -239,7 +237,8 @@ int32_t ColonyDocData::AcceptColonies(OverlayEvent* event)
         region->StateSet(OVRSTATE_SELECTED, true);
         ColonyList& colonies = s.GetColoniesForWrite();
         if (numbered) region->SetRegionNumber(colonies.NewColonyNumber());
-        if (numbered || (!region->HasSomeFlags(kExampleColony) && region->GetRegionNumber() != -1))
+        if (numbered ||
+            (!region->HasSomeFlags(COLONY_FLAG_EXAMPLE) && region->GetRegionNumber() != -1))
             region->SetGroupNumber(uint16_t(s.GetNumber()));
         colonies.push_back(region);
         colonies.RefreshNumbers();
@@ -270,7 +269,7 @@ void ColonyDocData::ColonyChanged(const OverlayPtr& overlay)
     auto region = std::dynamic_pointer_cast<RegionOverlay>(overlay);
     if (!region || !m_searchArea.GetAreaOverlay() || region->IsA(FAMILY_BKG)) return;
     Measure(*region);
-    if (!region->HasSomeFlags(kExampleColony)) {
+    if (!region->HasSomeFlags(COLONY_FLAG_EXAMPLE)) {
         region->StateSet(OVRSTATE_SELECTED, true);
         return;
     }
@@ -292,7 +291,7 @@ void ColonyDocData::ColonyChanged(const OverlayPtr& overlay)
     for (const Segment& s : m_searchArea.GetSegments())
         for (const OverlayPtr& o : s.GetColonies())
             if (auto* r = dynamic_cast<const RegionOverlay*>(o.get());
-                r && r->HasSomeFlags(kExampleColony))
+                r && r->HasSomeFlags(COLONY_FLAG_EXAMPLE))
                 ++examples;
     const double area = measured->GetArea();
     const double whole = std::trunc(area);

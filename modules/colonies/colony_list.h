@@ -20,6 +20,14 @@
 
 class RegionOverlay;
 
+// Region flags of colonies: drawn by hand, and an example colony (whose
+// outline sets the search settings).
+enum : uint32_t
+{
+    COLONY_FLAG_HAND_DRAWN = 0x20000,
+    COLONY_FLAG_EXAMPLE = 0x40000,
+};
+
 enum : unsigned short
 {
     COLONY_TAG_BKG_RECTANGLE = 4509,

@@ -1,5 +1,7 @@
 #include "modules/colonies/search_area_overlays.h"
 
+#include "modules/colonies/search_area_editors.h"
+
 #include "base/geometry/rectangle_helpers.h"
 #include "base/geometry/rounding.h"
 #include "base/persist/load_list.h"
@@ -138,6 +140,12 @@ void CircularSearchAreaOverlay::Draw(XOutput& output)
     LocalBkgRegion::Draw(output);
     for (uint32_t k = 0; k + 1 < GetEdgeCount(); k += 2)
         output.DrawLine(GetEdge(k), GetEdge(k + 1), true);
+}
+
+XOverlayEditor* CircularSearchAreaOverlay::CreateEditor(XOutput& output,
+                                                        const std::shared_ptr<XOverlayData>& self)
+{
+    return new CircularSearchAreaEditor(output, self);
 }
 
 // ---------------------------------------------- RectangularSearchAreaOverlay
@@ -281,6 +289,13 @@ void RectangularSearchAreaOverlay::Draw(XOutput& output)
     output.DrawRect(m_rect, true);
     for (uint32_t k = 0; k + 1 < GetEdgeCount(); k += 2)
         output.DrawLine(GetEdge(k), GetEdge(k + 1), true);
+}
+
+XOverlayEditor*
+RectangularSearchAreaOverlay::CreateEditor(XOutput& output,
+                                           const std::shared_ptr<XOverlayData>& self)
+{
+    return new RectangularSearchAreaEditor(output, self);
 }
 
 // --------------------------------------------------------------- WellOverlay
@@ -578,7 +593,7 @@ void MicrotiterOverlay::Draw(XOutput& output)
 XOverlayEditor* MicrotiterOverlay::CreateEditor(XOutput& output,
                                                 const std::shared_ptr<XOverlayData>& self)
 {
-    return new XScaleableEditor(output, self);
+    return new MicrotiterEditor(output, self);
 }
 
 SV::String MicrotiterOverlay::WellName(int32_t index, int32_t columns)

@@ -67,6 +67,9 @@ public:
     void ExpandToEdge(const SV::T_RECTANGLE<int32_t>&) override {}
     // Outline with an empty brush, then the dividers.
     void Draw(XOutput& output) override;
+    // The circular dish's editor (drawn across its diameter).
+    XOverlayEditor* CreateEditor(XOutput& output,
+                                 const std::shared_ptr<XOverlayData>& self) override;
     void SetupAfterLoad() override;
     SV::String GetFamilyString() const override { return SV::String("Circular Petri Dish"); }
     uint16_t GetFamily() const override { return uint16_t(OVRFAMILY_SEARCH_AREA); }
@@ -109,6 +112,8 @@ public:
     void ExpandToEdge(const SV::T_RECTANGLE<int32_t>&) override {}
     SV::T_POINT<int32_t> GetLabelAnchor(const XOutput* output) const override;
     void Draw(XOutput& output) override;
+    XOverlayEditor* CreateEditor(XOutput& output,
+                                 const std::shared_ptr<XOverlayData>& self) override;
     void SetupAfterLoad() override;
     SV::String GetFamilyString() const override { return SV::String("Rectangular Petri Dish"); }
     uint16_t GetFamily() const override { return uint16_t(OVRFAMILY_SEARCH_AREA); }
