@@ -38,9 +38,16 @@ class ResUnit;
 class XOverlayData;
 
 namespace SV {
+class Font;
+class MapMode;
 class Menu;
+class OutputDevice;
 class PopupMenu;
 } // namespace SV
+
+// The font at a height given in the units of the map mode, selected into
+// the device; the font it replaced.
+SV::Font XChangeFont(SV::OutputDevice* device, SV::Font& font, int height, const SV::MapMode& mode);
 
 // Messages of the 1D profile document to the other extensions.
 enum : int
@@ -139,6 +146,19 @@ public:
     // The logarithmic bound with its bottom at the smallest positive value
     // the selected profiles show (1e-10 without one).
     const DRectangle& GetLogBound() const override;
+
+    // --- drawing of the profile graph (lane_doc_data_draw.cpp) --------------
+    // The base's profile, then the band labels in the label font (tenths of
+    // a point) with the orientation and transparency the format holds.
+    void DrawProfile(SV::OutputDevice* device, int index, const XMap& map) override;
+    // On paper the labels are vertical and transparent, their height the
+    // label font height times scale (device units per point) / 10.
+    void PrintProfile(SV::OutputDevice* device, int index, const XMap& map, bool colour,
+                      double scale) override;
+    // The cross lines through the sample under the point and the read-out
+    // "x unit   y unit"; empty off the profile (lane in the high 16 bits).
+    SV::String PipetteDraw(SV::OutputDevice* device, const SV::T_POINT<short>& pixel,
+                           long laneIndex) override;
 
     // --- whole-document operations ------------------------------------------
     XERROR ChangeViewMode(short mode, bool flag);
