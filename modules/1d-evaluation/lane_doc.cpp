@@ -14,6 +14,7 @@
 #include "graphtable/documents/report_export_parameter.h"
 #include "modules/1d-evaluation/image_parts.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
+#include "modules/1d-evaluation/lane_doc_window.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/msgbox.h"
@@ -166,8 +167,8 @@ XDocData* LaneDoc::NewDocData(short xid, XData* data)
 
 XDocWin* LaneDoc::NewWindow(XData& data)
 {
-    (void)data;
-    return nullptr;
+    if (!GetLaneDocData(&data)) return nullptr;
+    return new LaneDocWindow(this, data, SV::String());
 }
 
 DlgPanelWindow* LaneDoc::CreatePanelWindow(SV::Window* parent, short context, unsigned short id)
