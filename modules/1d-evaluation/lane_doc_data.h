@@ -160,6 +160,14 @@ public:
     SV::String PipetteDraw(SV::OutputDevice* device, const SV::T_POINT<short>& pixel,
                            long laneIndex) override;
 
+    // --- printing (lane_doc_data_print.cpp) -----------------------------------
+    bool CollectTablePages(XPrintList* list, TablePrintInfo& info) override;
+    bool CollectTilePages(XPrintList* list, GraphPrintInfo& info) override;
+    bool CollectGraphTablePages(XPrintList* list, GraphTablePrintInfo& info) override;
+    // The estimated printed height of the table in printer pixels, counted
+    // in 32 bits and kept at 32,767 at most.
+    short GetPrintTableHeight(XPrintList* list, const TablePrintInfo& info) override;
+
     // --- whole-document operations ------------------------------------------
     XERROR ChangeViewMode(short mode, bool flag);
     XERROR ChangeViewSmooth(double width);
