@@ -11,6 +11,7 @@
 #include "framework/data/x_command.h"
 #include "gui/x_mouse.h"
 #include "gui/x_output.h"
+#include "modules/1d-evaluation/lane_commands.h"
 #include "modules/1d-evaluation/lane_dialogs.h"
 #include "modules/1d-evaluation/lane_doc.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
@@ -368,6 +369,28 @@ void LaneDocWindow::RunTool(unsigned short id)
                                                                         : 3105));
         value = 2;
         break;
+    case D1TOOL_ALIGN:
+        if (data)
+            command = std::make_unique<ChangeViewModeCommand>(
+                *data, m_lanes, m_lanes->GetLanes().GetLaneViewMode() == 4 ? 0 : 4, true);
+        value = 5;
+        break;
+    case D1TOOL_SHOW_BASE:
+    case D1TOOL_HIDE_BASE:
+    case D1TOOL_SUBTRACT_BASE:
+        if (data)
+            command = std::make_unique<ChangeBaseModeCommand>(*data, m_lanes,
+                                                              id == D1TOOL_SHOW_BASE   ? 1
+                                                              : id == D1TOOL_HIDE_BASE ? 0
+                                                                                       : 2);
+        break;
+    case D1TOOL_SMOOTH:
+        // The document's command 1019: the smoothing width asked for.
+        if (data) {
+            PromptLaneSmoothWidthCommand smooth(*data, m_lanes, m_doc);
+            (void)smooth.Do();
+        }
+        return;
     case D1TOOL_NEXT:
         StepProfile(true);
         return;

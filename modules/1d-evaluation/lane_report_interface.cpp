@@ -11,6 +11,7 @@
 #include "graphtable/core/percent_column.h"
 #include "graphtable/core/report_columns.h"
 #include "gui/x_pen.h"
+#include "modules/1d-evaluation/lane_commands.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "platform/sv/fraction.h"
 
@@ -249,6 +250,13 @@ bool LaneReportInterface::DoEditSelection(const XColumn& column, const RowData&)
     XData* data = m_data.GetXData();
     XApp* app = XApp::Get();
     switch (column.Id()) {
+    case 4:
+        if (data)
+            if (auto* lanes = static_cast<LaneDocData*>(data->GetDocData(D1XID_PROFILE))) {
+                PromptPeakNameCommand command(*data, lanes, 0);
+                (void)command.Do();
+            }
+        break;
     case 15:
         if (app) (void)app->CmdToXId(D1XID_QUANTITY, 1003, 0, data);
         break;

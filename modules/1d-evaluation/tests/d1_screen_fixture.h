@@ -8,6 +8,8 @@
 #include "data1d/lane/lane_overlays.h"
 #include "data1d/lane/line_lane.h"
 #include "data1d/profile/img_profile.h"
+#include "framework/data/x_command.h"
+#include "framework/window/x_doc_win.h"
 #include "modules/1d-evaluation/lane_dialogs.h"
 #include "modules/1d-evaluation/tests/d1_fixture.h"
 
@@ -52,6 +54,20 @@ class ScreenTest : public D1Test
 {
 protected:
     using P = SV::T_POINT<int32_t>;
+
+    // The evaluation's windows go before the evaluation.
+    ~ScreenTest() override
+    {
+        if (data) data->CloseAllWindow(true);
+    }
+    // The 1D document's window of the evaluation, as the framework opens it.
+    XDocWin* OpenWindow()
+    {
+        XDocWin* window = doc->NewWindow(*data);
+        if (window) (void)data->SetWindow(LaneDoc::XID, window, false);
+        return window;
+    }
+    UndoBuffer& Undo() { return data->GetUndoBuffer(); }
 
     // The standard gel as a new evaluation; with gxp, under an audit trail.
     void Open(bool gxp = false, const std::string& name = "gel.tif")

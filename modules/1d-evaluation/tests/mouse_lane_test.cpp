@@ -5,6 +5,7 @@
 // manager, which hands it to the 1D document data: the lane exists with its
 // profile (numpy's sum) and is one step of the undo history.
 #include "data1d/lane/lane_overlays.h"
+#include "data1d/lane/line_lane.h"
 #include "data1d/profile/img_profile.h"
 #include "framework/window/x_doc_win.h"
 #include "gui/x_mouse.h"
