@@ -168,6 +168,14 @@ public:
     // in 32 bits and kept at 32,767 at most.
     short GetPrintTableHeight(XPrintList* list, const TablePrintInfo& info) override;
 
+    // --- what the lane commands use (lane_region_commands.cpp) --------------
+    // Every channel of the lane sampled again from the evaluation's image.
+    void ResampleLane(const std::shared_ptr<Lane>& lane) const;
+    // The master image's rectangle (empty without one) and the ellipse an
+    // extension gives for it (command 4006; none: empty).
+    SV::T_RECTANGLE<int32_t> GetImageRect() const { return ImageRect(); }
+    DEllipse GetImageEllipse() const { return AskEllipse(); }
+
     // --- whole-document operations ------------------------------------------
     XERROR ChangeViewMode(short mode, bool flag);
     XERROR ChangeViewSmooth(double width);
