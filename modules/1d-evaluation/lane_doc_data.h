@@ -34,6 +34,7 @@ class LegendTextOverlay;
 class LineLane;
 class LineLaneRegion;
 class PeakMatrixInfo;
+class ProfileExportInfo;
 class ResUnit;
 class XOverlayData;
 
@@ -175,6 +176,22 @@ public:
     // extension gives for it (command 4006; none: empty).
     SV::T_RECTANGLE<int32_t> GetImageRect() const { return ImageRect(); }
     DEllipse GetImageEllipse() const { return AskEllipse(); }
+
+    // --- profile files (lane_doc_data_files.cpp) -----------------------------
+    // A text profile as a new lane, then the graph's axes and the table.
+    bool Load(const SV::String& file, int kind);
+    // A text profile as a new lane of the list (lines of a digit first, the
+    // second tab-separated field the value, up to the first empty line).
+    bool Import(const SV::String& file, int kind);
+    // The document data writes no text profile: false.
+    bool Save(const SV::String& file)
+    {
+        (void)file;
+        return false;
+    }
+    // The profiles as delimited text, written beside the file and renamed to
+    // it when complete.
+    bool Export(const SV::String& file, const ProfileExportInfo& settings);
 
     // --- whole-document operations ------------------------------------------
     XERROR ChangeViewMode(short mode, bool flag);
