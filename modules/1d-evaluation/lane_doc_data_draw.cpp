@@ -62,7 +62,11 @@ void LaneDocData::DrawProfile(SV::OutputDevice* device, int index, const XMap& m
     const SV::MapMode tenths(SV::MAP_POINT, SV::T_POINT<short>(0, 0), SV::Fraction(1, 10),
                              SV::Fraction(1, 10));
     (void)XChangeFont(device, font, format.GetFont().GetSize().Height(), tenths);
-    (void)profile->DrawPeakLabels(device, &format, map, this,
+    // The profile writes its labels in the format's font: a copy carries the
+    // font as selected, in device units.
+    RegionLabelFormat scaled = format;
+    scaled.SetFont(device->GetFont());
+    (void)profile->DrawPeakLabels(device, &scaled, map, this,
                                   GetCoordEntries()[size_t(index)].lane);
 }
 
@@ -85,7 +89,9 @@ void LaneDocData::PrintProfile(SV::OutputDevice* device, int index, const XMap& 
         short(std::trunc(format.GetFont().GetSize().Height() * scale / 10.0 + 0.5));
     (void)font.ChangeSize(SV::T_SIZE<short>(font.GetSize().Width(), height));
     (void)device->ChangeFont(font);
-    (void)profile->DrawPeakLabels(device, &format, map, this,
+    RegionLabelFormat scaled = format;
+    scaled.SetFont(font);
+    (void)profile->DrawPeakLabels(device, &scaled, map, this,
                                   GetCoordEntries()[size_t(index)].lane);
 }
 

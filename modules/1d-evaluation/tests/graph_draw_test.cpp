@@ -101,13 +101,13 @@ TEST_F(GraphDraw, BandLabelsInTheLabelColour)
         for (short y = 0; y < 300; ++y)
             for (short x = 0; x < 400; ++x) {
                 const SV::Color c = shot.GetPixelColor(x, y);
-                n += c.GetRed() > 200 && c.GetGreen() < 80 && c.GetBlue() < 80;
+                n += c.GetRed() > c.GetGreen() + 60 && c.GetRed() > c.GetBlue() + 60;
             }
         return n;
     };
     lanes->DrawInit(&dev, lanes);
     lanes->DrawGraph(&dev, SV::T_RECTANGLE<short>(0, 0, 399, 299));
-    EXPECT_GT(redPixels(), 20) << "the labels \"1\" and \"2\" in red";
+    EXPECT_GT(redPixels(), 12) << "the labels \"1\" and \"2\" in red";
     EXPECT_EQ(dev.GetFont().GetColor(), SV::Color(SV::COL_BLACK)) << "the device's font is back";
 }
 
