@@ -6,6 +6,7 @@
 // expanded to the edges, graph and table printed to PDF and the profiles
 // exported as text. The window's pictures go to $VEXA_SCREENSHOTS when it
 // is set.
+#include "base/x_unit.h"
 #include "data1d/baseline/base_line.h"
 #include "framework/tests/print_test_util.h"
 #include "gui/numeric_ctl.h"
@@ -134,15 +135,24 @@ TEST_F(UserTrial, AGelThroughTheProfileWindow)
     });
     PromptLanesNameCommand rename(*data, lanes, doc);
     ASSERT_TRUE(rename.Do());
-    answers.OnDialog([](SV::ModalDialog& d) {
-        GdiUtil::SetDoubleValue(*d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 5), 7);
-        d.PressButton(SV::RSC_OKBUTTON, 1);
+    // Seven pixels in the image's unit; a refused entry is not tried twice.
+    const D1LengthUnit unit = lanes->GetLengthUnit();
+    int tries = 0;
+    answers.OnDialog([&](SV::ModalDialog& d) {
+        auto* field = d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 5);
+        field->SetDecimalDigits(4);
+        GdiUtil::SetDoubleValue(*field, XUnit::ToUnit(unit.unit, 7.0, unit.pixelSize));
+        d.PressButton(++tries > 1 ? SV::RSC_CANCELBUTTON : SV::RSC_OKBUTTON, 1);
     });
     for (const LaneList::LanePtr& l : List())
         l->SetSelected(-1, true);
     PromptLaneSmoothWidthCommand smooth(*data, lanes, doc);
     ASSERT_TRUE(smooth.Do());
-    EXPECT_EQ(w->GetToolBox().GetTextField().GetText().StdString().rfind("smoothed by 7", 0), 0u);
+    EXPECT_EQ(tries, 1);
+    if (!real) {
+        EXPECT_EQ(w->GetToolBox().GetTextField().GetText().StdString().rfind("smoothed by 7", 0),
+                  0u);
+    }
     Undo().Undo();
     EXPECT_DOUBLE_EQ(List().GetSmoothWidth(), 0.0);
     Undo().Undo();
@@ -150,7 +160,7 @@ TEST_F(UserTrial, AGelThroughTheProfileWindow)
     Undo().Redo();
     Undo().Redo();
     EXPECT_EQ(LaneAt(1)->GetName().StdString(), "Marker");
-    EXPECT_DOUBLE_EQ(List().GetSmoothWidth(), 7.0);
+    EXPECT_NEAR(List().GetSmoothWidth(), 7.0, 1e-3);
     w->UpdateControl();
     Shoot(*w, "2-renamed-smoothed");
 
