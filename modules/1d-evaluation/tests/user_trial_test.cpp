@@ -141,6 +141,7 @@ TEST_F(UserTrial, AGelThroughTheProfileWindow)
     answers.OnDialog([&](SV::ModalDialog& d) {
         auto* field = d.GetControl<SV::NumericField>(SV::RSC_NUMERICFIELD, 5);
         field->SetDecimalDigits(4);
+        GdiUtil::SetDoubleRange(*field, 0.0, 100000.0);
         GdiUtil::SetDoubleValue(*field, XUnit::ToUnit(unit.unit, 7.0, unit.pixelSize));
         d.PressButton(++tries > 1 ? SV::RSC_CANCELBUTTON : SV::RSC_OKBUTTON, 1);
     });
