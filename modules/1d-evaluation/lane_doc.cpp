@@ -13,7 +13,10 @@
 #include "framework/window/x_doc_win.h"
 #include "graphtable/documents/report_export_parameter.h"
 #include "modules/1d-evaluation/image_parts.h"
+#include "modules/1d-evaluation/lane_dialogs.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
+#include "modules/1d-evaluation/lane_doc_window.h"
+#include "modules/1d-evaluation/lane_overlay_setup.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/msgbox.h"
@@ -166,16 +169,23 @@ XDocData* LaneDoc::NewDocData(short xid, XData* data)
 
 XDocWin* LaneDoc::NewWindow(XData& data)
 {
-    (void)data;
-    return nullptr;
+    if (!GetLaneDocData(&data)) return nullptr;
+    return new LaneDocWindow(this, data, SV::String());
 }
 
 DlgPanelWindow* LaneDoc::CreatePanelWindow(SV::Window* parent, short context, unsigned short id)
 {
-    // The overlay set-up panels of the image (10, 16) and of the graph (20)
-    // and the print panels (50) come with those parts of the module.
-    if ((context == D1XID_IMAGE || context == D1XID_MULTI_IMAGE || context == XID) && id == 1100)
-        return nullptr;
+    // The overlay set-up panels of the image (10, 16) and of the graph (20).
+    if ((context == D1XID_IMAGE || context == D1XID_MULTI_IMAGE) && id == 1100) {
+        D1ResourceScope scope(this);
+        return new ImageOverlaySetup(parent);
+    }
+    if (context == XID && id == 1100) {
+        D1ResourceScope scope(this);
+        return new OverlaySetupPanelForPeaksOnProfile(parent,
+                                                      OverlaySetupWinForPeaksOnProfile::RID);
+    }
+    // The print panels (50) come with the print set-up of the module.
     if (context == 50 && (id == 1000 || id == 1010 || id == 1020)) return nullptr;
     return GraphTableDoc::CreatePanelWindow(parent, context, id);
 }

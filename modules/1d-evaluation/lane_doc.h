@@ -77,6 +77,21 @@ public:
     void DestroyXDocument() override;
     void PrintOverlays(short, XPrinter&, XData&) override {}
 
+    // --- profile files (lane_doc_files.cpp) ---------------------------------
+    static constexpr const char* FILTER_PROFILE = "VEXA Profile Format";
+    static constexpr const char* FILTER_PROFILE_TEXT = "Profile ASCII File";
+    // The extension "txt" or "vpf" in any case.
+    bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;
+    void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
+    bool LoadDoc(XData& data, const SV::String& file, const SV::String& filter) override;
+    // False without 1D data or when the file could not be written.
+    bool SaveDoc(XData& data, const SV::String& file, const SV::String& filter, bool flag) override;
+    bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
+    // The kind of a profile file by its extension: 0 none, 1 and 3 text, 2 native.
+    static int ProfileFileKind(const SV::String& file);
+    // Writes the document data as a native profile file; the loader's error.
+    static XERROR WriteProfileFile(LaneDocData& data, const SV::String& file);
+
     // The evaluation's 1D document data, or null.
     static LaneDocData* GetLaneDocData(const XData* data);
 
@@ -109,6 +124,8 @@ public:
     int32_t GraphMove(XMouse* mouse);
 
 private:
+    // The export dialog; true when it was confirmed.
+    bool CheckProfileExportInfo();
     // The data of the evaluation's master extension and its window.
     void TakeMaster(XData* data);
 

@@ -11,6 +11,7 @@
 #include "framework/app/x_app.h"
 #include "graphtable/core/report_interface.h"
 #include "modules/1d-evaluation/lane_doc.h"
+#include "modules/1d-evaluation/lane_report_interface.h"
 #include "modules/1d-evaluation/legends.h"
 #include "modules/1d-evaluation/profile_settings.h"
 #include "overlay/text/text_overlay.h"
@@ -25,8 +26,7 @@ LaneDocData::LaneDocData(LaneDoc* document, short id, XData* data)
       m_annotations(std::make_unique<DataAnnotationList>())
 {
     SetGraphFlags(5);
-    // The band table's report interface comes with the band table; until
-    // then the table has no rows and the legends no column lines.
+    SetReportInterface(std::make_shared<LaneReportInterface>(*this));
     m_logBound = CoordinateAxes::GetLogBound();
     m_units.position = XLength(m_unit.unit, m_unit.pixelSize, m_unit.pixelSize);
 }

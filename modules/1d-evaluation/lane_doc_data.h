@@ -34,13 +34,21 @@ class LegendTextOverlay;
 class LineLane;
 class LineLaneRegion;
 class PeakMatrixInfo;
+class ProfileExportInfo;
 class ResUnit;
 class XOverlayData;
 
 namespace SV {
+class Font;
+class MapMode;
 class Menu;
+class OutputDevice;
 class PopupMenu;
 } // namespace SV
+
+// The font at a height given in the units of the map mode, selected into
+// the device; the font it replaced.
+SV::Font XChangeFont(SV::OutputDevice* device, SV::Font& font, int height, const SV::MapMode& mode);
 
 // Messages of the 1D profile document to the other extensions.
 enum : int
@@ -139,6 +147,51 @@ public:
     // The logarithmic bound with its bottom at the smallest positive value
     // the selected profiles show (1e-10 without one).
     const DRectangle& GetLogBound() const override;
+
+    // --- drawing of the profile graph (lane_doc_data_draw.cpp) --------------
+    // The base's profile, then the band labels in the label font (tenths of
+    // a point) with the orientation and transparency the format holds.
+    void DrawProfile(SV::OutputDevice* device, int index, const XMap& map) override;
+    // On paper the labels are vertical and transparent, their height the
+    // label font height times scale (device units per point) / 10.
+    void PrintProfile(SV::OutputDevice* device, int index, const XMap& map, bool colour,
+                      double scale) override;
+    // The cross lines through the sample under the point and the read-out
+    // "x unit   y unit"; empty off the profile (lane in the high 16 bits).
+    SV::String PipetteDraw(SV::OutputDevice* device, const SV::T_POINT<short>& pixel,
+                           long laneIndex) override;
+
+    // --- printing (lane_doc_data_print.cpp) -----------------------------------
+    bool CollectTablePages(XPrintList* list, TablePrintInfo& info) override;
+    bool CollectTilePages(XPrintList* list, GraphPrintInfo& info) override;
+    bool CollectGraphTablePages(XPrintList* list, GraphTablePrintInfo& info) override;
+    // The estimated printed height of the table in printer pixels, counted
+    // in 32 bits and kept at 32,767 at most.
+    short GetPrintTableHeight(XPrintList* list, const TablePrintInfo& info) override;
+
+    // --- what the lane commands use (lane_region_commands.cpp) --------------
+    // Every channel of the lane sampled again from the evaluation's image.
+    void ResampleLane(const std::shared_ptr<Lane>& lane) const;
+    // The master image's rectangle (empty without one) and the ellipse an
+    // extension gives for it (command 4006; none: empty).
+    SV::T_RECTANGLE<int32_t> GetImageRect() const { return ImageRect(); }
+    DEllipse GetImageEllipse() const { return AskEllipse(); }
+
+    // --- profile files (lane_doc_data_files.cpp) -----------------------------
+    // A text profile as a new lane, then the graph's axes and the table.
+    bool Load(const SV::String& file, int kind);
+    // A text profile as a new lane of the list (lines of a digit first, the
+    // second tab-separated field the value, up to the first empty line).
+    bool Import(const SV::String& file, int kind);
+    // The document data writes no text profile: false.
+    bool Save(const SV::String& file)
+    {
+        (void)file;
+        return false;
+    }
+    // The profiles as delimited text, written beside the file and renamed to
+    // it when complete.
+    bool Export(const SV::String& file, const ProfileExportInfo& settings);
 
     // --- whole-document operations ------------------------------------------
     XERROR ChangeViewMode(short mode, bool flag);

@@ -13,6 +13,7 @@
 // tests/data/mouse_trial.sh drives it under Xvfb.
 #include "data1d/lane/lane_list.h"
 #include "data1d/lane/lane_overlays.h"
+#include "data1d/lane/line_lane.h"
 #include "data1d/profile/img_profile.h"
 #include "framework/window/x_doc_win.h"
 #include "gui/x_mouse.h"

@@ -7,6 +7,7 @@
 #include "data1d/search/lane_search_info.h"
 #include "data1d/search/search_info.h"
 #include "modules/1d-evaluation/tests/d1_fixture.h"
+#include "overlay/text/text_overlay.h"
 
 #include <gtest/gtest.h>
 

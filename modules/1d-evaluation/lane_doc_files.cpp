@@ -1,0 +1,124 @@
+// The files of the 1D profile document: the native profile file (".VPF"),
+// text profiles opened as a new evaluation, the profile text export, and the
+// band table's exports through the graph-and-table document.
+#include "modules/1d-evaluation/lane_doc.h"
+
+#include "base/persist/loader.h"
+#include "base/string_util.h"
+#include "framework/app/x_app.h"
+#include "framework/data/x_command.h"
+#include "graphtable/documents/configured_export_commands.h"
+#include "gui/x_file_dialog.h"
+#include "modules/1d-evaluation/lane_dialogs.h"
+#include "modules/1d-evaluation/lane_doc_data.h"
+#include "platform/sv/dir_entry.h"
+
+int LaneDoc::ProfileFileKind(const SV::String& file)
+{
+    const std::string name = file.StdString();
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return 1;
+    const SV::String extension(name.substr(dot + 1).c_str());
+    if (extension.IEquals(SV::String("VPF"))) return 2;
+    if (extension.IEquals(SV::String("WMF"))) return 0;
+    if (extension.IEquals(SV::String("TXT"))) return 3;
+    return 1;
+}
+
+XERROR LaneDoc::WriteProfileFile(LaneDocData& data, const SV::String& file)
+{
+    // Flags 1: written beside the old file and put in its place when complete.
+    XLoader loader(file.GetStr(), 1, nullptr, nullptr, nullptr, 1);
+    XERROR error = loader.GetLastError();
+    if (error == XERR_NONE) error = loader.Write(&data);
+    const XERROR closed = XERROR(loader.Close());
+    return error != XERR_NONE ? error : closed;
+}
+
+bool LaneDoc::HasFileFormat(const SV::String& file, const SV::String&) const
+{
+    const SV::String extension = SV::DirEntry(file).GetExtension();
+    return extension.IEquals(SV::String("txt")) || extension.IEquals(SV::String("vpf"));
+}
+
+void LaneDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const
+{
+    if (kind == PATH_EXPORT) {
+        auto* simple = dynamic_cast<XSimpleCommand0200Ex*>(command);
+        if (!simple || simple->GetParam() == GetNthMenuId(0))
+            dialog.AddFilter(SV::String(FILTER_PROFILE_TEXT), SV::String("*.txt"),
+                             SV::String("TEXT"));
+    }
+    GraphTableDoc::AddFilter(dialog, kind, command);
+}
+
+bool LaneDoc::LoadDoc(XData& data, const SV::String& file, const SV::String&)
+{
+    (void)CreateMissingDocData(data);
+    LaneDocData* lanes = GetLaneDocData(&data);
+    if (!lanes) return false;
+    switch (ProfileFileKind(file)) {
+    case 1:
+    case 3:
+        return lanes->Load(file, ProfileFileKind(file));
+    case 2: {
+        XLoader loader(file.GetStr(), 0, nullptr, nullptr, nullptr, 1);
+        XERROR error = loader.GetLastError();
+        if (error == XERR_NONE) error = loader.Read(lanes);
+        const XERROR closed = XERROR(loader.Close());
+        if (error == XERR_NONE) error = closed;
+        if (error != XERR_NONE) {
+            ShowXErrorMessage(error, file.GetStr());
+            return false;
+        }
+        if (XApp* app = XApp::Get()) app->InitData(data, INITDATA_NEW);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool LaneDoc::SaveDoc(XData& data, const SV::String& file, const SV::String&, bool)
+{
+    // Without 1D data nothing is written, and saying so is the answer.
+    LaneDocData* lanes = GetLaneDocData(&data);
+    if (!lanes) return false;
+    if (WriteProfileFile(*lanes, file) != XERR_NONE) return false;
+    data.ClearDirty();
+    (void)ChangeCurrentPath(XGetPath(file), PATH_SAVE);
+    (void)ChangeCurrentFilter(SV::String(FILTER_PROFILE), PATH_SAVE);
+    return true;
+}
+
+bool LaneDoc::CheckProfileExportInfo()
+{
+    XApp* app = XApp::Get();
+    D1ResourceScope scope(this);
+    DlgProfileExport dialog(app ? static_cast<SV::Window*>(app->GetActiveDocWin()) : nullptr);
+    if (app && app->GetActiveData()) app->GetActiveData()->InitDialog(dialog, 2);
+    dialog.SetExportInfo(m_exportInfo);
+    if (dialog.Execute() == 0) return false;
+    dialog.GetExportInfo(m_exportInfo);
+    m_exportInfo.WriteConfig(this, SV::String());
+    return true;
+}
+
+bool LaneDoc::ExportDoc(const XData& data, const SV::String& file, const SV::String& filter)
+{
+    LaneDocData* lanes = GetLaneDocData(&data);
+    if (!lanes) return false;
+    if (filter.IEquals(SV::String(FILTER_PROFILE)))
+        return WriteProfileFile(*lanes, file) == XERR_NONE;
+    if (filter.IEquals(SV::String(FILTER_PROFILE_TEXT))) {
+        if (!CheckProfileExportInfo()) return false;
+        return lanes->Export(file, m_exportInfo);
+    }
+    if (filter.IEquals(SV::String(GraphTableDoc::FILTER_DATA))) {
+        SV::String name("Profile Peak Table");
+        AutoExportTableCommand command(const_cast<XData&>(data), this, &lanes->GetTablePart(),
+                                       &lanes->GetTableExportParameter(), file, name);
+        return command.DoAction();
+    }
+    return GraphTableDoc::ExportDoc(data, file, filter);
+}

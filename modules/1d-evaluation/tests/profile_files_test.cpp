@@ -1,0 +1,147 @@
+// The profile files of the 1D document: text profiles read as a lane (only
+// data lines, up to the first empty line, an over-long line's tail never a
+// line of its own), file kinds by extension, the native profile file read
+// back, and the text export as Python's csv reads it.
+#include "base/persist/tests/persist_test_util.h"
+#include "modules/1d-evaluation/profile_settings.h"
+#include "modules/1d-evaluation/tests/d1_screen_fixture.h"
+#include "platform/sv/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+class ProfileFiles : public d1test::ScreenTest
+{
+protected:
+    ProfileFiles() { SV::TestSupport::EnsureApplication(); }
+    std::vector<double> ImportText(const std::string& text)
+    {
+        const std::string file = dir / "profile.txt";
+        WriteBytes(file, text);
+        XData* fresh = NewData("");
+        LaneDocData* target = Lanes(fresh);
+        EXPECT_TRUE(target->Import(d1test::S(file), 3));
+        if (target->GetLanes().GetCount() != 1) return {};
+        imported = target;
+        return target->GetLanes().GetLaneAt(0)->GetImgProfile(0)->GetRawData().Y();
+    }
+    LaneDocData* imported = nullptr;
+};
+
+TEST_F(ProfileFiles, TextProfilesReadTheirDataLines)
+{
+    EXPECT_EQ(ImportText("Position Value\n0\t1.5\r\n1\t2.5\n2\t\n"),
+              (std::vector<double>{1.5, 2.5, 0.0}));
+    EXPECT_EQ(imported->GetLanes().GetLaneAt(0)->GetId(), 1);
+    EXPECT_EQ(imported->GetLanes().GetRawSize(), (SV::T_PAIR<int32_t>(3, 3)));
+    EXPECT_EQ(ImportText("0\t1\n-1\t7\n1\t\t\t2\n\n2\t9\n"), (std::vector<double>{1.0, 2.0}))
+        << "a minus sign starts no data line; a run of tabs is one separator; the file ends at "
+           "the empty line";
+    // An over-long line counts once: its tail is skipped, also when it
+    // begins with a digit.
+    const std::string longLine = "0\t4\t" + std::string(1100, 'x') + "\t77\t5";
+    EXPECT_EQ(ImportText(longLine + "\n1\t6\n"), (std::vector<double>{4.0, 6.0}));
+    EXPECT_EQ(ImportText("header only\n"), std::vector<double>{});
+    EXPECT_EQ(imported->GetLanes().GetRawSize(), (SV::T_PAIR<int32_t>(0, 0)));
+}
+
+TEST_F(ProfileFiles, KindsByExtension)
+{
+    const std::pair<const char*, int> cases[] = {{"a.vpf", 2}, {"a.VPF", 2}, {"a.wmf", 0},
+                                                 {"a", 1},     {"a.dat", 1}, {"a.TXT", 3}};
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(LaneDoc::ProfileFileKind(SV::String(name)), kind) << name;
+    EXPECT_TRUE(doc->HasFileFormat(SV::String("x.TxT"), SV::String()));
+    EXPECT_FALSE(doc->HasFileFormat(SV::String("x.text"), SV::String()));
+}
+
+TEST_F(ProfileFiles, NativeProfileFileRoundTrips)
+{
+    Open();
+    DrawThree();
+    LaneAt(1)->SetName(SV::String("Marker"));
+    AddBand(1, 65, 95);
+    const std::string file = dir / "profiles.vpf";
+    ASSERT_EQ(LaneDoc::WriteProfileFile(*lanes, d1test::S(dir / "direct.vpf")), XERR_NONE);
+    ASSERT_TRUE(doc->SaveDoc(*data, d1test::S(file), SV::String(LaneDoc::FILTER_PROFILE), false));
+    EXPECT_FALSE(data->IsDirty());
+    XData* read = NewData("");
+    ASSERT_TRUE(doc->LoadDoc(*read, d1test::S(file), SV::String()));
+    const LaneList& back = Lanes(read)->GetLanes();
+    ASSERT_EQ(back.GetCount(), 3);
+    EXPECT_EQ(back.GetLaneAt(1)->GetName().StdString(), "Marker");
+    EXPECT_EQ(back.GetLaneAt(1)->GetImgProfile(0)->GetRawData().Y(), Profile(1).GetRawData().Y());
+    const Peak& band = back.GetLaneAt(1)->GetImgProfile(0)->GetPeakList().GetPeakAt(0);
+    EXPECT_EQ(band.GetStart(), 65);
+    EXPECT_EQ(band.GetEnd(), 95);
+
+    // Without 1D data nothing is written, and the answer says so.
+    XData bare(&app, 1, false);
+    EXPECT_FALSE(doc->SaveDoc(bare, d1test::S(dir / "none.vpf"), SV::String(), false));
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.vpf"));
+}
+
+TEST_F(ProfileFiles, TextExportReadByPythonCsv)
+{
+    Open();
+    ASSERT_TRUE(Draw(P(30, 0), P(30, 99), 3));
+    ASSERT_TRUE(Draw(P(60, 0), P(60, 149), 3));
+    LaneAt(0)->SetName(SV::String("first.lane"));
+    ProfileExportInfo info;
+    info.withHeader = true;
+    info.allProfiles = true;
+    info.SetListCode(2);    // semicolon
+    info.SetDecimalCode(1); // comma
+    const std::string file = dir / "export.txt";
+    WriteBytes(file, "an older, longer export that the new one replaces whole\n");
+    ASSERT_TRUE(lanes->Export(d1test::S(file), info));
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    const VexaTest::ProgramResult r = d1test::Python(
+        dir,
+        "import csv, sys\n"
+        "raw = open(sys.argv[1], 'rb').read()\n"
+        "assert raw.count(b'\\r\\n') == raw.count(b'\\n'), 'CRLF'\n"
+        "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='cp1252'), delimiter=';'))\n"
+        "print(len(rows))\n"
+        "print('|'.join(rows[0]))\n"
+        "print(len(rows[1]), len(rows[120]))\n"
+        "print('|'.join(rows[1]))\n"
+        "print('|'.join(rows[120]))\n",
+        {file});
+    ASSERT_TRUE(r.Succeeded()) << r;
+    std::istringstream out(r.output);
+    std::string count, header, sizes, row0, row119;
+    std::getline(out, count);
+    std::getline(out, header);
+    std::getline(out, sizes);
+    std::getline(out, row0);
+    std::getline(out, row119);
+    EXPECT_EQ(count, "151") << "the header and samples 0 to 149";
+    EXPECT_EQ(header, "Position|" + lanes->GetLanes().GetNameAt(0, true).StdString() + "|" +
+                          lanes->GetLanes().GetNameAt(1, true).StdString())
+        << "a point in a lane name stays";
+    EXPECT_EQ(sizes, "3 3") << "rows past the first profile keep an empty first cell";
+    const auto comma = [](double v) {
+        std::ostringstream s;
+        s << v;
+        std::string t = s.str();
+        for (char& c : t)
+            if (c == '.') c = ',';
+        return t;
+    };
+    const auto value = [&](LaneIndex lane, size_t i) {
+        return comma(Profile(lane).GetRawData().Y()[i]);
+    };
+    EXPECT_EQ(row0, "0|" + value(0, 0) + "|" + value(1, 0));
+    EXPECT_EQ(row119, "119||" + value(1, 119));
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
