@@ -12,6 +12,7 @@
 #include "modules/2d-densitometry/normalizer_doc_data.h"
 #include "modules/2d-densitometry/region_config.h"
 #include "modules/2d-densitometry/region_doc_data.h"
+#include "modules/2d-densitometry/region_list_dialogs.h"
 #include "modules/2d-densitometry/region_menu_commands.h"
 #include "modules/2d-densitometry/region_menus.h"
 #include "modules/2d-densitometry/region_report_export.h"
@@ -42,9 +43,15 @@ bool MultiLabeling()
 RegionDoc::RegionDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
     : TableDoc(library, moduleFile, name, 0)
 {
+    RegionMenuCommands::RegisterRegionCommands();
+    // The region commands' dialogs come from this module's resources.
+    RegionDialogResources::SetResources(GetResManager());
 }
 
-RegionDoc::~RegionDoc() = default;
+RegionDoc::~RegionDoc()
+{
+    RegionDialogResources::SetResources(nullptr);
+}
 
 short RegionDoc::XId() const
 {

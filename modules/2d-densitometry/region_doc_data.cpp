@@ -12,6 +12,7 @@
 #include "graphtable/core/foreign_column.h"
 #include "graphtable/documents/table_draw_window.h"
 #include "image/display/gray_scale_image.h"
+#include "modules/2d-densitometry/d2_cali_doc_data.h"
 #include "modules/2d-densitometry/legend_overlay_list.h"
 #include "modules/2d-densitometry/normalizer_doc_data.h"
 #include "modules/2d-densitometry/region_config.h"
@@ -538,11 +539,23 @@ void RegionDocData::Update(uint32_t bits)
     m_pending = 0;
 }
 
-void RegionDocData::Recalibrate(bool)
+void RegionDocData::Recalibrate(bool updateStds)
 {
-    // Groups and backgrounds first; the calibrated values come from the
-    // region calibration once one is bound.
-    (void)m_regionList.UpdateGroups(false);
+    // The y axis is named from the bound image: the raw data's activity
+    // unit, per the area unit of the image's scale.
+    if (!m_image) return RecalibrateRegionTable(*this, updateStds, nullptr);
+    RegionImageUnits units;
+    if (const std::shared_ptr<GrayScaleImageRawData> raw = m_image->GetImageRawData()) {
+        units.hasRawData = true;
+        units.activityUnit = raw->GetActivityUnit();
+    }
+    units.scaleUnit = XUnit::GetUnitString(m_image->GetViewResolution().GetUnit(), true);
+    RecalibrateRegionTable(*this, updateStds, &units);
+}
+
+bool RegionDocData::ShowsColumn(uint16_t id) const
+{
+    return GetColumns().ColumnById(id) != nullptr;
 }
 
 void RegionDocData::SetNormalized(bool on)

@@ -10,6 +10,10 @@
 // report rows, table, labels, legend and image, messages to the other
 // extensions.
 //
+// It is the host of the region commands and of the region calibration
+// (RegionTableHost): they reach the list, the names and the update only
+// through that interface.
+//
 // The overlay manager of the bound image hands it the events of region
 // overlays and of the legend (ImageInit registers both handlers; a second
 // registration replaces the first, so events never arrive twice). The
@@ -21,6 +25,7 @@
 #include "data2d/names/name_table.h"
 #include "data2d/names/work_name_table.h"
 #include "graphtable/documents/table_doc.h"
+#include "modules/2d-densitometry/region_table_host.h"
 #include "modules/2d-densitometry/vxd2_510_export.h"
 #include "overlay/core/overlay_event.h"
 
@@ -99,7 +104,7 @@ enum : uint32_t
     REGCHG_ADDED = 0xF011,
 };
 
-class RegionDocData : public TableDocData, public EventHdl
+class RegionDocData : public TableDocData, public EventHdl, public RegionTableHost
 {
 public:
     // The legend's default place, relative to the image output.
@@ -128,7 +133,7 @@ public:
     void ImageInit(GrayScaleImage* image, INITDATA_ACCESS type);
     GrayScaleImage* GetImage() const { return m_image; }
     // The bound image's raw data, or null.
-    std::shared_ptr<GrayScaleImageRawData> GetImageData() const;
+    std::shared_ptr<GrayScaleImageRawData> GetImageData() const override;
     void SetPageTotal(const GrayScaleImageRawData* raw, INITDATA_ACCESS type);
     void RecalcAllRegions(const GrayScaleImageRawData& raw);
 
@@ -137,12 +142,15 @@ public:
     // row and label; 0xF011 is left pending for the caller's Update. An
     // overlay that is no region shape, or one the list cannot take, is
     // refused (false) and nothing changes.
-    VXD2_510_EXPORT bool AddRegion(std::shared_ptr<XOverlayData> overlay);
+    VXD2_510_EXPORT bool AddRegion(std::shared_ptr<XOverlayData> overlay) override;
+    // EditRegionLabel keeps the host's answer, false: this data does not
+    // reach the image window a label is moved on, so the table offers no
+    // "Move Label" until the window side takes it.
 
     // ---- pending changes ----
     void AddChanges(uint32_t bits) { m_pending |= bits; }
     uint32_t GetPendingChanges() const { return m_pending; }
-    void Update(uint32_t bits);
+    void Update(uint32_t bits) override;
 
     // ---- units and header ----
     void SetActivityUnit(const SV::String& unit);
@@ -154,14 +162,16 @@ public:
     void UpdateSelection();
 
     // ---- calibration and the normalised table ----
+    // Groups, the standards (when asked) and every calibrated value anew,
+    // and the calibration's y axis named for the bound image.
     void Recalibrate(bool updateStds);
     void SetCalibration(D2CaliDocData* calibration) { m_calibration = calibration; }
-    D2CaliDocData* GetCalibration() const { return m_calibration; }
+    D2CaliDocData* GetCalibration() const override { return m_calibration; }
     bool CanNormalize() const { return false; }
     bool IsNormalized() const { return m_normalized != 0; }
     // Stored, copied into the normalised table, data marked changed, and
     // (40, 10001) to all extensions.
-    void SetNormalized(bool on);
+    void SetNormalized(bool on) override;
     // The evaluation's normalised table, or null.
     NormalizerDocData* GetNormalizer() const;
 
@@ -174,38 +184,43 @@ public:
     void SetInitDataState(INITDATA_ACCESS state) { m_initState = state; }
     int16_t GetNextRegionNumber() const { return m_nextRegionNumber; }
 
-    const SV::String& GetIntensityName() const { return m_intensityName; }
-    void SetIntensityName(const SV::String& name) { m_intensityName = name; }
-    const SV::String& GetDensityName() const { return m_densityName; }
-    void SetDensityName(const SV::String& name) { m_densityName = name; }
-    const SV::String& GetConcentrationName() const { return m_concentrationName; }
-    void SetConcentrationName(const SV::String& name) { m_concentrationName = name; }
-    const SV::String& GetQuantityName() const { return m_quantityName; }
-    void SetQuantityName(const SV::String& name) { m_quantityName = name; }
+    const SV::String& GetIntensityName() const override { return m_intensityName; }
+    void SetIntensityName(const SV::String& name) override { m_intensityName = name; }
+    const SV::String& GetDensityName() const override { return m_densityName; }
+    void SetDensityName(const SV::String& name) override { m_densityName = name; }
+    const SV::String& GetConcentrationName() const override { return m_concentrationName; }
+    void SetConcentrationName(const SV::String& name) override { m_concentrationName = name; }
+    const SV::String& GetQuantityName() const override { return m_quantityName; }
+    void SetQuantityName(const SV::String& name) override { m_quantityName = name; }
 
     const DPoint& GetLegendPosRelative() const { return m_legendPos; }
     void SetLegendPosRelative(const DPoint& position) { m_legendPos = position; }
-    const LoadableUniqueDescriptor& GetMasterNameTableDescriptor() const
+    const LoadableUniqueDescriptor& GetMasterNameTableDescriptor() const override
     {
         return m_masterDescriptor;
     }
-    void SetMasterNameTableDescriptor(const UniqueDescriptor& descriptor)
+    void SetMasterNameTableDescriptor(const UniqueDescriptor& descriptor) override
     {
         m_masterDescriptor = LoadableUniqueDescriptor(descriptor);
     }
-    WorkNameTable& GetWorkNameTable() { return m_workTable; }
+    WorkNameTable& GetWorkNameTable() override { return m_workTable; }
     const WorkNameTable& GetWorkNameTable() const { return m_workTable; }
     // A stored work table key applied: the master table's entries in a
     // study that applies it, else the table of the name-table file; then
     // bound or unbound.
     void ApplyWorkNameTableKey(const SV::String& key, bool fromMaster);
 
-    RegionList& GetRegionList() { return m_regionList; }
+    RegionList& GetRegionList() override { return m_regionList; }
+    // Whether the table's columns hold one of that id.
+    bool ShowsColumn(uint16_t id) const override;
     const RegionList& GetRegionList() const { return m_regionList; }
     LegendOverlayList& GetAnnotationOverlays() const { return *m_legends; }
     RegionReportInterface* GetRegionReportInterface() const;
 
-    EventLink GetOverlayHandler() { return EventLink(this, &RegionDocData::OverlayEventHandler); }
+    EventLink GetOverlayHandler() override
+    {
+        return EventLink(this, &RegionDocData::OverlayEventHandler);
+    }
     EventLink GetOverlayHandler2() { return EventLink(this, &RegionDocData::OverlayEventHandler2); }
 
     // ---- overlay events of the region family ----

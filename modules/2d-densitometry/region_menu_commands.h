@@ -38,4 +38,9 @@ bool Has(uint16_t id);
 XCommand* Create(uint16_t id, XData& data, RegionDocData& table,
                  const SV::String& text = SV::String());
 
+// The region commands entered for their ids, replacing what was entered
+// for those ids before. The region table's document calls it when it is
+// made, once as the module starts.
+void RegisterRegionCommands();
+
 } // namespace RegionMenuCommands

@@ -7,6 +7,7 @@
 #include "platform/sv/edit.h"
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
+#include "platform/sv/res_mgr.h"
 
 #include <algorithm>
 

@@ -92,13 +92,11 @@ protected:
     {
         MadeCommands().clear();
         RegisterAll(std::make_index_sequence<std::size(kServed)>());
+        // A cell without its command: the description's.
+        RegionMenuCommands::Register(REGCMD_DESCRIPTION, nullptr);
     }
-    ~RegionEvents() override
-    {
-        for (uint16_t id : kServed)
-            RegionMenuCommands::Register(id, nullptr);
-        RegionMenuCommands::Register(REGCMD_NAME_FROM_MENU, nullptr);
-    }
+    // The region commands back in place of the stand-ins.
+    ~RegionEvents() override { RegionMenuCommands::RegisterRegionCommands(); }
 
     static std::set<uint16_t> Ids(const SV::Menu& menu)
     {
