@@ -204,8 +204,8 @@ TEST_F(StudySwitchTest, AModuleThatFailsLeavesItsPlaceToTheNext)
 // missing library once, however many of the study's entries it offers.
 TEST_F(StudySwitchTest, MissingModulesAreNamedInOneBox)
 {
-    app.AddStudy("Study Five", 1040, 1040, 3005, 0, {{"Lanes", "vxd1_510.dll"}},
-                 {{"Lane Control", "vxd1_510.dll"}, {"Region Control", "vxnot510.dll"}},
+    app.AddStudy("Study Five", 1040, 1040, 3005, 0, {{"Lanes", "vxnone510.dll"}},
+                 {{"Lane Control", "vxnone510.dll"}, {"Region Control", "vxnot510.dll"}},
                  {{"Regions", "vxnot510.dll"},
                   {"Region Table", "vxnot510.dll"},
                   {"Log Extension", kMod},
@@ -215,7 +215,7 @@ TEST_F(StudySwitchTest, MissingModulesAreNamedInOneBox)
     app.ChangeStudyByMenuId(3005);
     EXPECT_EQ(Names(app.GetXExtList()), std::vector<std::string>{"Log Extension"});
     EXPECT_EQ(boxes.Take(),
-              std::vector<std::string>{"error: Error (2): Loading extension library 'vxd1_510' "
+              std::vector<std::string>{"error: Error (2): Loading extension library 'vxnone510' "
                                        "failed.\n"
                                        "Error (2): Loading extension library 'vxnot510' failed.\n"
                                        "Error (4): Loading extension 'Missing' failed."})

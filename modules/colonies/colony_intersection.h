@@ -88,6 +88,8 @@ public:
     DragAction* GetDragAction(const SV::T_POINT<short>& point) override;
     // A double click in mode 3 inserts a vertex.
     void LeftDown(XMouse* mouse) override;
+    // The double click is the editor's own: it does not end the editing.
+    bool EndsOnDoubleClick() const override { return false; }
     // Insert and Delete in mode 3 without a drag; used either way.
     bool KeyInput(const SV::KeyEvent& event) override;
     // Always edge editing: the line is neither scaled nor rotated.

@@ -24,6 +24,9 @@ public:
     SearchAreaEditor(XOutput& output, const std::shared_ptr<XOverlayData>& overlay);
     ~SearchAreaEditor() override;
 
+    // A double click adds a divider; it does not end the editing.
+    bool EndsOnDoubleClick() const override { return false; }
+
 protected:
     // A new area as the library creates it; a changed one as a change of
     // the search area with its segments.
