@@ -72,6 +72,23 @@ void RunFollowUpSearches(XData& data, int32_t flags)
             (void)peaks->Do();
 }
 
+// Starts the creation editor of a new lane overlay. The editor sends what
+// happens while it runs (every drag, its start on the window, a cancel)
+// only to its start link, and hands its end link to the command that
+// creates the overlay, which keeps it for undo and redo. So the dragger
+// is the start link, and the end link is the overlay manager's client of
+// lane overlays, the 1D data, which takes the finished overlay as a new
+// lane: the dragger is gone once the editor has ended, the 1D data lives
+// as long as the evaluation. Both hear the editor's end.
+bool EditNewLane(const std::shared_ptr<XOverlayData>& overlay, OverlayOutputView& view,
+                 NewLaneDragger& dragger, XMouse* mouse, XDocWin* window)
+{
+    const EventLink accept = view.GetOverlayManager().GetEventHandler(overlay.get());
+    if (!accept.IsSet()) return false;
+    return XOverlayData::Edit2(overlay, view.GetOutput(), dragger.Link(), accept, mouse,
+                               OVREDIT_CREATE_DRAG, window) != nullptr;
+}
+
 void SetPointer(XMouse* mouse, XPOINTER kind)
 {
     if (mouse && mouse->GetWindow()) mouse->GetWindow()->SetPointer(XPointer::GetPointer(kind));
@@ -315,9 +332,7 @@ int32_t LaneControlBase::NewLaneDown(XMouse* mouse)
     if (!ok) return 0;
     auto* dragger = new NewLaneDragger(*start.data, start.finder, m_lanePanel);
     auto overlay = std::make_shared<LineLaneOverlayData>(region, nullptr, "");
-    const EventLink accept = start.view->GetOverlayManager().GetEventHandler(overlay.get());
-    if (!XOverlayData::Edit2(overlay, output, accept, dragger->Link(), mouse, OVREDIT_CREATE_DRAG,
-                             WindowOf(mouse, start.data))) {
+    if (!EditNewLane(overlay, *start.view, *dragger, mouse, WindowOf(mouse, start.data))) {
         delete dragger;
         return 0;
     }
@@ -466,8 +481,7 @@ int32_t LaneControl::RingLaneDown(XMouse* mouse)
     else
         overlay = std::make_shared<EllipseLaneOverlayData>(AngleLaneRegion(ring), nullptr);
     auto* dragger = new NewLaneDragger(*start.data, start.finder, GetLanePanel());
-    if (!XOverlayData::Edit(overlay, output, dragger->Link(), mouse, OVREDIT_CREATE_DRAG,
-                            nullptr)) {
+    if (!EditNewLane(overlay, *start.view, *dragger, mouse, nullptr)) {
         delete dragger;
         return 0;
     }
