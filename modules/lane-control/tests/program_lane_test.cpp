@@ -1,0 +1,222 @@
+// A lane drawn with the "New Lane" tool as the program draws it: the image
+// document, the 1D profile document and the lane control loaded from their
+// module files for the 1D study, the gel opened through the open interface
+// (before or after the study is switched to the 1D study), the tool picked
+// in the application, and the press, drag, release and Return given to the
+// image window. The lane must stay in the evaluation with its profile, as
+// one step of the undo history that undo and redo take back and bring
+// again.
+#include "data1d/document/lane_data.h"
+#include "data1d/lane/lane.h"
+#include "data1d/lane/lane_list.h"
+#include "data1d/profile/img_profile.h"
+#include "data1d/profile/profile_data.h"
+#include "framework/data/study.h"
+#include "framework/data/x_command.h"
+#include "framework/extension/x_control.h"
+#include "framework/data/x_data.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/tests/support/test_app.h"
+#include "framework/window/x_doc_win.h"
+#include "image/access/image_format_list.h"
+#include "image/display/gray_scale_image.h"
+#include "image/tests/grey_tiff.h"
+#include "modules/lane-control/lane_control_base.h"
+#include "modules/testing/module_test_support.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/events.h"
+#include "platform/sv/test_support.h"
+
+#include "base/persist/tests/persist_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+constexpr uint16_t kGreyStudy = 1000;
+constexpr uint16_t k1DStudy = 3000;
+
+// Three vertical lanes at x 30, 60 and 90 of two bands each, 120 x 200.
+int GelLevel(int x, int y)
+{
+    static const double bands[][3] = {{30, 50, 9000},  {30, 120, 16000}, {60, 80, 12000},
+                                      {60, 150, 20000}, {90, 40, 6000},  {90, 170, 30000}};
+    double v = 500;
+    for (const auto& b : bands) {
+        const double dx = (x - b[0]) / 5, dy = (y - b[1]) / 5;
+        v += b[2] * std::exp(-0.5 * (dx * dx + dy * dy));
+    }
+    return int(std::lround(v));
+}
+
+class ProgramLane : public ::testing::TestWithParam<bool>
+{
+protected:
+    ProgramLane()
+    {
+        SV::TestSupport::EnsureApplication();
+        answers.OnMessage([this](const SV::MessageInfo& m) {
+            messages.push_back(m.aText.StdString());
+            return SV::RET_OK;
+        });
+        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
+        app.AddStudy("Grey Study", kGreyStudy, kGreyStudy, 3101, 0,
+                     {{"Single Grayscale Image", "vximg510.dll"}})
+            ->SetLoadTag(kGreyStudy);
+        app.AddStudy("1D Evaluation", k1DStudy, k1DStudy, 3102, 0,
+                     {{"Single Grayscale Image", "vximg510.dll"}, {"1D Profile", "vxd1_510.dll"}},
+                     {{"1D Lane Control", "vxd1c510.dll"}})
+            ->SetLoadTag(k1DStudy);
+        app.GetStudyList()->SearchByStudyId(k1DStudy, k1DStudy)
+            ->SetMasterCtl(SV::String("1D Lane Control"));
+    }
+    ~ProgramLane() override
+    {
+        // The evaluations go before the modules that made their windows.
+        for (XData* data : std::vector<XData*>(app.GetXDataList()))
+            delete data;
+        app.Stop();
+        moduletest::TerminateFormats();
+        while (ImageFormatList::_formatList.initCount > 0)
+            ImageFormatList::TerminateFormats();
+    }
+
+    // The gel opened as File > Open opens it; its evaluation, activated.
+    XData* OpenGel()
+    {
+        const std::string file = dir / "gel.tif";
+        if (!imagetest::WriteGreyTiff(file, 120, 200, 16, GelLevel)) return nullptr;
+        OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
+        if (!open || !open->OpenOneFile(SV::String(file.c_str()), SV::String(), 515))
+            return nullptr;
+        if (app.GetXDataList().empty()) return nullptr;
+        XData* data = app.GetXDataList().back();
+        app.ActivateData(data);
+        return data;
+    }
+
+    // The study change of the program's Evaluation menu with the image
+    // open: its windows closed but the master's and its parts reset, the
+    // new study's modules linked, the evaluation initialised again for it,
+    // the study's master control acquired and the evaluation active again.
+    void SwitchStudy(uint16_t id)
+    {
+        XData* remembered = app.GetActiveData();
+        const std::vector<XData*> open = app.GetXDataList();
+        for (XData* data : open) {
+            app.ActivateData(nullptr);
+            data->CloseAllWindow(false);
+        }
+        app.ActivateData(nullptr);
+        app.ChangeMouse(static_cast<unsigned short>(1901));
+        for (XData* data : open) {
+            data->CloseAll(false);
+            data->ResetData();
+        }
+        app.ChangeStudyByStudyId(id, id);
+        for (XData* data : open) {
+            data->ApplyStudy(app.GetActiveStudy());
+            app.InitData(*data, INITDATA_RESET);
+        }
+        XControl* master = app.GetStudyMasterCtl();
+        app.AcquireXCtl(master ? master->GetFirstMenuId() : 0);
+        if (remembered) app.ActivateData(remembered);
+    }
+
+    TempDir dir;
+    SV::DialogTestHook::Answers answers;
+    std::vector<std::string> messages;
+    TestXApp app;
+};
+
+TEST_P(ProgramLane, ALaneDrawnWithTheNewLaneToolStaysWithItsProfile)
+{
+    const bool openedBeforeTheSwitch = GetParam();
+    // The program starts in its default study; the user switches to the
+    // 1D study and opens the gel, or opens it first and switches then.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    XData* data = nullptr;
+    if (openedBeforeTheSwitch) {
+        ASSERT_NE(OpenGel(), nullptr) << (messages.empty() ? "" : messages.front());
+        SwitchStudy(k1DStudy);
+        ASSERT_EQ(app.GetXDataList().size(), 1u);
+        data = app.GetXDataList().front();
+    } else {
+        SwitchStudy(k1DStudy);
+        data = OpenGel();
+        ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    }
+    ASSERT_EQ(app.GetActiveStudy()->GetUniqueId(), k1DStudy);
+    ASSERT_NE(app.ActiveXCtl(), nullptr) << "the study's lane control is shown";
+    EXPECT_EQ(app.ActiveXCtl()->XId(), LaneControlBase::XID);
+    LaneData* lanes = LaneAccess::GetLaneData(data);
+    ASSERT_NE(lanes, nullptr) << "the evaluation has the 1D part";
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    ASSERT_NE(image, nullptr);
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_NE(window, nullptr) << "the image window";
+
+    app.ChangeMouse(LaneIds::MOUSE_NEW_LANE);
+    ASSERT_EQ(app.GetMouseMode(), LaneIds::MOUSE_NEW_LANE);
+    XOutput& output = image->GetOutput();
+    const SV::T_POINT<short> from = output.toDevice(SV::T_POINT<int32_t>(30, 10));
+    const SV::T_POINT<short> to = output.toDevice(SV::T_POINT<int32_t>(30, 190));
+    using namespace SV::TestSupport;
+    // The pointer goes where the events are, as on the screen: the editor
+    // takes the pointer's place when it starts.
+    PointerMove(*window, from);
+    MouseDown(*window, from, SV::MOUSE_LEFT);
+    // The window holds a press back for the double-click time before the
+    // tool gets it.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->GetXEditor() != nullptr; }, 5000))
+        << "the press started the lane editor";
+    for (int i = 1; i <= 10; ++i) {
+        const SV::T_POINT<short> at(from.X(), short(from.Y() + (to.Y() - from.Y()) * i / 10));
+        PointerMove(*window, at);
+        MouseMove(*window, at, SV::MOUSE_LEFT);
+    }
+    MouseUp(*window, to, SV::MOUSE_LEFT);
+    ASSERT_NE(window->GetXEditor(), nullptr) << "the lane is still being edited";
+    EXPECT_EQ(lanes->GetLanes().GetCount(), 0) << "no lane before Return";
+    KeyPress(*window, SV::KEY_RETURN);
+    EXPECT_EQ(window->GetXEditor(), nullptr) << "Return ended the editing";
+
+    ASSERT_EQ(lanes->GetLanes().GetCount(), 1) << "the drawn lane stays";
+    const LaneList::LanePtr& lane = lanes->GetLanes().GetLaneAt(0);
+    ASSERT_NE(lane, nullptr);
+    const Lane::ProfilePtr& profile = lane->GetImgProfile(0);
+    ASSERT_NE(profile, nullptr) << "the lane has its profile";
+    // The profile runs down lane 1 from y 10 to 190: its highest point is
+    // the brighter band at y 120, 110 of 180 samples along.
+    const ProfileData& raw = profile->GetRawData();
+    ASSERT_GT(raw.GetCount(), 150u);
+    size_t top = 0;
+    for (size_t i = 0; i < raw.GetCount(); ++i)
+        if (raw.Y(i) > raw.Y(top)) top = i;
+    const double along = double(top) / double(raw.GetCount() - 1);
+    EXPECT_NEAR(along, 110.0 / 180.0, 0.05) << top << " of " << raw.GetCount();
+    EXPECT_GT(raw.Y(top), 3 * raw.Y(0)) << "a band over the background";
+
+    UndoBuffer& undo = data->GetUndoBuffer();
+    ASSERT_TRUE(undo.CanUndo());
+    EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Create Lane");
+    undo.Undo();
+    EXPECT_EQ(lanes->GetLanes().GetCount(), 0) << "undo takes the lane away";
+    ASSERT_TRUE(undo.CanRedo());
+    undo.Redo();
+    EXPECT_EQ(lanes->GetLanes().GetCount(), 1) << "redo brings it back";
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenedBeforeOrAfterTheStudySwitch, ProgramLane, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OpenedBefore" : "OpenedAfter";
+                         });
+
+} // namespace VEXA_UNITY_ID
+} // namespace
