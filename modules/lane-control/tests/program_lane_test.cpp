@@ -7,12 +7,14 @@
 // one step of the undo history that undo and redo take back and bring
 // again.
 #include "data1d/document/lane_data.h"
+#include "data1d/lane/ellipse_lanes.h"
 #include "data1d/lane/lane.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/profile/img_profile.h"
 #include "data1d/profile/profile_data.h"
 #include "framework/data/study.h"
 #include "framework/data/x_command.h"
+#include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_control.h"
 #include "framework/data/x_data.h"
 #include "framework/files/open_save_xdata_interface.h"
@@ -40,6 +42,7 @@ namespace VEXA_UNITY_ID {
 
 constexpr uint16_t kGreyStudy = 1000;
 constexpr uint16_t k1DStudy = 3000;
+constexpr uint16_t kCryStudy = 6100;
 
 // Three vertical lanes at x 30, 60 and 90 of two bands each, 120 x 200.
 int GelLevel(int x, int y)
@@ -53,6 +56,24 @@ int GelLevel(int x, int y)
     }
     return int(std::lround(v));
 }
+
+// A stand-in of the crystallography module: answers command 4006 with the
+// origin ellipse of the image plate and counts the questions.
+class PlateEllipse : public XAppExtension
+{
+public:
+    PlateEllipse() : XAppExtension(DynamicLibrary(), "", "Plate Ellipse") {}
+    short XId() const override { return 90; }
+    XParam ReceiveCommand(int command, XParam value, XData*) override
+    {
+        if (command != 4006 || !value) return 0;
+        ++asked;
+        *reinterpret_cast<DEllipse*>(value) = ellipse;
+        return 1;
+    }
+    DEllipse ellipse{DPoint(60, 100), DPoint(50, 0), DPoint(0, 80)};
+    int asked = 0;
+};
 
 class ProgramLane : public ::testing::TestWithParam<bool>
 {
@@ -72,8 +93,14 @@ protected:
                      {{"Single Grayscale Image", "vximg510.dll"}, {"1D Profile", "vxd1_510.dll"}},
                      {{"1D Lane Control", "vxd1c510.dll"}})
             ->SetLoadTag(k1DStudy);
+        app.AddStudy("Crystallography", kCryStudy, kCryStudy, 3103, 0,
+                     {{"Single Grayscale Image", "vximg510.dll"}, {"1D Profile", "vxd1_510.dll"}},
+                     {{"Crystallography Lane Control", "vxd1c510.dll"}})
+            ->SetLoadTag(kCryStudy);
         app.GetStudyList()->SearchByStudyId(k1DStudy, k1DStudy)
             ->SetMasterCtl(SV::String("1D Lane Control"));
+        app.GetStudyList()->SearchByStudyId(kCryStudy, kCryStudy)
+            ->SetMasterCtl(SV::String("Crystallography Lane Control"));
     }
     ~ProgramLane() override
     {
@@ -98,6 +125,30 @@ protected:
         XData* data = app.GetXDataList().back();
         app.ActivateData(data);
         return data;
+    }
+
+    // Press at one raw point, drag to another in ten steps, let go: the
+    // pointer goes where the events are, as on the screen (an editor takes
+    // the pointer's place when it starts). The window holds a press back
+    // for the double-click time before the tool gets it. True when an
+    // editor took the gesture and still runs.
+    static bool Drag(XDocWin& window, XOutput& output, SV::T_POINT<int32_t> a,
+                     SV::T_POINT<int32_t> b)
+    {
+        using namespace SV::TestSupport;
+        const SV::T_POINT<short> from = output.toDevice(a), to = output.toDevice(b);
+        PointerMove(window, from);
+        MouseDown(window, from, SV::MOUSE_LEFT);
+        if (!ProcessEventsUntil([&] { return window.GetXEditor() != nullptr; }, 5000))
+            return false;
+        for (int i = 1; i <= 10; ++i) {
+            const SV::T_POINT<short> at(short(from.X() + (to.X() - from.X()) * i / 10),
+                                        short(from.Y() + (to.Y() - from.Y()) * i / 10));
+            PointerMove(window, at);
+            MouseMove(window, at, SV::MOUSE_LEFT);
+        }
+        MouseUp(window, to, SV::MOUSE_LEFT);
+        return window.GetXEditor() != nullptr;
     }
 
     // The study change of the program's Evaluation menu with the image
@@ -164,27 +215,11 @@ TEST_P(ProgramLane, ALaneDrawnWithTheNewLaneToolStaysWithItsProfile)
 
     app.ChangeMouse(LaneIds::MOUSE_NEW_LANE);
     ASSERT_EQ(app.GetMouseMode(), LaneIds::MOUSE_NEW_LANE);
-    XOutput& output = image->GetOutput();
-    const SV::T_POINT<short> from = output.toDevice(SV::T_POINT<int32_t>(30, 10));
-    const SV::T_POINT<short> to = output.toDevice(SV::T_POINT<int32_t>(30, 190));
-    using namespace SV::TestSupport;
-    // The pointer goes where the events are, as on the screen: the editor
-    // takes the pointer's place when it starts.
-    PointerMove(*window, from);
-    MouseDown(*window, from, SV::MOUSE_LEFT);
-    // The window holds a press back for the double-click time before the
-    // tool gets it.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return window->GetXEditor() != nullptr; }, 5000))
-        << "the press started the lane editor";
-    for (int i = 1; i <= 10; ++i) {
-        const SV::T_POINT<short> at(from.X(), short(from.Y() + (to.Y() - from.Y()) * i / 10));
-        PointerMove(*window, at);
-        MouseMove(*window, at, SV::MOUSE_LEFT);
-    }
-    MouseUp(*window, to, SV::MOUSE_LEFT);
-    ASSERT_NE(window->GetXEditor(), nullptr) << "the lane is still being edited";
+    ASSERT_TRUE(Drag(*window, image->GetOutput(), SV::T_POINT<int32_t>(30, 10),
+                     SV::T_POINT<int32_t>(30, 190)))
+        << "the lane is being edited after the drag";
     EXPECT_EQ(lanes->GetLanes().GetCount(), 0) << "no lane before Return";
-    KeyPress(*window, SV::KEY_RETURN);
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
     EXPECT_EQ(window->GetXEditor(), nullptr) << "Return ended the editing";
 
     ASSERT_EQ(lanes->GetLanes().GetCount(), 1) << "the drawn lane stays";
@@ -211,6 +246,54 @@ TEST_P(ProgramLane, ALaneDrawnWithTheNewLaneToolStaysWithItsProfile)
     ASSERT_TRUE(undo.CanRedo());
     undo.Redo();
     EXPECT_EQ(lanes->GetLanes().GetCount(), 1) << "redo brings it back";
+}
+
+TEST_P(ProgramLane, ARadialLaneOfTheCrystallographyControlLiesOnThePlatesEllipse)
+{
+    // Command 4006 has its answer from the stand-in: the radial lane's ring
+    // is the ellipse's, from the press towards its centre.
+    const bool openedBeforeTheSwitch = GetParam();
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    auto* plate = new PlateEllipse;
+    XData* data = nullptr;
+    if (openedBeforeTheSwitch) {
+        ASSERT_NE(OpenGel(), nullptr);
+        SwitchStudy(kCryStudy);
+        app.GetXExtList()->Append(plate);
+        data = app.GetXDataList().front();
+        app.InitData(*data, INITDATA_RESET);
+    } else {
+        SwitchStudy(kCryStudy);
+        app.GetXExtList()->Append(plate);
+        data = OpenGel();
+        ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    }
+    ASSERT_NE(app.ActiveXCtl(), nullptr);
+    LaneData* lanes = LaneAccess::GetLaneData(data);
+    ASSERT_NE(lanes, nullptr);
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_NE(window, nullptr);
+
+    app.ChangeMouse(LaneIds::MOUSE_NEW_RADIAL);
+    const int before = plate->asked;
+    ASSERT_TRUE(Drag(*window, image->GetOutput(), SV::T_POINT<int32_t>(60, 30),
+                     SV::T_POINT<int32_t>(60, 80)))
+        << "the radial lane is being edited";
+    EXPECT_GT(plate->asked, before) << "the tool asked for the plate's ellipse";
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+    ASSERT_EQ(lanes->GetLanes().GetCount(), 1) << "the radial lane stays";
+    const auto* radial = dynamic_cast<const RadialLane*>(lanes->GetLanes().GetLaneAt(0).get());
+    ASSERT_NE(radial, nullptr) << "a radial lane";
+    const DRingSegment& ring = radial->GetRadialLaneRegion().GetRing();
+    EXPECT_NEAR(ring.GetCenter().X(), 60, 1e-6);
+    EXPECT_NEAR(ring.GetCenter().Y(), 100, 1e-6);
+    ASSERT_NE(radial->GetImgProfile(0), nullptr) << "with its profile";
+    EXPECT_GT(radial->GetImgProfile(0)->GetRawData().GetCount(), 10u);
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName().StdString(), "Create lane");
+    data->GetUndoBuffer().Undo();
+    EXPECT_EQ(lanes->GetLanes().GetCount(), 0) << "undo takes the lane away";
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenedBeforeOrAfterTheStudySwitch, ProgramLane, ::testing::Bool(),
