@@ -204,6 +204,7 @@ int D1CaliDocData::CollectStds()
         // standards of their own: band changes do not empty it.
         if (n == 0 && c->HasAllFlags(CALI_FLAG_IMPORTED)) {
             r = 1;
+            CalibrateChannel(i);
             continue;
         }
         // The library's arrays hold one entry per band of the channel.

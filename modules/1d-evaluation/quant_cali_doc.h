@@ -72,6 +72,9 @@ public:
     bool DoEditSelection(const XColumn& column, const RowData& row) override;
     void InitColumns(ReportColumns& columns) const override;
     int32_t InitRows(ReportRows& rows) const override;
+    // The calibration's headers and units; in band mode the signal column
+    // keeps "Integral-Bkg", the value it shows.
+    void InitHeader(ReportColumns& columns) const override;
 
     // parts 0x2: the limits of the standards' range; 0x1: a marker per row
     // (unselected rows first).

@@ -108,6 +108,14 @@ void D1CalibrationReportInterface::InitColumns(ReportColumns& columns) const
     InitHeader(columns);
 }
 
+void D1CalibrationReportInterface::InitHeader(ReportColumns& columns) const
+{
+    CalibrationReportInterface::InitHeader(columns);
+    if (m_data.IsTableMode()) return;
+    if (XColumn* signal = columns.ColumnById(COL_MEASURED))
+        if (signal->Id() == COL_MEASURED) signal->SetName(SV::String("Integral-Bkg"));
+}
+
 int32_t D1CalibrationReportInterface::InitRows(ReportRows& rows) const
 {
     (void)Lanes();
