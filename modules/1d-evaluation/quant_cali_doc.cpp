@@ -4,6 +4,7 @@
 #include "data1d/kvd1_510.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/peak/peak.h"
+#include "data1d/profile/img_profile.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "modules/1d-evaluation/image_parts.h"
@@ -56,6 +57,40 @@ bool QdImageUnits(const XData* data, SV::String& activity, ResUnit& resolution)
     return false;
 }
 
+// Every band of the channel's profiles (-1: of all) loses its calibrated
+// quantity (value, marks and flag), and with standards its standard too,
+// so that a band without a calibration stores no trace of an earlier one;
+// the other channels keep theirs.
+void QdClearQuantities(LaneList& lanes, bool standards, int channel)
+{
+    for (const LaneList::LanePtr& lane : lanes) {
+        if (!lane) continue;
+        for (int c = 0; c < lane->GetChannelCount(); ++c) {
+            if (channel >= 0 && c != channel) continue;
+            const std::shared_ptr<ImgProfile>& profile = lane->GetImgProfile(c);
+            if (!profile) continue;
+            PeakList& bands = profile->PeakListRef();
+            for (PeakIndex b = 0; b < PeakIndex(bands.size()); ++b) {
+                const Peak& peak = bands.GetPeakAt(b);
+                if (!peak.HasSomeFlags(PEAK_FLAG_QCALIBRATED | PEAK_FLAG_QMARKED |
+                                       PEAK_FLAG_QINVALID) &&
+                    peak.GetData()->quantity == 0.0 && !(standards && peak.IsQStd()))
+                    continue;
+                Peak& band = bands.GetPeakAt(b);
+                band.ClearQuantity();
+                band.ClearFlags(PEAK_FLAG_QMARKED | PEAK_FLAG_QINVALID);
+                if (standards) band.ClearQStd();
+            }
+            // The total, sum and remainder rows keep quantities of their own.
+            for (PeakIndex pseudo : {PeakIndex(-1), PeakIndex(-2), PeakIndex(-3)})
+                if (Peak* row = profile->PeakAt(pseudo)) {
+                    row->ClearQuantity();
+                    row->ClearFlags(PEAK_FLAG_QMARKED | PEAK_FLAG_QINVALID);
+                }
+        }
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------------- D1CaliDocData
@@ -98,7 +133,7 @@ double D1CaliDocData::PixelFactor() const
 
 void D1CaliDocData::ClearCalibration()
 {
-    if (m_lanes) (void)m_lanes->ClearPeakFlags(PEAK_FLAG_QSTD | PEAK_FLAG_QCALIBRATED, true, true);
+    if (m_lanes) QdClearQuantities(*m_lanes, true, -1);
     CaliGraphData::ClearCalibration();
 }
 
@@ -159,13 +194,13 @@ void D1CaliDocData::CalibrateChannel(int channel)
             (void)m_lanes->GetIntensities(values.data(), channel);
         }
         if (c->Calibrate(values) != 0)
-            (void)m_lanes->ClearPeakFlags(PEAK_FLAG_QCALIBRATED, true, true);
+            QdClearQuantities(*m_lanes, false, channel);
         else if (concentration)
             (void)m_lanes->SetConcentrations(values.data(), channel);
         else
             (void)m_lanes->SetQuantities(values.data(), channel);
     } else {
-        (void)m_lanes->ClearPeakFlags(PEAK_FLAG_QCALIBRATED, true, true);
+        QdClearQuantities(*m_lanes, false, channel);
         c->ClearFlags(QdkCaliNoChannel);
     }
     const char* plain = concentration ? "Intensity/Area" : "Integral";

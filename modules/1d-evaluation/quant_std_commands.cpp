@@ -89,7 +89,8 @@ void QsResetPointer(XMouse* mouse)
 // ------------------------------------------------------------ DlgD1EnterStds
 
 DlgD1EnterStds::DlgD1EnterStds(SV::Window* parent, const SV::String& title)
-    : DlgEnterStds(parent, title)
+    : DlgEnterStds(parent, title), m_ok(std::make_unique<SV::OKButton>(this, SV::ResId(1))),
+      m_cancel(std::make_unique<SV::CancelButton>(this, SV::ResId(1)))
 {
 }
 

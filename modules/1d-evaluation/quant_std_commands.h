@@ -15,6 +15,7 @@
 #include "data1d/peak/peak_list.h"
 #include "framework/data/x_command.h"
 #include "modules/1d-evaluation/lane_region_commands.h"
+#include "platform/sv/button.h"
 
 #include <memory>
 #include <vector>
@@ -34,6 +35,10 @@ public:
     static std::unique_ptr<DlgD1EnterStds> Create(SV::Window* parent, const SV::String& title);
     // "Set standard of n. peak [name]" and "in n. profile [of channel c] [name]".
     void SetDlgText(const Peak& band, const MultipleIndex& index, const SV::String& laneName);
+
+private:
+    std::unique_ptr<SV::OKButton> m_ok;
+    std::unique_ptr<SV::CancelButton> m_cancel;
 };
 
 class SetStdCommand : public XCommand

@@ -113,6 +113,17 @@ protected:
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    // Empty when equal, else where two stored forms first differ.
+    static std::string Difference(const std::string& a, const std::string& b)
+    {
+        if (a == b) return {};
+        size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i])
+            ++i;
+        std::ostringstream out;
+        out << "sizes " << a.size() << " and " << b.size() << ", first difference at byte " << i;
+        return out.str();
+    }
     // The 1D and the calibration parts as stored.
     std::string Snapshot() { return Stored(lanes) + "|" + Stored(Cali()); }
 
