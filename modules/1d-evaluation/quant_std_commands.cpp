@@ -79,6 +79,32 @@ MultipleIndex QsImageHit(const XData& data, const LaneList& lanes, const XMouse&
     return lanes.CheckRegion(QsImageChannel(data), at, tolerance);
 }
 
+// The band under an image click with its extent selected (1012 or 1013
+// after a change); false without the master image's output. The assigning
+// kind needs a band, the prompting one a lane.
+bool QsPickOnImage(XData& data, LaneList& lanes, const XMouse& mouse, bool band,
+                   MultipleIndex& index)
+{
+    bool ok = false;
+    index = QsImageHit(data, lanes, mouse, ok);
+    if (!ok) return false;
+    if (band ? index == MultipleIndex() : index.lane == -1) return true;
+    const int r = lanes.BandExtentSelect(index, 0);
+    if (r != 0)
+        if (XApp* app = XApp::Get())
+            (void)app->MsgToAll(D1XID_PROFILE, r < 0 ? D1MSG_LANE_SELECTION : D1MSG_BAND_SELECTION,
+                                1, &data);
+    return true;
+}
+
+// The band under a click in the profile graph, selected (1013 after a change).
+MultipleIndex QsPickInGraph(XData& data, LaneList& lanes, const XMouse& mouse)
+{
+    if (lanes.SelectPeakAt(mouse.GetPoint(), 0) != 0)
+        if (XApp* app = XApp::Get()) (void)app->MsgToAll(D1XID_PROFILE, D1MSG_BAND_SELECTION, 1, &data);
+    return lanes.PeakAt(mouse.GetPoint());
+}
+
 void QsResetPointer(XMouse* mouse)
 {
     if (mouse) (void)mouse->ChangePointer(SV::Pointer());
@@ -213,18 +239,9 @@ void SingleStdMouseCommand::AdjustStdPrecision()
 bool ImagePromptStdMouseCommand::DoAction()
 {
     if (!Fill() || !m_mouse) return false;
-    bool ok = false;
-    LaneList& lanes = m_lanes->GetLanes();
-    const MultipleIndex index = QsImageHit(GetData(), lanes, *m_mouse, ok);
-    if (!ok) return false;
-    if (index.lane != -1) {
-        const int r = lanes.BandExtentSelect(index, 0);
-        if (r != 0)
-            if (XApp* app = XApp::Get())
-                (void)app->MsgToAll(D1XID_PROFILE, r < 0 ? D1MSG_LANE_SELECTION : D1MSG_BAND_SELECTION,
-                                    1, &GetData());
-        PromptForStd(index);
-    }
+    MultipleIndex index;
+    if (!QsPickOnImage(GetData(), m_lanes->GetLanes(), *m_mouse, false, index)) return false;
+    if (index.lane != -1) PromptForStd(index);
     QsResetPointer(m_mouse);
     return true;
 }
@@ -232,18 +249,9 @@ bool ImagePromptStdMouseCommand::DoAction()
 bool ImageSingleStdMouseCommand::DoAction()
 {
     if (!Fill() || !m_mouse) return false;
-    bool ok = false;
-    LaneList& lanes = m_lanes->GetLanes();
-    const MultipleIndex index = QsImageHit(GetData(), lanes, *m_mouse, ok);
-    if (!ok) return false;
-    if (!(index == MultipleIndex())) {
-        const int r = lanes.BandExtentSelect(index, 0);
-        if (r != 0)
-            if (XApp* app = XApp::Get())
-                (void)app->MsgToAll(D1XID_PROFILE, r < 0 ? D1MSG_LANE_SELECTION : D1MSG_BAND_SELECTION,
-                                    1, &GetData());
-        if (index.peak != PEAK_NONE) (void)AssignCurrentStd(index);
-    }
+    MultipleIndex index;
+    if (!QsPickOnImage(GetData(), m_lanes->GetLanes(), *m_mouse, true, index)) return false;
+    if (index != MultipleIndex() && index.peak != PEAK_NONE) (void)AssignCurrentStd(index);
     QsResetPointer(m_mouse);
     return true;
 }
@@ -251,11 +259,7 @@ bool ImageSingleStdMouseCommand::DoAction()
 bool ProfilePromptStdMouseCommand::DoAction()
 {
     if (!Fill() || !m_mouse) return false;
-    LaneList& lanes = m_lanes->GetLanes();
-    if (lanes.SelectPeakAt(m_mouse->GetPoint(), 0) != 0)
-        if (XApp* app = XApp::Get())
-            (void)app->MsgToAll(D1XID_PROFILE, D1MSG_BAND_SELECTION, 1, &GetData());
-    PromptForStd(lanes.PeakAt(m_mouse->GetPoint()));
+    PromptForStd(QsPickInGraph(GetData(), m_lanes->GetLanes(), *m_mouse));
     QsResetPointer(m_mouse);
     return true;
 }
@@ -263,11 +267,7 @@ bool ProfilePromptStdMouseCommand::DoAction()
 bool ProfileSingleStdMouseCommand::DoAction()
 {
     if (!Fill() || !m_mouse) return false;
-    LaneList& lanes = m_lanes->GetLanes();
-    if (lanes.SelectPeakAt(m_mouse->GetPoint(), 0) != 0)
-        if (XApp* app = XApp::Get())
-            (void)app->MsgToAll(D1XID_PROFILE, D1MSG_BAND_SELECTION, 1, &GetData());
-    const MultipleIndex index = lanes.PeakAt(m_mouse->GetPoint());
+    const MultipleIndex index = QsPickInGraph(GetData(), m_lanes->GetLanes(), *m_mouse);
     if (index.lane != -1 && index.peak != PEAK_NONE) (void)AssignCurrentStd(index);
     QsResetPointer(m_mouse);
     return true;
