@@ -21,6 +21,7 @@
 #include "modules/1d-evaluation/quant_cali_doc.h"
 #include "platform/kvcal/calibration.h"
 #include "platform/sv/msgbox.h"
+#include "platform/sv/sound.h"
 
 namespace {
 
@@ -210,10 +211,15 @@ bool SingleStdMouseCommand::AssignCurrentStd(const MultipleIndex& index)
     SetStdValueCommand command(GetData(), m_lanes, m_cali, index.lane, index.channel,
                                short(index.peak), value, first->GetStdUnit(), nullptr);
     if (!command.Do()) return false;
-    if (m_control) {
-        double next = 0.0;
+    double next = 0.0;
+    if (m_control && m_control->GetStdPanel()) {
         (void)m_control->GetNextValue(next);
         m_control->GetPanelList().UpdateAll();
+    } else if (first->GetStdInfoList().GetNextValue(next)) {
+        // Without the standards panel the calibration's own list moves on.
+        m_cali->SetStdInfoListIndex(unsigned(first->GetStdInfoList().GetCurrentIndex()));
+    } else {
+        SV::Sound::Beep(); // the end of the list: the last value stays current
     }
     AdjustStdPrecision();
     return true;
