@@ -370,6 +370,12 @@ void DlgEnterStds::SetStd(int index, const char*)
     m_text35->SetText(SV::String(std::to_string(index + 1).c_str()) + ". standard");
 }
 
+void DlgEnterStds::SetTexts(const SV::String& first, const SV::String& second)
+{
+    m_text34->SetText(first);
+    m_text35->SetText(second);
+}
+
 void DlgEnterStds::SetValue(double value, const SV::String& unit)
 {
     m_value->SetValue(value);

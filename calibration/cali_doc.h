@@ -132,6 +132,10 @@ public:
     SV::String GetValueString() const;
     SV::String GetUnit() const;
 
+protected:
+    // The two lines above the value (what is set, and where).
+    void SetTexts(const SV::String& first, const SV::String& second);
+
 private:
     int32_t ClearHdl(SV::PushButton* button);
 
