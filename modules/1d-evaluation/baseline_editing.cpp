@@ -44,6 +44,23 @@ void LaneDoc::InstallBaseOverlays(XDocWin* window)
     window->ChangeOverlayKey(XKeyAction(LINK(this, LaneDoc, BaseKeyCmd),
                                         LINK(this, LaneDoc, BaseKeyCmd),
                                         LINK(this, LaneDoc, BaseKeyCmd)));
+    window->ChangeOverlayEdit(XEditAction(SV::Link(), SV::Link(), SV::Link(),
+                                          LINK(this, LaneDoc, BaseEditDelete), SV::Link(),
+                                          SV::Link()),
+                              LINK(this, LaneDoc, BaseEditActivate));
+}
+
+int32_t LaneDoc::BaseEditDelete(XEdit*)
+{
+    if (!m_currentData || !m_currentData->GetDragBase().HasNodes()) return 0;
+    DeleteBaseNode(SV::T_POINT<int32_t>(m_baseLast.X(), m_baseLast.Y()));
+    return 1;
+}
+
+int32_t LaneDoc::BaseEditActivate(SV::Menu* menu)
+{
+    BaseActivate(menu);
+    return 1;
 }
 
 int32_t LaneDoc::ActivateBase(XMouse* mouse, bool allowNew)
@@ -78,6 +95,9 @@ int32_t LaneDoc::BaseLeft(XMouse* mouse)
 int32_t LaneDoc::BaseMove(XMouse* mouse)
 {
     if (!mouse || !m_currentLanes) return 0;
+    m_baseLast = mouse->GetPoint();
+    // While a baseline is edited its overlay handler sets the pointer.
+    if (mouse->HasOverlayMouse()) return 0;
     const bool over = m_currentLanes->CheckBaseLine(mouse->GetPoint()).kind == LANE_DRAG_BASELINE;
     if (SV::Window* w = mouse->GetWindow())
         w->SetPointer(over ? XPointer::GetPointer(XPOINTER_CROSS) : SV::Pointer());
@@ -245,6 +265,7 @@ int32_t LaneDoc::BaseEnter(bool commit)
     if (m_currentWindow) {
         m_currentWindow->ChangeOverlayMouse(XMouseAction());
         m_currentWindow->ChangeOverlayKey(XKeyAction());
+        m_currentWindow->ChangeOverlayEdit(XEditAction(), SV::Link());
     }
     if (XApp* app = XApp::Get()) app->ChangeMouse(MOUSE_MARK);
     return 1;

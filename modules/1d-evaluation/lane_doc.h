@@ -200,6 +200,10 @@ public:
     void InsertBaseNode(const SV::T_POINT<int32_t>& point);
     void DeleteBaseNode(const SV::T_POINT<int32_t>& point);
     void BaseActivate(SV::Menu* menu);
+    // The edit menu while a baseline is edited: Delete removes the node
+    // under the mouse.
+    int32_t BaseEditDelete(XEdit* edit);
+    int32_t BaseEditActivate(SV::Menu* menu);
     void SetBaseMouse(XDocWin* window);
 
     // --- edit menu, clipboard and keys (lane_doc_edit.cpp) -----------------

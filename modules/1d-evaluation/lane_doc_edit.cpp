@@ -184,7 +184,9 @@ bool LaneDocWindow::Drop(const SV::DropEvent& event)
         if (!m_lanes) break;
         const LaneList* list = LaneDoc::LaneListOfBytes(SV::DragServer::PasteData(i, format));
         if (!list) continue;
-        m_lanes->PasteData(list, event.GetAction());
+        // Copied or moved, the lanes are added (the data's paste mode 2).
+        if (event.GetAction() == SV::DROP_NONE) return false;
+        m_lanes->PasteData(list, 2);
         if (XApp* app = XApp::Get())
             (void)app->MsgToAll(LaneDoc::XID, D1MSG_LANES_ADDED, 0, GetXData());
         return true;

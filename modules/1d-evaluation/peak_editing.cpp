@@ -75,7 +75,7 @@ int32_t LaneDoc::PeakLeft(XMouse* mouse)
     int a = m_currentData->GetCoordIndexByProfileInfo(p.lane, p.channel);
     if (a < 0) a = p.lane;
     const XMap* map = m_currentData->GetCoordMap(a);
-    if (!map || a < 0 || !map->ViewRect().IsInside(mouse->GetPoint())) return 0;
+    if (!map || !map->ViewRect().IsInside(mouse->GetPoint())) return 0;
     const double x = map->ToDataX(mouse->GetPoint().X());
     DragPeak fresh(x, x, MultipleIndex(p.lane, short(p.channel), PEAK_NONE), 5);
     XApp* app = XApp::Get();
@@ -361,5 +361,6 @@ void LaneDoc::ClearDragState(LaneDocWindow* window, LaneDocData* data)
     data->ChangeDragPeak(LaneDocData::EmptyDragPeak(), true);
     data->GetDragBase().Clear();
     window->ClearOverlayHandler();
+    window->ChangeOverlayEdit(XEditAction(), SV::Link());
     SetBaseDrag(false);
 }

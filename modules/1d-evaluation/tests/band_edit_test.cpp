@@ -370,7 +370,8 @@ TEST_F(BandEdit, BaselineModeActivatesDragsInsertsAndCommits)
     EXPECT_NEAR(drag.GetNodeList().NodeY(1), map.ToDataY(to.Y()), 1e-6);
     EXPECT_EQ(drag.GetNodeList().NodeX(0), 0) << "the ends keep their places";
     EXPECT_EQ(Profile(0).GetBaseLine().GetNodeList().GetCount(), 0);
-    // Delete under the mouse removes the inner node again; Insert adds it.
+    // Delete (the edit menu's) under the mouse removes the inner node
+    // again; Insert adds it.
     SV::TestSupport::MouseMove(*graph, to, 0);
     SV::TestSupport::KeyPress(*graph, SV::KEY_DELETE);
     EXPECT_EQ(drag.GetNodeList().GetCount(), 2);

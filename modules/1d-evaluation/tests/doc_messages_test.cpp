@@ -3,6 +3,7 @@
 // lanes, unknown commands say so, the grey-value interpretation rebuilds
 // every profile (no cancel, no lane lost, message 1019 with 0), and the
 // messages' results.
+#include "data1d/search/search_info.h"
 #include "modules/1d-evaluation/lane_doc_window.h"
 #include "modules/1d-evaluation/tests/d1_screen_fixture.h"
 #include "platform/sv/menu.h"
@@ -102,7 +103,8 @@ TEST_F(DocMessages, UnknownMenuCommandSaysSo)
     doc->ActivateData(data);
     EXPECT_EQ(doc->Command(7777), 1);
     ASSERT_FALSE(messages.empty());
-    EXPECT_NE(messages.back().find("Sorry not implemented yet\n (funktion code 7777 ) in 1D Profile"),
+    EXPECT_NE(messages.back().find("Sorry not implemented yet\n (funktion code 7777 ) in " +
+                                   doc->GetName().StdString()),
               std::string::npos)
         << messages.back();
 }
@@ -113,6 +115,9 @@ TEST_F(DocMessages, CommandsOfOtherExtensions)
     DrawThree();
     doc->ActivateData(data);
     ASSERT_NE(AddBand(0, 20, 40), PEAK_NONE);
+    EXPECT_EQ(doc->ReceiveCommand(1018, 2, data), 1);
+    EXPECT_EQ(doc->GetManualPeakAddMode(), 0) << "no band finder: the mode reads 0";
+    lanes->SetPeakSearchInfo(std::make_shared<PeakSearchInfo>());
     EXPECT_EQ(doc->ReceiveCommand(1018, 2, data), 1);
     EXPECT_EQ(doc->GetManualPeakAddMode(), 2);
     (void)List().PeakUnselectAll(0, true);
