@@ -9,6 +9,16 @@
 #include <cstdint>
 #include <utility>
 
+// What lies under a point of a band being edited: the part (0 none, 1 the
+// left edge, 2 the right edge, 4 inside), the lane, channel and band.
+struct BandDragParam
+{
+    short part = 0;
+    LaneIndex lane = -1;
+    int channel = -1;
+    PeakIndex band = PEAK_NONE;
+};
+
 class DragPeak
 {
 public:

@@ -18,6 +18,10 @@ class ImgProfile;
 class LaneDoc;
 class LaneDocData;
 
+namespace SV {
+class Window;
+}
+
 // Trail ids of the 1D document's changes.
 enum : uint16_t
 {

@@ -61,9 +61,13 @@ LaneDoc::LaneDoc(const DynamicLibrary& library, const char* moduleFile, const ch
     SetFlags(kFlagSecondAppMenu, false);
     SetFlags(kFlagOptionsItem, true);
     SetManualPeakAddMode(0);
+    m_copyToken = RegisterCopyList(&m_copyList);
 }
 
-LaneDoc::~LaneDoc() = default;
+LaneDoc::~LaneDoc()
+{
+    UnregisterCopyList(m_copyToken);
+}
 
 LaneDocData* LaneDoc::GetLaneDocData(const XData* data)
 {
@@ -312,17 +316,25 @@ void LaneDoc::ChangeMouse(unsigned short mode, XDocWin* window)
         graphTable->ChangeSecondMouse(XMouseAction(
             LINK(this, LaneDoc, GraphLDown), LINK(graphTable, GraphTableDocWindow, GraphRightDown),
             LINK(this, LaneDoc, GraphMove)));
+    LaneDocData* data = window ? GetLaneDocData(window->GetXData()) : nullptr;
+    if (data && data->GetDragPeak().IsValid()) {
+        // The band being edited is left without keeping it.
+        LaneDocData* previousData = m_currentData;
+        LaneList* previousLanes = m_currentLanes;
+        m_currentData = data;
+        m_currentLanes = &data->GetLanes();
+        (void)PeakEnter(false);
+        m_currentData = previousData;
+        m_currentLanes = previousLanes;
+    }
     if (window) window->SetMouseId(mode);
-}
-
-int32_t LaneDoc::GraphLDown(XMouse*)
-{
-    return 0;
-}
-
-int32_t LaneDoc::GraphMove(XMouse*)
-{
-    return 0;
+    if (!window || window->XId() != XID) return;
+    if (mode == MOUSE_PEAK || mode == MOUSE_BACKGROUND_BAND)
+        SetPeakMouse(window);
+    else if (mode == MOUSE_BASE)
+        SetBaseMouse(window);
+    else
+        ClearDragState(dynamic_cast<LaneDocWindow*>(window), data);
 }
 
 void LaneDoc::SetManualPeakAddMode(int32_t mode)

@@ -28,6 +28,8 @@
 #include <memory>
 
 class BaseLine;
+struct NodeDragParam;
+class XOutput;
 class DataAnnotationList;
 class LaneDoc;
 class LegendTextOverlay;
@@ -58,6 +60,7 @@ enum : int
     D1MSG_LANES_ADDED = 1000,
     D1MSG_LANES_REMOVED = 1001,
     D1MSG_LANES_CHANGED = 1002,
+    D1MSG_BANDS_CREATED = 1003,
     D1MSG_BANDS_REMOVED = 1004,
     D1MSG_BANDS_CHANGED = 1005,
     D1MSG_LANE_SELECTION = 1012,
@@ -212,6 +215,7 @@ public:
     // --- state and accessors ------------------------------------------------
     EventLink GetOverlayHandler() { return EventLink(this, &LaneDocData::OverlayEventHandler); }
     BaseLine& GetDragBase() { return *m_dragBase; }
+    const BaseLine& GetDragBase() const { return *m_dragBase; }
     uint32_t GetPendingMessage() const { return m_pendingMessage; }
     uint32_t GetPendingMessageValue() const { return m_pendingMessageValue; }
     INITDATA_ACCESS GetInitDataState() const { return m_initState; }
@@ -264,6 +268,39 @@ public:
     // The description of a lane in trail texts: number, name, width and nodes.
     SV::String LaneTrailDescription(short number, const SV::String& name,
                                     const LineLaneRegion& region) const;
+
+    // --- editing of bands and baselines (lane_doc_data_edit.cpp) ------------
+    // The inactive drag band: lane -1, channel -1, band -99, flags 0x10000000.
+    static DragPeak EmptyDragPeak();
+    // Replaces the drag band (the flag is kept for callers that redraw).
+    void ChangeDragPeak(const DragPeak& peak, bool flag);
+    // The hit-test channel of the image (-1 without image).
+    int GetImageChannel() const { return CurrentImageChannel(); }
+    // The band of the lane under a raw image point becomes the drag band.
+    bool ActivateBandAt(const SV::T_POINT<int32_t>& point, const SV::T_SIZE<int32_t>& size);
+    BandDragParam GetBandDragParam(const SV::T_POINT<int32_t>& point,
+                                   const SV::T_SIZE<int32_t>& size) const;
+    // The drag band across the lanes it is meant for, in XOR.
+    void DrawDragBand(XOutput& output) const;
+    // The band under a graph point becomes the drag band.
+    bool ActivatePeakAt(const SV::T_POINT<short>& point);
+    // The one selected band (of the selected profiles) as the drag band; as
+    // a new band of its extent for DuplicatePeak.
+    bool ActivateSelectedPeak();
+    bool DuplicatePeak();
+    BandDragParam CheckDragPeak(const SV::T_POINT<short>& point) const;
+    void DrawDragPeak(SV::OutputDevice* device) const;
+    // The baseline of the profile under a graph point becomes the drag
+    // baseline (a straight one with allowNew when it has none).
+    bool ActivateBaseAt(const SV::T_POINT<short>& point, bool allowNew);
+    bool ReactivateBase(bool allowNew);
+    void ChangeDragBase(const BaseLine& base);
+    NodeDragParam CheckDragBase(const SV::T_POINT<short>& point) const;
+    void DrawDragBase(SV::OutputDevice* device, bool clip, bool flag) const;
+    // The profile of the drag baseline; null when it is gone.
+    std::shared_ptr<ImgProfile> GetDragBaseProfile() const;
+    // The lane list's index of the drag baseline's lane; -1 when gone.
+    LaneIndex GetDragBaseLaneIndex() const;
 
     // --- settings (lane_doc_data_config.cpp) ----------------------------------
     // The document keys, in the order of the settings' reading.

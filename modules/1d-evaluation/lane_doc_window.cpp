@@ -9,6 +9,7 @@
 #include "framework/app/x_tool_box.h"
 #include "framework/app/x_window_pos.h"
 #include "framework/data/x_command.h"
+#include "graphtable/documents/table_draw_window.h"
 #include "gui/x_mouse.h"
 #include "gui/x_output.h"
 #include "modules/1d-evaluation/lane_commands.h"
@@ -108,6 +109,21 @@ void LaneGraphWindow::Paint(const SV::T_RECTANGLE<short>& rect)
 {
     GraphDrawWindow::Paint(rect);
     if (m_owner) m_owner->PaintOverlays();
+    // The edited band and baseline stay drawn (in XOR) while they are
+    // edited, so that the editors' next XOR drawing erases them.
+    if (m_data) {
+        m_data->DrawDragPeak(this);
+        m_data->DrawDragBase(this, true, true);
+    }
+}
+
+void LaneGraphWindow::MouseMove(const SV::MouseEvent& event)
+{
+    if (m_owner && m_owner->GetMouse().IsDragging()) {
+        (void)m_owner->GetMouse().Move(this, event, m_data);
+        return;
+    }
+    GraphMouseWindow::MouseMove(event);
 }
 
 // ------------------------------------------------------------- LaneDocWindow
@@ -126,6 +142,16 @@ LaneDocWindow::LaneDocWindow(LaneDoc* doc, XData& data, const SV::String& title)
     ChangeSecondMouse(XMouseAction(LINK(doc, LaneDoc, GraphLDown),
                                    LINK(this, LaneDocWindow, GraphRightDown),
                                    LINK(doc, LaneDoc, GraphMove)));
+    ChangeEdit(XEditAction(LINK(doc, LaneDoc, EditCut), LINK(doc, LaneDoc, EditCopy),
+                           LINK(doc, LaneDoc, EditPaste), LINK(doc, LaneDoc, EditDelete),
+                           LINK(doc, LaneDoc, EditSelect), LINK(doc, LaneDoc, EditUnselect)),
+               LINK(static_cast<GraphTableDocWindow*>(this), GraphTableDocWindow, EditCopyContent),
+               LINK(doc, LaneDoc, EditActivate));
+    ChangeKey(XKeyAction(LINK(doc, LaneDoc, KeyCmd),
+                         LINK(static_cast<TableDrawWindow*>(table), TableDrawWindow, TableKeyMove),
+                         SV::Link()));
+    graph->EnableDrop(true);
+    EnableDrop(true);
     if (XApp* app = XApp::Get()) {
         app->SetBoxHdl(&m_toolBox->GetSelectBox());
         app->SetBoxHdl(&m_toolBox->GetMainBox());

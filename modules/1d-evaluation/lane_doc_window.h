@@ -93,6 +93,11 @@ public:
     ~LaneGraphWindow() override;
 
     void Paint(const SV::T_RECTANGLE<short>& rect) override;
+    // The document window's mouse while it drags, else the graph's own.
+    void MouseMove(const SV::MouseEvent& event) override;
+    // A drag of lanes ("VexaLane") onto the master window.
+    bool QueryDrop(const SV::DropEvent& event) override;
+    bool Drop(const SV::DropEvent& event) override;
 
 private:
     LaneDocWindow* m_owner;
@@ -112,6 +117,8 @@ public:
     SV::String DefaultPosWindowString() override;
     void UpdateDocWin() override;
     virtual void PaintOverlays();
+    // Lanes dragged from another 1D window; false unless this is the master.
+    bool Drop(const SV::DropEvent& event) override;
     // Selects the band under the mouse, then the graph's context menu.
     int32_t GraphRightDown(XMouse* mouse) override;
 

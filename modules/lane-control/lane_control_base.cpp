@@ -8,6 +8,7 @@
 #include "framework/window/x_doc_win.h"
 #include "gui/x_mouse.h"
 #include "modules/1d-evaluation/image_parts.h"
+#include "modules/1d-evaluation/lane_doc.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "modules/lane-control/lane_renumber.h"
 
@@ -129,9 +130,11 @@ void LaneControlBase::SetBandMouse(XDocWin* window)
     XApp* app = GetApp();
     if (!window || !app || !app->XDocAtXId(LaneIds::PROFILE)) return;
     // The 1D profile document sets bands by hand on the image with its own
-    // handlers; until it offers them the tool leaves the window's first
-    // button free, so that no handler of another mode stays on it.
-    window->ChangeFirstMouse(XMouseAction());
+    // handlers (extension 20 is the profile document).
+    auto* document = static_cast<LaneDoc*>(app->XDocAtXId(LaneIds::PROFILE));
+    window->ChangeFirstMouse(XMouseAction(LINK(document, LaneDoc, BandLeft),
+                                          LINK(document, LaneDoc, BandRight),
+                                          LINK(document, LaneDoc, BandMove)));
 }
 
 void LaneControlBase::Invalidate(XData* data)

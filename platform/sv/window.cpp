@@ -2,9 +2,11 @@
 
 #include "platform/sv/application.h"
 #include "platform/sv/bitmap.h"
+#include "platform/sv/clipboard.h"
 #include "platform/sv/color.h"
 #include "platform/sv/control.h"
 #include "platform/sv/dialog.h"
+#include "platform/sv/drag_server.h"
 #include "platform/sv/help.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/region.h"
@@ -296,6 +298,7 @@ protected:
             pEvent->ignore();
             return;
         }
+        DragServer::Scope aItems(DragItems(*pEvent));
         if (mpOwner->Drop(MakeDrop(*pEvent)))
             pEvent->acceptProposedAction();
         else
@@ -305,8 +308,25 @@ protected:
     void changeEvent(QEvent* pEvent) override;
 
 private:
+    // The program's own named formats travel as "application/x-vexa-<name>".
+    static std::vector<DragServer::Item> DragItems(const QDropEvent& rEvent)
+    {
+        std::vector<DragServer::Item> aItems;
+        const QMimeData* pData = rEvent.mimeData();
+        if (!pData) return aItems;
+        const QString aPrefix = QStringLiteral("application/x-vexa-");
+        for (const QString& rMime : pData->formats()) {
+            if (!rMime.startsWith(aPrefix)) continue;
+            const uint32_t nFormat =
+                Exchange::RegisterFormatName(String::FromQString(rMime.mid(aPrefix.size())));
+            const QByteArray aBytes = pData->data(rMime);
+            aItems.emplace_back(nFormat, std::vector<uint8_t>(aBytes.begin(), aBytes.end()));
+        }
+        return aItems;
+    }
     void Query(QDropEvent* pEvent)
     {
+        DragServer::Scope aItems(DragItems(*pEvent));
         if (mpOwner && mpOwner->IsDropEnabled() && mpOwner->QueryDrop(MakeDrop(*pEvent)))
             pEvent->acceptProposedAction();
         else
