@@ -151,6 +151,14 @@ void LaneGraphData::PrintGraph(SV::OutputDevice* device, const Rect& rect, Graph
                                double fontScale)
 {
     if (!device || !data) return;
+    const int32_t index = data->GetPrintInfo().GetIndex();
+    if (index >= 0) {
+        // The page of one profile: its system alone is laid out and drawn.
+        const int coord =
+            GetCoordIndexByProfileInfo(PrintIndexLane(index), PrintIndexChannel(index));
+        for (int i = 0; i < data->GetCoordCount(); ++i)
+            data->GetMap(i).SetSelected(i == coord);
+    }
     GraphData::PrintGraph(device, rect, data, fontScale);
     const bool colour = data->GetPrintInfo().GetColor();
     for (int i = data->GetCoordCount() - 1; i >= 0; --i)

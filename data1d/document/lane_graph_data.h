@@ -83,6 +83,16 @@ public:
     void PrintGraph(SV::OutputDevice* device, const Rect& rect, GraphPrintData* data,
                     double fontScale) override;
 
+    // The profile index of the print settings (GraphPrintInfo::SetIndex and
+    // TablePrintInfo::SetIndex) naming a lane's channel, and its parts. A
+    // graph printed with an index of 0 or more shows that profile alone.
+    static int32_t PrintIndex(LaneIndex lane, int channel)
+    {
+        return (int32_t(lane) << 4) | int32_t(channel & 0xF);
+    }
+    static LaneIndex PrintIndexLane(int32_t index) { return LaneIndex(index >> 4); }
+    static int PrintIndexChannel(int32_t index) { return int(index & 0xF); }
+
     // --- coordinate systems -------------------------------------------------
     const std::vector<CoordEntry>& GetCoordEntries() const { return m_coords; }
     // index >= 0 the system's map; -2 the bottom map and -3 the top map (as

@@ -331,16 +331,19 @@ int LaneList::CompareCell(const XColumn* column, const Peak* a, const Peak* b) c
     const Lane* la = LaneOfBand(a);
     const Lane* lb = LaneOfBand(b);
     const int na = la ? la->GetNumber() : -1, nb = lb ? lb->GetNumber() : -1;
-    const int ia = pa ? pa->GetPeakIndex(*a) : PEAK_NONE;
-    const int ib = pb ? pb->GetPeakIndex(*b) : PEAK_NONE;
-    const auto tie = [&] { return na != nb ? na - nb : ia - ib; };
+    // The band indices cost a walk of the band list each: only for the
+    // band number and for ties.
+    const auto index = [](const ImgProfile* p, const Peak* band) {
+        return p ? int(p->GetPeakIndex(*band)) : int(PEAK_NONE);
+    };
+    const auto tie = [&] { return na != nb ? na - nb : index(pa, a) - index(pb, b); };
     int c = 0;
     switch (column ? column->Id() : 0xFFFF) {
     case 1:
         c = la && lb ? CompareBytes(la->GetName(), lb->GetName()) : 0;
         break;
     case 2:
-        c = CompareSign(ia, ib);
+        c = CompareSign(index(pa, a), index(pb, b));
         break;
     case 4:
         c = CompareBytes(a->GetName(), b->GetName());

@@ -148,6 +148,10 @@ public:
     int GetScrollWidth(int from, int to) const;
     void OffsetPos(int dx);
     void RecalcColumnsWidth(SV::OutputDevice* device, bool all);
+    // Every shown column of one sub-column widened (never narrowed) to its
+    // widest cell text on the device, half a character of room each side;
+    // title and empty rows do not count. One cell text per row and column.
+    void FitColumnsToCells(SV::OutputDevice* device);
 
     // Drawing: on a window with selection colours and 3D separators, on
     // other devices plainly.

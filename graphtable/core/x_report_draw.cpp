@@ -148,6 +148,29 @@ void XReport::RecalcColumnsWidth(SV::OutputDevice* device, bool all)
             c->RecalcWidth(*device, m_charWidth, m_headerRows);
 }
 
+void XReport::FitColumnsToCells(SV::OutputDevice* device)
+{
+    if (!device || m_charWidth <= 0) return;
+    for (const auto& c : m_columns) {
+        if (!c || !c->IsVisible() || c->GetSubCount() > 1) continue;
+        int32_t widest = 0;
+        for (int32_t r = 0; r < m_rows.GetCount(); ++r) {
+            const ReportRow& row = m_rows[r];
+            if (row.GetType() == ReportRow::KIND_TITLE || row.GetType() == ReportRow::KIND_EMPTY)
+                continue;
+            CellValue cell = c->InitialCellValue();
+            c->GetCellValue(row.GetData(), m_iface.get(), cell);
+            if (cell.GetAttributes() & CellValue::ATTR_HIDDEN) continue;
+            widest = std::max<int32_t>(widest, device->GetTextWidth(cell.GetText()));
+        }
+        if (widest == 0) continue;
+        const int needed = (widest + m_charWidth - 1) / m_charWidth + 1;
+        if (c->GetFullWidth() >= needed) continue;
+        c->SetFullWidth(needed);
+        c->SetSubWidth(needed);
+    }
+}
+
 // Drawing.
 
 int XReport::Draw(SV::OutputDevice* device, const Rect& area, int xScroll, int32_t firstRow)

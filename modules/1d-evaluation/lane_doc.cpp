@@ -17,6 +17,7 @@
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "modules/1d-evaluation/lane_doc_window.h"
 #include "modules/1d-evaluation/lane_overlay_setup.h"
+#include "modules/1d-evaluation/lane_print_setup.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/msgbox.h"
@@ -190,7 +191,11 @@ DlgPanelWindow* LaneDoc::CreatePanelWindow(SV::Window* parent, short context, un
                                                       OverlaySetupWinForPeaksOnProfile::RID);
     }
     // The print panels (50) come with the print set-up of the module.
-    if (context == 50 && (id == 1000 || id == 1010 || id == 1020)) return nullptr;
+    if (context == 50 && id == LaneReducedPrintSetup::RID) {
+        D1ResourceScope scope(this);
+        return new LaneReducedPrintSetup(parent, SV::ResId(LaneReducedPrintSetup::RID));
+    }
+    if (context == 50 && (id == 1000 || id == 1020)) return nullptr;
     return GraphTableDoc::CreatePanelWindow(parent, context, id);
 }
 

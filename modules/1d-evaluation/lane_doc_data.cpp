@@ -10,6 +10,7 @@
 #include "data1d/profile/img_profile.h"
 #include "framework/app/x_app.h"
 #include "graphtable/core/report_interface.h"
+#include "graphtable/documents/table_draw_window.h"
 #include "modules/1d-evaluation/lane_doc.h"
 #include "modules/1d-evaluation/lane_report_interface.h"
 #include "modules/1d-evaluation/legends.h"
@@ -98,14 +99,83 @@ const DRectangle& LaneDocData::GetLogBound() const
 
 // ------------------------------------------------------------ units
 
-void LaneDocData::SetQuantityUnit(const SV::String& name, const SV::String& unit, short)
+namespace {
+
+// The unit and factor of the band table's column of that id, when it has one.
+void ColumnUnit(ReportColumns& columns, unsigned short id, const SV::String& unit, double factor)
 {
-    m_units.quantity = unit.IsEmpty() ? name : unit;
+    if (XColumn* column = columns.ColumnById(id)) column->SetUnit(unit, factor);
 }
 
-void LaneDocData::SetRunlengthUnit(const SV::String& name, const SV::String& unit, short)
+// The name and, from 0 on, the precision of the column of that id.
+void ColumnName(ReportColumns& columns, unsigned short id, const SV::String& name, short digits)
 {
-    m_units.runlength = unit.IsEmpty() ? name : unit;
+    XColumn* column = columns.ColumnById(id);
+    if (!column) return;
+    column->SetName(name);
+    if (digits >= 0) column->ChangePrecision(digits);
+}
+
+} // namespace
+
+void LaneDocData::FitTableColumns(bool all)
+{
+    TableDrawWindow* table = GetTableWindow();
+    if (!table) return;
+    RecalcColumnsWidth(table, all);
+    FitColumnsToCells(table);
+}
+
+void LaneDocData::UnitsChanged()
+{
+    FitTableColumns(false);
+    UpdateLegends();
+    if (XData* data = GetXData()) data->InvalidateWindow(XID);
+}
+
+SV::String LaneDocData::PerLengthUnit() const
+{
+    return m_units.intensity + SV::String("/") + m_units.position.GetUnitString(false);
+}
+
+void LaneDocData::SetActivityUnit(const SV::String& unit)
+{
+    m_units.intensity = unit;
+    // Only the activity modes show the image's unit on the y axis; the
+    // others show values in the unit of their own kind.
+    const short mode = GetWorkMode();
+    if (mode == WORKMODE_ABSOLUT || mode == WORKMODE_RELATIV)
+        SetYUnit(unit, 0, 1.0);
+    else
+        m_units.intensity = GetYUnit();
+    ReportColumns& columns = GetColumns();
+    for (unsigned short id : {11, 13, 14, 9})
+        ColumnUnit(columns, id, m_units.intensity, 1.0);
+    ColumnUnit(columns, 28, PerLengthUnit(), 1.0);
+    UnitsChanged();
+}
+
+void LaneDocData::SetQuantityUnit(const SV::String& name, const SV::String& unit, short digits)
+{
+    ReportColumns& columns = GetColumns();
+    ColumnName(columns, 15, SV::String("Std. ") + name, digits);
+    ColumnName(columns, 16, SV::String("Recalc. ") + name, digits);
+    ColumnUnit(columns, 15, unit, 1.0);
+    ColumnUnit(columns, 16, unit, 1.0);
+    m_units.quantity = unit;
+    UnitsChanged();
+}
+
+void LaneDocData::SetRunlengthUnit(const SV::String& name, const SV::String& unit, short digits)
+{
+    m_units.runlength = unit;
+    m_runlengthDigits = digits;
+    ReportColumns& columns = GetColumns();
+    ColumnName(columns, 17, SV::String("Std. ") + name, digits);
+    ColumnName(columns, 18, SV::String("Recalc. ") + name, digits);
+    ColumnUnit(columns, 17, unit, 1.0);
+    ColumnUnit(columns, 18, unit, 1.0);
+    UnitsChanged();
 }
 
 void LaneDocData::SetResolution(const ResUnit& resolution)
@@ -114,6 +184,14 @@ void LaneDocData::SetResolution(const ResUnit& resolution)
     SetLengthUnit(resolution.GetUnit() > XUNIT_NONE ? resolution.GetUnit() : short(XUNIT_PIXEL));
     LaneData::SetResolution((resolution.GetWidth() + resolution.GetHeight()) * 0.5);
     m_units.position = XLength(m_unit.unit, m_unit.pixelSize, m_unit.pixelSize);
+    const SV::String unit = m_units.position.GetUnitString(false);
+    const double f = XUnit::GetFactor(m_unit.unit, m_unit.pixelSize);
+    SetXUnit(unit, 0, f > 0 ? 1.0 / f : 1.0);
+    ReportColumns& columns = GetColumns();
+    for (unsigned short id : {7, 6, 10, 23, 24})
+        ColumnUnit(columns, id, unit, f);
+    ColumnUnit(columns, 28, PerLengthUnit(), f);
+    UnitsChanged();
 }
 
 void LaneDocData::UnionBoundsOfLabelsOnImage(const SV::T_RECTANGLE<int32_t>& rect)

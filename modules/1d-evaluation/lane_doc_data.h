@@ -228,12 +228,23 @@ public:
     void SetLegendPosRelToImg(const DPoint& point) { m_legendPos = point; }
     LaneDoc* GetLaneDoc() const { return m_document; }
 
+    // The band table's columns on its window as wide as their headers (all,
+    // or those whose header changed) and their widest cells.
+    void FitTableColumns(bool all);
+
     // The units band values are shown in.
     const D1Units& GetUnits() const { return m_units; }
     const SV::String& GetActivityUnit() const { return m_units.intensity; }
-    void SetActivityUnit(const SV::String& unit) { m_units.intensity = unit; }
+    // The unit setters also set the band table's column headers and the
+    // graph's axis units, then fit the changed columns and redraw.
+    // In the activity work modes (5, 6) the unit goes to the y axis; in
+    // the others the y axis's unit becomes the activity unit.
+    void SetActivityUnit(const SV::String& unit);
+    // "Std. " and "Recalc. " + name over columns 15, 16 (17, 18 for run
+    // lengths) in the unit; a precision below 0 keeps theirs.
     void SetQuantityUnit(const SV::String& name, const SV::String& unit, short digits);
     void SetRunlengthUnit(const SV::String& name, const SV::String& unit, short digits);
+    short GetRunlengthDigits() const { return m_runlengthDigits; }
     // The unit type and the mean of the pixel width and height.
     void SetResolution(const ResUnit& resolution);
     using LaneData::SetResolution;
@@ -343,6 +354,10 @@ private:
     // background regions, then 1016.
     void RebuildBaselinesFromRegions(LaneIndex lane);
     void SendToAll(int message, XParam value) const;
+    // After a unit change: the changed columns fitted, legends, redraw.
+    void UnitsChanged();
+    // The activity unit per length unit ("(Integral-Bkg)/Width").
+    SV::String PerLengthUnit() const;
 
     LaneDoc* m_document;
     std::unique_ptr<BaseLine> m_dragBase;
@@ -353,5 +368,6 @@ private:
     SV::T_RECTANGLE<int32_t> m_labelBounds;
     DPoint m_legendPos{0.88, 0.88};
     D1Units m_units;
+    short m_runlengthDigits = -1;
     mutable DRectangle m_logBound;
 };

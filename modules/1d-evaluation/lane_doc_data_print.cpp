@@ -18,12 +18,6 @@
 
 namespace {
 
-// The profile index of the print settings: lane and channel.
-int32_t ProfileIndex(LaneIndex lane, int channel)
-{
-    return (int32_t(lane) << 4) | int32_t(channel & 0xF);
-}
-
 int RemainingHeight(const XPrintList* list)
 {
     const SV::T_RECTANGLE<short>& rest = list->GetRemainderSpace();
@@ -63,9 +57,9 @@ short LaneDocData::GetPrintTableHeight(XPrintList* list, const TablePrintInfo& i
     if (info.GetIndex() == -1) {
         bands = m_lanes.GetPeakCount(0, info.GetAll(), true);
     } else {
-        const LaneList::LanePtr& lane = m_lanes.GetLaneAt(LaneIndex(info.GetIndex() >> 4));
+        const LaneList::LanePtr& lane = m_lanes.GetLaneAt(PrintIndexLane(info.GetIndex()));
         const std::shared_ptr<ImgProfile>& profile =
-            lane ? lane->GetImgProfile(info.GetIndex() & 0xF) : nullptr;
+            lane ? lane->GetImgProfile(PrintIndexChannel(info.GetIndex())) : nullptr;
         bands = profile ? profile->GetPeakCount() : 0;
     }
     int64_t rows = bands + 4;
@@ -127,7 +121,7 @@ bool LaneDocData::CollectTablePages(XPrintList* list, TablePrintInfo& info)
             if (!lane || !(all || lane->IsSelected(c))) continue;
             const std::shared_ptr<ImgProfile>& profile = lane->GetImgProfile(c);
             if (!profile) continue;
-            info.SetIndex(ProfileIndex(m_lanes.indexOf(it), c));
+            info.SetIndex(PrintIndex(m_lanes.indexOf(it), c));
             if (list->LastType() != XPrintItem::NEWPAGE && info.GetPrint() &&
                 RemainingHeight(list) < GetPrintTableHeight(list, info))
                 list->AddItem(new NewPagePrintItem(info.GetLandscape()));
@@ -148,7 +142,7 @@ bool LaneDocData::CollectTilePages(XPrintList* list, GraphPrintInfo& info)
         const LaneList::LanePtr& lane = *it;
         if (!lane || !(info.GetAll() || lane->IsSelected(0))) continue;
         info.SetTitle(SV::String("Profile: ") + m_lanes.GetName(it, false));
-        info.SetIndex(m_lanes.indexOf(it));
+        info.SetIndex(PrintIndex(m_lanes.indexOf(it), 0));
         ok = GraphData::CollectGraphPages(list, info);
     }
     info.SetIndex(-1);
@@ -178,7 +172,7 @@ bool LaneDocData::CollectGraphTablePages(XPrintList* list, GraphTablePrintInfo& 
             else
                 title += lane->GetName();
             graph.SetTitle(title);
-            graph.SetIndex(ProfileIndex(m_lanes.indexOf(it), c));
+            graph.SetIndex(PrintIndex(m_lanes.indexOf(it), c));
             table.SetIndex(-1);
             if (list->LastType() != XPrintItem::NEWPAGE && graph.GetPrint() && table.GetPrint() &&
                 RemainingHeight(list) < int(GraphData::GetPrintGraphHeight(list, graph)) +

@@ -273,7 +273,7 @@ void LaneDocWindow::UpdateControl()
     box.EnableItem(D1TOOL_NEXT, single && first < lanes.GetCount() - 1);
     FillLaneList();
     // The columns as wide as their headers and values need.
-    if (SV::Window* table = GetTableWindow()) m_lanes->RecalcColumnsWidth(table, true);
+    m_lanes->FitTableColumns(true);
 
     const short base = lanes.GetBaseViewMode();
     box.CheckItem(D1TOOL_HIDE_BASE, base == 0);

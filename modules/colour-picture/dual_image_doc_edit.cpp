@@ -226,35 +226,17 @@ int32_t DualImageDocData::EditUnselect(XEdit*)
 
 // ---------------------------------------------------------------- edits of the document
 
-int32_t DualImageDoc::EditCut(XEdit*)
+XDocData* DualImageDoc::GetEditPart() const
 {
-    DualImageDocData* data = GetDualImageDocData(GetXData());
-    if (!data || !data->GetXData()) return 0;
-    DoAndDelete(data->CreateImageCommand(ID_CUT, 0));
-    return 1;
+    return GetDualImageDocData(GetXData());
 }
 
-int32_t DualImageDoc::EditCopy(XEdit*)
+XCommand* DualImageDoc::CreateEditCommand(XDocData& part, unsigned short id)
 {
-    DualImageDocData* data = GetDualImageDocData(GetXData());
-    if (!data || !data->GetXData()) return 0;
-    DoAndDelete(data->CreateImageCommand(ID_COPY, 0));
-    return 1;
+    return static_cast<DualImageDocData&>(part).CreateImageCommand(id, 0);
 }
 
-int32_t DualImageDoc::EditPaste(XEdit*)
+ImgOverlayManager* DualImageDoc::GetEditOverlays(XDocData& part)
 {
-    DualImageDocData* data = GetDualImageDocData(GetXData());
-    if (!data || !data->GetXData()) return 0;
-    DoAndDelete(data->CreateImageCommand(ID_PASTE, 0));
-    return 1;
-}
-
-int32_t DualImageDoc::EditActivateMenu(SV::Menu* menu)
-{
-    if (!menu) return 1;
-    DualImageDocData* data = GetDualImageDocData(GetXData());
-    OverlayMenuCommands::EnableEditItems(*menu, data ? &data->GetOverlayManager() : nullptr,
-                                         GetClipboardFormat());
-    return 1;
+    return &static_cast<DualImageDocData&>(part).GetOverlayManager();
 }

@@ -396,19 +396,19 @@ XERROR ImageDocData::SetImageInfo(void* summaryPointer)
 
 int32_t ImageDocData::EditDelete(XEdit*)
 {
-    std::unique_ptr<XCommand> command(CreateImageCommand(1206, 0));
+    std::unique_ptr<XCommand> command(CreateImageCommand(ID_DELETE, 0));
     return command && command->Do() ? 1 : 0;
 }
 
 int32_t ImageDocData::EditSelect(XEdit*)
 {
-    std::unique_ptr<XCommand> command(CreateImageCommand(1207, 0));
+    std::unique_ptr<XCommand> command(CreateImageCommand(ID_SELECT_ALL, 0));
     return command && command->Do() ? 1 : 0;
 }
 
 int32_t ImageDocData::EditUnselect(XEdit*)
 {
-    std::unique_ptr<XCommand> command(CreateImageCommand(1208, 0));
+    std::unique_ptr<XCommand> command(CreateImageCommand(ID_UNSELECT, 0));
     return command && command->Do() ? 1 : 0;
 }
 

@@ -190,35 +190,17 @@ int32_t ImageDocData::KeyCommand(XKey* key)
 
 // ---------------------------------------------------------------- the document's edits
 
-int32_t ImageDoc::EditCut(XEdit*)
+XDocData* ImageDoc::GetEditPart() const
 {
-    ImageDocData* image = GetImageDocData(GetXData());
-    if (!image || !image->GetXData()) return 0;
-    DoAndDelete(image->CreateImageCommand(ID_CUT, 0));
-    return 1;
+    return GetImageDocData(GetXData());
 }
 
-int32_t ImageDoc::EditCopy(XEdit*)
+XCommand* ImageDoc::CreateEditCommand(XDocData& part, unsigned short id)
 {
-    ImageDocData* image = GetImageDocData(GetXData());
-    if (!image || !image->GetXData()) return 0;
-    DoAndDelete(image->CreateImageCommand(ID_COPY, 0));
-    return 1;
+    return static_cast<ImageDocData&>(part).CreateImageCommand(id, 0);
 }
 
-int32_t ImageDoc::EditPaste(XEdit*)
+ImgOverlayManager* ImageDoc::GetEditOverlays(XDocData& part)
 {
-    ImageDocData* image = GetImageDocData(GetXData());
-    if (!image || !image->GetXData()) return 0;
-    DoAndDelete(image->CreateImageCommand(ID_PASTE, 0));
-    return 1;
-}
-
-int32_t ImageDoc::EditActivateMenu(SV::Menu* menu)
-{
-    if (!menu) return 1;
-    ImageDocData* image = GetImageDocData(GetXData());
-    OverlayMenuCommands::EnableEditItems(*menu, image ? &image->GetOverlayManager() : nullptr,
-                                         GetClipboardFormat());
-    return 1;
+    return &static_cast<ImageDocData&>(part).GetOverlayManager();
 }

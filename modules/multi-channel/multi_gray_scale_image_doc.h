@@ -54,11 +54,14 @@ public:
 
     // Edit entry points of the window (1 when handled).
     int32_t EditCopyContent(XEdit* edit);
-    int32_t EditCut(XEdit* edit);
-    int32_t EditCopy(XEdit* edit);
-    int32_t EditPaste(XEdit* edit);
-    int32_t EditActivateMenu(SV::Menu* menu);
+    // Cut, copy, paste and the edit menu come with the document base.
 
+protected:
+    XDocData* GetEditPart() const override;
+    XCommand* CreateEditCommand(XDocData& part, unsigned short id) override;
+    ImgOverlayManager* GetEditOverlays(XDocData& part) override;
+
+public:
     ImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
 
     // The evaluation's multi-channel part, or null.

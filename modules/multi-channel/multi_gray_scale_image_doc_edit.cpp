@@ -167,50 +167,32 @@ int32_t MultiGrayScaleImageDocData::KeyCommand(XKey* key)
 
 int32_t MultiGrayScaleImageDocData::EditDelete(XEdit*)
 {
-    return DoAndDelete(CreateCommand(1206, 0)) ? 1 : 0;
+    return DoAndDelete(CreateCommand(ID_DELETE, 0)) ? 1 : 0;
 }
 
 int32_t MultiGrayScaleImageDocData::EditSelect(XEdit*)
 {
-    return DoAndDelete(CreateCommand(1207, 0)) ? 1 : 0;
+    return DoAndDelete(CreateCommand(ID_SELECT_ALL, 0)) ? 1 : 0;
 }
 
 int32_t MultiGrayScaleImageDocData::EditUnselect(XEdit*)
 {
-    return DoAndDelete(CreateCommand(1208, 0)) ? 1 : 0;
+    return DoAndDelete(CreateCommand(ID_UNSELECT, 0)) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- the document's edits
 
-int32_t MultiGrayScaleImageDoc::EditCut(XEdit*)
+XDocData* MultiGrayScaleImageDoc::GetEditPart() const
 {
-    MultiGrayScaleImageDocData* part = GetMultiDocData(GetXData());
-    if (!part || !part->GetXData()) return 0;
-    DoAndDelete(part->CreateCommand(ID_CUT, 0));
-    return 1;
+    return GetMultiDocData(GetXData());
 }
 
-int32_t MultiGrayScaleImageDoc::EditCopy(XEdit*)
+XCommand* MultiGrayScaleImageDoc::CreateEditCommand(XDocData& part, unsigned short id)
 {
-    MultiGrayScaleImageDocData* part = GetMultiDocData(GetXData());
-    if (!part || !part->GetXData()) return 0;
-    DoAndDelete(part->CreateCommand(ID_COPY, 0));
-    return 1;
+    return static_cast<MultiGrayScaleImageDocData&>(part).CreateCommand(id, 0);
 }
 
-int32_t MultiGrayScaleImageDoc::EditPaste(XEdit*)
+ImgOverlayManager* MultiGrayScaleImageDoc::GetEditOverlays(XDocData& part)
 {
-    MultiGrayScaleImageDocData* part = GetMultiDocData(GetXData());
-    if (!part || !part->GetXData()) return 0;
-    DoAndDelete(part->CreateCommand(ID_PASTE, 0));
-    return 1;
-}
-
-int32_t MultiGrayScaleImageDoc::EditActivateMenu(SV::Menu* menu)
-{
-    if (!menu) return 1;
-    MultiGrayScaleImageDocData* part = GetMultiDocData(GetXData());
-    OverlayMenuCommands::EnableEditItems(*menu, part ? &part->GetOverlayManager() : nullptr,
-                                         GetClipboardFormat());
-    return 1;
+    return &static_cast<MultiGrayScaleImageDocData&>(part).GetOverlayManager();
 }

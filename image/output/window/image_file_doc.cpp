@@ -1,10 +1,15 @@
 #include "image/output/window/image_file_doc.h"
 
 #include "framework/app/x_app.h"
+#include "framework/data/x_command.h"
+#include "framework/data/x_data.h"
+#include "framework/data/x_doc_data.h"
 #include "framework/files/open_save_xdata_interface.h"
+#include "framework/x_ids.h"
 #include "gui/x_file_dialog.h"
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_list.h"
+#include "overlay/commands/overlay_menu_commands.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/dir_entry.h"
 
@@ -93,6 +98,50 @@ bool ImageFileDoc::AskAcquisitionName(SV::String& path, XData* data)
     if (!app->GetSaveName(name, this, data, kPathTwain)) return false;
     path = SV::DirEntry(name).GetFull();
     return true;
+}
+
+// ---------------------------------------------------------------- edits
+
+XCommand* ImageFileDoc::CreateEditCommand(XDocData&, unsigned short)
+{
+    return nullptr;
+}
+
+ImgOverlayManager* ImageFileDoc::GetEditOverlays(XDocData&)
+{
+    return nullptr;
+}
+
+int32_t ImageFileDoc::DoEdit(unsigned short id)
+{
+    XDocData* part = GetEditPart();
+    if (!part || !part->GetXData()) return 0;
+    DoAndDelete(CreateEditCommand(*part, id));
+    return 1;
+}
+
+int32_t ImageFileDoc::EditCut(XEdit*)
+{
+    return DoEdit(ID_CUT);
+}
+
+int32_t ImageFileDoc::EditCopy(XEdit*)
+{
+    return DoEdit(ID_COPY);
+}
+
+int32_t ImageFileDoc::EditPaste(XEdit*)
+{
+    return DoEdit(ID_PASTE);
+}
+
+int32_t ImageFileDoc::EditActivateMenu(SV::Menu* menu)
+{
+    if (!menu) return 1;
+    XDocData* part = GetEditPart();
+    OverlayMenuCommands::EnableEditItems(*menu, part ? GetEditOverlays(*part) : nullptr,
+                                         GetClipboardFormat());
+    return 1;
 }
 
 bool ImageFileDoc::HasFileFormat(const SV::String& file, const SV::String& filter) const

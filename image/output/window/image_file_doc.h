@@ -14,7 +14,15 @@
 
 class FileDialogInterface;
 class ImageFileAccess;
+class ImgOverlayManager;
 class OpenSaveXDataInterface;
+class XCommand;
+class XDocData;
+class XEdit;
+
+namespace SV {
+class Menu;
+} // namespace SV
 
 class ImageFileDoc : public OutputDoc
 {
@@ -32,6 +40,15 @@ public:
     const SV::String& GetTwainPath() const { return m_twainPath; }
     const SV::String& GetTwainFilter() const { return m_twainFilter; }
 
+    // The edits of the image window: cut, copy and paste of the current
+    // evaluation's image part through the command it makes for the edit id
+    // (0 without a part of an evaluation, else 1), and the edit menu's items
+    // from its overlays and the clipboard (1).
+    int32_t EditCut(XEdit* edit);
+    int32_t EditCopy(XEdit* edit);
+    int32_t EditPaste(XEdit* edit);
+    int32_t EditActivateMenu(SV::Menu* menu);
+
     // The full path of VexaImg.ini in the application's configuration
     // folder.
     static SV::String FormatListPath();
@@ -40,6 +57,12 @@ public:
     static SV::String FormatExtension(const SV::String& filter);
 
 protected:
+    // What the edits act on: the current evaluation's image part (null
+    // without one), the command it makes for an edit id, and its overlays.
+    virtual XDocData* GetEditPart() const { return nullptr; }
+    virtual XCommand* CreateEditCommand(XDocData& part, unsigned short id);
+    virtual ImgOverlayManager* GetEditOverlays(XDocData& part);
+
     // The start of the study: the format list (a fresh configuration folder
     // gets the installation's), the acquisition target, the clipboard
     // format "VexaImage", and the File menu opens and saves evaluations
@@ -74,5 +97,7 @@ protected:
     OverlayClipboardData m_overlayClipboard;
 
 private:
+    int32_t DoEdit(unsigned short id);
+
     bool m_formatsInitialised = false;
 };

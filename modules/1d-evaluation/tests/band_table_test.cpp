@@ -1,9 +1,14 @@
 // The band table of the 1D profile document: its column set, the rows of
 // the selected profiles with their extra rows, a sort that keeps each
 // profile's rows together and its special rows in place, the selection
-// that is the bands' flag, and its Excel export read by xlrd cell for cell.
+// that is the bands' flag, its Excel export read by xlrd cell for cell, the
+// units the setters give the column headers and axes, and columns on the
+// screen as wide as their headers and widest cells.
+#include "base/x_unit.h"
+#include "graphtable/core/column_kinds.h"
 #include "graphtable/core/report_columns.h"
 #include "graphtable/documents/excel_export.h"
+#include "graphtable/documents/table_draw_window.h"
 #include "modules/1d-evaluation/lane_report_interface.h"
 #include "modules/1d-evaluation/tests/d1_screen_fixture.h"
 
@@ -35,6 +40,16 @@ protected:
         const XColumn* c = lanes->GetColumns().ColumnById(column);
         EXPECT_NE(c, nullptr) << column;
         if (!c) return {};
+        lanes->GetReportInterface()->GetCellValue(*c, lanes->GetRowList()[row].GetData(), cell);
+        return cell.GetText().StdString();
+    }
+    // The cell's text at the column's precision, as the table shows it.
+    std::string Shown(unsigned short column, int32_t row)
+    {
+        const XColumn* c = lanes->GetColumns().ColumnById(column);
+        EXPECT_NE(c, nullptr) << column;
+        if (!c) return {};
+        CellValue cell = c->InitialCellValue();
         lanes->GetReportInterface()->GetCellValue(*c, lanes->GetRowList()[row].GetData(), cell);
         return cell.GetText().StdString();
     }
@@ -195,6 +210,111 @@ TEST_F(BandTable, ExcelExportReadByXlrd)
         ASSERT_GT(cells.size(), size_t(integral)) << rows[size_t(row) + 1];
         EXPECT_NEAR(std::stod(cells[size_t(integral)]), std::stod(Cell(11, row)), 0.051) << row;
     }
+}
+
+TEST_F(BandTable, UnitSettersNameTheColumnsAndTheAxes)
+{
+    Open();
+    DrawThree();
+    AddBand(0, 40, 60);
+    List().SetFlagsInPattern(0xF0, 0);
+    (void)lanes->InitReport();
+    ReportColumns& columns = lanes->GetColumns();
+    // 0.1 mm per pixel: positions and widths in millimetres.
+    std::vector<double> pixels;
+    for (unsigned short id : {7, 10, 23, 24})
+        pixels.push_back(std::stod(Shown(id, 0)));
+    lanes->SetResolution(ResUnit(XUNIT_MM, 0.1, 0.1));
+    size_t k = 0;
+    for (unsigned short id : {7, 10, 23, 24}) {
+        EXPECT_EQ(columns.ColumnById(id)->GetUnit().StdString(), "[mm]") << id;
+        EXPECT_NEAR(std::stod(Shown(id, 0)), pixels[k++] * 0.1, 0.051) << id;
+    }
+    EXPECT_GT(pixels[1], 10.0) << "a band of 21 samples";
+    EXPECT_EQ(lanes->GetXUnit().StdString(), "mm");
+    EXPECT_DOUBLE_EQ(lanes->GetXUnitFactor(), 10.0) << "pixels per millimetre";
+    EXPECT_EQ(columns.ColumnById(6), nullptr) << "no run-length document: no absolute position";
+
+    struct Case
+    {
+        short workMode;
+        const char* yUnit; // the graph's y unit before
+        const char* unit;  // the image's activity unit
+        const char *activity, *axis, *perWidth;
+    };
+    for (const Case& c :
+         {Case{5, "", "cpm", "cpm", "cpm", "[cpm/mm]"},
+          Case{6, "OD", "counts", "counts", "counts", "[counts/mm]"},
+          Case{0, "OD", "cpm", "OD", "OD", "[OD/mm]"}, Case{0, "", "cpm", "", "", ""}}) {
+        (void)lanes->ChangeWorkMode(c.workMode);
+        lanes->SetYUnit(SV::String(c.yUnit), 0, 1.0);
+        lanes->SetActivityUnit(SV::String(c.unit));
+        EXPECT_EQ(lanes->GetActivityUnit().StdString(), c.activity) << c.workMode << c.unit;
+        EXPECT_EQ(lanes->GetYUnit().StdString(), c.axis) << c.workMode << c.unit;
+        for (unsigned short id : {11, 13, 14, 9})
+            EXPECT_EQ(columns.ColumnById(id)->GetUnitWithoutBrackets().StdString(), c.activity)
+                << id;
+        EXPECT_EQ(columns.ColumnById(28)->GetUnit().StdString(),
+                  std::string(c.activity).empty() ? "[/mm]" : c.perWidth)
+            << c.workMode << c.unit;
+    }
+
+    // The calibration columns, where they exist, take the standard's name
+    // and unit; a precision below 0 keeps theirs.
+    for (unsigned short id : {15, 16})
+        columns.Add(std::make_shared<DoubleColumn>(id, SV::String("x"), 1, 30, 20, 0), true);
+    lanes->SetQuantityUnit(SV::String("Quantity"), SV::String("ng"), 3);
+    EXPECT_EQ(columns.ColumnById(15)->GetHeader().StdString(), "Std. Quantity [ng]");
+    EXPECT_EQ(columns.ColumnById(16)->GetHeader().StdString(), "Recalc. Quantity [ng]");
+    EXPECT_EQ(columns.ColumnById(16)->GetPrecision(), 3);
+    lanes->SetQuantityUnit(SV::String("Amount"), SV::String("pg"), -1);
+    EXPECT_EQ(columns.ColumnById(15)->GetHeader().StdString(), "Std. Amount [pg]");
+    EXPECT_EQ(columns.ColumnById(15)->GetPrecision(), 3);
+    EXPECT_EQ(lanes->GetUnits().quantity.StdString(), "pg");
+    lanes->SetRunlengthUnit(SV::String("Runlength"), SV::String("bp"), 0);
+    EXPECT_EQ(lanes->GetUnits().runlength.StdString(), "bp") << "without its columns";
+    EXPECT_EQ(lanes->GetRunlengthDigits(), 0);
+}
+
+TEST_F(BandTable, ColumnsOnTheScreenFitTheirHeadersAndCells)
+{
+    Open();
+    DrawThree();
+    AddBand(0, 40, 60);
+    AddBand(1, 65, 95);
+    AddBand(2, 150, 190);
+    List().SetFlagsInPattern(0xF0, 0xF0);
+    XDocWin* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    TableDrawWindow* table = lanes->GetTableWindow();
+    ASSERT_NE(table, nullptr);
+    (void)lanes->InitReport();
+    lanes->FitTableColumns(true);
+    const int cw = static_cast<XReport&>(*lanes).GetCharWidth();
+    ASSERT_GT(cw, 0);
+    const ReportColumns& columns = lanes->GetColumns();
+    int checked = 0;
+    for (int i = 0; i < columns.GetCount(); ++i) {
+        const XColumn& c = *columns.GetEntry(i);
+        if (!c.IsVisible()) continue;
+        const int width = c.GetFullWidth() * cw;
+        // Name and unit on two lines under a header of two rows.
+        if (lanes->GetHeaderHeight() < 2) {
+            EXPECT_GE(width, table->GetTextWidth(c.GetHeader())) << c.GetHeader().StdString();
+        } else {
+            EXPECT_GE(width, table->GetTextWidth(c.GetName())) << c.GetHeader().StdString();
+            EXPECT_GE(width, table->GetTextWidth(c.GetUnit())) << c.GetHeader().StdString();
+        }
+        for (int32_t r = 0; r < lanes->GetRowCount(); ++r) {
+            if (lanes->GetRowList()[r].GetType() != LaneReportInterface::ROW_BAND) continue;
+            const SV::String text(Shown(c.Id(), r).c_str());
+            // Half a character of room on either side.
+            EXPECT_GE(width, table->GetTextWidth(text) + cw)
+                << c.GetHeader().StdString() << " " << text.StdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace VEXA_UNITY_ID

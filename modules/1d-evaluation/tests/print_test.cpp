@@ -2,18 +2,27 @@
 // several profiles, new pages before separate tables, the height estimate
 // of a table too tall for 16 bits, and the printed pages of separate tables
 // read by pdftotext: every band row once, in order, under its profile's
-// title.
+// title; graph pages that show the one profile they are collected for; and
+// the profile options of the print dialog.
 #include "framework/tests/print_test_util.h"
+#include "graphtable/documents/graph_table_print.h"
 #include "graphtable/documents/table_print.h"
 #include "gui/print_item.h"
 #include "gui/print_job.h"
+#include "modules/1d-evaluation/lane_print_setup.h"
 #include "modules/1d-evaluation/tests/d1_screen_fixture.h"
+#include "platform/sv/button.h"
+#include "platform/sv/fixed_text.h"
+#include "platform/sv/list_box.h"
 #include "platform/sv/printer.h"
 #include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -136,6 +145,125 @@ TEST_F(Print, SeparateTablesOnPaperReadByPdftotext)
             EXPECT_EQ(text.find('\n', found), text.find('\n', net)) << "on one line";
             at = net + 1;
         }
+}
+
+// The band labels on each graph page of the printed text: per page title
+// "Profile: <name>", the lines that hold a band number (1 to 9) alone.
+std::vector<std::pair<std::string, int>> LabelsByPage(const std::string& text)
+{
+    std::vector<std::pair<std::string, int>> pages;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t title = line.find("Profile: ");
+        if (title != std::string::npos) {
+            pages.emplace_back(line.substr(title + 9), 0);
+            continue;
+        }
+        const size_t first = line.find_first_not_of(' ');
+        if (!pages.empty() && first != std::string::npos && line.size() == first + 1 &&
+            line[first] >= '1' && line[first] <= '9')
+            ++pages.back().second;
+    }
+    return pages;
+}
+
+TEST_F(Print, EachGraphPageShowsTheProfileItIsCollectedFor)
+{
+    // Every band is labelled with its number on paper: a page that drew
+    // every shown profile would carry the labels of all four bands.
+    Open();
+    Bands();
+    lanes->SetCoordMode(2);
+    const std::vector<std::pair<std::string, int>> want{{"Alpha", 2}, {"Beta", 1}, {"Gamma", 1}};
+    GraphTablePrintInfo info;
+    info.SetAll(true);
+    info.GetGraph().SetPrint(true);
+    info.GetGraph().SetAll(true);
+    info.GetTable().SetPrint(false);
+    ASSERT_TRUE(lanes->CollectGraphTablePages(&Pages(), info));
+    std::string text = Printed("graphs.pdf");
+    EXPECT_EQ(LabelsByPage(text), want) << text;
+
+    GraphPrintInfo tiles;
+    tiles.SetAll(true);
+    tiles.SetCoordMode(2);
+    ASSERT_TRUE(lanes->CollectTilePages(&Pages(), tiles));
+    text = Printed("tiles.pdf");
+    EXPECT_EQ(LabelsByPage(text), want) << text;
+    EXPECT_EQ(tiles.GetIndex(), -1);
+}
+
+TEST_F(Print, ProfileOptionsOfThePrintDialog)
+{
+    Open();
+    Bands();
+    SV::Window* parent = app.window;
+    ASSERT_NE(parent, nullptr);
+    std::unique_ptr<DlgPanelWindow> made(doc->CreatePanelWindow(parent, 50, 1010));
+    auto* panel = dynamic_cast<LaneReducedPrintSetup*>(made.get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetText().StdString(), "Profile");
+    ASSERT_NE(panel->GetCheckPrint(1), nullptr);
+    EXPECT_EQ(panel->GetCheckPrint(0)->GetText().StdString(), "Profile Curves");
+    EXPECT_EQ(panel->GetCheckPrint(1)->GetText().StdString(), "Profile Table");
+    EXPECT_EQ(panel->GetCheckPrint(2), nullptr);
+    EXPECT_EQ(panel->GetCaption()->GetText().StdString(), "Profile Options");
+    EXPECT_EQ(panel->GetColour()->GetText().StdString(), "Use Colors");
+    EXPECT_EQ(panel->GetProfileList()->GetEntry(1).StdString(), "current selection");
+
+    GraphTablePrintInfo& info = doc->GetPrintInfo();
+    info.GetGraph().SetPrint(false);
+    info.GetTable().SetPrint(true);
+    info.SetAll(false);
+    info.SetLandscape(true);
+    panel->InitFromDocData(&app, *data);
+    EXPECT_FALSE(panel->GetCheckPrint(0)->IsChecked());
+    EXPECT_TRUE(panel->GetCheckPrint(1)->IsChecked());
+    EXPECT_EQ(panel->GetProfileList()->GetSelectEntryPos(), 1);
+    EXPECT_EQ(panel->GetOrientationList()->GetSelectEntryPos(), 0) << "Landscape";
+    EXPECT_TRUE(panel->GetProfileList()->IsEnabled());
+    panel->GetCheckPrint(1)->Check(false);
+    (void)panel->PrintBoxHdl(panel->GetCheckPrint(1));
+    EXPECT_FALSE(panel->GetProfileList()->IsEnabled()) << "nothing to print: no options";
+
+    // Saving: the two settings printed together only in the tile display.
+    struct Case
+    {
+        short mode;
+        bool graph, table, together;
+    };
+    for (const Case& c : {Case{2, true, true, true}, Case{1, true, true, false},
+                          Case{2, true, false, false}, Case{3, false, true, false}}) {
+        lanes->SetCoordMode(c.mode);
+        panel->GetCheckPrint(0)->Check(c.graph);
+        panel->GetCheckPrint(1)->Check(c.table);
+        panel->GetProfileList()->SelectEntryPos(0);
+        panel->GetOrientationList()->SelectEntryPos(1);
+        panel->GetColour()->Check(true);
+        panel->SaveToDocData(&app, *data);
+        EXPECT_EQ(info.GetSeparate(), c.together) << c.mode << c.graph << c.table;
+        EXPECT_EQ(info.GetToGraphic(), c.together) << c.mode << c.graph << c.table;
+        EXPECT_EQ(info.GetGraph().GetPrint(), c.graph);
+        EXPECT_EQ(info.GetTable().GetPrint(), c.table);
+        EXPECT_EQ(info.GetGraph().GetCoordMode(), c.mode);
+        EXPECT_TRUE(info.GetAll() && info.GetGraph().GetAll() && info.GetTable().GetAll());
+        EXPECT_FALSE(info.GetLandscape() || info.GetGraph().GetLandscape() ||
+                     info.GetTable().GetLandscape());
+        EXPECT_TRUE(info.GetGraph().GetColor());
+    }
+    panel->GetProfileList()->SelectEntryPos(1);
+    panel->SaveToDocData(&app, *data);
+    EXPECT_FALSE(info.GetAll() || info.GetGraph().GetAll() || info.GetTable().GetAll());
+
+    // An evaluation without lanes offers nothing to print.
+    List().Clear();
+    panel->InitFromDocData(&app, *data);
+    for (int n : {0, 1}) {
+        EXPECT_FALSE(panel->GetCheckPrint(n)->IsChecked()) << n;
+        EXPECT_FALSE(panel->GetCheckPrint(n)->IsEnabled()) << n;
+    }
+    EXPECT_FALSE(panel->GetColour()->IsEnabled());
 }
 
 } // namespace VEXA_UNITY_ID
