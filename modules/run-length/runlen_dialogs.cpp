@@ -49,6 +49,8 @@ RunlenDlgEnterStds::RunlenDlgEnterStds(SV::Window* parent)
     (void)m_value->ChangeDigits(2, true);
     m_unit = std::make_unique<SV::ComboBox>(this, SV::ResId(1));
     m_internal = std::make_unique<SV::CheckBox>(this, SV::ResId(1));
+    m_ok = std::make_unique<SV::OKButton>(this, SV::ResId(1));
+    m_cancel = std::make_unique<SV::CancelButton>(this, SV::ResId(1));
     m_clear = std::make_unique<SV::PushButton>(this, SV::ResId(3));
     m_clear->ChangeClickHdl(LINK(this, RunlenDlgEnterStds, ClearHdl));
 }
@@ -132,6 +134,7 @@ RunlenDlgEnterStds* CreateRunlenEnterStdsDialog(XDocWin* parent, XControl* contr
 ErrStdOrientation::ErrStdOrientation(SV::Window* parent) : SV::ModalDialog(parent, SV::ResId(RID))
 {
     m_text = std::make_unique<SV::FixedText>(this, SV::ResId(1));
+    m_ok = std::make_unique<SV::OKButton>(this, SV::ResId(1));
 }
 
 ErrStdOrientation::~ErrStdOrientation() = default;

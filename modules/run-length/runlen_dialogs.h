@@ -77,7 +77,7 @@ private:
     std::unique_ptr<FloatField> m_value;
     std::unique_ptr<SV::ComboBox> m_unit;
     std::unique_ptr<SV::CheckBox> m_internal;
-    std::unique_ptr<SV::PushButton> m_clear;
+    std::unique_ptr<SV::PushButton> m_ok, m_cancel, m_clear;
 };
 
 // Null without control; built with the control's resources.
@@ -92,6 +92,7 @@ public:
 
 private:
     std::unique_ptr<SV::FixedText> m_text;
+    std::unique_ptr<SV::PushButton> m_ok;
 };
 
 class RunlengthOverlaySetup : public DlgPanelWindow
