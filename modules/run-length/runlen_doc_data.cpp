@@ -117,7 +117,13 @@ void RunlenDocData::InitData(XData& data, INITDATA_ACCESS access)
     if (ReportInterface* iface = GetReportInterface()) iface->SortColumnsByIndex(GetColumns());
     UpdateReportColumns(short(access));
     Unscale();
-    SetLanes(RunlenAccess::GetLaneData(&data), 0);
+    // A merged import keeps the graph on the merged lanes.
+    RunlenImportDocData* import = RunlenAccess::GetImportDocData(&data);
+    if (import && GetCali().HasAllFlags(RunlenIds::CALI_IMPORTED) &&
+        import->GetImport().StateGet() == RunlenImportData::STATE_MERGED)
+        SetLanes(&import->GetImport().GetMergedLaneData(), 0);
+    else
+        SetLanes(RunlenAccess::GetLaneData(&data), 0);
     TakeImage(data);
     if (ReportInterface* iface = GetReportInterface()) (void)iface->InitRows(GetRowList());
     Resort();

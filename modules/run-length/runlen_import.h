@@ -65,6 +65,7 @@ public:
     const LaneData& GetOriginalLaneData() const { return m_copied; }
     const LaneList& GetOriginalLaneList() const { return m_copied.GetLanes(); }
     const LaneData& GetMergedLaneData() const { return m_merged; }
+    LaneData& GetMergedLaneData() { return m_merged; }
     State StateGet() const { return m_state; }
     void StateSet(State state) { m_state = state; }
     RunlenGraphData* GetTarget() const { return m_target; }

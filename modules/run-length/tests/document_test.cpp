@@ -7,6 +7,7 @@
 // the settings; the drawing panel.
 #include "modules/run-length/tests/runlen_fixture.h"
 
+#include "base/persist/loader.h"
 #include "calibration/cali_std_value_list.h"
 #include "framework/tests/print_test_util.h"
 #include "graphtable/core/report_columns.h"
@@ -82,6 +83,8 @@ TEST_F(Document, ImportedCalibrationIsACopyThatLeavesTheSourceAlone)
         positions.push_back(PositionOf(s));
     const LaneIndex own = AddLane(target, 100, positions, "Own");
 
+    EXPECT_EQ(target->GetData(30), static_cast<void*>(static_cast<CaliGraphData*>(Runlen(target))))
+        << "the 1D document and the calibration control read the part as its calibration graph";
     ASSERT_TRUE(runlen->CopyToClipboard(source));
     ASSERT_TRUE(runlen->PasteFromClipboard(target));
     RunlenImportDocData* import = RunlenAccess::GetImportDocData(target);
@@ -90,6 +93,9 @@ TEST_F(Document, ImportedCalibrationIsACopyThatLeavesTheSourceAlone)
     EXPECT_NE(Runlen(target)->GetCalibration(0).get(), Runlen(source)->GetCalibration(0).get())
         << "the target works with copies";
     EXPECT_EQ(import->GetImport().GetOriginalLaneList().GetCount(), 1) << "the marker lane only";
+    runlen->LoadConfig(*target, 0);
+    EXPECT_EQ(Runlen(target)->GetLaneData(), &import->GetImport().GetMergedLaneData())
+        << "the settings read again keep the merge";
     for (size_t k = 0; k < kSamples.size(); ++k) {
         const Peak& band = BandAt(target, own, PeakIndex(k));
         ASSERT_TRUE(band.IsRCalibrated()) << k;
@@ -351,6 +357,69 @@ TEST_F(Document, DrawingPanelSetsOnlyItsOwnFlagAndHeight)
     EXPECT_EQ(d->GetFontHeight(0), 0);
     d->InitData(*data, INITDATA_NEW);
     EXPECT_EQ(d->GetFontHeight(0), 6);
+}
+
+TEST_F(Document, MergedImportIsStoredAndRestoredUnchanged)
+{
+    // A merged import writes its transformation, calibrations and copied
+    // lanes (444 to 446, read by the outside lister); without a merge none
+    // is written. Read back into a fresh evaluation, the import is merged
+    // again and the evaluation is not marked changed.
+    LaneIndex marker = 0, sample = 0;
+    XData* source = CalibratedGel("a.tif", marker, sample);
+    XData* target = NewGel("b.tif");
+    (void)AddLane(target, 100, {PositionOf(3500)}, "Own");
+    RunlenImportDocData* empty = RunlenAccess::GetImportDocData(target);
+    ASSERT_NE(empty, nullptr);
+    struct Stored : XLoadData
+    {
+        XDocData* part;
+        void Registrate(XLoadList* list, short mode, void* user) override
+        {
+            part->Registrate(list, mode, user);
+        }
+    };
+    const auto write = [&](const std::string& file, XDocData* part) {
+        Stored out;
+        out.part = part;
+        XLoader writer(file.c_str(), XLOAD_SAVE);
+        EXPECT_EQ(writer.Write(&out), XERR_NONE);
+        (void)writer.Close();
+    };
+    const std::string none = dir / "none.bin";
+    write(none, empty);
+    std::string error;
+    const auto nothing = d1test::TaggedEntries(none, &error);
+    for (const char* tag : {"444.0", "445.0", "446.0"})
+        EXPECT_EQ(nothing.count(tag), 0u) << tag;
+
+    ASSERT_TRUE(runlen->CopyToClipboard(source));
+    ASSERT_TRUE(runlen->PasteFromClipboard(target));
+    RunlenImportDocData* import = RunlenAccess::GetImportDocData(target);
+    const std::string file = dir / "import.bin";
+    write(file, import);
+    const auto entries = d1test::TaggedEntries(file, &error);
+    ASSERT_FALSE(entries.empty()) << error;
+    for (const char* tag : {"444.0", "445.0", "446.0"})
+        EXPECT_EQ(entries.count(tag), 1u) << tag;
+
+    XData* again = NewGel("c.tif");
+    (void)AddLane(again, 100, {PositionOf(3500)}, "Own");
+    RunlenImportDocData* back = RunlenAccess::GetImportDocData(again);
+    ASSERT_NE(back, nullptr);
+    {
+        Stored in;
+        in.part = back;
+        XLoader reader(file.c_str(), XLOAD_LOAD);
+        ASSERT_EQ(reader.Read(&in), XERR_NONE);
+    }
+    ASSERT_EQ(back->GetImport().GetOriginalLaneList().GetCount(), 1);
+    ASSERT_EQ(back->GetImport().GetCalibrations().size(), 1u);
+    EXPECT_EQ(back->GetImport().GetCalibrations()[0]->GetEquationParam().GetEquationId(), 4);
+    again->ClearDirty();
+    back->InitData(*again, INITDATA_LOADED);
+    EXPECT_EQ(back->GetImport().StateGet(), RunlenImportData::STATE_MERGED);
+    EXPECT_FALSE(again->IsDirty()) << "restoring is no change";
 }
 
 TEST_F(Document, RawSizeOfTheImageRectangle)
