@@ -12,6 +12,7 @@
 #include "framework/tests/print_test_util.h"
 #include "graphtable/core/report_columns.h"
 #include "graphtable/core/x_column.h"
+#include "graphtable/documents/graph_table_print.h"
 #include "graphtable/documents/table_print.h"
 #include "gui/numeric_ctl.h"
 #include "gui/print_item.h"
@@ -302,6 +303,42 @@ TEST_F(Document, TableRowsColumnsPrintAndExport)
         fromText.push_back(v);
     std::sort(fromText.begin(), fromText.end());
     EXPECT_EQ(fromText, ladder) << t.output;
+}
+
+TEST_F(Document, GraphAndTablePrintOneGroupPerStandardLane)
+{
+    // Graph and table together: each standard lane's group is titled with
+    // the lane's name, only standard lanes print, and the table height of a
+    // lane without standards is four lines.
+    LaneIndex marker = 0, sample = 0;
+    XData* data = CalibratedGel("a.tif", marker, sample);
+    RunlenDocData* d = Runlen(data);
+    SV::Printer printer(SV::String(SV::Printer::PDF_PRINTER_NAME));
+    XPrintJob job(&printer, false);
+    job.InitJob(SV::T_RECTANGLE<short>(0, 0, 1999, 2799), SV::T_RECTANGLE<short>(0, 0, 2799, 1999));
+    GraphTablePrintInfo info;
+    ASSERT_TRUE(d->CollectGraphTablePages(&job.GetPrintList(), info));
+    EXPECT_EQ(info.GetGraph().GetIndex(), -1);
+    EXPECT_EQ(info.GetTable().GetIndex(), -1);
+    const std::string pdf = dir / "both.pdf";
+    printer.SetPrintFile(d1test::S(pdf));
+    const unsigned short pages = job.GetPrintList().BuildPages();
+    ASSERT_GE(pages, 1);
+    ASSERT_EQ(job.Print(&printer, 1, pages), 0);
+    std::string text;
+    for (const std::string& page : printtest::PdfPagesText(pdf))
+        text += page;
+    EXPECT_NE(text.find("Profile: Marker"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Profile: Sample"), std::string::npos) << "no standards, no group";
+
+    TablePrintInfo table;
+    table.SetIndex(d->GetRIndexById(List(data).GetLaneAt(sample)->GetId()));
+    table.SetTitle(SV::String());
+    const short empty = d->GetPrintTableHeight(&job.GetPrintList(), table);
+    table.SetIndex(d->GetRIndexById(List(data).GetLaneAt(marker)->GetId()));
+    const short full = d->GetPrintTableHeight(&job.GetPrintList(), table);
+    EXPECT_GT(empty, 0);
+    EXPECT_EQ(full * 4, empty * int(Ladder().size() + 4)) << "rows + 4 lines";
 }
 
 TEST_F(Document, SettingsAreWrittenAndReadBack)
