@@ -131,6 +131,20 @@ LRect SnapRegionMouseCommand::SearchRect(const LPoint& p, const LSize& size)
     return LRect(left, top, right, bottom);
 }
 
+bool SnapRegionMouseCommand::IsFlat(const GrayScaleImage& image, const LRect& window)
+{
+    const std::shared_ptr<GrayScaleImageRawData> raw = image.GetImageRawData();
+    if (!raw || window.IsEmpty()) return true;
+    const LRect part =
+        window.GetIntersection(LRect(0, 0, raw->GetDataWidth() - 1, raw->GetDataHeight() - 1));
+    if (part.IsEmpty()) return true;
+    const int32_t first = raw->GetPixelLevel(LPoint(part.Left(), part.Top()));
+    for (int32_t y = part.Top(); y <= part.Bottom(); ++y)
+        for (int32_t x = part.Left(); x <= part.Right(); ++x)
+            if (raw->GetPixelLevel(LPoint(x, y)) != first) return false;
+    return true;
+}
+
 int32_t SnapRegionMouseCommand::RoundPixel(double value)
 {
     return int32_t(std::lround(value));
@@ -142,9 +156,13 @@ std::shared_ptr<PointRegionOverlay> SnapRegionMouseCommand::MakePointRegion(
     auto point = std::make_shared<PointRegionOverlay>();
     point->MoveTo(at);
     if (SnapSide(mode) == 0) return point;
+    const LRect window = SearchRect(at, size);
+    // A window of one level holds no spot: the finder would take its first
+    // pixel, a corner that has nothing to do with the click.
+    if (IsFlat(image, window)) return point;
     RegionList found;
     PointRegionFinder0900 finder(10.0, 1);
-    if (finder.FindRegions(found, &image, SearchRect(at, size)) == XERR_NONE)
+    if (finder.FindRegions(found, &image, window) == XERR_NONE)
         if (const RegionOverlay* spot = found.GetRegionAt(0)) {
             const DPair& position = spot->GetPosition();
             point->MoveTo(LPoint(RoundPixel(position.A()), RoundPixel(position.B())));

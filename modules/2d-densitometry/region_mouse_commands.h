@@ -78,6 +78,8 @@ public:
     // The raw search rectangle of a raw size around the raw point P.
     static SV::T_RECTANGLE<int32_t> SearchRect(const SV::T_POINT<int32_t>& p,
                                                const SV::T_SIZE<int32_t>& size);
+    // Whether the image holds one level only in the window's part inside it.
+    static bool IsFlat(const GrayScaleImage& image, const SV::T_RECTANGLE<int32_t>& window);
     // A coordinate rounded to the nearest pixel, halves away from zero.
     static int32_t RoundPixel(double value);
     // The point region for the mode at the raw pixel, snapped where the

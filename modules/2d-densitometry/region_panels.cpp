@@ -541,7 +541,7 @@ void PnlRegionLabelAndName::UpdateLabelPage()
     const RegionList& list = regions->GetRegionList();
     const RegionLabelFormat& format = list.GetRegionLabelFormat();
     page.moveLabel->Enable(format.HasLabel() && list.SelCount() == 1);
-    page.showLegend->Check((format.GetDrawFlags() & 0x80) == 0);
+    page.showLegend->Check(!format.HasLabelFlags(0x80));
     const int16_t mode = list.GetRegionLabelMode();
     for (int i = 0; i < 4; ++i)
         page.modes[i]->Check(i == mode);

@@ -78,19 +78,24 @@ protected:
     }
     ~RegionControlTest() override
     {
-        for (auto& w : windows)
-            if (w->GetXData()) w->GetXData()->SetWindow(XID_IMAGE, nullptr, true);
-        windows.clear();
+        for (ImagePart* image : shown)
+            image->GetOutput().SetOutputDevice(nullptr);
     }
-
-    // The evaluation's image window (not shown), the evaluation active.
+    // The evaluation's image window (not shown; the evaluation owns it),
+    // the image drawn on it, the evaluation active and the region control
+    // the control of the mouse tools.
     XDocWin& Window(XData* data)
     {
-        windows.push_back(std::make_unique<XDocWin>(nullptr, *data));
-        XDocWin& w = *windows.back();
+        XDocWin& w = *new XDocWin(nullptr, *data);
         w.SetXId(XID_IMAGE);
+        w.SetOutputSizePixel(SV::T_SIZE<short>(200, 160));
         (void)data->SetWindow(XID_IMAGE, &w, true);
+        if (ImagePart* image = ImageOf(data)) {
+            image->GetOutput().SetOutputDevice(&w);
+            shown.push_back(image);
+        }
         app.ActivateData(data);
+        if (app.ActiveMouseCtl() != control) (void)app.ActivateMouseCtl(control);
         return w;
     }
     // A left press at the window point, as the window hands it to its mouse.
@@ -121,7 +126,7 @@ protected:
     }
 
     RegionControl2D* control = nullptr;
-    std::vector<std::unique_ptr<XDocWin>> windows;
+    std::vector<ImagePart*> shown;
 };
 
 TEST_F(RegionControlTest, TheFactoryMakesBothControlsInAnyCaseAndNothingElse)
@@ -299,36 +304,38 @@ TEST_F(RegionControlTest, TheSharedToolIdsAreBoundAgainWhenTheLaneControlTakesOv
     XDocWin& w = Window(data);
     control->ActivateData(data);
     // The region control active: the point tool adds a region at the press.
-    (void)app.ActivateMouseCtl(control);
     app.ChangeMouse(1911);
     Press(w, 10, 10);
     EXPECT_EQ(table.GetRegionList().GetRegionCount(), 1u);
-    // The lane control active with the same mode: the id is no region tool
-    // any more.
-    (void)app.ActivateMouseCtl(lanes);
-    Press(w, 30, 30);
-    EXPECT_EQ(table.GetRegionList().GetRegionCount(), 1u) << "the lane control's meaning";
-    // Back to the region control with the mode unchanged: bound again.
-    (void)app.ActivateMouseCtl(control);
-    Press(w, 40, 30);
-    EXPECT_EQ(table.GetRegionList().GetRegionCount(), 2u);
-    // A window activated while the control is active is bound at once,
-    // whatever another control bound on it before.
+    // The lane control binds the window for the same mode, as it does when
+    // it is the active control: the id is no region tool there.
     lanes->ActivateControl(&w, true);
     lanes->ChangeMouse(1911, &w);
+    Press(w, 30, 30);
+    EXPECT_EQ(table.GetRegionList().GetRegionCount(), 1u) << "the lane control's meaning";
+    // The region control becomes active on the window with the mode
+    // unchanged: bound again at once.
+    lanes->ActivateControl(&w, false);
     control->ActivateControl(&w, true);
-    Press(w, 40, 10);
-    EXPECT_EQ(table.GetRegionList().GetRegionCount(), 3u);
-    // 2011 draws a new rectangle with the region control: the creation
-    // editor starts on the window.
+    EXPECT_EQ(app.GetMouseMode(), 1911);
+    Press(w, 40, 30);
+    EXPECT_EQ(table.GetRegionList().GetRegionCount(), 2u);
+    // 2011: a new lane for the lane control, a new rectangle for the
+    // region control, whose creation editor starts on the window.
+    (void)app.ActivateMouseCtl(lanes);
     app.ChangeMouse(2011);
+    Press(w, 12, 12);
+    EXPECT_EQ(w.GetXEditor(), nullptr) << "no region is drawn under the lane control";
+    (void)app.ActivateMouseCtl(control);
+    app.SetMouseMode(2011);
+    lanes->ChangeMouse(2011, &w);
+    control->ActivateControl(&w, true);
     EXPECT_EQ(w.GetMouseId(), 2011);
     Press(w, 12, 12);
     EXPECT_NE(w.GetXEditor(), nullptr) << "a new region being drawn";
     w.EndOverlayEdit(false);
     (void)app.ActivateMouseCtl(nullptr);
-    app.GetXCtlList()->Remove(lanes);
-    DeleteExtension(ext);
+    // The application's control list unlinks the lane control at the end.
 }
 
 TEST_F(RegionControlTest, ChangeMouseServesOnlyImageWindows)

@@ -11,6 +11,7 @@
 #include "framework/extension/x_ctl_list.h"
 #include "graphtable/documents/region_info_line.h"
 #include "platform/sv/button.h"
+#include "platform/sv/dialog.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
@@ -132,6 +133,7 @@ TEST_F(RegionPanelsTest, ShowLegendSetsTheFlagInBothFormatsWithoutAnUndoStep)
     RegionDocData& table = *Table(data);
     (void)AddRegions(table, 2, 1);
     table.GetRegionList().SetRegionLabelMode(1);
+    table.GetRegionList().SetRegionLabelFlags(0x80, false);
     control->ActivateData(data);
     PnlRegionLabelAndName& panel = Panel<PnlRegionLabelAndName>(3);
     panel.UpdatePanel();
@@ -144,8 +146,8 @@ TEST_F(RegionPanelsTest, ShowLegendSetsTheFlagInBothFormatsWithoutAnUndoStep)
     page.showLegend->Check(false);
     (void)panel.LabelHdl(page.showLegend);
     const RegionList& list = table.GetRegionList();
-    EXPECT_EQ(list.GetRegionLabelFormat().GetDrawFlags() & 0x80, 0x80);
-    EXPECT_EQ(list.GetFreeRegionLabelFormat().GetDrawFlags() & 0x80, 0x80);
+    EXPECT_TRUE(list.GetRegionLabelFormat().HasLabelFlags(0x80));
+    EXPECT_TRUE(list.GetFreeRegionLabelFormat().HasLabelFlags(0x80));
     EXPECT_EQ(data->GetUndoBuffer().PastSize(), steps);
     // A mode button is an undoable command.
     (void)panel.LabelHdl(page.modes[2]);
@@ -164,9 +166,9 @@ TEST_F(RegionPanelsTest, FreeChoiceWithoutColumnsOpensTheLabelConfiguration)
     control->ActivateData(data);
     PnlRegionLabelAndName& panel = Panel<PnlRegionLabelAndName>(3);
     int dialogs = 0;
-    answers.OnDialog([&](SV::Dialog&) {
+    answers.OnDialog([&](SV::ModalDialog& d) {
         ++dialogs;
-        return short(SV::RET_CANCEL);
+        d.PressButton(SV::RSC_CANCELBUTTON, 1);
     });
     (void)panel.LabelHdl(panel.GetLabelPage().modes[3]);
     EXPECT_EQ(table.GetRegionList().GetRegionLabelMode(), 3);
@@ -179,7 +181,7 @@ TEST_F(RegionPanelsTest, NewRegionsTakeConsecutiveNamesOnlyFromTheNamePage)
     RegionDocData& table = *Table(data);
     WorkNameTable& names = table.GetWorkNameTable();
     for (const char* n : {"liver", "kidney", "heart"})
-        names.GetEntries().Add(NameTable::Entry(SV::String(n), SV::String()));
+        names.GetEntries().push_back(NameTable::Entry(SV::String(n), SV::String()));
     names.Select(1);
     control->ActivateData(data);
     PnlRegionLabelAndName& panel = Panel<PnlRegionLabelAndName>(3);
@@ -207,13 +209,17 @@ TEST_F(RegionPanelsTest, TheReadOutShowsExistingColumnsAndKeepsAnUnchangedSelect
     XData* data = NewData();
     RegionDocData& table = *Table(data);
     (void)AddRegions(table, 2, 1);
+    PnlRegionInfo& panel = Panel<PnlRegionInfo>(4);
+    const SV::String third = panel.GetLine(2).GetNameText()->GetText();
     control->GetInfoColumns() = {7, 60000, 12};
     control->ActivateData(data);
-    PnlRegionInfo& panel = Panel<PnlRegionInfo>(4);
     panel.UpdatePanel();
     EXPECT_EQ(panel.GetShownRows(), 2) << "an id without a column is skipped";
-    EXPECT_FALSE(panel.GetLine(0).GetNameText()->GetText().IsEmpty());
-    EXPECT_TRUE(panel.GetLine(2).GetNameText()->GetText().IsEmpty()) << "left as it was";
+    EXPECT_EQ(panel.GetLine(0).GetNameText()->GetText(),
+              table.GetColumns().ColumnById(7)->GetName());
+    EXPECT_EQ(panel.GetLine(1).GetNameText()->GetText(),
+              table.GetColumns().ColumnById(12)->GetName());
+    EXPECT_EQ(panel.GetLine(2).GetNameText()->GetText(), third) << "left as it was";
     EXPECT_FALSE(panel.ApplySelection({7, 60000, 12})) << "unchanged: no refresh";
     EXPECT_TRUE(panel.ApplySelection({12}));
     EXPECT_EQ(control->GetInfoColumns(), (std::vector<uint16_t>{12}));
