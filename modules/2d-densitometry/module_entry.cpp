@@ -1,9 +1,11 @@
 // The module's one export: the extensions it offers by name. The region
-// control ("2D Region Control", "NI Region Control"), the region
-// calibration ("Region Calibration Control", "Region Calibration") and the
-// region table ("Region Table") are offered as each is built; until then
-// the factory answers null for them, as for any name it does not know.
+// control ("NI Region Control", "2D Region Control", one control under two
+// names), the region calibration ("Region Calibration Control", "Region
+// Calibration") and the region table ("Region Table") are offered as each
+// is built; until then the factory answers null for them, as for any name
+// it does not know.
 #include "framework/extension/x_app_ext_factory.h"
+#include "modules/2d-densitometry/region_control.h"
 #include "modules/2d-densitometry/region_doc.h"
 
 #include <strings.h>
@@ -12,6 +14,10 @@ VX_APP_EXT_FACTORY(library, file, name)
 {
     (void)file;
     if (!library || !name) return nullptr;
+    if (strcasecmp(name, RegionControlWBA::NAME) == 0)
+        return new RegionControlWBA(*library, file, name);
+    if (strcasecmp(name, RegionControl2D::NAME) == 0)
+        return new RegionControl2D(*library, file, name);
     if (strcasecmp(name, "Region Table") == 0) return new RegionDoc(*library, file, name);
     return nullptr;
 }

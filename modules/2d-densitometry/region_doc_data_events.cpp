@@ -8,8 +8,10 @@
 #include "framework/app/x_app.h"
 #include "framework/app/x_app_win.h"
 #include "image/display/gray_scale_image.h"
+#include "modules/2d-densitometry/region_control.h"
 #include "modules/2d-densitometry/region_doc.h"
 #include "modules/2d-densitometry/region_doc_data.h"
+#include "modules/2d-densitometry/region_panels.h"
 #include "overlay/commands/overlay_commands.h"
 #include "overlay/shapes/select_area.h"
 #include "platform/sv/msgbox.h"
@@ -258,8 +260,6 @@ int32_t RegionDocData::EventAcceptData(const std::shared_ptr<XOverlayData>& over
         AddChanges(REGCHG_SEL_IMAGE);
         return 1;
     }
-    // Naming from the work table belongs to the region control (XId 140),
-    // which names the region through its own name panel once it is built.
     if (!m_regionList.AppendRegion(overlay)) return 1;
     AddChanges(REGCHG_SEL_IMAGE);
     if (region->GetRegionNumber() == 0)
@@ -269,6 +269,12 @@ int32_t RegionDocData::EventAcceptData(const std::shared_ptr<XOverlayData>& over
     m_regionList.AddRegion(region, int16_t(region->GetGroupNumber()));
     m_regionList.UpdateLabel(*region);
     AddChanges(REGCHG_NUMBERS | REGCHG_RECALIBRATE);
+    // The region control's name panel names it from the work name table,
+    // once it is numbered and in the list.
+    if (XApp* app = XApp::Get())
+        if (auto* control = dynamic_cast<RegionControlBase*>(app->XCtlAtXId(XID_REGION_CONTROL)))
+            if (PnlRegionLabelAndName* panel = control->GetLabelAndNamePanel())
+                panel->NameNewRegion(region);
     return 1;
 }
 

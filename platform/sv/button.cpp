@@ -393,8 +393,19 @@ TriStateBox::TriStateBox(Window* pParent, const ResId& rResId)
     static_cast<QCheckBox*>(ImplGetButton())->setTristate(true);
 }
 
+void TriStateBox::EnableTriState(bool bEnable)
+{
+    static_cast<QCheckBox*>(ImplGetButton())->setTristate(bEnable);
+}
+
+bool TriStateBox::IsTriStateEnabled() const
+{
+    return static_cast<QCheckBox*>(ImplGetButton())->isTristate();
+}
+
 void TriStateBox::SetState(TriState eState)
 {
+    if (eState == STATE_DONTKNOW) EnableTriState(true);
     static_cast<QCheckBox*>(ImplGetButton())
         ->setCheckState(eState == STATE_CHECK      ? Qt::Checked
                         : eState == STATE_DONTKNOW ? Qt::PartiallyChecked

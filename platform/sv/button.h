@@ -172,8 +172,13 @@ class TriStateBox : public CheckBox
 public:
     TriStateBox(Window* pParent, uint32_t nStyle = 0);
     TriStateBox(Window* pParent, const ResId& rResId);
+    // The third state set here also lets the user click through it again.
     void SetState(TriState eState);
     TriState GetState() const;
+    // Whether a click goes through the third state too (the default), or
+    // only between checked and unchecked.
+    void EnableTriState(bool bEnable = true);
+    bool IsTriStateEnabled() const;
 };
 
 } // namespace SV

@@ -196,7 +196,7 @@ TEST(RegionModule, TheStudyTablesFileNameLoadsTheModule)
     EXPECT_EQ(ext->GetName(), "2D Region Report");
     DeleteExtension(ext);
     ext = nullptr;
-    for (const char* name : {"", "2D Region Control", "Region Calibration", "Region Tables"}) {
+    for (const char* name : {"", "Region Calibration", "Region Tables"}) {
         EXPECT_EQ(LinkExtensionModule(file.GetStr(), name, nullptr, ext), XLINK_NOEXTENSION)
             << name;
         EXPECT_EQ(ext, nullptr);

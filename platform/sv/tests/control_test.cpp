@@ -249,6 +249,17 @@ TEST_F(ControlTest, ButtonsAndProgressBar)
     TriStateBox t(pDlg.get());
     t.SetState(STATE_DONTKNOW);
     EXPECT_EQ(t.GetState(), STATE_DONTKNOW);
+    // In two states a click from unchecked checks the box; the third state
+    // set again offers it once more.
+    t.EnableTriState(false);
+    t.SetState(STATE_NOCHECK);
+    t.ImplGetButton()->click();
+    EXPECT_EQ(t.GetState(), STATE_CHECK);
+    EXPECT_FALSE(t.IsTriStateEnabled());
+    t.SetState(STATE_DONTKNOW);
+    EXPECT_TRUE(t.IsTriStateEnabled());
+    t.ImplGetButton()->click();
+    EXPECT_EQ(t.GetState(), STATE_CHECK) << "from the third state a click checks";
 
     ProgressBar p(pDlg.get());
     p.SetValue(150);
