@@ -85,6 +85,23 @@ protected:
         return out;
     }
 
+    // The first n regions made standards of the values 1, 2, ... by
+    // command, fitted by linear regression; true when every command ran.
+    static bool MakeStds(XData* data,
+                         const std::vector<std::shared_ptr<RectangleOverlay>>& regions, size_t n)
+    {
+        RegionDocData& table = *Table(data);
+        D2CaliDocData& c = *Cali(data);
+        c.GetCalibration(0)->SetEquationParam(EquationParam(2));
+        bool all = true;
+        for (size_t i = 0; i < n; ++i)
+            all = SetRegionStdCommand(*data, &table, &c, regions[i].get(), double(i + 1),
+                                      SV::String(), nullptr)
+                      .Do() &&
+                  all;
+        return all;
+    }
+
     D2CaliDoc* cali = nullptr;
 };
 
@@ -212,11 +229,7 @@ TEST_F(RegionCaliDocTest, SelectedStandardsAreDeletedByCommandAndBackMenu)
     RegionDocData& table = *Table(data);
     D2CaliDocData& c = *Cali(data);
     auto regions = PlaceRegions(table, 3);
-    c.GetCalibration(0)->SetEquationParam(EquationParam(2));
-    for (size_t i = 0; i < 3; ++i)
-        ASSERT_TRUE(SetRegionStdCommand(*data, &table, &c, regions[i].get(), double(i + 1),
-                                        SV::String(), nullptr)
-                        .Do());
+    ASSERT_TRUE(MakeStds(data, regions, 3));
     ASSERT_EQ(table.GetRegionList().StdCount(), 3);
     // Nothing selected: nothing to delete, nothing asked.
     (void)table.GetRegionList().ReportUnselectAll();
@@ -261,11 +274,7 @@ TEST_F(RegionCaliDocTest, EditMenuFollowsTheStandardRegionsOrTheImportedRows)
     RegionDocData& table = *Table(data);
     D2CaliDocData& c = *Cali(data);
     auto regions = PlaceRegions(table, 3);
-    c.GetCalibration(0)->SetEquationParam(EquationParam(2));
-    for (size_t i = 0; i < 2; ++i)
-        ASSERT_TRUE(SetRegionStdCommand(*data, &table, &c, regions[i].get(), double(i + 1),
-                                        SV::String(), nullptr)
-                        .Do());
+    ASSERT_TRUE(MakeStds(data, regions, 2));
     app.ActivateData(data);
     auto* window = dynamic_cast<D2CaliDocWindow*>(cali->NewDocWin(data));
     ASSERT_NE(window, nullptr);
