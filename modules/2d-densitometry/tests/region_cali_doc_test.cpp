@@ -3,7 +3,8 @@
 // names the axes from the image; standards set on regions of a real image
 // give calibrated values equal to numpy's fit of the standards; the
 // messages of the calibration and the region table; deleting the selected
-// standards by command and from the back menu; the edit menu of its window
+// standards by command and from the back menu; the same fit on the pixels
+// of a real dot blot; the edit menu of its window
 // for own and imported calibrations; the control's methods, settings and
 // tool box states, and the binding of its two standard tools.
 #include "calibration/cali_ctl_panels.h"
@@ -178,6 +179,93 @@ TEST_F(RegionCaliDocTest, StandardsOnTheImageCalibrateAsNumpysFit)
             << "region " << i + 1;
     }
     EXPECT_EQ(c.GetRowCount(), 5) << "the standards table lists the standard regions";
+}
+
+// The pixels of a real dot blot (700 x 300, 16 bits) as numpy reads them
+// from its TIFF, written raw for the test's image.
+const char* kDumpBlot = R"(
+import sys, numpy as np, tifffile
+a = tifffile.imread(sys.argv[1]).astype('<u2')
+a.tofile(sys.argv[2])
+print(a.shape[1], a.shape[0])
+)";
+
+// Per rectangle (left, top, right, bottom): numpy's sum over the pixels
+// whose count is the region's area (right and bottom edges excluded or
+// included), then the least-squares line through the standards and the
+// inverse predictions.
+const char* kRectFit = R"(
+import sys, numpy as np
+w, h = int(sys.argv[2]), int(sys.argv[3])
+a = np.fromfile(sys.argv[1], '<u2').reshape(h, w).astype(float)
+out = []
+for r in sys.argv[4].split(';'):
+    l, t, rr, b, area = [float(v) for v in r.split(',')]
+    l, t, rr, b = int(l), int(t), int(rr), int(b)
+    ex = a[t:b, l:rr]
+    inc = a[t:b + 1, l:rr + 1]
+    px = ex if ex.size == area else inc if inc.size == area else None
+    out.append(px.sum() if px is not None else float('nan'))
+integral = np.array(out)
+std = np.array([float(v) for v in sys.argv[5].split(',')])
+s = std > 0
+b, a0 = np.polyfit(std[s], integral[s], 1)
+print(' '.join('%.17g' % v for v in integral))
+print(' '.join('%.17g' % v for v in (integral - a0) / b))
+)";
+
+TEST_F(RegionCaliDocTest, RealDotBlotCalibratesAsNumpysFit)
+{
+    const std::string raw = m_dir / "blot.raw";
+    std::istringstream size(
+        Python(kDumpBlot, "/work/shared/data/dot-blot-16bit-min-is-white.tif '" + raw + "'"));
+    GreyValues g;
+    if (!(size >> g.w >> g.h)) GTEST_SKIP() << "the real dot blot or tifffile is not at hand";
+    ASSERT_EQ(g.w, 700);
+    ASSERT_EQ(g.h, 300);
+    {
+        std::ifstream in(raw, std::ios::binary);
+        g.v.resize(size_t(g.w) * size_t(g.h));
+        in.read(reinterpret_cast<char*>(g.v.data()), std::streamsize(g.v.size() * 2));
+        ASSERT_TRUE(in) << raw;
+    }
+    XData* data = NewCaliData(g);
+    RegionDocData& table = *Table(data);
+    // Eight rectangles in two rows over the blot; four are standards.
+    std::vector<std::shared_ptr<RectangleOverlay>> regions;
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 4; ++i) {
+            regions.push_back(
+                Box(LRect(40 + 160 * i, 60 + 120 * row, 110 + 160 * i, 120 + 120 * row)));
+            ASSERT_TRUE(table.AddRegion(regions.back()));
+        }
+    table.Update(0);
+    ASSERT_TRUE(MakeStds(data, regions, 4));
+    app.MsgToAll(D2CaliDoc::XID, 104, 0, data);
+    const double stds[] = {1, 2, 3, 4, 0, 0, 0, 0};
+    std::ostringstream rects, st;
+    rects.precision(17);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const int row = int(i) / 4, col = int(i) % 4;
+        rects << (i ? ";" : "") << 40 + 160 * col << ',' << 60 + 120 * row << ','
+              << 110 + 160 * col << ',' << 120 + 120 * row << ',' << regions[i]->GetArea();
+        st << (i ? "," : "") << stds[i];
+    }
+    const std::string fit = Python(kRectFit, "'" + raw + "' 700 300 '" + rects.str() + "' '" +
+                                                 st.str() + "'");
+    std::istringstream out(fit);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        double integral = 0;
+        ASSERT_TRUE(out >> integral) << fit;
+        EXPECT_DOUBLE_EQ(regions[i]->GetIntegral(), integral) << "region " << i + 1;
+    }
+    for (size_t i = 0; i < regions.size(); ++i) {
+        double expected = 0;
+        ASSERT_TRUE(out >> expected) << fit;
+        ASSERT_TRUE(regions[i]->IsCalibrated()) << i;
+        EXPECT_NEAR(regions[i]->GetCalibrated(), expected, 1e-9 * std::fabs(expected) + 1e-12)
+            << "region " << i + 1;
+    }
 }
 
 TEST_F(RegionCaliDocTest, ReplacedCalibrationMessageHandsTheUnitOver)
