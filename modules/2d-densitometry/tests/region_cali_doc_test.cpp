@@ -1,12 +1,12 @@
 // The region calibration's document and control in the test program: the
 // document binds its data to the region table of the same evaluation and
-// names the axes from the image; standards set on regions of a real image
-// give calibrated values equal to numpy's fit of the standards; the
-// messages of the calibration and the region table; deleting the selected
-// standards by command and from the back menu; the same fit on the pixels
-// of a real dot blot; the edit menu of its window
-// for own and imported calibrations; the control's methods, settings and
-// tool box states, and the binding of its two standard tools.
+// names the axes from the image; standards set on regions of an image of
+// known spots, and of a real dot blot, give the integrals and calibrated
+// values of numpy's sums and fit; the messages of the calibration and the
+// region table; deleting the selected standards by command and from the
+// back menu; the edit menu of its window for own and imported
+// calibrations; the control's methods, settings and tool box states, and
+// the binding of its two standard tools.
 #include "calibration/cali_ctl_panels.h"
 #include "framework/app/x_tool_box.h"
 #include "framework/window/x_doc_win.h"
