@@ -5,6 +5,8 @@
 // is built; until then the factory answers null for them, as for any name
 // it does not know.
 #include "framework/extension/x_app_ext_factory.h"
+#include "modules/2d-densitometry/d2_cali_ctl.h"
+#include "modules/2d-densitometry/d2_cali_doc.h"
 #include "modules/2d-densitometry/region_control.h"
 #include "modules/2d-densitometry/region_doc.h"
 
@@ -18,6 +20,9 @@ VX_APP_EXT_FACTORY(library, file, name)
         return new RegionControlWBA(*library, file, name);
     if (strcasecmp(name, RegionControl2D::NAME) == 0)
         return new RegionControl2D(*library, file, name);
+    if (strcasecmp(name, "Region Calibration Control") == 0)
+        return new D2CaliCtl(*library, file, name);
+    if (strcasecmp(name, "Region Calibration") == 0) return new D2CaliDoc(*library, file, name);
     if (strcasecmp(name, "Region Table") == 0) return new RegionDoc(*library, file, name);
     return nullptr;
 }

@@ -4,15 +4,21 @@
 #include "framework/app/x_app.h"
 #include "framework/app/x_app_win.h"
 #include "framework/data/default_parameter.h"
+#include "framework/data/parameter_config.h"
+#include "framework/data/x_message.h"
 #include "framework/data/x_data.h"
 #include "framework/window/x_doc_win.h"
 #include "graphtable/documents/table_doc_window.h"
+#include "graphtable/documents/table_print_panels.h"
 #include "image/display/gray_scale_image.h"
 #include "modules/2d-densitometry/legend_overlay_list.h"
 #include "modules/2d-densitometry/normalizer_doc_data.h"
 #include "modules/2d-densitometry/region_config.h"
 #include "modules/2d-densitometry/region_doc_data.h"
 #include "modules/2d-densitometry/region_list_dialogs.h"
+#include "modules/2d-densitometry/region_matrix_commands.h"
+#include "modules/2d-densitometry/d2_cali_doc_data.h"
+#include "modules/2d-densitometry/region_doc_window.h"
 #include "modules/2d-densitometry/region_menu_commands.h"
 #include "modules/2d-densitometry/region_menus.h"
 #include "modules/2d-densitometry/region_report_export.h"
@@ -115,6 +121,13 @@ void RegionDoc::InitData(XData& data, INITDATA_ACCESS access)
     table->SetInitDataState(access);
     if (GrayScaleImage* image = ImageOf(data)) {
         table->ImageInit(image, access);
+        // The region calibration's y axis in the image's activity unit.
+        if (D2CaliDocData* cali = dynamic_cast<D2CaliDocData*>(data.GetDocData(XID_REGION_CALIBRATION)))
+            if (const auto raw = image->GetImageRawData()) {
+                const SV::String unit = raw->GetActivityUnit();
+                cali->SetYUnit(unit, 0, 1.0);
+                cali->SetYAxis(SV::String(), unit, 0, 1.0);
+            }
         if (NormalizerDocData* normalizer = GetNormalizerDocData(&data))
             normalizer->ImageInit(image, access);
     }
@@ -144,9 +157,63 @@ bool RegionDoc::InitBackMenu(unsigned short id, SV::Menu* menu)
     return true;
 }
 
+void RegionDoc::LoadConfig(XData& data, short xid)
+{
+    ParameterReadConfig reader(this, SV::String());
+    if (xid == -1) {
+        GetPrintInfo().ReadConfig(this, SV::String("Doc"));
+        RegionMatrixParameter().Accept(reader);
+    }
+    RegionDocData* table = GetRegionDocData(&data);
+    if (!table) return;
+    table->GetPrintInfo().ReadConfig(this, SV::String());
+    if (xid != CONFIG_PRINT) table->ReadConfig(this);
+    if (xid != -1) table->InitData(data, INITDATA_IDLE);
+    table->Update(REGCHG_INVALIDATE | REGCHG_RECALIBRATE);
+}
+
+void RegionDoc::SaveConfig(const XData& data, short xid)
+{
+    // The table document writes the table's own keys too (except for the
+    // publishing layout's print settings); the matrix settings stay.
+    TableDoc::SaveConfig(data, xid);
+}
+
+XDocWin* RegionDoc::NewWindow(XData& data)
+{
+    auto* window = new RegionDocWindow(this, data);
+    window->Init(&data);
+    return window;
+}
+
+void RegionDoc::ChangeObserverLinks(const XObserverCommand& command)
+{
+    XData* data = command.GetXData();
+    if (!data) return;
+    for (short xid : {short(XID_TRANSFORM_DATA), short(XID_CRYSTAL_DATA)}) {
+        XDocData* part = data->GetDocData(xid);
+        if (!part) continue;
+        switch (command.GetKind()) {
+        case XObserverCommand::LOADED:
+        case XObserverCommand::RESET:
+            part->AttachObserver(this);
+            break;
+        case XObserverCommand::CLOSING:
+            part->DetachObserver(this);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 DlgPanelWindow* RegionDoc::CreatePanelWindow(SV::Window* parent, short configuration,
                                              unsigned short panel)
 {
+    if (configuration == CONFIG_PRINT_PREVIEW && panel == PANEL_PRINT_SETUP)
+        return new TablePrintSetup(XId(), parent, MakeResId(PANEL_PRINT_SETUP), false, true);
+    if (configuration == CONFIG_PRINT_PREVIEW && panel == PANEL_PRINT_REDUCED)
+        return new TableReducedPrintSetup(XId(), parent, MakeResId(PANEL_PRINT_REDUCED), true);
     if (configuration == -1 && panel == PANEL_EXPORT_SETUP)
         return RegionReportAutoExportSetup::Create(parent, XId());
     if (configuration == -1 && panel == PANEL_EXPORT_VIEW)

@@ -22,6 +22,14 @@ public:
         PANEL_EXPORT_SETUP = 1210,
         PANEL_EXPORT_VIEW = 1211,
     };
+    // The print pages of the print preview (configuration 50): the set-up
+    // of the region report and its line in the print dialog.
+    static constexpr short CONFIG_PRINT_PREVIEW = 50;
+    enum : unsigned short
+    {
+        PANEL_PRINT_SETUP = 1000,
+        PANEL_PRINT_REDUCED = 1010,
+    };
     // Command of ReceiveCommand: the region matrix prompt.
     static constexpr int CMD_REGION_MATRIX = 11;
 
@@ -37,6 +45,16 @@ public:
     // of the region report; every other filter the table's exports.
     bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
     bool InitBackMenu(unsigned short id, SV::Menu* menu) override;
+    // -1: the print settings ("Doc") and the region matrix settings; the
+    // evaluation's table then reads its print settings and (unless for the
+    // publishing layout, 150) its own keys, is set up again for any other
+    // id than -1, and is updated.
+    void LoadConfig(XData& data, short xid) override;
+    void SaveConfig(const XData& data, short xid) override;
+    XDocWin* NewWindow(XData& data) override;
+    // The document observes the crystallography module's parts (90, 92) of
+    // an evaluation while it is loaded or reset, until it closes.
+    void ChangeObserverLinks(const XObserverCommand& command) override;
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short configuration,
                                       unsigned short panel) override;
     // The start-up check of the module's configuration files, the table's

@@ -185,18 +185,29 @@ TEST_F(RegionConfig, TextsAndTheQuantityOfTheStudy)
 TEST(RegionModule, TheStudyTablesFileNameLoadsTheModule)
 {
     // "vxd2_510.dll" of the study table is this build's vxd2_510.so: it
-    // loads and its factory offers the region table, named from its
-    // resources; the other extensions come with their parts.
+    // loads and its factory offers the region table and the region
+    // calibration's document and control in any case, each named from its
+    // resources (the calibration's at offset 1); other names give nothing.
     TestXApp app;
     const SV::String file = ResolveModuleFile("vxd2_510.dll", SV::String(TestXApp::BinFolder()));
+    struct Case
+    {
+        const char* name;
+        short xid;
+        const char* title;
+    };
+    for (const Case& c : {Case{"Region Table", 40, "2D Region Report"},
+                          Case{"region calibration", 41, "Region Calibration"},
+                          Case{"REGION CALIBRATION CONTROL", 141, "Region Calibration"}}) {
+        XAppExtension* ext = nullptr;
+        ASSERT_EQ(LinkExtensionModule(file.GetStr(), c.name, nullptr, ext), XLINK_OK) << c.name;
+        ASSERT_NE(ext, nullptr);
+        EXPECT_EQ(ext->XId(), c.xid) << c.name;
+        EXPECT_EQ(ext->GetName(), c.title) << c.name;
+        DeleteExtension(ext);
+    }
     XAppExtension* ext = nullptr;
-    ASSERT_EQ(LinkExtensionModule(file.GetStr(), "Region Table", nullptr, ext), XLINK_OK);
-    ASSERT_NE(ext, nullptr);
-    EXPECT_EQ(ext->XId(), 40);
-    EXPECT_EQ(ext->GetName(), "2D Region Report");
-    DeleteExtension(ext);
-    ext = nullptr;
-    for (const char* name : {"", "Region Calibration", "Region Tables"}) {
+    for (const char* name : {"", "Region", "Region Tables", "Region Calibration Ctl"}) {
         EXPECT_EQ(LinkExtensionModule(file.GetStr(), name, nullptr, ext), XLINK_NOEXTENSION)
             << name;
         EXPECT_EQ(ext, nullptr);
