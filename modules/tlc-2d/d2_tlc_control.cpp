@@ -6,6 +6,9 @@
 #include "gui/x_printer.h"
 #include "image/display/gray_scale_image.h"
 #include "modules/tlc-2d/d2_tlc_doc_data.h"
+#include "modules/tlc-2d/d2_tlc_overlay_setup.h"
+#include "modules/tlc-2d/d2_tlc_panels.h"
+#include "platform/sv/resource.h"
 #include "modules/tlc-common/tlc_common.h"
 
 namespace {
@@ -88,6 +91,43 @@ void D2TlcControl::PrintOverlays(short kind, XPrinter& printer, XData& data)
 {
     D2TlcDocData* tlc = GetTlcData(&data);
     if (tlc && kind == IMAGE_XID) tlc->DrawImageOverlays(printer);
+}
+
+DlgPanelWindow* D2TlcControl::CreatePanelWindow(SV::Window* parent, short window,
+                                                unsigned short panel)
+{
+    if (panel != PANEL_OVERLAYS || window != IMAGE_XID) return nullptr;
+    return new D2TlcOverlaySetup(parent, SV::ResId(D2TlcOverlaySetup::RID), 0);
+}
+
+void D2TlcControl::CreateControl()
+{
+    SV::ResMgr* previous = SetResManager();
+    AddSeparator(nullptr);
+    SV::Window* window = GetWindow();
+    AppendCtlPanel(new RunDirectionPanel(window, this));
+    AddSeparator(GetPanelList().GetPanel(0));
+    AppendCtlPanel(new D2SampleDefinitionPanel(window, this));
+    AddSeparator(GetPanelList().GetPanel(1));
+    AppendCtlPanel(roiPanel = new D2RoiPanel(window, this));
+    AddSeparator(roiPanel);
+    // No separator after the last panel.
+    AppendCtlPanel(startFrontPanel = new D2StartFrontPanel(window, this));
+    SV::Resource::SetResManager(previous);
+}
+
+void D2TlcControl::CtlLoadConfig(XData& data)
+{
+    if (!HasAllFlags(FLAG_ACQUIRED)) return;
+    if (D2TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigLoad(GetApp(), GetName(), SV::String());
+    XControl::CtlLoadConfig(data);
+}
+
+void D2TlcControl::CtlSaveConfig(const XData& data)
+{
+    if (!HasAllFlags(FLAG_ACQUIRED)) return;
+    if (D2TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigSave(GetApp(), GetName(), SV::String());
+    XControl::CtlSaveConfig(data);
 }
 
 void D2TlcControl::ActivateControl(XDocWin* window, bool activate)
