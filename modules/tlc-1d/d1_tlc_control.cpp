@@ -13,6 +13,7 @@
 #include "platform/sv/output_device.h"
 #include "platform/sv/resource.h"
 #include "modules/tlc-common/tlc_common.h"
+#include "modules/tlc-common/tlc_control.h"
 
 #include <vector>
 
@@ -34,15 +35,6 @@ enum : int
     CMD_RF_NORMALIZE = 1009,
 };
 
-// The lines and the plate (and the lanes) take the image's overlay events.
-void SetPlateActive(D1TlcDocData& tlc, bool on)
-{
-    if (const auto plate = tlc.GetPlateOverlay()) {
-        plate->StateSet(TlcCommon::STATE_ACTIVE, on);
-        plate->StartFront().Activate(on);
-    }
-}
-
 } // namespace
 
 D1TlcControl::D1TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name)
@@ -55,7 +47,7 @@ D1TlcControl::~D1TlcControl() = default;
 
 D1TlcDocData* D1TlcControl::GetTlcData(const XData* data)
 {
-    return data ? dynamic_cast<D1TlcDocData*>(data->GetDocData(XID)) : nullptr;
+    return TlcCommon::TlcDataOf<D1TlcDocData>(data);
 }
 
 XDocData* D1TlcControl::NewDocData(short xid, XData* data)
@@ -65,30 +57,18 @@ XDocData* D1TlcControl::NewDocData(short xid, XData* data)
 
 void D1TlcControl::InitData(XData& data, INITDATA_ACCESS access)
 {
-    D1TlcDocData* tlc = GetTlcData(&data);
-    if (!tlc) return;
-    tlc->InitData(data, access);
-    if (GetMenuWindow() && IsVisible() && IsEnabled()) {
-        SetPlateActive(*tlc, true);
-        tlc->Activate(true);
-    }
-    if (GrayScaleImage* image = TlcCommon::ImageOf(&data)) {
-        ImgOverlayManager& manager = image->GetOverlayManager();
-        manager.AddClient(D1TLC_TYPE_PLATE, tlc->GetOverlayPlateHandler());
-        manager.AddClient(D1TLC_TYPE_LINE, tlc->GetOverlaySFHandler());
-    }
+    if (D1TlcDocData* tlc = GetTlcData(&data))
+        TlcCommon::InitData(*this, *tlc, data, access, D1TLC_TYPE_PLATE, D1TLC_TYPE_LINE);
 }
 
 void D1TlcControl::LoadConfig(XData& data, short xid)
 {
-    if (xid != -1 && xid != XID) return;
-    if (D1TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigLoad(GetApp(), GetName(), SV::String());
+    TlcCommon::LoadConfig<D1TlcDocData>(*this, data, xid);
 }
 
 void D1TlcControl::SaveConfig(const XData& data, short xid)
 {
-    if (xid != -1 && xid != XID) return;
-    if (D1TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigSave(GetApp(), GetName(), SV::String());
+    TlcCommon::SaveConfig<D1TlcDocData>(*this, data, xid);
 }
 
 void D1TlcControl::PaintOverlays(short kind, XOutput& output, XData& data)
@@ -149,16 +129,12 @@ void D1TlcControl::CreateControl()
 
 void D1TlcControl::CtlLoadConfig(XData& data)
 {
-    if (!HasAllFlags(FLAG_ACQUIRED)) return;
-    if (D1TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigLoad(GetApp(), GetName(), SV::String());
-    XControl::CtlLoadConfig(data);
+    TlcCommon::CtlLoadConfig<D1TlcDocData>(*this, data);
 }
 
 void D1TlcControl::CtlSaveConfig(const XData& data)
 {
-    if (!HasAllFlags(FLAG_ACQUIRED)) return;
-    if (D1TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigSave(GetApp(), GetName(), SV::String());
-    XControl::CtlSaveConfig(data);
+    TlcCommon::CtlSaveConfig<D1TlcDocData>(*this, data);
 }
 
 void D1TlcControl::ActivateControl(XDocWin* window, bool activate)
@@ -167,19 +143,11 @@ void D1TlcControl::ActivateControl(XDocWin* window, bool activate)
     if (!window || window->XId() != IMAGE_XID) return;
     XData* data = window->GetXData();
     D1TlcDocData* tlc = GetTlcData(data);
-    if (GrayScaleImage* image = TlcCommon::ImageOf(data)) {
-        ImgOverlayManager& manager = image->GetOverlayManager();
-        if (activate) {
-            (void)manager.Activate(0, false, 0);
-            for (uint16_t type : {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE),
-                                  uint16_t(D1TLC_TYPE_PLATE)})
-                (void)manager.Activate(type, true, 0);
-        } else {
-            (void)manager.Activate(0, true, 0);
-        }
-    }
+    TlcCommon::ActivateOverlayTypes(data, activate,
+                                    {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE),
+                                     uint16_t(D1TLC_TYPE_PLATE)});
     if (tlc) {
-        SetPlateActive(*tlc, activate);
+        TlcCommon::SetPlateActive(*tlc, activate);
         if (!activate) (void)tlc->UnselectAll();
     }
     if (auto* lanes = data ? dynamic_cast<LaneData*>(data->GetDocData(LANES_XID)) : nullptr)
@@ -194,15 +162,7 @@ XParam D1TlcControl::ReceiveMessage(short sender, int message, XParam param, XDa
         if (data && data == GetXData()) GetPanelList().UpdateAll();
         return 0;
     }
-    if (sender == IMAGE_XID && message == MSG_EXTENT) {
-        auto* rect = reinterpret_cast<SV::T_RECTANGLE<int32_t>*>(param);
-        if (!rect || !tlc) return 0;
-        if (const auto plate = tlc->GetPlateOverlay()) {
-            plate->recalcBounds();
-            rect->Union(plate->GetExtension());
-        }
-        return 1;
-    }
+    if (sender == IMAGE_XID && message == MSG_EXTENT) return TlcCommon::UniteExtent(tlc, param);
     if (sender == LANES_XID && (message == MSG_LANES_CHANGED || message == MSG_LANES_RENUMBERED)) {
         if (tlc && lanes) (void)tlc->UpdateLaneRF(lanes->GetLanes());
         return 0;

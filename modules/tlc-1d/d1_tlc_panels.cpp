@@ -30,12 +30,6 @@ SV::String ResString(const PanelControls& controls, uint16_t id)
 
 } // namespace
 
-D1TlcDocData* D1TlcPanelData::Tlc(const CtlPanelWindow& panel)
-{
-    XData* data = panel.GetData();
-    return data ? GetD1TlcData(*data) : nullptr;
-}
-
 // --------------------------------------------------------- RunDirectionPanel
 
 RunDirectionPanel::RunDirectionPanel(SV::Window* parent, XControl* control)
@@ -74,78 +68,20 @@ void RunDirectionPanel::UpdatePanel()
 // ----------------------------------------------------- SampleDefinitionPanel
 
 SampleDefinitionPanel::SampleDefinitionPanel(SV::Window* parent, XControl* control)
-    : TlcSamplePanel(parent, SV::ResId(RID), control)
+    : TlcSamplePanelOf(parent, SV::ResId(RID), control)
 {
 }
 
 SampleDefinitionPanel::~SampleDefinitionPanel() = default;
 
-bool SampleDefinitionPanel::HasTlc() const
-{
-    return Tlc(*this) != nullptr;
-}
-
-int32_t SampleDefinitionPanel::EditState() const
-{
-    const D1TlcDocData* tlc = Tlc(*this);
-    return tlc ? tlc->GetEditState() : 0;
-}
-
-const RoiOverlay* SampleDefinitionPanel::ShownPlate() const
-{
-    const D1TlcDocData* tlc = Tlc(*this);
-    return tlc ? tlc->GetPlateOverlay().get() : nullptr;
-}
-
-bool SampleDefinitionPanel::RoiIsSet() const
-{
-    const D1TlcDocData* tlc = Tlc(*this);
-    return tlc && tlc->GetRoiIsSet() != 0;
-}
-
-bool SampleDefinitionPanel::CreatePlate()
-{
-    XData* data = GetData();
-    return data && CreateRoiCommand(*data).Do();
-}
-
-bool SampleDefinitionPanel::DeletePlate()
-{
-    XData* data = GetData();
-    return data && DeleteRoiCommand(*data).Do();
-}
-
 // -------------------------------------------------------- RoiDefinitionPanel
 
 RoiDefinitionPanel::RoiDefinitionPanel(SV::Window* parent, XControl* control)
-    : TlcPlatePanel(parent, SV::ResId(RID), control)
+    : TlcPlatePanelOf(parent, SV::ResId(RID), control)
 {
 }
 
 RoiDefinitionPanel::~RoiDefinitionPanel() = default;
-
-bool RoiDefinitionPanel::HasTlc() const
-{
-    return Tlc(*this) != nullptr;
-}
-
-const RoiOverlay* RoiDefinitionPanel::StoredPlate() const
-{
-    const D1TlcDocData* tlc = Tlc(*this);
-    return tlc ? tlc->GetPlateParam().get() : nullptr;
-}
-
-int32_t RoiDefinitionPanel::EditState() const
-{
-    const D1TlcDocData* tlc = Tlc(*this);
-    return tlc ? tlc->GetEditState() : 0;
-}
-
-bool RoiDefinitionPanel::PlateInEdit() const
-{
-    const D1TlcDocData* tlc = Tlc(*this);
-    return tlc && tlc->IsPlateInEdit();
-}
 
 bool RoiDefinitionPanel::ApplyUnit(XLength& unit) const
 {
@@ -153,13 +89,6 @@ bool RoiDefinitionPanel::ApplyUnit(XLength& unit) const
     if (!image) return false;
     unit = static_cast<const OutputView&>(*image).GetViewResolution();
     return true;
-}
-
-bool RoiDefinitionPanel::ChangePlate(const TlcCommon::PlateRequest& r)
-{
-    XData* data = GetData();
-    return data &&
-           ChangeRoiCommand(*data, r.posX, r.posY, r.sideLength1, r.sideLength2, r.angle).Do();
 }
 
 // ----------------------------------------------------------- StartFrontPanel

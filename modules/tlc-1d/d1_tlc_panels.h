@@ -5,9 +5,10 @@
 // data of its evaluation (part 122) and changes it only by the commands of
 // the plate and lines.
 
+#include "modules/tlc-1d/d1_tlc_commands.h"
+#include "modules/tlc-1d/d1_tlc_doc_data.h"
 #include "modules/tlc-common/tlc_panels.h"
 
-class D1TlcDocData;
 class D1TlcLineOverlay;
 class D1TlcPlateOverlay;
 
@@ -15,7 +16,7 @@ class D1TlcPlateOverlay;
 class D1TlcPanelData
 {
 protected:
-    static D1TlcDocData* Tlc(const CtlPanelWindow& panel);
+    static D1TlcDocData* Tlc(const CtlPanelWindow& panel) { return TlcDataOf<D1TlcDocData>(panel); }
 };
 
 class RunDirectionPanel : public TlcPanel, private D1TlcPanelData
@@ -35,25 +36,17 @@ private:
     SV::ListBox* m_list = nullptr;
 };
 
-class SampleDefinitionPanel : public TlcSamplePanel, private D1TlcPanelData
+class SampleDefinitionPanel
+    : public TlcSamplePanelOf<D1TlcDocData, CreateRoiCommand, DeleteRoiCommand, true>
 {
 public:
     static constexpr unsigned short RID = 259;
 
     SampleDefinitionPanel(SV::Window* parent, XControl* control);
     ~SampleDefinitionPanel() override;
-
-protected:
-    bool HasTlc() const override;
-    int32_t EditState() const override;
-    const RoiOverlay* ShownPlate() const override;
-    bool RoiIsSet() const override;
-    bool CreatePlate() override;
-    bool DeletePlate() override;
-    bool RefreshOnFailure() const override { return true; }
 };
 
-class RoiDefinitionPanel : public TlcPlatePanel, private D1TlcPanelData
+class RoiDefinitionPanel : public TlcPlatePanelOf<D1TlcDocData, ChangeRoiCommand>
 {
 public:
     static constexpr unsigned short RID = 258;
@@ -62,13 +55,8 @@ public:
     ~RoiDefinitionPanel() override;
 
 protected:
-    bool HasTlc() const override;
-    const RoiOverlay* StoredPlate() const override;
-    int32_t EditState() const override;
-    bool PlateInEdit() const override;
     // The image's unit at the moment of the click; nothing without image.
     bool ApplyUnit(XLength& unit) const override;
-    bool ChangePlate(const TlcCommon::PlateRequest& request) override;
 };
 
 // The origin or front line: the signed distances of its end nodes from

@@ -11,12 +11,6 @@
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 
-D2TlcDocData* D2TlcPanelData::Tlc(const CtlPanelWindow& panel)
-{
-    XData* data = panel.GetData();
-    return data ? GetD2TlcData(*data) : nullptr;
-}
-
 // --------------------------------------------------------- RunDirectionPanel
 
 RunDirectionPanel::RunDirectionPanel(SV::Window* parent, XControl* control)
@@ -67,90 +61,25 @@ void RunDirectionPanel::UpdatePanel()
 // --------------------------------------------------- D2SampleDefinitionPanel
 
 D2SampleDefinitionPanel::D2SampleDefinitionPanel(SV::Window* parent, XControl* control)
-    : TlcSamplePanel(parent, SV::ResId(RID), control)
+    : TlcSamplePanelOf(parent, SV::ResId(RID), control)
 {
 }
 
 D2SampleDefinitionPanel::~D2SampleDefinitionPanel() = default;
 
-bool D2SampleDefinitionPanel::HasTlc() const
-{
-    return Tlc(*this) != nullptr;
-}
-
-int32_t D2SampleDefinitionPanel::EditState() const
-{
-    const D2TlcDocData* tlc = Tlc(*this);
-    return tlc ? tlc->GetEditState() : 0;
-}
-
-const RoiOverlay* D2SampleDefinitionPanel::ShownPlate() const
-{
-    const D2TlcDocData* tlc = Tlc(*this);
-    return tlc ? tlc->GetPlateOverlay().get() : nullptr;
-}
-
-bool D2SampleDefinitionPanel::RoiIsSet() const
-{
-    const D2TlcDocData* tlc = Tlc(*this);
-    return tlc && tlc->GetRoiIsSet() != 0;
-}
-
-bool D2SampleDefinitionPanel::CreatePlate()
-{
-    XData* data = GetData();
-    return data && CreateRoiCommand(*data).Do();
-}
-
-bool D2SampleDefinitionPanel::DeletePlate()
-{
-    XData* data = GetData();
-    return data && DeleteRoiCommand(*data).Do();
-}
-
 // ---------------------------------------------------------------- D2RoiPanel
 
 D2RoiPanel::D2RoiPanel(SV::Window* parent, XControl* control)
-    : TlcPlatePanel(parent, SV::ResId(RID), control)
+    : TlcPlatePanelOf(parent, SV::ResId(RID), control)
 {
 }
 
 D2RoiPanel::~D2RoiPanel() = default;
 
-bool D2RoiPanel::HasTlc() const
-{
-    return Tlc(*this) != nullptr;
-}
-
-const RoiOverlay* D2RoiPanel::StoredPlate() const
-{
-    const D2TlcDocData* tlc = Tlc(*this);
-    return tlc ? tlc->GetPlateParam().get() : nullptr;
-}
-
-int32_t D2RoiPanel::EditState() const
-{
-    const D2TlcDocData* tlc = Tlc(*this);
-    return tlc ? tlc->GetEditState() : 0;
-}
-
-bool D2RoiPanel::PlateInEdit() const
-{
-    const D2TlcDocData* tlc = Tlc(*this);
-    return tlc && tlc->IsPlateInEdit();
-}
-
 bool D2RoiPanel::ApplyUnit(XLength& unit) const
 {
     unit = m_unit;
     return true;
-}
-
-bool D2RoiPanel::ChangePlate(const TlcCommon::PlateRequest& r)
-{
-    XData* data = GetData();
-    return data &&
-           ChangeRoiCommand(*data, r.posX, r.posY, r.sideLength1, r.sideLength2, r.angle).Do();
 }
 
 // --------------------------------------------------------- D2StartFrontPanel

@@ -5,14 +5,15 @@
 // its evaluation (part 142) and changes it only by the commands of the
 // plate and the start/front rectangle.
 
+#include "modules/tlc-2d/d2_tlc_commands.h"
+#include "modules/tlc-2d/d2_tlc_doc_data.h"
 #include "modules/tlc-common/tlc_panels.h"
 
-class D2TlcDocData;
 
 class D2TlcPanelData
 {
 protected:
-    static D2TlcDocData* Tlc(const CtlPanelWindow& panel);
+    static D2TlcDocData* Tlc(const CtlPanelWindow& panel) { return TlcDataOf<D2TlcDocData>(panel); }
 };
 
 // "1st Run Direction" with all four directions; "2nd Run Direction" with
@@ -36,25 +37,17 @@ private:
     SV::ListBox* m_second = nullptr;
 };
 
-class D2SampleDefinitionPanel : public TlcSamplePanel, private D2TlcPanelData
+class D2SampleDefinitionPanel
+    : public TlcSamplePanelOf<D2TlcDocData, CreateRoiCommand, DeleteRoiCommand, false>
 {
 public:
     static constexpr unsigned short RID = 303;
 
     D2SampleDefinitionPanel(SV::Window* parent, XControl* control);
     ~D2SampleDefinitionPanel() override;
-
-protected:
-    bool HasTlc() const override;
-    int32_t EditState() const override;
-    const RoiOverlay* ShownPlate() const override;
-    bool RoiIsSet() const override;
-    bool CreatePlate() override;
-    bool DeletePlate() override;
-    bool RefreshOnFailure() const override { return false; }
 };
 
-class D2RoiPanel : public TlcPlatePanel, private D2TlcPanelData
+class D2RoiPanel : public TlcPlatePanelOf<D2TlcDocData, ChangeRoiCommand>
 {
 public:
     static constexpr unsigned short RID = 256;
@@ -63,13 +56,8 @@ public:
     ~D2RoiPanel() override;
 
 protected:
-    bool HasTlc() const override;
-    const RoiOverlay* StoredPlate() const override;
-    int32_t EditState() const override;
-    bool PlateInEdit() const override;
     // The unit of the last refresh.
     bool ApplyUnit(XLength& unit) const override;
-    bool ChangePlate(const TlcCommon::PlateRequest& request) override;
 };
 
 // The start/front rectangle: the signed offsets of the crossing points E

@@ -16,6 +16,8 @@
 
 #include "base/geometry/d_point.h"
 #include "base/x_unit.h"
+#include "data2d/region/roi_overlay.h"
+#include "framework/data/x_data.h"
 #include "framework/panels/ctl_panel_window.h"
 #include "modules/tlc-common/tlc_common.h"
 #include "platform/sv/link.h"
@@ -174,4 +176,55 @@ protected:
     virtual bool ChangePlate(const TlcCommon::PlateRequest& request) = 0;
 
     SV::NumericField* m_angle = nullptr;
+};
+
+// The TLC data of a panel's evaluation, of the module's type (with its
+// part id XID), or null.
+template <class Data> Data* TlcDataOf(const CtlPanelWindow& panel)
+{
+    XData* data = panel.GetData();
+    return data ? dynamic_cast<Data*>(data->GetDocData(Data::XID)) : nullptr;
+}
+
+// The sample panel of a module: its TLC data and its two commands.
+template <class Data, class Create, class Delete, bool refresh>
+class TlcSamplePanelOf : public TlcSamplePanel
+{
+public:
+    using TlcSamplePanel::TlcSamplePanel;
+
+protected:
+    Data* Tlc() const { return TlcDataOf<Data>(*this); }
+    bool HasTlc() const override { return Tlc() != nullptr; }
+    int32_t EditState() const override { return Tlc() ? Tlc()->GetEditState() : 0; }
+    const RoiOverlay* ShownPlate() const override
+    {
+        return Tlc() ? Tlc()->GetPlateOverlay().get() : nullptr;
+    }
+    bool RoiIsSet() const override { return Tlc() && Tlc()->GetRoiIsSet() != 0; }
+    bool CreatePlate() override { return GetData() && Create(*GetData()).Do(); }
+    bool DeletePlate() override { return GetData() && Delete(*GetData()).Do(); }
+    bool RefreshOnFailure() const override { return refresh; }
+};
+
+// The plate panel of a module: its TLC data and its change command.
+template <class Data, class Change> class TlcPlatePanelOf : public TlcPlatePanel
+{
+public:
+    using TlcPlatePanel::TlcPlatePanel;
+
+protected:
+    Data* Tlc() const { return TlcDataOf<Data>(*this); }
+    bool HasTlc() const override { return Tlc() != nullptr; }
+    const RoiOverlay* StoredPlate() const override
+    {
+        return Tlc() ? Tlc()->GetPlateParam().get() : nullptr;
+    }
+    int32_t EditState() const override { return Tlc() ? Tlc()->GetEditState() : 0; }
+    bool PlateInEdit() const override { return Tlc() && Tlc()->IsPlateInEdit(); }
+    bool ChangePlate(const TlcCommon::PlateRequest& r) override
+    {
+        return GetData() &&
+               Change(*GetData(), r.posX, r.posY, r.sideLength1, r.sideLength2, r.angle).Do();
+    }
 };
