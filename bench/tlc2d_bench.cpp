@@ -1,12 +1,20 @@
 // The 2D TLC part giving 5,000 regions their Rf pairs through a turned
 // plate's start/front rectangle against the 5,000 positions transformed
-// alone by the same inverse transform.
+// alone by the same inverse transform; and a selection click over the
+// 5,000 regions (one region selected, the others not, the Rf pairs
+// recalculated as the control does on the region table's change message,
+// regions and plate repainted into a 1,600 x 1,000 window) against the
+// recalculation alone (goal: under 50 ms).
 #include "bench/bench_util.h"
 
 #include "data2d/list/region_list.h"
 #include "data2d/region/polygon_overlay.h"
 #include "modules/tlc-2d/d2_tlc_doc_data.h"
+#include "gui/x_output.h"
+#include "gui/x_pen.h"
 #include "overlay/core/overlay_event.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/virtual_device.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -20,7 +28,13 @@ constexpr int kRegions = 5000;
 class MeasuredRegion : public PolygonOverlay
 {
 public:
-    MeasuredRegion(double x, double y) { SetMeasured(1, 0, 1, 1, 0, DPair(x, y)); }
+    // A 9 x 9 square about the position, measured there.
+    MeasuredRegion(double x, double y)
+    {
+        const int32_t cx = int32_t(x), cy = int32_t(y);
+        (void)SetPoints({{cx - 4, cy - 4}, {cx + 4, cy - 4}, {cx + 4, cy + 4}, {cx - 4, cy + 4}});
+        SetMeasured(1, 0, 1, 1, 0, DPair(x, y));
+    }
 };
 
 struct Plate
@@ -73,7 +87,34 @@ void Recalculate(benchmark::State& state)
         benchmark::DoNotOptimize(p.tlc.Recalculate(p.regions));
 }
 
+void SelectionClick(benchmark::State& state)
+{
+    Plate& p = ThePlate();
+    SV::TestSupport::EnsureApplication();
+    if (!XPen::IsInitialised()) XPen::Init();
+    SV::VirtualDevice device;
+    device.SetOutputSizePixel(SV::T_SIZE<short>(1600, 1000));
+    XOutput output(SV::T_RECTANGLE<int32_t>(0, 0, 4999, 3999), SV::T_RECTANGLE<short>(0, 0, 1599, 999),
+                   0);
+    output.SetOutputDevice(&device);
+    size_t clicked = 0;
+    for (auto _ : state) {
+        (void)p.regions.UnselectAll();
+        p.regions[clicked]->SetSelected(true);
+        clicked = (clicked + 1) % p.regions.size();
+        benchmark::DoNotOptimize(p.tlc.Recalculate(p.regions));
+        p.regions.PaintOverlays(output);
+        p.tlc.DrawImageOverlays(output);
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
+BENCHMARK(Recalculate)->Name("tlc2dclick/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SelectionClick)
+    ->Name("tlc2dclick/selection_click")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(TransformOnly)->Name("tlc2d/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Recalculate)->Name("tlc2d/recalculate")->Unit(benchmark::kMicrosecond)->UseRealTime();

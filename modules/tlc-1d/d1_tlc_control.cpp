@@ -1,12 +1,19 @@
 #include "modules/tlc-1d/d1_tlc_control.h"
 
-#include "data1d/document/lane_data.h"
+#include "data1d/document/lane_graph_data.h"
+#include "framework/extension/ctl_menu_window.h"
 #include "framework/data/x_data.h"
 #include "framework/window/x_doc_win.h"
 #include "gui/x_printer.h"
 #include "image/display/gray_scale_image.h"
 #include "modules/tlc-1d/d1_tlc_doc_data.h"
+#include "modules/tlc-1d/d1_tlc_overlay_setup.h"
+#include "modules/tlc-1d/d1_tlc_panels.h"
+#include "platform/sv/map_mode.h"
+#include "platform/sv/output_device.h"
+#include "platform/sv/resource.h"
 #include "modules/tlc-common/tlc_common.h"
+#include "modules/tlc-common/tlc_control.h"
 
 #include <vector>
 
@@ -28,15 +35,6 @@ enum : int
     CMD_RF_NORMALIZE = 1009,
 };
 
-// The lines and the plate (and the lanes) take the image's overlay events.
-void SetPlateActive(D1TlcDocData& tlc, bool on)
-{
-    if (const auto plate = tlc.GetPlateOverlay()) {
-        plate->StateSet(TlcCommon::STATE_ACTIVE, on);
-        plate->StartFront().Activate(on);
-    }
-}
-
 } // namespace
 
 D1TlcControl::D1TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name)
@@ -49,7 +47,7 @@ D1TlcControl::~D1TlcControl() = default;
 
 D1TlcDocData* D1TlcControl::GetTlcData(const XData* data)
 {
-    return data ? dynamic_cast<D1TlcDocData*>(data->GetDocData(XID)) : nullptr;
+    return TlcCommon::TlcDataOf<D1TlcDocData>(data);
 }
 
 XDocData* D1TlcControl::NewDocData(short xid, XData* data)
@@ -59,36 +57,43 @@ XDocData* D1TlcControl::NewDocData(short xid, XData* data)
 
 void D1TlcControl::InitData(XData& data, INITDATA_ACCESS access)
 {
-    D1TlcDocData* tlc = GetTlcData(&data);
-    if (!tlc) return;
-    tlc->InitData(data, access);
-    if (GetMenuWindow() && IsVisible() && IsEnabled()) {
-        SetPlateActive(*tlc, true);
-        tlc->Activate(true);
-    }
-    if (GrayScaleImage* image = TlcCommon::ImageOf(&data)) {
-        ImgOverlayManager& manager = image->GetOverlayManager();
-        manager.AddClient(D1TLC_TYPE_PLATE, tlc->GetOverlayPlateHandler());
-        manager.AddClient(D1TLC_TYPE_LINE, tlc->GetOverlaySFHandler());
-    }
+    if (D1TlcDocData* tlc = GetTlcData(&data))
+        TlcCommon::InitData(*this, *tlc, data, access, D1TLC_TYPE_PLATE, D1TLC_TYPE_LINE);
 }
 
 void D1TlcControl::LoadConfig(XData& data, short xid)
 {
-    if (xid != -1 && xid != XID) return;
-    if (D1TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigLoad(GetApp(), GetName(), SV::String());
+    TlcCommon::LoadConfig<D1TlcDocData>(*this, data, xid);
 }
 
 void D1TlcControl::SaveConfig(const XData& data, short xid)
 {
-    if (xid != -1 && xid != XID) return;
-    if (D1TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigSave(GetApp(), GetName(), SV::String());
+    TlcCommon::SaveConfig<D1TlcDocData>(*this, data, xid);
 }
 
 void D1TlcControl::PaintOverlays(short kind, XOutput& output, XData& data)
 {
     D1TlcDocData* tlc = GetTlcData(&data);
-    if (tlc && kind == IMAGE_XID && output.GetOutputDevice()) tlc->DrawImageOverlays(output);
+    SV::OutputDevice* device = output.GetOutputDevice();
+    if (!tlc || !device) return;
+    if (kind == IMAGE_XID) {
+        tlc->DrawImageOverlays(output);
+        return;
+    }
+    auto* graph = dynamic_cast<LaneGraphData*>(data.GetDocData(LANES_XID));
+    if (kind != LANES_XID || !graph) return;
+    // One view per lane: the coordinate system of its first profile, or an
+    // unselected one when no system shows it.
+    const LaneList& lanes = graph->GetLanes();
+    std::vector<XMap> views(size_t(std::max(0, int(lanes.GetCount()))));
+    for (size_t i = 0; i < views.size(); ++i) {
+        const int index = graph->GetCoordIndexByProfileInfo(LaneIndex(i), 0);
+        const XMap* map = index >= 0 ? graph->GetCoordMap(index) : nullptr;
+        if (map) views[i] = *map;
+    }
+    const double pixelsPerPoint =
+        device->LogicToPixel(SV::T_SIZE<short>(100, 100), uint16_t(SV::MAP_POINT)).Height() / 100.0;
+    tlc->DrawProfileOverlays(device, lanes, &views, pixelsPerPoint);
 }
 
 void D1TlcControl::PrintOverlays(short kind, XPrinter& printer, XData& data)
@@ -97,25 +102,52 @@ void D1TlcControl::PrintOverlays(short kind, XPrinter& printer, XData& data)
     if (tlc && kind == IMAGE_XID) tlc->DrawImageOverlays(printer);
 }
 
+DlgPanelWindow* D1TlcControl::CreatePanelWindow(SV::Window* parent, short window,
+                                                unsigned short panel)
+{
+    if (panel != PANEL_OVERLAYS || (window != IMAGE_XID && window != LANES_XID)) return nullptr;
+    return new D1TlcOverlaySetup(parent, SV::ResId(uint16_t(D1TlcOverlaySetup::RID + GetIdOffset())),
+                                 window == IMAGE_XID ? 0 : 1);
+}
+
+void D1TlcControl::CreateControl()
+{
+    SV::ResMgr* previous = SetResManager();
+    AddSeparator(nullptr);
+    SV::Window* window = GetWindow();
+    CtlPanelWindow* panels[] = {
+        new RunDirectionPanel(window, this),      new SampleDefinitionPanel(window, this),
+        new RoiDefinitionPanel(window, this),     new StartDefinitionPanel(window, this),
+        new FrontDefinitionPanel(window, this),
+    };
+    for (CtlPanelWindow* panel : panels) {
+        AppendCtlPanel(panel);
+        AddSeparator(panel);
+    }
+    SV::Resource::SetResManager(previous);
+}
+
+void D1TlcControl::CtlLoadConfig(XData& data)
+{
+    TlcCommon::CtlLoadConfig<D1TlcDocData>(*this, data);
+}
+
+void D1TlcControl::CtlSaveConfig(const XData& data)
+{
+    TlcCommon::CtlSaveConfig<D1TlcDocData>(*this, data);
+}
+
 void D1TlcControl::ActivateControl(XDocWin* window, bool activate)
 {
     XControl::ActivateControl(window, activate);
     if (!window || window->XId() != IMAGE_XID) return;
     XData* data = window->GetXData();
     D1TlcDocData* tlc = GetTlcData(data);
-    if (GrayScaleImage* image = TlcCommon::ImageOf(data)) {
-        ImgOverlayManager& manager = image->GetOverlayManager();
-        if (activate) {
-            (void)manager.Activate(0, false, 0);
-            for (uint16_t type : {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE),
-                                  uint16_t(D1TLC_TYPE_PLATE)})
-                (void)manager.Activate(type, true, 0);
-        } else {
-            (void)manager.Activate(0, true, 0);
-        }
-    }
+    TlcCommon::ActivateOverlayTypes(data, activate,
+                                    {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE),
+                                     uint16_t(D1TLC_TYPE_PLATE)});
     if (tlc) {
-        SetPlateActive(*tlc, activate);
+        TlcCommon::SetPlateActive(*tlc, activate);
         if (!activate) (void)tlc->UnselectAll();
     }
     if (auto* lanes = data ? dynamic_cast<LaneData*>(data->GetDocData(LANES_XID)) : nullptr)
@@ -130,15 +162,7 @@ XParam D1TlcControl::ReceiveMessage(short sender, int message, XParam param, XDa
         if (data && data == GetXData()) GetPanelList().UpdateAll();
         return 0;
     }
-    if (sender == IMAGE_XID && message == MSG_EXTENT) {
-        auto* rect = reinterpret_cast<SV::T_RECTANGLE<int32_t>*>(param);
-        if (!rect || !tlc) return 0;
-        if (const auto plate = tlc->GetPlateOverlay()) {
-            plate->recalcBounds();
-            rect->Union(plate->GetExtension());
-        }
-        return 1;
-    }
+    if (sender == IMAGE_XID && message == MSG_EXTENT) return TlcCommon::UniteExtent(tlc, param);
     if (sender == LANES_XID && (message == MSG_LANES_CHANGED || message == MSG_LANES_RENUMBERED)) {
         if (tlc && lanes) (void)tlc->UpdateLaneRF(lanes->GetLanes());
         return 0;

@@ -8,6 +8,7 @@
 #include "gui/x_output.h"
 #include "image/display/gray_scale_image.h"
 #include "modules/tlc-common/tlc_common.h"
+#include "modules/tlc-common/tlc_events.h"
 #include "overlay/editors/overlay_editor.h"
 
 int32_t D1TlcDocData::OverlayPlateEventHandler(OverlayEvent* event)
@@ -143,24 +144,12 @@ int32_t D1TlcDocData::OverlaySFEventHandler(OverlayEvent* event)
 
 void D1TlcDocData::FillImgOverlayListFromThis(ImgOverlayList& list) const
 {
-    if (const auto plate = GetPlateOverlay()) {
-        list.PasteList(plate->StartFront());
-        list.push_back(plate);
-    }
+    TlcCommon::FillList(*this, list);
 }
 
 int32_t D1TlcDocData::OverlayEvtSelect(OverlayEvent* event)
 {
-    if (!m_roiIsSet) return 0;
-    const uint16_t before = SelectionState();
-    ImgOverlayList scratch;
-    FillImgOverlayListFromThis(scratch);
-    GrayScaleImage* image = TlcCommon::ImageOf(GetXData());
-    (void)TlcCommon::Select(scratch, event, image ? &image->GetOutput() : nullptr);
-    SelectionAdjust();
-    const uint16_t after = SelectionState();
-    UpdateChanges(UPDATE_SELECTION);
-    return NoOfDifferentBits(before, after);
+    return TlcCommon::SelectEvent(*this, event, UPDATE_SELECTION);
 }
 
 void D1TlcDocData::OverlayEvtActionDone()
@@ -177,8 +166,7 @@ void D1TlcDocData::OverlayEvtActionDone()
 
 void D1TlcDocData::OverlayEvtAfterSelect()
 {
-    if (GrayScaleImage* image = TlcCommon::ImageOf(GetXData()))
-        DrawImageOverlays(image->GetOutput());
+    TlcCommon::RepaintAfterSelect(*this);
 }
 
 void D1TlcDocData::OverlayPlateEvtInitEditor(OverlayEvent* event)

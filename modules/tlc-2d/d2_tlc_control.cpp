@@ -6,7 +6,11 @@
 #include "gui/x_printer.h"
 #include "image/display/gray_scale_image.h"
 #include "modules/tlc-2d/d2_tlc_doc_data.h"
+#include "modules/tlc-2d/d2_tlc_overlay_setup.h"
+#include "modules/tlc-2d/d2_tlc_panels.h"
+#include "platform/sv/resource.h"
 #include "modules/tlc-common/tlc_common.h"
+#include "modules/tlc-common/tlc_control.h"
 
 namespace {
 
@@ -21,14 +25,6 @@ enum : int
     MSG_2D_CONTROL_PANELS = 2001,
 };
 
-void SetPlateActive(D2TlcDocData& tlc, bool on)
-{
-    if (const auto plate = tlc.GetPlateOverlay()) {
-        plate->StateSet(TlcCommon::STATE_ACTIVE, on);
-        plate->StartFront().Activate(on);
-    }
-}
-
 } // namespace
 
 D2TlcControl::D2TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name)
@@ -41,7 +37,7 @@ D2TlcControl::~D2TlcControl() = default;
 
 D2TlcDocData* D2TlcControl::GetTlcData(const XData* data)
 {
-    return data ? dynamic_cast<D2TlcDocData*>(data->GetDocData(XID)) : nullptr;
+    return TlcCommon::TlcDataOf<D2TlcDocData>(data);
 }
 
 XDocData* D2TlcControl::NewDocData(short xid, XData* data)
@@ -52,30 +48,18 @@ XDocData* D2TlcControl::NewDocData(short xid, XData* data)
 void D2TlcControl::InitData(XData& data, INITDATA_ACCESS access)
 {
     if (!GetTlcData(&data)) data.AddDocData(new D2TlcDocData(this, XID, &data));
-    D2TlcDocData* tlc = GetTlcData(&data);
-    if (!tlc) return;
-    tlc->InitData(data, access);
-    if (GetMenuWindow() && IsVisible() && IsEnabled()) {
-        SetPlateActive(*tlc, true);
-        tlc->Activate(true);
-    }
-    if (GrayScaleImage* image = TlcCommon::ImageOf(&data)) {
-        ImgOverlayManager& manager = image->GetOverlayManager();
-        manager.AddClient(D2TLC_TYPE_START_FRONT, tlc->GetOverlaySFHandler());
-        manager.AddClient(D2TLC_TYPE_PLATE, tlc->GetOverlayPlateHandler());
-    }
+    if (D2TlcDocData* tlc = GetTlcData(&data))
+        TlcCommon::InitData(*this, *tlc, data, access, D2TLC_TYPE_PLATE, D2TLC_TYPE_START_FRONT);
 }
 
 void D2TlcControl::LoadConfig(XData& data, short xid)
 {
-    if (xid != -1 && xid != XID) return;
-    if (D2TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigLoad(GetApp(), GetName(), SV::String());
+    TlcCommon::LoadConfig<D2TlcDocData>(*this, data, xid);
 }
 
 void D2TlcControl::SaveConfig(const XData& data, short xid)
 {
-    if (xid != -1 && xid != XID) return;
-    if (D2TlcDocData* tlc = GetTlcData(&data)) tlc->ConfigSave(GetApp(), GetName(), SV::String());
+    TlcCommon::SaveConfig<D2TlcDocData>(*this, data, xid);
 }
 
 void D2TlcControl::PaintOverlays(short kind, XOutput& output, XData& data)
@@ -90,23 +74,48 @@ void D2TlcControl::PrintOverlays(short kind, XPrinter& printer, XData& data)
     if (tlc && kind == IMAGE_XID) tlc->DrawImageOverlays(printer);
 }
 
+DlgPanelWindow* D2TlcControl::CreatePanelWindow(SV::Window* parent, short window,
+                                                unsigned short panel)
+{
+    if (panel != PANEL_OVERLAYS || window != IMAGE_XID) return nullptr;
+    return new D2TlcOverlaySetup(parent, SV::ResId(D2TlcOverlaySetup::RID), 0);
+}
+
+void D2TlcControl::CreateControl()
+{
+    SV::ResMgr* previous = SetResManager();
+    AddSeparator(nullptr);
+    SV::Window* window = GetWindow();
+    AppendCtlPanel(new RunDirectionPanel(window, this));
+    AddSeparator(GetPanelList().GetPanel(0));
+    AppendCtlPanel(new D2SampleDefinitionPanel(window, this));
+    AddSeparator(GetPanelList().GetPanel(1));
+    AppendCtlPanel(roiPanel = new D2RoiPanel(window, this));
+    AddSeparator(roiPanel);
+    // No separator after the last panel.
+    AppendCtlPanel(startFrontPanel = new D2StartFrontPanel(window, this));
+    SV::Resource::SetResManager(previous);
+}
+
+void D2TlcControl::CtlLoadConfig(XData& data)
+{
+    TlcCommon::CtlLoadConfig<D2TlcDocData>(*this, data);
+}
+
+void D2TlcControl::CtlSaveConfig(const XData& data)
+{
+    TlcCommon::CtlSaveConfig<D2TlcDocData>(*this, data);
+}
+
 void D2TlcControl::ActivateControl(XDocWin* window, bool activate)
 {
     XControl::ActivateControl(window, activate);
     if (!window || window->XId() != IMAGE_XID) return;
     XData* data = window->GetXData();
-    if (GrayScaleImage* image = TlcCommon::ImageOf(data)) {
-        ImgOverlayManager& manager = image->GetOverlayManager();
-        if (activate) {
-            (void)manager.Activate(0, false, 0);
-            (void)manager.Activate(D2TLC_TYPE_START_FRONT, true, 0);
-            (void)manager.Activate(D2TLC_TYPE_PLATE, true, 0);
-        } else {
-            (void)manager.Activate(0, true, 0);
-        }
-    }
+    TlcCommon::ActivateOverlayTypes(
+        data, activate, {uint16_t(D2TLC_TYPE_START_FRONT), uint16_t(D2TLC_TYPE_PLATE)});
     if (D2TlcDocData* tlc = GetTlcData(data)) {
-        SetPlateActive(*tlc, activate);
+        TlcCommon::SetPlateActive(*tlc, activate);
         if (!activate) (void)tlc->UnselectAll();
     }
 }
@@ -127,15 +136,7 @@ XParam D2TlcControl::ReceiveMessage(short sender, int message, XParam param, XDa
         GetPanelList().UpdateAll();
         return 0;
     }
-    if (sender == IMAGE_XID && message == MSG_2D_EXTENT) {
-        auto* rect = reinterpret_cast<SV::T_RECTANGLE<int32_t>*>(param);
-        if (!rect || !tlc) return 0;
-        if (const auto plate = tlc->GetPlateOverlay()) {
-            plate->recalcBounds();
-            rect->Union(plate->GetExtension());
-        }
-        return 1;
-    }
+    if (sender == IMAGE_XID && message == MSG_2D_EXTENT) return TlcCommon::UniteExtent(tlc, param);
     if (sender == REGIONS_XID && message == MSG_2D_REGIONS_CHANGED) {
         (void)CmdRecalculate(param, data);
         return 0;

@@ -8,6 +8,7 @@
 #include "gui/x_output.h"
 #include "image/display/gray_scale_image.h"
 #include "modules/tlc-common/tlc_common.h"
+#include "modules/tlc-common/tlc_events.h"
 #include "overlay/editors/overlay_editor.h"
 
 int32_t D2TlcDocData::OverlayPlateEventHandler(OverlayEvent* event)
@@ -136,24 +137,12 @@ int32_t D2TlcDocData::OverlaySFEventHandler(OverlayEvent* event)
 
 void D2TlcDocData::FillImgOverlayListFromThis(ImgOverlayList& list) const
 {
-    if (const auto plate = GetPlateOverlay()) {
-        list.PasteList(plate->StartFront());
-        list.push_back(plate);
-    }
+    TlcCommon::FillList(*this, list);
 }
 
 int32_t D2TlcDocData::OverlayEvtSelect(OverlayEvent* event)
 {
-    if (!m_roiIsSet) return 0;
-    const uint16_t before = SelectionState();
-    ImgOverlayList scratch;
-    FillImgOverlayListFromThis(scratch);
-    GrayScaleImage* image = TlcCommon::ImageOf(GetXData());
-    (void)TlcCommon::Select(scratch, event, image ? &image->GetOutput() : nullptr);
-    SelectionAdjust();
-    const uint16_t after = SelectionState();
-    UpdateChanges(UPDATE_GEOMETRY);
-    return NoOfDifferentBits(before, after);
+    return TlcCommon::SelectEvent(*this, event, UPDATE_GEOMETRY);
 }
 
 void D2TlcDocData::OverlayEvtActionDone()
@@ -169,8 +158,7 @@ void D2TlcDocData::OverlayEvtActionDone()
 
 void D2TlcDocData::OverlayEvtAfterSelect()
 {
-    if (GrayScaleImage* image = TlcCommon::ImageOf(GetXData()))
-        DrawImageOverlays(image->GetOutput());
+    TlcCommon::RepaintAfterSelect(*this);
 }
 
 void D2TlcDocData::OverlayPlateEvtInitEditor(OverlayEvent* event)

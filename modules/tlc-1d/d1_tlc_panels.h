@@ -1,0 +1,126 @@
+#pragma once
+// The definition panels of the 1D TLC control, one under the other: the
+// run direction (window resource 256), the sample tools (259), the plate
+// (258) and the origin and front lines (257 both). Each shows the 1D TLC
+// data of its evaluation (part 122) and changes it only by the commands of
+// the plate and lines.
+
+#include "modules/tlc-1d/d1_tlc_commands.h"
+#include "modules/tlc-1d/d1_tlc_doc_data.h"
+#include "modules/tlc-common/tlc_panels.h"
+
+class D1TlcLineOverlay;
+class D1TlcPlateOverlay;
+
+// The panels' access to the evaluation's TLC data.
+class D1TlcPanelData
+{
+protected:
+    static D1TlcDocData* Tlc(const CtlPanelWindow& panel) { return TlcDataOf<D1TlcDocData>(panel); }
+};
+
+class RunDirectionPanel : public TlcPanel, private D1TlcPanelData
+{
+public:
+    static constexpr unsigned short RID = 256;
+
+    RunDirectionPanel(SV::Window* parent, XControl* control);
+    ~RunDirectionPanel() override;
+
+    void UpdatePanel() override;
+    int32_t SelectHdl(SV::ListBox* box);
+
+    SV::ListBox* GetList() const { return m_list; }
+
+private:
+    SV::ListBox* m_list = nullptr;
+};
+
+class SampleDefinitionPanel
+    : public TlcSamplePanelOf<D1TlcDocData, CreateRoiCommand, DeleteRoiCommand, true>
+{
+public:
+    static constexpr unsigned short RID = 259;
+
+    SampleDefinitionPanel(SV::Window* parent, XControl* control);
+    ~SampleDefinitionPanel() override;
+};
+
+class RoiDefinitionPanel : public TlcPlatePanelOf<D1TlcDocData, ChangeRoiCommand>
+{
+public:
+    static constexpr unsigned short RID = 258;
+
+    RoiDefinitionPanel(SV::Window* parent, XControl* control);
+    ~RoiDefinitionPanel() override;
+
+protected:
+    // The image's unit at the moment of the click; nothing without image.
+    bool ApplyUnit(XLength& unit) const override;
+};
+
+// The origin or front line: the signed distances of its end nodes from
+// the corners A and B, and its line model.
+class StartFrontPanel : public TlcPanel, protected D1TlcPanelData
+{
+public:
+    static constexpr unsigned short RID = 257;
+    enum : size_t
+    {
+        FIELD_FIRST = 0,
+        FIELD_LAST = 1,
+    };
+
+    ~StartFrontPanel() override;
+
+    void UpdatePanel() override;
+    int32_t ApplyHdl(SV::PushButton* button);
+    int32_t ModelHdl(SV::ListBox* box);
+
+    SV::ListBox* GetModels() const { return m_models; }
+
+protected:
+    StartFrontPanel(SV::Window* parent, XControl* control, const char* title, const char* first,
+                    const char* last);
+
+    // The panel's line of the stored ones, and its edit bit.
+    virtual std::shared_ptr<D1TlcLineOverlay> StoredLine(const D1TlcDocData& tlc) const = 0;
+    virtual bool LineInEdit(const D1TlcDocData& tlc) const = 0;
+    // The line's end distances applied; false when the command failed.
+    virtual bool ChangeLine(double first, double last) = 0;
+    // After the line model command ran with that result.
+    virtual void ModelChanged(D1TlcDocData& tlc, bool done) = 0;
+
+    // The fields and the list from the line on the plate; without both
+    // everything empty and off.
+    void Refresh(const D1TlcPlateOverlay* plate, const D1TlcLineOverlay* line, int32_t editState,
+                 bool ownInEdit);
+
+    SV::ListBox* m_models = nullptr;
+};
+
+class StartDefinitionPanel : public StartFrontPanel
+{
+public:
+    StartDefinitionPanel(SV::Window* parent, XControl* control);
+
+protected:
+    std::shared_ptr<D1TlcLineOverlay> StoredLine(const D1TlcDocData& tlc) const override;
+    bool LineInEdit(const D1TlcDocData& tlc) const override;
+    bool ChangeLine(double first, double last) override;
+    // A full update, whatever the result.
+    void ModelChanged(D1TlcDocData& tlc, bool done) override;
+};
+
+class FrontDefinitionPanel : public StartFrontPanel
+{
+public:
+    FrontDefinitionPanel(SV::Window* parent, XControl* control);
+
+protected:
+    std::shared_ptr<D1TlcLineOverlay> StoredLine(const D1TlcDocData& tlc) const override;
+    bool LineInEdit(const D1TlcDocData& tlc) const override;
+    bool ChangeLine(double first, double last) override;
+    // A refresh when the command failed.
+    void ModelChanged(D1TlcDocData& tlc, bool done) override;
+};
