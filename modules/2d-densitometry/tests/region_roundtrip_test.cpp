@@ -12,6 +12,7 @@
 #include "modules/2d-densitometry/region_type_commands.h"
 #include "modules/2d-densitometry/tests/region_command_fixture.h"
 #include "overlay/tests/overlay_test_util.h"
+#include "platform/sv/dialog.h"
 #include "platform/sv/edit.h"
 
 #include <sstream>
