@@ -117,6 +117,37 @@ TEST_F(QuantControl, UnknownListEntrySelectsUserDefined)
     EXPECT_EQ(Undo().GetUndoGUIName().StdString(), "Change Sandard List");
 }
 
+TEST_F(QuantControl, ToolsFollowTheBandsWhileShown)
+{
+    OpenGel();
+    control->CreateControl();
+    control->SetFlags(XControl::FLAG_ACQUIRED, true);
+    control->ActivateData(data);
+    XToolBox* box = control->GetCaliToolBox();
+    ASSERT_NE(box, nullptr) << "the standards panel's tools";
+    EXPECT_TRUE(box->IsItemEnabled(CaliCtl::CMD_ASSIGN_STD)) << "bands exist";
+    EXPECT_TRUE(box->IsItemEnabled(CaliCtl::CMD_ENTER_STD));
+    EXPECT_FALSE(box->IsItemEnabled(CaliCtl::CMD_DELETE_STDS)) << "no standard selected";
+
+    ASSERT_TRUE(SetStd(1, 1, 3.0));
+    List().PeakUnselectAll(0, true);
+    BandAt(1, 1).SetSelected(true);
+    EXPECT_EQ(control->ReceiveMessage(LaneDoc::XID, D1MSG_BAND_SELECTION, 1, data), 1);
+    EXPECT_TRUE(box->IsItemEnabled(CaliCtl::CMD_DELETE_STDS)) << "a selected standard";
+
+    for (LaneIndex l = 0; l < 3; ++l)
+        Profile(l).SetPeakList(PeakList());
+    EXPECT_EQ(control->ReceiveMessage(LaneDoc::XID, D1MSG_BANDS_REMOVED, 0, data), 1);
+    EXPECT_FALSE(box->IsItemEnabled(CaliCtl::CMD_ASSIGN_STD)) << "no band anywhere";
+    EXPECT_FALSE(box->IsItemEnabled(CaliCtl::CMD_ENTER_STD));
+    EXPECT_FALSE(box->IsItemEnabled(CaliCtl::CMD_DELETE_STDS));
+    EXPECT_EQ(control->ReceiveMessage(D1CaliDoc::XID, 105, 0, data), 1)
+        << "105 only redraws the master";
+    EXPECT_FALSE(box->IsItemEnabled(CaliCtl::CMD_ASSIGN_STD)) << "the tools unchanged";
+    control->SetFlags(XControl::FLAG_ACQUIRED, false);
+    control->DestroyControl();
+}
+
 TEST_F(QuantControl, MessagesWaitForTheShownControl)
 {
     OpenGel();
