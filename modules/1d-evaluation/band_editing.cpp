@@ -228,6 +228,11 @@ int32_t LaneDoc::BandLeft(XMouse* mouse)
     if (!mouse || !output || !m_currentData) return 0;
     if (mouse->GetClicks() >= 2) return ActivateBand(mouse);
     const SV::T_POINT<int32_t> raw = output->toRaw(mouse->GetPoint());
+    // A press on the edited band belongs to its overlay handler (the mode
+    // handler comes first and would start a new band instead).
+    if (m_currentData->GetDragPeak().IsValid() && m_currentData->GetDragPeak().GetLaneIndex() >= 0 &&
+        m_currentData->GetBandDragParam(raw, ImageTolerance()).part != 0)
+        return 0;
     LaneList& list = m_currentData->GetLanes();
     const MultipleIndex hit =
         list.CheckRegion(m_currentData->GetImageChannel(), raw, ImageTolerance());

@@ -465,5 +465,51 @@ TEST_F(BandEdit, EditMenuStatesAndSelection)
     EXPECT_EQ(Profile(0).GetPeakCount(), 0);
 }
 
+TEST_F(BandEdit, OnTheImageAClickStartsANewBandAndTheEditedBandsEdgeIsDragged)
+{
+    Open();
+    DrawThree();
+    auto* window = dynamic_cast<LaneDocWindow*>(OpenWindow());
+    ASSERT_NE(window, nullptr);
+    doc->ActivateXDoc(window, data);
+    doc->ActivateData(data);
+    // The image window in band mode, as the lane control sets it.
+    // The evaluation closes the window with its others.
+    XDocWin& image = *new XDocWin(nullptr, *data);
+    image.SetOutputSizePixel(SV::T_SIZE<short>(120, 200));
+    image.SetXId(10);
+    (void)data->SetWindow(10, &image, true);
+    ShowOneToOne(*Image(data));
+    Image(data)->GetOutput().SetOutputDevice(&image);
+    image.ChangeFirstMouse(XMouseAction(LINK(doc, LaneDoc, BandLeft), LINK(doc, LaneDoc, BandRight),
+                                        LINK(doc, LaneDoc, BandMove)));
+    auto press = [&](short x, short y, short toY) {
+        const SV::MouseEvent down(SP(x, y), 1, SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT);
+        (void)image.GetMouse().Down(&image, down, nullptr);
+        const SV::MouseEvent move(SP(x, toY), 1, SV::MOUSE_SIMPLEMOVE, SV::MOUSE_LEFT);
+        (void)image.GetMouse().Move(&image, move, nullptr);
+        const SV::MouseEvent up(SP(x, toY), 1, SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT);
+        (void)image.GetMouse().Up(&image, up, nullptr);
+    };
+    // A press on the middle lane at y 40 dragged to 70: a new band there.
+    press(60, 40, 70);
+    DragPeak drag = lanes->GetDragPeak();
+    ASSERT_TRUE(drag.IsValid());
+    EXPECT_EQ(drag.GetLaneIndex(), 1);
+    EXPECT_EQ(drag.GetPeakIndex(), PEAK_NONE);
+    const double top = drag.GetStart(), bottom = drag.GetEnd();
+    EXPECT_LT(top, bottom);
+    // Its lower edge dragged further down moves only that edge.
+    press(60, 70, 90);
+    drag = lanes->GetDragPeak();
+    EXPECT_DOUBLE_EQ(drag.GetStart(), top);
+    EXPECT_GT(drag.GetEnd(), bottom);
+    EXPECT_EQ(Profile(1).GetPeakCount(), 0) << "dragging alone changes nothing";
+    ASSERT_EQ(doc->PeakEnter(true), 1);
+    ASSERT_EQ(Profile(1).GetPeakCount(), 1);
+    EXPECT_EQ(Profile(0).GetPeakCount(), 0);
+    Image(data)->GetOutput().SetOutputDevice(nullptr);
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace
