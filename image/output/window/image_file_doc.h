@@ -34,6 +34,12 @@ public:
 
     // Any file of a format of the list.
     bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;
+    // The acquisition's path and format (kind 4) are the document's own;
+    // the other kinds those of the output document.
+    SV::String GetCurrentPath(int kind) const override;
+    SV::String GetCurrentFilter(int kind) const override;
+    SV::String ChangeCurrentPath(const SV::String& path, int kind) override;
+    SV::String ChangeCurrentFilter(const SV::String& filter, int kind) override;
 
     OverlayClipboardData& GetOverlayClipboard() { return m_overlayClipboard; }
     DIBExportParameter& GetDefaultDIBExportParameter() { return m_dibExportParameter; }
