@@ -208,32 +208,6 @@ bool DualImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::String
 
 // ---------------------------------------------------------------- paths and settings
 
-SV::String DualImageDoc::GetCurrentPath(int kind) const
-{
-    return kind == 4 ? m_twainPath : OutputDoc::GetCurrentPath(kind);
-}
-
-SV::String DualImageDoc::GetCurrentFilter(int kind) const
-{
-    return kind == 4 ? m_twainFilter : OutputDoc::GetCurrentFilter(kind);
-}
-
-SV::String DualImageDoc::ChangeCurrentPath(const SV::String& path, int kind)
-{
-    if (kind != 4) return OutputDoc::ChangeCurrentPath(path, kind);
-    SV::String previous = m_twainPath;
-    m_twainPath = path;
-    return previous;
-}
-
-SV::String DualImageDoc::ChangeCurrentFilter(const SV::String& filter, int kind)
-{
-    if (kind != 4) return OutputDoc::ChangeCurrentFilter(filter, kind);
-    SV::String previous = m_twainFilter;
-    m_twainFilter = filter;
-    return previous;
-}
-
 bool DualImageDoc::ReadConfig(DualImageDocData* data, short kind)
 {
     if (!data) return false;

@@ -12,6 +12,7 @@
 #include "framework/data/x_command.h"
 #include "graphtable/documents/graph_doc.h"
 #include "image/display/image_display_data.h"
+#include "image/output/display/histogram_doc_base.h"
 #include "platform/sv/color.h"
 #include "platform/sv/sv_string.h"
 
@@ -21,36 +22,29 @@
 class ArrayMap;
 class GrayScaleImageRawData;
 class Histogram;
+class HistogramAsciiExportCommand;
 class HistogramDocData;
+class HistogramDocWindow;
 class TransferLookUp;
 class XMap;
 
-class HistogramDoc : public GraphDoc
+class HistogramDoc : public HistogramDocBase<HistogramDoc, HistogramDocData, HistogramDocWindow,
+                                             HistogramAsciiExportCommand>
 {
 public:
-    static constexpr short XID = 11;
-    static constexpr const char* FILTER_ASCII = "Histogram ASCII File";
+    using HistogramDocBase::GetHistogramData;
 
     HistogramDoc(const DynamicLibrary& library, const char* moduleFile, const char* name);
     ~HistogramDoc() override;
 
-    void InitDocDataXIds() override;
     XDocData* NewDocData(short xid, XData* data) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
     // The axes' names for setting id -1 or 110, then the graph settings;
     // false for the print settings (150).
     bool InitData(HistogramDocData& data, short id);
-    void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
     bool ImportDoc(XData& data, const SV::String& file, const SV::String& filter) override;
-    bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
-    void ChangeMouse(unsigned short mode, XDocWin* window) override;
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
-    void DestroyXDocument() override {}
-    XDocWin* NewWindow(XData& data) override;
     XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
-    short XId() const override { return XID; }
-
-    static HistogramDocData* GetHistogramData(const XData* data);
 };
 
 class HistogramDocData : public GraphDocData

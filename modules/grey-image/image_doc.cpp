@@ -245,32 +245,6 @@ bool ImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::String& fi
 
 // ---------------------------------------------------------------- paths and settings
 
-SV::String ImageDoc::GetCurrentPath(int kind) const
-{
-    return kind == 4 ? m_twainPath : OutputDoc::GetCurrentPath(kind);
-}
-
-SV::String ImageDoc::GetCurrentFilter(int kind) const
-{
-    return kind == 4 ? m_twainFilter : OutputDoc::GetCurrentFilter(kind);
-}
-
-SV::String ImageDoc::ChangeCurrentPath(const SV::String& path, int kind)
-{
-    if (kind != 4) return OutputDoc::ChangeCurrentPath(path, kind);
-    SV::String previous = m_twainPath;
-    m_twainPath = path;
-    return previous;
-}
-
-SV::String ImageDoc::ChangeCurrentFilter(const SV::String& filter, int kind)
-{
-    if (kind != 4) return OutputDoc::ChangeCurrentFilter(filter, kind);
-    SV::String previous = m_twainFilter;
-    m_twainFilter = filter;
-    return previous;
-}
-
 void ImageDoc::LoadConfig(XData& data, short id)
 {
     if (id == -1) ReadParameters();

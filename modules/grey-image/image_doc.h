@@ -41,10 +41,6 @@ public:
     void DestroyXDocument() override;
     bool NewDoc(XData* data, void* bitmap, void* unused) override;
     XDocWin* NewWindow(XData& data) override;
-    SV::String GetCurrentPath(int kind) const override;
-    SV::String GetCurrentFilter(int kind) const override;
-    SV::String ChangeCurrentPath(const SV::String& path, int kind) override;
-    SV::String ChangeCurrentFilter(const SV::String& filter, int kind) override;
     bool LoadDoc(XData& data, const SV::String& file, const SV::String& filter) override;
     bool SaveDoc(XData& data, const SV::String& file, const SV::String& filter,
                  bool saveAs) override;

@@ -24,101 +24,24 @@
 
 using namespace ImageAcquisition;
 
-bool ImageDoc::NewDoc(XData* data, void* bitmap, void* unused)
+namespace {
+
+// The evaluation's image part that an acquisition fills.
+GrayScaleImage* AcquiredImage(const XData* data)
 {
-    if (!data) return false;
-    // Without a bitmap the framework asks for the evaluation's window.
-    if (!bitmap) return OutputDoc::NewDoc(data, bitmap, unused);
-    PackedDIB dib(bitmap);
-    if (!dib.isValid()) {
-        ReportInvalidBitmap(bitmap);
-        return false;
-    }
-    BitmapLayout layout;
-    if (!LayoutOf(dib, layout)) {
-        XErrorMessage(XERR_COLORFORMAT, BITMAP_TRANSFER);
-        return false;
-    }
+    return ImageDoc::GetImageDocData(data);
+}
 
-    EnsureSigningKeys();
-    SV::String name = AcquisitionName();
-    const uint64_t bytes =
-        uint64_t(dib.Width()) * uint64_t(dib.Height()) * uint64_t(layout.bits / 8);
-    if (bytes > CachedAccess::GetCacheMaxMemSize() && !AskAcquisitionName(name, data)) return false;
+} // namespace
 
-    XERROR error = XERR_NONE;
-    SmartLoadableFromLibrary<ImageFileAccess> access(
-        ImageFileAccess::Make(name, SV::String(), &error, false));
-    auto fail = [&](XERROR e) {
-        if (access) (void)access->Close(true);
-        XErrorMessage(e, name.GetStr());
-        return false;
-    };
-    if (!access) return fail(error != XERR_NONE ? error : XERR_MEMORY);
-    access->SetFileName(name);
-    CreateMissingDocData(*data);
-    ImageDocData* image = GetImageDocData(data);
-    if (!image) return fail(XERR_MEMORY);
-
-    ImageFormatInfo info = access->GetFormatInfo();
-    const TimeStamp created;
-    SetBitmapFormat(info, dib, layout, created);
-    access->SetFormatInfo(info);
-    NameRawData(*data, name, XID, *access, created);
-
-    SV::ResMgr* previous = SetResManager();
-    DIBImageLines lines(dib, layout.samples);
-    error = image->CopyImage(access, lines);
-    SV::Resource::SetResManager(previous);
-    if (error != XERR_NONE) return fail(error);
-
-    if (XApp* app = XApp::Get()) app->InitData(*data, INITDATA_NEW);
-    XDocWin* window = NewDocWin(data);
-    if (!window) return fail(XERR_MEMORY);
-    window->SetText(name);
-    window->Show();
-    return true;
+bool ImageDoc::NewDoc(XData* data, void* bitmap, void*)
+{
+    return AcquireBitmap(data, bitmap, XID, AcquiredImage, AcquiredName::CHOSEN);
 }
 
 bool ImageDoc::CmdCreateImage(XData* data, void* infoPointer)
 {
-    const auto* image = static_cast<const TW_IMAGEINFO*>(infoPointer);
-    if (!data || !image) return false;
-    // Grey of 8 or 16 bits, RGB of 24 or 48: other depths have no image
-    // data to hold them, and their byte counts would not match the lines.
-    if (!TwainImage::IsSupported(*image)) {
-        XErrorMessage(XERR_BADFORMAT, TWAIN_TRANSFER);
-        return false;
-    }
-
-    EnsureSigningKeys();
-    SV::String name = AcquisitionName();
-    if (TwainImage::ImageBytes(*image) > CachedAccess::GetCacheMaxMemSize() &&
-        !AskAcquisitionName(name, data))
-        return false;
-
-    XERROR error = XERR_NONE;
-    SmartLoadableFromLibrary<ImageFileAccess> access(
-        ImageFileAccess::Make(name, SV::String(), &error, false));
-    auto fail = [&](XERROR e) {
-        if (access) (void)access->Close(true);
-        XErrorMessage(e, name.GetStr());
-        return false;
-    };
-    if (!access) return fail(error != XERR_NONE ? error : XERR_MEMORY);
-    access->SetFileName(name);
-    CreateMissingDocData(*data);
-    ImageDocData* part = GetImageDocData(data);
-    if (!part) return fail(XERR_MEMORY);
-
-    ImageFormatInfo info = access->GetFormatInfo();
-    const TimeStamp created;
-    SetTwainFormat(info, *image, created);
-    access->SetFormatInfo(info);
-    error = part->CreateImage(access);
-    if (error != XERR_NONE) return fail(error);
-    NameRawData(*data, name, XID, *access, created);
-    return true;
+    return AcquireTwainImage(data, infoPointer, XID, AcquiredImage, AcquiredName::CHOSEN);
 }
 
 bool ImageDoc::CmdSetImageData(XData* data, void* strip)

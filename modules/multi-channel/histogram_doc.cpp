@@ -65,25 +65,11 @@ SV::Pen SharedPen(XPEN kind)
 // ---------------------------------------------------------------- document
 
 HistogramDoc::HistogramDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
-    : GraphDoc(library, moduleFile, name, 2)
+    : HistogramDocBase(library, moduleFile, name, 2)
 {
-    // The export-menu flag (0x20000) stays: the File > Export entry is the
-    // only way to the text export of the counts.
-    SetFlags(0x80000, false);
-    SetFlags(0x40000000, true);
 }
 
 HistogramDoc::~HistogramDoc() = default;
-
-HistogramDocData* HistogramDoc::GetHistogramData(const XData* data)
-{
-    return data ? dynamic_cast<HistogramDocData*>(data->GetDocData(XID)) : nullptr;
-}
-
-void HistogramDoc::InitDocDataXIds()
-{
-    AddUniqueXID(XID);
-}
 
 XDocData* HistogramDoc::NewDocData(short, XData* data)
 {
@@ -109,33 +95,6 @@ bool HistogramDoc::InitData(HistogramDocData& data, short id)
     ReadConfig(&data, id);
     data.SetCoordMode(kTileMode);
     return id != 150;
-}
-
-void HistogramDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const
-{
-    GraphDoc::AddFilter(dialog, kind, command);
-    if (kind == 3)
-        dialog.AddFilter(SV::String(FILTER_ASCII), SV::String("*.txt"), SV::String("TEXT"));
-}
-
-bool HistogramDoc::ExportDoc(const XData& data, const SV::String& file, const SV::String& filter)
-{
-    if (filter.IEquals(SV::String(FILTER_ASCII)))
-        return HistogramAsciiExportCommand(const_cast<XData&>(data), file).Do();
-    return GraphDoc::ExportDoc(data, file, filter);
-}
-
-void HistogramDoc::ChangeMouse(unsigned short mode, XDocWin* window)
-{
-    auto* histogram = dynamic_cast<HistogramDocWindow*>(window);
-    if (!histogram || window->XId() != XID) return;
-    GraphDoc::ChangeMouse(mode == 1902 || mode == 1903 ? 1901 : mode, window);
-    histogram->InstallMouse();
-}
-
-XDocWin* HistogramDoc::NewWindow(XData& data)
-{
-    return new HistogramDocWindow(this, data);
 }
 
 XParam HistogramDoc::ReceiveMessage(short sender, int msg, XParam param, XData* data)

@@ -14,6 +14,7 @@
 #include "image/display/histogram.h"
 #include "image/display/image_display_data.h"
 #include "image/display/transfer_look_up.h"
+#include "image/output/display/histogram_doc_base.h"
 #include "platform/sv/color.h"
 #include "platform/sv/sv_string.h"
 
@@ -23,33 +24,26 @@
 
 class ArrayMap;
 class GrayScaleData;
+class HistogramAsciiExportCommand;
 class HistogramDocData;
+class HistogramDocWindow;
 class XMap;
 
-class HistogramDoc : public GraphDoc
+class HistogramDoc : public HistogramDocBase<HistogramDoc, HistogramDocData, HistogramDocWindow,
+                                             HistogramAsciiExportCommand>
 {
 public:
-    static constexpr short XID = 11;
-    static constexpr const char* FILTER_ASCII = "Histogram ASCII File";
+    using HistogramDocBase::GetHistogramData;
 
     HistogramDoc(const DynamicLibrary& library, const char* moduleFile, const char* name);
     ~HistogramDoc() override;
 
-    void InitDocDataXIds() override;
     XDocData* NewDocData(short xid, XData* data) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
     // The axes' names for setting id -1 or 110, the graph settings and the
     // tiled mode; false for the print settings (150).
     bool InitData(HistogramDocData& data, short id);
-    void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
-    bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
-    void ChangeMouse(unsigned short mode, XDocWin* window) override;
-    void DestroyXDocument() override {}
-    XDocWin* NewWindow(XData& data) override;
     XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
-    short XId() const override { return XID; }
-
-    static HistogramDocData* GetHistogramData(const XData* data);
 };
 
 class HistogramDocData : public GraphDocData

@@ -136,32 +136,6 @@ void MultiGrayScaleImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XC
 
 // ---------------------------------------------------------------- paths and settings
 
-SV::String MultiGrayScaleImageDoc::GetCurrentPath(int kind) const
-{
-    return kind == 4 ? m_twainPath : OutputDoc::GetCurrentPath(kind);
-}
-
-SV::String MultiGrayScaleImageDoc::GetCurrentFilter(int kind) const
-{
-    return kind == 4 ? m_twainFilter : OutputDoc::GetCurrentFilter(kind);
-}
-
-SV::String MultiGrayScaleImageDoc::ChangeCurrentPath(const SV::String& path, int kind)
-{
-    if (kind != 4) return OutputDoc::ChangeCurrentPath(path, kind);
-    SV::String previous = m_twainPath;
-    m_twainPath = path;
-    return previous;
-}
-
-SV::String MultiGrayScaleImageDoc::ChangeCurrentFilter(const SV::String& filter, int kind)
-{
-    if (kind != 4) return OutputDoc::ChangeCurrentFilter(filter, kind);
-    SV::String previous = m_twainFilter;
-    m_twainFilter = filter;
-    return previous;
-}
-
 void MultiGrayScaleImageDoc::LoadConfig(XData& data, short id)
 {
     if (id == -1) ReadParameters();

@@ -42,10 +42,6 @@ public:
     void CreateXDocument() override;
     void DestroyXDocument() override;
     XDocWin* NewWindow(XData& data) override;
-    SV::String GetCurrentPath(int kind) const override;
-    SV::String GetCurrentFilter(int kind) const override;
-    SV::String ChangeCurrentPath(const SV::String& path, int kind) override;
-    SV::String ChangeCurrentFilter(const SV::String& filter, int kind) override;
     bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind) override;
     XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
     XParam ReceiveCommand(int cmd, XParam param, XData* data) override;

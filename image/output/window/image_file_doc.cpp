@@ -100,6 +100,34 @@ bool ImageFileDoc::AskAcquisitionName(SV::String& path, XData* data)
     return true;
 }
 
+// ---------------------------------------------------------------- acquisition path
+
+SV::String ImageFileDoc::GetCurrentPath(int kind) const
+{
+    return kind == 4 ? m_twainPath : OutputDoc::GetCurrentPath(kind);
+}
+
+SV::String ImageFileDoc::GetCurrentFilter(int kind) const
+{
+    return kind == 4 ? m_twainFilter : OutputDoc::GetCurrentFilter(kind);
+}
+
+SV::String ImageFileDoc::ChangeCurrentPath(const SV::String& path, int kind)
+{
+    if (kind != 4) return OutputDoc::ChangeCurrentPath(path, kind);
+    SV::String previous = m_twainPath;
+    m_twainPath = path;
+    return previous;
+}
+
+SV::String ImageFileDoc::ChangeCurrentFilter(const SV::String& filter, int kind)
+{
+    if (kind != 4) return OutputDoc::ChangeCurrentFilter(filter, kind);
+    SV::String previous = m_twainFilter;
+    m_twainFilter = filter;
+    return previous;
+}
+
 // ---------------------------------------------------------------- edits
 
 XCommand* ImageFileDoc::CreateEditCommand(XDocData&, unsigned short)

@@ -13,6 +13,7 @@
 #include "platform/sv/sv_string.h"
 
 class FileDialogInterface;
+class GrayScaleImage;
 class ImageFileAccess;
 class ImgOverlayManager;
 class OpenSaveXDataInterface;
@@ -33,6 +34,12 @@ public:
 
     // Any file of a format of the list.
     bool HasFileFormat(const SV::String& file, const SV::String& filter) const override;
+    // The acquisition's path and format (kind 4) are the document's own;
+    // the other kinds those of the output document.
+    SV::String GetCurrentPath(int kind) const override;
+    SV::String GetCurrentFilter(int kind) const override;
+    SV::String ChangeCurrentPath(const SV::String& path, int kind) override;
+    SV::String ChangeCurrentFilter(const SV::String& filter, int kind) override;
 
     OverlayClipboardData& GetOverlayClipboard() { return m_overlayClipboard; }
     DIBExportParameter& GetDefaultDIBExportParameter() { return m_dibExportParameter; }
@@ -49,6 +56,16 @@ public:
     int32_t EditPaste(XEdit* edit);
     int32_t EditActivateMenu(SV::Menu* menu);
 
+    // The image part of an evaluation that an acquisition fills; null
+    // without one.
+    using AcquiredPart = GrayScaleImage* (*)(const XData* data);
+    // The file name an acquired image's raw data is given and a failed
+    // step names: the name chosen for it, or the access's active name.
+    enum class AcquiredName
+    {
+        CHOSEN,
+        ACTIVE,
+    };
     // The full path of VexaImg.ini in the application's configuration
     // folder.
     static SV::String FormatListPath();
@@ -80,6 +97,16 @@ protected:
     // Asks for the file of an acquired image too large for memory,
     // starting in the acquisition folder; false when the user cancels.
     bool AskAcquisitionName(SV::String& path, XData* data);
+    // A packed bitmap of a native transfer made into the image of the new
+    // evaluation at once (its window shown; without a bitmap the window
+    // the framework asks for); false after the failure was reported. The
+    // raw data becomes the document masterId's new file.
+    bool AcquireBitmap(XData* data, void* bitmap, short masterId, AcquiredPart part,
+                       AcquiredName naming);
+    // The start of a memory transfer: the image made from the TWAIN image
+    // description, to be filled by the strips; false after a report.
+    bool AcquireTwainImage(XData* data, void* imageInfo, short masterId, AcquiredPart part,
+                           AcquiredName naming);
     // The filters of the image formats for a file dialog: kind 0 and 7
     // open (all readable formats, first as one "Image Files" filter), 1
     // save as (formats the image's access can write or convert to), 3
