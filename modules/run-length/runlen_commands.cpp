@@ -47,6 +47,12 @@ SV::String BandText(const XData& data, const ImgProfile& profile, const Peak& ba
     return profile.GetPeakDescription(band, LaneUnits(data));
 }
 
+// The part's table stands for the part: both go together.
+TableData* Alive(RunlenDocData* runlen)
+{
+    return runlen ? &runlen->GetTablePart() : nullptr;
+}
+
 void Msg(XData& data, int message, XParam param = 0)
 {
     (void)RunlenAccess::MsgToAll(RunlenIds::DOCUMENT, message, param, &data);
@@ -103,7 +109,8 @@ SetRStdValueCommand::SetRStdValueCommand(XData& data, RunlenDocData* runlen, Cal
                                          int lane, int profile, PeakIndex band, double value,
                                          const SV::String& unit, SV::Window* prompt)
     : XCommand(data), m_runlen(runlen), m_control(control), m_lane(lane), m_profileIndex(profile),
-      m_band(band), m_value(value), m_unit(unit), m_prompt(prompt), m_trail(RLTRAIL_APPLIED)
+      m_band(band), m_value(value), m_unit(unit), m_prompt(prompt), m_trail(RLTRAIL_APPLIED),
+      m_alive(Alive(runlen))
 {
     EnableUndo(SV::String("Set Runlength Std Value"), true, true);
 }
@@ -366,7 +373,7 @@ bool ProfilePromptRStdCommand::DoAction()
 // ------------------------------------------------------------ DeleteRStdCommand
 
 DeleteRStdCommand::DeleteRStdCommand(XData& data, RunlenDocData* runlen)
-    : XCommand(data), m_runlen(runlen), m_trail(RLTRAIL_REMOVED)
+    : XCommand(data), m_runlen(runlen), m_trail(RLTRAIL_REMOVED), m_alive(Alive(runlen))
 {
     EnableUndo(SV::String("Delete Runlength Stds"), true, true);
 }
@@ -435,7 +442,7 @@ SelectRunlenMethodCommand::SelectRunlenMethodCommand(XData& data, RunlenDocData*
                                                      const SV::String& valueName,
                                                      const CaliStdValueList* list)
     : XCommand(data), m_runlen(runlen), m_caliId(caliId), m_method(method),
-      m_valueName(valueName), m_trail(RLTRAIL_METHOD)
+      m_valueName(valueName), m_trail(RLTRAIL_METHOD), m_alive(Alive(runlen))
 {
     if (list) {
         m_hasList = true;
@@ -550,7 +557,7 @@ bool SelectRunlenMethodCommand::Undo()
 SelectRunlengthDirectionCommand::SelectRunlengthDirectionCommand(XData& data,
                                                                  RunlenDocData* runlen,
                                                                  short direction)
-    : XCommand(data), m_new(direction), m_runlen(runlen)
+    : XCommand(data), m_new(direction), m_runlen(runlen), m_alive(Alive(runlen))
 {
     EnableUndo(SV::String("Change Runlength direction"), true, true);
 }

@@ -11,6 +11,7 @@
 #include "data1d/kvd1_510.h"
 #include "data1d/peak/peak_list.h"
 #include "framework/data/x_command.h"
+#include "framework/data/x_tracked.h"
 #include "platform/kvcal/std_value_list.h"
 #include "platform/sv/sv_string.h"
 
@@ -21,6 +22,7 @@ class CaliCtl;
 class CaliStdValueList;
 class ImgProfile;
 class RunlenDocData;
+class TableData;
 class XMouse;
 
 namespace SV {
@@ -62,6 +64,8 @@ public:
     bool Redo() override;
     XCommand* clone() const override { return new SetRStdValueCommand(*this); }
     bool DoAction() override;
+    // False once the evaluation's run-length part is gone.
+    bool IsTargetAlive() const override { return m_alive.Get() != nullptr; }
     const AuditTrailInfo& GetTrail() const { return m_trail; }
 
 protected:
@@ -87,6 +91,7 @@ protected:
     std::shared_ptr<ImgProfile> m_profile;
     PeakList m_before;
     PeakList m_after;
+    XWeakRef<TableData> m_alive;
 };
 
 class SetRStdValueListCommand : public SetRStdValueCommand
@@ -189,6 +194,8 @@ public:
     bool Redo() override;
     XCommand* clone() const override { return new DeleteRStdCommand(*this); }
     bool DoAction() override;
+    // False once the evaluation's run-length part is gone.
+    bool IsTargetAlive() const override { return m_alive.Get() != nullptr; }
 
 private:
     struct Saved
@@ -204,6 +211,7 @@ private:
     RunlenDocData* m_runlen;
     std::vector<Saved> m_saved;
     AuditTrailInfo m_trail;
+    XWeakRef<TableData> m_alive;
 };
 
 class SelectRunlenMethodCommand : public XCommand
@@ -217,6 +225,8 @@ public:
     bool Redo() override;
     XCommand* clone() const override { return new SelectRunlenMethodCommand(*this); }
     bool DoAction() override;
+    // False once the evaluation's run-length part is gone.
+    bool IsTargetAlive() const override { return m_alive.Get() != nullptr; }
     const AuditTrailInfo& GetTrail() const { return m_trail; }
 
 private:
@@ -243,6 +253,7 @@ private:
     short m_savedDigits = 0;
     std::vector<Saved> m_saved;
     AuditTrailInfo m_trail;
+    XWeakRef<TableData> m_alive;
 };
 
 class SelectRunlengthDirectionCommand : public XCommand
@@ -253,6 +264,8 @@ public:
     bool Redo() override;
     XCommand* clone() const override { return new SelectRunlengthDirectionCommand(*this); }
     bool DoAction() override;
+    // False once the evaluation's run-length part is gone.
+    bool IsTargetAlive() const override { return m_alive.Get() != nullptr; }
     // "vertical" (2), "horizontal" (3), "arbitrary".
     static SV::String DirectionName(short mode);
 
@@ -261,4 +274,5 @@ private:
     short m_old = 0;
     short m_new;
     RunlenDocData* m_runlen;
+    XWeakRef<TableData> m_alive;
 };

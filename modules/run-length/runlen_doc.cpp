@@ -224,6 +224,18 @@ XParam RunlenDoc::ReceiveMessage(short sender, int kind, XParam param, XData* da
     const auto recalibrate = [&] {
         if (d) (void)Recalibrate(*d, data, true);
     };
+    // The lanes changed: recalibrated when the bands did (0x10), else only
+    // the table's selection follows.
+    const auto lanesChanged = [&] {
+        d->MarkChanged();
+        d->LaneInit();
+        if (param & 0x10) {
+            recalibrate();
+            repaint();
+        } else {
+            d->SelectStandardRows(-1);
+        }
+    };
     const auto pixelLength = [&] {
         if (!d) return;
         d->TakeImage(*data);
@@ -260,26 +272,10 @@ XParam RunlenDoc::ReceiveMessage(short sender, int kind, XParam param, XData* da
             return 1;
         case 1001:
             if (imported) return handOver();
-            d->MarkChanged();
-            d->LaneInit();
-            if (param & 0x10) {
-                recalibrate();
-                repaint();
-            } else {
-                d->SelectStandardRows(-1);
-            }
+            lanesChanged();
             return 1;
         case 1019:
-            if ((param & 1) && !imported) {
-                d->MarkChanged();
-                d->LaneInit();
-                if (param & 0x10) {
-                    recalibrate();
-                    repaint();
-                } else {
-                    d->SelectStandardRows(-1);
-                }
-            }
+            if ((param & 1) && !imported) lanesChanged();
             return 1;
         case 1002:
         case 1015:

@@ -166,6 +166,16 @@ TEST_F(Calibration_, ValueCommandsUndoRedoAndTrail)
                                 SV::String("bp"), nullptr);
     EXPECT_FALSE(refused.Do());
     EXPECT_FALSE(BandAt(data, marker, 1).IsRStd()) << "a refused trail changes nothing";
+
+    // Once the run-length part is gone its steps cannot be undone, and
+    // trying does not reach it.
+    data->DeleteData(30);
+    EXPECT_FALSE(set.IsTargetAlive());
+    const size_t past = data->GetUndoBuffer().PastSize();
+    const size_t future = data->GetUndoBuffer().FutureSize();
+    data->GetUndoBuffer().Undo();
+    EXPECT_EQ(data->GetUndoBuffer().PastSize(), past - 1);
+    EXPECT_EQ(data->GetUndoBuffer().FutureSize(), future) << "dropped, not kept for redo";
 }
 
 TEST_F(Calibration_, DeleteSelectedStandardsAsksAndUndoes)

@@ -40,7 +40,26 @@ const std::vector<double> kSamples{9000, 3500, 1200, 600};
 class Document : public RunlenTest
 {
 protected:
-    Document() { SV::TestSupport::EnsureApplication(); }
+    Document() : printer(SV::String(SV::Printer::PDF_PRINTER_NAME)), job(&printer, false)
+    {
+        SV::TestSupport::EnsureApplication();
+        job.InitJob(SV::T_RECTANGLE<short>(0, 0, 1999, 2799),
+                    SV::T_RECTANGLE<short>(0, 0, 2799, 1999));
+    }
+    // The collected pages printed to a PDF and read back by pdftotext.
+    std::string Printed(const std::string& name)
+    {
+        const std::string pdf = dir / name;
+        printer.SetPrintFile(d1test::S(pdf));
+        const unsigned short pages = job.GetPrintList().BuildPages();
+        EXPECT_GE(pages, 1);
+        EXPECT_EQ(job.Print(&printer, 1, pages), 0);
+        std::string text;
+        for (const std::string& page : printtest::PdfPagesText(pdf))
+            text += page;
+        job.GetPrintList().Clear();
+        return text;
+    }
     // A gel with a marker lane at 30 (standards set, fragment sizes in bp)
     // and a sample lane at 100.
     XData* CalibratedGel(const std::string& name, LaneIndex& marker, LaneIndex& sample)
@@ -68,6 +87,8 @@ protected:
         Prompt(XData& data) : ImagePromptRStdCommand(data, nullptr) {}
         bool Ask(const MultipleIndex& band) { return PromptRStdCommand::Prompt(band); }
     };
+    SV::Printer printer;
+    XPrintJob job;
 };
 
 TEST_F(Document, ImportedCalibrationIsACopyThatLeavesTheSourceAlone)
@@ -243,19 +264,9 @@ TEST_F(Document, TableRowsColumnsPrintAndExport)
     EXPECT_EQ(std->GetName().StdString(), "Std. Fragment Size");
     EXPECT_EQ(d->GetColumns().ColumnById(18)->GetName().StdString(), "Recalc. Fragment Size");
 
-    SV::Printer printer(SV::String(SV::Printer::PDF_PRINTER_NAME));
-    XPrintJob job(&printer, false);
-    job.InitJob(SV::T_RECTANGLE<short>(0, 0, 1999, 2799), SV::T_RECTANGLE<short>(0, 0, 2799, 1999));
     TablePrintInfo info;
     ASSERT_TRUE(d->CollectTablePages(&job.GetPrintList(), info));
-    const std::string pdf = dir / "table.pdf";
-    printer.SetPrintFile(d1test::S(pdf));
-    const unsigned short pages = job.GetPrintList().BuildPages();
-    ASSERT_GE(pages, 1);
-    ASSERT_EQ(job.Print(&printer, 1, pages), 0);
-    std::string text;
-    for (const std::string& page : printtest::PdfPagesText(pdf))
-        text += page;
+    const std::string text = Printed("table.pdf");
     EXPECT_NE(text.find("Std. Fragment Size"), std::string::npos) << text;
     for (const char* value : {"10000", "8000", "500"})
         EXPECT_NE(text.find(value), std::string::npos) << value << "\n" << text;
@@ -313,21 +324,11 @@ TEST_F(Document, GraphAndTablePrintOneGroupPerStandardLane)
     LaneIndex marker = 0, sample = 0;
     XData* data = CalibratedGel("a.tif", marker, sample);
     RunlenDocData* d = Runlen(data);
-    SV::Printer printer(SV::String(SV::Printer::PDF_PRINTER_NAME));
-    XPrintJob job(&printer, false);
-    job.InitJob(SV::T_RECTANGLE<short>(0, 0, 1999, 2799), SV::T_RECTANGLE<short>(0, 0, 2799, 1999));
     GraphTablePrintInfo info;
     ASSERT_TRUE(d->CollectGraphTablePages(&job.GetPrintList(), info));
     EXPECT_EQ(info.GetGraph().GetIndex(), -1);
     EXPECT_EQ(info.GetTable().GetIndex(), -1);
-    const std::string pdf = dir / "both.pdf";
-    printer.SetPrintFile(d1test::S(pdf));
-    const unsigned short pages = job.GetPrintList().BuildPages();
-    ASSERT_GE(pages, 1);
-    ASSERT_EQ(job.Print(&printer, 1, pages), 0);
-    std::string text;
-    for (const std::string& page : printtest::PdfPagesText(pdf))
-        text += page;
+    const std::string text = Printed("both.pdf");
     EXPECT_NE(text.find("Profile: Marker"), std::string::npos) << text;
     EXPECT_EQ(text.find("Profile: Sample"), std::string::npos) << "no standards, no group";
 
