@@ -87,8 +87,19 @@ SV::String RegionControlBase::DefaultInfoColumns()
     return StringUtil::StringPrintf("%d %d %d %d ", 7, 12, 22, 23);
 }
 
+void RegionControlBase::ReadInfoColumns()
+{
+    const SV::String text = ReadKey(SV::String(KEY_INFO_PANEL), DefaultInfoColumns());
+    std::vector<unsigned short> columns;
+    SetColumnSelectionFromString(text, columns);
+    m_infoColumns.assign(columns.begin(), columns.end());
+}
+
 void RegionControlBase::CreateControl()
 {
+    // The framework loads the settings into evaluations, not always before
+    // the control is first shown: the read-out starts from the key.
+    if (m_infoColumns.empty()) ReadInfoColumns();
     SV::ResMgr* previous = SetResManager();
     AddSeparator(nullptr);
     SV::Window* parent = GetWindow();
@@ -238,12 +249,7 @@ void RegionControlBase::RenumberEnded(std::unique_ptr<RenumberDialog> dialog)
 
 void RegionControlBase::LoadConfig(XData&, short id)
 {
-    if (id == -1 || id == XID) {
-        SV::String text = ReadKey(SV::String(KEY_INFO_PANEL), DefaultInfoColumns());
-        std::vector<unsigned short> columns;
-        SetColumnSelectionFromString(text, columns);
-        m_infoColumns.assign(columns.begin(), columns.end());
-    }
+    if (id == -1 || id == XID) ReadInfoColumns();
     ActivateData(GetXData());
 }
 

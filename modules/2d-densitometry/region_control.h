@@ -117,6 +117,9 @@ public:
     static RegionDocData* RegionData(const XData* data);
 
 private:
+    // The read-out columns from the key (the default without one).
+    void ReadInfoColumns();
+
     PnlRegionLabelAndName* m_labelPanel = nullptr;
     SV::Pointer m_pointer;
     std::vector<uint16_t> m_infoColumns;

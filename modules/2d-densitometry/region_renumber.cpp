@@ -94,6 +94,7 @@ RenumberDialog::RenumberDialog(SV::Window* parent, RenumberEditor* editor)
     auto* done = new SV::OKButton(this, SV::ResId(1));
     m_children.emplace_back(done);
     m_children.emplace_back(new SV::HelpButton(this, SV::ResId(1)));
+    m_children.emplace_back(new SV::FixedText(this, SV::ResId(2)));
     done->ChangeClickHdl(LINK(this, RenumberDialog, DoneHdl));
     m_number->SetMin(1);
     m_number->SetValue(1);
