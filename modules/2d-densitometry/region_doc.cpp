@@ -116,6 +116,8 @@ int RegionDoc::CreateMissingDocData(XData& data)
 
 void RegionDoc::InitData(XData& data, INITDATA_ACCESS access)
 {
+    // The first evaluation set up is the document's active one.
+    if (!GetXData()) ActivateData(&data);
     RegionDocData* table = GetRegionDocData(&data);
     if (!table) return;
     table->SetInitDataState(access);
