@@ -9,6 +9,7 @@
 #include "modules/2d-densitometry/d2_cali_doc.h"
 #include "modules/2d-densitometry/region_control.h"
 #include "modules/2d-densitometry/region_doc.h"
+#include "modules/2d-densitometry/region_mouse_commands.h"
 
 #include <strings.h>
 
@@ -20,8 +21,12 @@ VX_APP_EXT_FACTORY(library, file, name)
         return new RegionControlWBA(*library, file, name);
     if (strcasecmp(name, RegionControl2D::NAME) == 0)
         return new RegionControl2D(*library, file, name);
-    if (strcasecmp(name, "Region Calibration Control") == 0)
+    if (strcasecmp(name, "Region Calibration Control") == 0) {
+        // The control's standard tools run the region mouse commands.
+        if (!D2CaliCtl::GetStdMouseCommandMaker())
+            D2CaliCtl::SetStdMouseCommandMaker(&MakeRegionStdMouseCommand);
         return new D2CaliCtl(*library, file, name);
+    }
     if (strcasecmp(name, "Region Calibration") == 0) return new D2CaliDoc(*library, file, name);
     if (strcasecmp(name, "Region Table") == 0) return new RegionDoc(*library, file, name);
     return nullptr;

@@ -12,6 +12,7 @@
 #include "gui/x_output.h"
 #include "image/display/gray_scale_image.h"
 #include "image/raw/gray_scale_raw_data.h"
+#include "modules/2d-densitometry/d2_cali_ctl.h"
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
 #include "modules/2d-densitometry/region_doc.h"
 #include "modules/2d-densitometry/region_doc_data.h"
@@ -247,4 +248,14 @@ bool PromptStdMouseCommand::DoAction()
     PromptRegionStdCommand prompt(GetData(), m_regions, m_calibration, region);
     (void)prompt.Do();
     return true;
+}
+
+std::unique_ptr<XCommand> MakeRegionStdMouseCommand(unsigned short mouseId, XData& data,
+                                                    XMouse& mouse, CaliCtl& control)
+{
+    if (mouseId == D2CaliCtl::MOUSE_ASSIGN_STD)
+        return std::make_unique<RegionStdMouseCommand>(data, &mouse, &control);
+    if (mouseId == D2CaliCtl::MOUSE_ENTER_STD)
+        return std::make_unique<PromptStdMouseCommand>(data, &mouse);
+    return nullptr;
 }

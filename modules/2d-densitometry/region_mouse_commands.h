@@ -117,3 +117,9 @@ public:
 private:
     D2CaliDocData* m_calibration = nullptr;
 };
+
+// The click command of the region calibration control's standard modes:
+// "Assign Standard" (4101) takes the standards panel's next value,
+// "Enter Standard" (4103) asks for one; other modes make none.
+std::unique_ptr<XCommand> MakeRegionStdMouseCommand(unsigned short mouseId, XData& data,
+                                                    XMouse& mouse, CaliCtl& control);
