@@ -34,6 +34,19 @@ const ImgProfile* EditProfileOrFirst(const Lane& lane, int channel)
     return lane.GetImgProfile(channel >= 0 ? channel : 0).get();
 }
 
+// The band of a lane, channel (-1: the first profile) and index as a drag
+// band with that index; false when it does not exist.
+bool EditDragOfBand(const LaneList& lanes, const MultipleIndex& index, DragPeak& drag)
+{
+    const LaneList::LanePtr& lane = lanes.GetLaneAt(index.lane);
+    const ImgProfile* profile = lane ? EditProfileOrFirst(*lane, index.channel) : nullptr;
+    const Peak* band = profile && index.peak >= 0 ? profile->PeakAt(index.peak) : nullptr;
+    if (!band) return false;
+    drag = PeakToDragPeak(*band, *profile);
+    drag.SetMultipleIndex(index);
+    return true;
+}
+
 } // namespace
 
 DragPeak LaneDocData::EmptyDragPeak()
@@ -51,14 +64,9 @@ void LaneDocData::ChangeDragPeak(const DragPeak& peak, bool)
 bool LaneDocData::ActivateBandAt(const SV::T_POINT<int32_t>& point,
                                  const SV::T_SIZE<int32_t>& size)
 {
-    const MultipleIndex hit = m_lanes.CheckRegion(CurrentImageChannel(), point, size);
-    const LaneList::LanePtr& lane = m_lanes.GetLaneAt(hit.lane);
-    if (!lane || hit.peak < 0) return false;
-    const ImgProfile* profile = EditProfileOrFirst(*lane, hit.channel);
-    const Peak* band = profile ? profile->PeakAt(hit.peak) : nullptr;
-    if (!band) return false;
-    DragPeak drag = PeakToDragPeak(*band, *profile);
-    drag.SetMultipleIndex(hit);
+    DragPeak drag;
+    if (!EditDragOfBand(m_lanes, m_lanes.CheckRegion(CurrentImageChannel(), point, size), drag))
+        return false;
     SetDragPeak(drag);
     return true;
 }
@@ -116,28 +124,18 @@ void LaneDocData::DrawDragBand(XOutput& output) const
 
 bool LaneDocData::ActivatePeakAt(const SV::T_POINT<short>& point)
 {
-    const MultipleIndex hit = m_lanes.PeakAt(point);
-    const LaneList::LanePtr& lane = m_lanes.GetLaneAt(hit.lane);
-    if (hit.lane < 0 || !lane) return false;
-    const ImgProfile* profile = lane->GetImgProfile(hit.channel).get();
-    const Peak* band = profile ? profile->PeakAt(hit.peak) : nullptr;
-    if (!band) return false;
-    DragPeak drag = PeakToDragPeak(*band, *profile);
-    drag.SetMultipleIndex(hit);
+    DragPeak drag;
+    if (!EditDragOfBand(m_lanes, m_lanes.PeakAt(point), drag)) return false;
     SetDragPeak(drag);
     return true;
 }
 
 bool LaneDocData::ActivateSelectedPeak()
 {
-    if (m_lanes.GetPeakCount(0, false, false) != 1) return false;
-    const MultipleIndex one = FindSelectedPeak();
-    const LaneList::LanePtr& lane = m_lanes.GetLaneAt(one.lane);
-    const ImgProfile* profile = lane ? lane->GetImgProfile(one.channel).get() : nullptr;
-    const Peak* band = profile ? profile->PeakAt(one.peak) : nullptr;
-    if (!band) return false;
-    DragPeak drag = PeakToDragPeak(*band, *profile);
-    drag.SetMultipleIndex(one);
+    DragPeak drag;
+    if (m_lanes.GetPeakCount(0, false, false) != 1 ||
+        !EditDragOfBand(m_lanes, FindSelectedPeak(), drag))
+        return false;
     SetDragPeak(drag);
     return true;
 }

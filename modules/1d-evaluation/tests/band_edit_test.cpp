@@ -83,6 +83,23 @@ protected:
         const Texts all = trail->Texts();
         return all.empty() ? std::vector<std::string>() : all.back();
     }
+    // The document's window, active, showing the first lane's profile alone
+    // with its graph mapped; null without it.
+    LaneDocWindow* ShowFirstProfile()
+    {
+        auto* window = dynamic_cast<LaneDocWindow*>(OpenWindow());
+        if (!window || !window->GetGraphWindow()) return nullptr;
+        window->SetOutputSizePixel(SV::T_SIZE<short>(600, 500));
+        window->Show();
+        doc->ActivateXDoc(window, data);
+        doc->ActivateData(data);
+        for (LaneIndex i = 1; i < List().GetCount(); ++i)
+            LaneAt(i)->SetSelected(-1, false);
+        lanes->CoordInit();
+        window->GetGraphWindow()->Invalidate();
+        window->GetGraphWindow()->Update();
+        return window;
+    }
     std::string Description(LaneIndex lane, PeakIndex band)
     {
         return Profile(lane).GetPeakDescription(*Profile(lane).PeakAt(band), lanes->GetUnits())
@@ -281,21 +298,11 @@ TEST_F(BandEdit, ABandDrawnAndDraggedInTheGraphIsCommittedAndListed)
 {
     Open();
     DrawThree();
-    auto* window = dynamic_cast<LaneDocWindow*>(OpenWindow());
+    LaneDocWindow* window = ShowFirstProfile();
     ASSERT_NE(window, nullptr);
-    window->SetOutputSizePixel(SV::T_SIZE<short>(600, 500));
-    window->Show();
-    doc->ActivateXDoc(window, data);
-    doc->ActivateData(data);
-    // One profile shown, peak mode on the window.
-    for (LaneIndex i = 1; i < 3; ++i)
-        LaneAt(i)->SetSelected(-1, false);
-    lanes->CoordInit();
+    // Peak mode on the window.
     doc->ChangeMouse(LaneDoc::MOUSE_PEAK, window);
     SV::Window* graph = window->GetGraphWindow();
-    ASSERT_NE(graph, nullptr);
-    graph->Invalidate();
-    graph->Update();
     const XMap* map = lanes->GetCoordMap(lanes->GetCoordIndexByProfileInfo(0, 0));
     ASSERT_NE(map, nullptr);
     ASSERT_GT(map->ViewWidth(), 50);
@@ -335,18 +342,9 @@ TEST_F(BandEdit, BaselineModeActivatesDragsInsertsAndCommits)
 {
     Open();
     DrawThree();
-    auto* window = dynamic_cast<LaneDocWindow*>(OpenWindow());
+    LaneDocWindow* window = ShowFirstProfile();
     ASSERT_NE(window, nullptr);
-    window->SetOutputSizePixel(SV::T_SIZE<short>(600, 500));
-    window->Show();
-    doc->ActivateXDoc(window, data);
-    doc->ActivateData(data);
-    for (LaneIndex i = 1; i < 3; ++i)
-        LaneAt(i)->SetSelected(-1, false);
-    lanes->CoordInit();
     SV::Window* graph = window->GetGraphWindow();
-    graph->Invalidate();
-    graph->Update();
     // Baseline mode takes the one shown profile: a straight default line.
     doc->ChangeMouse(LaneDoc::MOUSE_BASE, window);
     const BaseLine& drag = lanes->GetDragBase();
