@@ -27,8 +27,7 @@ RunlenDocData* GetDocData(const XData* data)
 
 RunlenImportDocData* GetImportDocData(const XData* data)
 {
-    return data ? dynamic_cast<RunlenImportDocData*>(data->GetDocData(RunlenIds::IMPORT))
-                : nullptr;
+    return data ? dynamic_cast<RunlenImportDocData*>(data->GetDocData(RunlenIds::IMPORT)) : nullptr;
 }
 
 bool TrailIsOn(const XData& data)

@@ -172,8 +172,8 @@ bool SetRStdValueCommand::DoAction()
                 "' applied to peak " + name + "'";
         kind = RLTRAIL_APPLIED;
     } else if (band.GetRStd() != m_value) {
-        text += SV::String("Runlength Calibration: standard value for ") + name +
-                " changed to '" + value + "'";
+        text += SV::String("Runlength Calibration: standard value for ") + name + " changed to '" +
+                value + "'";
         kind = RLTRAIL_CHANGED;
     }
     if (text.IsEmpty()) return false;
@@ -340,7 +340,7 @@ bool PromptRStdCommand::Prompt(const MultipleIndex& index)
         value = 0.0;
     dialog->SetValues(value, unit, band.HasSomeFlags(RunlenIds::BAND_ENTERED));
     dialog->SetPeakInfo(&band, RunlenDlgEnterStds::Place{m_runlen->GetRIndexById(lane->GetId()),
-                                                          index.channel, index.peak});
+                                                         index.channel, index.peak});
     const short answer = dialog->Execute();
     if (answer == 0 || answer == RunlenDlgEnterStds::RET_CLEAR) return false;
     SetRStdValueCommand command(data, m_runlen, control, index.lane, index.channel, index.peak,
@@ -401,12 +401,11 @@ bool DeleteRStdCommand::DoAction()
             if (!lane->IsSelected(c)) continue;
             for (const Peak& band : p->GetPeakList())
                 if (band.HasAllFlags(RunlenIds::BAND_STD | RunlenIds::BAND_SELECTED))
-                    m_trail.AddChange(1,
-                                      SV::String("Std Value '") +
-                                          FormatUtil::MakeDoubleString(band.GetRStd()) + " " +
-                                          unit + "' removed from peak " +
-                                          BandText(GetData(), *p, band),
-                                      true);
+                    m_trail.AddChange(
+                        1,
+                        SV::String("Std Value '") + FormatUtil::MakeDoubleString(band.GetRStd()) +
+                            " " + unit + "' removed from peak " + BandText(GetData(), *p, band),
+                        true);
         }
     }
     const SV::String question("Ok to clear all selected standards?");
@@ -441,8 +440,8 @@ SelectRunlenMethodCommand::SelectRunlenMethodCommand(XData& data, RunlenDocData*
                                                      short caliId, const SV::String& method,
                                                      const SV::String& valueName,
                                                      const CaliStdValueList* list)
-    : XCommand(data), m_runlen(runlen), m_caliId(caliId), m_method(method),
-      m_valueName(valueName), m_trail(RLTRAIL_METHOD), m_alive(Alive(runlen))
+    : XCommand(data), m_runlen(runlen), m_caliId(caliId), m_method(method), m_valueName(valueName),
+      m_trail(RLTRAIL_METHOD), m_alive(Alive(runlen))
 {
     if (list) {
         m_hasList = true;
@@ -529,8 +528,7 @@ void SelectRunlenMethodCommand::ApplyMethod(const SV::String& method, const SV::
     if (!withList) list.SetCurrentIndex(-1);
     m_runlen->RunlenData::SetStdInfoList(list);
     if (withList) m_runlen->SetStdInfoListIndex(unsigned(current < 0 ? 0 : current));
-    (void)RunlenAccess::MsgToAll(RunlenIds::DOCUMENT, RunlenIds::MSG_METHOD_CHANGED, 0,
-                                 &GetData());
+    (void)RunlenAccess::MsgToAll(RunlenIds::DOCUMENT, RunlenIds::MSG_METHOD_CHANGED, 0, &GetData());
 }
 
 bool SelectRunlenMethodCommand::Redo()
@@ -554,8 +552,7 @@ bool SelectRunlenMethodCommand::Undo()
 
 // ------------------------------------------------------------ direction
 
-SelectRunlengthDirectionCommand::SelectRunlengthDirectionCommand(XData& data,
-                                                                 RunlenDocData* runlen,
+SelectRunlengthDirectionCommand::SelectRunlengthDirectionCommand(XData& data, RunlenDocData* runlen,
                                                                  short direction)
     : XCommand(data), m_new(direction), m_runlen(runlen), m_alive(Alive(runlen))
 {
@@ -584,8 +581,8 @@ bool SelectRunlengthDirectionCommand::DoAction()
     if (m_old == m_new) return false;
     AuditTrailInfo trail(RLTRAIL_DIRECTION);
     if (RunlenAccess::TrailIsOn(GetData())) {
-        trail.SetChanges(1, SV::String("Runlength direction changed from ") +
-                                DirectionName(m_old) + " to " + DirectionName(m_new));
+        trail.SetChanges(1, SV::String("Runlength direction changed from ") + DirectionName(m_old) +
+                                " to " + DirectionName(m_new));
         if (GetData().TrailChanges(trail, nullptr)) {
             Msg(GetData(), RunlenIds::MSG_DIRECTION_CHANGED, 0x10001);
             return false;

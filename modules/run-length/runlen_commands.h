@@ -54,9 +54,8 @@ void UpdateRunlenStdPrecision(XData& data, RunlenDocData& runlen, CaliCtl* contr
 class SetRStdValueCommand : public XCommand
 {
 public:
-    SetRStdValueCommand(XData& data, RunlenDocData* runlen, CaliCtl* control, int lane,
-                        int profile, PeakIndex band, double value, const SV::String& unit,
-                        SV::Window* prompt);
+    SetRStdValueCommand(XData& data, RunlenDocData* runlen, CaliCtl* control, int lane, int profile,
+                        PeakIndex band, double value, const SV::String& unit, SV::Window* prompt);
     SetRStdValueCommand(const SetRStdValueCommand&) = default;
     ~SetRStdValueCommand() override;
 
@@ -237,8 +236,8 @@ private:
     };
     // The method, its value name and the list (or none) into the calibration.
     void ApplyMethod(const SV::String& method, const SV::String& valueName, bool withList,
-                     const StdValueList& values, const SV::String& listName,
-                     const SV::String& unit, short digits, int current);
+                     const StdValueList& values, const SV::String& listName, const SV::String& unit,
+                     short digits, int current);
 
     RunlenDocData* m_runlen;
     short m_caliId;

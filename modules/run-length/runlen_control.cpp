@@ -125,9 +125,8 @@ void PanelRunlengthDirection::UpdatePanel()
     if (!m_list) return;
     XData* data = GetData();
     const RunlenDocData* d = RunlenAccess::GetDocData(data);
-    const int entry = d && d1image::MasterView(data)
-                          ? EntryOfMode(d->GetApply(), MasterRotation(data))
-                          : -1;
+    const int entry =
+        d && d1image::MasterView(data) ? EntryOfMode(d->GetApply(), MasterRotation(data)) : -1;
     if (entry < 0)
         m_list->SetNoSelection();
     else
@@ -164,7 +163,8 @@ RunlenControl::RunlenControl(const DynamicLibrary& library, const char* moduleFi
     rf.SetCurrentIndex(0);
     methods.AddEntry(rf);
     const std::initializer_list<short> all{1, 2, 3, 4, 5, 6, 8, 9, 10};
-    methods.AddEntry(Method("Fragment Size", "Fragment Size", "Fragment Size", "Position", 7, all, 4));
+    methods.AddEntry(
+        Method("Fragment Size", "Fragment Size", "Fragment Size", "Position", 7, all, 4));
     methods.AddEntry(
         Method("Molecular Weight", "Molecular Weight", "Molecular Weigth", "Position", 7, all, 4));
     methods.AddEntry(
@@ -187,7 +187,8 @@ void RunlenControl::CreateControl()
     AddSeparator(nullptr);
     {
         SV::ResMgr* previous = SetResManager();
-        m_direction = new PanelRunlengthDirection(GetWindow(), MakeResId(PanelRunlengthDirection::RID));
+        m_direction =
+            new PanelRunlengthDirection(GetWindow(), MakeResId(PanelRunlengthDirection::RID));
         SV::Resource::SetResManager(previous);
     }
     m_panels.AddPanel(m_direction);
@@ -270,11 +271,11 @@ void RunlenControl::ChangeMouse(unsigned short mode, XDocWin* window)
     SV::Link press;
     if (IsImageWindow(window)) {
         press = mode == MOUSE_SINGLE ? LINK(this, RunlenControl, ImgSingleSetDown)
-              : mode == MOUSE_LIST   ? LINK(this, RunlenControl, ImgMultiSetDown)
+                : mode == MOUSE_LIST ? LINK(this, RunlenControl, ImgMultiSetDown)
                                      : LINK(this, RunlenControl, ImageStd);
     } else if (window->XId() == RunlenIds::PROFILE) {
         press = mode == MOUSE_SINGLE ? LINK(this, RunlenControl, LaneSingleSetDown)
-              : mode == MOUSE_LIST   ? LINK(this, RunlenControl, LaneMultiSetDown)
+                : mode == MOUSE_LIST ? LINK(this, RunlenControl, LaneMultiSetDown)
                                      : LINK(this, RunlenControl, LaneStd);
     } else {
         return;
@@ -287,7 +288,8 @@ void RunlenControl::ChangeMouse(unsigned short mode, XDocWin* window)
 
 int32_t RunlenControl::MouseMove(XMouse* mouse)
 {
-    if (mouse && mouse->GetWindow()) mouse->GetWindow()->SetPointer(XPointer::GetPointer(XPOINTER(2)));
+    if (mouse && mouse->GetWindow())
+        mouse->GetWindow()->SetPointer(XPointer::GetPointer(XPOINTER(2)));
     return 1;
 }
 
@@ -392,7 +394,8 @@ int32_t RunlenControl::SelectStdHdl(SV::ListBox* box)
     RunlenDocData* d = RunlenAccess::GetDocData(data);
     if (!box) return 1;
     CaliStdMethod* method = GetMethodList().GetCurrentStdMethod();
-    CaliStdValueList* list = method ? method->GetStdValueListByName(box->GetSelectEntry()) : nullptr;
+    CaliStdValueList* list =
+        method ? method->GetStdValueListByName(box->GetSelectEntry()) : nullptr;
     if (d) {
         SelectRunlenMethodCommand command(*data, d, RunlenIds::DOCUMENT, SV::String(), SV::String(),
                                           list);

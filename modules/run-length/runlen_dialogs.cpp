@@ -39,8 +39,7 @@ RunlenResourceScope::~RunlenResourceScope()
 
 // ------------------------------------------------------------ RunlenDlgEnterStds
 
-RunlenDlgEnterStds::RunlenDlgEnterStds(SV::Window* parent)
-    : SV::ModalDialog(parent, SV::ResId(RID))
+RunlenDlgEnterStds::RunlenDlgEnterStds(SV::Window* parent) : SV::ModalDialog(parent, SV::ResId(RID))
 {
     m_peak = std::make_unique<SV::FixedText>(this, SV::ResId(1));
     m_profile = std::make_unique<SV::FixedText>(this, SV::ResId(2));

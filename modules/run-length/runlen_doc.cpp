@@ -90,7 +90,8 @@ bool RunlenDoc::InitBackMenu(unsigned short id, SV::Menu* menu)
     (void)GraphTableDoc::InitBackMenu(id, menu);
     // The table's own items go on to the table; "Change Profile Names..."
     // is the document's.
-    if (id == GraphTableDocWindow::MENU_TABLE && menu) menu->ChangeSelectHdl(LINK(this, RunlenDoc, TableMenuSelectHdl));
+    if (id == GraphTableDocWindow::MENU_TABLE && menu)
+        menu->ChangeSelectHdl(LINK(this, RunlenDoc, TableMenuSelectHdl));
     return true;
 }
 
@@ -157,8 +158,9 @@ void RunlenDoc::CreateXDocument()
     GraphTableDoc::CreateXDocument();
     m_format = SV::Exchange::RegisterFormatName(SV::String(FORMAT_NAME));
     SetClipboardFormat(m_format);
-    DefaultParameter::InitParameter(DefaultParameter::AutoExportName(), XID,
-                                    [](Parameter& p) { return InitRunlenExportParameter(p) ? 1 : 0; });
+    DefaultParameter::InitParameter(DefaultParameter::AutoExportName(), XID, [](Parameter& p) {
+        return InitRunlenExportParameter(p) ? 1 : 0;
+    });
 }
 
 XDocWin* RunlenDoc::NewWindow(XData& data)
@@ -339,7 +341,8 @@ XParam RunlenDoc::ReceiveMessage(short sender, int kind, XParam param, XData* da
         case 1005:
             d->MarkChanged();
             recalibrate();
-            if (ReportInterface* iface = d->GetReportInterface()) (void)iface->InitRows(d->GetRowList());
+            if (ReportInterface* iface = d->GetReportInterface())
+                (void)iface->InitRows(d->GetRowList());
             d->Resort();
             repaint();
             return 1;
@@ -365,9 +368,8 @@ XParam RunlenDoc::ReceiveCommand(int command, XParam param, XData* data)
         if (!d) return 0;
         d->LaneInit();
         if (d->Calibrate(0) != XERR_NONE) return 0;
-        return d->Normalize(short(param & 0xFFFF), ((param >> 16) & 0xFFFF) != 0) == XERR_NONE
-                   ? 1
-                   : 0;
+        return d->Normalize(short(param & 0xFFFF), ((param >> 16) & 0xFFFF) != 0) == XERR_NONE ? 1
+                                                                                               : 0;
     }
     case CMD_ENTER_STDS:
         return EnterStandards(data, int32_t(param)) ? 1 : 0;
@@ -507,11 +509,10 @@ int32_t RunlenDoc::EditActivate(SV::Menu* menu)
 RunlenDocWindow::RunlenDocWindow(RunlenDoc* document, XData& data)
     : GraphTableDocWindow(document, data, true)
 {
-    ChangeEdit(XEditAction(SV::Link(), SV::Link(), SV::Link(), LINK(document, RunlenDoc, EditDelete),
-                           LINK(document, RunlenDoc, EditSelect),
-                           LINK(document, RunlenDoc, EditUnselect)),
-               LINK(this, GraphTableDocWindow, EditCopyContent),
-               LINK(document, RunlenDoc, EditActivate));
+    ChangeEdit(
+        XEditAction(SV::Link(), SV::Link(), SV::Link(), LINK(document, RunlenDoc, EditDelete),
+                    LINK(document, RunlenDoc, EditSelect), LINK(document, RunlenDoc, EditUnselect)),
+        LINK(this, GraphTableDocWindow, EditCopyContent), LINK(document, RunlenDoc, EditActivate));
     SetXId(RunlenDoc::XID);
 }
 

@@ -73,7 +73,8 @@ void RunlenDocData::Registrate(XLoadList* list, short access, void* user)
 
 bool RunlenDocData::HasData() const
 {
-    if (const LaneList* lanes = GetLaneList()) return lanes->GetPeakCount(PEAK_FLAG_RCALIBRATED, true, true) > 0;
+    if (const LaneList* lanes = GetLaneList())
+        return lanes->GetPeakCount(PEAK_FLAG_RCALIBRATED, true, true) > 0;
     return GetRecords().GetCount() > 0;
 }
 

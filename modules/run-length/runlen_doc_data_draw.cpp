@@ -46,9 +46,8 @@ void RunlenDocData::DrawCalibrationOnImage(XOutput& output, bool keepClip)
     if (n == 0) return;
     SV::OutputDevice* device = output.GetOutputDevice();
     if (!device) return;
-    const SV::Pen previousPen = device->ChangePen(XPen::IsInitialised()
-                                                      ? XPen::GetPen(GetPen())
-                                                      : SV::Pen(SV::Color(SV::COL_BLUE)));
+    const SV::Pen previousPen = device->ChangePen(
+        XPen::IsInitialised() ? XPen::GetPen(GetPen()) : SV::Pen(SV::Color(SV::COL_BLUE)));
     const SV::Region previousClip = device->GetClipRegion();
     if (!keepClip) device->IntersectClipRegion(output.GetOutputDeviceRect());
     const int m = StdPeakCount(0);
@@ -73,8 +72,8 @@ void RunlenDocData::DrawCalibrationOnImage(XOutput& output, bool keepClip)
             DPoint centre;
             double radius = 0.0;
             const int turn = CalcCircleDouble(p0, p1, p2, centre, radius);
-            const DRectangle square(centre.X() - radius, centre.Y() - radius,
-                                    centre.X() + radius, centre.Y() + radius);
+            const DRectangle square(centre.X() - radius, centre.Y() - radius, centre.X() + radius,
+                                    centre.Y() + radius);
             bool drawn = false;
             if (turn == 2) drawn = output.DrawArc(square, p0, p2, true);
             if (turn == 1) drawn = output.DrawArc(square, p2, p0, true);
@@ -92,9 +91,8 @@ void RunlenDocData::DrawCalibrationOnImage(XOutput& output, bool keepClip)
     // Labels at the front boundary's points, as high as the label font in
     // logical units of the image.
     SV::Font font = m_fonts[0];
-    const SV::T_SIZE<int32_t> raw =
-        output.LogicToRaw(DSize(font.GetSize().Width(), font.GetSize().Height()),
-                          uint16_t(SV::MAP_POINT));
+    const SV::T_SIZE<int32_t> raw = output.LogicToRaw(
+        DSize(font.GetSize().Width(), font.GetSize().Height()), uint16_t(SV::MAP_POINT));
     SV::T_SIZE<int32_t> size(raw.Width(), raw.Height());
     const short rotation = output.GetRotation();
     if (rotation == 90 || rotation == 270) size = SV::T_SIZE<int32_t>(size.Height(), size.Width());
@@ -116,9 +114,8 @@ void RunlenDocData::DrawCalibrationOnLanes(SV::OutputDevice* device, CoordinateA
     if (!device || !axes || !GetCali().HasAllFlags(RUNLEN_DRAW_ON_LANES) || IsCalibrated(0) == 0)
         return;
     const uint16_t previousRop = device->ChangeRasterOp(0);
-    const SV::Pen pen = device->GetColorCount() > 2 && XPen::IsInitialised()
-                            ? XPen::GetPen(GetPen())
-                            : SV::Pen();
+    const SV::Pen pen =
+        device->GetColorCount() > 2 && XPen::IsInitialised() ? XPen::GetPen(GetPen()) : SV::Pen();
     const SV::Pen previousPen = device->ChangePen(pen);
     SV::Font font = m_fonts[1];
     (void)font.ChangeColor(pen.GetColor());

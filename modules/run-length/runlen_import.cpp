@@ -261,8 +261,7 @@ void RunlenImportDocData::InitData(XData& evaluation, INITDATA_ACCESS access)
 void RunlenImportDocData::import(XData* source)
 {
     m_import.importcomplete(GetXData(), source);
-    (void)RunlenAccess::MsgToAll(RunlenIds::DOCUMENT, RunlenIds::MSG_METHOD_CHANGED, 0,
-                                 GetXData());
+    (void)RunlenAccess::MsgToAll(RunlenIds::DOCUMENT, RunlenIds::MSG_METHOD_CHANGED, 0, GetXData());
 }
 
 void RunlenImportDocData::calibrate()
@@ -281,8 +280,7 @@ void RunlenImportDocData::desimport()
                                  0, data);
 }
 
-XParam RunlenImportDocData::ReceiveMessage(short sender, int kind, XParam param,
-                                           XData* evaluation)
+XParam RunlenImportDocData::ReceiveMessage(short sender, int kind, XParam param, XData* evaluation)
 {
     const bool own = evaluation && evaluation == GetXData();
     const bool merged = m_import.StateGet() == RunlenImportData::STATE_MERGED;

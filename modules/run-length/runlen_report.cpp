@@ -27,9 +27,9 @@ void MakeRunlenColumns(ReportColumns& columns, short offset)
 {
     columns.Resize(0);
     const auto text = [&](unsigned short id, const char* name, short index, int width, bool shown) {
-        columns.Add(std::make_shared<StringColumn>(id, SV::String(name), short(offset + index),
-                                                   width, 0),
-                    shown);
+        columns.Add(
+            std::make_shared<StringColumn>(id, SV::String(name), short(offset + index), width, 0),
+            shown);
     };
     const auto real = [&](unsigned short id, const char* name, const char* alias, short precision,
                           short index, bool shown) {
@@ -74,8 +74,7 @@ void RunlenReportInterface::GetCellValue(const XColumn& column, const RowData& r
         lanes->GetCellValue(column, band, cell);
 }
 
-bool RunlenReportInterface::IsCellSelected(const XColumn&, const RowData& row,
-                                           const int32_t&) const
+bool RunlenReportInterface::IsCellSelected(const XColumn&, const RowData& row, const int32_t&) const
 {
     const Peak* band = BandOf(m_data, row);
     return band && band->HasSomeFlags(RunlenIds::BAND_SELECTED);
@@ -185,8 +184,8 @@ void RunlenDocData::AddRecordRows(ReportRows& rows, int index) const
         const PeakList& bands = profile->GetPeakList();
         for (PeakIndex k = 0; k < PeakIndex(bands.size()); ++k)
             if (bands.GetPeakAt(k).HasSomeFlags(RunlenIds::BAND_STD))
-                rows.AddRow(ReportRow(RunlenReportInterface::ROW_BAND,
-                                      PeakRowData(at, short(p), k), false));
+                rows.AddRow(ReportRow(RunlenReportInterface::ROW_BAND, PeakRowData(at, short(p), k),
+                                      false));
     }
 }
 

@@ -68,10 +68,12 @@ TEST_F(Calibration_, StraightLanesGiveTheKnownSizesAndAgreeWithR)
             out << (k ? "," : "") << Ladder()[k];
         out << ")\ny <- c(";
         for (size_t k = 0; k < Ladder().size(); ++k)
-            out << (k ? "," : "") << Runlen(data)->GetPeakPosition(&BandAt(data, marker, PeakIndex(k)), 0);
+            out << (k ? "," : "")
+                << Runlen(data)->GetPeakPosition(&BandAt(data, marker, PeakIndex(k)), 0);
         out << ")\np <- c(";
         for (size_t k = 0; k < kSamples.size(); ++k)
-            out << (k ? "," : "") << Runlen(data)->GetPeakPosition(&BandAt(data, a, PeakIndex(k)), 0);
+            out << (k ? "," : "")
+                << Runlen(data)->GetPeakPosition(&BandAt(data, a, PeakIndex(k)), 0);
         out << ")\nf <- lm(y ~ I(1/x))\nc <- coef(f)\n"
                "cat(sprintf('%.12g', c[2] / (p - c[1])), sep='\\n')\n";
     }
@@ -143,8 +145,8 @@ TEST_F(Calibration_, ValueCommandsUndoRedoAndTrail)
         << trail->Lines()[0];
     EXPECT_TRUE(BandAt(data, marker, 0).IsRStd());
 
-    SetRStdValueCommand again(*data, Runlen(data), control, marker, 0, 0, 10000,
-                              SV::String("bp"), nullptr);
+    SetRStdValueCommand again(*data, Runlen(data), control, marker, 0, 0, 10000, SV::String("bp"),
+                              nullptr);
     EXPECT_FALSE(again.Do()) << "the same value is no change";
     EXPECT_EQ(data->GetUndoBuffer().PastSize(), before + 1);
 
@@ -162,8 +164,8 @@ TEST_F(Calibration_, ValueCommandsUndoRedoAndTrail)
     EXPECT_DOUBLE_EQ(BandAt(data, marker, 0).GetRStd(), 10000);
 
     trail->refuse = true;
-    SetRStdValueCommand refused(*data, Runlen(data), control, marker, 0, 1, 8000,
-                                SV::String("bp"), nullptr);
+    SetRStdValueCommand refused(*data, Runlen(data), control, marker, 0, 1, 8000, SV::String("bp"),
+                                nullptr);
     EXPECT_FALSE(refused.Do());
     EXPECT_FALSE(BandAt(data, marker, 1).IsRStd()) << "a refused trail changes nothing";
 

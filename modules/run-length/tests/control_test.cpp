@@ -85,7 +85,8 @@ TEST_F(Control, MethodChangeAsksOnlyWithStandardsAndListChangeIsNamedSo)
         asked.push_back(m.aText.StdString());
         return SV::RET_YES;
     });
-    CaliStdValueList a(SV::String("A"), SV::String("bp"), 0), b(SV::String("B"), SV::String("bp"), 0);
+    CaliStdValueList a(SV::String("A"), SV::String("bp"), 0),
+        b(SV::String("B"), SV::String("bp"), 0);
     a.Add(100.0);
     b.Add(200.0);
     SelectRunlenMethodCommand first(*data, Runlen(data), 30, SV::String("Fragment Size"),

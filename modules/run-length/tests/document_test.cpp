@@ -273,15 +273,15 @@ TEST_F(Document, TableRowsColumnsPrintAndExport)
 
     const std::string xls = dir / "table.xls";
     ASSERT_TRUE(runlen->ExportDoc(*data, d1test::S(xls), SV::String(GraphTableDoc::FILTER_EXCEL)));
-    const VexaTest::ProgramResult x =
-        d1test::Python(dir,
-                       "import sys, xlrd\n"
-                       "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                       "h = [c.value for c in s.row(0)]\n"
-                       "i = [k for k, v in enumerate(h) if str(v).startswith('Std. Fragment')]\n"
-                       "if not i: sys.exit('no standard column in %r' % h)\n"
-                       "print('VALUES', ' '.join('%g' % s.cell_value(r, i[0]) for r in range(1, s.nrows)))\n",
-                       {xls});
+    const VexaTest::ProgramResult x = d1test::Python(
+        dir,
+        "import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "h = [c.value for c in s.row(0)]\n"
+        "i = [k for k, v in enumerate(h) if str(v).startswith('Std. Fragment')]\n"
+        "if not i: sys.exit('no standard column in %r' % h)\n"
+        "print('VALUES', ' '.join('%g' % s.cell_value(r, i[0]) for r in range(1, s.nrows)))\n",
+        {xls});
     ASSERT_TRUE(x.Succeeded()) << x;
     std::istringstream values(x.output.substr(x.output.find("VALUES") + 6));
     std::vector<double> read;
@@ -295,18 +295,18 @@ TEST_F(Document, TableRowsColumnsPrintAndExport)
     const std::string txt = dir / "table.txt";
     answers.OnDialog([](SV::ModalDialog& dialog) { dialog.PressButton(SV::RSC_OKBUTTON, 1); });
     ASSERT_TRUE(runlen->ExportDoc(*data, d1test::S(txt), SV::String(GraphTableDoc::FILTER_TEXT)));
-    const VexaTest::ProgramResult t =
-        d1test::Python(dir,
-                       "import sys, csv\n"
-                       "rows = list(csv.reader(open(sys.argv[1], encoding='cp1252'), "
-                       "delimiter='\\t'))\n"
-                       "head = [r for r in rows if any(c.startswith('Std. Fragment') for c in r)]\n"
-                       "if not head: sys.exit('no standard column in %r' % rows[:3])\n"
-                       "head = head[0]\n"
-                       "i = [k for k, c in enumerate(head) if c.startswith('Std. Fragment')][0]\n"
-                       "body = rows[rows.index(head) + 1:]\n"
-                       "print('VALUES', ' '.join(r[i] for r in body if len(r) > i and r[i].strip()))\n",
-                       {txt});
+    const VexaTest::ProgramResult t = d1test::Python(
+        dir,
+        "import sys, csv\n"
+        "rows = list(csv.reader(open(sys.argv[1], encoding='cp1252'), "
+        "delimiter='\\t'))\n"
+        "head = [r for r in rows if any(c.startswith('Std. Fragment') for c in r)]\n"
+        "if not head: sys.exit('no standard column in %r' % rows[:3])\n"
+        "head = head[0]\n"
+        "i = [k for k, c in enumerate(head) if c.startswith('Std. Fragment')][0]\n"
+        "body = rows[rows.index(head) + 1:]\n"
+        "print('VALUES', ' '.join(r[i] for r in body if len(r) > i and r[i].strip()))\n",
+        {txt});
     ASSERT_TRUE(t.Succeeded()) << t;
     std::istringstream texts(t.output.substr(t.output.find("VALUES") + 6));
     std::vector<double> fromText;

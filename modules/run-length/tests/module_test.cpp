@@ -15,10 +15,10 @@ TEST(RunlenModule, FactoryNamesWithoutRegardToCase)
         const char* name;
         short xid;
     };
-    for (const Case& c : {Case{"Runlength Calibration Control", 130},
-                          Case{"runlength calibration control", 130},
-                          Case{"Runlength Calibration", 30}, Case{"RUNLENGTH CALIBRATION", 30},
-                          Case{"Runlength", -2}, Case{"", -2}}) {
+    for (const Case& c :
+         {Case{"Runlength Calibration Control", 130}, Case{"runlength calibration control", 130},
+          Case{"Runlength Calibration", 30}, Case{"RUNLENGTH CALIBRATION", 30},
+          Case{"Runlength", -2}, Case{"", -2}}) {
         std::unique_ptr<XAppExtension> e(
             CreateRunlenExtension(DynamicLibrary(), "vxrln510test", c.name));
         if (c.xid == -2) {
@@ -60,9 +60,10 @@ TEST(RunlenModuleFile, LinksBothExtensionsWithTheirResources)
         short xid;
         const char* shown;
     };
-    for (const Case& c : {Case{"Runlength Calibration Control", XLINK_OK, 130, "Runlength Calibration"},
-                          Case{"RUNLENGTH CALIBRATION", XLINK_OK, 30, "Runlength Calibration"},
-                          Case{"Runlength Calibrations", XLINK_NOEXTENSION, 0, ""}}) {
+    for (const Case& c :
+         {Case{"Runlength Calibration Control", XLINK_OK, 130, "Runlength Calibration"},
+          Case{"RUNLENGTH CALIBRATION", XLINK_OK, 30, "Runlength Calibration"},
+          Case{"Runlength Calibrations", XLINK_NOEXTENSION, 0, ""}}) {
         XAppExtension* ext = nullptr;
         EXPECT_EQ(LinkExtensionModule(ModuleFile().c_str(), c.name, nullptr, ext), c.code)
             << c.name;

@@ -15,6 +15,7 @@
 #include "modules/run-length/runlen_doc_data.h"
 #include "modules/run-length/runlen_import.h"
 
+#include "base/audit_trail_info.h"
 #include "data1d/lane/lane.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/lane/line_lane.h"
@@ -23,7 +24,6 @@
 #include "overlay/lanes/line_lane_region.h"
 #include "platform/kvcal/calibration.h"
 #include "platform/kvcal/calibration_param.h"
-#include "base/audit_trail_info.h"
 
 #include <cmath>
 #include <filesystem>
