@@ -11,8 +11,8 @@
 
 #include "framework/data/x_command.h"
 #include "graphtable/documents/graph_doc.h"
+#include "graphtable/documents/histogram_doc_base.h"
 #include "image/display/image_display_data.h"
-#include "image/output/display/histogram_doc_base.h"
 #include "platform/sv/color.h"
 #include "platform/sv/sv_string.h"
 
