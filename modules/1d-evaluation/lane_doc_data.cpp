@@ -129,7 +129,9 @@ void LaneDocData::FitTableColumns(bool all)
 void LaneDocData::UnitsChanged()
 {
     FitTableColumns(false);
-    UpdateLegends();
+    // A unit change rewrites a shown legend; it does not make one, so that
+    // undoing the change gives back the evaluation as it was.
+    if (m_annotations && ImgOverlayListGetLegend(*m_annotations, LEGEND_ID)) UpdateLegends();
     if (XData* data = GetXData()) data->InvalidateWindow(XID);
 }
 
