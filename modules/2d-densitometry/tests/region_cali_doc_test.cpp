@@ -15,6 +15,7 @@
 #include "modules/2d-densitometry/d2_cali_ctl.h"
 #include "modules/2d-densitometry/d2_cali_doc.h"
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
+#include "modules/2d-densitometry/region_mouse_commands.h"
 #include "modules/2d-densitometry/region_std_commands.h"
 #include "modules/2d-densitometry/tests/region_table_fixture.h"
 #include "platform/kvcal/calibration.h"
@@ -525,6 +526,26 @@ TEST_F(RegionCaliCtlTest, StandardToolsBindTheImageWindowsMouseOnly)
     control->ChangeMouse(1901, imageWindow);
     EXPECT_EQ(imageWindow->GetMouse().GetId(), 1901);
     D2CaliCtl::SetStdMouseCommandMaker(previous);
+    data->CloseAllWindow(true);
+}
+
+TEST_F(RegionCaliCtlTest, StandardToolsMakeTheRegionMouseCommands)
+{
+    // The module's maker: "Assign Standard" takes the panel's next value,
+    // "Enter Standard" asks; any other mode makes no command.
+    XData* data = NewCaliData(Spots({100}));
+    app.ActivateData(data);
+    TestDocument* image = app.AddDocument(XID_IMAGE, "Image");
+    XDocWin* imageWindow = image->NewDocWin(data);
+    ASSERT_NE(imageWindow, nullptr);
+    XMouse& mouse = imageWindow->GetMouse();
+    const std::unique_ptr<XCommand> assign =
+        MakeRegionStdMouseCommand(D2CaliCtl::MOUSE_ASSIGN_STD, *data, mouse, *control);
+    const std::unique_ptr<XCommand> enter =
+        MakeRegionStdMouseCommand(D2CaliCtl::MOUSE_ENTER_STD, *data, mouse, *control);
+    EXPECT_NE(dynamic_cast<RegionStdMouseCommand*>(assign.get()), nullptr);
+    EXPECT_NE(dynamic_cast<PromptStdMouseCommand*>(enter.get()), nullptr);
+    EXPECT_EQ(MakeRegionStdMouseCommand(1901, *data, mouse, *control), nullptr);
     data->CloseAllWindow(true);
 }
 
