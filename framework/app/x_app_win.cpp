@@ -154,7 +154,8 @@ SV::T_RECTANGLE<short> XAppWin::GetMDIRect() const
 void XAppWin::SetControl(XControl* control)
 {
     m_control = control;
-    m_controlWidth = control ? DEFAULT_CONTROL_WIDTH : 0;
+    // A control whose panels are wider than the default keeps its width.
+    m_controlWidth = control ? std::max(DEFAULT_CONTROL_WIDTH, control->GetWidth()) : 0;
 }
 
 void XAppWin::ShowControl(XControl* control, bool show)

@@ -400,6 +400,15 @@ void CtlMenuWindow::AddCtlPanel(CtlPanelWindow* panel, const SV::T_POINT<short>&
 {
     if (!panel) return;
     const CtlItem item = MakeItem(panel, pos, panel->GetSizePixel(), flags | ITEM_GIVEN_HEIGHT);
+    // A panel wider than the column widens it (the frame takes one pixel
+    // each side), so that no panel is cut at the right.
+    const int32_t needed = int32_t(item.x) + item.width + 2;
+    const short width = GetOutputSizePixel().Width();
+    if (needed > width) {
+        const SV::T_SIZE<short> size = GetSizePixel();
+        SetSizePixel(SV::T_SIZE<short>(static_cast<short>(size.Width() + (needed - width)),
+                                       size.Height()));
+    }
     panel->SetParent(m_canvas);
     panel->SetPosPixel(SV::T_POINT<short>(item.x, item.y));
     m_items.push_back(item);

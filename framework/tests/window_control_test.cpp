@@ -545,6 +545,55 @@ TEST(WindowPanels, PanelsStackBelowEachOtherAndGoWithTheControl)
     EXPECT_EQ(control->GetMenuWindow(), nullptr);
 }
 
+// A control with one panel wider than the column's start.
+class WidePanelControl : public XControl
+{
+public:
+    explicit WidePanelControl(short width)
+        : XControl(DynamicLibrary(), "", "Wide", 0), width_(width)
+    {
+        SetName(SV::String("Wide"));
+    }
+    void CreateControl() override
+    {
+        panel = new PartPanel(GetWindow(), 100, &gone);
+        panel->SetSizePixel(Sz(width_, 100));
+        AppendCtlPanel(panel);
+    }
+    PartPanel* panel = nullptr;
+    bool gone = false;
+
+private:
+    short width_;
+};
+
+TEST(WindowPanels, APanelWiderThanTheColumnWidensItAndTheMainWindowKeepsIt)
+{
+    // A wider panel widens the column to its width and the frame, and the
+    // main window keeps that width when the control becomes active again;
+    // a narrow one leaves the main window's default column.
+    struct Case
+    {
+        short panel;
+        short column;
+        short main;
+    };
+    for (const Case& c : {Case{250, 252, 252}, Case{170, 183, 183}}) {
+        WindowApp app;
+        auto* control = new WidePanelControl(c.panel);
+        app.GetXCtlList()->Append(control);
+        app.InitStudyMenu();
+        ASSERT_TRUE(app.AcquireXCtl(control->GetFirstMenuId()));
+        CtlMenuWindow* column = control->GetMenuWindow();
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->GetOutputSizePixel().Width(), c.column) << c.panel;
+        EXPECT_EQ(control->panel->GetSizePixel().Width(), c.panel);
+        app.window->SetControl(control);
+        EXPECT_EQ(app.window->GetControlWidth(), c.main) << c.panel;
+        EXPECT_FALSE(app.CloseXCtl(control));
+    }
+}
+
 // A control whose panels report their end to flags outside it.
 class OutsideFlagsControl : public XControl
 {
