@@ -74,13 +74,19 @@ LaneToolBox::LaneToolBox(LaneDocWindow* window)
 
 LaneToolBox::~LaneToolBox() = default;
 
-void LaneToolBox::PlaceList()
+void PlaceToolBoxList(SV::Window& box, SV::Window& owner, SV::Window& list)
 {
     const SV::T_POINT<short> p =
-        m_window->ScreenToOutputPixel(OutputToScreenPixel(SV::T_POINT<short>(0, 1)));
-    const short height = m_list->GetSizePixel().Height();
-    const short y = p.Y() < height ? short(p.Y() + GetSizePixel().Height()) : short(p.Y() - height);
-    m_list->SetPosPixel(SV::T_POINT<short>(p.X(), y));
+        owner.ScreenToOutputPixel(box.OutputToScreenPixel(SV::T_POINT<short>(0, 1)));
+    const short height = list.GetSizePixel().Height();
+    const short y =
+        p.Y() < height ? short(p.Y() + box.GetSizePixel().Height()) : short(p.Y() - height);
+    list.SetPosPixel(SV::T_POINT<short>(p.X(), y));
+}
+
+void LaneToolBox::PlaceList()
+{
+    PlaceToolBoxList(*this, *m_window, *m_list);
 }
 
 void LaneToolBox::Resize()

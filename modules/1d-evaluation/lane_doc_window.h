@@ -55,6 +55,11 @@ private:
     bool m_shown = false;
 };
 
+// Places a tool strip's drop-down list in the owner window at the strip's
+// left edge: below the strip where the list does not fit above it, else
+// above it.
+void PlaceToolBoxList(SV::Window& box, SV::Window& owner, SV::Window& list);
+
 // The tool strip (window resource 260).
 class LaneToolBox : public SV::Window
 {

@@ -13,6 +13,7 @@
 #include "gui/x_mouse.h"
 #include "modules/1d-evaluation/lane_dialogs.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
+#include "modules/1d-evaluation/lane_doc_window.h"
 #include "modules/1d-evaluation/quant_cali_doc.h"
 #include "platform/kvcal/calibration.h"
 #include "platform/sv/clipboard.h"
@@ -101,11 +102,7 @@ void ChannelToolBox::Paint(const SV::T_RECTANGLE<short>&)
 
 void ChannelToolBox::PlaceChannelList()
 {
-    const SV::T_POINT<short> p =
-        m_window->ScreenToOutputPixel(OutputToScreenPixel(SV::T_POINT<short>(0, 1)));
-    const short height = m_list->GetSizePixel().Height();
-    const short y = p.Y() < height ? short(p.Y() + GetSizePixel().Height()) : short(p.Y() - height);
-    m_list->SetPosPixel(SV::T_POINT<short>(p.X(), y));
+    PlaceToolBoxList(*this, *m_window, *m_list);
 }
 
 void ChannelToolBox::Resize()
