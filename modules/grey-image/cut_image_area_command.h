@@ -3,7 +3,7 @@
 // with the source's format, interpretation and display; not undoable (the
 // source is not changed).
 
-#include "framework/data/x_command.h"
+#include "image/output/window/cut_image_area.h"
 #include "platform/sv/geometry.h"
 
 #include <cstdint>
@@ -11,9 +11,8 @@
 class ImageDocData;
 class XAppExtension;
 class XData;
-class XDocument;
 
-class CutImageAreaCommand : public XCommand
+class CutImageAreaCommand : public ImageCutCommand
 {
 public:
     // The rectangle in image pixels, both edges included.
@@ -23,15 +22,4 @@ public:
     ~CutImageAreaCommand() override;
 
     XCommand* clone() const override { return new CutImageAreaCommand(*this); }
-    bool DoAction() override;
-
-    // The new evaluation of the last successful cut (owned by the
-    // application), null before.
-    XData* GetCreatedData() const { return m_created; }
-
-private:
-    ImageDocData* m_source;
-    SV::T_RECTANGLE<int32_t> m_rect;
-    XDocument* m_document;
-    XData* m_created = nullptr;
 };

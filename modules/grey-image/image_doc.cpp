@@ -257,49 +257,11 @@ void ImageDoc::SaveConfig(const XData& data, short id)
     if (ImageDocData* image = GetImageDocData(&data)) image->WriteConfig(id);
 }
 
-// ---------------------------------------------------------------- mouse
-
-void ImageDoc::ChangeMouse(unsigned short mode, XDocWin* window)
-{
-    if (!window) return;
-    window->SetMouseId(mode);
-    window->ChangeFirstMouse(XMouseAction());
-    window->ChangeSecondMouse(XMouseAction());
-    if (mode > 1905 && window->GetXEditor()) window->EndOverlayEdit(true);
-    ImageDocData* image = GetImageDocData(window->GetXData());
-    if (!image) return;
-    switch (mode) {
-    case 1902:
-        window->ChangeFirstMouse(XMouseAction(LINK(image, OutputView, ZoomLeft),
-                                              LINK(image, OutputView, ZoomRight),
-                                              LINK(image, OutputView, ZoomMove)));
-        break;
-    case 1903:
-        window->ChangeFirstMouse(XMouseAction(LINK(image, OutputView, HandDown),
-                                              LINK(image, OutputView, HandRight),
-                                              LINK(image, OutputView, HandMove)));
-        break;
-    case 1904:
-        window->ChangeSecondMouse(
-            XMouseAction(SV::Link(), SV::Link(), LINK(image, ImageDocData, PipetteMove)));
-        break;
-    case 1905:
-        window->ChangeSecondMouse(XMouseAction(LINK(image, ImageDocData, CutDown), SV::Link(),
-                                               LINK(image, ImageDocData, CutMove)));
-        break;
-    default:
-        window->ChangeSecondMouse(XMouseAction(LINK(image, ImageDocData, SelectDown),
-                                               LINK(image, ImageDocData, SelectRight),
-                                               LINK(image, ImageDocData, SelectMove)));
-        break;
-    }
-}
-
 // ---------------------------------------------------------------- edit entry points
 
 // Copying the window as a bitmap (EditCopyContent) is in
-// image_doc_export.cpp; the overlay clipboard edits and the edit menu in
-// image_doc_edit.cpp.
+// image_doc_export.cpp; the overlay clipboard edits and the edit menu come
+// with the document base.
 
 // ---------------------------------------------------------------- messages and commands
 

@@ -33,7 +33,6 @@ public:
     void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
     SV::String GetFileExtension(const SV::String& filter) override;
     bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
-    void ChangeMouse(unsigned short mode, XDocWin* window) override;
     void LoadConfig(XData& data, short id) override;
     void SaveConfig(const XData& data, short id) override;
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
@@ -54,12 +53,6 @@ public:
     int32_t EditCopyContent(XEdit* edit);
     // Cut, copy, paste and the edit menu come with the document base.
 
-protected:
-    XDocData* GetEditPart() const override;
-    XCommand* CreateEditCommand(XDocData& part, unsigned short id) override;
-    ImgOverlayManager* GetEditOverlays(XDocData& part) override;
-
-public:
     ImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
     ImageExportParameter& GetDefaultExportParameter() { return m_exportParameter; }
 

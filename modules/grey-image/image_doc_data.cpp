@@ -66,11 +66,10 @@ void GrayScaleImageDocInterface::SetupImage(short rotOp, XData* data)
 
 // ---------------------------------------------------------------- evaluation data
 
-ImageDocData::ImageDocData(ImageDoc* document, short id, XData* data) : XDocData(document, id, data)
+ImageDocData::ImageDocData(ImageDoc* document, short id, XData* data)
+    : ImageDocPart(document, id, data)
 {
     SetOutputInterface(std::make_shared<GrayScaleImageDocInterface>(*this, *this));
-    m_selectLink = EventLink(this, static_cast<EventHdlProc>(&ImageDocData::SelectEventHandler));
-    m_cutLink = EventLink(this, static_cast<EventHdlProc>(&ImageDocData::CutEventHandler));
 }
 
 ImageDocData::~ImageDocData()
@@ -292,28 +291,6 @@ void ImageDocData::WriteConfig(short id) const
     if (interpretation != 4) ext->WriteKey(SV::String("Interpretation"), interpretation);
 }
 
-XCommand* ImageDocData::CreateImageCommand(int id, int32_t)
-{
-    XData* data = GetXData();
-    if (!data) return nullptr;
-    ImageDoc* doc = GetImageDoc();
-    if (OverlayMenuCommands::Handles(id))
-        return OverlayMenuCommands::Create(id, *data, this, GetOverlayManager(), m_output,
-                                           doc ? &doc->GetOverlayClipboard() : nullptr,
-                                           doc ? doc->GetClipboardFormat() : 0u);
-    switch (id) {
-    case 2:
-        return new ImageAttributesCommand(*data, GetExtension());
-    case ID_INFORMATION:
-        return new FileInfoCommand(*data, GetExtension());
-    case ID_OVERLAYS:
-    case ID_DOC_OVERLAYS:
-        return new SetupImageOverlaysCommand(*data, ImageDoc::XID);
-    default:
-        return nullptr;
-    }
-}
-
 // ---------------------------------------------------------------- memory transfer
 
 XERROR ImageDocData::SetMemoryData(void* stripPointer)
@@ -388,31 +365,4 @@ XERROR ImageDocData::SetImageInfo(void* summaryPointer)
     m_fileAccess->SetFormatInfo(info);
     UpdateChanges(UPDATE_RESOLUTION);
     return XERR_NONE;
-}
-
-// ---------------------------------------------------------------- window handlers
-
-// The select, cut and pipette handlers and the keys: image_doc_edit.cpp.
-
-int32_t ImageDocData::EditDelete(XEdit*)
-{
-    std::unique_ptr<XCommand> command(CreateImageCommand(ID_DELETE, 0));
-    return command && command->Do() ? 1 : 0;
-}
-
-int32_t ImageDocData::EditSelect(XEdit*)
-{
-    std::unique_ptr<XCommand> command(CreateImageCommand(ID_SELECT_ALL, 0));
-    return command && command->Do() ? 1 : 0;
-}
-
-int32_t ImageDocData::EditUnselect(XEdit*)
-{
-    std::unique_ptr<XCommand> command(CreateImageCommand(ID_UNSELECT, 0));
-    return command && command->Do() ? 1 : 0;
-}
-
-int32_t ImageDocData::KeyMove(XKey* key)
-{
-    return OutputView::KeyMove(key);
 }

@@ -6,20 +6,15 @@
 // overlays from a template, turns command ids into commands, and builds an
 // image that arrives strip by strip from an acquisition.
 
-#include "framework/data/x_doc_data.h"
 #include "image/display/gray_scale_image.h"
 #include "image/output/print/image_print_parameter.h"
-#include "overlay/commands/overlay_window_commands.h"
-#include "overlay/core/overlay_event.h"
+#include "image/output/window/image_doc_part.h"
 
 #include <cstdint>
 #include <memory>
 
 class ImageDoc;
 class XCommand;
-class XEdit;
-class XKey;
-class XMouse;
 class XPrinter;
 class XScroller;
 
@@ -43,10 +38,7 @@ private:
     XData* m_xdata = nullptr;
 };
 
-class ImageDocData : public GrayScaleImage,
-                     public XDocData,
-                     public OverlayViewAccess,
-                     public EventHdl
+class ImageDocData : public ImageDocPart<GrayScaleImage>
 {
 public:
     ImageDocData(ImageDoc* document, short id, XData* data);
@@ -64,23 +56,13 @@ public:
     void AddProperties(PropertyList& list, XData::PROPERTY kind) const override;
     XParam ReceiveCommand(int cmd, XParam flags, XData* data) override;
 
-    // ---- OverlayViewAccess ----
-    XOutput& GetViewOutput() override { return m_output; }
-    ResUnit GetViewResolution() const override { return m_viewResolution; }
-    short GetViewRotOp() const override { return GetRotOp(); }
-    SV::T_RECTANGLE<int32_t> GetViewFullDataRect() const override
-    {
-        return m_output.GetFullDataRect();
-    }
-
     ImageDoc* GetImageDoc() const;
 
     void SetDistanceUnit(short unit);
     void SetImageInterpretation(short interpretation);
     void ReadConfig(short id);
     void WriteConfig(short id) const;
-    // A new command for the id (the caller does and deletes it), or null.
-    XCommand* CreateImageCommand(int id, int32_t param);
+    XCommand* CreateCutImageAreaCommand(const SV::T_RECTANGLE<int32_t>& rect) override;
 
     // The steps of an acquisition's memory transfer; each returns an error.
     XERROR SetMemoryData(void* strip);
@@ -104,37 +86,20 @@ public:
     void SetupImage();
     using GrayScaleImage::UpdateChanges;
 
-    // Mouse, key and edit handlers of the image window (1 when handled).
-    int32_t SelectDown(XMouse* mouse);
-    int32_t SelectRight(XMouse* mouse);
-    int32_t SelectMove(XMouse* mouse);
-    int32_t CutDown(XMouse* mouse);
-    int32_t CutMove(XMouse* mouse);
-    int32_t PipetteMove(XMouse* mouse);
-    int32_t EditDelete(XEdit* edit);
-    int32_t EditSelect(XEdit* edit);
-    int32_t EditUnselect(XEdit* edit);
-    int32_t KeyMove(XKey* key);
-    int32_t KeyCommand(XKey* key);
-    int32_t SelectEventHandler(OverlayEvent* event);
-    int32_t CutEventHandler(OverlayEvent* event);
-    // Shows the cut rectangle in the status bar; the text shown.
-    SV::String CutStatusText(const SV::T_RECTANGLE<int32_t>& rect);
-    EventLink GetSelectOverlayHandler() const { return m_selectLink; }
-    EventLink GetCutOverlayHandler() const { return m_cutLink; }
-
     // The image rectangle and the outer rectangle (the image with a margin
     // of a tenth of its larger side) of a width and height.
     static SV::T_RECTANGLE<int32_t> ImageRect(int64_t width, int64_t height);
     static SV::T_RECTANGLE<int32_t> OuterRect(int64_t width, int64_t height);
+
+protected:
+    // A cut's lengths in the display's unit and its bytes.
+    bool GetCutMeasures(ImageCutUtil::CutMeasures& measures) const override;
 
 private:
     short m_interpretation = -1;
     short m_overlayRotation = 0;
     ResUnit m_resolution{1, 0.0, 0.0};
     ImagePrintParameter m_printParameter{16};
-    EventLink m_selectLink;
-    EventLink m_cutLink;
     // The next line a strip must start at when the image is written to its
     // file (lines go there in order).
     int64_t m_nextStripLine = 0;

@@ -173,3 +173,19 @@ XData* CutIntoNewEvaluation(XData& source, XDocument& document, const GrayScaleI
 }
 
 } // namespace ImageCutUtil
+
+ImageCutCommand::ImageCutCommand(XData& data, XDocument* document, const GrayScaleImage* source,
+                                 const SV::T_RECTANGLE<int32_t>& rect, ImageCutUtil::PartOf partOf)
+    : XCommand(data), m_document(document), m_source(source), m_rect(rect), m_partOf(partOf)
+{
+}
+
+ImageCutCommand::~ImageCutCommand() = default;
+
+bool ImageCutCommand::DoAction()
+{
+    if (!m_document || !m_source) return false;
+    m_created =
+        ImageCutUtil::CutIntoNewEvaluation(GetData(), *m_document, *m_source, m_rect, m_partOf);
+    return m_created != nullptr;
+}

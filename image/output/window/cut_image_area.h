@@ -6,6 +6,7 @@
 // source evaluation is not changed.
 
 #include "base/x_unit.h"
+#include "framework/data/x_command.h"
 #include "platform/sv/geometry.h"
 #include "platform/sv/sv_string.h"
 
@@ -55,3 +56,29 @@ XData* CutIntoNewEvaluation(XData& source, XDocument& document, const GrayScaleI
                             const SV::T_RECTANGLE<int32_t>& rect, PartOf partOf);
 
 } // namespace ImageCutUtil
+
+// The command that cuts a rectangle (image pixels, both edges included) of
+// a document's grey image into a new evaluation; not undoable (the source
+// is not changed).
+class ImageCutCommand : public XCommand
+{
+public:
+    ImageCutCommand(XData& data, XDocument* document, const GrayScaleImage* source,
+                    const SV::T_RECTANGLE<int32_t>& rect, ImageCutUtil::PartOf partOf);
+    ImageCutCommand(const ImageCutCommand&) = default;
+    ~ImageCutCommand() override;
+
+    XCommand* clone() const override { return new ImageCutCommand(*this); }
+    bool DoAction() override;
+
+    // The new evaluation of the last successful cut (owned by the
+    // application), null before.
+    XData* GetCreatedData() const { return m_created; }
+
+private:
+    XDocument* m_document;
+    const GrayScaleImage* m_source;
+    SV::T_RECTANGLE<int32_t> m_rect;
+    ImageCutUtil::PartOf m_partOf;
+    XData* m_created = nullptr;
+};

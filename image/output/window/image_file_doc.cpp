@@ -5,10 +5,12 @@
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
 #include "framework/files/open_save_xdata_interface.h"
+#include "framework/window/x_doc_win.h"
 #include "framework/x_ids.h"
 #include "gui/x_file_dialog.h"
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_list.h"
+#include "image/output/window/image_doc_part.h"
 #include "overlay/commands/overlay_menu_commands.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/dir_entry.h"
@@ -130,14 +132,40 @@ SV::String ImageFileDoc::ChangeCurrentFilter(const SV::String& filter, int kind)
 
 // ---------------------------------------------------------------- edits
 
-XCommand* ImageFileDoc::CreateEditCommand(XDocData&, unsigned short)
+ImagePartTools* ImageFileDoc::GetImagePart(const XData* data) const
 {
-    return nullptr;
+    XDocData* part = data ? data->GetDocData(XId()) : nullptr;
+    return dynamic_cast<ImagePartTools*>(part);
 }
 
-ImgOverlayManager* ImageFileDoc::GetEditOverlays(XDocData&)
+XDocData* ImageFileDoc::GetEditPart() const
 {
-    return nullptr;
+    ImagePartTools* tools = GetImagePart(GetXData());
+    return tools ? dynamic_cast<XDocData*>(tools) : nullptr;
+}
+
+XCommand* ImageFileDoc::CreateEditCommand(XDocData& part, unsigned short id)
+{
+    auto* tools = dynamic_cast<ImagePartTools*>(&part);
+    return tools ? tools->CreateImageCommand(id, 0) : nullptr;
+}
+
+ImgOverlayManager* ImageFileDoc::GetEditOverlays(XDocData& part)
+{
+    auto* tools = dynamic_cast<ImagePartTools*>(&part);
+    return tools ? &tools->GetPartOverlays() : nullptr;
+}
+
+// ---------------------------------------------------------------- mouse
+
+void ImageFileDoc::ChangeMouse(unsigned short mode, XDocWin* window)
+{
+    if (!window) return;
+    window->SetMouseId(mode);
+    window->ChangeFirstMouse(XMouseAction());
+    window->ChangeSecondMouse(XMouseAction());
+    if (mode > 1905 && window->GetXEditor()) window->EndOverlayEdit(true);
+    if (ImagePartTools* part = GetImagePart(window->GetXData())) part->InstallMouse(*window, mode);
 }
 
 int32_t ImageFileDoc::DoEdit(unsigned short id)

@@ -15,10 +15,12 @@
 class FileDialogInterface;
 class GrayScaleImage;
 class ImageFileAccess;
+class ImagePartTools;
 class ImgOverlayManager;
 class OpenSaveXDataInterface;
 class XCommand;
 class XDocData;
+class XDocWin;
 class XEdit;
 
 namespace SV {
@@ -40,6 +42,8 @@ public:
     SV::String GetCurrentFilter(int kind) const override;
     SV::String ChangeCurrentPath(const SV::String& path, int kind) override;
     SV::String ChangeCurrentFilter(const SV::String& filter, int kind) override;
+    // The window's mouse of a mode, from the evaluation's image part.
+    void ChangeMouse(unsigned short mode, XDocWin* window) override;
 
     OverlayClipboardData& GetOverlayClipboard() { return m_overlayClipboard; }
     DIBExportParameter& GetDefaultDIBExportParameter() { return m_dibExportParameter; }
@@ -74,9 +78,12 @@ public:
     static SV::String FormatExtension(const SV::String& filter);
 
 protected:
+    // The evaluation's image part of this document (its own extension
+    // id), null without one.
+    ImagePartTools* GetImagePart(const XData* data) const;
     // What the edits act on: the current evaluation's image part (null
     // without one), the command it makes for an edit id, and its overlays.
-    virtual XDocData* GetEditPart() const { return nullptr; }
+    virtual XDocData* GetEditPart() const;
     virtual XCommand* CreateEditCommand(XDocData& part, unsigned short id);
     virtual ImgOverlayManager* GetEditOverlays(XDocData& part);
 
