@@ -35,7 +35,6 @@ public:
     void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
     SV::String GetFileExtension(const SV::String& filter) override;
     bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
-    void ChangeMouse(unsigned short mode, XDocWin* window) override;
     void LoadConfig(XData& data, short kind) override;
     void SaveConfig(const XData& data, short kind) override;
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
@@ -60,12 +59,6 @@ public:
     int32_t EditCopyContent(XEdit* edit);
     // Cut, copy, paste and the edit menu come with the document base.
 
-protected:
-    XDocData* GetEditPart() const override;
-    XCommand* CreateEditCommand(XDocData& part, unsigned short id) override;
-    ImgOverlayManager* GetEditOverlays(XDocData& part) override;
-
-public:
     // The module-wide settings.
     DualImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
     ImageExportParameter& GetDefaultExportParameter() { return m_exportParameter; }

@@ -1,7 +1,6 @@
-// The colour picture document's menu commands: the command factory of its
-// evaluation part (overlay editing, overlay setup, attributes and file
-// information), the routing of the menu ids of the active evaluation, and
-// cutting an image area into a new evaluation.
+// The colour picture document's menu commands: the routing of the menu ids
+// of the active evaluation, and cutting an image area into a new
+// evaluation.
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/x_ids.h"
@@ -16,66 +15,16 @@
 
 #include <memory>
 
-namespace {
-
 using LRect = SV::T_RECTANGLE<int32_t>;
-
-// Cuts a rectangle of the grey image into a new evaluation; not undoable
-// (the source is not changed).
-class CutImageAreaCommand : public XCommand
-{
-public:
-    CutImageAreaCommand(XData& data, DualImageDoc* document, DualImageDocData* source,
-                        const LRect& rect)
-        : XCommand(data), m_document(document), m_source(source), m_rect(rect)
-    {
-    }
-    XCommand* clone() const override { return new CutImageAreaCommand(*this); }
-    bool DoAction() override
-    {
-        if (!m_document || !m_source) return false;
-        return ImageCutUtil::CutIntoNewEvaluation(GetData(), *m_document, *m_source, m_rect,
-                                                  [](const XData* data) -> GrayScaleImage* {
-                                                      return DualImageDoc::GetDualImageDocData(
-                                                          data);
-                                                  }) != nullptr;
-    }
-
-private:
-    DualImageDoc* m_document;
-    DualImageDocData* m_source;
-    LRect m_rect;
-};
-
-} // namespace
-
-XCommand* DualImageDocData::CreateImageCommand(int id, int32_t)
-{
-    XData* data = GetXData();
-    if (!data) return nullptr;
-    DualImageDoc* doc = GetDualImageDoc();
-    if (OverlayMenuCommands::Handles(id))
-        return OverlayMenuCommands::Create(id, *data, this, GetOverlayManager(), m_output,
-                                           doc ? &doc->GetOverlayClipboard() : nullptr,
-                                           doc ? doc->GetClipboardFormat() : 0u);
-    switch (id) {
-    case ID_OVERLAYS:
-    case ID_DOC_OVERLAYS:
-        return new SetupImageOverlaysCommand(*data, DualImageDoc::XID);
-    case 2:
-        return new ImageAttributesCommand(*data, doc);
-    case ID_INFORMATION:
-        return new FileInfoCommand(*data, doc);
-    default:
-        return nullptr;
-    }
-}
 
 XCommand* DualImageDocData::CreateCutImageAreaCommand(const LRect& rect)
 {
     XData* data = GetXData();
     if (!data) return nullptr;
-    return new CutImageAreaCommand(*data, GetDualImageDoc(), this, rect);
+    return new ImageCutCommand(*data, GetDualImageDoc(), this, rect,
+                               [](const XData* part) -> GrayScaleImage* {
+                                   return DualImageDoc::GetDualImageDocData(part);
+                               });
 }
 
 int32_t DualImageDoc::Command(int cmd)

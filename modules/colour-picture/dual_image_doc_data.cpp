@@ -44,12 +44,10 @@ int32_t Far(int32_t near, int32_t far)
 // ---------------------------------------------------------------- life cycle
 
 DualImageDocData::DualImageDocData(DualImageDoc* document, short id, XData* data)
-    : XDocData(document, id, data)
+    : ImageDocPart(document, id, data, TOOLS_PIPETTE_ANY_WINDOW | TOOLS_EDITS_ALWAYS_HANDLED)
 {
     SetTile(SV::T_SIZE<short>(1, 1));
     SetGap(SV::T_SIZE<short>(kTileGap, kTileGap));
-    m_selectLink = EventLink(this, &DualImageDocData::SelectEventHandler);
-    m_cutLink = EventLink(this, &DualImageDocData::CutEventHandler);
     if (data)
         SetOutputInterface(std::make_shared<DualImageViewInterface>(*this, *this, m_picture,
                                                                     m_viewParameter, data));
@@ -402,11 +400,4 @@ void DualImageDocData::AddProperties(PropertyList& list, XData::PROPERTY kind) c
 XParam DualImageDocData::ReceiveCommand(int, XParam, XData*)
 {
     return 0;
-}
-
-// ---------------------------------------------------------------- edits
-
-int32_t DualImageDocData::KeyMove(XKey* key)
-{
-    return OutputView::KeyMove(key);
 }

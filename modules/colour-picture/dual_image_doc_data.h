@@ -10,13 +10,11 @@
 
 #include "base/geometry/d_point.h"
 #include "base/x_unit.h"
-#include "framework/data/x_doc_data.h"
 #include "image/display/color_image.h"
 #include "image/display/gray_scale_image.h"
+#include "image/output/window/image_doc_part.h"
 #include "modules/colour-picture/dual_image_print_parameter.h"
 #include "modules/colour-picture/dual_view_parameter.h"
-#include "overlay/commands/overlay_window_commands.h"
-#include "overlay/core/overlay_event.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,15 +23,9 @@ class DualImageDoc;
 class DualImageDocWin;
 class DualImageViewInterface;
 class XCommand;
-class XEdit;
-class XKey;
-class XMouse;
 class XPrinter;
 
-class DualImageDocData : public GrayScaleImage,
-                         public XDocData,
-                         public OverlayViewAccess,
-                         public EventHdl
+class DualImageDocData : public ImageDocPart<GrayScaleImage>
 {
 public:
     // Bits of UpdateChanges beyond those of the grey image.
@@ -61,15 +53,6 @@ public:
     bool HasData() const override;
     void AddProperties(PropertyList& list, XData::PROPERTY kind) const override;
     XParam ReceiveCommand(int cmd, XParam param, XData* data) override;
-
-    // ---- OverlayViewAccess ----
-    XOutput& GetViewOutput() override { return m_output; }
-    ResUnit GetViewResolution() const override { return m_viewResolution; }
-    short GetViewRotOp() const override { return GetRotOp(); }
-    SV::T_RECTANGLE<int32_t> GetViewFullDataRect() const override
-    {
-        return m_output.GetFullDataRect();
-    }
 
     DualImageDoc* GetDualImageDoc() const;
     // The evaluation's window of this document, when there is one.
@@ -125,12 +108,7 @@ public:
                                  const SV::T_SIZE<int32_t>& pictureSize, const DSize& picturePixel,
                                  DualViewParameter& parameter);
 
-    // A new command for the menu id (the caller does and deletes it), or
-    // null.
-    XCommand* CreateImageCommand(int id, int32_t param);
-    // The command that cuts the rectangle (raw coordinates) of the grey
-    // image out into a new evaluation, or null.
-    XCommand* CreateCutImageAreaCommand(const SV::T_RECTANGLE<int32_t>& rect);
+    XCommand* CreateCutImageAreaCommand(const SV::T_RECTANGLE<int32_t>& rect) override;
 
     // Stored values of the evaluation file.
     short GetInterpretationRead() const { return m_interpretation; }
@@ -151,24 +129,11 @@ public:
     // Every extension's overlays of the image on a printer.
     void PrintOverlays(XPrinter& printer, unsigned short flags) const;
 
-    // ---- window handlers (1 when handled) ----
-    int32_t SelectDown(XMouse* mouse);
-    int32_t SelectRight(XMouse* mouse);
-    int32_t SelectMove(XMouse* mouse);
-    int32_t CutDown(XMouse* mouse);
-    int32_t CutMove(XMouse* mouse);
-    int32_t PipetteMove(XMouse* mouse);
-    int32_t KeyMove(XKey* key);
-    int32_t KeyCommand(XKey* key);
-    int32_t EditDelete(XEdit* edit);
-    int32_t EditSelect(XEdit* edit);
-    int32_t EditUnselect(XEdit* edit);
-    int32_t SelectEventHandler(OverlayEvent* event);
-    int32_t CutEventHandler(OverlayEvent* event);
-    // The cut rectangle's text, also put into the status line.
-    SV::String CutStatusText(const SV::T_RECTANGLE<int32_t>& rect);
-    EventLink GetSelectOverlayHandler() const { return m_selectLink; }
-    EventLink GetCutOverlayHandler() const { return m_cutLink; }
+protected:
+    // A cut's lengths in the display's unit and its bytes.
+    bool GetCutMeasures(ImageCutUtil::CutMeasures& measures) const override;
+    // The multi-channel window (16) of the evaluation repaints too.
+    void ShowSelectionChange() override;
 
 private:
     void SetupView();
@@ -179,8 +144,6 @@ private:
     short m_orientation = 0;
     ResUnit m_resolution{1, 0.0, 0.0};
     DualImagePrintParameter m_printParameter{DualImagePrintParameter::COUNT};
-    EventLink m_selectLink;
-    EventLink m_cutLink;
     // The next line an acquired strip must start at.
     int64_t m_nextStripLine = 0;
 };
