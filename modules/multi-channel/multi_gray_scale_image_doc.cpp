@@ -151,45 +151,6 @@ void MultiGrayScaleImageDoc::SaveConfig(const XData& data, short id)
     if (MultiGrayScaleImageDocData* part = GetMultiDocData(&data)) part->WriteConfig(id);
 }
 
-// ---------------------------------------------------------------- mouse
-
-void MultiGrayScaleImageDoc::ChangeMouse(unsigned short mode, XDocWin* window)
-{
-    if (!window) return;
-    window->SetMouseId(mode);
-    window->ChangeFirstMouse(XMouseAction());
-    window->ChangeSecondMouse(XMouseAction());
-    if (mode > 1905 && window->GetXEditor()) window->EndOverlayEdit(true);
-    MultiGrayScaleImageDocData* part = GetMultiDocData(window->GetXData());
-    if (!part) return;
-    using Data = MultiGrayScaleImageDocData;
-    switch (mode) {
-    case 1902:
-        window->ChangeFirstMouse(XMouseAction(LINK(part, OutputView, ZoomLeft),
-                                              LINK(part, OutputView, ZoomRight),
-                                              LINK(part, OutputView, ZoomMove)));
-        break;
-    case 1903:
-        window->ChangeFirstMouse(XMouseAction(LINK(part, OutputView, HandDown),
-                                              LINK(part, OutputView, HandRight),
-                                              LINK(part, OutputView, HandMove)));
-        break;
-    case 1904:
-        window->ChangeSecondMouse(
-            XMouseAction(SV::Link(), SV::Link(), LINK(part, Data, PipetteMove)));
-        break;
-    case 1905:
-        window->ChangeSecondMouse(
-            XMouseAction(LINK(part, Data, CutDown), SV::Link(), LINK(part, Data, CutMove)));
-        break;
-    default:
-        window->ChangeSecondMouse(XMouseAction(LINK(part, Data, SelectDown),
-                                               LINK(part, Data, SelectRight),
-                                               LINK(part, Data, SelectMove)));
-        break;
-    }
-}
-
 // ---------------------------------------------------------------- messages and commands
 
 XParam MultiGrayScaleImageDoc::ReceiveMessage(short sender, int msg, XParam, XData* data)

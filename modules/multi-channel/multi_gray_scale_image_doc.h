@@ -34,7 +34,6 @@ public:
     void InitData(XData& data, INITDATA_ACCESS access) override;
     void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
     bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
-    void ChangeMouse(unsigned short mode, XDocWin* window) override;
     void LoadConfig(XData& data, short id) override;
     void SaveConfig(const XData& data, short id) override;
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
@@ -52,12 +51,6 @@ public:
     int32_t EditCopyContent(XEdit* edit);
     // Cut, copy, paste and the edit menu come with the document base.
 
-protected:
-    XDocData* GetEditPart() const override;
-    XCommand* CreateEditCommand(XDocData& part, unsigned short id) override;
-    ImgOverlayManager* GetEditOverlays(XDocData& part) override;
-
-public:
     ImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
 
     // The evaluation's multi-channel part, or null.

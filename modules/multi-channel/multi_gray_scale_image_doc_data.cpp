@@ -243,16 +243,14 @@ void ImageOutputInterface::SetOrientation(short rotOp)
 
 MultiGrayScaleImageDocData::MultiGrayScaleImageDocData(MultiGrayScaleImageDoc* document, short id,
                                                        XData* data)
-    : XDocData(document, id, data)
+    : ImageDocPart(document, id, data,
+                   TOOLS_MOUSE_WINDOW | TOOLS_CUT_IN_MOUSE_WINDOW | TOOLS_PIPETTE_ANY_WINDOW |
+                       TOOLS_REPAINT_DOCUMENT)
 {
     SetTile(SV::T_SIZE<short>(1, 1));
     SetGap(SV::T_SIZE<short>(10, 10));
     if (!data) return;
     SetOutputInterface(std::make_shared<ImageOutputInterface>(*this, *this, data));
-    m_selectLink =
-        EventLink(this, static_cast<EventHdlProc>(&MultiGrayScaleImageDocData::SelectEventHandler));
-    m_cutLink =
-        EventLink(this, static_cast<EventHdlProc>(&MultiGrayScaleImageDocData::CutEventHandler));
 }
 
 MultiGrayScaleImageDocData::~MultiGrayScaleImageDocData()

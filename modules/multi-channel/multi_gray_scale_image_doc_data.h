@@ -8,11 +8,9 @@
 // versions, keeps its settings in the document's ini group and lays the
 // view out when the framework initialises the evaluation.
 
-#include "framework/data/x_doc_data.h"
 #include "image/display/multi_gray_scale_image.h"
 #include "image/output/print/image_print_parameter.h"
-#include "overlay/commands/overlay_window_commands.h"
-#include "overlay/core/overlay_event.h"
+#include "image/output/window/image_doc_part.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,10 +19,7 @@ class ImageDisplayData;
 class MultiGrayScaleImageDoc;
 class MultiGrayScaleImageDocData;
 class XCommand;
-class XEdit;
-class XKey;
 class XLoader;
-class XMouse;
 class XPrinter;
 class XScroller;
 
@@ -57,10 +52,7 @@ private:
     bool m_suspended = false;
 };
 
-class MultiGrayScaleImageDocData : public MultiGrayScaleImage,
-                                   public XDocData,
-                                   public OverlayViewAccess,
-                                   public EventHdl
+class MultiGrayScaleImageDocData : public ImageDocPart<MultiGrayScaleImage>
 {
 public:
     // Tags of the part's block.
@@ -91,15 +83,6 @@ public:
     void* GetData() override { return static_cast<MultiGrayScaleImage*>(this); }
     bool HasData() const override { return true; }
     void AddProperties(PropertyList& list, XData::PROPERTY kind) const override;
-
-    // ---- OverlayViewAccess ----
-    XOutput& GetViewOutput() override { return m_output; }
-    ResUnit GetViewResolution() const override { return m_viewResolution; }
-    short GetViewRotOp() const override { return GetRotOp(); }
-    SV::T_RECTANGLE<int32_t> GetViewFullDataRect() const override
-    {
-        return m_output.GetFullDataRect();
-    }
 
     MultiGrayScaleImageDoc* GetMultiDoc() const;
     std::shared_ptr<ImageOutputInterface> getImageOutputInterface() const;
@@ -150,32 +133,19 @@ public:
     // a white outline.
     void PrintOverlays(XPrinter& printer, unsigned short flags) const;
     // A new command for the id (the caller does and deletes it), or null.
-    XCommand* CreateCommand(int id, int32_t param);
-
-    // Mouse, key and edit handlers of the window (1 when handled).
-    int32_t SelectDown(XMouse* mouse);
-    int32_t SelectRight(XMouse* mouse);
-    int32_t SelectMove(XMouse* mouse);
-    int32_t CutDown(XMouse* mouse);
-    int32_t CutMove(XMouse* mouse);
-    int32_t PipetteMove(XMouse* mouse);
-    int32_t EditDelete(XEdit* edit);
-    int32_t EditSelect(XEdit* edit);
-    int32_t EditUnselect(XEdit* edit);
-    int32_t KeyMove(XKey* key);
-    int32_t KeyCommand(XKey* key);
-    int32_t SelectEventHandler(OverlayEvent* event);
-    int32_t CutEventHandler(OverlayEvent* event);
-    SV::String CutStatusText(const SV::T_RECTANGLE<int32_t>& rect);
-    EventLink GetSelectOverlayHandler() const { return m_selectLink; }
-    EventLink GetCutOverlayHandler() const { return m_cutLink; }
+    XCommand* CreateCommand(int id, int32_t param) { return CreateImageCommand(id, param); }
+    // Cuts every channel's part of the rectangle into a new evaluation.
+    XCommand* CreateCutImageAreaCommand(const SV::T_RECTANGLE<int32_t>& rect) override;
 
     // The full work rectangle of a data rectangle: larger on every side by
     // the larger of a tenth of its width and of its height.
     static SV::T_RECTANGLE<int32_t> WorkRect(const SV::T_RECTANGLE<int32_t>& data);
 
+protected:
+    // The multi-channel attribute and file information commands.
+    XCommand* CreateAttributesCommand(XData& data) override;
+    XCommand* CreateInformationCommand(XData& data) override;
+
 private:
     ImagePrintParameter m_printParameter{16};
-    EventLink m_selectLink;
-    EventLink m_cutLink;
 };
