@@ -1,9 +1,7 @@
-// Images acquired through TWAIN into new colour picture evaluations: a
-// packed bitmap of a native transfer made into an evaluation at once, and
-// the steps of a memory transfer (create the image from its description,
-// blocks of rows, the acquisition details, completion with the source's
-// identity, or discarding a half-made image). Every image is written to a
-// real image file from the start.
+// The colour picture part's steps of a memory transfer from TWAIN: blocks
+// of rows, completion with the source's identity and the acquisition
+// details. Every image is written to a real image file from the start; the
+// document base makes the image and routes the steps.
 
 #include "modules/colour-picture/dual_image_doc.h"
 #include "modules/colour-picture/dual_image_doc_data.h"
@@ -23,60 +21,6 @@
 #include "platform/twain/twain_image.h"
 
 using namespace ImageAcquisition;
-
-namespace {
-
-// The evaluation's image part that an acquisition fills.
-GrayScaleImage* AcquiredImage(const XData* data)
-{
-    return DualImageDoc::GetDualImageDocData(data);
-}
-
-} // namespace
-
-// ---------------------------------------------------------------- native transfer
-
-bool DualImageDoc::NewDoc(XData* data, void* bitmap, void*)
-{
-    return AcquireBitmap(data, bitmap, XID, AcquiredImage, AcquiredName::ACTIVE);
-}
-
-bool DualImageDoc::CmdCreateImage(XData* data, void* infoPointer)
-{
-    return AcquireTwainImage(data, infoPointer, XID, AcquiredImage, AcquiredName::ACTIVE);
-}
-
-bool DualImageDoc::CmdSetImageData(XData* data, void* strip)
-{
-    return TransferStep(GetDualImageDocData(data), strip,
-                        [&](DualImageDocData& part) { return part.SetMemoryData(strip); });
-}
-
-bool DualImageDoc::CmdFinalizeImage(XData* data, void* identity)
-{
-    if (!TransferStep(GetDualImageDocData(data), identity,
-                      [&](DualImageDocData& part) { return part.FinalizeImage(identity); }))
-        return false;
-    InitData(*data, INITDATA_NEW);
-    return true;
-}
-
-bool DualImageDoc::CmdSetImageInfo(XData* data, void* details)
-{
-    DualImageDocData* part = GetDualImageDocData(data);
-    if (!part || !details) return false;
-    (void)part->SetImageInfo(details);
-    return true;
-}
-
-bool DualImageDoc::CmdKillImageData(XData* data)
-{
-    DualImageDocData* part = GetDualImageDocData(data);
-    if (!part) return false;
-    // The file written so far goes with the image.
-    if (part->GetFileAccess()) (void)part->GetFileAccess()->Close(true);
-    return true;
-}
 
 XERROR DualImageDocData::SetMemoryData(void* blockPointer)
 {

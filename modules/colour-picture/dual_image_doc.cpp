@@ -9,23 +9,14 @@
 #include "framework/window/x_doc_win.h"
 #include "gui/x_file_dialog.h"
 #include "image/access/image_file_access.h"
-#include "image/access/image_format_list.h"
-#include "image/output/files/image_open_save_interface.h"
 #include "image/output/window/output_doc_window.h"
 #include "modules/colour-picture/dual_image_doc_data.h"
 #include "modules/colour-picture/dual_image_doc_win.h"
 #include "modules/colour-picture/picture_local.h"
-#include "overlay/editors/overlay_editor.h"
-#include "platform/sv/clipboard.h"
-#include "platform/sv/dir_entry.h"
 
 #include <memory>
 
 namespace {
-
-using rgblocal::kOpenRead;
-
-using LRect = SV::T_RECTANGLE<int32_t>;
 
 // All four GxP flags of an evaluation's study.
 bool UnderAllGxpRules(const XData& data)
@@ -36,18 +27,16 @@ bool UnderAllGxpRules(const XData& data)
 } // namespace
 
 DualImageDoc::DualImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
-    : ImageFileDoc(library, moduleFile, name, 0)
+    : SingleImageDoc(library, moduleFile, name, AcquiredName::ACTIVE)
 {
-    SetVersion(0x10005);
     SetFlags(0x1020, true);
-    SetFlags(0x100002, true);
-    // Nothing is imported into this document: no import path to keep.
-    SetFlags(FLAG_KEEP_IMPORT_PATH, false);
 }
 
-DualImageDoc::~DualImageDoc()
+DualImageDoc::~DualImageDoc() = default;
+
+std::vector<ParameterCollection*> DualImageDoc::GetSettings()
 {
-    m_overlayClipboard.Clear();
+    return {&m_printParameter, &m_exportParameter, &m_dibExportParameter, &m_overlayMatrix};
 }
 
 DualImageDocData* DualImageDoc::GetDualImageDocData(const XData* data)
@@ -57,41 +46,7 @@ DualImageDocData* DualImageDoc::GetDualImageDocData(const XData* data)
 
 // ---------------------------------------------------------------- start and end
 
-void DualImageDoc::CreateXDocument()
-{
-    StartImageFiles(new ImageOpenSaveInterface(GetLibrary(), XID));
-    ReadParameters();
-}
-
-void DualImageDoc::DestroyXDocument()
-{
-    EndImageFiles();
-}
-
-void DualImageDoc::ReadParameters()
-{
-    ParameterReadConfig visitor(this, SV::String());
-    m_printParameter.Accept(visitor);
-    m_exportParameter.Accept(visitor);
-    m_dibExportParameter.Accept(visitor);
-    m_overlayMatrix.Accept(visitor);
-}
-
-void DualImageDoc::WriteParameters() const
-{
-    ParameterWriteConfig visitor(const_cast<DualImageDoc*>(this), SV::String());
-    m_printParameter.Accept(visitor);
-    m_exportParameter.Accept(visitor);
-    m_dibExportParameter.Accept(visitor);
-    m_overlayMatrix.Accept(visitor);
-}
-
 // ---------------------------------------------------------------- parts and windows
-
-void DualImageDoc::InitDocDataXIds()
-{
-    AddUniqueXID(XID);
-}
 
 XDocData* DualImageDoc::NewDocData(short xid, XData* data)
 {
@@ -140,72 +95,6 @@ void DualImageDoc::InitData(XData& data, INITDATA_ACCESS access)
 
 // ---------------------------------------------------------------- files
 
-void DualImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const
-{
-    const DualImageDocData* part = GetDualImageDocData(GetXData());
-    AddImageFilters(dialog, kind,
-                    part && part->GetFileAccess() ? part->GetFileAccess().get() : nullptr);
-}
-
-SV::String DualImageDoc::GetFileExtension(const SV::String& filter)
-{
-    return FormatExtension(filter);
-}
-
-bool DualImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::String& filter)
-{
-    XERROR error = XERR_NONE;
-    SmartLoadableFromLibrary<ImageFileAccess> access(
-        ImageFileAccess::Make(file, filter, &error, false));
-    auto fail = [&](XERROR e) {
-        SV::String name = access ? access->GetFileName() : SV::DirEntry(file).GetFull();
-        if (name.IsEmpty()) name = SV::DirEntry(file).GetFull();
-        XErrorMessage(e, name.GetStr());
-        return false;
-    };
-    if (!access) return fail(error != XERR_NONE ? error : XERR_MEMORY);
-    error = access->Open(SV::DirEntry(file), kOpenRead, false);
-    if (error != XERR_NONE) return fail(error);
-    const SV::String opened = access->GetFileName();
-
-    if (UnderAllGxpRules(data) && !access->IsVerified()) {
-        if (!data.ClearGlp()) return fail(XERR_CHECKSUM);
-        XWarningMessage(XWARN_CHECKSUM, opened.GetStr());
-    }
-    CreateMissingDocData(data);
-    DualImageDocData* part = GetDualImageDocData(&data);
-    if (!part) return fail(XERR_MEMORY);
-    error = part->LoadImage(access, !data.IsNewData());
-    if (error != XERR_NONE) return fail(error);
-
-    if (std::shared_ptr<GrayScaleImageRawData> raw = part->GetImageRawData()) {
-        const LRect whole = DualImageDocData::ImageRect(raw->GetDataWidth(), raw->GetDataHeight());
-        m_printParameter.SetPrintArea(whole);
-        const LRect area = part->GetPrintInfo().GetPrintArea();
-        if (area.Left() == 0 && area.Top() == 0 && area.Right() == LRect::EMPTY &&
-            area.Bottom() == LRect::EMPTY)
-            part->GetPrintInfo().SetPrintArea(whole);
-    }
-    const ImageFormatInfo& info = access->GetFormatInfo();
-    if (info.GetIsSigned() && !info.GetIsVerified()) {
-        if (!data.ClearGlp()) return fail(XERR_SIGNATURE);
-        XWarningMessage(XWARN_SIGNATURE, opened.GetStr());
-    }
-    const SV::String& computed = access->GetImageFileDigest();
-    if (access->HasFormatImageDigest() && !access->HasVerifiedImageDigest()) {
-        if (!data.ClearGlp()) return fail(XERR_DIGEST);
-        XWarningMessage(XWARN_DIGEST, opened.GetStr());
-    }
-    if (!data.GetRawDataDigest().IsEmpty() && !(data.GetRawDataDigest() == computed))
-        return fail(XERR_INTEGRITY);
-
-    data.SetRawDataName(SV::DirEntry(file).GetFull(), true);
-    data.SetRawDataFormat(access->GetFormatDescription().GetName());
-    data.SetRawDataTimeStamp(access->GetFileInfo().GetImageTimeStamp());
-    data.SetRawDataDigest(computed);
-    return true;
-}
-
 // ---------------------------------------------------------------- paths and settings
 
 bool DualImageDoc::ReadConfig(DualImageDocData* data, short kind)
@@ -238,16 +127,7 @@ void DualImageDoc::SaveConfig(const XData& data, short kind)
 
 XParam DualImageDoc::ReceiveMessage(short sender, int msg, XParam, XData* data)
 {
-    if (sender == 0 && msg == 1005) {
-        XOverlayEditor::ResetHandleBitmaps();
-        return 1;
-    }
-    if (sender == 0 && msg == 1010) {
-        if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))
-            SV::Clipboard::Clear();
-        m_overlayClipboard.Clear();
-        return 1;
-    }
+    if (ReceiveImageFileMessage(sender, msg)) return 1;
     if (sender == XID && (msg == 2 || msg == 3)) {
         if (data) data->InvalidateWindow(XID);
         return 1;
@@ -261,31 +141,4 @@ XParam DualImageDoc::ReceiveMessage(short sender, int msg, XParam, XData* data)
         return 1;
     }
     return 0;
-}
-
-XParam DualImageDoc::ReceiveCommand(int cmd, XParam param, XData* data)
-{
-    switch (cmd) {
-    case 2:
-    case 1120: {
-        DualImageDocData* part = GetDualImageDocData(data);
-        if (!part) return 0;
-        std::unique_ptr<XCommand> command(part->CreateImageCommand(cmd, 0));
-        if (command) command->Do();
-        return 1;
-    }
-    // The acquisition hands over the address of its record.
-    case 15:
-        return CmdCreateImage(data, reinterpret_cast<void*>(param)) ? 1 : 0;
-    case 16:
-        return CmdSetImageData(data, reinterpret_cast<void*>(param)) ? 1 : 0;
-    case 17:
-        return CmdFinalizeImage(data, reinterpret_cast<void*>(param)) ? 1 : 0;
-    case 18:
-        return CmdSetImageInfo(data, reinterpret_cast<void*>(param)) ? 1 : 0;
-    case 19:
-        return CmdKillImageData(data) ? 1 : 0;
-    default:
-        return OutputDoc::ReceiveCommand(cmd, param, data);
-    }
 }

@@ -9,7 +9,7 @@
 // and window.
 
 #include "image/output/print/image_print_parameter.h"
-#include "image/output/window/image_file_doc.h"
+#include "image/output/window/single_image_doc.h"
 #include "modules/colour-picture/dual_image_print_parameter.h"
 #include "platform/sv/sv_string.h"
 
@@ -18,38 +18,27 @@
 class DualImageDocData;
 class XEdit;
 
-class DualImageDoc : public ImageFileDoc
+class DualImageDoc : public SingleImageDoc
 {
 public:
-    static constexpr short XID = 10;
-    // The main window's menu and command ids this document serves.
     static constexpr short HISTOGRAM_XID = 11;
 
     DualImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name);
     ~DualImageDoc() override;
 
     // ---- framework ----
-    void InitDocDataXIds() override;
     XDocData* NewDocData(short xid, XData* data) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
-    void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
-    SV::String GetFileExtension(const SV::String& filter) override;
     bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
     void LoadConfig(XData& data, short kind) override;
     void SaveConfig(const XData& data, short kind) override;
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
-    void CreateXDocument() override;
-    void DestroyXDocument() override;
-    bool NewDoc(XData* data, void* bitmap, void* unused) override;
     XDocWin* NewWindow(XData& data) override;
-    bool LoadDoc(XData& data, const SV::String& file, const SV::String& filter) override;
     bool SaveDoc(XData& data, const SV::String& file, const SV::String& filter,
                  bool saveAs) override;
     bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind) override;
     XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
-    XParam ReceiveCommand(int cmd, XParam param, XData* data) override;
     int32_t Command(int cmd) override;
-    short XId() const override { return XID; }
 
     // The evaluation's print settings (kind -1 or 150) from the ini group;
     // false without data and for kind 150.
@@ -66,19 +55,12 @@ public:
     // The evaluation's part of this document, or null.
     static DualImageDocData* GetDualImageDocData(const XData* data);
 
-    // The steps of an acquisition handed over as commands 15 to 19.
-    bool CmdCreateImage(XData* data, void* info);
-    bool CmdSetImageData(XData* data, void* strip);
-    bool CmdFinalizeImage(XData* data, void* identity);
-    bool CmdSetImageInfo(XData* data, void* summary);
-    bool CmdKillImageData(XData* data);
+protected:
+    // The print, raw export, bitmap export and overlay matrix settings.
+    std::vector<ParameterCollection*> GetSettings() override;
+    ImagePrintParameter& GetDocPrintParameter() override { return m_printParameter; }
 
 private:
-    // The four settings collections from and to the ini group (no key
-    // prefix).
-    void ReadParameters();
-    void WriteParameters() const;
-
     DualImagePrintParameter m_printParameter{DualImagePrintParameter::COUNT};
     ImageExportParameter m_exportParameter{9};
 };

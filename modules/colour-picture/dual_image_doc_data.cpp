@@ -44,7 +44,7 @@ int32_t Far(int32_t near, int32_t far)
 // ---------------------------------------------------------------- life cycle
 
 DualImageDocData::DualImageDocData(DualImageDoc* document, short id, XData* data)
-    : ImageDocPart(document, id, data, TOOLS_PIPETTE_ANY_WINDOW | TOOLS_EDITS_ALWAYS_HANDLED)
+    : SingleImagePart(document, id, data, TOOLS_PIPETTE_ANY_WINDOW | TOOLS_EDITS_ALWAYS_HANDLED)
 {
     SetTile(SV::T_SIZE<short>(1, 1));
     SetGap(SV::T_SIZE<short>(kTileGap, kTileGap));
@@ -308,20 +308,11 @@ XERROR DualImageDocData::LoadColorImage()
 void DualImageDocData::Registrate(XLoadList* list, short mode, void*)
 {
     if (!list) return;
-    ImageViewStorage::Registrate(*list, mode, *this, m_orientation, m_resolution, m_interpretation);
+    ImageViewStorage::Registrate(*list, mode, *this, m_overlayRotation, m_resolution,
+                                 m_interpretation);
     m_printParameter.Registrate(40, list, mode);
     m_picture.Registrate(50, list, mode);
     list->Registrate(51, XLoadList::RegisterLink(&m_viewParameter, &DualViewParameter::Registrate));
-}
-
-LRect DualImageDocData::ImageRect(int64_t width, int64_t height)
-{
-    return ImageAreas::ImageRect(width, height);
-}
-
-LRect DualImageDocData::OuterRect(int64_t width, int64_t height)
-{
-    return ImageAreas::OuterRect(width, height);
 }
 
 void DualImageDocData::SetupView()
@@ -338,7 +329,7 @@ void DualImageDocData::InitData(XData& data, INITDATA_ACCESS access)
     if (access == INITDATA_LOADED) (void)LoadColorImage();
     GrayScaleImage::UpdateChanges(UPDATE_LOOKUP | UPDATE_RESOLUTION);
     if (DualImageViewInterface* i = getDualImageViewInterface())
-        i->SetupImage(m_orientation, &data);
+        i->SetupImage(m_overlayRotation, &data);
     if (access == INITDATA_IMPORTED) {
         const int64_t w = m_rawData->GetDataWidth(), h = m_rawData->GetDataHeight();
         if (!(GetRawDataRect() == ImageRect(w, h)) && m_interface) m_interface->ZoomAll();
@@ -369,11 +360,11 @@ void DualImageDocData::ImportData(const XData& other)
     m_palette = m_displayData.BuildPalette(true, OverflowColor(), UnderflowColor());
     m_interpretation = source->m_interpretation;
     if (m_interpretation >= 0) SetDataInterpretation(m_interpretation);
-    m_orientation = source->m_orientation;
+    m_overlayRotation = source->m_overlayRotation;
     GrayScaleImage::UpdateChanges(UPDATE_LOOKUP | UPDATE_RESOLUTION);
     m_printParameter = source->m_printParameter;
     ImportOverlaysCommand(*GetXData(), this, GetOverlayManager(), source->GetOverlayManager(),
-                          source->m_resolution, source->m_orientation)
+                          source->m_resolution, source->m_overlayRotation)
         .Do();
 }
 

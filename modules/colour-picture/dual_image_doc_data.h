@@ -12,7 +12,7 @@
 #include "base/x_unit.h"
 #include "image/display/color_image.h"
 #include "image/display/gray_scale_image.h"
-#include "image/output/window/image_doc_part.h"
+#include "image/output/window/single_image_doc.h"
 #include "modules/colour-picture/dual_image_print_parameter.h"
 #include "modules/colour-picture/dual_view_parameter.h"
 
@@ -25,7 +25,7 @@ class DualImageViewInterface;
 class XCommand;
 class XPrinter;
 
-class DualImageDocData : public ImageDocPart<GrayScaleImage>
+class DualImageDocData : public SingleImagePart
 {
 public:
     // Bits of UpdateChanges beyond those of the grey image.
@@ -110,22 +110,11 @@ public:
 
     XCommand* CreateCutImageAreaCommand(const SV::T_RECTANGLE<int32_t>& rect) override;
 
-    // Stored values of the evaluation file.
-    short GetInterpretationRead() const { return m_interpretation; }
-    void SetInterpretationRead(short interpretation) { m_interpretation = interpretation; }
-    short GetOverlayRotation() const { return m_orientation; }
-    void SetOverlayRotation(short rotOp) { m_orientation = rotOp; }
-    const ResUnit& GetStoredResolution() const { return m_resolution; }
-
-    // The image's data rectangle and the scroll area (the data rectangle
-    // widened by a tenth of the larger side) of a width and height.
-    static SV::T_RECTANGLE<int32_t> ImageRect(int64_t width, int64_t height);
-    static SV::T_RECTANGLE<int32_t> OuterRect(int64_t width, int64_t height);
-
     // ---- acquisition, printing ----
-    XERROR SetMemoryData(void* strip);
-    XERROR FinalizeImage(void* identity);
-    XERROR SetImageInfo(void* summary);
+    XERROR SetMemoryData(void* strip) override;
+    XERROR FinalizeImage(void* identity) override;
+    XERROR SetImageInfo(void* summary) override;
+    ImagePrintParameter& GetPartPrintParameter() override { return m_printParameter; }
     // Every extension's overlays of the image on a printer.
     void PrintOverlays(XPrinter& printer, unsigned short flags) const;
 
@@ -140,10 +129,5 @@ private:
 
     ColorImageData m_picture;
     DualViewParameter m_viewParameter;
-    short m_interpretation = -1;
-    short m_orientation = 0;
-    ResUnit m_resolution{1, 0.0, 0.0};
     DualImagePrintParameter m_printParameter{DualImagePrintParameter::COUNT};
-    // The next line an acquired strip must start at.
-    int64_t m_nextStripLine = 0;
 };

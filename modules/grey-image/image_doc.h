@@ -8,7 +8,7 @@
 // commands and messages into commands and hands out its print panels.
 
 #include "image/output/print/image_print_parameter.h"
-#include "image/output/window/image_file_doc.h"
+#include "image/output/window/single_image_doc.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
@@ -16,38 +16,28 @@
 class ImageDocData;
 class XEdit;
 
-class ImageDoc : public ImageFileDoc
+class ImageDoc : public SingleImageDoc
 {
 public:
-    static constexpr short XID = 10;
     static constexpr short WINDATA_XID = 710;
 
     ImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name);
     ~ImageDoc() override;
 
     // ---- framework ----
-    void InitDocDataXIds() override;
     XDocData* NewDocData(short xid, XData* data) override;
     void RegistrateData(XLoadList* list, XData* data, short access) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
-    void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
-    SV::String GetFileExtension(const SV::String& filter) override;
     bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
     void LoadConfig(XData& data, short id) override;
     void SaveConfig(const XData& data, short id) override;
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
-    void CreateXDocument() override;
-    void DestroyXDocument() override;
-    bool NewDoc(XData* data, void* bitmap, void* unused) override;
     XDocWin* NewWindow(XData& data) override;
-    bool LoadDoc(XData& data, const SV::String& file, const SV::String& filter) override;
     bool SaveDoc(XData& data, const SV::String& file, const SV::String& filter,
                  bool saveAs) override;
     bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind) override;
     XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
-    XParam ReceiveCommand(int cmd, XParam param, XData* data) override;
     int32_t Command(int cmd) override;
-    short XId() const override { return XID; }
 
     // Edit entry points of the image window (1 when handled).
     int32_t EditCopyContent(XEdit* edit);
@@ -59,16 +49,12 @@ public:
     // The evaluation's image part, or null.
     static ImageDocData* GetImageDocData(const XData* data);
 
-private:
-    bool CmdCreateImage(XData* data, void* info);
-    bool CmdSetImageData(XData* data, void* strip);
-    bool CmdFinalizeImage(XData* data, void* identity);
-    bool CmdSetImageInfo(XData* data, void* summary);
-    bool CmdKillImageData(XData* data);
-    // Settings collections from and to the ini group (empty key prefix).
-    void ReadParameters();
-    void WriteParameters() const;
+protected:
+    // The print, raw export, bitmap export and overlay matrix settings.
+    std::vector<ParameterCollection*> GetSettings() override;
+    ImagePrintParameter& GetDocPrintParameter() override { return m_printParameter; }
 
+private:
     ImagePrintParameter m_printParameter{16};
     ImageExportParameter m_exportParameter{9};
 };

@@ -67,7 +67,7 @@ void GrayScaleImageDocInterface::SetupImage(short rotOp, XData* data)
 // ---------------------------------------------------------------- evaluation data
 
 ImageDocData::ImageDocData(ImageDoc* document, short id, XData* data)
-    : ImageDocPart(document, id, data)
+    : SingleImagePart(document, id, data)
 {
     SetOutputInterface(std::make_shared<GrayScaleImageDocInterface>(*this, *this));
 }
@@ -100,16 +100,6 @@ void ImageDocData::Registrate(XLoadList* list, short access, void*)
     ImageViewStorage::Registrate(*list, access, *this, m_overlayRotation, m_resolution,
                                  m_interpretation);
     m_printParameter.Registrate(40, list, access);
-}
-
-LRect ImageDocData::ImageRect(int64_t width, int64_t height)
-{
-    return ImageAreas::ImageRect(width, height);
-}
-
-LRect ImageDocData::OuterRect(int64_t width, int64_t height)
-{
-    return ImageAreas::OuterRect(width, height);
 }
 
 void ImageDocData::SetupImage()

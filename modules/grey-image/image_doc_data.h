@@ -8,7 +8,7 @@
 
 #include "image/display/gray_scale_image.h"
 #include "image/output/print/image_print_parameter.h"
-#include "image/output/window/image_doc_part.h"
+#include "image/output/window/single_image_doc.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +38,7 @@ private:
     XData* m_xdata = nullptr;
 };
 
-class ImageDocData : public ImageDocPart<GrayScaleImage>
+class ImageDocData : public SingleImagePart
 {
 public:
     ImageDocData(ImageDoc* document, short id, XData* data);
@@ -64,16 +64,11 @@ public:
     void WriteConfig(short id) const;
     XCommand* CreateCutImageAreaCommand(const SV::T_RECTANGLE<int32_t>& rect) override;
 
-    // The steps of an acquisition's memory transfer; each returns an error.
-    XERROR SetMemoryData(void* strip);
-    XERROR FinalizeImage(void* identity);
-    XERROR SetImageInfo(void* summary);
+    XERROR SetMemoryData(void* strip) override;
+    XERROR FinalizeImage(void* identity) override;
+    XERROR SetImageInfo(void* summary) override;
+    ImagePrintParameter& GetPartPrintParameter() override { return m_printParameter; }
 
-    short GetInterpretationRead() const { return m_interpretation; }
-    void SetInterpretationRead(short interpretation) { m_interpretation = interpretation; }
-    short GetOverlayRotation() const { return m_overlayRotation; }
-    void SetOverlayRotation(short rotOp) { m_overlayRotation = rotOp; }
-    const ResUnit& GetStoredResolution() const { return m_resolution; }
     ImagePrintParameter& GetPrintParameter() { return m_printParameter; }
     const ImagePrintParameter& GetPrintParameter() const { return m_printParameter; }
     std::shared_ptr<GrayScaleImageDocInterface> getImageOutputInterface() const;
@@ -86,21 +81,10 @@ public:
     void SetupImage();
     using GrayScaleImage::UpdateChanges;
 
-    // The image rectangle and the outer rectangle (the image with a margin
-    // of a tenth of its larger side) of a width and height.
-    static SV::T_RECTANGLE<int32_t> ImageRect(int64_t width, int64_t height);
-    static SV::T_RECTANGLE<int32_t> OuterRect(int64_t width, int64_t height);
-
 protected:
     // A cut's lengths in the display's unit and its bytes.
     bool GetCutMeasures(ImageCutUtil::CutMeasures& measures) const override;
 
 private:
-    short m_interpretation = -1;
-    short m_overlayRotation = 0;
-    ResUnit m_resolution{1, 0.0, 0.0};
     ImagePrintParameter m_printParameter{16};
-    // The next line a strip must start at when the image is written to its
-    // file (lines go there in order).
-    int64_t m_nextStripLine = 0;
 };

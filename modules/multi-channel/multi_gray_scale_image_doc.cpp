@@ -3,7 +3,6 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "framework/app/x_app.h"
-#include "framework/data/parameter_config.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "framework/window/x_doc_win.h"
@@ -15,9 +14,6 @@
 #include "modules/multi-channel/multi_gray_scale_image_doc_win.h"
 #include "modules/multi-channel/multi_image_open_save.h"
 #include "modules/multi-channel/multi_local.h"
-#include "overlay/editors/overlay_editor.h"
-#include "platform/sv/clipboard.h"
-#include "platform/sv/dir_entry.h"
 
 #include <memory>
 
@@ -54,20 +50,9 @@ void MultiGrayScaleImageDoc::DestroyXDocument()
     EndImageFiles();
 }
 
-void MultiGrayScaleImageDoc::ReadParameters()
+std::vector<ParameterCollection*> MultiGrayScaleImageDoc::GetSettings()
 {
-    ParameterReadConfig visitor(this, SV::String());
-    m_dibExportParameter.Accept(visitor);
-    m_printParameter.Accept(visitor);
-    m_overlayMatrix.Accept(visitor);
-}
-
-void MultiGrayScaleImageDoc::WriteParameters() const
-{
-    ParameterWriteConfig visitor(const_cast<MultiGrayScaleImageDoc*>(this), SV::String());
-    m_dibExportParameter.Accept(visitor);
-    m_printParameter.Accept(visitor);
-    m_overlayMatrix.Accept(visitor);
+    return {&m_dibExportParameter, &m_printParameter, &m_overlayMatrix};
 }
 
 // ---------------------------------------------------------------- parts and windows
@@ -155,16 +140,7 @@ void MultiGrayScaleImageDoc::SaveConfig(const XData& data, short id)
 
 XParam MultiGrayScaleImageDoc::ReceiveMessage(short sender, int msg, XParam, XData* data)
 {
-    if (sender == 0 && msg == 1005) {
-        XOverlayEditor::ResetHandleBitmaps();
-        return 1;
-    }
-    if (sender == 0 && msg == 1010) {
-        if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))
-            SV::Clipboard::Clear();
-        m_overlayClipboard.Clear();
-        return 1;
-    }
+    if (ReceiveImageFileMessage(sender, msg)) return 1;
     if (sender == 10 && (msg == 2 || msg == 3)) {
         if (data) data->InvalidateWindow(XID);
         return 1;

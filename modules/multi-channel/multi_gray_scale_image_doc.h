@@ -56,10 +56,10 @@ public:
     // The evaluation's multi-channel part, or null.
     static MultiGrayScaleImageDocData* GetMultiDocData(const XData* data);
 
-private:
-    // Settings collections from and to the ini group (empty key prefix).
-    void ReadParameters();
-    void WriteParameters() const;
+protected:
+    // The bitmap export, print and overlay matrix settings.
+    std::vector<ParameterCollection*> GetSettings() override;
 
+private:
     ImagePrintParameter m_printParameter{16};
 };

@@ -1,6 +1,7 @@
 #include "image/output/window/image_file_doc.h"
 
 #include "framework/app/x_app.h"
+#include "framework/data/parameter_config.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
@@ -12,6 +13,7 @@
 #include "image/access/image_format_list.h"
 #include "image/output/window/image_doc_part.h"
 #include "overlay/commands/overlay_menu_commands.h"
+#include "overlay/editors/overlay_editor.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/dir_entry.h"
 
@@ -128,6 +130,43 @@ SV::String ImageFileDoc::ChangeCurrentFilter(const SV::String& filter, int kind)
     SV::String previous = m_twainFilter;
     m_twainFilter = filter;
     return previous;
+}
+
+// ---------------------------------------------------------------- settings and messages
+
+std::vector<ParameterCollection*> ImageFileDoc::GetSettings()
+{
+    return {&m_dibExportParameter, &m_overlayMatrix};
+}
+
+void ImageFileDoc::ReadParameters()
+{
+    ParameterReadConfig visitor(this, SV::String());
+    for (ParameterCollection* settings : GetSettings())
+        settings->Accept(visitor);
+}
+
+void ImageFileDoc::WriteParameters()
+{
+    ParameterWriteConfig visitor(this, SV::String());
+    for (const ParameterCollection* settings : GetSettings())
+        settings->Accept(visitor);
+}
+
+bool ImageFileDoc::ReceiveImageFileMessage(short sender, int msg)
+{
+    if (sender != 0) return false;
+    if (msg == 1005) {
+        XOverlayEditor::ResetHandleBitmaps();
+        return true;
+    }
+    if (msg == 1010) {
+        if (GetClipboardFormat() && SV::Clipboard::HasFormat(GetClipboardFormat()))
+            SV::Clipboard::Clear();
+        m_overlayClipboard.Clear();
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- edits

@@ -12,12 +12,15 @@
 #include "overlay/core/annotation_parameter.h"
 #include "platform/sv/sv_string.h"
 
+#include <vector>
+
 class FileDialogInterface;
 class GrayScaleImage;
 class ImageFileAccess;
 class ImagePartTools;
 class ImgOverlayManager;
 class OpenSaveXDataInterface;
+class ParameterCollection;
 class XCommand;
 class XDocData;
 class XDocWin;
@@ -86,6 +89,17 @@ protected:
     virtual XDocData* GetEditPart() const;
     virtual XCommand* CreateEditCommand(XDocData& part, unsigned short id);
     virtual ImgOverlayManager* GetEditOverlays(XDocData& part);
+
+    // The module-wide settings collections in their order in the
+    // document's ini group (no key prefix); by default the bitmap export's
+    // and the overlay matrix.
+    virtual std::vector<ParameterCollection*> GetSettings();
+    void ReadParameters();
+    void WriteParameters();
+    // The messages every image document answers alike: new handle bitmaps
+    // of the overlay editors (1005) and the end of the study's clipboard
+    // (1010); false for any other.
+    bool ReceiveImageFileMessage(short sender, int msg);
 
     // The start of the study: the format list (a fresh configuration folder
     // gets the installation's), the acquisition target, the clipboard

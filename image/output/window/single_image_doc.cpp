@@ -1,0 +1,223 @@
+#include "image/output/window/single_image_doc.h"
+
+#include "base/persist/file_io.h"
+#include "framework/data/x_command.h"
+#include "framework/data/x_data.h"
+#include "gui/x_file_dialog.h"
+#include "image/access/image_file_access.h"
+#include "image/display/image_areas.h"
+#include "image/output/files/image_acquisition.h"
+#include "image/output/files/image_open_save_interface.h"
+#include "image/output/print/image_print_parameter.h"
+#include "platform/sv/dir_entry.h"
+
+#include <memory>
+
+namespace {
+
+using LRect = SV::T_RECTANGLE<int32_t>;
+
+constexpr unsigned short kOpenRead = XFILE_READ | XFILE_DENYWRITE;
+
+// The evaluation's image part that an acquisition fills.
+GrayScaleImage* AcquiredImage(const XData* data)
+{
+    return SingleImageDoc::GetSinglePart(data);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- part
+
+SingleImagePart::SingleImagePart(XAppExtension* document, short id, XData* data, unsigned flags)
+    : ImageDocPart(document, id, data, flags)
+{
+}
+
+SingleImagePart::~SingleImagePart() = default;
+
+LRect SingleImagePart::ImageRect(int64_t width, int64_t height)
+{
+    return ImageAreas::ImageRect(width, height);
+}
+
+LRect SingleImagePart::OuterRect(int64_t width, int64_t height)
+{
+    return ImageAreas::OuterRect(width, height);
+}
+
+// ---------------------------------------------------------------- document
+
+SingleImageDoc::SingleImageDoc(const DynamicLibrary& library, const char* moduleFile,
+                               const char* name, AcquiredName naming)
+    : ImageFileDoc(library, moduleFile, name, 0), m_naming(naming)
+{
+    SetVersion(0x10005);
+    // Nothing is imported into an image evaluation: no import path to keep.
+    SetFlags(FLAG_KEEP_IMPORT_PATH, false);
+    SetFlags(0x100000 | 0x2, true);
+}
+
+SingleImageDoc::~SingleImageDoc() = default;
+
+SingleImagePart* SingleImageDoc::GetSinglePart(const XData* data)
+{
+    return data ? dynamic_cast<SingleImagePart*>(data->GetDocData(XID)) : nullptr;
+}
+
+void SingleImageDoc::InitDocDataXIds()
+{
+    AddUniqueXID(XID);
+}
+
+void SingleImageDoc::CreateXDocument()
+{
+    StartImageFiles(new ImageOpenSaveInterface(GetLibrary(), XID));
+    ReadParameters();
+}
+
+void SingleImageDoc::DestroyXDocument()
+{
+    EndImageFiles();
+}
+
+void SingleImageDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand*) const
+{
+    const SingleImagePart* part = GetSinglePart(GetXData());
+    AddImageFilters(dialog, kind,
+                    part && part->GetFileAccess() ? part->GetFileAccess().get() : nullptr);
+}
+
+SV::String SingleImageDoc::GetFileExtension(const SV::String& filter)
+{
+    return FormatExtension(filter);
+}
+
+bool SingleImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::String& filter)
+{
+    XERROR error = XERR_NONE;
+    SmartLoadableFromLibrary<ImageFileAccess> access(
+        ImageFileAccess::Make(file, filter, &error, false));
+    // The name errors are shown with: the opened file, else the path.
+    auto fail = [&](XERROR e) {
+        SV::String name = access ? access->GetFileName() : SV::DirEntry(file).GetFull();
+        if (name.IsEmpty()) name = SV::DirEntry(file).GetFull();
+        ShowXErrorMessage(e, name.GetStr());
+        return false;
+    };
+    if (!access) return fail(error != XERR_NONE ? error : XERR_MEMORY);
+    error = access->Open(SV::DirEntry(file), kOpenRead, false);
+    if (error != XERR_NONE) return fail(error);
+    const SV::String opened = access->GetFileName();
+
+    if (data.CheckQRL() && !access->IsVerified()) {
+        if (!data.ClearGlp()) return fail(XERR_CHECKSUM);
+        XWarningMessage(XWARN_CHECKSUM, opened.GetStr());
+    }
+    CreateMissingDocData(data);
+    SingleImagePart* part = GetSinglePart(&data);
+    if (!part) return fail(XERR_MEMORY);
+    error = part->LoadImage(access, !data.IsNewData());
+    if (error != XERR_NONE) return fail(error);
+
+    if (std::shared_ptr<GrayScaleImageRawData> raw = part->GetImageRawData()) {
+        const LRect whole = SingleImagePart::ImageRect(raw->GetDataWidth(), raw->GetDataHeight());
+        GetDocPrintParameter().SetPrintArea(whole);
+        // A part without a print area of its own prints the whole image.
+        ImagePrintParameter& print = part->GetPartPrintParameter();
+        const LRect area = print.GetPrintArea();
+        if (area.Left() == 0 && area.Top() == 0 && area.Right() == LRect::EMPTY &&
+            area.Bottom() == LRect::EMPTY)
+            print.SetPrintArea(whole);
+    }
+    const ImageFormatInfo& info = access->GetFormatInfo();
+    if (info.GetIsSigned() && !info.GetIsVerified()) {
+        if (!data.ClearGlp()) return fail(XERR_SIGNATURE);
+        XWarningMessage(XWARN_SIGNATURE, opened.GetStr());
+    }
+    const SV::String& computed = access->GetImageFileDigest();
+    if (access->HasFormatImageDigest() && !access->HasVerifiedImageDigest()) {
+        if (!data.ClearGlp()) return fail(XERR_DIGEST);
+        XWarningMessage(XWARN_DIGEST, opened.GetStr());
+    }
+    if (!data.GetRawDataDigest().IsEmpty() && !(data.GetRawDataDigest() == computed))
+        return fail(XERR_INTEGRITY);
+
+    data.SetRawDataName(SV::DirEntry(file).GetFull(), true);
+    data.SetRawDataFormat(access->GetFormatDescription().GetName());
+    data.SetRawDataTimeStamp(access->GetFileInfo().GetImageTimeStamp());
+    data.SetRawDataDigest(computed);
+    return true;
+}
+
+XParam SingleImageDoc::ReceiveCommand(int cmd, XParam param, XData* data)
+{
+    switch (cmd) {
+    case 2:
+    case 1120: {
+        SingleImagePart* part = GetSinglePart(data);
+        if (!part) return 0;
+        DoAndDelete(part->CreateImageCommand(cmd, 0));
+        return 1;
+    }
+    // The acquisition hands over the address of its record.
+    case 15:
+        return CmdCreateImage(data, reinterpret_cast<void*>(param)) ? 1 : 0;
+    case 16:
+        return CmdSetImageData(data, reinterpret_cast<void*>(param)) ? 1 : 0;
+    case 17:
+        return CmdFinalizeImage(data, reinterpret_cast<void*>(param)) ? 1 : 0;
+    case 18:
+        return CmdSetImageInfo(data, reinterpret_cast<void*>(param)) ? 1 : 0;
+    case 19:
+        return CmdKillImageData(data) ? 1 : 0;
+    default:
+        return OutputDoc::ReceiveCommand(cmd, param, data);
+    }
+}
+
+// ---------------------------------------------------------------- acquisition
+
+bool SingleImageDoc::NewDoc(XData* data, void* bitmap, void*)
+{
+    return AcquireBitmap(data, bitmap, XID, AcquiredImage, m_naming);
+}
+
+bool SingleImageDoc::CmdCreateImage(XData* data, void* infoPointer)
+{
+    return AcquireTwainImage(data, infoPointer, XID, AcquiredImage, m_naming);
+}
+
+bool SingleImageDoc::CmdSetImageData(XData* data, void* strip)
+{
+    return ImageAcquisition::TransferStep(GetSinglePart(data), strip, [&](SingleImagePart& part) {
+        return part.SetMemoryData(strip);
+    });
+}
+
+bool SingleImageDoc::CmdFinalizeImage(XData* data, void* identity)
+{
+    if (!ImageAcquisition::TransferStep(GetSinglePart(data), identity, [&](SingleImagePart& part) {
+            return part.FinalizeImage(identity);
+        }))
+        return false;
+    InitData(*data, INITDATA_NEW);
+    return true;
+}
+
+bool SingleImageDoc::CmdSetImageInfo(XData* data, void* summary)
+{
+    SingleImagePart* part = GetSinglePart(data);
+    if (!part || !summary) return false;
+    (void)part->SetImageInfo(summary);
+    return true;
+}
+
+bool SingleImageDoc::CmdKillImageData(XData* data)
+{
+    SingleImagePart* part = GetSinglePart(data);
+    if (!part) return false;
+    // The file written so far goes with the image.
+    if (part->GetFileAccess()) (void)part->GetFileAccess()->Close(true);
+    return true;
+}
