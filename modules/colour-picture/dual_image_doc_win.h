@@ -7,6 +7,7 @@
 // pointer position and the grey value under it in the status bar.
 
 #include "image/output/window/multiple_output_doc_win.h"
+#include "image/output/window/single_image_doc.h"
 
 #include <cstdint>
 
@@ -27,8 +28,8 @@ public:
     // The part of another module that transforms shown positions, and the
     // message it gets: the value points to two doubles (x, y) it turns in
     // place.
-    static constexpr short kTransformPart = 90;
-    static constexpr int kTransformPointMessage = 4001;
+    static constexpr short kTransformPart = SingleImagePart::TRANSFORM_PART;
+    static constexpr int kTransformPointMessage = SingleImagePart::TRANSFORM_POINT_MESSAGE;
 
     DualImageDocWin(DualImageDoc* document, XData& data, const SV::String& title);
     ~DualImageDocWin() override;

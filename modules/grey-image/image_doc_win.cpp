@@ -1,8 +1,5 @@
 #include "modules/grey-image/image_doc_win.h"
 
-#include "base/geometry/format_util.h"
-#include "base/string_util.h"
-#include "base/x_unit.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/window/x_editor.h"
@@ -99,38 +96,11 @@ void ImageDocWin::PaintOverlays()
 bool ImageDocWin::StatusTexts(const SV::T_POINT<short>& pixel, SV::String& position,
                               SV::String& value) const
 {
-    position = SV::String();
-    value = SV::String();
     XData* data = GetXData();
     auto* image = data ? dynamic_cast<ImageDocData*>(data->GetDocData(ImageDoc::XID)) : nullptr;
-    if (!image || !image->HasData()) return false;
-    const LPoint raw = image->GetOutput().toRaw(pixel);
-    const ResUnit& r = image->GetViewResolution();
-    const short unit = r.GetUnit();
-    const int digits = XUnit::GetDecimalDigits(unit, (r.GetWidth() + r.GetHeight()) / 2.0);
-    // Another module's coordinate transformation (part 90) turns the shown
-    // position in place; the grey value stays that of the pixel itself.
-    double shown[2] = {double(raw.X()), double(raw.Y())};
-    if (XDocData* transform = data->GetDocData(kTransformPart))
-        transform->ReceiveMessage(ImageDoc::XID, kTransformPointMessage, XParam(shown), data);
-    position = FormatUtil::FormattedValue(digits, XUnit::ToUnit(unit, shown[0], r.GetWidth()),
-                                          digits + 4, 1) +
-               ", " +
-               FormatUtil::FormattedValue(digits, XUnit::ToUnit(unit, shown[1], r.GetHeight()),
-                                          digits + 4, 1) +
-               " " + XUnit::GetUnitString(unit);
-    const std::shared_ptr<GrayScaleImageRawData> rawData = image->GetImageRawData();
-    const int64_t w = rawData->GetDataWidth(), h = rawData->GetDataHeight();
-    if (raw.X() >= 0 && raw.Y() >= 0 && raw.X() < w && raw.Y() < h) {
-        const int32_t level = rawData->GetPixelLevel(raw);
-        const double activity = rawData->GetPixelActivity(raw);
-        const int activityDigits = rawData->GetActivityDigits(5);
-        value = StringUtil::StringPrintf(
-            " QL =%s (%s %s)", FormatUtil::FormattedValue(0, double(level), 6, 1).GetStr(),
-            FormatUtil::FormattedValue(activityDigits, activity, 6, 1).GetStr(),
-            rawData->GetActivityUnit().GetStr());
-    }
-    return true;
+    if (image) return image->PixelStatusTexts(pixel, position, value);
+    position = value = SV::String();
+    return false;
 }
 
 void ImageDocWin::SetMousePositionStatus(SV::Window* source, const SV::T_POINT<short>& pixel)

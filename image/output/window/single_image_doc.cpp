@@ -1,6 +1,8 @@
 #include "image/output/window/single_image_doc.h"
 
+#include "base/geometry/format_util.h"
 #include "base/persist/file_io.h"
+#include "base/string_util.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "gui/x_file_dialog.h"
@@ -44,6 +46,44 @@ LRect SingleImagePart::ImageRect(int64_t width, int64_t height)
 LRect SingleImagePart::OuterRect(int64_t width, int64_t height)
 {
     return ImageAreas::OuterRect(width, height);
+}
+
+bool SingleImagePart::PixelStatusTexts(const SV::T_POINT<short>& pixel, SV::String& position,
+                                       SV::String& value) const
+{
+    position = SV::String();
+    value = SV::String();
+    if (!HasData()) return false;
+    XData* data = GetXData();
+    const SV::T_POINT<int32_t> raw = GetOutput().toRaw(pixel);
+    const ResUnit& r = OutputView::GetViewResolution();
+    const short unit = r.GetUnit();
+    const int digits = XUnit::GetDecimalDigits(unit, (r.GetWidth() + r.GetHeight()) / 2.0);
+    // The transformation turns the shown position in place; the grey value
+    // stays that of the pixel itself.
+    double shown[2] = {double(raw.X()), double(raw.Y())};
+    if (data)
+        if (XDocData* transform = data->GetDocData(TRANSFORM_PART))
+            transform->ReceiveMessage(SingleImageDoc::XID, TRANSFORM_POINT_MESSAGE, XParam(shown),
+                                      data);
+    position = FormatUtil::FormattedValue(digits, XUnit::ToUnit(unit, shown[0], r.GetWidth()),
+                                          digits + 4, 1) +
+               ", " +
+               FormatUtil::FormattedValue(digits, XUnit::ToUnit(unit, shown[1], r.GetHeight()),
+                                          digits + 4, 1) +
+               " " + XUnit::GetUnitString(unit);
+    const std::shared_ptr<GrayScaleImageRawData> rawData = GetImageRawData();
+    const int64_t w = rawData->GetDataWidth(), h = rawData->GetDataHeight();
+    if (raw.X() >= 0 && raw.Y() >= 0 && raw.X() < w && raw.Y() < h) {
+        const int32_t level = rawData->GetPixelLevel(raw);
+        const double activity = rawData->GetPixelActivity(raw);
+        const int activityDigits = rawData->GetActivityDigits(5);
+        value = StringUtil::StringPrintf(
+            " QL =%s (%s %s)", FormatUtil::FormattedValue(0, double(level), 6, 1).GetStr(),
+            FormatUtil::FormattedValue(activityDigits, activity, 6, 1).GetStr(),
+            rawData->GetActivityUnit().GetStr());
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- document

@@ -38,6 +38,15 @@ public:
     void SetOverlayRotation(short rotOp) { m_overlayRotation = rotOp; }
     const ResUnit& GetStoredResolution() const { return m_resolution; }
 
+    // The status line's texts of a window pixel: the position in the
+    // view's unit (after another module's coordinate transformation, part
+    // 90, turned it) and, inside the image, the pixel's level and activity;
+    // false (both empty) without image data.
+    static constexpr short TRANSFORM_PART = 90;
+    static constexpr int TRANSFORM_POINT_MESSAGE = 4001;
+    bool PixelStatusTexts(const SV::T_POINT<short>& pixel, SV::String& position,
+                          SV::String& value) const;
+
     // The image's data rectangle and the scroll area (the data rectangle
     // widened by a tenth of the larger side) of a width and height.
     static SV::T_RECTANGLE<int32_t> ImageRect(int64_t width, int64_t height);
