@@ -58,29 +58,12 @@ HistogramDoc::HistogramDoc(const DynamicLibrary& library, const char* moduleFile
 
 HistogramDoc::~HistogramDoc() = default;
 
-XDocData* HistogramDoc::NewDocData(short, XData* data)
-{
-    auto* part = new HistogramDocData(this, data);
-    InitData(*part, -1);
-    return part;
-}
-
 void HistogramDoc::InitData(XData& data, INITDATA_ACCESS access)
 {
     HistogramDocData* part = GetHistogramData(&data);
     if (!part) return;
     part->TakeImage(data);
     if (access == INITDATA_NEW) ReadConfig(part, -1);
-}
-
-bool HistogramDoc::InitData(HistogramDocData& data, short id)
-{
-    if (id == -1 || id == 110) {
-        data.SetXAxis(SV::String("Quantum Level"), SV::String(), 0, 1.0);
-        data.SetYAxis(SV::String("Count"), SV::String(), 0, 1.0);
-    }
-    ReadConfig(&data, id);
-    return id != 150;
 }
 
 bool HistogramDoc::ImportDoc(XData&, const SV::String&, const SV::String&)
@@ -525,23 +508,4 @@ bool HistogramRangeCommand::Redo()
 {
     Apply(m_after);
     return true;
-}
-
-HistogramAsciiExportCommand::HistogramAsciiExportCommand(XData& data, const SV::String& file)
-    : XCommand(data), m_file(file)
-{
-}
-
-HistogramAsciiExportCommand::~HistogramAsciiExportCommand() = default;
-
-bool HistogramAsciiExportCommand::DoAction()
-{
-    const HistogramDocData* part = HistogramDoc::GetHistogramData(&GetData());
-    if (!part || !part->GetHistogram()) return false;
-    const XERROR e = part->WriteAscii(m_file);
-    if (e == XERR_OPEN) {
-        XErrorMessage(XERR_OPEN, m_file.GetStr());
-        return false;
-    }
-    return e == XERR_NONE;
 }

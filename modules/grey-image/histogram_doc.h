@@ -22,26 +22,21 @@
 class ArrayMap;
 class GrayScaleImageRawData;
 class Histogram;
-class HistogramAsciiExportCommand;
 class HistogramDocData;
 class HistogramDocWindow;
 class TransferLookUp;
 class XMap;
 
-class HistogramDoc : public HistogramDocBase<HistogramDoc, HistogramDocData, HistogramDocWindow,
-                                             HistogramAsciiExportCommand>
+class HistogramDoc : public HistogramDocBase<HistogramDoc, HistogramDocData, HistogramDocWindow>
 {
 public:
     using HistogramDocBase::GetHistogramData;
+    using HistogramDocBase::InitData;
 
     HistogramDoc(const DynamicLibrary& library, const char* moduleFile, const char* name);
     ~HistogramDoc() override;
 
-    XDocData* NewDocData(short xid, XData* data) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
-    // The axes' names for setting id -1 or 110, then the graph settings;
-    // false for the print settings (150).
-    bool InitData(HistogramDocData& data, short id);
     bool ImportDoc(XData& data, const SV::String& file, const SV::String& filter) override;
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
     XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
@@ -159,16 +154,4 @@ private:
     ImageDisplayData m_after;
 };
 
-class HistogramAsciiExportCommand : public XCommand
-{
-public:
-    HistogramAsciiExportCommand(XData& data, const SV::String& file);
-    HistogramAsciiExportCommand(const HistogramAsciiExportCommand& other) = default;
-    ~HistogramAsciiExportCommand() override;
-    XCommand* clone() const override { return new HistogramAsciiExportCommand(*this); }
-    bool DoAction() override;
-
-private:
-    int32_t m_word = 0;
-    SV::String m_file;
-};
+using HistogramAsciiExportCommand = HistogramTextExportCommand<HistogramDocData>;

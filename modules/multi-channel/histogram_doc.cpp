@@ -71,13 +71,6 @@ HistogramDoc::HistogramDoc(const DynamicLibrary& library, const char* moduleFile
 
 HistogramDoc::~HistogramDoc() = default;
 
-XDocData* HistogramDoc::NewDocData(short, XData* data)
-{
-    auto* part = new HistogramDocData(this, data);
-    InitData(*part, -1);
-    return part;
-}
-
 void HistogramDoc::InitData(XData& data, INITDATA_ACCESS access)
 {
     HistogramDocData* part = GetHistogramData(&data);
@@ -86,15 +79,9 @@ void HistogramDoc::InitData(XData& data, INITDATA_ACCESS access)
     part->SetCoordMode(kTileMode);
 }
 
-bool HistogramDoc::InitData(HistogramDocData& data, short id)
+void HistogramDoc::ConfigTaken(HistogramDocData& data)
 {
-    if (id == -1 || id == 110) {
-        data.SetXAxis(SV::String("Quantum Level"), SV::String(), 0, 1.0);
-        data.SetYAxis(SV::String("Count"), SV::String(), 0, 1.0);
-    }
-    ReadConfig(&data, id);
     data.SetCoordMode(kTileMode);
-    return id != 150;
 }
 
 XParam HistogramDoc::ReceiveMessage(short sender, int msg, XParam param, XData* data)
@@ -611,22 +598,3 @@ int32_t HistogramDocWindow::DragOtherHdl(XMouse*)
 }
 
 // ---------------------------------------------------------------- export
-
-HistogramAsciiExportCommand::HistogramAsciiExportCommand(XData& data, const SV::String& file)
-    : XCommand(data), m_file(file)
-{
-}
-
-HistogramAsciiExportCommand::~HistogramAsciiExportCommand() = default;
-
-bool HistogramAsciiExportCommand::DoAction()
-{
-    const HistogramDocData* part = HistogramDoc::GetHistogramData(&GetData());
-    if (!part) return false;
-    const XERROR e = part->WriteAscii(m_file);
-    if (e == XERR_OPEN) {
-        XErrorMessage(XERR_OPEN, m_file.GetStr());
-        return false;
-    }
-    return e == XERR_NONE;
-}

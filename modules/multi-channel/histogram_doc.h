@@ -24,26 +24,25 @@
 
 class ArrayMap;
 class GrayScaleData;
-class HistogramAsciiExportCommand;
 class HistogramDocData;
 class HistogramDocWindow;
 class XMap;
 
-class HistogramDoc : public HistogramDocBase<HistogramDoc, HistogramDocData, HistogramDocWindow,
-                                             HistogramAsciiExportCommand>
+class HistogramDoc : public HistogramDocBase<HistogramDoc, HistogramDocData, HistogramDocWindow>
 {
 public:
     using HistogramDocBase::GetHistogramData;
+    using HistogramDocBase::InitData;
 
     HistogramDoc(const DynamicLibrary& library, const char* moduleFile, const char* name);
     ~HistogramDoc() override;
 
-    XDocData* NewDocData(short xid, XData* data) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;
-    // The axes' names for setting id -1 or 110, the graph settings and the
-    // tiled mode; false for the print settings (150).
-    bool InitData(HistogramDocData& data, short id);
     XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
+
+protected:
+    // The part shows one tile per channel.
+    void ConfigTaken(HistogramDocData& data) override;
 };
 
 class HistogramDocData : public GraphDocData
@@ -158,15 +157,4 @@ private:
     std::unique_ptr<HistogramDraggerMulti> m_dragger;
 };
 
-class HistogramAsciiExportCommand : public XCommand
-{
-public:
-    HistogramAsciiExportCommand(XData& data, const SV::String& file);
-    HistogramAsciiExportCommand(const HistogramAsciiExportCommand& other) = default;
-    ~HistogramAsciiExportCommand() override;
-    XCommand* clone() const override { return new HistogramAsciiExportCommand(*this); }
-    bool DoAction() override;
-
-private:
-    SV::String m_file;
-};
+using HistogramAsciiExportCommand = HistogramTextExportCommand<HistogramDocData>;
