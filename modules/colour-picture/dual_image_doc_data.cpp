@@ -53,12 +53,7 @@ DualImageDocData::DualImageDocData(DualImageDoc* document, short id, XData* data
                                                                     m_viewParameter, data));
 }
 
-DualImageDocData::~DualImageDocData()
-{
-    // The interface refers to this view; let no window keep drawing through
-    // it.
-    if (m_interface) m_interface->SetWindow(nullptr, nullptr);
-}
+DualImageDocData::~DualImageDocData() = default;
 
 DualImageDoc* DualImageDocData::GetDualImageDoc() const
 {

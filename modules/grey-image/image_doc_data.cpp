@@ -72,12 +72,7 @@ ImageDocData::ImageDocData(ImageDoc* document, short id, XData* data)
     SetOutputInterface(std::make_shared<GrayScaleImageDocInterface>(*this, *this));
 }
 
-ImageDocData::~ImageDocData()
-{
-    // The interface refers to this view; let no window keep drawing through
-    // it.
-    if (m_interface) m_interface->SetWindow(nullptr, nullptr);
-}
+ImageDocData::~ImageDocData() = default;
 
 ImageDoc* ImageDocData::GetImageDoc() const
 {

@@ -253,12 +253,7 @@ MultiGrayScaleImageDocData::MultiGrayScaleImageDocData(MultiGrayScaleImageDoc* d
     SetOutputInterface(std::make_shared<ImageOutputInterface>(*this, *this, data));
 }
 
-MultiGrayScaleImageDocData::~MultiGrayScaleImageDocData()
-{
-    // The interface refers to this view; let no window keep drawing through
-    // it.
-    if (m_interface) m_interface->SetWindow(nullptr, nullptr);
-}
+MultiGrayScaleImageDocData::~MultiGrayScaleImageDocData() = default;
 
 MultiGrayScaleImageDoc* MultiGrayScaleImageDocData::GetMultiDoc() const
 {

@@ -33,7 +33,12 @@ ImageDocPart<Image>::ImageDocPart(XAppExtension* document, short id, XData* data
     m_cutLink = EventLink(this, static_cast<EventHdlProc>(&ImageDocPart::CutEventHandler));
 }
 
-template <class Image> ImageDocPart<Image>::~ImageDocPart() = default;
+template <class Image> ImageDocPart<Image>::~ImageDocPart()
+{
+    // The interface refers to this view; let no window keep drawing through
+    // it.
+    if (this->m_interface) this->m_interface->SetWindow(nullptr, nullptr);
+}
 
 template <class Image> ImageFileDoc* ImageDocPart<Image>::GetImageFileDoc() const
 {
