@@ -131,77 +131,30 @@ SV::ResId PanelId(const XControl& control, unsigned short id)
     return SV::ResId(id, control.GetResManager());
 }
 
-template <class Make> void CreatePanels(XControl& control, Make make)
-{
-    SV::ResMgr* previous = control.SetResManager();
-    control.AddSeparator(nullptr);
-    for (CtlPanelWindow* panel : make())
-        if (panel) {
-            control.AppendCtlPanel(panel);
-            control.AddSeparator(panel);
-        }
-    SV::Resource::SetResManager(previous);
-}
-
 } // namespace
 
 SingleColorDisplayControl::SingleColorDisplayControl(const DynamicLibrary& library,
                                                      const char* moduleFile, const char* name)
-    : XControl(library, moduleFile, name, 0)
+    : ImageDisplayControl(library, moduleFile, name)
 {
-    // The documents keep the mouse modes.
-    SetFlags(FLAG_MOUSE, false);
 }
 
 SingleColorDisplayControl::~SingleColorDisplayControl() = default;
 
-void SingleColorDisplayControl::LoadConfig(XData&, short)
+std::vector<CtlPanelWindow*> SingleColorDisplayControl::MakePanels()
 {
-    GetPanelList().ActivateAll(GetXData());
+    return {
+        new PanelColourTransfer(GetWindow(), PanelId(*this, RID_PANEL_TRANSFER)),
+        new PanelColourPalette(GetWindow(), PanelId(*this, RID_PANEL_PALETTE)),
+        new PanelSingleImageOrientation(GetWindow(), PanelId(*this, RID_PANEL_ORIENTATION)),
+        new PanelOverlaid(GetWindow(), PanelId(*this, RID_PANEL_OVERLAID)),
+    };
 }
 
-void SingleColorDisplayControl::CreateControl()
+void SingleColorDisplayControl::ShowDisplayChange()
 {
-    CreatePanels(*this, [this] {
-        return std::vector<CtlPanelWindow*>{
-            new PanelColourTransfer(GetWindow(), PanelId(*this, RID_PANEL_TRANSFER)),
-            new PanelColourPalette(GetWindow(), PanelId(*this, RID_PANEL_PALETTE)),
-            new PanelSingleImageOrientation(GetWindow(), PanelId(*this, RID_PANEL_ORIENTATION)),
-            new PanelOverlaid(GetWindow(), PanelId(*this, RID_PANEL_OVERLAID)),
-        };
-    });
-}
-
-void SingleColorDisplayControl::CtlLoadConfig(XData& data)
-{
-    if (XApp* app = GetApp()) app->LoadConfig(kDocXId, data, XID);
-    ActivateData(&data);
-    XControl::CtlLoadConfig(data);
-}
-
-void SingleColorDisplayControl::CtlSaveConfig(const XData& data)
-{
-    if (XApp* app = GetApp()) app->SaveConfig(kDocXId, data, XID);
-    XControl::CtlSaveConfig(data);
-}
-
-XParam SingleColorDisplayControl::ReceiveMessage(short sender, int msg, XParam, XData* data)
-{
-    if (!IsAcquired()) return 0;
-    if ((sender == kDocXId || sender == kHistogramXId) && msg == 5) {
-        GetPanelList().UpdatePanel(0);
-        GetPanelList().UpdatePanel(1);
-        return 1;
-    }
-    if (sender == 0 && msg == 3) {
-        if (data) data->InvalidateWindow(kDocXId);
-        return 1;
-    }
-    if (sender == 0 && msg == 1000) {
-        GetPanelList().UpdatePanel(0);
-        return 1;
-    }
-    return 0;
+    GetPanelList().UpdatePanel(0);
+    GetPanelList().UpdatePanel(1);
 }
 
 PictureControl::PictureControl(const DynamicLibrary& library, const char* moduleFile,
@@ -220,7 +173,7 @@ void PictureControl::LoadConfig(XData&, short)
 
 void PictureControl::CreateControl()
 {
-    CreatePanels(*this, [this] {
+    AddControlPanels(*this, [this] {
         return std::vector<CtlPanelWindow*>{
             new PanelPictureFile(GetWindow(), PanelId(*this, RID_PANEL_FILE)),
             new PanelPictureMapping(GetWindow(), PanelId(*this, RID_PANEL_MAPPING)),

@@ -9,6 +9,7 @@
 #include "framework/extension/x_control.h"
 #include "framework/panels/ctl_panel_window.h"
 #include "image/output/display/gray_display_panels.h"
+#include "image/output/display/image_display_control.h"
 #include "platform/sv/link.h"
 
 #include <memory>
@@ -50,10 +51,9 @@ SV::String BrokenFileName(const SV::String& name, const SV::OutputDevice& device
 
 } // namespace ColourPictureControls
 
-class SingleColorDisplayControl : public XControl
+class SingleColorDisplayControl : public ImageDisplayControl
 {
 public:
-    static constexpr short XID = 110;
     enum : unsigned short
     {
         RID_TRANSFER_WINDOW = 300,
@@ -67,12 +67,10 @@ public:
                               const char* name);
     ~SingleColorDisplayControl() override;
 
-    void LoadConfig(XData& data, short kind) override;
-    void CreateControl() override;
-    void CtlLoadConfig(XData& data) override;
-    void CtlSaveConfig(const XData& data) override;
-    XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
-    short XId() const override { return XID; }
+protected:
+    std::vector<CtlPanelWindow*> MakePanels() override;
+    // The transfer and palette panels show a display change.
+    void ShowDisplayChange() override;
 };
 
 class PictureControl : public XControl

@@ -6,13 +6,12 @@
 // the active evaluation and the framework's messages and turn every user
 // action into an undoable display command.
 
-#include "framework/extension/x_control.h"
 #include "image/output/display/gray_display_panels.h"
+#include "image/output/display/image_display_control.h"
 
-class SingleGrayScaleDisplayControl : public XControl
+class SingleGrayScaleDisplayControl : public ImageDisplayControl
 {
 public:
-    static constexpr short XID = 110;
     // Resources of the panels.
     enum : unsigned short
     {
@@ -26,10 +25,9 @@ public:
                                   const char* name);
     ~SingleGrayScaleDisplayControl() override;
 
-    void LoadConfig(XData& data, short id) override;
-    void CreateControl() override;
-    void CtlLoadConfig(XData& data) override;
-    void CtlSaveConfig(const XData& data) override;
-    XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
-    short XId() const override { return XID; }
+protected:
+    std::vector<CtlPanelWindow*> MakePanels() override;
+    // The image's histogram is another object after a save: the panels
+    // take the image afresh.
+    bool TakeRereadImage() override;
 };
