@@ -130,29 +130,6 @@ void DualImageDocData::SetDualViewParameter(const DualViewParameter& parameter)
     UpdateChanges(modeChanged ? UPDATE_LAYOUT : 0);
 }
 
-void DualImageDocData::SetImageInterpretation(short interpretation)
-{
-    if (interpretation == GetDataInterpretation()) return;
-    SetDataInterpretation(interpretation);
-    if (XData* data = GetXData()) {
-        if (XApp* app = XApp::Get()) app->MsgToAll(DualImageDoc::XID, 1002, interpretation, data);
-        data->SetDirty();
-    }
-}
-
-void DualImageDocData::SetDistanceUnit(short unit)
-{
-    if (unit == m_displayData.GetDistanceUnit()) return;
-    ImageDisplayData copy = m_displayData;
-    copy.SetDistanceUnit(unit);
-    SetDisplayData(copy);
-    if (XData* data = GetXData()) {
-        data->SetDirty();
-        data->InvalidateWindow(DualImageDoc::XID);
-        if (XApp* app = XApp::Get()) app->MsgToAll(DualImageDoc::XID, 2, unit, data);
-    }
-}
-
 // ---------------------------------------------------------------- placement
 
 bool DualImageDocData::InitialPlacement(const LRect& greyRect, const DSize& greyPixel,

@@ -80,9 +80,6 @@ public:
     // The view's tiling from the view mode and whether a picture is held.
     void UpdateLayout();
 
-    void SetImageInterpretation(short interpretation);
-    void SetDistanceUnit(short unit);
-
     // A newly chosen picture and its initial placement under the image
     // (PlacePicture); without an access nothing changes (0). Errors of the
     // load are returned and leave the placement as it was.

@@ -147,18 +147,7 @@ PackedDIB* DualImageViewInterface::BuildOverlaidDIB(const XOutput& output, const
 void DualImageViewInterface::SetupImage(short rotOp, XData* data)
 {
     m_xdata = data;
-    if (!m_window) {
-        m_output->SetRotOp(rotOp);
-        return;
-    }
-    if (rotOp == m_output->GetRotOp()) {
-        InvalidateDIB();
-        RebuildDIB();
-    } else {
-        m_output->SetRotOp(rotOp);
-        resizeScroller(LPoint(0, 0), LRect(0, 0, LRect::EMPTY, LRect::EMPTY));
-    }
-    m_window->Invalidate();
+    SetViewOrientation(*this, rotOp);
 }
 
 void DualImageViewInterface::RepaintAllViews()

@@ -50,18 +50,7 @@ GrayScaleImageDocInterface::~GrayScaleImageDocInterface() = default;
 void GrayScaleImageDocInterface::SetupImage(short rotOp, XData* data)
 {
     m_xdata = data;
-    if (!m_window) {
-        m_output->SetRotOp(rotOp);
-        return;
-    }
-    if (rotOp == m_output->GetRotOp()) {
-        InvalidateDIB();
-        RebuildDIB();
-    } else {
-        m_output->SetRotOp(rotOp);
-        resizeScroller(LPoint(0, 0), LRect(0, 0, LRect::EMPTY, LRect::EMPTY));
-    }
-    m_window->Invalidate();
+    SetViewOrientation(*this, rotOp);
 }
 
 // ---------------------------------------------------------------- evaluation data
@@ -169,29 +158,6 @@ XParam ImageDocData::ReceiveCommand(int cmd, XParam flags, XData*)
         UpdateChanges(flags);
     }
     return 1;
-}
-
-void ImageDocData::SetDistanceUnit(short unit)
-{
-    if (unit == m_displayData.GetDistanceUnit()) return;
-    ImageDisplayData copy = m_displayData;
-    copy.SetDistanceUnit(unit);
-    SetDisplayData(copy);
-    if (XData* data = GetXData()) {
-        data->SetDirty();
-        data->InvalidateWindow(ImageDoc::XID);
-        if (XApp* app = XApp::Get()) app->MsgToAll(ImageDoc::XID, 2, unit, data);
-    }
-}
-
-void ImageDocData::SetImageInterpretation(short interpretation)
-{
-    if (interpretation == GetDataInterpretation()) return;
-    SetDataInterpretation(interpretation);
-    if (XData* data = GetXData()) {
-        if (XApp* app = XApp::Get()) app->MsgToAll(ImageDoc::XID, 1002, interpretation, data);
-        data->SetDirty();
-    }
 }
 
 void ImageDocData::ReadConfig(short id)

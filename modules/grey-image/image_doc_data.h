@@ -58,8 +58,6 @@ public:
 
     ImageDoc* GetImageDoc() const;
 
-    void SetDistanceUnit(short unit);
-    void SetImageInterpretation(short interpretation);
     void ReadConfig(short id);
     void WriteConfig(short id) const;
     XCommand* CreateCutImageAreaCommand(const SV::T_RECTANGLE<int32_t>& rect) override;

@@ -3,15 +3,18 @@
 #include "base/geometry/format_util.h"
 #include "base/persist/file_io.h"
 #include "base/string_util.h"
+#include "framework/app/x_app.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "gui/x_file_dialog.h"
 #include "image/access/image_file_access.h"
+#include "image/bitmap/dib_view_interface.h"
 #include "image/display/image_areas.h"
 #include "image/output/files/image_acquisition.h"
 #include "image/output/files/image_open_save_interface.h"
 #include "image/output/print/image_print_parameter.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/sv/window.h"
 
 #include <memory>
 
@@ -31,6 +34,23 @@ GrayScaleImage* AcquiredImage(const XData* data)
 
 // ---------------------------------------------------------------- part
 
+void SetViewOrientation(DIBViewInterface& view, short rotOp)
+{
+    SV::Window* window = view.GetWindow();
+    if (!window) {
+        view.GetOutput().SetRotOp(rotOp);
+        return;
+    }
+    if (rotOp == view.GetOutput().GetRotOp()) {
+        view.InvalidateDIB();
+        view.RebuildDIB();
+    } else {
+        view.GetOutput().SetRotOp(rotOp);
+        view.resizeScroller(SV::T_POINT<int32_t>(0, 0), LRect(0, 0, LRect::EMPTY, LRect::EMPTY));
+    }
+    window->Invalidate();
+}
+
 SingleImagePart::SingleImagePart(XAppExtension* document, short id, XData* data, unsigned flags)
     : ImageDocPart(document, id, data, flags)
 {
@@ -46,6 +66,29 @@ LRect SingleImagePart::ImageRect(int64_t width, int64_t height)
 LRect SingleImagePart::OuterRect(int64_t width, int64_t height)
 {
     return ImageAreas::OuterRect(width, height);
+}
+
+void SingleImagePart::SetDistanceUnit(short unit)
+{
+    if (unit == m_displayData.GetDistanceUnit()) return;
+    ImageDisplayData copy = m_displayData;
+    copy.SetDistanceUnit(unit);
+    SetDisplayData(copy);
+    if (XData* data = GetXData()) {
+        data->SetDirty();
+        data->InvalidateWindow(SingleImageDoc::XID);
+        if (XApp* app = XApp::Get()) app->MsgToAll(SingleImageDoc::XID, 2, unit, data);
+    }
+}
+
+void SingleImagePart::SetImageInterpretation(short interpretation)
+{
+    if (interpretation == GetDataInterpretation()) return;
+    SetDataInterpretation(interpretation);
+    if (XData* data = GetXData()) {
+        if (XApp* app = XApp::Get()) app->MsgToAll(SingleImageDoc::XID, 1002, interpretation, data);
+        data->SetDirty();
+    }
 }
 
 bool SingleImagePart::PixelStatusTexts(const SV::T_POINT<short>& pixel, SV::String& position,

@@ -16,7 +16,13 @@
 
 #include <cstdint>
 
+class DIBViewInterface;
 class ImagePrintParameter;
+
+// The view's picture under an orientation: without a window only the
+// orientation is stored; under the same one the picture is rebuilt, under
+// another the scroll area is set up for it; the window repaints.
+VLIM_510_EXPORT void SetViewOrientation(DIBViewInterface& view, short rotOp);
 
 class VLIM_510_EXPORT SingleImagePart : public ImageDocPart<GrayScaleImage>
 {
@@ -37,6 +43,12 @@ public:
     short GetOverlayRotation() const { return m_overlayRotation; }
     void SetOverlayRotation(short rotOp) { m_overlayRotation = rotOp; }
     const ResUnit& GetStoredResolution() const { return m_resolution; }
+
+    // A new distance unit of the display (the window repaints, the other
+    // extensions hear message 2) and a new interpretation of the grey
+    // values (message 1002); both mark the evaluation changed.
+    void SetDistanceUnit(short unit);
+    void SetImageInterpretation(short interpretation);
 
     // The status line's texts of a window pixel: the position in the
     // view's unit (after another module's coordinate transformation, part
