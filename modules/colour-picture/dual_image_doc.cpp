@@ -34,11 +34,6 @@ DualImageDoc::DualImageDoc(const DynamicLibrary& library, const char* moduleFile
 
 DualImageDoc::~DualImageDoc() = default;
 
-std::vector<ParameterCollection*> DualImageDoc::GetSettings()
-{
-    return {&m_printParameter, &m_exportParameter, &m_dibExportParameter, &m_overlayMatrix};
-}
-
 DualImageDocData* DualImageDoc::GetDualImageDocData(const XData* data)
 {
     return data ? dynamic_cast<DualImageDocData*>(data->GetDocData(XID)) : nullptr;

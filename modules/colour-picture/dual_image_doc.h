@@ -50,17 +50,13 @@ public:
 
     // The module-wide settings.
     DualImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
-    ImageExportParameter& GetDefaultExportParameter() { return m_exportParameter; }
 
     // The evaluation's part of this document, or null.
     static DualImageDocData* GetDualImageDocData(const XData* data);
 
 protected:
-    // The print, raw export, bitmap export and overlay matrix settings.
-    std::vector<ParameterCollection*> GetSettings() override;
     ImagePrintParameter& GetDocPrintParameter() override { return m_printParameter; }
 
 private:
     DualImagePrintParameter m_printParameter{DualImagePrintParameter::COUNT};
-    ImageExportParameter m_exportParameter{9};
 };

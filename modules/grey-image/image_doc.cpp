@@ -32,11 +32,6 @@ ImageDoc::ImageDoc(const DynamicLibrary& library, const char* moduleFile, const 
 
 ImageDoc::~ImageDoc() = default;
 
-std::vector<ParameterCollection*> ImageDoc::GetSettings()
-{
-    return {&m_printParameter, &m_exportParameter, &m_dibExportParameter, &m_overlayMatrix};
-}
-
 ImageDocData* ImageDoc::GetImageDocData(const XData* data)
 {
     return data ? dynamic_cast<ImageDocData*>(data->GetDocData(XID)) : nullptr;

@@ -44,17 +44,13 @@ public:
     // Cut, copy, paste and the edit menu come with the document base.
 
     ImagePrintParameter& GetDefaultPrintParameter() { return m_printParameter; }
-    ImageExportParameter& GetDefaultExportParameter() { return m_exportParameter; }
 
     // The evaluation's image part, or null.
     static ImageDocData* GetImageDocData(const XData* data);
 
 protected:
-    // The print, raw export, bitmap export and overlay matrix settings.
-    std::vector<ParameterCollection*> GetSettings() override;
     ImagePrintParameter& GetDocPrintParameter() override { return m_printParameter; }
 
 private:
     ImagePrintParameter m_printParameter{16};
-    ImageExportParameter m_exportParameter{9};
 };

@@ -143,6 +143,11 @@ SingleImageDoc::SingleImageDoc(const DynamicLibrary& library, const char* module
 
 SingleImageDoc::~SingleImageDoc() = default;
 
+std::vector<ParameterCollection*> SingleImageDoc::GetSettings()
+{
+    return {&GetDocPrintParameter(), &m_exportParameter, &m_dibExportParameter, &m_overlayMatrix};
+}
+
 SingleImagePart* SingleImageDoc::GetSinglePart(const XData* data)
 {
     return data ? dynamic_cast<SingleImagePart*>(data->GetDocData(XID)) : nullptr;

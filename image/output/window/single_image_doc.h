@@ -8,6 +8,7 @@
 
 #include "base/persist/xerror.h"
 #include "base/x_unit.h"
+#include "image/output/print/image_print_parameter.h"
 #include "image/output/vlim_510_export.h"
 #include "image/output/window/image_doc_part.h"
 #include "image/output/window/image_file_doc.h"
@@ -17,7 +18,6 @@
 #include <cstdint>
 
 class DIBViewInterface;
-class ImagePrintParameter;
 
 // The view's picture under an orientation: without a window only the
 // orientation is stored; under the same one the picture is rebuilt, under
@@ -113,10 +113,17 @@ public:
     bool CmdSetImageInfo(XData* data, void* summary);
     bool CmdKillImageData(XData* data);
 
+    // The module-wide raw export settings.
+    ImageExportParameter& GetDefaultExportParameter() { return m_exportParameter; }
+
 protected:
     // The module-wide print settings, whose print area is the whole image
     // loaded last.
     virtual ImagePrintParameter& GetDocPrintParameter() = 0;
+    // The print, raw export, bitmap export and overlay matrix settings.
+    std::vector<ParameterCollection*> GetSettings() override;
+
+    ImageExportParameter m_exportParameter{9};
 
 private:
     AcquiredName m_naming;
