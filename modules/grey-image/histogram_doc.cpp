@@ -33,6 +33,8 @@ using SRect = SV::T_RECTANGLE<short>;
 
 namespace {
 
+using HistogramPlot::SharedPen;
+
 constexpr short kImageXId = 10;
 constexpr short kDisplayControlXId = 110;
 constexpr int kMsgDisplay = 5;
@@ -40,11 +42,6 @@ constexpr int kMsgDisplay = 5;
 GrayScaleImage* ImageOf(const XData& data)
 {
     return static_cast<GrayScaleImage*>(data.GetData(kImageXId));
-}
-
-SV::Pen SharedPen(XPEN kind)
-{
-    return XPen::IsInitialised() ? XPen::GetPen(kind) : SV::Pen(SV::Color(SV::COL_BLACK));
 }
 
 } // namespace

@@ -33,6 +33,8 @@ using SRect = SV::T_RECTANGLE<short>;
 
 namespace {
 
+using HistogramPlot::SharedPen;
+
 using mchanlocal::kMsgDisplay;
 using mchanlocal::kMultiXId;
 
@@ -53,11 +55,6 @@ GrayScaleImage* GreyOf(const XData& data)
 MultiGrayScaleImage* MultiOf(const XData& data)
 {
     return static_cast<MultiGrayScaleImage*>(data.GetData(kMultiXId));
-}
-
-SV::Pen SharedPen(XPEN kind)
-{
-    return XPen::IsInitialised() ? XPen::GetPen(kind) : SV::Pen(SV::Color(SV::COL_BLACK));
 }
 
 } // namespace

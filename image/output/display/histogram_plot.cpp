@@ -24,6 +24,11 @@ using SRect = SV::T_RECTANGLE<short>;
 
 namespace HistogramPlot {
 
+SV::Pen SharedPen(XPEN kind)
+{
+    return XPen::IsInitialised() ? XPen::GetPen(kind) : SV::Pen(SV::Color(SV::COL_BLACK));
+}
+
 namespace {
 
 // A view span that can be drawn: non-empty and within the 16-bit range.

@@ -7,6 +7,7 @@
 // the counts as a text file.
 
 #include "base/persist/xerror.h"
+#include "gui/x_pen.h"
 #include "platform/sv/geometry.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ class String;
 } // namespace SV
 
 namespace HistogramPlot {
+
+// The shared pen of that kind; black before the shared pens exist.
+SV::Pen SharedPen(XPEN kind);
 
 // The levels 0 .. levels - 1 that the map shows, as an array map over it;
 // false when there is no span that can be drawn.
