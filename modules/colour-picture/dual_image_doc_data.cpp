@@ -321,23 +321,12 @@ void DualImageDocData::ImportData(const XData& other)
     m_interpretation = -1;
     auto* source = dynamic_cast<DualImageDocData*>(other.GetDocData(DualImageDoc::XID));
     if (!source || !GetXData()) return;
-    ImageDisplayData copy = source->GetDisplayData();
-    copy.SetRelativeRangeLow(-1.0);
-    copy.SetRelativeRangeHigh(-1.0);
-    if (m_displayData.IsAutoRange())
-        copy.SetAutoRange();
-    else
-        copy.ClearAutoRange();
-    m_displayData.Paste(copy);
-    m_palette = m_displayData.BuildPalette(true, OverflowColor(), UnderflowColor());
-    m_interpretation = source->m_interpretation;
-    if (m_interpretation >= 0) SetDataInterpretation(m_interpretation);
+    ImportDisplay(*source, OverflowColor(), UnderflowColor());
+    // The template's orientation comes along.
     m_overlayRotation = source->m_overlayRotation;
     GrayScaleImage::UpdateChanges(UPDATE_LOOKUP | UPDATE_RESOLUTION);
     m_printParameter = source->m_printParameter;
-    ImportOverlaysCommand(*GetXData(), this, GetOverlayManager(), source->GetOverlayManager(),
-                          source->m_resolution, source->m_overlayRotation)
-        .Do();
+    ImportOverlays(*source);
 }
 
 void DualImageDocData::AddProperties(PropertyList& list, XData::PROPERTY kind) const

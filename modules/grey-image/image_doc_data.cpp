@@ -121,23 +121,12 @@ void ImageDocData::ImportData(const XData& source)
     m_interpretation = -1;
     auto* other = dynamic_cast<ImageDocData*>(source.GetDocData(ImageDoc::XID));
     if (!other || !other->HasData() || !GetXData()) return;
-    ImageDisplayData copy = other->GetDisplayData();
-    copy.SetRelativeRangeLow(-1.0);
-    copy.SetRelativeRangeHigh(-1.0);
-    if (m_displayData.IsAutoRange())
-        copy.SetAutoRange();
-    else
-        copy.ClearAutoRange();
-    m_displayData.Paste(copy);
-    m_palette = m_displayData.BuildPalette(true, kOverexposed, kUnderexposed);
-    m_interpretation = other->m_interpretation;
-    if (m_interpretation >= 0) SetDataInterpretation(m_interpretation);
+    ImportDisplay(*other, kOverexposed, kUnderexposed);
+    // The overlays come under this image's own orientation.
     m_overlayRotation = GetRotOp();
     UpdateChanges(UPDATE_LOOKUP | UPDATE_RESOLUTION);
     m_printParameter = other->m_printParameter;
-    ImportOverlaysCommand(*GetXData(), this, GetOverlayManager(), other->GetOverlayManager(),
-                          other->m_resolution, other->m_overlayRotation)
-        .Do();
+    ImportOverlays(*other);
 }
 
 void ImageDocData::AddProperties(PropertyList& list, XData::PROPERTY kind) const

@@ -10,6 +10,7 @@
 #include "image/access/image_file_access.h"
 #include "image/bitmap/dib_view_interface.h"
 #include "image/display/image_areas.h"
+#include "image/display/image_display_data.h"
 #include "image/output/files/image_acquisition.h"
 #include "image/output/files/image_open_save_interface.h"
 #include "image/output/print/image_print_parameter.h"
@@ -89,6 +90,30 @@ void SingleImagePart::SetImageInterpretation(short interpretation)
         if (XApp* app = XApp::Get()) app->MsgToAll(SingleImageDoc::XID, 1002, interpretation, data);
         data->SetDirty();
     }
+}
+
+void SingleImagePart::ImportDisplay(const SingleImagePart& source, const SV::Color& overexposed,
+                                    const SV::Color& underexposed)
+{
+    ImageDisplayData copy = source.GetDisplayData();
+    copy.SetRelativeRangeLow(-1.0);
+    copy.SetRelativeRangeHigh(-1.0);
+    if (m_displayData.IsAutoRange())
+        copy.SetAutoRange();
+    else
+        copy.ClearAutoRange();
+    m_displayData.Paste(copy);
+    m_palette = m_displayData.BuildPalette(true, overexposed, underexposed);
+    m_interpretation = source.m_interpretation;
+    if (m_interpretation >= 0) SetDataInterpretation(m_interpretation);
+}
+
+void SingleImagePart::ImportOverlays(SingleImagePart& source)
+{
+    if (XData* data = GetXData())
+        ImportOverlaysCommand(*data, this, GetOverlayManager(), source.GetOverlayManager(),
+                              source.m_resolution, source.m_overlayRotation)
+            .Do();
 }
 
 bool SingleImagePart::PixelStatusTexts(const SV::T_POINT<short>& pixel, SV::String& position,

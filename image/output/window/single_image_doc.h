@@ -50,6 +50,16 @@ public:
     void SetDistanceUnit(short unit);
     void SetImageInterpretation(short interpretation);
 
+    // A template part's display settings taken over (its range made
+    // relative so that it fits this image, the automatic range kept as this
+    // image has it), the palette built anew with the exposure colours, and
+    // the template's interpretation.
+    void ImportDisplay(const SingleImagePart& source, const SV::Color& overexposed,
+                       const SV::Color& underexposed);
+    // A template part's overlays imported into this image (with an
+    // evaluation).
+    void ImportOverlays(SingleImagePart& source);
+
     // The status line's texts of a window pixel: the position in the
     // view's unit (after another module's coordinate transformation, part
     // 90, turned it) and, inside the image, the pixel's level and activity;
