@@ -4,6 +4,9 @@
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "image/access/image_format_list.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/test_support.h"
 #include "testing/temp_folder.h"
 
 #include <string_view>
@@ -50,6 +53,24 @@ std::vector<std::string> Keys(SV::Config& config, const SV::String& group)
     for (uint16_t i = 0; i < config.GetKeyCount(); ++i)
         keys.push_back(config.GetKeyName(i).StdString());
     return keys;
+}
+
+int NextPopupMenu(const std::function<void()>& open, std::vector<uint16_t>& ids)
+{
+    ids.clear();
+    int menus = 0;
+    SV::DialogTestHook::Answers answers;
+    answers.OnPopupMenu([&](SV::PopupMenu& menu) -> uint16_t {
+        ++menus;
+        for (uint16_t i = 0; i < menu.GetItemCount(); ++i)
+            ids.push_back(menu.GetItemId(i));
+        return 0;
+    });
+    open();
+    // A press waits for the pointer's next move or the end of a short delay
+    // before it counts.
+    SV::TestSupport::ProcessEventsUntil([&] { return menus > 0; }, 3000);
+    return menus;
 }
 
 } // namespace moduletest

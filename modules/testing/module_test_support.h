@@ -1,13 +1,14 @@
 #pragma once
 // What the tests of the image modules share: the grey test pattern,
 // evaluation files written and read as saving and opening do, the format
-// list of a test's own plug-ins, and the keys of a document's settings
-// group.
+// list of a test's own plug-ins, the keys of a document's settings group
+// and the items of a popup menu a window shows.
 
 #include "base/persist/xerror.h"
 #include "platform/sv/config.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,10 @@ void TerminateFormats();
 
 // The keys of one group of a settings file.
 std::vector<std::string> Keys(SV::Config& config, const SV::String& group);
+
+// Runs open (a right click, say) and waits up to three seconds for the
+// popup menu it shows, whose item ids (0 for a separator) go to ids before
+// it is closed unchosen; the number of menus shown.
+int NextPopupMenu(const std::function<void()>& open, std::vector<uint16_t>& ids);
 
 } // namespace moduletest
