@@ -5,9 +5,8 @@
 #include "modules/colour-picture/tests/colour_picture_fixture.h"
 
 #include "image/output/map/output_view_map.h"
-#include "platform/sv/dialog_test_hook.h"
+#include "modules/testing/module_test_support.h"
 #include "platform/sv/events.h"
-#include "platform/sv/menu.h"
 #include "platform/sv/test_support.h"
 
 #include <algorithm>
@@ -38,17 +37,7 @@ protected:
     std::vector<uint16_t> MenuOf(const std::function<void()>& open)
     {
         std::vector<uint16_t> ids;
-        int menus = 0;
-        SV::DialogTestHook::Answers answers;
-        answers.OnPopupMenu([&](SV::PopupMenu& menu) -> uint16_t {
-            ++menus;
-            for (uint16_t i = 0; i < menu.GetItemCount(); ++i)
-                ids.push_back(menu.GetItemId(i));
-            return 0;
-        });
-        open();
-        SV::TestSupport::ProcessEventsUntil([&] { return menus > 0; }, 3000);
-        EXPECT_EQ(menus, 1) << "one right click opens one menu";
+        EXPECT_EQ(moduletest::NextPopupMenu(open, ids), 1) << "one right click opens one menu";
         return ids;
     }
     XData* data = nullptr;

@@ -47,19 +47,7 @@ protected:
     std::vector<uint16_t> MenuOf(const std::function<void()>& open)
     {
         std::vector<uint16_t> ids;
-        int menus = 0;
-        SV::DialogTestHook::Answers answers;
-        answers.OnPopupMenu([&](SV::PopupMenu& menu) -> uint16_t {
-            ++menus;
-            for (uint16_t i = 0; i < menu.GetItemCount(); ++i)
-                ids.push_back(menu.GetItemId(i));
-            return 0;
-        });
-        open();
-        // A press waits for the pointer's next move or the end of a short
-        // delay before it counts.
-        SV::TestSupport::ProcessEventsUntil([&] { return menus > 0; }, 3000);
-        EXPECT_EQ(menus, 1);
+        EXPECT_EQ(moduletest::NextPopupMenu(open, ids), 1);
         return ids;
     }
     XData* data = nullptr;
