@@ -5,6 +5,7 @@
 #include "framework/data/x_data.h"
 #include "image/access/image_format_list.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/events.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/test_support.h"
 #include "testing/temp_folder.h"
@@ -71,6 +72,16 @@ int NextPopupMenu(const std::function<void()>& open, std::vector<uint16_t>& ids)
     // before it counts.
     SV::TestSupport::ProcessEventsUntil([&] { return menus > 0; }, 3000);
     return menus;
+}
+
+int RightClickMenu(SV::Window& window, const SV::T_POINT<short>& at, std::vector<uint16_t>& ids)
+{
+    return NextPopupMenu(
+        [&] {
+            SV::TestSupport::MouseDown(window, at, SV::MOUSE_RIGHT);
+            SV::TestSupport::MouseUp(window, at, SV::MOUSE_RIGHT);
+        },
+        ids);
 }
 
 } // namespace moduletest

@@ -6,6 +6,7 @@
 
 #include "base/persist/xerror.h"
 #include "platform/sv/config.h"
+#include "platform/sv/geometry.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,9 @@
 #include <vector>
 
 class Study;
+namespace SV {
+class Window;
+} // namespace SV
 class XData;
 
 namespace moduletest {
@@ -44,5 +48,7 @@ std::vector<std::string> Keys(SV::Config& config, const SV::String& group);
 // popup menu it shows, whose item ids (0 for a separator) go to ids before
 // it is closed unchosen; the number of menus shown.
 int NextPopupMenu(const std::function<void()>& open, std::vector<uint16_t>& ids);
+// The same for a right click (press and release) at a window point.
+int RightClickMenu(SV::Window& window, const SV::T_POINT<short>& at, std::vector<uint16_t>& ids);
 
 } // namespace moduletest
