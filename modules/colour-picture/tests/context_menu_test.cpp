@@ -6,73 +6,38 @@
 
 #include "image/output/map/output_view_map.h"
 #include "modules/testing/module_test_support.h"
-#include "platform/sv/events.h"
-#include "platform/sv/test_support.h"
 
 #include <algorithm>
-#include <functional>
+#include <set>
 #include <vector>
 
 namespace colourpicturetest {
 namespace {
 namespace VEXA_UNITY_ID {
 
-using SPoint = SV::T_POINT<short>;
-
-class ColourContextMenuTest : public ColourPictureTest
+TEST_F(ColourPictureTest, RegressionContextMenuOffersBothMapItems)
 {
-protected:
-    DualImageDocWin* Open(const std::string& file)
-    {
-        data = OpenImage(file);
-        auto* window = data ? dynamic_cast<DualImageDocWin*>(doc->NewDocWin(data)) : nullptr;
-        if (window) {
-            window->Show();
-            window->Update();
-            doc->ChangeMouse(1901, window);
-        }
-        return window;
-    }
-    // The item ids of the next popup menu, which is then closed unchosen.
-    std::vector<uint16_t> MenuOf(const std::function<void()>& open)
-    {
-        std::vector<uint16_t> ids;
-        EXPECT_EQ(moduletest::NextPopupMenu(open, ids), 1) << "one right click opens one menu";
-        return ids;
-    }
-    XData* data = nullptr;
-};
-
-bool Has(const std::vector<uint16_t>& ids, uint16_t id)
-{
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-TEST_F(ColourContextMenuTest, RegressionBothMapItemsOffered)
-{
-    DualImageDocWin* window = Open(WriteTiff("menu.tif", 120, 90));
+    XData* data = OpenImage(WriteTiff("menu.tif", 120, 90));
+    auto* window = data ? dynamic_cast<DualImageDocWin*>(doc->NewDocWin(data)) : nullptr;
     ASSERT_NE(window, nullptr);
-    const SPoint at = Part(data)->ToDevice(SV::T_POINT<int32_t>(60, 45));
-    auto click = [&] {
-        SV::TestSupport::MouseDown(*window, at, SV::MOUSE_RIGHT);
-        SV::TestSupport::MouseUp(*window, at, SV::MOUSE_RIGHT);
-    };
-    std::vector<uint16_t> ids = MenuOf(click);
-    for (uint16_t id : {1203, 1204, 1205, 1206, 1207, 1211})
-        EXPECT_TRUE(Has(ids, id)) << "overlay edit " << id;
-    EXPECT_FALSE(Has(ids, 1612) && Has(ids, 1613)) << "never both map items";
+    window->Show();
+    window->Update();
+    doc->ChangeMouse(1901, window);
+    const SV::T_POINT<short> at = Part(data)->ToDevice(SV::T_POINT<int32_t>(60, 45));
     OutputViewMap* map = window->GetOutputViewMap();
-    if (!map) {
-        EXPECT_FALSE(Has(ids, 1612)) << "no map: no map item";
-        EXPECT_FALSE(Has(ids, 1613));
-        return;
-    }
-    for (int round = 0; round < 2; ++round) {
+    // Each round: the menu as the map is, then the map switched.
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_NE(Has(ids, 1612), map->IsVisible()) << "Show Image Map only while hidden";
-        EXPECT_EQ(Has(ids, 1613), map->IsVisible()) << "Hide Image Map only while shown";
-        map->IsVisible() ? map->Hide() : map->Show();
-        ids = MenuOf(click);
+        std::vector<uint16_t> ids;
+        ASSERT_EQ(moduletest::RightClickMenu(*window, at, ids), 1) << "one click, one menu";
+        const std::set<uint16_t> items(ids.begin(), ids.end());
+        for (uint16_t id : {1203, 1204, 1205, 1206, 1207, 1211})
+            EXPECT_EQ(items.count(id), 1u) << "overlay edit " << id;
+        const bool shown = map && map->IsVisible();
+        EXPECT_EQ(items.count(1612), map && !shown ? 1u : 0u) << "Show Image Map only while hidden";
+        EXPECT_EQ(items.count(1613), shown ? 1u : 0u) << "Hide Image Map only while shown";
+        if (!map) break;
+        shown ? map->Hide() : map->Show();
     }
 }
 
