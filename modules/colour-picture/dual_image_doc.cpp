@@ -3,7 +3,6 @@
 #include "base/persist/file_io.h"
 #include "base/persist/xerror.h"
 #include "framework/app/x_app.h"
-#include "framework/data/parameter_config.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "framework/window/x_doc_win.h"
@@ -94,12 +93,7 @@ void DualImageDoc::InitData(XData& data, INITDATA_ACCESS access)
 
 bool DualImageDoc::ReadConfig(DualImageDocData* data, short kind)
 {
-    if (!data) return false;
-    if (kind == -1 || kind == 150) {
-        ParameterReadConfig visitor(this, SV::String("Protocol"));
-        data->GetPrintInfo().Accept(visitor);
-    }
-    return kind != 150;
+    return data && data->ReadPrintSettings(data->GetPrintInfo(), kind);
 }
 
 void DualImageDoc::LoadConfig(XData& data, short kind)
@@ -111,11 +105,8 @@ void DualImageDoc::LoadConfig(XData& data, short kind)
 void DualImageDoc::SaveConfig(const XData& data, short kind)
 {
     if (kind == -1) WriteParameters();
-    if (kind != -1 && kind != 150) return;
-    if (DualImageDocData* part = GetDualImageDocData(&data)) {
-        ParameterWriteConfig visitor(this, SV::String("Protocol"));
-        part->GetPrintInfo().Accept(visitor);
-    }
+    if (DualImageDocData* part = GetDualImageDocData(&data))
+        part->WritePrintSettings(part->GetPrintInfo(), kind);
 }
 
 // ---------------------------------------------------------------- messages and commands

@@ -5,7 +5,6 @@
 #include "base/persist/property_list.h"
 #include "base/x_unit.h"
 #include "framework/app/x_app.h"
-#include "framework/data/parameter_config.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "framework/x_ids.h"
@@ -151,13 +150,8 @@ XParam ImageDocData::ReceiveCommand(int cmd, XParam flags, XData*)
 
 void ImageDocData::ReadConfig(short id)
 {
+    if (!ReadPrintSettings(m_printParameter, id)) return;
     XAppExtension* ext = GetExtension();
-    if (!ext) return;
-    if (id == 150 || id == -1) {
-        ParameterReadConfig visitor(ext, SV::String("Protocol"));
-        m_printParameter.Accept(visitor);
-    }
-    if (id == 150) return;
     ImageDisplayData d = m_displayData;
     d.SetDistanceUnit(
         XUnit::GetUnitType(ext->ReadKey(SV::String("DisplayParameter.DistanceUnit"), "pixel")));
@@ -206,13 +200,8 @@ void ImageDocData::ReadConfig(short id)
 
 void ImageDocData::WriteConfig(short id) const
 {
+    if (!WritePrintSettings(m_printParameter, id)) return;
     XAppExtension* ext = GetExtension();
-    if (!ext) return;
-    if (id == 150 || id == -1) {
-        ParameterWriteConfig visitor(ext, SV::String("Protocol"));
-        m_printParameter.Accept(visitor);
-    }
-    if (id == 150) return;
     const ImageDisplayData& d = m_displayData;
     ext->WriteKey(SV::String("DisplayParameter.DistanceUnit"),
                   XUnit::GetUnitString(d.GetDistanceUnit()));

@@ -7,7 +7,6 @@
 #include "base/persist/property_list.h"
 #include "base/x_unit.h"
 #include "framework/app/x_app.h"
-#include "framework/data/parameter_config.h"
 #include "framework/data/x_data.h"
 #include "gui/scroll_zoom.h"
 #include "modules/multi-channel/multi_gray_scale_image_doc.h"
@@ -448,13 +447,8 @@ void MultiGrayScaleImageDocData::SetImageInterpretation(
 
 void MultiGrayScaleImageDocData::ReadConfig(short id)
 {
+    if (!ReadPrintSettings(m_printParameter, id)) return;
     XAppExtension* ext = GetExtension();
-    if (!ext) return;
-    if (id == 150 || id == -1) {
-        ParameterReadConfig visitor(ext, SV::String("Protocol"));
-        m_printParameter.Accept(visitor);
-    }
-    if (id == 150) return;
     CommonParameter common = GetCommonParameter();
     const auto flag = [&](const char* key) {
         return std::atoi(ext->ReadKey(SV::String(key), SV::String("0")).GetStr()) != 0;
@@ -472,13 +466,8 @@ void MultiGrayScaleImageDocData::ReadConfig(short id)
 
 void MultiGrayScaleImageDocData::WriteConfig(short id) const
 {
+    if (!WritePrintSettings(m_printParameter, id)) return;
     XAppExtension* ext = GetExtension();
-    if (!ext) return;
-    if (id == 150 || id == -1) {
-        ParameterWriteConfig visitor(ext, SV::String("Protocol"));
-        m_printParameter.Accept(visitor);
-    }
-    if (id == 150) return;
     const CommonParameter& common = GetCommonParameter();
     ext->WriteKey(SV::String("CommonParameter.InvertedDisplay"),
                   short(common.IsInvertedDisplay() ? 1 : 0));

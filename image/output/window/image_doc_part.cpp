@@ -1,6 +1,7 @@
 #include "image/output/window/image_doc_part.h"
 
 #include "framework/app/x_app.h"
+#include "framework/data/parameter_config.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "framework/window/x_doc_win.h"
@@ -50,6 +51,30 @@ template <class Image> XDocWin* ImageDocPart<Image>::GetPartWindow() const
     XData* data = GetXData();
     XAppExtension* doc = GetExtension();
     return data && doc ? data->GetDocWindow(doc->XId()) : nullptr;
+}
+
+template <class Image>
+bool ImageDocPart<Image>::ReadPrintSettings(ParameterCollection& print, short id) const
+{
+    XAppExtension* doc = GetExtension();
+    if (!doc) return false;
+    if (id == 150 || id == -1) {
+        ParameterReadConfig visitor(doc, SV::String("Protocol"));
+        print.Accept(visitor);
+    }
+    return id != 150;
+}
+
+template <class Image>
+bool ImageDocPart<Image>::WritePrintSettings(const ParameterCollection& print, short id) const
+{
+    XAppExtension* doc = GetExtension();
+    if (!doc) return false;
+    if (id == 150 || id == -1) {
+        ParameterWriteConfig visitor(doc, SV::String("Protocol"));
+        print.Accept(visitor);
+    }
+    return id != 150;
 }
 
 // ---------------------------------------------------------------- mouse modes

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 class ImageFileDoc;
+class ParameterCollection;
 class XCommand;
 class XDocWin;
 class XEdit;
@@ -102,6 +103,12 @@ public:
     ImageFileDoc* GetImageFileDoc() const;
     // The evaluation's window of the document, when there is one.
     XDocWin* GetPartWindow() const;
+
+    // The evaluation's print settings from and to the document's ini group
+    // (keys "Protocol.…") for setting id -1 or 150; false where nothing
+    // else is to be read or written (id 150, or no document).
+    bool ReadPrintSettings(ParameterCollection& print, short id) const;
+    bool WritePrintSettings(const ParameterCollection& print, short id) const;
 
     // The command that cuts the rectangle (raw coordinates) out into a new
     // evaluation, or null.
