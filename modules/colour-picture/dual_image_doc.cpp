@@ -15,16 +15,6 @@
 
 #include <memory>
 
-namespace {
-
-// All four GxP flags of an evaluation's study.
-bool UnderAllGxpRules(const XData& data)
-{
-    return data.CheckQRL();
-}
-
-} // namespace
-
 DualImageDoc::DualImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
     : SingleImageDoc(library, moduleFile, name, AcquiredName::ACTIVE)
 {
@@ -68,14 +58,7 @@ void DualImageDoc::InitData(XData& data, INITDATA_ACCESS access)
         if (file && !file->GetFileName().IsEmpty()) data.SetRawDataName(file->GetFileName(), true);
         break;
     case INITDATA_RESET:
-        if (UnderAllGxpRules(data) && file && !file->IsVerified()) {
-            // An evaluation that cannot leave GxP mode keeps an unverified
-            // image only with the refusal said plainly.
-            if (!data.ClearGlp())
-                ShowXErrorMessage(XERR_CHECKSUM, data.GetName().GetStr());
-            else
-                XWarningMessage(XWARN_CHECKSUM, data.GetName().GetStr());
-        }
+        CheckResetImage(data);
         break;
     case INITDATA_NEWCOMMAND:
         ReadConfig(part, -1);

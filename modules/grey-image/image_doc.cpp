@@ -101,10 +101,7 @@ void ImageDoc::InitData(XData& data, INITDATA_ACCESS access)
             image->SetDataInterpretation(image->GetInterpretationRead());
         break;
     case INITDATA_RESET:
-        if (data.CheckQRL() && file && !file->IsVerified()) {
-            data.ClearGlp();
-            XWarningMessage(XWARN_CHECKSUM, data.GetName().GetStr());
-        }
+        CheckResetImage(data);
         break;
     case INITDATA_NEWCOMMAND:
         image->ReadConfig(-1);

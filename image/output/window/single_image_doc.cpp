@@ -263,6 +263,18 @@ bool SingleImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::Stri
     return true;
 }
 
+void SingleImageDoc::CheckResetImage(XData& data)
+{
+    SingleImagePart* part = GetSinglePart(&data);
+    if (!part || !data.CheckQRL()) return;
+    const SmartLoadableFromLibrary<ImageFileAccess>& file = part->GetFileAccess();
+    if (!file || file->IsVerified()) return;
+    if (!data.ClearGlp())
+        ShowXErrorMessage(XERR_CHECKSUM, data.GetName().GetStr());
+    else
+        XWarningMessage(XWARN_CHECKSUM, data.GetName().GetStr());
+}
+
 XParam SingleImageDoc::ReceiveCommand(int cmd, XParam param, XData* data)
 {
     switch (cmd) {

@@ -127,6 +127,10 @@ public:
     ImageExportParameter& GetDefaultExportParameter() { return m_exportParameter; }
 
 protected:
+    // The reset of an evaluation under all GxP rules whose image is not
+    // verified: it leaves GxP mode with the warning, or, where it cannot
+    // leave it (a saved evaluation), the refusal is said as error 21.
+    void CheckResetImage(XData& data);
     // The module-wide print settings, whose print area is the whole image
     // loaded last.
     virtual ImagePrintParameter& GetDocPrintParameter() = 0;
