@@ -42,20 +42,7 @@ ImageDocData* ImageDoc::GetImageDocData(const XData* data)
 void ImageDoc::RegistrateData(XLoadList* list, XData* data, short access)
 {
     OutputDoc::RegistrateData(list, data, access);
-    if (!list || !data) return;
-    // The window state (part 710) goes into the file beside the image part
-    // and is read back from it. It is made only here, while a file is read
-    // or written, so that an evaluation opened from an image holds the image
-    // part alone until it is saved (leaving GxP mode asks for that).
-    XDocData* state = data->GetDocData(WINDATA_XID);
-    if (!state) {
-        state = NewDocData(WINDATA_XID, data);
-        if (!state) return;
-        state->SetExtension(this);
-        state->SetXData(data);
-        data->AddDocData(state);
-    }
-    list->Registrate(WINDATA_XID, state, nullptr);
+    if (list && data) RegistrateWindowState(*list, *data, WINDATA_XID);
 }
 
 XDocData* ImageDoc::NewDocData(short xid, XData* data)

@@ -72,18 +72,7 @@ void MultiGrayScaleImageDoc::RegistrateData(XLoadList* list, XData* data, short 
 {
     OutputDoc::RegistrateData(list, data, access);
     if (!list || !data) return;
-    // The window state goes into the file beside the part and is read back
-    // from it; it is made only while a file is read or written.
-    XDocData* state = data->GetDocData(WINDATA_XID);
-    if (!state) {
-        state = NewDocData(WINDATA_XID, data);
-        if (state) {
-            state->SetExtension(this);
-            state->SetXData(data);
-            data->AddDocData(state);
-        }
-    }
-    if (state) list->Registrate(WINDATA_XID, state, nullptr);
+    RegistrateWindowState(*list, *data, WINDATA_XID);
     // Files of older versions hold the channels in a block of their own;
     // it is only ever read.
     MultiGrayScaleImageDocData* part = GetMultiDocData(data);

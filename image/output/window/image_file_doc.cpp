@@ -1,5 +1,6 @@
 #include "image/output/window/image_file_doc.h"
 
+#include "base/persist/load_list.h"
 #include "framework/app/x_app.h"
 #include "framework/data/parameter_config.h"
 #include "framework/data/x_command.h"
@@ -151,6 +152,19 @@ void ImageFileDoc::WriteParameters()
     ParameterWriteConfig visitor(this, SV::String());
     for (const ParameterCollection* settings : GetSettings())
         settings->Accept(visitor);
+}
+
+void ImageFileDoc::RegistrateWindowState(XLoadList& list, XData& data, short stateId)
+{
+    XDocData* state = data.GetDocData(stateId);
+    if (!state) {
+        state = NewDocData(stateId, &data);
+        if (!state) return;
+        state->SetExtension(this);
+        state->SetXData(&data);
+        data.AddDocData(state);
+    }
+    list.Registrate(stateId, state, nullptr);
 }
 
 bool ImageFileDoc::ReceiveImageFileMessage(short sender, int msg)

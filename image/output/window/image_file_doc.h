@@ -25,6 +25,7 @@ class XCommand;
 class XDocData;
 class XDocWin;
 class XEdit;
+class XLoadList;
 
 namespace SV {
 class Menu;
@@ -96,6 +97,12 @@ protected:
     virtual std::vector<ParameterCollection*> GetSettings();
     void ReadParameters();
     void WriteParameters();
+    // The window state (part stateId, made by NewDocData) registered to be
+    // written into the file beside the image part and read back from it.
+    // It is made only here, while a file is read or written, so that an
+    // evaluation opened from an image holds the image part alone until it
+    // is saved (leaving GxP mode asks for that).
+    void RegistrateWindowState(XLoadList& list, XData& data, short stateId);
     // The messages every image document answers alike: new handle bitmaps
     // of the overlay editors (1005) and the end of the study's clipboard
     // (1010); false for any other.
