@@ -38,7 +38,6 @@ public:
                  bool saveAs) override;
     bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind) override;
     XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
-    int32_t Command(int cmd) override;
 
     // The evaluation's print settings (kind -1 or 150) from the ini group;
     // false without data and for kind 150.
@@ -55,6 +54,12 @@ public:
     static DualImageDocData* GetDualImageDocData(const XData* data);
 
 protected:
+    // 1220 is taken too (it makes no command); the commands are made
+    // without an image as well, and a duplicate is placed by the view's
+    // output.
+    bool IsPartCommand(int cmd) const override;
+    bool CommandsNeedImage() const override { return false; }
+    void EditSelection(XData& data, ImagePartTools& part, bool duplicate) override;
     ImagePrintParameter& GetDocPrintParameter() override { return m_printParameter; }
 
 private:

@@ -1,6 +1,6 @@
-// The colour picture document's menu commands: the routing of the menu ids
-// of the active evaluation, and cutting an image area into a new
-// evaluation.
+// The colour picture document's menu commands: what its routing of the
+// menu ids adds to the document base's, and cutting an image area into a
+// new evaluation.
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/x_ids.h"
@@ -27,27 +27,18 @@ XCommand* DualImageDocData::CreateCutImageAreaCommand(const LRect& rect)
                                });
 }
 
-int32_t DualImageDoc::Command(int cmd)
+bool DualImageDoc::IsPartCommand(int cmd) const
 {
-    XApp* app = XApp::Get();
-    XData* data = app ? app->GetActiveData() : nullptr;
-    // 1220 makes no command: it is only taken.
-    const bool factory = IsImageCommand(cmd) || cmd == 1220;
-    if (factory) {
-        DualImageDocData* part = GetDualImageDocData(data);
-        if (!part) return 0;
-        DoAndDelete(part->CreateImageCommand(cmd, 0));
-        return 1;
-    }
-    if (cmd == ID_DUPLICATE || cmd == ID_EDIT_SELECTION) {
-        DualImageDocData* part = GetDualImageDocData(data);
-        if (!part) return 0;
-        EditOverlaysCommand command(
-            *data, part, part->GetOverlayManager(), OverlayEventType(cmd == ID_DUPLICATE ? 7 : 5),
-            cmd == ID_DUPLICATE ? long(reinterpret_cast<intptr_t>(&part->GetOutput())) : 0L,
-            OvrEditMode(cmd == ID_DUPLICATE ? 1 : 3), nullptr);
-        command.Do();
-        return 1;
-    }
-    return OutputDoc::Command(cmd);
+    return IsImageCommand(cmd) || cmd == 1220;
+}
+
+void DualImageDoc::EditSelection(XData& data, ImagePartTools& part, bool duplicate)
+{
+    auto* dual = dynamic_cast<DualImageDocData*>(&part);
+    if (!dual) return;
+    EditOverlaysCommand command(
+        data, dual, dual->GetOverlayManager(), OverlayEventType(duplicate ? 7 : 5),
+        duplicate ? long(reinterpret_cast<intptr_t>(&dual->GetOutput())) : 0L,
+        OvrEditMode(duplicate ? 1 : 3), nullptr);
+    command.Do();
 }

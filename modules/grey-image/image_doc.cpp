@@ -15,16 +15,6 @@
 
 #include <memory>
 
-namespace {
-
-// The evaluation's image window, when it is one.
-ImageDocWin* ImageWindowOf(XData* data)
-{
-    return data ? dynamic_cast<ImageDocWin*>(data->GetDocWindow(ImageDoc::XID)) : nullptr;
-}
-
-} // namespace
-
 ImageDoc::ImageDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
     : SingleImageDoc(library, moduleFile, name, AcquiredName::CHOSEN)
 {
@@ -144,28 +134,4 @@ XParam ImageDoc::ReceiveMessage(short sender, int msg, XParam, XData* data)
         return 1;
     }
     return 0;
-}
-
-int32_t ImageDoc::Command(int cmd)
-{
-    XApp* app = XApp::Get();
-    XData* data = app ? app->GetActiveData() : nullptr;
-    const bool factory = IsImageCommand(cmd);
-    if (factory) {
-        ImageDocData* image = GetImageDocData(data);
-        if (!image || !image->HasData()) return 0;
-        DoAndDelete(image->CreateImageCommand(cmd, 0));
-        return 1;
-    }
-    if (cmd == ID_DUPLICATE || cmd == ID_EDIT_SELECTION) {
-        ImageDocData* image = GetImageDocData(data);
-        if (!image || !image->HasData()) return 0;
-        XDocWin* window = ImageWindowOf(data);
-        EditOverlaysCommand command(
-            *data, image, image->GetOverlayManager(), OverlayEventType(cmd == ID_DUPLICATE ? 7 : 5),
-            0, OvrEditMode(cmd == ID_DUPLICATE ? 1 : 3), window ? &window->GetMouse() : nullptr);
-        command.Do();
-        return 1;
-    }
-    return OutputDoc::Command(cmd);
 }

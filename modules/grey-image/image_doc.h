@@ -37,7 +37,6 @@ public:
                  bool saveAs) override;
     bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind) override;
     XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
-    int32_t Command(int cmd) override;
 
     // Edit entry points of the image window (1 when handled).
     int32_t EditCopyContent(XEdit* edit);

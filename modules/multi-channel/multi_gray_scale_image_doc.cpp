@@ -151,27 +151,3 @@ XParam MultiGrayScaleImageDoc::ReceiveCommand(int cmd, XParam, XData* data)
     DoAndDelete(part->CreateCommand(cmd, 0));
     return 1;
 }
-
-int32_t MultiGrayScaleImageDoc::Command(int cmd)
-{
-    XApp* app = XApp::Get();
-    XData* data = app ? app->GetActiveData() : nullptr;
-    const bool factory = IsImageCommand(cmd);
-    if (factory) {
-        MultiGrayScaleImageDocData* part = GetMultiDocData(data);
-        if (!part) return 0;
-        DoAndDelete(part->CreateCommand(cmd, 0));
-        return 1;
-    }
-    if (cmd == ID_DUPLICATE || cmd == ID_EDIT_SELECTION) {
-        MultiGrayScaleImageDocData* part = GetMultiDocData(data);
-        if (!part) return 0;
-        XDocWin* window = data->GetDocWindow(XID);
-        EditOverlaysCommand command(
-            *data, part, part->GetOverlayManager(), OverlayEventType(cmd == ID_DUPLICATE ? 7 : 5),
-            0, OvrEditMode(cmd == ID_DUPLICATE ? 1 : 3), window ? &window->GetMouse() : nullptr);
-        command.Do();
-        return 1;
-    }
-    return OutputDoc::Command(cmd);
-}

@@ -44,7 +44,6 @@ public:
     bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind) override;
     XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
     XParam ReceiveCommand(int cmd, XParam param, XData* data) override;
-    int32_t Command(int cmd) override;
     short XId() const override { return XID; }
 
     // Edit entry points of the window (1 when handled).

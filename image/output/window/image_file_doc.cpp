@@ -209,6 +209,37 @@ ImgOverlayManager* ImageFileDoc::GetEditOverlays(XDocData& part)
     return tools ? &tools->GetPartOverlays() : nullptr;
 }
 
+// ---------------------------------------------------------------- commands
+
+int32_t ImageFileDoc::Command(int cmd)
+{
+    const bool partCommand = IsPartCommand(cmd);
+    if (!partCommand && cmd != ID_DUPLICATE && cmd != ID_EDIT_SELECTION)
+        return OutputDoc::Command(cmd);
+    XApp* app = XApp::Get();
+    XData* data = app ? app->GetActiveData() : nullptr;
+    ImagePartTools* part = GetImagePart(data);
+    if (!part) return 0;
+    if (CommandsNeedImage()) {
+        auto* stored = dynamic_cast<XDocData*>(part);
+        if (!stored || !stored->HasData()) return 0;
+    }
+    if (partCommand)
+        DoAndDelete(part->CreateImageCommand(cmd, 0));
+    else
+        EditSelection(*data, *part, cmd == ID_DUPLICATE);
+    return 1;
+}
+
+void ImageFileDoc::EditSelection(XData& data, ImagePartTools& part, bool duplicate)
+{
+    XDocWin* window = data.GetDocWindow(XId());
+    EditOverlaysCommand command(
+        data, &part.GetPartView(), part.GetPartOverlays(), OverlayEventType(duplicate ? 7 : 5), 0,
+        OvrEditMode(duplicate ? 1 : 3), window ? &window->GetMouse() : nullptr);
+    command.Do();
+}
+
 // ---------------------------------------------------------------- mouse
 
 void ImageFileDoc::ChangeMouse(unsigned short mode, XDocWin* window)

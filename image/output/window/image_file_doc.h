@@ -48,6 +48,10 @@ public:
     SV::String ChangeCurrentFilter(const SV::String& filter, int kind) override;
     // The window's mouse of a mode, from the evaluation's image part.
     void ChangeMouse(unsigned short mode, XDocWin* window) override;
+    // The menu's image commands through the active evaluation's image part
+    // and the overlay editing of its selection (duplicate, edit); 0 without
+    // a part (or its image, where the commands need one).
+    int32_t Command(int cmd) override;
 
     OverlayClipboardData& GetOverlayClipboard() { return m_overlayClipboard; }
     DIBExportParameter& GetDefaultDIBExportParameter() { return m_dibExportParameter; }
@@ -82,6 +86,13 @@ public:
     static SV::String FormatExtension(const SV::String& filter);
 
 protected:
+    // The menu ids whose command the image part makes.
+    virtual bool IsPartCommand(int cmd) const { return IsImageCommand(cmd); }
+    // Whether the menu's commands wait for the part's image.
+    virtual bool CommandsNeedImage() const { return true; }
+    // Duplicates (7, edit mode 1) or edits (5, edit mode 3) the selected
+    // overlays, with the mouse of the evaluation's window.
+    virtual void EditSelection(XData& data, ImagePartTools& part, bool duplicate);
     // The evaluation's image part of this document (its own extension
     // id), null without one.
     ImagePartTools* GetImagePart(const XData* data) const;
