@@ -53,28 +53,33 @@ template <class Image> XDocWin* ImageDocPart<Image>::GetPartWindow() const
     return data && doc ? data->GetDocWindow(doc->XId()) : nullptr;
 }
 
-template <class Image>
-bool ImageDocPart<Image>::ReadPrintSettings(ParameterCollection& print, short id) const
+namespace {
+
+// The print settings visited under "Protocol" for setting id -1 or 150;
+// false where nothing else is to be visited (id 150, or no document).
+template <class Visitor, class Settings>
+bool VisitPrintSettings(XAppExtension* document, Settings& print, short id)
 {
-    XAppExtension* doc = GetExtension();
-    if (!doc) return false;
+    if (!document) return false;
     if (id == 150 || id == -1) {
-        ParameterReadConfig visitor(doc, SV::String("Protocol"));
+        Visitor visitor(document, SV::String("Protocol"));
         print.Accept(visitor);
     }
     return id != 150;
 }
 
+} // namespace
+
+template <class Image>
+bool ImageDocPart<Image>::ReadPrintSettings(ParameterCollection& print, short id) const
+{
+    return VisitPrintSettings<ParameterReadConfig>(GetExtension(), print, id);
+}
+
 template <class Image>
 bool ImageDocPart<Image>::WritePrintSettings(const ParameterCollection& print, short id) const
 {
-    XAppExtension* doc = GetExtension();
-    if (!doc) return false;
-    if (id == 150 || id == -1) {
-        ParameterWriteConfig visitor(doc, SV::String("Protocol"));
-        print.Accept(visitor);
-    }
-    return id != 150;
+    return VisitPrintSettings<ParameterWriteConfig>(GetExtension(), print, id);
 }
 
 // ---------------------------------------------------------------- mouse modes
