@@ -408,24 +408,12 @@ void DlgInformation::Fill(const XData& data)
     }
     if (m_firstPage == 0 && !shown.empty()) m_firstPage = shown.front();
 
-    // The tab control at (10, 10), its page area as wide as the widest page
-    // and 10 pixels higher than the highest; the OK button below.
-    const short bar = m_tabs->GetTabBarHeight();
-    const SSize page(width, short(height + 10));
-    m_tabs->SetPosSizePixel(SPoint(10, 10), SSize(page.Width(), bar));
-    const SPoint pageTop(10, short(10 + bar));
-    for (uint16_t id : shown) {
-        ImageInfoPanel* panel = GetPanel(id);
-        panel->Hide();
-        panel->SetWidthPixel(page, nameWidth, valueWidth);
-        panel->SetPosPixel(pageTop);
-    }
-    const SSize tabsSize(page.Width(), short(bar + page.Height()));
-    const SSize button = m_ok->GetSizePixel();
-    m_ok->SetPosPixel(
-        SPoint(short((tabsSize.Width() - button.Width() + 20) / 2), short(tabsSize.Height() + 24)));
-    SetOutputSizePixel(
-        SSize(short(tabsSize.Width() + 20), short(tabsSize.Height() + button.Height() + 34)));
+    // The page area as wide as the widest page and 10 pixels higher than
+    // the highest; the OK button below.
+    std::vector<InfoPanel*> panels;
+    for (uint16_t id : shown)
+        panels.push_back(GetPanel(id));
+    LayoutInfoPages(*this, *m_tabs, panels, *m_ok, width, height, nameWidth, valueWidth);
     m_shownPage = 0;
     m_evaluationShown = false;
     if (m_firstPage != 0) {

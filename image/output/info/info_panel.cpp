@@ -6,6 +6,7 @@
 #include "platform/sv/edit.h"
 #include "platform/sv/font.h"
 #include "platform/sv/res_mgr.h"
+#include "platform/sv/tab_control.h"
 
 #include <algorithm>
 
@@ -249,4 +250,27 @@ void InfoPanel::Paint(const SRect&)
         }
     }
     if (!m_commentLabel.IsEmpty()) DrawText(at(xw, y), m_commentLabel);
+}
+
+void LayoutInfoPages(SV::Window& dialog, SV::TabControl& tabs,
+                     const std::vector<InfoPanel*>& panels, SV::Window& button, short width,
+                     short height, short nameWidth, short valueWidth)
+{
+    using SPoint = SV::T_POINT<short>;
+    using SSize = SV::T_SIZE<short>;
+    const short bar = tabs.GetTabBarHeight();
+    const SSize page(width, short(height + 10));
+    tabs.SetPosSizePixel(SPoint(10, 10), SSize(page.Width(), bar));
+    const SPoint pageTop(10, short(10 + bar));
+    for (InfoPanel* panel : panels) {
+        panel->Hide();
+        panel->SetWidthPixel(page, nameWidth, valueWidth);
+        panel->SetPosPixel(pageTop);
+    }
+    const SSize tabsSize(page.Width(), short(bar + page.Height()));
+    const SSize size = button.GetSizePixel();
+    button.SetPosPixel(
+        SPoint(short((tabsSize.Width() - size.Width() + 20) / 2), short(tabsSize.Height() + 24)));
+    dialog.SetOutputSizePixel(
+        SSize(short(tabsSize.Width() + 20), short(tabsSize.Height() + size.Height() + 34)));
 }

@@ -18,6 +18,7 @@
 namespace SV {
 class MultiLineEdit;
 class ResId;
+class TabControl;
 } // namespace SV
 
 class InfoPanel : public SV::Window
@@ -82,3 +83,11 @@ private:
     SV::String m_commentLabel;
     SV::String m_commentCaption{COMMENT_LABEL};
 };
+
+// The pages of a file information dialog laid out: the tab control at
+// (10, 10), its page area width wide and 10 pixels higher than height, each
+// page's panel there (hidden) with the common column widths, the button
+// centred below and the dialog sized around them.
+void LayoutInfoPages(SV::Window& dialog, SV::TabControl& tabs,
+                     const std::vector<InfoPanel*>& panels, SV::Window& button, short width,
+                     short height, short nameWidth, short valueWidth);
