@@ -374,22 +374,10 @@ void DlgFileInformation::Fill(const XData& data, const MultiGrayScaleImage& imag
     const bool evaluation = take(*m_evaluation, kPageEvaluation, m_evaluation->GetText(), true);
     const uint16_t first = evaluation ? kPageEvaluation : m_pages.empty() ? 0 : m_pages.front();
 
-    const short bar = m_tabs->GetTabBarHeight();
-    const SSize page(width, short(height + 10));
-    m_tabs->SetPosSizePixel(SPoint(10, 10), SSize(page.Width(), bar));
-    const SPoint pageTop(10, short(10 + bar));
-    for (uint16_t id : m_pages) {
-        InfoPanel* panel = PanelOfPage(id);
-        panel->Hide();
-        panel->SetWidthPixel(page, nameWidth, valueWidth);
-        panel->SetPosPixel(pageTop);
-    }
-    const SSize tabsSize(page.Width(), short(bar + page.Height()));
-    const SSize button = m_ok->GetSizePixel();
-    m_ok->SetPosPixel(
-        SPoint(short((tabsSize.Width() - button.Width() + 20) / 2), short(tabsSize.Height() + 24)));
-    SetOutputSizePixel(
-        SSize(short(tabsSize.Width() + 20), short(tabsSize.Height() + button.Height() + 34)));
+    std::vector<InfoPanel*> panels;
+    for (uint16_t id : m_pages)
+        panels.push_back(PanelOfPage(id));
+    LayoutInfoPages(*this, *m_tabs, panels, *m_ok, width, height, nameWidth, valueWidth);
     m_shown = 0;
     if (first != 0) ShowPage(first);
     m_tabs->Show();
