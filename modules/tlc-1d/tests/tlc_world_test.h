@@ -19,76 +19,20 @@
 #include "image/display/gray_scale_image.h"
 #include "modules/testing/module_test_support.h"
 #include "modules/tlc-1d/d1_tlc_doc_data.h"
+#include "modules/tlc-1d/tests/tlc_plates.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
 #include "platform/sv/test_support.h"
-#include "testing/run_program.h"
-#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace tlcworld {
 
 constexpr uint16_t kTlcStudy = 2300;
-constexpr const char* kPython = "/usr/bin/python3";
-
-// The truth of a synthetic plate: its records by name, each a list of
-// numbers.
-struct Truth
-{
-    std::vector<std::pair<std::string, std::vector<double>>> records;
-    std::vector<double> First(const std::string& name) const
-    {
-        for (const auto& r : records)
-            if (r.first == name) return r.second;
-        return {};
-    }
-    std::vector<std::vector<double>> All(const std::string& name) const
-    {
-        std::vector<std::vector<double>> out;
-        for (const auto& r : records)
-            if (r.first == name) out.push_back(r.second);
-        return out;
-    }
-};
-
-inline Truth ReadTruth(const std::string& file)
-{
-    Truth truth;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string name;
-        if (!(words >> name)) continue;
-        std::vector<double> values;
-        for (double v; words >> v;)
-            values.push_back(v);
-        truth.records.emplace_back(name, values);
-    }
-    return truth;
-}
-
-// The script that makes the plates, beside the tests.
-inline std::string PlateScript()
-{
-    return VexaTest::SourceDir() + "/modules/tlc-1d/tests/make_tlc_plates.py";
-}
-
-// True when the Python with numpy and tifffile that makes the plates runs.
-inline bool CanMakePlates()
-{
-    const VexaTest::ProgramResult r =
-        VexaTest::RunProgram({kPython, "-c", "import numpy, tifffile"}, {"", false});
-    return r.Succeeded();
-}
-
 class TlcStudy : public ::testing::Test
 {
 protected:
