@@ -5,7 +5,9 @@
 #include "gui/x_output.h"
 
 #include <cstdint>
+#include <vector>
 
+class XMap;
 class XProgress;
 
 class XPrinter : public XOutput
@@ -33,6 +35,11 @@ public:
     XProgress* GetProgress() const { return m_progress; }
     void SetProgress(XProgress* p) { m_progress = p; }
     double GetFontScale() const { return m_fontScale; }
+    // While a profile graph prints its overlays: one view per lane, the
+    // printed page's coordinate system of the lane's profile (unselected
+    // when the page does not show it); null otherwise. Not owned.
+    const std::vector<XMap>* GetLaneViews() const { return m_laneViews; }
+    void SetLaneViews(const std::vector<XMap>* views) { m_laneViews = views; }
 
 private:
     void Init();
@@ -44,4 +51,5 @@ private:
     int32_t m_vertCorrection = 0;
     int32_t m_maxBitmapSize = 25;
     double m_fontScale = 1.0;
+    const std::vector<XMap>* m_laneViews = nullptr;
 };

@@ -236,6 +236,16 @@ int LaneGraphData::GetCoordIndexByProfileInfo(LaneIndex lane, int channel) const
     return -1;
 }
 
+std::vector<XMap> LaneGraphData::GetLaneViews(const CoordinateAxes& axes) const
+{
+    std::vector<XMap> views(size_t(std::max(0, int(m_lanes.GetCount()))));
+    for (size_t i = 0; i < views.size(); ++i) {
+        const int index = GetCoordIndexByProfileInfo(LaneIndex(i), 0);
+        if (index >= 0 && index < axes.GetCoordCount()) views[i] = axes.GetMap(index);
+    }
+    return views;
+}
+
 LaneList::LanePtr LaneGraphData::GetLaneByCoordIndex(int index) const
 {
     return ValidCoord(index) ? m_lanes.GetLaneAt(m_coords[size_t(index)].lane) : nullptr;

@@ -102,6 +102,10 @@ public:
     SV::T_RECTANGLE<short> GetCoordViewRect(int index) const;
     // -1 when no system shows that profile.
     int GetCoordIndexByProfileInfo(LaneIndex lane, int channel) const;
+    // One view per lane: the map of axes (these axes, or a printed page's
+    // copy of them) for the system of the lane's first profile, an
+    // unselected map when no system shows it.
+    std::vector<XMap> GetLaneViews(const CoordinateAxes& axes) const;
     // Empty (none) for an index that names no system.
     LaneList::LanePtr GetLaneByCoordIndex(int index) const;
     std::shared_ptr<ImgProfile> GetProfileByCoordIndex(int index) const;

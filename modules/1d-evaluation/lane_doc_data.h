@@ -171,6 +171,9 @@ public:
     // The estimated printed height of the table in printer pixels, counted
     // in 32 bits and kept at 32,767 at most.
     short GetPrintTableHeight(XPrintList* list, const TablePrintInfo& info) override;
+    // The controls' overlays of a printed graph page, with the page's lane
+    // views on the printer while they print (the TLC marks need them).
+    void PrintOverlays(XPrinter& printer, CoordinateAxes* axes) override;
 
     // --- what the lane commands use (lane_region_commands.cpp) --------------
     // Every channel of the lane sampled again from the evaluation's image.

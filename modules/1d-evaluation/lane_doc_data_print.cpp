@@ -8,6 +8,7 @@
 #include "graphtable/documents/table_print.h"
 #include "gui/print_item.h"
 #include "gui/print_job.h"
+#include "gui/x_printer.h"
 #include "modules/1d-evaluation/lane_report_interface.h"
 #include "platform/sv/font.h"
 #include "platform/sv/map_mode.h"
@@ -198,4 +199,14 @@ bool LaneDocData::CollectGraphTablePages(XPrintList* list, GraphTablePrintInfo& 
         }
     reset();
     return true;
+}
+
+void LaneDocData::PrintOverlays(XPrinter& printer, CoordinateAxes* axes)
+{
+    const CoordinateAxes& page = axes ? *axes : static_cast<const CoordinateAxes&>(*this);
+    const std::vector<XMap> views = GetLaneViews(page);
+    const std::vector<XMap>* before = printer.GetLaneViews();
+    printer.SetLaneViews(&views);
+    GraphTableDocData::PrintOverlays(printer, axes);
+    printer.SetLaneViews(before);
 }

@@ -1,19 +1,19 @@
 #include "modules/tlc-1d/d1_tlc_control.h"
 
 #include "data1d/document/lane_graph_data.h"
-#include "framework/extension/ctl_menu_window.h"
 #include "framework/data/x_data.h"
+#include "framework/extension/ctl_menu_window.h"
 #include "framework/window/x_doc_win.h"
 #include "gui/x_printer.h"
 #include "image/display/gray_scale_image.h"
 #include "modules/tlc-1d/d1_tlc_doc_data.h"
 #include "modules/tlc-1d/d1_tlc_overlay_setup.h"
 #include "modules/tlc-1d/d1_tlc_panels.h"
+#include "modules/tlc-common/tlc_common.h"
+#include "modules/tlc-common/tlc_control.h"
 #include "platform/sv/map_mode.h"
 #include "platform/sv/output_device.h"
 #include "platform/sv/resource.h"
-#include "modules/tlc-common/tlc_common.h"
-#include "modules/tlc-common/tlc_control.h"
 
 #include <vector>
 
@@ -82,31 +82,34 @@ void D1TlcControl::PaintOverlays(short kind, XOutput& output, XData& data)
     }
     auto* graph = dynamic_cast<LaneGraphData*>(data.GetDocData(LANES_XID));
     if (kind != LANES_XID || !graph) return;
-    // One view per lane: the coordinate system of its first profile, or an
-    // unselected one when no system shows it.
-    const LaneList& lanes = graph->GetLanes();
-    std::vector<XMap> views(size_t(std::max(0, int(lanes.GetCount()))));
-    for (size_t i = 0; i < views.size(); ++i) {
-        const int index = graph->GetCoordIndexByProfileInfo(LaneIndex(i), 0);
-        const XMap* map = index >= 0 ? graph->GetCoordMap(index) : nullptr;
-        if (map) views[i] = *map;
-    }
+    const std::vector<XMap> views = graph->GetLaneViews(*graph);
     const double pixelsPerPoint =
         device->LogicToPixel(SV::T_SIZE<short>(100, 100), uint16_t(SV::MAP_POINT)).Height() / 100.0;
-    tlc->DrawProfileOverlays(device, lanes, &views, pixelsPerPoint);
+    tlc->DrawProfileOverlays(device, graph->GetLanes(), &views, pixelsPerPoint);
 }
 
 void D1TlcControl::PrintOverlays(short kind, XPrinter& printer, XData& data)
 {
     D1TlcDocData* tlc = GetTlcData(&data);
-    if (tlc && kind == IMAGE_XID) tlc->DrawImageOverlays(printer);
+    if (!tlc) return;
+    if (kind == IMAGE_XID) {
+        tlc->DrawImageOverlays(printer);
+        return;
+    }
+    // The profile graph prints with the lane views of its page on the
+    // printer, and the marks take the printer's point scale.
+    auto* graph = dynamic_cast<LaneGraphData*>(data.GetDocData(LANES_XID));
+    if (kind != LANES_XID || !graph || !printer.GetLaneViews()) return;
+    tlc->DrawProfileOverlays(printer.GetOutputDevice(), graph->GetLanes(), printer.GetLaneViews(),
+                             printer.GetFontScale());
 }
 
 DlgPanelWindow* D1TlcControl::CreatePanelWindow(SV::Window* parent, short window,
                                                 unsigned short panel)
 {
     if (panel != PANEL_OVERLAYS || (window != IMAGE_XID && window != LANES_XID)) return nullptr;
-    return new D1TlcOverlaySetup(parent, SV::ResId(uint16_t(D1TlcOverlaySetup::RID + GetIdOffset())),
+    return new D1TlcOverlaySetup(parent,
+                                 SV::ResId(uint16_t(D1TlcOverlaySetup::RID + GetIdOffset())),
                                  window == IMAGE_XID ? 0 : 1);
 }
 
@@ -116,8 +119,8 @@ void D1TlcControl::CreateControl()
     AddSeparator(nullptr);
     SV::Window* window = GetWindow();
     CtlPanelWindow* panels[] = {
-        new RunDirectionPanel(window, this),      new SampleDefinitionPanel(window, this),
-        new RoiDefinitionPanel(window, this),     new StartDefinitionPanel(window, this),
+        new RunDirectionPanel(window, this),    new SampleDefinitionPanel(window, this),
+        new RoiDefinitionPanel(window, this),   new StartDefinitionPanel(window, this),
         new FrontDefinitionPanel(window, this),
     };
     for (CtlPanelWindow* panel : panels) {
@@ -143,9 +146,9 @@ void D1TlcControl::ActivateControl(XDocWin* window, bool activate)
     if (!window || window->XId() != IMAGE_XID) return;
     XData* data = window->GetXData();
     D1TlcDocData* tlc = GetTlcData(data);
-    TlcCommon::ActivateOverlayTypes(data, activate,
-                                    {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE),
-                                     uint16_t(D1TLC_TYPE_PLATE)});
+    TlcCommon::ActivateOverlayTypes(
+        data, activate,
+        {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE), uint16_t(D1TLC_TYPE_PLATE)});
     if (tlc) {
         TlcCommon::SetPlateActive(*tlc, activate);
         if (!activate) (void)tlc->UnselectAll();
