@@ -140,10 +140,8 @@ TEST_F(PanelTest, TheBaselineAndBandPanelsWriteLevelsByIndex)
 {
     base->ActivateData(data);
     peak->ActivateData(data);
-    auto baseFinder =
-        std::dynamic_pointer_cast<BaseSearchInfo_ZD>(LaneAccess::GetBaseFinder(data));
-    auto peakFinder =
-        std::dynamic_pointer_cast<PeakSearchInfo_ZD>(LaneAccess::GetPeakFinder(data));
+    auto baseFinder = std::dynamic_pointer_cast<BaseSearchInfo_ZD>(LaneAccess::GetBaseFinder(data));
+    auto peakFinder = std::dynamic_pointer_cast<PeakSearchInfo_ZD>(LaneAccess::GetPeakFinder(data));
     ASSERT_NE(baseFinder, nullptr);
     ASSERT_NE(peakFinder, nullptr);
     base->GetLevelField()->SetValue(6);
