@@ -247,6 +247,23 @@ TEST_F(QRVLanes, WithoutALaneWidthNothingIsSearched)
     ExpectNear(Centres(lanes, 79.5, false), Pitched(5, 40, 44), 4, "five lanes");
 }
 
+TEST(QRVLaneSearcher, TheFixedNumberOfTheModeReachesTheSearcher)
+{
+    for (const bool fixed : {false, true}) {
+        const long flags = LANESEARCH_DEFAULT_FLAGS | (fixed ? 0x10000 : 0);
+        LaneSearchInfo_QRV2 two(6, 4, flags);
+        LaneSearchInfo_QRV1 one(6, 4, flags);
+        for (const LaneSearchInfo* info :
+             {static_cast<const LaneSearchInfo*>(&two), static_cast<const LaneSearchInfo*>(&one)}) {
+            const auto searcher =
+                std::dynamic_pointer_cast<LaneSearcher_QRV>(info->CreateLaneSearcher());
+            ASSERT_TRUE(searcher);
+            EXPECT_EQ(searcher->IsNumberFixed(), fixed);
+            EXPECT_EQ(searcher->GetNumberOfLanes(), 4);
+        }
+    }
+}
+
 TEST(QRVLaneWidth, WidthAtTenPercent)
 {
     EXPECT_EQ(LaneSearcher_QRV::WidthAtTenPercent({0, 0, 10, 10, 0, 0}), 3);
