@@ -210,6 +210,9 @@ void ShowDragSamples(LaneViewWindow& preview, const GrayScaleImage& image, const
     const std::shared_ptr<GrayScaleImageRawData> raw = image.GetImageRawData();
     if (!line || !raw) return;
     LineLaneRegion copy(*line);
+    // The editor moves the nodes of a dragged lane without placing them
+    // along it again: without this the copy is one sample long.
+    (void)copy.InitLength(nullptr);
     ImageGet1D getter(const_cast<GrayScaleImage&>(image).GetOutput(), *raw, copy);
     const int32_t n = getter.GetNData();
     if (n < 2) return;
