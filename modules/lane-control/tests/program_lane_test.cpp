@@ -247,6 +247,16 @@ TEST_P(ProgramLane, ALaneDrawnWithTheNewLaneToolStaysWithItsProfile)
     ASSERT_TRUE(undo.CanRedo());
     undo.Redo();
     EXPECT_EQ(lanes->GetLanes().GetCount(), 1) << "redo brings it back";
+
+    // The lane width measured with the mouse: a distance of 12 pixels
+    // across, from x 20 to 31, is a lane of half width 5.5, wherever the
+    // drag starts.
+    app.ChangeMouse(LaneIds::MOUSE_EDIT_LANE_WIDTH);
+    ASSERT_TRUE(Drag(*window, image->GetOutput(), SV::T_POINT<int32_t>(20, 100),
+                     SV::T_POINT<int32_t>(31, 100)));
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+    EXPECT_DOUBLE_EQ(lanes->GetHalfLaneWidthPixel(), 5.5);
+    EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Change Lane Width");
 }
 
 TEST_P(ProgramLane, ARadialLaneOfTheCrystallographyControlLiesOnThePlatesEllipse)
