@@ -153,6 +153,14 @@ XERROR LaneSearchInfo_QRV::SearchSingleLane(const GrayScaleImage& image,
     return searcher->SearchLanes(image, rect, lanes);
 }
 
+void LaneSearchInfo_QRV::FixNumber(LaneSearcher_QRV& searcher) const
+{
+    // The plate panels' "fixed" number of lanes (mode bit 0x10000) is what
+    // the searcher's NumberFixed means; without it the choice did nothing.
+    if (HasMode(FIXED_NUMBER))
+        searcher.SetFlags(searcher.GetFlags() | LaneSearcher_QRV::NumberFixed);
+}
+
 long LaneSearchInfo_QRV::SearchLaneWidth(const GrayScaleImage& image,
                                          const SV::T_RECTANGLE<int32_t>& rect) const
 {
@@ -186,8 +194,10 @@ std::shared_ptr<LaneSearchInfo> LaneSearchInfo_QRV1::Clone() const
 
 std::shared_ptr<LaneSearcher> LaneSearchInfo_QRV1::CreateLaneSearcher() const
 {
-    return std::make_shared<LaneSearcher_QRV1>(GetSearchRunDirection(), GetHalfLaneWidthPixel(),
-                                               GetNumberOfLanes());
+    auto searcher = std::make_shared<LaneSearcher_QRV1>(
+        GetSearchRunDirection(), GetHalfLaneWidthPixel(), GetNumberOfLanes());
+    FixNumber(*searcher);
+    return searcher;
 }
 
 // ---------------------------------------------------- LaneSearchInfo_QRV2
@@ -251,6 +261,8 @@ std::shared_ptr<LaneSearchInfo> LaneSearchInfo_QRV2::Clone() const
 
 std::shared_ptr<LaneSearcher> LaneSearchInfo_QRV2::CreateLaneSearcher() const
 {
-    return std::make_shared<LaneSearcher_QRV2>(GetSearchRunDirection(), GetHalfLaneWidthPixel(),
-                                               GetNumberOfLanes(), m_values);
+    auto searcher = std::make_shared<LaneSearcher_QRV2>(
+        GetSearchRunDirection(), GetHalfLaneWidthPixel(), GetNumberOfLanes(), m_values);
+    FixNumber(*searcher);
+    return searcher;
 }

@@ -78,6 +78,8 @@ private:
     double m_recognizingPeaks = 1.0;
 };
 
+class LaneSearcher_QRV;
+
 class LaneSearchInfo_QRV : public LaneSearchInfo
 {
 public:
@@ -109,8 +111,13 @@ public:
         return (uint32_t(GetMode()) & uint32_t(mask)) == uint32_t(mask);
     }
 
+    // The mode bit of a fixed number of lanes.
+    static constexpr unsigned long FIXED_NUMBER = 0x10000;
+
 protected:
     LaneSearchInfo_QRV() = default;
+    // NumberFixed on the searcher when the mode asks for a fixed number.
+    void FixNumber(LaneSearcher_QRV& searcher) const;
     LaneSearchInfo_QRV(double halfWidth, short numberOfLanes, long flags);
     LaneSearchInfo_QRV(const LaneSearchInfo_QRV&) = default;
 

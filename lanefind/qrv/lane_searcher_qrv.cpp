@@ -104,6 +104,10 @@ XERROR LaneSearcher_QRV::SearchLanes(const GrayScaleImage& image, const T_RECTAN
     const auto raw = image.GetImageRawData();
     if (!raw || !raw->IsValid()) return XERR_NOTPROCESSED;
     r.Intersection(T_RECTANGLE<int32_t>(0, 0, raw->GetDataWidth() - 1, raw->GetDataHeight() - 1));
+    // A half width of 0 is a lane width not set yet (a new plate's
+    // finder): it would fit a grid of lanes one pixel apart, so nothing is
+    // searched until the user sets or measures the width.
+    if (m_halfWidth == 0) return XERR_NOTPROCESSED;
 
     QuerProfileSet set(image, r, this, 5);
     // No strip could be sampled: there is nothing to fit a grid to.

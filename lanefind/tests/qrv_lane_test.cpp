@@ -221,10 +221,47 @@ TEST_F(QRVLanes, RefusalsAndSearchesWithoutLanes)
     small->GetOutput() = XOutput(LRect(0, 0, 199, 159), 0, SV::Fraction(1, 4));
     small->SetZoomScale(SV::Fraction(1, 4));
     LaneList none;
-    EXPECT_EQ(LaneSearchInfo_QRV2(0, 3, LANESEARCH_DEFAULT_FLAGS)
+    EXPECT_EQ(LaneSearchInfo_QRV2(1, 3, LANESEARCH_DEFAULT_FLAGS)
                   .SearchLanes(*small, LRect(30, 0, 169, 159), none),
               XERR_NONE);
     EXPECT_EQ(none.GetCount(), 0);
+}
+
+TEST_F(QRVLanes, WithoutALaneWidthNothingIsSearched)
+{
+    const std::string file = dir / "five.tif";
+    MakeGel(Plate(260, 160, Pitched(5, 40, 44), 12, {80}), file);
+    auto image = Load(file);
+    ASSERT_TRUE(image);
+    // A new plate's finder (half width 0) would see a grid of one-pixel
+    // lanes; it searches nothing until a width is set.
+    LaneList lanes;
+    EXPECT_EQ(LaneSearchInfo_QRV2(0, 1, LANESEARCH_DEFAULT_FLAGS)
+                  .SearchLanes(*image, LRect(18, 0, 238, 159), lanes),
+              XERR_NOTPROCESSED);
+    EXPECT_EQ(lanes.GetCount(), 0);
+    // With the lane's half width the five lanes are found.
+    ASSERT_EQ(LaneSearchInfo_QRV2(6, 1, LANESEARCH_DEFAULT_FLAGS)
+                  .SearchLanes(*image, LRect(18, 0, 238, 159), lanes),
+              XERR_NONE);
+    ExpectNear(Centres(lanes, 79.5, false), Pitched(5, 40, 44), 4, "five lanes");
+}
+
+TEST(QRVLaneSearcher, TheFixedNumberOfTheModeReachesTheSearcher)
+{
+    for (const bool fixed : {false, true}) {
+        const long flags = LANESEARCH_DEFAULT_FLAGS | (fixed ? 0x10000 : 0);
+        LaneSearchInfo_QRV2 two(6, 4, flags);
+        LaneSearchInfo_QRV1 one(6, 4, flags);
+        for (const LaneSearchInfo* info :
+             {static_cast<const LaneSearchInfo*>(&two), static_cast<const LaneSearchInfo*>(&one)}) {
+            const auto searcher =
+                std::dynamic_pointer_cast<LaneSearcher_QRV>(info->CreateLaneSearcher());
+            ASSERT_TRUE(searcher);
+            EXPECT_EQ(searcher->IsNumberFixed(), fixed);
+            EXPECT_EQ(searcher->GetNumberOfLanes(), 4);
+        }
+    }
 }
 
 TEST(QRVLaneWidth, WidthAtTenPercent)

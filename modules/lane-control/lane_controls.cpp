@@ -14,6 +14,7 @@
 #include "modules/1d-evaluation/image_parts.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "modules/lane-control/lane_commands.h"
+#include "modules/lane-control/lane_option_panels.h"
 #include "modules/lane-control/lane_panels.h"
 #include "modules/lane-control/lane_setting_commands.h"
 #include "overlay/text/text_overlay.h"
@@ -237,7 +238,7 @@ void LaneControl::ShowNormalView()
     CtlPanelList& panels = GetPanelList();
     if (panels.GetCount() < 8) return;
     panels.HideAll(5, 7);
-    for (CtlPanelWindow* separator : m_separators)
+    for (SV::Window* separator : m_separators)
         if (separator) separator->Show();
     panels.ShowAll(0, 4);
 }
@@ -249,7 +250,7 @@ void LaneControl::ShowOptionsView()
     if (panels.GetCount() < 8) return;
     m_optionsView = true;
     panels.HideAll(0, 4);
-    for (CtlPanelWindow* separator : m_separators)
+    for (SV::Window* separator : m_separators)
         if (separator) separator->Hide();
     panels.ShowAll(5, 7);
 }
@@ -260,6 +261,18 @@ void LaneControl::ApplyOptions(short integrationMode, int32_t laneFlags, int32_t
         std::unique_ptr<SetLaneDeterminationOptionsCommand> command(
             CreateSetLaneDeterminationOptionsCommand(*data, integrationMode, laneFlags, bandMode));
         if (command) (void)command->Do();
+    }
+    ShowNormalView();
+}
+
+void LaneControl::CloseOptions()
+{
+    CtlPanelList& panels = GetPanelList();
+    auto* lanes = dynamic_cast<PnlLaneOptions*>(panels.GetPanel(5));
+    auto* bands = dynamic_cast<PnlPeakOptions*>(panels.GetPanel(6));
+    if (lanes && bands && GetXData()) {
+        ApplyOptions(lanes->GetIntegrationMode(), lanes->GetLaneFlags(), bands->GetBandMode());
+        return;
     }
     ShowNormalView();
 }

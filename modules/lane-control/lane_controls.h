@@ -67,6 +67,8 @@ public:
     // The column selection of the band read-out (TLC, crystallography).
     const std::vector<uint16_t>& GetColumnSelection() const { return m_columns; }
     void SetColumnSelection(const std::vector<uint16_t>& columns) { m_columns = columns; }
+    // The list the band read-out shows and changes.
+    std::vector<uint16_t>& ColumnSelection() { return m_columns; }
     static std::vector<uint16_t> ColumnSelectionFromString(const SV::String& text);
     static SV::String ColumnSelectionToString(const std::vector<uint16_t>& columns);
 
@@ -76,6 +78,11 @@ public:
     bool IsOptionsView() const { return m_optionsView; }
     // OK of the options panel: the options into the evaluation as one command.
     void ApplyOptions(short integrationMode, int32_t laneFlags, int32_t bandMode);
+    // OK of the options view: the choices of the two options panels applied.
+    void CloseOptions();
+    // The separators under panels 0 to 4 (TLC, crystallography).
+    void SetSeparators(const std::vector<SV::Window*>& separators) { m_separators = separators; }
+    const std::vector<SV::Window*>& GetSeparators() const { return m_separators; }
 
     // The menu's new-lane and search-direction choices (lane_menus.cpp).
     bool MenuSelect(unsigned short id);
@@ -87,7 +94,7 @@ private:
     void SetModeFlags(unsigned short mode);
 
     Kind m_kind;
-    std::vector<CtlPanelWindow*> m_separators;
+    std::vector<SV::Window*> m_separators;
     std::vector<uint16_t> m_columns;
     bool m_optionsView = false;
 };

@@ -20,6 +20,7 @@
 #include "modules/lane-control/lane_controls.h"
 #include "modules/lane-control/lane_panels.h"
 #include "modules/lane-control/single_band_search.h"
+#include "overlay/commands/overlay_commands.h"
 #include "overlay/lanes/ellipse_lane_region.h"
 #include "overlay/shapes/distance_overlay.h"
 #include "overlay/shapes/select_area.h"
@@ -248,13 +249,24 @@ int32_t LaneWidthDragger::EventHandler(OverlayEvent* event)
         if (m_panel) m_panel->ShowHalfWidth(half);
         return 1;
     case OVREVT_ACCEPT:
-        if (XApp* app = m_data->GetApp())
-            (void)app->CmdToXId(LaneIds::PROFILE, 1014, reinterpret_cast<XParam>(&half), m_data);
+        // Set when the editor has ended: the editor first keeps the
+        // measurement as a created overlay, which is no step of the user's.
+        m_accepted = half;
         return 1;
-    case OVREVT_EDITOR_END:
+    case OVREVT_EDITOR_END: {
+        UndoBuffer& undo = m_data->GetUndoBuffer();
+        if (m_accepted >= 0) {
+            if (dynamic_cast<CreateOverlayCommand*>(undo.GetCurrentCommand()))
+                undo.RemoveCurrentCommand();
+            double width = m_accepted;
+            if (XApp* app = m_data->GetApp())
+                (void)app->CmdToXId(LaneIds::PROFILE, 1014, reinterpret_cast<XParam>(&width),
+                                    m_data);
+        }
         if (m_panel) m_panel->UpdatePanel();
         delete this;
         return 0;
+    }
     default:
         return 0;
     }
@@ -394,9 +406,10 @@ int32_t LaneControlBase::ManualLaneWidthDown(XMouse* mouse)
     if (!Start(GetXData(), mouse, start)) return 0;
     auto distance = std::make_shared<DistanceOverlay>(OVRKIND_DISTANCE);
     distance->SetUnit(start.lanes->GetLengthUnit().unit);
-    const SV::T_POINT<int32_t> at = start.view->GetOutput().toRaw(mouse->GetPoint());
-    distance->SetEdge(0, at);
-    distance->SetEdge(1, at);
+    // Made at the origin: the editor moves a new overlay to the press
+    // point itself (placed there already, its start landed at twice it).
+    distance->SetEdge(0, SV::T_POINT<int32_t>(0, 0));
+    distance->SetEdge(1, SV::T_POINT<int32_t>(0, 0));
     auto* dragger = new LaneWidthDragger(*start.data, start.finder, m_lanePanel);
     if (!XOverlayData::Edit(distance, start.view->GetOutput(), dragger->Link(), mouse,
                             OVREDIT_CREATE_DRAG, WindowOf(mouse, start.data))) {

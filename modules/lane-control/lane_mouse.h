@@ -83,4 +83,6 @@ private:
     XData* m_data;
     std::shared_ptr<LaneSearchInfo> m_finder;
     LanePanelInterface* m_panel;
+    // The half width the user accepted, set when the editor ends.
+    double m_accepted = -1;
 };

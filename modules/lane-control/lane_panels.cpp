@@ -8,15 +8,18 @@
 #include "data1d/profile/profile_data.h"
 #include "data1d/search/lane_search_info.h"
 #include "framework/app/x_app.h"
-#include "framework/data/x_data.h"
 #include "framework/app/x_tool_box.h"
+#include "framework/data/x_data.h"
+#include "framework/extension/ctl_menu_window.h"
 #include "gui/numeric_ctl.h"
 #include "image/display/gray_scale_image.h"
 #include "image/profile/image_get_1d.h"
 #include "image/raw/gray_scale_raw_data.h"
+#include "lanefind/params/qrv_search_info.h"
 #include "lanefind/params/xm_search_info.h"
 #include "lanefind/params/zd_search_info.h"
 #include "modules/lane-control/lane_controls.h"
+#include "modules/lane-control/lane_option_panels.h"
 #include "modules/lane-control/lane_setting_commands.h"
 #include "overlay/lanes/line_lane_region.h"
 #include "platform/sv/button.h"
@@ -201,6 +204,66 @@ void LaneViewWindow::MouseButtonDown(const SV::MouseEvent& event)
         (void)m_extension->Command(m_command);
 }
 
+void ShowDragSamples(LaneViewWindow& preview, const GrayScaleImage& image, const LaneRegion& region)
+{
+    const auto* line = dynamic_cast<const LineLaneRegion*>(&region);
+    const std::shared_ptr<GrayScaleImageRawData> raw = image.GetImageRawData();
+    if (!line || !raw) return;
+    LineLaneRegion copy(*line);
+    // The editor moves the nodes of a dragged lane without placing them
+    // along it again: without this the copy is one sample long.
+    (void)copy.InitLength(nullptr);
+    ImageGet1D getter(const_cast<GrayScaleImage&>(image).GetOutput(), *raw, copy);
+    const int32_t n = getter.GetNData();
+    if (n < 2) return;
+    if (size_t(n) >= LaneViewWindow::DRAG_LIMIT) {
+        preview.ShowDrag(std::vector<double>(size_t(n), 0.0));
+        return;
+    }
+    std::vector<double> samples(size_t(n), 0.0);
+    const int32_t got = getter.GetImageData(copy, samples.data(), n, nullptr);
+    samples.resize(size_t(std::clamp(got, 0, n)));
+    preview.ShowDrag(std::move(samples));
+}
+
+// ------------------------------------------------------------ width unit
+
+LaneWidthUnit LaneWidthUnit::Setup(const XData* data, NumericField2* field, SV::FixedText* unitText)
+{
+    LaneWidthUnit out;
+    const LaneData* lanes = PanelLanes(data);
+    if (!lanes) return out;
+    const D1LengthUnit& unit = lanes->GetLengthUnit();
+    out.unit = unit.unit;
+    out.pixelSize = unit.pixelSize;
+    out.digits = std::max(0, XUnit::GetDecimalDigits(unit.unit, unit.pixelSize));
+    out.valid = true;
+    if (unitText) unitText->SetText(XUnit::GetUnitString(unit.unit));
+    if (field) {
+        field->SetDecimalDigits(uint16_t(out.digits));
+        const SV::T_PAIR<int32_t> raw = lanes->GetLanes().GetRawSize();
+        const double largest = std::max<int32_t>(1, std::max(raw.A(), raw.B()));
+        GdiUtil::SetDoubleRange(*field, out.ToUnit(1.0), out.ToUnit(largest));
+    }
+    return out;
+}
+
+double LaneWidthUnit::ToUnit(double pixels) const
+{
+    return XUnit::ToUnit(unit, pixels, pixelSize);
+}
+
+double LaneWidthUnit::ToPixel(double value) const
+{
+    return XUnit::ToPixel(unit, value, pixelSize);
+}
+
+int32_t LaneWidthUnit::Step(double pixels) const
+{
+    const double step = std::floor(std::pow(10.0, digits) * ToUnit(pixels) + 0.5);
+    return int32_t(std::max(1.0, step));
+}
+
 // ------------------------------------------------------------ PnlLaneXM
 
 PnlLaneXM::PnlLaneXM(LaneControl& control) : LanePanelInterface(control, SV::ResId(RID))
@@ -274,10 +337,9 @@ void PnlLaneXM::SetupWidthField()
     const SV::T_PAIR<int32_t> raw = lanes->GetLanes().GetRawSize();
     const double largest = std::max<int32_t>(1, std::max(raw.A(), raw.B()));
     GdiUtil::SetDoubleRange(*m_width, XUnit::ToUnit(unit.unit, 1.0, unit.pixelSize),
-                   XUnit::ToUnit(unit.unit, largest, unit.pixelSize));
-    const double step = std::floor(std::pow(10.0, digits) *
-                                       XUnit::ToUnit(unit.unit, 1.0, unit.pixelSize) +
-                                   0.5);
+                            XUnit::ToUnit(unit.unit, largest, unit.pixelSize));
+    const double step =
+        std::floor(std::pow(10.0, digits) * XUnit::ToUnit(unit.unit, 1.0, unit.pixelSize) + 0.5);
     m_width->SetSpinSize(int32_t(std::max(1.0, step)));
 }
 
@@ -304,10 +366,10 @@ void PnlLaneXM::UpdatePanel()
         CheckMouseMode(box);
     const int32_t f = m_finder ? m_finder->GetMode() : 0;
     if (m_direction)
-        m_direction->SelectEntryPos(
-            (f & LANEFLAG_NEW_DIRECTION_MASK) == LANEFLAG_NEW_HORIZONTAL ? 1
-            : (f & LANEFLAG_NEW_DIRECTION_MASK) == LANEFLAG_NEW_VERTICAL ? 2
-                                                                          : 0);
+        m_direction->SelectEntryPos((f & LANEFLAG_NEW_DIRECTION_MASK) == LANEFLAG_NEW_HORIZONTAL ? 1
+                                    : (f & LANEFLAG_NEW_DIRECTION_MASK) == LANEFLAG_NEW_VERTICAL
+                                        ? 2
+                                        : 0);
     if (m_expand) m_expand->Check((f & 0x24) != 0);
     if (m_searchDirection) m_searchDirection->SelectEntryPos((f & 0x7000) == 0x1000 ? 0 : 1);
     if (auto* xm = dynamic_cast<LaneSearchInfo_XM*>(m_finder.get())) {
@@ -349,21 +411,7 @@ void PnlLaneXM::RepaintPreview()
 void PnlLaneXM::ShowDragProfile(const GrayScaleImage& image, const LaneRegion& region)
 {
     if (!m_preview || !m_finder || !(m_finder->GetMode() & LANEFLAG_SHOW_DRAG)) return;
-    const auto* line = dynamic_cast<const LineLaneRegion*>(&region);
-    const std::shared_ptr<GrayScaleImageRawData> raw = image.GetImageRawData();
-    if (!line || !raw) return;
-    LineLaneRegion copy(*line);
-    ImageGet1D getter(const_cast<GrayScaleImage&>(image).GetOutput(), *raw, copy);
-    const int32_t n = getter.GetNData();
-    if (n < 2) return;
-    if (size_t(n) >= LaneViewWindow::DRAG_LIMIT) {
-        m_preview->ShowDrag(std::vector<double>(size_t(n), 0.0));
-        return;
-    }
-    std::vector<double> samples(size_t(n), 0.0);
-    const int32_t got = getter.GetImageData(copy, samples.data(), n, nullptr);
-    samples.resize(size_t(std::clamp(got, 0, n)));
-    m_preview->ShowDrag(std::move(samples));
+    ShowDragSamples(*m_preview, image, region);
 }
 
 void PnlLaneXM::ShowHalfWidth(double half)
@@ -461,7 +509,8 @@ int32_t PnlLaneXM::WidthHdl(void*)
     const LaneData* lanes = PanelLanes(data);
     if (m_updating || !data || !lanes || !m_finder) return 0;
     const D1LengthUnit& unit = lanes->GetLengthUnit();
-    const double pixels = XUnit::ToPixel(unit.unit, GdiUtil::GetDoubleValue(*m_width), unit.pixelSize);
+    const double pixels =
+        XUnit::ToPixel(unit.unit, GdiUtil::GetDoubleValue(*m_width), unit.pixelSize);
     double half = HalfWidthOfEntry(pixels);
     if (XApp* app = XApp::Get())
         (void)app->CmdToXId(LaneIds::PROFILE, 1014, reinterpret_cast<XParam>(&half), data);
@@ -665,18 +714,409 @@ int32_t PnlPeakZD::ApplyHdl(SV::CheckBox* box)
 
 // ------------------------------------------------------------ creation
 
+// ------------------------------------------------------------ PnlLaneTlc
+
+PnlLaneTlc::PnlLaneTlc(LaneControl& control) : LanePanelInterface(control, SV::ResId(RID))
+{
+    (void)Controls().Add<SV::FixedText>(1);
+    m_direction = Controls().Add<SV::ListBox>(1);
+    (void)Controls().Add<SV::FixedText>(2);
+    m_widthTools = MakeTools(1);
+    m_width = Controls().Add<NumericField2>(2);
+    m_unit = Controls().Add<SV::FixedText>(3);
+    (void)Controls().Add<SV::FixedText>(4);
+    m_laneTools = MakeTools(2);
+    m_expand = Controls().Add<SV::CheckBox>(1);
+    (void)Controls().Add<SV::FixedText>(5);
+    m_countMode = Controls().Add<SV::ListBox>(3);
+    m_count = Controls().Add<NumericField2>(4);
+    Controls().EndRecord();
+    m_width->SetMin(0);
+    m_width->SetMax(500);
+    m_width->SetSpinSize(1);
+    m_count->SetMin(1);
+    m_count->SetMax(100);
+    m_direction->ChangeSelectHdl(LINK(this, PnlLaneTlc, ApplyHdl));
+    m_expand->ChangeClickHdl(LINK(this, PnlLaneTlc, ApplyHdl));
+    m_countMode->ChangeSelectHdl(LINK(this, PnlLaneTlc, ApplyHdl));
+    m_count->ChangeModifyHdl(LINK(this, PnlLaneTlc, ApplyHdl));
+    m_width->ChangeModifyHdl(LINK(this, PnlLaneTlc, WidthHdl));
+    EnableItems(false);
+}
+
+PnlLaneTlc::~PnlLaneTlc() = default;
+
+int32_t PnlLaneTlc::FlagsOf(int32_t flags, int directionEntry, bool expand, bool fixedCount)
+{
+    int32_t f = flags & ~0x7F24;
+    switch (directionEntry) {
+    case 1:
+        f |= LANEFLAG_NEW_RUN_DIRECTION | LANEFLAG_SEARCH_RUN_DIRECTION;
+        break;
+    case 2:
+        f |= LANEFLAG_NEW_HORIZONTAL | LANEFLAG_SEARCH_HORIZONTAL;
+        break;
+    case 3:
+        f |= LANEFLAG_NEW_VERTICAL | LANEFLAG_SEARCH_VERTICAL;
+        break;
+    default:
+        break;
+    }
+    if (expand) f |= LANEFLAG_EXPAND_NEW | LANEFLAG_EXPAND_FOUND;
+    if (fixedCount)
+        f |= LANEFLAG_FIXED_COUNT;
+    else
+        f &= ~LANEFLAG_FIXED_COUNT;
+    return f;
+}
+
+void PnlLaneTlc::EnableItems(bool on)
+{
+    for (SV::Window* w : {static_cast<SV::Window*>(m_direction), static_cast<SV::Window*>(m_width),
+                          static_cast<SV::Window*>(m_expand), static_cast<SV::Window*>(m_countMode),
+                          static_cast<SV::Window*>(m_count)})
+        PanelSetOn(w, on);
+    PanelEnableBox(m_widthTools, on);
+    PanelEnableBox(m_laneTools, on);
+}
+
+void PnlLaneTlc::ActivateData(XData* data)
+{
+    LanePanelInterface::ActivateData(data);
+    m_finder = std::dynamic_pointer_cast<LaneSearchInfo_QRV>(LaneAccess::GetLaneFinder(data));
+    EnableItems(data && m_finder);
+    UpdatePanel();
+}
+
+void PnlLaneTlc::FitDirections(bool plateHasDirection)
+{
+    if (plateHasDirection) {
+        // Horizontal and vertical make no sense along the plate's run.
+        while (m_direction->GetEntryCount() > 2)
+            m_direction->RemoveEntry(uint16_t(m_direction->GetEntryCount() - 1));
+    } else if (m_direction->GetEntryCount() < 3) {
+        m_direction->InsertEntry(SV::String("horizontal"), 2);
+        m_direction->InsertEntry(SV::String("vertical"), 3);
+    }
+}
+
+void PnlLaneTlc::UpdatePanel()
+{
+    m_updating = true;
+    CheckMouseMode(m_widthTools);
+    CheckMouseMode(m_laneTools);
+    XData* data = GetData();
+    m_unitInfo = LaneWidthUnit::Setup(data, m_width, m_unit);
+    if (m_unitInfo.valid) m_width->SetSpinSize(m_unitInfo.Step(1.0));
+    if (m_finder) {
+        const int32_t f = m_finder->GetMode();
+        m_expand->Check((f & LANEFLAG_EXPAND_NEW) != 0);
+        if (m_unitInfo.valid)
+            GdiUtil::SetDoubleValue(*m_width,
+                                    m_unitInfo.ToUnit(2 * m_finder->GetHalfLaneWidthPixel() + 1));
+        m_count->SetValue(m_finder->GetNumberOfLanes());
+        m_countMode->SelectEntryPos((f & LANEFLAG_FIXED_COUNT) ? 0 : 1);
+        XApp* app = XApp::Get();
+        const bool plate =
+            app && data &&
+            app->MsgToXId(LaneIds::TLC_PLATE, -1, LaneIds::MSG_HAS_RUN_DIRECTION, 0, data) != 0;
+        FitDirections(plate);
+        const int32_t direction = f & LANEFLAG_NEW_DIRECTION_MASK;
+        uint16_t entry = direction == LANEFLAG_NEW_HORIZONTAL      ? 2
+                         : direction == LANEFLAG_NEW_VERTICAL      ? 3
+                         : direction == LANEFLAG_NEW_RUN_DIRECTION ? 1
+                                                                   : 0;
+        if (entry >= m_direction->GetEntryCount()) entry = 0;
+        m_direction->SelectEntryPos(entry);
+    } else {
+        m_countMode->SelectEntryPos(1);
+    }
+    if (const LaneData* lanes = PanelLanes(data))
+        m_laneTools->EnableItem(LaneControl::CMD_DELETE_LANES,
+                                m_finder && lanes->GetLanes().GetSelectedLanesCount() > 0);
+    m_updating = false;
+}
+
+void PnlLaneTlc::ShowHalfWidth(double half)
+{
+    if (!m_unitInfo.valid) return;
+    m_updating = true;
+    GdiUtil::SetDoubleValue(*m_width, m_unitInfo.ToUnit(2 * half + 1));
+    m_updating = false;
+}
+
+int32_t PnlLaneTlc::ApplyHdl(void*)
+{
+    XData* data = GetData();
+    if (m_updating || !data || !m_finder) return 0;
+    const int32_t flags = FlagsOf(m_finder->GetMode(), m_direction->GetSelectEntryPos(),
+                                  m_expand->IsChecked(), m_countMode->GetSelectEntryPos() == 0);
+    ChangeLaneSearchQRVParamCommand command(*data, m_finder, flags, short(m_count->GetValue()));
+    (void)command.Do();
+    UpdatePanel();
+    return 1;
+}
+
+int32_t PnlLaneTlc::WidthHdl(void*)
+{
+    XData* data = GetData();
+    if (m_updating || !data || !m_finder || !m_unitInfo.valid) return 0;
+    double half = HalfWidthOfEntry(m_unitInfo.ToPixel(GdiUtil::GetDoubleValue(*m_width)));
+    if (XApp* app = XApp::Get())
+        (void)app->CmdToXId(LaneIds::PROFILE, 1014, reinterpret_cast<XParam>(&half), data);
+    UpdatePanel();
+    return 1;
+}
+
+double PnlLaneTlc::HalfWidthOfEntry(double pixels)
+{
+    // The unrounded entry: 10 pixels give 4.5, 10.4 give 4.7.
+    const double half = (pixels - 1) / 2;
+    return half >= 0 ? half : 0.0;
+}
+
+// ------------------------------------------------------------ PnlLaneCry
+
+PnlLaneCry::PnlLaneCry(LaneControl& control) : LanePanelInterface(control, SV::ResId(RID))
+{
+    (void)Controls().Add<SV::FixedText>(1);
+    m_direction = Controls().Add<SV::ListBox>(1);
+    (void)Controls().Add<SV::FixedText>(2);
+    m_widthTools = MakeTools(1);
+    m_unit = Controls().Add<SV::FixedText>(3);
+    m_width = Controls().Add<NumericField2>(2);
+    (void)Controls().Add<SV::FixedText>(4);
+    m_laneTools = MakeTools(2);
+    SV::Window* place = Controls().Add<SV::Window>(1);
+    m_expand = Controls().Add<SV::CheckBox>(1);
+    Controls().EndRecord();
+    m_preview = Controls().Make<LaneViewWindow>(this);
+    if (place) {
+        m_preview->SetPosSizePixel(place->GetPosPixel(), place->GetSizePixel());
+        place->Hide();
+    }
+    m_preview->Show();
+    m_preview->SetCommand(&control, LaneControl::CMD_SHOW_PROFILES);
+    m_width->SetMin(0);
+    m_width->SetMax(500);
+    m_direction->ChangeSelectHdl(LINK(this, PnlLaneCry, ApplyHdl));
+    m_expand->ChangeClickHdl(LINK(this, PnlLaneCry, ApplyHdl));
+    m_width->ChangeModifyHdl(LINK(this, PnlLaneCry, WidthHdl));
+}
+
+PnlLaneCry::~PnlLaneCry() = default;
+
+int32_t PnlLaneCry::FlagsOf(int32_t flags, int directionEntry, bool expand)
+{
+    int32_t f = flags & ~0x7F24;
+    switch (directionEntry) {
+    case 1:
+        f |= LANEFLAG_NEW_HORIZONTAL | LANEFLAG_SEARCH_HORIZONTAL;
+        break;
+    case 2:
+        f |= LANEFLAG_NEW_VERTICAL | LANEFLAG_SEARCH_VERTICAL;
+        break;
+    case 3:
+        f |= LANEFLAG_NEW_RUN_DIRECTION | LANEFLAG_SEARCH_RUN_DIRECTION;
+        break;
+    default:
+        break;
+    }
+    if (expand) f |= LANEFLAG_EXPAND_NEW | LANEFLAG_EXPAND_FOUND;
+    return f & ~LANEFLAG_FIXED_COUNT;
+}
+
+void PnlLaneCry::ActivateData(XData* data)
+{
+    LanePanelInterface::ActivateData(data);
+    m_finder = std::dynamic_pointer_cast<LaneSearchInfo_QRV>(LaneAccess::GetLaneFinder(data));
+    const bool on = data && m_finder;
+    PanelEnableBox(m_widthTools, on);
+    PanelEnableBox(m_laneTools, on);
+    PanelSetOn(m_direction, on);
+    PanelSetOn(m_expand, on);
+    PanelSetOn(m_width, on);
+    if (m_preview) m_preview->SetData(on ? PanelLanes(data) : nullptr);
+    UpdatePanel();
+}
+
+void PnlLaneCry::UpdatePanel()
+{
+    m_updating = true;
+    CheckMouseMode(m_widthTools);
+    CheckMouseMode(m_laneTools);
+    XData* data = GetData();
+    m_unitInfo = LaneWidthUnit::Setup(data, m_width, m_unit);
+    if (m_finder) {
+        const int32_t f = m_finder->GetMode();
+        m_expand->Check((f & LANEFLAG_EXPAND_NEW) != 0);
+        if (m_unitInfo.valid)
+            GdiUtil::SetDoubleValue(*m_width,
+                                    m_unitInfo.ToUnit(2 * m_finder->GetHalfLaneWidthPixel() + 1));
+        const int32_t direction = f & LANEFLAG_NEW_DIRECTION_MASK;
+        m_direction->SelectEntryPos(direction == LANEFLAG_NEW_HORIZONTAL      ? 1
+                                    : direction == LANEFLAG_NEW_VERTICAL      ? 2
+                                    : direction == LANEFLAG_NEW_RUN_DIRECTION ? 3
+                                                                              : 0);
+        if (const LaneData* lanes = PanelLanes(data))
+            m_laneTools->EnableItem(LaneControl::CMD_DELETE_LANES,
+                                    lanes->GetLanes().GetSelectedLanesCount() > 0);
+    }
+    RepaintPreview();
+    m_updating = false;
+}
+
+void PnlLaneCry::RepaintPreview()
+{
+    if (m_preview) m_preview->Repaint();
+}
+
+void PnlLaneCry::ShowDragProfile(const GrayScaleImage& image, const LaneRegion& region)
+{
+    if (!m_preview || !m_finder || !(m_finder->GetMode() & LANEFLAG_SHOW_DRAG)) return;
+    ShowDragSamples(*m_preview, image, region);
+}
+
+void PnlLaneCry::ShowHalfWidth(double half)
+{
+    m_updating = true;
+    m_width->SetValue(int32_t(std::lround(2 * half + 1)));
+    m_updating = false;
+}
+
+int32_t PnlLaneCry::ApplyHdl(void*)
+{
+    if (m_updating || !GetData() || !m_finder) return 0;
+    // These choices go into the finder directly, without an undo step.
+    m_finder->SetMode(
+        FlagsOf(m_finder->GetMode(), m_direction->GetSelectEntryPos(), m_expand->IsChecked()));
+    UpdatePanel();
+    return 1;
+}
+
+int32_t PnlLaneCry::WidthHdl(void*)
+{
+    XData* data = GetData();
+    if (m_updating || !data || !m_finder || !m_unitInfo.valid) return 0;
+    double half =
+        PnlLaneXM::HalfWidthOfEntry(m_unitInfo.ToPixel(GdiUtil::GetDoubleValue(*m_width)));
+    if (XApp* app = XApp::Get())
+        (void)app->CmdToXId(LaneIds::PROFILE, 1014, reinterpret_cast<XParam>(&half), data);
+    UpdatePanel();
+    return 1;
+}
+
+// ------------------------------------------------------------ options view
+
+PnlShowOptions::PnlShowOptions(LaneControl& control)
+    : CtlPanelWindow(control.GetWindow(), SV::ResId(RID)), m_control(control)
+{
+    Controls().OpenRecord(control.GetWindow(), SV::ResId(RID));
+    m_button = Controls().Add<SV::PushButton>(1);
+    Controls().EndRecord();
+    m_button->ChangeClickHdl(LINK(this, PnlShowOptions, ClickHdl));
+}
+
+PnlShowOptions::~PnlShowOptions() = default;
+
+void PnlShowOptions::ActivateData(XData* data)
+{
+    CtlPanelWindow::ActivateData(data);
+    PanelSetOn(m_button, data != nullptr);
+}
+
+int32_t PnlShowOptions::ClickHdl(SV::PushButton*)
+{
+    m_control.ShowOptionsView();
+    return 1;
+}
+
+PnlCloseOptions::PnlCloseOptions(LaneControl& control)
+    : CtlPanelWindow(control.GetWindow(), SV::ResId(RID)), m_control(control)
+{
+    Controls().OpenRecord(control.GetWindow(), SV::ResId(RID));
+    SV::OKButton* ok = Controls().Add<SV::OKButton>(1);
+    SV::CancelButton* cancel = Controls().Add<SV::CancelButton>(1);
+    Controls().EndRecord();
+    ok->ChangeClickHdl(LINK(this, PnlCloseOptions, OkHdl));
+    cancel->ChangeClickHdl(LINK(this, PnlCloseOptions, CancelHdl));
+}
+
+PnlCloseOptions::~PnlCloseOptions() = default;
+
+int32_t PnlCloseOptions::OkHdl(SV::PushButton*)
+{
+    m_control.CloseOptions();
+    return 1;
+}
+
+int32_t PnlCloseOptions::CancelHdl(SV::PushButton*)
+{
+    m_control.ShowNormalView();
+    return 1;
+}
+
+namespace {
+
+// A separator under the panel (at the top without one); the line the menu
+// window made for it, so that the options view can hide it.
+SV::Window* AddSeparatorBelow(LaneControl& control, const CtlPanelWindow* panel)
+{
+    CtlMenuWindow* menu = control.GetMenuWindow();
+    std::vector<SV::Window*> before;
+    if (menu)
+        for (const CtlMenuWindow::CtlItem& item : menu->GetItems())
+            before.push_back(item.window);
+    control.AddSeparator(panel);
+    if (!menu) return nullptr;
+    for (const CtlMenuWindow::CtlItem& item : menu->GetItems())
+        if (std::find(before.begin(), before.end(), item.window) == before.end())
+            return item.window;
+    return nullptr;
+}
+
+} // namespace
+
 void CreateLanePanels(LaneControl& control)
 {
-    // The TLC and crystallography controls have no panels yet.
-    if (control.GetKind() != LaneControl::KIND_1D) return;
     SV::ResMgr* previous = control.SetResManager();
     control.AddSeparator(nullptr);
-    auto* lanes = new PnlLaneXM(control);
-    CtlPanelWindow* panels[] = {lanes, new PnlBaseZD(control), new PnlPeakZD(control)};
-    for (size_t i = 0; i < std::size(panels); ++i) {
-        control.AppendCtlPanel(panels[i]);
-        if (i + 1 < std::size(panels)) control.AddSeparator(panels[i]);
+    if (control.GetKind() == LaneControl::KIND_1D) {
+        auto* lanes = new PnlLaneXM(control);
+        CtlPanelWindow* panels[] = {lanes, new PnlBaseZD(control), new PnlPeakZD(control)};
+        for (size_t i = 0; i < std::size(panels); ++i) {
+            control.AppendCtlPanel(panels[i]);
+            if (i + 1 < std::size(panels)) control.AddSeparator(panels[i]);
+        }
+        control.SetLanePanel(lanes);
+        SV::Resource::SetResManager(previous);
+        return;
     }
+    const bool tlc = control.GetKind() == LaneControl::KIND_TLC;
+    LanePanelInterface* lanes = nullptr;
+    if (tlc)
+        lanes = new PnlLaneTlc(control);
+    else
+        lanes = new PnlLaneCry(control);
+    CtlPanelWindow* panels[] = {new PnlShowOptions(control), lanes, new PnlBkgQRV(control),
+                                new PnlPeakQRV(control),
+                                new PnlPeakInfo(control, control.ColumnSelection())};
+    std::vector<SV::Window*> separators;
+    for (CtlPanelWindow* panel : panels) {
+        control.AppendCtlPanel(panel);
+        separators.push_back(AddSeparatorBelow(control, panel));
+    }
+    control.SetSeparators(separators);
     control.SetLanePanel(lanes);
+    // The options panels stand where the normal ones begin, one under the
+    // other, hidden until the options view.
+    SV::T_POINT<short> at = panels[0]->GetPosPixel();
+    CtlPanelWindow* options[] = {new PnlLaneOptions(control), new PnlPeakOptions(control),
+                                 new PnlCloseOptions(control)};
+    for (CtlPanelWindow* panel : options) {
+        control.AddCtlPanelAtPos(panel, at);
+        at = SV::T_POINT<short>(at.X(), short(at.Y() + panel->GetSizePixel().Height()));
+        panel->Hide();
+    }
     SV::Resource::SetResManager(previous);
 }

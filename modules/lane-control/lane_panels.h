@@ -20,7 +20,9 @@ class LaneControl;
 class LaneData;
 class LaneRegion;
 class LaneSearchInfo;
+class LaneSearchInfo_QRV;
 class NumericField2;
+class XData;
 class XAppExtension;
 class XCheckBox;
 class XToolBox;
@@ -29,6 +31,7 @@ namespace SV {
 class CheckBox;
 class FixedText;
 class ListBox;
+class PushButton;
 class ToolBox;
 } // namespace SV
 
@@ -100,6 +103,26 @@ private:
     const LaneData* m_lanes = nullptr;
     std::vector<double> m_drag;
     bool m_dragShown = false;
+};
+
+// The image's samples under a dragged line lane into the preview.
+void ShowDragSamples(LaneViewWindow& preview, const GrayScaleImage& image,
+                     const LaneRegion& region);
+
+// The width field of a lane panel in the unit of the evaluation's image:
+// digits, unit name and the range from one pixel to the image's larger side.
+struct LaneWidthUnit
+{
+    short unit = 0;
+    double pixelSize = 1;
+    int digits = 0;
+    bool valid = false;
+    // Set up the field (and the unit text) for the evaluation.
+    static LaneWidthUnit Setup(const XData* data, NumericField2* field, SV::FixedText* unitText);
+    double ToUnit(double pixels) const;
+    double ToPixel(double value) const;
+    // floor(10^digits x (n pixels in the unit) + 0.5), at least 1.
+    int32_t Step(double pixels) const;
 };
 
 class PnlLaneXM : public LanePanelInterface
@@ -219,6 +242,127 @@ private:
     SV::ListBox* m_position = nullptr;
     SV::CheckBox* m_apply = nullptr;
     bool m_updating = false;
+};
+
+// The lane panel of the TLC control: the direction of new lanes (with the
+// run direction of the plate), the lane width, the lane tools and the
+// number of lanes searched. Its changes are undoable.
+class PnlLaneTlc : public LanePanelInterface
+{
+public:
+    static constexpr uint16_t RID = 4112;
+
+    explicit PnlLaneTlc(LaneControl& control);
+    ~PnlLaneTlc() override;
+
+    void ActivateData(XData* data) override;
+    void UpdatePanel() override;
+    void RepaintPreview() override {}
+    void ShowDragProfile(const GrayScaleImage&, const LaneRegion&) override {}
+    void ShowHalfWidth(double half) override;
+
+    // The lane finder flags of the panel's choices (the bits 0x7F24 and
+    // 0x10000 rebuilt).
+    static int32_t FlagsOf(int32_t flags, int directionEntry, bool expand, bool fixedCount);
+    // The half width in pixels of an entry in pixels, not rounded.
+    static double HalfWidthOfEntry(double pixels);
+
+    SV::ListBox* GetDirectionList() const { return m_direction; }
+    SV::CheckBox* GetExpandBox() const { return m_expand; }
+    SV::ListBox* GetCountModeList() const { return m_countMode; }
+    NumericField2* GetCountField() const { return m_count; }
+    NumericField2* GetWidthField() const { return m_width; }
+    XToolBox* GetLaneTools() const { return m_laneTools; }
+
+    int32_t ApplyHdl(void* item);
+    int32_t WidthHdl(void* field);
+
+private:
+    void EnableItems(bool on);
+    // The direction list's entries by the plate's run direction.
+    void FitDirections(bool plateHasDirection);
+
+    std::shared_ptr<LaneSearchInfo_QRV> m_finder;
+    SV::ListBox* m_direction = nullptr;
+    XToolBox* m_widthTools = nullptr;
+    NumericField2* m_width = nullptr;
+    SV::FixedText* m_unit = nullptr;
+    XToolBox* m_laneTools = nullptr;
+    SV::CheckBox* m_expand = nullptr;
+    SV::ListBox* m_countMode = nullptr;
+    NumericField2* m_count = nullptr;
+    LaneWidthUnit m_unitInfo;
+    bool m_updating = false;
+};
+
+// The lane panel of the crystallography control: new-lane direction and
+// width, the straight, radial and ring lane tools and the profile preview.
+// Its direction and expand choices go into the finder directly.
+class PnlLaneCry : public LanePanelInterface
+{
+public:
+    static constexpr uint16_t RID = 4113;
+
+    explicit PnlLaneCry(LaneControl& control);
+    ~PnlLaneCry() override;
+
+    void ActivateData(XData* data) override;
+    void UpdatePanel() override;
+    void RepaintPreview() override;
+    void ShowDragProfile(const GrayScaleImage& image, const LaneRegion& region) override;
+    void ShowHalfWidth(double half) override;
+
+    static int32_t FlagsOf(int32_t flags, int directionEntry, bool expand);
+
+    SV::ListBox* GetDirectionList() const { return m_direction; }
+    SV::CheckBox* GetExpandBox() const { return m_expand; }
+    NumericField2* GetWidthField() const { return m_width; }
+    LaneViewWindow* GetPreview() const { return m_preview; }
+
+    int32_t ApplyHdl(void* item);
+    int32_t WidthHdl(void* field);
+
+private:
+    std::shared_ptr<LaneSearchInfo_QRV> m_finder;
+    SV::ListBox* m_direction = nullptr;
+    XToolBox* m_widthTools = nullptr;
+    SV::FixedText* m_unit = nullptr;
+    NumericField2* m_width = nullptr;
+    XToolBox* m_laneTools = nullptr;
+    LaneViewWindow* m_preview = nullptr;
+    SV::CheckBox* m_expand = nullptr;
+    LaneWidthUnit m_unitInfo;
+    bool m_updating = false;
+};
+
+// The "Options..." button above the TLC and crystallography panels.
+class PnlShowOptions : public CtlPanelWindow, public SV::LinkHdl
+{
+public:
+    static constexpr uint16_t RID = 4042;
+    explicit PnlShowOptions(LaneControl& control);
+    ~PnlShowOptions() override;
+    void ActivateData(XData* data) override;
+    SV::PushButton* GetButton() const { return m_button; }
+    int32_t ClickHdl(SV::PushButton* button);
+
+private:
+    LaneControl& m_control;
+    SV::PushButton* m_button = nullptr;
+};
+
+// OK and "Cancel" under the options panels.
+class PnlCloseOptions : public CtlPanelWindow, public SV::LinkHdl
+{
+public:
+    static constexpr uint16_t RID = 4043;
+    explicit PnlCloseOptions(LaneControl& control);
+    ~PnlCloseOptions() override;
+    int32_t OkHdl(SV::PushButton* button);
+    int32_t CancelHdl(SV::PushButton* button);
+
+private:
+    LaneControl& m_control;
 };
 
 // The panels of the control into its panel list and menu window.

@@ -29,9 +29,15 @@ XERROR SinglePeakSearchOnPositionCommand::PlaceFoundBand(const PeakSearchInfo& f
     // profile, as the profile's own band search hands them its baseline.
     const ProfileData& base = profile.GetBaseData();
     const bool hasBase = profile.HasBaseNodes() && base.HasValues();
-    const XERROR error = finder.SearchPeakAtPos(profile.GetWorkData().Y(),
-                                                hasBase ? &base.Y() : nullptr, m_position, found);
+    const std::vector<double>* second = hasBase ? &base.Y() : nullptr;
+    const XERROR error =
+        finder.SearchPeakAtPos(profile.GetWorkData().Y(), second, m_position, found);
     if (error != XERR_NONE) return error;
+    // The finder looks only within twice its smoothing width of the click,
+    // which is no window at all for a finder that does not smooth (the
+    // default): then the band is the one of the whole profile that the
+    // click lies on.
+    if (found.size() == 0) found = BandUnder(finder, profile.GetWorkData().Y(), second, m_position);
     if (found.size() == 0) return XERR_NONE;
     (void)found.SelectAll();
     Peak band = found.GetPeakAt(0);
@@ -42,6 +48,25 @@ XERROR SinglePeakSearchOnPositionCommand::PlaceFoundBand(const PeakSearchInfo& f
         (void)profile.AddPeak(band, ADD_AVOID);
     }
     return XERR_NONE;
+}
+
+PeakList SinglePeakSearchOnPositionCommand::BandUnder(const PeakSearchInfo& finder,
+                                                      const std::vector<double>& samples,
+                                                      const std::vector<double>* second,
+                                                      int32_t position)
+{
+    PeakList all, out;
+    if (finder.SearchPeaksInRange(samples, second, SV::T_RANGE<int32_t>(0, -1), all) != XERR_NONE)
+        return out;
+    const Peak* best = nullptr;
+    for (const Peak& band : all) {
+        if (position < band.GetStart() || position > band.GetEnd()) continue;
+        // Of overlapping bands the one whose maximum is nearest.
+        if (!best || std::abs(band.GetMaxPos() - position) < std::abs(best->GetMaxPos() - position))
+            best = &band;
+    }
+    if (best) out.AddPeak(*best);
+    return out;
 }
 
 int32_t SinglePeakSearchOnPositionCommand::SearchBandAtPosition(const PeakSearchInfo& finder,

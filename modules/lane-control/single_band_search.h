@@ -29,6 +29,10 @@ public:
     // The finder's error; 0 when it found a band or none.
     XERROR PlaceFoundBand(const PeakSearchInfo& finder, ImgProfile& profile);
     int32_t GetPosition() const { return m_position; }
+    // The band of the whole profile whose extent holds the position (of
+    // several the one whose maximum is nearest); empty without one.
+    static PeakList BandUnder(const PeakSearchInfo& finder, const std::vector<double>& samples,
+                              const std::vector<double>* second, int32_t position);
 
 protected:
     // The trail, then the edited lanes into the list; false when nothing changed.

@@ -64,6 +64,25 @@ TEST_F(BandAndBackground, AClickOnALaneAddsTheBandThereOnce)
     EXPECT_FALSE(beside.Do());
 }
 
+TEST_F(BandAndBackground, AClickFindsTheBandWithAFinderThatDoesNotSmooth)
+{
+    // The finder as a new evaluation has it: smoothing width 0, so its own
+    // window around the click is empty; the band the click lies on is found.
+    auto finder = std::dynamic_pointer_cast<PeakSearchInfo_ZD>(LaneAccess::GetPeakFinder(data));
+    ASSERT_EQ(finder->GetSearchWidthPixel(), 0);
+    // Lane 3 (x 90): bands at y 40 and 170, the lane starts at y 5.
+    for (int y : {170, 168, 174}) {
+        List(data).GetLaneAt(2)->GetImgProfile(0)->SetPeakList(PeakList());
+        PeakSearchAtImagePositionCommand click(*data, Device(90, y));
+        ASSERT_TRUE(click.Do()) << y;
+        ASSERT_EQ(Bands(2).size(), 1u) << y;
+        const Peak& band = Bands(2).GetPeakAt(0);
+        EXPECT_NEAR(band.GetMaxPos(), 165, 3) << y;
+        EXPECT_LE(band.GetStart(), y - 5) << y;
+        EXPECT_GE(band.GetEnd(), y - 5) << y;
+    }
+}
+
 TEST_F(BandAndBackground, AProfileClickSearchesEachSelectedLaneAtItsPosition)
 {
     const LaneList::LanePtr lane = List(data).GetLaneAt(0);

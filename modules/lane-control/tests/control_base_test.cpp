@@ -1,6 +1,7 @@
 // The lane controls as the framework meets them: made by name, the finder
 // kinds they install, the finder texts between evaluation and ini group,
 // and the framework messages they answer.
+#include "base/persist/loader.h"
 #include "lanefind/params/qrv_search_info.h"
 #include "lanefind/params/xm_search_info.h"
 #include "lanefind/params/zd_search_info.h"
@@ -137,6 +138,68 @@ TEST_F(LaneTest, TheThreeControlsShareOneGroupAndEachKeepsItsFinderKinds)
     EXPECT_EQ(tlc->ReadKey(SV::String("D1RegionInfoPanel"), SV::String()),
               SV::String("2 9 30 16395"))
         << "the ini file keeps no trailing blank";
+}
+
+TEST_F(LaneTest, APlateKeepsItsFinderTextsThroughTheEvaluationFileAndTheGroup)
+{
+    LaneControl* tlc = AddControl(LaneControl::KIND_TLC);
+    const std::string tiff = WriteGel("plate.tif", d1test::StandardGel());
+    XData* plate = NewLaneData(*tlc, tiff);
+    auto lanes = std::dynamic_pointer_cast<LaneSearchInfo_QRV2>(LaneAccess::GetLaneFinder(plate));
+    auto bands = std::dynamic_pointer_cast<PeakSearchInfo_QRV>(LaneAccess::GetPeakFinder(plate));
+    ASSERT_TRUE(lanes && bands);
+    lanes->SetHalfLaneWidthPixel(7.5);
+    lanes->SetNumberOfLanes(5);
+    lanes->SetMode(lanes->GetMode() | 0x10000 | 0x4400);
+    bands->SetFwhmForSmoothing(3.25);
+    bands->SetManualMode(3);
+    const SV::String laneText = lanes->GetParameter(), bandText = bands->GetParameter();
+
+    struct Stored : XLoadData
+    {
+        LaneDocData* part = nullptr;
+        void Registrate(XLoadList* list, short mode, void* user) override
+        {
+            part->Registrate(list, mode, user);
+        }
+    };
+    const std::string file = dir / "plate.part";
+    Stored out;
+    out.part = Lanes(plate);
+    {
+        XLoader writer(file.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(&out), XERR_NONE);
+        (void)writer.Close();
+    }
+    // Another evaluation of the plate read back from the file keeps the
+    // texts it was saved with, whatever the group holds.
+    tlc->WriteKey(SV::String("LaneFinder"), SV::String("LaneFinder0200 8216, 2 1"));
+    XData* back = NewData(tiff);
+    (void)tlc->CreateMissingDocData(*back);
+    Stored in;
+    in.part = Lanes(back);
+    {
+        XLoader reader(file.c_str(), XLOAD_LOAD);
+        ASSERT_EQ(reader.Read(&in), XERR_NONE);
+    }
+    tlc->InitData(*back, INITDATA_LOADED);
+    EXPECT_EQ(LaneAccess::GetLaneFinder(back)->GetParameter(), laneText);
+    EXPECT_EQ(LaneAccess::GetPeakFinder(back)->GetParameter(), bandText);
+    // Saving the configuration puts them into the group, and the next plate
+    // takes them from there.
+    // (the ini file keeps no trailing blank).
+    tlc->SaveConfig(*back, 120);
+    const auto trimmed = [](const SV::String& text) {
+        std::string t = text.StdString();
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
+        return t;
+    };
+    EXPECT_EQ(tlc->ReadKey(SV::String("LaneFinder"), SV::String()).StdString(), trimmed(laneText));
+    EXPECT_EQ(tlc->ReadKey(SV::String("PeakFinder"), SV::String()).StdString(), trimmed(bandText));
+    XData* next = NewLaneData(*tlc, tiff);
+    EXPECT_EQ(LaneAccess::GetLaneFinder(next)->GetParameter(), laneText);
+    EXPECT_EQ(LaneAccess::GetPeakFinder(next)->GetParameter(), bandText);
 }
 
 TEST_F(LaneTest, FrameworkMessagesAreAnsweredAsTheTableSays)

@@ -134,16 +134,23 @@ TEST_F(PanelTest, ADraggedLaneShowsTheProfileUnderIt)
     EXPECT_NEAR(double(top), 115.0, 4.0);
     lane->RepaintPreview();
     EXPECT_FALSE(preview->IsDragShown()) << "the lanes' profiles again";
+
+    // A lane as the editor drags it: its end moved after it was made short.
+    LineLaneOverlayData dragged(LineLaneRegion(SV::T_POINT<int32_t>(30, 5),
+                                               SV::T_POINT<int32_t>(30, 6), 5, 0, LANE_POLYGON),
+                                nullptr, "");
+    dragged.SetEdge(1, SV::T_POINT<int32_t>(30, 195));
+    lane->ShowDragProfile(*Image(data), dragged.GetLineLaneRegion());
+    ASSERT_TRUE(preview->IsDragShown());
+    EXPECT_GT(preview->GetDragSamples().size(), 150u) << "the whole dragged length";
 }
 
 TEST_F(PanelTest, TheBaselineAndBandPanelsWriteLevelsByIndex)
 {
     base->ActivateData(data);
     peak->ActivateData(data);
-    auto baseFinder =
-        std::dynamic_pointer_cast<BaseSearchInfo_ZD>(LaneAccess::GetBaseFinder(data));
-    auto peakFinder =
-        std::dynamic_pointer_cast<PeakSearchInfo_ZD>(LaneAccess::GetPeakFinder(data));
+    auto baseFinder = std::dynamic_pointer_cast<BaseSearchInfo_ZD>(LaneAccess::GetBaseFinder(data));
+    auto peakFinder = std::dynamic_pointer_cast<PeakSearchInfo_ZD>(LaneAccess::GetPeakFinder(data));
     ASSERT_NE(baseFinder, nullptr);
     ASSERT_NE(peakFinder, nullptr);
     base->GetLevelField()->SetValue(6);

@@ -14,9 +14,9 @@
 #include "data1d/profile/profile_data.h"
 #include "framework/data/study.h"
 #include "framework/data/x_command.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_control.h"
-#include "framework/data/x_data.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/test_app.h"
 #include "framework/window/x_doc_win.h"
@@ -47,8 +47,8 @@ constexpr uint16_t kCryStudy = 6100;
 // Three vertical lanes at x 30, 60 and 90 of two bands each, 120 x 200.
 int GelLevel(int x, int y)
 {
-    static const double bands[][3] = {{30, 50, 9000},  {30, 120, 16000}, {60, 80, 12000},
-                                      {60, 150, 20000}, {90, 40, 6000},  {90, 170, 30000}};
+    static const double bands[][3] = {{30, 50, 9000},   {30, 120, 16000}, {60, 80, 12000},
+                                      {60, 150, 20000}, {90, 40, 6000},   {90, 170, 30000}};
     double v = 500;
     for (const auto& b : bands) {
         const double dx = (x - b[0]) / 5, dy = (y - b[1]) / 5;
@@ -97,9 +97,11 @@ protected:
                      {{"Single Grayscale Image", "vximg510.dll"}, {"1D Profile", "vxd1_510.dll"}},
                      {{"Crystallography Lane Control", "vxd1c510.dll"}})
             ->SetLoadTag(kCryStudy);
-        app.GetStudyList()->SearchByStudyId(k1DStudy, k1DStudy)
+        app.GetStudyList()
+            ->SearchByStudyId(k1DStudy, k1DStudy)
             ->SetMasterCtl(SV::String("1D Lane Control"));
-        app.GetStudyList()->SearchByStudyId(kCryStudy, kCryStudy)
+        app.GetStudyList()
+            ->SearchByStudyId(kCryStudy, kCryStudy)
             ->SetMasterCtl(SV::String("Crystallography Lane Control"));
     }
     ~ProgramLane() override
@@ -139,8 +141,7 @@ protected:
         const SV::T_POINT<short> from = output.toDevice(a), to = output.toDevice(b);
         PointerMove(window, from);
         MouseDown(window, from, SV::MOUSE_LEFT);
-        if (!ProcessEventsUntil([&] { return window.GetXEditor() != nullptr; }, 5000))
-            return false;
+        if (!ProcessEventsUntil([&] { return window.GetXEditor() != nullptr; }, 5000)) return false;
         for (int i = 1; i <= 10; ++i) {
             const SV::T_POINT<short> at(short(from.X() + (to.X() - from.X()) * i / 10),
                                         short(from.Y() + (to.Y() - from.Y()) * i / 10));
@@ -246,6 +247,16 @@ TEST_P(ProgramLane, ALaneDrawnWithTheNewLaneToolStaysWithItsProfile)
     ASSERT_TRUE(undo.CanRedo());
     undo.Redo();
     EXPECT_EQ(lanes->GetLanes().GetCount(), 1) << "redo brings it back";
+
+    // The lane width measured with the mouse: a distance of 12 pixels
+    // across, from x 20 to 31, is a lane of half width 5.5, wherever the
+    // drag starts.
+    app.ChangeMouse(LaneIds::MOUSE_EDIT_LANE_WIDTH);
+    ASSERT_TRUE(Drag(*window, image->GetOutput(), SV::T_POINT<int32_t>(20, 100),
+                     SV::T_POINT<int32_t>(31, 100)));
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+    EXPECT_DOUBLE_EQ(lanes->GetHalfLaneWidthPixel(), 5.5);
+    EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Change Lane Width");
 }
 
 TEST_P(ProgramLane, ARadialLaneOfTheCrystallographyControlLiesOnThePlatesEllipse)
