@@ -1,6 +1,8 @@
 // The module's start-up check, the loading and binding of work name tables
 // against the master table of region names, the shared texts, and the
 // module file as the study table names it.
+#include "base/persist/text_loader.h"
+#include "calibration/cali_std_method.h"
 #include "data2d/names/work_name_table.h"
 #include "framework/data/study.h"
 #include "framework/extension/x_app_ext_list.h"
@@ -9,6 +11,7 @@
 #include "modules/2d-densitometry/region_config.h"
 #include "modules/2d-densitometry/region_texts.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "testing/source_dir.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -214,7 +218,6 @@ TEST(RegionModule, TheStudyTablesFileNameLoadsTheModule)
     }
 }
 
-
 TEST(RegionModule, ExportsItsFactoryAndAddRegionOnly)
 {
     // The crystallography module links AddRegion; everything else of the
@@ -229,6 +232,30 @@ TEST(RegionModule, ExportsItsFactoryAndAddRegionOnly)
     EXPECT_EQ(dlsym(module, "_ZN13RegionDocData6UpdateEj"), nullptr);
     EXPECT_EQ(dlsym(module, "_ZN13RegionDocDataC1EP9RegionDocsP5XData"), nullptr);
     dlclose(module);
+}
+
+TEST(RegionStandards, TheShippedFileGivesTheQuantityMethodItsDilutionSeries)
+{
+    // The installation's "d2-quant.std" read as the region calibration
+    // control reads it: "Quantity" gets a standard list that "Assign
+    // Standard" can hand out; "Concentration" is there with no list of its
+    // own until the user makes one.
+    CaliStdMethodList methods;
+    for (const char* name : {"Quantity", "Concentration"}) {
+        CaliStdMethod method{SV::String(name), SV::String(name)};
+        method.SetFlags(5);
+        methods.AddEntry(method);
+    }
+    const std::string file = VexaTest::SourceDir() + "/app/config/d2-quant.std";
+    TLoader reader(file.c_str(), TLOADER_READ);
+    ASSERT_EQ(reader.Read(&methods), XERR_NONE);
+    ASSERT_EQ(methods.GetCount(), 2);
+    ASSERT_EQ(methods[0].GetCount(), 1);
+    const CaliStdValueList& list = methods[0].GetEntry(0);
+    EXPECT_EQ(list.GetName().StdString(), "Dilution Series");
+    EXPECT_EQ(list.GetUnit().StdString(), "ng");
+    EXPECT_EQ(list.GetValues(), (std::vector<double>{12.5, 25.0, 50.0, 100.0, 200.0}));
+    EXPECT_EQ(methods[1].GetCount(), 0);
 }
 
 } // namespace VEXA_UNITY_ID
