@@ -89,7 +89,8 @@ short RegionListReportInterface::CreateRegionColumns(ReportColumns& columns, uns
         make.Text(RCOL_USER_ID, SV::String(GetUserIdText()), 14, 0x30, true);
         make.Text(RCOL_DATE, SV::String(GetDateTimeText()), 26, 0x30, true);
     }
-    make.Text(RCOL_TYPE, SV::String("Type"), 7, 0x32, true);
+    // Wide enough for the longest type, "Standard", which 7 characters cut.
+    make.Text(RCOL_TYPE, SV::String("Type"), 8, 0x32, true);
     const ColumnPtr& area = make.Double(RCOL_AREA, SV::String("Area"), 1, 10, 0, true);
     make.Percent(*area, 2, 10, false, "%Area", 5);
     make.Integer(RCOL_POSITION, SV::String("Position"), 1, 12, 0, false);

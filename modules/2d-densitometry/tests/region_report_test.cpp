@@ -324,7 +324,7 @@ TEST_F(RegionReport, TheColumnSetOfANewReportByStudy)
         {21, 2, 10, true, "Grp Name"},
         {3, 3, 14, true, "Name"},
         {33, 4, 14, false, "Description"},
-        {4, 5, 7, true, "Type"},
+        {4, 5, 8, true, "Type"},
         {5, 6, 10, true, "Area"},
         {0x4005, 5, 10, false, "%Area"},
         {6, 7, 12, false, "Position"},
@@ -503,6 +503,11 @@ TEST_F(RegionReport, RegressionValueColumnsKeepTheirWidthWhenFittedToTheirHeader
         EXPECT_GE(size_t(c->GetFullWidth()), text.size()) << id << " shows " << text;
     }
     EXPECT_EQ(Cell(table, RCOL_INTEGRAL, box.get()), "1474537500.0");
+
+    // The type's longest text, "Standard", fits its column as drawn.
+    const XColumn* type = table.GetColumns().ColumnById(RCOL_TYPE);
+    ASSERT_NE(type, nullptr);
+    EXPECT_GE(type->GetFullWidth() * charWidth, device.GetTextWidth(SV::String("Standard")));
 }
 
 } // namespace VEXA_UNITY_ID
