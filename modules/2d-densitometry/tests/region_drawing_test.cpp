@@ -5,15 +5,21 @@
 // with and without the button, double clicks and the Return key. A polygon
 // gets its points by clicks; a shape drawn after another keeps the one
 // before; a press on the shape being edited goes to its editor.
+#include "modules/2d-densitometry/integration_dialogs.h"
 #include "modules/2d-densitometry/region_control.h"
+#include "modules/2d-densitometry/region_integration_commands.h"
 #include "modules/2d-densitometry/tests/region_table_fixture.h"
 
 #include "data2d/region/polygon_overlay.h"
 #include "framework/extension/x_ctl_list.h"
 #include "framework/window/x_doc_win.h"
+#include "gui/numeric_ctl.h"
 #include "gui/x_mouse.h"
+#include "platform/sv/button.h"
 #include "platform/sv/events.h"
+#include "platform/sv/field.h"
 #include "platform/sv/test_support.h"
+#include "testing/png_image.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +67,12 @@ protected:
     // An evaluation of a 200 x 150 image opened by the image document, its
     // window shown, active, and the region control the control of the
     // mouse tools.
-    XDocWin* Open()
+    XDocWin* Open(const GreyValues& g = regiontest::ConstantImage(200, 150, 100))
     {
         if (!images) {
             ADD_FAILURE() << "no image document";
             return nullptr;
         }
-        const GreyValues g = regiontest::ConstantImage(200, 150, 100);
         if (!Image("plate.raw", Header(g.w, g.h, 16), imagetest::Words(g.v))) return nullptr;
         const std::string name = Path("plate.raw");
         data = new XData(&app, 1, false);
@@ -238,6 +243,84 @@ TEST_F(RegionDrawingTest, APressOnTheShapeBeingEditedMovesItInsteadOfDrawingANew
     const LRect r = Regions().GetRegionAt(0)->GetBounds(false);
     EXPECT_EQ(r.Left(), 60) << "moved by the drag";
     EXPECT_EQ(r.Top(), 60);
+}
+
+TEST_F(RegionDrawingTest, TheLimitsDialogMarksTheRegionsPixelsInsideOrOutsideTheLimitsOnTheImage)
+{
+    // While the integration limits are chosen, the region's pixels inside
+    // them are shown green on the image (outside them red, when the other
+    // area is coloured); the marking goes with the dialog.
+    GreyValues g{200, 150, std::vector<uint16_t>(200 * 150)};
+    for (int32_t y = 0; y < g.h; ++y)
+        for (int32_t x = 0; x < g.w; ++x)
+            g.at(x, y) = uint16_t(x + y);
+    ASSERT_NE(Open(g), nullptr);
+    app.ChangeMouse(RegionMouse::NEW_RECTANGLE);
+    DragLine(20, 20, 60, 50);
+    Return();
+    ASSERT_EQ(Regions().GetRegionCount(), 1u);
+    const LRect box = Regions().GetRegionAt(0)->GetBounds(false);
+    // The runs of the pixels whose level x + y lies in [lower, upper], or
+    // outside it.
+    auto expected = [&](long lower, long upper, bool inside) {
+        std::vector<std::string> runs;
+        for (int32_t y = box.Top(); y <= box.Bottom(); ++y) {
+            int32_t start = -1;
+            for (int32_t x = box.Left(); x <= box.Right() + 1; ++x) {
+                const bool in = x <= box.Right() && (x + y >= lower && x + y <= upper) == inside;
+                if (in && start < 0) start = x;
+                if (!in && start >= 0) {
+                    runs.push_back(std::to_string(y) + ":" + std::to_string(start) + "-" +
+                                   std::to_string(x - 1));
+                    start = -1;
+                }
+            }
+        }
+        return runs;
+    };
+    auto shown = [](const IntLimitsDialog& dlg) {
+        std::vector<std::string> runs;
+        for (const ImageLineSegment& r : dlg.GetPreviewRuns())
+            runs.push_back(std::to_string(r.GetY()) + ":" + std::to_string(r.GetXs()) + "-" +
+                           std::to_string(r.GetXe()));
+        return runs;
+    };
+    const std::string shot = m_dir / "preview.png";
+    bool green = false, opened = false;
+    answers.OnDialog([&](SV::ModalDialog& d) {
+        auto* dlg = dynamic_cast<IntLimitsDialog*>(&d);
+        if (!dlg) return;
+        opened = true;
+        dlg->GetLowerField()->SetValue(60);
+        dlg->GetLowerField()->Modify();
+        dlg->GetUpperField()->SetValue(80);
+        dlg->GetUpperField()->Modify();
+        EXPECT_EQ(shown(*dlg), expected(60, 80, true));
+        window->Update();
+        if (SV::TestSupport::GrabOutputToPng(*window, shot.c_str())) {
+            VexaTest::PngImage png;
+            if (png.Load(shot)) {
+                // A pixel of level 70 inside the region: (40, 30).
+                const DP at = At(40, 30);
+                const VexaTest::PngImage::Rgb c = png.Pixel(at.X(), at.Y());
+                green = c.r == 0 && c.g >= 0x70 && c.b == 0;
+            }
+        }
+        // The other area: the region's pixels outside the limits.
+        (void)dlg->ColorClicked(nullptr);
+        EXPECT_FALSE(IntLimitsDialog::ColorsIntegrated());
+        EXPECT_EQ(shown(*dlg), expected(60, 80, false));
+        (void)dlg->ColorClicked(dlg->GetIntegratedButton());
+        d.PressButton(SV::RSC_CANCELBUTTON, 1);
+    });
+    std::unique_ptr<EditIntegrationLimitsCommand> edit(
+        EditIntegrationLimitsCommand::Create(*data, Table(data)));
+    ASSERT_TRUE(edit);
+    EXPECT_FALSE(edit->Do()) << "cancelled";
+    EXPECT_TRUE(opened);
+    if (VexaTest::PngImage::ReaderAvailable()) {
+        EXPECT_TRUE(green) << "the marking on the image";
+    }
 }
 
 } // namespace VEXA_UNITY_ID
