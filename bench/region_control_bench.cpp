@@ -1,5 +1,8 @@
 // The region control's kernels, each against a plain reference in the same
-// run: a point region snapped with the small spot tool (its 23 x 23 search
+// run: one marker move of the integration limits dialog (the marked pixels
+// of a region filling a 1,920 x 1,080 view of the noise image at 1 : 1
+// found again and painted) against building the view's picture of the same
+// area; a point region snapped with the small spot tool (its 23 x 23 search
 // window) on the 10,000 x 10,000 16-bit image against reading that window
 // through the image's line access; and 10,000 regions with their number
 // labels painted into a 1,920 x 1,080 view against the same outlines
@@ -11,9 +14,14 @@
 #include "data2d/region/local_bkg_region.h"
 #include "gui/x_output.h"
 #include "gui/x_pen.h"
+#include "image/bitmap/packed_dib.h"
 #include "image/display/gray_scale_image.h"
+#include "image/lines/image_line_list.h"
 #include "image/raw/image_raw_access.h"
+#include "modules/2d-densitometry/integration_dialogs.h"
 #include "modules/2d-densitometry/region_mouse_commands.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
 
@@ -138,8 +146,76 @@ void PaintLabelled(benchmark::State& state)
     Paint(state, true);
 }
 
+// The view of 1,920 x 1,080 pixels at 1 : 1 around the big image's centre.
+XOutput ViewOutput()
+{
+    const LRect work(kSide / 2 - 960, kSide / 2 - 540, kSide / 2 + 959, kSide / 2 + 539);
+    XOutput out(work, 0, SV::Fraction(1, 1));
+    out.SetFullAreas(LRect(0, 0, kSide - 1, kSide - 1), LRect(0, 0, kSide - 1, kSide - 1));
+    return out;
+}
+
+void PreviewBaseline(benchmark::State& state)
+{
+    GrayScaleImage& image = BigGrey();
+    if (!image.GetImageRawData()) {
+        state.SkipWithError("no image");
+        return;
+    }
+    const XOutput out = ViewOutput();
+    for (auto _ : state) {
+        std::unique_ptr<PackedDIB> dib(
+            image.BuildDIB(out.GetDeviceDataRect(), out, SV::Fraction(1, 1)));
+        benchmark::DoNotOptimize(dib.get());
+    }
+}
+
+void Preview(benchmark::State& state)
+{
+    GrayScaleImage& image = BigGrey();
+    if (!image.GetImageRawData()) {
+        state.SkipWithError("no image");
+        return;
+    }
+    SV::TestSupport::EnsureApplication();
+    if (!XPen::IsInitialised()) XPen::Init();
+    SV::ResMgr resources("vxd2_510bench");
+    SV::ResMgr* previous = SV::Resource::SetResManager(&resources);
+    {
+        image.GetOutput() = ViewOutput();
+        const LRect work = image.GetOutput().GetRawWorkRect();
+        ImageLineList lines;
+        for (int32_t y = work.Top(); y <= work.Bottom(); ++y)
+            lines.AddLine(y, work.Left(), work.Right());
+        IntLimitsDialog dialog(nullptr);
+        dialog.SetPreview(&image, lines);
+        SV::VirtualDevice device;
+        (void)device.SetOutputSizePixel(SV::T_SIZE<short>(1920, 1080));
+        XOutput paint = ViewOutput();
+        paint.SetOutputDevice(&device);
+        long lower = 0x4000;
+        for (auto _ : state) {
+            // The lower marker one level on, as a drag step moves it; the
+            // noise image's levels split its pixels into short runs.
+            dialog.SetLowerLimit(lower++);
+            dialog.SetUpperLimit(0xC000);
+            dialog.BuildPreview();
+            (void)dialog.PaintPreview(&paint);
+            benchmark::DoNotOptimize(dialog.GetPreviewRuns().size());
+        }
+        state.counters["runs"] = double(dialog.GetPreviewRuns().size());
+        dialog.SetPreview(nullptr, ImageLineList());
+    }
+    SV::Resource::SetResManager(previous);
+}
+
 } // namespace
 
+BENCHMARK(PreviewBaseline)
+    ->Name("limits1920/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Preview)->Name("limits1920/preview")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SnapBaseline)->Name("snap23/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Snap)->Name("snap23/snap")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(PaintOutlines)->Name("paint10000/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
