@@ -2,9 +2,17 @@
 
 #include "gui/gdi_util.h"
 #include "gui/numeric_ctl.h"
+#include "gui/x_output.h"
+#include "image/bitmap/dib_view_interface.h"
+#include "image/display/gray_scale_image.h"
+#include "image/raw/gray_scale_raw_data.h"
+#include "image/raw/image_raw_access.h"
 #include "platform/sv/button.h"
+#include "platform/sv/color.h"
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
+#include "platform/sv/output_device.h"
+#include "platform/sv/pen_brush.h"
 
 #include <algorithm>
 
@@ -50,6 +58,9 @@ IntLimitsDialog::IntLimitsDialog(SV::Window* parent)
 
 IntLimitsDialog::~IntLimitsDialog()
 {
+    // The preview goes with the dialog: the view is painted without it.
+    if (m_view) m_view->RemovePaintHdl(LINK(this, IntLimitsDialog, PaintPreview));
+    if (m_image && m_view) m_image->Invalidate();
     delete m_cancel;
     delete m_ok;
     delete m_fullRange;
@@ -108,8 +119,87 @@ void IntLimitsDialog::Update(bool rewriteFields)
         m_upperField->SetValue(int32_t(m_upper));
     }
     m_histoWin->SetRange(m_lower, m_upper);
-    if (m_lookUp.size() > 1) FillLookUp();
+    if (m_lookUp.size() > 1) {
+        FillLookUp();
+        if (m_view) {
+            BuildPreview();
+            m_image->Invalidate();
+        }
+    }
     m_updating = false;
+}
+
+void IntLimitsDialog::SetPreview(GrayScaleImage* image, const ImageLineList& lines)
+{
+    if (m_view) m_view->RemovePaintHdl(LINK(this, IntLimitsDialog, PaintPreview));
+    m_image = image;
+    m_view = image ? image->getDIBViewInterface() : nullptr;
+    m_lines = lines;
+    m_marked.clear();
+    if (m_view) m_view->AddPaintHdl(LINK(this, IntLimitsDialog, PaintPreview));
+}
+
+void IntLimitsDialog::BuildPreview()
+{
+    m_marked.clear();
+    const std::shared_ptr<GrayScaleImageRawData> raw =
+        m_image ? m_image->GetImageRawData() : nullptr;
+    const std::shared_ptr<ImageRawAccess> access = raw ? raw->GetRawAccess() : nullptr;
+    if (!access) return;
+    const int bytes = access->getBytesPerPixel();
+    if (bytes != 1 && bytes != 2) return;
+    // Only the visible part of the region is marked: a marker move costs
+    // the pixels on the screen, not the region's.
+    const SV::T_RECTANGLE<int32_t> seen = m_image->GetOutput().GetRawWorkRect().GetIntersection(
+        SV::T_RECTANGLE<int32_t>(0, 0, access->getWidth() - 1, access->getHeight() - 1));
+    if (seen.IsEmpty()) return;
+    const bool integrated = ColorsIntegrated();
+    const long lower = m_lower, upper = m_upper;
+    for (const ImageLineSegment& run : m_lines) {
+        const int32_t y = run.GetY();
+        if (y < seen.Top() || y > seen.Bottom()) continue;
+        const int32_t xs = std::max(run.GetXs(), seen.Left());
+        const int32_t xe = std::min(run.GetXe(), seen.Right());
+        if (xe < xs) continue;
+        const void* line = access->getLine(y);
+        if (!line) continue;
+        const auto* p8 = static_cast<const uint8_t*>(line);
+        const auto* p16 = static_cast<const uint16_t*>(line);
+        int32_t start = -1;
+        for (int32_t x = xs; x <= xe; ++x) {
+            const long level = bytes == 1 ? long(p8[x]) : long(p16[x]);
+            const bool marked = (level >= lower && level <= upper) == integrated;
+            if (marked && start < 0) start = x;
+            if (!marked && start >= 0) {
+                m_marked.emplace_back(y, start, x - 1);
+                start = -1;
+            }
+        }
+        if (start >= 0) m_marked.emplace_back(y, start, xe);
+    }
+}
+
+int32_t IntLimitsDialog::PaintPreview(XOutput* output)
+{
+    SV::OutputDevice* device = output ? output->GetOutputDevice() : nullptr;
+    if (!device || m_marked.empty()) return 0;
+    const SV::Color colour = ColorsIntegrated() ? SV::Color(0, 0x8000, 0) : SV::Color(0xFFFF, 0, 0);
+    const SV::Pen pen = device->ChangePen(SV::Pen(SV::PEN_NULL));
+    const SV::Brush brush = device->ChangeFillInBrush(SV::Brush(colour));
+    for (const ImageLineSegment& run : m_marked) {
+        // The run's pixels from their top-left corners to the corner after
+        // the last one.
+        const SV::T_POINT<short> a =
+            output->toDevice(SV::T_POINT<int32_t>(run.GetXs(), run.GetY()));
+        const SV::T_POINT<short> b =
+            output->toDevice(SV::T_POINT<int32_t>(run.GetXe() + 1, run.GetY() + 1));
+        device->DrawRect(SV::T_RECTANGLE<short>(std::min(a.X(), b.X()), std::min(a.Y(), b.Y()),
+                                                short(std::max(a.X(), b.X()) - 1),
+                                                short(std::max(a.Y(), b.Y()) - 1)));
+    }
+    (void)device->ChangeFillInBrush(brush);
+    (void)device->ChangePen(pen);
+    return 0;
 }
 
 int32_t IntLimitsDialog::RangeChanged(HistoWin* window)

@@ -7,6 +7,7 @@
 // The caller makes the module's resources current while a dialog is built.
 
 #include "image/display/histogram.h"
+#include "image/lines/image_line_list.h"
 #include "image/output/display/histo_win.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/link.h"
@@ -14,7 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+class DIBViewInterface;
 class FloatField;
+class GrayScaleImage;
+class XOutput;
 
 namespace SV {
 class CancelButton;
@@ -63,6 +67,19 @@ public:
     // Whether the integrated area is coloured (remembered between runs).
     static bool ColorsIntegrated();
 
+    // The preview on the image: the region's pixels that the limits take
+    // (or leave, when the other area is coloured) are marked in green (or
+    // red) on the image's view for as long as the dialog lives; the image
+    // and the region's runs are the caller's.
+    void SetPreview(GrayScaleImage* image, const ImageLineList& lines);
+    // The marked runs as of the last update, in image pixels, within the
+    // view's visible area.
+    const std::vector<ImageLineSegment>& GetPreviewRuns() const { return m_marked; }
+    // Recomputes the marked runs for the limits.
+    void BuildPreview();
+    // The image view's paint handler: draws the marked runs.
+    int32_t PaintPreview(XOutput* output);
+
     int32_t RangeChanged(HistoWin* window);
     int32_t LowerModified(SV::NumericField* field);
     int32_t UpperModified(SV::NumericField* field);
@@ -72,6 +89,7 @@ public:
     SV::NumericField* GetLowerField() const { return m_lowerField; }
     SV::NumericField* GetUpperField() const { return m_upperField; }
     LimitsWin* GetHistoWin() const { return m_histoWin; }
+    SV::RadioButton* GetIntegratedButton() const { return m_integrated; }
 
 private:
     void Update(bool rewriteFields);
@@ -90,6 +108,10 @@ private:
     SV::CancelButton* m_cancel;
     Histogram m_histogram;
     std::vector<uint8_t> m_lookUp;
+    GrayScaleImage* m_image = nullptr;
+    DIBViewInterface* m_view = nullptr;
+    ImageLineList m_lines;
+    std::vector<ImageLineSegment> m_marked;
     long m_lower = 0;
     long m_upper = 0xFFFF;
     int m_scale = 1;

@@ -16,8 +16,12 @@
 #include "modules/2d-densitometry/region_mouse_commands.h"
 #include "modules/2d-densitometry/region_panels.h"
 #include "modules/2d-densitometry/region_renumber.h"
+#include "overlay/editors/drag_action.h"
+#include "overlay/editors/overlay_editor.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
+
+#include <memory>
 
 namespace {
 
@@ -26,6 +30,43 @@ XData* DataOf(const XMouse* mouse)
 {
     auto* window = mouse ? dynamic_cast<XDocWin*>(mouse->GetWindow()) : nullptr;
     return window ? window->GetXData() : nullptr;
+}
+
+// The overlay editor running on the window of a mouse event, or null.
+XOverlayEditor* EditorOf(const XMouse* mouse)
+{
+    auto* window = mouse ? dynamic_cast<XDocWin*>(mouse->GetWindow()) : nullptr;
+    return window ? dynamic_cast<XOverlayEditor*>(window->GetXEditor()) : nullptr;
+}
+
+// Whether the editor would act on a press or a pointer at the point: a
+// creation under way on every one (a polygon places its points by
+// clicks), an editor after its creation on its shape and its handles.
+bool EditorTakes(XOverlayEditor& editor, const SV::T_POINT<short>& point)
+{
+    if (editor.GetEditMode() == OVREDIT_CREATE_DRAG) return true;
+    const std::unique_ptr<DragAction> drag(editor.GetDragAction(point));
+    return drag != nullptr;
+}
+
+// What a region tool's press does with the overlay editor on its window.
+// The tool's handlers come before the editor's on the window's mouse, so
+// they hand the press on where the editor takes it; elsewhere the region
+// drawn before is kept before a new one starts (a new editor would end the
+// old one without keeping it).
+enum class PressFor
+{
+    Tool,   // no editor (any more): the tool acts
+    Editor, // the editor takes the press
+    Nobody  // the editor could not keep its region: nothing happens
+};
+
+PressFor HandOverPress(XMouse* mouse)
+{
+    XOverlayEditor* editor = EditorOf(mouse);
+    if (!editor) return PressFor::Tool;
+    if (EditorTakes(*editor, mouse->GetPoint())) return PressFor::Editor;
+    return editor->End(true) ? PressFor::Tool : PressFor::Nobody;
 }
 
 GrayScaleImage* ImageOf(const XData* data)
@@ -51,8 +92,8 @@ bool RegionMouse::IsPointMode(unsigned short mode)
 int RegionMouse::PointPointerId(unsigned short mode)
 {
     // Searched in order, ended by id 0.
-    static const unsigned short table[][2] = {
-        {1911, 2}, {1912, 24}, {1913, 25}, {1914, 26}, {1915, 27}, {0, 0}};
+    static const unsigned short table[][2] = {{1911, 2},  {1912, 24}, {1913, 25},
+                                              {1914, 26}, {1915, 27}, {0, 0}};
     for (const auto& pair : table) {
         if (pair[0] == 0) break;
         if (pair[0] == mode) return pair[1];
@@ -192,7 +233,8 @@ void RegionControlBase::ActivateControl(XDocWin* window, bool activate)
         // first button is bound anew (the image's own tools first), also
         // where another control bound it before.
         XApp* app = GetApp();
-        const unsigned short mode = app ? app->GetMouseMode() : static_cast<unsigned short>(RegionMouse::SELECT);
+        const unsigned short mode =
+            app ? app->GetMouseMode() : static_cast<unsigned short>(RegionMouse::SELECT);
         if (mode != RegionMouse::RENUMBER) {
             if (app)
                 if (XDocument* doc = app->XDocAtXId(window->XId())) doc->ChangeMouse(mode, window);
@@ -211,6 +253,8 @@ int32_t RegionControlBase::NewRegionHdl(XMouse* mouse)
 {
     XData* data = DataOf(mouse);
     if (!data) return 1;
+    const PressFor press = HandOverPress(mouse);
+    if (press != PressFor::Tool) return press == PressFor::Editor ? 0 : 1;
     NewRegionMouseCommand command(*data, mouse);
     (void)command.Do();
     return 1;
@@ -220,6 +264,8 @@ int32_t RegionControlBase::SnapRegionHdl(XMouse* mouse)
 {
     XData* data = DataOf(mouse);
     if (!data) return 1;
+    const PressFor press = HandOverPress(mouse);
+    if (press != PressFor::Tool) return press == PressFor::Editor ? 0 : 1;
     SnapRegionMouseCommand command(*data, mouse);
     (void)command.Do();
     return 1;
@@ -228,6 +274,9 @@ int32_t RegionControlBase::SnapRegionHdl(XMouse* mouse)
 int32_t RegionControlBase::PointerHdl(XMouse* mouse)
 {
     if (!mouse) return 0;
+    // Over a region being edited the editor shows its own pointers.
+    if (XOverlayEditor* editor = EditorOf(mouse))
+        if (EditorTakes(*editor, mouse->GetPoint())) return 0;
     (void)mouse->ChangePointer(m_pointer);
     return 1;
 }
@@ -309,14 +358,15 @@ XParam RegionControlBase::ReceiveMessage(short sender, int message, XParam, XDat
 {
     XApp* app = GetApp();
     if (sender == 0 && message == 1002) {
-        UpdateMousePanels(app ? app->GetMouseMode() : static_cast<unsigned short>(RegionMouse::SELECT));
+        UpdateMousePanels(app ? app->GetMouseMode()
+                              : static_cast<unsigned short>(RegionMouse::SELECT));
         return 1;
     }
-    const bool all = (sender == XID_IMAGE && message == 2) ||
-                     (sender == XID_REGION_TABLE &&
-                      (message == 1 || message == 3 || message == 10001 || message == 10002 ||
-                       message == 10003)) ||
-                     (sender == XID_GLP && message == 8);
+    const bool all =
+        (sender == XID_IMAGE && message == 2) ||
+        (sender == XID_REGION_TABLE && (message == 1 || message == 3 || message == 10001 ||
+                                        message == 10002 || message == 10003)) ||
+        (sender == XID_GLP && message == 8);
     if (!all) return 0;
     UpdateAllPanels();
     return 1;

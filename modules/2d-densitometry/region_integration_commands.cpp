@@ -1,5 +1,8 @@
 #include "modules/2d-densitometry/region_integration_commands.h"
 
+#include "image/display/gray_scale_image.h"
+#include "modules/2d-densitometry/region_doc_data.h"
+
 #include "base/geometry/format_util.h"
 #include "base/progress.h"
 #include "data2d/list/region_list.h"
@@ -155,9 +158,9 @@ bool EditIntegrationLimitsCommand::PromptLimits()
 {
     if (!m_image || m_image->GetLevels() == 0) return false;
     HistogramCalcArea area(int32_t(m_image->GetLevels()));
+    ImageLineList lines;
     {
         SV::Application::Wait(true);
-        ImageLineList lines;
         m_region->BuildLineList(lines);
         area.SetLineList(lines);
         (void)m_image->ProcessCalcArea(area);
@@ -167,6 +170,7 @@ bool EditIntegrationLimitsCommand::PromptLimits()
     IntLimitsDialog dialog(RegionAppWindow());
     dialog.SetLowerLimit(m_region->GetLowLimit());
     dialog.SetUpperLimit(m_region->GetHighLimit());
+    dialog.SetPreview(dynamic_cast<GrayScaleImage*>(GetData().GetDocData(XID_IMAGE)), lines);
     dialog.SetHistogram(*area.GetHistogram());
     if (dialog.Execute() != 1) {
         m_new = LimitsRecord();

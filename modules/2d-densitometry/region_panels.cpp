@@ -243,7 +243,7 @@ void PnlRegionIntegration::UpdatePanel()
         const bool some = info.localBkg > 0 && info.localBkg < selected;
         m_localBkg->Enable(true);
         m_localBkg->EnableTriState(some);
-        m_localBkg->SetState(some                  ? SV::STATE_DONTKNOW
+        m_localBkg->SetState(some                 ? SV::STATE_DONTKNOW
                              : info.localBkg == 0 ? SV::STATE_NOCHECK
                                                   : SV::STATE_CHECK);
         m_localChange->Enable(true);
@@ -427,8 +427,7 @@ PnlRegionLabelAndName::LabelWindow::LabelWindow(PnlRegionLabelAndName* panel,
 
 PnlRegionLabelAndName::LabelWindow::~LabelWindow() = default;
 
-PnlRegionLabelAndName::NameWindow::NameWindow(PnlRegionLabelAndName* panel,
-                                              const SV::ResId& resId)
+PnlRegionLabelAndName::NameWindow::NameWindow(PnlRegionLabelAndName* panel, const SV::ResId& resId)
     : SV::Window(panel, resId)
 {
     controls.OpenRecord(panel, resId);
@@ -532,8 +531,8 @@ void PnlRegionLabelAndName::UpdateLabelPage()
     LabelWindow& page = *m_label;
     const RegionDocData* regions = GetRegions();
     if (!regions) {
-        for (SV::Window* w : std::initializer_list<SV::Window*>{page.moveLabel, page.configure,
-                                                                page.showLegend})
+        for (SV::Window* w :
+             std::initializer_list<SV::Window*>{page.moveLabel, page.configure, page.showLegend})
             SetEnabled(w, false);
         EnableBox(page.renumber, false);
         return;
@@ -684,6 +683,9 @@ void PnlRegionLabelAndName::NameNewRegion(RegionOverlay* region)
     WorkNameTable& table = regions->GetWorkNameTable();
     const size_t count = table.GetEntries().size();
     if (count == 0) return;
+    // A table just typed in the name-table editor has its selection on the
+    // line after the last name: the names then start from the first.
+    if (table.GetSelectIndex() >= count) table.Select(0);
     SetRegionNameCommand command(*data, regions, table.GetSelectedEntry().GetName(), region,
                                  AppWindow());
     if (!command.Do()) return;

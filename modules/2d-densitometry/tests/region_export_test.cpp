@@ -10,6 +10,9 @@
 #include "modules/2d-densitometry/region_report_export_panels.h"
 #include "platform/sv/button.h"
 #include "platform/sv/clipboard.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
+#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +272,39 @@ TEST_F(RegionExport, PanelsShowAndKeepTheRowChoices)
     view->InitFromXData(*data);
     EXPECT_EQ(view->GetChoiceValue(0).StdString(), "no");
     EXPECT_EQ(view->GetChoiceValue(2).StdString(), "yes");
+}
+
+TEST(RegionExportPanels, RegressionTheDialogsButtonsStayUncoveredByThePanels)
+{
+    // The automatic export dialogs of the program show the module's panels
+    // beside their tool box, 20 pixels above its top, and grow to hold
+    // them; their OK and Cancel buttons stay where they are. The view panel
+    // reached over both buttons, and the setting could only be cancelled.
+    SV::ResMgr program((VexaTest::SourceDir() + "/app/res/auto_export.res").c_str());
+    SV::ResMgr module("vxd2_510test");
+    ASSERT_TRUE(program.IsValid());
+    ASSERT_TRUE(module.IsValid());
+    struct Case
+    {
+        uint16_t dialog;
+        uint16_t panel;
+    };
+    for (const Case c :
+         {Case{2125, RID_PANEL_REGION_EXPORT_VIEW}, Case{2127, RID_PANEL_REGION_EXPORT_SETUP}}) {
+        const SV::ResEntry* dialog = program.Find(SV::RSC_MODALDIALOG, c.dialog);
+        const SV::ResEntry* panel = module.Find(SV::RSC_WINDOW, c.panel);
+        ASSERT_NE(dialog, nullptr) << c.dialog;
+        ASSERT_NE(panel, nullptr) << c.panel;
+        const SV::ResEntry* box = dialog->FindChild(SV::RSC_TOOLBOX, 1);
+        ASSERT_NE(box, nullptr);
+        const int32_t bottom = box->Number(2) - 20 + panel->Number(4);
+        for (uint16_t type : {SV::RSC_OKBUTTON, SV::RSC_CANCELBUTTON}) {
+            const SV::ResEntry* button = dialog->FindChild(type, 1);
+            ASSERT_NE(button, nullptr) << type;
+            EXPECT_LT(bottom, button->Number(2))
+                << "panel " << c.panel << " covers a button of dialog " << c.dialog;
+        }
+    }
 }
 
 } // namespace VEXA_UNITY_ID

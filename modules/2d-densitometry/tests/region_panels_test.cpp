@@ -204,6 +204,30 @@ TEST_F(RegionPanelsTest, NewRegionsTakeConsecutiveNamesOnlyFromTheNamePage)
     EXPECT_EQ(names.GetSelectIndex(), 1u) << "round to the second again";
 }
 
+TEST_F(RegionPanelsTest, RegressionANameListTypedInTheEditorNamesNewRegionsFromItsFirstName)
+{
+    // The editor's text ends with a line end, which leaves the table's
+    // selection beyond its last name: new regions then took the empty name
+    // and the list never advanced, so no region was named at all.
+    XData* data = NewData();
+    RegionDocData& table = *Table(data);
+    WorkNameTable& names = table.GetWorkNameTable();
+    names.SetNameListFromString(SV::String("Actin\nTubulin\nGAPDH\n"));
+    ASSERT_EQ(names.GetEntries().size(), 3u);
+    ASSERT_GE(names.GetSelectIndex(), 3u) << "the editor's selection lies beyond the names";
+    control->ActivateData(data);
+    PnlRegionLabelAndName& panel = Panel<PnlRegionLabelAndName>(3);
+    panel.GetNamePage().applyAtCreation->Check(true);
+    panel.ShowPage(1);
+    std::vector<std::string> given;
+    for (int i = 0; i < 4; ++i) {
+        auto box = Box(LRect(10 + 8 * i, 10, 15 + 8 * i, 15));
+        Accept(table, box, 0);
+        given.push_back(box->GetName().StdString());
+    }
+    EXPECT_EQ(given, (std::vector<std::string>{"Actin", "Tubulin", "GAPDH", "Actin"}));
+}
+
 TEST_F(RegionPanelsTest, TheReadOutShowsExistingColumnsAndKeepsAnUnchangedSelection)
 {
     XData* data = NewData();
@@ -252,8 +276,7 @@ TEST_F(RegionPanelsTest, TheLabelSetupPageEditsTheModeAndKeepsTheFreeColumns)
     free.SetColumnSelection({3, 7});
     list.SetFreeRegionLabelFormat(free);
     list.SetRegionLabelMode(3);
-    std::unique_ptr<DlgPanelWindow> page(
-        control->CreatePanelWindow(app.GetAppWin(), 10, 1100));
+    std::unique_ptr<DlgPanelWindow> page(control->CreatePanelWindow(app.GetAppWin(), 10, 1100));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(control->CreatePanelWindow(app.GetAppWin(), 10, 1101), nullptr);
     auto& setup = dynamic_cast<ImageOverlaySetup&>(*page).GetSetupWindow();

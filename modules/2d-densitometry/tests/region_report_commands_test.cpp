@@ -228,6 +228,43 @@ TEST_F(RegionMatrix, GroupingByLinesLeavesTheTemplateOut)
     EXPECT_EQ(groups, (Texts{"1:0", "2:1", "3:2", "4:2", "5:3", "6:3"}));
 }
 
+TEST_F(RegionMatrix, A1536WellPlateIsNumberedInEveryOrder)
+{
+    // 32 lines and 48 columns from one template: 1,536 regions, region n at
+    // the well that the numbering names (lines or columns first, every
+    // second one backwards when alternating).
+    struct Case
+    {
+        short numbering;
+        bool byLines, alternating;
+    };
+    const Case cases[] = {
+        {1, true, false}, {2, false, false}, {0x11, true, true}, {0x12, false, true}};
+    constexpr int lines = 32, columns = 48;
+    for (const Case& c : cases) {
+        table.list.clear();
+        auto t = Template(0, 0);
+        ASSERT_TRUE(
+            CreateRegionMatrixCommand(eval.data, &table, {t}, Grid(lines, columns, c.numbering, 0))
+                .Do());
+        ASSERT_EQ(table.list.GetRegionCount(), size_t(lines * columns)) << c.numbering;
+        int wrong = 0;
+        for (size_t i = 0; i < table.list.size(); ++i) {
+            const RegionOverlay* r = table.list.GetRegionAt(i);
+            const int k = r->GetRegionNumber() - 1;
+            const int inner = c.byLines ? columns : lines;
+            const int outer = k / inner;
+            int step = k % inner;
+            if (c.alternating && outer % 2 == 1) step = inner - 1 - step;
+            const int line = c.byLines ? outer : step, column = c.byLines ? step : outer;
+            const auto b = r->GetBounds(false);
+            if (b.Left() != 10 * column || b.Top() != 20 * line) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "numbering " << c.numbering;
+        EXPECT_EQ(table.list.GetLastRegionNumber(), lines * columns);
+    }
+}
+
 TEST_F(RegionMatrix, AMatrixBeyondTheRegionNumbersIsRefused)
 {
     auto t = Template(0, 0);

@@ -7,6 +7,7 @@
 
 #include "graphtable/core/formatter_columns.h"
 #include "graphtable/core/x_column.h"
+#include "platform/sv/virtual_device.h"
 
 #include <gtest/gtest.h>
 
@@ -323,16 +324,17 @@ TEST_F(RegionReport, TheColumnSetOfANewReportByStudy)
         {21, 2, 10, true, "Grp Name"},
         {3, 3, 14, true, "Name"},
         {33, 4, 14, false, "Description"},
-        {4, 5, 7, true, "Type"},
+        {4, 5, 8, true, "Type"},
         {5, 6, 10, true, "Area"},
         {0x4005, 5, 10, false, "%Area"},
         {6, 7, 12, false, "Position"},
         {27, 8, 12, false, "Position X"},
         {28, 9, 12, false, "Position Y"},
         {13, 10, 12, false, "Int. Limits"},
-        {7, 11, 9, true, "Integral"},
+        // The integrals take 15 characters, those of a whole 16-bit image.
+        {7, 11, 15, true, "Integral"},
         {0x4007, 12, 11, false, "%Integral"},
-        {8, 13, 13, true, "Integral-Bkg"},
+        {8, 13, 15, true, "Integral-Bkg"},
         {0x4008, 14, 15, true, "%Integral-Bkg"},
         {9, 15, 18, false, "Integral/Area"},
         {0x4009, 16, 16, false, "%Integral/Area"},
@@ -476,6 +478,36 @@ TEST_F(RegionReport, HeaderNamesFollowTheFourNames)
     };
     for (const auto& [id, title] : titles)
         EXPECT_EQ(table.GetColumns().ColumnById(id)->GetName(), title) << id;
+}
+
+TEST_F(RegionReport, RegressionValueColumnsKeepTheirWidthWhenFittedToTheirHeaders)
+{
+    // The table fits its columns to their headers as it shows them: "Area"
+    // and "Intensity" are narrower than the values of a large bright
+    // region, whose leading digits the table then cut off ("089.0" for
+    // 1089.0). Every value column keeps room for its values.
+    XData* data = NewData(regiontest::ConstantImage(160, 160, 65535));
+    RegionDocData& table = *Table(data);
+    auto box = Box(LRect(0, 0, 149, 149));
+    ASSERT_TRUE(table.AddRegion(box));
+    table.Update(REGCHG_RECALIBRATE);
+    SV::VirtualDevice device;
+    const int charWidth = device.GetTextWidth(SV::String("0"));
+    ASSERT_GT(charWidth, 0);
+    table.SetSizeUnit(SV::T_SIZE<short>(short(charWidth), short(2 * charWidth)));
+    table.RecalcColumnsWidth(&device, true);
+    for (unsigned short id : {RCOL_AREA, RCOL_INTEGRAL, RCOL_INTEGRAL_BKG}) {
+        const XColumn* c = table.GetColumns().ColumnById(id);
+        ASSERT_NE(c, nullptr) << id;
+        const std::string text = Cell(table, id, box.get());
+        EXPECT_GE(size_t(c->GetFullWidth()), text.size()) << id << " shows " << text;
+    }
+    EXPECT_EQ(Cell(table, RCOL_INTEGRAL, box.get()), "1474537500.0");
+
+    // The type's longest text, "Standard", fits its column as drawn.
+    const XColumn* type = table.GetColumns().ColumnById(RCOL_TYPE);
+    ASSERT_NE(type, nullptr);
+    EXPECT_GE(type->GetFullWidth() * charWidth, device.GetTextWidth(SV::String("Standard")));
 }
 
 } // namespace VEXA_UNITY_ID
