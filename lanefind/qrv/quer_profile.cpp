@@ -172,6 +172,13 @@ void QuerProfile::FindInitialLanes()
         S = Profile;
     std::vector<IndexDoublePoint> M;
     (void)findExtrema(M, S.data(), long(S.size()), EXTREMA_MAXIMA, 0, long(S.size()) - 1);
+    // The maxima are taken from the end: the highest last, the rightmost
+    // last of equals. Taken in their order along the profile, the maxima of
+    // an empty stretch (the noise beside the spots of a plate) would use up
+    // the doubtful candidates before the lanes beyond it were reached.
+    std::stable_sort(M.begin(), M.end(), [](const IndexDoublePoint& a, const IndexDoublePoint& b) {
+        return a.value < b.value;
+    });
     const size_t N = size_t(std::max(ExpectedLanes(), 0));
     EnsureDerivative();
     PeakExContainer C;

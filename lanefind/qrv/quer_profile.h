@@ -42,7 +42,7 @@ public:
     // display profile), the profile prepared, the first lanes placed, the
     // half maximum and the penalty curve.
     void Prepare(const LaneSearcher_QRV* searcher, int directionCode);
-    // Lanes from the maxima of the smoothed profile, right to left,
+    // Lanes from the maxima of the smoothed profile, the highest first,
     // each grown to a lane width, until the expected count or the third
     // doubtful candidate; the doubtful ones are not kept.
     void FindInitialLanes();

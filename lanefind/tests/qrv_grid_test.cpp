@@ -6,6 +6,7 @@
 #include "lanefind/params/qrv_search_info.h"
 #include "lanefind/qrv/lane_searcher_qrv.h"
 #include "lanefind/qrv/quer_profile.h"
+#include "lanefind/tests/finder_test_util.h"
 
 #include "data1d/lane/lane_list.h"
 #include "data1d/lane/line_lane.h"
@@ -109,6 +110,28 @@ TEST(QRVGrid, AFlatProfileKeepsTheFirstGridConstant)
     EXPECT_EQ(set.GridConstant, 21);
     set.RefineGridConstant();
     EXPECT_EQ(set.GridConstant, 20.5);
+}
+
+TEST(QRVGrid, AStretchOfNoiseBesideTheLanesDoesNotEndTheirSearch)
+{
+    // Two lanes on the left, a stretch of faint noise on the right: its
+    // maxima are doubtful candidates, and taken from the right the third
+    // of them ended the search before either lane was reached. The
+    // highest maxima come first, so both lanes are placed.
+    const LaneSearcher_QRV2 searcher(0, 5, 1, LaneSearchInfo_QRV2::DefaultValues());
+    QuerProfilePtr s = Strip(300, 0, 11, 13.2, {}, &searcher);
+    findtest::Normal noise(7);
+    for (size_t k = 0; k < s->Profile.size(); ++k) {
+        const double x = double(k);
+        s->Profile[k] = 10 +
+                        100 * (std::exp(-0.5 * std::pow((x - 40) / 4, 2)) +
+                               std::exp(-0.5 * std::pow((x - 100) / 4, 2))) +
+                        (k >= 160 ? 0.5 * noise() : 0.0);
+    }
+    s->Prepare(&searcher, 12);
+    ASSERT_EQ(s->size(), 2u) << ::testing::PrintToString(Centres(*s));
+    EXPECT_NEAR(s->Centre(0), 40, 1);
+    EXPECT_NEAR(s->Centre(1), 100, 1);
 }
 
 TEST(QRVGrid, CloseLanesMergeAndGapsFill)
