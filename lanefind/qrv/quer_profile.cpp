@@ -337,6 +337,10 @@ void QuerProfileSet::SetGridConstant(double g)
 void QuerProfileSet::ScanGridConstant()
 {
     if (m_strips.empty()) return;
+    // Only neighbouring lanes of a strip weigh a grid constant: without a
+    // strip of two lanes every constant costs the same, and none is fitted.
+    HasGrid = std::any_of(m_strips.begin(), m_strips.end(),
+                          [](const QuerProfilePtr& s) { return s->size() >= 2; });
     const int64_t i0 = GeometryRounding::TruncateTowardZero(m_strips.front()->LaneWidth);
     SetGridConstant(double(i0));
     double best = TotalFitness;
