@@ -172,6 +172,13 @@ void QuerProfile::FindInitialLanes()
         S = Profile;
     std::vector<IndexDoublePoint> M;
     (void)findExtrema(M, S.data(), long(S.size()), EXTREMA_MAXIMA, 0, long(S.size()) - 1);
+    // The maxima are taken from the end: the highest last, the rightmost
+    // last of equals. Taken in their order along the profile, the maxima of
+    // an empty stretch (the noise beside the spots of a plate) would use up
+    // the doubtful candidates before the lanes beyond it were reached.
+    std::stable_sort(M.begin(), M.end(), [](const IndexDoublePoint& a, const IndexDoublePoint& b) {
+        return a.value < b.value;
+    });
     const size_t N = size_t(std::max(ExpectedLanes(), 0));
     EnsureDerivative();
     PeakExContainer C;
@@ -330,6 +337,10 @@ void QuerProfileSet::SetGridConstant(double g)
 void QuerProfileSet::ScanGridConstant()
 {
     if (m_strips.empty()) return;
+    // Only neighbouring lanes of a strip weigh a grid constant: without a
+    // strip of two lanes every constant costs the same, and none is fitted.
+    HasGrid = std::any_of(m_strips.begin(), m_strips.end(),
+                          [](const QuerProfilePtr& s) { return s->size() >= 2; });
     const int64_t i0 = GeometryRounding::TruncateTowardZero(m_strips.front()->LaneWidth);
     SetGridConstant(double(i0));
     double best = TotalFitness;

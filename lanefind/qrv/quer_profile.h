@@ -42,7 +42,7 @@ public:
     // display profile), the profile prepared, the first lanes placed, the
     // half maximum and the penalty curve.
     void Prepare(const LaneSearcher_QRV* searcher, int directionCode);
-    // Lanes from the maxima of the smoothed profile, right to left,
+    // Lanes from the maxima of the smoothed profile, the highest first,
     // each grown to a lane width, until the expected count or the third
     // doubtful candidate; the doubtful ones are not kept.
     void FindInitialLanes();
@@ -159,6 +159,13 @@ public:
 
     double GridConstant = 0.0;
     double TotalFitness = 0.0;
+    // False after a grid scan that found no strip of two lanes: the grid
+    // constant is then no distance between lanes, and the lane counts are
+    // those found, never a grid filled up from it.
+    bool HasGrid = true;
+    // The lanes every strip should have: the expected number of the first
+    // strip on the grid; without a grid the most lanes a strip holds.
+    int ExpectedLanes() const;
 
 private:
     // The point of a strip's region at a relative position, in raw pixels.

@@ -286,11 +286,21 @@ int QuerProfileSet::TransferFromNeighbours(size_t k)
     return int(int64_t(strip.size()) - int64_t(c0));
 }
 
+int QuerProfileSet::ExpectedLanes() const
+{
+    if (m_strips.empty()) return 0;
+    if (HasGrid) return m_strips.front()->ExpectedLanes();
+    size_t most = 0;
+    for (const QuerProfilePtr& s : m_strips)
+        most = std::max(most, s->size());
+    return int(most);
+}
+
 void QuerProfileSet::NumberOfLanesOptimize2()
 {
     if (m_strips.empty()) return;
     const int64_t strips = int64_t(m_strips.size());
-    const int N = m_strips.front()->ExpectedLanes();
+    const int N = ExpectedLanes();
     const int64_t T = int64_t(N) * strips;
     int64_t progress = 1;
     // Lanes are only added here, so the passes end; the bound is a guard.
@@ -321,7 +331,8 @@ void QuerProfileSet::NumberOfLanesOptimize2()
     else if (std::fabs(mode) < 0.01)
         RemoveWeakestLanes(D);
     ShowMarkers(12);
-    if (TotalLanes() != D) {
+    // Without a grid there is no distance at which to add a lane.
+    if (TotalLanes() != D && HasGrid) {
         if (!fixed) {
             ScanGridConstant();
             RefineGridConstant();

@@ -6,6 +6,7 @@
 #include "lanefind/params/qrv_search_info.h"
 #include "lanefind/qrv/lane_searcher_qrv.h"
 #include "lanefind/qrv/quer_profile.h"
+#include "lanefind/tests/finder_test_util.h"
 
 #include "data1d/lane/lane_list.h"
 #include "data1d/lane/line_lane.h"
@@ -109,6 +110,64 @@ TEST(QRVGrid, AFlatProfileKeepsTheFirstGridConstant)
     EXPECT_EQ(set.GridConstant, 21);
     set.RefineGridConstant();
     EXPECT_EQ(set.GridConstant, 20.5);
+}
+
+TEST(QRVGrid, AStretchOfNoiseBesideTheLanesDoesNotEndTheirSearch)
+{
+    // Two lanes on the left, a stretch of faint noise on the right: its
+    // maxima are doubtful candidates, and taken from the right the third
+    // of them ended the search before either lane was reached. The
+    // highest maxima come first, so both lanes are placed.
+    const LaneSearcher_QRV2 searcher(0, 5, 1, LaneSearchInfo_QRV2::DefaultValues());
+    QuerProfilePtr s = Strip(300, 0, 11, 13.2, {}, &searcher);
+    findtest::Normal noise(7);
+    for (size_t k = 0; k < s->Profile.size(); ++k) {
+        const double x = double(k);
+        s->Profile[k] = 10 +
+                        100 * (std::exp(-0.5 * std::pow((x - 40) / 4, 2)) +
+                               std::exp(-0.5 * std::pow((x - 100) / 4, 2))) +
+                        (k >= 160 ? 0.5 * noise() : 0.0);
+    }
+    s->Prepare(&searcher, 12);
+    ASSERT_EQ(s->size(), 2u) << ::testing::PrintToString(Centres(*s));
+    EXPECT_NEAR(s->Centre(0), 40, 1);
+    EXPECT_NEAR(s->Centre(1), 100, 1);
+}
+
+TEST(QRVGrid, StripsOfOneLaneFitNoGrid)
+{
+    // No strip holds two lanes: every grid constant costs the same, so
+    // none is a distance between lanes. The strips keep the one lane (the
+    // strip without one gets its neighbour's), instead of being filled
+    // with a lane every lane width.
+    for (const bool fixed : {false, true}) {
+        LaneSearcher_QRV2 searcher(0, 4.5, 4, LaneSearchInfo_QRV2::DefaultValues());
+        if (fixed) searcher.SetFlags(LaneSearcher_QRV::NumberFixed);
+        EmptySet empty(&searcher);
+        QuerProfileSet& set = empty.set;
+        for (int32_t y : {0, 40, 80, 120, 160})
+            set.Strips().push_back(Strip(190, y, 10, 12,
+                                         y == 80 ? std::vector<std::pair<double, double>>{}
+                                                 : std::vector<std::pair<double, double>>{{100, 1}},
+                                         &searcher));
+        set.ScanGridConstant();
+        EXPECT_FALSE(set.HasGrid);
+        set.RefineGridConstant();
+        EXPECT_EQ(set.ExpectedLanes(), 1);
+        set.NumberOfLanesOptimize2();
+        for (size_t k = 0; k < set.Strips().size(); ++k) {
+            ASSERT_EQ(set.Strips()[k]->size(), 1u) << "strip " << k << (fixed ? ", fixed" : "");
+            EXPECT_NEAR(set.Strips()[k]->Centre(0), 100, 1) << "strip " << k;
+        }
+    }
+    // One strip of two lanes is a grid.
+    const LaneSearcher_QRV2 searcher(0, 4.5, 1, LaneSearchInfo_QRV2::DefaultValues());
+    EmptySet empty(&searcher);
+    empty.set.Strips().push_back(Strip(190, 0, 10, 12, {{60, 1}, {100, 1}}, &searcher));
+    empty.set.Strips().back()->HalfMaximum = 1;
+    empty.set.ScanGridConstant();
+    EXPECT_TRUE(empty.set.HasGrid);
+    EXPECT_EQ(empty.set.GridConstant, 40);
 }
 
 TEST(QRVGrid, CloseLanesMergeAndGapsFill)

@@ -176,6 +176,67 @@ TEST_F(QRVLanes, ASpotPlateAndTheWidthOfOneLane)
     EXPECT_NEAR(Centres(single, 119.5, false)[0], 150, 1.5);
 }
 
+// A TLC plate of 480 x 360 (16 bits, background 1500): lanes 10 wide at
+// the centres, each with its own spots (sigma 3.5 along, 24000 high) at
+// rows between the origin at 50 and the front at 300, so that most strips
+// cross spots of some lanes only; noise of the sigma, and a faint track
+// along every lane when asked.
+std::string SpotPlate(const std::vector<double>& centres, double noise, bool tracks)
+{
+    static const std::vector<std::vector<double>> rf = {{0.20, 0.55},       {0.35, 0.70},
+                                                        {0.25, 0.50, 0.80}, {0.40, 0.65},
+                                                        {0.30, 0.60, 0.90}, {0.45, 0.75}};
+    std::ostringstream j;
+    j << "{\"width\": 480, \"height\": 360, \"bits\": 16, \"seed\": 5, \"noise\": " << noise
+      << ", \"background\": [1500, 0, 0, 0], \"lanes\": [";
+    for (size_t i = 0; i < centres.size(); ++i) {
+        j << (i ? ", " : "") << "{\"x\": " << centres[i]
+          << ", \"width\": 10, \"edge\": 2, \"bands\": [";
+        if (tracks) j << "[175, 60, 800], ";
+        const std::vector<double>& spots = rf[i % rf.size()];
+        for (size_t r = 0; r < spots.size(); ++r)
+            j << (r ? ", " : "") << "[" << 50 + 250 * spots[r] << ", 3.5, 24000]";
+        j << "]}";
+    }
+    j << "]}";
+    return j.str();
+}
+
+TEST_F(QRVLanes, IsolatedSpotsOfAPlateGiveTheirLanes)
+{
+    // Regression: the noise beside the spots gave doubtful lane candidates
+    // that ended each strip's search after one lane, the grid then fitted
+    // nothing and a lane was laid every lane width (37 lanes for 5, or 5
+    // adjacent ones with the number fixed); a single lane got 36.
+    const struct
+    {
+        std::vector<double> centres;
+        double noise;
+        bool tracks;
+        short fixed; // the fixed number of lanes, 0 for none
+    } cases[] = {
+        {Pitched(5, 80, 80), 1, false, 0},    {Pitched(5, 80, 80), 1, false, 5},
+        {Pitched(4, 100, 100), 40, false, 0}, {Pitched(5, 80, 80), 40, true, 0},
+        {Pitched(6, 60, 70), 1, false, 0},    {{240}, 1, false, 0},
+    };
+    std::vector<std::pair<std::string, std::string>> plates;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        plates.emplace_back(SpotPlate(cases[i].centres, cases[i].noise, cases[i].tracks),
+                            dir / ("spots" + std::to_string(i) + ".tif"));
+    MakeGels(plates);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        auto image = Load(plates[i].second);
+        ASSERT_TRUE(image);
+        LaneSearchInfo_QRV2 info(5, c.fixed ? c.fixed : 1,
+                                 LANESEARCH_DEFAULT_FLAGS | (c.fixed ? 0x10000 : 0));
+        LaneList lanes;
+        ASSERT_EQ(info.SearchLanes(*image, LRect(45, 30, 435, 330), lanes), XERR_NONE);
+        ExpectNear(Centres(lanes, 180, false), c.centres, 3,
+                   ("plate " + std::to_string(i)).c_str());
+    }
+}
+
 TEST_F(QRVLanes, RefusalsAndSearchesWithoutLanes)
 {
     const std::string file = dir / "three.tif";
