@@ -21,8 +21,6 @@
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
-#include "platform/sv/res_mgr.h"
-#include "platform/sv/resource.h"
 #include "platform/sv/scroll_bar.h"
 #include "platform/sv/window_record_scope.h"
 
@@ -38,7 +36,6 @@ namespace {
 
 using rgblocal::kDocXId;
 
-constexpr short kHistogramXId = 11;
 constexpr int32_t kMixtureRange = 256;
 
 // A horizontal slider of 0 to 256 placed where the panel's record puts its
@@ -122,8 +119,6 @@ using namespace ColourPictureControls;
 
 namespace {
 
-// What both controls share: the panels made in order, each followed by a
-// separator; the configuration of the document on the control's behalf.
 // A panel record: the panels' ids are the same for both controls (the
 // control's offset only shifts its name, pictures and tool box).
 SV::ResId PanelId(const XControl& control, unsigned short id)
@@ -159,54 +154,19 @@ void SingleColorDisplayControl::ShowDisplayChange()
 
 PictureControl::PictureControl(const DynamicLibrary& library, const char* moduleFile,
                                const char* name)
-    : XControl(library, moduleFile, name, 1)
+    : ImageDisplayControl(library, moduleFile, name, kDocXId, 1)
 {
-    SetFlags(FLAG_MOUSE, false);
 }
 
 PictureControl::~PictureControl() = default;
 
-void PictureControl::LoadConfig(XData&, short)
+std::vector<CtlPanelWindow*> PictureControl::MakePanels()
 {
-    GetPanelList().ActivateAll(GetXData());
-}
-
-void PictureControl::CreateControl()
-{
-    AddControlPanels(*this, [this] {
-        return std::vector<CtlPanelWindow*>{
-            new PanelPictureFile(GetWindow(), PanelId(*this, RID_PANEL_FILE)),
-            new PanelPictureMapping(GetWindow(), PanelId(*this, RID_PANEL_MAPPING)),
-            new PanelPictureDisplay(GetWindow(), PanelId(*this, RID_PANEL_DISPLAY)),
-        };
-    });
-}
-
-void PictureControl::CtlLoadConfig(XData& data)
-{
-    if (XApp* app = GetApp()) app->LoadConfig(kDocXId, data, XID);
-    ActivateData(&data);
-    XControl::CtlLoadConfig(data);
-}
-
-void PictureControl::CtlSaveConfig(const XData& data)
-{
-    if (XApp* app = GetApp()) app->SaveConfig(kDocXId, data, XID);
-    XControl::CtlSaveConfig(data);
-}
-
-XParam PictureControl::ReceiveMessage(short sender, int msg, XParam, XData* data)
-{
-    if (!IsAcquired()) return 0;
-    if ((sender == kDocXId || sender == kHistogramXId) && msg == 5) {
-        GetPanelList().UpdateAll();
-        return 1;
-    }
-    if (sender == 0 && msg == 3) {
-        if (data) data->InvalidateWindow(kDocXId);
-        return 1;
-    }
-    return 0;
+    return {
+        new PanelPictureFile(GetWindow(), PanelId(*this, RID_PANEL_FILE)),
+        new PanelPictureMapping(GetWindow(), PanelId(*this, RID_PANEL_MAPPING)),
+        new PanelPictureDisplay(GetWindow(), PanelId(*this, RID_PANEL_DISPLAY)),
+    };
 }
 
 // ---------------------------------------------------------------- display panels

@@ -73,7 +73,7 @@ protected:
     void ShowDisplayChange() override;
 };
 
-class PictureControl : public XControl
+class PictureControl : public ImageDisplayControl
 {
 public:
     static constexpr short XID = 111;
@@ -87,12 +87,12 @@ public:
     PictureControl(const DynamicLibrary& library, const char* moduleFile, const char* name);
     ~PictureControl() override;
 
-    void LoadConfig(XData& data, short kind) override;
-    void CreateControl() override;
-    void CtlLoadConfig(XData& data) override;
-    void CtlSaveConfig(const XData& data) override;
-    XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
     short XId() const override { return XID; }
+
+protected:
+    std::vector<CtlPanelWindow*> MakePanels() override;
+    // A turned image leaves the picture's panels as they are.
+    bool ShowTurnedImage() override { return false; }
 };
 
 // The shared display panels (image/output/display/gray_display_panels.h)

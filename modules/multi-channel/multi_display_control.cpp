@@ -19,8 +19,6 @@
 #include "platform/sv/button.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
-#include "platform/sv/res_mgr.h"
-#include "platform/sv/resource.h"
 #include "platform/sv/window_record_scope.h"
 
 #include <cmath>
@@ -55,10 +53,8 @@ void SelectMode()
 
 MultiGrayScaleDisplayControl::MultiGrayScaleDisplayControl(const DynamicLibrary& library,
                                                            const char* moduleFile, const char* name)
-    : XControl(library, moduleFile, name, 0)
+    : ImageDisplayControl(library, moduleFile, name, kMultiXId)
 {
-    // The display control leaves the mouse modes to the documents.
-    SetFlags(FLAG_MOUSE, false);
 }
 
 MultiGrayScaleDisplayControl::~MultiGrayScaleDisplayControl() = default;
@@ -76,15 +72,8 @@ void MultiGrayScaleDisplayControl::ActivateData(XData* data)
     ShowPositioning();
 }
 
-void MultiGrayScaleDisplayControl::LoadConfig(XData&, short)
+void MultiGrayScaleDisplayControl::AddLeadingPanels()
 {
-    GetPanelList().ActivateAll(GetXData());
-}
-
-void MultiGrayScaleDisplayControl::CreateControl()
-{
-    SV::ResMgr* previous = SetResManager();
-    AddSeparator(nullptr);
     // The display panel and, in its place while positioning, the
     // positioning panel stand just below the top separator.
     short anchorY = 2;
@@ -98,35 +87,21 @@ void MultiGrayScaleDisplayControl::CreateControl()
     auto* display = new PanelMultiDisplay(GetWindow(), MakeResId(RID_PANEL_DISPLAY));
     AddCtlPanelAtPos(display, anchor);
     AddSeparator(display);
-    CtlPanelWindow* panels[] = {
+}
+
+std::vector<CtlPanelWindow*> MultiGrayScaleDisplayControl::MakePanels()
+{
+    return {
         new PanelMultiImageOrientation(
             GetWindow(), MakeResId(SingleGrayScaleDisplayControl::RID_PANEL_ORIENTATION)),
         new PanelMultiGrayScaleTransfer(GetWindow(), MakeResId(RID_PANEL_TRANSFER)),
     };
-    for (CtlPanelWindow* panel : panels) {
-        AppendCtlPanel(panel);
-        AddSeparator(panel);
-    }
-    SV::Resource::SetResManager(previous);
 }
 
 void MultiGrayScaleDisplayControl::DestroyControl()
 {
     m_adjust.reset();
     XControl::DestroyControl();
-}
-
-void MultiGrayScaleDisplayControl::CtlLoadConfig(XData& data)
-{
-    if (XApp* app = GetApp()) app->LoadConfig(kMultiXId, data, XID);
-    ActivateData(&data);
-    XControl::CtlLoadConfig(data);
-}
-
-void MultiGrayScaleDisplayControl::CtlSaveConfig(const XData& data)
-{
-    if (XApp* app = GetApp()) app->SaveConfig(kMultiXId, data, XID);
-    XControl::CtlSaveConfig(data);
 }
 
 void MultiGrayScaleDisplayControl::ShowPositioning()
@@ -146,19 +121,15 @@ void MultiGrayScaleDisplayControl::ShowPositioning()
     }
 }
 
+bool MultiGrayScaleDisplayControl::ShowTurnedImage()
+{
+    GetPanelList().UpdatePanel(2);
+    return true;
+}
+
 XParam MultiGrayScaleDisplayControl::ReceiveMessage(short sender, int msg, XParam, XData* data)
 {
-    if (sender == 0) {
-        if (msg == 3) {
-            if (data) data->InvalidateWindow(kMultiXId);
-            return 1;
-        }
-        if (msg == 1000) {
-            GetPanelList().UpdatePanel(2);
-            return 1;
-        }
-        return 0;
-    }
+    if (sender == 0) return ReceiveAppMessage(msg, data);
     if (sender == kHistogramXId || sender == kMultiXId) {
         switch (msg) {
         case 3:

@@ -6,7 +6,6 @@
 // channel, and the positioning panel that takes the display panel's place
 // while a channel is being positioned.
 
-#include "framework/extension/x_control.h"
 #include "framework/panels/ctl_panel_window.h"
 #include "modules/multi-channel/display_controls.h"
 #include "platform/sv/link.h"
@@ -29,10 +28,9 @@ class ListBox;
 class PushButton;
 } // namespace SV
 
-class MultiGrayScaleDisplayControl : public XControl
+class MultiGrayScaleDisplayControl : public ImageDisplayControl
 {
 public:
-    static constexpr short XID = 110;
     enum : unsigned short
     {
         RID_PANEL_TRANSFER = 301,
@@ -45,17 +43,24 @@ public:
     ~MultiGrayScaleDisplayControl() override;
 
     void ActivateData(XData* data) override;
-    void LoadConfig(XData& data, short id) override;
-    void CreateControl() override;
     void DestroyControl() override;
-    void CtlLoadConfig(XData& data) override;
-    void CtlSaveConfig(const XData& data) override;
+    // Answers also while not acquired: the application's messages, and the
+    // multi-channel part's and the histogram's position (3), display (5) and
+    // reread (8) messages; any other sender's message refreshes the display
+    // panel and is not taken.
     XParam ReceiveMessage(short sender, int msg, XParam param, XData* data) override;
-    short XId() const override { return XID; }
 
     PanelMultiAdjustment* GetAdjustmentPanel() const { return m_adjust.get(); }
     // The running positioning editor of the evaluation's window, or null.
     static ChannelPositionEditor* EditorOf(XData* data);
+
+protected:
+    // The display panel and, hidden in its place, the positioning panel.
+    void AddLeadingPanels() override;
+    // Orientation, then the transfer panel.
+    std::vector<CtlPanelWindow*> MakePanels() override;
+    // The transfer panel shows a turned image.
+    bool ShowTurnedImage() override;
 
 private:
     // The positioning panel in place of the display panel while an editor

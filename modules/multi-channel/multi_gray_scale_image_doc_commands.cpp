@@ -9,7 +9,7 @@
 
 XCommand* MultiGrayScaleImageDocData::CreateAttributesCommand(XData& data)
 {
-    return new ImageAttributesCommand(data);
+    return new MultiImageAttributesCommand(data);
 }
 
 XCommand* MultiGrayScaleImageDocData::CreateInformationCommand(XData& data)

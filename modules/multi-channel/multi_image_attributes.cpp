@@ -102,14 +102,14 @@ void FillInterpretations(SV::ListBox& list, short flags)
 
 // ---------------------------------------------------------------- attributes command
 
-ImageAttributesCommand::ImageAttributesCommand(XData& data) : XCommand(data)
+MultiImageAttributesCommand::MultiImageAttributesCommand(XData& data) : XCommand(data)
 {
     EnableUndo(SV::String("Change Image Attributes"), true, true);
 }
 
-ImageAttributesCommand::~ImageAttributesCommand() = default;
+MultiImageAttributesCommand::~MultiImageAttributesCommand() = default;
 
-bool ImageAttributesCommand::DoAction()
+bool MultiImageAttributesCommand::DoAction()
 {
     MultiGrayScaleImageDocData* image = PartOf(GetData());
     if (!image) return false;
@@ -131,8 +131,9 @@ bool ImageAttributesCommand::DoAction()
     return true;
 }
 
-void ImageAttributesCommand::Apply(const MultiGrayScaleImage::ChannelParameterCollection& channels,
-                                   const MultiGrayScaleImage::CommonParameter& common)
+void MultiImageAttributesCommand::Apply(
+    const MultiGrayScaleImage::ChannelParameterCollection& channels,
+    const MultiGrayScaleImage::CommonParameter& common)
 {
     MultiGrayScaleImageDocData* image = PartOf(GetData());
     if (!image) return;
@@ -147,13 +148,13 @@ void ImageAttributesCommand::Apply(const MultiGrayScaleImage::ChannelParameterCo
     MultiDisplay::UpdateWindow(GetData(), MultiGrayScaleImageDocWin::UPDATE_REPAINT, -1);
 }
 
-bool ImageAttributesCommand::Undo()
+bool MultiImageAttributesCommand::Undo()
 {
     Apply(m_oldChannels, m_oldCommon);
     return true;
 }
 
-bool ImageAttributesCommand::Redo()
+bool MultiImageAttributesCommand::Redo()
 {
     Apply(m_newChannels, m_newCommon);
     return true;

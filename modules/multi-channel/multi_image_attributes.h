@@ -32,16 +32,18 @@ class PushButton;
 class TabControl;
 } // namespace SV
 
-class ImageAttributesCommand : public XCommand
+// "Image Attributes" over every channel's parameters (the single-image
+// ImageAttributesCommand of image/output changes one interpretation and unit).
+class MultiImageAttributesCommand : public XCommand
 {
 public:
-    explicit ImageAttributesCommand(XData& data);
-    ImageAttributesCommand(const ImageAttributesCommand& other) = default;
-    ~ImageAttributesCommand() override;
+    explicit MultiImageAttributesCommand(XData& data);
+    MultiImageAttributesCommand(const MultiImageAttributesCommand& other) = default;
+    ~MultiImageAttributesCommand() override;
     bool DoAction() override;
     bool Undo() override;
     bool Redo() override;
-    XCommand* clone() const override { return new ImageAttributesCommand(*this); }
+    XCommand* clone() const override { return new MultiImageAttributesCommand(*this); }
 
 private:
     void Apply(const MultiGrayScaleImage::ChannelParameterCollection& channels,

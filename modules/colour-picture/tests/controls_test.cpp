@@ -311,5 +311,30 @@ TEST_F(ColourControlsTest, FileNamesBreakAtBothSeparators)
     }
 }
 
+TEST_F(ColourControlsTest, MessagesEachControlAnswers)
+{
+    // Both controls take the document's and the histogram's display change
+    // and the repaint request; only the display control takes a turned
+    // image; neither takes a reread image nor another message.
+    XData* data = WithWindow(true);
+    struct Case
+    {
+        short sender;
+        int msg;
+        XParam display;
+        XParam picture;
+    };
+    const Case cases[] = {
+        {10, 5, 1, 1},    {11, 5, 1, 1}, {0, 3, 1, 1},  {0, 1000, 1, 0},
+        {10, 1005, 0, 0}, {10, 3, 0, 0}, {16, 5, 0, 0}, {0, 7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(display->ReceiveMessage(c.sender, c.msg, 0, data), c.display)
+            << c.sender << "/" << c.msg;
+        EXPECT_EQ(picture->ReceiveMessage(c.sender, c.msg, 0, data), c.picture)
+            << c.sender << "/" << c.msg;
+    }
+}
+
 } // namespace
 } // namespace colourpicturetest

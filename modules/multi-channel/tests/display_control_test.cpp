@@ -221,6 +221,28 @@ TEST_F(DisplayControlTest, WithoutAnEvaluationThePanelsAreDisabled)
     EXPECT_FALSE(Transfer()->GetTransferWindow()->IsEnabled());
 }
 
+TEST_F(DisplayControlTest, MessagesTheControlAnswers)
+{
+    // The image's and the histogram's display change, the image read
+    // afresh after a save, the application's repaint request and turned
+    // image; nothing else, and nothing from another part.
+    XData* data = NewImageData(WriteTiff("plate.tif", 40, 20));
+    control->ActivateData(data);
+    const struct
+    {
+        short sender;
+        int msg;
+        XParam result;
+    } cases[] = {
+        {10, 5, 1},   {11, 5, 1}, {10, 1005, 1}, {11, 1005, 0}, {0, 3, 1},
+        {0, 1000, 1}, {0, 7, 0},  {10, 3, 0},    {16, 5, 0},    {16, 1005, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(control->ReceiveMessage(c.sender, c.msg, 0, data), c.result)
+            << c.sender << "/" << c.msg;
+    EXPECT_TRUE(Transfer()->GetTransferWindow()->IsEnabled()) << "the panels keep the image";
+}
+
 } // namespace
 } // namespace displaytest
 

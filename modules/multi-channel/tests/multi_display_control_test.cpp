@@ -195,6 +195,29 @@ TEST_F(MultiControlTest, MoveChannelRunsPositioningInPlaceOfTheDisplayPanel)
     EXPECT_EQ(UndoSteps(data), 1u);
 }
 
+TEST_F(MultiControlTest, MessagesTheControlAnswers)
+{
+    // The application's repaint request and turned image, the multi-channel
+    // part's and the histogram's position, display and reread messages;
+    // any other sender's message is not taken.
+    XData* data = NewEvaluation(WriteTextured(40, 30, {{0, 0}, {1, 1}}));
+    control->ActivateData(data);
+    const struct
+    {
+        short sender;
+        int msg;
+        XParam result;
+    } cases[] = {
+        {0, 3, 1},  {0, 1000, 1}, {0, 7, 0},     {16, 3, 1}, {16, 5, 1}, {11, 5, 1},
+        {16, 8, 1}, {11, 8, 1},   {16, 1005, 0}, {16, 9, 0}, {10, 5, 0}, {12, 3, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(control->ReceiveMessage(c.sender, c.msg, 0, data), c.result)
+            << c.sender << "/" << c.msg;
+    EXPECT_NE(Display(), nullptr);
+    EXPECT_TRUE(Display()->IsVisible()) << "no positioning: the display panel shows";
+}
+
 } // namespace
 
 namespace {
