@@ -481,8 +481,10 @@ void DlgPrint::SetReducedPanel()
                 SV::T_SIZE<short>(size.Width(), static_cast<short>(size.Height() + grow)));
             m_area->SetSizePixel(
                 SV::T_SIZE<short>(m_area->GetSizePixel().Width(), static_cast<short>(y + 1)));
+            // Everything below the area goes down with its bottom.
             for (SV::Window* w :
-                 {static_cast<SV::Window*>(m_copiesText), static_cast<SV::Window*>(m_copies)}) {
+                 {static_cast<SV::Window*>(m_copiesText), static_cast<SV::Window*>(m_copies),
+                  static_cast<SV::Window*>(m_ok), static_cast<SV::Window*>(m_cancel)}) {
                 const SV::T_POINT<short> pos = w->GetPosPixel();
                 w->SetPosPixel(SV::T_POINT<short>(pos.X(), static_cast<short>(pos.Y() + grow)));
             }

@@ -168,6 +168,8 @@ public:
     SV::NumericField* GetCopiesField() const { return m_copies; }
     SV::FixedText* GetCopiesText() const { return m_copiesText; }
     SV::PushButton* GetPrinterButton() const { return m_printerButton; }
+    SV::OKButton* GetOKButton() const { return m_ok; }
+    SV::CancelButton* GetCancelButton() const { return m_cancel; }
 
 private:
     int32_t PrinterHdl(SV::PushButton* button);

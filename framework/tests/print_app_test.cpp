@@ -372,16 +372,24 @@ TEST_F(PrintAppTest, PrintDialogStacksThePageSetupAndTheDocumentPanels)
         EXPECT_FALSE(lines->IsEnabled());
 
         // Panels taller than the area: the dialog and the area grow, the
-        // copies move down by as much, the area's own panel goes.
+        // copies and the OK and Cancel buttons move down by as much (the
+        // buttons stayed and sat inside the area), the area's own panel goes.
         const short grow = 60;
         const short tall = short(area.Height() - h0 - 1 + grow);
         lines->SetSizePixel(SV::T_SIZE<short>(lines->GetSizePixel().Width(), tall));
         const SV::T_SIZE<short> before = d.GetOutputSizePixel();
         const short copiesY = print.GetCopiesField()->GetPosPixel().Y();
+        const short okY = print.GetOKButton()->GetPosPixel().Y();
+        const short cancelY = print.GetCancelButton()->GetPosPixel().Y();
         print.InitFromDocData(XApp::Get(), *XApp::Get()->GetActiveData());
         EXPECT_EQ(d.GetOutputSizePixel().Height(), before.Height() + grow);
         EXPECT_EQ(print.GetPanelArea()->GetSizePixel().Height(), area.Height() + grow + 1);
         EXPECT_EQ(print.GetCopiesField()->GetPosPixel().Y(), copiesY + grow);
+        EXPECT_EQ(print.GetOKButton()->GetPosPixel().Y(), okY + grow);
+        EXPECT_EQ(print.GetCancelButton()->GetPosPixel().Y(), cancelY + grow);
+        const int areaBottom =
+            print.GetPanelArea()->GetPosPixel().Y() + print.GetPanelArea()->GetSizePixel().Height();
+        EXPECT_GE(print.GetOKButton()->GetPosPixel().Y(), areaBottom) << "OK below the panels";
         EXPECT_FALSE(own->IsVisible());
 
         // A panel wider than the room right of the print boxes widens the

@@ -26,6 +26,18 @@ TableExportHolder* HolderOf(const XData& data, short xid)
     return dynamic_cast<TableExportHolder*>(data.GetDocData(xid));
 }
 
+// The configured export writes the shown columns that are not disabled; a
+// column list only carries its export marks once it has been stored, so a
+// fresh list (a new evaluation's, the default setting's) has none. The
+// panels take the marks from what the export will write.
+void MarkExportedColumns(ReportColumns& columns)
+{
+    for (const auto& c : columns)
+        if (c)
+            c->SetForExport((c->GetFlags() & (XColumn::COL_VISIBLE | XColumn::COL_DISABLED)) ==
+                            XColumn::COL_VISIBLE);
+}
+
 void FramePaint(SV::Window& window)
 {
     const SV::T_SIZE<short> size = window.GetOutputSizePixel();
@@ -311,6 +323,7 @@ void TableAutoExportSetup::SetParams(const TableConfiguredExportParameter& param
     m_parameter = parameter;
     // The panel edits its own copy; pointers into its columns stay valid.
     ReportColumns& columns = m_parameter.GetColumnList();
+    MarkExportedColumns(columns);
     const short setting = m_parameter.GetAutoExportSetting();
     m_setting->SelectEntryPos(setting == 1 ? 1 : setting == 2 ? 2 : 0);
     const AsciiExportParameter ascii = m_parameter.GetAsciiExportParameter();
@@ -531,6 +544,7 @@ void TableAutoExportView::SetParams(const TableConfiguredExportParameter& parame
     const short list = ascii.GetListCode();
     m_values[3]->SetText(SV::String(list == 1 ? "comma" : list == 2 ? "semicolon" : "tabulator"));
     m_values[4]->SetText(SV::String(ascii.GetDecimalCode() == 1 ? "comma" : "point"));
+    MarkExportedColumns(m_parameter.GetColumnList());
     m_columns->Clear();
     const ReportColumns& columns = std::as_const(m_parameter).GetColumnList();
     for (const auto& c : columns)

@@ -7,9 +7,11 @@
 
 #include "base/param/parameter_set.h"
 #include "framework/data/ascii_export_parameter.h"
+#include "framework/data/default_parameter.h"
 #include "modules/2d-densitometry/region_report_export_panels.h"
 #include "platform/sv/button.h"
 #include "platform/sv/clipboard.h"
+#include "platform/sv/list_box.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
 #include "testing/source_dir.h"
@@ -304,6 +306,52 @@ TEST(RegionExportPanels, RegressionTheDialogsButtonsStayUncoveredByThePanels)
             EXPECT_LT(bottom, button->Number(2))
                 << "panel " << c.panel << " covers a button of dialog " << c.dialog;
         }
+    }
+}
+
+TEST_F(RegionExport, RegressionEveryEvaluationsAutomaticExportKeepsTheShownColumns)
+{
+    // Options > Automatic Export... on one evaluation after another in one
+    // session: the set-up panel is given the evaluation's setting, the
+    // export is switched to automatic and the setting taken back. The
+    // panel read a column's "Included" from its export mark, which a column
+    // list only gets once stored: a fresh list showed no column included,
+    // and taking the setting back hid every column, so the export on save
+    // held the row numbers alone.
+    const char* header = R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='latin-1') as f:
+    rows = [r for r in csv.reader(f, delimiter='\t') if r and r[0] == 'No']
+print('|'.join(rows[0]) if rows else 'none')
+)";
+    SV::Window* parent = app.GetAppWin();
+    ASSERT_NE(parent, nullptr);
+    for (int evaluation = 1; evaluation <= 2; ++evaluation) {
+        XData* data = NewData(regiontest::RandomImage(40, 30, uint32_t(evaluation)));
+        RegionDocData& table = *Table(data);
+        ASSERT_TRUE(table.AddRegion(Box(LRect(2, 2, 12, 12), 0, 1)));
+        table.Update(REGCHG_RECALIBRATE);
+        std::string shown;
+        for (const auto& c : table.GetColumns())
+            if (c && c->IsVisible() && !c->IsDisabled())
+                shown += (shown.empty() ? "" : "|") + c->GetHeader().StdString();
+
+        ParameterSet set = data->GetParameterSet(SV::String(DefaultParameter::AutoExportName()));
+        std::unique_ptr<DlgPanelWindow> panel(
+            doc->CreatePanelWindow(parent, -1, RegionDoc::PANEL_EXPORT_SETUP));
+        auto* setup = dynamic_cast<RegionReportAutoExportSetup*>(panel.get());
+        ASSERT_NE(setup, nullptr);
+        setup->SetParameter(set);
+        EXPECT_TRUE(setup->GetIncludedBox()->IsChecked()) << "\"No\", evaluation " << evaluation;
+        setup->GetSettingList()->SelectEntryPos(1); // automatic
+        setup->GetParameter(set);
+        data->SetParameterSet(set);
+
+        const std::string base = m_dir / ("image" + std::to_string(evaluation));
+        ASSERT_TRUE(doc->ExportDoc(*data, S(base + ".vdx"), S("VEXA Data Format")));
+        const std::string file = base + "." + doc->GetName().StdString() + ".txt";
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        EXPECT_EQ(Python(header, "'" + file + "'"), shown + "\n") << "evaluation " << evaluation;
     }
 }
 
