@@ -13,7 +13,6 @@
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/output_device.h"
-#include "platform/sv/pen_brush.h"
 
 #include <algorithm>
 #include <functional>
