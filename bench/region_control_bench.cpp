@@ -1,12 +1,12 @@
 // The region control's kernels, each against a plain reference in the same
-// run: one marker move of the integration limits dialog (the marked pixels
-// of a region filling a 1,920 x 1,080 view of the noise image at 1 : 1
-// found again and painted) against building the view's picture of the same
-// area; a point region snapped with the small spot tool (its 23 x 23 search
-// window) on the 10,000 x 10,000 16-bit image against reading that window
-// through the image's line access; and 10,000 regions with their number
-// labels painted into a 1,920 x 1,080 view against the same outlines
-// without labels.
+// run: one marker move of the integration limits dialog (the preview mask of
+// a region filling a 1,920 x 1,080 view of the noise image at 1 : 1 built
+// again and blitted) against building the view's picture of the same area,
+// and against the former way of marking the pixels run by run (one filled
+// rectangle per run of marked pixels); a point region snapped with the small spot tool (its 23 x 23
+// search window) on the 10,000 x 10,000 16-bit image against reading that window through the
+// image's line access; and 10,000 regions with their number labels painted into a 1,920 x 1,080
+// view against the same outlines without labels.
 #include "bench/bench_images.h"
 
 #include "base/geometry/lin_x_form.h"
@@ -20,12 +20,15 @@
 #include "image/raw/image_raw_access.h"
 #include "modules/2d-densitometry/integration_dialogs.h"
 #include "modules/2d-densitometry/region_mouse_commands.h"
+#include "platform/sv/pen_brush.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -170,6 +173,38 @@ void PreviewBaseline(benchmark::State& state)
     }
 }
 
+// The dialog on the view of the big image, its region the whole view.
+struct PreviewSetup
+{
+    explicit PreviewSetup(GrayScaleImage& image) : resources("vxd2_510bench")
+    {
+        SV::TestSupport::EnsureApplication();
+        if (!XPen::IsInitialised()) XPen::Init();
+        previous = SV::Resource::SetResManager(&resources);
+        image.GetOutput() = ViewOutput();
+        const LRect work = image.GetOutput().GetRawWorkRect();
+        for (int32_t y = work.Top(); y <= work.Bottom(); ++y)
+            lines.AddLine(y, work.Left(), work.Right());
+        dialog = std::make_unique<IntLimitsDialog>(nullptr);
+        dialog->SetPreview(&image, lines);
+        (void)device.SetOutputSizePixel(SV::T_SIZE<short>(1920, 1080));
+        paint = ViewOutput();
+        paint.SetOutputDevice(&device);
+    }
+    ~PreviewSetup()
+    {
+        dialog->SetPreview(nullptr, ImageLineList());
+        dialog.reset();
+        SV::Resource::SetResManager(previous);
+    }
+    SV::ResMgr resources;
+    SV::ResMgr* previous = nullptr;
+    ImageLineList lines;
+    std::unique_ptr<IntLimitsDialog> dialog;
+    SV::VirtualDevice device;
+    XOutput paint;
+};
+
 void Preview(benchmark::State& state)
 {
     GrayScaleImage& image = BigGrey();
@@ -177,36 +212,69 @@ void Preview(benchmark::State& state)
         state.SkipWithError("no image");
         return;
     }
-    SV::TestSupport::EnsureApplication();
-    if (!XPen::IsInitialised()) XPen::Init();
-    SV::ResMgr resources("vxd2_510bench");
-    SV::ResMgr* previous = SV::Resource::SetResManager(&resources);
-    {
-        image.GetOutput() = ViewOutput();
-        const LRect work = image.GetOutput().GetRawWorkRect();
-        ImageLineList lines;
-        for (int32_t y = work.Top(); y <= work.Bottom(); ++y)
-            lines.AddLine(y, work.Left(), work.Right());
-        IntLimitsDialog dialog(nullptr);
-        dialog.SetPreview(&image, lines);
-        SV::VirtualDevice device;
-        (void)device.SetOutputSizePixel(SV::T_SIZE<short>(1920, 1080));
-        XOutput paint = ViewOutput();
-        paint.SetOutputDevice(&device);
-        long lower = 0x4000;
-        for (auto _ : state) {
-            // The lower marker one level on, as a drag step moves it; the
-            // noise image's levels split its pixels into short runs.
-            dialog.SetLowerLimit(lower++);
-            dialog.SetUpperLimit(0xC000);
-            dialog.BuildPreview();
-            (void)dialog.PaintPreview(&paint);
-            benchmark::DoNotOptimize(dialog.GetPreviewRuns().size());
-        }
-        state.counters["runs"] = double(dialog.GetPreviewRuns().size());
-        dialog.SetPreview(nullptr, ImageLineList());
+    PreviewSetup setup(image);
+    IntLimitsDialog& dialog = *setup.dialog;
+    long lower = 0x4000;
+    for (auto _ : state) {
+        // The lower marker one level on, as a drag step moves it; the
+        // noise image's levels split its pixels into short runs.
+        dialog.SetLowerLimit(lower++);
+        dialog.SetUpperLimit(0xC000);
+        dialog.BuildPreview();
+        (void)dialog.PaintPreview(&setup.paint);
+        benchmark::ClobberMemory();
     }
-    SV::Resource::SetResManager(previous);
+    state.counters["runs"] = double(dialog.GetPreviewRuns().size());
+}
+
+// The former preview: the marked runs found in image pixels and each drawn
+// as a filled rectangle.
+void PreviewByRuns(benchmark::State& state)
+{
+    GrayScaleImage& image = BigGrey();
+    const std::shared_ptr<GrayScaleImageRawData> raw = image.GetImageRawData();
+    const std::shared_ptr<ImageRawAccess> access = raw ? raw->GetRawAccess() : nullptr;
+    if (!access || access->getBytesPerPixel() != 2) {
+        state.SkipWithError("no 16-bit image");
+        return;
+    }
+    PreviewSetup setup(image);
+    XOutput& output = setup.paint;
+    SV::OutputDevice& device = setup.device;
+    std::vector<ImageLineSegment> marked;
+    long lower = 0x4000;
+    const long upper = 0xC000;
+    for (auto _ : state) {
+        marked.clear();
+        for (const ImageLineSegment& run : setup.lines) {
+            const auto* p16 = static_cast<const uint16_t*>(access->getLine(run.GetY()));
+            if (!p16) continue;
+            int32_t start = -1;
+            for (int32_t x = run.GetXs(); x <= run.GetXe(); ++x) {
+                const bool in = p16[x] >= lower && p16[x] <= upper;
+                if (in && start < 0) start = x;
+                if (!in && start >= 0) {
+                    marked.emplace_back(run.GetY(), start, x - 1);
+                    start = -1;
+                }
+            }
+            if (start >= 0) marked.emplace_back(run.GetY(), start, run.GetXe());
+        }
+        const SV::Pen pen = device.ChangePen(SV::Pen(SV::PEN_NULL));
+        const SV::Brush brush = device.ChangeFillInBrush(SV::Brush(SV::Color(0, 0x8000, 0)));
+        for (const ImageLineSegment& run : marked) {
+            const SV::T_POINT<short> a = output.toDevice(LPoint(run.GetXs(), run.GetY()));
+            const SV::T_POINT<short> b = output.toDevice(LPoint(run.GetXe() + 1, run.GetY() + 1));
+            device.DrawRect(SV::T_RECTANGLE<short>(std::min(a.X(), b.X()), std::min(a.Y(), b.Y()),
+                                                   short(std::max(a.X(), b.X()) - 1),
+                                                   short(std::max(a.Y(), b.Y()) - 1)));
+        }
+        (void)device.ChangeFillInBrush(brush);
+        (void)device.ChangePen(pen);
+        ++lower;
+        benchmark::ClobberMemory();
+    }
+    state.counters["runs"] = double(marked.size());
 }
 
 } // namespace
@@ -216,6 +284,7 @@ BENCHMARK(PreviewBaseline)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(Preview)->Name("limits1920/preview")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PreviewByRuns)->Name("limits1920/by_runs")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SnapBaseline)->Name("snap23/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Snap)->Name("snap23/snap")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(PaintOutlines)->Name("paint10000/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();

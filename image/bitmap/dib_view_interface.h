@@ -32,14 +32,16 @@ public:
     void RemovePaintHdl(const SV::Link& link);
     bool IsBusy() const { return m_busy; }
 
-protected:
-    void CallPaintHdls(XOutput& output);
     // The device rectangle of the raw pixels under deviceRect, grown by the
     // integer part of zoom / 2 (left and top by it, right and bottom by one
-    // less); the pixels in *raw. Empty when none.
+    // less); the pixels in *raw. Empty when none. For the output's device
+    // data rectangle this is where the view's picture lies and what it shows.
     SV::T_RECTANGLE<short> DeviceOfPixels(const XOutput& output,
                                           const SV::T_RECTANGLE<short>& deviceRect,
                                           SV::T_RECTANGLE<int32_t>* raw) const;
+
+protected:
+    void CallPaintHdls(XOutput& output);
     // The device offset the raw work rectangle moved by since 'before'.
     SV::T_POINT<int32_t> DeviceShift(const XOutput& output,
                                      const SV::T_RECTANGLE<int32_t>& before) const;

@@ -25,42 +25,6 @@
 
 namespace GrayStretch {
 
-// Where target line i goes for an orientation code, and how its samples run.
-struct Orientation
-{
-    bool columns = false;  // lines are columns of the target
-    bool reversed = false; // the source row fills the line from its far end
-    bool fromEnd = false;  // line i is row H - 1 - i (column W - 1 - i)
-    bool valid = false;
-
-    explicit Orientation(short code)
-    {
-        // code: columns, reversed, fromEnd (see the table of the header).
-        static constexpr bool kTable[8][3] = {
-            {false, false, false}, {false, false, true}, {true, false, true}, {true, true, true},
-            {false, true, true},   {false, true, false}, {true, true, false}, {true, false, false},
-        };
-        if (code < 0 || code > 7) return;
-        columns = kTable[code][0];
-        reversed = kTable[code][1];
-        fromEnd = kTable[code][2];
-        valid = true;
-    }
-};
-
-// The source index of each of n targets from sw sources (the rule above).
-inline std::vector<int32_t> SampleIndexes(int32_t sw, int32_t n)
-{
-    std::vector<int32_t> idx(size_t(std::max(n, 0)));
-    for (int32_t k = 0; k < n; ++k) {
-        if (sw >= n)
-            idx[size_t(k)] = int32_t(((int64_t(k) + 1) * sw + n - 1) / n - 1);
-        else
-            idx[size_t(k)] = int32_t(int64_t(k) * sw / n);
-    }
-    return idx;
-}
-
 // The first source index of each of n groups when shrinking (n + 1 bounds:
 // group k is [first[k], first[k + 1])); one index per group when enlarging.
 inline std::vector<int32_t> GroupBounds(int32_t sw, int32_t n)

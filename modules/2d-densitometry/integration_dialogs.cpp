@@ -7,14 +7,15 @@
 #include "image/display/gray_scale_image.h"
 #include "image/raw/gray_scale_raw_data.h"
 #include "image/raw/image_raw_access.h"
+#include "image/raw/sampled_levels.h"
 #include "platform/sv/button.h"
 #include "platform/sv/color.h"
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/output_device.h"
-#include "platform/sv/pen_brush.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -135,24 +136,150 @@ void IntLimitsDialog::SetPreview(GrayScaleImage* image, const ImageLineList& lin
     m_image = image;
     m_view = image ? image->getDIBViewInterface() : nullptr;
     m_lines = lines;
+    m_sampled = false;
+    m_maskValid = false;
+    m_anyMarked = false;
+    m_markedValid = false;
     m_marked.clear();
     if (m_view) m_view->AddPaintHdl(LINK(this, IntLimitsDialog, PaintPreview));
 }
 
-void IntLimitsDialog::BuildPreview()
+bool IntLimitsDialog::SamplePreview(const XOutput& output)
 {
-    m_marked.clear();
     const std::shared_ptr<GrayScaleImageRawData> raw =
         m_image ? m_image->GetImageRawData() : nullptr;
     const std::shared_ptr<ImageRawAccess> access = raw ? raw->GetRawAccess() : nullptr;
-    if (!access) return;
+    if (!m_view || !access) return m_sampled = false;
+    if (m_sampled && m_sampledRaw == access.get() && m_sampledRotOp == output.GetRotOp() &&
+        m_sampledWork == output.GetRawWorkRect() && m_sampledData == output.GetDeviceDataRect())
+        return true;
+    m_sampled = false;
+    m_maskValid = false;
     const int bytes = access->getBytesPerPixel();
-    if (bytes != 1 && bytes != 2) return;
-    // Only the visible part of the region is marked: a marker move costs
-    // the pixels on the screen, not the region's.
+    // The picture's own area and the pixels it shows, and where it is
+    // painted: the mask lies on it pixel for pixel.
+    SV::T_RECTANGLE<int32_t> pixels;
+    const SV::T_RECTANGLE<short> device =
+        m_view->DeviceOfPixels(output, output.GetDeviceDataRect(), &pixels);
+    const GrayStretch::Orientation orient(output.GetRotOp());
+    if ((bytes != 1 && bytes != 2) || device.IsEmpty() || pixels.IsEmpty() || !orient.valid)
+        return false;
+    const int32_t w = device.GetWidth(), h = device.GetHeight();
+    if (w <= 0 || h <= 0) return false;
+    const SV::T_POINT<short> at = output.GetDeviceDataRect().TopLeft();
+    m_picture =
+        SV::T_RECTANGLE<short>(at.X(), at.Y(), short(at.X() + w - 1), short(at.Y() + h - 1));
+    // The source pixel behind each picture pixel, by the stretch's rule: a
+    // line of the picture (a row, or a column when the view is turned by a
+    // quarter) shows one source row, position p along it source column
+    // column[p].
+    const int32_t n = orient.columns ? h : w, m = orient.columns ? w : h;
+    const std::vector<int32_t> xs = GrayStretch::SampleIndexes(pixels.GetWidth(), n);
+    const std::vector<int32_t> ys = GrayStretch::SampleIndexes(pixels.GetHeight(), m);
+    std::vector<int32_t> column(size_t(n), 0);
+    for (int32_t p = 0; p < n; ++p)
+        column[size_t(p)] = pixels.Left() + xs[size_t(orient.reversed ? n - 1 - p : p)];
+    // The region's runs within the pixels, by row.
+    std::vector<ImageLineSegment> runs;
+    runs.reserve(size_t(m_lines.GetCount()));
+    for (const ImageLineSegment& run : m_lines) {
+        const int32_t a = std::max(run.GetXs(), pixels.Left());
+        const int32_t b = std::min(run.GetXe(), pixels.Right());
+        if (run.GetY() >= pixels.Top() && run.GetY() <= pixels.Bottom() && a <= b)
+            runs.emplace_back(run.GetY(), a, b);
+    }
+    std::sort(runs.begin(), runs.end(), [](const ImageLineSegment& l, const ImageLineSegment& r) {
+        return l.GetY() != r.GetY() ? l.GetY() < r.GetY() : l.GetXs() < r.GetXs();
+    });
+    const size_t count = size_t(w) * size_t(h);
+    m_levels.assign(count, 0);
+    m_inRegion.assign(count, 0);
+    m_mask.assign(count, 0);
+    const bool reversed = orient.reversed;
+    for (int32_t q = 0; q < m; ++q) {
+        const int32_t y = pixels.Top() + ys[size_t(orient.fromEnd ? m - 1 - q : q)];
+        auto first =
+            std::lower_bound(runs.begin(), runs.end(), y,
+                             [](const ImageLineSegment& r, int32_t row) { return r.GetY() < row; });
+        if (first == runs.end() || first->GetY() != y) continue;
+        const void* line = access->getLine(y);
+        if (!line) continue;
+        const auto* p8 = static_cast<const uint8_t*>(line);
+        const auto* p16 = static_cast<const uint16_t*>(line);
+        for (auto run = first; run != runs.end() && run->GetY() == y; ++run) {
+            // The positions along the line whose source column lies in the
+            // run (the columns rise along the line, or fall when reversed).
+            int32_t p0, p1;
+            if (!reversed) {
+                p0 = int32_t(std::lower_bound(column.begin(), column.end(), run->GetXs()) -
+                             column.begin());
+                p1 = int32_t(std::upper_bound(column.begin(), column.end(), run->GetXe()) -
+                             column.begin());
+            } else {
+                p0 = int32_t(std::lower_bound(column.begin(), column.end(), run->GetXe(),
+                                              std::greater<int32_t>()) -
+                             column.begin());
+                p1 = int32_t(std::upper_bound(column.begin(), column.end(), run->GetXs(),
+                                              std::greater<int32_t>()) -
+                             column.begin());
+            }
+            for (int32_t p = p0; p < p1; ++p) {
+                const int32_t x = column[size_t(p)];
+                const size_t at = orient.columns ? size_t(p) * size_t(w) + size_t(q)
+                                                 : size_t(q) * size_t(w) + size_t(p);
+                m_levels[at] = bytes == 1 ? uint16_t(p8[x]) : p16[x];
+                m_inRegion[at] = 1;
+            }
+        }
+    }
+    m_sampledRaw = access.get();
+    m_sampledRotOp = output.GetRotOp();
+    m_sampledWork = output.GetRawWorkRect();
+    m_sampledData = output.GetDeviceDataRect();
+    return m_sampled = true;
+}
+
+void IntLimitsDialog::BuildMask()
+{
+    // Per level whether its pixels are marked.
+    std::vector<uint8_t> take(0x10000, 0);
+    const bool integrated = ColorsIntegrated();
+    for (long level = 0; level < long(take.size()); ++level)
+        take[size_t(level)] = uint8_t((level >= m_lower && level <= m_upper) == integrated);
+    const size_t count = m_levels.size();
+    const uint16_t* levels = m_levels.data();
+    const uint8_t* in = m_inRegion.data();
+    uint8_t* mask = m_mask.data();
+    uint8_t any = 0;
+    for (size_t i = 0; i < count; ++i) {
+        mask[i] = uint8_t(in[i] & take[levels[i]]);
+        any |= mask[i];
+    }
+    m_anyMarked = any != 0;
+    m_maskValid = true;
+}
+
+void IntLimitsDialog::BuildPreview()
+{
+    m_markedValid = false;
+    m_maskValid = false;
+    if (m_image && SamplePreview(m_image->GetOutput())) BuildMask();
+}
+
+const std::vector<ImageLineSegment>& IntLimitsDialog::GetPreviewRuns() const
+{
+    if (m_markedValid) return m_marked;
+    m_marked.clear();
+    m_markedValid = true;
+    const std::shared_ptr<GrayScaleImageRawData> raw =
+        m_image ? m_image->GetImageRawData() : nullptr;
+    const std::shared_ptr<ImageRawAccess> access = raw ? raw->GetRawAccess() : nullptr;
+    if (!access) return m_marked;
+    const int bytes = access->getBytesPerPixel();
+    if (bytes != 1 && bytes != 2) return m_marked;
     const SV::T_RECTANGLE<int32_t> seen = m_image->GetOutput().GetRawWorkRect().GetIntersection(
         SV::T_RECTANGLE<int32_t>(0, 0, access->getWidth() - 1, access->getHeight() - 1));
-    if (seen.IsEmpty()) return;
+    if (seen.IsEmpty()) return m_marked;
     const bool integrated = ColorsIntegrated();
     const long lower = m_lower, upper = m_upper;
     for (const ImageLineSegment& run : m_lines) {
@@ -177,28 +304,19 @@ void IntLimitsDialog::BuildPreview()
         }
         if (start >= 0) m_marked.emplace_back(y, start, xe);
     }
+    return m_marked;
 }
 
 int32_t IntLimitsDialog::PaintPreview(XOutput* output)
 {
     SV::OutputDevice* device = output ? output->GetOutputDevice() : nullptr;
-    if (!device || m_marked.empty()) return 0;
+    if (!device || !SamplePreview(*output)) return 0;
+    if (!m_maskValid) BuildMask();
+    if (!m_anyMarked) return 0;
     const SV::Color colour = ColorsIntegrated() ? SV::Color(0, 0x8000, 0) : SV::Color(0xFFFF, 0, 0);
-    const SV::Pen pen = device->ChangePen(SV::Pen(SV::PEN_NULL));
-    const SV::Brush brush = device->ChangeFillInBrush(SV::Brush(colour));
-    for (const ImageLineSegment& run : m_marked) {
-        // The run's pixels from their top-left corners to the corner after
-        // the last one.
-        const SV::T_POINT<short> a =
-            output->toDevice(SV::T_POINT<int32_t>(run.GetXs(), run.GetY()));
-        const SV::T_POINT<short> b =
-            output->toDevice(SV::T_POINT<int32_t>(run.GetXe() + 1, run.GetY() + 1));
-        device->DrawRect(SV::T_RECTANGLE<short>(std::min(a.X(), b.X()), std::min(a.Y(), b.Y()),
-                                                short(std::max(a.X(), b.X()) - 1),
-                                                short(std::max(a.Y(), b.Y()) - 1)));
-    }
-    (void)device->ChangeFillInBrush(brush);
-    (void)device->ChangePen(pen);
+    device->DrawMask(m_picture.TopLeft(),
+                     SV::T_SIZE<short>(m_picture.GetWidth(), m_picture.GetHeight()), m_mask.data(),
+                     int32_t(m_picture.GetWidth()), colour);
     return 0;
 }
 

@@ -73,11 +73,12 @@ public:
     // and the region's runs are the caller's.
     void SetPreview(GrayScaleImage* image, const ImageLineList& lines);
     // The marked runs as of the last update, in image pixels, within the
-    // view's visible area.
-    const std::vector<ImageLineSegment>& GetPreviewRuns() const { return m_marked; }
-    // Recomputes the marked runs for the limits.
+    // view's visible area (found when asked for).
+    const std::vector<ImageLineSegment>& GetPreviewRuns() const;
+    // Recomputes the preview mask for the limits.
     void BuildPreview();
-    // The image view's paint handler: draws the marked runs.
+    // The image view's paint handler: paints the marked pixels of the
+    // view's picture in one blit.
     int32_t PaintPreview(XOutput* output);
 
     int32_t RangeChanged(HistoWin* window);
@@ -94,6 +95,12 @@ public:
 private:
     void Update(bool rewriteFields);
     void FillLookUp();
+    // Takes the level and region membership of the source pixel behind
+    // every pixel of the view's picture, when the view shows another area
+    // than at the last call; false when there is no picture.
+    bool SamplePreview(const XOutput& output);
+    // The preview mask of the sampled picture for the limits.
+    void BuildMask();
 
     LimitsWin* m_histoWin;
     SV::FixedText* m_lowerLabel;
@@ -111,7 +118,25 @@ private:
     GrayScaleImage* m_image = nullptr;
     DIBViewInterface* m_view = nullptr;
     ImageLineList m_lines;
-    std::vector<ImageLineSegment> m_marked;
+    // The view's picture as last sampled: the output's work, data and
+    // picture rectangles, orientation, the raw data, and per picture pixel
+    // (rows from the top) the level of its source pixel and whether that
+    // pixel is the region's.
+    SV::T_RECTANGLE<int32_t> m_sampledWork;
+    SV::T_RECTANGLE<short> m_sampledData;
+    SV::T_RECTANGLE<short> m_picture;
+    short m_sampledRotOp = -1;
+    const void* m_sampledRaw = nullptr;
+    bool m_sampled = false;
+    std::vector<uint16_t> m_levels;
+    std::vector<uint8_t> m_inRegion;
+    // Per picture pixel 1 where it is marked; valid for the current limits
+    // while m_maskValid.
+    std::vector<uint8_t> m_mask;
+    bool m_maskValid = false;
+    bool m_anyMarked = false;
+    mutable std::vector<ImageLineSegment> m_marked;
+    mutable bool m_markedValid = false;
     long m_lower = 0;
     long m_upper = 0xFFFF;
     int m_scale = 1;

@@ -1364,6 +1364,28 @@ bool OutputDevice::DrawDIB(const T_POINT<short>& destPos, const T_SIZE<short>& d
     return true;
 }
 
+void OutputDevice::DrawMask(const T_POINT<short>& pos, const T_SIZE<short>& size,
+                            const uint8_t* mask, int32_t stride, const Color& color)
+{
+    const int w = size.Width(), h = size.Height();
+    if (!mask || w <= 0 || h <= 0 || stride < w) return;
+    // The mask wrapped without a copy; entry 0 of its colour table is fully
+    // transparent, every other entry the opaque colour.
+    QImage wrapped(mask, w, h, qsizetype(stride), QImage::Format_Indexed8);
+    if (wrapped.isNull()) return;
+    QList<QRgb> table(256, ToQColor(color).rgb() | 0xff000000u);
+    table[0] = qRgba(0, 0, 0, 0);
+    wrapped.setColorTable(table);
+    const QPoint d = ToQPoint(LogicToPixel(pos));
+    const QRect dest(d, QSize(w, h));
+    if (!Reaches(pImpl->surface, dest, 0)) return;
+    QPainter* p = BeginOp();
+    if (!p) return;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawImage(d, wrapped);
+    Changed(dest);
+}
+
 void OutputDevice::DrawOutDev(const T_POINT<short>& destPos, const T_SIZE<short>& destSize,
                               const T_POINT<short>& srcPos, const T_SIZE<short>& srcSize,
                               const OutputDevice& source)

@@ -177,6 +177,14 @@ public:
     bool DrawDIB(const T_POINT<short>& destPos, const T_SIZE<short>& destSize,
                  const T_POINT<short>& srcPos, const T_SIZE<short>& srcSize, const void* header,
                  const void* bits);
+    // Paints color over the device wherever the mask is not 0 and leaves
+    // every other pixel as it is, in one blit: the mask holds one byte per
+    // device pixel, size.Height() rows of `stride` bytes from the top, and
+    // its top-left pixel lands on pos. Ignores the raster operation (as a
+    // pixel of a given colour does); not recorded into a metafile. Nothing
+    // happens without a mask, for an empty size or a stride below the width.
+    void DrawMask(const T_POINT<short>& pos, const T_SIZE<short>& size, const uint8_t* mask,
+                  int32_t stride, const Color& color);
     // Copies a part of another device (a virtual device or a window) onto
     // this one through this device's raster operation. Source coordinates are
     // logical units of the source.

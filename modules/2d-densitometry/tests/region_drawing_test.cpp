@@ -15,9 +15,13 @@
 #include "framework/window/x_doc_win.h"
 #include "gui/numeric_ctl.h"
 #include "gui/x_mouse.h"
+#include "platform/sv/bitmap.h"
+#include "platform/sv/bitmap_rows.h"
 #include "platform/sv/button.h"
 #include "platform/sv/events.h"
 #include "platform/sv/field.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
 #include "platform/sv/test_support.h"
 #include "testing/png_image.h"
 
@@ -321,6 +325,120 @@ TEST_F(RegionDrawingTest, TheLimitsDialogMarksTheRegionsPixelsInsideOrOutsideThe
     if (VexaTest::PngImage::ReaderAvailable()) {
         EXPECT_TRUE(green) << "the marking on the image";
     }
+}
+
+TEST_F(RegionDrawingTest, TheLimitsPreviewMarksThePicturesOwnPixelsAtEveryZoomAndOrientation)
+{
+    // The mark lies on the view's picture pixel for pixel: at every zoom and
+    // in every orientation, exactly the window pixels that show a region
+    // pixel inside the limits turn green (with the other area coloured,
+    // exactly those that show a region pixel outside them turn red), and no
+    // other pixel changes. The picture itself is the reference: inside a
+    // diamond-shaped region the image holds a random pattern of two levels,
+    // outside it a third one.
+    const uint16_t kLow = 1000, kHigh = 40000, kOutside = 65535;
+    GreyValues g{200, 150, std::vector<uint16_t>(200 * 150, kOutside)};
+    ImageLineList lines;
+    uint32_t state = 12345;
+    int32_t inside = 0;
+    for (int32_t y = 20; y <= 129; ++y) {
+        const int32_t xs = 30 + std::abs(y - 75) / 2, xe = 170 - std::abs(y - 75) / 3;
+        lines.AddLine(y, xs, xe);
+        for (int32_t x = xs; x <= xe; ++x) {
+            state = state * 1103515245u + 12345u;
+            const bool high = (state >> 16) & 1;
+            g.at(x, y) = high ? kHigh : kLow;
+            inside += high ? 1 : 0;
+        }
+    }
+    ASSERT_NE(Open(g), nullptr);
+    auto* image = dynamic_cast<GrayScaleImage*>(data->GetDocData(XID_IMAGE));
+    ASSERT_NE(image, nullptr);
+    std::unique_ptr<SV::ResMgr> resources(SV::ResMgr::CreateResMgr("vxd2_510test"));
+    SV::ResMgr* previous = SV::Resource::SetResManager(resources.get());
+    auto dialog = std::make_unique<IntLimitsDialog>(window);
+    SV::Resource::SetResManager(previous);
+    const SV::T_SIZE<short> size = window->GetOutputSizePixel();
+    auto grab = [&] {
+        image->Invalidate();
+        window->Update();
+        const SV::Bitmap shot = window->GetBitmap(DP(0, 0), size);
+        std::vector<uint8_t> rgb(size_t(size.Width()) * size.Height() * 3);
+        for (short y = 0; y < size.Height(); ++y)
+            EXPECT_TRUE(SV::GetRowRGB8(shot, y, rgb.data() + size_t(y) * size.Width() * 3));
+        return rgb;
+    };
+    auto colour = [](const std::vector<uint8_t>& rgb, size_t i) {
+        return (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
+    };
+    // The picture's colours of the two levels inside the region, as shown
+    // at 1 : 1.
+    image->ZoomToScale(SV::Fraction(1, 1));
+    const std::vector<uint8_t> plain = grab();
+    auto shownAt = [&](int32_t x, int32_t y) {
+        const DP at = At(x, y);
+        return colour(plain, size_t(at.Y()) * size.Width() + size_t(at.X()));
+    };
+    uint32_t highColour = 0, lowColour = 0;
+    for (int32_t x = 100; x < 110; ++x) {
+        (g.at(x, 75) == kHigh ? highColour : lowColour) = shownAt(x, 75);
+    }
+    ASSERT_NE(highColour, lowColour);
+    ASSERT_NE(shownAt(5, 5), highColour);
+    ASSERT_NE(shownAt(5, 5), lowColour);
+
+    const uint32_t green = 0x008000, red = 0xFF0000;
+    const struct
+    {
+        SV::Fraction zoom;
+        short rotOp;
+    } views[] = {{SV::Fraction(1, 1), 0}, {SV::Fraction(2, 1), 0}, {SV::Fraction(4, 1), 0},
+                 {SV::Fraction(1, 2), 0}, {SV::Fraction(1, 1), 1}, {SV::Fraction(1, 1), 4},
+                 {SV::Fraction(2, 1), 3}, {SV::Fraction(1, 1), 6}, {SV::Fraction(1, 2), 5},
+                 {SV::Fraction(2, 1), 7}, {SV::Fraction(1, 1), 2}};
+    for (const auto& v : views) {
+        image->ChangeRotOpView(v.rotOp);
+        image->ZoomToScale(v.zoom);
+        dialog->SetPreview(nullptr, ImageLineList());
+        const std::vector<uint8_t> before = grab();
+        dialog->SetPreview(image, lines);
+        dialog->SetLowerLimit(30000);
+        dialog->SetUpperLimit(50000);
+        for (bool integrated : {true, false}) {
+            if (IntLimitsDialog::ColorsIntegrated() != integrated)
+                (void)dialog->ColorClicked(integrated ? dialog->GetIntegratedButton() : nullptr);
+            ASSERT_EQ(IntLimitsDialog::ColorsIntegrated(), integrated);
+            dialog->BuildPreview();
+            const std::vector<uint8_t> after = grab();
+            const uint32_t takes = integrated ? highColour : lowColour;
+            const uint32_t mark = integrated ? green : red;
+            size_t wrong = 0, marked = 0, first = 0;
+            for (size_t i = 0; i < size_t(size.Width()) * size.Height(); ++i) {
+                const uint32_t expected = colour(before, i) == takes ? mark : colour(before, i);
+                if (colour(after, i) == mark) ++marked;
+                if (colour(after, i) != expected && wrong++ == 0) first = i;
+            }
+            EXPECT_EQ(wrong, 0u) << "zoom " << v.zoom.GetNumerator() << "/"
+                                 << v.zoom.GetDenominator() << ", orientation " << v.rotOp
+                                 << (integrated ? ", integrated" : ", not integrated")
+                                 << ": first wrong pixel (" << first % size.Width() << ", "
+                                 << first / size.Width() << ")";
+            EXPECT_GT(marked, 0u) << "something is marked";
+            if (v.zoom == SV::Fraction(1, 1) && v.rotOp == 0 && integrated && size.Width() >= 200 &&
+                size.Height() >= 150) {
+                EXPECT_EQ(marked, size_t(inside)) << "one window pixel per marked image pixel";
+            }
+        }
+    }
+    (void)dialog->ColorClicked(dialog->GetIntegratedButton());
+    image->ChangeRotOpView(0);
+    image->ZoomToScale(SV::Fraction(1, 1));
+    dialog.reset();
+    const std::vector<uint8_t> gone = grab();
+    size_t left = 0;
+    for (size_t i = 0; i < size_t(size.Width()) * size.Height(); ++i)
+        left += colour(gone, i) == green || colour(gone, i) == red ? 1 : 0;
+    EXPECT_EQ(left, 0u) << "the mark goes with the dialog";
 }
 
 } // namespace VEXA_UNITY_ID

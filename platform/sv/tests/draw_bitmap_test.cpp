@@ -235,6 +235,53 @@ TEST(DrawBitmap, DeviceIndependentBitmapsReadAndBlit)
     EXPECT_EQ(b.GetPixelColor(0, 0).GetRGB(), (RGB8{255, 0, 0})) << "the bitmap is unchanged";
 }
 
+TEST(DrawBitmap, AMaskPaintsItsColourOnlyWhereItIsSet)
+{
+    // Every pixel under a set mask byte takes the colour, every other pixel
+    // (under a 0 byte, beyond the mask, or in the row padding of its stride)
+    // keeps what it showed, whatever the raster operation.
+    EnsureApp();
+    const short W = 7, H = 5;
+    auto background = [](short x, short y) {
+        return Color::FromRGB8(uint8_t(20 * x), uint8_t(30 * y), 200);
+    };
+    const int32_t stride = 6; // a 4-pixel-wide mask with 2 padding bytes
+    const std::vector<uint8_t> mask = {
+        1, 0, 0,   7, 0xFF, 0xFF, //
+        0, 1, 0,   0, 0xFF, 0xFF, //
+        0, 0, 255, 0, 0xFF, 0xFF,
+    };
+    const Color green = Color::FromRGB8(0, 128, 0);
+    for (uint16_t rop : {ROP_OVERPAINT, ROP_XOR}) {
+        VirtualDevice dev;
+        dev.SetOutputSizePixel(T_SIZE<short>(W, H));
+        for (short y = 0; y < H; ++y)
+            for (short x = 0; x < W; ++x)
+                dev.DrawPixel(T_POINT<short>(x, y), background(x, y));
+        dev.ChangeRasterOp(rop);
+        dev.DrawMask(T_POINT<short>(2, 1), T_SIZE<short>(4, 3), mask.data(), stride, green);
+        dev.ChangeRasterOp(ROP_OVERPAINT);
+        const Bitmap back = dev.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(W, H));
+        for (short y = 0; y < H; ++y)
+            for (short x = 0; x < W; ++x) {
+                const int mx = x - 2, my = y - 1;
+                const bool set =
+                    mx >= 0 && mx < 4 && my >= 0 && my < 3 && mask[size_t(my * stride + mx)] != 0;
+                EXPECT_EQ(back.GetPixelColor(x, y).GetRGB(),
+                          set ? green.GetRGB() : background(x, y).GetRGB())
+                    << "pixel (" << x << ", " << y << ") with raster operation " << rop;
+            }
+        // Refused arguments draw nothing.
+        dev.DrawMask(T_POINT<short>(0, 0), T_SIZE<short>(4, 3), mask.data(), 3, green);
+        dev.DrawMask(T_POINT<short>(0, 0), T_SIZE<short>(4, 3), nullptr, stride, green);
+        dev.DrawMask(T_POINT<short>(0, 0), T_SIZE<short>(0, 3), mask.data(), stride, green);
+        EXPECT_EQ(
+            dev.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(1, 1)).GetPixelColor(0, 0).GetRGB(),
+            background(0, 0).GetRGB())
+            << "a stride below the width, no mask or an empty size paint nothing";
+    }
+}
+
 TEST(DrawBitmap, EightBitDIBsUseTheirColourTable)
 {
     EnsureApp();
