@@ -9,6 +9,8 @@
 #include "overlay/editors/drag_action.h"
 #include "platform/sv/pen_brush.h"
 
+#include <typeinfo>
+
 using GeometryRounding::RoundHalfAway;
 
 SV::String LaneOverlayDescription(SV::String text, const XOverlayData& overlay)
@@ -73,6 +75,13 @@ XOverlayData& LineLaneOverlayData::operator=(const XOverlayData& other)
     LineOverlayData::operator=(other);
     if (auto* o = dynamic_cast<const LineLaneOverlayData*>(&other)) m_laneShown = o->m_laneShown;
     return *this;
+}
+
+bool LineLaneOverlayData::HasSameData(const XOverlayData& other) const
+{
+    if (typeid(*this) != typeid(LineLaneOverlayData) || typeid(other) != typeid(*this))
+        return false;
+    return HasSameLineData(static_cast<const LineLaneOverlayData&>(other));
 }
 
 std::shared_ptr<XOverlayData> LineLaneOverlayData::clone(bool) const
@@ -142,6 +151,16 @@ XOverlayData& EllipseLaneOverlayData::operator=(const XOverlayData& other)
         m_edges = o->m_edges;
     }
     return *this;
+}
+
+bool EllipseLaneOverlayData::HasSameData(const XOverlayData& other) const
+{
+    if (typeid(*this) != typeid(EllipseLaneOverlayData) || typeid(other) != typeid(*this))
+        return false;
+    const auto& o = static_cast<const EllipseLaneOverlayData&>(other);
+    if (!m_region || !o.m_region) return m_region == o.m_region && HasSameLinXData(o);
+    return HasSameLinXData(o) && typeid(*m_region) == typeid(*o.m_region) &&
+           m_region->HasSameData(*o.m_region) && m_edges == o.m_edges;
 }
 
 std::shared_ptr<XOverlayData> EllipseLaneOverlayData::clone(bool) const

@@ -33,6 +33,9 @@ public:
     bool IsA(OvrType type) const override;
     // Shares the lane of a lane overlay.
     XOverlayData& operator=(const XOverlayData& other) override;
+    // The line data equal. The lane shown is not compared: the working copy
+    // of an edit shows a clone of it, and the region is the lane's place.
+    bool HasSameData(const XOverlayData& other) const override;
     std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
     SV::String GetFamilyString() const override { return SV::String("Lane"); }
     uint16_t GetFamily() const override { return uint16_t(OVRFAMILY_LINE); }
@@ -61,6 +64,9 @@ public:
     bool IsA(OvrType type) const override;
     // Takes the region and shares the lane of an ellipse lane overlay.
     XOverlayData& operator=(const XOverlayData& other) override;
+    // The base fields, the transform, the region's class and data and the
+    // edges equal; the lane shown is not compared (as for line lanes).
+    bool HasSameData(const XOverlayData& other) const override;
     std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
     // By the point minus the ring's centre, rounded.
     void MoveTo(const SV::T_POINT<int32_t>& point) override;

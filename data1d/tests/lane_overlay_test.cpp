@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -180,6 +183,65 @@ TEST(LaneOverlay, EditorDragsByMode)
     e->NextEditMode();
     EXPECT_EQ(e->GetEditMode(), OVREDIT_EDGES);
     editor.release()->End(false); // ending deletes the editor
+}
+
+TEST(LaneOverlay, AnEditedCopyTellsWhetherItChangesTheLane)
+{
+    // The editor's working copy is a clone; ending the edit changes the
+    // list's lane only when the copy's data differ. A lane's node positions
+    // and Rf values count, though the shape comparison of regions ignores
+    // them; the state word and the clone of the lane shown do not count.
+    using P = SV::T_POINT<int32_t>;
+    LineLaneRegion region(P(10, 20), P(10, 300), 2, 255, LANE_VERTICAL);
+    region.SetNumber(1);
+    auto lane = std::make_shared<LineLane>(region, "Std", 1);
+    LineLaneOverlayData live(region, lane, "label");
+    using Change = std::function<void(LineLaneOverlayData&)>;
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"moved by one pixel", [](LineLaneOverlayData& o) { o.MoveBy(P(0, 1)); }},
+        {"end point moved", [](LineLaneOverlayData& o) { o.SetEdge(1, P(10, 310)); }},
+        {"half width", [](LineLaneOverlayData& o) { o.SetWidth(3); }},
+        {"number", [](LineLaneOverlayData& o) { o.SetNumber(4); }},
+        {"id", [](LineLaneOverlayData& o) { o.SetId(7); }},
+        {"node position", [](LineLaneOverlayData& o) { o.GetLineLaneRegion().Pos(1) += 1; }},
+        {"Rf start and front",
+         [](LineLaneOverlayData& o) { o.GetLineLaneRegion().SetRFStartFront(5, 250); }},
+        {"label text", [](LineLaneOverlayData& o) { o.SetLabelText(SV::String("L2"), 0); }},
+        {"locked", [](LineLaneOverlayData& o) { o.FlagSet(OVRFLAG_LOCKED, true); }},
+        {"corner labels drawn",
+         [](LineLaneOverlayData& o) { o.DrawFlagSet(OVRDRAW_CORNER_LABELS, true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        auto copy = std::static_pointer_cast<LineLaneOverlayData>(live.clone(true));
+        ASSERT_TRUE(live.HasSameData(*copy)) << "a fresh clone";
+        change(*copy);
+        EXPECT_FALSE(live.HasSameData(*copy)) << what;
+        EXPECT_FALSE(copy->HasSameData(live)) << what;
+    }
+    auto back = std::static_pointer_cast<LineLaneOverlayData>(live.clone(true));
+    back->MoveBy(P(0, 5));
+    back->MoveBy(P(0, -5));
+    back->StateSet(OVRSTATE_EDITED | OVRSTATE_SELECTED, true);
+    EXPECT_NE(back->GetLane(), live.GetLane());
+    EXPECT_TRUE(live.HasSameData(*back)) << "moved and moved back: equal values, not shared";
+
+    // Another class never has the same data, nor does the plain line overlay.
+    LineOverlayData plain(OVRTYPE_LINE_LANE, region, "label");
+    EXPECT_FALSE(live.HasSameData(plain));
+    EXPECT_FALSE(plain.HasSameData(live));
+    EXPECT_TRUE(plain.HasSameData(*plain.clone(true)));
+
+    EllipseLaneOverlayData ring(Quarter(), nullptr);
+    EXPECT_TRUE(ring.HasSameData(*ring.clone(true)));
+    auto wider = ring.clone(true);
+    static_cast<EllipseLaneOverlayData&>(*wider).SetWidth(10);
+    EXPECT_FALSE(ring.HasSameData(*wider));
+    auto pulled = ring.clone(true);
+    pulled->SetEdge(1, P(300, 300));
+    EXPECT_FALSE(ring.HasSameData(*pulled));
+    const AngleLaneRegion along(Quarter().GetRing());
+    EXPECT_FALSE(ring.HasSameData(EllipseLaneOverlayData(along, nullptr)))
+        << "an angle lane on the same ring is another lane";
 }
 
 } // namespace VEXA_UNITY_ID

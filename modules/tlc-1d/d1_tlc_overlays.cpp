@@ -296,6 +296,22 @@ void D1TlcLineOverlay::Draw(XOutput& output)
     if (HasAllDrawFlags(OVRDRAW_CORNER_LABELS)) CornerLabelsDraw(output);
 }
 
+void D1TlcLineOverlay::Paint(XOutput& output)
+{
+    if (!IsSelected()) {
+        XOverlayData::Paint(output);
+        return;
+    }
+    const SV::Pen pen = output.GetPen();
+    const SV::Font font = output.GetFont();
+    SV::Pen own = pen;
+    SV::Font ownFont = font;
+    ChangePenAndColor(GetState(), own, ownFont, output);
+    XOverlayData::Paint(output);
+    output.ChangePen(pen);
+    output.ChangeFont(font);
+}
+
 void D1TlcLineOverlay::DrawExtensions(XOutput& output)
 {
     const LineLaneRegionEx& r = *m_lineRegion;

@@ -66,6 +66,11 @@ public:
     void MoveEdgeBy(uint32_t index, const SV::T_POINT<int32_t>& delta) override;
     SV::T_POINT<int32_t> GetLabelAnchor(const XOutput* output) const override;
     void Draw(XOutput& output) override;
+    // The plate paints its lines with its own pen. A line selected on its
+    // own (a click on it) is painted with the pen and font colour of its
+    // state, so that the selection shows; the output's pen and font are put
+    // back afterwards.
+    void Paint(XOutput& output) override;
     // The label text along the line at the anchor, never upside down.
     void DrawExtensions(XOutput& output) override;
     bool IsHit(const SV::T_POINT<int32_t>& point,

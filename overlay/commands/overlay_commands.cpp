@@ -192,6 +192,9 @@ ChangeOverlayCommand::~ChangeOverlayCommand() = default;
 
 bool ChangeOverlayCommand::DoAction()
 {
+    // An edit that changed nothing (Return at once, or moved back to where
+    // it began) is done: no trail entry, no undo step, no event.
+    if (m_a && m_b && m_a->HasSameData(*m_b)) return true;
     if (QueryChange()) return false;
     EnableUndo(SV::String("Change ") + (m_b ? m_b->GetFamilyString() : SV::String()), true, true);
     ChangeOverlay(false);

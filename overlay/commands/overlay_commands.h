@@ -138,6 +138,9 @@ class ChangeOverlayCommand : public EditOverlayCommand
 public:
     // a is the overlay in the list, b its edited copy; after DoAction b
     // holds the previous state, and every undo and redo exchanges them.
+    // When b has a's data (XOverlayData::HasSameData), DoAction succeeds
+    // without changing anything and the command keeps out of the undo
+    // history and the audit trail.
     ChangeOverlayCommand(XData& data, const OverlayPtr& a, const OverlayPtr& b,
                          const EventLink& link);
     ChangeOverlayCommand(const ChangeOverlayCommand& other) = default;

@@ -120,6 +120,18 @@ XOverlayData& XOverlayData::operator=(const XOverlayData& other)
     return *this;
 }
 
+bool XOverlayData::HasSameData(const XOverlayData&) const
+{
+    return false;
+}
+
+bool XOverlayData::HasSameBaseData(const XOverlayData& other) const
+{
+    return m_type == other.m_type && m_rect == other.m_rect && m_flags == other.m_flags &&
+           m_drawFlags == other.m_drawFlags && m_label.HasSameData(other.m_label) &&
+           m_cornerLabels.HasSameData(other.m_cornerLabels);
+}
+
 void XOverlayData::Registrate(XLoadList* list, short mode, void*)
 {
     list->Registrate(1, &m_rect);

@@ -115,6 +115,12 @@ public:
     virtual void SetLabelFont(const SV::Font& font);
     // Copies everything but type and parent.
     virtual XOverlayData& operator=(const XOverlayData& other);
+    // True only when assigning other would change nothing of this overlay's
+    // data (the state word is not data). The base cannot know the fields of
+    // a derived class and answers false: classes that compare their own data
+    // override it, so that a change command can tell an edit that changed
+    // nothing.
+    virtual bool HasSameData(const XOverlayData& other) const;
     virtual std::shared_ptr<XOverlayData> clone(bool forEdit) const = 0;
     virtual void MoveTo(const SV::T_POINT<int32_t>& point) = 0;
     virtual void MoveBy(const SV::T_POINT<int32_t>& delta) = 0;
@@ -230,6 +236,9 @@ protected:
     // Copies type, rect, flags, label, corner labels, state and draw flags;
     // the copy has no parent.
     XOverlayData(const XOverlayData& other);
+    // The fields of this base equal: type, rect, flags, draw flags, label and
+    // corner labels.
+    bool HasSameBaseData(const XOverlayData& other) const;
 
     OvrType m_type;
     SV::T_RECTANGLE<int32_t> m_rect{0, 0, SV::T_RECTANGLE<int32_t>::EMPTY,

@@ -44,6 +44,14 @@ LaneRegion::Data* EllipseLaneRegion::EllipseData::clone() const
     return new EllipseData(*this);
 }
 
+bool EllipseLaneRegion::EllipseData::Equals(const Data& other) const
+{
+    if (!Data::Equals(other)) return false;
+    const auto& o = static_cast<const EllipseData&>(other);
+    return m_ring == o.m_ring && m_direction == o.m_direction && m_start == o.m_start &&
+           m_end == o.m_end && m_length == o.m_length;
+}
+
 EllipseLaneRegion::EllipseLaneRegion() : LaneRegion(std::make_shared<EllipseData>()) {}
 
 EllipseLaneRegion::EllipseLaneRegion(std::shared_ptr<EllipseData> data)

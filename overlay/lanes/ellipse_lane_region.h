@@ -22,6 +22,8 @@ public:
         EllipseData& operator=(const EllipseData&) = default;
         ~EllipseData() override;
         Data* clone() const override;
+        // The ring (within its comparison tolerance) and every other field.
+        bool Equals(const Data& other) const override;
 
         DRingSegment m_ring;
         int32_t m_direction = 1;

@@ -4,6 +4,7 @@
 #include "overlay/lanes/profile_calculator.h"
 
 #include <cmath>
+#include <typeinfo>
 
 ProfileCalculator::~ProfileCalculator() = default;
 
@@ -12,6 +13,13 @@ LaneRegion::Data::~Data() = default;
 LaneRegion::Data* LaneRegion::Data::clone() const
 {
     return new Data(*this);
+}
+
+bool LaneRegion::Data::Equals(const Data& other) const
+{
+    return typeid(*this) == typeid(other) && m_type == other.m_type && m_id == other.m_id &&
+           m_number == other.m_number && m_maxPixelValue == other.m_maxPixelValue &&
+           m_flags == other.m_flags;
 }
 
 LaneRegion::LaneRegion() : m_data(std::make_shared<Data>()) {}
@@ -35,6 +43,12 @@ bool LaneRegion::operator==(const LaneRegion& other) const
     return GetType() == other.GetType() && GetId() == other.GetId() &&
            GetNumber() == other.GetNumber() && GetMaxPixelValue() == other.GetMaxPixelValue() &&
            GetFlags() == other.GetFlags();
+}
+
+bool LaneRegion::HasSameData(const LaneRegion& other) const
+{
+    if (m_data == other.m_data) return true;
+    return m_data && other.m_data && m_data->Equals(*other.m_data);
 }
 
 bool LaneRegion::IsIn(const SV::T_POINT<int32_t>& point, int tolerance) const

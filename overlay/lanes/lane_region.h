@@ -58,6 +58,8 @@ public:
         virtual ~Data();
         // A new, unshared copy of the same class.
         virtual Data* clone() const;
+        // Of the same class with every field equal.
+        virtual bool Equals(const Data& other) const;
 
         short m_type = LANE_NONE;
         int32_t m_id = -1;
@@ -102,6 +104,9 @@ public:
     virtual SV::T_RECTANGLE<int32_t> UnionRect() const = 0;
 
     bool operator!=(const LaneRegion& other) const { return !(*this == other); }
+    // The same data, shared or equal field by field (unlike operator==,
+    // which compares the shape only).
+    bool HasSameData(const LaneRegion& other) const;
     explicit operator bool() const { return m_data != nullptr; }
 
     short GetType() const { return m_data ? m_data->m_type : short(LANE_NONE); }

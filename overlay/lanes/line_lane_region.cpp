@@ -97,6 +97,16 @@ LaneRegion::Data* LineLaneRegion::LineData::clone() const
     return new LineData(*this);
 }
 
+bool LineLaneRegion::LineData::Equals(const Data& other) const
+{
+    if (!Data::Equals(other)) return false;
+    const auto& o = static_cast<const LineData&>(other);
+    return m_frontFlag == o.m_frontFlag && m_width == o.m_width && m_direction == o.m_direction &&
+           m_nodes == o.m_nodes && m_first == o.m_first && m_last == o.m_last &&
+           m_start == o.m_start && m_end == o.m_end && m_rfStart == o.m_rfStart &&
+           m_rfFront == o.m_rfFront && m_rfLength == o.m_rfLength && m_version == o.m_version;
+}
+
 // ------------------------------------------------------------ LineLaneRegion
 
 LineLaneRegion::LineLaneRegion() : LaneRegion(std::make_shared<LineData>()) {}

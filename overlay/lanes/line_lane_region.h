@@ -88,6 +88,8 @@ public:
         LineData& operator=(const LineData&) = default;
         ~LineData() override;
         Data* clone() const override;
+        // Nodes with their positions, the front nodes and every other field.
+        bool Equals(const Data& other) const override;
 
         short m_frontFlag = 0;
         double m_width = 1.0;

@@ -6,6 +6,7 @@
 #include "platform/sv/pen_brush.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 using SV::T_POINT;
 using SV::T_RECTANGLE;
@@ -80,6 +81,18 @@ XOverlayData& LineOverlayData::operator=(const XOverlayData& other)
         m_nameSet = o->m_nameSet;
     }
     return *this;
+}
+
+bool LineOverlayData::HasSameData(const XOverlayData& other) const
+{
+    if (typeid(*this) != typeid(LineOverlayData) || typeid(other) != typeid(*this)) return false;
+    return HasSameLineData(static_cast<const LineOverlayData&>(other));
+}
+
+bool LineOverlayData::HasSameLineData(const LineOverlayData& o) const
+{
+    return HasSameLinXData(o) && m_localLane.HasSameData(o.m_localLane) &&
+           m_lane.HasSameData(o.m_lane) && m_name == o.m_name && m_nameSet == o.m_nameSet;
 }
 
 bool LineOverlayData::IsA(OvrType type) const

@@ -23,6 +23,9 @@ public:
 
     bool IsA(OvrType type) const override;
     XOverlayData& operator=(const XOverlayData& other) override;
+    // Both exactly of this class, with the same line data (a derived class
+    // answers for its own fields).
+    bool HasSameData(const XOverlayData& other) const override;
     std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
     void MoveTo(const SV::T_POINT<int32_t>& point) override;
     void SetEdge(uint32_t index, const SV::T_POINT<int32_t>& point) override;
@@ -58,6 +61,8 @@ public:
     void SetWidth(double width);
 
 protected:
+    // The base fields, the transform, both lanes' data and the name equal.
+    bool HasSameLineData(const LineOverlayData& other) const;
     // The point in local coordinates.
     SV::T_POINT<int32_t> ToLocal(const SV::T_POINT<int32_t>& point) const;
 

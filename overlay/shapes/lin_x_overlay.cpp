@@ -47,6 +47,11 @@ LinXOverlayData& LinXOverlayData::operator=(const LinXOverlayData& other)
     return *this;
 }
 
+bool LinXOverlayData::HasSameLinXData(const LinXOverlayData& other) const
+{
+    return HasSameBaseData(other) && m_xform == other.m_xform;
+}
+
 void LinXOverlayData::RefreshInverse()
 {
     m_inverse = m_xform;

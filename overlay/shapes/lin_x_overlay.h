@@ -40,6 +40,8 @@ public:
 protected:
     explicit LinXOverlayData(OvrType type);
     LinXOverlayData(const LinXOverlayData& other);
+    // The base fields and the transform equal.
+    bool HasSameLinXData(const LinXOverlayData& other) const;
     // The inverse after every change of the transform.
     void RefreshInverse();
 

@@ -4,6 +4,7 @@
 #include "base/progress.h"
 #include "framework/tests/files_test_util.h"
 #include "overlay/commands/overlay_commands.h"
+#include "overlay/lanes/line_overlay.h"
 #include "overlay/tests/overlay_test_util.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +273,46 @@ TEST_F(GxpCommandFixture, AuditTrailTextsOfSingleOverlays)
         std::count_if(client.seen.begin(), client.seen.end(),
                       [](const SeenEvent& s) { return s.type == OVREVT_TRAIL_QUERY; });
     EXPECT_EQ(queries, 3);
+}
+
+TEST_F(GxpCommandFixture, AChangeThatChangesNothingLeavesNoStepAndNoTrail)
+{
+    // A lane edit ended at once: the copy has the lane's data. The command
+    // succeeds (the editor may end) but sends nothing, asks the trail
+    // nothing and enters no undo step; a real change after it still does.
+    using P = SV::T_POINT<int32_t>;
+    auto live = std::make_shared<LineOverlayData>(
+        OVRTYPE_LINE_LANE, LineLaneRegion(P(10, 20), P(10, 300), 2, 255, LANE_VERTICAL), "L");
+    client.list.push_back(live);
+    auto same = live->clone(true);
+    same->StateSet(OVRSTATE_SELECTED, true);
+    ChangeOverlayCommand nothing(eval.data, live, same, client.Link());
+    ASSERT_TRUE(nothing.Do());
+    EXPECT_EQ(Take(), Kinds{});
+    EXPECT_FALSE(Undo().CanUndo());
+    EXPECT_TRUE(eval.Part()->trails.empty());
+    EXPECT_FALSE(live->IsSelected()) << "the list's overlay is left as it was";
+
+    auto moved = live->clone(true);
+    moved->MoveBy(P(3, 0));
+    ChangeOverlayCommand change(eval.data, live, moved, client.Link());
+    ASSERT_TRUE(change.Do());
+    EXPECT_EQ(Take(), (Kinds{OVREVT_TRAIL_QUERY, OVREVT_CHANGED}));
+    EXPECT_EQ(Undo().PastSize(), 1u);
+    EXPECT_EQ(Undo().GetUndoGUIName(), "Change 1D Calibration");
+    ASSERT_EQ(eval.Part()->trails.size(), 1u);
+    using T = std::vector<std::pair<uint16_t, std::string>>;
+    EXPECT_EQ(TrailTexts(0), (T{{2000, "1D Calibration '1D LineOverlayData' changed"}}));
+    EXPECT_EQ(live->GetEdge(0), P(13, 20));
+    Undo().Undo();
+    EXPECT_EQ(live->GetEdge(0), P(10, 20));
+
+    // Overlays that cannot compare their data keep every change as a step.
+    auto box = Box("box");
+    client.list.push_back(box);
+    ChangeOverlayCommand boxed(eval.data, box, box->clone(true), client.Link());
+    ASSERT_TRUE(boxed.Do());
+    EXPECT_EQ(Undo().GetUndoGUIName(), "Change Annotation");
 }
 
 TEST_F(GxpCommandFixture, AuditTrailTextsOfLists)

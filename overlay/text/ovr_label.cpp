@@ -65,6 +65,11 @@ OvrLabel& OvrLabel::operator=(const OvrLabel& other)
 
 OvrLabel::~OvrLabel() = default;
 
+bool OvrLabel::HasSameData(const OvrLabel& other) const
+{
+    return m_text == other.m_text && m_offset == other.m_offset && m_flags == other.m_flags;
+}
+
 void OvrLabel::SetText(const SV::String& text, uint32_t flags)
 {
     m_text = text;
@@ -198,6 +203,16 @@ OvrLabelList& OvrLabelList::operator=(const OvrLabelList& other)
 }
 
 OvrLabelList::~OvrLabelList() = default;
+
+bool OvrLabelList::HasSameData(const OvrLabelList& other) const
+{
+    if (m_labels.size() != other.m_labels.size() || m_pattern != other.m_pattern ||
+        m_listFlags != other.m_listFlags || m_labelFlags != other.m_labelFlags)
+        return false;
+    for (size_t i = 0; i < m_labels.size(); ++i)
+        if (!m_labels[i].HasSameData(other.m_labels[i])) return false;
+    return true;
+}
 
 void OvrLabelList::Copy(const OvrLabelList& other)
 {

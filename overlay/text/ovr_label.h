@@ -36,6 +36,10 @@ public:
     OvrLabel& operator=(const OvrLabel& other);
     ~OvrLabel() override;
 
+    // Text, offset and flags equal; the bounds of the last drawing are not
+    // the label's data.
+    bool HasSameData(const OvrLabel& other) const;
+
     virtual SV::String Name() const { return ClassName(); }
     static SV::String ClassName() { return SV::String("OvrLabel"); }
 
@@ -114,6 +118,9 @@ public:
     // Labels, pattern and both flag words; the target keeps offset and overlay.
     OvrLabelList& operator=(const OvrLabelList& other);
     ~OvrLabelList() override;
+
+    // What the assignment copies is equal: labels, pattern, both flag words.
+    bool HasSameData(const OvrLabelList& other) const;
 
     // Generates count labels from the pattern for the overlay's edges.
     void Setup(const XOverlayData* overlay, const SV::String& pattern, uint32_t listFlags,

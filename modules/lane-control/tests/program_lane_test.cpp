@@ -25,6 +25,7 @@
 #include "image/tests/grey_tiff.h"
 #include "modules/lane-control/lane_control_base.h"
 #include "modules/testing/module_test_support.h"
+#include "overlay/lanes/line_lane_region.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
 #include "platform/sv/test_support.h"
@@ -257,6 +258,59 @@ TEST_P(ProgramLane, ALaneDrawnWithTheNewLaneToolStaysWithItsProfile)
     SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
     EXPECT_DOUBLE_EQ(lanes->GetHalfLaneWidthPixel(), 5.5);
     EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Change Lane Width");
+}
+
+TEST_P(ProgramLane, ALaneEditEndedWithoutAChangeLeavesNoUndoStep)
+{
+    // The lane is clicked with the selection tool, Return opens its editor
+    // and Return ends it: nothing changed, so no "Change Lane" enters the
+    // undo history. A cursor key before the second Return moves the lane,
+    // which is one step.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(k1DStudy);
+    XData* data = OpenGel();
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    LaneData* lanes = LaneAccess::GetLaneData(data);
+    ASSERT_NE(lanes, nullptr);
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(image && window);
+    XOutput& output = image->GetOutput();
+    app.ChangeMouse(LaneIds::MOUSE_NEW_LANE);
+    ASSERT_TRUE(Drag(*window, output, SV::T_POINT<int32_t>(30, 10), SV::T_POINT<int32_t>(30, 190)));
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+    ASSERT_EQ(lanes->GetLanes().GetCount(), 1);
+    UndoBuffer& undo = data->GetUndoBuffer();
+    const size_t steps = undo.PastSize();
+    ASSERT_EQ(undo.GetUndoGUIName().StdString(), "Create Lane");
+    const LaneList::LanePtr& lane = lanes->GetLanes().GetLaneAt(0);
+    const auto* region = dynamic_cast<const LineLaneRegion*>(&lane->GetLaneRegion());
+    ASSERT_NE(region, nullptr);
+    const SV::T_POINT<int32_t> start = region->Pt(0);
+
+    app.ChangeMouse(static_cast<unsigned short>(1901));
+    const SV::T_POINT<short> on = output.toDevice(SV::T_POINT<int32_t>(30, 100));
+    SV::TestSupport::PointerClick(*window, on);
+    SV::TestSupport::ProcessEventsUntil([] { return false; }, 400); // the click's delay
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+    ASSERT_NE(window->GetXEditor(), nullptr) << "Return edits the selected lane";
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+    EXPECT_EQ(window->GetXEditor(), nullptr);
+    EXPECT_EQ(undo.PastSize(), steps) << undo.GetUndoGUIName().StdString();
+    EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Create Lane");
+
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+    ASSERT_NE(window->GetXEditor(), nullptr);
+    SV::TestSupport::KeyPress(*window, SV::KEY_RIGHT);
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+    EXPECT_EQ(window->GetXEditor(), nullptr);
+    EXPECT_EQ(undo.PastSize(), steps + 1);
+    EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Change Lane");
+    const auto* moved =
+        dynamic_cast<const LineLaneRegion*>(&lanes->GetLanes().GetLaneAt(0)->GetLaneRegion());
+    ASSERT_NE(moved, nullptr);
+    EXPECT_GT(moved->Pt(0).X(), start.X()) << "the lane moved right";
 }
 
 TEST_P(ProgramLane, ARadialLaneOfTheCrystallographyControlLiesOnThePlatesEllipse)

@@ -15,8 +15,12 @@
 #include "platform/sv/button.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
+#include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -233,6 +237,12 @@ TEST_F(QrvPanelTest, TheBackgroundPanelSwitchesMethodAndSubPanels)
     EXPECT_EQ(UndoName(), "Change Background Method");
     EXPECT_FALSE(panel->GetBase()->IsVisible());
     EXPECT_TRUE(panel->GetRegions()->IsVisible());
+    // The regions' hint, shown only now, is whole (the panels' fit check
+    // sees only what a panel shows when it is built).
+    if (const char* shot = std::getenv("VEXA_BKG_PANEL_SHOT"))
+        SV::TestSupport::GrabToPng(*panel, shot);
+    for (const std::string& finding : SV::TestSupport::FindUnreadable(*panel))
+        ADD_FAILURE() << "with background regions: " << finding;
     data->GetUndoBuffer().Undo();
     panel->UpdatePanel();
     EXPECT_EQ(Lanes(data)->GetBkgMode(), 1);

@@ -8,10 +8,13 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "data1d/profile/line_img_profile.h"
+#include "gui/x_pen.h"
 #include "modules/tlc-common/tlc_common.h"
+#include "overlay/shapes/select_area.h"
 
 #include <cmath>
 #include <sstream>
+#include <tuple>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -382,6 +385,49 @@ TEST_F(TlcData, HitsOnTheLinesSayWhichLine)
     EXPECT_EQ(front & 0xFFFF, 1);
     EXPECT_GT(front >> 16, 0);
     EXPECT_EQ(tlc->Check(LPoint(50, 50), LSize(3, 3)), -1);
+}
+
+// A colour's red, green and blue.
+std::tuple<int, int, int> Rgb(const SV::Color& c)
+{
+    return {c.GetRed(), c.GetGreen(), c.GetBlue()};
+}
+
+TEST_F(TlcData, ALineSelectedByAClickIsDrawnInTheSelectedColour)
+{
+    // A click on the origin line selects that line alone; the plate paints
+    // it with the selected pen (11) and the front line with the plate's
+    // pen (9), and leaves the output's pen as it was.
+    XData* data = WithPlate(DPoint(0, 0), DPoint(100, 0), DPoint(0, 100));
+    D1TlcDocData* tlc = Tlc(data);
+    auto plate = tlc->GetPlateOverlay();
+    SetEnds(*plate->Start(), LPoint(0, 20), LPoint(100, 20));
+    SetEnds(*plate->Front(), LPoint(0, 80), LPoint(100, 80));
+    (void)tlc->UnselectAll();
+    OverlayEvent click(std::make_shared<SelectArea>(LPoint(50, 20), 0), OVREVT_SELECT_AT_POINT, 0);
+    EXPECT_GT(tlc->OverlaySFEventHandler(&click), 0);
+    ASSERT_EQ(tlc->SelectionState(), 2) << "the origin line alone";
+    tlc->Activate(true);
+
+    ovrtest::Canvas canvas(120, 120, 0);
+    const auto before = Rgb(canvas.dev.GetPen().GetColor());
+    tlc->DrawImageOverlays(canvas.out);
+    const auto selected = Rgb(XPen::GetPen(XPEN_MAGENTA_11).GetColor());
+    const auto plain = Rgb(XPen::GetPen(XPEN_BLUE_9).GetColor());
+    ASSERT_NE(selected, plain);
+    EXPECT_EQ(Rgb(canvas.At(50, 20)), selected) << "the selected origin line";
+    EXPECT_EQ(Rgb(canvas.At(50, 80)), plain) << "the front line";
+    EXPECT_EQ(Rgb(canvas.At(0, 50)), plain) << "the plate's side";
+    EXPECT_EQ(Rgb(canvas.dev.GetPen().GetColor()), before);
+
+    // Selecting the plate selects both lines, both drawn selected.
+    OverlayEvent all(OVREVT_SELECT_ALL, 0);
+    (void)tlc->OverlaySFEventHandler(&all);
+    ASSERT_EQ(tlc->SelectionState(), 7);
+    canvas.Clear();
+    tlc->DrawImageOverlays(canvas.out);
+    EXPECT_EQ(Rgb(canvas.At(50, 20)), selected);
+    EXPECT_EQ(Rgb(canvas.At(50, 80)), selected);
 }
 
 // --------------------------------------------------------------- storage
