@@ -505,11 +505,15 @@ int32_t LaneDocData::RebuildLaneFromOverlay(XOverlayData* overlay)
         copy->SetLaneRegion(region);
         line->SetLane(copy);
     }
+    // The document's lane stays only where its region is the copy's. An
+    // undone change hands back the overlay's old lane, whose region equals
+    // its overlay's but no longer the document lane's: that lane is rebuilt.
+    const bool keep = existing && existing->GetLaneRegion() == copy->GetLaneRegion();
     const int32_t options = LaneFinderOptions();
     for (int c = 0; c < copy->GetChannelCount(); ++c) {
         const std::shared_ptr<ImgProfile>& carriedProfile = carried->GetImgProfile(c);
         const PeakList kept = carriedProfile ? carriedProfile->GetPeakList() : PeakList();
-        if (existing && !moved) {
+        if (keep) {
             // The document's lane stays as it is; only its bands are put back.
             existing->SetSelected(c, true);
             if (const auto& p = existing->GetImgProfile(c)) p->SetPeakList(kept);
@@ -528,7 +532,7 @@ int32_t LaneDocData::RebuildLaneFromOverlay(XOverlayData* overlay)
     }
     int32_t result = 1;
     if (existing) {
-        (void)m_lanes.ReplaceLaneAtId(copy->GetId(), moved ? copy : existing);
+        (void)m_lanes.ReplaceLaneAtId(copy->GetId(), keep ? existing : copy);
         result = 2;
     } else {
         m_lanes.AddLane(copy);

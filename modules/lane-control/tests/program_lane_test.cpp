@@ -311,6 +311,26 @@ TEST_P(ProgramLane, ALaneEditEndedWithoutAChangeLeavesNoUndoStep)
         dynamic_cast<const LineLaneRegion*>(&lanes->GetLanes().GetLaneAt(0)->GetLaneRegion());
     ASSERT_NE(moved, nullptr);
     EXPECT_GT(moved->Pt(0).X(), start.X()) << "the lane moved right";
+
+    // Undo puts the evaluation's lane back where it was, with the profile
+    // read there; redo moves it again.
+    const auto rawAt = [&] {
+        return lanes->GetLanes().GetLaneAt(0)->GetImgProfile(0)->GetRawData();
+    };
+    const auto startOf = [&] {
+        return dynamic_cast<const LineLaneRegion&>(lanes->GetLanes().GetLaneAt(0)->GetLaneRegion())
+            .Pt(0);
+    };
+    const ProfileData movedRaw = rawAt();
+    undo.Undo();
+    EXPECT_EQ(startOf(), start) << "the lane is back at its place";
+    EXPECT_FALSE(rawAt() == movedRaw) << "its profile is read at its place again";
+    const ProfileData backRaw = rawAt();
+    undo.Redo();
+    EXPECT_GT(startOf().X(), start.X()) << "redo moves it again";
+    EXPECT_TRUE(rawAt() == movedRaw);
+    undo.Undo();
+    EXPECT_TRUE(rawAt() == backRaw);
 }
 
 TEST_P(ProgramLane, ARadialLaneOfTheCrystallographyControlLiesOnThePlatesEllipse)
