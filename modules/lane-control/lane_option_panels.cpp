@@ -17,6 +17,7 @@
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "modules/lane-control/bkg_method_command.h"
 #include "modules/lane-control/lane_controls.h"
+#include "modules/lane-control/lane_panel_util.h"
 #include "modules/lane-control/lane_setting_commands.h"
 #include "platform/sv/application.h"
 #include "platform/sv/button.h"
@@ -28,23 +29,8 @@
 
 namespace {
 
-void OptSetOn(SV::Window* window, bool on)
-{
-    if (!window) return;
-    if (on)
-        window->Enable();
-    else
-        window->Disable();
-}
-
-void OptEnableBox(XToolBox* box, bool on)
-{
-    if (!box) return;
-    if (on)
-        box->Enable();
-    else
-        box->Disable();
-}
+using LanePanelUtil::SetBoxEnabled;
+using LanePanelUtil::SetEnabled;
 
 // A tool-box item checked exactly while it is the application's mouse mode.
 void OptCheckMode(XToolBox* box, uint16_t id)
@@ -144,8 +130,8 @@ PnlBkgQRV::~PnlBkgQRV()
 void PnlBkgQRV::ActivateData(XData* data)
 {
     CtlPanelWindow::ActivateData(data);
-    OptSetOn(m_method, data != nullptr);
-    OptEnableBox(m_regions->tools, data != nullptr);
+    SetEnabled(m_method, data != nullptr);
+    SetBoxEnabled(m_regions->tools, data != nullptr);
     UpdatePanel();
 }
 
@@ -174,17 +160,17 @@ void PnlBkgQRV::UpdatePanel()
     auto finder = std::dynamic_pointer_cast<BaseSearchInfo_ZD>(LaneAccess::GetBaseFinder(data));
     if (finder && lanes) {
         const LaneList& list = lanes->GetLanes();
-        OptEnableBox(base.edit, list.GetSelectedProfilesCount() == 1);
-        OptEnableBox(base.remove, list.BaseSelCount() > 0);
-        OptEnableBox(base.search, list.GetSelectedLanesCount() > 0);
+        SetBoxEnabled(base.edit, list.GetSelectedProfilesCount() == 1);
+        SetBoxEnabled(base.remove, list.BaseSelCount() > 0);
+        SetBoxEnabled(base.search, list.GetSelectedLanesCount() > 0);
         base.level->SetValue(finder->GetSearchLevel());
         base.width->SetValue(int32_t(std::lround(finder->GetSmoothWidthPixel())));
     } else {
         for (XToolBox* box : {base.edit, base.remove, base.search})
-            OptEnableBox(box, false);
+            SetBoxEnabled(box, false);
     }
-    OptSetOn(base.level, finder != nullptr);
-    OptSetOn(base.width, finder != nullptr);
+    SetEnabled(base.level, finder != nullptr);
+    SetEnabled(base.width, finder != nullptr);
     if (XApp* app = XApp::Get()) {
         app->EnableMouseItem(LaneIds::MOUSE_EDIT_BASE, profile && method == 1);
         app->EnableMouseItem(LaneIds::MOUSE_NEW_BKG_REGION, profile && method == 2);
@@ -265,10 +251,10 @@ void PnlPeakQRV::UpdatePanel()
     for (SV::Window* w :
          {static_cast<SV::Window*>(m_position), static_cast<SV::Window*>(m_sensitivity),
           static_cast<SV::Window*>(m_width), static_cast<SV::Window*>(m_overlap)})
-        OptSetOn(w, on);
+        SetEnabled(w, on);
     for (SV::FixedText* text : m_texts)
-        OptSetOn(text, on);
-    OptEnableBox(m_tools, on);
+        SetEnabled(text, on);
+    SetBoxEnabled(m_tools, on);
     OptCheckMode(m_tools, LaneIds::MOUSE_NEW_PEAK);
     OptCheckMode(m_tools, LaneIds::MOUSE_SEARCH_PEAK);
     if (finder) {
@@ -289,7 +275,7 @@ void PnlPeakQRV::UpdatePanel()
         m_tools->EnableItem(LaneIds::MOUSE_SEARCH_PEAK, selected);
     }
     m_position->SelectEntryPos(lanes && lanes->GetLanes().GetPeakMode() == 1 ? 1 : 0);
-    if (!lanes) OptSetOn(m_position, false);
+    if (!lanes) SetEnabled(m_position, false);
     m_updating = false;
 }
 
@@ -381,7 +367,7 @@ void PnlLaneOptions::UpdatePanel()
     m_dragging->Check((flags & LANEFLAG_SHOW_DRAG) != 0);
     for (SV::Window* w : {static_cast<SV::Window*>(m_integration), static_cast<SV::Window*>(m_show),
                           static_cast<SV::Window*>(m_after), static_cast<SV::Window*>(m_dragging)})
-        OptSetOn(w, finder != nullptr);
+        SetEnabled(w, finder != nullptr);
 }
 
 short PnlLaneOptions::GetIntegrationMode() const
@@ -422,7 +408,7 @@ void PnlPeakOptions::UpdatePanel()
 {
     const std::shared_ptr<PeakSearchInfo_QRV> finder = QrvPeakFinder(GetData());
     m_overlap->SelectEntryPos(finder ? OverlapEntry(finder->GetManualMode()) : 2);
-    OptSetOn(m_overlap, finder != nullptr);
+    SetEnabled(m_overlap, finder != nullptr);
 }
 
 int32_t PnlPeakOptions::GetBandMode() const
@@ -458,7 +444,7 @@ PnlPeakInfo::~PnlPeakInfo()
 void PnlPeakInfo::ActivateData(XData* data)
 {
     CtlPanelWindow::ActivateData(data);
-    OptSetOn(m_configure, data != nullptr);
+    SetEnabled(m_configure, data != nullptr);
     UpdatePanel();
 }
 

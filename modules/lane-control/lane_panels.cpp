@@ -20,6 +20,7 @@
 #include "lanefind/params/zd_search_info.h"
 #include "modules/lane-control/lane_controls.h"
 #include "modules/lane-control/lane_option_panels.h"
+#include "modules/lane-control/lane_panel_util.h"
 #include "modules/lane-control/lane_setting_commands.h"
 #include "overlay/lanes/line_lane_region.h"
 #include "platform/sv/button.h"
@@ -35,25 +36,10 @@
 
 namespace {
 
+using LanePanelUtil::SetBoxEnabled;
+using LanePanelUtil::SetEnabled;
+
 constexpr short kPanelLevels[12] = {0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144};
-
-void PanelSetOn(SV::Window* window, bool on)
-{
-    if (!window) return;
-    if (on)
-        window->Enable();
-    else
-        window->Disable();
-}
-
-void PanelEnableBox(XToolBox* box, bool on)
-{
-    if (!box) return;
-    if (on)
-        box->Enable();
-    else
-        box->Disable();
-}
 
 // The evaluation's lane data, or null.
 LaneData* PanelLanes(const XData* data)
@@ -315,15 +301,15 @@ double PnlLaneXM::HalfWidthOfEntry(double pixels)
 
 void PnlLaneXM::EnableItems(bool on)
 {
-    PanelSetOn(m_expand, on);
-    PanelSetOn(m_direction, on);
-    PanelSetOn(m_searchDirection, on);
-    PanelSetOn(m_sensitivity, on);
-    PanelSetOn(m_fillIn, on);
-    PanelSetOn(m_width, on);
-    PanelSetOn(m_integration, on);
+    SetEnabled(m_expand, on);
+    SetEnabled(m_direction, on);
+    SetEnabled(m_searchDirection, on);
+    SetEnabled(m_sensitivity, on);
+    SetEnabled(m_fillIn, on);
+    SetEnabled(m_width, on);
+    SetEnabled(m_integration, on);
     for (XToolBox* box : {m_newLane, m_laneTools, m_widthTools, m_searchTools})
-        PanelEnableBox(box, on);
+        SetBoxEnabled(box, on);
 }
 
 void PnlLaneXM::SetupWidthField()
@@ -375,12 +361,12 @@ void PnlLaneXM::UpdatePanel()
     if (auto* xm = dynamic_cast<LaneSearchInfo_XM*>(m_finder.get())) {
         m_fillIn->Check(xm->GetFillInLanes());
         m_sensitivity->SelectEntryPos(uint16_t(std::clamp(xm->GetSensitivity(), 0, 2)));
-        PanelSetOn(m_fillIn, true);
-        PanelSetOn(m_sensitivity, true);
+        SetEnabled(m_fillIn, true);
+        SetEnabled(m_sensitivity, true);
     } else {
         m_fillIn->Check(false);
-        PanelSetOn(m_fillIn, false);
-        PanelSetOn(m_sensitivity, false);
+        SetEnabled(m_fillIn, false);
+        SetEnabled(m_sensitivity, false);
     }
     const LaneData* lanes = PanelLanes(GetData());
     if (m_finder && lanes) {
@@ -556,19 +542,19 @@ void PnlBaseZD::UpdatePanel()
     if (XApp* app = XApp::Get()) m_edit->CheckItem(1907, app->GetMouseMode() == 1907);
     if (finder && lanes) {
         const LaneList& list = lanes->GetLanes();
-        PanelEnableBox(m_edit, list.GetSelectedProfilesCount() == 1);
-        PanelEnableBox(m_delete, list.BaseSelCount() > 0);
-        PanelEnableBox(m_search, list.GetSelectedLanesCount() > 0);
+        SetBoxEnabled(m_edit, list.GetSelectedProfilesCount() == 1);
+        SetBoxEnabled(m_delete, list.BaseSelCount() > 0);
+        SetBoxEnabled(m_search, list.GetSelectedLanesCount() > 0);
         m_level->SetValue(std::max(0, LevelSteps::Index(finder->GetSearchLevel())));
         m_width->SetValue(finder->GetSmoothWidthPixel());
     } else {
         for (XToolBox* box : {m_edit, m_delete, m_search})
-            PanelEnableBox(box, false);
+            SetBoxEnabled(box, false);
     }
-    PanelSetOn(m_level, finder != nullptr);
-    PanelSetOn(m_width, finder != nullptr);
+    SetEnabled(m_level, finder != nullptr);
+    SetEnabled(m_width, finder != nullptr);
     m_apply->Check(laneFinder && (laneFinder->GetMode() & LANEFLAG_BASE_SEARCH));
-    PanelSetOn(m_apply, laneFinder != nullptr);
+    SetEnabled(m_apply, laneFinder != nullptr);
     m_updating = false;
 }
 
@@ -645,22 +631,22 @@ void PnlPeakZD::UpdatePanel()
     } else {
         m_overlap->SelectEntryPos(2);
     }
-    PanelSetOn(m_overlap, finder != nullptr);
-    PanelSetOn(m_level, finder != nullptr);
-    PanelSetOn(m_width, finder != nullptr);
+    SetEnabled(m_overlap, finder != nullptr);
+    SetEnabled(m_level, finder != nullptr);
+    SetEnabled(m_width, finder != nullptr);
     if (finder && lanes) {
         const LaneList& list = lanes->GetLanes();
-        PanelEnableBox(m_newPeak, true);
-        PanelEnableBox(m_delete, list.GetPeakCount(0, false, false) > 0);
-        PanelEnableBox(m_search, list.GetSelectedLanesCount() > 0);
+        SetBoxEnabled(m_newPeak, true);
+        SetBoxEnabled(m_delete, list.GetPeakCount(0, false, false) > 0);
+        SetBoxEnabled(m_search, list.GetSelectedLanesCount() > 0);
     } else {
         for (XToolBox* box : {m_newPeak, m_delete, m_search})
-            PanelEnableBox(box, false);
+            SetBoxEnabled(box, false);
     }
     m_position->SelectEntryPos(lanes && lanes->GetLanes().GetPeakMode() == 1 ? 1 : 0);
-    PanelSetOn(m_position, lanes != nullptr);
+    SetEnabled(m_position, lanes != nullptr);
     m_apply->Check(laneFinder && (laneFinder->GetMode() & LANEFLAG_PEAK_SEARCH));
-    PanelSetOn(m_apply, laneFinder != nullptr);
+    SetEnabled(m_apply, laneFinder != nullptr);
     m_updating = false;
 }
 
@@ -775,9 +761,9 @@ void PnlLaneTlc::EnableItems(bool on)
     for (SV::Window* w : {static_cast<SV::Window*>(m_direction), static_cast<SV::Window*>(m_width),
                           static_cast<SV::Window*>(m_expand), static_cast<SV::Window*>(m_countMode),
                           static_cast<SV::Window*>(m_count)})
-        PanelSetOn(w, on);
-    PanelEnableBox(m_widthTools, on);
-    PanelEnableBox(m_laneTools, on);
+        SetEnabled(w, on);
+    SetBoxEnabled(m_widthTools, on);
+    SetBoxEnabled(m_laneTools, on);
 }
 
 void PnlLaneTlc::ActivateData(XData* data)
@@ -931,11 +917,11 @@ void PnlLaneCry::ActivateData(XData* data)
     LanePanelInterface::ActivateData(data);
     m_finder = std::dynamic_pointer_cast<LaneSearchInfo_QRV>(LaneAccess::GetLaneFinder(data));
     const bool on = data && m_finder;
-    PanelEnableBox(m_widthTools, on);
-    PanelEnableBox(m_laneTools, on);
-    PanelSetOn(m_direction, on);
-    PanelSetOn(m_expand, on);
-    PanelSetOn(m_width, on);
+    SetBoxEnabled(m_widthTools, on);
+    SetBoxEnabled(m_laneTools, on);
+    SetEnabled(m_direction, on);
+    SetEnabled(m_expand, on);
+    SetEnabled(m_width, on);
     if (m_preview) m_preview->SetData(on ? PanelLanes(data) : nullptr);
     UpdatePanel();
 }
@@ -1022,7 +1008,7 @@ PnlShowOptions::~PnlShowOptions() = default;
 void PnlShowOptions::ActivateData(XData* data)
 {
     CtlPanelWindow::ActivateData(data);
-    PanelSetOn(m_button, data != nullptr);
+    SetEnabled(m_button, data != nullptr);
 }
 
 int32_t PnlShowOptions::ClickHdl(SV::PushButton*)
