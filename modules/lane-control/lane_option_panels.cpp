@@ -29,22 +29,12 @@
 
 namespace {
 
+using LanePanelUtil::AddTools;
+using LanePanelUtil::CheckMouseMode;
+using LanePanelUtil::kOverlapModes;
+using LanePanelUtil::OverlapEntry;
 using LanePanelUtil::SetBoxEnabled;
 using LanePanelUtil::SetEnabled;
-
-// A tool-box item checked exactly while it is the application's mouse mode.
-void OptCheckMode(XToolBox* box, uint16_t id)
-{
-    if (XApp* app = XApp::Get(); app && box) box->CheckItem(id, app->GetMouseMode() == id);
-}
-
-// A tool box of the open record whose clicks run the control's commands.
-XToolBox* OptTools(PanelControls& controls, LaneControl& control, uint16_t id)
-{
-    XToolBox* box = controls.Add<XToolBox>(id);
-    control.SetToolBoxHdl(box);
-    return box;
-}
 
 // The evaluation's band finder when it is one of the TLC kind.
 std::shared_ptr<PeakSearchInfo_QRV> QrvPeakFinder(const XData* data)
@@ -57,14 +47,6 @@ std::shared_ptr<LaneSearchInfo_QRV> QrvLaneFinder(const XData* data)
     return std::dynamic_pointer_cast<LaneSearchInfo_QRV>(LaneAccess::GetLaneFinder(data));
 }
 
-// Band-finder modes by overlap list entry (allow, avoid, warn) and back.
-constexpr int32_t kOverlapModes[3] = {0, 2, 3};
-
-uint16_t OverlapEntry(int32_t mode)
-{
-    return mode == 0 ? 0 : mode == 2 ? 1 : 2;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ PnlBkgQRV
@@ -75,7 +57,7 @@ PnlBkgQRV::SubBkgRegions::SubBkgRegions(PnlBkgQRV* panel, LaneControl& control,
 {
     controls.OpenRecord(panel, resId);
     (void)controls.Add<SV::FixedText>(1);
-    tools = OptTools(controls, control, 1);
+    tools = AddTools(controls, control, 1);
     controls.EndRecord();
 }
 
@@ -85,9 +67,9 @@ PnlBkgQRV::SubBkgBase::SubBkgBase(PnlBkgQRV* panel, LaneControl& control, const 
     : SV::Window(panel, resId)
 {
     controls.OpenRecord(panel, resId);
-    edit = OptTools(controls, control, 1);
-    remove = OptTools(controls, control, 2);
-    search = OptTools(controls, control, 3);
+    edit = AddTools(controls, control, 1);
+    remove = AddTools(controls, control, 2);
+    search = AddTools(controls, control, 3);
     for (uint16_t id : {2, 3, 4})
         (void)controls.Add<SV::FixedText>(id);
     level = controls.Add<NumericField2>(1);
@@ -153,10 +135,10 @@ void PnlBkgQRV::UpdatePanel()
         m_base->Hide();
         m_regions->Hide();
     }
-    OptCheckMode(m_regions->tools, LaneIds::MOUSE_NEW_BKG_REGION);
+    CheckMouseMode(m_regions->tools, LaneIds::MOUSE_NEW_BKG_REGION);
     // The baseline tools and values, as in the 1D baseline panel.
     SubBkgBase& base = *m_base;
-    OptCheckMode(base.edit, LaneIds::MOUSE_EDIT_BASE);
+    CheckMouseMode(base.edit, LaneIds::MOUSE_EDIT_BASE);
     auto finder = std::dynamic_pointer_cast<BaseSearchInfo_ZD>(LaneAccess::GetBaseFinder(data));
     if (finder && lanes) {
         const LaneList& list = lanes->GetLanes();
@@ -209,7 +191,7 @@ PnlPeakQRV::PnlPeakQRV(LaneControl& control)
 {
     Controls().OpenRecord(control.GetWindow(), SV::ResId(RID));
     m_title = Controls().Add<SV::FixedText>(1);
-    m_tools = OptTools(Controls(), control, 1);
+    m_tools = AddTools(Controls(), control, 1);
     m_texts[0] = Controls().Add<SV::FixedText>(2);
     m_sensitivity = Controls().Add<NumericField2>(2);
     m_texts[1] = Controls().Add<SV::FixedText>(4);
@@ -255,8 +237,8 @@ void PnlPeakQRV::UpdatePanel()
     for (SV::FixedText* text : m_texts)
         SetEnabled(text, on);
     SetBoxEnabled(m_tools, on);
-    OptCheckMode(m_tools, LaneIds::MOUSE_NEW_PEAK);
-    OptCheckMode(m_tools, LaneIds::MOUSE_SEARCH_PEAK);
+    CheckMouseMode(m_tools, LaneIds::MOUSE_NEW_PEAK);
+    CheckMouseMode(m_tools, LaneIds::MOUSE_SEARCH_PEAK);
     if (finder) {
         m_sensitivity->SetValue(int32_t(std::trunc(finder->GetFactorForDeletingMinima())));
         m_width->SetValue(int32_t(std::trunc(2 * finder->GetFwhmForSmoothing() + 0.75)));

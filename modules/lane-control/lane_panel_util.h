@@ -1,8 +1,13 @@
 // What the lane control's panels do alike with their windows and tool boxes.
 #pragma once
 
+#include "framework/app/x_app.h"
 #include "framework/app/x_tool_box.h"
+#include "framework/extension/x_app_extension.h"
+#include "framework/panels/panel_controls.h"
 #include "platform/sv/window.h"
+
+#include <cstdint>
 
 namespace LanePanelUtil {
 
@@ -20,6 +25,29 @@ inline void SetBoxEnabled(XToolBox* box, bool on)
         box->Enable();
     else
         box->Disable();
+}
+
+// A tool-box item checked exactly while it is the application's mouse mode.
+inline void CheckMouseMode(XToolBox* box, uint16_t id)
+{
+    if (XApp* app = XApp::Get(); app && box) box->CheckItem(id, app->GetMouseMode() == id);
+}
+
+// A tool box of the open record whose clicks run the control's commands.
+inline XToolBox* AddTools(PanelControls& controls, XAppExtension& control, uint16_t id)
+{
+    XToolBox* box = controls.Add<XToolBox>(id);
+    control.SetToolBoxHdl(box);
+    return box;
+}
+
+// Band-finder overlap modes by list entry (allow, avoid, warn), and the
+// entry of a mode (any other mode shows as "warn").
+constexpr int32_t kOverlapModes[3] = {0, 2, 3};
+
+inline uint16_t OverlapEntry(int32_t mode)
+{
+    return mode == 0 ? 0 : mode == 2 ? 1 : 2;
 }
 
 } // namespace LanePanelUtil

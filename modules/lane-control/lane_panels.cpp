@@ -36,6 +36,10 @@
 
 namespace {
 
+using LanePanelUtil::AddTools;
+using LanePanelUtil::CheckMouseMode;
+using LanePanelUtil::kOverlapModes;
+using LanePanelUtil::OverlapEntry;
 using LanePanelUtil::SetBoxEnabled;
 using LanePanelUtil::SetEnabled;
 
@@ -79,8 +83,7 @@ LanePanelInterface::~LanePanelInterface() = default;
 
 XToolBox* LanePanelInterface::MakeTools(uint16_t id)
 {
-    XToolBox* box = Controls().Add<XToolBox>(id);
-    m_control.SetToolBoxHdl(box);
+    XToolBox* box = AddTools(Controls(), m_control, id);
     CheckMouseMode(box);
     return box;
 }
@@ -511,10 +514,9 @@ PnlBaseZD::PnlBaseZD(LaneControl& control)
 {
     Controls().OpenRecord(control.GetWindow(), SV::ResId(RID));
     (void)Controls().Add<SV::FixedText>(1);
-    for (auto [box, id] : {std::pair{&m_edit, 1}, {&m_delete, 2}, {&m_search, 3}}) {
-        *box = Controls().Add<XToolBox>(uint16_t(id));
-        control.SetToolBoxHdl(*box);
-    }
+    m_edit = AddTools(Controls(), control, 1);
+    m_delete = AddTools(Controls(), control, 2);
+    m_search = AddTools(Controls(), control, 3);
     for (uint16_t id : {11, 12, 13})
         (void)Controls().Add<SV::FixedText>(id);
     m_level = Controls().Add<NumericField2>(1);
@@ -539,7 +541,7 @@ void PnlBaseZD::UpdatePanel()
     const LaneData* lanes = PanelLanes(data);
     auto finder = std::dynamic_pointer_cast<BaseSearchInfo_ZD>(LaneAccess::GetBaseFinder(data));
     const std::shared_ptr<LaneSearchInfo> laneFinder = LaneAccess::GetLaneFinder(data);
-    if (XApp* app = XApp::Get()) m_edit->CheckItem(1907, app->GetMouseMode() == 1907);
+    CheckMouseMode(m_edit, 1907);
     if (finder && lanes) {
         const LaneList& list = lanes->GetLanes();
         SetBoxEnabled(m_edit, list.GetSelectedProfilesCount() == 1);
@@ -587,12 +589,10 @@ PnlPeakZD::PnlPeakZD(LaneControl& control)
 {
     Controls().OpenRecord(control.GetWindow(), SV::ResId(RID));
     (void)Controls().Add<SV::FixedText>(1);
-    m_newPeak = Controls().Add<XToolBox>(1);
+    m_newPeak = AddTools(Controls(), control, 1);
     m_overlap = Controls().Add<SV::ListBox>(1);
-    m_delete = Controls().Add<XToolBox>(2);
-    m_search = Controls().Add<XToolBox>(3);
-    for (XToolBox* box : {m_newPeak, m_delete, m_search})
-        control.SetToolBoxHdl(box);
+    m_delete = AddTools(Controls(), control, 2);
+    m_search = AddTools(Controls(), control, 3);
     for (uint16_t id : {2, 3, 4})
         (void)Controls().Add<SV::FixedText>(id);
     m_level = Controls().Add<NumericField2>(2);
@@ -620,12 +620,10 @@ void PnlPeakZD::UpdatePanel()
     const LaneData* lanes = PanelLanes(data);
     auto finder = std::dynamic_pointer_cast<PeakSearchInfo_ZD>(LaneAccess::GetPeakFinder(data));
     const std::shared_ptr<LaneSearchInfo> laneFinder = LaneAccess::GetLaneFinder(data);
-    if (XApp* app = XApp::Get()) m_newPeak->CheckItem(1906, app->GetMouseMode() == 1906);
+    CheckMouseMode(m_newPeak, 1906);
     if (finder) {
         const int32_t mode = finder->GetManualMode();
-        if (mode == 0) m_overlap->SelectEntryPos(0);
-        if (mode == 2) m_overlap->SelectEntryPos(1);
-        if (mode == 3) m_overlap->SelectEntryPos(2);
+        if (mode == 0 || mode == 2 || mode == 3) m_overlap->SelectEntryPos(OverlapEntry(mode));
         m_level->SetValue(std::max(0, LevelSteps::Index(finder->GetSearchLevel())));
         m_width->SetValue(finder->GetSmoothWidthPixel());
     } else {
@@ -655,10 +653,9 @@ int32_t PnlPeakZD::OverlapHdl(SV::ListBox* list)
     XData* data = GetData();
     const std::shared_ptr<PeakSearchInfo> finder = LaneAccess::GetPeakFinder(data);
     if (m_updating || !data || !finder) return 0;
-    static const int32_t modes[] = {0, 2, 3};
     const uint16_t entry = list->GetSelectEntryPos();
     if (entry > 2) return 0;
-    ChangeManualPeakSearchModeCommand command(*data, finder, modes[entry]);
+    ChangeManualPeakSearchModeCommand command(*data, finder, kOverlapModes[entry]);
     (void)command.Do();
     UpdatePanel();
     return 1;
