@@ -20,6 +20,7 @@
 #include "modules/testing/module_test_support.h"
 #include "modules/tlc-1d/d1_tlc_doc_data.h"
 #include "modules/tlc-1d/tests/tlc_plates.h"
+#include "modules/tlc-1d/tests/tlc_study.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
 #include "platform/sv/test_support.h"
@@ -33,60 +34,21 @@
 namespace tlcworld {
 
 constexpr uint16_t kTlcStudy = 2300;
-class TlcStudy : public ::testing::Test
+class TlcStudy : public TlcStudyBase
 {
 protected:
     TlcStudy()
     {
-        SV::TestSupport::EnsureApplication();
-        answers.OnMessage([this](const SV::MessageInfo& m) {
-            messages.push_back(m.aText.StdString());
-            return SV::RET_OK;
-        });
-        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
-        app.SetPreferencesName(SV::String(std::string_view(dir / "prefs.ini")));
-        app.AddStudy("1D Thin Layer Chromatography", kTlcStudy, kTlcStudy, 3102, 0,
+        UseStudy(app.AddStudy(
+                     "1D Thin Layer Chromatography", kTlcStudy, kTlcStudy, 3102, 0,
                      {{"Single Grayscale Image", "vximg510.dll"}, {"1D Profile", "vxd1_510.dll"}},
-                     {{"1D TLC Control", "vxd1t510.dll"}, {"TLC Lane Control", "vxd1c510.dll"}})
-            ->SetLoadTag(kTlcStudy);
-        app.GetStudyList()
-            ->SearchByStudyId(kTlcStudy, kTlcStudy)
-            ->SetMasterCtl(SV::String("TLC Lane Control"));
-        app.SetDefaultStudyId(kTlcStudy);
-    }
-    ~TlcStudy() override
-    {
-        for (XData* data : std::vector<XData*>(app.GetXDataList()))
-            delete data;
-        app.Stop();
-        moduletest::TerminateFormats();
-        while (ImageFormatList::_formatList.initCount > 0)
-            ImageFormatList::TerminateFormats();
+                     {{"1D TLC Control", "vxd1t510.dll"}, {"TLC Lane Control", "vxd1c510.dll"}}),
+                 kTlcStudy, "TLC Lane Control");
     }
 
     // The plates made, the program started, the 1D plate opened and
     // active; null when one step fails.
-    XData* OpenPlate()
-    {
-        const VexaTest::ProgramResult made =
-            VexaTest::RunProgram({kPython, PlateScript(), dir.Path()}, {"", true});
-        EXPECT_TRUE(made.Succeeded()) << made.output;
-        if (!made.Succeeded()) return nullptr;
-        truth = ReadTruth(dir / "plate1d.txt");
-        app.Start();
-        OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
-        const std::string file = dir / "plate1d.tif";
-        if (!open || !open->OpenOneFile(SV::String(file.c_str()), SV::String(), 515))
-            return nullptr;
-        if (app.GetXDataList().empty()) return nullptr;
-        XData* data = app.GetXDataList().back();
-        // The study's master control shown, as the study's menu item does.
-        XControl* master = app.GetStudyMasterCtl();
-        EXPECT_NE(master, nullptr);
-        if (master) app.AcquireXCtl(master->GetFirstMenuId());
-        app.ActivateData(data);
-        return data;
-    }
+    XData* OpenPlate() { return TlcStudyBase::OpenPlate("plate1d"); }
 
     // The module's TLC part of the evaluation.
     static D1TlcDocData* Tlc(XData* data)
@@ -97,12 +59,6 @@ protected:
     {
         return data ? dynamic_cast<LaneData*>(data->GetDocData(20)) : nullptr;
     }
-
-    TempDir dir;
-    SV::DialogTestHook::Answers answers;
-    std::vector<std::string> messages;
-    TestXApp app;
-    Truth truth;
 };
 
 } // namespace tlcworld

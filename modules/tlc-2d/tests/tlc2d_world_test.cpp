@@ -19,7 +19,7 @@
 #include "image/access/image_format_list.h"
 #include "modules/2d-densitometry/region_table_host.h"
 #include "modules/testing/module_test_support.h"
-#include "modules/tlc-1d/tests/tlc_plates.h"
+#include "modules/tlc-1d/tests/tlc_study.h"
 #include "modules/tlc-2d/d2_tlc_commands.h"
 #include "modules/tlc-2d/d2_tlc_doc_data.h"
 #include "modules/tlc-2d/d2_tlc_overlays.h"
@@ -42,63 +42,19 @@ constexpr uint16_t kTlc2DStudy = 5300;
 constexpr uint16_t kColumnRf1 = 22;
 constexpr uint16_t kColumnRf2 = 23;
 
-class Tlc2DStudy : public ::testing::Test
+class Tlc2DStudy : public TlcStudyBase
 {
 protected:
     Tlc2DStudy()
     {
-        SV::TestSupport::EnsureApplication();
-        answers.OnMessage([this](const SV::MessageInfo& m) {
-            messages.push_back(m.aText.StdString());
-            return SV::RET_OK;
-        });
-        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
-        app.SetPreferencesName(SV::String(std::string_view(dir / "prefs.ini")));
-        app.AddStudy("2D Thin Layer Chromatography", kTlc2DStudy, kTlc2DStudy, 3102, 0,
+        UseStudy(app.AddStudy(
+                     "2D Thin Layer Chromatography", kTlc2DStudy, kTlc2DStudy, 3102, 0,
                      {{"Single Grayscale Image", "vximg510.dll"}, {"Region Table", "vxd2_510.dll"}},
-                     {{"2D TLC Control", "vxd2t510.dll"}, {"NI Region Control", "vxd2_510.dll"}})
-            ->SetLoadTag(kTlc2DStudy);
-        app.GetStudyList()
-            ->SearchByStudyId(kTlc2DStudy, kTlc2DStudy)
-            ->SetMasterCtl(SV::String("NI Region Control"));
-        app.SetDefaultStudyId(kTlc2DStudy);
-    }
-    ~Tlc2DStudy() override
-    {
-        for (XData* data : std::vector<XData*>(app.GetXDataList()))
-            delete data;
-        app.Stop();
-        moduletest::TerminateFormats();
-        while (ImageFormatList::_formatList.initCount > 0)
-            ImageFormatList::TerminateFormats();
+                     {{"2D TLC Control", "vxd2t510.dll"}, {"NI Region Control", "vxd2_510.dll"}}),
+                 kTlc2DStudy, "NI Region Control");
     }
 
-    XData* OpenPlate()
-    {
-        const VexaTest::ProgramResult made =
-            VexaTest::RunProgram({kPython, PlateScript(), dir.Path()}, {"", true});
-        EXPECT_TRUE(made.Succeeded()) << made.output;
-        if (!made.Succeeded()) return nullptr;
-        truth = ReadTruth(dir / "plate2d.txt");
-        app.Start();
-        OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
-        const std::string file = dir / "plate2d.tif";
-        if (!open || !open->OpenOneFile(SV::String(file.c_str()), SV::String(), 515))
-            return nullptr;
-        if (app.GetXDataList().empty()) return nullptr;
-        XData* data = app.GetXDataList().back();
-        XControl* master = app.GetStudyMasterCtl();
-        EXPECT_NE(master, nullptr);
-        if (master) app.AcquireXCtl(master->GetFirstMenuId());
-        app.ActivateData(data);
-        return data;
-    }
-
-    TempDir dir;
-    SV::DialogTestHook::Answers answers;
-    std::vector<std::string> messages;
-    TestXApp app;
-    Truth truth;
+    XData* OpenPlate() { return TlcStudyBase::OpenPlate("plate2d"); }
 };
 
 TEST_F(Tlc2DStudy, RegionsOnTheSpotsReportTheirRfPairs)
