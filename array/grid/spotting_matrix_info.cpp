@@ -3,6 +3,7 @@
 #include "array/grid/grid_dot.h"
 #include "base/geometry/rounding.h"
 #include "base/persist/load_list.h"
+#include "base/persist/loader.h"
 #include "base/persist/text_loader.h"
 #include "image/lines/line_list_util.h"
 
