@@ -31,6 +31,11 @@ public:
     // wide or high collapses that axis onto the pixel.
     explicit BkgOverlay(const SV::T_RECTANGLE<int32_t>& rect);
     BkgOverlay(const BkgOverlay& other);
+    BkgOverlay& operator=(const BkgOverlay& other)
+    {
+        operator=(static_cast<const XOverlayData&>(other));
+        return *this;
+    }
     ~BkgOverlay() override;
 
     bool IsA(OvrType type) const override;

@@ -17,6 +17,11 @@ public:
     // Radius diameter / 2 around the centre; the bounds computed.
     CircleOverlay(OvrType type, double diameter, const SV::T_POINT<int32_t>& center);
     CircleOverlay(const CircleOverlay& other);
+    CircleOverlay& operator=(const CircleOverlay& other)
+    {
+        operator=(static_cast<const XOverlayData&>(other));
+        return *this;
+    }
     ~CircleOverlay() override;
 
     // Only the transform part is assigned; radius and centre stay.

@@ -70,11 +70,19 @@ int Roots(double a, double b, double c, double& rootA, double& rootB)
     return 0;
 }
 
-// Of two roots the one whose cross direction base + root·delta stands most
-// nearly at right angles to the reference direction.
+// Of two roots the one that lies within the outline's parameter range 0 to
+// 1 when only one does: a point inside a convex outline lies on exactly one
+// of its lines of constant parameter there. Otherwise (points outside) the
+// one whose cross direction base + root·delta stands most nearly at right
+// angles to the reference direction. The angle alone can choose the wrong
+// root when opposite sides are far from parallel (a narrow trapezoid).
 double Pick(double rootA, double rootB, const DPoint& base, const DPoint& delta,
             const DPoint& reference)
 {
+    constexpr double kSlack = 1e-9;
+    const bool inA = rootA >= -kSlack && rootA <= 1 + kSlack;
+    const bool inB = rootB >= -kSlack && rootB <= 1 + kSlack;
+    if (inA != inB) return inA ? rootA : rootB;
     const DPoint ga = base + delta * rootA, gb = base + delta * rootB;
     const double la = ga.Length(), lb = gb.Length();
     if (la < 1e-10) return rootB;

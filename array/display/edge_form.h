@@ -12,7 +12,10 @@
 // bilinear parameters (e, f): s(e, f) = s0 + e·(s1 - s0) + f·(s3 - s0 +
 // e·(s2 - s3 - s1 + s0)), and maps to the target point of the same (e, f).
 // A point less than one unit from the line through a side is taken onto
-// that side.
+// that side. Of the two solutions for a parameter the one within 0 to 1 is
+// taken when only one is (every point inside a convex outline has such a
+// solution); otherwise the one whose cross direction is nearest to a right
+// angle with the sides'.
 
 #include "base/geometry/d_point.h"
 #include "base/geometry/lin_x_form.h"

@@ -30,6 +30,12 @@ XOverlayData& EdgeOverlayData::operator=(const XOverlayData& other)
     return *this;
 }
 
+EdgeOverlayData& EdgeOverlayData::operator=(const EdgeOverlayData& other)
+{
+    operator=(static_cast<const XOverlayData&>(other));
+    return *this;
+}
+
 void EdgeOverlayData::RefreshInverse()
 {
     m_inverse = static_cast<const LinXForm&>(m_form);

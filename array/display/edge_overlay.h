@@ -47,6 +47,7 @@ protected:
     // Overlay flags 0x1F.
     explicit EdgeOverlayData(OvrType type);
     EdgeOverlayData(const EdgeOverlayData& other);
+    EdgeOverlayData& operator=(const EdgeOverlayData& other);
     void RefreshInverse();
 
     EdgeForm m_form;

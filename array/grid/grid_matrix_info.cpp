@@ -960,11 +960,15 @@ void GridMatrixInfo::TReadPattern(TLoader* loader, PatternInfo& pattern)
         // One token: up to '|', or to ',' or a blank outside parentheses.
         token.clear();
         int depth = 0;
-        bool soft = false, closing = false, atEnd = false;
+        bool soft = false, closing = false, atEnd = false, stop = false;
         for (;;) {
             if (c == '|') break;
             if (c == '}') {
                 closing = true;
+                break;
+            }
+            if (c == ';' && depth == 0) {
+                stop = true;
                 break;
             }
             if (depth == 0 && IsSoftEnd(c)) {
@@ -989,11 +993,15 @@ void GridMatrixInfo::TReadPattern(TLoader* loader, PatternInfo& pattern)
         // Tokens beyond R·C are read and ignored.
         if (k < n) entries[k] = EntryFromToken(token);
         ++k;
+        if (stop) {
+            (void)loader->Skip('{', '}');
+            break;
+        }
         if (closing || atEnd) break;
         if (soft) {
-            // A '|' after the blanks that ended a token ends the same token.
+            // Further blanks and commas, and a '|', end the same token.
             int got;
-            while ((got = loader->GetChar(&c)) == 0 && TLoader::IsWhiteSpace(c)) {
+            while ((got = loader->GetChar(&c)) == 0 && IsSoftEnd(c)) {
             }
             if (got != 0) break;
             if (c != '|') have = true;
