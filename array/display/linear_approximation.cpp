@@ -29,6 +29,19 @@ namespace {
 
 constexpr double kZero = 1e-10;
 
+// One row fitted alone: factor cov / var and the offset of the means; a
+// translation of the means without spread.
+void FitRow(double cov, double var, double meanIn, double meanOut, double& factor, double& offset)
+{
+    if (std::fabs(var) > kZero) {
+        factor = cov / var;
+        offset = meanOut - factor * meanIn;
+    } else {
+        factor = 1;
+        offset = meanOut - meanIn;
+    }
+}
+
 } // namespace
 
 LinXForm LinearApproximation::BuildLinearApproximation() const
@@ -49,18 +62,8 @@ LinXForm LinearApproximation::BuildLinearApproximation() const
         m21 = (cad * vb - cbd * cab) / g;
         ty = md - m21 * ma - m22 * mb;
     } else {
-        if (std::fabs(va) > kZero) {
-            m11 = cac / va;
-            tx = mc - m11 * ma;
-        } else {
-            tx = mc - ma;
-        }
-        if (std::fabs(vb) > kZero) {
-            m22 = cbd / vb;
-            ty = md - m22 * mb;
-        } else {
-            ty = md - mb;
-        }
+        FitRow(cac, va, ma, mc, m11, tx);
+        FitRow(cbd, vb, mb, md, m22, ty);
     }
     return LinXForm(m11, m12, tx, m21, m22, ty);
 }
@@ -75,29 +78,13 @@ LinXForm LinearApproximation::BuildLinearScale() const
     double m11 = 1, m12 = 0, tx, m21 = 0, m22 = 1, ty;
     if (std::fabs(cbd * cac) > std::fabs(cad * cbc)) {
         // a to c and b to d.
-        if (std::fabs(va) > kZero) {
-            m11 = cac / va;
-            tx = mc - m11 * ma;
-        } else {
-            tx = mc - ma;
-        }
-        if (std::fabs(vb) > kZero) {
-            m22 = cbd / vb;
-            ty = md - m22 * mb;
-        } else {
-            ty = md - mb;
-        }
+        FitRow(cac, va, ma, mc, m11, tx);
+        FitRow(cbd, vb, mb, md, m22, ty);
     } else {
         // The axes exchanged: b to c and a to d.
         m11 = 0;
         m22 = 0;
-        if (std::fabs(vb) > kZero) {
-            m12 = cbc / vb;
-            tx = mc - m12 * mb;
-        } else {
-            m12 = 1;
-            tx = mc - mb;
-        }
+        FitRow(cbc, vb, mb, mc, m12, tx);
         m21 = std::fabs(va) > kZero ? cad / va : 1;
         ty = md - m21 * ma;
     }

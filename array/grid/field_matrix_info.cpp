@@ -277,17 +277,12 @@ void FieldMatrixInfoList::Check()
 std::shared_ptr<FieldMatrixInfo> FieldMatrixInfoList::CreateCommonFieldInfo() const
 {
     auto common = std::make_shared<FieldMatrixInfo>(1, 1);
-    const Entry* first = nullptr;
-    for (const Entry& e : m_entries)
-        if (e) {
-            first = &e;
-            break;
-        }
+    const Entry first = FirstEntry();
     if (!first) return common;
-    common->Copy(**first);
+    common->Copy(*first);
     common->SetDifferenceMask(0);
     for (const Entry& e : m_entries) {
-        if (!e || e == *first) continue;
+        if (!e || e == first) continue;
         const FieldMatrixInfo& x = *e;
         common->MergeCommon(x, true);
         uint32_t mask = common->GetDifferenceMask();
@@ -318,8 +313,7 @@ void FieldMatrixInfoList::SetCommonFieldInfo(const std::shared_ptr<FieldMatrixIn
         if (!(mask & GridMatrixInfo::DIFF_DERIVED_2)) x.m_colTips = c.m_colTips;
         x.InitInfo();
     }
-    m_default = MostUsed();
-    if (!m_default) m_default = std::make_shared<FieldMatrixInfo>(c);
+    DefaultAfterCommon(c);
 }
 
 void FieldMatrixInfoList::Paste(const FieldMatrixInfoList& other, bool copy)

@@ -37,50 +37,30 @@ T_PAIR<int32_t> OrientationUtil::ToLogic(short o, int32_t R, int32_t C, int32_t 
     }
 }
 
+namespace {
+
+// The orientation that undoes o: 2 and 6 undo each other, the others
+// themselves.
+short InverseOrientation(short o)
+{
+    return o == 2 ? 6 : o == 6 ? 2 : o;
+}
+
+} // namespace
+
 T_PAIR<int32_t> OrientationUtil::ToMatrix(short o, int32_t R, int32_t C, int32_t r, int32_t c)
 {
-    // The inverse of ToLogic; r and c are logical. 2 and 6 are each other's
-    // inverse, the others their own.
-    switch (o) {
-    case 1:
-        return T_PAIR<int32_t>(R - 1 - r, c);
-    case 2:
-        return T_PAIR<int32_t>(c, C - 1 - r);
-    case 3:
-        return T_PAIR<int32_t>(R - 1 - c, C - 1 - r);
-    case 4:
-        return T_PAIR<int32_t>(R - 1 - r, C - 1 - c);
-    case 5:
-        return T_PAIR<int32_t>(r, C - 1 - c);
-    case 6:
-        return T_PAIR<int32_t>(R - 1 - c, r);
-    case 7:
-        return T_PAIR<int32_t>(c, r);
-    default:
-        return T_PAIR<int32_t>(r, c);
-    }
+    // The inverse orientation on the logical layout (C x R when swapped).
+    if (o < 0 || o > 7) return T_PAIR<int32_t>(r, c);
+    return Swaps(o) ? ToLogic(InverseOrientation(o), C, R, r, c)
+                    : ToLogic(InverseOrientation(o), R, C, r, c);
 }
 
 T_PAIR<int32_t> OrientationUtil::Rotate(short t, int32_t R, int32_t C, int32_t r, int32_t c)
 {
-    switch (t) {
-    case 1:
-        return T_PAIR<int32_t>(R - 1 - r, c);
-    case 2:
-        return T_PAIR<int32_t>(c, R - 1 - r);
-    case 3:
-        return T_PAIR<int32_t>(C - 1 - c, R - 1 - r);
-    case 4:
-        return T_PAIR<int32_t>(R - 1 - r, C - 1 - c);
-    case 5:
-        return T_PAIR<int32_t>(r, C - 1 - c);
-    case 6:
-        return T_PAIR<int32_t>(C - 1 - c, r);
-    case 7:
-        return T_PAIR<int32_t>(c, r);
-    default:
-        return T_PAIR<int32_t>(r, c);
-    }
+    // A turn moves each cell to where the inverse orientation reads it.
+    if (t < 0 || t > 7) return T_PAIR<int32_t>(r, c);
+    return ToLogic(InverseOrientation(t), R, C, r, c);
 }
 
 // --------------------------------------------------------------- PatternEntry
@@ -472,11 +452,7 @@ T_PAIR<short> GridMatrixInfo::GetMatrixIndex(int32_t logicIndex) const
 
 int32_t GridMatrixInfo::ConvertIndex(int32_t i, const GridMatrixInfo& other) const
 {
-    short v = other.GetRotOp();
-    if (v == 2)
-        v = 6;
-    else if (v == 6)
-        v = 2;
+    const short v = InverseOrientation(other.GetRotOp());
     const short o = GetRotOp();
     const int d = v % 2 ? (v - o + 8) % 8 : (v + o) % 8;
     const int32_t R = m_rows, C = m_cols;

@@ -156,6 +156,21 @@ typename MatrixInfoList<Info, List>::Entry MatrixInfoList<Info, List>::MostUsed(
 }
 
 template <class Info, class List>
+typename MatrixInfoList<Info, List>::Entry MatrixInfoList<Info, List>::FirstEntry() const
+{
+    for (const Entry& e : m_entries)
+        if (e) return e;
+    return Entry();
+}
+
+template <class Info, class List>
+void MatrixInfoList<Info, List>::DefaultAfterCommon(const Info& common)
+{
+    m_default = MostUsed();
+    if (!m_default) m_default = std::make_shared<Info>(common);
+}
+
+template <class Info, class List>
 void MatrixInfoList<Info, List>::TRegistrateEntries(TLoadList* list, int access, const char* label)
 {
     if (access != TLOADER_READ) {

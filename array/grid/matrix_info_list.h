@@ -69,6 +69,11 @@ protected:
     // The entry with the highest use count (the first of equal ones), null
     // without entries.
     Entry MostUsed() const;
+    // The first entry, or null.
+    Entry FirstEntry() const;
+    // After a common description was applied: the most used entry is the
+    // default, without entries a copy of the common description.
+    void DefaultAfterCommon(const Info& common);
     // Every entry a nested item under the label (writing), or each such item
     // read into a new 1 × 1 description, initialised and added (reading).
     void TRegistrateEntries(TLoadList* list, int access, const char* label);

@@ -277,17 +277,12 @@ bool SameRadius(double a, double b)
 std::shared_ptr<SpottingMatrixInfo> SpottingMatrixInfoList::CreateCommonSpotting() const
 {
     auto common = std::make_shared<SpottingMatrixInfo>(1, 1);
-    const Entry* first = nullptr;
-    for (const Entry& e : m_entries)
-        if (e) {
-            first = &e;
-            break;
-        }
+    const Entry first = FirstEntry();
     if (!first) return common;
-    common->Copy(**first);
+    common->Copy(*first);
     common->SetDifferenceMask(0);
     for (const Entry& e : m_entries) {
-        if (!e || e == *first) continue;
+        if (!e || e == first) continue;
         const SpottingMatrixInfo& x = *e;
         common->MergeCommon(x, false);
         uint32_t mask = common->GetDifferenceMask();
@@ -330,8 +325,7 @@ void SpottingMatrixInfoList::SetCommonSpotting(const std::shared_ptr<SpottingMat
             x.m_maxRadius = c.m_maxRadius;
         x.InitInfo();
     }
-    m_default = MostUsed();
-    if (!m_default) m_default = std::make_shared<SpottingMatrixInfo>(c);
+    DefaultAfterCommon(c);
 }
 
 void SpottingMatrixInfoList::Paste(const SpottingMatrixInfoList& other, bool copy)
