@@ -28,9 +28,27 @@ SpottingMatrixInfo Described(short rows, short cols, uint16_t code, const char* 
     return info;
 }
 
+// A 2 x 2 pattern of the given entries.
+PatternInfo Pattern(const std::vector<PatternEntry>& entries)
+{
+    PatternInfo p;
+    p.Size(int32_t(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i)
+        p.data()[i] = entries[i];
+    return p;
+}
+
 TEST(Labels, ExamplesOfEveryScheme)
 {
     // Cell labels of the matrix, sequential and pattern schemes.
+    const PatternInfo marks = Pattern({{PatternEntry::TYPE_LETTERED, 12, 1},
+                                       {PatternEntry::TYPE_CONTROL, 3, -1},
+                                       {PatternEntry::TYPE_LETTERED, 7, 0},
+                                       {0, 7, -1}});
+    const PatternInfo seven = Pattern({{PatternEntry::TYPE_LETTERED, 7, 0},
+                                       {0, 7, -1},
+                                       {PatternEntry::TYPE_CONTROL, 3, -1},
+                                       {PatternEntry::TYPE_GUIDE, -1, -1}});
     const struct
     {
         short rows, cols;
@@ -38,29 +56,37 @@ TEST(Labels, ExamplesOfEveryScheme)
         const char* prefix;
         Cell cell;
         const char* label;
+        const PatternInfo* pattern;
     } cases[] = {
-        {8, 12, 0x1301, "", {0, 0, true, true}, "A1"},
-        {8, 12, 0x1301, "", {1, 11, true, true}, "B12"},
-        {8, 12, 0x1301, "", {7, 0, true, true}, "H1"},
-        {8, 12, 0x1311, "", {7, 0, true, true}, "A1"},   // counted from the bottom
-        {8, 12, 0x1371, "", {1, 11, true, true}, "B12"}, // transposed: only the serial changes
-        {12, 150, 0x4401, "", {0, 0, true, true}, "01001"},
-        {12, 150, 0x4401, "", {11, 149, true, true}, "12150"},
-        {8, 12, 0x1302, "", {0, 0, true, true}, "1A"},
-        {3, 3, 0x1101, "R;C", {0, 0, true, true}, "R1C1"},
-        {3, 3, 0x1101, "R;C", {0, 0, false, true}, "1C1"},
-        {26, 26, 0x2201, "R;C", {25, 0, true, true}, "za"},
-        {10, 10, 0x0403, "", {0, 0, true, true}, "001"},
-        {10, 10, 0x0403, "", {9, 9, true, true}, "100"},
-        {10, 10, 0x0303, "", {1, 1, true, true}, "L"},
-        {10, 10, 0x0303, "", {2, 6, true, true}, "AA"},
-        {10, 10, 0x0203, "S", {0, 3, true, true}, "Sd"},
-        {10, 10, 0x0003, "S", {2, 6, false, true}, "27"},
-        {30, 30, 0x1301, "", {27, 0, true, true}, "AB1"},
-        {8, 12, 0x0009, "", {0, 0, true, true}, ""}, // no labelling scheme
+        {8, 12, 0x1301, "", {0, 0, true, true}, "A1", nullptr},
+        {8, 12, 0x1301, "", {1, 11, true, true}, "B12", nullptr},
+        {8, 12, 0x1301, "", {7, 0, true, true}, "H1", nullptr},
+        {8, 12, 0x1311, "", {7, 0, true, true}, "A1", nullptr},   // counted from the bottom
+        {8, 12, 0x1371, "", {1, 11, true, true}, "B12", nullptr}, // transposed: only the serial
+        {12, 150, 0x4401, "", {0, 0, true, true}, "01001", nullptr},
+        {12, 150, 0x4401, "", {11, 149, true, true}, "12150", nullptr},
+        {8, 12, 0x1302, "", {0, 0, true, true}, "1A", nullptr},
+        {3, 3, 0x1101, "R;C", {0, 0, true, true}, "R1C1", nullptr},
+        {3, 3, 0x1101, "R;C", {0, 0, false, true}, "1C1", nullptr},
+        {26, 26, 0x2201, "R;C", {25, 0, true, true}, "za", nullptr},
+        {10, 10, 0x0403, "", {0, 0, true, true}, "001", nullptr},
+        {10, 10, 0x0403, "", {9, 9, true, true}, "100", nullptr},
+        {10, 10, 0x0303, "", {1, 1, true, true}, "L", nullptr},
+        {10, 10, 0x0303, "", {2, 6, true, true}, "AA", nullptr},
+        {10, 10, 0x0203, "S", {0, 3, true, true}, "Sd", nullptr},
+        {10, 10, 0x0003, "S", {2, 6, false, true}, "27", nullptr},
+        {30, 30, 0x1301, "", {27, 0, true, true}, "AB1", nullptr},
+        {2, 2, 0x0004, "", {0, 0, true, true}, "12b", &marks},
+        {2, 2, 0x0004, "", {0, 1, true, true}, "c3", &marks},
+        {2, 2, 0x0004, "", {0, 0, true, false}, "12", &marks},
+        {2, 2, 0x0004, "", {0, 1, true, false}, "", &marks},
+        {2, 2, 0x0104, "P", {0, 0, true, true}, "P7a", &seven},
+        {8, 12, 0x0009, "", {0, 0, true, true}, "", nullptr}, // no labelling scheme
     };
     for (const auto& t : cases) {
-        const SpottingMatrixInfo info = Described(t.rows, t.cols, t.code, t.prefix);
+        SpottingMatrixInfo info(t.rows, t.cols);
+        if (t.pattern) info.SetRepeatPattern(*t.pattern);
+        info.SetNumeration(NumerationInfo(t.code, t.prefix));
         EXPECT_EQ(info.GetLabelText(t.cell.r, t.cell.c, t.cell.withPrefix, t.cell.withMarks),
                   t.label)
             << std::hex << t.code << std::dec << " cell " << t.cell.r << "," << t.cell.c;
@@ -81,18 +107,11 @@ TEST(Labels, PatternLabels)
     // Pattern schemes label a cell by its entry, at its matrix coordinates
     // whatever the orientation; marks and letters only when asked; the
     // split labels of option 0x100; zero padding of option 0x200.
-    auto pattern = [](std::vector<PatternEntry> entries) {
-        PatternInfo p;
-        p.Size(int32_t(entries.size()));
-        for (size_t i = 0; i < entries.size(); ++i)
-            p.data()[i] = entries[i];
-        return p;
-    };
-    const PatternInfo a = pattern({{PatternEntry::TYPE_LETTERED, 12, 1},
+    const PatternInfo a = Pattern({{PatternEntry::TYPE_LETTERED, 12, 1},
                                    {PatternEntry::TYPE_CONTROL, 3, -1},
                                    {0, 4, -1},
                                    {PatternEntry::TYPE_EMPTY, -1, -1}});
-    const PatternInfo b = pattern({{PatternEntry::TYPE_LETTERED, 7, 0},
+    const PatternInfo b = Pattern({{PatternEntry::TYPE_LETTERED, 7, 0},
                                    {0, 7, -1},
                                    {PatternEntry::TYPE_CONTROL, 3, -1},
                                    {PatternEntry::TYPE_GUIDE, -1, -1}});
