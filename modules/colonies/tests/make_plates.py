@@ -4,8 +4,10 @@
     make_plates.py KIND SEED FOLDER
 
 KIND is "dish" (a circular Petri dish divided into four sectors by two
-diameters), "plate24" or "plate96" (micro titer plates). The same seed
-gives the same plate. The folder receives:
+diameters), "plate24" or "plate96" (micro titer plates), or "sizes" (an
+undivided dish of colonies from radius 4 to 21 and touching pairs, for the
+comparison with an outside counter). The same seed gives the same plate.
+The folder receives:
 
 - plate.tif: the plate as a 16-bit grey TIFF (colonies bright on a
   background with a gradient and noise);
@@ -17,6 +19,9 @@ gives the same plate. The folder receives:
   pixels of its label), segment (the well's number for plates, 1 based in
   plate order; 0 for the dish), under_bkg (1 when it shares a pixel with a
   background rectangle);
+- for "sizes" also plate_dark.png, the plate as 8-bit grey with dark
+  colonies on a light background, and plate_8bit.tif, the same pixels
+  inverted (255 - v: bright colonies);
 - geometry.txt: key=value lines: width, height, and for the dish dish_cx,
   dish_cy, dish_r, dividers (degrees), for plates plate_scale, plate_x,
   plate_y (plate units of 1.32 x 0.88 to pixels); bkg=l,t,r,b for every
@@ -143,6 +148,48 @@ def dish(seed):
     return width, height, objects, bkgs, geometry, rng
 
 
+def sizes(seed):
+    rng = np.random.default_rng(seed)
+    width = height = 560
+    cx, cy, R = 280.0, 280.0, 260.0
+    objects, placed = [], []
+
+    def place(extent, tries=4000):
+        for _ in range(tries):
+            x, y = rng.uniform(cx - R, cx + R), rng.uniform(cy - R, cy + R)
+            if math.hypot(x - cx, y - cy) + extent + 6 < R and fits(x, y, extent, placed, 8):
+                return x, y
+        return None
+
+    for _ in range(8):
+        r = float(rng.uniform(6, 9))
+        d = float(rng.uniform(1.2, 1.8)) * r
+        extent = d / 2 + r
+        at = place(extent)
+        if not at:
+            continue
+        ang = float(rng.uniform(0, math.pi))
+        h = float(rng.uniform(8000, 12000))
+        ia, ib = len(objects) + 1, len(objects) + 2
+        for k, sign in ((ia, 1), (ib, -1)):
+            objects.append(dict(id=k, kind="pair", pair=ia + ib - k,
+                                cx=at[0] + sign * d / 2 * math.cos(ang),
+                                cy=at[1] + sign * d / 2 * math.sin(ang), r=r, height=h))
+        placed.append((at[0], at[1], extent))
+    # Large colonies first (they need the room), then those of the usual sizes.
+    for lo, hi, n in ((10, 21, 24), (4, 9.5, 40)):
+        for _ in range(n):
+            r = float(rng.uniform(lo, hi))
+            at = place(r)
+            if not at:
+                continue
+            objects.append(dict(id=len(objects) + 1, kind="disc", pair=0, cx=at[0], cy=at[1],
+                                r=r, height=float(rng.uniform(8000, 12000))))
+            placed.append((at[0], at[1], r))
+    geometry = dict(width=width, height=height, dish_cx=cx, dish_cy=cy, dish_r=R, dividers="")
+    return width, height, objects, [], geometry, rng
+
+
 def plate(seed, rows, columns):
     rng = np.random.default_rng(seed)
     scale = 600.0 if rows == 8 else 400.0
@@ -181,6 +228,8 @@ def main():
         width, height, objects, bkgs, geometry, rng = plate(seed, 4, 6)
     elif kind == "plate96":
         width, height, objects, bkgs, geometry, rng = plate(seed, 8, 12)
+    elif kind == "sizes":
+        width, height, objects, bkgs, geometry, rng = sizes(seed)
     else:
         sys.exit("unknown kind " + kind)
     grey, labels, mask = render(width, height, objects, rng)
@@ -189,6 +238,10 @@ def main():
     Image.fromarray(rgb, "RGB").save(folder + "/plate.png")
     Image.fromarray(rgb, "RGB").save(folder + "/plate_rgb.tif")
     Image.fromarray(labels).save(folder + "/labels.png")
+    if kind == "sizes":
+        bright = np.clip(np.rint(grey / 128.0), 0, 255).astype(np.uint8)
+        Image.fromarray(255 - bright).save(folder + "/plate_dark.png")
+        Image.fromarray(bright).save(folder + "/plate_8bit.tif")
     with open(folder + "/truth.csv", "w") as out:
         out.write("id,kind,pair,cx,cy,r,area,segment,under_bkg\n")
         for o in objects:
