@@ -7,6 +7,7 @@
 // areas within 10 % of the labelled pixels, and every
 // segment must hold exactly its discs. How many touching pairs fall apart
 // is reported.
+#include "data2d/region/contour_region.h"
 #include "modules/colonies/bkg_region_overlay.h"
 #include "modules/colonies/colony_report_interface.h"
 #include "modules/colonies/tests/colony_test_util.h"
@@ -473,6 +474,97 @@ TEST_F(PlateTest, CountsLikeOpenCfuAndLosesNoIsolatedColony)
     RecordProperty("opencfu_pair_halves_found", cfuAll.halvesFound);
     // The count stays near the truth: at most one colony in ten off.
     EXPECT_LE(std::abs(vexaAll.CountError()), vexaAll.truth / 10);
+}
+
+// ------------------------------------------------------ example colonies
+
+TEST_F(PlateTest, AnExampleClickedOnAColonyTracesTheWholeColonyAndSetsItsLimits)
+{
+    // The example tool places an auto-contour colony at the click, whose
+    // outline the colony part traces (overlay event 44, the region's
+    // tolerance 0). Clicked off the centre of a domed colony, the outline
+    // is the whole colony, not the pixels as bright as the click (a core
+    // of 1 to 24 pixels): its area is the colony's. The smallest and the
+    // largest isolated colony as examples set the search limits to their
+    // areas; a search with them finds the large colonies (how many of the
+    // others pass the roundness limit the examples set, 0.9 times the
+    // least circularity among them, is reported: the circularity of a
+    // digitised disc ranges from about 0.48 to 0.69 with its radius).
+    const std::string folder = Make("sizes", 3);
+    const std::vector<TruthRow> truth = ReadCsv(folder + "/truth.csv");
+    auto g = Geometry(folder + "/geometry.txt");
+    XData* data = Open(folder + "/plate.tif");
+    ColonyDocData* c = Colonies(data);
+    LayArea(data, Dish(std::stod(g["dish_cx"]), std::stod(g["dish_cy"]), std::stod(g["dish_r"])),
+            "Circular Petri Dish");
+    std::vector<const TruthRow*> discs;
+    for (const TruthRow& t : truth)
+        if (t.at("kind") == "disc") discs.push_back(&t);
+    ASSERT_GT(discs.size(), 10u);
+    std::sort(discs.begin(), discs.end(), [](const TruthRow* a, const TruthRow* b) {
+        return Num(*a, "area") < Num(*b, "area");
+    });
+
+    // Traces of a few colonies of every size.
+    auto trace = [&](const TruthRow& t, ContourData& request) {
+        const double r = Num(t, "r");
+        request = ContourData();
+        request.x = int32_t(std::lround(Num(t, "cx") + r / 2));
+        request.y = int32_t(std::lround(Num(t, "cy") - r / 3));
+        OverlayEvent find(OVREVT_NONE, reinterpret_cast<intptr_t>(&request));
+        find.SetType(OverlayEventType(44));
+        return c->ColonyEventHdl(&find) == 1 && request.status == 0;
+    };
+    for (size_t i = 0; i < discs.size(); i += discs.size() / 6) {
+        const TruthRow& t = *discs[i];
+        ContourData request;
+        ASSERT_TRUE(trace(t, request)) << "disc " << t.at("id");
+        ContourRegion outline;
+        outline.SetContourData(request);
+        ImageLineList pixels;
+        outline.BuildLineList(pixels);
+        const double area = Num(t, "area");
+        EXPECT_NEAR(pixels.GetArea(), area, 0.05 * area) << "disc " << t.at("id");
+    }
+
+    // The smallest and the largest as examples, as the tool hands them in.
+    auto example = [&](const TruthRow& t) {
+        ContourData request;
+        ASSERT_TRUE(trace(t, request));
+        auto region = std::make_shared<ContourRegion>();
+        region->SetContourData(request);
+        region->SetFlag(0x40000, true);
+        OverlayEvent accept(region, OVREVT_ACCEPT, 0);
+        ASSERT_EQ(c->ColonyEventHdl(&accept), 1);
+        // The list holds the polygon form; the changed event measures it.
+        const SegmentList& segments = c->GetSearchArea().GetSegments();
+        const OverlayPtr entered = segments[0].GetColonies().back();
+        OverlayEvent changed(entered, OVREVT_CHANGED, 0);
+        c->ColonyEventHdl(&changed);
+    };
+    const TruthRow& smallest = *discs.front();
+    const TruthRow& largest = *discs.back();
+    example(smallest);
+    const double small = Num(smallest, "area"), large = Num(largest, "area");
+    EXPECT_NEAR(c->GetSearchParam().GetMinArea(), small, 0.05 * small);
+    EXPECT_DOUBLE_EQ(c->GetSearchParam().GetMaxArea(), 2 * c->GetSearchParam().GetMinArea());
+    example(largest);
+    EXPECT_NEAR(c->GetSearchParam().GetMinArea(), small, 0.05 * small);
+    EXPECT_NEAR(c->GetSearchParam().GetMaxArea(), large, 0.05 * large);
+    const double circularity = c->GetSearchParam().GetCircularity();
+    EXPECT_GT(circularity, 0.3);
+    EXPECT_LT(circularity, 0.9);
+    std::printf("examples of %g and %g pixels set the areas %g to %g and the circularity %.3f\n",
+                small, large, c->GetSearchParam().GetMinArea(), c->GetSearchParam().GetMaxArea(),
+                circularity);
+
+    ASSERT_TRUE(Detect(data));
+    const Score s = ScoreCentres(truth, ReadTable(*c), c->GetSearchParam().GetMinArea(),
+                                 c->GetSearchParam().GetMaxArea());
+    PrintScore("with the examples' limits", s);
+    EXPECT_EQ(s.largeFound, s.large) << s.lost;
+    RecordProperty("recall_with_example_limits",
+                   std::to_string(Score::Recall(s.inRangeFound, s.inRange)));
 }
 
 } // namespace VEXA_UNITY_ID
