@@ -456,13 +456,17 @@ double SignedDistance(const std::vector<LPoint>& line, double x, double y, doubl
 }
 
 bool SplitPixels(RegionOverlay& colony, const std::vector<LPoint>& line, int32_t gap,
-                 ImageLineList& part1, ImageLineList& part2)
+                 ImageLineList& part1, ImageLineList& part2, const char** reason)
 {
     part1 = ImageLineList();
     part2 = ImageLineList();
+    const auto refuse = [reason](const char* why) {
+        if (reason) *reason = why;
+        return false;
+    };
     ImageLineList runs;
     colony.BuildLineList(runs);
-    if (runs.GetCount() < 3) return false;
+    if (runs.GetCount() < 3) return refuse(kTooSmall);
     SV::T_RECTANGLE<int32_t> r = colony.GetBounds(false);
     const double right = r.Right() == SV::T_RECTANGLE<int32_t>::EMPTY ? r.Left() : r.Right();
     const double bottom = r.Bottom() == SV::T_RECTANGLE<int32_t>::EMPTY ? r.Top() : r.Bottom();
@@ -494,7 +498,7 @@ bool SplitPixels(RegionOverlay& colony, const std::vector<LPoint>& line, int32_t
         for (int64_t x = run.GetXs(); x <= run.GetXe(); ++x) {
             ++visited;
             const double s = Nearest(segments, sorted, bound, double(x), y, diagonal);
-            if (s == diagonal) return false;
+            if (s == diagonal) return refuse(kNotAcross);
             const bool a = s >= hi, b = s < lo;
             if (in1 && !a) one.emplace_back(y, start1, int32_t(x - 1));
             if (in2 && !b) two.emplace_back(y, start2, int32_t(x - 1));
@@ -506,10 +510,11 @@ bool SplitPixels(RegionOverlay& colony, const std::vector<LPoint>& line, int32_t
         if (in1) one.emplace_back(y, start1, run.GetXe());
         if (in2) two.emplace_back(y, start2, run.GetXe());
     }
-    if (double(visited) != colony.GetArea()) return false;
+    if (double(visited) != colony.GetArea()) return refuse(kNotMeasured);
     part1 = Merged(one);
     part2 = Merged(two);
-    return part1.GetCount() > 0 && part2.GetCount() > 0;
+    if (part1.GetCount() > 0 && part2.GetCount() > 0) return true;
+    return refuse(kOneSide);
 }
 
 bool TraceOutline(const ImageLineList& runs, std::vector<LPoint>& outline)
