@@ -4,6 +4,7 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/x_unit.h"
+#include "data2d/region/file_bounds.h"
 #include "data2d/region/region_overlay.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
@@ -296,6 +297,15 @@ void RegionDocData::ApplyWorkNameTableKey(const SV::String& key, bool fromMaster
 void RegionDocData::InitData(XData& data, INITDATA_ACCESS type)
 {
     m_initState = type;
+    // Regions of a damaged file far outside the image go before any work
+    // is sized by their coordinates.
+    if (LoadedAccess(type))
+        if (auto* image = dynamic_cast<GrayScaleImage*>(data.GetDocData(XID_IMAGE)))
+            if (const auto raw = image->GetImageRawData()) {
+                const SV::String gone = m_regionList.LeaveOutBeyond(
+                    FileBounds::AroundImage(raw->GetDataWidth(), raw->GetDataHeight()));
+                if (!gone.IsEmpty()) FileBounds::TellDamaged(data.GetFullName(), gone);
+            }
     m_regionList.InitData(type);
     if (LoadedAccess(type)) {
         GetColumns().Sort();
