@@ -518,6 +518,16 @@ TEST_F(RegionDocDataTest, SettingsKeysAsConfigparserReadsThem)
     EXPECT_EQ(read.GetWorkNameTable().GetTitle(), "Spots");
     EXPECT_EQ(read.GetColumns().ColumnById(RCOL_INTEGRAL)->GetName(), "Counts")
         << "the header names follow the names read";
+
+    // A damaged legend place keeps the one before: not a number, or so far
+    // away that the legend's coordinates would overflow.
+    for (const char* damaged : {"nan 0.5", "0.5 inf", "1e300 0.25", "0.25 -150"}) {
+        config.WriteKey(SV::String("RegionLegendPos"), SV::String(damaged));
+        RegionDocData& again = *Table(NewData());
+        again.ReadConfig(doc);
+        EXPECT_EQ(again.GetLegendPosRelative().X(), RegionDocData::DefaultLegendPos) << damaged;
+        EXPECT_EQ(again.GetLegendPosRelative().Y(), RegionDocData::DefaultLegendPos) << damaged;
+    }
 }
 
 TEST_F(RegionDocDataTest, NewEvaluationsTakeTheMasterDescriptorAndLoseNameIdsOutsideMasterMode)
