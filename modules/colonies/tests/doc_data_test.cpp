@@ -365,12 +365,8 @@ TEST_F(DocDataTest, WhatADamagedFileHoldsFarOutsideTheImageIsLeftOutAndTheUserIs
     auto farBkg = std::make_shared<BkgRegionOverlay>();
     Place(*farBkg, LRect(0, 1 << 24, 10, (1 << 24) + 10));
     colonies->GetSearchArea().GetBkgList().push_back(farBkg);
-    std::vector<std::string> messages;
-    SV::DialogTestHook::Answers answers;
-    answers.OnMessage([&](const SV::MessageInfo& m) {
-        messages.push_back(m.aText.StdString());
-        return SV::RET_OK;
-    });
+    moduletest::MessageLog log;
+    std::vector<std::string>& messages = log.texts;
     const auto reread = [&](const char* name) {
         XData* back = Open(WritePlate(name, 200, 100, [](int, int) { return 10; }));
         ovrtest::Holder out([&](XLoadList* l, short m) { colonies->Registrate(l, m, nullptr); });

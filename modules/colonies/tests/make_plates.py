@@ -80,6 +80,22 @@ def fits(x, y, r, placed, gap):
     return True
 
 
+def place(rng, cx, cy, R, placed, extent, inside, gap, tries=4000):
+    # A random centre in the square around the dish where an object of the
+    # extent lies inside and clear of those placed; None when none is found.
+    for _ in range(tries):
+        x, y = rng.uniform(cx - R, cx + R), rng.uniform(cy - R, cy + R)
+        if inside(x, y, extent) and fits(x, y, extent, placed, gap):
+            return x, y
+    return None
+
+
+def pair_centres(at, d, ang):
+    # The centres of a touching pair d apart about at, along the angle.
+    return [(at[0] + sign * d / 2 * math.cos(ang), at[1] + sign * d / 2 * math.sin(ang))
+            for sign in (1, -1)]
+
+
 def dish(seed):
     rng = np.random.default_rng(seed)
     width = height = 480
@@ -96,47 +112,42 @@ def dish(seed):
         d = math.hypot(x - cx, y - cy)
         return (d + extent + 4 < R and abs(x - cx) > extent + 4 and abs(y - cy) > extent + 4)
 
-    def place(extent, tries=4000):
-        for _ in range(tries):
-            x, y = rng.uniform(cx - R, cx + R), rng.uniform(cy - R, cy + R)
-            if inside(x, y, extent) and fits(x, y, extent, placed, 6):
-                return x, y
-        return None
+    def at(extent):
+        return place(rng, cx, cy, R, placed, extent, inside, 6)
 
     # Touching pairs first (they need the room), then blobs, then discs.
     for _ in range(8):
         r = float(rng.uniform(6, 10))
         d = float(rng.uniform(1.5, 2.0)) * r
         extent = d / 2 + r
-        at = place(extent)
-        if not at:
+        centre = at(extent)
+        if not centre:
             continue
         ang = float(rng.uniform(0, math.pi))
-        ax, ay = at[0] + d / 2 * math.cos(ang), at[1] + d / 2 * math.sin(ang)
-        bx, by = at[0] - d / 2 * math.cos(ang), at[1] - d / 2 * math.sin(ang)
+        (ax, ay), (bx, by) = pair_centres(centre, d, ang)
         h = float(rng.uniform(6000, 11000))
         ia, ib = new_id(), new_id()
         objects.append(dict(id=ia, kind="pair", pair=ib, cx=ax, cy=ay, r=r, height=h))
         objects.append(dict(id=ib, kind="pair", pair=ia, cx=bx, cy=by, r=r, height=h))
-        placed.append((at[0], at[1], extent))
+        placed.append((centre[0], centre[1], extent))
     for _ in range(4):
         b = float(rng.uniform(3.5, 5))
         a = b * float(rng.uniform(4.5, 6))
-        at = place(a)
-        if not at:
+        centre = at(a)
+        if not centre:
             continue
-        objects.append(dict(id=new_id(), kind="blob", pair=0, cx=at[0], cy=at[1], r=a, a=a, b=b,
-                            angle=float(rng.uniform(0, math.pi)),
+        objects.append(dict(id=new_id(), kind="blob", pair=0, cx=centre[0], cy=centre[1], r=a,
+                            a=a, b=b, angle=float(rng.uniform(0, math.pi)),
                             height=float(rng.uniform(6000, 11000))))
-        placed.append((at[0], at[1], a))
+        placed.append((centre[0], centre[1], a))
     for _ in range(60):
         r = float(rng.uniform(4, 15))
-        at = place(r)
-        if not at:
+        centre = at(r)
+        if not centre:
             continue
-        objects.append(dict(id=new_id(), kind="disc", pair=0, cx=at[0], cy=at[1], r=r,
+        objects.append(dict(id=new_id(), kind="disc", pair=0, cx=centre[0], cy=centre[1], r=r,
                             height=float(rng.uniform(5000, 12000))))
-        placed.append((at[0], at[1], r))
+        placed.append((centre[0], centre[1], r))
     # Two backgrounds, each over one disc.
     discs = [o for o in objects if o["kind"] == "disc"]
     bkgs = []
@@ -154,38 +165,34 @@ def sizes(seed):
     cx, cy, R = 280.0, 280.0, 260.0
     objects, placed = [], []
 
-    def place(extent, tries=4000):
-        for _ in range(tries):
-            x, y = rng.uniform(cx - R, cx + R), rng.uniform(cy - R, cy + R)
-            if math.hypot(x - cx, y - cy) + extent + 6 < R and fits(x, y, extent, placed, 8):
-                return x, y
-        return None
+    def at(extent):
+        return place(rng, cx, cy, R, placed, extent,
+                     lambda x, y, e: math.hypot(x - cx, y - cy) + e + 6 < R, 8)
 
     for _ in range(8):
         r = float(rng.uniform(6, 9))
         d = float(rng.uniform(1.2, 1.8)) * r
         extent = d / 2 + r
-        at = place(extent)
-        if not at:
+        centre = at(extent)
+        if not centre:
             continue
         ang = float(rng.uniform(0, math.pi))
         h = float(rng.uniform(8000, 12000))
-        ia, ib = len(objects) + 1, len(objects) + 2
-        for k, sign in ((ia, 1), (ib, -1)):
-            objects.append(dict(id=k, kind="pair", pair=ia + ib - k,
-                                cx=at[0] + sign * d / 2 * math.cos(ang),
-                                cy=at[1] + sign * d / 2 * math.sin(ang), r=r, height=h))
-        placed.append((at[0], at[1], extent))
+        ia = len(objects) + 1
+        for k, (x, y) in enumerate(pair_centres(centre, d, ang)):
+            objects.append(dict(id=ia + k, kind="pair", pair=ia + 1 - k, cx=x, cy=y, r=r,
+                                height=h))
+        placed.append((centre[0], centre[1], extent))
     # Large colonies first (they need the room), then those of the usual sizes.
     for lo, hi, n in ((10, 21, 24), (4, 9.5, 40)):
         for _ in range(n):
             r = float(rng.uniform(lo, hi))
-            at = place(r)
-            if not at:
+            centre = at(r)
+            if not centre:
                 continue
-            objects.append(dict(id=len(objects) + 1, kind="disc", pair=0, cx=at[0], cy=at[1],
-                                r=r, height=float(rng.uniform(8000, 12000))))
-            placed.append((at[0], at[1], r))
+            objects.append(dict(id=len(objects) + 1, kind="disc", pair=0, cx=centre[0],
+                                cy=centre[1], r=r, height=float(rng.uniform(8000, 12000))))
+            placed.append((centre[0], centre[1], r))
     geometry = dict(width=width, height=height, dish_cx=cx, dish_cy=cy, dish_r=R, dividers="")
     return width, height, objects, [], geometry, rng
 

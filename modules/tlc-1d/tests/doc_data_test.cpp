@@ -12,7 +12,6 @@
 #include "gui/x_pen.h"
 #include "modules/tlc-common/tlc_common.h"
 #include "overlay/shapes/select_area.h"
-#include "platform/sv/dialog_test_hook.h"
 
 #include <cmath>
 #include <sstream>
@@ -521,25 +520,12 @@ TEST_F(TlcData, APlateOfADamagedFileFarOutsideTheImageIsLeftOutAndTheUserIsTold)
         ASSERT_TRUE(tlc->IsPlateSet());
         (void)tlc->Recalculate();
         const short direction = tlc->GetRunDirection();
-        const std::string file = dir / "damaged";
-        {
-            auto block = TlcBlock(*tlc);
-            XLoader w(file.c_str(), XLOAD_SAVE);
-            ASSERT_EQ(w.Write(&block), XERR_NONE);
-        }
         XData* other = Open(200, 300);
         D1TlcDocData* read = Tlc(other);
-        {
-            auto block = TlcBlock(*read);
-            XLoader r(file.c_str(), XLOAD_LOAD);
-            ASSERT_EQ(r.Read(&block), XERR_NONE);
-        }
-        std::vector<std::string> messages;
-        SV::DialogTestHook::Answers answers;
-        answers.OnMessage([&](const SV::MessageInfo& m) {
-            messages.push_back(m.aText.StdString());
-            return SV::RET_OK;
-        });
+        auto out = TlcBlock(*tlc), in = TlcBlock(*read);
+        ASSERT_EQ(ovrtest::RoundTrip(dir / "damaged", out, in), XERR_NONE);
+        moduletest::MessageLog log;
+        const std::vector<std::string>& messages = log.texts;
         Lanes(other).AddLane(VerticalLane(100, 0, 299, {}));
         read->InitData(*other, INITDATA_LOADED);
         EXPECT_EQ(read->IsPlateSet(), c.kept) << c.what;

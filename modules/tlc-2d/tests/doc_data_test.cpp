@@ -8,7 +8,6 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "data2d/region/file_bounds.h"
-#include "platform/sv/dialog_test_hook.h"
 
 #include <cmath>
 #include <sstream>
@@ -357,25 +356,12 @@ TEST_F(TlcData, APlateOfADamagedFileFarOutsideTheImageIsLeftOutAndTheUserIsTold)
         ASSERT_TRUE(plate);
         PlaceRect(*plate, c.plate, DPoint(c.side, 0), DPoint(0, 150));
         PlaceRect(*plate->SF(), c.startFront, DPoint(100, 0), DPoint(0, 80));
-        const std::string file = dir / "damaged";
-        {
-            auto block = TlcBlock(*tlc);
-            XLoader w(file.c_str(), XLOAD_SAVE);
-            ASSERT_EQ(w.Write(&block), XERR_NONE);
-        }
         XData* other = Open(300, 200);
         D2TlcDocData* read = Tlc(other);
-        {
-            auto block = TlcBlock(*read);
-            XLoader r(file.c_str(), XLOAD_LOAD);
-            ASSERT_EQ(r.Read(&block), XERR_NONE);
-        }
-        std::vector<std::string> messages;
-        SV::DialogTestHook::Answers answers;
-        answers.OnMessage([&](const SV::MessageInfo& m) {
-            messages.push_back(m.aText.StdString());
-            return SV::RET_OK;
-        });
+        auto out = TlcBlock(*tlc), in = TlcBlock(*read);
+        ASSERT_EQ(ovrtest::RoundTrip(dir / "damaged", out, in), XERR_NONE);
+        moduletest::MessageLog log;
+        const std::vector<std::string>& messages = log.texts;
         read->InitData(*other, INITDATA_LOADED);
         EXPECT_EQ(read->IsPlateSet(), c.kept) << c.what;
         if (c.kept) {
