@@ -425,24 +425,34 @@ bool SegmentsCross(const LPoint& a1, const LPoint& a2, const LPoint& b1, const L
     return Side(a1, a2, b1) != Side(a1, a2, b2) && Side(b1, b2, a1) != Side(b1, b2, a2);
 }
 
-bool Crosses(const std::vector<LPoint>& line, const RegionOverlay& colony)
+int CountCrossings(const std::vector<LPoint>& line, const RegionOverlay& colony, int enough)
 {
-    if (line.size() < 2) return false;
+    if (line.size() < 2) return 0;
     const uint32_t n = colony.GetEdgeCount();
-    if (n < 2) return false;
+    if (n < 2) return 0;
     const SV::T_RECTANGLE<int32_t> lb = Bounds(line);
     const SV::T_RECTANGLE<int32_t> cb = colony.GetBounds(false);
     if (cb.IsEmpty() || lb.Right() < cb.Left() || cb.Right() < lb.Left() ||
         lb.Bottom() < cb.Top() || cb.Bottom() < lb.Top())
-        return false;
+        return 0;
     int crossings = 0;
     for (uint32_t e = 0; e < n; ++e) {
         const LPoint a = colony.GetEdge(e), b = colony.GetEdge((e + 1) % n);
         for (size_t k = 0; k + 1 < line.size(); ++k)
             if (SegmentsCross(a, b, line[k], line[k + 1])) ++crossings;
-        if (crossings > 1) return true;
+        if (crossings >= enough) break;
     }
-    return false;
+    return crossings;
+}
+
+bool Crosses(const std::vector<LPoint>& line, const RegionOverlay& colony)
+{
+    return CountCrossings(line, colony, 2) > 1;
+}
+
+bool Enters(const std::vector<LPoint>& line, const RegionOverlay& colony)
+{
+    return CountCrossings(line, colony, 1) > 0;
 }
 
 double SignedDistance(const std::vector<LPoint>& line, double x, double y, double start)

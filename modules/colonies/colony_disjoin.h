@@ -63,6 +63,11 @@ bool SegmentsCross(const LPoint& a1, const LPoint& a2, const LPoint& b1, const L
 // (touching counts), and more than one crossing between the colony's
 // outline edges (closed) and the line's segments.
 bool Crosses(const std::vector<LPoint>& line, const RegionOverlay& colony);
+// The line meets the colony's outline at least once (it may end inside).
+bool Enters(const std::vector<LPoint>& line, const RegionOverlay& colony);
+// The crossings between the outline's edges and the line's segments, the
+// count ended once it reaches enough.
+int CountCrossings(const std::vector<LPoint>& line, const RegionOverlay& colony, int enough);
 
 // The signed distance of a pixel to the line (see above); start when no
 // segment has the pixel on a side.

@@ -211,10 +211,18 @@ int32_t IntersectColonyDragger::EventHandler(OverlayEvent* event)
                 }
                 break;
             }
-            // Nothing split: the user learns why.
-            if (!crossed)
-                SV::InfoBox(nullptr, SV::WB_OK, SV::String(ColonyDisjoin::kNoColony)).Execute();
-            else if (reason)
+            // Nothing split: the user learns why (a line that enters a
+            // colony and ends in it, or none at all).
+            if (!crossed) {
+                for (const Segment& s : segments)
+                    for (const OverlayPtr& o : s.GetColonies())
+                        if (auto* c = dynamic_cast<const RegionOverlay*>(o.get());
+                            !reason && c && ColonyDisjoin::Enters(vertices, *c))
+                            reason = ColonyDisjoin::kNotAcross;
+                if (!reason)
+                    SV::InfoBox(nullptr, SV::WB_OK, SV::String(ColonyDisjoin::kNoColony)).Execute();
+            }
+            if (reason)
                 SV::InfoBox(nullptr, SV::WB_OK,
                             SV::String(ColonyDisjoin::kNotDisjoined) + SV::String(reason))
                     .Execute();

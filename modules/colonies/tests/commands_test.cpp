@@ -174,6 +174,10 @@ TEST_F(CommandsTest, OnlyTheFirstCrossedColonyIsSplitAndALineEndingInsideSplitsN
     EXPECT_EQ(DrawLine({{30, 30}, {30, 50}}, 0),
               std::string(ColonyDisjoin::kNotDisjoined) + ColonyDisjoin::kNotAcross);
     EXPECT_EQ(List().size(), 2u) << "the line ends inside";
+    EXPECT_EQ(DrawLine({{33, 30}, {33, 47}}, 0),
+              std::string(ColonyDisjoin::kNotDisjoined) + ColonyDisjoin::kNotAcross)
+        << "one crossing: the line enters the colony and ends in it";
+    EXPECT_EQ(List().size(), 2u);
     EXPECT_EQ(DrawLine({{5, 5}, {10, 10}}, 0), ColonyDisjoin::kNoColony);
     EXPECT_EQ(List().size(), 2u) << "no colony met";
     EXPECT_EQ(Undo().PastSize(), done) << "nothing recorded";
