@@ -424,6 +424,13 @@ void ColonySearch::Accept(ColonyList& list, uint16_t group,
     Paint(list, colony);
 }
 
+void ColonySearch::AcceptWhole(ColonyList& list, uint16_t group,
+                               const std::shared_ptr<PolygonOverlay>& colony, Index* index)
+{
+    ++m_statistics.kept;
+    Accept(list, group, colony, index);
+}
+
 bool ColonySearch::SearchColonyLevels(ColonyList& list, uint16_t group, RegionOverlay& region,
                                       int32_t lower, int32_t upper, XProgress* progress)
 {
@@ -499,7 +506,7 @@ bool ColonySearch::SearchColonyLevels(ColonyList& list, uint16_t group, RegionOv
                 }
             }
             for (const auto& w : whole)
-                Accept(list, group, w, &index);
+                AcceptWhole(list, group, w, &index);
         }
     }
     if (!list.empty())
@@ -517,7 +524,7 @@ bool ColonySearch::SearchColonyLevelsRecursive(ColonyList& list, uint16_t group,
     Wholes whole;
     if (!Recurse(list, group, region, lower, upper, progress, whole)) return false;
     for (const auto& w : whole)
-        Accept(list, group, w, nullptr);
+        AcceptWhole(list, group, w, nullptr);
     return true;
 }
 
@@ -555,7 +562,7 @@ bool ColonySearch::Recurse(ColonyList& list, uint16_t group, RegionOverlay& regi
                 whole.push_back(std::move(w));
         } else {
             for (const auto& w : below)
-                Accept(list, group, w, nullptr);
+                AcceptWhole(list, group, w, nullptr);
         }
     }
     return true;

@@ -131,6 +131,9 @@ private:
                  int32_t upper, XProgress* progress, Wholes& whole);
     void Accept(ColonyList& list, uint16_t group, const std::shared_ptr<PolygonOverlay>& colony,
                 Index* index);
+    // A too large candidate counted whole.
+    void AcceptWhole(ColonyList& list, uint16_t group,
+                     const std::shared_ptr<PolygonOverlay>& colony, Index* index);
     void Paint(const ColonyList& list, const std::shared_ptr<PolygonOverlay>& colony) const;
     // The lowest and highest level of the region's pixels; false for none.
     bool LevelSpan(RegionOverlay& region, int32_t& low, int32_t& high) const;
