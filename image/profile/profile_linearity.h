@@ -4,6 +4,8 @@
 // integers) and turned into activities once. A getter checks its image's
 // table once: the check reads the whole table.
 
+#include "image/display/activity_look_up.h"
+
 #include <cstdint>
 
 class ProfileLinearity
@@ -16,11 +18,7 @@ public:
         if (table != m_table || top != m_top) {
             m_table = table;
             m_top = top;
-            m_a = table[0];
-            m_b = top > 0 ? table[1] - table[0] : 0.0;
-            m_linear = true;
-            for (int32_t i = 0; i <= top && m_linear; ++i)
-                m_linear = table[i] == m_a + m_b * double(i);
+            m_linear = SmartActivityLookUp::IsLine(table, top + 1, top, m_a, m_b);
         }
         return m_linear;
     }
