@@ -11,9 +11,11 @@
 // finder on an 8,000-step disc and a 260,000-step serpentine against
 // copying the bytes of the traced bounding box; the calibration values of
 // 10,000 regions handed out, calibrated and taken back against 10,000
-// calibrations of single values; and the region list's InitData,
+// calibrations of single values; 32,767 regions written to and read from
+// an evaluation file against the same bytes raw; and the region list's InitData,
 // UpdateGroups, deletion of half its regions and UpdateLabels with 10,000
 // regions against 1,000, where a linear cost gives 10.
+#include "bench/bench_files.h"
 #include "bench/bench_images.h"
 
 #include "base/geometry/lin_x_form.h"
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -533,8 +536,139 @@ void ListOperation(benchmark::State& state, ListStep step, int32_t n)
     }
 }
 
+// ------------------------------------------------------ evaluation files
+
+// 32,767 measured regions (the most a list holds: rectangles, ellipses,
+// polygons) stored as the
+// 2D module stores its list, written to an evaluation file and read back,
+// against writing and reading the file's bytes raw in 64 KB blocks.
+constexpr int32_t kStoredRegions = int32_t(RegionList::MaxRegions);
+
+struct StoredRegions : XLoadData
+{
+    RegionList list;
+    void Registrate(XLoadList* l, short, void*) override
+    {
+        l->Registrate(10, XLoadList::RegisterLink(static_cast<RegOverlayList*>(&list),
+                                                  &RegOverlayList::RegistrateList));
+    }
+};
+
+void FillStored(RegionList& list)
+{
+    for (int32_t i = 0; i < kStoredRegions; ++i) {
+        const int32_t x = (i % 256) * 39, y = (i / 256) * 78;
+        std::shared_ptr<RegionOverlay> r;
+        switch (i % 3) {
+        case 0:
+            r = std::make_shared<RectangleOverlay>();
+            Place(*r, x, y, x + 30, y + 20);
+            break;
+        case 1:
+            r = std::make_shared<EllipseOverlay>();
+            Place(*r, x, y, x + 30, y + 30);
+            break;
+        default: {
+            auto p = std::make_shared<PolygonOverlay>();
+            p->SetTransformator(LinXForm(1, 0, 0, 0, 1, 0));
+            (void)p->SetPoints({LPoint(x, y), LPoint(x + 30, y + 5), LPoint(x + 20, y + 40),
+                                LPoint(x + 2, y + 30)});
+            r = p;
+        }
+        }
+        r->SetRegionNumber(int16_t(i % 30000 + 1));
+        (void)list.AppendRegion(r);
+    }
+}
+
+struct RegionFile
+{
+    StoredRegions doc;
+    std::unique_ptr<VexaBench::StoredFile> file;
+    RegionFile()
+    {
+        FillStored(doc.list);
+        file = std::make_unique<VexaBench::StoredFile>("region_bench", doc);
+    }
+};
+
+RegionFile& TheRegionFile()
+{
+    static RegionFile file;
+    return file;
+}
+
+void RegionsWriteRaw(benchmark::State& state)
+{
+    const VexaBench::StoredFile& f = *TheRegionFile().file;
+    const std::vector<uint8_t> data(f.bytes, 7);
+    for (auto _ : state)
+        VexaBench::WriteRaw(f.raw, data);
+    state.counters["bytes"] = double(f.bytes);
+}
+
+void RegionsWrite(benchmark::State& state)
+{
+    RegionFile& f = TheRegionFile();
+    for (auto _ : state) {
+        XLoader w(f.file->raw.c_str(), XLOAD_SAVE);
+        if (w.Write(&f.doc) != XERR_NONE) state.SkipWithError("write failed");
+        w.Close();
+    }
+}
+
+void RegionsReadRaw(benchmark::State& state)
+{
+    const VexaBench::StoredFile& f = *TheRegionFile().file;
+    std::vector<uint8_t> data(f.bytes);
+    for (auto _ : state) {
+        VexaBench::ReadRaw(f.path, data);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+
+void RegionsRead(benchmark::State& state)
+{
+    RegionFile& f = TheRegionFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto read = std::make_unique<StoredRegions>();
+        state.ResumeTiming();
+        XERROR error = XERR_NONE;
+        {
+            XLoader r(f.file->path.c_str(), XLOAD_LOAD);
+            error = r.Read(read.get());
+        }
+        if (error != XERR_NONE || read->list.GetRegionCount() != size_t(kStoredRegions)) {
+            state.SkipWithError(("read " + std::to_string(read->list.GetRegionCount()) +
+                                 " regions, error " + std::to_string(int(error)))
+                                    .c_str());
+            break;
+        }
+        state.PauseTiming();
+        read.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(RegionsWriteRaw)
+    ->Name("regions32767write/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RegionsWrite)
+    ->Name("regions32767write/loader")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RegionsReadRaw)
+    ->Name("regions32767read/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RegionsRead)
+    ->Name("regions32767read/loader")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(RectCopy)->Name("rect10000/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RectIntegrate)->Name("rect10000/integrate")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EllipseCopy)->Name("ellipse4M/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();

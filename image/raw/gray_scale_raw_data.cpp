@@ -201,6 +201,9 @@ ActivityLine ActivityLine::Of(const SmartActivityLookUp& table, int32_t top)
     ActivityLine line;
     double a = 0, b = 0;
     if (!SmartActivityLookUp::IsLine(table.data(), table.GetCount(), top, a, b)) return line;
+    line.linear = true;
+    line.offset = a;
+    line.slope = b;
     if (a != std::floor(a) || b != std::floor(b) || std::fabs(a) > 4294967296.0 ||
         std::fabs(b) > 65536.0)
         return line;

@@ -122,12 +122,17 @@ struct CalcLine
     Entry* entries = nullptr;
 };
 
-// An activity table whose every entry is the whole number a + b level:
-// sums of activities are then exact sums of levels, taken without the
-// table (|a| <= 2^32, |b| <= 2^16, so that sums of squares over any image
-// stay within 128 bits).
+// Whether an activity table is exactly the line offset + slope level over
+// every level, so that sums of activities can be taken as sums of levels
+// and turned into activities once; kept with the raw data's table. Where
+// offset and slope are also whole numbers a and b (|a| <= 2^32,
+// |b| <= 2^16, so that sums of squares over any image stay within 128
+// bits), such sums are exact integers.
 struct ActivityLine
 {
+    bool linear = false;
+    double offset = 0.0;
+    double slope = 0.0;
     bool integer = false;
     int64_t a = 0;
     int64_t b = 0;
