@@ -392,10 +392,16 @@ namespace {
 class TwainLookTimer : public SV::AutoTimer
 {
 public:
-    explicit TwainLookTimer(VexaApp& app) : m_app(app) { SetTimeout(500); }
-    void Timeout() override { m_app.LookForTwainSource(); }
+    // The first round at once, then every half second.
+    explicit TwainLookTimer(VexaApp& app) : m_app(app) { SetTimeout(1); }
+    void Timeout() override
+    {
+        if (GetTimeout() != kRound) SetTimeout(kRound);
+        m_app.LookForTwainSource();
+    }
 
 private:
+    static constexpr uint32_t kRound = 500;
     VexaApp& m_app;
 };
 
@@ -414,7 +420,9 @@ void VexaApp::LookForTwainSource()
     if (!twainLooking_ || IsManagerOpen() || IsSourceOpen()) return;
     SV::WorkWindow* window = GetAppWindow();
     if (!window) return;
-    twainAvailable_ = XTwain::InitTwain(SV::Sysdepen::GethWnd(window));
+    // The program's own form: its identity and transfer settings first
+    // (none can have changed while the items waited).
+    twainAvailable_ = InitTwain(SV::Sysdepen::GethWnd(window));
     if (!twainAvailable_ && GetDefaultCondition() == TWCC_SEARCHING) return;
     twainLooking_ = false;
     if (twainLook_) twainLook_->Stop();

@@ -249,10 +249,13 @@ void VexaApp::Main(int argc, char** argv)
     instance_->StartServing();
 
     InitXApp(argc > 0 && argv ? argv[0] : nullptr);
-    // Answered from what the source manager remembers; when nothing is, it
-    // looks for sources in the background and the items wait, disabled.
-    twainAvailable_ = InitTwain(appWin->GethWnd());
-    twainLooking_ = !twainAvailable_ && GetDefaultCondition() == TWCC_SEARCHING;
+    // The source manager is asked once the event loop runs (the look
+    // timer's first round): asked here, its search for sources, which loads
+    // every SANE backend, would hold up the main window and the modules the
+    // start loads. Until it answers from what it remembers, or has looked
+    // in the background, Acquire and Select Source wait, disabled.
+    twainAvailable_ = false;
+    twainLooking_ = true;
     twainChecked_ = true;
     RemoveTwainItems();
     CheckAppMenu();

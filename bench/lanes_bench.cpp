@@ -4,7 +4,9 @@
 // reading the same number of bytes raw; and its profile graph (all 300
 // profiles shown, with their bands, and with the curves alone) drawn on a
 // 1600 x 1000 device, against drawing the same 300 curves as polylines of
-// every sample through the same maps.
+// every sample through the same maps; and a graph of 20 lanes with 10
+// bands each drawn with its bands against its curves alone.
+#include "bench/bench_files.h"
 #include "bench/bench_util.h"
 
 #include "base/persist/load_list.h"
@@ -20,11 +22,8 @@
 #include "platform/sv/virtual_device.h"
 
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,33 +54,36 @@ struct Stored : XLoadData
     }
 };
 
-// Bands of 120 samples every 200 samples over a noisy ramp with humps.
-void Fill(Stored& s)
+// Bands of 120 samples every 200 samples (every 10,000 / bands samples,
+// 60 % of them, with fewer bands) over a noisy ramp with humps.
+void Fill(Stored& s, int lanes = kLanes, int channels = kChannels, int bandCount = kBands)
 {
     LaneList& list = s.graph.GetLanes();
-    list.SetChannelCount(kChannels);
+    list.SetChannelCount(channels);
     list.SetApply(LANE_IS_ANY);
-    list.SetRawSize(SV::T_SIZE<int32_t>(2 * kLanes * 20, int32_t(kSamples)), DEllipse());
-    const std::vector<std::uint8_t> noise = VexaBench::NoiseBytes(kSamples * kChannels, 11);
-    for (int l = 0; l < kLanes; ++l) {
+    list.SetRawSize(SV::T_SIZE<int32_t>(2 * lanes * 20, int32_t(kSamples)), DEllipse());
+    const std::vector<std::uint8_t> noise = VexaBench::NoiseBytes(kSamples * size_t(channels), 11);
+    const int32_t step = int32_t(kSamples) / bandCount;
+    for (int l = 0; l < lanes; ++l) {
         const int32_t x = 10 + 20 * l;
         LineLaneRegion region(SV::T_POINT<int32_t>(x, 0), SV::T_POINT<int32_t>(x, kSamples - 1), 4,
                               65535, LANE_VERTICAL);
         region.InitLength(nullptr);
-        auto lane = std::make_shared<LineLane>(region, "", kChannels);
+        auto lane = std::make_shared<LineLane>(region, "", channels);
         lane->SetId(list.NewId());
         lane->SetNumber(short(l + 1));
-        for (int c = 0; c < kChannels; ++c) {
+        for (int c = 0; c < channels; ++c) {
             std::vector<double> y(kSamples);
             for (size_t i = 0; i < kSamples; ++i)
                 y[i] = 200 + 0.02 * double(i) + 900 * std::pow(std::sin(double(i) / 64.0), 8) +
-                       noise[c * kSamples + i] / 4.0 + 10 * (l % 7);
+                       noise[size_t(c) * kSamples + i] / 4.0 + 10 * (l % 7);
             ImgProfile& p = *lane->GetImgProfile(c);
             p.SetData(y);
             (void)BaselineFromLevel(&p, 150);
             PeakList bands;
-            for (int b = 0; b < kBands; ++b)
-                bands.AddPeak(Peak(b * 200 + 20, b * 200 + 139, b * 200 + 80));
+            for (int b = 0; b < bandCount; ++b)
+                bands.AddPeak(Peak(b * step + step / 10, b * step + step * 7 / 10 - 1,
+                                   b * step + step * 4 / 10));
             p.SetPeakList(bands);
         }
         list.AddLane(lane);
@@ -92,32 +94,13 @@ void Fill(Stored& s)
 struct Evaluation
 {
     Stored doc;
-    std::string path, raw;
-    size_t bytes = 0;
+    std::unique_ptr<VexaBench::StoredFile> file;
     Evaluation()
     {
         SV::TestSupport::EnsureApplication();
         if (!XPen::IsInitialised()) XPen::Init();
         Fill(doc);
-        const char* dir = std::getenv("TMPDIR");
-        const std::string base =
-            std::string(dir && *dir ? dir : "/tmp") + "/lanes_bench." + std::to_string(getpid());
-        path = base + ".vdx";
-        raw = base + ".raw";
-        XLoader w(path.c_str(), XLOAD_SAVE);
-        (void)w.Write(&doc);
-        w.Close();
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (f) {
-            std::fseek(f, 0, SEEK_END);
-            bytes = size_t(std::ftell(f));
-            std::fclose(f);
-        }
-    }
-    ~Evaluation()
-    {
-        std::remove(path.c_str());
-        std::remove(raw.c_str());
+        file = std::make_unique<VexaBench::StoredFile>("lanes_bench", doc);
     }
 };
 
@@ -132,40 +115,33 @@ Evaluation& TheEvaluation()
 // The file's bytes written raw in 64 KB blocks.
 void WriteBaseline(benchmark::State& state)
 {
-    Evaluation& e = TheEvaluation();
-    const std::vector<std::uint8_t> data = VexaBench::NoiseBytes(e.bytes);
-    for (auto _ : state) {
-        const int fd = ::open(e.raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        for (size_t at = 0; at < data.size(); at += 65536)
-            if (::write(fd, data.data() + at, std::min<size_t>(65536, data.size() - at)) < 0) break;
-        ::close(fd);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.bytes));
+    const VexaBench::StoredFile& f = *TheEvaluation().file;
+    const std::vector<std::uint8_t> data = VexaBench::NoiseBytes(f.bytes);
+    for (auto _ : state)
+        VexaBench::WriteRaw(f.raw, data);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes));
 }
 
 void Write(benchmark::State& state)
 {
     Evaluation& e = TheEvaluation();
     for (auto _ : state) {
-        XLoader w(e.raw.c_str(), XLOAD_SAVE);
+        XLoader w(e.file->raw.c_str(), XLOAD_SAVE);
         if (w.Write(&e.doc) != XERR_NONE) state.SkipWithError("write failed");
         w.Close();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.bytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.file->bytes));
 }
 
 void ReadBaseline(benchmark::State& state)
 {
-    Evaluation& e = TheEvaluation();
-    std::vector<std::uint8_t> data(e.bytes);
+    const VexaBench::StoredFile& f = *TheEvaluation().file;
+    std::vector<std::uint8_t> data(f.bytes);
     for (auto _ : state) {
-        const int fd = ::open(e.path.c_str(), O_RDONLY);
-        for (size_t at = 0; at < data.size(); at += 65536)
-            if (::read(fd, data.data() + at, std::min<size_t>(65536, data.size() - at)) < 0) break;
-        ::close(fd);
+        VexaBench::ReadRaw(f.path, data);
         benchmark::DoNotOptimize(data.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.bytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes));
 }
 
 void Read(benchmark::State& state)
@@ -174,13 +150,13 @@ void Read(benchmark::State& state)
     for (auto _ : state) {
         Stored read;
         {
-            XLoader r(e.path.c_str(), XLOAD_LOAD);
+            XLoader r(e.file->path.c_str(), XLOAD_LOAD);
             if (r.Read(&read) != XERR_NONE) state.SkipWithError("read failed");
         }
         read.graph.LanesInit();
         benchmark::DoNotOptimize(read.graph.GetLanes().GetCount());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.bytes));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(e.file->bytes));
 }
 
 // ----------------------------------------------------------- the graph
@@ -220,10 +196,9 @@ void GraphBaseline(benchmark::State& state)
     }
 }
 
-void GraphDraw(benchmark::State& state, bool bands)
+// The graph drawn with its bands filled, or its curves alone.
+void DrawGraphOf(benchmark::State& state, Graph& g, bool bands)
 {
-    Evaluation& e = TheEvaluation();
-    Graph& g = e.doc.graph;
     LaneList& list = g.GetLanes();
     const int32_t shown = LANE_FLAG_SHOW_BANDS | LANE_FLAG_FILL_BANDS;
     if (bands)
@@ -237,6 +212,11 @@ void GraphDraw(benchmark::State& state, bool bands)
     list.AddFlags(shown);
 }
 
+void GraphDraw(benchmark::State& state, bool bands)
+{
+    DrawGraphOf(state, TheEvaluation().doc.graph, bands);
+}
+
 void GraphWithBands(benchmark::State& state)
 {
     GraphDraw(state, true);
@@ -245,6 +225,29 @@ void GraphWithBands(benchmark::State& state)
 void GraphCurves(benchmark::State& state)
 {
     GraphDraw(state, false);
+}
+
+// A graph of 20 lanes of one channel with 10 bands each, as a user
+// repaints it: with its bands filled against the curves alone.
+void SmallGraph(benchmark::State& state, bool bands)
+{
+    TheEvaluation();
+    static Stored* small = [] {
+        auto* s = new Stored;
+        Fill(*s, 20, 1, 10);
+        return s;
+    }();
+    DrawGraphOf(state, small->graph, bands);
+}
+
+void SmallGraphCurves(benchmark::State& state)
+{
+    SmallGraph(state, false);
+}
+
+void SmallGraphBands(benchmark::State& state)
+{
+    SmallGraph(state, true);
 }
 
 } // namespace
@@ -256,3 +259,5 @@ BENCHMARK(Read)->Name("evalread/loader")->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(GraphBaseline)->Name("graph/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GraphCurves)->Name("graph/curves")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GraphWithBands)->Name("graph/bands")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SmallGraphCurves)->Name("graph20/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SmallGraphBands)->Name("graph20/bands")->Unit(benchmark::kMillisecond)->UseRealTime();

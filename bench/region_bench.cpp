@@ -1,8 +1,9 @@
 // The 2D region library's kernels, each against a plain reference in the
 // same run: on the big 10,000 x 10,000 16-bit image, the whole image as a
-// rectangle (held in memory, and read through the line cache) against
-// memcpy of its 200 MB, an ellipse and a polygon of about 4 Mpx against
-// memcpy of the same pixels, and a local background frame against the
+// rectangle against memcpy of its 200 MB, an ellipse and a polygon of about
+// 4 Mpx against memcpy of the same pixels, the same three shapes read
+// through the line cache against the cache's own reads of their lines,
+// and a local background frame against the
 // plain integration of the same rectangle; the level contours of 50 %
 // speckle (the noise image's lower half of levels) on a square of side
 // 2,000 against one of side 1,000, where a cost linear in the pixels gives
@@ -10,9 +11,11 @@
 // finder on an 8,000-step disc and a 260,000-step serpentine against
 // copying the bytes of the traced bounding box; the calibration values of
 // 10,000 regions handed out, calibrated and taken back against 10,000
-// calibrations of single values; and the region list's InitData,
+// calibrations of single values; 32,767 regions written to and read from
+// an evaluation file against the same bytes raw; and the region list's InitData,
 // UpdateGroups, deletion of half its regions and UpdateLabels with 10,000
 // regions against 1,000, where a linear cost gives 10.
+#include "bench/bench_files.h"
 #include "bench/bench_images.h"
 
 #include "base/geometry/lin_x_form.h"
@@ -28,6 +31,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -161,7 +165,7 @@ void Speckle2000(benchmark::State& state)
 
 // The big image read through the line cache (the default 14 MB of memory),
 // as an image that does not fit in memory is.
-void RectIntegrateCached(benchmark::State& state)
+std::shared_ptr<GrayScaleImageRawData> CachedImage()
 {
     static std::shared_ptr<GrayScaleImageRawData> cached = [] {
         VexaBench::BigImage(); // the file, written once
@@ -174,13 +178,97 @@ void RectIntegrateCached(benchmark::State& state)
         CachedAccess::SetCacheMaxMemSize(before);
         return d;
     }();
+    return cached;
+}
+
+// The cache's own work for a shape: every line of its line list read
+// through the cache and the shape's pixels of it copied out.
+void CachedLines(benchmark::State& state, RegionOverlay& shape)
+{
+    auto cached = CachedImage();
     if (cached->IsInMemory()) state.SkipWithError("the image is not behind the cache");
-    RectangleOverlay rect;
-    Place(rect, 0, 0, kSide - 1, kSide - 1);
+    ImageLineList list;
+    shape.BuildLineList(list);
+    std::vector<uint16_t> to(static_cast<size_t>(kSide));
     for (auto _ : state) {
-        rect.Integrate(*cached);
-        benchmark::DoNotOptimize(rect.GetIntegral());
+        CalcArea runs(list);
+        ImageLineSegment seg;
+        for (bool more = runs.GetFirst(seg); more; more = runs.GetNext(seg)) {
+            if (seg.GetY() < 0 || seg.GetY() >= kSide) continue;
+            seg.Bound(0, kSide - 1);
+            if (seg.IsEmpty()) continue;
+            const auto* line = static_cast<const uint16_t*>(cached->getRawLine(seg.GetY()));
+            if (!line) {
+                state.SkipWithError("a line is missing");
+                return;
+            }
+            std::memcpy(to.data(), line + seg.GetXs(), size_t(seg.GetLength()) * sizeof(uint16_t));
+            benchmark::ClobberMemory();
+        }
     }
+}
+
+void CachedIntegrate(benchmark::State& state, RegionOverlay& shape)
+{
+    auto cached = CachedImage();
+    if (cached->IsInMemory()) state.SkipWithError("the image is not behind the cache");
+    for (auto _ : state) {
+        shape.Integrate(*cached);
+        benchmark::DoNotOptimize(shape.GetIntegral());
+    }
+}
+
+// The shapes of the benchmarks above.
+struct Shapes
+{
+    RectangleOverlay rect;
+    EllipseOverlay ellipse;
+    PolygonOverlay polygon;
+    Shapes()
+    {
+        Place(rect, 0, 0, kSide - 1, kSide - 1);
+        Place(ellipse, 3000, 3000, 3000 + kEllipse, 3000 + kEllipse);
+        polygon.SetTransformator(LinXForm(1, 0, 0, 0, 1, 0));
+        const double c = 3000 + kEllipse / 2.0, r = kEllipse / 2.0;
+        std::vector<LPoint> points;
+        for (int k = 0; k < 8; ++k) {
+            const double a = (k + 0.5) * 3.14159265 / 4;
+            points.push_back(LPoint(int32_t(std::lround(c + r * std::cos(a))),
+                                    int32_t(std::lround(c + r * std::sin(a)))));
+        }
+        (void)polygon.SetPoints(points);
+    }
+};
+
+Shapes& TheShapes()
+{
+    static Shapes shapes;
+    return shapes;
+}
+
+void RectCachedLines(benchmark::State& state)
+{
+    CachedLines(state, TheShapes().rect);
+}
+void RectIntegrateCached(benchmark::State& state)
+{
+    CachedIntegrate(state, TheShapes().rect);
+}
+void EllipseCachedLines(benchmark::State& state)
+{
+    CachedLines(state, TheShapes().ellipse);
+}
+void EllipseIntegrateCached(benchmark::State& state)
+{
+    CachedIntegrate(state, TheShapes().ellipse);
+}
+void PolygonCachedLines(benchmark::State& state)
+{
+    CachedLines(state, TheShapes().polygon);
+}
+void PolygonIntegrateCached(benchmark::State& state)
+{
+    CachedIntegrate(state, TheShapes().polygon);
 }
 
 // A 4,000 x 4,000 image of a disc (level 1000, radius 1,900) on 0, held in
@@ -448,8 +536,139 @@ void ListOperation(benchmark::State& state, ListStep step, int32_t n)
     }
 }
 
+// ------------------------------------------------------ evaluation files
+
+// 32,767 measured regions (the most a list holds: rectangles, ellipses,
+// polygons) stored as the
+// 2D module stores its list, written to an evaluation file and read back,
+// against writing and reading the file's bytes raw in 64 KB blocks.
+constexpr int32_t kStoredRegions = int32_t(RegionList::MaxRegions);
+
+struct StoredRegions : XLoadData
+{
+    RegionList list;
+    void Registrate(XLoadList* l, short, void*) override
+    {
+        l->Registrate(10, XLoadList::RegisterLink(static_cast<RegOverlayList*>(&list),
+                                                  &RegOverlayList::RegistrateList));
+    }
+};
+
+void FillStored(RegionList& list)
+{
+    for (int32_t i = 0; i < kStoredRegions; ++i) {
+        const int32_t x = (i % 256) * 39, y = (i / 256) * 78;
+        std::shared_ptr<RegionOverlay> r;
+        switch (i % 3) {
+        case 0:
+            r = std::make_shared<RectangleOverlay>();
+            Place(*r, x, y, x + 30, y + 20);
+            break;
+        case 1:
+            r = std::make_shared<EllipseOverlay>();
+            Place(*r, x, y, x + 30, y + 30);
+            break;
+        default: {
+            auto p = std::make_shared<PolygonOverlay>();
+            p->SetTransformator(LinXForm(1, 0, 0, 0, 1, 0));
+            (void)p->SetPoints({LPoint(x, y), LPoint(x + 30, y + 5), LPoint(x + 20, y + 40),
+                                LPoint(x + 2, y + 30)});
+            r = p;
+        }
+        }
+        r->SetRegionNumber(int16_t(i % 30000 + 1));
+        (void)list.AppendRegion(r);
+    }
+}
+
+struct RegionFile
+{
+    StoredRegions doc;
+    std::unique_ptr<VexaBench::StoredFile> file;
+    RegionFile()
+    {
+        FillStored(doc.list);
+        file = std::make_unique<VexaBench::StoredFile>("region_bench", doc);
+    }
+};
+
+RegionFile& TheRegionFile()
+{
+    static RegionFile file;
+    return file;
+}
+
+void RegionsWriteRaw(benchmark::State& state)
+{
+    const VexaBench::StoredFile& f = *TheRegionFile().file;
+    const std::vector<uint8_t> data(f.bytes, 7);
+    for (auto _ : state)
+        VexaBench::WriteRaw(f.raw, data);
+    state.counters["bytes"] = double(f.bytes);
+}
+
+void RegionsWrite(benchmark::State& state)
+{
+    RegionFile& f = TheRegionFile();
+    for (auto _ : state) {
+        XLoader w(f.file->raw.c_str(), XLOAD_SAVE);
+        if (w.Write(&f.doc) != XERR_NONE) state.SkipWithError("write failed");
+        w.Close();
+    }
+}
+
+void RegionsReadRaw(benchmark::State& state)
+{
+    const VexaBench::StoredFile& f = *TheRegionFile().file;
+    std::vector<uint8_t> data(f.bytes);
+    for (auto _ : state) {
+        VexaBench::ReadRaw(f.path, data);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+
+void RegionsRead(benchmark::State& state)
+{
+    RegionFile& f = TheRegionFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto read = std::make_unique<StoredRegions>();
+        state.ResumeTiming();
+        XERROR error = XERR_NONE;
+        {
+            XLoader r(f.file->path.c_str(), XLOAD_LOAD);
+            error = r.Read(read.get());
+        }
+        if (error != XERR_NONE || read->list.GetRegionCount() != size_t(kStoredRegions)) {
+            state.SkipWithError(("read " + std::to_string(read->list.GetRegionCount()) +
+                                 " regions, error " + std::to_string(int(error)))
+                                    .c_str());
+            break;
+        }
+        state.PauseTiming();
+        read.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(RegionsWriteRaw)
+    ->Name("regions32767write/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RegionsWrite)
+    ->Name("regions32767write/loader")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RegionsReadRaw)
+    ->Name("regions32767read/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RegionsRead)
+    ->Name("regions32767read/loader")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(RectCopy)->Name("rect10000/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RectIntegrate)->Name("rect10000/integrate")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EllipseCopy)->Name("ellipse4M/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -466,8 +685,29 @@ BENCHMARK(PlainIntegrate)->Name("localbkg/baseline")->Unit(benchmark::kMilliseco
 BENCHMARK(LocalBkgIntegrate)->Name("localbkg/frame")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Speckle1000)->Name("speckle/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Speckle2000)->Name("speckle/double")->Unit(benchmark::kMillisecond)->UseRealTime();
+// Through the line cache, against the cache's own reads of the same lines.
+BENCHMARK(RectCachedLines)
+    ->Name("rect10000cached/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(RectIntegrateCached)
-    ->Name("rect10000/integrate_cached")
+    ->Name("rect10000cached/integrate")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(EllipseCachedLines)
+    ->Name("ellipse4Mcached/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(EllipseIntegrateCached)
+    ->Name("ellipse4Mcached/integrate")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PolygonCachedLines)
+    ->Name("polygon4Mcached/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PolygonIntegrateCached)
+    ->Name("polygon4Mcached/integrate")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BlobCopy)->Name("blob4000/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();

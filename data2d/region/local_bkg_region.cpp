@@ -22,39 +22,6 @@ constexpr double kTwoPi = 6.283185307179586;
 
 using RegionGeometry::Dist;
 
-// The sum and the count of the frame's pixels, the sum added exactly as the
-// region's own integration adds it (two interleaved partial sums a run), so
-// that the frame minus the region leaves the same value; the region's other
-// measures (squares, extremes, centroid) are not needed of the frame.
-class FrameSumArea : public GrayScaleImageRawData::ActivityCalcArea
-{
-public:
-    void ProcessPixel(int32_t, int32_t, double activity, int32_t) override
-    {
-        ++m_count;
-        m_sum += activity;
-    }
-    void ProcessRun(const PixelRun& run) override
-    {
-        const double* table = run.activity;
-        if (!table || run.count <= 0) return;
-        double s[2] = {0, 0};
-        int k = 0;
-        run.ForEachLevel([&](int32_t level) {
-            s[k] += table[level];
-            k ^= 1;
-        });
-        m_sum += s[0] + s[1];
-        m_count += run.count;
-    }
-    int64_t GetCount() const { return m_count; }
-    double GetSum() const { return m_sum; }
-
-private:
-    int64_t m_count = 0;
-    double m_sum = 0;
-};
-
 } // namespace
 
 // ------------------------------------------------------------ LocalBkgRegion
@@ -127,12 +94,16 @@ bool LocalBkgRegion::Integrate(const GrayScaleImageRawData& raw)
     RegionOverlay::Integrate(raw);
     if (!HasLocalBkg()) return true;
     m_ownBackground = 0;
-    FrameSumArea frame;
+    // The frame's sum is added as the region's own is, so that the frame
+    // less the region leaves the same value.
+    RegionCalcArea frame(raw.GetMaxActivity(), 0, raw.GetMaxLevel());
+    frame.SetActivityLine(raw.GetActivityLine());
     ImageLineList list;
     if (!m_framePoints.empty())
         LineListUtil::BuildFromPolygon(list, m_framePoints.data(), int(m_framePoints.size()));
     frame.SetLineList(list);
     raw.ProcessCalcArea(frame);
+    frame.FinishCalculate();
     const double outside = double(frame.GetCount()) - m_area;
     if (outside > 0) m_ownBackground = (frame.GetSum() - m_integral) / outside;
     return true;

@@ -67,6 +67,10 @@ void RegionCalcArea::ProcessRun(const PixelRun& run)
 {
     const double* table = run.activity;
     if (!table || run.count <= 0) return;
+    if (m_line.integer) {
+        AddLevelRun(run);
+        return;
+    }
     // Two interleaved partial sums each; min and max over every pixel.
     double s[2] = {0, 0}, q[2] = {0, 0};
     double mn = m_min, mx = m_max;
@@ -109,8 +113,72 @@ void RegionCalcArea::ProcessRun(const PixelRun& run)
     m_max = mx;
 }
 
+void RegionCalcArea::AddLevelRun(const PixelRun& run)
+{
+    const int64_t n = run.count;
+    if (m_low <= 0 && m_high >= run.maxLevel) {
+        // Every level inside: one pass of the run's kernel; the centroid
+        // sums of a whole run are known.
+        const LevelKernels::Moments m = run.LevelMoments();
+        m_levelCount += n;
+        m_levelSum += m.sum;
+        m_levelSquares += m.squares;
+        m_minLevel = std::min(m_minLevel, m.min);
+        m_maxLevel = std::max(m_maxLevel, m.max);
+        m_count += n;
+        m_sumX += n * run.column + n * (n - 1) / 2;
+        m_sumY += n * run.line;
+        return;
+    }
+    // The window as masks, without a branch per pixel.
+    const int32_t low = m_low, high = m_high;
+    int64_t count = 0, sumX = 0, x = run.column;
+    uint64_t sum = 0, squares = 0;
+    uint32_t lo = m_minLevel, hi = m_maxLevel;
+    run.ForEachLevel([&](int32_t level) {
+        const uint32_t v = uint32_t(level);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        const uint64_t in = uint64_t(level >= low && level <= high);
+        const uint64_t mask = 0 - in;
+        count += int64_t(in);
+        sum += v & mask;
+        squares += (uint64_t(v) * v) & mask;
+        sumX += x & int64_t(mask);
+        ++x;
+    });
+    m_levelCount += count;
+    m_levelSum += sum;
+    m_levelSquares += squares;
+    m_minLevel = lo;
+    m_maxLevel = hi;
+    m_count += count;
+    m_sumX += sumX;
+    m_sumY += count * run.line;
+}
+
+void RegionCalcArea::FoldLevels()
+{
+    if (m_minLevel > m_maxLevel) return; // no run summed as levels
+    using Wide = __int128;
+    const Wide a = m_line.a, b = m_line.b, n = m_levelCount;
+    const Wide s1 = Wide(m_levelSum), s2 = Wide(m_levelSquares);
+    m_sum += double(a * n + b * s1);
+    m_sumSquares += double(a * a * n + 2 * a * b * s1 + b * b * s2);
+    const double first = double(a + b * Wide(m_minLevel));
+    const double last = double(a + b * Wide(m_maxLevel));
+    const double low = std::min(first, last), high = std::max(first, last);
+    if (low < m_min) m_min = low;
+    if (high > m_max) m_max = high;
+    m_levelCount = 0;
+    m_levelSum = m_levelSquares = 0;
+    m_minLevel = UINT32_MAX;
+    m_maxLevel = 0;
+}
+
 void RegionCalcArea::FinishCalculate()
 {
+    FoldLevels();
     if (m_count > 0) {
         m_sumX /= m_count;
         m_sumY /= m_count;
@@ -215,6 +283,7 @@ bool RegionOverlay::Integrate(const GrayScaleImageRawData& raw)
         high = m_highLimit;
     }
     RegionCalcArea area(raw.GetMaxActivity(), low, high);
+    area.SetActivityLine(raw.GetActivityLine());
     ImageLineList list;
     BuildLineList(list);
     area.SetLineList(list);

@@ -43,6 +43,12 @@ enum : OvrType
 
 // Sums of the pixels inside a level window [low, high] (both included);
 // min and max run over every pixel visited, inside the window or not.
+//
+// Where the image's activities are the whole numbers a + b level
+// (SetActivityLine), the runs are summed as levels in exact integers, in
+// one pass without a table look-up, and turned into activities once by
+// FinishCalculate; the results equal the table's sums wherever those are
+// exact (below 2^53). Other tables are summed through the table as doubles.
 class RegionCalcArea : public GrayScaleImageRawData::ActivityCalcArea
 {
 public:
@@ -51,12 +57,16 @@ public:
     {
     }
 
+    // The integer sums for runs of an image with this table.
+    void SetActivityLine(const ActivityLine& line) { m_line = line; }
+
     void ProcessPixel(int32_t column, int32_t line, double activity, int32_t level) override;
     void ProcessRun(const PixelRun& run) override;
     // Centroid (sums divided by the count, truncating) and deviation
     // (sqrt((sum² - sum * sum / n) / (n - 1)), 0 for n <= 1 or no variance).
     void FinishCalculate();
 
+    // After FinishCalculate: every value below.
     int64_t GetCount() const { return m_count; }
     double GetSum() const { return m_sum; }
     double GetMin() const { return m_min; }
@@ -67,6 +77,11 @@ public:
     double GetDeviation() const { return m_sumSquares; }
 
 private:
+    // The level sums of a run, added to the integer totals.
+    void AddLevelRun(const PixelRun& run);
+    // The integer totals into the activity sums.
+    void FoldLevels();
+
     int32_t m_low;
     int32_t m_high;
     int64_t m_sumX = 0;
@@ -76,6 +91,16 @@ private:
     double m_min;
     double m_max = 0;
     double m_sumSquares = 0;
+
+    ActivityLine m_line;
+    // Integer totals of the levels of the runs summed as levels: count,
+    // sum and sum of squares inside the window, smallest and largest
+    // level of every pixel.
+    int64_t m_levelCount = 0;
+    unsigned __int128 m_levelSum = 0;
+    unsigned __int128 m_levelSquares = 0;
+    uint32_t m_minLevel = UINT32_MAX;
+    uint32_t m_maxLevel = 0;
 };
 
 // Counts the level of every pixel visited into a histogram.

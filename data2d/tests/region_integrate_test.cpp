@@ -2,6 +2,7 @@
 // rules of small cases, perimeters, the shape factory, clones and the
 // shapes through an evaluation file.
 #include "data2d/region/local_bkg_region.h"
+#include "data2d/region/polygon_overlay.h"
 #include "data2d/region/reg_overlay_list.h"
 #include "data2d/tests/region_test_util.h"
 #include "image/lines/line_list_util.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -198,6 +200,210 @@ TEST_F(RegionIntegrate, SmallCasesByHand)
     EXPECT_EQ(window.GetIntegral(), 3 + 9 * 5);
     EXPECT_EQ(window.GetMinActivity(), 1);
     EXPECT_EQ(window.GetMaxActivity(), 30);
+}
+
+// The integration pixel by pixel, as every pixel reached ProcessPixel
+// before the runs were summed as levels: the activity of a level is the
+// image's table entry, or a + b level.
+class PerPixelArea : public RegionCalcArea
+{
+public:
+    PerPixelArea(double initialMin, int32_t low, int32_t high, const ActivityLine& line)
+        : RegionCalcArea(initialMin, low, high), m_pixelLine(line)
+    {
+    }
+    void ProcessRun(const PixelRun& run) override
+    {
+        int32_t x = run.column;
+        run.ForEachLevel([&](int32_t level) {
+            const double a = m_pixelLine.integer
+                                 ? double(m_pixelLine.a + m_pixelLine.b * int64_t(level))
+                                 : run.activity[level];
+            ProcessPixel(x++, run.line, a, level);
+        });
+    }
+
+private:
+    ActivityLine m_pixelLine;
+};
+
+// Every value of two finished areas, bit for bit.
+void ExpectSameBits(const RegionCalcArea& got, const RegionCalcArea& want, const std::string& what)
+{
+    const auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    EXPECT_EQ(got.GetCount(), want.GetCount()) << "count of " << what;
+    EXPECT_EQ(bits(got.GetSum()), bits(want.GetSum()))
+        << "sum of " << what << ": " << got.GetSum() << " against " << want.GetSum();
+    EXPECT_EQ(bits(got.GetMin()), bits(want.GetMin())) << "min of " << what;
+    EXPECT_EQ(bits(got.GetMax()), bits(want.GetMax())) << "max of " << what;
+    EXPECT_EQ(bits(got.GetDeviation()), bits(want.GetDeviation()))
+        << "deviation of " << what << ": " << got.GetDeviation() << " against "
+        << want.GetDeviation();
+    EXPECT_EQ(got.GetSumX(), want.GetSumX()) << "centroid x of " << what;
+    EXPECT_EQ(got.GetSumY(), want.GetSumY()) << "centroid y of " << what;
+}
+
+class RegionRunSums : public RegionIntegrate
+{
+protected:
+    // Shapes over a w x h image: rectangles inside, partly and wholly
+    // outside, ellipses, a point region and random polygons (crossing
+    // themselves too).
+    static std::vector<std::shared_ptr<RegionOverlay>> Shapes(int32_t w, int32_t h, uint32_t seed)
+    {
+        std::vector<std::shared_ptr<RegionOverlay>> shapes;
+        const LRect rects[] = {LRect(0, 0, w - 1, h - 1), LRect(5, 7, w - 9, h - 4),
+                               LRect(-10, h / 2, w + 20, h + 8), LRect(w + 3, 0, w + 40, h),
+                               LRect(3, 3, 3, 3)};
+        for (const LRect& r : rects) {
+            auto rect = std::make_shared<RectangleOverlay>();
+            Place(*rect, r);
+            shapes.push_back(rect);
+            auto ellipse = std::make_shared<EllipseOverlay>();
+            Place(*ellipse, r);
+            shapes.push_back(ellipse);
+        }
+        auto point = std::make_shared<PointRegionOverlay>();
+        Place(*point, LRect(w / 3, h / 3, w / 3 + 4, h / 3 + 5));
+        shapes.push_back(point);
+        uint32_t x = seed;
+        const auto next = [&x](int32_t lo, int32_t hi) {
+            x = x * 1664525u + 1013904223u;
+            return lo + int32_t((x >> 8) % uint32_t(hi - lo + 1));
+        };
+        for (int k = 0; k < 6; ++k) {
+            auto polygon = std::make_shared<PolygonOverlay>();
+            polygon->SetTransformator(LinXForm(1, 0, 0, 0, 1, 0));
+            std::vector<LPoint> points;
+            const int n = next(3, 12);
+            for (int i = 0; i < n; ++i)
+                points.push_back(LPoint(next(-5, w + 5), next(-5, h + 5)));
+            EXPECT_TRUE(polygon->SetPoints(points)) << "polygon " << k;
+            shapes.push_back(polygon);
+        }
+        return shapes;
+    }
+
+    // Every shape in every window, through the runs and pixel by pixel.
+    void Compare(const GrayScaleImageRawData& raw, const std::vector<SV::T_RANGE<int32_t>>& windows,
+                 const ActivityLine& line, const std::string& image)
+    {
+        int32_t shapeIndex = 0;
+        for (const auto& shape : Shapes(raw.GetDataWidth(), raw.GetDataHeight(), 77u)) {
+            ImageLineList list;
+            shape->BuildLineList(list);
+            for (const SV::T_RANGE<int32_t>& window : windows) {
+                const std::string what = image + ", shape " + std::to_string(shapeIndex) + " (" +
+                                         shape->GetTypeString().StdString() + "), window " +
+                                         std::to_string(window.Min()) + ".." +
+                                         std::to_string(window.Max());
+                RegionCalcArea runs(raw.GetMaxActivity(), window.Min(), window.Max());
+                runs.SetActivityLine(line);
+                runs.SetLineList(list);
+                PerPixelArea pixels(raw.GetMaxActivity(), window.Min(), window.Max(), line);
+                pixels.SetLineList(list);
+                ASSERT_TRUE(raw.ProcessCalcArea(runs)) << what;
+                ASSERT_TRUE(raw.ProcessCalcArea(pixels)) << what;
+                runs.FinishCalculate();
+                pixels.FinishCalculate();
+                ExpectSameBits(runs, pixels, what);
+            }
+            ++shapeIndex;
+        }
+    }
+};
+
+TEST_F(RegionRunSums, LevelSumsEqualThePixelByPixelPath)
+{
+    // Runs summed as levels in integers give bit for bit what the pixel by
+    // pixel path gives, on random 8- and 16-bit images held in memory and
+    // read through the line cache, for the image's own table and for other
+    // lines a + b level (falling ones too), in full, partial, single-level
+    // and empty windows.
+    const GreyValues g16 = RandomImage(211, 67, 4242);
+    std::vector<uint8_t> bytes8(size_t(173) * 59);
+    for (size_t i = 0; i < bytes8.size(); ++i)
+        bytes8[i] = uint8_t((i * 2654435761u) >> 13);
+    for (bool cached : {false, true}) {
+        CachedAccess::SetCacheMaxMemSize(cached ? 4000u : 0xFFFFFFFFu);
+        const std::string where = cached ? " behind the cache" : " in memory";
+        auto raw16 =
+            Grey(cached ? "c16.raw" : "m16.raw", Header(g16.w, g16.h, 16), imagetest::Words(g16.v));
+        auto raw8 = Grey(cached ? "c8.raw" : "m8.raw", Header(173, 59, 8), bytes8);
+        ASSERT_TRUE(raw16 && raw16->IsValid() && raw8 && raw8->IsValid());
+        EXPECT_EQ(raw16->IsInMemory(), !cached);
+        EXPECT_EQ(raw8->IsInMemory(), !cached);
+        const ActivityLine own16 = raw16->GetActivityLine();
+        ASSERT_TRUE(own16.integer && own16.a == 0 && own16.b == 1)
+            << "the raw levels are the activities";
+        const std::vector<SV::T_RANGE<int32_t>> windows16 = {
+            {0, 65535}, {-5, 70000}, {10000, 40000}, {0, 0}, {65535, 65535}, {300, 200}};
+        const std::vector<SV::T_RANGE<int32_t>> windows8 = {{0, 255}, {-1, 300},  {20, 90},
+                                                            {17, 17}, {255, 255}, {9, 3}};
+        const ActivityLine lines[] = {own16, {true, 7, -3}, {true, 65535, -1}, {true, -4096, 9}};
+        for (const ActivityLine& line : lines) {
+            const std::string l = " line " + std::to_string(line.a) + " + " +
+                                  std::to_string(line.b) + " level" + where;
+            Compare(*raw16, windows16, line, "16 bits" + l);
+            Compare(*raw8, windows8, line, "8 bits" + l);
+        }
+    }
+}
+
+TEST_F(RegionRunSums, IntegrationEqualsThePixelByPixelPath)
+{
+    // Integrate stores what the pixel by pixel path measures, with and
+    // without limits, and a local background frame leaves the same
+    // background as the frame's own pixel by pixel sum.
+    const GreyValues g = RandomImage(150, 90, 99);
+    auto raw = Load(g);
+    ASSERT_TRUE(raw);
+    int32_t index = 0;
+    for (const auto& shape : Shapes(g.w, g.h, 5u)) {
+        for (bool limits : {false, true}) {
+            if (limits) shape->SetLimits(SV::T_RANGE<int32_t>(1000, 50000), raw->GetMaxLevel());
+            shape->Integrate(*raw);
+            ImageLineList list;
+            shape->BuildLineList(list);
+            PerPixelArea pixels(raw->GetMaxActivity(), limits ? 1000 : 0,
+                                limits ? 50000 : raw->GetMaxLevel(), raw->GetActivityLine());
+            pixels.SetLineList(list);
+            ASSERT_TRUE(raw->ProcessCalcArea(pixels));
+            pixels.FinishCalculate();
+            const std::string what =
+                "shape " + std::to_string(index) + (limits ? " with limits" : "");
+            EXPECT_EQ(shape->GetIntegral(), pixels.GetSum()) << what;
+            EXPECT_EQ(shape->GetArea(), double(pixels.GetCount())) << what;
+            EXPECT_EQ(shape->GetMinActivity(), pixels.GetMin()) << what;
+            EXPECT_EQ(shape->GetMaxActivity(), pixels.GetMax()) << what;
+            EXPECT_EQ(shape->GetDeviation(), pixels.GetDeviation()) << what;
+            EXPECT_EQ(shape->GetPosition(),
+                      DPair(double(pixels.GetSumX()), double(pixels.GetSumY())))
+                << what;
+        }
+        ++index;
+    }
+
+    RectangleOverlay rect;
+    Place(rect, LRect(30, 20, 90, 60));
+    rect.AddFlags(REGFLAG_LOCAL_BKG);
+    rect.SetBkgFrame(6, BKGSHAPE_RECTANGLE);
+    rect.Integrate(*raw);
+    RectangleOverlay frame;
+    Place(frame, LRect(24, 14, 96, 66));
+    PerPixelArea frameSum(raw->GetMaxActivity(), 0, raw->GetMaxLevel(), raw->GetActivityLine());
+    ImageLineList frameList;
+    frame.BuildLineList(frameList);
+    frameSum.SetLineList(frameList);
+    ASSERT_TRUE(raw->ProcessCalcArea(frameSum));
+    frameSum.FinishCalculate();
+    ASSERT_EQ(frameSum.GetCount(), 73 * 53);
+    EXPECT_EQ(rect.GetBkg(), (frameSum.GetSum() - rect.GetIntegral()) /
+                                 (double(frameSum.GetCount()) - rect.GetArea()));
 }
 
 TEST(RegionPerimeter, PointsLinesRectanglesAndEllipses)

@@ -54,3 +54,14 @@ int32_t SmartActivityLookUp::GetIndex(double x) const
     }
     return std::fabs(t[size_t(hi)] - x) > std::fabs(t[size_t(lo)] - x) ? lo : hi;
 }
+
+bool SmartActivityLookUp::IsLine(const double* table, int32_t count, int32_t top, double& a,
+                                 double& b)
+{
+    if (!table || top < 0 || count <= top) return false;
+    a = table[0];
+    b = top > 0 ? table[1] - table[0] : 0.0;
+    for (int32_t i = 0; i <= top; ++i)
+        if (table[i] != a + b * double(i)) return false;
+    return true;
+}

@@ -62,6 +62,11 @@ public:
     // monotone table; the table must not be empty.
     int32_t GetIndex(double activity) const;
 
+    // Whether the entries of the levels 0 .. top are exactly a + b level,
+    // with a the entry of level 0 and b the step to level 1 (false for
+    // no table or fewer entries).
+    static bool IsLine(const double* table, int32_t count, int32_t top, double& a, double& b);
+
     // True when both handles share one vector.
     bool Shares(const SmartActivityLookUp& other) const { return m_table == other.m_table; }
 

@@ -117,8 +117,9 @@ bool TCircProfile_MoraAdapter::calculate(double* buffer, XProgress* progress)
     bool known = true;
     // A linear table gives each activity as a + b level, the very value
     // the table holds, without reading the table.
-    const bool linear = m_linearity.IsLinear(src.table, src.maxLevel);
-    const double la = m_linearity.A(), lb = m_linearity.B();
+    const ActivityLine& line = src.data->GetActivityLine();
+    const bool linear = src.table && line.linear;
+    const double la = line.offset, lb = line.slope;
     const int32_t top = src.maxLevel;
     for (const ImageLineSegment& run : static_cast<const ImageLineList&>(list)) {
         const int32_t y = run.GetY();

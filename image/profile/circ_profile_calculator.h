@@ -8,7 +8,6 @@
 
 #include "image/lines/image_line_list.h"
 #include "image/profile/image_get_1d.h"
-#include "image/profile/profile_linearity.h"
 
 #include <cstdint>
 #include <vector>
@@ -91,7 +90,6 @@ protected:
     double m_radiusOffset = 0.0, m_radiusScale = 1.0;
     double m_startAngle = 0.0;
     double m_angleOffset = 0.0, m_angleScale = 1.0;
-    ProfileLinearity m_linearity;
 };
 
 // The profile by angle: bin = N (a - a0) / (a1 - a0), the mean activity of

@@ -37,6 +37,16 @@ std::vector<T_POINT<int32_t>> Walk4(const T_POINT<int32_t>& a, const T_POINT<int
     PointCollector c;
     c.points.reserve(
         size_t(std::llabs(int64_t(b.X()) - a.X()) + std::llabs(int64_t(b.Y()) - a.Y()) + 1));
+    if (a.X() == b.X() || a.Y() == b.Y()) {
+        // Along a line or a column the walk is every point from a to b.
+        const int32_t sx = b.X() > a.X() ? 1 : b.X() < a.X() ? -1 : 0;
+        const int32_t sy = b.Y() > a.Y() ? 1 : b.Y() < a.Y() ? -1 : 0;
+        for (T_POINT<int32_t> p = a;; p = T_POINT<int32_t>(p.X() + sx, p.Y() + sy)) {
+            c.points.push_back(p);
+            if (p == b) break;
+        }
+        return c.points;
+    }
     LineDDA_s(a.X(), a.Y(), b.X(), b.Y(), static_cast<LineDDAProc>(&PointCollector::Add), &c);
     return c.points;
 }
@@ -406,9 +416,10 @@ int32_t ImageGet1D::GetImageData(LaneRegion& region, double* values, int32_t cou
     }
     const ProfilePixels::Source src(m_data);
     Adding how;
-    how.linear = m_linearity.IsLinear(src.table, src.maxLevel);
-    how.a = m_linearity.A();
-    how.b = m_linearity.B();
+    const ActivityLine& line = m_data.GetActivityLine();
+    how.linear = src.table && line.linear;
+    how.a = line.offset;
+    how.b = line.slope;
     how.inMemory = m_data.IsInMemory();
     const double width = 2.0 * lane->GetWidth() + 1.0;
     m_position = lane->Pos(0);

@@ -8,7 +8,6 @@
 // Every array a getter writes is passed with its length: positions of a
 // lane that fall outside the array are dropped, never written.
 
-#include "image/profile/profile_linearity.h"
 #include "overlay/lanes/profile_calculator.h"
 #include "platform/sv/geometry.h"
 
@@ -110,5 +109,4 @@ private:
     XProgress* m_progress = nullptr;
     int32_t m_progressCount = 0;
     double m_position = 0.0; // the running position along the lane
-    ProfileLinearity m_linearity;
 };

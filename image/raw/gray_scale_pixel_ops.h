@@ -65,6 +65,11 @@ bool Process(const Source& s, const Reader& reader, Area& area, const SV::T_POIN
     ImageLineSegment seg;
     if (!area.GetFirst(seg)) return true;
     const int32_t ox = offset.X(), oy = offset.Y();
+    // Lines held in memory lie apart: the start of the same columns a few
+    // lines on is asked for early, so that the next runs do not wait for
+    // the memory (a run of a region mostly follows its neighbour line).
+    const bool ahead = s.access->inMemory();
+    constexpr int32_t kAheadLines = 3, kAheadBytes = 1024;
     do {
         const int64_t y = int64_t(seg.GetY()) + oy;
         if (y < 0 || y >= s.height) continue;
@@ -72,6 +77,13 @@ bool Process(const Source& s, const Reader& reader, Area& area, const SV::T_POIN
         if (!line) return false;
         seg.Bound(-ox, s.width - ox - 1);
         if (seg.IsEmpty()) continue;
+        if (ahead && y + kAheadLines < s.height) {
+            if (const void* later = s.access->getLine(int32_t(y + kAheadLines))) {
+                const char* p = static_cast<const char*>(reader.At(later, ox + seg.GetXs()));
+                for (int32_t b = 0; b < kAheadBytes; b += 64)
+                    __builtin_prefetch(p + b);
+            }
+        }
         PixelRun run;
         run.line = seg.GetY();
         run.column = seg.GetXs();

@@ -173,6 +173,49 @@ void PixelRun::CountLevels(int32_t* counts) const
     }
 }
 
+LevelKernels::Moments PixelRun::LevelMoments() const
+{
+    if (count <= 0 || maxLevel < 0) return LevelKernels::Moments();
+    const uint32_t top = uint32_t(maxLevel);
+    switch (kind) {
+    case GREY8:
+        return LevelKernels::MomentsOf(static_cast<const uint8_t*>(first), count, top);
+    case GREY16:
+        return LevelKernels::MomentsOf(static_cast<const uint16_t*>(first), count, top);
+    default:
+        break;
+    }
+    LevelKernels::Moments m;
+    ForEachLevel([&m](int32_t level) {
+        const uint32_t v = uint32_t(level);
+        m.sum += v;
+        m.squares += uint64_t(v) * v;
+        m.min = std::min(m.min, v);
+        m.max = std::max(m.max, v);
+    });
+    return m;
+}
+
+ActivityLine ActivityLine::Of(const SmartActivityLookUp& table, int32_t top)
+{
+    ActivityLine line;
+    double a = 0, b = 0;
+    if (!SmartActivityLookUp::IsLine(table.data(), table.GetCount(), top, a, b)) return line;
+    line.linear = true;
+    line.offset = a;
+    line.slope = b;
+    if (a != std::floor(a) || b != std::floor(b) || std::fabs(a) > 4294967296.0 ||
+        std::fabs(b) > 65536.0)
+        return line;
+    // A negative zero in the table would come back as +0 from the integers.
+    for (int32_t i = 0; i <= top; ++i)
+        if (table[i] == 0.0 && std::signbit(table[i])) return line;
+    line.integer = true;
+    line.a = int64_t(a);
+    line.b = int64_t(b);
+    return line;
+}
+
 void GrayScaleImageRawData::ActivityCalcArea::ProcessRun(const PixelRun& run)
 {
     GrayPixelOps::ActivityPixels(*this, run);
@@ -286,6 +329,7 @@ bool GrayScaleImageRawData::initData()
         m_activityLookUp, m_dataInterpretation < 0 ? short(2) : m_dataInterpretation);
     if (type < 0) return false;
     m_dataInterpretation = type;
+    m_activityLine = ActivityLine::Of(m_activityLookUp, GetMaxLevel());
     m_histogram.Resize(int32_t(m_levels));
     if (!m_histogram.IsValid()) return false;
     m_histogramInterface->InitHistogram(*this);
@@ -301,6 +345,7 @@ bool GrayScaleImageRawData::SetDataInterpretation(short type)
     if (built < 0) return false;
     m_activityLookUp.Resize(table.GetCount());
     std::copy(table.begin(), table.end(), m_activityLookUp.begin());
+    m_activityLine = ActivityLine::Of(m_activityLookUp, GetMaxLevel());
     m_dataInterpretation = built;
     m_histogram.CalcStatistics(m_activityLookUp);
     return true;

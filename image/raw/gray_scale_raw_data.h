@@ -21,6 +21,7 @@
 #include "image/display/histogram.h"
 #include "image/lines/image_line_list.h"
 #include "image/raw/image_tools.h"
+#include "image/raw/level_kernels.h"
 #include "image/raw/pixel_types.h"
 #include "image/raw/single_image_raw_data.h"
 #include "platform/sv/sv_string.h"
@@ -64,6 +65,9 @@ struct PixelRun
     // counts[level] += 1 for every pixel of the run; counts holds at least
     // maxLevel + 1 entries (a histogram's data).
     void CountLevels(int32_t* counts) const;
+    // The sum, the sum of squares, the smallest and the largest of the run's
+    // levels in one pass, exact.
+    LevelKernels::Moments LevelMoments() const;
 
     // Calls f(level) for every pixel of the run, left to right.
     template <class F> void ForEachLevel(F&& f) const
@@ -116,6 +120,25 @@ struct CalcLine
     };
     int32_t stride = 1;
     Entry* entries = nullptr;
+};
+
+// Whether an activity table is exactly the line offset + slope level over
+// every level, so that sums of activities can be taken as sums of levels
+// and turned into activities once; kept with the raw data's table. Where
+// offset and slope are also whole numbers a and b (|a| <= 2^32,
+// |b| <= 2^16, so that sums of squares over any image stay within 128
+// bits), such sums are exact integers.
+struct ActivityLine
+{
+    bool linear = false;
+    double offset = 0.0;
+    double slope = 0.0;
+    bool integer = false;
+    int64_t a = 0;
+    int64_t b = 0;
+
+    // The line of the levels 0 .. top of the table, or none.
+    static ActivityLine Of(const SmartActivityLookUp& table, int32_t top);
 };
 
 class GrayScaleImageRawData : public SingleImageRawData
@@ -237,6 +260,8 @@ public:
     bool SetDataInterpretation(short type);
     double GetLevelActivity(int32_t level) const { return m_activityLookUp[level]; }
     double GetMaxActivity() const { return m_activityLookUp.GetMaxValue(); }
+    // The activity table as a line of whole numbers, kept with the table.
+    const ActivityLine& GetActivityLine() const { return m_activityLine; }
     int32_t GetMaxLevel() const { return int32_t(m_levels) - 1; }
     SV::String GetActivityUnit() const;
     int GetActivityDigits(int digits) const;
@@ -244,6 +269,7 @@ public:
 
 protected:
     SmartActivityLookUp m_activityLookUp;
+    ActivityLine m_activityLine;
     Histogram m_histogram;
     short m_dataInterpretation = -1;
 };

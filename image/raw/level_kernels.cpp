@@ -15,6 +15,24 @@ namespace {
 // and merging them.
 constexpr int32_t kTablesFrom = 512;
 
+// The moments of p[0 .. n - 1] pixel by pixel, added to m.
+template <class T> void AddMomentsOf(const T* p, int32_t n, uint32_t top, Moments& m)
+{
+    uint64_t s = 0, q = 0;
+    uint32_t lo = m.min, hi = m.max;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t v = std::min<uint32_t>(p[i], top);
+        s += v;
+        q += uint64_t(v) * v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    m.sum += s;
+    m.squares += q;
+    m.min = lo;
+    m.max = hi;
+}
+
 } // namespace
 
 void CountLevels(const uint8_t* p, int32_t n, uint32_t top, uint32_t* counts)
@@ -141,6 +159,110 @@ uint64_t SumLevels(const uint16_t* p, int32_t n, uint32_t top)
     return s;
 }
 
+Moments MomentsOf(const uint8_t* p, int32_t n, uint32_t top)
+{
+    Moments m;
+    if (n <= 0) return m;
+    const uint8_t bound = uint8_t(std::min<uint32_t>(top, 255));
+    const __m128i limit = _mm_set1_epi8(char(bound));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = _mm_set1_epi8(char(0xFF)), hi = zero;
+    __m128i sum = zero, squares = zero; // 64-bit lanes
+    int32_t i = 0;
+    while (i + 16 <= n) {
+        // 32-bit lanes of squares take at most 4 x 255^2 a step: 8,192
+        // steps stay below 2^32.
+        const int32_t end = i + std::min<int32_t>((n - i) & ~15, 8192 * 16);
+        __m128i q = zero;
+        for (; i < end; i += 16) {
+            const __m128i v =
+                _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), limit);
+            lo = _mm_min_epu8(lo, v);
+            hi = _mm_max_epu8(hi, v);
+            sum = _mm_add_epi64(sum, _mm_sad_epu8(v, zero));
+            const __m128i a = _mm_unpacklo_epi8(v, zero), b = _mm_unpackhi_epi8(v, zero);
+            q = _mm_add_epi32(q, _mm_add_epi32(_mm_madd_epi16(a, a), _mm_madd_epi16(b, b)));
+        }
+        squares = _mm_add_epi64(
+            squares, _mm_add_epi64(_mm_unpacklo_epi32(q, zero), _mm_unpackhi_epi32(q, zero)));
+    }
+    if (i > 0) {
+        alignas(16) uint8_t l[16], h[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(l), lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(h), hi);
+        m.min = *std::min_element(l, l + 16);
+        m.max = *std::max_element(h, h + 16);
+        m.sum = uint64_t(_mm_cvtsi128_si64(sum)) +
+                uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+        m.squares = uint64_t(_mm_cvtsi128_si64(squares)) +
+                    uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(squares, squares)));
+    }
+    AddMomentsOf(p + i, n - i, bound, m);
+    return m;
+}
+
+Moments MomentsOf(const uint16_t* p, int32_t n, uint32_t top)
+{
+    Moments m;
+    if (n <= 0) return m;
+    const uint16_t bound = uint16_t(std::min<uint32_t>(top, 65535));
+    const __m128i limit = _mm_set1_epi16(short(bound));
+    const __m128i zero = _mm_setzero_si128();
+    // SSE2 compares and multiplies 16-bit lanes as signed numbers: values
+    // are taken less 32,768 (the top bit flipped), and pairs of them are
+    // added into 32-bit lanes by a multiply-add with 1.
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    const __m128i ones = _mm_set1_epi16(1);
+    __m128i lo = _mm_set1_epi16(0x7FFF), hi = flip;
+    __m128i sum = zero, squaresLow = zero, squaresHigh = zero; // 64-bit lanes
+    const bool bounded = bound < 65535;
+    const auto widen = [zero](__m128i a) {
+        return _mm_add_epi64(_mm_unpacklo_epi32(a, zero), _mm_unpackhi_epi32(a, zero));
+    };
+    int32_t i = 0;
+    while (i + 8 <= n) {
+        // A step adds at most 2 x 65,535 less 65,536 to a lane, at least
+        // -65,536: 16,384 steps stay inside 32 signed bits, and the lane
+        // plus 65,536 a step (the values' true sum) inside 32 unsigned bits.
+        const int32_t steps = std::min<int32_t>((n - i) / 8, 16384);
+        const int32_t end = i + 8 * steps;
+        __m128i s = zero, ql = zero, qh = zero;
+        for (; i < end; i += 8) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            // min(v, bound) = v - (v - bound, saturated at 0).
+            if (bounded) v = _mm_sub_epi16(v, _mm_subs_epu16(v, limit));
+            const __m128i f = _mm_xor_si128(v, flip);
+            lo = _mm_min_epi16(lo, f);
+            hi = _mm_max_epi16(hi, f);
+            s = _mm_add_epi32(s, _mm_madd_epi16(f, ones));
+            // v^2 = 65,536 high + low: the two halves summed apart.
+            const __m128i low = _mm_xor_si128(_mm_mullo_epi16(v, v), flip);
+            const __m128i high = _mm_xor_si128(_mm_mulhi_epu16(v, v), flip);
+            ql = _mm_add_epi32(ql, _mm_madd_epi16(low, ones));
+            qh = _mm_add_epi32(qh, _mm_madd_epi16(high, ones));
+        }
+        const __m128i bias = _mm_set1_epi32(int32_t(uint32_t(steps) << 16));
+        sum = _mm_add_epi64(sum, widen(_mm_add_epi32(s, bias)));
+        squaresLow = _mm_add_epi64(squaresLow, widen(_mm_add_epi32(ql, bias)));
+        squaresHigh = _mm_add_epi64(squaresHigh, widen(_mm_add_epi32(qh, bias)));
+    }
+    if (i > 0) {
+        alignas(16) int16_t l[8], h[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(l), lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(h), hi);
+        m.min = uint32_t(*std::min_element(l, l + 8) + 32768);
+        m.max = uint32_t(*std::max_element(h, h + 8) + 32768);
+        const auto total = [](__m128i a) {
+            return uint64_t(_mm_cvtsi128_si64(a)) +
+                   uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a)));
+        };
+        m.sum = total(sum);
+        m.squares = (total(squaresHigh) << 16) + total(squaresLow);
+    }
+    AddMomentsOf(p + i, n - i, bound, m);
+    return m;
+}
+
 #else
 
 namespace {
@@ -171,6 +293,20 @@ uint64_t SumLevels(const uint8_t* p, int32_t n, uint32_t top)
 uint64_t SumLevels(const uint16_t* p, int32_t n, uint32_t top)
 {
     return Sum(p, n, top);
+}
+
+Moments MomentsOf(const uint8_t* p, int32_t n, uint32_t top)
+{
+    Moments m;
+    AddMomentsOf(p, n, std::min<uint32_t>(top, 255), m);
+    return m;
+}
+
+Moments MomentsOf(const uint16_t* p, int32_t n, uint32_t top)
+{
+    Moments m;
+    AddMomentsOf(p, n, std::min<uint32_t>(top, 65535), m);
+    return m;
 }
 
 #endif

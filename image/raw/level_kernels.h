@@ -23,4 +23,18 @@ void CountLevels(const uint16_t* p, int32_t n, uint32_t top, uint32_t* counts);
 uint64_t SumLevels(const uint8_t* p, int32_t n, uint32_t top);
 uint64_t SumLevels(const uint16_t* p, int32_t n, uint32_t top);
 
+// What one pass over a run gathers of its levels min(p[i], top): their
+// sum, the sum of their squares, the smallest and the largest (min above
+// max for an empty run). A run of n < 2^31 pixels of at most 65,535 keeps
+// every sum within 64 bits.
+struct Moments
+{
+    uint64_t sum = 0;
+    uint64_t squares = 0;
+    uint32_t min = UINT32_MAX;
+    uint32_t max = 0;
+};
+Moments MomentsOf(const uint8_t* p, int32_t n, uint32_t top);
+Moments MomentsOf(const uint16_t* p, int32_t n, uint32_t top);
+
 } // namespace LevelKernels

@@ -207,6 +207,10 @@ TEST_F(Profiles, CurvedAndSlantedLanesAgreeWithAPixelByPixelWalk)
             {P32(45, 5), P32(40, 30), P32(48, 50), P32(44, 85)},
             {P32(-20, 30), P32(40, 50), P32(120, 40)},
             {P32(60, -15), P32(70, 40), P32(66, 110)},
+            // Straight along columns and lines, both ways and out of the image.
+            {P32(30, 85), P32(30, 4)},
+            {P32(90, 20), P32(8, 20)},
+            {P32(97, -10), P32(97, 95)},
         };
         // Raw levels (a linear table, summed as levels) and normalised
         // levels (a table of floats, looked up pixel by pixel).

@@ -1,4 +1,4 @@
-// The level kernels (counts and sums of runs of levels) against plain loops
+// The level kernels (counts, sums and moments of runs of levels) against plain loops
 // over the same values: every length around the kernels' block sizes,
 // bounds below and at the type's top, values above the bound; the run
 // kernels of every pixel kind; and the load's histogram of lines long enough
@@ -26,6 +26,29 @@ template <class T> std::vector<T> Values(size_t n, uint32_t seed)
         v[i] = (x >> 28) < 4 && i > 0 ? v[i - 1] : T(x >> (32 - 8 * sizeof(T)));
     }
     return v;
+}
+
+// The moments of p[0 .. n - 1] bounded by top, pixel by pixel.
+template <class T> LevelKernels::Moments PlainMoments(const T* p, int32_t n, uint32_t bound)
+{
+    LevelKernels::Moments m;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t v = std::min<uint32_t>(p[i], bound);
+        m.sum += v;
+        m.squares += uint64_t(v) * v;
+        m.min = std::min(m.min, v);
+        m.max = std::max(m.max, v);
+    }
+    return m;
+}
+
+void ExpectMoments(const LevelKernels::Moments& got, const LevelKernels::Moments& want,
+                   const std::string& what)
+{
+    EXPECT_EQ(got.sum, want.sum) << "sum of " << what;
+    EXPECT_EQ(got.squares, want.squares) << "squares of " << what;
+    EXPECT_EQ(got.min, want.min) << "min of " << what;
+    EXPECT_EQ(got.max, want.max) << "max of " << what;
 }
 
 template <class T> void CheckKernels(uint32_t top)
@@ -56,6 +79,9 @@ template <class T> void CheckKernels(uint32_t top)
                 << "counts of " << n << " values at " << offset << ", bound " << top;
             EXPECT_EQ(LevelKernels::SumLevels(p, n, top), sum)
                 << "sum of " << n << " values at " << offset << ", bound " << top;
+            ExpectMoments(LevelKernels::MomentsOf(p, n, top), PlainMoments(p, n, bound),
+                          std::to_string(n) + " values at " + std::to_string(offset) + ", bound " +
+                              std::to_string(top));
         }
 }
 
@@ -69,6 +95,23 @@ TEST(LevelKernels, CountsAndSumsEqualPlainLoopsOverSixteenBitValues)
 {
     for (uint32_t top : {0u, 255u, 4095u, 65534u, 65535u, 70000u})
         CheckKernels<uint16_t>(top);
+}
+
+TEST(LevelKernels, MomentsOfLongRunsOfTheHighestLevelsStayExact)
+{
+    // The kernels' partial sums are widened before they can overflow: runs
+    // of the largest values, longer than one block, sum exactly.
+    for (int32_t n : {131072, 131073, 1 << 20}) {
+        const std::vector<uint16_t> high(size_t(n), 65535);
+        ExpectMoments(LevelKernels::MomentsOf(high.data(), n, 65535),
+                      PlainMoments(high.data(), n, 65535), "65535 x " + std::to_string(n));
+        const std::vector<uint8_t> top(size_t(n), 255);
+        ExpectMoments(LevelKernels::MomentsOf(top.data(), n, 255), PlainMoments(top.data(), n, 255),
+                      "255 x " + std::to_string(n));
+    }
+    const LevelKernels::Moments none =
+        LevelKernels::MomentsOf(static_cast<uint16_t*>(nullptr), 0, 9);
+    EXPECT_GT(none.min, none.max) << "an empty run has no extremes";
 }
 
 TEST(LevelKernels, CountsAddToWhatIsThere)
@@ -104,13 +147,20 @@ void CheckRun(const PixelRun& run, const std::string& what)
     std::vector<int32_t> expected(size_t(run.maxLevel) + 2, 0), counts(expected);
     expected.back() = counts.back() = -5; // beyond the levels: untouched
     uint64_t sum = 0;
+    LevelKernels::Moments moments;
     run.ForEachLevel([&](int32_t level) {
         ++expected[size_t(level)];
         sum += uint64_t(level);
+        const uint32_t v = uint32_t(level);
+        moments.sum += v;
+        moments.squares += uint64_t(v) * v;
+        moments.min = std::min(moments.min, v);
+        moments.max = std::max(moments.max, v);
     });
     run.CountLevels(counts.data());
     EXPECT_EQ(counts, expected) << what;
     EXPECT_EQ(run.SumLevels(), sum) << what;
+    ExpectMoments(run.LevelMoments(), moments, what);
 }
 
 TEST(LevelKernels, RunKernelsOfEveryKindEqualTheWalkOverTheRunsLevels)

@@ -22,6 +22,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -173,6 +174,11 @@ struct OutputDevice::Impl
     int dpiX = 96;
     int dpiY = 96;
     GDIMetaFile* meta = nullptr;
+    // The mask of FillHatchQuickly, its painter (made on first use) and the
+    // colour that marks the pixels of the latest fill.
+    std::unique_ptr<QImage> hatchMask;
+    std::unique_ptr<QPainter> hatchPainter;
+    uint32_t hatchMark = 0;
 };
 
 OutputDevice::OutputDevice(uint16_t outDevType) : pImpl(std::make_unique<Impl>())
@@ -1107,6 +1113,130 @@ void OutputDevice::DrawPolyLine(const Polygon& poly)
     Changed(q.boundingRect().adjusted(-w, -w, w, w));
 }
 
+namespace {
+
+// Polygons of fewer pixels are left to the painter; larger ones than the
+// most are too (the mask would take too much memory).
+constexpr int64_t kQuickHatchFrom = 4096;
+constexpr int64_t kQuickHatchUpTo = int64_t(4096) * 1024;
+
+// The pixels of the painter's own 8 x 8 pattern of a hatch style (bit x of
+// row y, the brush origin at the surface's corner), taken once from the
+// painter itself.
+const std::array<uint8_t, 8>& HatchBits(Qt::BrushStyle style)
+{
+    static const auto bits = [](Qt::BrushStyle s) {
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QBrush(Qt::black, s));
+            p.drawRect(0, 0, 8, 8);
+        }
+        std::array<uint8_t, 8> out{};
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == 0) out[size_t(y)] |= uint8_t(1u << x);
+        return out;
+    };
+    static const std::array<uint8_t, 8> up = bits(Qt::BDiagPattern);
+    static const std::array<uint8_t, 8> down = bits(Qt::FDiagPattern);
+    return style == Qt::BDiagPattern ? up : down;
+}
+
+} // namespace
+
+// The painter fills pattern brushes pixel by pixel through its texture
+// path, some twenty times slower than a solid fill: a large polygon under a
+// transparent diagonal hatch is filled solid into a mask of its bounds (the
+// same rasteriser and clip, so the same pixels) and the pattern's pixels of
+// the mask are set in the surface.
+bool OutputDevice::FillHatchQuickly(QPainter* p, const QPolygon& q)
+{
+    const Brush& brush = pImpl->st.fill;
+    Qt::BrushStyle style = Qt::NoBrush;
+    if (brush.GetStyle() == BRUSH_UPDIAG) style = Qt::BDiagPattern;
+    if (brush.GetStyle() == BRUSH_DOWNDIAG) style = Qt::FDiagPattern;
+    // With an outline the painter fills a little differently: left to it.
+    if (style == Qt::NoBrush || !brush.IsTransparent() || pImpl->st.pen.GetStyle() != PEN_NULL ||
+        pImpl->st.rasterOp != ROP_OVERPAINT || pImpl->type == OUTDEV_PRINTER ||
+        pImpl->surface->devType() != QInternal::Image)
+        return false;
+    auto* surface = static_cast<QImage*>(pImpl->surface);
+    const QImage::Format format = surface->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    // Writing into a shared image would detach it from the painter.
+    int bandTop = 0, bandRows = 0;
+    if (!surface->isDetached() || SurfaceBands::Find(pImpl->surface, bandTop, bandRows) ||
+        !p->transform().isIdentity())
+        return false;
+    const QColor colour = MakeQBrush(brush).color();
+    if (colour.alpha() != 255) return false;
+    QRect box = q.boundingRect() & surface->rect();
+    const bool clipped = p->hasClipping();
+    const QRegion clip = clipped ? p->clipRegion() : QRegion();
+    if (clipped) box &= clip.boundingRect();
+    const int64_t area = int64_t(box.width()) * int64_t(box.height());
+    if (box.isEmpty()) return true;
+    if (area < kQuickHatchFrom || area > kQuickHatchUpTo) return false;
+
+    // Each fill marks its pixels in a colour of its own, so that the mask
+    // needs no clearing between fills (only when the colours run out).
+    std::unique_ptr<QImage>& mask = pImpl->hatchMask;
+    uint32_t& mark = pImpl->hatchMark;
+    if (!mask || mask->width() < box.width() || mask->height() < box.height()) {
+        pImpl->hatchPainter.reset();
+        const int w = std::max(box.width(), mask ? mask->width() : 0);
+        const int h = std::max(box.height(), mask ? mask->height() : 0);
+        mask = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
+        if (mask->isNull()) {
+            mask.reset();
+            return false;
+        }
+        mask->fill(0);
+        mark = 0;
+        pImpl->hatchPainter = std::make_unique<QPainter>(mask.get());
+        pImpl->hatchPainter->setRenderHint(QPainter::Antialiasing, false);
+        pImpl->hatchPainter->setPen(Qt::NoPen);
+    }
+    QPainter& m = *pImpl->hatchPainter;
+    if (++mark > 0xFFFFFFu) {
+        m.setClipping(false);
+        m.resetTransform();
+        m.fillRect(mask->rect(), QColor(0, 0, 0));
+        mark = 1;
+    }
+    m.setTransform(QTransform::fromTranslate(-box.left(), -box.top()));
+    if (clipped)
+        m.setClipRegion(clip);
+    else
+        m.setClipping(false);
+    m.setBrush(QColor(QRgb(mark)));
+    m.drawPolygon(q, Qt::OddEvenFill);
+
+    const QRgb ink = colour.rgba();
+    const std::array<uint8_t, 8>& bits = HatchBits(style);
+    uchar* const rows = surface->bits();
+    const qsizetype stride = surface->bytesPerLine();
+    const uchar* const maskRows = mask->constBits();
+    const qsizetype maskStride = mask->bytesPerLine();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(rows + y * stride);
+        const auto* inside =
+            reinterpret_cast<const QRgb*>(maskRows + (y - box.top()) * maskStride) - box.left();
+        const uint8_t rowBits = bits[size_t(y & 7)];
+        for (int k = 0; k < 8; ++k) {
+            if (!(rowBits & (1u << k))) continue;
+            for (int x = box.left() + ((k - box.left()) % 8 + 8) % 8; x <= box.right(); x += 8)
+                if ((inside[x] & 0xFFFFFFu) == mark) row[x] = ink;
+        }
+    }
+    return true;
+}
+
 void OutputDevice::DrawPolygon(const Polygon& poly)
 {
     if (pImpl->meta) MetaAppend(*pImpl->meta, PolyAction(MetaAction::POLYGON, poly));
@@ -1115,6 +1245,10 @@ void OutputDevice::DrawPolygon(const Polygon& poly)
     if (!Reaches(pImpl->surface, q.boundingRect(), pImpl->st.pen.GetWidth() + 2)) return;
     QPainter* p = BeginOp();
     if (!p) return;
+    if (FillHatchQuickly(p, q)) {
+        Changed(q.boundingRect().adjusted(-1, -1, 1, 1));
+        return;
+    }
     QPainterPath path;
     path.addPolygon(q);
     path.closeSubpath();

@@ -25,6 +25,7 @@ class QPaintDevice;
 class QPainter;
 class QPainterPath;
 class QPen;
+class QPolygon;
 class QRect;
 class QRegion;
 
@@ -253,6 +254,10 @@ private:
     QPen MakeQPen() const;
     QBrush MakeQBrush(const Brush& brush) const;
     void FillBackForHatch(QPainter* painter, const QPainterPath& path) const;
+    // A transparent diagonal hatch of a large polygon without outline
+    // filled by a way of our own (the same pixels as the painter's); false
+    // when the painter must fill it.
+    bool FillHatchQuickly(QPainter* painter, const QPolygon& polygon);
     bool IsThinSolidPen() const;
     void Changed(const QRect& rect);
     void DrawArcShape(int kind, const T_RECTANGLE<short>& rect, const T_POINT<short>& start,

@@ -1,6 +1,6 @@
 // Drawing on a virtual device, checked pixel by pixel: inclusive rectangles,
-// line ends, arc direction, raster operations, clipping, text orientation and
-// map modes with fractional scales.
+// line ends, arc direction, raster operations, clipping, hatched polygons,
+// text orientation and map modes with fractional scales.
 
 #include "platform/sv/bitmap.h"
 #include "platform/sv/color.h"
@@ -17,6 +17,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <QRegion>
 
 #include <functional>
 
@@ -298,6 +301,90 @@ TEST(DrawVirtualDevice, ClipRegionAndPushPop)
         MatchesMask(cv.Image(), [](int x, int y) { return x >= 5 && x <= 9 && y >= 5 && y <= 9; }));
     cv.dev.Pop(); // a Pop without a Push changes nothing
     EXPECT_TRUE(cv.dev.IsClipRegion());
+}
+
+TEST(DrawVirtualDevice, HatchedPolygonsSetThePaintersOwnPixels)
+{
+    // Polygons under transparent diagonal hatches, large ones without
+    // outline filled by the device's own way, small or outlined ones by the
+    // painter, with and without a clip region, give the pixels of the
+    // painter's own pattern fill of the same polygons.
+    EnsureApp();
+    uint32_t seed = 99;
+    const auto next = [&seed](int n) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return int(seed % uint32_t(n));
+    };
+    const Color blue = Color::FromRGB8(0, 0, 255), green = Color::FromRGB8(0, 160, 0);
+    for (bool clipped : {false, true})
+        for (bool outline : {false, true}) {
+            Canvas cv(300, 200);
+            cv.dev.ChangePen(Pen(PEN_NULL));
+            cv.dev.ChangeFillInBrush(Brush(kWhite));
+            cv.dev.DrawRect(T_RECTANGLE<short>(0, 0, 299, 199));
+            cv.dev.ChangePen(outline ? Pen(kRed) : Pen(PEN_NULL));
+            QImage want(300, 200, QImage::Format_RGB32);
+            want.fill(Qt::white);
+            QPainter qp(&want);
+            qp.setRenderHint(QPainter::Antialiasing, false);
+            // A pentagon as the clip: a region of many rectangles.
+            const T_POINT<short> corners[] = {{20, 40}, {150, 5}, {280, 60}, {230, 190}, {40, 170}};
+            if (clipped) {
+                cv.dev.ChangeClipRegion(Region(Polygon(5, corners)));
+                QPolygon pentagon;
+                for (const auto& c : corners)
+                    pentagon << QPoint(c.X(), c.Y());
+                qp.setClipRegion(QRegion(pentagon, Qt::OddEvenFill));
+            }
+            for (int k = 0; k < 40; ++k) {
+                // Band-like areas (a curve over a base), some small, some
+                // reaching beyond the device, and a few crossing outlines.
+                std::vector<T_POINT<short>> points;
+                QPolygon q;
+                const int x0 = next(320) - 20, width = k % 5 == 0 ? 6 : 10 + next(80);
+                if (k % 7 == 3) {
+                    for (int i = 0; i < 3 + next(6); ++i)
+                        points.emplace_back(short(next(340) - 20), short(next(240) - 20));
+                } else {
+                    for (int x = x0; x <= x0 + width; x += 1 + next(3))
+                        points.emplace_back(short(x), short(next(120) - 10));
+                    points.emplace_back(short(x0 + width), short(130 + next(80)));
+                    points.emplace_back(short(x0), short(130 + next(80)));
+                }
+                for (const auto& pt : points)
+                    q << QPoint(pt.X(), pt.Y());
+                const bool up = k % 2 == 0;
+                const Color colour = k % 3 == 0 ? green : blue;
+                Brush brush(colour, up ? BRUSH_UPDIAG : BRUSH_DOWNDIAG);
+                brush.ChangeTransparent(true);
+                cv.dev.ChangeFillInBrush(brush);
+                cv.dev.DrawPolygon(Polygon(uint16_t(points.size()), points.data()));
+                // The device's own form of a thin pen.
+                QPen red(QColor(255, 0, 0));
+                red.setWidth(0);
+                red.setCosmetic(true);
+                red.setCapStyle(Qt::SquareCap);
+                red.setJoinStyle(Qt::MiterJoin);
+                qp.setPen(outline ? red : QPen(Qt::NoPen));
+                const RGB8 rgb = colour.GetRGB();
+                qp.setBrush(QBrush(QColor(rgb.red, rgb.green, rgb.blue),
+                                   up ? Qt::BDiagPattern : Qt::FDiagPattern));
+                qp.drawPolygon(q, Qt::OddEvenFill);
+            }
+            qp.end();
+            const QImage got = cv.Image();
+            int differ = 0, inked = 0;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 300; ++x) {
+                    differ += (got.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF);
+                    inked += (want.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+                }
+            EXPECT_EQ(differ, 0) << (clipped ? "clipped" : "unclipped")
+                                 << (outline ? ", outlined" : "");
+            EXPECT_GT(inked, 2000) << "the hatches are drawn";
+        }
 }
 
 // Bounding box of the ink (non-white pixels).
