@@ -6,6 +6,7 @@
 
 #include "base/time_zone.h"
 #include "base/version.h"
+#include "modules/audit-trail/glp_items.h"
 #include "platform/sv/sv_string.h"
 #include "testing/run_program.h"
 #include "testing/source_dir.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +60,23 @@ inline std::vector<std::string> RunPython(const std::string& script,
         lines.push_back(line);
     if (lines.empty()) *error = "no output";
     return lines;
+}
+
+// The items by the short names the settings types' tables give them,
+// written out here by hand.
+inline GlpItem ItemByName(const std::string& name)
+{
+    static const std::map<std::string, GlpItem> items = [] {
+        std::map<std::string, GlpItem> m;
+        const std::pair<const char*, int> groups[] = {{"c", 6}, {"l", 13}, {"q", 5}, {"r", 5},
+                                                      {"t", 3}, {"d", 14}, {"s", 3}};
+        int next = 0;
+        for (const auto& [letter, count] : groups)
+            for (int i = 0; i < count; ++i)
+                m[letter + std::to_string(i)] = GlpItem(next++);
+        return m;
+    }();
+    return items.at(name);
 }
 
 // The operator of the tests, and the defaults the Python trail reader is

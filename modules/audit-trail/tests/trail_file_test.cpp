@@ -7,7 +7,9 @@
 #include "modules/audit-trail/audit_trail_file.h"
 #include "modules/audit-trail/tests/glp_test_util.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -64,14 +66,26 @@ protected:
     // Our digest of a file, read as the working copy of one trail object
     // (its bytes written under the working name, then opened), or
     // "damaged".
-    std::string OurDigest(const std::string& file)
+    std::string OurDigest(const std::string& file) { return OurDigestOf(Bytes(file)); }
+    std::string OurDigestOf(const std::string& bytes)
     {
         const std::string work = dir / "reader.vl~";
         if (m_reader.GetFileName().IsEmpty()) {
             EXPECT_EQ(m_reader.Create(S(work), AuditTrailInfo()), XERR_NONE);
         }
         (void)m_reader.Close();
-        EXPECT_TRUE(VexaTest::WriteFile(work, Bytes(file)));
+        // Bytes of the same size are written over the old ones in place: a
+        // file truncated and written again is flushed to the disk at once.
+        struct stat st;
+        const int fd = stat(work.c_str(), &st) == 0 && size_t(st.st_size) == bytes.size()
+                           ? open(work.c_str(), O_WRONLY)
+                           : -1;
+        if (fd >= 0) {
+            EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+            close(fd);
+        } else {
+            EXPECT_TRUE(VexaTest::WriteFile(work, bytes));
+        }
         if (m_reader.Open() != XERR_NONE) return "damaged";
         EXPECT_EQ(m_reader.ComputeDigest(), m_reader.GetDigest());
         return m_reader.GetDigest().StdString();
@@ -347,37 +361,30 @@ TEST_F(TrailFile, EveryFlipIsJudgedAlikeAndUnchangedDigestsLieOutside)
         return false;
     };
 
-    struct Flip
-    {
-        size_t byte;
-        int mask;
-    };
-    std::vector<Flip> flips;
-    std::vector<std::string> files;
-    VexaTest::TempFolder flipped("glp-flips");
+    std::string error;
+    std::vector<std::string> args{"flips"};
+    for (const std::string& d : TrailDefaults())
+        args.push_back(d);
+    args.push_back(path);
+    const std::vector<std::string> python = RunPython("trail_reader.py", args, &error);
+    const int masks[] = {1, 2, 4, 8, 16, 32, 64, 128, 255};
+    ASSERT_EQ(python.size(), original.size() * 9) << error;
+    int unchanged = 0, damaged = 0;
+    size_t k = 0;
     for (size_t i = 0; i < original.size(); ++i)
-        for (int mask : {1, 2, 4, 8, 16, 32, 64, 128, 255}) {
+        for (int mask : masks) {
             std::string b = original;
             b[i] = char(uint8_t(b[i]) ^ mask);
-            files.push_back(flipped / (std::to_string(i) + "-" + std::to_string(mask)));
-            ASSERT_TRUE(VexaTest::WriteFile(files.back(), b));
-            flips.push_back({i, mask});
+            const std::string ours = OurDigestOf(b);
+            ASSERT_EQ(ours, python[k++]) << "byte " << i << " mask " << mask;
+            if (ours == "damaged") ++damaged;
+            if (ours == digest) {
+                ++unchanged;
+                EXPECT_TRUE(listed(i, mask)) << "byte " << i << " mask " << mask
+                                             << " leaves the digest unchanged outside the "
+                                                "listed ranges";
+            }
         }
-    std::string error;
-    const std::vector<std::string> python = PythonDigests(files, &error);
-    ASSERT_EQ(python.size(), files.size()) << error;
-    int unchanged = 0, damaged = 0;
-    for (size_t k = 0; k < files.size(); ++k) {
-        const std::string ours = OurDigest(files[k]);
-        ASSERT_EQ(ours, python[k]) << "byte " << flips[k].byte << " mask " << flips[k].mask;
-        if (ours == "damaged") ++damaged;
-        if (ours == digest) {
-            ++unchanged;
-            EXPECT_TRUE(listed(flips[k].byte, flips[k].mask))
-                << "byte " << flips[k].byte << " mask " << flips[k].mask
-                << " leaves the digest unchanged outside the listed ranges";
-        }
-    }
     EXPECT_GT(unchanged, 0);
     EXPECT_GT(damaged, 0);
 }

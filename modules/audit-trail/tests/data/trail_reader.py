@@ -8,6 +8,10 @@ independent of the program's code (struct and hashlib only).
       the writer's guarantees. USER, USERID and ZONE are what an entry reads
       as when it has no user name, user id or time zone field (the current
       operator and the local zone marked as not known).
+  trail_reader.py flips USER USERID ZONE FILE
+      the digest (or "damaged") of every copy of the file with one byte
+      changed: for each byte in turn, XOR-ed with 1, 2, 4, ..., 128 and
+      255, one line each in that order.
   trail_reader.py dump USER USERID ZONE FILE
       the header and every entry, one line each (see dump()).
   trail_reader.py write VERSION ORDER FILE < entries.json
@@ -198,6 +202,17 @@ def main():
         return
     defaults = (sys.argv[2].encode("latin-1"), sys.argv[3].encode("latin-1"), int(sys.argv[4]))
     files = sys.argv[5:]
+    if command == "flips":
+        data = open(files[0], "rb").read()
+        for i in range(len(data)):
+            for mask in (1, 2, 4, 8, 16, 32, 64, 128, 255):
+                flipped = bytearray(data)
+                flipped[i] ^= mask
+                try:
+                    print(digest(bytes(flipped), defaults))
+                except (Damaged, struct.error):
+                    print("damaged")
+        return
     for path in files:
         data = open(path, "rb").read()
         try:
