@@ -55,53 +55,17 @@ void PutText(std::vector<uint8_t>& v, uint16_t tag, const SV::String& text)
     v.insert(v.end(), text.View().begin(), text.View().end());
 }
 
-void Feed16(MessageDigest& d, uint16_t x)
-{
-    const uint8_t b[2] = {uint8_t(x), uint8_t(x >> 8)};
-    d.Update(b, 2);
-}
-
-void Feed32(MessageDigest& d, uint32_t x)
-{
-    uint8_t b[4];
-    Set32(b, x);
-    d.Update(b, 4);
-}
-
-void FeedText(MessageDigest& d, const SV::String& text)
-{
-    if (!text.IsEmpty()) d.Update(text.GetStr(), text.Len());
-}
-
-// Reads straight from the handle's position.
-class HandleSource
-{
-public:
-    explicit HandleSource(int handle) : m_handle(handle) {}
-    bool Get(void* p, uint32_t n) { return n == 0 || ReadOK(m_handle, p, n); }
-    bool GetText(SV::String& text, uint16_t n)
-    {
-        m_text.resize(n);
-        if (!Get(m_text.data(), n)) return false;
-        text = SV::String(std::string_view(m_text));
-        return true;
-    }
-    bool Skip(uint32_t n) { return seekFile(m_handle, int32_t(n), 1) >= 0; }
-    int64_t Tell() const { return seekFile64(m_handle, 0, 1); }
-
-private:
-    int m_handle;
-    std::string m_text;
-};
-
-// Reads the handle in blocks from a start offset onward, for the walks over
-// the whole trail (a few system calls per block instead of two per field).
+// Reads the handle in blocks from a start offset onward (a few system
+// calls per block instead of two per field): blocks of 64 KiB for the walks
+// over a whole trail, of 4 KiB for one entry.
 class BufferedSource
 {
 public:
-    static constexpr size_t BLOCK = 64 * 1024;
+    static constexpr size_t WALK_BLOCK = 64 * 1024;
+    static constexpr size_t ENTRY_BLOCK = 4 * 1024;
 
-    BufferedSource(int handle, uint32_t start) : m_handle(handle), m_pos(start), m_bufStart(start)
+    BufferedSource(int handle, uint32_t start, size_t block = WALK_BLOCK)
+        : m_handle(handle), m_block(block), m_pos(start), m_bufStart(start)
     {
         m_ok = SeekOK(handle, int32_t(start)) && start <= uint32_t(INT32_MAX);
         m_handlePos = start;
@@ -157,12 +121,15 @@ private:
             if (m_pos > INT32_MAX || !SeekOK(m_handle, int32_t(m_pos))) return false;
             m_handlePos = m_pos;
         }
-        if (!m_buf) {
+        if (!m_buf && m_block == ENTRY_BLOCK) {
+            m_capacity = m_block;
+            m_buf.reset(new uint8_t[m_capacity]);
+        } else if (!m_buf) {
             // A block, or the rest of a smaller file.
             const uint32_t size = sizeOfFile(m_handle);
             m_capacity = size == XFILE_IOERROR || size <= m_pos
-                             ? BLOCK
-                             : std::min<size_t>(BLOCK, size_t(size - m_pos));
+                             ? m_block
+                             : std::min<size_t>(m_block, size_t(size - m_pos));
             m_buf.reset(new uint8_t[m_capacity]);
         }
         m_length = 0;
@@ -175,6 +142,7 @@ private:
     }
 
     int m_handle;
+    size_t m_block;
     int64_t m_pos;
     int64_t m_bufStart;
     int64_t m_handlePos = 0;
@@ -193,7 +161,21 @@ private:
 class AuditTrailReading
 {
 public:
-    AuditTrailReading() : m_unknownZone(TimeZone::CIVILIAN_CODE(64)) { m_cleared.Clear(); }
+    // The zone of an entry without a zone field: TimeZone of the code 64,
+    // which is the local zone marked as not known, taken from the cleared
+    // information's stamp of now.
+    static constexpr int UNKNOWN_ZONE_CODE = 64;
+
+    AuditTrailReading() : m_unknownZone(0)
+    {
+        m_cleared.Clear();
+        if (TimeZone::FindCode(UNKNOWN_ZONE_CODE)) {
+            m_unknownZone = TimeZone(TimeZone::CIVILIAN_CODE(UNKNOWN_ZONE_CODE));
+        } else {
+            m_unknownZone = m_cleared.GetTimeStamp().GetZone();
+            m_unknownZone.SetUncertain(true);
+        }
+    }
 
     template <class Source> XERROR Read(Source& in, AuditTrailEntry& e) const
     {
@@ -274,8 +256,14 @@ AuditTrailEntry::AuditTrailEntry(const AuditTrailInfo& info, uint16_t flags)
 
 XERROR AuditTrailEntry::Read(int handle)
 {
-    HandleSource in(handle);
-    return AuditTrailReading().Read(in, *this);
+    const int64_t start = seekFile64(handle, 0, 1);
+    if (start < 0 || start > INT32_MAX) return XERR_READ;
+    BufferedSource in(handle, uint32_t(start), BufferedSource::ENTRY_BLOCK);
+    if (!in.IsOK()) return XERR_READ;
+    const XERROR r = AuditTrailReading().Read(in, *this);
+    // The next entry begins right after the end field.
+    if (r == XERR_NONE && !SeekOK(handle, int32_t(in.Tell()))) return XERR_READ;
+    return r;
 }
 
 std::vector<uint8_t> AuditTrailEntry::Serialize(uint32_t start) const
@@ -315,20 +303,46 @@ XERROR AuditTrailEntry::Write(int handle)
     return XERR_NONE;
 }
 
+void AuditTrailEntry::AppendDigestBytes(std::vector<uint8_t>& bytes) const
+{
+    size_t size = 2 + GetUserName().Len() + GetUserId().Len() + 12 + GetReason().Len();
+    for (const TrailChange& c : *this)
+        size += 2 + c.text.Len();
+    const size_t start = bytes.size();
+    bytes.resize(start + size);
+    uint8_t* p = bytes.data() + start;
+    const auto put16 = [&p](uint16_t x) {
+        *p++ = uint8_t(x);
+        *p++ = uint8_t(x >> 8);
+    };
+    const auto put32 = [&p](uint32_t x) {
+        Set32(p, x);
+        p += 4;
+    };
+    const auto text = [&p](const SV::String& t) {
+        if (t.IsEmpty()) return;
+        std::memcpy(p, t.GetStr(), t.Len());
+        p += t.Len();
+    };
+    put16(GetTag());
+    text(GetUserName());
+    text(GetUserId());
+    const TimeStamp& stamp = GetTimeStamp();
+    put32(uint32_t(stamp.GetDate()));
+    put32(uint32_t(stamp.GetTime()));
+    put32(uint32_t(stamp.GetTimeZone()));
+    text(GetReason());
+    for (const TrailChange& c : *this) {
+        put16(c.tag);
+        text(c.text);
+    }
+}
+
 void AuditTrailEntry::FeedDigest(MessageDigest& digest) const
 {
-    Feed16(digest, GetTag());
-    FeedText(digest, GetUserName());
-    FeedText(digest, GetUserId());
-    const TimeStamp& stamp = GetTimeStamp();
-    Feed32(digest, uint32_t(stamp.GetDate()));
-    Feed32(digest, uint32_t(stamp.GetTime()));
-    Feed32(digest, uint32_t(stamp.GetTimeZone()));
-    FeedText(digest, GetReason());
-    for (const TrailChange& c : *this) {
-        Feed16(digest, c.tag);
-        FeedText(digest, c.text);
-    }
+    std::vector<uint8_t> bytes;
+    AppendDigestBytes(bytes);
+    digest.Update(bytes.data(), uint32_t(bytes.size()));
 }
 
 AuditTrailFile::AuditTrailFile()
@@ -387,10 +401,17 @@ bool AuditTrailFile::ReadHeader()
     return true;
 }
 
+const AuditTrailReading& AuditTrailFile::Reading()
+{
+    if (!m_reading) m_reading = std::make_unique<AuditTrailReading>();
+    return *m_reading;
+}
+
 XERROR AuditTrailFile::ReadEntryAt(uint32_t offset, AuditTrailEntry& entry)
 {
-    if (offset > uint32_t(INT32_MAX) || !SeekOK(m_handle, int32_t(offset))) return XERR_READ;
-    return entry.Read(m_handle);
+    BufferedSource in(m_handle, offset, BufferedSource::ENTRY_BLOCK);
+    if (!in.IsOK()) return XERR_READ;
+    return Reading().Read(in, entry);
 }
 
 XERROR AuditTrailFile::Walk(std::vector<uint32_t>* index, SV::String* digestText)
@@ -403,7 +424,8 @@ XERROR AuditTrailFile::Walk(std::vector<uint32_t>* index, SV::String* digestText
         digest.reset(MessageDigest::CreateSHA256());
         if (!digest) return XERR_MEMORY;
     }
-    const AuditTrailReading reading;
+    const AuditTrailReading& reading = Reading();
+    std::vector<uint8_t> feed;
     AuditTrailEntry& e = m_workEntry;
     int32_t number = 1;
     for (uint32_t at = m_header.firstEntry; at != end; at = uint32_t(e.GetNextEntry()), ++number) {
@@ -412,8 +434,16 @@ XERROR AuditTrailFile::Walk(std::vector<uint32_t>* index, SV::String* digestText
         if (uint32_t(e.GetNextEntry()) != in.Tell() || e.GetEntryNumber() != number)
             return XERR_READ;
         if (index) index->push_back(at);
-        if (digest && e.IsInDigest()) e.FeedDigest(*digest);
+        // The digest's bytes go to the digest in blocks, not field by field.
+        if (digest && e.IsInDigest()) {
+            e.AppendDigestBytes(feed);
+            if (feed.size() >= BufferedSource::WALK_BLOCK) {
+                digest->Update(feed.data(), uint32_t(feed.size()));
+                feed.clear();
+            }
+        }
     }
+    if (digest && !feed.empty()) digest->Update(feed.data(), uint32_t(feed.size()));
     // At least one entry before the end entry, which ends where it points
     // and repeats the last number.
     if (number == 1 || reading.Read(in, e) != XERR_NONE ||
@@ -433,6 +463,7 @@ XERROR AuditTrailFile::Create(const SV::String& name, const AuditTrailInfo& firs
     m_fileName = name;
     m_digest = SV::String();
     m_offsets.clear();
+    m_reading.reset();
     m_handle = createFile(name, TRAIL_ACCESS, SV::String(), SV::String());
     if (m_handle < 0) return m_lastError = XERR_OPEN;
     m_header = AuditTrailHeader();
@@ -462,6 +493,7 @@ XERROR AuditTrailFile::Open()
     (void)Close();
     m_digest = SV::String();
     m_offsets.clear();
+    m_reading.reset();
     m_handle = openFile(m_fileName, TRAIL_ACCESS);
     if (m_handle < 0) return m_lastError = XERR_OPEN;
     if (!ReadHeader()) return m_lastError = XERR_READ;
@@ -609,10 +641,11 @@ XERROR AuditTrailFile::Restamp()
 XERROR AuditTrailFile::GoToEntry(long number)
 {
     if (number == m_currentEntry.GetEntryNumber()) return XERR_NOTPROCESSED;
-    if (m_header.firstEntry > uint32_t(INT32_MAX) ||
-        !SeekOK(m_handle, int32_t(m_header.firstEntry)))
-        return m_lastError = XERR_READ;
-    if (number < 1) return m_lastError = XERR_NONE;
+    if (number < 1) {
+        const bool placed = m_header.firstEntry <= uint32_t(INT32_MAX) &&
+                            SeekOK(m_handle, int32_t(m_header.firstEntry));
+        return m_lastError = placed ? XERR_NONE : XERR_READ;
+    }
     // Entry n from the index; one past the last is the end entry, beyond
     // it there are no entries.
     const long count = long(m_offsets.size());

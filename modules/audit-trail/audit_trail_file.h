@@ -76,8 +76,10 @@
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class AuditTrailReading;
 class MessageDigest;
 
 // The file header.
@@ -150,8 +152,10 @@ public:
     bool IsContinued() const { return m_continued; }
     void SetContinued(bool continued) { m_continued = continued; }
 
-    // Feeds what the trail digest covers of this entry (see above).
+    // Feeds what the trail digest covers of this entry (see above), or
+    // appends those bytes.
     void FeedDigest(MessageDigest& digest) const;
+    void AppendDigestBytes(std::vector<uint8_t>& bytes) const;
     // The entry's bytes as Write writes them, the next-entry offset
     // being start plus the size.
     std::vector<uint8_t> Serialize(uint32_t start) const;
@@ -239,7 +243,11 @@ public:
 private:
     bool WriteHeader();
     bool ReadHeader();
+    // One entry read at the offset (the file position is then not known).
     XERROR ReadEntryAt(uint32_t offset, AuditTrailEntry& entry);
+    // The defaults entries are read from, taken when the file is created or
+    // opened.
+    const AuditTrailReading& Reading();
     // Walks from the first entry to the end entry with the checks above,
     // filling the index and the digest when given.
     XERROR Walk(std::vector<uint32_t>* index, SV::String* digest);
@@ -256,4 +264,5 @@ private:
     AuditTrailEntry m_workEntry;
     // Offsets of the real entries, entry number n at [n - 1].
     std::vector<uint32_t> m_offsets;
+    std::unique_ptr<AuditTrailReading> m_reading;
 };

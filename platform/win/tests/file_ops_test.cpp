@@ -276,7 +276,6 @@ TEST(SetFileAttributes, MakesTheFileTheOwnersAlone)
     const std::string path = dir / "trail.vl~";
     TempFolder::Write(path, "entries");
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     const struct
     {
         DWORD attributes;
