@@ -7,8 +7,8 @@
 
 namespace VexaTest {
 
-std::vector<std::pair<std::string, std::string>> TaggedEntryList(const std::string& path,
-                                                                 std::string* error)
+std::vector<std::pair<std::string, std::string>>
+TaggedEntryList(const std::string& path, std::string* error, const std::string& script)
 {
     std::vector<std::pair<std::string, std::string>> out;
     const std::string python = FindProgram("python3");
@@ -18,8 +18,10 @@ std::vector<std::pair<std::string, std::string>> TaggedEntryList(const std::stri
     }
     RunOptions options;
     options.keepErrors = false;
-    const ProgramResult r =
-        RunProgram({python, SourceDir() + "/data1d/tests/data/tagged_entries.py", path}, options);
+    const ProgramResult r = RunProgram(
+        {python, script.empty() ? SourceDir() + "/data1d/tests/data/tagged_entries.py" : script,
+         path},
+        options);
     if (!r.Succeeded()) {
         if (error) *error = r.command + ": " + r.output;
         return out;
@@ -34,10 +36,11 @@ std::vector<std::pair<std::string, std::string>> TaggedEntryList(const std::stri
     return out;
 }
 
-std::map<std::string, std::string> TaggedEntries(const std::string& path, std::string* error)
+std::map<std::string, std::string> TaggedEntries(const std::string& path, std::string* error,
+                                                 const std::string& script)
 {
     std::map<std::string, std::string> out;
-    for (auto& [entry, value] : TaggedEntryList(path, error))
+    for (auto& [entry, value] : TaggedEntryList(path, error, script))
         out[entry] = value;
     return out;
 }

@@ -12,11 +12,13 @@
 namespace VexaTest {
 
 // The entries in file order, path and "type value". Empty when no Python 3
-// runs or the lister fails; `error` then says why.
-std::vector<std::pair<std::string, std::string>> TaggedEntryList(const std::string& path,
-                                                                 std::string* error);
+// runs or the lister fails; `error` then says why. A lister of a test's own
+// (one that extends this one) may be given as the script.
+std::vector<std::pair<std::string, std::string>>
+TaggedEntryList(const std::string& path, std::string* error, const std::string& script = {});
 
 // The same by path.
-std::map<std::string, std::string> TaggedEntries(const std::string& path, std::string* error);
+std::map<std::string, std::string> TaggedEntries(const std::string& path, std::string* error,
+                                                 const std::string& script = {});
 
 } // namespace VexaTest

@@ -41,6 +41,20 @@ void Set32(uint8_t* p, uint32_t x)
         p[i] = uint8_t(x >> (8 * i));
 }
 
+// The 40 bytes of a header of version 11 or higher.
+std::vector<uint8_t> HeaderBytes(const AuditTrailHeader& h)
+{
+    std::vector<uint8_t> v;
+    v.reserve(AuditTrailHeader::SIZE);
+    Put16(v, h.mark);
+    Put16(v, h.version);
+    v.insert(v.end(), h.title, h.title + AuditTrailHeader::TITLE_SIZE);
+    Put32(v, h.linkStamp);
+    Put32(v, h.firstEntry);
+    Put32(v, h.endEntry);
+    return v;
+}
+
 void PutField(std::vector<uint8_t>& v, uint16_t tag, uint32_t value)
 {
     Put16(v, tag);
@@ -369,14 +383,7 @@ int32_t AuditTrailFile::GetEntryOffset(long number) const
 
 bool AuditTrailFile::WriteHeader()
 {
-    std::vector<uint8_t> v;
-    v.reserve(AuditTrailHeader::SIZE);
-    Put16(v, m_header.mark);
-    Put16(v, m_header.version);
-    v.insert(v.end(), m_header.title, m_header.title + AuditTrailHeader::TITLE_SIZE);
-    Put32(v, m_header.linkStamp);
-    Put32(v, m_header.firstEntry);
-    Put32(v, m_header.endEntry);
+    const std::vector<uint8_t> v = HeaderBytes(m_header);
     return SeekOK(m_handle, 0) && WriteOK(m_handle, v.data(), uint32_t(v.size()));
 }
 
@@ -566,17 +573,8 @@ XERROR AuditTrailFile::ConvertToCurrentVersion()
     std::vector<uint32_t> starts = m_offsets;
     starts.push_back(m_header.endEntry);
     starts.push_back(uint32_t(m_endEntry.GetNextEntry()));
-    bool ok = true;
-    {
-        std::vector<uint8_t> v;
-        Put16(v, header.mark);
-        Put16(v, header.version);
-        v.insert(v.end(), header.title, header.title + AuditTrailHeader::TITLE_SIZE);
-        Put32(v, header.linkStamp);
-        Put32(v, header.firstEntry);
-        Put32(v, header.endEntry);
-        ok = WriteOK(out, v.data(), uint32_t(v.size()));
-    }
+    const std::vector<uint8_t> head = HeaderBytes(header);
+    bool ok = WriteOK(out, head.data(), uint32_t(head.size()));
     std::vector<uint8_t> bytes;
     for (size_t k = 0; ok && k + 1 < starts.size(); ++k) {
         bytes.resize(starts[k + 1] - starts[k]);

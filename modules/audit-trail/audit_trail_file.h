@@ -92,7 +92,6 @@ struct AuditTrailHeader
     static constexpr uint32_t SIZE = 40;
     static constexpr uint32_t SIZE_NO_STAMP = 36;
     static constexpr uint32_t TITLE_SIZE = 24;
-    static constexpr const char* TITLE = "VEXA Audit Trail";
 
     uint16_t mark = MARK;
     uint16_t version = VERSION;
