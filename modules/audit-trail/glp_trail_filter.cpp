@@ -40,6 +40,77 @@ bool GlpTrailFilter::Any(std::initializer_list<bool> terms)
     return false;
 }
 
+int GlpTrailFilter::Calibration(uint16_t tag, const GlpCalibration& c)
+{
+    switch (tag) {
+    case GLPTRAIL_CALI_METHOD:
+    case GLPTRAIL_CALI_LIST:
+        return Keep(c.dataId, On(c.list));
+    case GLPTRAIL_CALI_EQUATION:
+        return Keep(c.dataId, On(c.equation));
+    case GLPTRAIL_STD_CREATE:
+        return Keep(c.dataId, On(c.create));
+    case GLPTRAIL_STD_CHANGE:
+        return Keep(c.dataId, On(c.change));
+    case GLPTRAIL_STD_DELETE:
+        return Keep(c.dataId, On(c.remove));
+    case GLPTRAIL_CALI_ANY:
+        return Keep(c.dataId, (c.anyWithList && On(c.list)) || On(c.equation) || On(c.create) ||
+                                  On(c.change) || On(c.remove));
+    default:
+        return NO_ROW;
+    }
+}
+
+int GlpTrailFilter::Standards(uint16_t tag, const GlpCalibration& c)
+{
+    switch (tag) {
+    case GLPTRAIL_OVERLAY_CREATE:
+        return Keep(c.standardsId, On(c.create));
+    case GLPTRAIL_OVERLAY_CHANGE:
+        return Keep(c.standardsId, On(c.change));
+    case GLPTRAIL_OVERLAY_DELETE:
+        return Keep(c.standardsId, On(c.remove));
+    default:
+        return NO_ROW;
+    }
+}
+
+namespace {
+
+// The 1D quantity and run-length calibrations with their standards as
+// overlays, and the 2D region calibration, whose standards are regions
+// with rows of their own (no standards id).
+constexpr GlpCalibration QUANTITY{
+    GLPDATA_QUANT_CALI, GLP_Q0, GLP_Q1, GLP_Q2, GLP_Q4, GLP_Q3, false, GLPDATA_QUANT_STANDARDS};
+constexpr GlpCalibration RUNLENGTH{
+    GLPDATA_RUNLEN_CALI, GLP_R0, GLP_R1, GLP_R2, GLP_R4, GLP_R3, true, GLPDATA_RUNLEN_STANDARDS};
+constexpr GlpCalibration REGIONS{
+    GLPDATA_QUANT_CALI, GLP_D9, GLP_D10, GLP_D11, GLP_D13, GLP_D12, true, 0};
+
+// A 1D type with its calibrations: a calibration tag gives the OR of their
+// rows; every other tag the 1D rule OR the rows of their standards. Every
+// row is evaluated.
+bool WithCalibrations(const D1GlpInfo& settings, AuditTrailInfo& info,
+                      std::initializer_list<GlpCalibration> calibrations)
+{
+    GlpTrailFilter f(settings, info);
+    const uint16_t tag = info.GetTag();
+    bool calibrationTag = false, result = false;
+    for (const GlpCalibration& c : calibrations) {
+        const int row = f.Calibration(tag, c);
+        calibrationTag = row != GlpTrailFilter::NO_ROW;
+        result = row == 1 || result;
+    }
+    if (calibrationTag) return result;
+    result = settings.D1GlpInfo::CheckTrail(info);
+    for (const GlpCalibration& c : calibrations)
+        result = f.Standards(tag, c) == 1 || result;
+    return result;
+}
+
+} // namespace
+
 bool GlpInfo::CheckTrail(AuditTrailInfo& info) const
 {
     GlpTrailFilter f(*this, info);
@@ -65,8 +136,9 @@ bool GlpInfo::CheckTrail(AuditTrailInfo& info) const
     }
 }
 
-// Lanes, peaks and background of every 1D type; no general changes and no
-// fall-back to the base rule.
+// Lanes, peaks and background of every 1D type. The common items' tags
+// take the base rule's rows; no general changes are consulted, and the
+// other tags do not fall back to the base rule.
 bool D1GlpInfo::CheckTrail(AuditTrailInfo& info) const
 {
     GlpTrailFilter f(*this, info);
@@ -120,34 +192,11 @@ bool D1GlpInfo::CheckTrail(AuditTrailInfo& info) const
     }
 }
 
-// The quantity calibration (data id 0) with its standards as overlays.
+// The quantity calibration (data id 0) with its standards as overlays
+// (data id 2102); tag 10 does not consult the standard list.
 bool D1DensitometryGlpInfo::CheckTrail(AuditTrailInfo& info) const
 {
-    GlpTrailFilter f(*this, info);
-    switch (info.GetTag()) {
-    case GLPTRAIL_CALI_METHOD:
-    case GLPTRAIL_CALI_LIST:
-        return f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_Q0));
-    case GLPTRAIL_CALI_EQUATION:
-        return f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_Q1));
-    case GLPTRAIL_STD_CREATE:
-        return f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_Q2));
-    case GLPTRAIL_STD_CHANGE:
-        return f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_Q4));
-    case GLPTRAIL_STD_DELETE:
-        return f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_Q3));
-    case GLPTRAIL_CALI_ANY: // the standard list is not consulted
-        return f.Keep(GLPDATA_QUANT_CALI,
-                      f.On(GLP_Q1) || f.On(GLP_Q2) || f.On(GLP_Q4) || f.On(GLP_Q3));
-    case GLPTRAIL_OVERLAY_CREATE:
-        return f.Any({D1GlpInfo::CheckTrail(info), f.Keep(GLPDATA_QUANT_STANDARDS, f.On(GLP_Q2))});
-    case GLPTRAIL_OVERLAY_CHANGE:
-        return f.Any({D1GlpInfo::CheckTrail(info), f.Keep(GLPDATA_QUANT_STANDARDS, f.On(GLP_Q4))});
-    case GLPTRAIL_OVERLAY_DELETE:
-        return f.Any({D1GlpInfo::CheckTrail(info), f.Keep(GLPDATA_QUANT_STANDARDS, f.On(GLP_Q3))});
-    default:
-        return D1GlpInfo::CheckTrail(info);
-    }
+    return WithCalibrations(*this, info, {QUANTITY});
 }
 
 // The rules of 1D densitometry, then the TLC samples (data id 3100).
@@ -168,75 +217,18 @@ bool D1TlcGlpInfo::CheckTrail(AuditTrailInfo& info) const
     }
 }
 
-// The run-length calibration (data id 1) with its standards as overlays;
-// the run direction (tag 4) falls to the 1D rule and is not recorded.
+// The run-length calibration (data id 1) with its standards as overlays
+// (data id 2103); the run direction (tag 4) falls to the 1D rule and is not
+// recorded.
 bool D1RunlengthGlpInfo::CheckTrail(AuditTrailInfo& info) const
 {
-    GlpTrailFilter f(*this, info);
-    switch (info.GetTag()) {
-    case GLPTRAIL_CALI_METHOD:
-    case GLPTRAIL_CALI_LIST:
-        return f.Keep(GLPDATA_RUNLEN_CALI, f.On(GLP_R0));
-    case GLPTRAIL_CALI_EQUATION:
-        return f.Keep(GLPDATA_RUNLEN_CALI, f.On(GLP_R1));
-    case GLPTRAIL_STD_CREATE:
-        return f.Keep(GLPDATA_RUNLEN_CALI, f.On(GLP_R2));
-    case GLPTRAIL_STD_CHANGE:
-        return f.Keep(GLPDATA_RUNLEN_CALI, f.On(GLP_R4));
-    case GLPTRAIL_STD_DELETE:
-        return f.Keep(GLPDATA_RUNLEN_CALI, f.On(GLP_R3));
-    case GLPTRAIL_CALI_ANY:
-        return f.Keep(GLPDATA_RUNLEN_CALI,
-                      f.On(GLP_R0) || f.On(GLP_R1) || f.On(GLP_R2) || f.On(GLP_R4) || f.On(GLP_R3));
-    case GLPTRAIL_OVERLAY_CREATE:
-        return f.Any({D1GlpInfo::CheckTrail(info), f.Keep(GLPDATA_RUNLEN_STANDARDS, f.On(GLP_R2))});
-    case GLPTRAIL_OVERLAY_CHANGE:
-        return f.Any({D1GlpInfo::CheckTrail(info), f.Keep(GLPDATA_RUNLEN_STANDARDS, f.On(GLP_R4))});
-    case GLPTRAIL_OVERLAY_DELETE:
-        return f.Any({D1GlpInfo::CheckTrail(info), f.Keep(GLPDATA_RUNLEN_STANDARDS, f.On(GLP_R3))});
-    default:
-        return D1GlpInfo::CheckTrail(info);
-    }
+    return WithCalibrations(*this, info, {RUNLENGTH});
 }
 
 // Both calibrations.
 bool D1EvaluationGlpInfo::CheckTrail(AuditTrailInfo& info) const
 {
-    GlpTrailFilter f(*this, info);
-    switch (info.GetTag()) {
-    case GLPTRAIL_CALI_METHOD:
-    case GLPTRAIL_CALI_LIST:
-        return f.Any(
-            {f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_Q0)), f.Keep(GLPDATA_RUNLEN_CALI, f.On(GLP_R0))});
-    case GLPTRAIL_CALI_EQUATION:
-        return f.Any(
-            {f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_Q1)), f.Keep(GLPDATA_RUNLEN_CALI, f.On(GLP_R1))});
-    case GLPTRAIL_STD_CREATE:
-        return f.Any(
-            {f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_Q2)), f.Keep(GLPDATA_RUNLEN_CALI, f.On(GLP_R2))});
-    case GLPTRAIL_STD_CHANGE:
-        return f.Any(
-            {f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_Q4)), f.Keep(GLPDATA_RUNLEN_CALI, f.On(GLP_R4))});
-    case GLPTRAIL_STD_DELETE:
-        return f.Any(
-            {f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_Q3)), f.Keep(GLPDATA_RUNLEN_CALI, f.On(GLP_R3))});
-    case GLPTRAIL_CALI_ANY:
-        return f.Any({f.Keep(GLPDATA_QUANT_CALI,
-                             f.On(GLP_Q1) || f.On(GLP_Q2) || f.On(GLP_Q4) || f.On(GLP_Q3)),
-                      f.Keep(GLPDATA_RUNLEN_CALI, f.On(GLP_R0) || f.On(GLP_R1) || f.On(GLP_R2) ||
-                                                      f.On(GLP_R4) || f.On(GLP_R3))});
-    case GLPTRAIL_OVERLAY_CREATE:
-        return f.Any({D1GlpInfo::CheckTrail(info), f.Keep(GLPDATA_QUANT_STANDARDS, f.On(GLP_Q2)),
-                      f.Keep(GLPDATA_RUNLEN_STANDARDS, f.On(GLP_R2))});
-    case GLPTRAIL_OVERLAY_CHANGE:
-        return f.Any({D1GlpInfo::CheckTrail(info), f.Keep(GLPDATA_QUANT_STANDARDS, f.On(GLP_Q4)),
-                      f.Keep(GLPDATA_RUNLEN_STANDARDS, f.On(GLP_R4))});
-    case GLPTRAIL_OVERLAY_DELETE:
-        return f.Any({D1GlpInfo::CheckTrail(info), f.Keep(GLPDATA_QUANT_STANDARDS, f.On(GLP_Q3)),
-                      f.Keep(GLPDATA_RUNLEN_STANDARDS, f.On(GLP_R3))});
-    default:
-        return D1GlpInfo::CheckTrail(info);
-    }
+    return WithCalibrations(*this, info, {QUANTITY, RUNLENGTH});
 }
 
 // The picture, regions and region calibration of every 2D type; the tags
@@ -245,21 +237,9 @@ bool D2GlpInfo::CheckTrail(AuditTrailInfo& info) const
 {
     GlpTrailFilter f(*this, info);
     const bool general = f.General();
+    const int calibration = f.Calibration(info.GetTag(), REGIONS);
+    if (calibration != GlpTrailFilter::NO_ROW) return calibration;
     switch (info.GetTag()) {
-    case GLPTRAIL_CALI_METHOD:
-    case GLPTRAIL_CALI_LIST:
-        return f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_D9));
-    case GLPTRAIL_CALI_EQUATION:
-        return f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_D10));
-    case GLPTRAIL_STD_CREATE:
-        return f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_D11));
-    case GLPTRAIL_STD_CHANGE:
-        return f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_D13));
-    case GLPTRAIL_STD_DELETE:
-        return f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_D12));
-    case GLPTRAIL_CALI_ANY:
-        return f.Keep(GLPDATA_QUANT_CALI, f.On(GLP_D9) || f.On(GLP_D10) || f.On(GLP_D11) ||
-                                              f.On(GLP_D13) || f.On(GLP_D12));
     case GLPTRAIL_INTEGRATION_LIMITS:
         return f.On(GLP_D5);
     case GLPTRAIL_BKG_SETTINGS:

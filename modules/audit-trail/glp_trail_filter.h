@@ -95,16 +95,39 @@ enum GlpDataId : uint16_t
     GLPDATA_GENERAL = 0xFFFF
 };
 
+// A calibration as its rows consult it: the data id of its changes and its
+// items for the method or standard list (tags 1, 2), the equation (3), a
+// standard created, changed, removed (7, 8, 9; as overlays 1001, 1002,
+// 1003 with the standards' own data id); tag 10 consults all but the list
+// item, or all of them.
+struct GlpCalibration
+{
+    uint16_t dataId;
+    GlpItem list, equation, create, change, remove;
+    bool anyWithList;
+    uint16_t standardsId;
+};
+
 // The terms of the rules for one report and one settings object.
 class GlpTrailFilter
 {
 public:
+    // The row's value for a tag the rows do not cover.
+    static constexpr int NO_ROW = -1;
+
     GlpTrailFilter(const GlpInfo& settings, AuditTrailInfo& info);
 
     bool On(GlpItem item) const;
     bool Keep(uint16_t dataId, bool condition);
     bool General() const;
     static bool Any(std::initializer_list<bool> terms);
+
+    // The calibration's row of the tag (1, 2, 3, 7, 8, 9, 10): keep(data
+    // id, on(its item)); NO_ROW for any other tag.
+    int Calibration(uint16_t tag, const GlpCalibration& c);
+    // The row of its standards as overlays (1001, 1002, 1003): keep(their
+    // data id, on(create, change or remove)); NO_ROW for any other tag.
+    int Standards(uint16_t tag, const GlpCalibration& c);
 
 private:
     const GlpInfo& m_settings;
