@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -16,11 +17,20 @@ inline std::string FuzzInputPath(const char* target, const char* ext = "")
            ext;
 }
 
-// The input written whole to path; false when the file cannot be made.
+// The input written whole to path; false when the file cannot be made. The
+// bytes go over the old ones and the file is then cut to their size: a file
+// truncated to nothing and written again is flushed to the disk when it is
+// closed, which would make every run wait for the disk.
 inline bool WriteFuzzInput(const std::string& path, const uint8_t* data, size_t size)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && written;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool written = true;
+    for (size_t done = 0; written && done < size;) {
+        const ssize_t n = pwrite(fd, data + done, size - done, off_t(done));
+        written = n > 0;
+        if (written) done += size_t(n);
+    }
+    written = written && ftruncate(fd, off_t(size)) == 0;
+    return close(fd) == 0 && written;
 }

@@ -23,6 +23,13 @@ enum : unsigned short
     XFILE_DENYWRITE = 0x0200 // others may not write while open
 };
 
+// Attribute bits of setFileAttributes.
+enum : unsigned long
+{
+    XFILE_ATTR_READONLY = 0x01,
+    XFILE_ATTR_ARCHIVE = 0x20
+};
+
 constexpr uint32_t XFILE_IOERROR = 0xFFFFFFFFu;
 
 XERROR accessFile(const SV::String& name, unsigned short mode);
@@ -33,6 +40,10 @@ XERROR closeFile(int handle);
 XERROR killFile(const SV::String& name);
 XERROR renameFile(const SV::String& oldName, const SV::String& newName);
 XERROR copyFile(const SV::String& source, const SV::String& target);
+// Sets a file's attributes (XFILE_ATTR_*): the file becomes its owner's
+// alone, read-write, or read-only with XFILE_ATTR_READONLY. 0, 16 (not
+// found), 14 (access denied: a folder, a link, another user's file) or 1.
+XERROR setFileAttributes(const SV::String& name, unsigned long attributes);
 XERROR createDirectory(const SV::String& name);
 XERROR clearDirectory(const SV::String& dir);
 SV::String tempFileName(const SV::String& path);

@@ -46,6 +46,11 @@ XERROR copyFile(const SV::String& source, const SV::String& target)
     return Win::CopyFileA(source.GetStr(), target.GetStr(), 0) ? XERR_NONE : NameError();
 }
 
+XERROR setFileAttributes(const SV::String& name, unsigned long attributes)
+{
+    return Win::SetFileAttributesA(name.GetStr(), Win::DWORD(attributes)) ? XERR_NONE : NameError();
+}
+
 XERROR createDirectory(const SV::String& name)
 {
     return Win::CreateDirectoryA(name.GetStr(), nullptr) ? XERR_NONE : XERR_FAILED;

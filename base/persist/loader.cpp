@@ -420,13 +420,18 @@ uint32_t XLoader::ReadWindowed(void* buffer, uint32_t n)
         return got;
     }
     windowLength_ = 0;
+    // Reading a file, the window needs no more room than the bytes left in
+    // it: a small settings file costs no window of full size.
+    uint32_t room = kWindow;
+    if (!Writing() && fileSize_ > at && fileSize_ - at < kWindow)
+        room = std::max(n, fileSize_ - at);
     try {
-        if (window_.size() < kWindow) window_.resize(kWindow);
+        if (window_.size() < room) window_.resize(room);
     } catch (...) {
         return XFILE_IOERROR;
     }
     if (!PlaceHandle(at)) return XFILE_IOERROR;
-    const uint32_t got = ReadUpTo(handle_, window_.data(), kWindow);
+    const uint32_t got = ReadUpTo(handle_, window_.data(), room);
     if (got == XFILE_IOERROR) {
         handlePosition_ = -1;
         return XFILE_IOERROR;
@@ -445,7 +450,7 @@ bool XLoader::WriteWindowed(const void* buffer, uint32_t n)
     const uint32_t at = uint32_t(position_);
     const uint64_t windowEnd = uint64_t(windowStart_) + windowLength_;
     const bool inside = windowLength_ > 0 && at >= windowStart_ && at <= windowEnd &&
-                        uint64_t(at) + n <= uint64_t(windowStart_) + kWindow;
+                        uint64_t(at) + n <= uint64_t(windowStart_) + window_.size();
     if (!inside) {
         if (!DropWindow()) return false;
         if (n >= kWindow / 2) {

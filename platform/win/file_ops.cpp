@@ -389,6 +389,25 @@ DWORD GetFileAttributesA(const char* name)
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
+BOOL SetFileAttributesA(const char* name, DWORD attributes)
+{
+    if (!name) return FailWith(ERROR_INVALID_PARAMETER);
+    const std::string path = SystemPath(name);
+    const int fd = OpenRetry(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno == ELOOP ? FailWith(ERROR_ACCESS_DENIED) : FailMissing(path, errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return FailWith(ERROR_ACCESS_DENIED);
+    }
+    const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0400 : 0600;
+    KillPoint::Reached();
+    const int r = fchmod(fd, mode);
+    const int err = errno;
+    close(fd);
+    return r == 0 ? 1 : FailWithErrno(err);
+}
+
 UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char* out)
 {
     if (!folder || !out) {

@@ -57,6 +57,15 @@ BOOL RemoveDirectoryA(const char* name);
 // regular file nor a folder SYSTEM; a plain file is NORMAL.
 DWORD GetFileAttributesA(const char* name);
 
+// Sets the attributes of a file (not a folder). The attribute word grants
+// nothing to other users, so a file whose attributes are set becomes its
+// owner's alone: read-write (mode 0600), or read-only (0400) with
+// FILE_ATTRIBUTE_READONLY; the other bits (ARCHIVE, NORMAL, HIDDEN, ...)
+// change nothing. A symbolic link is refused rather than followed.
+// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (a
+// folder, a link, another user's file).
+BOOL SetFileAttributesA(const char* name, DWORD attributes);
+
 // Makes a unique name "<folder>/<prefix><hex>.tmp" in the given folder (at
 // most three characters of the prefix are used) and writes it, in
 // Windows-1252, to out, which must hold MAX_PATH characters. With unique 0

@@ -86,6 +86,25 @@ TEST(FileIo, NameOperations)
     EXPECT_TRUE(dir.Files().empty());
 }
 
+// A copy of a read-only file made writable gives its owner alone the
+// rights; the codes are those of the other name operations.
+TEST(FileIo, SetFileAttributes)
+{
+    TempDir dir;
+    const std::string path = dir / "trail.vl~";
+    WriteBytes(path, "1");
+    chmod(path.c_str(), 0444);
+    struct stat st;
+    EXPECT_EQ(setFileAttributes(S(path), XFILE_ATTR_ARCHIVE), XERR_NONE);
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(setFileAttributes(S(path), XFILE_ATTR_READONLY), XERR_NONE);
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0400u);
+    EXPECT_EQ(setFileAttributes(S(dir / "none"), XFILE_ATTR_ARCHIVE), XERR_NOTFOUND);
+    EXPECT_EQ(setFileAttributes(S(dir.Path()), XFILE_ATTR_ARCHIVE), XERR_ACCESS);
+}
+
 TEST(FileIo, GetFileLine)
 {
     struct Case

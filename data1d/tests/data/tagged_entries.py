@@ -6,7 +6,10 @@ One line per entry: its path (tag.occurrence for every level, the
 occurrence counting the entries of that tag among its siblings), its type and
 its value:
   - strings (3): the text;
-  - shorts (4), longs (5), doubles (6): the values, blank separated;
+  - bytes (2), shorts (4), longs (5), doubles (6): the values, blank
+    separated (bytes unsigned);
+  - time stamps (23): date, time and zone; unique stamps (24): date, time,
+    zone and the random number (signed 32-bit values);
   - nested objects and lists (13, 15): the number of entries inside;
   - loader payloads (14): "samples N SUM" for a stored sample record (tag
     102: version, x max, x min, step, y max, y min, y gap, count, values),
@@ -21,7 +24,8 @@ payload; a list ends with an entry of type 1.
 import struct
 import sys
 
-END, STRING, SHORT, LONG, DOUBLE, OBJECT, LOADER, LIST = 1, 3, 4, 5, 6, 13, 14, 15
+END, BYTES, STRING, SHORT, LONG, DOUBLE, OBJECT, LOADER, LIST = 1, 2, 3, 4, 5, 6, 13, 14, 15
+TIMESTAMP, UNIQUESTAMP = 23, 24
 
 
 def entries(data, at, end, bo):
@@ -39,8 +43,9 @@ def value(data, tag, kind, start, stop, bo):
     if kind == STRING:
         (n,) = struct.unpack_from(bo + "H", payload, 0)
         return payload[2 : 2 + n].decode("latin-1")
-    if kind in (SHORT, LONG, DOUBLE):
-        code, width = {SHORT: ("h", 2), LONG: ("i", 4), DOUBLE: ("d", 8)}[kind]
+    if kind in (BYTES, SHORT, LONG, DOUBLE, TIMESTAMP, UNIQUESTAMP):
+        code, width = {BYTES: ("B", 1), SHORT: ("h", 2), LONG: ("i", 4), DOUBLE: ("d", 8),
+                       TIMESTAMP: ("i", 4), UNIQUESTAMP: ("i", 4)}[kind]
         count = len(payload) // width
         values = struct.unpack_from(bo + code * count, payload, 0)
         return " ".join(repr(v) if kind == DOUBLE else str(v) for v in values)

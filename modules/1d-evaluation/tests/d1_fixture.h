@@ -26,6 +26,7 @@
 #include "platform/sv/dialog_test_hook.h"
 #include "testing/run_program.h"
 #include "testing/source_dir.h"
+#include "testing/tagged_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -84,21 +85,8 @@ inline VexaTest::ProgramResult Python(const TempDir& dir, const std::string& scr
 inline std::map<std::string, std::string> TaggedEntries(const std::string& file,
                                                         std::string* error = nullptr)
 {
-    std::map<std::string, std::string> out;
-    const VexaTest::ProgramResult r = VexaTest::RunProgram(
-        {"/usr/bin/python3",
-         VexaTest::SourceDir() + "/modules/1d-evaluation/tests/data/tagged_values.py", file});
-    if (!r.Succeeded()) {
-        if (error) *error = r.command + ": " + r.output;
-        return out;
-    }
-    std::istringstream lines(r.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t blank = line.find(' ');
-        if (blank != std::string::npos) out[line.substr(0, blank)] = line.substr(blank + 1);
-    }
-    return out;
+    return VexaTest::TaggedEntries(
+        file, error, VexaTest::SourceDir() + "/modules/1d-evaluation/tests/data/tagged_values.py");
 }
 
 // A grey image loaded from a TIFF through the plug-in, held in memory or

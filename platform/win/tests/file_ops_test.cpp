@@ -268,4 +268,37 @@ TEST(Folders, CreateRemoveAndAttributes)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// Setting attributes makes a file its owner's alone: a copy of another
+// user's read-only file (mode 0444) becomes writable for its owner only.
+TEST(SetFileAttributes, MakesTheFileTheOwnersAlone)
+{
+    TempFolder dir;
+    const std::string path = dir / "trail.vl~";
+    TempFolder::Write(path, "entries");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const struct
+    {
+        DWORD attributes;
+        mode_t mode;
+    } cases[] = {{FILE_ATTRIBUTE_ARCHIVE, 0600},
+                 {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, 0400},
+                 {FILE_ATTRIBUTE_NORMAL, 0600}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), c.attributes)) << c.attributes;
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.attributes;
+    }
+    EXPECT_EQ(TempFolder::Read(path), "entries") << "the contents stay";
+
+    EXPECT_FALSE(SetFileAttributesA((dir / "missing").c_str(), FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(SetFileAttributesA(dir.Path().c_str(), FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << "a folder";
+    const std::string link = dir / "link";
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    EXPECT_FALSE(SetFileAttributesA(link.c_str(), FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << "a link is not followed";
+}
+
 } // namespace

@@ -1,0 +1,204 @@
+// The audit-trail module's files against plain work on the same bytes:
+// - the digest of a 10,000-entry trail against SHA-256 of the file's bytes
+//   read whole (goal: at most 3 times);
+// - appending to a trail of 10,000 entries against appending to one of 10
+//   (the same: nothing walks the trail);
+// - going to 1,000 random entries of 10,000 against one read of the file;
+// - reading 10,000 master names once against reading 1,000 ten times (the
+//   same: the reader is linear).
+#include "bench/bench_util.h"
+
+#include "base/persist/file_io.h"
+#include "base/persist/message_digest.h"
+#include "data2d/names/name_table.h"
+#include "modules/audit-trail/audit_trail_file.h"
+#include "modules/audit-trail/master_table_text.h"
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string Folder()
+{
+    static const std::string folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string f = std::string(tmp && *tmp ? tmp : "/tmp") + "/audit_trail_bench." +
+                        std::to_string(getpid());
+        (void)createDirectory(SV::String(f.c_str()));
+        return f;
+    }();
+    return folder;
+}
+
+AuditTrailInfo Change(int n)
+{
+    AuditTrailInfo info(1002);
+    info.SetUserName(SV::String("Laboratory User"));
+    info.SetUserId(SV::String("labuser"));
+    info.SetReason(SV::String("Typing error"));
+    info.AddChange(3000,
+                   SV::String("Region ") + SV::String(int32_t(n)) +
+                       SV::String(" name 'Liver' changed to 'Kidney'"),
+                   true);
+    info.AddChange(3000, SV::String("Region volume recalculated"), true);
+    return info;
+}
+
+// A trail file of the given number of entries, made once per size.
+std::string TrailOf(int entries)
+{
+    const std::string path = Folder() + "/trail" + std::to_string(entries) + ".vl~";
+    if (access(path.c_str(), F_OK) == 0) return path;
+    AuditTrailFile trail;
+    if (trail.Create(SV::String(path.c_str()), Change(0)) != XERR_NONE) std::abort();
+    for (int n = 1; n < entries; ++n)
+        if (trail.Append(Change(n)) != XERR_NONE) std::abort();
+    return path;
+}
+
+// A working copy of the trail, opened.
+std::unique_ptr<AuditTrailFile> Open(int entries, const char* name)
+{
+    auto trail = std::make_unique<AuditTrailFile>();
+    const SV::String work((Folder() + "/" + name).c_str());
+    if (trail->Create(work, AuditTrailInfo()) != XERR_NONE) std::abort();
+    if (trail->CopyFrom(SV::String(TrailOf(entries).c_str())) != XERR_NONE) std::abort();
+    return trail;
+}
+
+std::vector<uint8_t> Contents(const std::string& path)
+{
+    const int h = openFile(SV::String(path.c_str()), XFILE_READ);
+    std::vector<uint8_t> bytes(sizeOfFile(h));
+    if (!ReadOK(h, bytes.data(), uint32_t(bytes.size()))) std::abort();
+    (void)closeFile(h);
+    return bytes;
+}
+
+void DigestBaseline(benchmark::State& state)
+{
+    const std::string path = TrailOf(10000);
+    for (auto _ : state) {
+        const std::vector<uint8_t> bytes = Contents(path);
+        std::unique_ptr<MessageDigest> d(MessageDigest::CreateSHA256());
+        d->Update(bytes.data(), uint32_t(bytes.size()));
+        benchmark::DoNotOptimize(d->GetDigest());
+    }
+}
+
+void ComputeDigest(benchmark::State& state)
+{
+    const auto trail = Open(10000, "digest.vl~");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(trail->ComputeDigest());
+}
+
+// The trails grow by the appended entries; a limited number of iterations
+// keeps them near their sizes.
+void AppendTo(benchmark::State& state, int entries, const char* name)
+{
+    const auto trail = Open(entries, name);
+    const AuditTrailInfo info = Change(1);
+    for (auto _ : state)
+        if (trail->Append(info) != XERR_NONE) std::abort();
+}
+
+void AppendSmall(benchmark::State& state)
+{
+    AppendTo(state, 10, "small.vl~");
+}
+
+void AppendLarge(benchmark::State& state)
+{
+    AppendTo(state, 10000, "large.vl~");
+}
+
+void ReadOnce(benchmark::State& state)
+{
+    const std::string path = TrailOf(10000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Contents(path));
+}
+
+void GoToRandomEntries(benchmark::State& state)
+{
+    const auto trail = Open(10000, "goto.vl~");
+    std::mt19937 random(7);
+    std::vector<long> numbers(1000);
+    for (long& n : numbers)
+        n = long(random() % 10000) + 1;
+    for (auto _ : state)
+        for (long n : numbers)
+            benchmark::DoNotOptimize(trail->GoToEntry(n));
+}
+
+std::string NamesOf(int count)
+{
+    const std::string path = Folder() + "/names" + std::to_string(count) + ".txt";
+    if (access(path.c_str(), F_OK) == 0) return path;
+    MasterNameTable table;
+    table.SetName(SV::String("Organs"));
+    table.SetId(SV::String("ORG"));
+    for (int n = 0; n < count; ++n)
+        table.push_back(NameTable::Entry(SV::String("Organ region ") + SV::String(int32_t(n)),
+                                         SV::String("R") + SV::String(int32_t(n))));
+    if (WriteMasterTableText(SV::String(path.c_str()), table) != XERR_NONE) std::abort();
+    return path;
+}
+
+void ReadThousandTenTimes(benchmark::State& state)
+{
+    const SV::String path(NamesOf(1000).c_str());
+    for (auto _ : state)
+        for (int k = 0; k < 10; ++k) {
+            MasterNameTable table;
+            if (ReadMasterTableText(path, table) != XERR_NONE) std::abort();
+        }
+}
+
+void ReadTenThousand(benchmark::State& state)
+{
+    const SV::String path(NamesOf(10000).c_str());
+    for (auto _ : state) {
+        MasterNameTable table;
+        if (ReadMasterTableText(path, table) != XERR_NONE) std::abort();
+    }
+}
+
+} // namespace
+
+BENCHMARK(DigestBaseline)
+    ->Name("trail_digest/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ComputeDigest)
+    ->Name("trail_digest/compute")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(AppendSmall)
+    ->Name("trail_append/baseline")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000)
+    ->UseRealTime();
+BENCHMARK(AppendLarge)
+    ->Name("trail_append/at_10000")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000)
+    ->UseRealTime();
+BENCHMARK(ReadOnce)->Name("trail_goto/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GoToRandomEntries)
+    ->Name("trail_goto/random_1000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ReadThousandTenTimes)
+    ->Name("master_names/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ReadTenThousand)
+    ->Name("master_names/read_10000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

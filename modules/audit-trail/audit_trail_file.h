@@ -1,0 +1,267 @@
+#pragma once
+// The audit-trail file of one evaluation: an append-only binary file with
+// one entry per recorded event (evaluation started, a change with its
+// reason, evaluation finished, conversion), tied to the stored evaluation
+// by a link stamp and a SHA-256 digest. The evaluation's audit-trail data
+// works on a working copy (this class) and copies it beside the evaluation
+// file when it is saved.
+//
+// The format, field by field and little-endian on every host; offsets are
+// absolute; texts are the 8-bit bytes of the string, without terminator.
+//
+//   header (40 bytes, version 12 as written)
+//     0  u16  byte-order mark "II" (not checked on reading)
+//     2  u16  version
+//     4  24   title "VEXA Audit Trail", a NUL, then 7 zero bytes (the
+//             title is not checked on reading)
+//    28  u32  link stamp: creation date yyyymmdd OR time hhmmsscc
+//    32  u32  offset of the first entry (40)
+//    36  u32  offset of the end entry, where the next entry goes
+//   Files of version 10 or lower have no link stamp: a 36-byte header with
+//   the offsets at 28 and 32, read with link stamp 0.
+//
+//   entry: fields of u16 tag, u16 length, then the data, written in this
+//   order (the reader takes them in any order after the first):
+//     1/4 next-entry offset (the byte after the end field), 1/4 entry
+//     number (1, 2, ...), 9/2 flags, 2 user name, 8 user id, 3/4 date,
+//     4/4 time, 7/4 time zone (TimeZone packing), 5 reason, 6 one per
+//     change text, 0/0 end of the entry. Fields of other tags are skipped.
+//   The entry at the end-entry offset is the end entry: the number of the
+//   last real entry, its next-entry offset pointing past itself.
+//
+// The trail digest is SHA-256, unkeyed, fed per entry whose flag bit 0 is
+// clear with: the entry's tag (two bytes, 0xFF 0xFF after reading), the
+// user name, the user id, date, time and zone (u32 each), the reason, and
+// per change its data id (0xFF 0xFF) and its text. No lengths and no
+// separators are fed. Outside the digest lie:
+//   - the header (title, version, offsets and the link stamp, which the
+//     evaluation checks on its own);
+//   - each entry's flags field (tag, length and value) but bit 0 of the
+//     value;
+//   - fields of tags the reader skips; a known field whose tag is changed
+//     into an unknown one reads as absent, that is as its default (an empty
+//     reason, date and time 0, ...), which the digest cannot tell from the
+//     stored value where that value is the default;
+//   - the end entry;
+//   - the entries whose flag bit 0 is set (the closing entry appended
+//     after the evaluation was saved);
+//   - the framing: field tags and lengths, next-entry offsets and entry
+//     numbers, which Open checks instead (below).
+// Moving bytes from one text into its neighbour while changing both
+// lengths also digests alike. The signed evaluation that holds the digest
+// protects the trail; a keyed or length-prefixed digest would be a new
+// format version and is not written.
+//
+// Open walks the whole trail once and keeps the offsets of its entries, so
+// that GoToEntry and the readers of the window and the print seek instead
+// of walking from the first entry. The walk checks what the writer
+// guarantees: every entry ends where its next-entry offset points, the
+// numbers run 1, 2, ... from the first entry to the end entry's, every
+// end field has length 0. A trail that fails is damaged (9), so that a
+// changed offset cannot hide entries from the window while the digest
+// still matches.
+//
+// Reading an entry starts from a default entry (number -1, flags 0), so an
+// entry read without a flags field never takes the flags of the entry read
+// before it.
+//
+// Appending to a file of version 10 or lower would put the 40-byte header
+// over the first field of its first entry: before the first append such a
+// working copy is rewritten as version 12 (40-byte header, a new link
+// stamp, every entry's fields byte for byte, only the next-entry offsets
+// moved with the entries), so its digest stays the same.
+
+#include "base/audit_trail_info.h"
+#include "base/persist/xerror.h"
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class AuditTrailReading;
+class MessageDigest;
+
+// The file header.
+struct AuditTrailHeader
+{
+    static constexpr uint16_t MARK = 0x4949; // "II"
+    static constexpr uint16_t VERSION = 12;
+    // The newest version without a link stamp (36-byte header).
+    static constexpr uint16_t VERSION_NO_STAMP = 10;
+    static constexpr uint32_t SIZE = 40;
+    static constexpr uint32_t SIZE_NO_STAMP = 36;
+    static constexpr uint32_t TITLE_SIZE = 24;
+
+    uint16_t mark = MARK;
+    uint16_t version = VERSION;
+    char title[TITLE_SIZE] = "VEXA Audit Trail"; // the rest are zero bytes
+    uint32_t linkStamp = 0;
+    uint32_t firstEntry = SIZE;
+    uint32_t endEntry = SIZE;
+
+    bool HasLinkStamp() const { return version > VERSION_NO_STAMP; }
+    uint32_t Size() const { return HasLinkStamp() ? SIZE : SIZE_NO_STAMP; }
+};
+
+// One entry of a trail: the information of one command or event with the
+// bookkeeping fields of the file.
+class AuditTrailEntry : public AuditTrailInfo
+{
+public:
+    // Bit 0 of the flags: the entry stays out of the trail digest.
+    static constexpr uint16_t FLAG_NO_DIGEST = 0x0001;
+
+    // Field tags of an entry.
+    enum Tag : uint16_t
+    {
+        TAG_END = 0,
+        TAG_NUMBER = 1, // first the next-entry offset, then the entry number
+        TAG_USERNAME = 2,
+        TAG_DATE = 3,
+        TAG_TIME = 4,
+        TAG_REASON = 5,
+        TAG_CHANGE = 6,
+        TAG_ZONE = 7,
+        TAG_USERID = 8,
+        TAG_FLAGS = 9
+    };
+
+    // Tag 0xFFFF, the current operator and now, not yet written.
+    AuditTrailEntry();
+    explicit AuditTrailEntry(const AuditTrailInfo& info, uint16_t flags = 0);
+    AuditTrailEntry(const AuditTrailEntry&) = default;
+    AuditTrailEntry& operator=(const AuditTrailEntry&) = default;
+
+    // One entry at the current file position: Read leaves the position
+    // right after the end field (0, 9 a failed read or a wrong length, 17
+    // no tag-1 field first); Write writes the fields in order and takes
+    // the position after them as the next-entry offset (0 or 10).
+    XERROR Read(int handle);
+    XERROR Write(int handle);
+
+    int32_t GetNextEntry() const { return m_nextEntry; }
+    void SetNextEntry(int32_t offset) { m_nextEntry = offset; }
+    int32_t GetEntryNumber() const { return m_number; }
+    void SetEntryNumber(int32_t number) { m_number = number; }
+    uint16_t GetEntryFlags() const { return m_flags; }
+    void SetEntryFlags(uint16_t flags) { m_flags = flags; }
+    bool IsInDigest() const { return (m_flags & FLAG_NO_DIGEST) == 0; }
+    // Set by the print when an entry goes across a page break; not stored.
+    bool IsContinued() const { return m_continued; }
+    void SetContinued(bool continued) { m_continued = continued; }
+
+    // Feeds what the trail digest covers of this entry (see above), or
+    // appends those bytes.
+    void FeedDigest(MessageDigest& digest) const;
+    void AppendDigestBytes(std::vector<uint8_t>& bytes) const;
+    // The entry's bytes as Write writes them, the next-entry offset
+    // being start plus the size.
+    std::vector<uint8_t> Serialize(uint32_t start) const;
+
+    // Equal next-entry offsets and numbers: how readers find the end entry.
+    bool operator==(const AuditTrailEntry& o) const
+    {
+        return m_nextEntry == o.m_nextEntry && m_number == o.m_number;
+    }
+    bool operator!=(const AuditTrailEntry& o) const { return !(*this == o); }
+
+private:
+    friend class AuditTrailReading;
+
+    int32_t m_nextEntry = -1;
+    int32_t m_number = -1;
+    uint16_t m_flags = 0;
+    bool m_continued = false;
+};
+
+// The trail file an evaluation works on. Every operation returns an XERROR
+// (0 no error); the file stays open for reading and writing without
+// sharing from Create or Open until it is closed.
+class AuditTrailFile
+{
+public:
+    AuditTrailFile();
+    // Closes the handle and leaves the file in place.
+    ~AuditTrailFile();
+    AuditTrailFile(const AuditTrailFile&) = delete;
+    AuditTrailFile& operator=(const AuditTrailFile&) = delete;
+
+    // A new trail, replacing the file: header, the first entry (number 1)
+    // and the end entry (number 1). 7 when it cannot be created, 10 a
+    // failed write.
+    XERROR Create(const SV::String& name, const AuditTrailInfo& first);
+    // Opens the file name: header, first and end entry, the index of the
+    // entries (see above) and the digest. 7 when it cannot be opened, 9 a
+    // damaged trail, 17 a first or end entry without its tag-1 field.
+    XERROR Open();
+    XERROR Close();
+    // Closes the file and deletes it: 0, 16 not found, 14 access denied or 1.
+    XERROR Delete();
+    // Copies the working file to target and opens it again: the copy's
+    // error, else the reopening's.
+    XERROR CopyTo(const SV::String& target);
+    // Copies source over the working file, which becomes its owner's
+    // read-write file whatever the source's rights, and opens it: the
+    // copy's error, else the reopening's (a damaged source gives 9).
+    XERROR CopyFrom(const SV::String& source);
+    // Appends an entry after the last one; it becomes the current entry.
+    // The digest kept from Open is not updated. 10 a failed write.
+    XERROR Append(const AuditTrailInfo& info, uint16_t flags = 0);
+    // A new link stamp (nothing for version 10 or lower): 9 the seek, 10
+    // the write failed.
+    XERROR Restamp();
+    // Makes entry number n the current entry (n one past the last entry
+    // gives the end entry); 3 when it is the current one already, 0
+    // without moving for n below 1, 9 past the end. The file position is
+    // then the entry's next-entry offset.
+    XERROR GoToEntry(long number);
+    // The trail digest (64 lower-case hexadecimal digits), or an empty
+    // text when the trail cannot be read to its end entry.
+    SV::String ComputeDigest();
+
+    const SV::String& GetDigest() const { return m_digest; }
+    const SV::String& GetFileName() const { return m_fileName; }
+    XERROR GetLastError() const { return m_lastError; }
+    bool IsOpen() const { return m_handle >= 0; }
+    int GetHandle() const { return m_handle; }
+    const AuditTrailHeader& GetHeader() const { return m_header; }
+    uint16_t GetVersion() const { return m_header.version; }
+    uint32_t GetLinkStamp() const { return m_header.linkStamp; }
+    const AuditTrailEntry& GetFirstEntry() const { return m_firstEntry; }
+    const AuditTrailEntry& GetEndEntry() const { return m_endEntry; }
+    const AuditTrailEntry& GetCurrentEntry() const { return m_currentEntry; }
+    // The number of real entries (the end entry's number), and the offset
+    // of entry number n (1 ... count) as the index holds it, -1 outside.
+    int32_t GetEntryCount() const { return int32_t(m_offsets.size()); }
+    int32_t GetEntryOffset(long number) const;
+
+    // The link stamp of now: date yyyymmdd OR time hhmmsscc.
+    static uint32_t NewLinkStamp();
+
+private:
+    bool WriteHeader();
+    bool ReadHeader();
+    // One entry read at the offset (the file position is then not known).
+    XERROR ReadEntryAt(uint32_t offset, AuditTrailEntry& entry);
+    // The defaults entries are read from, taken when the file is created or
+    // opened.
+    const AuditTrailReading& Reading();
+    // Walks from the first entry to the end entry with the checks above,
+    // filling the index and the digest when given.
+    XERROR Walk(std::vector<uint32_t>* index, SV::String* digest);
+    XERROR ConvertToCurrentVersion();
+
+    SV::String m_fileName;
+    int m_handle = -1;
+    SV::String m_digest;
+    XERROR m_lastError = XERR_NONE;
+    AuditTrailHeader m_header;
+    AuditTrailEntry m_firstEntry;
+    AuditTrailEntry m_endEntry;
+    AuditTrailEntry m_currentEntry;
+    AuditTrailEntry m_workEntry;
+    // Offsets of the real entries, entry number n at [n - 1].
+    std::vector<uint32_t> m_offsets;
+    std::unique_ptr<AuditTrailReading> m_reading;
+};

@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""An audit-trail file reader and writer written from the format's tables,
+independent of the program's code (struct and hashlib only).
+
+  trail_reader.py digest USER USERID ZONE FILE...
+      one line per file: its trail digest (64 hexadecimal digits), or
+      "damaged" when the walk from the first entry to the end entry fails
+      the writer's guarantees. USER, USERID and ZONE are what an entry reads
+      as when it has no user name, user id or time zone field (the current
+      operator and the local zone marked as not known).
+  trail_reader.py flips USER USERID ZONE FILE
+      the digest (or "damaged") of every copy of the file with one byte
+      changed: for each byte in turn, XOR-ed with 1, 2, 4, ..., 128 and
+      255, one line each in that order.
+  trail_reader.py dump USER USERID ZONE FILE
+      the header and every entry, one line each (see dump()).
+  trail_reader.py write VERSION ORDER FILE < entries.json
+      writes a trail of the given version (10: 36-byte header without link
+      stamp; 12: 40 bytes) from a JSON list of entries (user, id, date,
+      time, zone, reason, changes, flags, extra: [[tag, "hex"]...]), the
+      end entry repeating the first's fields; ORDER "standard" writes the
+      fields in the writer's order, "reordered" the change fields (in their
+      order) first after the next-entry offset, then the others backwards.
+
+Format (little-endian): header "II", u16 version, 24 title bytes, then for
+version 11 and up a u32 link stamp, then u32 first-entry and end-entry
+offsets. An entry is fields of u16 tag, u16 length and data: tag 1 the
+next-entry offset (first), tag 1 the number, 9 flags (u16), 2 user name,
+8 user id, 3 date, 4 time, 7 zone (u32 each), 5 reason, 6 per change, 0
+the end (length 0); other tags are skipped by their length.
+"""
+
+import hashlib
+import json
+import struct
+import sys
+
+
+class Damaged(Exception):
+    pass
+
+
+def header(data):
+    if len(data) < 28:
+        raise Damaged("header")
+    (version,) = struct.unpack_from("<H", data, 2)
+    at = 28
+    stamp = 0
+    if version > 10:
+        if len(data) < at + 4:
+            raise Damaged("header")
+        (stamp,) = struct.unpack_from("<I", data, at)
+        at += 4
+    if len(data) < at + 8:
+        raise Damaged("header")
+    first, end = struct.unpack_from("<II", data, at)
+    return version, stamp, first, end
+
+
+def read_entry(data, at, defaults):
+    """The entry at `at` and the offset after its end field."""
+    user, userid, zone = defaults
+
+    def take(n):
+        nonlocal at
+        if at + n > len(data):
+            raise Damaged("short")
+        chunk = data[at : at + n]
+        at += n
+        return chunk
+
+    tag, length = struct.unpack("<HH", take(4))
+    if tag != 1 or length != 4:
+        raise Damaged("first field")
+    (next_entry,) = struct.unpack("<I", take(4))
+    e = {"next": next_entry, "number": -1, "flags": 0, "user": user, "id": userid,
+         "date": 0, "time": 0, "zone": zone, "reason": b"", "changes": []}
+    tag, length = struct.unpack("<HH", take(4))
+    while tag != 0:
+        if tag in (1, 3, 4, 7):
+            if length != 4:
+                raise Damaged("length")
+            (v,) = struct.unpack("<i" if tag == 1 else "<I", take(4))
+            e[{1: "number", 3: "date", 4: "time", 7: "zone"}[tag]] = v
+        elif tag == 9:
+            if length != 2:
+                raise Damaged("length")
+            (e["flags"],) = struct.unpack("<H", take(2))
+        elif tag in (2, 8, 5):
+            e[{2: "user", 8: "id", 5: "reason"}[tag]] = take(length)
+        elif tag == 6:
+            e["changes"].append(take(length))
+        else:
+            take(length)
+        tag, length = struct.unpack("<HH", take(4))
+    if length != 0:
+        raise Damaged("end field")
+    return e, at
+
+
+def walk(data, defaults):
+    """The entries from the first to the end entry, checked as the writer
+    guarantees them, and the end entry."""
+    _version, _stamp, first, end = header(data)
+    entries = []
+    at, number = first, 1
+    while at != end:
+        if at > end:
+            raise Damaged("past the end entry")
+        e, after = read_entry(data, at, defaults)
+        if e["next"] != after or e["number"] != number:
+            raise Damaged("entry %d" % number)
+        entries.append(e)
+        at, number = after, number + 1
+    if not entries:
+        raise Damaged("no entry")
+    last, after = read_entry(data, end, defaults)
+    if last["next"] != after or last["number"] != number - 1:
+        raise Damaged("end entry")
+    return entries, last
+
+
+def digest(data, defaults):
+    entries, _end = walk(data, defaults)
+    h = hashlib.sha256()
+    for e in entries:
+        if e["flags"] & 1:
+            continue
+        h.update(b"\xff\xff")
+        h.update(e["user"])
+        h.update(e["id"])
+        h.update(struct.pack("<III", e["date"] & 0xFFFFFFFF, e["time"] & 0xFFFFFFFF,
+                             e["zone"] & 0xFFFFFFFF))
+        h.update(e["reason"])
+        for c in e["changes"]:
+            h.update(b"\xff\xff")
+            h.update(c)
+    return h.hexdigest()
+
+
+def text(b):
+    return b.decode("latin-1").encode("unicode_escape").decode("ascii")
+
+
+def dump(data, defaults):
+    version, stamp, first, end = header(data)
+    out = ["header %d %d %d %d %s" % (version, stamp, first, end,
+                                      data[4:28].rstrip(b"\0").decode("latin-1"))]
+    entries, last = walk(data, defaults)
+    for e in entries + [last]:
+        out.append("entry %d %d %d %s|%s|%d %d %d|%s|%s" % (
+            e["number"], e["next"], e["flags"], text(e["user"]), text(e["id"]), e["date"],
+            e["time"], e["zone"] & 0xFFFFFFFF, text(e["reason"]),
+            "|".join(text(c) for c in e["changes"])))
+    return "\n".join(out)
+
+
+def field(tag, payload):
+    return struct.pack("<HH", tag, len(payload)) + payload
+
+
+def entry_bytes(e, number, start, order):
+    b = lambda s: s.encode("latin-1")
+    fields = [field(1, struct.pack("<i", number)), field(9, struct.pack("<H", e.get("flags", 0))),
+              field(2, b(e["user"])), field(8, b(e["id"])),
+              field(3, struct.pack("<I", e["date"])), field(4, struct.pack("<I", e["time"])),
+              field(7, struct.pack("<I", e["zone"] & 0xFFFFFFFF)), field(5, b(e["reason"]))]
+    changes = [field(6, b(c)) for c in e["changes"]]
+    extra = [field(tag, bytes.fromhex(hexdata)) for tag, hexdata in e.get("extra", [])]
+    if order == "reordered":
+        # The changes first (in their order), then the rest backwards.
+        fields = changes + extra + fields[::-1]
+    else:
+        fields += changes + extra
+    body = b"".join(fields) + field(0, b"")
+    size = 8 + len(body)
+    return field(1, struct.pack("<I", start + size)) + body
+
+
+def write(version, order, entries, path):
+    title = b"VEXA Audit Trail\0".ljust(24, b"\0")
+    size = 40 if version > 10 else 36
+    out = bytearray(size)
+    for number, e in enumerate(entries, 1):
+        out += entry_bytes(e, number, len(out), order)
+    end = len(out)
+    out += entry_bytes(dict(entries[0], reason="", changes=[], extra=[], flags=0),
+                       len(entries), end, order)
+    head = b"II" + struct.pack("<H", version) + title
+    if version > 10:
+        head += struct.pack("<I", 20240102 | 10203040)
+    head += struct.pack("<II", size, end)
+    out[0:size] = head
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def main():
+    command = sys.argv[1]
+    if command == "write":
+        write(int(sys.argv[2]), sys.argv[3], json.load(sys.stdin), sys.argv[4])
+        return
+    defaults = (sys.argv[2].encode("latin-1"), sys.argv[3].encode("latin-1"), int(sys.argv[4]))
+    files = sys.argv[5:]
+    if command == "flips":
+        data = open(files[0], "rb").read()
+        for i in range(len(data)):
+            for mask in (1, 2, 4, 8, 16, 32, 64, 128, 255):
+                flipped = bytearray(data)
+                flipped[i] ^= mask
+                try:
+                    print(digest(bytes(flipped), defaults))
+                except (Damaged, struct.error):
+                    print("damaged")
+        return
+    for path in files:
+        data = open(path, "rb").read()
+        try:
+            if command == "digest":
+                print("%s %s" % (path, digest(data, defaults)))
+            else:
+                print(dump(data, defaults))
+        except (Damaged, struct.error):
+            print("%s damaged" % path)
+
+
+if __name__ == "__main__":
+    main()
