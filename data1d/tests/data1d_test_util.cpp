@@ -26,30 +26,4 @@ std::vector<std::vector<double>> ReadFixture(const std::string& name)
     return out;
 }
 
-std::map<std::string, std::string> TaggedEntries(const std::string& path, std::string* error)
-{
-    std::map<std::string, std::string> out;
-    const std::string python = VexaTest::FindProgram("python3");
-    if (python.empty()) {
-        if (error) *error = "no python3";
-        return out;
-    }
-    VexaTest::RunOptions options;
-    options.keepErrors = false;
-    const VexaTest::ProgramResult r = VexaTest::RunProgram(
-        {python, VexaTest::SourceDir() + "/data1d/tests/data/tagged_entries.py", path}, options);
-    if (!r.Succeeded()) {
-        if (error) *error = r.command + ": " + r.output;
-        return out;
-    }
-    std::istringstream lines(r.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t blank = line.find(' ');
-        if (blank == std::string::npos) continue;
-        out[line.substr(0, blank)] = line.substr(blank + 1);
-    }
-    return out;
-}
-
 } // namespace d1test

@@ -10,6 +10,7 @@
 #include "data1d/profile/line_img_profile.h"
 #include "overlay/lanes/ellipse_lane_region.h"
 #include "overlay/lanes/line_lane_region.h"
+#include "testing/tagged_entries.h"
 
 #include <cmath>
 #include <map>
@@ -123,9 +124,6 @@ inline AngleLaneRegion AngleRegion()
     return r;
 }
 
-// The entries of a file of the binary tagged format as an outside reader
-// lists them (tests/data/tagged_entries.py): path ("701.0/611.2/504.0/102.0")
-// to "type value". Empty when no Python 3 runs; `error` then says why.
-std::map<std::string, std::string> TaggedEntries(const std::string& path, std::string* error);
+using VexaTest::TaggedEntries;
 
 } // namespace d1test
