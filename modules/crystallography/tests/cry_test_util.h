@@ -4,9 +4,11 @@
 // own name), evaluations of grey images read through the TIFF plug-in with
 // the control's parts, and the Python with numpy that checks the numbers.
 
+#include "base/persist/tests/persist_test_util.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
 #include "framework/tests/support/test_app.h"
+#include "framework/window/x_doc_win.h"
 #include "gui/x_output.h"
 #include "image/display/gray_scale_image.h"
 #include "image/tests/grey_tiff.h"
@@ -103,7 +105,28 @@ protected:
         for (short xid : control->GetUniqueXIds())
             if (XDocData* part = control->NewDocData(xid, data)) data->AddDocData(part);
         control->InitData(*data, access);
+        ShowImage(data, 1);
         return data;
+    }
+
+    // The image window (document 10) of the evaluation, showing the whole
+    // image at 1:zoomOut; the evaluation closes it with its others.
+    static XDocWin* ShowImage(XData* data, int zoomOut)
+    {
+        GrayScaleImage* image = Image(data);
+        XDocWin* window = data->GetDocWindow(10);
+        if (!window) {
+            window = new XDocWin(nullptr, *data);
+            window->SetXId(10);
+            (void)data->SetWindow(10, window, true);
+        }
+        const LRect full = image->GetImageRawData()->GetDataRect();
+        const short w = short((full.Right() + 1) / zoomOut), h = short((full.Bottom() + 1) / zoomOut);
+        window->SetOutputSizePixel(SV::T_SIZE<short>(w, h));
+        image->GetOutput().SetupWorkArea(full, SV::T_RECTANGLE<short>(0, 0, short(w - 1), short(h - 1)),
+                                         1, 0);
+        image->GetOutput().SetOutputDevice(window);
+        return window;
     }
     XData* Open(int w = 200, int h = 100, double pixelSize = 0)
     {

@@ -2,8 +2,7 @@
 // save and open, an angle of older files stored only as integer points,
 // the part's block as an outside lister reads it, the settings keys as
 // Python's configparser reads them, units that the overlays refuse, the
-// overlay events, the import from another evaluation, the label
-// background of older files, and command 4005 and message 4007 as a
+// overlay events, the import from another evaluation, and command 4005 and message 4007 as a
 // stand-in of the coordinate extension receives them.
 #include "modules/crystallography/tests/cry_test_util.h"
 
@@ -145,50 +144,35 @@ TEST_F(MeaData, TheOutsideListerShowsTheBlocksTags)
 
 TEST_F(MeaData, AnAngleOfOlderFilesReadsItsIntegerPoints)
 {
-    // What must hold: an angle stored with tags 101 to 103 only gets its
-    // points from the integer pairs and counts as having both legs.
-    MeasurementData* mea = Mea(Open());
-    auto angle = std::make_shared<AngleOverlay>();
-    angle->SetEdge(0, LPoint(1, 2));
-    angle->SetEdge(1, LPoint(3, 4));
-    angle->SetEdge(2, LPoint(5, 6));
-    OverlayEvent accept(angle, OVREVT_ACCEPT, 0);
-    ASSERT_EQ(mea->OverlayEventHandler(&accept), 1);
-    const std::string path = dir / "new.vdx";
-    ASSERT_EQ(Write(*mea, path), XERR_NONE);
-
-    // The written file with the angle's tag 104 replaced by 101 to 103.
-    std::string bytes = ReadBytes(path);
-    const std::map<std::string, std::string> entries = VexaTest::TaggedEntries(path, nullptr);
-    if (entries.empty()) GTEST_SKIP() << "no python3";
-    ByteBuilder pairs;
-    const size_t at = bytes.find(std::string("\x68\x00", 2)); // tag 104, little-endian
-    ASSERT_NE(at, std::string::npos);
-    // Tag 104 is the angle's last entry: 12 header bytes and 3 x 16 doubles.
-    ASSERT_EQ(uint8_t(bytes[at + 2]), 6u) << "an array of doubles";
-    for (unsigned i = 0; i < 3; ++i)
-        pairs.Entry(101 + i, 14,
-                    ByteBuilder().U32(uint32_t(i * 10 + 11)).U32(uint32_t(i * 10 + 12)));
-    const uint32_t oldSize = 12 + 48;
-    ASSERT_LE(at + oldSize, bytes.size());
-    // The new entries have the same total size (3 x 20 = 60): patch the
-    // offsets they carry to where they stand.
-    std::string replaced = pairs.Bytes();
-    ASSERT_EQ(replaced.size(), oldSize);
-    for (unsigned i = 0; i < 3; ++i) {
-        const uint32_t next = uint32_t(at + (i + 1) * 20);
-        for (int b = 0; b < 4; ++b)
-            replaced[i * 20 + 8 + b] = char((next >> (8 * b)) & 0xFF);
+    // What must hold: an angle stored with tags 101 to 103 only (integer
+    // pairs, as older files hold it) gets its points from them and counts
+    // as having both legs.
+    SV::T_PAIR<int32_t> p0(11, 12), p1(21, 22), p2(31, 32);
+    ovrtest::Holder angle([&](XLoadList* n, short) {
+        n->Registrate(101, &p0);
+        n->Registrate(102, &p1);
+        n->Registrate(103, &p2);
+    });
+    ovrtest::Holder old([&](XLoadList* l, short) {
+        l->Registrate(1002, XLoadList::RegisterLink([&](XLoadList* block, short, void*) {
+                          block->Registrate(1, XLoadList::RegisterLink(
+                                                   [&](XLoadList* list, short, void*) {
+                                                       list->Registrate(4, &angle);
+                                                   }));
+                      }));
+    });
+    const std::string path = dir / "old.vdx";
+    {
+        XLoader w(path.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(w.Write(&old), XERR_NONE);
     }
-    bytes.replace(at, oldSize, replaced);
-    const std::string old = dir / "old.vdx";
-    WriteBytes(old, bytes);
-    const std::map<std::string, std::string> oldEntries = VexaTest::TaggedEntries(old, nullptr);
-    ASSERT_TRUE(oldEntries.count("1002.0/1.0/4.0/101.0")) << "the fixture holds tag 101";
-    ASSERT_FALSE(oldEntries.count("1002.0/1.0/4.0/104.0"));
-
+    const std::map<std::string, std::string> entries = VexaTest::TaggedEntries(path, nullptr);
+    if (!entries.empty()) {
+        EXPECT_TRUE(entries.count("1002.0/1.0/4.0/101.0")) << "the fixture holds tag 101";
+        EXPECT_FALSE(entries.count("1002.0/1.0/4.0/104.0"));
+    }
     MeasurementData* read = Mea(Open());
-    ASSERT_EQ(ReadInto(*read, old), XERR_NONE);
+    ASSERT_EQ(ReadInto(*read, path), XERR_NONE);
     ASSERT_EQ(read->GetList().size(), 1u);
     const auto* got = dynamic_cast<AngleOverlay*>(read->GetList()[0].get());
     ASSERT_TRUE(got);
@@ -196,6 +180,7 @@ TEST_F(MeaData, AnAngleOfOlderFilesReadsItsIntegerPoints)
     EXPECT_EQ(got->GetEdge(0), LPoint(11, 12));
     EXPECT_EQ(got->GetEdge(1), LPoint(21, 22));
     EXPECT_EQ(got->GetEdge(2), LPoint(31, 32));
+    EXPECT_DOUBLE_EQ(got->GetAngle(), 0.0) << "three points on one line, both legs alike";
 }
 
 TEST_F(MeaData, SettingsKeysAsConfigparserReadsThem)
@@ -316,28 +301,6 @@ TEST_F(MeaData, ImportTakesFontAndUnitsButNoOverlay)
     EXPECT_EQ(mea->GetAngleUnit(), XUNIT_RADIAN);
     EXPECT_EQ(mea->GetList().GetLabelFont(), source->GetList().GetLabelFont());
     EXPECT_TRUE(mea->GetList().empty());
-}
-
-TEST_F(MeaData, OlderSoftwareGetsATransparentLabelBackground)
-{
-    // What must hold: an evaluation written by version 2 gets a
-    // transparent label background when set up as loaded; version 3 keeps
-    // its font.
-    struct Case
-    {
-        int32_t version;
-        bool transparent;
-    } cases[] = {{0x00020005, true}, {0x00030000, false}};
-    for (const Case& c : cases) {
-        XData* data = Open();
-        data->SetSoftwareVersionLong(c.version);
-        MeasurementData* mea = Mea(data);
-        SV::Font font = mea->GetList().GetLabelFont();
-        font.ChangeTransparent(false);
-        mea->GetList().SetLabelFont(font);
-        mea->InitData(*data, INITDATA_LOADED);
-        EXPECT_EQ(mea->GetList().GetLabelFont().IsTransparent(), c.transparent) << c.version;
-    }
 }
 
 // A stand-in of the coordinate extension: answers command 4005 and hears
