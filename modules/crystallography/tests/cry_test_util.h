@@ -78,6 +78,7 @@ protected:
         app.SetPreferencesName(S(dir / "prefs.ini"));
         moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
         control = new DistControl(DynamicLibrary(), module, name, variant);
+        control->InitDocDataXIds(); // as the framework does when it links the control
     }
     ~CryTest() override
     {

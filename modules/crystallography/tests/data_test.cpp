@@ -354,6 +354,7 @@ TEST_F(MeaData, OriginLinesCommandTheCoordinatesAndEllipsesMessageTheObservers)
     delete control;
     control = new DistControl(DynamicLibrary(), "vxcry510test", "Cry Distance Measurement Control",
                               variant);
+    control->InitDocDataXIds();
     auto* coords = new CoordStandIn;
     app.GetXExtList()->Append(coords);
     XData* data = Open();

@@ -157,7 +157,7 @@ TEST_F(Snapping, ABoxBelowOnePixelIsThePointsOwnPixel)
     XData* data = Open(20, 20, [](int x, int y) { return x == 15 && y == 15 ? 60000 : 100; });
     GrayScaleImage* image = Image(data);
     const LRect full = image->GetImageRawData()->GetDataRect();
-    image->GetOutput().SetupWorkArea(LRect(0, 0, 0, 0), SV::T_RECTANGLE<short>(0, 0, 29, 29), 1, 0);
+    image->GetOutput().SetupWorkArea(LRect(0, 0, 0, 0), SV::T_RECTANGLE<short>(0, 0, 99, 99), 1, 0);
     (void)full;
     ASSERT_EQ(image->GetOutput().toRaw(SV::T_SIZE<short>(23, 23)).Width(), 0)
         << "the fixture: 23 device pixels are no image pixel";
