@@ -87,13 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Exercise(block.mea);
     } else {
         app.SetPreferencesName(SV::String(path.c_str()));
-        DistControl control(DynamicLibrary(), "vxcry510fuzz", "Cry Distance Measurement Control",
-                            CrystallographyMeasurementVariant());
+        static DistControl control(DynamicLibrary(), "vxcry510fuzz",
+                                   "Cry Distance Measurement Control",
+                                   CrystallographyMeasurementVariant());
         MeasurementData mea(&control, MeasurementData::XID, nullptr,
                             CrystallographyMeasurementVariant());
         mea.ReadConfig(&control);
         Exercise(mea);
-        mea.WriteConfig(&control);
     }
     std::remove(path.c_str());
     return 0;
