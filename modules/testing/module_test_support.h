@@ -14,6 +14,8 @@
 #include <vector>
 
 class Study;
+class XDocWin;
+class XOutput;
 namespace SV {
 class Window;
 } // namespace SV
@@ -50,5 +52,13 @@ std::vector<std::string> Keys(SV::Config& config, const SV::String& group);
 int NextPopupMenu(const std::function<void()>& open, std::vector<uint16_t>& ids);
 // The same for a right click (press and release) at a window point.
 int RightClickMenu(SV::Window& window, const SV::T_POINT<short>& at, std::vector<uint16_t>& ids);
+
+// Press at one raw point of a document window, drag to another in ten
+// steps, let go: the pointer goes where the events are, as on the screen
+// (an editor takes the pointer's place when it starts). The window holds a
+// press back for the double-click time before the tool gets it. True when
+// an editor took the gesture and still runs.
+bool DragOnWindow(XDocWin& window, XOutput& output, SV::T_POINT<int32_t> a,
+                  SV::T_POINT<int32_t> b);
 
 } // namespace moduletest
