@@ -133,10 +133,7 @@ TEST_F(DevCrystallography, TheSharedToolIdsFollowTheMouseControl)
     XData* data = OpenImage();
     ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
     XControl* measure = Control(160);
-    XControl* lanes = nullptr;
-    for (XAppExtension* e : *app.GetXCtlList())
-        if (e && e->GetName().StdString() == "Crystallography Lane Control")
-            lanes = dynamic_cast<XControl*>(e);
+    XControl* lanes = Control(120); // the lane control module's control
     XControl* regions = Control(140);
     ASSERT_TRUE(measure && lanes && regions) << "the study's controls are loaded";
     ASSERT_TRUE(data->GetDocData(1002)) << "the evaluation has the measurement part";
@@ -152,7 +149,6 @@ TEST_F(DevCrystallography, TheSharedToolIdsFollowTheMouseControl)
 
     // The other controls bind the same ids to their own tools.
     for (XControl* other : {lanes, regions}) {
-        if (!other) continue;
         app.ActivateMouseCtl(other);
         app.ChangeMouse(2017);
         DrawWith(*window, image->GetOutput(), {30, 80}, {100, 100});
