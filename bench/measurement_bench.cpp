@@ -44,7 +44,8 @@ struct Drawing
                                            SV::T_RECTANGLE<short>(0, 0, 1599, 999), 0);
         output->SetOutputDevice(&device);
         output->SetPixelSize(0.05);
-        const std::vector<std::uint8_t> noise = VexaBench::NoiseBytes(size_t(kMeasurements) * 6, 95);
+        const std::vector<std::uint8_t> noise =
+            VexaBench::NoiseBytes(size_t(kMeasurements) * 6, 95);
         auto at = [&](size_t i) { return int32_t(noise[i]) * 39; };
         for (int i = 0; i < kMeasurements; ++i) {
             const size_t k = size_t(i) * 6;
@@ -114,8 +115,8 @@ struct Shown
 
 Shown& Small()
 {
-    static Shown s(VexaBench::TheImageFiles().Open(
-        VexaBench::TheImageFiles().Image("small.raw", 1000, 1000)));
+    static Shown s(
+        VexaBench::TheImageFiles().Open(VexaBench::TheImageFiles().Image("small.raw", 1000, 1000)));
     return s;
 }
 
@@ -127,8 +128,8 @@ Shown& Big()
 
 void Snap(benchmark::State& state, Shown& shown)
 {
-    MaxSnapper snapper(&shown.image, SV::T_SIZE<short>(MaxSnapper::DISTANCE_BOX,
-                                                       MaxSnapper::DISTANCE_BOX));
+    MaxSnapper snapper(&shown.image,
+                       SV::T_SIZE<short>(MaxSnapper::DISTANCE_BOX, MaxSnapper::DISTANCE_BOX));
     int32_t step = 0;
     for (auto _ : state) {
         LPoint p(500 + step % 37, 400 + step % 23);

@@ -25,7 +25,8 @@ std::shared_ptr<PointSnapper> MakeMaxSnapper(GrayScaleImage* image, const SV::T_
 const MeasurementVariant& CrystallographyMeasurementVariant()
 {
     static const MeasurementVariant variant{
-        kTags,          std::size(kTags),
+        kTags,
+        std::size(kTags),
         /*plateAndSpotPanels*/ true,
         /*pointerAndControlPart*/ true,
         /*crystallography*/ true,

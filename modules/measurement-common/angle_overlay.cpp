@@ -139,8 +139,8 @@ double AngleOverlay::GetAngle() const
 {
     const DPoint p0 = RawPoint(0), p1 = RawPoint(1), p2 = RawPoint(2);
     if (!m_secondLeg || p1 == p0 || p2 == p0) return NOT_DEFINED;
-    double a = std::atan2(p1.Y() - p0.Y(), p1.X() - p0.X()) -
-               std::atan2(p2.Y() - p0.Y(), p2.X() - p0.X());
+    double a =
+        std::atan2(p1.Y() - p0.Y(), p1.X() - p0.X()) - std::atan2(p2.Y() - p0.Y(), p2.X() - p0.X());
     if (a < 0) a += kTwoPi;
     return m_unit == XUNIT_RADIAN ? a : a * 180.0 / M_PI;
 }

@@ -94,9 +94,9 @@ void DistControl::DetachEditPanels()
 int DistControl::PointerIdOf(unsigned short mode)
 {
     // Searched in order; a mode not in the table has pointer 0.
-    static const unsigned short table[][2] = {
-        {2017, 2},   {2033, 25},  {2018, 2},   {2022, 2},   {2019, 24}, {2023, 2},
-        {2021, 24},  {2030, 258}, {2031, 258}, {2032, 258}, {2034, 257}};
+    static const unsigned short table[][2] = {{2017, 2},   {2033, 25},  {2018, 2},  {2022, 2},
+                                              {2019, 24},  {2023, 2},   {2021, 24}, {2030, 258},
+                                              {2031, 258}, {2032, 258}, {2034, 257}};
     for (const auto& pair : table)
         if (pair[0] == mode) return pair[1];
     return 0;
@@ -232,8 +232,7 @@ void DistControl::CreateControl()
     SV::ResMgr* previous = SetResManager();
     AddSeparator(nullptr);
     if (m_variant->plateAndSpotPanels) {
-        auto* plate =
-            new ImagePlateMeasureSection(this, SV::ResId(ImagePlateMeasureSection::RID));
+        auto* plate = new ImagePlateMeasureSection(this, SV::ResId(ImagePlateMeasureSection::RID));
         AppendCtlPanel(plate);
         AddSeparator(plate);
         m_general = new GeneralMeasureSection(this, SV::ResId(GeneralMeasureSection::RID));

@@ -218,7 +218,8 @@ int32_t MeasurementData::OverlayEventHandler(OverlayEvent* event)
                     angle->SetLabelAlwaysTransparent(GetVariant().angleLabelTransparent);
                 }
             } else if (o->IsA(MEATYPE_DISTANCE)) {
-                if (auto* line = dynamic_cast<DistanceOverlay*>(o.get())) line->SetUnit(m_distanceUnit);
+                if (auto* line = dynamic_cast<DistanceOverlay*>(o.get()))
+                    line->SetUnit(m_distanceUnit);
             }
             OriginStep(o);
         }
@@ -321,7 +322,8 @@ int32_t MeasurementData::OriginSetterDown(XMouse* mouse)
     auto line = std::make_shared<OriginSetterDistanceOverlay>();
     line->SetUnit(m_distanceUnit);
     const unsigned short mode = CurrentMode();
-    if ((mode == MEAMODE_SNAP_ORIGIN_1 || mode == MEAMODE_SNAP_ORIGIN_2) && GetVariant().makeSnapper)
+    if ((mode == MEAMODE_SNAP_ORIGIN_1 || mode == MEAMODE_SNAP_ORIGIN_2) &&
+        GetVariant().makeSnapper)
         line->SetPointSnapper(GetVariant().makeSnapper(image, SV::T_SIZE<short>(32, 32)));
     return StartCreation(mouse, line, 32);
 }

@@ -81,8 +81,8 @@ MeaEditPanel::~MeaEditPanel() = default;
 void MeaEditPanel::Paint(const SV::T_RECTANGLE<short>&)
 {
     const SV::T_SIZE<short> size = GetOutputSizePixel();
-    DrawIn3DRect(*this, SV::T_RECTANGLE<short>(0, 0, short(size.Width() - 1),
-                                               short(size.Height() - 1)));
+    DrawIn3DRect(*this,
+                 SV::T_RECTANGLE<short>(0, 0, short(size.Width() - 1), short(size.Height() - 1)));
 }
 
 void MeaEditPanel::SetLabelUnit(const SV::String& name)
@@ -91,8 +91,7 @@ void MeaEditPanel::SetLabelUnit(const SV::String& name)
     const size_t open = text.find('[');
     const size_t close = text.find(']');
     if (open == std::string::npos || close == std::string::npos || close < open) return;
-    const std::string changed =
-        text.substr(0, open + 1) + name.StdString() + text.substr(close);
+    const std::string changed = text.substr(0, open + 1) + name.StdString() + text.substr(close);
     m_label->SetText(SV::String(changed.c_str()));
 }
 
@@ -453,8 +452,7 @@ void PanelMeasurement::UpdatePanel()
 
 // ------------------------------------------------------ ImagePlateMeasureSection
 
-ImagePlateMeasureSection::ImagePlateMeasureSection(DistControl* control,
-                                                   const SV::ResId& resource)
+ImagePlateMeasureSection::ImagePlateMeasureSection(DistControl* control, const SV::ResId& resource)
     : MeaPanel(control, resource)
 {
     m_tools = MakeToolBox(2);

@@ -48,12 +48,12 @@ constexpr uint16_t MEAEDITOR_ANGLE = 1502;
 // The ids through which the measurement extensions meet.
 enum : short
 {
-    MEA_IMAGE_XID = 10,        // the image document and its part
-    MEA_COORD_XID = 90,        // the coordinate data
-    MEA_CRYSTALLO_XID = 92,    // the crystallography data
-    MEA_REGION_CTL_XID = 140,  // the region control of the 2D densitometry module
-    MEA_CONTROL_XID = 160,     // the measurement control and its control part
-    MEA_DATA_XID = 1002,       // the measurement data
+    MEA_IMAGE_XID = 10,       // the image document and its part
+    MEA_COORD_XID = 90,       // the coordinate data
+    MEA_CRYSTALLO_XID = 92,   // the crystallography data
+    MEA_REGION_CTL_XID = 140, // the region control of the 2D densitometry module
+    MEA_CONTROL_XID = 160,    // the measurement control and its control part
+    MEA_DATA_XID = 1002,      // the measurement data
     MEA_DISTANCE_DOC_XID = 1003,
 };
 
@@ -62,10 +62,10 @@ enum : int
 {
     MEAMSG_UNIT_CHANGED = 2,
     MEAMSG_CHANGED = 8,
-    MEAMSG_REATTACH = 1,           // to the control: attach the edit panels again
-    MEACMD_ORIGIN_LINES = 4005,    // to every extension: origin lines changed
-    MEAMSG_ORIGIN_ELLIPSE = 4007,  // to the observers: the origin ellipse (a DEllipse*)
-    MEACMD_SEARCH_REGIONS = 2040,  // to the crystallography data
+    MEAMSG_REATTACH = 1,          // to the control: attach the edit panels again
+    MEACMD_ORIGIN_LINES = 4005,   // to every extension: origin lines changed
+    MEAMSG_ORIGIN_ELLIPSE = 4007, // to the observers: the origin ellipse (a DEllipse*)
+    MEACMD_SEARCH_REGIONS = 2040, // to the crystallography data
 };
 
 // Mouse modes (tool-box item ids).

@@ -16,7 +16,8 @@ const MeasurementTypeTag kTags[] = {
 const MeasurementVariant& MaterialScienceMeasurementVariant()
 {
     static const MeasurementVariant variant{
-        kTags,          std::size(kTags),
+        kTags,
+        std::size(kTags),
         /*plateAndSpotPanels*/ false,
         /*pointerAndControlPart*/ false,
         /*crystallography*/ false,

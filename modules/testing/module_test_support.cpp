@@ -86,8 +86,7 @@ int RightClickMenu(SV::Window& window, const SV::T_POINT<short>& at, std::vector
         ids);
 }
 
-bool DragOnWindow(XDocWin& window, XOutput& output, SV::T_POINT<int32_t> a,
-                  SV::T_POINT<int32_t> b)
+bool DragOnWindow(XDocWin& window, XOutput& output, SV::T_POINT<int32_t> a, SV::T_POINT<int32_t> b)
 {
     using namespace SV::TestSupport;
     const SV::T_POINT<short> from = output.toDevice(a), to = output.toDevice(b);

@@ -58,7 +58,6 @@ int RightClickMenu(SV::Window& window, const SV::T_POINT<short>& at, std::vector
 // (an editor takes the pointer's place when it starts). The window holds a
 // press back for the double-click time before the tool gets it. True when
 // an editor took the gesture and still runs.
-bool DragOnWindow(XDocWin& window, XOutput& output, SV::T_POINT<int32_t> a,
-                  SV::T_POINT<int32_t> b);
+bool DragOnWindow(XDocWin& window, XOutput& output, SV::T_POINT<int32_t> a, SV::T_POINT<int32_t> b);
 
 } // namespace moduletest

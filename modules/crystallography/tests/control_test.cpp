@@ -10,6 +10,7 @@
 
 #include "base/persist/dynamic_library.h"
 #include "base/x_unit.h"
+#include "framework/app/x_tool_box.h"
 #include "framework/extension/x_app_ext_factory.h"
 #include "framework/extension/x_ctl_list.h"
 #include "modules/measurement-common/measurement_panels.h"
@@ -18,7 +19,6 @@
 #include "platform/sv/field.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
-#include "framework/app/x_tool_box.h"
 #include "platform/sv/tool_box.h"
 
 #include <typeinfo>
@@ -65,9 +65,12 @@ protected:
     {
         XDocWin* window = data->GetDocWindow(10);
         const SV::T_POINT<short> a = Output(data).toDevice(at), b = Output(data).toDevice(to);
-        (void)window->GetMouse().Down(window, SV::MouseEvent(a, 1, SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT), data);
-        (void)window->GetMouse().Move(window, SV::MouseEvent(b, 1, SV::MOUSE_SIMPLEMOVE, SV::MOUSE_LEFT), data);
-        (void)window->GetMouse().Up(window, SV::MouseEvent(b, 1, SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT), data);
+        (void)window->GetMouse().Down(
+            window, SV::MouseEvent(a, 1, SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT), data);
+        (void)window->GetMouse().Move(
+            window, SV::MouseEvent(b, 1, SV::MOUSE_SIMPLEMOVE, SV::MOUSE_LEFT), data);
+        (void)window->GetMouse().Up(
+            window, SV::MouseEvent(b, 1, SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT), data);
     }
 
     std::unique_ptr<SV::Window> parent;
@@ -108,9 +111,9 @@ TEST_F(MeaControl, ModesGivePointersAndHandlers)
     {
         unsigned short mode;
         int pointer;
-    } cases[] = {{2017, 2},    {2033, 25},   {2018, 2},   {2022, 2},  {2019, 24}, {2023, 2},
-                 {2021, 24},   {2030, 258},  {2031, 258}, {2032, 258}, {2034, 257}, {1914, 0},
-                 {2040, 0},    {9999, 0}};
+    } cases[] = {{2017, 2},   {2033, 25}, {2018, 2},   {2022, 2},   {2019, 24},
+                 {2023, 2},   {2021, 24}, {2030, 258}, {2031, 258}, {2032, 258},
+                 {2034, 257}, {1914, 0},  {2040, 0},   {9999, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(DistControl::PointerIdOf(c.mode), c.pointer) << c.mode;
 
@@ -133,7 +136,8 @@ TEST_F(MeaControl, ModesGivePointersAndHandlers)
     const size_t before = Mea(data)->GetList().size();
     control->ChangeMouse(1914, window);
     Press(data, LPoint(30, 30), LPoint(90, 60));
-    EXPECT_FALSE(window->GetXEditor() && dynamic_cast<MeaDistanceOverlayEditor*>(window->GetXEditor()) &&
+    EXPECT_FALSE(window->GetXEditor() &&
+                 dynamic_cast<MeaDistanceOverlayEditor*>(window->GetXEditor()) &&
                  Mea(data)->GetList().size() != before);
 }
 

@@ -122,16 +122,18 @@ protected:
             (void)data->SetWindow(10, window, true);
         }
         const LRect full = image->GetImageRawData()->GetDataRect();
-        const short w = short((full.Right() + 1) / zoomOut), h = short((full.Bottom() + 1) / zoomOut);
+        const short w = short((full.Right() + 1) / zoomOut),
+                    h = short((full.Bottom() + 1) / zoomOut);
         window->SetOutputSizePixel(SV::T_SIZE<short>(w, h));
-        image->GetOutput().SetupWorkArea(full, SV::T_RECTANGLE<short>(0, 0, short(w - 1), short(h - 1)),
-                                         1, 0);
+        image->GetOutput().SetupWorkArea(
+            full, SV::T_RECTANGLE<short>(0, 0, short(w - 1), short(h - 1)), 1, 0);
         image->GetOutput().SetOutputDevice(window);
         return window;
     }
     XData* Open(int w = 200, int h = 100, double pixelSize = 0)
     {
-        return Open(w, h, [](int, int) { return 1000; }, pixelSize);
+        return Open(
+            w, h, [](int, int) { return 1000; }, pixelSize);
     }
 
     static MeasurementData* Mea(const XData* data) { return DistControl::GetMeasurement(data); }

@@ -155,10 +155,10 @@ TEST_F(MeaData, AnAngleOfOlderFilesReadsItsIntegerPoints)
     });
     ovrtest::Holder old([&](XLoadList* l, short) {
         l->Registrate(1002, XLoadList::RegisterLink([&](XLoadList* block, short, void*) {
-                          block->Registrate(1, XLoadList::RegisterLink(
-                                                   [&](XLoadList* list, short, void*) {
-                                                       list->Registrate(4, &angle);
-                                                   }));
+                          block->Registrate(
+                              1, XLoadList::RegisterLink([&](XLoadList* list, short, void*) {
+                                  list->Registrate(4, &angle);
+                              }));
                       }));
     });
     const std::string path = dir / "old.vdx";

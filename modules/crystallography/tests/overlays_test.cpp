@@ -298,7 +298,10 @@ TEST_F(MeasurementNumbers, AngleHitTests)
     {
         LPoint at;
         bool hit;
-    } cases[] = {{{150, 101}, true}, {{101, 50}, true}, {{150, 110}, false}, {{150, 50}, false},
+    } cases[] = {{{150, 101}, true},
+                 {{101, 50}, true},
+                 {{150, 110}, false},
+                 {{150, 50}, false},
                  {{300, 100}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(angle.IsHit(c.at, tolerance), c.hit) << c.at.X() << "," << c.at.Y();
@@ -317,8 +320,8 @@ TEST_F(MeasurementNumbers, TypedAngleInTheEditor)
     // copy's second leg within one key action, and the editor's unit
     // follows 8 and 9 only.
     XData* data = Open(400, 300);
-    auto angle = std::make_shared<AngleOverlay>(
-        Angle(LPoint(100, 150), LPoint(200, 150), LPoint(100, 50)));
+    auto angle =
+        std::make_shared<AngleOverlay>(Angle(LPoint(100, 150), LPoint(200, 150), LPoint(100, 50)));
     AngleOverlayEditor editor(Output(data), angle);
     ASSERT_EQ(editor.SetAngleValue(30), 1);
     EXPECT_TRUE(editor.GetCurrentKeyAction());

@@ -101,9 +101,9 @@ protected:
     std::string bytes;
 };
 
-const std::vector<LPoint> kPresses = {{45, 28},  {35, 35},  {118, 85}, {130, 75}, {205, 45},
-                                      {55, 125}, {66, 136}, {185, 118}, {2, 3},   {10, 10},
-                                      {100, 20}, {238, 158}};
+const std::vector<LPoint> kPresses = {{45, 28},  {35, 35},  {118, 85}, {130, 75},
+                                      {205, 45}, {55, 125}, {66, 136}, {185, 118},
+                                      {2, 3},    {10, 10},  {100, 20}, {238, 158}};
 
 TEST_F(Snapping, PointsLandOnNumpysMaximumAtOneToOne)
 {

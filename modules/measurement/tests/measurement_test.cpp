@@ -7,6 +7,7 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/persist/tests/persist_test_util.h"
+#include "framework/app/x_tool_box.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
 #include "framework/extension/x_ctl_list.h"
@@ -24,7 +25,6 @@
 #include "overlay/tests/overlay_test_util.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/menu.h"
-#include "framework/app/x_tool_box.h"
 #include "platform/sv/tool_box.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +49,9 @@ protected:
     {
         app.SetPreferencesName(SV::String((dir / "prefs.ini").c_str()));
         moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
-        control = new DistControl(DynamicLibrary(), "vxmat510test",
-                                  "MatSci Distance Measurement Control",
-                                  MaterialScienceMeasurementVariant());
+        control =
+            new DistControl(DynamicLibrary(), "vxmat510test", "MatSci Distance Measurement Control",
+                            MaterialScienceMeasurementVariant());
         control->InitDocDataXIds(); // as the framework does when it links the control
         parent = std::make_unique<SV::Window>(nullptr);
         app.GetXCtlList()->Append(control);
@@ -162,18 +162,18 @@ TEST_F(MatControl, OnlyTheTwoModesTakeTheMouse)
     XData* data = Open();
     XDocWin* window = data->GetDocWindow(10);
     auto press = [&](LPoint a, LPoint b) {
-        (void)window->GetMouse().Down(
-            window, SV::MouseEvent(SV::T_POINT<short>(short(a.X()), short(a.Y())), 1,
-                                   SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT),
-            data);
-        (void)window->GetMouse().Move(
-            window, SV::MouseEvent(SV::T_POINT<short>(short(b.X()), short(b.Y())), 1,
-                                   SV::MOUSE_SIMPLEMOVE, SV::MOUSE_LEFT),
-            data);
-        (void)window->GetMouse().Up(
-            window, SV::MouseEvent(SV::T_POINT<short>(short(b.X()), short(b.Y())), 1,
-                                   SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT),
-            data);
+        (void)window->GetMouse().Down(window,
+                                      SV::MouseEvent(SV::T_POINT<short>(short(a.X()), short(a.Y())),
+                                                     1, SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT),
+                                      data);
+        (void)window->GetMouse().Move(window,
+                                      SV::MouseEvent(SV::T_POINT<short>(short(b.X()), short(b.Y())),
+                                                     1, SV::MOUSE_SIMPLEMOVE, SV::MOUSE_LEFT),
+                                      data);
+        (void)window->GetMouse().Up(window,
+                                    SV::MouseEvent(SV::T_POINT<short>(short(b.X()), short(b.Y())),
+                                                   1, SV::MOUSE_SIMPLECLICK, SV::MOUSE_LEFT),
+                                    data);
     };
     for (unsigned short mode : {2033, 2031}) {
         control->ChangeMouse(mode, window);
