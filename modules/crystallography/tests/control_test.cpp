@@ -141,6 +141,48 @@ TEST_F(MeaControl, ModesGivePointersAndHandlers)
                  Mea(data)->GetList().size() != before);
 }
 
+TEST_F(MeaControl, AnAngleIsDrawnInThreePoints)
+{
+    // What must hold: in "New Angle" a press at the vertex dragged to the
+    // first leg's end and released lets the second leg follow the pointer
+    // without the button; the next click places it and ends the creation
+    // with the legs as drawn; Return accepts the angle with the angle unit.
+    XData* data = Active(Open(240, 160));
+    XDocWin* window = data->GetDocWindow(10);
+    control->ChangeMouse(2018, window);
+    app.ChangeMouse(2018);
+    XMouse& mouse = window->GetMouse();
+    auto at = [&](LPoint p) { return Output(data).toDevice(p); };
+    auto event = [&](LPoint p, bool move) {
+        return SV::MouseEvent(at(p), 1, move ? SV::MOUSE_SIMPLEMOVE : SV::MOUSE_SIMPLECLICK,
+                              SV::MOUSE_LEFT);
+    };
+    (void)mouse.Down(window, event(LPoint(50, 100), false), data);
+    (void)mouse.Move(window, event(LPoint(100, 100), true), data);
+    (void)mouse.Move(window, event(LPoint(150, 100), true), data);
+    (void)mouse.Up(window, event(LPoint(150, 100), false), data);
+    auto* editor = dynamic_cast<AngleOverlayEditor*>(window->GetXEditor());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->GetEditMode(), AngleOverlayEditor::EDIT_NEXT_LEG);
+    EXPECT_EQ(editor->GetEdge(1), LPoint(150, 100));
+    // The second leg follows the pointer without the button.
+    (void)mouse.Move(window, SV::MouseEvent(at(LPoint(50, 40)), 1, SV::MOUSE_SIMPLEMOVE, 0), data);
+    EXPECT_EQ(editor->GetEdge(2), LPoint(50, 40));
+    (void)mouse.Down(window, event(LPoint(50, 40), false), data);
+    (void)mouse.Up(window, event(LPoint(50, 40), false), data);
+    EXPECT_EQ(editor->GetEditMode(), OVREDIT_EDGES);
+    EXPECT_EQ(editor->GetEdge(1), LPoint(150, 100)) << "the legs keep their places";
+    EXPECT_EQ(editor->GetEdge(2), LPoint(50, 40));
+    EXPECT_NEAR(editor->GetAngleValue(), 90.0, 1e-9);
+    EXPECT_TRUE(General()->GetAnglePanel()->IsVisible());
+    window->EndOverlayEdit(true);
+    ASSERT_EQ(Mea(data)->GetList().size(), 1u);
+    const auto* angle = dynamic_cast<const AngleOverlay*>(Mea(data)->GetList()[0].get());
+    ASSERT_TRUE(angle);
+    EXPECT_EQ(angle->GetUnit(), XUNIT_DEGREE);
+    EXPECT_NEAR(angle->GetAngle(), 90.0, 1e-9);
+}
+
 TEST_F(MeaControl, MessagesAndCommands)
 {
     // What must hold: without an evaluation "Search Regions" does nothing
