@@ -20,6 +20,23 @@
 //   with;
 // - "Duplicate" in the overlay menu 5001, which lives in each module's own
 //   resources.
+//
+// Decided once for both modules:
+// - The factory is the framework's XCreateAppExt (VX_APP_EXT_FACTORY);
+//   extension names compare with ASCII case folding only (MeaNameEquals).
+// - The control's panel number 1 is its resource offset: the framework
+//   reads strings 4001, 4011, 4041 and bitmaps 4001, 4011.
+// - Tool ids 2017 to 2023 are also tools of the lane and region controls;
+//   each control binds them only while it is the mouse control.
+// - The pointers 256 to 258 of the ellipse origin modes are drawn anew in
+//   the module's resources; texts stay Windows-1252 bytes ("\xB0", "\xB5m",
+//   "\xC5") up to the window library's edge.
+// - A line's length is DistanceOverlay::GetDistance and SetDistance, the
+//   overlay library's one rule.
+// - The plate-distance and wavelength fields are enabled while the
+//   evaluation has crystallography data (part 92), disabled otherwise.
+// - Command 4005 and message 4007 are sent as they are specified, whoever
+//   answers them; addresses travel as XParam, never narrowed.
 
 #include "overlay/core/overlay_data.h"
 #include "overlay/core/overlay_event.h"
