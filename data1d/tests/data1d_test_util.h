@@ -124,11 +124,6 @@ inline AngleLaneRegion AngleRegion()
     return r;
 }
 
-// The entries of a file of the binary tagged format as an outside reader
-// lists them (testing/tagged_entries.h).
-inline std::map<std::string, std::string> TaggedEntries(const std::string& path, std::string* error)
-{
-    return VexaTest::TaggedEntries(path, error);
-}
+using VexaTest::TaggedEntries;
 
 } // namespace d1test

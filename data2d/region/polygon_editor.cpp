@@ -147,7 +147,7 @@ void PolygonEditor::UnlinkCreation()
 LPoint PolygonEditor::PressedPoint(XMouse* mouse) const
 {
     LPoint raw = m_output->toRaw(mouse->GetPoint());
-    if (m_snapper) m_snapper->Snap(raw);
+    if (m_snapper) (void)m_snapper->Snap(raw);
     return raw;
 }
 

@@ -1,5 +1,7 @@
 #include "image/raw/gray_scale_raw_data.h"
 
+#include <type_traits>
+
 #include "base/persist/message_digest.h"
 #include "image/access/image_file_access.h"
 #include "image/raw/gray_scale_pixel_ops.h"
@@ -542,6 +544,9 @@ GrayScaleImageRawData2<T>::CreateTool(ImageToolDescriptor& descriptor) const
         return new (std::nothrow) ImageLocalMaxFinder<T>(*local);
     if (auto* global = dynamic_cast<ImageGlobalMaxFinderDesc*>(&descriptor))
         return new (std::nothrow) ImageGlobalMaxFinder<T>(*global);
+    if constexpr (std::is_arithmetic_v<T>)
+        if (auto* mask = dynamic_cast<ImageMaskFilterDesc*>(&descriptor))
+            return new (std::nothrow) ImageMaskFilter<T>(*mask);
     return nullptr;
 }
 

@@ -283,6 +283,73 @@ void ImageLocalMaxFinder<T>::Execute(GrayScaleImageRawData2<T>&,
     }
 }
 
+template <class T>
+void ImageMaskFilter<T>::Execute(GrayScaleImageRawData2<T>& target,
+                                 const GrayScaleImageRawData2<T>& source,
+                                 const SV::T_RECTANGLE<int32_t>& rect)
+{
+    const int kw = m_desc->GetWidth(), kh = m_desc->GetHeight();
+    std::vector<int32_t> k;
+    m_desc->GetCoefficients(k);
+    if (kw <= 0 || kh <= 0 || k.size() < size_t(kw) * size_t(kh)) return;
+    int64_t total = 0;
+    for (int32_t c : k)
+        total += c;
+    if (total <= 0) return;
+    const SV::T_RECTANGLE<int32_t> r = SearchRect(source, rect);
+    const std::shared_ptr<ImageRawAccess> in = source.GetRawAccess();
+    const std::shared_ptr<ImageRawAccess> out = target.GetRawAccess();
+    if (r.IsEmpty() || !in || !out) return;
+    const int32_t w = r.GetWidth(), h = r.GetHeight();
+    if (out->getWidth() < w || out->getHeight() < h) return;
+    const int32_t last = source.GetDataWidth() - 1, bottom = source.GetDataHeight() - 1;
+    const int ox = kw / 2, oy = kh / 2;
+    // Only the columns the kernel reaches around the rectangle are read.
+    const int32_t lo = std::max(r.Left() - ox, int32_t(0));
+    const int32_t hi = std::min(r.Right() + (kw - 1 - ox), last);
+    const size_t span = size_t(hi - lo + 1);
+    // Each output column's source columns, relative to lo.
+    std::vector<int32_t> columns(size_t(w) * size_t(kw));
+    for (int32_t i = 0; i < w; ++i)
+        for (int j = 0; j < kw; ++j)
+            columns[size_t(i) * size_t(kw) + size_t(j)] =
+                std::clamp(r.Left() + i + j - ox, int32_t(0), last) - lo;
+    // The kernel's rows of the source, kept while the window moves down:
+    // each source row is read once, before the target row that replaces it
+    // is written (the target may be the source itself).
+    std::vector<T> rows(size_t(kh) * span);
+    std::vector<T> line(size_t(out->getWidth()));
+    auto read = [&](int j, int32_t y) {
+        const int32_t sy = std::clamp(r.Top() + y + j - oy, int32_t(0), bottom);
+        const T* src = static_cast<const T*>(in->getLine(sy));
+        if (!src) return false;
+        std::copy(src + lo, src + hi + 1, rows.begin() + std::ptrdiff_t(size_t(j) * span));
+        return true;
+    };
+    for (int32_t y = 0; y < h; ++y) {
+        if (y == 0) {
+            for (int j = 0; j < kh; ++j)
+                if (!read(j, 0)) return; // a line that cannot be read ends the filter
+        } else {
+            std::copy(rows.begin() + std::ptrdiff_t(span), rows.end(), rows.begin());
+            if (!read(kh - 1, y)) return;
+        }
+        for (int32_t i = 0; i < w; ++i) {
+            int64_t sum = 0;
+            const int32_t* col = &columns[size_t(i) * size_t(kw)];
+            for (int j = 0; j < kh; ++j) {
+                const T* row = &rows[size_t(j) * span];
+                for (int m = 0; m < kw; ++m)
+                    sum += int64_t(k[size_t(j) * size_t(kw) + size_t(m)]) * row[col[m]];
+            }
+            line[size_t(i)] = T((sum + total / 2) / total);
+        }
+        out->setLine(y, line.data());
+    }
+}
+
+template class ImageMaskFilter<unsigned char>;
+template class ImageMaskFilter<unsigned short>;
 template class ImageGlobalMaxFinder<unsigned char>;
 template class ImageGlobalMaxFinder<unsigned short>;
 template class ImageGlobalMaxFinder<BYTE_RGB>;

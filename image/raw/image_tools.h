@@ -130,6 +130,25 @@ private:
     ImageGlobalMaxFinderDesc* m_desc;
 };
 
+// The mask filter of a descriptor over the rectangle of the source, written
+// into the target, which holds that part of the source from its own origin
+// (a cut): each pixel the kernel's weighted sum of the source's levels
+// around it, divided by the sum of the weights and rounded half up.
+// Neighbours beyond the source's edges repeat its edge pixels, so that the
+// filter reads the source only around the rectangle, each line once; the
+// target may be the source. An empty kernel or
+// weights that add up to 0 or less leave the target as it is.
+template <class T> class ImageMaskFilter : public ImageTool<GrayScaleImageRawData2<T>>
+{
+public:
+    explicit ImageMaskFilter(ImageMaskFilterDesc& desc) : m_desc(&desc) {}
+    void Execute(GrayScaleImageRawData2<T>& target, const GrayScaleImageRawData2<T>& source,
+                 const SV::T_RECTANGLE<int32_t>& rect) override;
+
+private:
+    ImageMaskFilterDesc* m_desc;
+};
+
 // Every pixel of the rectangle shrunk by the reach whose arms of that
 // length do not rise outwards (maxima) or do not fall (minima), in row
 // order. Each source row is read once: the arm tests are kept as running

@@ -10,10 +10,11 @@
 
 namespace imagetest {
 
-// False when the file cannot be made.
+// False when the file cannot be made. A positive pixel size (millimetres)
+// is written as the resolution in pixels per centimetre.
 template <class Level>
 bool WriteGreyTiff(const std::string& file, uint32_t width, uint32_t height, int bits, Level level,
-                   uint16_t photometric = PHOTOMETRIC_MINISBLACK)
+                   uint16_t photometric = PHOTOMETRIC_MINISBLACK, double pixelSizeMm = 0)
 {
     TIFF* tif = TIFFOpen(file.c_str(), "w");
     if (!tif) return false;
@@ -24,6 +25,11 @@ bool WriteGreyTiff(const std::string& file, uint32_t width, uint32_t height, int
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+    if (pixelSizeMm > 0) {
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_CENTIMETER));
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(10.0 / pixelSizeMm));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(10.0 / pixelSizeMm));
+    }
     std::vector<uint8_t> row(size_t(width) * size_t(bits / 8));
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {

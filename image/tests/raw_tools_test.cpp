@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace imagetest;
 
 namespace {
@@ -158,12 +160,11 @@ TEST_F(RawTools, DescriptorsOfFiltersAndOtherRawData)
     ImageStdFilter box(ImageStdFilter::Box3x1, false);
     EXPECT_EQ(box.GetHeight(), 1);
 
-    // A filter descriptor leaves the image unchanged; finders on a colour
-    // channel or a source of another pixel type add nothing.
+    // A filter descriptor smooths the image in place, edge pixels
+    // repeated beyond the edges (see MaskFilterSmoothsWithRepeatedEdges);
+    // finders on a colour channel or a source of another pixel type add
+    // nothing.
     auto data = Grey("d.raw", Header(4, 4, 8), Noise(16, 3));
-    const uint8_t before = *static_cast<const uint8_t*>(data->getRawLine(2));
-    data->ApplyTool(*data, b3, Rect());
-    EXPECT_EQ(*static_cast<const uint8_t*>(data->getRawLine(2)), before);
     auto other = Grey("o.raw", Header(4, 4, 16), std::vector<uint8_t>(32, 1));
     ImageGlobalMaxFinderDesc global(1);
     data->ApplyTool(*other, global, Rect());
@@ -179,6 +180,45 @@ TEST_F(RawTools, DescriptorsOfFiltersAndOtherRawData)
     ImageGlobalMaxFinderDesc onRgb(1);
     rgb->ApplyTool(*rgb, onRgb, Rect());
     ASSERT_EQ(onRgb.GetResultPoints().size(), 1u) << "RGB data compares grey values";
+}
+
+TEST_F(RawTools, MaskFilterSmoothsWithRepeatedEdges)
+{
+    // What must hold: every pixel of the rectangle becomes the kernel's
+    // weighted mean of the original levels around it, rounded half up,
+    // with the edge pixels repeated outside, in place as into a cut.
+    const std::vector<uint8_t> levels = Noise(7 * 5, 11);
+    auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, 6);
+        y = std::clamp(y, 0, 4);
+        return int(levels[size_t(y * 7 + x)]);
+    };
+    const int k[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    auto expected = [&](int x, int y) {
+        int sum = 0;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                sum += k[j][i] * at(x + i - 1, y + j - 1);
+        return (sum + 8) / 16;
+    };
+    auto data = Grey("m.raw", Header(7, 5, 8), levels);
+    ImageStdFilter b3(ImageStdFilter::Binomial3x3, false);
+    data->ApplyTool(*data, b3, Rect(0, 0, 6, 4));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(int(static_cast<const uint8_t*>(data->getRawLine(y))[x]), expected(x, y))
+                << x << "," << y;
+
+    // Into a cut of the rectangle's size, the source unchanged.
+    auto source = Grey("s.raw", Header(7, 5, 8), levels);
+    auto cut = Grey("c.raw", Header(3, 3, 8), std::vector<uint8_t>(9, 0));
+    cut->ApplyTool(*source, b3, Rect(2, 1, 4, 3));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(int(static_cast<const uint8_t*>(cut->getRawLine(y))[x]),
+                      expected(x + 2, y + 1))
+                << x << "," << y;
+    EXPECT_EQ(int(static_cast<const uint8_t*>(source->getRawLine(2))[3]), int(levels[2 * 7 + 3]));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "base/persist/loader.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
+#include "framework/window/x_doc_win.h"
+#include "gui/x_output.h"
 #include "image/access/image_format_list.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
@@ -82,6 +84,23 @@ int RightClickMenu(SV::Window& window, const SV::T_POINT<short>& at, std::vector
             SV::TestSupport::MouseUp(window, at, SV::MOUSE_RIGHT);
         },
         ids);
+}
+
+bool DragOnWindow(XDocWin& window, XOutput& output, SV::T_POINT<int32_t> a, SV::T_POINT<int32_t> b)
+{
+    using namespace SV::TestSupport;
+    const SV::T_POINT<short> from = output.toDevice(a), to = output.toDevice(b);
+    PointerMove(window, from);
+    MouseDown(window, from, SV::MOUSE_LEFT);
+    if (!ProcessEventsUntil([&] { return window.GetXEditor() != nullptr; }, 5000)) return false;
+    for (int i = 1; i <= 10; ++i) {
+        const SV::T_POINT<short> at(short(from.X() + (to.X() - from.X()) * i / 10),
+                                    short(from.Y() + (to.Y() - from.Y()) * i / 10));
+        PointerMove(window, at);
+        MouseMove(window, at, SV::MOUSE_LEFT);
+    }
+    MouseUp(window, to, SV::MOUSE_LEFT);
+    return window.GetXEditor() != nullptr;
 }
 
 } // namespace moduletest

@@ -15,6 +15,8 @@
 #include <vector>
 
 class Study;
+class XDocWin;
+class XOutput;
 namespace SV {
 class Window;
 } // namespace SV
@@ -69,5 +71,11 @@ public:
 private:
     SV::DialogTestHook::Answers m_answers;
 };
+// Press at one raw point of a document window, drag to another in ten
+// steps, let go: the pointer goes where the events are, as on the screen
+// (an editor takes the pointer's place when it starts). The window holds a
+// press back for the double-click time before the tool gets it. True when
+// an editor took the gesture and still runs.
+bool DragOnWindow(XDocWin& window, XOutput& output, SV::T_POINT<int32_t> a, SV::T_POINT<int32_t> b);
 
 } // namespace moduletest

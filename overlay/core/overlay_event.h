@@ -5,6 +5,7 @@
 // through which an owner adjusts points that editors and distance overlays
 // place.
 
+#include "base/persist/xerror.h"
 #include "framework/data/x_tracked.h"
 #include "platform/sv/geometry.h"
 
@@ -168,7 +169,8 @@ public:
     PointSnapper(const PointSnapper&) = default;
     PointSnapper& operator=(const PointSnapper&) = default;
     virtual ~PointSnapper();
-    // Adjusts the raw point in place (or leaves it).
-    virtual void Snap(SV::T_POINT<int32_t>& point) = 0;
+    // Adjusts the raw point in place, or leaves it and answers why (an
+    // XERROR code, 0 when it snapped).
+    virtual XERROR Snap(SV::T_POINT<int32_t>& point) = 0;
     virtual PointSnapper* Clone() const = 0;
 };

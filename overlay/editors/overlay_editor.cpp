@@ -376,7 +376,7 @@ void XOverlayEditor::LeftDown(XMouse* mouse)
         T_POINT<int32_t> raw = m_output->toRaw(mouse->GetPoint());
         if (m_snapper) {
             const T_POINT<int32_t> before = raw;
-            m_snapper->Snap(raw);
+            (void)m_snapper->Snap(raw);
             if (raw != before) SV::Sound::Beep();
         }
         MoveBy(raw); // new overlays are built at the origin

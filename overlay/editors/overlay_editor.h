@@ -239,6 +239,10 @@ public:
     bool AreHandlesVisible() const { return m_handlesVisible; }
     void SetHandlesVisible(bool on) { m_handlesVisible = on; }
 
+    // The release handler of a drag begun by the left button; editors that
+    // continue a creation over several releases give their own.
+    virtual SV::Link GetDragUpLink();
+
     int32_t WithHandlesOverlayMouseLeft(XMouse* mouse);
     int32_t WithHandlesOverlayKeyMove(XKey* key);
     int32_t WithHandlesDragMouseUp(XMouse* mouse);

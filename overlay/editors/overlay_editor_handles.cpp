@@ -235,11 +235,16 @@ void XEditorWithHandles::LinkDragMouse(XMouse* mouse)
                        LINK(this, XOverlayEditor, DragMouseCancel));
 }
 
+SV::Link XEditorWithHandles::GetDragUpLink()
+{
+    return LINK(this, XEditorWithHandles, WithHandlesDragMouseUp);
+}
+
 int32_t XEditorWithHandles::WithHandlesOverlayMouseLeft(XMouse* mouse)
 {
     LeftDown(mouse);
     if (!m_drag) return 1;
-    BeginDrag(mouse, LINK(this, XEditorWithHandles, WithHandlesDragMouseUp));
+    BeginDrag(mouse, GetDragUpLink());
     // The handles are taken off for the drag.
     Hide();
     Show();
@@ -261,7 +266,7 @@ int32_t XEditorWithHandles::WithHandlesDragMouseUp(XMouse* mouse)
     m_dragMouse = nullptr;
     if (m_snapper && m_drag) {
         T_POINT<int32_t> raw = m_output->toRaw(mouse->GetPoint());
-        m_snapper->Snap(raw);
+        (void)m_snapper->Snap(raw);
         PointDragMove(&raw);
     }
     if (!LeftUp(mouse)) return 1; // the editor has ended

@@ -130,27 +130,11 @@ protected:
         return data;
     }
 
-    // Press at one raw point, drag to another in ten steps, let go: the
-    // pointer goes where the events are, as on the screen (an editor takes
-    // the pointer's place when it starts). The window holds a press back
-    // for the double-click time before the tool gets it. True when an
-    // editor took the gesture and still runs.
+    // A press, a drag in ten steps and the release on the window.
     static bool Drag(XDocWin& window, XOutput& output, SV::T_POINT<int32_t> a,
                      SV::T_POINT<int32_t> b)
     {
-        using namespace SV::TestSupport;
-        const SV::T_POINT<short> from = output.toDevice(a), to = output.toDevice(b);
-        PointerMove(window, from);
-        MouseDown(window, from, SV::MOUSE_LEFT);
-        if (!ProcessEventsUntil([&] { return window.GetXEditor() != nullptr; }, 5000)) return false;
-        for (int i = 1; i <= 10; ++i) {
-            const SV::T_POINT<short> at(short(from.X() + (to.X() - from.X()) * i / 10),
-                                        short(from.Y() + (to.Y() - from.Y()) * i / 10));
-            PointerMove(window, at);
-            MouseMove(window, at, SV::MOUSE_LEFT);
-        }
-        MouseUp(window, to, SV::MOUSE_LEFT);
-        return window.GetXEditor() != nullptr;
+        return moduletest::DragOnWindow(window, output, a, b);
     }
 
     // The study change of the program's Evaluation menu with the image
