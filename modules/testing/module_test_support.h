@@ -71,6 +71,7 @@ public:
 private:
     SV::DialogTestHook::Answers m_answers;
 };
+
 // Press at one raw point of a document window, drag to another in ten
 // steps, let go: the pointer goes where the events are, as on the screen
 // (an editor takes the pointer's place when it starts). The window holds a
