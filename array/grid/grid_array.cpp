@@ -150,11 +150,14 @@ void GridArray::InitGrid(int flags, short, GridRefEntry*, GridRefEntry*)
 {
     if (GridFieldMatrix* matrix = GetFieldMatrix()) m_frame = matrix->GetInfo();
     ReleaseGlobalLabeling();
+    // The tree is linked before the descriptions are collected: the nested
+    // field matrices are picked by their level, which a matrix made or read
+    // since the last initialisation learns only here.
+    m_root->InitGrid(flags, 0, this, this);
     AddFieldMatrixInfoVisitor fields(m_fieldList, true, 2);
     Accept(fields);
     AddSpottingMatrixInfoVisitor spottings(m_spottingList, true);
     Accept(spottings);
-    m_root->InitGrid(flags, 0, this, this);
     InitChannelCountVisitor channels(1);
     Accept(channels);
     // With the normalisation setting "Initialise" the normalisation runs

@@ -24,7 +24,9 @@
 // - A copy of an array (copy constructor, Copy, operator=) shares the tree
 //   below the root field with the source. The array that runs InitGrid
 //   re-links the shared nodes' back pointers to itself, so whoever keeps
-//   walking the source must run its InitGrid again first.
+//   walking the source runs its InitGrid again first. A field that goes
+//   takes the back pointers of a shared child with it: walks up from there
+//   end early instead of reaching a field or array that no longer exists.
 // - The lists' descriptions point to the global labelling and orientation
 //   descriptions of the array that last initialised them; that array takes
 //   the pointers back when its lists change and when it goes, so a shared
@@ -170,8 +172,8 @@ public:
     int32_t GetTotalRows(short level, PairStack& positions) const override;
     int32_t GetTotalCols(short level, PairStack& positions) const override;
     // After every structural change (flags 15; 16 when a field matrix is
-    // dismantled): the frame description follows the top matrix, the
-    // description lists are collected, the tree is re-linked, the dots get
+    // dismantled): the frame description follows the top matrix, the tree
+    // is re-linked, the description lists are collected, the dots get
     // the channel count, the background statistics and cut-offs are made,
     // the numeration is applied again and, with bit 4 of the flags, the
     // features are rebuilt. Level, owner and container are not used.

@@ -44,7 +44,18 @@ GridField& GridField::operator=(const GridField& other)
     return *this;
 }
 
-GridField::~GridField() = default;
+GridField::~GridField()
+{
+    // A child that a copy of the grid shares still points at this field
+    // (and at its holder); it lets go of both, so that no walk up from it
+    // reaches a field that is gone. The next InitGrid of the grid that
+    // keeps it links it again.
+    if (!m_child || m_child.use_count() <= 1) return;
+    if (HasFieldMatrixChild())
+        static_cast<GridFieldMatrix&>(*m_child).Unlink(this);
+    else if (HasSpottingChild())
+        static_cast<GridSpottingMatrix&>(*m_child).Unlink(this);
+}
 
 std::shared_ptr<GridField> GridField::shared_from_this()
 {

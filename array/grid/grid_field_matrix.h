@@ -91,6 +91,13 @@ public:
     int32_t GetSize() const { return int32_t(m_rows) * m_cols; }
     GridRefEntry* GetOwner() const { return m_owner; }
     GridRefEntry* GetContainer() const { return m_container; }
+    // Owner and container cleared when the owner is the field that goes.
+    void Unlink(const GridRefEntry* owner)
+    {
+        if (m_owner != owner) return;
+        m_owner = nullptr;
+        m_container = nullptr;
+    }
 
     // Fields by storage index, by (row, column), one past the last.
     GridField* begin(int32_t index = 0) const { return m_fields.get() + index; }

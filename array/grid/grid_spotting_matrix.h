@@ -98,6 +98,13 @@ public:
     int32_t GetSize() const { return int32_t(m_rows) * m_cols; }
     GridRefEntry* GetOwner() const { return m_owner; }
     GridRefEntry* GetContainer() const { return m_container; }
+    // Owner and container cleared when the owner is the field that goes.
+    void Unlink(const GridRefEntry* owner)
+    {
+        if (m_owner != owner) return;
+        m_owner = nullptr;
+        m_container = nullptr;
+    }
 
     // Dots by (row, column), storage index, one past the last; null outside.
     GridDot* Dot(short row, short col) const;
