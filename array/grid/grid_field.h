@@ -12,9 +12,17 @@
 // its array's root; a field made on its own by make_shared hands out
 // pointers that own it. A field that none of these holds hands out none.
 //
-// Decision kept in this file: the file items of a field (Registrate,
-// LoadFieldMatrix, LoadSpottingMatrix) come with the grid's evaluation-file
-// items.
+// Decisions kept in this file:
+// - A field stays selected while its child holds selected entries of the
+//   level asked for: a toggle below the field's own level (of some of its
+//   dots) changes those entries only, and in feature mode a field that the
+//   point misses takes its selected bit from its child. Otherwise a field
+//   with selected dots could count as unselected, and what acts on the
+//   selection (transforming, finding the dot at a point) would pass it by.
+// - A field that goes while a copy of the grid still shares its child
+//   clears that child's owner and container (see grid_array.h).
+// - The file items of a field (Registrate, LoadFieldMatrix,
+//   LoadSpottingMatrix) come with the grid's evaluation-file items.
 
 #include "array/grid/grid_entry.h"
 
