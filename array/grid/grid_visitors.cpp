@@ -94,7 +94,7 @@ int32_t AddSpottingMatrixVisitor::VisitSpottingMatrix(GridSpottingMatrix&)
 
 int32_t AddFieldMatrixInfoVisitor::VisitArray(const GridArray& array)
 {
-    m_list.Resize(0);
+    m_list.Clear();
     const int32_t sum = ConstGridVisitor::VisitArray(array);
     m_list.Check();
     return sum;
@@ -117,7 +117,7 @@ int32_t AddFieldMatrixInfoVisitor::VisitSpottingMatrix(const GridSpottingMatrix&
 
 int32_t AddSpottingMatrixInfoVisitor::VisitArray(const GridArray& array)
 {
-    m_list.Resize(0);
+    m_list.Clear();
     const int32_t sum = ConstGridVisitor::VisitArray(array);
     m_list.Check();
     return sum;

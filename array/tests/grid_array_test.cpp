@@ -131,6 +131,17 @@ TEST(GridArray, FirstInitGridCollectsTheNestedDescriptions)
     EXPECT_EQ(grid->GetMatrixInfo(1, 999), grid->GetFrameInfoPtr());
     EXPECT_EQ(SpottingAt(*grid, 0, 0).GetMatrixInfo(3, other->GetId()), other)
         << "through the containers up to the array";
+    // A description no matrix uses any more leaves the list and its
+    // ownership, also when something else keeps it.
+    auto* matrix = static_cast<GridFieldMatrix*>(grid->GetFieldMatrix()->begin(1)->GetEntry().get());
+    matrix->begin(1)->SetSelected(true);
+    ASSERT_TRUE(matrix->SetSpotting(shared));
+    grid->InitGrid(15);
+    EXPECT_EQ(grid->GetSpottingList().GetCount(), 1);
+    EXPECT_EQ(other->GetOwner(), nullptr);
+    grid.reset();
+    EXPECT_EQ(other->GetMaxPatternNumber(), 0);
+    EXPECT_EQ(shared->GetOwner(), nullptr) << "the list that goes lets its entries go";
 }
 
 TEST(GridArray, ChannelsStatisticsAndCutOffs)
