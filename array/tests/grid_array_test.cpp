@@ -133,7 +133,8 @@ TEST(GridArray, FirstInitGridCollectsTheNestedDescriptions)
         << "through the containers up to the array";
     // A description no matrix uses any more leaves the list and its
     // ownership, also when something else keeps it.
-    auto* matrix = static_cast<GridFieldMatrix*>(grid->GetFieldMatrix()->begin(1)->GetEntry().get());
+    auto* matrix =
+        static_cast<GridFieldMatrix*>(grid->GetFieldMatrix()->begin(1)->GetEntry().get());
     matrix->begin(1)->SetSelected(true);
     ASSERT_TRUE(matrix->SetSpotting(shared));
     grid->InitGrid(15);

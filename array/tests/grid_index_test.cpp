@@ -224,6 +224,135 @@ TEST(GridIndex, LabelsAtEveryLevel)
                   .StdString());
 }
 
+TEST(GridIndex, LabelTextsAroundMatrices)
+{
+    // Beside a matrix each row and column gets its description's text; with
+    // a global labelling the texts of the whole array's row and column of
+    // the entry's total index, where the spots of fields above and to the
+    // left count.
+    auto array = OneLevel(Fields(2, 3),
+                          [](short r, short c) { return Spotting(short(2 + r), short(3 + c)); });
+    GridFieldMatrix& top = *array->GetFieldMatrix();
+    GridSpottingMatrix& s = SpottingAt(*array, 1, 2);
+    const SpottingMatrixInfo& spot = *s.GetInfo();
+    GridDot* dot = s.Dot(2, 4);
+    const GridField* field = top.begin(SPair(1, 2));
+    struct Case
+    {
+        const char* what;
+        SV::String got, local;
+    };
+    const Case local[] = {
+        {"spot top", s.GetTopLabelText(2, 4, dot), spot.GetTopLabelText(4)},
+        {"spot bottom", s.GetBottomLabelText(2, 4, dot), spot.GetBottomLabelText(4)},
+        {"spot left", s.GetLeftLabelText(2, 4, dot), spot.GetLeftLabelText(2)},
+        {"spot right", s.GetRightLabelText(2, 4, dot), spot.GetRightLabelText(2)},
+        {"field top", top.GetTopLabelText(1, 2, field), top.GetInfo()->GetTopLabelText(2)},
+        {"field left", top.GetLeftLabelText(1, 2, field), top.GetInfo()->GetLeftLabelText(1)},
+    };
+    for (const Case& c : local) {
+        EXPECT_EQ(c.got.StdString(), c.local.StdString()) << c.what;
+        EXPECT_FALSE(c.got.IsEmpty()) << c.what;
+    }
+    EXPECT_EQ(top.GetLabelPosition(field, false), nullptr) << "only with a global labelling";
+
+    ASSERT_TRUE(array->SetNumerationInfo(NumerationInfo(0x1301), true, false));
+    const GridMatrixInfo& whole = array->GetGlobalLabel();
+    ASSERT_EQ(whole.GetRows(), 2 + 3);
+    ASSERT_EQ(whole.GetCols(), 3 + 4 + 5);
+    // The spot (2, 4) of field (1, 2): 2 rows of field (0, 2) above, 3 + 4
+    // columns of fields (1, 0) and (1, 1) to the left.
+    EXPECT_EQ(s.GetTotalMatrixIndex(dot), LPair(4, 11));
+    EXPECT_EQ(s.GetTopLabelText(2, 4, dot).StdString(),
+              whole.GetColLabelText(0, 11, true).StdString());
+    EXPECT_EQ(s.GetBottomLabelText(2, 4, dot).StdString(),
+              whole.GetColLabelText(4, 11, true).StdString());
+    EXPECT_EQ(s.GetLeftLabelText(2, 4, dot).StdString(),
+              whole.GetRowLabelText(4, 0, true).StdString());
+    EXPECT_EQ(s.GetRightLabelText(2, 4, dot).StdString(),
+              whole.GetRowLabelText(4, 11, true).StdString());
+    EXPECT_EQ(dot->GetLabel().StdString(), whole.GetLabelText(4, 11, true, true).StdString());
+    EXPECT_NE(s.GetLeftLabelText(2, 4, dot).StdString(),
+              s.GetLeftLabelText(0, 4, s.Dot(0, 4)).StdString());
+    // The frame is in no list and keeps its own texts; the nested field
+    // matrices of a two-level grid take the global ones of their fields'
+    // total index and show them at the field's first spot.
+    EXPECT_EQ(top.GetTopLabelText(1, 2, field).StdString(),
+              top.GetInfo()->GetTopLabelText(2).StdString());
+    auto two = TwoLevel(
+        Fields(1, 2), [](short, short) { return Fields(2, 2); },
+        [](short, short, short, short) { return Spotting(2, 3); });
+    ASSERT_TRUE(two->SetNumerationInfo(NumerationInfo(0x1301), true, false));
+    const GridMatrixInfo& all = two->GetGlobalLabel();
+    ASSERT_EQ(all.GetRows(), 4);
+    ASSERT_EQ(all.GetCols(), 12);
+    auto* nested = static_cast<GridFieldMatrix*>(two->GetFieldMatrix()->begin(1)->GetEntry().get());
+    ASSERT_TRUE(nested->GetInfo()->IsGlobalLabeling());
+    const GridField* sub = nested->begin(SPair(1, 1));
+    // Field (1, 1) of top field (0, 1): 2 spot rows above, 3 + 3 + 3 columns
+    // to the left.
+    EXPECT_EQ(nested->GetTopLabelText(1, 1, sub).StdString(),
+              all.GetColLabelText(0, 9, true).StdString());
+    EXPECT_EQ(nested->GetBottomLabelText(1, 1, sub).StdString(),
+              all.GetColLabelText(3, 9, true).StdString());
+    EXPECT_EQ(nested->GetLeftLabelText(1, 1, sub).StdString(),
+              all.GetRowLabelText(2, 0, true).StdString());
+    EXPECT_EQ(nested->GetRightLabelText(1, 1, sub).StdString(),
+              all.GetRowLabelText(2, 11, true).StdString());
+    const auto& spots = static_cast<const GridSpottingMatrix&>(*sub->GetEntry());
+    ASSERT_NE(nested->GetLabelPosition(sub, false), nullptr);
+    EXPECT_EQ(*nested->GetLabelPosition(sub, false), spots.Dot(0, 0)->GetPosition());
+    EXPECT_EQ(spots.GetTotalMatrixIndex(spots.Dot(0, 0)), LPair(2, 9));
+}
+
+TEST(GridIndex, LogicAndCorrespondingEntries)
+{
+    // A matrix numbered from the bottom right: logic (0, 0) is the last
+    // stored entry; the entry of another description at the same logical
+    // place is found through its index.
+    auto turned = Spotting(2, 3);
+    turned->SetNumeration(NumerationInfo(0x1341));
+    auto array =
+        OneLevel(Fields(1, 2), [&](short, short c) { return c == 0 ? turned : Spotting(2, 3); });
+    GridSpottingMatrix& a = SpottingAt(*array, 0, 0);
+    GridSpottingMatrix& b = SpottingAt(*array, 0, 1);
+    struct Case
+    {
+        short row, col;
+        GridDot *logic, *plain;
+    };
+    const Case cases[] = {
+        {0, 0, a.Dot(1, 2), b.Dot(0, 0)},
+        {0, 2, a.Dot(1, 0), b.Dot(0, 2)},
+        {1, 0, a.Dot(0, 2), b.Dot(1, 0)},
+        {1, 2, a.Dot(0, 0), b.Dot(1, 2)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(a.LogicDotAt(c.row, c.col), c.logic) << c.row << ',' << c.col;
+        EXPECT_EQ(b.LogicDotAt(c.row, c.col), c.plain) << c.row << ',' << c.col;
+        // The dot of a at the logical place of b's dot at its storage index.
+        EXPECT_EQ(a.CorrespondingDotAt(b.serial(c.plain), *b.GetInfo()), c.logic);
+        EXPECT_EQ(b.CorrespondingDotAt(a.serial(c.logic), *a.GetInfo()), c.plain);
+    }
+    EXPECT_EQ(a.LogicDotAt(2, 0), nullptr) << "outside the matrix";
+    EXPECT_EQ(a.LogicDotAt(-1, 0), nullptr);
+
+    auto fields = Fields(2, 2);
+    fields->SetNumeration(NumerationInfo(0x1341));
+    GridFieldMatrix m(nullptr, nullptr);
+    ASSERT_EQ(m.Resize(fields), 1);
+    EXPECT_EQ(m.LogicFieldAt(0, 0), m.begin(3));
+    EXPECT_EQ(m.LogicFieldAt(1, 0), m.begin(1));
+    EXPECT_EQ(m.CorrespondingField(0, *Fields(2, 2)), m.begin(3));
+    EXPECT_EQ(m.LogicFieldAt(2, 2), nullptr);
+    GridFieldMatrix bare(nullptr, nullptr);
+    EXPECT_EQ(bare.LogicFieldAt(0, 0), nullptr) << "no description";
+
+    // The total logic index follows the global orientation; identity here.
+    EXPECT_EQ(b.Dot(1, 2)->GetTotalLogicIndex(), b.Dot(1, 2)->GetTotalMatrixIndex());
+    EXPECT_EQ(b.Dot(1, 2)->GetTotalMatrixIndex(), LPair(1, 5));
+}
+
 // ------------------------------------------------------- random against numpy
 
 struct Reference
