@@ -234,6 +234,57 @@ TEST(GridDot, TypeTextsAndMarks)
     EXPECT_EQ(d->GetManualAnalysis(), 0);
 }
 
+TEST(GridDot, ShapeAndRingsFromTheDescription)
+{
+    // Spot radius 2 (diameter 5) and maximum radius 3: the inflated circle
+    // adds the inflate width to the maximum radius, the local one also the
+    // background width; a ring is drawn only with a background width.
+    struct Case
+    {
+        const char* what;
+        std::function<void(SpottingMatrixInfo&)> init;
+        short inflated, local;
+        bool localRing, inflatedRing;
+    };
+    const Case cases[] = {
+        {"inflate 1, background 3", [](SpottingMatrixInfo& i) { i.InitLocalDotBkg(1, 3); }, 9, 15,
+         true, true},
+        {"inflate 0.3, background 0.2", [](SpottingMatrixInfo& i) { i.InitLocalDotBkg(0.3, 0.2); },
+         8, 8, true, true},
+        {"inflate only", [](SpottingMatrixInfo& i) { i.InitInflatedDot(2); }, 11, 9, false, false},
+        {"ring of the spotting", [](SpottingMatrixInfo& i) { i.InitLocalSpottingBkg(1, 4); }, 9, 7,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        auto info = Spotting(1, 2, 2);
+        info->SetMaxRadius(3);
+        info->InitInfo();
+        c.init(*info);
+        auto array = OneLevel(Fields(1, 1), [&](short, short) { return info; });
+        const GridDot& dot = *SpottingAt(*array, 0, 0).Dot(0, 1);
+        EXPECT_EQ(dot.GetDiameter(), 5) << c.what;
+        EXPECT_EQ(dot.GetInflatedDiameter(), c.inflated) << c.what;
+        EXPECT_EQ(dot.GetLocalDiameter(), c.local) << c.what;
+        EXPECT_EQ(dot.HasLocalRing(), c.localRing) << c.what;
+        EXPECT_EQ(dot.HasInflatedRing(), c.inflatedRing) << c.what;
+        EXPECT_EQ(&dot.GetLineList(), &info->GetShape()) << c.what;
+        EXPECT_EQ(&dot.GetAlignList(), &info->GetAlignShape()) << c.what;
+        EXPECT_EQ(dot.GetValues(0).GetArea(), info->GetDotArea()) << c.what;
+    }
+    // Radius 2 with an inflated maximum of 2: the inflated circle is the
+    // spot itself and no inflated ring is drawn.
+    auto same = Spotting(1, 1, 2);
+    same->InitLocalDotBkg(0, 2);
+    auto array = OneLevel(Fields(1, 1), [&](short, short) { return same; });
+    const GridDot& dot = *SpottingAt(*array, 0, 0).Dot(0, 0);
+    EXPECT_TRUE(dot.HasLocalRing());
+    EXPECT_FALSE(dot.HasInflatedRing());
+    const GridDot loose;
+    EXPECT_EQ(loose.GetInflatedDiameter(), 0) << "a spot of no matrix";
+    EXPECT_FALSE(loose.HasLocalRing());
+    EXPECT_EQ(loose.GetLineList().GetCount(), 0);
+}
+
 TEST(GridDot, ValuesAreSharedUntilChanged)
 {
     // A deep clone shares every value block with the source; changing one

@@ -161,6 +161,13 @@ TEST(GridSelection, SpotsByRectangleAndByFeature)
     EXPECT_EQ(Selection(s), 0b101);
     EXPECT_TRUE(s.Dot(0, 0)->GetFeature()->IsSelected());
     EXPECT_FALSE(s.Dot(0, 1)->GetFeature()->IsSelected());
+    // A probe stays selected while one of its spots is.
+    s.SelectIn(3, LRect(40, 40, 60, 60), 0x2000);
+    EXPECT_EQ(Selection(s), 0b100);
+    EXPECT_TRUE(s.Dot(0, 2)->GetFeature()->IsSelected());
+    s.SelectIn(3, LRect(240, 40, 260, 60), 0x2000);
+    EXPECT_EQ(Selection(s), 0);
+    EXPECT_FALSE(s.Dot(0, 2)->GetFeature()->IsSelected());
     // A feature selects its dots through their matrices.
     array->UnselectAll();
     s.Dot(0, 1)->GetFeature()->Select(true);
@@ -589,6 +596,11 @@ TEST(GridStructure, CompareLinks)
     EXPECT_EQ(b.GetCompare(), &a);
     EXPECT_EQ(a.Dot(0, 0)->GetCompareDot(), b.Dot(1, 2)) << "the same logical place";
     EXPECT_EQ(b.Dot(1, 2)->GetCompareDot(), a.Dot(0, 0));
+    // A probe's compare probe is that of its first spot's compare spot.
+    ASSERT_NE(a.Dot(0, 0)->GetFeature(), nullptr);
+    EXPECT_EQ(a.Dot(0, 0)->GetFeature()->GetCompareFeature(), b.Dot(1, 2)->GetFeature().get());
+    EXPECT_EQ(b.Dot(0, 1)->GetFeature()->GetCompareFeature(), a.Dot(1, 1)->GetFeature().get());
+    EXPECT_EQ(ArrayFeature(0x0400).GetCompareFeature(), nullptr) << "no spots";
     {
         GridSpottingMatrix c(nullptr, nullptr);
         c.Resize(Spotting(2, 3));
