@@ -82,6 +82,22 @@ TEST(ArrayFeatures, GroupsOfTheEdgeCases)
     EXPECT_EQ(list.GetFeature(3)->GetType().StdString(), "-1");
     EXPECT_EQ(list.FindFeature(-2), list.GetFeature(1)) << "the first with the number";
     EXPECT_EQ(list.FindFeature(7), nullptr);
+    // Clearing the features of the selected fields only, then of all.
+    GridSpottingMatrix& left = SpottingAt(*plain, 0, 0);
+    GridSpottingMatrix& right = SpottingAt(*plain, 0, 1);
+    plain->SelectAt(1, left.Dot(0, 1)->GetPosition(), LSize(0, 0), 0);
+    ASSERT_TRUE(plain->GetFieldMatrix()->begin(0)->IsSelected());
+    ClearArrayFeatureVisitor selected(false);
+    EXPECT_EQ(plain->Accept(selected), 3);
+    for (short c = 0; c < 3; ++c) {
+        EXPECT_EQ(left.Dot(0, c)->GetFeature(), nullptr);
+        EXPECT_NE(right.Dot(0, c)->GetFeature(), nullptr);
+    }
+    ClearArrayFeatureVisitor all(true);
+    EXPECT_EQ(plain->Accept(all), 6);
+    EXPECT_EQ(right.Dot(0, 2)->GetFeature(), nullptr);
+    plain->InitGrid(15);
+    EXPECT_EQ(right.Dot(0, 2)->GetFeature(), plain->GetFeatureList()->GetFeature(5));
     // Two blocks of one number and size share their features.
     auto replicate =
         OneLevel(NumberedFields(1, 2, {5, 5}), [](short, short) { return Spotting(1, 3); });
