@@ -2,12 +2,16 @@
 // formats: the spotting and field description tables (arr-spot.tbl,
 // arr-field.tbl) and settings groups of templates in the labelled text
 // format, and description lists, single descriptions with their patterns
-// and the settings items of an evaluation file in the binary format.
+// and the settings items, the data unit and a dot filter of an evaluation
+// file in the binary format.
 // Damaged input must read as whatever it holds, refusing what cannot be
 // right, and what was read must then serve every label and turn without
 // reading outside a pattern.
 #include "array/grid/background_parameter.h"
+#include "array/grid/data_unit.h"
 #include "array/grid/field_matrix_info.h"
+#include "array/grid/grid_dot.h"
+#include "array/grid/grid_filter.h"
 #include "array/grid/quality_parameter.h"
 #include "array/grid/reference_parameter.h"
 #include "array/grid/report_parameter.h"
@@ -86,6 +90,8 @@ void ReadBinary(const std::string& path)
     ReferenceParameter reference;
     QualityParameter quality;
     ReportParameter report;
+    DataUnit unit;
+    GridDotFilter filter;
     {
         XLoader loader(path.c_str(), XLOAD_LOAD);
         if (!loader.IsOK()) return;
@@ -104,6 +110,8 @@ void ReadBinary(const std::string& path)
                 reference.Registrate(27, l, m);
                 quality.Registrate(28, l, m);
                 report.Registrate(32, l, m);
+                l->Registrate(12, &unit);
+                l->Registrate(40, &filter);
             }),
             nullptr);
     }
@@ -113,6 +121,10 @@ void ReadBinary(const std::string& path)
     UseList(fields);
     for (const auto& region : bkg.GetBkgByRegionsParameter().GetRegionList())
         (void)region->GetBounds(false);
+    (void)unit.GetValueString(12.5, true, true);
+    (void)unit.GetUnitString(true);
+    GridDot dot;
+    (void)filter.ExcludeDot(dot);
 }
 
 } // namespace

@@ -483,6 +483,8 @@ public:
 protected:
     friend class SpottingMatrixInfoList;
     friend class FieldMatrixInfoList;
+    // The array keeps the global descriptions the lists' entries point to.
+    friend class GridArray;
 
     // The scheme object for the numeration (grid_label_info.cpp).
     void CreateLabeling();

@@ -53,6 +53,13 @@ template <class Info, class List> void MatrixInfoList<Info, List>::RemoveEntry(c
     if (m_default == entry) m_default.reset();
 }
 
+template <class Info, class List> void MatrixInfoList<Info, List>::Clear()
+{
+    for (const Entry& e : m_entries)
+        if (e && e->m_owner == static_cast<List*>(this)) e->m_owner = nullptr;
+    m_entries.clear();
+}
+
 template <class Info, class List>
 void MatrixInfoList<Info, List>::SetGlobalLabeling(const GridMatrixInfo* info)
 {

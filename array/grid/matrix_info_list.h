@@ -44,6 +44,9 @@ public:
     void AddEntry(const Entry& entry);
     // Removes the entry; the default too when it is the entry.
     void RemoveEntry(const Entry& entry);
+    // Removes every entry (the default stays); entries the list owned lose
+    // their owner, so that one kept elsewhere never points at the list.
+    void Clear();
 
     // The global labelling or orientation description of every entry.
     void SetGlobalLabeling(const GridMatrixInfo* info);

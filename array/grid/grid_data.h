@@ -1,0 +1,95 @@
+#pragma once
+// The evaluation's own array grid: a GridArray with the descriptions being
+// edited (frame, lattice and spotting), the drawing switches, the rotation
+// in which the image is shown, whether its window is the active one, and
+// the hooks through which the array module's overlays and editors create,
+// accept and delete grids.
+//
+// The members are defined by topic, each group in a file of its own:
+// grid_data.cpp (construction, initialisation, resolution, deleting the
+// selection, templates); the drawing (PaintOverlays, PrintOverlays,
+// GetOverlayRawBound), the edit cycle (EditFrame, EditLattice,
+// EditSpotting, EditTemplate, DataChanged, AcceptData, DeleteData,
+// CopySelected, DuplicateSelected, CopyTemplate) and the evaluation-file
+// items (Registrate) join in files of their own with the overlays, the
+// editors and the file items.
+//
+// Decision kept in this file: a new GridData is inactive (Activate tells it
+// when its window becomes the active one); the copy constructor copies the
+// flag.
+
+#include "array/grid/grid_array.h"
+
+#include <memory>
+
+class GridData : public GridArray
+{
+public:
+    // Drawing switches read by the drawing of the grid.
+    enum : uint16_t
+    {
+        DRAW_DEFAULT = 0x0011,
+        DRAW_BKG_MARKS = 0x0010,
+        DRAW_MODULE = 0x0020,
+        DRAW_REF_MARKS = 0x0040,
+    };
+
+    // Rotation 0, new frame, lattice and spotting descriptions of 1 x 1,
+    // inactive, draw flags 0x0011, no first selected dot.
+    GridData();
+    // The array part, then every added field (the descriptions shared).
+    GridData(const GridData& other);
+    // Only the array part: the added fields keep their values.
+    GridData& operator=(const GridData& other);
+    ~GridData() override;
+
+    GridRefEntry& operator=(const GridRefEntry& other) override;
+    // GridArray::InitGrid, then the spotting description becomes the
+    // spotting list's most used one (a new 1 x 1 one when the list has
+    // none).
+    void InitGrid(int flags, short level = 0, GridRefEntry* owner = nullptr,
+                  GridRefEntry* container = nullptr) override;
+
+    short GetRotOp() const { return m_rotOp; }
+    void SetRotOp(short op) { m_rotOp = op; }
+    FieldMatrixInfo* GetFrameInfo() const { return m_frame.get(); }
+    FieldMatrixInfo* GetLatticeInfo() const { return m_lattice.get(); }
+    const std::shared_ptr<FieldMatrixInfo>& GetLatticeInfoPtr() const { return m_lattice; }
+    void SetLatticeInfo(const std::shared_ptr<FieldMatrixInfo>& info) { m_lattice = info; }
+    SpottingMatrixInfo* GetSpottingInfo() const { return m_spotting.get(); }
+    const std::shared_ptr<SpottingMatrixInfo>& GetSpottingInfoPtr() const { return m_spotting; }
+    void SetSpottingInfo(const std::shared_ptr<SpottingMatrixInfo>& info) { m_spotting = info; }
+    bool IsActive() const { return m_active; }
+    void Activate(bool on) { m_active = on; }
+    uint16_t GetDrawFlags() const { return m_drawFlags; }
+    bool HasDrawFlag(uint16_t m) const { return (m_drawFlags & m) == m; }
+    void SetDrawFlag(uint16_t m, bool on)
+    {
+        m_drawFlags = on ? uint16_t(m_drawFlags | m) : uint16_t(m_drawFlags & ~m);
+    }
+    GridDot* GetFirstSelectedDot() const { return m_firstSelected; }
+    void SetFirstSelectedDot(GridDot* dot) { m_firstSelected = dot; }
+
+    // The array's resolution; the spotting description is replaced by a
+    // copy whose radii keep the spots' physical size.
+    void SetResUnit(const ResUnit& unit);
+    // 0 without a spotting description, else R(2 x spot radius + 1).
+    short GetDotDiameter() const;
+    // Nothing.
+    void ImportData(const GridData& other);
+    // The grid name, everything below the root selected, InitGrid(15).
+    void InitTemplate(const SV::String& name);
+    // Removes the selected children of the fields at a level (3: the
+    // spotting matrices of selected blocks); the level follows what is left
+    // and an array left without entries is emptied. The number of children
+    // removed.
+    int32_t DeleteSelected(short& level);
+
+private:
+    short m_rotOp = 0;
+    std::shared_ptr<FieldMatrixInfo> m_lattice;
+    std::shared_ptr<SpottingMatrixInfo> m_spotting;
+    bool m_active = false;
+    uint16_t m_drawFlags = DRAW_DEFAULT;
+    GridDot* m_firstSelected = nullptr;
+};

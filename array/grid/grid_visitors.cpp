@@ -1,0 +1,401 @@
+#include "array/grid/grid_visitors.h"
+
+#include "array/grid/feature_value.h"
+#include "array/grid/grid_array.h"
+#include "array/quantify/array_feature.h"
+#include "base/geometry/statistic_info.h"
+
+#include <cmath>
+
+// ------------------------------------------------------------------- flags
+
+int32_t SetFlagsVisitor::Apply(GridEntry& entry, GridEntry::Type type) const
+{
+    if (m_type != GridEntry::ANY && m_type != type) return 0;
+    if (!entry.HasAllFlags(m_filter)) return 0;
+    entry.SetFlags(m_flags, m_set);
+    return 1;
+}
+
+int32_t SetFlagsVisitor::VisitArray(GridArray& array)
+{
+    const int32_t below = GridVisitor::VisitArray(array);
+    return below + Apply(array, GridEntry::ARRAY);
+}
+
+int32_t SetFlagsVisitor::VisitField(GridField& field)
+{
+    const int32_t below = GridVisitor::VisitField(field);
+    return below + Apply(field, GridEntry::FIELD);
+}
+
+int32_t SetFlagsVisitor::VisitFieldMatrix(GridFieldMatrix& matrix)
+{
+    const int32_t below = GridVisitor::VisitFieldMatrix(matrix);
+    return below + Apply(matrix, GridEntry::FIELD_MATRIX);
+}
+
+int32_t SetFlagsVisitor::VisitSpottingMatrix(GridSpottingMatrix& matrix)
+{
+    const int32_t below = GridVisitor::VisitSpottingMatrix(matrix);
+    return below + Apply(matrix, GridEntry::SPOTTING_MATRIX);
+}
+
+int32_t SetFlagsVisitor::VisitDot(GridDot& dot)
+{
+    return Apply(dot, GridEntry::DOT);
+}
+
+// ------------------------------------------------------ counting, clearing
+
+int32_t CountDotWithPropertyVisitor::VisitDot(const GridDot& dot)
+{
+    return (dot.*m_predicate)() ? 1 : 0;
+}
+
+int32_t ClearDotValueVisitor::VisitDot(GridDot& dot)
+{
+    if (!m_all && !dot.IsSelected()) return 0;
+    (dot.*m_clear)();
+    return 1;
+}
+
+// ------------------------------------------------------------- collecting
+
+int32_t AddFieldMatrixVisitor::VisitField(GridField& field)
+{
+    int32_t sum = GridVisitor::VisitField(field);
+    if (field.GetEntry() && field.GetEntry()->GetType() == GridEntry::FIELD_MATRIX) {
+        m_list.AddEntry(field.shared_from_this());
+        ++sum;
+    }
+    return sum;
+}
+
+int32_t AddFieldMatrixVisitor::VisitSpottingMatrix(GridSpottingMatrix&)
+{
+    return 0;
+}
+
+int32_t AddSpottingMatrixVisitor::VisitField(GridField& field)
+{
+    int32_t sum = GridVisitor::VisitField(field);
+    if (field.GetEntry() && field.GetEntry()->GetType() == GridEntry::SPOTTING_MATRIX) {
+        m_list.AddEntry(field.shared_from_this());
+        ++sum;
+    }
+    return sum;
+}
+
+int32_t AddSpottingMatrixVisitor::VisitSpottingMatrix(GridSpottingMatrix&)
+{
+    return 0;
+}
+
+int32_t AddFieldMatrixInfoVisitor::VisitArray(const GridArray& array)
+{
+    m_list.Clear();
+    const int32_t sum = ConstGridVisitor::VisitArray(array);
+    m_list.Check();
+    return sum;
+}
+
+int32_t AddFieldMatrixInfoVisitor::VisitFieldMatrix(const GridFieldMatrix& matrix)
+{
+    const int32_t sum = ConstGridVisitor::VisitFieldMatrix(matrix);
+    if ((m_all || matrix.IsSelected()) && matrix.GetLevel() == m_level) {
+        if (matrix.GetInfo()) m_list.AddEntry(matrix.GetInfo());
+        return sum + 1;
+    }
+    return sum;
+}
+
+int32_t AddFieldMatrixInfoVisitor::VisitSpottingMatrix(const GridSpottingMatrix&)
+{
+    return 0;
+}
+
+int32_t AddSpottingMatrixInfoVisitor::VisitArray(const GridArray& array)
+{
+    m_list.Clear();
+    const int32_t sum = ConstGridVisitor::VisitArray(array);
+    m_list.Check();
+    return sum;
+}
+
+int32_t AddSpottingMatrixInfoVisitor::VisitSpottingMatrix(const GridSpottingMatrix& matrix)
+{
+    if (!m_all && !matrix.IsSelected()) return 0;
+    if (matrix.GetInfo()) m_list.AddEntry(matrix.GetInfo());
+    return 1;
+}
+
+// ---------------------------------------------------------- dot set-up
+
+int32_t InitChannelCountVisitor::VisitArray(GridArray& array)
+{
+    m_count = std::max<short>(array.GetChannels(), 1);
+    const short master = array.GetRatioParameter().GetMasterIndex();
+    // A master channel read from a file may name no channel at all; the
+    // ratio cells index the channels with it.
+    if (master < 0 || master >= m_count) {
+        RatioParameter ratio = array.GetRatioParameter();
+        ratio.SetMasterIndex(0);
+        array.SetRatioParameter(ratio);
+    }
+    return GridVisitor::VisitArray(array);
+}
+
+int32_t InitChannelCountVisitor::VisitDot(GridDot& dot)
+{
+    dot.ResizeValues(m_count);
+    return 1;
+}
+
+int32_t InitDotShapeVisitor::VisitField(GridField& field)
+{
+    if (!m_all && !field.IsSelected()) return 0;
+    return GridVisitor::VisitField(field);
+}
+
+int32_t InitDotShapeVisitor::VisitSpottingMatrix(GridSpottingMatrix& matrix)
+{
+    if (!m_all && !matrix.IsSelected()) return 0;
+    const SpottingMatrixInfo* info = matrix.GetInfo().get();
+    m_diameter = info ? info->GetSpotDiameter() : short(0);
+    m_area = info ? info->GetDotArea() : 0;
+    return GridVisitor::VisitSpottingMatrix(matrix);
+}
+
+int32_t InitDotShapeVisitor::VisitDot(GridDot& dot)
+{
+    if (!m_all && !dot.IsSelected()) return 0;
+    dot.SetDiameter(m_diameter);
+    dot.SetArea(m_area);
+    return 1;
+}
+
+// ---------------------------------------------------------------- quality
+
+int32_t InitDotDeviationVisitor::VisitArray(GridArray& array)
+{
+    m_parameter = array.GetQualityParameter().GetDotDeviationParameter();
+    return GridVisitor::VisitArray(array);
+}
+
+int32_t InitDotDeviationVisitor::VisitDot(GridDot& dot)
+{
+    for (short c = 0; c < dot.GetChannels(); ++c)
+        VisitData(dot.GetValues(c));
+    return 1;
+}
+
+int32_t InitDotDeviationVisitor::VisitData(GridDotValues& values) const
+{
+    const bool bad =
+        m_parameter.GetApply() && values.GetDeviation() < 1e100 &&
+        values.GetMean() > values.GetBackground() * m_parameter.GetBkgThreshold() &&
+        values.GetDeviation() > values.GetMeanMinusBkg() * m_parameter.GetRelativeError();
+    values.SetBadHomogenityQuality(bad);
+    return bad ? 1 : 0;
+}
+
+int32_t InitRepetitionDeviationVisitor::VisitArray(GridArray& array)
+{
+    switch (array.GetNormalisationParameter().GetElemental()) {
+    case 1:
+        m_value = &GridDotValues::GetMean;
+        m_background = &GridDotValues::GetBackground;
+        break;
+    case 2:
+        m_value = &GridDotValues::GetMedian;
+        m_background = &GridDotValues::GetBackground;
+        break;
+    case 3:
+        m_value = &GridDotValues::GetIntegralMinusBkg;
+        m_background = &GridDotValues::GetIntegralBkg;
+        break;
+    case 4:
+        m_value = &GridDotValues::GetMeanMinusBkg;
+        m_background = &GridDotValues::GetBackground;
+        break;
+    case 5:
+        m_value = &GridDotValues::GetMedianMinusBkg;
+        m_background = &GridDotValues::GetBackground;
+        break;
+    default:
+        m_value = &GridDotValues::GetIntegral;
+        m_background = &GridDotValues::GetIntegralBkg;
+        break;
+    }
+    m_parameter = array.GetQualityParameter().GetRepetitionParameter();
+    return GridVisitor::VisitArray(array);
+}
+
+int32_t InitRepetitionDeviationVisitor::VisitDot(GridDot& dot)
+{
+    const uint16_t marks =
+        GridDotValues::QUALITY_REPETITION_BELOW | GridDotValues::QUALITY_REPETITION_ABOVE;
+    const bool above = m_parameter.GetApplyAboveAverage();
+    const bool below = m_parameter.GetApplyBelowAverage();
+    if (!dot.IsRepeated() || (!above && !below)) {
+        for (short c = 0; c < dot.GetChannels(); ++c)
+            dot.GetValues(c).SetQualityFlags(marks, false);
+        return 1;
+    }
+    const ArrayFeature& feature = *dot.GetFeature();
+    for (short c = 0; c < dot.GetChannels(); ++c) {
+        const double reference = m_parameter.GetMeanMode() == 1
+                                     ? GetFeatureMedianValue(m_value, c)(feature)
+                                     : GetFeatureMeanValue(m_value, c)(feature);
+        const double bkgReference = GetFeatureMeanValue(m_background, c)(feature);
+        GridDotValues& values = dot.GetValues(c);
+        values.SetQualityFlags(marks, false);
+        if (reference >= 1e100 || bkgReference >= 1e100) continue;
+        if (!(reference > m_parameter.GetBkgThreshold() * bkgReference)) continue;
+        const double v = (values.*m_value)();
+        if (std::fabs(reference - v) <= std::fabs(m_parameter.GetRelativeError() * reference))
+            continue;
+        if (below && v < reference)
+            values.SetBadRepetitionBelowQuality(true);
+        else if (above && v > reference)
+            values.SetBadRepetitionAboveQuality(true);
+    }
+    return 1;
+}
+
+int32_t InitSaturationDeviationVisitor::VisitArray(GridArray& array)
+{
+    m_parameter = array.GetQualityParameter().GetSaturationParameter();
+    return GridVisitor::VisitArray(array);
+}
+
+int32_t InitSaturationDeviationVisitor::VisitDot(GridDot& dot)
+{
+    for (short c = 0; c < dot.GetChannels(); ++c) {
+        GridDotValues& values = dot.GetValues(c);
+        values.SetBadPixelSaturationQuality(m_parameter.GetApply() &&
+                                            values.GetSaturated() >
+                                                m_parameter.GetPercentage() * values.GetArea());
+    }
+    return 1;
+}
+
+// ----------------------------------------------------- background, cut-off
+
+int32_t InitBkgStatisticVisitor::VisitArray(GridArray& array)
+{
+    const short kind = array.GetNormalisationParameter().GetElemental();
+    const bool subtracted = kind == 3 || kind == 4 || kind == 5;
+    const RatioParameter& ratio = array.GetRatioParameter();
+    for (m_channel = 0; m_channel < array.GetChannels(); ++m_channel) {
+        m_count = 0;
+        m_sum = 0;
+        m_sumSquares = 0;
+        GridVisitor::VisitArray(array);
+        StatisticInfo::Data data;
+        data.sum = m_sum;
+        data.sumSquares = m_sumSquares;
+        const double mean = m_count == 0 || subtracted ? 0 : m_sum / m_count;
+        const double deviation = data.StdDev(m_count);
+        GridArray::ChannelInfo& info = array.GetChannelInfo(m_channel);
+        BkgStatisticData statistic = info.GetBkgStatistic();
+        statistic.SetMean(mean);
+        statistic.SetDeviation(deviation);
+        info.SetBkgStatistic(statistic);
+        std::shared_ptr<RatioCutOff::Data> cutOff;
+        switch (ratio.GetCutOffMethod()) {
+        case 0:
+            cutOff =
+                std::make_shared<RatioCutOff::ThresholdData>(m_channel, ratio.GetBkgThreshold());
+            break;
+        case 1:
+            cutOff = std::make_shared<RatioCutOff::BkgDeviationData>(m_channel, mean, deviation,
+                                                                     ratio.GetBkgDevThres());
+            break;
+        case 2:
+            cutOff = std::make_shared<RatioCutOff::BkgMultipleData>(
+                m_channel, &GridDotValues::GetNormalized, &GridDotValues::GetBkgNormalized,
+                ratio.GetBkgMultiple());
+            break;
+        default:
+            break;
+        }
+        if (cutOff) info.SetRatioCutOff(RatioCutOff(cutOff));
+    }
+    return 1;
+}
+
+int32_t InitBkgStatisticVisitor::VisitDot(GridDot& dot)
+{
+    if (m_channel >= dot.GetChannels()) return 1;
+    const GridDot& constDot = dot;
+    const double v = (constDot.GetValues(m_channel).*m_getter)();
+    if (GridDotValues::IsDefined(v)) {
+        ++m_count;
+        m_sum += v;
+        m_sumSquares += v * v;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- deleting
+
+short DeleteEntriesCompanionVisitor::FieldLevel(short level, const GridRefEntry& grid)
+{
+    return level != 3 || grid.HasLevel(2, true) ? short(level - 1) : short(1);
+}
+
+namespace {
+
+// The child of a field of the target level or deeper is removed when the
+// chooser (the child itself, or the companion field's child) is selected and
+// the field or the chooser has the target level.
+bool RemoveChild(GridField& field, const GridRefEntry* chooser, short level, bool all)
+{
+    if (!field.GetEntry() || !chooser) return false;
+    if (!all && !chooser->IsSelected()) return false;
+    if (field.GetLevel() != level && chooser->GetLevel() != level) return false;
+    field.SetEntry(nullptr);
+    return true;
+}
+
+} // namespace
+
+int32_t DeleteSelectedEntriesVisitor::VisitArray(GridArray& array)
+{
+    m_level = DeleteEntriesCompanionVisitor::FieldLevel(m_level, array);
+    return GridVisitor::VisitArray(array);
+}
+
+int32_t DeleteSelectedEntriesVisitor::VisitField(GridField& field)
+{
+    if (field.GetLevel() < m_level) return GridVisitor::VisitField(field);
+    return RemoveChild(field, field.GetEntry().get(), m_level, false) ? 1 : 0;
+}
+
+int32_t DeleteEntriesCompanionVisitor::VisitArray(GridArray& array, GridArray* companion)
+{
+    if (!m_fieldLevel) {
+        m_level = FieldLevel(m_level, array);
+        m_fieldLevel = true;
+    }
+    return CompanionVisitor::VisitArray(array, companion);
+}
+
+int32_t DeleteEntriesCompanionVisitor::VisitFieldMatrix(GridFieldMatrix& matrix,
+                                                        GridFieldMatrix* companion)
+{
+    if (!m_fieldLevel) {
+        m_level = FieldLevel(m_level, matrix);
+        m_fieldLevel = true;
+    }
+    return CompanionVisitor::VisitFieldMatrix(matrix, companion);
+}
+
+int32_t DeleteEntriesCompanionVisitor::VisitField(GridField& field, GridField* companion)
+{
+    if (field.GetLevel() < m_level) return CompanionVisitor::VisitField(field, companion);
+    if (!companion || !companion->GetEntry()) return 0;
+    return RemoveChild(field, companion->GetEntry().get(), m_level, m_all) ? 1 : 0;
+}
