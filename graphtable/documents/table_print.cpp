@@ -170,19 +170,25 @@ bool TablePageCollector::CollectPages(XPrintList* list)
 
     const ReportInterface* iface = m_report.GetReportInterface();
     const short headerRows = m_report.GetHeaderHeight();
+    // The columns as the pages print them: fitted to their headers and
+    // widest values in the table font, and widened to the cells they print
+    // (names and other texts that the values' widths do not foresee).
+    ReportColumns printed;
+    printed.Copy(m_report.GetColumns(), true);
+    if (device) {
+        const SV::Font previous = device->ChangeFont(font);
+        for (const auto& c : printed)
+            if (c) c->RecalcWidth(*device, cw, headerRows);
+        m_report.FitColumnsToCells(*device, printed, cw, current, end);
+        device->ChangeFont(previous);
+    }
     for (;;) {
         std::unique_ptr<TablePrintItem> item(new (std::nothrow) TablePrintItem(m_report));
         if (!item) return false;
         item->SetLandscape(landscape);
         item->SetFont(font);
         item->SetSizeUnit(SV::T_SIZE<short>(cw, ch));
-        item->GetColumns().Copy(m_report.GetColumns(), true);
-        if (device) {
-            const SV::Font previous = device->ChangeFont(font);
-            for (const auto& c : item->GetColumns())
-                if (c) c->RecalcWidth(*device, cw, headerRows);
-            device->ChangeFont(previous);
-        }
+        item->GetColumns().Copy(printed, true);
         const int tw = item->GetScrollWidth(0, 2047) * cw;
 
         Rect free = list->GetRemainderSpace();
