@@ -142,7 +142,9 @@ TEST_F(StudySwitchTest, ModulesFollowTheStudyInOrderWithTheirMessages)
     // only warns and stays. Both are said in one box, an error box as one
     // of them is an error.
     EXPECT_EQ(boxes.Take(),
-              (std::vector<std::string>{"error: Error (4): Loading extension 'Missing' failed.\n"
+              (std::vector<std::string>{"error: The evaluation \"Study Two\" is not available: "
+                                        "some of its modules could not be loaded.\n\n"
+                                        "Error (4): Loading extension 'Missing' failed.\n"
                                         "Warning: Extension 'Old Minor' has wrong "
                                         "minor version."}));
 
@@ -195,13 +197,17 @@ TEST_F(StudySwitchTest, AModuleThatFailsLeavesItsPlaceToTheNext)
     EXPECT_EQ(Names(app.GetXExtList()), (std::vector<std::string>{"-", "Log Extension"}));
     // The module is named as the study table writes it, without ".dll".
     EXPECT_EQ(boxes.Take(),
-              std::vector<std::string>{"error: Error (2): Loading extension library 'nothere510' "
+              std::vector<std::string>{"error: The evaluation \"Study Four\" is not available: "
+                                       "some of its modules could not be loaded.\n\n"
+                                       "Error (2): Loading extension library 'nothere510' "
                                        "failed."});
     app.Stop();
 }
 
-// A study whose modules are missing says so in one box that names each
-// missing library once, however many of the study's entries it offers.
+// A study whose modules are missing says so in one box that names the
+// evaluation that is not available (the raw library lines alone left the
+// user guessing), then each missing library once, however many of the
+// study's entries it offers.
 TEST_F(StudySwitchTest, MissingModulesAreNamedInOneBox)
 {
     app.AddStudy("Study Five", 1040, 1040, 3005, 0, {{"Lanes", "vxnone510.dll"}},
@@ -215,7 +221,9 @@ TEST_F(StudySwitchTest, MissingModulesAreNamedInOneBox)
     app.ChangeStudyByMenuId(3005);
     EXPECT_EQ(Names(app.GetXExtList()), std::vector<std::string>{"Log Extension"});
     EXPECT_EQ(boxes.Take(),
-              std::vector<std::string>{"error: Error (2): Loading extension library 'vxnone510' "
+              std::vector<std::string>{"error: The evaluation \"Study Five\" is not available: "
+                                       "some of its modules could not be loaded.\n\n"
+                                       "Error (2): Loading extension library 'vxnone510' "
                                        "failed.\n"
                                        "Error (2): Loading extension library 'vxnot510' failed.\n"
                                        "Error (4): Loading extension 'Missing' failed."})
