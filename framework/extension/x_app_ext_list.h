@@ -122,7 +122,7 @@ public:
     explicit LinkMessages(const SV::String& study = SV::String()) : m_study(study) {}
     void Add(unsigned short code, const char* moduleFile, const char* name);
     bool IsEmpty() const { return m_lines.empty(); }
-    // With an error and a study: "The evaluation "<study>" is not available:
+    // With an error and a study: "The evaluation "<study>" is not fully available:
     // some of its modules could not be loaded." and a blank line; then one
     // line per distinct message, in the order they came (four extensions of
     // one missing library give its line once).

@@ -10,13 +10,19 @@
 
 namespace imagetest {
 
-// False when the file cannot be made.
+// False when the file cannot be made. With dpi the file names its
+// resolution in pixels per inch.
 template <class Level>
 bool WriteGreyTiff(const std::string& file, uint32_t width, uint32_t height, int bits, Level level,
-                   uint16_t photometric = PHOTOMETRIC_MINISBLACK)
+                   uint16_t photometric = PHOTOMETRIC_MINISBLACK, float dpi = 0)
 {
     TIFF* tif = TIFFOpen(file.c_str(), "w");
     if (!tif) return false;
+    if (dpi > 0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, dpi);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, dpi);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    }
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
