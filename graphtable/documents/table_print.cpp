@@ -170,15 +170,20 @@ bool TablePageCollector::CollectPages(XPrintList* list)
 
     const ReportInterface* iface = m_report.GetReportInterface();
     const short headerRows = m_report.GetHeaderHeight();
-    // The columns as the pages print them: fitted to their headers and
-    // widest values in the table font, and widened to the cells they print
-    // (names and other texts that the values' widths do not foresee).
+    // The columns as the pages print them: fitted to their headers in the
+    // table font and widened to the cells they print. The room the screen
+    // keeps for the widest values to come is not needed on paper, where it
+    // only widened the band table past a portrait page; columns of
+    // sub-columns, which the cells do not widen, keep it.
     ReportColumns printed;
     printed.Copy(m_report.GetColumns(), true);
     if (device) {
         const SV::Font previous = device->ChangeFont(font);
-        for (const auto& c : printed)
-            if (c) c->RecalcWidth(*device, cw, headerRows);
+        for (const auto& c : printed) {
+            if (!c) continue;
+            if (c->GetSubCount() < 2) c->SetWidestValue(short(0));
+            c->RecalcWidth(*device, cw, headerRows);
+        }
         m_report.FitColumnsToCells(*device, printed, cw, current, end);
         device->ChangeFont(previous);
     }

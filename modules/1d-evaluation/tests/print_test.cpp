@@ -196,6 +196,34 @@ TEST_F(Print, RegressionOneTableOfSeveralProfilesNamesTheProfileOfEachRowAndFits
     EXPECT_NE(text.find("-6553500000000.0"), std::string::npos) << text;
 }
 
+TEST_F(Print, RegressionTheBandTableOfAGelFitsAPortraitPage)
+{
+    // Fitted on paper to the room the screen keeps for the widest values
+    // to come, the band table of three ordinary lanes grew past a portrait
+    // page and printing asked whether to go on. The printed columns hold the
+    // cells they print, header and numbers whole, within the page.
+    Open();
+    Bands();
+    TablePrintInfo info;
+    info.SetLandscape(false);
+    ASSERT_TRUE(lanes->CollectTablePages(&Pages(), info));
+    for (const std::string& m : messages)
+        EXPECT_EQ(m.find("too wide"), std::string::npos) << m;
+    int tables = 0;
+    for (XPrintItem* item : Pages().GetItems()) {
+        auto* table = dynamic_cast<TablePrintItem*>(item);
+        if (!table) continue;
+        ++tables;
+        const SV::Font previous = printer.ChangeFont(table->GetFont());
+        for (const std::string& c : tablefit::CutCells(*table, printer, table->GetCharWidth()))
+            ADD_FAILURE() << c;
+        printer.ChangeFont(previous);
+    }
+    EXPECT_EQ(tables, 1);
+    const std::string text = Printed("portrait.pdf");
+    EXPECT_NE(text.find("Rel. Pos. [pixel]"), std::string::npos) << text;
+}
+
 // The band labels on each graph page of the printed text: per page title
 // "Profile: <name>", the lines that hold a band number (1 to 9) alone.
 std::vector<std::pair<std::string, int>> LabelsByPage(const std::string& text)
