@@ -553,6 +553,11 @@ function(vexa_add_bench name)
     _vexa_common(${name})
     target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
   endif()
+  # The SV layer's test support (head-less toolkit, windows grabbed, input
+  # sent), which benchmarks of windows use as tests do.
+  if(TARGET svkit_test_support)
+    target_link_libraries(${name} PRIVATE svkit_test_support)
+  endif()
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()

@@ -6,14 +6,51 @@
 #include "platform/sv/output_device.h"
 #include "platform/sv/printer.h"
 
-XPrinter::XPrinter()
+#include <atomic>
+
+namespace {
+
+uint64_t NextPrinterGeneration()
+{
+    static std::atomic<uint64_t> generation{0};
+    return ++generation;
+}
+
+} // namespace
+
+XPrinter::XPrinter() : m_generation(NextPrinterGeneration())
 {
     Init();
 }
 
-XPrinter::XPrinter(SV::OutputDevice* device) : XOutput(device)
+XPrinter::XPrinter(SV::OutputDevice* device)
+    : XOutput(device), m_generation(NextPrinterGeneration())
 {
     Init();
+}
+
+XPrinter::XPrinter(const XPrinter& other)
+    : XOutput(other), m_progress(other.m_progress), m_colorPen(other.m_colorPen),
+      m_imageClip(other.m_imageClip), m_horzCorrection(other.m_horzCorrection),
+      m_vertCorrection(other.m_vertCorrection), m_maxBitmapSize(other.m_maxBitmapSize),
+      m_fontScale(other.m_fontScale), m_laneViews(other.m_laneViews),
+      m_generation(NextPrinterGeneration())
+{
+}
+
+XPrinter& XPrinter::operator=(const XPrinter& other)
+{
+    if (this == &other) return *this;
+    XOutput::operator=(other);
+    m_progress = other.m_progress;
+    m_colorPen = other.m_colorPen;
+    m_imageClip = other.m_imageClip;
+    m_horzCorrection = other.m_horzCorrection;
+    m_vertCorrection = other.m_vertCorrection;
+    m_maxBitmapSize = other.m_maxBitmapSize;
+    m_fontScale = other.m_fontScale;
+    m_laneViews = other.m_laneViews;
+    return *this; // the object keeps its own generation
 }
 
 void XPrinter::SetPrinterA(SV::OutputDevice* device)

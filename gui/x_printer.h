@@ -15,6 +15,14 @@ class XPrinter : public XOutput
 public:
     XPrinter();
     explicit XPrinter(SV::OutputDevice* device);
+    // A copy is another printer object, with a generation of its own.
+    XPrinter(const XPrinter& other);
+    XPrinter& operator=(const XPrinter& other);
+
+    // The generation of this printer object: every XPrinter made in the
+    // process gets the next number, so that a new printer can be told from
+    // the old one even where it takes the old one's freed memory.
+    uint64_t GetGeneration() const { return m_generation; }
 
     void SetPrinterA(SV::OutputDevice* device);
     // With the colour-pen switch off, pens take the colour of the device's
@@ -52,4 +60,5 @@ private:
     int32_t m_maxBitmapSize = 25;
     double m_fontScale = 1.0;
     const std::vector<XMap>* m_laneViews = nullptr;
+    uint64_t m_generation;
 };

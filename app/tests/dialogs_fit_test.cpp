@@ -3,7 +3,23 @@
 // control and every control's text is measured against its size. ctest runs
 // these tests once more under QT_SCALE_FACTOR=1.5 (app/CMakeLists.txt).
 
+#include "app/dlg_preferences.h"
+#include "app/tests/toolkit_start.h"
+#include "calibration/cali_ctl_panels.h"
+#include "framework/data/study.h"
+#include "framework/data/x_data.h"
+#include "framework/extension/ctl_menu_window.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_control.h"
+#include "framework/extension/x_ctl_list.h"
+#include "framework/extension/x_document.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/panels/ctl_panel_list.h"
+#include "image/tests/grey_tiff.h"
 #include "platform/sv/bitmap.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/file_dialog.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
 #include "platform/sv/test_support.h"
@@ -12,7 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +122,132 @@ TEST(DialogsFit, RegressionThePanelDialogsShowTheirDocumentTabsWhole)
         }
     }
     EXPECT_EQ(boxes, 2) << "both dialogs have their tool box";
+}
+
+// What a calibration's equation panel shows at most: the coefficient of
+// determination and the intercept of a calibration with every warning.
+const char kWidestCalibrationInfo[] = "Coeff. of Determ. r\xB2 = 0.999999\nIntercept x = "
+                                      "-99999.9999\n";
+const char kWidestCalibrationWarnings[] = "\n  accuracy insufficient\n  standard not monoton\n"
+                                          "  correlation insufficient\n  bkg not determined";
+
+// The print preview's document, which is not shown as a window of its own.
+constexpr short kPreviewXId = 50;
+
+// A gel of four lanes of Gaussian bands on a dark background.
+int GelLevel(int x, int y)
+{
+    double v = 600;
+    for (int lane = 0; lane < 4; ++lane)
+        for (int band = 0; band < 3; ++band) {
+            const double dx = (x - 40 - 50 * lane) / 8.0,
+                         dy = (y - 40 - 45 * band - 7 * lane) / 5.0;
+            v += (9000 + 7000 * band) * std::exp(-0.5 * (dx * dx + dy * dy));
+        }
+    return int(std::lround(std::min(v, 65535.0)));
+}
+
+TEST(DialogsFit, EveryStudysControlPanelsAndDocumentWindowsShowTheirTextsWhole)
+{
+    // The test above builds each panel alone from its resource, with the
+    // resource's texts. In the program the panels and the document windows'
+    // tool lines show values, units and names set at run time, which they
+    // cut ("smoothed by 0.0000 in", "t Pr" for the button "Select
+    // Profiles", "r\xB2 = 0.366"). Every study of the program's table is
+    // entered with a gel of 300 dpi open, every document window of the
+    // evaluation opened and every control activated in turn: what the main
+    // window then shows is readable whole.
+    VexaTest::StartProgramToolkit();
+    SV::DialogTestHook::Answers answers;
+    // Evaluations are closed unsaved; every other question is agreed to,
+    // so that the program ends when its main window is closed.
+    answers.OnMessage([](const SV::MessageInfo& m) {
+        if (!(m.nStyle & (SV::WB_YES_NO | SV::WB_YES_NO_CANCEL))) return SV::RET_OK;
+        return m.aText.StdString().find("ave") != std::string::npos ? SV::RET_NO : SV::RET_YES;
+    });
+    // A dialog the walk opens is looked at as the program filled it, then
+    // cancelled.
+    std::map<std::string, std::string> findings; // what, and where it was seen first
+    answers.OnDialog([&](SV::ModalDialog& d) {
+        for (const std::string& finding : SV::TestSupport::FindUnreadable(d))
+            findings.emplace(finding, "dialog '" + d.GetText().StdString() + "'");
+        d.EndDialog(0);
+    });
+    answers.OnFileDialog([](SV::FileDialog& d) { d.Cancel(); });
+    answers.OnUnanswered([](const std::string&) {});
+    const std::string folder = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp");
+    const std::string gel = folder + "/fit-gel.tif";
+    ASSERT_TRUE(imagetest::WriteGreyTiff(gel, 240, 200, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 0, 300));
+
+    VexaApp app;
+    int studies = 0, controls = 0, windows = 0;
+    int shot = 0;
+    const auto look = [&](SV::Window& window, const std::string& where) {
+        SV::TestSupport::ProcessEvents();
+        if (const char* shots = std::getenv("VEXA_FIT_SHOTS"))
+            SV::TestSupport::GrabToPng(
+                window,
+                (std::string(shots) + "/program-" + std::to_string(++shot) + ".png").c_str());
+        for (const std::string& finding : SV::TestSupport::FindUnreadable(window))
+            findings.emplace(finding, where);
+    };
+    const auto inspect = [&](SV::WorkWindow* main) {
+        // The size of the screen the program is tried on.
+        main->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(1600, 1000));
+        // The evaluation modes to choose from, every study's name.
+        (void)ChangeEvaluationMode(app, main);
+        std::vector<Study*> all(app.GetStudyList()->begin(), app.GetStudyList()->end());
+        for (Study* study : all) {
+            app.ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
+            if (app.GetActiveStudy() != study) continue;
+            ++studies;
+            const std::string name = study->GetName().StdString();
+            OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
+            const size_t before = app.GetXDataList().size();
+            XData* data = nullptr;
+            if (open && open->OpenOneFile(SV::String(gel.c_str()), SV::String(), 515) &&
+                app.GetXDataList().size() > before)
+                data = app.GetXDataList().back();
+            if (data) {
+                app.ActivateData(data);
+                // Every document of the study in a window of its own (the
+                // print preview aside), with or without results.
+                for (XAppExtension* ext : *app.GetXDocList()) {
+                    auto* document = dynamic_cast<XDocument*>(ext);
+                    if (!document || document->XId() == kPreviewXId ||
+                        data->HasWindow(document->XId()))
+                        continue;
+                    if (document->NewDocWin(data)) ++windows;
+                }
+            }
+            for (XAppExtension* ext : *app.GetXCtlList()) {
+                auto* control = dynamic_cast<XControl*>(ext);
+                if (!control) continue;
+                // As the control's menu item takes it up.
+                if (!app.AcquireXCtl(control->GetFirstMenuId()) && app.ActiveXCtl() != control)
+                    continue;
+                ++controls;
+                // The calibration's result lines as wide as they come.
+                CtlPanelList& panels = control->GetPanelList();
+                for (int i = 0; i < panels.GetCount(); ++i)
+                    if (auto* equation = dynamic_cast<PanelCaliEquation*>(panels.GetPanel(i)))
+                        equation->SetWarnText(SV::String(kWidestCalibrationInfo),
+                                              SV::String(kWidestCalibrationWarnings));
+                if (SV::Window* column = control->GetMenuWindow())
+                    look(*column, name + ", " + control->GetName().StdString());
+            }
+            // The document windows with their tool lines, and the tool boxes.
+            look(*main, name);
+            if (data) (void)app.CloseAll();
+        }
+    };
+    ASSERT_TRUE(VexaTest::RunWithMainWindow(app, inspect));
+    EXPECT_GT(studies, 10) << "the studies of the program's table";
+    EXPECT_GT(controls, 20) << "their controls";
+    EXPECT_GT(windows, 5) << "their document windows";
+    for (const auto& [finding, where] : findings)
+        ADD_FAILURE() << where << " at scale " << Scale() << ": " << finding;
+    std::filesystem::remove(gel);
 }
 
 } // namespace VEXA_UNITY_ID

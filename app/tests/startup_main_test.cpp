@@ -3,6 +3,7 @@
 // main window comes up with its menu bar, study menu and tool boxes; closing
 // it by its frame ends the program through the shut-down.
 
+#include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
 #include "framework/app/x_app_win.h"
 #include "framework/app/x_tool_box.h"
@@ -12,7 +13,6 @@
 #include "platform/sv/menu.h"
 #include "platform/sv/svmain.h"
 #include "platform/sv/test_support.h"
-#include "platform/sv/timer.h"
 #include "testing/png_image.h"
 
 #include <gtest/gtest.h>
@@ -26,54 +26,6 @@
 
 namespace {
 namespace VEXA_UNITY_ID {
-
-// Runs a check from inside the event loop.
-class OnceTimer : public SV::Timer
-{
-public:
-    explicit OnceTimer(std::function<void()> fn) : fn_(std::move(fn)) {}
-    void Timeout() override
-    {
-        Stop();
-        if (fn_) fn_();
-    }
-
-private:
-    std::function<void()> fn_;
-};
-
-// Starts the program without its splash and, once its event loop runs,
-// hands the main window to inspect and closes it by its frame so that the
-// loop ends; true when the window was inspected.
-// With ready, the look waits (inside the loop) until ready says so.
-bool RunWithMainWindow(VexaApp& app, const std::function<void(SV::WorkWindow*)>& inspect,
-                       const std::function<bool()>& ready = nullptr)
-{
-    bool checked = false;
-    OnceTimer* self = nullptr;
-    OnceTimer check([&] {
-        // Start-up runs its own short loops first; look once the program's
-        // event loop runs.
-        if (!app.IsInExecute() || (ready && !ready())) {
-            self->Start();
-            return;
-        }
-        checked = true;
-        SV::WorkWindow* window = SV::Application::GetAppWindow();
-        ASSERT_NE(window, nullptr);
-        inspect(window);
-        // Closed whatever the checks found.
-        SV::TestSupport::CloseByUser(*window);
-    });
-    self = &check;
-    check.SetTimeout(50);
-    check.Start();
-    char program[] = "vexa510";
-    char noSplash[] = "-d";
-    char* argv[] = {program, noSplash, nullptr};
-    app.Main(2, argv);
-    return checked;
-}
 
 std::string ScreenshotPath()
 {
@@ -132,7 +84,7 @@ TEST(StartupMain, MainWindowComesUpWithMenusAndToolBoxesAndClosesByItsFrame)
     };
     // Without a scanner the items leave the menu once the source manager has
     // looked in the background.
-    EXPECT_TRUE(RunWithMainWindow(app, inspect, [&] { return !app.IsTwainLooking(); }))
+    EXPECT_TRUE(VexaTest::RunWithMainWindow(app, inspect, [&] { return !app.IsTwainLooking(); }))
         << "the event loop ran with the main window";
     EXPECT_EQ(SV::Application::GetAppWindow(), nullptr) << "the main window is gone";
     int failedLinks = 0, failedExtensions = 0, linkBoxes = 0;
@@ -203,7 +155,7 @@ TEST(StartupMainWithScanner, AcquireAndSelectSourceAreLiveWithASource)
                     !file->IsItemEnabled(ID_ACQUIRE));
         return false;
     };
-    const bool checked = RunWithMainWindow(
+    const bool checked = VexaTest::RunWithMainWindow(
         app,
         [&](SV::WorkWindow*) {
             EXPECT_TRUE(app.IsTwainAvailable());

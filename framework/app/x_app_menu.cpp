@@ -311,6 +311,8 @@ void XApp::InitStudyMenu()
             ctl->InsertMenuItems(initTools, APPMENU_INIT_EVALUATION, SV::MENU_APPEND);
         }
     if (m_controlToolBox) m_controlToolBox->SetSizePixel(m_controlToolBox->CalcWindowSizePixel());
+    // The evaluation box takes the width of the study's controls.
+    if (m_appWin) m_appWin->Resize();
     for (SV::Menu* menu : {view, tools, initTools})
         if (menu) GdiUtil::RemoveDoubleSeparators(*menu);
 

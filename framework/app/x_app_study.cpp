@@ -117,7 +117,7 @@ void XApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId
     m_documents->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetDocList), m_appWin);
     m_extensions->RemoveAllLoadedXExtsNotInModuleList(Entries(study, &Study::GetExtList), m_appWin);
     if (study) {
-        LinkMessages messages;
+        LinkMessages messages(study->GetName());
         LinkStudyModules(study, m_documents, study->GetDocList().Entries(), messages);
         LinkStudyModules(study, controls_, study->GetCtlList().Entries(), messages);
         LinkStudyModules(study, m_extensions, study->GetExtList().Entries(), messages);

@@ -231,7 +231,13 @@ void XAppWin::Resize()
     } else {
         // 4. Mouse, display and evaluation tool boxes beside the main box.
         SV::PushButton* studyButton = m_evaluationBox->GetPushButton();
-        const short e = studyButton && studyButton->IsVisible() ? 286 : 186;
+        // The evaluation box also widens to the controls of the study, as
+        // far as the row leaves room, so that none of them is cut off at
+        // the right edge; never narrower than its own width.
+        const short base = studyButton && studyButton->IsVisible() ? 286 : 186;
+        const short e = std::max<short>(
+            base, std::min<short>(m_evaluationBox->GetNeededWidth(),
+                                  static_cast<short>(std::max(int(base), w - c - 200))));
         const short f = m_displayBox
                             ? static_cast<short>(m_mouseBox->CalcWindowSizePixel().Width() + 20)
                             : static_cast<short>(w - e - c);

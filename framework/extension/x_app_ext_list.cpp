@@ -270,6 +270,9 @@ void LinkMessages::Add(unsigned short code, const char* moduleFile, const char* 
 SV::String LinkMessages::GetText() const
 {
     SV::String text;
+    if (m_error && !m_study.IsEmpty() && !m_lines.empty())
+        text = SV::String("The evaluation \"") + m_study +
+               "\" is not fully available: some of its modules could not be loaded.\n";
     for (const SV::String& line : m_lines) {
         if (!text.IsEmpty()) text += "\n";
         text += line;

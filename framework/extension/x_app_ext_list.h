@@ -116,16 +116,23 @@ void LinkErrorBox(unsigned short code, const char* moduleFile, const char* name,
 class LinkMessages
 {
 public:
+    // The study whose modules are linked: an error names it, so that the
+    // user reads which kind of evaluation is not available before the
+    // libraries that failed.
+    explicit LinkMessages(const SV::String& study = SV::String()) : m_study(study) {}
     void Add(unsigned short code, const char* moduleFile, const char* name);
     bool IsEmpty() const { return m_lines.empty(); }
-    // One line per distinct message, in the order they came (four
-    // extensions of one missing library give its line once).
+    // With an error and a study: "The evaluation "<study>" is not fully available:
+    // some of its modules could not be loaded." and a blank line; then one
+    // line per distinct message, in the order they came (four extensions of
+    // one missing library give its line once).
     SV::String GetText() const;
     // An error box when any result is an error, a warning box when all
     // are warnings; nothing when there is nothing to say.
     void Show(SV::Window* parent) const;
 
 private:
+    SV::String m_study;
     std::vector<SV::String> m_lines;
     bool m_error = false;
 };

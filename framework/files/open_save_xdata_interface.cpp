@@ -676,6 +676,17 @@ bool RunDocumentDialog(XDocument* document, XData* data, XCommand* command, bool
     dialog.SetText(gui + (import ? " Import" : " Export"));
     data->SetTitle(&dialog, document->IsMaster(data));
     document->AddFilter(dialog, purpose, command);
+    // A document that offers no format for this command would let the user
+    // pick a file that nothing is then written to or read from.
+    if (dialog.GetFilterCount() == 0) {
+        if (import)
+            ShowErrorMessage((SV::String("No file format is known for the import of ") + gui +
+                              ": nothing was imported.")
+                                 .GetStr());
+        else
+            OpenSaveXDataInterface::ShowUnknownExportFormat(gui, SV::String());
+        return false;
+    }
     dialog.SetPath(document->GetCurrentPath(purpose));
     dialog.SetCurFilter(document->GetCurrentFilter(purpose));
     if (!dialog.Execute()) return false;
@@ -692,6 +703,16 @@ bool RunDocumentDialog(XDocument* document, XData* data, XCommand* command, bool
 }
 
 } // namespace
+
+void OpenSaveXDataInterface::ShowUnknownExportFormat(const SV::String& document,
+                                                     const SV::String& filter)
+{
+    SV::String text = filter.IsEmpty()
+                          ? SV::String("No file format is known for the export of ") + document
+                          : document + " cannot be exported as \"" + filter + "\"";
+    text += ": nothing was exported.";
+    ShowErrorMessage(text.GetStr());
+}
 
 bool OpenSaveXDataInterface::Import(XDocument* document, XData* data, XCommand* command)
 {

@@ -84,6 +84,11 @@ public:
     static unsigned short LocalEvaluationOverwriteMsg(SV::String& text,
                                                       const SV::String& evaluationFile);
 
+    // Tells the user that the document (by its name as the menu shows it)
+    // cannot be exported in that format, or in none when the filter is
+    // empty: an export the program cannot make never ends without a word.
+    static void ShowUnknownExportFormat(const SV::String& document, const SV::String& filter);
+
     // Evaluation files (vdx) in the image's folder whose stored image name
     // is the image's long or short name, in folder order; with a study
     // (unique id, family id; 0 = any) only those holding its data.

@@ -53,6 +53,15 @@ void ButtonToolBoxControl::Resize()
     }
 }
 
+short ButtonToolBoxControl::GetNeededWidth() const
+{
+    int x = 0;
+    if (m_button && m_button->IsVisible())
+        x = 2 * m_button->GetPosPixel().X() + m_button->GetSizePixel().Width() + m_gap;
+    if (m_toolBox) x += m_toolBox->CalcWindowSizePixel().Width();
+    return static_cast<short>(std::min(x, 0x7FFF));
+}
+
 PreviewToolBox::PreviewToolBox(SV::Window* parent, const SV::ResId& resId)
     : ButtonToolBoxControl(parent, resId, 0)
 {

@@ -41,6 +41,8 @@ public:
     // one pixel less than the control's height) and the tool box at
     // 2 bx + button width + gap over the rest of the control.
     void Resize() override;
+    // The width that shows the button and every item of the tool box.
+    short GetNeededWidth() const;
 
 protected:
     // Loads push button 1 and tool box 1 from the control's resource.

@@ -11,6 +11,7 @@
 #include "framework/extension/x_ctl_list.h"
 #include "framework/tests/module/module_log.h"
 #include "framework/tests/support/test_app.h"
+#include "gui/x_printer.h"
 #include "platform/sv/config.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/menu.h"
@@ -219,14 +220,20 @@ TEST_F(MainWindowTest, SystemMessages)
         {main, 0x030F, 0, nullptr, true, false, true},
         {main, 0x0123, 0, nullptr, false, false, false},
     };
+    // A new printer may take the freed memory of the old one: its
+    // generation tells them apart, its address does not.
+    const auto generation = [&] {
+        const XPrinter* printer = app.GetPrinterA();
+        return printer ? printer->GetGeneration() : 0;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.message) + (c.text ? c.text : ""));
-        XPrinter* before = app.GetPrinterA();
+        const uint64_t before = generation();
         int32_t result = -5;
         bool handled = TestXApp::XAppSystemHook(c.hWnd, c.message, c.wParam,
                                                 reinterpret_cast<intptr_t>(c.text), result);
         EXPECT_EQ(handled, c.handled);
-        EXPECT_EQ(app.GetPrinterA() != before, c.newPrinter);
+        EXPECT_EQ(generation() != before, c.newPrinter);
         std::vector<std::string> lines = log.Take();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "message 1000 Log Control@xtestmod510"),
                   c.repaint ? 1 : 0);

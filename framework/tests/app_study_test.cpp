@@ -141,10 +141,12 @@ TEST_F(StudySwitchTest, ModulesFollowTheStudyInOrderWithTheirMessages)
     // The missing extension is reported and left out; the old minor version
     // only warns and stays. Both are said in one box, an error box as one
     // of them is an error.
-    EXPECT_EQ(boxes.Take(),
-              (std::vector<std::string>{"error: Error (4): Loading extension 'Missing' failed.\n"
-                                        "Warning: Extension 'Old Minor' has wrong "
-                                        "minor version."}));
+    EXPECT_EQ(boxes.Take(), (std::vector<std::string>{
+                                "error: The evaluation \"Study Two\" is not fully available: "
+                                "some of its modules could not be loaded.\n\n"
+                                "Error (4): Loading extension 'Missing' failed.\n"
+                                "Warning: Extension 'Old Minor' has wrong "
+                                "minor version."}));
 
     // Nothing of the first module is left: it goes after its last
     // extension's destructor; the second module goes with its only
@@ -194,14 +196,18 @@ TEST_F(StudySwitchTest, AModuleThatFailsLeavesItsPlaceToTheNext)
     app.ChangeStudyByMenuId(3004);
     EXPECT_EQ(Names(app.GetXExtList()), (std::vector<std::string>{"-", "Log Extension"}));
     // The module is named as the study table writes it, without ".dll".
-    EXPECT_EQ(boxes.Take(),
-              std::vector<std::string>{"error: Error (2): Loading extension library 'nothere510' "
-                                       "failed."});
+    EXPECT_EQ(boxes.Take(), std::vector<std::string>{
+                                "error: The evaluation \"Study Four\" is not fully available: "
+                                "some of its modules could not be loaded.\n\n"
+                                "Error (2): Loading extension library 'nothere510' "
+                                "failed."});
     app.Stop();
 }
 
-// A study whose modules are missing says so in one box that names each
-// missing library once, however many of the study's entries it offers.
+// A study whose modules are missing says so in one box that names the
+// evaluation that is not available (the raw library lines alone left the
+// user guessing), then each missing library once, however many of the
+// study's entries it offers.
 TEST_F(StudySwitchTest, MissingModulesAreNamedInOneBox)
 {
     app.AddStudy("Study Five", 1040, 1040, 3005, 0, {{"Lanes", "vxnone510.dll"}},
@@ -214,11 +220,14 @@ TEST_F(StudySwitchTest, MissingModulesAreNamedInOneBox)
     boxes.Take();
     app.ChangeStudyByMenuId(3005);
     EXPECT_EQ(Names(app.GetXExtList()), std::vector<std::string>{"Log Extension"});
-    EXPECT_EQ(boxes.Take(),
-              std::vector<std::string>{"error: Error (2): Loading extension library 'vxnone510' "
-                                       "failed.\n"
-                                       "Error (2): Loading extension library 'vxnot510' failed.\n"
-                                       "Error (4): Loading extension 'Missing' failed."})
+    EXPECT_EQ(
+        boxes.Take(),
+        std::vector<std::string>{"error: The evaluation \"Study Five\" is not fully available: "
+                                 "some of its modules could not be loaded.\n\n"
+                                 "Error (2): Loading extension library 'vxnone510' "
+                                 "failed.\n"
+                                 "Error (2): Loading extension library 'vxnot510' failed.\n"
+                                 "Error (4): Loading extension 'Missing' failed."})
         << "one box for the whole change, each library once";
     // Back to a study whose modules all load: no box.
     app.ChangeStudyByMenuId(3001);

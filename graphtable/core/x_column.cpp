@@ -6,6 +6,10 @@
 #include "graphtable/core/report_interface.h"
 #include "platform/sv/output_device.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 namespace {
 
 constexpr char kBlankStandIn = '\x01';
@@ -243,6 +247,33 @@ SV::String XColumn::GetCellTextFormatted(const int32_t& row, const ReportInterfa
     return cell.GetTextBlownUp(intWidth, fracWidth);
 }
 
+void XColumn::SetWidestValue(short digits)
+{
+    m_widestDigits = digits < 0 ? short(0) : digits;
+    m_widestText = SV::String();
+}
+
+void XColumn::SetWidestValue(const SV::String& text)
+{
+    m_widestText = text;
+    m_widestDigits = 0;
+}
+
+SV::String XColumn::GetWidestValue() const
+{
+    if (!m_widestText.IsEmpty()) return m_widestText;
+    const bool number = m_cellType == CellValue::TYPE_LONG || m_cellType == CellValue::TYPE_DOUBLE;
+    const short digits = m_widestDigits >= 0 ? m_widestDigits : number ? FULL_INTEGRAL_DIGITS : 0;
+    if (digits <= 0) return SV::String();
+    std::string text = "-";
+    text.append(size_t(digits), '0');
+    if (m_cellType == CellValue::TYPE_DOUBLE && m_precision > 0) {
+        text += '.';
+        text.append(size_t(std::min<short>(m_precision, 30)), '0');
+    }
+    return SV::String(text.c_str());
+}
+
 void XColumn::RecalcWidth(const SV::OutputDevice& device, int charWidth, int headerRows)
 {
     int32_t width;
@@ -251,7 +282,21 @@ void XColumn::RecalcWidth(const SV::OutputDevice& device, int charWidth, int hea
     else
         width = std::max(device.GetTextWidth(GetName()), device.GetTextWidth(GetUnit()));
     const int cw = charWidth > 0 ? charWidth : 1;
-    const int needed = (width + cw - 1) / cw;
+    int needed = (width + cw - 1) / cw;
+    // A cell draws its text half a character in from either edge: the
+    // widest value needs one character more than its text, in each
+    // sub-column. A header narrower than the values ("Bkg") would otherwise
+    // cut their leading digits.
+    const SV::String widest = GetWidestValue();
+    if (!widest.IsEmpty()) {
+        int32_t text = device.GetTextWidth(widest);
+        // Number columns show the invalid marks too.
+        if (m_cellType == CellValue::TYPE_LONG || m_cellType == CellValue::TYPE_DOUBLE)
+            text = std::max<int32_t>(text, device.GetTextWidth(SV::String("not def.")));
+        const int sub = m_subCount < 2 ? 1 : m_subCount;
+        needed = std::max<int>(needed, sub * ((text + cw - 1) / cw + 1));
+    }
+    needed = std::min(needed, int(INT16_MAX));
     if (!HasSomeFlags(COL_FIXED_WIDTH) || m_fullWidth < needed) {
         m_fullWidth = static_cast<short>(needed);
         ClearFlags(COL_FIXED_WIDTH);

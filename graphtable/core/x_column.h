@@ -149,9 +149,24 @@ public:
     SV::String GetCellText(const int32_t& row, const ReportInterface* iface) const;
     SV::String GetCellTextFormatted(const int32_t& row, const ReportInterface* iface, int intWidth,
                                     int fracWidth) const;
-    // Widens the column to its header text (a width the user fixed is kept
-    // unless the header needs more).
+    // Widens the column to its header text and to its widest value (a
+    // width the user fixed is kept unless header or values need more).
     void RecalcWidth(const SV::OutputDevice& device, int charWidth, int headerRows);
+
+    // The digits before the point of the largest value of an integral: the
+    // sum of a whole 10,000 x 10,000 image of 16-bit levels, 6,553,500,000,000.
+    static constexpr short FULL_INTEGRAL_DIGITS = 13;
+    // The widest value a cell of the column shows, so that fitting the
+    // column to its header never cuts a value: a number of so many digits
+    // before the point, with a sign and the decimals of the column's
+    // precision, or a text (for a text column, or a value column whose
+    // cells are texts). Number columns hold a whole integral unless their
+    // module gives them less; text columns hold their header only.
+    void SetWidestValue(short digits);
+    void SetWidestValue(const SV::String& text);
+    // The widest cell text as the column shows it now; empty when the
+    // header alone sizes the column.
+    virtual SV::String GetWidestValue() const;
 
 protected:
     // Reads the base fields of a parameter text; returns the number of the
@@ -179,4 +194,8 @@ private:
     short m_subWidth = 0;
     short m_precision = 0;
     double m_factor = 1.0;
+    // Not stored: the module sets them whenever it builds its columns. -1:
+    // a whole integral for number columns.
+    short m_widestDigits = -1;
+    SV::String m_widestText;
 };

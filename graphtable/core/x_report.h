@@ -152,6 +152,10 @@ public:
     // widest cell text on the device, half a character of room each side;
     // title and empty rows do not count. One cell text per row and column.
     void FitColumnsToCells(SV::OutputDevice* device);
+    // The same for other columns (a printed copy, say) over the rows first
+    // to end (exclusive), with the device's character width.
+    void FitColumnsToCells(SV::OutputDevice& device, ReportColumns& columns, int charWidth,
+                           int32_t first, int32_t end) const;
 
     // Drawing: on a window with selection colours and 3D separators, on
     // other devices plainly.

@@ -150,21 +150,30 @@ void XReport::RecalcColumnsWidth(SV::OutputDevice* device, bool all)
 
 void XReport::FitColumnsToCells(SV::OutputDevice* device)
 {
-    if (!device || m_charWidth <= 0) return;
-    for (const auto& c : m_columns) {
+    if (!device) return;
+    FitColumnsToCells(*device, m_columns, m_charWidth, 0, m_rows.GetCount());
+}
+
+void XReport::FitColumnsToCells(SV::OutputDevice& device, ReportColumns& columns, int charWidth,
+                                int32_t first, int32_t end) const
+{
+    if (charWidth <= 0) return;
+    first = std::max<int32_t>(first, 0);
+    end = std::min<int32_t>(end, m_rows.GetCount());
+    for (const auto& c : columns) {
         if (!c || !c->IsVisible() || c->GetSubCount() > 1) continue;
         int32_t widest = 0;
-        for (int32_t r = 0; r < m_rows.GetCount(); ++r) {
+        for (int32_t r = first; r < end; ++r) {
             const ReportRow& row = m_rows[r];
             if (row.GetType() == ReportRow::KIND_TITLE || row.GetType() == ReportRow::KIND_EMPTY)
                 continue;
             CellValue cell = c->InitialCellValue();
             c->GetCellValue(row.GetData(), m_iface.get(), cell);
             if (cell.GetAttributes() & CellValue::ATTR_HIDDEN) continue;
-            widest = std::max<int32_t>(widest, device->GetTextWidth(cell.GetText()));
+            widest = std::max<int32_t>(widest, device.GetTextWidth(cell.GetText()));
         }
         if (widest == 0) continue;
-        const int needed = (widest + m_charWidth - 1) / m_charWidth + 1;
+        const int needed = std::min((widest + charWidth - 1) / charWidth + 1, int(INT16_MAX));
         if (c->GetFullWidth() >= needed) continue;
         c->SetFullWidth(needed);
         c->SetSubWidth(needed);

@@ -10,12 +10,12 @@
 #include "framework/data/x_doc_data.h"
 #include "framework/extension/x_document.h"
 #include "graphtable/documents/dlg_report_export_options.h"
+#include "graphtable/documents/export_file.h"
 #include "graphtable/documents/report_export_parameter.h"
 #include "graphtable/documents/table_data.h"
 #include "gui/x_file_dialog.h"
 #include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
-#include "platform/win/file_ops.h"
 
 #include <memory>
 
@@ -48,11 +48,6 @@ SV::String OneLine(const SV::String& text)
     return out;
 }
 
-bool Exists(const SV::String& file)
-{
-    return SV::DirEntry(file).Exists();
-}
-
 } // namespace
 
 // ---- ConfiguredExportTableCommand ----
@@ -79,7 +74,22 @@ XCommand* ConfiguredExportTableCommand::clone() const
 
 bool ConfiguredExportTableCommand::DoAction()
 {
-    const int handle = createFile(m_fileName, 3, SV::String(), SV::String());
+    ExportFile file(m_fileName);
+    if (!file.IsValid()) {
+        XErrorMessage(XERROR(7), m_fileName.GetStr());
+        return false;
+    }
+    if (!WriteExport(file.GetTemporary())) return false;
+    if (!file.Commit()) {
+        XErrorMessage(XERROR(10), m_fileName.GetStr());
+        return false;
+    }
+    return true;
+}
+
+bool ConfiguredExportTableCommand::WriteExport(const SV::String& path)
+{
+    const int handle = createFile(path, 3, SV::String(), SV::String());
     if (handle < 0) {
         XErrorMessage(XERROR(7), m_fileName.GetStr());
         return false;
@@ -91,9 +101,12 @@ bool ConfiguredExportTableCommand::DoAction()
     } else {
         result = WriteTable(m_table, handle);
     }
-    (void)closeFile(handle);
-    // A failed or cancelled export leaves no file.
-    if (!result) (void)killFile(m_fileName);
+    if (closeFile(handle) != XERR_NONE && result) {
+        XErrorMessage(XERROR(10), m_fileName.GetStr());
+        result = false;
+    }
+    // A failed or cancelled write leaves no file.
+    if (!result) (void)killFile(path);
     return result;
 }
 
@@ -280,17 +293,13 @@ bool AutoExportTableCommand::DoAction()
     SV::DirEntry target = entry;
     target.ChangeExtension(SV::String("txt"), '.');
 
-    SetFileName(temporary.GetFull());
-    if (!ConfiguredExportTableCommand::DoAction()) return false;
-
-    // The previous export becomes the backup by a link and the new file
-    // takes the target's name by one rename after it is flushed: the
-    // target's name holds a complete export at every moment.
+    // Written as "tmp" (the messages name it), then put in the target's
+    // place with the previous export kept as "tx~".
     const SV::String targetName = target.GetFull();
-    if (!Exists(targetName) && Exists(backup.GetFull())) (void)killFile(backup.GetFull());
-    if (!Win::ReplaceFileA(targetName.GetStr(), temporary.GetFull().GetStr(),
-                           backup.GetFull().GetStr(), 0, nullptr, nullptr)) {
-        (void)killFile(temporary.GetFull());
+    ExportFile file(targetName, temporary.GetFull(), backup.GetFull());
+    SetFileName(temporary.GetFull());
+    if (!WriteExport(temporary.GetFull())) return false;
+    if (!file.Commit()) {
         XErrorMessage(XERROR(10), targetName.GetStr());
         return false;
     }

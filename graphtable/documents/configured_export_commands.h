@@ -31,8 +31,9 @@ public:
     ~ConfiguredExportTableCommand() override;
 
     XCommand* clone() const override;
-    // Creates the file, writes header and rows and closes it; a failed or
-    // cancelled export leaves no file.
+    // Writes header and rows into a new file beside the file and puts it
+    // in the file's place when complete (ExportFile): a failed, cancelled
+    // or killed export leaves the previous file as it was, and no other.
     bool DoAction() override;
     // The rows; a write error is shown, a cancel is not.
     virtual bool WriteTable(TableData* table, int handle);
@@ -42,6 +43,10 @@ public:
     const SV::String& GetFileName() const { return m_fileName; }
 
 protected:
+    // Creates the file at path, writes header and rows and closes it; a
+    // failed or cancelled write removes it. Messages name the command's
+    // file name.
+    bool WriteExport(const SV::String& path);
     void SetFileName(const SV::String& file) { m_fileName = file; }
     TableData* GetTable() const { return m_table; }
     // One line of the file: the text and CR LF; false when it cannot be written.

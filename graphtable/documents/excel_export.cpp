@@ -3,6 +3,7 @@
 #include "base/persist/file_io.h"
 #include "base/persist/xerror.h"
 #include "base/progress.h"
+#include "graphtable/documents/export_file.h"
 #include "graphtable/documents/report_export_parameter.h"
 #include "graphtable/documents/table_data.h"
 #include "platform/sv/application.h"
@@ -55,20 +56,34 @@ BiffSheetWriter::BiffSheetWriter() = default;
 BiffSheetWriter::~BiffSheetWriter()
 {
     if (m_handle >= 0) (void)closeFile(m_handle);
+    // An unclosed sheet's file goes with m_file.
 }
 
 void BiffSheetWriter::Record(uint16_t type, const uint8_t* data, uint16_t length)
 {
     if (!m_good) return;
-    uint8_t head[4] = {uint8_t(type & 0xFF), uint8_t(type >> 8), uint8_t(length & 0xFF),
-                       uint8_t(length >> 8)};
-    if (!WriteOK(m_handle, head, 4) || (length > 0 && !WriteOK(m_handle, data, length)))
+    const uint8_t head[4] = {uint8_t(type & 0xFF), uint8_t(type >> 8), uint8_t(length & 0xFF),
+                             uint8_t(length >> 8)};
+    m_buffer.insert(m_buffer.end(), head, head + 4);
+    if (length > 0) m_buffer.insert(m_buffer.end(), data, data + length);
+    // Records of a few bytes each go to the file in blocks, not one write
+    // (two system calls) a cell.
+    if (m_buffer.size() >= BUFFER_SIZE) Flush();
+}
+
+void BiffSheetWriter::Flush()
+{
+    if (m_good && !m_buffer.empty() &&
+        !WriteOK(m_handle, m_buffer.data(), uint32_t(m_buffer.size())))
         m_good = false;
+    m_buffer.clear();
 }
 
 bool BiffSheetWriter::Open(const SV::String& file, uint16_t rows, uint16_t columns)
 {
-    m_handle = createFile(file, 3, SV::String(), SV::String());
+    m_file = std::make_unique<ExportFile>(file);
+    m_handle =
+        m_file->IsValid() ? createFile(m_file->GetTemporary(), 3, SV::String(), SV::String()) : -1;
     m_good = m_handle >= 0;
     std::vector<uint8_t> bof;
     Put16(bof, 0x0002); // BIFF version 2
@@ -116,12 +131,20 @@ void BiffSheetWriter::WriteNumber(uint16_t row, uint16_t column, double value)
 bool BiffSheetWriter::Close()
 {
     Record(BIFF_EOF, nullptr, 0);
+    Flush();
     bool ok = m_good;
     if (m_handle >= 0) {
         if (closeFile(m_handle) != XERR_NONE) ok = false;
         m_handle = -1;
     }
     m_good = false;
+    if (m_file) {
+        if (ok)
+            ok = m_file->Commit();
+        else
+            m_file->Discard();
+        m_file.reset();
+    }
     return ok;
 }
 
@@ -168,7 +191,6 @@ bool ExcelExportTableCommand::DoAction()
     if (!writer.Open(m_fileName, uint16_t(rowBound), uint16_t(columnBound))) {
         const bool created = writer.IsOpen();
         writer.Close();
-        if (created) (void)killFile(m_fileName);
         XErrorMessage(XERROR(created ? 10 : 7), m_fileName.GetStr());
         return false;
     }
@@ -226,7 +248,6 @@ bool ExcelExportTableCommand::DoAction()
     if (progress) XProgress::EndProgress(progress);
 
     if (!writer.Close()) {
-        (void)killFile(m_fileName);
         XErrorMessage(XERROR(10), m_fileName.GetStr());
         return false;
     }

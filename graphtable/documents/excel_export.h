@@ -6,7 +6,10 @@
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class ExportFile;
 class TableData;
 class TableVisibleExportParameter;
 
@@ -29,20 +32,28 @@ public:
     BiffSheetWriter(const BiffSheetWriter&) = delete;
     BiffSheetWriter& operator=(const BiffSheetWriter&) = delete;
 
-    // Creates the file (truncating it) and writes BOF, the default FONT and
-    // XF records and DIMENSIONS.
+    // Creates the sheet's file beside the file (ExportFile) and writes BOF,
+    // the default FONT and XF records and DIMENSIONS.
     bool Open(const SV::String& file, uint16_t rows, uint16_t columns);
     void WriteLabel(uint16_t row, uint16_t column, const SV::String& text);
     void WriteNumber(uint16_t row, uint16_t column, double value);
-    // Writes EOF and closes the file; false when any record failed.
+    // Writes EOF, closes the sheet and puts it in the file's place; false
+    // when any record failed or the file could not be replaced, and the
+    // file is then as it was before Open. A writer destroyed unclosed
+    // leaves the file as it was too.
     bool Close();
 
     bool IsOpen() const { return m_handle >= 0; }
     bool IsGood() const { return m_good; }
 
 private:
+    static constexpr size_t BUFFER_SIZE = 65536;
     void Record(uint16_t type, const uint8_t* data, uint16_t length);
+    // Writes the records gathered so far.
+    void Flush();
 
+    std::unique_ptr<ExportFile> m_file;
+    std::vector<uint8_t> m_buffer;
     int m_handle = -1;
     bool m_good = false;
 };
@@ -63,7 +74,7 @@ public:
 
     XCommand* clone() const override;
     // False (with the error shown) when the file could not be created or
-    // written; a partly written file is removed.
+    // written; the file is then as it was before.
     bool DoAction() override;
 
 private:

@@ -10,6 +10,7 @@
 #include "framework/data/parameter_config.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
+#include "framework/files/open_save_xdata_interface.h"
 #include "graphtable/documents/configured_export_commands.h"
 #include "graphtable/documents/excel_export.h"
 #include "graphtable/documents/graph_commands.h"
@@ -72,8 +73,10 @@ void GraphTableDoc::AddFilter(FileDialogInterface& dialog, int kind, XCommand* c
 {
     if (kind != PATH_EXPORT) return;
     bool graph = true, table = true;
+    // The export command carries its own command id (3002); the menu id of
+    // what it exports is its parameter.
     if (auto* simple = dynamic_cast<XSimpleCommand0200Ex*>(command)) {
-        const int id = simple->GetCommandId();
+        const int32_t id = simple->GetParam();
         graph = id == GetFirstMenuId();
         table = id == GetNthMenuId(1);
     }
@@ -111,8 +114,10 @@ bool GraphTableDoc::ExportDoc(const XData& constData, const SV::String& file,
     else if (filter.IEquals(SV::String(FILTER_EXCEL)))
         command = std::make_unique<ExcelExportTableCommand>(data, active, table, m_exportParameter,
                                                             file, GetName());
-    else
+    else {
+        OpenSaveXDataInterface::ShowUnknownExportFormat(GetName(), filter);
         return false;
+    }
     return command->Do();
 }
 

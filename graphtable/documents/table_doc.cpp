@@ -6,6 +6,7 @@
 #include "framework/data/default_parameter.h"
 #include "framework/data/parameter_config.h"
 #include "framework/data/x_data.h"
+#include "framework/files/open_save_xdata_interface.h"
 #include "graphtable/documents/configured_export_commands.h"
 #include "graphtable/documents/excel_export.h"
 #include "graphtable/documents/table_commands.h"
@@ -63,8 +64,10 @@ bool TableDoc::ExportDoc(const XData& constData, const SV::String& file, const S
     else if (filter.IEquals(SV::String(FILTER_EXCEL)))
         command = std::make_unique<ExcelExportTableCommand>(data, active, table, m_exportParameter,
                                                             file, GetName());
-    else
+    else {
+        OpenSaveXDataInterface::ShowUnknownExportFormat(GetName(), filter);
         return false;
+    }
     return command->Do();
 }
 

@@ -170,19 +170,30 @@ bool TablePageCollector::CollectPages(XPrintList* list)
 
     const ReportInterface* iface = m_report.GetReportInterface();
     const short headerRows = m_report.GetHeaderHeight();
+    // The columns as the pages print them: fitted to their headers in the
+    // table font and widened to the cells they print. The room the screen
+    // keeps for the widest values to come is not needed on paper, where it
+    // only widened the band table past a portrait page; columns of
+    // sub-columns, which the cells do not widen, keep it.
+    ReportColumns printed;
+    printed.Copy(m_report.GetColumns(), true);
+    if (device) {
+        const SV::Font previous = device->ChangeFont(font);
+        for (const auto& c : printed) {
+            if (!c) continue;
+            if (c->GetSubCount() < 2) c->SetWidestValue(short(0));
+            c->RecalcWidth(*device, cw, headerRows);
+        }
+        m_report.FitColumnsToCells(*device, printed, cw, current, end);
+        device->ChangeFont(previous);
+    }
     for (;;) {
         std::unique_ptr<TablePrintItem> item(new (std::nothrow) TablePrintItem(m_report));
         if (!item) return false;
         item->SetLandscape(landscape);
         item->SetFont(font);
         item->SetSizeUnit(SV::T_SIZE<short>(cw, ch));
-        item->GetColumns().Copy(m_report.GetColumns(), true);
-        if (device) {
-            const SV::Font previous = device->ChangeFont(font);
-            for (const auto& c : item->GetColumns())
-                if (c) c->RecalcWidth(*device, cw, headerRows);
-            device->ChangeFont(previous);
-        }
+        item->GetColumns().Copy(printed, true);
         const int tw = item->GetScrollWidth(0, 2047) * cw;
 
         Rect free = list->GetRemainderSpace();

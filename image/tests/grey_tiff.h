@@ -11,13 +11,20 @@
 namespace imagetest {
 
 // False when the file cannot be made. A positive pixel size (millimetres)
-// is written as the resolution in pixels per centimetre.
+// is written as the resolution in pixels per centimetre; a positive dpi as
+// the resolution in pixels per inch.
 template <class Level>
 bool WriteGreyTiff(const std::string& file, uint32_t width, uint32_t height, int bits, Level level,
-                   uint16_t photometric = PHOTOMETRIC_MINISBLACK, double pixelSizeMm = 0)
+                   uint16_t photometric = PHOTOMETRIC_MINISBLACK, double pixelSizeMm = 0,
+                   float dpi = 0)
 {
     TIFF* tif = TIFFOpen(file.c_str(), "w");
     if (!tif) return false;
+    if (dpi > 0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, dpi);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, dpi);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    }
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));

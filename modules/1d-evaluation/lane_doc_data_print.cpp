@@ -5,6 +5,7 @@
 
 #include "data1d/profile/img_profile.h"
 #include "graphtable/core/report_columns.h"
+#include "graphtable/core/x_column.h"
 #include "graphtable/documents/table_print.h"
 #include "gui/print_item.h"
 #include "gui/print_job.h"
@@ -81,6 +82,9 @@ namespace {
 class PrintReport : public XReport
 {
 public:
+    // The band table's "Profile" column: lane number and name.
+    static constexpr unsigned short COLUMN_PROFILE = 1;
+
     explicit PrintReport(const XReport& table) : XReport(table.GetReportInterfaceShared())
     {
         GetColumns().Copy(table.GetColumns(), true);
@@ -111,6 +115,12 @@ bool LaneDocData::CollectTablePages(XPrintList* list, TablePrintInfo& info)
         if (concerned == 1)
             for (const LaneList::LanePtr& lane : m_lanes)
                 if (lane && (all || lane->IsSelected(-1))) info.SetTitle(ProfileTitle(*lane));
+        // The bands of several profiles in one table: band numbers start
+        // again in each profile, so the table names the profile of each
+        // row.
+        if (concerned > 1 || m_lanes.GetChannelCount() > 1)
+            if (XColumn* profile = report.GetColumns().ColumnById(PrintReport::COLUMN_PROFILE))
+                profile->SetVisible(true);
         report.Resort();
         TablePageCollector collector(report, info);
         return collector.CollectPages(list);

@@ -21,6 +21,7 @@
 #include "platform/sv/tool_box.h"
 #include "platform/sv/window_record_scope.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -61,10 +62,7 @@ LaneToolBox::LaneToolBox(LaneDocWindow* window)
     m_list->ChangeSelectHdl(LINK(window, LaneDocWindow, ListSelectHdl));
     m_list->ChangeDoubleClickHdl(LINK(window, LaneDocWindow, ListSelectDblClkHdl));
     m_main->ChangeSelectHdl(LINK(window, LaneDocWindow, ToolSelectHdl));
-    m_main->SetSizePixel(m_main->CalcWindowSizePixel());
-    const SV::T_POINT<short> main = m_main->GetPosPixel();
-    m_text->SetPosPixel(
-        SV::T_POINT<short>(short(main.X() + m_main->GetSizePixel().Width() + 4), 6));
+    FitMainBox();
     m_text->Show();
     const short h = m_select->GetSizePixel().Height();
     m_select->SetPosPixel(SV::T_POINT<short>(2, short((HEIGHT - h) / 2)));
@@ -73,6 +71,20 @@ LaneToolBox::LaneToolBox(LaneDocWindow* window)
 }
 
 LaneToolBox::~LaneToolBox() = default;
+
+void LaneToolBox::FitMainBox()
+{
+    // As wide as its items; no higher than the strip, which is as high as
+    // its items' buttons.
+    const SV::T_POINT<short> main = m_main->GetPosPixel();
+    const SV::T_SIZE<short> items = m_main->CalcWindowSizePixel();
+    const SV::T_SIZE<short> wanted(items.Width(),
+                                   std::min<short>(items.Height(), short(HEIGHT - main.Y())));
+    if (wanted == m_main->GetSizePixel()) return;
+    m_main->SetSizePixel(wanted);
+    m_text->SetPosPixel(
+        SV::T_POINT<short>(short(main.X() + m_main->GetSizePixel().Width() + 4), 6));
+}
 
 void PlaceToolBoxList(SV::Window& box, SV::Window& owner, SV::Window& list)
 {
@@ -296,7 +308,17 @@ void LaneDocWindow::UpdateControl()
     std::snprintf(text, sizeof text, "%.*lf %s", XUnit::GetDecimalDigits(unit.unit, unit.pixelSize),
                   XUnit::ToUnit(unit.unit, lanes.GetSmoothWidth(), unit.pixelSize),
                   XUnit::GetUnitString(unit.unit).GetStr());
-    m_toolBox->GetTextField().SetText(SV::String("smoothed by ") + SV::String(text));
+    // The main box as wide as its items once they are laid out as shown,
+    // the field behind it as wide as the text it shows, whatever unit and
+    // value.
+    m_toolBox->FitMainBox();
+    SV::FixedText& field = m_toolBox->GetTextField();
+    const SV::String shown = SV::String("smoothed by ") + SV::String(text);
+    field.SetText(shown);
+    const SV::T_SIZE<short> size = field.GetSizePixel();
+    const int wanted = field.GetTextWidth(shown) + 8;
+    if (wanted > size.Width())
+        field.SetSizePixel(SV::T_SIZE<short>(short(std::min(wanted, 0x7FFF)), size.Height()));
 }
 
 void LaneDocWindow::FillLaneList()

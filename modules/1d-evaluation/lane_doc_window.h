@@ -80,6 +80,8 @@ public:
     XToolBox& GetMainBox() { return *m_main; }
     LaneSelectList& GetList() { return *m_list; }
     SV::FixedText& GetTextField() { return *m_text; }
+    // Sizes the main box to its items again and puts the text field behind.
+    void FitMainBox();
 
 private:
     LaneDocWindow* m_window;

@@ -68,16 +68,27 @@ void AddBandColumns(ReportColumns& columns, unsigned short first)
     const bool quantity = Loaded(D1XID_QUANTITY);
     const unsigned short study = ActiveStudy();
 
+    // Fitted to their headers, the value columns keep room for their
+    // widest values: integrals, heights and quantities a whole 16-bit
+    // integral (the columns' default), positions and widths the 10,000
+    // pixels of a large image in micrometres, band numbers five digits.
+    const auto position = [&](unsigned short id, const char* name, bool shown) {
+        real(id, name, 1, 14, shown).SetWidestValue(short(7));
+    };
     text(1, "Profile", 8, 0, false);
     text(29, "Profile Index", 8, 0, false);
-    add(std::make_shared<IntegerColumn>(2, SV::String("Peak"), 3, index, 2, 0), true);
+    add(std::make_shared<IntegerColumn>(2, SV::String("Peak"), 3, index, 2, 0), true)
+        .SetWidestValue(short(5));
     text(4, "Name", 4, 0, false);
     text(31, "Type", 7, 0x32, true);
-    real(7, "Rel. Pos.", 1, 14, true);
-    if (runlength) real(6, "Abs. Pos.", 1, 14, false);
-    real(23, "Start Pos.", 1, 14, false);
-    real(24, "End Pos.", 1, 14, false);
-    real(10, "Width", 1, 14, false);
+    // A standard of both calibrations; rarer combinations widen the
+    // column when it is fitted to its cells.
+    columns.ColumnById(31)->SetWidestValue(SV::String("QStd, RStd"));
+    position(7, "Rel. Pos.", true);
+    if (runlength) position(6, "Abs. Pos.", false);
+    position(23, "Start Pos.", false);
+    position(24, "End Pos.", false);
+    position(10, "Width", false);
     real(9, "Height", 1, 14, false);
     const XColumn& integral = real(11, "Integral", 1, 20, true);
     percent(integral, "%Integral");
@@ -98,7 +109,7 @@ void AddBandColumns(ReportColumns& columns, unsigned short first)
     if (study == kStudyCrystal) {
         // The absolute position once, also when the run-length calibration
         // added it above.
-        if (!runlength) real(6, "Abs. Pos.", 1, 14, false);
+        if (!runlength) position(6, "Abs. Pos.", false);
         add(std::make_shared<AngleColumn>(32, SV::String("Diff. Ang."), 1, index, 14, 0), false);
         auto plane =
             std::make_shared<PhysQuanColumn>(33, SV::String("Plane Dist."), 1, index, 14, 0);

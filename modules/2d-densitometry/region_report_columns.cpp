@@ -12,7 +12,6 @@
 #include "modules/2d-densitometry/region_report_interface.h"
 #include "modules/2d-densitometry/region_texts.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -47,15 +46,13 @@ public:
     {
         return Add(std::make_shared<StringColumn>(id, title, m_next++, width, flags), shown);
     }
-    // A value column keeps its width when the table fits the columns to
-    // their headers: a header narrower than the values ("Area") would cut
-    // the leading digits off every value.
+    // Fitted to their headers, value columns keep room for their widest
+    // values (XColumn::RecalcWidth).
     const ColumnPtr& Double(unsigned short id, const SV::String& title, short precision, int width,
                             unsigned short flags, bool shown, const char* alias = nullptr)
     {
-        auto column = std::make_shared<DoubleColumn>(id, title, precision, m_next++, width, flags);
-        column->AddFlags(XColumn::COL_FIXED_WIDTH);
-        return Add(column, shown, alias);
+        return Add(std::make_shared<DoubleColumn>(id, title, precision, m_next++, width, flags),
+                   shown, alias);
     }
     // The percent twin; a fixed index does not advance the counter.
     void Percent(const XColumn& base, short precision, int width, bool shown, const char* alias,
@@ -125,9 +122,8 @@ short RegionListReportInterface::CreateRegionColumns(ReportColumns& columns, uns
     for (const Quantity& q : quantities) {
         SV::String title = q.id == RCOL_INTEGRAL || q.id == RCOL_INTEGRAL_BKG ? intensity : density;
         if (q.title) title += q.title;
-        // The integral of a whole 10,000 x 10,000 16-bit image takes 15 characters.
-        const ColumnPtr& c = make.Double(q.id, title, q.precision,
-                                         std::max(15, Len(title) + q.extra), 0, q.shown, q.alias);
+        const ColumnPtr& c =
+            make.Double(q.id, title, q.precision, Len(title) + q.extra, 0, q.shown, q.alias);
         make.Percent(*c, 2, Len(title) + 2, q.percentShown, q.percentAlias);
     }
     make.Double(RCOL_STD, SV::String("Std. ") + quantity, 1, 14, 0, true, "Standard");

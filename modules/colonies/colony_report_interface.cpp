@@ -6,6 +6,7 @@
 #include "modules/colonies/colony_doc_data.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 ColonyReportInterface::ColonyReportInterface(ColonyDocData& data)
@@ -20,6 +21,26 @@ RegionData* ColonyReportInterface::Record(const RowData& row)
     return RegionData::FindById(row.Value());
 }
 
+namespace {
+
+// The position's cells are texts of two numbers, "x , y".
+class PositionColumn : public DoubleColumn
+{
+public:
+    using DoubleColumn::DoubleColumn;
+    std::unique_ptr<XColumn> Clone() const override
+    {
+        return std::make_unique<PositionColumn>(*this);
+    }
+    SV::String GetWidestValue() const override
+    {
+        const SV::String number = DoubleColumn::GetWidestValue();
+        return number + " , " + number;
+    }
+};
+
+} // namespace
+
 void ColonyReportInterface::BuildColumns(ReportColumns& columns)
 {
     columns.Resize(0);
@@ -28,7 +49,13 @@ void ColonyReportInterface::BuildColumns(ReportColumns& columns)
         columns.Add(c, shown);
         ++index;
     };
+    // Fitted to their headers, the value columns keep room for their
+    // widest values: areas, perimeters and intensities those of a large
+    // 16-bit image (the columns' default), positions the 10,000 pixels of a
+    // large image in micrometres, circularities a few units, numbers seven
+    // digits.
     add(std::make_shared<IntegerColumn>(COL_NUMBER, SV::String("No"), 0, index, 15, 16), true);
+    columns.ColumnById(COL_NUMBER)->SetWidestValue(short(7));
     add(std::make_shared<StringColumn>(COL_NAME, SV::String("Name"), index, 20, 16), false);
     add(std::make_shared<StringColumn>(COL_TYPE, SV::String("Type"), index, 20, 16), false);
     add(std::make_shared<DoubleColumn>(COL_AREA, SV::String("Area"), 3, index, 12, 0), true);
@@ -36,8 +63,10 @@ void ColonyReportInterface::BuildColumns(ReportColumns& columns)
         true);
     add(std::make_shared<DoubleColumn>(COL_CIRCULARITY, SV::String("Circularity"), 3, index, 10, 0),
         true);
-    add(std::make_shared<DoubleColumn>(COL_POSITION, SV::String("Position"), 3, index, 20, 16),
+    columns.ColumnById(COL_CIRCULARITY)->SetWidestValue(short(2));
+    add(std::make_shared<PositionColumn>(COL_POSITION, SV::String("Position"), 3, index, 20, 16),
         true);
+    columns.ColumnById(COL_POSITION)->SetWidestValue(short(7));
     add(std::make_shared<DoubleColumn>(COL_INTEGRAL, SV::String("Integral"), 1, index, 15, 0),
         true);
     add(std::make_shared<DoubleColumn>(COL_MAX_INTENSITY, SV::String("Max. Intensity"), 1, index,

@@ -55,6 +55,19 @@ bool SameKeyName(const String& a, const String& b)
     return a.ICompare(b) == COMPARE_EQUAL;
 }
 
+// The one form of a group or key name, whether it is written or looked
+// for: without blanks at either end (a reader of the file trims them),
+// line breaks (which would end the line) read as blanks. A name given with
+// a trailing blank ("Publishing Layout ") is so the same group when it is
+// read back, not a new copy on every save.
+String NameForm(const String& name)
+{
+    String n = name;
+    n.SearchAndReplaceAll('\r', ' ');
+    n.SearchAndReplaceAll('\n', ' ');
+    return Trimmed(n.View());
+}
+
 // Identity of the file on disk; a replaced or changed file differs.
 struct FileStamp
 {
@@ -306,7 +319,7 @@ const String& Config::GetPathName() const
 
 void Config::SetGroup(const String& group)
 {
-    d->group = group;
+    d->group = NameForm(group);
 }
 
 const String& Config::GetGroup() const
@@ -328,9 +341,10 @@ String Config::GetGroupName(uint16_t index) const
     return size_t(index) + 1 < d->groups.size() ? d->groups[index + 1].name : String();
 }
 
-bool Config::DeleteGroup(const String& group)
+bool Config::DeleteGroup(const String& groupName)
 {
     d->Refresh();
+    const String group = NameForm(groupName);
     if (group.IsEmpty()) return true;
     for (size_t i = 1; i < d->groups.size(); ++i)
         if (SameKeyName(d->groups[i].name, group)) {
@@ -376,7 +390,7 @@ String Config::ReadKey(const String& key) const
 String Config::ReadKey(const String& key, const String& defaultValue) const
 {
     d->Refresh();
-    const Line* l = Data::FindKey(d->FindGroup(d->group), key);
+    const Line* l = Data::FindKey(d->FindGroup(d->group), NameForm(key));
     return l ? l->value : defaultValue;
 }
 
@@ -386,12 +400,12 @@ bool Config::WriteKey(const String& key, const String& value)
     String v = Trimmed(value.View());
     v.SearchAndReplaceAll('\r', ' ');
     v.SearchAndReplaceAll('\n', ' ');
-    String k = Trimmed(key.View());
-    if (k.IsEmpty()) return false;
     // Keys hold no '=' and no line break, or they would read back otherwise.
-    if (k.Search('=') != STRING_NOTFOUND || k.Search('\n') != STRING_NOTFOUND ||
-        k.Search('\r') != STRING_NOTFOUND)
+    if (key.Search('=') != STRING_NOTFOUND || key.Search('\n') != STRING_NOTFOUND ||
+        key.Search('\r') != STRING_NOTFOUND)
         return false;
+    String k = NameForm(key);
+    if (k.IsEmpty()) return false;
 
     Group* g = d->FindGroup(d->group);
     if (Line* l = Data::FindKey(g, k)) {
@@ -436,11 +450,12 @@ bool Config::WriteKey(const String& key, const String& value)
     return false;
 }
 
-bool Config::DeleteKey(const String& key)
+bool Config::DeleteKey(const String& keyName)
 {
     d->Refresh();
     Group* g = d->FindGroup(d->group);
     if (!g) return true;
+    const String key = NameForm(keyName);
     for (size_t i = 0; i < g->lines.size(); ++i)
         if (g->lines[i].isKey && SameKeyName(g->lines[i].key, key)) {
             std::vector<Group> before = d->groups;

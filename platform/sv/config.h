@@ -1,6 +1,8 @@
 #pragma once
 // SV::Config: a Windows-style ini file ("[Group]" lines, "key=value" lines).
-// Group and key names match without regard to case (Windows-1252 table);
+// Group and key names match without regard to case (Windows-1252 table)
+// and without blanks at either end, whether they are written or looked
+// for, as the file reads them back;
 // the file's order, blank lines and comments (';' or '#') are kept, and
 // names keep the spelling they were first written with.
 //
@@ -34,7 +36,9 @@ public:
     static String GetDefaultName();
 
     // The group that the key operations use; it need not exist yet ("" is
-    // the part of the file before the first group line).
+    // the part of the file before the first group line). GetGroup gives the
+    // name as the file holds it: without blanks at either end, line breaks
+    // as blanks.
     void SetGroup(const String& group);
     const String& GetGroup() const;
     // Groups of the file in file order (the part before the first group line

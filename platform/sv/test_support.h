@@ -81,8 +81,9 @@ bool DropFiles(Window& rWindow, const T_POINT<short>& rPos, const char* const* p
 // widest entry, a list that shows fewer than two entries or cuts an entry,
 // a field too low for its text or too narrow for the value it shows, a
 // tool box whose items do not all show, a fixed text covered by a control
-// above it, a control that reaches past the window that holds it. Hidden
-// controls and empty texts are left out.
+// above it, a control that reaches past the window that holds it, a tool
+// item shown by a text its button cuts. Hidden controls and empty texts (or
+// texts of blanks alone) are left out.
 std::vector<std::string> FindUnreadable(Window& rWindow);
 
 // A dialog (ModalDialog, ModelessDialog, Dialog) or panel (Window,

@@ -135,6 +135,7 @@ TEST(XColumn, RecalcWidthKeepsAFixedWiderWidth)
 
     XColumn c(1, CellValue::TYPE_DOUBLE, "Volume", 2, 0, 20, XColumn::COL_FIXED_WIDTH);
     c.SetUnit("cnts", 1.0);
+    c.SetWidestValue(short(0)); // the header alone
     const int header = needed(c.GetHeader());
     ASSERT_LT(header, 20);
     c.RecalcWidth(cv.dev, cw, 1);
@@ -153,6 +154,69 @@ TEST(XColumn, RecalcWidthKeepsAFixedWiderWidth)
     c.SetSubCount(2);
     c.RecalcWidth(cv.dev, cw, 1);
     EXPECT_EQ(c.GetSubWidth(), c.GetFullWidth() / 2);
+}
+
+TEST(XColumn, RegressionValueColumnsHoldTheirWidestValuesWhenFittedToTheirHeaders)
+{
+    // Fitted to its header, a value column cut the leading digits off its
+    // values ("3384.0" for 2268384.0 under "Integral", "2.5" under "Bkg"):
+    // every column now keeps room for its widest value, measured on the
+    // device with half a character free at either edge, as cells draw.
+    Canvas cv(40, 40);
+    const int cw = cv.dev.GetTextWidth("x"); // the table's character unit
+    ASSERT_GT(cw, 0);
+    struct Case
+    {
+        const char* what;
+        short type;
+        const char* name;
+        short precision;
+        short subCount;
+        short digits;       // -1: the column's default
+        const char* text;   // a widest text instead of digits
+        const char* widest; // what must fit in each sub-column
+    } cases[] = {
+        {"a double column holds a whole integral", CellValue::TYPE_DOUBLE, "Bkg", 1, 1, -1, nullptr,
+         "-6553500000000.0"},
+        {"an integer column too", CellValue::TYPE_LONG, "No", 0, 1, -1, nullptr, "-6553500000000"},
+        {"a narrowed column its own digits", CellValue::TYPE_DOUBLE, "Pos", 3, 1, 4, nullptr,
+         "-0000.000"},
+        {"and the invalid mark", CellValue::TYPE_DOUBLE, "Pos", 0, 1, 2, nullptr, "not def."},
+        {"a text column its widest text", CellValue::TYPE_STRING, "Type", 0, 1, -1,
+         "Bkg, QCtrl, RCtrl", "Bkg, QCtrl, RCtrl"},
+        {"each of three sub-columns", CellValue::TYPE_DOUBLE, "Integral", 1, 3, -1, nullptr,
+         "-6553500000000.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XColumn column(1, c.type, c.name, c.precision, 0, 2, XColumn::COL_FIXED_WIDTH);
+        column.SetSubCount(c.subCount);
+        if (c.text)
+            column.SetWidestValue(SV::String(c.text));
+        else if (c.digits >= 0)
+            column.SetWidestValue(c.digits);
+        column.RecalcWidth(cv.dev, cw, 1);
+        EXPECT_GE(column.GetSubWidth() * cw, cv.dev.GetTextWidth(c.widest) + cw)
+            << column.GetSubWidth() << " characters";
+        EXPECT_FALSE(column.HasSomeFlags(XColumn::COL_FIXED_WIDTH))
+            << "a user's width too narrow for the values is widened";
+    }
+
+    // A text column without a widest text is as wide as its header; a
+    // higher precision widens a value column.
+    XColumn name(2, CellValue::TYPE_STRING, "Name", 0, 0, 2, 0);
+    name.RecalcWidth(cv.dev, cw, 1);
+    EXPECT_EQ(name.GetFullWidth(), (cv.dev.GetTextWidth("Name") + cw - 1) / cw);
+    XColumn volume(3, CellValue::TYPE_DOUBLE, "Volume", 1, 0, 2, 0);
+    volume.RecalcWidth(cv.dev, cw, 1);
+    const short one = volume.GetFullWidth();
+    volume.ChangePrecision(6);
+    volume.RecalcWidth(cv.dev, cw, 1);
+    EXPECT_GT(volume.GetFullWidth(), one);
+    EXPECT_GE(volume.GetFullWidth() * cw, cv.dev.GetTextWidth("-6553500000000.000000") + cw);
+    // Copies keep the widest value.
+    volume.SetWidestValue(short(3));
+    EXPECT_EQ(volume.Clone()->GetWidestValue(), SV::String("-000.000000"));
 }
 
 TEST(ReportColumns, ColumnByIdTriesIdThenAliasPerColumn)

@@ -10,12 +10,18 @@
 #include "graphtable/documents/tests/table_test_util.h"
 #include "platform/sv/file_dialog.h"
 #include "platform/sv/test_support.h"
+#include "platform/win/kill_point.h"
+#include "platform/win/temp_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tabletest;
 
@@ -674,4 +680,74 @@ TEST(TextExport, ABarInAHeaderOrCellStaysInItsCell)
                                          "        print(len(row), row[0])\n",
                                      folder.path);
     EXPECT_EQ(cells, "4 Lane|Band\n4 x|y\n") << "four cells in each row";
+}
+
+namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const Folder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(ExportKill, RegressionAKilledExportLeavesTheOldOrTheNewFileNeverACutOne)
+{
+    // The interactive exports wrote their target in place: killed while
+    // they wrote (SIGKILL), they left it cut, and a cut text can end on a
+    // whole line and look complete. Killed at each step of the file layer
+    // in turn, an export over a previous one leaves the previous file or
+    // the new one, whole, and at most a temporary file of the program's
+    // own, which the next export into the folder removes.
+    struct Case
+    {
+        const char* name;
+        bool (*write)(TestTable&, TableVisibleExportParameter&, const std::string&);
+    } cases[] = {
+        {"bands.txt", [](TestTable& t, TableVisibleExportParameter& p,
+                         const std::string& f) { return WriteText(t, p, f); }},
+        {"bands.xls", WriteExcel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder, reference;
+        TestTable before(ManyBands(3)), after(ManyBands(5));
+        TableVisibleExportParameter parameter;
+        const std::string file = folder / c.name;
+        ASSERT_TRUE(c.write(after, parameter, reference / c.name));
+        const std::string wanted = ReadFile(reference / c.name);
+        ASSERT_TRUE(c.write(before, parameter, file));
+        const std::string previous = ReadFile(file);
+        ASSERT_NE(previous, wanted);
+        int n = 1;
+        for (;; ++n) {
+            ASSERT_LT(n, 400);
+            const int r = Win::KillPoint::RunKilledAt(n, [&] {
+                if (!c.write(after, parameter, file)) _exit(3);
+            });
+            ASSERT_GE(r, 0) << "kill point " << n;
+            const std::string now = ReadFile(file);
+            ASSERT_TRUE(now == previous || now == wanted)
+                << "a cut file of " << now.size() << " bytes at kill point " << n;
+            if (r == 0) {
+                EXPECT_EQ(now, wanted) << "the export that ran to its end";
+                break;
+            }
+            for (const std::string& name : FolderNames(folder)) {
+                if (name == c.name) continue;
+                EXPECT_TRUE(Win::IsTempFileName(name)) << name << " at kill point " << n;
+            }
+            // The next export starts from the previous file again and
+            // removes the killed one's temporary file.
+            ASSERT_TRUE(c.write(before, parameter, file));
+            EXPECT_EQ(FolderNames(folder), std::vector<std::string>{c.name})
+                << "after kill point " << n << " and the next export";
+        }
+        EXPECT_GE(n, 4) << "the export passes several kill points";
+    }
 }

@@ -1,10 +1,12 @@
 // The graph-and-table document: its print settings, the split window, the
 // copy of both formats, the export filters and the export on save, the
 // stored window geometry and the pages collected for graph and table.
+#include "framework/files/x_file_commands.h"
 #include "graphtable/documents/graph_table_print_panels.h"
 #include "graphtable/documents/tests/graph_test_util.h"
 #include "gui/print_job.h"
 #include "platform/sv/clipboard.h"
+#include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/splitter.h"
 #include "platform/sv/test_support.h"
 
@@ -137,21 +139,28 @@ TEST_F(GraphTableTest, CopyLeavesTextAndMetafile)
 
 TEST_F(GraphTableTest, ExportFiltersDependOnTheOpeningCommand)
 {
-    // Without a command all four filters, EMF first; the first menu command
-    // offers the metafiles, the second the table formats.
+    // Without a command all four filters, EMF first; the export command of
+    // the first menu item offers the metafiles, that of the second the table
+    // formats. The command carries its own id (3002) and the menu id as its
+    // parameter: compared with the command id, neither matched and the
+    // dialog offered no format at all.
     XData* data = app.NewGraphTable();
-    FilterNameRecorder all, graph, table;
+    FilterNameRecorder all, graph, table, other;
     app.tableDoc->AddFilter(all, XDocument::PATH_EXPORT, nullptr);
     EXPECT_EQ(all.filters,
               (std::vector<std::string>{"Windows Enhanced Metafile", "Windows Metafile",
                                         "Table ASCII File", "Excel File"}));
-    XSimpleCommand0200Ex first(*data, app.tableDoc, app.tableDoc->GetFirstMenuId(), 0);
-    XSimpleCommand0200Ex second(*data, app.tableDoc, app.tableDoc->GetNthMenuId(1), 0);
+    ExportDocDataCommand first(*data, app.tableDoc, app.tableDoc->GetFirstMenuId());
+    ExportDocDataCommand second(*data, app.tableDoc, app.tableDoc->GetNthMenuId(1));
+    ASSERT_EQ(second.GetCommandId(), 3002);
     app.tableDoc->AddFilter(graph, XDocument::PATH_EXPORT, &first);
     app.tableDoc->AddFilter(table, XDocument::PATH_EXPORT, &second);
     EXPECT_EQ(graph.filters,
               (std::vector<std::string>{"Windows Enhanced Metafile", "Windows Metafile"}));
     EXPECT_EQ(table.filters, (std::vector<std::string>{"Table ASCII File", "Excel File"}));
+    ExportDocDataCommand unknown(*data, app.tableDoc, uint16_t(app.tableDoc->GetNthMenuId(1) + 7));
+    app.tableDoc->AddFilter(other, XDocument::PATH_EXPORT, &unknown);
+    EXPECT_TRUE(other.filters.empty()) << "another menu id offers nothing";
 }
 
 TEST_F(GraphTableTest, ExportWritesMetafilesAndTheExportOnSave)
@@ -164,7 +173,20 @@ TEST_F(GraphTableTest, ExportWritesMetafilesAndTheExportOnSave)
     Folder folder;
     EXPECT_TRUE(app.tableDoc->ExportDoc(*data, S(folder / "g.wmf"), S("Windows Metafile")));
     EXPECT_TRUE(tabletest::FileExists(folder / "g.wmf"));
-    EXPECT_FALSE(app.tableDoc->ExportDoc(*data, S(folder / "g.png"), S("PNG")));
+    {
+        // An unknown format says so instead of failing without a word.
+        SV::DialogTestHook::Answers answers;
+        std::vector<std::string> shown;
+        answers.OnMessage([&](const SV::MessageInfo& m) {
+            shown.push_back(m.aText.StdString());
+            return SV::RET_OK;
+        });
+        EXPECT_FALSE(app.tableDoc->ExportDoc(*data, S(folder / "g.png"), S("PNG")));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("\"PNG\""), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find("nothing was exported"), std::string::npos) << shown[0];
+        EXPECT_FALSE(tabletest::FileExists(folder / "g.png"));
+    }
     d->GetTableExportParameter().SetAutoExportSetting(1);
     app.tableDoc->ExportDoc(*data, S(folder / "eval.vdx"), S("VEXA Data Format"));
     bool written = false;

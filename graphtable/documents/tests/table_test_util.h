@@ -40,11 +40,15 @@ inline std::vector<Band> ManyBands(int n)
     return bands;
 }
 
-// The band columns keep their widths (as a module's columns do).
+// The band columns keep their widths (as a module's columns do); their
+// small values need no more room than the widths give.
 inline void FixWidths(ReportColumns& columns)
 {
     for (const auto& c : columns)
-        if (c) c->AddFlags(XColumn::COL_FIXED_WIDTH);
+        if (c) {
+            c->AddFlags(XColumn::COL_FIXED_WIDTH);
+            c->SetWidestValue(short(0));
+        }
 }
 
 // A table over the band report whose commands work on an evaluation of its

@@ -5,12 +5,17 @@
 // units the setters give the column headers and axes, and columns on the
 // screen as wide as their headers and widest cells.
 #include "base/x_unit.h"
+#include "framework/files/open_save_xdata_interface.h"
+#include "framework/files/x_file_commands.h"
 #include "graphtable/core/column_kinds.h"
 #include "graphtable/core/report_columns.h"
 #include "graphtable/documents/excel_export.h"
 #include "graphtable/documents/table_draw_window.h"
+#include "graphtable/documents/tests/support/table_fit.h"
 #include "modules/1d-evaluation/lane_report_interface.h"
 #include "modules/1d-evaluation/tests/d1_screen_fixture.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/file_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +217,129 @@ TEST_F(BandTable, ExcelExportReadByXlrd)
     }
 }
 
+// The application's open and save interface as far as the export through
+// a document needs it (the base's Export with its file dialog).
+class ExportingOpenSave : public OpenSaveXDataInterface
+{
+public:
+    ExportingOpenSave() : OpenSaveXDataInterface(DynamicLibrary()) {}
+    bool Open() override { return false; }
+    bool OpenOneFile(const SV::String&, const SV::String&, unsigned short) override
+    {
+        return false;
+    }
+    bool SaveAs(XData&) override { return false; }
+    bool SaveEvaluationAs(XData&) override { return false; }
+    bool SaveEvaluation(XData&) override { return false; }
+    XERROR LoadEvaluation(XData*, const SV::String&, unsigned short, unsigned) override
+    {
+        return XERR_FAILED;
+    }
+    XERROR Load(const SV::String&, const SV::String&, unsigned short, unsigned short,
+                unsigned) override
+    {
+        return XERR_FAILED;
+    }
+};
+
+TEST_F(BandTable, RegressionTheMenusTableExportWritesTextAndExcelFiles)
+{
+    // File > Export > "Profile Peak Table": the dialog offered no format of
+    // the table (the document compared the command's own id with its menu
+    // ids), and Save wrote nothing and said nothing. Through the menu's
+    // command, the dialog offers text and Excel, and both files hold the
+    // table as Python's csv and xlrd read them; an export command of a menu
+    // item that offers no format says so.
+    Open();
+    DrawThree();
+    AddBand(0, 40, 60);
+    AddBand(0, 105, 135);
+    AddBand(1, 65, 95);
+    AddBand(2, 160, 180);
+    List().SetFlagsInPattern(0xF0, 0);
+    (void)lanes->InitReport();
+    app.SetOpenSaveXDataInterface(
+        SmartLoadableFromLibrary<OpenSaveXDataInterface>(new ExportingOpenSave));
+    struct Case
+    {
+        const char* filter;
+        const char* file;
+        const char* reader; // prints the rows' cells joined by '|'
+    } cases[] = {
+        {"Table ASCII File", "bands.txt",
+         "import csv, sys\n"
+         "with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
+         "    for row in csv.reader(f, delimiter='\\t'):\n"
+         "        print('|'.join(row))\n"},
+        {"Excel File", "bands.xls",
+         "import sys, xlrd\n"
+         "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+         "for i in range(s.nrows):\n"
+         "    print('|'.join(str(c.value) for c in s.row(i)))\n"},
+    };
+    // The shown columns' order: where the integral is.
+    int integral = -1, shown = 0;
+    for (const auto& c : lanes->GetColumns()) {
+        if (!c->IsVisible()) continue;
+        if (c->Id() == 11) integral = shown;
+        ++shown;
+    }
+    ASSERT_GE(integral, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const std::string file = dir / c.file;
+        std::vector<std::string> offered;
+        answers.OnFileDialog([&](SV::FileDialog& d) {
+            for (uint16_t i = 0; i < d.GetFilterCount(); ++i)
+                offered.push_back(d.GetFilterName(i).StdString());
+            EXPECT_TRUE(d.SelectFilter(SV::String(c.filter)));
+            d.SelectFile(d1test::S(file));
+            EXPECT_TRUE(d.Accept());
+        });
+        // The text export asks for its options first.
+        answers.OnDialog([](SV::ModalDialog& d) { d.PressButton(SV::RSC_OKBUTTON, 1); });
+        messages.clear();
+        ExportDocDataCommand command(*data, doc, doc->GetNthMenuId(1));
+        EXPECT_TRUE(command.Do());
+        EXPECT_EQ(offered, (std::vector<std::string>{"Table ASCII File", "Excel File"}));
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        const VexaTest::ProgramResult r = d1test::Python(dir, c.reader, {file});
+        ASSERT_TRUE(r.Succeeded()) << r;
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("*** ", 0) == 0) continue; // xlrd's note on the code page
+            std::vector<std::string> cells;
+            std::istringstream in(line);
+            for (std::string cell; std::getline(in, cell, '|');)
+                cells.push_back(cell);
+            rows.push_back(cells);
+        }
+        ASSERT_EQ(rows.size(), size_t(lanes->GetRowCount() + 1)) << r.output;
+        ASSERT_GT(rows[0].size(), size_t(integral));
+        EXPECT_EQ(rows[0][size_t(integral)].rfind("Integral", 0), 0u) << rows[0][size_t(integral)];
+        for (int32_t row = 0; row < lanes->GetRowCount(); ++row) {
+            const std::vector<std::string>& cells = rows[size_t(row) + 1];
+            ASSERT_GT(cells.size(), size_t(integral)) << row;
+            EXPECT_NEAR(std::stod(cells[size_t(integral)]), std::stod(Cell(11, row)), 0.051) << row;
+        }
+    }
+    // The export command of a menu id that is none of the document's
+    // offers nothing and says so, without a dialog.
+    bool asked = false;
+    answers.OnFileDialog([&](SV::FileDialog& d) {
+        asked = true;
+        d.Cancel();
+    });
+    messages.clear();
+    ExportDocDataCommand none(*data, doc, uint16_t(doc->GetNthMenuId(1) + 40));
+    (void)none.Do();
+    EXPECT_FALSE(asked) << "no dialog without a format";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("nothing was exported"), std::string::npos) << messages[0];
+    app.SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
+}
+
 TEST_F(BandTable, UnitSettersNameTheColumnsAndTheAxes)
 {
     Open();
@@ -315,6 +443,32 @@ TEST_F(BandTable, ColumnsOnTheScreenFitTheirHeadersAndCells)
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST_F(BandTable, RegressionWidestValuesFitTheirColumnsOnTheScreen)
+{
+    // Fitted to their headers, "Integral" and "Bkg" showed "3384.0" for
+    // 2268384.0 and "2.5" for 1729752.5, with no sign that digits were
+    // missing. Every cell of the widest values fits its column as the
+    // table window fits the columns to their headers.
+    Open();
+    DrawThree();
+    AddBand(0, 40, 60);
+    AddBand(1, 65, 95);
+    AddBand(2, 150, 190);
+    List().SetFlagsInPattern(0xF0, 0x70); // total, sum and remainder rows too
+    XDocWin* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    TableDrawWindow* table = lanes->GetTableWindow();
+    ASSERT_NE(table, nullptr);
+    (void)lanes->InitReport();
+    WidestBands();
+    lanes->RecalcColumnsWidth(table, true);
+    EXPECT_EQ(Shown(11, 0), "6553500000000.0");
+    EXPECT_EQ(Shown(14, 4), "-6553500000000.0");
+    const std::vector<std::string> cut =
+        tablefit::CutCells(*lanes, *table, static_cast<XReport&>(*lanes).GetCharWidth());
+    EXPECT_TRUE(cut.empty()) << cut.size() << " cut, first: " << cut.front();
 }
 
 } // namespace VEXA_UNITY_ID

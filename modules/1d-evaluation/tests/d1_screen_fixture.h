@@ -110,6 +110,23 @@ protected:
     {
         return Profile(lane).AddPeak(Peak(start, end, 0), ADD_OVERLAP);
     }
+    // Gives the first bands of the first two lanes the widest values a band
+    // of a large 16-bit image can have: a whole integral, and a whole
+    // background over nothing (the most negative net integral, over a width
+    // of one pixel) of a standard of both calibrations.
+    void WidestBands()
+    {
+        const double integral = 6553500000000.0;
+        Peak& full = Profile(0).PeakListRef().GetPeakAt(0);
+        full.SetIntegral(integral);
+        full.SetBackground(0);
+        Peak& below = Profile(1).PeakListRef().GetPeakAt(0);
+        below.SetIntegral(0);
+        below.SetBackground(integral);
+        below.SetStart(100);
+        below.SetEnd(100);
+        below.AddFlags(PEAK_FLAG_QSTD | PEAK_FLAG_RSTD);
+    }
 
     std::string tiff;
     XData* data = nullptr;

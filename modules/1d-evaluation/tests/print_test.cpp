@@ -7,6 +7,7 @@
 #include "framework/tests/print_test_util.h"
 #include "graphtable/documents/graph_table_print.h"
 #include "graphtable/documents/table_print.h"
+#include "graphtable/documents/tests/support/table_fit.h"
 #include "gui/print_item.h"
 #include "gui/print_job.h"
 #include "modules/1d-evaluation/lane_print_setup.h"
@@ -74,13 +75,15 @@ TEST_F(Print, TitlesOfOneAndOfSeveralProfiles)
     Bands();
     TablePrintInfo info;
     info.SetAll(false);
+    info.SetAllowOversize(true); // wider than the portrait page with the profile column
     (void)List().UnselectAll();
     LaneAt(1)->SetSelected(-1, true);
     ASSERT_TRUE(lanes->CollectTablePages(&Pages(), info));
     EXPECT_NE(Printed("one.pdf").find("Profile: Beta"), std::string::npos);
     LaneAt(2)->SetSelected(-1, true);
     ASSERT_TRUE(lanes->CollectTablePages(&Pages(), info));
-    EXPECT_EQ(Printed("two.pdf").find("Profile:"), std::string::npos) << "no title for two";
+    const std::string two = Printed("two.pdf");
+    EXPECT_EQ(two.find("Profile: "), std::string::npos) << "no title for two\n" << two;
 }
 
 TEST_F(Print, SeparateTablesStartOnOneNewPage)
@@ -145,6 +148,80 @@ TEST_F(Print, SeparateTablesOnPaperReadByPdftotext)
             EXPECT_EQ(text.find('\n', found), text.find('\n', net)) << "on one line";
             at = net + 1;
         }
+}
+
+TEST_F(Print, RegressionOneTableOfSeveralProfilesNamesTheProfileOfEachRowAndFitsItsNumbers)
+{
+    // Printed as one table, the bands of several profiles had no profile
+    // column, although the band numbers start again in each profile, and
+    // the columns were as wide as their headers: every row now names its
+    // profile, and every cell of the widest values fits its column on paper.
+    Open();
+    Bands();
+    WidestBands();
+    TablePrintInfo info;
+    info.SetLandscape(true);
+    ASSERT_TRUE(lanes->CollectTablePages(&Pages(), info));
+    int tables = 0;
+    for (XPrintItem* item : Pages().GetItems()) {
+        auto* table = dynamic_cast<TablePrintItem*>(item);
+        if (!table) continue;
+        ++tables;
+        const XColumn* profile = table->GetColumns().ColumnById(1);
+        ASSERT_NE(profile, nullptr);
+        EXPECT_TRUE(profile->IsVisible()) << "the profile column is printed";
+        const SV::Font previous = printer.ChangeFont(table->GetFont());
+        const std::vector<std::string> cut =
+            tablefit::CutCells(*table, printer, table->GetCharWidth());
+        printer.ChangeFont(previous);
+        EXPECT_TRUE(cut.empty()) << cut.size() << " cut, first: " << cut.front();
+    }
+    EXPECT_EQ(tables, 1);
+    EXPECT_FALSE(lanes->GetColumns().ColumnById(1)->IsVisible()) << "the screen's table unchanged";
+    const std::string text = Printed("one-table.pdf");
+    // Each band's row: the profile, then its number.
+    for (const char* row : {"1: Alpha 1", "1: Alpha 2", "2: Beta 1", "3: Gamma 1"}) {
+        std::string words;
+        std::istringstream in(text);
+        bool found = false;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream split(line);
+            words.clear();
+            for (std::string w; split >> w;)
+                words += (words.empty() ? "" : " ") + w;
+            if (words.rfind(row, 0) == 0) found = true;
+        }
+        EXPECT_TRUE(found) << row << "\n" << text;
+    }
+    EXPECT_NE(text.find("-6553500000000.0"), std::string::npos) << text;
+}
+
+TEST_F(Print, RegressionTheBandTableOfAGelFitsAPortraitPage)
+{
+    // Fitted on paper to the room the screen keeps for the widest values
+    // to come, the band table of three ordinary lanes grew past a portrait
+    // page and printing asked whether to go on. The printed columns hold the
+    // cells they print, header and numbers whole, within the page.
+    Open();
+    Bands();
+    TablePrintInfo info;
+    info.SetLandscape(false);
+    ASSERT_TRUE(lanes->CollectTablePages(&Pages(), info));
+    for (const std::string& m : messages)
+        EXPECT_EQ(m.find("too wide"), std::string::npos) << m;
+    int tables = 0;
+    for (XPrintItem* item : Pages().GetItems()) {
+        auto* table = dynamic_cast<TablePrintItem*>(item);
+        if (!table) continue;
+        ++tables;
+        const SV::Font previous = printer.ChangeFont(table->GetFont());
+        for (const std::string& c : tablefit::CutCells(*table, printer, table->GetCharWidth()))
+            ADD_FAILURE() << c;
+        printer.ChangeFont(previous);
+    }
+    EXPECT_EQ(tables, 1);
+    const std::string text = Printed("portrait.pdf");
+    EXPECT_NE(text.find("Rel. Pos. [pixel]"), std::string::npos) << text;
 }
 
 // The band labels on each graph page of the printed text: per page title

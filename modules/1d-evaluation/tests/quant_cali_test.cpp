@@ -2,9 +2,12 @@
 // bands calibrated linear, through the origin, weighted and by a monotone
 // spline agree with numpy and R fitting the same standards; the table's
 // recalculated values, differences and relative errors recomputed here;
-// background flags and axis names; the announcements; the table mode.
+// background flags and axis names; the announcements; the table mode; the
+// table's columns holding the widest values.
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/report_columns.h"
+#include "graphtable/documents/table_draw_window.h"
+#include "graphtable/documents/tests/support/table_fit.h"
 #include "modules/1d-evaluation/tests/quant_fixture.h"
 #include "data1d/baseline/base_line.h"
 
@@ -322,6 +325,38 @@ TEST_F(QuantCalibration, TableModeKeepsItsStandardsUntilBandsHaveSome)
     EXPECT_FALSE(d->IsTableMode());
     EXPECT_EQ(First().GetStdCount(), 0);
     EXPECT_FALSE(BandAt(0, 0).IsQCalibrated()) << "too few standards: no quantities";
+}
+
+TEST_F(QuantCalibration, RegressionWidestValuesFitTheirColumns)
+{
+    // The calibration's table sizes its columns by their headers as the
+    // band table does: standards of 13 digits (6,000,000,000,000 ng and
+    // down), the quantities recalculated from them, their differences and
+    // errors show every digit; so does the signal of a band whose background
+    // exceeds its integral by a whole 16-bit integral.
+    OpenGel();
+    for (const Std& s : kStds)
+        ASSERT_TRUE(SetStd(s.lane, s.band, s.value * 1e12)) << s.lane << "/" << s.band;
+    SetEquation(2);
+    D1CaliDocData* d = Cali();
+    ASSERT_EQ(d->GetRowCount(), 6);
+    // Marking a standard measures the band anew.
+    ASSERT_TRUE(SetStd(0, 1, 1e12));
+    BandAt(0, 1).SetIntegral(0);
+    BandAt(0, 1).SetBackground(6553500000000.0);
+    (void)d->GetReportInterface()->InitRows(d->GetRowList());
+    ASSERT_EQ(d->GetRowCount(), 7);
+    TableDrawWindow window(nullptr, d);
+    d->RecalcColumnsWidth(&window, true);
+    const XColumn* standard = d->GetColumns().ColumnById(104);
+    ASSERT_NE(standard, nullptr);
+    CellValue largest;
+    d->GetReportInterface()->GetCellValue(*standard, d->GetRowList()[6].GetData(), largest);
+    EXPECT_EQ(double(largest), 6e12) << "the last row, lane 3's band 3";
+    const std::vector<std::string> cut =
+        tablefit::CutCells(*d, window, static_cast<XReport&>(*d).GetCharWidth());
+    for (const std::string& c : cut)
+        ADD_FAILURE() << c;
 }
 
 } // namespace VEXA_UNITY_ID

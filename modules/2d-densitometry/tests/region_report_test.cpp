@@ -331,10 +331,9 @@ TEST_F(RegionReport, TheColumnSetOfANewReportByStudy)
         {27, 8, 12, false, "Position X"},
         {28, 9, 12, false, "Position Y"},
         {13, 10, 12, false, "Int. Limits"},
-        // The integrals take 15 characters, those of a whole 16-bit image.
-        {7, 11, 15, true, "Integral"},
+        {7, 11, 9, true, "Integral"},
         {0x4007, 12, 11, false, "%Integral"},
-        {8, 13, 15, true, "Integral-Bkg"},
+        {8, 13, 13, true, "Integral-Bkg"},
         {0x4008, 14, 15, true, "%Integral-Bkg"},
         {9, 15, 18, false, "Integral/Area"},
         {0x4009, 16, 16, false, "%Integral/Area"},

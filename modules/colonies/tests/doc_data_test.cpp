@@ -3,6 +3,8 @@
 // example colonies set the search settings, the colony table built from
 // it, and its storage.
 #include "data2d/region/contour_region.h"
+#include "graphtable/documents/table_draw_window.h"
+#include "graphtable/documents/tests/support/table_fit.h"
 #include "modules/colonies/bkg_region_overlay.h"
 #include "modules/colonies/colony_report_interface.h"
 #include "modules/colonies/tests/colony_test_util.h"
@@ -308,6 +310,45 @@ TEST_F(DocDataTest, ANewTableShowsItsColumnsWithTheImagesUnits)
                      (fx + fy) * 0.5);
     EXPECT_DOUBLE_EQ(columns.ColumnById(ColonyReportInterface::COL_POSITION)->GetFactor(),
                      (fx + fy) * 0.5);
+}
+
+// A colony record of the widest values a colony of a large 16-bit image
+// can have: the whole image's integral, area and perimeter, a position at
+// its far corner.
+struct WidestColony : RegionData
+{
+    WidestColony()
+    {
+        SetMeasured(6553500000000.0, 0, 65535.0, 1e8, 0, DPair(9999.5, 9999.5));
+        SetPerimeter(40000);
+        SetCircularity(0.785);
+    }
+};
+
+TEST_F(DocDataTest, RegressionWidestValuesFitTheirColumns)
+{
+    // Fitted to their headers, "Area", "Position" and "Integral" cut digits
+    // off their values from the left, even in a maximised window. In
+    // micrometres (of 0.1 mm pixels), every cell of the widest values fits its
+    // column.
+    Image(data)->SetViewResolution(ResUnit(XUNIT_UM, 0.1, 0.1));
+    colonies->GetColonyReport()->SetColumnUnits(colonies->GetColumns(), 15);
+    TableDrawWindow window(nullptr, colonies);
+    WidestColony widest;
+    colonies->GetRowList().Clear();
+    colonies->GetRowList().AddRow(ReportRow(ReportRow::KIND_NORMAL, widest.GetId(), false));
+    colonies->RecalcColumnsWidth(&window, true);
+    const XColumn* position =
+        colonies->GetColumns().ColumnById(ColonyReportInterface::COL_POSITION);
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->GetWidestValue(), SV::String("-0000000.000 , -0000000.000"));
+    const std::vector<std::string> cut =
+        tablefit::CutCells(*colonies, window, colonies->GetCharWidth());
+    EXPECT_TRUE(cut.empty()) << cut.size() << " cut, first: " << cut.front();
+    int shown = 0;
+    for (const auto& c : colonies->GetColumns())
+        shown += c->IsVisible();
+    EXPECT_EQ(shown, 7);
 }
 
 TEST_F(DocDataTest, ThePartIsStoredWithItsAreaSegmentsColoniesAndSettings)

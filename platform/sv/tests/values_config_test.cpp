@@ -217,3 +217,43 @@ TEST_F(ValuesConfigFile, GroupNamesEndAtTheLastBracketOfTheirLine)
     cfg.SetGroup("20240131 140509 17 (M]1, [x]).spots");
     EXPECT_EQ(cfg.ReadKey("count"), "2") << "still without case";
 }
+
+TEST_F(ValuesConfigFile, RegressionGroupAndKeyNamesHaveOneFormWrittenAndRead)
+{
+    // "Publishing Layout " (a name with a trailing blank) was written as
+    // such and read back trimmed, so it was never found again: every save
+    // by a new settings object added another copy of the group (8 after 9
+    // saves). A name is trimmed, and its line breaks read as blanks, both
+    // when it is written and when it is looked for.
+    struct Case
+    {
+        const char* written;
+        const char* found; // the same group under another spelling
+        const char* header;
+    } cases[] = {
+        {"Publishing Layout ", "publishing layout", "[Publishing Layout]"},
+        {" \tLane Control", "Lane Control  ", "[Lane Control]"},
+        {"Two\nLines", "two lines", "[Two Lines]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::remove(m_path.c_str());
+        for (int save = 1; save <= 9; ++save) {
+            Config cfg{String(m_path)};
+            cfg.SetGroup(c.written);
+            EXPECT_TRUE(cfg.WriteKey(" Mode ", String(std::to_string(save).c_str())));
+        }
+        EXPECT_EQ(Read(), std::string(c.header) + "\nMode=9\n") << "one group, one key";
+        Config cfg{String(m_path)};
+        EXPECT_EQ(cfg.GetGroupCount(), 1);
+        cfg.SetGroup(c.found);
+        EXPECT_EQ(cfg.ReadKey("Mode"), "9");
+        EXPECT_EQ(cfg.ReadKey("mode\t"), "9") << "a key name as trimmed as it is written";
+        cfg.SetGroup(c.written);
+        EXPECT_EQ(cfg.ReadKey(" Mode"), "9");
+        EXPECT_TRUE(cfg.DeleteKey("Mode "));
+        EXPECT_EQ(cfg.GetKeyCount(), 0);
+        EXPECT_TRUE(cfg.DeleteGroup(c.found));
+        EXPECT_EQ(cfg.GetGroupCount(), 0);
+    }
+}

@@ -50,6 +50,8 @@ QString Shown(QString aText)
     aText.replace(QLatin1String("&&"), QString(QChar(0xE000)));
     aText.remove(QLatin1Char('&'));
     aText.replace(QChar(0xE000), QLatin1Char('&'));
+    // Blanks alone (a place kept free for a value to come) show nothing.
+    if (aText.trimmed().isEmpty()) return QString();
     return aText;
 }
 
@@ -270,6 +272,20 @@ private:
                     Say(aWhat, "items hidden behind the extension button");
                     break;
                 }
+            // An item shown by its text alone needs the text's width.
+            for (QAction* a : t->actions()) {
+                auto* b = qobject_cast<QToolButton*>(t->widgetForAction(a));
+                if (!b || a->isSeparator() || !b->isVisibleTo(mpTop)) continue;
+                const QString aText = Shown(b->text());
+                const bool bTextShown = b->icon().isNull() ||
+                                        b->toolButtonStyle() == Qt::ToolButtonTextOnly ||
+                                        b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+                if (aText.isEmpty() || !bTextShown) continue;
+                int nNeeds = TextWidth(fm, aText) + 6;
+                if (!b->icon().isNull() && b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+                    nNeeds += b->iconSize().width() + 4;
+                if (nNeeds > b->width()) Wider(Name(b, aText), nNeeds, b->width());
+            }
             Inside(w, aWhat);
             return true;
         }
