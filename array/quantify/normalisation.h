@@ -271,10 +271,11 @@ public:
 
     // The fit of the values (spot k of channel c at k · C + c): true with
     // the offsets and scales, false when the entry stays unnormalised. The
-    // final result code goes to code when given.
+    // final result code and the rounds run go to code and rounds when
+    // given; factr is the minimiser's tolerance factor.
     static bool Fit(const double* data, uint32_t dots, short channels, XProgress* progress,
                     std::vector<double>& offsets, std::vector<double>& scales,
-                    int32_t* code = nullptr, int32_t* rounds = nullptr);
+                    int32_t* code = nullptr, int32_t* rounds = nullptr, double factr = 4e8);
     // The objective and its gradient over the record's data.
     static double Objective(int n, const double* x, optim_param* param);
     static void Gradient(int n, const double* x, double* g, optim_param* param);

@@ -82,7 +82,7 @@ void ReferenceDotsVarianceStabilisation::Gradient(int n, const double* x, double
 bool ReferenceDotsVarianceStabilisation::Fit(const double* data, uint32_t dots, short channels,
                                              XProgress* progress, std::vector<double>& offsets,
                                              std::vector<double>& scales, int32_t* code,
-                                             int32_t* rounds)
+                                             int32_t* rounds, double factr)
 {
     offsets.clear();
     scales.clear();
@@ -126,7 +126,7 @@ bool ReferenceDotsVarianceStabilisation::Fit(const double* data, uint32_t dots, 
     param.fail = 0;
     param.report = 10;
     param.lmm = 5;
-    param.factr = 4e8;
+    param.factr = factr;
     param.pgtol = 0.0;
     param.data = y.data();
     param.dots = dots;
