@@ -43,6 +43,21 @@ double ChannelMaxActivity(const MultiGrayScaleImage& image, uint32_t channel)
     return raw ? raw->GetMaxActivity() : 0.0;
 }
 
+// Whether the raw data's activity table is monotone, found once.
+bool MonotoneOnce(int& known, const GrayScaleImageRawData* raw)
+{
+    if (known < 0) known = raw && ImageCalcLineBuffer::ActivityIsMonotone(*raw) ? 1 : 0;
+    return known == 1;
+}
+
+bool ChannelMonotone(std::vector<int>& known, const MultiGrayScaleImage& image, short channel)
+{
+    if (known.size() <= size_t(channel)) known.resize(size_t(channel) + 1, -1);
+    const auto* c = image.GetChannel(uint32_t(channel));
+    const auto raw = c ? c->GetImageRawData() : nullptr;
+    return MonotoneOnce(known[size_t(channel)], raw.get());
+}
+
 bool VisitCounts(XProgress* progress)
 {
     return !progress || progress->IncrProgress(1);
@@ -73,9 +88,9 @@ ImageCalcDot::ImageCalcDot(GridDot& dot, short channel, double saturationLevel)
 }
 
 ImageCalcDot::ImageCalcDot(GridDot& dot, short channel, double saturationLevel,
-                           CircleLineListHashTable& circles)
-    : ImageCalcLineBuffer(SpotCircle(dot, channel, circles)), m_dot(dot), m_channel(channel),
-      m_saturationLevel(saturationLevel)
+                           CircleLineListHashTable& circles, bool monotone)
+    : ImageCalcLineBuffer(SpotCircle(dot, channel, circles), monotone), m_dot(dot),
+      m_channel(channel), m_saturationLevel(saturationLevel)
 {
 }
 
@@ -89,13 +104,12 @@ bool ImageCalcDot::GetFirst(ImageLineSegment& segment)
 
 void ImageCalcDot::ProcessRun(const PixelRun& run)
 {
-    const size_t first = GetValues().size();
     ImageCalcLineBuffer::ProcessRun(run);
-    const std::vector<double>& values = GetValues();
+    const double* table = run.activity;
+    if (!table) return;
     const double level = m_saturationLevel;
     int32_t n = 0;
-    for (size_t i = first; i < values.size(); ++i)
-        n += values[i] >= level ? 1 : 0;
+    run.ForEachLevel([&](int32_t l) { n += table[l] >= level ? 1 : 0; });
     m_saturated += n;
 }
 
@@ -119,8 +133,10 @@ ImageCalcMedian::ImageCalcMedian(GridDot& dot, short channel)
 {
 }
 
-ImageCalcMedian::ImageCalcMedian(GridDot& dot, short channel, CircleLineListHashTable& circles)
-    : ImageCalcLineBuffer(SpotCircle(dot, channel, circles)), m_dot(dot), m_channel(channel)
+ImageCalcMedian::ImageCalcMedian(GridDot& dot, short channel, CircleLineListHashTable& circles,
+                                 bool monotone)
+    : ImageCalcLineBuffer(SpotCircle(dot, channel, circles), monotone), m_dot(dot),
+      m_channel(channel)
 {
 }
 
@@ -205,7 +221,8 @@ int32_t SingleImageIntegrateVisitor::VisitDot(GridDot& dot)
     if ((m_allDots || dot.IsSelected()) && (!dot.IsIntegrated() || !dot.HasFGDeviation())) {
         const auto raw = m_image.GetImageRawData();
         if (raw) {
-            ImageCalcDot area(dot, 0, raw->GetActivityLookUp().GetMaxValue(), m_circles);
+            ImageCalcDot area(dot, 0, raw->GetActivityLookUp().GetMaxValue(), m_circles,
+                              MonotoneOnce(m_monotone, raw.get()));
             raw->ProcessCalcArea(area);
         }
     }
@@ -216,7 +233,8 @@ int32_t SingleImageMedianVisitor::VisitDot(GridDot& dot)
 {
     if (!VisitCounts(m_progress)) return 0;
     if ((m_allDots || dot.IsSelected()) && !dot.GetValues(0).HasMedian()) {
-        ImageCalcMedian area(dot, 0, m_circles);
+        ImageCalcMedian area(dot, 0, m_circles,
+                             MonotoneOnce(m_monotone, m_image.GetImageRawData().get()));
         m_image.ProcessCalcArea(area);
     }
     return 1;
@@ -228,7 +246,8 @@ int32_t MultiImageIntegrateVisitor::VisitDot(GridDot& dot)
     if ((m_allDots || dot.IsSelected()) && (!dot.IsIntegrated() || !dot.HasFGDeviation())) {
         const short n = SharedChannelCount(m_image, dot);
         for (short i = 0; i < n; ++i) {
-            ImageCalcDot area(dot, i, ChannelMaxActivity(m_image, uint32_t(i)), m_circles);
+            ImageCalcDot area(dot, i, ChannelMaxActivity(m_image, uint32_t(i)), m_circles,
+                              ChannelMonotone(m_monotone, m_image, i));
             m_image.ProcessCalcArea(uint32_t(i), area);
         }
     }
@@ -242,7 +261,7 @@ int32_t MultiImageMedianVisitor::VisitDot(GridDot& dot)
         const short n = SharedChannelCount(m_image, dot);
         for (short i = 0; i < n; ++i) {
             if (dot.GetValues(i).HasMedian()) continue;
-            ImageCalcMedian area(dot, i, m_circles);
+            ImageCalcMedian area(dot, i, m_circles, ChannelMonotone(m_monotone, m_image, i));
             m_image.ProcessCalcArea(uint32_t(i), area);
         }
     }

@@ -96,9 +96,10 @@ class ImageCalcDot : public ImageCalcLineBuffer
 public:
     // The circle of the channel's diameter at the spot's position.
     ImageCalcDot(GridDot& dot, short channel, double saturationLevel);
-    // The circle from a table of circles by diameter.
+    // The circle from a table of circles by diameter; monotone tells that
+    // the image's activity table is monotone (the median among levels).
     ImageCalcDot(GridDot& dot, short channel, double saturationLevel,
-                 CircleLineListHashTable& circles);
+                 CircleLineListHashTable& circles, bool monotone);
     ~ImageCalcDot() override;
 
     bool GetFirst(ImageLineSegment& segment) override;
@@ -119,7 +120,7 @@ class ImageCalcMedian : public ImageCalcLineBuffer
 {
 public:
     ImageCalcMedian(GridDot& dot, short channel);
-    ImageCalcMedian(GridDot& dot, short channel, CircleLineListHashTable& circles);
+    ImageCalcMedian(GridDot& dot, short channel, CircleLineListHashTable& circles, bool monotone);
     ~ImageCalcMedian() override;
 
     bool GetNext(ImageLineSegment& segment) override;
@@ -283,6 +284,7 @@ private:
     XProgress* m_progress;
     bool m_allDots;
     CircleLineListHashTable m_circles;
+    int m_monotone = -1; // not yet known
 };
 
 class SingleImageMedianVisitor : public GridVisitor
@@ -299,6 +301,7 @@ private:
     XProgress* m_progress;
     bool m_allDots;
     CircleLineListHashTable m_circles;
+    int m_monotone = -1; // not yet known
 };
 
 class MultiImageIntegrateVisitor : public GridVisitor
@@ -315,6 +318,7 @@ private:
     XProgress* m_progress;
     bool m_allDots;
     CircleLineListHashTable m_circles;
+    std::vector<int> m_monotone; // per channel, -1 not yet known
 };
 
 class MultiImageMedianVisitor : public GridVisitor
@@ -331,4 +335,5 @@ private:
     XProgress* m_progress;
     bool m_allDots;
     CircleLineListHashTable m_circles;
+    std::vector<int> m_monotone; // per channel, -1 not yet known
 };
