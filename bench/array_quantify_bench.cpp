@@ -324,4 +324,4 @@ BENCHMARK_CAPTURE(BackgroundMode, mode2, 2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(AsinhBaseline)->Name("vsn/baseline")->Arg(10000);
 BENCHMARK(VsnObjectiveAndGradient)->Name("vsn/objective")->Arg(10000);
-BENCHMARK(VsnFit)->Name("vsn/fit")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(VsnFit)->Name("vsn/fit")->Arg(10000);

@@ -484,6 +484,34 @@ TEST_F(Background, GroupsWithoutBackgroundSpotsAndEmptyRegionLists)
     EXPECT_EQ(Dots(*m_grid)[5]->GetValues(0).GetBGDeviation(), 1e100);
 }
 
+TEST_F(Background, LowestSpotsMoreThanTheBlockHas)
+{
+    // "LowestDots" above a block's count takes every spot of the block:
+    // the area-weighted mean of all its spots' means and FG deviations.
+    BackgroundParameter p = m_grid->GetBackgroundParameter();
+    p.SetMode(BackgroundParameter::Mode(9));
+    auto lowest = p.GetBkgByLowestParameter();
+    lowest.SetLowestDots(500);
+    lowest.SetRange(2);
+    lowest.SetValueMode(0);
+    p.SetBkgByLowestParameter(lowest);
+    m_grid->SetBackgroundParameter(p);
+    std::unique_ptr<ArrayCalculator>(p.CreateCalculator(m_image, *m_grid, nullptr))->Calculate();
+    auto* block =
+        static_cast<GridSpottingMatrix*>(m_grid->GetFieldMatrix()->begin(1)->GetEntry().get());
+    double value = 0, deviation = 0, area = 0;
+    for (GridDot* d = block->begin(); d != block->end(); ++d) {
+        const GridDotValues& v = d->GetValues(0);
+        value += v.GetMean() * v.GetArea();
+        deviation += v.GetFGDeviation() * v.GetArea();
+        area += v.GetArea();
+    }
+    EXPECT_NEAR(block->begin()->GetValues(0).GetBackground(), value / area, 1e-9 * value / area);
+    EXPECT_NEAR(block->begin(5)->GetValues(0).GetBGDeviation(), deviation / area,
+                1e-9 * deviation / area);
+    EXPECT_GT(value / area, 1.5 * B) << "the spots' signal is in it";
+}
+
 TEST(BackgroundByHand, WeightedSpotsAndRegionsOnThreePoints)
 {
     // Mode 2: a spot at (0, 0) between background spots at (3, 0) (area 2,
@@ -661,6 +689,31 @@ TEST_F(Quantify, DotDeviationOfARampAndTheHomogeneityMark)
         EXPECT_EQ(dots[0]->GetValues(0).HasBadHomogenityQuality(), c.marked)
             << c.apply << ' ' << c.background;
     }
+}
+
+TEST_F(Quantify, LevelHistogramOverAPolygon)
+{
+    // One count per level over the polygon through four corners: the
+    // pixels of the rectangle 2..5 x 1..3 of an image whose level is its
+    // column; a table shorter than the levels clamps to its last entry.
+    std::vector<uint16_t> v(size_t(8) * 6);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            v[size_t(y) * 8 + size_t(x)] = uint16_t(x);
+    GrayScaleData image;
+    Load(image, 8, 6, v);
+    const LPoint corners[4] = {LPoint(2, 1), LPoint(2, 3), LPoint(5, 3), LPoint(5, 1)};
+    ImageCalcHistogram histogram;
+    EXPECT_FALSE(histogram.Init(0, corners));
+    ASSERT_TRUE(histogram.Init(65536, corners));
+    ASSERT_TRUE(image.ProcessCalcArea(histogram));
+    for (int32_t l = 0; l < 8; ++l)
+        EXPECT_EQ(histogram.GetCounts()[l], l >= 2 && l <= 5 ? 3 : 0) << l;
+    ImageCalcHistogram small;
+    ASSERT_TRUE(small.Init(4, corners));
+    ASSERT_TRUE(image.ProcessCalcArea(small));
+    EXPECT_EQ(small.GetCounts()[2], 3);
+    EXPECT_EQ(small.GetCounts()[3], 9) << "levels 3, 4 and 5 in the last count";
 }
 
 TEST(DotDeviationSectors, DiagonalsCountTwiceAndTheCentreFourTimes)
