@@ -512,7 +512,7 @@ TEST_F(Background, LowestSpotsMoreThanTheBlockHas)
     EXPECT_GT(value / area, 1.5 * B) << "the spots' signal is in it";
 }
 
-TEST(BackgroundByHand, WeightedSpotsAndRegionsOnThreePoints)
+TEST(BackgroundByHand, WeightedSpotsOnThreePoints)
 {
     // Mode 2: a spot at (0, 0) between background spots at (3, 0) (area 2,
     // mean 10, FG deviation 1) and (0, 4) (area 1, mean 40, deviation 3):
