@@ -32,7 +32,7 @@ BkgOverlay::BkgOverlay(const T_RECTANGLE<int32_t>& rect) : BkgOverlay()
 
 BkgOverlay::BkgOverlay(const BkgOverlay& other)
     : PolyBaseOverlay(other), m_sum(other.m_sum), m_count(other.m_count), m_stdDev(other.m_stdDev),
-      m_sumOfSquares(other.m_sumOfSquares)
+      m_sumOfSquares(other.m_sumOfSquares), m_median(other.m_median)
 {
 }
 
@@ -52,6 +52,7 @@ XOverlayData& BkgOverlay::operator=(const XOverlayData& other)
         m_count = o->m_count;
         m_stdDev = o->m_stdDev;
         m_sumOfSquares = o->m_sumOfSquares;
+        m_median = o->m_median;
         SetSelected(o->IsSelected());
     }
     return *this;
@@ -102,6 +103,7 @@ template <class Run> bool BkgOverlay::IntegrateWith(Run&& process)
     m_sum = area.GetSum();
     m_sumOfSquares = area.GetSumOfSquares();
     m_stdDev = area.GetDeviation();
+    m_median = area.GetMedian();
     return ok;
 }
 

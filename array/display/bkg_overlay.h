@@ -55,8 +55,8 @@ public:
     // The corners mapped through the outline; the region becomes the
     // parallelogram through the mapped corners 0, 1 and 3.
     void TransformX(const EdgeForm& form);
-    // Count, sum, sum of squares and standard deviation of the pixels inside
-    // the polygon; false when a line of the image could not be read or the
+    // Count, sum, sum of squares, standard deviation and median of the
+    // pixels inside the polygon; false when a line of the image could not be read or the
     // channel does not exist (the values then hold what was seen).
     bool Integrate(const GrayScaleData& image);
     bool Integrate(const MultiGrayScaleImage& image, short channel);
@@ -69,6 +69,14 @@ public:
     // sqrt((sum of squares - sum² / n) / (n - 1)), 0 for n <= 1 and when the
     // bracket is not positive.
     double GetStdDev() const { return m_stdDev; }
+    // The results as the background estimation reads them: the integral
+    // (sum), the area (count), the deviation, the median (0 without pixels)
+    // and the integral per pixel (0 for area 0).
+    double GetIntegral() const { return m_sum; }
+    int32_t GetArea() const { return m_count; }
+    double GetDeviation() const { return m_stdDev; }
+    double GetMedian() const { return m_median; }
+    double GetIntegralPerPixel() const { return m_count > 0 ? m_sum / double(m_count) : 0.0; }
 
 private:
     template <class Run> bool IntegrateWith(Run&& process);
@@ -77,6 +85,7 @@ private:
     int32_t m_count = 0;
     double m_stdDev = 0;
     double m_sumOfSquares = 0;
+    double m_median = 0;
 };
 
 class BkgOverlayList : public ImgOverlayList

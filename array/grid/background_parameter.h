@@ -35,6 +35,11 @@
 #include <memory>
 
 class SpottingMatrixInfoList;
+class ArrayCalculator;
+class GrayScaleData;
+class GridArray;
+class MultiGrayScaleImage;
+class XProgress;
 
 // The rectangle of one "Region" group of a template.
 class BkgRegionTemplate : public TLoadData
@@ -250,6 +255,12 @@ public:
     // 5 InitLocalDotBkg(Inflate, Width), 7 InitLocalSpottingBkg(Inflate,
     // Width); other modes nothing.
     void InitSpottingInfoList(SpottingMatrixInfoList& list) const;
+    // A new calculator of the mode for the image and the grid, owned by the
+    // caller (array/quantify/background_calculator.cpp).
+    ArrayCalculator* CreateCalculator(const GrayScaleData& image, GridArray& grid,
+                                      XProgress* progress) const;
+    ArrayCalculator* CreateCalculator(const MultiGrayScaleImage& image, GridArray& grid,
+                                      XProgress* progress) const;
     // Equal modes, then the family the mode uses, by value; the other modes
     // (3 and 8 too) are equal once the modes are.
     bool IsEqual(const BackgroundParameter& other) const;

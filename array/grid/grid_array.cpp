@@ -160,8 +160,7 @@ void GridArray::InitGrid(int flags, short, GridRefEntry*, GridRefEntry*)
     Accept(spottings);
     InitChannelCountVisitor channels(1);
     Accept(channels);
-    // With the normalisation setting "Initialise" the normalisation runs
-    // here (InitReferenceChanges), once it is built.
+    if (m_normalisation.GetInitialise()) InitReferenceChanges();
     InitBkgStatisticVisitor statistics(&GridDotValues::GetBkgNormalized);
     Accept(statistics);
     SetNumerationInfo(GetNumerationInfo(), HasAllFlags(0x1000), true);

@@ -300,6 +300,10 @@ public:
     int32_t ClearDotValues(GridDotClear clear, bool all);
     // The number of dots with the property.
     int32_t CountDotsWithProperty(GridDotPredicate predicate) const;
+    // The normalisation computed anew at once: "Initialise" cleared, the
+    // calculator of the settings run without progress
+    // (array/quantify/normalisation.cpp).
+    void InitReferenceChanges();
 
 protected:
     // The descriptions of the global labelling follow the numeration.

@@ -26,6 +26,10 @@
 
 #include "base/param/parameter_collection.h"
 
+class ArrayCalculator;
+class GridArray;
+class XProgress;
+
 class NormalisationParameter : public ParameterCollection
 {
 public:
@@ -164,4 +168,8 @@ public:
     // "Value", "Method" and "Range" equal, then the family of the method by
     // value; "Initialise" is not compared.
     bool IsEqual(const NormalisationParameter& other) const;
+
+    // A new calculator of the normalisation these settings describe, owned
+    // by the caller (array/quantify/normalisation.cpp).
+    ArrayCalculator* CreateCalculator(GridArray& grid, XProgress* progress) const;
 };

@@ -7,6 +7,13 @@
 // count, sum and sum of squares, and their median once the last run is
 // done. The sums are reset when the walk begins (GetFirst), so one object
 // serves several walks.
+//
+// Decision kept in this file: when the caller tells that the activity
+// table is monotone (ActivityIsMonotone), the runs' levels are kept instead
+// of their activities and the median is selected among the levels (two
+// passes of 8-bit counts) and looked up: a monotone table keeps the order,
+// so the middle levels give the middle activities. Otherwise, and for
+// levels above 16 bits, the activities are kept and selected.
 
 #include "image/lines/image_line_list.h"
 #include "image/raw/gray_scale_raw_data.h"
@@ -18,7 +25,10 @@ class ImageCalcLineBuffer : public GrayScaleImageRawData::ActivityCalcArea
 {
 public:
     ImageCalcLineBuffer() = default;
-    explicit ImageCalcLineBuffer(const ImageLineList& list) : ActivityCalcArea(list) {}
+    explicit ImageCalcLineBuffer(const ImageLineList& list, bool monotone = false)
+        : ActivityCalcArea(list), m_monotone(monotone)
+    {
+    }
     ~ImageCalcLineBuffer() override;
 
     // Resets count, sums and median and makes room for the area's pixels.
@@ -37,11 +47,17 @@ public:
     // The sample standard deviation, sqrt((sum of squares - sum² / n) /
     // (n - 1)); 0 for n <= 1 and when the bracket is not positive.
     double GetDeviation() const;
-    // The values in an order of the median's choosing once the walk ended.
-    const std::vector<double>& GetValues() const { return m_values; }
+
+    // The table never falls or never rises over the levels 0 ... maxLevel.
+    static bool ActivityIsMonotone(const GrayScaleImageRawData& data);
 
 private:
+    void FinishMedian();
+
     std::vector<double> m_values;
+    std::vector<uint16_t> m_levels;
+    const double* m_table = nullptr;
+    bool m_monotone = false;
     int32_t m_count = 0;
     double m_sum = 0;
     double m_sumOfSquares = 0;

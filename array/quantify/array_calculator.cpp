@@ -1,0 +1,383 @@
+#include "array/quantify/array_calculator.h"
+
+#include "array/grid/grid_array.h"
+#include "array/grid/grid_dot.h"
+#include "array/quantify/background_calculator.h"
+#include "array/quantify/dot_deviation.h"
+#include "array/quantify/normalisation.h"
+#include "base/progress.h"
+#include "image/display/gray_scale_data.h"
+#include "image/display/multi_gray_scale_image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The filled circle of the channel's diameter placed on the spot.
+ImageLineList SpotCircle(const GridDot& dot, short channel, CircleLineListHashTable& circles)
+{
+    ImageLineList list = circles.GetCircle(dot.GetValues(channel).GetDiameter());
+    const GridEntry::Point& p = dot.GetPosition();
+    list.MoveBy(p.X(), p.Y());
+    return list;
+}
+
+ImageLineList SpotCircle(const GridDot& dot, short channel)
+{
+    CircleLineListHashTable circles;
+    return SpotCircle(dot, channel, circles);
+}
+
+// The channels both the image and the spot have.
+short SharedChannelCount(const MultiGrayScaleImage& image, const GridDot& dot)
+{
+    return short(std::min<uint32_t>(image.GetChannelCount(), uint32_t(dot.GetChannels())));
+}
+
+double ChannelMaxActivity(const MultiGrayScaleImage& image, uint32_t channel)
+{
+    const auto* c = image.GetChannel(channel);
+    const auto raw = c ? c->GetImageRawData() : nullptr;
+    return raw ? raw->GetMaxActivity() : 0.0;
+}
+
+// Whether the raw data's activity table is monotone, found once.
+bool MonotoneOnce(int& known, const GrayScaleImageRawData* raw)
+{
+    if (known < 0) known = raw && ImageCalcLineBuffer::ActivityIsMonotone(*raw) ? 1 : 0;
+    return known == 1;
+}
+
+bool ChannelMonotone(std::vector<int>& known, const MultiGrayScaleImage& image, short channel)
+{
+    if (known.size() <= size_t(channel)) known.resize(size_t(channel) + 1, -1);
+    const auto* c = image.GetChannel(uint32_t(channel));
+    const auto raw = c ? c->GetImageRawData() : nullptr;
+    return MonotoneOnce(known[size_t(channel)], raw.get());
+}
+
+bool VisitCounts(XProgress* progress)
+{
+    return !progress || progress->IncrProgress(1);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ ArrayCalculator
+
+ArrayCalculator::~ArrayCalculator() = default;
+
+int32_t ArrayCalculator::Calculate()
+{
+    return 0;
+}
+
+bool ArrayCalculator::Progress(long step)
+{
+    return !m_progress || m_progress->IncrProgress(int32_t(step));
+}
+
+// ------------------------------------------------------------ ImageCalcDot
+
+ImageCalcDot::ImageCalcDot(GridDot& dot, short channel, double saturationLevel)
+    : ImageCalcLineBuffer(SpotCircle(dot, channel)), m_dot(dot), m_channel(channel),
+      m_saturationLevel(saturationLevel)
+{
+}
+
+ImageCalcDot::ImageCalcDot(GridDot& dot, short channel, double saturationLevel,
+                           CircleLineListHashTable& circles, bool monotone)
+    : ImageCalcLineBuffer(SpotCircle(dot, channel, circles), monotone), m_dot(dot),
+      m_channel(channel), m_saturationLevel(saturationLevel)
+{
+}
+
+ImageCalcDot::~ImageCalcDot() = default;
+
+bool ImageCalcDot::GetFirst(ImageLineSegment& segment)
+{
+    m_saturated = 0;
+    return ImageCalcLineBuffer::GetFirst(segment);
+}
+
+void ImageCalcDot::ProcessRun(const PixelRun& run)
+{
+    ImageCalcLineBuffer::ProcessRun(run);
+    const double* table = run.activity;
+    if (!table) return;
+    const double level = m_saturationLevel;
+    int32_t n = 0;
+    run.ForEachLevel([&](int32_t l) { n += table[l] >= level ? 1 : 0; });
+    m_saturated += n;
+}
+
+bool ImageCalcDot::GetNext(ImageLineSegment& segment)
+{
+    if (ImageCalcLineBuffer::GetNext(segment)) return true;
+    GridDotValues& v = m_dot.GetValues(m_channel);
+    v.SetArea(GetCount());
+    v.SetIntegral(GetSum());
+    v.SetFGDeviation(GetDeviation());
+    v.SetSaturated(m_saturated);
+    v.SetBadPixelSaturationQuality(m_saturated > 0);
+    v.SetMedian(GetMedian());
+    return false;
+}
+
+// ------------------------------------------------------------ ImageCalcMedian
+
+ImageCalcMedian::ImageCalcMedian(GridDot& dot, short channel)
+    : ImageCalcLineBuffer(SpotCircle(dot, channel)), m_dot(dot), m_channel(channel)
+{
+}
+
+ImageCalcMedian::ImageCalcMedian(GridDot& dot, short channel, CircleLineListHashTable& circles,
+                                 bool monotone)
+    : ImageCalcLineBuffer(SpotCircle(dot, channel, circles), monotone), m_dot(dot),
+      m_channel(channel)
+{
+}
+
+ImageCalcMedian::~ImageCalcMedian() = default;
+
+bool ImageCalcMedian::GetNext(ImageLineSegment& segment)
+{
+    if (ImageCalcLineBuffer::GetNext(segment)) return true;
+    m_dot.GetValues(m_channel).SetMedian(GetMedian());
+    return false;
+}
+
+// ------------------------------------------------------------ ImageCalcIntegral
+
+ImageCalcIntegral::~ImageCalcIntegral() = default;
+
+bool ImageCalcIntegral::GetFirst(ImageLineSegment& segment)
+{
+    m_count = 0;
+    m_sum = 0;
+    return ActivityCalcArea::GetFirst(segment);
+}
+
+void ImageCalcIntegral::ProcessPixel(int32_t, int32_t, double activity, int32_t)
+{
+    ++m_count;
+    m_sum += activity;
+}
+
+void ImageCalcIntegral::ProcessRun(const PixelRun& run)
+{
+    if (!run.activity || run.count <= 0) return;
+    m_count += run.count;
+    m_sum += run.SumActivities();
+}
+
+// ------------------------------------------------------------ ImageCalcHistogram
+
+ImageCalcHistogram::~ImageCalcHistogram() = default;
+
+bool ImageCalcHistogram::Init(int32_t levels, const SV::T_POINT<int32_t> corners[4])
+{
+    m_counts.clear();
+    if (levels < 1) return false;
+    m_counts.assign(size_t(levels), 0);
+    ImageLineList list;
+    LineListUtil::BuildFromPolygon(list, corners, 4);
+    SetLineList(list);
+    return true;
+}
+
+void ImageCalcHistogram::ProcessPixel(int32_t, int32_t, int32_t level)
+{
+    if (level >= 0 && size_t(level) < m_counts.size()) ++m_counts[size_t(level)];
+}
+
+void ImageCalcHistogram::ProcessRun(const PixelRun& run)
+{
+    if (m_counts.empty()) return;
+    if (size_t(run.maxLevel) < m_counts.size()) {
+        run.CountLevels(m_counts.data());
+        return;
+    }
+    const int32_t top = int32_t(m_counts.size()) - 1;
+    run.ForEachLevel([&](int32_t level) { ++m_counts[size_t(std::min(level, top))]; });
+}
+
+// ------------------------------------------------------------ IntegrateDot
+
+bool IntegrateDot(GridDot& dot, const GrayScaleImageRawData& data, short channel)
+{
+    ImageCalcDot area(dot, channel, data.GetActivityLookUp().GetMaxValue());
+    data.ProcessCalcArea(area);
+    return true;
+}
+
+// ------------------------------------------------------------ visitors
+
+int32_t SingleImageIntegrateVisitor::VisitDot(GridDot& dot)
+{
+    if (!VisitCounts(m_progress)) return 0;
+    if ((m_allDots || dot.IsSelected()) && (!dot.IsIntegrated() || !dot.HasFGDeviation())) {
+        const auto raw = m_image.GetImageRawData();
+        if (raw) {
+            ImageCalcDot area(dot, 0, raw->GetActivityLookUp().GetMaxValue(), m_circles,
+                              MonotoneOnce(m_monotone, raw.get()));
+            raw->ProcessCalcArea(area);
+        }
+    }
+    return 1;
+}
+
+int32_t SingleImageMedianVisitor::VisitDot(GridDot& dot)
+{
+    if (!VisitCounts(m_progress)) return 0;
+    if ((m_allDots || dot.IsSelected()) && !dot.GetValues(0).HasMedian()) {
+        ImageCalcMedian area(dot, 0, m_circles,
+                             MonotoneOnce(m_monotone, m_image.GetImageRawData().get()));
+        m_image.ProcessCalcArea(area);
+    }
+    return 1;
+}
+
+int32_t MultiImageIntegrateVisitor::VisitDot(GridDot& dot)
+{
+    if (!VisitCounts(m_progress)) return 0;
+    if ((m_allDots || dot.IsSelected()) && (!dot.IsIntegrated() || !dot.HasFGDeviation())) {
+        const short n = SharedChannelCount(m_image, dot);
+        for (short i = 0; i < n; ++i) {
+            ImageCalcDot area(dot, i, ChannelMaxActivity(m_image, uint32_t(i)), m_circles,
+                              ChannelMonotone(m_monotone, m_image, i));
+            m_image.ProcessCalcArea(uint32_t(i), area);
+        }
+    }
+    return 1;
+}
+
+int32_t MultiImageMedianVisitor::VisitDot(GridDot& dot)
+{
+    if (!VisitCounts(m_progress)) return 0;
+    if (m_allDots || dot.IsSelected()) {
+        const short n = SharedChannelCount(m_image, dot);
+        for (short i = 0; i < n; ++i) {
+            if (dot.GetValues(i).HasMedian()) continue;
+            ImageCalcMedian area(dot, i, m_circles, ChannelMonotone(m_monotone, m_image, i));
+            m_image.ProcessCalcArea(uint32_t(i), area);
+        }
+    }
+    return 1;
+}
+
+// ------------------------------------------------------------ calculators
+
+int32_t SingleImageIntegrateCalculator::Calculate()
+{
+    SingleImageIntegrateVisitor visitor(m_image, m_progress, m_allDots);
+    return m_grid.Accept(visitor);
+}
+
+int32_t MultiImageIntegrateCalculator::Calculate()
+{
+    MultiImageIntegrateVisitor visitor(m_image, m_progress, m_allDots);
+    return m_grid.Accept(visitor);
+}
+
+int32_t SingleImageMedianCalculator::Calculate()
+{
+    SingleImageMedianVisitor visitor(m_image, m_progress, m_allDots);
+    return m_grid.Accept(visitor);
+}
+
+int32_t MultiImageMedianCalculator::Calculate()
+{
+    MultiImageMedianVisitor visitor(m_image, m_progress, m_allDots);
+    return m_grid.Accept(visitor);
+}
+
+namespace {
+
+// The step runs when some spot lacks the property.
+bool SomeDotLacks(const GridArray& grid, GridDotPredicate predicate, int32_t n)
+{
+    return grid.CountDotsWithProperty(predicate) != n;
+}
+
+void RestartProgress(XProgress* progress)
+{
+    if (progress) progress->SetValue(0);
+}
+
+void RunStep(std::unique_ptr<ArrayCalculator> calculator)
+{
+    if (calculator) calculator->Calculate();
+}
+
+void NormaliseStep(GridArray& grid, XProgress* progress, int32_t n)
+{
+    if (!SomeDotLacks(grid, &GridDot::HasNormalized, n)) return;
+    RestartProgress(progress);
+    RunStep(std::unique_ptr<ArrayCalculator>(
+        grid.GetNormalisationParameter().CreateCalculator(grid, progress)));
+}
+
+} // namespace
+
+int32_t SingleImageAllCalculator::Calculate()
+{
+    const int32_t n = m_grid.GetEntryCount(3, 0);
+    if (m_recalculate) m_grid.ClearDotValues(&GridDot::ClearCalculated, true);
+    if (SomeDotLacks(m_grid, &GridDot::IsIntegrated, n) ||
+        SomeDotLacks(m_grid, &GridDot::HasFGDeviation, n)) {
+        RestartProgress(m_progress);
+        SingleImageIntegrateCalculator(m_image, m_grid, m_progress, true).Calculate();
+    }
+    if (SomeDotLacks(m_grid, &GridDot::HasMedian, n)) {
+        RestartProgress(m_progress);
+        SingleImageMedianCalculator(m_image, m_grid, m_progress, true).Calculate();
+    }
+    if (SomeDotLacks(m_grid, &GridDot::HasDeviation, n)) {
+        RestartProgress(m_progress);
+        SingleImageDotDeviationCalculator(m_image, m_grid, m_progress).Calculate();
+    }
+    if (SomeDotLacks(m_grid, &GridDot::HasBackground, n) ||
+        SomeDotLacks(m_grid, &GridDot::HasBGDeviation, n)) {
+        RestartProgress(m_progress);
+        RunStep(std::unique_ptr<ArrayCalculator>(
+            m_grid.GetBackgroundParameter().CreateCalculator(m_image, m_grid, m_progress)));
+    }
+    m_grid.InitQualityRating();
+    NormaliseStep(m_grid, m_progress, n);
+    return 1;
+}
+
+int32_t MultiImageAllCalculator::Calculate()
+{
+    const int32_t n = m_grid.GetEntryCount(3, 0);
+    if (m_recalculate) m_grid.ClearDotValues(&GridDot::ClearCalculated, true);
+    if (SomeDotLacks(m_grid, &GridDot::IsIntegrated, n) ||
+        SomeDotLacks(m_grid, &GridDot::HasFGDeviation, n)) {
+        RestartProgress(m_progress);
+        m_grid.ClearDotValues(&GridDot::ClearBackground, true);
+        MultiImageIntegrateCalculator(m_image, m_grid, m_progress, true).Calculate();
+    }
+    if (SomeDotLacks(m_grid, &GridDot::HasMedian, n)) {
+        RestartProgress(m_progress);
+        m_grid.ClearDotValues(&GridDot::ClearBackground, true);
+        MultiImageMedianCalculator(m_image, m_grid, m_progress, true).Calculate();
+    }
+    if (SomeDotLacks(m_grid, &GridDot::HasBackground, n) ||
+        SomeDotLacks(m_grid, &GridDot::HasBGDeviation, n)) {
+        RestartProgress(m_progress);
+        m_grid.ClearDotValues(&GridDot::ClearNormalized, true);
+        RunStep(std::unique_ptr<ArrayCalculator>(
+            m_grid.GetBackgroundParameter().CreateCalculator(m_image, m_grid, m_progress)));
+    }
+    if (SomeDotLacks(m_grid, &GridDot::HasDeviation, n)) {
+        RestartProgress(m_progress);
+        m_grid.ClearDotValues(&GridDot::ClearNormalized, true);
+        MultiImageDotDeviationCalculator(m_image, m_grid, m_progress).Calculate();
+    }
+    m_grid.InitQualityRating();
+    NormaliseStep(m_grid, m_progress, n);
+    return 1;
+}

@@ -1,0 +1,327 @@
+// The array quantification against plain references in the same run:
+// integrating 30,000 spots of diameter 20 on a 2,500 x 7,500 16-bit image
+// against copying the lines they touch (and against summing the same
+// circles alone); the full evaluation of a grey and of a two-channel image
+// at 30,000 spots against the integration alone; the background outside
+// the spots (mode 4) and around the blocks (mode 7) at 15,000 and 30,000
+// spots (the cost doubles), and the distance-weighted background spots
+// (mode 2), which grows as spots times background spots, against one walk;
+// one objective and gradient of the variance-stabilising fit at N = 10,000,
+// C = 2 against a plain asinh pass, and the whole fit.
+#include "bench/bench_images.h"
+#include "bench/bench_util.h"
+
+#include "array/grid/grid_array.h"
+#include "array/grid/grid_visitor.h"
+#include "array/quantify/array_calculator.h"
+#include "array/quantify/background_calculator.h"
+#include "array/quantify/normalisation.h"
+#include "image/display/gray_scale_data.h"
+#include "image/display/multi_gray_scale_image.h"
+#include "image/raw/cached_access.h"
+#include "platform/rstat/rstat.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using LPoint = SV::T_POINT<int32_t>;
+
+constexpr int32_t kWidth = 2500;
+constexpr int32_t kHeight = 7500;
+
+GrayScaleData& Image(int channel = 0)
+{
+    VexaBench::ImageFiles& files = VexaBench::TheImageFiles();
+    static std::unique_ptr<GrayScaleData> images[2];
+    std::unique_ptr<GrayScaleData>& image = images[channel];
+    if (!image) {
+        const std::string file =
+            files.Image(channel == 0 ? "spots0.raw" : "spots1.raw", kWidth, kHeight);
+        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
+        SmartImageFileAccess access = files.Open(file);
+        image = std::make_unique<GrayScaleData>();
+        if (image->LoadRawData(access) != XERR_NONE) image.reset();
+    }
+    return *image;
+}
+
+MultiGrayScaleImage& TwoChannels()
+{
+    static std::unique_ptr<MultiGrayScaleImage> image = [] {
+        VexaBench::ImageFiles& files = VexaBench::TheImageFiles();
+        auto m = std::make_unique<MultiGrayScaleImage>();
+        CachedAccess::SetCacheMaxMemSize(0xFFFFFFFFu);
+        for (int i = 0; i < 2; ++i) {
+            SmartImageFileAccess a =
+                files.Open(files.Image(i == 0 ? "spots0.raw" : "spots1.raw", kWidth, kHeight));
+            (void)m->LoadChannel(a, MultiGrayScaleImage::ChannelParameter(), false);
+        }
+        return m;
+    }();
+    return *image;
+}
+
+// Blocks of 10 x 10 spots of diameter 20 at a pitch of 25 pixels over the
+// image's width: 10 block columns, as many block rows as the spots ask for
+// (120 rows for 30,000 spots); the first spot of every block is a
+// background spot.
+std::unique_ptr<GridArray> MakeGrid(int64_t dots, short channels = 1)
+{
+    const short blockRows = short(dots / 1000);
+    auto frame = std::make_shared<FieldMatrixInfo>(blockRows, short(10));
+    auto spotting = std::make_shared<SpottingMatrixInfo>(short(10), short(10));
+    spotting->SetSpotRadius(9.5);
+    spotting->SetMaxRadius(9.5);
+    spotting->InitInfo();
+    auto array = std::make_unique<GridArray>();
+    GridField& root = array->GetField();
+    root.ClearFlags(GridEntry::EMPTY);
+    const int32_t bottom = 250 * blockRows - 1;
+    const LPoint corners[4] = {{0, 0}, {0, bottom}, {kWidth - 1, bottom}, {kWidth - 1, 0}};
+    root.SetEdges(corners);
+    root.SetFieldMatrix(frame, array.get());
+    GridFieldMatrix* top = array->GetFieldMatrix();
+    for (GridField* f = top->begin(); f != top->end(); ++f)
+        f->SetSpotting(spotting, top);
+    array->SetChannels(channels);
+    array->InitGrid(15);
+    array->UnselectAll();
+    struct Marks : GridVisitor
+    {
+        int32_t VisitSpottingMatrix(GridSpottingMatrix& m) override
+        {
+            m.begin()->SetBkg(true);
+            return 1;
+        }
+    } marks;
+    array->Accept(marks);
+    return array;
+}
+
+void Spots(benchmark::State& state)
+{
+    state.counters["spots"] = double(state.range(0));
+}
+
+// Copying every line the spots touch once.
+void IntegrateBaseline(benchmark::State& state)
+{
+    const auto raw = Image().GetImageRawData();
+    auto grid = MakeGrid(state.range(0));
+    const int32_t lines = std::min<int32_t>(kHeight, 250 * int32_t(state.range(0) / 1000));
+    std::vector<uint16_t> buffer(kWidth);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < lines; ++y) {
+            const void* line = raw->getRawLine(y);
+            if (!line) {
+                state.SkipWithError("line missing");
+                return;
+            }
+            std::memcpy(buffer.data(), line, sizeof(uint16_t) * kWidth);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    Spots(state);
+}
+
+void IntegrateSpots(benchmark::State& state)
+{
+    GrayScaleData& image = Image();
+    auto grid = MakeGrid(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid->ClearDotValues(&GridDot::ClearCalculated, true);
+        state.ResumeTiming();
+        SingleImageIntegrateCalculator(image, *grid, nullptr, true).Calculate();
+    }
+    Spots(state);
+}
+
+// The same circles summed alone (count and sum, no values kept).
+void IntegralsAlone(benchmark::State& state)
+{
+    const auto raw = Image().GetImageRawData();
+    auto grid = MakeGrid(state.range(0));
+    struct Sum : GridVisitor
+    {
+        explicit Sum(const GrayScaleImageRawData& r) : raw(r) {}
+        int32_t VisitDot(GridDot& dot) override
+        {
+            ImageLineList list = circles.GetCircle(20);
+            list.MoveBy(dot.GetPosition().X(), dot.GetPosition().Y());
+            ImageCalcIntegral area(list);
+            raw.ProcessCalcArea(area);
+            total += area.GetSum();
+            return 1;
+        }
+        const GrayScaleImageRawData& raw;
+        CircleLineListHashTable circles;
+        double total = 0;
+    };
+    for (auto _ : state) {
+        Sum sum(*raw);
+        grid->Accept(sum);
+        benchmark::DoNotOptimize(sum.total);
+    }
+    Spots(state);
+}
+
+void FullSingle(benchmark::State& state)
+{
+    GrayScaleData& image = Image();
+    auto grid = MakeGrid(state.range(0));
+    BackgroundParameter p = grid->GetBackgroundParameter();
+    p.SetMode(BackgroundParameter::Mode(5));
+    grid->SetBackgroundParameter(p);
+    for (auto _ : state)
+        SingleImageAllCalculator(image, *grid, nullptr, true).Calculate();
+    Spots(state);
+}
+
+void FullMulti(benchmark::State& state)
+{
+    MultiGrayScaleImage& image = TwoChannels();
+    auto grid = MakeGrid(state.range(0), 2);
+    BackgroundParameter p = grid->GetBackgroundParameter();
+    p.SetMode(BackgroundParameter::Mode(5));
+    grid->SetBackgroundParameter(p);
+    for (auto _ : state)
+        MultiImageAllCalculator(image, *grid, nullptr, true).Calculate();
+    Spots(state);
+}
+
+// One walk over the spots reading a value: what any pass costs at least.
+void WalkBaseline(benchmark::State& state)
+{
+    auto grid = MakeGrid(state.range(0));
+    struct Walk : GridVisitor
+    {
+        int32_t VisitDot(GridDot& dot) override
+        {
+            sum += dot.GetValues(0).GetIntegral() + dot.GetPosition().X();
+            return 1;
+        }
+        double sum = 0;
+    };
+    for (auto _ : state) {
+        Walk walk;
+        grid->Accept(walk);
+        benchmark::DoNotOptimize(walk.sum);
+    }
+    Spots(state);
+}
+
+void BackgroundMode(benchmark::State& state, short mode)
+{
+    GrayScaleData& image = Image();
+    auto grid = MakeGrid(state.range(0));
+    SingleImageIntegrateCalculator(image, *grid, nullptr, true).Calculate();
+    BackgroundParameter p = grid->GetBackgroundParameter();
+    p.SetMode(BackgroundParameter::Mode(mode));
+    auto local = p.GetBkgByLocalParameter();
+    local.SetInflate(1);
+    local.SetWidth(4);
+    p.SetBkgByLocalParameter(local);
+    auto dots = p.GetBkgByDotsParameter();
+    dots.SetRange(0);
+    p.SetBkgByDotsParameter(dots);
+    grid->SetBackgroundParameter(p);
+    for (auto _ : state) {
+        std::unique_ptr<ArrayCalculator> c(p.CreateCalculator(image, *grid, nullptr));
+        c->Calculate();
+    }
+    Spots(state);
+}
+
+// Reference values of two channels.
+std::vector<double> VsnData(uint32_t n)
+{
+    std::mt19937 random(79);
+    std::normal_distribution<double> noise(0, 0.05);
+    std::uniform_real_distribution<double> level(-1, 1.5);
+    std::vector<double> y(size_t(n) * 2);
+    for (uint32_t k = 0; k < n; ++k) {
+        const double mu = level(random);
+        y[2 * k] = (std::sinh(mu + noise(random)) + 0.1) / 0.01;
+        y[2 * k + 1] = (std::sinh(mu + noise(random)) - 0.2) / 0.003;
+    }
+    return y;
+}
+
+void AsinhBaseline(benchmark::State& state)
+{
+    const std::vector<double> y = VsnData(uint32_t(state.range(0)));
+    std::vector<double> z(y.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < y.size(); ++i)
+            z[i] = std::asinh(0.1 + 0.01 * y[i]);
+        benchmark::DoNotOptimize(z.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void VsnObjectiveAndGradient(benchmark::State& state)
+{
+    std::vector<double> y = VsnData(uint32_t(state.range(0)));
+    std::vector<double> h(y.size()), z(y.size()), r(y.size()), g(4);
+    optim_param p;
+    p.data = y.data();
+    p.dots = uint32_t(state.range(0));
+    p.channels = 2;
+    p.work_h = h.data();
+    p.work_z = z.data();
+    p.work_r = r.data();
+    const double x[4] = {0.1, -0.2, 0.01, 0.003};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReferenceDotsVarianceStabilisation::Objective(4, x, &p));
+        ReferenceDotsVarianceStabilisation::Gradient(4, x, g.data(), &p);
+        benchmark::DoNotOptimize(g.data());
+    }
+}
+
+void VsnFit(benchmark::State& state)
+{
+    const std::vector<double> y = VsnData(uint32_t(state.range(0)));
+    std::vector<double> a, b;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReferenceDotsVarianceStabilisation::Fit(
+            y.data(), uint32_t(state.range(0)), 2, nullptr, a, b));
+}
+
+} // namespace
+
+BENCHMARK(IntegrateBaseline)->Name("integrate/baseline")->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(IntegrateSpots)->Name("integrate/spots")->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(IntegralsAlone)->Name("integrate/sumsalone")->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(IntegrateSpots)->Name("full/baseline")->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullSingle)->Name("full/single")->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullMulti)->Name("full/multi2")->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WalkBaseline)
+    ->Name("background/baseline")
+    ->Arg(15000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BackgroundMode, mode4, 4)
+    ->Name("background/mode4")
+    ->Arg(15000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BackgroundMode, mode7, 7)
+    ->Name("background/mode7")
+    ->Arg(15000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BackgroundMode, mode2, 2)
+    ->Name("background/mode2")
+    ->Arg(15000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(AsinhBaseline)->Name("vsn/baseline")->Arg(10000);
+BENCHMARK(VsnObjectiveAndGradient)->Name("vsn/objective")->Arg(10000);
+BENCHMARK(VsnFit)->Name("vsn/fit")->Arg(10000);
