@@ -153,3 +153,25 @@ TEST(DEllipse, OutlineAndBoundRect)
 }
 
 } // namespace
+
+TEST(DEllipse, DistanceSquareIsTheSquaredDistanceToTheCentreLinesCrossing)
+{
+    // The radial distance of a fit is taken without intersecting a line: it
+    // must equal the distance to the crossing of the centre line on the
+    // point's side, inside and outside, for turned and stretched ellipses.
+    const DEllipse ellipses[] = {
+        DEllipse(DPoint(512.5, 480.25), DPoint(300, 40), DPoint(-16, 120)),
+        DEllipse(DPoint(-3, 7), DPoint(0, 2), DPoint(-0.5, 0)),
+        DEllipse(DPoint(0, 0), DPoint(1e-8, 0), DPoint(0, 1e4)),
+    };
+    for (const DEllipse& e : ellipses)
+        for (const DPoint& offset : {DPoint(1, 0), DPoint(-0.3, 0.2), DPoint(250, -400),
+                                     DPoint(1e-6, 1e-6), DPoint(-7, -7)}) {
+            const DPoint p = e.GetCenter() + offset;
+            const DPoint d = p - e.IntersectCenterLine(p);
+            const double expected = d.X() * d.X() + d.Y() * d.Y();
+            EXPECT_NEAR(e.DistanceSquare(p), expected, 1e-9 * (1 + expected))
+                << p.X() << ", " << p.Y();
+            EXPECT_NEAR(e.Distance(p), std::sqrt(expected), 1e-9 * (1 + std::sqrt(expected)));
+        }
+}
