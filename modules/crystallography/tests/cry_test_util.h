@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ inline std::string NumericPython()
     const VexaTest::ProgramResult r =
         VexaTest::RunProgram({python, "-c", "import numpy, configparser"}, {"", false});
     return r.Succeeded() ? python : std::string();
+}
+
+// A double as a text that reads back to the same value.
+inline std::string Exact(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
 }
 
 // Runs a Python script with arguments; its standard output, or the failure.
