@@ -34,6 +34,8 @@ public:
     ~EllipseOverlayEditor2() override;
 
     uint16_t Id() const override { return uint16_t(MEATYPE_ORIGIN_ELLIPSE); }
+    // A double click adds a point rather than ending the edit.
+    bool EndsOnDoubleClick() const override { return false; }
     bool End(bool save) override;
     bool Start(const EventLink& link, OvrEditMode mode) override;
     void Show() override;
