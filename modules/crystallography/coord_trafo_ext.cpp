@@ -13,6 +13,7 @@
 #include "framework/data/x_data.h"
 #include "gui/x_output.h"
 #include "image/display/gray_scale_image.h"
+#include "modules/crystallography/crystallo_util.h"
 #include "modules/measurement-common/dist_control.h"
 #include "modules/measurement-common/mea_distance_overlay.h"
 #include "modules/measurement-common/measurement_data.h"
@@ -86,6 +87,7 @@ void CoordTrafoDocData::SetTrafo(const RTransformation& trafo)
     m_coord.SetTrafo(trafo);
     SetDirty();
     MsgToObservers(MEAMSG_CHANGED, 0);
+    CrystalloUtil::TellRegionTable(*this, GetXData());
 }
 
 void CoordTrafoDocData::SetTrafo(const LinXForm& form)

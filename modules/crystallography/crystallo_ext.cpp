@@ -11,6 +11,7 @@
 #include "modules/2d-densitometry/region_doc_data.h"
 #include "modules/crystallography/coord_trafo_ext.h"
 #include "modules/crystallography/crystallo_region_finder.h"
+#include "modules/crystallography/crystallo_util.h"
 #include "modules/crystallography/ellipse_overlay.h"
 #include "modules/measurement-common/dist_control.h"
 #include "modules/measurement-common/measurement_data.h"
@@ -175,6 +176,7 @@ void CrystalloDocData::SearchRegions(XData& data)
     for (const OverlayPtr& region : found)
         (void)table->AddRegion(region);
     MsgToObservers(MEAMSG_CHANGED, 0);
+    CrystalloUtil::TellRegionTable(*this, &data);
 }
 
 // ---------------------------------------------------------------- CrystalloExt

@@ -3,6 +3,12 @@
 #include "base/geometry/geometric_functions.h"
 #include "base/phys_quantity.h"
 #include "base/x_unit.h"
+#include "framework/app/x_app.h"
+#include "framework/data/x_doc_data.h"
+#include "framework/extension/x_document.h"
+#include "modules/measurement-common/measurement_variant.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -25,4 +31,16 @@ double CrystalloUtil::GetVelmarNormalAngle(const DPoint& p1, const DPoint& p2, c
     const double cosPhi = r1 * r2 == 0 ? 0.0 : (r1 * r1 + r2 * r2 - c * c) / (2.0 * r1 * r2);
     const double k = cosPhi * t1 * t2 + 1.0;
     return MathUtil::SafeAcos(std::sqrt(k * k / ((t1 * t1 + 1.0) * (t2 * t2 + 1.0))));
+}
+
+void CrystalloUtil::TellRegionTable(XDocData& part, XData* data)
+{
+    XApp* app = XApp::Get();
+    XDocument* table = app ? app->XDocAtXId(MEA_REGION_TABLE_XID) : nullptr;
+    if (!table || !data) return;
+    const auto& observers = part.GetObservers();
+    if (std::find(observers.begin(), observers.end(), static_cast<XMessageReceiver*>(table)) !=
+        observers.end())
+        return;
+    (void)app->MsgToXId(MEA_REGION_TABLE_XID, part.XId(), MEAMSG_CHANGED, 0, data);
 }

@@ -17,6 +17,8 @@
 #include "base/geometry/d_point.h"
 
 class RPhysicalQuantity;
+class XData;
+class XDocData;
 
 class CrystalloUtil
 {
@@ -31,4 +33,12 @@ public:
     static double GetVelmarNormalAngle(const DPoint& p1, const DPoint& p2, const DPoint& origin,
                                        short unit, const RPhysicalQuantity& distance,
                                        double pixelSize);
+
+    // The region table (document 40) follows the coordinate and the
+    // crystallography data through message 8 while it observes them, which
+    // it does for evaluations read from a file or made anew, not for one
+    // opened from an image. After telling its observers, a part calls this:
+    // a region table that does not observe it gets the message directly, so
+    // that its region positions follow the origin and new spots show.
+    static void TellRegionTable(XDocData& part, XData* data);
 };
