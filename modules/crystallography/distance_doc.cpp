@@ -218,6 +218,11 @@ void DistanceReportInterface::UpdateDistanceUnit(ReportColumns& columns) const
 int32_t DistanceReportInterface::InitRows(ReportRows& rows) const
 {
     m_distances.UpdateDistanceList();
+    // The unit text follows the measurement data at every rebuild too: a
+    // unit set before the table observed the measurement data (a new
+    // evaluation takes the control's unit while its parts are made) sends
+    // no message the table hears.
+    UpdateDistanceUnit(m_distances.GetColumns());
     ForgetPlate();
     rows.Clear();
     rows.SetLastSelIndex(-1);

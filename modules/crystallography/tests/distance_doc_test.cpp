@@ -127,6 +127,15 @@ TEST_F(DistanceReport, ColumnsLengthsAndUnits)
     Mea(data)->SetDistanceUnit(XUNIT_UM);
     EXPECT_EQ(columns.ColumnById(2)->GetHeader().StdString(), "Distance [\xB5m]")
         << "message 2 brings the new unit";
+    // A unit set while the table does not observe the measurement data
+    // reaches the header at the next rebuild of the rows.
+    Mea(data)->DetachObserver(Report(data));
+    Mea(data)->SetDistanceUnit(XUNIT_MM);
+    Mea(data)->AttachObserver(Report(data));
+    EXPECT_EQ(columns.ColumnById(2)->GetHeader().StdString(), "Distance [\xB5m]");
+    Report(data)->Invalidate(false);
+    (void)Report(data)->GetRowCount();
+    EXPECT_EQ(columns.ColumnById(2)->GetHeader().StdString(), "Distance [mm]");
 }
 
 TEST_F(DistanceReport, AnglesOfDistancesBetweenSpotsAgreeWithNumpy)

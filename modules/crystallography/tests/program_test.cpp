@@ -8,6 +8,7 @@
 #include "data1d/lane/ellipse_lanes.h"
 #include "data1d/lane/lane_list.h"
 #include "data2d/list/region_list.h"
+#include "data2d/region/local_bkg_region.h"
 #include "data2d/region/region_data.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
@@ -330,6 +331,35 @@ TEST_F(DevCrystallography, SearchRegionsPutsTheSpotsIntoTheRegionTable)
         EXPECT_NEAR(r->GetTransformedPosition().X(), expected.X(), 1e-9);
         EXPECT_NEAR(r->GetTransformedPosition().Y(), expected.Y(), 1e-9);
     }
+}
+
+TEST_F(DevCrystallography, ASearchTheRegionTableCannotTakeAddsNoneAndSaysSo)
+{
+    // A region table with room for three more regions: "Search Regions" on
+    // a plate of more spots adds none of them and says why.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* regions = static_cast<RegionList*>(data->GetData(40));
+    ASSERT_TRUE(regions);
+    std::vector<OverlayPtr> filler;
+    for (size_t i = regions->GetRegionCount(); i + 3 < RegionList::MaxRegions; ++i) {
+        filler.push_back(std::make_shared<PointRegionOverlay>());
+        ASSERT_TRUE(regions->AppendRegion(filler.back()));
+    }
+    const size_t before = Regions(data);
+    messages.clear();
+    app.ActivateMouseCtl(Control(160));
+    EXPECT_EQ(Control(160)->Command(2040), 1);
+    SV::TestSupport::ProcessEvents();
+    EXPECT_EQ(Regions(data), before) << "no region added";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("The search found ", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("regions and takes at most 32767: no region was added."),
+              std::string::npos)
+        << messages[0];
 }
 
 } // namespace VEXA_UNITY_ID
