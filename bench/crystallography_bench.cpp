@@ -54,6 +54,9 @@ const std::string& PlateFile()
         f.SetBitsPerPixel(16);
         f.SetBitsPerSample(16);
         f.SetPhotometric(0);
+        f.SetXResolution(0.1);
+        f.SetYResolution(0.1);
+        f.SetResolutionUnit(3); // mm
         XERROR e = XERR_NONE;
         SmartImageFileAccess a(ImageFileAccess::Make(VexaBench::S(name), "", &e, true));
         a->SetFormatInfo(f);
@@ -219,6 +222,15 @@ void Fit(benchmark::State& state)
     }
 }
 
+// The image of the evaluation (part 10): the plate.
+class PlatePart : public GrayScaleImage, public XDocData
+{
+public:
+    explicit PlatePart(XData* data) : XDocData(nullptr, 10, data) {}
+    void* GetData() override { return static_cast<GrayScaleImage*>(this); }
+    bool HasData() const override { return isValid(); }
+};
+
 class BenchApp : public XApp
 {
 public:
@@ -231,8 +243,8 @@ public:
     }
 };
 
-// An evaluation with 1,000 distances between spots of a plate 100 mm from
-// the sample, the origin ellipse about (1000, 1000), and its report.
+// An evaluation of the plate (0.1 mm pixels) with 1,000 distances, 100 mm
+// from the sample, the origin ellipse about (1000, 1000), and its report.
 struct Report
 {
     BenchApp app;
@@ -244,6 +256,8 @@ struct Report
 
     Report()
     {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        SV::TestSupport::EnsureApplication();
         crystallo = new CrystalloExt(DynamicLibrary(), "vxcry510bench", "Crystallo Ext");
         crystallo->InitDocDataXIds();
         app.GetXExtList()->Append(crystallo);
@@ -251,11 +265,15 @@ struct Report
         doc->InitDocDataXIds();
         app.GetXDocList()->Append(doc);
         data = new XData(&app, 1, false);
+        auto* image = new PlatePart(data);
+        SmartImageFileAccess access = VexaBench::TheImageFiles().Open(PlateFile());
+        if (!access || image->LoadImage(access, false) != XERR_NONE) std::abort();
+        data->AddDocData(image, true);
         measurement = new MeasurementData(nullptr, MeasurementData::XID, data,
                                           CrystallographyMeasurementVariant());
         data->AddDocData(measurement);
         data->AddDocData(crystallo->NewDocData(CrystalloDocData::XID, data));
-        CrystalloExt::GetCrystalloData(data)->SetDistance(100, XUNIT_PIXEL);
+        CrystalloExt::GetCrystalloData(data)->SetDistance(100, XUNIT_MM);
         DEllipse origin;
         origin.SetCenter(DPoint(1000, 1000));
         measurement->GetList().push_back(
@@ -278,7 +296,10 @@ struct Report
         const XColumn* angle = table->GetColumns().ColumnById(3);
         CellValue cell(angle->GetCellType(), angle->GetPrecision(), 0);
         angle->GetCellValue(1, table->GetReportInterface(), cell);
-        if (cell.GetText().StdString() == "not def.") std::abort();
+        if (cell.GetText().StdString() == "not def.") {
+            std::fprintf(stderr, "the report's angles are not defined\n");
+            std::abort();
+        }
     }
 };
 
@@ -306,7 +327,10 @@ void Rows(benchmark::State& state)
     for (auto _ : state) {
         r.table->Invalidate(false);
         const int32_t rows = r.table->GetRowCount();
-        if (rows != 1000) std::abort();
+        if (rows != 1000) {
+            state.SkipWithError(("rows: " + std::to_string(rows)).c_str());
+            break;
+        }
         for (int32_t i = 0; i < columns.GetCount(); ++i) {
             const XColumn* c = columns.GetEntry(i).get();
             for (int32_t row = 1; row <= rows; ++row) {
