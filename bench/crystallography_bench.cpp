@@ -363,6 +363,7 @@ BENCHMARK(FitBaseline)
     ->Arg(10)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(Fit)
     ->Name("cryfit/multistart_500_800")
