@@ -187,11 +187,20 @@ bool DEllipse::IsInside(const DPoint& p) const
 
 double DEllipse::Distance(const DPoint& p) const
 {
-    return (p - IntersectCenterLine(p)).Length();
+    return std::sqrt(DistanceSquare(p));
 }
 
 double DEllipse::DistanceSquare(const DPoint& p) const
 {
+    // The centre line meets the ellipse on p's side at C + (p - C) / r, with
+    // r the radius of p in the unit-circle frame: no line to intersect, so
+    // that a fit can afford millions of these. Near the centre, where r
+    // vanishes, the general intersection decides.
+    const double r = m_inverse.TranslateDouble(p).Length();
+    if (r > 1e-12 && std::isfinite(r)) {
+        const DPoint d = (p - m_centre) * (1.0 - 1.0 / r);
+        return Dot(d, d);
+    }
     const DPoint d = p - IntersectCenterLine(p);
     return Dot(d, d);
 }

@@ -19,16 +19,6 @@ namespace {
 
 constexpr double kDefaults[PointRegionFinder0900::ParamCount] = {1e-10, 3, 2, 2, 0.001, 1};
 
-// Deletes a filtered image and the temporary file it was written to.
-void DeleteFiltered(GrayScaleImage* image)
-{
-    if (!image) return;
-    SV::String file;
-    if (const auto& access = image->GetFileAccess()) file = access->GetFileName();
-    delete image;
-    if (!file.IsEmpty()) (void)SV::DirEntry(file).Kill();
-}
-
 } // namespace
 
 // -------------------------------------------------------------- RegionFinder
@@ -41,6 +31,15 @@ int RegionFinder::Write(XLoader* loader) const
     return loader ? loader->WriteStringItem(&text) : 0;
 }
 
+void RegionFinder::DeleteFilteredImage(GrayScaleImage* image)
+{
+    if (!image) return;
+    SV::String file;
+    if (const auto& access = image->GetFileAccess()) file = access->GetFileName();
+    delete image;
+    if (!file.IsEmpty()) (void)SV::DirEntry(file).Kill();
+}
+
 // ---------------------------------------------------- PointRegionFinder0900
 
 PointRegionFinder0900::PointRegionFinder0900(double value, int16_t mode)
@@ -48,6 +47,15 @@ PointRegionFinder0900::PointRegionFinder0900(double value, int16_t mode)
     m_value = value;
     m_mode = mode;
     SetDefaults();
+}
+
+PointRegionFinder0900::PointRegionFinder0900(double value, int16_t mode,
+                                             const double (&params)[ParamCount])
+{
+    m_value = value;
+    m_mode = mode;
+    for (int i = 0; i < ParamCount; ++i)
+        m_params[i] = params[i];
 }
 
 PointRegionFinder0900::PointRegionFinder0900(const SV::String& parameters)
@@ -97,7 +105,7 @@ XERROR PointRegionFinder0900::FindRegions(RegionList& list, const GrayScaleImage
     XERROR error = XERR_NONE;
     GrayScaleImage* filtered = image->CreateAndApply(filter, rect, error);
     if (error != XERR_NONE) {
-        DeleteFiltered(filtered);
+        DeleteFilteredImage(filtered);
         return error;
     }
     if (!filtered) return XERR_MEMORY;
@@ -113,7 +121,7 @@ XERROR PointRegionFinder0900::FindRegions(RegionList& list, const GrayScaleImage
     SV::T_POINT<int32_t> found(part.Left(), part.Top());
     if (!finder.GetResultPoints().empty() && finder.GetResultPoints().front().X() >= 0)
         found += finder.GetResultPoints().front();
-    DeleteFiltered(filtered);
+    DeleteFilteredImage(filtered);
 
     auto point = std::make_shared<PointRegionOverlay>();
     point->MoveTo(found);

@@ -33,6 +33,10 @@ public:
     // The parameter text as one string item; the loader's result.
     int Write(XLoader* loader) const;
 
+    // Deletes an image that a finder filtered (GrayScaleImage::CreateAndApply)
+    // and the temporary file it was written to.
+    static void DeleteFilteredImage(GrayScaleImage* image);
+
     int16_t GetMode() const { return m_mode; }
     double GetValue() const { return m_value; }
     uint32_t GetFlags() const { return m_flags; }
@@ -77,6 +81,11 @@ public:
     SV::String GetParam() const override;
 
     double GetParamValue(int i) const { return m_params[i]; }
+
+protected:
+    // For finders of the same name and parameter text with parameters of
+    // their own.
+    PointRegionFinder0900(double value, int16_t mode, const double (&params)[ParamCount]);
 
 private:
     void SetDefaults();

@@ -283,6 +283,38 @@ void ImageLocalMaxFinder<T>::Execute(GrayScaleImageRawData2<T>&,
     }
 }
 
+namespace {
+
+// A kernel that is the product of a column and a row of integers (the
+// binomial and box kernels are): k[j][m] = column[j] * row[m].
+bool SeparateKernel(const std::vector<int32_t>& k, int kw, int kh, std::vector<int64_t>& column,
+                    std::vector<int64_t>& row)
+{
+    size_t first = 0;
+    while (first < k.size() && k[first] == 0)
+        ++first;
+    if (first == k.size()) return false;
+    const int r0 = int(first) / kw, c0 = int(first) % kw;
+    const int64_t g = k[first];
+    row.assign(size_t(kw), 0);
+    column.assign(size_t(kh), 0);
+    for (int m = 0; m < kw; ++m)
+        row[size_t(m)] = k[size_t(r0) * size_t(kw) + size_t(m)];
+    for (int j = 0; j < kh; ++j) {
+        const int64_t c = k[size_t(j) * size_t(kw) + size_t(c0)];
+        if (c % g != 0) return false;
+        column[size_t(j)] = c / g;
+    }
+    for (int j = 0; j < kh; ++j)
+        for (int m = 0; m < kw; ++m)
+            if (int64_t(k[size_t(j) * size_t(kw) + size_t(m)]) !=
+                column[size_t(j)] * row[size_t(m)])
+                return false;
+    return true;
+}
+
+} // namespace
+
 template <class T>
 void ImageMaskFilter<T>::Execute(GrayScaleImageRawData2<T>& target,
                                  const GrayScaleImageRawData2<T>& source,
@@ -326,13 +358,46 @@ void ImageMaskFilter<T>::Execute(GrayScaleImageRawData2<T>& target,
         std::copy(src + lo, src + hi + 1, rows.begin() + std::ptrdiff_t(size_t(j) * span));
         return true;
     };
+    // A separable kernel runs as a pass along each row, once per source row,
+    // and one down the columns: kw + kh products a pixel instead of kw * kh,
+    // with the same integer sums.
+    std::vector<int64_t> columnFactors, rowFactors;
+    const bool separable = SeparateKernel(k, kw, kh, columnFactors, rowFactors);
+    std::vector<int64_t> passed(separable ? size_t(kh) * size_t(w) : 0);
+    auto pass = [&](int j) {
+        const T* row = &rows[size_t(j) * span];
+        int64_t* p = &passed[size_t(j) * size_t(w)];
+        for (int32_t i = 0; i < w; ++i) {
+            const int32_t* col = &columns[size_t(i) * size_t(kw)];
+            int64_t sum = 0;
+            for (int m = 0; m < kw; ++m)
+                sum += rowFactors[size_t(m)] * row[col[m]];
+            p[i] = sum;
+        }
+    };
     for (int32_t y = 0; y < h; ++y) {
         if (y == 0) {
-            for (int j = 0; j < kh; ++j)
+            for (int j = 0; j < kh; ++j) {
                 if (!read(j, 0)) return; // a line that cannot be read ends the filter
+                if (separable) pass(j);
+            }
         } else {
             std::copy(rows.begin() + std::ptrdiff_t(span), rows.end(), rows.begin());
             if (!read(kh - 1, y)) return;
+            if (separable) {
+                std::copy(passed.begin() + std::ptrdiff_t(w), passed.end(), passed.begin());
+                pass(kh - 1);
+            }
+        }
+        if (separable) {
+            for (int32_t i = 0; i < w; ++i) {
+                int64_t sum = 0;
+                for (int j = 0; j < kh; ++j)
+                    sum += columnFactors[size_t(j)] * passed[size_t(j) * size_t(w) + size_t(i)];
+                line[size_t(i)] = T((sum + total / 2) / total);
+            }
+            out->setLine(y, line.data());
+            continue;
         }
         for (int32_t i = 0; i < w; ++i) {
             int64_t sum = 0;

@@ -186,7 +186,38 @@ TEST_F(RawTools, MaskFilterSmoothsWithRepeatedEdges)
 {
     // What must hold: every pixel of the rectangle becomes the kernel's
     // weighted mean of the original levels around it, rounded half up,
-    // with the edge pixels repeated outside, in place as into a cut.
+    // with the edge pixels repeated outside, in place as into a cut; for a
+    // kernel that is a product of a column and a row (run in two passes)
+    // as for one that is not.
+    struct Kernel
+    {
+        int k[3][3];
+        int total;
+    } kernels[] = {{{{1, 2, 1}, {2, 4, 2}, {1, 2, 1}}, 16},
+                   {{{0, 0, 0}, {3, 6, 3}, {6, 12, 6}}, 36},
+                   {{{1, 2, 1}, {2, 1, 2}, {1, 2, 1}}, 13}};
+    for (const Kernel& kernel : kernels) {
+        const std::vector<uint8_t> levels = Noise(7 * 5, 11);
+        auto at = [&](int x, int y) {
+            x = std::clamp(x, 0, 6);
+            y = std::clamp(y, 0, 4);
+            return int(levels[size_t(y * 7 + x)]);
+        };
+        auto expected = [&](int x, int y) {
+            int sum = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    sum += kernel.k[j][i] * at(x + i - 1, y + j - 1);
+            return (sum + kernel.total / 2) / kernel.total;
+        };
+        auto data = Grey("k" + std::to_string(kernel.total) + ".raw", Header(7, 5, 8), levels);
+        ImageMaskFilterDesc filter(3, 3, &kernel.k[0][0], false);
+        data->ApplyTool(*data, filter, Rect(0, 0, 6, 4));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                ASSERT_EQ(int(static_cast<const uint8_t*>(data->getRawLine(y))[x]), expected(x, y))
+                    << x << "," << y << " kernel total " << kernel.total;
+    }
     const std::vector<uint8_t> levels = Noise(7 * 5, 11);
     auto at = [&](int x, int y) {
         x = std::clamp(x, 0, 6);

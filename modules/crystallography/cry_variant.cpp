@@ -1,6 +1,8 @@
 // The crystallography module's variant of the measurement: origin lines and
 // ellipses, snapping to intensity maxima, three panels, the control part
 // 160 with the mode's pointer, and older files' label backgrounds.
+#include "modules/crystallography/crystallo_ext.h"
+#include "modules/crystallography/ellipse_overlay.h"
 #include "modules/crystallography/max_snapper.h"
 #include "modules/measurement-common/measurement_variant.h"
 
@@ -33,9 +35,9 @@ const MeasurementVariant& CrystallographyMeasurementVariant()
         /*adjustOldLabelFont*/ true,
         /*angleLabelTransparent*/ false,
         &MakeMaxSnapper,
-        /*makeOriginEllipse*/ nullptr,
-        /*originEllipseOf*/ nullptr,
-        /*plateValueChanged*/ nullptr,
+        &EllipseOverlayUtil::MakeOriginEllipse,
+        &EllipseOverlayUtil::OriginEllipseOf,
+        &CrystalloPlateValueChanged,
     };
     return variant;
 }

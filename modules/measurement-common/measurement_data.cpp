@@ -67,6 +67,9 @@ OverlayPtr MeasurementList::CreateOverlay(OvrType type)
     }
     case MEATYPE_ORIGIN_LINE:
         return std::make_shared<OriginSetterDistanceOverlay>();
+    case MEATYPE_ORIGIN_ELLIPSE:
+        return m_variant->makeOriginEllipse ? m_variant->makeOriginEllipse(0, nullptr, nullptr)
+                                            : OverlayPtr();
     default:
         return OverlayPtr();
     }
@@ -337,7 +340,7 @@ int32_t MeasurementData::EllipseOriginSetterDown(XMouse* mouse)
     std::shared_ptr<PointSnapper> snapper;
     if (mode == MEAMODE_ELLIPSE_SNAP && GetVariant().makeSnapper)
         snapper = GetVariant().makeSnapper(image, SV::T_SIZE<short>(32, 32));
-    return StartCreation(mouse, GetVariant().makeOriginEllipse(mode, *image, snapper), 32);
+    return StartCreation(mouse, GetVariant().makeOriginEllipse(mode, image, snapper), 32);
 }
 
 int32_t MeasurementData::DistanceMove(XMouse* mouse)

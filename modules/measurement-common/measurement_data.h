@@ -37,8 +37,8 @@ public:
 
     const MeasurementVariant& GetVariant() const { return *m_variant; }
 
-    // A new overlay of a type of the table; empty for any other type (an
-    // origin ellipse until the crystallography extension brings it).
+    // A new overlay of a type of the table (an origin ellipse through the
+    // variant, with creation mode 0); empty for any other type.
     OverlayPtr CreateOverlay(OvrType type) override;
 
 private:

@@ -65,12 +65,13 @@ constexpr uint16_t MEAEDITOR_ANGLE = 1502;
 // The ids through which the measurement extensions meet.
 enum : short
 {
-    MEA_IMAGE_XID = 10,       // the image document and its part
-    MEA_COORD_XID = 90,       // the coordinate data
-    MEA_CRYSTALLO_XID = 92,   // the crystallography data
-    MEA_REGION_CTL_XID = 140, // the region control of the 2D densitometry module
-    MEA_CONTROL_XID = 160,    // the measurement control and its control part
-    MEA_DATA_XID = 1002,      // the measurement data
+    MEA_IMAGE_XID = 10,        // the image document and its part
+    MEA_COORD_XID = 90,        // the coordinate data
+    MEA_REGION_TABLE_XID = 40, // the region table's part (its region list)
+    MEA_CRYSTALLO_XID = 92,    // the crystallography data
+    MEA_REGION_CTL_XID = 140,  // the region control of the 2D densitometry module
+    MEA_CONTROL_XID = 160,     // the measurement control and its control part
+    MEA_DATA_XID = 1002,       // the measurement data
     MEA_DISTANCE_DOC_XID = 1003,
 };
 
@@ -130,10 +131,11 @@ struct MeasurementVariant
     // pixels around a placed point on the image; null without snapping.
     std::shared_ptr<PointSnapper> (*makeSnapper)(GrayScaleImage* image,
                                                  const SV::T_SIZE<short>& searchSize);
-    // The origin ellipse of a mouse mode (its creation mode), centred on the
-    // image and with the snapper when one is given; null while the module
-    // has no ellipse overlay.
-    OverlayPtr (*makeOriginEllipse)(unsigned short mode, GrayScaleImage& image,
+    // The origin ellipse of a creation mode with the snapper when one is
+    // given, starting centred on the image when there is one (the list
+    // makes stored ones with mode 0 and no image); null in a module without
+    // ellipse overlays.
+    OverlayPtr (*makeOriginEllipse)(unsigned short mode, GrayScaleImage* image,
                                     const std::shared_ptr<PointSnapper>& snapper);
     // The ellipse (a DEllipse) of an origin ellipse overlay, for message 4007.
     const void* (*originEllipseOf)(const XOverlayData& overlay);

@@ -153,3 +153,33 @@ TEST(DEllipse, OutlineAndBoundRect)
 }
 
 } // namespace
+
+TEST(DEllipse, DistanceSquareIsTheSquaredDistanceToTheCentreLinesCrossing)
+{
+    // The radial distance of a fit is taken without intersecting a line: it
+    // must equal the distance to the crossing of the centre line on the
+    // point's side, inside and outside, for turned and stretched ellipses,
+    // and the point that far along the centre line lies on the ellipse,
+    // also close to the centre, where the intersection of a line that short
+    // finds nothing.
+    const DEllipse ellipses[] = {
+        DEllipse(DPoint(512.5, 480.25), DPoint(300, 40), DPoint(-16, 120)),
+        DEllipse(DPoint(-3, 7), DPoint(0, 2), DPoint(-0.5, 0)),
+    };
+    for (const DEllipse& e : ellipses)
+        for (const DPoint& offset : {DPoint(1, 0), DPoint(-0.3, 0.2), DPoint(250, -400),
+                                     DPoint(1e-6, 1e-6), DPoint(-7, -7)}) {
+            const DPoint p = e.GetCenter() + offset;
+            const double d = e.DistanceSquare(p);
+            EXPECT_NEAR(std::sqrt(d), e.Distance(p), 1e-12 * (1 + std::sqrt(d)));
+            const double r = e.GetRelativeRadius(p);
+            const DPoint q = p - offset * ((r > 1 ? 1 : -1) * std::sqrt(d) / offset.Length());
+            EXPECT_NEAR(e.GetRelativeRadius(q), 1.0, 1e-8) << p.X() << ", " << p.Y();
+            if (offset.Length() < 0.1) continue;
+            const DPoint v = p - e.IntersectCenterLine(p);
+            EXPECT_NEAR(d, v.X() * v.X() + v.Y() * v.Y(), 1e-9 * (1 + d)) << p.X() << ", " << p.Y();
+        }
+    // A needle of half-axis 1e-8 along x: a point 1 to its side is 1 - 1e-8 off.
+    const DEllipse needle(DPoint(0, 0), DPoint(1e-8, 0), DPoint(0, 1e4));
+    EXPECT_NEAR(needle.DistanceSquare(DPoint(1, 0)), (1 - 1e-8) * (1 - 1e-8), 1e-15);
+}

@@ -300,31 +300,38 @@ TEST(BothModules, LoadSideBySideWithClassesOfTheirOwn)
     auto matMake = reinterpret_cast<XCreateAppExtProc>(mat.GetProcAddress("XCreateAppExt"));
     ASSERT_TRUE(cryMake && matMake);
     EXPECT_NE(reinterpret_cast<void*>(cryMake), reinterpret_cast<void*>(matMake));
+    // The extension id each name makes, 0 for none.
     struct Case
     {
         XCreateAppExtProc make;
         const char* name;
-        bool made;
+        short xid;
     } cases[] = {
-        {cryMake, "Cry Distance Measurement Control", true},
-        {cryMake, "cry distance measurement control", true},
-        {cryMake, "MatSci Distance Measurement Control", false},
-        {cryMake, "Coord Trafo Ext", false},
-        {cryMake, "Crystallo Ext", false},
-        {cryMake, "Distance Measurement", false},
-        {cryMake, "", false},
-        {cryMake, "Distance Measurement Control", false},
-        {matMake, "matsci distance measurement control", true},
-        {matMake, "Cry Distance Measurement Control", false},
-        {matMake, "Distance Measurement", false},
-        {matMake, "Crystallo Ext", false},
+        {cryMake, "Cry Distance Measurement Control", 160},
+        {cryMake, "cry distance measurement control", 160},
+        {cryMake, "MatSci Distance Measurement Control", 0},
+        {cryMake, "Coord Trafo Ext", 390},
+        {cryMake, "coord trafo ext", 390},
+        {cryMake, "Crystallo Ext", 392},
+        {cryMake, "Distance Measurement", 1003},
+        {cryMake, " Distance Measurement", 0},
+        {cryMake, "Crystallo Ext ", 0},
+        {cryMake, "", 0},
+        {cryMake, "Distance Measurement Control", 0},
+        {matMake, "matsci distance measurement control", 160},
+        {matMake, "Cry Distance Measurement Control", 0},
+        {matMake, "Distance Measurement", 0},
+        {matMake, "Crystallo Ext", 0},
     };
     XAppExtension* made[2] = {nullptr, nullptr};
     for (const Case& c : cases) {
         XAppExtension* e = c.make(&(c.make == cryMake ? cry : mat), "module", c.name);
-        EXPECT_EQ(e != nullptr, c.made) << c.name;
+        EXPECT_EQ(e ? e->XId() : short(0), c.xid) << c.name;
         if (!e) continue;
-        EXPECT_EQ(e->XId(), 160);
+        if (e->XId() != 160) {
+            delete e;
+            continue;
+        }
         XAppExtension*& slot = made[c.make == cryMake ? 0 : 1];
         delete slot;
         slot = e;

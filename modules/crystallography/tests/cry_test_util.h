@@ -7,11 +7,15 @@
 #include "base/persist/tests/persist_test_util.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
+#include "framework/extension/x_app_ext_list.h"
 #include "framework/tests/support/test_app.h"
 #include "framework/window/x_doc_win.h"
 #include "gui/x_output.h"
 #include "image/display/gray_scale_image.h"
 #include "image/tests/grey_tiff.h"
+#include "modules/crystallography/coord_trafo_ext.h"
+#include "modules/crystallography/crystallo_ext.h"
+#include "modules/crystallography/distance_doc.h"
 #include "modules/measurement-common/angle_overlay.h"
 #include "modules/measurement-common/dist_control.h"
 #include "modules/measurement-common/mea_distance_overlay.h"
@@ -23,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,6 +58,14 @@ inline std::string NumericPython()
     const VexaTest::ProgramResult r =
         VexaTest::RunProgram({python, "-c", "import numpy, configparser"}, {"", false});
     return r.Succeeded() ? python : std::string();
+}
+
+// A double as a text that reads back to the same value.
+inline std::string Exact(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
 }
 
 // Runs a Python script with arguments; its standard output, or the failure.
@@ -147,6 +160,103 @@ protected:
     TestXApp app;
     DistControl* control = nullptr;
     std::vector<XData*> evaluations;
+};
+
+// The crystallography module's other extensions beside the control, made
+// in the test program and in the application's lists (which own them), so
+// that commands and messages reach them as in the program: the coordinate
+// axes (390), the crystallography extension (392) and the distance report
+// (1003). Open gives every evaluation their parts and links the observers.
+class CryPlateTest : public CryTest
+{
+protected:
+    CryPlateTest()
+    {
+        coord = new CoordTrafoExt(DynamicLibrary(), "vxcry510test", "Coord Trafo Ext");
+        crystallo = new CrystalloExt(DynamicLibrary(), "vxcry510test", "Crystallo Ext");
+        report = new DistanceDoc(DynamicLibrary(), "vxcry510test", "Distance Measurement");
+        for (XAppExtension* e :
+             {static_cast<XAppExtension*>(coord), static_cast<XAppExtension*>(crystallo)}) {
+            e->InitDocDataXIds();
+            app.GetXExtList()->Append(e);
+        }
+        report->InitDocDataXIds();
+        app.GetXDocList()->Append(report);
+    }
+    ~CryPlateTest() override
+    {
+        for (XData* data : evaluations)
+            app.ChangeObserverLinks(XObserverCommand(data, nullptr, XObserverCommand::CLOSING));
+    }
+
+    template <class Level>
+    XData* OpenPlate(int w, int h, const Level& level, double pixelSize = 0,
+                     INITDATA_ACCESS access = INITDATA_NEW)
+    {
+        XData* data = Open(w, h, level, pixelSize, access);
+        for (XAppExtension* e :
+             {static_cast<XAppExtension*>(coord), static_cast<XAppExtension*>(crystallo),
+              static_cast<XAppExtension*>(report)}) {
+            for (short xid : e->GetUniqueXIds())
+                if (!data->GetDocData(xid))
+                    if (XDocData* part = e->NewDocData(xid, data)) data->AddDocData(part);
+            e->InitData(*data, access);
+        }
+        app.ActivateData(data);
+        app.ChangeObserverLinks(XObserverCommand(data, nullptr, XObserverCommand::RESET));
+        return data;
+    }
+    XData* OpenPlate(int w = 400, int h = 300, double pixelSize = 0)
+    {
+        return OpenPlate(
+            w, h, [](int, int) { return 1000; }, pixelSize);
+    }
+
+    static CoordTrafoDocData* Coord(const XData* data) { return CoordTrafoExt::GetCoordData(data); }
+    static CrystalloDocData* Crystallo(const XData* data)
+    {
+        return CrystalloExt::GetCrystalloData(data);
+    }
+    static DistanceTableDocData* Report(const XData* data)
+    {
+        return DistanceDoc::GetDistanceData(data);
+    }
+    // Axes to image (command 4002) and image to axes (4001), as the other
+    // extensions ask.
+    DPoint ToImage(XData* data, DPoint p)
+    {
+        EXPECT_EQ(app.CmdToAny(4002, reinterpret_cast<XParam>(&p), data), 1);
+        return p;
+    }
+    DPoint ToAxes(XData* data, DPoint p)
+    {
+        EXPECT_EQ(app.CmdToAny(4001, reinterpret_cast<XParam>(&p), data), 1);
+        return p;
+    }
+    // A measurement added as an editor hands it over (event 20).
+    static void Accept(XData* data, const OverlayPtr& overlay)
+    {
+        OverlayEvent event(overlay, OVREVT_ACCEPT, 0);
+        (void)Mea(data)->OverlayEventHandler(&event);
+    }
+    static OverlayPtr OriginLine(LPoint a, LPoint b)
+    {
+        auto line = std::make_shared<OriginSetterDistanceOverlay>();
+        line->SetEdge(0, a);
+        line->SetEdge(1, b);
+        return line;
+    }
+    static std::shared_ptr<MeaDistanceOverlay> Distance(LPoint a, LPoint b)
+    {
+        auto line = std::make_shared<MeaDistanceOverlay>();
+        line->SetEdge(0, a);
+        line->SetEdge(1, b);
+        return line;
+    }
+
+    CoordTrafoExt* coord = nullptr;
+    CrystalloExt* crystallo = nullptr;
+    DistanceDoc* report = nullptr;
 };
 
 } // namespace crytest

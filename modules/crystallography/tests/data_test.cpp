@@ -2,8 +2,8 @@
 // save and open, an angle of older files stored only as integer points,
 // the part's block as an outside lister reads it, the settings keys as
 // Python's configparser reads them, units that the overlays refuse, the
-// overlay events, the import from another evaluation, and command 4005 and message 4007 as a
-// stand-in of the coordinate extension receives them.
+// overlay events, the import from another evaluation, and command 4005 and
+// message 4007 as the coordinate extension receives them.
 #include "modules/crystallography/tests/cry_test_util.h"
 
 #include "base/persist/load_list.h"
@@ -11,6 +11,7 @@
 #include "base/persist/tests/persist_test_util.h"
 #include "base/x_unit.h"
 #include "framework/extension/x_app_ext_list.h"
+#include "modules/crystallography/ellipse_overlay.h"
 #include "overlay/tests/overlay_test_util.h"
 #include "testing/tagged_entries.h"
 
@@ -303,90 +304,76 @@ TEST_F(MeaData, ImportTakesFontAndUnitsButNoOverlay)
     EXPECT_TRUE(mea->GetList().empty());
 }
 
-// A stand-in of the coordinate extension: answers command 4005 and hears
-// message 4007 as an observer of the measurement data.
-class CoordStandIn : public XAppExtension
+// The coordinate extension as it answers command 4005 and hears message
+// 4007, with a listener beside it on the measurement data.
+class CoordListener : public XMessageReceiver
 {
 public:
-    CoordStandIn() : XAppExtension(DynamicLibrary(), "", "Coord Trafo Ext") {}
-    short XId() const override { return 390; }
-    XParam ReceiveCommand(int command, XParam value, XData* data) override
-    {
-        if (command != 4005) return 0;
-        commands.push_back(value);
-        evaluation = data;
-        return 1;
-    }
     XParam ReceiveMessage(short sender, int msg, XParam value, XData*) override
     {
         if (sender == 1002) messages.emplace_back(msg, value);
         return 1;
     }
-    std::vector<XParam> commands;
+    short XId() const override { return 998; }
+    XData* GetXData() const override { return nullptr; }
     std::vector<std::pair<int, XParam>> messages;
-    XData* evaluation = nullptr;
 };
-
-// An origin ellipse as the crystallography extension will bring it: type
-// 1505 with its ellipse.
-class EllipseStandIn : public MeaDistanceOverlay
-{
-public:
-    EllipseStandIn() : MeaDistanceOverlay(1505) {}
-    bool IsA(OvrType type) const override { return type == 1505 || type == 1500; }
-    double ellipse[5] = {1, 2, 3, 4, 5};
-};
-
-const void* EllipseOf(const XOverlayData& overlay)
-{
-    const auto* e = dynamic_cast<const EllipseStandIn*>(&overlay);
-    return e ? e->ellipse : nullptr;
-}
 
 TEST_F(MeaData, OriginLinesCommandTheCoordinatesAndEllipsesMessageTheObservers)
 {
     // What must hold: an accepted or changed origin line sends command
-    // 4005 (value 0, this evaluation) to the extensions; an origin ellipse
-    // sends message 4007 with the ellipse's address, whole, to the
-    // observers; a distance sends neither.
-    MeasurementVariant variant = CrystallographyMeasurementVariant();
-    variant.originEllipseOf = &EllipseOf;
-    delete control;
-    control = new DistControl(DynamicLibrary(), "vxcry510test", "Cry Distance Measurement Control",
-                              variant);
-    control->InitDocDataXIds();
-    auto* coords = new CoordStandIn;
+    // 4005 to the extensions, so the coordinate extension moves the origin
+    // to it; an origin ellipse sends message 4007 with its ellipse's
+    // address, whole, to the observers, so the origin goes to its centre;
+    // a distance sends neither.
+    auto* coords = new CoordTrafoExt(DynamicLibrary(), "vxcry510test", "Coord Trafo Ext");
+    coords->InitDocDataXIds();
     app.GetXExtList()->Append(coords);
     XData* data = Open();
+    data->AddDocData(coords->NewDocData(90, data));
     MeasurementData* mea = Mea(data);
-    mea->AttachObserver(coords);
+    coords->ChangeObserverLinks(XObserverCommand(data, nullptr, XObserverCommand::ATTACH));
+    CoordListener listener;
+    mea->AttachObserver(&listener);
+    auto originNow = [&] {
+        DPoint p(0, 0);
+        EXPECT_EQ(app.CmdToAny(4002, reinterpret_cast<XParam>(&p), data), 1);
+        return p;
+    };
 
     auto line = std::make_shared<MeaDistanceOverlay>();
+    line->SetEdge(0, LPoint(2, 2));
+    line->SetEdge(1, LPoint(8, 8));
     OverlayEvent plain(line, OVREVT_ACCEPT, 0);
     ASSERT_EQ(mea->OverlayEventHandler(&plain), 1);
-    EXPECT_TRUE(coords->commands.empty());
+    EXPECT_EQ(originNow(), DPoint(0, 0)) << "a distance sets no origin";
     auto origin = std::make_shared<OriginSetterDistanceOverlay>();
+    origin->SetEdge(0, LPoint(10, 20));
+    origin->SetEdge(1, LPoint(30, 60));
     OverlayEvent accept(origin, OVREVT_ACCEPT, 0);
     ASSERT_EQ(mea->OverlayEventHandler(&accept), 1);
+    EXPECT_EQ(originNow(), DPoint(20, 40));
+    origin->SetEdge(1, LPoint(50, 60));
     OverlayEvent changed(origin, OVREVT_CHANGED, 0);
     ASSERT_EQ(mea->OverlayEventHandler(&changed), 1);
-    ASSERT_EQ(coords->commands.size(), 2u);
-    EXPECT_EQ(coords->commands[0], 0);
-    EXPECT_EQ(coords->evaluation, data);
+    EXPECT_EQ(originNow(), DPoint(30, 40)) << "a changed line moves it again";
 
-    coords->messages.clear();
-    auto ellipse = std::make_shared<EllipseStandIn>();
+    listener.messages.clear();
+    auto ellipse = std::make_shared<EllipseOverlayData>(
+        1505, DEllipse(DPoint(64.5, 32.25), DPoint(20, 0), DPoint(0, 10)), 2031);
     OverlayEvent acceptEllipse(ellipse, OVREVT_ACCEPT, 0);
     ASSERT_EQ(mea->OverlayEventHandler(&acceptEllipse), 1);
-    EXPECT_EQ(coords->commands.size(), 2u) << "an ellipse is no origin line";
     bool heard = false;
-    for (const auto& m : coords->messages)
+    for (const auto& m : listener.messages)
         if (m.first == 4007) {
             heard = true;
-            EXPECT_EQ(m.second, reinterpret_cast<XParam>(ellipse->ellipse));
+            EXPECT_EQ(m.second, reinterpret_cast<XParam>(
+                                    static_cast<const DGeometricFigure*>(&ellipse->GetEllipse())));
         }
     EXPECT_TRUE(heard);
-    mea->DetachObserver(coords);
+    EXPECT_EQ(originNow(), DPoint(64.5, 32.25)) << "the origin at the ellipse's centre";
+    mea->DetachObserver(&listener);
+    coords->ChangeObserverLinks(XObserverCommand(data, nullptr, XObserverCommand::CLOSING));
 }
 
 } // namespace VEXA_UNITY_ID

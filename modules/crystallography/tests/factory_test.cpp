@@ -1,6 +1,6 @@
-// The crystallography module's factory, loaded from the module file: the
-// measurement control for its name in any mix of cases, null for the
-// names whose extensions are still to come and for every other name.
+// The names the crystallography module's factory compares: ASCII case
+// folding only (the factory itself is tried, module file loaded, in
+// control_test.cpp).
 #include "modules/measurement-common/measurement_variant.h"
 
 #include <gtest/gtest.h>

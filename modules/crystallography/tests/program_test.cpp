@@ -5,7 +5,11 @@
 // 2018 belong to all three controls: each binds them while it is the mouse
 // control, so a distance is drawn only while the measurement control is,
 // and its spot tools hand the point-region modes to the region control.
+#include "data1d/lane/ellipse_lanes.h"
+#include "data1d/lane/lane_list.h"
 #include "data2d/list/region_list.h"
+#include "data2d/region/local_bkg_region.h"
+#include "data2d/region/region_data.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
@@ -16,6 +20,8 @@
 #include "image/access/image_format_list.h"
 #include "image/display/gray_scale_image.h"
 #include "image/tests/grey_tiff.h"
+#include "modules/1d-evaluation/lane_doc_data.h"
+#include "modules/lane-control/lane_control_base.h"
 #include "modules/testing/module_test_support.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
@@ -52,12 +58,14 @@ protected:
         app.AddStudy("dev. Crystallography", kCryStudy, kCryStudy, 3110, 0,
                      {{"Single Grayscale Image", "vximg510.dll"},
                       {"1D Profile", "vxd1_510.dll"},
-                      {"Region Table", "vxd2_510.dll"}},
+                      {"Region Table", "vxd2_510.dll"},
+                      {"Distance Measurement", "vxcry510.dll"}},
                      {{"Cry Distance Measurement Control", "vxcry510.dll"},
                       {"Separator", ""},
                       {"Crystallography Lane Control", "vxd1c510.dll"},
                       {"Separator", ""},
-                      {"NI Region Control", "vxd2_510.dll"}})
+                      {"NI Region Control", "vxd2_510.dll"}},
+                     {{"Coord Trafo Ext", "vxcry510.dll"}, {"Crystallo Ext", "vxcry510.dll"}})
             ->SetLoadTag(kCryStudy);
         app.GetStudyList()
             ->SearchByStudyId(kCryStudy, kCryStudy)
@@ -75,12 +83,15 @@ protected:
 
     XData* OpenImage()
     {
-        const std::string file = dir / "plate.tif";
-        auto level = [](int x, int y) {
+        return OpenImage(160, 120, [](int x, int y) {
             const double dx = x - 60, dy = y - 50;
             return int(600 + 20000 * std::exp(-(dx * dx + dy * dy) / 18.0));
-        };
-        if (!imagetest::WriteGreyTiff(file, 160, 120, 16, level)) return nullptr;
+        });
+    }
+    template <class Level> XData* OpenImage(uint32_t w, uint32_t h, const Level& level)
+    {
+        const std::string file = dir / ("plate" + std::to_string(++opened) + ".tif");
+        if (!imagetest::WriteGreyTiff(file, w, h, 16, level)) return nullptr;
         OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
         if (!open || !open->OpenOneFile(SV::String(file.c_str()), SV::String(), 515))
             return nullptr;
@@ -123,6 +134,7 @@ protected:
     SV::DialogTestHook::Answers answers;
     std::vector<std::string> messages;
     TestXApp app;
+    int opened = 0;
 };
 
 TEST_F(DevCrystallography, TheSharedToolIdsFollowTheMouseControl)
@@ -171,6 +183,183 @@ TEST_F(DevCrystallography, TheSharedToolIdsFollowTheMouseControl)
     (void)SV::TestSupport::ProcessEventsUntil([&] { return Regions(data) > before; }, 3000);
     EXPECT_EQ(Regions(data), before + 1) << "a point region by the region control";
     EXPECT_EQ(Distances(data), 2u);
+}
+
+// A plate: a ring about (200.5, 150.25) with half-axes 120 and 90, and
+// three spots on a sloping background (which has no maxima of its own).
+int PlateLevel(int x, int y)
+{
+    const double u = (x - 200.5) / 120, v = (y - 150.25) / 90;
+    const double ring = (std::sqrt(u * u + v * v) - 1) * 100;
+    double level = 600 + 2 * x + 9000 * std::exp(-ring * ring / 8);
+    for (const auto& s : {std::pair{80, 60}, std::pair{330, 90}, std::pair{250, 260}}) {
+        const double dx = x - s.first, dy = y - s.second;
+        level += 20000 * std::exp(-(dx * dx + dy * dy) / 8);
+    }
+    return int(std::min(level, 65535.0));
+}
+
+TEST_F(DevCrystallography, EveryExtensionOfTheStudyLoads)
+{
+    // The measurement control, the coordinate axes, the crystallography
+    // extension and the distance report come from the module file with
+    // their ids, and no extension fails to load.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    XData* data = OpenImage();
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    for (const std::string& m : messages)
+        EXPECT_EQ(m.find("Loading extension"), std::string::npos) << m;
+    EXPECT_TRUE(Control(160));
+    EXPECT_TRUE(app.AnyAppExtAtXId(390));
+    EXPECT_TRUE(app.AnyAppExtAtXId(392));
+    EXPECT_TRUE(app.XDocAtXId(1003));
+    for (short part : {90, 92, 1002, 1003})
+        EXPECT_TRUE(data->GetDocData(part)) << "the evaluation has part " << part;
+    EXPECT_TRUE(app.ShowDocData(1003, data)) << "the distance report opens";
+    EXPECT_TRUE(data->GetDocWindow(1003));
+}
+
+TEST_F(DevCrystallography, TheRingLaneCentresOnTheFittedOriginEllipse)
+{
+    // Six clicks on the ring with "Set Origin in Ellipse" and Return fit
+    // the origin ellipse; the coordinate origin moves to its centre, and
+    // the crystallography lane control's radial lane (which asks 4006)
+    // lies on that ellipse.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(image && window);
+    app.ActivateMouseCtl(Control(160));
+    app.ChangeMouse(2031);
+    using namespace SV::TestSupport;
+    int clicks = 0;
+    for (double t : {0.3, 1.3, 2.2, 3.4, 4.4, 5.3}) {
+        const SV::T_POINT<int32_t> p(int32_t(std::lround(200.5 + 120 * std::cos(t))),
+                                     int32_t(std::lround(150.25 + 90 * std::sin(t))));
+        const SV::T_POINT<short> at = image->GetOutput().toDevice(p);
+        PointerMove(*window, at);
+        MouseDown(*window, at, SV::MOUSE_LEFT);
+        MouseUp(*window, at, SV::MOUSE_LEFT);
+        ++clicks;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                XOverlayEditor* e = dynamic_cast<XOverlayEditor*>(window->GetXEditor());
+                return e && e->GetWorkingCopy() &&
+                       e->GetWorkingCopy()->GetEdgeCount() == uint32_t(clicks);
+            },
+            5000))
+            << "point " << clicks << " placed";
+    }
+    KeyPress(*window, SV::KEY_RETURN);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !window->GetXEditor(); }, 20000));
+    ASSERT_EQ(Distances(data), 1u) << "the origin ellipse is a measurement";
+    DEllipse fitted;
+    ASSERT_EQ(app.CmdToAny(4006, reinterpret_cast<XParam>(&fitted), data), 1);
+    EXPECT_NEAR(fitted.GetCenter().X(), 200.5, 2.0);
+    EXPECT_NEAR(fitted.GetCenter().Y(), 150.25, 2.0);
+    DPoint origin(0, 0);
+    ASSERT_EQ(app.CmdToAny(4002, reinterpret_cast<XParam>(&origin), data), 1);
+    EXPECT_EQ(origin, fitted.GetCenter()) << "the axes' origin is the ellipse's centre";
+
+    app.ActivateMouseCtl(Control(120));
+    app.ChangeMouse(LaneIds::MOUSE_NEW_RADIAL);
+    DrawWith(*window, image->GetOutput(), {200, 20}, {200, 100});
+    auto* lanes = static_cast<LaneDocData*>(data->GetData(LaneIds::PROFILE));
+    ASSERT_TRUE(lanes);
+    ASSERT_EQ(lanes->GetLanes().GetCount(), 1) << "the radial lane stays";
+    const auto* radial = dynamic_cast<const RadialLane*>(lanes->GetLanes().GetLaneAt(0).get());
+    ASSERT_TRUE(radial) << "a radial lane";
+    const DRingSegment& ring = radial->GetRadialLaneRegion().GetRing();
+    EXPECT_NEAR(ring.GetCenter().X(), fitted.GetCenter().X(), 1e-6);
+    EXPECT_NEAR(ring.GetCenter().Y(), fitted.GetCenter().Y(), 1e-6);
+}
+
+TEST_F(DevCrystallography, SearchRegionsPutsTheSpotsIntoTheRegionTable)
+{
+    // "Search Regions" on the spot panel: every spot becomes a point region
+    // of the region table, positioned in axes coordinates: its centroid
+    // less the origin set by an origin line.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    app.ActivateMouseCtl(Control(160));
+    app.ChangeMouse(2022);
+    DrawWith(*window, image->GetOutput(), {180, 140}, {221, 161});
+    DPoint origin(0, 0);
+    ASSERT_EQ(app.CmdToAny(4002, reinterpret_cast<XParam>(&origin), data), 1);
+    ASSERT_NE(origin, DPoint(0, 0)) << "the origin line moved the origin";
+    const size_t before = Regions(data);
+    EXPECT_EQ(Control(160)->Command(2040), 1);
+    (void)SV::TestSupport::ProcessEventsUntil([&] { return Regions(data) > before; }, 3000);
+    const auto* regions = static_cast<const RegionList*>(data->GetData(40));
+    ASSERT_TRUE(regions);
+    EXPECT_GE(regions->size(), before + 3) << "the three spots at least";
+    std::vector<const RegionData*> records;
+    (void)regions->GetRegionDataList(records, true, 0);
+    int spots = 0;
+    for (const RegionData* r : records) {
+        const DPoint centroid(r->GetPosition().A(), r->GetPosition().B());
+        const DPoint expected = centroid - origin;
+        EXPECT_NEAR(r->GetTransformedPosition().X(), expected.X(), 1e-9);
+        EXPECT_NEAR(r->GetTransformedPosition().Y(), expected.Y(), 1e-9);
+        for (const auto& s : {std::pair{80, 60}, std::pair{330, 90}, std::pair{250, 260}})
+            spots +=
+                std::fabs(centroid.X() - s.first) < 1.5 && std::fabs(centroid.Y() - s.second) < 1.5;
+    }
+    EXPECT_EQ(spots, 3) << "each spot once";
+
+    // A new origin moves every region's position with it.
+    DrawWith(*window, image->GetOutput(), {100, 100}, {140, 120});
+    DrawWith(*window, image->GetOutput(), {0, 0}, {1, 1});
+    DPoint moved(0, 0);
+    ASSERT_EQ(app.CmdToAny(4002, reinterpret_cast<XParam>(&moved), data), 1);
+    ASSERT_NE(moved, origin);
+    records.clear();
+    (void)regions->GetRegionDataList(records, true, 0);
+    for (const RegionData* r : records) {
+        const DPoint expected = DPoint(r->GetPosition().A(), r->GetPosition().B()) - moved;
+        EXPECT_NEAR(r->GetTransformedPosition().X(), expected.X(), 1e-9);
+        EXPECT_NEAR(r->GetTransformedPosition().Y(), expected.Y(), 1e-9);
+    }
+}
+
+TEST_F(DevCrystallography, ASearchTheRegionTableCannotTakeAddsNoneAndSaysSo)
+{
+    // A region table with room for three more regions: "Search Regions" on
+    // a plate of more spots adds none of them and says why.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* regions = static_cast<RegionList*>(data->GetData(40));
+    ASSERT_TRUE(regions);
+    std::vector<OverlayPtr> filler;
+    for (size_t i = regions->GetRegionCount(); i + 3 < RegionList::MaxRegions; ++i) {
+        filler.push_back(std::make_shared<PointRegionOverlay>());
+        ASSERT_TRUE(regions->AppendRegion(filler.back()));
+    }
+    const size_t before = Regions(data);
+    messages.clear();
+    app.ActivateMouseCtl(Control(160));
+    EXPECT_EQ(Control(160)->Command(2040), 1);
+    SV::TestSupport::ProcessEvents();
+    EXPECT_EQ(Regions(data), before) << "no region added";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("The search found ", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("regions and takes at most 32767: no region was added."),
+              std::string::npos)
+        << messages[0];
 }
 
 } // namespace VEXA_UNITY_ID
