@@ -183,6 +183,28 @@ public:
     bool Close(XDocData* part);
 
     const SV::String& GetTempName() const { return m_tempName; }
+    // What an autosave copy keeps of the evaluation it was made of, so that
+    // a recovered copy opens as that evaluation: its file (for one never
+    // saved, the image it was made from) and its new, new-image, signed and
+    // verified flags. Read from a copy's information block; `present` is
+    // false for a file that is not such a copy.
+    struct CopyOrigin
+    {
+        SV::String fullName;
+        uint32_t flags = 0;
+        bool present = false;
+    };
+    const CopyOrigin& GetCopyOrigin() const { return m_copyOrigin; }
+    // This evaluation, just opened from the autosave copy `copy`, becomes
+    // the evaluation the copy was made of: its name and state come back,
+    // it counts as changed (the copy holds what was never saved), and the
+    // copy stays as its temporary copy until the evaluation is saved or
+    // closed. An evaluation file that can no longer be locked for writing
+    // (gone, moved, opened elsewhere) makes it new data, saved under a name.
+    void TakeOverCopy(const SV::String& copy);
+    // After a save: the temporary copy holds nothing the file does not and
+    // is deleted; the next change is copied again.
+    void DropTempCopy();
     XApp* GetApp() const { return app_; }
     bool IsNewMaster() const { return (m_flags & FLAG_NEWMASTER) != 0; }
     const SV::String& GetFullName() const { return m_fullName; }
@@ -273,6 +295,7 @@ private:
     void ApplyPosition(XDocWin* window, const XWindowPos& position) const;
     void RegistrateInfo(XLoadList* list, short access, void* user);
     void RegistrateStudy(XLoadList* list, short access, void* user);
+    void RegistrateCopyOrigin(XLoadList* list, short access, void* user);
     // Unrecognised entries of the study block other than those known to be
     // obsolete: the user is warned once that data was ignored.
     bool HasIgnoredEntries(const XLoadList& list) const;
@@ -302,6 +325,7 @@ private:
     bool m_initialised = false;
     const XAppExtList* m_lists[3] = {};
     SV::String m_tempName;
+    CopyOrigin m_copyOrigin;
     XApp* app_ = nullptr;
     int m_lockHandle = -1;
     unsigned short m_fileAccess = 0x203;
