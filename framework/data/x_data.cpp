@@ -352,12 +352,18 @@ void XData::CloseAll(bool withMaster)
 {
     m_undo.Clear();
     CloseAllWindow(withMaster && m_masterId != -1);
+    // Each part leaves the list just before it goes, so that what a part
+    // looks up while it goes finds only parts that are still there; the
+    // master's part goes last.
     XDocData* master = nullptr;
-    for (XDocData* p : m_parts) {
-        if (p->XId() == m_masterId && m_masterId != -1) {
+    for (size_t i = 0; i < m_parts.size();) {
+        XDocData* p = m_parts[i];
+        if (p->XId() == m_masterId && m_masterId != -1 && !master) {
             master = p;
+            ++i;
             continue;
         }
+        m_parts.erase(m_parts.begin() + std::ptrdiff_t(i));
         m_pool.RemoveParameterForId(p->XId());
         p->Destroy();
     }
