@@ -102,6 +102,26 @@ public:
     // Initialises every part and then the evaluation itself: new data (0)
     // and data from a file (1, 6) start clean.
     void InitData(INITDATA_ACCESS access);
+    // What an evaluation read from its file keeps while its parts are set
+    // up for it (XApp::InitData): its operator and whether it changed since
+    // its last temporary copy. What the parts do then is no change of the
+    // user's; the last-changed stamp comes back through InitData itself.
+    struct FileState
+    {
+        SV::String userFullName;
+        SV::String userId;
+        bool changedSinceTemp = false;
+    };
+    FileState GetFileState() const
+    {
+        return FileState{m_userFullName, m_userId, HasChangedSinceTemp()};
+    }
+    void RestoreFileState(const FileState& state)
+    {
+        m_userFullName = state.userFullName;
+        m_userId = state.userId;
+        SetFlag(FLAG_CHANGED, state.changedSinceTemp);
+    }
     // Whether InitData ran on the evaluation (a document that makes a new
     // evaluation initialises it once, itself or through its base).
     bool IsInitialised() const { return m_initialised; }

@@ -334,5 +334,58 @@ TEST_F(AutoSaveTest, SavingEndsTheCopyUntilTheNextChange)
     EXPECT_EQ(ReadNumber(app, data->GetTempName()), 13) << "the next change is copied";
 }
 
+// A document that sets itself up on an evaluation the way a table of
+// results does: it writes its units into its part, which marks it changed.
+class SettingUpDocument : public TestDocument
+{
+public:
+    using TestDocument::TestDocument;
+    void InitData(XData& data, INITDATA_ACCESS access) override
+    {
+        TestDocument::InitData(data, access);
+        if (auto* part = dynamic_cast<NumberPart*>(data.GetDocData(XId()))) part->Set(part->value);
+    }
+};
+
+TEST_F(AutoSaveTest, SettingUpAnEvaluationFromItsFileChangesNothing)
+{
+    // Regression: a reopened evaluation took the opening user as its
+    // operator and was copied by the next autosave, as if it had been
+    // changed; an evaluation initialised as new is the user's from the start.
+    auto* document = new SettingUpDocument(30, "Table");
+    app.GetXDocList()->Append(document);
+    const SV::String file = TestFile("set-up.vdx");
+    {
+        XData saved(&app, 1, false);
+        saved.ApplyStudy(study);
+        (void)app.CreateMissingDocData(saved);
+        dynamic_cast<NumberPart*>(saved.GetDocData(10))->Set(5);
+        XLoader writer(file.GetStr(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(&saved), XERR_NONE);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+    app.GetUserInfo().userName = SV::String("ada");
+    for (INITDATA_ACCESS access : {INITDATA_LOADED, INITDATA_NEW}) {
+        SCOPED_TRACE(int(access));
+        auto* data = new XData(&app, 1, false);
+        data->ApplyStudy(study);
+        ASSERT_EQ(app.LoadXData(data, file), XERR_NONE);
+        data->ClearNew();
+        const SV::String operatorId = data->GetUserId();
+        app.InitData(*data, access);
+        EXPECT_FALSE(data->IsDirty());
+        if (access == INITDATA_LOADED) {
+            EXPECT_FALSE(data->HasChangedSinceTemp()) << "nothing to copy";
+            EXPECT_EQ(data->GetUserId(), operatorId) << "the file's operator";
+            app.AutoSaveData();
+            EXPECT_FALSE(SV::DirEntry(data->GetTempName()).Exists());
+        } else {
+            EXPECT_EQ(data->GetUserId(), SV::String("ada"));
+        }
+        delete data;
+    }
+    app.GetUserInfo().userName = SV::String();
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace
