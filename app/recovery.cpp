@@ -1,6 +1,7 @@
 #include "app/recovery.h"
 
 #include "app/vexa_app.h"
+#include "base/persist/file_io.h"
 #include "base/persist/xerror.h"
 #include "base/time_util.h"
 #include "framework/data/study.h"
@@ -73,6 +74,11 @@ std::vector<RecoveryCopy> FindRecoveryCopies(const std::string& folder)
         const std::string path = folder + "/" + name;
         off_t size = 0;
         if (!OwnRegularFile(path, size)) continue;
+        // The copy of an evaluation open in a program running beside this
+        // one (another session of the user) is that program's.
+        if (accessFile(SV::String(Win::FromSystemPath(path)), XFILE_READ | XFILE_WRITE) ==
+            XERR_INUSE)
+            continue;
         // Too short to hold an evaluation: a copy cut off by the crash.
         if (size < 8) {
             (void)unlink(path.c_str());

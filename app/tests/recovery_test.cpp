@@ -267,6 +267,23 @@ TEST_F(Recovery, CutLinkedAndUnreadableCopiesAreHandledWithoutLoss)
     }
 }
 
+TEST_F(Recovery, TheCopyOfAnEvaluationStillOpenIsLeftAlone)
+{
+    // A program running beside this one (another session of the user)
+    // holds the copies of its open evaluations: they are neither offered
+    // nor deleted; once that program is gone they are offered.
+    ASSERT_TRUE(OpenChanged("open.tim", 3));
+    app.AutoSaveData();
+    ASSERT_EQ(Copies().size(), 1u);
+    Answer([](DlgRecovery& d) { d.GetOpen().Click(); });
+    EXPECT_FALSE(app.OfferRecovery());
+    EXPECT_TRUE(shown.empty()) << "in use: not offered";
+    EXPECT_EQ(Copies().size(), 1u);
+    Crash();
+    EXPECT_TRUE(app.OfferRecovery());
+    EXPECT_EQ(shown.size(), 1u);
+}
+
 TEST_F(Recovery, CopiesOfAnotherStudyWaitForAStartInTheirStudy)
 {
     // One study is open at a time: the copies of the first study opened

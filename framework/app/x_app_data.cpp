@@ -326,6 +326,8 @@ XERROR XApp::SaveTempData(XData* data)
     if (data->GetTempName().IsEmpty()) return XERROR(1);
     const unsigned short access = data->GetFileAccess();
     (void)data->UnlockDataFile();
+    // The copy is replaced whole: held again once the new one is in place.
+    data->ReleaseTempCopy();
     XERROR result = XERR_NONE;
     {
         // Through a working file beside the copy: a failed write leaves the
@@ -341,6 +343,7 @@ XERROR XApp::SaveTempData(XData* data)
         if (result == XERR_NONE && closed != 0) result = XERROR(closed);
     }
     (void)data->LockDataFile(access);
+    data->HoldTempCopy();
     if (result != XERR_NONE) return XERROR(1);
     // The first copy takes the mode of a new file: it is the user's data,
     // kept to the user alone as the folder is.

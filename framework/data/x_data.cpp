@@ -68,6 +68,7 @@ XData::XData(XApp* app, int channels, bool noName) : XData()
 
 XData::~XData()
 {
+    ReleaseTempCopy();
     if (!m_tempName.IsEmpty()) (void)killFile(m_tempName);
     // Each list is taken over first, so that what runs while a window or a
     // part goes (menu checks, deactivation) no longer finds it here.
@@ -408,8 +409,10 @@ XERROR XData::WriteInfo(const SV::String& file)
 void XData::TakeOverCopy(const SV::String& copy)
 {
     // Its own temporary name was never written: the copy takes its place.
+    ReleaseTempCopy();
     if (!m_tempName.IsEmpty() && !(m_tempName == copy)) (void)killFile(m_tempName);
     m_tempName = copy;
+    HoldTempCopy();
     const uint32_t state = FLAG_NEW | FLAG_NEWMASTER | FLAG_SIGNED | FLAG_VERIFIED;
     m_flags &= ~state;
     SV::String name = m_copyOrigin.fullName;
@@ -433,8 +436,21 @@ void XData::TakeOverCopy(const SV::String& copy)
 
 void XData::DropTempCopy()
 {
+    ReleaseTempCopy();
     if (!m_tempName.IsEmpty()) (void)killFile(m_tempName);
     m_flags &= ~FLAG_CHANGED;
+}
+
+void XData::HoldTempCopy()
+{
+    ReleaseTempCopy();
+    if (!m_tempName.IsEmpty()) m_tempHold = openFile(m_tempName, XFILE_READ | XFILE_DENYWRITE);
+}
+
+void XData::ReleaseTempCopy()
+{
+    if (m_tempHold >= 0) (void)closeFile(m_tempHold);
+    m_tempHold = -1;
 }
 
 // --- Parts ---------------------------------------------------------------

@@ -225,6 +225,12 @@ public:
     // After a save: the temporary copy holds nothing the file does not and
     // is deleted; the next change is copied again.
     void DropTempCopy();
+    // The temporary copy is held open, others denied writing, while this
+    // evaluation lives: a program started beside this one (another session
+    // of the user) sees that it is in use and neither offers nor deletes
+    // it. Released around every write of the copy and when it goes.
+    void HoldTempCopy();
+    void ReleaseTempCopy();
     XApp* GetApp() const { return app_; }
     bool IsNewMaster() const { return (m_flags & FLAG_NEWMASTER) != 0; }
     const SV::String& GetFullName() const { return m_fullName; }
@@ -345,6 +351,7 @@ private:
     bool m_initialised = false;
     const XAppExtList* m_lists[3] = {};
     SV::String m_tempName;
+    int m_tempHold = -1;
     CopyOrigin m_copyOrigin;
     XApp* app_ = nullptr;
     int m_lockHandle = -1;
