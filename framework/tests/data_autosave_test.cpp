@@ -4,6 +4,7 @@
 // copy names the evaluation it copies, takes its place when it is
 // recovered, and goes when the evaluation is saved.
 
+#include "base/persist/file_io.h"
 #include "base/persist/loader.h"
 #include "framework/files/x_file_commands.h"
 #include "framework/tests/files_test_util.h"
@@ -332,6 +333,53 @@ TEST_F(AutoSaveTest, SavingEndsTheCopyUntilTheNextChange)
     dynamic_cast<NumberPart*>(data->GetDocData(10))->Set(13);
     app.AutoSaveData();
     EXPECT_EQ(ReadNumber(app, data->GetTempName()), 13) << "the next change is copied";
+}
+
+TEST_F(AutoSaveTest, AnOpenEvaluationHoldsItsCopyUntilItGoes)
+{
+    // While the evaluation is open its copy may be read but not written
+    // by anyone else (a program started beside this one finds it in use);
+    // the autosave itself still replaces it, and what ends the copy (a
+    // save, closing the evaluation) ends the hold with it.
+    filestest::Folder keys;
+    filestest::InstallKeys(keys.Path(), filestest::TestKeys(0));
+    filestest::SigningFolder signing(keys.Path());
+    auto held = [](const SV::String& copy) {
+        return accessFile(copy, XFILE_READ | XFILE_WRITE) == XERR_INUSE;
+    };
+    XData* data = Changed(21);
+    app.AutoSaveData();
+    const SV::String copy = data->GetTempName();
+    ASSERT_GT(FileSize(copy), 0);
+    EXPECT_TRUE(held(copy));
+    EXPECT_EQ(accessFile(copy, XFILE_READ), XERR_NONE) << "others may read it";
+
+    dynamic_cast<NumberPart*>(data->GetDocData(10))->Set(22);
+    app.AutoSaveData();
+    EXPECT_EQ(app.Status(), SV::String("Autosave succeeds")) << "the hold is no bar to its own copy";
+    EXPECT_EQ(ReadNumber(app, copy), 22);
+    EXPECT_TRUE(held(copy)) << "held again after the new copy";
+
+    ASSERT_TRUE(SaveXDataCommand(*data, TestFile("held.vdx"), SV::String()).Do());
+    EXPECT_EQ(FileSize(copy), -1);
+    dynamic_cast<NumberPart*>(data->GetDocData(10))->Set(23);
+    app.AutoSaveData();
+    EXPECT_TRUE(held(copy)) << "the next copy is held as the first";
+
+    // Recovered: the evaluation opened from a copy left behind holds it.
+    const std::string left = std::string(copy.GetStr()) + ".left.vd~";
+    data->ReleaseTempCopy();
+    std::filesystem::rename(copy.GetStr(), left);
+    delete data;
+    EXPECT_FALSE(held(SV::String(left.c_str()))) << "left behind: nobody holds it";
+    auto* back = new XData(&app, 1, false);
+    back->ApplyStudy(study);
+    ASSERT_EQ(app.LoadXData(back, SV::String(left.c_str())), XERR_NONE);
+    (void)app.CreateMissingDocData(*back);
+    back->TakeOverCopy(SV::String(left.c_str()));
+    EXPECT_TRUE(held(SV::String(left.c_str())));
+    delete back;
+    EXPECT_FALSE(std::filesystem::exists(left)) << "closed: the copy goes with the hold";
 }
 
 // A document that sets itself up on an evaluation the way a table of
