@@ -90,6 +90,11 @@ TEST_F(Navigation, EveryEdgeIsShownAndReadAtEveryZoomStepAndOrientation)
         const int32_t pw = (op & 2) ? h : w, ph = (op & 2) ? w : h;
         for (int i = 0; i < 12; ++i)
             Key(*window, '-');
+        // Up from the smallest step to 8:1 and down again, each step taken
+        // scrolled to the bottom right: a step out after a scroll must not
+        // leave the picture shifted or an edge out of reach.
+        const SV::Fraction smallest = part->GetZoomScale();
+        bool up = true;
         for (;;) {
             const SV::Fraction z = part->GetZoomScale();
             const int32_t num = z.GetNumerator(), den = z.GetDenominator();
@@ -167,12 +172,42 @@ TEST_F(Navigation, EveryEdgeIsShownAndReadAtEveryZoomStepAndOrientation)
                     ++checks;
                 }
             }
-            if (z >= SV::Fraction(8, 1)) break;
-            Key(*window, '+');
-            ASSERT_EQ(part->GetZoomScale(), z * SV::Fraction(2, 1)) << Where(op, z, false, false);
+            if (up && z >= SV::Fraction(8, 1)) up = false;
+            if (!up && z <= smallest) break;
+            Key(*window, up ? '+' : '-');
+            ASSERT_EQ(part->GetZoomScale(), up ? z * SV::Fraction(2, 1) : z * SV::Fraction(1, 2))
+                << Where(op, z, false, false);
         }
+        // Fit Window at 1:1 scrolled to the middle: the window takes the
+        // picture's size and the picture covers it, its last pixel in the
+        // window's last pixel, nothing of an earlier picture left beside it.
+        while (part->GetZoomScale() < SV::Fraction(1, 1))
+            Key(*window, '+');
+        scroller.GetHScrollBar().DoScroll(scroller.GetHScrollBar().GetRange().Len() / 2);
+        scroller.GetVScrollBar().DoScroll(scroller.GetVScrollBar().GetRange().Len() / 2);
+        window->FitWindow();
+        window->Invalidate();
+        window->Update();
+        {
+            const std::string where = Where(op, part->GetZoomScale(), true, true) + " fitted";
+            const SRect d = part->GetDeviceDataRect();
+            const SSize out = scroller.GetOutputSizePixel();
+            EXPECT_EQ(d.Left(), 0) << where;
+            EXPECT_EQ(d.Top(), 0) << where;
+            EXPECT_EQ(d.GetWidth(), pw) << where;
+            EXPECT_EQ(d.GetHeight(), ph) << where;
+            EXPECT_EQ(out.Width(), pw) << where;
+            EXPECT_EQ(out.Height(), ph) << where;
+            const SPoint last(short(out.Width() - 1), short(out.Height() - 1));
+            const LPoint read = part->GetOutput().toRaw(last);
+            EXPECT_EQ(read, imagetest::Source(op, w, h, pw - 1, ph - 1)) << where;
+            const SV::Color want = part->GetLevelColor(CornerLevel(read.X(), read.Y()));
+            const SV::Color got = window->GetBitmap(last, SSize(1, 1)).GetPixelColor(0, 0);
+            EXPECT_EQ(got.GetRed() >> 8, want.GetRed() >> 8) << where;
+        }
+        window->SetOutputSizePixel(SSize(144, 110));
     }
-    EXPECT_GE(checks, 8 * 6 * 4) << "1:4 to 8:1 in eight orientations, four edges each";
+    EXPECT_GE(checks, 8 * 11 * 4) << "1:4 to 8:1 and back in eight orientations, four edges each";
 }
 
 } // namespace
