@@ -144,10 +144,13 @@ void DlgRecovery::ShowDetails()
     const RecoveryCopy& copy = selected.front();
     SV::String text;
     if (copy.readable) {
-        text = (copy.saved ? SV::String("Evaluation: ") : SV::String("Image: ")) + copy.file;
+        text = (copy.saved ? SV::String("Evaluation: ") : SV::String("Image: ")) +
+               SV::Control::LiteralText(copy.file);
         if (!copy.changed.IsEmpty()) text += "\nLast change: " + copy.changed;
     }
-    text += (text.IsEmpty() ? "" : "\n") + SV::String("Copy: ") + copy.path;
+    // The copy's name ends in "~": shown as it is, not as a mark.
+    text +=
+        (text.IsEmpty() ? "" : "\n") + SV::String("Copy: ") + SV::Control::LiteralText(copy.path);
     m_details.SetText(text);
 }
 
@@ -231,7 +234,9 @@ bool VexaApp::OfferRecovery()
         // The evaluations of one study are open at a time: the first copy
         // opened decides it; the others wait for a start in their study.
         if (first && !copy.SameStudy(*first)) {
-            otherStudies.push_back(copy.name);
+            // Named with its study: a copy of the same image may be open now.
+            otherStudies.push_back(copy.study.IsEmpty() ? copy.name
+                                                        : copy.name + " (" + copy.study + ")");
             continue;
         }
         SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave = GetOpenSaveXDataInterface();

@@ -145,6 +145,8 @@ TEST_F(Recovery, EveryCopyIsOfferedInOneDialogAndOpensAsTheEvaluationItCopies)
     EXPECT_EQ(shown[0].selected, std::vector<bool>(2, true)) << "every copy offered for opening";
     EXPECT_NE(shown[0].details.find("Copy: " + TempFolder()), std::string::npos)
         << shown[0].details;
+    // The copy's whole name on the label: its "~" doubled, not taken for a mark.
+    EXPECT_EQ(shown[0].details.substr(shown[0].details.size() - 5), ".vd~~") << shown[0].details;
     EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
 
     // Under its own name and file, in its own state, changed and not saved.
@@ -303,7 +305,9 @@ TEST_F(Recovery, CopiesOfAnotherStudyWaitForAStartInTheirStudy)
     const bool first = Only()->GetName() == SV::String("one.tim");
     EXPECT_EQ(app.GetActiveStudy()->GetUniqueId(), first ? kImageStudy : kOtherStudy);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(first ? "\nother.tim" : "\none.tim"), std::string::npos)
+    EXPECT_NE(
+        messages[0].find(first ? "\nother.tim (Other Image Study)" : "\none.tim (Image Study)"),
+        std::string::npos)
         << messages[0];
     EXPECT_EQ(Copies().size(), 2u) << "the opened copy as its temporary copy, the other kept";
 }
