@@ -227,10 +227,16 @@ void XApp::InitData(XData& data, INITDATA_ACCESS access)
     }
     data.ApplyStudy(GetActiveStudy());
     (void)CreateMissingDocData(data);
+    // Data read from a file stay what the file holds while the extensions
+    // set themselves up on them (units, tables, calibrations): nothing the
+    // user did changed them yet.
+    const bool fromFile = access == INITDATA_LOADED || int(access) == 6;
+    const XData::FileState read = data.GetFileState();
     ForEach(controls_, [&](XAppExtension* e) { e->InitData(data, access); });
     ForEach(m_documents, [&](XAppExtension* e) { e->InitData(data, access); });
     ForEach(m_extensions, [&](XAppExtension* e) { e->InitData(data, access); });
     data.InitData(access);
+    if (fromFile) data.RestoreFileState(read);
 }
 
 XERROR XApp::LoadXData(XData* data, const SV::String& file)
@@ -320,6 +326,8 @@ XERROR XApp::SaveTempData(XData* data)
     if (data->GetTempName().IsEmpty()) return XERROR(1);
     const unsigned short access = data->GetFileAccess();
     (void)data->UnlockDataFile();
+    // The copy is replaced whole: held again once the new one is in place.
+    data->ReleaseTempCopy();
     XERROR result = XERR_NONE;
     {
         // Through a working file beside the copy: a failed write leaves the
@@ -335,6 +343,7 @@ XERROR XApp::SaveTempData(XData* data)
         if (result == XERR_NONE && closed != 0) result = XERROR(closed);
     }
     (void)data->LockDataFile(access);
+    data->HoldTempCopy();
     if (result != XERR_NONE) return XERROR(1);
     // The first copy takes the mode of a new file: it is the user's data,
     // kept to the user alone as the folder is.

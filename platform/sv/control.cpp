@@ -129,9 +129,13 @@ namespace SV {
 
 String Control::ImplMnemonicText(const String& rText)
 {
+    const std::string in = rText.StdString();
     std::string s;
-    for (char c : rText.StdString()) {
-        if (c == '~')
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '~' && i + 1 < in.size() && in[i + 1] == '~')
+            s += in[i++];
+        else if (c == '~')
             s += '&';
         else if (c == '&')
             s += "&&";
@@ -143,9 +147,24 @@ String Control::ImplMnemonicText(const String& rText)
 
 String Control::ImplPlainText(const String& rText)
 {
+    const std::string in = rText.StdString();
     std::string s;
-    for (char c : rText.StdString())
-        if (c != '~') s += c;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '~')
+            s += in[i];
+        else if (i + 1 < in.size() && in[i + 1] == '~')
+            s += in[i++];
+    }
+    return String(std::string_view(s));
+}
+
+String Control::LiteralText(const String& rText)
+{
+    std::string s;
+    for (char c : rText.StdString()) {
+        if (c == '~') s += '~';
+        s += c;
+    }
     return String(std::string_view(s));
 }
 

@@ -62,9 +62,12 @@ public:
     // top-level records. The type is taken from the id or else nType.
     static const ResEntry* ImplFindRecord(Window* pParent, const ResId& rResId, uint16_t nType);
     // A text with "~" marks in the toolkit's form ("&" marks, "&&" for a
-    // literal "&"), or without any mark.
+    // literal "&"), or without any mark; "~~" is a literal "~" in both.
     static String ImplMnemonicText(const String& rText);
     static String ImplPlainText(const String& rText);
+    // A text shown as it is, whatever "~" it holds (a path such as a
+    // backup's "*.vd~"): each "~" doubled.
+    static String LiteralText(const String& rText);
 
 protected:
     // A control with a toolkit widget of its own (owned by the window).

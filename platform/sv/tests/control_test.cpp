@@ -8,6 +8,7 @@
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/field.h"
+#include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/print_dialog.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -283,6 +285,21 @@ TEST_F(ControlTest, ButtonsMadeInCodeShowTheirLabels)
     EXPECT_STREQ(p.GetText().GetStr(), "Select ~All");
     EXPECT_EQ(r.ImplGetButton()->text().toStdString(), "Grey");
     EXPECT_EQ(c.ImplGetButton()->text().toStdString(), "Fixed counts scaling");
+}
+
+TEST_F(ControlTest, ADoubledTildeIsShownAsOne)
+{
+    // A file name with a tilde (an autosave copy "*.vd~") shows it whole on
+    // a label and a button; a single "~" stays a mark.
+    FixedText t(pDlg.get());
+    PushButton p(pDlg.get());
+    const String copy("/tmp/vexa1a2b.vd~");
+    t.SetText(String("Copy: ") + Control::LiteralText(copy));
+    p.SetText(String("~Open ") + Control::LiteralText(copy));
+    EXPECT_EQ(t.ImplGetLabel()->text().toStdString(), "Copy: /tmp/vexa1a2b.vd~");
+    EXPECT_EQ(p.ImplGetButton()->text().toStdString(), "&Open /tmp/vexa1a2b.vd~");
+    t.SetText("~Name: a~~b~");
+    EXPECT_EQ(t.ImplGetLabel()->text().toStdString(), "Name: a~b");
 }
 
 class Recorder : public LinkHdl
