@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -237,6 +238,26 @@ void TLoadList::Registrate(const char* label, const LoaderLink& link, void* arg)
 void TLoadList::Registrate(const char* label, const RegisterLink& link, void* arg)
 {
     append(label, nullptr)->SetRegisterLink(link.Function(), arg);
+}
+
+void TLoadList::RegistrateNotify(std::function<void(TLoader*)> notify)
+{
+    if (notify) m_notify.push_back(std::move(notify));
+}
+
+TLoadItem* TLoadList::ItemForEntry(const char* label, int occurrence) const
+{
+    if (!label) return nullptr;
+    char wanted[TLoadItem::LABEL_MAX + 1];
+    NormalizeLabel(label, wanted);
+    TLoadItem* found = nullptr;
+    int n = 0;
+    for (const auto& item : m_items) {
+        if (std::strcmp(item->GetLabel(), wanted) != 0) continue;
+        found = item.get();
+        if (n++ == occurrence) break;
+    }
+    return found;
 }
 
 TLoadItem* TLoadList::ItemAtLabel(const char* label) const
@@ -533,6 +554,8 @@ XERROR TLoader::Read(TLoadList* list)
 {
     char label[TLoadItem::LABEL_MAX + 1];
     char value[kValueSize];
+    // Entries per label so far, for a list read by order of occurrence.
+    std::map<std::string, int> seen;
     while (m_status == 0 && !IsEOF()) {
         while (m_cursor < m_end && IsWhiteSpace(m_block[m_cursor]))
             ++m_cursor;
@@ -543,7 +566,10 @@ XERROR TLoader::Read(TLoadList* list)
             break;
         }
         if (c == '}') break;
-        TLoadItem* item = label[0] ? list->ItemAtLabel(label) : nullptr;
+        TLoadItem* item = nullptr;
+        if (label[0])
+            item = list->m_byOccurrence ? list->ItemForEntry(label, seen[label]++)
+                                        : list->ItemAtLabel(label);
         const short kind = item ? item->GetType() : -1;
         if (kind == TLoadItem::KIND_VALUE && c == '=') {
             if (!collectValue(value, sizeof value)) {
@@ -571,6 +597,10 @@ XERROR TLoader::Read(TLoadList* list)
             }
         }
     }
+    // A copy, so that a notification may register further ones safely.
+    const std::vector<std::function<void(TLoader*)>> notify = list->m_notify;
+    for (const auto& n : notify)
+        n(this);
     return static_cast<XERROR>(m_status);
 }
 

@@ -204,6 +204,21 @@ public:
     void Registrate(const char* label, const LoaderLink& link, void* arg = nullptr);
     void Registrate(const char* label, const RegisterLink& link, void* arg = nullptr);
 
+    // Reading only: called with the loader once the block of this list has
+    // been read (also when the reading stopped at an error), in the order
+    // registered. What a reader does with the values read as a whole (checks
+    // of sizes that several items give, objects made from a group) goes here.
+    void RegistrateNotify(std::function<void(TLoader*)> notify);
+    // Entries of one label go to the items of that label by order of
+    // occurrence, as the binary format hands them out: the first entry to the
+    // first item, the second to the second, further ones to the last. Off
+    // (the default), every entry goes to the first item of its label.
+    void SetOccurrenceOrder(bool on) { m_byOccurrence = on; }
+    bool IsOccurrenceOrder() const { return m_byOccurrence; }
+    // The item that receives the occurrence-th entry (0 based) with the
+    // label by that rule; null when no item has the label.
+    TLoadItem* ItemForEntry(const char* label, int occurrence) const;
+
     // First item of that label (without case), or null; null label gives null.
     TLoadItem* ItemAtLabel(const char* label) const;
     bool IsInside(const char* label) const { return ItemAtLabel(label) != nullptr; }
@@ -218,6 +233,8 @@ private:
 
     TLoader* m_loader;
     std::vector<std::shared_ptr<TLoadItem>> m_items;
+    std::vector<std::function<void(TLoader*)>> m_notify;
+    bool m_byOccurrence = false;
 };
 
 class TLoader

@@ -1,6 +1,7 @@
 #include "data2d/list/region_list.h"
 
 #include "base/geometry/lin_x_form.h"
+#include "data2d/region/file_bounds.h"
 #include "graphtable/core/x_report.h"
 #include "image/display/histogram.h"
 
@@ -207,6 +208,27 @@ std::vector<RegionGroup*> RegionList::GroupPointers() const
     for (const auto& g : m_groups)
         groups.push_back(g.get());
     return groups;
+}
+
+SV::String RegionList::LeaveOutBeyond(const SV::T_RECTANGLE<int32_t>& bound)
+{
+    SV::String names;
+    int count = 0;
+    erase(std::remove_if(begin(), end(),
+                         [&](const OverlayPtr& o) {
+                             const RegionOverlay* r = AsRegion(o);
+                             if (!r || FileBounds::Holds(bound, *r)) return false;
+                             names += SV::String(count++ ? ", " : "") +
+                                      SV::String(int(r->GetRegionNumber()));
+                             if (!r->GetName().IsEmpty())
+                                 names += SV::String(" \"") + r->GetName() + SV::String("\"");
+                             return true;
+                         }),
+          end());
+    if (count == 0) return SV::String();
+    return SV::String(count == 1 ? "region " : "regions ") + names +
+           SV::String(count == 1 ? " lay far outside the image and was left out"
+                                 : " lay far outside the image and were left out");
 }
 
 void RegionList::InitData(int kind)

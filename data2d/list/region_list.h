@@ -100,6 +100,10 @@ public:
     bool UpdateReport();
     bool UpdateGroups(bool removeEmpty);
     void InitData(int kind);
+    // Drawn regions read from a file that lie outside the bound (see
+    // FileBounds) are taken out before the list is set up; their numbers
+    // (and names) as a text for the user, empty when none went.
+    SV::String LeaveOutBeyond(const SV::T_RECTANGLE<int32_t>& bound);
 
     // Look-up.
     RegionOverlay* GetRegionAt(size_t index) const;

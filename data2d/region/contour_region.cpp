@@ -1,5 +1,6 @@
 #include "data2d/region/contour_region.h"
 
+#include "data2d/region/contour_polygon.h"
 #include "data2d/region/polygon_overlay.h"
 #include "data2d/region/region_geometry.h"
 
@@ -184,31 +185,18 @@ std::shared_ptr<XOverlayData> ContourRegion::clone(bool keep) const
 
 std::shared_ptr<PolygonOverlay> ContourRegion::CreatePolygonOverlay() const
 {
-    const int32_t steps = m_code.GetStepCount();
-    if (steps <= 0 || steps > ContourBuffer::MaxSteps ||
-        m_code.GetCodes().size() < size_t(steps + 3) / 4)
-        return nullptr;
-    static const int dx[4] = {0, 1, 0, -1};
-    static const int dy[4] = {-1, 0, 1, 0};
-    // A corner wherever the direction changes; the start is one when the
-    // last step turns into the first.
-    std::vector<LPoint> corners;
-    LPoint p = m_code.GetStart();
-    int last = m_code.GetDir(steps - 1);
-    for (int32_t k = 0; k < steps; ++k) {
-        const int d = m_code.GetDir(k);
-        if (d != last) corners.push_back(m_xform.Translate(p));
-        p = LPoint(p.X() + dx[d], p.Y() + dy[d]);
-        last = d;
-    }
-    if (corners.empty()) corners.push_back(m_xform.Translate(m_code.GetStart()));
-    auto polygon = std::make_shared<PolygonOverlay>();
-    *static_cast<XOverlayData*>(polygon.get()) = *this;
-    polygon->SetTransformator(LinXForm());
-    if (!polygon->SetPoints(corners)) return nullptr;
-    polygon->FlagSet(kCloneOvrFlags, true);
-    polygon->recalcBounds();
-    return polygon;
+    return ContourPolygon::CreatePolygonOverlay(*this);
+}
+
+double ContourRegion::CalcPerimeter()
+{
+    // The perimeter of the polygon form, measured as polygons are; a code
+    // without a polygon form keeps the one-point outline's.
+    const std::vector<LPoint> points = ContourPolygon::BuildPolyPoints(m_code, m_xform);
+    if (points.empty()) return RegionOverlay::CalcPerimeter();
+    const double perimeter = OutlinePerimeter(points, false);
+    SetPerimeter(perimeter);
+    return perimeter;
 }
 
 XOverlayEditor* ContourRegion::CreateEditor(XOutput& output,

@@ -71,11 +71,15 @@ public:
     // With keep false the copy gets overlay flags 0x207.
     std::shared_ptr<XOverlayData> clone(bool keep) const override;
     // The region as a polygon (type 3003) that templates can scale: this
-    // region's shape, record and level contour, the code's corners through
-    // the transform as points in image coordinates, overlay flags 0x207 and
-    // its bounds anew. Null without a code, or when the code has more
-    // corners than a polygon holds.
+    // region's shape, record and level contour, the vertices of the code's
+    // polygon form (on the outer pixels of the traced area, so that the
+    // polygon covers the pixels the code encloses) in image coordinates,
+    // overlay flags 0x207 and its bounds anew. Null without a code, or when
+    // the code has more vertices than a polygon holds.
     std::shared_ptr<PolygonOverlay> CreatePolygonOverlay() const;
+    // The perimeter of that polygon, measured as a polygon's, stored in the
+    // record.
+    double CalcPerimeter() override;
     XOverlayEditor* CreateEditor(XOutput& output,
                                  const std::shared_ptr<XOverlayData>& self) override;
 

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -393,36 +396,144 @@ TEST(ContourRegion, LineListOfTracedCodesAndOfCodesThatDoNotClose)
     EXPECT_EQ(none.GetCount(), 0);
 }
 
-TEST(ContourRegion, PolygonFormKeepsTheCornersAndTheRecord)
+// A code traced around the pixels of a mask (rows of '#' and '.'), from the
+// top-right corner of its first pixel, as the tracer and the level contour
+// give it: left along the top, the inside on the left.
+ContourData MaskData(const std::vector<std::string>& rows, const LPoint& at)
 {
-    // The corners of the code's steps, through the transform, become the
-    // points of a polygon region that keeps number, group and name, with
-    // the clone's overlay flags; a region without a code gives none.
-    ContourRegion r;
-    r.SetContourData(BlockData(LRect(3, 4, 7, 6)));
-    r.SetRegionNumber(12);
-    r.SetGroupNumber(3);
-    r.SetName(SV::String("Spot"), SV::String());
-    const std::shared_ptr<PolygonOverlay> polygon = r.CreatePolygonOverlay();
-    ASSERT_NE(polygon, nullptr);
-    EXPECT_TRUE(polygon->IsA(OVRTYPE_REG_POLYGON));
-    EXPECT_FALSE(polygon->IsA(OVRTYPE_REG_CONTOUR));
-    const std::vector<LPoint> corners = {LPoint(8, 4), LPoint(3, 4), LPoint(3, 7), LPoint(8, 7)};
-    EXPECT_EQ(polygon->GetPolyPoints().Points(), corners);
-    EXPECT_EQ(polygon->GetRegionNumber(), 12);
-    EXPECT_EQ(polygon->GetGroupNumber(), 3);
-    EXPECT_EQ(polygon->GetName(), "Spot");
-    EXPECT_TRUE(polygon->HasAllOvrFlags(0x207));
+    const auto in = [&](int32_t x, int32_t y) {
+        return y >= 0 && y < int32_t(rows.size()) && x >= 0 &&
+               x < int32_t(rows[size_t(y)].size()) && rows[size_t(y)][size_t(x)] == '#';
+    };
+    LPoint first(-1, -1);
+    for (int32_t y = 0; y < int32_t(rows.size()) && first.X() < 0; ++y)
+        for (int32_t x = 0; x < int32_t(rows[size_t(y)].size()); ++x)
+            if (in(x, y)) {
+                first = LPoint(x, y);
+                break;
+            }
+    // Corner walk with the inside on the left: ahead-left and ahead-right
+    // pixels decide the turn, as the tracer does.
+    static const int dx[4] = {0, 1, 0, -1}, dy[4] = {-1, 0, 1, 0};
+    const auto aheadLeft = [&](const LPoint& c, int d) {
+        static const int lx[4] = {-1, 0, 0, -1}, ly[4] = {-1, -1, 0, 0};
+        return in(c.X() + lx[d], c.Y() + ly[d]);
+    };
+    const auto aheadRight = [&](const LPoint& c, int d) {
+        static const int rx[4] = {0, 0, -1, -1}, ry[4] = {-1, 0, 0, -1};
+        return in(c.X() + rx[d], c.Y() + ry[d]);
+    };
+    const LPoint start(first.X() + 1, first.Y());
+    LPoint c = start;
+    int d = ContourBuffer::DIR_LEFT;
+    ContourLogger log;
+    log.Start(start + at);
+    do {
+        log.AddDir(ContourBuffer::DirType(d));
+        c = LPoint(c.X() + dx[d], c.Y() + dy[d]);
+        if (!aheadLeft(c, d))
+            d = (d + 3) % 4;
+        else if (aheadRight(c, d))
+            d = (d + 1) % 4;
+    } while (c != start || d != ContourBuffer::DIR_LEFT);
+    ContourData data;
+    log.End(data.contour);
+    data.x = first.X() + at.X();
+    data.y = first.Y() + at.Y();
+    return data;
+}
 
+std::set<std::pair<int32_t, int32_t>> PixelSet(RegionOverlay& region)
+{
+    ImageLineList list;
+    region.BuildLineList(list);
+    std::set<std::pair<int32_t, int32_t>> s;
+    for (const ImageLineSegment& r : list)
+        for (int32_t x = r.GetXs(); x <= r.GetXe(); ++x)
+            s.insert({x, r.GetY()});
+    return s;
+}
+
+TEST(ContourRegion, PolygonFormCoversTheContoursPixelsAndKeepsTheRecord)
+{
+    // The polygon region made of an auto-contour covers exactly the pixels
+    // the code encloses (with vertices on the code's pixel corners it
+    // would cover one more column and row: a 3 x 3 spot became 16 pixels),
+    // keeps number, group and name and gets the clone's overlay flags; a
+    // region without a code gives none.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> mask;
+    } cases[] = {
+        {"a 3 x 3 spot", {"###", "###", "###"}},
+        {"a 5 x 3 block", {"#####", "#####", "#####"}},
+        {"a bar one row high", {"######"}},
+        {"an L", {"#...", "#...", "####"}},
+        {"a U", {"#...#", "#...#", "#####"}},
+        {"a disc", {"..###..", ".#####.", "#######", "#######", "#######", ".#####.", "..###.."}},
+        {"a ragged edge", {".##.#", "#####", "####.", "##..."}},
+    };
+    for (const Case& c : cases) {
+        ContourRegion r;
+        r.SetContourData(MaskData(c.mask, LPoint(30, 40)));
+        r.SetRegionNumber(12);
+        r.SetGroupNumber(3);
+        r.SetName(SV::String("Spot"), SV::String());
+        const std::shared_ptr<PolygonOverlay> polygon = r.CreatePolygonOverlay();
+        ASSERT_NE(polygon, nullptr) << c.what;
+        EXPECT_TRUE(polygon->IsA(OVRTYPE_REG_POLYGON));
+        EXPECT_FALSE(polygon->IsA(OVRTYPE_REG_CONTOUR));
+        const auto traced = PixelSet(r);
+        size_t inMask = 0;
+        for (const std::string& row : c.mask)
+            inMask += size_t(std::count(row.begin(), row.end(), '#'));
+        EXPECT_EQ(traced.size(), inMask) << c.what << ": the code encloses the mask";
+        EXPECT_EQ(PixelSet(*polygon), traced) << c.what;
+        EXPECT_EQ(polygon->GetRegionNumber(), 12);
+        EXPECT_EQ(polygon->GetGroupNumber(), 3);
+        EXPECT_EQ(polygon->GetName(), "Spot");
+        EXPECT_TRUE(polygon->HasAllOvrFlags(0x207));
+    }
+
+    // A moved region's polygon lies where the region was moved to.
     ContourRegion moved;
     moved.SetContourData(BlockData(LRect(3, 4, 7, 6)));
     moved.FlagSet(0x200, true);
     moved.MoveBy(LPoint(10, 20));
     const auto shifted = moved.CreatePolygonOverlay();
     ASSERT_NE(shifted, nullptr);
-    EXPECT_EQ(shifted->GetPolyPoints().Points()[0], LPoint(18, 24));
+    EXPECT_EQ(PixelSet(*shifted), PixelSet(moved));
+    EXPECT_EQ(PixelSet(*shifted).begin()->second, 24);
 
     EXPECT_EQ(ContourRegion().CreatePolygonOverlay(), nullptr);
+}
+
+TEST(ContourRegion, ThePerimeterIsThatOfThePolygonForm)
+{
+    // Not the 4 of a one-point outline: the polygon form's perimeter, kept
+    // in the record, for every shape of the table above.
+    const std::vector<std::vector<std::string>> masks = {
+        {"###", "###", "###"},
+        {"######"},
+        {"#...", "#...", "####"},
+        {"..###..", ".#####.", "#######", "#######", "#######", ".#####.", "..###.."}};
+    for (const auto& mask : masks) {
+        ContourRegion r;
+        r.SetContourData(MaskData(mask, LPoint(5, 5)));
+        const auto polygon = r.CreatePolygonOverlay();
+        ASSERT_NE(polygon, nullptr);
+        const double expected = polygon->CalcPerimeter();
+        EXPECT_GT(expected, 4);
+        EXPECT_DOUBLE_EQ(r.CalcPerimeter(), expected) << mask[0];
+        EXPECT_DOUBLE_EQ(r.GetPerimeter(), expected);
+    }
+    // A 3 x 3 spot: the pixel outline through its outer pixel centres is
+    // 2 x 2 on each side, one added at each of the four corners.
+    ContourRegion spot;
+    spot.SetContourData(BlockData(LRect(0, 0, 2, 2)));
+    EXPECT_DOUBLE_EQ(spot.CalcPerimeter(), 12);
+    EXPECT_DOUBLE_EQ(ContourRegion().CalcPerimeter(), 4) << "no code: the one edge point";
 }
 
 TEST(ContourRegion, MovesOnlyWhenMovableClonesAndStorage)

@@ -4,6 +4,7 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/x_unit.h"
+#include "data2d/region/file_bounds.h"
 #include "data2d/region/region_overlay.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
@@ -22,6 +23,7 @@
 #include "modules/2d-densitometry/region_texts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -64,6 +66,15 @@ constexpr short kOldFormats = 4;
 bool Reading(short mode)
 {
     return mode == XLOAD_LOAD || mode == XLOAD_IMPORT;
+}
+
+// A legend place in pictures from the output's corner: a damaged one (not
+// a number, or hundreds of pictures away, which would overflow the
+// legend's coordinates) is not taken.
+bool UsableLegendPos(const DPoint& p)
+{
+    const auto usable = [](double v) { return std::isfinite(v) && std::fabs(v) <= 100; };
+    return usable(p.X()) && usable(p.Y());
 }
 
 bool LoadedAccess(INITDATA_ACCESS type)
@@ -296,6 +307,17 @@ void RegionDocData::ApplyWorkNameTableKey(const SV::String& key, bool fromMaster
 void RegionDocData::InitData(XData& data, INITDATA_ACCESS type)
 {
     m_initState = type;
+    // Regions of a damaged file far outside the image go before any work
+    // is sized by their coordinates.
+    if (LoadedAccess(type))
+        if (auto* image = dynamic_cast<GrayScaleImage*>(data.GetDocData(XID_IMAGE)))
+            if (const auto raw = image->GetImageRawData()) {
+                const SV::String gone = m_regionList.LeaveOutBeyond(
+                    FileBounds::AroundImage(raw->GetDataWidth(), raw->GetDataHeight()));
+                if (!gone.IsEmpty()) FileBounds::TellDamaged(data.GetFullName(), gone);
+            }
+    if (LoadedAccess(type) && !UsableLegendPos(m_legendPos))
+        m_legendPos = DPoint(DefaultLegendPos, DefaultLegendPos);
     m_regionList.InitData(type);
     if (LoadedAccess(type)) {
         GetColumns().Sort();
@@ -367,8 +389,10 @@ void RegionDocData::ReadConfig(XAppExtension* ext)
     format.ReadKeys(ext, SV::String("RegionLabels.3"));
     m_regionList.SetFreeRegionLabelFormat(format);
     m_regionList.SetRegionLabelMode(ext->ReadKey(SV::String("RegionLabelsSelected"), short(0)));
-    m_legendPos = FormatUtil::StringToDPoint(
+    // A damaged place keeps the one before.
+    const DPoint legendPos = FormatUtil::StringToDPoint(
         ext->ReadKey(SV::String("RegionLegendPos"), FormatUtil::DPointToString(m_legendPos)));
+    if (UsableLegendPos(legendPos)) m_legendPos = legendPos;
     if (GetImage())
         if (LegendTextOverlay* legend =
                 GetOrCreateLegend(GetXData(), *this, *m_legends, LEGEND_REGIONS))

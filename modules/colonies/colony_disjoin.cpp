@@ -425,24 +425,34 @@ bool SegmentsCross(const LPoint& a1, const LPoint& a2, const LPoint& b1, const L
     return Side(a1, a2, b1) != Side(a1, a2, b2) && Side(b1, b2, a1) != Side(b1, b2, a2);
 }
 
-bool Crosses(const std::vector<LPoint>& line, const RegionOverlay& colony)
+int CountCrossings(const std::vector<LPoint>& line, const RegionOverlay& colony, int enough)
 {
-    if (line.size() < 2) return false;
+    if (line.size() < 2) return 0;
     const uint32_t n = colony.GetEdgeCount();
-    if (n < 2) return false;
+    if (n < 2) return 0;
     const SV::T_RECTANGLE<int32_t> lb = Bounds(line);
     const SV::T_RECTANGLE<int32_t> cb = colony.GetBounds(false);
     if (cb.IsEmpty() || lb.Right() < cb.Left() || cb.Right() < lb.Left() ||
         lb.Bottom() < cb.Top() || cb.Bottom() < lb.Top())
-        return false;
+        return 0;
     int crossings = 0;
     for (uint32_t e = 0; e < n; ++e) {
         const LPoint a = colony.GetEdge(e), b = colony.GetEdge((e + 1) % n);
         for (size_t k = 0; k + 1 < line.size(); ++k)
             if (SegmentsCross(a, b, line[k], line[k + 1])) ++crossings;
-        if (crossings > 1) return true;
+        if (crossings >= enough) break;
     }
-    return false;
+    return crossings;
+}
+
+bool Crosses(const std::vector<LPoint>& line, const RegionOverlay& colony)
+{
+    return CountCrossings(line, colony, 2) > 1;
+}
+
+bool Enters(const std::vector<LPoint>& line, const RegionOverlay& colony)
+{
+    return CountCrossings(line, colony, 1) > 0;
 }
 
 double SignedDistance(const std::vector<LPoint>& line, double x, double y, double start)
@@ -456,13 +466,17 @@ double SignedDistance(const std::vector<LPoint>& line, double x, double y, doubl
 }
 
 bool SplitPixels(RegionOverlay& colony, const std::vector<LPoint>& line, int32_t gap,
-                 ImageLineList& part1, ImageLineList& part2)
+                 ImageLineList& part1, ImageLineList& part2, const char** reason)
 {
     part1 = ImageLineList();
     part2 = ImageLineList();
+    const auto refuse = [reason](const char* why) {
+        if (reason) *reason = why;
+        return false;
+    };
     ImageLineList runs;
     colony.BuildLineList(runs);
-    if (runs.GetCount() < 3) return false;
+    if (runs.GetCount() < 3) return refuse(kTooSmall);
     SV::T_RECTANGLE<int32_t> r = colony.GetBounds(false);
     const double right = r.Right() == SV::T_RECTANGLE<int32_t>::EMPTY ? r.Left() : r.Right();
     const double bottom = r.Bottom() == SV::T_RECTANGLE<int32_t>::EMPTY ? r.Top() : r.Bottom();
@@ -494,7 +508,7 @@ bool SplitPixels(RegionOverlay& colony, const std::vector<LPoint>& line, int32_t
         for (int64_t x = run.GetXs(); x <= run.GetXe(); ++x) {
             ++visited;
             const double s = Nearest(segments, sorted, bound, double(x), y, diagonal);
-            if (s == diagonal) return false;
+            if (s == diagonal) return refuse(kNotAcross);
             const bool a = s >= hi, b = s < lo;
             if (in1 && !a) one.emplace_back(y, start1, int32_t(x - 1));
             if (in2 && !b) two.emplace_back(y, start2, int32_t(x - 1));
@@ -506,10 +520,11 @@ bool SplitPixels(RegionOverlay& colony, const std::vector<LPoint>& line, int32_t
         if (in1) one.emplace_back(y, start1, run.GetXe());
         if (in2) two.emplace_back(y, start2, run.GetXe());
     }
-    if (double(visited) != colony.GetArea()) return false;
+    if (double(visited) != colony.GetArea()) return refuse(kNotMeasured);
     part1 = Merged(one);
     part2 = Merged(two);
-    return part1.GetCount() > 0 && part2.GetCount() > 0;
+    if (part1.GetCount() > 0 && part2.GetCount() > 0) return true;
+    return refuse(kOneSide);
 }
 
 bool TraceOutline(const ImageLineList& runs, std::vector<LPoint>& outline)

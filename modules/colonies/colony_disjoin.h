@@ -37,6 +37,24 @@ namespace ColonyDisjoin {
 
 using LPoint = SV::T_POINT<int32_t>;
 
+// What the user is told when a drawn line disjoins nothing.
+inline constexpr const char* kNoColony =
+    "The line crosses no colony: draw it across a colony, from outside it on one side to "
+    "outside it on the other.";
+inline constexpr const char* kTooSmall =
+    "The colony is too small to be split: it covers fewer than three runs of pixels.";
+inline constexpr const char* kNotAcross =
+    "The line ends inside the colony: draw it from outside the colony on one side to outside "
+    "it on the other.";
+inline constexpr const char* kNotMeasured =
+    "The colony's pixels are not all in the image: only a colony inside the image is split.";
+inline constexpr const char* kOneSide =
+    "The line and its gap leave none of the colony's pixels on one of its sides.";
+inline constexpr const char* kPieces =
+    "A part of the colony would fall into several pieces: draw the line so that each side "
+    "of it is one piece.";
+inline constexpr const char* kNotDisjoined = "The colony is not disjoined:\n";
+
 // Two segments cross when the ends of each lie on different sides of the
 // other (an end on the other's line counts as a side of its own).
 bool SegmentsCross(const LPoint& a1, const LPoint& a2, const LPoint& b1, const LPoint& b2);
@@ -45,6 +63,11 @@ bool SegmentsCross(const LPoint& a1, const LPoint& a2, const LPoint& b1, const L
 // (touching counts), and more than one crossing between the colony's
 // outline edges (closed) and the line's segments.
 bool Crosses(const std::vector<LPoint>& line, const RegionOverlay& colony);
+// The line meets the colony's outline at least once (it may end inside).
+bool Enters(const std::vector<LPoint>& line, const RegionOverlay& colony);
+// The crossings between the outline's edges and the line's segments, the
+// count ended once it reaches enough.
+int CountCrossings(const std::vector<LPoint>& line, const RegionOverlay& colony, int enough);
 
 // The signed distance of a pixel to the line (see above); start when no
 // segment has the pixel on a side.
@@ -53,9 +76,10 @@ double SignedDistance(const std::vector<LPoint>& line, double x, double y, doubl
 // The colony's pixels split by the line with the gap; the parts sorted by
 // line and start with touching runs merged. False (no split) with fewer
 // than 3 runs, when no pixel has a side, when the pixels visited are not
-// the colony's area, or when a part is empty.
+// the colony's area, or when a part is empty; the reason, when asked, is
+// a text for the user.
 bool SplitPixels(RegionOverlay& colony, const std::vector<LPoint>& line, int32_t gap,
-                 ImageLineList& part1, ImageLineList& part2);
+                 ImageLineList& part1, ImageLineList& part2, const char** reason = nullptr);
 
 // The closed outline of sorted, merged runs of one piece; false (outline
 // empty) for none or several pieces.

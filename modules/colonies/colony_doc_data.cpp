@@ -3,6 +3,7 @@
 #include "base/geometry/rounding.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "data2d/region/file_bounds.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_extension.h"
@@ -68,6 +69,12 @@ void ColonyDocData::InitData(XData& data, INITDATA_ACCESS access)
     XDocData::InitData(data, access);
     // A stored sensitivity below 1 would divide the search by zero.
     m_searchParam.ClampSensitivity();
+    if (access == INITDATA_LOADED || int(access) == 6) // 6: loaded from a file
+        if (const auto raw = GetRawData()) {
+            const SV::String gone =
+                LeaveOutBeyond(FileBounds::AroundImage(raw->GetDataWidth(), raw->GetDataHeight()));
+            if (!gone.IsEmpty()) FileBounds::TellDamaged(data.GetFullName(), gone);
+        }
     if (GrayScaleImage* image = GetImage()) {
         ImgOverlayManager& manager = image->GetOverlayManager();
         manager.AddClient(FAMILY_SEARCH_AREA, EventLink(this, &ColonyDocData::SearchAreaEventHdl));
@@ -86,6 +93,54 @@ void ColonyDocData::ImportData(const XData& other)
     m_searchArea = source->m_searchArea;
     m_searchParam = source->m_searchParam;
     m_shapeParam = source->m_shapeParam;
+}
+
+SV::String ColonyDocData::LeaveOutBeyond(const SV::T_RECTANGLE<int32_t>& bound)
+{
+    const auto holds = [&](const OverlayPtr& o) { return !o || FileBounds::Holds(bound, *o); };
+    SegmentList& segments = m_searchArea.GetSegments();
+    bool areaHolds = holds(m_searchArea.GetAreaOverlay());
+    for (const Segment& s : segments)
+        areaHolds = areaHolds && (!s.GetArea() || FileBounds::Holds(bound, *s.GetArea()));
+    if (!areaHolds) {
+        // Without its area no segment, colony or background region stands.
+        size_t colonies = 0;
+        for (const Segment& s : segments)
+            colonies += s.GetColonies().size();
+        m_searchArea = SearchArea();
+        m_areaSet = false;
+        return SV::String("the search area lay far outside the image and was left out with its ") +
+               SV::String(int(colonies)) +
+               SV::String(colonies == 1 ? " colony and its background regions"
+                                        : " colonies and its background regions");
+    }
+    int64_t colonies = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const ColonyList& list = segments[i].GetColonies();
+        if (std::all_of(list.begin(), list.end(), holds)) continue;
+        ColonyList& own = segments.At(i).GetColoniesForWrite();
+        const size_t before = own.size();
+        own.erase(
+            std::remove_if(own.begin(), own.end(), [&](const OverlayPtr& o) { return !holds(o); }),
+            own.end());
+        colonies += int64_t(before - own.size());
+    }
+    ColonyList& bkg = m_searchArea.GetBkgList();
+    const size_t before = bkg.size();
+    bkg.erase(
+        std::remove_if(bkg.begin(), bkg.end(), [&](const OverlayPtr& o) { return !holds(o); }),
+        bkg.end());
+    const int64_t backgrounds = int64_t(before - bkg.size());
+    SV::String what;
+    if (colonies > 0)
+        what = SV::String(int(colonies)) + SV::String(colonies == 1 ? " colony" : " colonies");
+    if (backgrounds > 0)
+        what += SV::String(what.IsEmpty() ? "" : " and ") + SV::String(int(backgrounds)) +
+                SV::String(backgrounds == 1 ? " background region" : " background regions");
+    if (what.IsEmpty()) return what;
+    return what + SV::String(colonies + backgrounds == 1
+                                 ? " lay far outside the image and was left out"
+                                 : " lay far outside the image and were left out");
 }
 
 bool ColonyDocData::HasData() const

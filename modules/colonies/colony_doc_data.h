@@ -103,6 +103,11 @@ public:
     int16_t GetLabelMode() const { return m_labelMode; }
     void SetLabelMode(int16_t mode) { m_labelMode = mode; }
     bool IsAreaSet() const { return m_areaSet; }
+    // What a damaged file holds beyond the bound (see FileBounds) is left
+    // out: colonies and background regions one by one; a search area or
+    // segment area beyond it takes the whole search area with it. What went,
+    // as a text for the user; empty when nothing went.
+    SV::String LeaveOutBeyond(const SV::T_RECTANGLE<int32_t>& bound);
     // Names for the segments (not stored with the evaluation).
     WorkNameTable& GetNameTable() { return m_nameTable; }
     const WorkNameTable& GetNameTable() const { return m_nameTable; }

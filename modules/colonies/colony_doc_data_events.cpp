@@ -10,6 +10,7 @@
 #include "framework/app/x_app.h"
 #include "image/display/gray_scale_image.h"
 #include "modules/colonies/colony_doc_data.h"
+#include "modules/colonies/colony_trace.h"
 #include "overlay/core/img_overlay_list.h"
 #include "overlay/shapes/select_area.h"
 #include "platform/sv/msgbox.h"
@@ -312,6 +313,17 @@ int32_t ColonyDocData::FindContour(OverlayEvent* event)
     if (!request || !image) return 0;
     std::unique_ptr<ContourFinder> finder(ContourFinder::Create(*image));
     if (!finder) return 0;
+    // The colony clicked, not the pixels as bright as the click: the level
+    // at which it stands apart from the background of its segment.
+    if (const auto raw = GetRawData()) {
+        const SegmentList& segments = m_searchArea.GetSegments();
+        const int32_t at = SegmentAt(DPoint(request->x, request->y));
+        const ImageLineList area = at >= 0 ? segments.OwnPixels(size_t(at)) : ImageLineList();
+        int32_t delta = 0;
+        if (ColonyTrace::SeparatingDelta(*raw, SV::T_POINT<int32_t>(request->x, request->y), area,
+                                         delta))
+            request->delta = delta;
+    }
     const bool found = finder->FindContour(*request);
     if (!found && request->reportErrors) {
         if (request->status == 3) {

@@ -14,6 +14,7 @@
 #include "modules/colonies/colony_doc_data.h"
 #include "modules/colonies/colony_intersection.h"
 #include "modules/colonies/search_area_overlays.h"
+#include "platform/sv/msgbox.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -190,11 +191,41 @@ int32_t IntersectColonyDragger::EventHandler(OverlayEvent* event)
         SegmentList& segments = m_colonies.GetSearchArea().GetSegments();
         if (line && m_segment < segments.size() &&
             segments[m_segment].GetIdentity() == m_identity) {
-            m_work = segments.At(m_segment).GetColoniesForWrite();
-            if (Disjoin(m_work, line->GetVertices(), line->GetWidth())) {
-                IntersectColonyCommand command(m_data, m_segment, m_work);
-                (void)command.Do();
+            // The segment of the press first, then the others in order: a
+            // line begun outside the dish or in the next sector still
+            // reaches the colony it crosses.
+            std::vector<size_t> order(1, m_segment);
+            for (size_t i = 0; i < segments.size(); ++i)
+                if (i != m_segment) order.push_back(i);
+            const std::vector<SV::T_POINT<int32_t>>& vertices = line->GetVertices();
+            const char* reason = nullptr;
+            bool crossed = false;
+            for (size_t s : order) {
+                if (!Crossed(segments[s].GetColonies(), vertices)) continue;
+                crossed = true;
+                m_work = segments.At(s).GetColoniesForWrite();
+                if (Disjoin(m_work, vertices, line->GetWidth(), s, &reason)) {
+                    IntersectColonyCommand command(m_data, s, m_work);
+                    (void)command.Do();
+                    reason = nullptr;
+                }
+                break;
             }
+            // Nothing split: the user learns why (a line that enters a
+            // colony and ends in it, or none at all).
+            if (!crossed) {
+                for (const Segment& s : segments)
+                    for (const OverlayPtr& o : s.GetColonies())
+                        if (auto* c = dynamic_cast<const RegionOverlay*>(o.get());
+                            !reason && c && ColonyDisjoin::Enters(vertices, *c))
+                            reason = ColonyDisjoin::kNotAcross;
+                if (!reason)
+                    SV::InfoBox(nullptr, SV::WB_OK, SV::String(ColonyDisjoin::kNoColony)).Execute();
+            }
+            if (reason)
+                SV::InfoBox(nullptr, SV::WB_OK,
+                            SV::String(ColonyDisjoin::kNotDisjoined) + SV::String(reason))
+                    .Execute();
         }
         return 1;
     }
@@ -205,22 +236,37 @@ int32_t IntersectColonyDragger::EventHandler(OverlayEvent* event)
     return 0;
 }
 
-bool IntersectColonyDragger::Disjoin(ColonyList& list,
-                                     const std::vector<SV::T_POINT<int32_t>>& line,
-                                     int32_t gap) const
+bool IntersectColonyDragger::Crossed(const ColonyList& list,
+                                     const std::vector<SV::T_POINT<int32_t>>& line)
 {
+    for (const OverlayPtr& o : list)
+        if (auto* colony = dynamic_cast<const RegionOverlay*>(o.get());
+            colony && ColonyDisjoin::Crosses(line, *colony))
+            return true;
+    return false;
+}
+
+bool IntersectColonyDragger::Disjoin(ColonyList& list,
+                                     const std::vector<SV::T_POINT<int32_t>>& line, int32_t gap,
+                                     size_t segment, const char** reason) const
+{
+    const char* unused = nullptr;
+    const char*& why = reason ? *reason : unused;
     for (auto it = list.begin(); it != list.end(); ++it) {
         auto* colony = dynamic_cast<RegionOverlay*>(it->get());
         if (!colony || !ColonyDisjoin::Crosses(line, *colony)) continue;
         ImageLineList one, two;
-        if (!ColonyDisjoin::SplitPixels(*colony, line, gap, one, two)) return false;
+        if (!ColonyDisjoin::SplitPixels(*colony, line, gap, one, two, &why)) return false;
         std::shared_ptr<PolygonOverlay> parts[2] = {ColonyDisjoin::MakePolygon(one),
                                                     ColonyDisjoin::MakePolygon(two)};
         // A part of several pieces would lose all but one of them.
-        if (!parts[0] || !parts[1]) return false;
+        if (!parts[0] || !parts[1]) {
+            why = ColonyDisjoin::kPieces;
+            return false;
+        }
         const SegmentList& segments = m_colonies.GetSearchArea().GetSegments();
         const uint16_t group =
-            m_segment < segments.size() ? uint16_t(segments[m_segment].GetNumber()) : 0;
+            segment < segments.size() ? uint16_t(segments[segment].GetNumber()) : 0;
         m_colonies.UnselectSearchArea();
         list.erase(it);
         for (const std::shared_ptr<PolygonOverlay>& part : parts) {
@@ -232,5 +278,6 @@ bool IntersectColonyDragger::Disjoin(ColonyList& list,
         }
         return true;
     }
+    why = ColonyDisjoin::kNoColony;
     return false;
 }

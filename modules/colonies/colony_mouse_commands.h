@@ -16,9 +16,12 @@
 // the overlay command of the editor.
 //
 // The disjoin mode (2029) draws a ColonyIntersectionOverlay across a
-// colony of the segment under the press; IntersectColonyDragger receives
-// the accepted line, splits the first colony of that segment's list that
-// the line crosses and records the split as an IntersectColonyCommand.
+// colony; IntersectColonyDragger receives the accepted line, splits the
+// first colony that the line crosses in the list of the segment under the
+// press (or, when it crosses none there, of the first other segment where
+// it crosses one: a line begun outside the dish or in the next sector) and
+// records the split as an IntersectColonyCommand. A line that splits
+// nothing says why in a message.
 
 #include "framework/data/x_command.h"
 #include "modules/colonies/colony_list.h"
@@ -144,16 +147,21 @@ public:
     // started) on a double click or without image data or colony part.
     static bool Start(XData& data, XMouse* mouse, ColonyDocData* colonies);
 
-    // 20: the line accepted, a colony split when it crosses one; 22: the
+    // 20: the line accepted: the first colony it crosses is split, in the
+    // segment of the press or else in the first other segment that holds
+    // a colony it crosses; when none is split a message says why. 22: the
     // dragger deletes itself. Both are handled.
     int32_t EventHandler(OverlayEvent* event);
 
+    // Some colony of the list is crossed by the line.
+    static bool Crossed(const ColonyList& list, const std::vector<SV::T_POINT<int32_t>>& line);
     // The first colony of the list that the line crosses, split along it
     // with the gap into two measured, selected polygon colonies of the
     // segment's group at the end of the list, the list renumbered; false
-    // (the list unchanged) when none is crossed or its split fails.
-    bool Disjoin(ColonyList& list, const std::vector<SV::T_POINT<int32_t>>& line,
-                 int32_t gap) const;
+    // (the list unchanged) when none is crossed or its split fails, with
+    // the reason for the user.
+    bool Disjoin(ColonyList& list, const std::vector<SV::T_POINT<int32_t>>& line, int32_t gap,
+                 size_t segment, const char** reason = nullptr) const;
 
     size_t GetSegment() const { return m_segment; }
 

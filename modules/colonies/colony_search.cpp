@@ -91,6 +91,33 @@ bool BoundsMeet(const SV::T_RECTANGLE<int32_t>& a, const SV::T_RECTANGLE<int32_t
              b.Bottom() < a.Top());
 }
 
+// The row-sorted runs hold the pixels from xs to xe of row y.
+bool Covers(const std::vector<ImageLineSegment>& sorted, int32_t y, int32_t xs, int32_t xe)
+{
+    auto it =
+        std::lower_bound(sorted.begin(), sorted.end(), y,
+                         [](const ImageLineSegment& s, int32_t row) { return s.GetY() < row; });
+    for (; it != sorted.end() && it->GetY() == y; ++it)
+        if (it->GetXs() <= xs && xe <= it->GetXe()) return true;
+    return false;
+}
+
+// Every pixel of the runs has its four neighbours in the row-sorted area.
+bool ClearOfTheEdge(const std::vector<ImageLineSegment>& runs,
+                    const std::vector<ImageLineSegment>& area)
+{
+    if (runs.empty()) return false;
+    for (const ImageLineSegment& r : runs) {
+        const int32_t y = r.GetY();
+        if (r.GetXs() == INT32_MIN || r.GetXe() == INT32_MAX || y == INT32_MIN || y == INT32_MAX ||
+            !Covers(area, y, r.GetXs() - 1, r.GetXe() + 1) ||
+            !Covers(area, y - 1, r.GetXs(), r.GetXe()) ||
+            !Covers(area, y + 1, r.GetXs(), r.GetXe()))
+            return false;
+    }
+    return true;
+}
+
 bool SamePoints(const RegionOverlay& a, const RegionOverlay& b)
 {
     return a.Points().size() >= 3 && a.Points() == b.Points();
@@ -112,6 +139,11 @@ struct ColonySearch::Frame
     int32_t lower = 0;
     int32_t upper = 0;
     bool expanded = false;
+    // A too large candidate, the colonies accepted before its search, and
+    // the too large ones below it still to be counted whole.
+    std::shared_ptr<PolygonOverlay> tooLarge;
+    int64_t acceptedBefore = 0;
+    std::vector<std::shared_ptr<PolygonOverlay>> whole;
     std::vector<std::shared_ptr<PolygonOverlay>> candidates;
     size_t next = 0;
 };
@@ -295,23 +327,49 @@ bool ColonySearch::Expand(Frame& frame, XProgress* progress)
     return true;
 }
 
+bool ColonySearch::TooLarge(const RegionOverlay& candidate) const
+{
+    return !(m_settings.maxArea > candidate.GetArea());
+}
+
 bool ColonySearch::Rejected(PolygonOverlay& candidate) const
 {
-    if (!(m_settings.maxArea > candidate.GetArea())) return true;
+    if (TooLarge(candidate)) return true;
     if (m_settings.circularity == 0) return false;
     (void)candidate.CalcPerimeter();
     const double c = candidate.CalcCircularity();
     return c == 0 || c < m_settings.circularity;
 }
 
-bool ColonySearch::DeeperRange(const RegionOverlay& candidate, int32_t lower, int32_t upper,
-                               int32_t& newLower, int32_t& newUpper) const
+bool ColonySearch::KeptWhole(PolygonOverlay& candidate) const
+{
+    if (m_settings.circularity != 0) {
+        (void)candidate.CalcPerimeter();
+        const double c = candidate.CalcCircularity();
+        if (c == 0 || c < m_settings.circularity) return false;
+    }
+    return ClearOfTheEdge(Runs(candidate), m_area);
+}
+
+void ColonySearch::SetArea(RegionOverlay& region)
+{
+    m_area = Runs(region);
+    std::sort(m_area.begin(), m_area.end(), ByRow);
+}
+
+int32_t ColonySearch::DeeperStep(const RegionOverlay& candidate) const
 {
     const SmartActivityLookUp& table = m_raw.GetActivityLookUp();
     const int32_t k =
         (table.GetIndex(candidate.GetMaxActivity()) - table.GetIndex(candidate.GetMinActivity())) /
         m_settings.sensitivity;
-    const int32_t step = (k > 0 ? 1 : k < 0 ? -1 : 0) + k / 5;
+    return (k > 0 ? 1 : k < 0 ? -1 : 0) + k / 5;
+}
+
+bool ColonySearch::DeeperRange(const RegionOverlay& candidate, int32_t lower, int32_t upper,
+                               int32_t& newLower, int32_t& newUpper) const
+{
+    const int32_t step = DeeperStep(candidate);
     if (step == 0) return false;
     newLower = step > 0 ? lower + step : lower;
     newUpper = step > 0 ? upper : upper + step;
@@ -357,6 +415,7 @@ void ColonySearch::Accept(ColonyList& list, uint16_t group,
                        list.end());
         }
     }
+    ++m_accepted;
     colony->StateSet(OVRSTATE_SELECTED, true);
     colony->SetRegionNumber(list.NewColonyNumber());
     colony->SetGroupNumber(group);
@@ -365,9 +424,17 @@ void ColonySearch::Accept(ColonyList& list, uint16_t group,
     Paint(list, colony);
 }
 
+void ColonySearch::AcceptWhole(ColonyList& list, uint16_t group,
+                               const std::shared_ptr<PolygonOverlay>& colony, Index* index)
+{
+    ++m_statistics.kept;
+    Accept(list, group, colony, index);
+}
+
 bool ColonySearch::SearchColonyLevels(ColonyList& list, uint16_t group, RegionOverlay& region,
                                       int32_t lower, int32_t upper, XProgress* progress)
 {
+    SetArea(region);
     Index index;
     std::vector<Frame> stack;
     stack.emplace_back(nullptr, &region, lower, upper);
@@ -390,8 +457,14 @@ bool ColonySearch::SearchColonyLevels(ColonyList& list, uint16_t group, RegionOv
                 Accept(list, group, candidate, &index);
                 continue;
             }
+            const bool tooLarge = TooLarge(*candidate);
             int32_t newLower = 0, newUpper = 0;
-            if (!DeeperRange(*candidate, frame.lower, frame.upper, newLower, newUpper)) continue;
+            if (!DeeperRange(*candidate, frame.lower, frame.upper, newLower, newUpper)) {
+                // No window left above it (a flat candidate is dropped).
+                if (tooLarge && DeeperStep(*candidate) != 0 && KeptWhole(*candidate))
+                    frame.whole.push_back(candidate);
+                continue;
+            }
             // A candidate that is its whole region comes back unchanged as long
             // as the window holds all its levels: to the first that does not.
             int32_t low = 0, high = 0;
@@ -408,13 +481,33 @@ bool ColonySearch::SearchColonyLevels(ColonyList& list, uint16_t group, RegionOv
                     newUpper = int32_t(newUpper + repeats * step);
                 }
                 m_statistics.jumps += repeats;
+                // The region it repeats is kept whole, or not, when its own
+                // search ends.
                 if (!(newLower < newUpper)) continue;
             }
+            const int64_t before = m_accepted;
             stack.emplace_back(candidate, candidate.get(), newLower, newUpper);
+            stack.back().acceptedBefore = before;
+            if (tooLarge) stack.back().tooLarge = candidate;
             deeper = true;
             break;
         }
-        if (!deeper) stack.pop_back();
+        if (!deeper) {
+            Frame done = std::move(stack.back());
+            stack.pop_back();
+            Wholes whole = std::move(done.whole);
+            if (done.keep) {
+                CountWhole(done.tooLarge, m_accepted - done.acceptedBefore, whole);
+                if (m_accepted == done.acceptedBefore && !stack.empty()) {
+                    // Nothing found below: the parent's candidate may still stand for it.
+                    for (auto& w : whole)
+                        stack.back().whole.push_back(std::move(w));
+                    continue;
+                }
+            }
+            for (const auto& w : whole)
+                AcceptWhole(list, group, w, &index);
+        }
     }
     if (!list.empty())
         list.erase(std::remove_if(list.begin(), list.end(),
@@ -426,6 +519,17 @@ bool ColonySearch::SearchColonyLevels(ColonyList& list, uint16_t group, RegionOv
 bool ColonySearch::SearchColonyLevelsRecursive(ColonyList& list, uint16_t group,
                                                RegionOverlay& region, int32_t lower, int32_t upper,
                                                XProgress* progress)
+{
+    SetArea(region);
+    Wholes whole;
+    if (!Recurse(list, group, region, lower, upper, progress, whole)) return false;
+    for (const auto& w : whole)
+        AcceptWhole(list, group, w, nullptr);
+    return true;
+}
+
+bool ColonySearch::Recurse(ColonyList& list, uint16_t group, RegionOverlay& region, int32_t lower,
+                           int32_t upper, XProgress* progress, Wholes& whole)
 {
     Frame frame(nullptr, &region, lower, upper);
     if (!Expand(frame, progress)) {
@@ -441,14 +545,36 @@ bool ColonySearch::SearchColonyLevelsRecursive(ColonyList& list, uint16_t group,
             Accept(list, group, candidate, nullptr);
             continue;
         }
+        const int64_t before = m_accepted;
+        Wholes below;
         int32_t newLower = 0, newUpper = 0;
-        if (DeeperRange(*candidate, lower, upper, newLower, newUpper) &&
-            !SearchColonyLevelsRecursive(list, group, *candidate, newLower, newUpper, progress)) {
-            list.clear();
-            return false;
+        if (DeeperRange(*candidate, lower, upper, newLower, newUpper)) {
+            if (!Recurse(list, group, *candidate, newLower, newUpper, progress, below)) {
+                list.clear();
+                return false;
+            }
+        } else if (DeeperStep(*candidate) == 0) {
+            continue;
+        }
+        CountWhole(TooLarge(*candidate) ? candidate : nullptr, m_accepted - before, below);
+        if (m_accepted == before) {
+            for (auto& w : below)
+                whole.push_back(std::move(w));
+        } else {
+            for (const auto& w : below)
+                AcceptWhole(list, group, w, nullptr);
         }
     }
     return true;
+}
+
+void ColonySearch::CountWhole(const std::shared_ptr<PolygonOverlay>& candidate, int64_t accepted,
+                              Wholes& below) const
+{
+    // One colony as it stands at the outermost level where it is one round
+    // candidate; where it parts into several, those count.
+    if (!candidate || accepted != 0 || below.size() > 1 || !KeptWhole(*candidate)) return;
+    below.assign(1, candidate);
 }
 
 // ------------------------------------------------------- the plain tests

@@ -7,6 +7,16 @@
 // fall apart into their brighter cores. A new colony replaces one found
 // before whose top run it touches or which encloses it.
 //
+// A candidate too large for one colony whose deeper search finds no colony
+// at all (an isolated colony larger than the maximum, whose noisy cores
+// fail the roundness test until they fall below the minimum) would vanish
+// from the count: it is counted once instead, as it stands at the
+// outermost level where it is one candidate round enough and lies wholly
+// inside the searched area without touching its edge (the whole dish or a
+// ring along its rim never counts as a colony); where its deeper search
+// parts it into several such candidates, each counts. A candidate whose
+// span of levels allows no deeper step is dropped as before.
+//
 // The levels are searched with an explicit stack in the order of the plain
 // recursion (kept as SearchColonyLevelsRecursive, which the tests compare
 // with). A candidate that is the whole of the region it came from and
@@ -17,6 +27,7 @@
 // tests and the background test look up runs through indexes, so that a
 // search of n colonies does not compare every colony with every other.
 
+#include "image/lines/image_line_list.h"
 #include "modules/colonies/colony_list.h"
 
 #include <cstdint>
@@ -25,7 +36,6 @@
 
 class CCSearchParam;
 class GrayScaleImageRawData;
-class ImageLineList;
 class PolygonOverlay;
 class RegionOverlay;
 class XOutput;
@@ -49,6 +59,7 @@ public:
         int64_t frames = 0;   // level windows traced
         int64_t outlines = 0; // outlines made into polygons
         int64_t jumps = 0;    // repeated windows passed over
+        int64_t kept = 0;     // too large candidates counted as one colony
         int32_t maxDepth = 0;
     };
 
@@ -98,11 +109,31 @@ private:
     bool Expand(Frame& frame, XProgress* progress);
     // Too large or not circular (the circularity computed only when asked).
     bool Rejected(PolygonOverlay& candidate) const;
+    bool TooLarge(const RegionOverlay& candidate) const;
+    // The step of the deeper search below a rejected candidate (0: none).
+    int32_t DeeperStep(const RegionOverlay& candidate) const;
     // The next window below a rejected candidate; false for none.
     bool DeeperRange(const RegionOverlay& candidate, int32_t lower, int32_t upper,
                      int32_t& newLower, int32_t& newUpper) const;
+    using Wholes = std::vector<std::shared_ptr<PolygonOverlay>>;
+    // A too large candidate whose deeper search accepted nothing may count
+    // whole: when it is round enough and lies inside the searched area,
+    // clear of its edge.
+    bool KeptWhole(PolygonOverlay& candidate) const;
+    // After the deeper search of a candidate (null: not too large) with the
+    // colonies it accepted and the too large ones below it to count whole:
+    // the candidate stands for at most one of those.
+    void CountWhole(const std::shared_ptr<PolygonOverlay>& candidate, int64_t accepted,
+                    Wholes& below) const;
+    // The searched area's runs, sorted by row, for the edge test.
+    void SetArea(RegionOverlay& region);
+    bool Recurse(ColonyList& list, uint16_t group, RegionOverlay& region, int32_t lower,
+                 int32_t upper, XProgress* progress, Wholes& whole);
     void Accept(ColonyList& list, uint16_t group, const std::shared_ptr<PolygonOverlay>& colony,
                 Index* index);
+    // A too large candidate counted whole.
+    void AcceptWhole(ColonyList& list, uint16_t group,
+                     const std::shared_ptr<PolygonOverlay>& colony, Index* index);
     void Paint(const ColonyList& list, const std::shared_ptr<PolygonOverlay>& colony) const;
     // The lowest and highest level of the region's pixels; false for none.
     bool LevelSpan(RegionOverlay& region, int32_t& low, int32_t& high) const;
@@ -111,4 +142,6 @@ private:
     Settings m_settings;
     XOutput* m_output = nullptr;
     Statistics m_statistics;
+    std::vector<ImageLineSegment> m_area;
+    int64_t m_accepted = 0; // colonies accepted so far
 };

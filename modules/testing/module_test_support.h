@@ -6,6 +6,7 @@
 
 #include "base/persist/xerror.h"
 #include "platform/sv/config.h"
+#include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/geometry.h"
 
 #include <cstdint>
@@ -50,5 +51,23 @@ std::vector<std::string> Keys(SV::Config& config, const SV::String& group);
 int NextPopupMenu(const std::function<void()>& open, std::vector<uint16_t>& ids);
 // The same for a right click (press and release) at a window point.
 int RightClickMenu(SV::Window& window, const SV::T_POINT<short>& at, std::vector<uint16_t>& ids);
+
+// The texts of the message boxes shown while it lives, each answered OK.
+class MessageLog
+{
+public:
+    MessageLog()
+    {
+        m_answers.OnMessage([this](const SV::MessageInfo& m) {
+            texts.push_back(m.aText.StdString());
+            return SV::RET_OK;
+        });
+    }
+
+    std::vector<std::string> texts;
+
+private:
+    SV::DialogTestHook::Answers m_answers;
+};
 
 } // namespace moduletest

@@ -344,6 +344,13 @@ void D1TlcDocData::PrepareData(XData& data, INITDATA_ACCESS access, int readFlag
             // The lines take the plate's transform before they are crossed
             // with the lanes: a parabola is computed in plate coordinates.
             m_plateParam->InitData(access);
+            // A damaged file's plate far outside the image goes first.
+            if (!TlcCommon::PlateWithinImage(
+                    data, {m_plateParam.get(), m_startParam.get(), m_frontParam.get()})) {
+                m_roiIsSet = 0;
+                PrepareData(data, INITDATA_NEW, 2); // the file's run direction stays
+                return;
+            }
             (void)Recalculate();
         } else {
             ResetPlate(readFlags);

@@ -228,6 +228,12 @@ void D2TlcDocData::InitData(XData& data, INITDATA_ACCESS access)
         if (m_plateParam) {
             m_plateParam->InitData(access);
             m_plateParam->SetLabelFont(m_font);
+            // A damaged file's plate far outside the image goes.
+            if (m_roiIsSet &&
+                !TlcCommon::PlateWithinImage(data, {m_plateParam.get(), m_startFrontParam.get()})) {
+                m_roiIsSet = 0;
+                InitData(data, INITDATA_NEW);
+            }
         }
         return;
     default:

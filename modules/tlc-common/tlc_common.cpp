@@ -4,12 +4,14 @@
 #include "base/geometry/rounding.h"
 #include "base/geometry/x_angle.h"
 #include "base/x_unit.h"
+#include "data2d/region/file_bounds.h"
 #include "data2d/region/roi_overlay.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
 #include "gui/x_output.h"
 #include "image/display/gray_scale_image.h"
+#include "image/raw/gray_scale_raw_data.h"
 #include "overlay/commands/overlay_commands.h"
 #include "overlay/core/img_overlay_list.h"
 #include "overlay/shapes/select_area.h"
@@ -35,6 +37,23 @@ DPoint Unit(const DPoint& vector)
 GrayScaleImage* ImageOf(const XData* data)
 {
     return data ? dynamic_cast<GrayScaleImage*>(data->GetDocData(10)) : nullptr;
+}
+
+bool PlateWithinImage(XData& data, std::initializer_list<const XOverlayData*> overlays)
+{
+    const GrayScaleImage* image = ImageOf(&data);
+    const auto raw = image ? image->GetImageRawData() : nullptr;
+    if (!raw) return true;
+    const SV::T_RECTANGLE<int32_t> bound =
+        FileBounds::AroundImage(raw->GetDataWidth(), raw->GetDataHeight());
+    for (const XOverlayData* o : overlays)
+        if (o && !FileBounds::Holds(bound, *o)) {
+            FileBounds::TellDamaged(data.GetFullName(),
+                                    SV::String("the plate lay far outside the image and was left "
+                                               "out: set the plate again"));
+            return false;
+        }
+    return true;
 }
 
 SV::String ActiveUnitName()

@@ -20,6 +20,7 @@
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 class GrayScaleImage;
 class ImgOverlayList;
@@ -62,6 +63,10 @@ DPoint Unit(const DPoint& vector);
 
 // The evaluation's image (data part 10), or null.
 GrayScaleImage* ImageOf(const XData* data);
+// A plate and its lines read from a file lie within reach of the image
+// (FileBounds); true without an image. Otherwise the user is told that the
+// evaluation is damaged and the plate was left out.
+bool PlateWithinImage(XData& data, std::initializer_list<const XOverlayData*> overlays);
 // The length unit's name of the active evaluation's image; empty without
 // an active evaluation or an image.
 SV::String ActiveUnitName();

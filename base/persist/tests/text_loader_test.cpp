@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -590,6 +591,73 @@ TEST(TextLoader, ListLookups)
     EXPECT_EQ(list.ItemAt(5), nullptr);
     list.Registrate("obj", static_cast<TLoadData*>(nullptr));
     EXPECT_EQ(list.Count(), 1) << "a null object registers nothing";
+}
+
+TEST(TextLoader, SharedLabelsByOccurrenceAndNotifications)
+{
+    // Two items of one label in a list read by occurrence take one entry
+    // each (a third entry goes to the last); by default the first takes
+    // every entry. A block's notification runs once its items are read,
+    // also when its reading ends at an error.
+    TempDir dir;
+    WriteBytes(dir / "t.txt",
+               "G\n{\nRANGE=4;\nX=1;\nRANGE=7;\n}\nG\n{\nRANGE=5;RANGE=6;RANGE=8;\n}\n");
+    struct Read
+    {
+        short first = -1, second = -1, x = -1;
+        int notified = 0;
+        short xWhenNotified = -1;
+    };
+    auto reg = [](std::vector<Read>& reads, bool byOccurrence) {
+        return [&reads, byOccurrence](TLoadList* l) {
+            l->Registrate("G",
+                          TLoadList::RegisterLink([&reads, byOccurrence](TLoadList* n, int, void*) {
+                              reads.emplace_back();
+                              Read& r = reads.back();
+                              n->SetOccurrenceOrder(byOccurrence);
+                              n->Registrate("Range", &r.first);
+                              n->Registrate("x", &r.x);
+                              n->Registrate("range", &r.second);
+                              n->RegistrateNotify([&r](TLoader*) {
+                                  ++r.notified;
+                                  r.xWhenNotified = r.x;
+                              });
+                          }));
+        };
+    };
+    std::vector<Read> ordered;
+    ordered.reserve(2);
+    ASSERT_EQ(ReadFile(dir / "t.txt", reg(ordered, true)), XERR_NONE);
+    ASSERT_EQ(ordered.size(), 2u);
+    EXPECT_EQ(ordered[0].first, 4);
+    EXPECT_EQ(ordered[0].second, 7);
+    EXPECT_EQ(ordered[1].first, 5);
+    EXPECT_EQ(ordered[1].second, 8) << "a third entry goes to the last item";
+    EXPECT_EQ(ordered[0].notified, 1);
+    EXPECT_EQ(ordered[0].xWhenNotified, 1) << "notified after the block's items";
+
+    std::vector<Read> plain;
+    plain.reserve(2);
+    ASSERT_EQ(ReadFile(dir / "t.txt", reg(plain, false)), XERR_NONE);
+    EXPECT_EQ(plain[0].first, 7) << "without occurrence order the first item takes both";
+    EXPECT_EQ(plain[0].second, -1);
+
+    WriteBytes(dir / "cut.txt", "G\n{\nRANGE=4;\nX=");
+    std::vector<Read> cut;
+    cut.reserve(1);
+    EXPECT_EQ(ReadFile(dir / "cut.txt", reg(cut, true)), XERR_EOF);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].notified, 1) << "a block cut off is notified too";
+
+    TLoader loader;
+    TLoadList list(&loader);
+    short a = 0, b = 0;
+    list.Registrate("k", &a);
+    list.Registrate("K", &b);
+    EXPECT_EQ(list.ItemForEntry("k", 0), list.ItemAt(0));
+    EXPECT_EQ(list.ItemForEntry("k", 1), list.ItemAt(1));
+    EXPECT_EQ(list.ItemForEntry("k", 9), list.ItemAt(1));
+    EXPECT_EQ(list.ItemForEntry("other", 0), nullptr);
 }
 
 } // namespace

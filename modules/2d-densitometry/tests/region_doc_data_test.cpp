@@ -8,6 +8,7 @@
 #include "base/geometry/format_util.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "data2d/region/polygon_overlay.h"
 #include "overlay/tests/overlay_test_util.h"
 #include "overlay/text/text_overlay.h"
 
@@ -222,6 +223,49 @@ protected:
         return ovrtest::RoundTrip(m_dir / "table.vdx", from, to);
     }
 };
+
+TEST_F(RegionStorage, RegionsOfADamagedFileFarOutsideTheImageAreLeftOutAndTheUserIsTold)
+{
+    // A region may reach beyond the image, but not beyond twice its size on
+    // every side (here x from -100 to 149, y from -80 to 119): a file with a
+    // coordinate of 2^30 or -2^24 is damaged, and its far regions would
+    // size the rows of their line lists by those coordinates. They are left
+    // out when the evaluation is set up, and the user is told which.
+    XData* data = NewData(regiontest::RandomImage(50, 40, 3));
+    RegionDocData& table = *Table(data);
+    RegionList& list = table.GetRegionList();
+    auto far = [](std::vector<SV::T_POINT<int32_t>> points, int16_t number, const char* name) {
+        auto polygon = std::make_shared<PolygonOverlay>();
+        EXPECT_TRUE(polygon->SetPoints(points));
+        polygon->recalcBounds();
+        polygon->SetRegionNumber(number);
+        polygon->SetName(SV::String(name), SV::String());
+        return polygon;
+    };
+    ASSERT_TRUE(list.AppendRegion(Box(LRect(2, 2, 8, 12), 1)));
+    ASSERT_TRUE(list.AppendRegion(Box(LRect(-20, -10, 10, 10), 2)));
+    ASSERT_TRUE(list.AppendRegion(far({{5, 5}, {1 << 30, 5}, {5, 20}}, 3, "")));
+    ASSERT_TRUE(list.AppendRegion(Box(LRect(-(1 << 24), 0, -(1 << 24) + 10, 10), 4)));
+    ASSERT_TRUE(list.AppendRegion(far({{90, 0}, {149, 0}, {149, 119}}, 5, "Edge")));
+    ASSERT_TRUE(list.AppendRegion(far({{90, 0}, {150, 0}, {150, 79}}, 6, "Past")));
+    ASSERT_TRUE(list.AppendRegion(far({{0, 0}, {100000, 0}, {100000, 10}}, 7, "Far")));
+    XData* other = NewData(regiontest::RandomImage(50, 40, 3));
+    RegionDocData& read = *Table(other);
+    ASSERT_EQ(RoundTrip(table, read), XERR_NONE);
+    messages.clear();
+    read.InitData(*other, INITDATA_LOADED);
+    const RegionList& back = read.GetRegionList();
+    std::vector<int16_t> kept;
+    for (size_t i = 0; i < back.size(); ++i)
+        kept.push_back(back.GetRegionAt(i)->GetRegionNumber());
+    EXPECT_EQ(kept, (std::vector<int16_t>{1, 2, 5}))
+        << "one partly outside the image and one on the bound's edge stay";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("is damaged: regions 3, 4, 6 \"Past\", 7 \"Far\" lay far outside "
+                               "the image and were left out."),
+              std::string::npos)
+        << messages[0];
+}
 
 TEST_F(RegionStorage, TheBlockRoundTripsRegionsGroupsNamesAndSettings)
 {
@@ -474,6 +518,16 @@ TEST_F(RegionDocDataTest, SettingsKeysAsConfigparserReadsThem)
     EXPECT_EQ(read.GetWorkNameTable().GetTitle(), "Spots");
     EXPECT_EQ(read.GetColumns().ColumnById(RCOL_INTEGRAL)->GetName(), "Counts")
         << "the header names follow the names read";
+
+    // A damaged legend place keeps the one before: not a number, or so far
+    // away that the legend's coordinates would overflow.
+    for (const char* damaged : {"nan 0.5", "0.5 inf", "1e300 0.25", "0.25 -150"}) {
+        config.WriteKey(SV::String("RegionLegendPos"), SV::String(damaged));
+        RegionDocData& again = *Table(NewData());
+        again.ReadConfig(doc);
+        EXPECT_EQ(again.GetLegendPosRelative().X(), RegionDocData::DefaultLegendPos) << damaged;
+        EXPECT_EQ(again.GetLegendPosRelative().Y(), RegionDocData::DefaultLegendPos) << damaged;
+    }
 }
 
 TEST_F(RegionDocDataTest, NewEvaluationsTakeTheMasterDescriptorAndLoseNameIdsOutsideMasterMode)

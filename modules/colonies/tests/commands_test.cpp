@@ -2,12 +2,16 @@
 // of a colony) and the disjoin as the dragger of the disjoin line receives
 // the drawn line: which colony is split, what the two parts are, and that
 // undo gives the colony back.
+#include "modules/colonies/colony_disjoin.h"
 #include "modules/colonies/colony_intersection.h"
 #include "modules/colonies/colony_mouse_commands.h"
 #include "modules/colonies/colony_report_interface.h"
 #include "modules/colonies/tests/colony_test_util.h"
 
 #include "gui/x_mouse.h"
+#include "platform/sv/dialog_test_hook.h"
+
+#include <numbers>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -34,17 +38,28 @@ protected:
         EXPECT_EQ(colonies->ColonyEventHdl(&accept), 1);
         return e;
     }
-    // The line handed to a dragger of segment 0, as the editor hands it.
-    void DrawLine(const Points& points, int32_t gap)
+    // The line handed to a dragger of the segment of its first point (as
+    // the disjoin mode makes it at the press), as the editor hands it; the
+    // message it shows, empty for none.
+    std::string DrawLine(const Points& points, int32_t gap)
     {
         auto line = std::make_shared<ColonyIntersectionOverlay>(LRect(0, 0, 119, 99), gap);
         for (const LPoint& p : points)
             line->SetEdge(line->GetEdgeCount(), p);
-        auto* dragger = new IntersectColonyDragger(*data, *colonies, 0);
+        const int32_t at = colonies->SegmentAt(DPoint(points[0].X(), points[0].Y()));
+        auto* dragger = new IntersectColonyDragger(*data, *colonies, size_t(std::max(at, 0)));
+        std::string message;
+        SV::DialogTestHook::Answers answers;
+        answers.OnMessage([&](const SV::MessageInfo& m) {
+            EXPECT_TRUE(message.empty()) << "one message";
+            message = m.aText.StdString();
+            return SV::RET_OK;
+        });
         OverlayEvent accept(line, OVREVT_ACCEPT, 0);
         EXPECT_EQ(dragger->EventHandler(&accept), 1);
         OverlayEvent end(line, OVREVT_EDITOR_END, 0);
         EXPECT_EQ(dragger->EventHandler(&end), 1) << "the dragger goes with the editor";
+        return message;
     }
     const ColonyList& List() const
     {
@@ -115,7 +130,7 @@ TEST_F(CommandsTest, ALineAcrossAColonySplitsItIntoTwoMeasuredPolygons)
         ASSERT_GT(area, 600);
         ASSERT_EQ(List().size(), 1u);
         const size_t done = Undo().PastSize();
-        DrawLine({{45, 20}, {46, 70}}, c.gap);
+        EXPECT_EQ(DrawLine({{45, 20}, {46, 70}}, c.gap), "") << "no message";
         ASSERT_EQ(List().size(), 2u);
         EXPECT_EQ(Undo().PastSize(), done + 1);
         EXPECT_EQ(Undo().GetUndoGUIName().StdString(), "Intersect Colony");
@@ -156,9 +171,14 @@ TEST_F(CommandsTest, OnlyTheFirstCrossedColonyIsSplitAndALineEndingInsideSplitsN
     ASSERT_EQ(List().size(), 2u);
     const size_t done = Undo().PastSize();
 
-    DrawLine({{30, 30}, {30, 50}}, 0);
-    EXPECT_EQ(List().size(), 2u) << "one crossing: the line ends inside";
-    DrawLine({{5, 5}, {10, 10}}, 0);
+    EXPECT_EQ(DrawLine({{30, 30}, {30, 50}}, 0),
+              std::string(ColonyDisjoin::kNotDisjoined) + ColonyDisjoin::kNotAcross);
+    EXPECT_EQ(List().size(), 2u) << "the line ends inside";
+    EXPECT_EQ(DrawLine({{33, 30}, {33, 47}}, 0),
+              std::string(ColonyDisjoin::kNotDisjoined) + ColonyDisjoin::kNotAcross)
+        << "one crossing: the line enters the colony and ends in it";
+    EXPECT_EQ(List().size(), 2u);
+    EXPECT_EQ(DrawLine({{5, 5}, {10, 10}}, 0), ColonyDisjoin::kNoColony);
     EXPECT_EQ(List().size(), 2u) << "no colony met";
     EXPECT_EQ(Undo().PastSize(), done) << "nothing recorded";
 
@@ -182,10 +202,63 @@ TEST_F(CommandsTest, ASplitWhosePartFallsIntoPiecesIsRefused)
     ASSERT_EQ(colonies->ColonyEventHdl(&accept), 1);
     ASSERT_EQ(List().size(), 1u);
     const size_t done = Undo().PastSize();
-    DrawLine({{20, 40}, {70, 40}}, 0);
+    EXPECT_EQ(DrawLine({{20, 40}, {70, 40}}, 0),
+              std::string(ColonyDisjoin::kNotDisjoined) + ColonyDisjoin::kPieces);
     ASSERT_EQ(List().size(), 1u);
     EXPECT_EQ(List()[0], u) << "the colony stays whole";
     EXPECT_EQ(Undo().PastSize(), done);
+}
+
+TEST_F(CommandsTest, ALineBegunOutsideTheSegmentSplitsTheColonyItCrosses)
+{
+    // Hand-drawn colonies of every kind in the sectors of a divided dish:
+    // a line begun outside the dish, or in the sector next to the colony,
+    // splits the colony it crosses (it split nothing, silently, when only
+    // the segment of the press was searched). What splits nothing says why.
+    auto dish = Dish(60, 50, 49);
+    dish->SetDividers({0.0, std::numbers::pi / 2});
+    colonies->GetSearchArea().GetSegments() = SegmentList();
+    LayArea(data, dish, "Circular Petri Dish");
+    ASSERT_EQ(colonies->GetSearchArea().GetSegments().size(), 4u);
+    auto polygon = std::make_shared<PolygonOverlay>();
+    polygon->GetPolyPoints().Points() = {{70, 10}, {90, 10}, {90, 30}, {70, 30}};
+    polygon->recalcBounds();
+    polygon->SetFlag(COLONY_FLAG_HAND_DRAWN, true);
+    OverlayEvent accept(polygon, OVREVT_ACCEPT, 0);
+    ASSERT_EQ(colonies->ColonyEventHdl(&accept), 1);
+    auto ellipse = Hand(LRect(25, 60, 45, 80));
+    auto count = [&]() {
+        size_t n = 0;
+        for (const Segment& s : colonies->GetSearchArea().GetSegments())
+            n += s.GetColonies().size();
+        return n;
+    };
+    ASSERT_EQ(count(), 2u);
+    const size_t done = Undo().PastSize();
+    EXPECT_EQ(DrawLine({{80, 0}, {80, 40}}, 0), "") << "from above the dish";
+    EXPECT_EQ(count(), 3u);
+    EXPECT_EQ(DrawLine({{35, 45}, {35, 90}}, 0), "") << "from the sector above";
+    EXPECT_EQ(count(), 4u);
+    EXPECT_EQ(Undo().PastSize(), done + 2);
+    for (const Segment& s : colonies->GetSearchArea().GetSegments())
+        for (const OverlayPtr& o : s.GetColonies())
+            EXPECT_EQ(dynamic_cast<const RegionOverlay&>(*o).GetGroupNumber(), s.GetNumber())
+                << "the parts stay in their colony's segment";
+
+    // A colony too thin to be split: two runs.
+    auto thin = std::make_shared<PolygonOverlay>();
+    thin->GetPolyPoints().Points() = {{20, 40}, {30, 40}, {30, 41}, {20, 41}};
+    thin->recalcBounds();
+    OverlayEvent acceptThin(thin, OVREVT_ACCEPT, 0);
+    ASSERT_EQ(colonies->ColonyEventHdl(&acceptThin), 1);
+    EXPECT_EQ(DrawLine({{25, 35}, {25, 46}}, 0),
+              std::string(ColonyDisjoin::kNotDisjoined) + ColonyDisjoin::kTooSmall);
+    // A gap as wide as the colony leaves no part on one side.
+    EXPECT_EQ(DrawLine({{90, 62}, {90, 85}}, 0), ColonyDisjoin::kNoColony);
+    auto small = Hand(LRect(60, 60, 64, 64));
+    EXPECT_EQ(DrawLine({{62, 55}, {62, 70}}, 10),
+              std::string(ColonyDisjoin::kNotDisjoined) + ColonyDisjoin::kOneSide);
+    EXPECT_EQ(Undo().PastSize(), done + 2) << "refusals record nothing";
 }
 
 TEST_F(CommandsTest, DrawingASearchAreaNamesItsShapeAndKeepsNoUndoEntry)

@@ -344,6 +344,63 @@ TEST_F(DocDataTest, ThePartIsStoredWithItsAreaSegmentsColoniesAndSettings)
     EXPECT_TRUE(c->HasData());
 }
 
+TEST_F(DocDataTest, WhatADamagedFileHoldsFarOutsideTheImageIsLeftOutAndTheUserIsTold)
+{
+    // The image is 200 x 100: what lies beyond twice its size on every side
+    // (x from -400 to 599, y from -200 to 299) comes from a damaged file and
+    // would size a search or a line list by its coordinates. Colonies and
+    // background regions go one by one; a search area out there takes all
+    // it holds with it. The user is told once.
+    auto polygon = [](std::vector<LPoint> points) {
+        auto p = std::make_shared<PolygonOverlay>();
+        EXPECT_TRUE(p->SetPoints(points));
+        p->recalcBounds();
+        return p;
+    };
+    Bkg(LRect(0, 0, 29, 29));
+    ColonyList& list = colonies->GetSearchArea().GetSegments().At(0).GetColoniesForWrite();
+    list.push_back(polygon({{140, 60}, {160, 60}, {160, 80}}));
+    list.push_back(polygon({{140, 60}, {1 << 30, 60}, {160, 80}}));
+    list.push_back(polygon({{-401, 60}, {-190, 60}, {-190, 80}}));
+    auto farBkg = std::make_shared<BkgRegionOverlay>();
+    Place(*farBkg, LRect(0, 1 << 24, 10, (1 << 24) + 10));
+    colonies->GetSearchArea().GetBkgList().push_back(farBkg);
+    moduletest::MessageLog log;
+    std::vector<std::string>& messages = log.texts;
+    const auto reread = [&](const char* name) {
+        XData* back = Open(WritePlate(name, 200, 100, [](int, int) { return 10; }));
+        ovrtest::Holder out([&](XLoadList* l, short m) { colonies->Registrate(l, m, nullptr); });
+        ovrtest::Holder in(
+            [&](XLoadList* l, short m) { Colonies(back)->Registrate(l, m, nullptr); });
+        EXPECT_EQ(ovrtest::RoundTrip(dir / "colonies.vdx", out, in), XERR_NONE);
+        messages.clear();
+        Colonies(back)->InitData(*back, INITDATA_LOADED);
+        return Colonies(back);
+    };
+    ColonyDocData* c = reread("q.tif");
+    ASSERT_EQ(c->GetSearchArea().GetSegments().size(), 1u);
+    EXPECT_EQ(c->GetSearchArea().GetSegments()[0].GetColonies().size(), 1u);
+    EXPECT_EQ(c->GetSearchArea().GetBkgList().size(), 1u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("is damaged: 2 colonies and 1 background region lay far outside the "
+                               "image and were left out."),
+              std::string::npos)
+        << messages[0];
+
+    // The dish itself far out: nothing of the search area stands.
+    colonies->GetSearchArea().GetAreaOverlay()->MoveBy(LPoint(0, 1 << 20));
+    c = reread("r.tif");
+    EXPECT_EQ(c->GetSearchArea().GetAreaOverlay(), nullptr);
+    EXPECT_TRUE(c->GetSearchArea().GetSegments().empty());
+    EXPECT_TRUE(c->GetSearchArea().GetBkgList().empty());
+    EXPECT_FALSE(c->IsAreaSet());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("is damaged: the search area lay far outside the image and was left "
+                               "out with its 3 colonies and its background regions."),
+              std::string::npos)
+        << messages[0];
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace
 

@@ -4,8 +4,10 @@
     make_plates.py KIND SEED FOLDER
 
 KIND is "dish" (a circular Petri dish divided into four sectors by two
-diameters), "plate24" or "plate96" (micro titer plates). The same seed
-gives the same plate. The folder receives:
+diameters), "plate24" or "plate96" (micro titer plates), or "sizes" (an
+undivided dish of colonies from radius 4 to 21 and touching pairs, for the
+comparison with an outside counter). The same seed gives the same plate.
+The folder receives:
 
 - plate.tif: the plate as a 16-bit grey TIFF (colonies bright on a
   background with a gradient and noise);
@@ -17,6 +19,9 @@ gives the same plate. The folder receives:
   pixels of its label), segment (the well's number for plates, 1 based in
   plate order; 0 for the dish), under_bkg (1 when it shares a pixel with a
   background rectangle);
+- for "sizes" also plate_dark.png, the plate as 8-bit grey with dark
+  colonies on a light background, and plate_8bit.tif, the same pixels
+  inverted (255 - v: bright colonies);
 - geometry.txt: key=value lines: width, height, and for the dish dish_cx,
   dish_cy, dish_r, dividers (degrees), for plates plate_scale, plate_x,
   plate_y (plate units of 1.32 x 0.88 to pixels); bkg=l,t,r,b for every
@@ -75,6 +80,22 @@ def fits(x, y, r, placed, gap):
     return True
 
 
+def place(rng, cx, cy, R, placed, extent, inside, gap, tries=4000):
+    # A random centre in the square around the dish where an object of the
+    # extent lies inside and clear of those placed; None when none is found.
+    for _ in range(tries):
+        x, y = rng.uniform(cx - R, cx + R), rng.uniform(cy - R, cy + R)
+        if inside(x, y, extent) and fits(x, y, extent, placed, gap):
+            return x, y
+    return None
+
+
+def pair_centres(at, d, ang):
+    # The centres of a touching pair d apart about at, along the angle.
+    return [(at[0] + sign * d / 2 * math.cos(ang), at[1] + sign * d / 2 * math.sin(ang))
+            for sign in (1, -1)]
+
+
 def dish(seed):
     rng = np.random.default_rng(seed)
     width = height = 480
@@ -91,47 +112,42 @@ def dish(seed):
         d = math.hypot(x - cx, y - cy)
         return (d + extent + 4 < R and abs(x - cx) > extent + 4 and abs(y - cy) > extent + 4)
 
-    def place(extent, tries=4000):
-        for _ in range(tries):
-            x, y = rng.uniform(cx - R, cx + R), rng.uniform(cy - R, cy + R)
-            if inside(x, y, extent) and fits(x, y, extent, placed, 6):
-                return x, y
-        return None
+    def at(extent):
+        return place(rng, cx, cy, R, placed, extent, inside, 6)
 
     # Touching pairs first (they need the room), then blobs, then discs.
     for _ in range(8):
         r = float(rng.uniform(6, 10))
         d = float(rng.uniform(1.5, 2.0)) * r
         extent = d / 2 + r
-        at = place(extent)
-        if not at:
+        centre = at(extent)
+        if not centre:
             continue
         ang = float(rng.uniform(0, math.pi))
-        ax, ay = at[0] + d / 2 * math.cos(ang), at[1] + d / 2 * math.sin(ang)
-        bx, by = at[0] - d / 2 * math.cos(ang), at[1] - d / 2 * math.sin(ang)
+        (ax, ay), (bx, by) = pair_centres(centre, d, ang)
         h = float(rng.uniform(6000, 11000))
         ia, ib = new_id(), new_id()
         objects.append(dict(id=ia, kind="pair", pair=ib, cx=ax, cy=ay, r=r, height=h))
         objects.append(dict(id=ib, kind="pair", pair=ia, cx=bx, cy=by, r=r, height=h))
-        placed.append((at[0], at[1], extent))
+        placed.append((centre[0], centre[1], extent))
     for _ in range(4):
         b = float(rng.uniform(3.5, 5))
         a = b * float(rng.uniform(4.5, 6))
-        at = place(a)
-        if not at:
+        centre = at(a)
+        if not centre:
             continue
-        objects.append(dict(id=new_id(), kind="blob", pair=0, cx=at[0], cy=at[1], r=a, a=a, b=b,
-                            angle=float(rng.uniform(0, math.pi)),
+        objects.append(dict(id=new_id(), kind="blob", pair=0, cx=centre[0], cy=centre[1], r=a,
+                            a=a, b=b, angle=float(rng.uniform(0, math.pi)),
                             height=float(rng.uniform(6000, 11000))))
-        placed.append((at[0], at[1], a))
+        placed.append((centre[0], centre[1], a))
     for _ in range(60):
         r = float(rng.uniform(4, 15))
-        at = place(r)
-        if not at:
+        centre = at(r)
+        if not centre:
             continue
-        objects.append(dict(id=new_id(), kind="disc", pair=0, cx=at[0], cy=at[1], r=r,
+        objects.append(dict(id=new_id(), kind="disc", pair=0, cx=centre[0], cy=centre[1], r=r,
                             height=float(rng.uniform(5000, 12000))))
-        placed.append((at[0], at[1], r))
+        placed.append((centre[0], centre[1], r))
     # Two backgrounds, each over one disc.
     discs = [o for o in objects if o["kind"] == "disc"]
     bkgs = []
@@ -141,6 +157,44 @@ def dish(seed):
     geometry = dict(width=width, height=height, dish_cx=cx, dish_cy=cy, dish_r=R,
                     dividers="0,90")
     return width, height, objects, bkgs, geometry, rng
+
+
+def sizes(seed):
+    rng = np.random.default_rng(seed)
+    width = height = 560
+    cx, cy, R = 280.0, 280.0, 260.0
+    objects, placed = [], []
+
+    def at(extent):
+        return place(rng, cx, cy, R, placed, extent,
+                     lambda x, y, e: math.hypot(x - cx, y - cy) + e + 6 < R, 8)
+
+    for _ in range(8):
+        r = float(rng.uniform(6, 9))
+        d = float(rng.uniform(1.2, 1.8)) * r
+        extent = d / 2 + r
+        centre = at(extent)
+        if not centre:
+            continue
+        ang = float(rng.uniform(0, math.pi))
+        h = float(rng.uniform(8000, 12000))
+        ia = len(objects) + 1
+        for k, (x, y) in enumerate(pair_centres(centre, d, ang)):
+            objects.append(dict(id=ia + k, kind="pair", pair=ia + 1 - k, cx=x, cy=y, r=r,
+                                height=h))
+        placed.append((centre[0], centre[1], extent))
+    # Large colonies first (they need the room), then those of the usual sizes.
+    for lo, hi, n in ((10, 21, 24), (4, 9.5, 40)):
+        for _ in range(n):
+            r = float(rng.uniform(lo, hi))
+            centre = at(r)
+            if not centre:
+                continue
+            objects.append(dict(id=len(objects) + 1, kind="disc", pair=0, cx=centre[0],
+                                cy=centre[1], r=r, height=float(rng.uniform(8000, 12000))))
+            placed.append((centre[0], centre[1], r))
+    geometry = dict(width=width, height=height, dish_cx=cx, dish_cy=cy, dish_r=R, dividers="")
+    return width, height, objects, [], geometry, rng
 
 
 def plate(seed, rows, columns):
@@ -181,6 +235,8 @@ def main():
         width, height, objects, bkgs, geometry, rng = plate(seed, 4, 6)
     elif kind == "plate96":
         width, height, objects, bkgs, geometry, rng = plate(seed, 8, 12)
+    elif kind == "sizes":
+        width, height, objects, bkgs, geometry, rng = sizes(seed)
     else:
         sys.exit("unknown kind " + kind)
     grey, labels, mask = render(width, height, objects, rng)
@@ -189,6 +245,10 @@ def main():
     Image.fromarray(rgb, "RGB").save(folder + "/plate.png")
     Image.fromarray(rgb, "RGB").save(folder + "/plate_rgb.tif")
     Image.fromarray(labels).save(folder + "/labels.png")
+    if kind == "sizes":
+        bright = np.clip(np.rint(grey / 128.0), 0, 255).astype(np.uint8)
+        Image.fromarray(255 - bright).save(folder + "/plate_dark.png")
+        Image.fromarray(bright).save(folder + "/plate_8bit.tif")
     with open(folder + "/truth.csv", "w") as out:
         out.write("id,kind,pair,cx,cy,r,area,segment,under_bkg\n")
         for o in objects:

@@ -7,6 +7,7 @@
 // areas within 10 % of the labelled pixels, and every
 // segment must hold exactly its discs. How many touching pairs fall apart
 // is reported.
+#include "data2d/region/contour_region.h"
 #include "modules/colonies/bkg_region_overlay.h"
 #include "modules/colonies/colony_report_interface.h"
 #include "modules/colonies/tests/colony_test_util.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -295,6 +297,275 @@ TEST_P(PlateWellsTest, EveryWellHoldsExactlyItsDiscs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plates, PlateWellsTest, ::testing::Values("plate24", "plate96"));
+
+// ------------------------------------------------------ against OpenCFU
+
+// How well a counter's colonies (centres) answer a plate's truth: isolated
+// discs matched one to one by the nearest centre within their radius, in
+// the size range of the search and above it, and the halves of touching
+// pairs, each matched by a centre within its own radius.
+struct Score
+{
+    int found = 0, truth = 0;
+    int inRange = 0, inRangeFound = 0;
+    int large = 0, largeFound = 0;
+    int halves = 0, halvesFound = 0;
+    int areaOff = 0; // isolated discs in the size range whose area is off by more than 10 %
+    std::string lost, off;
+
+    int CountError() const { return found - truth; }
+    static double Recall(int hit, int all) { return all ? double(hit) / all : 1.0; }
+};
+
+Score ScoreCentres(const std::vector<TruthRow>& truth, const std::vector<Found>& centres,
+                   double minArea, double maxArea)
+{
+    Score s;
+    s.found = int(centres.size());
+    s.truth = int(truth.size());
+    std::set<size_t> used;
+    auto take = [&](double x, double y, double r) {
+        int best = -1;
+        double bd = r;
+        for (size_t i = 0; i < centres.size(); ++i) {
+            const double d = std::hypot(centres[i].x - x, centres[i].y - y);
+            if (d <= bd && !used.count(i)) {
+                bd = d;
+                best = int(i);
+            }
+        }
+        if (best >= 0) used.insert(size_t(best));
+        return best;
+    };
+    for (const TruthRow& t : truth) {
+        const int k = take(Num(t, "cx"), Num(t, "cy"), Num(t, "r"));
+        const bool hit = k >= 0;
+        const double area = Num(t, "area");
+        if (hit && t.at("kind") == "disc" && area >= minArea && area < maxArea &&
+            std::fabs(centres[size_t(k)].area - area) > 0.1 * area) {
+            ++s.areaOff;
+            s.off += " " + t.at("id") + " (" + std::to_string(int(centres[size_t(k)].area)) +
+                     " for " + t.at("area") + ")";
+        }
+        if (t.at("kind") == "pair") {
+            ++s.halves;
+            s.halvesFound += hit;
+        } else if (area >= maxArea) {
+            ++s.large;
+            s.largeFound += hit;
+            if (!hit) s.lost += " " + t.at("id") + " (area " + t.at("area") + ")";
+        } else if (area >= minArea) {
+            ++s.inRange;
+            s.inRangeFound += hit;
+            if (!hit) s.lost += " " + t.at("id") + " (area " + t.at("area") + ")";
+        }
+    }
+    return s;
+}
+
+void PrintScore(const char* who, const Score& s)
+{
+    std::printf("%s: %d colonies for %d (count error %+d); isolated in the size range %d of %d "
+                "(recall %.2f, %d areas off by more than 10 %%), above it %d of %d (recall %.2f); "
+                "touching pair halves %d of %d (recall %.2f)%s%s\n",
+                who, s.found, s.truth, s.CountError(), s.inRangeFound, s.inRange,
+                Score::Recall(s.inRangeFound, s.inRange), s.areaOff, s.largeFound, s.large,
+                Score::Recall(s.largeFound, s.large), s.halvesFound, s.halves,
+                Score::Recall(s.halvesFound, s.halves),
+                s.lost.empty() ? "" : "; lost:", s.lost.c_str());
+}
+
+// OpenCFU's valid colonies (its CSV: IsValid, X, Y, ROI, Colour_group,
+// N_in_clust, Area, ...) on the image. It reads its classifier from ./data,
+// so it runs in its shared folder.
+std::vector<Found> RunOpenCfu(const std::string& image, std::string& error)
+{
+    const VexaTest::ProgramResult r = VexaTest::RunProgram(
+        {"env", "-C", "/usr/share/opencfu", "opencfu", "-i", image}, {.keepErrors = false});
+    std::vector<Found> centres;
+    if (!r.Succeeded()) {
+        std::ostringstream out;
+        out << r;
+        error = out.str();
+        return centres;
+    }
+    std::istringstream in(r.output);
+    std::string line;
+    bool header = false;
+    while (std::getline(in, line)) {
+        if (!header) {
+            header = line.rfind("IsValid,X,Y", 0) == 0;
+            continue;
+        }
+        int valid = 0, roi = 0, group = 0, cluster = 0;
+        Found f;
+        if (std::sscanf(line.c_str(), "%d,%lf,%lf,%d,%d,%d,%lf", &valid, &f.x, &f.y, &roi, &group,
+                        &cluster, &f.area) == 7 &&
+            valid == 1)
+            centres.push_back(f);
+    }
+    if (!header) error = "no table from OpenCFU: " + r.output;
+    return centres;
+}
+
+TEST_F(PlateTest, CountsLikeOpenCfuAndLosesNoIsolatedColony)
+{
+    // Seeded plates of colonies from radius 4 to 21 with touching pairs:
+    // OpenCFU counts the dark colonies of the 8-bit plate, Vexa the same
+    // pixels inverted, at its default search settings (area 30 to 300,
+    // circularity 0.5). Both are reported; Vexa must find every isolated
+    // colony from the minimum area up, those larger than the maximum too
+    // (counted once when their cores do not part into colonies), and give
+    // the areas of those in the size range within 10 % of their pixels
+    // (one a little above the maximum may be counted by a core that is
+    // below it, as touching colonies are).
+    if (!std::filesystem::exists("/usr/share/opencfu/data/trainedClassifier.xml") ||
+        VexaTest::FindProgram("opencfu").empty())
+        GTEST_SKIP() << "no OpenCFU";
+    const CCSearchParam defaults;
+    Score vexaAll, cfuAll;
+    for (int seed : {3, 5}) {
+        const std::string folder = Make("sizes", seed);
+        const std::vector<TruthRow> truth = ReadCsv(folder + "/truth.csv");
+        ASSERT_FALSE(truth.empty());
+        auto g = Geometry(folder + "/geometry.txt");
+
+        std::string error;
+        const std::vector<Found> cfu = RunOpenCfu(folder + "/plate_dark.png", error);
+        ASSERT_TRUE(error.empty()) << error;
+
+        XData* data = Open(folder + "/plate_8bit.tif");
+        ColonyDocData* c = Colonies(data);
+        ASSERT_TRUE(c->GetRawData());
+        EXPECT_EQ(c->GetRawData()->GetLevels(), 256u);
+        LayArea(data,
+                Dish(std::stod(g["dish_cx"]), std::stod(g["dish_cy"]), std::stod(g["dish_r"])),
+                "Circular Petri Dish");
+        ASSERT_TRUE(Detect(data));
+        const std::vector<Found> vexa = ReadTable(*c);
+
+        const Score v = ScoreCentres(truth, vexa, defaults.GetMinArea(), defaults.GetMaxArea());
+        const Score o = ScoreCentres(truth, cfu, defaults.GetMinArea(), defaults.GetMaxArea());
+        const std::string plate = "plate " + std::to_string(seed);
+        PrintScore((plate + ", Vexa").c_str(), v);
+        PrintScore((plate + ", OpenCFU").c_str(), o);
+        EXPECT_EQ(v.inRangeFound, v.inRange) << plate << " lost:" << v.lost;
+        EXPECT_EQ(v.largeFound, v.large) << plate << " lost:" << v.lost;
+        EXPECT_EQ(v.areaOff, 0) << plate << ":" << v.off;
+        EXPECT_GT(v.large, 5) << "the plate has large colonies";
+        for (Score* all : {&vexaAll, &cfuAll}) {
+            const Score& one = all == &vexaAll ? v : o;
+            all->found += one.found;
+            all->truth += one.truth;
+            all->inRange += one.inRange;
+            all->inRangeFound += one.inRangeFound;
+            all->large += one.large;
+            all->largeFound += one.largeFound;
+            all->halves += one.halves;
+            all->halvesFound += one.halvesFound;
+            all->areaOff += one.areaOff;
+        }
+    }
+    PrintScore("both plates, Vexa", vexaAll);
+    PrintScore("both plates, OpenCFU", cfuAll);
+    RecordProperty("vexa_count_error", vexaAll.CountError());
+    RecordProperty("opencfu_count_error", cfuAll.CountError());
+    RecordProperty("vexa_pair_halves_found", vexaAll.halvesFound);
+    RecordProperty("opencfu_pair_halves_found", cfuAll.halvesFound);
+    // The count stays near the truth: at most one colony in ten off.
+    EXPECT_LE(std::abs(vexaAll.CountError()), vexaAll.truth / 10);
+}
+
+// ------------------------------------------------------ example colonies
+
+TEST_F(PlateTest, AnExampleClickedOnAColonyTracesTheWholeColonyAndSetsItsLimits)
+{
+    // The example tool places an auto-contour colony at the click, whose
+    // outline the colony part traces (overlay event 44, the region's
+    // tolerance 0). Clicked off the centre of a domed colony, the outline
+    // is the whole colony, not the pixels as bright as the click (a core
+    // of 1 to 24 pixels): its area is the colony's. The smallest and the
+    // largest isolated colony as examples set the search limits to their
+    // areas; a search with them finds the large colonies (how many of the
+    // others pass the roundness limit the examples set, 0.9 times the
+    // least circularity among them, is reported: the circularity of a
+    // digitised disc ranges from about 0.48 to 0.69 with its radius).
+    const std::string folder = Make("sizes", 3);
+    const std::vector<TruthRow> truth = ReadCsv(folder + "/truth.csv");
+    auto g = Geometry(folder + "/geometry.txt");
+    XData* data = Open(folder + "/plate.tif");
+    ColonyDocData* c = Colonies(data);
+    LayArea(data, Dish(std::stod(g["dish_cx"]), std::stod(g["dish_cy"]), std::stod(g["dish_r"])),
+            "Circular Petri Dish");
+    std::vector<const TruthRow*> discs;
+    for (const TruthRow& t : truth)
+        if (t.at("kind") == "disc") discs.push_back(&t);
+    ASSERT_GT(discs.size(), 10u);
+    std::sort(discs.begin(), discs.end(), [](const TruthRow* a, const TruthRow* b) {
+        return Num(*a, "area") < Num(*b, "area");
+    });
+
+    // Traces of a few colonies of every size.
+    auto trace = [&](const TruthRow& t, ContourData& request) {
+        const double r = Num(t, "r");
+        request = ContourData();
+        request.x = int32_t(std::lround(Num(t, "cx") + r / 2));
+        request.y = int32_t(std::lround(Num(t, "cy") - r / 3));
+        OverlayEvent find(OVREVT_NONE, reinterpret_cast<intptr_t>(&request));
+        find.SetType(OverlayEventType(44));
+        return c->ColonyEventHdl(&find) == 1 && request.status == 0;
+    };
+    for (size_t i = 0; i < discs.size(); i += discs.size() / 6) {
+        const TruthRow& t = *discs[i];
+        ContourData request;
+        ASSERT_TRUE(trace(t, request)) << "disc " << t.at("id");
+        ContourRegion outline;
+        outline.SetContourData(request);
+        ImageLineList pixels;
+        outline.BuildLineList(pixels);
+        const double area = Num(t, "area");
+        EXPECT_NEAR(pixels.GetArea(), area, 0.05 * area) << "disc " << t.at("id");
+    }
+
+    // The smallest and the largest as examples, as the tool hands them in.
+    auto example = [&](const TruthRow& t) {
+        ContourData request;
+        ASSERT_TRUE(trace(t, request));
+        auto region = std::make_shared<ContourRegion>();
+        region->SetContourData(request);
+        region->SetFlag(0x40000, true);
+        OverlayEvent accept(region, OVREVT_ACCEPT, 0);
+        ASSERT_EQ(c->ColonyEventHdl(&accept), 1);
+        // The list holds the polygon form; the changed event measures it.
+        const SegmentList& segments = c->GetSearchArea().GetSegments();
+        const OverlayPtr entered = segments[0].GetColonies().back();
+        OverlayEvent changed(entered, OVREVT_CHANGED, 0);
+        c->ColonyEventHdl(&changed);
+    };
+    const TruthRow& smallest = *discs.front();
+    const TruthRow& largest = *discs.back();
+    example(smallest);
+    const double small = Num(smallest, "area"), large = Num(largest, "area");
+    EXPECT_NEAR(c->GetSearchParam().GetMinArea(), small, 0.05 * small);
+    EXPECT_DOUBLE_EQ(c->GetSearchParam().GetMaxArea(), 2 * c->GetSearchParam().GetMinArea());
+    example(largest);
+    EXPECT_NEAR(c->GetSearchParam().GetMinArea(), small, 0.05 * small);
+    EXPECT_NEAR(c->GetSearchParam().GetMaxArea(), large, 0.05 * large);
+    const double circularity = c->GetSearchParam().GetCircularity();
+    EXPECT_GT(circularity, 0.3);
+    EXPECT_LT(circularity, 0.9);
+    std::printf("examples of %g and %g pixels set the areas %g to %g and the circularity %.3f\n",
+                small, large, c->GetSearchParam().GetMinArea(), c->GetSearchParam().GetMaxArea(),
+                circularity);
+
+    ASSERT_TRUE(Detect(data));
+    const Score s = ScoreCentres(truth, ReadTable(*c), c->GetSearchParam().GetMinArea(),
+                                 c->GetSearchParam().GetMaxArea());
+    PrintScore("with the examples' limits", s);
+    EXPECT_EQ(s.largeFound, s.large) << s.lost;
+    RecordProperty("recall_with_example_limits",
+                   std::to_string(Score::Recall(s.inRangeFound, s.inRange)));
+}
 
 } // namespace VEXA_UNITY_ID
 } // namespace

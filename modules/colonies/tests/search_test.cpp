@@ -14,6 +14,8 @@ namespace VEXA_UNITY_ID {
 
 using namespace colonytest;
 
+constexpr double kPi = 3.14159265358979323846;
+
 // A flat background with flat squares and bars of the levels given.
 struct Blocks
 {
@@ -203,6 +205,54 @@ TEST_F(SearchTest, AFlatCandidateTooLargeIsDropped)
     EXPECT_TRUE(Found(data).empty());
 }
 
+TEST_F(SearchTest, ALargeIsolatedColonyCountsOnceButNeverTheDishOrItsRim)
+{
+    // At the default settings (area 30 to 300, circularity 0.5) a domed
+    // colony of radius 16 (about 800 pixels) is too large, and its noisy
+    // cores fail the roundness test until they fall below the minimum: it
+    // is counted once, as it stands at the level that parts it from the
+    // background. The dish around it, a bright rim along its edge or a
+    // large colony cut by its edge never count.
+    struct Case
+    {
+        const char* what;
+        std::vector<Disc> discs;
+        bool rim;
+        size_t colonies;
+        double area; // of the first colony, 0: not checked
+    } cases[] = {
+        {"one large colony", {{60, 60, 16, 6000}}, false, 1, kPi * 16 * 16},
+        {"a large and a small colony", {{55, 55, 16, 6000}, {95, 90, 6, 6000}}, false, 2, 0},
+        {"large colonies side by side", {{35, 60, 14, 6000}, {85, 60, 14, 6000}}, false, 2, 0},
+        {"an empty dish", {}, false, 0, 0},
+        {"an empty dish with a bright rim", {}, true, 0, 0},
+        {"a large colony cut by the dish's edge", {{12, 60, 16, 6000}}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PlateLevels levels;
+        levels.background = 2000;
+        levels.noise = 700;
+        levels.discs = c.discs;
+        const auto level = [&](int x, int y) -> uint16_t {
+            const double r = std::hypot(x - 60.0, y - 60.0);
+            const uint16_t v = levels(x, y);
+            return c.rim && r > 52 ? uint16_t(std::min(65535, v + 5000)) : v;
+        };
+        XData* data = OpenDish(std::string(c.what) + ".tif", 120, 120, level);
+        SetParams(data, 30, 300, 0.5);
+        ASSERT_TRUE(Detect(data));
+        ASSERT_EQ(Found(data).size(), c.colonies) << c.what;
+        if (c.area > 0) {
+            const auto& colony = dynamic_cast<const RegionOverlay&>(*Found(data)[0]);
+            EXPECT_NEAR(colony.GetArea(), c.area, 0.1 * c.area) << c.what;
+            EXPECT_NEAR(colony.GetPosition().A(), c.discs[0].x, 1.5) << c.what;
+        }
+        // The recursion counts the same.
+        ASSERT_TRUE(Detect(data, true));
+        EXPECT_EQ(Found(data).size(), c.colonies) << c.what << ", recursive";
+    }
+}
+
 TEST_F(SearchTest, NewColoniesAreSelectedNumberedAndGroupedBySegment)
 {
     // Three cells of a rectangular dish with colonies; one colony of the
@@ -352,6 +402,9 @@ TEST_F(SearchTest, TheStackFindsWhatTheRecursionFinds)
             const double r = 4 + 8 * next();
             levels.discs.push_back({20 + 120 * next(), 20 + 120 * next(), r, 3000 + 8000 * next()});
         }
+        // And large ones, counted whole when their cores do not part.
+        for (int k = 0; k < 2; ++k)
+            levels.discs.push_back({30 + 100 * next(), 30 + 100 * next(), 14 + 4 * next(), 6000});
         XData* data = OpenDish("p" + std::to_string(seed) + ".tif", 160, 160, levels);
         SetParams(data, 20, 400, 0.5);
         ASSERT_TRUE(Detect(data, true));

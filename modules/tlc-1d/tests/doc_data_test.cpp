@@ -8,6 +8,7 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "data1d/profile/line_img_profile.h"
+#include "data2d/region/file_bounds.h"
 #include "gui/x_pen.h"
 #include "modules/tlc-common/tlc_common.h"
 #include "overlay/shapes/select_area.h"
@@ -493,6 +494,56 @@ TEST_F(TlcData, TheStoredPartReadsBackByteForByteAndShowsItsPlate)
     const LineLaneRegion& lane = RegionOf(Lanes(other).GetLaneAt(0));
     EXPECT_NEAR(lane.RFStart(), 40, 1e-9);
     EXPECT_NEAR(lane.RFFront(), 220, 1e-6);
+}
+
+TEST_F(TlcData, APlateOfADamagedFileFarOutsideTheImageIsLeftOutAndTheUserIsTold)
+{
+    // The plate (or a line of it) beyond twice the image's size on every
+    // side comes from a damaged file: set up as loaded, the evaluation has
+    // no plate (a new template in its place, not shown) and the user is
+    // told; the file's run direction stays. A plate partly outside the
+    // image (200 x 300) is kept.
+    struct Case
+    {
+        const char* what;
+        DPoint a, u, v;
+        bool kept;
+    } cases[] = {
+        {"partly outside the image", DPoint(-150, -200), DPoint(300, 0), DPoint(0, 400), true},
+        {"at 2^30", DPoint(1 << 30, 10), DPoint(180, 0), DPoint(0, 250), false},
+        {"at -2^24", DPoint(10, -(1 << 24)), DPoint(180, 0), DPoint(0, 250), false},
+        {"2^20 wide", DPoint(10, 10), DPoint(1 << 20, 0), DPoint(0, 250), false},
+    };
+    for (const Case& c : cases) {
+        XData* data = WithPlate(c.a, c.u, c.v);
+        D1TlcDocData* tlc = Tlc(data);
+        ASSERT_TRUE(tlc->IsPlateSet());
+        (void)tlc->Recalculate();
+        const short direction = tlc->GetRunDirection();
+        XData* other = Open(200, 300);
+        D1TlcDocData* read = Tlc(other);
+        auto out = TlcBlock(*tlc), in = TlcBlock(*read);
+        ASSERT_EQ(ovrtest::RoundTrip(dir / "damaged", out, in), XERR_NONE);
+        moduletest::MessageLog log;
+        const std::vector<std::string>& messages = log.texts;
+        Lanes(other).AddLane(VerticalLane(100, 0, 299, {}));
+        read->InitData(*other, INITDATA_LOADED);
+        EXPECT_EQ(read->IsPlateSet(), c.kept) << c.what;
+        EXPECT_EQ(read->GetRoiIsSet() != 0, c.kept) << c.what;
+        EXPECT_EQ(read->GetRunDirection(), direction) << c.what;
+        if (c.kept) {
+            EXPECT_TRUE(messages.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_NE(messages[0].find("is damaged: the plate lay far outside the image and was left "
+                                   "out: set the plate again."),
+                  std::string::npos)
+            << messages[0];
+        ASSERT_TRUE(read->GetPlateParam());
+        EXPECT_TRUE(FileBounds::Holds(FileBounds::AroundImage(200, 300), *read->GetPlateParam()))
+            << c.what << ": the template in its place lies on the image";
+    }
 }
 
 TEST_F(TlcData, SettingsKeysAreWrittenAsConfigparserReadsThemAndReadBack)

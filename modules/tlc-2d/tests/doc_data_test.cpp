@@ -7,6 +7,7 @@
 
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "data2d/region/file_bounds.h"
 
 #include <cmath>
 #include <sstream>
@@ -328,6 +329,54 @@ TEST_F(TlcData, TheStoredPartReadsBackByteForByteAndShowsItsPlate)
     for (uint32_t i = 0; i < 4; ++i)
         EXPECT_EQ(shown->SF()->GetDEdge(i), plate->SF()->GetDEdge(i)) << i;
     EXPECT_NEAR(shown->SF()->GetDistance2(), plate->SF()->GetDistance2(), 1e-9);
+}
+
+TEST_F(TlcData, APlateOfADamagedFileFarOutsideTheImageIsLeftOutAndTheUserIsTold)
+{
+    // The plate or its start/front rectangle beyond twice the image's size
+    // on every side (the image 300 x 200) comes from a damaged file: set up
+    // as loaded, the evaluation has no plate (a new template in its place)
+    // and the user is told. One partly outside the image is kept.
+    struct Case
+    {
+        const char* what;
+        DPoint plate, startFront;
+        double side;
+        bool kept;
+    } cases[] = {
+        {"partly outside the image", DPoint(-200, -100), DPoint(-150, -50), 300, true},
+        {"the plate at 2^30", DPoint(1 << 30, 0), DPoint(40, 30), 100, false},
+        {"the start/front rectangle at -2^24", DPoint(10, 10), DPoint(-(1 << 24), 30), 100, false},
+        {"a plate 2^20 wide", DPoint(10, 10), DPoint(40, 30), 1 << 20, false},
+    };
+    for (const Case& c : cases) {
+        XData* data = Open(300, 200);
+        D2TlcDocData* tlc = Tlc(data);
+        auto plate = Place(data);
+        ASSERT_TRUE(plate);
+        PlaceRect(*plate, c.plate, DPoint(c.side, 0), DPoint(0, 150));
+        PlaceRect(*plate->SF(), c.startFront, DPoint(100, 0), DPoint(0, 80));
+        XData* other = Open(300, 200);
+        D2TlcDocData* read = Tlc(other);
+        auto out = TlcBlock(*tlc), in = TlcBlock(*read);
+        ASSERT_EQ(ovrtest::RoundTrip(dir / "damaged", out, in), XERR_NONE);
+        moduletest::MessageLog log;
+        const std::vector<std::string>& messages = log.texts;
+        read->InitData(*other, INITDATA_LOADED);
+        EXPECT_EQ(read->IsPlateSet(), c.kept) << c.what;
+        if (c.kept) {
+            EXPECT_TRUE(messages.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_NE(messages[0].find("is damaged: the plate lay far outside the image and was left "
+                                   "out: set the plate again."),
+                  std::string::npos)
+            << messages[0];
+        ASSERT_TRUE(read->GetPlateParam());
+        EXPECT_TRUE(FileBounds::Holds(FileBounds::AroundImage(300, 200), *read->GetPlateParam()))
+            << c.what << ": the template in its place lies on the image";
+    }
 }
 
 TEST_F(TlcData, SettingsKeysAreWrittenAsConfigparserReadsThem)

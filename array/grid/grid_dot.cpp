@@ -1,0 +1,3 @@
+#include "array/grid/grid_dot.h"
+
+GridDot::~GridDot() = default;
