@@ -21,11 +21,9 @@
 #include "platform/sv/sysdepen.h"
 #include "platform/sv/timer.h"
 #include "platform/win/crt_rand.h"
-#include "platform/win/find_file.h"
 #include "platform/win/path.h"
 
 #include <ctime>
-#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,47 +34,6 @@
 #ifndef VEXA_COMPANY_DOMAIN
 #define VEXA_COMPANY_DOMAIN "com.kolvane"
 #endif
-
-namespace {
-
-// A temporary copy of the user's own: a regular file (no link) owned by
-// this user. Copies of other users are never offered or touched.
-bool OwnRegularFile(const std::string& systemPath, off_t& size)
-{
-    struct stat st;
-    if (lstat(systemPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
-        return false;
-    size = st.st_size;
-    return true;
-}
-
-// The first autosave copy "vexa*.vd~" in the folder (names compared
-// without case), in name order so that the offer does not depend on the
-// order of the folder's entries.
-bool FindRecoveryFile(const std::string& folder, std::string& found, off_t& size)
-{
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
-    std::string best;
-    off_t bestSize = 0;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!Win::MatchesPattern("vexa*.vd~", name)) continue;
-        off_t s = 0;
-        if (!OwnRegularFile(folder + "/" + name, s)) continue;
-        if (best.empty() || name < best) {
-            best = name;
-            bestSize = s;
-        }
-    }
-    closedir(dir);
-    if (best.empty()) return false;
-    found = folder + "/" + best;
-    size = bestSize;
-    return true;
-}
-
-} // namespace
 
 bool GrantConfigFolderAccess(const SV::String& folder)
 {
@@ -146,55 +103,6 @@ bool VexaApp::CheckConfigPath()
                        " does not exist.")
         .Execute();
     return false;
-}
-
-bool VexaApp::OfferRecovery()
-{
-    const std::string folder = Win::SystemPath(SV::System::GetTempFolder().GetStr());
-    if (folder.empty()) return false;
-    for (;;) {
-        if (!GetOpenSaveXDataInterface()) return false;
-        std::string file;
-        off_t size = 0;
-        if (!FindRecoveryFile(folder, file, size)) return false;
-        if (size < 8) {
-            // Too short to hold an evaluation: a copy cut off by the crash.
-            if (unlink(file.c_str()) != 0) return false;
-            continue;
-        }
-        const SV::String name(Win::FromSystemPath(file));
-        const short answer =
-            SV::QueryBox(GetAppWindow(), SV::WB_YES_NO | SV::WB_DEF_YES,
-                         SV::String("VEXA was not closed correctly and\na temporary saved VEXA "
-                                    "Data File was found.\n\nOpen the temporary file?"))
-                .Execute();
-        if (answer == SV::RET_NO) {
-            unlink(file.c_str());
-            return false;
-        }
-        if (answer != SV::RET_YES) {
-            // No answer (the box was closed): the copy stays for the next
-            // start rather than being asked about again and again.
-            return false;
-        }
-        SmartLoadableFromLibrary<OpenSaveXDataInterface> openSave = GetOpenSaveXDataInterface();
-        const XERROR error = openSave->Load(name, SV::String("VEXA Backup Files"), 1, 901, 0);
-        if (error != XERROR(0)) {
-            XErrorMessage(error, name);
-            // A copy that cannot be opened would fail at every start: the
-            // user may delete it now.
-            const short remove =
-                SV::QueryBox(GetAppWindow(), SV::WB_YES_NO | SV::WB_DEF_NO,
-                             SV::String("The temporary file\n") + name +
-                                 "\ncannot be opened.\n\nDelete the temporary file?")
-                    .Execute();
-            if (remove == SV::RET_YES) unlink(file.c_str());
-            return false;
-        }
-        unlink(file.c_str());
-        CheckAppMenu();
-        return true;
-    }
 }
 
 void VexaApp::InitXApp(const char* programFile)

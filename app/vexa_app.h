@@ -6,7 +6,8 @@
 //
 // The operations are implemented by topic:
 //   vexa_app.cpp        object, start-up, single instance, shut-down,
-//                       recovery, folder check, GxP mode after login
+//                       folder check, GxP mode after login
+//   recovery.cpp        crash recovery: the autosave copies offered at start
 //   app_commands.cpp    menu and tool-box commands, the "Open" event,
 //                       closing, the questions before closing, study change
 //   app_config.cpp      the group "XApplication" of the preferences
@@ -55,8 +56,9 @@ public:
     // Loads the configuration when the configuration folder exists,
     // otherwise warns and keeps the built-in defaults.
     bool CheckConfigPath();
-    // Offers the user's own autosave copy that a crash left behind; true
-    // when it opened one.
+    // Offers, in one dialog, every autosave copy of the user's that a crash
+    // left behind and opens the chosen ones as the evaluations they copy
+    // (app/recovery.cpp); true when it opened one.
     bool OfferRecovery();
     // The study list from the study table, then the framework's start-up.
     void InitXApp(const char* programFile) override;

@@ -1,5 +1,5 @@
-// The files that the command line or a later start asks to open, and the
-// offer of an autosave copy that a crash left behind.
+// The files that the command line or a later start asks to open, the
+// commands without an evaluation and the questions before one closes.
 
 #include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
@@ -7,16 +7,11 @@
 #include "framework/data/x_data.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "platform/sv/dialog_test_hook.h"
-#include "platform/sv/dir_entry.h"
 #include "platform/sv/svmain.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,14 +80,6 @@ protected:
         app.reset();
     }
 
-    std::string TempFile(const char* name, size_t size)
-    {
-        const std::string folder = SV::System::GetTempFolder().GetStr();
-        const std::string path = folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << std::string(size, 'v');
-        return path;
-    }
-
     std::unique_ptr<VexaApp> app;
     RecordingOpenSave* openSave = nullptr;
     SV::DialogTestHook::Answers answers;
@@ -125,76 +112,6 @@ TEST_F(ProgramCommands, OpenEventLoadsByExtensionAndStopsAtTheFirstError)
     openSave->calls.clear();
     app->AppEvent(SV::String("Print"), SV::String("/d/a.vdx"));
     EXPECT_TRUE(openSave->calls.empty()) << "only Open is handled";
-}
-
-TEST_F(ProgramCommands, RecoveryDeletesCutCopiesAndOffersOnlyTheUsersOwnFiles)
-{
-    const std::string cut = TempFile("vexa1.vd~", 5);
-    // A link planted under the pattern is never followed nor deleted.
-    const std::string target = TempFile("not-a-copy.dat", 100);
-    const std::string link = SV::System::GetTempFolder().GetStr() + std::string("/vexa0.vd~");
-    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-    const std::string whole = TempFile("vexa2.VD~", 8);
-
-    answer = SV::RET_NO;
-    EXPECT_FALSE(app->OfferRecovery());
-    EXPECT_FALSE(std::filesystem::exists(cut)) << "a copy under 8 bytes is deleted unasked";
-    ASSERT_EQ(messages.size(), 1u) << "one copy of 8 bytes is offered";
-    EXPECT_EQ(messages[0], "VEXA was not closed correctly and\na temporary saved VEXA Data File "
-                           "was found.\n\nOpen the temporary file?");
-    EXPECT_FALSE(std::filesystem::exists(whole)) << "No deletes the copy";
-    EXPECT_TRUE(openSave->calls.empty());
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_TRUE(std::filesystem::exists(target));
-}
-
-TEST_F(ProgramCommands, RecoveryOpensTheCopyAsBackupAndRemovesIt)
-{
-    const std::string copy = TempFile("vexa7.vd~", 64);
-    answer = SV::RET_YES;
-    EXPECT_TRUE(app->OfferRecovery());
-    ASSERT_EQ(openSave->calls.size(), 1u);
-    EXPECT_EQ(openSave->calls[0].file, copy);
-    EXPECT_EQ(openSave->calls[0].filter, "VEXA Backup Files");
-    EXPECT_EQ(openSave->calls[0].access, 1);
-    EXPECT_EQ(openSave->calls[0].studyId, 901);
-    EXPECT_FALSE(std::filesystem::exists(copy)) << "the opened copy is gone";
-}
-
-// Regression: a copy that cannot be opened was offered again at every start.
-TEST_F(ProgramCommands, RecoveryOffersToDeleteACopyThatCannotBeOpened)
-{
-    const std::string copy = TempFile("vexa3.vd~", 64);
-    openSave->failOn = "vexa3";
-    struct Case
-    {
-        short deleteAnswer;
-        bool remains;
-    } cases[] = {{SV::RET_NO, true}, {SV::RET_YES, false}};
-    for (const Case& c : cases) {
-        messages.clear();
-        int asked = 0;
-        answers.OnMessage([&](const SV::MessageInfo& m) {
-            messages.push_back(m.aText.GetStr());
-            ++asked;
-            // Open the copy? yes; the error box; then delete it?
-            return asked == 1 ? SV::RET_YES : (asked == 2 ? SV::RET_OK : c.deleteAnswer);
-        });
-        EXPECT_FALSE(app->OfferRecovery());
-        ASSERT_EQ(messages.size(), 3u);
-        EXPECT_NE(messages[1].find("vexa3.vd~"), std::string::npos) << "the error names the file";
-        EXPECT_NE(messages[2].find("cannot be opened"), std::string::npos) << messages[2];
-        EXPECT_EQ(std::filesystem::exists(copy), c.remains);
-    }
-}
-
-TEST_F(ProgramCommands, RecoveryWithoutAnAnswerKeepsTheCopyForTheNextStart)
-{
-    const std::string copy = TempFile("vexa4.vd~", 64);
-    answer = SV::RET_CANCEL;
-    EXPECT_FALSE(app->OfferRecovery()) << "returns instead of asking forever";
-    EXPECT_TRUE(std::filesystem::exists(copy));
-    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(ProgramCommands, CommandsWithoutAnActiveEvaluation)

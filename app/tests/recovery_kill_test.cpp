@@ -1,19 +1,27 @@
 // A program killed after an autosave leaves a complete temporary copy of
 // each changed evaluation and nothing for the others, and the next start
-// offers that copy and opens it: a child process makes two evaluations,
-// changes one, runs the autosave pass and is killed (SIGKILL).
+// offers all of them at once, each under the name of the evaluation it
+// copies, and opens the chosen ones: a child process makes four
+// evaluations, changes three, runs the autosave pass and is killed
+// (SIGKILL).
 
+#include "app/recovery.h"
 #include "app/tests/toolkit_start.h"
 #include "app/vexa_app.h"
+#include "base/persist/loader.h"
 #include "framework/data/x_data.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/sv/list_box.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
 #include "testing/child_guard.h"
 #include "testing/test_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
@@ -42,8 +50,10 @@ std::vector<std::string> Copies()
     return found;
 }
 
-// The child's side: two evaluations, one of them changed, one autosave
-// pass, then it waits to be killed.
+// The child's side: four evaluations (one saved in the folder of the ready
+// file, one of an image never saved, one made without a name, one left
+// unchanged), three of them changed, one autosave pass, then it waits to be
+// killed.
 VEXA_TEST_CHILD(AutosaveThenWait)
 {
     const char* ready = std::getenv(kReadyVariable);
@@ -51,11 +61,22 @@ VEXA_TEST_CHILD(AutosaveThenWait)
     VexaTest::StartProgramToolkit();
     VexaApp app;
     app.InitVersion();
-    auto* changed = new XData(&app, 1, true);
-    new XData(&app, 1, true);
-    changed->ChangeDescription(SV::String(kDescription));
+    const std::string folder = std::filesystem::path(ready).parent_path().string();
+    std::vector<XData*> data = {new XData(&app, 1, false), new XData(&app, 1, false),
+                                new XData(&app, 1, true), new XData(&app, 1, false)};
+    data[0]->SetFullName(SV::String((folder + "/gel-1.vdx").c_str()));
+    {
+        XLoader writer((folder + "/gel-1.vdx").c_str(), XLOAD_SAVE);
+        if (writer.Write(data[0]) != XERR_NONE || writer.Close() != 0) return 4;
+    }
+    data[0]->ClearNew();
+    data[1]->SetFullName(SV::String("/lab/blot.tif"));
+    data[3]->SetFullName(SV::String("/lab/plate.vdx"));
+    for (int i = 0; i < 3; ++i)
+        data[size_t(i)]->ChangeDescription(SV::String(kDescription) + SV::String(i));
     app.AutoSaveData();
-    if (changed->HasChangedSinceTemp()) return 3;
+    for (XData* d : data)
+        if (d->HasChangedSinceTemp()) return 3;
     std::ofstream(ready) << "1";
     for (;;)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -111,29 +132,43 @@ TEST(RecoveryKill, CopyOfAKilledProgramIsCompleteAndOfferedAtTheNextStart)
     }
 
     const std::vector<std::string> copies = Copies();
-    ASSERT_EQ(copies.size(), 1u) << "a copy of the changed evaluation only, none empty";
-    EXPECT_GE(std::filesystem::file_size(copies[0]), 8u) << "large enough to be offered";
+    ASSERT_EQ(copies.size(), 3u) << "a copy of each changed evaluation only, none empty";
+    for (const std::string& copy : copies)
+        EXPECT_GE(std::filesystem::file_size(copy), 8u) << "large enough to be offered";
 
     // The next start.
     VexaTest::StartProgramToolkit();
+    SV::ResMgr resources("vexa510");
+    SV::ResMgr* previous = SV::Resource::SetResManager(&resources);
     VexaApp app;
     app.InitVersion();
     auto* openSave = new LoadingOpenSave;
     app.SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>(openSave));
-    std::vector<std::string> questions;
+    std::vector<std::string> entries;
     SV::DialogTestHook::Answers answers;
-    answers.OnMessage([&](const SV::MessageInfo& m) {
-        questions.push_back(m.aText.GetStr());
-        return short(SV::RET_YES);
+    answers.OnDialog([&](SV::ModalDialog& d) {
+        auto* dialog = dynamic_cast<DlgRecovery*>(&d);
+        ASSERT_TRUE(dialog) << d.GetText().StdString();
+        for (uint16_t i = 0; i < dialog->GetList().GetEntryCount(); ++i)
+            entries.push_back(dialog->GetList().GetEntry(i).StdString());
+        dialog->GetOpen().Click();
     });
     EXPECT_TRUE(app.OfferRecovery());
-    ASSERT_EQ(questions.size(), 1u) << "the copy is offered, and opens without an error";
-    EXPECT_NE(questions[0].find("was not closed correctly"), std::string::npos) << questions[0];
-    ASSERT_EQ(openSave->descriptions.size(), 1u);
-    EXPECT_EQ(openSave->descriptions[0], kDescription) << "what was changed before the crash";
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"blot.tif  (never saved)",
+                                                 "gel-1.vdx  (changed since saved)",
+                                                 "noname  (never saved)"}))
+        << "all at once, each under the name of its evaluation";
+    ASSERT_EQ(openSave->descriptions.size(), 3u) << "each opens without an error";
+    std::sort(openSave->descriptions.begin(), openSave->descriptions.end());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(openSave->descriptions[size_t(i)], kDescription + std::to_string(i))
+            << "what was changed before the crash";
     EXPECT_EQ(openSave->filters[0], "VEXA Backup Files");
-    EXPECT_FALSE(std::filesystem::exists(copies[0])) << "the opened copy is gone";
+    for (const std::string& copy : copies)
+        EXPECT_TRUE(std::filesystem::exists(copy)) << "kept until the evaluation is saved";
     app.SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
+    SV::Resource::SetResManager(previous);
 }
 
 } // namespace VEXA_UNITY_ID

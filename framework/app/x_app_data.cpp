@@ -227,10 +227,16 @@ void XApp::InitData(XData& data, INITDATA_ACCESS access)
     }
     data.ApplyStudy(GetActiveStudy());
     (void)CreateMissingDocData(data);
+    // Data read from a file stay what the file holds while the extensions
+    // set themselves up on them (units, tables, calibrations): nothing the
+    // user did changed them yet.
+    const bool fromFile = access == INITDATA_LOADED || int(access) == 6;
+    const XData::FileState read = data.GetFileState();
     ForEach(controls_, [&](XAppExtension* e) { e->InitData(data, access); });
     ForEach(m_documents, [&](XAppExtension* e) { e->InitData(data, access); });
     ForEach(m_extensions, [&](XAppExtension* e) { e->InitData(data, access); });
     data.InitData(access);
+    if (fromFile) data.RestoreFileState(read);
 }
 
 XERROR XApp::LoadXData(XData* data, const SV::String& file)

@@ -185,9 +185,27 @@ void XData::RegistrateInfo(XLoadList* list, short access, void* user)
     m_pool.Registrate(17, list, access);
     list->Registrate(18, &m_rawDataDigest);
     list->Registrate(19, &m_channels);
+    // Only an autosave copy says which evaluation it copies; any file may
+    // be read for it.
+    const XLoader* loader = list->GetLoader();
+    if (reading) m_copyOrigin = CopyOrigin();
+    if (reading || (access == XLOAD_SAVE && loader && loader->HasFlag(XLOADER_AUTOSAVE)))
+        list->Registrate(20, XLoadList::RegisterLink(this, &XData::RegistrateCopyOrigin));
     if (reading)
         list->RegistrateNotify(XLoadList::RegisterLink(
             [this](XLoadList*, short, void*) { m_lastChanged = m_savedLastChanged; }));
+}
+
+void XData::RegistrateCopyOrigin(XLoadList* list, short access, void*)
+{
+    if (access == XLOAD_SAVE) {
+        m_copyOrigin.fullName = m_fullName;
+        m_copyOrigin.flags = m_flags & (FLAG_NEW | FLAG_NEWMASTER | FLAG_SIGNED | FLAG_VERIFIED);
+    } else {
+        m_copyOrigin.present = true;
+    }
+    list->Registrate(1, &m_copyOrigin.fullName);
+    list->Registrate(2, &m_copyOrigin.flags);
 }
 
 void XData::RegistrateStudy(XLoadList* list, short access, void* user)
@@ -334,12 +352,18 @@ void XData::CloseAll(bool withMaster)
 {
     m_undo.Clear();
     CloseAllWindow(withMaster && m_masterId != -1);
+    // Each part leaves the list just before it goes, so that what a part
+    // looks up while it goes finds only parts that are still there; the
+    // master's part goes last.
     XDocData* master = nullptr;
-    for (XDocData* p : m_parts) {
-        if (p->XId() == m_masterId && m_masterId != -1) {
+    for (size_t i = 0; i < m_parts.size();) {
+        XDocData* p = m_parts[i];
+        if (p->XId() == m_masterId && m_masterId != -1 && !master) {
             master = p;
+            ++i;
             continue;
         }
+        m_parts.erase(m_parts.begin() + std::ptrdiff_t(i));
         m_pool.RemoveParameterForId(p->XId());
         p->Destroy();
     }
@@ -379,6 +403,38 @@ XERROR XData::WriteInfo(const SV::String& file)
         &noStudyInfo);
     XERROR c = XERROR(writer.Close());
     return e != XERR_NONE ? e : c;
+}
+
+void XData::TakeOverCopy(const SV::String& copy)
+{
+    // Its own temporary name was never written: the copy takes its place.
+    if (!m_tempName.IsEmpty() && !(m_tempName == copy)) (void)killFile(m_tempName);
+    m_tempName = copy;
+    const uint32_t state = FLAG_NEW | FLAG_NEWMASTER | FLAG_SIGNED | FLAG_VERIFIED;
+    m_flags &= ~state;
+    SV::String name = m_copyOrigin.fullName;
+    if (m_copyOrigin.present && !name.IsEmpty()) {
+        m_flags |= m_copyOrigin.flags & state;
+    } else {
+        // A copy that does not say whose it is: a new evaluation of its
+        // image, as it was before its first save.
+        m_flags |= FLAG_NEW;
+        name = m_rawDataName;
+    }
+    if (!name.IsEmpty()) SetDataName(name);
+    // What the copy holds was never saved; it is itself the latest copy.
+    m_flags |= FLAG_DIRTY;
+    m_flags &= ~FLAG_CHANGED;
+    if (LockDataFile(0x203) != XERR_NONE) {
+        m_flags |= FLAG_NEW;
+        (void)LockDataFile(0x203);
+    }
+}
+
+void XData::DropTempCopy()
+{
+    if (!m_tempName.IsEmpty()) (void)killFile(m_tempName);
+    m_flags &= ~FLAG_CHANGED;
 }
 
 // --- Parts ---------------------------------------------------------------

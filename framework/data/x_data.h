@@ -102,6 +102,26 @@ public:
     // Initialises every part and then the evaluation itself: new data (0)
     // and data from a file (1, 6) start clean.
     void InitData(INITDATA_ACCESS access);
+    // What an evaluation read from its file keeps while its parts are set
+    // up for it (XApp::InitData): its operator and whether it changed since
+    // its last temporary copy. What the parts do then is no change of the
+    // user's; the last-changed stamp comes back through InitData itself.
+    struct FileState
+    {
+        SV::String userFullName;
+        SV::String userId;
+        bool changedSinceTemp = false;
+    };
+    FileState GetFileState() const
+    {
+        return FileState{m_userFullName, m_userId, HasChangedSinceTemp()};
+    }
+    void RestoreFileState(const FileState& state)
+    {
+        m_userFullName = state.userFullName;
+        m_userId = state.userId;
+        SetFlag(FLAG_CHANGED, state.changedSinceTemp);
+    }
     // Whether InitData ran on the evaluation (a document that makes a new
     // evaluation initialises it once, itself or through its base).
     bool IsInitialised() const { return m_initialised; }
@@ -183,6 +203,28 @@ public:
     bool Close(XDocData* part);
 
     const SV::String& GetTempName() const { return m_tempName; }
+    // What an autosave copy keeps of the evaluation it was made of, so that
+    // a recovered copy opens as that evaluation: its file (for one never
+    // saved, the image it was made from) and its new, new-image, signed and
+    // verified flags. Read from a copy's information block; `present` is
+    // false for a file that is not such a copy.
+    struct CopyOrigin
+    {
+        SV::String fullName;
+        uint32_t flags = 0;
+        bool present = false;
+    };
+    const CopyOrigin& GetCopyOrigin() const { return m_copyOrigin; }
+    // This evaluation, just opened from the autosave copy `copy`, becomes
+    // the evaluation the copy was made of: its name and state come back,
+    // it counts as changed (the copy holds what was never saved), and the
+    // copy stays as its temporary copy until the evaluation is saved or
+    // closed. An evaluation file that can no longer be locked for writing
+    // (gone, moved, opened elsewhere) makes it new data, saved under a name.
+    void TakeOverCopy(const SV::String& copy);
+    // After a save: the temporary copy holds nothing the file does not and
+    // is deleted; the next change is copied again.
+    void DropTempCopy();
     XApp* GetApp() const { return app_; }
     bool IsNewMaster() const { return (m_flags & FLAG_NEWMASTER) != 0; }
     const SV::String& GetFullName() const { return m_fullName; }
@@ -273,6 +315,7 @@ private:
     void ApplyPosition(XDocWin* window, const XWindowPos& position) const;
     void RegistrateInfo(XLoadList* list, short access, void* user);
     void RegistrateStudy(XLoadList* list, short access, void* user);
+    void RegistrateCopyOrigin(XLoadList* list, short access, void* user);
     // Unrecognised entries of the study block other than those known to be
     // obsolete: the user is warned once that data was ignored.
     bool HasIgnoredEntries(const XLoadList& list) const;
@@ -302,6 +345,7 @@ private:
     bool m_initialised = false;
     const XAppExtList* m_lists[3] = {};
     SV::String m_tempName;
+    CopyOrigin m_copyOrigin;
     XApp* app_ = nullptr;
     int m_lockHandle = -1;
     unsigned short m_fileAccess = 0x203;

@@ -147,7 +147,7 @@ public:
     const std::vector<short>& GetUniqueXIds() const { return m_xids; }
 
     // Forgets the evaluation when it is the current one.
-    void ReceiveDeleteMessage(XData* data);
+    virtual void ReceiveDeleteMessage(XData* data);
 
     // Settings keys in the preferences group named after the extension.
     SV::String ReadKey(const SV::String& key, const SV::String& defaultValue) const;

@@ -113,6 +113,12 @@ XDocData* XControl::NewDocData(short, XData* data)
     return new XCtlData(this, XId(), data, count);
 }
 
+void XControl::ReceiveDeleteMessage(XData* data)
+{
+    XAppExtension::ReceiveDeleteMessage(data);
+    m_panels.ForgetAll(data);
+}
+
 void XControl::ActivateData(XData* data)
 {
     XAppExtension::ActivateData(data);

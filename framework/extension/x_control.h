@@ -72,6 +72,8 @@ public:
     virtual void InsertToolBoxItem(SV::ToolBox* box, unsigned short position);
     XDocData* NewDocData(short xid, XData* data) override;
     void ActivateData(XData* data) override;
+    // Its panels forget the evaluation too.
+    void ReceiveDeleteMessage(XData* data) override;
     // -1: a control without a part of its own.
     short XId() const override;
 

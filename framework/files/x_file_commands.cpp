@@ -116,6 +116,8 @@ bool SaveXDataCommand::DoAction()
     data.SetIsVerified(true);
     (void)data.LockDataFile(previousAccess);
     data.ClearDirty();
+    // A crash from here on has nothing to recover that the file lacks.
+    data.DropTempCopy();
     // Saved, the evaluation is no longer new: the automatic exports that
     // follow name its file rather than "not saved".
     data.ClearNew();

@@ -38,6 +38,12 @@ void CtlPanelList::ActivateAll(XData* data)
         panel->ActivateData(data);
 }
 
+void CtlPanelList::ForgetAll(const XData* data)
+{
+    for (CtlPanelWindow* panel : m_panels)
+        panel->ForgetData(data);
+}
+
 void CtlPanelList::SaveAll(XData* data)
 {
     for (CtlPanelWindow* panel : m_panels)

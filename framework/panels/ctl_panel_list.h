@@ -26,6 +26,8 @@ public:
     bool OwnsPanels() const { return m_owns; }
 
     void ActivateAll(XData* data);
+    // The evaluation is being deleted: no panel keeps it.
+    void ForgetAll(const XData* data);
     void SaveAll(XData* data);
     // Refreshes the visible panels; hidden ones are skipped.
     void UpdateAll();

@@ -36,6 +36,12 @@ public:
     virtual void RemoveItems(CtlMenuWindow* menuWindow);
 
     XData* GetData() const { return m_data; }
+    // The evaluation is being deleted: a panel showing it keeps no pointer
+    // to it (nothing is redrawn; the next activation fills the panel).
+    void ForgetData(const XData* data)
+    {
+        if (m_data == data) m_data = nullptr;
+    }
 
 protected:
     PanelControls& Controls() { return controls_; }

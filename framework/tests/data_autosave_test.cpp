@@ -1,8 +1,12 @@
 // Autosave: the timer only posts a message to the main window; the pass
 // writes a temporary copy of every evaluation changed since its last copy,
-// stops at the first failure and is skipped while a modal dialog runs.
+// stops at the first failure and is skipped while a modal dialog runs. A
+// copy names the evaluation it copies, takes its place when it is
+// recovered, and goes when the evaluation is saved.
 
 #include "base/persist/loader.h"
+#include "framework/files/x_file_commands.h"
+#include "framework/tests/files_test_util.h"
 #include "framework/tests/support/documents_fixture.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
@@ -16,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -204,6 +209,182 @@ TEST_F(AutoSaveTest, TimerIsArmedAgainOnlyWithAtLeastAMinute)
         EXPECT_EQ(app.GetAutoSaveTimer().IsActive(), c.armed) << c.timeout;
     }
     app.GetAutoSaveTimer().Stop();
+}
+
+// The file a copy's evaluation was saved in, in the test's temporary folder.
+SV::String TestFile(const char* name)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return SV::String((std::string(tmp ? tmp : "/tmp") + "/" + name).c_str());
+}
+
+TEST_F(AutoSaveTest, ACopyNamesItsEvaluationAndTakesItsPlaceWhenRecovered)
+{
+    // A saved, signed evaluation, a new one of an image, and a saved one
+    // whose file went away since: each copy says whose it is, and the
+    // evaluation opened from it comes back under that name and state,
+    // changed, with the copy as its own temporary copy.
+    const SV::String file = TestFile("counted.vdx");
+    {
+        XData saved(&app, 1, false);
+        saved.ApplyStudy(study);
+        XLoader writer(file.GetStr(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(&saved), XERR_NONE);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+    XData plain;
+    ASSERT_EQ(plain.LoadInfo(file), XERR_NONE);
+    EXPECT_FALSE(plain.GetCopyOrigin().present) << "only a copy says whose it is";
+
+    struct Case
+    {
+        const char* what;
+        bool saved;
+        bool fileGone;
+        std::string name; // expected full name after recovery
+        bool newData;
+    } cases[] = {
+        {"saved", true, false, file.StdString(), false},
+        {"image", false, false, "/lab/gel.tif", true},
+        {"file gone", true, true, TestFile("gone.vdx").StdString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XData* data = Changed(31);
+        if (c.saved) {
+            data->ClearNew();
+            data->SetFullName(c.fileGone ? TestFile("gone.vdx") : file);
+            data->SetIsSigned(true);
+            data->SetIsVerified(true);
+        } else {
+            data->SetRawDataName(SV::String("/lab/gel.tif"), false);
+        }
+        app.AutoSaveData();
+        ASSERT_EQ(app.Status(), SV::String("Autosave succeeds"));
+        // A crash leaves the copy behind under another name.
+        const std::string left = std::string(data->GetTempName().GetStr()) + ".left.vd~";
+        std::filesystem::rename(data->GetTempName().GetStr(), left);
+        delete data;
+
+        XData info;
+        ASSERT_EQ(info.LoadInfo(SV::String(left.c_str())), XERR_NONE);
+        ASSERT_TRUE(info.GetCopyOrigin().present);
+        EXPECT_EQ(info.GetCopyOrigin().fullName.StdString(),
+                  c.saved ? c.name : std::string("/lab/gel.tif"));
+        EXPECT_EQ((info.GetCopyOrigin().flags & XData::FLAG_NEW) != 0, !c.saved);
+
+        auto* back = new XData(&app, 1, false);
+        back->ApplyStudy(study);
+        ASSERT_EQ(app.LoadXData(back, SV::String(left.c_str())), XERR_NONE);
+        (void)app.CreateMissingDocData(*back);
+        back->TakeOverCopy(SV::String(left.c_str()));
+        EXPECT_EQ(back->GetFullName().StdString(), c.name);
+        EXPECT_EQ(back->IsNewData(), c.newData);
+        EXPECT_EQ(back->IsSigned(), c.saved);
+        EXPECT_TRUE(back->IsDirty()) << "what the copy holds was never saved";
+        EXPECT_FALSE(back->HasChangedSinceTemp()) << "the copy is up to date";
+        EXPECT_EQ(back->GetTempName().StdString(), left);
+        EXPECT_EQ(back->HasFileAccess(2), !c.newData) << "its own file locked again";
+        EXPECT_EQ(dynamic_cast<NumberPart*>(back->GetDocData(10))->value, 31);
+        delete back;
+        EXPECT_FALSE(std::filesystem::exists(left)) << "closed unsaved: the copy is discarded";
+    }
+}
+
+TEST_F(AutoSaveTest, ACopyOfAnEarlierVersionOpensAsANewEvaluationOfItsImage)
+{
+    // Copies written before they named their evaluation: new data named
+    // after its image, never after the copy.
+    auto* data = Changed(4);
+    data->SetRawDataName(SV::String("/lab/dots.tif"), false);
+    const std::string left = TestFile("vexa-earlier.vd~").StdString();
+    {
+        XLoader writer(left.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(data), XERR_NONE);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+    delete data;
+    auto* back = new XData(&app, 1, false);
+    back->ApplyStudy(study);
+    ASSERT_EQ(app.LoadXData(back, SV::String(left.c_str())), XERR_NONE);
+    back->ClearNew();
+    back->TakeOverCopy(SV::String(left.c_str()));
+    EXPECT_EQ(back->GetFullName(), SV::String("/lab/dots.tif"));
+    EXPECT_TRUE(back->IsNewData());
+    EXPECT_TRUE(back->IsDirty());
+    delete back;
+}
+
+TEST_F(AutoSaveTest, SavingEndsTheCopyUntilTheNextChange)
+{
+    filestest::Folder keys;
+    filestest::InstallKeys(keys.Path(), filestest::TestKeys(0));
+    filestest::SigningFolder signing(keys.Path());
+    XData* data = Changed(12);
+    app.AutoSaveData();
+    ASSERT_GT(FileSize(data->GetTempName()), 0);
+    const SV::String file = TestFile("saved-now.vdx");
+    ASSERT_TRUE(SaveXDataCommand(*data, file, SV::String()).Do());
+    EXPECT_EQ(FileSize(data->GetTempName()), -1) << "nothing the file lacks";
+    EXPECT_FALSE(data->HasChangedSinceTemp());
+    app.AutoSaveData();
+    EXPECT_EQ(FileSize(data->GetTempName()), -1) << "unchanged since the save";
+    dynamic_cast<NumberPart*>(data->GetDocData(10))->Set(13);
+    app.AutoSaveData();
+    EXPECT_EQ(ReadNumber(app, data->GetTempName()), 13) << "the next change is copied";
+}
+
+// A document that sets itself up on an evaluation the way a table of
+// results does: it writes its units into its part, which marks it changed.
+class SettingUpDocument : public TestDocument
+{
+public:
+    using TestDocument::TestDocument;
+    void InitData(XData& data, INITDATA_ACCESS access) override
+    {
+        TestDocument::InitData(data, access);
+        if (auto* part = dynamic_cast<NumberPart*>(data.GetDocData(XId()))) part->Set(part->value);
+    }
+};
+
+TEST_F(AutoSaveTest, SettingUpAnEvaluationFromItsFileChangesNothing)
+{
+    // Regression: a reopened evaluation took the opening user as its
+    // operator and was copied by the next autosave, as if it had been
+    // changed; an evaluation initialised as new is the user's from the start.
+    auto* document = new SettingUpDocument(30, "Table");
+    app.GetXDocList()->Append(document);
+    const SV::String file = TestFile("set-up.vdx");
+    {
+        XData saved(&app, 1, false);
+        saved.ApplyStudy(study);
+        (void)app.CreateMissingDocData(saved);
+        dynamic_cast<NumberPart*>(saved.GetDocData(10))->Set(5);
+        XLoader writer(file.GetStr(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(&saved), XERR_NONE);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+    app.GetUserInfo().userName = SV::String("ada");
+    for (INITDATA_ACCESS access : {INITDATA_LOADED, INITDATA_NEW}) {
+        SCOPED_TRACE(int(access));
+        auto* data = new XData(&app, 1, false);
+        data->ApplyStudy(study);
+        ASSERT_EQ(app.LoadXData(data, file), XERR_NONE);
+        data->ClearNew();
+        const SV::String operatorId = data->GetUserId();
+        app.InitData(*data, access);
+        EXPECT_FALSE(data->IsDirty());
+        if (access == INITDATA_LOADED) {
+            EXPECT_FALSE(data->HasChangedSinceTemp()) << "nothing to copy";
+            EXPECT_EQ(data->GetUserId(), operatorId) << "the file's operator";
+            app.AutoSaveData();
+            EXPECT_FALSE(SV::DirEntry(data->GetTempName()).Exists());
+        } else {
+            EXPECT_EQ(data->GetUserId(), SV::String("ada"));
+        }
+        delete data;
+    }
+    app.GetUserInfo().userName = SV::String();
 }
 
 } // namespace VEXA_UNITY_ID

@@ -358,6 +358,46 @@ TEST(EvaluationLoad, CloseAllKeepsOrDropsMaster)
     }
 }
 
+// A part that looks for the other parts while it goes, as parts do that
+// detach themselves from the image part.
+struct LookingPart : CountPart
+{
+    LookingPart(XAppExtension* e, XData* d, short xid, std::vector<std::string>& seen)
+        : CountPart(e, d, xid), m_seen(seen)
+    {
+    }
+    ~LookingPart() override
+    {
+        std::string found;
+        for (short xid : {7, 8, 9})
+            if (XDocData* p = GetXData()->GetDocData(xid)) found += std::to_string(p->XId());
+        m_seen.push_back(std::to_string(XId()) + ":" + found);
+    }
+    std::vector<std::string>& m_seen;
+};
+
+// Regression: parts closed earlier stayed in the list while the later ones
+// went, and a later part's look-up read the freed ones.
+TEST(EvaluationLoad, APartGoingFindsOnlyThePartsStillThere)
+{
+    for (bool withMaster : {false, true}) {
+        SCOPED_TRACE(withMaster);
+        std::vector<std::string> seen;
+        {
+            Evaluation e;
+            e.data.AddDocData(new LookingPart(e.extension, &e.data, 7, seen));
+            e.data.SetMasterId(7);
+            e.data.AddDocData(new LookingPart(e.extension, &e.data, 8, seen));
+            e.data.AddDocData(new LookingPart(e.extension, &e.data, 9, seen));
+            e.data.CloseAll(withMaster);
+            EXPECT_EQ(seen, withMaster ? (std::vector<std::string>{"8:79", "9:7", "7:"})
+                                       : (std::vector<std::string>{"8:79", "9:7"}));
+            seen.clear();
+        }
+        EXPECT_EQ(seen, withMaster ? std::vector<std::string>{} : std::vector<std::string>{"7:"});
+    }
+}
+
 // Only a different description marks the evaluation changed.
 TEST(EvaluationLoad, ChangeDescriptionOnlyWhenDifferent)
 {

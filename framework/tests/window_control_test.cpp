@@ -5,6 +5,7 @@
 
 #include "framework/data/study.h"
 #include "framework/data/x_ctl_data.h"
+#include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"
 #include "framework/panels/ctl_panel_window.h"
 #include "framework/tests/support/window_fixture.h"
@@ -543,6 +544,28 @@ TEST(WindowPanels, PanelsStackBelowEachOtherAndGoWithTheControl)
     EXPECT_TRUE(control->firstGone);
     EXPECT_TRUE(control->secondGone);
     EXPECT_EQ(control->GetMenuWindow(), nullptr);
+}
+
+// Regression: a panel kept the evaluation it showed after the evaluation
+// was closed, and the next update of the panel read the freed evaluation.
+TEST(WindowPanels, PanelsForgetAClosedEvaluation)
+{
+    WindowApp app;
+    auto* control = new PanelControl;
+    app.GetXCtlList()->Append(control);
+    app.InitStudyMenu();
+    ASSERT_TRUE(app.AcquireXCtl(control->GetFirstMenuId()));
+    auto* data = new XData(&app, 1, true);
+    auto* kept = new XData(&app, 1, true);
+    control->ActivateData(data);
+    ASSERT_EQ(control->first->GetData(), data);
+    delete kept;
+    EXPECT_EQ(control->first->GetData(), data) << "another evaluation changes nothing";
+    delete data;
+    EXPECT_EQ(control->first->GetData(), nullptr);
+    EXPECT_EQ(control->second->GetData(), nullptr);
+    EXPECT_EQ(control->GetXData(), nullptr);
+    EXPECT_FALSE(app.CloseXCtl(control));
 }
 
 // A control with one panel wider than the column's start.

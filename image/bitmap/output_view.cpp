@@ -207,21 +207,39 @@ LRect OutputViewInterface::AlignRaw(const LRect& raw) const
     int64_t l = down(raw.Left());
     int64_t t = down(raw.Top());
     // Kept inside the image on an axis where the view is smaller than the
-    // image, so that it never runs past the image's edges; where the whole
-    // image fits, inside the margin around it.
+    // image, so that it never runs past the image's edges. Where the whole
+    // image fits, the view starts at the image's first column (row): the
+    // scroll bar is then inactive at position 0, and the picture is centred
+    // by the device offset (resizeScroller), not by a shift into the margin
+    // around the image, which no scroll position could take back.
     const LRect& data = m_output->GetFullDataRect();
     const LRect& bound = m_output->GetFullWorkRect();
     const bool acrossInImage = !data.IsEmpty() && w < data.GetWidth();
     const bool downInImage = !data.IsEmpty() && h < data.GetHeight();
+    const bool fitsAcross = !data.IsEmpty() && !acrossInImage;
+    const bool fitsDown = !data.IsEmpty() && !downInImage;
+    // There the view holds the image alone (in whole zoom steps): a view
+    // reaching beyond the image on one side would put the picture off the
+    // centre once the orientation mirrors that axis.
+    if (fitsAcross) {
+        l = down(data.Left());
+        w = (int64_t(data.Right()) - l + 1 + den - 1) / den * den;
+    }
+    if (fitsDown) {
+        t = down(data.Top());
+        h = (int64_t(data.Bottom()) - t + 1 + den - 1) / den * den;
+    }
     const LRect& bx = acrossInImage ? data : bound;
     const LRect& by = downInImage ? data : bound;
     const LRect b =
         bx.IsEmpty() || by.IsEmpty() ? bound : LRect(bx.Left(), by.Top(), bx.Right(), by.Bottom());
-    if (!b.IsEmpty()) {
+    if (!b.IsEmpty() && !fitsAcross) {
         if (l < b.Left())
             l = b.Left();
         else if (l + w - 1 > b.Right())
             l = int64_t(b.Right()) - w + 1;
+    }
+    if (!b.IsEmpty() && !fitsDown) {
         if (t < b.Top())
             t = b.Top();
         else if (t + h - 1 > b.Bottom())
@@ -244,7 +262,12 @@ void OutputViewInterface::resizeScroller(const LPoint& centre, const LRect& rawR
     m_scroller->SetDataRange(data, z);
     m_scroller->Resize(m_view->GetTile(), m_view->GetGap());
 
-    const SSize window = m_window ? m_window->GetOutputSizePixel() : SSize(0, 0);
+    // Centred in the part of the window the scroll bars leave (they stay
+    // shown, inactive, when the picture fits), so that no picture column
+    // or row lies under a bar.
+    SSize window = m_scroller->GetOutputSizePixel();
+    if ((window.Width() <= 0 || window.Height() <= 0) && m_window)
+        window = m_window->GetOutputSizePixel();
     short ox = 0, oy = 0;
     if (!m_view->IsTiled()) {
         if (!m_scroller->IsHScrollActive())
@@ -259,8 +282,13 @@ void OutputViewInterface::resizeScroller(const LPoint& centre, const LRect& rawR
         SSize visible = m_scroller->GetOutputSizePixel();
         if (visible.Width() <= 0 || visible.Height() <= 0)
             visible = m_output->GetDeviceDataRect().GetSize();
-        int32_t rw = std::max<int32_t>(1, Scale(visible.Width(), den, num));
-        int32_t rh = std::max<int32_t>(1, Scale(visible.Height(), den, num));
+        // Whole raw pixels that cover the visible area, the last one shown
+        // in part, as the scroller counts them: no gap at the window's edge.
+        auto cover = [num, den](int32_t device) {
+            return std::max<int32_t>(1, int32_t((int64_t(device) * den + num - 1) / num));
+        };
+        int32_t rw = cover(visible.Width());
+        int32_t rh = cover(visible.Height());
         if (swapped) std::swap(rw, rh);
         const int32_t l = centre.X() - rw / 2 + (rw % 2 == 0 ? 1 : 0);
         const int32_t t = centre.Y() - rh / 2 + (rh % 2 == 0 ? 1 : 0);

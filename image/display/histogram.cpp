@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,35 @@ void Histogram::Resize(int32_t levels)
 void Histogram::Reserve(int32_t levels)
 {
     if (levels > 0) m_counts.reserve(size_t(levels));
+}
+
+double Histogram::MedianActivityPosition(const SmartActivityLookUp& table) const
+{
+    const int32_t levels = GetLevels();
+    const bool useTable = table.IsValid() && table.GetCount() >= levels;
+    // The occupied levels in the order of their activity: a table may run
+    // either way, and need not run straight.
+    std::vector<std::pair<double, int32_t>> occupied;
+    int64_t total = 0;
+    for (int32_t i = 0; i < levels; ++i)
+        if (const int32_t c = m_counts[size_t(i)]; c > 0) {
+            occupied.emplace_back(useTable ? table[i] : double(i), c);
+            total += c;
+        }
+    if (occupied.empty()) return -1.0;
+    std::sort(occupied.begin(), occupied.end());
+    const double low = occupied.front().first, high = occupied.back().first;
+    if (!(high > low)) return -1.0;
+    int64_t below = 0;
+    double median = high;
+    for (const auto& [activity, count] : occupied) {
+        below += count;
+        if (2 * below >= total) {
+            median = activity;
+            break;
+        }
+    }
+    return (median - low) / (high - low);
 }
 
 void Histogram::CalcStatistics(const SmartActivityLookUp& table)

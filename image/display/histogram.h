@@ -74,6 +74,11 @@ public:
     // the table is not valid or has fewer entries than levels).
     void CalcStatistics(const SmartActivityLookUp& table);
     const HistoStatistic& GetStatistics() const { return m_statistic; }
+    // Where the activity of the median pixel lies between the smallest and
+    // the largest activity of the occupied levels: 0 at the smallest, 1 at
+    // the largest (through the table as CalcStatistics reads it); -1 when
+    // the occupied levels do not span two activities.
+    double MedianActivityPosition(const SmartActivityLookUp& table) const;
 
     // Clips permille / 1000 of the pixels off both ends of the occupied
     // range.

@@ -82,6 +82,32 @@ TEST(DisplayHistogram, AShortTableIsNotRead)
     EXPECT_DOUBLE_EQ(h.GetStatistics().GetMean(), 4.0);
 }
 
+TEST(DisplayHistogram, MedianActivityPositionFollowsTheTableEitherWay)
+{
+    // A light background (level 3, most pixels) with dark spots (level 1):
+    // the median lies at the top of the range read straight, at the bottom
+    // read inverted; no pixels or a single activity give -1.
+    Histogram h(4);
+    h[1] = 10;
+    h[3] = 30;
+    struct Case
+    {
+        SmartActivityLookUp table;
+        double position;
+    } cases[] = {
+        {SmartActivityLookUp(), 1.0},
+        {Table({0, 1, 2, 3}), 1.0},
+        {Table({3, 2, 1, 0}), 0.0},
+        {Table({1, 1, 1, 1}), -1.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(h.MedianActivityPosition(c.table), c.position);
+    h[2] = 25;
+    EXPECT_DOUBLE_EQ(h.MedianActivityPosition(Table({0, 2, 3, 4})), 0.5)
+        << "the median pixel at level 2 (activity 3), halfway from 2 to 4";
+    EXPECT_DOUBLE_EQ(Histogram(8).MedianActivityPosition(SmartActivityLookUp()), -1.0);
+}
+
 TEST(DisplayHistogram, AutoRangeClipsPermilleOffBothEnds)
 {
     // 1000 pixels one per level: 10 permille clips 10 from each end.

@@ -275,16 +275,20 @@ struct Shown
 
 TEST_F(GreyViewTest, ZoomAllFitsByPowersOfTwo)
 {
-    // 1000 x 500 in 400 x 400 is shown at 1/4, 250 x 125 centred at
-    // (75, 137); 10 x 10 in 1000 x 1000 at 64/1; a quarter turn exchanges
-    // width and height before the zoom is chosen.
+    // 1000 x 500 in 400 x 400 is shown at 1/4, 250 x 125 centred in what
+    // the scroll bars leave of the window (they stay shown, inactive: at
+    // (75, 137) less half a bar); 10 x 10 in 1000 x 1000 at 64/1; a
+    // quarter turn exchanges width and height before the zoom is chosen.
     {
         SmartImageFileAccess a = Flat("wide.raw", 1000, 500);
         Shown s;
         ASSERT_EQ(s.Load(a, 400, 400), XERR_NONE);
         s.View().ZoomAll();
         EXPECT_EQ(s.image.GetZoomScale(), SV::Fraction(1, 4));
-        EXPECT_EQ(s.image.GetDeviceDataRect(), SRect(75, 137, 324, 261));
+        const SSize out = s.window->Scroller().GetOutputSizePixel();
+        const short x = short((out.Width() - 250) / 2), y = short((out.Height() - 125) / 2);
+        EXPECT_EQ(out.Width(), 400 - s.window->Scroller().GetScrollWidthPixel());
+        EXPECT_EQ(s.image.GetDeviceDataRect(), SRect(x, y, short(x + 249), short(y + 124)));
         EXPECT_EQ(s.image.GetRawDataRect(), LRect(0, 0, 999, 499));
     }
     {
@@ -320,15 +324,19 @@ TEST_F(GreyViewTest, AlignmentKeepsANegativeLeftAndTopAndZoomAllCentresOnTheArea
     SmartImageFileAccess a = Flat("align.raw", 400, 300);
     Shown s;
     ASSERT_EQ(s.Load(a, 200, 200), XERR_NONE);
-    s.image.GetOutput().SetFullAreas(LRect(0, 0, 399, 299), LRect(-100, -100, 499, 399));
+    s.image.GetOutput().SetFullAreas(LRect(-7, -6, 392, 293), LRect(-107, -106, 492, 393));
     s.image.ZoomToScale(SV::Fraction(1, 4));
     Aligner aligner(s.image);
-    // A view larger than the image may start in the margin around it.
-    const LRect r = aligner.AlignRaw(LRect(-7, -6, 492, 393));
-    EXPECT_EQ(r.Left(), -8) << "down to a multiple of 4, not up to -4";
-    EXPECT_EQ(r.Top(), -8);
+    // A view larger than the image holds the image, from its first column
+    // and row down to a multiple of 4, not up to -4; never a shift into the
+    // margin, which no scroll position could take back (the picture was
+    // drawn off its place and its last rows could not be reached).
+    for (const LRect& view : {LRect(-7, -6, 492, 393), LRect(-90, 40, 409, 439)}) {
+        const LRect r = aligner.AlignRaw(view);
+        EXPECT_EQ(r, LRect(-8, -8, 395, 295)) << view.Left() << ", " << view.Top();
+    }
     // A view smaller than the image stays inside it.
-    EXPECT_EQ(aligner.AlignRaw(LRect(-7, -6, 92, 93)).TopLeft(), LPoint(0, 0));
+    EXPECT_EQ(aligner.AlignRaw(LRect(-9, -8, 90, 91)).TopLeft(), LPoint(-7, -6));
     EXPECT_EQ(aligner.AlignRaw(LRect(5, 6, 104, 105)).TopLeft(), LPoint(4, 4));
 
     // An area of the image that does not start at (0, 0).
@@ -445,25 +453,7 @@ TEST_F(GreyViewTest, OverviewMapAndMetafile)
 
 // ---------------------------------------------------------------- pictures
 
-// The raw pixel under the picture point (u, v) of a w x h image shown in
-// orientation op: code / 2 clockwise quarter turns, then a mirror top to
-// bottom for odd codes.
-LPoint Source(short op, int32_t w, int32_t h, int32_t u, int32_t v)
-{
-    const int turns = op / 2;
-    int32_t pw = (turns % 2) ? h : w, ph = (turns % 2) ? w : h;
-    if (op & 1) v = ph - 1 - v;
-    for (int t = 0; t < turns; ++t) {
-        // One clockwise turn back: a picture point (u, v) of the turned
-        // picture came from (v, height - 1 - u) of the one before it.
-        const int32_t beforeH = pw;
-        const int32_t x = v, y = beforeH - 1 - u;
-        u = x;
-        v = y;
-        std::swap(pw, ph);
-    }
-    return LPoint(u, v);
-}
+using imagetest::Source;
 
 TEST_F(GreyViewTest, PicturesMatchTheImageInEveryOrientationAndZoom)
 {

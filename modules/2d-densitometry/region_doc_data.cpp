@@ -584,9 +584,13 @@ bool RegionDocData::ShowsColumn(uint16_t id) const
 
 void RegionDocData::SetNormalized(bool on)
 {
+    NormalizerDocData* normalizer = GetNormalizer();
+    const bool changed = IsNormalized() != on || (normalizer && normalizer->IsNormalized() != on);
     m_normalized = on ? 1 : 0;
-    if (NormalizerDocData* normalizer = GetNormalizer()) normalizer->SetNormalizedFlag(on);
-    SetDirty();
+    if (normalizer) normalizer->SetNormalizedFlag(on);
+    // Only a new state changes the evaluation: the messages that reset it
+    // also come while an evaluation is opened and its units are set up.
+    if (changed) SetDirty();
     MsgToAll(XID_REGION_TABLE, 10001, 0);
 }
 

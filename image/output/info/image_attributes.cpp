@@ -87,6 +87,26 @@ GrayScaleImage* ImageOf(const XData& data)
     return dynamic_cast<GrayScaleImage*>(data.GetDocData(kImageXId));
 }
 
+} // namespace
+
+SV::String DarkSignalHint(const GrayScaleImage& image)
+{
+    const std::shared_ptr<GrayScaleImageRawData> raw = image.GetImageRawData();
+    if (!raw) return SV::String();
+    const short flags = FormatFlags(image);
+    if (!(flags & kBothDirections)) return SV::String();
+    // The median in the brightest third of the range: the background.
+    const double median = raw->GetHistogram().MedianActivityPosition(raw->GetActivityLookUp());
+    if (median <= 2.0 / 3.0) return SV::String();
+    const char* inverted = (flags & kFixedInterpretation) ? kFixedNames[1] : kNames[3];
+    return SV::String("Most of this image is bright: dark bands or spots on it measure below "
+                      "their background and give negative Intensity-Bkg values.\n\nTo measure "
+                      "dark signals, choose '") +
+           inverted + "' under Options > Image Attributes.";
+}
+
+namespace {
+
 // A new interpretation is announced (message 1002) and changes the evaluation.
 void SetInterpretation(XData& data, GrayScaleImage& image, short interpretation)
 {

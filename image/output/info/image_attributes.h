@@ -18,6 +18,7 @@
 #include <vector>
 
 class AuditTrailInfo;
+class GrayScaleImage;
 class XAppExtension;
 class XDocument;
 
@@ -36,6 +37,15 @@ class ImageInfoPanel : public InfoPanel
 public:
     using InfoPanel::InfoPanel;
 };
+
+// How to measure dark signals on a mostly bright image: bands or spots
+// darker than their background give negative Intensity-Bkg values while
+// the levels are read as they are. The hint names the image attributes'
+// entry that reads them inverted. Empty when less than a third of the
+// image's range lies above its median (not mostly bright), when its levels
+// are read inverted already (the median then lies low), or when its format
+// offers no inverted reading.
+SV::String DarkSignalHint(const GrayScaleImage& image);
 
 class ImageAttributesCommand : public XCommand
 {

@@ -4,6 +4,7 @@
 #include "base/persist/file_io.h"
 #include "base/string_util.h"
 #include "framework/app/x_app.h"
+#include "framework/app/x_app_win.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "gui/x_file_dialog.h"
@@ -13,8 +14,10 @@
 #include "image/display/image_display_data.h"
 #include "image/output/files/image_acquisition.h"
 #include "image/output/files/image_open_save_interface.h"
+#include "image/output/info/image_attributes.h"
 #include "image/output/print/image_print_parameter.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/sv/msgbox.h"
 #include "platform/sv/window.h"
 
 #include <memory>
@@ -260,7 +263,25 @@ bool SingleImageDoc::LoadDoc(XData& data, const SV::String& file, const SV::Stri
     data.SetRawDataFormat(access->GetFormatDescription().GetName());
     data.SetRawDataTimeStamp(access->GetFileInfo().GetImageTimeStamp());
     data.SetRawDataDigest(computed);
+    // Only an image opened anew: a saved evaluation keeps the reading its
+    // user chose.
+    if (data.IsNewData()) HintDarkSignal(*part);
     return true;
+}
+
+void SingleImageDoc::HintDarkSignal(const GrayScaleImage& image)
+{
+    const SV::String hint = DarkSignalHint(image);
+    if (hint.IsEmpty()) return;
+    XApp* app = XApp::Get();
+    if (!m_darkSignalHinted) {
+        m_darkSignalHinted = true;
+        SV::InfoBox(app ? app->GetAppWin() : nullptr, hint).Execute();
+        return;
+    }
+    SV::String line = hint;
+    line.SearchAndReplaceAll("\n\n", " ");
+    if (app) app->SetStatusText(line);
 }
 
 void SingleImageDoc::CheckResetImage(XData& data)

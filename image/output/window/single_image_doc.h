@@ -140,5 +140,11 @@ protected:
     ImageExportParameter m_exportParameter{9};
 
 private:
+    // A new image that is mostly bright gets the hint how dark signals on
+    // it are measured: in a message box the first time the document opens
+    // one, after that in the status bar only.
+    void HintDarkSignal(const GrayScaleImage& image);
+
     AcquiredName m_naming;
+    bool m_darkSignalHinted = false;
 };

@@ -80,6 +80,22 @@ protected:
 
     static ImageDocData* Part(XData* data) { return ImageDoc::GetImageDocData(data); }
 
+    // The image opened as a new evaluation (into `data`) and its window
+    // shown in the select mode; null when it does not open.
+    ImageDocWin* OpenWindow(const std::string& file, XData*& data)
+    {
+        data = NewData();
+        if (!doc->LoadDoc(*data, S(file), SV::String())) return nullptr;
+        app.InitData(*data, INITDATA_NEW);
+        auto* window = dynamic_cast<ImageDocWin*>(doc->NewDocWin(data));
+        if (window) {
+            window->Show();
+            window->Update();
+            doc->ChangeMouse(1901, window);
+        }
+        return window;
+    }
+
     // A grey TIFF of Level(x, y) values (16 bits, or the low byte for 8).
     std::string WriteTiff(const std::string& name, uint32_t width, uint32_t height, int bits = 16)
     {

@@ -30,19 +30,7 @@ using SPoint = SV::T_POINT<short>;
 class ImageWindowInputTest : public GreyImageTest
 {
 protected:
-    ImageDocWin* Open(const std::string& file)
-    {
-        data = NewData();
-        if (!doc->LoadDoc(*data, S(file), SV::String())) return nullptr;
-        app.InitData(*data, INITDATA_NEW);
-        auto* window = dynamic_cast<ImageDocWin*>(doc->NewDocWin(data));
-        if (window) {
-            window->Show();
-            window->Update();
-            doc->ChangeMouse(1901, window);
-        }
-        return window;
-    }
+    ImageDocWin* Open(const std::string& file) { return OpenWindow(file, data); }
     // The item ids of the next popup menu, which is then closed unchosen.
     std::vector<uint16_t> MenuOf(const std::function<void()>& open)
     {
