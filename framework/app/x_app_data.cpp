@@ -340,6 +340,7 @@ XERROR XApp::SaveTempData(XData* data)
         int closed = writer.Close();
         if (result == XERR_NONE && closed != 0) result = XERROR(closed);
     }
+    data->FileWritten(data->GetTempName(), result);
     (void)data->LockDataFile(access);
     if (result != XERR_NONE) return XERROR(1);
     // The first copy takes the mode of a new file: it is the user's data,

@@ -191,5 +191,33 @@ TEST(FilesSave, GxpEvaluationAsksTheTrailFirstAndARefusalWritesNothing)
     EXPECT_TRUE(Verifies(file, dir.Path()));
 }
 
+TEST(FilesSave, EveryPartHearsHowTheWrittenFileEnded)
+{
+    // After the loader closed the file, each part is told the file and the
+    // save's result: 0 when the new file is in place, the error when it is
+    // not (a folder holds the name); a save refused before anything is
+    // written tells nothing.
+    Folder dir;
+    InstallKeys(dir.Path(), TestKeys(0));
+    SigningFolder signing(dir.Path());
+    Messages messages;
+    Evaluation e;
+    const std::string file = dir / "gel.vdx";
+    ASSERT_TRUE(SaveXDataCommand(e.data, S(file), SV::String()).Do());
+    using Written = std::vector<std::pair<std::string, XERROR>>;
+    EXPECT_EQ(e.Part()->written, (Written{{file, XERR_NONE}}));
+
+    std::filesystem::create_directory(dir / "shelf.vdx");
+    EXPECT_FALSE(SaveXDataCommand(e.data, S(dir / "shelf.vdx"), S(file)).Do());
+    ASSERT_EQ(e.Part()->written.size(), 2u);
+    EXPECT_EQ(e.Part()->written[1].first, dir / "shelf.vdx");
+    EXPECT_NE(e.Part()->written[1].second, XERR_NONE);
+
+    e.data.GetStudyInfo().GetActiveStudy()->SetFlags(0x7);
+    e.Part()->refuse = true;
+    EXPECT_FALSE(SaveXDataCommand(e.data, S(file), S(file)).Do());
+    EXPECT_EQ(e.Part()->written.size(), 2u) << "refused by the trail: nothing written";
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace
