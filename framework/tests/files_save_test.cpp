@@ -8,6 +8,7 @@
 #include "framework/tests/files_test_util.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/test_support.h"
+#include "platform/win/kill_point.h"
 
 #include <gtest/gtest.h>
 
@@ -195,8 +196,8 @@ TEST(FilesSave, EveryPartHearsHowTheWrittenFileEnded)
 {
     // After the loader closed the file, each part is told the file and the
     // save's result: 0 when the new file is in place, the error when it is
-    // not (a folder holds the name); a save refused before anything is
-    // written tells nothing.
+    // not (a write failed); a save refused before anything is written
+    // tells nothing.
     Folder dir;
     InstallKeys(dir.Path(), TestKeys(0));
     SigningFolder signing(dir.Path());
@@ -207,11 +208,14 @@ TEST(FilesSave, EveryPartHearsHowTheWrittenFileEnded)
     using Written = std::vector<std::pair<std::string, XERROR>>;
     EXPECT_EQ(e.Part()->written, (Written{{file, XERR_NONE}}));
 
-    std::filesystem::create_directory(dir / "shelf.vdx");
-    EXPECT_FALSE(SaveXDataCommand(e.data, S(dir / "shelf.vdx"), S(file)).Do());
+    // The loader's first write fails, as on a full disk.
+    Win::KillPoint::ArmFailure(1);
+    EXPECT_FALSE(SaveXDataCommand(e.data, S(file), S(file)).Do());
+    Win::KillPoint::ArmFailure(0);
     ASSERT_EQ(e.Part()->written.size(), 2u);
-    EXPECT_EQ(e.Part()->written[1].first, dir / "shelf.vdx");
+    EXPECT_EQ(e.Part()->written[1].first, file);
     EXPECT_NE(e.Part()->written[1].second, XERR_NONE);
+    EXPECT_TRUE(Verifies(file, dir.Path())) << "the file saved before stands";
 
     e.data.GetStudyInfo().GetActiveStudy()->SetFlags(0x7);
     e.Part()->refuse = true;
