@@ -13,15 +13,18 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "framework/data/x_data.h"
+#include "framework/files/signing_keys.h"
 #include "modules/audit-trail/glp_doc_data.h"
 #include "modules/audit-trail/glp_info_types.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,25 @@ std::string Folder()
         return f;
     }();
     return folder;
+}
+
+// Every evaluation is signed as a save signs it: an evaluation holding a
+// trail digest without a signature does not open.
+const MessageSigner& Signer()
+{
+    static const std::unique_ptr<MessageSigner> signer = [] {
+        const SigningKeys keys(SV::String((Folder() + "/keys").c_str()));
+        const XERROR e = keys.EnsureKeyPair();
+        SV::String problem;
+        std::unique_ptr<MessageSigner> made = keys.CreateSigner(&problem);
+        if (e != XERR_NONE || !made) {
+            std::fprintf(stderr, "no signing key in %s (%d): %s\n", keys.GetFolder().GetStr(),
+                         int(e), problem.GetStr());
+            std::abort();
+        }
+        return made;
+    }();
+    return *signer;
 }
 
 AuditTrailInfo Change(int n)
@@ -70,12 +92,14 @@ struct Evaluation
     {
         XERROR e = XERR_NONE;
         {
-            XLoader writer(file.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, XLOADER_BACKUP);
+            XLoader writer(file.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr,
+                           XLOADER_BACKUP | XLOADER_SIGNABLE);
             e = writer.Write(XLoadList::RegisterLink([this](XLoadList* l, short a, void* u) {
                                  data.Registrate(l, a, u);
                                  if (part) l->Registrate(GlpDocData::XID, part.get());
                              }),
                              nullptr);
+            if (e == XERR_NONE) e = XERROR(writer.Sign(SV::String("Vexa"), Signer()));
             const XERROR closed = XERROR(writer.Close());
             if (e == XERR_NONE) e = closed;
         }
@@ -160,11 +184,17 @@ void ReadTrailOnce(benchmark::State& state)
 {
     Evaluation e(10000);
     const SV::String path = e.part->GetTrail().GetFileName();
+    // Read with the C library: the working trail holds its file open
+    // without sharing, and the file layer's open waits for it.
     for (auto _ : state) {
-        const int h = openFile(path, XFILE_READ);
-        std::vector<uint8_t> bytes(sizeOfFile(h));
-        if (!ReadOK(h, bytes.data(), uint32_t(bytes.size()))) std::abort();
-        (void)closeFile(h);
+        FILE* f = std::fopen(path.GetStr(), "rb");
+        if (!f) std::abort();
+        std::vector<uint8_t> bytes(size_t(1) << 20);
+        size_t total = 0;
+        for (size_t n; (n = std::fread(bytes.data(), 1, bytes.size(), f)) > 0;)
+            total += n;
+        std::fclose(f);
+        if (total == 0) std::abort();
         benchmark::DoNotOptimize(bytes.data());
     }
 }
