@@ -55,6 +55,17 @@ RecoveryCopy Describe(const std::string& systemPath)
     return copy;
 }
 
+// The audit trail an autosave writes beside a copy of a GxP evaluation:
+// the copy's name with the extension "vl~". It goes with its copy.
+void RemoveCopyTrail(const std::string& systemPath)
+{
+    const size_t dot = systemPath.rfind('.');
+    if (dot == std::string::npos || systemPath.find('/', dot) != std::string::npos) return;
+    const std::string trail = systemPath.substr(0, dot) + ".vl~";
+    off_t size = 0;
+    if (OwnRegularFile(trail, size)) (void)unlink(trail.c_str());
+}
+
 } // namespace
 
 std::vector<RecoveryCopy> FindRecoveryCopies(const std::string& folder)
@@ -82,6 +93,7 @@ std::vector<RecoveryCopy> FindRecoveryCopies(const std::string& folder)
         // Too short to hold an evaluation: a copy cut off by the crash.
         if (size < 8) {
             (void)unlink(path.c_str());
+            RemoveCopyTrail(path);
             continue;
         }
         copies.push_back(Describe(path));
@@ -91,7 +103,10 @@ std::vector<RecoveryCopy> FindRecoveryCopies(const std::string& folder)
 
 bool DiscardRecoveryCopy(const RecoveryCopy& copy)
 {
-    return unlink(Win::SystemPath(copy.path.GetStr()).c_str()) == 0;
+    const std::string path = Win::SystemPath(copy.path.GetStr());
+    if (unlink(path.c_str()) != 0) return false;
+    RemoveCopyTrail(path);
+    return true;
 }
 
 // --- the dialog -------------------------------------------------------------

@@ -41,7 +41,7 @@ struct RecoveryCopy
 // deleted unasked.
 std::vector<RecoveryCopy> FindRecoveryCopies(const std::string& folder);
 
-// Deletes a copy; false when it stays.
+// Deletes a copy and the audit trail beside it; false when the copy stays.
 bool DiscardRecoveryCopy(const RecoveryCopy& copy);
 
 // "Recover Evaluations": every copy in a list, all selected; the file,

@@ -85,6 +85,12 @@ std::string FindProgram(const std::string& name)
     return std::string();
 }
 
+std::string Python3()
+{
+    const std::string system = FindProgram("/usr/bin/python3");
+    return system.empty() ? FindProgram("python3") : system;
+}
+
 std::string SelfPath()
 {
     char buf[4096];

@@ -49,6 +49,9 @@ ProgramResult RunProgram(const std::vector<std::string>& args, const RunOptions&
 // The full path of a program found in PATH (or the name itself when it holds
 // a slash and is executable); empty when there is none.
 std::string FindProgram(const std::string& name);
+// The system's Python 3 (/usr/bin/python3, which starts at once) when it is
+// there, else the first python3 on the PATH; empty without one.
+std::string Python3();
 
 // The path of the running test program.
 std::string SelfPath();

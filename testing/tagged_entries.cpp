@@ -11,7 +11,7 @@ std::vector<std::pair<std::string, std::string>>
 TaggedEntryList(const std::string& path, std::string* error, const std::string& script)
 {
     std::vector<std::pair<std::string, std::string>> out;
-    const std::string python = FindProgram("python3");
+    const std::string python = Python3();
     if (python.empty()) {
         if (error) *error = "no python3";
         return out;

@@ -189,6 +189,11 @@ TEST_F(Recovery, DiscardDeletesTheChosenCopiesAndLaterKeepsTheRest)
         ASSERT_TRUE(OpenChanged(name, 1));
     Crash();
     ASSERT_EQ(Copies().size(), 3u);
+    // The audit trail an autosave of a GxP evaluation writes beside its
+    // copy goes with the copy, and only with it.
+    auto trailOf = [](const std::string& copy) { return copy.substr(0, copy.size() - 4) + ".vl~"; };
+    for (const std::string& copy : Copies())
+        WriteBytes(trailOf(copy), "trail");
 
     // The first entry alone: No to the question keeps it, Yes deletes it;
     // then Later.
@@ -216,7 +221,10 @@ TEST_F(Recovery, DiscardDeletesTheChosenCopiesAndLaterKeepsTheRest)
     EXPECT_NE(messages[0].find("Discard the temporary copy of "), std::string::npos) << messages[0];
     EXPECT_EQ(listedAfter, 2u);
     EXPECT_FALSE(Exists(discarded));
+    EXPECT_FALSE(Exists(trailOf(discarded)));
     EXPECT_EQ(Copies().size(), 2u) << "Later keeps the others";
+    for (const std::string& copy : Copies())
+        EXPECT_TRUE(Exists(trailOf(copy))) << copy;
     EXPECT_TRUE(app.GetXDataList().empty());
 
     // The next start offers what was kept; discarding all ends the dialog.

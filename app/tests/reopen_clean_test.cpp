@@ -39,15 +39,14 @@ std::string DirtyParts(const XData& data)
     return parts;
 }
 
-// Whether every module file of the study was built beside the program (the
-// GxP control's module is not built; its studies run without it).
+// Whether every module file of the study was built beside the program.
 bool ModulesBuilt(const Study& study)
 {
     const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
     for (const auto* list : {&study.GetDocList(), &study.GetCtlList()})
         for (const XModule* module : *list) {
             std::string file = module->GetCodeDLL().StdString();
-            if (file.empty() || file == "vxglp510.dll") continue;
+            if (file.empty()) continue;
             file = file.substr(0, file.size() - 4) + ".so";
             if (!std::filesystem::exists(bin + "/" + file)) return false;
         }

@@ -342,6 +342,7 @@ XERROR XApp::SaveTempData(XData* data)
         int closed = writer.Close();
         if (result == XERR_NONE && closed != 0) result = XERROR(closed);
     }
+    data->FileWritten(data->GetTempName(), result);
     (void)data->LockDataFile(access);
     data->HoldTempCopy();
     if (result != XERR_NONE) return XERROR(1);

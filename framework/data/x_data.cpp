@@ -553,6 +553,12 @@ bool XData::TrailChanges(AuditTrailInfo& info, SV::Window* parent)
     return false;
 }
 
+void XData::FileWritten(const SV::String& file, XERROR result)
+{
+    for (XDocData* p : std::vector<XDocData*>(m_parts))
+        p->FileWritten(file, result);
+}
+
 void XData::AddProperties(PropertyList& list, PROPERTY kind) const
 {
     if (kind == PROP_SUMMARY) {

@@ -131,6 +131,10 @@ public:
     void ApplyStudy(const Study* study);
     // True when a part wrote the trail text of the change.
     bool TrailChanges(AuditTrailInfo& info, SV::Window* parent);
+    // Tells every part that the loader writing the evaluation to `file`
+    // (saving or the autosave) has closed it with that result
+    // (XDocData::FileWritten).
+    void FileWritten(const SV::String& file, XERROR result);
     void AddProperties(PropertyList& list, PROPERTY kind) const;
     ParameterSet GetParameterSet(const SV::String& name) const;
     void SetParameterSet(const ParameterSet& set);

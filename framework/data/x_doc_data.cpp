@@ -20,4 +20,6 @@ bool XDocData::TrailChanges(AuditTrailInfo&, SV::Window*)
     return false;
 }
 
+void XDocData::FileWritten(const SV::String&, XERROR) {}
+
 void XDocData::AddProperties(PropertyList&, XData::PROPERTY) const {}

@@ -40,6 +40,12 @@ public:
     virtual void GetParameter(ParameterSet& set) const;
     // True when this part wrote the trail text of the change.
     virtual bool TrailChanges(AuditTrailInfo& info, SV::Window* parent);
+    // Once the loader that wrote the evaluation (a save or an automatic
+    // copy) has closed its file: `file` is the file written, `result` the
+    // writing's result, 0 when the file now holds what was written. A part
+    // that staged files of its own beside it while it was written puts them
+    // in place here, or removes them. Nothing in the base.
+    virtual void FileWritten(const SV::String& file, XERROR result);
     // The part's payload.
     virtual void* GetData() = 0;
     virtual bool HasData() const = 0;

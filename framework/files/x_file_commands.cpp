@@ -103,6 +103,8 @@ bool SaveXDataCommand::DoAction()
         XERROR closed = XERROR(loader.Close());
         if (error == XERR_NONE) error = closed;
     }
+    // What the parts staged beside the file follows it in, or goes.
+    data.FileWritten(m_file, error);
 
     if (error != XERR_NONE) {
         data.SetDataName(previousName);

@@ -333,6 +333,12 @@ TEST_F(AutoSaveTest, SavingEndsTheCopyUntilTheNextChange)
     dynamic_cast<NumberPart*>(data->GetDocData(10))->Set(13);
     app.AutoSaveData();
     EXPECT_EQ(ReadNumber(app, data->GetTempName()), 13) << "the next change is copied";
+    // The parts heard of the save and of both copies, each with its file.
+    const auto& written = dynamic_cast<NumberPart*>(data->GetDocData(10))->written;
+    using Written = std::vector<std::pair<std::string, XERROR>>;
+    const std::string copy = data->GetTempName().StdString();
+    EXPECT_EQ(written,
+              (Written{{copy, XERR_NONE}, {file.StdString(), XERR_NONE}, {copy, XERR_NONE}}));
 }
 
 TEST_F(AutoSaveTest, AnOpenEvaluationHoldsItsCopyUntilItGoes)

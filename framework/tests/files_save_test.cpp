@@ -8,6 +8,7 @@
 #include "framework/tests/files_test_util.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/test_support.h"
+#include "platform/win/kill_point.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,37 @@ TEST(FilesSave, GxpEvaluationAsksTheTrailFirstAndARefusalWritesNothing)
     EXPECT_TRUE(SaveXDataCommand(e.data, S(file), SV::String()).Do());
     EXPECT_EQ(e.Part()->trailTags, (std::vector<uint16_t>{103, 103}));
     EXPECT_TRUE(Verifies(file, dir.Path()));
+}
+
+TEST(FilesSave, EveryPartHearsHowTheWrittenFileEnded)
+{
+    // After the loader closed the file, each part is told the file and the
+    // save's result: 0 when the new file is in place, the error when it is
+    // not (a write failed); a save refused before anything is written
+    // tells nothing.
+    Folder dir;
+    InstallKeys(dir.Path(), TestKeys(0));
+    SigningFolder signing(dir.Path());
+    Messages messages;
+    Evaluation e;
+    const std::string file = dir / "gel.vdx";
+    ASSERT_TRUE(SaveXDataCommand(e.data, S(file), SV::String()).Do());
+    using Written = std::vector<std::pair<std::string, XERROR>>;
+    EXPECT_EQ(e.Part()->written, (Written{{file, XERR_NONE}}));
+
+    // The loader's first write fails, as on a full disk.
+    Win::KillPoint::ArmFailure(1);
+    EXPECT_FALSE(SaveXDataCommand(e.data, S(file), S(file)).Do());
+    Win::KillPoint::ArmFailure(0);
+    ASSERT_EQ(e.Part()->written.size(), 2u);
+    EXPECT_EQ(e.Part()->written[1].first, file);
+    EXPECT_NE(e.Part()->written[1].second, XERR_NONE);
+    EXPECT_TRUE(Verifies(file, dir.Path())) << "the file saved before stands";
+
+    e.data.GetStudyInfo().GetActiveStudy()->SetFlags(0x7);
+    e.Part()->refuse = true;
+    EXPECT_FALSE(SaveXDataCommand(e.data, S(file), S(file)).Do());
+    EXPECT_EQ(e.Part()->written.size(), 2u) << "refused by the trail: nothing written";
 }
 
 } // namespace VEXA_UNITY_ID

@@ -122,7 +122,13 @@ struct CountPart : XDocData
         trails.push_back(info);
         return refuse;
     }
+    void FileWritten(const SV::String& file, XERROR result) override
+    {
+        written.emplace_back(file.StdString(), result);
+    }
     int32_t value = 0;
+    // Each file written with the evaluation and its result, in order.
+    std::vector<std::pair<std::string, XERROR>> written;
     bool refuse = false;
     std::vector<uint16_t> trailTags;
     // The records themselves, in the order they came.

@@ -1,6 +1,7 @@
 #pragma once
 // A one-channel grey TIFF written with libtiff for tests: the value at
-// (x, y) is level(x, y), 16 bits per pixel, or its low byte for 8.
+// (x, y) is level(x, y), 16 bits per pixel, or its low byte for 8; with a
+// description, that text as its image description.
 
 #include <tiffio.h>
 
@@ -12,11 +13,11 @@ namespace imagetest {
 
 // False when the file cannot be made. A positive pixel size (millimetres)
 // is written as the resolution in pixels per centimetre; a positive dpi as
-// the resolution in pixels per inch.
+// the resolution in pixels per inch; a description as the image description.
 template <class Level>
 bool WriteGreyTiff(const std::string& file, uint32_t width, uint32_t height, int bits, Level level,
                    uint16_t photometric = PHOTOMETRIC_MINISBLACK, double pixelSizeMm = 0,
-                   float dpi = 0)
+                   float dpi = 0, const char* description = nullptr)
 {
     TIFF* tif = TIFFOpen(file.c_str(), "w");
     if (!tif) return false;
@@ -37,6 +38,7 @@ bool WriteGreyTiff(const std::string& file, uint32_t width, uint32_t height, int
         TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(10.0 / pixelSizeMm));
         TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(10.0 / pixelSizeMm));
     }
+    if (description) TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, description);
     std::vector<uint8_t> row(size_t(width) * size_t(bits / 8));
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {

@@ -421,7 +421,8 @@ XERROR AuditTrailFile::ReadEntryAt(uint32_t offset, AuditTrailEntry& entry)
     return Reading().Read(in, entry);
 }
 
-XERROR AuditTrailFile::Walk(std::vector<uint32_t>* index, SV::String* digestText)
+XERROR AuditTrailFile::Walk(std::vector<uint32_t>* index, SV::String* digestText,
+                            const std::function<void(const AuditTrailEntry&)>& visit)
 {
     const uint32_t end = m_header.endEntry;
     BufferedSource in(m_handle, m_header.firstEntry);
@@ -441,6 +442,7 @@ XERROR AuditTrailFile::Walk(std::vector<uint32_t>* index, SV::String* digestText
         if (uint32_t(e.GetNextEntry()) != in.Tell() || e.GetEntryNumber() != number)
             return XERR_READ;
         if (index) index->push_back(at);
+        if (visit) visit(e);
         // The digest's bytes go to the digest in blocks, not field by field.
         if (digest && e.IsInDigest()) {
             e.AppendDigestBytes(feed);
@@ -634,6 +636,20 @@ XERROR AuditTrailFile::Restamp()
     uint8_t b[4];
     Set32(b, m_header.linkStamp);
     return WriteOK(m_handle, b, 4) ? XERR_NONE : XERR_WRITE;
+}
+
+XERROR AuditTrailFile::MakeCurrentVersion()
+{
+    if (m_header.version >= AuditTrailHeader::VERSION) return XERR_NONE;
+    if (m_offsets.empty()) return m_lastError = XERR_READ;
+    if (!m_header.HasLinkStamp()) return m_lastError = ConvertToCurrentVersion();
+    const uint16_t old = m_header.version;
+    m_header.version = AuditTrailHeader::VERSION;
+    if (!WriteHeader()) {
+        m_header.version = old;
+        return m_lastError = XERR_WRITE;
+    }
+    return m_lastError = XERR_NONE;
 }
 
 XERROR AuditTrailFile::GoToEntry(long number)

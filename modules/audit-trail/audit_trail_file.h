@@ -73,14 +73,22 @@
 
 #include "base/audit_trail_info.h"
 #include "base/persist/xerror.h"
+#include "platform/sv/geometry.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+class AuditTrailExportInfo;
 class AuditTrailReading;
 class MessageDigest;
+
+namespace SV {
+class OutputDevice;
+}
 
 // The file header.
 struct AuditTrailHeader
@@ -159,6 +167,21 @@ public:
     // being start plus the size.
     std::vector<uint8_t> Serialize(uint32_t start) const;
 
+    // The entry as text (audit_trail_text.cpp): the number, a tab, the user
+    // (name and login), a tab, the time, then "\n\tChange: " with the change
+    // texts joined by "\n\t\t", "\n\tReason: " and the reason, every line
+    // end CR LF. Not limited to the length of a String.
+    std::string GetEntryText() const;
+    // Draws the entry with its top left at the origin, within the width of
+    // the size: the number right-aligned to four digit widths, the time at
+    // five and the user at 45 (" continued " after it on a continued
+    // entry), below them the changes and, a quarter line lower, the reason,
+    // each word-wrapped from five digit widths on; a change of several
+    // lines shows its first line as a label and the others in a column
+    // beside it. The height used.
+    short DrawEntry(SV::OutputDevice& device, const SV::T_POINT<short>& origin,
+                    const SV::T_SIZE<short>& size) const;
+
     // Equal next-entry offsets and numbers: how readers find the end entry.
     bool operator==(const AuditTrailEntry& o) const
     {
@@ -211,6 +234,11 @@ public:
     // A new link stamp (nothing for version 10 or lower): 9 the seek, 10
     // the write failed.
     XERROR Restamp();
+    // Makes the trail one of the current version, as it is before it is
+    // saved beside an evaluation: a trail of version 10 or lower is
+    // rewritten (as before its first append), one of version 11, whose
+    // header is the same, is marked version 12. The digest stays.
+    XERROR MakeCurrentVersion();
     // Makes entry number n the current entry (n one past the last entry
     // gives the end entry); 3 when it is the current one already, 0
     // without moving for n below 1, 9 past the end. The file position is
@@ -239,6 +267,22 @@ public:
     // The link stamp of now: date yyyymmdd OR time hhmmsscc.
     static uint32_t NewLinkStamp();
 
+    // --- Shown and as text (audit_trail_text.cpp) ----------------------------
+    // Draws the entries from the current one downwards until the device's
+    // height is filled, a line apart.
+    void DrawEntries(SV::OutputDevice& device);
+    // Draws the text at the origin, broken into lines at single blanks where
+    // the next word would pass the width (a word too long for it stands on
+    // a line of its own); the height used.
+    static short DrawWrapped(SV::OutputDevice& device, const SV::T_POINT<short>& origin,
+                             const SV::T_SIZE<short>& size, const SV::String& text,
+                             const SV::T_SIZE<short>& charSize);
+    // The trail as text: the title, ": " and the heading of the export
+    // settings, then each entry after an empty line; line ends CR LF, no
+    // line end at the end. Every entry is read from the file; not limited
+    // to the length of a String.
+    std::string GetTrailText(const AuditTrailExportInfo& info);
+
 private:
     bool WriteHeader();
     bool ReadHeader();
@@ -249,7 +293,9 @@ private:
     const AuditTrailReading& Reading();
     // Walks from the first entry to the end entry with the checks above,
     // filling the index and the digest when given.
-    XERROR Walk(std::vector<uint32_t>* index, SV::String* digest);
+    // Each entry read is handed to visit, when given.
+    XERROR Walk(std::vector<uint32_t>* index, SV::String* digest,
+                const std::function<void(const AuditTrailEntry&)>& visit = {});
     XERROR ConvertToCurrentVersion();
 
     SV::String m_fileName;

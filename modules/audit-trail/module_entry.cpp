@@ -1,12 +1,15 @@
-// The module's one export. Its extensions (the GxP control and the
-// audit-trail document) are not offered yet: every name gives null, which
-// the framework reports as an extension the module does not know.
+// The module's one export: the GxP control and the audit-trail document,
+// by their names in any letter case.
 #include "framework/extension/x_app_ext_factory.h"
+#include "modules/audit-trail/glp_control.h"
+#include "modules/audit-trail/glp_doc.h"
+
+#include <strings.h>
 
 VX_APP_EXT_FACTORY(library, file, name)
 {
-    (void)library;
-    (void)file;
-    (void)name;
+    if (!library || !name) return nullptr;
+    if (strcasecmp(name, "GxP Control") == 0) return new GlpControl(*library, file, name);
+    if (strcasecmp(name, "Audit Trail") == 0) return new GlpDoc(*library, file, name);
     return nullptr;
 }

@@ -26,7 +26,9 @@ XERROR Save(XData& data, const Study& study, const std::string& path)
     XLoader w(path.c_str(), XLOAD_SAVE);
     const XERROR e = w.Write(&data);
     const XERROR c = XERROR(w.Close());
-    return e != XERR_NONE ? e : c;
+    const XERROR result = e != XERR_NONE ? e : c;
+    data.FileWritten(SV::String(std::string_view(path)), result);
+    return result;
 }
 
 XERROR Read(XData& data, Study& study, const std::string& path)

@@ -211,6 +211,21 @@ String Clipboard::PasteString()
     return String::FromQString(m->text());
 }
 
+bool Clipboard::CopyText(std::string_view text)
+{
+    SyncPending();
+    Current().hasText = true;
+    Current().text = QString::fromStdString(Win::ToUtf8(text));
+    return HandOver();
+}
+
+std::string Clipboard::PasteText()
+{
+    const QMimeData* m = Mime();
+    if (!m || !m->hasText()) return std::string();
+    return Win::FromUtf8(m->text().toUtf8().toStdString());
+}
+
 bool Clipboard::CopyBitmap(const Bitmap& bitmap)
 {
     if (bitmap.IsEmpty()) return false;

@@ -6,6 +6,8 @@
 // holds since the last Clear, so one copy can offer several formats.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sv/exchange_format.h"
@@ -38,6 +40,10 @@ public:
 
     static bool CopyString(const String& text);
     static String PasteString();
+    // The same for a Windows-1252 text of any length (a String holds at
+    // most STRING_MAXLEN characters).
+    static bool CopyText(std::string_view text);
+    static std::string PasteText();
     static bool CopyBitmap(const Bitmap& bitmap);
     static Bitmap PasteBitmap();
     // The enhanced and the 16-bit metafile, and a PNG picture of it.

@@ -103,7 +103,7 @@ FileStamp StampOf(const std::string& path)
 bool WriteAll(int fd, const std::string& data)
 {
     size_t done = 0;
-    Win::KillPoint::Reached();
+    if (!Win::KillPoint::Reached()) return false;
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
@@ -234,8 +234,7 @@ struct Config::Data
         bool ok = fd >= 0;
         if (ok) {
             ok = WriteAll(fd, Serialize());
-            Win::KillPoint::Reached();
-            ok = ok && fsync(fd) == 0;
+            ok = ok && Win::KillPoint::Reached() && fsync(fd) == 0;
             struct stat st;
             if (stat(systemPath.c_str(), &st) == 0) {
                 ok = ok && fchmod(fd, st.st_mode & 07777) == 0;
@@ -246,21 +245,15 @@ struct Config::Data
             }
             ok = (::close(fd) == 0) && ok;
         }
-        if (ok) {
-            Win::KillPoint::Reached();
-            ok = ::rename(tempPath.c_str(), systemPath.c_str()) == 0;
-        }
+        if (ok)
+            ok = Win::KillPoint::Reached() && ::rename(tempPath.c_str(), systemPath.c_str()) == 0;
         if (!ok) {
-            if (fd >= 0) {
-                Win::KillPoint::Reached();
-                ::unlink(tempPath.c_str());
-            }
+            if (fd >= 0 && Win::KillPoint::Reached()) ::unlink(tempPath.c_str());
             return false;
         }
         int dfd = ::open(folder.GetSystemPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
-            Win::KillPoint::Reached();
-            fsync(dfd);
+            if (Win::KillPoint::Reached()) fsync(dfd);
             ::close(dfd);
         }
         stamp = StampOf(systemPath);

@@ -193,7 +193,7 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, voi
     if (!CheckHandle(file, GENERIC_WRITE)) return 0;
     const auto* p = static_cast<const char*>(buffer);
     DWORD done = 0;
-    KillPoint::Reached();
+    if (!KillPoint::Reached()) return FailWithErrno();
     while (done < count) {
         const ssize_t n = ::write(file, p + done, count - done);
         if (n < 0) {
@@ -307,7 +307,7 @@ BOOL FlushFileBuffers(HANDLE file)
 {
     if (!CheckHandle(file, 0)) return 0;
     int r;
-    KillPoint::Reached();
+    if (!KillPoint::Reached()) return FailWithErrno();
     do
         r = fsync(file);
     while (r != 0 && errno == EINTR);

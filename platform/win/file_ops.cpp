@@ -25,19 +25,19 @@ namespace {
 // The changing system calls, each behind a kill point (crash tests).
 int Unlink(const char* path)
 {
-    KillPoint::Reached();
+    if (!KillPoint::Reached()) return -1;
     return unlink(path);
 }
 
 int Rename(const char* from, const char* to)
 {
-    KillPoint::Reached();
+    if (!KillPoint::Reached()) return -1;
     return rename(from, to);
 }
 
 int Link(const char* from, const char* to)
 {
-    KillPoint::Reached();
+    if (!KillPoint::Reached()) return -1;
     return link(from, to);
 }
 
@@ -56,7 +56,7 @@ BOOL FailMissing(const std::string& path, int err)
 bool SyncFd(int fd)
 {
     int r;
-    KillPoint::Reached();
+    if (!KillPoint::Reached()) return false;
     do
         r = fsync(fd);
     while (r != 0 && errno == EINTR);
@@ -75,7 +75,7 @@ void SyncFolder(const std::string& path)
 bool WriteAll(int fd, const char* p, size_t n)
 {
     while (n > 0) {
-        KillPoint::Reached();
+        if (!KillPoint::Reached()) return false;
         const ssize_t w = write(fd, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
@@ -140,7 +140,7 @@ bool CopyToTempBeside(int sourceFd, const struct stat& sourceStat, const std::st
 // Renames without ever replacing an existing target: EEXIST when it exists.
 int RenameNoReplace(const std::string& from, const std::string& to, bool isFolder)
 {
-    KillPoint::Reached();
+    if (!KillPoint::Reached()) return -1;
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
     // File systems without the flag: a link fails on an existing target.
@@ -401,7 +401,10 @@ BOOL SetFileAttributesA(const char* name, DWORD attributes)
         return FailWith(ERROR_ACCESS_DENIED);
     }
     const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0400 : 0600;
-    KillPoint::Reached();
+    if (!KillPoint::Reached()) {
+        close(fd);
+        return FailWithErrno(EIO);
+    }
     const int r = fchmod(fd, mode);
     const int err = errno;
     close(fd);

@@ -10,12 +10,21 @@ namespace KillPoint {
 
 namespace {
 int armedAt = 0;
+int failAt = 0;
 int passed = 0;
 } // namespace
 
 void Arm(int n)
 {
     armedAt = n > 0 ? n : 0;
+    failAt = 0;
+    passed = 0;
+}
+
+void ArmFailure(int n)
+{
+    failAt = n > 0 ? n : 0;
+    armedAt = 0;
     passed = 0;
 }
 
@@ -24,10 +33,15 @@ int Count()
     return passed;
 }
 
-void Reached()
+bool Reached()
 {
     ++passed;
     if (armedAt != 0 && passed >= armedAt) raise(SIGKILL);
+    if (failAt != 0 && passed == failAt) {
+        errno = EIO;
+        return false;
+    }
+    return true;
 }
 
 int RunKilledAt(int n, const std::function<void()>& op)

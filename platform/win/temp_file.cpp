@@ -140,8 +140,7 @@ int RemoveStaleTempFiles(const std::string& systemFolder)
         struct stat st;
         if (fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(st.st_mode) || st.st_uid != me || Runs(maker)) continue;
-        KillPoint::Reached();
-        if (unlinkat(dfd, entry->d_name, 0) == 0) ++removed;
+        if (KillPoint::Reached() && unlinkat(dfd, entry->d_name, 0) == 0) ++removed;
     }
     closedir(dir);
     return removed;

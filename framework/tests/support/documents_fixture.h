@@ -33,6 +33,10 @@ public:
     void* GetData() override { return &value; }
     bool HasData() const override { return value != 0; }
     void InitData(XData&, INITDATA_ACCESS access) override { inits.push_back(int(access)); }
+    void FileWritten(const SV::String& file, XERROR result) override
+    {
+        written.emplace_back(file.StdString(), result);
+    }
     void Set(int32_t v)
     {
         value = v;
@@ -40,6 +44,8 @@ public:
     }
     int32_t value = 0;
     std::vector<int> inits;
+    // Each file written with the evaluation and its result, in order.
+    std::vector<std::pair<std::string, XERROR>> written;
 };
 
 // A document of the test program: one window per evaluation, named as given;

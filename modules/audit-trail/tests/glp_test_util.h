@@ -38,7 +38,7 @@ inline std::vector<std::string> RunPython(const std::string& script,
                                           const std::string& input = {})
 {
     std::vector<std::string> lines;
-    const std::string python = VexaTest::FindProgram("python3");
+    const std::string python = VexaTest::Python3();
     if (python.empty()) {
         *error = "no python3";
         return lines;

@@ -303,6 +303,24 @@ TEST(MetafileClipboard, RegisteredFormatsAndSeveralFormatsAtOnce)
     EXPECT_TRUE(Clipboard::PasteData(img).empty());
 }
 
+TEST(MetafileClipboard, TextsLongerThanAStringGoWhole)
+{
+    // A text beyond the 65535 characters of a String, with Windows-1252
+    // letters in it, comes back byte for byte; as a String it is cut.
+    EnsureApp();
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "Lane \xE4" + std::to_string(i) + "\r\n";
+    ASSERT_GT(text.size(), size_t(STRING_MAXLEN));
+    ASSERT_TRUE(Clipboard::Clear());
+    ASSERT_TRUE(Clipboard::CopyText(text));
+    EXPECT_TRUE(Clipboard::HasFormat(FORMAT_STRING));
+    EXPECT_EQ(Clipboard::PasteText(), text);
+    EXPECT_EQ(Clipboard::PasteString().Len(), STRING_MAXLEN);
+    ASSERT_TRUE(Clipboard::Clear());
+    EXPECT_EQ(Clipboard::PasteText(), std::string());
+}
+
 TEST(MetafileClipboard, BitmapsAndFiles)
 {
     EnsureApp();

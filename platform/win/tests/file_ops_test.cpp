@@ -1,6 +1,7 @@
 #include "platform/win/file_ops.h"
 
 #include "platform/win/file.h"
+#include "platform/win/kill_point.h"
 #include "platform/win/tests/temp_folder.h"
 #include "testing/child_guard.h"
 
@@ -219,6 +220,49 @@ TEST(ReplaceFile, RefusalChangesNothing)
         ReplaceFileA(target.c_str(), (dir / "none").c_str(), nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(TempFolder::Read(target), "old");
+}
+
+TEST(ReplaceFile, AFailedStepReportsFailureAndLeavesOneWholeVersion)
+{
+    // Each changing step of a replacement with backup fails in turn (its
+    // kill point armed for a failure): the call reports the failure, the
+    // target holds the old or the new version, and the backup is the old
+    // version whenever there is one; a call that reports success holds the
+    // new version. Once the armed step lies past the last one, the
+    // replacement succeeds.
+    int steps = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        TempFolder dir;
+        const std::string target = dir / "eval.vdx";
+        const std::string fresh = dir / "eval.tmp";
+        const std::string backup = dir / "eval.vd~";
+        TempFolder::Write(target, "version 1");
+        TempFolder::Write(backup, "version 0");
+        TempFolder::Write(fresh, "version 2");
+        KillPoint::ArmFailure(n);
+        const BOOL replaced =
+            ReplaceFileA(target.c_str(), fresh.c_str(), backup.c_str(), 0, nullptr, nullptr);
+        const int passed = KillPoint::Count();
+        KillPoint::ArmFailure(0);
+        const std::string now = TempFolder::Read(target);
+        EXPECT_TRUE(now == "version 1" || now == "version 2") << now;
+        const std::string kept = TempFolder::Read(backup);
+        EXPECT_TRUE(kept == "version 0" || kept == "version 1") << kept;
+        if (now == "version 2") {
+            EXPECT_EQ(kept, "version 1");
+        }
+        if (replaced) {
+            EXPECT_EQ(now, "version 2");
+        }
+        if (passed < n) {
+            EXPECT_TRUE(replaced) << "no step failed";
+            break;
+        }
+        if (!replaced) ++steps;
+        ASSERT_LT(n, 50);
+    }
+    EXPECT_GE(steps, 3) << "flush, link, rename at least";
 }
 
 TEST(TempFileName, UniqueNamesInTheGivenFolder)

@@ -1,0 +1,179 @@
+#pragma once
+// The audit-trail module's part of one evaluation (data id 51): the
+// evaluation's copy of the GxP settings, the working copy of its audit
+// trail, and the link between the evaluation file and the trail file
+// beside it. Saving copies the trail beside the evaluation and writes the
+// trail's link stamp and digest into it; opening copies the trail beside
+// the evaluation into a working file and checks both against what the
+// evaluation holds. The part also keeps the trail beside the evaluation
+// open while the evaluation is open, lists the trail's properties and, on
+// closing, finishes the evaluation in the trail when its settings say so.
+//
+// The trail beside an evaluation is the evaluation's path with the
+// extension "vlf" for a "vdx" file (without regard to case), "vl~" for any
+// other; the previous trail of a "vdx" file is kept as "vl~". Working
+// trails are "trail*.vl~" in the user's temporary folder.
+//
+// A save is one transaction, committed when the evaluation lands:
+//   1. while the loader writes the evaluation, the part copies its working
+//      trail to the staged trail, the trail path with the extension "vl+"
+//      (written beside it, flushed, renamed into place), and writes the
+//      trail's link stamp and digest into the evaluation (tag 2);
+//   2. the loader writes the rest, signs, and replaces the evaluation file;
+//   3. once the loader has closed, the framework tells the part the file
+//      and the result (XDocData::FileWritten): after a success the previous
+//      trail of a "vdx" file becomes its "vl~" (linked to that name, which
+//      replaces the older one at once) and the staged trail is renamed over
+//      the trail path; after a failure the staged trail is deleted.
+// A save broken off anywhere leaves a pair that opens: before the
+// evaluation lands the old pair stands; after it, the evaluation holds the
+// stamp and digest of the staged trail, and an open that finds the trail
+// beside it not matching but the staged one matching finishes the commit
+// (in a folder it may not change, it reads the staged trail).
+//
+// What tag 2 holds decides what is checked, not the trail's own version: a
+// stamp there must equal the trail's link stamp (17), a digest the trail's
+// digest (25). Every trail saved is of the current version, so every
+// evaluation saved holds both.
+//
+// This system writes a digest into tag 2 only of files it signs and of
+// autosave copies: an evaluation holding a digest without a signature is
+// refused (23), except the autosave copy that the recovery opens from the
+// user's own temporary folder. An unsigned evaluation of the current study
+// version (written by an older system, or from before signing) opens, but
+// every change and every save of it is refused with a message naming the
+// file; conversion is offered only to an evaluation of an older study
+// version.
+//
+// The autosave writes the copy's trail beside the copy in the same way and
+// changes neither the trail path nor the lock. A recovered copy reads its
+// own trail; its trail path is that of the evaluation it copies.
+
+#include "base/persist/xerror.h"
+#include "framework/data/x_doc_data.h"
+#include "modules/audit-trail/audit_trail_file.h"
+#include "platform/sv/link.h"
+#include "platform/sv/sv_string.h"
+
+#include <cstdint>
+#include <memory>
+
+class GlpInfo;
+class XLoader;
+
+class GlpDocData : public SV::LinkHdl, public XDocData
+{
+public:
+    static constexpr short XID = 51;
+    // The items of the part's block of the evaluation file.
+    enum : int
+    {
+        TAG_SETTINGS = 1,
+        TAG_LINK = 2 // the trail's link stamp (long), then its digest (string)
+    };
+    // The framework message (from XID) after the trail's state changed: the
+    // evaluation was finished, or converted (MSG_REDRAW).
+    static constexpr int MSG_TRAIL_CHANGED = 8;
+    // The reason bits of FinishEvaluation: the bits 0x0070 must all be set
+    // in the settings, the bits 0x0700 name the way.
+    enum : uint16_t
+    {
+        FINISH_BY_SAVING = 0x0110,
+        FINISH_BY_CLOSING = 0x0220,
+        FINISH_BY_STOP = 0x0440
+    };
+
+    // With a clone of the document's settings (none without), and a working
+    // trail whose first entry is the start entry without the image lines.
+    GlpDocData(XAppExtension* extension, short xid, XData* data, const GlpInfo* settings);
+    // Releases the lock and deletes the working trail.
+    ~GlpDocData() override;
+
+    // --- XDocData -----------------------------------------------------------
+    // Settings (tag 1) and the trail link (tag 2, evaluations only); saving
+    // a "vdx" file first finishes the evaluation when the settings say so.
+    void Registrate(XLoadList* list, short access, void* user) override;
+    // Closing: finishes the evaluation in the trail beside it when closing
+    // finishes it, deletes the trail of the autosave copy, goes.
+    void Destroy() override;
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+    bool TrailChanges(AuditTrailInfo& info, SV::Window* parent) override;
+    void FileWritten(const SV::String& file, XERROR result) override;
+    // The evaluation's settings.
+    void* GetData() override { return m_settings.get(); }
+    bool HasData() const override { return true; }
+    void AddProperties(PropertyList& list, XData::PROPERTY kind) const override;
+
+    // --- The trail ---------------------------------------------------------
+    // Holds the trail beside the evaluation open with the access word (0:
+    // the kept one; nothing when that is 0 too); the access check's error,
+    // 7 when it cannot be opened.
+    XERROR Lock(unsigned short access);
+    void Unlock();
+    // The trail of a new evaluation: the current user, the study's start
+    // text, the master-name-table text, the image's digest lines.
+    void StartTrail();
+    // Finishes the evaluation in the trail in the way the reason names,
+    // when its settings allow that way; the append's error.
+    XERROR FinishEvaluation(uint16_t reason);
+    // The conversion of an evaluation of another study version, and the
+    // refusal of an unsigned one; true abandons the command.
+    bool CheckConversion(AuditTrailInfo& info, SV::Window* parent);
+    // Appends the information as an entry; true on success (an error is
+    // shown).
+    bool AppendChanges(const AuditTrailInfo& info);
+    // The reason prompt: true at once without changes to confirm, else
+    // the user's reason (true) or a cancel (false).
+    bool AskReason(AuditTrailInfo& info, SV::Window* parent);
+
+    GlpInfo* GetSettings() const { return m_settings.get(); }
+    void SetSettings(GlpInfo* settings);
+    AuditTrailFile& GetTrail() { return m_trail; }
+    const AuditTrailFile& GetTrail() const { return m_trail; }
+    const SV::String& GetTrailPath() const { return m_trailPath; }
+    bool IsLocked() const { return m_lockHandle >= 0; }
+
+    // The trail beside an evaluation file, the staged trail of a save and
+    // the kept previous trail, by the naming rule above.
+    static SV::String TrailPathOf(const SV::String& evaluation);
+    static SV::String StagedPathOf(const SV::String& trailPath);
+    static SV::String BackupPathOf(const SV::String& trailPath);
+    // Whether the evaluation file is a "vdx" file.
+    static bool IsDataFile(const SV::String& evaluation);
+
+private:
+    // The loader links of tag 2.
+    void ReadLink(XLoader* loader, void* user);
+    void WriteLink(XLoader* loader, void* user);
+    // The working trail becomes the trail at `path` when that one matches
+    // what tag 2 holds; the error otherwise (16 missing, 17, 25, ...).
+    XERROR Adopt(const SV::String& path, bool hasStamp, uint32_t stamp, bool hasDigest,
+                 const SV::String& digest);
+    // An information of the current user, as the application keeps it.
+    AuditTrailInfo UserInfo() const;
+    // The first entry of a new trail; with the image's digest lines.
+    AuditTrailInfo StartInfo(bool withImage) const;
+    void RefreshWindow();
+    // The evaluation of the part, or null.
+    XData* Data() const { return GetXData(); }
+
+    std::unique_ptr<GlpInfo> m_settings;
+    AuditTrailFile m_trail;
+    SV::String m_trailPath;
+    // The trail file as it lies beside the evaluation, held open while the
+    // evaluation is open: the trail path, or the staged trail read from a
+    // folder that could not be changed.
+    SV::String m_storedPath;
+    int m_lockHandle = -1;
+    unsigned short m_lockMode = 0;
+
+    // The save in progress between the write of tag 2 and FileWritten.
+    struct PendingSave
+    {
+        SV::String file;   // the evaluation file being written
+        SV::String trail;  // the trail beside it
+        SV::String staged; // its staged trail
+        bool autosave = false;
+    };
+    std::unique_ptr<PendingSave> m_pending;
+};

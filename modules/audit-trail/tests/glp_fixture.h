@@ -1,0 +1,236 @@
+#pragma once
+// An application with the audit-trail document of the test program (its
+// resources under their own name) over the GxP study "2D Densitometry+"
+// (5110) whose settings file applies GxP support, logged in as Ada
+// Lovelace ("ada", level 2), with signing keys of the test, grey TIFF
+// images read through the TIFF plug-in and the evaluations made, saved,
+// opened and closed as the program does. Message boxes are recorded and
+// answered Yes or OK; the reason prompt is answered with `reason` (Cancel
+// when it is empty). Usable in a test and in a test's child process.
+
+#include "base/persist/loader.h"
+#include "framework/data/study.h"
+#include "framework/data/x_data.h"
+#include "framework/data/x_doc_data.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/files/x_file_commands.h"
+#include "framework/tests/files_test_util.h"
+#include "framework/tests/support/test_app.h"
+#include "image/access/image_file_access.h"
+#include "image/display/gray_scale_image.h"
+#include "image/tests/grey_tiff.h"
+#include "modules/audit-trail/glp_doc.h"
+#include "modules/audit-trail/glp_doc_data.h"
+#include "modules/audit-trail/glp_info.h"
+#include "modules/audit-trail/glp_info_types.h"
+#include "modules/audit-trail/glp_reasons.h"
+#include "modules/audit-trail/tests/glp_test_util.h"
+#include "modules/testing/module_test_support.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/msgbox.h"
+#include "platform/sv/test_support.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace glptest {
+
+// The image part of a test evaluation (data part 10): a grey image read
+// from its file, whose digest a new evaluation takes as the image
+// document's part gives it.
+class TestImage : public GrayScaleImage, public XDocData
+{
+public:
+    explicit TestImage(XData* data) : XDocData(nullptr, 10, data) {}
+    void* GetData() override { return static_cast<GrayScaleImage*>(this); }
+    bool HasData() const override { return isValid(); }
+    void InitData(XData& data, INITDATA_ACCESS access) override
+    {
+        if (access == INITDATA_NEW && GetFileAccess())
+            data.SetRawDataDigest(GetFileAccess()->GetImageFileDigest());
+    }
+};
+
+inline int Gel(int x, int y)
+{
+    return (x * 37 + y * 11) % 4000 + 200;
+}
+
+class GlpWorld
+{
+public:
+    static constexpr uint16_t STUDY_ID = 5110;
+
+    // With the signing settings of that folder (another process's), or
+    // with the test's own.
+    explicit GlpWorld(const std::string& keyFolder = {})
+        : signing(keyFolder.empty() ? keys.Path() : keyFolder)
+    {
+        SV::TestSupport::EnsureApplication();
+        XVersion::SetSoftwareOperator(S("Test Operator"), S("top"));
+        if (keyFolder.empty()) filestest::InstallKeys(keys.Path(), filestest::TestKeys(0));
+        answers.OnMessage([this](const SV::MessageInfo& m) {
+            messages.push_back(m.aText.StdString());
+            return m.nStyle & SV::WB_YES_NO ? yesNo : short(SV::RET_OK);
+        });
+        answers.OnDialog([this](SV::ModalDialog& d) {
+            dialogs.push_back(d.GetText().StdString());
+            if (auto* confirm = dynamic_cast<DlgAuditTrail*>(&d)) {
+                confirmations.push_back(confirm->GetChanges().GetText().StdString());
+                if (reason.empty()) {
+                    d.EndDialog(SV::RET_CANCEL);
+                    return;
+                }
+                confirm->GetReasonBox().SetText(S(reason));
+                d.PressButton(SV::RSC_OKBUTTON, 1);
+                return;
+            }
+            if (onDialog) onDialog(d);
+        });
+        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
+        study = app.AddStudy("2D Densitometry+", STUDY_ID, 5100, 3101, 0x7, {});
+        study->SetLoadTag(short(STUDY_ID));
+        study->SetVersionLong(0x30000);
+        study->SetGlpFile(S(dir / "2d-densitometry.glp"));
+        app.GetUserInfo().userName = S("ada");
+        app.GetUserInfo().fullName = S("Ada Lovelace");
+        app.GetUserInfo().level = 2;
+        WriteStudySettings(GlpInfo::DEFAULT_FLAGS | GlpInfo::GLP_APPLIED);
+        doc = new GlpDoc(DynamicLibrary(), "vxglp510test", "Audit Trail");
+        XAppExtension::SetUserLevel(2);
+        linked = doc->InitGlp(study);
+        app.GetXDocList()->Append(doc);
+        doc->InitDocDataXIds();
+        app.SetActiveStudy(study);
+    }
+    ~GlpWorld()
+    {
+        for (XData* data : std::vector<XData*>(app.GetXDataList()))
+            Close(data);
+        XAppExtension::SetUserLevel(-1);
+        moduletest::TerminateFormats();
+    }
+    GlpWorld(const GlpWorld&) = delete;
+    GlpWorld& operator=(const GlpWorld&) = delete;
+
+    // The study's settings file, written with these flags.
+    void WriteStudySettings(uint16_t flags, const std::vector<SV::String>& reasons = {})
+    {
+        std::unique_ptr<GlpInfo> settings(CreateGlpInfo(*study));
+        settings->SetFlags(flags);
+        settings->SetReasonTexts(reasons);
+        XLoader writer((dir / "2d-densitometry.glp").c_str(), XLOAD_SAVE);
+        EXPECT_EQ(writer.Write(settings.get()), XERR_NONE);
+        EXPECT_EQ(writer.Close(), 0);
+    }
+    // Another user logs in; the document is linked for that user again.
+    void LogIn(const char* login, const char* fullName, short level)
+    {
+        app.GetUserInfo().userName = S(login);
+        app.GetUserInfo().fullName = S(fullName);
+        app.GetUserInfo().level = level;
+        // The login names the operator of every command too.
+        XVersion::SetSoftwareOperator(S(fullName), S(login));
+        XAppExtension::SetUserLevel(level);
+        Relink();
+    }
+    // The study's settings read again, as linking the document does.
+    void Relink()
+    {
+        linked = doc->InitGlp(study);
+        app.SetActiveStudy(study);
+    }
+
+    // A grey TIFF; with `declared`, its description declares this digest.
+    std::string Image(const std::string& name, const std::string& description = {})
+    {
+        const std::string file = dir / name;
+        EXPECT_TRUE(imagetest::WriteGreyTiff(file, 64, 48, 16, Gel, PHOTOMETRIC_MINISBLACK, 0, 0,
+                                             description.empty() ? nullptr : description.c_str()));
+        return file;
+    }
+    // A new evaluation of the image, set up as a new one is; `prepare` sees
+    // the image before.
+    XData* NewEvaluation(const std::string& image,
+                         const std::function<void(TestImage&)>& prepare = {})
+    {
+        auto* data = new XData(&app, 1, false);
+        auto* part = new TestImage(data);
+        EXPECT_EQ(part->LoadImage(S(image), SV::String(), false), XERR_NONE) << image;
+        if (prepare) prepare(*part);
+        data->AddDocData(part, true);
+        data->SetRawDataName(S(image));
+        data->SetFullName(S(image));
+        app.InitData(*data, INITDATA_NEW);
+        return data;
+    }
+    bool Save(XData& data, const std::string& file)
+    {
+        const SV::String previous = data.IsNewData() ? SV::String() : data.GetFullName();
+        if (!SaveXDataCommand(data, S(file), previous).Do()) return false;
+        data.ClearNew();
+        (void)data.LockDataFile(0x203);
+        return true;
+    }
+    // Opens an evaluation file as the program does: read with its
+    // signature checked, locked, set up, told that it was opened.
+    XERROR Open(const std::string& file, XData** out = nullptr)
+    {
+        auto* data = new XData(&app, 1, false);
+        data->GetStudyInfo().SetCurrentStudy(study);
+        XERROR e = app.LoadXData(data, S(file));
+        if (e == XERR_NONE) {
+            data->ClearNew();
+            data->ClearDirty();
+            (void)data->LockDataFile(0x203);
+            (void)app.CreateMissingDocData(*data);
+            app.InitData(*data, INITDATA_LOADED);
+            XAppTrailInfo opened(XAppTrailInfo::TRAIL_EVALUATION_OPENED);
+            if (data->TrailChanges(opened, nullptr)) e = XERR_ABORTED;
+        }
+        if (e != XERR_NONE || !out)
+            Close(data);
+        else
+            *out = data;
+        return e;
+    }
+    // Closes the evaluation as closing its image window does.
+    static void Close(XData* data)
+    {
+        if (!data) return;
+        data->CloseAll(true);
+        delete data;
+    }
+    // The study's name as the trail texts begin.
+    std::string StudyName() const { return app.GetStudyName().StdString(); }
+    static GlpDocData* Part(XData* data)
+    {
+        return data ? dynamic_cast<GlpDocData*>(data->GetDocData(GlpDocData::XID)) : nullptr;
+    }
+    // A change of the image attributes (tag 200, item c0 on in both
+    // phases) with one text: recorded with a reason.
+    static bool Change(XData& data, const std::string& text)
+    {
+        AuditTrailInfo info(200);
+        info.AddChange(0xFFFF, S(text), true);
+        return !data.TrailChanges(info, nullptr);
+    }
+
+    VexaTest::TempFolder dir{"glp-app"};
+    filestest::Folder keys;
+    filestest::SigningFolder signing;
+    SV::DialogTestHook::Answers answers;
+    std::vector<std::string> messages, dialogs, confirmations;
+    std::function<void(SV::ModalDialog&)> onDialog;
+    std::string reason = "typing error";
+    short yesNo = SV::RET_YES;
+    TestXApp app;
+    Study* study = nullptr;
+    GlpDoc* doc = nullptr;
+    bool linked = false;
+};
+
+} // namespace glptest
