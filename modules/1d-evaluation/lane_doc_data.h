@@ -188,6 +188,9 @@ public:
     bool Load(const SV::String& file, int kind);
     // A text profile as a new lane of the list (lines of a digit first, the
     // second tab-separated field the value, up to the first empty line).
+    // Each line is read whole, however long: older readers took lines in
+    // pieces of 1,024 bytes, each piece a line of its own, which made
+    // samples of a long line's tail.
     bool Import(const SV::String& file, int kind);
     // The document data writes no text profile: false.
     bool Save(const SV::String& file)
