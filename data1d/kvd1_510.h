@@ -50,6 +50,12 @@
 //   colours (the view colour is off).
 // - Indices outside the lanes, channels or bands answer none (null, false,
 //   -1, nothing done) in every accessor: nothing throws.
+// - The lane finder's half width is stored in pixels, and the pixel size is
+//   not stored: a lane data bound to its image takes the image's pixel size
+//   as it is (TakeResolution); only a later change of the resolution keeps
+//   the width's physical length (SetResolution). Rescaling from the 1 mm of
+//   a freshly made lane data made a reopened evaluation's lanes about twelve
+//   times wider at 300 dpi.
 //
 // Run-length calibration (data1d/runlen):
 // - RunlenData derives from the calibration documents library's

@@ -334,12 +334,19 @@ void XData::CloseAll(bool withMaster)
 {
     m_undo.Clear();
     CloseAllWindow(withMaster && m_masterId != -1);
+    // The parts leave the list before they go, the master staying in it:
+    // what runs while a part goes (unhooking itself from the image) finds
+    // the master and no part that is gone.
     XDocData* master = nullptr;
-    for (XDocData* p : m_parts) {
+    std::vector<XDocData*> parts;
+    parts.swap(m_parts);
+    for (XDocData* p : parts)
         if (p->XId() == m_masterId && m_masterId != -1) {
             master = p;
-            continue;
+            m_parts.push_back(p);
         }
+    for (XDocData* p : parts) {
+        if (p == master) continue;
         m_pool.RemoveParameterForId(p->XId());
         p->Destroy();
     }

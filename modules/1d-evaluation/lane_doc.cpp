@@ -237,7 +237,7 @@ void LaneDoc::InitData(XData& data, INITDATA_ACCESS access)
                 SV::T_SIZE<int32_t>(raw->GetDataRect().GetWidth(), raw->GetDataRect().GetHeight()),
                 ellipse);
             lanes->SetActivityUnit(raw->GetActivityUnit());
-            lanes->SetResolution(raw->GetResolution());
+            lanes->SetResolution(raw->GetResolution(), true);
             lanes->GetLanes().SetChannelCount(1);
             (void)lanes->GetLanes().SetChannelInfo(0, LaneList::ChannelInfo());
         }
@@ -251,7 +251,7 @@ void LaneDoc::InitData(XData& data, INITDATA_ACCESS access)
         lanes->GetLanes().SetRawSize(SV::T_SIZE<int32_t>(area.GetWidth(), area.GetHeight()),
                                      ellipse);
         lanes->SetActivityUnit(common.GetActivityUnit());
-        lanes->SetResolution(common.GetDistanceUnit());
+        lanes->SetResolution(common.GetDistanceUnit(), true);
         const MultiGrayScaleImage::ChannelParameterCollection& channels =
             multi->GetChannelParameterCollection();
         lanes->GetLanes().SetChannelCount(int(channels.GetCount()));

@@ -180,11 +180,15 @@ void LaneDocData::SetRunlengthUnit(const SV::String& name, const SV::String& uni
     UnitsChanged();
 }
 
-void LaneDocData::SetResolution(const ResUnit& resolution)
+void LaneDocData::SetResolution(const ResUnit& resolution, bool bound)
 {
     // An image without a length unit measures in pixels.
     SetLengthUnit(resolution.GetUnit() > XUNIT_NONE ? resolution.GetUnit() : short(XUNIT_PIXEL));
-    LaneData::SetResolution((resolution.GetWidth() + resolution.GetHeight()) * 0.5);
+    const double pixelSize = (resolution.GetWidth() + resolution.GetHeight()) * 0.5;
+    if (bound)
+        TakeResolution(pixelSize);
+    else
+        LaneData::SetResolution(pixelSize);
     m_units.position = XLength(m_unit.unit, m_unit.pixelSize, m_unit.pixelSize);
     const SV::String unit = m_units.position.GetUnitString(false);
     const double f = XUnit::GetFactor(m_unit.unit, m_unit.pixelSize);

@@ -251,8 +251,11 @@ public:
     void SetQuantityUnit(const SV::String& name, const SV::String& unit, short digits);
     void SetRunlengthUnit(const SV::String& name, const SV::String& unit, short digits);
     short GetRunlengthDigits() const { return m_runlengthDigits; }
-    // The unit type and the mean of the pixel width and height.
-    void SetResolution(const ResUnit& resolution);
+    // The unit type and the mean of the pixel width and height; the lane
+    // width keeps its physical length (a changed resolution of the image)
+    // or, when bound, its pixels (the image's own resolution taken when the
+    // evaluation is made or read: the stored width is in its pixels).
+    void SetResolution(const ResUnit& resolution, bool bound = false);
     using LaneData::SetResolution;
 
     // --- overlay events of the lane overlays (lane_doc_data_events.cpp) -----

@@ -13,6 +13,7 @@
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "overlay/editors/line_overlay_editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -211,7 +212,11 @@ bool SetLaneWidthCommand::DoAction()
 {
     if (!m_lanes) return false;
     m_old = m_lanes->GetHalfLaneWidthPixel();
-    if (m_new == m_old) return false;
+    // A lane is at least one pixel wide and no wider than its image: a
+    // width outside would resample every lane into nothing or far beyond it.
+    const SV::T_PAIR<int32_t> raw = m_lanes->GetLanes().GetRawSize();
+    const int32_t widest = std::max(raw.A(), raw.B());
+    if (!(m_new >= 0) || (widest > 0 && !(2 * m_new + 1 <= widest)) || m_new == m_old) return false;
     Collect();
     if (!m_before.empty() && D1TrailOn(GetData())) {
         m_trail = AuditTrailInfo(D1TRAIL_LANE_WIDTH);

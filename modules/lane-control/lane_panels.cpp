@@ -338,12 +338,17 @@ void PnlLaneXM::ActivateData(XData* data)
     m_finder = data ? LaneAccess::GetLaneFinder(data) : nullptr;
     LaneData* lanes = PanelLanes(data);
     const bool on = data && lanes && m_finder;
+    // The field's new digits and range rewrite its text: that is no entry
+    // of the user's, and its handler must not give the stale value to the
+    // new evaluation's lanes.
+    m_updating = true;
     EnableItems(on);
     if (on) {
         // The preview shows the profile after setting a lane and while dragging.
         m_finder->SetMode(m_finder->GetMode() | LANEFLAG_SHOW_PROFILE | LANEFLAG_SHOW_DRAG);
         SetupWidthField();
     }
+    m_updating = false;
     if (m_preview) m_preview->SetData(on ? lanes : nullptr);
     UpdatePanel();
 }
