@@ -67,7 +67,9 @@ void LaneDocData::InitData(XData& data, INITDATA_ACCESS access)
     Unscale();
     CoordInit();
     if (ReportInterface* iface = GetReportInterface()) iface->InitColumns(GetColumns());
-    Resort();
+    // The table's rows are the bands the evaluation holds, shown or not:
+    // its export on save writes them without the window ever opened.
+    (void)InitReport();
     (void)ChangeViewMode(m_lanes.GetLaneViewMode(), false);
     (void)m_lanes.SetSmoothWidth(m_lanes.GetSmoothWidth(), true);
     (void)m_lanes.SetBaseViewMode(m_lanes.GetBaseViewMode(), true);

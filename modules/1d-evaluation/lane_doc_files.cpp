@@ -115,6 +115,9 @@ bool LaneDoc::ExportDoc(const XData& data, const SV::String& file, const SV::Str
         return lanes->Export(file, m_exportInfo);
     }
     if (filter.IEquals(SV::String(GraphTableDoc::FILTER_DATA))) {
+        // The rows of the bands as they are now, also when no window shows
+        // them and so keeps them up to date.
+        (void)lanes->InitReport();
         SV::String name("Profile Peak Table");
         AutoExportTableCommand command(const_cast<XData&>(data), this, &lanes->GetTablePart(),
                                        &lanes->GetTableExportParameter(), file, name);
