@@ -240,6 +240,7 @@ void LaneDoc::InitData(XData& data, INITDATA_ACCESS access)
             lanes->SetResolution(raw->GetResolution(), true);
             lanes->GetLanes().SetChannelCount(1);
             (void)lanes->GetLanes().SetChannelInfo(0, LaneList::ChannelInfo());
+            if (access == INITDATA_LOADED) lanes->KeepLanesNearImage();
         }
         grey->GetOverlayManager().AddClient(2000, handler);
     }
@@ -260,6 +261,7 @@ void LaneDoc::InitData(XData& data, INITDATA_ACCESS access)
             info.name = channels[i].GetDescription();
             (void)lanes->GetLanes().SetChannelInfo(int(i), info);
         }
+        if (access == INITDATA_LOADED) lanes->KeepLanesNearImage();
         multi->GetOverlayManager().AddClient(2000, handler);
     }
     if (auto* quantity = static_cast<CaliGraphData*>(data.GetData(D1XID_QUANTITY)))

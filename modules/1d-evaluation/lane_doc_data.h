@@ -178,6 +178,10 @@ public:
     // --- what the lane commands use (lane_region_commands.cpp) --------------
     // Every channel of the lane sampled again from the evaluation's image.
     void ResampleLane(const std::shared_ptr<Lane>& lane) const;
+    // Lanes read from a file that reach far outside the image are brought
+    // back into its surroundings (and sampled anew) or removed, and the user
+    // is told once which (LaneList::KeepNearImage).
+    void KeepLanesNearImage();
     // The master image's rectangle (empty without one) and the ellipse an
     // extension gives for it (command 4006; none: empty).
     SV::T_RECTANGLE<int32_t> GetImageRect() const { return ImageRect(); }
