@@ -533,6 +533,16 @@ XERROR TLoader::Read(TLoadList* list)
 {
     char label[TLoadItem::LABEL_MAX + 1];
     char value[kValueSize];
+    // A block inside another ends at its brace: the end of the file before
+    // it cuts the block (read on as far as it goes, and noted).
+    const bool inner = m_depth > 0;
+    bool closed = false;
+    struct Depth
+    {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
     while (m_status == 0 && !IsEOF()) {
         while (m_cursor < m_end && IsWhiteSpace(m_block[m_cursor]))
             ++m_cursor;
@@ -542,7 +552,11 @@ XERROR TLoader::Read(TLoadList* list)
             m_status = XERR_EOF;
             break;
         }
-        if (c == '}') break;
+        if (c == '}') {
+            closed = true;
+            break;
+        }
+        const Depth depth(m_depth);
         TLoadItem* item = label[0] ? list->ItemAtLabel(label) : nullptr;
         const short kind = item ? item->GetType() : -1;
         if (kind == TLoadItem::KIND_VALUE && c == '=') {
@@ -571,6 +585,7 @@ XERROR TLoader::Read(TLoadList* list)
             }
         }
     }
+    if (inner && !closed && m_access == TLOADER_READ) m_damaged = true;
     return static_cast<XERROR>(m_status);
 }
 

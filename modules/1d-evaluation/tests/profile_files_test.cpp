@@ -1,7 +1,7 @@
 // The profile files of the 1D document: text profiles read as a lane (only
 // data lines, up to the first empty line, every line whole however long),
-// file kinds by extension, the native profile file read
-// back, and the text export as Python's csv reads it.
+// file kinds by extension, the native profile file read back (a damaged one
+// refused with a word), and the text export as Python's csv reads it.
 #include "base/persist/tests/persist_test_util.h"
 #include "modules/1d-evaluation/profile_settings.h"
 #include "modules/1d-evaluation/tests/d1_screen_fixture.h"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -91,6 +92,30 @@ TEST_F(ProfileFiles, NativeProfileFileRoundTrips)
     const Peak& band = back.GetLaneAt(1)->GetImgProfile(0)->GetPeakList().GetPeakAt(0);
     EXPECT_EQ(band.GetStart(), 65);
     EXPECT_EQ(band.GetEnd(), 95);
+
+    // A file whose first entry points into the middle of the data is never
+    // opened as an evaluation without lanes: the user is told what is wrong,
+    // once, whether the reader meets the file's end or entries it does not
+    // know there.
+    const std::string bytes = ReadBytes(file);
+    int silentBefore = 0;
+    for (uint32_t at = 16; at < bytes.size(); at += uint32_t(bytes.size() / 23)) {
+        std::string cut = bytes;
+        std::memcpy(&cut[4], &at, 4);
+        const std::string damaged = dir / ("damaged" + std::to_string(at) + ".vpf");
+        WriteBytes(damaged, cut);
+        messages.clear();
+        XData* none = NewData("");
+        const bool opened = doc->LoadDoc(*none, d1test::S(damaged), SV::String());
+        if (opened) {
+            EXPECT_GT(Lanes(none)->GetLanes().GetCount(), 0) << at;
+            continue;
+        }
+        EXPECT_EQ(messages.size(), 1u) << "one word on the damage at " << at;
+        if (!messages.empty() && messages[0].find("holds no lanes") != std::string::npos)
+            ++silentBefore;
+    }
+    EXPECT_GT(silentBefore, 0) << "some offsets meet only entries the reader does not know";
 
     // Without 1D data nothing is written, and the answer says so.
     XData bare(&app, 1, false);
