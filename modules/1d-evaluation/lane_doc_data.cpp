@@ -73,8 +73,10 @@ void LaneDocData::InitData(XData& data, INITDATA_ACCESS access)
     (void)ChangeViewMode(m_lanes.GetLaneViewMode(), false);
     (void)m_lanes.SetSmoothWidth(m_lanes.GetSmoothWidth(), true);
     (void)m_lanes.SetBaseViewMode(m_lanes.GetBaseViewMode(), true);
-    (void)data;
     m_initState = INIT_IDLE;
+    // The controls' panels were shown for the evaluation before its lane
+    // width was read: they show what it holds now.
+    if (XApp* app = XApp::Get()) (void)app->MsgToAll(XID, D1MSG_SET_UP, 0, &data);
 }
 
 void LaneDocData::ImportData(const XData& other)

@@ -65,6 +65,7 @@ enum : int
     D1MSG_BANDS_CHANGED = 1005,
     D1MSG_LANE_SELECTION = 1012,
     D1MSG_BAND_SELECTION = 1013,
+    D1MSG_SET_UP = 1014, // the part is set up: its lane width and finders are the evaluation's
     D1MSG_BKG_MODE = 1015,
     D1MSG_BASELINE = 1016,
     D1MSG_OVERLAY_COMMAND_END = 1017,
@@ -330,7 +331,8 @@ public:
     // The document keys, in the order of the settings' reading.
     void ReadSettings(XAppExtension* extension);
     void WriteSettings(XAppExtension* extension);
-    // "ProfileWidth" into the half lane width in pixels.
+    // "ProfileWidth" into the half lane width in pixels; nothing without
+    // the key.
     void ReadProfileWidth(const XAppExtension* extension);
     // The four label formats under their prefixes.
     void ReadLabelFormats(const XAppExtension* extension);

@@ -7,6 +7,7 @@
 // one step of the undo history that undo and redo take back and bring
 // again; a node of a bent lane dragged and the drag undone gives back the
 // lane's baseline and bands too.
+#include "base/x_unit.h"
 #include "data1d/baseline/node_list.h"
 #include "data1d/document/lane_data.h"
 #include "data1d/lane/ellipse_lanes.h"
@@ -23,10 +24,13 @@
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/test_app.h"
 #include "framework/window/x_doc_win.h"
+#include "gui/gdi_util.h"
+#include "gui/numeric_ctl.h"
 #include "image/access/image_format_list.h"
 #include "image/display/gray_scale_image.h"
 #include "image/tests/grey_tiff.h"
 #include "modules/lane-control/lane_control_base.h"
+#include "modules/lane-control/lane_panels.h"
 #include "modules/testing/module_test_support.h"
 #include "overlay/lanes/line_lane_region.h"
 #include "platform/sv/dialog_test_hook.h"
@@ -369,8 +373,9 @@ TEST_P(ProgramLane, UndoOfANodeDragBringsBackTheLanesBandsAndBaseline)
         lane->SetSelected(-1, true);
         lanes->GetLanes().AddLane(lane);
     }
-    // Its width set as the lane panel sets it, which samples it.
-    double half = 3;
+    // Its width set as the lane panel sets it, which samples it (a width
+    // other than the evaluation's own: the same one changes nothing).
+    double half = 4;
     ASSERT_NE(app.CmdToXId(20, 1014, reinterpret_cast<XParam>(&half), data), 0);
     XControl* control = app.ActiveXCtl();
     ASSERT_NE(control, nullptr);
@@ -424,6 +429,71 @@ TEST_P(ProgramLane, UndoOfANodeDragBringsBackTheLanesBandsAndBaseline)
     const Held again = held();
     EXPECT_TRUE(again.raw == dragged.raw);
     EXPECT_EQ(again.bands, dragged.bands);
+}
+
+TEST_P(ProgramLane, TheLanePanelShowsTheStartingWidthOfTheEvaluationJustOpened)
+{
+    // The image opened as File > Open opens it and its window activated:
+    // the lane panel's width field shows the lane width the new evaluation
+    // starts with, a twentieth of the image across its lanes (the finder's
+    // own default of one pixel finds no lane).
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(k1DStudy);
+    const std::string file = dir / "gel.tif";
+    ASSERT_TRUE(
+        imagetest::WriteGreyTiff(file, 120, 200, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 300));
+    OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
+    ASSERT_TRUE(open->OpenOneFile(SV::String(file.c_str()), SV::String(), 515));
+    XData* data = app.GetXDataList().back();
+    app.ActivateData(data);
+    SV::TestSupport::ProcessEventsUntil([] { return false; }, 100);
+    LaneData* lanes = LaneAccess::GetLaneData(data);
+    ASSERT_NE(lanes, nullptr);
+    auto* control = dynamic_cast<LaneControlBase*>(app.ActiveXCtl());
+    ASSERT_NE(control, nullptr);
+    auto* panel = dynamic_cast<PnlLaneXM*>(control->GetLanePanel());
+    ASSERT_NE(panel, nullptr) << "the 1D lane panel";
+    const D1LengthUnit& unit = lanes->GetLengthUnit();
+    const double shown = GdiUtil::GetDoubleValue(*panel->GetWidthField());
+    EXPECT_EQ(lanes->GetHalfLaneWidthPixel(), 3.0) << "seven pixels of 120";
+    EXPECT_NEAR(shown, lanes->GetLaneWidth(), XUnit::ToUnit(unit.unit, 0.5, unit.pixelSize))
+        << "the panel shows the evaluation's width";
+}
+
+TEST_P(ProgramLane, AReturnInThePanelDuringALaneEditEndsTheEdit)
+{
+    // While a lane drawn with the "New Lane" tool is being edited, the
+    // status bar says how the editing ends (a double click adds a point
+    // here, it does not end it). The user goes to the lane panel's width
+    // field and presses Return there without changing it: the Return ends
+    // the lane edit as in the image window, and the lane stays.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(k1DStudy);
+    XData* data = OpenGel();
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    LaneData* lanes = LaneAccess::GetLaneData(data);
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(lanes && image && window);
+    auto* control = dynamic_cast<LaneControlBase*>(app.ActiveXCtl());
+    ASSERT_NE(control, nullptr);
+    auto* panel = dynamic_cast<PnlLaneXM*>(control->GetLanePanel());
+    ASSERT_NE(panel, nullptr);
+    app.ChangeMouse(LaneIds::MOUSE_NEW_LANE);
+    ASSERT_TRUE(Drag(*window, image->GetOutput(), SV::T_POINT<int32_t>(30, 10),
+                     SV::T_POINT<int32_t>(30, 190)));
+    ASSERT_NE(window->GetXEditor(), nullptr);
+    const std::string hint = window->GetXEditor()->GetHint().StdString();
+    EXPECT_EQ(hint.find("a double click ends"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("Return ends the editing"), std::string::npos) << hint;
+
+    NumericField2& field = *panel->GetWidthField();
+    field.GrabFocus();
+    SV::TestSupport::KeyPress(field, SV::KEY_RETURN);
+    EXPECT_EQ(window->GetXEditor(), nullptr) << "the Return in the panel ended the lane edit";
+    EXPECT_EQ(lanes->GetLanes().GetCount(), 1) << "the lane drawn stays";
 }
 
 TEST_P(ProgramLane, ARadialLaneOfTheCrystallographyControlLiesOnThePlatesEllipse)
