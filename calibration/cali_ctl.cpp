@@ -68,7 +68,18 @@ void CaliCtl::LoadMethodList()
     const SV::String path = GetMethodFilePath();
     if (!path.IsEmpty() && std::filesystem::exists(path.StdString())) {
         TLoader reader(path.GetStr(), TLOADER_READ);
-        (void)reader.Read(&m_methods);
+        const XERROR error = reader.Read(&m_methods);
+        if ((error != XERR_NONE || reader.WasDamaged()) && !(path == m_damageTold)) {
+            m_damageTold = path;
+            SV::String text("The standard methods file\n");
+            text += path;
+            text += SV::String("\nis damaged: its methods and standard lists are taken only up to "
+                               "the damage. Check them, or edit and save them again.");
+            text.ConvertLineEnd();
+            XApp* app = XApp::Get();
+            SV::WarningBox box(app ? app->GetAppWin() : nullptr, SV::WB_OK, text);
+            (void)box.Execute();
+        }
     }
     m_methods.SetCurrentIndex(0);
 }

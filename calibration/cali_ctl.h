@@ -112,7 +112,8 @@ protected:
     // application's configuration folder (empty: the application's).
     void SetConfigFolder(const SV::String& folder) { m_configFolder = folder; }
     // Reads the standard methods file (only editable methods that the list
-    // holds take its lists); the first method becomes current.
+    // holds take its lists); the first method becomes current. A damaged
+    // file is read up to the damage and the user is told so, once a file.
     void LoadMethodList();
     void SetSelectMethodHdl(const SV::Link& link);
     void SetSelectStdHdl(const SV::Link& link);
@@ -126,6 +127,8 @@ private:
     SV::String m_fileName{"default.std"};
     SV::String m_kindText;
     SV::String m_configFolder;
+    // The file whose damage the user was told of.
+    SV::String m_damageTold;
     PanelCaliStd* m_stdPanel = nullptr;
     PanelCaliEquation* m_equationPanel = nullptr;
 };

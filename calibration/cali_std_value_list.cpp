@@ -78,7 +78,10 @@ void CaliStdValueList::ReadValues(TLoader* loader, void*)
     char c = 0;
     while (true) {
         do {
-            if (loader->GetChar(&c) != 0) goto done; // the end of the file ends the list
+            if (loader->GetChar(&c) != 0) { // the end of the file ends the list, cut
+                loader->NoteDamage();
+                goto done;
+            }
         } while (TLoader::IsWhiteSpace(c));
         if (c == '}') break;
         if (c == ';') {
@@ -98,11 +101,13 @@ void CaliStdValueList::ReadValues(TLoader* loader, void*)
             if (token.size() >= kTokenMax) break;
             if (loader->GetChar(&c) != 0) {
                 eof = true;
+                loader->NoteDamage();
                 break;
             }
         }
         if (closed) break;
         if (token.size() >= kTokenMax) {
+            loader->NoteDamage();
             loader->Skip('{', '}');
             break;
         }
@@ -113,6 +118,8 @@ void CaliStdValueList::ReadValues(TLoader* loader, void*)
         char* stop = nullptr;
         const double v = CNumber::StrToD(token.c_str(), &stop);
         if (!std::isfinite(v) || stop != token.c_str() + token.size()) {
+            // A value that is none ends the list: what follows is not taken.
+            loader->NoteDamage();
             if (!eof) loader->Skip('{', '}');
             break;
         }

@@ -50,6 +50,12 @@
 //   colours (the view colour is off).
 // - Indices outside the lanes, channels or bands answer none (null, false,
 //   -1, nothing done) in every accessor: nothing throws.
+// - The lane finder's half width is stored in pixels, and the pixel size is
+//   not stored: a lane data bound to its image takes the image's pixel size
+//   as it is (TakeResolution); only a later change of the resolution keeps
+//   the width's physical length (SetResolution). Rescaling from the 1 mm of
+//   a freshly made lane data made a reopened evaluation's lanes about twelve
+//   times wider at 300 dpi.
 //
 // Run-length calibration (data1d/runlen):
 // - RunlenData derives from the calibration documents library's
@@ -72,7 +78,19 @@
 //   plus 1024 samples is refused (XERR_MEMORY), a grid of more than 2^24
 //   points too (error 5).
 // - The combined standard table counts every standard lane once for each
-//   value, also for values a lane lacks and gets from its own curve.
+//   value, also for values a lane lacks and gets from its own curve. This
+//   departs on purpose from placing a lane's missing value once for every
+//   table entry of that value: a value that two standard lanes hold would
+//   then count a third lane that lacks it twice in the mean position (the
+//   test CombinedTableCountsEveryStandardLaneOnceNotOncePerEntry pins it).
+// - A band gets no run length (band flag 0x80, shown as not defined) when
+//   it lies outside its lane's valid range, when an interpolating curve
+//   would continue beyond its end standards, or when the value would have
+//   the other sign than all standards: a standard lane's own bands beyond
+//   its curve are treated so, and every other lane's bands are too. A valid
+//   range search that ends on unknown grid positions (a standard beyond a
+//   hyperbola's pole) takes the longest run of known positions that keeps
+//   one direction.
 // - Normal coordinates of a lane drawn against its start and end nodes
 //   count from its last sample (RelLength - 1), where its resampled
 //   profile begins; each normalised profile rebuilds only its own

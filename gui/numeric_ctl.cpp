@@ -135,7 +135,10 @@ void NumericField2::KeyInput(const SV::KeyEvent& event)
         return;
     }
     m_typing = false;
-    if (m_changePending) Report();
+    if (m_changePending)
+        Report();
+    else
+        m_returnHdl.Call(this);
 }
 
 void NumericField2::Modify()

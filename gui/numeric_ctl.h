@@ -131,10 +131,14 @@ public:
     void KeyInput(const SV::KeyEvent& event) override;
     void LoseFocus() override;
     bool IsChangePending() const { return m_changePending; }
+    // Called for a Return that confirms nothing (no typed change pending):
+    // the key is the window's the user meant, such as an edit's end.
+    void SetReturnHdl(const SV::Link& link) { m_returnHdl = link; }
 
 private:
     void Report();
 
     bool m_changePending = false;
     bool m_typing = false;
+    SV::Link m_returnHdl;
 };

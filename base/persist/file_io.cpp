@@ -224,6 +224,50 @@ unsigned short GetFileLine(int handle, char* buffer, int size)
     return 0xFFFF;
 }
 
+unsigned short GetFileLine(int handle, std::string& line, size_t maxLength)
+{
+    line.clear();
+    const int64_t start = seekFile64(handle, 0, 1);
+    if (start < 0) return 0xFFFF;
+    // Pieces read and searched for the line's end, then one seek to just
+    // after it: two system calls for a line of a piece or less.
+    char piece[4096];
+    int64_t at = start;
+    for (;;) {
+        const uint32_t got = readFile(handle, piece, uint32_t(sizeof piece));
+        if (got == XFILE_IOERROR || got == 0) return 0xFFFF;
+        const char* end = static_cast<const char*>(std::memchr(piece, '\n', got));
+        const char* cr = static_cast<const char*>(std::memchr(piece, '\r', got));
+        if (cr && (!end || cr < end)) end = cr;
+        const uint32_t used = end ? uint32_t(end - piece) : got;
+        if (line.size() + used > maxLength) {
+            const size_t room = maxLength - line.size();
+            line.append(piece, room);
+            (void)seekFile64(handle, at + int64_t(room), 0);
+            return XFILE_LINE_TOO_LONG;
+        }
+        line.append(piece, used);
+        if (!end) {
+            at += got;
+            continue;
+        }
+        if (*end == '\n') {
+            (void)seekFile64(handle, at + used + 1, 0);
+            return 1;
+        }
+        // A carriage return: a line feed after it belongs to the same end,
+        // also when it begins the next piece; so does the end of the file.
+        char next = 0;
+        bool last = false;
+        if (used + 1 < got)
+            next = piece[used + 1];
+        else
+            last = readFile(handle, &next, 1) != 1;
+        (void)seekFile64(handle, at + used + (next == '\n' ? 2 : 1), 0);
+        return next == '\n' || last ? 2 : 0;
+    }
+}
+
 unsigned short openMode(const char* mode)
 {
     if (!mode) return 0xFFFF;

@@ -5,7 +5,9 @@
 
 #include "base/persist/xerror.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace SV {
 class String;
@@ -70,6 +72,17 @@ bool SeekOK64(int handle, int64_t position);
 // 1 line feed, 2 carriage return (+ line feed or end), 0 lone carriage
 // return, 0xFFFF end of file or buffer full.
 unsigned short GetFileLine(int handle, char* buffer, int size);
+
+// Reads one whole line, however long, into line (its end not included) and
+// leaves the file just after the line's end. Result as GetFileLine's: 1 line
+// feed, 2 carriage return (+ line feed or end), 0 lone carriage return,
+// 0xFFFF end of file (line holds the last, unended line, empty when nothing
+// was left); 0xFFFE when the line is longer than maxLength: line then holds
+// its first maxLength bytes and the file stands after them, so that a
+// damaged file without line ends never fills the memory.
+constexpr size_t XFILE_MAX_LINE = size_t(1) << 28;
+constexpr unsigned short XFILE_LINE_TOO_LONG = 0xFFFE;
+unsigned short GetFileLine(int handle, std::string& line, size_t maxLength = XFILE_MAX_LINE);
 
 // Last write time in local time; date and time 0 when unknown.
 SV::DateTime GetFileDateTime(int handle);

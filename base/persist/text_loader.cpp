@@ -556,6 +556,16 @@ XERROR TLoader::Read(TLoadList* list)
     char value[kValueSize];
     // Entries per label so far, for a list read by order of occurrence.
     std::map<std::string, int> seen;
+    // A block inside another ends at its brace: the end of the file before
+    // it cuts the block (read on as far as it goes, and noted).
+    const bool inner = m_depth > 0;
+    bool closed = false;
+    struct Depth
+    {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
     while (m_status == 0 && !IsEOF()) {
         while (m_cursor < m_end && IsWhiteSpace(m_block[m_cursor]))
             ++m_cursor;
@@ -565,7 +575,11 @@ XERROR TLoader::Read(TLoadList* list)
             m_status = XERR_EOF;
             break;
         }
-        if (c == '}') break;
+        if (c == '}') {
+            closed = true;
+            break;
+        }
+        const Depth depth(m_depth);
         TLoadItem* item = nullptr;
         if (label[0])
             item = list->m_byOccurrence ? list->ItemForEntry(label, seen[label]++)
@@ -597,6 +611,7 @@ XERROR TLoader::Read(TLoadList* list)
             }
         }
     }
+    if (inner && !closed && m_access == TLOADER_READ) m_damaged = true;
     // A copy, so that a notification may register further ones safely.
     const std::vector<std::function<void(TLoader*)>> notify = list->m_notify;
     for (const auto& n : notify)

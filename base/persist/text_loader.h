@@ -267,6 +267,11 @@ public:
     int IsOK() const { return m_status == 0; }
     void SetError(XERROR error, const char* name = nullptr);
     XERROR GetError() const { return static_cast<XERROR>(m_status); }
+    // Reading goes on past what a damaged file holds (a block the end of
+    // the file cuts, a value that is none); the readers note such damage
+    // here, so that the caller can tell the user what was not taken.
+    void NoteDamage() { m_damaged = true; }
+    bool WasDamaged() const { return m_damaged; }
     int FileHandle() const { return m_handle; }
     int GetAccess() const { return m_access; }
     const SV::String& GetFileName() const { return m_name; }
@@ -383,6 +388,9 @@ private:
     int32_t m_status = 0;
     int m_eof = 0;
     int m_lineEnd = 1;
+    // Blocks being read, and whether damage was met on the way.
+    int m_depth = 0;
+    bool m_damaged = false;
     uint32_t m_size = 0;
     std::vector<char> m_block;
     size_t m_cursor = 0;

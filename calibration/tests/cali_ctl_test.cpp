@@ -15,6 +15,7 @@
 #include "platform/sv/list_box.h"
 #include "platform/sv/resource.h"
 #include "platform/sv/test_support.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,40 @@ TEST_F(CaliCtlTest, EditingTheStandardListsWritesTheFileAndRefillsThePanel)
     TestCaliCtl again;
     ASSERT_EQ(again.GetMethodList()[0].GetCount(), 3);
     std::filesystem::remove(control->GetMethodFilePath().StdString());
+}
+
+TEST_F(CaliCtlTest, ADamagedStandardMethodsFileIsToldOnce)
+{
+    // A standard methods file cut in its second list is read up to the
+    // damage, and the user is told so, once: reading it again says nothing
+    // more; a whole file says nothing.
+    const std::string folder =
+        std::filesystem::path(control->GetMethodFilePath().StdString()).parent_path().string();
+    ASSERT_FALSE(folder.empty());
+    const std::string whole = "METHOD\n{\nNAME=\"Quantity\";\nALIAS=\"Quantity\";\nFLAGS=5;\n"
+                              "INDEX=0;\nSTANDARD\n{\nNAME=\"Std A\";\nUNIT=\"ng\";\n"
+                              "DIGITS=2;\nINDEX=0;\nVALUES\n{\n1.0,\n2.0,\n\n}\n}\n"
+                              "STANDARD\n{\nNAME=\"Std C\";\nUNIT=\"fmol\";\nDIGITS=0;\n"
+                              "INDEX=0;\nVALUES\n{\n5.0,\n9.0,\n\n}\n}\n}\n";
+    std::vector<std::string> told;
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([&](const SV::MessageInfo& m) {
+        told.push_back(m.aText.StdString());
+        return SV::RET_OK;
+    });
+    const std::string file = control->GetMethodFilePath().StdString();
+    ASSERT_TRUE(VexaTest::WriteFile(file, whole));
+    control->LoadMethodList();
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_EQ(control->GetMethodList()[0].GetCount(), 2);
+    ASSERT_TRUE(VexaTest::WriteFile(file, whole.substr(0, whole.find("9.0"))));
+    control->LoadMethodList();
+    ASSERT_EQ(told.size(), 1u) << "the damage is told";
+    EXPECT_NE(told[0].find("damaged"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(file), std::string::npos) << told[0];
+    control->LoadMethodList();
+    EXPECT_EQ(told.size(), 1u) << "once";
+    std::filesystem::remove(file);
 }
 
 TEST(CaliEquationCommand, AuditTextsNameTheCalibrationKind)

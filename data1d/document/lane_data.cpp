@@ -151,6 +151,11 @@ void LaneData::SetResolution(double pixelSize)
     m_unit.pixelSize = pixelSize;
 }
 
+void LaneData::TakeResolution(double pixelSize)
+{
+    if (pixelSize >= 1e-10) m_unit.pixelSize = pixelSize;
+}
+
 ResUnit LaneData::GetResUnit() const
 {
     return ResUnit(m_unit.unit, m_unit.pixelSize, m_unit.pixelSize);

@@ -105,6 +105,10 @@ public:
     // A new pixel size (ignored when equal or below 1e-10); the lane
     // finder's width keeps its physical length in whole pixels.
     void SetResolution(double pixelSize);
+    // The pixel size of the image the lane data is bound to (ignored below
+    // 1e-10), the lane finder's width kept in pixels: what a file gives and
+    // a new evaluation starts from is measured in that image's pixels.
+    void TakeResolution(double pixelSize);
     ResUnit GetResUnit() const;
     const D1LengthUnit& GetLengthUnit() const { return m_unit; }
     void SetLengthUnit(short unit) { m_unit.unit = unit; }

@@ -422,6 +422,53 @@ void LaneList::SetRawSize(const SV::T_SIZE<int32_t>& size, const DEllipse& ellip
         if (l) l->GetLaneRegion().SetExtent(SV::T_RECTANGLE<int32_t>(0, 0, r, b), &m_d->ellipse);
 }
 
+void LaneList::KeepNearImage(std::vector<short>& moved, std::vector<short>& removed)
+{
+    const int64_t w = m_d->rawSize.A(), h = m_d->rawSize.B();
+    if (w <= 0 || h <= 0) return;
+    const int32_t left = int32_t(std::max<int64_t>(-w, INT32_MIN));
+    const int32_t top = int32_t(std::max<int64_t>(-h, INT32_MIN));
+    const int32_t right = int32_t(std::min<int64_t>(2 * w - 1, INT32_MAX));
+    const int32_t bottom = int32_t(std::min<int64_t>(2 * h - 1, INT32_MAX));
+    const double widest = double(std::max(w, h));
+    const auto inside = [&](const SV::T_POINT<int32_t>& p) {
+        return p.X() >= left && p.X() <= right && p.Y() >= top && p.Y() <= bottom;
+    };
+    for (size_t i = m_d->lanes.size(); i-- > 0;) {
+        const LanePtr& lane = m_d->lanes[i];
+        if (!lane) continue;
+        auto* line = dynamic_cast<LineLane*>(lane.get());
+        if (!line) {
+            const SV::T_RECTANGLE<int32_t> r = lane->GetLaneRegion().UnionRect();
+            if (r.IsEmpty() || (inside(r.TopLeft()) && inside(r.BottomRight()))) continue;
+            removed.push_back(lane->GetNumber());
+            m_d->lanes.erase(m_d->lanes.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        LineLaneRegion& region = line->GetLineLaneRegion();
+        bool changed = false;
+        for (size_t k = 0; k < region.size(); ++k) {
+            const SV::T_POINT<int32_t> p = region.Pt(k);
+            if (inside(p)) continue;
+            region.Pt(k) = SV::T_POINT<int32_t>(std::clamp(p.X(), left, right),
+                                                std::clamp(p.Y(), top, bottom));
+            changed = true;
+        }
+        const double width = region.GetWidth();
+        if (!(width >= 0 && width <= widest)) {
+            region.SetWidth(width > widest ? widest : 0.0);
+            changed = true;
+        }
+        if (!changed) continue;
+        region.InitType();
+        (void)region.InitLength(nullptr);
+        region.SetExtent(RawRect(m_d->rawSize), &m_d->ellipse);
+        moved.push_back(lane->GetNumber());
+    }
+    std::reverse(moved.begin(), moved.end());
+    std::reverse(removed.begin(), removed.end());
+}
+
 void LaneList::Translate(const LinXForm& xform, bool all)
 {
     for (const LanePtr& l : m_d->lanes)

@@ -230,6 +230,14 @@ public:
     const LineLaneRegion& Top() const { return m_d->top; }
     const LineLaneRegion& Bottom() const { return m_d->bottom; }
     void Translate(const LinXForm& xform, bool all);
+    // Lanes as a file gives them may lie anywhere: a lane that reaches
+    // farther than one raw size beyond an edge, or is wider than the raw
+    // size, has its nodes moved into that bound and its width cut to the
+    // raw size (straight and bent lanes), or is removed (ring and sector
+    // lanes), so that nothing is sized by a coordinate of a damaged file.
+    // The numbers of the lanes moved and removed are added to the lists;
+    // nothing happens without a raw size.
+    void KeepNearImage(std::vector<short>& moved, std::vector<short>& removed);
 
     // --- profiles over the lanes -----------------------------------------
     XERROR Normalize(short direction, bool force);

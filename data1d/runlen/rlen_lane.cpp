@@ -246,6 +246,48 @@ void RLenLane::GetMonoton(int32_t first, int32_t last)
         last += m;
     if (int64_t(last - first) * m < 0 && g[size_t(first)] >= RLEN_UNKNOWN) first -= m;
     finish(first, last);
+    if (g[size_t(m_first)] >= RLEN_UNKNOWN || g[size_t(m_last)] >= RLEN_UNKNOWN) KnownRun();
+}
+
+void RLenLane::KnownRun()
+{
+    // A search that ends on unknown positions (a standard lies where the
+    // curve has no value, beyond a hyperbola's pole) leaves no range to map
+    // by: the lane is then valid over its longest run of known positions
+    // that keeps one direction, as every valid range does.
+    const std::vector<double>& g = m_gridPositions;
+    const int32_t n = int32_t(std::min<size_t>(g.size(), size_t(INT32_MAX)));
+    int32_t bestFirst = 0, bestLast = -1, start = -1;
+    int direction = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!(g[size_t(i)] < RLEN_UNKNOWN)) {
+            start = -1;
+            continue;
+        }
+        if (start < 0) {
+            start = i;
+            direction = 0;
+        } else {
+            const int s = Sign(g[size_t(i)] - g[size_t(i) - 1]);
+            if (s == 0) {
+                start = i;
+                direction = 0;
+            } else if (direction != 0 && s != direction) {
+                start = i - 1;
+                direction = s;
+            } else {
+                direction = s;
+            }
+        }
+        if (i - start > bestLast - bestFirst) {
+            bestFirst = start;
+            bestLast = i;
+        }
+    }
+    if (bestLast > bestFirst) {
+        m_first = bestFirst;
+        m_last = bestLast;
+    }
 }
 
 // ---------------------------------------------------------- stored form

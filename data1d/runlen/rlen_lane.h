@@ -177,7 +177,9 @@ public:
     // The range of grid points from first to last over which the grid
     // positions run the way the standard positions do, stopped before a
     // turn and before unknown positions at the ends; kept lowest index
-    // first. Fewer than three grid positions give the whole grid.
+    // first. Fewer than three grid positions give the whole grid. A search
+    // that ends on unknown positions gives the longest run of known
+    // positions that keeps one direction instead.
     void GetMonoton(int32_t first, int32_t last);
 
     // --- coordinates ----------------------------------------------------------
@@ -190,6 +192,10 @@ public:
     // Whether To maps onto target (this record and target are usable, or
     // the grids are equal).
     bool CanMapTo(const std::vector<double>& target) const;
+    // Whether the position lies within the valid range of the grid (between
+    // the grid positions at first and last, both known); true for a record
+    // without grid, which has no range to judge by.
+    bool IsInValidRange(double x) const;
     // Absolute position on this lane to reference coordinate and back;
     // positions outside the valid range go to its nearer end. The argument
     // itself on a record that is not set up.
@@ -233,6 +239,9 @@ private:
     // walk from any index inside it finds them: below first or above last
     // when x lies beyond the range.
     void Bracket(double x, int32_t& a, int32_t& b) const;
+    // The valid range over the longest run of known grid positions that
+    // keeps one direction; unchanged when there is none of two points.
+    void KnownRun();
     // The absolute position from which normal coordinates count.
     double NormalOrigin() const;
 

@@ -77,6 +77,15 @@ bool RLenLane::CanMapTo(const std::vector<double>& target) const
     return m_step > 0 && !m_gridPositions.empty() && target.size() == m_gridPositions.size();
 }
 
+bool RLenLane::IsInValidRange(double x) const
+{
+    if (m_gridPositions.empty()) return true;
+    if (!IsSetUp()) return false;
+    const double a = m_gridPositions[size_t(m_first)], b = m_gridPositions[size_t(m_last)];
+    if (!(std::fabs(a) < RLEN_UNKNOWN) || !(std::fabs(b) < RLEN_UNKNOWN)) return false;
+    return x >= std::min(a, b) && x <= std::max(a, b);
+}
+
 double RLenLane::To(const std::vector<double>& target, double x) const
 {
     const std::vector<double>& g = m_gridPositions;

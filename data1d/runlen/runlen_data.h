@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+struct CaliValueInfo;
 class CoordinateAxes;
 class ProMap;
 class XColumn;
@@ -161,11 +162,17 @@ public:
     // Every band of every lane taking part gets its run length from the
     // nearest standard lane. 0; XERR_NOTPROCESSED when some lane could not
     // be mapped onto its standard lane (its bands then lose their run
-    // lengths).
+    // lengths). A band outside its lane's valid range, and a value that an
+    // interpolating curve gives beyond its standards or that has the other
+    // sign than all standards, is not calibrated (band flag 0x80, shown as
+    // not defined), as a standard lane's own bands beyond its curve are.
     XERROR CalibratePeaks(short mode);
     // The value of a position by the standards of the record at the index;
     // the calibration's result (0 success).
     int Calibrate(int index, double position, double& value) const;
+    // Whether a calibrated run length may stand (see CalibratePeaks); a
+    // value without result is left as it is.
+    bool IsSoundRunlength(const CaliValueInfo& value, const XYArray& standards) const;
     // The nearest standard lane record of the mode, or none.
     RecordPtr StdCloseTo(const LineLaneRegion* region, short mode) const;
     // The profiles of the lanes of the mode resampled onto the reference

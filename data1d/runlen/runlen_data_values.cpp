@@ -12,8 +12,31 @@
 #include "base/geometry/rounding.h"
 #include "overlay/lanes/line_lane_region.h"
 #include "platform/kvcal/cali_value_info.h"
+#include "platform/kvcal/calibration.h"
+#include "platform/kvcal/equation_pool.h"
+
+#include <algorithm>
 
 #include <cstdlib>
+
+bool RunlenData::IsSoundRunlength(const CaliValueInfo& value, const XYArray& standards) const
+{
+    if (!value.IsValid()) return true;
+    // An interpolating curve holds between its standards only: continued
+    // beyond the end standards its pieces give arbitrary sizes, even
+    // negative ones.
+    const EquationInfo* equation =
+        EquationPool::GetEquation(GetCali().GetEquationParam().GetEquationId());
+    if (value.IsExtrapolated() && equation && equation->IsInterpolating()) return false;
+    // No curve makes a size, weight or Rf of the other sign than all
+    // standards.
+    const std::vector<double>& x = standards.GetX();
+    if (x.empty()) return true;
+    const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
+    if (*lo > 0 && !(value.result > 0)) return false;
+    if (*hi < 0 && !(value.result < 0)) return false;
+    return true;
+}
 
 XERROR RunlenData::CalibratePeaks(short mode)
 {
@@ -38,8 +61,16 @@ XERROR RunlenData::CalibratePeaks(short mode)
             }
             std::vector<CaliValueInfo> values(size_t(p->GetPeakCount()));
             (void)p->GetPositions(values.data());
+            std::vector<bool> inside(values.size());
+            for (size_t i = 0; i < values.size(); ++i)
+                inside[i] = r->IsInValidRange(values[i].measured);
             r->To(standard->GetGridPositions(), values);
             (void)GetCali().Calibrate(standard->GetStd(), values);
+            for (size_t i = 0; i < values.size(); ++i)
+                if (!inside[i] || !IsSoundRunlength(values[i], standard->GetStd())) {
+                    values[i].result = 0.0;
+                    values[i].state = CALI_STATE_INVALID;
+                }
             (void)p->SetRunlengthes(values.data());
         }
     }

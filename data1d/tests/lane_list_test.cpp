@@ -161,6 +161,55 @@ TEST(LaneList, RawSizeGivesTheBorderLines)
     EXPECT_EQ(list.Top().GetType(), LANE_HORIZONTAL_POLY);
 }
 
+TEST(LaneList, LanesFarOutsideTheImageAreBroughtBackOrRemoved)
+{
+    // On a 240 x 450 image: a lane within one image size of the edges stays
+    // as it is; one reaching to 2^30, to -2^31 or of a width of 2^24 is
+    // moved to that bound, its length then a few image sizes at most; a
+    // ring lane far outside is removed. The numbers say which.
+    LaneList list;
+    list.SetRawSize(SV::T_SIZE<int32_t>(240, 450), DEllipse());
+    const auto add = [&](short number, LineLaneRegion region) {
+        region.InitLength(nullptr);
+        auto lane = std::make_shared<LineLane>(region, "", 1);
+        lane->SetNumber(number);
+        lane->SetId(number);
+        list.AddLane(lane);
+    };
+    using P = SV::T_POINT<int32_t>;
+    add(1, LineLaneRegion(P(100, -200), P(100, 800), 5, 255, LANE_VERTICAL));
+    add(2, LineLaneRegion(P(100, 0), P(100, 1 << 30), 5, 255, LANE_VERTICAL));
+    add(3, LineLaneRegion(P(INT32_MIN, 10), P(200, 10), 5, 255, LANE_HORIZONTAL));
+    add(4, LineLaneRegion(P(50, 0), P(50, 449), double(1 << 24), 255, LANE_VERTICAL));
+    DRingSegment far(DEllipse(DPoint(1e7, 100), DPoint(100, 0), DPoint(0, 100)), 0.5);
+    auto ring = std::make_shared<RadialLane>(RadialLaneRegion(far), "", 1);
+    ring->SetNumber(5);
+    list.AddLane(ring);
+    auto near = std::make_shared<RadialLane>(Radial(), "", 1);
+    near->SetNumber(6);
+    list.AddLane(near);
+
+    std::vector<short> moved, removed;
+    list.KeepNearImage(moved, removed);
+    EXPECT_EQ(moved, (std::vector<short>{2, 3, 4}));
+    EXPECT_EQ(removed, (std::vector<short>{5}));
+    ASSERT_EQ(list.GetCount(), 5);
+    const auto line = [&](LaneIndex i) -> const LineLaneRegion& {
+        return dynamic_cast<const LineLane&>(*list.GetLaneAt(i)).GetLineLaneRegion();
+    };
+    EXPECT_EQ(line(0).Pt(1), P(100, 800)) << "within one image size: left alone";
+    EXPECT_EQ(line(1).Pt(1), P(100, 899));
+    EXPECT_EQ(line(1).RelLength(), 900);
+    EXPECT_EQ(line(2).Pt(0), P(-240, 10));
+    EXPECT_LE(line(3).GetWidth(), 450.0);
+    for (LaneIndex i = 0; i < 4; ++i)
+        EXPECT_LE(line(i).RelLength(), 3 * 450) << i;
+
+    std::vector<short> again, gone;
+    list.KeepNearImage(again, gone);
+    EXPECT_TRUE(again.empty() && gone.empty()) << "nothing left to bring back";
+}
+
 TEST(LaneList, DeletingSelectedBandsAndLanes)
 {
     LaneList list;

@@ -98,11 +98,14 @@ TEST(RunlenCalibration, EquationDecidesWhichLanesAreStandardLanes)
     }
 }
 
-TEST(RunlenCalibration, CombinedTableCountsEveryStandardLaneOnce)
+TEST(RunlenCalibration, CombinedTableCountsEveryStandardLaneOnceNotOncePerEntry)
 {
     // A value that some standard lanes lack is placed on them by their own
     // curves; the table holds each value once with the mean of one
-    // position per standard lane.
+    // position per standard lane. A departure that mends: placing a lacking
+    // lane's position once per table entry of the value would count the
+    // second lane twice for 200 (held by the first and the third), giving
+    // (300 + 310 + 2 * 355) / 4 instead.
     Gel gel(400, 500);
     gel.AddLane(100, rltest::Standards({{100, 1000}, {200, 500}, {300, 200}}));
     gel.AddLane(200, rltest::Standards({{120, 1000}, {220, 500}, {400, 100}}));

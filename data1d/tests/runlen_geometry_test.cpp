@@ -5,8 +5,13 @@
 // bands of one value on a circle, carried by the circumcircle through three
 // standard lanes, also with five). Band run lengths must come out as the
 // values the geometry gives them, and positions carried from a lane to the
-// reference coordinate and back must return within 1e-6 of a sample.
+// reference coordinate and back must return within 1e-6 of a sample. On a
+// gel with a smile and bands beyond the ladder, no band gets a run length
+// its lane's grid or its curve cannot hold.
 #include "data1d/tests/runlen_test_util.h"
+
+#include "platform/kvcal/calibration.h"
+#include "platform/kvcal/equation_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +192,86 @@ TEST(RunlenGeometry, CircularSmileThroughFiveStandardLanes)
     ASSERT_EQ(gel.graph.CalibratePeaks(RLEN_VERTICAL), XERR_NONE);
     for (const auto& lane : others)
         ExpectLadderValues(*lane, "lane among five");
+}
+
+// Rows of a log-linear size law (100 rows a decade) on a lane of a smile
+// whose lanes sag on a circle about column 700.
+double LogRow(double size)
+{
+    return 100.0 + 300.0 * std::log10(10000.0 / size);
+}
+int32_t SmileSag(int32_t x)
+{
+    const double dx = x - 700;
+    return int32_t(std::lround(1000 - std::sqrt(1e6 - dx * dx)));
+}
+
+TEST(RunlenGeometry, BandsOutsideTheGridOrTheCurveGetNoRunlength)
+{
+    // Seven lanes of a smile, three of them markers of a ladder from 10,000
+    // to 500 bp; the other four carry bands inside the ladder and beyond
+    // both of its ends, down to the grid's end. With every equation each
+    // band's run length is what the equation gives on a lane without smile
+    // (within 5 %), or it is not calibrated (0x80): never 0, never of the
+    // other sign, never beyond the ladder from an interpolating curve, and
+    // beyond the ladder only with the extrapolation mark.
+    const std::vector<double> ladder{10000, 6000, 4000, 3000, 2000, 1500, 1000, 700, 500};
+    const std::vector<double> unknown{30000, 15000, 8000, 2500, 800, 350, 150, 70};
+    XYArray plain(XY_X_VALUES | XY_Y_VALUES);
+    (void)plain.Dim(uint32_t(ladder.size()), 3);
+    for (size_t k = 0; k < ladder.size(); ++k) {
+        plain.X(uint32_t(k)) = ladder[k];
+        plain.Y(uint32_t(k)) = std::lround(LogRow(ladder[k]));
+    }
+    for (short equation = EquationPool::EQUATION_FIRST; equation <= EquationPool::EQUATION_LAST;
+         ++equation) {
+        SCOPED_TRACE(EquationPool::GetNameById(equation).StdString());
+        Gel gel(1400, 1000);
+        std::vector<std::shared_ptr<LineLane>> samples;
+        for (int32_t x = 100; x <= 1300; x += 200) {
+            std::vector<Band> bands;
+            const bool marker = x == 100 || x == 700 || x == 1300;
+            for (double size : marker ? ladder : unknown) {
+                const int32_t row = int32_t(std::lround(LogRow(size))) + SmileSag(x);
+                if (row >= 0 && row < 1000) bands.push_back(Band{row, marker ? size : 0.0});
+            }
+            const auto lane = gel.AddLane(x, bands);
+            if (!marker) samples.push_back(lane);
+        }
+        ASSERT_EQ(gel.Calibrate(equation), XERR_NONE);
+        ASSERT_EQ(gel.graph.StdLaneCount(RLEN_VERTICAL), 3);
+        (void)gel.graph.CalibratePeaks(RLEN_VERTICAL);
+        const Calibration& cali = gel.graph.GetCali();
+        const bool interpolating = EquationPool::GetEquation(equation)->IsInterpolating();
+        int invalid = 0, valid = 0;
+        for (const auto& lane : samples) {
+            const int32_t sag = SmileSag(lane->GetLineLaneRegion().X(0));
+            for (const Peak& band : lane->GetImgProfile(0)->GetPeakList()) {
+                const std::string at = "lane at " + std::to_string(lane->GetLineLaneRegion().X(0)) +
+                                       ", row " + std::to_string(band.GetPos());
+                ASSERT_TRUE(band.IsRCalibrated()) << at;
+                if (band.HasSomeFlags(PEAK_FLAG_RINVALID)) {
+                    EXPECT_EQ(band.GetRunlength(), 0.0) << at;
+                    ++invalid;
+                    continue;
+                }
+                ++valid;
+                const double value = band.GetRunlength();
+                EXPECT_GT(value, 0.0) << at;
+                double want = 0;
+                ASSERT_EQ(cali.Calibrate(plain, double(band.GetPos() - sag), want), 0) << at;
+                EXPECT_NEAR(value, want, 0.05 * std::fabs(want)) << at;
+                if (value < 500 * (1 - 1e-9) || value > 10000 * (1 + 1e-9)) {
+                    EXPECT_FALSE(interpolating) << at << ": " << value << " beyond the ladder";
+                    EXPECT_TRUE(band.HasSomeFlags(PEAK_FLAG_RMARKED)) << at << ": " << value;
+                }
+            }
+        }
+        EXPECT_GE(valid, 4) << "bands inside the ladder keep their values";
+        if (interpolating) {
+            EXPECT_GE(invalid, 16) << "every band beyond the ladder";
+        }
+    }
 }
 
 } // namespace VEXA_UNITY_ID

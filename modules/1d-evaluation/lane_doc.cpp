@@ -237,9 +237,10 @@ void LaneDoc::InitData(XData& data, INITDATA_ACCESS access)
                 SV::T_SIZE<int32_t>(raw->GetDataRect().GetWidth(), raw->GetDataRect().GetHeight()),
                 ellipse);
             lanes->SetActivityUnit(raw->GetActivityUnit());
-            lanes->SetResolution(raw->GetResolution());
+            lanes->SetResolution(raw->GetResolution(), true);
             lanes->GetLanes().SetChannelCount(1);
             (void)lanes->GetLanes().SetChannelInfo(0, LaneList::ChannelInfo());
+            if (access == INITDATA_LOADED) lanes->KeepLanesNearImage();
         }
         grey->GetOverlayManager().AddClient(2000, handler);
     }
@@ -251,7 +252,7 @@ void LaneDoc::InitData(XData& data, INITDATA_ACCESS access)
         lanes->GetLanes().SetRawSize(SV::T_SIZE<int32_t>(area.GetWidth(), area.GetHeight()),
                                      ellipse);
         lanes->SetActivityUnit(common.GetActivityUnit());
-        lanes->SetResolution(common.GetDistanceUnit());
+        lanes->SetResolution(common.GetDistanceUnit(), true);
         const MultiGrayScaleImage::ChannelParameterCollection& channels =
             multi->GetChannelParameterCollection();
         lanes->GetLanes().SetChannelCount(int(channels.GetCount()));
@@ -260,6 +261,7 @@ void LaneDoc::InitData(XData& data, INITDATA_ACCESS access)
             info.name = channels[i].GetDescription();
             (void)lanes->GetLanes().SetChannelInfo(int(i), info);
         }
+        if (access == INITDATA_LOADED) lanes->KeepLanesNearImage();
         multi->GetOverlayManager().AddClient(2000, handler);
     }
     if (auto* quantity = static_cast<CaliGraphData*>(data.GetData(D1XID_QUANTITY)))

@@ -67,12 +67,16 @@ void LaneDocData::InitData(XData& data, INITDATA_ACCESS access)
     Unscale();
     CoordInit();
     if (ReportInterface* iface = GetReportInterface()) iface->InitColumns(GetColumns());
-    Resort();
+    // The table's rows are the bands the evaluation holds, shown or not:
+    // its export on save writes them without the window ever opened.
+    (void)InitReport();
     (void)ChangeViewMode(m_lanes.GetLaneViewMode(), false);
     (void)m_lanes.SetSmoothWidth(m_lanes.GetSmoothWidth(), true);
     (void)m_lanes.SetBaseViewMode(m_lanes.GetBaseViewMode(), true);
-    (void)data;
     m_initState = INIT_IDLE;
+    // The controls' panels were shown for the evaluation before its lane
+    // width was read: they show what it holds now.
+    if (XApp* app = XApp::Get()) (void)app->MsgToAll(XID, D1MSG_SET_UP, 0, &data);
 }
 
 void LaneDocData::ImportData(const XData& other)
@@ -180,11 +184,15 @@ void LaneDocData::SetRunlengthUnit(const SV::String& name, const SV::String& uni
     UnitsChanged();
 }
 
-void LaneDocData::SetResolution(const ResUnit& resolution)
+void LaneDocData::SetResolution(const ResUnit& resolution, bool bound)
 {
     // An image without a length unit measures in pixels.
     SetLengthUnit(resolution.GetUnit() > XUNIT_NONE ? resolution.GetUnit() : short(XUNIT_PIXEL));
-    LaneData::SetResolution((resolution.GetWidth() + resolution.GetHeight()) * 0.5);
+    const double pixelSize = (resolution.GetWidth() + resolution.GetHeight()) * 0.5;
+    if (bound)
+        TakeResolution(pixelSize);
+    else
+        LaneData::SetResolution(pixelSize);
     m_units.position = XLength(m_unit.unit, m_unit.pixelSize, m_unit.pixelSize);
     const SV::String unit = m_units.position.GetUnitString(false);
     const double f = XUnit::GetFactor(m_unit.unit, m_unit.pixelSize);

@@ -65,6 +65,7 @@ enum : int
     D1MSG_BANDS_CHANGED = 1005,
     D1MSG_LANE_SELECTION = 1012,
     D1MSG_BAND_SELECTION = 1013,
+    D1MSG_SET_UP = 1014, // the part is set up: its lane width and finders are the evaluation's
     D1MSG_BKG_MODE = 1015,
     D1MSG_BASELINE = 1016,
     D1MSG_OVERLAY_COMMAND_END = 1017,
@@ -178,6 +179,10 @@ public:
     // --- what the lane commands use (lane_region_commands.cpp) --------------
     // Every channel of the lane sampled again from the evaluation's image.
     void ResampleLane(const std::shared_ptr<Lane>& lane) const;
+    // Lanes read from a file that reach far outside the image are brought
+    // back into its surroundings (and sampled anew) or removed, and the user
+    // is told once which (LaneList::KeepNearImage).
+    void KeepLanesNearImage();
     // The master image's rectangle (empty without one) and the ellipse an
     // extension gives for it (command 4006; none: empty).
     SV::T_RECTANGLE<int32_t> GetImageRect() const { return ImageRect(); }
@@ -188,6 +193,9 @@ public:
     bool Load(const SV::String& file, int kind);
     // A text profile as a new lane of the list (lines of a digit first, the
     // second tab-separated field the value, up to the first empty line).
+    // Each line is read whole, however long: older readers took lines in
+    // pieces of 1,024 bytes, each piece a line of its own, which made
+    // samples of a long line's tail.
     bool Import(const SV::String& file, int kind);
     // The document data writes no text profile: false.
     bool Save(const SV::String& file)
@@ -248,8 +256,11 @@ public:
     void SetQuantityUnit(const SV::String& name, const SV::String& unit, short digits);
     void SetRunlengthUnit(const SV::String& name, const SV::String& unit, short digits);
     short GetRunlengthDigits() const { return m_runlengthDigits; }
-    // The unit type and the mean of the pixel width and height.
-    void SetResolution(const ResUnit& resolution);
+    // The unit type and the mean of the pixel width and height; the lane
+    // width keeps its physical length (a changed resolution of the image)
+    // or, when bound, its pixels (the image's own resolution taken when the
+    // evaluation is made or read: the stored width is in its pixels).
+    void SetResolution(const ResUnit& resolution, bool bound = false);
     using LaneData::SetResolution;
 
     // --- overlay events of the lane overlays (lane_doc_data_events.cpp) -----
@@ -320,7 +331,8 @@ public:
     // The document keys, in the order of the settings' reading.
     void ReadSettings(XAppExtension* extension);
     void WriteSettings(XAppExtension* extension);
-    // "ProfileWidth" into the half lane width in pixels.
+    // "ProfileWidth" into the half lane width in pixels; nothing without
+    // the key.
     void ReadProfileWidth(const XAppExtension* extension);
     // The four label formats under their prefixes.
     void ReadLabelFormats(const XAppExtension* extension);

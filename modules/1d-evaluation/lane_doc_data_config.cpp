@@ -78,6 +78,10 @@ double LaneDocData::GetWidthScale() const
 void LaneDocData::ReadProfileWidth(const XAppExtension* extension)
 {
     if (!extension) return;
+    // Without a stored width the lane finder's own stays: the lane control
+    // starts a new evaluation from a width taken from the image, where the
+    // fixed 2.0 of the image's unit gave lanes of a pixel or of hundreds.
+    if (extension->ReadKey(S("ProfileWidth"), SV::String()).IsEmpty()) return;
     double width = extension->ReadKey(S("ProfileWidth"), 2.0);
     // A width that is no positive number (a damaged file) is the default.
     if (!(width > 0.0 && std::isfinite(width))) width = 2.0;

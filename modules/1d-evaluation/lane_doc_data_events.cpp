@@ -522,6 +522,18 @@ int32_t LaneDocData::RebuildLaneFromOverlay(XOverlayData* overlay)
         CalculateChannelProfile(copy, c);
         const std::shared_ptr<ImgProfile>& profile = copy->GetImgProfile(c);
         if (!profile) continue;
+        if (existing && !moved && carriedProfile) {
+            // A lane handed back as it was (an undone or redone change) keeps
+            // its baseline and bands on the samples read where it lies.
+            if (carriedProfile->HasBaseNodes()) {
+                (void)profile->SetBaseLine(carriedProfile->GetBaseLine());
+                profile->BuildBase();
+            } else {
+                (void)profile->DeleteBase();
+            }
+            profile->SetPeakList(kept);
+            continue;
+        }
         if ((options & OPTION_BASE_SEARCH) && m_baseFinder)
             (void)profile->SearchBase(*m_baseFinder);
         else

@@ -18,69 +18,47 @@
 
 namespace {
 
-// Lines are taken in pieces of this many bytes; the rest of a longer line
-// is skipped.
-constexpr size_t kLinePiece = 1024;
-
-// The whole file; false when it cannot be opened or read.
-bool ReadAll(const SV::String& file, std::string& bytes)
+// The values of a text profile's data lines up to its first empty line,
+// each line read whole however long it is: XERR_OPEN when the file cannot
+// be opened, XERR_BADFORMAT for a line too long to hold.
+XERROR ReadProfileValues(const SV::String& file, std::vector<double>& values)
 {
     const int handle = openFile(file, XFILE_READ);
-    if (handle < 0) return false;
-    char buffer[65536];
-    bool ok = true;
+    if (handle < 0) return XERR_OPEN;
+    XERROR result = XERR_NONE;
+    std::string line;
     for (;;) {
-        const uint32_t got = readFile(handle, buffer, sizeof buffer);
-        if (got == XFILE_IOERROR) {
-            ok = false;
+        const unsigned short end = GetFileLine(handle, line);
+        if (end == XFILE_LINE_TOO_LONG) {
+            result = XERR_BADFORMAT;
             break;
         }
-        if (got == 0) break;
-        bytes.append(buffer, got);
+        if (line.empty()) break; // the file ends at the first empty line
+        if (std::isdigit(static_cast<unsigned char>(line[0]))) {
+            // Fields at runs of tabs: the first is the position, the second the value.
+            const size_t tab = line.find('\t');
+            double value = 0.0;
+            if (tab != std::string::npos) {
+                const size_t field = line.find_first_not_of('\t', tab);
+                if (field != std::string::npos) value = std::atof(line.c_str() + field);
+            }
+            values.push_back(value);
+        }
+        if (end == 0xFFFF) break;
     }
     (void)closeFile(handle);
-    return ok;
-}
-
-// The values of the data lines up to the first empty line.
-std::vector<double> ProfileValues(const std::string& bytes)
-{
-    std::vector<double> values;
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t end = bytes.find('\n', at);
-        if (end == std::string::npos) end = bytes.size();
-        size_t length = end - at;
-        if (length > 0 && bytes[at + length - 1] == '\r') --length;
-        if (length == 0) break; // the file ends at the first empty line
-        std::string line = bytes.substr(at, std::min(length, kLinePiece));
-        at = end + 1;
-        if (!std::isdigit(static_cast<unsigned char>(line[0]))) continue;
-        // Fields at runs of tabs: the first is the position, the second the value.
-        const size_t tab = line.find('\t');
-        double value = 0.0;
-        if (tab != std::string::npos) {
-            const size_t field = line.find_first_not_of('\t', tab);
-            if (field != std::string::npos) {
-                const size_t stop = line.find('\t', field);
-                value = std::atof(line.substr(field, stop - field).c_str());
-            }
-        }
-        values.push_back(value);
-    }
-    return values;
+    return result;
 }
 
 } // namespace
 
 bool LaneDocData::Import(const SV::String& file, int)
 {
-    std::string bytes;
-    if (!ReadAll(file, bytes)) {
-        XErrorMessage(XERR_OPEN, file.GetStr());
+    std::vector<double> values;
+    if (const XERROR e = ReadProfileValues(file, values); e != XERR_NONE) {
+        XErrorMessage(e, file.GetStr());
         return false;
     }
-    const std::vector<double> values = ProfileValues(bytes);
     auto lane = std::make_shared<LineLane>(1);
     lane->SetId(1);
     lane->SetImgProfile(0, std::make_shared<LineImgProfile>(lane.get(), values));

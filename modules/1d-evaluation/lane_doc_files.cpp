@@ -3,6 +3,7 @@
 // band table's exports through the graph-and-table document.
 #include "modules/1d-evaluation/lane_doc.h"
 
+#include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/string_util.h"
 #include "framework/app/x_app.h"
@@ -11,7 +12,9 @@
 #include "gui/x_file_dialog.h"
 #include "modules/1d-evaluation/lane_dialogs.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
+#include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/sv/msgbox.h"
 
 int LaneDoc::ProfileFileKind(const SV::String& file)
 {
@@ -62,13 +65,39 @@ bool LaneDoc::LoadDoc(XData& data, const SV::String& file, const SV::String&)
     case 3:
         return lanes->Load(file, ProfileFileKind(file));
     case 2: {
+        // The document data, and whether the file's entries were those of a
+        // profile file: a damaged header can lead the reader into the middle
+        // of the data, where it meets no entry it knows.
+        struct Reader : XLoadData
+        {
+            LaneDocData& lanes;
+            bool foreign = false;
+            explicit Reader(LaneDocData& l) : lanes(l) {}
+            void Registrate(XLoadList* list, short access, void* user) override
+            {
+                lanes.Registrate(list, access, user);
+                list->RegistrateNotify(XLoadList::RegisterLink(
+                    [this](XLoadList* l, short, void*) { foreign = l->HasUnrecognized(); }));
+            }
+        } reader(*lanes);
         XLoader loader(file.GetStr(), 0, nullptr, nullptr, nullptr, 1);
         XERROR error = loader.GetLastError();
-        if (error == XERR_NONE) error = loader.Read(lanes);
+        if (error == XERR_NONE) error = loader.Read(&reader);
         const XERROR closed = XERROR(loader.Close());
         if (error == XERR_NONE) error = closed;
         if (error != XERR_NONE) {
             ShowXErrorMessage(error, file.GetStr());
+            return false;
+        }
+        if (lanes->GetLanes().GetCount() == 0) {
+            SV::String text("The profile file\n");
+            text += file;
+            text += reader.foreign ? SV::String("\nholds no lanes: its entries are not those of a "
+                                                "profile file, which may be damaged.")
+                                   : SV::String("\nholds no lanes.");
+            text.ConvertLineEnd();
+            SV::WarningBox box(SV::Application::GetAppWindow(), SV::WB_OK, text);
+            (void)box.Execute();
             return false;
         }
         if (XApp* app = XApp::Get()) app->InitData(data, INITDATA_NEW);
@@ -115,6 +144,9 @@ bool LaneDoc::ExportDoc(const XData& data, const SV::String& file, const SV::Str
         return lanes->Export(file, m_exportInfo);
     }
     if (filter.IEquals(SV::String(GraphTableDoc::FILTER_DATA))) {
+        // The rows of the bands as they are now, also when no window shows
+        // them and so keeps them up to date.
+        (void)lanes->InitReport();
         SV::String name("Profile Peak Table");
         AutoExportTableCommand command(const_cast<XData&>(data), this, &lanes->GetTablePart(),
                                        &lanes->GetTableExportParameter(), file, name);

@@ -12,7 +12,10 @@
 #include "modules/1d-evaluation/lane_doc.h"
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "overlay/editors/line_overlay_editor.h"
+#include "platform/sv/application.h"
+#include "platform/sv/msgbox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -47,6 +50,31 @@ void LaneDocData::ResampleLane(const std::shared_ptr<Lane>& lane) const
     if (!lane) return;
     for (int c = 0; c < lane->GetChannelCount(); ++c)
         CalculateChannelProfile(lane, c);
+}
+
+void LaneDocData::KeepLanesNearImage()
+{
+    std::vector<short> moved, removed;
+    m_lanes.KeepNearImage(moved, removed);
+    if (moved.empty() && removed.empty()) return;
+    for (short number : moved)
+        for (const LaneList::LanePtr& lane : m_lanes)
+            if (lane && lane->GetNumber() == number) ResampleLane(lane);
+    const auto numbers = [](const std::vector<short>& list) {
+        SV::String text;
+        for (size_t i = 0; i < list.size(); ++i)
+            text += SV::String(i ? ", " : "") + SV::String(long(list[i]));
+        return text;
+    };
+    SV::String text("The evaluation holds lanes far outside its image (its file may be damaged).");
+    if (!moved.empty())
+        text += SV::String("\nLanes ") + numbers(moved) +
+                SV::String(" were cut back to the image's surroundings and sampled anew.");
+    if (!removed.empty())
+        text += SV::String("\nLanes ") + numbers(removed) + SV::String(" were removed.");
+    text.ConvertLineEnd();
+    SV::WarningBox box(SV::Application::GetAppWindow(), SV::WB_OK, text);
+    (void)box.Execute();
 }
 
 // ------------------------------------------------ ChangeImgLaneRegionCommand
@@ -211,7 +239,11 @@ bool SetLaneWidthCommand::DoAction()
 {
     if (!m_lanes) return false;
     m_old = m_lanes->GetHalfLaneWidthPixel();
-    if (m_new == m_old) return false;
+    // A lane is at least one pixel wide and no wider than its image: a
+    // width outside would resample every lane into nothing or far beyond it.
+    const SV::T_PAIR<int32_t> raw = m_lanes->GetLanes().GetRawSize();
+    const int32_t widest = std::max(raw.A(), raw.B());
+    if (!(m_new >= 0) || (widest > 0 && !(2 * m_new + 1 <= widest)) || m_new == m_old) return false;
     Collect();
     if (!m_before.empty() && D1TrailOn(GetData())) {
         m_trail = AuditTrailInfo(D1TRAIL_LANE_WIDTH);

@@ -88,7 +88,10 @@ void LaneControlBase::InitData(XData& data, INITDATA_ACCESS access)
         // Re-registering keeps one client: the manager replaces the link of a known type.
         master->GetOverlayManager().AddClient(OVERLAY_TYPE, GetOverlayEventHandler());
     }
-    if (access == INITDATA_NEW) ReadFinders(data);
+    if (access == INITDATA_NEW) {
+        SetStartingFinders(data);
+        ReadFinders(data);
+    }
 }
 
 void LaneControlBase::CtlLoadConfig(XData& data)

@@ -160,6 +160,11 @@ public:
 
     // The ini keys into the evaluation's finders, then the panels.
     void ReadFinders(XData& data);
+    // A new evaluation's finders before the ini keys are read over them:
+    // values that find the lanes and bands of a common image, where the
+    // finders' own defaults (a lane of one pixel, every noise hump a band)
+    // find nothing or too much. Stored settings still win.
+    virtual void SetStartingFinders(XData& data) { (void)data; }
     // The evaluation's finder texts into the ini keys.
     void WriteFinders(const XData& data);
 

@@ -20,6 +20,7 @@
 #include "overlay/text/text_overlay.h"
 #include "platform/sv/clipboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <strings.h>
@@ -92,6 +93,51 @@ int LaneControl::CreateMissingDocData(XData& data)
             lanes->SetBaseSearchInfo(std::make_shared<BaseSearchInfo_ZD>(10L, short(1)));
     }
     return XAppExtension::CreateMissingDocData(data);
+}
+
+// What a new evaluation starts from. The finders' own defaults stay what
+// their texts and the ini keys hold; these values only replace the ones a
+// first search cannot work with.
+namespace {
+constexpr int32_t kLanesAcross = 20; // lanes of a common gel, gaps included
+constexpr int32_t kBandSmooth = 3;   // pixels of the band finder's moving average
+constexpr short kBandLevel = 21;     // per mille of the profile's band area
+constexpr double kSpotFwhm = 6.0;    // pixels, TLC band finder
+constexpr double kSpotFactor = 5.0;  // times the local noise, TLC band finder
+} // namespace
+
+int32_t LaneControl::StartingLaneWidth(int32_t across)
+{
+    return std::max<int32_t>(3, across / kLanesAcross) | 1;
+}
+
+void LaneControl::SetStartingFinders(XData& data)
+{
+    LaneData* lanes = LaneAccess::GetLaneData(&data);
+    if (!lanes) return;
+    if (m_kind == KIND_1D) {
+        const std::shared_ptr<LaneSearchInfo> lane = lanes->GetLaneSearchInfo();
+        if (lane && lane->GetHalfLaneWidthPixel() < 0.5) {
+            const SV::T_RECTANGLE<int32_t> rect = RawImageRect(&data);
+            const bool horizontal =
+                (lane->GetMode() & LANEFLAG_SEARCH_DIRECTION_MASK) == LANEFLAG_SEARCH_HORIZONTAL;
+            const int32_t across = horizontal ? rect.GetHeight() : rect.GetWidth();
+            if (across > 0) lane->SetLaneWidthPixel(StartingLaneWidth(across));
+        }
+        auto band = std::dynamic_pointer_cast<PeakSearchInfo_ZD>(lanes->GetPeakSearchInfo());
+        if (band && band->GetSmoothWidthPixel() == 0 && band->GetSearchLevel() == 0) {
+            band->SetSmoothWidthPixel(kBandSmooth);
+            band->SetSearchLevel(kBandLevel);
+        }
+    } else if (m_kind == KIND_TLC) {
+        auto band = std::dynamic_pointer_cast<PeakSearchInfo_QRV>(lanes->GetPeakSearchInfo());
+        if (band && band->GetFwhmForSmoothing() == 0.0 &&
+            band->GetFactorForDeletingMinima() <= 1.0) {
+            band->SetFwhmForSmoothing(kSpotFwhm);
+            band->SetFactorForDeletingMinima(kSpotFactor);
+            band->SetFactorForRecognizingPeaks(kSpotFactor);
+        }
+    }
 }
 
 void LaneControl::ActivateData(XData* data)

@@ -47,6 +47,15 @@ public:
     Kind GetKind() const { return m_kind; }
 
     int CreateMissingDocData(XData& data) override;
+    // 1D: a lane a twentieth of the image across the lanes (at least three
+    // pixels) where the finder's is under two, and bands searched over a
+    // profile smoothed over 7 samples, each at least 21 per mille of the
+    // profile's band area; TLC: spots above five times the local noise,
+    // smoothed at a width of 6 pixels.
+    void SetStartingFinders(XData& data) override;
+    // The lane width (pixels) a new 1D evaluation starts from on an image
+    // the given number of pixels across its lanes.
+    static int32_t StartingLaneWidth(int32_t across);
     void ActivateData(XData* data) override;
     void ChangeMouse(unsigned short mode, XDocWin* window) override;
     bool BackMouse(unsigned short id, const SV::T_POINT<short>& point) override;

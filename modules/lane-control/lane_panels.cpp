@@ -11,6 +11,7 @@
 #include "framework/app/x_tool_box.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"
+#include "framework/window/x_doc_win.h"
 #include "gui/numeric_ctl.h"
 #include "image/display/gray_scale_image.h"
 #include "image/profile/image_get_1d.h"
@@ -86,6 +87,22 @@ XToolBox* LanePanelInterface::MakeTools(uint16_t id)
     XToolBox* box = AddTools(Controls(), m_control, id);
     CheckMouseMode(box);
     return box;
+}
+
+void LanePanelInterface::BackToLaneEdit(bool end)
+{
+    // The panel's evaluation's master window, where the lanes are edited.
+    XData* data = GetData();
+    XDocWin* window = data ? data->GetDocWindow(data->GetMasterId()) : nullptr;
+    if (!window || !window->GetXEditor()) return;
+    window->SetKeyFocus();
+    if (end) window->EndOverlayEdit(true);
+}
+
+int32_t LanePanelInterface::ReturnHdl(void*)
+{
+    BackToLaneEdit(true);
+    return 1;
 }
 
 void LanePanelInterface::CheckMouseMode(SV::ToolBox* box)
@@ -289,6 +306,7 @@ PnlLaneXM::PnlLaneXM(LaneControl& control) : LanePanelInterface(control, SV::Res
     m_sensitivity->ChangeSelectHdl(LINK(this, PnlLaneXM, SensitivityHdl));
     m_integration->ChangeSelectHdl(LINK(this, PnlLaneXM, IntegrationHdl));
     m_width->ChangeModifyHdl(LINK(this, PnlLaneXM, WidthHdl));
+    m_width->SetReturnHdl(LINK(this, LanePanelInterface, ReturnHdl));
     m_width->SetMin(0);
     m_width->SetMax(16000);
     EnableItems(false);
@@ -338,12 +356,17 @@ void PnlLaneXM::ActivateData(XData* data)
     m_finder = data ? LaneAccess::GetLaneFinder(data) : nullptr;
     LaneData* lanes = PanelLanes(data);
     const bool on = data && lanes && m_finder;
+    // The field's new digits and range rewrite its text: that is no entry
+    // of the user's, and its handler must not give the stale value to the
+    // new evaluation's lanes.
+    m_updating = true;
     EnableItems(on);
     if (on) {
         // The preview shows the profile after setting a lane and while dragging.
         m_finder->SetMode(m_finder->GetMode() | LANEFLAG_SHOW_PROFILE | LANEFLAG_SHOW_DRAG);
         SetupWidthField();
     }
+    m_updating = false;
     if (m_preview) m_preview->SetData(on ? lanes : nullptr);
     UpdatePanel();
 }
@@ -351,6 +374,9 @@ void PnlLaneXM::ActivateData(XData* data)
 void PnlLaneXM::UpdatePanel()
 {
     m_updating = true;
+    // The evaluation's finder as it is now: making and reading an
+    // evaluation may give it a new one after the panel was activated.
+    if (XData* data = GetData()) m_finder = LaneAccess::GetLaneFinder(data);
     for (XToolBox* box : {m_newLane, m_laneTools, m_widthTools, m_searchTools})
         CheckMouseMode(box);
     const int32_t f = m_finder ? m_finder->GetMode() : 0;
@@ -504,6 +530,7 @@ int32_t PnlLaneXM::WidthHdl(void*)
     if (XApp* app = XApp::Get())
         (void)app->CmdToXId(LaneIds::PROFILE, 1014, reinterpret_cast<XParam>(&half), data);
     UpdatePanel();
+    BackToLaneEdit(false);
     return 1;
 }
 
@@ -724,6 +751,7 @@ PnlLaneTlc::PnlLaneTlc(LaneControl& control) : LanePanelInterface(control, SV::R
     m_countMode->ChangeSelectHdl(LINK(this, PnlLaneTlc, ApplyHdl));
     m_count->ChangeModifyHdl(LINK(this, PnlLaneTlc, ApplyHdl));
     m_width->ChangeModifyHdl(LINK(this, PnlLaneTlc, WidthHdl));
+    m_width->SetReturnHdl(LINK(this, LanePanelInterface, ReturnHdl));
     EnableItems(false);
 }
 
@@ -786,6 +814,8 @@ void PnlLaneTlc::FitDirections(bool plateHasDirection)
 void PnlLaneTlc::UpdatePanel()
 {
     m_updating = true;
+    if (XData* data = GetData())
+        m_finder = std::dynamic_pointer_cast<LaneSearchInfo_QRV>(LaneAccess::GetLaneFinder(data));
     CheckMouseMode(m_widthTools);
     CheckMouseMode(m_laneTools);
     XData* data = GetData();
@@ -848,6 +878,7 @@ int32_t PnlLaneTlc::WidthHdl(void*)
     if (XApp* app = XApp::Get())
         (void)app->CmdToXId(LaneIds::PROFILE, 1014, reinterpret_cast<XParam>(&half), data);
     UpdatePanel();
+    BackToLaneEdit(false);
     return 1;
 }
 
@@ -885,6 +916,7 @@ PnlLaneCry::PnlLaneCry(LaneControl& control) : LanePanelInterface(control, SV::R
     m_direction->ChangeSelectHdl(LINK(this, PnlLaneCry, ApplyHdl));
     m_expand->ChangeClickHdl(LINK(this, PnlLaneCry, ApplyHdl));
     m_width->ChangeModifyHdl(LINK(this, PnlLaneCry, WidthHdl));
+    m_width->SetReturnHdl(LINK(this, LanePanelInterface, ReturnHdl));
 }
 
 PnlLaneCry::~PnlLaneCry() = default;
@@ -926,6 +958,8 @@ void PnlLaneCry::ActivateData(XData* data)
 void PnlLaneCry::UpdatePanel()
 {
     m_updating = true;
+    if (XData* data = GetData())
+        m_finder = std::dynamic_pointer_cast<LaneSearchInfo_QRV>(LaneAccess::GetLaneFinder(data));
     CheckMouseMode(m_widthTools);
     CheckMouseMode(m_laneTools);
     XData* data = GetData();
@@ -986,6 +1020,7 @@ int32_t PnlLaneCry::WidthHdl(void*)
     if (XApp* app = XApp::Get())
         (void)app->CmdToXId(LaneIds::PROFILE, 1014, reinterpret_cast<XParam>(&half), data);
     UpdatePanel();
+    BackToLaneEdit(false);
     return 1;
 }
 

@@ -64,8 +64,17 @@ protected:
     XToolBox* MakeTools(uint16_t id);
     // The item of the application's mouse mode checked, the others not.
     static void CheckMouseMode(SV::ToolBox* box);
+    // A lane being edited in the active document window while the user is
+    // in the panel: the focus goes back to the window after an entry, so
+    // that the next Return ends the edit, and a Return in the panel that
+    // confirms nothing ends it as a Return in the window does.
+    void BackToLaneEdit(bool end);
 
     LaneControl& m_control;
+
+public:
+    // The width fields' Return that confirms nothing (BackToLaneEdit).
+    int32_t ReturnHdl(void* field);
 };
 
 // The profile preview of the 1D lane panel: the lanes' profiles, or the

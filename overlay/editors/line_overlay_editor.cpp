@@ -138,6 +138,15 @@ DragAction* LineOverlayEditor::GetDragAction(const T_POINT<short>& point)
     return action;
 }
 
+SV::String LineOverlayEditor::GetHint() const
+{
+    const LineLaneRegion& lane = GetLineLaneRegion();
+    if (lane.Is(7) || lane.Is(6))
+        return SV::String("Return ends the editing, Escape cancels it; a double click stretches "
+                          "the lane to the image's edges.");
+    return SV::String("Return ends the editing, Escape cancels it; a double click adds a point.");
+}
+
 void LineOverlayEditor::LeftDown(XMouse* mouse)
 {
     if (m_mode == OVREDIT_EDGES && mouse->GetClicks() >= 2) {

@@ -26,6 +26,8 @@ public:
     // A double click on a segment inserts a point there, not ending the
     // editing.
     bool EndsOnDoubleClick() const override { return false; }
+    // How the editing ends, and what a double click does here instead.
+    SV::String GetHint() const override;
     // Insert and Delete add and remove points in mode 3.
     bool KeyInput(const SV::KeyEvent& event) override;
     void NextEditMode() override { m_mode = OVREDIT_EDGES; }

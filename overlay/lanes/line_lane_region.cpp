@@ -188,8 +188,9 @@ bool LineLaneRegion::IsVertical(bool geometric) const
     const auto& n = D()->m_nodes;
     int sign = 0;
     for (size_t i = 0; i + 1 < n.size(); ++i) {
-        const int32_t dx = n[i + 1].X() - n[i].X(), dy = n[i + 1].Y() - n[i].Y();
-        if (!(std::abs(int64_t(dx)) < std::abs(int64_t(dy)))) return false;
+        // In 64 bits: damaged nodes lie anywhere in the 32-bit range.
+        const int64_t dx = int64_t(n[i + 1].X()) - n[i].X(), dy = int64_t(n[i + 1].Y()) - n[i].Y();
+        if (!(std::abs(dx) < std::abs(dy))) return false;
         const int s = dy > 0 ? 1 : -1;
         if (sign != 0 && s != sign) return false;
         sign = s;
@@ -206,8 +207,8 @@ bool LineLaneRegion::IsHorizontal(bool geometric) const
     const auto& n = D()->m_nodes;
     int sign = 0;
     for (size_t i = 0; i + 1 < n.size(); ++i) {
-        const int32_t dx = n[i + 1].X() - n[i].X(), dy = n[i + 1].Y() - n[i].Y();
-        if (!(std::abs(int64_t(dy)) < std::abs(int64_t(dx)))) return false;
+        const int64_t dx = int64_t(n[i + 1].X()) - n[i].X(), dy = int64_t(n[i + 1].Y()) - n[i].Y();
+        if (!(std::abs(dy) < std::abs(dx))) return false;
         const int s = dx > 0 ? 1 : -1;
         if (sign != 0 && s != sign) return false;
         sign = s;
@@ -241,6 +242,12 @@ int32_t LineLaneRegion::InitLength(ProfileCalculator*)
         if (n.size() < 2) return 0;
         const int64_t len = t == LANE_VERTICAL ? std::abs(int64_t(n[0].Y()) - n[1].Y())
                                                : std::abs(int64_t(n[0].X()) - n[1].X());
+        // A length whose sample count does not fit 32 bits (damaged nodes)
+        // is refused: no samples rather than a wrapped count.
+        if (len >= INT32_MAX) {
+            n[1].SetPos(0);
+            return 0;
+        }
         n[1].SetPos(int32_t(len));
         return int32_t(len + 1);
     }
@@ -250,6 +257,11 @@ int32_t LineLaneRegion::InitLength(ProfileCalculator*)
         if (i + 1 < n.size()) b += (Dp(n[i + 1]) - Dp(n[i])).Length();
     }
     if (n.size() < 2) return 0;
+    if (!(b + 1.5 < double(INT32_MAX))) {
+        for (Node& node : n)
+            node.SetPos(0);
+        return 0;
+    }
     n.back().SetPos(Trunc32(b + 0.5));
     return Trunc32(b + 1.5);
 }

@@ -301,8 +301,13 @@ bool LineLaneRegion::ExpandSegment(int moved, int other,
 
 void LineLaneRegion::SetExtent(const T_RECTANGLE<int32_t>& image, const DEllipse*)
 {
-    const int32_t w = image.GetWidth(), h = image.GetHeight();
-    SetBound(T_RECTANGLE<int32_t>(-w / 2, -h / 2, w - 1 + w / 2, h - 1 + h / 2));
+    // Half an image beyond every edge, in 64 bits and within the 32-bit range.
+    const int64_t w = image.GetWidth(), h = image.GetHeight();
+    const auto fit = [](int64_t v) {
+        return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    SetBound(
+        T_RECTANGLE<int32_t>(fit(-w / 2), fit(-h / 2), fit(w - 1 + w / 2), fit(h - 1 + h / 2)));
     SetFront(image);
 }
 
@@ -327,26 +332,28 @@ void LineLaneRegion::SetBound(const T_RECTANGLE<int32_t>& bound)
     LineData* d = UD();
     const Node& P = d->m_nodes.front();
     const Node& Q = d->m_nodes.back();
+    // The extended ends' positions in 64 bits; ends whose positions do not
+    // fit 32 bits (damaged nodes far outside) are refused and stay as they are.
+    const auto node = [](int32_t x, int32_t y, int64_t pos, Node& out) {
+        if (pos < INT32_MIN || pos > INT32_MAX) return;
+        out = Node(T_POINT<int32_t>(x, y), int32_t(pos));
+    };
+    const int64_t pp = P.Pos(), qp = Q.Pos();
     if (t == LANE_HORIZONTAL || t == LANE_HORIZONTAL_POLY) {
         if (P.X() < Q.X()) {
-            d->m_first =
-                Node(T_POINT<int32_t>(bound.Left(), P.Y()), bound.Left() + P.Pos() - P.X());
-            d->m_last =
-                Node(T_POINT<int32_t>(bound.Right(), Q.Y()), bound.Right() + Q.Pos() - Q.X());
+            node(bound.Left(), P.Y(), int64_t(bound.Left()) + pp - P.X(), d->m_first);
+            node(bound.Right(), Q.Y(), int64_t(bound.Right()) + qp - Q.X(), d->m_last);
         } else {
-            d->m_first =
-                Node(T_POINT<int32_t>(bound.Right(), P.Y()), P.Pos() + P.X() - bound.Right());
-            d->m_last = Node(T_POINT<int32_t>(bound.Left(), Q.Y()), Q.Pos() + Q.X() - bound.Left());
+            node(bound.Right(), P.Y(), pp + P.X() - int64_t(bound.Right()), d->m_first);
+            node(bound.Left(), Q.Y(), qp + Q.X() - int64_t(bound.Left()), d->m_last);
         }
     } else {
         if (P.Y() < Q.Y()) {
-            d->m_first = Node(T_POINT<int32_t>(P.X(), bound.Top()), bound.Top() + P.Pos() - P.Y());
-            d->m_last =
-                Node(T_POINT<int32_t>(Q.X(), bound.Bottom()), bound.Bottom() + Q.Pos() - Q.Y());
+            node(P.X(), bound.Top(), int64_t(bound.Top()) + pp - P.Y(), d->m_first);
+            node(Q.X(), bound.Bottom(), int64_t(bound.Bottom()) + qp - Q.Y(), d->m_last);
         } else {
-            d->m_first =
-                Node(T_POINT<int32_t>(P.X(), bound.Bottom()), P.Pos() + P.Y() - bound.Bottom());
-            d->m_last = Node(T_POINT<int32_t>(Q.X(), bound.Top()), Q.Pos() + Q.Y() - bound.Top());
+            node(P.X(), bound.Bottom(), pp + P.Y() - int64_t(bound.Bottom()), d->m_first);
+            node(Q.X(), bound.Top(), qp + Q.Y() - int64_t(bound.Top()), d->m_last);
         }
     }
 }

@@ -137,6 +137,40 @@ TEST(LineLaneRegion, KindQuestions)
     EXPECT_TRUE(LineLaneRegion().IsVertical(true)) << "fewer than two nodes pass";
 }
 
+TEST(LineLaneRegion, DamagedCoordinatesNeitherOverflowNorWrap)
+{
+    // Lanes of a damaged file, nodes at the ends of the 32-bit range: their
+    // kind, length and bound on an image are computed in 64 bits; a length
+    // or a bound that does not fit 32 bits is refused (0, bound unchanged)
+    // rather than wrapped. The sanitizer build checks that nothing overflows.
+    const int32_t lo = INT32_MIN, hi = INT32_MAX;
+    const struct
+    {
+        LPoint a, b;
+        short type;
+    } cases[] = {
+        {{0, lo}, {0, hi}, LANE_VERTICAL},         {{lo, 0}, {hi, 0}, LANE_HORIZONTAL},
+        {{0, 0}, {0, 1 << 30}, LANE_VERTICAL},     {{hi, lo}, {lo, hi}, LANE_VERTICAL},
+        {{lo, lo}, {hi, hi}, LANE_VERTICAL_POLY},  {{0, -(1 << 24)}, {5, 1 << 24}, LANE_POLYGON},
+        {{hi, 0}, {lo, 10}, LANE_HORIZONTAL_POLY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a.X()) + "," + std::to_string(c.a.Y()) + " to " +
+                     std::to_string(c.b.X()) + "," + std::to_string(c.b.Y()));
+        LineLaneRegion lane(c.a, c.b, 2, 255, c.type);
+        if (c.type != LANE_VERTICAL && c.type != LANE_HORIZONTAL) lane.AddPoint(c.b, 2);
+        (void)lane.IsVertical(true);
+        (void)lane.IsHorizontal(true);
+        lane.InitType();
+        const int32_t length = lane.InitLength(nullptr);
+        EXPECT_GE(length, 0) << "a length that does not fit is refused, never negative";
+        lane.SetExtent(LRect(0, 0, 239, 449), nullptr);
+        EXPECT_GE(lane.RelLength(), 0);
+        EXPECT_GE(lane.GetLength(), 0);
+        (void)lane.GetExtLength();
+    }
+}
+
 TEST(LineLaneRegion, RelToPtInterpolatesAndExtrapolates)
 {
     // Positions at nodes give the node exactly; between nodes linear; before

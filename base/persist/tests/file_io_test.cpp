@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -130,6 +133,67 @@ TEST(FileIo, GetFileLine)
         EXPECT_EQ(tellFile(h), c.position);
         (void)closeFile(h);
     }
+}
+
+TEST(FileIo, WholeLinesOfAnyLength)
+{
+    // The whole-line reader gives every line whole, with GetFileLine's end
+    // codes, also where a line end falls on the border of its read pieces,
+    // and stops a line without end at the given length.
+    const std::string piece(4095, 'x');
+    struct Case
+    {
+        std::string bytes;
+        size_t limit;
+        std::string line;
+        unsigned short code;
+        int64_t position;
+    };
+    const Case cases[] = {
+        {"ab\r\ncd", XFILE_MAX_LINE, "ab", 2, 4},
+        {"ab\rcd", XFILE_MAX_LINE, "ab", 0, 3},
+        {"ab\n", XFILE_MAX_LINE, "ab", 1, 3},
+        {"ab\r", XFILE_MAX_LINE, "ab", 2, 3},
+        {"cd", XFILE_MAX_LINE, "cd", 0xFFFF, 2},
+        {"", XFILE_MAX_LINE, "", 0xFFFF, 0},
+        {"\n", XFILE_MAX_LINE, "", 1, 1},
+        {piece + "\r\ny", XFILE_MAX_LINE, piece, 2, 4097},
+        {piece + "x\r\ny", XFILE_MAX_LINE, piece + "x", 2, 4098},
+        {piece + "x\ry", XFILE_MAX_LINE, piece + "x", 0, 4097},
+        {piece + "xy\n", XFILE_MAX_LINE, piece + "xy", 1, 4098},
+        {"abcdefg\n", 5, "abcde", XFILE_LINE_TOO_LONG, 5},
+        {"abcde\n", 5, "abcde", 1, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size() > 20 ? std::to_string(c.bytes.size()) + " bytes" : c.bytes);
+        TempDir dir;
+        WriteBytes(dir / "f", c.bytes);
+        const int h = openFile(S(dir / "f"), 1);
+        std::string line = "left over";
+        EXPECT_EQ(GetFileLine(h, line, c.limit), c.code);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(seekFile64(h, 0, 1), c.position);
+        (void)closeFile(h);
+    }
+
+    // A line of 10,000 values between two short ones reads back whole.
+    std::string values;
+    for (int i = 0; i < 10000; ++i)
+        values += (i ? "\t" : "") + std::to_string(i * 7.25);
+    TempDir dir;
+    WriteBytes(dir / "long", "first\r\n" + values + "\r\nlast");
+    const int h = openFile(S(dir / "long"), 1);
+    std::vector<std::string> lines;
+    std::string line;
+    unsigned short code = 0;
+    while ((code = GetFileLine(h, line)) != 0xFFFF)
+        lines.push_back(line);
+    lines.push_back(line);
+    (void)closeFile(h);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "first");
+    EXPECT_EQ(lines[1], values) << "the long line whole";
+    EXPECT_EQ(lines[2], "last");
 }
 
 TEST(FileIo, OpenModeAndSwap)

@@ -1,7 +1,7 @@
 // The profile files of the 1D document: text profiles read as a lane (only
-// data lines, up to the first empty line, an over-long line's tail never a
-// line of its own), file kinds by extension, the native profile file read
-// back, and the text export as Python's csv reads it.
+// data lines, up to the first empty line, every line whole however long),
+// file kinds by extension, the native profile file read back (a damaged one
+// refused with a word), and the text export as Python's csv reads it.
 #include "base/persist/tests/persist_test_util.h"
 #include "modules/1d-evaluation/profile_settings.h"
 #include "modules/1d-evaluation/tests/d1_screen_fixture.h"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -35,7 +36,10 @@ protected:
     LaneDocData* imported = nullptr;
 };
 
-TEST_F(ProfileFiles, TextProfilesReadTheirDataLines)
+// A departure that mends: a line is read whole, not in pieces of 1,024
+// bytes each read as a line of its own (which made samples of a long
+// line's tail, or lost the value of a line whose value began past them).
+TEST_F(ProfileFiles, TextProfilesReadTheirDataLinesWholeNotInPiecesOf1024Bytes)
 {
     EXPECT_EQ(ImportText("Position Value\n0\t1.5\r\n1\t2.5\n2\t\n"),
               (std::vector<double>{1.5, 2.5, 0.0}));
@@ -44,10 +48,17 @@ TEST_F(ProfileFiles, TextProfilesReadTheirDataLines)
     EXPECT_EQ(ImportText("0\t1\n-1\t7\n1\t\t\t2\n\n2\t9\n"), (std::vector<double>{1.0, 2.0}))
         << "a minus sign starts no data line; a run of tabs is one separator; the file ends at "
            "the empty line";
-    // An over-long line counts once: its tail is skipped, also when it
-    // begins with a digit.
+    // An over-long line counts once, its digits past 1,024 bytes included.
     const std::string longLine = "0\t4\t" + std::string(1100, 'x') + "\t77\t5";
     EXPECT_EQ(ImportText(longLine + "\n1\t6\n"), (std::vector<double>{4.0, 6.0}));
+    const std::string farValue = std::string(1100, '0') + "1\t\t\t8.5";
+    EXPECT_EQ(ImportText("0\t3\n" + farValue + "\n"), (std::vector<double>{3.0, 8.5}))
+        << "the value of a line whose position field is longer than 1,024 bytes";
+    // A row of an export of 10,000 profiles: its second field is its value.
+    std::string wide = "0";
+    for (int i = 0; i < 10000; ++i)
+        wide += "\t" + std::to_string(1000 + i);
+    EXPECT_EQ(ImportText(wide + "\n1\t2\n"), (std::vector<double>{1000.0, 2.0}));
     EXPECT_EQ(ImportText("header only\n"), std::vector<double>{});
     EXPECT_EQ(imported->GetLanes().GetRawSize(), (SV::T_PAIR<int32_t>(0, 0)));
 }
@@ -81,6 +92,30 @@ TEST_F(ProfileFiles, NativeProfileFileRoundTrips)
     const Peak& band = back.GetLaneAt(1)->GetImgProfile(0)->GetPeakList().GetPeakAt(0);
     EXPECT_EQ(band.GetStart(), 65);
     EXPECT_EQ(band.GetEnd(), 95);
+
+    // A file whose first entry points into the middle of the data is never
+    // opened as an evaluation without lanes: the user is told what is wrong,
+    // once, whether the reader meets the file's end or entries it does not
+    // know there.
+    const std::string bytes = ReadBytes(file);
+    int silentBefore = 0;
+    for (uint32_t at = 16; at < bytes.size(); at += uint32_t(bytes.size() / 23)) {
+        std::string cut = bytes;
+        std::memcpy(&cut[4], &at, 4);
+        const std::string damaged = dir / ("damaged" + std::to_string(at) + ".vpf");
+        WriteBytes(damaged, cut);
+        messages.clear();
+        XData* none = NewData("");
+        const bool opened = doc->LoadDoc(*none, d1test::S(damaged), SV::String());
+        if (opened) {
+            EXPECT_GT(Lanes(none)->GetLanes().GetCount(), 0) << at;
+            continue;
+        }
+        EXPECT_EQ(messages.size(), 1u) << "one word on the damage at " << at;
+        if (!messages.empty() && messages[0].find("holds no lanes") != std::string::npos)
+            ++silentBefore;
+    }
+    EXPECT_GT(silentBefore, 0) << "some offsets meet only entries the reader does not know";
 
     // Without 1D data nothing is written, and the answer says so.
     XData bare(&app, 1, false);

@@ -60,7 +60,10 @@ TEST_F(Settings, AnEmptyGroupGivesTheDefaults)
     EXPECT_EQ(lanes->LaneData::GetFlags() & 0xF0000, 0x50000) << "borders and band positions";
     EXPECT_EQ(lanes->GetLanes().GetFlags() & 0xF0, 0) << "no summary rows";
     EXPECT_EQ(lanes->GetLanes().GetPercentReference(), -2);
-    EXPECT_EQ(lanes->GetHalfLaneWidthPixel(), 0.5) << "2.0 at a pixel size of 1: two pixels";
+    // No stored "ProfileWidth": the lane finder's width stays for the lane
+    // control to start from (2.0 of the image's unit was a lane of two
+    // pixels here, of hundreds at a pixel size of a hundredth).
+    EXPECT_EQ(lanes->GetHalfLaneWidthPixel(), 0.0);
     EXPECT_EQ(lanes->GetLabel(LaneGraphData::LABEL_GRAPH_BANDS).GetColumnSelection(),
               std::vector<unsigned short>{2});
     EXPECT_EQ(lanes->GetLabel(LaneGraphData::LABEL_IMAGE_BANDS).GetColumnSelection(),

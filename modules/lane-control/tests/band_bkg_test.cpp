@@ -66,9 +66,12 @@ TEST_F(BandAndBackground, AClickOnALaneAddsTheBandThereOnce)
 
 TEST_F(BandAndBackground, AClickFindsTheBandWithAFinderThatDoesNotSmooth)
 {
-    // The finder as a new evaluation has it: smoothing width 0, so its own
-    // window around the click is empty; the band the click lies on is found.
+    // The finder with its stored defaults (a new evaluation starts from a
+    // smoothed one now): smoothing width 0, so its own window around the
+    // click is empty; the band the click lies on is found.
     auto finder = std::dynamic_pointer_cast<PeakSearchInfo_ZD>(LaneAccess::GetPeakFinder(data));
+    finder->SetSmoothWidthPixel(0);
+    finder->SetSearchLevel(0);
     ASSERT_EQ(finder->GetSearchWidthPixel(), 0);
     // Lane 3 (x 90): bands at y 40 and 170, the lane starts at y 5.
     for (int y : {170, 168, 174}) {

@@ -2,6 +2,9 @@
 // kinds they install, the finder texts between evaluation and ini group,
 // and the framework messages they answer.
 #include "base/persist/loader.h"
+#include "data1d/lane/lane_list.h"
+#include "data1d/lane/line_lane.h"
+#include "data1d/peak/peak_list.h"
 #include "lanefind/params/qrv_search_info.h"
 #include "lanefind/params/xm_search_info.h"
 #include "lanefind/params/zd_search_info.h"
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <typeinfo>
 
 namespace {
@@ -85,8 +89,10 @@ TEST_F(LaneTest, NewEvaluationsTakeTheIniKeysAndLoadedOnesKeepTheirTexts)
     ASSERT_TRUE(base);
     EXPECT_EQ(base->GetSmoothWidthPixel(), 12);
     EXPECT_EQ(base->GetSearchLevel(), 2);
+    // Without a "PeakFinder" key the band finder starts from the values
+    // that find bands above a profile's noise.
     EXPECT_EQ(LaneAccess::GetPeakFinder(fresh)->GetParameter(),
-              PeakSearchInfo_ZD(0, 0, 10).GetParameter());
+              PeakSearchInfo_ZD(3, 21, 10).GetParameter());
 
     XData* loaded = NewData(tiff);
     (void)control->CreateMissingDocData(*loaded);
@@ -105,6 +111,99 @@ TEST_F(LaneTest, NewEvaluationsTakeTheIniKeysAndLoadedOnesKeepTheirTexts)
     control->SaveConfig(*loaded, 77);
     EXPECT_EQ(config.ReadKey(SV::String("LaneFinder"), SV::String()), SV::String())
         << "the keys live in the control's group only";
+}
+
+// A gel of ten lanes 28 pixels wide across 400 pixels (centres 20, 60,
+// ..., 380), two bands each at rows that differ from lane to lane.
+int TenLaneGel(int x, int y)
+{
+    double v = 300;
+    for (int i = 0; i < 10; ++i) {
+        const double across = 1.0 / (1.0 + std::exp((std::fabs(x - 20.0 - 40 * i) - 14) / 1.5));
+        double along = 0;
+        for (const double row : {60.0 + 7 * i, 180.0 - 5 * i})
+            along += 12000 * std::exp(-0.5 * std::pow((y - row) / 4, 2));
+        v += across * along;
+    }
+    return int(std::lround(v));
+}
+
+TEST_F(LaneTest, ANewEvaluationStartsFromFindersThatFindTheLanesAndStoredKeysWin)
+{
+    // The finders' own defaults, a lane one pixel wide and every hump a
+    // band, find nothing on a gel: a new evaluation starts from a lane a
+    // twentieth of the image across and a band finder over a smoothed
+    // profile; a stored key is taken as it is.
+    const std::string tiff = WriteTiff("ten.tif", 400, 300, TenLaneGel);
+    struct Case
+    {
+        int kind;
+        const char* laneKey; // null: no key stored
+        const char* peakKey;
+        std::string lane, peak;
+    };
+    const Case cases[] = {
+        {LaneControl::KIND_1D, nullptr, nullptr, "LaneFinder0102 8216 10 1 1",
+         PeakSearchInfo_ZD(3, 21, 10).GetParameter().StdString()},
+        {LaneControl::KIND_1D, "LaneFinder0102 8216 0 1 1", "PeakFinder1099 0g 0g 0",
+         "LaneFinder0102 8216 0 1 1", "PeakFinder1099 0g 0g 0"},
+        {LaneControl::KIND_TLC, nullptr, nullptr, "", "PeakFinder1199 6 5 5 0"},
+        {LaneControl::KIND_TLC, nullptr, "PeakFinder1199 0 1 1 0", "", "PeakFinder1199 0 1 1 0"},
+    };
+    for (const Case& c : cases) {
+        LaneControl* control = AddControl(LaneControl::Kind(c.kind));
+        config.SetGroup(control->GetName());
+        config.DeleteGroup(control->GetName());
+        if (c.laneKey) control->WriteKey(SV::String("LaneFinder"), SV::String(c.laneKey));
+        if (c.peakKey) control->WriteKey(SV::String("PeakFinder"), SV::String(c.peakKey));
+        XData* fresh = NewLaneData(*control, tiff);
+        const std::string what =
+            std::string(c.laneKey ? c.laneKey : "no key") + ", kind " + std::to_string(c.kind);
+        if (!c.lane.empty()) {
+            EXPECT_EQ(LaneAccess::GetLaneFinder(fresh)->GetParameter().StdString(), c.lane) << what;
+        }
+        EXPECT_EQ(LaneAccess::GetPeakFinder(fresh)->GetParameter().StdString(), c.peak) << what;
+    }
+    EXPECT_EQ(LaneControl::StartingLaneWidth(1392), 69);
+    EXPECT_EQ(LaneControl::StartingLaneWidth(20), 3) << "at least three pixels";
+
+    // The lane finder as it starts finds the ten lanes; with the width of
+    // one pixel it finds none.
+    LaneControl* d1 = AddControl(LaneControl::KIND_1D);
+    config.DeleteGroup(d1->GetName());
+    XData* gel = NewLaneData(*d1, tiff);
+    GrayScaleImage* grey = Image(gel);
+    const SV::T_RECTANGLE<int32_t> all(0, 0, 399, 299);
+    grey->GetOutput() = XOutput(all, 0, SV::Fraction(1));
+    LaneList found;
+    ASSERT_EQ(LaneAccess::GetLaneFinder(gel)->SearchLanes(*grey, all, found), XERR_NONE);
+    std::vector<double> centres;
+    for (const auto& lane : found)
+        centres.push_back(static_cast<const LineLane&>(*lane).GetLineLaneRegion().X(0));
+    EXPECT_EQ(found.GetCount(), 10) << ::testing::PrintToString(centres);
+    LaneSearchInfo_XM one;
+    LaneList none;
+    (void)one.SearchLanes(*grey, all, none);
+    EXPECT_EQ(none.GetCount(), 0) << "the lane of one pixel the Part's finder starts with";
+}
+
+TEST(StartingBandFinder, FindsTheBandsOfANoisyProfileWhereTheDefaultFindsTheNoise)
+{
+    // Four bands on a background with noise (a fixed sequence of sines).
+    std::vector<double> profile(400);
+    for (size_t k = 0; k < profile.size(); ++k) {
+        double v = 1000 + 40 * std::sin(k * 1.7) + 30 * std::sin(k * 2.9 + 1);
+        for (double at : {60.0, 150.0, 240.0, 330.0})
+            v += 8000 * std::exp(-0.5 * std::pow((double(k) - at) / 5, 2));
+        profile[k] = v;
+    }
+    const auto count = [&](const PeakSearchInfo& finder) {
+        PeakList bands;
+        (void)finder.SearchPeaksInRange(profile, nullptr, SV::T_RANGE<int32_t>(0, -1), bands);
+        return bands.size();
+    };
+    EXPECT_EQ(count(PeakSearchInfo_ZD(3, 21, 10)), 4u);
+    EXPECT_GT(count(PeakSearchInfo_ZD(0, 0, 10)), 12u) << "every noise hump a band";
 }
 
 TEST_F(LaneTest, TheThreeControlsShareOneGroupAndEachKeepsItsFinderKinds)

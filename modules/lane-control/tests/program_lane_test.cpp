@@ -5,11 +5,15 @@
 // in the application, and the press, drag, release and Return given to the
 // image window. The lane must stay in the evaluation with its profile, as
 // one step of the undo history that undo and redo take back and bring
-// again.
+// again; a node of a bent lane dragged and the drag undone gives back the
+// lane's baseline and bands too.
+#include "base/x_unit.h"
+#include "data1d/baseline/node_list.h"
 #include "data1d/document/lane_data.h"
 #include "data1d/lane/ellipse_lanes.h"
 #include "data1d/lane/lane.h"
 #include "data1d/lane/lane_list.h"
+#include "data1d/lane/line_lane.h"
 #include "data1d/profile/img_profile.h"
 #include "data1d/profile/profile_data.h"
 #include "framework/data/study.h"
@@ -20,10 +24,13 @@
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/test_app.h"
 #include "framework/window/x_doc_win.h"
+#include "gui/gdi_util.h"
+#include "gui/numeric_ctl.h"
 #include "image/access/image_format_list.h"
 #include "image/display/gray_scale_image.h"
 #include "image/tests/grey_tiff.h"
 #include "modules/lane-control/lane_control_base.h"
+#include "modules/lane-control/lane_panels.h"
 #include "modules/testing/module_test_support.h"
 #include "overlay/lanes/line_lane_region.h"
 #include "platform/sv/dialog_test_hook.h"
@@ -36,6 +43,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -315,6 +323,161 @@ TEST_P(ProgramLane, ALaneEditEndedWithoutAChangeLeavesNoUndoStep)
     EXPECT_TRUE(rawAt() == movedRaw);
     undo.Undo();
     EXPECT_TRUE(rawAt() == backRaw);
+}
+
+TEST_P(ProgramLane, UndoOfANodeDragBringsBackTheLanesBandsAndBaseline)
+{
+    // A bent lane with its baseline and bands searched; one node dragged
+    // sideways in the lane's editor and Return: undo puts back the lane's
+    // shape, its samples, its baseline and its bands; redo the dragged lane.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(k1DStudy);
+    XData* data = OpenGel();
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    LaneData* lanes = LaneAccess::GetLaneData(data);
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(lanes && image && window);
+    XOutput& output = image->GetOutput();
+    using P = SV::T_POINT<int32_t>;
+    // The lane as the lane search hands a bent lane over.
+    {
+        LineLaneRegion bent;
+        bent.SetType(LANE_VERTICAL_POLY);
+        unsigned k = 0;
+        for (const P& p : {P(30, 10), P(32, 100), P(30, 190)})
+            bent.AddPoint(p, k++);
+        bent.SetWidth(4);
+        bent.InitLength(nullptr);
+        bent.SetExtent(SV::T_RECTANGLE<int32_t>(0, 0, 119, 199), nullptr);
+        auto lane = std::make_shared<LineLane>(bent, "", 1);
+        lane->SetId(lanes->GetLanes().NewId());
+        lane->SetNumber(lanes->GetLanes().NewNumber());
+        lane->SetSelected(-1, true);
+        lanes->GetLanes().AddLane(lane);
+    }
+    // Its width set as the lane panel sets it, which samples it (a width
+    // other than the evaluation's own: the same one changes nothing).
+    double half = 4;
+    ASSERT_NE(app.CmdToXId(20, 1014, reinterpret_cast<XParam>(&half), data), 0);
+    XControl* control = app.ActiveXCtl();
+    ASSERT_NE(control, nullptr);
+    (void)control->Command(3154);
+    (void)control->Command(3156);
+    const auto lane = [&] { return lanes->GetLanes().GetLaneAt(0); };
+    const auto region = [&]() -> const LineLaneRegion& {
+        return dynamic_cast<const LineLaneRegion&>(lane()->GetLaneRegion());
+    };
+    // What the lane's profile holds: samples, baseline nodes and bands.
+    struct Held
+    {
+        ProfileData raw;
+        NodeList base;
+        std::vector<std::tuple<int32_t, int32_t, double>> bands;
+    };
+    const auto held = [&] {
+        const ImgProfile& p = *lane()->GetImgProfile(0);
+        Held h{p.GetRawData(), p.GetBaseLine().GetNodeList(), {}};
+        for (const Peak& b : p.GetPeakList())
+            h.bands.emplace_back(b.GetStart(), b.GetEnd(), b.GetIntegralMinusBkg());
+        return h;
+    };
+    const Held before = held();
+    ASSERT_GT(before.base.GetCount(), 0) << "a baseline";
+    ASSERT_EQ(before.bands.size(), 2u) << "the two bands of the lane";
+
+    app.ChangeMouse(static_cast<unsigned short>(1901));
+    SV::TestSupport::PointerClick(*window, output.toDevice(P(31, 60)));
+    SV::TestSupport::ProcessEventsUntil([] { return false; }, 400);
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+    ASSERT_NE(window->GetXEditor(), nullptr);
+    (void)Drag(*window, output, P(32, 100), P(42, 100));
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+    ASSERT_EQ(window->GetXEditor(), nullptr);
+    ASSERT_EQ(region().Pt(1).X(), 42) << "the node dragged";
+    EXPECT_EQ(region().Pt(0), P(30, 10)) << "the other nodes stay";
+    EXPECT_EQ(region().Pt(2), P(30, 190));
+    const Held dragged = held();
+
+    UndoBuffer& undo = data->GetUndoBuffer();
+    ASSERT_EQ(undo.GetUndoGUIName().StdString(), "Change Lane");
+    undo.Undo();
+    EXPECT_EQ(region().Pt(1), P(32, 100));
+    const Held back = held();
+    EXPECT_TRUE(back.raw == before.raw) << "the samples where it lies";
+    EXPECT_TRUE(back.base == before.base) << "its baseline";
+    EXPECT_EQ(back.bands, before.bands) << "its bands";
+    undo.Redo();
+    EXPECT_EQ(region().Pt(1).X(), 42);
+    const Held again = held();
+    EXPECT_TRUE(again.raw == dragged.raw);
+    EXPECT_EQ(again.bands, dragged.bands);
+}
+
+TEST_P(ProgramLane, TheLanePanelShowsTheStartingWidthOfTheEvaluationJustOpened)
+{
+    // The image opened as File > Open opens it and its window activated:
+    // the lane panel's width field shows the lane width the new evaluation
+    // starts with, a twentieth of the image across its lanes (the finder's
+    // own default of one pixel finds no lane).
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(k1DStudy);
+    const std::string file = dir / "gel.tif";
+    ASSERT_TRUE(
+        imagetest::WriteGreyTiff(file, 120, 200, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 0, 300));
+    OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
+    ASSERT_TRUE(open->OpenOneFile(SV::String(file.c_str()), SV::String(), 515));
+    XData* data = app.GetXDataList().back();
+    app.ActivateData(data);
+    SV::TestSupport::ProcessEventsUntil([] { return false; }, 100);
+    LaneData* lanes = LaneAccess::GetLaneData(data);
+    ASSERT_NE(lanes, nullptr);
+    auto* control = dynamic_cast<LaneControlBase*>(app.ActiveXCtl());
+    ASSERT_NE(control, nullptr);
+    auto* panel = dynamic_cast<PnlLaneXM*>(control->GetLanePanel());
+    ASSERT_NE(panel, nullptr) << "the 1D lane panel";
+    const D1LengthUnit& unit = lanes->GetLengthUnit();
+    const double shown = GdiUtil::GetDoubleValue(*panel->GetWidthField());
+    EXPECT_EQ(lanes->GetHalfLaneWidthPixel(), 3.0) << "seven pixels of 120";
+    EXPECT_NEAR(shown, lanes->GetLaneWidth(), XUnit::ToUnit(unit.unit, 0.5, unit.pixelSize))
+        << "the panel shows the evaluation's width";
+}
+
+TEST_P(ProgramLane, AReturnInThePanelDuringALaneEditEndsTheEdit)
+{
+    // While a lane drawn with the "New Lane" tool is being edited, the
+    // status bar says how the editing ends (a double click adds a point
+    // here, it does not end it). The user goes to the lane panel's width
+    // field and presses Return there without changing it: the Return ends
+    // the lane edit as in the image window, and the lane stays.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(k1DStudy);
+    XData* data = OpenGel();
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    LaneData* lanes = LaneAccess::GetLaneData(data);
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(lanes && image && window);
+    auto* control = dynamic_cast<LaneControlBase*>(app.ActiveXCtl());
+    ASSERT_NE(control, nullptr);
+    auto* panel = dynamic_cast<PnlLaneXM*>(control->GetLanePanel());
+    ASSERT_NE(panel, nullptr);
+    app.ChangeMouse(LaneIds::MOUSE_NEW_LANE);
+    ASSERT_TRUE(Drag(*window, image->GetOutput(), SV::T_POINT<int32_t>(30, 10),
+                     SV::T_POINT<int32_t>(30, 190)));
+    ASSERT_NE(window->GetXEditor(), nullptr);
+    const std::string hint = window->GetXEditor()->GetHint().StdString();
+    EXPECT_EQ(hint.find("a double click ends"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("Return ends the editing"), std::string::npos) << hint;
+
+    NumericField2& field = *panel->GetWidthField();
+    field.GrabFocus();
+    SV::TestSupport::KeyPress(field, SV::KEY_RETURN);
+    EXPECT_EQ(window->GetXEditor(), nullptr) << "the Return in the panel ended the lane edit";
+    EXPECT_EQ(lanes->GetLanes().GetCount(), 1) << "the lane drawn stays";
 }
 
 TEST_P(ProgramLane, ARadialLaneOfTheCrystallographyControlLiesOnThePlatesEllipse)

@@ -257,6 +257,7 @@ TEST_F(QrvPanelTest, TheBandPanelKeepsTheBandWidthItShowsAndSetsTheOverlapUndoab
     auto finder = std::dynamic_pointer_cast<PeakSearchInfo_QRV>(LaneAccess::GetPeakFinder(data));
     // 2w = 6.2: shown as trunc(6.95) = 6.
     finder->SetFwhmForSmoothing(3.1);
+    finder->SetFactorForDeletingMinima(1.0);
     panel->UpdatePanel();
     EXPECT_EQ(panel->GetWidthField()->GetValue(), 6);
     panel->GetSensitivityField()->SetValue(3);
