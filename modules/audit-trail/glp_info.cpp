@@ -25,6 +25,11 @@ void GlpInfo::SetDefaults(const GlpLayout& layout)
         if (layout.Has(row.item)) m_items[row.item] = row.defaultValue;
 }
 
+DlgGlpInfo* GlpInfo::CreateDialog(SV::Window*, uint8_t) const
+{
+    return nullptr;
+}
+
 uint8_t GlpInfo::GetPhaseMask() const
 {
     if (!(m_flags & GLP_APPLIED)) return 0;

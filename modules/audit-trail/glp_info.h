@@ -25,8 +25,8 @@
 // "yes/yes:\t"), the item's text and a line end, CR LF as the text goes
 // into the evaluation's property list.
 //
-// The settings dialogs and the printout of the settings are the dialogs'
-// and the trail printing's.
+// CreateDialog gives the type's settings dialog (glp_dialogs.h), which
+// edits one phase column of the items.
 
 #include "base/persist/load_data.h"
 #include "base/time_stamp.h"
@@ -39,7 +39,12 @@
 #include <vector>
 
 class AuditTrailInfo;
+class DlgGlpInfo;
 class XLoader;
+
+namespace SV {
+class Window;
+}
 
 class GlpInfo : public SV::LinkHdl, public XLoadData
 {
@@ -83,6 +88,9 @@ public:
     // The base rule covers the common items (tags 5, 6, 101, 102, 200 and
     // the annotation tags 1001 to 1004).
     virtual bool CheckTrail(AuditTrailInfo& info) const;
+    // The type's settings dialog of the phase (2 'Evaluation', 1 'Changes
+    // Afterwards'), owned by the caller; none in the base.
+    virtual DlgGlpInfo* CreateDialog(SV::Window* parent, uint8_t phase) const;
     // One line per listed item (see above).
     virtual SV::String GetSettingsText() const;
     void Registrate(XLoadList* list, short mode, void* user) override;

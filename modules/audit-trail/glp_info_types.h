@@ -41,6 +41,7 @@ public:
     D1DensitometryGlpInfo();
     D1DensitometryGlpInfo(const D1DensitometryGlpInfo&) = default;
     GlpInfo* Clone() const override { return new D1DensitometryGlpInfo(*this); }
+    DlgGlpInfo* CreateDialog(SV::Window* parent, uint8_t phase) const override;
     bool CheckTrail(AuditTrailInfo& info) const override;
     const GlpLayout& GetLayout() const override { return GLP_LAYOUT_D1_DENSITOMETRY; }
 };
@@ -51,6 +52,7 @@ public:
     D1TlcGlpInfo();
     D1TlcGlpInfo(const D1TlcGlpInfo&) = default;
     GlpInfo* Clone() const override { return new D1TlcGlpInfo(*this); }
+    DlgGlpInfo* CreateDialog(SV::Window* parent, uint8_t phase) const override;
     bool CheckTrail(AuditTrailInfo& info) const override;
     const GlpLayout& GetLayout() const override { return GLP_LAYOUT_D1_TLC; }
 };
@@ -61,6 +63,7 @@ public:
     D1RunlengthGlpInfo();
     D1RunlengthGlpInfo(const D1RunlengthGlpInfo&) = default;
     GlpInfo* Clone() const override { return new D1RunlengthGlpInfo(*this); }
+    DlgGlpInfo* CreateDialog(SV::Window* parent, uint8_t phase) const override;
     bool CheckTrail(AuditTrailInfo& info) const override;
     const GlpLayout& GetLayout() const override { return GLP_LAYOUT_D1_RUNLENGTH; }
 };
@@ -71,6 +74,7 @@ public:
     D1EvaluationGlpInfo();
     D1EvaluationGlpInfo(const D1EvaluationGlpInfo&) = default;
     GlpInfo* Clone() const override { return new D1EvaluationGlpInfo(*this); }
+    DlgGlpInfo* CreateDialog(SV::Window* parent, uint8_t phase) const override;
     bool CheckTrail(AuditTrailInfo& info) const override;
     const GlpLayout& GetLayout() const override { return GLP_LAYOUT_D1_EVALUATION; }
 };
@@ -92,6 +96,7 @@ public:
     D2DensitometryGlpInfo() = default;
     D2DensitometryGlpInfo(const D2DensitometryGlpInfo&) = default;
     GlpInfo* Clone() const override { return new D2DensitometryGlpInfo(*this); }
+    DlgGlpInfo* CreateDialog(SV::Window* parent, uint8_t phase) const override;
 };
 
 class WbaGlpInfo : public D2GlpInfo
@@ -100,6 +105,7 @@ public:
     WbaGlpInfo() = default;
     WbaGlpInfo(const WbaGlpInfo&) = default;
     GlpInfo* Clone() const override { return new WbaGlpInfo(*this); }
+    DlgGlpInfo* CreateDialog(SV::Window* parent, uint8_t phase) const override;
 };
 
 class D2TlcGlpInfo : public D2GlpInfo
@@ -108,6 +114,7 @@ public:
     D2TlcGlpInfo();
     D2TlcGlpInfo(const D2TlcGlpInfo&) = default;
     GlpInfo* Clone() const override { return new D2TlcGlpInfo(*this); }
+    DlgGlpInfo* CreateDialog(SV::Window* parent, uint8_t phase) const override;
     bool CheckTrail(AuditTrailInfo& info) const override;
     const GlpLayout& GetLayout() const override { return GLP_LAYOUT_D2_TLC; }
 };
