@@ -3,6 +3,7 @@
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"
+#include "modules/audit-trail/glp_admin_panel.h"
 #include "modules/audit-trail/glp_doc.h"
 #include "modules/audit-trail/glp_doc_data.h"
 #include "modules/audit-trail/glp_info.h"
@@ -37,9 +38,9 @@ uint16_t GlpControl::AdministratorPanelId(uint16_t uniqueStudyId)
     }
 }
 
-CtlPanelWindow* GlpControl::CreateAdministratorPanel(GlpInfo&, uint16_t)
+CtlPanelWindow* GlpControl::CreateAdministratorPanel(GlpInfo& settings, uint16_t resource)
 {
-    return nullptr;
+    return new AdministratorPanel(*this, settings, resource);
 }
 
 void GlpControl::CreateControl()

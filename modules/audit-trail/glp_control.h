@@ -11,9 +11,8 @@
 // The explicit stop is GlpDocData::FinishEvaluation with the reason bits
 // 0x0440; it happens only when the evaluation's settings allow it (0x0040).
 //
-// The administration panel is built by the administration panel's own
-// code through CreateAdministratorPanel; without it an administrator gets
-// the user panel alone.
+// The administration panel (glp_admin_panel.h) is made through
+// CreateAdministratorPanel.
 
 #include "framework/extension/x_control.h"
 #include "framework/panels/ctl_panel_window.h"
@@ -73,8 +72,7 @@ public:
     // The administration panel's resource for a study: 4003 for the
     // studies without regions (2110, 2210, 2300, 3010), else 4001.
     static uint16_t AdministratorPanelId(uint16_t uniqueStudyId);
-    // The administration panel over the study's settings; none here (the
-    // administration panel's own code provides it).
+    // The administration panel over the study's settings.
     virtual CtlPanelWindow* CreateAdministratorPanel(GlpInfo& settings, uint16_t resource);
 
     // The folders and filters of the last master name-table import (kind 2)
