@@ -3,8 +3,11 @@
 // circular deviation, the integral above a threshold and the Manhattan
 // difference, each against sums formed here from the image's levels.
 
+#include "array/grid/alignment_parameter.h"
 #include "array/quantify/align_area.h"
+#include "array/quantify/align_search.h"
 #include "array/tests/array_test_util.h"
+#include "array/tests/grid_test_util.h"
 #include "image/display/gray_scale_data.h"
 #include "image/lines/line_list_util.h"
 #include "image/tests/raw_data_fixture.h"
@@ -202,6 +205,77 @@ TEST_F(AlignArea, MeasuresOverAShape)
     ImageCalcCircularDeviation small(20, 20, circles.GetCircle(3));
     raw->ProcessCalcArea(small);
     EXPECT_EQ(small.GetCircularDeviation(), 0) << "a shape of radius below 2";
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+// Gaussian spots of peak 200 on a background of 10 at the truth positions.
+uint8_t Membrane(int32_t x, int32_t y)
+{
+    double v = 10;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            const double dx = x - (30 + 40 * c + (r == 1 ? 1 : 0)), dy = y - (30 + 40 * r);
+            v += 190 * std::exp(-(dx * dx + dy * dy) / (2 * 3.0 * 3.0));
+        }
+    return uint8_t(std::min(255.0, v));
+}
+
+TEST_F(AlignArea, DotsMoveOntoTheirSpots)
+{
+    // Dots placed 2 px off their spots climb to them (within a pixel); a
+    // mobility of 1 stops them; a threshold above every spot leaves all.
+    const auto raw = Make(100, 100, Membrane);
+    ASSERT_TRUE(raw);
+    struct Case
+    {
+        double mobility, threshold;
+        bool aligned;
+    };
+    for (const Case& c : {Case{0, 20, true}, Case{1, 20, false}, Case{0, 500, false}}) {
+        SCOPED_TRACE(c.mobility);
+        auto make = [] {
+            auto g = gridtest::OneLevel(
+                gridtest::Fields(1, 1), [](short, short) { return gridtest::Spotting(2, 2, 3); },
+                gridtest::LRect(0, 0, 99, 99));
+            g->GetSpottingList().InitAlignInfo(1.0);
+            return g;
+        };
+        auto work = make(), compare = make();
+        auto* wm =
+            static_cast<GridSpottingMatrix*>(work->GetFieldMatrix()->begin(0)->GetEntry().get());
+        auto* cm =
+            static_cast<GridSpottingMatrix*>(compare->GetFieldMatrix()->begin(0)->GetEntry().get());
+        wm->GetInfo()->InitAlignInfo(1.0);
+        for (int k = 0; k < 4; ++k) {
+            const GridDot::Point start(30 + 40 * (k % 2) + 2, 30 + 40 * (k / 2) - 2);
+            wm->begin(k)->SetPosition(start);
+            cm->begin(k)->SetPosition(start);
+        }
+        FilterAlignmentParameter p;
+        p.SetMobility(c.mobility);
+        p.SetIntensity(c.threshold);
+        p.SetNeighbourThreshold(0);
+        p.SetNeighbourVariance(10);
+        ImageAlignDots align(*cm, *wm, *raw);
+        EXPECT_EQ(align.Align(p), c.aligned);
+        for (int k = 0; k < 4; ++k) {
+            const GridDot& d = *wm->begin(k);
+            const int32_t tx = 30 + 40 * (k % 2) + (k / 2 == 1 ? 1 : 0), ty = 30 + 40 * (k / 2);
+            if (c.aligned) {
+                EXPECT_TRUE(d.IsAligned()) << k;
+                EXPECT_LE(std::abs(d.GetPosition().X() - tx), 1) << k;
+                EXPECT_LE(std::abs(d.GetPosition().Y() - ty), 1) << k;
+            } else {
+                EXPECT_FALSE(d.IsAligned()) << k;
+                EXPECT_EQ(d.GetPosition(), cm->begin(k)->GetPosition()) << "left in place";
+            }
+        }
+    }
 }
 
 } // namespace VEXA_UNITY_ID
