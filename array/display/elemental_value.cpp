@@ -11,71 +11,70 @@
 
 namespace {
 
-constexpr double kUndefined = GridDotValues::UNDEFINED;
-constexpr double kNotFormed = GridDotValues::NOT_FORMED;
-
-int Undefined(double& value)
+int ElementalUndefined(double& value)
 {
-    value = kUndefined;
+    value = GridDotValues::UNDEFINED;
     return 2;
 }
 
-int NotFormed(double& value)
+int ElementalNotFormed(double& value)
 {
-    value = kNotFormed;
+    value = GridDotValues::NOT_FORMED;
     return 1;
 }
 
-bool HasChannel(const GridDot& dot, short channel)
+bool HasElementalChannel(const GridDot& dot, short channel)
 {
     return channel >= 0 && channel < dot.GetChannels();
 }
 
-double Sum(double a, double b)
+double OpSum(double a, double b)
 {
     return a + b;
 }
-double Difference(double a, double b)
+double OpDifference(double a, double b)
 {
     return b - a;
 }
-double Product(double a, double b)
+double OpProduct(double a, double b)
 {
     return std::abs(a * b);
 }
-double Ratio(double a, double b)
+double OpRatio(double a, double b)
 {
-    return std::abs(a) > 1e-10 ? std::abs(b / a) : kUndefined;
+    return std::abs(a) > 1e-10 ? std::abs(b / a) : GridDotValues::UNDEFINED;
 }
-double Master(double a, double)
+double OpMaster(double a, double)
 {
     return a;
 }
-double Client(double, double b)
+double OpClient(double, double b)
 {
     return b;
 }
-double Constant(double, double)
+double OpConstant(double, double)
 {
-    return kUndefined;
+    return GridDotValues::UNDEFINED;
 }
-double LogProduct10(double a, double b)
+double OpLogProduct10(double a, double b)
 {
     const double p = std::abs(a * b);
-    return p < 1e-10 ? kNotFormed : std::log10(p);
+    return p < 1e-10 ? GridDotValues::NOT_FORMED : std::log10(p);
 }
-double LogProduct2(double a, double b)
+double OpLogProduct2(double a, double b)
 {
     const double p = std::abs(a * b);
-    return p < 1e-10 ? kNotFormed : std::log2(p);
+    return p < 1e-10 ? GridDotValues::NOT_FORMED : std::log2(p);
 }
 
 // The two sides of an operation checked as the getters do: 1e100 with code
 // 2 before -1e100 with code 1; -1 when both are values.
-int CheckSides(double& value, double a, double b)
+int CheckElementalSides(double& value, double a, double b)
 {
-    if (a >= kUndefined || b >= kUndefined) return Undefined(value);
-    if (a <= kNotFormed || b <= kNotFormed) return NotFormed(value);
+    if (a >= GridDotValues::UNDEFINED || b >= GridDotValues::UNDEFINED)
+        return ElementalUndefined(value);
+    if (a <= GridDotValues::NOT_FORMED || b <= GridDotValues::NOT_FORMED)
+        return ElementalNotFormed(value);
     return -1;
 }
 
@@ -112,23 +111,23 @@ GetElemental::OperationFunction GetElemental::GetOperationOP(short operation)
 {
     switch (operation) {
     case 1:
-        return &Sum;
+        return &OpSum;
     case 2:
-        return &Difference;
+        return &OpDifference;
     case 3:
-        return &Product;
+        return &OpProduct;
     case 4:
-        return &Ratio;
+        return &OpRatio;
     case 5:
-        return &Master;
+        return &OpMaster;
     case 6:
-        return &Client;
+        return &OpClient;
     case 0x103:
-        return &LogProduct10;
+        return &OpLogProduct10;
     case 0x203:
-        return &LogProduct2;
+        return &OpLogProduct2;
     default:
-        return &Constant;
+        return &OpConstant;
     }
 }
 
@@ -136,15 +135,15 @@ double GetElemental::RatioToExpression(double r)
 {
     if (r >= 1) return r;
     if (r > 1e-10) return -1 / r;
-    return kNotFormed;
+    return GridDotValues::NOT_FORMED;
 }
 
 int GetElemental::returnValue(double& value, double v)
 {
-    if (v >= kUndefined) return Undefined(value);
-    if (v <= kNotFormed) return NotFormed(value);
+    if (v >= GridDotValues::UNDEFINED) return ElementalUndefined(value);
+    if (v <= GridDotValues::NOT_FORMED) return ElementalNotFormed(value);
     // A value that is not a number has no place in a display either.
-    if (std::isnan(v)) return Undefined(value);
+    if (std::isnan(v)) return ElementalUndefined(value);
     value = v;
     return 0;
 }
@@ -156,7 +155,7 @@ GetElementalValue::~GetElementalValue() = default;
 
 int GetElementalValue::GetValue(double& value, const GridDot*, const GridDot*) const
 {
-    return Undefined(value);
+    return ElementalUndefined(value);
 }
 
 SV::String GetElementalValue::GetElementalString(short kind)
@@ -325,25 +324,26 @@ GetElementalValue::CreateRatioElemental(short kind, short operation, short maste
 
 int GetDotElemental::GetValue(double& value, const GridDot* dot, const GridDot*) const
 {
-    if (!dot || !HasChannel(*dot, m_channel)) return Undefined(value);
+    if (!dot || !HasElementalChannel(*dot, m_channel)) return ElementalUndefined(value);
     return returnValue(value, (dot->GetValues(m_channel).*m_getter)());
 }
 
 template <class F>
 int GetFeatureElemental<F>::GetValue(double& value, const GridDot* dot, const GridDot*) const
 {
-    if (!dot || !dot->GetFeature() || !HasChannel(*dot, m_channel)) return Undefined(value);
+    if (!dot || !dot->GetFeature() || !HasElementalChannel(*dot, m_channel))
+        return ElementalUndefined(value);
     return returnValue(value, m_functor(*dot->GetFeature()));
 }
 
 int OperateDotElemental::GetValue(double& value, const GridDot* dot, const GridDot* other) const
 {
-    if (!dot || !other || !HasChannel(*dot, m_masterChannel) ||
-        !HasChannel(*other, m_clientChannel))
-        return Undefined(value);
+    if (!dot || !other || !HasElementalChannel(*dot, m_masterChannel) ||
+        !HasElementalChannel(*other, m_clientChannel))
+        return ElementalUndefined(value);
     const double a = (dot->GetValues(m_masterChannel).*m_master)();
     const double b = (other->GetValues(m_clientChannel).*m_client)();
-    const int code = CheckSides(value, a, b);
+    const int code = CheckElementalSides(value, a, b);
     return code >= 0 ? code : returnValue(value, m_op(a, b));
 }
 
@@ -352,11 +352,12 @@ int GetFeatureOperateElemental<F>::GetValue(double& value, const GridDot* dot,
                                             const GridDot* other) const
 {
     if (!dot || !other || !dot->GetFeature() || !other->GetFeature() ||
-        !HasChannel(*dot, m_masterChannel) || !HasChannel(*other, m_clientChannel))
-        return Undefined(value);
+        !HasElementalChannel(*dot, m_masterChannel) ||
+        !HasElementalChannel(*other, m_clientChannel))
+        return ElementalUndefined(value);
     const double a = m_master(*dot->GetFeature());
     const double b = m_client(*other->GetFeature());
-    const int code = CheckSides(value, a, b);
+    const int code = CheckElementalSides(value, a, b);
     return code >= 0 ? code : returnValue(value, m_op(a, b));
 }
 
@@ -365,18 +366,19 @@ int GetFeatureOperateElemental<F>::GetValue(double& value, const GridDot* dot,
 
 double RatioElemental::DotValue(const GridDot& dot, GridDotValuesGetter getter, short channel)
 {
-    if (!HasChannel(dot, channel)) return kUndefined;
+    if (!HasElementalChannel(dot, channel)) return GridDotValues::UNDEFINED;
     return (dot.GetValues(channel).*getter)();
 }
 
 bool RatioElemental::HasChannels(const GridDot* dot, const GridDot* other) const
 {
-    return dot && other && HasChannel(*dot, m_masterChannel) && HasChannel(*other, m_clientChannel);
+    return dot && other && HasElementalChannel(*dot, m_masterChannel) &&
+           HasElementalChannel(*other, m_clientChannel);
 }
 
 int RatioElemental::Ratio(double& value, double a, double b, bool masterCut, bool clientCut) const
 {
-    const int code = CheckSides(value, a, b);
+    const int code = CheckElementalSides(value, a, b);
     if (code >= 0) return code;
     if (masterCut && clientCut) {
         value = 1;
@@ -384,7 +386,7 @@ int RatioElemental::Ratio(double& value, double a, double b, bool masterCut, boo
     }
     if (!masterCut && !clientCut) {
         // No ratio to a master of 0.
-        if (std::abs(a) <= 1e-10) return Undefined(value);
+        if (std::abs(a) <= 1e-10) return ElementalUndefined(value);
         value = b / a;
         return 0;
     }
@@ -402,7 +404,7 @@ int RatioElemental::Ratio(double& value, double a, double b, bool masterCut, boo
 
 int GetRatioDotElemental::GetValue(double& value, const GridDot* dot, const GridDot* other) const
 {
-    if (!HasChannels(dot, other)) return Undefined(value);
+    if (!HasChannels(dot, other)) return ElementalUndefined(value);
     return Ratio(value, DotValue(*dot, m_master, m_masterChannel),
                  DotValue(*other, m_client, m_clientChannel), m_masterCutOff(*dot),
                  m_clientCutOff(*other));
@@ -413,7 +415,7 @@ int GetFeatureRatioElemental<F>::GetValue(double& value, const GridDot* dot,
                                           const GridDot* other) const
 {
     if (!HasChannels(dot, other) || !dot->GetFeature() || !other->GetFeature())
-        return Undefined(value);
+        return ElementalUndefined(value);
     const ArrayFeature& mf = *dot->GetFeature();
     const ArrayFeature& cf = *other->GetFeature();
     return Ratio(value, F(m_master, m_masterChannel)(mf), F(m_client, m_clientChannel)(cf),
@@ -434,7 +436,7 @@ template <class L>
 int LogRatioElemental<L>::LogRatio(double& value, double a, double b, bool masterCut,
                                    bool clientCut) const
 {
-    const int code = CheckSides(value, a, b);
+    const int code = CheckElementalSides(value, a, b);
     if (code >= 0) return code;
     if (masterCut && clientCut) {
         value = 0;
@@ -442,12 +444,12 @@ int LogRatioElemental<L>::LogRatio(double& value, double a, double b, bool maste
     }
     const double m = this->m_limit;
     if (!masterCut && !clientCut) {
-        if (a <= 0 || b <= 0) return NotFormed(value);
+        if (a <= 0 || b <= 0) return ElementalNotFormed(value);
         value = L::Of(b) - L::Of(a);
         return 0;
     }
     if (this->m_lower * a < b && b < this->m_upper * a) {
-        if (b / a <= 0) return NotFormed(value);
+        if (b / a <= 0) return ElementalNotFormed(value);
         value = L::Of(b / a);
         return 0;
     }
@@ -467,7 +469,7 @@ int LogRatioElemental<L>::Walk(double& value, const GridDot* dot, const GridDot*
                                bool median) const
 {
     if (!this->HasChannels(dot, other) || !dot->GetFeature() || !other->GetFeature())
-        return Undefined(value);
+        return ElementalUndefined(value);
     const std::vector<GridDot*>& ms = dot->GetFeature()->GetRepeatDots();
     const std::vector<GridDot*>& cs = other->GetFeature()->GetRepeatDots();
     if (ms.empty()) {
@@ -482,9 +484,9 @@ int LogRatioElemental<L>::Walk(double& value, const GridDot* dot, const GridDot*
         const GridDot& md = *ms[i];
         const GridDot& cd = *cs[i];
         if (good) {
-            const bool mbad = HasChannel(md, this->m_masterChannel) &&
+            const bool mbad = HasElementalChannel(md, this->m_masterChannel) &&
                               md.GetValues(this->m_masterChannel).HasBadQuality();
-            const bool cbad = HasChannel(cd, this->m_clientChannel) &&
+            const bool cbad = HasElementalChannel(cd, this->m_clientChannel) &&
                               cd.GetValues(this->m_clientChannel).HasBadQuality();
             if (mbad || cbad) continue;
         }
@@ -497,7 +499,8 @@ int LogRatioElemental<L>::Walk(double& value, const GridDot* dot, const GridDot*
         }
         const double a = this->DotValue(md, this->m_master, this->m_masterChannel);
         const double b = this->DotValue(cd, this->m_client, this->m_clientChannel);
-        if (a >= kUndefined || b >= kUndefined) return Undefined(value);
+        if (a >= GridDotValues::UNDEFINED || b >= GridDotValues::UNDEFINED)
+            return ElementalUndefined(value);
         double v = 0;
         const int code = LogRatio(v, a, b, cm, cc);
         if (code == 1 || code == 2) {
@@ -532,7 +535,7 @@ template <class L>
 int GetLogRatioDotElemental<L>::GetValue(double& value, const GridDot* dot,
                                          const GridDot* other) const
 {
-    if (!this->HasChannels(dot, other)) return Undefined(value);
+    if (!this->HasChannels(dot, other)) return ElementalUndefined(value);
     return this->LogRatio(value, this->DotValue(*dot, this->m_master, this->m_masterChannel),
                           this->DotValue(*other, this->m_client, this->m_clientChannel),
                           this->m_masterCutOff(*dot), this->m_clientCutOff(*other));
@@ -591,12 +594,12 @@ bool GetElementalQuality::HasBadQuality(const GridDot*, const GridDot*) const
 
 bool GetDotElementalQuality::HasBadQuality(const GridDot* dot, const GridDot*) const
 {
-    return dot && HasChannel(*dot, m_channel) && dot->GetValues(m_channel).HasBadQuality();
+    return dot && HasElementalChannel(*dot, m_channel) && dot->GetValues(m_channel).HasBadQuality();
 }
 
 bool GetRatioElementalQuality::HasBadQuality(const GridDot* dot, const GridDot* other) const
 {
     if (!dot || !other) return false;
-    return (HasChannel(*dot, m_master) && dot->GetValues(m_master).HasBadQuality()) ||
-           (HasChannel(*other, m_client) && other->GetValues(m_client).HasBadQuality());
+    return (HasElementalChannel(*dot, m_master) && dot->GetValues(m_master).HasBadQuality()) ||
+           (HasElementalChannel(*other, m_client) && other->GetValues(m_client).HasBadQuality());
 }
