@@ -26,7 +26,9 @@
 #include <vector>
 
 class CellValue;
+class GridData;
 class GridDot;
+class ReportColumns;
 class XColumn;
 
 class GridReportInterface : public TableDataReportInterface
@@ -47,6 +49,16 @@ public:
     // The quality text of a quality word (the cell's colour and attribute
     // follow when values are given).
     static SV::String GetQualityText(const GridDotValues& values, CellValue* cell);
+
+    // The link columns 12, 13, 35, 36 named after the grid's URL links 1 to
+    // 4 with their URLs; nothing without grid data.
+    static void InitUrlColumnsHeader(ReportColumns& columns, const GridData* data);
+    // Units of the array set's value columns; 5 and 9 per area unit.
+    static void InitArrayColumnsUnit(ReportColumns& columns, const SV::String& unit,
+                                     const SV::String& areaUnit, double areaFactor);
+    static void InitSlideColumnsUnit(ReportColumns& columns, const SV::String& unit);
+    // One sub-column per channel in the slide set's value columns.
+    static void InitSlideColumnsChannelCount(ReportColumns& columns, short n);
 };
 
 class GridDotReportInterface : public GridReportInterface
@@ -109,6 +121,12 @@ public:
 
     GridDotReportInterface(XDocData& data, TableData& table);
     ~GridDotReportInterface() override;
+
+    // The column sets, appended with indexes from the counter on: array
+    // results (49 columns), compare results (31) and slide results (50).
+    static void InitArrayColumns(ReportColumns& columns, short& counter);
+    static void InitCompareColumns(ReportColumns& columns, short& counter);
+    static void InitSlideColumns(ReportColumns& columns, short& counter);
 
     bool IsCellSelected(const XColumn& column, const RowData& row,
                         const int32_t& index) const override;
