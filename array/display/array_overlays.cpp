@@ -4,6 +4,8 @@
 #include "array/grid/field_matrix_info.h"
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_field_matrix.h"
+#include "array/grid/grid_spotting_matrix.h"
+#include "array/grid/grid_visitors.h"
 #include "array/quantify/array_feature.h"
 #include "base/geometry/lin_x_form.h"
 #include "gui/x_output.h"
@@ -22,6 +24,138 @@ int32_t RoundOverlay(double v)
 T_POINT<int32_t> RoundOverlay(const DPoint& p)
 {
     return T_POINT<int32_t>(RoundOverlay(p.X()), RoundOverlay(p.Y()));
+}
+
+// The bits of a description's difference mask that mark a property as
+// undefined in a description handed in from a dialog.
+constexpr uint32_t kSizeAndPatterns = GridMatrixInfo::DIFF_ROWS | GridMatrixInfo::DIFF_COLS |
+                                      GridMatrixInfo::DIFF_REPEAT_PATTERN |
+                                      GridMatrixInfo::DIFF_LABEL_PATTERN;
+constexpr uint32_t kResolution = 0x40;
+
+// A copy of a description with its difference mask.
+template <class Info> std::shared_ptr<Info> CopyOf(const Info& info)
+{
+    auto copy = std::make_shared<Info>(info);
+    copy->SetDifferenceMask(info.GetDifferenceMask());
+    return copy;
+}
+
+// What a new description leaves undefined taken from the common one: a
+// copy of the common description takes every property the new one
+// defines, through the list's own rule for common descriptions.
+template <class Info, class List, class Apply>
+std::shared_ptr<Info> CompleteFrom(const Info& common, const Info& info, Apply apply)
+{
+    auto filled = CopyOf(common);
+    List one;
+    one.AddEntry(filled);
+    apply(one, CopyOf(info));
+    const uint32_t mask = info.GetDifferenceMask();
+    // The resolution comes from the common description only when the new
+    // one leaves it undefined.
+    if (!(mask & kResolution)) {
+        const ResUnit& r = info.GetResUnit();
+        filled->SetResolution(r.GetUnit(), r.GetWidth(), r.GetHeight());
+    }
+    filled->SetDifferenceMask(mask & common.GetDifferenceMask() &
+                              ~(kSizeAndPatterns | kResolution));
+    filled->InitInfo();
+    return filled;
+}
+
+// The common description takes what the new one defines; a copy, so that a
+// description the grid shares is not changed.
+template <class Info, class List, class Apply>
+std::shared_ptr<Info> MergeInto(const Info& common, const Info& info, Apply apply)
+{
+    auto merged = CopyOf(common);
+    List one;
+    one.AddEntry(merged);
+    apply(one, CopyOf(info));
+    merged->SetDifferenceMask(common.GetDifferenceMask() & info.GetDifferenceMask());
+    merged->InitInfo();
+    return merged;
+}
+
+// The field matrices of the selected fields take their descriptions from
+// the list (by the id of their current one, else the common description);
+// fields without a field matrix get one only when the list is empty.
+bool ApplyFieldInfos(GridFieldMatrix& matrix, const FieldMatrixInfoList& list,
+                     const std::shared_ptr<FieldMatrixInfo>& common)
+{
+    for (GridField* f = matrix.begin(); f != matrix.end(); ++f) {
+        if (!f->IsSelected()) continue;
+        std::shared_ptr<GridFieldMatrix> child;
+        std::shared_ptr<FieldMatrixInfo> info;
+        const std::shared_ptr<GridRefEntry>& entry = f->GetEntry();
+        if (entry && entry->GetType() == GridEntry::FIELD_MATRIX) {
+            child = std::static_pointer_cast<GridFieldMatrix>(entry);
+            if (child->GetInfo()) info = list.FieldInfoById(child->GetInfo()->GetId());
+        } else {
+            if (list.GetCount() > 0) continue;
+            child = std::make_shared<GridFieldMatrix>(f, &matrix);
+            f->SetEntry(child);
+        }
+        if (!info) info = common;
+        const int sized = info ? child->Resize(info) : 0;
+        if (sized == 0) {
+            f->Clear();
+            return false;
+        }
+        child->SetSelected(f->IsSelected());
+        if (sized == 1) child->Rearange(f->GetEdges(), true);
+        f->InitGrid(15, matrix.GetLevel(), nullptr, nullptr);
+    }
+    return true;
+}
+
+// The spotting counterpart: field matrices pass the list on, so the
+// spotting lands on the deepest level; the spots lose their values.
+bool ApplySpottingInfos(GridFieldMatrix& matrix, const SpottingMatrixInfoList& list,
+                        const std::shared_ptr<SpottingMatrixInfo>& common)
+{
+    for (GridField* f = matrix.begin(); f != matrix.end(); ++f) {
+        if (!f->IsSelected()) continue;
+        const std::shared_ptr<GridRefEntry>& entry = f->GetEntry();
+        if (entry && entry->GetType() == GridEntry::FIELD_MATRIX) {
+            if (!ApplySpottingInfos(static_cast<GridFieldMatrix&>(*entry), list, common))
+                return false;
+            continue;
+        }
+        std::shared_ptr<GridSpottingMatrix> child;
+        std::shared_ptr<SpottingMatrixInfo> info;
+        if (entry && entry->GetType() == GridEntry::SPOTTING_MATRIX) {
+            child = std::static_pointer_cast<GridSpottingMatrix>(entry);
+            if (child->GetInfo()) info = list.SpottingById(child->GetInfo()->GetId());
+        } else {
+            if (list.GetCount() > 0) continue;
+            child = std::make_shared<GridSpottingMatrix>(f, &matrix);
+            f->SetEntry(child);
+        }
+        if (!info) info = common;
+        const int sized = info ? child->Resize(info) : 0;
+        if (sized == 0) {
+            f->Clear();
+            return false;
+        }
+        ClearDotValueVisitor clear(&GridDot::ClearCalculated, true);
+        child->Accept(clear);
+        child->SetSelected(f->IsSelected());
+        if (sized == 1) child->Rearange(f->GetEdges(), true);
+    }
+    return true;
+}
+
+void ApplyCommonField(FieldMatrixInfoList& list, const std::shared_ptr<FieldMatrixInfo>& info)
+{
+    list.SetCommonFieldInfo(info);
+}
+
+void ApplyCommonSpotting(SpottingMatrixInfoList& list,
+                         const std::shared_ptr<SpottingMatrixInfo>& info)
+{
+    list.SetCommonSpotting(info);
 }
 
 } // namespace
@@ -314,6 +448,138 @@ void GridFrameOverlay::Draw(XOutput& output)
         output.DrawLine(at(c[0], c[1], double(i) / rows), at(c[3], c[2], double(i) / rows), true);
     for (short i = 1; i < cols; ++i)
         output.DrawLine(at(c[0], c[3], double(i) / cols), at(c[1], c[2], double(i) / cols), true);
+}
+
+// ------------------------------------------------------ GridLatticeOverlay
+
+GridLatticeOverlay::GridLatticeOverlay(const std::shared_ptr<GridFieldMatrix>& matrix,
+                                       FieldMatrixInfoList& grid,
+                                       const FieldMatrixInfoList& selection)
+    : FieldMatrixOverlay(matrix, 1, OVRTYPE_ARRAY_LATTICE), m_grid(&grid), m_own(selection)
+{
+    if (m_own.GetCount() == 1)
+        m_common = m_own[0];
+    else if (m_own.GetCount() > 1)
+        m_common = m_own.CreateCommonFieldInfo();
+    else
+        m_common = grid.CreateCommonFieldInfo();
+    if (!m_common) m_common = std::make_shared<FieldMatrixInfo>(1, 1);
+}
+
+GridLatticeOverlay::GridLatticeOverlay(const GridLatticeOverlay& other)
+    : FieldMatrixOverlay(other), m_grid(other.m_grid), m_own(other.m_own), m_common(other.m_common)
+{
+}
+
+GridLatticeOverlay::~GridLatticeOverlay() = default;
+
+XOverlayData& GridLatticeOverlay::operator=(const XOverlayData& other)
+{
+    if (&other == this) return *this;
+    FieldMatrixOverlay::operator=(other);
+    if (auto* o = dynamic_cast<const GridLatticeOverlay*>(&other)) {
+        m_grid = o->m_grid;
+        m_common = o->m_common;
+    }
+    return *this;
+}
+
+std::shared_ptr<XOverlayData> GridLatticeOverlay::clone(bool) const
+{
+    std::shared_ptr<GridFieldMatrix> matrix;
+    if (m_matrix)
+        matrix =
+            std::static_pointer_cast<GridFieldMatrix>(m_matrix->Clone(nullptr, nullptr, false));
+    auto copy = std::make_shared<GridLatticeOverlay>(matrix, *m_grid, m_own);
+    copy->m_orientation.Copy(m_orientation);
+    copy->recalcBounds();
+    return copy;
+}
+
+bool GridLatticeOverlay::SetFieldMatrixInfo(const std::shared_ptr<FieldMatrixInfo>& given)
+{
+    if (!m_matrix || !given) return false;
+    std::shared_ptr<FieldMatrixInfo> info = given;
+    if (m_own.GetCount() == 0 && m_common)
+        info =
+            CompleteFrom<FieldMatrixInfo, FieldMatrixInfoList>(*m_common, *given, ApplyCommonField);
+    FieldMatrixInfoList fields;
+    fields.Paste(m_own, true);
+    fields.SetCommonFieldInfo(info);
+    const bool applied = ApplyFieldInfos(*m_matrix, fields, info);
+    m_common = m_common ? MergeInto<FieldMatrixInfo, FieldMatrixInfoList>(*m_common, *info,
+                                                                          ApplyCommonField)
+                        : info;
+    recalcBounds();
+    return applied;
+}
+
+// ----------------------------------------------------- GridSpottingOverlay
+
+GridSpottingOverlay::GridSpottingOverlay(const std::shared_ptr<GridFieldMatrix>& matrix,
+                                         SpottingMatrixInfoList& grid,
+                                         const SpottingMatrixInfoList& selection)
+    : FieldMatrixOverlay(matrix, matrix && matrix->HasLevel(2, false) ? 2 : 1,
+                         OVRTYPE_ARRAY_SPOTTING),
+      m_grid(&grid), m_own(selection)
+{
+    if (m_own.GetCount() == 1)
+        m_common = m_own[0];
+    else if (m_own.GetCount() > 1)
+        m_common = m_own.CreateCommonSpotting();
+    else
+        m_common = grid.CreateCommonSpotting();
+    if (!m_common) m_common = std::make_shared<SpottingMatrixInfo>(1, 1);
+}
+
+GridSpottingOverlay::GridSpottingOverlay(const GridSpottingOverlay& other)
+    : FieldMatrixOverlay(other), m_grid(other.m_grid), m_own(other.m_own), m_common(other.m_common)
+{
+}
+
+GridSpottingOverlay::~GridSpottingOverlay() = default;
+
+XOverlayData& GridSpottingOverlay::operator=(const XOverlayData& other)
+{
+    if (&other == this) return *this;
+    FieldMatrixOverlay::operator=(other);
+    if (auto* o = dynamic_cast<const GridSpottingOverlay*>(&other)) {
+        m_grid = o->m_grid;
+        m_common = o->m_common;
+        m_own = o->m_own;
+    }
+    return *this;
+}
+
+std::shared_ptr<XOverlayData> GridSpottingOverlay::clone(bool) const
+{
+    std::shared_ptr<GridFieldMatrix> matrix;
+    if (m_matrix)
+        matrix =
+            std::static_pointer_cast<GridFieldMatrix>(m_matrix->Clone(nullptr, nullptr, false));
+    auto copy = std::make_shared<GridSpottingOverlay>(matrix, *m_grid, m_own);
+    copy->m_orientation.Copy(m_orientation);
+    copy->recalcBounds();
+    return copy;
+}
+
+bool GridSpottingOverlay::SetSpotting(const std::shared_ptr<SpottingMatrixInfo>& given)
+{
+    if (!m_matrix || !given) return false;
+    std::shared_ptr<SpottingMatrixInfo> info = given;
+    if (m_own.GetCount() == 0 && m_common)
+        info = CompleteFrom<SpottingMatrixInfo, SpottingMatrixInfoList>(*m_common, *given,
+                                                                        ApplyCommonSpotting);
+    m_common = info;
+    SpottingMatrixInfoList spottings;
+    spottings.Paste(m_own, true);
+    spottings.SetCommonSpotting(info);
+    const bool applied = ApplySpottingInfos(*m_matrix, spottings, info);
+    std::shared_ptr<SpottingMatrixInfo> common;
+    if (spottings.GetCount() > 0) common = spottings.CreateCommonSpotting();
+    m_common = common ? common : info;
+    recalcBounds();
+    return applied;
 }
 
 // -------------------------------------------------------- GridAlignOverlay

@@ -13,9 +13,14 @@
 // - Draw shows the outline (and the preview lines of a frame being drawn);
 //   the grid inside the outline is drawn by the editing visitor of the grid
 //   drawing.
+// - The lattice and spotting overlays apply new descriptions through new
+//   copies of the selected fields' descriptions: the descriptions the grid
+//   shares stay as they are until the edit is accepted.
 
 #include "array/display/edge_overlay.h"
+#include "array/grid/field_matrix_info.h"
 #include "array/grid/grid_matrix_info.h"
+#include "array/grid/spotting_matrix_info.h"
 
 #include <cstdint>
 #include <memory>
@@ -120,6 +125,56 @@ private:
     bool SetTip(bool row, short line, double fraction);
 
     std::shared_ptr<FieldMatrixInfo> m_info;
+};
+
+// The selected fields at level 1 with the field matrices inside them.
+class GridLatticeOverlay : public FieldMatrixOverlay
+{
+public:
+    // The common description: the selection's only one, the selection's
+    // common one, else the grid list's common one, else a new 1 x 1.
+    GridLatticeOverlay(const std::shared_ptr<GridFieldMatrix>& matrix, FieldMatrixInfoList& grid,
+                       const FieldMatrixInfoList& selection);
+    GridLatticeOverlay(const GridLatticeOverlay& other);
+    ~GridLatticeOverlay() override;
+
+    XOverlayData& operator=(const XOverlayData& other) override;
+    std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
+    SV::String GetFamilyString() const override { return SV::String("Array 2. Level"); }
+
+    const std::shared_ptr<FieldMatrixInfo>& GetFieldMatrixInfo() const { return m_common; }
+    // The description laid into every selected field; false without a
+    // matrix or when a field cannot take it.
+    bool SetFieldMatrixInfo(const std::shared_ptr<FieldMatrixInfo>& info);
+
+private:
+    FieldMatrixInfoList* m_grid;
+    FieldMatrixInfoList m_own;
+    std::shared_ptr<FieldMatrixInfo> m_common;
+};
+
+// The spotting matrices of the selected fields at the deepest field level.
+class GridSpottingOverlay : public FieldMatrixOverlay
+{
+public:
+    GridSpottingOverlay(const std::shared_ptr<GridFieldMatrix>& matrix,
+                        SpottingMatrixInfoList& grid, const SpottingMatrixInfoList& selection);
+    GridSpottingOverlay(const GridSpottingOverlay& other);
+    ~GridSpottingOverlay() override;
+
+    XOverlayData& operator=(const XOverlayData& other) override;
+    std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
+    SV::String GetFamilyString() const override { return SV::String("Array Spotting"); }
+
+    const std::shared_ptr<SpottingMatrixInfo>& GetSpottingMatrixInfo() const { return m_common; }
+    // The description laid into the spotting of every selected field;
+    // false without a matrix or when a field cannot take it.
+    bool SetSpotting(const std::shared_ptr<SpottingMatrixInfo>& info);
+
+private:
+    SpottingMatrixInfoList* m_grid;
+    SpottingMatrixInfoList m_own;
+    std::shared_ptr<SpottingMatrixInfo> m_common;
 };
 
 class GridAlignOverlay : public FieldMatrixOverlay

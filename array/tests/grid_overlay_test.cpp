@@ -193,3 +193,66 @@ TEST(GridDotOverlay, BoundsAndDiameterOfTheSelectedSpot)
 
 } // namespace VEXA_UNITY_ID
 } // namespace
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+TEST(GridLatticeOverlay, NewLatticeInTheSelectedFields)
+{
+    // Fields without a field matrix get one of the new description; the
+    // lattice starts from a 1 x 1 description when nothing describes it.
+    auto grid = gridtest::OneLevel(gridtest::Fields(1, 2),
+                                   [](short, short) { return gridtest::Spotting(2, 2); });
+    auto top = std::static_pointer_cast<GridFieldMatrix>(grid->GetField().GetEntry());
+    top->begin(SPair(0, 1))->GridEntry::SetSelected(true);
+    FieldMatrixInfoList gridList;
+    const FieldMatrixInfoList none;
+    GridLatticeOverlay lattice(top, gridList, none);
+    ASSERT_TRUE(lattice.GetFieldMatrixInfo());
+    EXPECT_EQ(lattice.GetFieldMatrixInfo()->GetSize(), 1);
+    EXPECT_EQ(lattice.GetFamilyString(), "Array 2. Level");
+
+    ASSERT_TRUE(lattice.SetFieldMatrixInfo(gridtest::Fields(1, 3)));
+    const auto& changed = top->begin(SPair(0, 1))->GetEntry();
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(changed->GetType(), GridEntry::FIELD_MATRIX);
+    EXPECT_EQ(static_cast<GridFieldMatrix&>(*changed).GetCols(), 3);
+    EXPECT_EQ(top->begin(SPair(0, 0))->GetEntry()->GetType(), GridEntry::SPOTTING_MATRIX)
+        << "an unselected field keeps its spotting";
+    EXPECT_EQ(lattice.GetFieldMatrixInfo()->GetCols(), 3);
+
+    GridLatticeOverlay empty(nullptr, gridList, none);
+    EXPECT_FALSE(empty.SetFieldMatrixInfo(gridtest::Fields(2, 2))) << "no matrix, no lattice";
+}
+
+TEST(GridSpottingOverlay, NewSpottingLeavesTheGridsDescriptionsAlone)
+{
+    // The selected blocks get the new size; the description the grid
+    // shares keeps its own until the edit is accepted.
+    auto shared = gridtest::Spotting(2, 2);
+    shared->SetId(1);
+    auto grid = gridtest::OneLevel(gridtest::Fields(1, 2), [&](short, short) { return shared; });
+    auto top = std::static_pointer_cast<GridFieldMatrix>(grid->GetField().GetEntry());
+    top->SelectAll();
+    SpottingMatrixInfoList gridList;
+    gridList.AddEntry(shared);
+    SpottingMatrixInfoList selection;
+    selection.AddEntry(shared);
+    GridSpottingOverlay spotting(top, gridList, selection);
+    EXPECT_EQ(spotting.GetLevel(), 1);
+    EXPECT_EQ(spotting.GetSpottingMatrixInfo(), shared);
+
+    auto bigger = std::make_shared<SpottingMatrixInfo>(3, 4);
+    ASSERT_TRUE(spotting.SetSpotting(bigger));
+    for (const GridField* f = top->begin(); f != top->end(); ++f) {
+        const auto& s = static_cast<const GridSpottingMatrix&>(*f->GetEntry());
+        EXPECT_EQ(s.GetRows(), 3);
+        EXPECT_EQ(s.GetCols(), 4);
+        EXPECT_NE(s.GetInfo(), shared);
+    }
+    EXPECT_EQ(shared->GetRows(), 2) << "the grid's description is not edited in place";
+    EXPECT_EQ(spotting.GetSpottingMatrixInfo()->GetCols(), 4);
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
