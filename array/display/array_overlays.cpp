@@ -1,6 +1,6 @@
 #include "array/display/array_overlays.h"
 
-#include "array/display/grid_entry_editor.h"
+#include "array/display/grid_editors.h"
 #include "array/grid/field_matrix_info.h"
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_field_matrix.h"
@@ -218,7 +218,7 @@ std::shared_ptr<XOverlayData> FieldMatrixOverlay::clone(bool) const
 XOverlayEditor* FieldMatrixOverlay::CreateEditor(XOutput& output,
                                                  const std::shared_ptr<XOverlayData>& self)
 {
-    return new GridEntryEditor(output, self);
+    return new FieldMatrixEditor(output, self);
 }
 
 uint32_t FieldMatrixOverlay::NextEdge(uint32_t index, const LPoint& d) const
@@ -598,6 +598,12 @@ GridAlignOverlay::GridAlignOverlay(const GridAlignOverlay& other)
 
 GridAlignOverlay::~GridAlignOverlay() = default;
 
+XOverlayEditor* GridAlignOverlay::CreateEditor(XOutput& output,
+                                               const std::shared_ptr<XOverlayData>& self)
+{
+    return new GridAlignEditor(output, self);
+}
+
 std::shared_ptr<XOverlayData> GridAlignOverlay::clone(bool) const
 {
     std::shared_ptr<GridFieldMatrix> matrix;
@@ -630,6 +636,12 @@ GridDotOverlay::GridDotOverlay(const GridDotOverlay& other)
 }
 
 GridDotOverlay::~GridDotOverlay() = default;
+
+XOverlayEditor* GridDotOverlay::CreateEditor(XOutput& output,
+                                             const std::shared_ptr<XOverlayData>& self)
+{
+    return new GridDotEditor(output, self);
+}
 
 std::shared_ptr<XOverlayData> GridDotOverlay::clone(bool) const
 {

@@ -53,7 +53,7 @@ public:
     XOverlayData& operator=(const XOverlayData& other) override;
     // A clone of the matrix in an identity outline.
     std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
-    // The editor of array overlays (moving, scaling, turning, corners).
+    // The field-matrix editor (moving, scaling, turning about a centre).
     XOverlayEditor* CreateEditor(XOutput& output,
                                  const std::shared_ptr<XOverlayData>& self) override;
     // The corner reached from a corner by a key direction.
@@ -185,6 +185,8 @@ public:
     ~GridAlignOverlay() override;
 
     std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
+    XOverlayEditor* CreateEditor(XOutput& output,
+                                 const std::shared_ptr<XOverlayData>& self) override;
 
     const SV::String& GetGridName() const { return m_name; }
     void SetGridName(const SV::String& name) { m_name = name; }
@@ -202,6 +204,8 @@ public:
     ~GridDotOverlay() override;
 
     std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
+    XOverlayEditor* CreateEditor(XOutput& output,
+                                 const std::shared_ptr<XOverlayData>& self) override;
     // The spot's position through the outline, half its diameter to each
     // side (one more right and bottom for an odd diameter).
     void recalcBounds() override;
