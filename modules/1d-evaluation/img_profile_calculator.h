@@ -64,7 +64,7 @@ public:
     // The same for several lanes of one channel: line lanes are sampled
     // together in one pass over the image lines they cross (the samples
     // equal those of Calculate lane by lane), other lanes one by one. 37 when
-    // the work memory cannot be had (no profile changed then), 3 when none
+    // the work memory cannot be had (no line lane's profile changed then), 3 when none
     // of the lanes could be sampled.
     static XERROR CalculateLanes(const std::vector<std::shared_ptr<Lane>>& lanes, int32_t channel,
                                  int32_t offsetX, int32_t offsetY, const GrayScaleData& grey,
