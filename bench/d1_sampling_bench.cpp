@@ -14,6 +14,7 @@
 #include "modules/1d-evaluation/img_profile_calculator.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -149,46 +150,24 @@ void Pass(benchmark::State& state, bool cached)
     }
 }
 
-void MemoryBaseline(benchmark::State& s)
-{
-    SumBaseline(s, false);
-}
-void MemorySampling(benchmark::State& s)
-{
-    Sampling(s, false);
-}
-void MemoryBatch(benchmark::State& s)
-{
-    Batch(s, false);
-}
-void CachedBatch(benchmark::State& s)
-{
-    Batch(s, true);
-}
-void MemoryPass(benchmark::State& s)
-{
-    Pass(s, false);
-}
-void CachedPass(benchmark::State& s)
-{
-    Pass(s, true);
-}
-void CachedBaseline(benchmark::State& s)
-{
-    SumBaseline(s, true);
-}
-void CachedSampling(benchmark::State& s)
-{
-    Sampling(s, true);
-}
-
-BENCHMARK(MemoryBaseline)->Name("memory/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MemorySampling)->Name("memory/lanes")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MemoryBatch)->Name("memory/batch")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MemoryPass)->Name("memory/pass")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CachedBaseline)->Name("cached/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CachedSampling)->Name("cached/lanes")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CachedBatch)->Name("cached/batch")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CachedPass)->Name("cached/pass")->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each kernel on the image in memory and behind the line cache, the plain
+// sum of the same pixels first in each group.
+[[maybe_unused]] const bool registered = [] {
+    struct Kernel
+    {
+        const char* name;
+        void (*run)(benchmark::State&, bool);
+    };
+    const Kernel kernels[] = {
+        {"baseline", SumBaseline}, {"lanes", Sampling}, {"batch", Batch}, {"pass", Pass}};
+    for (const bool cached : {false, true})
+        for (const Kernel& k : kernels)
+            benchmark::RegisterBenchmark(
+                (std::string(cached ? "cached/" : "memory/") + k.name).c_str(),
+                [run = k.run, cached](benchmark::State& state) { run(state, cached); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    return true;
+}();
 
 } // namespace
