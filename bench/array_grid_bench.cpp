@@ -4,12 +4,15 @@
 // the same dots; a deep clone of a 40,000-dot grid, alone and assigned to
 // the grid in one step, against copying its dots' bytes; and selecting by
 // rectangle and by point, and finding the dot at a point, over 40,000 dots
-// against one walk.
+// against one walk; a 40,000-dot grid of two channels written to and read
+// from an evaluation file against writing and reading its bytes plainly.
+#include "bench/bench_files.h"
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_array.h"
 #include "array/grid/grid_visitor.h"
 #include "array/quantify/array_feature.h"
+#include "base/persist/load_list.h"
 
 #include <cstring>
 #include <memory>
@@ -193,3 +196,63 @@ BENCHMARK(SelectionBaseline)->Name("select/baseline")->Apply(Largest);
 BENCHMARK(SelectInRectangle)->Name("select/in")->Apply(Largest);
 BENCHMARK(SelectAtPoint)->Name("select/at")->Apply(Largest);
 BENCHMARK(DotAtPoint)->Name("select/dotat")->Apply(Largest);
+
+// ------------------------------------------------------------------- files
+
+// The grid as the one item of a file.
+struct GridItem : XLoadData
+{
+    GridArray& array;
+    explicit GridItem(GridArray& a) : array(a) {}
+    void Registrate(XLoadList* list, short, void*) override
+    {
+        list->Registrate(700, XLoadList::RegisterLink([this](XLoadList* l, short a, void*) {
+                             array.Registrate(l, a);
+                         }));
+    }
+};
+
+std::unique_ptr<GridArray> FileGrid(int64_t dots)
+{
+    auto array = MakeGrid(dots);
+    array->SetChannels(2);
+    array->InitGrid(15);
+    array->GetSpottingList().Check();
+    array->GetFieldMatrixList().Check();
+    return array;
+}
+
+void FileBaseline(benchmark::State& state)
+{
+    auto array = FileGrid(state.range(0));
+    GridItem item(*array);
+    VexaBench::StoredFile file("array_grid_bench", item);
+    std::vector<uint8_t> bytes(file.bytes, 1);
+    for (auto _ : state) {
+        VexaBench::WriteRaw(file.raw, bytes);
+        VexaBench::ReadRaw(file.raw, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(file.bytes);
+}
+
+void FileWriteRead(benchmark::State& state)
+{
+    auto array = FileGrid(state.range(0));
+    GridItem item(*array);
+    VexaBench::StoredFile file("array_grid_bench", item);
+    for (auto _ : state) {
+        {
+            XLoader w(file.raw.c_str(), XLOAD_SAVE);
+            benchmark::DoNotOptimize(w.Write(&item));
+            w.Close();
+        }
+        GridArray read;
+        GridItem into(read);
+        XLoader r(file.raw.c_str(), XLOAD_LOAD);
+        benchmark::DoNotOptimize(r.Read(&into));
+    }
+}
+
+BENCHMARK(FileBaseline)->Name("file/baseline")->Apply(Largest);
+BENCHMARK(FileWriteRead)->Name("file/writeread")->Apply(Largest);

@@ -1,17 +1,20 @@
 // The 1D module's profile sampling of 50 vertical lanes 40 pixels wide and
-// 5,000 long (a 2,000 x 5,000 16-bit image) against a tight loop that sums
-// the same pixels line by line in the same run, with the image held in
-// memory and read through the line cache (a cache of 4 MB for the 20 MB
-// image).
+// 5,000 long (a 2,000 x 5,000 16-bit image), lane by lane and all in one
+// pass over the lines, against a tight loop that sums the same pixels line
+// by line in the same run, with the image held in memory and read through
+// the line cache (a cache of 4 MB for the 20 MB image); and the pass over
+// the lines alone, without the profiles built from its samples.
 #include "bench/bench_images.h"
 
 #include "data1d/lane/line_lane.h"
 #include "data1d/profile/img_profile.h"
 #include "gui/x_output.h"
 #include "image/display/gray_scale_data.h"
+#include "image/profile/image_get_1d.h"
 #include "modules/1d-evaluation/img_profile_calculator.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,26 +106,68 @@ void Sampling(benchmark::State& state, bool cached)
     }
 }
 
-void MemoryBaseline(benchmark::State& s)
+// The same lanes sampled together, in one pass over the image lines.
+void Batch(benchmark::State& state, bool cached)
 {
-    SumBaseline(s, false);
-}
-void MemorySampling(benchmark::State& s)
-{
-    Sampling(s, false);
-}
-void CachedBaseline(benchmark::State& s)
-{
-    SumBaseline(s, true);
-}
-void CachedSampling(benchmark::State& s)
-{
-    Sampling(s, true);
+    GrayScaleData& image = Image(cached);
+    if (!image.GetImageRawData()) {
+        state.SkipWithError("no image");
+        return;
+    }
+    const XOutput output(image.GetImageRawData()->GetDataRect(), 0, SV::Fraction(1, 1));
+    const std::vector<std::shared_ptr<LineLane>> lanes = Lanes();
+    const std::vector<std::shared_ptr<Lane>> all(lanes.begin(), lanes.end());
+    for (auto _ : state) {
+        if (GetImageProfileDataCalculator::CalculateLanes(all, 0, 0, 0, image, output) != XERR_NONE)
+            state.SkipWithError("sampling failed");
+        benchmark::DoNotOptimize(lanes.back()->GetImgProfile(0)->GetRawData().Y().data());
+    }
 }
 
-BENCHMARK(MemoryBaseline)->Name("memory/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MemorySampling)->Name("memory/lanes")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CachedBaseline)->Name("cached/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CachedSampling)->Name("cached/lanes")->Unit(benchmark::kMillisecond)->UseRealTime();
+// The pass over the lines alone, into arrays made once, without the
+// profiles' stages.
+void Pass(benchmark::State& state, bool cached)
+{
+    GrayScaleData& image = Image(cached);
+    const auto raw = image.GetImageRawData();
+    if (!raw) {
+        state.SkipWithError("no image");
+        return;
+    }
+    const std::vector<std::shared_ptr<LineLane>> lanes = Lanes();
+    std::vector<std::vector<double>> values(lanes.size());
+    std::vector<ImageGet1D::LaneJob> jobs;
+    for (size_t k = 0; k < lanes.size(); ++k) {
+        values[k].assign(size_t(lanes[k]->GetLaneRegion().RelLength()), 0.0);
+        jobs.push_back(ImageGet1D::LaneJob{&lanes[k]->GetLaneRegion(), values[k].data(),
+                                           int32_t(values[k].size()), 0});
+    }
+    for (auto _ : state) {
+        if (!ImageGet1D::GetImageDataOfLanes(*raw, jobs, nullptr))
+            state.SkipWithError("sampling failed");
+        benchmark::DoNotOptimize(values.back().data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Each kernel on the image in memory and behind the line cache, the plain
+// sum of the same pixels first in each group.
+[[maybe_unused]] const bool registered = [] {
+    struct Kernel
+    {
+        const char* name;
+        void (*run)(benchmark::State&, bool);
+    };
+    const Kernel kernels[] = {
+        {"baseline", SumBaseline}, {"lanes", Sampling}, {"batch", Batch}, {"pass", Pass}};
+    for (const bool cached : {false, true})
+        for (const Kernel& k : kernels)
+            benchmark::RegisterBenchmark(
+                (std::string(cached ? "cached/" : "memory/") + k.name).c_str(),
+                [run = k.run, cached](benchmark::State& state) { run(state, cached); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    return true;
+}();
 
 } // namespace

@@ -57,7 +57,9 @@ public:
     {
         return getDoubleParameterValue(NEIGHBOUR_THRESHOLD, 0.0);
     }
+    void SetNeighbourThreshold(double v) { setDoubleParameterValue(NEIGHBOUR_THRESHOLD, v); }
     double GetNeighbourVariance() const { return getDoubleParameterValue(NEIGHBOUR_VARIANCE, 0.0); }
+    void SetNeighbourVariance(double v) { setDoubleParameterValue(NEIGHBOUR_VARIANCE, v); }
     bool GetUsePattern() const { return getBoolParameterValue(USE_PATTERN, false); }
     void SetUsePattern(bool v) { setBoolParameterValue(USE_PATTERN, v); }
     bool GetAlignAll() const { return getBoolParameterValue(ALIGN_ALL, false); }

@@ -67,6 +67,8 @@
 #include <memory>
 #include <vector>
 
+class XLoadList;
+class XLoader;
 class ArrayFeatureList;
 
 class GridArray : public GridRefEntry
@@ -304,6 +306,15 @@ public:
     // calculator of the settings run without progress
     // (array/quantify/normalisation.cpp).
     void InitReferenceChanges();
+
+    // The evaluation-file items of the array (array/grid/grid_file_items.cpp);
+    // access 0 and 3 read, 1 and 2 write.
+    void Registrate(XLoadList* list, short access);
+    // Reads one item list into a new frame description, then takes it.
+    void LoadFrameInfo(XLoader* loader);
+    // Reads old reference settings (tag 27, or a reference dot under tag
+    // 9 when old is set) and carries them into the normalisation settings.
+    void LoadOldReference(XLoader* loader, bool old);
 
 protected:
     // The descriptions of the global labelling follow the numeration.

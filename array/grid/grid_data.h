@@ -85,6 +85,10 @@ public:
     // removed.
     int32_t DeleteSelected(short& level);
 
+    // The array's items, then the rotation (15) and the drawing flags (16)
+    // (array/grid/grid_file_items.cpp).
+    void Registrate(XLoadList* list, short access);
+
 private:
     short m_rotOp = 0;
     std::shared_ptr<FieldMatrixInfo> m_lattice;

@@ -27,6 +27,7 @@
 #include <memory>
 
 class ArrayFeature;
+class XLoader;
 class GridSpottingMatrix;
 class ImageLineList;
 class PatternEntry;
@@ -214,6 +215,27 @@ public:
     GridDot* GetCompareDot() const;
     // The owner's Select for this spot.
     bool Select(bool on);
+
+    // The file records of a spot (array/grid/grid_file_items.cpp): version
+    // 17 is written, 11 to 17 are read; false when the record cannot be
+    // read whole (the loader then holds the error). Versions 11 to 14 read
+    // into the first channel and leave AfterOldRead to complete the spot.
+    bool Write_17(XLoader* loader) const;
+    bool Read(XLoader* loader, short version);
+    bool Read_17(XLoader* loader) { return Read(loader, 17); }
+    bool Read_16(XLoader* loader) { return Read(loader, 16); }
+    bool Read_15(XLoader* loader) { return Read(loader, 15); }
+    bool Read_14(XLoader* loader) { return Read(loader, 14); }
+    bool Read_13(XLoader* loader) { return Read(loader, 13); }
+    bool Read_12(XLoader* loader) { return Read(loader, 12); }
+    bool Read_11(XLoader* loader) { return Read(loader, 11); }
+    // The fewest bytes a record of the version takes.
+    static uint32_t MinRecordSize(short version);
+    // The completion of an old record: the first channel's value flags
+    // from the spot's, the area and diameter given, the stored background
+    // total per pixel (0 without its flag when the area is 0) and the
+    // quality word from the low byte of the manual analysis word.
+    void AfterOldRead(int32_t area, short diameter);
 
 private:
     void Copy(const GridDot& other);

@@ -18,6 +18,9 @@
 
 class GridDotValues
 {
+    // The file records read and write the stored values as they are.
+    friend class GridDot;
+
 public:
     static constexpr double UNDEFINED = 1e100;
     static constexpr double NOT_FORMED = -1e100;

@@ -104,6 +104,22 @@ public:
 
     };
 
+    // How a master and a client value combine in the elemental values
+    // (array/display/elemental_value.h): the low byte the operation, the
+    // high byte 0x100 its decimal and 0x200 its binary logarithm.
+    enum Operation : short
+    {
+        OP_DATA = 0,
+        OP_SUM = 1,
+        OP_DIFFERENCE = 2,
+        OP_PRODUCT = 3,
+        OP_RATIO = 4,
+        OP_MASTER = 5,
+        OP_CLIENT = 6,
+        OP_LOG10 = 0x100,
+        OP_LOG2 = 0x200,
+    };
+
     explicit GridEntry(uint16_t flags = 0) : m_flags(flags) {}
     GridEntry(const GridEntry&) = default;
     GridEntry& operator=(const GridEntry&) = default;

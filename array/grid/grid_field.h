@@ -28,6 +28,8 @@
 
 #include <memory>
 
+class XLoadList;
+class XLoader;
 class FieldMatrixInfo;
 class SpottingMatrixInfo;
 
@@ -125,6 +127,13 @@ public:
 
     // The holders of fields set the pointer that shared_from_this hands out.
     void SetShared(const std::shared_ptr<GridField>& self) { m_self = self; }
+
+    // The file items (array/grid/grid_file_items.cpp): flags, corners and
+    // the child under 11 (field matrix) or 12 (spotting matrix); for
+    // reading both children as loader links that make the child.
+    void Registrate(XLoadList* list, short access, GridRefEntry* container);
+    void LoadFieldMatrix(XLoader* loader, GridRefEntry* container);
+    void LoadSpottingMatrix(XLoader* loader, GridRefEntry* container);
 
 private:
     // The child is a spotting matrix, a field matrix.

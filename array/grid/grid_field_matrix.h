@@ -15,6 +15,8 @@
 
 #include <memory>
 
+class XLoadList;
+class XLoader;
 class FieldMatrixInfo;
 class SpottingMatrixInfo;
 
@@ -122,6 +124,15 @@ public:
     SV::String GetRightLabelText(short row, short col, const GridField* field) const;
     // With a global labelling the first dot position of the field, else null.
     const Point* GetLabelPosition(const GridField* field, bool diagram) const;
+
+    // The file items (array/grid/grid_file_items.cpp): the flags and a
+    // payload of the description identifier and one item list per field.
+    void Registrate(XLoadList* list, short access);
+    bool Write(XLoader* loader) const;
+    bool Read(XLoader* loader);
+    // 1 for a matrix in a root field, 2 for one nested in a field of such
+    // a matrix, and so on.
+    int NestingDepth() const;
 
 private:
     // The total index of a field for the global label texts.

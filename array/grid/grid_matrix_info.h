@@ -485,6 +485,8 @@ protected:
     friend class FieldMatrixInfoList;
     // The array keeps the global descriptions the lists' entries point to.
     friend class GridArray;
+    // A template record holds a global label of its own as well.
+    friend class GridTemplateData;
 
     // The scheme object for the numeration (grid_label_info.cpp).
     void CreateLabeling();

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <memory>
 
+class XLoadList;
+class XLoader;
 class GridField;
 class PatternEntry;
 class SpottingMatrixInfo;
@@ -162,6 +164,15 @@ public:
     SV::String GetBottomLabelText(short row, short col, const GridDot* dot) const;
     SV::String GetLeftLabelText(short row, short col, const GridDot* dot) const;
     SV::String GetRightLabelText(short row, short col, const GridDot* dot) const;
+
+    // The file items (array/grid/grid_file_items.cpp): the flags and a
+    // payload of the description identifier and the dot records, written
+    // in version 17 (item 17), read in the version of the item's tag.
+    void Registrate(XLoadList* list, short access);
+    bool Write(XLoader* loader) const;
+    bool Read(XLoader* loader, short version);
+    // Completes the dots of a record version below 15.
+    void AfterOldRead();
 
 private:
     // The rounded spot radius plus one, the tolerance of point hits.

@@ -26,6 +26,7 @@
 #include <cstdint>
 
 class XLoader;
+class XLoadList;
 
 class ReferenceParameter : public ParameterCollection
 {
@@ -169,4 +170,13 @@ public:
     // range, by value. "Flags", "Integral" and "Background" are not
     // compared.
     bool IsEqual(const ReferenceParameter& other) const;
+
+    // Reads a whole old spot record (version 11) as the stored reference;
+    // false when it cannot be read (array/grid/grid_file_items.cpp).
+    bool ReadFromGridDot(XLoader* loader);
+    // For reading only: the tag read by ReadFromGridDot.
+    void Registrate_300(int tag, XLoadList* list, short access);
+    // With old set, a reference spot (0, or 9 when it cannot be read);
+    // otherwise one item list of the collection (the loader's error).
+    int Read(XLoader* loader, bool old);
 };

@@ -59,7 +59,7 @@ template <class It, class Value> bool GeometricMean(It first, It last, Value val
 }
 
 // Rounded half away from zero.
-long RoundHalfAway(double v)
+long RoundCountHalfAway(double v)
 {
     return long(std::round(v));
 }
@@ -309,8 +309,8 @@ void DataRangeNormalizator::CalcEntry(GridRefEntry&, XProgress*)
     const long n = long(m_dots.size());
     const double upper = std::clamp(m_parameter.GetUpperLevel(), 0.0, 1.0);
     const double lower = std::clamp(m_parameter.GetLowerLevel(), 0.0, 1.0);
-    const long s = std::min(RoundHalfAway(upper * double(n)), n);
-    const long e = std::max(0L, n - RoundHalfAway(lower * double(n)));
+    const long s = std::min(RoundCountHalfAway(upper * double(n)), n);
+    const long e = std::max(0L, n - RoundCountHalfAway(lower * double(n)));
     for (short c = 0; c < m_channels; ++c) {
         const GridDotValuesGetter key = m_oldCompatible ? &GridDotValues::GetIntegral : m_value;
         std::stable_sort(m_dots.begin(), m_dots.end(), [&](const GridDot* a, const GridDot* b) {

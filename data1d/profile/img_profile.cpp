@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -195,9 +196,14 @@ RawTransformation ImgProfile::GetWorkToRawTransformation() const
     }
 }
 
-void ImgProfile::SetData(const std::vector<double>& samples, long)
+void ImgProfile::SetData(const std::vector<double>& samples, long unused)
 {
-    m_raw = ProfileData(samples);
+    SetData(std::vector<double>(samples), unused);
+}
+
+void ImgProfile::SetData(std::vector<double>&& samples, long)
+{
+    m_raw = ProfileData(std::move(samples));
     if (HasBaseNodes()) DeleteBase();
     m_base.SetX(m_raw.X());
     m_peaks = PeakList();
@@ -240,7 +246,7 @@ void ImgProfile::SetWorkMode(short mode)
         std::vector<double> w(m_raw.GetCount());
         for (size_t i = 0; i < w.size(); ++i)
             w[i] = toWork(m_raw.Y(i));
-        m_work = ProfileData(w);
+        m_work = ProfileData(std::move(w));
     } else {
         m_work = m_raw;
     }

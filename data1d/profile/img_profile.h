@@ -94,6 +94,8 @@ public:
 
     // Replaces the samples: bands and baseline go, the stages are rebuilt.
     void SetData(const std::vector<double>& samples, long unused = 0);
+    // The same taking the samples' array over.
+    void SetData(std::vector<double>&& samples, long unused = 0);
     // Empties the samples (the bands stay); the new raw count.
     long Clear();
     // The profile read backwards; the lane turns its region (once for all channels).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 ProfileData::ProfileData() = default;
 
@@ -12,7 +13,12 @@ ProfileData::ProfileData(size_t n) : m_y(n, 0.0)
     SetRange();
 }
 
-ProfileData::ProfileData(const std::vector<double>& samples) : m_y(samples)
+ProfileData::ProfileData(const std::vector<double>& samples)
+    : ProfileData(std::vector<double>(samples))
+{
+}
+
+ProfileData::ProfileData(std::vector<double>&& samples) : m_y(std::move(samples))
 {
     SetRange();
     recalcMinMaxSum();

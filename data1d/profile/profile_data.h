@@ -16,6 +16,7 @@ public:
     // n samples of 0.
     explicit ProfileData(size_t n);
     explicit ProfileData(const std::vector<double>& samples);
+    explicit ProfileData(std::vector<double>&& samples);
     ProfileData(const ProfileData&) = default;
     ProfileData& operator=(const ProfileData&) = default;
 

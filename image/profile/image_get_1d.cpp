@@ -378,69 +378,368 @@ T_RECTANGLE<int32_t> ImageGet1D::ImageRect() const
     return T_RECTANGLE<int32_t>(0, 0, w - 1, h - 1);
 }
 
+namespace {
+
+// The corners of one segment of a line lane and its extents in pixel steps.
+struct Corners
+{
+    T_POINT<int32_t> p0, p1, p2, p3;
+    int32_t along = 0, across = 0;
+};
+
+// A lane's segments with the longest and the pixels of all.
+struct LanePlan
+{
+    std::vector<Corners> segs;
+    int32_t maxAlong = 0;
+    int64_t total = 0;
+};
+
+LanePlan PlanLane(LineLaneRegion& lane)
+{
+    LanePlan plan;
+    for (int i = 0; i + 1 < int(lane.size()); ++i) {
+        Corners c;
+        lane.GetVertices(i, c.p0, c.p1, c.p2, c.p3);
+        c.along = Manhattan(c.p0, c.p2);
+        c.across = Manhattan(c.p0, c.p1);
+        plan.maxAlong = std::max(plan.maxAlong, c.along);
+        plan.total += (int64_t(c.along) + 1) * (int64_t(c.across) + 1);
+        plan.segs.push_back(c);
+    }
+    return plan;
+}
+
+// Whether a segment is walked along the lane with the cross line summed at
+// each sample (rather than across it along image lines).
+bool CrossesLines(const Corners& c)
+{
+    return !(std::llabs(int64_t(c.p0.Y()) - c.p2.Y()) < std::llabs(int64_t(c.p0.X()) - c.p2.X()));
+}
+
+// Segment i's samples from its work array resampled to the lane's positions.
+void PutSegment(const LineLaneRegion& lane, size_t i, const Corners& c, double* work, double width,
+                double* values, int32_t count)
+{
+    const int64_t from = lane.Pos(i);
+    const int64_t n = int64_t(lane.Pos(i + 1)) - from + 1;
+    const double factor = width / (double(c.across) + 1.0);
+    if (n >= 1 && n <= int64_t(c.along) + 1)
+        WriteClipped(values, count, from, int32_t(n), [&](double* target) {
+            CompressInterpol(target, work, int32_t(n), c.along + 1, factor);
+        });
+}
+
+Adding HowToAdd(const GrayScaleImageRawData& data, const ProfilePixels::Source& src)
+{
+    Adding how;
+    const ActivityLine& line = data.GetActivityLine();
+    how.linear = src.table && line.linear;
+    how.a = line.offset;
+    how.b = line.slope;
+    how.inMemory = data.IsInMemory();
+    return how;
+}
+
+// A segment of a batch summed in the pass over the lines: its samples along
+// the lane, each the runs of the cross line moved to that point.
+struct PassSegment
+{
+    size_t job = 0, seg = 0;
+    std::vector<T_POINT<int32_t>> along; // empty: the column x, y0 + k sy
+    int32_t x = 0, y0 = 0, sy = 0;
+    int32_t samples = 0;
+    std::vector<Run> runs;
+    double* out = nullptr;    // the samples (the lane's own values or work)
+    std::vector<double> work; // where out is not the lane's values
+    // Cross lines of several runs: each run's part of each sample, added
+    // in the order of the runs once the pass is done.
+    std::vector<double> sums;
+    std::vector<uint64_t> levels;
+    std::vector<uint32_t> pixels;
+
+    T_POINT<int32_t> At(int32_t k) const
+    {
+        return along.empty() ? T_POINT<int32_t>(x, y0 + k * sy) : along[size_t(k)];
+    }
+};
+
+// One run of a segment met line by line: its samples k, k + step, .. before
+// end, in the order of the lines they read.
+struct Stream
+{
+    size_t seg;
+    int32_t run;
+    int32_t k, end, step;
+    // A straight column of one run: the pixels xa .. xb of every line
+    // (none where xa > xb), the samples above the image skipped.
+    bool column = false;
+    int32_t xa = 0, xb = -1;
+};
+
+} // namespace
+
 int32_t ImageGet1D::GetImageData(LaneRegion& region, double* values, int32_t count,
                                  XProgress* progress)
 {
     auto* lane = dynamic_cast<LineLaneRegion*>(&region);
     if (!lane || lane->size() == 0) return lane ? 1 : 0;
     m_clip = ImageRect();
-    const int nodes = int(lane->size());
-    struct Corners
-    {
-        T_POINT<int32_t> p0, p1, p2, p3;
-        int32_t along, across;
-    };
-    std::vector<Corners> segs;
-    int32_t maxAlong = 0;
-    int64_t total = 0;
-    for (int i = 0; i + 1 < nodes; ++i) {
-        Corners c;
-        lane->GetVertices(i, c.p0, c.p1, c.p2, c.p3);
-        c.along = Manhattan(c.p0, c.p2);
-        c.across = Manhattan(c.p0, c.p1);
-        maxAlong = std::max(maxAlong, c.along);
-        total += (int64_t(c.along) + 1) * (int64_t(c.across) + 1);
-        segs.push_back(c);
-    }
+    const LanePlan plan = PlanLane(*lane);
     std::vector<double> work;
     try {
-        work.assign(size_t(maxAlong) + 1, 0.0);
+        work.assign(size_t(plan.maxAlong) + 1, 0.0);
     } catch (const std::bad_alloc&) {
         return 0;
     }
     m_progress = progress;
     m_progressCount = 0;
     if (progress) {
-        progress->SetMaximum(int32_t(std::min<int64_t>(total, INT32_MAX)));
+        progress->SetMaximum(int32_t(std::min<int64_t>(plan.total, INT32_MAX)));
         progress->SetValue(0);
     }
     const ProfilePixels::Source src(m_data);
-    Adding how;
-    const ActivityLine& line = m_data.GetActivityLine();
-    how.linear = src.table && line.linear;
-    how.a = line.offset;
-    how.b = line.slope;
-    how.inMemory = m_data.IsInMemory();
+    const Adding how = HowToAdd(m_data, src);
     const double width = 2.0 * lane->GetWidth() + 1.0;
     m_position = lane->Pos(0);
-    for (int i = 0; i + 1 < nodes; ++i) {
-        const Corners& c = segs[size_t(i)];
+    for (size_t i = 0; i < plan.segs.size(); ++i) {
+        const Corners& c = plan.segs[i];
         std::fill(work.begin(), work.begin() + c.along + 1, 0.0);
         if (src.table && !m_clip.IsEmpty())
             ProfilePixels::WithReader(m_data, [&](const auto& reader) {
                 WalkSegment(src, reader, how, m_clip, c.p0, c.p1, c.p2, work.data(), progress);
             });
-        const int64_t from = lane->Pos(size_t(i));
-        const int64_t n = int64_t(lane->Pos(size_t(i) + 1)) - from + 1;
-        const double factor = width / (double(c.across) + 1.0);
-        if (n >= 1 && n <= int64_t(c.along) + 1)
-            WriteClipped(values, count, from, int32_t(n), [&](double* target) {
-                CompressInterpol(target, work.data(), int32_t(n), c.along + 1, factor);
-            });
-        m_position = lane->Pos(size_t(i) + 1);
+        PutSegment(*lane, i, c, work.data(), width, values, count);
+        m_position = lane->Pos(i + 1);
     }
     m_progress = nullptr;
     return GeometryRounding::TruncateTowardZero(m_position + 1.5);
+}
+
+bool ImageGet1D::GetImageDataOfLanes(const GrayScaleImageRawData& data, std::vector<LaneJob>& jobs,
+                                     XProgress* progress)
+{
+    const int32_t w = data.IsValid() ? data.GetDataWidth() : 0;
+    const int32_t h = data.IsValid() ? data.GetDataHeight() : 0;
+    const T_RECTANGLE<int32_t> clip =
+        w > 0 && h > 0
+            ? T_RECTANGLE<int32_t>(0, 0, w - 1, h - 1)
+            : T_RECTANGLE<int32_t>(0, 0, T_RECTANGLE<int32_t>::EMPTY, T_RECTANGLE<int32_t>::EMPTY);
+    const ProfilePixels::Source src(data);
+    const Adding how = HowToAdd(data, src);
+    const bool sampling = src.table && !clip.IsEmpty();
+
+    std::vector<LanePlan> plans(jobs.size());
+    std::vector<PassSegment> pass;
+    std::vector<Stream> streams;
+    int64_t walked = 0;
+    try {
+        // Every segment that sums a cross line at each sample goes in the
+        // pass; the others are walked lane by lane afterwards.
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            auto* lane = dynamic_cast<LineLaneRegion*>(jobs[j].lane);
+            if (!lane || lane->size() == 0) continue;
+            plans[j] = PlanLane(*lane);
+            for (size_t i = 0; i < plans[j].segs.size(); ++i) {
+                const Corners& c = plans[j].segs[i];
+                if (!sampling || !CrossesLines(c)) {
+                    ++walked;
+                    continue;
+                }
+                PassSegment seg;
+                seg.job = j;
+                seg.seg = i;
+                if (c.p0.X() == c.p2.X()) {
+                    seg.x = c.p0.X();
+                    seg.y0 = c.p0.Y();
+                    seg.sy = c.p2.Y() > c.p0.Y() ? 1 : c.p2.Y() < c.p0.Y() ? -1 : 0;
+                    seg.samples = c.along + 1;
+                } else {
+                    seg.along = Walk4(c.p0, c.p2);
+                    seg.samples = int32_t(seg.along.size());
+                }
+                seg.runs = Runs(Walk4(c.p0, c.p1));
+                pass.push_back(std::move(seg));
+            }
+        }
+        for (size_t p = 0; p < pass.size(); ++p) {
+            PassSegment& seg = pass[p];
+            LaneJob& job = jobs[seg.job];
+            const LineLaneRegion& lane = static_cast<const LineLaneRegion&>(*job.lane);
+            const int64_t n = int64_t(lane.Pos(1)) - lane.Pos(0) + 1;
+            if (lane.size() == 2 && lane.Pos(0) == 0 && n == seg.samples && n <= job.count) {
+                // A lane of one segment as long as its samples: summed into
+                // its own values and resampled there.
+                seg.out = job.values;
+                std::fill(job.values, job.values + n, 0.0);
+            } else {
+                seg.work.assign(size_t(seg.samples), 0.0);
+                seg.out = seg.work.data();
+            }
+            if (seg.runs.size() > 1) {
+                const size_t slots = size_t(seg.samples) * seg.runs.size();
+                seg.pixels.assign(slots, 0);
+                if (how.linear)
+                    seg.levels.assign(slots, 0);
+                else
+                    seg.sums.assign(slots, 0.0);
+            }
+            const bool up = seg.samples > 1 && seg.At(seg.samples - 1).Y() < seg.At(0).Y();
+            for (size_t r = 0; r < seg.runs.size(); ++r) {
+                Stream st = up ? Stream{p, int32_t(r), seg.samples - 1, -1, -1}
+                               : Stream{p, int32_t(r), 0, seg.samples, 1};
+                if (seg.along.empty() && seg.runs.size() == 1) {
+                    const Run& run = seg.runs[r];
+                    st.column = true;
+                    const int64_t x0 = int64_t(seg.x) + run.dx;
+                    int32_t t0 = 0, t1 = 0;
+                    if (ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1)) {
+                        st.xa = int32_t(run.step > 0 ? x0 + t0 : x0 - (t1 - 1));
+                        st.xb = int32_t(run.step > 0 ? x0 + t1 - 1 : x0 - t0);
+                    }
+                    // The samples on lines above the image read nothing.
+                    while (st.k != st.end &&
+                           int64_t(seg.y0) + int64_t(st.k) * seg.sy + run.dy < clip.Top())
+                        st.k += st.step;
+                }
+                streams.push_back(st);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        for (LaneJob& job : jobs)
+            job.result = 0;
+        return false;
+    }
+
+    if (progress) {
+        progress->SetMaximum(int32_t(std::min<int64_t>(int64_t(h) + walked, INT32_MAX)));
+        progress->SetValue(0);
+    }
+    if (!streams.empty())
+        ProfilePixels::WithReader(data, [&](const auto& reader) {
+            // Line by line, every run of every lane that reads the line.
+            for (int32_t y = clip.Top(); y <= clip.Bottom(); ++y) {
+                const void* line = nullptr;
+                bool asked = false;
+                for (Stream& st : streams) {
+                    PassSegment& seg = pass[st.seg];
+                    const Run& run = seg.runs[size_t(st.run)];
+                    if (st.column) {
+                        // Down a column: at most one sample per line, the
+                        // same pixels of each.
+                        if (st.k == st.end) continue;
+                        const int64_t ly = int64_t(seg.y0) + int64_t(st.k) * seg.sy + run.dy;
+                        if (ly != y) continue;
+                        if (!asked) {
+                            line = src.Line(y);
+                            asked = true;
+                        }
+                        if (line && st.xa <= st.xb) {
+                            if (how.linear)
+                                seg.out[st.k] +=
+                                    how.a * double(uint64_t(uint32_t(st.xb - st.xa + 1))) +
+                                    how.b * double(SumRunLevels(src, reader, line, st.xa, st.xb));
+                            else
+                                seg.out[st.k] += SumRun(src, reader, line, st.xa, st.xb);
+                        }
+                        st.k += st.step;
+                        continue;
+                    }
+                    for (; st.k != st.end; st.k += st.step) {
+                        const T_POINT<int32_t> c = seg.At(st.k);
+                        const int64_t ly = int64_t(c.Y()) + run.dy;
+                        if (ly > y) break;
+                        if (ly < y) continue; // above the image
+                        if (!asked) {
+                            line = src.Line(y);
+                            asked = true;
+                        }
+                        if (!line) continue;
+                        const int64_t x0 = int64_t(c.X()) + run.dx;
+                        int32_t t0 = 0, t1 = 0;
+                        if (!ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1))
+                            continue;
+                        const int32_t xa = int32_t(run.step > 0 ? x0 + t0 : x0 - (t1 - 1));
+                        const int32_t xb = int32_t(run.step > 0 ? x0 + t1 - 1 : x0 - t0);
+                        const uint32_t inside = uint32_t(xb - xa + 1);
+                        if (seg.runs.size() == 1) {
+                            if (how.linear)
+                                seg.out[st.k] +=
+                                    how.a * double(uint64_t(inside)) +
+                                    how.b * double(SumRunLevels(src, reader, line, xa, xb));
+                            else
+                                seg.out[st.k] += SumRun(src, reader, line, xa, xb);
+                            continue;
+                        }
+                        const size_t slot = size_t(st.k) * seg.runs.size() + size_t(st.run);
+                        if (how.linear)
+                            seg.levels[slot] = SumRunLevels(src, reader, line, xa, xb);
+                        else
+                            seg.sums[slot] = SumRun(src, reader, line, xa, xb);
+                        seg.pixels[slot] = inside;
+                    }
+                }
+                if (progress) progress->IncrProgress(1);
+            }
+        });
+
+    // Cross lines of several runs: the parts added in the order of the runs.
+    for (PassSegment& seg : pass) {
+        const size_t runs = seg.runs.size();
+        if (runs < 2) continue;
+        for (int32_t k = 0; k < seg.samples; ++k) {
+            double sum = 0.0;
+            uint64_t lv = 0, inside = 0;
+            for (size_t r = 0; r < runs; ++r) {
+                const size_t slot = size_t(k) * runs + r;
+                if (!seg.pixels[slot]) continue;
+                if (how.linear) {
+                    lv += seg.levels[slot];
+                    inside += seg.pixels[slot];
+                } else {
+                    sum += seg.sums[slot];
+                }
+            }
+            seg.out[k] += how.linear ? how.a * double(inside) + how.b * double(lv) : sum;
+        }
+    }
+
+    // Each lane's segments, walked or from the pass, resampled to the
+    // lane's positions.
+    std::vector<double> work;
+    size_t next = 0;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        LaneJob& job = jobs[j];
+        auto* lane = dynamic_cast<LineLaneRegion*>(job.lane);
+        job.result = lane ? 1 : 0;
+        if (!lane || lane->size() == 0) continue;
+        const double width = 2.0 * lane->GetWidth() + 1.0;
+        for (size_t i = 0; i < plans[j].segs.size(); ++i) {
+            const Corners& c = plans[j].segs[i];
+            double* samples = nullptr;
+            if (next < pass.size() && pass[next].job == j && pass[next].seg == i) {
+                samples = pass[next++].out;
+            } else {
+                try {
+                    work.assign(size_t(c.along) + 1, 0.0);
+                } catch (const std::bad_alloc&) {
+                    job.result = 0;
+                    break;
+                }
+                if (sampling)
+                    ProfilePixels::WithReader(data, [&](const auto& reader) {
+                        WalkSegment(src, reader, how, clip, c.p0, c.p1, c.p2, work.data(), nullptr);
+                    });
+                if (progress) progress->IncrProgress(1);
+                samples = work.data();
+            }
+            PutSegment(*lane, i, c, samples, width, job.values, job.count);
+        }
+        if (job.result != 0)
+            job.result =
+                GeometryRounding::TruncateTowardZero(double(lane->Pos(lane->size() - 1)) + 1.5);
+    }
+    return true;
 }
 
 void ImageGet1D::AddDisplayPoint(int32_t x, int32_t y)

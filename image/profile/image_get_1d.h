@@ -12,6 +12,7 @@
 #include "platform/sv/geometry.h"
 
 #include <cstdint>
+#include <vector>
 
 class GrayScaleImageRawData;
 class LaneRegion;
@@ -55,6 +56,24 @@ public:
     // 2 W + 1, averaged over the samples along the lane that fall on it.
     int32_t GetImageData(LaneRegion& lane, double* values, int32_t count,
                          XProgress* progress) override;
+    // One lane of GetImageDataOfLanes: the region and the array its profile
+    // goes into, as GetImageData takes them, and what GetImageData gives.
+    struct LaneJob
+    {
+        LaneRegion* lane = nullptr;
+        double* values = nullptr;
+        int32_t count = 0;
+        int32_t result = 0;
+    };
+    // The profiles of several lanes of one image, each sample equal to what
+    // GetImageData gives the lane alone. The segments that sum a cross line
+    // at each sample (lanes running down the image) are read in one pass over
+    // the image lines, each line once for every lane crossing it; segments
+    // along the lines are walked lane by lane. False (every result 0) when
+    // the work memory cannot be had; lanes other than line lanes give 0.
+    static bool GetImageDataOfLanes(const GrayScaleImageRawData& data, std::vector<LaneJob>& jobs,
+                                    XProgress* progress);
+
     // The same in display coordinates of the output (the lane converted by
     // LineLaneRegionToVirtual); the result is the running position + 1.5,
     // truncated.

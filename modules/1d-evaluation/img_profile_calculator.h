@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class GrayScaleData;
 class Lane;
@@ -60,7 +61,24 @@ public:
     // then, only the nodes' sample positions may be new.
     XERROR Calculate() override;
 
+    // The same for several lanes of one channel: line lanes are sampled
+    // together in one pass over the image lines they cross (the samples
+    // equal those of Calculate lane by lane), other lanes one by one. 37 when
+    // the work memory cannot be had (no line lane's profile changed then), 3 when none
+    // of the lanes could be sampled.
+    static XERROR CalculateLanes(const std::vector<std::shared_ptr<Lane>>& lanes, int32_t channel,
+                                 int32_t offsetX, int32_t offsetY, const GrayScaleData& grey,
+                                 const XOutput& output);
+
 private:
+    struct Prepared;
+    // The lane's getter, sample count and array and its region moved by the
+    // offset; an error when it cannot be sampled.
+    XERROR Prepare(Prepared& p) const;
+    // The wait pointer or, behind the line cache, the progress display.
+    void BeginWait(bool inMemory);
+    void EndWait(bool inMemory);
+
     const GrayScaleData& m_grey;
     const XOutput& m_output;
 };

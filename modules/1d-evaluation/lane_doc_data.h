@@ -267,6 +267,12 @@ public:
     int32_t OverlayEventHandler(OverlayEvent* event);
     // An accepted overlay becomes a lane of the list; 1.
     int32_t DoAcceptData(XOverlayData* overlay);
+    // The two halves of DoAcceptData, so that the lanes of a list of
+    // overlays are sampled together: the lane made for the overlay (null
+    // where it takes none), and the sampled lane given to the overlay and
+    // added to the list.
+    std::shared_ptr<Lane> MakeAcceptedLane(XOverlayData* overlay) const;
+    void AddAcceptedLane(XOverlayData* overlay, const std::shared_ptr<Lane>& lane);
     int32_t EventInitAccept(OverlayEvent* event);
     int32_t EventAcceptData(OverlayEvent* event);
     int32_t EventSelectList(OverlayVector* list);
@@ -355,10 +361,28 @@ private:
     std::shared_ptr<Lane> CreateLaneForRegion(const LaneRegion& region, int channels) const;
     // The profile of channel i sampled from the evaluation's image.
     void CalculateChannelProfile(const std::shared_ptr<Lane>& lane, int channel) const;
+    // The same for several lanes, the line lanes read in one pass over the
+    // image lines they cross.
+    void CalculateChannelProfiles(const std::vector<std::shared_ptr<Lane>>& lanes,
+                                  int channel) const;
+    // The profiles of every channel of the lanes, the line lanes of each
+    // channel read in one pass over the image lines they cross.
+    void CalculateProfiles(const std::vector<std::shared_ptr<Lane>>& lanes) const;
     int ImageChannelCount() const;
     // The image rectangle of the master image; empty without one.
     SV::T_RECTANGLE<int32_t> ImageRect() const;
     int32_t RebuildLaneFromOverlay(XOverlayData* overlay);
+    // The halves of RebuildLaneFromOverlay around sampling, so that the
+    // lanes of a list are sampled together: the copy of the overlay's lane
+    // (false where it carries none), and the copy's profiles finished and
+    // the copy taken into the list (1 added, 2 replaced).
+    struct LaneRebuild
+    {
+        std::shared_ptr<Lane> carried, existing, copy;
+        bool moved = false, keep = false;
+    };
+    bool BeginRebuild(XOverlayData* overlay, LaneRebuild& rebuild);
+    int32_t EndRebuild(const LaneRebuild& rebuild);
     bool RemoveLaneOfOverlay(XOverlayData* overlay, intptr_t value);
     OverlayPtr LaneToOverlay(LaneIndex index) const;
     // Sets the id (unless kept) and appends line and ellipse lane overlays.

@@ -347,9 +347,15 @@ std::shared_ptr<Lane> LaneDocData::CreateLaneForRegion(const LaneRegion& region,
 
 void LaneDocData::CalculateChannelProfile(const std::shared_ptr<Lane>& lane, int channel) const
 {
+    if (lane) CalculateChannelProfiles({lane}, channel);
+}
+
+void LaneDocData::CalculateChannelProfiles(const std::vector<std::shared_ptr<Lane>>& lanes,
+                                           int channel) const
+{
     const XData* data = GetXData();
     OverlayOutputView* view = d1image::MasterView(data);
-    if (!lane || !view) return;
+    if (lanes.empty() || !view) return;
     const GrayScaleData* grey = nullptr;
     SV::T_POINT<int32_t> offset(0, 0);
     if (MultiGrayScaleImage* multi = d1image::MultiImage(data)) {
@@ -362,9 +368,27 @@ void LaneDocData::CalculateChannelProfile(const std::shared_ptr<Lane>& lane, int
         grey = d1image::GreyImage(data);
     }
     if (!grey) return;
-    GetImageProfileDataCalculator calculator(lane, channel, offset.X(), offset.Y(), *grey,
-                                             view->GetOutput());
-    (void)calculator.Calculate();
+    if (lanes.size() == 1) {
+        GetImageProfileDataCalculator calculator(lanes.front(), channel, offset.X(), offset.Y(),
+                                                 *grey, view->GetOutput());
+        (void)calculator.Calculate();
+        return;
+    }
+    (void)GetImageProfileDataCalculator::CalculateLanes(lanes, channel, offset.X(), offset.Y(),
+                                                        *grey, view->GetOutput());
+}
+
+void LaneDocData::CalculateProfiles(const std::vector<std::shared_ptr<Lane>>& lanes) const
+{
+    int channels = 0;
+    for (const std::shared_ptr<Lane>& lane : lanes)
+        if (lane) channels = std::max(channels, lane->GetChannelCount());
+    for (int c = 0; c < channels; ++c) {
+        std::vector<std::shared_ptr<Lane>> of;
+        for (const std::shared_ptr<Lane>& lane : lanes)
+            if (lane && c < lane->GetChannelCount()) of.push_back(lane);
+        CalculateChannelProfiles(of, c);
+    }
 }
 
 // ------------------------------------------------------------- accepting
@@ -408,10 +432,21 @@ int32_t LaneDocData::EventAcceptData(OverlayEvent* event)
                 : nullptr;
         int32_t result = 0;
         int32_t step = 0;
+        // The lanes of the list are made first and sampled together.
+        std::vector<XOverlayData*> overlays;
+        std::vector<std::shared_ptr<Lane>> lanes;
         for (const OverlayPtr& o : *list) {
             if (progress && !progress->Progress(step++)) break;
-            if (o) result |= DoAcceptData(o.get());
+            if (!o) continue;
+            result = 1;
+            if (std::shared_ptr<Lane> lane = MakeAcceptedLane(o.get())) {
+                overlays.push_back(o.get());
+                lanes.push_back(std::move(lane));
+            }
         }
+        CalculateProfiles(lanes);
+        for (size_t i = 0; i < lanes.size(); ++i)
+            AddAcceptedLane(overlays[i], lanes[i]);
         if (progress) (void)app->EndProgress(progress);
         return result;
     }
@@ -423,43 +458,51 @@ int32_t LaneDocData::EventAcceptData(OverlayEvent* event)
 
 int32_t LaneDocData::DoAcceptData(XOverlayData* overlay)
 {
-    XData* data = GetXData();
-    if (!data || !overlay) return 1;
+    if (std::shared_ptr<Lane> lane = MakeAcceptedLane(overlay)) {
+        CalculateProfiles({lane});
+        AddAcceptedLane(overlay, lane);
+    }
+    return 1;
+}
+
+std::shared_ptr<Lane> LaneDocData::MakeAcceptedLane(XOverlayData* overlay) const
+{
+    const XData* data = GetXData();
+    if (!data || !overlay) return nullptr;
     const short master = data->GetMasterId();
-    if (master != D1XID_IMAGE && master != D1XID_MULTI_IMAGE) return 1;
-    std::shared_ptr<Lane> lane;
+    if (master != D1XID_IMAGE && master != D1XID_MULTI_IMAGE) return nullptr;
     if (auto* line = dynamic_cast<LineLaneOverlayData*>(overlay)) {
-        if (line->GetLane()) return 1;
+        if (line->GetLane()) return nullptr;
         LineLaneRegion& region = line->GetLineLaneRegion();
         PrepareRegion(region);
         const DEllipse ellipse = AskEllipse();
         ExpandNewLaneToEdges(region);
         region.SetExtent(ImageRect(), &ellipse);
-        lane = CreateLaneForRegion(region, ImageChannelCount());
-        if (!lane) return 1;
-        for (int c = 0; c < lane->GetChannelCount(); ++c)
-            CalculateChannelProfile(lane, c);
-        line->SetLane(lane);
-    } else if (auto* ring = dynamic_cast<EllipseLaneOverlayData*>(overlay)) {
+        return CreateLaneForRegion(region, ImageChannelCount());
+    }
+    if (auto* ring = dynamic_cast<EllipseLaneOverlayData*>(overlay)) {
         // Lanes on a ring: single grey images only; no type derivation, no
         // thinning and no expansion.
-        if (master != D1XID_IMAGE || ring->GetLane()) return 1;
+        if (master != D1XID_IMAGE || ring->GetLane()) return nullptr;
         const DEllipse ellipse = AskEllipse();
         std::unique_ptr<LaneRegion> region(ring->GetEllipseLaneRegion().Clone());
         region->SetExtent(ImageRect(), &ellipse);
-        lane = CreateLaneForRegion(*region, 1);
-        if (!lane) return 1;
-        CalculateChannelProfile(lane, 0);
-        ring->SetLane(lane);
-    } else {
-        return 1;
+        return CreateLaneForRegion(*region, 1);
     }
+    return nullptr;
+}
+
+void LaneDocData::AddAcceptedLane(XOverlayData* overlay, const std::shared_ptr<Lane>& lane)
+{
+    if (auto* line = dynamic_cast<LineLaneOverlayData*>(overlay))
+        line->SetLane(lane);
+    else if (auto* ring = dynamic_cast<EllipseLaneOverlayData*>(overlay))
+        ring->SetLane(lane);
     lane->SetSelected(-1, true);
     m_lanes.AddLane(lane);
     CoordInit();
     m_pendingMessage = D1MSG_LANES_ADDED;
     SetDirty();
-    return 1;
 }
 
 // --------------------------------------------------------------- changing
@@ -473,10 +516,35 @@ int32_t LaneDocData::EventDataChanged(OverlayEvent* event)
             app ? app->BeginProgress(SV::String("Build profile"), int32_t(list->size()), 7)
                 : nullptr;
         int32_t step = 0;
+        // The lanes of the list are begun first and sampled together; a list
+        // that carries one lane twice is rebuilt overlay by overlay, each
+        // after the one before.
+        std::vector<LaneRebuild> rebuilds;
+        std::vector<int32_t> ids;
+        bool together = true;
+        for (const OverlayPtr& o : *list) {
+            if (!o) continue;
+            if (auto* line = dynamic_cast<LineLaneOverlayData*>(o.get()))
+                if (line->GetLane()) ids.push_back(line->GetLane()->GetId());
+        }
+        std::sort(ids.begin(), ids.end());
+        together = std::adjacent_find(ids.begin(), ids.end()) == ids.end();
         for (const OverlayPtr& o : *list) {
             if (progress && !progress->Progress(step++)) break;
-            if (o) result |= RebuildLaneFromOverlay(o.get());
+            if (!o) continue;
+            if (!together) {
+                result |= RebuildLaneFromOverlay(o.get());
+                continue;
+            }
+            LaneRebuild rebuild;
+            if (BeginRebuild(o.get(), rebuild)) rebuilds.push_back(std::move(rebuild));
         }
+        std::vector<std::shared_ptr<Lane>> sampled;
+        for (const LaneRebuild& r : rebuilds)
+            if (!r.keep) sampled.push_back(r.copy);
+        CalculateProfiles(sampled);
+        for (const LaneRebuild& r : rebuilds)
+            result |= EndRebuild(r);
         if (progress) (void)app->EndProgress(progress);
     } else {
         const OverlayPtr& overlay = event->GetOverlay();
@@ -490,39 +558,54 @@ int32_t LaneDocData::EventDataChanged(OverlayEvent* event)
 
 int32_t LaneDocData::RebuildLaneFromOverlay(XOverlayData* overlay)
 {
+    LaneRebuild rebuild;
+    if (!BeginRebuild(overlay, rebuild)) return 0;
+    if (!rebuild.keep) CalculateProfiles({rebuild.copy});
+    return EndRebuild(rebuild);
+}
+
+bool LaneDocData::BeginRebuild(XOverlayData* overlay, LaneRebuild& r)
+{
     auto* line = dynamic_cast<LineLaneOverlayData*>(overlay);
-    if (!line || !line->GetLane()) return 0;
-    const std::shared_ptr<Lane> carried = line->GetLane();
-    const LaneList::LanePtr existing = m_lanes.GetLaneById(carried->GetId());
-    const std::shared_ptr<Lane> copy = carried->Clone();
-    if (!copy) return 0;
-    const bool moved = !existing || !(line->GetLineLaneRegion() == copy->GetLaneRegion());
-    if (moved) {
+    if (!line || !line->GetLane()) return false;
+    r.carried = line->GetLane();
+    r.existing = m_lanes.GetLaneById(r.carried->GetId());
+    r.copy = r.carried->Clone();
+    if (!r.copy) return false;
+    r.moved = !r.existing || !(line->GetLineLaneRegion() == r.copy->GetLaneRegion());
+    if (r.moved) {
         LineLaneRegion& region = line->GetLineLaneRegion();
         PrepareRegion(region);
         const DEllipse ellipse = AskEllipse();
         region.SetExtent(ImageRect(), &ellipse);
-        copy->SetLaneRegion(region);
-        line->SetLane(copy);
+        r.copy->SetLaneRegion(region);
+        line->SetLane(r.copy);
     }
     // The document's lane stays only where its region is the copy's. An
     // undone change hands back the overlay's old lane, whose region equals
     // its overlay's but no longer the document lane's: that lane is rebuilt.
-    const bool keep = existing && existing->GetLaneRegion() == copy->GetLaneRegion();
+    r.keep = r.existing && r.existing->GetLaneRegion() == r.copy->GetLaneRegion();
+    return true;
+}
+
+int32_t LaneDocData::EndRebuild(const LaneRebuild& r)
+{
+    const std::shared_ptr<Lane>& carried = r.carried;
+    const std::shared_ptr<Lane>& existing = r.existing;
+    const std::shared_ptr<Lane>& copy = r.copy;
     const int32_t options = LaneFinderOptions();
     for (int c = 0; c < copy->GetChannelCount(); ++c) {
         const std::shared_ptr<ImgProfile>& carriedProfile = carried->GetImgProfile(c);
         const PeakList kept = carriedProfile ? carriedProfile->GetPeakList() : PeakList();
-        if (keep) {
+        if (r.keep) {
             // The document's lane stays as it is; only its bands are put back.
             existing->SetSelected(c, true);
             if (const auto& p = existing->GetImgProfile(c)) p->SetPeakList(kept);
             continue;
         }
-        CalculateChannelProfile(copy, c);
         const std::shared_ptr<ImgProfile>& profile = copy->GetImgProfile(c);
         if (!profile) continue;
-        if (existing && !moved && carriedProfile) {
+        if (existing && !r.moved && carriedProfile) {
             // A lane handed back as it was (an undone or redone change) keeps
             // its baseline and bands on the samples read where it lies.
             if (carriedProfile->HasBaseNodes()) {
@@ -544,7 +627,7 @@ int32_t LaneDocData::RebuildLaneFromOverlay(XOverlayData* overlay)
     }
     int32_t result = 1;
     if (existing) {
-        (void)m_lanes.ReplaceLaneAtId(copy->GetId(), keep ? existing : copy);
+        (void)m_lanes.ReplaceLaneAtId(copy->GetId(), r.keep ? existing : copy);
         result = 2;
     } else {
         m_lanes.AddLane(copy);

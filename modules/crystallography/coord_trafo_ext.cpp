@@ -101,13 +101,16 @@ void CoordTrafoDocData::SetOrigin(const DPoint& o)
         LinXForm(DPoint(-o.X(), -o.Y()), DPoint(1 - o.X(), -o.Y()), DPoint(-o.X(), 1 - o.Y())));
 }
 
-bool CoordTrafoDocData::ReadConfig(XAppExtension* extension)
+bool CoordTrafoDocData::ReadConfig(XAppExtension* extension, bool asChange)
 {
     if (!extension) return false;
     const SV::String text = extension->ReadKey(SV::String("CoordTrafo"), GetTrafo().GetParam());
     std::unique_ptr<RTransformation> trafo(RTransformation::Create(text));
     if (!trafo || !CoordTrafoData::IsInvertible(*trafo)) return false;
-    SetTrafo(*trafo);
+    if (asChange)
+        SetTrafo(*trafo);
+    else
+        m_coord.SetTrafo(*trafo);
     return true;
 }
 
@@ -126,11 +129,12 @@ void CoordTrafoDocData::TransformationReadWrite(XLoader* loader, void*)
 {
     if (!loader) return;
     if (loader->GetAccess() == XLOAD_LOAD) {
+        // What the file holds is no change of the evaluation.
         std::unique_ptr<RTransformation> trafo(RTransformation::makeTransformation(loader));
         if (trafo && CoordTrafoData::IsInvertible(*trafo))
-            SetTrafo(*trafo);
+            m_coord.SetTrafo(*trafo);
         else
-            SetTrafo(RUnityTrafo());
+            m_coord.SetTrafo(RUnityTrafo());
     } else if (loader->GetAccess() == XLOAD_SAVE) {
         std::unique_ptr<RTransformation> trafo(GetTrafo().Clone());
         (void)trafo->ReadWrite(loader);
@@ -286,7 +290,7 @@ XDocData* CoordTrafoExt::NewDocData(short xid, XData* data)
     if (xid != CoordTrafoDocData::XID) return nullptr;
     auto* coord = new CoordTrafoDocData(this, xid, data);
     // A new evaluation starts with the transformation last saved.
-    (void)coord->ReadConfig(this);
+    (void)coord->ReadConfig(this, false);
     return coord;
 }
 

@@ -93,8 +93,10 @@ public:
     void SetOrigin(const DPoint& origin);
 
     // "CoordTrafo": a readable, invertible text becomes the transformation;
-    // false when the text was refused (the transformation stays).
-    bool ReadConfig(XAppExtension* extension);
+    // false when the text was refused (the transformation stays). A new
+    // part takes it as its start (asChange false): no change of the
+    // evaluation, which may be one being read from its file.
+    bool ReadConfig(XAppExtension* extension, bool asChange = true);
     void WriteConfig(XAppExtension* extension) const;
 
     // Every region of the region list (part 40), groups and averages too,

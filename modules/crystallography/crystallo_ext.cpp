@@ -91,7 +91,7 @@ void CrystalloDocData::ImportData(const XData& other)
     if (source && source != this) *m_data = *source->m_data;
 }
 
-void CrystalloDocData::ReadConfig(XAppExtension* extension)
+void CrystalloDocData::ReadConfig(XAppExtension* extension, bool asChange)
 {
     if (!extension) return;
     const SV::String distance = m_data->GetDistance().GetParam();
@@ -104,8 +104,8 @@ void CrystalloDocData::ReadConfig(XAppExtension* extension)
     m_data->SetDistance(q);
     RegionFinder& finder = m_data->GetFinder();
     finder.SetParam(extension->ReadKey(SV::String(kFinderKey), finder.GetParam()));
-    if (m_data->GetDistance().GetParam() != distance ||
-        m_data->GetWaveLength().GetParam() != waveLength)
+    if (asChange && (m_data->GetDistance().GetParam() != distance ||
+                     m_data->GetWaveLength().GetParam() != waveLength))
         SetDirty();
 }
 
@@ -204,7 +204,7 @@ XDocData* CrystalloExt::NewDocData(short xid, XData* data)
 {
     if (xid != CrystalloDocData::XID) return nullptr;
     auto* crystallo = new CrystalloDocData(this, xid, data);
-    crystallo->ReadConfig(this);
+    crystallo->ReadConfig(this, false);
     return crystallo;
 }
 

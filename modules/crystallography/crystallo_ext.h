@@ -101,8 +101,10 @@ public:
 
     CrystalloData& GetCrystalloData() const { return *m_data; }
 
-    // "CFG_WAVE_LENGTH", "CFG_IMAGE_PLATE_DISTANCE", "CFG_REGION_FINDER".
-    void ReadConfig(XAppExtension* extension);
+    // "CFG_WAVE_LENGTH", "CFG_IMAGE_PLATE_DISTANCE", "CFG_REGION_FINDER";
+    // a new part takes them as its start (asChange false), no change of the
+    // evaluation.
+    void ReadConfig(XAppExtension* extension, bool asChange = true);
     void WriteConfig(XAppExtension* extension) const;
 
     // A value with its XUnit code; observers hear message 8.

@@ -8,6 +8,8 @@
 #include "modules/publishing/out_control.h"
 #include "platform/sv/res_mgr.h"
 
+#include <algorithm>
+
 namespace {
 
 // Extensions that offer print options set this flag (the print-preview
@@ -129,6 +131,21 @@ PanelPrintOption::PanelPrintOption(OutControl* control, const SV::ResId& resourc
     control->SetToolBoxHdl(m_crop);
     if (app) m_crop->ChangeOptionHdl(LINK(app, XApp, MouseOptionHdl));
     CheckMouseMode(m_crop);
+    // A study with more print options than fit beside the crop tool gives
+    // them a row of their own below it, as wide as the column allows.
+    const SV::T_SIZE<short> need = m_options->CalcWindowSizePixel();
+    if (need.Width() > m_options->GetSizePixel().Width()) {
+        const SV::T_POINT<short> crop = m_crop->GetPosPixel();
+        const SV::T_SIZE<short> size = GetSizePixel();
+        const short room = static_cast<short>(size.Width() - 2 * crop.X());
+        const short y = static_cast<short>(crop.Y() + m_crop->GetSizePixel().Height() + 4);
+        const short lower = static_cast<short>(y - m_options->GetPosPixel().Y());
+        m_options->SetPosSizePixel(
+            SV::T_POINT<short>(crop.X(), y),
+            SV::T_SIZE<short>(std::min(need.Width(), room), m_options->GetSizePixel().Height()));
+        // The option panel below moves down as far: the panel grows with it.
+        SetSizePixel(SV::T_SIZE<short>(size.Width(), static_cast<short>(size.Height() + lower)));
+    }
     // The option panel goes below the tool boxes, where the column's whole
     // width holds it (beside them it would reach past the column's edge).
     const SV::T_POINT<short> at = m_options->GetPosPixel();

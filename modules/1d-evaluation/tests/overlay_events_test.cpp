@@ -165,6 +165,46 @@ TEST_F(OverlayEvents, CreatingSeveralLanesNumbersThemInTurn)
     EXPECT_EQ(lanes->GetLanes().GetSelectedLanesCount(), 0) << "creation unselects first";
 }
 
+TEST_F(OverlayEvents, LanesAcceptedAndMovedAsAListAreSampledWhereTheyLie)
+{
+    // A list of lanes is sampled in one pass over the image lines: each
+    // lane's samples are numpy's sums across it, as when accepted alone.
+    Open();
+    struct Column
+    {
+        int x, y0, y1, half;
+    };
+    const Column columns[] = {{20, 10, 190, 4}, {45, 5, 195, 3}, {47, 30, 120, 2}, {90, 0, 199, 5}};
+    OverlayVector list;
+    for (const Column& c : columns)
+        list.push_back(Drawn(P(c.x, c.y0), P(c.x, c.y1), c.half));
+    ASSERT_EQ(Send(17, 0, OverlayPtr(), &list), int32_t(std::size(columns)));
+    EXPECT_EQ(Send(20, 1, OverlayPtr(), &list), 1);
+    (void)Send(40);
+    ASSERT_EQ(lanes->GetLanes().GetCount(), LaneIndex(std::size(columns)));
+    for (size_t i = 0; i < std::size(columns); ++i) {
+        const Column& c = columns[i];
+        EXPECT_EQ(static_cast<LineLaneOverlayData&>(*list[i]).GetLane(),
+                  lanes->GetLanes().GetLaneAt(LaneIndex(i)));
+        EXPECT_EQ(Samples(LaneIndex(i)), ColumnSums(tiff, c.x, c.y0, c.y1, c.half)) << i;
+    }
+
+    // The list moved 7 pixels right: every lane sampled at its new place.
+    OverlayVector moved;
+    for (const OverlayPtr& o : list) {
+        auto copy = std::static_pointer_cast<LineLaneOverlayData>(o->clone(false));
+        copy->SetLane(static_cast<LineLaneOverlayData&>(*o).GetLane());
+        copy->MoveBy(P(7, 0));
+        moved.push_back(copy);
+    }
+    EXPECT_EQ(Send(21, 0, OverlayPtr(), &moved), 2);
+    ASSERT_EQ(lanes->GetLanes().GetCount(), LaneIndex(std::size(columns)));
+    for (size_t i = 0; i < std::size(columns); ++i) {
+        const Column& c = columns[i];
+        EXPECT_EQ(Samples(LaneIndex(i)), ColumnSums(tiff, c.x + 7, c.y0, c.y1, c.half)) << i;
+    }
+}
+
 TEST_F(OverlayEvents, AChangedOverlayRebuildsItsLane)
 {
     Open();

@@ -57,6 +57,15 @@ protected:
         return lane->GetImgProfile(0)->GetRawData().Y();
     }
 
+    // Channel 0 of the lanes sampled in one pass.
+    static XERROR SampleTogether(const std::vector<std::shared_ptr<LineLane>>& lanes,
+                                 const GrayScaleImage& image, int dx = 0, int dy = 0)
+    {
+        const std::vector<std::shared_ptr<Lane>> all(lanes.begin(), lanes.end());
+        return GetImageProfileDataCalculator::CalculateLanes(all, 0, dx, dy, image,
+                                                             image.GetOutput());
+    }
+
     // The reference of each lane, one vector per lane.
     std::vector<std::vector<double>> Reference(const std::string& tiff, const std::string& lanes)
     {
@@ -108,6 +117,12 @@ TEST_F(Sampling, StraightLanesEqualNumpyRowAndColumnSums)
                 std::to_string(bits) + " bits, " + (cached ? "cached" : "in memory");
             EXPECT_EQ(Sample(vertical, image.image), reference[0]) << what;
             EXPECT_EQ(Sample(horizontal, image.image), reference[1]) << what;
+            // Sampled together in one pass over the lines: the same sums.
+            const auto vertical2 = MakeLane({P(20, 5), P(20, 70)}, 3, LANE_VERTICAL);
+            const auto horizontal2 = MakeLane({P(4, 30), P(60, 30)}, 2, LANE_HORIZONTAL);
+            EXPECT_EQ(SampleTogether({vertical2, horizontal2}, image.image), XERR_NONE);
+            EXPECT_EQ(vertical2->GetImgProfile(0)->GetRawData().Y(), reference[0]) << what;
+            EXPECT_EQ(horizontal2->GetImgProfile(0)->GetRawData().Y(), reference[1]) << what;
         }
     }
 }
@@ -176,6 +191,66 @@ TEST_F(Sampling, ObliqueAndBentLanesAgreeWithSkimageProfiles)
                 EXPECT_NEAR(sumOurs / sumRef, 1.0, 0.01) << what;
             }
         }
+    }
+}
+
+TEST_F(Sampling, LanesSampledTogetherEqualEachLaneSampledAlone)
+{
+    // Straight lanes down, up and across the image, oblique and bent ones,
+    // lanes that cross one another, share lines and reach out of the image,
+    // a lane of one node: every sample of the pass over the lines equals the
+    // lane's own walk, bit for bit, with whole-number activities (summed as
+    // levels) and with a table of fractions (summed as activities).
+    struct LaneCase
+    {
+        std::vector<P> nodes;
+        double half;
+        short type;
+    };
+    const LaneCase lanes[] = {
+        {{P(20, 5), P(20, 150)}, 3, LANE_VERTICAL},
+        {{P(21, 150), P(21, 5)}, 4, LANE_VERTICAL},
+        {{P(3, 40), P(3, 120)}, 6, LANE_VERTICAL},
+        {{P(115, -20), P(115, 190)}, 5, LANE_VERTICAL},
+        {{P(4, 30), P(100, 30)}, 2, LANE_HORIZONTAL},
+        {{P(22, 15), P(40, 155)}, 4, LANE_POLYGON},
+        {{P(25, 10), P(33, 100), P(85, 150)}, 3, LANE_POLYGON},
+        {{P(60, 5), P(50, 60), P(90, 70), P(70, 158)}, 2, LANE_POLYGON},
+        {{P(10, 20), P(110, 60)}, 5, LANE_POLYGON},
+        {{P(-10, -10), P(130, 170)}, 7, LANE_POLYGON},
+        {{P(40, 40)}, 2, LANE_POLYGON},
+    };
+    for (int bits : {8, 16}) {
+        const std::string tiff = Tiff("together" + std::to_string(bits) + ".tif", 120, 160, bits,
+                                      [bits](int x, int y) { return Scatter(x, y, bits); });
+        for (bool cached : {false, true})
+            for (bool fractions : {false, true})
+                for (const P offset : {P(0, 0), P(3, -2)}) {
+                    d1test::ImageFile image(tiff, cached);
+                    ASSERT_EQ(image.error, XERR_NONE);
+                    if (fractions) {
+                        ASSERT_TRUE(image.image.SetDataInterpretation(0));
+                    }
+                    std::vector<std::shared_ptr<LineLane>> alone, together;
+                    for (const LaneCase& l : lanes) {
+                        alone.push_back(MakeLane(l.nodes, l.half, l.type));
+                        together.push_back(MakeLane(l.nodes, l.half, l.type));
+                    }
+                    ASSERT_EQ(SampleTogether(together, image.image, offset.X(), offset.Y()),
+                              XERR_NONE);
+                    for (size_t k = 0; k < alone.size(); ++k) {
+                        const std::string what =
+                            "lane " + std::to_string(k) + ", " + std::to_string(bits) + " bits" +
+                            (cached ? ", cached" : "") + (fractions ? ", fractions" : "") +
+                            (offset.X() ? ", offset" : "");
+                        const std::vector<double> own =
+                            Sample(alone[k], image.image, offset.X(), offset.Y());
+                        EXPECT_EQ(together[k]->GetImgProfile(0)->GetRawData().Y(), own) << what;
+                        EXPECT_EQ(together[k]->GetLaneRegion().GetMaxPixelValue(),
+                                  alone[k]->GetLaneRegion().GetMaxPixelValue())
+                            << what;
+                    }
+                }
     }
 }
 

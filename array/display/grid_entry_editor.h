@@ -1,0 +1,72 @@
+#pragma once
+// What the editors of array overlays share: the editor base GridEntryEditor
+// (rotation, edge editing and drawing as foreground on top of the scaleable
+// editor, and the description exchange with the module's dialogs), the
+// visitor that finds the spot a spot overlay shows, and the geometry of the
+// array editing actions (spot diameter by mouse and key, the fraction at
+// which a grid line passes through a point), which the actions apply to
+// their overlays.
+//
+// Decision kept in this file: GetSelectedDotVisitor keeps the first
+// selected spot of the walk; later spotting matrices are not scanned once
+// it has one, so a selection across blocks shows its first spot.
+
+#include "array/grid/grid_visitor.h"
+#include "overlay/editors/overlay_editor.h"
+
+#include <cstdint>
+
+class GridDot;
+
+class GridEntryEditor : public XScaleableEditor
+{
+public:
+    GridEntryEditor(XOutput& output, const OverlayPtr& overlay);
+    ~GridEntryEditor() override;
+
+    // A description for the edited overlay from a dialog; false here.
+    virtual bool SetData(void* data);
+    // A description of the edited overlay for a dialog, owned by the editor
+    // (by its overlay for the template editor) until the next call; null
+    // here.
+    virtual void* GetData();
+};
+
+class GetSelectedDotVisitor : public GridVisitor
+{
+public:
+    explicit GetSelectedDotVisitor(GridDot** dot) : m_dot(dot) {}
+    // Only selected fields are entered.
+    int32_t VisitField(GridField& field) override;
+    // The first selected spot in storage order; 1 once one is found.
+    int32_t VisitSpottingMatrix(GridSpottingMatrix& matrix) override;
+
+private:
+    GridDot** m_dot;
+    bool m_found = false;
+};
+
+// The geometry of the array editing actions, on raw image points.
+namespace GridEditGeometry {
+
+using LPoint = SV::T_POINT<int32_t>;
+
+// The corner dragged to p that keeps a square spot outline on the diagonal
+// through the fixed corner f: the larger of the two displacements decides,
+// ties going to the vertical one.
+LPoint DiagonalCorner(const LPoint& fixed, const LPoint& point);
+// The same for a corner moved by a key step: ties go to the horizontal
+// displacement.
+LPoint KeyDiagonalCorner(const LPoint& fixed, const LPoint& moved);
+// The corner-to-corner distance rounded down after adding 0.5, as a spot
+// diameter.
+short CornerDiameter(const LPoint& fixed, const LPoint& corner);
+
+// The fraction t in (0, 1) at which the row line from c0 + t(c1 - c0) to
+// c3 + t(c2 - c3) (row true) or the column line from c0 + t(c3 - c0) to
+// c1 + t(c2 - c1) passes through p, for the outline corners c (top-left,
+// bottom-left, bottom-right, top-right); false when there is none inside.
+bool GridLineFraction(const SV::T_POINT<double> corners[4], const SV::T_POINT<double>& point,
+                      bool row, double& t);
+
+} // namespace GridEditGeometry

@@ -1,0 +1,571 @@
+#include "array/display/grid_report_interface.h"
+
+#include "array/display/elemental_value.h"
+#include "array/grid/feature_value.h"
+#include "array/grid/grid_dot.h"
+#include "array/grid/grid_spotting_matrix.h"
+#include "array/quantify/array_feature.h"
+#include "graphtable/core/cell_value.h"
+#include "graphtable/core/x_column.h"
+#include "graphtable/core/x_report.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kReportUndefined = GridDotValues::UNDEFINED;
+
+void NotAvailable(CellValue& cell)
+{
+    cell.SetValue(CellValue::INVALID_NOT_MEASURED);
+}
+
+void Text(CellValue& cell, const SV::String& text)
+{
+    cell.SetAttribute(CellValue::ATTR_LEFT, true);
+    cell.SetValue(text);
+}
+
+void Number(CellValue& cell, int32_t v)
+{
+    cell.SetValue(long(v));
+}
+
+// The ids GetDotValuesCellValue handles.
+bool IsValuesId(int id)
+{
+    switch (id) {
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 22:
+    case 37:
+    case 38:
+    case 39:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+    case 74:
+    case 75:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InRange(double v)
+{
+    return v > GridDotValues::NOT_FORMED && v < kReportUndefined;
+}
+
+// The slide and compare rules for denominator e and numerator f with the
+// two cut-offs: kind 0 the ratio, 1 the binary log ratio, 2 the
+// expression.
+struct RatioRule
+{
+    double maximum, lower, upper;
+
+    void Cell(CellValue& cell, double e, double f, bool ce, bool cf, int kind) const
+    {
+        if (e >= kReportUndefined || f >= kReportUndefined || e <= GridDotValues::NOT_FORMED ||
+            f <= GridDotValues::NOT_FORMED) {
+            NotAvailable(cell);
+            return;
+        }
+        const bool band = f < upper * e && f > lower * e;
+        if (kind == 0) {
+            if ((ce || cf) && !band) {
+                if (ce && cf) {
+                    cell.SetValue(1.0);
+                } else if (e > 1e-10 && f > 1e-10 && std::abs(f / e) < maximum) {
+                    cell.SetValue(f / e);
+                    return;
+                } else {
+                    cell.SetValue(ce ? maximum : 1 / maximum);
+                }
+                cell.SetAttribute(CellValue::ATTR_ITALIC, true);
+                return;
+            }
+            // No ratio to a denominator of 0.
+            if (std::abs(e) <= 1e-10)
+                NotAvailable(cell);
+            else
+                cell.SetValue(f / e);
+            return;
+        }
+        if (kind == 1) {
+            const double lm = Log(maximum);
+            if (!ce && !cf) {
+                const double lf = Log(f), le = Log(e);
+                cell.SetValue(lf <= GridDotValues::NOT_FORMED || le <= GridDotValues::NOT_FORMED
+                                  ? GridDotValues::NOT_FORMED
+                                  : lf - le);
+            } else if (band) {
+                cell.SetValue(Log(f / e));
+            } else if (ce && cf) {
+                cell.SetValue(0.0);
+                cell.SetAttribute(CellValue::ATTR_ITALIC, true);
+            } else if (e > 1e-10 && f > 1e-10 && std::abs(Log(f) - Log(e)) < lm) {
+                cell.SetValue(Log(f) - Log(e));
+            } else {
+                cell.SetValue(ce ? lm : -lm);
+                cell.SetAttribute(CellValue::ATTR_ITALIC, true);
+            }
+            return;
+        }
+        if (ce && cf) {
+            Text(cell, SV::String("NO"));
+        } else if ((!ce && !cf) || band) {
+            if (std::abs(e) <= 1e-10)
+                NotAvailable(cell);
+            else
+                cell.SetValue(GetElemental::RatioToExpression(f / e));
+        } else {
+            Text(cell, SV::String(ce ? "ON" : "OFF"));
+        }
+    }
+
+    // The binary logarithm; below 1e-10 -1e100.
+    static double Log(double x) { return x < 1e-10 ? GridDotValues::NOT_FORMED : std::log2(x); }
+};
+
+double Normalized(const GridDot& dot, short channel)
+{
+    if (channel < 0 || channel >= dot.GetChannels()) return kReportUndefined;
+    return dot.GetValues(channel).GetNormalized();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// GridReportInterface
+
+GridReportInterface::GridReportInterface(XDocData& data, TableData& table)
+    : TableDataReportInterface(data, table)
+{
+}
+
+GridReportInterface::~GridReportInterface() = default;
+
+unsigned short GridReportInterface::GetOperationColumn(short operation)
+{
+    switch (operation) {
+    case 1:
+        return 0x1000;
+    case 2:
+        return 0x2000;
+    case 3:
+        return 0x3000;
+    case 4:
+        return 0x4000;
+    default:
+        return 0;
+    }
+}
+
+unsigned short GridReportInterface::GetElementalColumn(short elemental)
+{
+    static const unsigned short ids[] = {4, 8, 5, 9, 61, 10, 54, 56, 51, 52};
+    const int k = elemental & 0xFF;
+    return k < 10 ? ids[k] : 0;
+}
+
+SV::String GridReportInterface::GetQualityText(const GridDotValues& values, CellValue* cell)
+{
+    const uint16_t q = values.GetQuality();
+    SV::String text;
+    if (q & 7) text = SV::String(int(q & 7)) + " ";
+    if (q & 0x40) text += "sat. ";
+    if (q & 0x80) text += "sd.";
+    if (q & 0x10)
+        text += "<av. ";
+    else if (q & 0x20)
+        text += ">av. ";
+    if ((q & 0xFF & ~0x08) != 0) {
+        if (values.HasBadQuality()) {
+            if (cell) {
+                cell->SetTextColor(SV::Color(SV::COL_RED));
+                cell->SetAttribute(CellValue::ATTR_OWN_COLORS, true);
+            }
+        } else {
+            text = SV::String("ok but ") + text;
+        }
+    }
+    return text;
+}
+
+void GridReportInterface::GetDotValuesCellValue(const XColumn& column, const GridDotValues& v,
+                                                CellValue& cell)
+{
+    const bool integrated = v.IsIntegrated();
+    const bool corrected = v.HasAllFlags(GridDotValues::INTEGRATED | GridDotValues::BACKGROUND);
+    const bool normalized = v.GetNormalized() < kReportUndefined;
+    const double f = column.GetFactor();
+    auto put = [&](bool ok, double value) {
+        if (ok)
+            cell.SetValue(value);
+        else
+            NotAvailable(cell);
+    };
+    switch (column.Id() & 0xFFF) {
+    case 4:
+        put(integrated, v.GetIntegral());
+        break;
+    case 5:
+        put(integrated && v.GetArea() != 0, v.GetIntegralPerArea() * f);
+        break;
+    case 6:
+        put(corrected, v.GetIntegralBkg());
+        break;
+    case 7:
+        Number(cell, v.GetArea());
+        break;
+    case 8:
+        put(corrected, v.GetIntegralMinusBkg());
+        break;
+    case 9:
+        put(corrected, v.GetIntegralPerAreaMinusBkg() * f);
+        break;
+    case 10:
+    case 11:
+        put(normalized, v.GetNormalizedPercent());
+        break;
+    case 22:
+        cell.SetValue(short(v.GetDiameter()));
+        break;
+    case 37:
+    case 38:
+    case 60:
+        put(normalized, v.GetReference());
+        break;
+    case 39:
+        Text(cell, GetQualityText(v, &cell));
+        break;
+    case 50:
+        if (v.GetDeviation() < kReportUndefined && integrated) {
+            const double r = v.GetIntegralPerAreaMinusBkg();
+            if (std::abs(r) > 1e-10)
+                cell.SetValue(std::abs(v.GetDeviation() * 100 / r));
+            else
+                cell.SetValue(CellValue::INVALID_NOT_DEFINED);
+        } else {
+            NotAvailable(cell);
+        }
+        break;
+    case 51:
+        put(v.GetMedian() < kReportUndefined, v.GetMedian());
+        break;
+    case 52:
+        put(v.GetMedian() < kReportUndefined && v.HasBackground(), v.GetMedianMinusBkg());
+        break;
+    case 53:
+        if (v.GetSaturated() >= 0)
+            Number(cell, v.GetSaturated());
+        else
+            NotAvailable(cell);
+        break;
+    case 54:
+        put(integrated, v.GetMean());
+        break;
+    case 55:
+        put(corrected, v.GetBackground());
+        break;
+    case 56:
+        put(corrected, v.GetMeanMinusBkg());
+        break;
+    case 61:
+        put(normalized, v.GetNormalized());
+        break;
+    case 62:
+        put(normalized, v.GetBkgNormalized());
+        break;
+    case 63:
+        put(normalized, v.GetLogNormalized());
+        break;
+    case 74:
+        put(v.GetFGDeviation() < kReportUndefined, v.GetFGDeviation());
+        break;
+    case 75:
+        put(v.GetBGDeviation() < kReportUndefined, v.GetBGDeviation());
+        break;
+    default:
+        break;
+    }
+}
+
+void GridReportInterface::GetDotCellValue(const XColumn& column, const GridDot& dot,
+                                          CellValue& cell)
+{
+    const int id = column.Id() & 0xFFF;
+    const short channel = column.GetSubId();
+    const GridSpottingMatrix* owner = dot.GetOwner();
+    auto pair = [&](short level, bool row) {
+        if (!owner) {
+            NotAvailable(cell);
+            return;
+        }
+        const GridEntry::LPair p = owner->GetPairIndex(&dot, level, true);
+        Number(cell, (row ? p.A() : p.B()) + 1);
+    };
+    switch (id) {
+    case 2:
+        Text(cell, dot.GetLabel());
+        break;
+    case 3:
+        Text(cell, dot.GetType());
+        break;
+    case 12:
+        Text(cell, dot.GetName());
+        break;
+    case 13:
+        Text(cell, dot.GetIdentifier());
+        break;
+    case 35:
+        Text(cell, dot.GetLink3());
+        break;
+    case 36:
+        Text(cell, dot.GetLink4());
+        break;
+    case 20:
+        Number(cell, dot.GetPosition().X());
+        break;
+    case 21:
+        Number(cell, dot.GetPosition().Y());
+        break;
+    case 23:
+    case 24: {
+        const GridEntry::LPair p = dot.GetTotalLogicIndex();
+        Number(cell, (id == 23 ? p.A() : p.B()) + 1);
+        break;
+    }
+    case 25:
+    case 26:
+    case 27:
+        Text(cell, dot.GetLabelAtLevel(short(id - 24)));
+        break;
+    case 29:
+    case 30:
+        pair(2, id == 29);
+        break;
+    case 31:
+    case 32:
+        pair(1, id == 31);
+        break;
+    case 33:
+    case 34:
+        pair(0, id == 33);
+        break;
+    case 40:
+    case 41: {
+        double m = kReportUndefined;
+        if (dot.GetFeature())
+            m = GetFeatureMeanValue(&GridDotValues::GetNormalized, channel)(*dot.GetFeature());
+        cell.SetValue(InRange(m) ? m * 100 : m);
+        break;
+    }
+    case 42:
+        Text(cell, dot.GetRowLabelAtLevel(1));
+        break;
+    case 43:
+        Text(cell, dot.GetColLabelAtLevel(1));
+        break;
+    case 44:
+        Text(cell, dot.GetRowLabelAtLevel(2));
+        break;
+    case 45:
+        Text(cell, dot.GetColLabelAtLevel(2));
+        break;
+    case 46:
+        Text(cell, dot.GetRowLabelAtLevel(3));
+        break;
+    case 47:
+        Text(cell, dot.GetColLabelAtLevel(3));
+        break;
+    default:
+        if (channel >= 0 && channel < dot.GetChannels())
+            GetDotValuesCellValue(column, dot.GetValues(channel), cell);
+        else if (IsValuesId(id))
+            NotAvailable(cell);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// GridDotReportInterface
+
+GridDotReportInterface::GridDotReportInterface(XDocData& data, TableData& table)
+    : GridReportInterface(data, table)
+{
+}
+
+GridDotReportInterface::~GridDotReportInterface() = default;
+
+GridDot* GridDotReportInterface::GetRowDot(const RowData& row) const
+{
+    const int32_t i = row.Value();
+    return i >= 1 && size_t(i) <= m_dots.size() ? m_dots[size_t(i - 1)] : nullptr;
+}
+
+bool GridDotReportInterface::IsCellSelected(const XColumn&, const RowData& row,
+                                            const int32_t& index) const
+{
+    return IsRowSelected(row, index);
+}
+
+bool GridDotReportInterface::IsRowSelected(const RowData& row, const int32_t&) const
+{
+    const GridDot* dot = GetRowDot(row);
+    return dot && dot->HasAllFlags(GridEntry::SELECTED);
+}
+
+void GridDotReportInterface::DoSelectCell(const XColumn&, const RowData& row, bool select)
+{
+    GridDot* dot = GetRowDot(row);
+    if (dot && dot->GetOwner()) dot->GetOwner()->Select(dot, select);
+}
+
+bool GridDotReportInterface::GetProbeCellValue(const XColumn& column, const GridDot& dot,
+                                               GridDotValuesGetter getter, CellValue& cell)
+{
+    const unsigned short id = column.Id();
+    const bool mean = id >= 14 && id <= 19;
+    const bool median = id >= 64 && id <= 66;
+    if (!mean && !median) return false;
+    const short channel = column.GetSubId();
+    double s = kReportUndefined;
+    if (dot.GetFeature()) {
+        const ArrayFeature& feature = *dot.GetFeature();
+        s = mean ? GetFeatureMeanValue(getter, channel)(feature)
+                 : GetFeatureMedianValue(getter, channel)(feature);
+    }
+    const double v = channel >= 0 && channel < dot.GetChannels()
+                         ? (dot.GetValues(channel).*getter)()
+                         : kReportUndefined;
+    switch (id) {
+    case 14:
+    case 15:
+    case 64:
+        cell.SetValue(s);
+        break;
+    case 16:
+    case 17:
+    case 65:
+        if (!InRange(s))
+            cell.SetValue(s);
+        else if (!InRange(v))
+            cell.SetValue(v);
+        else
+            cell.SetValue(id == 65 ? v - s : std::abs(v - s));
+        break;
+    default: // 18, 19, 66
+        if (!InRange(s))
+            cell.SetValue(s);
+        else if (std::abs(s) <= 1e-10)
+            cell.SetValue(GridDotValues::NOT_FORMED);
+        else if (!InRange(v))
+            cell.SetValue(v);
+        else
+            cell.SetValue(id == 66 ? (v - s) * 100 / s : std::abs((v - s) * 100 / s));
+        break;
+    }
+    return true;
+}
+
+void GridDotReportInterface::GetArrayCellValue(const XColumn& column, const RowData& row,
+                                               CellValue& cell) const
+{
+    const GridDot* dot = GetRowDot(row);
+    if (!dot) return;
+    if (column.Id() == 1) {
+        Number(cell, GetTableData().GetReport().GetRowIndexAtData(row) + 1);
+        return;
+    }
+    if (GetProbeCellValue(column, *dot, m_getter, cell)) return;
+    GetDotCellValue(column, *dot, cell);
+}
+
+// ---------------------------------------------------------------------------
+// Slide and compare ratios
+
+void GridDotReportInterface::GetSlideRatioValue::GetRatio(CellValue& cell, const GridDot& dot,
+                                                          short channel,
+                                                          const RatioCutOff& cutOff) const
+{
+    const double e = Normalized(dot, m_master), f = Normalized(dot, channel);
+    if (channel == m_master && e < kReportUndefined) {
+        cell.SetValue(1.0);
+        return;
+    }
+    RatioRule{m_maximum, m_lower, m_upper}.Cell(cell, e, f, m_masterCutOff(dot), cutOff(dot), 0);
+}
+
+void GridDotReportInterface::GetSlideRatioValue::GetLogRatio(CellValue& cell, const GridDot& dot,
+                                                             short channel,
+                                                             const RatioCutOff& cutOff) const
+{
+    const double e = Normalized(dot, m_master), f = Normalized(dot, channel);
+    if (channel == m_master && e < kReportUndefined) {
+        cell.SetValue(0.0);
+        return;
+    }
+    RatioRule{m_maximum, m_lower, m_upper}.Cell(cell, e, f, m_masterCutOff(dot), cutOff(dot), 1);
+}
+
+void GridDotReportInterface::GetSlideRatioValue::GetExpression(CellValue& cell, const GridDot& dot,
+                                                               short channel,
+                                                               const RatioCutOff& cutOff) const
+{
+    if (channel == m_master) return;
+    const double e = Normalized(dot, m_master), f = Normalized(dot, channel);
+    RatioRule{m_maximum, m_lower, m_upper}.Cell(cell, e, f, m_masterCutOff(dot), cutOff(dot), 2);
+}
+
+namespace {
+
+void CompareCell(CellValue& cell, const GridDot& dot, short channel, short compareChannel,
+                 const RatioCutOff& a, const RatioCutOff& b, const RatioRule& rule, int kind)
+{
+    const GridDot* other = dot.GetCompareDot();
+    if (!other) {
+        NotAvailable(cell);
+        return;
+    }
+    rule.Cell(cell, Normalized(dot, channel), Normalized(*other, compareChannel), a(dot), b(*other),
+              kind);
+}
+
+} // namespace
+
+void GridDotReportInterface::GetCompareRatioValue::GetRatio(CellValue& cell,
+                                                            const GridDot& dot) const
+{
+    CompareCell(cell, dot, m_channel, m_compareChannel, m_cutOff, m_compareCutOff,
+                RatioRule{m_maximum, m_lower, m_upper}, 0);
+}
+
+void GridDotReportInterface::GetCompareRatioValue::GetLogRatio(CellValue& cell,
+                                                               const GridDot& dot) const
+{
+    CompareCell(cell, dot, m_channel, m_compareChannel, m_cutOff, m_compareCutOff,
+                RatioRule{m_maximum, m_lower, m_upper}, 1);
+}
+
+void GridDotReportInterface::GetCompareRatioValue::GetExpression(CellValue& cell,
+                                                                 const GridDot& dot) const
+{
+    CompareCell(cell, dot, m_channel, m_compareChannel, m_cutOff, m_compareCutOff,
+                RatioRule{m_maximum, m_lower, m_upper}, 2);
+}

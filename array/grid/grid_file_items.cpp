@@ -1,0 +1,558 @@
+// The array grid in evaluation and template files: the items of the array,
+// its fields, field matrices and spotting matrices, the spot records of
+// versions 11 to 17 and the old reference settings.
+//
+// Every count a file gives (channels of a spot, text lengths, the dots or
+// fields of a matrix being read) is weighed against the bytes left in the
+// item before anything is allocated for it, and field matrices nest at most
+// two deep (the grid's position stacks and description lookup hold no
+// more): a file that claims more is refused with error 17 rather than
+// exhausting memory or the stack.
+
+#include "array/grid/grid_array.h"
+#include "array/grid/grid_data.h"
+#include "array/grid/grid_dot.h"
+#include "array/grid/grid_field.h"
+#include "array/grid/grid_field_matrix.h"
+#include "array/grid/grid_spotting_matrix.h"
+#include "array/grid/reference_parameter.h"
+#include "base/persist/load_list.h"
+#include "base/persist/loader.h"
+#include "platform/sv/geometry.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+namespace gridfile {
+
+const char* const kContext = "Loading Array";
+
+constexpr int kMaxNesting = 2;
+
+bool Reading(short access)
+{
+    return access == XLOAD_LOAD || access == XLOAD_IMPORT;
+}
+
+// Refuses a count that the rest of the item cannot hold.
+bool Fits(XLoader* loader, uint64_t count, uint64_t bytesEach)
+{
+    if (count * bytesEach <= loader->Available()) return true;
+    loader->SetError(XERR_BADDATA, kContext);
+    return false;
+}
+
+bool ReadText(XLoader* loader, SV::String& text)
+{
+    uint16_t n = 0;
+    if (!loader->ReadWordItem(&n, 1)) return false;
+    if (!Fits(loader, n, 1)) return false;
+    std::vector<char> chars(n);
+    if (n && !loader->ReadCharItem(chars.data(), n)) return false;
+    text = SV::String(chars.data(), n);
+    return true;
+}
+
+bool WriteText(XLoader* loader, const SV::String& text)
+{
+    const uint16_t n = text.Len();
+    return loader->WriteWordItem(&n, 1) && (n == 0 || loader->WriteCharItem(text.View().data(), n));
+}
+
+constexpr uint32_t HAS_NAME = 1u << 16;
+constexpr uint32_t HAS_IDENTIFIER = 1u << 17;
+
+short RoundHalfAway(double v)
+{
+    return short(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
+
+} // namespace gridfile
+} // namespace
+
+// ------------------------------------------------------------------ GridDot
+
+uint32_t GridDot::MinRecordSize(short version)
+{
+    switch (version) {
+    case 11:
+        return 2 + 8 + 16;
+    case 12:
+        return 4 + 8 + 16;
+    case 13:
+        return 4 + 8 + 16 + 4;
+    case 14:
+        return 4 + 8 + 32 + 4 + 4;
+    default:
+        return 4 + 8 + 2 + 2 + 2;
+    }
+}
+
+bool GridDot::Write_17(XLoader* loader) const
+{
+    const SV::String* texts[4] = {&m_name, &m_identifier, &m_link3, &m_link4};
+    int32_t word = m_flags;
+    for (int i = 0; i < 4; ++i)
+        if (!texts[i]->IsEmpty()) word |= int32_t(gridfile::HAS_NAME << i);
+    if (!loader->WriteLongItem(&word, 1)) return false;
+    for (const SV::String* t : texts)
+        if (!t->IsEmpty() && !gridfile::WriteText(loader, *t)) return false;
+    const int32_t pos[2] = {m_position.X(), m_position.Y()};
+    const uint16_t words[3] = {m_override, m_manual, uint16_t(m_values.GetChannels())};
+    if (!loader->WriteLongItem(pos, 2) || !loader->WriteWordItem(words, 3)) return false;
+    for (const GridDotValues& v : m_values) {
+        const uint16_t head[2] = {v.m_flags, uint16_t(v.m_diameter)};
+        const double first[4] = {v.m_integral, v.m_background, v.m_median, v.m_deviation};
+        const double second[5] = {v.m_fgDeviation, v.m_bgDeviation, v.m_normalized, v.m_reference,
+                                  v.m_bkgNormalized};
+        if (!loader->WriteWordItem(head, 2) || !loader->WriteLongItem(&v.m_area, 1) ||
+            !loader->WriteDoubleItem(first, 4) || !loader->WriteLongItem(&v.m_saturated, 1) ||
+            !loader->WriteDoubleItem(second, 5) || !loader->WriteWordItem(&v.m_quality, 1))
+            return false;
+    }
+    return true;
+}
+
+bool GridDot::Read(XLoader* loader, short version)
+{
+    if (version < 11 || version > 17) {
+        loader->SetError(XERR_BADFORMAT, gridfile::kContext);
+        return false;
+    }
+    SV::String* texts[4] = {&m_name, &m_identifier, &m_link3, &m_link4};
+    uint32_t word = 0;
+    if (version == 11) {
+        uint16_t w = 0;
+        if (!loader->ReadWordItem(&w, 1)) return false;
+        word = uint32_t(w & 0x3FFF) | ((w & 0x8000) ? gridfile::HAS_NAME : 0) |
+               ((w & 0x4000) ? gridfile::HAS_IDENTIFIER : 0);
+    } else {
+        int32_t w = 0;
+        if (!loader->ReadLongItem(&w, 1)) return false;
+        word = uint32_t(w);
+    }
+    m_flags = uint16_t(word & 0xFFFF);
+    auto readTexts = [&]() {
+        for (int i = 0; i < 4; ++i) {
+            texts[i]->Erase();
+            if ((word & (gridfile::HAS_NAME << i)) && !gridfile::ReadText(loader, *texts[i]))
+                return false;
+        }
+        return true;
+    };
+    int32_t pos[2] = {0, 0};
+    if (version >= 15 && !readTexts()) return false;
+    if (!loader->ReadLongItem(pos, 2)) return false;
+    m_position = Point(pos[0], pos[1]);
+
+    if (version >= 15) {
+        uint16_t words[3] = {0, 0, 0};
+        if (!loader->ReadWordItem(words, 3)) return false;
+        m_override = words[0];
+        m_manual = words[1];
+        const uint16_t n = words[2];
+        const uint32_t each = version == 17 ? 86 : version == 16 ? 70 : 54;
+        if (!gridfile::Fits(loader, n, each)) return false;
+        if (!m_values.Reset(short(std::min<uint16_t>(n, INT16_MAX)))) {
+            loader->SetError(XERR_MEMORY, gridfile::kContext);
+            return false;
+        }
+        for (short c = 0; c < short(n); ++c) {
+            GridDotValues& v = m_values.Modify(c);
+            uint16_t head[2] = {0, 0};
+            double first[4] = {0, 0, 0, 0};
+            double second[5] = {0, 0, 0, 0, 0};
+            const int more = version == 17 ? 5 : version == 16 ? 3 : 1;
+            if (!loader->ReadWordItem(head, 2) || !loader->ReadLongItem(&v.m_area, 1) ||
+                !loader->ReadDoubleItem(first, 4) || !loader->ReadLongItem(&v.m_saturated, 1) ||
+                !loader->ReadDoubleItem(second, more) || !loader->ReadWordItem(&v.m_quality, 1))
+                return false;
+            v.m_flags = head[0];
+            v.m_diameter = short(head[1]);
+            v.m_integral = first[0];
+            v.m_background = first[1];
+            v.m_median = first[2];
+            v.m_deviation = first[3];
+            if (version == 15) {
+                v.m_normalized = second[0];
+            } else {
+                v.m_fgDeviation = second[0];
+                v.m_bgDeviation = second[1];
+                v.m_normalized = second[2];
+                if (version == 17) {
+                    v.m_reference = second[3];
+                    v.m_bkgNormalized = second[4];
+                }
+            }
+        }
+        return true;
+    }
+
+    // Versions 11 to 14 hold the values of the first channel.
+    double values[4] = {0, 0, GridDotValues::UNDEFINED, GridDotValues::UNDEFINED};
+    int32_t saturated = 0;
+    if (!loader->ReadDoubleItem(values, version == 14 ? 4 : 2)) return false;
+    if (version == 14 && !loader->ReadLongItem(&saturated, 1)) return false;
+    if (version >= 13) {
+        uint16_t words[2] = {0, 0};
+        if (!loader->ReadWordItem(words, 2)) return false;
+        m_override = words[0];
+        m_manual = words[1];
+    } else {
+        m_override = uint16_t(m_flags & 0x3000);
+    }
+    if (!readTexts()) return false;
+    GridDotValues& v = m_values.Modify(0);
+    v.m_integral = values[0];
+    v.m_background = values[1];
+    v.m_median = values[2];
+    v.m_deviation = values[3];
+    v.m_saturated = saturated;
+    return true;
+}
+
+void GridDot::AfterOldRead(int32_t area, short diameter)
+{
+    GridDotValues& v = m_values.Modify(0);
+    v.m_flags = uint16_t(m_flags & 0xFF);
+    v.m_area = area;
+    if (area > 0) {
+        v.m_background /= double(area);
+    } else {
+        // No spot area to spread the stored total over.
+        v.m_background = 0;
+        v.m_flags = uint16_t(v.m_flags & ~GridDotValues::BACKGROUND);
+    }
+    v.m_diameter = diameter;
+    v.m_quality = uint16_t(m_manual & 0xFF);
+    m_manual = uint16_t(m_manual & ~0xFF);
+}
+
+// ------------------------------------------------------ GridSpottingMatrix
+
+void GridSpottingMatrix::Registrate(XLoadList* list, short access)
+{
+    list->Registrate(1, &m_flags);
+    if (!gridfile::Reading(access)) {
+        list->Registrate(17, XLoadList::LoaderLink([this](XLoader* l, void*) { Write(l); }));
+        return;
+    }
+    for (short version = 10; version <= 17; ++version)
+        list->Registrate(version, XLoadList::LoaderLink(
+                                      [this, version](XLoader* l, void*) { Read(l, version); }));
+}
+
+bool GridSpottingMatrix::Write(XLoader* loader) const
+{
+    const int32_t id = m_info ? m_info->GetId() : 0;
+    if (!loader->WriteLongItem(&id, 1)) return false;
+    for (const GridDot* dot = begin(); dot != end(); ++dot)
+        if (!dot->Write_17(loader)) return false;
+    return true;
+}
+
+bool GridSpottingMatrix::Read(XLoader* loader, short version)
+{
+    if (version < 11 || version > 17) {
+        loader->SetError(XERR_BADFORMAT, gridfile::kContext);
+        return false;
+    }
+    int32_t id = 0;
+    if (!loader->ReadLongItem(&id, 1)) return false;
+    auto info = std::dynamic_pointer_cast<SpottingMatrixInfo>(GetMatrixInfo(3, id));
+    if (!info) {
+        loader->SetError(XERR_MEMORY, gridfile::kContext);
+        return false;
+    }
+    if (!gridfile::Fits(loader,
+                        uint64_t(std::max<short>(info->GetRows(), 0)) *
+                            uint64_t(std::max<short>(info->GetCols(), 0)),
+                        GridDot::MinRecordSize(version)))
+        return false;
+    if (Resize(info) == 0 || !IsValid()) {
+        loader->SetError(XERR_MEMORY, gridfile::kContext);
+        return false;
+    }
+    for (GridDot* dot = begin(); dot != end(); ++dot)
+        if (!dot->Read(loader, version)) {
+            if (loader->IsOK()) loader->SetError(XERR_READ, gridfile::kContext);
+            return false;
+        }
+    if (version <= 14) AfterOldRead();
+    return true;
+}
+
+void GridSpottingMatrix::AfterOldRead()
+{
+    const int32_t area = m_info ? m_info->GetDotArea() : 0;
+    const short diameter =
+        m_info ? gridfile::RoundHalfAway(2 * m_info->GetSpotRadius() + 1) : short(0);
+    for (GridDot* dot = begin(); dot != end(); ++dot)
+        dot->AfterOldRead(area, diameter);
+}
+
+// --------------------------------------------------------- GridFieldMatrix
+
+int GridFieldMatrix::NestingDepth() const
+{
+    int depth = 1;
+    for (const GridRefEntry* c = m_container; c && c->GetType() == FIELD_MATRIX;
+         c = static_cast<const GridFieldMatrix*>(c)->m_container)
+        if (++depth > gridfile::kMaxNesting + 1) break;
+    return depth;
+}
+
+void GridFieldMatrix::Registrate(XLoadList* list, short access)
+{
+    list->Registrate(1, &m_flags);
+    const bool read = gridfile::Reading(access);
+    list->Registrate(10, XLoadList::LoaderLink([this, read](XLoader* l, void*) {
+                         read ? (void)Read(l) : (void)Write(l);
+                     }));
+}
+
+bool GridFieldMatrix::Write(XLoader* loader) const
+{
+    const int32_t id = m_info ? m_info->GetId() : 0;
+    if (!loader->WriteLongItem(&id, 1)) return false;
+    for (GridField* field = begin(); field != end(); ++field) {
+        GridRefEntry* self = const_cast<GridFieldMatrix*>(this);
+        const XERROR e =
+            loader->Write(XLoadList::RegisterLink([field, self](XLoadList* l, short a, void*) {
+                              field->Registrate(l, a, self);
+                          }),
+                          nullptr);
+        if (e != XERR_NONE) return false;
+    }
+    return true;
+}
+
+bool GridFieldMatrix::Read(XLoader* loader)
+{
+    int32_t id = 0;
+    if (!loader->ReadLongItem(&id, 1)) return false;
+    if (NestingDepth() > gridfile::kMaxNesting) {
+        loader->SetError(XERR_BADDATA, gridfile::kContext);
+        return false;
+    }
+    auto info = std::dynamic_pointer_cast<FieldMatrixInfo>(GetMatrixInfo(0, id));
+    if (!info) {
+        loader->SetError(XERR_MEMORY, gridfile::kContext);
+        return false;
+    }
+    // Every field's list takes at least its end entry.
+    if (!gridfile::Fits(loader,
+                        uint64_t(std::max<short>(info->GetRows(), 0)) *
+                            uint64_t(std::max<short>(info->GetCols(), 0)),
+                        12))
+        return false;
+    if (Resize(info) == 0 || GetSize() == 0 || !m_fields) {
+        loader->SetError(XERR_MEMORY, gridfile::kContext);
+        return false;
+    }
+    for (GridField* field = begin(); field != end(); ++field) {
+        const XERROR e =
+            loader->Read(XLoadList::RegisterLink([field, this](XLoadList* l, short a, void*) {
+                             field->Registrate(l, a, this);
+                         }),
+                         nullptr);
+        if (e != XERR_NONE) return false;
+    }
+    return true;
+}
+
+// --------------------------------------------------------------- GridField
+
+void GridField::Registrate(XLoadList* list, short access, GridRefEntry* container)
+{
+    list->Registrate(1, &m_flags);
+    // A corner is stored as a pair of 32-bit numbers, x then y.
+    static_assert(sizeof(Point) == sizeof(SV::T_PAIR<int32_t>));
+    list->Registrate(10, reinterpret_cast<SV::T_PAIR<int32_t>*>(m_corners), 4);
+    if (!gridfile::Reading(access)) {
+        if (auto* fm = dynamic_cast<GridFieldMatrix*>(m_child.get()))
+            list->Registrate(11, XLoadList::RegisterLink(
+                                     [fm](XLoadList* l, short a, void*) { fm->Registrate(l, a); }));
+        else if (auto* sm = dynamic_cast<GridSpottingMatrix*>(m_child.get()))
+            list->Registrate(12, XLoadList::RegisterLink(
+                                     [sm](XLoadList* l, short a, void*) { sm->Registrate(l, a); }));
+        return;
+    }
+    list->Registrate(11, XLoadList::LoaderLink([this, container](XLoader* l, void*) {
+                         LoadFieldMatrix(l, container);
+                     }));
+    list->Registrate(12, XLoadList::LoaderLink([this, container](XLoader* l, void*) {
+                         LoadSpottingMatrix(l, container);
+                     }));
+}
+
+void GridField::LoadFieldMatrix(XLoader* loader, GridRefEntry* container)
+{
+    auto matrix = std::make_shared<GridFieldMatrix>(this, container);
+    // The child is in place while its fields are read, so that the depth
+    // and the descriptions are found through the containers.
+    m_child = matrix;
+    const XERROR e = loader->Read(XLoadList::RegisterLink([&matrix](XLoadList* l, short a, void*) {
+                                      matrix->Registrate(l, a);
+                                  }),
+                                  nullptr);
+    if (e != XERR_NONE && !matrix->GetInfo()) m_child.reset();
+}
+
+void GridField::LoadSpottingMatrix(XLoader* loader, GridRefEntry* container)
+{
+    auto matrix = std::make_shared<GridSpottingMatrix>(this, container);
+    m_child = matrix;
+    const XERROR e = loader->Read(XLoadList::RegisterLink([&matrix](XLoadList* l, short a, void*) {
+                                      matrix->Registrate(l, a);
+                                  }),
+                                  nullptr);
+    if (e != XERR_NONE && !matrix->GetInfo()) m_child.reset();
+}
+
+// --------------------------------------------------------------- GridArray
+
+void GridArray::Registrate(XLoadList* list, short access)
+{
+    const bool read = gridfile::Reading(access);
+    list->Registrate(36, &m_id);
+    list->Registrate(13, &m_flags);
+    if (read)
+        list->Registrate(1, XLoadList::LoaderLink([this](XLoader* l, void*) { LoadFrameInfo(l); }));
+    else if (m_frame)
+        list->Registrate(1, XLoadList::RegisterLink([this](XLoadList* l, short a, void* u) {
+                             m_frame->XRegistrate(l, a, u);
+                         }));
+    list->Registrate(2, XLoadList::RegisterLink([this](XLoadList* l, short a, void*) {
+                         m_fieldList.XRegistrate(l, a);
+                     }));
+    list->Registrate(3, XLoadList::RegisterLink([this](XLoadList* l, short a, void*) {
+                         m_spottingList.XRegistrate(l, a);
+                     }));
+    list->Registrate(5, &m_name);
+    list->Registrate(11, &m_resolution);
+    list->Registrate(12, &m_dataUnit);
+    list->Registrate(4, XLoadList::RegisterLink([this](XLoadList* l, short a, void*) {
+                         m_root->Registrate(l, a, this);
+                     }));
+    m_background.Registrate(6, list, access);
+    m_filterAlign.Registrate(7, list, access);
+    m_slideAlign.Registrate(33, list, access);
+    if (access == XLOAD_LOAD) m_quality.BeforeRegistrateRead();
+    m_quality.Registrate(28, list, access);
+    if (read) {
+        list->Registrate(
+            27, XLoadList::LoaderLink([this](XLoader* l, void*) { LoadOldReference(l, false); }));
+        list->Registrate(
+            9, XLoadList::LoaderLink([this](XLoader* l, void*) { LoadOldReference(l, true); }));
+    }
+    m_normalisation.SetInitialise(false);
+    m_normalisation.Registrate(34, list, access);
+    m_ratio.Registrate(35, list, access);
+    m_report.Registrate(32, list, access);
+    m_drawLabel.Registrate(8, list, access);
+    list->Registrate(14, XLoadList::RegisterLink([this](XLoadList* l, short a, void* u) {
+                         m_globalLabel.XRegistrate(l, a, u);
+                     }));
+    list->Registrate(29, XLoadList::RegisterLink([this](XLoadList* l, short a, void* u) {
+                         m_globalOrientation.XRegistrate(l, a, u);
+                     }));
+    for (int i = 1; i <= 4; ++i)
+        list->Registrate(16 + i, &m_urls[i]);
+}
+
+void GridArray::LoadFrameInfo(XLoader* loader)
+{
+    auto frame = std::make_shared<FieldMatrixInfo>();
+    const XERROR e = loader->Read(XLoadList::RegisterLink([&frame](XLoadList* l, short a, void* u) {
+                                      frame->XRegistrate(l, a, u);
+                                  }),
+                                  nullptr);
+    if (e != XERR_NONE) return;
+    frame->InitInfo();
+    m_frame = frame;
+}
+
+void GridArray::LoadOldReference(XLoader* loader, bool old)
+{
+    ReferenceParameter reference;
+    if (reference.Read(loader, old) != 0) return;
+    NormalisationParameter& n = m_normalisation;
+    n.SetElemental(3);
+    const ReferenceParameter::ReferenceDotsParameter oldDots =
+        reference.GetReferenceDotsParameter();
+    NormalisationParameter::ReferenceDotsParameter dots = n.GetReferenceDotsParameter();
+    dots.SetExcludeBad(true);
+    dots.SetCalcMode(0);
+    dots.SetMarkMode(oldDots.GetMarkMode());
+    dots.SetMarkColor(oldDots.GetMarkColor());
+    n.SetReferenceDotsParameter(dots);
+    const ReferenceParameter::DataRangeParameter oldRange = reference.GetDataRangeParameter();
+    NormalisationParameter::DataRangeParameter range = n.GetDataRangeParameter();
+    range.SetExcludeBad(true);
+    range.SetExcludeEmpty(oldRange.GetExcludeEmpty());
+    range.SetExcludeGuide(oldRange.GetExcludeGuide());
+    range.SetUpperLevel(oldRange.GetUpperLevel());
+    range.SetLowerLevel(oldRange.GetLowerLevel());
+    range.SetCalcMode(0);
+    switch (reference.GetMode()) {
+    case ReferenceParameter::REFMODE_GLOBAL_DOTS:
+        n.SetMethod(1);
+        n.SetRange(0);
+        break;
+    case ReferenceParameter::REFMODE_GRID_DOTS:
+        n.SetMethod(1);
+        n.SetRange(2);
+        break;
+    case ReferenceParameter::REFMODE_DATA_RANGE:
+        n.SetMethod(2);
+        n.SetRange(0);
+        range.SetOldCompatible(true);
+        break;
+    default:
+        n.SetMethod(0);
+        break;
+    }
+    n.SetDataRangeParameter(range);
+    n.SetInitialise(true);
+}
+
+// ---------------------------------------------------------------- GridData
+
+void GridData::Registrate(XLoadList* list, short access)
+{
+    GridArray::Registrate(list, access);
+    list->Registrate(15, &m_rotOp);
+    list->Registrate(16, &m_drawFlags);
+}
+
+// ------------------------------------------------------ ReferenceParameter
+
+bool ReferenceParameter::ReadFromGridDot(XLoader* loader)
+{
+    GridDot dot;
+    if (!dot.Read_11(loader)) return false;
+    setShortParameterValue(FLAGS, 0);
+    const GridDotValues& v = dot.GetValues(0);
+    // A version 11 record carries the value flags in the spot's low byte.
+    if (dot.GetFlags() & GridDotValues::INTEGRATED) SetGlobalReference(v.GetIntegral());
+    if (dot.GetFlags() & GridDotValues::BACKGROUND) SetGlobalBackground(v.GetBackground());
+    return true;
+}
+
+void ReferenceParameter::Registrate_300(int tag, XLoadList* list, short access)
+{
+    if (!gridfile::Reading(access)) return;
+    list->Registrate(tag, XLoadList::LoaderLink([this](XLoader* l, void*) { ReadFromGridDot(l); }));
+}
+
+int ReferenceParameter::Read(XLoader* loader, bool old)
+{
+    if (old) return ReadFromGridDot(loader) ? 0 : XERR_READ;
+    auto* d = static_cast<ReferenceData*>(uniquedata());
+    return loader->Read(XLoadList::RegisterLink([d](XLoadList* l, short a, void* u) {
+                            d->RegistrateReadReference(l, a, u);
+                        }),
+                        nullptr);
+}

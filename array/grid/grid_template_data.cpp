@@ -1,0 +1,431 @@
+#include "array/grid/grid_template_data.h"
+
+#include "array/grid/grid_field_matrix.h"
+#include "array/grid/grid_spotting_matrix.h"
+#include "array/grid/grid_visitors.h"
+
+#include <cmath>
+
+namespace {
+
+const char* const kEdgeLabels[4] = {"Edge_0", "Edge_1", "Edge_2", "Edge_3"};
+
+// The loader's error, unless it has one already.
+void Fail(TLoader* loader, XERROR e)
+{
+    if (e != XERR_NONE && loader->IsOK()) loader->SetError(e);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- records
+
+void GridTemplateData::SpottingTemplate::Registrate(TLoadList* list, int, void*)
+{
+    list->Registrate("Identifier", &m_id);
+    for (int i = 0; i < 4; ++i)
+        list->Registrate(kEdgeLabels[i], &m_edges[i]);
+}
+
+void GridTemplateData::SpottingTemplate::GetCorners(Point corners[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        corners[i] = Point(m_edges[i].A(), m_edges[i].B());
+}
+
+void GridTemplateData::FieldTemplate::Registrate(TLoadList* list, int access, void* arg)
+{
+    SpottingTemplate::Registrate(list, access, arg);
+    list->Registrate("Spotting", &m_spotting);
+}
+
+void GridTemplateData::MatrixTemplate::Registrate(TLoadList* list, int, void*)
+{
+    list->Registrate("Identifier", &m_id);
+    list->Registrate("Index", &m_index);
+    list->Registrate("Offset", &m_offset);
+}
+
+void GridTemplateData::LabelInfoTemplate::Registrate(TLoadList* list, int, void*)
+{
+    list->Registrate("FontSize", &m_fontSize);
+    list->Registrate("LabelCode", &m_labelCode);
+}
+
+void GridTemplateData::GlobalLabelTemplate::Registrate(TLoadList* list, int, void*)
+{
+    list->Registrate("Mode", &m_mode);
+    list->Registrate("LabelCode", &m_labelCode);
+    list->Registrate("LabelPrefix", &m_prefix);
+}
+
+// --------------------------------------------------------- the template
+
+GridTemplateData::GridTemplateData() : m_array(std::make_shared<GridField>(0)) {}
+
+GridTemplateData::GridTemplateData(const GridTemplateData& other)
+    : SV::LinkHdl(other), m_array(std::make_shared<GridField>(0))
+{
+    *this = other;
+}
+
+GridTemplateData& GridTemplateData::operator=(const GridTemplateData& other)
+{
+    if (&other == this) return *this;
+    m_fieldInfos = other.m_fieldInfos;
+    m_spottingInfos = other.m_spottingInfos;
+    m_fieldMatrices = other.m_fieldMatrices;
+    m_spottingMatrices = other.m_spottingMatrices;
+    *m_array = *other.m_array;
+    m_name = other.m_name;
+    m_spotDiameter = other.m_spotDiameter;
+    m_background = other.m_background;
+    m_reference = other.m_reference;
+    m_normalisation = other.m_normalisation;
+    m_filterAlign = other.m_filterAlign;
+    m_slideAlign = other.m_slideAlign;
+    m_quality = other.m_quality;
+    m_drawLabel = other.m_drawLabel;
+    m_report = other.m_report;
+    SetGlobalLabel(other.m_globalLabel);
+    m_resolution = other.m_resolution;
+    return *this;
+}
+
+GridTemplateData::~GridTemplateData() = default;
+
+void GridTemplateData::SetGlobalLabel(const GridMatrixInfo& info)
+{
+    const bool global = info.IsGlobalLabeling();
+    m_globalLabel.Copy(info);
+    // The copied pointers name the source's descriptions.
+    m_globalLabel.m_globalLabeling = global ? &m_globalLabel : nullptr;
+    m_globalLabel.m_globalOrientation = nullptr;
+}
+
+void GridTemplateData::RegistrateTemplate(TLoadList* list, int, const char* label)
+{
+    list->Registrate(label, TLoadList::RegisterLink(
+                                [this](TLoadList* l, int a, void* d) { Registrate(l, a, d); }));
+}
+
+void GridTemplateData::Registrate(TLoadList* list, int access, void*)
+{
+    const bool read = access == TLOADER_READ;
+    list->Registrate("Name", &m_name);
+    if (read) {
+        m_background.TRegistrate("BkgInfo", list, access);
+        m_filterAlign.TRegistrate("AlignInfo", list, access);
+        m_quality.TRegistrate("QualityInfo", list, access);
+        m_reference.TRegistrate("RefInfo", list, access);
+    }
+    m_background.TRegistrate("BackgroundParameter", list, access);
+    m_normalisation.TRegistrate("NormalisationParameter", list, access);
+    m_filterAlign.TRegistrate("FilterAlignmentParameter", list, access);
+    m_slideAlign.TRegistrate("SlideAlignmentParameter", list, access);
+    m_quality.TRegistrate("QualityParameter", list, access);
+    m_report.TRegistrate("ReportInfo", list, access);
+    if (read) {
+        LoadLabelInfo(list, access);
+        LoadGlobalLabel(list, access);
+    } else {
+        list->Registrate("LabelInfo", TLoadList::RegisterLink([](TLoadList*, int, void*) {}));
+        list->Registrate("GlobalLabel", TLoadList::RegisterLink([](TLoadList*, int, void*) {}));
+    }
+    // The resolution is stored flat (its own registration stores nothing),
+    // through values that live as long as the record.
+    m_flatUnit = m_resolution.GetUnit();
+    m_flatX = m_resolution.GetWidth();
+    m_flatY = m_resolution.GetHeight();
+    list->Registrate("Unit", &m_flatUnit);
+    list->Registrate("xResolution", &m_flatX);
+    list->Registrate("yResolution", &m_flatY);
+    if (read)
+        list->RegistrateNotify(
+            [this](TLoader*) { m_resolution.SetUnit(m_flatUnit, m_flatX, m_flatY); });
+    LoadSpottingInfo(list, access);
+    LoadFieldMatrixInfo(list, access);
+    if (read) {
+        LoadSpottingMatrix(list, access);
+        LoadFieldMatrix(list, access);
+        LoadGridMatrix(list, access);
+    }
+}
+
+// ------------------------------------------------------------- descriptions
+
+void GridTemplateData::LoadSpottingInfo(TLoadList* list, int access)
+{
+    if (access != TLOADER_READ) {
+        for (const auto& e : m_spottingInfos)
+            if (e)
+                list->Registrate("SpottingInfo",
+                                 TLoadList::RegisterLink([e](TLoadList* l, int a, void* d) {
+                                     e->TRegistrate(l, a, d);
+                                 }));
+        return;
+    }
+    list->Registrate("SpottingInfo", TLoadList::RegisterLink([this](TLoadList* l, int a, void*) {
+                         auto info = std::make_shared<SpottingMatrixInfo>(1, 1);
+                         info->TRegistrate(l, a, nullptr);
+                         l->RegistrateNotify([this, info](TLoader*) {
+                             info->InitInfo();
+                             AddSpottingMatrixInfo(info);
+                         });
+                     }));
+}
+
+void GridTemplateData::LoadFieldMatrixInfo(TLoadList* list, int access)
+{
+    if (access != TLOADER_READ) {
+        for (const auto& e : m_fieldInfos)
+            if (e)
+                list->Registrate("FieldMatrixInfo",
+                                 TLoadList::RegisterLink([e](TLoadList* l, int a, void* d) {
+                                     e->TRegistrate(l, a, d);
+                                 }));
+        return;
+    }
+    list->Registrate("FieldMatrixInfo", TLoadList::RegisterLink([this](TLoadList* l, int a, void*) {
+                         auto info = std::make_shared<FieldMatrixInfo>(1, 1);
+                         info->TRegistrate(l, a, nullptr);
+                         l->RegistrateNotify([this, info](TLoader*) {
+                             info->InitInfo();
+                             AddFieldMatrixInfo(info);
+                         });
+                     }));
+}
+
+void GridTemplateData::LoadLabelInfo(TLoadList* list, int)
+{
+    list->Registrate("LabelInfo", TLoadList::RegisterLink([this](TLoadList* l, int a, void* d) {
+                         auto t = std::make_shared<LabelInfoTemplate>();
+                         t->Registrate(l, a, d);
+                         l->RegistrateNotify([this, t](TLoader* loader) {
+                             if (!loader->IsOK()) return;
+                             m_drawLabel.SetMode(t->m_labelCode);
+                             m_drawLabel.SetFontSize(SV::T_SIZE<short>(0, t->m_fontSize));
+                         });
+                     }));
+}
+
+void GridTemplateData::LoadGlobalLabel(TLoadList* list, int)
+{
+    list->Registrate("GlobalLabel", TLoadList::RegisterLink([this](TLoadList* l, int a, void* d) {
+                         auto t = std::make_shared<GlobalLabelTemplate>();
+                         t->Registrate(l, a, d);
+                         l->RegistrateNotify([this, t](TLoader* loader) {
+                             if (!loader->IsOK()) return;
+                             NumerationInfo n = m_globalLabel.GetNumeration();
+                             n.SetLabelCode(uint16_t(t->m_labelCode));
+                             // "row,column" is the two-token form "row;column".
+                             SV::String prefix = t->m_prefix;
+                             const uint16_t comma = prefix.Search(',');
+                             if (comma != SV::STRING_NOTFOUND) prefix.SetChar(comma, ';');
+                             n.SetPrefix(prefix);
+                             m_globalLabel.SetNumeration(n);
+                             m_globalLabel.SetGlobalLabeling(t->m_mode != 0 ? &m_globalLabel
+                                                                            : nullptr);
+                         });
+                     }));
+}
+
+// ------------------------------------------------------------- placements
+
+void GridTemplateData::LoadSpottingMatrix(TLoadList* list, int)
+{
+    list->Registrate("SpottingMatrix",
+                     TLoadList::RegisterLink([this](TLoadList* l, int a, void* d) {
+                         auto t = std::make_shared<SpottingTemplate>();
+                         t->Registrate(l, a, d);
+                         l->RegistrateNotify([this, t](TLoader* loader) {
+                             if (!loader->IsOK()) return;
+                             auto field = std::make_shared<GridField>(0);
+                             Point corners[4];
+                             t->GetCorners(corners);
+                             field->Rearange(corners, true);
+                             const auto info = m_spottingInfos.SpottingById(t->m_id);
+                             if (!info) return Fail(loader, XERR_BADDATA);
+                             if (!field->SetSpotting(info, nullptr))
+                                 return Fail(loader, XERR_MEMORY);
+                             field->SelectAll();
+                             AddSpottingMatrix(field);
+                         });
+                     }));
+}
+
+XERROR GridTemplateData::CreateFieldMatrix(FieldTemplate& t)
+{
+    if (t.m_matrix) return XERR_NONE;
+    auto field = std::make_shared<GridField>(0);
+    Point corners[4];
+    t.GetCorners(corners);
+    field->Rearange(corners, true);
+    const auto info = m_fieldInfos.FieldInfoById(t.m_id);
+    if (!info) return XERR_BADDATA;
+    if (!field->SetFieldMatrix(info, nullptr)) return XERR_MEMORY;
+    field->SelectAll();
+    // A field matrix without a spotting description of its own is no error.
+    if (const auto spotting = m_spottingInfos.SpottingById(t.m_spotting))
+        if (!field->SetSpotting(spotting, nullptr)) return XERR_MEMORY;
+    AddFieldMatrix(field);
+    t.m_matrix = field->GetEntry();
+    return XERR_NONE;
+}
+
+void GridTemplateData::LoadFields(TLoadList* list, int access,
+                                  const std::shared_ptr<FieldTemplate>& t)
+{
+    t->Registrate(list, access, nullptr);
+    list->Registrate("Matrix", TLoadList::RegisterLink([this, t](TLoadList* l, int a, void*) {
+                         const XERROR e = t ? CreateFieldMatrix(*t) : XERR_BADDATA;
+                         if (e != XERR_NONE) return Fail(l->GetLoader(), e);
+                         RegistrateFields(l, a, t->m_matrix);
+                     }));
+}
+
+void GridTemplateData::RegistrateFields(TLoadList* list, int access,
+                                        const std::shared_ptr<GridRefEntry>& matrix)
+{
+    list->Registrate("SpottingMatrix",
+                     TLoadList::RegisterLink([this, matrix](TLoadList* l, int a, void*) {
+                         LoadSpottingField(l, a, matrix);
+                     }));
+    list->Registrate("FieldMatrix",
+                     TLoadList::RegisterLink([this, matrix](TLoadList* l, int a, void*) {
+                         LoadFieldMatrixField(l, a, matrix);
+                     }));
+    (void)access;
+}
+
+XERROR GridTemplateData::PlaceField(const std::shared_ptr<GridRefEntry>& matrix, int32_t index,
+                                    GridField& field, const SV::T_PAIR<int32_t>& offset)
+{
+    if (!matrix || matrix->GetType() != GridEntry::FIELD_MATRIX) return XERR_BADDATA;
+    field.MoveBy(Point(offset.A(), offset.B()));
+    if (!static_cast<GridFieldMatrix&>(*matrix).SetField(index, field)) return XERR_BADDATA;
+    return XERR_NONE;
+}
+
+void GridTemplateData::LoadSpottingField(TLoadList* list, int access,
+                                         const std::shared_ptr<GridRefEntry>& matrix)
+{
+    auto t = std::make_shared<MatrixTemplate>();
+    t->Registrate(list, access, nullptr);
+    list->RegistrateNotify([this, t, matrix](TLoader* loader) {
+        if (!loader->IsOK()) return;
+        GridField field(0);
+        XERROR e = FindSpottingMatrix(t->m_id, field);
+        if (e == XERR_NONE) e = PlaceField(matrix, t->m_index, field, t->m_offset);
+        Fail(loader, e);
+    });
+}
+
+void GridTemplateData::LoadFieldMatrixField(TLoadList* list, int access,
+                                            const std::shared_ptr<GridRefEntry>& matrix)
+{
+    auto t = std::make_shared<MatrixTemplate>();
+    t->Registrate(list, access, nullptr);
+    list->RegistrateNotify([this, t, matrix](TLoader* loader) {
+        if (!loader->IsOK()) return;
+        GridField field(0);
+        XERROR e = FindFieldMatrix(t->m_id, field);
+        if (e == XERR_NONE) e = PlaceField(matrix, t->m_index, field, t->m_offset);
+        Fail(loader, e);
+    });
+}
+
+void GridTemplateData::LoadFieldMatrix(TLoadList* list, int)
+{
+    list->Registrate("FieldMatrix", TLoadList::RegisterLink([this](TLoadList* l, int a, void*) {
+                         auto t = std::make_shared<FieldTemplate>(this);
+                         LoadFields(l, a, t);
+                         l->RegistrateNotify([this, t](TLoader* loader) {
+                             if (loader->IsOK()) Fail(loader, CreateFieldMatrix(*t));
+                         });
+                     }));
+}
+
+void GridTemplateData::LoadGridMatrix(TLoadList* list, int)
+{
+    list->Registrate("GridMatrix", TLoadList::RegisterLink([this](TLoadList* l, int a, void*) {
+                         auto t = std::make_shared<FieldTemplate>(this);
+                         LoadFields(l, a, t);
+                         l->RegistrateNotify([this, t](TLoader* loader) {
+                             if (!loader->IsOK()) return;
+                             const XERROR e = CreateFieldMatrix(*t);
+                             if (e != XERR_NONE) return Fail(loader, e);
+                             Point corners[4];
+                             t->GetCorners(corners);
+                             m_array->Rearange(corners, true);
+                             m_array->SetEntry(t->m_matrix);
+                             m_array->InitGrid(15, 0, nullptr, nullptr);
+                             m_array->SelectAll();
+                         });
+                     }));
+}
+
+XERROR GridTemplateData::FindIn(const GridFieldList& list, int32_t id, bool spotting,
+                                GridField& field) const
+{
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        const std::shared_ptr<GridField>& placed = list[i];
+        const std::shared_ptr<GridRefEntry>& child = placed ? placed->GetEntry() : nullptr;
+        if (!child) continue;
+        int32_t childId = 0;
+        if (spotting && child->GetType() == GridEntry::SPOTTING_MATRIX) {
+            const auto& info = static_cast<const GridSpottingMatrix&>(*child).GetInfo();
+            if (!info) continue;
+            childId = info->GetId();
+        } else if (!spotting && child->GetType() == GridEntry::FIELD_MATRIX) {
+            const auto& info = static_cast<const GridFieldMatrix&>(*child).GetInfo();
+            if (!info) continue;
+            childId = info->GetId();
+        } else
+            continue;
+        if (childId != id) continue;
+        field = *placed;
+        field.SetEntry(child->Clone(nullptr, nullptr, true));
+        return field.GetEntry() ? XERR_NONE : XERR_MEMORY;
+    }
+    return XERR_BADDATA;
+}
+
+XERROR GridTemplateData::FindSpottingMatrix(int32_t id, GridField& field) const
+{
+    return FindIn(m_spottingMatrices, id, true, field);
+}
+
+XERROR GridTemplateData::FindFieldMatrix(int32_t id, GridField& field) const
+{
+    return FindIn(m_fieldMatrices, id, false, field);
+}
+
+// ---------------------------------------------------------------- builder
+
+bool GridTemplateData::BuildTemplate(const GridField& field)
+{
+    m_fieldInfos.Clear();
+    m_spottingInfos.Clear();
+    m_fieldMatrices.Clear();
+    m_spottingMatrices.Clear();
+    *m_array = field;
+
+    AddFieldMatrixVisitor fieldMatrices(m_fieldMatrices);
+    m_array->Accept(fieldMatrices);
+    AddSpottingMatrixVisitor spottingMatrices(m_spottingMatrices);
+    m_array->Accept(spottingMatrices);
+    // Field descriptions of every level; the list adds each one once.
+    for (short level = 0; level <= 3; ++level) {
+        AddFieldMatrixInfoVisitor infos(m_fieldInfos, true, level);
+        static_cast<const GridField&>(*m_array).Accept(infos);
+    }
+    AddSpottingMatrixInfoVisitor spottings(m_spottingInfos, true);
+    static_cast<const GridField&>(*m_array).Accept(spottings);
+
+    if (const auto common = m_spottingInfos.CreateCommonSpotting()) {
+        const double d = 2.0 * common->GetSpotRadius() + 1.0;
+        m_spotDiameter = d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5);
+    }
+    return m_array->HasLevel(0, true);
+}

@@ -1,0 +1,299 @@
+// Array templates: the template list and the template records of the array
+// module's table file, the grid a record assembles, the errors of bad
+// placements, and templates gathered from an existing grid.
+#include "array/grid/grid_field_matrix.h"
+#include "array/grid/grid_spotting_matrix.h"
+#include "array/grid/grid_template_data.h"
+#include "array/grid/grid_template_list.h"
+#include "array/tests/array_test_util.h"
+#include "array/tests/grid_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace arraytest;
+using gridtest::LPoint;
+
+// The list and the records of a table file, read in one pass.
+XERROR ReadTable(const std::string& path, GridTemplateList& list, GridTemplateData& record,
+                 const char* id = "T1")
+{
+    return ReadText(path, [&](TLoadList* l, int a) {
+        list.RegistrateNameList(l, a, nullptr);
+        record.RegistrateTemplate(l, a, id);
+    });
+}
+
+std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& text)
+{
+    const std::string path = dir / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// A record T1 with one spotting description (id 1, 2 x 2) and a block
+// description (id 1, 2 x 2), then the given items.
+std::string Record(const std::string& items)
+{
+    return "T1\n{\nSpottingInfo\n{\nIdentifier=1;\nRows=2;\nColumns=2;\n}\n"
+           "FieldMatrixInfo\n{\nIdentifier=1;\nRows=2;\nColumns=2;\n}\n" +
+           items + "}\n";
+}
+
+const char* const kSquare = "Edge_0=0,0;\nEdge_1=0,100;\nEdge_2=100,100;\nEdge_3=100,0;\n";
+
+TEST(GridTemplateList, EntriesByNameAndKind)
+{
+    TempDir dir;
+    GridTemplateList list;
+    GridTemplateData record;
+    ASSERT_EQ(ReadTable(DataPath("arr-grid.tbl"), list, record), XERR_NONE);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetEntryWithName("Imported slide"), list.GetEntry(1));
+    EXPECT_EQ(list.GetEntryWithName("imported slide"), nullptr) << "names are case-sensitive";
+    EXPECT_EQ(list.GetEntry(2), nullptr);
+    const auto intern = list.GetEntry(0);
+    EXPECT_EQ(intern->GetIdentifier(), "T1");
+    EXPECT_TRUE(intern->IsInternTemplate());
+    EXPECT_FALSE(intern->IsExternTemplate());
+    EXPECT_FALSE(list.GetEntry(1)->IsInternTemplate());
+    EXPECT_TRUE(list.GetEntry(1)->IsExternTemplate());
+    EXPECT_EQ(list.GetEntry(1)->GetFile(), "templates/slide.vtf");
+
+    // Copies share the entries; the list is written back in its own form.
+    GridTemplateList copy(list);
+    EXPECT_EQ(copy.GetEntry(0), list.GetEntry(0));
+    const std::string path = dir / "list.tbl";
+    ASSERT_EQ(WriteText(path, [&](TLoadList* l, int a) { list.RegistrateNameList(l, a, nullptr); }),
+              XERR_NONE);
+    GridTemplateList back;
+    ASSERT_EQ(ReadText(path, [&](TLoadList* l, int a) { back.RegistrateNameList(l, a, nullptr); }),
+              XERR_NONE);
+    ASSERT_EQ(back.GetCount(), 2);
+    EXPECT_EQ(back.GetEntry(1)->GetName(), "Imported slide");
+    EXPECT_EQ(back.GetEntry(0)->GetIdentifier(), "T1");
+}
+
+TEST(GridTemplateList, TruncatedListKeepsTheEntriesReadBefore)
+{
+    TempDir dir;
+    const std::string path =
+        WriteFile(dir, "cut.tbl",
+                  "ArrayTemplates\n{\nTemplate\n{\nName=\"A\";\nIdentifier=\"T1\";\n}\n"
+                  "Template\n{\nName=\"B\";\nIdent");
+    GridTemplateList list;
+    EXPECT_NE(ReadText(path, [&](TLoadList* l, int a) { list.RegistrateNameList(l, a, nullptr); }),
+              XERR_NONE)
+        << "a cut file is an error, not a success";
+    ASSERT_EQ(list.GetCount(), 1) << "the cut entry is dropped";
+    EXPECT_EQ(list.GetEntry(0)->GetName(), "A");
+}
+
+TEST(GridTemplateData, RecordAssemblesItsGrid)
+{
+    GridTemplateList list;
+    GridTemplateData t;
+    ASSERT_EQ(ReadTable(DataPath("arr-grid.tbl"), list, t), XERR_NONE);
+    EXPECT_EQ(t.GetArrayName(), "Filter 2x2");
+    EXPECT_EQ(t.GetResUnit().GetUnit(), XUNIT_MM);
+    EXPECT_DOUBLE_EQ(t.GetResUnit().GetWidth(), 0.1);
+    EXPECT_DOUBLE_EQ(t.GetResUnit().GetHeight(), 0.1);
+    ASSERT_EQ(t.GetSpottingMatrixInfoList().GetCount(), 2);
+    ASSERT_EQ(t.GetFieldMatrixInfoList().GetCount(), 1);
+
+    // The empty "LabelInfo" gives its defaults; "GlobalLabel" its prefix
+    // tokens and global labelling.
+    EXPECT_EQ(t.GetDrawLabelParameter().GetMode(), 0x2F);
+    EXPECT_EQ(t.GetDrawLabelParameter().GetFontSize().Height(), 6);
+    EXPECT_EQ(t.GetDrawLabelParameter().GetFontSize().Width(), 0);
+    EXPECT_EQ(t.GetGlobalLabel().GetNumeration().GetRowPrefix(), "Row");
+    EXPECT_EQ(t.GetGlobalLabel().GetNumeration().GetColPrefix(), "Col");
+    EXPECT_EQ(t.GetGlobalLabel().GetNumeration().GetLabelCode(), 4353);
+    EXPECT_TRUE(t.GetGlobalLabel().IsGlobalLabeling());
+    EXPECT_EQ(t.GetGlobalLabel().GetGlobalLabeling(), &t.GetGlobalLabel());
+
+    // Two spotting placements, selected, laid out in their edges.
+    ASSERT_EQ(t.GetSpottingMatrixList().GetCount(), 2);
+    const GridField& first = *t.GetSpottingMatrixList()[0];
+    EXPECT_EQ(first.Edge(2), LPoint(60, 40));
+    ASSERT_TRUE(first.GetEntry());
+    EXPECT_EQ(first.GetEntry()->GetType(), GridEntry::SPOTTING_MATRIX);
+    EXPECT_TRUE(first.IsSelected());
+
+    // "FieldMatrix" and "GridMatrix" are the two field-matrix placements;
+    // field 3 of the first is the guide placement moved 10 pixels right.
+    ASSERT_EQ(t.GetFieldMatrixList().GetCount(), 2);
+    const auto& blocks =
+        static_cast<const GridFieldMatrix&>(*t.GetFieldMatrixList()[0]->GetEntry());
+    const GridField& moved = *blocks.begin(SV::T_PAIR<short>(1, 1));
+    EXPECT_EQ(moved.Edge(0), LPoint(310, 300));
+    EXPECT_EQ(moved.Edge(2), LPoint(330, 320));
+    ASSERT_TRUE(moved.GetEntry());
+    EXPECT_NE(moved.GetEntry(), t.GetSpottingMatrixList()[1]->GetEntry())
+        << "the field holds a clone, not the library placement's matrix";
+    EXPECT_EQ(t.GetSpottingMatrixList()[1]->Edge(0), LPoint(300, 300))
+        << "the library placement stays where it is";
+
+    // The array's top field matrix holds the described fields, each with
+    // the 3 x 4 spotting of "Spotting".
+    const GridField& array = t.GetArrayData();
+    EXPECT_EQ(array.Edge(2), LPoint(200, 200));
+    EXPECT_EQ(array.GetFlags() & GridEntry::EMPTY, 0) << "a template's root is not empty";
+    ASSERT_TRUE(array.GetEntry());
+    ASSERT_EQ(array.GetEntry()->GetType(), GridEntry::FIELD_MATRIX);
+    EXPECT_TRUE(array.HasLevel(0, true));
+    const auto& top = static_cast<const GridFieldMatrix&>(*array.GetEntry());
+    ASSERT_EQ(top.GetSize(), 4);
+    for (const GridField* f = top.begin(); f != top.end(); ++f) {
+        ASSERT_TRUE(f->GetEntry());
+        ASSERT_EQ(f->GetEntry()->GetType(), GridEntry::SPOTTING_MATRIX);
+        const auto& s = static_cast<const GridSpottingMatrix&>(*f->GetEntry());
+        EXPECT_EQ(s.GetRows(), 3);
+        EXPECT_EQ(s.GetCols(), 4);
+        EXPECT_TRUE(s.IsSelected());
+    }
+    EXPECT_EQ(top.begin()->GetLevel(), 1);
+
+    // A copy owns its global label.
+    GridTemplateData copy(t);
+    EXPECT_EQ(copy.GetGlobalLabel().GetGlobalLabeling(), &copy.GetGlobalLabel());
+    EXPECT_EQ(copy.GetSpottingMatrixList()[0], t.GetSpottingMatrixList()[0]);
+}
+
+TEST(GridTemplateData, BadPlacementsAreRefused)
+{
+    // Each record's error and the spotting and field-matrix placements left.
+    struct Case
+    {
+        const char* what;
+        std::string items;
+        XERROR error;
+        int spottings;
+        int fieldMatrices;
+    };
+    const std::string sq = kSquare;
+    const Case cases[] = {
+        {"only a name", "Name=\"Bare\";\n", XERR_NONE, 0, 0},
+        {"known spotting", "SpottingMatrix\n{\nIdentifier=1;\n" + sq + "}\n", XERR_NONE, 1, 0},
+        {"unknown spotting id", "SpottingMatrix\n{\nIdentifier=9;\n" + sq + "}\n", XERR_BADDATA, 0,
+         0},
+        {"unknown field id", "FieldMatrix\n{\nIdentifier=9;\n" + sq + "}\n", XERR_BADDATA, 0, 0},
+        {"unknown grid field id", "GridMatrix\n{\nIdentifier=5;\n" + sq + "}\n", XERR_BADDATA, 0,
+         0},
+        {"matrix child without a library placement",
+         "FieldMatrix\n{\nIdentifier=1;\n" + sq +
+             "Matrix\n{\nSpottingMatrix\n{\nIdentifier=1;\nIndex=0;\n}\n}\n}\n",
+         XERR_BADDATA, 0, 1},
+        {"matrix child index outside the matrix",
+         "SpottingMatrix\n{\nIdentifier=1;\n" + sq + "}\nFieldMatrix\n{\nIdentifier=1;\n" + sq +
+             "Matrix\n{\nSpottingMatrix\n{\nIdentifier=1;\nIndex=4;\n}\n}\n}\n",
+         XERR_BADDATA, 1, 1},
+        {"matrix child of a field matrix",
+         "FieldMatrix\n{\nIdentifier=1;\n" + sq + "}\nGridMatrix\n{\nIdentifier=1;\n" + sq +
+             "Matrix\n{\nFieldMatrix\n{\nIdentifier=1;\nIndex=2;\nOffset=0,5;\n}\n}\n}\n",
+         XERR_NONE, 0, 2},
+        {"cut inside a placement", "SpottingMatrix\n{\nIdentifier=1;\nEdge_0=0,", XERR_EOF, 0, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = WriteFile(dir, "t.tbl", Record(c.items));
+        GridTemplateList list;
+        GridTemplateData t;
+        EXPECT_EQ(ReadTable(path, list, t), c.error) << c.what;
+        EXPECT_EQ(t.GetSpottingMatrixList().GetCount(), c.spottings) << c.what;
+        EXPECT_EQ(t.GetFieldMatrixList().GetCount(), c.fieldMatrices) << c.what;
+    }
+
+    // A description that cannot be laid out on a field: out of memory.
+    const std::string path = WriteFile(
+        dir, "zero.tbl",
+        "T1\n{\nSpottingInfo\n{\nIdentifier=1;\nRows=0;\nColumns=0;\n}\nSpottingMatrix\n{\n"
+        "Identifier=1;\n" +
+            sq + "}\n}\n");
+    GridTemplateList list;
+    GridTemplateData t;
+    EXPECT_EQ(ReadTable(path, list, t), XERR_MEMORY);
+    EXPECT_EQ(t.GetSpottingMatrixList().GetCount(), 0);
+}
+
+TEST(GridTemplateData, RecordWithOnlyANameHasTheDefaults)
+{
+    TempDir dir;
+    const std::string path = WriteFile(dir, "t.tbl", "T1\n{\nName=\"Bare\";\n}\n");
+    GridTemplateList list;
+    GridTemplateData t;
+    ASSERT_EQ(ReadTable(path, list, t), XERR_NONE);
+    EXPECT_EQ(t.GetArrayName(), "Bare");
+    EXPECT_EQ(t.GetSpotDiameter(), 10.0);
+    EXPECT_EQ(t.GetResUnit().GetUnit(), XUNIT_PIXEL);
+    EXPECT_EQ(t.GetResUnit().GetWidth(), 0.0);
+    EXPECT_FALSE(t.GetArrayData().GetEntry());
+    EXPECT_EQ(t.GetArrayData().GetFlags(), 0);
+    EXPECT_FALSE(t.GetGlobalLabel().IsGlobalLabeling());
+    EXPECT_EQ(t.GetDrawLabelParameter().GetMode(), DrawLabelParameter().GetMode())
+        << "without a \"LabelInfo\" item the draw-label settings keep their defaults";
+}
+
+TEST(GridTemplateData, WritingKeepsTheRecordAndReadsBack)
+{
+    GridTemplateList list;
+    GridTemplateData t;
+    ASSERT_EQ(ReadTable(DataPath("arr-grid.tbl"), list, t), XERR_NONE);
+    TempDir dir;
+    const std::string path = dir / "out.tbl";
+    ASSERT_EQ(WriteText(path, [&](TLoadList* l, int a) { t.RegistrateTemplate(l, a, "T7"); }),
+              XERR_NONE);
+    EXPECT_EQ(t.GetSpottingMatrixInfoList().GetCount(), 2) << "writing changes nothing";
+    EXPECT_EQ(t.GetSpottingMatrixList().GetCount(), 2);
+    const std::string text = ReadBytes(path);
+    EXPECT_EQ(text.find("SPOTTINGMATRIX"), std::string::npos) << "placements have no writer";
+
+    GridTemplateData back;
+    ASSERT_EQ(ReadTable(path, list, back, "T7"), XERR_NONE);
+    EXPECT_EQ(back.GetArrayName(), "Filter 2x2");
+    EXPECT_EQ(back.GetResUnit(), t.GetResUnit());
+    ASSERT_EQ(back.GetSpottingMatrixInfoList().GetCount(), 2);
+    EXPECT_EQ(back.GetSpottingMatrixInfoList()[1]->GetName(), "Guides 2x2");
+    EXPECT_EQ(back.GetSpottingMatrixInfoList()[1]->GetSpotDiameter(), 5);
+    EXPECT_EQ(back.GetFieldMatrixInfoList().GetCount(), 1);
+}
+
+TEST(GridTemplateData, BuildTemplateFromAGrid)
+{
+    // One spot diameter (radius 4.5: 10) or two (10 and 12: -1).
+    struct Case
+    {
+        double radiusA, radiusB, diameter;
+    };
+    for (const Case c : {Case{4.5, 4.5, 10}, Case{4.5, 5.5, -1}}) {
+        auto a = gridtest::Spotting(2, 3, c.radiusA);
+        auto b = gridtest::Spotting(2, 3, c.radiusB);
+        auto grid = gridtest::OneLevel(gridtest::Fields(1, 2),
+                                       [&](short, short col) { return col == 0 ? a : b; });
+        GridTemplateData t;
+        t.AddSpottingMatrixInfo(gridtest::Spotting(1, 1));
+        EXPECT_TRUE(t.BuildTemplate(grid->GetField()));
+        EXPECT_EQ(t.GetSpotDiameter(), c.diameter) << c.radiusB;
+        EXPECT_EQ(t.GetSpottingMatrixInfoList().GetCount(), 2) << "the lists start empty";
+        EXPECT_EQ(t.GetSpottingMatrixList().GetCount(), 2);
+        EXPECT_EQ(t.GetFieldMatrixList().GetCount(), 1) << "the top field holds the frame";
+        EXPECT_EQ(t.GetFieldMatrixInfoList().GetCount(), 1);
+        EXPECT_EQ(t.GetArrayData().GetEntry(), grid->GetField().GetEntry());
+    }
+    // A field without a child leaves nothing of what the template held.
+    GridTemplateData empty;
+    empty.AddSpottingMatrixInfo(gridtest::Spotting(1, 1));
+    empty.AddSpottingMatrix(std::make_shared<GridField>(0));
+    (void)empty.BuildTemplate(GridField(0));
+    EXPECT_EQ(empty.GetSpottingMatrixInfoList().GetCount(), 0);
+    EXPECT_EQ(empty.GetSpottingMatrixList().GetCount(), 0);
+    EXPECT_EQ(empty.GetSpotDiameter(), 10.0) << "no common spotting, no new diameter";
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
