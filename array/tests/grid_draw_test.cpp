@@ -4,6 +4,7 @@
 // rings, and the labels: their placement table, the sides they take under
 // each numeration scheme, upright at a turned display.
 #include "array/display/draw_grid_visitor.h"
+#include "array/display/edge_form.h"
 #include "array/grid/background_parameter.h"
 #include "array/grid/draw_label_parameter.h"
 #include "array/grid/grid_data.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -75,6 +78,20 @@ struct Canvas
         return s;
     }
     PixelSet Of(uint32_t rgb) const { return Of(rgb, 0, 0, size - 1, size - 1); }
+    // With VEXA_GRAB_DIR set, the grab is kept there as a PPM picture.
+    void Keep(const std::string& name) const
+    {
+        const char* dir = std::getenv("VEXA_GRAB_DIR");
+        if (!dir) return;
+        std::ofstream f(std::string(dir) + "/" + name + ".ppm", std::ios::binary);
+        f << "P6 " << size << ' ' << size << " 255\n";
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const uint32_t p = At(x, y);
+                const char rgb[3] = {char(p >> 16), char(p >> 8), char(p)};
+                f.write(rgb, 3);
+            }
+    }
 };
 
 // A grid of one field over (lo, lo)-(hi, hi) holding one spot of the
@@ -311,6 +328,63 @@ TEST(GridDrawing, BlockRingsOnlyWithARingWidth)
             EXPECT_EQ(outside, 0u);
         }
     }
+}
+
+TEST(GridDrawing, TwoLevelGridAtEveryZoom)
+{
+    // Two top fields of 2 x 2 sub fields with 3 x 3 spots of diameter 5;
+    // every spot leaves ink at its centre at 1:4, 1:1, 2:1 and 4:1.
+    for (const auto& [num, den] : {std::pair{1, 4}, {1, 1}, {2, 1}, {4, 1}}) {
+        SCOPED_TRACE(testing::Message() << num << ":" << den);
+        Canvas cv(200, num, den);
+        auto grid = TwoLevel<GridData>(
+            Fields(1, 2), [](short, short) { return Fields(2, 2); },
+            [](short, short, short, short) { return Spotting(3, 3, 2); }, LRect(10, 10, 189, 189));
+        DrawLabelParameter labels;
+        labels.SetMode(
+            short(DrawLabelInfo::SIDES | DrawLabelInfo::LEVEL_1 | DrawLabelInfo::LEVEL_3));
+        labels.SetFontSize(SV::T_SIZE<short>(0, 60));
+        grid->SetDrawLabelParameter(labels);
+        grid->PaintOverlays(3, cv.out, 0);
+        cv.Keep("two_level_" + std::to_string(num) + "_" + std::to_string(den));
+        const auto dots = Dots(*grid);
+        ASSERT_EQ(dots.size(), 72u);
+        for (const GridDot* dot : dots) {
+            const SV::T_POINT<short> d = cv.out.toDevice(dot->GetPosition());
+            const int reach = std::max(1, 3 * num / den + 1);
+            EXPECT_FALSE(
+                cv.Of(kBlue, d.X() - reach, d.Y() - reach, d.X() + reach, d.Y() + reach).empty())
+                << d.X() << "," << d.Y();
+        }
+    }
+}
+
+TEST(GridDrawing, PaintedAndPrintedLooks)
+{
+    const uint32_t darkBlue = Rgb(SV::Color(SV::COL_DARKBLUE));
+    auto grid = TwoLevel<GridData>(
+        Fields(1, 1), [](short, short) { return Fields(2, 2); },
+        [](short, short, short, short) { return Spotting(2, 2, 2); }, LRect(10, 10, 89, 89));
+    // Working at the sub fields: the top field above it in dark blue, the
+    // sub fields in blue.
+    Canvas painted(100, 1, 1);
+    grid->PaintOverlays(2, painted.out, 0);
+    EXPECT_EQ(painted.At(50, 10), darkBlue);
+    EXPECT_EQ(painted.At(50, 49), kBlue) << "the edge between the sub fields";
+    // Printed: level 0, active, everything in blue.
+    Canvas printed(100, 1, 1);
+    grid->PrintOverlays(printed.out, DrawGridVisitor::PRINT | DrawGridVisitor::INACTIVE);
+    EXPECT_EQ(printed.At(50, 10), kBlue);
+    EXPECT_TRUE(printed.Of(darkBlue).empty());
+
+    GridEntry::Rect bound;
+    grid->GetOverlayRawBound(bound);
+    const GridEntry::Rect own = grid->GetField().GetBoundRect(3, EdgeForm(), true);
+    EXPECT_EQ(bound, own);
+    EXPECT_FALSE(bound.IsEmpty());
+    GridEntry::Rect wider(0, 0, 5, 200);
+    grid->GetOverlayRawBound(wider);
+    EXPECT_EQ(wider, GridEntry::Rect(0, 0, own.Right(), 200));
 }
 
 // ------------------------------------------------------------------ labels
