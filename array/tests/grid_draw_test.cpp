@@ -550,6 +550,37 @@ TEST(GridLabels, SidesTakenByNumerationScheme)
     EXPECT_EQ(LabelledSides(1, DrawLabelInfo::SIDES), "");
 }
 
+TEST(GridLabels, UprightBesideTheirSideAtATurnedDisplay)
+{
+    // The top label "1" of a 1 x 1 frame: outside the field next to the
+    // device image of the top side, taller than wide.
+    for (short rotOp : {0, 2, 4, 6, 1, 3}) {
+        SCOPED_TRACE(rotOp);
+        Canvas cv(100, 2, 1, rotOp);
+        auto grid = OneLevel<GridData>(
+            Fields(1, 1), [](short, short) { return Spotting(1, 1, 2); }, LRect(30, 30, 69, 69));
+        DrawLabelParameter labels;
+        labels.SetMode(short(DrawLabelInfo::LEVEL_1 | DrawLabelInfo::TOP));
+        labels.SetFontSize(SV::T_SIZE<short>(0, 60));
+        grid->SetDrawLabelParameter(labels);
+        grid->PaintOverlays(1, cv.out, 0);
+        cv.Keep("turned_" + std::to_string(rotOp));
+        SV::T_RECTANGLE<short> field = cv.out.toDevice(LRect(30, 30, 69, 69));
+        field.Justify();
+        int l = 9999, t = 9999, r = -1, b = -1;
+        for (auto [x, y] : cv.Of(kWhite))
+            if (x < field.Left() - 1 || x > field.Right() + 1 || y < field.Top() - 1 ||
+                y > field.Bottom() + 1)
+                l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        ASSERT_GE(r, 0) << "no label";
+        EXPECT_GT(b - t, r - l) << "upright";
+        const SV::T_POINT<short> side = cv.out.toDevice(LPoint(49, 30));
+        EXPECT_LE(std::abs((l + r) / 2 - side.X()) + std::abs((t + b) / 2 - side.Y()), 20)
+            << "label at " << (l + r) / 2 << "," << (t + b) / 2 << ", side at " << side.X() << ","
+            << side.Y();
+    }
+}
+
 TEST(GridLabels, LabelSizeMeasuresTheDrawnFont)
 {
     Canvas cv(100, 2, 1);
