@@ -343,6 +343,14 @@ void DrawGridVisitor::DrawDot(const GridDot& dot, int marks)
 
 void DrawGridVisitor::DrawDotAt(const GridDot* dot, const Point& centre, short diameter, int marks)
 {
+    // A spot (with its rings) wholly outside the visible part costs nothing.
+    short reach = diameter;
+    if (dot && (marks & MARK_RINGS))
+        reach = std::max({reach, dot->GetInflatedDiameter(), dot->GetLocalDiameter()});
+    const int32_t r = reach / 2 + 2;
+    if (!Rect(centre.X() - r, centre.Y() - r, centre.X() + r, centre.Y() + r)
+             .IsOver(m_output.GetRawWorkRect()))
+        return;
     if (IsPixelZoom()) {
         DrawDotOutline(dot, centre, diameter, marks);
         return;
