@@ -26,7 +26,9 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -178,28 +180,31 @@ TEST(GridDrawing, SpotTakesTheCheapestFormTheZoomAllows)
 
 TEST(GridDrawing, PixelOutlineAtFourToOneIsTheBoundaryOfTheCircleAsNumpyFindsIt)
 {
-    for (short diameter : {2, 3, 6, 9, 14, 21}) {
-        SCOPED_TRACE(testing::Message() << "d " << diameter);
+    // The circles' runs go to numpy, which finds each one's 8-connected
+    // boundary and maps the steps between neighbouring boundary pixels onto
+    // the device at 4:1.
+    const short diameters[] = {2, 3, 6, 9, 14, 21};
+    std::vector<PixelSet> drawn;
+    std::string args = "4";
+    for (short diameter : diameters) {
         Canvas cv(40, 4, 1);
         auto grid = OneSpot(0, 39, diameter);
         const LPoint centre = Dots(*grid)[0]->GetPosition();
         Draw(*grid, cv, 3, 0, 0);
-        // The circle's runs go to numpy, which finds its 8-connected
-        // boundary and maps the steps between neighbouring boundary
-        // pixels onto the device at 4:1.
+        drawn.push_back(cv.Of(kBlue, 20, 20, 139, 139));
         const ImageLineList& circle = DrawGridVisitor::GetCircleTable().GetCircle(diameter);
-        std::ostringstream runs;
+        std::ostringstream arg;
+        arg << ' ' << centre.X() << ',' << centre.Y() << ',';
         for (int i = 0; i < circle.GetCount(); ++i)
-            runs << circle[i].GetY() << ':' << circle[i].GetXs() << ':' << circle[i].GetXe() << ',';
-        const auto rows = arraytest::Rows(arraytest::RunScript(
-            "circle_outline.py",
-            std::to_string(centre.X()) + " " + std::to_string(centre.Y()) + " 4 " + runs.str()));
-        ASSERT_FALSE(rows.empty()) << "python3 with numpy must be installed";
-        PixelSet want;
-        for (const auto& row : rows)
-            want.insert({std::stoi(row[0]), std::stoi(row[1])});
-        const PixelSet ink = cv.Of(kBlue, 20, 20, 139, 139);
-        EXPECT_EQ(ink, want);
+            arg << circle[i].GetY() << ':' << circle[i].GetXs() << ':' << circle[i].GetXe() << '/';
+        args += arg.str();
+    }
+    std::vector<PixelSet> want(std::size(diameters));
+    for (const auto& row : arraytest::Rows(arraytest::RunScript("circle_outline.py", args)))
+        want.at(size_t(std::stoi(row[0]))).insert({std::stoi(row[1]), std::stoi(row[2])});
+    for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_FALSE(want[i].empty()) << "python3 with numpy must be installed";
+        EXPECT_EQ(drawn[i], want[i]) << "d " << diameters[i];
     }
 }
 
@@ -385,6 +390,77 @@ TEST(GridDrawing, PaintedAndPrintedLooks)
     GridEntry::Rect wider(0, 0, 5, 200);
     grid->GetOverlayRawBound(wider);
     EXPECT_EQ(wider, GridEntry::Rect(0, 0, own.Right(), 200));
+}
+
+TEST(GridDrawing, LocalRingsAroundSpotsWithABackground)
+{
+    for (bool measured : {true, false}) {
+        SCOPED_TRACE(measured);
+        Canvas cv(60, 2, 1);
+        auto grid = OneSpot(0, 59, 9);
+        GridDot& dot = *Dots(*grid)[0];
+        // Rings at the inflated diameter 9 + 2 * 2 and the local 13 + 2 * 3.
+        dot.GetOwner()->GetInfo()->InitLocalDotBkg(2, 3);
+        if (measured) dot.GetValues(0).SetBackground(10);
+        BackgroundParameter bkg = grid->GetBackgroundParameter();
+        bkg.SetMode(BackgroundParameter::BKGMODE_LOCAL_DOT_RING);
+        grid->SetBackgroundParameter(bkg);
+        Draw(*grid, cv, 3, GridData::DRAW_BKG_MARKS, 0);
+        const SV::T_POINT<short> d = cv.out.toDevice(dot.GetPosition());
+        std::map<int, int> byRadius;
+        for (auto [x, y] : cv.Of(kBlue, d.X() - 30, d.Y() - 30, d.X() + 30, d.Y() + 30))
+            ++byRadius[int(std::lround(std::hypot(x - d.X(), y - d.Y())))];
+        const int inflated = dot.GetInflatedDiameter() - 1, local = dot.GetLocalDiameter() - 1;
+        ASSERT_EQ(inflated, 12);
+        ASSERT_EQ(local, 18);
+        EXPECT_GT(byRadius[8], 10) << "the spot";
+        EXPECT_EQ(byRadius[inflated] > 5, measured);
+        EXPECT_EQ(byRadius[local] > 5, measured);
+    }
+}
+
+TEST(GridDrawing, CompareModeDrawsEachSpotInThePenOfItsTwin)
+{
+    const uint32_t magenta = Rgb(SV::Color(SV::COL_MAGENTA));
+    const uint32_t yellow = Rgb(SV::Color(SV::COL_YELLOW));
+    auto mine = OneLevel<GridData>(
+        Fields(1, 1), [](short, short) { return Spotting(2, 2, 4); }, LRect(0, 0, 59, 59));
+    auto other = OneLevel<GridData>(
+        Fields(1, 1), [](short, short) { return Spotting(2, 2, 4); }, LRect(0, 0, 59, 59));
+    auto spotting = [](GridData& g) {
+        return static_cast<GridSpottingMatrix*>(g.GetFieldMatrix()->begin()->GetEntry().get());
+    };
+    spotting(*mine)->SetCompareGrid(spotting(*other));
+    const auto dots = Dots(*mine);
+    Dots(*other)[3]->SetSelected(true);
+    dots[1]->AddFlags(GridEntry::EMPTY);
+    Canvas cv(60, 2, 1);
+    Draw(*mine, cv, 3, 0, DrawGridVisitor::COMPARE);
+    for (size_t i = 0; i < dots.size(); ++i) {
+        SCOPED_TRACE(i);
+        const SV::T_POINT<short> d = cv.out.toDevice(dots[i]->GetPosition());
+        const auto box = [&](uint32_t c) {
+            return cv.Of(c, d.X() - 10, d.Y() - 10, d.X() + 10, d.Y() + 10).size();
+        };
+        EXPECT_EQ(box(magenta) > 0, i == 3);
+        EXPECT_EQ(box(kBlue) > 0, i != 3);
+        EXPECT_EQ(box(yellow) > 0, i == 1) << "an empty spot is marked";
+    }
+    // At 1:20 a spot of 9 is too small: the outline through the corner
+    // spots instead, in blue without a selected spot.
+    auto far = OneLevel<GridData>(
+        Fields(1, 1), [](short, short) { return Spotting(2, 2, 4); }, LRect(0, 0, 599, 599));
+    auto twin = OneLevel<GridData>(
+        Fields(1, 1), [](short, short) { return Spotting(2, 2, 4); }, LRect(0, 0, 599, 599));
+    spotting(*far)->SetCompareGrid(spotting(*twin));
+    const auto corners = Dots(*far);
+    Canvas small(1200, 1, 20);
+    Draw(*far, small, 3, 0, DrawGridVisitor::COMPARE);
+    const SV::T_POINT<short> a = small.out.toDevice(corners[0]->GetPosition());
+    const SV::T_POINT<short> b = small.out.toDevice(corners[1]->GetPosition());
+    ASSERT_LT(a.X() + 5, b.X());
+    for (int x = a.X(); x <= b.X(); ++x)
+        EXPECT_EQ(small.At(x, a.Y()), kBlue) << x;
 }
 
 // ------------------------------------------------------------------ labels
