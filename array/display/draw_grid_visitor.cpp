@@ -12,6 +12,7 @@
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/grid/normalisation_parameter.h"
 #include "array/grid/spotting_matrix_info.h"
+#include "gui/draw_helpers.h"
 #include "gui/x_output.h"
 #include "gui/x_pen.h"
 #include "image/lines/image_line_list.h"
@@ -34,29 +35,46 @@ Rect Square(const Point& c, short diameter)
     return Rect(c.X() - r, c.Y() - r, c.X() + r, c.Y() + r);
 }
 
-// The pen and the fill brush of the output, restored when it goes.
-class KeepPenAndBrush
+// A spot's marked shape: shape(d) draws the shape of diameter d with the
+// output's current pen and brush. Plain, or the fills in hatched brushes
+// without outline and then the outline without fill; the bad cross over
+// the box; the dotted rings of the inflated and the local diameter.
+template <class Shape>
+void DrawMarkedShape(XOutput& out, const SV::Color (&colours)[3], const Shape& shape,
+                     const Rect& box, const GridDot* dot, short diameter, int marks)
 {
-public:
-    explicit KeepPenAndBrush(XOutput& output)
-        : m_output(output), m_pen(output.GetPen()), m_brush(output.GetFillInBrush())
-    {
+    PenBrushSaver keep(*out.GetOutputDevice());
+    if (marks & DrawGridVisitor::MARK_PLAIN) {
+        shape(diameter);
+    } else {
+        if (marks & (DrawGridVisitor::MARK_BKG | DrawGridVisitor::MARK_EMPTY)) {
+            out.ChangePen(SV::Pen(SV::PEN_NULL));
+            out.ChangeFillInBrush(SV::Brush(colours[0], SV::BRUSH_UPDIAG));
+            shape(diameter);
+        }
+        if (marks & DrawGridVisitor::MARK_REF) {
+            out.ChangePen(SV::Pen(SV::PEN_NULL));
+            out.ChangeFillInBrush(SV::Brush(colours[1], SV::BRUSH_DOWNDIAG));
+            shape(diameter);
+        }
+        out.ChangePen(keep.GetPen());
+        out.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+        shape(diameter);
     }
-    ~KeepPenAndBrush()
-    {
-        m_output.ChangePen(m_pen);
-        m_output.ChangeFillInBrush(m_brush);
+    if (marks & DrawGridVisitor::MARK_BAD) {
+        out.ChangePen(SV::Pen(colours[2], 0, SV::PEN_SOLID));
+        out.DrawLine(box.TopLeft(), box.BottomRight(), true);
+        out.DrawLine(box.TopRight(), box.BottomLeft(), true);
     }
-    KeepPenAndBrush(const KeepPenAndBrush&) = delete;
-    KeepPenAndBrush& operator=(const KeepPenAndBrush&) = delete;
-    const SV::Pen& Pen() const { return m_pen; }
-    const SV::Brush& Brush() const { return m_brush; }
-
-private:
-    XOutput& m_output;
-    SV::Pen m_pen;
-    SV::Brush m_brush;
-};
+    if ((marks & DrawGridVisitor::MARK_RINGS) && dot && dot->HasLocalRing()) {
+        SV::Pen dotted = keep.GetPen();
+        dotted.ChangeStyle(SV::PEN_DOT);
+        out.ChangePen(dotted);
+        out.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+        if (dot->GetInflatedDiameter() != diameter) shape(dot->GetInflatedDiameter());
+        shape(dot->GetLocalDiameter());
+    }
+}
 
 void DrawQuadrilateral(XOutput& output, const Point* c)
 {
@@ -343,6 +361,7 @@ void DrawGridVisitor::DrawDot(const GridDot& dot, int marks)
 
 void DrawGridVisitor::DrawDotAt(const GridDot* dot, const Point& centre, short diameter, int marks)
 {
+    if (!m_output.GetOutputDevice()) return;
     // A spot (with its rings) wholly outside the visible part costs nothing.
     short reach = diameter;
     if (dot && (marks & MARK_RINGS))
@@ -367,44 +386,15 @@ void DrawGridVisitor::DrawDotAt(const GridDot* dot, const Point& centre, short d
 void DrawGridVisitor::DrawDotCircle(const GridDot* dot, const Point& centre, short diameter,
                                     int marks)
 {
-    KeepPenAndBrush keep(m_output);
-    const Rect square = Square(centre, diameter);
-    if (marks & MARK_PLAIN) {
-        m_output.DrawEllipse(square, true);
-    } else {
-        if (marks & (MARK_BKG | MARK_EMPTY)) {
-            m_output.ChangePen(SV::Pen(SV::PEN_NULL));
-            m_output.ChangeFillInBrush(SV::Brush(m_bkgColor, SV::BRUSH_UPDIAG));
-            m_output.DrawEllipse(square, true);
-        }
-        if (marks & MARK_REF) {
-            m_output.ChangePen(SV::Pen(SV::PEN_NULL));
-            m_output.ChangeFillInBrush(SV::Brush(m_refColor, SV::BRUSH_DOWNDIAG));
-            m_output.DrawEllipse(square, true);
-        }
-        m_output.ChangePen(keep.Pen());
-        m_output.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
-        m_output.DrawEllipse(square, true);
-    }
-    if (marks & MARK_BAD) {
-        m_output.ChangePen(SV::Pen(m_badColor, 0, SV::PEN_SOLID));
-        m_output.DrawLine(square.TopLeft(), square.BottomRight(), true);
-        m_output.DrawLine(square.TopRight(), square.BottomLeft(), true);
-    }
-    if ((marks & MARK_RINGS) && dot && dot->HasLocalRing()) {
-        SV::Pen dotted = keep.Pen();
-        dotted.ChangeStyle(SV::PEN_DOT);
-        m_output.ChangePen(dotted);
-        m_output.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
-        if (dot->GetInflatedDiameter() != diameter)
-            m_output.DrawEllipse(Square(centre, dot->GetInflatedDiameter()), true);
-        m_output.DrawEllipse(Square(centre, dot->GetLocalDiameter()), true);
-    }
+    const SV::Color colours[3] = {m_bkgColor, m_refColor, m_badColor};
+    DrawMarkedShape(
+        m_output, colours, [&](short d) { m_output.DrawEllipse(Square(centre, d), true); },
+        Square(centre, diameter), dot, diameter, marks);
 }
 
 void DrawGridVisitor::DrawDotCross(const Point& centre, short diameter, int marks)
 {
-    KeepPenAndBrush keep(m_output);
+    PenBrushSaver keep(*m_output.GetOutputDevice());
     const int32_t c = int32_t((diameter - 1) * 0.5);
     const int32_t x = centre.X(), y = centre.Y();
     m_output.DrawLine(Point(x - c + 1, y), Point(x + c - 1, y), true);
@@ -426,56 +416,21 @@ void DrawGridVisitor::DrawDotCross(const Point& centre, short diameter, int mark
 void DrawGridVisitor::DrawDotOutline(const GridDot* dot, const Point& centre, short diameter,
                                      int marks)
 {
-    KeepPenAndBrush keep(m_output);
     CircleLineListHashTable& table = GetCircleTable();
     const ImageLineList& circle = table.GetCircle(diameter);
+    if (circle.GetCount() == 0) return;
+    // The outline polygon of the pixel circle, or its bound where the
+    // circle has no outline.
     std::vector<Point> points;
-    const uint16_t n = LineListUtil::CreateCircleOutline(points, circle, centre);
-    if (n == 0 && circle.GetCount() == 0) return;
-    const Rect bound = LineListUtil::CalcCircleBoundary(circle, centre);
-    auto shape = [&] {
+    auto shape = [&](short d) {
+        const ImageLineList& c = table.GetCircle(d);
+        const uint16_t n = LineListUtil::CreateCircleOutline(points, c, centre);
         if (n > 0)
             m_output.DrawPolygon(points.data(), n, true);
-        else
-            m_output.DrawRect(bound, true);
+        else if (c.GetCount() > 0)
+            m_output.DrawRect(LineListUtil::CalcCircleBoundary(c, centre), true);
     };
-    if (marks & MARK_PLAIN) {
-        shape();
-    } else {
-        if (marks & (MARK_BKG | MARK_EMPTY)) {
-            m_output.ChangePen(SV::Pen(SV::PEN_NULL));
-            m_output.ChangeFillInBrush(SV::Brush(m_bkgColor, SV::BRUSH_UPDIAG));
-            shape();
-        }
-        if (marks & MARK_REF) {
-            m_output.ChangePen(SV::Pen(SV::PEN_NULL));
-            m_output.ChangeFillInBrush(SV::Brush(m_refColor, SV::BRUSH_DOWNDIAG));
-            shape();
-        }
-        m_output.ChangePen(keep.Pen());
-        m_output.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
-        shape();
-    }
-    if (marks & MARK_BAD) {
-        m_output.ChangePen(SV::Pen(m_badColor, 0, SV::PEN_SOLID));
-        m_output.DrawLine(bound.TopLeft(), bound.BottomRight(), true);
-        m_output.DrawLine(bound.TopRight(), bound.BottomLeft(), true);
-    }
-    if ((marks & MARK_RINGS) && dot && dot->HasLocalRing()) {
-        SV::Pen dotted = keep.Pen();
-        dotted.ChangeStyle(SV::PEN_DOT);
-        m_output.ChangePen(dotted);
-        m_output.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
-        auto ring = [&](short d) {
-            const ImageLineList& c = table.GetCircle(d);
-            std::vector<Point> p;
-            const uint16_t k = LineListUtil::CreateCircleOutline(p, c, centre);
-            if (k > 0)
-                m_output.DrawPolygon(p.data(), k, true);
-            else if (c.GetCount() > 0)
-                m_output.DrawRect(LineListUtil::CalcCircleBoundary(c, centre), true);
-        };
-        if (dot->GetInflatedDiameter() != diameter) ring(dot->GetInflatedDiameter());
-        ring(dot->GetLocalDiameter());
-    }
+    const SV::Color colours[3] = {m_bkgColor, m_refColor, m_badColor};
+    DrawMarkedShape(m_output, colours, shape, LineListUtil::CalcCircleBoundary(circle, centre), dot,
+                    diameter, marks);
 }
