@@ -626,6 +626,51 @@ TEST(GridLabels, SidesTakenByNumerationScheme)
     EXPECT_EQ(LabelledSides(1, DrawLabelInfo::SIDES), "");
 }
 
+// The centres of the runs of columns (rows) that have ink.
+std::vector<int> InkRuns(const PixelSet& ink, bool columns)
+{
+    std::set<int> at;
+    for (auto [x, y] : ink)
+        at.insert(columns ? x : y);
+    std::vector<int> centres;
+    int first = -100, last = -100;
+    for (int v : at) {
+        if (v > last + 2) {
+            if (last >= 0) centres.push_back((first + last) / 2);
+            first = v;
+        }
+        last = v;
+    }
+    if (last >= 0) centres.push_back((first + last) / 2);
+    return centres;
+}
+
+TEST(GridLabels, SpotLabelsAtTheEnabledEdgesOfTheBlock)
+{
+    // A block of 2 x 3 spots, labels of level 3 on the top and the left:
+    // one label above each column and one left of each row.
+    Canvas cv(120, 1, 1);
+    auto grid = OneLevel<GridData>(
+        Fields(1, 1), [](short, short) { return Spotting(2, 3, 4); }, LRect(30, 30, 89, 69));
+    DrawLabelParameter labels;
+    labels.SetMode(short(DrawLabelInfo::LEVEL_3 | DrawLabelInfo::TOP | DrawLabelInfo::LEFT));
+    labels.SetFontSize(SV::T_SIZE<short>(0, 40));
+    grid->SetDrawLabelParameter(labels);
+    grid->PaintOverlays(3, cv.out, 0);
+    cv.Keep("spot_labels");
+    const auto dots = Dots(*grid);
+    const auto top = InkRuns(cv.Of(kWhite, 30, 0, 89, 28), true);
+    ASSERT_EQ(top.size(), 3u);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(top[c], dots[c]->GetPosition().X(), 3) << c;
+    const auto left = InkRuns(cv.Of(kWhite, 0, 30, 28, 69), false);
+    ASSERT_EQ(left.size(), 2u);
+    for (size_t r = 0; r < 2; ++r)
+        EXPECT_NEAR(left[r], dots[r * 3]->GetPosition().Y(), 3) << r;
+    EXPECT_TRUE(cv.Of(kWhite, 30, 71, 89, 119).empty()) << "nothing below";
+    EXPECT_TRUE(cv.Of(kWhite, 91, 30, 119, 69).empty()) << "nothing right";
+}
+
 TEST(GridLabels, UprightBesideTheirSideAtATurnedDisplay)
 {
     // The top label "1" of a 1 x 1 frame: outside the field next to the
