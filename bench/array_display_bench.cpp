@@ -4,17 +4,25 @@
 // colours of every spot, over 10,000 to 40,000 spots, against one pass
 // reading the spots' values; and the cells of every shown column of the
 // array result table over 30,000 rows against one plain loop over the same
-// values.
+// values; and painting the grid of 10,000 and 30,000 spots at 1:8, 1:1 and
+// 4:1 against drawing one point at every spot's centre on the same device.
 #include "bench/bench_util.h"
 
+#include "array/display/draw_grid_visitor.h"
 #include "array/display/elemental_data.h"
 #include "array/display/grid_report_interface.h"
+#include "array/grid/grid_data.h"
 #include "array/grid/grid_dot.h"
 #include "array/quantify/array_feature.h"
+#include "array/tests/grid_test_util.h"
 #include "base/geometry/statistic_info.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/report_columns.h"
 #include "graphtable/core/x_column.h"
+#include "gui/x_output.h"
+#include "gui/x_pen.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/virtual_device.h"
 
 #include <memory>
 #include <vector>
@@ -165,8 +173,77 @@ void Rows(benchmark::internal::Benchmark* b)
     b->Arg(30000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// A one-level grid of n spots: blocks of 40 x 25 spots of diameter 5 at
+// 6 pixels, 5 blocks across.
+std::unique_ptr<GridData> PaintGrid(int64_t n)
+{
+    const short blockRows = short(n / 5000);
+    return gridtest::OneLevel<GridData>(
+        gridtest::Fields(blockRows, 5), [](short, short) { return gridtest::Spotting(40, 25, 2); },
+        gridtest::LRect(0, 0, 5 * 150 - 1, blockRows * 240 - 1));
+}
+
+// The device showing the grid's whole bound at the zoom (argument 1: 0 is
+// 1:8, 1 is 1:1, 2 is 4:1).
+struct PaintDevice
+{
+    SV::VirtualDevice dev;
+    XOutput out{&dev};
+    explicit PaintDevice(const GridData& grid, int64_t zoom)
+    {
+        SV::TestSupport::EnsureApplication();
+        if (!XPen::IsInitialised()) XPen::Init();
+        GridEntry::Rect raw;
+        grid.GetOverlayRawBound(raw);
+        raw = GridEntry::Rect(0, 0, raw.Right() + 8, raw.Bottom() + 8);
+        const int num = zoom == 2 ? 4 : 1, den = zoom == 0 ? 8 : 1;
+        const SV::T_SIZE<short> size(short((raw.Right() + 1) * num / den),
+                                     short((raw.Bottom() + 1) * num / den));
+        dev.SetOutputSizePixel(size);
+        out.SetFullAreas(raw, raw);
+        out.SetupWorkArea(
+            raw, SV::T_RECTANGLE<short>(0, 0, short(size.Width() - 1), short(size.Height() - 1)), 0,
+            0);
+        out.SetPixelSize(0.05);
+        out.ChangePen(XPen::GetPen(XPEN_BLUE_9));
+    }
+};
+
+void PointsBaseline(benchmark::State& state)
+{
+    auto grid = PaintGrid(state.range(0));
+    PaintDevice d(*grid, state.range(1));
+    const auto dots = gridtest::Dots(*grid);
+    for (auto _ : state) {
+        for (const GridDot* dot : dots)
+            d.out.DrawPoint(dot->GetPosition(), true);
+        benchmark::ClobberMemory();
+    }
+    state.counters["spots"] = double(dots.size());
+}
+
+void PaintSpots(benchmark::State& state)
+{
+    auto grid = PaintGrid(state.range(0));
+    PaintDevice d(*grid, state.range(1));
+    for (auto _ : state) {
+        grid->PaintOverlays(3, d.out, 0);
+        benchmark::ClobberMemory();
+    }
+}
+
+void Painted(benchmark::internal::Benchmark* b)
+{
+    for (int64_t n : {10000, 30000})
+        for (int64_t zoom : {0, 1, 2})
+            b->Args({n, zoom});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 } // namespace
 
+BENCHMARK(PointsBaseline)->Name("paint/baseline")->Apply(Painted);
+BENCHMARK(PaintSpots)->Name("paint/grid")->Apply(Painted);
 BENCHMARK(ValuesBaseline)->Name("elemental/baseline")->Apply(Spotted);
 BENCHMARK(Statistics)->Name("elemental/statistics")->Apply(Spotted);
 BENCHMARK(Colours)->Name("elemental/colours")->Apply(Spotted);

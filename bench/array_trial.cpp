@@ -9,18 +9,29 @@
 // around each spot, by default; spots of row 0 are background spots for
 // the spot modes). Prints one line per spot: row, column, position, area,
 // integral, median, FG deviation, saturated pixels, background, its
-// deviation, dot deviation and the normalised value (Mean-Bkg), for a
-// picture of the result drawn elsewhere.
+// deviation, dot deviation and the normalised value (Mean-Bkg). With
+// VEXA_TRIAL_PICTURE naming a file, the image (its grey levels spread over
+// 8 bits) is written there as a PPM picture with the evaluated grid painted
+// over it at 1:1, as the array module shows it: spots, background marks,
+// local rings and row and column labels.
+#include "array/display/draw_grid_visitor.h"
+#include "array/grid/draw_label_parameter.h"
 #include "array/grid/grid_array.h"
-#include "base/persist/file_io.h"
+#include "array/grid/grid_data.h"
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/quantify/array_calculator.h"
+#include "base/persist/file_io.h"
+#include "gui/x_output.h"
+#include "gui/x_pen.h"
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_list.h"
 #include "image/display/gray_scale_data.h"
 #include "image/raw/cached_access.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/virtual_device.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +44,42 @@ namespace {
 SV::String S(const std::string& s)
 {
     return SV::String(std::string_view(s));
+}
+
+// The image with the grid painted over it at 1:1, as a PPM picture.
+bool WritePicture(const std::string& path, const GrayScaleData& image, const GridData& grid)
+{
+    const auto raw = image.GetImageRawData();
+    const int32_t w = raw->GetDataWidth(), h = raw->GetDataHeight();
+    if (w <= 0 || h <= 0 || w > 0x7FFF || h > 0x7FFF) return false;
+    SV::TestSupport::EnsureApplication();
+    if (!XPen::IsInitialised()) XPen::Init();
+    SV::VirtualDevice dev;
+    if (!dev.SetOutputSizePixel(SV::T_SIZE<short>(short(w), short(h)))) return false;
+    XOutput out(&dev);
+    const SV::T_RECTANGLE<int32_t> r(0, 0, w - 1, h - 1);
+    out.SetFullAreas(r, r);
+    out.SetupWorkArea(r, SV::T_RECTANGLE<short>(0, 0, short(w - 1), short(h - 1)), 0, 0);
+    out.SetPixelSize(0.1);
+    grid.PaintOverlays(3, out, 0);
+    std::ofstream f(path, std::ios::binary);
+    f << "P6 " << w << ' ' << h << " 255\n";
+    const double scale = 255.0 / std::max<int32_t>(1, raw->GetMaxLevel());
+    for (int32_t y = 0; y < h; ++y) {
+        const uint32_t* row = dev.GetRowPixels(short(y));
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t p = row[x] & 0xFFFFFF;
+            char rgb[3];
+            if (p != 0xFFFFFF) {
+                rgb[0] = char(p >> 16), rgb[1] = char(p >> 8), rgb[2] = char(p);
+            } else {
+                const int g = int(raw->GetPixelLevel(SV::T_POINT<int32_t>(x, y)) * scale);
+                rgb[0] = rgb[1] = rgb[2] = char(g);
+            }
+            f.write(rgb, 3);
+        }
+    }
+    return bool(f);
 }
 
 } // namespace
@@ -79,7 +126,7 @@ int main(int argc, char** argv)
         spotting->SetSpotRadius(radius);
         spotting->SetMaxRadius(radius);
         spotting->InitInfo();
-        GridArray grid;
+        GridData grid;
         GridField& root = grid.GetField();
         root.ClearFlags(GridEntry::EMPTY);
         const GridEntry::Point corners[4] = {{l, t}, {l, b}, {r, b}, {r, t}};
@@ -108,6 +155,16 @@ int main(int argc, char** argv)
                         v.GetIntegral(), v.GetMedian(), v.GetFGDeviation(), v.GetSaturated(),
                         v.GetBackground(), v.GetBGDeviation(), v.GetDeviation(), v.GetNormalized());
             if (!d->IsCalculated()) result = 1;
+        }
+        if (const char* picture = std::getenv("VEXA_TRIAL_PICTURE")) {
+            DrawLabelParameter labels;
+            labels.SetMode(short(DrawLabelInfo::SIDES | DrawLabelInfo::LEVEL_3));
+            labels.SetFontSize(SV::T_SIZE<short>(0, 60));
+            grid.SetDrawLabelParameter(labels);
+            if (!WritePicture(picture, image, grid)) {
+                std::fprintf(stderr, "array_trial: %s cannot be written\n", picture);
+                result = 1;
+            }
         }
     }
     ImageFormatList::TerminateFormats();

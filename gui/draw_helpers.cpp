@@ -31,28 +31,6 @@ int RoundToInt(double x)
 
 namespace {
 
-// Saves pen and fill brush and puts them back on destruction.
-class PenBrushSaver
-{
-public:
-    explicit PenBrushSaver(SV::OutputDevice& d)
-        : m_dev(d), m_pen(d.GetPen()), m_brush(d.GetFillInBrush())
-    {
-    }
-    ~PenBrushSaver()
-    {
-        m_dev.ChangePen(m_pen);
-        m_dev.ChangeFillInBrush(m_brush);
-    }
-    PenBrushSaver(const PenBrushSaver&) = delete;
-    PenBrushSaver& operator=(const PenBrushSaver&) = delete;
-
-private:
-    SV::OutputDevice& m_dev;
-    SV::Pen m_pen;
-    SV::Brush m_brush;
-};
-
 void Line(SV::OutputDevice& d, const SV::Color& c, short x1, short y1, short x2, short y2)
 {
     d.ChangePen(SV::Pen(c));

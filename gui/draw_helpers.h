@@ -8,10 +8,36 @@
 #include "platform/sv/font.h"
 #include "platform/sv/geometry.h"
 #include "platform/sv/output_device.h"
+#include "platform/sv/pen_brush.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
 #include <vector>
+
+// Saves a device's pen and fill brush and puts them back on destruction.
+class PenBrushSaver
+{
+public:
+    explicit PenBrushSaver(SV::OutputDevice& d)
+        : m_dev(d), m_pen(d.GetPen()), m_brush(d.GetFillInBrush())
+    {
+    }
+    ~PenBrushSaver()
+    {
+        m_dev.ChangePen(m_pen);
+        m_dev.ChangeFillInBrush(m_brush);
+    }
+    PenBrushSaver(const PenBrushSaver&) = delete;
+    PenBrushSaver& operator=(const PenBrushSaver&) = delete;
+    // The pen and brush saved.
+    const SV::Pen& GetPen() const { return m_pen; }
+    const SV::Brush& GetBrush() const { return m_brush; }
+
+private:
+    SV::OutputDevice& m_dev;
+    SV::Pen m_pen;
+    SV::Brush m_brush;
+};
 
 // a × b / c rounded half away from zero, in 64 bits; 0 for c = 0.
 int32_t MulDivRound(int32_t a, int32_t b, int32_t c);

@@ -4,6 +4,7 @@
 #include "array/display/grid_report_interface.h"
 #include "array/grid/grid_dot.h"
 #include "array/quantify/array_feature.h"
+#include "framework/data/x_doc_data.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/x_column.h"
 
@@ -271,6 +272,50 @@ TEST(ReportCells, SlideAndCompareRatios)
     EXPECT_EQ(Show(cell), "--");
     compare.GetExpression(cell, dot);
     EXPECT_EQ(Show(cell), "--");
+}
+
+// An evaluation part for the report interface; it holds no data.
+class TablePart : public XDocData
+{
+public:
+    TablePart() : XDocData(nullptr, 1, nullptr) {}
+    void* GetData() override { return nullptr; }
+    bool HasData() const override { return false; }
+};
+
+class Table : public TableData
+{
+public:
+    XCommand* CreateTableCommand(unsigned short) override { return nullptr; }
+};
+
+TEST(ReportCells, ArrayCellOneIsTheRowPositionInTheReport)
+{
+    TablePart part;
+    Table table;
+    GridDotReportInterface report(part, table);
+    GridDot a, b, c;
+    a.SetName(SV::String("a"));
+    report.SetDots({&a, &b, &c});
+    // The report shows the rows sorted as 3, 1, 2.
+    for (int32_t row : {3, 1, 2})
+        table.GetReport().GetRowList().AddRow(ReportRow(ReportRow::KIND_NORMAL, row, false));
+    const std::pair<int32_t, std::string> cases[] = {{3, "1"}, {1, "2"}, {2, "3"}};
+    for (const auto& [row, want] : cases) {
+        CellValue cell;
+        report.GetArrayCellValue(Column(1), ReportInterface::RowData(row), cell);
+        EXPECT_EQ(cell.GetText().StdString(), want) << row;
+    }
+    // A row without a spot leaves the cell as it is; other ids go on to
+    // the spot cells.
+    CellValue cell;
+    cell.SetValue(SV::String("kept"));
+    report.GetArrayCellValue(Column(1), ReportInterface::RowData(4), cell);
+    EXPECT_EQ(cell.GetText().StdString(), "kept");
+    CellValue name, direct;
+    report.GetArrayCellValue(Column(2), ReportInterface::RowData(1), name);
+    GridReportInterface::GetDotCellValue(Column(2), a, direct);
+    EXPECT_EQ(name.GetText().StdString(), direct.GetText().StdString());
 }
 
 } // namespace VEXA_UNITY_ID
