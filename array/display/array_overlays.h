@@ -109,6 +109,8 @@ public:
     // 4 once corner 2 differs from corner 0, 2 once corner 1 does, else 1.
     uint32_t GetEdgeCount() const override;
     void Draw(XOutput& output) override;
+    XOverlayEditor* CreateEditor(XOutput& output,
+                                 const std::shared_ptr<XOverlayData>& self) override;
     SV::String GetFamilyString() const override { return SV::String("Array Frame"); }
 
     // The matrix (a new one when the overlay has none) sized to the
@@ -120,6 +122,8 @@ public:
     bool SetRowTip(short line, double fraction, short unused);
     bool SetColTip(short line, double fraction, short unused);
     const std::shared_ptr<FieldMatrixInfo>& GetFieldMatrixInfo() const { return m_info; }
+    // The description alone, for the preview lines of a frame being drawn.
+    void SetFieldMatrixInfo(const std::shared_ptr<FieldMatrixInfo>& info) { m_info = info; }
 
 private:
     bool SetTip(bool row, short line, double fraction);
@@ -140,6 +144,8 @@ public:
 
     XOverlayData& operator=(const XOverlayData& other) override;
     std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
+    XOverlayEditor* CreateEditor(XOutput& output,
+                                 const std::shared_ptr<XOverlayData>& self) override;
     SV::String GetFamilyString() const override { return SV::String("Array 2. Level"); }
 
     const std::shared_ptr<FieldMatrixInfo>& GetFieldMatrixInfo() const { return m_common; }
@@ -164,6 +170,8 @@ public:
 
     XOverlayData& operator=(const XOverlayData& other) override;
     std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
+    XOverlayEditor* CreateEditor(XOutput& output,
+                                 const std::shared_ptr<XOverlayData>& self) override;
     SV::String GetFamilyString() const override { return SV::String("Array Spotting"); }
 
     const std::shared_ptr<SpottingMatrixInfo>& GetSpottingMatrixInfo() const { return m_common; }
