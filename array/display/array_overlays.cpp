@@ -582,18 +582,20 @@ bool GridSpottingOverlay::SetSpotting(const std::shared_ptr<SpottingMatrixInfo>&
     return applied;
 }
 
-
-XOverlayEditor* GridFrameOverlay::CreateEditor(XOutput& output, const std::shared_ptr<XOverlayData>& self)
+XOverlayEditor* GridFrameOverlay::CreateEditor(XOutput& output,
+                                               const std::shared_ptr<XOverlayData>& self)
 {
     return new GridFrameEditor(output, self);
 }
 
-XOverlayEditor* GridLatticeOverlay::CreateEditor(XOutput& output, const std::shared_ptr<XOverlayData>& self)
+XOverlayEditor* GridLatticeOverlay::CreateEditor(XOutput& output,
+                                                 const std::shared_ptr<XOverlayData>& self)
 {
     return new GridLatticeEditor(output, self);
 }
 
-XOverlayEditor* GridSpottingOverlay::CreateEditor(XOutput& output, const std::shared_ptr<XOverlayData>& self)
+XOverlayEditor* GridSpottingOverlay::CreateEditor(XOutput& output,
+                                                  const std::shared_ptr<XOverlayData>& self)
 {
     return new GridSpottingEditor(output, self);
 }

@@ -22,8 +22,7 @@ using LRect = SV::T_RECTANGLE<int32_t>;
 
 // An editor started in a mode and linked to the window; destroyed when it
 // does not start.
-bool StartEditor(XOverlayEditor* editor, const EventLink& link, OvrEditMode mode,
-                 XDocWin* window)
+bool StartEditor(XOverlayEditor* editor, const EventLink& link, OvrEditMode mode, XDocWin* window)
 {
     if (!editor) return false;
     if (!editor->Start(link, mode)) {
@@ -58,7 +57,9 @@ DSize RectSize(const LRect& r)
 
 double GridData::PixelSizeInMillimetres(const ResUnit& unit)
 {
-    if (!XUnit::IsDistanceUnit(unit.GetUnit()) || unit.GetWidth() <= 0) return 0.0;
+    if (unit.GetUnit() <= XUNIT_PIXEL || !XUnit::IsDistanceUnit(unit.GetUnit()) ||
+        unit.GetWidth() <= 0)
+        return 0.0;
     const double mm = XUnit::ToMillimeter(unit.GetUnit(), unit.GetWidth());
     return std::isfinite(mm) && mm > 0 && mm < XUNIT_IMPOSSIBLE ? mm : 0.0;
 }
@@ -117,8 +118,11 @@ bool GridData::EditSpotting(XOutput& output, const EventLink& link, XDocWin* win
 bool GridData::EditTemplate(XOutput& output, const EventLink& link, XDocWin* window)
 {
     if (!GetFieldMatrix()) return false;
-    auto array = std::static_pointer_cast<GridArray>(Clone(nullptr, nullptr, false));
+    // A deep clone: orienting and rescaling the template must not reach the
+    // grid's entries.
+    auto array = std::static_pointer_cast<GridArray>(Clone(nullptr, nullptr, true));
     if (!array) return false;
+    array->SelectAll();
     auto overlay = std::make_shared<GridTemplateOverlay>(array, 1);
     auto* editor = new GridTemplateEditor(output, overlay);
     overlay->ApplyResolution(GetResUnit(), OutputResolution(output), true);
@@ -209,8 +213,8 @@ bool GridData::AcceptData(XOverlayData& data, bool keep)
     // not only the root's corners. An outline already carried into the
     // entries (all corners alike) leaves the corners to the entries.
     const bool placed = !overlay->GetEdgeForm().IsIdentity();
-    const bool outline = !(corners[0] == corners[1] && corners[0] == corners[2] &&
-                           corners[0] == corners[3]);
+    const bool outline =
+        !(corners[0] == corners[1] && corners[0] == corners[2] && corners[0] == corners[3]);
     if (overlay->GetType() == OVRTYPE_ARRAY_TEMPLATE) {
         auto* templ = static_cast<GridTemplateOverlay*>(overlay);
         const std::shared_ptr<GridArray> t = templ->GetArray();
@@ -315,13 +319,12 @@ bool GridData::DuplicateSelected(std::vector<std::shared_ptr<XOverlayData>>& out
     return true;
 }
 
-bool GridData::CopyTemplate(const SV::String& name,
-                            std::vector<std::shared_ptr<XOverlayData>>& out, XOutput* output,
-                            bool scale)
+bool GridData::CopyTemplate(const SV::String& name, std::vector<std::shared_ptr<XOverlayData>>& out,
+                            XOutput* output, bool scale)
 {
     if (!GetFieldMatrix()) return false;
     SelectAll();
-    auto array = std::static_pointer_cast<GridArray>(Clone(nullptr, nullptr, false));
+    auto array = std::static_pointer_cast<GridArray>(Clone(nullptr, nullptr, true));
     if (!array) return false;
     auto overlay = std::make_shared<GridTemplateOverlay>(array, 1);
     overlay->SetGridName(name);
@@ -342,8 +345,9 @@ bool GridTemplateData::EditTemplate(XOutput& output, const EventLink& handler, X
     if (!entry || entry->GetType() != GridEntry::FIELD_MATRIX) return false;
     // A clone: placing the template changes nothing of the record.
     const GridArray record(*m_array);
-    auto array = std::static_pointer_cast<GridArray>(record.Clone(nullptr, nullptr, false));
+    auto array = std::static_pointer_cast<GridArray>(record.Clone(nullptr, nullptr, true));
     if (!array || !array->GetFieldMatrix()) return false;
+    array->SelectAll();
     auto overlay = std::make_shared<GridTemplateOverlay>(array, 1);
     auto* editor = new GridTemplateEditor(output, overlay);
     array->SetGridName(m_name);

@@ -454,8 +454,7 @@ bool GridSpottingEditor::SetData(void* data)
     copy->SetDifferenceMask(given->GetDifferenceMask());
     const FieldMatrixOverlay* o = GetFieldMatrixOverlay();
     TurnDescription(*copy, DisplayRotOp(o->GetRotOp(), m_output->GetRotOp(), true));
-    if (spotting->GetSpottingMatrixInfo() &&
-        copy->IsEqualTo(*spotting->GetSpottingMatrixInfo(), 0))
+    if (spotting->GetSpottingMatrixInfo() && copy->IsEqualTo(*spotting->GetSpottingMatrixInfo(), 0))
         return false;
     copy->ClearLocalInfo();
     m_copy = copy;

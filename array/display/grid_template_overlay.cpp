@@ -2,6 +2,7 @@
 
 #include "array/grid/field_matrix_info.h"
 #include "array/grid/grid_array.h"
+#include "array/grid/grid_data.h"
 #include "array/grid/grid_field_matrix.h"
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/grid/grid_visitors.h"
@@ -27,9 +28,8 @@ using LRect = T_RECTANGLE<int32_t>;
 // (pixel, 0 x 0), or any resolution not above 0.
 bool Unscaled(const ResUnit& u)
 {
-    if (u.GetUnit() == XUNIT_PIXEL &&
-        ((u.GetWidth() == 1.0 && u.GetHeight() == 1.0) ||
-         (u.GetWidth() == 0.0 && u.GetHeight() == 0.0)))
+    if (u.GetUnit() == XUNIT_PIXEL && ((u.GetWidth() == 1.0 && u.GetHeight() == 1.0) ||
+                                       (u.GetWidth() == 0.0 && u.GetHeight() == 0.0)))
         return true;
     return u.GetWidth() <= 0 || u.GetHeight() <= 0;
 }
@@ -37,7 +37,7 @@ bool Unscaled(const ResUnit& u)
 // A resolution in millimetres (pixels and other units as they are).
 double InMillimetres(short unit, double v)
 {
-    return XUnit::IsDistanceUnit(unit) ? XUnit::ToMillimeter(unit, v) : v;
+    return unit > XUNIT_PIXEL && XUnit::IsDistanceUnit(unit) ? XUnit::ToMillimeter(unit, v) : v;
 }
 
 using FieldChange = std::function<void(FieldMatrixInfo&)>;
@@ -152,7 +152,9 @@ std::shared_ptr<XOverlayData> GridTemplateOverlay::clone(bool) const
 {
     std::shared_ptr<GridArray> array;
     if (m_array) {
-        array = std::static_pointer_cast<GridArray>(m_array->Clone(nullptr, nullptr, false));
+        // A deep clone: a clone of only the selected entries would share the
+        // rest with this overlay.
+        array = std::static_pointer_cast<GridArray>(m_array->Clone(nullptr, nullptr, true));
         if (array) array->SelectAll();
     }
     auto copy = std::make_shared<GridTemplateOverlay>(array, m_level);
@@ -213,8 +215,8 @@ void GridTemplateOverlay::ApplyResolution(const ResUnit& from, const ResUnit& to
         return;
     }
     // The ratio of the pixel sizes, both in millimetres.
-    const double sx = InMillimetres(from.GetUnit(), from.GetWidth()) /
-                      InMillimetres(to.GetUnit(), to.GetWidth());
+    const double sx =
+        InMillimetres(from.GetUnit(), from.GetWidth()) / InMillimetres(to.GetUnit(), to.GetWidth());
     const double sy = InMillimetres(from.GetUnit(), from.GetHeight()) /
                       InMillimetres(to.GetUnit(), to.GetHeight());
     if (!std::isfinite(sx) || !std::isfinite(sy) || sx <= 0 || sy <= 0) {
@@ -265,19 +267,15 @@ void GridTemplateOverlay::ApplyPosition(const std::shared_ptr<TemplatePositionIn
     ApplyResolution(info->GetTemplateResolution(), info->GetAppliedResolution(), true);
     const int32_t d = GeometryRounding::RoundHalfAway(2 * info->GetSpotRadius() + 1);
     if (d > 0 && m_matrix) {
-        DescriptionCopies copies(nullptr,
-                                 [d](SpottingMatrixInfo& s) { s.SetDiameter(d, d); });
+        DescriptionCopies copies(nullptr, [d](SpottingMatrixInfo& s) { s.SetDiameter(d, d); });
         copies.Apply(*m_matrix);
         InitDotShapeVisitor shapes(true);
         m_matrix->Accept(shapes);
         if (m_array) {
             const ResUnit& r = info->GetAppliedResolution();
-            const double x = XUnit::IsDistanceUnit(r.GetUnit())
-                                 ? XUnit::ToMillimeter(r.GetUnit(), r.GetWidth())
-                                 : 0.0;
-            const double y = XUnit::IsDistanceUnit(r.GetUnit())
-                                 ? XUnit::ToMillimeter(r.GetUnit(), r.GetHeight())
-                                 : 0.0;
+            const double x = GridData::PixelSizeInMillimetres(r);
+            const double y = GridData::PixelSizeInMillimetres(
+                ResUnit(r.GetUnit(), r.GetHeight(), r.GetHeight()));
             // Micrometres of the spot; without a resolution its pixels.
             SetSlideDiameters(*m_array, x + y > 0 ? (x + y) * d * 500.0 : double(d));
         }
@@ -385,9 +383,9 @@ bool GridTemplateEditor::SetData(void* data)
     GridTemplateOverlay* overlay = GetTemplateOverlay();
     if (!data || !overlay) return true;
     auto copy = std::make_shared<TemplatePositionInfo>(*static_cast<TemplatePositionInfo*>(data));
-    copy->SetPosition(GridTemplateOverlay::PlaceFromImageCorner(
-        m_output->GetRotOp(), m_output->GetFullDataRect(), overlay->GetBounds(false),
-        copy->GetPosition()));
+    copy->SetPosition(
+        GridTemplateOverlay::PlaceFromImageCorner(m_output->GetRotOp(), m_output->GetFullDataRect(),
+                                                  overlay->GetBounds(false), copy->GetPosition()));
     const bool shown = IsShown();
     if (shown) Hide();
     overlay->ApplyPosition(copy);
