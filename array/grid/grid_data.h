@@ -138,6 +138,16 @@ public:
     // pixels or none.
     static double PixelSizeInMillimetres(const ResUnit& unit);
 
+    // The grid drawn on the output by the grid drawing at the working
+    // level, with this grid's activity and draw flags and the visit flags
+    // (array/display/grid_data_draw.cpp).
+    void PaintOverlays(short level, XOutput& output, int flags) const;
+    // The same at level 0 as for an active window.
+    void PrintOverlays(XOutput& output, int flags) const;
+    // The rectangle (an empty one replaced) united with the bound of every
+    // entry of the grid down to the spots.
+    void GetOverlayRawBound(Rect& rect) const;
+
     // The array's items, then the rotation (15) and the drawing flags (16)
     // (array/grid/grid_file_items.cpp).
     void Registrate(XLoadList* list, short access);
