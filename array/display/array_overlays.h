@@ -10,9 +10,8 @@
 // - The frame changes row and column lines on a copy of its description,
 //   never on the description the grid shares, so a cancelled edit leaves
 //   the grid's tabs as they were; the accepted frame hands its copy on.
-// - Draw shows the outline (and the preview lines of a frame being drawn);
-//   the grid inside the outline is drawn by the editing visitor of the grid
-//   drawing.
+// - Draw shows the matrix through the outline with the editing visitor,
+//   then the outline itself (a frame being drawn: its preview lines).
 // - The lattice and spotting overlays apply new descriptions through new
 //   copies of the selected fields' descriptions: the descriptions the grid
 //   shares stay as they are until the edit is accepted.
@@ -58,7 +57,8 @@ public:
                                  const std::shared_ptr<XOverlayData>& self) override;
     // The corner reached from a corner by a key direction.
     uint32_t NextEdge(uint32_t index, const LPoint& direction) const override;
-    // The outline (the grid inside by the editing visitor).
+    // The matrix through the outline by the editing visitor, then the
+    // outline.
     void Draw(XOutput& output) override;
     // The matrix's bound through the outline united with the corners.
     void recalcBounds() override;

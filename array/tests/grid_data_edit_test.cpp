@@ -11,7 +11,10 @@
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_template_data.h"
 #include "array/tests/grid_test_util.h"
+#include "gui/x_output.h"
+#include "gui/x_pen.h"
 #include "overlay/tests/editor_test_util.h"
+#include "platform/sv/virtual_device.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +314,72 @@ TEST(GridDataEdit, TemplateOfARecordWithoutMatrixIsNotPlaced)
     GridTemplateData record;
     XOutput output;
     EXPECT_FALSE(record.EditTemplate(output, EventLink(), nullptr));
+}
+
+// The columns holding drawn (non-white) pixels in a white 100 x 100 canvas.
+struct DrawCanvas
+{
+    SV::VirtualDevice dev;
+    XOutput out{&dev};
+    DrawCanvas()
+    {
+        SV::TestSupport::EnsureApplication();
+        XPen::Init();
+        dev.SetOutputSizePixel(SV::T_SIZE<short>(100, 100));
+        dev.ChangePen(SV::Pen(SV::Color(SV::COL_WHITE)));
+        dev.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_WHITE)));
+        dev.DrawRect(SV::T_RECTANGLE<short>(0, 0, 99, 99));
+        dev.ChangePen(SV::Pen(SV::Color(SV::COL_BLACK)));
+        dev.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+        const LRect r(0, 0, 99, 99);
+        out.SetFullAreas(r, r);
+        out.SetupWorkArea(r, SV::T_RECTANGLE<short>(0, 0, 99, 99), 0, 0);
+    }
+    int Drawn(int l, int t, int r, int b) const
+    {
+        int n = 0;
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x)
+                n += (dev.GetRowPixels(short(y))[x] & 0xFFFFFF) != 0xFFFFFF;
+        return n;
+    }
+};
+
+TEST(EditDrawing, TheSelectedGridIsDrawnThroughTheOutline)
+{
+    auto grid = gridtest::OneLevel<GridData>(
+        gridtest::Fields(1, 1), [](short, short) { return gridtest::Spotting(2, 2, 4); },
+        LRect(10, 10, 49, 49));
+    auto top = Top(*grid);
+    top->SelectAll();
+    {
+        // Moved by 40 pixels: nothing where the grid is, all where it goes.
+        DrawCanvas canvas;
+        GridAlignOverlay overlay(top, 1, OVRTYPE_ARRAY_ALIGN);
+        overlay.MoveBy(LPoint(40, 0));
+        overlay.Draw(canvas.out);
+        EXPECT_EQ(canvas.Drawn(0, 0, 45, 99), 0);
+        EXPECT_GT(canvas.Drawn(50, 10, 89, 49), 100);
+        EditDrawVisitor draw(canvas.out, 1, overlay.GetEdgeForm());
+        EXPECT_EQ(static_cast<const GridFieldMatrix&>(*top).Accept(draw), 5)
+            << "one field and four spots";
+    }
+    {
+        // At level 3 only the selected spot; an unselected matrix draws
+        // nothing.
+        DrawCanvas canvas;
+        EdgeForm identity;
+        GridDot* first = gridtest::Dots(*grid).front();
+        for (GridDot* d : gridtest::Dots(*grid))
+            d->SetSelected(d == first);
+        EditDrawVisitor spots(canvas.out, 3, identity);
+        EXPECT_EQ(static_cast<const GridFieldMatrix&>(*top).Accept(spots), 1);
+        const LPoint c = first->GetPosition();
+        EXPECT_GT(canvas.Drawn(c.X() - 5, c.Y() - 5, c.X() + 5, c.Y() + 5), 0);
+        top->SetSelected(false);
+        EditDrawVisitor none(canvas.out, 1, identity);
+        EXPECT_EQ(static_cast<const GridFieldMatrix&>(*top).Accept(none), 0);
+    }
 }
 
 struct GridEditFixture : EditorFixture
