@@ -19,8 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -565,6 +569,74 @@ TEST_F(GridEditFixture, EditTemplateLeavesTheGridAlone)
     EXPECT_TRUE(gridtest::Dots(*grid).front()->IsAligned()) << "the grid keeps its marks";
     EXPECT_EQ(grid->GetSpottingList()[0]->GetSpotRadius(), radius);
     editor->End(false);
+}
+
+// With VEXA_ARRAY_TRIAL naming a folder (and QT_QPA_PLATFORM=xcb on an X
+// display) the window shows on the screen and the gestures come from the
+// window system (tests/scripts/grid_edit_trial.sh drives it with xdotool):
+// a new 3 x 4 frame drawn in two drags, then its first row line pulled up.
+// The test tells the window's place in window.txt, waits for each stage,
+// writes stage1.txt and stage2.txt as they are reached, takes the frame
+// when the script tells (shot.txt) and grabs the grid into grid.png.
+TEST_F(GridEditFixture, TrialOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_ARRAY_TRIAL");
+    if (!trial) GTEST_SKIP() << "only with VEXA_ARRAY_TRIAL";
+    using namespace SV::TestSupport;
+    GridData grid;
+    grid.SetFrameInfo(std::make_shared<FieldMatrixInfo>(3, 4));
+    window->onPaint = [&] {
+        window->ChangePen(SV::Pen(SV::Color(SV::COL_WHITE)));
+        window->ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_WHITE)));
+        window->DrawRect(T_RECTANGLE<short>(0, 0, 199, 199));
+        window->ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+        if (!grid.IsEmptyRoot()) grid.PaintOverlays(1, out, 0);
+    };
+    ASSERT_TRUE(grid.EditFrame(out, client.Link(), window.get()));
+    auto* editor = dynamic_cast<GridFrameEditor*>(Started());
+    ASSERT_NE(editor, nullptr);
+    window->SetPosPixel(T_POINT<short>(100, 100));
+    window->ToTop();
+    window->GrabFocus();
+    ProcessEventsUntil([] { return false; }, 500);
+    const std::string folder(trial);
+    auto tell = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder + "/" + name + ".part") << text << '\n';
+        std::rename((folder + "/" + name + ".part").c_str(), (folder + "/" + name).c_str());
+    };
+    const T_POINT<short> origin = window->OutputToScreenPixel(T_POINT<short>(0, 0));
+    tell("window.txt", std::to_string(origin.X()) + " " + std::to_string(origin.Y()));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return editor->GetEditMode() == OVREDIT_EDGES; }, 120000))
+        << "no frame drawn on the screen";
+    GridFrameOverlay* frame = editor->GetFrameOverlay();
+    ASSERT_NE(frame->GetFieldMatrix(), nullptr);
+    ASSERT_NE(editor->GetData(), nullptr);
+    const double tip = frame->GetFieldMatrixInfo()->GetRowTips().PositionAt(0);
+    std::string corners;
+    for (uint32_t i = 0; i < 4; ++i)
+        corners += std::to_string(frame->GetEdge(i).X()) + " " +
+                   std::to_string(frame->GetEdge(i).Y()) + " ";
+    tell("stage1.txt", corners);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return !editor->GetCurrentDragAction() &&
+                   std::fabs(
+                       editor->GetFrameOverlay()->GetFieldMatrixInfo()->GetRowTips().PositionAt(0) -
+                       tip) > 0.05;
+        },
+        120000))
+        << "no row line pulled on the screen";
+    tell("stage2.txt", "line");
+    // The screen is shot before the edit is taken.
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return std::ifstream(folder + "/shot.txt").good(); }, 60000));
+    ASSERT_TRUE(grid.DataChanged(*editor->GetFrameOverlay()));
+    editor->End(false);
+    window->Invalidate();
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*window, (folder + "/grid.png").c_str()));
+    EXPECT_EQ(grid.GetEntryCount(1, 0), 12);
+    EXPECT_EQ(grid.GetGridName(), "user defined");
 }
 
 } // namespace VEXA_UNITY_ID
