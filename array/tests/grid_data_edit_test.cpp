@@ -571,6 +571,74 @@ TEST_F(GridEditFixture, EditTemplateLeavesTheGridAlone)
     editor->End(false);
 }
 
+TEST(GridDataEdit, DescriptionsTurnBetweenOutlineAndDisplay)
+{
+    struct Case
+    {
+        short outline, display, shown, back;
+    };
+    // c = (r + (r odd ? 8 - a : a)) mod 8; back exchanges 2 and 6.
+    const Case cases[] = {{0, 0, 0, 0}, {0, 2, 2, 6}, {0, 6, 6, 2},  {1, 2, 7, 7},
+                          {3, 1, 2, 6}, {2, 4, 6, 2}, {-1, 0, 7, 7}, {5, 7, 6, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DisplayRotOp(c.outline, c.display, false), c.shown) << c.outline << c.display;
+        EXPECT_EQ(DisplayRotOp(c.outline, c.display, true), c.back) << c.outline << c.display;
+    }
+}
+
+TEST(GridDataEdit, DeletingSelectedBlocksThroughAnAlignOverlay)
+{
+    auto grid = Grid(LRect(0, 0, 199, 199));
+    std::vector<GridDot*> dots = gridtest::Dots(*grid);
+    grid->SelectAt(1, dots[0]->GetPosition(), LSize(0, 0), 0);
+    OverlayList out;
+    ASSERT_TRUE(grid->CopySelected(2, out, false));
+    short level = 2;
+    ASSERT_TRUE(grid->DeleteData(*out.back(), level));
+    EXPECT_EQ(grid->TotalCount(3), 27) << "one block of nine spots removed";
+    EXPECT_FALSE(grid->IsEmptyRoot());
+}
+
+TEST_F(GridEditFixture, LatticeAndSpottingFromTheDialogs)
+{
+    auto grid = Grid(LRect(0, 0, 199, 199));
+    grid->SelectAll();
+    ASSERT_TRUE(grid->EditLattice(out, client.Link(), window.get()));
+    auto* lattice = dynamic_cast<GridLatticeEditor*>(Started());
+    ASSERT_NE(lattice, nullptr);
+    EXPECT_EQ(lattice->Id(), 4501);
+    EXPECT_FALSE(lattice->SetData(nullptr));
+    auto* shown = static_cast<FieldMatrixInfo*>(lattice->GetData());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(lattice->SetData(shown)) << "nothing changed";
+    FieldMatrixInfo two(2, 3);
+    ASSERT_TRUE(lattice->SetData(&two));
+    GridLatticeOverlay* working = lattice->GetLatticeOverlay();
+    EXPECT_TRUE(working->GetFieldMatrix()->HasLevel(2, true));
+    EXPECT_FALSE(grid->HasLevel(2, true)) << "the grid waits";
+    ASSERT_TRUE(grid->DataChanged(*working));
+    EXPECT_TRUE(grid->HasLevel(2, true));
+    EXPECT_EQ(grid->GetEntryCount(2, 0), 4 * 6);
+    lattice->End(false);
+
+    auto spotted = Grid(LRect(0, 0, 199, 199));
+    spotted->SelectAll();
+    ASSERT_TRUE(spotted->EditSpotting(out, client.Link(), window.get()));
+    auto* spotting = dynamic_cast<GridSpottingEditor*>(Started());
+    ASSERT_NE(spotting, nullptr);
+    EXPECT_EQ(spotting->Id(), 4502);
+    auto* current = static_cast<SpottingMatrixInfo*>(spotting->GetData());
+    ASSERT_NE(current, nullptr);
+    EXPECT_FALSE(spotting->SetData(current));
+    auto bigger = gridtest::Spotting(4, 4, 3);
+    ASSERT_TRUE(spotting->SetData(bigger.get()));
+    EXPECT_EQ(spotted->TotalCount(3), 4 * 9) << "the grid waits";
+    ASSERT_TRUE(spotted->DataChanged(*spotting->GetSpottingOverlay()));
+    EXPECT_EQ(spotted->TotalCount(3), 4 * 16);
+    EXPECT_EQ(FirstDiameter(*spotted), 7);
+    spotting->End(false);
+}
+
 // With VEXA_ARRAY_TRIAL naming a folder (and QT_QPA_PLATFORM=xcb on an X
 // display) the window shows on the screen and the gestures come from the
 // window system (tests/scripts/grid_edit_trial.sh drives it with xdotool):
