@@ -639,6 +639,50 @@ TEST_F(GridEditFixture, LatticeAndSpottingFromTheDialogs)
     spotting->End(false);
 }
 
+// A drag that carries one spot (id 10) and moves it to the pointer.
+class MoveOneSpot : public SpotDragAction
+{
+public:
+    using SpotDragAction::SpotDragAction;
+    void drag(const LPoint& point) override
+    {
+        m_dot->SetPosition(point);
+        SpotDragAction::drag(point);
+    }
+};
+
+// A spotting editor whose drags carry the first spot of its working copy.
+class OneSpotEditor : public GridSpottingEditor
+{
+public:
+    using GridSpottingEditor::GridSpottingEditor;
+    DragAction* GetDragAction(const T_POINT<short>& point) override
+    {
+        auto* o = GetSpottingOverlay();
+        if (!o || !o->GetFieldMatrix()) return nullptr;
+        GridDot* dot = gridtest::Dots(*o->GetFieldMatrix()).front();
+        return new MoveOneSpot(*this, m_output->toRaw(point), dot);
+    }
+};
+
+TEST_F(GridEditFixture, ASpotCarriedByItsDragFollowsThePointer)
+{
+    auto grid = Grid(LRect(0, 0, 199, 199));
+    grid->SelectAll();
+    auto top = Top(*grid);
+    SpottingMatrixInfoList used;
+    auto overlay = std::make_shared<GridSpottingOverlay>(top, grid->GetSpottingList(), used);
+    auto* editor = new OneSpotEditor(out, overlay);
+    ASSERT_TRUE(editor->Start(client.Link(), OVREDIT_EDGES));
+    editor->LinkDragHandler(window.get());
+    const LPoint before = gridtest::Dots(*grid).front()->GetPosition();
+    Drag(T_POINT<short>(100, 100), T_POINT<short>(120, 90));
+    GridDot* moved = gridtest::Dots(*editor->GetSpottingOverlay()->GetFieldMatrix()).front();
+    EXPECT_EQ(moved->GetPosition(), LPoint(120, 90));
+    EXPECT_EQ(gridtest::Dots(*grid).front()->GetPosition(), before) << "the grid waits";
+    editor->End(false);
+}
+
 // With VEXA_ARRAY_TRIAL naming a folder (and QT_QPA_PLATFORM=xcb on an X
 // display) the window shows on the screen and the gestures come from the
 // window system (tests/scripts/grid_edit_trial.sh drives it with xdotool):
