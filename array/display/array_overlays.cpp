@@ -256,6 +256,8 @@ void FieldMatrixOverlay::DrawOutline(XOutput& output) const
 void FieldMatrixOverlay::Draw(XOutput& output)
 {
     if (!m_matrix || !output.GetOutputDevice()) return;
+    EditDrawVisitor draw(output, m_level, m_form);
+    static_cast<const GridFieldMatrix&>(*m_matrix).Accept(draw);
     DrawOutline(output);
 }
 
@@ -431,8 +433,9 @@ uint32_t GridFrameOverlay::GetEdgeCount() const
 void GridFrameOverlay::Draw(XOutput& output)
 {
     if (!output.GetOutputDevice()) return;
+    if (m_matrix) return FieldMatrixOverlay::Draw(output);
     DrawOutline(output);
-    if (m_matrix || !m_info) return;
+    if (!m_info) return;
     // Preview lines of the description, evenly spaced, in orientation 0.
     LPoint c[4];
     for (uint32_t i = 0; i < 4; ++i)
@@ -580,6 +583,24 @@ bool GridSpottingOverlay::SetSpotting(const std::shared_ptr<SpottingMatrixInfo>&
     m_common = common ? common : info;
     recalcBounds();
     return applied;
+}
+
+XOverlayEditor* GridFrameOverlay::CreateEditor(XOutput& output,
+                                               const std::shared_ptr<XOverlayData>& self)
+{
+    return new GridFrameEditor(output, self);
+}
+
+XOverlayEditor* GridLatticeOverlay::CreateEditor(XOutput& output,
+                                                 const std::shared_ptr<XOverlayData>& self)
+{
+    return new GridLatticeEditor(output, self);
+}
+
+XOverlayEditor* GridSpottingOverlay::CreateEditor(XOutput& output,
+                                                  const std::shared_ptr<XOverlayData>& self)
+{
+    return new GridSpottingEditor(output, self);
 }
 
 // -------------------------------------------------------- GridAlignOverlay

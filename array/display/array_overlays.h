@@ -10,9 +10,8 @@
 // - The frame changes row and column lines on a copy of its description,
 //   never on the description the grid shares, so a cancelled edit leaves
 //   the grid's tabs as they were; the accepted frame hands its copy on.
-// - Draw shows the outline (and the preview lines of a frame being drawn);
-//   the grid inside the outline is drawn by the editing visitor of the grid
-//   drawing.
+// - Draw shows the matrix through the outline with the editing visitor,
+//   then the outline itself (a frame being drawn: its preview lines).
 // - The lattice and spotting overlays apply new descriptions through new
 //   copies of the selected fields' descriptions: the descriptions the grid
 //   shares stay as they are until the edit is accepted.
@@ -58,7 +57,8 @@ public:
                                  const std::shared_ptr<XOverlayData>& self) override;
     // The corner reached from a corner by a key direction.
     uint32_t NextEdge(uint32_t index, const LPoint& direction) const override;
-    // The outline (the grid inside by the editing visitor).
+    // The matrix through the outline by the editing visitor, then the
+    // outline.
     void Draw(XOutput& output) override;
     // The matrix's bound through the outline united with the corners.
     void recalcBounds() override;
@@ -109,6 +109,8 @@ public:
     // 4 once corner 2 differs from corner 0, 2 once corner 1 does, else 1.
     uint32_t GetEdgeCount() const override;
     void Draw(XOutput& output) override;
+    XOverlayEditor* CreateEditor(XOutput& output,
+                                 const std::shared_ptr<XOverlayData>& self) override;
     SV::String GetFamilyString() const override { return SV::String("Array Frame"); }
 
     // The matrix (a new one when the overlay has none) sized to the
@@ -120,6 +122,8 @@ public:
     bool SetRowTip(short line, double fraction, short unused);
     bool SetColTip(short line, double fraction, short unused);
     const std::shared_ptr<FieldMatrixInfo>& GetFieldMatrixInfo() const { return m_info; }
+    // The description alone, for the preview lines of a frame being drawn.
+    void SetFieldMatrixInfo(const std::shared_ptr<FieldMatrixInfo>& info) { m_info = info; }
 
 private:
     bool SetTip(bool row, short line, double fraction);
@@ -140,6 +144,8 @@ public:
 
     XOverlayData& operator=(const XOverlayData& other) override;
     std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
+    XOverlayEditor* CreateEditor(XOutput& output,
+                                 const std::shared_ptr<XOverlayData>& self) override;
     SV::String GetFamilyString() const override { return SV::String("Array 2. Level"); }
 
     const std::shared_ptr<FieldMatrixInfo>& GetFieldMatrixInfo() const { return m_common; }
@@ -164,6 +170,8 @@ public:
 
     XOverlayData& operator=(const XOverlayData& other) override;
     std::shared_ptr<XOverlayData> clone(bool forEdit) const override;
+    XOverlayEditor* CreateEditor(XOutput& output,
+                                 const std::shared_ptr<XOverlayData>& self) override;
     SV::String GetFamilyString() const override { return SV::String("Array Spotting"); }
 
     const std::shared_ptr<SpottingMatrixInfo>& GetSpottingMatrixInfo() const { return m_common; }

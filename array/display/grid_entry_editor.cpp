@@ -1,7 +1,11 @@
 #include "array/display/grid_entry_editor.h"
 
+#include "array/display/edge_form.h"
+#include "array/grid/grid_dot.h"
 #include "array/grid/grid_field.h"
+#include "array/grid/grid_field_matrix.h"
 #include "array/grid/grid_spotting_matrix.h"
+#include "gui/x_output.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +27,58 @@ bool GridEntryEditor::SetData(void*)
 void* GridEntryEditor::GetData()
 {
     return nullptr;
+}
+
+EditDrawVisitor::EditDrawVisitor(XOutput& output, short level, const EdgeForm& form)
+    : DrawGridVisitor(output, level, true, 0, 0), m_form(form)
+{
+}
+
+EditDrawVisitor::~EditDrawVisitor() = default;
+
+int32_t EditDrawVisitor::VisitFieldMatrix(const GridFieldMatrix& matrix)
+{
+    if (!matrix.IsSelected()) return 0;
+    const SV::T_RECTANGLE<int32_t> visible = GetOutput().GetRawWorkRect();
+    int32_t drawn = 0;
+    for (const GridField* f = matrix.begin(); f != matrix.end(); ++f)
+        if (f->IsHit(visible, m_form)) drawn += VisitField(*f);
+    return drawn;
+}
+
+int32_t EditDrawVisitor::VisitField(const GridField& field)
+{
+    if (!field.IsSelected()) return 0;
+    int32_t drawn = ConstGridVisitor::VisitField(field);
+    if (field.GetLevel() < GetLevel()) return drawn;
+    Point c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = m_form.Translate(field.GetEdges()[i]);
+    XOutput& output = GetOutput();
+    output.DrawLine(c[0], c[1], true);
+    if (c[0] != c[2]) {
+        // Not a field that is still a line.
+        output.DrawLine(c[1], c[2], true);
+        output.DrawLine(c[2], c[3], true);
+        output.DrawLine(c[3], c[0], true);
+    }
+    return drawn + 1;
+}
+
+int32_t EditDrawVisitor::VisitSpottingMatrix(const GridSpottingMatrix& matrix)
+{
+    if (!matrix.IsSelected() || matrix.GetSize() <= 0) return 0;
+    int32_t drawn = 0;
+    for (const GridDot* d = matrix.begin(); d != matrix.end(); ++d)
+        drawn += VisitDot(*d);
+    return drawn;
+}
+
+int32_t EditDrawVisitor::VisitDot(const GridDot& dot)
+{
+    if (GetLevel() >= 3 && !dot.IsSelected()) return 0;
+    DrawDotAt(&dot, m_form.Translate(dot.GetPosition()), dot.GetDiameter(), 0);
+    return 1;
 }
 
 int32_t GetSelectedDotVisitor::VisitField(GridField& field)

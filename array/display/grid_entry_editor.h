@@ -7,16 +7,41 @@
 // which a grid line passes through a point), which the actions apply to
 // their overlays.
 //
-// Decision kept in this file: GetSelectedDotVisitor keeps the first
-// selected spot of the walk; later spotting matrices are not scanned once
-// it has one, so a selection across blocks shows its first spot.
+// Decisions kept in this file:
+// - GetSelectedDotVisitor keeps the first selected spot of the walk; later
+//   spotting matrices are not scanned once it has one, so a selection
+//   across blocks shows its first spot.
+// - EditDrawVisitor draws with the pen the editor set (its feedback pen);
+//   a field counts as drawn once with what its child drew.
 
+#include "array/display/draw_grid_visitor.h"
 #include "array/grid/grid_visitor.h"
 #include "overlay/editors/overlay_editor.h"
 
 #include <cstdint>
 
+class EdgeForm;
 class GridDot;
+
+// The selected part of a grid being edited, every point mapped through the
+// overlay's outline: field outlines from the drawing level down, the
+// selected spots (at level 3 and below only those) by zoom.
+class EditDrawVisitor : public DrawGridVisitor
+{
+public:
+    // As the grid drawing at the level, active, no draw or visit flags.
+    EditDrawVisitor(XOutput& output, short level, const EdgeForm& form);
+    ~EditDrawVisitor() override;
+
+    int32_t VisitField(const GridField& field) override;
+    // Only a selected matrix, and only its fields visible through the form.
+    int32_t VisitFieldMatrix(const GridFieldMatrix& matrix) override;
+    int32_t VisitSpottingMatrix(const GridSpottingMatrix& matrix) override;
+    int32_t VisitDot(const GridDot& dot) override;
+
+private:
+    const EdgeForm& m_form;
+};
 
 class GridEntryEditor : public XScaleableEditor
 {

@@ -14,15 +14,30 @@
 // items (Registrate) join in files of their own with the overlays, the
 // editors and the file items.
 //
-// Decision kept in this file: a new GridData is inactive (Activate tells it
-// when its window becomes the active one); the copy constructor copies the
-// flag.
+// Decisions kept in this file:
+// - A new GridData is inactive (Activate tells it when its window becomes
+//   the active one); the copy constructor copies the flag.
+// - The edit cycle (array/display/grid_data_edit.cpp): every edit works on
+//   an overlay whose editor changes a clone; the grid changes only in
+//   DataChanged, AcceptData, DeleteData and DeleteSelected. Templates are
+//   made from a deep clone of the array, so that orienting and rescaling
+//   them never reaches the grid's own entries and descriptions.
+// - Resolutions turn into slide spot diameters in millimetres: a
+//   resolution in another length unit is converted first, one in pixels
+//   counts as none (the diameter in pixels is taken then).
+// - EditSpotting takes the resolution of the evaluation's master data from
+//   its caller (the module knows that data); without one the spotting
+//   description keeps its own.
 
 #include "array/grid/grid_array.h"
 
 #include <memory>
+#include <vector>
 
+class EventLink;
+class XDocWin;
 class XOutput;
+class XOverlayData;
 
 class GridData : public GridArray
 {
@@ -86,6 +101,42 @@ public:
     // and an array left without entries is emptied. The number of children
     // removed.
     int32_t DeleteSelected(short& level);
+
+    // The edit cycle. The Edit operations make the overlay of the part
+    // edited, start its editor on the output (EditFrame: mode 3 on an
+    // existing grid, mode 2 drawing a new frame) and link it to the window;
+    // false, and nothing changed, without a field matrix (but EditFrame),
+    // or when the editor does not start.
+    bool EditFrame(XOutput& output, const EventLink& link, XDocWin* window);
+    bool EditLattice(XOutput& output, const EventLink& link, XDocWin* window);
+    // With the master data's resolution, the spotting description takes it
+    // first (its spots keeping their physical size).
+    bool EditSpotting(XOutput& output, const EventLink& link, XDocWin* window,
+                      const ResUnit* masterResolution = nullptr);
+    // The array as a template over the image (rescaled to the output's pixel
+    // size, turned to the display), its editor started in mode 1; true.
+    bool EditTemplate(XOutput& output, const EventLink& link, XDocWin* window);
+    // An accepted frame, lattice, spotting or align overlay: its outline
+    // carried into its matrix, which replaces or updates the grid's.
+    bool DataChanged(XOverlayData& overlay);
+    // An align overlay's matrix (a clone of it with keep) or a template
+    // overlay's array taken over as the grid.
+    bool AcceptData(XOverlayData& overlay, bool keep);
+    // The part an overlay shows removed from the grid; level follows.
+    bool DeleteData(XOverlayData& overlay, short& level);
+    // An align overlay of the selection (a spot overlay for one selected
+    // spot at level 3), of the matrix or a clone of it, appended to out.
+    bool CopySelected(short level, std::vector<std::shared_ptr<XOverlayData>>& out, bool clone);
+    // A template overlay of a deep clone of the whole array.
+    bool DuplicateSelected(std::vector<std::shared_ptr<XOverlayData>>& out);
+    // A template overlay of the array named name; with an output rescaled to
+    // its pixel size (scale: the outline too) and turned to its display.
+    bool CopyTemplate(const SV::String& name, std::vector<std::shared_ptr<XOverlayData>>& out,
+                      XOutput* output, bool scale);
+
+    // The pixel size of a resolution in millimetres; 0 for a resolution in
+    // pixels or none.
+    static double PixelSizeInMillimetres(const ResUnit& unit);
 
     // The grid drawn on the output by the grid drawing at the working
     // level, with this grid's activity and draw flags and the visit flags

@@ -37,6 +37,10 @@
 
 #include <memory>
 
+class EventLink;
+class XDocWin;
+class XOutput;
+
 class GridTemplateData : public SV::LinkHdl
 {
 public:
@@ -156,6 +160,12 @@ public:
     // placements collected, the spot diameter that of the common spotting
     // (-1 when the spot radii differ). The array data's HasLevel(0, true).
     bool BuildTemplate(const GridField& field);
+    // Lays the template over the image of the output (a clone of its grid,
+    // rescaled to the output's pixel size, turned to its display, placed at
+    // the image corner when its offset lies outside the image) and starts
+    // the template editor (array/display/grid_data_edit.cpp); false without
+    // a field matrix.
+    bool EditTemplate(XOutput& output, const EventLink& handler, XDocWin* window);
 
 protected:
     void Registrate(TLoadList* list, int access, void* data);
