@@ -72,16 +72,16 @@ void ElementalDocData::Registrate(XLoadList* list, short access, void* user)
 {
     (void)user;
     list->Registrate(TAG_ELEMENTAL, &m_elemental);
-    SV::T_PAIR<int32_t> corners[4];
-    const bool writing = access == 1 || access == 2;
-    if (writing)
-        for (int i = 0; i < 4; ++i)
-            corners[i] = SV::T_PAIR<int32_t>(m_corners[i].X(), m_corners[i].Y());
-    int ok = 0;
-    list->Registrate(TAG_CORNERS, corners, 4, &ok);
-    if (!writing && ok)
-        for (int i = 0; i < 4; ++i)
-            m_corners[i] = LPoint(corners[i].A(), corners[i].B());
+    // The corners travel as pairs; read ones are taken over once the list
+    // is read.
+    for (int i = 0; i < 4; ++i)
+        m_cornerItems[i] = SV::T_PAIR<int32_t>(m_corners[i].X(), m_corners[i].Y());
+    list->Registrate(TAG_CORNERS, m_cornerItems, 4);
+    if (access == 0 || access == 3)
+        list->RegistrateNotify(XLoadList::RegisterLink([this](XLoadList*, short, void*) {
+            for (int i = 0; i < 4; ++i)
+                m_corners[i] = LPoint(m_cornerItems[i].A(), m_cornerItems[i].B());
+        }));
     m_print.Registrate(TAG_PRINT, list, access);
 }
 

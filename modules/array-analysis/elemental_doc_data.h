@@ -210,6 +210,7 @@ protected:
     GridArray m_client;
     OutputViewPrintParameter m_print;
     SV::T_POINT<int32_t> m_corners[4];
+    SV::T_PAIR<int32_t> m_cornerItems[4];
     short m_edgesRotOp = 0;
     uint32_t m_pending = 0;
 

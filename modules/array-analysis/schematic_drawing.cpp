@@ -319,7 +319,13 @@ bool ElementalOutputInterface::Draw(XOutput& output, DRAW_OUTPUT kind)
                             DrawDiagramVisitor::DRAW_FIELD_LABELS;
     const uint16_t paper = DrawDiagramVisitor::DRAW_SYMBOLS | DrawDiagramVisitor::DRAW_FIELD_LABELS;
     if (short(kind) == ELEMENTAL_DRAW_SCREEN) {
+        // The spots' squares stand on grey, selected ones on white, as on
+        // paper.
+        SV::OutputDevice* device = output.GetOutputDevice();
+        const SV::Brush old =
+            device ? device->ChangeFillInBrush(SV::Brush(ColorOf(8))) : SV::Brush();
         DrawDiagram(output, screen);
+        if (device) device->ChangeFillInBrush(old);
         return true;
     }
     if (short(kind) != ELEMENTAL_DRAW_METAFILE || !output.GetOutputDevice()) {

@@ -9,6 +9,9 @@
 // printers and metafiles the same symbols are drawn as shapes.
 //
 // Decisions kept in this file:
+// - On the screen the spots' squares stand on grey (colour 8) and those of
+//   selected spots on white, as the printed squares do, so a selection
+//   shows whatever the window's own fill.
 // - Row, column and field labels are not drawn yet: the array library has
 //   no label drawing of the diagram to build them on.
 

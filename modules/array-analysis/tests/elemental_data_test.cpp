@@ -3,6 +3,8 @@
 // update pass with its pending word and announcements, and the selection.
 #include "array/grid/grid_field_matrix.h"
 #include "array/tests/grid_test_util.h"
+#include "base/persist/load_list.h"
+#include "base/persist/loader.h"
 #include "modules/array-analysis/elemental_kinds.h"
 #include "modules/array-analysis/schematic_layout.h"
 #include "modules/array-analysis/tests/grid_stand_in.h"
@@ -302,6 +304,68 @@ TEST(ElementalDocData, ACommandOrMessageItDoesNotServeAnswersZero)
     EXPECT_EQ(app.elemental->ReceiveMessage(70, 5, 0, data), 0);
     EXPECT_EQ(app.elemental->ReceiveMessage(12, 1, 0, data), 0);
     EXPECT_EQ(app.elemental->ReceiveMessage(75, 1, 0, data), 1);
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+// The part under block 72 of a file, as the evaluation stores it.
+struct Block : XLoadData
+{
+    explicit Block(ElementalDocData& p) : part(p) {}
+    void Registrate(XLoadList* l, short, void*) override
+    {
+        l->Registrate(72, XLoadList::RegisterLink([this](XLoadList* p, short m, void* u) {
+                          part.Registrate(p, m, u);
+                      }));
+    }
+    ElementalDocData& part;
+};
+
+TEST(ElementalDocData, StoresSettingsCornersAndPrintSettings)
+{
+    AnalysisApp app;
+    XData* data = app.NewEvaluation(Integrals());
+    ElementalDocData* part = ElementalDoc::GetElementalData(data);
+    ASSERT_NE(part, nullptr);
+    ElementalData& e = part->GetElementalData();
+    ElementalParameter p = e.GetElementalParameter();
+    p.SetNumColors(5);
+    p.SetPitchSD(15);
+    e.SetElementalParameter(p);
+    e.InitColors();
+    const double t0 = std::nextafter(e.GetThreshold(0), -1e300);
+    ASSERT_TRUE(e.SetThreshold(0, t0));
+    part->GetPrintParameter().SetLandscape(true);
+    part->GetPrintParameter().SetPrint(false);
+    const SV::T_POINT<int32_t> corners[4] = {
+        part->GetDiagramCorners()[0], part->GetDiagramCorners()[1], part->GetDiagramCorners()[2],
+        part->GetDiagramCorners()[3]};
+    const std::string path = testing::TempDir() + "/elemental.vdx";
+    {
+        Block block(*part);
+        XLoader writer(path.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(&block), XERROR(0));
+    }
+    ArrayElementalDocData read(nullptr, 72, nullptr);
+    {
+        Block block(read);
+        XLoader reader(path.c_str(), XLOAD_LOAD);
+        ASSERT_EQ(reader.Read(&block), XERROR(0));
+    }
+    const ElementalData& r = read.GetElementalData();
+    EXPECT_EQ(r.GetElementalParameter().GetNumColors(), 5);
+    EXPECT_EQ(r.GetElementalParameter().GetPitchSD(), 15);
+    EXPECT_EQ(r.GetColorCount(), 5);
+    EXPECT_EQ(r.GetThreshold(0), t0);
+    EXPECT_TRUE(read.GetPrintParameter().GetLandscape());
+    EXPECT_FALSE(read.GetPrintParameter().GetPrint());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(read.GetDiagramCorners()[i], corners[i]) << i;
+    EXPECT_NE(corners[2], corners[0]) << "a laid-out diagram";
 }
 
 } // namespace VEXA_UNITY_ID
