@@ -10,6 +10,7 @@
 #include "gui/x_mouse.h"
 #include "modules/array-analysis/analysis_module.h"
 #include "modules/array-analysis/elemental_kinds.h"
+#include "modules/array-analysis/elemental_print.h"
 #include "platform/sv/gdi_metafile.h"
 
 #include <new>
@@ -219,8 +220,10 @@ void ElementalDocWindow::SetMousePositionStatus(SV::Window* source, const SPoint
 DlgPanelWindow* ElementalDoc::CreatePanelWindow(SV::Window* parent, short panel,
                                                 unsigned short owner)
 {
-    (void)parent;
-    (void)panel;
-    (void)owner;
+    if (panel != PANEL_PRINT) return nullptr;
+    if (owner == PANEL_PRINT_SETUP)
+        return new ElementalPrintSetup(parent, MakeResId(PANEL_PRINT_SETUP));
+    if (owner == PANEL_PRINT_REDUCED)
+        return new ElementalReducedPrintSetup(parent, MakeResId(PANEL_PRINT_REDUCED));
     return nullptr;
 }

@@ -5,6 +5,9 @@
 // Decisions kept in this file:
 // - An empty diagram or no free room on the page prints nothing for the
 //   block (after its title) instead of items sized from a division by 0.
+#include "modules/array-analysis/elemental_print.h"
+
+#include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "gui/print_item.h"
 #include "gui/print_job.h"
@@ -13,6 +16,8 @@
 #include "modules/array-analysis/elemental_doc_data.h"
 #include "modules/array-analysis/schematic_drawing.h"
 #include "modules/array-analysis/schematic_legend.h"
+#include "platform/sv/button.h"
+#include "platform/sv/fixed_text.h"
 #include "platform/sv/output_device.h"
 
 #include <algorithm>
@@ -84,4 +89,92 @@ int32_t ElementalDocData::BuildColorItem(XPrintItem* item)
     ElementalLegend::Draw(printer->GetOutputDevice(), m_elemental, item->GetUsedSpace());
     printer->ChangeColorPen(colour);
     return 0;
+}
+
+// ------------------------------------------------------------- print panels
+
+ElementalPrintSetup::ElementalPrintSetup(SV::Window* parent, const SV::ResId& resId)
+    : DlgPanelWindow(parent, resId, true)
+{
+    (void)Controls().Add<SV::FixedBitmap>(1);
+    (void)Controls().Add<SV::FixedText>(1);
+    m_portrait = Controls().Add<SV::RadioButton>(1);
+    m_landscape = Controls().Add<SV::RadioButton>(2);
+    (void)Controls().Add<SV::GroupBox>(1);
+    m_graphic = Controls().Add<SV::CheckBox>(1);
+    (void)Controls().Add<SV::GroupBox>(2);
+}
+
+ElementalPrintSetup::~ElementalPrintSetup() = default;
+
+void ElementalPrintSetup::InitFromXData(const XData& data)
+{
+    const ElementalDocData* part = ElementalDoc::GetElementalData(&data);
+    if (!part) {
+        Disable();
+        return;
+    }
+    const OutputViewPrintParameter& print = part->GetPrintParameter();
+    m_portrait->Check(!print.GetLandscape());
+    m_landscape->Check(print.GetLandscape());
+    m_graphic->Check(print.GetPrint());
+    Enable();
+}
+
+void ElementalPrintSetup::SaveToXData(XData& data)
+{
+    ElementalDocData* part = ElementalDoc::GetElementalData(&data);
+    if (!part) return;
+    part->GetPrintParameter().SetLandscape(m_landscape->IsChecked());
+    part->GetPrintParameter().SetPrint(m_graphic->IsChecked());
+}
+
+ElementalReducedPrintSetup::ElementalReducedPrintSetup(SV::Window* parent, const SV::ResId& resId)
+    : ReducedPrintSetup(parent, resId, true)
+{
+}
+
+ElementalReducedPrintSetup::~ElementalReducedPrintSetup() = default;
+
+namespace {
+
+ElementalDoc* PrintedDoc(const XApp* app)
+{
+    return app ? dynamic_cast<ElementalDoc*>(app->XDocAtXId(ElementalDoc::XID)) : nullptr;
+}
+
+} // namespace
+
+void ElementalReducedPrintSetup::InitFromDocData(const XApp* app, const XData& data)
+{
+    ElementalDoc* doc = PrintedDoc(app);
+    if (doc) Show();
+    if (doc && data.HasDocData(ElementalDoc::XID)) {
+        OfferCheckPrint(true, doc->GetPrintParameter().GetPrint());
+        EnablePanel();
+        return;
+    }
+    OfferCheckPrint(false, false);
+    DisablePanel();
+}
+
+void ElementalReducedPrintSetup::SaveToDocData(XApp* app, XData& data) const
+{
+    (void)data;
+    ElementalDoc* doc = PrintedDoc(app);
+    auto* self = const_cast<ElementalReducedPrintSetup*>(this);
+    if (doc && self->GetCheckPrint(0))
+        doc->GetPrintParameter().SetPrint(self->GetCheckPrint(0)->IsChecked());
+}
+
+void ElementalReducedPrintSetup::EnablePanel()
+{
+    Hide();
+    Show();
+}
+
+void ElementalReducedPrintSetup::DisablePanel()
+{
+    Hide();
+    Show();
 }
