@@ -178,6 +178,12 @@ TEST(ElementalDoc, ExportsTheDiagramWithItsLegendAsWindowsMetafiles)
     EXPECT_GT(rightmost, 0) << "ellipses in the export";
     EXPECT_LT(leftLabel, 1e9) << "labels in the export";
     EXPECT_GT(leftLabel, rightmost);
+    if (!HaveTool("emf2svg-conv")) GTEST_SKIP() << "emf2svg not installed";
+    const std::string esvg = folder + "/schematic-emf.svg";
+    ASSERT_EQ(std::system(("emf2svg-conv -i " + emf + " -o " + esvg + " >/dev/null 2>&1").c_str()),
+              0);
+    EXPECT_NE(Read(esvg).find("<svg"), std::string::npos);
+    EXPECT_NE(Read(esvg).find("ellipse"), std::string::npos);
 }
 
 TEST(ElementalDoc, TheFilterKindOutsideTheSlideStudy)
