@@ -1,0 +1,76 @@
+#include "modules/array-analysis/analysis_module.h"
+
+#include "framework/app/x_app.h"
+#include "modules/array-analysis/elemental_doc.h"
+#include "platform/sv/bitmap.h"
+
+#include <array>
+#include <new>
+#include <strings.h>
+
+namespace ArrayAnalysis {
+
+namespace {
+
+using Creator = XAppExtension* (*)(const DynamicLibrary&, const char*, const char*);
+
+template <class T>
+XAppExtension* Create(const DynamicLibrary& library, const char* moduleFile, const char* name)
+{
+    return new (std::nothrow) T(library, moduleFile, name);
+}
+
+struct Entry
+{
+    const char* name;
+    // Null while the extension is not built: the name then answers null.
+    Creator create;
+};
+
+// In the order the names are compared; the first that matches decides.
+const Entry kExtensions[] = {
+    {"Array Elemental Display", &Create<ElementalDoc>},
+    {"Array Replicates", nullptr},
+    {"Filter Elemental Histogram", nullptr},
+    {"Slide Elemental Histogram", nullptr},
+    {"Compare Elemental Histogram", nullptr},
+    {"Array Analysis Table", nullptr},
+    {"Array Probe Table", nullptr},
+    {"Slide Probe Table", nullptr},
+    {"Slide Result Comparison", nullptr},
+    {"Slide Probe Comparison", nullptr},
+    {"Array Elemental Control", nullptr},
+    {"Array Analysis Control", nullptr},
+};
+
+// Built when the module is loaded (first to fourth), destroyed when it is
+// unloaded (fourth to first).
+std::array<SV::Bitmap, 4> s_pointMarkers;
+
+} // namespace
+
+Variant GetVariant()
+{
+    XApp* app = XApp::Get();
+    if (!app) return Variant::Filter;
+    if (app->XDocAtXId(XID_COMPARE)) return Variant::Compare;
+    if (app->GetUniqueStudyId() == SLIDE_STUDY_ID) return Variant::Slide;
+    return Variant::Filter;
+}
+
+XAppExtension* CreateExtension(const DynamicLibrary& library, const char* moduleFile,
+                               const char* name)
+{
+    if (!name || !*name) return nullptr;
+    for (const Entry& entry : kExtensions)
+        if (strcasecmp(name, entry.name) == 0)
+            return entry.create ? entry.create(library, moduleFile, name) : nullptr;
+    return nullptr;
+}
+
+SV::Bitmap& PointMarker(int index)
+{
+    return s_pointMarkers[size_t(index & 3)];
+}
+
+} // namespace ArrayAnalysis

@@ -1,0 +1,198 @@
+// The schematic display as the user sees it: the symbols in the window,
+// the symbol cache, the status bar over a spot, the metafile export read
+// by wmf2svg, and the choice of the kind.
+#include "array/tests/grid_test_util.h"
+#include "modules/array-analysis/elemental_kinds.h"
+#include "modules/array-analysis/schematic_drawing.h"
+#include "modules/array-analysis/tests/grid_stand_in.h"
+#include "platform/sv/color.h"
+#include "platform/sv/status_bar.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/virtual_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using analysistest::AnalysisApp;
+using analysistest::Spots;
+using SPoint = SV::T_POINT<short>;
+using SSize = SV::T_SIZE<short>;
+
+bool Same(const SV::Color& a, SV::ColorName b)
+{
+    const SV::Color c(b);
+    return a.GetRed() >> 8 == c.GetRed() >> 8 && a.GetGreen() >> 8 == c.GetGreen() >> 8 &&
+           a.GetBlue() >> 8 == c.GetBlue() >> 8;
+}
+
+TEST(ElementalSymbolCache, RendersTheClassesOnBothBackgrounds)
+{
+    SV::TestSupport::EnsureApplication();
+    SV::VirtualDevice device;
+    ASSERT_TRUE(device.SetOutputSizePixel(SSize(10, 10)));
+    ElementalSymbolCache cache;
+    ASSERT_TRUE(
+        cache.Prepare(device, SSize(15, 15), SSize(11, 11), SV::Brush(SV::Color(SV::COL_GRAY))));
+    // 30 = 12 + 18: a red ellipse on white.
+    EXPECT_TRUE(Same(cache.Get(30).GetPixelColor(7, 7), SV::COL_RED));
+    EXPECT_TRUE(Same(cache.Get(30).GetPixelColor(0, 0), SV::COL_WHITE));
+    // 12 on the fill brush.
+    EXPECT_TRUE(Same(cache.Get(12).GetPixelColor(0, 0), SV::COL_GRAY));
+    // 8: the brown plus, nothing at the inner corner; 16 the brown cross.
+    EXPECT_TRUE(Same(cache.Get(8).GetPixelColor(7, 7), SV::COL_BROWN));
+    EXPECT_TRUE(Same(cache.Get(8).GetPixelColor(3, 3), SV::COL_GRAY));
+    EXPECT_TRUE(Same(cache.Get(16).GetPixelColor(3, 3), SV::COL_BROWN));
+    EXPECT_TRUE(Same(cache.Get(17).GetPixelColor(7, 7), SV::COL_GRAY));
+    // A size within 1 keeps the cache; a larger change builds it anew.
+    EXPECT_TRUE(
+        cache.Prepare(device, SSize(16, 14), SSize(11, 11), SV::Brush(SV::Color(SV::COL_GRAY))));
+    EXPECT_EQ(cache.GetBuildCount(), 1);
+    // An inner square of at most 2: the brown centre point for every class.
+    ASSERT_TRUE(
+        cache.Prepare(device, SSize(5, 5), SSize(1, 1), SV::Brush(SV::Color(SV::COL_GRAY))));
+    EXPECT_EQ(cache.GetBuildCount(), 2);
+    for (int k : {0, 8, 12, 16}) {
+        EXPECT_TRUE(Same(cache.Get(k).GetPixelColor(2, 2), SV::COL_BROWN)) << k;
+        EXPECT_TRUE(Same(cache.Get(k).GetPixelColor(0, 0), SV::COL_GRAY)) << k;
+    }
+}
+
+// Six spots, integrals 1 ... 6, shown by their integral in three classes.
+XData* Evaluation(AnalysisApp& app)
+{
+    auto grid = gridtest::OneLevel(gridtest::Fields(1, 1),
+                                   [](short, short) { return gridtest::Spotting(2, 3, 6); });
+    double v = 1;
+    for (GridDot* dot : Spots(*grid))
+        dot->GetValues(0).SetIntegral(v++);
+    XData* data = app.NewEvaluation(std::move(grid));
+    ElementalDocData* part = ElementalDoc::GetElementalData(data);
+    ElementalParameter p = part->GetElementalData().GetElementalParameter();
+    p.SetElemental(0);
+    part->GetElementalData().SetElementalParameter(p);
+    part->UpdateData(ElementalDocData::UPDATE_STATISTIC);
+    return data;
+}
+
+TEST(ElementalDocWindow, ShowsTheClassesAndNamesTheSpotUnderThePointer)
+{
+    AnalysisApp app;
+    XData* data = Evaluation(app);
+    ElementalDocData* part = ElementalDoc::GetElementalData(data);
+    ASSERT_NE(part, nullptr);
+    std::vector<GridDot*> dots = Spots(part->GetCompareMaster());
+    dots[5]->SetSelected(true);
+    dots[1]->SetFlags(GridEntry::GUIDE, true);
+    part->GetElementalData().SetExcludeDots(GridDotFilter(GridEntry::GUIDE, 0));
+    auto* window = dynamic_cast<ElementalDocWindow*>(app.elemental->NewDocWin(data));
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    SV::TestSupport::ProcessEvents();
+    window->Invalidate();
+    SV::TestSupport::ProcessEvents();
+    const std::string folder = testing::TempDir();
+    EXPECT_TRUE(SV::TestSupport::GrabOutputToPng(*window, (folder + "/schematic.png").c_str()));
+
+    const auto at = [&](const GridDot* dot) {
+        return part->GetOutput().toDevice(dot->GetDiagramPos());
+    };
+    const auto pixel = [&](SPoint p) {
+        return window->GetBitmap(p, SSize(1, 1)).GetPixelColor(0, 0);
+    };
+    EXPECT_TRUE(Same(pixel(at(dots[5])), SV::COL_RED)) << "the top class, selected";
+    EXPECT_TRUE(Same(pixel(at(dots[0])), SV::COL_BLUE)) << "the bottom class";
+    EXPECT_TRUE(Same(pixel(at(dots[3])), SV::COL_BROWN)) << "excluded? no: the middle class";
+    EXPECT_TRUE(Same(pixel(at(dots[1])), SV::COL_BROWN)) << "the excluded spot's cross";
+
+    // The status bar: label, ", " and the value; the name beside it.
+    SV::StatusBar* bar = app.GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    if (!bar->HasItem(100)) bar->InsertItem(100, 200);
+    if (!bar->HasItem(101)) bar->InsertItem(101, 200);
+    dots[5]->SetName(SV::String("probe six"));
+    window->SetMousePositionStatus(window, at(dots[5]));
+    const std::string text = bar->GetItemText(100).StdString();
+    EXPECT_EQ(text, dots[5]->GetLabel().StdString() + ", " +
+                        part->GetElementalData().GetDotDataString(dots[5]).StdString());
+    EXPECT_EQ(bar->GetItemText(101).StdString(), "probe six");
+    // Outside every cell both items are cleared.
+    window->SetMousePositionStatus(window, SPoint(1, 1));
+    EXPECT_EQ(bar->GetItemText(100).StdString(), "");
+    EXPECT_EQ(bar->GetItemText(101).StdString(), "");
+}
+
+bool HaveTool(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(ElementalDoc, ExportsTheDiagramWithItsLegendAsWindowsMetafiles)
+{
+    AnalysisApp app;
+    XData* data = Evaluation(app);
+    const std::string folder = testing::TempDir();
+    const std::string wmf = folder + "/schematic.wmf";
+    const std::string emf = folder + "/schematic.emf";
+    std::remove(wmf.c_str());
+    std::remove(emf.c_str());
+    EXPECT_TRUE(
+        app.elemental->ExportDoc(*data, SV::String(wmf.c_str()), SV::String("windows METAFILE")));
+    EXPECT_TRUE(app.elemental->ExportDoc(*data, SV::String(emf.c_str()),
+                                         SV::String("Windows Enhanced Metafile")));
+    EXPECT_FALSE(app.elemental->ExportDoc(*data, SV::String(wmf.c_str()), SV::String("Bitmap")));
+    const std::string w = Read(wmf), e = Read(emf);
+    ASSERT_GE(w.size(), 4u);
+    EXPECT_EQ(w.substr(0, 4), std::string("\x01\x00\x09\x00", 4)) << "a WMF header";
+    ASSERT_GE(e.size(), 44u);
+    EXPECT_EQ(e.substr(40, 4), " EMF");
+    if (!HaveTool("wmf2svg")) GTEST_SKIP() << "wmf2svg not installed";
+    const std::string svg = folder + "/schematic.svg";
+    ASSERT_EQ(std::system(("wmf2svg -o " + svg + " " + wmf + " >/dev/null 2>&1").c_str()), 0);
+    const std::string text = Read(svg);
+    // The spots are ellipses; the legend's labels stand right of all of them.
+    double rightmost = -1, leftLabel = 1e9;
+    const std::regex ellipse(R"re(<ellipse[^>]*cx="([0-9.]+)"[^>]*rx="([0-9.]+)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), ellipse);
+         it != std::sregex_iterator(); ++it)
+        rightmost = std::max(rightmost, std::stod((*it)[1]) + std::stod((*it)[2]));
+    const std::regex label(
+        R"re(<text[^>]*matrix\([-0-9.]+ [-0-9.]+ [-0-9.]+ [-0-9.]+ ([-0-9.]+) )re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), label);
+         it != std::sregex_iterator(); ++it)
+        leftLabel = std::min(leftLabel, std::stod((*it)[1]));
+    EXPECT_GT(rightmost, 0) << "ellipses in the export";
+    EXPECT_LT(leftLabel, 1e9) << "labels in the export";
+    EXPECT_GT(leftLabel, rightmost);
+    if (!HaveTool("emf2svg-conv")) GTEST_SKIP() << "emf2svg not installed";
+    const std::string esvg = folder + "/schematic-emf.svg";
+    ASSERT_EQ(std::system(("emf2svg-conv -i " + emf + " -o " + esvg + " >/dev/null 2>&1").c_str()),
+              0);
+    EXPECT_NE(Read(esvg).find("<svg"), std::string::npos);
+    EXPECT_NE(Read(esvg).find("ellipse"), std::string::npos);
+}
+
+TEST(ElementalDoc, TheFilterKindOutsideTheSlideStudy)
+{
+    AnalysisApp app;
+    XData* data = Evaluation(app);
+    EXPECT_NE(dynamic_cast<ArrayElementalDocData*>(ElementalDoc::GetElementalData(data)), nullptr);
+    EXPECT_EQ(app.elemental->NewDocData(71, data), nullptr);
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
