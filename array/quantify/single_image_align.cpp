@@ -303,6 +303,14 @@ int32_t AdjustVisitor::VisitField(GridField& field, GridField* companion)
     GridRefEntry& child = *field.GetEntry();
     if (child.Accept(*this, companion->GetEntry().get()) == 0) return 0;
     field.SetFlags(GridEntry::SET, child.IsSet());
+    FitCorners(field);
+    return 1;
+}
+
+void AdjustVisitor::FitCorners(GridField& field)
+{
+    if (!field.GetEntry()) return;
+    GridRefEntry& child = *field.GetEntry();
     if (child.GetType() == GridEntry::FIELD_MATRIX) {
         singlealign::Point corners[4];
         if (child.GetSelBound(field.GetLevel(), corners, true, true)) field.SetEdges(corners);
@@ -317,7 +325,6 @@ int32_t AdjustVisitor::VisitField(GridField& field, GridField* companion)
             field.SetEdges(corners);
         }
     }
-    return 1;
 }
 
 int32_t AdjustVisitor::VisitFieldMatrix(GridFieldMatrix& matrix, GridFieldMatrix* companion)

@@ -100,6 +100,11 @@ public:
     int32_t VisitFieldMatrix(GridFieldMatrix& matrix, GridFieldMatrix* companion) override;
     int32_t VisitSpottingMatrix(GridSpottingMatrix& matrix, GridSpottingMatrix* companion) override;
 
+    // The field's corners anew from its child: the bound of a field
+    // matrix's selected entries at the field's level, or the corners
+    // refitted to a spotting matrix's dots.
+    static void FitCorners(GridField& field);
+
 private:
     const GrayScaleImageRawData& m_data;
     AlignProcessInfo& m_info;

@@ -148,8 +148,10 @@ TEST_F(AlignArea, MeasuresOverAShape)
                 const double a = act(x + cx, s.GetY() + cy);
                 sum += a;
                 manhattan += std::fabs(a - 130);
-                if (a >= 150) ++count;
-                above += a;
+                if (a >= 150) {
+                    ++count;
+                    above += a;
+                }
             }
         EXPECT_NEAR(spotting.IntegralAt(cx, cy), sum, 1e-9);
         ImageLineList moved = shape;
