@@ -444,3 +444,70 @@ TEST_F(SingleAlign, BackgroundThreshold)
 
 } // namespace VEXA_UNITY_ID
 } // namespace
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+TEST_F(SingleAlign, RealDotBlotPairsMeetTheirCentresOfMass)
+{
+    // The dot blot of the shared data (dark spots, inverted so that a spot
+    // is high activity): a 1 x 2 grid laid by hand 5 px off every pair of
+    // spots aligns onto them; each aligned dot lies within 1 px of the
+    // centre of mass of its spot's activity above the background
+    // (scipy.ndimage.center_of_mass), and every strong spot is aligned.
+    const std::string dir = Path("blot");
+    imagetest::RunCommand("mkdir -p '" + dir + "'");
+    const auto rows = arraytest::Rows(
+        arraytest::RunScript("blot_spots.py", "/work/shared/data/dot-blot-8bit.tif '" + dir + "'"));
+    if (rows.empty() || rows[0].size() != 2)
+        GTEST_SKIP() << "the real dot blot, tifffile or scipy is not at hand";
+    const int32_t w = std::stoi(rows[0][0]), h = std::stoi(rows[0][1]);
+    struct Found
+    {
+        double x, y;
+        int area;
+    };
+    std::vector<Found> spots;
+    for (size_t i = 1; i < rows.size(); ++i)
+        spots.push_back({std::stod(rows[i][0]), std::stod(rows[i][1]), std::stoi(rows[i][2])});
+    ASSERT_GE(spots.size(), size_t(16));
+    std::ifstream raw(dir + "/blot.raw", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(raw),
+                                     std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), size_t(w) * size_t(h));
+    ASSERT_TRUE(Load(w, h, 8, bytes));
+
+    int pairs = 0, strong = 0;
+    for (const Found& a : spots)
+        for (const Found& b : spots) {
+            // A pair: its right spot 20 to 30 px right of its left one.
+            if (!(b.x - a.x > 20 && b.x - a.x < 30 && std::fabs(b.y - a.y) < 4)) continue;
+            SCOPED_TRACE(testing::Message() << "pair at " << a.x << "," << a.y);
+            ++pairs;
+            const int32_t cell = int32_t(std::lround(b.x - a.x));
+            const int32_t left = int32_t(std::lround(a.x)) - cell / 2 + 4;
+            const int32_t top = int32_t(std::lround((a.y + b.y) / 2)) - cell / 2 - 3;
+            auto grid = OneLevel(
+                Fields(1, 1), [](short, short) { return Spotting(1, 2, 6); },
+                LRect(left, top, left + 2 * cell - 1, top + cell - 1));
+            const FilterAlignmentParameter p;
+            ASSERT_GT(SingleImageAlignCalculator(m_image, *grid, nullptr, p).Calculate(), 0);
+            const GridSpottingMatrix& m = Matrix(*grid);
+            for (int k = 0; k < 2; ++k) {
+                const Found& s = k == 0 ? a : b;
+                const GridDot& d = *m.begin(k);
+                if (s.area > 150) {
+                    EXPECT_TRUE(d.IsAligned()) << k;
+                    strong += 1;
+                }
+                if (!d.IsAligned()) continue;
+                EXPECT_LE(std::hypot(d.GetPosition().X() - s.x, d.GetPosition().Y() - s.y), 1.0)
+                    << "dot " << k << " at " << d.GetPosition().X() << "," << d.GetPosition().Y();
+            }
+        }
+    EXPECT_EQ(pairs, 9);
+    EXPECT_EQ(strong, 14);
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
