@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -124,6 +125,32 @@ public:
                     reinterpret_cast<uint16_t*>(line.data())[x] =
                         uint16_t(std::min<uint32_t>(level, 65535));
             }
+            (void)a->WriteLine(line.data());
+        }
+        (void)a->Close(false);
+        return file;
+    }
+
+    // A 16-bit image whose lines the function fills (line number, the
+    // line's levels), written on first use.
+    std::string Lines(const std::string& name, int32_t width, int32_t height,
+                      const std::function<void(int32_t, uint16_t*)>& fill)
+    {
+        const std::string file = m_folder + "/" + name;
+        if (std::filesystem::exists(file)) return file;
+        ImageFormatInfo f;
+        f.SetWidth(width);
+        f.SetHeight(height);
+        f.SetBitsPerPixel(16);
+        f.SetBitsPerSample(16);
+        f.SetPhotometric(0);
+        XERROR e = XERR_NONE;
+        SmartImageFileAccess a(ImageFileAccess::Make(S(file), "", &e, true));
+        a->SetFormatInfo(f);
+        (void)a->Open(SV::DirEntry(S(file)), XFILE_WRITE, false);
+        std::vector<uint16_t> line(static_cast<size_t>(width));
+        for (int32_t y = 0; y < height; ++y) {
+            fill(y, line.data());
             (void)a->WriteLine(line.data());
         }
         (void)a->Close(false);

@@ -271,8 +271,11 @@ bool ImageCalcIntegralAbove::GetFirst(ImageLineSegment& segment)
 
 void ImageCalcIntegralAbove::ProcessPixel(int32_t, int32_t, double activity, int32_t)
 {
+    // Only the pixels at or above the threshold: the sum over the count is
+    // the mean of the foreground.
+    if (activity < m_threshold) return;
     m_sum += activity;
-    if (activity >= m_threshold) ++m_count;
+    ++m_count;
 }
 
 void ImageCalcIntegralAbove::ProcessRun(const PixelRun& run)

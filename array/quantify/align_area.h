@@ -126,8 +126,8 @@ private:
     double m_circular = 0;
 };
 
-// The activity sum of a shape and the number of its pixels at or above a
-// threshold.
+// The activity sum and the number of the pixels of a shape at or above a
+// threshold (the foreground of a spot: the sum over the count is its mean).
 class ImageCalcIntegralAbove : public GrayScaleImageRawData::ActivityCalcArea
 {
 public:

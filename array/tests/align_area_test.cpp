@@ -6,6 +6,7 @@
 #include "array/grid/alignment_parameter.h"
 #include "array/quantify/align_area.h"
 #include "array/quantify/align_search.h"
+#include "array/tests/align_test_util.h"
 #include "array/tests/array_test_util.h"
 #include "array/tests/grid_test_util.h"
 #include "image/display/gray_scale_data.h"
@@ -115,23 +116,8 @@ TEST(NeighbourWindow, Rankings)
         EXPECT_EQ(alone.scores[i], z.scores[i]) << "a group of one falls back to the z-ranking";
 }
 
-class AlignArea : public imagetest::RawDataTest
+class AlignArea : public aligntest::AlignImageTest
 {
-protected:
-    // A w x h 8-bit image whose level at (x, y) is the function's.
-    std::shared_ptr<GrayScaleImageRawData> Make(int32_t w, int32_t h,
-                                                const std::function<uint8_t(int32_t, int32_t)>& f)
-    {
-        SV::TestSupport::EnsureApplication();
-        std::vector<uint8_t> bytes(size_t(w) * size_t(h));
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                bytes[size_t(y) * size_t(w) + size_t(x)] = f(x, y);
-        SmartImageFileAccess a = Image("a.raw", Header(w, h, 8), bytes);
-        EXPECT_EQ(m_image.LoadRawData(a), XERR_NONE);
-        return m_image.GetImageRawData();
-    }
-    GrayScaleData m_image;
 };
 
 uint8_t Rings(int32_t x, int32_t y)
@@ -162,8 +148,10 @@ TEST_F(AlignArea, MeasuresOverAShape)
                 const double a = act(x + cx, s.GetY() + cy);
                 sum += a;
                 manhattan += std::fabs(a - 130);
-                if (a >= 150) ++count;
-                above += a;
+                if (a >= 150) {
+                    ++count;
+                    above += a;
+                }
             }
         EXPECT_NEAR(spotting.IntegralAt(cx, cy), sum, 1e-9);
         ImageLineList moved = shape;

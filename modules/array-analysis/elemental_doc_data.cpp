@@ -138,13 +138,13 @@ XParam ElementalDocData::ReceiveCommand(int cmd, XParam param, XData* data)
 
 void ElementalDocData::SetCompareMaster(const ArrayChannel* channel, bool notify)
 {
-    if (channel && channel->GetArray()) {
-        GridArray* array = channel->GetArray();
+    if (channel && channel->GetGridArray()) {
+        GridArray* array = channel->GetGridArray().get();
         if (array != &m_master) m_master = *array;
         GetOutput().SetPixelSize(m_master.GetPixelSize());
         m_elemental.SetMaxLevel(m_master.GetMaxValue());
         ElementalRatioParameter ratio = m_elemental.GetRatioParameter();
-        ratio.SetMasterIndex(channel->GetIndex());
+        ratio.SetMasterIndex(channel->GetChannelIndex());
         m_elemental.SetRatioParameter(ratio);
         m_elemental.SetMasterCutOff(channel->GetRatioCutOff());
     } else {
@@ -158,11 +158,11 @@ void ElementalDocData::SetCompareMaster(const ArrayChannel* channel, bool notify
 
 void ElementalDocData::SetCompareClient(const ArrayChannel* channel, bool notify)
 {
-    if (channel && channel->GetArray()) {
-        GridArray* array = channel->GetArray();
+    if (channel && channel->GetGridArray()) {
+        GridArray* array = channel->GetGridArray().get();
         if (array != &m_client) m_client = *array;
         ElementalRatioParameter ratio = m_elemental.GetRatioParameter();
-        ratio.SetClientIndex(channel->GetIndex());
+        ratio.SetClientIndex(channel->GetChannelIndex());
         m_elemental.SetRatioParameter(ratio);
         m_elemental.SetClientCutOff(channel->GetRatioCutOff());
     } else {

@@ -18,6 +18,7 @@ namespace {
 namespace VEXA_UNITY_ID {
 
 using analysistest::AnalysisApp;
+using analysistest::ChannelOf;
 using analysistest::Spots;
 
 // Two channels; channel 1 twice channel 0 on every spot.
@@ -69,7 +70,10 @@ TEST(CompareElementalDocData, TakesItsArraysFromTheComparisonsChannels)
     EXPECT_EQ(compare.GetElementalData().GetOperation(), 4) << "ratio";
     EXPECT_EQ(compare.GetElementalData().GetElementalParameter().GetElemental(), 4) << "normalized";
     std::unique_ptr<GridArray> a = TwoChannels(), b = TwoChannels();
-    const ArrayChannel master(a.get(), 1), client(b.get(), 0), outside(b.get(), 7);
+    const auto masterChannel = ChannelOf(*a, 1), clientChannel = ChannelOf(*b, 0),
+               outsideChannel = ChannelOf(*b, 7);
+    const ArrayChannel &master = *masterChannel, &client = *clientChannel,
+                       &outside = *outsideChannel;
     EXPECT_FALSE(compare.HasData());
     compare.SetCompareMaster(&master, false);
     EXPECT_FALSE(compare.HasData()) << "both arrays are needed";
@@ -119,7 +123,8 @@ TEST(ElementalDoc, TheComparisonsChannelMessagesReachTheDisplay)
     ElementalDocData* part = ElementalDoc::GetElementalData(data);
     ASSERT_NE(part, nullptr);
     std::unique_ptr<GridArray> other = TwoChannels();
-    const ArrayChannel channel(other.get(), 1);
+    const auto owned = ChannelOf(*other, 1);
+    const ArrayChannel& channel = *owned;
     EXPECT_EQ(app.elemental->ReceiveMessage(71, 1004, XParam(&channel), data), 1);
     EXPECT_EQ(part->GetElementalData().GetRatioParameter().GetClientIndex(), 1);
     EXPECT_EQ(part->GetCompareClient().TotalCount(3), 8);

@@ -9,6 +9,7 @@
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/grid/spotting_matrix_info.h"
+#include "array/quantify/array_channel.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
 #include "framework/tests/support/documents_fixture.h"
@@ -20,6 +21,16 @@
 #include <vector>
 
 namespace analysistest {
+
+// A channel of a comparison over an array the test owns (the channel does
+// not own it), at the given index of the array's channel table.
+inline std::unique_ptr<ArrayChannel> ChannelOf(GridArray& array, short index)
+{
+    auto channel = std::make_unique<ArrayChannel>();
+    channel->SetGridArray(std::shared_ptr<GridArray>(std::shared_ptr<GridArray>(), &array));
+    channel->SetChannelIndex(index);
+    return channel;
+}
 
 // The result table's part: GetData answers its grid.
 class GridStandInPart : public XDocData

@@ -138,7 +138,8 @@ TEST(ElementalUnits, AComparisonOfDifferentUnitsShowsDashes)
     GridArray master, client;
     master.SetDataUnit(DataUnit(SV::String("counts"), 2, 65535, 0));
     client.SetDataUnit(DataUnit(SV::String("OD"), 3, 4, 0));
-    const ArrayChannel a(&master, 0), b(&client, 0);
+    const auto ownedA = analysistest::ChannelOf(master, 0), ownedB = analysistest::ChannelOf(client, 0);
+    const ArrayChannel &a = *ownedA, &b = *ownedB;
     part.SetCompareMaster(&a, false);
     part.SetCompareClient(&b, false);
     for (short kind : {0, 2, 6}) {
