@@ -17,6 +17,7 @@
 #include "modules/array-analysis/feature_table_doc.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -280,17 +281,22 @@ void FeatureTableReportInterface::DoSelectCell(const XColumn&, const RowData& ro
 
 void FeatureTableReportInterface::NotifySelectionWillChange()
 {
-    if (m_array) m_array->UnselectAll();
+    if (!m_array) return;
+    // Spots selected elsewhere go; the probes selected in the table keep
+    // their spots, so that a row toggled with Ctrl adds to the selection
+    // (the table unselects the rows it leaves itself).
+    std::vector<ArrayFeature*> selected;
+    if (m_features)
+        for (int32_t i = 0; i < m_features->GetCount(); ++i)
+            if (ArrayFeature* probe = m_features->GetFeature(i).get())
+                if (probe->IsSelected()) selected.push_back(probe);
+    m_array->UnselectAll();
+    for (ArrayFeature* probe : selected)
+        probe->Select(true);
 }
 
 void FeatureTableReportInterface::NotifySelectionChanged()
 {
-    // The spots of the probes that stay selected were unselected with all
-    // others before the change.
-    if (m_features)
-        for (int32_t i = 0; i < m_features->GetCount(); ++i)
-            if (ArrayFeature* probe = m_features->GetFeature(i).get())
-                if (probe->IsSelected()) probe->Select(true);
     m_table.UpdateChanges(FeatureTableDocData::CHG_SELECTION);
 }
 

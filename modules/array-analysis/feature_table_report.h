@@ -13,10 +13,10 @@
 //
 // Decisions kept in this file:
 // - The selection of the table is that of the probes: a row is selected
-//   when its probe is. Before the table changes the selection every spot is
-//   unselected; afterwards the spots of every selected probe are selected
-//   again, so a row toggled with Ctrl keeps the spots of the other selected
-//   probes selected.
+//   when its probe is. Before the table changes the selection the spots
+//   selected elsewhere are unselected, but the probes selected in the table
+//   keep theirs: a row toggled with Ctrl adds to the selection instead of
+//   replacing it.
 // - Mean values that are not finite (a spot of area 0 divides by 0) show
 //   "--" like missing values.
 // - The per-area columns (5, 9, 79, 80) are shown in the column's area unit
