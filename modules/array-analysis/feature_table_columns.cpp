@@ -2,6 +2,7 @@
 
 #include "graphtable/core/report_columns.h"
 #include "graphtable/documents/table_data.h"
+#include "modules/array-analysis/feature_table_report.h"
 
 #include <memory>
 
@@ -13,6 +14,12 @@ std::unique_ptr<XColumn> RowIndexColumn::Clone() const
 void RowIndexColumn::GetCellValue(const int32_t& row, const ReportInterface* iface,
                                   CellValue& cell) const
 {
+    // The probe table keeps the positions of its rows.
+    if (const auto* probes = dynamic_cast<const FeatureTableReportInterface*>(iface)) {
+        cell.SetValue(CellValue::INVALID_NOT_MEASURED);
+        probes->GetCellValue(*this, row, cell);
+        return;
+    }
     const auto* table = dynamic_cast<const TableDataReportInterface*>(iface);
     const int32_t i = table ? table->GetTableData().GetRowIndexAtData(row) : -1;
     if (i < 0)

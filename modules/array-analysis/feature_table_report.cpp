@@ -135,6 +135,24 @@ ArrayFeature* FeatureTableReportInterface::GetRowFeature(const RowData& row) con
     return m_features->GetFeature(i - 1).get();
 }
 
+int32_t FeatureTableReportInterface::GetRowPosition(const RowData& row) const
+{
+    const XReport& report = GetTableData();
+    const int32_t d = row.Value();
+    auto known = [&]() {
+        if (d < 1 || size_t(d) >= m_position.size()) return -1;
+        const int32_t p = m_position[size_t(d)];
+        return p >= 0 && p < report.GetRowCount() && report.RowDataAtIndex(p) == d ? p : -1;
+    };
+    if (const int32_t p = known(); p >= 0) return p;
+    m_position.assign(m_features ? size_t(m_features->GetCount()) + 1 : 1, -1);
+    for (int32_t p = 0; p < report.GetRowCount(); ++p) {
+        const int32_t at = report.RowDataAtIndex(p);
+        if (at >= 1 && size_t(at) < m_position.size()) m_position[size_t(at)] = p;
+    }
+    return known();
+}
+
 int32_t FeatureTableReportInterface::GetFeatureRowData(const ArrayFeature* probe) const
 {
     const auto it = m_rowOf.find(probe);
@@ -255,11 +273,21 @@ void FeatureTableReportInterface::GetCellValue(const XColumn& column, const RowD
     if (!probe) return;
     if (GetVariantCellValue(column, *probe, row, cell)) return;
     if (column.Id() == COL_INDEX) {
-        const int32_t i = GetTableData().GetRowIndexAtData(row);
+        const int32_t i = GetRowPosition(row);
         if (i >= 0) cell.SetValue(long(i + 1));
         return;
     }
     GetFeatureCellValue(column, *probe, cell);
+}
+
+int FeatureTableReportInterface::DoCompareKeyedRows(const XColumn&, const RowData& a,
+                                                    const CellValue& keyA, const RowData& b,
+                                                    const CellValue& keyB, int direction) const
+{
+    if (int32_t(a) == int32_t(b)) return 0;
+    const int c = keyA.compare(keyB);
+    const int sign = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return direction < 0 ? -sign : sign;
 }
 
 bool FeatureTableReportInterface::IsCellSelected(const XColumn&, const RowData& row,

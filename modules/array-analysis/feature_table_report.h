@@ -27,6 +27,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class ArrayFeature;
 class ArrayFeatureList;
@@ -83,6 +84,11 @@ public:
     void NotifyColumnChanged(const XColumn& column) override;
     void InitColumns(ReportColumns& columns) const override;
     int32_t InitRows(ReportRows& rows) const override;
+    // A sort computes each probe's cell once: a cell walks the probe's
+    // spots, which a comparison of cells would do again for every pair.
+    bool SortsByKeys() const override { return true; }
+    int DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue& keyA,
+                           const RowData& b, const CellValue& keyB, int direction) const override;
     // The units of the value columns from the evaluation's image.
     virtual void InitColumnUnits(ReportColumns& columns) const = 0;
     // The units, then the column widths anew and the window repainted.
@@ -95,6 +101,10 @@ public:
 
     // The probe of a row, null for none.
     ArrayFeature* GetRowFeature(const RowData& row) const;
+    // The row's position in the report, -1 for none. The positions are
+    // kept and made anew only when the report's order has changed, so that
+    // numbering every row is linear, not a search per row.
+    int32_t GetRowPosition(const RowData& row) const;
     // The row data of a probe of the list in use, 0 for none.
     int32_t GetFeatureRowData(const ArrayFeature* probe) const;
     GridData* GetArray() const { return m_array; }
@@ -120,6 +130,7 @@ protected:
 private:
     mutable std::shared_ptr<ArrayFeatureList> m_features;
     mutable std::unordered_map<const ArrayFeature*, int32_t> m_rowOf;
+    mutable std::vector<int32_t> m_position;
 };
 
 class ArrayFeatureReportInterface : public FeatureTableReportInterface

@@ -109,6 +109,33 @@ TEST_F(FeatureTableTest, FilterTableAgainstNumpyThroughTextAndExcel)
               "checked 4 probes\n");
 }
 
+TEST_F(FeatureTableTest, SortedByNormalizedMeanAndNumbered)
+{
+    // Sorting by a mean orders the probes by their means (up and down, "--"
+    // as the cells compare); the index column numbers the rows as shown.
+    auto grid = ReplicateGrid(1, 2, 1, 4, 1);
+    NameProbes(*grid);
+    const double means[] = {3, 1, 4, 2};
+    const ArrayFeatureList& list = *grid->GetFeatureList();
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        for (GridDot* dot : list.GetFeature(i)->GetRepeatDots())
+            SetSpot(*dot, 0, 100, 10, 1, means[i]);
+    XData* data = NewData(std::move(grid));
+    FeatureTableDocData* table = Table(data);
+    auto order = [&] {
+        std::string s;
+        for (int32_t r = 0; r < table->GetRowCount(); ++r)
+            s += CellText(*table, Column(data, COL_INDEX), r) + ":" +
+                 CellText(*table, Column(data, COL_NAME), r) + " ";
+        return s;
+    };
+    EXPECT_EQ(order(), "1:P1 2:P2 3:P3 4:P4 ");
+    ASSERT_TRUE(table->SortBy(COL_NORMALIZED_MEAN, 0, 1));
+    EXPECT_EQ(order(), "1:P2 2:P4 3:P1 4:P3 ");
+    ASSERT_TRUE(table->SortBy(COL_NORMALIZED_MEAN, 0, -1));
+    EXPECT_EQ(order(), "1:P3 2:P1 3:P4 4:P2 ");
+}
+
 TEST_F(FeatureTableTest, DefaultColumnSets)
 {
     // The head, then the variant's value columns, in order, with their
