@@ -362,8 +362,30 @@ int32_t FeatureTableReportInterface::InitRows(ReportRows& rows) const
         rows.Reserve(m_features->GetCount());
         for (int32_t i = 0; i < m_features->GetCount(); ++i)
             rows.AddRow(ReportRow(kRowType, i + 1, false));
+        InitWidestTexts();
     }
     return rows.GetCount();
+}
+
+void FeatureTableReportInterface::InitWidestTexts() const
+{
+    // The text columns are as wide as their longest text, so that names
+    // are not cut when the widths are computed.
+    for (const unsigned short id : {COL_NAME, COL_IDENTIFIER, COL_LINK3, COL_LINK4}) {
+        XColumn* column = m_table.GetColumns().ColumnById(id);
+        if (!column) continue;
+        SV::String widest;
+        for (int32_t i = 0; i < m_features->GetCount(); ++i) {
+            const ArrayFeature* probe = m_features->GetFeature(i).get();
+            if (!probe) continue;
+            const SV::String text = id == COL_NAME         ? probe->GetName()
+                                    : id == COL_IDENTIFIER ? probe->GetIdentifier()
+                                    : id == COL_LINK3      ? probe->GetLink3()
+                                                           : probe->GetLink4();
+            if (text.Len() > widest.Len()) widest = text;
+        }
+        column->SetWidestValue(widest);
+    }
 }
 
 void FeatureTableReportInterface::InitVariantColumns(ReportColumns&) const {}

@@ -123,6 +123,7 @@ protected:
     // The array's feature list becomes the list in use; the rows are
     // emptied when it is a new one, or when the table asks for new rows.
     void TakeFeatureList(ReportRows* rows) const;
+    void InitWidestTexts() const;
 
     FeatureTableDocData& m_table;
     mutable GridData* m_array = nullptr;
