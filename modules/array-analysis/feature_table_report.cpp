@@ -132,6 +132,9 @@ ArrayFeature* FeatureTableReportInterface::GetRowFeature(const RowData& row) con
 {
     const int32_t i = row.Value();
     if (!m_features || i < 1 || i > m_features->GetCount()) return nullptr;
+    // A list the array has dropped may point at spots that are gone: its
+    // rows show nothing until they are built anew.
+    if (!m_array || m_array->GetFeatureList() != m_features) return nullptr;
     return m_features->GetFeature(i - 1).get();
 }
 

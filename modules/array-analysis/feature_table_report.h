@@ -99,7 +99,8 @@ public:
     static void GetFeatureCellValue(const XColumn& column, const ArrayFeature& probe,
                                     CellValue& cell);
 
-    // The probe of a row, null for none.
+    // The probe of a row, null for none and while the array holds another
+    // feature list than the rows were built from.
     ArrayFeature* GetRowFeature(const RowData& row) const;
     // The row's position in the report, -1 for none. The positions are
     // kept and made anew only when the report's order has changed, so that

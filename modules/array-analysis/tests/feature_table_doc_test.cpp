@@ -107,6 +107,26 @@ TEST_F(FeatureTableTest, MessagesRebuildRowsAndColumns)
     }
 }
 
+TEST_F(FeatureTableTest, RowsOfADroppedFeatureListShowNothing)
+{
+    // The array builds new probes (its old ones may point at spots that are
+    // gone): until the message that rebuilds the rows arrives, the rows
+    // show empty cells and select nothing.
+    XData* data = NewData(NamedGrid(1, 3));
+    FeatureTableDocData* table = Table(data);
+    const XColumn& name = Column(data, 12);
+    Grid(data).GetFeatureList()->GetFeature(0)->GetRepeatDot(0)->SetName(S("first"));
+    EXPECT_EQ(CellText(*table, name, 0), "first");
+    Grid(data).InitFeatureList();
+    EXPECT_EQ(CellText(*table, name, 0), "");
+    EXPECT_EQ(CellText(*table, Column(data, 48), 0), "");
+    table->EditSelectAll(nullptr);
+    EXPECT_EQ(Grid(data).SelCount(3), 0);
+    EXPECT_EQ(doc->ReceiveMessage(70, 8, 0x10000, data), 1);
+    EXPECT_EQ(table->GetRowCount(), 3);
+    EXPECT_EQ(CellText(*table, name, 0), "first");
+}
+
 TEST_F(FeatureTableTest, TheEditMenu)
 {
     // Copy content and unselect need a selected row, select all a row that
