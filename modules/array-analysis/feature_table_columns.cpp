@@ -100,6 +100,17 @@ void AddHead(ReportColumns& columns, short& index)
                 true);
 }
 
+// The head, then value columns of the kind, width 14, no flags.
+template <class Column, size_t N>
+void AddSet(ReportColumns& columns, const ValueColumn (&values)[N])
+{
+    short index = 1;
+    AddHead(columns, index);
+    for (const ValueColumn& v : values)
+        columns.Add(std::make_shared<Column>(v.id, SV::String(v.name), v.precision, index++, 14, 0),
+                    v.visible);
+}
+
 } // namespace
 
 void AddFilterColumns(ReportColumns& columns)
@@ -120,12 +131,7 @@ void AddFilterColumns(ReportColumns& columns)
         {COL_LOG_NORMALIZED_MEAN, "Log Normalized Mean", 1, false},
         {COL_LOG_NORMALIZED_SD, "Log Normalized SD", 1, false},
     };
-    short index = 1;
-    AddHead(columns, index);
-    for (const ValueColumn& v : values)
-        columns.Add(std::make_shared<FeatureValueColumn>(v.id, SV::String(v.name), v.precision,
-                                                         index++, 14, 0),
-                    v.visible);
+    AddSet<FeatureValueColumn>(columns, values);
 }
 
 void AddSlideColumns(ReportColumns& columns)
@@ -141,12 +147,7 @@ void AddSlideColumns(ReportColumns& columns)
         {COL_DELTA_LOG_NORMALIZED, "Delta Log Normalized", 4, false},
         {COL_EXPRESSION, "Expression", 2, false},
     };
-    short index = 1;
-    AddHead(columns, index);
-    for (const ValueColumn& v : values)
-        columns.Add(
-            std::make_shared<DoubleColumn>(v.id, SV::String(v.name), v.precision, index++, 14, 0),
-            v.visible);
+    AddSet<DoubleColumn>(columns, values);
 }
 
 void AddCompareColumns(ReportColumns& columns)
@@ -161,12 +162,7 @@ void AddCompareColumns(ReportColumns& columns)
         {COL_LOG_RATIO_SD, "Log Ratio SD", 4, true},
         {COL_COMPARE_EXPRESSION, "Expression", 1, true},
     };
-    short index = 1;
-    AddHead(columns, index);
-    for (const ValueColumn& v : values)
-        columns.Add(
-            std::make_shared<DoubleColumn>(v.id, SV::String(v.name), v.precision, index++, 14, 0),
-            v.visible);
+    AddSet<DoubleColumn>(columns, values);
     // Master and client side by side.
     for (const unsigned short id : {COL_QUALITY, COL_GOOD, COL_NORMALIZED_MEAN, COL_NORMALIZED_SD,
                                     COL_LOG_NORMALIZED_MEAN, COL_LOG_NORMALIZED_SD})

@@ -355,12 +355,9 @@ int32_t FeatureTableDocData::EditActivate(SV::Menu* menu)
 int32_t FeatureTableDocData::EditCopyContent(XEdit*)
 {
     XData* data = GetXData();
-    if (!data) return 1;
-    TableDoc* doc = GetTableDoc();
-    const SV::String name = doc ? doc->GetName() : SV::String();
-    CopyTableContentCommand command(*data, doc, this, name, true);
-    command.EnableUndo(name, false, false);
-    (void)command.Do();
+    std::unique_ptr<CopyTableContentCommand> command(
+        data ? CopyTableContentCommand::Create(*data, GetTableDoc()) : nullptr);
+    if (command) (void)command->Do();
     return 1;
 }
 

@@ -52,6 +52,18 @@ double Normalized(const GridDot& dot, short channel)
                                                        : kUndefined;
 }
 
+// A side without a value: "--" for none, "not def." for one not formed.
+bool NoValue(CellValue& cell, double m, double c)
+{
+    if (m >= kUndefined || c >= kUndefined)
+        cell.SetValue(CellValue::INVALID_NOT_MEASURED);
+    else if (m <= kNotFormed || c <= kNotFormed)
+        cell.SetValue(CellValue::INVALID_NOT_DEFINED);
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 double ProbeRatioValue::Log2(double x)
@@ -64,14 +76,7 @@ double ProbeRatioValue::Log2(double x)
 void ProbeRatioValue::RatioCell(CellValue& cell, double m, double c, bool masterCut,
                                 bool clientCut) const
 {
-    if (m >= kUndefined || c >= kUndefined) {
-        cell.SetValue(CellValue::INVALID_NOT_MEASURED);
-        return;
-    }
-    if (m <= kNotFormed || c <= kNotFormed) {
-        cell.SetValue(CellValue::INVALID_NOT_DEFINED);
-        return;
-    }
+    if (NoValue(cell, m, c)) return;
     if (!masterCut && !clientCut) {
         if (m <= kTiny)
             cell.SetValue(CellValue::INVALID_NOT_DEFINED);
@@ -93,14 +98,7 @@ void ProbeRatioValue::RatioCell(CellValue& cell, double m, double c, bool master
 void ProbeRatioValue::DeltaLogCell(CellValue& cell, double m, double c, bool masterCut,
                                    bool clientCut) const
 {
-    if (m >= kUndefined || c >= kUndefined) {
-        cell.SetValue(CellValue::INVALID_NOT_MEASURED);
-        return;
-    }
-    if (m <= kNotFormed || c <= kNotFormed) {
-        cell.SetValue(CellValue::INVALID_NOT_DEFINED);
-        return;
-    }
+    if (NoValue(cell, m, c)) return;
     const double d = c - m;
     const double limit = Log2(m_maximum);
     if (!masterCut && !clientCut) {
@@ -123,14 +121,7 @@ void ProbeRatioValue::ExpressionCell(CellValue& cell, double m, double c, bool m
         RatioText(cell, "NO");
         return;
     }
-    if (m >= kUndefined || c >= kUndefined) {
-        cell.SetValue(CellValue::INVALID_NOT_MEASURED);
-        return;
-    }
-    if (m <= kNotFormed || c <= kNotFormed) {
-        cell.SetValue(CellValue::INVALID_NOT_DEFINED);
-        return;
-    }
+    if (NoValue(cell, m, c)) return;
     if (!masterCut && !clientCut) {
         if (m <= kTiny)
             cell.SetValue(CellValue::INVALID_NOT_DEFINED);
@@ -189,40 +180,38 @@ void ProbeRatioValue::DeviationCell(CellValue& cell, const LogRatioSums& sums)
 
 // ---- the cells of a probe
 
-void ProbeRatioValue::GetMeanNormalizedRatio(CellValue& cell, const ProbeRatioSide& master,
-                                             const ProbeRatioSide& client) const
+template <class Rule>
+void ProbeRatioValue::MeansCell(CellValue& cell, const ProbeRatioSide& master,
+                                const ProbeRatioSide& client, GridDotValuesGetter getter,
+                                Rule rule) const
 {
     if (!master.probe || !client.probe) {
         cell.SetValue(CellValue::INVALID_NOT_MEASURED);
         return;
     }
-    RatioCell(cell, MeanGood(*master.probe, &GridDotValues::GetNormalized, master.channel),
-              MeanGood(*client.probe, &GridDotValues::GetNormalized, client.channel),
-              CutOffOf(master)(*master.probe), CutOffOf(client)(*client.probe));
+    (this->*rule)(cell, MeanGood(*master.probe, getter, master.channel),
+                  MeanGood(*client.probe, getter, client.channel), CutOffOf(master)(*master.probe),
+                  CutOffOf(client)(*client.probe));
+}
+
+void ProbeRatioValue::GetMeanNormalizedRatio(CellValue& cell, const ProbeRatioSide& master,
+                                             const ProbeRatioSide& client) const
+{
+    MeansCell(cell, master, client, &GridDotValues::GetNormalized, &ProbeRatioValue::RatioCell);
 }
 
 void ProbeRatioValue::GetDeltaLogNormalized(CellValue& cell, const ProbeRatioSide& master,
                                             const ProbeRatioSide& client) const
 {
-    if (!master.probe || !client.probe) {
-        cell.SetValue(CellValue::INVALID_NOT_MEASURED);
-        return;
-    }
-    DeltaLogCell(cell, MeanGood(*master.probe, &GridDotValues::GetLogNormalized, master.channel),
-                 MeanGood(*client.probe, &GridDotValues::GetLogNormalized, client.channel),
-                 CutOffOf(master)(*master.probe), CutOffOf(client)(*client.probe));
+    MeansCell(cell, master, client, &GridDotValues::GetLogNormalized,
+              &ProbeRatioValue::DeltaLogCell);
 }
 
 void ProbeRatioValue::GetExpression(CellValue& cell, const ProbeRatioSide& master,
                                     const ProbeRatioSide& client) const
 {
-    if (!master.probe || !client.probe) {
-        cell.SetValue(CellValue::INVALID_NOT_MEASURED);
-        return;
-    }
-    ExpressionCell(cell, MeanGood(*master.probe, &GridDotValues::GetNormalized, master.channel),
-                   MeanGood(*client.probe, &GridDotValues::GetNormalized, client.channel),
-                   CutOffOf(master)(*master.probe), CutOffOf(client)(*client.probe));
+    MeansCell(cell, master, client, &GridDotValues::GetNormalized,
+              &ProbeRatioValue::ExpressionCell);
 }
 
 ProbeRatioValue::LogRatioSums ProbeRatioValue::SumLogRatios(const ProbeRatioSide& master,

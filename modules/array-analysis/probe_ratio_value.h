@@ -21,6 +21,8 @@
 // - A spot without a partner takes no part; a probe without a compare probe
 //   (no client side) gives invalid "--" cells.
 
+#include "array/grid/grid_dot_values.h"
+
 #include <cstdint>
 
 class ArrayFeature;
@@ -99,6 +101,12 @@ public:
     static double Log2(double x);
 
 private:
+    // A rule on the good-spot means of the value on both sides; "--"
+    // without one of the probes.
+    template <class Rule>
+    void MeansCell(CellValue& cell, const ProbeRatioSide& master, const ProbeRatioSide& client,
+                   GridDotValuesGetter getter, Rule rule) const;
+
     double m_maximum = 100.0;
     double m_lower = 0.5;
     double m_upper = 2.0;
