@@ -109,6 +109,49 @@ TEST_F(FeatureTableTest, FilterTableAgainstNumpyThroughTextAndExcel)
               "checked 4 probes\n");
 }
 
+TEST_F(FeatureTableTest, SlideTableAgainstNumpyThroughText)
+{
+    // Four probes of four spots in two channels, some spots of bad quality
+    // in one channel (one accepted by hand), every spot of probe 4 bad in
+    // channel 2; every column shown with twelve decimals.
+    UseStudy(slide);
+    auto grid = ReplicateGrid(2, 2, 2, 2, 2);
+    NameProbes(*grid);
+    Values random;
+    const ArrayFeatureList& list = *grid->GetFeatureList();
+    ASSERT_EQ(list.GetCount(), 4);
+    const std::string spots = dir / "slide.txt";
+    std::ofstream out(spots);
+    int k = 0;
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        for (GridDot* dot : list.GetFeature(i)->GetRepeatDots()) {
+            const double x = random.Next(0.2, 4), y = random.Next(0.2, 4);
+            ++k;
+            const uint16_t qx =
+                k % 5 == 0   ? GridDotValues::QUALITY_HOMOGENITY
+                : k % 7 == 0 ? GridDotValues::QUALITY_HOMOGENITY | GridDotValues::QUALITY_MANUAL_OK
+                             : 0;
+            const uint16_t qy = i == 3 || k % 6 == 0 ? 3 : 0;
+            SetSpot(*dot, 0, 1000, 40, 2, x, qx);
+            SetSpot(*dot, 1, 1000, 40, 2, y, qy);
+            char line[160];
+            std::snprintf(line, sizeof line, "P%d %.17g %u %.17g %u\n", i + 1, x, unsigned(qx), y,
+                          unsigned(qy));
+            out << line;
+        }
+    out.close();
+    XData* data = NewData(std::move(grid));
+    FeatureTableDocData* table = Table(data);
+    for (const auto& c : table->GetColumns()) {
+        c->SetVisible(true);
+        if (c->GetCellType() == CellValue::TYPE_DOUBLE) c->ChangePrecision(12);
+    }
+    const std::string text = dir / "slide-probes.txt";
+    ASSERT_TRUE(doc->ExportDoc(*data, S(text), S("Table ASCII File")));
+    EXPECT_EQ(RunScript("probe_slide_check.py", "'" + spots + "' '" + text + "'"),
+              "checked 4 probes\n");
+}
+
 TEST_F(FeatureTableTest, SortedByNormalizedMeanAndNumbered)
 {
     // Sorting by a mean orders the probes by their means (up and down, "--"
