@@ -83,6 +83,12 @@ public:
         void GetExpression(CellValue& cell, const GridDot& dot, short channel,
                            const RatioCutOff& cutOff) const;
 
+        short GetMasterChannel() const { return m_master; }
+        double GetMaximumRatio() const { return m_maximum; }
+        double GetLowerRatio() const { return m_lower; }
+        double GetUpperRatio() const { return m_upper; }
+        const RatioCutOff& GetMasterCutOff() const { return m_masterCutOff; }
+
     private:
         short m_master = 0;
         double m_maximum = 100.0;

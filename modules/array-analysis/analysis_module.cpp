@@ -2,6 +2,7 @@
 
 #include "framework/app/x_app.h"
 #include "modules/array-analysis/elemental_doc.h"
+#include "modules/array-analysis/feature_table_doc.h"
 #include "platform/sv/bitmap.h"
 
 #include <array>
@@ -35,8 +36,8 @@ const Entry kExtensions[] = {
     {"Slide Elemental Histogram", nullptr},
     {"Compare Elemental Histogram", nullptr},
     {"Array Analysis Table", nullptr},
-    {"Array Probe Table", nullptr},
-    {"Slide Probe Table", nullptr},
+    {"Array Probe Table", &CreateFeatureTableDoc},
+    {"Slide Probe Table", &CreateFeatureTableDoc},
     {"Slide Result Comparison", nullptr},
     {"Slide Probe Comparison", nullptr},
     {"Array Elemental Control", nullptr},

@@ -37,6 +37,9 @@ TEST(AnalysisModule, ServesItsNamesInAnyCaseAndNothingElse)
         {"Array Elemental Display", 72},
         {"array elemental display", 72},
         {"ARRAY ELEMENTAL DISPLAY", 72},
+        // The probe table under both its names.
+        {"Array Probe Table", 78},
+        {"slide probe table", 78},
         // Documents not built in this module yet answer null.
         {"Array Analysis Table", 0},
         {"Slide Result Comparison", 0},
