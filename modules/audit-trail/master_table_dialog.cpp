@@ -5,6 +5,7 @@
 #include "gui/gdi_util.h"
 #include "modules/audit-trail/glp_control.h"
 #include "modules/audit-trail/master_table_compare.h"
+#include "platform/sv/msgbox.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
 
