@@ -23,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -397,6 +399,97 @@ TEST_F(TrailPrintTest, TheTrailsPagesHoldEveryEntrySplitWhereAPageEnds)
     XData plain(&w.app, 1, false);
     ASSERT_TRUE(w.doc->CollectPages(&off.List(), plain, COLLECT_PROTOCOL_PRINT));
     EXPECT_TRUE(off.List().GetItems().empty());
+}
+
+TEST_F(TrailPrintTest, EachEntryBeginsOnThePageThatAPythonModelOfTheLayoutFinds)
+{
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    GlpDocData& part = Part(data);
+    // Entries of few and of many changes, long ones that wrap, changes of
+    // several lines (a label and a column) and long reasons.
+    std::string words;
+    for (int k = 0; k < 60; ++k)
+        words += " word" + std::to_string(k);
+    for (int e = 0; e < 40; ++e) {
+        AuditTrailInfo info;
+        const int n = (e * 7) % 23 + 1;
+        for (int c = 0; c < n; ++c) {
+            std::string text = "change " + std::to_string(e) + "." + std::to_string(c);
+            if ((e + c) % 5 == 0) text += words.substr(0, size_t(40 + 9 * c));
+            if ((e + c) % 7 == 3) text += "\nArea 5 mm2\nVolume 7 counts";
+            info.AddChange(uint16_t(5), S(text), true);
+        }
+        info.SetReason(S("reason " + std::to_string(e) + (e % 4 == 0 ? words : std::string())));
+        ASSERT_EQ(part.GetTrail().Append(info), XERR_NONE);
+    }
+    part.GetPrintInfo().SetLists(0);
+    PdfPages pdf;
+    XPrintList& list = pdf.List();
+    ASSERT_TRUE(w.doc->CollectPages(&list, *data, COLLECT_PROTOCOL_PRINT));
+
+    // The first part of each entry, and where the entries began.
+    std::map<int32_t, short> begins;
+    const AuditTrailPrintItem* any = nullptr;
+    short top = 0;
+    for (const XPrintItem* item : list.GetItems()) {
+        if (const auto* e = dynamic_cast<const AuditTrailPrintItem*>(item)) {
+            any = any ? any : e;
+            begins.emplace(e->GetEntryNumber(), item->GetPageNo());
+        } else if (!any && item->GetType() == XPrintItem::TEXT) {
+            top = item->GetUsedSpace().Bottom();
+        }
+    }
+    ASSERT_TRUE(any);
+    ASSERT_EQ(begins.size(), size_t(part.GetTrail().GetEntryCount()));
+    EXPECT_GE(list.GetPageCount(), 5);
+
+    // The heights the lines take in the print font, measured.
+    SV::OutputDevice& device = *list.GetOutput();
+    const SV::Font old = device.ChangeFont(any->GetFont());
+    const SV::T_SIZE<short> cs = device.GetTextSize(S("0"));
+    const SV::T_RECTANGLE<short> page = list.GetPageSpace(false);
+    const SV::T_SIZE<short> area(short(page.Right() - page.Left() + 1), 1000);
+    std::ostringstream json;
+    json << "{\"page\": [" << page.Top() << ", " << page.Bottom() << "], \"top\": " << top
+         << ", \"ch\": " << cs.Height() << ", \"entries\": [";
+    for (int32_t n = 1; n <= part.GetTrail().GetEntryCount(); ++n) {
+        ASSERT_EQ(part.GetTrail().GoToEntry(n) == XERR_NONE ||
+                      part.GetTrail().GetCurrentEntry().GetEntryNumber() == n,
+                  true);
+        const AuditTrailEntry& e = part.GetTrail().GetCurrentEntry();
+        json << (n > 1 ? ", " : "") << "{\"changes\": [";
+        for (size_t c = 0; c < e.Changes().size(); ++c)
+            json << (c ? ", " : "")
+                 << AuditTrailEntry::DrawChange(device, SV::T_POINT<short>(page.Left(), 0), area,
+                                                e.Changes()[c].text, cs, false);
+        json << "], \"reason\": "
+             << MeasureWrappedText(device,
+                                   SV::T_POINT<short>(short(page.Left() + 5 * cs.Width()), 0), area,
+                                   e.GetReason(), cs)
+             << "}";
+    }
+    json << "]}";
+    (void)device.ChangeFont(old);
+    std::string error;
+    const std::vector<std::string> model = RunPython("trail_pages.py", {}, &error, json.str());
+    if (model.empty()) GTEST_SKIP() << error;
+    ASSERT_EQ(model.size(), begins.size());
+    int moved = 0;
+    for (const auto& [number, pageNo] : begins) {
+        EXPECT_EQ(std::to_string(pageNo), model[size_t(number - 1)]) << "entry " << number;
+        moved += number > 1 && pageNo != begins.at(number - 1);
+    }
+    EXPECT_GT(moved, 3) << "the entries spread over the pages";
+    const std::vector<std::string> pages = pdf.Print(w.dir / "model.pdf");
+    if (!pages.empty()) {
+        EXPECT_EQ(pages.size(), size_t(list.GetPageCount()));
+        for (const auto& [number, pageNo] : begins) {
+            if (number == 1) continue; // the start entry
+            EXPECT_NE(pages[size_t(pageNo)].find("change " + std::to_string(number - 2) + ".0"),
+                      std::string::npos)
+                << "entry " << number << " on page " << pageNo + 1;
+        }
+    }
 }
 
 TEST_F(TrailPrintTest, ATrailThatCannotBeReadToItsEndStopsThePrint)
