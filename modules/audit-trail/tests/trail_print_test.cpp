@@ -153,6 +153,27 @@ TEST_F(TrailPrintTest, TheSettingsKeysAsConfigparserReadsThem)
     XAppExtension::SetPreferences(nullptr);
 }
 
+TEST_F(TrailPrintTest, TheEvaluationsPrintSettingsTravelWithItsFile)
+{
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    AuditTrailPrintInfo& info = Part(data).GetPrintInfo();
+    info.SetLists(AuditTrailPrintInfo::LISTS_POSITIVE);
+    info.SetLandscape(true);
+    info.SetPrint(false);
+    info.SetFontSize(14);
+    const std::string file = w.dir / "gel.vdx";
+    ASSERT_TRUE(w.Save(*data, file));
+    w.Close(data);
+    XData* opened = nullptr;
+    ASSERT_EQ(w.Open(file, &opened), XERR_NONE);
+    const AuditTrailPrintInfo& back = Part(opened).GetPrintInfo();
+    EXPECT_EQ(back.GetLists(), AuditTrailPrintInfo::LISTS_POSITIVE);
+    EXPECT_TRUE(back.GetLandscape());
+    EXPECT_FALSE(back.GetPrint());
+    EXPECT_EQ(back.GetFontSize(), 14);
+    EXPECT_EQ(back.GetFont().GetFamily(), SV::FAMILY_SWISS);
+}
+
 TEST_F(TrailPrintTest, TheProtocolPanelAndTheReducedPanel)
 {
     XData* data = w.NewEvaluation(w.Image("gel.tif"));
