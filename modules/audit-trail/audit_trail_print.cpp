@@ -17,6 +17,7 @@
 #include "platform/sv/output_device.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -148,25 +149,23 @@ void AuditTrailPrintSetup::SaveToXData(XData& data)
     info.SetPrint(m_entries->IsChecked());
 }
 
+std::array<SV::Window*, 8> AuditTrailPrintSetup::AreaItems() const
+{
+    return {m_bitmap,    m_title,         m_portrait, m_landscape,
+            m_formatBox, m_configuration, m_entries,  m_printBox};
+}
+
 void AuditTrailPrintSetup::AddItems(CtlMenuWindow* menuWindow)
 {
     if (!menuWindow) return;
-    for (SV::Window* w :
-         {static_cast<SV::Window*>(m_bitmap), static_cast<SV::Window*>(m_title),
-          static_cast<SV::Window*>(m_portrait), static_cast<SV::Window*>(m_landscape),
-          static_cast<SV::Window*>(m_formatBox), static_cast<SV::Window*>(m_configuration),
-          static_cast<SV::Window*>(m_entries), static_cast<SV::Window*>(m_printBox)})
+    for (SV::Window* w : AreaItems())
         menuWindow->AddItem(w, GetPosPixel(), SV::T_SIZE<short>(0, 0), 5);
 }
 
 void AuditTrailPrintSetup::RemoveItems(CtlMenuWindow* menuWindow)
 {
     if (!menuWindow) return;
-    for (SV::Window* w :
-         {static_cast<SV::Window*>(m_bitmap), static_cast<SV::Window*>(m_title),
-          static_cast<SV::Window*>(m_portrait), static_cast<SV::Window*>(m_landscape),
-          static_cast<SV::Window*>(m_formatBox), static_cast<SV::Window*>(m_configuration),
-          static_cast<SV::Window*>(m_entries), static_cast<SV::Window*>(m_printBox)})
+    for (SV::Window* w : AreaItems())
         menuWindow->RemoveItem(w);
 }
 

@@ -30,6 +30,7 @@
 #include "platform/sv/font.h"
 #include "platform/sv/link.h"
 
+#include <array>
 #include <cstdint>
 
 class CtlMenuWindow;
@@ -71,6 +72,11 @@ public:
     SV::CheckBox* GetEntries() const { return m_entries; }
 
 private:
+    // What the control area shows of the panel: the bitmap, the title,
+    // both orientations, the format box, "Configuration", "Data Trailing"
+    // and the print box.
+    std::array<SV::Window*, 8> AreaItems() const;
+
     SV::FixedBitmap* m_bitmap;
     SV::FixedText* m_title;
     SV::GroupBox* m_formatBox;

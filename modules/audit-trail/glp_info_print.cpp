@@ -22,18 +22,10 @@ constexpr GlpPrintRow ROWS_BASE_1D[] = {
 constexpr GlpPrintRow ROWS_BASE_2D[] = {
     {GLP_C0, "Image attributes", nullptr}, {GLP_D0, "Underlying picture", nullptr, 4},
     {GLP_C1, "Import template", nullptr}, {GLP_C2, "Automatic export setting", nullptr, 3}};
-constexpr GlpPrintRow ROWS_LANE_EDIT[] = {
-    {GLP_L0, "Lane create", nullptr}, {GLP_L1, "modify", "Lane "}, {GLP_L2, "delete", "Lane "}};
-constexpr GlpPrintRow ROWS_LANE_ATTR[] = {
-    {GLP_L4, "Lane number", nullptr}, {GLP_L3, "Lane name", nullptr},
-    {GLP_L5, "Lane integration mode", nullptr}};
 constexpr GlpPrintRow ROWS_LANES[] = {
     {GLP_L0, "Lane create", nullptr}, {GLP_L1, "modify", "Lane "}, {GLP_L2, "delete", "Lane "},
     {GLP_L4, "Lane number", nullptr}, {GLP_L3, "Lane name", nullptr},
     {GLP_L5, "Lane integration mode", nullptr}};
-constexpr GlpPrintRow ROWS_PEAK_EDIT[] = {
-    {GLP_L6, "Peak create", nullptr}, {GLP_L7, "modify", "Peak "}, {GLP_L8, "delete", "Peak "}};
-constexpr GlpPrintRow ROWS_PEAK_NAME[] = {{GLP_L9, "Peak name", nullptr}};
 constexpr GlpPrintRow ROWS_PEAKS[] = {
     {GLP_L6, "Peak create", nullptr}, {GLP_L7, "modify", "Peak "}, {GLP_L8, "delete", "Peak "},
     {GLP_L9, "Peak name", nullptr}};
@@ -50,7 +42,8 @@ constexpr GlpPrintRow ROWS_QUANTITY_STD[] = {
     {GLP_Q3, "delete", "Quantity Std. "}};
 constexpr GlpPrintRow ROWS_RUNLENGTH[] = {
     {GLP_R0, "Runlength method", nullptr}, {GLP_R1, "Runlength equation", nullptr}};
-// The positive lists have always spelt the standards so.
+// The positive lists have always spelt the standards so, the complete
+// table right.
 constexpr GlpPrintRow ROWS_RUNLENGTH_STD_LIST[] = {
     {GLP_R2, "Runlenght Std. create", nullptr}, {GLP_R4, "modify", "Runlenght Std. "},
     {GLP_R3, "delete", "Runlenght Std. "}};
@@ -63,8 +56,13 @@ constexpr GlpPrintRow ROWS_TLC_1D[] = {
 constexpr GlpPrintRow ROWS_REGIONS[] = {
     {GLP_D1, "Region create", nullptr}, {GLP_D3, "modify", "Region "},
     {GLP_D2, "delete", "Region "}};
+// "limts" in the positive lists, as above.
 constexpr GlpPrintRow ROWS_REGION_ATTR_LIST[] = {
     {GLP_D4, "Background settings", nullptr}, {GLP_D5, "Integration limts", nullptr},
+    {GLP_D6, "Region groups", nullptr}, {GLP_D7, "Region numbers", nullptr},
+    {GLP_D8, "Region names", nullptr}};
+constexpr GlpPrintRow ROWS_REGION_ATTR[] = {
+    {GLP_D4, "Background settings", nullptr}, {GLP_D5, "Integration limits", nullptr},
     {GLP_D6, "Region groups", nullptr}, {GLP_D7, "Region numbers", nullptr},
     {GLP_D8, "Region names", nullptr}};
 constexpr GlpPrintRow ROWS_CALIBRATION[] = {
@@ -76,107 +74,64 @@ constexpr GlpPrintRow ROWS_TLC_2D[] = {
     {GLP_S0, "TLC sample create", nullptr}, {GLP_S2, "modify", "TLC sample "},
     {GLP_S1, "delete", "TLC sample "}};
 
-// The complete table.
-constexpr GlpPrintRow PRINT_LEFT_1D[] = {
-    {GLP_C0, "Image attributes", nullptr}, {GLP_C1, "Import template", nullptr},
-    {GLP_C2, "Automatic export setting", nullptr, 3},
-    {GLP_L0, "Lane create", nullptr}, {GLP_L1, "modify", "Lane "}, {GLP_L2, "delete", "Lane "},
-    {GLP_L4, "Lane number", nullptr}, {GLP_L3, "Lane name", nullptr},
-    {GLP_L5, "Lane integration mode", nullptr},
-    {GLP_L6, "Peak create", nullptr}, {GLP_L7, "modify", "Peak "}, {GLP_L8, "delete", "Peak "},
-    {GLP_L9, "Peak name", nullptr},
-    {GLP_L10, "Background create", nullptr}, {GLP_L11, "modify", "Background "},
-    {GLP_L12, "delete", "Background "}};
-constexpr GlpPrintRow PRINT_LEFT_2D[] = {
-    {GLP_C0, "Image attributes", nullptr}, {GLP_D0, "Underlying picture", nullptr, 4},
-    {GLP_C1, "Import template", nullptr}, {GLP_C2, "Automatic export setting", nullptr, 3},
-    {GLP_D1, "Region create", nullptr}, {GLP_D3, "modify", "Region "},
-    {GLP_D2, "delete", "Region "},
-    {GLP_D4, "Background settings", nullptr}, {GLP_D5, "Integration limits", nullptr},
-    {GLP_D6, "Region groups", nullptr}, {GLP_D7, "Region numbers", nullptr},
-    {GLP_D8, "Region names", nullptr}};
-constexpr GlpPrintRow PRINT_LEFT_2D_TLC[] = {
-    {GLP_C0, "Image attributes", nullptr},
-    {GLP_C1, "Import template", nullptr}, {GLP_C2, "Automatic export setting", nullptr, 3},
-    {GLP_D1, "Region create", nullptr}, {GLP_D3, "modify", "Region "},
-    {GLP_D2, "delete", "Region "},
-    {GLP_D4, "Background settings", nullptr}, {GLP_D5, "Integration limits", nullptr},
-    {GLP_D6, "Region groups", nullptr}, {GLP_D7, "Region numbers", nullptr},
-    {GLP_D8, "Region names", nullptr}};
-constexpr GlpPrintRow PRINT_RIGHT_D1_DENSITOMETRY[] = {
-    {GLP_C3, "Annotation create", nullptr}, {GLP_C5, "modify", "Annotation "},
-    {GLP_C4, "delete", "Annotation "},
-    {GLP_Q0, "Quantity standard list", nullptr}, {GLP_Q1, "Quantity equation", nullptr},
-    {GLP_Q2, "Quantity Std. create", nullptr}, {GLP_Q4, "modify", "Quantity Std. "},
-    {GLP_Q3, "delete", "Quantity Std. "}};
-constexpr GlpPrintRow PRINT_RIGHT_D1_TLC[] = {
-    {GLP_C3, "Annotation create", nullptr}, {GLP_C5, "modify", "Annotation "},
-    {GLP_C4, "delete", "Annotation "},
-    {GLP_T0, "TLC sample create", nullptr}, {GLP_T1, "modify", "TLC sample "},
-    {GLP_T2, "delete", "TLC sample "},
-    {GLP_Q0, "Quantity standard list", nullptr}, {GLP_Q1, "Quantity equation", nullptr},
-    {GLP_Q2, "Quantity Std. create", nullptr}, {GLP_Q4, "modify", "Quantity Std. "},
-    {GLP_Q3, "delete", "Quantity Std. "}};
-constexpr GlpPrintRow PRINT_RIGHT_D1_RUNLENGTH[] = {
-    {GLP_C3, "Annotation create", nullptr}, {GLP_C5, "modify", "Annotation "},
-    {GLP_C4, "delete", "Annotation "},
-    {GLP_R0, "Runlength method", nullptr}, {GLP_R1, "Runlength equation", nullptr},
-    {GLP_R2, "Runlength Std. create", nullptr}, {GLP_R4, "modify", "Runlength Std. "},
-    {GLP_R3, "delete", "Runlength Std. "}};
-constexpr GlpPrintRow PRINT_RIGHT_D1_EVALUATION[] = {
-    {GLP_C3, "Annotation create", nullptr}, {GLP_C5, "modify", "Annotation "},
-    {GLP_C4, "delete", "Annotation "},
-    {GLP_Q0, "Quantity standard list", nullptr}, {GLP_Q1, "Quantity equation", nullptr},
-    {GLP_Q2, "Quantity Std. create", nullptr}, {GLP_Q4, "modify", "Quantity Std. "},
-    {GLP_Q3, "delete", "Quantity Std. "},
-    {GLP_R0, "Runlength method", nullptr}, {GLP_R1, "Runlength equation", nullptr},
-    {GLP_R2, "Runlength Std. create", nullptr}, {GLP_R4, "modify", "Runlength Std. "},
-    {GLP_R3, "delete", "Runlength Std. "}};
-constexpr GlpPrintRow PRINT_RIGHT_D2[] = {
-    {GLP_C3, "Annotation create", nullptr}, {GLP_C5, "modify", "Annotation "},
-    {GLP_C4, "delete", "Annotation "},
-    {GLP_D9, "Calibration method", nullptr}, {GLP_D10, "Calibration equation", nullptr},
-    {GLP_D11, "Standard create", nullptr}, {GLP_D13, "modify", "Standard "},
-    {GLP_D12, "delete", "Standard "}};
-constexpr GlpPrintRow PRINT_RIGHT_D2_TLC[] = {
-    {GLP_C3, "Annotation create", nullptr}, {GLP_C5, "modify", "Annotation "},
-    {GLP_C4, "delete", "Annotation "},
-    {GLP_S0, "TLC sample create", nullptr}, {GLP_S2, "modify", "TLC sample "},
-    {GLP_S1, "delete", "TLC sample "},
-    {GLP_D9, "Calibration method", nullptr}, {GLP_D10, "Calibration equation", nullptr},
-    {GLP_D11, "Standard create", nullptr}, {GLP_D13, "modify", "Standard "},
-    {GLP_D12, "delete", "Standard "}};
+// 1D densitometry groups the lanes and peaks finer.
+constexpr GlpPrintRows ROWS_LANE_EDIT = GlpPrintRows(ROWS_LANES).first(3);
+constexpr GlpPrintRows ROWS_LANE_ATTR = GlpPrintRows(ROWS_LANES).last(3);
+constexpr GlpPrintRows ROWS_PEAK_EDIT = GlpPrintRows(ROWS_PEAKS).first(3);
+constexpr GlpPrintRows ROWS_PEAK_NAME = GlpPrintRows(ROWS_PEAKS).last(1);
+
+// The blocks of the complete table.
+constexpr GlpPrintRows PRINT_LEFT_1D[] = {ROWS_BASE_1D, ROWS_LANES, ROWS_PEAKS, ROWS_BACKGROUND};
+constexpr GlpPrintRows PRINT_LEFT_2D[] = {ROWS_BASE_2D, ROWS_REGIONS, ROWS_REGION_ATTR};
+constexpr GlpPrintRows PRINT_LEFT_2D_TLC[] = {ROWS_BASE_1D, ROWS_REGIONS, ROWS_REGION_ATTR};
+constexpr GlpPrintRows PRINT_RIGHT_D1_DENSITOMETRY[] = {ROWS_ANNOTATIONS, ROWS_QUANTITY,
+                                                        ROWS_QUANTITY_STD};
+constexpr GlpPrintRows PRINT_RIGHT_D1_TLC[] = {ROWS_ANNOTATIONS, ROWS_TLC_1D, ROWS_QUANTITY,
+                                               ROWS_QUANTITY_STD};
+constexpr GlpPrintRows PRINT_RIGHT_D1_RUNLENGTH[] = {ROWS_ANNOTATIONS, ROWS_RUNLENGTH,
+                                                     ROWS_RUNLENGTH_STD};
+constexpr GlpPrintRows PRINT_RIGHT_D1_EVALUATION[] = {ROWS_ANNOTATIONS, ROWS_QUANTITY,
+                                                      ROWS_QUANTITY_STD, ROWS_RUNLENGTH,
+                                                      ROWS_RUNLENGTH_STD};
+constexpr GlpPrintRows PRINT_RIGHT_D2[] = {ROWS_ANNOTATIONS, ROWS_CALIBRATION, ROWS_STANDARDS};
+constexpr GlpPrintRows PRINT_RIGHT_D2_TLC[] = {ROWS_ANNOTATIONS, ROWS_TLC_2D, ROWS_CALIBRATION,
+                                               ROWS_STANDARDS};
 
 // The print groups of the positive lists.
 constexpr GlpPrintGroup PRINT_GROUPS_D1_DENSITOMETRY[] = {
-    {ROWS_BASE_1D, true}, {ROWS_LANE_EDIT, false}, {ROWS_LANE_ATTR, false}, {ROWS_PEAK_EDIT, false},
-    {ROWS_PEAK_NAME, false}, {ROWS_BACKGROUND, false}, {ROWS_ANNOTATIONS, false}, {ROWS_QUANTITY, true},
-    {ROWS_QUANTITY_STD, false}};
+    {ROWS_BASE_1D, true}, {ROWS_LANE_EDIT, false}, {ROWS_LANE_ATTR, false},
+    {ROWS_PEAK_EDIT, false}, {ROWS_PEAK_NAME, false}, {ROWS_BACKGROUND, false},
+    {ROWS_ANNOTATIONS, false}, {ROWS_QUANTITY, true}, {ROWS_QUANTITY_STD, false}};
 constexpr GlpPrintGroup PRINT_GROUPS_D1_TLC[] = {
-    {ROWS_BASE_1D, true}, {ROWS_LANES, false}, {ROWS_PEAKS, false}, {ROWS_BACKGROUND, false}, {ROWS_ANNOTATIONS, false},
-    {ROWS_TLC_1D, false}, {ROWS_QUANTITY, true}, {ROWS_QUANTITY_STD, false}};
+    {ROWS_BASE_1D, true}, {ROWS_LANES, false}, {ROWS_PEAKS, false}, {ROWS_BACKGROUND, false},
+    {ROWS_ANNOTATIONS, false}, {ROWS_TLC_1D, false}, {ROWS_QUANTITY, true},
+    {ROWS_QUANTITY_STD, false}};
 constexpr GlpPrintGroup PRINT_GROUPS_D1_RUNLENGTH[] = {
-    {ROWS_BASE_1D, true}, {ROWS_LANES, false}, {ROWS_PEAKS, false}, {ROWS_BACKGROUND, false}, {ROWS_ANNOTATIONS, false},
-    {ROWS_RUNLENGTH, true}, {ROWS_RUNLENGTH_STD_LIST, false}};
+    {ROWS_BASE_1D, true}, {ROWS_LANES, false}, {ROWS_PEAKS, false}, {ROWS_BACKGROUND, false},
+    {ROWS_ANNOTATIONS, false}, {ROWS_RUNLENGTH, true}, {ROWS_RUNLENGTH_STD_LIST, false}};
 constexpr GlpPrintGroup PRINT_GROUPS_D1_EVALUATION[] = {
-    {ROWS_BASE_1D, true}, {ROWS_LANES, false}, {ROWS_PEAKS, false}, {ROWS_BACKGROUND, false}, {ROWS_ANNOTATIONS, false},
-    {ROWS_QUANTITY, true}, {ROWS_QUANTITY_STD, false}, {ROWS_RUNLENGTH, true}, {ROWS_RUNLENGTH_STD_LIST, false}};
+    {ROWS_BASE_1D, true}, {ROWS_LANES, false}, {ROWS_PEAKS, false}, {ROWS_BACKGROUND, false},
+    {ROWS_ANNOTATIONS, false}, {ROWS_QUANTITY, true}, {ROWS_QUANTITY_STD, false},
+    {ROWS_RUNLENGTH, true}, {ROWS_RUNLENGTH_STD_LIST, false}};
 constexpr GlpPrintGroup PRINT_GROUPS_D2[] = {
-    {ROWS_BASE_2D, true}, {ROWS_REGIONS, false}, {ROWS_REGION_ATTR_LIST, true}, {ROWS_ANNOTATIONS, false},
-    {ROWS_CALIBRATION, true}, {ROWS_STANDARDS, false}};
+    {ROWS_BASE_2D, true}, {ROWS_REGIONS, false}, {ROWS_REGION_ATTR_LIST, true},
+    {ROWS_ANNOTATIONS, false}, {ROWS_CALIBRATION, true}, {ROWS_STANDARDS, false}};
 constexpr GlpPrintGroup PRINT_GROUPS_D2_TLC[] = {
-    {ROWS_BASE_1D, true}, {ROWS_REGIONS, false}, {ROWS_REGION_ATTR_LIST, true}, {ROWS_ANNOTATIONS, false},
-    {ROWS_TLC_2D, false}, {ROWS_CALIBRATION, true}, {ROWS_STANDARDS, false}};
+    {ROWS_BASE_1D, true}, {ROWS_REGIONS, false}, {ROWS_REGION_ATTR_LIST, true},
+    {ROWS_ANNOTATIONS, false}, {ROWS_TLC_2D, false}, {ROWS_CALIBRATION, true},
+    {ROWS_STANDARDS, false}};
 
 constexpr GlpPrintLayout PRINT_D1_DENSITOMETRY{PRINT_LEFT_1D, PRINT_RIGHT_D1_DENSITOMETRY,
                                                PRINT_GROUPS_D1_DENSITOMETRY, false};
-constexpr GlpPrintLayout PRINT_D1_TLC{PRINT_LEFT_1D, PRINT_RIGHT_D1_TLC, PRINT_GROUPS_D1_TLC, false};
-constexpr GlpPrintLayout PRINT_D1_RUNLENGTH{PRINT_LEFT_1D, PRINT_RIGHT_D1_RUNLENGTH, PRINT_GROUPS_D1_RUNLENGTH,
-                                            false};
-constexpr GlpPrintLayout PRINT_D1_EVALUATION{PRINT_LEFT_1D, PRINT_RIGHT_D1_EVALUATION, PRINT_GROUPS_D1_EVALUATION,
-                                             false};
+constexpr GlpPrintLayout PRINT_D1_TLC{PRINT_LEFT_1D, PRINT_RIGHT_D1_TLC, PRINT_GROUPS_D1_TLC,
+                                      false};
+constexpr GlpPrintLayout PRINT_D1_RUNLENGTH{PRINT_LEFT_1D, PRINT_RIGHT_D1_RUNLENGTH,
+                                            PRINT_GROUPS_D1_RUNLENGTH, false};
+constexpr GlpPrintLayout PRINT_D1_EVALUATION{PRINT_LEFT_1D, PRINT_RIGHT_D1_EVALUATION,
+                                             PRINT_GROUPS_D1_EVALUATION, false};
 constexpr GlpPrintLayout PRINT_D2{PRINT_LEFT_2D, PRINT_RIGHT_D2, PRINT_GROUPS_D2, true};
-constexpr GlpPrintLayout PRINT_D2_TLC{PRINT_LEFT_2D_TLC, PRINT_RIGHT_D2_TLC, PRINT_GROUPS_D2_TLC, true};
+constexpr GlpPrintLayout PRINT_D2_TLC{PRINT_LEFT_2D_TLC, PRINT_RIGHT_D2_TLC, PRINT_GROUPS_D2_TLC,
+                                      true};
 // clang-format on
 
 bool IsRowPrinted(const GlpPrintRow& row, uint16_t major)
@@ -292,17 +247,18 @@ int32_t GlpInfo::DrawCompleteTable(XPrintItem* item)
     const SRect& r = item->GetUsedSpace();
     const short widest = short(device->GetTextWidth(SV::String(
         !print.family2d || major >= 3 ? "Automatic export setting" : "Background settings")));
-    auto block = [&](std::span<const GlpPrintRow> rows, short xText, short xEvaluation,
+    auto block = [&](std::span<const GlpPrintRows> segments, short xText, short xEvaluation,
                      short xAfterwards) {
         int row = 0;
-        for (const GlpPrintRow& p : rows) {
-            if (!IsRowPrinted(p, major)) continue;
-            const short indent =
-                p.indent ? short(device->GetTextWidth(SV::String(p.indent))) : short(0);
-            DrawItemRow(*device, row, SV::String(p.text), GetItem(p.item), r.Top(),
-                        short(xText + indent), xEvaluation, xAfterwards, h);
-            ++row;
-        }
+        for (const GlpPrintRows& rows : segments)
+            for (const GlpPrintRow& p : rows) {
+                if (!IsRowPrinted(p, major)) continue;
+                const short indent =
+                    p.indent ? short(device->GetTextWidth(SV::String(p.indent))) : short(0);
+                DrawItemRow(*device, row, SV::String(p.text), GetItem(p.item), r.Top(),
+                            short(xText + indent), xEvaluation, xAfterwards, h);
+                ++row;
+            }
         return row - 1;
     };
     const short left = r.Left();

@@ -28,18 +28,21 @@ struct GlpPrintRow
     uint8_t fromMajor = 0; // printed only from this major study version on
 };
 
+using GlpPrintRows = std::span<const GlpPrintRow>;
+
 // A print group of the positive lists: an `always` group takes its rows
 // whether or not any item is on; another is left out when none is.
 struct GlpPrintGroup
 {
-    std::span<const GlpPrintRow> rows;
+    GlpPrintRows rows;
     bool always;
 };
 
 struct GlpPrintLayout
 {
-    std::span<const GlpPrintRow> left;  // the complete table's left block
-    std::span<const GlpPrintRow> right; // its right block
+    // The complete table's left and right blocks, each of runs of rows.
+    std::span<const GlpPrintRows> left;
+    std::span<const GlpPrintRows> right;
     std::span<const GlpPrintGroup> groups;
     bool family2d;
 };
