@@ -5,14 +5,24 @@
 //   (the same: nothing walks the trail);
 // - going to 1,000 random entries of 10,000 against one read of the file;
 // - reading 10,000 master names once against reading 1,000 ten times (the
-//   same: the reader is linear).
+//   same: the reader is linear);
+// - collecting the print pages of a 10,000-entry trail against one read of
+//   the file, and those of 1,000 entries ten times (at most 11 times: the
+//   pages are laid out entry by entry);
+// - the differences of two tables of 10,000 names against those of 1,000
+//   ten times (the same: both tables are indexed by name and id).
 #include "bench/bench_util.h"
 
 #include "base/persist/file_io.h"
 #include "base/persist/message_digest.h"
 #include "data2d/names/name_table.h"
+#include "gui/print_job.h"
 #include "modules/audit-trail/audit_trail_file.h"
+#include "modules/audit-trail/audit_trail_print.h"
+#include "modules/audit-trail/master_table_compare.h"
 #include "modules/audit-trail/master_table_text.h"
+#include "platform/sv/printer.h"
+#include "platform/sv/test_support.h"
 
 #include <cstdlib>
 #include <memory>
@@ -169,8 +179,84 @@ void ReadTenThousand(benchmark::State& state)
     }
 }
 
+// The pages of the trail's entries on the PDF printer, collected `times`
+// times.
+void CollectPages(benchmark::State& state, int entries, int times)
+{
+    SV::TestSupport::EnsureApplication();
+    SV::Printer printer(SV::String(SV::Printer::PDF_PRINTER_NAME));
+    const auto trail = Open(entries, entries == 1000 ? "print1000.vl~" : "print10000.vl~");
+    const AuditTrailPrintInfo info;
+    for (auto _ : state)
+        for (int k = 0; k < times; ++k) {
+            XPrintJob job(&printer, false);
+            job.InitJob(SV::T_RECTANGLE<short>(0, 0, 1999, 2799),
+                        SV::T_RECTANGLE<short>(0, 0, 2799, 1999));
+            job.GetPrintList().AddItem(new NewPagePrintItem(false));
+            if (!trail->PrintEntries(job.GetPrintList(), info)) std::abort();
+            benchmark::DoNotOptimize(job.GetPrintList().GetItems().size());
+        }
+}
+
+void CollectThousandTenTimes(benchmark::State& state)
+{
+    CollectPages(state, 1000, 10);
+}
+
+void CollectTenThousand(benchmark::State& state)
+{
+    CollectPages(state, 10000, 1);
+}
+
+// Two tables of n names: a third of the ids changed, a tenth of the names
+// new.
+std::pair<MasterNameTable, MasterNameTable> TablesOf(int n)
+{
+    MasterNameTable current, next;
+    for (int k = 0; k < n; ++k) {
+        const SV::String name = SV::String("Organ region ") + SV::String(int32_t(k));
+        current.push_back(NameTable::Entry(name, SV::String("R") + SV::String(int32_t(k))));
+        next.push_back(
+            NameTable::Entry(k % 10 == 0 ? name + " new" : name,
+                             SV::String(k % 3 == 0 ? "S" : "R") + SV::String(int32_t(k))));
+    }
+    return {current, next};
+}
+
+void CompareThousandTenTimes(benchmark::State& state)
+{
+    const auto tables = TablesOf(1000);
+    for (auto _ : state)
+        for (int k = 0; k < 10; ++k)
+            benchmark::DoNotOptimize(MasterTableDifferences(tables.second, tables.first));
+}
+
+void CompareTenThousand(benchmark::State& state)
+{
+    const auto tables = TablesOf(10000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MasterTableDifferences(tables.second, tables.first));
+}
+
 } // namespace
 
+BENCHMARK(ReadOnce)->Name("trail_pages/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CollectThousandTenTimes)
+    ->Name("trail_pages/collect_1000_x10")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CollectTenThousand)
+    ->Name("trail_pages/collect_10000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CompareThousandTenTimes)
+    ->Name("master_compare/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CompareTenThousand)
+    ->Name("master_compare/compare_10000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(DigestBaseline)
     ->Name("trail_digest/baseline")
     ->Unit(benchmark::kMillisecond)

@@ -83,8 +83,10 @@
 #include <vector>
 
 class AuditTrailExportInfo;
+class AuditTrailPrintInfo;
 class AuditTrailReading;
 class MessageDigest;
+class XPrintList;
 
 namespace SV {
 class OutputDevice;
@@ -181,6 +183,12 @@ public:
     // beside it. The height used.
     short DrawEntry(SV::OutputDevice& device, const SV::T_POINT<short>& origin,
                     const SV::T_SIZE<short>& size) const;
+    // One change text as DrawEntry draws it for an entry whose top left is
+    // the origin, at the row of the origin; the height it takes. Only
+    // measured when draw is false.
+    static short DrawChange(SV::OutputDevice& device, const SV::T_POINT<short>& origin,
+                            const SV::T_SIZE<short>& size, const SV::String& change,
+                            const SV::T_SIZE<short>& charSize, bool draw = true);
 
     // Equal next-entry offsets and numbers: how readers find the end entry.
     bool operator==(const AuditTrailEntry& o) const
@@ -273,15 +281,31 @@ public:
     void DrawEntries(SV::OutputDevice& device);
     // Draws the text at the origin, broken into lines at single blanks where
     // the next word would pass the width (a word too long for it stands on
-    // a line of its own); the height used.
+    // a line of its own); the height used. The width limits the x
+    // coordinate reached, not the distance from the origin. Only measured
+    // when draw is false, with the lines broken in the same places.
     static short DrawWrapped(SV::OutputDevice& device, const SV::T_POINT<short>& origin,
                              const SV::T_SIZE<short>& size, const SV::String& text,
-                             const SV::T_SIZE<short>& charSize);
+                             const SV::T_SIZE<short>& charSize, bool draw = true);
     // The trail as text: the title, ": " and the heading of the export
     // settings, then each entry after an empty line; line ends CR LF, no
     // line end at the end. Every entry is read from the file; not limited
     // to the length of a String.
     std::string GetTrailText(const AuditTrailExportInfo& info);
+
+    // --- Printed (audit_trail_print.cpp) -------------------------------------
+    // The print items of every entry, in the print font of the settings
+    // (the device's font meanwhile). False when the trail cannot be read
+    // to its end entry: the read error is shown with the trail's name and
+    // the print stops, rather than print a trail that lacks entries.
+    bool PrintEntries(XPrintList& list, const AuditTrailPrintInfo& info);
+    // The items of one entry from the free area of the list on, split
+    // where the rest of a page is too short: every part repeats the
+    // header line, the parts after the first are marked continued, the
+    // reason comes with the last part. Less than three lines left on a
+    // page begin the entry on the next one. Always true.
+    bool AddEntryItems(XPrintList& list, const AuditTrailEntry& entry,
+                       const AuditTrailPrintInfo& info);
 
 private:
     bool WriteHeader();

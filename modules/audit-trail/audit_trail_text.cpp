@@ -93,31 +93,37 @@ short AuditTrailEntry::DrawEntry(SV::OutputDevice& device, const SPoint& origin,
     y += ch;
     const SSize charSize(cw, ch);
     const int32_t column = x0 + 5 * cw;
-    for (const TrailChange& change : Changes()) {
-        SV::String text = change.text;
-        text.ConvertLineEnd(SV::LINEEND_LF);
-        const std::vector<SV::String> lines = Split(text, '\n');
-        if (lines.size() <= 1) {
-            y += AuditTrailFile::DrawWrapped(device, SPoint(Clamp(column), Clamp(y)), size, text,
-                                             charSize);
-            continue;
-        }
-        // A label and a column: the second line on the label's row, the
-        // others below it.
-        device.DrawText(SPoint(Clamp(column), Clamp(y)), lines[0]);
-        const int32_t right = column + device.GetTextWidth(lines[0]) + cw;
-        for (size_t i = 1; i < lines.size(); ++i)
-            y += AuditTrailFile::DrawWrapped(device, SPoint(Clamp(right), Clamp(y)), size, lines[i],
-                                             charSize);
-    }
+    for (const TrailChange& change : Changes())
+        y += DrawChange(device, SPoint(Clamp(x0), Clamp(y)), size, change.text, charSize);
     y += ch / 4;
     y += AuditTrailFile::DrawWrapped(device, SPoint(Clamp(column), Clamp(y)), size, GetReason(),
                                      charSize);
     return Clamp(y - origin.Y());
 }
 
+short AuditTrailEntry::DrawChange(SV::OutputDevice& device, const SPoint& origin, const SSize& size,
+                                  const SV::String& change, const SSize& charSize, bool draw)
+{
+    SV::String text = change;
+    text.ConvertLineEnd(SV::LINEEND_LF);
+    const int32_t column = origin.X() + 5 * charSize.Width();
+    const std::vector<SV::String> lines = Split(text, '\n');
+    if (lines.size() <= 1)
+        return AuditTrailFile::DrawWrapped(device, SPoint(Clamp(column), origin.Y()), size, text,
+                                           charSize, draw);
+    // A label and a column: the second line on the label's row, the others
+    // below it.
+    if (draw) device.DrawText(SPoint(Clamp(column), origin.Y()), lines[0]);
+    const int32_t right = column + device.GetTextWidth(lines[0]) + charSize.Width();
+    int32_t y = origin.Y();
+    for (size_t i = 1; i < lines.size(); ++i)
+        y += AuditTrailFile::DrawWrapped(device, SPoint(Clamp(right), Clamp(y)), size, lines[i],
+                                         charSize, draw);
+    return Clamp(y - origin.Y());
+}
+
 short AuditTrailFile::DrawWrapped(SV::OutputDevice& device, const SPoint& origin, const SSize& size,
-                                  const SV::String& text, const SSize& charSize)
+                                  const SV::String& text, const SSize& charSize, bool draw)
 {
     const std::vector<SV::String> words = Split(text, ' ');
     const int32_t x0 = origin.X(), width = size.Width(), cw = charSize.Width();
@@ -127,17 +133,17 @@ short AuditTrailFile::DrawWrapped(SV::OutputDevice& device, const SPoint& origin
     for (size_t i = 1; i < words.size(); ++i) {
         const int32_t w = device.GetTextWidth(words[i]);
         if (width < w + x) {
-            device.DrawText(SPoint(Clamp(x0), Clamp(y)), line);
+            if (draw) device.DrawText(SPoint(Clamp(x0), Clamp(y)), line);
             x = x0;
             y += charSize.Height();
-            line = words[i];
-        } else {
+            if (draw) line = words[i];
+        } else if (draw) {
             line += ' ';
             line += words[i];
         }
         x += w + cw;
     }
-    device.DrawText(SPoint(Clamp(x0), Clamp(y)), line);
+    if (draw) device.DrawText(SPoint(Clamp(x0), Clamp(y)), line);
     return Clamp(y - origin.Y() + charSize.Height());
 }
 

@@ -5,9 +5,11 @@
 #include "framework/extension/ctl_menu_window.h"
 #include "modules/audit-trail/glp_control.h"
 #include "modules/audit-trail/glp_dialogs.h"
+#include "modules/audit-trail/glp_doc.h"
 #include "modules/audit-trail/glp_doc_data.h"
 #include "modules/audit-trail/glp_info.h"
 #include "modules/audit-trail/glp_reasons.h"
+#include "modules/audit-trail/master_table_dialog.h"
 #include "platform/sv/button.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/font.h"
@@ -191,7 +193,12 @@ int32_t AdministratorPanel::ReasonsHdl(SV::PushButton*)
 
 int32_t AdministratorPanel::MasterTableButtonHdl(SV::PushButton*)
 {
-    // The master name-table dialog is not part of this panel yet.
+    if (!MayChange(nullptr)) return 0;
+    XApp* app = XApp::Get();
+    auto* document = app ? dynamic_cast<GlpDoc*>(app->XDocAtXId(GlpDoc::XID)) : nullptr;
+    if (!document) return 0;
+    PromptMasterNameTableCommand command(this, document->GetNameTablePath(), m_control);
+    (void)command.Prompt();
     return 0;
 }
 

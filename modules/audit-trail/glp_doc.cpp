@@ -133,16 +133,30 @@ void GlpDoc::DestroyXDocument()
 void GlpDoc::CreateXDocument()
 {
     m_exportInfo.ReadConfig(this, SV::String());
+    m_printInfo.ReadConfig(this, SV::String("Doc"));
 }
 
-void GlpDoc::LoadConfig(XData&, short xid)
+void GlpDoc::LoadConfig(XData& data, short xid)
 {
-    if (xid == -1) m_exportInfo.ReadConfig(this, SV::String());
+    if (xid == -1) {
+        m_exportInfo.ReadConfig(this, SV::String());
+        m_printInfo.ReadConfig(this, SV::String("Doc"));
+    } else if (xid == CONFIG_PRINT) {
+        if (auto* part = dynamic_cast<GlpDocData*>(data.GetDocData(GlpDocData::XID)))
+            part->GetPrintInfo().ReadConfig(this, SV::String());
+    }
 }
 
-void GlpDoc::SaveConfig(const XData&, short xid)
+void GlpDoc::SaveConfig(const XData& data, short xid)
 {
-    if (xid == -1) m_exportInfo.WriteConfig(this, SV::String());
+    if (xid == -1) {
+        m_exportInfo.WriteConfig(this, SV::String());
+        m_printInfo.WriteConfig(this, SV::String("Doc"));
+    } else if (xid == CONFIG_PRINT) {
+        if (auto* part = dynamic_cast<const GlpDocData*>(
+                const_cast<XData&>(data).GetDocData(GlpDocData::XID)))
+            part->GetPrintInfo().WriteConfig(this, SV::String());
+    }
 }
 
 // --- the evaluations ------------------------------------------------------------

@@ -27,6 +27,7 @@
 
 #include "framework/extension/x_document.h"
 #include "modules/audit-trail/audit_trail_export_info.h"
+#include "modules/audit-trail/audit_trail_print_info.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
@@ -65,10 +66,26 @@ public:
     // Writes modified settings to the settings file.
     void DestroyXDocument() override;
     XDocWin* NewWindow(XData& data) override;
+    // The print panels (kind 50): the protocol print panel (1000) and the
+    // panel of the print dialog of all documents (1010).
+    DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short kind, unsigned short id) override;
+    // The title, the configuration lists when asked for, the title again
+    // and every entry of the trail; the print and preview of all documents
+    // (0, 1) take the document's print settings, the protocol print the
+    // evaluation's. False when the trail cannot be read to its end (the
+    // error is shown), which stops the print.
+    bool CollectPages(XPrintList* list, XData& data, COLLECT_PAGES kind) override;
     short XId() const override { return XID; }
 
     // The study's settings (none before InitGlp).
     GlpInfo* GetSettings() const { return m_settings.get(); }
+    // The settings of the print of all documents of an evaluation.
+    AuditTrailPrintInfo& GetPrintInfo() { return m_printInfo; }
+    const AuditTrailPrintInfo& GetPrintInfo() const { return m_printInfo; }
+    // The panel kind of the print dialogs, and the configuration id of the
+    // evaluation's print settings.
+    static constexpr short PANEL_PRINT = 50;
+    static constexpr short CONFIG_PRINT = 150;
     // Writes the settings to the settings file; the loader's error. A
     // failure shows "Writing GLP Settings failed." with the path.
     XERROR WriteSettings();
@@ -95,6 +112,7 @@ private:
     XERROR ReadSettings(const StudyBase& study);
 
     AuditTrailExportInfo m_exportInfo;
+    AuditTrailPrintInfo m_printInfo;
     std::unique_ptr<GlpInfo> m_settings;
     SV::String m_glpFile;
     SV::String m_settingsPath;

@@ -130,6 +130,7 @@ GlpDocData::GlpDocData(XAppExtension* extension, short xid, XData* data, const G
     : XDocData(extension, xid, data), m_settings(settings ? settings->Clone() : nullptr)
 {
     (void)m_trail.Create(NewWorkingName(), StartInfo(false));
+    m_printInfo.ReadConfig(extension, SV::String());
 }
 
 GlpDocData::~GlpDocData()
@@ -166,6 +167,7 @@ void GlpDocData::Registrate(XLoadList* list, short access, void*)
     if (access == XLOAD_SAVE && IsDataFile(list->GetFilename()))
         (void)FinishEvaluation(FINISH_BY_SAVING);
     if (m_settings) list->Registrate(TAG_SETTINGS, static_cast<XLoadData*>(m_settings.get()));
+    list->Registrate(TAG_PRINT, static_cast<XLoadData*>(&m_printInfo));
     if (access == XLOAD_LOAD)
         list->Registrate(TAG_LINK, XLoadList::LoaderLink(this, &GlpDocData::ReadLink));
     else if (access == XLOAD_SAVE)

@@ -52,6 +52,7 @@
 #include "base/persist/xerror.h"
 #include "framework/data/x_doc_data.h"
 #include "modules/audit-trail/audit_trail_file.h"
+#include "modules/audit-trail/audit_trail_print_info.h"
 #include "platform/sv/link.h"
 #include "platform/sv/sv_string.h"
 
@@ -69,7 +70,8 @@ public:
     enum : int
     {
         TAG_SETTINGS = 1,
-        TAG_LINK = 2 // the trail's link stamp (long), then its digest (string)
+        TAG_LINK = 2, // the trail's link stamp (long), then its digest (string)
+        TAG_PRINT = 3 // the protocol print settings
     };
     // The framework message (from XID) after the trail's state changed: the
     // evaluation was finished, or converted (MSG_REDRAW).
@@ -127,6 +129,9 @@ public:
     bool AskReason(AuditTrailInfo& info, SV::Window* parent);
 
     GlpInfo* GetSettings() const { return m_settings.get(); }
+    // The settings of the trail's protocol print.
+    AuditTrailPrintInfo& GetPrintInfo() { return m_printInfo; }
+    const AuditTrailPrintInfo& GetPrintInfo() const { return m_printInfo; }
     void SetSettings(GlpInfo* settings);
     AuditTrailFile& GetTrail() { return m_trail; }
     const AuditTrailFile& GetTrail() const { return m_trail; }
@@ -158,6 +163,7 @@ private:
     XData* Data() const { return GetXData(); }
 
     std::unique_ptr<GlpInfo> m_settings;
+    AuditTrailPrintInfo m_printInfo;
     AuditTrailFile m_trail;
     SV::String m_trailPath;
     // The trail file as it lies beside the evaluation, held open while the

@@ -39,12 +39,16 @@
 #include <vector>
 
 class AuditTrailInfo;
+class AuditTrailPrintInfo;
 class DlgGlpInfo;
 class XLoader;
+class XPrintItem;
+class XPrintList;
 
 namespace SV {
+class OutputDevice;
 class Window;
-}
+} // namespace SV
 
 class GlpInfo : public SV::LinkHdl, public XLoadData
 {
@@ -97,6 +101,28 @@ public:
 
     // The items, storage tags, listing lines of the type.
     virtual const GlpLayout& GetLayout() const = 0;
+
+    // --- Printed (glp_info_print.cpp) ----------------------------------------
+    // The print items of the configuration lists the print settings ask
+    // for (1 complete, 2 positive, none for 0), from the free area of the
+    // list on, in the settings' font and orientation; always true. The
+    // items call back into this object when their page is built.
+    virtual bool AddPrintItems(XPrintList& list, const AuditTrailPrintInfo& info);
+    // Per print group of the positive lists, how many of its items have
+    // the phase bit.
+    std::vector<int> CountPositiveRows(uint8_t phase) const;
+    // The build handlers of the items: the complete table, and one phase's
+    // positive list (the item's data word: the phase low, the group that
+    // begins the second column high).
+    int32_t DrawCompleteTable(XPrintItem* item);
+    int32_t DrawPositiveList(XPrintItem* item);
+    // Row `row` (rows 3/2 of h apart from top): the text, then "yes" or
+    // "no" for 'Evaluation' and for 'Changes Afterwards'.
+    static void DrawItemRow(SV::OutputDevice& device, int row, const SV::String& text, uint8_t item,
+                            short top, short xText, short xEvaluation, short xAfterwards, short h);
+    // The text at that row when draw is set.
+    static void DrawHeading(SV::OutputDevice& device, int row, const SV::String& text, bool draw,
+                            short x, short top, short h);
 
     uint8_t GetPhaseMask() const;
     uint8_t GetItem(GlpItem item) const { return m_items[item]; }
