@@ -132,17 +132,24 @@ PanelPrintOption::PanelPrintOption(OutControl* control, const SV::ResId& resourc
     if (app) m_crop->ChangeOptionHdl(LINK(app, XApp, MouseOptionHdl));
     CheckMouseMode(m_crop);
     // A study with more print options than fit beside the crop tool gives
-    // them a row of their own below it, as wide as the column allows.
-    const SV::T_SIZE<short> need = m_options->CalcWindowSizePixel();
+    // them a row of their own below it; when the column is too narrow for
+    // that row too, they stand one below the other.
+    SV::T_SIZE<short> need = m_options->CalcWindowSizePixel();
     if (need.Width() > m_options->GetSizePixel().Width()) {
         const SV::T_POINT<short> crop = m_crop->GetPosPixel();
         const SV::T_SIZE<short> size = GetSizePixel();
         const short room = static_cast<short>(size.Width() - 2 * crop.X());
         const short y = static_cast<short>(crop.Y() + m_crop->GetSizePixel().Height() + 4);
-        const short lower = static_cast<short>(y - m_options->GetPosPixel().Y());
-        m_options->SetPosSizePixel(
-            SV::T_POINT<short>(crop.X(), y),
-            SV::T_SIZE<short>(std::min(need.Width(), room), m_options->GetSizePixel().Height()));
+        short height = m_options->GetSizePixel().Height();
+        if (need.Width() > room) {
+            m_options->SetVertical(true);
+            need = m_options->CalcWindowSizePixel();
+            height = std::max(height, need.Height());
+        }
+        const short lower = static_cast<short>(y + height - m_options->GetPosPixel().Y() -
+                                               m_options->GetSizePixel().Height());
+        m_options->SetPosSizePixel(SV::T_POINT<short>(crop.X(), y),
+                                   SV::T_SIZE<short>(std::min(need.Width(), room), height));
         // The option panel below moves down as far: the panel grows with it.
         SetSizePixel(SV::T_SIZE<short>(size.Width(), static_cast<short>(size.Height() + lower)));
     }

@@ -451,6 +451,16 @@ String ToolBox::GetHelpText(uint16_t nId) const
     return p ? p->aHelpText : String();
 }
 
+void ToolBox::SetVertical(bool bVertical)
+{
+    mpData->pBar->setOrientation(bVertical ? Qt::Vertical : Qt::Horizontal);
+}
+
+bool ToolBox::IsVertical() const
+{
+    return mpData->pBar->orientation() == Qt::Vertical;
+}
+
 T_SIZE<short> ToolBox::CalcWindowSizePixel() const
 {
     const QSize s = mpData->pBar->sizeHint();

@@ -98,6 +98,11 @@ public:
     using Window::GetHelpText;
     using Window::SetHelpText;
 
+    // Lays the items out one below the other (true) or side by side, as
+    // the style WB_VERT does at creation.
+    void SetVertical(bool bVertical);
+    bool IsVertical() const;
+
     // The size the box needs for its items; an item's rectangle in the
     // box's output area (empty when the item is not shown).
     T_SIZE<short> CalcWindowSizePixel() const;

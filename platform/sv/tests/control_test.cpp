@@ -360,6 +360,21 @@ TEST_F(ControlTest, ToolBoxFromResourceClicked)
     EXPECT_GT(r1.GetWidth(), 0);
     EXPECT_LT(r1.Right(), r2.Left()) << "items side by side";
 
+    // One below the other: the box needs less width and more height, and
+    // every item shows in that size.
+    EXPECT_FALSE(box.IsVertical());
+    box.SetVertical(true);
+    EXPECT_TRUE(box.IsVertical());
+    const T_SIZE<short> column = box.CalcWindowSizePixel();
+    EXPECT_LT(column.Width(), size.Width());
+    EXPECT_GT(column.Height(), size.Height());
+    box.SetSizePixel(column);
+    QCoreApplication::processEvents();
+    const T_RECTANGLE<short> v1 = box.GetItemRect(1901), v2 = box.GetItemRect(1902);
+    EXPECT_GT(v1.GetWidth(), 0);
+    EXPECT_LT(v1.Bottom(), v2.Top()) << "items one below the other";
+    EXPECT_GT(box.GetItemRect(1903).GetHeight(), 0) << "the last item shows too";
+
     ToolBox copy(&w);
     copy.CopyItem(box, 1902);
     copy.InsertSeparator();
