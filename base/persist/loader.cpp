@@ -648,11 +648,42 @@ void XLoader::ReadItemEntry(XLoadItem* item, const XLoaderEntry& entry)
     }
 }
 
+namespace {
+
+// Entries met per tag while one list is read. A list's entries carry a few
+// tags, counted in place without a heap block; a list of many objects with
+// tags of their own gets a hash table past the first ones.
+class TagCounts
+{
+public:
+    // The count of entries with the tag met before this one.
+    int Next(uint16_t tag)
+    {
+        for (int i = 0; i < used_; ++i)
+            if (tags_[i] == tag) return counts_[i]++;
+        if (used_ < kInPlace) {
+            tags_[used_] = tag;
+            counts_[used_++] = 1;
+            return 0;
+        }
+        return more_[tag]++;
+    }
+
+private:
+    static constexpr int kInPlace = 32;
+    uint16_t tags_[kInPlace];
+    int counts_[kInPlace];
+    int used_ = 0;
+    std::unordered_map<uint16_t, int> more_;
+};
+
+} // namespace
+
 XERROR XLoader::Read(XLoadList* list)
 {
     // Occurrences per tag seen so far: the k-th entry with a tag goes to the
     // k-th item registered with it (the last such item takes any further).
-    std::unordered_map<uint16_t, int> seen;
+    TagCounts seen;
     while (lastError_ == XERR_NONE) {
         // Every list ends with an end entry; running out of bytes (of the
         // enclosing entry, or of the file) before it means the file is cut.
@@ -682,7 +713,7 @@ XERROR XLoader::Read(XLoadList* list)
         uint32_t next = uint32_t(p) + entry.size;
         tags_.push_back(entry.tag);
         limits_.push_back(next);
-        if (XLoadItem* item = list->ItemForEntry(entry.tag, seen[entry.tag]++))
+        if (XLoadItem* item = list->ItemForEntry(entry.tag, seen.Next(entry.tag)))
             ReadItemEntry(item, entry);
         else
             list->AddUnrecognized(entry.tag);

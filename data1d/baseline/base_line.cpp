@@ -43,9 +43,19 @@ void BaseLine::BuildBase(std::vector<double>& samples,
         const double from = std::max(a, 0.0);
         const double to = std::min(b, n - 1);
         if (!(from <= to)) continue;
-        for (size_t j = size_t(from); j <= size_t(to); ++j) {
+        if (b == a) {
             // Nodes at one whole position: the later node's value.
-            samples[j] = b == a ? vb : va + (double(j) - a) * (vb - va) / (b - a);
+            for (size_t j = size_t(from); j <= size_t(to); ++j)
+                samples[j] = vb;
+        } else if (to <= double(INT32_MAX)) {
+            // The same values with a 32-bit position, which converts to a
+            // double without a branch and lets the loop run on pairs.
+            double* out = samples.data();
+            for (int32_t j = int32_t(from); j <= int32_t(to); ++j)
+                out[j] = va + (double(j) - a) * (vb - va) / (b - a);
+        } else {
+            for (size_t j = size_t(from); j <= size_t(to); ++j)
+                samples[j] = va + (double(j) - a) * (vb - va) / (b - a);
         }
     }
 }

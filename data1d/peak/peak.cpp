@@ -70,18 +70,37 @@ void Peak::Data::BuildPeak(const double* values, const double* base, unsigned co
         return;
     }
     const double m = double(e) - double(s) + 1.0;
+    const bool net = base && !(flags & PEAK_FLAG_BKG);
 
+    // One pass gathers the sums of the samples and of the baseline (each
+    // added in sample order, as separate passes would) and the middle of the
+    // first plateau of the highest raw value.
     double sum = 0.0;
-    for (int32_t i = s; i <= e; ++i)
-        sum += values[i];
+    double b = 0.0;
+    double best = values[s];
+    int32_t first = s;
+    int32_t last = s;
+    bool open = true;
+    sum += values[s];
+    if (net) b += base[s];
+    for (int32_t i = s + 1; i <= e; ++i) {
+        const double v = values[i];
+        sum += v;
+        if (net) b += base[i];
+        if (v > best) {
+            best = v;
+            first = last = i;
+            open = true;
+        } else if (v < best) {
+            open = false;
+        } else if (open) {
+            last = i;
+        }
+    }
     integral = sum;
 
-    const bool net = base && !(flags & PEAK_FLAG_BKG);
     double net_sum;
     if (net) {
-        double b = 0.0;
-        for (int32_t i = s; i <= e; ++i)
-            b += base[i];
         background = b;
         net_sum = sum - b;
     } else {
@@ -101,22 +120,6 @@ void Peak::Data::BuildPeak(const double* values, const double* base, unsigned co
     }
     height = h;
 
-    // The middle of the first plateau of the highest raw value.
-    double best = values[s];
-    int32_t first = s;
-    int32_t last = s;
-    bool open = true;
-    for (int32_t i = s + 1; i <= e; ++i) {
-        if (values[i] > best) {
-            best = values[i];
-            first = last = i;
-            open = true;
-        } else if (values[i] < best) {
-            open = false;
-        } else if (open) {
-            last = i;
-        }
-    }
     maxPos = (first + last) / 2;
 
     ePos = net_sum > 1e-10 ? centroid_sum / net_sum : double(maxPos);

@@ -324,7 +324,7 @@ void ImgProfile::BuildBase()
     if (HasBaseNodes() && toWork) {
         if (m_base.GetCount() != m_raw.GetCount()) m_base.Resize(m_raw.GetCount());
         if (m_base.HasValues()) {
-            m_baseLine.BuildBase(m_base.Y(), toWork);
+            m_baseLine.BuildBase(m_base.MutableY(), toWork);
             m_baseLine.SetId(GetId());
             m_baseLine.SetChannel(GetChannelIndex());
         }

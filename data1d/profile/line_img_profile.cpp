@@ -58,10 +58,11 @@ XERROR LineImgProfile::Normalize()
     resampled.SetXMin(a);
     resampled.SetXMax(b);
     const ProfileData& work = GetWorkData();
-    for (size_t i = 0; i < resampled.GetCount(); ++i) {
+    std::vector<double>& y = resampled.MutableY();
+    for (size_t i = 0; i < y.size(); ++i) {
         const double j =
             std::trunc(inverted ? InversToProfile(double(i)) : NormalToProfile(double(i)));
-        if (j >= 0 && j < double(work.GetCount())) resampled.Y()[i] = work.Y(size_t(j));
+        if (j >= 0 && j < double(work.GetCount())) y[i] = work.Y(size_t(j));
     }
     resampled.recalcMinMaxSum();
     // Only this channel's view: every channel resamples its own samples.

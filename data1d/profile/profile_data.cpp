@@ -8,7 +8,8 @@
 
 ProfileData::ProfileData() = default;
 
-ProfileData::ProfileData(size_t n) : m_y(n, 0.0)
+ProfileData::ProfileData(size_t n)
+    : m_y(n ? std::make_shared<std::vector<double>>(n, 0.0) : nullptr)
 {
     SetRange();
 }
@@ -18,44 +19,74 @@ ProfileData::ProfileData(const std::vector<double>& samples)
 {
 }
 
-ProfileData::ProfileData(std::vector<double>&& samples) : m_y(std::move(samples))
+ProfileData::ProfileData(std::vector<double>&& samples)
+    : m_y(samples.empty() ? nullptr : std::make_shared<std::vector<double>>(std::move(samples)))
 {
     SetRange();
     recalcMinMaxSum();
+}
+
+const std::vector<double>& ProfileData::NoSamples()
+{
+    static const std::vector<double> none;
+    return none;
+}
+
+std::vector<double>& ProfileData::MutableY()
+{
+    if (!m_y)
+        m_y = std::make_shared<std::vector<double>>();
+    else if (m_y.use_count() > 1)
+        m_y = std::make_shared<std::vector<double>>(*m_y);
+    return *m_y;
 }
 
 void ProfileData::SetRange()
 {
     m_xMin = 0.0;
-    m_xMax = double(uint32_t(m_y.size()) - 1u);
+    m_xMax = double(uint32_t(GetCount()) - 1u);
 }
 
 DPoint ProfileData::Value(long i) const
 {
-    if (m_y.empty()) return DPoint(0, 0);
-    const size_t at = i < 0 ? m_y.size() - 1 : std::min(size_t(i), m_y.size() - 1);
-    return DPoint(double(at), m_y[at]);
+    const std::vector<double>& y = Y();
+    if (y.empty()) return DPoint(0, 0);
+    const size_t at = i < 0 ? y.size() - 1 : std::min(size_t(i), y.size() - 1);
+    return DPoint(double(at), y[at]);
 }
 
 void ProfileData::Resize(size_t n)
 {
-    if (n == m_y.size()) return;
-    m_y.resize(n, 0.0);
+    if (n == GetCount()) return;
+    const bool wasEmpty = !HasValues();
+    MutableY().resize(n, 0.0);
     SetRange();
-    recalcMinMaxSum();
+    if (wasEmpty)
+        m_yMin = m_yMax = m_yGap = m_ySum = 0.0; // what a pass over zeros finds
+    else
+        recalcMinMaxSum();
 }
 
 void ProfileData::Reverse()
 {
     std::reverse(m_x.begin(), m_x.end());
-    std::reverse(m_y.begin(), m_y.end());
+    if (GetCount() > 1) {
+        std::vector<double>& y = MutableY();
+        std::reverse(y.begin(), y.end());
+    }
 }
 
 ProfileData& ProfileData::operator-=(const ProfileData& o)
 {
-    const size_t n = std::min(m_y.size(), o.m_y.size());
-    for (size_t i = 0; i < n; ++i)
-        m_y[i] -= o.m_y[i];
+    const size_t n = std::min(GetCount(), o.GetCount());
+    if (n > 0) {
+        // o may share this stage's samples: it is read before they are copied.
+        const std::vector<double>& b = o.Y();
+        const std::shared_ptr<std::vector<double>> keep = o.m_y;
+        std::vector<double>& y = MutableY();
+        for (size_t i = 0; i < n; ++i)
+            y[i] -= b[i];
+    }
     recalcMinMaxSum();
     return *this;
 }
@@ -70,8 +101,9 @@ ProfileData ProfileData::operator-(const ProfileData& o) const
 void ProfileData::recalcMinMaxSum()
 {
     m_yMin = m_yMax = m_yGap = m_ySum = 0.0;
-    double previous = m_y.empty() ? 0.0 : m_y.front();
-    for (double y : m_y) {
+    const std::vector<double>& samples = Y();
+    double previous = samples.empty() ? 0.0 : samples.front();
+    for (double y : samples) {
         m_ySum += y;
         if (y < m_yMin)
             m_yMin = y;
@@ -100,8 +132,17 @@ int ProfileData::Read(XLoader* loader, void*)
         return 0;
     }
     if (n > 0) {
-        std::vector<double> y(static_cast<size_t>(n));
-        if (!loader->ReadDoubleItem(y.data(), n)) return 0;
+        // Read in blocks onto the end of the array: the samples are written
+        // once, not zeroed first.
+        auto y = std::make_shared<std::vector<double>>();
+        y->reserve(static_cast<size_t>(n));
+        double block[512];
+        for (int32_t done = 0; done < n;) {
+            const int32_t k = std::min<int32_t>(n - done, 512);
+            if (!loader->ReadDoubleItem(block, k)) return 0;
+            y->insert(y->end(), block, block + k);
+            done += k;
+        }
         m_y = std::move(y);
         m_x.clear();
     }
@@ -113,7 +154,7 @@ int ProfileData::Read(XLoader* loader, void*)
     // The sum is not stored: without it the total band of a profile read
     // back would integrate to 0.
     m_ySum = 0.0;
-    for (double y : m_y)
+    for (double y : Y())
         m_ySum += y;
     return 1;
 }
@@ -122,12 +163,12 @@ int ProfileData::Write(XLoader* loader, void*) const
 {
     const int32_t version = 2;
     const double step = 1.0;
-    const int32_t n = int32_t(std::min<size_t>(m_y.size(), INT32_MAX));
+    const int32_t n = int32_t(std::min<size_t>(GetCount(), INT32_MAX));
     return loader->WriteLongItem(&version, 1) && loader->WriteDoubleItem(&m_xMax, 1) &&
                    loader->WriteDoubleItem(&m_xMin, 1) && loader->WriteDoubleItem(&step, 1) &&
                    loader->WriteDoubleItem(&m_yMax, 1) && loader->WriteDoubleItem(&m_yMin, 1) &&
                    loader->WriteDoubleItem(&m_yGap, 1) && loader->WriteLongItem(&n, 1) &&
-                   (n == 0 || loader->WriteDoubleItem(m_y.data(), n))
+                   (n == 0 || loader->WriteDoubleItem(YValues(), n))
                ? 1
                : 0;
 }

@@ -1,10 +1,14 @@
 #pragma once
 // ProfileData: one stage of a profile's samples (raw, work, base, view or
-// smoothed) with its range and statistics, and its stored record.
+// smoothed) with its range and statistics, and its stored record. Stages
+// that hold the same samples share one array (a profile's work, view and
+// smoothed stages are mostly its raw samples): a copy shares it, and the
+// array is copied only when one of them changes it (MutableY).
 
 #include "base/geometry/d_point.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class XLoader;
@@ -21,16 +25,24 @@ public:
     ProfileData& operator=(const ProfileData&) = default;
 
     // Positions and samples; the statistics do not take part.
-    bool operator==(const ProfileData& o) const { return m_x == o.m_x && m_y == o.m_y; }
+    bool operator==(const ProfileData& o) const
+    {
+        return m_x == o.m_x && (m_y == o.m_y || Y() == o.Y());
+    }
     bool operator!=(const ProfileData& o) const { return !(*this == o); }
 
     const std::vector<double>& X() const { return m_x; }
     void SetX(const std::vector<double>& x) { m_x = x; }
-    const std::vector<double>& Y() const { return m_y; }
-    std::vector<double>& Y() { return m_y; }
-    double Y(size_t i) const { return m_y[i]; }
-    const double* YValues(size_t i = 0) const { return m_y.data() + i; }
-    double* YValues(size_t i = 0) { return m_y.data() + i; }
+    const std::vector<double>& Y() const { return m_y ? *m_y : NoSamples(); }
+    double Y(size_t i) const { return (*m_y)[i]; }
+    const double* YValues(size_t i = 0) const { return Y().data() + i; }
+    // The samples to change: this stage's own array from now on (a shared
+    // one is copied first). The reference is good until the stage is
+    // copied or assigned.
+    std::vector<double>& MutableY();
+    double* MutableYValues(size_t i = 0) { return MutableY().data() + i; }
+    // Whether two stages share one array of samples.
+    bool SharesSamples(const ProfileData& o) const { return m_y && m_y == o.m_y; }
 
     double GetXMin() const { return m_xMin; }
     double GetXMax() const { return m_xMax; }
@@ -46,8 +58,8 @@ public:
     void SetYGap(double v) { m_yGap = v; }
     void SetYSum(double v) { m_ySum = v; }
 
-    size_t GetCount() const { return m_y.size(); }
-    bool HasValues() const { return !m_y.empty(); }
+    size_t GetCount() const { return m_y ? m_y->size() : 0; }
+    bool HasValues() const { return GetCount() != 0; }
     // (i, Y[i]); i = -1 is the last sample.
     DPoint Value(long i) const;
 
@@ -68,8 +80,11 @@ public:
     int Write(XLoader* loader, void* user) const;
 
 private:
+    static const std::vector<double>& NoSamples();
+
     std::vector<double> m_x;
-    std::vector<double> m_y;
+    // Null while there are no samples.
+    std::shared_ptr<std::vector<double>> m_y;
     double m_xMin = 0.0;
     double m_xMax = 4294967295.0;
     double m_yMin = 0.0;

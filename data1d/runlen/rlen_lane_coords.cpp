@@ -247,7 +247,7 @@ XERROR RLenLane::Normalize(ImgProfile* profile, const RLenLane&)
     const ProfileData& work = profile->GetWorkData();
     // NormalToProfile with its origin taken once for the whole profile.
     const double origin = ToReference(NormalOrigin());
-    std::vector<double>& y = resampled.Y();
+    std::vector<double>& y = resampled.MutableY();
     for (int64_t i = 0; i < count; ++i) {
         const double j =
             std::trunc(RoundWhole(m_region->AbsToRel(FromReference(double(i) + origin))));

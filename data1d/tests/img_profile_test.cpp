@@ -93,6 +93,104 @@ TEST(ProfileData, StatisticsOfTheSamples)
     EXPECT_EQ(d.Value(-1).X(), 4.0);
 }
 
+TEST(ProfileData, StagesShareSamplesUntilOneChanges)
+{
+    // A copy shares the samples; changing one copy leaves the other as it
+    // was, also when a stage is taken from itself.
+    ProfileData a(std::vector<double>{1, 2, 3});
+    ProfileData b = a;
+    EXPECT_TRUE(b.SharesSamples(a));
+    b.MutableY()[0] = 9;
+    EXPECT_FALSE(b.SharesSamples(a));
+    EXPECT_EQ(a.Y(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(b.Y(), (std::vector<double>{9, 2, 3}));
+    ProfileData c = a;
+    c -= c;
+    EXPECT_EQ(c.Y(), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(a.Y(), (std::vector<double>{1, 2, 3}));
+    ProfileData r = a;
+    r.Reverse();
+    EXPECT_EQ(r.Y(), (std::vector<double>{3, 2, 1}));
+    EXPECT_EQ(a.Y(), (std::vector<double>{1, 2, 3}));
+    ProfileData grown = a;
+    grown.Resize(5);
+    EXPECT_EQ(grown.Y(), (std::vector<double>{1, 2, 3, 0, 0}));
+    EXPECT_EQ(grown.GetYSum(), 6.0);
+    EXPECT_EQ(a.GetCount(), 3u);
+    ProfileData empty;
+    empty.Resize(4);
+    EXPECT_EQ(empty.Y(), (std::vector<double>(4, 0.0)));
+    EXPECT_EQ(empty.GetYSum(), 0.0);
+    EXPECT_EQ(empty.GetXMax(), 3.0);
+}
+
+TEST(ImgProfile, StagesOfAProfileAndItsCopyStayApart)
+{
+    // The work, view and smoothed stages hold the raw samples without a
+    // copy; reversing, smoothing, a baseline and a copy's own changes each
+    // change only the stages they are meant to.
+    Fixture f(Ramp(60, 1, 2));
+    ImgProfile& p = f.P();
+    EXPECT_TRUE(p.GetWorkData().SharesSamples(p.GetRawData()));
+    EXPECT_TRUE(p.GetSmoothData().SharesSamples(p.GetRawData()));
+    const std::vector<double> raw = p.GetRawData().Y();
+
+    p.ReverseData();
+    std::vector<double> reversed(raw.rbegin(), raw.rend());
+    EXPECT_EQ(p.GetRawData().Y(), reversed);
+    EXPECT_EQ(p.GetWorkData().Y(), reversed) << "reversed once, not once per stage";
+    EXPECT_EQ(p.GetSmoothData().Y(), reversed);
+    p.ReverseData();
+    EXPECT_EQ(p.GetRawData().Y(), raw);
+
+    ASSERT_EQ(p.SetSmoothWidth(5), XERR_NONE);
+    EXPECT_NE(p.GetSmoothData().Y(), raw);
+    EXPECT_EQ(p.GetViewData().Y(), raw);
+    EXPECT_EQ(p.GetRawData().Y(), raw);
+
+    ASSERT_TRUE(BaselineFromLevel(&p, 4));
+    p.BuildBase();
+    const std::vector<double> base = p.GetBaseData().Y();
+    ASSERT_EQ(base.size(), raw.size());
+    EXPECT_EQ(base.front(), 4.0);
+
+    std::shared_ptr<ImgProfile> copy = p.Clone();
+    ASSERT_TRUE(BaselineFromLevel(copy.get(), 9));
+    copy->BuildBase();
+    EXPECT_EQ(copy->GetBaseData().Y().front(), 9.0);
+    EXPECT_EQ(p.GetBaseData().Y(), base) << "the copy's baseline is its own";
+    copy->SetData(Ramp(60, 100, 1));
+    EXPECT_EQ(p.GetRawData().Y(), raw);
+    EXPECT_EQ(p.GetWorkData().Y(), raw);
+}
+
+TEST(ImgProfile, LongProfilesRoundTripSampleForSample)
+{
+    // Samples are read in blocks: a profile longer than several blocks and
+    // not a whole number of them comes back exactly, its stages and band
+    // values with it.
+    std::vector<double> v(1300);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = std::sin(double(i) * 0.37) * 1e3 + 1.0 / double(i + 3);
+    Fixture f(v);
+    ImgProfile& p = f.P();
+    ASSERT_TRUE(BaselineFromLevel(&p, -200));
+    p.AddPeak(Peak(100, 700, 400), ADD_OVERLAP);
+    p.AddPeak(Peak(1200, 1299, 1250), ADD_OVERLAP);
+
+    Fixture g(std::vector<double>{});
+    ImgProfile& q = g.P();
+    ASSERT_EQ(d1test::RoundTrip(p, q), XERR_NONE);
+    EXPECT_EQ(q.GetRawData().Y(), v);
+    q.SetWorkMode(q.GetWorkMode());
+    EXPECT_EQ(q.GetBaseData().Y(), p.GetBaseData().Y());
+    ASSERT_EQ(q.GetPeakCount(), 2);
+    for (PeakIndex i : {PeakIndex(0), PeakIndex(1), PEAK_TOTAL, PEAK_SUM}) {
+        EXPECT_EQ(q.PeakAt(i)->GetIntegral(), p.PeakAt(i)->GetIntegral()) << i;
+        EXPECT_EQ(q.PeakAt(i)->GetBackground(), p.PeakAt(i)->GetBackground()) << i;
+    }
+}
+
 TEST(ImgProfile, WorkModesTransformTheRawSamples)
 {
     // Modes 6 to 8 scale or take densities; others keep the raw samples.

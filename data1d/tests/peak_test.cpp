@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -360,6 +361,103 @@ TEST(Peak, RecordWithoutCalibrationTagsKeepsInfinity)
     EXPECT_EQ(back.GetData()->qStd, INF) << "flag without value keeps the default";
     EXPECT_EQ(back.GetQStd(), INF);
     EXPECT_EQ(back.GetData()->runlength, INF);
+}
+
+// The band values as four separate passes over the samples compute them:
+// the values the one-pass build must give bit for bit.
+struct PlainValues
+{
+    double integral = 0, background = 0, height = 0, variance = 0, ePos = 0;
+    int32_t maxPos = 0;
+};
+
+PlainValues PlainBand(int32_t s, int32_t e, const double* v, const double* base, int32_t flags)
+{
+    PlainValues r;
+    double sum = 0.0;
+    for (int32_t i = s; i <= e; ++i)
+        sum += v[i];
+    r.integral = sum;
+    const bool net = base && !(flags & PEAK_FLAG_BKG);
+    double netSum = sum;
+    if (net) {
+        double b = 0.0;
+        for (int32_t i = s; i <= e; ++i)
+            b += base[i];
+        r.background = b;
+        netSum = sum - b;
+    } else {
+        r.background = (flags & PEAK_FLAG_BKG) ? sum : 0.0;
+    }
+    const double mean = netSum / (double(e) - double(s) + 1.0);
+    double centroid = 0.0, var = 0.0, h = 0.0;
+    for (int32_t i = s; i <= e; ++i) {
+        const double d = net ? v[i] - base[i] : v[i];
+        var += (d - mean) * (d - mean);
+        centroid += double(i) * d;
+        h = std::max(h, d);
+    }
+    r.height = h;
+    double best = v[s];
+    int32_t first = s, last = s;
+    bool open = true;
+    for (int32_t i = s + 1; i <= e; ++i) {
+        if (v[i] > best) {
+            best = v[i];
+            first = last = i;
+            open = true;
+        } else if (v[i] < best) {
+            open = false;
+        } else if (open) {
+            last = i;
+        }
+    }
+    r.maxPos = (first + last) / 2;
+    r.ePos = netSum > 1e-10 ? centroid / netSum : double(r.maxPos);
+    if (r.ePos < s || r.ePos > e) r.ePos = r.maxPos;
+    if (e > s) {
+        var /= double(e - s);
+        if (var > 0) var = std::sqrt(var);
+    }
+    r.variance = var;
+    return r;
+}
+
+TEST(Peak, ValuesEqualSeparatePassesBitForBit)
+{
+    // Noisy samples with plateaus and flat tops (values on a coarse grid),
+    // a sloped baseline; bands with and without the baseline, background
+    // bands, one-sample bands and bands cut at the profile's end.
+    std::vector<double> v(3000), base(3000);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < v.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        v[i] = std::floor(double(seed >> 24) / 16.0) * 0.1 + 1e6 * (i % 997 == 0) +
+               100 * std::sin(double(i) / 40.0);
+        base[i] = 3.0 + 0.001 * double(i) + double(seed & 7) * 1e-7;
+    }
+    struct Case
+    {
+        int32_t s, e, flags;
+        bool withBase;
+    };
+    const Case cases[] = {{0, 2999, 0, true},   {10, 130, 0, true},
+                          {10, 130, 0, false},  {500, 620, PEAK_FLAG_BKG, true},
+                          {7, 7, 0, true},      {2950, 4000, 0, true},
+                          {996, 998, 0, false}, {1200, 1201, 0, true}};
+    for (const Case& c : cases) {
+        const Peak p = Built(c.s, c.e, v, c.withBase ? &base : nullptr, c.flags);
+        const int32_t e = std::min<int32_t>(c.e, int32_t(v.size()) - 1);
+        const PlainValues r =
+            PlainBand(c.s, e, v.data(), c.withBase ? base.data() : nullptr, c.flags);
+        SCOPED_TRACE(::testing::Message() << c.s << ".." << c.e);
+        EXPECT_EQ(p.GetIntegral(), r.integral);
+        EXPECT_EQ(p.GetBackground(), r.background);
+        EXPECT_EQ(p.GetHeight(), r.height);
+        EXPECT_EQ(p.GetVariance(), r.variance);
+        EXPECT_EQ(p.GetEPos(), r.ePos);
+        EXPECT_EQ(p.GetMaxPos(), r.maxPos);
+    }
 }
 
 } // namespace

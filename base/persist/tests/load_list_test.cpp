@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 using Body = std::function<void(ByteBuilder&)>;
@@ -174,6 +177,75 @@ TEST(LoadList, RepeatedTagReachesTheMatchingField)
                        [&](XLoadList* l) { l->Registrate(5, &only); }),
               XERR_NONE);
     EXPECT_EQ(only, 2) << "a tag registered once: the last entry read decides";
+}
+
+TEST(LoadList, LongListsMatchEntriesAsShortOnes)
+{
+    // Short lists and lists of more fields than the walk counts tags for in
+    // place: the k-th entry with a tag reaches the k-th field with it (the
+    // last field takes any further), in any order of the entries; a removed
+    // field takes none; unknown entries are counted.
+    for (int n : {6, 32, 33, 40, 100, 200}) {
+        SCOPED_TRACE(n);
+        std::vector<short> fields(size_t(n), 0);
+        auto tagOf = [](int i) { return 100 + i / 2 + (i % 5 == 4 ? 1000 : 0); };
+        const int removedTag = tagOf(2);
+        // The entries: every tag three times and the unknown tag 50 twice,
+        // in a scrambled order; entry k carries the value k + 1.
+        std::vector<int> entries;
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < n; ++i)
+                if (i % 2 == 0 || tagOf(i) != tagOf(i - 1)) entries.push_back(tagOf(i));
+        entries.push_back(50);
+        entries.push_back(50);
+        uint32_t seed = uint32_t(n);
+        for (size_t i = entries.size(); i > 1; --i) {
+            seed = seed * 1103515245u + 12345u;
+            std::swap(entries[i - 1], entries[(seed >> 8) % i]);
+        }
+        // The expected field of each entry, by counting.
+        std::vector<short> expected(size_t(n), 0);
+        std::map<int, int> met;
+        int unknown = 0;
+        bool removedOnce = false;
+        std::vector<int> live;
+        for (int i = 0; i < n; ++i) {
+            if (tagOf(i) == removedTag && !removedOnce) {
+                removedOnce = true;
+                continue;
+            }
+            live.push_back(i);
+        }
+        for (size_t k = 0; k < entries.size(); ++k) {
+            std::vector<int> with;
+            for (int i : live)
+                if (tagOf(i) == entries[k]) with.push_back(i);
+            const int seen = met[entries[k]]++;
+            if (with.empty())
+                ++unknown;
+            else
+                expected[size_t(with[size_t(std::min<int>(seen, int(with.size()) - 1))])] =
+                    short(k + 1);
+        }
+        int unknownCount = 0;
+        EXPECT_EQ(ReadWith(File([&](ByteBuilder& b) {
+                               for (size_t k = 0; k < entries.size(); ++k)
+                                   b.Entry(unsigned(entries[k]), 4, P().U16(unsigned(k + 1)));
+                           }),
+                           [&](XLoadList* l) {
+                               for (int i = 0; i < n; ++i)
+                                   l->Registrate(tagOf(i), &fields[size_t(i)]);
+                               l->RemoveTag(removedTag);
+                               l->RegistrateNotify(
+                                   XLoadList::RegisterLink([&](XLoadList* list, short, void*) {
+                                       if (XLoadItem* u = list->ItemAtTag(50))
+                                           unknownCount = u->GetCount();
+                                   }));
+                           }),
+                  XERR_NONE);
+        EXPECT_EQ(fields, expected);
+        EXPECT_EQ(unknownCount, unknown);
+    }
 }
 
 TEST(LoadList, DamagedListsAreRejected)
