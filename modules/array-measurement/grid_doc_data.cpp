@@ -446,7 +446,8 @@ void GridDocData::UpdateChanges(uint32_t add)
 
     if ((m_changes & CHG_DATA) && data) {
         SetDirty();
-        const uint32_t changed = m_changes & 0xff90ff0f;
+        // Kind 8 carries the data bits that this pass cleared.
+        const uint32_t changed = m_changes & ~uint32_t(0xff90ff0f);
         m_changes &= 0xff90ff0f;
         if (!(m_changes & CHG_SILENT)) SendMessage(MSG_DATA, XParam(changed));
     }
