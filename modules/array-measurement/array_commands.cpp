@@ -85,6 +85,105 @@ bool ArrayModifyCommand::Redo()
     return true;
 }
 
+// ------------------------------------------------------ ArrayAlignmentCommand
+
+namespace {
+
+const GrayScaleData* AlignImage(XData& data, const FilterAlignRun*)
+{
+    return dynamic_cast<GrayScaleImage*>(data.GetDocData(10));
+}
+
+const MultiGrayScaleImage* AlignImage(XData& data, const SlideAlignRun*)
+{
+    return dynamic_cast<MultiGrayScaleImage*>(data.GetDocData(16));
+}
+
+const FilterAlignmentParameter& StoredParameter(const GridArray& grid,
+                                                const FilterAlignmentParameter*)
+{
+    return grid.GetFilterAlignmentParameter();
+}
+
+const SlideAlignmentParameter& StoredParameter(const GridArray& grid,
+                                               const SlideAlignmentParameter*)
+{
+    return grid.GetSlideAlignmentParameter();
+}
+
+void StoreParameter(GridArray& grid, const FilterAlignmentParameter& p)
+{
+    grid.SetFilterAlignmentParameter(p);
+}
+
+void StoreParameter(GridArray& grid, const SlideAlignmentParameter& p)
+{
+    grid.SetSlideAlignmentParameter(p);
+}
+
+} // namespace
+
+template <class Run, class Parameter>
+ArrayAlignmentCommand<Run, Parameter>::ArrayAlignmentCommand(XData& data, GridDocData* table,
+                                                             const Parameter& parameter)
+    : ArrayModifyCommand(data, table, true), m_new(parameter)
+{
+    EnableUndo(SV::String("Array alignment"), true, true);
+}
+
+template <class Run, class Parameter> bool ArrayAlignmentCommand<Run, Parameter>::DoAction()
+{
+    GridDocData* table = GetTable();
+    if (!table) return false;
+    GridData& grid = table->GetArrayData();
+    m_old = StoredParameter(grid, static_cast<const Parameter*>(nullptr));
+    const auto* image = AlignImage(GetData(), static_cast<const Run*>(nullptr));
+    if (!image) {
+        table->UpdateChanges(0x600);
+        return false;
+    }
+    int32_t result = 0;
+    std::shared_ptr<GridRefEntry> before;
+    {
+        ProgressScope progress("Array alignment...", 1);
+        Parameter used = m_new;
+        if (const auto& calculate = Calculator())
+            result = calculate(grid, progress.Get(), *image, used, before);
+        if (result > 0) {
+            m_new = used;
+            StoreParameter(grid, m_new);
+            SetSnapshot(before);
+        } else if (before) {
+            // Failed or cancelled: the grid as it was before the calculator
+            // began, so that nothing changed.
+            if (const std::shared_ptr<GridRefEntry>& root = grid.GetField().GetEntry()) {
+                ClearArrayFeatureVisitor clear(true);
+                root->Accept(clear);
+                *root = *before;
+                grid.InitGrid(15, 0, nullptr, nullptr);
+                grid.InitQualityRating();
+            }
+        }
+    }
+    table->UpdateChanges(result > 0 ? 0x81410 : 0x600);
+    return result > 0;
+}
+
+template <class Run, class Parameter> bool ArrayAlignmentCommand<Run, Parameter>::Undo()
+{
+    if (GridDocData* table = GetTable()) StoreParameter(table->GetArrayData(), m_old);
+    return ArrayModifyCommand::Undo();
+}
+
+template <class Run, class Parameter> bool ArrayAlignmentCommand<Run, Parameter>::Redo()
+{
+    if (GridDocData* table = GetTable()) StoreParameter(table->GetArrayData(), m_new);
+    return ArrayModifyCommand::Redo();
+}
+
+template class ArrayAlignmentCommand<FilterAlignRun, FilterAlignmentParameter>;
+template class ArrayAlignmentCommand<SlideAlignRun, SlideAlignmentParameter>;
+
 // ---------------------------------------------------- ArrayCalculateAllCommand
 
 ArrayCalculateAllCommand::ArrayCalculateAllCommand(XData& data, GridDocData* table,

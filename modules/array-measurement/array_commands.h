@@ -7,12 +7,18 @@
 // Decision kept in this file: the snapshot of an ArrayModifyCommand swaps
 // with the grid at every undo and redo, so one copy serves both directions.
 
+#include "array/grid/alignment_parameter.h"
 #include "framework/data/x_command.h"
 
+#include <functional>
 #include <memory>
 
+class GrayScaleData;
+class GridArray;
 class GridDocData;
 class GridRefEntry;
+class MultiGrayScaleImage;
+class XProgress;
 
 class ArrayModifyCommand : public XCommand
 {
@@ -43,6 +49,55 @@ private:
     std::shared_ptr<GridRefEntry> m_snapshot;
     bool m_copyValues;
 };
+
+// The alignment of a grid to an image as the array library's calculators
+// run it: the result (> 0 aligned), the parameter the calculator used
+// (it may adjust the threshold) and the copy of the grid from before.
+template <class Image, class Parameter> struct ArrayAlignRun
+{
+    using Calculate =
+        std::function<int32_t(GridArray& grid, XProgress* progress, Image& image,
+                              Parameter& parameter, std::shared_ptr<GridRefEntry>& before)>;
+};
+using FilterAlignRun = ArrayAlignRun<const GrayScaleData, FilterAlignmentParameter>;
+using SlideAlignRun = ArrayAlignRun<const MultiGrayScaleImage, SlideAlignmentParameter>;
+
+// The grid aligned to the image with the new parameter, undone and redone
+// by the snapshot and the old parameter. An alignment that fails or is
+// cancelled stores nothing, leaves no undo entry and puts the grid back as
+// it was before (from the calculator's copy), so that a cancel changes
+// nothing.
+template <class Run, class Parameter> class ArrayAlignmentCommand : public ArrayModifyCommand
+{
+public:
+    ArrayAlignmentCommand(XData& data, GridDocData* table, const Parameter& parameter);
+    ArrayAlignmentCommand(const ArrayAlignmentCommand& other) = default;
+    XCommand* clone() const override { return new ArrayAlignmentCommand(*this); }
+    bool DoAction() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    // The calculator's run (the array library's align calculator); without
+    // one every alignment fails.
+    static void SetCalculator(typename Run::Calculate calculate)
+    {
+        Calculator() = std::move(calculate);
+    }
+    const Parameter& GetNewParameter() const { return m_new; }
+    const Parameter& GetOldParameter() const { return m_old; }
+
+private:
+    static typename Run::Calculate& Calculator()
+    {
+        static typename Run::Calculate calculate;
+        return calculate;
+    }
+    Parameter m_new;
+    Parameter m_old;
+};
+
+using ArrayFilterAlignmentCommand = ArrayAlignmentCommand<FilterAlignRun, FilterAlignmentParameter>;
+using ArraySlideAlignmentCommand = ArrayAlignmentCommand<SlideAlignRun, SlideAlignmentParameter>;
 
 // Every spot value that is missing, with progress and cancel; never undone.
 class ArrayCalculateAllCommand : public XCommand
