@@ -22,6 +22,8 @@
 
 #include <memory>
 
+class XOutput;
+
 class GridData : public GridArray
 {
 public:
@@ -84,6 +86,16 @@ public:
     // and an array left without entries is emptied. The number of children
     // removed.
     int32_t DeleteSelected(short& level);
+
+    // The grid drawn on the output by the grid drawing at the working
+    // level, with this grid's activity and draw flags and the visit flags
+    // (array/display/grid_data_draw.cpp).
+    void PaintOverlays(short level, XOutput& output, int flags) const;
+    // The same at level 0 as for an active window.
+    void PrintOverlays(XOutput& output, int flags) const;
+    // The rectangle (an empty one replaced) united with the bound of every
+    // entry of the grid down to the spots.
+    void GetOverlayRawBound(Rect& rect) const;
 
     // The array's items, then the rotation (15) and the drawing flags (16)
     // (array/grid/grid_file_items.cpp).

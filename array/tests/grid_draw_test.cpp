@@ -1,0 +1,492 @@
+// Drawing the grid on an offscreen device: the form of a spot at each zoom,
+// the pixel outline at 4:1 against numpy, marks in their colours, pens of
+// inactive and printed grids, selected entries left to the editor, block
+// rings, and the labels: their placement table, the sides they take under
+// each numeration scheme, upright at a turned display.
+#include "array/display/draw_grid_visitor.h"
+#include "array/grid/background_parameter.h"
+#include "array/grid/draw_label_parameter.h"
+#include "array/grid/grid_data.h"
+#include "array/grid/normalisation_parameter.h"
+#include "array/tests/array_test_util.h"
+#include "array/tests/grid_test_util.h"
+#include "gui/x_output.h"
+#include "gui/x_pen.h"
+#include "image/lines/image_line_list.h"
+#include "image/lines/line_list_util.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/virtual_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <utility>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace gridtest;
+using Pixel = std::pair<int, int>;
+using PixelSet = std::set<Pixel>;
+
+uint32_t Rgb(const SV::Color& c)
+{
+    return (uint32_t(c.GetRed() >> 8) << 16) | (uint32_t(c.GetGreen() >> 8) << 8) |
+           uint32_t(c.GetBlue() >> 8);
+}
+
+const uint32_t kWhite = 0xFFFFFF;
+
+// A white device showing raw (0, 0)-(raw - 1, raw - 1) at num:den.
+struct Canvas
+{
+    SV::VirtualDevice dev;
+    XOutput out;
+    short size;
+    Canvas(int32_t raw, int num, int den, short rotOp = 0) : out(&dev), size(short(raw * num / den))
+    {
+        SV::TestSupport::EnsureApplication();
+        XPen::Init();
+        dev.SetOutputSizePixel(SV::T_SIZE<short>(size, size));
+        dev.ChangePen(SV::Pen(SV::Color(SV::COL_WHITE)));
+        dev.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_WHITE)));
+        dev.DrawRect(SV::T_RECTANGLE<short>(0, 0, short(size - 1), short(size - 1)));
+        dev.ChangePen(SV::Pen(SV::Color(SV::COL_BLACK)));
+        dev.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+        out.SetRotOp(rotOp);
+        const LRect r(0, 0, raw - 1, raw - 1);
+        out.SetFullAreas(r, r);
+        out.SetupWorkArea(r, SV::T_RECTANGLE<short>(0, 0, short(size - 1), short(size - 1)), 0, 0);
+        out.SetPixelSize(0.2);
+    }
+    uint32_t At(int x, int y) const { return dev.GetRowPixels(short(y))[x] & 0xFFFFFF; }
+    // The pixels of a colour (any but white with kWhite) in a device box.
+    PixelSet Of(uint32_t rgb, int l, int t, int r, int b) const
+    {
+        PixelSet s;
+        for (int y = std::max(t, 0); y <= std::min(b, size - 1); ++y)
+            for (int x = std::max(l, 0); x <= std::min(r, size - 1); ++x) {
+                const uint32_t p = At(x, y);
+                if (rgb == kWhite ? p != kWhite : p == rgb) s.insert({x, y});
+            }
+        return s;
+    }
+    PixelSet Of(uint32_t rgb) const { return Of(rgb, 0, 0, size - 1, size - 1); }
+};
+
+// A grid of one field over (lo, lo)-(hi, hi) holding one spot of the
+// diameter.
+std::unique_ptr<GridData> OneSpot(int32_t lo, int32_t hi, short diameter)
+{
+    auto grid = OneLevel<GridData>(
+        Fields(1, 1), [&](short, short) { return Spotting(1, 1, (diameter - 1) / 2.0); },
+        LRect(lo, lo, hi, hi));
+    Dots(*grid)[0]->SetDiameter(diameter);
+    return grid;
+}
+
+void Draw(const GridData& grid, Canvas& cv, short level, int drawFlags, long flags,
+          bool active = true)
+{
+    DrawGridVisitor visitor(cv.out, level, active, drawFlags, flags);
+    visitor.VisitArray(grid);
+}
+
+const uint32_t kBlue = Rgb(SV::Color(SV::COL_BLUE));
+
+TEST(GridDrawing, SpotTakesTheCheapestFormTheZoomAllows)
+{
+    enum Form
+    {
+        NOTHING,
+        POINT,
+        CROSS,
+        CIRCLE
+    };
+    const struct
+    {
+        int num, den;
+        short diameter;
+        Form form;
+    } cases[] = {
+        {1, 4, 3, NOTHING}, {1, 4, 5, POINT}, {1, 4, 21, CROSS}, {1, 4, 41, CIRCLE},
+        {1, 1, 1, NOTHING}, {1, 1, 3, POINT}, {1, 1, 5, CROSS},  {1, 1, 9, CIRCLE},
+        {2, 1, 1, POINT},   {2, 1, 3, CROSS}, {2, 1, 5, CIRCLE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.num << ":" << c.den << " d " << c.diameter);
+        Canvas cv(200, c.num, c.den);
+        auto grid = OneSpot(0, 199, c.diameter);
+        const LPoint centre = Dots(*grid)[0]->GetPosition();
+        Draw(*grid, cv, 3, 0, 0);
+        const SV::T_POINT<short> d = cv.out.toDevice(centre);
+        const double z = double(c.num) / c.den;
+        const int reach = int(std::ceil((c.diameter / 2.0 + 1) * z)) + 1;
+        const PixelSet ink =
+            cv.Of(kBlue, d.X() - reach, d.Y() - reach, d.X() + reach, d.Y() + reach);
+        const int r = (c.diameter - 1) / 2;
+        switch (c.form) {
+        case NOTHING:
+            EXPECT_TRUE(ink.empty());
+            break;
+        case POINT:
+            ASSERT_FALSE(ink.empty());
+            EXPECT_LE(ink.size(), 4u);
+            for (auto [x, y] : ink)
+                EXPECT_LE(std::abs(x - d.X()) + std::abs(y - d.Y()), 2);
+            break;
+        case CROSS: {
+            ASSERT_FALSE(ink.empty());
+            int w = 0, h = 0;
+            for (auto [x, y] : ink) {
+                EXPECT_TRUE(std::abs(x - d.X()) <= 1 || std::abs(y - d.Y()) <= 1) << x << "," << y;
+                w = std::max(w, std::abs(x - d.X()));
+                h = std::max(h, std::abs(y - d.Y()));
+            }
+            EXPECT_NEAR(w, (r - 1) * z, 1.01);
+            EXPECT_NEAR(h, (r - 1) * z, 1.01);
+            break;
+        }
+        case CIRCLE:
+            EXPECT_GT(ink.size(), size_t(4 * r * z));
+            for (auto [x, y] : ink)
+                EXPECT_NEAR(std::hypot(x - d.X(), y - d.Y()), r * z, 1.6) << x << "," << y;
+            break;
+        }
+    }
+}
+
+TEST(GridDrawing, PixelOutlineAtFourToOneIsTheBoundaryOfTheCircleAsNumpyFindsIt)
+{
+    for (short diameter : {2, 3, 6, 9, 14, 21}) {
+        SCOPED_TRACE(testing::Message() << "d " << diameter);
+        Canvas cv(40, 4, 1);
+        auto grid = OneSpot(0, 39, diameter);
+        const LPoint centre = Dots(*grid)[0]->GetPosition();
+        Draw(*grid, cv, 3, 0, 0);
+        // The circle's runs go to numpy, which finds its 8-connected
+        // boundary and maps the steps between neighbouring boundary
+        // pixels onto the device at 4:1.
+        const ImageLineList& circle = DrawGridVisitor::GetCircleTable().GetCircle(diameter);
+        std::ostringstream runs;
+        for (int i = 0; i < circle.GetCount(); ++i)
+            runs << circle[i].GetY() << ':' << circle[i].GetXs() << ':' << circle[i].GetXe() << ',';
+        const auto rows = arraytest::Rows(arraytest::RunScript(
+            "circle_outline.py",
+            std::to_string(centre.X()) + " " + std::to_string(centre.Y()) + " 4 " + runs.str()));
+        ASSERT_FALSE(rows.empty()) << "python3 with numpy must be installed";
+        PixelSet want;
+        for (const auto& row : rows)
+            want.insert({std::stoi(row[0]), std::stoi(row[1])});
+        const PixelSet ink = cv.Of(kBlue, 20, 20, 139, 139);
+        EXPECT_EQ(ink, want);
+    }
+}
+
+TEST(GridDrawing, MarksInTheirColours)
+{
+    const uint32_t yellow = Rgb(SV::Color(SV::COL_YELLOW));
+    const uint32_t green = Rgb(SV::Color(SV::COL_GREEN));
+    const uint32_t red = Rgb(SV::Color(SV::COL_RED));
+    enum Kind
+    {
+        BKG,
+        REF,
+        EMPTY,
+        BAD,
+        BKG_TEXT
+    };
+    const struct
+    {
+        Kind kind;
+        int num;
+        uint32_t colour;
+    } cases[] = {{BKG, 2, yellow}, {REF, 2, green}, {EMPTY, 2, yellow}, {BAD, 2, red},
+                 {BKG, 4, yellow}, {REF, 4, green}, {BAD, 4, red},      {BKG, 1, yellow},
+                 {REF, 1, green},  {BAD, 1, red},   {BKG_TEXT, 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " zoom " << c.num);
+        Canvas cv(60, c.num, 1);
+        auto grid = OneSpot(0, 59, 15);
+        GridDot& dot = *Dots(*grid)[0];
+        BackgroundParameter bkg = grid->GetBackgroundParameter();
+        bkg.SetMode(BackgroundParameter::BKGMODE_GLOBAL_DOTS);
+        auto dots = bkg.GetBkgByDotsParameter();
+        dots.SetUseEmptyDots(1);
+        dots.SetMarkMode(c.kind == BKG_TEXT ? BackgroundParameter::BkgByDotsParameter::MarkMode(1)
+                                            : BackgroundParameter::BkgByDotsParameter::MarkMode(0));
+        bkg.SetBkgByDotsParameter(dots);
+        grid->SetBackgroundParameter(bkg);
+        DrawLabelParameter labels;
+        labels.SetFontSize(SV::T_SIZE<short>(0, 60));
+        grid->SetDrawLabelParameter(labels);
+        if (c.kind == BKG || c.kind == BKG_TEXT) dot.SetBkg(true);
+        if (c.kind == REF) dot.SetRef(true);
+        if (c.kind == EMPTY) dot.AddFlags(GridEntry::EMPTY);
+        if (c.kind == BAD) dot.GetValues(0).SetBadQualityValue(1);
+        Draw(*grid, cv, 3, GridData::DRAW_BKG_MARKS | GridData::DRAW_REF_MARKS, 0);
+        const SV::T_POINT<short> d = cv.out.toDevice(dot.GetPosition());
+        const int reach = 8 * c.num + 1;
+        for (uint32_t other : {yellow, green, red}) {
+            const size_t n =
+                cv.Of(other, d.X() - reach, d.Y() - reach, d.X() + reach, d.Y() + reach).size();
+            if (other == c.colour)
+                EXPECT_GT(n, 0u) << std::hex << other;
+            else
+                EXPECT_EQ(n, 0u) << std::hex << other;
+        }
+        if (c.kind == BKG_TEXT) {
+            // "Bkg" written from the centre to the right, in the pen's
+            // colour, beyond the circle.
+            const PixelSet text =
+                cv.Of(kBlue, d.X() + reach + 1, d.Y() - 10, cv.size - 1, d.Y() + 10);
+            EXPECT_GT(text.size(), 10u);
+        }
+    }
+}
+
+TEST(GridDrawing, PensOfInactiveAndPrintedGrids)
+{
+    const uint32_t darkBlue = Rgb(SV::Color(SV::COL_DARKBLUE));
+    const struct
+    {
+        long flags;
+        bool active;
+        uint32_t pen;
+    } cases[] = {{0, false, kBlue},
+                 {DrawGridVisitor::INACTIVE, false, darkBlue},
+                 {DrawGridVisitor::INACTIVE, true, kBlue},
+                 {DrawGridVisitor::INACTIVE | DrawGridVisitor::PRINT, false, kBlue}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags << " active " << c.active);
+        Canvas cv(60, 1, 1);
+        auto grid = OneSpot(10, 49, 15);
+        Draw(*grid, cv, 1, 0, c.flags, c.active);
+        // The field's top edge and the spot's circle.
+        EXPECT_EQ(cv.At(30, 10), c.pen);
+        EXPECT_EQ(cv.Of(c.pen, 20, 20, 40, 40).empty(), false);
+    }
+}
+
+TEST(GridDrawing, SelectedEntriesAreLeftToTheEditorAtTheirLevel)
+{
+    const uint32_t magenta = Rgb(SV::Color(SV::COL_MAGENTA));
+    for (short level : {3, 2}) {
+        SCOPED_TRACE(level);
+        Canvas cv(60, 1, 1);
+        auto grid = OneSpot(10, 49, 15);
+        Dots(*grid)[0]->SetSelected(true);
+        Draw(*grid, cv, level, 0, DrawGridVisitor::NO_SELECTED);
+        const size_t spot = cv.Of(kWhite, 20, 20, 40, 40).size();
+        if (level == 3)
+            EXPECT_EQ(spot, 0u);
+        else
+            EXPECT_GT(cv.Of(magenta, 20, 20, 40, 40).size(), 0u);
+    }
+}
+
+TEST(GridDrawing, BlockRingsOnlyWithARingWidth)
+{
+    for (double width : {4.0, 0.0, -1.0}) {
+        SCOPED_TRACE(width);
+        Canvas cv(60, 1, 1);
+        auto grid = OneSpot(10, 49, 9);
+        Dots(*grid)[0]->GetOwner()->GetInfo()->InitLocalSpottingBkg(0, width);
+        BackgroundParameter bkg = grid->GetBackgroundParameter();
+        bkg.SetMode(BackgroundParameter::BKGMODE_LOCAL_GRID_RING);
+        grid->SetBackgroundParameter(bkg);
+        Draw(*grid, cv, 1, GridData::DRAW_BKG_MARKS, 0);
+        // The ring runs outside the field's outline, dotted.
+        const size_t outside = cv.Of(kWhite, 0, 0, 59, 8).size();
+        const size_t onEdge = cv.Of(kWhite, 0, 10 - int(width), 59, 10 - int(width)).size();
+        if (width > 0) {
+            EXPECT_GT(onEdge, 5u);
+            EXPECT_LT(onEdge, 50u) << "dotted";
+        } else if (width == 0) {
+            EXPECT_EQ(outside, 0u);
+        } else {
+            EXPECT_EQ(outside, 0u);
+        }
+    }
+}
+
+// ------------------------------------------------------------------ labels
+
+TEST(GridLabels, LabelInfoFlagsLevelsAndRotation)
+{
+    const DrawLabelInfo info;
+    EXPECT_EQ(info.GetFont().GetName(), SV::String("Arial"));
+    EXPECT_EQ(info.GetFont().GetSize().Height(), 60);
+    EXPECT_TRUE(info.GetFont().IsTransparent());
+    EXPECT_EQ(info.GetFlags(), 0);
+
+    const DrawLabelInfo all(SV::Font(), 0x807F, 3);
+    const DrawLabelInfo masked(all, 0x000F);
+    EXPECT_EQ(masked.GetFlags(), 0x000F);
+    EXPECT_EQ(masked.GetRotation(), 3);
+    EXPECT_TRUE(DrawLabelInfo(SV::Font(), 0x10, 1) == DrawLabelInfo(SV::Font(), 0x10, 5));
+    EXPECT_TRUE(DrawLabelInfo(SV::Font(), 0x10, 1) != DrawLabelInfo(SV::Font(), 0x20, 1));
+
+    const struct
+    {
+        uint16_t flags;
+        short level;
+        bool draw, above;
+    } levels[] = {{0x10, 1, true, false},  {0x20, 1, false, true},  {0x40, 1, false, true},
+                  {0x40, 2, false, true},  {0x20, 2, true, false},  {0x40, 3, true, false},
+                  {0x70, 0, false, false}, {0x70, 4, false, false}, {0x70, 3, true, false}};
+    for (const auto& c : levels) {
+        const DrawLabelInfo l(SV::Font(), c.flags, 0);
+        EXPECT_EQ(l.DrawLevel(c.level), c.draw) << c.flags << " " << c.level;
+        EXPECT_EQ(l.DrawAboveLevel(c.level), c.above) << c.flags << " " << c.level;
+    }
+
+    const struct
+    {
+        short r, op, want;
+    } rots[] = {{0, 3, 3}, {2, 7, 1}, {1, 3, 6}, {3, 1, 2}, {7, 7, 0}, {5, 6, 7}};
+    for (const auto& c : rots) {
+        DrawLabelInfo l(SV::Font(), 0, c.r);
+        EXPECT_EQ(l.OpRot(c.op), c.want) << c.r << " op " << c.op;
+    }
+}
+
+TEST(GridLabels, PlacementBySideAndReferencePoint)
+{
+    // An upright outline: corners top left, bottom left, bottom right, top
+    // right.
+    const LPoint c[4] = {{10, 20}, {10, 41}, {71, 41}, {71, 20}};
+    const struct
+    {
+        uint16_t flags;
+        int32_t align;
+        LPoint anchor;
+    } sides[] = {{DrawLabelInfo::LEFT, 0x24, {10, 30}},
+                 {DrawLabelInfo::RIGHT, 0x21, {71, 30}},
+                 {DrawLabelInfo::TOP, 0x42, {40, 20}},
+                 {DrawLabelInfo::BOTTOM, 0x12, {40, 41}},
+                 // left wins over every other side, right over top
+                 {DrawLabelInfo::SIDES, 0x24, {10, 30}},
+                 {DrawLabelInfo::TOP | DrawLabelInfo::RIGHT, 0x21, {71, 30}}};
+    for (const auto& s : sides) {
+        DrawTextAlignInfo info;
+        info.flags = 0x11;
+        ASSERT_TRUE(DrawLabelInfo(SV::Font(), s.flags, 0).GetDrawTextAlignInfo(info, c, nullptr));
+        EXPECT_EQ(info.flags, s.align) << s.flags;
+        EXPECT_EQ(info.position, s.anchor) << s.flags;
+        EXPECT_EQ(info.orientation, 0);
+    }
+    // A reference point gives the side's point at its coordinate, both
+    // coordinates interpolated and truncated toward zero.
+    const LPoint slanted[4] = {{10, 20}, {16, 41}, {71, 41}, {71, 20}};
+    const LPoint p(50, 27);
+    DrawTextAlignInfo info;
+    ASSERT_TRUE(
+        DrawLabelInfo(SV::Font(), DrawLabelInfo::LEFT, 0).GetDrawTextAlignInfo(info, slanted, &p));
+    EXPECT_EQ(info.position, LPoint(10 + 6 * 7 / 21, 27));
+    ASSERT_TRUE(
+        DrawLabelInfo(SV::Font(), DrawLabelInfo::TOP, 0).GetDrawTextAlignInfo(info, slanted, &p));
+    EXPECT_EQ(info.position, LPoint(50, 20));
+    // A side without extent along the axis: its first corner.
+    const LPoint flat[4] = {{10, 20}, {10, 20}, {71, 41}, {71, 20}};
+    ASSERT_TRUE(
+        DrawLabelInfo(SV::Font(), DrawLabelInfo::LEFT, 0).GetDrawTextAlignInfo(info, flat, &p));
+    EXPECT_EQ(info.position, LPoint(10, 20));
+    // Without a side nothing is placed and the record keeps its values.
+    info.flags = 0x11;
+    info.position = LPoint(1, 2);
+    EXPECT_FALSE(DrawLabelInfo(SV::Font(), DrawLabelInfo::LEVEL_1, 0)
+                     .GetDrawTextAlignInfo(info, c, nullptr));
+    EXPECT_EQ(info.flags, 0x11);
+    EXPECT_EQ(info.position, LPoint(1, 2));
+}
+
+TEST(GridLabels, UprightAlignmentAtTurnedOrientations)
+{
+    const struct
+    {
+        int32_t flags;
+        short orientation;
+        int32_t want;
+    } cases[] = {{0x42, 900, 0x24},
+                 {0x42, 451, 0x24},
+                 {0x42, 450, 0x42},
+                 {0x11, 900, 0x41},
+                 {0x44, 900, 0x14},
+                 {0x42, 2700, 0x21},
+                 {0x11, 2700, 0x14},
+                 {0x44, 2700, 0x41},
+                 {0x42, 3150, 0x42},
+                 {0x22, 900, 0x22},
+                 {0x1100 | 0x21, 900, 0x1100 | 0x42}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DrawLabelInfo::UprightAlign(c.flags, c.orientation), c.want)
+            << std::hex << c.flags << " at " << std::dec << c.orientation;
+}
+
+// A frame of 1 x 1 at (30, 30)-(69, 69) of a 100 x 100 image; which sides
+// of the field have ink outside it after the labels of level 1.
+std::string LabelledSides(short scheme, uint16_t mode, short rotOp = 0)
+{
+    Canvas cv(100, 1, 1, rotOp);
+    auto frame = Fields(1, 1);
+    NumerationInfo n = frame->GetNumeration();
+    n.ChangeScheme(scheme);
+    frame->SetNumeration(n);
+    auto grid = OneLevel<GridData>(
+        frame, [](short, short) { return Spotting(1, 1, 2); }, LRect(30, 30, 69, 69));
+    DrawLabelParameter labels = grid->GetDrawLabelParameter();
+    labels.SetMode(short(mode));
+    SV::Font font = labels.GetFont();
+    font.ChangeSize(SV::T_SIZE<short>(0, 60));
+    labels.SetFont(font);
+    grid->SetDrawLabelParameter(labels);
+    Draw(*grid, cv, 1, 0, 0);
+    std::string sides;
+    if (!cv.Of(kWhite, 30, 0, 69, 28).empty()) sides += 'T';
+    if (!cv.Of(kWhite, 0, 30, 28, 69).empty()) sides += 'L';
+    if (!cv.Of(kWhite, 30, 71, 69, 99).empty()) sides += 'B';
+    if (!cv.Of(kWhite, 71, 30, 99, 69).empty()) sides += 'R';
+    return sides;
+}
+
+TEST(GridLabels, SidesTakenByNumerationScheme)
+{
+    const struct
+    {
+        short scheme;
+        uint16_t sides;
+        const char* want;
+    } cases[] = {
+        {1, DrawLabelInfo::SIDES, "TLBR"},
+        {2, DrawLabelInfo::TOP | DrawLabelInfo::BOTTOM, "TB"},
+        {3, DrawLabelInfo::SIDES, "T"},
+        // a disabled candidate passes the turn to the next one
+        {3, DrawLabelInfo::LEFT | DrawLabelInfo::BOTTOM, "L"},
+        {1, DrawLabelInfo::LEFT, "L"},
+        {1, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LabelledSides(c.scheme, uint16_t(DrawLabelInfo::LEVEL_1 | c.sides)), c.want)
+            << "scheme " << c.scheme << " sides " << c.sides;
+    // Without the level's bit nothing is labelled.
+    EXPECT_EQ(LabelledSides(1, DrawLabelInfo::SIDES), "");
+}
+
+TEST(GridLabels, LabelSizeMeasuresTheDrawnFont)
+{
+    Canvas cv(100, 2, 1);
+    const DrawLabelInfo info(SV::Font(SV::String("Arial"), SV::T_SIZE<short>(0, 60)), 0, 0);
+    // 6 points of 0.2 mm pixels at 2:1: 2.117 mm, 10.6 pixels, 21 on the
+    // device.
+    EXPECT_EQ(DrawLabelInfo::DeviceFont(cv.out, info.GetFont()).GetSize().Height(), 22);
+    const SV::T_SIZE<short> size = info.GetLabelSize(cv.out, SV::String("A"));
+    EXPECT_GE(size.Height(), 20);
+    EXPECT_LE(size.Height(), 30);
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
