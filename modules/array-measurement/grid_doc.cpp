@@ -13,6 +13,7 @@
 #include "graphtable/documents/table_draw_window.h"
 #include "gui/x_file_dialog.h"
 #include "gui/x_key.h"
+#include "gui/x_printer.h"
 #include "modules/array-measurement/array_export_commands.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc_data.h"
@@ -239,8 +240,7 @@ void GridDoc::PaintOverlays(short window, XOutput& output, XData& data)
 void GridDoc::PrintOverlays(short window, XPrinter& printer, XData& data)
 {
     if (!ImageWindow(window)) return;
-    if (GridDocData* table = GetGridDocData(&data))
-        table->PrintOverlays(reinterpret_cast<XOutput&>(printer));
+    if (GridDocData* table = GetGridDocData(&data)) table->PrintOverlays(printer);
 }
 
 DlgPanelWindow* GridDoc::CreatePanelWindow(SV::Window* parent, short window, unsigned short panel)

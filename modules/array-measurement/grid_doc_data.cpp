@@ -321,16 +321,7 @@ void GridDocData::SetPreviousSelectedDot()
 
 void GridDocData::GetOverlayRawBound(SV::T_RECTANGLE<int32_t>& rect) const
 {
-    if (m_grid.IsEmptyRoot() || !m_grid.GetField().GetEntry()) return;
-    const GridEntry::Point* edges = m_grid.GetEdges();
-    int32_t left = edges[0].X(), right = left, top = edges[0].Y(), bottom = top;
-    for (int i = 1; i < 4; ++i) {
-        left = std::min(left, edges[i].X());
-        right = std::max(right, edges[i].X());
-        top = std::min(top, edges[i].Y());
-        bottom = std::max(bottom, edges[i].Y());
-    }
-    rect = SV::T_RECTANGLE<int32_t>(left, top, right, bottom);
+    m_grid.GetOverlayRawBound(rect);
 }
 
 void GridDocData::InitHeaderUrl()

@@ -136,8 +136,7 @@ public:
     // The spot of a table row (null for none).
     GridDot* GetRowDot(int32_t rowIndex) const;
 
-    // The rectangle of the grid's frame corners in raw image coordinates
-    // (unchanged without a grid).
+    // The grid's bound in raw image coordinates, united with the rectangle.
     void GetOverlayRawBound(SV::T_RECTANGLE<int32_t>& rect) const;
     void InitHeaderUrl();
     void InitHeaderUnits();

@@ -3,12 +3,27 @@
 // flags chosen by the active editor and mouse mode, and the companion visitor
 // that links the spotting matrices of two grids.
 
+#include "array/display/draw_grid_visitor.h"
 #include "array/grid/grid_visitor.h"
 
 #include <cstdint>
 
+class GrayScaleData;
 class GridDocData;
 class XOutput;
+
+// The grid with every spot filled in the display grey of its own
+// background level (the first channel's background, 0 without one).
+class DrawGridWithBkgGrayVisitor : public DrawGridVisitor
+{
+public:
+    DrawGridWithBkgGrayVisitor(XOutput& output, short level, int drawFlags, long paintFlags,
+                               bool active, const GrayScaleData* image);
+    int32_t VisitDot(const GridDot& dot) override;
+
+private:
+    const GrayScaleData* m_image;
+};
 
 // Links each spotting matrix to the companion's (null: unlinked).
 class SetCompareGridVisitor : public OrientedCompanionVisitor
