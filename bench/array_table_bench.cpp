@@ -1,8 +1,7 @@
 // The array result table at 60,000 spots, each against a baseline in the
 // same run: UpdateChanges(0x40) (rows rebuilt from the grid, sorted by
-// "Label" and by "Integral") against one plain visit of the grid; the grid
-// painted with its labelled spots at 1:1 against filling the same window;
-// and the undo snapshot of the grid (SaveSnapshot plus RestoreSnapshot) with
+// "Label" and by "Integral") against one plain visit of the grid, and the
+// undo snapshot of the grid (SaveSnapshot plus RestoreSnapshot) with
 // two channels of values per spot against a memcpy of those values.
 #include "bench/bench_util.h"
 
@@ -10,12 +9,8 @@
 #include "array/grid/grid_visitor.h"
 #include "array/tests/grid_test_util.h"
 #include "framework/data/x_data.h"
-#include "gui/x_output.h"
-#include "gui/x_pen.h"
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/grid_doc_data.h"
-#include "platform/sv/test_support.h"
-#include "platform/sv/virtual_device.h"
 
 #include <cstring>
 #include <memory>
@@ -52,6 +47,7 @@ struct Table
             ++n;
         }
         table.InitTable(nullptr, 1);
+        table.ChangeEditLevel(3);
         table.UpdateChanges(GridDocData::CHG_OVERLAY);
     }
 };
@@ -75,14 +71,24 @@ void UpdateBaseline(benchmark::State& state)
     }
 }
 
-void UpdateSorted(benchmark::State& state)
+void UpdateSorted(benchmark::State& state, unsigned short column)
 {
     Table t;
-    t.table.SortBy(static_cast<unsigned short>(state.range(0)), 0, 1);
+    t.table.SortBy(column, 0, 1);
     for (auto _ : state) {
         t.table.UpdateChanges(GridDocData::CHG_OVERLAY);
         benchmark::DoNotOptimize(t.table.GetRowCount());
     }
+}
+
+void UpdateByLabel(benchmark::State& state)
+{
+    UpdateSorted(state, 2);
+}
+
+void UpdateByIntegral(benchmark::State& state)
+{
+    UpdateSorted(state, 4);
 }
 
 // The snapshot helpers of the modify commands.
@@ -118,54 +124,18 @@ void SnapshotSaveRestore(benchmark::State& state)
     }
 }
 
-struct Window
-{
-    SV::VirtualDevice device;
-    XOutput output{&device};
-    Window()
-    {
-        SV::TestSupport::EnsureApplication();
-        XPen::Init();
-        device.SetOutputSizePixel(SV::T_SIZE<short>(kWidth, kHeight));
-        const gridtest::LRect raw(0, 0, kWidth - 1, kHeight - 1);
-        output.SetFullAreas(raw, raw);
-        output.SetupWorkArea(raw, SV::T_RECTANGLE<short>(0, 0, kWidth - 1, kHeight - 1), 0, 0);
-    }
-};
-
-void PaintBaseline(benchmark::State& state)
-{
-    Window w;
-    w.device.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_WHITE)));
-    for (auto _ : state)
-        w.device.DrawRect(SV::T_RECTANGLE<short>(0, 0, kWidth - 1, kHeight - 1));
-}
-
-void PaintLabelled(benchmark::State& state)
-{
-    Table t;
-    Window w;
-    DrawLabelParameter label = t.table.GetArrayData().GetDrawLabelParameter();
-    label.SetMode(short(15 | 16 | 32 | 64));
-    t.table.SetDrawLabelInfo(label);
-    for (auto _ : state)
-        t.table.PaintOverlays(w.output, 0);
-}
-
 } // namespace
 
 BENCHMARK(UpdateBaseline)
     ->Name("array_update/baseline")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(UpdateSorted)
+BENCHMARK(UpdateByLabel)
     ->Name("array_update/rows_sorted_by_label")
-    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(UpdateSorted)
+BENCHMARK(UpdateByIntegral)
     ->Name("array_update/rows_sorted_by_integral")
-    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(SnapshotBaseline)
@@ -174,13 +144,5 @@ BENCHMARK(SnapshotBaseline)
     ->UseRealTime();
 BENCHMARK(SnapshotSaveRestore)
     ->Name("array_snapshot/save_restore")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(PaintBaseline)
-    ->Name("array_paint/baseline")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(PaintLabelled)
-    ->Name("array_paint/labelled_spots")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -128,12 +128,36 @@ int GridResultsReportInterface::DoCompareCell(const XColumn& column, const RowDa
         GetCellValue(column, b, cb);
         if (const int c = ca.compare(cb)) return c;
     }
+    return CompareSerial(*da, *db);
+}
+
+int GridResultsReportInterface::CompareSerial(const GridDot& a, const GridDot& b) const
+{
     const bool oriented = (m_grid.GetReportParameter().GetOptions() & 1) != 0;
     for (short level : {short(2), short(1), short(0), short(-1)})
         if (const int c =
-                Sign(da->GetSerialIndex(level, !oriented), db->GetSerialIndex(level, !oriented)))
+                Sign(a.GetSerialIndex(level, !oriented), b.GetSerialIndex(level, !oriented)))
             return c;
     return 0;
+}
+
+int GridResultsReportInterface::DoCompareKeyedRows(const XColumn& column, const RowData& a,
+                                                   const CellValue& keyA, const RowData& b,
+                                                   const CellValue& keyB, int direction) const
+{
+    const unsigned short id = column.Id();
+    if (id == 2 || id == 23 || id == 24) return DoCompareRows(column, a, b, direction);
+    const GridDot* da = GetRowDot(a);
+    const GridDot* db = GetRowDot(b);
+    int c = 0;
+    if (da != db) {
+        if (!da || !db)
+            c = da ? 1 : -1;
+        else if (!(c = keyA.compare(keyB)))
+            c = CompareSerial(*da, *db);
+    }
+    const int sign = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return direction < 0 ? -sign : sign;
 }
 
 void GridResultsReportInterface::NotifySelectionChanged()

@@ -20,6 +20,7 @@
 
 class GridData;
 class GridDocData;
+class GridDot;
 class ReportColumns;
 
 class GridResultsReportInterface : public GridDotReportInterface
@@ -32,6 +33,11 @@ public:
     virtual void InitColumnUnits(ReportColumns& columns) const = 0;
 
     int DoCompareCell(const XColumn& column, const RowData& a, const RowData& b) const override;
+    // Sorting by a value column computes each row's cell once (its key);
+    // equal keys fall to the spots' serial indices as in DoCompareCell.
+    bool SortsByKeys() const override { return true; }
+    int DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue& keyA,
+                           const RowData& b, const CellValue& keyB, int direction) const override;
     void NotifySelectionWillChange() override {}
     void NotifySelectionChanged() override;
     void NotifyColumnChanged(const XColumn& column) override;
@@ -45,6 +51,8 @@ protected:
     void InitValueGetter() const;
     // The variant's column set when the list is empty, starting at 1.
     void AddColumnSet(ReportColumns& columns, void (*set)(ReportColumns&, short&)) const;
+    // The spots' serial indices on the levels 2, 1, 0 and -1 in turn.
+    int CompareSerial(const GridDot& a, const GridDot& b) const;
     // Widths recomputed and the table window redrawn.
     void ColumnsChanged() const;
     GridResultsReportInterface& Mutable() const

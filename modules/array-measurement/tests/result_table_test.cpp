@@ -145,6 +145,35 @@ TEST_F(ResultTable, RowsSortByLabelWithTheSerialIndexAsTieBreak)
               pa.B() != pb.B() ? (pa.B() < pb.B() ? -1 : 1) : (pa.A() < pb.A() ? -1 : 1));
 }
 
+TEST_F(ResultTable, AValueColumnSortsByItsCellsThenBySerialIndex)
+{
+    // A slide of spots of different heights: sorted by "Integral" both
+    // ways, equal integrals keep the walking order.
+    XData* data = SpotData();
+    GridDocData& table = Table(data);
+    int k = 0;
+    for (GridDot* dot : gridtest::Dots(table.GetArrayData())) {
+        GridDotValues& v = dot->GetValues(0);
+        v.SetArea(10);
+        v.SetIntegral(double((k++ * 7) % 5));
+    }
+    for (short direction : {short(1), short(-1)}) {
+        table.SortBy(4, 0, direction);
+        for (int32_t r = 0; r + 1 < table.GetRowCount(); ++r) {
+            const double a = Value(table, 4, r), b = Value(table, 4, r + 1);
+            if (direction > 0) {
+                EXPECT_LE(a, b) << r;
+            } else {
+                EXPECT_GE(a, b) << r;
+            }
+            if (a == b && direction > 0) {
+                EXPECT_LT(table.GetRowDataAtIndex(r), table.GetRowDataAtIndex(r + 1))
+                    << "ties in walking order, " << r;
+            }
+        }
+    }
+}
+
 TEST_F(ResultTable, SavedAndReopenedTheTableIsTheSame)
 {
     std::vector<uint16_t> values;
