@@ -250,7 +250,13 @@ void RadioButton::ImplInit()
         mpButton->setText(ImplMnemonicText(RecordText(e)).ToQString());
         if (e->Has("check")) Check(true);
     }
-    QObject::connect(mpButton, &QAbstractButton::clicked, mpButton, [this] {
+    QObject::connect(mpButton, &QAbstractButton::clicked, mpButton, [this](bool bChecked) {
+        if (mbSwitch) {
+            // A switch follows the click: on, or off again.
+            mpButton->setChecked(bChecked);
+            Click();
+            return;
+        }
         mpButton->setChecked(true); // clicking a checked radio button keeps it checked
         ImplUncheckGroup();
         Click();
@@ -282,7 +288,7 @@ std::vector<RadioButton*> RadioButton::ImplGetGroup() const
 void RadioButton::ImplUncheckGroup()
 {
     for (RadioButton* r : ImplGetGroup())
-        if (r != this) r->mpButton->setChecked(false);
+        if (r != this && !r->mbSwitch) r->mpButton->setChecked(false);
 }
 
 void RadioButton::ImplStep(bool bNext)
@@ -304,7 +310,7 @@ void RadioButton::ImplStep(bool bNext)
 void RadioButton::Check(bool bCheck)
 {
     mpButton->setChecked(bCheck);
-    if (bCheck) ImplUncheckGroup();
+    if (bCheck && !mbSwitch) ImplUncheckGroup();
 }
 
 bool RadioButton::IsChecked() const

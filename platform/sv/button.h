@@ -115,6 +115,11 @@ public:
     void SetText(const String& rText);
     void Check(bool bCheck = true);
     bool IsChecked() const;
+    // Switch mode: the button is an independent switch that a click turns
+    // on and off, and checking it leaves the other buttons of its group
+    // alone (a row of level switches laid out like radio buttons).
+    void SetSwitchMode(bool bSwitch) { mbSwitch = bSwitch; }
+    bool IsSwitchMode() const { return mbSwitch; }
     // The user clicked it (after the check changed): click handler.
     virtual void Click();
     Link ChangeClickHdl(const Link& rLink);
@@ -130,6 +135,7 @@ private:
     void ImplUncheckGroup();
     QAbstractButton* mpButton;
     Link maClickHdl;
+    bool mbSwitch = false;
 };
 
 // States of three-state boxes.

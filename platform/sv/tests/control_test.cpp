@@ -271,6 +271,36 @@ TEST_F(ControlTest, ButtonsAndProgressBar)
     EXPECT_EQ(p.ImplGetBar()->value(), 40000);
 }
 
+TEST_F(ControlTest, RadioButtonsInSwitchModeAreIndependent)
+{
+    // Three level switches in one group: each click turns one on or off,
+    // checking one leaves the others, and a plain radio button of the group
+    // does not clear them either.
+    RadioButton a(pDlg.get(), WB_GROUP), b(pDlg.get()), c(pDlg.get());
+    for (RadioButton* r : {&a, &b, &c})
+        r->SetSwitchMode(true);
+    a.Check();
+    b.Check();
+    EXPECT_TRUE(a.IsChecked());
+    EXPECT_TRUE(b.IsChecked());
+    c.ImplGetButton()->click();
+    EXPECT_TRUE(c.IsChecked());
+    EXPECT_TRUE(a.IsChecked()) << "a click on one switch leaves the others";
+    a.ImplGetButton()->click();
+    EXPECT_FALSE(a.IsChecked()) << "a second click turns a switch off";
+    EXPECT_TRUE(b.IsChecked());
+    a.ImplGetButton()->click();
+    EXPECT_TRUE(a.IsChecked());
+    b.Check(false);
+    EXPECT_FALSE(b.IsChecked());
+
+    RadioButton plain(pDlg.get());
+    plain.ImplGetButton()->click();
+    EXPECT_TRUE(plain.IsChecked());
+    EXPECT_TRUE(a.IsChecked()) << "a plain button of the group clears no switch";
+    EXPECT_FALSE(b.IsSwitchMode() && plain.IsSwitchMode());
+}
+
 TEST_F(ControlTest, ButtonsMadeInCodeShowTheirLabels)
 {
     // SetText on push buttons, radio buttons and check boxes made without a

@@ -1,0 +1,291 @@
+#include "modules/array-measurement/array_commands.h"
+
+#include "array/grid/grid_data.h"
+#include "array/grid/grid_dot.h"
+#include "array/quantify/array_calculator.h"
+#include "array/quantify/array_feature.h"
+#include "array/quantify/dot_deviation.h"
+#include "array/quantify/multi_image_align.h"
+#include "array/quantify/single_image_align.h"
+#include "framework/app/x_app.h"
+#include "image/display/gray_scale_image.h"
+#include "image/display/multi_gray_scale_image.h"
+#include "modules/array-measurement/grid_doc_data.h"
+#include "platform/sv/application.h"
+
+namespace {
+
+// A progress display of the framework, ended when it goes.
+class ProgressScope
+{
+public:
+    ProgressScope(const char* text, int32_t maximum)
+        : m_app(XApp::Get()),
+          m_progress(m_app ? m_app->BeginProgress(SV::String(text), maximum, 7) : nullptr)
+    {
+    }
+    ~ProgressScope()
+    {
+        if (m_app && m_progress) m_app->EndProgress(m_progress);
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    XProgress* Get() const { return m_progress; }
+
+private:
+    XApp* m_app;
+    XProgress* m_progress;
+};
+
+} // namespace
+
+// ---------------------------------------------------------- ArrayModifyCommand
+
+ArrayModifyCommand::ArrayModifyCommand(XData& data, GridDocData* table, bool copyValues)
+    : XCommand(data), m_table(table), m_copyValues(copyValues)
+{
+}
+
+ArrayModifyCommand::~ArrayModifyCommand() = default;
+
+void ArrayModifyCommand::SaveSnapshot()
+{
+    if (!m_table) return;
+    m_snapshot = m_table->GetArrayData().GetField().GetEntry();
+    if (m_snapshot) m_snapshot = m_snapshot->Clone(nullptr, nullptr, m_copyValues);
+}
+
+void ArrayModifyCommand::RestoreSnapshot()
+{
+    if (!m_table) return;
+    GridData& grid = m_table->GetArrayData();
+    const std::shared_ptr<GridRefEntry>& root = grid.GetField().GetEntry();
+    if (!root || !m_snapshot) return;
+    SV::Application::Wait(true);
+    std::shared_ptr<GridRefEntry> kept = root->Clone(nullptr, nullptr, m_copyValues);
+    ClearArrayFeatureVisitor clear(m_copyValues);
+    root->Accept(clear);
+    *root = *m_snapshot;
+    grid.InitGrid(15, 0, nullptr, nullptr);
+    grid.InitQualityRating();
+    GridEntry::Point corners[4];
+    root->GetSelBound(1, corners, true, true);
+    m_table->UpdateChanges(0x1410);
+    m_snapshot = kept;
+    SV::Application::Wait(false);
+}
+
+bool ArrayModifyCommand::Undo()
+{
+    RestoreSnapshot();
+    return true;
+}
+
+bool ArrayModifyCommand::Redo()
+{
+    RestoreSnapshot();
+    return true;
+}
+
+// ------------------------------------------------------ ArrayAlignmentCommand
+
+namespace {
+
+const GrayScaleData* AlignImage(XData& data, const FilterAlignRun*)
+{
+    return dynamic_cast<GrayScaleImage*>(data.GetDocData(10));
+}
+
+const MultiGrayScaleImage* AlignImage(XData& data, const SlideAlignRun*)
+{
+    return dynamic_cast<MultiGrayScaleImage*>(data.GetDocData(16));
+}
+
+const FilterAlignmentParameter& StoredParameter(const GridArray& grid,
+                                                const FilterAlignmentParameter*)
+{
+    return grid.GetFilterAlignmentParameter();
+}
+
+const SlideAlignmentParameter& StoredParameter(const GridArray& grid,
+                                               const SlideAlignmentParameter*)
+{
+    return grid.GetSlideAlignmentParameter();
+}
+
+void StoreParameter(GridArray& grid, const FilterAlignmentParameter& p)
+{
+    grid.SetFilterAlignmentParameter(p);
+}
+
+void StoreParameter(GridArray& grid, const SlideAlignmentParameter& p)
+{
+    grid.SetSlideAlignmentParameter(p);
+}
+
+} // namespace
+
+template <class Run, class Parameter>
+ArrayAlignmentCommand<Run, Parameter>::ArrayAlignmentCommand(XData& data, GridDocData* table,
+                                                             const Parameter& parameter)
+    : ArrayModifyCommand(data, table, true), m_new(parameter)
+{
+    EnableUndo(SV::String("Array alignment"), true, true);
+}
+
+// The calculator runs on the grid; its parameter (with a derived threshold)
+// and its copy of the grid from before go back to the command.
+template <class Calculator, class Image, class Parameter>
+int32_t RunAlignCalculator(GridArray& grid, XProgress* progress, Image& image, Parameter& parameter,
+                           std::shared_ptr<GridRefEntry>& before)
+{
+    Calculator calculator(image, grid, progress, parameter);
+    const int32_t result = calculator.Calculate();
+    parameter = calculator.GetAlignmentParameter();
+    before = calculator.GetEntry();
+    return result;
+}
+
+FilterAlignRun::Calculate LibraryAlignCalculator(const FilterAlignRun*)
+{
+    return &RunAlignCalculator<SingleImageAlignCalculator, const GrayScaleData,
+                               FilterAlignmentParameter>;
+}
+
+SlideAlignRun::Calculate LibraryAlignCalculator(const SlideAlignRun*)
+{
+    return &RunAlignCalculator<MultiImageAlignCalculator, const MultiGrayScaleImage,
+                               SlideAlignmentParameter>;
+}
+
+template <class Run, class Parameter> bool ArrayAlignmentCommand<Run, Parameter>::DoAction()
+{
+    GridDocData* table = GetTable();
+    if (!table) return false;
+    GridData& grid = table->GetArrayData();
+    m_old = StoredParameter(grid, static_cast<const Parameter*>(nullptr));
+    const auto* image = AlignImage(GetData(), static_cast<const Run*>(nullptr));
+    if (!image) {
+        table->UpdateChanges(0x600);
+        return false;
+    }
+    int32_t result = 0;
+    std::shared_ptr<GridRefEntry> before;
+    {
+        ProgressScope progress("Array alignment...", 1);
+        Parameter used = m_new;
+        if (const auto& calculate = Calculator())
+            result = calculate(grid, progress.Get(), *image, used, before);
+        if (result > 0) {
+            m_new = used;
+            StoreParameter(grid, m_new);
+            SetSnapshot(before);
+        } else if (before) {
+            // Failed or cancelled: the grid as it was before the calculator
+            // began, so that nothing changed.
+            if (const std::shared_ptr<GridRefEntry>& root = grid.GetField().GetEntry()) {
+                ClearArrayFeatureVisitor clear(true);
+                root->Accept(clear);
+                *root = *before;
+                grid.InitGrid(15, 0, nullptr, nullptr);
+                grid.InitQualityRating();
+            }
+        }
+    }
+    table->UpdateChanges(result > 0 ? 0x81410 : 0x600);
+    return result > 0;
+}
+
+template <class Run, class Parameter> bool ArrayAlignmentCommand<Run, Parameter>::Undo()
+{
+    if (GridDocData* table = GetTable()) StoreParameter(table->GetArrayData(), m_old);
+    return ArrayModifyCommand::Undo();
+}
+
+template <class Run, class Parameter> bool ArrayAlignmentCommand<Run, Parameter>::Redo()
+{
+    if (GridDocData* table = GetTable()) StoreParameter(table->GetArrayData(), m_new);
+    return ArrayModifyCommand::Redo();
+}
+
+template class ArrayAlignmentCommand<FilterAlignRun, FilterAlignmentParameter>;
+template class ArrayAlignmentCommand<SlideAlignRun, SlideAlignmentParameter>;
+
+// ---------------------------------------------------- ArrayCalculateAllCommand
+
+ArrayCalculateAllCommand::ArrayCalculateAllCommand(XData& data, GridDocData* table,
+                                                   bool recalculate)
+    : XCommand(data), m_table(table), m_recalculate(recalculate)
+{
+}
+
+bool ArrayCalculateAllCommand::DoAction()
+{
+    if (!m_table) return false;
+    GridData& grid = m_table->GetArrayData();
+    {
+        ProgressScope progress("Array calculation ...", grid.GetEntryCount(3, 0));
+        if (const auto* image = dynamic_cast<GrayScaleImage*>(GetData().GetDocData(10))) {
+            SingleImageAllCalculator calculator(*image, grid, progress.Get(), m_recalculate);
+            (void)calculator.Calculate();
+        }
+        if (const auto* image = dynamic_cast<MultiGrayScaleImage*>(GetData().GetDocData(16))) {
+            MultiImageAllCalculator calculator(*image, grid, progress.Get(), m_recalculate);
+            (void)calculator.Calculate();
+        }
+        m_table->UpdateChanges(0x80610);
+    }
+    return true;
+}
+
+// ----------------------------------------------------------- ArrayResetCommand
+
+ArrayResetCommand::ArrayResetCommand(XData& data, GridDocData* table, bool copyValues)
+    : ArrayModifyCommand(data, table, copyValues)
+{
+    EnableUndo(SV::String("Reset array selection"), true, true);
+}
+
+bool ArrayResetCommand::DoAction()
+{
+    GridDocData* table = GetTable();
+    if (!table) return false;
+    XApp* app = XApp::Get();
+    if (app) app->SetStatusText(SV::String("Rearrange array..."));
+    SV::Application::Wait(true);
+    SaveSnapshot();
+    GridData& grid = table->GetArrayData();
+    grid.Rearange(grid.GetEdges(), false);
+    grid.ClearDotValues(&GridDot::ClearCalculated, false);
+    table->UpdateChanges(0x410);
+    SV::Application::Wait(false);
+    if (app) app->SetStatusText(SV::String());
+    return true;
+}
+
+// ------------------------------------------------------ CalcDotDeviationCommand
+
+CalcDotDeviationCommand::CalcDotDeviationCommand(XData& data, GridDocData* table)
+    : XCommand(data), m_table(table)
+{
+}
+
+bool CalcDotDeviationCommand::DoAction()
+{
+    if (!m_table) return false;
+    GridData& grid = m_table->GetArrayData();
+    int32_t result = 0;
+    {
+        ProgressScope progress("Dot deviation calculation...", 1);
+        if (const auto* image = dynamic_cast<GrayScaleImage*>(GetData().GetDocData(10))) {
+            SingleImageDotDeviationCalculator calculator(*image, grid, progress.Get());
+            result = calculator.Calculate();
+        }
+        if (const auto* image = dynamic_cast<MultiGrayScaleImage*>(GetData().GetDocData(16))) {
+            MultiImageDotDeviationCalculator calculator(*image, grid, progress.Get());
+            result = calculator.Calculate();
+        }
+        if (result != 0) m_table->UpdateChanges(0x610);
+    }
+    return result != 0;
+}

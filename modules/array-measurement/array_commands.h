@@ -1,0 +1,145 @@
+#pragma once
+// The expensive work on one array evaluation: calculating every missing spot
+// value, resetting the grid to its ideal layout and recalculating the spot
+// deviation, and the base of the commands that change the grid itself and
+// are undone by putting back a deep copy of the grid (ArrayModifyCommand).
+//
+// Decision kept in this file: the snapshot of an ArrayModifyCommand swaps
+// with the grid at every undo and redo, so one copy serves both directions.
+
+#include "array/grid/alignment_parameter.h"
+#include "framework/data/x_command.h"
+
+#include <functional>
+#include <memory>
+
+class GrayScaleData;
+class GridArray;
+class GridDocData;
+class GridRefEntry;
+class MultiGrayScaleImage;
+class XProgress;
+
+class ArrayModifyCommand : public XCommand
+{
+public:
+    ArrayModifyCommand(XData& data, GridDocData* table, bool copyValues = true);
+    ArrayModifyCommand(const ArrayModifyCommand& other) = default;
+    ~ArrayModifyCommand() override;
+
+    // Both put the snapshot back (and keep the present grid in its place).
+    bool Undo() override;
+    bool Redo() override;
+
+    GridDocData* GetTable() const { return m_table; }
+    const std::shared_ptr<GridRefEntry>& GetSnapshot() const { return m_snapshot; }
+
+protected:
+    // A deep copy of the grid's root entry (with the spot values when the
+    // copy-values flag is set).
+    void SaveSnapshot();
+    // The grid and the snapshot swapped, the grid initialised again and
+    // the change bits 0x1410 applied; nothing without a root entry or a
+    // snapshot.
+    void RestoreSnapshot();
+    void SetSnapshot(const std::shared_ptr<GridRefEntry>& entry) { m_snapshot = entry; }
+
+private:
+    GridDocData* m_table;
+    std::shared_ptr<GridRefEntry> m_snapshot;
+    bool m_copyValues;
+};
+
+// The alignment of a grid to an image as the array library's calculators
+// run it: the result (> 0 aligned), the parameter the calculator used
+// (it may adjust the threshold) and the copy of the grid from before.
+template <class Image, class Parameter> struct ArrayAlignRun
+{
+    using Calculate =
+        std::function<int32_t(GridArray& grid, XProgress* progress, Image& image,
+                              Parameter& parameter, std::shared_ptr<GridRefEntry>& before)>;
+};
+using FilterAlignRun = ArrayAlignRun<const GrayScaleData, FilterAlignmentParameter>;
+using SlideAlignRun = ArrayAlignRun<const MultiGrayScaleImage, SlideAlignmentParameter>;
+
+// The array library's calculators, which the alignment commands run unless
+// another run is set: the single-image alignment of a filter, the
+// multi-image positioning and segmentation of a slide.
+FilterAlignRun::Calculate LibraryAlignCalculator(const FilterAlignRun*);
+SlideAlignRun::Calculate LibraryAlignCalculator(const SlideAlignRun*);
+
+// The grid aligned to the image with the new parameter, undone and redone
+// by the snapshot and the old parameter. An alignment that fails or is
+// cancelled stores nothing, leaves no undo entry and puts the grid back as
+// it was before (from the calculator's copy), so that a cancel changes
+// nothing.
+template <class Run, class Parameter> class ArrayAlignmentCommand : public ArrayModifyCommand
+{
+public:
+    ArrayAlignmentCommand(XData& data, GridDocData* table, const Parameter& parameter);
+    ArrayAlignmentCommand(const ArrayAlignmentCommand& other) = default;
+    XCommand* clone() const override { return new ArrayAlignmentCommand(*this); }
+    bool DoAction() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    // The calculator's run (by default the array library's align
+    // calculator); without one every alignment fails.
+    static void SetCalculator(typename Run::Calculate calculate)
+    {
+        Calculator() = std::move(calculate);
+    }
+    const Parameter& GetNewParameter() const { return m_new; }
+    const Parameter& GetOldParameter() const { return m_old; }
+
+private:
+    static typename Run::Calculate& Calculator()
+    {
+        static typename Run::Calculate calculate =
+            LibraryAlignCalculator(static_cast<const Run*>(nullptr));
+        return calculate;
+    }
+    Parameter m_new;
+    Parameter m_old;
+};
+
+using ArrayFilterAlignmentCommand = ArrayAlignmentCommand<FilterAlignRun, FilterAlignmentParameter>;
+using ArraySlideAlignmentCommand = ArrayAlignmentCommand<SlideAlignRun, SlideAlignmentParameter>;
+
+// Every spot value that is missing, with progress and cancel; never undone.
+class ArrayCalculateAllCommand : public XCommand
+{
+public:
+    ArrayCalculateAllCommand(XData& data, GridDocData* table, bool recalculate);
+    ArrayCalculateAllCommand(const ArrayCalculateAllCommand& other) = default;
+    XCommand* clone() const override { return new ArrayCalculateAllCommand(*this); }
+    bool DoAction() override;
+
+private:
+    GridDocData* m_table;
+    bool m_recalculate;
+};
+
+// The grid laid out anew from the frame's corners where it is selected, the
+// calculated values of the selected spots cleared.
+class ArrayResetCommand : public ArrayModifyCommand
+{
+public:
+    ArrayResetCommand(XData& data, GridDocData* table, bool copyValues);
+    ArrayResetCommand(const ArrayResetCommand& other) = default;
+    XCommand* clone() const override { return new ArrayResetCommand(*this); }
+    bool DoAction() override;
+};
+
+// The spots' deviation values recalculated; never undone.
+class CalcDotDeviationCommand : public XCommand
+{
+public:
+    CalcDotDeviationCommand(XData& data, GridDocData* table);
+    CalcDotDeviationCommand(const CalcDotDeviationCommand& other) = default;
+    XCommand* clone() const override { return new CalcDotDeviationCommand(*this); }
+    bool DoAction() override;
+
+private:
+    GridDocData* m_table;
+};

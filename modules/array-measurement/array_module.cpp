@@ -1,0 +1,190 @@
+#include "modules/array-measurement/array_module.h"
+
+#include "array/display/grid_entry_editor.h"
+#include "array/grid/field_matrix_info.h"
+#include "array/grid/grid_template_data.h"
+#include "array/grid/grid_template_list.h"
+#include "array/grid/spotting_matrix_info.h"
+#include "base/persist/text_loader.h"
+#include "framework/app/x_app.h"
+#include "framework/data/x_data.h"
+#include "framework/window/x_doc_win.h"
+#include "graphtable/documents/url_link_list.h"
+#include "platform/sv/dir_entry.h"
+
+#include <vector>
+
+namespace {
+
+struct ConfigTables
+{
+    SV::String spot;
+    SV::String field;
+    SV::String grid;
+    SV::String links;
+    // Whether the link table was read without error, and the list as it
+    // stood after the read.
+    bool linksRead = false;
+    std::vector<UrlLink> linksAtRead;
+};
+
+ConfigTables& Tables()
+{
+    static ConfigTables tables;
+    return tables;
+}
+
+SV::String InFolder(const SV::String& folder, const char* name)
+{
+    SV::DirEntry entry(folder);
+    entry += SV::DirEntry(SV::String(name));
+    return entry.GetFull();
+}
+
+XERROR ReadTable(const SV::String& path, const TLoadList::RegisterLink& link)
+{
+    TLoader reader(path.GetStr(), TLOADER_READ);
+    return reader.Read(link, nullptr);
+}
+
+XERROR WriteTable(const SV::String& path, const TLoadList::RegisterLink& link)
+{
+    TLoader writer(path.GetStr(), TLOADER_WRITE);
+    return writer.Write(link, nullptr);
+}
+
+} // namespace
+
+ArrayVariant GetArrayVariant()
+{
+    const XApp* app = XApp::Get();
+    if (!app) return ArrayVariant::FILTER;
+    if (app->XDocAtXId(XID_ARRAY_COMPARE)) return ArrayVariant::COMPARE;
+    if (app->GetUniqueStudyId() == STUDY_MICROARRAY) return ArrayVariant::SLIDE;
+    return ArrayVariant::FILTER;
+}
+
+bool IsCompareVariant()
+{
+    return GetArrayVariant() == ArrayVariant::COMPARE;
+}
+
+bool IsSlideStudy()
+{
+    const XApp* app = XApp::Get();
+    return app && app->GetUniqueStudyId() == STUDY_MICROARRAY;
+}
+
+short GetArrayImageWindowId()
+{
+    return GetArrayVariant() == ArrayVariant::SLIDE ? XID_ARRAY_MULTI_IMAGE : XID_ARRAY_IMAGE;
+}
+
+GridEntryEditor* GetActiveGridEntryEditor(const XData* data)
+{
+    if (!data) return nullptr;
+    const XDocWin* window = data->GetDocWindow(GetArrayImageWindowId());
+    return window ? dynamic_cast<GridEntryEditor*>(window->GetXEditor()) : nullptr;
+}
+
+void InitArrayConfigTables(const SV::String& configFolder)
+{
+    ConfigTables& t = Tables();
+    const char* names[] = {"arr-spot.tbl", "arr-field.tbl", "arr-grid.tbl", "arrlink.tbl"};
+    if (const XApp* app = XApp::Get())
+        for (const char* name : names)
+            (void)app->CheckConfigFile(SV::String(name));
+    t.spot = InFolder(configFolder, names[0]);
+    t.field = InFolder(configFolder, names[1]);
+    t.grid = InFolder(configFolder, names[2]);
+    t.links = InFolder(configFolder, names[3]);
+    t.linksRead = UrlLinkListFactory::Read(t.links) == XERR_NONE;
+    t.linksAtRead = UrlLinkListFactory::Instance()->GetLinks();
+}
+
+XERROR SaveArrayUrlLinks()
+{
+    ConfigTables& t = Tables();
+    if (t.links.Len() == 0) return XERR_NONE;
+    const bool changed = UrlLinkListFactory::Instance()->GetLinks() != t.linksAtRead;
+    if (!t.linksRead && !changed) return XERR_NONE;
+    const XERROR error = UrlLinkListFactory::Write(t.links);
+    if (error != XERR_NONE) {
+        XErrorMessage(error, t.links.GetStr());
+        return error;
+    }
+    // What stands in the file now is the list.
+    t.linksRead = true;
+    t.linksAtRead = UrlLinkListFactory::Instance()->GetLinks();
+    return XERR_NONE;
+}
+
+void ResetArrayConfigTables()
+{
+    Tables() = ConfigTables();
+}
+
+const SV::String& GetSpotTablePath()
+{
+    return Tables().spot;
+}
+
+const SV::String& GetFieldTablePath()
+{
+    return Tables().field;
+}
+
+const SV::String& GetGridTablePath()
+{
+    return Tables().grid;
+}
+
+const SV::String& GetUrlLinkTablePath()
+{
+    return Tables().links;
+}
+
+XERROR ReadSpottingPatterns(SpottingMatrixInfoList& list)
+{
+    list = SpottingMatrixInfoList();
+    return ReadTable(Tables().spot, TLoadList::RegisterLink([&](TLoadList* l, int a, void*) {
+                         list.TRegistrate(l, a);
+                     }));
+}
+
+XERROR WriteSpottingPatterns(SpottingMatrixInfoList& list)
+{
+    return WriteTable(Tables().spot, TLoadList::RegisterLink([&](TLoadList* l, int a, void*) {
+                          list.TRegistrate(l, a);
+                      }));
+}
+
+XERROR ReadFieldPatterns(FieldMatrixInfoList& list)
+{
+    list = FieldMatrixInfoList();
+    return ReadTable(Tables().field, TLoadList::RegisterLink([&](TLoadList* l, int a, void*) {
+                         list.TRegistrate(l, a);
+                     }));
+}
+
+XERROR WriteFieldPatterns(FieldMatrixInfoList& list)
+{
+    return WriteTable(Tables().field, TLoadList::RegisterLink([&](TLoadList* l, int a, void*) {
+                          list.TRegistrate(l, a);
+                      }));
+}
+
+XERROR ReadTemplateNames(GridTemplateList& list)
+{
+    list = GridTemplateList();
+    return ReadTable(Tables().grid, TLoadList::RegisterLink([&](TLoadList* l, int a, void* d) {
+                         list.RegistrateNameList(l, a, d);
+                     }));
+}
+
+XERROR ReadInternTemplate(GridTemplateData& data, const SV::String& identifier)
+{
+    return ReadTable(Tables().grid, TLoadList::RegisterLink([&](TLoadList* l, int a, void*) {
+                         data.RegistrateTemplate(l, a, identifier.GetStr());
+                     }));
+}

@@ -1,0 +1,739 @@
+#include "modules/array-measurement/grid_doc_data.h"
+
+#include "array/display/bkg_overlay.h"
+#include "array/grid/grid_dot.h"
+#include "array/grid/grid_spotting_matrix.h"
+#include "base/persist/load_list.h"
+#include "framework/app/x_app.h"
+#include "framework/data/parameter_config.h"
+#include "framework/data/x_data.h"
+#include "framework/window/x_doc_win.h"
+#include "framework/window/x_editor.h"
+#include "graphtable/documents/table_commands.h"
+#include "graphtable/documents/table_doc_window.h"
+#include "graphtable/documents/table_draw_window.h"
+#include "image/display/gray_scale_image.h"
+#include "image/display/multi_gray_scale_image.h"
+#include "modules/array-measurement/array_commands.h"
+#include "modules/array-measurement/array_module.h"
+#include "modules/array-measurement/grid_drawing.h"
+#include "modules/array-measurement/grid_results_report.h"
+#include "overlay/core/img_overlay_manager.h"
+#include "overlay/shapes/select_area.h"
+#include "platform/sv/dir_entry.h"
+#include "platform/sv/menu.h"
+#include "platform/sv/msgbox.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Overlay kinds of the grid and of the background regions.
+constexpr uint16_t kGridOverlay = 4499;
+constexpr uint16_t kBkgRegionOverlay = 510;
+
+// Grid events ignored while the grid's select mode has bit 4.
+bool IgnoredInSelectMode(int kind)
+{
+    switch (kind) {
+    case 1:
+    case 2:
+    case 5:
+    case 7:
+    case 25:
+    case 26:
+    case 27:
+    case 30:
+    case 37:
+    case 41:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool RegionBackgroundMode(const GridArray& grid)
+{
+    const int mode = int(grid.GetBackgroundParameter().GetMode());
+    return mode == 3 || mode == 8;
+}
+
+} // namespace
+
+GridDocData* GetGridDocData(const XData* data)
+{
+    return data ? dynamic_cast<GridDocData*>(data->GetDocData(XID_ARRAY_RESULTS)) : nullptr;
+}
+
+GridDocData::GridDocData(TableDoc* document, short id, XData* data)
+    : TableDocData(document, id, data)
+{
+}
+
+GridDocData::~GridDocData() = default;
+
+GridResultsReportInterface* GridDocData::GetResultsInterface() const
+{
+    return dynamic_cast<GridResultsReportInterface*>(GetReportInterface());
+}
+
+GrayScaleImage* GridDocData::GetGrayImage() const
+{
+    XData* data = GetXData();
+    return data ? dynamic_cast<GrayScaleImage*>(data->GetDocData(XID_ARRAY_IMAGE)) : nullptr;
+}
+
+MultiGrayScaleImage* GridDocData::GetMultiImage() const
+{
+    XData* data = GetXData();
+    return data ? dynamic_cast<MultiGrayScaleImage*>(data->GetDocData(XID_ARRAY_MULTI_IMAGE))
+                : nullptr;
+}
+
+// ------------------------------------------------------------- settings
+
+void GridDocData::ReadConfig(XAppExtension* ext)
+{
+    TableData::ReadConfig(ext);
+    if (!ext) return;
+    const SV::String drawBackground = ext->ReadKey(SV::String("DrawBackground"), SV::String("1"));
+    m_grid.SetDrawFlag(GridData::DRAW_BKG_MARKS, short(drawBackground.ToLong()) != 0);
+    ParameterReadConfig reader(ext, SV::String());
+    DrawLabelParameter label = m_grid.GetDrawLabelParameter();
+    label.Accept(reader);
+    m_grid.SetDrawLabelParameter(label);
+    BackgroundParameter background = m_grid.GetBackgroundParameter();
+    background.Accept(reader);
+    m_grid.SetBackgroundParameter(background);
+    FilterAlignmentParameter filter = m_grid.GetFilterAlignmentParameter();
+    filter.Accept(reader);
+    m_grid.SetFilterAlignmentParameter(filter);
+    SlideAlignmentParameter slide = m_grid.GetSlideAlignmentParameter();
+    slide.Accept(reader);
+    m_grid.SetSlideAlignmentParameter(slide);
+    NormalisationParameter normalisation = m_grid.GetNormalisationParameter();
+    normalisation.Accept(reader);
+    m_grid.SetNormalisationParameter(normalisation);
+    RatioParameter ratio = m_grid.GetRatioParameter();
+    ratio.Accept(reader);
+    m_grid.SetRatioParameter(ratio);
+    ReportParameter report = m_grid.GetReportParameter();
+    report.Accept(reader);
+    m_grid.SetReportParameter(report);
+}
+
+void GridDocData::WriteConfig(XAppExtension* ext)
+{
+    TableData::WriteConfig(ext);
+    if (!ext) return;
+    ext->WriteKey(SV::String("DrawBackground"),
+                  SV::String(m_grid.HasDrawFlag(GridData::DRAW_BKG_MARKS) ? "1" : "0"));
+    // The ratio parameter is read but not written: its settings come from
+    // the ratio panel of each evaluation.
+    ParameterWriteConfig writer(ext, SV::String());
+    m_grid.GetDrawLabelParameter().Accept(writer);
+    m_grid.GetBackgroundParameter().Accept(writer);
+    m_grid.GetFilterAlignmentParameter().Accept(writer);
+    m_grid.GetSlideAlignmentParameter().Accept(writer);
+    m_grid.GetNormalisationParameter().Accept(writer);
+    m_grid.GetReportParameter().Accept(writer);
+}
+
+// ------------------------------------------------------ evaluation part
+
+void GridDocData::RegistrateReportLink(XLoadList* list, short access, void* user)
+{
+    RegistrateReport(list, access, user);
+}
+
+void GridDocData::Registrate(XLoadList* list, short access, void*)
+{
+    if (XData* data = GetXData())
+        if (XDocData* master = data->GetDocData(data->GetMasterId()))
+            if (master->HasData())
+                if (const auto* view = dynamic_cast<const OutputView*>(master))
+                    m_grid.SetRotOp(view->GetRotOp());
+    m_grid.Registrate(list, access);
+    list->Registrate(101, XLoadList::RegisterLink(this, &GridDocData::RegistrateReportLink));
+    list->Registrate(102, static_cast<XLoadData*>(&GetPrintInfo()));
+    GetTableExportParameter().Registrate(103, list, access);
+}
+
+void GridDocData::ImportData(const XData& other)
+{
+    TableDocData::ImportData(other);
+    if (const auto* source = dynamic_cast<const GridDocData*>(other.GetDocData(XID_ARRAY_RESULTS)))
+        m_grid.ImportData(source->m_grid);
+}
+
+void GridDocData::AddOverlayClients(ImgOverlayManager& manager)
+{
+    manager.AddClient(kGridOverlay, GetOverlayHandler());
+    manager.AddClient(kBkgRegionOverlay, GetRegionHandler());
+}
+
+void GridDocData::InitData(XData& data, INITDATA_ACCESS access)
+{
+    TableDocData::InitData(data, access);
+}
+
+void GridDocData::InitCommon(XData&, INITDATA_ACCESS access)
+{
+    if (access == 6) m_grid.InitGrid(0, 0, nullptr, nullptr);
+    if (access == 1) m_grid.InitGrid(15, 0, nullptr, nullptr);
+    ReinitColumns();
+    if (access == 1) {
+        short level = 3;
+        while (level > 1 && !m_grid.HasLevel(level, true))
+            --level;
+        ChangeEditLevel(level);
+        m_grid.UnselectAll();
+        RebuildRows();
+    }
+}
+
+void GridDocData::ReinitColumns()
+{
+    if (ReportInterface* iface = GetReportInterface()) iface->InitColumns(GetColumns());
+}
+
+void GridDocData::RebuildRows()
+{
+    if (ReportInterface* iface = GetReportInterface()) iface->InitRows(GetRowList());
+    Resort();
+}
+
+XParam GridDocData::ReceiveCommand(int cmd, XParam param, XData*)
+{
+    switch (cmd) {
+    case CMD_SELECTION_CHANGED:
+        UpdateChanges(CHG_SELECTION | CHG_NO_SELECTION_MSG);
+        return 1;
+    case CMD_UPDATE:
+        UpdateChanges(uint32_t(param));
+        return 1;
+    case CMD_CALCULATE_MISSING:
+        if (XData* data = GetXData())
+            if (m_grid.GetEntryCount(3, 0) !=
+                m_grid.CountDotsWithProperty(&GridDot::IsCalculated)) {
+                ArrayCalculateAllCommand command(*data, this, false);
+                (void)command.Do();
+            }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// ------------------------------------------------------- edit level etc.
+
+short GridDocData::ChangeEditLevel(short level)
+{
+    const short previous = m_editLevel;
+    m_editLevel = level;
+    m_grid.InitLevel(level);
+    return previous;
+}
+
+bool GridDocData::CanDefineLevel(short level) const
+{
+    return level == m_editLevel && m_grid.SelCount(level) > 0;
+}
+
+bool GridDocData::SetDrawFlags(uint16_t flags, bool on)
+{
+    const uint16_t before = m_grid.GetDrawFlags();
+    m_grid.SetDrawFlag(flags, on);
+    if (m_grid.GetDrawFlags() == before) return false;
+    UpdateChanges(CHG_IMAGE_DRAW | CHG_PARAMETER);
+    return true;
+}
+
+bool GridDocData::SetDrawLabelInfo(const DrawLabelParameter& parameter)
+{
+    if (parameter.IsEqual(m_grid.GetDrawLabelParameter())) return false;
+    m_grid.SetDrawLabelParameter(parameter);
+    UpdateChanges(CHG_IMAGE_DRAW | CHG_PARAMETER);
+    return true;
+}
+
+unsigned short GridDocData::GetEditorId() const
+{
+    XData* data = GetXData();
+    const XDocWin* window = data ? data->GetDocWindow(data->GetMasterId()) : nullptr;
+    const XEditor* editor = window ? window->GetXEditor() : nullptr;
+    return editor ? editor->Id() : 0;
+}
+
+unsigned short GridDocData::GetMouseMode() const
+{
+    XData* data = GetXData();
+    const XDocWin* window = data ? data->GetDocWindow(data->GetMasterId()) : nullptr;
+    return window ? window->GetMouseId() : 0xFFFF;
+}
+
+GridDot* GridDocData::GetRowDot(int32_t rowIndex) const
+{
+    const GridResultsReportInterface* iface = GetResultsInterface();
+    if (!iface || rowIndex < 0 || rowIndex >= GetRowCount()) return nullptr;
+    return iface->GetRowDot(GetRowDataAtIndex(rowIndex));
+}
+
+GridDot* GridDocData::GetFirstSelectedDot() const
+{
+    return GetRowDot(GetFirstSelectedRowIndex());
+}
+
+void GridDocData::SetNextSelectedDot()
+{
+    const GridResultsReportInterface* iface = GetResultsInterface();
+    if (!iface) return;
+    const int32_t n = GetRowCount();
+    int32_t current = -1;
+    if (GridDot* dot = m_grid.GetFirstSelectedDot())
+        for (int32_t i = 0; i < n && current < 0; ++i)
+            if (GetRowDot(i) == dot) current = i;
+    for (int32_t i = current + 1; i < n; ++i)
+        if (iface->IsRowSelected(GetRowDataAtIndex(i), i)) {
+            m_grid.SetFirstSelectedDot(GetRowDot(i));
+            return;
+        }
+    if (GridDot* first = GetFirstSelectedDot()) m_grid.SetFirstSelectedDot(first);
+}
+
+void GridDocData::SetPreviousSelectedDot()
+{
+    const GridResultsReportInterface* iface = GetResultsInterface();
+    if (!iface) return;
+    const int32_t n = GetRowCount();
+    int32_t current = n;
+    if (GridDot* dot = m_grid.GetFirstSelectedDot())
+        for (int32_t i = 0; i < n && current == n; ++i)
+            if (GetRowDot(i) == dot) current = i;
+    for (int32_t i = current - 1; i >= 0; --i)
+        if (iface->IsRowSelected(GetRowDataAtIndex(i), i)) {
+            m_grid.SetFirstSelectedDot(GetRowDot(i));
+            return;
+        }
+    if (GridDot* first = GetFirstSelectedDot()) m_grid.SetFirstSelectedDot(first);
+}
+
+void GridDocData::GetOverlayRawBound(SV::T_RECTANGLE<int32_t>& rect) const
+{
+    m_grid.GetOverlayRawBound(rect);
+}
+
+void GridDocData::InitHeaderUrl()
+{
+    if (GetResultsInterface()) GridReportInterface::InitUrlColumnsHeader(GetColumns(), &m_grid);
+}
+
+void GridDocData::InitHeaderUnits()
+{
+    if (GridResultsReportInterface* iface = GetResultsInterface())
+        iface->InitColumnUnits(GetColumns());
+}
+
+// -------------------------------------------------------------- changes
+
+void GridDocData::SendMessage(int kind, XParam value)
+{
+    if (XApp* app = XApp::Get()) app->MsgToAll(XID_ARRAY_RESULTS, kind, value, GetXData());
+}
+
+void GridDocData::ScrollTableTo(int32_t row)
+{
+    XData* data = GetXData();
+    auto* window = data ? dynamic_cast<TableDocWindow*>(data->GetDocWindow(XId())) : nullptr;
+    if (window && window->GetTableWindow()) window->GetTableWindow()->ScrollTo(row, true);
+}
+
+void GridDocData::UpdateChanges(uint32_t add)
+{
+    m_changes |= add;
+    XData* data = GetXData();
+
+    if (m_changes & (CHG_DELETED | CHG_OVERLAY | CHG_COMPARE_ROWS)) {
+        m_grid.InitQualityRating();
+        m_grid.InitRatioCutOff();
+        RebuildRows();
+        m_changes |= CHG_CURRENT_DOT | CHG_TABLE;
+    } else if (m_changes & CHG_PARAMETER) {
+        m_grid.InitQualityRating();
+        m_changes |= CHG_CURRENT_DOT | CHG_TABLE;
+    } else if (m_changes & CHG_TABLE_DATA) {
+        m_changes |= CHG_TABLE;
+    } else if (m_changes & CHG_RATIO) {
+        m_grid.InitRatioCutOff();
+        m_changes &= ~uint32_t(CHG_COLUMNS);
+        m_changes |= CHG_TABLE;
+        ReinitColumns();
+    }
+
+    if (m_changes & CHG_SELECTION) {
+        m_grid.SetFirstSelectedDot(nullptr);
+        int32_t first = -1;
+        ReportRows& rows = GetRowList();
+        const GridResultsReportInterface* iface = GetResultsInterface();
+        for (int32_t i = 0; iface && i < rows.GetCount(); ++i) {
+            GridDot* dot = iface->GetRowDot(rows[i].GetData());
+            const bool selected = dot && dot->IsSelected();
+            if (selected && first < 0) {
+                first = i;
+                m_grid.SetFirstSelectedDot(dot);
+            }
+            if (rows[i].IsSelected() != selected) rows.Select(i, selected);
+        }
+        ScrollTableTo(first);
+    } else if (m_changes & CHG_CURRENT_DOT) {
+        m_changes &= ~uint32_t(CHG_CURRENT_DOT);
+        GridDot* current = nullptr;
+        const GridResultsReportInterface* iface = GetResultsInterface();
+        for (int32_t i = 0; iface && !current && i < GetRowCount(); ++i) {
+            GridDot* dot = iface->GetRowDot(GetRowDataAtIndex(i));
+            if (dot && dot->IsSelected()) current = dot;
+        }
+        m_grid.SetFirstSelectedDot(current);
+    }
+
+    if ((m_changes & CHG_TABLE) && data && data->GetDocWindow(XId())) {
+        m_changes &= ~uint32_t(CHG_TABLE);
+        data->InvalidateWindow(XId());
+    }
+
+    bool scrolled = false;
+    if (m_changes & CHG_SCROLL_IMAGE) {
+        m_changes &= ~uint32_t(CHG_SCROLL_IMAGE);
+        GridDot* current = m_grid.GetFirstSelectedDot();
+        auto* view =
+            data ? dynamic_cast<OutputView*>(data->GetDocData(data->GetMasterId())) : nullptr;
+        if (current && view) scrolled = view->ScrollTo(current->GetPosition());
+    } else if (m_changes & CHG_TABLE_SELECTION) {
+        m_changes &= ~uint32_t(CHG_TABLE_SELECTION);
+        m_grid.SetFirstSelectedDot(GetFirstSelectedDot());
+    }
+
+    if (!scrolled) {
+        if (m_changes & CHG_IMAGE_DRAW) {
+            m_changes &= ~uint32_t(CHG_IMAGE_DRAW);
+            if (data) data->InvalidateWindow(data->GetMasterId());
+        } else if (m_changes & (CHG_IMAGE | CHG_EDIT_SELECT)) {
+            if (data) data->InvalidateWindow(data->GetMasterId());
+        }
+        if (m_changes & CHG_INVALIDATE) Invalidate(false);
+    }
+
+    if ((m_changes & 0xf) && !(m_changes & CHG_NO_SELECTION_MSG)) {
+        const XParam value = XParam(m_changes & 0xf);
+        m_changes &= ~uint32_t(0xf);
+        SendMessage(MSG_SELECTION, value);
+    }
+
+    if (m_changes & CHG_COLUMNS) {
+        m_changes &= ~uint32_t(CHG_COLUMNS);
+        ReinitColumns();
+    }
+
+    if ((m_changes & CHG_DATA) && data) {
+        SetDirty();
+        // Kind 8 carries the data bits that this pass cleared.
+        const uint32_t changed = m_changes & ~uint32_t(0xff90ff0f);
+        m_changes &= 0xff90ff0f;
+        if (!(m_changes & CHG_SILENT)) SendMessage(MSG_DATA, XParam(changed));
+    }
+    m_changes = 0;
+}
+
+// -------------------------------------------------------------- drawing
+
+void GridDocData::PaintOverlays(XOutput& output, unsigned short editorId)
+{
+    PaintGrid(*this, output, editorId);
+}
+
+void GridDocData::PrintOverlays(XOutput& output)
+{
+    PrintGrid(*this, output);
+}
+
+// ----------------------------------------------------------- overlay events
+
+int32_t GridDocData::OverlayEventHdl(OverlayEvent* event)
+{
+    if (!event) return 0;
+    const int kind = int(event->GetType());
+    if (m_grid.HasSelectMode(0x10) && IgnoredInSelectMode(kind)) return 0;
+    const short level = m_editLevel;
+    XApp* app = XApp::Get();
+    switch (kind) {
+    case 1:
+        return m_grid.SelCount(level);
+    case 2:
+        return m_grid.TotalCount(level);
+    case 3:
+    case 10:
+    case 17:
+        return 1;
+    case 4:
+        m_grid.Activate(event->GetValue() != 0);
+        return 1;
+    case 16:
+        if (app) {
+            app->MsgToXId(XID_ARRAY_DEFINITION, XID_ARRAY_RESULTS, 1000, event->GetValue(),
+                          GetXData());
+            app->MsgToXId(XID_ARRAY_MEASUREMENT, XID_ARRAY_RESULTS, 1000, event->GetValue(),
+                          GetXData());
+        }
+        return 1;
+    case 18:
+        if (app) {
+            app->MsgToXId(XID_ARRAY_DEFINITION, XID_ARRAY_RESULTS, 1005, 0, GetXData());
+            app->MsgToXId(XID_ARRAY_MEASUREMENT, XID_ARRAY_RESULTS, 1005, 0, GetXData());
+        }
+        return 1;
+    case 22:
+        if (app) {
+            app->MsgToXId(XID_ARRAY_DEFINITION, XID_ARRAY_RESULTS, 1000, 0, GetXData());
+            app->MsgToXId(XID_ARRAY_MEASUREMENT, XID_ARRAY_RESULTS, 1000, 0, GetXData());
+        }
+        UpdateChanges(0);
+        return 1;
+    case 34:
+    case 40:
+        UpdateChanges(0);
+        return 1;
+    case 25:
+    case 26: {
+        const auto* area = dynamic_cast<const SelectArea*>(event->GetOverlay().get());
+        if (!area) return 0;
+        const bool changed =
+            kind == 25 ? m_grid.SelectIn(level, area->GetSelRect(true), area->GetModifier())
+                       : m_grid.SelectAt(level, area->GetSelPoint(), area->GetSelSize(),
+                                         area->GetModifier());
+        if (changed) AppendChanges(CHG_SELECTION);
+        return changed ? 1 : 0;
+    }
+    case 27:
+        m_grid.SelectAll();
+        AppendChanges(CHG_SELECTION);
+        return 1;
+    case 30:
+        m_grid.UnselectAll();
+        AppendChanges(CHG_SELECTION);
+        return 1;
+    case 33:
+        if (event->GetValue() == 1282 || event->GetValue() == (1282 | 0x1000)) {
+            if (event->GetValue() & 0x1000)
+                SetPreviousSelectedDot();
+            else
+                SetNextSelectedDot();
+            UpdateChanges(CHG_SCROLL_IMAGE);
+        }
+        return 1;
+    case 37:
+        return DeleteSelected();
+    case 41:
+        if (auto* counts = event->GetValueAs<int32_t>()) {
+            const int32_t total = m_grid.TotalCount(level);
+            const int32_t selected = m_grid.SelCount(level);
+            counts[0] += total;
+            counts[1] += selected;
+            counts[3] += selected;
+            if (m_grid.SelCount(1) > 0) {
+                counts[2] += 1;
+                counts[4] += 1;
+            }
+            auto* empty = reinterpret_cast<bool*>(counts + 5);
+            *empty = total == 0;
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int32_t GridDocData::DeleteSelected()
+{
+    if (m_grid.HasSelectMode(0x10) || m_grid.SelCount(m_editLevel) == 0) return 0;
+    const char* question =
+        m_editLevel <= 1   ? "Delete the complete array overlay?"
+        : m_editLevel == 2 ? "Delete selection of the 2. level in the array overlay?"
+                           : "Delete selection of the 3. level (spotting) in the array overlay?";
+    XData* data = GetXData();
+    SV::Window* parent = data ? data->GetDocWindow(data->GetMasterId()) : nullptr;
+    SV::QueryBox box(parent, SV::WB_YES_NO | SV::WB_DEF_NO, SV::String(question));
+    if (box.Execute() != SV::RET_YES) return 0;
+    short level = m_editLevel;
+    const int32_t removed = m_grid.DeleteSelected(level);
+    m_editLevel = level;
+    if (removed) AppendChanges(CHG_DELETED);
+    return removed;
+}
+
+int32_t GridDocData::RegionEventHdl(OverlayEvent* event)
+{
+    if (!event) return 0;
+    const int kind = int(event->GetType());
+    BackgroundParameter::BkgByRegionsParameter regions =
+        m_grid.GetBackgroundParameter().GetBkgByRegionsParameter();
+    BkgOverlayList& list = regions.GetRegionList();
+    if (kind == 4) {
+        list.StateSet(0x10000, event->GetValue() != 0);
+        return 1;
+    }
+    if (!RegionBackgroundMode(m_grid)) return 0;
+    switch (kind) {
+    case 6:
+        return 0;
+    case 22:
+        UpdateChanges(CHG_IMAGE_DRAW);
+        return 1;
+    case 40:
+        UpdateChanges(0);
+        return 1;
+    case 21:
+        break;
+    default:
+        return list.VirtualOverlayEventHandler(event);
+    }
+    m_grid.ClearDotValues(&GridDot::ClearBkgAndNormalized, true);
+    AppendChanges(CHG_BKG_REGIONS | CHG_INVALIDATE);
+    return 1;
+}
+
+// ------------------------------------------------------- table edit actions
+
+int32_t GridDocData::EditActivate(SV::Menu* menu)
+{
+    if (!menu) return 0;
+    for (uint16_t id = 1203; id <= 1206; ++id)
+        menu->EnableItem(id, false);
+    const int32_t selected = GetRowSelCount();
+    menu->EnableItem(1207, selected < GetRowCount());
+    menu->EnableItem(1208, selected > 0);
+    menu->EnableItem(1209, selected > 0);
+    return 1;
+}
+
+int32_t GridDocData::EditCopyContent(XEdit*)
+{
+    XData* data = GetXData();
+    if (!data) return 0;
+    TableDoc* doc = GetTableDoc();
+    CopyTableContentCommand command(*data, doc, this, doc ? doc->GetName() : SV::String(), true);
+    (void)command.Do();
+    return 1;
+}
+
+int32_t GridDocData::EditSelect(XEdit*)
+{
+    m_grid.SelectAll();
+    UpdateChanges(CHG_SELECTION | CHG_EDIT_SELECT);
+    return 1;
+}
+
+int32_t GridDocData::EditUnselect(XEdit*)
+{
+    m_grid.UnselectAll();
+    UpdateChanges(CHG_SELECTION | CHG_EDIT_SELECT);
+    return 1;
+}
+
+// --------------------------------------------------------------- variants
+
+ArrayResultsDocData::ArrayResultsDocData(TableDoc* document, short id, XData* data)
+    : GridDocData(document, id, data)
+{
+    SetReportInterface(std::make_shared<ArrayResultsReportInterface>(*this));
+}
+
+void ArrayResultsDocData::InitData(XData& data, INITDATA_ACCESS access)
+{
+    GridDocData::InitData(data, access);
+    if (auto* image = dynamic_cast<GrayScaleImage*>(data.GetDocData(XID_ARRAY_IMAGE))) {
+        if (access == 0 || access == 1 || access == 6)
+            AddOverlayClients(image->GetOverlayManager());
+        const ResUnit& resolution = image->GetViewResolution();
+        if (resolution.GetUnit() > 1 && resolution.GetWidth() > 0)
+            GetArrayData().SetResUnit(resolution);
+        if (access == 1) InitHeaderUnits();
+    }
+    InitCommon(data, access);
+}
+
+SlideResultsDocData::SlideResultsDocData(TableDoc* document, short id, XData* data)
+    : GridDocData(document, id, data)
+{
+    SetReportInterface(std::make_shared<SlideResultsReportInterface>(*this));
+}
+
+// The image channels' names: the base names of their image files.
+static void NameChannels(GridArray& grid, const MultiGrayScaleImage& image)
+{
+    const short n = short(image.GetChannelCount());
+    grid.SetChannels(n);
+    for (short i = 0; i < n; ++i)
+        grid.GetChannelInfo(i).SetName(
+            SV::DirEntry(image.GetChannelParameter(uint32_t(i)).GetImageFileName()).GetBase());
+}
+
+void SlideResultsDocData::InitData(XData& data, INITDATA_ACCESS access)
+{
+    GridDocData::InitData(data, access);
+    auto* image = dynamic_cast<MultiGrayScaleImage*>(data.GetDocData(XID_ARRAY_MULTI_IMAGE));
+    if (image && access != 6) {
+        if (access == 0 || access == 1) AddOverlayClients(image->GetOverlayManager());
+        const ResUnit& resolution = image->GetViewResolution();
+        if (resolution.GetUnit() > 1 && resolution.GetWidth() > 0)
+            GetArrayData().SetResUnit(resolution);
+        NameChannels(GetArrayData(), *image);
+        const short channels = GetArrayData().GetChannels();
+        RatioParameter ratio = GetArrayData().GetRatioParameter();
+        if (channels > 0 && ratio.GetMasterIndex() >= channels) {
+            ratio.SetMasterIndex(short(channels - 1));
+            GetArrayData().SetRatioParameter(ratio);
+        }
+        if (access == 1) InitHeaderUnits();
+        LinkToItself();
+    } else if (image && access == 6) {
+        AddOverlayClients(image->GetOverlayManager());
+    }
+    InitCommon(data, access);
+}
+
+void SlideResultsDocData::LinkToItself()
+{
+    GetCompareData().Copy(GetArrayData());
+    SetCompareGridVisitor visitor;
+    GetArrayData().Accept(visitor, &GetArrayData());
+}
+
+void SlideResultsDocData::UpdateChanges(uint32_t add)
+{
+    if ((GetChanges() | add) & 0x70) LinkToItself();
+    GridDocData::UpdateChanges(add);
+}
+
+CompareResultsDocData::CompareResultsDocData(TableDoc* document, short id, XData* data)
+    : GridDocData(document, id, data)
+{
+    SetReportInterface(std::make_shared<CompareResultsReportInterface>(*this));
+}
+
+void CompareResultsDocData::InitData(XData& data, INITDATA_ACCESS access)
+{
+    GridDocData::InitData(data, access);
+    if (auto* image = dynamic_cast<MultiGrayScaleImage*>(data.GetDocData(XID_ARRAY_MULTI_IMAGE)))
+        NameChannels(GetArrayData(), *image);
+    if (access == 6) GetArrayData().InitGrid(0, 0, nullptr, nullptr);
+    ReinitColumns();
+    if (access == 1) {
+        short level = 3;
+        while (level > 1 && !GetArrayData().HasLevel(level, true))
+            --level;
+        ChangeEditLevel(level);
+        GetArrayData().UnselectAll();
+        RebuildRows();
+    }
+}

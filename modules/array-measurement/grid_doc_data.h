@@ -1,0 +1,216 @@
+#pragma once
+// GridDocData: the array result table's part of one array evaluation (data
+// id 70). It owns the evaluation's array (GridData: the grid from the whole
+// array down to the spot with every spot's values, the evaluation settings,
+// the channels, the draw flags and the current spot) and is at the same time
+// the result table, whose rows are the spots. Every other part of the array
+// modules works on this one object: this module through a checked cast of
+// XData::GetDocData(70), other modules through XData::GetData(70), which
+// gives the GridData, and the commands 1001, 1004 and 1006.
+//
+// Changes are collected as bits (AppendChanges, the event handlers) and
+// applied in one pass by UpdateChanges, which then tells every extension:
+// message kind 1 from 70 when the selection or the current spot changed,
+// kind 8 when the array data changed (any bit of CHG_DATA).
+//
+// Three variants, chosen by the result table document when it makes the
+// part: ArrayResultsDocData (filter arrays on a grey image, data id 10),
+// SlideResultsDocData (slides on a multi-channel image, data id 16) and
+// CompareResultsDocData (a compare document, 71, is loaded). They add no
+// fields; each installs its report interface.
+
+#include "array/grid/grid_data.h"
+#include "graphtable/documents/table_doc.h"
+#include "overlay/core/overlay_event.h"
+
+#include <cstdint>
+
+class DrawLabelParameter;
+class GrayScaleImage;
+class GridResultsReportInterface;
+class MultiGrayScaleImage;
+class XDocWin;
+class XEdit;
+class XOutput;
+
+namespace SV {
+class Menu;
+}
+
+class GridDocData : public TableDocData, public EventHdl
+{
+public:
+    // Change bits (UpdateChanges).
+    enum : uint32_t
+    {
+        CHG_SELECTION = 0x1,
+        CHG_EDIT_SELECT = 0x2,
+        CHG_SELECT_4 = 0x4,
+        CHG_NO_SELECTION_MSG = 0x8,
+        CHG_PARAMETER = 0x10,
+        CHG_DELETED = 0x20,
+        CHG_OVERLAY = 0x40,
+        CHG_BKG_REGIONS = 0x80,
+        CHG_IMAGE = 0x100,
+        CHG_TABLE = 0x200,
+        CHG_IMAGE_DRAW = 0x400,
+        CHG_INVALIDATE = 0x800,
+        CHG_COMPARE_ROWS = 0x1000,
+        CHG_SCROLL_IMAGE = 0x2000,
+        CHG_COLUMNS = 0x4000,
+        CHG_TABLE_SELECTION = 0x8000,
+        CHG_CURRENT_DOT = 0x100000,
+        CHG_RATIO = 0x200000,
+        CHG_TABLE_DATA = 0x400000,
+        CHG_SILENT = 0x800000,
+        // A data change: the part is marked changed and kind 8 is sent.
+        CHG_DATA = 0x6f00f0,
+    };
+    // Commands of ReceiveCommand.
+    enum : int
+    {
+        CMD_SELECTION_CHANGED = 1001,
+        CMD_UPDATE = 1004,
+        CMD_CALCULATE_MISSING = 1006,
+    };
+    // Messages sent to all extensions.
+    enum : int
+    {
+        MSG_SELECTION = 1,
+        MSG_DATA = 8,
+    };
+
+    GridDocData(TableDoc* document, short id, XData* data);
+    GridDocData(const GridDocData&) = delete;
+    GridDocData& operator=(const GridDocData&) = delete;
+    ~GridDocData() override;
+
+    // ---- table side ----
+    // "DrawBackground" and the parameters of the grid (the ratio parameter
+    // too); written without the ratio parameter.
+    void ReadConfig(XAppExtension* ext) override;
+    void WriteConfig(XAppExtension* ext) override;
+    virtual void UpdateChanges(uint32_t add);
+
+    // ---- evaluation part ----
+    void Registrate(XLoadList* list, short access, void* user) override;
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+    void ImportData(const XData& other) override;
+    void* GetData() override { return static_cast<GridData*>(&m_grid); }
+    bool HasData() const override { return m_grid.HasLevel(3, true); }
+    XParam ReceiveCommand(int cmd, XParam param, XData* data) override;
+
+    GridData& GetArrayData() { return m_grid; }
+    const GridData& GetArrayData() const { return m_grid; }
+    GridArray& GetCompareData() { return m_compare; }
+    const GridArray& GetCompareData() const { return m_compare; }
+
+    short GetEditLevel() const { return m_editLevel; }
+    // The previous level; the grid is told the new one.
+    short ChangeEditLevel(short level);
+    bool HasLevel(short level) const { return m_grid.HasLevel(level, true); }
+    bool CanDefine() const { return !m_grid.HasAllFlags(0x100); }
+    bool CanDefineLevel(short level) const;
+    bool HasAllFlags(uint16_t flags) const { return m_grid.HasAllFlags(flags); }
+    bool HasDrawFlags(uint16_t flags) const { return m_grid.HasDrawFlag(flags); }
+    // False when nothing changes; else UpdateChanges(0x410).
+    bool SetDrawFlags(uint16_t flags, bool on);
+    bool SetDrawLabelInfo(const DrawLabelParameter& parameter);
+
+    void AppendChanges(uint32_t bits) { m_changes |= bits; }
+    void ClearChanges(uint32_t bits) { m_changes &= ~bits; }
+    bool HasChanges(uint32_t bits) const { return (m_changes & bits) != 0; }
+    uint32_t GetChanges() const { return m_changes; }
+
+    // The active editor's id of the evaluation's master window (0: none),
+    // the window's mouse id (0xFFFF: no window).
+    unsigned short GetEditorId() const;
+    unsigned short GetMouseMode() const;
+    EventLink GetOverlayHandler() { return EventLink(this, &GridDocData::OverlayEventHdl); }
+    EventLink GetRegionHandler() { return EventLink(this, &GridDocData::RegionEventHdl); }
+
+    // The spot of the table's first selected row, or null.
+    GridDot* GetFirstSelectedDot() const;
+    void SetNextSelectedDot();
+    void SetPreviousSelectedDot();
+    // The spot of a table row (null for none).
+    GridDot* GetRowDot(int32_t rowIndex) const;
+
+    // The grid's bound in raw image coordinates, united with the rectangle.
+    void GetOverlayRawBound(SV::T_RECTANGLE<int32_t>& rect) const;
+    void InitHeaderUrl();
+    void InitHeaderUnits();
+    GridResultsReportInterface* GetResultsInterface() const;
+    // The table's columns, rows and settings set up (TableDocData::initData).
+    void InitTable(TableDoc* document, int flags) { initData(document, flags); }
+
+    // ---- drawing ----
+    void PaintOverlays(XOutput& output, unsigned short editorId);
+    void PrintOverlays(XOutput& output);
+
+    // ---- overlay events ----
+    int32_t OverlayEventHdl(OverlayEvent* event);
+    int32_t RegionEventHdl(OverlayEvent* event);
+    // Asks, then deletes the selection of the edit level; what the grid
+    // removed (0 when nothing was selected or the user said no).
+    int32_t DeleteSelected();
+
+    // ---- table edit actions ----
+    int32_t EditActivate(SV::Menu* menu);
+    int32_t EditCopyContent(XEdit* edit);
+    int32_t EditSelect(XEdit* edit);
+    int32_t EditUnselect(XEdit* edit);
+    int32_t BackMenuSelectHdl(SV::Menu*) { return 1; }
+
+    // The evaluation's image parts (null when absent).
+    GrayScaleImage* GetGrayImage() const;
+    MultiGrayScaleImage* GetMultiImage() const;
+
+protected:
+    // The steps every variant's initialisation ends with.
+    void InitCommon(XData& data, INITDATA_ACCESS access);
+    void AddOverlayClients(class ImgOverlayManager& manager);
+    // Kind 1 and kind 8 to every extension, from 70.
+    void SendMessage(int kind, XParam value);
+    // The rows anew from the grid (the interface's InitRows), resorted.
+    void RebuildRows();
+    void ReinitColumns();
+
+private:
+    void RegistrateReportLink(XLoadList* list, short access, void* user);
+    void ScrollTableTo(int32_t row);
+
+    GridData m_grid;
+    GridArray m_compare;
+    short m_editLevel = 0;
+    uint32_t m_changes = 0;
+};
+
+class ArrayResultsDocData : public GridDocData
+{
+public:
+    ArrayResultsDocData(TableDoc* document, short id, XData* data);
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+};
+
+class SlideResultsDocData : public GridDocData
+{
+public:
+    SlideResultsDocData(TableDoc* document, short id, XData* data);
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+    // The compare data becomes the grid again (spots of 0x70 changes).
+    void UpdateChanges(uint32_t add) override;
+    // The compare data a copy of the grid, every spotting matrix linked to
+    // itself.
+    void LinkToItself();
+};
+
+class CompareResultsDocData : public GridDocData
+{
+public:
+    CompareResultsDocData(TableDoc* document, short id, XData* data);
+    void InitData(XData& data, INITDATA_ACCESS access) override;
+};
+
+// The evaluation's array result data, or null.
+GridDocData* GetGridDocData(const XData* data);

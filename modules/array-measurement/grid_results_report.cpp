@@ -1,0 +1,389 @@
+#include "modules/array-measurement/grid_results_report.h"
+
+#include "array/display/elemental_data.h"
+#include "array/grid/grid_data.h"
+#include "array/grid/grid_dot.h"
+#include "array/grid/grid_spotting_matrix.h"
+#include "array/grid/grid_visitor.h"
+#include "framework/data/x_data.h"
+#include "graphtable/core/column_kinds.h"
+#include "graphtable/core/report_columns.h"
+#include "graphtable/core/x_column.h"
+#include "image/display/gray_scale_image.h"
+#include "image/display/multi_gray_scale_image.h"
+#include "image/raw/gray_scale_raw_data.h"
+#include "modules/array-measurement/array_module.h"
+#include "modules/array-measurement/grid_doc_data.h"
+
+#include <vector>
+
+namespace {
+
+// The spots in visiting order.
+class AddReportRowsVisitor : public GridVisitor
+{
+public:
+    explicit AddReportRowsVisitor(std::vector<GridDot*>& dots) : m_dots(dots) {}
+    int32_t VisitDot(GridDot& dot) override
+    {
+        m_dots.push_back(&dot);
+        return 1;
+    }
+
+private:
+    std::vector<GridDot*>& m_dots;
+};
+
+// The same in the oriented order of the field and spotting matrices.
+class AddReportRowsOrientedVisitor : public OrientedGridVisitor
+{
+public:
+    explicit AddReportRowsOrientedVisitor(std::vector<GridDot*>& dots) : m_dots(dots) {}
+    int32_t VisitDot(GridDot& dot) override
+    {
+        m_dots.push_back(&dot);
+        return 1;
+    }
+
+private:
+    std::vector<GridDot*>& m_dots;
+};
+
+int Sign(int32_t a, int32_t b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- base
+
+GridResultsReportInterface::GridResultsReportInterface(GridDocData& data)
+    : GridDotReportInterface(data, data), m_table(data), m_grid(data.GetArrayData())
+{
+}
+
+GridResultsReportInterface::~GridResultsReportInterface() = default;
+
+void GridResultsReportInterface::InitValueGetter() const
+{
+    GridDotValuesGetter getter;
+    switch (m_grid.GetNormalisationParameter().GetElemental()) {
+    case 1:
+        getter = &GridDotValues::GetMean;
+        break;
+    case 2:
+        getter = &GridDotValues::GetMedian;
+        break;
+    case 3:
+        getter = &GridDotValues::GetIntegralMinusBkg;
+        break;
+    case 4:
+        getter = &GridDotValues::GetMeanMinusBkg;
+        break;
+    case 5:
+        getter = &GridDotValues::GetMedianMinusBkg;
+        break;
+    default:
+        getter = &GridDotValues::GetIntegral;
+        break;
+    }
+    Mutable().SetValueGetter(getter);
+}
+
+void GridResultsReportInterface::AddColumnSet(ReportColumns& columns,
+                                              void (*set)(ReportColumns&, short&)) const
+{
+    if (columns.GetCount() != 0) return;
+    short index = 1;
+    set(columns, index);
+}
+
+void GridResultsReportInterface::ColumnsChanged() const
+{
+    XData* data = m_table.GetXData();
+    if (data) data->InvalidateWindow(m_table.XId());
+}
+
+int GridResultsReportInterface::DoCompareCell(const XColumn& column, const RowData& a,
+                                              const RowData& b) const
+{
+    const GridDot* da = GetRowDot(a);
+    const GridDot* db = GetRowDot(b);
+    if (da == db) return 0;
+    if (!da || !db) return da ? 1 : -1;
+    const unsigned short id = column.Id();
+    if (id == 23 || id == 24) {
+        const GridEntry::LPair pa = da->GetTotalLogicIndex();
+        const GridEntry::LPair pb = db->GetTotalLogicIndex();
+        const int rows = Sign(pa.A(), pb.A());
+        const int cols = Sign(pa.B(), pb.B());
+        if (id == 23) return rows != 0 ? rows : cols;
+        return cols != 0 ? cols : rows;
+    }
+    if (id != 2) {
+        CellValue ca(column.GetCellType(), 0, 0);
+        CellValue cb(column.GetCellType(), 0, 0);
+        GetCellValue(column, a, ca);
+        GetCellValue(column, b, cb);
+        if (const int c = ca.compare(cb)) return c;
+    }
+    return CompareSerial(*da, *db);
+}
+
+int GridResultsReportInterface::CompareSerial(const GridDot& a, const GridDot& b) const
+{
+    const bool oriented = (m_grid.GetReportParameter().GetOptions() & 1) != 0;
+    for (short level : {short(2), short(1), short(0), short(-1)})
+        if (const int c =
+                Sign(a.GetSerialIndex(level, !oriented), b.GetSerialIndex(level, !oriented)))
+            return c;
+    return 0;
+}
+
+int GridResultsReportInterface::DoCompareKeyedRows(const XColumn& column, const RowData& a,
+                                                   const CellValue& keyA, const RowData& b,
+                                                   const CellValue& keyB, int direction) const
+{
+    const unsigned short id = column.Id();
+    if (id == 2 || id == 23 || id == 24) return DoCompareRows(column, a, b, direction);
+    const GridDot* da = GetRowDot(a);
+    const GridDot* db = GetRowDot(b);
+    int c = 0;
+    if (da != db) {
+        if (!da || !db)
+            c = da ? 1 : -1;
+        else if (!(c = keyA.compare(keyB)))
+            c = CompareSerial(*da, *db);
+    }
+    const int sign = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return direction < 0 ? -sign : sign;
+}
+
+void GridResultsReportInterface::NotifySelectionChanged()
+{
+    m_table.UpdateChanges(GridDocData::CHG_CURRENT_DOT | GridDocData::CHG_SCROLL_IMAGE |
+                          GridDocData::CHG_EDIT_SELECT);
+}
+
+void GridResultsReportInterface::NotifyColumnChanged(const XColumn& column)
+{
+    if (const auto* url = dynamic_cast<const URLColumn*>(&column)) {
+        int slot = 0;
+        switch (column.Id()) {
+        case 12:
+            slot = 1;
+            break;
+        case 13:
+            slot = 2;
+            break;
+        case 35:
+            slot = 3;
+            break;
+        case 36:
+            slot = 4;
+            break;
+        default:
+            break;
+        }
+        if (slot) m_grid.SetUrlLink(slot, UrlLink(url->GetName(), url->GetUrlLink()));
+    }
+    m_table.SetDirty();
+}
+
+int32_t GridResultsReportInterface::InitRows(ReportRows& rows) const
+{
+    if (m_table.HasChanges(GridDocData::CHG_DATA)) {
+        rows.Clear();
+        rows.Reserve(100);
+        rows.SetLastSelIndex(-1);
+    }
+    if (rows.GetCount() == 0) {
+        XReport& report = m_table;
+        if (!m_grid.IsGlobalLabeling() && report.GetSortColumnId() == 2 &&
+            report.GetSortDirection() == 1)
+            report.SortBy(0xFFFF, 0, 1);
+        std::vector<GridDot*> dots;
+        dots.reserve(size_t(m_grid.GetEntryCount(3, 0)));
+        if (m_grid.GetReportParameter().GetOptions() & 1) {
+            AddReportRowsOrientedVisitor visitor(dots);
+            m_grid.Accept(visitor);
+        } else {
+            AddReportRowsVisitor visitor(dots);
+            m_grid.Accept(visitor);
+        }
+        rows.Reserve(int32_t(dots.size()));
+        for (size_t i = 0; i < dots.size(); ++i)
+            rows.AddRow(ReportRow(2, int32_t(i + 1), false));
+        Mutable().SetDots(std::move(dots));
+    }
+    return rows.GetCount();
+}
+
+// ---------------------------------------------------------------- filter
+
+void ArrayResultsReportInterface::GetCellValue(const XColumn& column, const RowData& row,
+                                               CellValue& cell) const
+{
+    GetArrayCellValue(column, row, cell);
+}
+
+void ArrayResultsReportInterface::InitColumns(ReportColumns& columns) const
+{
+    InitValueGetter();
+    AddColumnSet(columns, &GridDotReportInterface::InitArrayColumns);
+    columns.Sort();
+    InitUrlColumnsHeader(columns, &m_grid);
+    InitColumnUnits(columns);
+}
+
+void ArrayResultsReportInterface::InitColumnUnits(ReportColumns& columns) const
+{
+    XData* data = m_table.GetXData();
+    auto* image = data ? dynamic_cast<GrayScaleImage*>(data->GetDocData(XID_ARRAY_IMAGE)) : nullptr;
+    if (image) {
+        const ResUnit& resolution = image->GetViewResolution();
+        SV::String activity;
+        if (const auto raw = image->GetImageRawData()) {
+            activity = raw->GetActivityUnit();
+            const short digits = short(raw->GetActivityDigits(0));
+            m_grid.SetDataUnit(DataUnit(activity, digits, raw->GetMaxActivity(), 0.0));
+        }
+        const double area = XUnit::GetFactor(resolution.GetUnit(), resolution.GetWidth()) *
+                            XUnit::GetFactor(resolution.GetUnit(), resolution.GetHeight());
+        InitArrayColumnsUnit(columns, activity, resolution.GetUnitString(), area);
+    }
+    ColumnsChanged();
+}
+
+// ---------------------------------------------------------------- slide
+
+RatioCutOff SlideResultsReportInterface::GetCutOff(short channel) const
+{
+    if (channel < 0 || channel >= m_grid.GetChannels()) return RatioCutOff();
+    return m_grid.GetChannelInfo(channel).GetRatioCutOff();
+}
+
+void SlideResultsReportInterface::GetCellValue(const XColumn& column, const RowData& row,
+                                               CellValue& cell) const
+{
+    const unsigned short id = column.Id();
+    if (id == 57 || id == 58 || id == 59) {
+        const GridDot* dot = GetRowDot(row);
+        if (!dot) return;
+        const short channel = column.GetSubId();
+        const RatioCutOff cutOff = GetCutOff(channel);
+        if (id == 57)
+            m_ratio.GetRatio(cell, *dot, channel, cutOff);
+        else if (id == 58)
+            m_ratio.GetExpression(cell, *dot, channel, cutOff);
+        else
+            m_ratio.GetLogRatio(cell, *dot, channel, cutOff);
+        return;
+    }
+    GetArrayCellValue(column, row, cell);
+}
+
+void SlideResultsReportInterface::InitColumns(ReportColumns& columns) const
+{
+    InitValueGetter();
+    const RatioParameter& ratio = m_grid.GetRatioParameter();
+    const short master = ratio.GetMasterIndex();
+    const_cast<SlideResultsReportInterface&>(*this).m_ratio =
+        GetSlideRatioValue(master, ratio.GetMaxRatio(), ratio.GetLowerRatio(),
+                           ratio.GetUpperRatio(), GetCutOff(master));
+    AddColumnSet(columns, &GridDotReportInterface::InitSlideColumns);
+    InitSlideColumnsChannelCount(columns, m_grid.GetChannels());
+    columns.Sort();
+    InitUrlColumnsHeader(columns, &m_grid);
+    InitColumnUnits(columns);
+}
+
+void SlideResultsReportInterface::InitColumnUnits(ReportColumns& columns) const
+{
+    XData* data = m_table.GetXData();
+    auto* image = data ? dynamic_cast<MultiGrayScaleImage*>(data->GetDocData(XID_ARRAY_MULTI_IMAGE))
+                       : nullptr;
+    if (image) {
+        const auto& common = image->GetCommonParameter();
+        m_grid.SetDataUnit(DataUnit(common.GetActivityUnit(), common.GetActivityDigits(),
+                                    common.GetMaxActivity(), 0.0));
+        InitSlideColumnsUnit(columns, common.GetActivityUnit());
+    }
+    ColumnsChanged();
+}
+
+// ---------------------------------------------------------------- compare
+
+CompareResultsReportInterface::CompareResultsReportInterface(GridDocData& data)
+    : GridResultsReportInterface(data), m_compareArray(data.GetCompareData())
+{
+}
+
+SV::String CompareResultsReportInterface::GetSubHeaderText(const XColumn& column)
+{
+    return SV::String(column.GetSubId() == 1 ? "Client" : "Master");
+}
+
+void CompareResultsReportInterface::GetCellValue(const XColumn& column, const RowData& row,
+                                                 CellValue& cell) const
+{
+    const GridDot* dot = GetRowDot(row);
+    if (!dot) return;
+    switch (column.Id()) {
+    case 1:
+        cell.SetValue(int32_t(GetTableData().GetReport().GetRowIndexAtData(row) + 1));
+        return;
+    case 57:
+        m_ratio.GetRatio(cell, *dot);
+        return;
+    case 59:
+        m_ratio.GetLogRatio(cell, *dot);
+        return;
+    case 0x7000:
+        m_ratio.GetExpression(cell, *dot);
+        return;
+    default:
+        break;
+    }
+    const short sub = column.GetSubId();
+    if (sub == 1) {
+        const GridDot* other = dot->GetOwner() ? dot->GetOwner()->GetCompareDot(dot) : nullptr;
+        if (!other) return;
+        column.SetSubId(m_clientChannel);
+        GetDotCellValue(column, *other, cell);
+    } else {
+        column.SetSubId(m_masterChannel);
+        GetDotCellValue(column, *dot, cell);
+    }
+    column.SetSubId(sub);
+}
+
+void CompareResultsReportInterface::InitColumns(ReportColumns& columns) const
+{
+    auto& self = const_cast<CompareResultsReportInterface&>(*this);
+    XData* data = m_table.GetXData();
+    const auto* elemental =
+        data ? static_cast<const ElementalData*>(data->GetData(XID_ARRAY_ELEMENTAL)) : nullptr;
+    if (elemental) {
+        const ElementalRatioParameter& p = elemental->GetRatioParameter();
+        self.m_ratio = GetCompareRatioValue(
+            p.GetMaxRatio(), p.GetLowerRatio(), p.GetUpperRatio(), p.GetMasterIndex(),
+            p.GetClientIndex(), elemental->GetMasterCutOff(), elemental->GetClientCutOff());
+        self.m_masterChannel = p.GetMasterIndex();
+        self.m_clientChannel = p.GetClientIndex();
+    } else {
+        self.m_ratio = GetCompareRatioValue();
+        self.m_masterChannel = 0;
+        self.m_clientChannel = 0;
+    }
+    AddColumnSet(columns, &GridDotReportInterface::InitCompareColumns);
+    SortColumnsByIndex(columns);
+    InitUrlColumnsHeader(columns, &m_grid);
+    InitColumnUnits(columns);
+}
+
+void CompareResultsReportInterface::InitColumnUnits(ReportColumns&) const
+{
+    ColumnsChanged();
+}

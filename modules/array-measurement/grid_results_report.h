@@ -1,0 +1,108 @@
+#pragma once
+// The report interfaces of the array result tables: one row per spot of the
+// array, the filter, slide or compare column set of the array library, the
+// units of the value columns from the evaluation's image, the ratio cells
+// of slides (a channel against the master channel) and of compare arrays
+// (the master's spot against its compare spot), and the order of rows.
+//
+// Decisions kept in this file:
+// - The value getter that the ratio cells use follows the normalisation's
+//   "Value" (the signal: 1 mean, 2 median, 3 integral - bkg, 4 mean - bkg,
+//   5 median - bkg, otherwise the integral).
+// - A slide whose grid has no channel record for the master channel uses
+//   an empty cut-off (nothing is cut off).
+// - The rows hold 1, 2, 3 ... into the spot list that InitRows made
+//   (GridDotReportInterface::SetDots); the table set-up is const in the
+//   report interface, so the list and the ratio settings are kept in
+//   mutable state of the interface.
+
+#include "array/display/grid_report_interface.h"
+
+class GridData;
+class GridDocData;
+class GridDot;
+class ReportColumns;
+
+class GridResultsReportInterface : public GridDotReportInterface
+{
+public:
+    explicit GridResultsReportInterface(GridDocData& data);
+    ~GridResultsReportInterface() override;
+
+    // The column units from the image, then the widths anew.
+    virtual void InitColumnUnits(ReportColumns& columns) const = 0;
+
+    int DoCompareCell(const XColumn& column, const RowData& a, const RowData& b) const override;
+    // Sorting by a value column computes each row's cell once (its key);
+    // equal keys fall to the spots' serial indices as in DoCompareCell.
+    bool SortsByKeys() const override { return true; }
+    int DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue& keyA,
+                           const RowData& b, const CellValue& keyB, int direction) const override;
+    void NotifySelectionWillChange() override {}
+    void NotifySelectionChanged() override;
+    void NotifyColumnChanged(const XColumn& column) override;
+    int32_t InitRows(ReportRows& rows) const override;
+
+    GridDocData& GetResultData() const { return m_table; }
+    GridData& GetGrid() const { return m_grid; }
+
+protected:
+    // The value getter from the normalisation's "Value".
+    void InitValueGetter() const;
+    // The variant's column set when the list is empty, starting at 1.
+    void AddColumnSet(ReportColumns& columns, void (*set)(ReportColumns&, short&)) const;
+    // The spots' serial indices on the levels 2, 1, 0 and -1 in turn.
+    int CompareSerial(const GridDot& a, const GridDot& b) const;
+    // Widths recomputed and the table window redrawn.
+    void ColumnsChanged() const;
+    GridResultsReportInterface& Mutable() const
+    {
+        return const_cast<GridResultsReportInterface&>(*this);
+    }
+
+    GridDocData& m_table;
+    GridData& m_grid;
+};
+
+class ArrayResultsReportInterface : public GridResultsReportInterface
+{
+public:
+    using GridResultsReportInterface::GridResultsReportInterface;
+    void GetCellValue(const XColumn& column, const RowData& row, CellValue& cell) const override;
+    void InitColumns(ReportColumns& columns) const override;
+    void InitColumnUnits(ReportColumns& columns) const override;
+};
+
+class SlideResultsReportInterface : public GridResultsReportInterface
+{
+public:
+    using GridResultsReportInterface::GridResultsReportInterface;
+    void GetCellValue(const XColumn& column, const RowData& row, CellValue& cell) const override;
+    void InitColumns(ReportColumns& columns) const override;
+    void InitColumnUnits(ReportColumns& columns) const override;
+
+    // The cut-off of a channel (empty without a channel record).
+    RatioCutOff GetCutOff(short channel) const;
+
+private:
+    GetSlideRatioValue m_ratio;
+};
+
+class CompareResultsReportInterface : public GridResultsReportInterface
+{
+public:
+    explicit CompareResultsReportInterface(GridDocData& data);
+    void GetCellValue(const XColumn& column, const RowData& row, CellValue& cell) const override;
+    SV::String GetSubHeaderText(const XColumn& column) override;
+    void InitColumns(ReportColumns& columns) const override;
+    void InitColumnUnits(ReportColumns& columns) const override;
+
+    short GetMasterChannel() const { return m_masterChannel; }
+    short GetClientChannel() const { return m_clientChannel; }
+
+private:
+    GridArray& m_compareArray;
+    GetCompareRatioValue m_ratio;
+    short m_masterChannel = 0;
+    short m_clientChannel = 0;
+};

@@ -1,0 +1,19 @@
+// The module's one export: the extensions it offers by name. The array
+// result table is one document under two names ("Array Result Table" in the
+// filter studies, "Slide Result Table" in the slide study). The definition
+// control ("Ridov Ovezurozizuz Control", "Zeviv Ozir Control") and the
+// measurement control ("Filter Measurement Control", "Slide Measurement
+// Control") are offered as each is built; until then the factory answers
+// null for them, as for any name it does not know.
+#include "framework/extension/x_app_ext_factory.h"
+#include "modules/array-measurement/grid_doc.h"
+
+#include <strings.h>
+
+VX_APP_EXT_FACTORY(library, file, name)
+{
+    if (!library || !name) return nullptr;
+    if (strcasecmp(name, "Array Result Table") == 0 || strcasecmp(name, "Slide Result Table") == 0)
+        return new GridDoc(*library, file, name);
+    return nullptr;
+}

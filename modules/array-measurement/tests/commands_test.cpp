@@ -1,0 +1,153 @@
+// The calculation commands on one array evaluation: alignment with undo and
+// redo through the grid snapshot (run by a stand-in of the library's
+// calculator), a failed or cancelled alignment that changes nothing, reset
+// of the selected spots, calculate-all and the dot deviation with the change
+// bits they report.
+#include "array/grid/alignment_parameter.h"
+#include "array/grid/grid_field.h"
+#include "modules/array-measurement/array_commands.h"
+#include "modules/array-measurement/tests/array_fixture.h"
+
+#include <sstream>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace arraymodtest;
+
+// The positions of every spot, as one text.
+std::string Positions(GridArray& grid)
+{
+    std::ostringstream s;
+    for (const GridDot* d : gridtest::Dots(grid))
+        s << d->GetPosition().X() << ',' << d->GetPosition().Y() << ' ';
+    return s.str();
+}
+
+class Commands : public ArrayTableTest
+{
+protected:
+    ~Commands() override { ArrayFilterAlignmentCommand::SetCalculator(nullptr); }
+
+    // A calculator that keeps the grid's copy, moves the grid by the step,
+    // raises the threshold by one and answers the result.
+    static void Calculator(int32_t result, GridEntry::Point step)
+    {
+        ArrayFilterAlignmentCommand::SetCalculator(
+            [result, step](GridArray& grid, XProgress*, const GrayScaleData&,
+                           FilterAlignmentParameter& parameter,
+                           std::shared_ptr<GridRefEntry>& before) {
+                before = grid.GetField().GetEntry()->Clone(nullptr, nullptr, true);
+                grid.MoveBy(step);
+                parameter.SetIntensity(parameter.GetIntensity() + 1);
+                return result;
+            });
+    }
+    std::string Heard()
+    {
+        std::ostringstream s;
+        for (const auto& h : listener->heard)
+            if (h.from == 70 && h.msg == 8) s << std::hex << h.param << ' ';
+        listener->heard.clear();
+        return s.str();
+    }
+};
+
+TEST_F(Commands, AlignTwiceUndoTwiceRedoAlternates)
+{
+    XData* data = SpotData();
+    GridData& grid = Table(data).GetArrayData();
+    const std::string p0 = Positions(grid);
+    Calculator(1, GridEntry::Point(3, 2));
+    ArrayFilterAlignmentCommand first(*data, &Table(data), grid.GetFilterAlignmentParameter());
+    ASSERT_TRUE(first.Do());
+    const std::string p1 = Positions(grid);
+    EXPECT_NE(p1, p0);
+    EXPECT_EQ(grid.GetFilterAlignmentParameter().GetIntensity(), 1) << "the calculator's parameter";
+    ArrayFilterAlignmentCommand second(*data, &Table(data), grid.GetFilterAlignmentParameter());
+    ASSERT_TRUE(second.Do());
+    const std::string p2 = Positions(grid);
+    EXPECT_EQ(grid.GetFilterAlignmentParameter().GetIntensity(), 2);
+
+    XCommand* top = second.GetCurrentUndoCommand();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetGUIName().StdString(), "Array alignment");
+    ASSERT_TRUE(top->Undo());
+    EXPECT_EQ(Positions(grid), p1);
+    EXPECT_EQ(grid.GetFilterAlignmentParameter().GetIntensity(), 1);
+    ASSERT_TRUE(top->Redo());
+    EXPECT_EQ(Positions(grid), p2) << "redo puts the second alignment back";
+    EXPECT_EQ(grid.GetFilterAlignmentParameter().GetIntensity(), 2);
+    ASSERT_TRUE(top->Undo());
+    EXPECT_EQ(Positions(grid), p1);
+    EXPECT_EQ(Table(data).GetRowCount(), 24) << "the rows follow the restored grid";
+}
+
+TEST_F(Commands, AFailedOrCancelledAlignmentChangesNothing)
+{
+    XData* data = SpotData();
+    GridData& grid = Table(data).GetArrayData();
+    const std::string p0 = Positions(grid);
+    // The calculator moved the grid before it was cancelled: the grid is
+    // put back from its copy, the parameter stays, no undo entry is left.
+    Calculator(0, GridEntry::Point(5, 5));
+    listener->heard.clear();
+    ArrayFilterAlignmentCommand command(*data, &Table(data), grid.GetFilterAlignmentParameter());
+    EXPECT_FALSE(command.Do());
+    EXPECT_EQ(Positions(grid), p0);
+    EXPECT_EQ(grid.GetFilterAlignmentParameter().GetIntensity(), 0);
+    EXPECT_EQ(command.GetCurrentUndoCommand(), nullptr);
+    EXPECT_EQ(Heard(), "") << "0x600 changes no data";
+
+    // Without an image part: the same, with no calculator run.
+    XData* bare = new XData(&app, 1, false);
+    bare->SetExtensionLists(app.GetXDocList(), app.GetXCtlList(), app.GetXExtList());
+    bare->ApplyStudy(filter);
+    ASSERT_EQ(doc->CreateMissingDocData(*bare), 0);
+    bool ran = false;
+    ArrayFilterAlignmentCommand::SetCalculator([&](GridArray&, XProgress*, const GrayScaleData&,
+                                                   FilterAlignmentParameter&,
+                                                   std::shared_ptr<GridRefEntry>&) {
+        ran = true;
+        return 1;
+    });
+    ArrayFilterAlignmentCommand none(*bare, &Table(bare), FilterAlignmentParameter());
+    EXPECT_FALSE(none.Do());
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(Commands, ResetClearsOnlyTheSelectedSpotsValues)
+{
+    XData* data = SpotData();
+    GridDocData& table = Table(data);
+    ArrayCalculateAllCommand calculate(*data, &table, false);
+    ASSERT_TRUE(calculate.Do());
+    EXPECT_EQ(calculate.GetCurrentUndoCommand(), nullptr) << "never undone";
+    GridData& grid = table.GetArrayData();
+    std::vector<GridDot*> dots = gridtest::Dots(grid);
+    for (size_t i = 0; i < 5; ++i)
+        dots[i]->GetOwner()->Select(dots[i], true);
+    ArrayResetCommand reset(*data, &table, false);
+    ASSERT_TRUE(reset.Do());
+    EXPECT_EQ(grid.CountDotsWithProperty(&GridDot::IsCalculated), 19);
+    for (size_t i = 0; i < dots.size(); ++i)
+        EXPECT_EQ(dots[i]->IsCalculated(), i >= 5) << i;
+    XCommand* top = reset.GetCurrentUndoCommand();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetGUIName().StdString(), "Reset array selection");
+
+    // Calculate all on a calculated array still reports its data change.
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    listener->heard.clear();
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    EXPECT_EQ(Heard(), "80010 ");
+    // The dot deviation of calculated spots.
+    CalcDotDeviationCommand deviation(*data, &table);
+    EXPECT_TRUE(deviation.Do());
+    ASSERT_NE(deviation.GetCurrentUndoCommand(), nullptr);
+    EXPECT_EQ(deviation.GetCurrentUndoCommand()->GetGUIName().StdString(), "Reset array selection")
+        << "the deviation leaves no entry of its own";
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace

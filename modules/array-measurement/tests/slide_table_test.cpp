@@ -1,0 +1,136 @@
+// The slide result table on a two-channel synthetic slide in "Microarray":
+// one sub-column per channel, each channel's "Integral" against numpy's
+// sum over the spot's circle in that channel, and "Ratio", "Log Ratio"
+// and "Expression" of the second channel against the master channel as
+// numpy computes them from the spots' normalised values (f / e, log2 of it,
+// the ratio or -1 / ratio below 1); the master's own ratio is 1.
+#include "image/display/multi_gray_scale_image.h"
+#include "image/lines/line_list_util.h"
+#include "modules/array-measurement/array_commands.h"
+#include "modules/array-measurement/tests/array_fixture.h"
+
+#include <sstream>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using namespace arraymodtest;
+
+class MultiPart : public MultiGrayScaleImage, public XDocData
+{
+public:
+    explicit MultiPart(XData* data) : XDocData(nullptr, XID_ARRAY_MULTI_IMAGE, data) {}
+    void Registrate(XLoadList*, short, void*) override {}
+    void* GetData() override { return static_cast<MultiGrayScaleImage*>(this); }
+    bool HasData() const override { return true; }
+};
+
+class SlideTable : public ArrayTableTest
+{
+};
+
+TEST_F(SlideTable, ChannelsRatiosAndExpressionAgainstNumpy)
+{
+    UseStudy(STUDY_MICROARRAY);
+    std::unique_ptr<GridData> grid = Grid(2, 3);
+    // Channel 0: amplitude 1000; channel 1: amplitude 250 to 4000 by spot.
+    const std::vector<uint16_t> c0 = GaussSpots(*grid, W, H, 100, 1000, 1.5);
+    std::vector<uint16_t> c1(size_t(W) * H, 80);
+    {
+        int k = 0;
+        for (const GridDot* dot : gridtest::Dots(*grid)) {
+            const double amplitude = 250.0 * double(1 << (k++ % 5));
+            const auto p = dot->GetPosition();
+            for (int32_t y = std::max(0, p.Y() - 20); y < std::min(H, p.Y() + 21); ++y)
+                for (int32_t x = std::max(0, p.X() - 20); x < std::min(W, p.X() + 21); ++x) {
+                    const double dx = x - p.X(), dy = y - p.Y();
+                    c1[size_t(y) * W + size_t(x)] = uint16_t(
+                        std::lround(c1[size_t(y) * W + size_t(x)] +
+                                    amplitude * std::exp(-(dx * dx + dy * dy) / (2 * 1.5 * 1.5))));
+                }
+        }
+    }
+    auto* data = new XData(&app, 1, false);
+    data->SetExtensionLists(app.GetXDocList(), app.GetXCtlList(), app.GetXExtList());
+    data->ApplyStudy(app.GetStudyList()->GetActiveStudy());
+    auto part = std::make_unique<MultiPart>(data);
+    for (const std::vector<uint16_t>* values :
+         {&c0, static_cast<const std::vector<uint16_t>*>(&c1)}) {
+        SmartImageFileAccess access = Image("ch" + std::to_string(++images) + ".raw",
+                                            Header(W, H, 16), imagetest::Words(*values));
+        ASSERT_EQ(part->LoadChannel(access, MultiGrayScaleImage::ChannelParameter(), false),
+                  XERR_NONE);
+    }
+    data->AddDocData(part.release(), true);
+    ASSERT_EQ(doc->CreateMissingDocData(*data), 0);
+    GridDocData& table = Table(data);
+    ASSERT_NE(dynamic_cast<SlideResultsDocData*>(&table), nullptr) << "the slide variant";
+    table.GetArrayData() = *grid;
+    data->InitData(INITDATA_NEW);
+    EXPECT_EQ(table.GetArrayData().GetChannels(), 2);
+    table.GetArrayData().InitGrid(15);
+    table.UpdateChanges(GridDocData::CHG_OVERLAY);
+    ASSERT_EQ(table.GetRowCount(), 12);
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    const XColumn* ratio = table.GetColumns().ColumnById(57);
+    ASSERT_NE(ratio, nullptr);
+    EXPECT_EQ(ratio->GetSubCount(), 2) << "one sub-column per channel";
+
+    // numpy: the channels' sums over each spot's circle, then the rule on
+    // the normalised values the table holds.
+    std::ostringstream runs, normalised;
+    CircleLineListHashTable circles;
+    for (int32_t r = 0; r < 12; ++r) {
+        const GridDot* dot = table.GetRowDot(r);
+        ImageLineList circle = circles.GetCircle(dot->GetValues(0).GetDiameter());
+        circle.MoveBy(dot->GetPosition().X(), dot->GetPosition().Y());
+        for (const ImageLineSegment& s : circle)
+            runs << r << ' ' << s.GetY() << ' ' << s.GetXs() << ' ' << s.GetXe() << '\n';
+        normalised.precision(17);
+        normalised << dot->GetValues(0).GetNormalized() << ' ' << dot->GetValues(1).GetNormalized()
+                   << '\n';
+    }
+    WriteBytes(m_dir / "runs.txt", runs.str());
+    WriteBytes(m_dir / "norm.txt", normalised.str());
+    for (int c = 0; c < 2; ++c)
+        WriteBytes(m_dir / ("c" + std::to_string(c) + ".u2"),
+                   std::string(reinterpret_cast<const char*>((c ? c1 : c0).data()), c0.size() * 2));
+    const std::string out =
+        Python(R"(
+import sys
+import numpy as np
+w, h, folder = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+chans = [np.fromfile(folder + '/c%d.u2' % c, dtype='<u2').reshape(h, w).astype(float) for c in (0, 1)]
+masks = {}
+for line in open(folder + '/runs.txt'):
+    g, y, xs, xe = map(int, line.split())
+    m = masks.setdefault(g, np.zeros((h, w), dtype=bool))
+    if 0 <= y < h:
+        m[y, max(xs, 0):min(xe, w - 1) + 1] = True
+norm = np.loadtxt(folder + '/norm.txt').reshape(-1, 2)
+for g in sorted(masks):
+    e, f = norm[g]
+    ratio = f / e
+    expression = ratio if ratio >= 1 else -1 / ratio
+    print(repr(chans[0][masks[g]].sum()), repr(chans[1][masks[g]].sum()), repr(ratio),
+          repr(np.log2(ratio)), repr(expression))
+)",
+               std::to_string(W) + " " + std::to_string(H) + " '" + m_dir.Path() + "'");
+    const auto rows = arraytest::Rows(out);
+    ASSERT_EQ(rows.size(), 12u) << out;
+    for (int32_t r = 0; r < 12; ++r) {
+        SCOPED_TRACE(r);
+        const auto& n = rows[size_t(r)];
+        EXPECT_EQ(Value(table, 4, r, 0), std::stod(n[0])) << "Integral, channel 0";
+        EXPECT_EQ(Value(table, 4, r, 1), std::stod(n[1])) << "Integral, channel 1";
+        EXPECT_NEAR(Value(table, 57, r, 1), std::stod(n[2]), 1e-12 * std::stod(n[2])) << "Ratio";
+        EXPECT_NEAR(Value(table, 59, r, 1), std::stod(n[3]), 1e-12) << "Log Ratio";
+        EXPECT_NEAR(Value(table, 58, r, 1), std::stod(n[4]), 1e-12 * std::abs(std::stod(n[4])))
+            << "Expression";
+        EXPECT_EQ(Value(table, 57, r, 0), 1.0) << "the master against itself";
+    }
+    grids.push_back(std::move(grid));
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
