@@ -4,6 +4,8 @@
 // applies it), an empty master name table of region names and an empty
 // parameter file. The build runs it for the program's configuration
 // folder, from which the program copies a missing file into the user's.
+// A file that exists already is left as it is: it holds what an
+// administrator set up for the study, which a new build must not undo.
 #include "base/persist/file_io.h"
 #include "base/persist/loader.h"
 #include "data2d/names/name_table.h"
@@ -13,9 +15,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
+
+bool Exists(const SV::String& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path.GetStr(), error);
+}
 
 XERROR WriteSettings(const SV::String& path, GlpInfo& settings)
 {
@@ -49,9 +58,9 @@ int main(int argc, char** argv)
         SV::String settings, nameTable, parameters;
         GlpDoc::SettingsFiles(folder, id, settings, nameTable, parameters);
         const std::unique_ptr<GlpInfo> glp(CreateGlpInfo(study));
-        XERROR e = WriteSettings(settings, *glp);
-        if (e == XERR_NONE) e = XERROR(MasterNameTable().Write(nameTable));
-        if (e == XERR_NONE) e = WriteEmpty(parameters);
+        XERROR e = Exists(settings) ? XERR_NONE : WriteSettings(settings, *glp);
+        if (e == XERR_NONE && !Exists(nameTable)) e = XERROR(MasterNameTable().Write(nameTable));
+        if (e == XERR_NONE && !Exists(parameters)) e = WriteEmpty(parameters);
         if (e != XERR_NONE) {
             std::fprintf(stderr, "%s: error %d writing the %s settings files in %s\n", argv[0],
                          int(e), GlpDoc::TypeName(id), argv[1]);

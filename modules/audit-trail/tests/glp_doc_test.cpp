@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -100,6 +101,25 @@ TEST(GlpSettingsFiles, AreNamedAfterTheStudysTypeInTheFolderOfItsGxpFile)
                                                                  {5300, "2d-tlc"},
                                                                  {5500, "wba"}})
         EXPECT_STREQ(GlpDoc::TypeName(id), name);
+}
+
+TEST(GlpSettingsFiles, TheBuildsWriterLeavesFilesAnAdministratorSetUp)
+{
+    // The build writes a fresh installation's files into the program's
+    // configuration folder on every change of the module: what an
+    // administrator stored there stays, a missing file comes back.
+    VexaTest::TempFolder dir{"glp-writer"};
+    const std::string writer = TestXApp::BinFolder() + "/vxglp510_settings " + dir.Path();
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    const std::string settings = dir / "2d-densitometry.glp";
+    const std::string names = dir / "2d-densitometry-name.glp";
+    const std::string fresh = Bytes(settings), freshNames = Bytes(names);
+    ASSERT_FALSE(fresh.empty());
+    WriteBytes(settings, "set up by the administrator");
+    std::filesystem::remove(names);
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    EXPECT_EQ(Bytes(settings), "set up by the administrator");
+    EXPECT_EQ(Bytes(names), freshNames) << "a missing file is written again";
 }
 
 class GlpDocTest : public ::testing::Test
