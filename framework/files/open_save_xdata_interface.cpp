@@ -183,6 +183,28 @@ void InitLoadedData(XApp& app, XData& data, bool backup, unsigned short access)
     app.InitData(data, data.IsLoaded() ? INITDATA_LOADED : INITDATA_NEW);
 }
 
+// A file that only the filter names an evaluation (or backup) while its
+// own extension is another one: true when a document takes that extension
+// for an image format and the file does not read as an evaluation. A real
+// evaluation under another name keeps opening as one, and a file that is
+// neither keeps its evaluation error.
+bool IsImageUnderDataFilter(XApp& app, const SV::String& file, const char* extension)
+{
+    if (SV::DirEntry(file).GetExtension().IEquals(extension)) return false;
+    bool image = false;
+    if (XAppExtList* docs = app.GetXDocList())
+        for (XAppExtension* ext : *docs) {
+            auto* doc = dynamic_cast<XDocument*>(ext);
+            if (doc && doc->HasFileFormat(file, SV::String())) {
+                image = true;
+                break;
+            }
+        }
+    if (!image || accessFile(file, XFILE_READ) != XERR_NONE) return false;
+    XData probe;
+    return probe.LoadInfo(file) != XERR_NONE;
+}
+
 } // namespace
 
 XERROR OpenSaveXDataInterface::LoadVexaData(const SV::String& file, const SV::String& filter,
@@ -193,8 +215,16 @@ XERROR OpenSaveXDataInterface::LoadVexaData(const SV::String& file, const SV::St
     if (!app) return XERR_NOTPROCESSED;
     auto* data = new (std::nothrow) XData(app, 1, false);
     if (!data) return XERR_MEMORY;
-    const bool evaluation = IsVexaEvaluation(filter, file);
-    const bool backup = !evaluation && IsVexaBackup(filter, file);
+    bool evaluation = IsVexaEvaluation(filter, file);
+    bool backup = !evaluation && IsVexaBackup(filter, file);
+    // The open dialog starts on the evaluation filter, so an image name
+    // typed or picked there comes with that filter: such a file opens as
+    // the image it is, with its format found from its own extension.
+    SV::String used = filter;
+    if ((evaluation || backup) && IsImageUnderDataFilter(*app, file, evaluation ? "vdx" : "vd~")) {
+        evaluation = backup = false;
+        used = SV::String();
+    }
     // A backup is never locked for writing: it has to be saved elsewhere.
     if (backup) access &= ~(ACCESS_WRITE | ACCESS_DENY_WRITE);
     XERROR error = XERR_NONE;
@@ -202,7 +232,7 @@ XERROR OpenSaveXDataInterface::LoadVexaData(const SV::String& file, const SV::St
         error = accessFile(file, access);
         if (error == XERR_NONE) error = LoadEvaluation(data, file, studyId, flags);
     } else {
-        error = LoadMaster(data, file, filter, access, flags);
+        error = LoadMaster(data, file, used, access, flags);
     }
     if (error == XERR_NONE) {
         InitLoadedData(*app, *data, backup, access);
@@ -215,7 +245,7 @@ XERROR OpenSaveXDataInterface::LoadVexaData(const SV::String& file, const SV::St
     }
     if (!backup) {
         SV::String name = data->GetFullName().IsEmpty() ? file : data->GetFullName();
-        app->SetLastUsedPath(name, filter, XApp::USEDPATH_OPEN, 0x1000);
+        app->SetLastUsedPath(name, used, XApp::USEDPATH_OPEN, 0x1000);
     }
     return XERR_NONE;
 }

@@ -459,6 +459,60 @@ TEST_F(FilesFlowTest, BadFilesAreReportedAndOpenNothing)
     }
 }
 
+TEST_F(FilesFlowTest, ImageNamedUnderTheEvaluationFiltersOpensAsTheImage)
+{
+    // The open dialog starts on "VEXA Data Format": an image name typed
+    // there arrives with that filter and used to be read as an evaluation
+    // ("Bad format of file"). An evaluation under another name keeps
+    // opening as one; a file that is neither keeps the evaluation's error.
+    WriteImage(dir / "blot.tim", {2, 7, 1});
+    WriteImage(dir / "first.tim", {5});
+    ASSERT_TRUE(Open(dir / "first.tim"));
+    nextFile = dir / "first.vdx";
+    ASSERT_TRUE(Iface()->Save(*Only()));
+    delete Only();
+    WriteBytes(dir / "kept.tim", Bytes(dir / "first.vdx"));
+    WriteBytes(dir / "notes.txt", "hello");
+
+    struct Case
+    {
+        std::string file;
+        const char* filter;
+        bool opens;
+        bool loaded;       // read as an evaluation
+        std::string error; // the message of a refusal
+    } cases[] = {
+        {dir / "blot.tim", "VEXA Data Format", true, false, ""},
+        {dir / "blot.tim", "vexa data format", true, false, ""},
+        {dir / "blot.tim", "VEXA Backup Files", true, false, ""},
+        {dir / "kept.tim", "VEXA Data Format", true, true, ""},
+        {dir / "notes.txt", "VEXA Data Format", false, false,
+         "Error reading file " + dir / "notes.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " / " + c.filter);
+        messages.clear();
+        EXPECT_EQ(Iface()->OpenOneFile(S(c.file), SV::String(c.filter), 515), c.opens)
+            << ::testing::PrintToString(messages);
+        if (!c.opens) {
+            EXPECT_TRUE(app.GetXDataList().empty());
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(c.error), std::string::npos) << messages[0];
+            continue;
+        }
+        XData* data = Only();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->IsLoaded(), c.loaded);
+        if (!c.loaded) {
+            EXPECT_TRUE(data->IsNewData());
+            EXPECT_EQ(data->GetRawDataName(), S(c.file));
+            EXPECT_TRUE(data->GetRawDataFormat().IsEmpty()) << "the format is the file's own";
+            EXPECT_EQ(data->CmdToXId(kImageXId, 3, 0), 3) << "the image's values are read";
+        }
+        delete data;
+    }
+}
+
 TEST_F(FilesFlowTest, NewEvaluationCommandStartsAgainOnTheSameImage)
 {
     WriteImage(dir / "lane.tim", {8, 9});

@@ -120,6 +120,33 @@ TEST_F(GreyImageTest, ABadFileGetsTheSameTextWhateverTheFilter)
     EXPECT_TRUE(app.GetXDataList().empty()) << "no evaluation is left of a bad file";
 }
 
+// A TIFF named in the open dialog while it shows the evaluation or the
+// backup filter (the dialog starts on "VEXA Data Format") opens as the
+// image through its plug-in, as it does under the image filters.
+TEST_F(GreyImageTest, ATiffOpensAsTheImageUnderEveryFilter)
+{
+    OpenSaveXDataInterface* iface = app.GetOpenSaveXDataInterface().get();
+    ASSERT_NE(iface, nullptr);
+    const std::string file = WriteTiff("lanes.tif", 64, 24);
+    for (const char* filter : {"VEXA Data Format", "VEXA Backup Files", "TIFF", ""}) {
+        SCOPED_TRACE(filter);
+        messages.clear();
+        ASSERT_TRUE(iface->OpenOneFile(S(file), SV::String(filter), 515))
+            << (messages.empty() ? "" : messages[0]);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        ASSERT_EQ(app.GetXDataList().size(), 1u);
+        XData* data = app.GetXDataList().front();
+        EXPECT_TRUE(data->IsNewData());
+        EXPECT_STREQ(data->GetRawDataFormat().GetStr(), "TIFF");
+        ImageDocData* part = Part(data);
+        ASSERT_TRUE(part && part->HasData());
+        auto raw = part->GetImageRawData();
+        EXPECT_EQ(raw->GetDataWidth(), 64);
+        EXPECT_EQ(raw->GetPixelLevel(LPoint(63, 23)), Level(63, 23));
+        delete data;
+    }
+}
+
 // A reader that says in its own box what is wrong with the file (a TIFF
 // declaring far more pixels than it holds) is not followed by a second box
 // saying it again; the next bad file gets its message as before.
