@@ -16,11 +16,12 @@ namespace arraychannel {
 
 using Rect = SV::T_RECTANGLE<int32_t>;
 
-// The bound of the rectangle's corners mapped with the form.
+// The bound of the rectangle's corners mapped with the form; an empty
+// rectangle stays empty (its edges are markers, not coordinates).
 Rect Mapped(const LinXForm& form, const Rect& r)
 {
     Rect out = r;
-    form.Translate(out);
+    if (!out.IsEmpty()) form.Translate(out);
     return out;
 }
 
@@ -33,7 +34,29 @@ Rect Empty()
 
 Rect Moved(const Rect& r, const SV::T_POINT<int32_t>& by)
 {
+    if (r.IsEmpty()) return r;
     return Rect(r.Left() + by.X(), r.Top() + by.Y(), r.Right() + by.X(), r.Bottom() + by.Y());
+}
+
+// The image rectangle (0, 0) to (width - 1, height - 1); empty without
+// image data.
+Rect ImageRect(const GrayScaleChannel& image)
+{
+    const auto raw = image.GetImageRawData();
+    const int32_t w = raw ? raw->GetDataWidth() : 0, h = raw ? raw->GetDataHeight() : 0;
+    return w > 0 && h > 0 ? Rect(0, 0, w - 1, h - 1) : Empty();
+}
+
+// The whole part of the larger zoom numerator over twice the larger zoom
+// denominator: the device margin that one raw pixel spreads over.
+short HalfPixelBorder(const XOutput& output)
+{
+    const SV::Fraction zx = output.GetDeviceWidthToRawRatio();
+    const SV::Fraction zy = output.GetDeviceHeightToRawRatio();
+    const int64_t num = std::max(zx.GetNumerator(), zy.GetNumerator());
+    const int64_t den = std::max(zx.GetDenominator(), zy.GetDenominator());
+    if (den <= 0 || num <= 0) return 0;
+    return short(std::min<int64_t>(num / (2 * den), std::numeric_limits<short>::max()));
 }
 
 } // namespace arraychannel
@@ -105,14 +128,47 @@ ArrayChannel::Rect ArrayChannel::ImageIntersection(const Rect& r) const
 {
     const SV::T_POINT<int32_t> offset = m_parameter.GetDataOffset();
     const Rect onImage = arraychannel::Moved(arraychannel::Mapped(m_scale, r), offset);
-    Rect image = arraychannel::Empty();
-    const auto raw = m_image.GetImageRawData();
-    const int32_t w = raw ? raw->GetDataWidth() : 0, h = raw ? raw->GetDataHeight() : 0;
-    if (w > 0 && h > 0) image = Rect(0, 0, w - 1, h - 1);
-    Rect out = onImage.GetIntersection(image);
+    Rect out = onImage.GetIntersection(arraychannel::ImageRect(m_image));
     if (out.IsEmpty()) return arraychannel::Empty();
     return arraychannel::Mapped(
         m_scaleInverse, arraychannel::Moved(out, SV::T_POINT<int32_t>(-offset.X(), -offset.Y())));
+}
+
+void ArrayChannel::CommonToArrayOutput(XOutput& out, const XOutput& common) const
+{
+    CommonToOutput(out, common, false);
+}
+
+void ArrayChannel::CommonToImageOutput(XOutput& out, const XOutput& common) const
+{
+    CommonToOutput(out, common, true);
+}
+
+void ArrayChannel::CommonToOutput(XOutput& out, const XOutput& common, bool onImage) const
+{
+    using arraychannel::Mapped;
+    using arraychannel::Moved;
+    const SV::T_POINT<int32_t> offset = m_parameter.GetDataOffset();
+    Rect visible = Mapped(m_scale, common.GetRawWorkRect());
+    Rect work = Mapped(m_scale, common.GetFullWorkRect());
+    if (onImage) {
+        const Rect image = arraychannel::ImageRect(m_image);
+        visible = Moved(visible, offset).GetIntersection(image);
+        work = Moved(work, offset).GetIntersection(image);
+    }
+    if (visible.IsEmpty()) return;
+    const Rect back =
+        onImage ? Moved(visible, SV::T_POINT<int32_t>(-offset.X(), -offset.Y())) : visible;
+    SV::T_RECTANGLE<short> device = common.toDevice(Mapped(m_scaleInverse, back));
+    const short b = arraychannel::HalfPixelBorder(common);
+    if (b > 0)
+        device =
+            SV::T_RECTANGLE<short>(short(device.Left() - b), short(device.Top() - b),
+                                   short(device.Right() + b - 1), short(device.Bottom() + b - 1));
+    out.SetFullAreas(work, work);
+    out.SetRotOp(m_scale.TranslateRotOp(common.GetRotOp()));
+    out.SetupWorkArea(visible, device, 1, b);
+    out.SetPixelSize(common.GetPixelSize());
 }
 
 void ArrayChannel::AddProperties(PropertyList& list, ImageFileAccess::PROPERTY kind) const

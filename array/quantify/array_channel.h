@@ -105,6 +105,14 @@ public:
     // image, in grid data coordinates; the empty marker when none.
     Rect ImageIntersection(const Rect& r) const;
 
+    // Sets up out to draw this channel where common shows: common's visible
+    // rectangle and work area taken into grid data coordinates (array) or
+    // onto this channel's image (image: offset added, cut with the image),
+    // with common's zoom, orientation and pixel size. Nothing when none of
+    // the visible rectangle remains.
+    void CommonToArrayOutput(XOutput& out, const XOutput& common) const;
+    void CommonToImageOutput(XOutput& out, const XOutput& common) const;
+
     // "Evaluation file" and "Evaluation date" (image and summary kinds),
     // then the image's own properties.
     void AddProperties(PropertyList& list, ImageFileAccess::PROPERTY kind) const;
@@ -123,6 +131,7 @@ public:
 
 private:
     void RegistrateCommon(XLoadList* list, short mode, void* user);
+    void CommonToOutput(XOutput& out, const XOutput& common, bool onImage) const;
 
     std::shared_ptr<GridArray> m_grid;
     int32_t m_arrayId = 0;
