@@ -1,6 +1,7 @@
 #include "modules/array-measurement/grid_doc.h"
 
 #include "array/grid/grid_data.h"
+#include "array/quantify/array_channel.h"
 #include "base/persist/file_io.h"
 #include "base/persist/loader.h"
 #include "framework/app/x_app.h"
@@ -339,11 +340,18 @@ XParam GridDoc::ReceiveMessage(short from, int msg, XParam param, XData* data)
         case 1001:
         case 1003:
         case 1002:
-        case 1004:
-            // The compare channels arrive with the compare document, which
-            // no module of this system provides; the table is redrawn.
+        case 1004: {
+            // The compare document hands over its master or client channel.
+            auto* channel = reinterpret_cast<ArrayChannel*>(param);
+            if (table) {
+                if (msg == 1001 || msg == 1003)
+                    table->SetCompareMaster(channel);
+                else
+                    table->SetCompareClient(channel);
+            }
             if (data) data->InvalidateWindow(XId());
             return 1;
+        }
         default:
             return 0;
         }
