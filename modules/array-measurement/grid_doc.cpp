@@ -15,6 +15,7 @@
 #include "gui/x_file_dialog.h"
 #include "gui/x_key.h"
 #include "gui/x_printer.h"
+#include "image/bitmap/output_view.h"
 #include "modules/array-measurement/array_export_commands.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc_data.h"
@@ -166,9 +167,10 @@ bool GridDoc::ImportDoc(XData& data, const SV::String& file, const SV::String& f
 {
     GridDocData* table = GetGridDocData(&data);
     if (filter.IEquals(SV::String(FILTER_TEMPLATE))) {
-        if (!table || !data.GetDocData(data.GetMasterId()) ||
-            !data.GetDocWindow(data.GetMasterId()))
-            return false;
+        // The outline is placed on the master window's image output.
+        auto* master = dynamic_cast<OutputView*>(data.GetDocData(data.GetMasterId()));
+        XDocWin* window = data.GetDocWindow(data.GetMasterId());
+        if (!table || !master || !window || !master->GetOutput().GetOutputDevice()) return false;
         SV::Application::Wait(true);
         m_templatePath = GetCurrentPath(PATH_IMPORT);
         GridData grid;
@@ -189,6 +191,9 @@ bool GridDoc::ImportDoc(XData& data, const SV::String& file, const SV::String& f
         name += SV::Application::GetAppInternational().GetDate(GetFileDateTime(file).GetDatePart());
         name += ")";
         grid.InitTemplate(name);
+        // The editor works on its own copy: the grid read goes with this
+        // scope.
+        (void)grid.EditTemplate(master->GetOutput(), table->GetOverlayHandler(), window);
         SV::Application::Wait(false);
         return true;
     }
