@@ -2,15 +2,23 @@
 // same run: UpdateChanges(0x40) (rows rebuilt from the grid, sorted by
 // "Label" and by "Integral") against one plain visit of the grid, and the
 // undo snapshot of the grid (SaveSnapshot plus RestoreSnapshot) with
-// two channels of values per spot against a memcpy of those values.
+// two channels of values per spot against a memcpy of those values, and
+// the grid with its spot labels painted over the image window at 1:1
+// (PaintOverlays) against an empty paint of the same window.
 #include "bench/bench_util.h"
 
+#include "array/display/draw_grid_visitor.h"
+#include "array/grid/draw_label_parameter.h"
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_visitor.h"
 #include "array/tests/grid_test_util.h"
 #include "framework/data/x_data.h"
+#include "gui/x_output.h"
+#include "gui/x_pen.h"
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/grid_doc_data.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/virtual_device.h"
 
 #include <cstring>
 #include <memory>
@@ -18,7 +26,8 @@
 
 namespace {
 
-// 10 x 10 blocks of 20 x 30 spots: 60,000 spots over 3,000 x 2,000 pixels.
+// 10 x 10 blocks of 20 x 30 spots: 60,000 spots over 3,000 x 2,000 pixels,
+// a margin of 40 pixels left for the labels.
 constexpr int32_t kWidth = 3000;
 constexpr int32_t kHeight = 2000;
 
@@ -32,7 +41,7 @@ struct Table
     {
         grid = gridtest::OneLevel<GridData>(
             gridtest::Fields(10, 10), [](short, short) { return gridtest::Spotting(20, 30, 3); },
-            gridtest::LRect(0, 0, kWidth - 1, kHeight - 1));
+            gridtest::LRect(40, 40, kWidth - 41, kHeight - 41));
         table.GetArrayData() = *grid;
         table.GetArrayData().InitGrid(15);
         int n = 0;
@@ -124,8 +133,89 @@ void SnapshotSaveRestore(benchmark::State& state)
     }
 }
 
+// The image window at 1:1 over the whole image, white.
+struct Window
+{
+    SV::VirtualDevice device;
+    XOutput output{&device};
+    Window()
+    {
+        SV::TestSupport::EnsureApplication();
+        if (!XPen::IsInitialised()) XPen::Init();
+        device.SetOutputSizePixel(SV::T_SIZE<short>(kWidth, kHeight));
+        const gridtest::LRect raw(0, 0, kWidth - 1, kHeight - 1);
+        output.SetFullAreas(raw, raw);
+        output.SetupWorkArea(raw, SV::T_RECTANGLE<short>(0, 0, kWidth - 1, kHeight - 1), 0, 0);
+        output.SetPixelSize(0.1);
+        Erase();
+    }
+    // The window's own paint: its background, nothing over it.
+    void Erase()
+    {
+        device.ChangePen(SV::Pen(SV::Color(SV::COL_WHITE)));
+        device.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_WHITE)));
+        device.DrawRect(SV::T_RECTANGLE<short>(0, 0, kWidth - 1, kHeight - 1));
+    }
+    int64_t Inked() const
+    {
+        int64_t n = 0;
+        for (short y = 0; y < kHeight; ++y) {
+            const uint32_t* row = device.GetRowPixels(y);
+            for (int32_t x = 0; x < kWidth; ++x)
+                n += (row[x] & 0xFFFFFF) != 0xFFFFFF;
+        }
+        return n;
+    }
+};
+
+// Spot labels at every block edge, 8 points high.
+void Label(Table& t)
+{
+    DrawLabelParameter labels = t.table.GetArrayData().GetDrawLabelParameter();
+    labels.SetMode(short(DrawLabelInfo::SIDES | DrawLabelInfo::LEVEL_3));
+    labels.SetFontSize(SV::T_SIZE<short>(0, 80));
+    t.table.SetDrawLabelInfo(labels);
+}
+
+void PaintBaseline(benchmark::State& state)
+{
+    Window w;
+    for (auto _ : state) {
+        w.Erase();
+        benchmark::ClobberMemory();
+    }
+}
+
+void PaintLabelled(benchmark::State& state)
+{
+    Table t;
+    Label(t);
+    Window w;
+    // Every spot leaves ink, and the labels some more: the paint is real.
+    t.table.PaintOverlays(w.output, 0);
+    const int64_t inked = w.Inked();
+    if (inked < 60000) {
+        state.SkipWithError("the grid left too little ink");
+        return;
+    }
+    state.counters["inked"] = double(inked);
+    for (auto _ : state) {
+        w.Erase();
+        t.table.PaintOverlays(w.output, 0);
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
+BENCHMARK(PaintBaseline)
+    ->Name("array_paint/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PaintLabelled)
+    ->Name("array_paint/labelled_spots")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(UpdateBaseline)
     ->Name("array_update/baseline")
     ->Unit(benchmark::kMillisecond)

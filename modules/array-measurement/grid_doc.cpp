@@ -1,6 +1,7 @@
 #include "modules/array-measurement/grid_doc.h"
 
 #include "array/grid/grid_data.h"
+#include "array/quantify/array_channel.h"
 #include "base/persist/file_io.h"
 #include "base/persist/loader.h"
 #include "framework/app/x_app.h"
@@ -14,6 +15,7 @@
 #include "gui/x_file_dialog.h"
 #include "gui/x_key.h"
 #include "gui/x_printer.h"
+#include "image/bitmap/output_view.h"
 #include "modules/array-measurement/array_export_commands.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc_data.h"
@@ -165,9 +167,10 @@ bool GridDoc::ImportDoc(XData& data, const SV::String& file, const SV::String& f
 {
     GridDocData* table = GetGridDocData(&data);
     if (filter.IEquals(SV::String(FILTER_TEMPLATE))) {
-        if (!table || !data.GetDocData(data.GetMasterId()) ||
-            !data.GetDocWindow(data.GetMasterId()))
-            return false;
+        // The outline is placed on the master window's image output.
+        auto* master = dynamic_cast<OutputView*>(data.GetDocData(data.GetMasterId()));
+        XDocWin* window = data.GetDocWindow(data.GetMasterId());
+        if (!table || !master || !window || !master->GetOutput().GetOutputDevice()) return false;
         SV::Application::Wait(true);
         m_templatePath = GetCurrentPath(PATH_IMPORT);
         GridData grid;
@@ -188,6 +191,9 @@ bool GridDoc::ImportDoc(XData& data, const SV::String& file, const SV::String& f
         name += SV::Application::GetAppInternational().GetDate(GetFileDateTime(file).GetDatePart());
         name += ")";
         grid.InitTemplate(name);
+        // The editor works on its own copy: the grid read goes with this
+        // scope.
+        (void)grid.EditTemplate(master->GetOutput(), table->GetOverlayHandler(), window);
         SV::Application::Wait(false);
         return true;
     }
@@ -339,11 +345,18 @@ XParam GridDoc::ReceiveMessage(short from, int msg, XParam param, XData* data)
         case 1001:
         case 1003:
         case 1002:
-        case 1004:
-            // The compare channels arrive with the compare document, which
-            // no module of this system provides; the table is redrawn.
+        case 1004: {
+            // The compare document hands over its master or client channel.
+            auto* channel = reinterpret_cast<ArrayChannel*>(param);
+            if (table) {
+                if (msg == 1001 || msg == 1003)
+                    table->SetCompareMaster(channel);
+                else
+                    table->SetCompareClient(channel);
+            }
             if (data) data->InvalidateWindow(XId());
             return 1;
+        }
         default:
             return 0;
         }

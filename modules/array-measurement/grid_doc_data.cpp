@@ -3,6 +3,7 @@
 #include "array/display/bkg_overlay.h"
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_spotting_matrix.h"
+#include "array/quantify/array_channel.h"
 #include "base/persist/load_list.h"
 #include "framework/app/x_app.h"
 #include "framework/data/parameter_config.h"
@@ -256,6 +257,26 @@ bool GridDocData::SetDrawLabelInfo(const DrawLabelParameter& parameter)
     m_grid.SetDrawLabelParameter(parameter);
     UpdateChanges(CHG_IMAGE_DRAW | CHG_PARAMETER);
     return true;
+}
+
+void GridDocData::SetCompareMaster(ArrayChannel* channel)
+{
+    if (!channel || !channel->GetGridArray()) return;
+    static_cast<GridRefEntry&>(m_grid) = channel->Array();
+    UpdateChanges(CHG_COMPARE_ROWS | CHG_COLUMNS | CHG_BKG_REGIONS);
+}
+
+void GridDocData::SetCompareClient(ArrayChannel* channel)
+{
+    // The copy shares the channel's spotting matrices, so the links point
+    // into the channel's array and stay valid while the compare data holds
+    // them.
+    if (channel && channel->GetGridArray())
+        m_compare = channel->Array();
+    else
+        m_compare = GridArray();
+    SetCompareGridVisitor visitor;
+    m_grid.Accept(visitor, channel && channel->GetGridArray() ? &m_compare : nullptr);
 }
 
 unsigned short GridDocData::GetEditorId() const

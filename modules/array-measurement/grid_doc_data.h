@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+class ArrayChannel;
 class DrawLabelParameter;
 class GrayScaleImage;
 class GridResultsReportInterface;
@@ -116,6 +117,13 @@ public:
     // False when nothing changes; else UpdateChanges(0x410).
     bool SetDrawFlags(uint16_t flags, bool on);
     bool SetDrawLabelInfo(const DrawLabelParameter& parameter);
+    // The compare document's channels. The master's array becomes the grid
+    // (then UpdateChanges(0x5080)); null changes nothing. The client's array
+    // (an empty one for null) becomes the compare data and every spotting
+    // matrix of the grid is linked to its counterpart there (null:
+    // unlinked).
+    void SetCompareMaster(ArrayChannel* channel);
+    void SetCompareClient(ArrayChannel* channel);
 
     void AppendChanges(uint32_t bits) { m_changes |= bits; }
     void ClearChanges(uint32_t bits) { m_changes &= ~bits; }

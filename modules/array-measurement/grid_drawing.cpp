@@ -61,9 +61,36 @@ uint32_t GridPaintFlags(const GridDocData& data, unsigned short editor, unsigned
     return flags;
 }
 
-void PaintGrid(GridDocData& data, XOutput&, unsigned short)
+void PaintGrid(GridDocData& data, XOutput& output, unsigned short editorId)
 {
-    if (data.GetArrayData().HasSelectMode(0x10)) return;
+    const GridData& grid = data.GetArrayData();
+    if (grid.HasSelectMode(0x10)) return;
+    uint32_t flags = GridPaintFlags(data, data.GetEditorId(), data.GetMouseMode());
+    const short level = data.GetEditLevel();
+    if (editorId >= 4500 && editorId <= 4504) {
+        // The grid editors draw their own matrix; the grid beneath is
+        // drawn without its selection.
+        grid.PaintOverlays(level, output, int(flags | 1));
+        return;
+    }
+    const GrayScaleImage* image = data.GetGrayImage();
+    if (grid.HasDrawFlag(0x20) && image) {
+        DrawGridWithBkgGrayVisitor visitor(output, level, grid.GetDrawFlags(), long(flags),
+                                           grid.IsActive(), image);
+        visitor.VisitArray(grid);
+        return;
+    }
+    grid.PaintOverlays(level, output, int(flags));
 }
 
-void PrintGrid(GridDocData&, XOutput&) {}
+void PrintGrid(GridDocData& data, XOutput& output)
+{
+    const GridData& grid = data.GetArrayData();
+    const GrayScaleImage* image = data.GetGrayImage();
+    if (grid.HasDrawFlag(0x20) && image) {
+        DrawGridWithBkgGrayVisitor visitor(output, 0, grid.GetDrawFlags(), 0x30, true, image);
+        visitor.VisitArray(grid);
+        return;
+    }
+    grid.PrintOverlays(output, 16);
+}

@@ -10,6 +10,7 @@
 #include "array/grid/background_parameter.h"
 #include "array/grid/grid_data.h"
 #include "array/grid/grid_dot.h"
+#include "array/quantify/array_channel.h"
 #include "array/tests/array_test_util.h"
 #include "array/tests/grid_test_util.h"
 #include "base/persist/loader.h"
@@ -88,10 +89,21 @@ private:
 };
 
 // A stand-in of the compare document (id 71), which no module provides.
+// The compare document's stand-in (71): hands its master channel to the
+// result table with 1001 or 1003 and its client channel with 1002 or 1004,
+// the channel's address as the parameter (null when it has none).
 class CompareDocument : public ListeningDocument
 {
 public:
     CompareDocument() : ListeningDocument(XID_ARRAY_COMPARE) {}
+    XParam Hand(int msg, ArrayChannel* channel, XData* data)
+    {
+        // To the result table, which answers.
+        return XApp::Get()->MsgToXId(XID_ARRAY_RESULTS, XID_ARRAY_COMPARE, msg,
+                                     reinterpret_cast<XParam>(channel), data);
+    }
+    ArrayChannel master;
+    ArrayChannel client;
 };
 
 // The spots of a grid with a Gaussian of the amplitude and sigma at each

@@ -183,5 +183,77 @@ TEST_F(OverlaySetup, SpotsAreFilledWithTheirBackgroundGrey)
     EXPECT_EQ(inside, expected);
 }
 
+// The table's grid painted at 1:1 into a white device of the image's size.
+struct Painting
+{
+    SV::VirtualDevice device;
+    XOutput output{&device};
+    Painting(GridDocData& table, int32_t w, int32_t h)
+    {
+        XPen::Init();
+        device.SetOutputSizePixel(SV::T_SIZE<short>(short(w), short(h)));
+        device.ChangePen(SV::Pen(SV::Color(SV::COL_WHITE)));
+        device.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_WHITE)));
+        device.DrawRect(SV::T_RECTANGLE<short>(0, 0, short(w - 1), short(h - 1)));
+        const gridtest::LRect raw(0, 0, w - 1, h - 1);
+        output.SetFullAreas(raw, raw);
+        output.SetupWorkArea(raw, SV::T_RECTANGLE<short>(0, 0, short(w - 1), short(h - 1)), 0, 0);
+        output.SetPixelSize(0.2);
+        table.PaintOverlays(output, 0);
+    }
+    uint32_t At(int x, int y) const { return device.GetRowPixels(short(y))[x] & 0xFFFFFF; }
+};
+
+TEST_F(OverlaySetup, LabelsFollowTheFontOfThePage)
+{
+    // The spot labels switched on in the page are drawn outside the grid
+    // where the label placement puts them, and grow with the page's font.
+    XData* data = SpotData();
+    GridDocData& table = Table(data);
+    std::unique_ptr<GridImageOverlaySetup> page = Make<GridImageOverlaySetup>(10);
+    page->InitFromXData(*data);
+    for (int level = 1; level <= 3; ++level)
+        page->GetLevelButton(level)->Check(false);
+    page->SaveToXData(*data);
+    const Painting plain(table, W, H);
+
+    // The grid's spots lie within (10, 10)-(W - 11, H - 11).
+    const SV::T_RECTANGLE<int32_t> grid(10, 10, W - 11, H - 11);
+    struct Ink
+    {
+        int count = 0, top = 1 << 20, bottom = -1, inside = 0;
+    };
+    auto inkOf = [&](short height) {
+        page->GetLevelButton(3)->Check(true);
+        page->GetFontSize()->SetValue(height);
+        page->SaveToXData(*data);
+        EXPECT_EQ(table.GetArrayData().GetDrawLabelParameter().GetFont().GetSize().Height(),
+                  height);
+        const Painting labelled(table, W, H);
+        Ink ink;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (labelled.At(x, y) == plain.At(x, y)) continue;
+                ++ink.count;
+                if (x > grid.Left() && x < grid.Right() && y > grid.Top() && y < grid.Bottom())
+                    ++ink.inside;
+                if (y < grid.Top()) {
+                    // The column labels above the grid.
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                }
+            }
+        return ink;
+    };
+    const Ink small = inkOf(40);
+    const Ink large = inkOf(80);
+    EXPECT_GT(small.count, 0) << "labels drawn";
+    EXPECT_EQ(small.inside, 0) << "labels stand at the block's edges, outside it";
+    EXPECT_EQ(large.inside, 0);
+    EXPECT_GT(large.count, small.count) << "the larger font inks more";
+    EXPECT_GE(small.bottom, small.top) << "column labels above the grid";
+    EXPECT_GT(large.bottom - large.top, small.bottom - small.top) << "taller labels";
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace

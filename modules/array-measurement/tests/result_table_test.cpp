@@ -4,6 +4,7 @@
 // evaluation file with its blocks (tags 101 to 103, listed by the tagged
 // format's own lister) saved and reopened, and the text, Excel and
 // on-save exports read by Python's csv and xlrd cell by cell.
+#include "array/display/grid_template_overlay.h"
 #include "array/grid/grid_dot_values.h"
 #include "array/grid/grid_spotting_matrix.h"
 #include "framework/files/x_file_commands.h"
@@ -13,10 +14,12 @@
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_export_commands.h"
 #include "modules/array-measurement/tests/array_fixture.h"
+#include "overlay/tests/editor_test_util.h"
 #include "testing/run_program.h"
 #include "testing/tagged_entries.h"
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -394,6 +397,54 @@ TEST_F(ResultTable, FiltersCommandsAndFlagsOfTheDocument)
     EXPECT_EQ(doc->GetGUINameFor(&gal, false).StdString(), "Spotter Template");
     EXPECT_EQ(doc->GetNthMenuId(2), 0xFFFF) << "the template import's id is not reserved";
     EXPECT_FALSE(doc->ImportDoc(*data, S(m_dir / "x.gal"), S("GenePix Array List")));
+}
+
+TEST_F(ResultTable, AnArrayTemplateStartsItsPlacementOnTheMasterWindow)
+{
+    // A template written with the grid's own tags, read back by the import:
+    // its outline is placed on the master window, the evaluation's grid
+    // stays as it was until the placement is accepted.
+    std::unique_ptr<GridData> source = Grid(2, 2);
+    const std::string path = m_dir / "block.vtf";
+    {
+        XLoader writer(path.c_str(), XLOAD_SAVE);
+        ASSERT_TRUE(writer.IsOK());
+        ASSERT_EQ(writer.Write(XLoadList::RegisterLink(
+                                   [&](XLoadList* l, short a, void*) { source->Registrate(l, a); }),
+                               nullptr),
+                  XERR_NONE);
+    }
+    XData* data = SpotData();
+    const int32_t spots = Table(data).GetArrayData().GetEntryCount(3, 0);
+    EXPECT_FALSE(doc->ImportDoc(*data, S(path), S("VEXA Array Template")))
+        << "no master window yet";
+    edittest::EnsureDrawing();
+    auto* window = new edittest::EditWindow(*data);
+    data->SetWindow(XID_ARRAY_IMAGE, window, true);
+    EXPECT_FALSE(doc->ImportDoc(*data, S(path), S("VEXA Array Template")))
+        << "the image is not shown in the window";
+    XOutput& output = ImageOf(data)->GetOutput();
+    output.SetOutputDevice(window);
+    const gridtest::LRect raw(0, 0, W - 1, H - 1);
+    output.SetFullAreas(raw, raw);
+    output.SetupWorkArea(raw, SV::T_RECTANGLE<short>(0, 0, W - 1, H - 1), 0, 0);
+    ASSERT_TRUE(doc->ImportDoc(*data, S(path), S("vexa array template")));
+    auto* editor = dynamic_cast<GridTemplateEditor*>(window->GetXEditor());
+    ASSERT_NE(editor, nullptr) << "the placement runs";
+    ASSERT_NE(editor->GetTemplateOverlay(), nullptr);
+    EXPECT_EQ(editor->GetTemplateOverlay()->GetArray()->GetEntryCount(3, 0), 8);
+    EXPECT_EQ(Table(data).GetArrayData().GetEntryCount(3, 0), spots) << "not yet taken over";
+    editor->End(false);
+    EXPECT_TRUE(messages.empty());
+
+    // An unreadable file: the error with the file's name, nothing placed.
+    const std::string bad = m_dir / "bad.vtf";
+    std::ofstream(bad) << "not a template";
+    EXPECT_FALSE(doc->ImportDoc(*data, S(bad), S("VEXA Array Template")));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("bad.vtf"), std::string::npos) << messages[0];
+    EXPECT_EQ(dynamic_cast<GridTemplateEditor*>(window->GetXEditor()), nullptr);
+    grids.push_back(std::move(source));
 }
 
 TEST_F(ResultTable, MessagesFromTheImageAndAnalysisDocuments)
