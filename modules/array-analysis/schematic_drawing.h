@@ -18,8 +18,8 @@
 //   (tenths): the library's label drawing takes it to device pixels
 //   through the output, exchanging the extents on a view turned by a
 //   quarter, as the margin of the layout is measured.
-// - Labels are written in black (colour 0); the diagram says nothing of
-//   the array window's label pens.
+// - Labels are written in black (colour 0), not in the blue pens of the
+//   labels over the image.
 
 #include "array/display/draw_grid_visitor.h"
 #include "array/grid/grid_filter.h"
@@ -117,7 +117,6 @@ public:
                                 const GridSpottingMatrix* companion) override;
 
     const ElementalSymbolCache& GetSymbolCache() const { return m_cache; }
-    const DrawLabelInfo& GetLabelInfo() const { return m_label; }
 
 private:
     void DrawDot(const GridDot& dot, const GridDot* companion, double radius);
