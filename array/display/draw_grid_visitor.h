@@ -31,6 +31,7 @@
 
 class CircleLineListHashTable;
 class GridMatrixInfo;
+class GridSpottingMatrix;
 class XOutput;
 struct DrawTextAlignInfo;
 
@@ -95,6 +96,12 @@ public:
     // The label at that side, written upright on the output.
     void DrawLabel(XOutput& output, const SV::String& text, const Point* corners,
                    const Point* reference) const;
+    // The spot labels of a block on the sides set in the flags, inside the
+    // corners: the column texts at the spots of the first and last rows,
+    // the row texts at the first and last spots of each row, each anchored
+    // at its spot's image position or, with diagram, its diagram position.
+    void DrawSpotLabels(XOutput& output, const GridSpottingMatrix& matrix, const Point* corners,
+                        bool diagram) const;
     // The text's size in device pixels in the drawing's font.
     SV::T_SIZE<short> GetLabelSize(XOutput& output, const SV::String& text) const;
 

@@ -178,6 +178,32 @@ void DrawLabelInfo::DrawLabel(XOutput& output, const SV::String& text, const Poi
     DrawUpright(output, text, info);
 }
 
+void DrawLabelInfo::DrawSpotLabels(XOutput& output, const GridSpottingMatrix& matrix,
+                                   const Point* corners, bool diagram) const
+{
+    const short rows = matrix.GetRows(), cols = matrix.GetCols();
+    auto draw = [&](uint16_t side, short row, short col,
+                    SV::String (GridSpottingMatrix::*text)(short, short, const GridDot*) const) {
+        const GridDot* dot = matrix.Dot(row, col);
+        if (!dot) return;
+        const DrawLabelInfo one(*this, uint16_t(~SIDES | side));
+        const Point at = diagram ? dot->GetDiagramPos() : dot->GetPosition();
+        one.DrawLabel(output, (matrix.*text)(row, col, dot), corners, &at);
+    };
+    if (m_flags & TOP)
+        for (short c = 0; c < cols; ++c)
+            draw(TOP, 0, c, &GridSpottingMatrix::GetTopLabelText);
+    if (m_flags & LEFT)
+        for (short r = 0; r < rows; ++r)
+            draw(LEFT, r, 0, &GridSpottingMatrix::GetLeftLabelText);
+    if (m_flags & RIGHT)
+        for (short r = 0; r < rows; ++r)
+            draw(RIGHT, r, short(cols - 1), &GridSpottingMatrix::GetRightLabelText);
+    if (m_flags & BOTTOM)
+        for (short c = 0; c < cols; ++c)
+            draw(BOTTOM, short(rows - 1), c, &GridSpottingMatrix::GetBottomLabelText);
+}
+
 SV::T_SIZE<short> DrawLabelInfo::GetLabelSize(XOutput& output, const SV::String& text) const
 {
     SV::OutputDevice* device = output.GetOutputDevice();
@@ -307,32 +333,9 @@ int32_t DrawLabelVisitor::VisitFieldMatrix(const GridFieldMatrix& matrix)
 int32_t DrawLabelVisitor::VisitSpottingMatrix(const GridSpottingMatrix& matrix)
 {
     if (!m_info.HasFlags(DrawLabelInfo::LEVEL_3)) return 0;
-    const short rows = matrix.GetRows(), cols = matrix.GetCols();
-    if (!matrix.IsValid() || rows <= 0 || cols <= 0) return 1;
+    if (!matrix.IsValid() || matrix.GetRows() <= 0 || matrix.GetCols() <= 0) return 1;
     const SV::Pen oldPen = m_output.ChangePen(DrawGridVisitor::GetKindPen(XPEN_DARKBLUE_10));
-    const Point* corners = matrix.GetEdges();
-    const uint16_t flags = m_info.GetFlags();
-    auto draw = [&](uint16_t side, short row, short col,
-                    SV::String (GridSpottingMatrix::*text)(short, short, const GridDot*) const) {
-        const GridDot* dot = matrix.Dot(row, col);
-        if (!dot) return;
-        const DrawLabelInfo one(m_info, uint16_t(~DrawLabelInfo::SIDES | side));
-        const Point centre = dot->GetPosition();
-        one.DrawLabel(m_output, (matrix.*text)(row, col, dot), corners, &centre);
-    };
-    if (flags & DrawLabelInfo::TOP)
-        for (short c = 0; c < cols; ++c)
-            draw(DrawLabelInfo::TOP, 0, c, &GridSpottingMatrix::GetTopLabelText);
-    if (flags & DrawLabelInfo::LEFT)
-        for (short rr = 0; rr < rows; ++rr)
-            draw(DrawLabelInfo::LEFT, rr, 0, &GridSpottingMatrix::GetLeftLabelText);
-    if (flags & DrawLabelInfo::RIGHT)
-        for (short rr = 0; rr < rows; ++rr)
-            draw(DrawLabelInfo::RIGHT, rr, short(cols - 1), &GridSpottingMatrix::GetRightLabelText);
-    if (flags & DrawLabelInfo::BOTTOM)
-        for (short c = 0; c < cols; ++c)
-            draw(DrawLabelInfo::BOTTOM, short(rows - 1), c,
-                 &GridSpottingMatrix::GetBottomLabelText);
+    m_info.DrawSpotLabels(m_output, matrix, matrix.GetEdges(), false);
     m_output.ChangePen(oldPen);
     return 1;
 }

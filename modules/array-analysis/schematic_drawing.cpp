@@ -2,6 +2,7 @@
 
 #include "array/display/elemental_color.h"
 #include "array/display/elemental_data.h"
+#include "array/grid/draw_label_parameter.h"
 #include "array/grid/grid_array.h"
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_field.h"
@@ -130,7 +131,17 @@ DrawDiagramVisitor::~DrawDiagramVisitor() = default;
 int32_t DrawDiagramVisitor::VisitArray(const GridArray& array, const GridArray* companion)
 {
     if (array.TotalCount(3) <= 0) return 0;
-    return ConstCompanionVisitor::VisitArray(array, companion);
+    const DrawLabelParameter& labels = array.GetDrawLabelParameter();
+    SV::Font font = labels.GetFont();
+    font.ChangeTransparent(true);
+    m_label =
+        DrawLabelInfo(font, uint16_t(uint16_t(labels.GetMode()) | m_flags), labels.GetRotOp());
+    // The label texts take the pen's colour.
+    SV::OutputDevice* device = m_output.GetOutputDevice();
+    const SV::Pen oldPen = device ? device->ChangePen(SV::Pen(ColorOf(0))) : SV::Pen();
+    const int32_t answer = ConstCompanionVisitor::VisitArray(array, companion);
+    if (device) device->ChangePen(oldPen);
+    return answer;
 }
 
 int32_t DrawDiagramVisitor::VisitField(const GridField& field, const GridField* companion)
@@ -157,14 +168,30 @@ int32_t DrawDiagramVisitor::VisitFieldMatrix(const GridFieldMatrix& matrix,
     int32_t drawn = 0;
     int32_t sum = 0;
     const int32_t size = matrix.GetSize();
-    for (int32_t i = 0; i < size; ++i) {
+    const short rows = matrix.GetRows();
+    const short cols = matrix.GetCols();
+    // Spot and field labels only on the outer sides of the outer fields.
+    const DrawLabelInfo saved = m_label;
+    const uint16_t flags = saved.GetFlags();
+    const bool fieldLabels = (m_flags & DRAW_FIELD_LABELS) && saved.DrawLevel(matrix.GetLevel());
+    for (int32_t i = 0; i < size && cols > 0; ++i) {
         const GridField& field = *matrix.begin(i);
         if (!visible.IsEmpty() && !field.GetDiagramRect().IsOver(visible)) continue;
+        const auto row = short(i / cols);
+        const auto col = short(i % cols);
+        uint16_t sides = 0;
+        if (row == 0) sides |= DrawLabelInfo::TOP;
+        if (row == rows - 1) sides |= DrawLabelInfo::BOTTOM;
+        if (col == 0) sides |= DrawLabelInfo::LEFT;
+        if (col == cols - 1) sides |= DrawLabelInfo::RIGHT;
+        m_label.SetFlags(uint16_t((flags & ~DrawLabelInfo::SIDES) | (flags & sides)));
         const GridField* other =
             companion && i < companion->GetSize() ? companion->begin(i) : nullptr;
         sum += field.Accept(*this, other);
         ++drawn;
+        if (fieldLabels) DrawFieldLabels(matrix, field, row, col);
     }
+    m_label = saved;
     // Nothing drawn: the lattice of the matrix in its owner's rectangle.
     const auto* owner = dynamic_cast<const GridField*>(matrix.GetOwner());
     if (drawn == 0 && owner && m_output.GetOutputDevice()) {
@@ -220,7 +247,35 @@ int32_t DrawDiagramVisitor::VisitSpottingMatrix(const GridSpottingMatrix& matrix
             ++count;
         }
     }
+    // The spot labels inside the outline of the field holding the matrix.
+    const auto* field = dynamic_cast<const GridField*>(matrix.GetOwner());
+    if (field && m_label.DrawLevel(3)) {
+        LPoint corners[4];
+        field->GetDiagramEdges(corners);
+        m_label.DrawSpotLabels(m_output, matrix, corners, true);
+    }
     return count;
+}
+
+void DrawDiagramVisitor::DrawFieldLabels(const GridFieldMatrix& matrix, const GridField& field,
+                                         short row, short col)
+{
+    LPoint corners[4];
+    field.GetDiagramEdges(corners);
+    const LPoint* anchor = matrix.GetLabelPosition(&field, true);
+    const uint16_t flags = m_label.GetFlags();
+    const auto draw = [&](uint16_t side, const SV::String& text) {
+        DrawLabelInfo(m_label, uint16_t(~DrawLabelInfo::SIDES | side))
+            .DrawLabel(m_output, text, corners, anchor);
+    };
+    if (row == 0 && (flags & DrawLabelInfo::TOP))
+        draw(DrawLabelInfo::TOP, matrix.GetTopLabelText(row, col, &field));
+    else if (row == matrix.GetRows() - 1 && (flags & DrawLabelInfo::BOTTOM))
+        draw(DrawLabelInfo::BOTTOM, matrix.GetBottomLabelText(row, col, &field));
+    if (col == 0 && (flags & DrawLabelInfo::LEFT))
+        draw(DrawLabelInfo::LEFT, matrix.GetLeftLabelText(row, col, &field));
+    else if (col == matrix.GetCols() - 1 && (flags & DrawLabelInfo::RIGHT))
+        draw(DrawLabelInfo::RIGHT, matrix.GetRightLabelText(row, col, &field));
 }
 
 void DrawDiagramVisitor::DrawDot(const GridDot& dot, const GridDot* companion, double radius)

@@ -6,15 +6,22 @@
 // view calls to paint, scroll and print; the diagram visitor walks the
 // master array paired with the client array. On the screen every spot is
 // one copy of a bitmap from a cache of 36, rendered once per paint; on
-// printers and metafiles the same symbols are drawn as shapes.
+// printers and metafiles the same symbols are drawn as shapes. The row,
+// column and field labels stand in the diagram's margins, outside the outer
+// fields, placed and drawn upright by the array library's label drawing.
 //
 // Decisions kept in this file:
 // - On the screen the spots' squares stand on grey (colour 8) and those of
 //   selected spots on white, as the printed squares do, so a selection
 //   shows whatever the window's own fill.
-// - Row, column and field labels are not drawn yet: the array library has
-//   no label drawing of the diagram to build them on.
+// - The label info keeps the array's label font with its stored height
+//   (tenths): the library's label drawing takes it to device pixels
+//   through the output, exchanging the extents on a view turned by a
+//   quarter, as the margin of the layout is measured.
+// - Labels are written in black (colour 0), not in the blue pens of the
+//   labels over the image.
 
+#include "array/display/draw_grid_visitor.h"
 #include "array/grid/grid_filter.h"
 #include "array/grid/grid_visitor.h"
 #include "image/bitmap/output_view.h"
@@ -113,10 +120,14 @@ public:
 
 private:
     void DrawDot(const GridDot& dot, const GridDot* companion, double radius);
+    // The field's own labels on the outer sides of its matrix.
+    void DrawFieldLabels(const GridFieldMatrix& matrix, const GridField& field, short row,
+                         short col);
 
     XOutput& m_output;
     GridDotFilter m_filter;
     std::shared_ptr<GetElementalColor> m_color;
     uint16_t m_flags;
+    DrawLabelInfo m_label;
     ElementalSymbolCache m_cache;
 };

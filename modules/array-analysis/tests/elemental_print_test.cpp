@@ -2,6 +2,8 @@
 // back by pdftotext, nothing at all with "Print" off, the legend beside the
 // diagram on the diagram's bottom, landscape handed on, a rotated view
 // with width and height exchanged.
+#include "array/display/draw_grid_visitor.h"
+#include "array/grid/draw_label_parameter.h"
 #include "array/tests/grid_test_util.h"
 #include "gui/print_item.h"
 #include "gui/print_job.h"
@@ -12,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -25,7 +30,7 @@ using analysistest::Spots;
 
 struct PrintFixture
 {
-    PrintFixture()
+    explicit PrintFixture(short labelMode = 15)
     {
         SV::TestSupport::EnsureApplication();
         pdf = testing::TempDir() + "/schematic.pdf";
@@ -44,6 +49,10 @@ struct PrintFixture
         job->InitJob(spaces[0], spaces[1]);
         auto grid = gridtest::OneLevel(gridtest::Fields(2, 2),
                                        [](short, short) { return gridtest::Spotting(3, 4, 5); });
+        DrawLabelParameter labels = grid->GetDrawLabelParameter();
+        labels.SetMode(labelMode);
+        labels.SetFontSize(SV::T_SIZE<short>(0, 80));
+        grid->SetDrawLabelParameter(labels);
         double v = 1;
         for (GridDot* dot : Spots(*grid))
             dot->GetValues(0).SetIntegral(v++);
@@ -54,6 +63,25 @@ struct PrintFixture
     {
         return VexaTest::RunProgram({"pdftotext", "-layout", pdf, "-"}, {.keepErrors = false})
             .output;
+    }
+    // The words of the page with their boxes (pdftotext -bbox).
+    struct Word
+    {
+        std::string text;
+        double xMin, yMin, xMax, yMax;
+    };
+    std::vector<Word> Words() const
+    {
+        const std::string html =
+            VexaTest::RunProgram({"pdftotext", "-bbox", pdf, "-"}, {.keepErrors = false}).output;
+        std::vector<Word> words;
+        const std::regex word(
+            R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), word);
+             it != std::sregex_iterator(); ++it)
+            words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]),
+                             std::stod((*it)[3]), std::stod((*it)[4])});
+        return words;
     }
     std::vector<XPrintItem*> Items() { return job->GetPrintList().GetItems(); }
 
@@ -86,6 +114,44 @@ TEST(ElementalPrint, TitleDiagramAndLegendOnOnePage)
     ASSERT_EQ(f.job->Print(f.printer.get(), 0, 0), 0);
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
     EXPECT_NE(f.Text().find("Schematic Display"), std::string::npos) << f.Text();
+}
+
+// Four fields of 3 x 4 spots: rows " A " ... " C ", columns " 1 " ... " 4 ".
+// The row labels stand left of the left fields and right of the right
+// ones, the column labels over the top fields and under the bottom ones,
+// so every label text is printed four times, and never without labels.
+TEST(ElementalPrint, TheRowAndColumnLabelsArePrintedBesideTheOuterFields)
+{
+    for (const short mode : {short(15), short(15 | DrawLabelInfo::LEVEL_3)}) {
+        PrintFixture f(mode);
+        ASSERT_NE(f.part, nullptr);
+        f.app.elemental->GetPrintParameter().SetPrint(true);
+        ASSERT_TRUE(f.app.elemental->CollectPages(&f.job->GetPrintList(), *f.data, COLLECT_PRINT));
+        std::remove(f.pdf.c_str());
+        ASSERT_EQ(f.job->Print(f.printer.get(), 0, 0), 0);
+        if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no pdftotext";
+        const auto words = f.Words();
+        ASSERT_FALSE(words.empty());
+        const auto count = [&](const std::string& text) {
+            return std::count_if(words.begin(), words.end(),
+                                 [&](const auto& w) { return w.text == text; });
+        };
+        const bool labels = mode != 15;
+        for (const char* row : {"A", "B", "C"})
+            EXPECT_EQ(count(row), labels ? 4 : 0) << row << ", mode " << mode;
+        // The legend's boundaries here are 17 and 32.
+        for (const char* col : {"1", "2", "3", "4"})
+            EXPECT_EQ(count(col), labels ? 4 : 0) << col << ", mode " << mode;
+        if (!labels) continue;
+        // Row labels on both sides: an " A " right of the first column.
+        double rowRight = 0, colLeft = 1e9;
+        for (const auto& w : words) {
+            if (w.text == "A") rowRight = std::max(rowRight, w.xMin);
+            if (w.text == "1") colLeft = std::min(colLeft, w.xMin);
+        }
+        EXPECT_GT(rowRight, colLeft) << "labels on both sides";
+    }
 }
 
 TEST(ElementalPrint, NothingWithPrintOffAndTheEvaluationsSettingsForTheProtocol)

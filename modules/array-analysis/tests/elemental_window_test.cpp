@@ -1,6 +1,8 @@
 // The schematic display as the user sees it: the symbols in the window,
 // the symbol cache, the status bar over a spot, the metafile export read
 // by wmf2svg, and the choice of the kind.
+#include "array/display/draw_grid_visitor.h"
+#include "array/grid/draw_label_parameter.h"
 #include "array/tests/grid_test_util.h"
 #include "modules/array-analysis/elemental_kinds.h"
 #include "modules/array-analysis/schematic_drawing.h"
@@ -12,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -66,11 +70,16 @@ TEST(ElementalSymbolCache, RendersTheClassesOnBothBackgrounds)
     }
 }
 
-// Six spots, integrals 1 ... 6, shown by their integral in three classes.
-XData* Evaluation(AnalysisApp& app)
+// Six spots, integrals 1 ... 6, shown by their integral in three classes;
+// the labels drawn by the label mode given.
+XData* Evaluation(AnalysisApp& app, short labelMode = 15)
 {
     auto grid = gridtest::OneLevel(gridtest::Fields(1, 1),
                                    [](short, short) { return gridtest::Spotting(2, 3, 6); });
+    DrawLabelParameter labels = grid->GetDrawLabelParameter();
+    labels.SetMode(labelMode);
+    labels.SetFontSize(SSize(0, 80));
+    grid->SetDrawLabelParameter(labels);
     double v = 1;
     for (GridDot* dot : Spots(*grid))
         dot->GetValues(0).SetIntegral(v++);
@@ -184,6 +193,106 @@ TEST(ElementalDoc, ExportsTheDiagramWithItsLegendAsWindowsMetafiles)
               0);
     EXPECT_NE(Read(esvg).find("<svg"), std::string::npos);
     EXPECT_NE(Read(esvg).find("ellipse"), std::string::npos);
+}
+
+// The texts of an SVG with their translation (baseline start).
+struct SvgText
+{
+    std::string text;
+    double x, y;
+};
+
+std::vector<SvgText> Texts(const std::string& svg)
+{
+    std::vector<SvgText> texts;
+    const std::regex text(
+        R"re(<text[^>]*matrix\([-0-9.]+ [-0-9.]+ [-0-9.]+ [-0-9.]+ ([-0-9.]+) ([-0-9.]+)\)"\s*>\s*([^<]*?)\s*</text>)re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
+         ++it)
+        texts.push_back({(*it)[3], std::stod((*it)[1]), std::stod((*it)[2])});
+    return texts;
+}
+
+TEST(ElementalDoc, TheMetafileCarriesTheRowAndColumnLabelsBesideTheSpots)
+{
+    AnalysisApp app;
+    XData* data = Evaluation(app, 15 | DrawLabelInfo::LEVEL_3);
+    ElementalDocData* part = ElementalDoc::GetElementalData(data);
+    ASSERT_NE(part, nullptr);
+    const std::string folder = testing::TempDir();
+    const std::string wmf = folder + "/labelled.wmf";
+    std::remove(wmf.c_str());
+    ASSERT_TRUE(
+        app.elemental->ExportDoc(*data, SV::String(wmf.c_str()), SV::String("Windows Metafile")));
+    if (!HaveTool("wmf2svg")) GTEST_SKIP() << "wmf2svg not installed";
+    const std::string svg = folder + "/labelled.svg";
+    ASSERT_EQ(std::system(("wmf2svg -o " + svg + " " + wmf + " >/dev/null 2>&1").c_str()), 0);
+    const std::string content = Read(svg);
+    // The spots in two classes are ellipses: they give the three columns
+    // and two rows.
+    std::vector<double> xs, ys;
+    double radius = 0;
+    const std::regex ellipse(
+        R"re(<ellipse[^>]*cx="([0-9.]+)"[^>]*cy="([0-9.]+)"[^>]*rx="([0-9.]+)")re");
+    for (auto it = std::sregex_iterator(content.begin(), content.end(), ellipse);
+         it != std::sregex_iterator(); ++it) {
+        xs.push_back(std::stod((*it)[1]));
+        ys.push_back(std::stod((*it)[2]));
+        radius = std::max(radius, std::stod((*it)[3]));
+    }
+    const auto distinct = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(
+            std::unique(v.begin(), v.end(), [](double a, double b) { return std::abs(a - b) < 1; }),
+            v.end());
+    };
+    distinct(xs);
+    distinct(ys);
+    ASSERT_EQ(xs.size(), 3u);
+    ASSERT_EQ(ys.size(), 2u);
+    const double left = *std::min_element(xs.begin(), xs.end()) - radius;
+    const double right = *std::max_element(xs.begin(), xs.end()) + radius;
+    const double top = *std::min_element(ys.begin(), ys.end()) - radius;
+    const double bottom = *std::max_element(ys.begin(), ys.end()) + radius;
+    const std::vector<SvgText> texts = Texts(content);
+    const auto& spots = static_cast<const GridSpottingMatrix&>(
+        *part->GetCompareMaster().GetFieldMatrix()->begin(0)->GetEntry());
+    // A label of the column over its spots (centred on it: it starts left
+    // of the centre and within a spot's width) above the top row, and
+    // below the bottom row; the row labels left and right of the spots.
+    // The label texts are spaced (" 1 "); wmf2svg writes the blanks apart.
+    const auto count = [&](const SV::String& label, auto where) {
+        std::string word = label.StdString();
+        word.erase(0, word.find_first_not_of(' '));
+        word.erase(word.find_last_not_of(' ') + 1);
+        EXPECT_FALSE(word.empty());
+        return std::count_if(texts.begin(), texts.end(),
+                             [&](const SvgText& t) { return t.text == word && where(t); });
+    };
+    for (short c = 0; c < 3; ++c) {
+        const double cx = xs[size_t(c)];
+        const auto over = [&](const SvgText& t) { return t.x < cx && t.x > cx - 2 * radius; };
+        EXPECT_EQ(count(spots.GetTopLabelText(0, c, nullptr),
+                        [&](const SvgText& t) { return over(t) && t.y < top; }),
+                  1)
+            << "column " << c;
+        EXPECT_EQ(count(spots.GetBottomLabelText(1, c, nullptr),
+                        [&](const SvgText& t) { return over(t) && t.y > bottom; }),
+                  1)
+            << "column " << c;
+    }
+    for (short r = 0; r < 2; ++r) {
+        const double cy = ys[size_t(r)];
+        const auto beside = [&](const SvgText& t) { return std::abs(t.y - cy) < 2 * radius; };
+        EXPECT_EQ(count(spots.GetLeftLabelText(r, 0, nullptr),
+                        [&](const SvgText& t) { return beside(t) && t.x < left; }),
+                  1)
+            << "row " << r;
+        EXPECT_EQ(count(spots.GetRightLabelText(r, 2, nullptr),
+                        [&](const SvgText& t) { return beside(t) && t.x > right; }),
+                  1)
+            << "row " << r;
+    }
 }
 
 TEST(ElementalDoc, TheFilterKindOutsideTheSlideStudy)
