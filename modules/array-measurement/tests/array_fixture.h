@@ -261,6 +261,31 @@ protected:
         return double(cell);
     }
 
+    // The visible columns' texts of every row, tab-joined, header first.
+    static std::vector<std::string> TableTexts(GridDocData& table, bool numbersOnly = false)
+    {
+        std::vector<std::string> lines;
+        std::string head;
+        for (const auto& c : table.GetColumns()) {
+            if (!c->IsVisible()) continue;
+            head += (head.empty() ? "" : "\t") + c->GetName().StdString();
+        }
+        if (!numbersOnly) lines.push_back(head);
+        for (int32_t r = 0; r < table.GetRowCount(); ++r) {
+            std::string line;
+            bool first = true;
+            for (const auto& c : table.GetColumns()) {
+                if (!c->IsVisible()) continue;
+                line += (first ? "" : "\t") +
+                        c->GetCellText(table.GetRowDataAtIndex(r), table.GetReportInterface())
+                            .StdString();
+                first = false;
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
     std::string Python(const std::string& script, const std::string& args = std::string())
     {
         return imagetest::Python(m_dir, script, args);
