@@ -127,6 +127,31 @@ inline std::vector<uint16_t> GaussSpots(const GridArray& grid, int32_t w, int32_
     return out;
 }
 
+// The visible columns' texts of every row, tab-joined, header first.
+inline std::vector<std::string> TableTexts(GridDocData& table, bool numbersOnly = false)
+{
+    std::vector<std::string> lines;
+    std::string head;
+    for (const auto& c : table.GetColumns()) {
+        if (!c->IsVisible()) continue;
+        head += (head.empty() ? "" : "\t") + c->GetName().StdString();
+    }
+    if (!numbersOnly) lines.push_back(head);
+    for (int32_t r = 0; r < table.GetRowCount(); ++r) {
+        std::string line;
+        bool first = true;
+        for (const auto& c : table.GetColumns()) {
+            if (!c->IsVisible()) continue;
+            line +=
+                (first ? "" : "\t") +
+                c->GetCellText(table.GetRowDataAtIndex(r), table.GetReportInterface()).StdString();
+            first = false;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 class ArrayTableTest : public regiontest::RegionRawTest
 {
 protected:
@@ -259,31 +284,6 @@ protected:
         CellValue cell(c->GetCellType(), c->GetPrecision(), 0);
         c->GetCellValue(table.GetRowDataAtIndex(row), table.GetReportInterface(), cell);
         return double(cell);
-    }
-
-    // The visible columns' texts of every row, tab-joined, header first.
-    static std::vector<std::string> TableTexts(GridDocData& table, bool numbersOnly = false)
-    {
-        std::vector<std::string> lines;
-        std::string head;
-        for (const auto& c : table.GetColumns()) {
-            if (!c->IsVisible()) continue;
-            head += (head.empty() ? "" : "\t") + c->GetName().StdString();
-        }
-        if (!numbersOnly) lines.push_back(head);
-        for (int32_t r = 0; r < table.GetRowCount(); ++r) {
-            std::string line;
-            bool first = true;
-            for (const auto& c : table.GetColumns()) {
-                if (!c->IsVisible()) continue;
-                line += (first ? "" : "\t") +
-                        c->GetCellText(table.GetRowDataAtIndex(r), table.GetReportInterface())
-                            .StdString();
-                first = false;
-            }
-            lines.push_back(line);
-        }
-        return lines;
     }
 
     std::string Python(const std::string& script, const std::string& args = std::string())
