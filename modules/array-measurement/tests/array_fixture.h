@@ -152,6 +152,19 @@ inline std::vector<std::string> TableTexts(GridDocData& table, bool numbersOnly 
     return lines;
 }
 
+// The background of each spot from a ring of width 4 one pixel outside it.
+inline void UseLocalRing(GridData& grid)
+{
+    BackgroundParameter bkg = grid.GetBackgroundParameter();
+    bkg.SetMode(BackgroundParameter::BKGMODE_LOCAL_DOT_RING);
+    auto local = bkg.GetBkgByLocalParameter();
+    local.SetInflate(1);
+    local.SetWidth(4);
+    local.SetValueMode(1);
+    bkg.SetBkgByLocalParameter(local);
+    grid.SetBackgroundParameter(bkg);
+}
+
 class ArrayTableTest : public regiontest::RegionRawTest
 {
 protected:
@@ -252,14 +265,7 @@ protected:
         if (!table) return data;
         table->GetArrayData() = *grid;
         table->GetArrayData().InitGrid(15);
-        BackgroundParameter bkg = table->GetArrayData().GetBackgroundParameter();
-        bkg.SetMode(BackgroundParameter::BKGMODE_LOCAL_DOT_RING);
-        auto local = bkg.GetBkgByLocalParameter();
-        local.SetInflate(1);
-        local.SetWidth(4);
-        local.SetValueMode(1);
-        bkg.SetBkgByLocalParameter(local);
-        table->GetArrayData().SetBackgroundParameter(bkg);
+        UseLocalRing(table->GetArrayData());
         table->ChangeEditLevel(3);
         table->UpdateChanges(GridDocData::CHG_OVERLAY);
         grids.push_back(std::move(grid));

@@ -79,13 +79,13 @@ protected:
 
 TEST_F(ArrayQuorixProgram, AMembraneWithItsGridIsSavedAndOpenedAgain)
 {
-    // Two blocks of 3 x 4 spots: Gaussians of amplitude 1000 and sigma 3 on
+    // Two blocks of 3 x 4 spots: Gaussians of amplitude 1000 and sigma 1.5 on
     // a flat 100, under a grid of spots of radius 6.
     constexpr uint32_t w = 160, h = 120;
     std::unique_ptr<GridData> grid = gridtest::OneLevel<GridData>(
         gridtest::Fields(1, 2), [](short, short) { return gridtest::Spotting(3, 4, 6); },
         gridtest::LRect(10, 10, w - 11, h - 11));
-    const std::vector<uint16_t> values = arraymodtest::GaussSpots(*grid, w, h, 100, 1000, 3);
+    const std::vector<uint16_t> values = arraymodtest::GaussSpots(*grid, w, h, 100, 1000, 1.5);
     const char* trial = std::getenv("VEXA_ARRAY_TRIAL_DIR");
     const std::string folder = trial && *trial ? std::string(trial) : std::string(dir.Path());
     const std::string tif = folder + "/membrane16.tif";
@@ -98,10 +98,14 @@ TEST_F(ArrayQuorixProgram, AMembraneWithItsGridIsSavedAndOpenedAgain)
     ASSERT_NE(table, nullptr) << "the result table's part in the study";
     table->GetArrayData() = *grid;
     table->GetArrayData().InitGrid(15);
+    arraymodtest::UseLocalRing(table->GetArrayData());
     table->ChangeEditLevel(3);
     table->UpdateChanges(GridDocData::CHG_OVERLAY);
     ASSERT_TRUE(ArrayCalculateAllCommand(*data, table, false).Do());
     ASSERT_EQ(table->GetRowCount(), 24);
+    for (int32_t r = 0; r < table->GetRowCount(); ++r)
+        EXPECT_NEAR(table->GetRowDot(r)->GetValues(0).GetBackground(), 100.0, 0.5)
+            << "the flat background, row " << r;
     const std::vector<std::string> before = arraymodtest::TableTexts(*table);
 
     const std::string file = folder + "/membrane16.vdx";
