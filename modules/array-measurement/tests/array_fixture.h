@@ -127,6 +127,44 @@ inline std::vector<uint16_t> GaussSpots(const GridArray& grid, int32_t w, int32_
     return out;
 }
 
+// The visible columns' texts of every row, tab-joined, header first.
+inline std::vector<std::string> TableTexts(GridDocData& table, bool numbersOnly = false)
+{
+    std::vector<std::string> lines;
+    std::string head;
+    for (const auto& c : table.GetColumns()) {
+        if (!c->IsVisible()) continue;
+        head += (head.empty() ? "" : "\t") + c->GetName().StdString();
+    }
+    if (!numbersOnly) lines.push_back(head);
+    for (int32_t r = 0; r < table.GetRowCount(); ++r) {
+        std::string line;
+        bool first = true;
+        for (const auto& c : table.GetColumns()) {
+            if (!c->IsVisible()) continue;
+            line +=
+                (first ? "" : "\t") +
+                c->GetCellText(table.GetRowDataAtIndex(r), table.GetReportInterface()).StdString();
+            first = false;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The background of each spot from a ring of width 4 one pixel outside it.
+inline void UseLocalRing(GridData& grid)
+{
+    BackgroundParameter bkg = grid.GetBackgroundParameter();
+    bkg.SetMode(BackgroundParameter::BKGMODE_LOCAL_DOT_RING);
+    auto local = bkg.GetBkgByLocalParameter();
+    local.SetInflate(1);
+    local.SetWidth(4);
+    local.SetValueMode(1);
+    bkg.SetBkgByLocalParameter(local);
+    grid.SetBackgroundParameter(bkg);
+}
+
 class ArrayTableTest : public regiontest::RegionRawTest
 {
 protected:
@@ -227,14 +265,7 @@ protected:
         if (!table) return data;
         table->GetArrayData() = *grid;
         table->GetArrayData().InitGrid(15);
-        BackgroundParameter bkg = table->GetArrayData().GetBackgroundParameter();
-        bkg.SetMode(BackgroundParameter::BKGMODE_LOCAL_DOT_RING);
-        auto local = bkg.GetBkgByLocalParameter();
-        local.SetInflate(1);
-        local.SetWidth(4);
-        local.SetValueMode(1);
-        bkg.SetBkgByLocalParameter(local);
-        table->GetArrayData().SetBackgroundParameter(bkg);
+        UseLocalRing(table->GetArrayData());
         table->ChangeEditLevel(3);
         table->UpdateChanges(GridDocData::CHG_OVERLAY);
         grids.push_back(std::move(grid));

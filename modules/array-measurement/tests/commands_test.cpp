@@ -7,6 +7,7 @@
 #include "array/grid/grid_field.h"
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/tests/array_fixture.h"
+#include "platform/sv/test_support.h"
 
 #include <sstream>
 
@@ -27,7 +28,12 @@ std::string Positions(GridArray& grid)
 class Commands : public ArrayTableTest
 {
 protected:
-    ~Commands() override { ArrayFilterAlignmentCommand::SetCalculator(nullptr); }
+    // The library's calculator again for the tests that follow.
+    ~Commands() override
+    {
+        ArrayFilterAlignmentCommand::SetCalculator(
+            LibraryAlignCalculator(static_cast<const FilterAlignRun*>(nullptr)));
+    }
 
     // A calculator that keeps the grid's copy, moves the grid by the step,
     // raises the threshold by one and answers the result.
@@ -114,6 +120,49 @@ TEST_F(Commands, AFailedOrCancelledAlignmentChangesNothing)
     ArrayFilterAlignmentCommand none(*bare, &Table(bare), FilterAlignmentParameter());
     EXPECT_FALSE(none.Do());
     EXPECT_FALSE(ran);
+}
+
+TEST_F(Commands, TheLibrarysAlignmentUndoesAndRedoesWithTheTableWindowOpen)
+{
+    // The spots lie 3 to the right and 2 down of the grid the evaluation
+    // holds; the library's alignment moves the grid onto them.
+    SV::TestSupport::EnsureApplication();
+    std::unique_ptr<GridData> shifted = Grid();
+    shifted->MoveBy(GridEntry::Point(3, 2));
+    const std::vector<uint16_t> values = GaussSpots(*shifted, W, H, 100, 1000, 3);
+    XData* data = SpotData();
+    GridDocData& table = Table(data);
+    ASSERT_NE(ImageOf(data), nullptr);
+    SmartImageFileAccess access = Image("shifted.raw", Header(W, H, 16), imagetest::Words(values));
+    ASSERT_EQ(ImageOf(data)->LoadImage(access, false), XERR_NONE);
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    XDocWin* window = doc->NewWindow(*data);
+    ASSERT_NE(window, nullptr);
+    data->SetWindow(XID_ARRAY_RESULTS, window, true);
+    window->Show();
+
+    GridData& grid = table.GetArrayData();
+    const std::string p0 = Positions(grid);
+    const std::vector<std::string> t0 = TableTexts(table);
+    ArrayFilterAlignmentCommand align(*data, &table, grid.GetFilterAlignmentParameter());
+    ASSERT_TRUE(align.Do()) << "the library aligns the grid to the spots";
+    const std::string p1 = Positions(grid);
+    EXPECT_EQ(p1, Positions(*shifted)) << "every spot on its Gaussian";
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    const std::vector<std::string> t1 = TableTexts(table);
+    EXPECT_NE(t1, t0) << "the spots' values follow the aligned grid";
+
+    XCommand* top = align.GetCurrentUndoCommand();
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(top->Undo());
+    EXPECT_EQ(Positions(grid), p0);
+    EXPECT_EQ(TableTexts(table), t0) << "the rows as before the alignment";
+    ASSERT_TRUE(top->Redo());
+    EXPECT_EQ(Positions(grid), p1);
+    EXPECT_EQ(TableTexts(table), t1) << "the rows as after the alignment";
+    ASSERT_TRUE(top->Undo());
+    EXPECT_EQ(Positions(grid), p0);
+    EXPECT_EQ(TableTexts(table), t0);
 }
 
 TEST_F(Commands, ResetClearsOnlyTheSelectedSpotsValues)

@@ -43,31 +43,6 @@ protected:
         EXPECT_TRUE(command.Do());
         return data;
     }
-
-    // The visible columns' texts of every row, tab-joined, header first.
-    static std::vector<std::string> TableTexts(GridDocData& table, bool numbersOnly = false)
-    {
-        std::vector<std::string> lines;
-        std::string head;
-        for (const auto& c : table.GetColumns()) {
-            if (!c->IsVisible()) continue;
-            head += (head.empty() ? "" : "\t") + c->GetName().StdString();
-        }
-        if (!numbersOnly) lines.push_back(head);
-        for (int32_t r = 0; r < table.GetRowCount(); ++r) {
-            std::string line;
-            bool first = true;
-            for (const auto& c : table.GetColumns()) {
-                if (!c->IsVisible()) continue;
-                line += (first ? "" : "\t") +
-                        c->GetCellText(table.GetRowDataAtIndex(r), table.GetReportInterface())
-                            .StdString();
-                first = false;
-            }
-            lines.push_back(line);
-        }
-        return lines;
-    }
 };
 
 TEST_F(ResultTable, CalculatedCellsMatchNumpyOverEachSpotsCircle)
