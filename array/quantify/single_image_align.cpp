@@ -53,6 +53,30 @@ ArrayRating::Rating FieldRating(const GridFieldMatrix& matrix, const GridFieldMa
     return rating;
 }
 
+// The fields of a matrix that the visitor includes, each walked with its
+// companion while the matrix's own field rating (when it has one) stands in
+// for the rating before, which comes back when the walk ends; 0 when a
+// field stops the walk.
+template <class Includes>
+int32_t WalkFieldsRated(CompanionVisitor& visitor, ArrayRating::Rating& rating,
+                        GridFieldMatrix& matrix, GridFieldMatrix* companion,
+                        const AlignProcessInfo& info, bool variances, Includes includes)
+{
+    const ArrayRating::Rating before = rating;
+    if (companion)
+        if (ArrayRating::Rating r = FieldRating(matrix, *companion, info, variances)) rating = r;
+    int32_t result = 1;
+    for (int32_t i = 0; i < matrix.GetSize() && result; ++i) {
+        GridField& field = *matrix.begin(i);
+        if (!includes(field)) continue;
+        GridField* other =
+            companion ? CompanionAt(companion->begin(), companion->GetSize(), i) : nullptr;
+        if (field.Accept(visitor, other) == 0) result = 0;
+    }
+    rating = before;
+    return result;
+}
+
 // One step of the progress; false on a cancel.
 bool Step(const AlignProcessInfo& info)
 {
@@ -154,23 +178,8 @@ int32_t RateVisitor::VisitField(GridField& field, GridField* companion)
 
 int32_t RateVisitor::VisitFieldMatrix(GridFieldMatrix& matrix, GridFieldMatrix* companion)
 {
-    const ArrayRating::Rating before = m_rating;
-    if (companion)
-        if (ArrayRating::Rating r = singlealign::FieldRating(matrix, *companion, m_info, true))
-            m_rating = r;
-    for (int32_t i = 0; i < matrix.GetSize(); ++i) {
-        GridField& field = *matrix.begin(i);
-        if (!Include(field)) continue;
-        GridField* other =
-            companion ? singlealign::CompanionAt(companion->begin(), companion->GetSize(), i)
-                      : nullptr;
-        if (field.Accept(*this, other) == 0) {
-            m_rating = before;
-            return 0;
-        }
-    }
-    m_rating = before;
-    return 1;
+    return singlealign::WalkFieldsRated(*this, m_rating, matrix, companion, m_info, true,
+                                        [this](const GridField& f) { return Include(f); });
 }
 
 int32_t RateVisitor::VisitSpottingMatrix(GridSpottingMatrix& matrix, GridSpottingMatrix* companion)
@@ -329,22 +338,9 @@ void AdjustVisitor::FitCorners(GridField& field)
 
 int32_t AdjustVisitor::VisitFieldMatrix(GridFieldMatrix& matrix, GridFieldMatrix* companion)
 {
-    const ArrayRating::Rating before = m_rating;
-    if (companion)
-        if (ArrayRating::Rating r = singlealign::FieldRating(matrix, *companion, m_info, false))
-            m_rating = r;
-    for (int32_t i = 0; i < matrix.GetSize(); ++i) {
-        GridField& field = *matrix.begin(i);
-        if (!Include(field)) continue;
-        GridField* other =
-            companion ? singlealign::CompanionAt(companion->begin(), companion->GetSize(), i)
-                      : nullptr;
-        if (field.Accept(*this, other) == 0) {
-            m_rating = before;
-            return 0;
-        }
-    }
-    m_rating = before;
+    if (!singlealign::WalkFieldsRated(*this, m_rating, matrix, companion, m_info, false,
+                                      [this](const GridField& f) { return Include(f); }))
+        return 0;
     matrix.AddFlags(GridEntry::SET);
     return 1;
 }
