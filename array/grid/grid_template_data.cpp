@@ -154,46 +154,48 @@ void GridTemplateData::Registrate(TLoadList* list, int access, void*)
 
 // ------------------------------------------------------------- descriptions
 
-void GridTemplateData::LoadSpottingInfo(TLoadList* list, int access)
+namespace {
+
+// The descriptions of one kind in the template table: each of the list's
+// written under the name; read ones initialised and handed to add once the
+// entry is read.
+template <class Info, class InfoList, class Add>
+void LoadInfos(TLoadList* list, int access, const char* name, const InfoList& infos, Add add)
 {
     if (access != TLOADER_READ) {
-        for (const auto& e : m_spottingInfos)
+        for (const auto& e : infos)
             if (e)
-                list->Registrate("SpottingInfo",
-                                 TLoadList::RegisterLink([e](TLoadList* l, int a, void* d) {
+                list->Registrate(name, TLoadList::RegisterLink([e](TLoadList* l, int a, void* d) {
                                      e->TRegistrate(l, a, d);
                                  }));
         return;
     }
-    list->Registrate("SpottingInfo", TLoadList::RegisterLink([this](TLoadList* l, int a, void*) {
-                         auto info = std::make_shared<SpottingMatrixInfo>(1, 1);
+    list->Registrate(name, TLoadList::RegisterLink([add](TLoadList* l, int a, void*) {
+                         auto info = std::make_shared<Info>(1, 1);
                          info->TRegistrate(l, a, nullptr);
-                         l->RegistrateNotify([this, info](TLoader*) {
+                         l->RegistrateNotify([add, info](TLoader*) {
                              info->InitInfo();
-                             AddSpottingMatrixInfo(info);
+                             add(info);
                          });
                      }));
 }
 
+} // namespace
+
+void GridTemplateData::LoadSpottingInfo(TLoadList* list, int access)
+{
+    LoadInfos<SpottingMatrixInfo>(list, access, "SpottingInfo", m_spottingInfos,
+                                  [this](const std::shared_ptr<SpottingMatrixInfo>& info) {
+                                      AddSpottingMatrixInfo(info);
+                                  });
+}
+
 void GridTemplateData::LoadFieldMatrixInfo(TLoadList* list, int access)
 {
-    if (access != TLOADER_READ) {
-        for (const auto& e : m_fieldInfos)
-            if (e)
-                list->Registrate("FieldMatrixInfo",
-                                 TLoadList::RegisterLink([e](TLoadList* l, int a, void* d) {
-                                     e->TRegistrate(l, a, d);
-                                 }));
-        return;
-    }
-    list->Registrate("FieldMatrixInfo", TLoadList::RegisterLink([this](TLoadList* l, int a, void*) {
-                         auto info = std::make_shared<FieldMatrixInfo>(1, 1);
-                         info->TRegistrate(l, a, nullptr);
-                         l->RegistrateNotify([this, info](TLoader*) {
-                             info->InitInfo();
-                             AddFieldMatrixInfo(info);
-                         });
-                     }));
+    LoadInfos<FieldMatrixInfo>(list, access, "FieldMatrixInfo", m_fieldInfos,
+                               [this](const std::shared_ptr<FieldMatrixInfo>& info) {
+                                   AddFieldMatrixInfo(info);
+                               });
 }
 
 void GridTemplateData::LoadLabelInfo(TLoadList* list, int)
