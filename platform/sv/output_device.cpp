@@ -1362,6 +1362,130 @@ void OutputDevice::DrawKernText(const T_POINT<short>& pos, const String& text,
 }
 
 // ---------------------------------------------------------------------------
+// Text in a rectangle
+
+struct OutputDevice::TextLine
+{
+    uint16_t start = 0;
+    uint16_t len = 0;
+    int32_t width = 0;
+};
+
+std::vector<OutputDevice::TextLine>
+OutputDevice::LayoutText(const T_RECTANGLE<short>& rect, const String& text, uint16_t flags) const
+{
+    std::vector<TextLine> lines;
+    const uint16_t n = text.Len();
+    const bool single = (flags & TEXT_DRAW_SINGLELINE) != 0;
+    const bool wrap = !single && (flags & TEXT_DRAW_WORDBREAK) != 0;
+    const int32_t room = rect.IsEmpty() ? 0 : rect.GetWidth();
+    auto width = [&](uint16_t from, uint16_t to) {
+        return to > from ? GetTextWidth(text, from, uint16_t(to - from)) : 0;
+    };
+    auto blank = [&](uint16_t i) { return text[i] == ' ' || text[i] == '\t'; };
+    auto push = [&](uint16_t from, uint16_t to) {
+        lines.push_back(TextLine{from, uint16_t(to - from), width(from, to)});
+    };
+    if (single) {
+        if (n) push(0, n);
+        return lines;
+    }
+    uint16_t at = 0;
+    // A line end at the very end of the text opens no further line.
+    while (at < n) {
+        // One paragraph up to the next line end.
+        uint16_t end = at;
+        while (end < n && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        if (!wrap) {
+            push(at, end);
+        } else if (end == at) {
+            push(at, at);
+        } else {
+            uint16_t start = at;
+            while (start < end) {
+                // Words are taken while the line still fits; the first word
+                // of a line always stands on it.
+                uint16_t fit = start;
+                uint16_t i = start;
+                while (i < end) {
+                    uint16_t w = i;
+                    while (w < end && blank(w))
+                        ++w;
+                    while (w < end && !blank(w))
+                        ++w;
+                    if (fit > start && width(start, w) > room) break;
+                    fit = i = w;
+                }
+                uint16_t last = fit;
+                while (last > start && blank(uint16_t(last - 1)))
+                    --last;
+                push(start, last);
+                start = fit;
+                while (start < end && blank(start))
+                    ++start;
+            }
+        }
+        if (end >= n) break;
+        // CR LF is one line end.
+        at = uint16_t(end + (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n' ? 2 : 1));
+    }
+    return lines;
+}
+
+T_RECTANGLE<short> OutputDevice::GetTextRect(const T_RECTANGLE<short>& rect, const String& text,
+                                             uint16_t flags) const
+{
+    const std::vector<TextLine> lines = LayoutText(rect, text, flags);
+    if (lines.empty())
+        return T_RECTANGLE<short>(rect.Left(), rect.Top(), T_RECTANGLE<short>::EMPTY,
+                                  T_RECTANGLE<short>::EMPTY);
+    int32_t wide = 0;
+    for (const TextLine& line : lines)
+        wide = std::max(wide, line.width);
+    const int32_t high = int32_t(lines.size()) * GetTextHeight();
+    return T_RECTANGLE<short>(T_POINT<short>(rect.Left(), rect.Top()),
+                              T_SIZE<short>(ClampShort(std::max(wide, int32_t(1))),
+                                            ClampShort(std::max(high, int32_t(1)))));
+}
+
+short OutputDevice::DrawText(const T_RECTANGLE<short>& rect, const String& text, uint16_t flags)
+{
+    const std::vector<TextLine> lines = LayoutText(rect, text, flags);
+    if (lines.empty()) return 0;
+    const int32_t lineHeight = GetTextHeight();
+    const int32_t high = int32_t(lines.size()) * lineHeight;
+    const bool sized = !rect.IsEmpty();
+    int32_t y = rect.Top();
+    if (sized && (flags & TEXT_DRAW_BOTTOM))
+        y = int32_t(rect.Bottom()) + 1 - high;
+    else if (sized && (flags & TEXT_DRAW_VCENTER))
+        y = rect.Top() + (int32_t(rect.GetHeight()) - high) / 2;
+    Push();
+    Font font = GetFont();
+    font.ChangeAlign(ALIGN_TOP);
+    font.ChangeLineOrientation(0);
+    if (flags & TEXT_DRAW_TRANSPARENT) font.ChangeTransparent(true);
+    ChangeFont(font);
+    if (sized && !(flags & TEXT_DRAW_NOCLIP)) IntersectClipRegion(rect);
+    for (const TextLine& line : lines) {
+        int32_t x = rect.Left();
+        if (sized && (flags & TEXT_DRAW_RIGHT))
+            x = int32_t(rect.Right()) + 1 - line.width;
+        else if (sized && (flags & TEXT_DRAW_CENTER))
+            x = rect.Left() + (int32_t(rect.GetWidth()) - line.width) / 2;
+        String part = text.Copy(line.start, line.len);
+        if (flags & TEXT_DRAW_SINGLELINE)
+            for (uint16_t i = 0; i < part.Len(); ++i)
+                if (part[i] == '\n' || part[i] == '\r') part.SetChar(i, ' ');
+        if (part.Len()) DrawText(T_POINT<short>(ClampShort(x), ClampShort(y)), part);
+        y += lineHeight;
+    }
+    Pop();
+    return ClampShort(high);
+}
+
+// ---------------------------------------------------------------------------
 // Bitmaps and copies
 
 void OutputDevice::DrawBitmap(const T_POINT<short>& pos, const Bitmap& bitmap)

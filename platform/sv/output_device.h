@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/sv/geometry.h"
 
@@ -54,6 +55,27 @@ constexpr uint16_t ROP_INVERT = 1;
 constexpr uint16_t ROP_ZERO = 2;
 constexpr uint16_t ROP_ONE = 3;
 constexpr uint16_t ROP_XOR = 4;
+
+// Flags of the text drawn into a rectangle (DrawText with a rectangle).
+// Horizontal: left (0), centred or right within the rectangle, per line.
+// Vertical: top (0), centred or at the bottom, for the block of lines.
+constexpr uint16_t TEXT_DRAW_LEFT = 0x0000;
+constexpr uint16_t TEXT_DRAW_CENTER = 0x0001;
+constexpr uint16_t TEXT_DRAW_RIGHT = 0x0002;
+constexpr uint16_t TEXT_DRAW_TOP = 0x0000;
+constexpr uint16_t TEXT_DRAW_VCENTER = 0x0004;
+constexpr uint16_t TEXT_DRAW_BOTTOM = 0x0008;
+// Lines are broken between words so that each fits the width; a word wider
+// than the rectangle stands alone on its line. Without it, lines break only
+// at line ends (LF, CR LF or a lone CR).
+constexpr uint16_t TEXT_DRAW_WORDBREAK = 0x0010;
+// One line: line ends are drawn as blanks.
+constexpr uint16_t TEXT_DRAW_SINGLELINE = 0x0020;
+// The text is not clipped to the rectangle.
+constexpr uint16_t TEXT_DRAW_NOCLIP = 0x0100;
+// The background behind the letters is left as it is, whatever the font's
+// transparency says.
+constexpr uint16_t TEXT_DRAW_TRANSPARENT = 0x8000;
 
 // Measures of a font on a device, in logical units of the device.
 class FontMetric
@@ -163,6 +185,17 @@ public:
     // i + 1 starts, measured from pos along the line.
     void DrawKernText(const T_POINT<short>& pos, const String& text, const int32_t* advances,
                       uint16_t index = 0, uint16_t len = 0xFFFF);
+    // Text laid out in a rectangle by the TEXT_DRAW_ flags, line by line
+    // from the rectangle's top (whatever the font's alignment), each line
+    // one text height below the last; the font's line orientation is
+    // ignored. Returns the height of the laid-out lines in logical units
+    // (0 for an empty text), which may exceed the rectangle's.
+    short DrawText(const T_RECTANGLE<short>& rect, const String& text, uint16_t flags);
+    // The rectangle the lines of that DrawText cover, nothing drawn: its
+    // width the widest line's, its height the lines'; empty for an empty
+    // text.
+    T_RECTANGLE<short> GetTextRect(const T_RECTANGLE<short>& rect, const String& text,
+                                   uint16_t flags) const;
     void DrawBitmap(const T_POINT<short>& pos, const Bitmap& bitmap);
     void DrawBitmap(const T_POINT<short>& pos, const T_SIZE<short>& size, const Bitmap& bitmap);
     void DrawBitmap(const T_POINT<short>& destPos, const T_SIZE<short>& destSize,
@@ -263,6 +296,10 @@ private:
     void DrawArcShape(int kind, const T_RECTANGLE<short>& rect, const T_POINT<short>& start,
                       const T_POINT<short>& end);
     void DrawTextImpl(const T_POINT<short>& pos, const String& text, const int32_t* advances);
+    struct TextLine;
+    // The lines of a text in the rectangle's width, with their widths.
+    std::vector<TextLine> LayoutText(const T_RECTANGLE<short>& rect, const String& text,
+                                     uint16_t flags) const;
     QRegion RegionToPixels(const Region& region) const;
 
     struct Impl;
