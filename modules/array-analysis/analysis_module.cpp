@@ -3,6 +3,7 @@
 #include "framework/app/x_app.h"
 #include "modules/array-analysis/elemental_doc.h"
 #include "modules/array-analysis/feature_table_doc.h"
+#include "modules/array-analysis/replicate_doc.h"
 #include "platform/sv/bitmap.h"
 
 #include <array>
@@ -31,7 +32,7 @@ struct Entry
 // In the order the names are compared; the first that matches decides.
 const Entry kExtensions[] = {
     {"Array Elemental Display", &Create<ElementalDoc>},
-    {"Array Replicates", nullptr},
+    {"Array Replicates", &Create<DuplicateCorrelationDoc>},
     {"Filter Elemental Histogram", nullptr},
     {"Slide Elemental Histogram", nullptr},
     {"Compare Elemental Histogram", nullptr},
