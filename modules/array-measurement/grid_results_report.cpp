@@ -9,6 +9,7 @@
 #include "graphtable/core/column_kinds.h"
 #include "graphtable/core/report_columns.h"
 #include "graphtable/core/x_column.h"
+#include "graphtable/documents/table_draw_window.h"
 #include "image/display/gray_scale_image.h"
 #include "image/display/multi_gray_scale_image.h"
 #include "image/raw/gray_scale_raw_data.h"
@@ -101,8 +102,29 @@ void GridResultsReportInterface::AddColumnSet(ReportColumns& columns,
 
 void GridResultsReportInterface::ColumnsChanged() const
 {
+    if (TableDrawWindow* window = m_table.GetTableWindow())
+        m_table.RecalcColumnsWidth(window, true);
     XData* data = m_table.GetXData();
     if (data) data->InvalidateWindow(m_table.XId());
+}
+
+void GridResultsReportInterface::FitIndexAndLabel(const std::vector<GridDot*>& dots) const
+{
+    ReportColumns& columns = m_table.GetColumns();
+    if (XColumn* index = columns.ColumnById(1)) {
+        short digits = 1;
+        for (size_t n = dots.size(); n >= 10; n /= 10)
+            ++digits;
+        index->SetWidestValue(digits);
+    }
+    if (XColumn* label = columns.ColumnById(2)) {
+        SV::String widest;
+        for (const GridDot* dot : dots) {
+            SV::String text = dot->GetLabel();
+            if (text.Len() > widest.Len()) widest = std::move(text);
+        }
+        label->SetWidestValue(widest);
+    }
 }
 
 int GridResultsReportInterface::DoCompareCell(const XColumn& column, const RowData& a,
@@ -215,7 +237,9 @@ int32_t GridResultsReportInterface::InitRows(ReportRows& rows) const
         rows.Reserve(int32_t(dots.size()));
         for (size_t i = 0; i < dots.size(); ++i)
             rows.AddRow(ReportRow(2, int32_t(i + 1), false));
+        FitIndexAndLabel(dots);
         Mutable().SetDots(std::move(dots));
+        ColumnsChanged();
     }
     return rows.GetCount();
 }

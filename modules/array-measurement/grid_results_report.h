@@ -18,6 +18,8 @@
 
 #include "array/display/grid_report_interface.h"
 
+#include <vector>
+
 class GridData;
 class GridDocData;
 class GridDot;
@@ -55,6 +57,10 @@ protected:
     int CompareSerial(const GridDot& a, const GridDot& b) const;
     // Widths recomputed and the table window redrawn.
     void ColumnsChanged() const;
+    // "Index" holds the number of rows, "Label" the longest spot label
+    // (by default a number column holds a whole integral and a text
+    // column its header only).
+    void FitIndexAndLabel(const std::vector<GridDot*>& dots) const;
     GridResultsReportInterface& Mutable() const
     {
         return const_cast<GridResultsReportInterface&>(*this);
