@@ -16,6 +16,7 @@
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc_data.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,14 +118,44 @@ void GridResultsReportInterface::FitIndexAndLabel(const std::vector<GridDot*>& d
             ++digits;
         index->SetWidestValue(digits);
     }
-    if (XColumn* label = columns.ColumnById(2)) {
+    // The text columns of the spots: label, type, name, identifier and the
+    // two further links. The header counts as a value, so that it too gets
+    // the half character of room either side that a cell has.
+    using Text = SV::String (*)(const GridDot&);
+    static const std::pair<unsigned short, Text> texts[] = {
+        {2, [](const GridDot& d) { return d.GetLabel(); }},
+        {3, [](const GridDot& d) { return d.GetType(); }},
+        {12, [](const GridDot& d) { return d.GetName(); }},
+        {13, [](const GridDot& d) { return d.GetIdentifier(); }},
+        {35, [](const GridDot& d) { return d.GetLink3(); }},
+        {36, [](const GridDot& d) { return d.GetLink4(); }},
+    };
+    // Measured on the table window when there is one; else the longest
+    // text, a value before the header of the same length (values are mostly
+    // digits and capitals, wider than the header's small letters).
+    const TableDrawWindow* device = m_table.GetTableWindow();
+    auto wider = [device](const SV::String& a, const SV::String& b, bool tie) {
+        const int32_t wa = device ? device->GetTextWidth(a) : int32_t(a.Len());
+        const int32_t wb = device ? device->GetTextWidth(b) : int32_t(b.Len());
+        return wa > wb || (tie && wa == wb);
+    };
+    for (const auto& [id, text] : texts) {
+        XColumn* column = columns.ColumnById(id);
+        if (!column) continue;
         SV::String widest;
         for (const GridDot* dot : dots) {
-            SV::String text = dot->GetLabel();
-            if (text.Len() > widest.Len()) widest = std::move(text);
+            SV::String t = text(*dot);
+            if (wider(t, widest, false)) widest = std::move(t);
         }
-        label->SetWidestValue(widest);
+        const SV::String header = column->GetHeader();
+        column->SetWidestValue(wider(widest, header, true) ? widest : header);
     }
+}
+
+void GridResultsReportInterface::FitColumns() const
+{
+    FitIndexAndLabel(GetDots());
+    ColumnsChanged();
 }
 
 int GridResultsReportInterface::DoCompareCell(const XColumn& column, const RowData& a,

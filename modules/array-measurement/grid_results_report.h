@@ -57,10 +57,16 @@ protected:
     int CompareSerial(const GridDot& a, const GridDot& b) const;
     // Widths recomputed and the table window redrawn.
     void ColumnsChanged() const;
-    // "Index" holds the number of rows, "Label" the longest spot label
-    // (by default a number column holds a whole integral and a text
-    // column its header only).
+    // "Index" holds the number of rows, "Label" and the other text columns
+    // of the spots their longest text (by default a number column holds a
+    // whole integral and a text column its header only).
     void FitIndexAndLabel(const std::vector<GridDot*>& dots) const;
+
+public:
+    // The same for the rows there are, measured on the table window.
+    void FitColumns() const;
+
+protected:
     GridResultsReportInterface& Mutable() const
     {
         return const_cast<GridResultsReportInterface&>(*this);

@@ -128,7 +128,8 @@ TEST_F(ResultTable, RowsSortByLabelWithTheSerialIndexAsTieBreak)
 TEST_F(ResultTable, TheWindowFitsIndexToTheRowCountAndLabelToTheLongestLabel)
 {
     // "Index" counts rows and never needs the width of a whole integral;
-    // "Label" shows every spot's label whole, not only its header.
+    // "Label" shows every spot's label whole, not only its header, and the
+    // headers of the text columns stand whole with room either side.
     SV::TestSupport::EnsureApplication();
     XData* data = SpotData(nullptr, 7, 12);
     GridDocData& table = Table(data);
@@ -155,6 +156,14 @@ TEST_F(ResultTable, TheWindowFitsIndexToTheRowCountAndLabelToTheLongestLabel)
     ASSERT_GT(longest.size(), 0u);
     EXPECT_GE(label->GetFullWidth(), chars(longest.c_str()) + 1) << "\"" << longest << "\" whole";
     EXPECT_GT(label->GetFullWidth(), chars("Label") + 1) << "longer labels than the header";
+    // A text column without values keeps room around its header ("ID"
+    // showed as "D").
+    for (unsigned short id : {3, 12, 13}) {
+        const XColumn* text = table.GetColumns().ColumnById(id);
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->GetFullWidth(), chars(text->GetHeader().GetStr()) + 1)
+            << text->GetHeader().StdString();
+    }
 }
 
 TEST_F(ResultTable, AValueColumnSortsByItsCellsThenBySerialIndex)
