@@ -101,10 +101,15 @@ void GridResultsReportInterface::AddColumnSet(ReportColumns& columns,
     set(columns, index);
 }
 
-void GridResultsReportInterface::ColumnsChanged() const
+void GridResultsReportInterface::RecalcWidths() const
 {
     if (TableDrawWindow* window = m_table.GetTableWindow())
         m_table.RecalcColumnsWidth(window, true);
+}
+
+void GridResultsReportInterface::ColumnsChanged() const
+{
+    RecalcWidths();
     XData* data = m_table.GetXData();
     if (data) data->InvalidateWindow(m_table.XId());
 }
@@ -270,7 +275,9 @@ int32_t GridResultsReportInterface::InitRows(ReportRows& rows) const
             rows.AddRow(ReportRow(2, int32_t(i + 1), false));
         FitIndexAndLabel(dots);
         Mutable().SetDots(std::move(dots));
-        ColumnsChanged();
+        // The window that asked for the rows repaints them: no invalidation
+        // from here (it would ask again).
+        RecalcWidths();
     }
     return rows.GetCount();
 }

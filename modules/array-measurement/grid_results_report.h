@@ -57,6 +57,8 @@ protected:
     int CompareSerial(const GridDot& a, const GridDot& b) const;
     // Widths recomputed and the table window redrawn.
     void ColumnsChanged() const;
+    // Widths recomputed on the table window, when there is one.
+    void RecalcWidths() const;
     // "Index" holds the number of rows, "Label" and the other text columns
     // of the spots their longest text (by default a number column holds a
     // whole integral and a text column its header only).
