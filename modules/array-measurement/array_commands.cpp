@@ -45,6 +45,16 @@ bool Cancelled(const XProgress* progress)
 
 } // namespace
 
+ArrayWaitScope::ArrayWaitScope()
+{
+    SV::Application::Wait(true);
+}
+
+ArrayWaitScope::~ArrayWaitScope()
+{
+    SV::Application::Wait(false);
+}
+
 // ---------------------------------------------------------- ArrayModifyCommand
 
 ArrayModifyCommand::ArrayModifyCommand(XData& data, GridDocData* table, bool copyValues)
@@ -58,7 +68,7 @@ void ArrayModifyCommand::SaveSnapshot()
 {
     if (!m_table) return;
     m_snapshot = m_table->GetArrayData().GetField().GetEntry();
-    if (m_snapshot) m_snapshot = m_snapshot->Clone(nullptr, nullptr, m_copyValues);
+    if (m_snapshot) m_snapshot = m_snapshot->Clone(nullptr, nullptr, true);
 }
 
 void ArrayModifyCommand::RestoreSnapshot()
@@ -68,7 +78,7 @@ void ArrayModifyCommand::RestoreSnapshot()
     const std::shared_ptr<GridRefEntry>& root = grid.GetField().GetEntry();
     if (!root || !m_snapshot) return;
     SV::Application::Wait(true);
-    std::shared_ptr<GridRefEntry> kept = root->Clone(nullptr, nullptr, m_copyValues);
+    std::shared_ptr<GridRefEntry> kept = root->Clone(nullptr, nullptr, true);
     ClearArrayFeatureVisitor clear(m_copyValues);
     root->Accept(clear);
     *root = *m_snapshot;
