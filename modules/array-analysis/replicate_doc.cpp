@@ -19,17 +19,17 @@
 
 namespace {
 
-constexpr int kMsgSelection = 1;
-constexpr int kMsgChanged = 8;
-constexpr int kCmdSelectionChanged = 1001;
+constexpr int kReplicateMsgSelection = 1;
+constexpr int kReplicateMsgChanged = 8;
+constexpr int kReplicateCmdSelection = 1001;
 // The log-ratio operations and the log normalised kind: their deviations
 // are differences, not relative ones.
-constexpr short kLogRatio10 = 260;
-constexpr short kLogRatio2 = 516;
-constexpr short kLogNormalized = 12;
-constexpr short kRatio = 4;
+constexpr short kReplicateLogRatio10 = 260;
+constexpr short kReplicateLogRatio2 = 516;
+constexpr short kReplicateLogNormalized = 12;
+constexpr short kReplicateRatio = 4;
 
-void Broadcast(XData* data, int message)
+void BroadcastReplicates(XData* data, int message)
 {
     if (XApp* app = XApp::Get())
         (void)app->MsgToAll(DuplicateCorrelationDoc::XID, message, 0, data);
@@ -107,10 +107,11 @@ XParam DuplicateCorrelationDoc::ReceiveMessage(short sender, int message, XParam
     bool repaint = false;
     switch (sender) {
     case ArrayAnalysis::XID_RESULT_TABLE:
-        repaint = message == kMsgSelection || (message == kMsgChanged && (flags & 0x10000));
+        repaint = message == kReplicateMsgSelection ||
+                  (message == kReplicateMsgChanged && (flags & 0x10000));
         break;
     case ArrayAnalysis::XID_ELEMENTAL:
-        if (message == kMsgChanged && (flags & 0x60)) {
+        if (message == kReplicateMsgChanged && (flags & 0x60)) {
             if (const auto* grid =
                     static_cast<const GridData*>(data->GetData(ArrayAnalysis::XID_RESULT_TABLE)))
                 part->SetArray(*grid);
@@ -118,7 +119,7 @@ XParam DuplicateCorrelationDoc::ReceiveMessage(short sender, int message, XParam
                 static_cast<const ElementalData*>(data->GetData(ArrayAnalysis::XID_ELEMENTAL)));
             repaint = true;
         } else {
-            repaint = message == kMsgSelection;
+            repaint = message == kReplicateMsgSelection;
         }
         break;
     case ArrayAnalysis::XID_SLIDE_DOT_SCATTER:
@@ -126,7 +127,7 @@ XParam DuplicateCorrelationDoc::ReceiveMessage(short sender, int message, XParam
     case ArrayAnalysis::XID_ANALYSIS_TABLE:
     case ArrayAnalysis::XID_PROBE_TABLE:
     case ArrayAnalysis::XID_SLIDE_PROBE_SCATTER:
-        repaint = message == kMsgSelection;
+        repaint = message == kReplicateMsgSelection;
         break;
     default:
         break;
@@ -208,7 +209,8 @@ void DuplicateCorrelationDocData::SetElementalData(const ElementalData* elementa
     m_quality = elemental->BuildGetElementalQuality();
     const short operation = elemental->GetOperation();
     const short kind = elemental->GetElementalParameter().GetElemental();
-    m_relative = !(operation == kLogRatio10 || operation == kLogRatio2 || kind == kLogNormalized);
+    m_relative = !(operation == kReplicateLogRatio10 || operation == kReplicateLogRatio2 ||
+                   kind == kReplicateLogNormalized);
     CalcStatistics();
     SetCaptions(*elemental);
 }
@@ -247,9 +249,9 @@ void DuplicateCorrelationDocData::SetCaptions(const ElementalData& elemental)
     const short operation = elemental.GetOperation();
     if (operation == 0)
         SetXAxis(name + SV::String(" ") + kindName + SV::String(" ") + probeText, unit, 0, 1.0);
-    else if (operation == kRatio)
+    else if (operation == kReplicateRatio)
         SetXAxis(name + SV::String(" Ratio of Normalized ") + probeText, SV::String(), 0, 1.0);
-    else if (operation == kLogRatio10 || operation == kLogRatio2)
+    else if (operation == kReplicateLogRatio10 || operation == kReplicateLogRatio2)
         SetXAxis(name + SV::String(" Log Ratio ") + probeText, SV::String(), 0, 1.0);
     SetYAxis(SV::String(m_relative ? "Rel. Difference" : "Difference"), SV::String(), 0, 1.0);
 }
@@ -354,8 +356,8 @@ int32_t DuplicateCorrelationDocData::EditSelectAll(XEdit*)
         window->Update();
     }
     if (XData* data = GetXData()) {
-        (void)data->CmdToXId(ArrayAnalysis::XID_RESULT_TABLE, kCmdSelectionChanged, 0);
-        Broadcast(data, kMsgSelection);
+        (void)data->CmdToXId(ArrayAnalysis::XID_RESULT_TABLE, kReplicateCmdSelection, 0);
+        BroadcastReplicates(data, kReplicateMsgSelection);
     }
     return 1;
 }
@@ -368,8 +370,8 @@ int32_t DuplicateCorrelationDocData::EditUnselect(XEdit*)
         window->Update();
     }
     if (XData* data = GetXData()) {
-        (void)data->CmdToXId(ArrayAnalysis::XID_RESULT_TABLE, kCmdSelectionChanged, 0);
-        Broadcast(data, kMsgSelection);
+        (void)data->CmdToXId(ArrayAnalysis::XID_RESULT_TABLE, kReplicateCmdSelection, 0);
+        BroadcastReplicates(data, kReplicateMsgSelection);
     }
     return 1;
 }

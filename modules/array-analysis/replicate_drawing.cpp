@@ -282,7 +282,7 @@ int32_t SelectRepetitionsVisitor::VisitDot(GridDot& dot)
 namespace {
 
 // A polyline through one point per device column of the plot.
-void DrawColumns(SV::OutputDevice& device, const XMap& map, const std::vector<double>& ys)
+void DrawReplicateColumns(SV::OutputDevice& device, const XMap& map, const std::vector<double>& ys)
 {
     const SRect& plot = map.ViewRect();
     SV::Polygon line(uint16_t(ys.size()));
@@ -292,14 +292,14 @@ void DrawColumns(SV::OutputDevice& device, const XMap& map, const std::vector<do
 }
 
 // A horizontal line across the plot at data y.
-void DrawAcross(SV::OutputDevice& device, const XMap& map, double y)
+void DrawReplicateAcross(SV::OutputDevice& device, const XMap& map, double y)
 {
     const SRect& plot = map.ViewRect();
     const short v = map.ToViewY(y, 1);
     device.DrawLine(SPoint(plot.Left(), v), SPoint(plot.Right(), v));
 }
 
-short ClampX(const XMap& map, double x)
+short ClampReplicateX(const XMap& map, double x)
 {
     if (map.CheckX(x) < 0) return short(map.ViewRect().Left() - 10);
     if (map.CheckX(x) > 0) return short(map.ViewRect().Right() + 10);
@@ -313,15 +313,15 @@ short ClampX(const XMap& map, double x)
 // cost thousands of inverted lines (each is far dearer than a plain one):
 // beyond a few rows the rows are drawn plainly off screen, on black, and
 // inverted onto the device in one picture, the same pixels as lines.
-class Highlighter
+class ReplicateHighlighter
 {
 public:
-    Highlighter(SV::OutputDevice& device, const XMap& map) : m_device(device), m_map(map)
+    ReplicateHighlighter(SV::OutputDevice& device, const XMap& map) : m_device(device), m_map(map)
     {
         m_rop = device.ChangeRasterOp(SV::ROP_XOR);
         m_pen = device.ChangePen(XPen::GetPen(XPEN_DARKCYAN_4));
     }
-    ~Highlighter()
+    ~ReplicateHighlighter()
     {
         DrawRows();
         m_device.ChangePen(m_pen);
@@ -333,7 +333,7 @@ public:
         if (m_map.CheckY(y) != 0) return;
         const short v = m_map.ToViewY(y, 1);
         const short left = m_map.ViewRect().Left();
-        const short h = ClampX(m_map, x);
+        const short h = ClampReplicateX(m_map, x);
         auto [it, added] = m_rows.try_emplace(v, std::min(left, h), std::max(left, h));
         if (!added) {
             it->second.first = std::min(it->second.first, std::min(left, h));
@@ -423,11 +423,11 @@ void DuplicateCorrelationDocData::DrawDuplicates(SV::OutputDevice* device, const
     for (double s : slopes) {
         for (int i = 0; i < n; ++i)
             ys[size_t(i)] = s * xs[size_t(i)];
-        DrawColumns(*device, map, ys);
+        DrawReplicateColumns(*device, map, ys);
     }
     if (n > 0 && m_pairs.CalcLinearXY(m_pairs.GetDeviationXY(), xs.data(), ys.data(), n)) {
         device->ChangePen(XPen::GetPen(XPEN_RED_19));
-        DrawColumns(*device, map, ys);
+        DrawReplicateColumns(*device, map, ys);
     }
     DrawDuplicatesVisitor markers(device, map, repetition, m_value);
     grid->Accept(markers);
@@ -457,7 +457,7 @@ void DuplicateCorrelationDocData::DrawRepetition(SV::OutputDevice* device, const
     const double e = repetition.GetRelativeError();
     device->ChangePen(SV::Pen(SV::Color(SV::COL_GREEN), 0));
     for (double y : {e, 0.0, -e})
-        DrawAcross(*device, map, y);
+        DrawReplicateAcross(*device, map, y);
     device->Pop();
     if (highlight) DrawHighlight(device, map);
 }
@@ -477,7 +477,7 @@ void DuplicateCorrelationDocData::DrawHighlight(SV::OutputDevice* device, const 
         GridDot* second = nullptr;
         double x = 0, y = 0;
         if (!pairs.PairPoint(first ? *current : *other, second, x, y)) return;
-        Highlighter marks(*device, map);
+        ReplicateHighlighter marks(*device, map);
         marks.Vertical(x, y);
         marks.Horizontal(x, y);
         return;
@@ -485,7 +485,7 @@ void DuplicateCorrelationDocData::DrawHighlight(SV::OutputDevice* device, const 
     if (!m_value || !m_probeValue) return;
     const RepetitionVisitor points(nullptr, map, repetition, m_value, m_base, m_probeValue,
                                    m_quality, m_relative);
-    Highlighter marks(*device, map);
+    ReplicateHighlighter marks(*device, map);
     double x = 0, y = 0;
     if (const std::shared_ptr<ArrayFeature>& probe = current->GetFeature())
         for (const GridDot* dot : probe->GetRepeatDots())
