@@ -1,8 +1,10 @@
 #include "modules/array-analysis/analysis_module.h"
 
 #include "framework/app/x_app.h"
+#include "modules/array-analysis/analysis_table_doc.h"
 #include "modules/array-analysis/elemental_doc.h"
 #include "modules/array-analysis/feature_table_doc.h"
+#include "modules/array-analysis/replicate_doc.h"
 #include "platform/sv/bitmap.h"
 
 #include <array>
@@ -31,11 +33,11 @@ struct Entry
 // In the order the names are compared; the first that matches decides.
 const Entry kExtensions[] = {
     {"Array Elemental Display", &Create<ElementalDoc>},
-    {"Array Replicates", nullptr},
+    {"Array Replicates", &Create<DuplicateCorrelationDoc>},
     {"Filter Elemental Histogram", nullptr},
     {"Slide Elemental Histogram", nullptr},
     {"Compare Elemental Histogram", nullptr},
-    {"Array Analysis Table", nullptr},
+    {"Array Analysis Table", &Create<AnalysisTableDoc>},
     {"Array Probe Table", &CreateFeatureTableDoc},
     {"Slide Probe Table", &CreateFeatureTableDoc},
     {"Slide Result Comparison", nullptr},
