@@ -4,6 +4,7 @@
 #include "modules/array-analysis/analysis_table_doc.h"
 #include "modules/array-analysis/elemental_doc.h"
 #include "modules/array-analysis/feature_table_doc.h"
+#include "modules/array-analysis/replicate_doc.h"
 #include "modules/array-analysis/slide_scatter_plots.h"
 #include "platform/sv/bitmap.h"
 
@@ -33,7 +34,7 @@ struct Entry
 // In the order the names are compared; the first that matches decides.
 const Entry kExtensions[] = {
     {"Array Elemental Display", &Create<ElementalDoc>},
-    {"Array Replicates", nullptr},
+    {"Array Replicates", &Create<DuplicateCorrelationDoc>},
     {"Filter Elemental Histogram", nullptr},
     {"Slide Elemental Histogram", nullptr},
     {"Compare Elemental Histogram", nullptr},

@@ -7,6 +7,7 @@
 #include "array/quantify/dot_deviation.h"
 #include "array/quantify/multi_image_align.h"
 #include "array/quantify/single_image_align.h"
+#include "base/progress.h"
 #include "framework/app/x_app.h"
 #include "image/display/gray_scale_image.h"
 #include "image/display/multi_gray_scale_image.h"
@@ -36,6 +37,11 @@ private:
     XApp* m_app;
     XProgress* m_progress;
 };
+
+bool Cancelled(const XProgress* progress)
+{
+    return progress && progress->GetDialog() && progress->GetDialog()->IsCancelled();
+}
 
 } // namespace
 
@@ -186,6 +192,10 @@ template <class Run, class Parameter> bool ArrayAlignmentCommand<Run, Parameter>
         Parameter used = m_new;
         if (const auto& calculate = Calculator())
             result = calculate(grid, progress.Get(), *image, used, before);
+        // The library's calculator counts what it visited also when the
+        // user cancelled, and has then left a half-aligned grid: a cancel
+        // is no alignment.
+        if (Cancelled(progress.Get())) result = 0;
         if (result > 0) {
             m_new = used;
             StoreParameter(grid, m_new);

@@ -45,6 +45,7 @@ TEST(AnalysisModule, ServesItsNamesInAnyCaseAndNothingElse)
         {"Slide Result Comparison", 73},
         {"slide probe comparison", 79},
         // Documents not built in this module yet answer null.
+        {"Array Analysis Control", 0},
     };
     for (const Case& c : cases) {
         XAppExtension* ext = nullptr;
