@@ -5,6 +5,7 @@
 #include "modules/array-analysis/elemental_doc.h"
 #include "modules/array-analysis/feature_table_doc.h"
 #include "modules/array-analysis/replicate_doc.h"
+#include "modules/array-analysis/slide_scatter_plots.h"
 #include "platform/sv/bitmap.h"
 
 #include <array>
@@ -40,8 +41,8 @@ const Entry kExtensions[] = {
     {"Array Analysis Table", &Create<AnalysisTableDoc>},
     {"Array Probe Table", &CreateFeatureTableDoc},
     {"Slide Probe Table", &CreateFeatureTableDoc},
-    {"Slide Result Comparison", nullptr},
-    {"Slide Probe Comparison", nullptr},
+    {"Slide Result Comparison", &Create<SlideDotCorrelationDoc>},
+    {"Slide Probe Comparison", &Create<SlideFeatureCorrelationDoc>},
     {"Array Elemental Control", nullptr},
     {"Array Analysis Control", nullptr},
 };
