@@ -8,9 +8,11 @@
 #include "base/persist/text_loader.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
+#include "framework/extension/x_document.h"
 #include "framework/window/x_doc_win.h"
 #include "graphtable/documents/url_link_list.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/sv/res_mgr.h"
 
 #include <vector>
 
@@ -85,6 +87,20 @@ GridEntryEditor* GetActiveGridEntryEditor(const XData* data)
     if (!data) return nullptr;
     const XDocWin* window = data->GetDocWindow(GetArrayImageWindowId());
     return window ? dynamic_cast<GridEntryEditor*>(window->GetXEditor()) : nullptr;
+}
+
+ArrayDialogResources::ArrayDialogResources()
+{
+    const XApp* app = XApp::Get();
+    const XDocument* document = app ? app->XDocAtXId(XID_ARRAY_RESULTS) : nullptr;
+    if (!document || !document->GetResManager()) return;
+    m_previous = document->SetResManager();
+    m_valid = true;
+}
+
+ArrayDialogResources::~ArrayDialogResources()
+{
+    if (m_valid) SV::Resource::SetResManager(m_previous);
 }
 
 void InitArrayConfigTables(const SV::String& configFolder)
@@ -180,6 +196,11 @@ XERROR ReadTemplateNames(GridTemplateList& list)
     return ReadTable(Tables().grid, TLoadList::RegisterLink([&](TLoadList* l, int a, void* d) {
                          list.RegistrateNameList(l, a, d);
                      }));
+}
+
+XERROR WriteTemplateNames(GridTemplateList& list)
+{
+    return list.WriteNameList(Tables().grid);
 }
 
 XERROR ReadInternTemplate(GridTemplateData& data, const SV::String& identifier)

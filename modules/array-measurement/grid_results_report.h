@@ -18,6 +18,7 @@
 
 #include "array/display/grid_report_interface.h"
 
+class GridArray;
 class GridData;
 class GridDocData;
 class GridDot;
