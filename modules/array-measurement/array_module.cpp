@@ -5,13 +5,17 @@
 #include "array/grid/grid_template_data.h"
 #include "array/grid/grid_template_list.h"
 #include "array/grid/spotting_matrix_info.h"
+#include "base/persist/file_io.h"
 #include "base/persist/text_loader.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_document.h"
 #include "framework/window/x_doc_win.h"
 #include "graphtable/documents/url_link_list.h"
+#include "platform/sv/application.h"
+#include "platform/sv/date_time.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/sv/international.h"
 #include "platform/sv/res_mgr.h"
 
 #include <vector>
@@ -201,6 +205,15 @@ XERROR ReadTemplateNames(GridTemplateList& list)
 XERROR WriteTemplateNames(GridTemplateList& list)
 {
     return list.WriteNameList(Tables().grid);
+}
+
+SV::String TemplateNameOfFile(const SV::String& file)
+{
+    SV::String name = SV::DirEntry(file).GetName();
+    name += " (";
+    name += SV::Application::GetAppInternational().GetDate(GetFileDateTime(file).GetDatePart());
+    name += ")";
+    return name;
 }
 
 XERROR ReadInternTemplate(GridTemplateData& data, const SV::String& identifier)

@@ -107,4 +107,8 @@ XERROR ReadTemplateNames(GridTemplateList& list);
 // The list written back as the template table's "ArrayTemplates" block,
 // the table's other blocks kept (GridTemplateList::WriteNameList).
 XERROR WriteTemplateNames(GridTemplateList& list);
+// The name a template read from a file gets: the file's name (with its
+// extension), " (", the file's date in the application's date format, ")".
+SV::String TemplateNameOfFile(const SV::String& file);
+
 XERROR ReadInternTemplate(GridTemplateData& data, const SV::String& identifier);

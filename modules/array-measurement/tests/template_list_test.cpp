@@ -129,8 +129,13 @@ protected:
 TEST_F(TemplateList, TheListShowsTheTablesTemplatesAndAnUnreadableTableSaysSo)
 {
     bool removable = true;
-    onList = [&](DlgTemplateList& list) { removable = list.GetRemoveButton().IsEnabled(); };
+    std::string texts;
+    onList = [&](DlgTemplateList& list) {
+        removable = list.GetRemoveButton().IsEnabled();
+        texts = list.GetText().StdString() + "|" + list.GetRemoveButton().GetText().StdString();
+    };
     ASSERT_TRUE(ShowTemplateListDialog());
+    EXPECT_EQ(texts, "Array Template List|Remove");
     EXPECT_EQ(shown, (std::vector<std::string>{"Filter 2x2", "Slide"}));
     EXPECT_FALSE(removable) << "\"Remove\" starts disabled";
     EXPECT_TRUE(messages.empty());
