@@ -1,6 +1,7 @@
 #include "modules/array-analysis/analysis_module.h"
 
 #include "framework/app/x_app.h"
+#include "modules/array-analysis/analysis_table_doc.h"
 #include "modules/array-analysis/elemental_doc.h"
 #include "modules/array-analysis/feature_table_doc.h"
 #include "platform/sv/bitmap.h"
@@ -35,7 +36,7 @@ const Entry kExtensions[] = {
     {"Filter Elemental Histogram", nullptr},
     {"Slide Elemental Histogram", nullptr},
     {"Compare Elemental Histogram", nullptr},
-    {"Array Analysis Table", nullptr},
+    {"Array Analysis Table", &Create<AnalysisTableDoc>},
     {"Array Probe Table", &CreateFeatureTableDoc},
     {"Slide Probe Table", &CreateFeatureTableDoc},
     {"Slide Result Comparison", nullptr},

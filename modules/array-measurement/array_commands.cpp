@@ -7,6 +7,7 @@
 #include "array/quantify/dot_deviation.h"
 #include "array/quantify/multi_image_align.h"
 #include "array/quantify/single_image_align.h"
+#include "base/progress.h"
 #include "framework/app/x_app.h"
 #include "image/display/gray_scale_image.h"
 #include "image/display/multi_gray_scale_image.h"
@@ -37,7 +38,22 @@ private:
     XProgress* m_progress;
 };
 
+bool Cancelled(const XProgress* progress)
+{
+    return progress && progress->GetDialog() && progress->GetDialog()->IsCancelled();
+}
+
 } // namespace
+
+ArrayWaitScope::ArrayWaitScope()
+{
+    SV::Application::Wait(true);
+}
+
+ArrayWaitScope::~ArrayWaitScope()
+{
+    SV::Application::Wait(false);
+}
 
 // ---------------------------------------------------------- ArrayModifyCommand
 
@@ -52,7 +68,7 @@ void ArrayModifyCommand::SaveSnapshot()
 {
     if (!m_table) return;
     m_snapshot = m_table->GetArrayData().GetField().GetEntry();
-    if (m_snapshot) m_snapshot = m_snapshot->Clone(nullptr, nullptr, m_copyValues);
+    if (m_snapshot) m_snapshot = m_snapshot->Clone(nullptr, nullptr, true);
 }
 
 void ArrayModifyCommand::RestoreSnapshot()
@@ -62,7 +78,7 @@ void ArrayModifyCommand::RestoreSnapshot()
     const std::shared_ptr<GridRefEntry>& root = grid.GetField().GetEntry();
     if (!root || !m_snapshot) return;
     SV::Application::Wait(true);
-    std::shared_ptr<GridRefEntry> kept = root->Clone(nullptr, nullptr, m_copyValues);
+    std::shared_ptr<GridRefEntry> kept = root->Clone(nullptr, nullptr, true);
     ClearArrayFeatureVisitor clear(m_copyValues);
     root->Accept(clear);
     *root = *m_snapshot;
@@ -176,6 +192,10 @@ template <class Run, class Parameter> bool ArrayAlignmentCommand<Run, Parameter>
         Parameter used = m_new;
         if (const auto& calculate = Calculator())
             result = calculate(grid, progress.Get(), *image, used, before);
+        // The library's calculator counts what it visited also when the
+        // user cancelled, and has then left a half-aligned grid: a cancel
+        // is no alignment.
+        if (Cancelled(progress.Get())) result = 0;
         if (result > 0) {
             m_new = used;
             StoreParameter(grid, m_new);

@@ -4,8 +4,17 @@
 // deviation, and the base of the commands that change the grid itself and
 // are undone by putting back a deep copy of the grid (ArrayModifyCommand).
 //
-// Decision kept in this file: the snapshot of an ArrayModifyCommand swaps
-// with the grid at every undo and redo, so one copy serves both directions.
+// Decisions kept in this file:
+// - The snapshot of an ArrayModifyCommand swaps with the grid at every undo
+//   and redo, so one copy serves both directions.
+// - A snapshot copies every spotting matrix of the grid, also when it is
+//   taken without values: a snapshot that shared the matrices of fields
+//   without selection with the grid would see every later change made to
+//   them in place, so that undoing a mark of spots left the marks (spots
+//   selected one by one do not select their field), and undoing an earlier
+//   command after a later one brought the later one's changes back. The
+//   spots' values are shared copy-on-write by every copy anyway; the flag
+//   only decides which features are dropped before a snapshot goes back.
 
 #include "array/grid/alignment_parameter.h"
 #include "framework/data/x_command.h"
@@ -19,6 +28,16 @@ class GridDocData;
 class GridRefEntry;
 class MultiGrayScaleImage;
 class XProgress;
+
+// The hourglass of the window library for the lifetime of the scope.
+class ArrayWaitScope
+{
+public:
+    ArrayWaitScope();
+    ~ArrayWaitScope();
+    ArrayWaitScope(const ArrayWaitScope&) = delete;
+    ArrayWaitScope& operator=(const ArrayWaitScope&) = delete;
+};
 
 class ArrayModifyCommand : public XCommand
 {
@@ -43,6 +62,9 @@ protected:
     // snapshot.
     void RestoreSnapshot();
     void SetSnapshot(const std::shared_ptr<GridRefEntry>& entry) { m_snapshot = entry; }
+    bool HasSnapshot() const { return m_snapshot != nullptr; }
+    bool GetCopyValues() const { return m_copyValues; }
+    void SetCopyValues(bool copyValues) { m_copyValues = copyValues; }
 
 private:
     GridDocData* m_table;

@@ -392,6 +392,9 @@ GridDocWindow::GridDocWindow(GridDoc* document, XData& data)
                            LINK(m_array, GridDocData, EditUnselect)),
                LINK(m_array, GridDocData, EditCopyContent),
                LINK(m_array, GridDocData, EditActivate));
+    // The text columns measured on the window's own font.
+    if (const GridResultsReportInterface* iface = m_array->GetResultsInterface())
+        iface->FitColumns();
     const int32_t first = m_array->GetFirstSelectedRowIndex();
     if (TableMouseWindow* table = GetTableWindow()) table->ScrollTo(first, true);
 }

@@ -113,6 +113,12 @@ void GridOverlaySetup::ShowLabelParameter(const DrawLabelParameter& parameter)
     m_levels[1]->Check((mode & LABEL_BLOCKS) != 0);
     m_levels[2]->Check((mode & LABEL_SPOTS) != 0);
     const SV::Font font = parameter.GetFont();
+    // A name the device does not list (a Windows name such as "Arial" that
+    // the platform maps onto an installed family) is offered too, so that
+    // the box shows the font the labels are drawn in.
+    if (!font.GetName().IsEmpty() &&
+        m_fonts->GetEntryPos(font.GetName()) == SV::LISTBOX_ENTRY_NOTFOUND)
+        m_fonts->InsertEntry(font.GetName(), 0);
     m_fonts->SelectEntry(font.GetName());
     m_size->SetValue(font.GetSize().Height());
     m_tools->CheckItem(kBold, font.GetWeight() == SV::WEIGHT_BOLD);

@@ -9,12 +9,14 @@
 #include "graphtable/core/column_kinds.h"
 #include "graphtable/core/report_columns.h"
 #include "graphtable/core/x_column.h"
+#include "graphtable/documents/table_draw_window.h"
 #include "image/display/gray_scale_image.h"
 #include "image/display/multi_gray_scale_image.h"
 #include "image/raw/gray_scale_raw_data.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc_data.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,10 +101,66 @@ void GridResultsReportInterface::AddColumnSet(ReportColumns& columns,
     set(columns, index);
 }
 
+void GridResultsReportInterface::RecalcWidths() const
+{
+    if (TableDrawWindow* window = m_table.GetTableWindow())
+        m_table.RecalcColumnsWidth(window, true);
+}
+
 void GridResultsReportInterface::ColumnsChanged() const
 {
+    RecalcWidths();
     XData* data = m_table.GetXData();
     if (data) data->InvalidateWindow(m_table.XId());
+}
+
+void GridResultsReportInterface::FitIndexAndLabel(const std::vector<GridDot*>& dots) const
+{
+    ReportColumns& columns = m_table.GetColumns();
+    if (XColumn* index = columns.ColumnById(1)) {
+        short digits = 1;
+        for (size_t n = dots.size(); n >= 10; n /= 10)
+            ++digits;
+        index->SetWidestValue(digits);
+    }
+    // The text columns of the spots: label, type, name, identifier and the
+    // two further links. The header counts as a value, so that it too gets
+    // the half character of room either side that a cell has.
+    using Text = SV::String (*)(const GridDot&);
+    static const std::pair<unsigned short, Text> texts[] = {
+        {2, [](const GridDot& d) { return d.GetLabel(); }},
+        {3, [](const GridDot& d) { return d.GetType(); }},
+        {12, [](const GridDot& d) { return d.GetName(); }},
+        {13, [](const GridDot& d) { return d.GetIdentifier(); }},
+        {35, [](const GridDot& d) { return d.GetLink3(); }},
+        {36, [](const GridDot& d) { return d.GetLink4(); }},
+    };
+    // Measured on the table window when there is one; else the longest
+    // text, a value before the header of the same length (values are mostly
+    // digits and capitals, wider than the header's small letters).
+    const TableDrawWindow* device = m_table.GetTableWindow();
+    auto wider = [device](const SV::String& a, const SV::String& b, bool tie) {
+        const int32_t wa = device ? device->GetTextWidth(a) : int32_t(a.Len());
+        const int32_t wb = device ? device->GetTextWidth(b) : int32_t(b.Len());
+        return wa > wb || (tie && wa == wb);
+    };
+    for (const auto& [id, text] : texts) {
+        XColumn* column = columns.ColumnById(id);
+        if (!column) continue;
+        SV::String widest;
+        for (const GridDot* dot : dots) {
+            SV::String t = text(*dot);
+            if (wider(t, widest, false)) widest = std::move(t);
+        }
+        const SV::String header = column->GetHeader();
+        column->SetWidestValue(wider(widest, header, true) ? widest : header);
+    }
+}
+
+void GridResultsReportInterface::FitColumns() const
+{
+    FitIndexAndLabel(GetDots());
+    ColumnsChanged();
 }
 
 int GridResultsReportInterface::DoCompareCell(const XColumn& column, const RowData& a,
@@ -215,7 +273,11 @@ int32_t GridResultsReportInterface::InitRows(ReportRows& rows) const
         rows.Reserve(int32_t(dots.size()));
         for (size_t i = 0; i < dots.size(); ++i)
             rows.AddRow(ReportRow(2, int32_t(i + 1), false));
+        FitIndexAndLabel(dots);
         Mutable().SetDots(std::move(dots));
+        // The window that asked for the rows repaints them: no invalidation
+        // from here (it would ask again).
+        RecalcWidths();
     }
     return rows.GetCount();
 }

@@ -18,6 +18,8 @@
 
 #include "array/display/grid_report_interface.h"
 
+#include <vector>
+
 class GridArray;
 class GridData;
 class GridDocData;
@@ -56,6 +58,18 @@ protected:
     int CompareSerial(const GridDot& a, const GridDot& b) const;
     // Widths recomputed and the table window redrawn.
     void ColumnsChanged() const;
+    // Widths recomputed on the table window, when there is one.
+    void RecalcWidths() const;
+    // "Index" holds the number of rows, "Label" and the other text columns
+    // of the spots their longest text (by default a number column holds a
+    // whole integral and a text column its header only).
+    void FitIndexAndLabel(const std::vector<GridDot*>& dots) const;
+
+public:
+    // The same for the rows there are, measured on the table window.
+    void FitColumns() const;
+
+protected:
     GridResultsReportInterface& Mutable() const
     {
         return const_cast<GridResultsReportInterface&>(*this);

@@ -40,8 +40,9 @@ TEST(AnalysisModule, ServesItsNamesInAnyCaseAndNothingElse)
         // The probe table under both its names.
         {"Array Probe Table", 78},
         {"slide probe table", 78},
+        {"Array Analysis Table", 77},
+        {"array analysis table", 77},
         // Documents not built in this module yet answer null.
-        {"Array Analysis Table", 0},
         {"Slide Result Comparison", 0},
         {"Slide Probe Comparison", 0},
     };

@@ -165,6 +165,23 @@ inline void UseLocalRing(GridData& grid)
     grid.SetBackgroundParameter(bkg);
 }
 
+// A filter result table part that records every UpdateChanges it is given
+// before applying it.
+class RecordingTable : public ArrayResultsDocData
+{
+public:
+    RecordingTable(TableDoc* document, XData* data)
+        : ArrayResultsDocData(document, XID_ARRAY_RESULTS, data)
+    {
+    }
+    void UpdateChanges(uint32_t add) override
+    {
+        changes.push_back(add);
+        ArrayResultsDocData::UpdateChanges(add);
+    }
+    std::vector<uint32_t> changes;
+};
+
 class ArrayTableTest : public regiontest::RegionRawTest
 {
 protected:
@@ -233,6 +250,12 @@ protected:
         data->SetExtensionLists(app.GetXDocList(), app.GetXCtlList(), app.GetXExtList());
         data->ApplyStudy(app.GetStudyList()->GetActiveStudy());
         data->AddDocData(ImagePartOf(data, values).release(), true);
+        if (recordChanges) {
+            auto* part = new RecordingTable(doc, data);
+            part->InitTable(doc, 5);
+            part->SetExtension(doc);
+            data->AddDocData(part);
+        }
         EXPECT_EQ(doc->CreateMissingDocData(*data), 0);
         data->InitData(INITDATA_NEW);
         return data;
@@ -310,6 +333,8 @@ protected:
     GridDoc* doc = nullptr;
     int images = 0;
     std::vector<std::unique_ptr<GridData>> grids;
+    // New evaluations get a RecordingTable as their result table part.
+    bool recordChanges = false;
 };
 
 } // namespace arraymodtest

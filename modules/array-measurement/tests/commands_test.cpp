@@ -165,6 +165,42 @@ TEST_F(Commands, TheLibrarysAlignmentUndoesAndRedoesWithTheTableWindowOpen)
     EXPECT_EQ(TableTexts(table), t0);
 }
 
+TEST_F(Commands, ACancelOfTheLibrarysAlignmentLeavesGridParameterAndUndoAsTheyWere)
+{
+    // The library's calculator counts the matrices it reached also when the
+    // user cancels, and leaves the grid half aligned: the cancel is no
+    // alignment.
+    std::unique_ptr<GridData> shifted = Grid();
+    shifted->MoveBy(GridEntry::Point(3, 2));
+    XData* data = SpotData();
+    GridDocData& table = Table(data);
+    SmartImageFileAccess access = Image("shifted.raw", Header(W, H, 16),
+                                        imagetest::Words(GaussSpots(*shifted, W, H, 100, 1000, 3)));
+    ASSERT_EQ(ImageOf(data)->LoadImage(access, false), XERR_NONE);
+    GridData& grid = table.GetArrayData();
+    const std::string p0 = Positions(grid);
+    FilterAlignmentParameter parameter = grid.GetFilterAlignmentParameter();
+    parameter.SetIntensity(250);
+    const auto library = LibraryAlignCalculator(static_cast<const FilterAlignRun*>(nullptr));
+    int32_t counted = 0;
+    ArrayFilterAlignmentCommand::SetCalculator(
+        [&](GridArray& g, XProgress* progress, const GrayScaleData& image,
+            FilterAlignmentParameter& p, std::shared_ptr<GridRefEntry>& before) {
+            // The user presses Cancel as the alignment begins.
+            if (progress && progress->GetDialog()) progress->GetDialog()->Cancel();
+            counted = library(g, progress, image, p, before);
+            return counted;
+        });
+    listener->heard.clear();
+    ArrayFilterAlignmentCommand align(*data, &table, parameter);
+    EXPECT_FALSE(align.Do()) << "a cancelled alignment is no success";
+    EXPECT_GT(counted, 0) << "the library still counted what it reached";
+    EXPECT_EQ(Positions(grid), p0) << "the grid as it was";
+    EXPECT_EQ(grid.GetFilterAlignmentParameter().GetIntensity(), 0) << "the parameter as it was";
+    EXPECT_EQ(align.GetCurrentUndoCommand(), nullptr) << "no undo entry";
+    EXPECT_EQ(Heard(), "");
+}
+
 TEST_F(Commands, ResetClearsOnlyTheSelectedSpotsValues)
 {
     XData* data = SpotData();

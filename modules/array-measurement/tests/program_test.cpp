@@ -10,14 +10,22 @@
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/files/open_save_xdata_interface.h"
+#include "framework/panels/dlg_panel_window.h"
+#include "framework/panels/panel_dialog.h"
 #include "framework/tests/support/test_app.h"
 #include "image/access/image_format_list.h"
+#include "image/output/overlays/setup_image_overlays_command.h"
 #include "image/tests/grey_tiff.h"
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/grid_doc_data.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "modules/testing/module_test_support.h"
+#include "platform/sv/button.h"
+#include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/field.h"
+#include "platform/sv/fixed_text.h"
+#include "platform/sv/list_box.h"
 #include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +124,82 @@ TEST_F(ArrayQuorixProgram, AMembraneWithItsGridIsSavedAndOpenedAgain)
     GridDocData* again = GetGridDocData(reopened);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(arraymodtest::TableTexts(*again), before);
+}
+
+TEST_F(ArrayQuorixProgram, TheArrayOverlayPageStandsAboveTheDialogsButtonsWithItsFontShown)
+{
+    // Options > Overlays of the membrane's window: the "Array Overlay" page
+    // leaves the dialog's OK and Cancel buttons free, its font box names the
+    // labels' font and its size field the labels' height in points.
+    constexpr uint32_t w = 160, h = 120;
+    std::unique_ptr<GridData> grid = gridtest::OneLevel<GridData>(
+        gridtest::Fields(1, 2), [](short, short) { return gridtest::Spotting(3, 4, 6); },
+        gridtest::LRect(10, 10, w - 11, h - 11));
+    const std::vector<uint16_t> values = arraymodtest::GaussSpots(*grid, w, h, 100, 1000, 1.5);
+    const std::string tif = std::string(dir.Path()) + "/membrane.tif";
+    ASSERT_TRUE(imagetest::WriteGreyTiff(
+        tif, w, h, 16, [&](int x, int y) { return int(values[size_t(y) * w + size_t(x)]); }));
+    XData* data = Open(tif);
+    ASSERT_NE(data, nullptr);
+    GridDocData* table = GetGridDocData(data);
+    ASSERT_NE(table, nullptr);
+    table->GetArrayData() = *grid;
+    table->GetArrayData().InitGrid(15);
+    table->UpdateChanges(GridDocData::CHG_OVERLAY);
+
+    using Rect = SV::T_RECTANGLE<int32_t>;
+    auto rectOf = [](const SV::Window& window, SV::T_POINT<short> at) {
+        const SV::T_SIZE<short> size = window.GetSizePixel();
+        return Rect(at.X(), at.Y(), at.X() + size.Width() - 1, at.Y() + size.Height() - 1);
+    };
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.Left() <= b.Right() && b.Left() <= a.Right() && a.Top() <= b.Bottom() &&
+               b.Top() <= a.Bottom();
+    };
+    bool seen = false;
+    answers.OnDialog([&](SV::ModalDialog& d) {
+        auto* dialog = dynamic_cast<DlgPanelDialog*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        std::vector<Rect> buttons;
+        SV::T_POINT<short> panelAt(0, 0);
+        for (uint16_t i = 0; i < d.GetChildCount(); ++i) {
+            SV::Window* child = d.GetChild(i);
+            if (dynamic_cast<SV::OKButton*>(child) || dynamic_cast<SV::CancelButton*>(child))
+                buttons.push_back(rectOf(*child, child->GetPosPixel()));
+            for (DlgPanelWindow* panel : dialog->GetPanels())
+                if (child == panel && panel->IsVisible()) panelAt = panel->GetPosPixel();
+        }
+        EXPECT_EQ(buttons.size(), 2u);
+        const SV::T_SIZE<short> area = d.GetOutputSizePixel();
+        for (DlgPanelWindow* panel : dialog->GetPanels()) {
+            SV::FixedText* caption = nullptr;
+            SV::ListBox* fonts = nullptr;
+            SV::NumericField* size = nullptr;
+            for (uint16_t i = 0; i < panel->GetChildCount(); ++i) {
+                SV::Window* child = panel->GetChild(i);
+                if (auto* text = dynamic_cast<SV::FixedText*>(child); text && !caption)
+                    caption = text;
+                if (auto* list = dynamic_cast<SV::ListBox*>(child)) fonts = list;
+                if (auto* field = dynamic_cast<SV::NumericField*>(child)) size = field;
+            }
+            if (!caption || caption->GetText().StdString() != "Array Overlay") continue;
+            seen = true;
+            // Every page stands where the dialog shows its pages.
+            const Rect page = rectOf(*panel, panelAt);
+            for (const Rect& button : buttons)
+                EXPECT_FALSE(overlap(page, button)) << "the page covers a button";
+            EXPECT_LE(page.Bottom(), area.Height() - 1) << "the page inside the dialog";
+            EXPECT_LE(page.Right(), area.Width() - 1);
+            ASSERT_TRUE(fonts && size);
+            ASSERT_EQ(fonts->GetSelectEntryCount(), 1) << "the font box names a font";
+            EXPECT_EQ(fonts->GetSelectEntry().StdString(), "Arial");
+            EXPECT_EQ(size->GetText().StdString(), "0.6") << "the stored height of 6 tenths";
+        }
+        d.EndDialog(0);
+    });
+    SetupImageOverlaysCommand command(*data, 10);
+    EXPECT_FALSE(command.Do()) << "cancelled";
+    EXPECT_TRUE(seen) << "the array page in the dialog";
 }
 
 } // namespace VEXA_UNITY_ID

@@ -9,12 +9,14 @@
 #include "array/grid/grid_spotting_matrix.h"
 #include "framework/files/x_file_commands.h"
 #include "graphtable/documents/report_export_parameter.h"
+#include "graphtable/documents/table_draw_window.h"
 #include "gui/x_file_dialog.h"
 #include "image/lines/line_list_util.h"
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_export_commands.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "overlay/tests/editor_test_util.h"
+#include "platform/sv/test_support.h"
 #include "testing/run_program.h"
 #include "testing/tagged_entries.h"
 
@@ -121,6 +123,47 @@ TEST_F(ResultTable, RowsSortByLabelWithTheSerialIndexAsTieBreak)
               pa.A() != pb.A() ? (pa.A() < pb.A() ? -1 : 1) : (pa.B() < pb.B() ? -1 : 1));
     EXPECT_EQ(iface->DoCompareCell(*colIndex, a, b),
               pa.B() != pb.B() ? (pa.B() < pb.B() ? -1 : 1) : (pa.A() < pb.A() ? -1 : 1));
+}
+
+TEST_F(ResultTable, TheWindowFitsIndexToTheRowCountAndLabelToTheLongestLabel)
+{
+    // "Index" counts rows and never needs the width of a whole integral;
+    // "Label" shows every spot's label whole, not only its header, and the
+    // headers of the text columns stand whole with room either side.
+    SV::TestSupport::EnsureApplication();
+    XData* data = SpotData(nullptr, 7, 12);
+    GridDocData& table = Table(data);
+    XDocWin* window = doc->NewWindow(*data);
+    ASSERT_NE(window, nullptr);
+    data->SetWindow(XID_ARRAY_RESULTS, window, true);
+    window->Show();
+    TableDrawWindow* device = table.GetTableWindow();
+    ASSERT_NE(device, nullptr);
+    const int cw = table.GetCharWidth();
+    ASSERT_GT(cw, 0);
+    auto chars = [&](const char* text) {
+        return (device->GetTextWidth(SV::String(text)) + cw - 1) / cw;
+    };
+    const XColumn* index = table.GetColumns().ColumnById(1);
+    const XColumn* label = table.GetColumns().ColumnById(2);
+    ASSERT_TRUE(index && label);
+    EXPECT_LT(index->GetFullWidth(), chars("-0000000000000") + 1) << "no integral's width";
+    std::string longest;
+    for (int32_t r = 0; r < table.GetRowCount(); ++r) {
+        const std::string text = Cell(table, 2, r);
+        if (device->GetTextWidth(S(text)) > device->GetTextWidth(S(longest))) longest = text;
+    }
+    ASSERT_GT(longest.size(), 0u);
+    EXPECT_GE(label->GetFullWidth(), chars(longest.c_str()) + 1) << "\"" << longest << "\" whole";
+    EXPECT_GT(label->GetFullWidth(), chars("Label") + 1) << "longer labels than the header";
+    // A text column without values keeps room around its header ("ID"
+    // showed as "D").
+    for (unsigned short id : {3, 12, 13}) {
+        const XColumn* text = table.GetColumns().ColumnById(id);
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->GetFullWidth(), chars(text->GetHeader().GetStr()) + 1)
+            << text->GetHeader().StdString();
+    }
 }
 
 TEST_F(ResultTable, AValueColumnSortsByItsCellsThenBySerialIndex)

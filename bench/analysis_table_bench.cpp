@@ -1,0 +1,159 @@
+// The analysis table's rows made and sorted: every spot of a 10,000 and of
+// a 100,000 spot array tested against a filter of three clauses (two
+// alternatives) and the kept rows sorted by "Integral", against
+// std::sort of as many doubles.
+#include "bench/bench_util.h"
+
+#include "array/grid/grid_data.h"
+#include "array/grid/grid_dot.h"
+#include "array/tests/grid_test_util.h"
+#include "framework/data/x_data.h"
+#include "framework/data/x_doc_data.h"
+#include "modules/array-analysis/analysis_filter.h"
+#include "modules/array-analysis/analysis_table_doc.h"
+#include "modules/array-analysis/analysis_table_rows.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class ArrayPart : public XDocData
+{
+public:
+    ArrayPart(XData* data, std::unique_ptr<GridData> grid)
+        : XDocData(nullptr, 70, data), m_grid(std::move(grid))
+    {
+    }
+    void Registrate(XLoadList*, short, void*) override {}
+    void* GetData() override { return m_grid.get(); }
+    bool HasData() const override { return true; }
+
+private:
+    std::unique_ptr<GridData> m_grid;
+};
+
+uint32_t Next(uint32_t& x)
+{
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+
+// 10,000 spots: 100 x 100; 100,000: 250 x 400.
+std::unique_ptr<GridData> Grid(int spots)
+{
+    const short rows = spots >= 100000 ? 250 : 100;
+    const short cols = short(spots / rows);
+    auto grid = gridtest::OneLevel<GridData>(
+        gridtest::Fields(1, 1), [=](short, short) { return gridtest::Spotting(rows, cols); },
+        gridtest::LRect(0, 0, cols * 20 - 1, rows * 20 - 1));
+    uint32_t x = 2463534242u;
+    for (GridDot* dot : gridtest::Dots(*grid)) {
+        GridDotValues& v = dot->GetValues(0);
+        v.SetArea(20 + Next(x) % 40);
+        v.SetIntegral(1000 + Next(x) % 50000);
+        v.SetBackground(Next(x) % 100);
+    }
+    return grid;
+}
+
+struct Fixture
+{
+    explicit Fixture(int spots) : data(nullptr, 1, true)
+    {
+        data.AddDocData(new ArrayPart(&data, Grid(spots)), false);
+        table = std::make_unique<ArrayAnalysisTableDocData>(nullptr, AnalysisTableDoc::XID, &data);
+        table->InitData(data, INITDATA_NEW);
+        const XColumn* integral = table->GetColumns().ColumnById(4);
+        const XColumn* net = table->GetColumns().ColumnById(8);
+        const XColumn* area = table->GetColumns().ColumnById(7);
+        auto first = std::make_shared<AndDotConditionCollection>();
+        first->GetItems() = {std::make_shared<DotCellValueAboveCondition>(*integral, 5000),
+                             std::make_shared<DotCellValueBelowCondition>(*net, 40000)};
+        auto second = std::make_shared<AndDotConditionCollection>();
+        second->GetItems() = {std::make_shared<DotCellValueAboveCondition>(*area, 55)};
+        table->GetFilter().GetAlternatives().GetItems() = {first, second};
+        (void)table->SortBy(4, 0, 1);
+    }
+    ~Fixture() { table.reset(); }
+
+    XData data;
+    std::unique_ptr<AnalysisTableDocData> table;
+};
+
+void Baseline(benchmark::State& state)
+{
+    std::vector<double> keys(size_t(state.range(0)));
+    uint32_t x = 88172645u;
+    for (double& k : keys)
+        k = double(Next(x) % 50000);
+    std::vector<double> sorted;
+    for (auto _ : state) {
+        sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+
+void RowsSorted(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    AnalysisTableDocData& table = *f.table;
+    for (auto _ : state) {
+        table.GetRowList().Clear();
+        table.GetReportInterface()->InitRows(table.GetRowList());
+        table.Resort();
+        benchmark::DoNotOptimize(table.GetRowCount());
+    }
+    state.counters["rows"] = double(table.GetRowCount());
+}
+
+// The two steps alone: the rows made, and the made rows sorted up and down
+// (the second sort does not find them in order).
+void RowsOnly(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    AnalysisTableDocData& table = *f.table;
+    for (auto _ : state) {
+        table.GetRowList().Clear();
+        table.GetReportInterface()->InitRows(table.GetRowList());
+        benchmark::DoNotOptimize(table.GetRowCount());
+    }
+}
+void SortOnly(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    AnalysisTableDocData& table = *f.table;
+    table.GetReportInterface()->InitRows(table.GetRowList());
+    for (auto _ : state) {
+        (void)table.SortBy(4, 0, -1);
+        (void)table.SortBy(4, 0, 1);
+        benchmark::DoNotOptimize(table.GetRowCount());
+    }
+}
+
+} // namespace
+
+BENCHMARK(Baseline)
+    ->Name("analysis_table/baseline")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RowsSorted)
+    ->Name("analysis_table/rows_filtered_sorted")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RowsOnly)
+    ->Name("analysis_table/rows")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SortOnly)
+    ->Name("analysis_table/sort_twice")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
