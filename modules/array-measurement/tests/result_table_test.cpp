@@ -16,6 +16,7 @@
 #include "modules/array-measurement/array_export_commands.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "overlay/tests/editor_test_util.h"
+#include "platform/sv/dialog.h"
 #include "platform/sv/test_support.h"
 #include "testing/run_program.h"
 #include "testing/tagged_entries.h"
