@@ -4,6 +4,8 @@
 #include "modules/array-analysis/analysis_table_doc.h"
 #include "modules/array-analysis/elemental_doc.h"
 #include "modules/array-analysis/feature_table_doc.h"
+#include "modules/array-analysis/replicate_doc.h"
+#include "modules/array-analysis/slide_scatter_plots.h"
 #include "platform/sv/bitmap.h"
 
 #include <array>
@@ -32,15 +34,15 @@ struct Entry
 // In the order the names are compared; the first that matches decides.
 const Entry kExtensions[] = {
     {"Array Elemental Display", &Create<ElementalDoc>},
-    {"Array Replicates", nullptr},
+    {"Array Replicates", &Create<DuplicateCorrelationDoc>},
     {"Filter Elemental Histogram", nullptr},
     {"Slide Elemental Histogram", nullptr},
     {"Compare Elemental Histogram", nullptr},
     {"Array Analysis Table", &Create<AnalysisTableDoc>},
     {"Array Probe Table", &CreateFeatureTableDoc},
     {"Slide Probe Table", &CreateFeatureTableDoc},
-    {"Slide Result Comparison", nullptr},
-    {"Slide Probe Comparison", nullptr},
+    {"Slide Result Comparison", &Create<SlideDotCorrelationDoc>},
+    {"Slide Probe Comparison", &Create<SlideFeatureCorrelationDoc>},
     {"Array Elemental Control", nullptr},
     {"Array Analysis Control", nullptr},
 };

@@ -6,9 +6,11 @@
 #include "framework/data/x_data.h"
 #include "image/display/activity_look_up.h"
 #include "image/display/gray_scale_image.h"
+#include "image/display/multi_gray_scale_image.h"
 #include "image/raw/gray_scale_raw_data.h"
 #include "modules/array-analysis/analysis_module.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,18 +31,28 @@ bool AddValue(const GetElementalValue& getter, const GridDot& dot, const GridDot
     return true;
 }
 
-// The view's pixel size and rotation from the image part of that id; with
-// the image's pixels also the maximum level of its activity look-up.
-void TakeImageView(ElementalDocData& part, XData& data, short xid, bool maxLevel)
+// The view's pixel size and rotation from the image part of that id, and
+// the maximum level: a grey image's the maximum of its activity look-up
+// (with its pixels only), a multi-channel image's the largest maximum
+// activity of its channels (they may differ; the common one is the first
+// channel's), the common one without channels.
+void TakeImageView(ElementalDocData& part, XData& data, short xid)
 {
     auto* image = dynamic_cast<OutputView*>(data.GetDocData(xid));
     if (!image) return;
     part.GetOutput().SetPixelSize(image->GetOutput().GetPixelSize());
     part.GetOutput().SetRotOp(image->GetRotOp());
-    if (!maxLevel) return;
-    if (auto* grey = dynamic_cast<GrayScaleImage*>(image))
+    if (auto* grey = dynamic_cast<GrayScaleImage*>(image)) {
         if (const auto raw = grey->GetImageRawData())
             part.GetElementalData().SetMaxLevel(raw->GetActivityLookUp().GetMaxValue());
+    } else if (auto* multi = dynamic_cast<MultiGrayScaleImage*>(image)) {
+        const uint32_t channels = std::min<uint32_t>(
+            multi->GetChannelCount(), uint32_t(multi->GetChannelParameterCollection().GetCount()));
+        double level = channels > 0 ? 0.0 : multi->GetCommonParameter().GetMaxActivity();
+        for (uint32_t i = 0; i < channels; ++i)
+            level = std::max(level, multi->GetChannelParameter(i).GetMaxActivity());
+        part.GetElementalData().SetMaxLevel(level);
+    }
 }
 
 bool HasSpots(const GridArray& array)
@@ -166,7 +178,7 @@ void ArrayElementalDocData::InitElementalUnit()
 
 void ArrayElementalDocData::InitData(XData& data, INITDATA_ACCESS access)
 {
-    TakeImageView(*this, data, ArrayAnalysis::XID_GREY_IMAGE, true);
+    TakeImageView(*this, data, ArrayAnalysis::XID_GREY_IMAGE);
     if (int(access) == 1 || int(access) == 6) SetPending(UPDATE_KEEP_THRESHOLDS);
     ElementalDocData::InitData(data, access);
 }
@@ -225,7 +237,7 @@ void SlideElementalDocData::InitElementalUnit()
 
 void SlideElementalDocData::InitData(XData& data, INITDATA_ACCESS access)
 {
-    TakeImageView(*this, data, ArrayAnalysis::XID_MULTI_CHANNEL, false);
+    TakeImageView(*this, data, ArrayAnalysis::XID_MULTI_CHANNEL);
     if (int(access) == 1 || int(access) == 6) SetPending(UPDATE_KEEP_THRESHOLDS);
     ElementalDocData::InitData(data, access);
 }

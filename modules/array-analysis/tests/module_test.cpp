@@ -42,9 +42,10 @@ TEST(AnalysisModule, ServesItsNamesInAnyCaseAndNothingElse)
         {"slide probe table", 78},
         {"Array Analysis Table", 77},
         {"array analysis table", 77},
+        {"Slide Result Comparison", 73},
+        {"slide probe comparison", 79},
         // Documents not built in this module yet answer null.
-        {"Slide Result Comparison", 0},
-        {"Slide Probe Comparison", 0},
+        {"Array Analysis Control", 0},
     };
     for (const Case& c : cases) {
         XAppExtension* ext = nullptr;

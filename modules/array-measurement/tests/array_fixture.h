@@ -14,17 +14,22 @@
 #include "array/tests/array_test_util.h"
 #include "array/tests/grid_test_util.h"
 #include "base/persist/loader.h"
+#include "base/persist/tests/persist_test_util.h"
 #include "data2d/tests/region_test_util.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_document.h"
+#include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/documents_fixture.h"
+#include "framework/tests/support/test_app.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/report_columns.h"
 #include "graphtable/core/x_column.h"
+#include "image/access/image_format_list.h"
 #include "image/display/gray_scale_image.h"
+#include "image/tests/grey_tiff.h"
 #include "image/tests/image_test_util.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc.h"
@@ -32,14 +37,18 @@
 #include "modules/array-measurement/grid_results_report.h"
 #include "modules/testing/module_test_support.h"
 #include "platform/sv/config.h"
+#include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/test_support.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +172,15 @@ inline void UseLocalRing(GridData& grid)
     local.SetValueMode(1);
     bkg.SetBkgByLocalParameter(local);
     grid.SetBackgroundParameter(bkg);
+}
+
+// Change bits as hexadecimal words, each followed by a space.
+inline std::string Hex(const std::vector<uint32_t>& bits)
+{
+    std::ostringstream s;
+    for (uint32_t b : bits)
+        s << std::hex << b << ' ';
+    return s.str();
 }
 
 // A filter result table part that records every UpdateChanges it is given
@@ -296,6 +314,22 @@ protected:
     }
 
     static GridDocData& Table(XData* data) { return *GetGridDocData(data); }
+    // The RecordingTable of an evaluation made with recordChanges.
+    static RecordingTable& Recorded(XData* data)
+    {
+        return *dynamic_cast<RecordingTable*>(GetGridDocData(data));
+    }
+    // The spots of the evaluation's grid in walk order.
+    static std::vector<GridDot*> Spots(XData* data)
+    {
+        return gridtest::Dots(Table(data).GetArrayData());
+    }
+    static void Select(XData* data, std::initializer_list<size_t> which)
+    {
+        std::vector<GridDot*> dots = Spots(data);
+        for (size_t i : which)
+            dots[i]->Select(true);
+    }
 
     // The text of a cell as the table shows it (row index in table order).
     static std::string Cell(GridDocData& table, unsigned short id, int32_t row, short sub = 0)
@@ -335,6 +369,87 @@ protected:
     std::vector<std::unique_ptr<GridData>> grids;
     // New evaluations get a RecordingTable as their result table part.
     bool recordChanges = false;
+};
+
+// The study "Array Quorix" as the program runs it: the image document and
+// the array result table loaded from their module files, images opened
+// through the open interface into their own image windows.
+class ArrayProgramTest : public ::testing::Test
+{
+protected:
+    static constexpr uint16_t kQuorix = 4000;
+    static constexpr uint32_t W = 160;
+    static constexpr uint32_t H = 120;
+
+    ArrayProgramTest()
+    {
+        SV::TestSupport::EnsureApplication();
+        answers.OnMessage([this](const SV::MessageInfo& m) {
+            messages.push_back(m.aText.StdString());
+            return SV::RET_OK;
+        });
+        moduletest::InitFormats(dir.Path(), "tif=vmtif510.dll\n");
+        study = app.AddStudy(
+            "Array Quorix", kQuorix, kQuorix, 3001, 0,
+            {{"Single Grayscale Image", "vximg510.dll"}, {"Array Result Table", "dezev510.dll"}});
+        study->SetLoadTag(kQuorix);
+        app.ChangeStudyByStudyId(kQuorix, kQuorix);
+    }
+    ~ArrayProgramTest() override
+    {
+        for (XData* data : std::vector<XData*>(app.GetXDataList()))
+            delete data;
+        app.Stop();
+        moduletest::TerminateFormats();
+        while (ImageFormatList::_formatList.initCount > 0)
+            ImageFormatList::TerminateFormats();
+    }
+
+    XData* Open(const std::string& file)
+    {
+        OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
+        if (!open || !open->OpenOneFile(SV::String(file.c_str()), SV::String(), 515))
+            return nullptr;
+        if (app.GetXDataList().empty()) return nullptr;
+        XData* data = app.GetXDataList().back();
+        app.ActivateData(data);
+        return data;
+    }
+
+    // The synthetic membrane: two blocks of 3 x 4 spots, Gaussians of
+    // amplitude 1000 and sigma 1.5 on a flat 100 under a grid of spots of
+    // radius 6, written as a 16-bit TIFF into the folder and opened; the
+    // result table holds the grid, ready to be calculated. Null when it
+    // does not open.
+    XData* OpenMembrane(const std::string& folder)
+    {
+        grid = gridtest::OneLevel<GridData>(
+            gridtest::Fields(1, 2), [](short, short) { return gridtest::Spotting(3, 4, 6); },
+            gridtest::LRect(10, 10, W - 11, H - 11));
+        values = GaussSpots(*grid, W, H, 100, 1000, 1.5);
+        const std::string tif = folder + "/membrane16.tif";
+        if (!imagetest::WriteGreyTiff(tif, W, H, 16, [&](int x, int y) {
+                return int(values[size_t(y) * W + size_t(x)]);
+            }))
+            return nullptr;
+        XData* data = Open(tif);
+        GridDocData* table = data ? GetGridDocData(data) : nullptr;
+        if (!table) return data;
+        table->GetArrayData() = *grid;
+        table->GetArrayData().InitGrid(15);
+        UseLocalRing(table->GetArrayData());
+        table->ChangeEditLevel(3);
+        table->UpdateChanges(GridDocData::CHG_OVERLAY);
+        return data;
+    }
+
+    TempDir dir;
+    SV::DialogTestHook::Answers answers;
+    std::vector<std::string> messages;
+    TestXApp app;
+    Study* study = nullptr;
+    std::unique_ptr<GridData> grid;
+    std::vector<uint16_t> values;
 };
 
 } // namespace arraymodtest

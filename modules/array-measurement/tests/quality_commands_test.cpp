@@ -33,29 +33,11 @@ std::string Quality(const GridDocData& table)
     return s.str();
 }
 
-std::string Hex(const std::vector<uint32_t>& bits)
-{
-    std::ostringstream s;
-    for (uint32_t b : bits)
-        s << std::hex << b << ' ';
-    return s.str();
-}
-
 class QualityCommands : public ArrayTableTest
 {
 protected:
     QualityCommands() { recordChanges = true; }
 
-    static std::vector<GridDot*> Spots(XData* data)
-    {
-        return gridtest::Dots(Table(data).GetArrayData());
-    }
-    static void Select(XData* data, std::initializer_list<size_t> which)
-    {
-        std::vector<GridDot*> dots = Spots(data);
-        for (size_t i : which)
-            dots[i]->Select(true);
-    }
     static void Code(XData* data, size_t spot, short channel, uint16_t bits)
     {
         Spots(data)[spot]->GetValues(channel).SetQualityFlagsInMask(0xF, bits);

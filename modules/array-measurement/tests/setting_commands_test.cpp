@@ -50,34 +50,11 @@ std::string State(const GridDocData& table)
     return s.str();
 }
 
-std::string Hex(const std::vector<uint32_t>& bits)
-{
-    std::ostringstream s;
-    for (uint32_t b : bits)
-        s << std::hex << b << ' ';
-    return s.str();
-}
-
 class SettingCommands : public ArrayTableTest
 {
 protected:
     SettingCommands() { recordChanges = true; }
 
-    static RecordingTable& Recorded(XData* data)
-    {
-        return *dynamic_cast<RecordingTable*>(GetGridDocData(data));
-    }
-    // The spots of the evaluation's grid in walk order.
-    static std::vector<GridDot*> Spots(XData* data)
-    {
-        return gridtest::Dots(Table(data).GetArrayData());
-    }
-    static void Select(XData* data, std::initializer_list<size_t> which)
-    {
-        std::vector<GridDot*> dots = Spots(data);
-        for (size_t i : which)
-            dots[i]->Select(true);
-    }
     // Every spot's background and normalised value of channel 0.
     static std::vector<std::pair<double, double>> Values(XData* data)
     {
