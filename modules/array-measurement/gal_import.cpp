@@ -8,6 +8,7 @@
 #include "array/grid/normalisation_parameter.h"
 #include "array/grid/reference_parameter.h"
 #include "array/grid/spotting_matrix_info.h"
+#include "base/geometry/rounding.h"
 #include "base/persist/file_io.h"
 #include "base/persist/message_digest.h"
 #include "framework/data/x_data.h"
@@ -51,11 +52,6 @@ void Corners(const Extent& e, Point corners[4])
     corners[1] = Point(e.left, e.bottom);
     corners[2] = Point(e.right, e.bottom);
     corners[3] = Point(e.right, e.top);
-}
-
-int32_t RoundHalfAway(double v)
-{
-    return int32_t(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
 }
 
 // A whole text as a number; false for anything else.
@@ -480,8 +476,10 @@ XERROR GenePixArrayListReader::ReadBlock(short block, const std::string& value,
         return XERR_MEMORY;
     for (double d : {v[0], v[1], v[2], v[4], v[6]})
         if (d >= double(kMaxCoordinate)) return XERR_MEMORY;
-    const int64_t x = RoundHalfAway(v[0]), y = RoundHalfAway(v[1]);
-    const int64_t hs = RoundHalfAway(v[4]), vs = RoundHalfAway(v[6]);
+    const int64_t x = GeometryRounding::RoundHalfAway(v[0]),
+                  y = GeometryRounding::RoundHalfAway(v[1]);
+    const int64_t hs = GeometryRounding::RoundHalfAway(v[4]),
+                  vs = GeometryRounding::RoundHalfAway(v[6]);
     const int64_t left = x - hs / 2, top = y - vs / 2;
     const int64_t right = x + hs / 2 + (int64_t(columns) - 1) * hs;
     const int64_t bottom = y + vs / 2 + (int64_t(rows) - 1) * vs;
@@ -581,7 +579,7 @@ XERROR GenePixArrayListReader::BuildTemplate(const SV::String& fileName, GridTem
     slide.SetDoPositioning(true);
     slide.SetDoSegmentation(true);
     slide.SetSpotDiameter(int32_t(diameter));
-    slide.SetMaxDiameter(RoundHalfAway(1.5 * diameter));
+    slide.SetMaxDiameter(GeometryRounding::RoundHalfAway(1.5 * diameter));
     slide.SetMinDiameter(int32_t(0.25 * diameter));
     data.SetSlideAlignmentParameter(slide);
 
