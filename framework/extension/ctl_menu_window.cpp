@@ -368,13 +368,16 @@ void CtlMenuWindow::RemoveItem(SV::Window* window)
         }
 }
 
-void CtlMenuWindow::ShowAllItems(bool show, SV::Window* after, int)
+void CtlMenuWindow::ShowAllItems(bool show, SV::Window* from, int offset)
 {
-    bool past = after == nullptr;
-    for (CtlItem& item : m_items) {
-        if (past && item.window) item.window->Show(show);
-        if (item.window == after) past = true;
-    }
+    size_t first = 0;
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].window == from) {
+            first = size_t(std::max<int64_t>(0, int64_t(i) + 1 + offset));
+            break;
+        }
+    for (size_t i = first; i < m_items.size(); ++i)
+        if (m_items[i].window) m_items[i].window->Show(show);
 }
 
 void CtlMenuWindow::AddSeparator(const CtlPanelWindow* below, unsigned short flags)
@@ -406,8 +409,8 @@ void CtlMenuWindow::AddCtlPanel(CtlPanelWindow* panel, const SV::T_POINT<short>&
     const short width = GetOutputSizePixel().Width();
     if (needed > width) {
         const SV::T_SIZE<short> size = GetSizePixel();
-        SetSizePixel(SV::T_SIZE<short>(static_cast<short>(size.Width() + (needed - width)),
-                                       size.Height()));
+        SetSizePixel(
+            SV::T_SIZE<short>(static_cast<short>(size.Width() + (needed - width)), size.Height()));
     }
     panel->SetParent(m_canvas);
     panel->SetPosPixel(SV::T_POINT<short>(item.x, item.y));

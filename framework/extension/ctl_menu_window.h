@@ -99,7 +99,10 @@ public:
     void AddItem(SV::Window* window, const SV::T_POINT<short>& pos, const SV::T_SIZE<short>& size,
                  unsigned short flags);
     void RemoveItem(SV::Window* window);
-    void ShowAllItems(bool show, SV::Window* after, int unused = 0);
+    // Shows or hides the items from the one after `from` moved by the
+    // offset to the end (offset -1: from `from` itself); every item when
+    // `from` is not among them (null included).
+    void ShowAllItems(bool show, SV::Window* from, int offset = 0);
     void AddSeparator(const CtlPanelWindow* below, unsigned short flags);
     void AddCtlPanel(CtlPanelWindow* panel, const SV::T_POINT<short>& pos, unsigned short flags);
     void AddPanelItem(const CtlPanelWindow* panel, SV::Window* window);

@@ -397,6 +397,41 @@ TEST_F(WindowColumnTest, ItemFlagsPlaceItemsAgainstTheColumnAndTheLastItem)
     column.RemoveItem(&a);
 }
 
+TEST_F(WindowColumnTest, ShowAllItemsStartsAfterTheGivenItemMovedByTheOffset)
+{
+    // Five items top to bottom; each case hides from a start and shows the
+    // rest again, then looks at which are visible.
+    std::vector<SV::Window*> items;
+    for (short i = 0; i < 5; ++i) {
+        items.push_back(Item(short(i * 30), 20));
+        items.back()->Show();
+    }
+    SV::Window stranger(column.GetCanvas(), 0);
+    const struct
+    {
+        int from; // item index, -1 the stranger, -2 null
+        int offset;
+        std::vector<bool> shown;
+    } cases[] = {
+        {1, 0, {true, true, false, false, false}},    // after the item
+        {1, -1, {true, false, false, false, false}},  // from the item itself
+        {1, 2, {true, true, true, true, false}},      // the third item after it
+        {4, 0, {true, true, true, true, true}},       // nothing after the last
+        {1, 9, {true, true, true, true, true}},       // past the end
+        {-1, 0, {false, false, false, false, false}}, // not among them: all
+        {-2, 0, {false, false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SV::Window* from = c.from >= 0 ? items[size_t(c.from)] : c.from == -1 ? &stranger : nullptr;
+        column.ShowAllItems(false, from, c.offset);
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(items[i]->IsVisible(), c.shown[i]) << c.from << " " << c.offset << " " << i;
+        column.ShowAllItems(true, nullptr, 0);
+        for (SV::Window* w : items)
+            EXPECT_TRUE(w->IsVisible());
+    }
+}
+
 TEST_F(WindowColumnTest, RemovingAPanelsItemKeepsItsWindowOwnedItemsGo)
 {
     bool panelGone = false, ownGone = false;

@@ -14,6 +14,7 @@
 #include "modules/array-analysis/elemental_commands.h"
 #include "modules/array-analysis/elemental_doc_data.h"
 #include "platform/sv/control.h"
+#include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/output_device.h"
 #include "platform/sv/pen_brush.h"

@@ -13,6 +13,7 @@
 #include "modules/array-analysis/analysis_module.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/output_device.h"
+#include "platform/sv/region.h"
 #include "platform/sv/window.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ constexpr unsigned short kPlotMenuUnselect = 1208;
 constexpr unsigned short kPlotMenuCopyContent = 1209;
 constexpr int kPlotMsgSelection = 1;
 constexpr int kPlotMsgChanged = 8;
-constexpr int kPlotCmdRefresh = 1001;
+constexpr int kSlideCmdRefresh = 1001;
 
 // The channel of a plot axis: 0 for an index outside the grid's channels.
 short PlotChannel(const GridData* grid, short channel)
@@ -533,7 +534,7 @@ void SlideCorrelationDocWindow::SelectEveryDot(bool on)
         grid->SelectAll();
     else
         grid->UnselectAll();
-    if (XData* data = GetXData()) data->CmdToXId(XID_RESULT_TABLE, kPlotCmdRefresh, 0);
+    if (XData* data = GetXData()) data->CmdToXId(XID_RESULT_TABLE, kSlideCmdRefresh, 0);
     if (SV::Window* graph = m_plot->GetGraphWindow()) graph->Invalidate();
     if (XApp* app = XApp::Get()) app->MsgToAll(m_xid, kPlotMsgSelection, 0, nullptr);
 }

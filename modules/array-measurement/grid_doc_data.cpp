@@ -242,6 +242,15 @@ bool GridDocData::CanDefineLevel(short level) const
     return level == m_editLevel && m_grid.SelCount(level) > 0;
 }
 
+bool GridDocData::EditFrame(XOutput& output, const EventLink& link, XDocWin* window)
+{
+    const short previous = m_editLevel;
+    if (m_grid.HasAllFlags(0x100)) ChangeEditLevel(1);
+    if (m_grid.EditFrame(output, link, window)) return true;
+    if (m_editLevel != previous) ChangeEditLevel(previous);
+    return false;
+}
+
 bool GridDocData::SetDrawFlags(uint16_t flags, bool on)
 {
     const uint16_t before = m_grid.GetDrawFlags();

@@ -112,6 +112,10 @@ public:
     bool HasLevel(short level) const { return m_grid.HasLevel(level, true); }
     bool CanDefine() const { return !m_grid.HasAllFlags(0x100); }
     bool CanDefineLevel(short level) const;
+    // The frame editor of the grid started on the output; a grid whose
+    // frame is fixed (entry flag 0x100) is edited at level 1. On failure
+    // the edit level is what it was.
+    bool EditFrame(XOutput& output, const EventLink& link, XDocWin* window);
     bool HasAllFlags(uint16_t flags) const { return m_grid.HasAllFlags(flags); }
     bool HasDrawFlags(uint16_t flags) const { return m_grid.HasDrawFlag(flags); }
     // False when nothing changes; else UpdateChanges(0x410).

@@ -8,6 +8,7 @@
 #include "framework/app/x_app.h"
 #include "framework/app/x_tool_box.h"
 #include "framework/data/x_data.h"
+#include "framework/panels/panel_util.h"
 #include "graphtable/core/report_columns.h"
 #include "graphtable/documents/dlg_select_columns.h"
 #include "graphtable/documents/region_info_line.h"
@@ -29,12 +30,12 @@
 
 namespace {
 
-using LanePanelUtil::AddTools;
-using LanePanelUtil::CheckMouseMode;
 using LanePanelUtil::kOverlapModes;
 using LanePanelUtil::OverlapEntry;
-using LanePanelUtil::SetBoxEnabled;
-using LanePanelUtil::SetEnabled;
+using PanelUtil::AddTools;
+using PanelUtil::CheckMouseMode;
+using PanelUtil::SetBoxEnabled;
+using PanelUtil::SetEnabled;
 
 // The evaluation's band finder when it is one of the TLC kind.
 std::shared_ptr<PeakSearchInfo_QRV> QrvPeakFinder(const XData* data)

@@ -1,45 +1,11 @@
-// What the lane control's panels do alike with their windows and tool boxes.
+// What the lane control's panels do alike beyond the panel helpers of the
+// framework (framework/panels/panel_util.h): the overlap modes of the band
+// finders.
 #pragma once
-
-#include "framework/app/x_app.h"
-#include "framework/app/x_tool_box.h"
-#include "framework/extension/x_app_extension.h"
-#include "framework/panels/panel_controls.h"
-#include "platform/sv/window.h"
 
 #include <cstdint>
 
 namespace LanePanelUtil {
-
-// Enables or disables a panel's window; a window the panel lacks is passed over.
-inline void SetEnabled(SV::Window* window, bool on)
-{
-    if (window) window->Enable(on);
-}
-
-// A tool box goes through its own Enable and Disable, which also set its items.
-inline void SetBoxEnabled(XToolBox* box, bool on)
-{
-    if (!box) return;
-    if (on)
-        box->Enable();
-    else
-        box->Disable();
-}
-
-// A tool-box item checked exactly while it is the application's mouse mode.
-inline void CheckMouseMode(XToolBox* box, uint16_t id)
-{
-    if (XApp* app = XApp::Get(); app && box) box->CheckItem(id, app->GetMouseMode() == id);
-}
-
-// A tool box of the open record whose clicks run the control's commands.
-inline XToolBox* AddTools(PanelControls& controls, XAppExtension& control, uint16_t id)
-{
-    XToolBox* box = controls.Add<XToolBox>(id);
-    control.SetToolBoxHdl(box);
-    return box;
-}
 
 // Band-finder overlap modes by list entry (allow, avoid, warn), and the
 // entry of a mode (any other mode shows as "warn").

@@ -11,6 +11,7 @@
 #include "framework/app/x_tool_box.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"
+#include "framework/panels/panel_util.h"
 #include "framework/window/x_doc_win.h"
 #include "gui/numeric_ctl.h"
 #include "image/display/gray_scale_image.h"
@@ -37,12 +38,12 @@
 
 namespace {
 
-using LanePanelUtil::AddTools;
-using LanePanelUtil::CheckMouseMode;
 using LanePanelUtil::kOverlapModes;
 using LanePanelUtil::OverlapEntry;
-using LanePanelUtil::SetBoxEnabled;
-using LanePanelUtil::SetEnabled;
+using PanelUtil::AddTools;
+using PanelUtil::CheckMouseMode;
+using PanelUtil::SetBoxEnabled;
+using PanelUtil::SetEnabled;
 
 constexpr short kPanelLevels[12] = {0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144};
 

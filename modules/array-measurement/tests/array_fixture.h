@@ -24,9 +24,11 @@
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/documents_fixture.h"
 #include "framework/tests/support/test_app.h"
+#include "framework/window/x_doc_win.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/report_columns.h"
 #include "graphtable/core/x_column.h"
+#include "gui/x_output.h"
 #include "image/access/image_format_list.h"
 #include "image/display/gray_scale_image.h"
 #include "image/tests/grey_tiff.h"
@@ -67,6 +69,17 @@ public:
     void Registrate(XLoadList*, short, void*) override {}
     void* GetData() override { return static_cast<GrayScaleImage*>(this); }
     bool HasData() const override { return true; }
+};
+
+// An image window that hands the mouse to its input helpers, as the
+// windows of the image documents do.
+class ImageWindow : public XDocWin
+{
+public:
+    explicit ImageWindow(XData& data) : XDocWin(nullptr, data) {}
+    void MouseButtonDown(const SV::MouseEvent& e) override { GetMouse().Down(this, e, nullptr); }
+    void MouseButtonUp(const SV::MouseEvent& e) override { GetMouse().Up(this, e, nullptr); }
+    void MouseMove(const SV::MouseEvent& e) override { GetMouse().Move(this, e, nullptr); }
 };
 
 struct Heard
@@ -291,6 +304,25 @@ protected:
     static ImagePart* ImageOf(XData* data)
     {
         return dynamic_cast<ImagePart*>(data->GetDocData(XID_ARRAY_IMAGE));
+    }
+
+    // The evaluation's image window (document 10, the master window), the
+    // whole image shown 1:1: the window the grid editors start on.
+    static XDocWin* ShowImage(XData* data)
+    {
+        XDocWin* window = data->GetDocWindow(XID_ARRAY_IMAGE);
+        if (!window) {
+            window = new ImageWindow(*data);
+            window->SetXId(XID_ARRAY_IMAGE);
+            (void)data->SetWindow(XID_ARRAY_IMAGE, window, true);
+        }
+        window->SetOutputSizePixel(SV::T_SIZE<short>(W, H));
+        XOutput& output = ImageOf(data)->GetOutput();
+        output.SetupWorkArea(SV::T_RECTANGLE<int32_t>(0, 0, W - 1, H - 1),
+                             SV::T_RECTANGLE<short>(0, 0, W - 1, H - 1), 1, 0);
+        output.SetOutputDevice(window);
+        window->Show();
+        return window;
     }
 
     // An evaluation whose grid lies over Gaussian spots (amplitude 1000,
