@@ -1,7 +1,9 @@
 // The analysis table's rows made and sorted: every spot of a 10,000 and of
 // a 100,000 spot array tested against a filter of three clauses (two
 // alternatives) and the kept rows sorted by "Integral", against
-// std::sort of as many doubles.
+// std::sort of as many doubles. And the rows rebuilt after a change of the
+// filter (two alternatives of two clauses) at 60,000 spots, against one
+// visit of the spots that asks the same four cells of each.
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_data.h"
@@ -9,6 +11,7 @@
 #include "array/tests/grid_test_util.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
+#include "graphtable/core/report_columns.h"
 #include "modules/array-analysis/analysis_filter.h"
 #include "modules/array-analysis/analysis_table_doc.h"
 #include "modules/array-analysis/analysis_table_rows.h"
@@ -42,10 +45,10 @@ uint32_t Next(uint32_t& x)
     return x;
 }
 
-// 10,000 spots: 100 x 100; 100,000: 250 x 400.
+// 10,000 spots: 100 x 100; 60,000: 200 x 300; 100,000: 250 x 400.
 std::unique_ptr<GridData> Grid(int spots)
 {
-    const short rows = spots >= 100000 ? 250 : 100;
+    const short rows = spots >= 100000 ? 250 : spots >= 60000 ? 200 : 100;
     const short cols = short(spots / rows);
     auto grid = gridtest::OneLevel<GridData>(
         gridtest::Fields(1, 1), [=](short, short) { return gridtest::Spotting(rows, cols); },
@@ -135,8 +138,67 @@ void SortOnly(benchmark::State& state)
     }
 }
 
+// Two alternatives of two clauses on Integral, Integral-Bkg, Area and Bkg.
+std::shared_ptr<OrDotConditionCollection> TwoByTwo(const AnalysisTableDocData& table)
+{
+    const ReportColumns& columns = table.GetColumns();
+    auto first = std::make_shared<AndDotConditionCollection>();
+    first->GetItems() = {
+        std::make_shared<DotCellValueAboveCondition>(*columns.ColumnById(4), 8000),
+        std::make_shared<DotCellValueBelowCondition>(*columns.ColumnById(8), 40000)};
+    auto second = std::make_shared<AndDotConditionCollection>();
+    second->GetItems() = {std::make_shared<DotCellValueAboveCondition>(*columns.ColumnById(7), 50),
+                          std::make_shared<DotCellValueBelowCondition>(*columns.ColumnById(6), 60)};
+    auto alternatives = std::make_shared<OrDotConditionCollection>();
+    alternatives->GetItems() = {first, second};
+    return alternatives;
+}
+
+void FilterChangeBaseline(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    AnalysisTableDocData& table = *f.table;
+    const std::shared_ptr<OrDotConditionCollection> alternatives = TwoByTwo(table);
+    std::vector<const DotCellValueCondition*> clauses;
+    for (const DotConditionPtr& alternative : alternatives->GetItems())
+        for (const DotConditionPtr& clause :
+             static_cast<const DotConditionCollection&>(*alternative).GetItems())
+            clauses.push_back(static_cast<const DotCellValueCondition*>(clause.get()));
+    const std::vector<GridDot*> dots = gridtest::Dots(*table.GetGrid());
+    for (auto _ : state) {
+        double sum = 0;
+        for (const GridDot* dot : dots)
+            for (const DotCellValueCondition* clause : clauses)
+                sum += clause->GetCellValue(table, *dot);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// The filter changed (its alternatives swapped for a copy) and the rows
+// rebuilt, as the alternatives command does it.
+void FilterChange(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    AnalysisTableDocData& table = *f.table;
+    const std::shared_ptr<OrDotConditionCollection> alternatives = TwoByTwo(table);
+    for (auto _ : state) {
+        table.GetFilter().GetAlternatives().SetItems(alternatives->GetItems());
+        table.Update(AnalysisTableDocData::UPDATE_FILTER);
+        benchmark::DoNotOptimize(table.GetRowCount());
+    }
+    state.counters["rows"] = double(table.GetRowCount());
+}
+
 } // namespace
 
+BENCHMARK(FilterChangeBaseline)
+    ->Name("analysis_filter_change/baseline")
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterChange)
+    ->Name("analysis_filter_change/rows_rebuilt")
+    ->Arg(60000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Baseline)
     ->Name("analysis_table/baseline")
     ->Arg(10000)

@@ -1,6 +1,7 @@
 #include "modules/array-analysis/analysis_module.h"
 
 #include "framework/app/x_app.h"
+#include "modules/array-analysis/analysis_table_control.h"
 #include "modules/array-analysis/analysis_table_doc.h"
 #include "modules/array-analysis/elemental_doc.h"
 #include "modules/array-analysis/feature_table_doc.h"
@@ -44,7 +45,7 @@ const Entry kExtensions[] = {
     {"Slide Result Comparison", &Create<SlideDotCorrelationDoc>},
     {"Slide Probe Comparison", &Create<SlideFeatureCorrelationDoc>},
     {"Array Elemental Control", nullptr},
-    {"Array Analysis Control", nullptr},
+    {"Array Analysis Control", &Create<AnalysisTableControl>},
 };
 
 // Built when the module is loaded (first to fourth), destroyed when it is

@@ -15,6 +15,7 @@
 #include "platform/sv/output_device.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/polygon.h"
+#include "platform/sv/region.h"
 #include "platform/sv/virtual_device.h"
 #include "platform/sv/window.h"
 

@@ -44,8 +44,9 @@ TEST(AnalysisModule, ServesItsNamesInAnyCaseAndNothingElse)
         {"array analysis table", 77},
         {"Slide Result Comparison", 73},
         {"slide probe comparison", 79},
+        {"Array Analysis Control", 176},
+        {"array analysis control", 176},
         // Documents not built in this module yet answer null.
-        {"Array Analysis Control", 0},
     };
     for (const Case& c : cases) {
         XAppExtension* ext = nullptr;
