@@ -13,9 +13,11 @@
 #include "image/display/multi_gray_scale_image.h"
 #include "modules/array-measurement/array_edit_mode_commands.h"
 #include "modules/array-measurement/array_module.h"
+#include "modules/array-measurement/bkg_definition_panel.h"
 #include "modules/array-measurement/dot_click_editors.h"
 #include "modules/array-measurement/grid_definition_panels.h"
 #include "modules/array-measurement/grid_doc_data.h"
+#include "modules/array-measurement/norm_definition_panel.h"
 #include "overlay/core/img_overlay_manager.h"
 #include "overlay/editors/overlay_editor.h"
 #include "platform/sv/list_box.h"
@@ -52,6 +54,21 @@ ImgOverlayManager* OverlayManagerOf(const XDocWin* window)
 // background regions.
 constexpr uint16_t OVERLAY_GRID = 4499;
 constexpr uint16_t OVERLAY_BKG_REGIONS = 510;
+
+// The hosted panels that are part of the module's sources already.
+ArrCtlPanelWindow* MakeDefBackgroundPanel(ArrayDefinitionControl& control)
+{
+    return new PanelDefBackground(control);
+}
+
+ArrCtlPanelWindow* MakeNormalisationPanel(ArrayDefinitionControl& control)
+{
+    return new PanelNormalisation(control);
+}
+
+const ArrDefPanelRegistration kDefBackgroundPlace{ArrDefPanel::BACKGROUND, &MakeDefBackgroundPanel};
+const ArrDefPanelRegistration kNormalisationPlace{ArrDefPanel::NORMALISATION,
+                                                  &MakeNormalisationPanel};
 
 } // namespace
 

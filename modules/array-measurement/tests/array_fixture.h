@@ -30,6 +30,7 @@
 #include "graphtable/core/x_column.h"
 #include "gui/x_output.h"
 #include "image/access/image_format_list.h"
+#include "image/bitmap/output_view.h"
 #include "image/display/gray_scale_image.h"
 #include "image/tests/grey_tiff.h"
 #include "image/tests/image_test_util.h"
@@ -48,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -194,6 +196,32 @@ inline std::string Hex(const std::vector<uint32_t>& bits)
     for (uint32_t b : bits)
         s << std::hex << b << ' ';
     return s.str();
+}
+
+// The window point of a raw image point of the evaluation's master image.
+inline SV::T_POINT<short> DeviceOf(XData* data, const SV::T_POINT<int32_t>& raw)
+{
+    auto* view = dynamic_cast<OutputView*>(data->GetDocData(data->GetMasterId()));
+    return view ? view->GetOutput().toDevice(raw) : SV::T_POINT<short>(0, 0);
+}
+
+inline uint16_t LeftButton(bool shift)
+{
+    return uint16_t(SV::MOUSE_LEFT | (shift ? SV::KEY_SHIFT : 0));
+}
+
+// A click as the user gives it: the window takes a press as a click once
+// no second press followed (a quarter of a second), which the condition
+// sees; without a condition, once that time has passed.
+inline void UserClick(SV::Window& window, const SV::T_POINT<short>& at, bool shift,
+                      const std::function<bool()>& done = {})
+{
+    SV::TestSupport::MouseDown(window, at, LeftButton(shift));
+    SV::TestSupport::MouseUp(window, at, LeftButton(shift));
+    if (done)
+        EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil(done, 2000)) << "the click took effect";
+    else
+        (void)SV::TestSupport::ProcessEventsUntil([] { return false; }, 400);
 }
 
 // A filter result table part that records every UpdateChanges it is given

@@ -6,8 +6,10 @@
 // module file offering it under both names.
 #include "modules/array-measurement/array_definition_control.h"
 #include "modules/array-measurement/array_edit_mode_commands.h"
+#include "modules/array-measurement/bkg_definition_panel.h"
 #include "modules/array-measurement/dot_click_editors.h"
 #include "modules/array-measurement/grid_definition_panels.h"
+#include "modules/array-measurement/norm_definition_panel.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 
 #include "framework/app/x_tool_box.h"
@@ -182,6 +184,21 @@ TEST_F(DefinitionControlTest, TheFilterColumnHoldsThePanelsThatExistInTheirOrder
             << i;
         EXPECT_EQ(panel->GetSizePixel().Width(), ArrayDefinitionControl::PANEL_WIDTH);
     }
+}
+
+TEST_F(DefinitionControlTest, TheModulesBackgroundAndNormalisationPanelsTakeTheirPlaces)
+{
+    for (int i = 0; i < int(ArrDefPanel::COUNT); ++i)
+        RegisterArrDefPanel(ArrDefPanel(i), kept[size_t(i)]);
+    Make();
+    ASSERT_GE(control->GetMainPanels().GetCount(), 4);
+    EXPECT_NE(Main<PanelDefBackground>(2), nullptr);
+    EXPECT_NE(Main<PanelNormalisation>(3), nullptr);
+    control->Terminate();
+    UseStudy(STUDY_MICROARRAY);
+    Make();
+    EXPECT_NE(dynamic_cast<PanelDefBackground*>(control->GetPage(1)), nullptr);
+    EXPECT_NE(dynamic_cast<PanelNormalisation*>(control->GetPage(3)), nullptr);
 }
 
 TEST_F(DefinitionControlTest, TheEasyControlOffersTheSpotLevelAndTheLabelsOnly)

@@ -98,38 +98,12 @@ std::vector<std::string> AllMarks(XData* data)
     return v;
 }
 
-// The window point of a raw image point.
-T_POINT<short> DeviceOf(XData* data, const T_POINT<int32_t>& raw)
-{
-    auto* view = dynamic_cast<OutputView*>(data->GetDocData(data->GetMasterId()));
-    return view ? view->GetOutput().toDevice(raw) : T_POINT<short>(0, 0);
-}
-
-uint16_t LeftButton(bool shift)
-{
-    return uint16_t(SV::MOUSE_LEFT | (shift ? SV::KEY_SHIFT : 0));
-}
-
 // A click as the window hands it to its mouse.
 void Click(XDocWin& window, const T_POINT<short>& at, bool shift = false)
 {
     const SV::MouseEvent event(at, 1, 0, LeftButton(shift));
     (void)window.GetMouse().Down(&window, event, nullptr);
     (void)window.GetMouse().Up(&window, event, nullptr);
-}
-
-// A click as the user gives it: the window takes a press as a click once
-// no second press followed (a quarter of a second), which the condition
-// sees; without a condition, once that time has passed.
-void UserClick(SV::Window& window, const T_POINT<short>& at, bool shift,
-               const std::function<bool()>& done = {})
-{
-    SV::TestSupport::MouseDown(window, at, LeftButton(shift));
-    SV::TestSupport::MouseUp(window, at, LeftButton(shift));
-    if (done)
-        EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil(done, 2000)) << "the click took effect";
-    else
-        (void)SV::TestSupport::ProcessEventsUntil([] { return false; }, 400);
 }
 
 const CircleOverlay* Circle(const XEditor* editor)
