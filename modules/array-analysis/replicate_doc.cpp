@@ -142,8 +142,14 @@ DuplicateCorrelationDocData::DuplicateCorrelationDocData(DuplicateCorrelationDoc
                                                          XData* data)
     : GraphDocData(document, DuplicateCorrelationDoc::XID, data)
 {
-    // The first view is the repetition view: its axes are linear, and the
-    // log check boxes stay hidden (also for the settings read after this).
+    // The first view is the repetition view (also for the settings read
+    // after this).
+    UseLinearAxes();
+}
+
+// The repetition view's axes: linear, the log check boxes hidden.
+void DuplicateCorrelationDocData::UseLinearAxes()
+{
     ClearMapFlags(0x10001);
     ClearFlags(X_LOG | Y_LOG);
     AddFlags(X_LINEAR | Y_LINEAR);
@@ -173,14 +179,10 @@ void DuplicateCorrelationDocData::SetArray(const GridArray& array)
 void DuplicateCorrelationDocData::SetViewMode(short mode)
 {
     m_viewMode = mode;
-    if (mode == VIEW_REPETITION) {
-        ClearMapFlags(0x10001);
-        ClearFlags(X_LOG | Y_LOG);
-        AddFlags(X_LINEAR | Y_LINEAR);
-        SetGraphFlags(uint16_t(GetGraphFlags() | FLAG_NO_X_LOG | FLAG_NO_Y_LOG));
-    } else {
+    if (mode == VIEW_REPETITION)
+        UseLinearAxes();
+    else
         SetGraphFlags(uint16_t(GetGraphFlags() & ~(FLAG_NO_X_LOG | FLAG_NO_Y_LOG)));
-    }
     XData* data = GetXData();
     SetElementalData(
         data ? static_cast<const ElementalData*>(data->GetData(ArrayAnalysis::XID_ELEMENTAL))

@@ -157,6 +157,7 @@ private:
     // After Select All or Unselect: the array's table told, the graph
     // repainted, the other views told.
     void ShowSelectionChange();
+    void UseLinearAxes();
     void CalcStatistics();
     void SetCaptions(const ElementalData& elemental);
     void DrawDuplicates(SV::OutputDevice* device, const XMap& map, bool highlight);
