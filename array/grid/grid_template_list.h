@@ -5,9 +5,15 @@
 // imported template file (an external one). The table keeps the list as
 // the nested item "ArrayTemplates" holding one "Template" per entry.
 //
-// Decisions kept in this file: a "Template" item that fails to read is
-// dropped and the entries around it stay; the list is read, never written
-// back by the system (the template import adds entries in memory).
+// Decisions kept in this file:
+// - A "Template" item that fails to read is dropped and the entries around
+//   it stay.
+// - The list is written back into its table file as that one block: the
+//   first "ArrayTemplates" block of the file is replaced, further ones
+//   (which a reader would have added to the list) are dropped, and every
+//   other byte of the file stays as it was, so the templates stored in the
+//   table and whatever else it holds survive. The new file is written
+//   beside the table and replaces it in one step.
 
 #include "base/persist/text_loader.h"
 #include "platform/sv/link.h"
@@ -65,9 +71,21 @@ public:
     }
     // The first entry of that name (case-sensitive), else null.
     Entry GetEntryWithName(const SV::String& name) const;
+    // Inserts before the entry at the position; past the last entry (or
+    // below 0) it is appended.
+    void InsertEntry(const Entry& entry, int position);
+    // False outside the entries.
+    bool RemoveEntry(int position);
 
     // The whole list as the nested item "ArrayTemplates".
     void RegistrateNameList(TLoadList* list, int access, void* data);
+
+    // The list written as the "ArrayTemplates" block of the table file at
+    // the path (see above); a file without such a block gets it at its
+    // beginning, a missing file is made. XERR_BADDATA, and nothing
+    // written, when the file's top-level items cannot be told apart (an
+    // unclosed block or text); the writer's error otherwise.
+    XERROR WriteNameList(const SV::String& path);
 
 protected:
     // One nested "Template" per entry; reading appends each entry read

@@ -62,6 +62,13 @@ public:
     double GetLocalInflateWidth() const { return m_inflateWidth; }
     double GetLocalBkgWidth() const { return m_bkgWidth; }
     double GetLocalRingWidth() const { return m_ringWidth; }
+    // The inflate and background widths that InitInfo builds the local
+    // shapes from (negative: not set).
+    void SetLocalWidths(double inflate, double background)
+    {
+        m_inflateWidth = inflate;
+        m_bkgWidth = background;
+    }
 
     // 2x + 1 rounded half away from zero for x the spot radius, the maximum
     // radius, maximum radius + inflate width, and that + background width.

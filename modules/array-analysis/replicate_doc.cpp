@@ -142,8 +142,14 @@ DuplicateCorrelationDocData::DuplicateCorrelationDocData(DuplicateCorrelationDoc
                                                          XData* data)
     : GraphDocData(document, DuplicateCorrelationDoc::XID, data)
 {
-    // The first view is the repetition view: its axes are linear, and the
-    // log check boxes stay hidden (also for the settings read after this).
+    // The first view is the repetition view (also for the settings read
+    // after this).
+    UseLinearAxes();
+}
+
+// The repetition view's axes: linear, the log check boxes hidden.
+void DuplicateCorrelationDocData::UseLinearAxes()
+{
     ClearMapFlags(0x10001);
     ClearFlags(X_LOG | Y_LOG);
     AddFlags(X_LINEAR | Y_LINEAR);
@@ -173,14 +179,10 @@ void DuplicateCorrelationDocData::SetArray(const GridArray& array)
 void DuplicateCorrelationDocData::SetViewMode(short mode)
 {
     m_viewMode = mode;
-    if (mode == VIEW_REPETITION) {
-        ClearMapFlags(0x10001);
-        ClearFlags(X_LOG | Y_LOG);
-        AddFlags(X_LINEAR | Y_LINEAR);
-        SetGraphFlags(uint16_t(GetGraphFlags() | FLAG_NO_X_LOG | FLAG_NO_Y_LOG));
-    } else {
+    if (mode == VIEW_REPETITION)
+        UseLinearAxes();
+    else
         SetGraphFlags(uint16_t(GetGraphFlags() & ~(FLAG_NO_X_LOG | FLAG_NO_Y_LOG)));
-    }
     XData* data = GetXData();
     SetElementalData(
         data ? static_cast<const ElementalData*>(data->GetData(ArrayAnalysis::XID_ELEMENTAL))
@@ -341,38 +343,40 @@ int32_t DuplicateCorrelationDocData::EditActivate(SV::Menu* menu)
     menu->EnableItem(1209, HasData());
     for (uint16_t id : {1203, 1204, 1205, 1206})
         menu->EnableItem(id, false);
+    // The spots are the evaluation's (the snapshot shares them); a spot
+    // selected on its own (the rubber band, the other views) leaves the
+    // counts the fields keep behind, so the selected spots are counted.
     const int32_t spots = m_snapshot.TotalCount(3);
-    const int32_t selected = m_snapshot.SelCount(3);
+    const int32_t selected = m_snapshot.CountDotsWithProperty(&GridDot::IsSelected);
     menu->EnableItem(1207, selected < spots);
     menu->EnableItem(1208, selected > 0);
     return 1;
 }
 
-int32_t DuplicateCorrelationDocData::EditSelectAll(XEdit*)
+// The array's table takes the change first, so that the repaint marks its
+// new current spot (none after Unselect), not the one before.
+void DuplicateCorrelationDocData::ShowSelectionChange()
 {
-    m_snapshot.SelectAll();
+    XData* data = GetXData();
+    if (data) (void)data->CmdToXId(ArrayAnalysis::XID_RESULT_TABLE, kReplicateCmdSelection, 0);
     if (SV::Window* window = GetGraphWindow()) {
         window->Invalidate();
         window->Update();
     }
-    if (XData* data = GetXData()) {
-        (void)data->CmdToXId(ArrayAnalysis::XID_RESULT_TABLE, kReplicateCmdSelection, 0);
-        BroadcastReplicates(data, kReplicateMsgSelection);
-    }
+    if (data) BroadcastReplicates(data, kReplicateMsgSelection);
+}
+
+int32_t DuplicateCorrelationDocData::EditSelectAll(XEdit*)
+{
+    m_snapshot.SelectAll();
+    ShowSelectionChange();
     return 1;
 }
 
 int32_t DuplicateCorrelationDocData::EditUnselect(XEdit*)
 {
     m_snapshot.UnselectAll();
-    if (SV::Window* window = GetGraphWindow()) {
-        window->Invalidate();
-        window->Update();
-    }
-    if (XData* data = GetXData()) {
-        (void)data->CmdToXId(ArrayAnalysis::XID_RESULT_TABLE, kReplicateCmdSelection, 0);
-        BroadcastReplicates(data, kReplicateMsgSelection);
-    }
+    ShowSelectionChange();
     return 1;
 }
 

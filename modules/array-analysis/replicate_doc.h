@@ -25,7 +25,12 @@
 // - The view mode is neither stored nor kept in the settings: every new
 //   document data starts in the repetition view.
 // - Select All is enabled while fewer spots are selected than the snapshot
-//   has, never while the snapshot's root is marked empty.
+//   has, never while the snapshot's root is marked empty; the selected
+//   spots are counted, since the fields' selection counts do not follow a
+//   spot selected on its own.
+// - Select All and Unselect tell the array's table before they repaint:
+//   the table keeps the current spot, and a repaint before it knew would
+//   mark the spot current before (after Unselect, a spot not selected).
 
 #include "array/grid/grid_array.h"
 #include "array/grid/grid_visitor.h"
@@ -149,6 +154,10 @@ public:
     int32_t EditUnselect(XEdit* edit);
 
 private:
+    // After Select All or Unselect: the array's table told, the graph
+    // repainted, the other views told.
+    void ShowSelectionChange();
+    void UseLinearAxes();
     void CalcStatistics();
     void SetCaptions(const ElementalData& elemental);
     void DrawDuplicates(SV::OutputDevice* device, const XMap& map, bool highlight);

@@ -5,12 +5,18 @@
 #include "array/grid/grid_template_data.h"
 #include "array/grid/grid_template_list.h"
 #include "array/grid/spotting_matrix_info.h"
+#include "base/persist/file_io.h"
 #include "base/persist/text_loader.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
+#include "framework/extension/x_document.h"
 #include "framework/window/x_doc_win.h"
 #include "graphtable/documents/url_link_list.h"
+#include "platform/sv/application.h"
+#include "platform/sv/date_time.h"
 #include "platform/sv/dir_entry.h"
+#include "platform/sv/international.h"
+#include "platform/sv/res_mgr.h"
 
 #include <vector>
 
@@ -85,6 +91,20 @@ GridEntryEditor* GetActiveGridEntryEditor(const XData* data)
     if (!data) return nullptr;
     const XDocWin* window = data->GetDocWindow(GetArrayImageWindowId());
     return window ? dynamic_cast<GridEntryEditor*>(window->GetXEditor()) : nullptr;
+}
+
+ArrayDialogResources::ArrayDialogResources()
+{
+    const XApp* app = XApp::Get();
+    const XDocument* document = app ? app->XDocAtXId(XID_ARRAY_RESULTS) : nullptr;
+    if (!document || !document->GetResManager()) return;
+    m_previous = document->SetResManager();
+    m_valid = true;
+}
+
+ArrayDialogResources::~ArrayDialogResources()
+{
+    if (m_valid) SV::Resource::SetResManager(m_previous);
 }
 
 void InitArrayConfigTables(const SV::String& configFolder)
@@ -180,6 +200,20 @@ XERROR ReadTemplateNames(GridTemplateList& list)
     return ReadTable(Tables().grid, TLoadList::RegisterLink([&](TLoadList* l, int a, void* d) {
                          list.RegistrateNameList(l, a, d);
                      }));
+}
+
+XERROR WriteTemplateNames(GridTemplateList& list)
+{
+    return list.WriteNameList(Tables().grid);
+}
+
+SV::String TemplateNameOfFile(const SV::String& file)
+{
+    SV::String name = SV::DirEntry(file).GetName();
+    name += " (";
+    name += SV::Application::GetAppInternational().GetDate(GetFileDateTime(file).GetDatePart());
+    name += ")";
+    return name;
 }
 
 XERROR ReadInternTemplate(GridTemplateData& data, const SV::String& identifier)

@@ -16,6 +16,10 @@
 #include "base/persist/xerror.h"
 #include "platform/sv/sv_string.h"
 
+namespace SV {
+class ResMgr;
+}
+
 class FieldMatrixInfoList;
 class GridEntryEditor;
 class GridTemplateData;
@@ -63,6 +67,24 @@ short GetArrayImageWindowId();
 // entry editor, else null.
 GridEntryEditor* GetActiveGridEntryEditor(const XData* data);
 
+// The module's dialogs are built with the resources of the result table
+// document (70): the scope makes them current while it lives and puts the
+// previous ones back; IsValid is false (build no dialog) without that
+// document.
+class ArrayDialogResources
+{
+public:
+    ArrayDialogResources();
+    ~ArrayDialogResources();
+    ArrayDialogResources(const ArrayDialogResources&) = delete;
+    ArrayDialogResources& operator=(const ArrayDialogResources&) = delete;
+    bool IsValid() const { return m_valid; }
+
+private:
+    SV::ResMgr* m_previous = nullptr;
+    bool m_valid = false;
+};
+
 // The four tables made sure of in the configuration folder, their paths
 // stored, the URL links read.
 void InitArrayConfigTables(const SV::String& configFolder);
@@ -82,4 +104,11 @@ XERROR WriteSpottingPatterns(SpottingMatrixInfoList& list);
 XERROR ReadFieldPatterns(FieldMatrixInfoList& list);
 XERROR WriteFieldPatterns(FieldMatrixInfoList& list);
 XERROR ReadTemplateNames(GridTemplateList& list);
+// The list written back as the template table's "ArrayTemplates" block,
+// the table's other blocks kept (GridTemplateList::WriteNameList).
+XERROR WriteTemplateNames(GridTemplateList& list);
+// The name a template read from a file gets: the file's name (with its
+// extension), " (", the file's date in the application's date format, ")".
+SV::String TemplateNameOfFile(const SV::String& file);
+
 XERROR ReadInternTemplate(GridTemplateData& data, const SV::String& identifier);

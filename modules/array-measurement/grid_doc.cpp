@@ -18,6 +18,7 @@
 #include "image/bitmap/output_view.h"
 #include "modules/array-measurement/array_export_commands.h"
 #include "modules/array-measurement/array_module.h"
+#include "modules/array-measurement/gal_import.h"
 #include "modules/array-measurement/grid_doc_data.h"
 #include "modules/array-measurement/grid_overlay_setup.h"
 #include "modules/array-measurement/grid_results_report.h"
@@ -185,19 +186,20 @@ bool GridDoc::ImportDoc(XData& data, const SV::String& file, const SV::String& f
             XErrorMessage(error, file.GetStr());
             return false;
         }
-        const SV::DirEntry entry(file);
-        SV::String name = entry.GetName();
-        name += " (";
-        name += SV::Application::GetAppInternational().GetDate(GetFileDateTime(file).GetDatePart());
-        name += ")";
-        grid.InitTemplate(name);
+        grid.InitTemplate(TemplateNameOfFile(file));
         // The editor works on its own copy: the grid read goes with this
         // scope.
         (void)grid.EditTemplate(master->GetOutput(), table->GetOverlayHandler(), window);
         SV::Application::Wait(false);
         return true;
     }
-    // The name-table and GenePix imports come with their commands.
+    if (filter.IEquals(SV::String(FILTER_GENEPIX))) {
+        // The list's template is placed by the user; the framework is told
+        // that nothing was imported into the evaluation yet.
+        if (table) ImportGenePixArrayListCommand(data, file).Do();
+        return false;
+    }
+    // The name-table import comes with its command.
     return false;
 }
 

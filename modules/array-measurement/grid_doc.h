@@ -11,8 +11,9 @@
 // - The array template filter ("VEXA Array Template") hangs on a third menu
 //   id that the document does not reserve, so no menu offers it; ImportDoc
 //   reads such a file whenever the framework passes the filter.
-// - The name-table and GenePix imports answer false until their commands
-//   are there.
+// - The GenePix import answers false whatever it did: the list's template
+//   is only placed, the evaluation takes it over when the user accepts.
+// - The name-table import answers false until its command is there.
 
 #include "graphtable/documents/table_doc.h"
 #include "graphtable/documents/table_doc_window.h"

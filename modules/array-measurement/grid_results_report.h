@@ -20,6 +20,7 @@
 
 #include <vector>
 
+class GridArray;
 class GridData;
 class GridDocData;
 class GridDot;

@@ -16,6 +16,7 @@
 #include "modules/array-analysis/elemental_doc.h"
 #include "modules/array-analysis/elemental_doc_data.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -43,10 +44,13 @@ public:
     XParam ReceiveCommand(int cmd, XParam param, XData*) override
     {
         commands.emplace_back(cmd, param);
+        if (onCommand) onCommand(cmd);
         return 0;
     }
     GridData grid;
     std::vector<std::pair<int, XParam>> commands;
+    // What a test lets the table do on a command (the current spot, say).
+    std::function<void(int)> onCommand;
 };
 
 class GridStandInDoc : public XDocument

@@ -18,55 +18,15 @@
 namespace {
 namespace VEXA_UNITY_ID {
 
+using replicatetest::Computed;
 using replicatetest::MixedGrid;
 using replicatetest::Number;
 using replicatetest::NumberedGrid;
+using replicatetest::PairLines;
 using replicatetest::ReplicateApp;
 using replicatetest::SetIntegral;
 using replicatetest::SetMeanMode;
 using replicatetest::Spots;
-
-// What the part computed, as replicates_check.py reads it.
-std::string Computed(DuplicateCorrelationDocData& part, GridArray& grid)
-{
-    std::string out;
-    const RepetitionVisitor points(
-        nullptr, part.GetMap(), part.GetRepetitionParameter(), part.GetValueGetter(),
-        part.GetBaseGetter(), part.GetProbeGetter(), part.GetQualityGetter(), part.IsRelative());
-    for (GridDot* dot : Spots(grid)) {
-        double x = 0, y = 0;
-        out += points.Point(*dot, x, y) ? "point " + Number(x) + " " + Number(y) + "\n"
-                                        : std::string("point -\n");
-    }
-    const SimpleStatisticInfo& b = part.GetProbeStatistic();
-    out += "probe " + std::to_string(b.Count()) + " " + Number(b.GetMin()) + " " +
-           Number(b.GetMax()) + " " + Number(b.GetMean()) + "\n";
-    const SimpleStatisticInfo& d = part.GetDeviationStatistic();
-    out += "deviation " + std::to_string(d.Count()) + " " + Number(d.GetMin()) + " " +
-           Number(d.GetMax()) + " " + Number(d.GetMean()) + " " + Number(d.GetStdDev()) + "\n";
-    const CorrelationStatisticInfo& p = part.GetPairStatistic();
-    const double k = p.GetRegressionXY();
-    out += "pairs " + std::to_string(p.Count()) + " " + Number(k) + " " +
-           Number(p.GetYMean() - k * p.GetXMean()) + " " + Number(p.GetDeviationXY()) + "\n";
-    return out;
-}
-
-// The pairs "x y" as the R script reads them: the values of the first and
-// the second spot of each probe of two.
-std::string PairLines(GridArray& grid, const GetElementalValue& value)
-{
-    std::string out;
-    for (GridDot* dot : Spots(grid)) {
-        bool first = false;
-        GridDot* second = Replicates::PairPartner(*dot, first);
-        double a = 0, b = 0;
-        if (!second || !first || value.GetValue(a, dot, nullptr) != 0 ||
-            value.GetValue(b, second, nullptr) != 0)
-            continue;
-        out += Number(a) + " " + Number(b) + "\n";
-    }
-    return out;
-}
 
 struct StatisticCase
 {
@@ -220,6 +180,49 @@ TEST(ReplicateCaptions, FollowTheKindTheOperationAndTheChannel)
     EXPECT_EQ(part->GetYName().StdString(), "Integral (b) duplicates");
     EXPECT_EQ(part->GetXUnit().StdString(), "cpm");
     EXPECT_EQ(part->GetYUnit().StdString(), "cpm");
+}
+
+// The edit menu follows the spots selected anywhere (a spot selected on its
+// own, as the rubber band and the other views do); Select All and Unselect
+// select the evaluation's spots, tell the result table and the others.
+TEST(ReplicateEditMenu, FollowsTheSpotsSelectedAnywhere)
+{
+    ReplicateApp app;
+    XData* data = app.NewReplicateEvaluation(MixedGrid());
+    DuplicateCorrelationDocData* part = ReplicateApp::Replicates(data);
+    ASSERT_NE(part, nullptr);
+    GridData& grid = ReplicateApp::Grid(data);
+    const auto menuState = [&]() {
+        SV::PopupMenu menu;
+        for (uint16_t id : {1207, 1208})
+            menu.InsertItem(id, SV::String("item"));
+        part->EditActivate(&menu);
+        return std::string(menu.IsItemEnabled(1207) ? "all" : "-") +
+               (menu.IsItemEnabled(1208) ? " unselect" : " -");
+    };
+    EXPECT_EQ(menuState(), "all -");
+    Spots(grid)[7]->Select(true);
+    EXPECT_EQ(menuState(), "all unselect");
+    struct Step
+    {
+        int32_t (DuplicateCorrelationDocData::*edit)(XEdit*);
+        int32_t selected;
+        const char* menu;
+    };
+    for (const Step& s : {Step{&DuplicateCorrelationDocData::EditSelectAll, 120, "- unselect"},
+                          Step{&DuplicateCorrelationDocData::EditUnselect, 0, "all -"}}) {
+        app.Part(data)->commands.clear();
+        app.recorder->messages.clear();
+        EXPECT_EQ((part->*s.edit)(nullptr), 1);
+        EXPECT_EQ(grid.CountDotsWithProperty(&GridDot::IsSelected), s.selected);
+        EXPECT_EQ(menuState(), s.menu);
+        ASSERT_EQ(app.Part(data)->commands.size(), 1u);
+        EXPECT_EQ(app.Part(data)->commands[0].first, 1001);
+        bool told = false;
+        for (const auto& m : app.recorder->messages)
+            told = told || (m.from == 76 && m.msg == 1);
+        EXPECT_TRUE(told);
+    }
 }
 
 // The view changes through its command only: undoable, with the axes the

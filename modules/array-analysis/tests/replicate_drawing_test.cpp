@@ -276,6 +276,64 @@ TEST(ReplicateWindow, TheProbeMarksShowOnceARowAndGoWhenDrawnAgain)
     }
 }
 
+// Select All and Unselect of the Edit menu: the table takes the change
+// before the graph is painted, so the marks shown are those of its new
+// current spot: none after Unselect, the first spot's after Select All.
+TEST(ReplicateWindow, TheMarksFollowTheCurrentSpotOfSelectAllAndUnselect)
+{
+    struct Case
+    {
+        int32_t (DuplicateCorrelationDocData::*edit)(XEdit*);
+        bool firstMarked;
+        const char* name;
+    };
+    for (const Case& c : {Case{&DuplicateCorrelationDocData::EditUnselect, false, "unselect"},
+                          Case{&DuplicateCorrelationDocData::EditSelectAll, true, "select all"}}) {
+        SCOPED_TRACE(c.name);
+        ReplicateApp app;
+        // The first pair in the middle of the range, its rows shared with
+        // no other spot (its marks clear of the markers at the left edge).
+        auto grid = NumberedGrid(3, 4, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 5, 0});
+        const double values[12] = {500, 600, 300, 330, 100, 140, 800, 820, 200, 260, 230, 1000};
+        for (size_t i = 0; i < 12; ++i)
+            SetIntegral(*Spots(*grid)[i], values[i]);
+        Spots(*grid)[3]->Select(true);
+        XData* data = app.NewReplicateEvaluation(std::move(grid));
+        GridData& array = ReplicateApp::Grid(data);
+        const std::vector<GridDot*> dots = Spots(array);
+        array.SetFirstSelectedDot(dots[3]);
+        // The current spot as the result table keeps it: the first
+        // selected spot once it is told of a change.
+        ReplicateApp::Part(data)->onCommand = [&](int cmd) {
+            if (cmd != 1001) return;
+            GridDot* first = nullptr;
+            for (GridDot* dot : dots)
+                if (!first && dot->IsSelected()) first = dot;
+            array.SetFirstSelectedDot(first);
+        };
+        Shown shown(app, data);
+        ASSERT_NE(shown.window, nullptr);
+        const RepetitionVisitor points(
+            nullptr, shown.part->GetMap(), shown.part->GetRepetitionParameter(),
+            shown.part->GetValueGetter(), shown.part->GetBaseGetter(), shown.part->GetProbeGetter(),
+            shown.part->GetQualityGetter(), shown.part->IsRelative());
+        const auto markOf = [&](size_t spot) {
+            double x = 0, y = 0;
+            EXPECT_TRUE(points.Point(*dots[spot], x, y));
+            return SPoint(short(shown.Plot().Left() + 2), shown.At(x, y).Y());
+        };
+        const SPoint before = markOf(3), first = markOf(0);
+        ASSERT_NE(before.Y(), first.Y());
+        EXPECT_FALSE(Same(shown.Pixel(before), SV::COL_WHITE)) << "spot 3 current";
+        EXPECT_TRUE(Same(shown.Pixel(first), SV::COL_WHITE));
+        (void)(shown.part->*c.edit)(nullptr);
+        SV::TestSupport::ProcessEvents();
+        EXPECT_TRUE(Same(shown.Pixel(before), SV::COL_WHITE)) << Name(shown.Pixel(before));
+        EXPECT_EQ(!Same(shown.Pixel(first), SV::COL_WHITE), c.firstMarked)
+            << Name(shown.Pixel(first));
+    }
+}
+
 // A RelError of 1 or more: the band lines of slopes 5/3 and 0.6.
 TEST(ReplicateWindow, AWideRelativeErrorDrawsTheFixedBand)
 {

@@ -165,6 +165,48 @@ inline std::string ProbeLines(GridArray& grid, const GetElementalValue& value)
     return out;
 }
 
+// What the part computed, as replicates_check.py reads it.
+inline std::string Computed(DuplicateCorrelationDocData& part, GridArray& grid)
+{
+    std::string out;
+    const RepetitionVisitor points(
+        nullptr, part.GetMap(), part.GetRepetitionParameter(), part.GetValueGetter(),
+        part.GetBaseGetter(), part.GetProbeGetter(), part.GetQualityGetter(), part.IsRelative());
+    for (GridDot* dot : Spots(grid)) {
+        double x = 0, y = 0;
+        out += points.Point(*dot, x, y) ? "point " + Number(x) + " " + Number(y) + "\n"
+                                        : std::string("point -\n");
+    }
+    const SimpleStatisticInfo& b = part.GetProbeStatistic();
+    out += "probe " + std::to_string(b.Count()) + " " + Number(b.GetMin()) + " " +
+           Number(b.GetMax()) + " " + Number(b.GetMean()) + "\n";
+    const SimpleStatisticInfo& d = part.GetDeviationStatistic();
+    out += "deviation " + std::to_string(d.Count()) + " " + Number(d.GetMin()) + " " +
+           Number(d.GetMax()) + " " + Number(d.GetMean()) + " " + Number(d.GetStdDev()) + "\n";
+    const CorrelationStatisticInfo& p = part.GetPairStatistic();
+    const double k = p.GetRegressionXY();
+    out += "pairs " + std::to_string(p.Count()) + " " + Number(k) + " " +
+           Number(p.GetYMean() - k * p.GetXMean()) + " " + Number(p.GetDeviationXY()) + "\n";
+    return out;
+}
+
+// The pairs "x y" as the R script reads them: the values of the first and
+// the second spot of each probe of two.
+inline std::string PairLines(GridArray& grid, const GetElementalValue& value)
+{
+    std::string out;
+    for (GridDot* dot : Spots(grid)) {
+        bool first = false;
+        GridDot* second = Replicates::PairPartner(*dot, first);
+        double a = 0, b = 0;
+        if (!second || !first || value.GetValue(a, dot, nullptr) != 0 ||
+            value.GetValue(b, second, nullptr) != 0)
+            continue;
+        out += Number(a) + " " + Number(b) + "\n";
+    }
+    return out;
+}
+
 // The output of a reference script of the tests' folder: Python scripts
 // with Debian's interpreter (numpy), R scripts with Rscript.
 inline std::string RunScript(const std::string& name, const std::string& args)

@@ -1,6 +1,8 @@
 # The replicate plot's numbers, computed from their description with numpy:
 # argv[1] the spots in the order of the walk, "<probe> <value>" (1e100: no
-# value), argv[2] the probe value (0 the mean over at least two spots, 1 the
+# value), or "<probe> <master> <client>" for the ratio of two channels (a
+# spot's value client / master, a probe's the ratio of the channels' probe
+# means or medians), argv[2] the probe value (0 the mean over at least two spots, 1 the
 # median), argv[3] 1 for the relative deviation (a - b) / b, 0 for a - b,
 # argv[4] what the program computed:
 #   point <x> <y> | point -      one line per spot, in the same order
@@ -15,10 +17,14 @@ from collections import OrderedDict
 import numpy as np
 
 BIG = 1e100
-spots = []
+spots, channels = [], {}
 for line in open(sys.argv[1]):
-    p, v = line.split()
-    spots.append((int(p), float(v)))
+    p, *v = line.split()
+    if len(v) == 2:
+        a, b = float(v[0]), float(v[1])
+        channels[len(spots)] = (a, b)
+        v = [b / a if a < BIG and b < BIG and abs(a) > 1e-10 else BIG]
+    spots.append((int(p), float(v[0])))
 median = sys.argv[2] == "1"
 relative = sys.argv[3] == "1"
 ours = [line.split() for line in open(sys.argv[4])]
@@ -32,6 +38,10 @@ def probe_value(members):
     values = [spots[i][1] for i in members]
     if any(v >= BIG for v in values):
         return None
+    if channels and (median or len(values) >= 2):
+        agg = np.median if median else np.mean
+        a = float(agg([channels[i][0] for i in members]))
+        return float(agg([channels[i][1] for i in members])) / a if abs(a) > 1e-10 else None
     if median:
         return float(np.median(values))
     return float(np.mean(values)) if len(values) >= 2 else None

@@ -1,0 +1,92 @@
+// The GenePix array list import of a list of 60,000 spots (12 x 4 blocks
+// of 25 x 50 spots, one line per spot), against md5sum of the same file
+// run as a program in the same run: the template pass (header records,
+// blocks, field matrices).
+#include "bench/bench_util.h"
+
+#include "array/grid/grid_template_data.h"
+#include "modules/array-measurement/gal_import.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// The list in the temporary folder while the benchmarks run.
+struct ListFile
+{
+    std::string path;
+    ListFile()
+    {
+        const char* dir = std::getenv("TMPDIR");
+        path = std::string(dir && *dir ? dir : "/tmp") + "/gal_import_bench." +
+               std::to_string(getpid()) + ".gal";
+        std::ofstream out(path, std::ios::binary);
+        out << "ATF\t1.0\r\n" << (3 + 48) << "\t5\r\n";
+        out << "\"Type=GenePix ArrayList V1.0\"\r\n\"BlockCount=48\"\r\n\"BlockType=0\"\r\n";
+        int block = 0;
+        for (int r = 0; r < 12; ++r)
+            for (int c = 0; c < 4; ++c)
+                out << "\"Block" << ++block << "=" << 1500 + c * (50 * 50 + 250) << ", "
+                    << 1500 + r * (25 * 50 + 250) << ", 40, 50, 50, 25, 50\"\r\n";
+        out << "\"Block\"\t\"Column\"\t\"Row\"\t\"Name\"\t\"ID\"\r\n";
+        int spot = 0;
+        for (int b = 1; b <= 48; ++b)
+            for (int row = 1; row <= 25; ++row)
+                for (int col = 1; col <= 50; ++col)
+                    out << b << "\t" << col << "\t" << row << "\t\"gene " << b << "-" << row << "-"
+                        << col << "\"\tID" << ++spot << "\r\n";
+    }
+    ~ListFile() { std::remove(path.c_str()); }
+};
+
+const ListFile& List()
+{
+    static const ListFile file;
+    return file;
+}
+
+// md5sum of the file, its output dropped.
+bool Md5sum(const std::string& path)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char* const argv[] = {const_cast<char*>("md5sum"), const_cast<char*>(path.c_str()), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "md5sum", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_Md5sum(benchmark::State& state)
+{
+    const std::string& path = List().path;
+    for (auto _ : state)
+        if (!Md5sum(path)) state.SkipWithError("md5sum failed");
+}
+BENCHMARK(BM_Md5sum)->Name("gal_template/baseline")->Unit(benchmark::kMillisecond);
+
+void BM_Template(benchmark::State& state)
+{
+    const SV::String path(List().path.c_str());
+    for (auto _ : state) {
+        GridTemplateData data;
+        GenePixArrayListReader reader;
+        if (reader.ReadTemplate(path, data) != XERR_NONE) state.SkipWithError("not read");
+        benchmark::DoNotOptimize(data.GetArrayData().GetEntryCount(3, 0));
+    }
+}
+BENCHMARK(BM_Template)->Name("gal_template/build")->Unit(benchmark::kMillisecond);
+
+} // namespace
