@@ -11,6 +11,7 @@
 #include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/msgbox.h"
+#include "platform/sv/res_mgr.h"
 
 #include <algorithm>
 #include <filesystem>

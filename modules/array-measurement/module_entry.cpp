@@ -1,11 +1,12 @@
 // The module's one export: the extensions it offers by name. The array
 // result table is one document under two names ("Array Result Table" in the
 // filter studies, "Slide Result Table" in the slide study). The definition
-// control ("Ridov Ovezurozizuz Control", "Zeviv Ozir Control") and the
-// measurement control ("Filter Measurement Control", "Slide Measurement
-// Control") are offered as each is built; until then the factory answers
-// null for them, as for any name it does not know.
+// control is one class under two names ("Ridov Ovezurozizuz Control",
+// "Zeviv Ozir Control"). The measurement control ("Filter Measurement
+// Control", "Slide Measurement Control") is offered once it is built; until
+// then the factory answers null for it, as for any name it does not know.
 #include "framework/extension/x_app_ext_factory.h"
+#include "modules/array-measurement/array_definition_control.h"
 #include "modules/array-measurement/grid_doc.h"
 
 #include <strings.h>
@@ -15,5 +16,8 @@ VX_APP_EXT_FACTORY(library, file, name)
     if (!library || !name) return nullptr;
     if (strcasecmp(name, "Array Result Table") == 0 || strcasecmp(name, "Slide Result Table") == 0)
         return new GridDoc(*library, file, name);
+    if (strcasecmp(name, ArrayDefinitionControl::NAME) == 0 ||
+        strcasecmp(name, ArrayDefinitionControl::NAME_EASY) == 0)
+        return new ArrayDefinitionControl(*library, file, name);
     return nullptr;
 }

@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <memory>
 #include <sstream>
@@ -984,6 +986,98 @@ TEST_F(PanelsOnTheMembrane, TheNormalisationPanelsClickToolMarksReferenceSpots)
     Grab(*normalisation, "panel_ref_dots.png");
     normalisation.reset();
     EXPECT_EQ(window->GetXEditor(), nullptr) << "the panel going ends its editor";
+}
+
+// With VEXA_ARRAY_PANEL_TRIAL set to a folder, under an X display (the
+// caller's Xvfb with a window manager, tests/scripts/bkg_panel_trial.sh):
+// the background panel (background from marked spots) beside the
+// membrane's image window, each on the screen; window.txt tells where the method list (scrolled to
+// show "Grid Bkg Dots" first), the click tool, a spot and the first length field are, and the
+// window system's input does the rest: "Grid Bkg Dots", the click tool, a click on the spot
+// (stage1.txt when it is a background spot), two rows down to "Local Dot Ring" by the keyboard, 2
+// typed as the ring's inflation with Return (stage2.txt once calculated); shot.txt ends it.
+TEST_F(PanelsOnTheMembrane, TrialOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_ARRAY_PANEL_TRIAL");
+    if (!trial || !*trial) GTEST_SKIP() << "VEXA_ARRAY_PANEL_TRIAL names no folder";
+    using SP = SV::T_POINT<short>;
+    using namespace SV::TestSupport;
+    const std::filesystem::path folder(trial);
+    XData* data = Membrane();
+    ASSERT_NE(data, nullptr);
+    GridDocData& table = *GetGridDocData(data);
+    const auto Bkg = [&]() -> const BP& { return table.GetArrayData().GetBackgroundParameter(); };
+    // Background from marked spots at the start: the page of the spot
+    // tools is laid out when their place is told.
+    BP start = table.GetArrayData().GetBackgroundParameter();
+    start.SetMode(BP::BKGMODE_GLOBAL_DOTS);
+    table.GetArrayData().SetBackgroundParameter(start);
+    background = std::make_unique<PanelDefBackground>(*host);
+    background->InitVariant(ARR_PANEL_FILTER);
+    background->ActivateData(data);
+    window->SetPosPixel(SP(60, 60));
+    background->SetPosPixel(SP(760, 60));
+    window->Show();
+    background->Show();
+    window->ToTop();
+    background->ToTop();
+    ProcessEventsUntil([] { return false; }, 800);
+    // Where the user points: the method list's first row, the row height,
+    // the click tool's middle, spot 9 and the inflation field (shown later,
+    // at its place in the length page).
+    SV::ListBox& list = *background->GetMethodList();
+    const SP listAt = list.OutputToScreenPixel(SP(0, 0));
+    // "Grid Bkg Dots" the first row shown.
+    list.SetTopEntry(4);
+    XToolBox& tools = *background->GetDotParam().tools;
+    const SV::T_RECTANGLE<short> item = tools.GetItemRect(PanelDefBackground::TOOL_ASSIGN_CLICK);
+    const SP toolAt =
+        background->GetDotParam().OutputToScreenPixel(tools.GetPosPixel()) +
+        SP(short((item.Left() + item.Right()) / 2), short((item.Top() + item.Bottom()) / 2));
+    GridDot& spot = *Spots(data)[9];
+    const SP spotAt = window->OutputToScreenPixel(DeviceOf(data, spot.GetPosition()));
+    PanelDefBackground::BkgLocalParam& local = background->GetLocalParam();
+    const SP fieldAt =
+        background->OutputToScreenPixel(local.GetPosPixel() + local.field1->GetPosPixel() +
+                                        SP(short(local.field1->GetSizePixel().Width() / 3),
+                                           short(local.field1->GetSizePixel().Height() / 2)));
+    {
+        std::ofstream(folder / "window.part") << listAt.X() << ' ' << listAt.Y() << '\n'
+                                              << toolAt.X() << ' ' << toolAt.Y() << '\n'
+                                              << spotAt.X() << ' ' << spotAt.Y() << '\n'
+                                              << fieldAt.X() << ' ' << fieldAt.Y() << '\n';
+    }
+    std::filesystem::rename(folder / "window.part", folder / "window.txt");
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return spot.IsBkg(); }, 120000))
+        << "no spot marked on the screen within two minutes";
+    EXPECT_EQ(int(Bkg().GetMode()), BP::BKGMODE_GRID_DOTS) << "chosen in the list";
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*background, (folder / "panel_dots.png").c_str()));
+    EXPECT_TRUE(GrabToPng(*window, (folder / "image_dots.png").c_str()));
+    {
+        std::ofstream(folder / "stage1.txt") << "1\n";
+    }
+
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return Bkg().GetMode() == BP::BKGMODE_LOCAL_DOT_RING &&
+                   Bkg().GetBkgByLocalParameter().GetInflate() == 2;
+        },
+        120000))
+        << "no ring of inflation 2 set on the screen within two minutes";
+    EXPECT_EQ(window->GetXEditor(), nullptr) << "the new method ended the click editor";
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    background->UpdatePanel();
+    for (const GridDot* d : Spots(data))
+        EXPECT_NEAR(d->GetValues(0).GetBackground(), 100.0, 1e-9) << "the membrane's flat 100";
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*background, (folder / "panel_ring.png").c_str()));
+    {
+        std::ofstream(folder / "stage2.txt") << "2\n";
+    }
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return std::filesystem::exists(folder / "shot.txt"); }, 60000));
 }
 
 } // namespace VEXA_UNITY_ID
