@@ -338,9 +338,10 @@ TEST(NameTableIndex, FindsTheSpotsTheWalkFinds)
             }
             EXPECT_GT(found, lines / 8) << layout.name << " flags " << std::hex << flags
                                         << ": the candidates find spots";
-            if (flags != SetNameVisitor::MODE_EVERY_SPOT)
+            if (flags != SetNameVisitor::MODE_EVERY_SPOT) {
                 EXPECT_LT(found, lines) << layout.name << " flags " << std::hex << flags
-                                    << ": some candidates find nothing";
+                                        << ": some candidates find nothing";
+            }
         }
     }
 }
