@@ -607,8 +607,9 @@ int32_t NameTableIndex::Apply(SetNameVisitor& visitor) const
 
 // --------------------------------------------------------------- importer
 
-NameTableImporter::NameTableImporter(GridDocData& table, const ImportNameTableInfo& info)
-    : m_table(table), m_info(info)
+NameTableImporter::NameTableImporter(GridArray& grid, const ImportNameTableInfo& info,
+                                     std::function<void()> linksChanged)
+    : m_grid(grid), m_info(info), m_linksChanged(std::move(linksChanged))
 {
 }
 
@@ -699,7 +700,7 @@ NameTableImportResult NameTableImporter::Run(const SV::String& file,
         result.error = XERR_OPEN;
         return result;
     }
-    GridData& grid = m_table.GetArrayData();
+    GridArray& grid = m_grid;
     for (int i = 0; i < 5; ++i)
         savedLinks[size_t(i)] = grid.GetUrlLink(i);
     uint16_t flags = 0;
@@ -709,7 +710,7 @@ NameTableImportResult NameTableImporter::Run(const SV::String& file,
         flags |= uint16_t(1u << r);
         grid.SetUrlLink(r + 1, UrlLink(link.header, link.pattern));
     }
-    m_table.InitHeaderUrl();
+    if (m_linksChanged) m_linksChanged();
     flags |= ModeFlags(grid, m_info.GetMode());
     if (beforeNames) beforeNames();
 
@@ -757,7 +758,8 @@ int32_t ImportNameTableCommand::Import()
     const int32_t spots = table->GetArrayData().GetEntryCount(3, 0);
     XProgress* progress =
         app ? app->BeginProgress(SV::String("Importing name table..."), spots, 7) : nullptr;
-    NameTableImporter importer(*table, *m_info);
+    NameTableImporter importer(table->GetArrayData(), *m_info,
+                               [table] { table->InitHeaderUrl(); });
     const NameTableImportResult result =
         importer.Run(m_file, m_links, [this] { SaveSnapshot(); }, progress);
     if (app && progress) app->EndProgress(progress);

@@ -281,10 +281,10 @@ struct NameTableImportResult
     bool cancelled = false;
 };
 
-// The import of a name table into a result table's grid, without dialog:
-// links set, the lines matched, the spots named. The caller takes the
-// snapshot through the hook, which runs after the links are set and before
-// any spot changes.
+// The import of a name table into a grid, without dialog: links set, the
+// lines matched, the spots named. linksChanged runs once the links are set
+// (the result table renames its columns); the caller takes its snapshot
+// through beforeNames, which runs after that and before any spot changes.
 class NameTableImporter
 {
 public:
@@ -294,7 +294,8 @@ public:
         WALK   // every line walks the grid (the reference)
     };
 
-    NameTableImporter(GridDocData& table, const ImportNameTableInfo& info);
+    NameTableImporter(GridArray& grid, const ImportNameTableInfo& info,
+                      std::function<void()> linksChanged = {});
 
     // The visitor's flags for the settings' mode and the grid.
     static uint16_t ModeFlags(const GridArray& grid, short mode);
@@ -310,8 +311,9 @@ public:
                               Matching matching = Matching::INDEX);
 
 private:
-    GridDocData& m_table;
+    GridArray& m_grid;
     const ImportNameTableInfo& m_info;
+    std::function<void()> m_linksChanged;
 };
 
 // The import as one undoable command of the result table (dialog, import,

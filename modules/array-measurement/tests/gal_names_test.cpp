@@ -12,6 +12,7 @@
 #include "modules/array-measurement/gal_import.h"
 #include "modules/array-measurement/name_table_import.h"
 #include "modules/array-measurement/tests/array_fixture.h"
+#include "modules/array-measurement/tests/name_table_fixture.h"
 #include "overlay/tests/editor_test_util.h"
 #include "testing/run_program.h"
 #include "testing/source_dir.h"
@@ -102,23 +103,9 @@ protected:
     static Texts TextsOf(GridArray& array)
     {
         Texts texts;
-        std::function<void(GridRefEntry&)> walk = [&](GridRefEntry& n) {
-            if (n.GetType() == GridEntry::ARRAY) {
-                walk(static_cast<GridArray&>(n).GetField());
-            } else if (n.GetType() == GridEntry::FIELD) {
-                if (auto& child = static_cast<GridField&>(n).GetEntry()) walk(*child);
-            } else if (n.GetType() == GridEntry::FIELD_MATRIX) {
-                auto& m = static_cast<GridFieldMatrix&>(n);
-                for (GridField* f = m.begin(); f != m.end(); ++f)
-                    walk(*f);
-            } else if (n.GetType() == GridEntry::SPOTTING_MATRIX) {
-                auto& s = static_cast<GridSpottingMatrix&>(n);
-                for (GridDot* d = s.begin(); d != s.end(); ++d)
-                    texts[{s.GetInfo()->GetId(), s.row(d) + 1, s.col(d) + 1}] = {
-                        d->GetName().StdString(), d->GetIdentifier().StdString()};
-            }
-        };
-        walk(array);
+        for (const auto& [d, s] : nametabletest::SpotsOf(array))
+            texts[{s->GetInfo()->GetId(), s->row(d) + 1, s->col(d) + 1}] = {
+                d->GetName().StdString(), d->GetIdentifier().StdString()};
         return texts;
     }
 
@@ -208,22 +195,8 @@ TEST_F(GenePixNames, TheResultTableShowsTheListsNames)
     ASSERT_NE(id, head.end()) << lines.front();
     // The spot of each row by its block, row and column.
     std::map<const GridDot*, SpotKey> keys;
-    std::function<void(GridRefEntry&)> walk = [&](GridRefEntry& n) {
-        if (n.GetType() == GridEntry::ARRAY) {
-            walk(static_cast<GridArray&>(n).GetField());
-        } else if (n.GetType() == GridEntry::FIELD) {
-            if (auto& child = static_cast<GridField&>(n).GetEntry()) walk(*child);
-        } else if (n.GetType() == GridEntry::FIELD_MATRIX) {
-            auto& m = static_cast<GridFieldMatrix&>(n);
-            for (GridField* f = m.begin(); f != m.end(); ++f)
-                walk(*f);
-        } else if (n.GetType() == GridEntry::SPOTTING_MATRIX) {
-            auto& s = static_cast<GridSpottingMatrix&>(n);
-            for (GridDot* d = s.begin(); d != s.end(); ++d)
-                keys[d] = {s.GetInfo()->GetId(), s.row(d) + 1, s.col(d) + 1};
-        }
-    };
-    walk(table.GetArrayData());
+    for (const auto& [d, s] : nametabletest::SpotsOf(table.GetArrayData()))
+        keys[d] = {s->GetInfo()->GetId(), s->row(d) + 1, s->col(d) + 1};
     for (int32_t r = 0; r < table.GetRowCount(); ++r) {
         std::vector<std::string> cells;
         std::istringstream in(lines[size_t(r) + 1]);
