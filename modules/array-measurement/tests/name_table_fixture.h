@@ -76,22 +76,9 @@ inline void UseGrid(XData* data, const GridData& grid)
 inline std::vector<std::pair<GridDot*, GridSpottingMatrix*>> SpotsOf(GridRefEntry& node)
 {
     std::vector<std::pair<GridDot*, GridSpottingMatrix*>> spots;
-    std::function<void(GridRefEntry&)> walk = [&](GridRefEntry& n) {
-        if (n.GetType() == GridEntry::ARRAY) {
-            walk(static_cast<GridArray&>(n).GetField());
-        } else if (n.GetType() == GridEntry::FIELD) {
-            if (auto& child = static_cast<GridField&>(n).GetEntry()) walk(*child);
-        } else if (n.GetType() == GridEntry::FIELD_MATRIX) {
-            auto& m = static_cast<GridFieldMatrix&>(n);
-            for (GridField* f = m.begin(); f != m.end(); ++f)
-                walk(*f);
-        } else if (n.GetType() == GridEntry::SPOTTING_MATRIX) {
-            auto& s = static_cast<GridSpottingMatrix&>(n);
-            for (GridDot* d = s.begin(); d != s.end(); ++d)
-                spots.emplace_back(d, &s);
-        }
-    };
-    walk(node);
+    for (GridSpottingMatrix* s : gridtest::SpottingMatrices(node))
+        for (GridDot* d = s->begin(); d != s->end(); ++d)
+            spots.emplace_back(d, s);
     return spots;
 }
 
