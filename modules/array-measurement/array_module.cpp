@@ -10,6 +10,7 @@
 #include "base/persist/loader.h"
 #include "base/persist/text_loader.h"
 #include "framework/app/x_app.h"
+#include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_document.h"
 #include "framework/window/x_doc_win.h"
@@ -20,6 +21,8 @@
 #include "platform/sv/international.h"
 #include "platform/sv/res_mgr.h"
 
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -220,11 +223,37 @@ SV::String TemplateNameOfFile(const SV::String& file)
 
 XERROR ReadTemplateFile(GridData& grid, const SV::String& file)
 {
-    XLoader reader(file.GetStr(), XLOAD_LOAD);
-    if (!reader.IsOK()) return reader.GetLastError();
-    return reader.Read(
-        XLoadList::RegisterLink([&](XLoadList* l, short a, void*) { grid.Registrate(l, a); }),
+    XApp* app = XApp::Get();
+    if (!app) return XERR_NOTPROCESSED;
+    // The file's studies first: the array lies in the block of the active
+    // study when the file holds one, else in the file's own.
+    std::unique_ptr<XData> scratch(new (std::nothrow) XData(app, 1, false));
+    if (!scratch) return XERR_MEMORY;
+    if (XERROR e = scratch->LoadInfo(file)) return e;
+    const StudyInfoList& studies = scratch->GetStudyInfo();
+    short tag = studies.GetCurrentLoadTag();
+    if (const Study* active = app->GetActiveStudy())
+        if (const StudyInfo* own =
+                studies.SearchByStudyId(active->GetUniqueId(), active->GetFamilyId()))
+            tag = own->GetLoadTag();
+    if (tag < 0) return XERR_BADFORMAT;
+    bool found = false;
+    XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_BACKUP);
+    const XERROR e = reader.Read(
+        XLoadList::RegisterLink([&](XLoadList* list, short, void*) {
+            list->Registrate(tag, XLoadList::RegisterLink([&](XLoadList* study, short, void*) {
+                                 study->Registrate(
+                                     XID_ARRAY_RESULTS,
+                                     XLoadList::RegisterLink([&](XLoadList* part, short a, void*) {
+                                         found = true;
+                                         grid.Registrate(part, a);
+                                     }));
+                             }));
+        }),
         nullptr);
+    if (e != XERR_NONE) return e;
+    // An evaluation without array data is no array template.
+    return found ? XERR_NONE : XERR_BADFORMAT;
 }
 
 XERROR ReadInternTemplate(GridTemplateData& data, const SV::String& identifier)
