@@ -223,37 +223,47 @@ SV::String TemplateNameOfFile(const SV::String& file)
 
 XERROR ReadTemplateFile(GridData& grid, const SV::String& file)
 {
-    XApp* app = XApp::Get();
-    if (!app) return XERR_NOTPROCESSED;
-    // The file's studies first: the array lies in the block of the active
-    // study when the file holds one, else in the file's own.
-    std::unique_ptr<XData> scratch(new (std::nothrow) XData(app, 1, false));
-    if (!scratch) return XERR_MEMORY;
-    if (XERROR e = scratch->LoadInfo(file)) return e;
-    const StudyInfoList& studies = scratch->GetStudyInfo();
-    short tag = studies.GetCurrentLoadTag();
-    if (const Study* active = app->GetActiveStudy())
-        if (const StudyInfo* own =
-                studies.SearchByStudyId(active->GetUniqueId(), active->GetFamilyId()))
-            tag = own->GetLoadTag();
-    if (tag < 0) return XERR_BADFORMAT;
+    // A whole evaluation (the template export) holds the array in the block
+    // of its study: the active study's when the file has one, else the
+    // file's own. A file of the grid's items alone is read as it stands.
+    short tag = -1;
+    if (XApp* app = XApp::Get()) {
+        std::unique_ptr<XData> scratch(new (std::nothrow) XData(app, 1, false));
+        if (!scratch) return XERR_MEMORY;
+        if (scratch->LoadInfo(file) == XERR_NONE && scratch->GetStudyInfo().size() > 0) {
+            const StudyInfoList& studies = scratch->GetStudyInfo();
+            tag = studies.GetCurrentLoadTag();
+            if (const Study* active = app->GetActiveStudy())
+                if (const StudyInfo* own =
+                        studies.SearchByStudyId(active->GetUniqueId(), active->GetFamilyId()))
+                    tag = own->GetLoadTag();
+        }
+    }
     bool found = false;
+    if (tag >= 0) {
+        XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_BACKUP);
+        const XERROR e = reader.Read(
+            XLoadList::RegisterLink([&](XLoadList* list, short, void*) {
+                list->Registrate(tag, XLoadList::RegisterLink([&](XLoadList* study, short, void*) {
+                                     study->Registrate(XID_ARRAY_RESULTS,
+                                                       XLoadList::RegisterLink(
+                                                           [&](XLoadList* part, short a, void*) {
+                                                               found = true;
+                                                               grid.Registrate(part, a);
+                                                           }));
+                                 }));
+            }),
+            nullptr);
+        if (e != XERR_NONE) return e;
+        if (found) return XERR_NONE;
+        // An evaluation without array data is no array template.
+        return XERR_BADFORMAT;
+    }
     XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_BACKUP);
-    const XERROR e = reader.Read(
-        XLoadList::RegisterLink([&](XLoadList* list, short, void*) {
-            list->Registrate(tag, XLoadList::RegisterLink([&](XLoadList* study, short, void*) {
-                                 study->Registrate(
-                                     XID_ARRAY_RESULTS,
-                                     XLoadList::RegisterLink([&](XLoadList* part, short a, void*) {
-                                         found = true;
-                                         grid.Registrate(part, a);
-                                     }));
-                             }));
-        }),
+    if (!reader.IsOK()) return reader.GetLastError();
+    return reader.Read(
+        XLoadList::RegisterLink([&](XLoadList* l, short a, void*) { grid.Registrate(l, a); }),
         nullptr);
-    if (e != XERR_NONE) return e;
-    // An evaluation without array data is no array template.
-    return found ? XERR_NONE : XERR_BADFORMAT;
 }
 
 XERROR ReadInternTemplate(GridTemplateData& data, const SV::String& identifier)
