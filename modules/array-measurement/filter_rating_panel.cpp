@@ -12,6 +12,7 @@
 #include "framework/window/x_editor.h"
 #include "gui/numeric_ctl.h"
 #include "modules/array-measurement/array_commands.h"
+#include "modules/array-measurement/array_measurement_control.h"
 #include "modules/array-measurement/array_quality_commands.h"
 #include "modules/array-measurement/dot_click_editors.h"
 #include "modules/array-measurement/grid_doc_data.h"
@@ -27,6 +28,14 @@
 using QP = QualityParameter;
 
 namespace {
+
+ArrCtlPanelWindow* MakeFilterRatingPanel(ArrayMeasurementControl& control)
+{
+    return new PanelFilterRating(control);
+}
+
+const ArrMeaPanelRegistration kFilterRatingPlace{ArrMeaPanel::FILTER_RATING,
+                                                 &MakeFilterRatingPanel};
 
 SV::String RatingSignalLabel(const char* kind, const GridDocData* table)
 {

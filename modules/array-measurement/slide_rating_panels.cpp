@@ -8,6 +8,7 @@
 #include "framework/panels/panel_util.h"
 #include "gui/numeric_ctl.h"
 #include "modules/array-measurement/array_definition_control.h"
+#include "modules/array-measurement/array_measurement_control.h"
 #include "modules/array-measurement/dot_click_editors.h"
 #include "modules/array-measurement/grid_doc_data.h"
 #include "platform/sv/fixed_text.h"
@@ -22,6 +23,14 @@ ArrCtlPanelWindow* MakeSlideRatingPage(ArrayDefinitionControl& control)
 }
 
 const ArrDefPanelRegistration kSlideRatingPlace{ArrDefPanel::SLIDE_RATING, &MakeSlideRatingPage};
+
+ArrCtlPanelWindow* MakeSlideRatingProcess(ArrayMeasurementControl& control)
+{
+    return new PanelSlideRatingProcess(control);
+}
+
+const ArrMeaPanelRegistration kSlideRatingProcessPlace{ArrMeaPanel::SLIDE_RATING,
+                                                       &MakeSlideRatingProcess};
 
 // The running bad or OK click editor, which marks a channel of its own.
 ArrayDotClickEditor* RunningMarkEditor(const XData* data)

@@ -10,6 +10,7 @@
 // while the panels show them.
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_definition_control.h"
+#include "modules/array-measurement/array_measurement_control.h"
 #include "modules/array-measurement/dot_click_editors.h"
 #include "modules/array-measurement/filter_rating_panel.h"
 #include "modules/array-measurement/pick_editors.h"
@@ -725,6 +726,33 @@ TEST_F(RatingPanelTest, TheDefinitionControlHostsTheSlideRatingAndRatioPages)
     ASSERT_NE(ratio, nullptr);
     EXPECT_FALSE(ratio->GetCaption()->IsVisible());
     control->Terminate();
+}
+
+TEST_F(RatingPanelTest, TheMeasurementControlsHostTheRatingPanelsOfTheirStudy)
+{
+    const struct
+    {
+        uint16_t study;
+        const char* name;
+        bool slide;
+    } rows[] = {{STUDY_ARRAY_QUORIX, ArrayMeasurementControl::NAME_FILTER, false},
+                {STUDY_MICROARRAY, ArrayMeasurementControl::NAME_SLIDE, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        UseStudy(row.study);
+        auto* control = new ArrayMeasurementControl(DynamicLibrary(), "dezev510test", row.name);
+        app.GetXCtlList()->Append(control);
+        control->Acquire(app.window);
+        int filter = 0, slide = 0;
+        ArrCtlPanelList& list = control->GetMeasurementPanels();
+        for (int i = 0; i < list.GetCount(); ++i) {
+            filter += dynamic_cast<PanelFilterRating*>(list.GetPanel(i)) ? 1 : 0;
+            slide += dynamic_cast<PanelSlideRatingProcess*>(list.GetPanel(i)) ? 1 : 0;
+        }
+        EXPECT_EQ(filter, row.slide ? 0 : 1);
+        EXPECT_EQ(slide, row.slide ? 1 : 0);
+        control->Terminate();
+    }
 }
 
 TEST_F(RatingPanelTest, TheProcessPanelListsTheChannelsAndStoresTheChoiceAsAChange)
