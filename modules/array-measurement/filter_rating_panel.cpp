@@ -452,6 +452,43 @@ int32_t HomogeneityRatingPage::ToolHdl(SV::ToolBox* box)
     return 1;
 }
 
+// ------------------------------------------------------------------- pages
+
+void FillRatingPages(SaturationRatingPage& saturation, RepetitionRatingPage& repetition,
+                     HomogeneityRatingPage& homogeneity, const GridDocData* table,
+                     const XData* data)
+{
+    saturation.Fill(table);
+    repetition.Fill(table);
+    homogeneity.Fill(table, data);
+}
+
+SV::Window* RatingPages::Get(uint16_t entry) const
+{
+    return entry < m_pages.size() ? m_pages[entry] : nullptr;
+}
+
+SV::Window* RatingPages::Shown() const
+{
+    for (SV::Window* page : m_pages)
+        if (page->IsVisible()) return page;
+    return nullptr;
+}
+
+void RatingPages::Show(uint16_t entry)
+{
+    SV::Window* shown = Get(entry);
+    for (SV::Window* page : m_pages)
+        if (page != shown) page->Hide();
+    if (shown) shown->Show();
+}
+
+void RatingPages::InsertTexts(SV::ListBox& list) const
+{
+    for (const SV::Window* page : m_pages)
+        (void)list.InsertEntry(page->GetText());
+}
+
 // -------------------------------------------------------- the manual pages
 
 PanelFilterRating::ManualBadRating::ManualBadRating(PanelFilterRating& panel, XControl& control)
@@ -491,15 +528,20 @@ PanelFilterRating::PanelFilterRating(XControl& control) : ArrCtlPanelWindow(cont
     m_repetition = std::make_unique<DotRepetitionRating>(*this, control, 1, true);
     m_homogeneity = std::make_unique<DotDeviationRating>(*this, control, 3, false);
     Controls().EndRecord();
-    for (uint16_t entry = 0; entry < PAGE_COUNT; ++entry)
-        (void)m_list->InsertEntry(GetPage(entry)->GetText());
+    for (SV::Window* page : {static_cast<SV::Window*>(m_bad.get()),
+                             static_cast<SV::Window*>(m_ok.get()),
+                             static_cast<SV::Window*>(m_saturation.get()),
+                             static_cast<SV::Window*>(m_repetition.get()),
+                             static_cast<SV::Window*>(m_homogeneity.get())})
+        m_pages.Add(page);
+    m_pages.InsertTexts(*m_list);
     m_list->ChangeSelectHdl(LINK(this, PanelFilterRating, PageHdl));
     const SV::Link tool = LINK(this, PanelFilterRating, ToolHdl);
     m_bad->tools->ChangeSelectHdl(tool);
     m_ok->tools->ChangeSelectHdl(tool);
     m_bad->code->ChangeModifyHdl(LINK(this, PanelFilterRating, CodeHdl));
     m_list->SelectEntryPos(PAGE_MANUAL_BAD);
-    ShowPage(PAGE_MANUAL_BAD);
+    m_pages.Show(PAGE_MANUAL_BAD);
 }
 
 PanelFilterRating::~PanelFilterRating()
@@ -513,46 +555,11 @@ PanelFilterRating::~PanelFilterRating()
     m_bad.reset();
 }
 
-SV::Window* PanelFilterRating::GetPage(uint16_t entry) const
-{
-    switch (entry) {
-    case PAGE_MANUAL_BAD:
-        return m_bad.get();
-    case PAGE_MANUAL_OK:
-        return m_ok.get();
-    case PAGE_SATURATION:
-        return m_saturation.get();
-    case PAGE_REPETITION:
-        return m_repetition.get();
-    case PAGE_HOMOGENEITY:
-        return m_homogeneity.get();
-    default:
-        return nullptr;
-    }
-}
-
-SV::Window* PanelFilterRating::GetShownPage() const
-{
-    for (uint16_t entry = 0; entry < PAGE_COUNT; ++entry)
-        if (GetPage(entry)->IsVisible()) return GetPage(entry);
-    return nullptr;
-}
-
-void PanelFilterRating::ShowPage(uint16_t entry)
-{
-    SV::Window* shown = GetPage(entry);
-    for (uint16_t i = 0; i < PAGE_COUNT; ++i)
-        if (GetPage(i) != shown) GetPage(i)->Hide();
-    if (shown) shown->Show();
-}
-
 void PanelFilterRating::ActivateData(XData* data)
 {
     m_data = data;
     const GridDocData* table = GetTable();
-    m_saturation->Fill(table);
-    m_repetition->Fill(table);
-    m_homogeneity->Fill(table, data);
+    FillRatingPages(*m_saturation, *m_repetition, *m_homogeneity, table, data);
     Enable(table != nullptr);
     UpdatePanel();
 }
@@ -593,7 +600,7 @@ int32_t PanelFilterRating::PageHdl(SV::ListBox* list)
     const uint16_t entry = list->GetSelectEntryPos();
     if (entry >= PAGE_COUNT) return 1;
     ManualRating::EndBadEditor(GetData());
-    ShowPage(entry);
+    m_pages.Show(entry);
     UpdatePanel();
     return 1;
 }

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ArrayDotClickEditor;
 class GridDocData;
@@ -126,6 +127,23 @@ bool RunTool(uint16_t id, XData* data, GridDocData* table, short channel, short 
 void ApplyCode(const XData* data, short code);
 } // namespace ManualRating
 
+// The pages of a rating panel in list order, one shown at a time; the
+// list takes their texts.
+class RatingPages
+{
+public:
+    void Add(SV::Window* page) { m_pages.push_back(page); }
+    // Null for an entry without a page.
+    SV::Window* Get(uint16_t entry) const;
+    SV::Window* Shown() const;
+    // The entry's page shown, the others hidden.
+    void Show(uint16_t entry);
+    void InsertTexts(SV::ListBox& list) const;
+
+private:
+    std::vector<SV::Window*> m_pages;
+};
+
 // What the automatic rating pages share: the panel whose evaluation they
 // show and the controls of their sub-window record.
 class RatingPage : public MenuCtlSubWindow, public SV::LinkHdl
@@ -212,6 +230,12 @@ public:
     NumericField2* signal = nullptr;
 };
 
+// The three automatic pages filled from the evaluation's result data (null:
+// disabled).
+void FillRatingPages(SaturationRatingPage& saturation, RepetitionRatingPage& repetition,
+                     HomogeneityRatingPage& homogeneity, const GridDocData* table,
+                     const XData* data);
+
 class PanelFilterRating : public ArrCtlPanelWindow
 {
 public:
@@ -253,13 +277,11 @@ public:
     DotRepetitionRating& GetRepetition() const { return *m_repetition; }
     DotDeviationRating& GetHomogeneity() const { return *m_homogeneity; }
     // The page of a list entry.
-    SV::Window* GetPage(uint16_t entry) const;
+    SV::Window* GetPage(uint16_t entry) const { return m_pages.Get(entry); }
     // The page shown now.
-    SV::Window* GetShownPage() const;
+    SV::Window* GetShownPage() const { return m_pages.Shown(); }
 
 private:
-    void ShowPage(uint16_t entry);
-
     SV::FixedText* m_title = nullptr;
     SV::ListBox* m_list = nullptr;
     std::unique_ptr<ManualBadRating> m_bad;
@@ -267,6 +289,7 @@ private:
     std::unique_ptr<SaturationRating> m_saturation;
     std::unique_ptr<DotRepetitionRating> m_repetition;
     std::unique_ptr<DotDeviationRating> m_homogeneity;
+    RatingPages m_pages;
 };
 
 class PanelFilterRating::ManualBadRating : public MenuCtlSubWindow

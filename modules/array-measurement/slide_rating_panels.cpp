@@ -54,11 +54,14 @@ PanelSlideRatingParameter::PanelSlideRatingParameter(XControl& control)
     m_repetition = std::make_unique<DotRepetitionRating>(*this, control, 1, false);
     m_homogeneity = std::make_unique<DotDeviationRating>(*this, control, 2, true);
     Controls().EndRecord();
-    for (uint16_t entry = 0; entry < PAGE_COUNT; ++entry)
-        (void)m_list->InsertEntry(GetPage(entry)->GetText());
+    for (SV::Window* page : {static_cast<SV::Window*>(m_saturation.get()),
+                             static_cast<SV::Window*>(m_repetition.get()),
+                             static_cast<SV::Window*>(m_homogeneity.get())})
+        m_pages.Add(page);
+    m_pages.InsertTexts(*m_list);
     m_list->ChangeSelectHdl(LINK(this, PanelSlideRatingParameter, PageHdl));
     m_list->SelectEntryPos(PAGE_SATURATION);
-    ShowPage(PAGE_SATURATION);
+    m_pages.Show(PAGE_SATURATION);
 }
 
 PanelSlideRatingParameter::~PanelSlideRatingParameter()
@@ -68,45 +71,11 @@ PanelSlideRatingParameter::~PanelSlideRatingParameter()
     m_saturation.reset();
 }
 
-SV::Window* PanelSlideRatingParameter::GetPage(uint16_t entry) const
-{
-    switch (entry) {
-    case PAGE_SATURATION:
-        return m_saturation.get();
-    case PAGE_REPETITION:
-        return m_repetition.get();
-    case PAGE_HOMOGENEITY:
-        return m_homogeneity.get();
-    default:
-        return nullptr;
-    }
-}
-
-SV::Window* PanelSlideRatingParameter::GetShownPage() const
-{
-    for (uint16_t entry = 0; entry < PAGE_COUNT; ++entry)
-        if (GetPage(entry)->IsVisible()) return GetPage(entry);
-    return nullptr;
-}
-
-void PanelSlideRatingParameter::ShowPage(uint16_t entry)
-{
-    // Any other entry shows the saturation page.
-    SV::Window* shown = entry == PAGE_REPETITION    ? GetPage(PAGE_REPETITION)
-                        : entry == PAGE_HOMOGENEITY ? GetPage(PAGE_HOMOGENEITY)
-                                                    : GetPage(PAGE_SATURATION);
-    for (uint16_t i = 0; i < PAGE_COUNT; ++i)
-        if (GetPage(i) != shown) GetPage(i)->Hide();
-    shown->Show();
-}
-
 void PanelSlideRatingParameter::ActivateData(XData* data)
 {
     m_data = data;
     const GridDocData* table = GetTable();
-    m_saturation->Fill(table);
-    m_repetition->Fill(table);
-    m_homogeneity->Fill(table, data);
+    FillRatingPages(*m_saturation, *m_repetition, *m_homogeneity, table, data);
     Enable(table != nullptr);
     UpdatePanel();
 }
@@ -140,7 +109,9 @@ void PanelSlideRatingParameter::EditorChanged(XEditor*)
 int32_t PanelSlideRatingParameter::PageHdl(SV::ListBox* list)
 {
     if (!list) return 1;
-    ShowPage(list->GetSelectEntryPos());
+    // Any other entry shows the saturation page.
+    const uint16_t entry = list->GetSelectEntryPos();
+    m_pages.Show(entry < PAGE_COUNT ? entry : uint16_t(PAGE_SATURATION));
     UpdatePanel();
     return 1;
 }

@@ -68,17 +68,16 @@ public:
     SaturationRating& GetSaturation() const { return *m_saturation; }
     DotRepetitionRating& GetRepetition() const { return *m_repetition; }
     DotDeviationRating& GetHomogeneity() const { return *m_homogeneity; }
-    SV::Window* GetPage(uint16_t entry) const;
-    SV::Window* GetShownPage() const;
+    SV::Window* GetPage(uint16_t entry) const { return m_pages.Get(entry); }
+    SV::Window* GetShownPage() const { return m_pages.Shown(); }
 
 private:
-    void ShowPage(uint16_t entry);
-
     SV::FixedText* m_title = nullptr;
     SV::ListBox* m_list = nullptr;
     std::unique_ptr<SaturationRating> m_saturation;
     std::unique_ptr<DotRepetitionRating> m_repetition;
     std::unique_ptr<DotDeviationRating> m_homogeneity;
+    RatingPages m_pages;
 };
 
 class PanelSlideRatingParameter::SaturationRating : public SaturationRatingPage
