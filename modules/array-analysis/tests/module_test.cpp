@@ -46,6 +46,11 @@ TEST(AnalysisModule, ServesItsNamesInAnyCaseAndNothingElse)
         {"slide probe comparison", 79},
         {"Array Analysis Control", 176},
         {"array analysis control", 176},
+        // The three histograms under one id.
+        {"Filter Elemental Histogram", 75},
+        {"slide elemental histogram", 75},
+        {"COMPARE ELEMENTAL HISTOGRAM", 75},
+        {"Elemental Histogram", 0},
         // Documents not built in this module yet answer null.
     };
     for (const Case& c : cases) {
