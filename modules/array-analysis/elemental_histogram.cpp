@@ -666,13 +666,6 @@ int32_t CalcFilterHistogramInfo::VisitDot(const GridDot& dot)
     return 1;
 }
 
-CalcSlideHistogramInfo::CalcSlideHistogramInfo(ElementalHistogram& histogram,
-                                               std::shared_ptr<GetElementalValue> value,
-                                               const GridDotFilter& filter)
-    : m_histogram(histogram), m_value(std::move(value)), m_filter(filter)
-{
-}
-
 int32_t CalcSlideHistogramInfo::VisitDot(const GridDot& dot)
 {
     if (!m_value || m_filter.ExcludeDot(dot)) return 0;

@@ -273,24 +273,18 @@ public:
                             std::shared_ptr<GetElementalValue> value, const GridDotFilter& filter);
     int32_t VisitDot(const GridDot& dot) override;
 
-private:
+protected:
     ElementalHistogram& m_histogram;
     std::shared_ptr<GetElementalValue> m_value;
     GridDotFilter m_filter;
 };
 
 // The spot with its compare spot.
-class CalcSlideHistogramInfo : public ConstGridVisitor
+class CalcSlideHistogramInfo : public CalcFilterHistogramInfo
 {
 public:
-    CalcSlideHistogramInfo(ElementalHistogram& histogram,
-                           std::shared_ptr<GetElementalValue> value, const GridDotFilter& filter);
+    using CalcFilterHistogramInfo::CalcFilterHistogramInfo;
     int32_t VisitDot(const GridDot& dot) override;
-
-private:
-    ElementalHistogram& m_histogram;
-    std::shared_ptr<GetElementalValue> m_value;
-    GridDotFilter m_filter;
 };
 
 // The spot with its partner in the compare array; a pair is excluded when

@@ -134,6 +134,20 @@ std::string SelectedIndices(GridArray& grid)
     return out + "\n";
 }
 
+// The histogram's window of the evaluation (which owns it), shown and
+// painted.
+GridHistogramDocWindow* ShowWindow(HistogramApp& app, XData* data)
+{
+    auto* shown = dynamic_cast<GridHistogramDocWindow*>(app.histogram->NewDocWin(data));
+    if (!shown) return nullptr;
+    shown->SetPosSizePixel(SPoint(0, 0), SSize(640, 400));
+    shown->Show();
+    SV::TestSupport::ProcessEvents();
+    shown->GetGraphWindow()->Invalidate();
+    SV::TestSupport::ProcessEvents();
+    return shown;
+}
+
 std::string Number(double v)
 {
     char text[40];
@@ -271,14 +285,8 @@ TEST(ElementalHistogram, AllValuesEqualStillDrawOneBar)
     EXPECT_EQ(r.Top(), 20.0);
     EXPECT_EQ(r.Bottom(), 0.0);
 
-    // The evaluation owns its windows.
-    auto* shown = dynamic_cast<GridHistogramDocWindow*>(app.histogram->NewDocWin(data));
+    GridHistogramDocWindow* shown = ShowWindow(app, data);
     ASSERT_NE(shown, nullptr);
-    shown->SetPosSizePixel(SPoint(0, 0), SSize(640, 400));
-    shown->Show();
-    SV::TestSupport::ProcessEvents();
-    shown->GetGraphWindow()->Invalidate();
-    SV::TestSupport::ProcessEvents();
     const XMap& map = part->GetMap();
     const short x = map.ToViewX(250.0 + h.GetResolution() / 2);
     const short y = short(map.ViewBottom() - 5);
@@ -320,14 +328,8 @@ TEST(ElementalHistogram, ReadOutClassesAtTheEnds)
         EXPECT_EQ(part->PositionClass(c.v), c.expected);
     }
     // The text, with three blanks; the map of a painted window.
-    // The evaluation owns its windows.
-    auto* shown = dynamic_cast<GridHistogramDocWindow*>(app.histogram->NewDocWin(data));
+    GridHistogramDocWindow* shown = ShowWindow(app, data);
     ASSERT_NE(shown, nullptr);
-    shown->SetPosSizePixel(SPoint(0, 0), SSize(640, 400));
-    shown->Show();
-    SV::TestSupport::ProcessEvents();
-    shown->GetGraphWindow()->Invalidate();
-    SV::TestSupport::ProcessEvents();
     const short right = short(part->GetMap().ViewRight() + 4);
     const double v = part->GetMap().ToDataX(right);
     char expected[80];
@@ -530,14 +532,8 @@ TEST(ElementalHistogram, DraggedRangeInTheWindow)
     GridHistogramDocData* part = HistogramApp::Histogram(data);
     MarkKinds(HistogramApp::Grid(data));
     HistogramApp::Show(data, 0, GridDotFilter(0x0200, 0xFF));
-    // The evaluation owns its windows.
-    auto* shown = dynamic_cast<GridHistogramDocWindow*>(app.histogram->NewDocWin(data));
+    GridHistogramDocWindow* shown = ShowWindow(app, data);
     ASSERT_NE(shown, nullptr);
-    shown->SetPosSizePixel(SPoint(0, 0), SSize(640, 400));
-    shown->Show();
-    SV::TestSupport::ProcessEvents();
-    shown->GetGraphWindow()->Invalidate();
-    SV::TestSupport::ProcessEvents();
     GridData& grid = HistogramApp::Grid(data);
     VexaTest::TempFolder dir("histogram-drag");
     const std::string spots = dir / "spots.txt";
