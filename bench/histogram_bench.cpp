@@ -49,9 +49,11 @@ std::unique_ptr<GridData> HistogramGrid()
     auto grid = gridtest::OneLevel<GridData>(
         gridtest::Fields(1, 1), [](short, short) { return gridtest::Spotting(200, 300); },
         gridtest::LRect(0, 0, 300 * 20 - 1, 200 * 20 - 1));
+    grid->SetChannels(1);
     uint32_t x = 2463534242u;
     int i = 0;
     for (GridDot* dot : gridtest::Dots(*grid)) {
+        dot->ResizeValues(1);
         GridDotValues& v = dot->GetValues(0);
         v.SetArea(30);
         v.SetIntegral(1000 + NextValue(x) % 50000);
@@ -83,6 +85,11 @@ struct HistogramFixture
     {
         part = new HistogramArrayPart(&data, HistogramGrid());
         data.AddDocData(part, false);
+        // The integral of channel 0, as a filter shows it.
+        ElementalParameter p = elemental.GetElementalParameter();
+        p.SetElemental(0);
+        p.SetOperation(0);
+        elemental.SetElementalParameter(p);
         elemental.SetExcludeDots(GridDotFilter(0x3300, 0xFF));
         elemental.InitElemental(DataUnit(), true);
         SimpleStatisticInfo statistic;
