@@ -3,6 +3,7 @@
 #include "framework/app/x_app.h"
 #include "modules/array-analysis/analysis_table_control.h"
 #include "modules/array-analysis/analysis_table_doc.h"
+#include "modules/array-analysis/elemental_control.h"
 #include "modules/array-analysis/elemental_doc.h"
 #include "modules/array-analysis/feature_table_doc.h"
 #include "modules/array-analysis/replicate_doc.h"
@@ -44,7 +45,7 @@ const Entry kExtensions[] = {
     {"Slide Probe Table", &CreateFeatureTableDoc},
     {"Slide Result Comparison", &Create<SlideDotCorrelationDoc>},
     {"Slide Probe Comparison", &Create<SlideFeatureCorrelationDoc>},
-    {"Array Elemental Control", nullptr},
+    {"Array Elemental Control", &Create<ElementalControl>},
     {"Array Analysis Control", &Create<AnalysisTableControl>},
 };
 

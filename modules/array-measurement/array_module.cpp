@@ -2,10 +2,12 @@
 
 #include "array/display/grid_entry_editor.h"
 #include "array/grid/field_matrix_info.h"
+#include "array/grid/grid_data.h"
 #include "array/grid/grid_template_data.h"
 #include "array/grid/grid_template_list.h"
 #include "array/grid/spotting_matrix_info.h"
 #include "base/persist/file_io.h"
+#include "base/persist/loader.h"
 #include "base/persist/text_loader.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
@@ -214,6 +216,15 @@ SV::String TemplateNameOfFile(const SV::String& file)
     name += SV::Application::GetAppInternational().GetDate(GetFileDateTime(file).GetDatePart());
     name += ")";
     return name;
+}
+
+XERROR ReadTemplateFile(GridData& grid, const SV::String& file)
+{
+    XLoader reader(file.GetStr(), XLOAD_LOAD);
+    if (!reader.IsOK()) return reader.GetLastError();
+    return reader.Read(
+        XLoadList::RegisterLink([&](XLoadList* l, short a, void*) { grid.Registrate(l, a); }),
+        nullptr);
 }
 
 XERROR ReadInternTemplate(GridTemplateData& data, const SV::String& identifier)

@@ -21,6 +21,7 @@ class ResMgr;
 }
 
 class FieldMatrixInfoList;
+class GridData;
 class GridEntryEditor;
 class GridTemplateData;
 class GridTemplateList;
@@ -112,3 +113,6 @@ XERROR WriteTemplateNames(GridTemplateList& list);
 SV::String TemplateNameOfFile(const SV::String& file);
 
 XERROR ReadInternTemplate(GridTemplateData& data, const SV::String& identifier);
+// The array of a template file (an evaluation file written by the template
+// export) read into the grid; the reader's error otherwise.
+XERROR ReadTemplateFile(GridData& grid, const SV::String& file);

@@ -175,12 +175,7 @@ bool GridDoc::ImportDoc(XData& data, const SV::String& file, const SV::String& f
         SV::Application::Wait(true);
         m_templatePath = GetCurrentPath(PATH_IMPORT);
         GridData grid;
-        XLoader reader(file.GetStr(), XLOAD_LOAD);
-        XERROR error = reader.IsOK() ? XERR_NONE : reader.GetLastError();
-        if (error == XERR_NONE)
-            error = reader.Read(XLoadList::RegisterLink(
-                                    [&](XLoadList* l, short a, void*) { grid.Registrate(l, a); }),
-                                nullptr);
+        const XERROR error = ReadTemplateFile(grid, file);
         if (error != XERR_NONE) {
             SV::Application::Wait(false);
             XErrorMessage(error, file.GetStr());

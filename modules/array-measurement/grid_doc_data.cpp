@@ -522,6 +522,10 @@ int32_t GridDocData::OverlayEventHdl(OverlayEvent* event)
             app->MsgToXId(XID_ARRAY_MEASUREMENT, XID_ARRAY_RESULTS, 1005, 0, GetXData());
         }
         return 1;
+    case 20:
+        return AcceptData(event->GetOverlay().get(), event->GetValue() != 0) ? 1 : 0;
+    case 21:
+        return DataChanged(event->GetOverlay().get()) ? 1 : 0;
     case 22:
         if (app) {
             app->MsgToXId(XID_ARRAY_DEFINITION, XID_ARRAY_RESULTS, 1000, 0, GetXData());
@@ -581,6 +585,34 @@ int32_t GridDocData::OverlayEventHdl(OverlayEvent* event)
     default:
         return 0;
     }
+}
+
+bool GridDocData::AcceptData(XOverlayData* overlay, bool keep)
+{
+    if (!overlay || !m_grid.AcceptData(*overlay, keep)) return false;
+    AppendChanges(CHG_OVERLAY);
+    ChangeEditLevel(3);
+    return true;
+}
+
+bool GridDocData::DataChanged(XOverlayData* overlay)
+{
+    if (!overlay || !m_grid.DataChanged(*overlay)) return false;
+    switch (overlay->GetType()) {
+    case 4500:
+        ChangeEditLevel(1);
+        break;
+    case 4501:
+        ChangeEditLevel(2);
+        break;
+    case 4502:
+        ChangeEditLevel(3);
+        break;
+    default:
+        break;
+    }
+    AppendChanges(CHG_OVERLAY);
+    return true;
 }
 
 int32_t GridDocData::DeleteSelected()

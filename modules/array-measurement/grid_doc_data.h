@@ -163,6 +163,12 @@ public:
     // ---- overlay events ----
     int32_t OverlayEventHdl(OverlayEvent* event);
     int32_t RegionEventHdl(OverlayEvent* event);
+    // The grid takes over an edit overlay that was accepted (a placed
+    // template: edit level 3) or changed (a frame, lattice or spotting
+    // edit: the level edited); change bit CHG_OVERLAY. False when the grid
+    // refuses it.
+    bool AcceptData(XOverlayData* overlay, bool keep);
+    bool DataChanged(XOverlayData* overlay);
     // Asks, then deletes the selection of the edit level; what the grid
     // removed (0 when nothing was selected or the user said no).
     int32_t DeleteSelected();

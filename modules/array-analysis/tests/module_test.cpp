@@ -46,6 +46,8 @@ TEST(AnalysisModule, ServesItsNamesInAnyCaseAndNothingElse)
         {"slide probe comparison", 79},
         {"Array Analysis Control", 176},
         {"array analysis control", 176},
+        {"Array Elemental Control", 172},
+        {"ARRAY ELEMENTAL CONTROL", 172},
         // Documents not built in this module yet answer null.
     };
     for (const Case& c : cases) {
