@@ -13,6 +13,7 @@
 #include "image/display/gray_scale_image.h"
 #include "image/raw/gray_scale_raw_data.h"
 #include "modules/array-measurement/array_commands.h"
+#include "modules/array-measurement/array_measurement_control.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/grid_doc_data.h"
@@ -49,6 +50,14 @@ unsigned short AlignEditorId(const XData* data)
     const XEditor* editor = AlignMasterEditor(data);
     return editor ? editor->Id() : 0;
 }
+
+ArrCtlPanelWindow* MakeFilterAlignmentPanel(ArrayMeasurementControl& control)
+{
+    return new PanelFilterAlignmentProcess(control);
+}
+
+const ArrMeaPanelRegistration kFilterAlignmentPlace{ArrMeaPanel::FILTER_ALIGNMENT,
+                                                    &MakeFilterAlignmentPanel};
 
 } // namespace
 

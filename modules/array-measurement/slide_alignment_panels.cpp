@@ -14,6 +14,7 @@
 #include "image/bitmap/output_view.h"
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_definition_control.h"
+#include "modules/array-measurement/array_measurement_control.h"
 #include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/grid_doc_data.h"
 #include "modules/array-measurement/pick_editors.h"
@@ -48,6 +49,14 @@ ArrCtlPanelWindow* MakeSlideAlignmentPanel(ArrayDefinitionControl& control)
 
 const ArrDefPanelRegistration kSlideAlignmentPlace{ArrDefPanel::SLIDE_ALIGNMENT,
                                                    &MakeSlideAlignmentPanel};
+
+ArrCtlPanelWindow* MakeSlideAlignmentProcess(ArrayMeasurementControl& control)
+{
+    return new PanelSlideAlignmentProcess(control);
+}
+
+const ArrMeaPanelRegistration kSlideAlignmentProcessPlace{ArrMeaPanel::SLIDE_ALIGNMENT,
+                                                          &MakeSlideAlignmentProcess};
 
 } // namespace
 

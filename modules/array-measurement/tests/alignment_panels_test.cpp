@@ -8,6 +8,7 @@
 // alignment gives the known spot diameters of a synthetic slide.
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_definition_control.h"
+#include "modules/array-measurement/array_measurement_control.h"
 #include "modules/array-measurement/filter_alignment_panel.h"
 #include "modules/array-measurement/pick_editors.h"
 #include "modules/array-measurement/slide_alignment_panels.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -620,6 +622,68 @@ TEST_F(AlignmentPanelTest, ThePanelGoesWhileItsDiameterEditorRuns)
     panels.clear();
     EXPECT_EQ(EditorId(data), 0) << "ended with the panel";
     SV::TestSupport::ProcessEvents();
+}
+
+// The panel of the kind among the measurement control's panels, or null.
+template <class P> P* Hosted(ArrayMeasurementControl& control)
+{
+    for (int i = 0; i < control.GetMeasurementPanels().GetCount(); ++i)
+        if (auto* p = dynamic_cast<P*>(control.GetMeasurementPanels().GetPanel(i))) return p;
+    return nullptr;
+}
+
+TEST_F(AlignmentPanelTest, TheMeasurementControlHostsTheAlignmentPanels)
+{
+    // In the filter study the control's alignment panel is the filter
+    // panel, refreshed by the array data's messages: typed diameters still
+    // make one undo step, and a tab change ends its circle editor. In the
+    // slide study it is the slide alignment panel.
+    const std::string folder = m_dir / "config";
+    std::filesystem::create_directories(folder);
+    InitArrayConfigTables(S(folder));
+    XData* data = SpotData();
+    (void)ShowImage(data);
+    auto* control = new ArrayMeasurementControl(DynamicLibrary(), "dezev510test",
+                                                ArrayMeasurementControl::NAME_FILTER);
+    app.GetXCtlList()->Append(control);
+    control->Acquire(app.window);
+    app.ActivateData(data);
+    control->ActivateData(data);
+    Filter* panel = Hosted<Filter>(*control);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Hosted<PanelSlideAlignmentProcess>(*control), nullptr);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_TRUE(panel->IsEnabled());
+    auto& parameter = panel->GetParameterPage();
+    ChooseTab(*panel->GetTabs(), Filter::PAGE_PARAMETER);
+    for (const char* typed : {"50", "60", "70"})
+        Type(*parameter.diameter, typed);
+    EXPECT_EQ(Steps(data), 1u);
+    EXPECT_EQ(UndoName(data), "Change alignment diameter");
+    EXPECT_DOUBLE_EQ(Stored(data).GetDiameter(), 0.7);
+    ASSERT_TRUE(parameter.tools->ClickItem(Filter::TOOL_EDIT_DIAMETER));
+    ASSERT_EQ(EditorId(data), PICK_ALIGN_DIAMETER);
+    ChooseTab(*panel->GetTabs(), Filter::PAGE_PROCESS);
+    EXPECT_EQ(EditorId(data), 0);
+    Press(*panel->GetCalculateButton());
+    EXPECT_FALSE(panel->GetCalculateButton()->IsEnabled()) << "refreshed by the messages";
+    for (const std::string& finding : SV::TestSupport::FindUnreadable(*panel))
+        ADD_FAILURE() << finding;
+    control->Terminate();
+
+    UseStudy(STUDY_MICROARRAY);
+    XData* slide = SlideData(ResUnit(XUNIT_MM, 0.01, 0.01));
+    control = new ArrayMeasurementControl(DynamicLibrary(), "dezev510test",
+                                          ArrayMeasurementControl::NAME_SLIDE);
+    app.GetXCtlList()->Append(control);
+    control->Acquire(app.window);
+    app.ActivateData(slide);
+    control->ActivateData(slide);
+    auto* process = Hosted<PanelSlideAlignmentProcess>(*control);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(Hosted<Filter>(*control), nullptr);
+    EXPECT_TRUE(process->GetAlignButton()->IsEnabled());
+    control->Terminate();
 }
 
 // ============================================================ slide panels
