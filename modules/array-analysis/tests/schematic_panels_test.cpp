@@ -387,6 +387,15 @@ TEST_F(SchematicPanelTest, RatioThresholdsAreShownAndTypedAsFoldChanges)
         EXPECT_DOUBLE_EQ(e.GetThreshold(0), t.stored / u) << t.typed;
         EXPECT_TRUE(std::isfinite(e.GetThreshold(0)));
     }
+    // The ratio typed that is stored already: no step, the field shows
+    // the stored ratio again.
+    GdiUtil::SetDoubleValue(fields.GetField(0), -2);
+    ASSERT_EQ(e.GetThreshold(0), 0.5 / u);
+    const size_t steps = Steps(data);
+    GdiUtil::SetDoubleValue(fields.GetField(0), 0.5);
+    EXPECT_EQ(Steps(data), steps);
+    EXPECT_DOUBLE_EQ(GdiUtil::GetDoubleValue(fields.GetField(0)), -2);
+    GdiUtil::SetDoubleValue(fields.GetField(0), 0.8);
     // The ratio 0.8 shows as its fold change.
     EXPECT_NEAR(GdiUtil::GetDoubleValue(fields.GetField(0)), -1.25,
                 0.5 * std::pow(10.0, -fields.GetField(0).GetDecimalDigits()) + 1e-9);
