@@ -3,9 +3,7 @@
 #include "base/string_util.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
-#include "framework/window/x_doc_win.h"
 #include "graphtable/core/report_columns.h"
-#include "image/bitmap/overlay_output_view.h"
 #include "modules/array-analysis/analysis_module.h"
 #include "modules/array-analysis/schematic_panels.h"
 #include "platform/sv/res_mgr.h"
@@ -15,7 +13,6 @@
 
 namespace {
 
-constexpr unsigned short kSchematicBackgroundRegions = 510;
 constexpr int kSchematicMsgSelection = 1;
 constexpr int kSchematicMsgUnit = 2;
 constexpr int kSchematicMsgChanged = 8;
@@ -91,16 +88,9 @@ void ElementalControl::DestroyControl()
 void ElementalControl::ActivateControl(XDocWin* window, bool activate)
 {
     XControl::ActivateControl(window, activate);
-    if (!window) return;
-    const short xid = window->XId();
-    if (xid != ArrayAnalysis::XID_GREY_IMAGE && xid != ArrayAnalysis::XID_MULTI_CHANNEL) return;
-    XData* data = window->GetXData();
-    auto* view = data ? dynamic_cast<OverlayOutputView*>(data->GetDocData(xid)) : nullptr;
-    if (!view) return;
     // While this control is active the array's background regions cannot be
     // picked or edited in the image.
-    view->GetOverlayManager().Activate(0, true, 0);
-    view->GetOverlayManager().Activate(kSchematicBackgroundRegions, false, 0);
+    ArrayAnalysis::FixBackgroundRegions(window);
 }
 
 void ElementalControl::CtlLoadConfig(XData& data)
