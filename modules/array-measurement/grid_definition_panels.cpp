@@ -13,8 +13,10 @@
 #include "gui/numeric_ctl.h"
 #include "image/bitmap/output_view.h"
 #include "modules/array-measurement/array_edit_mode_commands.h"
+#include "modules/array-measurement/array_labelling.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc_data.h"
+#include "modules/array-measurement/spot_patterns.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/tool_box.h"
@@ -146,6 +148,9 @@ int32_t PanelDefinition::ToolHdl(SV::ToolBox* box)
     case TOOL_SPOTS:
         command = std::make_unique<EditArraySpottingLevelCommand>(*data, m_link);
         break;
+    case TOOL_LABEL:
+        command = ChangeLabelingCommand::Make(*data);
+        break;
     case TOOL_NAMETABLE: {
         XApp* app = XApp::Get();
         if (XDocument* doc = app ? app->XDocAtXId(XID_ARRAY_RESULTS) : nullptr)
@@ -192,6 +197,19 @@ int32_t GridSubPanel::FieldHdl(void*)
 {
     if (!m_updating) Changed();
     return 1;
+}
+
+int32_t GridSubPanel::LabelHdl(LabelCtl*)
+{
+    if (!m_updating) Changed();
+    return 1;
+}
+
+void GridSubPanel::AddLabelCtl(uint16_t id, bool replicateItems)
+{
+    m_label = m_controls.Make<LabelCtl>(this, SV::ResId(id, m_controls.GetManager()),
+                                        replicateItems);
+    m_label->SetChangeHdl(LINK(this, GridSubPanel, LabelHdl));
 }
 
 void GridSubPanel::Changed()
@@ -271,6 +289,7 @@ SubPanelFields::SubPanelFields(SV::Window* parent, XControl& control,
     m_xUnit = m_controls.Add<SV::FixedText>(UNIT_SIZE);
     m_ySpacing = m_controls.Add<NumericField2>(FIELD_Y_SPACING);
     m_yUnit = m_controls.Add<SV::FixedText>(UNIT_Y_SPACING);
+    AddLabelCtl(LABEL_FIELDS, false);
     m_controls.EndRecord();
     for (NumericField2* field : {m_rows, m_cols}) {
         field->SetMax(MAX_COUNT);
@@ -325,6 +344,7 @@ void SubPanelFields::SetMatrixInfo(const FieldMatrixInfo* info)
     SetPixelValue(*m_xSpacing,
                   (mask & GridMatrixInfo::DIFF_DERIVED_2) ? 0.0 : m_info->GetColSpacing(),
                   m_length);
+    m_label->SetNumeration(m_info->GetNumeration(), m_info->HasLabelPattern());
     EnableSub(true);
     m_updating = false;
 }
@@ -342,6 +362,7 @@ std::shared_ptr<FieldMatrixInfo> SubPanelFields::Build() const
     info->SetResolution(m_length.GetUnit(), m_length.GetWidth(), m_length.GetHeight());
     info->SetRowSpacing(GetPixelValue(*m_ySpacing, m_length), -1);
     info->SetColSpacing(GetPixelValue(*m_xSpacing, m_length), -1);
+    info->SetNumeration(m_label->GetNumeration());
     (void)info->InitInfo();
     return info;
 }
@@ -366,6 +387,7 @@ SubPanelSpotting::SubPanelSpotting(SV::Window* parent, XControl& control,
 {
     m_diameter = m_controls.Add<NumericField2>(FIELD_SIZE);
     m_unit = m_controls.Add<SV::FixedText>(UNIT_SIZE);
+    AddLabelCtl(LABEL_SPOTTING, true);
     m_controls.EndRecord();
     for (NumericField2* field : {m_rows, m_cols}) {
         field->SetMax(MAX_COUNT);
@@ -411,6 +433,7 @@ void SubPanelSpotting::SetMatrixInfo(const SpottingMatrixInfo* info, bool diamet
     m_rows->SetValue(m_info->GetRows());
     m_cols->SetValue(m_info->GetCols());
     if (diameter) SetPixelValue(*m_diameter, m_info->GetSpotDiameter(), m_length);
+    m_label->SetNumeration(m_info->GetNumeration(), false);
     EnableSub(true);
     m_updating = false;
 }
@@ -432,6 +455,7 @@ std::shared_ptr<SpottingMatrixInfo> SubPanelSpotting::Build() const
     info->SetResolution(m_length.GetUnit(), m_length.GetWidth(), m_length.GetHeight());
     const double pixels = std::max(1.0, GetPixelValue(*m_diameter, m_length));
     info->SetDiameter(pixels, pixels);
+    info->SetNumeration(m_label->GetNumeration());
     (void)info->InitInfo();
     return info;
 }
@@ -522,9 +546,9 @@ void PanelEditFields::AdaptTo(const OutputView* image)
     m_sub->ActivateData(image);
 }
 
-bool PanelEditFields::SelectPattern(XData&)
+bool PanelEditFields::SelectPattern(XData& data)
 {
-    return false;
+    return SelectFieldPatternCommand(data).Do();
 }
 
 void PanelEditFields::ReadPatterns()
@@ -596,9 +620,9 @@ void PanelEditSpotting::AdaptTo(const OutputView* image)
     m_sub->ActivateData(image);
 }
 
-bool PanelEditSpotting::SelectPattern(XData&)
+bool PanelEditSpotting::SelectPattern(XData& data)
 {
-    return false;
+    return SelectSpottingPatternCommand(data).Do();
 }
 
 void PanelEditSpotting::ReadPatterns()

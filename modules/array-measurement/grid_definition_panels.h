@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 
+class LabelCtl;
 class NumericField2;
 class OutputView;
 class XToolBox;
@@ -83,6 +84,8 @@ public:
         FIELD_Y_SPACING = 4,
         UNIT_SIZE = 32,
         UNIT_Y_SPACING = 42,
+        LABEL_FIELDS = 5,
+        LABEL_SPOTTING = 4,
     };
 
     ~GridSubPanel() override;
@@ -91,11 +94,14 @@ public:
     XToolBox* GetTools() const { return m_tools; }
     NumericField2* GetRowsField() const { return m_rows; }
     NumericField2* GetColsField() const { return m_cols; }
+    // The numeration of the matrix shown.
+    LabelCtl* GetLabelCtl() const { return m_label; }
     const XLength& GetResolution() const { return m_length; }
     // The sub-panel and its controls on or off.
     void EnableSub(bool on);
 
     int32_t FieldHdl(void* field);
+    int32_t LabelHdl(LabelCtl* label);
 
 protected:
     // The window resource with the controls in resource order: the list,
@@ -117,12 +123,15 @@ protected:
     void SetUnitField(NumericField2* field, SV::FixedText* unit, double maxPixels,
                       double minPixels);
     void Changed();
+    // The label control of the record (after the deriving panel's fields).
+    void AddLabelCtl(uint16_t id, bool replicateItems);
 
     PanelControls m_controls{this};
     SV::ListBox* m_list = nullptr;
     XToolBox* m_tools = nullptr;
     NumericField2* m_rows = nullptr;
     NumericField2* m_cols = nullptr;
+    LabelCtl* m_label = nullptr;
     XLength m_length{XUNIT_PIXEL, 1.0, 1.0};
     SV::Link m_change;
     // Set while the program writes the fields.

@@ -290,7 +290,7 @@ Menu::Menu(const ResId& rResId) : Menu(false)
     ResMgr* pMgr = rResId.GetManager();
     const ResEntry* e = pMgr ? pMgr->Lookup(rResId.GetRT(), rResId.GetId()) : nullptr;
     if (e)
-        ImplLoad(*e);
+        ImplLoad(*e, pMgr);
     else
         qWarning("resources: no menu %u", rResId.GetId());
 }
@@ -326,7 +326,7 @@ Menu::~Menu()
     delete mpData->pQMenu;
 }
 
-void Menu::ImplLoad(const ResEntry& rEntry)
+void Menu::ImplLoad(const ResEntry& rEntry, ResMgr* pMgr)
 {
     for (const ResEntry& c : rEntry.children) {
         if (c.keyword == "Separator") {
@@ -349,9 +349,17 @@ void Menu::ImplLoad(const ResEntry& rEntry)
         }
         p->bEnabled = !c.Has("disable");
         p->bChecked = c.Has("check");
+        if (c.Has("bitmap") && pMgr) {
+            const uint16_t nBitmap = static_cast<uint16_t>(c.Attr("bitmap"));
+            if (pMgr->IsAvailable(RSC_BITMAP, nBitmap)) {
+                p->eType = MENUITEM_STRINGIMAGE;
+                SetItemBitmap(nId, Bitmap(ResId(nBitmap, pMgr)));
+                p = mpData->Find(nId);
+            }
+        }
         if (c.keyword == "Popup" || c.keyword == "Menu") {
             p->pOwnedPopup = std::make_unique<PopupMenu>();
-            p->pOwnedPopup->ImplLoad(c);
+            p->pOwnedPopup->ImplLoad(c, pMgr);
             mpData->Attach(*p, p->pOwnedPopup.get());
         }
         mpData->Sync(*p);

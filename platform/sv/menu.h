@@ -30,6 +30,7 @@ namespace SV {
 class Bitmap;
 class ResId;
 class ResEntry;
+class ResMgr;
 class Window;
 class WorkWindow;
 class PopupMenu;
@@ -144,7 +145,9 @@ public:
 protected:
     explicit Menu(bool bBar);
 
-    void ImplLoad(const ResEntry& rEntry);
+    // Items with a "bitmap" attribute show that picture of the manager
+    // beside their text.
+    void ImplLoad(const ResEntry& rEntry, ResMgr* pMgr = nullptr);
     std::unique_ptr<MenuData> mpData;
 
 private:

@@ -87,6 +87,23 @@ TEST_F(MenuTest, BarFromResource)
     EXPECT_TRUE(file->ImplGetQMenu()->actions()[2]->isSeparator());
 }
 
+// A "bitmap" attribute gives the item that picture beside its text, in
+// nested popups too; one naming no bitmap leaves a plain text item.
+TEST_F(MenuTest, ItemPicturesFromResource)
+{
+    PopupMenu menu(ResId(2100));
+    ASSERT_EQ(menu.GetItemCount(), 3);
+    EXPECT_EQ(menu.GetItemType(0), MENUITEM_STRINGIMAGE);
+    EXPECT_EQ(menu.GetItemText(2101).StdString(), "Left to right");
+    EXPECT_FALSE(menu.ImplGetAction(2101)->icon().isNull());
+    EXPECT_EQ(menu.GetItemType(1), MENUITEM_STRING) << "bitmap 1999 does not exist";
+    EXPECT_TRUE(menu.ImplGetAction(2102)->icon().isNull());
+    PopupMenu* more = menu.GetPopupMenu(2103);
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->GetItemType(0), MENUITEM_STRINGIMAGE);
+    EXPECT_FALSE(more->ImplGetAction(2104)->icon().isNull());
+}
+
 // A choice reaches the popup's own select handler, or the bar's when the
 // popup has none; disabled items cannot be chosen.
 TEST_F(MenuTest, SelectGoesToNearestHandler)
