@@ -5,6 +5,8 @@
 #include "framework/data/x_data.h"
 #include "graphtable/core/report_columns.h"
 #include "modules/array-analysis/analysis_module.h"
+#include "modules/array-analysis/exclude_dots_panel.h"
+#include "modules/array-analysis/probe_view.h"
 #include "modules/array-analysis/schematic_panels.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
@@ -56,10 +58,8 @@ void ElementalControl::CreateControl()
 {
     SV::ResMgr* previous = SetResManager();
     AddSeparator(nullptr);
-    // The exclude-dots panel and the probe view take the first two places
-    // once their panels exist in this module.
-    m_exclude = nullptr;
-    m_probe = nullptr;
+    m_exclude = new (std::nothrow) PanelElementalExcludeDots(this);
+    m_probe = new (std::nothrow) PanelFeatureView(this, m_columns);
     AddPanel(m_exclude);
     AddPanel(m_probe);
     switch (ArrayAnalysis::GetVariant()) {

@@ -16,6 +16,7 @@
 #include "modules/array-analysis/elemental_commands.h"
 #include "modules/array-analysis/elemental_control.h"
 #include "modules/array-analysis/elemental_doc_data.h"
+#include "modules/array-analysis/elemental_histogram.h"
 #include "platform/sv/application.h"
 #include "platform/sv/events.h"
 #include "platform/sv/field.h"
@@ -63,9 +64,10 @@ double SchematicClampToField(double v, int digits)
 }
 
 // The classes of the evaluation's histogram document, null without one.
-const HistogramInfo* SchematicHistogramOf(XData*)
+const HistogramInfo* SchematicHistogramOf(XData* data)
 {
-    return nullptr;
+    const GridHistogramDocData* histogram = GridHistogramDoc::GetHistogramData(data);
+    return histogram ? &histogram->GetHistogramInfo() : nullptr;
 }
 
 SV::Color SchematicColor(uint16_t index)
