@@ -9,6 +9,7 @@
 #include "array/display/elemental_value.h"
 #include "array/quantify/array_channel.h"
 #include "base/geometry/statistic_info.h"
+#include "modules/array-analysis/tests/histogram_fixture.h"
 #include "modules/array-analysis/tests/replicate_fixture.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/menu.h"
@@ -30,6 +31,9 @@ namespace {
 namespace VEXA_UNITY_ID {
 
 using analysistest::Spots;
+using histogramtest::Counts;
+using histogramtest::SelectedIndices;
+using histogramtest::SpotLines;
 using replicatetest::NumberedGrid;
 using replicatetest::SetIntegral;
 using SPoint = SV::T_POINT<short>;
@@ -96,44 +100,6 @@ void MarkKinds(GridArray& grid)
         if (i % 19 == 6) dots[i]->AddFlags(0x2000);
         if (i % 7 == 2) dots[i]->GetValues(0).SetQuality(1);
     }
-}
-
-// The spots as histogram_check.py reads them, after the range line.
-std::string SpotLines(GridHistogramDocData& part, GridArray& grid)
-{
-    const HistogramInfo& h = part.GetHistogramInfo();
-    char line[120];
-    std::snprintf(line, sizeof line, "%.17g %.17g %d\n", h.GetMinData(), h.GetMaxData(),
-                  h.GetClassCount());
-    std::string out = line;
-    const ElementalData* elemental = part.GetElementalData();
-    const auto value = elemental->BuildGetElementalValue(0);
-    const GridDotFilter& filter = elemental->GetExcludeDots();
-    for (GridDot* dot : Spots(grid)) {
-        double v = 0;
-        const int code = value->GetValue(v, dot, dot->GetCompareDot());
-        std::snprintf(line, sizeof line, "%d %.17g %d\n", code, code == 0 ? v : 0.0,
-                      filter.ExcludeDot(*dot) ? 1 : 0);
-        out += line;
-    }
-    return out;
-}
-
-std::string Counts(const HistogramInfo& h)
-{
-    std::string out;
-    for (int32_t i = 0; i < h.GetClassCount(); ++i)
-        out += (i ? " " : "") + std::to_string(h.GetCount(i));
-    return out + "\n";
-}
-
-std::string SelectedIndices(GridArray& grid)
-{
-    std::string out;
-    const std::vector<GridDot*> dots = Spots(grid);
-    for (size_t i = 0; i < dots.size(); ++i)
-        if (dots[i]->IsSelected()) out += (out.empty() ? "" : " ") + std::to_string(i);
-    return out + "\n";
 }
 
 // The histogram's window of the evaluation (which owns it), shown and
