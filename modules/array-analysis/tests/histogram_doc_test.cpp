@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -563,5 +565,87 @@ TEST(ElementalHistogram, DraggedRangeInTheWindow)
     EXPECT_NE(expected, "\n");
 }
 
+
+// With VEXA_HISTOGRAM_TRIAL set to a folder, under an X display (an Xvfb
+// of the caller's, tests/scripts/histogram_trial.sh): the histogram window
+// beside the schematic display, each on the screen; window.txt tells where
+// the user drags (two screen points) and where the pipette reads out (right
+// on the last class); the window system's input does the rest. The test
+// writes what it saw: selected.txt (the selected spots) once the drag has
+// selected, readout.txt (the pipette's text at the pointer) once the
+// script says it holds the pipette there (hold.txt), and waits for done.txt.
+TEST(HistogramTrial, RangeDraggedOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_HISTOGRAM_TRIAL");
+    if (!trial || !*trial) GTEST_SKIP() << "VEXA_HISTOGRAM_TRIAL names no folder";
+    using namespace SV::TestSupport;
+    const std::filesystem::path folder(trial);
+    HistogramApp app;
+    XData* data = app.NewHistogramEvaluation(MixedGrid(20, 30, 5000.0));
+    GridHistogramDocData* part = HistogramApp::Histogram(data);
+    ASSERT_NE(part, nullptr);
+    MarkKinds(HistogramApp::Grid(data));
+    HistogramApp::Show(data, 0, GridDotFilter(0x0300, 0xFF));
+    GridData& grid = HistogramApp::Grid(data);
+    ASSERT_TRUE(VexaTest::WriteFile((folder / "spots.txt").string(), SpotLines(*part, grid)));
+
+    auto* shown = dynamic_cast<GridHistogramDocWindow*>(app.histogram->NewDocWin(data));
+    ASSERT_NE(shown, nullptr);
+    shown->SetPosSizePixel(SPoint(20, 40), SSize(760, 480));
+    shown->Show();
+    shown->ToTop();
+    if (XDocWin* schematic = app.elemental->NewDocWin(data)) {
+        schematic->SetPosSizePixel(SPoint(800, 40), SSize(560, 480));
+        schematic->Show();
+    }
+    ProcessEventsUntil([] { return false; }, 1000);
+    SV::Window& graph = *shown->GetGraphWindow();
+    const XMap& map = part->GetMap();
+    const short y = short((map.ViewTop() + map.ViewBottom()) / 2);
+    const short a = short(map.ViewLeft() + map.ViewWidth() * 3 / 10);
+    const short b = short(map.ViewLeft() + map.ViewWidth() * 7 / 10);
+    // The pipette on the plot's last column (its guide lines drawn there).
+    const short right = map.ViewRight();
+    const SPoint sa = graph.OutputToScreenPixel(SPoint(a, y));
+    const SPoint sb = graph.OutputToScreenPixel(SPoint(b, y));
+    const SPoint sr = graph.OutputToScreenPixel(SPoint(right, y));
+    const std::string range = Number(map.ToDataX(a)) + " " + Number(map.ToDataX(b));
+    ASSERT_TRUE(VexaTest::WriteFile(
+        (folder / "window.txt").string(),
+        std::to_string(sb.X()) + " " + std::to_string(sb.Y()) + "\n" + std::to_string(sa.X()) +
+            " " + std::to_string(sa.Y()) + "\n" + std::to_string(sr.X()) + " " +
+            std::to_string(sr.Y()) + "\n" + range + "\n"));
+
+    // The drag, right to left: the range between the two columns selected.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return SelectedIndices(grid) != "\n"; }, 30000))
+        << "no range was dragged";
+    ProcessEventsUntil([] { return false; }, 500);
+    ASSERT_TRUE(VexaTest::WriteFile((folder / "selected.txt").string(), SelectedIndices(grid)));
+    EXPECT_EQ(SelectedIndices(grid),
+              replicatetest::RunScript("histogram_check.py",
+                                       "select '" + (folder / "spots.txt").string() + "' " +
+                                           range));
+
+    // The pipette held right of the last class.
+    shown->ChangeMouse(GraphDoc::MOUSE_PIPETTE);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return std::filesystem::exists(folder / "hold.txt"); }, 30000));
+    ProcessEventsUntil([] { return false; }, 300);
+    // The read-out at the pointer and right of the plot: the last class.
+    const SPoint at = graph.GetPointerPosPixel();
+    const HistogramInfo& h = part->GetHistogramInfo();
+    const std::string last = "   " + std::to_string(h.GetCount(h.GetClassCount() - 1)) + " counts";
+    std::string readout;
+    for (short x : {at.X(), short(map.ViewRight() + 5)}) {
+        const std::string text = part->PositionText(x).StdString();
+        EXPECT_NE(text.find(last), std::string::npos) << text;
+        readout += text + "\n";
+    }
+    ASSERT_TRUE(VexaTest::WriteFile((folder / "readout.txt").string(), readout));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return std::filesystem::exists(folder / "done.txt"); }, 30000));
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace
+
