@@ -9,11 +9,16 @@
 #include "array/display/elemental_value.h"
 #include "array/quantify/array_channel.h"
 #include "base/geometry/statistic_info.h"
+#include "modules/array-analysis/tests/histogram_fixture.h"
 #include "modules/array-analysis/tests/replicate_fixture.h"
+#include "gui/print_job.h"
+#include "gui/x_pen.h"
 #include "platform/sv/bitmap.h"
+#include "platform/sv/printer.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/window.h"
+#include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +35,9 @@ namespace {
 namespace VEXA_UNITY_ID {
 
 using analysistest::Spots;
+using histogramtest::Counts;
+using histogramtest::SelectedIndices;
+using histogramtest::SpotLines;
 using replicatetest::NumberedGrid;
 using replicatetest::SetIntegral;
 using SPoint = SV::T_POINT<short>;
@@ -96,44 +104,6 @@ void MarkKinds(GridArray& grid)
         if (i % 19 == 6) dots[i]->AddFlags(0x2000);
         if (i % 7 == 2) dots[i]->GetValues(0).SetQuality(1);
     }
-}
-
-// The spots as histogram_check.py reads them, after the range line.
-std::string SpotLines(GridHistogramDocData& part, GridArray& grid)
-{
-    const HistogramInfo& h = part.GetHistogramInfo();
-    char line[120];
-    std::snprintf(line, sizeof line, "%.17g %.17g %d\n", h.GetMinData(), h.GetMaxData(),
-                  h.GetClassCount());
-    std::string out = line;
-    const ElementalData* elemental = part.GetElementalData();
-    const auto value = elemental->BuildGetElementalValue(0);
-    const GridDotFilter& filter = elemental->GetExcludeDots();
-    for (GridDot* dot : Spots(grid)) {
-        double v = 0;
-        const int code = value->GetValue(v, dot, dot->GetCompareDot());
-        std::snprintf(line, sizeof line, "%d %.17g %d\n", code, code == 0 ? v : 0.0,
-                      filter.ExcludeDot(*dot) ? 1 : 0);
-        out += line;
-    }
-    return out;
-}
-
-std::string Counts(const HistogramInfo& h)
-{
-    std::string out;
-    for (int32_t i = 0; i < h.GetClassCount(); ++i)
-        out += (i ? " " : "") + std::to_string(h.GetCount(i));
-    return out + "\n";
-}
-
-std::string SelectedIndices(GridArray& grid)
-{
-    std::string out;
-    const std::vector<GridDot*> dots = Spots(grid);
-    for (size_t i = 0; i < dots.size(); ++i)
-        if (dots[i]->IsSelected()) out += (out.empty() ? "" : " ") + std::to_string(i);
-    return out + "\n";
 }
 
 // The histogram's window of the evaluation (which owns it), shown and
@@ -565,6 +535,48 @@ TEST(ElementalHistogram, DraggedRangeInTheWindow)
     EXPECT_NE(expected, "\n");
 }
 
+
+// Printed, the bars take the blue pen and the colour limits the red one;
+// the axis texts are on the page.
+TEST(ElementalHistogram, PrintedWithTheSharedPens)
+{
+    SV::TestSupport::EnsureApplication();
+    HistogramApp app;
+    XData* data = app.NewHistogramEvaluation(MixedGrid(20, 30, 5000.0));
+    HistogramApp::Show(data, 0);
+    ASSERT_TRUE(HistogramApp::Histogram(data)->HasData());
+    if (VexaTest::FindProgram("pdftoppm").empty()) GTEST_SKIP() << "no poppler";
+    VexaTest::TempFolder dir("histogram-print");
+    const std::string pdf = dir / "histogram.pdf";
+    SV::Printer printer{SV::String(SV::Printer::PDF_PRINTER_NAME)};
+    printer.SetPrinterResolution(300);
+    printer.SetPrintFile(SV::String(pdf.c_str()));
+    XPrintJob job(&printer, false);
+    job.SetName("Histogram");
+    const SV::T_RECTANGLE<short> space = job.AdjustEdges(DRectangle(1.0, 1.0, 1.0, 1.0));
+    job.InitJob(space, space);
+    app.histogram->GetPrintInfo().SetPrint(true);
+    ASSERT_TRUE(app.histogram->CollectPages(&job.GetPrintList(), *data, COLLECT_PRINT));
+    ASSERT_EQ(job.Print(&printer, 0, 0), 0);
+    const std::string text =
+        VexaTest::RunProgram({"pdftotext", "-raw", pdf, "-"}, {.keepErrors = false}).output;
+    EXPECT_NE(text.find("Counts"), std::string::npos) << text;
+    EXPECT_NE(text.find("Integral"), std::string::npos) << text;
+    const auto hex = [](const SV::Color& c) {
+        char name[8];
+        std::snprintf(name, sizeof name, "#%02x%02x%02x", c.GetRed() >> 8, c.GetGreen() >> 8,
+                      c.GetBlue() >> 8);
+        return std::string(name);
+    };
+    const std::string counts = replicatetest::RunScript(
+        "page_colours.py", "'" + pdf + "' '" + (dir / "page") + "' '" +
+                               hex(XPen::GetColor(XPEN_BLUE_20)) + "' '" +
+                               hex(XPen::GetColor(XPEN_RED_19)) + "'");
+    int bars = 0, lines = 0;
+    ASSERT_EQ(std::sscanf(counts.c_str(), "%d %d", &bars, &lines), 2) << counts;
+    EXPECT_GT(bars, 100);
+    EXPECT_GT(lines, 20);
+}
 
 // With VEXA_HISTOGRAM_TRIAL set to a folder, under an X display (an Xvfb
 // of the caller's, tests/scripts/histogram_trial.sh): the histogram window
