@@ -384,3 +384,59 @@ TEST_F(GridPanelsTest, WithoutAnEvaluationTheToolsDoNothing)
 
 } // namespace VEXA_UNITY_ID
 } // namespace
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+// The caption texts of a panel's children standing left of the field, on
+// its line.
+std::vector<std::string> CaptionsOf(SV::Window& panel, SV::Window& field)
+{
+    std::vector<std::string> texts;
+    const auto at = field.GetPosPixel();
+    const auto size = field.GetSizePixel();
+    for (uint16_t i = 0; i < panel.GetChildCount(); ++i) {
+        auto* text = dynamic_cast<SV::FixedText*>(panel.GetChild(i));
+        if (!text) continue;
+        const auto p = text->GetPosPixel();
+        const auto s = text->GetSizePixel();
+        if (p.X() + s.Width() <= at.X() && p.Y() < at.Y() + size.Height() &&
+            at.Y() < p.Y() + s.Height())
+            texts.push_back(text->GetText().StdString());
+    }
+    return texts;
+}
+
+TEST_F(GridPanelsTest, EveryFieldOfTheEditPanelsStandsBesideItsCaption)
+{
+    Start();
+    OfferAllLevels();
+    ASSERT_TRUE(Tools()->ClickItem(1251));
+    SubPanelFields* fields = FieldSub();
+    const struct
+    {
+        SV::Window* field;
+        const char* caption;
+    } frame[] = {{fields->GetRowsField(), "Rows"},
+                 {fields->GetColsField(), "Columns"},
+                 {fields->GetXSpacingField(), "X Spacing"},
+                 {fields->GetYSpacingField(), "Y Spacing"}};
+    for (const auto& c : frame)
+        EXPECT_EQ(CaptionsOf(*fields, *c.field), std::vector<std::string>{c.caption});
+    Edit<PanelEditFields>()->GetOKButton()->Click();
+
+    ASSERT_TRUE(Tools()->ClickItem(1253));
+    SubPanelSpotting* spots = SpotSub();
+    const struct
+    {
+        SV::Window* field;
+        const char* caption;
+    } spotting[] = {{spots->GetRowsField(), "Rows"},
+                    {spots->GetColsField(), "Columns"},
+                    {spots->GetDiameterField(), "Diameter"}};
+    for (const auto& c : spotting)
+        EXPECT_EQ(CaptionsOf(*spots, *c.field), std::vector<std::string>{c.caption});
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
