@@ -5,6 +5,7 @@
 #include "modules/array-analysis/analysis_table_doc.h"
 #include "modules/array-analysis/elemental_control.h"
 #include "modules/array-analysis/elemental_doc.h"
+#include "modules/array-analysis/elemental_histogram.h"
 #include "modules/array-analysis/feature_table_doc.h"
 #include "modules/array-analysis/replicate_doc.h"
 #include "modules/array-analysis/slide_scatter_plots.h"
@@ -37,9 +38,9 @@ struct Entry
 const Entry kExtensions[] = {
     {"Array Elemental Display", &Create<ElementalDoc>},
     {"Array Replicates", &Create<DuplicateCorrelationDoc>},
-    {"Filter Elemental Histogram", nullptr},
-    {"Slide Elemental Histogram", nullptr},
-    {"Compare Elemental Histogram", nullptr},
+    {"Filter Elemental Histogram", &Create<FilterHistogramDoc>},
+    {"Slide Elemental Histogram", &Create<SlideHistogramDoc>},
+    {"Compare Elemental Histogram", &Create<CompareHistogramDoc>},
     {"Array Analysis Table", &Create<AnalysisTableDoc>},
     {"Array Probe Table", &CreateFeatureTableDoc},
     {"Slide Probe Table", &CreateFeatureTableDoc},

@@ -69,6 +69,9 @@ void AnalysisTableControl::CreateControl()
     auto* manual = new PanelAnalysisTableManual(this);
     AppendCtlPanel(manual);
     AddSeparator(manual);
+    auto* exclude = new PanelAnalysisTableExcludeDots(this);
+    AppendCtlPanel(exclude);
+    AddSeparator(exclude);
     auto* filter = new PanelAnalysisTableAlternatives(this);
     AppendCtlPanel(filter);
     AddSeparator(filter);
@@ -190,6 +193,33 @@ int32_t PanelAnalysisTableManual::ClearHdl(SV::PushButton*)
 {
     if (AnalysisTableDocData* table = AnalysisTableControl::GetTable(GetData()))
         (void)ClearSelectionFromAnalysisTableCommand(*GetData(), table).Do();
+    return 1;
+}
+
+PanelAnalysisTableExcludeDots::PanelAnalysisTableExcludeDots(AnalysisTableControl* control)
+    : PanelExcludeDots(control->GetWindow(), SV::String("Exclude from Analysis Table"))
+{
+    ConnectHdl(LINK(this, PanelAnalysisTableExcludeDots, CheckHdl));
+}
+
+void PanelAnalysisTableExcludeDots::UpdatePanel()
+{
+    const AnalysisTableDocData* table = AnalysisTableControl::GetTable(GetData());
+    if (!table) {
+        DisableAll();
+        return;
+    }
+    ShowFilter(table->GetFilter().GetExclusion(), GridOf(GetData()));
+}
+
+int32_t PanelAnalysisTableExcludeDots::CheckHdl(SV::CheckBox*)
+{
+    XData* data = GetData();
+    AnalysisTableDocData* table = AnalysisTableControl::GetTable(data);
+    if (!table) return 0;
+    GridDotFilter filter(0, 0);
+    ReadFilter(filter);
+    ChangeAnalysisTableFilterCommand(*data, table, filter).Do();
     return 1;
 }
 

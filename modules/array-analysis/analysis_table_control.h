@@ -17,6 +17,7 @@
 #include "framework/data/x_command.h"
 #include "framework/extension/x_control.h"
 #include "framework/panels/ctl_panel_window.h"
+#include "modules/array-analysis/exclude_dots_panel.h"
 #include "platform/sv/link.h"
 
 #include <cstdint>
@@ -85,6 +86,18 @@ private:
     SV::PushButton* m_insert;
     SV::PushButton* m_remove;
     SV::PushButton* m_clear;
+};
+
+// The spot kinds left out of the table ("Exclude from Analysis Table"):
+// the boxes show the table's exclude filter and change it through
+// ChangeAnalysisTableFilterCommand.
+class PanelAnalysisTableExcludeDots : public PanelExcludeDots
+{
+public:
+    explicit PanelAnalysisTableExcludeDots(AnalysisTableControl* control);
+
+    void UpdatePanel() override;
+    int32_t CheckHdl(SV::CheckBox*);
 };
 
 class PanelAnalysisTableAlternatives : public AnalysisControlPanel

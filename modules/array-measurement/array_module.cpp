@@ -10,6 +10,7 @@
 #include "base/persist/loader.h"
 #include "base/persist/text_loader.h"
 #include "framework/app/x_app.h"
+#include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_document.h"
 #include "framework/window/x_doc_win.h"
@@ -20,6 +21,8 @@
 #include "platform/sv/international.h"
 #include "platform/sv/res_mgr.h"
 
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -220,7 +223,43 @@ SV::String TemplateNameOfFile(const SV::String& file)
 
 XERROR ReadTemplateFile(GridData& grid, const SV::String& file)
 {
-    XLoader reader(file.GetStr(), XLOAD_LOAD);
+    // A whole evaluation (the template export) holds the array in the block
+    // of its study: the active study's when the file has one, else the
+    // file's own. A file of the grid's items alone is read as it stands.
+    short tag = -1;
+    if (XApp* app = XApp::Get()) {
+        std::unique_ptr<XData> scratch(new (std::nothrow) XData(app, 1, false));
+        if (!scratch) return XERR_MEMORY;
+        if (scratch->LoadInfo(file) == XERR_NONE && scratch->GetStudyInfo().size() > 0) {
+            const StudyInfoList& studies = scratch->GetStudyInfo();
+            tag = studies.GetCurrentLoadTag();
+            if (const Study* active = app->GetActiveStudy())
+                if (const StudyInfo* own =
+                        studies.SearchByStudyId(active->GetUniqueId(), active->GetFamilyId()))
+                    tag = own->GetLoadTag();
+        }
+    }
+    bool found = false;
+    if (tag >= 0) {
+        XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_BACKUP);
+        const XERROR e = reader.Read(
+            XLoadList::RegisterLink([&](XLoadList* list, short, void*) {
+                list->Registrate(tag, XLoadList::RegisterLink([&](XLoadList* study, short, void*) {
+                                     study->Registrate(XID_ARRAY_RESULTS,
+                                                       XLoadList::RegisterLink(
+                                                           [&](XLoadList* part, short a, void*) {
+                                                               found = true;
+                                                               grid.Registrate(part, a);
+                                                           }));
+                                 }));
+            }),
+            nullptr);
+        if (e != XERR_NONE) return e;
+        if (found) return XERR_NONE;
+        // An evaluation without array data is no array template.
+        return XERR_BADFORMAT;
+    }
+    XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_BACKUP);
     if (!reader.IsOK()) return reader.GetLastError();
     return reader.Read(
         XLoadList::RegisterLink([&](XLoadList* l, short a, void*) { grid.Registrate(l, a); }),

@@ -6,6 +6,7 @@
 #include "array/grid/grid_template_data.h"
 #include "array/grid/grid_template_list.h"
 #include "base/geometry/rounding.h"
+#include "base/persist/file_io.h"
 #include "base/string_util.h"
 #include "base/x_unit.h"
 #include "framework/app/x_app.h"
@@ -50,11 +51,22 @@ bool IsPixelResolution(const ResUnit& unit)
     return unit.GetUnit() == XUNIT_PIXEL && unit.GetWidth() == 1 && unit.GetHeight() == 1;
 }
 
+// A pixel size in millimetres as the template placement compares them: a
+// resolution in another length unit gives its size in that unit.
+double Millimetres(const ResUnit& unit, double size)
+{
+    const short type = unit.GetUnit();
+    return type > XUNIT_PIXEL && type != XUNIT_MM && XUnit::IsDistanceUnit(type)
+               ? XUnit::ToMillimeter(type, size)
+               : size;
+}
+
 // A resolution in tenths of a micrometre (the field's value), from the mean
-// of the pixel width and height in millimetres.
+// of the pixel width and height.
 int32_t ResolutionValue(const ResUnit& unit)
 {
-    return GeometryRounding::RoundHalfAway((unit.GetWidth() + unit.GetHeight()) / 2 * 10000);
+    const double mm = (Millimetres(unit, unit.GetWidth()) + Millimetres(unit, unit.GetHeight())) / 2;
+    return GeometryRounding::RoundHalfAway(mm * 10000);
 }
 
 // The evaluation's master document with its image output, or null.
@@ -200,7 +212,10 @@ bool PanelSelectTemplate::Open(XData* data)
     m_opened = data;
     m_data = data;
     const XERROR error = ReadTemplateNames(*m_templates);
-    if (error != XERR_NONE) {
+    if (error != XERR_NONE && accessFile(GetGridTablePath(), 0) == XERR_NOTFOUND) {
+        // No table yet: no templates.
+        *m_templates = GridTemplateList();
+    } else if (error != XERR_NONE) {
         XErrorMessage(error, GetGridTablePath().GetStr());
         return false;
     }
@@ -336,6 +351,16 @@ SubPanelTemplate::ResolutionCtl::ResolutionCtl(SV::Window* parent, const SV::Res
 
 SubPanelTemplate::ResolutionCtl::~ResolutionCtl() = default;
 
+void SubPanelTemplate::ResolutionCtl::LoseFocus()
+{
+    // An empty field (no resolution) stays empty rather than showing the
+    // field's minimum.
+    if (GetText().Len() == 0)
+        SV::SpinField::LoseFocus();
+    else
+        TemplateField::LoseFocus();
+}
+
 SubPanelTemplate::SubPanelTemplate(SV::Window* parent, XControl& control, const SV::Link& change)
     : MenuCtlSubWindow(parent, SV::ResId(RID, control.GetResManager())), m_change(change)
 {
@@ -379,7 +404,7 @@ XLength SubPanelTemplate::DisplayLength(bool vertical) const
     if (!m_info || IsPixelResolution(m_info->GetAppliedResolution()))
         return XLength(XUNIT_PIXEL, 0.001, 0.001);
     const ResUnit& image = m_info->GetAppliedResolution();
-    const double size = vertical ? image.GetHeight() : image.GetWidth();
+    const double size = Millimetres(image, vertical ? image.GetHeight() : image.GetWidth());
     return XLength(XUNIT_UM, size, size);
 }
 
@@ -410,6 +435,7 @@ void SubPanelTemplate::SetPositionInfo(const TemplatePositionInfo* info)
         {m_fields[1], ly, templ.Height(), image.Height(), info->GetPosition().Y()},
     };
     for (const Offset& o : offsets) {
+        if (IsTyping(o.field)) continue;
         o.field->SetDecimalDigits(uint16_t(d));
         o.field->SetMin(-DoubleToLong(o.length.XToUnit(o.negative), d));
         o.field->SetMax(DoubleToLong(o.length.XToUnit(o.positive), d));
@@ -421,20 +447,23 @@ void SubPanelTemplate::SetPositionInfo(const TemplatePositionInfo* info)
         m_units[id - 1]->SetText(label);
 
     TemplateField* diameter = m_fields[FIELD_DIAMETER - 1];
-    diameter->SetDecimalDigits(uint16_t(d));
-    diameter->SetMin(DoubleToLong(lx.XToUnit(1), d));
-    diameter->SetMax(std::max(DoubleToLong(ly.XToUnit(image.Height()), d),
-                              DoubleToLong(lx.XToUnit(image.Width()), d)));
-    diameter->SetFirst(diameter->GetMin());
-    diameter->SetLast(diameter->GetMax());
-    const int32_t spot = GeometryRounding::RoundHalfAway(2 * info->GetSpotRadius() + 1);
-    if (spot > 0) SetPixelValue(*diameter, spot, lx);
+    if (!IsTyping(diameter)) {
+        diameter->SetDecimalDigits(uint16_t(d));
+        diameter->SetMin(DoubleToLong(lx.XToUnit(1), d));
+        diameter->SetMax(std::max(DoubleToLong(ly.XToUnit(image.Height()), d),
+                                  DoubleToLong(lx.XToUnit(image.Width()), d)));
+        diameter->SetFirst(diameter->GetMin());
+        diameter->SetLast(diameter->GetMax());
+        const int32_t spot = GeometryRounding::RoundHalfAway(2 * info->GetSpotRadius() + 1);
+        if (spot > 0) SetPixelValue(*diameter, spot, lx);
+    }
 
     // A missing resolution shows as an empty field.
     const ResUnit* resolutions[] = {&info->GetAppliedResolution(),
                                     &info->GetTemplateResolution()};
     for (int i = 0; i < 2; ++i) {
         TemplateField* field = m_fields[FIELD_IMAGE_RES - 1 + i];
+        if (IsTyping(field)) continue;
         if (IsPixelResolution(*resolutions[i])) {
             if (field->GetText().Len() != 0) field->SetText(SV::String());
         } else {
@@ -465,10 +494,12 @@ std::unique_ptr<TemplatePositionInfo> SubPanelTemplate::GetPositionInfo() const
                                                    pixels(m_fields[1], ly)));
 
     // A resolution is the field's only once the user changed the field.
+    // It is handed on in millimetres, which the placement reads as such
+    // whatever it takes the sizes of other units for.
     auto resolution = [](const TemplateField* field, const ResUnit& shown) {
         if (!field->IsUserEdited()) return shown;
         const double mm = field->SV::NumericFormatter::GetValue() / 10000.0;
-        return ResUnit(XUNIT_UM, mm, mm);
+        return ResUnit(XUNIT_MM, mm, mm);
     };
     info->SetAppliedResolution(
         resolution(m_fields[FIELD_IMAGE_RES - 1], info->GetAppliedResolution()));
@@ -487,12 +518,15 @@ std::unique_ptr<TemplatePositionInfo> SubPanelTemplate::GetPositionInfo() const
     return info;
 }
 
-int32_t SubPanelTemplate::FieldHdl(void*)
+int32_t SubPanelTemplate::FieldHdl(void* field)
 {
     if (m_updating) return 1;
     std::unique_ptr<TemplatePositionInfo> info = GetPositionInfo();
     m_change.Call(info.get());
+    // The field being typed into keeps the user's text.
+    m_typing = static_cast<SV::Edit*>(field);
     SetPositionInfo(info.get());
+    m_typing = nullptr;
     return 1;
 }
 
@@ -538,13 +572,23 @@ void PanelEditTemplate::RefreshFromEditor()
 void PanelEditTemplate::ActivateData(XData* data)
 {
     PanelEdit::ActivateData(data);
+    // Limits set anew reformat a field: only when they differ, and the
+    // placement shown again after them.
+    bool changed = false;
     for (uint16_t id : {SubPanelTemplate::FIELD_IMAGE_RES, SubPanelTemplate::FIELD_ARRAY_RES}) {
         SubPanelTemplate::TemplateField* field = m_sub->GetField(id);
+        if (field->GetDecimalDigits() == 1 && field->GetMin() == 10 && field->GetMax() == 10000)
+            continue;
+        changed = true;
         field->SetDecimalDigits(1);
         field->SetMin(10);
         field->SetMax(10000);
         field->SetFirst(10);
         field->SetLast(10000);
+    }
+    if (changed && m_sub->GetShownInfo()) {
+        const TemplatePositionInfo shown = *m_sub->GetShownInfo();
+        m_sub->SetPositionInfo(&shown);
     }
 }
 

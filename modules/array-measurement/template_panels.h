@@ -177,6 +177,7 @@ public:
     public:
         ResolutionCtl(SV::Window* parent, const SV::ResId& resId);
         ~ResolutionCtl() override;
+        void LoseFocus() override;
     };
 
     // The change handler is called with the new TemplatePositionInfo built
@@ -200,12 +201,18 @@ public:
 private:
     // The unit the offsets and the diameter are shown in.
     XLength DisplayLength(bool vertical) const;
+    bool IsTyping(const TemplateField* field) const
+    {
+        return m_typing && static_cast<const SV::Edit*>(field) == m_typing;
+    }
 
     PanelControls m_controls{this};
     TemplateField* m_fields[5] = {};
     SV::FixedText* m_units[5] = {};
     std::shared_ptr<TemplatePositionInfo> m_info;
     SV::Link m_change;
+    // The field the user changes while its change is shown again.
+    SV::Edit* m_typing = nullptr;
     // Set while the program writes the fields.
     bool m_updating = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/sv/button.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/field.h"
+#include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 
 #include <gtest/gtest.h>
@@ -89,13 +90,20 @@ TEST_F(AnalysisControlTest, PanelsInTheirOrder)
     EXPECT_EQ(control->XId(), 176);
     EXPECT_EQ(control->GetName().StdString(), "Array Analysis Table");
     CtlPanelList& panels = control->GetPanelList();
-    ASSERT_EQ(panels.GetCount(), 3);
+    ASSERT_EQ(panels.GetCount(), 4);
     EXPECT_NE(dynamic_cast<PanelAnalysisTableManual*>(panels.GetPanel(0)), nullptr);
-    EXPECT_NE(dynamic_cast<PanelAnalysisTableAlternatives*>(panels.GetPanel(1)), nullptr);
-    EXPECT_NE(dynamic_cast<PanelAnalysisTableView*>(panels.GetPanel(2)), nullptr);
+    auto* exclude = dynamic_cast<PanelAnalysisTableExcludeDots*>(panels.GetPanel(1));
+    ASSERT_NE(exclude, nullptr);
+    EXPECT_EQ(exclude->GetTitle().GetText().StdString(), "Exclude from Analysis Table");
+    EXPECT_NE(dynamic_cast<PanelAnalysisTableAlternatives*>(panels.GetPanel(2)), nullptr);
+    EXPECT_NE(dynamic_cast<PanelAnalysisTableView*>(panels.GetPanel(3)), nullptr);
     control->ActivateData(nullptr);
     EXPECT_EQ(Buttons(), "000") << "no evaluation";
     EXPECT_FALSE(PanelOf<PanelAnalysisTableAlternatives>()->GetEditButton().IsEnabled());
+    for (int box = 1; box <= 5; ++box) {
+        EXPECT_FALSE(exclude->GetBox(box).IsEnabled()) << box;
+        EXPECT_FALSE(exclude->GetBox(box).IsChecked()) << box;
+    }
 }
 
 TEST_F(AnalysisControlTest, ManualButtonsFollowTheSelection)
@@ -215,6 +223,39 @@ TEST_F(AnalysisControlTest, ExcludingKindsIsAnUndoableCommand)
     data->GetUndoBuffer().Redo();
     EXPECT_EQ(table->GetFilter().GetExcludeDotQuality(), 0xFF);
     EXPECT_EQ(table->GetRowCount(), 45);
+}
+
+// The exclude panel shows the table's filter for the kinds the array has;
+// a click runs the table's filter command, undone as one step.
+TEST_F(AnalysisControlTest, ExcludePanelShowsAndChangesTheTablesFilter)
+{
+    XData* data = Evaluation();
+    AnalysisTableDocData* table = Table(data);
+    std::vector<GridDot*> dots = gridtest::Dots(Grid(data));
+    dots[0]->SetFlags(GridEntry::GUIDE, true);
+    dots[1]->SetFlags(GridEntry::EMPTY, true);
+    dots[2]->GetValues(0).SetQuality(1);
+    ASSERT_TRUE(ChangeAnalysisTableFilterCommand(*data, table, GridDotFilter(0x2200, 0)).Do());
+    auto* panel = PanelOf<PanelAnalysisTableExcludeDots>();
+    ASSERT_NE(panel, nullptr);
+    panel->UpdatePanel();
+    // Empty, guide, background, reference, bad quality: enabled and checked.
+    std::string shown;
+    for (int box = 1; box <= 5; ++box)
+        shown += std::string(panel->GetBox(box).IsEnabled() ? "e" : "-") +
+                 (panel->GetBox(box).IsChecked() ? "x" : ".");
+    EXPECT_EQ(shown, "e.ex-.-.e.") << "no reference spots: its box off, though excluded";
+    panel->GetBox(5).Check(true);
+    panel->GetBox(5).Click();
+    EXPECT_EQ(table->GetFilter().GetExcludeDotTypes(), 0x0200) << "the reference flag is gone";
+    EXPECT_EQ(table->GetFilter().GetExcludeDotQuality(), 0xFF);
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName().StdString(),
+              "Change analysis table dot filtering");
+    data->GetUndoBuffer().Undo();
+    EXPECT_EQ(table->GetFilter().GetExcludeDotTypes(), 0x2200);
+    EXPECT_EQ(table->GetFilter().GetExcludeDotQuality(), 0);
+    (void)control->ReceiveMessage(77, 8, 0, data);
+    EXPECT_FALSE(panel->GetBox(5).IsChecked()) << "the panel follows the undo";
 }
 
 TEST_F(AnalysisControlTest, TheFilterTextAndItsEditButton)

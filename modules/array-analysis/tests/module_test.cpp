@@ -48,6 +48,11 @@ TEST(AnalysisModule, ServesItsNamesInAnyCaseAndNothingElse)
         {"array analysis control", 176},
         {"Array Elemental Control", 172},
         {"ARRAY ELEMENTAL CONTROL", 172},
+        // The three histograms under one id.
+        {"Filter Elemental Histogram", 75},
+        {"slide elemental histogram", 75},
+        {"COMPARE ELEMENTAL HISTOGRAM", 75},
+        {"Elemental Histogram", 0},
         // Documents not built in this module yet answer null.
     };
     for (const Case& c : cases) {
