@@ -33,6 +33,8 @@ struct Table
         table.InitTable(nullptr, 1);
         table.ChangeEditLevel(3);
         table.UpdateChanges(GridDocData::CHG_OVERLAY);
+        // The rows sorted by "Label", as the table shows them.
+        (void)table.SortBy(2, 0, 1);
     }
 };
 
@@ -61,7 +63,9 @@ void Relabel(benchmark::State& state)
     ChangeLabelingCommand command(t.data, t.table, nullptr);
     command.TakeFromGrid();
     command.SetNew(NumerationInfo(0x0113), true);
-    if (!command.ApplyNew() || t.table.GetRowCount() != 60000) {
+    const SV::String first = t.table.GetRowDot(0)->GetLabel();
+    if (!command.ApplyNew() || t.table.GetRowCount() != 60000 ||
+        t.table.GetRowDot(0)->GetLabel() == first) {
         state.SkipWithError("the labelling did not change");
         return;
     }

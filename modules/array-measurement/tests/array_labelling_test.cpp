@@ -131,6 +131,14 @@ TEST_F(LabellingTest, EveryOrientationGivesTheLabelsAnOutsideListingExpects)
             ASSERT_EQ(n.GetOrientation(), code) << sequential;
             ASSERT_EQ(n.GetScheme(), sequential ? 3 : 1);
             ASSERT_TRUE(Table(data).GetArrayData().IsGlobalLabeling());
+            // The rows are in the order of the new labels.
+            GridDocData& table = Table(data);
+            const XColumn* label = table.GetColumns().ColumnById(2);
+            for (int32_t i = 0; i + 1 < table.GetRowCount(); ++i)
+                ASSERT_LE(table.GetReportInterface()->DoCompareCell(
+                              *label, table.GetRowDataAtIndex(i), table.GetRowDataAtIndex(i + 1)),
+                          0)
+                    << "row " << i << " code " << code;
             std::istringstream lines(LabelsWithPositions());
             for (std::string line; std::getline(lines, line);)
                 rows << (sequential ? "s" : "m") << "\t" << code << "\t" << line << "\n";
