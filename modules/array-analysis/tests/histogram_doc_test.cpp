@@ -11,10 +11,14 @@
 #include "base/geometry/statistic_info.h"
 #include "modules/array-analysis/tests/histogram_fixture.h"
 #include "modules/array-analysis/tests/replicate_fixture.h"
+#include "gui/print_job.h"
+#include "gui/x_pen.h"
 #include "platform/sv/bitmap.h"
+#include "platform/sv/printer.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/window.h"
+#include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -531,6 +535,48 @@ TEST(ElementalHistogram, DraggedRangeInTheWindow)
     EXPECT_NE(expected, "\n");
 }
 
+
+// Printed, the bars take the blue pen and the colour limits the red one;
+// the axis texts are on the page.
+TEST(ElementalHistogram, PrintedWithTheSharedPens)
+{
+    SV::TestSupport::EnsureApplication();
+    HistogramApp app;
+    XData* data = app.NewHistogramEvaluation(MixedGrid(20, 30, 5000.0));
+    HistogramApp::Show(data, 0);
+    ASSERT_TRUE(HistogramApp::Histogram(data)->HasData());
+    if (VexaTest::FindProgram("pdftoppm").empty()) GTEST_SKIP() << "no poppler";
+    VexaTest::TempFolder dir("histogram-print");
+    const std::string pdf = dir / "histogram.pdf";
+    SV::Printer printer{SV::String(SV::Printer::PDF_PRINTER_NAME)};
+    printer.SetPrinterResolution(300);
+    printer.SetPrintFile(SV::String(pdf.c_str()));
+    XPrintJob job(&printer, false);
+    job.SetName("Histogram");
+    const SV::T_RECTANGLE<short> space = job.AdjustEdges(DRectangle(1.0, 1.0, 1.0, 1.0));
+    job.InitJob(space, space);
+    app.histogram->GetPrintInfo().SetPrint(true);
+    ASSERT_TRUE(app.histogram->CollectPages(&job.GetPrintList(), *data, COLLECT_PRINT));
+    ASSERT_EQ(job.Print(&printer, 0, 0), 0);
+    const std::string text =
+        VexaTest::RunProgram({"pdftotext", "-raw", pdf, "-"}, {.keepErrors = false}).output;
+    EXPECT_NE(text.find("Counts"), std::string::npos) << text;
+    EXPECT_NE(text.find("Integral"), std::string::npos) << text;
+    const auto hex = [](const SV::Color& c) {
+        char name[8];
+        std::snprintf(name, sizeof name, "#%02x%02x%02x", c.GetRed() >> 8, c.GetGreen() >> 8,
+                      c.GetBlue() >> 8);
+        return std::string(name);
+    };
+    const std::string counts = replicatetest::RunScript(
+        "page_colours.py", "'" + pdf + "' '" + (dir / "page") + "' '" +
+                               hex(XPen::GetColor(XPEN_BLUE_20)) + "' '" +
+                               hex(XPen::GetColor(XPEN_RED_19)) + "'");
+    int bars = 0, lines = 0;
+    ASSERT_EQ(std::sscanf(counts.c_str(), "%d %d", &bars, &lines), 2) << counts;
+    EXPECT_GT(bars, 100);
+    EXPECT_GT(lines, 20);
+}
 
 // With VEXA_HISTOGRAM_TRIAL set to a folder, under an X display (an Xvfb
 // of the caller's, tests/scripts/histogram_trial.sh): the histogram window
