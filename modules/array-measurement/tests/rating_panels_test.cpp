@@ -246,6 +246,54 @@ protected:
         return window;
     }
 
+    // numpy's form of the ratio rule without cut-off, from the normalised
+    // values of a two-channel table: for master 0, then master 1, one row
+    // per table row of the other channel's ratio, its base-2 logarithm and
+    // its expression (the ratio, or -1 / ratio below 1).
+    std::vector<std::vector<std::string>> NumpyRatios(const GridDocData& table)
+    {
+        std::ostringstream normalised;
+        normalised.precision(17);
+        for (int32_t r = 0; r < table.GetRowCount(); ++r)
+            normalised << table.GetRowDot(r)->GetValues(0).GetNormalized() << ' '
+                       << table.GetRowDot(r)->GetValues(1).GetNormalized() << '\n';
+        WriteBytes(m_dir / "norm.txt", normalised.str());
+        const std::string out = Python(R"(
+import sys
+import numpy as np
+norm = np.loadtxt(sys.argv[1]).reshape(-1, 2)
+for master in (0, 1):
+    for e, f in norm:
+        m, o = (e, f) if master == 0 else (f, e)
+        ratio = o / m
+        expression = ratio if ratio >= 1 else -1 / ratio
+        print(master, repr(ratio), repr(np.log2(ratio)), repr(expression))
+)",
+                                       std::string(m_dir / "norm.txt"));
+        return arraytest::Rows(out);
+    }
+    // The table's "Ratio", "Log Ratio" and "Expression" of the channel that
+    // is not the master against numpy's rows of that master; the master's
+    // own ratio 1.
+    static void ExpectRatios(GridDocData& table, const std::vector<std::vector<std::string>>& rows,
+                             short master)
+    {
+        const int32_t n = table.GetRowCount();
+        ASSERT_EQ(rows.size(), size_t(2 * n));
+        const short other = short(1 - master);
+        for (int32_t r = 0; r < n; ++r) {
+            SCOPED_TRACE(r);
+            const auto& row = rows[size_t(master * n + r)];
+            const double ratio = std::stod(row[1]);
+            EXPECT_NEAR(Value(table, 57, r, other), ratio, 1e-12 * ratio) << "Ratio";
+            EXPECT_NEAR(Value(table, 59, r, other), std::stod(row[2]), 1e-12) << "Log Ratio";
+            EXPECT_NEAR(Value(table, 58, r, other), std::stod(row[3]),
+                        1e-12 * std::abs(std::stod(row[3])))
+                << "Expression";
+            EXPECT_EQ(Value(table, 57, r, master), 1.0) << "the master against itself";
+        }
+    }
+
     RatingPanelHost* host = nullptr;
     std::vector<std::unique_ptr<CtlPanelWindow>> panels;
 };
@@ -971,51 +1019,118 @@ TEST_F(RatingPanelTest, TheMasterSwitchedMovesTheRatioColumnsAsNumpyComputesThem
     ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
     const int32_t n = table.GetRowCount();
     ASSERT_EQ(n, 12);
-    std::ostringstream normalised;
-    normalised.precision(17);
-    for (int32_t r = 0; r < n; ++r)
-        normalised << table.GetRowDot(r)->GetValues(0).GetNormalized() << ' '
-                   << table.GetRowDot(r)->GetValues(1).GetNormalized() << '\n';
-    WriteBytes(m_dir / "norm.txt", normalised.str());
-    // numpy's form of the rule without cut-off: the channel over the master,
-    // its base-2 logarithm, the expression (the ratio, or -1 / ratio below
-    // 1); the master against itself 1, logarithm 0.
-    const std::string out = Python(R"(
-import sys
-import numpy as np
-norm = np.loadtxt(sys.argv[1]).reshape(-1, 2)
-for master in (0, 1):
-    for e, f in norm:
-        m, o = (e, f) if master == 0 else (f, e)
-        ratio = o / m
-        expression = ratio if ratio >= 1 else -1 / ratio
-        print(master, repr(ratio), repr(np.log2(ratio)), repr(expression))
-)",
-                                   std::string(m_dir / "norm.txt"));
-    const auto rows = arraytest::Rows(out);
-    ASSERT_EQ(rows.size(), size_t(2 * n)) << out;
+    const std::vector<std::vector<std::string>> rows = NumpyRatios(table);
+    ASSERT_EQ(rows.size(), size_t(2 * n));
     for (short master = 0; master < 2; ++master) {
         SCOPED_TRACE(master);
         if (master == 1) {
             Choose(*panel->GetMasterList(), 1);
             ASSERT_EQ(table.GetArrayData().GetRatioParameter().GetMasterIndex(), 1);
         }
-        const short other = short(1 - master);
-        for (int32_t r = 0; r < n; ++r) {
-            SCOPED_TRACE(r);
-            const auto& row = rows[size_t(master * n + r)];
-            const double ratio = std::stod(row[1]);
-            EXPECT_NEAR(Value(table, 57, r, other), ratio, 1e-12 * ratio) << "Ratio";
-            EXPECT_NEAR(Value(table, 59, r, other), std::stod(row[2]), 1e-12) << "Log Ratio";
-            EXPECT_NEAR(Value(table, 58, r, other), std::stod(row[3]),
-                        1e-12 * std::abs(std::stod(row[3])))
-                << "Expression";
-            EXPECT_EQ(Value(table, 57, r, master), 1.0) << "the master against itself";
-        }
+        ExpectRatios(table, rows, master);
     }
     data->GetUndoBuffer().Undo();
     EXPECT_NEAR(Value(table, 57, 0, 1), std::stod(rows[0][1]), 1e-12 * std::stod(rows[0][1]))
         << "undone: the first master again";
+}
+
+// With VEXA_ARRAY_SLIDE_TRIAL set to a folder, under an X display
+// (tests/scripts/slide_rating_trial.sh): the ratio page and the slide
+// process panel beside the two-channel slide's image window; window.txt
+// tells where the master list, the "Min. Expression" field, the channel
+// list, the tool "Assign Bad by Mouse Click" and spot 2 are, and the window
+// system's input does the rest: the second channel chosen as master
+// (stage1.txt once its ratios are checked against numpy), 4 typed as
+// "Min. Expression" (stage2.txt once stored), the second channel chosen in
+// the process panel, the tool and a click on the spot (stage3.txt once
+// marked); shot.txt ends it.
+TEST_F(RatingPanelTest, SlideTrialOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_ARRAY_SLIDE_TRIAL");
+    if (!trial || !*trial) GTEST_SKIP() << "VEXA_ARRAY_SLIDE_TRIAL names no folder";
+    using SP = SV::T_POINT<short>;
+    using namespace SV::TestSupport;
+    const std::filesystem::path folder(trial);
+    XData* data = SlideData();
+    GridDocData& table = Table(data);
+    XDocWin* window = ShowMaster(data);
+    table.GetArrayData().Activate(true);
+    // Panels of a control without a window of its own: each a window on the
+    // screen.
+    RatingPanelHost loose;
+    auto* ratio = Add(new PanelSlideRatioParameter(loose), data, ARR_PANEL_SLIDE);
+    auto* process = Add(new PanelSlideRatingProcess(loose), data, ARR_PANEL_SLIDE);
+    Choose(*ratio->GetCutOffList(), 0);
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    const std::vector<std::vector<std::string>> rows = NumpyRatios(table);
+    ExpectRatios(table, rows, 0);
+    window->SetPosPixel(SP(60, 60));
+    ratio->SetPosPixel(SP(760, 60));
+    process->SetPosPixel(SP(760, 320));
+    for (SV::Window* w : {static_cast<SV::Window*>(window), static_cast<SV::Window*>(ratio),
+                          static_cast<SV::Window*>(process)}) {
+        w->Show();
+        w->ToTop();
+    }
+    ProcessEventsUntil([] { return false; }, 800);
+    const auto middle = [](const SV::Window& w) {
+        return w.OutputToScreenPixel(
+            SP(short(w.GetSizePixel().Width() / 2), short(w.GetSizePixel().Height() / 2)));
+    };
+    XToolBox& bad = *process->GetBadTools();
+    const SV::T_RECTANGLE<short> item = bad.GetItemRect(ManualRating::TOOL_BAD_CLICK);
+    const SP toolAt = bad.OutputToScreenPixel(
+        SP(short((item.Left() + item.Right()) / 2), short((item.Top() + item.Bottom()) / 2)));
+    GridDot& spot = *Spots(data)[2];
+    const SP spotAt = window->OutputToScreenPixel(DeviceOf(data, spot.GetPosition()));
+    const SP masterAt = middle(*ratio->GetMasterList());
+    const SP minAt = middle(*ratio->GetMinExpressionField());
+    const SP channelAt = middle(*process->GetChannelList());
+    {
+        std::ofstream(folder / "window.part")
+            << masterAt.X() << ' ' << masterAt.Y() << '\n'
+            << minAt.X() << ' ' << minAt.Y() << '\n'
+            << channelAt.X() << ' ' << channelAt.Y() << '\n'
+            << toolAt.X() << ' ' << toolAt.Y() << '\n'
+            << spotAt.X() << ' ' << spotAt.Y() << '\n';
+    }
+    std::filesystem::rename(folder / "window.part", folder / "window.txt");
+
+    const auto& stored = [&]() -> const RatioParameter& {
+        return table.GetArrayData().GetRatioParameter();
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return stored().GetMasterIndex() == 1; }, 120000))
+        << "no second master chosen within two minutes";
+    ExpectRatios(table, rows, 1);
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName().StdString(), "Change Ratio Master");
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*ratio, (folder / "panel_master.png").c_str()));
+    std::ofstream(folder / "stage1.txt") << "1\n";
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return stored().GetUpperRatio() == 4.0; }, 120000))
+        << "no \"Min. Expression\" of 4 typed within two minutes";
+    EXPECT_EQ(stored().GetLowerRatio(), 0.25);
+    std::ofstream(folder / "stage2.txt") << "2\n";
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return spot.GetValues(1).GetBadQualityValue() != 0; },
+                                   120000))
+        << "no spot marked bad in the second channel within two minutes";
+    EXPECT_EQ(spot.GetValues(0).GetBadQualityValue(), 0) << "the first channel untouched";
+    EXPECT_EQ(process->GetChannel(), 1);
+    EXPECT_EQ(Table(data).GetArrayData().GetQualityParameter().GetManualParameter().GetChannel(),
+              1);
+    for (const GridDot* other : Spots(data))
+        if (other != &spot) {
+            EXPECT_EQ(other->GetValues(1).GetBadQualityValue(), 0);
+        }
+    process->UpdatePanel();
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*process, (folder / "panel_process.png").c_str()));
+    EXPECT_TRUE(GrabToPng(*window, (folder / "image_slide.png").c_str()));
+    std::ofstream(folder / "stage3.txt") << "3\n";
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return std::filesystem::exists(folder / "shot.txt"); }, 60000));
+    panels.clear();
 }
 
 // ------------------------------------------------- on the screen (trial)
