@@ -7,6 +7,9 @@
 #include "array/display/elemental_color.h"
 #include "array/display/elemental_data.h"
 #include "array/display/elemental_value.h"
+#include "array/grid/grid_field.h"
+#include "array/grid/grid_field_matrix.h"
+#include "array/grid/grid_spotting_matrix.h"
 #include "array/quantify/array_channel.h"
 #include "base/geometry/statistic_info.h"
 #include "modules/array-analysis/tests/histogram_fixture.h"
@@ -387,6 +390,79 @@ TEST(ElementalHistogram, BoundsWithoutLogarithmGiveTheEmptyHistogram)
         EXPECT_TRUE(part->GetXUnit().StdString().empty());
         part->InitHistogram(nullptr);
     }
+}
+
+// The slide histogram of a ratio: the classes span log10 of 1/"MaxRatio"
+// to "MaxRatio" and count the statistic getter's log ratios as numpy does
+// (limited ratios, code 3, count; spots without a ratio do not); without an
+// operation the x axis names the channel and the kind.
+TEST(ElementalHistogram, SlideRatiosCountedOverTheirLogarithms)
+{
+    HistogramApp app;
+    auto* slide =
+        new SlideHistogramDoc(DynamicLibrary(), "zidi2510test", GridHistogramDoc::SLIDE_NAME);
+    app.GetXDocList()->Append(slide);
+    XData* data = app.NewEvaluation(NumberedGrid(12, 15, std::vector<int32_t>(180, 0), 2));
+    GridData& grid = HistogramApp::Grid(data);
+    grid.GetChannelInfo(0).SetName(SV::String("Cy3"));
+    grid.GetChannelInfo(1).SetName(SV::String("Cy5"));
+    // A slide's spots are their own compare spots.
+    auto* matrix = static_cast<GridSpottingMatrix*>(grid.GetFieldMatrix()->begin()->GetEntry().get());
+    matrix->SetCompareGrid(matrix);
+    uint32_t x = 99u;
+    std::vector<GridDot*> dots = Spots(grid);
+    for (size_t i = 0; i < dots.size(); ++i) {
+        x = x * 1103515245u + 12345u;
+        SetIntegral(*dots[i], 100.0 + double((x >> 8) % 5000), 0);
+        x = x * 1103515245u + 12345u;
+        SetIntegral(*dots[i], i % 23 == 0 ? 0.0 : 50.0 + double((x >> 8) % 20000), 1);
+    }
+    slide->CreateMissingDocData(*data);
+    auto* part = dynamic_cast<SlideHistogramDocData*>(GridHistogramDoc::GetHistogramData(data));
+    ASSERT_NE(part, nullptr);
+
+    auto elemental = Statistic(4, 0.01, 100.0);
+    ElementalParameter p = elemental->GetElementalParameter();
+    p.SetElemental(0);
+    elemental->SetElementalParameter(p);
+    ElementalRatioParameter ratio = elemental->GetRatioParameter();
+    ratio.SetMasterIndex(0);
+    ratio.SetClientIndex(1);
+    ratio.SetMaxRatio(100.0);
+    elemental->SetRatioParameter(ratio);
+    elemental->InitElemental(DataUnit(), true);
+    part->InitHistogram(elemental.get());
+    ASSERT_TRUE(part->HasData());
+    const HistogramInfo& h = part->GetHistogramInfo();
+    EXPECT_NEAR(h.GetMinData(), -2.0, 1e-12);
+    EXPECT_NEAR(h.GetMaxData(), 2.0, 1e-12);
+    EXPECT_EQ(part->GetXName().StdString(), "Cy5log Ratio");
+
+    // The statistic getter's answers, codes 0 and 3 counted.
+    std::string lines = Number(h.GetMinData()) + " " + Number(h.GetMaxData()) + " " +
+                        std::to_string(h.GetClassCount()) + "\n";
+    const auto value = elemental->BuildGetStatisticValue(0);
+    int counted = 0;
+    for (GridDot* dot : dots) {
+        double v = 0;
+        const int code = value->GetValue(v, dot, dot->GetCompareDot());
+        const bool counts = code == 0 || code == 3;
+        counted += counts ? 1 : 0;
+        lines += std::string(counts ? "0 " : "2 ") + Number(counts ? v : 0.0) + " 0\n";
+    }
+    EXPECT_GT(counted, 150);
+    EXPECT_LT(counted, 180) << "the spots of client 0 have no ratio";
+    VexaTest::TempFolder dir("histogram-slide");
+    const std::string spots = dir / "spots.txt";
+    ASSERT_TRUE(VexaTest::WriteFile(spots, lines));
+    EXPECT_EQ(Counts(h), replicatetest::RunScript("histogram_check.py", "counts '" + spots + "'"));
+
+    // One channel's kind: its name, the kind's, the unit.
+    p.SetOperation(0);
+    p.SetChannel(0);
+    elemental->SetElementalParameter(p);
+    part->InitHistogram(elemental.get());
+    EXPECT_EQ(part->GetXName().StdString(), "Cy3 Integral");
 }
 
 // Only the schematic's changes of values or colours rebuild the histogram.
