@@ -71,7 +71,17 @@ TEST_F(SchematicPanelTest, TheControlBuildsThePanelOfTheArrayKind)
     auto* compare = new probetabletest::ListeningDocument(71);
     app.GetXDocList()->Append(compare);
     MakeControl();
-    EXPECT_NE(PanelOf<PanelCompareSchematic>(), nullptr);
+    PanelCompareSchematic* comparison = PanelOf<PanelCompareSchematic>();
+    ASSERT_NE(comparison, nullptr);
+    // The comparison shows the operation and the kind as text.
+    XData* data = Evaluation(kValues, 4, 4);
+    control->ActivateData(data);
+    EXPECT_EQ(comparison->GetDataText().GetText().StdString(), "Data of Integral");
+    ASSERT_TRUE(ChangeElementalDataCommand(*data, Part(data), 4, 4).Do());
+    EXPECT_EQ(comparison->GetDataText().GetText().StdString(), "Ratio of Normalized");
+    control->ActivateData(nullptr);
+    EXPECT_EQ(comparison->GetDataText().GetText().StdString(), "");
+    EXPECT_FALSE(comparison->IsEnabled());
 }
 
 TEST_F(SchematicPanelTest, TheFilterDataListShowsAndSetsTheKind)
