@@ -657,6 +657,32 @@ TEST_F(AlignmentPanelTest, ATabChangeEndsTheRunningCircleEditor)
     EXPECT_EQ(EditorId(data), 0);
 }
 
+TEST_F(AlignmentPanelTest, ACircleToolStartedOverAnotherLeavesTheStoredValues)
+{
+    XData* data = SpotData();
+    (void)ShowImage(data);
+    // 70 % of the spots' 13 pixels: a cancelled circle shows 9 pixels, 69.2 %.
+    FAP p = Stored(data);
+    p.SetDiameter(0.7);
+    Store(data, p);
+    Filter* panel = FilterPanel(data);
+    ChooseTab(*panel->GetTabs(), Filter::PAGE_PARAMETER);
+    auto& parameter = panel->GetParameterPage();
+    ASSERT_TRUE(parameter.tools->ClickItem(Filter::TOOL_EDIT_DIAMETER));
+    ASSERT_TRUE(parameter.tools->ClickItem(Filter::TOOL_EDIT_MOBILITY));
+    ASSERT_EQ(EditorId(data), PICK_MOBILITY);
+    EXPECT_EQ(Number(*parameter.diameter), 70.0) << "the stored diameter shown again";
+    XEditor* editor = data->GetDocWindow(data->GetMasterId())->GetXEditor();
+    ASSERT_NE(editor, nullptr);
+    (void)editor->End(false);
+    panel->EditorChanged(nullptr);
+    EXPECT_EQ(Number(*parameter.diameter), 70.0);
+    EXPECT_EQ(Text(*parameter.mobility), " unrestricted ");
+    Toggle(*parameter.applyGrids);
+    EXPECT_EQ(Stored(data).GetDiameter(), 0.7);
+    EXPECT_EQ(Stored(data).GetMobility(), p.GetMobility());
+}
+
 TEST_F(AlignmentPanelTest, ThePanelGoesWhileItsDiameterEditorRuns)
 {
     XData* data = SpotData();
@@ -910,6 +936,43 @@ TEST_F(AlignmentPanelTest, TheSlideDiameterToolsStartTheirEditors)
     EXPECT_EQ(EditorId(data), PICK_SLIDE_FIXED_DIAMETER);
     panels.clear();
     EXPECT_EQ(EditorId(data), 0) << "ended with the panel";
+}
+
+TEST_F(AlignmentPanelTest, ACancelledSlideDiameterEditorLeavesTheStoredDiameters)
+{
+    UseStudy(STUDY_MICROARRAY);
+    // 10 µm pixels: every stored value lies between two whole pixels, the
+    // circles start at whole pixels.
+    XData* data = SlideData(ResUnit(XUNIT_MM, 0.01, 0.01));
+    SAP p = Slide(data);
+    p.SetSegmentation(2);
+    p.SetSpotDiameter(205);
+    p.SetMaxDiameter(155);
+    p.SetMinDiameter(45);
+    Store(data, p);
+    auto* panel = Add(new SlideParameter(*host), data);
+    auto& adapted = panel->GetAdapted();
+    const auto expectStored = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Text(*adapted.diameter.field), "0.205");
+        EXPECT_EQ(Text(*adapted.maximum.field), "0.155");
+        EXPECT_EQ(Text(*adapted.minimum.field), "0.045");
+        Toggle(*panel->GetLocalBox());
+        EXPECT_EQ(Slide(data).GetSpotDiameter(), 205);
+        EXPECT_EQ(Slide(data).GetMaxDiameter(), 155);
+        EXPECT_EQ(Slide(data).GetMinDiameter(), 45);
+    };
+    // One tool after the other: each start cancels the circle before it.
+    ASSERT_TRUE(adapted.diameter.tools->ClickItem(SlideParameter::TOOL_DIAMETER));
+    ASSERT_TRUE(adapted.maximum.tools->ClickItem(SlideParameter::TOOL_MAX_DIAMETER));
+    ASSERT_TRUE(adapted.minimum.tools->ClickItem(SlideParameter::TOOL_MIN_DIAMETER));
+    ASSERT_EQ(EditorId(data), PICK_SLIDE_MIN_DIAMETER);
+    XEditor* editor = data->GetDocWindow(data->GetMasterId())->GetXEditor();
+    ASSERT_NE(editor, nullptr);
+    (void)editor->End(false);
+    panel->EditorChanged(nullptr);
+    EXPECT_EQ(EditorId(data), 0);
+    expectStored("after the editors");
 }
 
 TEST_F(AlignmentPanelTest, TheProcessBoxesStoreWithoutUndoAndMarkTheEvaluationChanged)
