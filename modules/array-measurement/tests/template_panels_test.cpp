@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -530,6 +531,105 @@ TEST_F(TemplatePanels, TheTemplatePanelAndTheFinalCalculationFollowTheGrid)
     EXPECT_FALSE(calculate.GetButton()->IsEnabled());
     calculate.ActivateData(nullptr);
     EXPECT_FALSE(calculate.GetButton()->IsEnabled());
+}
+
+// The measurement road on the screen (tests/scripts/mea_trial.sh, with
+// VEXA_ARRAY_MEA_TRIAL naming a folder, under an X display): the control's
+// column and the membrane's image window are shown; window.txt tells where
+// "Fixed Templates", the list's first entry, the list's OK, the x offset
+// field, the edit panel's OK and "Alignment & Calculation" are, and the
+// window system's input does the rest, a stage file after each step for
+// the script's screenshots: the template chosen and placed (stage1.txt),
+// the offset typed (stage2.txt), OK (stage3.txt), aligned and calculated
+// (stage4.txt), undone (stage5.txt); shot.txt ends it.
+TEST_F(TemplatePanels, TrialOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_ARRAY_MEA_TRIAL");
+    if (!trial || !*trial) GTEST_SKIP() << "VEXA_ARRAY_MEA_TRIAL names no folder";
+    using SP = SV::T_POINT<short>;
+    using namespace SV::TestSupport;
+    const std::filesystem::path folder(trial);
+    auto stage = [&](const char* name) { std::ofstream(folder / name) << "1\n"; };
+    auto centre = [](const SV::Window& w) {
+        return w.OutputToScreenPixel(
+            SP(short(w.GetSizePixel().Width() / 2), short(w.GetSizePixel().Height() / 2)));
+    };
+
+    XData* data = Open();
+    GridDocData& table = Table(data);
+    const std::unique_ptr<GridData> truth = Grid();
+    FilterAlignmentParameter align = table.GetArrayData().GetFilterAlignmentParameter();
+    align.SetUseBkgThres(false);
+    align.SetIntensity(110);
+    app.window->SetPosPixel(SP(20, 20));
+    app.window->SetSizePixel(SV::T_SIZE<short>(900, 900));
+    app.window->Show();
+    // The control's column at the main window's left, the (unpainted
+    // stand-in) image window beside it.
+    control->SetPosSizePixel(SP(0, 60), SV::T_SIZE<short>(200, 800));
+    control->Show();
+    window->SetPosPixel(SP(240, 80));
+    window->Show();
+    window->ToTop();
+    app.window->ToTop();
+    ProcessEventsUntil([] { return false; }, 800);
+
+    XToolBox& tools = *control->GetTemplatePanel()->GetTools();
+    const SV::T_RECTANGLE<short> item = tools.GetItemRect(PanelMeaTemplate::TOOL_FIXED_TEMPLATES);
+    const SP toolAt = tools.OutputToScreenPixel(
+        SP(short((item.Left() + item.Right()) / 2), short((item.Top() + item.Bottom()) / 2)));
+    const SP entryAt = List()->GetList()->OutputToScreenPixel(SP(30, 8));
+    const SP listOkAt = centre(*List()->GetOKButton());
+    const SP fieldAt = centre(*Field(SubPanelTemplate::FIELD_X_OFFSET));
+    const SP editOkAt = centre(*control->GetEditPanel()->GetOKButton());
+    const SP alignAt = centre(*control->GetTemplatePanel()->GetAlignCalcButton());
+    {
+        std::ofstream(folder / "window.part")
+            << toolAt.X() << ' ' << toolAt.Y() << '\n' << entryAt.X() << ' ' << entryAt.Y() << '\n'
+            << listOkAt.X() << ' ' << listOkAt.Y() << '\n' << fieldAt.X() << ' ' << fieldAt.Y()
+            << '\n' << editOkAt.X() << ' ' << editOkAt.Y() << '\n' << alignAt.X() << ' '
+            << alignAt.Y() << '\n';
+    }
+    std::filesystem::rename(folder / "window.part", folder / "window.txt");
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Placement() != nullptr; }, 120000))
+        << "no template placed on the screen within two minutes";
+    const int32_t x = Placed()->GetPosition().X();
+    std::ofstream(folder / "offset.txt") << x + 3 << '\n';
+    ProcessEventsUntil([] { return false; }, 300);
+    stage("stage1.txt");
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return Placed() && Placed()->GetPosition().X() == x + 3; }, 120000))
+        << "no offset typed on the screen within two minutes";
+    ProcessEventsUntil([] { return false; }, 300);
+    stage("stage2.txt");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Placement() == nullptr; }, 120000))
+        << "the placement was not ended on the screen";
+    EXPECT_EQ(Positions(table.GetArrayData()), Moved(*truth, 3, 0)) << "placed 3 pixels right";
+    table.GetArrayData().SetFilterAlignmentParameter(align);
+    const std::string placed = Positions(table.GetArrayData());
+    ProcessEventsUntil([] { return false; }, 300);
+    stage("stage3.txt");
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return table.GetArrayData().CountDotsWithProperty(&GridDot::IsCalculated) == 24; },
+        120000))
+        << "not aligned and calculated on the screen";
+    const std::vector<GridDot*> dots = Spots(data);
+    const std::vector<GridDot*> want = gridtest::Dots(*truth);
+    for (size_t i = 0; i < dots.size(); ++i) {
+        EXPECT_LE(std::abs(dots[i]->GetPosition().X() - want[i]->GetPosition().X()), 1) << i;
+        EXPECT_LE(std::abs(dots[i]->GetPosition().Y() - want[i]->GetPosition().Y()), 1) << i;
+    }
+    ProcessEventsUntil([] { return false; }, 300);
+    stage("stage4.txt");
+    ASSERT_TRUE(data->GetUndoBuffer().CanUndo());
+    data->GetUndoBuffer().Undo();
+    EXPECT_EQ(Positions(table.GetArrayData()), placed) << "undo restores the placed grid";
+    data->InvalidateWindow(data->GetMasterId());
+    ProcessEventsUntil([] { return false; }, 500);
+    stage("stage5.txt");
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return std::filesystem::exists(folder / "shot.txt"); }, 60000));
 }
 
 } // namespace VEXA_UNITY_ID
