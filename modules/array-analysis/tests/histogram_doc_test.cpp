@@ -9,6 +9,7 @@
 #include "array/display/elemental_value.h"
 #include "array/quantify/array_channel.h"
 #include "base/geometry/statistic_info.h"
+#include "modules/array-analysis/tests/histogram_fixture.h"
 #include "modules/array-analysis/tests/replicate_fixture.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/menu.h"
@@ -20,6 +21,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +31,9 @@ namespace {
 namespace VEXA_UNITY_ID {
 
 using analysistest::Spots;
+using histogramtest::Counts;
+using histogramtest::SelectedIndices;
+using histogramtest::SpotLines;
 using replicatetest::NumberedGrid;
 using replicatetest::SetIntegral;
 using SPoint = SV::T_POINT<short>;
@@ -94,44 +100,6 @@ void MarkKinds(GridArray& grid)
         if (i % 19 == 6) dots[i]->AddFlags(0x2000);
         if (i % 7 == 2) dots[i]->GetValues(0).SetQuality(1);
     }
-}
-
-// The spots as histogram_check.py reads them, after the range line.
-std::string SpotLines(GridHistogramDocData& part, GridArray& grid)
-{
-    const HistogramInfo& h = part.GetHistogramInfo();
-    char line[120];
-    std::snprintf(line, sizeof line, "%.17g %.17g %d\n", h.GetMinData(), h.GetMaxData(),
-                  h.GetClassCount());
-    std::string out = line;
-    const ElementalData* elemental = part.GetElementalData();
-    const auto value = elemental->BuildGetElementalValue(0);
-    const GridDotFilter& filter = elemental->GetExcludeDots();
-    for (GridDot* dot : Spots(grid)) {
-        double v = 0;
-        const int code = value->GetValue(v, dot, dot->GetCompareDot());
-        std::snprintf(line, sizeof line, "%d %.17g %d\n", code, code == 0 ? v : 0.0,
-                      filter.ExcludeDot(*dot) ? 1 : 0);
-        out += line;
-    }
-    return out;
-}
-
-std::string Counts(const HistogramInfo& h)
-{
-    std::string out;
-    for (int32_t i = 0; i < h.GetClassCount(); ++i)
-        out += (i ? " " : "") + std::to_string(h.GetCount(i));
-    return out + "\n";
-}
-
-std::string SelectedIndices(GridArray& grid)
-{
-    std::string out;
-    const std::vector<GridDot*> dots = Spots(grid);
-    for (size_t i = 0; i < dots.size(); ++i)
-        if (dots[i]->IsSelected()) out += (out.empty() ? "" : " ") + std::to_string(i);
-    return out + "\n";
 }
 
 // The histogram's window of the evaluation (which owns it), shown and
@@ -563,5 +531,87 @@ TEST(ElementalHistogram, DraggedRangeInTheWindow)
     EXPECT_NE(expected, "\n");
 }
 
+
+// With VEXA_HISTOGRAM_TRIAL set to a folder, under an X display (an Xvfb
+// of the caller's, tests/scripts/histogram_trial.sh): the histogram window
+// beside the schematic display, each on the screen; window.txt tells where
+// the user drags (two screen points) and where the pipette reads out (right
+// on the last class); the window system's input does the rest. The test
+// writes what it saw: selected.txt (the selected spots) once the drag has
+// selected, readout.txt (the pipette's text at the pointer) once the
+// script says it holds the pipette there (hold.txt), and waits for done.txt.
+TEST(HistogramTrial, RangeDraggedOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_HISTOGRAM_TRIAL");
+    if (!trial || !*trial) GTEST_SKIP() << "VEXA_HISTOGRAM_TRIAL names no folder";
+    using namespace SV::TestSupport;
+    const std::filesystem::path folder(trial);
+    HistogramApp app;
+    XData* data = app.NewHistogramEvaluation(MixedGrid(20, 30, 5000.0));
+    GridHistogramDocData* part = HistogramApp::Histogram(data);
+    ASSERT_NE(part, nullptr);
+    MarkKinds(HistogramApp::Grid(data));
+    HistogramApp::Show(data, 0, GridDotFilter(0x0300, 0xFF));
+    GridData& grid = HistogramApp::Grid(data);
+    ASSERT_TRUE(VexaTest::WriteFile((folder / "spots.txt").string(), SpotLines(*part, grid)));
+
+    auto* shown = dynamic_cast<GridHistogramDocWindow*>(app.histogram->NewDocWin(data));
+    ASSERT_NE(shown, nullptr);
+    shown->SetPosSizePixel(SPoint(20, 40), SSize(760, 480));
+    shown->Show();
+    shown->ToTop();
+    if (XDocWin* schematic = app.elemental->NewDocWin(data)) {
+        schematic->SetPosSizePixel(SPoint(800, 40), SSize(560, 480));
+        schematic->Show();
+    }
+    ProcessEventsUntil([] { return false; }, 1000);
+    SV::Window& graph = *shown->GetGraphWindow();
+    const XMap& map = part->GetMap();
+    const short y = short((map.ViewTop() + map.ViewBottom()) / 2);
+    const short a = short(map.ViewLeft() + map.ViewWidth() * 3 / 10);
+    const short b = short(map.ViewLeft() + map.ViewWidth() * 7 / 10);
+    // The pipette on the plot's last column (its guide lines drawn there).
+    const short right = map.ViewRight();
+    const SPoint sa = graph.OutputToScreenPixel(SPoint(a, y));
+    const SPoint sb = graph.OutputToScreenPixel(SPoint(b, y));
+    const SPoint sr = graph.OutputToScreenPixel(SPoint(right, y));
+    const std::string range = Number(map.ToDataX(a)) + " " + Number(map.ToDataX(b));
+    ASSERT_TRUE(VexaTest::WriteFile(
+        (folder / "window.txt").string(),
+        std::to_string(sb.X()) + " " + std::to_string(sb.Y()) + "\n" + std::to_string(sa.X()) +
+            " " + std::to_string(sa.Y()) + "\n" + std::to_string(sr.X()) + " " +
+            std::to_string(sr.Y()) + "\n" + range + "\n"));
+
+    // The drag, right to left: the range between the two columns selected.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return SelectedIndices(grid) != "\n"; }, 30000))
+        << "no range was dragged";
+    ProcessEventsUntil([] { return false; }, 500);
+    ASSERT_TRUE(VexaTest::WriteFile((folder / "selected.txt").string(), SelectedIndices(grid)));
+    EXPECT_EQ(SelectedIndices(grid),
+              replicatetest::RunScript("histogram_check.py",
+                                       "select '" + (folder / "spots.txt").string() + "' " +
+                                           range));
+
+    // The pipette held right of the last class.
+    shown->ChangeMouse(GraphDoc::MOUSE_PIPETTE);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return std::filesystem::exists(folder / "hold.txt"); }, 30000));
+    ProcessEventsUntil([] { return false; }, 300);
+    // The read-out at the pointer and right of the plot: the last class.
+    const SPoint at = graph.GetPointerPosPixel();
+    const HistogramInfo& h = part->GetHistogramInfo();
+    const std::string last = "   " + std::to_string(h.GetCount(h.GetClassCount() - 1)) + " counts";
+    std::string readout;
+    for (short x : {at.X(), short(map.ViewRight() + 5)}) {
+        const std::string text = part->PositionText(x).StdString();
+        EXPECT_NE(text.find(last), std::string::npos) << text;
+        readout += text + "\n";
+    }
+    ASSERT_TRUE(VexaTest::WriteFile((folder / "readout.txt").string(), readout));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return std::filesystem::exists(folder / "done.txt"); }, 30000));
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace
+

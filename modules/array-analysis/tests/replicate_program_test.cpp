@@ -9,12 +9,14 @@
 // numbers. With VEXA_REPLICATE_TRIAL_DIR set, the images and evaluations
 // are written there for a trial of the program.
 #include "modules/array-analysis/tests/replicate_fixture.h"
+#include "modules/array-analysis/tests/histogram_fixture.h"
 
 #include "array/display/elemental_color.h"
 #include "base/persist/file_io.h"
 #include "framework/data/study.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/test_app.h"
+#include "graphtable/core/x_report.h"
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_list.h"
 #include "image/display/multi_gray_scale_image.h"
@@ -354,6 +356,60 @@ TEST_F(ReplicateProgram, ASlideOfTwoChannelsTakesTheDeeperChannelsLevel)
     ASSERT_NE(DuplicateCorrelationDoc::GetReplicateData(again), nullptr);
     EXPECT_EQ(DuplicateCorrelationDoc::GetReplicateData(again)->GetPairStatistic().Count(),
               part->GetPairStatistic().Count());
+}
+
+// The filter histogram as the program runs it, from this module's file
+// beside the result table's: built from the calculated membrane, its counts
+// numpy's; a range selects the spots numpy finds and the result table takes
+// them over (its rows selected, its current spot one of them); opened from
+// its file, the evaluation shows the same histogram at once.
+TEST_F(ReplicateProgram, TheFilterHistogramCountsAndSelectsTheCalculatedSpots)
+{
+    UseStudy("Array Quorix", kQuorix,
+             {{"Single Grayscale Image", "vximg510.dll"},
+              {"Array Result Table", "dezev510.dll"},
+              {"Array Elemental Display", "zidi2510.dll"},
+              {"Filter Elemental Histogram", "zidi2510.dll"}});
+    XData* data = Open(WriteImage(folder + "/histogram-membrane.tif", 16, 1.0));
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    GridData* array = Calculate(*data, ProbeGrid(1));
+    ASSERT_NE(array, nullptr);
+    auto* part = dynamic_cast<GridHistogramDocData*>(data->GetDocData(GridHistogramDoc::XID));
+    ASSERT_NE(part, nullptr) << "the histogram's part in the study";
+    ASSERT_TRUE(part->HasData());
+    EXPECT_EQ(part->GetXName().StdString(), "Integral");
+    EXPECT_EQ(part->GetYName().StdString(), "Counts");
+    const std::string spots = folder + "/histogram-spots.txt";
+    ASSERT_TRUE(VexaTest::WriteFile(spots, histogramtest::SpotLines(*part, *array)));
+    const std::string counts = histogramtest::Counts(part->GetHistogramInfo());
+    EXPECT_EQ(counts, replicatetest::RunScript("histogram_check.py", "counts '" + spots + "'"));
+
+    const HistogramInfo& h = part->GetHistogramInfo();
+    const double low = h.GetMinData() + 0.3 * (h.GetMaxData() - h.GetMinData());
+    const double high = h.GetMinData() + 0.8 * (h.GetMaxData() - h.GetMinData());
+    part->SelectRange(low, high);
+    const std::string selected = histogramtest::SelectedIndices(*array);
+    EXPECT_EQ(selected, replicatetest::RunScript("histogram_check.py",
+                                                 "select '" + spots + "' " +
+                                                     replicatetest::Number(low) + " " +
+                                                     replicatetest::Number(high)));
+    ASSERT_NE(selected, "\n");
+    auto* table = dynamic_cast<XReport*>(data->GetDocData(70));
+    ASSERT_NE(table, nullptr);
+    int32_t rows = 0;
+    for (int32_t i = 0; i < table->GetRowCount(); ++i)
+        rows += table->IsRowSelected(i) ? 1 : 0;
+    EXPECT_EQ(rows, array->CountDotsWithProperty(&GridDot::IsSelected));
+    ASSERT_NE(array->GetFirstSelectedDot(), nullptr) << "the table's current spot";
+    EXPECT_TRUE(array->GetFirstSelectedDot()->IsSelected());
+
+    const std::string file = folder + "/histogram-membrane.vdx";
+    ASSERT_EQ(moduletest::Save(*data, *study, file), XERR_NONE);
+    XData* again = Open(file);
+    ASSERT_NE(again, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* reread = dynamic_cast<GridHistogramDocData*>(again->GetDocData(GridHistogramDoc::XID));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(histogramtest::Counts(reread->GetHistogramInfo()), counts);
 }
 
 } // namespace VEXA_UNITY_ID
