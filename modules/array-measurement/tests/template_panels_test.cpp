@@ -10,10 +10,12 @@
 #include "array/grid/grid_template_list.h"
 #include "array/tests/grid_test_util.h"
 #include "base/string_util.h"
+#include "framework/app/x_app.h"
 #include "framework/app/x_tool_box.h"
 #include "framework/extension/x_ctl_list.h"
 #include "framework/files/x_file_commands.h"
 #include "framework/window/x_doc_win.h"
+#include "framework/window/x_editor.h"
 #include "image/lines/line_list_util.h"
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_edit_mode_commands.h"
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -159,7 +162,8 @@ protected:
     void Type(SV::Edit& field, const std::string& text)
     {
         app.window->ToTop();
-        ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return app.window->IsActive(); }, 3000));
+        ASSERT_TRUE(
+            SV::TestSupport::ProcessEventsUntil([&] { return app.window->IsActive(); }, 3000));
         field.GrabFocus();
         ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return field.HasFocus(); }, 3000));
         field.SetSelection(SV::Selection(0, 32767));
@@ -255,7 +259,8 @@ TEST_F(TemplatePanels, AlignmentAndCalculationMeetNumpyAndUndoRestoresTheGrid)
     for (const GridDot* d : gridtest::Dots(*truthGrid))
         centres << d->GetPosition().X() << ' ' << d->GetPosition().Y() << '\n';
     WriteBytes(m_dir / "centres.txt", centres.str());
-    const std::string out = Python(R"(
+    const std::string out =
+        Python(R"(
 import sys
 import numpy as np
 w, h = int(sys.argv[2]), int(sys.argv[3])
@@ -266,8 +271,8 @@ for line in open(sys.argv[4]):
     ys, xs = np.mgrid[cy - 7:cy + 8, cx - 7:cx + 8]
     print(float((xs * win).sum() / win.sum()), float((ys * win).sum() / win.sum()))
 )",
-                                   std::string(m_dir / "img.u2") + " " + std::to_string(W) + " " +
-                                       std::to_string(H) + " " + std::string(m_dir / "centres.txt"));
+               std::string(m_dir / "img.u2") + " " + std::to_string(W) + " " + std::to_string(H) +
+                   " " + std::string(m_dir / "centres.txt"));
     std::istringstream lines(out);
     std::vector<std::pair<double, double>> mass;
     double mx = 0, my = 0;
@@ -541,7 +546,8 @@ TEST_F(TemplatePanels, TheTemplatePanelAndTheFinalCalculationFollowTheGrid)
 // window system's input does the rest, a stage file after each step for
 // the script's screenshots: the template chosen and placed (stage1.txt),
 // the offset typed (stage2.txt), OK (stage3.txt), aligned and calculated
-// (stage4.txt), undone (stage5.txt); shot.txt ends it.
+// (stage4.txt, the undo waiting for aligned.txt), undone (stage5.txt);
+// shot.txt ends it.
 TEST_F(TemplatePanels, TrialOnTheScreen)
 {
     const char* trial = std::getenv("VEXA_ARRAY_MEA_TRIAL");
@@ -564,11 +570,29 @@ TEST_F(TemplatePanels, TrialOnTheScreen)
     app.window->SetPosPixel(SP(20, 20));
     app.window->SetSizePixel(SV::T_SIZE<short>(900, 900));
     app.window->Show();
-    // The control's column at the main window's left, the (unpainted
-    // stand-in) image window beside it.
+    // The control's column at the main window's left, the image beside it.
     control->SetPosSizePixel(SP(0, 60), SV::T_SIZE<short>(200, 800));
     control->Show();
+    // The image's grey levels (background 100 black, a spot's top white),
+    // the overlays the modules draw and the running editor, as the image
+    // documents paint them.
+    auto* shown = dynamic_cast<ImageWindow*>(window);
+    ASSERT_NE(shown, nullptr);
+    shown->onPaint = [&](const SV::T_RECTANGLE<short>& rect) {
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                const int32_t v =
+                    std::clamp((int32_t(values[size_t(y * W + x)]) - 100) / 4, 0, 255);
+                shown->DrawPixel(
+                    SP(short(x), short(y)),
+                    SV::Color(uint16_t(v * 257), uint16_t(v * 257), uint16_t(v * 257)));
+            }
+        if (XApp* app = XApp::Get())
+            app->PaintOverlays(shown->XId(), ImageOf(data)->GetOutput(), *data);
+        if (XEditor* editor = shown->GetXEditor()) editor->Draw(rect);
+    };
     window->SetPosPixel(SP(240, 80));
+    window->SetOutputSizePixel(SV::T_SIZE<short>(W, H));
     window->Show();
     window->ToTop();
     app.window->ToTop();
@@ -584,11 +608,12 @@ TEST_F(TemplatePanels, TrialOnTheScreen)
     const SP editOkAt = centre(*control->GetEditPanel()->GetOKButton());
     const SP alignAt = centre(*control->GetTemplatePanel()->GetAlignCalcButton());
     {
-        std::ofstream(folder / "window.part")
-            << toolAt.X() << ' ' << toolAt.Y() << '\n' << entryAt.X() << ' ' << entryAt.Y() << '\n'
-            << listOkAt.X() << ' ' << listOkAt.Y() << '\n' << fieldAt.X() << ' ' << fieldAt.Y()
-            << '\n' << editOkAt.X() << ' ' << editOkAt.Y() << '\n' << alignAt.X() << ' '
-            << alignAt.Y() << '\n';
+        std::ofstream(folder / "window.part") << toolAt.X() << ' ' << toolAt.Y() << '\n'
+                                              << entryAt.X() << ' ' << entryAt.Y() << '\n'
+                                              << listOkAt.X() << ' ' << listOkAt.Y() << '\n'
+                                              << fieldAt.X() << ' ' << fieldAt.Y() << '\n'
+                                              << editOkAt.X() << ' ' << editOkAt.Y() << '\n'
+                                              << alignAt.X() << ' ' << alignAt.Y() << '\n';
     }
     std::filesystem::rename(folder / "window.part", folder / "window.txt");
 
@@ -598,8 +623,8 @@ TEST_F(TemplatePanels, TrialOnTheScreen)
     std::ofstream(folder / "offset.txt") << x + 3 << '\n';
     ProcessEventsUntil([] { return false; }, 300);
     stage("stage1.txt");
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return Placed() && Placed()->GetPosition().X() == x + 3; }, 120000))
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Placed() && Placed()->GetPosition().X() == x + 3; },
+                                   120000))
         << "no offset typed on the screen within two minutes";
     ProcessEventsUntil([] { return false; }, 300);
     stage("stage2.txt");
@@ -622,6 +647,9 @@ TEST_F(TemplatePanels, TrialOnTheScreen)
     }
     ProcessEventsUntil([] { return false; }, 300);
     stage("stage4.txt");
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return std::filesystem::exists(folder / "aligned.txt"); }, 60000))
+        << "the aligned grid was not shot";
     ASSERT_TRUE(data->GetUndoBuffer().CanUndo());
     data->GetUndoBuffer().Undo();
     EXPECT_EQ(Positions(table.GetArrayData()), placed) << "undo restores the placed grid";

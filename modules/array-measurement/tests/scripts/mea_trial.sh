@@ -12,7 +12,7 @@ tests=$1
 out=$2
 top=$(cd "$(dirname "$0")/../../../.." && pwd)
 mkdir -p "$out"
-rm -f "$out"/window.txt "$out"/stage*.txt "$out"/shot.txt "$out"/offset.txt
+rm -f "$out"/window.txt "$out"/stage*.txt "$out"/shot.txt "$out"/offset.txt "$out"/aligned.txt
 QT_QPA_PLATFORM=xcb VEXA_ARRAY_MEA_TRIAL="$out" "$tests" \
     --gtest_filter='TemplatePanels.TrialOnTheScreen' >"$out/test.log" 2>&1 &
 pid=$!
@@ -66,6 +66,7 @@ shot placed.png
 click "$ax" "$ay"
 wait_for stage4.txt
 shot aligned.png
+touch "$out/aligned.txt"
 wait_for stage5.txt
 shot undone.png
 touch "$out/shot.txt"
