@@ -20,6 +20,7 @@
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_edit_mode_commands.h"
 #include "modules/array-measurement/array_measurement_control.h"
+#include "modules/array-measurement/array_template_list.h"
 #include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "platform/sv/button.h"
@@ -363,6 +364,58 @@ TEST_F(TemplatePanels, AnImportedTemplateFileIsPlacedFromItsFile)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(file), std::string::npos) << messages[0];
     EXPECT_TRUE(List()->IsVisible()) << "the list stays for another choice";
+}
+
+// The user's road for a template file: "Import..." in the template list
+// dialog (the file chosen, the proposed name taken), the dialog closed and
+// opened again, "Fixed Templates" listing the new entry, which is placed.
+TEST_F(TemplatePanels, ATemplateImportedThroughTheListDialogIsListedAndPlaced)
+{
+    XData* source = SpotData();
+    const std::string file = m_dir / "exported membrane.vtf";
+    ASSERT_TRUE(ExportXDataCommand(*source, S(file)).DoAction());
+    std::vector<std::string> shown;
+    bool import = true;
+    answers.OnDialog([&](SV::ModalDialog& d) {
+        if (auto* list = dynamic_cast<DlgTemplateList*>(&d)) {
+            if (import) {
+                EXPECT_TRUE(list->PressButton(SV::RSC_PUSHBUTTON, 1));
+            }
+            shown.clear();
+            for (uint16_t i = 0; i < list->GetListBox().GetEntryCount(); ++i)
+                shown.push_back(list->GetListBox().GetEntry(i).StdString());
+            d.EndDialog(SV::RET_OK);
+        } else if (dynamic_cast<DlgTemplateName*>(&d)) {
+            EXPECT_TRUE(d.PressButton(SV::RSC_OKBUTTON, 1));
+        }
+    });
+    answers.OnFileDialog([&](SV::FileDialog& d) {
+        d.SelectFile(S(file));
+        EXPECT_TRUE(d.Accept());
+    });
+    ASSERT_TRUE(ShowTemplateListDialog());
+    const std::vector<std::string> want{"Membrane_2x12", "Membrane 50", "No key",
+                                        "exported membrane"};
+    EXPECT_EQ(shown, want) << "the list with the new entry";
+    import = false;
+    (void)ShowTemplateListDialog();
+    EXPECT_EQ(shown, want) << "the entry is still there when the dialog is opened again";
+
+    XData* data = Open();
+    GridDocData& table = Table(data);
+    table.GetArrayData().MoveBy(GridEntry::Point(5, 5));
+    table.GetArrayData().InitGrid(15);
+    (void)control->ToggleTemplateSelection(data);
+    ASSERT_TRUE(List()->IsVisible());
+    std::vector<std::string> fixed;
+    for (uint16_t i = 0; i < List()->GetList()->GetEntryCount(); ++i)
+        fixed.push_back(List()->GetList()->GetEntry(i).StdString());
+    EXPECT_EQ(fixed, want) << "Fixed Templates lists it";
+    ASSERT_TRUE(Choose(data, "exported membrane")) << (messages.empty() ? "" : messages[0]);
+    control->GetEditPanel()->GetOKButton()->Click();
+    EXPECT_EQ(table.GetArrayData().GetGridName().StdString(), "exported membrane");
+    EXPECT_EQ(Positions(table.GetArrayData()), Positions(*Grid()))
+        << "placed where the exported grid lies";
 }
 
 TEST_F(TemplatePanels, TypingAnOffsetRescalesNoTemplateWhoseImageHasNoResolution)
