@@ -1,9 +1,11 @@
 // The GenePix array list import of a list of 60,000 spots (12 x 4 blocks
 // of 25 x 50 spots, one line per spot), against md5sum of the same file
 // run as a program in the same run: the template pass (header records,
-// blocks, field matrices).
+// blocks, field matrices), and the name pass (every line digested, each
+// spot line found in the placed template and its texts written).
 #include "bench/bench_util.h"
 
+#include "array/grid/grid_array.h"
 #include "array/grid/grid_template_data.h"
 #include "modules/array-measurement/gal_import.h"
 
@@ -88,5 +90,31 @@ void BM_Template(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Template)->Name("gal_template/build")->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Md5sum)->Name("gal_names/baseline")->Unit(benchmark::kMillisecond);
+
+void BM_Names(benchmark::State& state)
+{
+    const SV::String path(List().path.c_str());
+    GridTemplateData data;
+    {
+        GenePixArrayListReader reader;
+        if (reader.ReadTemplate(path, data) != XERR_NONE) {
+            state.SkipWithError("not read");
+            return;
+        }
+    }
+    // The array the template editor places: a deep copy of the record.
+    const GridArray record(data.GetArrayData());
+    auto placed = std::static_pointer_cast<GridArray>(record.Clone(nullptr, nullptr, true));
+    for (auto _ : state) {
+        GenePixArrayListReader reader;
+        XERROR e = reader.Open(path, true);
+        if (e == XERR_NONE) e = reader.ReadNames(*placed);
+        (void)reader.Close(true);
+        if (e != XERR_NONE) state.SkipWithError("names not read");
+    }
+}
+BENCHMARK(BM_Names)->Name("gal_names/pass")->Unit(benchmark::kMillisecond);
 
 } // namespace

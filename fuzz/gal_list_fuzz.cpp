@@ -1,10 +1,11 @@
 // Arbitrary bytes as a GenePix array list ("*.gal"): the template pass
 // (the header records, the block definitions, the blocks arranged into
-// field matrices) and a second pass through every line with the
-// watermark's digest. A template that was built must serve its walks and
+// field matrices), the name pass into a copy of the template built (with
+// the watermark's digest), and a pass through every line with the digest. A template that was built must serve its walks and
 // copies. Damaged input must end with an error code: never a crash, a read
 // out of bounds or an allocation the input does not justify.
 #include "array/display/edge_form.h"
+#include "array/grid/grid_array.h"
 #include "array/grid/grid_field_matrix.h"
 #include "array/grid/grid_template_data.h"
 #include "fuzz/fuzz_input.h"
@@ -30,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             GridTemplateData copy(t);
             GridTemplateData built;
             (void)built.BuildTemplate(copy.GetArrayData());
+            // The name pass into the array the template editor would place.
+            const GridArray record(t.GetArrayData());
+            auto placed = std::static_pointer_cast<GridArray>(record.Clone(nullptr, nullptr, true));
+            GenePixArrayListReader names;
+            if (placed && names.Open(file, true) == XERR_NONE) {
+                (void)names.ReadNames(*placed);
+                (void)names.Close(true);
+                (void)placed->GetUrlLink(1).GetLink();
+            }
         }
     }
     {

@@ -29,6 +29,7 @@ class CellValue;
 class GridData;
 class GridDot;
 class ReportColumns;
+class TableDrawWindow;
 class XColumn;
 
 class GridReportInterface : public TableDataReportInterface
@@ -133,6 +134,14 @@ public:
     static void InitArrayColumns(ReportColumns& columns, short& counter);
     static void InitCompareColumns(ReportColumns& columns, short& counter);
     static void InitSlideColumns(ReportColumns& columns, short& counter);
+    // Widths of the spot tables' columns that the defaults do not fit:
+    // "Index" (1) holds the number of rows, the spots' text columns (label,
+    // type, name, identifier and the two further links) the longest text of
+    // the given spots or their header, measured on the table window when
+    // there is one (by default a number column holds a whole integral and a
+    // text column its header only).
+    static void FitSpotColumns(ReportColumns& columns, const std::vector<GridDot*>& dots,
+                               size_t rows, const TableDrawWindow* device);
 
     bool IsCellSelected(const XColumn& column, const RowData& row,
                         const int32_t& index) const override;

@@ -103,10 +103,10 @@ std::unique_ptr<Array> TwoLevel(const std::shared_ptr<FieldMatrixInfo>& frame,
     return array;
 }
 
-// Every dot of a grid in the order of the default walk.
-inline std::vector<GridDot*> Dots(GridRefEntry& node)
+// Every spotting matrix of a grid in the order of the default walk.
+inline std::vector<GridSpottingMatrix*> SpottingMatrices(GridRefEntry& node)
 {
-    std::vector<GridDot*> dots;
+    std::vector<GridSpottingMatrix*> matrices;
     std::function<void(GridRefEntry&)> walk = [&](GridRefEntry& n) {
         if (n.GetType() == GridEntry::ARRAY) {
             walk(static_cast<GridArray&>(n).GetField());
@@ -117,12 +117,20 @@ inline std::vector<GridDot*> Dots(GridRefEntry& node)
             for (GridField* f = m.begin(); f != m.end(); ++f)
                 walk(*f);
         } else if (n.GetType() == GridEntry::SPOTTING_MATRIX) {
-            auto& s = static_cast<GridSpottingMatrix&>(n);
-            for (GridDot* d = s.begin(); d != s.end(); ++d)
-                dots.push_back(d);
+            matrices.push_back(&static_cast<GridSpottingMatrix&>(n));
         }
     };
     walk(node);
+    return matrices;
+}
+
+// Every dot of a grid in the order of the default walk.
+inline std::vector<GridDot*> Dots(GridRefEntry& node)
+{
+    std::vector<GridDot*> dots;
+    for (GridSpottingMatrix* s : SpottingMatrices(node))
+        for (GridDot* d = s->begin(); d != s->end(); ++d)
+            dots.push_back(d);
     return dots;
 }
 

@@ -1,6 +1,9 @@
 #include "modules/array-analysis/analysis_module.h"
 
 #include "framework/app/x_app.h"
+#include "framework/data/x_data.h"
+#include "framework/window/x_doc_win.h"
+#include "image/bitmap/overlay_output_view.h"
 #include "modules/array-analysis/analysis_table_control.h"
 #include "modules/array-analysis/analysis_table_doc.h"
 #include "modules/array-analysis/elemental_control.h"
@@ -73,6 +76,18 @@ XAppExtension* CreateExtension(const DynamicLibrary& library, const char* module
         if (strcasecmp(name, entry.name) == 0)
             return entry.create ? entry.create(library, moduleFile, name) : nullptr;
     return nullptr;
+}
+
+void FixBackgroundRegions(XDocWin* window)
+{
+    if (!window) return;
+    const short xid = window->XId();
+    if (xid != XID_GREY_IMAGE && xid != XID_MULTI_CHANNEL) return;
+    XData* data = window->GetXData();
+    auto* view = data ? dynamic_cast<OverlayOutputView*>(data->GetDocData(xid)) : nullptr;
+    if (!view) return;
+    view->GetOverlayManager().Activate(0, true, 0);
+    view->GetOverlayManager().Activate(510, false, 0);
 }
 
 SV::Bitmap& PointMarker(int index)

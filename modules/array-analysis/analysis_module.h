@@ -17,6 +17,7 @@
 
 class DynamicLibrary;
 class XAppExtension;
+class XDocWin;
 
 namespace SV {
 class Bitmap;
@@ -66,6 +67,12 @@ inline bool IsSlideVariant()
 // empty or missing name, or a failed allocation.
 XAppExtension* CreateExtension(const DynamicLibrary& library, const char* moduleFile,
                                const char* name);
+
+// On an image window (10 or 16) of an evaluation: every overlay client of
+// the image is made pickable, then the array's background regions (overlay
+// type 510) are not, so that they stay as they are while a control of this
+// module is active. Other windows are left alone.
+void FixBackgroundRegions(XDocWin* window);
 
 // The four module-wide point markers (index 0 ... 3), empty until a plot
 // builds them.

@@ -21,9 +21,6 @@
 namespace {
 
 constexpr short kCompareXId = 71;
-constexpr short kGreyImageXId = 10;
-constexpr short kMultiImageXId = 16;
-constexpr unsigned short kOverlayMode = 510;
 constexpr int kMsgSelection = 1;
 constexpr int kMsgChanged = 8;
 constexpr int kCmdApplyChanges = 1004;
@@ -82,14 +79,7 @@ void AnalysisTableControl::CreateControl()
 void AnalysisTableControl::ActivateControl(XDocWin* window, bool activate)
 {
     XControl::ActivateControl(window, activate);
-    if (!window) return;
-    const short xid = window->XId();
-    if (xid != kGreyImageXId && xid != kMultiImageXId) return;
-    XData* data = window->GetXData();
-    auto* view = data ? dynamic_cast<OverlayOutputView*>(data->GetDocData(xid)) : nullptr;
-    if (!view) return;
-    view->GetOverlayManager().Activate(0, true, 0);
-    view->GetOverlayManager().Activate(kOverlayMode, false, 0);
+    ArrayAnalysis::FixBackgroundRegions(window);
 }
 
 void AnalysisTableControl::CtlLoadConfig(XData& data)

@@ -451,6 +451,9 @@ AnalysisTableDocWindow::AnalysisTableDocWindow(AnalysisTableDoc* document, XData
                            LINK(m_table, AnalysisTableDocData, EditUnselect)),
                LINK(m_table, AnalysisTableDocData, EditCopyContent),
                LINK(m_table, AnalysisTableDocData, EditActivate));
+    // The text columns measured on the window's own font.
+    if (const AnalysisTableReportInterface* report = m_table->GetAnalysisReport())
+        report->FitColumns();
     // The rows show the spots' selection, the first selected in view.
     m_table->Update(AnalysisTableDocData::UPDATE_ROW_SELECT);
 }

@@ -289,8 +289,22 @@ int32_t AnalysisTableReportInterface::InitRows(ReportRows& rows) const
             AddReportRowsVisitor visitor(*this, rows, m_table.GetFilter());
             m_grid->Accept(visitor);
         }
+        // The spots' matrices hold the kept rows' spots: their texts bound
+        // the text columns. The window that asked for the rows repaints.
+        FitSpotColumns(m_table.GetColumns(), m_dots, size_t(rows.GetCount()),
+                       m_table.GetTableWindow());
+        if (TableDrawWindow* window = m_table.GetTableWindow())
+            m_table.RecalcColumnsWidth(window, true);
     }
     return rows.GetCount();
+}
+
+void AnalysisTableReportInterface::FitColumns() const
+{
+    FitSpotColumns(m_table.GetColumns(), m_dots, size_t(m_table.GetRowCount()),
+                   m_table.GetTableWindow());
+    if (TableDrawWindow* window = m_table.GetTableWindow())
+        m_table.RecalcColumnsWidth(window, true);
 }
 
 void AnalysisTableReportInterface::FinishColumnsUnit() const

@@ -62,6 +62,9 @@ public:
     // With pending 0x2 or 0x4 of the table the rows are emptied first; empty
     // rows are made from the grid through the row filter.
     int32_t InitRows(ReportRows& rows) const override;
+    // "Index" as wide as the row count and the spots' text columns as their
+    // longest text or header, on the table window's font when it has one.
+    void FitColumns() const;
     // The column units; then the widths anew, the pending 0x40 cleared and
     // the window repainted.
     virtual void InitColumnsUnit(ReportColumns& columns) const = 0;

@@ -3,10 +3,10 @@
 #include "base/string_util.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
-#include "framework/window/x_doc_win.h"
 #include "graphtable/core/report_columns.h"
-#include "image/bitmap/overlay_output_view.h"
 #include "modules/array-analysis/analysis_module.h"
+#include "modules/array-analysis/exclude_dots_panel.h"
+#include "modules/array-analysis/probe_view.h"
 #include "modules/array-analysis/schematic_panels.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr unsigned short kSchematicBackgroundRegions = 510;
 constexpr int kSchematicMsgSelection = 1;
 constexpr int kSchematicMsgUnit = 2;
 constexpr int kSchematicMsgChanged = 8;
@@ -59,10 +58,8 @@ void ElementalControl::CreateControl()
 {
     SV::ResMgr* previous = SetResManager();
     AddSeparator(nullptr);
-    // The exclude-dots panel and the probe view take the first two places
-    // once their panels exist in this module.
-    m_exclude = nullptr;
-    m_probe = nullptr;
+    m_exclude = new (std::nothrow) PanelElementalExcludeDots(this);
+    m_probe = new (std::nothrow) PanelFeatureView(this, m_columns);
     AddPanel(m_exclude);
     AddPanel(m_probe);
     switch (ArrayAnalysis::GetVariant()) {
@@ -91,16 +88,9 @@ void ElementalControl::DestroyControl()
 void ElementalControl::ActivateControl(XDocWin* window, bool activate)
 {
     XControl::ActivateControl(window, activate);
-    if (!window) return;
-    const short xid = window->XId();
-    if (xid != ArrayAnalysis::XID_GREY_IMAGE && xid != ArrayAnalysis::XID_MULTI_CHANNEL) return;
-    XData* data = window->GetXData();
-    auto* view = data ? dynamic_cast<OverlayOutputView*>(data->GetDocData(xid)) : nullptr;
-    if (!view) return;
     // While this control is active the array's background regions cannot be
     // picked or edited in the image.
-    view->GetOverlayManager().Activate(0, true, 0);
-    view->GetOverlayManager().Activate(kSchematicBackgroundRegions, false, 0);
+    ArrayAnalysis::FixBackgroundRegions(window);
 }
 
 void ElementalControl::CtlLoadConfig(XData& data)

@@ -558,8 +558,8 @@ void GridHistogramDocWindow::EndRange(const SV::T_POINT<short>& point)
     const XMap map = m_drag->GetMap();
     const double a = map.ToDataX(m_drag->GetStart()), b = map.ToDataX(m_drag->GetLast());
     m_drag.reset();
-    // The part of this evaluation, looked up again: the window may outlive
-    // nothing, but the drag must not reach a part that went meanwhile.
+    // The evaluation's part looked up anew rather than the one the window
+    // was made with.
     if (GridHistogramDocData* part = GridHistogramDoc::GetHistogramData(GetXData()))
         part->SelectRange(std::min(a, b), std::max(a, b));
 }

@@ -16,6 +16,7 @@
 #include "modules/array-analysis/elemental_commands.h"
 #include "modules/array-analysis/elemental_control.h"
 #include "modules/array-analysis/elemental_doc_data.h"
+#include "modules/array-analysis/elemental_histogram.h"
 #include "platform/sv/application.h"
 #include "platform/sv/events.h"
 #include "platform/sv/field.h"
@@ -63,9 +64,10 @@ double SchematicClampToField(double v, int digits)
 }
 
 // The classes of the evaluation's histogram document, null without one.
-const HistogramInfo* SchematicHistogramOf(XData*)
+const HistogramInfo* SchematicHistogramOf(XData* data)
 {
-    return nullptr;
+    const GridHistogramDocData* histogram = GridHistogramDoc::GetHistogramData(data);
+    return histogram ? &histogram->GetHistogramInfo() : nullptr;
 }
 
 SV::Color SchematicColor(uint16_t index)
@@ -718,7 +720,12 @@ int32_t PanelElementalDisplay::PitchHdl(SV::Edit*)
 {
     if (m_updating || !m_data || !m_part) return 0;
     NumericField2& pitch = m_statistic->GetPitch();
-    (void)ChangeElementalPitchSDCommand(*m_data, m_part, short(pitch.GetValue())).Do();
+    if (!ChangeElementalPitchSDCommand(*m_data, m_part, short(pitch.GetValue())).Do() &&
+        m_elemental) {
+        m_updating = true;
+        pitch.SetValue(m_elemental->GetElementalParameter().GetPitchSD());
+        m_updating = false;
+    }
     return 1;
 }
 
@@ -737,7 +744,13 @@ void PanelElementalDisplay::RunThreshold(int i)
     const double shown = GdiUtil::GetDoubleValue(m_thresholds->GetField(i));
     const double value = SchematicScale::EnteredThreshold(shown, m_elemental->GetUnitFactor(),
                                                           m_elemental->GetOperation());
-    (void)ChangeElementalThresholdCommand(*m_data, m_part, short(i), value).Do();
+    if (!ChangeElementalThresholdCommand(*m_data, m_part, short(i), value).Do()) {
+        // Nothing changed (0.5 typed for the stored ratio 0.5, say): the
+        // fields show the stored thresholds again.
+        m_updating = true;
+        m_thresholds->Update(m_elemental);
+        m_updating = false;
+    }
 }
 
 void PanelElementalDisplay::LimitMoved(int limit, double value)

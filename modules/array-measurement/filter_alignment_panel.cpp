@@ -440,8 +440,11 @@ int32_t PanelFilterAlignmentParameter::PageHdl(SV::TabControl* tabs)
 {
     if (!tabs) return 1;
     EndAlignmentEditor();
+    // A cancelled circle editor leaves its field showing the circle's
+    // rounding: the fields show the stored values again, so that the next
+    // change of another control does not store it.
+    UpdatePanel();
     ShowPage(tabs->GetCurPageId() == PAGE_PARAMETER ? PAGE_PARAMETER : PAGE_PROCESS);
-    CheckTools();
     return 1;
 }
 

@@ -24,6 +24,7 @@
 #include "platform/sv/tool_box.h"
 
 #include <algorithm>
+#include <string>
 
 using QP = QualityParameter;
 
@@ -68,6 +69,13 @@ bool PanelFields::Differs(const SV::NumericField& field, double stored, double s
     const int32_t shown = std::clamp(DoubleToLong(stored * scale, field.GetDecimalDigits()),
                                      field.GetMin(), field.GetMax());
     return field.SV::NumericFormatter::GetValue() != shown;
+}
+
+SV::String PanelFields::ChannelName(const GridArray& grid, short channel)
+{
+    const SV::String& name = grid.GetChannelInfo(channel).GetName();
+    if (!name.IsEmpty()) return name;
+    return SV::String(("Channel " + std::to_string(channel + 1)).c_str());
 }
 
 // ------------------------------------------------------------------ visitors

@@ -33,6 +33,7 @@
 #include <vector>
 
 class ArrayDotClickEditor;
+class GridArray;
 class GridDocData;
 class GridDot;
 class NumericField2;
@@ -58,6 +59,9 @@ void Format(SV::NumericField& field, uint16_t digits, double min, double max, do
 // Whether the field shows another value than it would for the stored value
 // times the scale; the field's value divided by the scale in value.
 bool Differs(const SV::NumericField& field, double stored, double scale, double& value);
+// The channel's name in a channel list; "Channel n" (n from 1) for a
+// channel without one, so that no entry is blank.
+SV::String ChannelName(const GridArray& grid, short channel);
 } // namespace PanelFields
 
 // The spots that belong to a replicate group (their probe lists more than

@@ -22,6 +22,7 @@
 #include "modules/array-measurement/grid_doc_data.h"
 #include "modules/array-measurement/grid_overlay_setup.h"
 #include "modules/array-measurement/grid_results_report.h"
+#include "modules/array-measurement/name_table_import.h"
 #include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/international.h"
@@ -55,7 +56,7 @@ unsigned short CommandItemId(const XCommand* command)
 } // namespace
 
 GridDoc::GridDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
-    : TableDoc(library, moduleFile, name, 0)
+    : TableDoc(library, moduleFile, name, 0), m_nameTableInfo(std::make_unique<ImportNameTableInfo>())
 {
     SetFlags(FLAG_NO_80000 | FLAG_NO_200, false);
     SetFlags(FLAG_IMPORT_MENU | FLAG_EXPORT_COMMAND | FLAG_TABLE_COMMAND, true);
@@ -194,7 +195,10 @@ bool GridDoc::ImportDoc(XData& data, const SV::String& file, const SV::String& f
         if (table) ImportGenePixArrayListCommand(data, file).Do();
         return false;
     }
-    // The name-table import comes with its command.
+    if (filter.IEquals(SV::String(FILTER_NAME_TABLE))) {
+        if (!table) return false;
+        return ImportNameTableCommand(data, table, file, m_nameTableInfo.get()).Do();
+    }
     return false;
 }
 
@@ -206,6 +210,7 @@ bool GridDoc::InitBackMenu(unsigned short, SV::Menu*)
 void GridDoc::LoadConfig(XData& data, short xid)
 {
     TableDoc::LoadConfig(data, xid);
+    if (xid == -1) m_nameTableInfo->LoadConfig(*this);
     GridDocData* table = GetGridDocData(&data);
     if (!table) return;
     if (xid != -1) table->ReadConfig(this);
@@ -216,6 +221,7 @@ void GridDoc::SaveConfig(const XData& data, short xid)
 {
     TableDoc::SaveConfig(data, xid);
     if (xid == CONFIG_PRINT) return;
+    if (xid == -1) m_nameTableInfo->SaveConfig(*this);
     if (GridDocData* table = GetGridDocData(&data)) table->WriteConfig(this);
 }
 
@@ -284,6 +290,7 @@ void GridDoc::CreateXDocument()
     DefaultParameter::InitParameter(
         SV::String(DefaultParameter::AutoExportName()), XId(),
         [](Parameter& parameter) { return GridDoc::InitAutoExportColumns(parameter) ? 1 : 0; });
+    m_nameTableInfo->LoadConfig(*this);
     m_templatePath = ReadKey(SV::String("TemplatePath"), SV::String());
 }
 

@@ -13,12 +13,15 @@
 //   reads such a file whenever the framework passes the filter.
 // - The GenePix import answers false whatever it did: the list's template
 //   is only placed, the evaluation takes it over when the user accepts.
-// - The name-table import answers false until its command is there.
+// - The name-table import answers whether its command named a spot.
 
 #include "graphtable/documents/table_doc.h"
 #include "graphtable/documents/table_doc_window.h"
 
+#include <memory>
+
 class GridDocData;
+class ImportNameTableInfo;
 
 class GridDoc : public TableDoc
 {
@@ -61,6 +64,9 @@ public:
     XParam ReceiveMessage(short from, int msg, XParam param, XData* data) override;
 
     const SV::String& GetTemplatePath() const { return m_templatePath; }
+    // The name-table import settings, loaded and saved with the document's
+    // global settings.
+    ImportNameTableInfo& GetNameTableInfo() { return *m_nameTableInfo; }
 
     // The export columns of the variant of the moment into an automatic
     // export setting; false when the parameter holds no setting.
@@ -68,6 +74,7 @@ public:
 
 private:
     SV::String m_templatePath;
+    std::unique_ptr<ImportNameTableInfo> m_nameTableInfo;
 };
 
 class GridDocWindow : public TableDocWindow

@@ -116,45 +116,7 @@ void GridResultsReportInterface::ColumnsChanged() const
 
 void GridResultsReportInterface::FitIndexAndLabel(const std::vector<GridDot*>& dots) const
 {
-    ReportColumns& columns = m_table.GetColumns();
-    if (XColumn* index = columns.ColumnById(1)) {
-        short digits = 1;
-        for (size_t n = dots.size(); n >= 10; n /= 10)
-            ++digits;
-        index->SetWidestValue(digits);
-    }
-    // The text columns of the spots: label, type, name, identifier and the
-    // two further links. The header counts as a value, so that it too gets
-    // the half character of room either side that a cell has.
-    using Text = SV::String (*)(const GridDot&);
-    static const std::pair<unsigned short, Text> texts[] = {
-        {2, [](const GridDot& d) { return d.GetLabel(); }},
-        {3, [](const GridDot& d) { return d.GetType(); }},
-        {12, [](const GridDot& d) { return d.GetName(); }},
-        {13, [](const GridDot& d) { return d.GetIdentifier(); }},
-        {35, [](const GridDot& d) { return d.GetLink3(); }},
-        {36, [](const GridDot& d) { return d.GetLink4(); }},
-    };
-    // Measured on the table window when there is one; else the longest
-    // text, a value before the header of the same length (values are mostly
-    // digits and capitals, wider than the header's small letters).
-    const TableDrawWindow* device = m_table.GetTableWindow();
-    auto wider = [device](const SV::String& a, const SV::String& b, bool tie) {
-        const int32_t wa = device ? device->GetTextWidth(a) : int32_t(a.Len());
-        const int32_t wb = device ? device->GetTextWidth(b) : int32_t(b.Len());
-        return wa > wb || (tie && wa == wb);
-    };
-    for (const auto& [id, text] : texts) {
-        XColumn* column = columns.ColumnById(id);
-        if (!column) continue;
-        SV::String widest;
-        for (const GridDot* dot : dots) {
-            SV::String t = text(*dot);
-            if (wider(t, widest, false)) widest = std::move(t);
-        }
-        const SV::String header = column->GetHeader();
-        column->SetWidestValue(wider(widest, header, true) ? widest : header);
-    }
+    FitSpotColumns(m_table.GetColumns(), dots, dots.size(), m_table.GetTableWindow());
 }
 
 void GridResultsReportInterface::FitColumns() const

@@ -120,7 +120,7 @@ void PanelSlideRatioParameter::UpdatePanel()
     }
     const GridData& grid = table->GetArrayData();
     for (short c = 0; c < grid.GetChannels(); ++c)
-        (void)m_master->InsertEntry(grid.GetChannelInfo(c).GetName());
+        (void)m_master->InsertEntry(PanelFields::ChannelName(grid, c));
     const RatioParameter& ratio = grid.GetRatioParameter();
     const short master = ratio.GetMasterIndex();
     if (master >= 0 && master < grid.GetChannels()) m_master->SelectEntryPos(uint16_t(master));

@@ -166,7 +166,7 @@ void PanelSlideRatingProcess::ActivateData(XData* data)
     if (table) {
         const GridData& grid = table->GetArrayData();
         for (short c = 0; c < grid.GetChannels(); ++c)
-            (void)m_channels->InsertEntry(grid.GetChannelInfo(c).GetName());
+            (void)m_channels->InsertEntry(PanelFields::ChannelName(grid, c));
         const int entry = grid.GetQualityParameter().GetManualParameter().GetChannel() + 1;
         m_channels->SelectEntryPos(
             entry >= 0 && entry < int(m_channels->GetEntryCount()) ? uint16_t(entry) : 0);

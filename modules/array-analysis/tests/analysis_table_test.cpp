@@ -9,6 +9,8 @@
 #include "base/persist/loader.h"
 #include "framework/extension/x_app_ext_factory.h"
 #include "graphtable/core/column_kinds.h"
+#include "graphtable/core/x_column.h"
+#include "graphtable/documents/table_draw_window.h"
 #include "modules/array-analysis/analysis_module.h"
 #include "modules/array-analysis/tests/analysis_table_fixture.h"
 #include "modules/testing/module_test_support.h"
@@ -599,6 +601,39 @@ TEST_F(AnalysisTableTest, TheWindowAndItsEditMenu)
     EXPECT_EQ(selected(), 0);
     window->Invalidate();
     window->Update();
+    data->CloseAllWindow(true);
+}
+
+TEST_F(AnalysisTableTest, TheWindowFitsIndexAndTheTextColumnsWhole)
+{
+    // As in the result table: "Index" counts rows and needs no integral's
+    // width, the spots' labels stand whole, and a text column without
+    // values keeps room around its header (the window showed "ID" as "D").
+    XData* data = NewData(NamedValueGrid(3, 4, 4));
+    AnalysisTableDocData* table = Table(data);
+    auto* window = dynamic_cast<AnalysisTableDocWindow*>(doc->NewDocWin(data));
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    TableDrawWindow* device = table->GetTableWindow();
+    ASSERT_NE(device, nullptr);
+    const int cw = table->GetCharWidth();
+    ASSERT_GT(cw, 0);
+    auto chars = [&](const SV::String& text) { return (device->GetTextWidth(text) + cw - 1) / cw; };
+    const XColumn* index = table->GetColumns().ColumnById(1);
+    const XColumn* label = table->GetColumns().ColumnById(2);
+    ASSERT_TRUE(index && label);
+    EXPECT_LT(index->GetFullWidth(), chars(S("-0000000000000")) + 1) << "no integral's width";
+    SV::String longest;
+    for (GridDot* dot : gridtest::Dots(Grid(data)))
+        if (device->GetTextWidth(dot->GetLabel()) > device->GetTextWidth(longest))
+            longest = dot->GetLabel();
+    ASSERT_GT(longest.Len(), 0);
+    EXPECT_GE(label->GetFullWidth(), chars(longest) + 1) << longest.StdString() << " whole";
+    for (unsigned short id : {3, 12, 13}) {
+        const XColumn* text = table->GetColumns().ColumnById(id);
+        if (!text) continue;
+        EXPECT_GE(text->GetFullWidth(), chars(text->GetHeader()) + 1) << text->GetHeader().StdString();
+    }
     data->CloseAllWindow(true);
 }
 

@@ -5,6 +5,8 @@
 #include "modules/array-analysis/tests/feature_table_fixture.h"
 #include "modules/array-analysis/tests/schematic_fixture.h"
 #include "graphtable/core/report_columns.h"
+#include "modules/array-analysis/exclude_dots_panel.h"
+#include "modules/array-analysis/probe_view.h"
 #include "platform/sv/list_box.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,14 @@ TEST_F(ElementalControlTest, BuildsItsPanelsAndAnswersItsMessages)
     PanelFilterSchematic* panel = PanelOf<PanelFilterSchematic>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetData(), data);
+    // The exclude-dots panel, the probe view and the schematic, in order.
+    CtlPanelList& panels = control->GetPanelList();
+    ASSERT_EQ(panels.GetCount(), 3);
+    EXPECT_NE(dynamic_cast<PanelElementalExcludeDots*>(panels.GetPanel(0)), nullptr);
+    EXPECT_NE(dynamic_cast<PanelFeatureView*>(panels.GetPanel(1)), nullptr);
+    EXPECT_EQ(panels.GetPanel(2), panel);
+    EXPECT_EQ(control->GetExcludePanel(), panels.GetPanel(0));
+    EXPECT_EQ(control->GetProbeView(), panels.GetPanel(1));
     EXPECT_TRUE(panel->IsEnabled());
 
     struct Case

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,16 @@ TEST_F(ProbeViewTest, ShowsTheCurrentSpotsProbeAndFollowsIt)
     EXPECT_GT(InkRows({35, 36}), text) << "the third and the fourth link, two lines";
     EXPECT_EQ(InkRows({999, 12345}), 0) << "unknown ids are skipped";
     EXPECT_EQ(InkRows({}), 0);
+
+    // With VEXA_PROBE_VIEW_PICTURE naming a PNG file, the panel as the user
+    // sees it with the default columns (67, 12, 13).
+    if (const char* picture = std::getenv("VEXA_PROBE_VIEW_PICTURE"); picture && *picture) {
+        host->selection = {67, 12, 13};
+        host->view->Show();
+        host->view->UpdatePanel();
+        SV::TestSupport::ProcessEventsUntil([] { return false; }, 300);
+        EXPECT_TRUE(SV::TestSupport::GrabToPng(*host->view, picture));
+    }
 }
 
 // "Configure..." takes the dialog's confirmed selection; an unchanged or a

@@ -7,14 +7,21 @@
 #include "array/display/elemental_color.h"
 #include "array/display/elemental_data.h"
 #include "array/display/elemental_value.h"
+#include "array/grid/grid_field.h"
+#include "array/grid/grid_field_matrix.h"
+#include "array/grid/grid_spotting_matrix.h"
 #include "array/quantify/array_channel.h"
 #include "base/geometry/statistic_info.h"
 #include "modules/array-analysis/tests/histogram_fixture.h"
 #include "modules/array-analysis/tests/replicate_fixture.h"
+#include "gui/print_job.h"
+#include "gui/x_pen.h"
 #include "platform/sv/bitmap.h"
+#include "platform/sv/printer.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/window.h"
+#include "testing/run_program.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +392,79 @@ TEST(ElementalHistogram, BoundsWithoutLogarithmGiveTheEmptyHistogram)
     }
 }
 
+// The slide histogram of a ratio: the classes span log10 of 1/"MaxRatio"
+// to "MaxRatio" and count the statistic getter's log ratios as numpy does
+// (limited ratios, code 3, count; spots without a ratio do not); without an
+// operation the x axis names the channel and the kind.
+TEST(ElementalHistogram, SlideRatiosCountedOverTheirLogarithms)
+{
+    HistogramApp app;
+    auto* slide =
+        new SlideHistogramDoc(DynamicLibrary(), "zidi2510test", GridHistogramDoc::SLIDE_NAME);
+    app.GetXDocList()->Append(slide);
+    XData* data = app.NewEvaluation(NumberedGrid(12, 15, std::vector<int32_t>(180, 0), 2));
+    GridData& grid = HistogramApp::Grid(data);
+    grid.GetChannelInfo(0).SetName(SV::String("Cy3"));
+    grid.GetChannelInfo(1).SetName(SV::String("Cy5"));
+    // A slide's spots are their own compare spots.
+    auto* matrix = static_cast<GridSpottingMatrix*>(grid.GetFieldMatrix()->begin()->GetEntry().get());
+    matrix->SetCompareGrid(matrix);
+    uint32_t x = 99u;
+    std::vector<GridDot*> dots = Spots(grid);
+    for (size_t i = 0; i < dots.size(); ++i) {
+        x = x * 1103515245u + 12345u;
+        SetIntegral(*dots[i], 100.0 + double((x >> 8) % 5000), 0);
+        x = x * 1103515245u + 12345u;
+        SetIntegral(*dots[i], i % 23 == 0 ? 0.0 : 50.0 + double((x >> 8) % 20000), 1);
+    }
+    slide->CreateMissingDocData(*data);
+    auto* part = dynamic_cast<SlideHistogramDocData*>(GridHistogramDoc::GetHistogramData(data));
+    ASSERT_NE(part, nullptr);
+
+    auto elemental = Statistic(4, 0.01, 100.0);
+    ElementalParameter p = elemental->GetElementalParameter();
+    p.SetElemental(0);
+    elemental->SetElementalParameter(p);
+    ElementalRatioParameter ratio = elemental->GetRatioParameter();
+    ratio.SetMasterIndex(0);
+    ratio.SetClientIndex(1);
+    ratio.SetMaxRatio(100.0);
+    elemental->SetRatioParameter(ratio);
+    elemental->InitElemental(DataUnit(), true);
+    part->InitHistogram(elemental.get());
+    ASSERT_TRUE(part->HasData());
+    const HistogramInfo& h = part->GetHistogramInfo();
+    EXPECT_NEAR(h.GetMinData(), -2.0, 1e-12);
+    EXPECT_NEAR(h.GetMaxData(), 2.0, 1e-12);
+    EXPECT_EQ(part->GetXName().StdString(), "Cy5log Ratio");
+
+    // The statistic getter's answers, codes 0 and 3 counted.
+    std::string lines = Number(h.GetMinData()) + " " + Number(h.GetMaxData()) + " " +
+                        std::to_string(h.GetClassCount()) + "\n";
+    const auto value = elemental->BuildGetStatisticValue(0);
+    int counted = 0;
+    for (GridDot* dot : dots) {
+        double v = 0;
+        const int code = value->GetValue(v, dot, dot->GetCompareDot());
+        const bool counts = code == 0 || code == 3;
+        counted += counts ? 1 : 0;
+        lines += std::string(counts ? "0 " : "2 ") + Number(counts ? v : 0.0) + " 0\n";
+    }
+    EXPECT_GT(counted, 150);
+    EXPECT_LT(counted, 180) << "the spots of client 0 have no ratio";
+    VexaTest::TempFolder dir("histogram-slide");
+    const std::string spots = dir / "spots.txt";
+    ASSERT_TRUE(VexaTest::WriteFile(spots, lines));
+    EXPECT_EQ(Counts(h), replicatetest::RunScript("histogram_check.py", "counts '" + spots + "'"));
+
+    // One channel's kind: its name, the kind's, the unit.
+    p.SetOperation(0);
+    p.SetChannel(0);
+    elemental->SetElementalParameter(p);
+    part->InitHistogram(elemental.get());
+    EXPECT_EQ(part->GetXName().StdString(), "Cy3 Integral");
+}
+
 // Only the schematic's changes of values or colours rebuild the histogram.
 TEST(ElementalHistogram, RebuiltOnTheSchematicsValueAndColourChanges)
 {
@@ -531,6 +611,48 @@ TEST(ElementalHistogram, DraggedRangeInTheWindow)
     EXPECT_NE(expected, "\n");
 }
 
+
+// Printed, the bars take the blue pen and the colour limits the red one;
+// the axis texts are on the page.
+TEST(ElementalHistogram, PrintedWithTheSharedPens)
+{
+    SV::TestSupport::EnsureApplication();
+    HistogramApp app;
+    XData* data = app.NewHistogramEvaluation(MixedGrid(20, 30, 5000.0));
+    HistogramApp::Show(data, 0);
+    ASSERT_TRUE(HistogramApp::Histogram(data)->HasData());
+    if (VexaTest::FindProgram("pdftoppm").empty()) GTEST_SKIP() << "no poppler";
+    VexaTest::TempFolder dir("histogram-print");
+    const std::string pdf = dir / "histogram.pdf";
+    SV::Printer printer{SV::String(SV::Printer::PDF_PRINTER_NAME)};
+    printer.SetPrinterResolution(300);
+    printer.SetPrintFile(SV::String(pdf.c_str()));
+    XPrintJob job(&printer, false);
+    job.SetName("Histogram");
+    const SV::T_RECTANGLE<short> space = job.AdjustEdges(DRectangle(1.0, 1.0, 1.0, 1.0));
+    job.InitJob(space, space);
+    app.histogram->GetPrintInfo().SetPrint(true);
+    ASSERT_TRUE(app.histogram->CollectPages(&job.GetPrintList(), *data, COLLECT_PRINT));
+    ASSERT_EQ(job.Print(&printer, 0, 0), 0);
+    const std::string text =
+        VexaTest::RunProgram({"pdftotext", "-raw", pdf, "-"}, {.keepErrors = false}).output;
+    EXPECT_NE(text.find("Counts"), std::string::npos) << text;
+    EXPECT_NE(text.find("Integral"), std::string::npos) << text;
+    const auto hex = [](const SV::Color& c) {
+        char name[8];
+        std::snprintf(name, sizeof name, "#%02x%02x%02x", c.GetRed() >> 8, c.GetGreen() >> 8,
+                      c.GetBlue() >> 8);
+        return std::string(name);
+    };
+    const std::string counts = replicatetest::RunScript(
+        "page_colours.py", "'" + pdf + "' '" + (dir / "page") + "' '" +
+                               hex(XPen::GetColor(XPEN_BLUE_20)) + "' '" +
+                               hex(XPen::GetColor(XPEN_RED_19)) + "'");
+    int bars = 0, lines = 0;
+    ASSERT_EQ(std::sscanf(counts.c_str(), "%d %d", &bars, &lines), 2) << counts;
+    EXPECT_GT(bars, 100);
+    EXPECT_GT(lines, 20);
+}
 
 // With VEXA_HISTOGRAM_TRIAL set to a folder, under an X display (an Xvfb
 // of the caller's, tests/scripts/histogram_trial.sh): the histogram window

@@ -7,6 +7,7 @@
 // histogram strip.
 #include "array/display/elemental_color.h"
 #include "array/quantify/elemental_histogram.h"
+#include "modules/array-analysis/elemental_histogram.h"
 #include "gui/numeric_ctl.h"
 #include "modules/array-analysis/tests/feature_table_fixture.h"
 #include "modules/array-analysis/tests/schematic_fixture.h"
@@ -70,7 +71,17 @@ TEST_F(SchematicPanelTest, TheControlBuildsThePanelOfTheArrayKind)
     auto* compare = new probetabletest::ListeningDocument(71);
     app.GetXDocList()->Append(compare);
     MakeControl();
-    EXPECT_NE(PanelOf<PanelCompareSchematic>(), nullptr);
+    PanelCompareSchematic* comparison = PanelOf<PanelCompareSchematic>();
+    ASSERT_NE(comparison, nullptr);
+    // The comparison shows the operation and the kind as text.
+    XData* data = Evaluation(kValues, 4, 4);
+    control->ActivateData(data);
+    EXPECT_EQ(comparison->GetDataText().GetText().StdString(), "Data of Integral");
+    ASSERT_TRUE(ChangeElementalDataCommand(*data, Part(data), 4, 4).Do());
+    EXPECT_EQ(comparison->GetDataText().GetText().StdString(), "Ratio of Normalized");
+    control->ActivateData(nullptr);
+    EXPECT_EQ(comparison->GetDataText().GetText().StdString(), "");
+    EXPECT_FALSE(comparison->IsEnabled());
 }
 
 TEST_F(SchematicPanelTest, TheFilterDataListShowsAndSetsTheKind)
@@ -387,6 +398,15 @@ TEST_F(SchematicPanelTest, RatioThresholdsAreShownAndTypedAsFoldChanges)
         EXPECT_DOUBLE_EQ(e.GetThreshold(0), t.stored / u) << t.typed;
         EXPECT_TRUE(std::isfinite(e.GetThreshold(0)));
     }
+    // The ratio typed that is stored already: no step, the field shows
+    // the stored ratio again.
+    GdiUtil::SetDoubleValue(fields.GetField(0), -2);
+    ASSERT_EQ(e.GetThreshold(0), 0.5 / u);
+    const size_t steps = Steps(data);
+    GdiUtil::SetDoubleValue(fields.GetField(0), 0.5);
+    EXPECT_EQ(Steps(data), steps);
+    EXPECT_DOUBLE_EQ(GdiUtil::GetDoubleValue(fields.GetField(0)), -2);
+    GdiUtil::SetDoubleValue(fields.GetField(0), 0.8);
     // The ratio 0.8 shows as its fold change.
     EXPECT_NEAR(GdiUtil::GetDoubleValue(fields.GetField(0)), -1.25,
                 0.5 * std::pow(10.0, -fields.GetField(0).GetDecimalDigits()) + 1e-9);
@@ -455,6 +475,46 @@ TEST_F(SchematicPanelTest, TheHistogramStripShowsTheClassesOrOnlyItsBackground)
     // The counts grow leftwards from the right column.
     EXPECT_EQ(strip.GetPixelColor(short(strip.GetSizePixel().Width() - 1), short(h / 40)).GetRGB(),
               fill);
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+TEST_F(SchematicPanelTest, TheHistogramStripFollowsTheHistogramDocument)
+{
+    auto* histogramDoc = new FilterHistogramDoc(DynamicLibrary(), "zidi2510test",
+                                                GridHistogramDoc::FILTER_NAME);
+    app.GetXDocList()->Append(histogramDoc);
+    MakeControl();
+    XData* data = Evaluation(kValues, 4, 4);
+    histogramDoc->CreateMissingDocData(*data);
+    histogramDoc->InitData(*data, INITDATA_NEW);
+    control->ActivateData(data);
+    PanelFilterSchematic* panel = PanelOf<PanelFilterSchematic>();
+    ASSERT_NE(panel, nullptr);
+    // A new kind (the normalised values): the histogram document and the
+    // panel both hear of it.
+    ASSERT_TRUE(ChangeElementalDataCommand(*data, Part(data), 4, 0).Do());
+    const GridHistogramDocData* histogram = GridHistogramDoc::GetHistogramData(data);
+    ASSERT_NE(histogram, nullptr);
+    ASSERT_TRUE(histogram->GetHistogramInfo().IsValid());
+    // The strip drawn from the document's classes is the strip of a copy.
+    HistogramWindow& strip = panel->GetHistogram();
+    const SV::Bitmap shown = strip.GetStrip();
+    strip.SetHistogram(&histogram->GetHistogramInfo());
+    const SV::Bitmap& again = strip.GetStrip();
+    ASSERT_EQ(shown.GetSizePixel(), again.GetSizePixel());
+    const SV::RGB8 fill = SV::Color::GetNamedRGB(SV::COL_HIGHLIGHT);
+    int filled = 0;
+    for (short y = 0; y < shown.GetSizePixel().Height(); ++y)
+        for (short x = 0; x < shown.GetSizePixel().Width(); ++x) {
+            ASSERT_EQ(shown.GetPixelColor(x, y).GetRGB(), again.GetPixelColor(x, y).GetRGB());
+            filled += shown.GetPixelColor(x, y).GetRGB() == fill ? 1 : 0;
+        }
+    EXPECT_GT(filled, 0);
 }
 
 } // namespace VEXA_UNITY_ID

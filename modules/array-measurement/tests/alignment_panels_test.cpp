@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -578,6 +579,10 @@ TEST_F(AlignmentPanelTest, ATabChangeEndsTheRunningCircleEditor)
 {
     XData* data = SpotData();
     (void)ShowImage(data);
+    // 70 % of the spots' 13 pixels: the circle shows 9 pixels, 69.2 %.
+    FAP p = Stored(data);
+    p.SetDiameter(0.7);
+    Store(data, p);
     Filter* panel = FilterPanel(data);
     SV::TabControl& tabs = *panel->GetTabs();
     ChooseTab(tabs, Filter::PAGE_PARAMETER);
@@ -599,6 +604,8 @@ TEST_F(AlignmentPanelTest, ATabChangeEndsTheRunningCircleEditor)
         EXPECT_TRUE(parameter.tools->IsItemChecked(c.tool)) << "shown pressed while it runs";
         ChooseTab(tabs, Filter::PAGE_PROCESS);
         EXPECT_EQ(EditorId(data), 0) << "ended by the tab change";
+        EXPECT_EQ(Number(*parameter.diameter), 70.0) << "the stored diameter shown again";
+        EXPECT_EQ(Text(*parameter.mobility), " unrestricted ");
         EXPECT_FALSE(parameter.tools->IsItemChecked(c.tool));
         EXPECT_FALSE(data->GetUndoBuffer().CanUndo());
         ChooseTab(tabs, Filter::PAGE_PARAMETER);
@@ -998,6 +1005,136 @@ TEST_F(AlignmentPanelTest, AdaptedSlideAlignmentFindsTheKnownSpotDiameters)
         for (short c = 0; c < 2; ++c)
             EXPECT_LE(std::abs(dots[k]->GetValues(c).GetDiameter() - truth[k].d), 1)
                 << "spot " << k << " channel " << c;
+}
+
+// ---------------------------------------------------- the real image window
+
+class AlignmentOnTheMembrane : public ArrayProgramTest
+{
+protected:
+    AlignmentOnTheMembrane() { app.GetXCtlList()->Append(host); }
+
+    MeasurePanelHost* host = new MeasurePanelHost();
+    // Before the evaluations go.
+    std::unique_ptr<Filter> panel;
+};
+
+// With VEXA_ALIGN_PANEL_TRIAL set to a folder, under an X display (the
+// caller's Xvfb with a window manager, tests/scripts/align_panel_trial.sh):
+// the filter alignment panel beside the membrane's image window, each on the
+// screen. window.txt tells where the first tab, the "Diameter" field, the
+// "Edit Diameter" tool, the "Pick Threshold" tool and a spot are; the window
+// system's input does the rest, each stage answered by a file: the
+// "Parameter" tab by the keyboard and three diameters typed with Return
+// (stage1.txt: one undo step), the circle editor started (stage2.txt), the
+// "Process" tab clicked (stage3.txt: the editor ended), the threshold pick
+// and a plain click on the spot (stage4.txt: the threshold kept), a Shift
+// click (stage5.txt: lowered to the spot's mean); shot.txt ends it.
+TEST_F(AlignmentOnTheMembrane, TrialOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_ALIGN_PANEL_TRIAL");
+    if (!trial || !*trial) GTEST_SKIP() << "VEXA_ALIGN_PANEL_TRIAL names no folder";
+    using SP = SV::T_POINT<short>;
+    using namespace SV::TestSupport;
+    const std::filesystem::path folder(trial);
+    XData* data = OpenMembrane(std::string(dir.Path()));
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    XDocWin* window = data->GetDocWindow(data->GetMasterId());
+    ASSERT_NE(window, nullptr);
+    GridDocData& table = *GetGridDocData(data);
+    table.GetArrayData().Activate(true);
+    const auto Stored = [&]() -> const FAP& {
+        return table.GetArrayData().GetFilterAlignmentParameter();
+    };
+    FAP start = Stored();
+    start.SetUseBkgThres(false);
+    start.SetIntensity(5000);
+    table.GetArrayData().SetFilterAlignmentParameter(start);
+    panel = std::make_unique<Filter>(*host);
+    panel->InitVariant(ARR_PANEL_FILTER);
+    panel->ActivateData(data);
+    window->SetPosPixel(SP(60, 60));
+    panel->SetPosPixel(SP(760, 60));
+    window->Show();
+    panel->Show();
+    window->ToTop();
+    panel->ToTop();
+    ProcessEventsUntil([] { return false; }, 800);
+
+    SV::TabControl& tabs = *panel->GetTabs();
+    // The tools are laid out once their page shows: each page shown once.
+    ChooseTab(tabs, Filter::PAGE_PARAMETER);
+    ProcessEventsUntil([] { return false; }, 300);
+    const SP tabAt = tabs.OutputToScreenPixel(SP(24, short(tabs.GetTabBarHeight() / 2)));
+    auto& parameter = panel->GetParameterPage();
+    const auto Middle = [](SV::Window& page, SV::Window& control) {
+        return page.OutputToScreenPixel(control.GetPosPixel() +
+                                        SP(short(control.GetSizePixel().Width() / 3),
+                                           short(control.GetSizePixel().Height() / 2)));
+    };
+    const auto ToolMiddle = [](SV::Window& page, XToolBox& tools, uint16_t id) {
+        const SV::T_RECTANGLE<short> item = tools.GetItemRect(id);
+        return page.OutputToScreenPixel(tools.GetPosPixel()) +
+               SP(short((item.Left() + item.Right()) / 2), short((item.Top() + item.Bottom()) / 2));
+    };
+    const SP fieldAt = Middle(parameter, *parameter.diameter);
+    const SP diameterToolAt = ToolMiddle(parameter, *parameter.tools, Filter::TOOL_EDIT_DIAMETER);
+    ChooseTab(tabs, Filter::PAGE_PROCESS);
+    ProcessEventsUntil([] { return false; }, 300);
+    auto& absolute = *panel->GetProcessPage().absolute;
+    const SP pickAt = ToolMiddle(absolute, *absolute.tools, Filter::TOOL_PICK_THRESHOLD);
+    GridDot& spot = *gridtest::Dots(table.GetArrayData())[7];
+    const SP spotAt = window->OutputToScreenPixel(DeviceOf(data, spot.GetPosition()));
+    {
+        std::ofstream(folder / "window.part")
+            << tabAt.X() << ' ' << tabAt.Y() << '\n'
+            << fieldAt.X() << ' ' << fieldAt.Y() << '\n'
+            << diameterToolAt.X() << ' ' << diameterToolAt.Y() << '\n'
+            << pickAt.X() << ' ' << pickAt.Y() << '\n'
+            << spotAt.X() << ' ' << spotAt.Y() << '\n';
+    }
+    std::filesystem::rename(folder / "window.part", folder / "window.txt");
+    const auto Stage = [&](int n) {
+        ProcessEventsUntil([] { return false; }, 300);
+        EXPECT_TRUE(GrabToPng(*panel, (folder / ("panel" + std::to_string(n) + ".png")).c_str()));
+        EXPECT_TRUE(GrabToPng(*window, (folder / ("image" + std::to_string(n) + ".png")).c_str()));
+        std::ofstream(folder / ("stage" + std::to_string(n) + ".txt")) << n << '\n';
+    };
+    UndoBuffer& undo = data->GetUndoBuffer();
+
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return std::abs(Stored().GetDiameter() - 0.7) < 1e-12; }, 120000))
+        << "no diameter of 70 % typed on the screen within two minutes";
+    EXPECT_EQ(undo.PastSize(), 1u) << "three typed values, one step";
+    EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Change alignment diameter");
+    Stage(1);
+
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return window->GetXEditor() && window->GetXEditor()->Id() == PICK_ALIGN_DIAMETER; },
+        60000))
+        << "the diameter editor not started on the screen";
+    Stage(2);
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return !window->GetXEditor() && panel->GetProcessPage().IsVisible(); }, 60000))
+        << "the tab change did not end the editor";
+    EXPECT_EQ(Number(*parameter.diameter), 70.0) << "the stored diameter shown again";
+    EXPECT_EQ(undo.PastSize(), 1u) << "the editor ended without a step";
+    Stage(3);
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return undo.PastSize() == 2; }, 60000))
+        << "no spot picked with a plain click";
+    EXPECT_EQ(Stored().GetIntensity(), 5000) << "a plain click never lowers";
+    Stage(4);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return undo.PastSize() == 3; }, 60000))
+        << "no spot picked with a Shift click";
+    ASSERT_TRUE(spot.IsIntegrated(0));
+    const int digits = absolute.threshold->GetDecimalDigits();
+    EXPECT_EQ(Stored().GetIntensity(),
+              LongToDouble(DoubleToLong(spot.GetValues(0).GetMean(), digits), digits))
+        << "lowered to the spot's mean";
+    Stage(5);
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return std::filesystem::exists(folder / "shot.txt"); }, 60000));
 }
 
 } // namespace VEXA_UNITY_ID

@@ -37,6 +37,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -243,6 +246,54 @@ protected:
         return window;
     }
 
+    // numpy's form of the ratio rule without cut-off, from the normalised
+    // values of a two-channel table: for master 0, then master 1, one row
+    // per table row of the other channel's ratio, its base-2 logarithm and
+    // its expression (the ratio, or -1 / ratio below 1).
+    std::vector<std::vector<std::string>> NumpyRatios(const GridDocData& table)
+    {
+        std::ostringstream normalised;
+        normalised.precision(17);
+        for (int32_t r = 0; r < table.GetRowCount(); ++r)
+            normalised << table.GetRowDot(r)->GetValues(0).GetNormalized() << ' '
+                       << table.GetRowDot(r)->GetValues(1).GetNormalized() << '\n';
+        WriteBytes(m_dir / "norm.txt", normalised.str());
+        const std::string out = Python(R"(
+import sys
+import numpy as np
+norm = np.loadtxt(sys.argv[1]).reshape(-1, 2)
+for master in (0, 1):
+    for e, f in norm:
+        m, o = (e, f) if master == 0 else (f, e)
+        ratio = o / m
+        expression = ratio if ratio >= 1 else -1 / ratio
+        print(master, repr(ratio), repr(np.log2(ratio)), repr(expression))
+)",
+                                       std::string(m_dir / "norm.txt"));
+        return arraytest::Rows(out);
+    }
+    // The table's "Ratio", "Log Ratio" and "Expression" of the channel that
+    // is not the master against numpy's rows of that master; the master's
+    // own ratio 1.
+    static void ExpectRatios(GridDocData& table, const std::vector<std::vector<std::string>>& rows,
+                             short master)
+    {
+        const int32_t n = table.GetRowCount();
+        ASSERT_EQ(rows.size(), size_t(2 * n));
+        const short other = short(1 - master);
+        for (int32_t r = 0; r < n; ++r) {
+            SCOPED_TRACE(r);
+            const auto& row = rows[size_t(master * n + r)];
+            const double ratio = std::stod(row[1]);
+            EXPECT_NEAR(Value(table, 57, r, other), ratio, 1e-12 * ratio) << "Ratio";
+            EXPECT_NEAR(Value(table, 59, r, other), std::stod(row[2]), 1e-12) << "Log Ratio";
+            EXPECT_NEAR(Value(table, 58, r, other), std::stod(row[3]),
+                        1e-12 * std::abs(std::stod(row[3])))
+                << "Expression";
+            EXPECT_EQ(Value(table, 57, r, master), 1.0) << "the master against itself";
+        }
+    }
+
     RatingPanelHost* host = nullptr;
     std::vector<std::unique_ptr<CtlPanelWindow>> panels;
 };
@@ -268,6 +319,13 @@ TEST_F(RatingPanelTest, TheListNamesTheFivePagesAndShowsTheChosenOneAlone)
         panel->Show();
         for (const std::string& finding : SV::TestSupport::FindUnreadable(*panel))
             ADD_FAILURE() << list.GetEntry(entry).StdString() << ": " << finding;
+        // With VEXA_ARRAY_TRIAL_DIR set, the page as the user sees it.
+        if (const char* trial = std::getenv("VEXA_ARRAY_TRIAL_DIR"); trial && *trial) {
+            SV::TestSupport::ProcessEvents();
+            EXPECT_TRUE(SV::TestSupport::GrabToPng(
+                *panel, (std::string(trial) + "/rating_page" + std::to_string(entry) + ".png")
+                            .c_str()));
+        }
     }
     EXPECT_TRUE(panel->IsEnabled());
 }
@@ -848,6 +906,7 @@ TEST_F(RatingPanelTest, TheCutOffMethodFormatsItsFieldAndShowsItsValue)
     auto* panel = Add(new PanelSlideRatioParameter(*host), data, ARR_PANEL_SLIDE);
     EXPECT_EQ(Entries(*panel->GetCutOffList()),
               (std::vector<std::string>{"Threshold", "Bkg Deviation", "Bkg Multiple"}));
+    panel->Show();
     const struct
     {
         uint16_t entry;
@@ -871,6 +930,8 @@ TEST_F(RatingPanelTest, TheCutOffMethodFormatsItsFieldAndShowsItsValue)
         EXPECT_EQ(LongToDouble(field.GetMax(), row.digits), row.max);
         EXPECT_EQ(panel->GetCutOffUnit()->GetText().StdString(), row.unit);
         EXPECT_NEAR(FieldValue(field), row.shown, 1e-9);
+        for (const std::string& finding : SV::TestSupport::FindUnreadable(*panel))
+            ADD_FAILURE() << finding;
     }
     // The field writes the stored method's value only.
     Choose(*panel->GetCutOffList(), 1);
@@ -926,6 +987,10 @@ TEST_F(RatingPanelTest, ThreeChannelsListThreeMastersAndTheSecondStoresIndex1)
     auto* panel = Add(new PanelSlideRatioParameter(*host), data, ARR_PANEL_SLIDE);
     SV::ListBox& master = *panel->GetMasterList();
     EXPECT_EQ(Entries(master), (std::vector<std::string>{"Cy3", "Cy5", "Cy7"}));
+    // A channel without a name is listed by its number.
+    Table(data).GetArrayData().GetChannelInfo(1).SetName(SV::String());
+    panel->UpdatePanel();
+    EXPECT_EQ(Entries(master), (std::vector<std::string>{"Cy3", "Channel 2", "Cy7"}));
     EXPECT_EQ(master.GetSelectEntryPos(), 0);
     Choose(master, 1);
     EXPECT_EQ(Table(data).GetArrayData().GetRatioParameter().GetMasterIndex(), 1);
@@ -954,51 +1019,240 @@ TEST_F(RatingPanelTest, TheMasterSwitchedMovesTheRatioColumnsAsNumpyComputesThem
     ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
     const int32_t n = table.GetRowCount();
     ASSERT_EQ(n, 12);
-    std::ostringstream normalised;
-    normalised.precision(17);
-    for (int32_t r = 0; r < n; ++r)
-        normalised << table.GetRowDot(r)->GetValues(0).GetNormalized() << ' '
-                   << table.GetRowDot(r)->GetValues(1).GetNormalized() << '\n';
-    WriteBytes(m_dir / "norm.txt", normalised.str());
-    // numpy's form of the rule without cut-off: the channel over the master,
-    // its base-2 logarithm, the expression (the ratio, or -1 / ratio below
-    // 1); the master against itself 1, logarithm 0.
-    const std::string out = Python(R"(
-import sys
-import numpy as np
-norm = np.loadtxt(sys.argv[1]).reshape(-1, 2)
-for master in (0, 1):
-    for e, f in norm:
-        m, o = (e, f) if master == 0 else (f, e)
-        ratio = o / m
-        expression = ratio if ratio >= 1 else -1 / ratio
-        print(master, repr(ratio), repr(np.log2(ratio)), repr(expression))
-)",
-                                   std::string(m_dir / "norm.txt"));
-    const auto rows = arraytest::Rows(out);
-    ASSERT_EQ(rows.size(), size_t(2 * n)) << out;
+    const std::vector<std::vector<std::string>> rows = NumpyRatios(table);
+    ASSERT_EQ(rows.size(), size_t(2 * n));
     for (short master = 0; master < 2; ++master) {
         SCOPED_TRACE(master);
         if (master == 1) {
             Choose(*panel->GetMasterList(), 1);
             ASSERT_EQ(table.GetArrayData().GetRatioParameter().GetMasterIndex(), 1);
         }
-        const short other = short(1 - master);
-        for (int32_t r = 0; r < n; ++r) {
-            SCOPED_TRACE(r);
-            const auto& row = rows[size_t(master * n + r)];
-            const double ratio = std::stod(row[1]);
-            EXPECT_NEAR(Value(table, 57, r, other), ratio, 1e-12 * ratio) << "Ratio";
-            EXPECT_NEAR(Value(table, 59, r, other), std::stod(row[2]), 1e-12) << "Log Ratio";
-            EXPECT_NEAR(Value(table, 58, r, other), std::stod(row[3]),
-                        1e-12 * std::abs(std::stod(row[3])))
-                << "Expression";
-            EXPECT_EQ(Value(table, 57, r, master), 1.0) << "the master against itself";
-        }
+        ExpectRatios(table, rows, master);
     }
     data->GetUndoBuffer().Undo();
     EXPECT_NEAR(Value(table, 57, 0, 1), std::stod(rows[0][1]), 1e-12 * std::stod(rows[0][1]))
         << "undone: the first master again";
+}
+
+// With VEXA_ARRAY_SLIDE_TRIAL set to a folder, under an X display
+// (tests/scripts/slide_rating_trial.sh): the ratio page and the slide
+// process panel beside the two-channel slide's image window; window.txt
+// tells where the master list, the "Min. Expression" field, the channel
+// list, the tool "Assign Bad by Mouse Click" and spot 2 are, and the window
+// system's input does the rest: the second channel chosen as master
+// (stage1.txt once its ratios are checked against numpy), 4 typed as
+// "Min. Expression" (stage2.txt once stored), the second channel chosen in
+// the process panel, the tool and a click on the spot (stage3.txt once
+// marked); shot.txt ends it.
+TEST_F(RatingPanelTest, SlideTrialOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_ARRAY_SLIDE_TRIAL");
+    if (!trial || !*trial) GTEST_SKIP() << "VEXA_ARRAY_SLIDE_TRIAL names no folder";
+    using SP = SV::T_POINT<short>;
+    using namespace SV::TestSupport;
+    const std::filesystem::path folder(trial);
+    XData* data = SlideData();
+    GridDocData& table = Table(data);
+    XDocWin* window = ShowMaster(data);
+    table.GetArrayData().Activate(true);
+    // Panels of a control without a window of its own: each a window on the
+    // screen.
+    RatingPanelHost loose;
+    auto* ratio = Add(new PanelSlideRatioParameter(loose), data, ARR_PANEL_SLIDE);
+    auto* process = Add(new PanelSlideRatingProcess(loose), data, ARR_PANEL_SLIDE);
+    Choose(*ratio->GetCutOffList(), 0);
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    const std::vector<std::vector<std::string>> rows = NumpyRatios(table);
+    ExpectRatios(table, rows, 0);
+    window->SetPosPixel(SP(60, 60));
+    ratio->SetPosPixel(SP(760, 60));
+    process->SetPosPixel(SP(760, 320));
+    for (SV::Window* w : {static_cast<SV::Window*>(window), static_cast<SV::Window*>(ratio),
+                          static_cast<SV::Window*>(process)}) {
+        w->Show();
+        w->ToTop();
+    }
+    ProcessEventsUntil([] { return false; }, 800);
+    const auto middle = [](const SV::Window& w) {
+        return w.OutputToScreenPixel(
+            SP(short(w.GetSizePixel().Width() / 2), short(w.GetSizePixel().Height() / 2)));
+    };
+    XToolBox& bad = *process->GetBadTools();
+    const SV::T_RECTANGLE<short> item = bad.GetItemRect(ManualRating::TOOL_BAD_CLICK);
+    const SP toolAt = bad.OutputToScreenPixel(
+        SP(short((item.Left() + item.Right()) / 2), short((item.Top() + item.Bottom()) / 2)));
+    GridDot& spot = *Spots(data)[2];
+    const SP spotAt = window->OutputToScreenPixel(DeviceOf(data, spot.GetPosition()));
+    const SP masterAt = middle(*ratio->GetMasterList());
+    const SP minAt = middle(*ratio->GetMinExpressionField());
+    const SP channelAt = middle(*process->GetChannelList());
+    {
+        std::ofstream(folder / "window.part")
+            << masterAt.X() << ' ' << masterAt.Y() << '\n'
+            << minAt.X() << ' ' << minAt.Y() << '\n'
+            << channelAt.X() << ' ' << channelAt.Y() << '\n'
+            << toolAt.X() << ' ' << toolAt.Y() << '\n'
+            << spotAt.X() << ' ' << spotAt.Y() << '\n';
+    }
+    std::filesystem::rename(folder / "window.part", folder / "window.txt");
+
+    const auto& stored = [&]() -> const RatioParameter& {
+        return table.GetArrayData().GetRatioParameter();
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return stored().GetMasterIndex() == 1; }, 120000))
+        << "no second master chosen within two minutes";
+    ExpectRatios(table, rows, 1);
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName().StdString(), "Change Ratio Master");
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*ratio, (folder / "panel_master.png").c_str()));
+    std::ofstream(folder / "stage1.txt") << "1\n";
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return stored().GetUpperRatio() == 4.0; }, 120000))
+        << "no \"Min. Expression\" of 4 typed within two minutes";
+    EXPECT_EQ(stored().GetLowerRatio(), 0.25);
+    std::ofstream(folder / "stage2.txt") << "2\n";
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return spot.GetValues(1).GetBadQualityValue() != 0; },
+                                   120000))
+        << "no spot marked bad in the second channel within two minutes";
+    EXPECT_EQ(spot.GetValues(0).GetBadQualityValue(), 0) << "the first channel untouched";
+    EXPECT_EQ(process->GetChannel(), 1);
+    EXPECT_EQ(Table(data).GetArrayData().GetQualityParameter().GetManualParameter().GetChannel(),
+              1);
+    for (const GridDot* other : Spots(data))
+        if (other != &spot) {
+            EXPECT_EQ(other->GetValues(1).GetBadQualityValue(), 0);
+        }
+    process->UpdatePanel();
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*process, (folder / "panel_process.png").c_str()));
+    EXPECT_TRUE(GrabToPng(*window, (folder / "image_slide.png").c_str()));
+    std::ofstream(folder / "stage3.txt") << "3\n";
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return std::filesystem::exists(folder / "shot.txt"); }, 60000));
+    panels.clear();
+}
+
+// ------------------------------------------------- on the screen (trial)
+
+// With VEXA_ARRAY_RATING_TRIAL set to a folder, under an X display (the
+// caller's Xvfb with a window manager, tests/scripts/rating_panel_trial.sh):
+// the filter rating panel and the ratio page beside the membrane's image
+// window, opened through the image module; window.txt tells where the error
+// code field, the tool "Assign Bad by Mouse Click", spot 9, the page list
+// and the "Min. Expression" field are, and the window system's input does
+// the rest: code 5 typed, the tool, a click on the spot (stage1.txt once it
+// is bad with code 5), "Pixel Saturation" chosen in the list by the
+// keyboard (stage2.txt once shown and the click editor ended), 4 typed as
+// "Min. Expression" (stage3.txt once stored); shot.txt ends it.
+class RatingPanelsOnTheMembrane : public ArrayProgramTest
+{
+protected:
+    RatingPanelsOnTheMembrane() { app.GetXCtlList()->Append(host); }
+
+    RatingPanelHost* host = new RatingPanelHost();
+    // Before the evaluations go.
+    std::unique_ptr<PanelFilterRating> rating;
+    std::unique_ptr<PanelSlideRatioParameter> ratio;
+};
+
+TEST_F(RatingPanelsOnTheMembrane, TrialOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_ARRAY_RATING_TRIAL");
+    if (!trial || !*trial) GTEST_SKIP() << "VEXA_ARRAY_RATING_TRIAL names no folder";
+    using SP = SV::T_POINT<short>;
+    using namespace SV::TestSupport;
+    const std::filesystem::path folder(trial);
+    XData* data = OpenMembrane(std::string(dir.Path()));
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    XDocWin* window = data->GetDocWindow(data->GetMasterId());
+    ASSERT_NE(window, nullptr);
+    GridDocData& table = *GetGridDocData(data);
+    table.GetArrayData().Activate(true);
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    rating = std::make_unique<PanelFilterRating>(*host);
+    rating->InitVariant(ARR_PANEL_FILTER);
+    rating->ActivateData(data);
+    ratio = std::make_unique<PanelSlideRatioParameter>(*host);
+    ratio->ActivateData(data);
+    window->SetPosPixel(SP(60, 60));
+    rating->SetPosPixel(SP(760, 60));
+    ratio->SetPosPixel(SP(760, 320));
+    for (SV::Window* w : {static_cast<SV::Window*>(window), static_cast<SV::Window*>(rating.get()),
+                          static_cast<SV::Window*>(ratio.get())}) {
+        w->Show();
+        w->ToTop();
+    }
+    ProcessEventsUntil([] { return false; }, 800);
+    const auto middle = [](const SV::Window& w) {
+        return w.OutputToScreenPixel(
+            SP(short(w.GetSizePixel().Width() / 2), short(w.GetSizePixel().Height() / 2)));
+    };
+    PanelFilterRating::ManualBadRating& bad = rating->GetManualBad();
+    const SV::T_RECTANGLE<short> item = bad.tools->GetItemRect(ManualRating::TOOL_BAD_CLICK);
+    const SP toolAt = bad.tools->OutputToScreenPixel(
+        SP(short((item.Left() + item.Right()) / 2), short((item.Top() + item.Bottom()) / 2)));
+    GridDot& spot = *gridtest::Dots(table.GetArrayData())[9];
+    const SP spotAt = window->OutputToScreenPixel(DeviceOf(data, spot.GetPosition()));
+    const SP codeAt = middle(*bad.code), listAt = middle(*rating->GetPageList());
+    const SP minAt = middle(*ratio->GetMinExpressionField());
+    {
+        std::ofstream(folder / "window.part")
+            << codeAt.X() << ' ' << codeAt.Y() << '\n'
+            << toolAt.X() << ' ' << toolAt.Y() << '\n'
+            << spotAt.X() << ' ' << spotAt.Y() << '\n'
+            << listAt.X() << ' ' << listAt.Y() << '\n'
+            << minAt.X() << ' ' << minAt.Y() << '\n';
+    }
+    std::filesystem::rename(folder / "window.part", folder / "window.txt");
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return spot.GetValues(0).GetBadQualityValue() != 0; },
+                                   120000))
+        << "no spot marked bad on the screen within two minutes";
+    EXPECT_EQ(spot.GetValues(0).GetBadQualityValue(), 5) << "the typed code";
+    for (const GridDot* other : gridtest::Dots(table.GetArrayData()))
+        if (other != &spot) {
+            EXPECT_EQ(other->GetValues(0).GetBadQualityValue(), 0);
+        }
+    for (int32_t r = 0; r < table.GetRowCount(); ++r)
+        if (table.GetRowDot(r) == &spot) {
+            const XColumn* c = table.GetColumns().ColumnById(39);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->GetCellText(table.GetRowDataAtIndex(r), table.GetReportInterface())
+                          .StdString(),
+                      "5 ")
+                << "\"Quality\"";
+        }
+    rating->UpdatePanel();
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*rating, (folder / "panel_bad.png").c_str()));
+    EXPECT_TRUE(GrabToPng(*window, (folder / "image_bad.png").c_str()));
+    std::ofstream(folder / "stage1.txt") << "1\n";
+
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return rating->GetShownPage() ==
+                   rating->GetPage(PanelFilterRating::PAGE_SATURATION);
+        },
+        120000))
+        << "\"Pixel Saturation\" not chosen within two minutes";
+    EXPECT_EQ(window->GetXEditor(), nullptr) << "the page change ended the click editor";
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*rating, (folder / "panel_saturation.png").c_str()));
+    std::ofstream(folder / "stage2.txt") << "2\n";
+
+    const auto& stored = [&]() -> const RatioParameter& {
+        return table.GetArrayData().GetRatioParameter();
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return stored().GetUpperRatio() == 4.0; }, 120000))
+        << "no \"Min. Expression\" of 4 typed within two minutes";
+    EXPECT_EQ(stored().GetLowerRatio(), 0.25);
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName().StdString(), "Change Ratio Settings");
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*ratio, (folder / "panel_ratio.png").c_str()));
+    std::ofstream(folder / "stage3.txt") << "3\n";
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return std::filesystem::exists(folder / "shot.txt"); }, 60000));
 }
 
 } // namespace VEXA_UNITY_ID
