@@ -4,7 +4,9 @@
 // refresh.
 #include "modules/array-analysis/tests/feature_table_fixture.h"
 #include "modules/array-analysis/tests/schematic_fixture.h"
+#include "framework/window/x_doc_win.h"
 #include "graphtable/core/report_columns.h"
+#include "image/bitmap/overlay_output_view.h"
 #include "modules/array-analysis/exclude_dots_panel.h"
 #include "modules/array-analysis/probe_view.h"
 #include "platform/sv/list_box.h"
@@ -155,6 +157,65 @@ TEST_F(ElementalControlTest, ACommandOnTheDisplayRefreshesThePanelThroughItsMess
     EXPECT_EQ(panel->GetDataList().GetSelectEntryPos(), 0);
     data->GetUndoBuffer().Redo();
     EXPECT_EQ(panel->GetDataList().GetSelectEntryPos(), 3);
+}
+
+// An image document's part with an overlay manager holding one client of
+// each type the test names.
+class ImagePart : public OverlayOutputView, public XDocData
+{
+public:
+    ImagePart(XData* data, short xid) : XDocData(nullptr, xid, data) {}
+    void Registrate(XLoadList*, short, void*) override {}
+    void* GetData() override { return nullptr; }
+    bool HasData() const override { return false; }
+    // The active flags of the clients in order.
+    std::string Active() const
+    {
+        std::string s;
+        for (const ImgOverlayClient& c : GetOverlayManager().GetClients())
+            s += c.IsActive() ? '1' : '0';
+        return s;
+    }
+};
+
+TEST_F(ElementalControlTest, OnAnImageWindowTheBackgroundRegionsCannotBePicked)
+{
+    MakeControl();
+    XData* data = Evaluation({1, 2, 3, 4}, 2, 2);
+    // The grey and the multi-channel image's parts, each with clients of
+    // the types 0x100, 510 and 512, the last one inactive.
+    ImagePart* parts[2] = {new ImagePart(data, 10), new ImagePart(data, 16)};
+    for (ImagePart* part : parts) {
+        data->AddDocData(part, false);
+        for (uint16_t type : {0x100, 510, 512})
+            part->GetOverlayManager().AddClient(type, EventLink());
+    }
+    auto reset = [&] {
+        for (ImagePart* part : parts) {
+            (void)part->GetOverlayManager().Activate(0, true, 0);
+            (void)part->GetOverlayManager().Activate(512, false, 0);
+        }
+    };
+    struct Case
+    {
+        short window;
+        const char* grey;
+        const char* multi;
+    };
+    // Only an image window's own part changes: every client on, then the
+    // background regions off. A table or graph window changes nothing.
+    const Case cases[] = {
+        {10, "101", "110"}, {16, "110", "101"}, {77, "110", "110"}, {75, "110", "110"}};
+    for (const Case& c : cases) {
+        reset();
+        ASSERT_EQ(parts[0]->Active(), "110");
+        XDocWin window(nullptr, *data);
+        window.SetXId(c.window);
+        control->ActivateControl(&window, true);
+        EXPECT_EQ(parts[0]->Active(), c.grey) << "window " << c.window;
+        EXPECT_EQ(parts[1]->Active(), c.multi) << "window " << c.window;
+    }
+    control->ActivateControl(nullptr, true);
 }
 
 } // namespace VEXA_UNITY_ID

@@ -472,6 +472,20 @@ TEST_F(SchematicPanelTest, TheHistogramStripShowsTheClassesOrOnlyItsBackground)
     EXPECT_GT(bottom, 0);
     EXPECT_GT(top, bottom) << "more counts reach further left";
     EXPECT_LE(filled(short(h / 2)), 1) << "an empty class: the outline of the right column";
+    // A hundred classes, two of them counted (more classes than the
+    // strip has rows per class): the empty ones stay at the right column.
+    ElementalHistogram sparse;
+    sparse.Init(0, 100, 100);
+    sparse.AddValue(10.5);
+    sparse.AddValue(10.5);
+    sparse.AddValue(70.5);
+    panel->GetHistogram().SetHistogram(&sparse.GetHistogramInfo());
+    const double rowsPerValue = double(h) / 100;
+    for (double v : {30.5, 50.5, 90.5})
+        EXPECT_LE(filled(short(h - 1 - v * rowsPerValue)), 1) << "empty class at " << v;
+    EXPECT_GT(filled(short(h - 1 - 10.5 * rowsPerValue)), 1);
+    EXPECT_GT(filled(short(h - 1 - 70.5 * rowsPerValue)), 1);
+    panel->GetHistogram().SetHistogram(&histogram.GetHistogramInfo());
     // The counts grow leftwards from the right column.
     EXPECT_EQ(strip.GetPixelColor(short(strip.GetSizePixel().Width() - 1), short(h / 40)).GetRGB(),
               fill);

@@ -1035,7 +1035,7 @@ TEST_F(RatingPanelTest, TheMasterSwitchedMovesTheRatioColumnsAsNumpyComputesThem
 }
 
 // With VEXA_ARRAY_SLIDE_TRIAL set to a folder, under an X display
-// (tests/scripts/slide_rating_trial.sh): the ratio page and the slide
+// (tests/scripts/rating_panel_trial.sh with "slide"): the ratio page and the slide
 // process panel beside the two-channel slide's image window; window.txt
 // tells where the master list, the "Min. Expression" field, the channel
 // list, the tool "Assign Bad by Mouse Click" and spot 2 are, and the window
