@@ -7,6 +7,11 @@
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "modules/array-measurement/tests/name_table_fixture.h"
 
+#include "platform/sv/application.h"
+#include "platform/sv/test_support.h"
+#include "platform/sv/timer.h"
+
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -185,6 +190,92 @@ TEST_F(NameTableDialog, SingleFieldGridsDisableTheFieldControls)
         EXPECT_TRUE(d.GetColumnField(Info::COL_BLOCK_LABEL).IsEnabled());
         d.EndDialog(0);
     }));
+}
+
+
+// A timer that runs a function each time it fires.
+class CallTimer : public SV::AutoTimer
+{
+public:
+    explicit CallTimer(std::function<void()> call) : m_call(std::move(call)) {}
+    void Timeout() override { m_call(); }
+
+private:
+    std::function<void()> m_call;
+};
+
+// With VEXA_NAME_TABLE_TRIAL set to a folder, under an X display (the
+// script tests/scripts/name_table_trial.sh drives it with xdotool): the
+// dialog runs as the user sees it; the places of the delimiter box, the
+// mode box, the first link page's column field and OK are written to
+// window.txt; once the preview is split at spaces and the hierarchic label
+// page shown, stage1.txt and a grab of the dialog; the refused OK's
+// message box is the script's; OK with a column ends the dialog, and the
+// settings stored are checked.
+TEST_F(NameTableDialog, TrialOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_NAME_TABLE_TRIAL");
+    if (!trial || !*trial) GTEST_SKIP() << "VEXA_NAME_TABLE_TRIAL names no folder";
+    using SP = SV::T_POINT<short>;
+    const std::filesystem::path folder(trial);
+    XData* data = SpotData();
+    UseGrid(data, *FieldsAndBlocks());
+    const std::string path = File("trial.txt", "A1 A1A1 A1 \"gene one\" ID1\n"
+                                               "A1 A1A1 B2 \"gene two\" ID2\n"
+                                               "A2 A2B2 C4 \"gene three\" ID3\n");
+    answers.OnDialog({});
+    answers.OnMessage({});
+    std::unique_ptr<DlgImportNameTable> dialog;
+    {
+        ArrayDialogResources resources;
+        ASSERT_TRUE(resources.IsValid());
+        dialog = std::make_unique<DlgImportNameTable>(SV::Application::GetAppWindow());
+    }
+    Info info;
+    ASSERT_EQ(dialog->Init(S(path), info, true, true), XERR_NONE);
+    auto centre = [](SV::Window& w) {
+        return w.OutputToScreenPixel(
+            SP(short(w.GetSizePixel().Width() / 2), short(w.GetSizePixel().Height() / 2)));
+    };
+    bool told = false, staged = false;
+    int ticks = 0;
+    CallTimer timer([&] {
+        ++ticks;
+        if (!told && ticks > 3) {
+            UrlWindow& link = dialog->GetUrlPage(0);
+            const SP field = link.GetColumnField().OutputToScreenPixel(
+                SP(short(link.GetColumnField().GetSizePixel().Width() / 3),
+                   short(link.GetColumnField().GetSizePixel().Height() / 2)));
+            SV::OKButton* ok = dialog->GetControl<SV::OKButton>(SV::RSC_OKBUTTON, 1);
+            const SP okAt = ok ? centre(*ok) : SP(0, 0);
+            const SP delimiter = centre(dialog->GetDelimiterBox());
+            const SP mode = centre(dialog->GetModeBox());
+            std::ofstream(folder / "window.part")
+                << delimiter.X() << ' ' << delimiter.Y() << '\n'
+                << mode.X() << ' ' << mode.Y() << '\n'
+                << field.X() << ' ' << field.Y() << '\n'
+                << okAt.X() << ' ' << okAt.Y() << '\n';
+            std::filesystem::rename(folder / "window.part", folder / "window.txt");
+            told = true;
+        }
+        if (told && !staged && dialog->GetPreview().GetColumnCount() == 6 &&
+            dialog->GetShownMode() == Info::MODE_HIERARCHIC_LABEL) {
+            SV::TestSupport::GrabToPng(*dialog, (folder / "dialog_space.png").c_str());
+            std::ofstream(folder / "stage1.txt") << "1\n";
+            staged = true;
+        }
+    });
+    timer.SetTimeout(200);
+    timer.Start();
+    const short result = dialog->Execute();
+    timer.Stop();
+    EXPECT_TRUE(staged) << "the preview was split at spaces on the hierarchic label page";
+    ASSERT_EQ(result, SV::RET_OK);
+    dialog->Store(info);
+    EXPECT_EQ(info.GetDelimiter(), Info::DELIMITER_SPACE);
+    EXPECT_EQ(info.GetMode(), Info::MODE_HIERARCHIC_LABEL);
+    EXPECT_EQ(info.GetLink(Info::LINK_NAME).column, 3) << "typed 4 after the refused OK";
+    std::ofstream(folder / "done.txt") << "1\n";
 }
 
 } // namespace VEXA_UNITY_ID
