@@ -230,11 +230,15 @@ unsigned short GetFileLine(int handle, std::string& line, size_t maxLength)
     const int64_t start = seekFile64(handle, 0, 1);
     if (start < 0) return 0xFFFF;
     // Pieces read and searched for the line's end, then one seek to just
-    // after it: two system calls for a line of a piece or less.
+    // after it: two system calls for a line of a piece or less. The first
+    // piece is short, as most text lines are, and each further one twice as
+    // long, so that a file of short lines is not read many times over.
     char piece[4096];
+    uint32_t want = 256;
     int64_t at = start;
     for (;;) {
-        const uint32_t got = readFile(handle, piece, uint32_t(sizeof piece));
+        const uint32_t got = readFile(handle, piece, want);
+        want = std::min<uint32_t>(want * 2, uint32_t(sizeof piece));
         if (got == XFILE_IOERROR || got == 0) return 0xFFFF;
         const char* end = static_cast<const char*>(std::memchr(piece, '\n', got));
         const char* cr = static_cast<const char*>(std::memchr(piece, '\r', got));

@@ -9,8 +9,6 @@
 #include "framework/window/x_editor.h"
 #include "gui/x_mouse.h"
 #include "image/bitmap/output_view.h"
-#include "image/display/gray_scale_image.h"
-#include "image/display/multi_gray_scale_image.h"
 #include "modules/array-measurement/array_edit_mode_commands.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/bkg_definition_panel.h"
@@ -33,21 +31,6 @@ std::array<ArrDefPanelMaker, size_t(ArrDefPanel::COUNT)>& Makers()
 {
     static std::array<ArrDefPanelMaker, size_t(ArrDefPanel::COUNT)> makers{};
     return makers;
-}
-
-bool IsImageWindow(const XDocWin* window)
-{
-    return window && (window->XId() == XID_ARRAY_IMAGE || window->XId() == XID_ARRAY_MULTI_IMAGE);
-}
-
-// The overlay manager of the image an image window shows, or null.
-ImgOverlayManager* OverlayManagerOf(const XDocWin* window)
-{
-    XData* data = window ? window->GetXData() : nullptr;
-    XDocData* part = data ? data->GetDocData(window->XId()) : nullptr;
-    if (auto* grey = dynamic_cast<GrayScaleImage*>(part)) return &grey->GetOverlayManager();
-    if (auto* multi = dynamic_cast<MultiGrayScaleImage*>(part)) return &multi->GetOverlayManager();
-    return nullptr;
 }
 
 // The overlay types the definition control shows: the grid and the
@@ -249,8 +232,8 @@ void ArrayDefinitionControl::ActivateData(XData* data)
 void ArrayDefinitionControl::ActivateControl(XDocWin* window, bool activate)
 {
     XControl::ActivateControl(window, activate);
-    if (!IsImageWindow(window)) return;
-    ImgOverlayManager* manager = OverlayManagerOf(window);
+    if (!IsArrayImageWindow(window)) return;
+    ImgOverlayManager* manager = GetArrayImageOverlayManager(window);
     if (!manager) return;
     if (activate) {
         (void)manager->Activate(0, false, 0);
@@ -292,7 +275,7 @@ int32_t ArrayDefinitionControl::Command(int command)
 
 void ArrayDefinitionControl::ChangeMouse(unsigned short mode, XDocWin* window)
 {
-    if (!IsImageWindow(window)) return;
+    if (!IsArrayImageWindow(window)) return;
     window->SetMouseId(mode);
     if (auto* editor = dynamic_cast<ArrayDotClickEditor*>(window->GetXEditor()))
         (void)editor->End(true);

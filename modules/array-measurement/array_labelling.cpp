@@ -571,6 +571,8 @@ bool ChangeLabelingCommand::Apply(const NumerationInfo& numeration, bool global)
 {
     GridData& grid = m_table->GetArrayData();
     if (!grid.SetNumerationInfo(numeration, global, false)) return false;
+    // The rows follow the new labels when the table is sorted by them.
+    m_table->Resort();
     m_table->UpdateChanges(0x40680);
     return true;
 }

@@ -6,8 +6,6 @@
 #include "framework/extension/ctl_menu_window.h"
 #include "framework/window/x_doc_win.h"
 #include "framework/window/x_editor.h"
-#include "image/display/gray_scale_image.h"
-#include "image/display/multi_gray_scale_image.h"
 #include "modules/array-measurement/array_edit_mode_commands.h"
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/array_template_list.h"
@@ -25,21 +23,6 @@ std::array<ArrMeaPanelMaker, size_t(ArrMeaPanel::COUNT)>& MeaMakers()
 {
     static std::array<ArrMeaPanelMaker, size_t(ArrMeaPanel::COUNT)> makers{};
     return makers;
-}
-
-bool IsMeaImageWindow(const XDocWin* window)
-{
-    return window && (window->XId() == XID_ARRAY_IMAGE || window->XId() == XID_ARRAY_MULTI_IMAGE);
-}
-
-// The overlay manager of the image an image window shows, or null.
-ImgOverlayManager* MeaOverlayManagerOf(const XDocWin* window)
-{
-    XData* data = window ? window->GetXData() : nullptr;
-    XDocData* part = data ? data->GetDocData(window->XId()) : nullptr;
-    if (auto* grey = dynamic_cast<GrayScaleImage*>(part)) return &grey->GetOverlayManager();
-    if (auto* multi = dynamic_cast<MultiGrayScaleImage*>(part)) return &multi->GetOverlayManager();
-    return nullptr;
 }
 
 // The overlay type of the grid: the only overlays shown while the control
@@ -197,8 +180,8 @@ void ArrayMeasurementControl::ChangeMouse(unsigned short, XDocWin*) {}
 void ArrayMeasurementControl::ActivateControl(XDocWin* window, bool activate)
 {
     XControl::ActivateControl(window, activate);
-    if (!IsMeaImageWindow(window)) return;
-    ImgOverlayManager* manager = MeaOverlayManagerOf(window);
+    if (!IsArrayImageWindow(window)) return;
+    ImgOverlayManager* manager = GetArrayImageOverlayManager(window);
     if (!manager) return;
     if (activate) {
         (void)manager->Activate(0, false, 0);

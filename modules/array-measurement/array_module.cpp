@@ -15,6 +15,8 @@
 #include "framework/extension/x_document.h"
 #include "framework/window/x_doc_win.h"
 #include "graphtable/documents/url_link_list.h"
+#include "image/display/gray_scale_image.h"
+#include "image/display/multi_gray_scale_image.h"
 #include "platform/sv/application.h"
 #include "platform/sv/date_time.h"
 #include "platform/sv/dir_entry.h"
@@ -96,6 +98,21 @@ GridEntryEditor* GetActiveGridEntryEditor(const XData* data)
     if (!data) return nullptr;
     const XDocWin* window = data->GetDocWindow(GetArrayImageWindowId());
     return window ? dynamic_cast<GridEntryEditor*>(window->GetXEditor()) : nullptr;
+}
+
+bool IsArrayImageWindow(const XDocWin* window)
+{
+    return window && (window->XId() == XID_ARRAY_IMAGE || window->XId() == XID_ARRAY_MULTI_IMAGE);
+}
+
+ImgOverlayManager* GetArrayImageOverlayManager(const XDocWin* window)
+{
+    if (!IsArrayImageWindow(window)) return nullptr;
+    XData* data = window->GetXData();
+    XDocData* part = data ? data->GetDocData(window->XId()) : nullptr;
+    if (auto* grey = dynamic_cast<GrayScaleImage*>(part)) return &grey->GetOverlayManager();
+    if (auto* multi = dynamic_cast<MultiGrayScaleImage*>(part)) return &multi->GetOverlayManager();
+    return nullptr;
 }
 
 ArrayDialogResources::ArrayDialogResources()

@@ -25,8 +25,10 @@ class GridData;
 class GridEntryEditor;
 class GridTemplateData;
 class GridTemplateList;
+class ImgOverlayManager;
 class SpottingMatrixInfoList;
 class XData;
+class XDocWin;
 
 // Extension and data ids the array module works with.
 enum : short
@@ -67,6 +69,12 @@ short GetArrayImageWindowId();
 // The current editor of the evaluation's image window when it is a grid
 // entry editor, else null.
 GridEntryEditor* GetActiveGridEntryEditor(const XData* data);
+
+// True for the grey (10) and the multi-channel (16) image windows.
+bool IsArrayImageWindow(const XDocWin* window);
+// The overlay manager of the image an array image window shows, or null
+// (no window, another window, or no image behind it).
+ImgOverlayManager* GetArrayImageOverlayManager(const XDocWin* window);
 
 // The module's dialogs are built with the resources of the result table
 // document (70): the scope makes them current while it lives and puts the

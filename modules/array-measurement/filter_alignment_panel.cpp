@@ -51,6 +51,11 @@ unsigned short AlignEditorId(const XData* data)
     return editor ? editor->Id() : 0;
 }
 
+bool IsAlignEditor(unsigned short id)
+{
+    return id >= kFirstAlignEditor && id <= kLastAlignEditor;
+}
+
 ArrCtlPanelWindow* MakeFilterAlignmentPanel(ArrayMeasurementControl& control)
 {
     return new PanelFilterAlignmentProcess(control);
@@ -355,6 +360,16 @@ void PanelFilterAlignmentParameter::Apply(int kind, int mergeMode)
     (void)command.Do();
 }
 
+void PanelFilterAlignmentParameter::EditorChanged(XEditor*)
+{
+    // With no editor of the panel running (a cancelled circle among them)
+    // the fields show the stored values again.
+    if (!IsAlignEditor(AlignEditorId(GetData())))
+        UpdatePanel();
+    else
+        CheckTools();
+}
+
 void PanelFilterAlignmentParameter::EndAlignmentEditor()
 {
     XEditor* editor = AlignMasterEditor(GetData());
@@ -416,6 +431,12 @@ int32_t PanelFilterAlignmentParameter::ToolHdl(SV::ToolBox* box)
 {
     XData* data = GetData();
     if (!box || !data || !GetTable()) return 1;
+    // The editor running ends first (a cancelled circle leaves its field at
+    // the circle's whole pixels) and the fields show the stored values again.
+    if (IsAlignEditor(AlignEditorId(data))) {
+        EndAlignmentEditor();
+        UpdatePanel();
+    }
     bool started = false;
     switch (box->GetCurItemId()) {
     case TOOL_EDIT_DIAMETER:

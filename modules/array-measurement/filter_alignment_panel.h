@@ -69,6 +69,7 @@ public:
     ~PanelFilterAlignmentParameter() override;
 
     void UpdatePanel() override;
+    void EditorChanged(XEditor* editor) override;
 
     // The stored parameter with every control's value written into it.
     FilterAlignmentParameter ReadParameter(const FilterAlignmentParameter& stored) const;

@@ -173,7 +173,10 @@ GridSubPanel::GridSubPanel(SV::Window* parent, XControl& control, uint16_t resou
     m_controls.OpenRecord(parent, SV::ResId(resource, control.GetResManager()));
     m_list = m_controls.Add<SV::ListBox>(1);
     m_tools = PanelUtil::AddTools(m_controls, control, 1);
+    // The fields' captions ("Rows", "Columns") carry the fields' ids.
+    (void)m_controls.Add<SV::FixedText>(FIELD_ROWS);
     m_rows = m_controls.Add<NumericField2>(FIELD_ROWS);
+    (void)m_controls.Add<SV::FixedText>(FIELD_COLS);
     m_cols = m_controls.Add<NumericField2>(FIELD_COLS);
     // The captions share the fields' ids among the record's texts.
     m_controls.Add<SV::FixedText>(FIELD_ROWS);
@@ -288,9 +291,11 @@ SubPanelFields::SubPanelFields(SV::Window* parent, XControl& control,
                                const SV::Link& tool)
     : GridSubPanel(parent, control, RID, change, tool), m_patterns(patterns)
 {
+    (void)m_controls.Add<SV::FixedText>(FIELD_SIZE);
     m_xSpacing = m_controls.Add<NumericField2>(FIELD_SIZE);
     m_controls.Add<SV::FixedText>(FIELD_SIZE);
     m_xUnit = m_controls.Add<SV::FixedText>(UNIT_SIZE);
+    (void)m_controls.Add<SV::FixedText>(FIELD_Y_SPACING);
     m_ySpacing = m_controls.Add<NumericField2>(FIELD_Y_SPACING);
     m_controls.Add<SV::FixedText>(FIELD_Y_SPACING);
     m_yUnit = m_controls.Add<SV::FixedText>(UNIT_Y_SPACING);
@@ -390,6 +395,7 @@ SubPanelSpotting::SubPanelSpotting(SV::Window* parent, XControl& control,
                                    const SV::Link& tool)
     : GridSubPanel(parent, control, RID, change, tool), m_patterns(patterns)
 {
+    (void)m_controls.Add<SV::FixedText>(FIELD_SIZE);
     m_diameter = m_controls.Add<NumericField2>(FIELD_SIZE);
     m_controls.Add<SV::FixedText>(FIELD_SIZE);
     m_unit = m_controls.Add<SV::FixedText>(UNIT_SIZE);

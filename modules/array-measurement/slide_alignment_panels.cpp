@@ -42,6 +42,11 @@ unsigned short SlideEditorId(const XData* data)
     return editor ? editor->Id() : 0;
 }
 
+bool IsSlideDiameterEditor(unsigned short id)
+{
+    return id >= PICK_SLIDE_FIXED_DIAMETER && id <= PICK_SLIDE_MIN_DIAMETER;
+}
+
 ArrCtlPanelWindow* MakeSlideAlignmentPanel(ArrayDefinitionControl& control)
 {
     return new PanelSlideAlignmentParameter(control);
@@ -136,7 +141,13 @@ void PanelSlideAlignmentParameter::InitVariant(int variant)
 
 void PanelSlideAlignmentParameter::EditorChanged(XEditor*)
 {
-    CheckTools();
+    // A cancelled circle leaves its field showing the circle's whole
+    // pixels: with no circle running the fields show the stored values
+    // again, so that the next change of another field does not store them.
+    if (!IsSlideDiameterEditor(SlideEditorId(GetData())))
+        UpdatePanel();
+    else
+        CheckTools();
 }
 
 double PanelSlideAlignmentParameter::ToPixels(const GridData& grid, int32_t stored)
@@ -267,6 +278,12 @@ int32_t PanelSlideAlignmentParameter::ChangeHdl(void*)
 
 void PanelSlideAlignmentParameter::StartEdit(DiameterCtl& ctl, uint16_t id)
 {
+    // The circle running ends first (cancelled, it leaves its field at its
+    // whole pixels) and the fields show the stored values again.
+    if (IsSlideDiameterEditor(SlideEditorId(GetData()))) {
+        ::EndClickEditor();
+        UpdatePanel();
+    }
     if (StartDiameterValueEdit(GetData(), *ctl.field, m_length, id)) CheckTools();
 }
 

@@ -185,7 +185,13 @@ void DlgEditPattern::RepetitionCtl::LoseFocus()
 
 DlgEditPattern::DlgEditPattern(SV::Window* parent, uint16_t resource)
     : SV::ModalDialog(parent, SV::ResId(resource)), m_view(this, SV::ResId(1), nullptr),
-      m_tools(this, SV::ResId(1)), m_index(this, SV::ResId(FIELD_INDEX)),
+      m_tools(this, SV::ResId(1)),
+      m_captions{{this, SV::ResId(1)},
+                 {this, SV::ResId(2)},
+                 {this, SV::ResId(3)},
+                 {this, SV::ResId(4)},
+                 {this, SV::ResId(5)}},
+      m_index(this, SV::ResId(FIELD_INDEX)),
       m_repeated(this, SV::ResId(FIELD_REPEATED)), m_increase(this, SV::ResId(FIELD_INCREASE)),
       m_control(this, SV::ResId(FIELD_CONTROL)), m_name(this, SV::ResId(1)),
       m_ok(this, SV::ResId(1)), m_cancel(this, SV::ResId(1))

@@ -36,6 +36,7 @@
 #include "platform/sv/dialog.h"
 #include "platform/sv/edit.h"
 #include "platform/sv/field.h"
+#include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/tool_box.h"
 
@@ -210,6 +211,8 @@ protected:
 
     PatternView m_view;
     SV::ToolBox m_tools;
+    // "Name", "repeated", "index", "increase", "control".
+    SV::FixedText m_captions[5];
     RepetitionCtl m_index;
     SV::NumericField m_repeated;
     SV::NumericField m_increase;

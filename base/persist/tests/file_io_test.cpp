@@ -161,6 +161,12 @@ TEST(FileIo, WholeLinesOfAnyLength)
         {piece + "x\r\ny", XFILE_MAX_LINE, piece + "x", 2, 4098},
         {piece + "x\ry", XFILE_MAX_LINE, piece + "x", 0, 4097},
         {piece + "xy\n", XFILE_MAX_LINE, piece + "xy", 1, 4098},
+        // The first pieces are short (256 bytes, then 512): ends on their
+        // borders too.
+        {std::string(255, 'x') + "\r\ny", XFILE_MAX_LINE, std::string(255, 'x'), 2, 257},
+        {std::string(256, 'x') + "\ny", XFILE_MAX_LINE, std::string(256, 'x'), 1, 257},
+        {std::string(767, 'x') + "\r\ny", XFILE_MAX_LINE, std::string(767, 'x'), 2, 769},
+        {std::string(767, 'x') + "\r", XFILE_MAX_LINE, std::string(767, 'x'), 2, 768},
         {"abcdefg\n", 5, "abcde", XFILE_LINE_TOO_LONG, 5},
         {"abcde\n", 5, "abcde", 1, 6},
     };

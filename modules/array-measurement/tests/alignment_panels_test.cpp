@@ -220,6 +220,45 @@ protected:
         return SlideOf(resolution, std::move(grid), W, H, channels);
     }
 
+    struct Disc
+    {
+        int32_t x, y, d;
+    };
+    // The seeded generator's two-channel slide (discs of 5 to 13 pixels over
+    // noise) of 10 µm pixels under a 2 x 2 frame of 4 x 4 matrices; the
+    // discs in walk order in *truth. Null when the generator did not run.
+    XData* GeneratedSlide(std::vector<Disc>& truth)
+    {
+        auto grid = gridtest::OneLevel<GridData>(
+            gridtest::Fields(2, 2), [](short, short) { return gridtest::Spotting(4, 4, 4); },
+            gridtest::LRect(10, 10, 169, 169));
+        grid->InitGrid(15);
+        const std::string dir = m_dir / "generated";
+        imagetest::RunCommand("mkdir -p '" + dir + "'");
+        {
+            std::ofstream layout(dir + "/layout.txt");
+            layout << "180 180\n";
+            const std::vector<GridDot*> dots = gridtest::Dots(*grid);
+            for (size_t k = 0; k < dots.size(); ++k)
+                layout << dots[k]->GetPosition().X() << ' ' << dots[k]->GetPosition().Y() << ' '
+                       << k / 16 << '\n';
+        }
+        (void)arraytest::RunScript("make_slide.py", "102 2 '" + dir + "/layout.txt' '" + dir + "'");
+        std::vector<std::string> channels;
+        for (int c = 0; c < 2; ++c) {
+            std::ifstream raw(dir + "/channel" + std::to_string(c) + ".raw", std::ios::binary);
+            channels.emplace_back(std::istreambuf_iterator<char>(raw),
+                                  std::istreambuf_iterator<char>());
+            if (channels.back().size() != size_t(180 * 180 * 2)) return nullptr;
+        }
+        std::ifstream in(dir + "/truth.txt");
+        Disc t{};
+        while (in >> t.x >> t.y >> t.d)
+            truth.push_back(t);
+        if (truth.size() != 64u) return nullptr;
+        return SlideOf(ResUnit(XUNIT_MM, 0.01, 0.01), std::move(grid), 180, 180, channels);
+    }
+
     MeasurePanelHost* host = nullptr;
     std::vector<std::unique_ptr<CtlPanelWindow>> panels;
 };
@@ -618,6 +657,32 @@ TEST_F(AlignmentPanelTest, ATabChangeEndsTheRunningCircleEditor)
     EXPECT_EQ(EditorId(data), 0);
 }
 
+TEST_F(AlignmentPanelTest, ACircleToolStartedOverAnotherLeavesTheStoredValues)
+{
+    XData* data = SpotData();
+    (void)ShowImage(data);
+    // 70 % of the spots' 13 pixels: a cancelled circle shows 9 pixels, 69.2 %.
+    FAP p = Stored(data);
+    p.SetDiameter(0.7);
+    Store(data, p);
+    Filter* panel = FilterPanel(data);
+    ChooseTab(*panel->GetTabs(), Filter::PAGE_PARAMETER);
+    auto& parameter = panel->GetParameterPage();
+    ASSERT_TRUE(parameter.tools->ClickItem(Filter::TOOL_EDIT_DIAMETER));
+    ASSERT_TRUE(parameter.tools->ClickItem(Filter::TOOL_EDIT_MOBILITY));
+    ASSERT_EQ(EditorId(data), PICK_MOBILITY);
+    EXPECT_EQ(Number(*parameter.diameter), 70.0) << "the stored diameter shown again";
+    XEditor* editor = data->GetDocWindow(data->GetMasterId())->GetXEditor();
+    ASSERT_NE(editor, nullptr);
+    (void)editor->End(false);
+    panel->EditorChanged(nullptr);
+    EXPECT_EQ(Number(*parameter.diameter), 70.0);
+    EXPECT_EQ(Text(*parameter.mobility), " unrestricted ");
+    Toggle(*parameter.applyGrids);
+    EXPECT_EQ(Stored(data).GetDiameter(), 0.7);
+    EXPECT_EQ(Stored(data).GetMobility(), p.GetMobility());
+}
+
 TEST_F(AlignmentPanelTest, ThePanelGoesWhileItsDiameterEditorRuns)
 {
     XData* data = SpotData();
@@ -873,6 +938,43 @@ TEST_F(AlignmentPanelTest, TheSlideDiameterToolsStartTheirEditors)
     EXPECT_EQ(EditorId(data), 0) << "ended with the panel";
 }
 
+TEST_F(AlignmentPanelTest, ACancelledSlideDiameterEditorLeavesTheStoredDiameters)
+{
+    UseStudy(STUDY_MICROARRAY);
+    // 10 µm pixels: every stored value lies between two whole pixels, the
+    // circles start at whole pixels.
+    XData* data = SlideData(ResUnit(XUNIT_MM, 0.01, 0.01));
+    SAP p = Slide(data);
+    p.SetSegmentation(2);
+    p.SetSpotDiameter(205);
+    p.SetMaxDiameter(155);
+    p.SetMinDiameter(45);
+    Store(data, p);
+    auto* panel = Add(new SlideParameter(*host), data);
+    auto& adapted = panel->GetAdapted();
+    const auto expectStored = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Text(*adapted.diameter.field), "0.205");
+        EXPECT_EQ(Text(*adapted.maximum.field), "0.155");
+        EXPECT_EQ(Text(*adapted.minimum.field), "0.045");
+        Toggle(*panel->GetLocalBox());
+        EXPECT_EQ(Slide(data).GetSpotDiameter(), 205);
+        EXPECT_EQ(Slide(data).GetMaxDiameter(), 155);
+        EXPECT_EQ(Slide(data).GetMinDiameter(), 45);
+    };
+    // One tool after the other: each start cancels the circle before it.
+    ASSERT_TRUE(adapted.diameter.tools->ClickItem(SlideParameter::TOOL_DIAMETER));
+    ASSERT_TRUE(adapted.maximum.tools->ClickItem(SlideParameter::TOOL_MAX_DIAMETER));
+    ASSERT_TRUE(adapted.minimum.tools->ClickItem(SlideParameter::TOOL_MIN_DIAMETER));
+    ASSERT_EQ(EditorId(data), PICK_SLIDE_MIN_DIAMETER);
+    XEditor* editor = data->GetDocWindow(data->GetMasterId())->GetXEditor();
+    ASSERT_NE(editor, nullptr);
+    (void)editor->End(false);
+    panel->EditorChanged(nullptr);
+    EXPECT_EQ(EditorId(data), 0);
+    expectStored("after the editors");
+}
+
 TEST_F(AlignmentPanelTest, TheProcessBoxesStoreWithoutUndoAndMarkTheEvaluationChanged)
 {
     UseStudy(STUDY_MICROARRAY);
@@ -944,41 +1046,9 @@ TEST_F(AlignmentPanelTest, AdaptedSlideAlignmentFindsTheKnownSpotDiameters)
     // process panel's defaults; every spot's diameter is within one pixel
     // of its disc's.
     UseStudy(STUDY_MICROARRAY);
-    auto grid = gridtest::OneLevel<GridData>(
-        gridtest::Fields(2, 2), [](short, short) { return gridtest::Spotting(4, 4, 4); },
-        gridtest::LRect(10, 10, 169, 169));
-    grid->InitGrid(15);
-    const std::string dir = m_dir / "generated";
-    imagetest::RunCommand("mkdir -p '" + dir + "'");
-    {
-        std::ofstream layout(dir + "/layout.txt");
-        layout << "180 180\n";
-        const std::vector<GridDot*> dots = gridtest::Dots(*grid);
-        for (size_t k = 0; k < dots.size(); ++k)
-            layout << dots[k]->GetPosition().X() << ' ' << dots[k]->GetPosition().Y() << ' '
-                   << k / 16 << '\n';
-    }
-    (void)arraytest::RunScript("make_slide.py", "102 2 '" + dir + "/layout.txt' '" + dir + "'");
-    std::vector<std::string> channels;
-    for (int c = 0; c < 2; ++c) {
-        std::ifstream raw(dir + "/channel" + std::to_string(c) + ".raw", std::ios::binary);
-        channels.emplace_back(std::istreambuf_iterator<char>(raw),
-                              std::istreambuf_iterator<char>());
-        ASSERT_EQ(channels.back().size(), size_t(180 * 180 * 2)) << "the generator ran";
-    }
-    struct Truth
-    {
-        int32_t x, y, d;
-    };
-    std::vector<Truth> truth;
-    {
-        std::ifstream in(dir + "/truth.txt");
-        Truth t{};
-        while (in >> t.x >> t.y >> t.d)
-            truth.push_back(t);
-    }
-    ASSERT_EQ(truth.size(), 64u);
-    XData* data = SlideOf(ResUnit(XUNIT_MM, 0.01, 0.01), std::move(grid), 180, 180, channels);
+    std::vector<Disc> truth;
+    XData* data = GeneratedSlide(truth);
+    ASSERT_NE(data, nullptr) << "the generator ran";
 
     auto* parameter = Add(new SlideParameter(*host), data);
     auto* process = Add(new PanelSlideAlignmentProcess(*host), data);
@@ -1005,6 +1075,93 @@ TEST_F(AlignmentPanelTest, AdaptedSlideAlignmentFindsTheKnownSpotDiameters)
         for (short c = 0; c < 2; ++c)
             EXPECT_LE(std::abs(dots[k]->GetValues(c).GetDiameter() - truth[k].d), 1)
                 << "spot " << k << " channel " << c;
+}
+
+// With VEXA_SLIDE_ALIGN_TRIAL set to a folder, under an X display
+// (tests/scripts/slide_align_trial.sh): the slide settings page and the
+// slide alignment panel beside the generated slide's image window, each on
+// the screen. window.txt tells where the segmentation list's second row,
+// the three adapted diameter fields and "Align" are; the window system's
+// input chooses "Adapted Diameter", types 0.090, 0.150 and 0.030 mm with
+// Return (stage1.txt once stored) and clicks "Align" (stage2.txt: every
+// spot within one pixel of its disc); shot.txt ends it.
+TEST_F(AlignmentPanelTest, SlideTrialOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_SLIDE_ALIGN_TRIAL");
+    if (!trial || !*trial) GTEST_SKIP() << "VEXA_SLIDE_ALIGN_TRIAL names no folder";
+    using SP = SV::T_POINT<short>;
+    using namespace SV::TestSupport;
+    const std::filesystem::path folder(trial);
+    UseStudy(STUDY_MICROARRAY);
+    std::vector<Disc> truth;
+    XData* data = GeneratedSlide(truth);
+    ASSERT_NE(data, nullptr) << "the generator ran";
+    Table(data).GetArrayData().SelectAll();
+    // Panels of their own windows on the screen.
+    auto* free = new MeasurePanelHost();
+    app.GetXCtlList()->Append(free);
+    auto* parameter = Add(new SlideParameter(*free), data);
+    auto* process = Add(new PanelSlideAlignmentProcess(*free), data);
+    XDocWin* window = data->GetDocWindow(data->GetMasterId());
+    window->SetPosPixel(SP(60, 60));
+    parameter->SetPosPixel(SP(560, 60));
+    process->SetPosPixel(SP(760, 60));
+    for (SV::Window* w : {static_cast<SV::Window*>(window), static_cast<SV::Window*>(parameter),
+                          static_cast<SV::Window*>(process)}) {
+        w->Show();
+        w->ToTop();
+    }
+    // The adapted fields are laid out once their sub-window shows.
+    Choose(*parameter->GetSegmentationList(), SlideParameter::ENTRY_ADAPTED);
+    ProcessEventsUntil([] { return false; }, 800);
+    auto& adapted = parameter->GetAdapted();
+    const auto Middle = [](SV::Window& owner, SV::Window& control) {
+        return owner.OutputToScreenPixel(control.GetPosPixel() +
+                                         SP(short(control.GetSizePixel().Width() / 3),
+                                            short(control.GetSizePixel().Height() / 2)));
+    };
+    SV::ListBox& list = *parameter->GetSegmentationList();
+    const SP rowAt = list.OutputToScreenPixel(SP(30, 8));
+    const SP diameterAt = Middle(adapted, *adapted.diameter.field);
+    const SP maxAt = Middle(adapted, *adapted.maximum.field);
+    const SP minAt = Middle(adapted, *adapted.minimum.field);
+    const SP alignAt = Middle(*process, *process->GetAlignButton());
+    // Back to the fixed diameter: the user chooses the adapted one.
+    Choose(list, SlideParameter::ENTRY_FIXED);
+    data->GetUndoBuffer().Clear();
+    ProcessEventsUntil([] { return false; }, 300);
+    {
+        std::ofstream(folder / "window.part") << rowAt.X() << ' ' << rowAt.Y() << '\n'
+                                              << diameterAt.X() << ' ' << diameterAt.Y() << '\n'
+                                              << maxAt.X() << ' ' << maxAt.Y() << '\n'
+                                              << minAt.X() << ' ' << minAt.Y() << '\n'
+                                              << alignAt.X() << ' ' << alignAt.Y() << '\n';
+    }
+    std::filesystem::rename(folder / "window.part", folder / "window.txt");
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return Slide(data).GetSegmentation() == 2 && Slide(data).GetSpotDiameter() == 90 &&
+                   Slide(data).GetMaxDiameter() == 150 && Slide(data).GetMinDiameter() == 30;
+        },
+        120000))
+        << "no adapted diameters typed on the screen within two minutes";
+    EXPECT_EQ(Text(*adapted.maximum.unit), "mm");
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*parameter, (folder / "parameter.png").c_str()));
+    const size_t typed = Steps(data);
+    std::ofstream(folder / "stage1.txt") << "1\n";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Steps(data) > typed; }, 120000))
+        << "not aligned on the screen";
+    const std::vector<GridDot*> dots = Spots(data);
+    for (size_t k = 0; k < dots.size(); ++k)
+        for (short c = 0; c < 2; ++c)
+            EXPECT_LE(std::abs(dots[k]->GetValues(c).GetDiameter() - truth[k].d), 1)
+                << "spot " << k << " channel " << c;
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(GrabToPng(*window, (folder / "image.png").c_str()));
+    std::ofstream(folder / "stage2.txt") << "2\n";
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return std::filesystem::exists(folder / "shot.txt"); }, 60000));
 }
 
 // ---------------------------------------------------- the real image window

@@ -82,6 +82,12 @@ public:
     void MouseButtonDown(const SV::MouseEvent& e) override { GetMouse().Down(this, e, nullptr); }
     void MouseButtonUp(const SV::MouseEvent& e) override { GetMouse().Up(this, e, nullptr); }
     void MouseMove(const SV::MouseEvent& e) override { GetMouse().Move(this, e, nullptr); }
+    // Paints nothing unless a test that shows it on the screen says how.
+    void Paint(const SV::T_RECTANGLE<short>& rect) override
+    {
+        if (onPaint) onPaint(rect);
+    }
+    std::function<void(const SV::T_RECTANGLE<short>&)> onPaint;
 };
 
 struct Heard

@@ -10,14 +10,17 @@
 #include "array/grid/grid_template_list.h"
 #include "array/tests/grid_test_util.h"
 #include "base/string_util.h"
+#include "framework/app/x_app.h"
 #include "framework/app/x_tool_box.h"
 #include "framework/extension/x_ctl_list.h"
 #include "framework/files/x_file_commands.h"
 #include "framework/window/x_doc_win.h"
+#include "framework/window/x_editor.h"
 #include "image/lines/line_list_util.h"
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_edit_mode_commands.h"
 #include "modules/array-measurement/array_measurement_control.h"
+#include "modules/array-measurement/array_template_list.h"
 #include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "platform/sv/button.h"
@@ -28,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -158,7 +163,8 @@ protected:
     void Type(SV::Edit& field, const std::string& text)
     {
         app.window->ToTop();
-        ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return app.window->IsActive(); }, 3000));
+        ASSERT_TRUE(
+            SV::TestSupport::ProcessEventsUntil([&] { return app.window->IsActive(); }, 3000));
         field.GrabFocus();
         ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return field.HasFocus(); }, 3000));
         field.SetSelection(SV::Selection(0, 32767));
@@ -254,7 +260,8 @@ TEST_F(TemplatePanels, AlignmentAndCalculationMeetNumpyAndUndoRestoresTheGrid)
     for (const GridDot* d : gridtest::Dots(*truthGrid))
         centres << d->GetPosition().X() << ' ' << d->GetPosition().Y() << '\n';
     WriteBytes(m_dir / "centres.txt", centres.str());
-    const std::string out = Python(R"(
+    const std::string out =
+        Python(R"(
 import sys
 import numpy as np
 w, h = int(sys.argv[2]), int(sys.argv[3])
@@ -265,8 +272,8 @@ for line in open(sys.argv[4]):
     ys, xs = np.mgrid[cy - 7:cy + 8, cx - 7:cx + 8]
     print(float((xs * win).sum() / win.sum()), float((ys * win).sum() / win.sum()))
 )",
-                                   std::string(m_dir / "img.u2") + " " + std::to_string(W) + " " +
-                                       std::to_string(H) + " " + std::string(m_dir / "centres.txt"));
+               std::string(m_dir / "img.u2") + " " + std::to_string(W) + " " + std::to_string(H) +
+                   " " + std::string(m_dir / "centres.txt"));
     std::istringstream lines(out);
     std::vector<std::pair<double, double>> mass;
     double mx = 0, my = 0;
@@ -357,6 +364,58 @@ TEST_F(TemplatePanels, AnImportedTemplateFileIsPlacedFromItsFile)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(file), std::string::npos) << messages[0];
     EXPECT_TRUE(List()->IsVisible()) << "the list stays for another choice";
+}
+
+// The user's road for a template file: "Import..." in the template list
+// dialog (the file chosen, the proposed name taken), the dialog closed and
+// opened again, "Fixed Templates" listing the new entry, which is placed.
+TEST_F(TemplatePanels, ATemplateImportedThroughTheListDialogIsListedAndPlaced)
+{
+    XData* source = SpotData();
+    const std::string file = m_dir / "exported membrane.vtf";
+    ASSERT_TRUE(ExportXDataCommand(*source, S(file)).DoAction());
+    std::vector<std::string> shown;
+    bool import = true;
+    answers.OnDialog([&](SV::ModalDialog& d) {
+        if (auto* list = dynamic_cast<DlgTemplateList*>(&d)) {
+            if (import) {
+                EXPECT_TRUE(list->PressButton(SV::RSC_PUSHBUTTON, 1));
+            }
+            shown.clear();
+            for (uint16_t i = 0; i < list->GetListBox().GetEntryCount(); ++i)
+                shown.push_back(list->GetListBox().GetEntry(i).StdString());
+            d.EndDialog(SV::RET_OK);
+        } else if (dynamic_cast<DlgTemplateName*>(&d)) {
+            EXPECT_TRUE(d.PressButton(SV::RSC_OKBUTTON, 1));
+        }
+    });
+    answers.OnFileDialog([&](SV::FileDialog& d) {
+        d.SelectFile(S(file));
+        EXPECT_TRUE(d.Accept());
+    });
+    ASSERT_TRUE(ShowTemplateListDialog());
+    const std::vector<std::string> want{"Membrane_2x12", "Membrane 50", "No key",
+                                        "exported membrane"};
+    EXPECT_EQ(shown, want) << "the list with the new entry";
+    import = false;
+    (void)ShowTemplateListDialog();
+    EXPECT_EQ(shown, want) << "the entry is still there when the dialog is opened again";
+
+    XData* data = Open();
+    GridDocData& table = Table(data);
+    table.GetArrayData().MoveBy(GridEntry::Point(5, 5));
+    table.GetArrayData().InitGrid(15);
+    (void)control->ToggleTemplateSelection(data);
+    ASSERT_TRUE(List()->IsVisible());
+    std::vector<std::string> fixed;
+    for (uint16_t i = 0; i < List()->GetList()->GetEntryCount(); ++i)
+        fixed.push_back(List()->GetList()->GetEntry(i).StdString());
+    EXPECT_EQ(fixed, want) << "Fixed Templates lists it";
+    ASSERT_TRUE(Choose(data, "exported membrane")) << (messages.empty() ? "" : messages[0]);
+    control->GetEditPanel()->GetOKButton()->Click();
+    EXPECT_EQ(table.GetArrayData().GetGridName().StdString(), "exported membrane");
+    EXPECT_EQ(Positions(table.GetArrayData()), Positions(*Grid()))
+        << "placed where the exported grid lies";
 }
 
 TEST_F(TemplatePanels, TypingAnOffsetRescalesNoTemplateWhoseImageHasNoResolution)
@@ -530,6 +589,128 @@ TEST_F(TemplatePanels, TheTemplatePanelAndTheFinalCalculationFollowTheGrid)
     EXPECT_FALSE(calculate.GetButton()->IsEnabled());
     calculate.ActivateData(nullptr);
     EXPECT_FALSE(calculate.GetButton()->IsEnabled());
+}
+
+// The measurement road on the screen (tests/scripts/mea_trial.sh, with
+// VEXA_ARRAY_MEA_TRIAL naming a folder, under an X display): the control's
+// column and the membrane's image window are shown; window.txt tells where
+// "Fixed Templates", the list's first entry, the list's OK, the x offset
+// field, the edit panel's OK and "Alignment & Calculation" are, and the
+// window system's input does the rest, a stage file after each step for
+// the script's screenshots: the template chosen and placed (stage1.txt),
+// the offset typed (stage2.txt), OK (stage3.txt), aligned and calculated
+// (stage4.txt, the undo waiting for aligned.txt), undone (stage5.txt);
+// shot.txt ends it.
+TEST_F(TemplatePanels, TrialOnTheScreen)
+{
+    const char* trial = std::getenv("VEXA_ARRAY_MEA_TRIAL");
+    if (!trial || !*trial) GTEST_SKIP() << "VEXA_ARRAY_MEA_TRIAL names no folder";
+    using SP = SV::T_POINT<short>;
+    using namespace SV::TestSupport;
+    const std::filesystem::path folder(trial);
+    auto stage = [&](const char* name) { std::ofstream(folder / name) << "1\n"; };
+    auto centre = [](const SV::Window& w) {
+        return w.OutputToScreenPixel(
+            SP(short(w.GetSizePixel().Width() / 2), short(w.GetSizePixel().Height() / 2)));
+    };
+
+    XData* data = Open();
+    GridDocData& table = Table(data);
+    const std::unique_ptr<GridData> truth = Grid();
+    FilterAlignmentParameter align = table.GetArrayData().GetFilterAlignmentParameter();
+    align.SetUseBkgThres(false);
+    align.SetIntensity(110);
+    app.window->SetPosPixel(SP(20, 20));
+    app.window->SetSizePixel(SV::T_SIZE<short>(900, 900));
+    app.window->Show();
+    // The control's column at the main window's left, the image beside it.
+    control->SetPosSizePixel(SP(0, 60), SV::T_SIZE<short>(200, 800));
+    control->Show();
+    // The image's grey levels (background 100 black, a spot's top white),
+    // the overlays the modules draw and the running editor, as the image
+    // documents paint them.
+    auto* shown = dynamic_cast<ImageWindow*>(window);
+    ASSERT_NE(shown, nullptr);
+    shown->onPaint = [&](const SV::T_RECTANGLE<short>& rect) {
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                const int32_t v =
+                    std::clamp((int32_t(values[size_t(y * W + x)]) - 100) / 4, 0, 255);
+                shown->DrawPixel(
+                    SP(short(x), short(y)),
+                    SV::Color(uint16_t(v * 257), uint16_t(v * 257), uint16_t(v * 257)));
+            }
+        if (XApp* app = XApp::Get())
+            app->PaintOverlays(shown->XId(), ImageOf(data)->GetOutput(), *data);
+        if (XEditor* editor = shown->GetXEditor()) editor->Draw(rect);
+    };
+    window->SetPosPixel(SP(240, 80));
+    window->SetOutputSizePixel(SV::T_SIZE<short>(W, H));
+    window->Show();
+    window->ToTop();
+    app.window->ToTop();
+    ProcessEventsUntil([] { return false; }, 800);
+
+    XToolBox& tools = *control->GetTemplatePanel()->GetTools();
+    const SV::T_RECTANGLE<short> item = tools.GetItemRect(PanelMeaTemplate::TOOL_FIXED_TEMPLATES);
+    const SP toolAt = tools.OutputToScreenPixel(
+        SP(short((item.Left() + item.Right()) / 2), short((item.Top() + item.Bottom()) / 2)));
+    const SP entryAt = List()->GetList()->OutputToScreenPixel(SP(30, 8));
+    const SP listOkAt = centre(*List()->GetOKButton());
+    const SP fieldAt = centre(*Field(SubPanelTemplate::FIELD_X_OFFSET));
+    const SP editOkAt = centre(*control->GetEditPanel()->GetOKButton());
+    const SP alignAt = centre(*control->GetTemplatePanel()->GetAlignCalcButton());
+    {
+        std::ofstream(folder / "window.part") << toolAt.X() << ' ' << toolAt.Y() << '\n'
+                                              << entryAt.X() << ' ' << entryAt.Y() << '\n'
+                                              << listOkAt.X() << ' ' << listOkAt.Y() << '\n'
+                                              << fieldAt.X() << ' ' << fieldAt.Y() << '\n'
+                                              << editOkAt.X() << ' ' << editOkAt.Y() << '\n'
+                                              << alignAt.X() << ' ' << alignAt.Y() << '\n';
+    }
+    std::filesystem::rename(folder / "window.part", folder / "window.txt");
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Placement() != nullptr; }, 120000))
+        << "no template placed on the screen within two minutes";
+    const int32_t x = Placed()->GetPosition().X();
+    std::ofstream(folder / "offset.txt") << x + 3 << '\n';
+    ProcessEventsUntil([] { return false; }, 300);
+    stage("stage1.txt");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Placed() && Placed()->GetPosition().X() == x + 3; },
+                                   120000))
+        << "no offset typed on the screen within two minutes";
+    ProcessEventsUntil([] { return false; }, 300);
+    stage("stage2.txt");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Placement() == nullptr; }, 120000))
+        << "the placement was not ended on the screen";
+    EXPECT_EQ(Positions(table.GetArrayData()), Moved(*truth, 3, 0)) << "placed 3 pixels right";
+    table.GetArrayData().SetFilterAlignmentParameter(align);
+    const std::string placed = Positions(table.GetArrayData());
+    ProcessEventsUntil([] { return false; }, 300);
+    stage("stage3.txt");
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return table.GetArrayData().CountDotsWithProperty(&GridDot::IsCalculated) == 24; },
+        120000))
+        << "not aligned and calculated on the screen";
+    const std::vector<GridDot*> dots = Spots(data);
+    const std::vector<GridDot*> want = gridtest::Dots(*truth);
+    for (size_t i = 0; i < dots.size(); ++i) {
+        EXPECT_LE(std::abs(dots[i]->GetPosition().X() - want[i]->GetPosition().X()), 1) << i;
+        EXPECT_LE(std::abs(dots[i]->GetPosition().Y() - want[i]->GetPosition().Y()), 1) << i;
+    }
+    ProcessEventsUntil([] { return false; }, 300);
+    stage("stage4.txt");
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return std::filesystem::exists(folder / "aligned.txt"); }, 60000))
+        << "the aligned grid was not shot";
+    ASSERT_TRUE(data->GetUndoBuffer().CanUndo());
+    data->GetUndoBuffer().Undo();
+    EXPECT_EQ(Positions(table.GetArrayData()), placed) << "undo restores the placed grid";
+    data->InvalidateWindow(data->GetMasterId());
+    ProcessEventsUntil([] { return false; }, 500);
+    stage("stage5.txt");
+    EXPECT_TRUE(
+        ProcessEventsUntil([&] { return std::filesystem::exists(folder / "shot.txt"); }, 60000));
 }
 
 } // namespace VEXA_UNITY_ID
