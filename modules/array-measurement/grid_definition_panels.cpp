@@ -178,9 +178,6 @@ GridSubPanel::GridSubPanel(SV::Window* parent, XControl& control, uint16_t resou
     m_rows = m_controls.Add<NumericField2>(FIELD_ROWS);
     (void)m_controls.Add<SV::FixedText>(FIELD_COLS);
     m_cols = m_controls.Add<NumericField2>(FIELD_COLS);
-    // The captions share the fields' ids among the record's texts.
-    m_controls.Add<SV::FixedText>(FIELD_ROWS);
-    m_controls.Add<SV::FixedText>(FIELD_COLS);
     m_tools->ChangeSelectHdl(tool);
     for (NumericField2* field : {m_rows, m_cols}) {
         field->SetMin(1);
@@ -293,11 +290,9 @@ SubPanelFields::SubPanelFields(SV::Window* parent, XControl& control,
 {
     (void)m_controls.Add<SV::FixedText>(FIELD_SIZE);
     m_xSpacing = m_controls.Add<NumericField2>(FIELD_SIZE);
-    m_controls.Add<SV::FixedText>(FIELD_SIZE);
     m_xUnit = m_controls.Add<SV::FixedText>(UNIT_SIZE);
     (void)m_controls.Add<SV::FixedText>(FIELD_Y_SPACING);
     m_ySpacing = m_controls.Add<NumericField2>(FIELD_Y_SPACING);
-    m_controls.Add<SV::FixedText>(FIELD_Y_SPACING);
     m_yUnit = m_controls.Add<SV::FixedText>(UNIT_Y_SPACING);
     AddLabelCtl(LABEL_FIELDS, false);
     m_controls.EndRecord();
@@ -397,7 +392,6 @@ SubPanelSpotting::SubPanelSpotting(SV::Window* parent, XControl& control,
 {
     (void)m_controls.Add<SV::FixedText>(FIELD_SIZE);
     m_diameter = m_controls.Add<NumericField2>(FIELD_SIZE);
-    m_controls.Add<SV::FixedText>(FIELD_SIZE);
     m_unit = m_controls.Add<SV::FixedText>(UNIT_SIZE);
     AddLabelCtl(LABEL_SPOTTING, true);
     m_controls.EndRecord();
