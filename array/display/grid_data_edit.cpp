@@ -60,7 +60,9 @@ double GridData::PixelSizeInMillimetres(const ResUnit& unit)
     if (unit.GetUnit() <= XUNIT_PIXEL || !XUnit::IsDistanceUnit(unit.GetUnit()) ||
         unit.GetWidth() <= 0)
         return 0.0;
-    const double mm = XUnit::ToMillimeter(unit.GetUnit(), unit.GetWidth());
+    // An image's resolution keeps its pixel size in millimetres whatever
+    // unit it is shown in (the unit only names how lengths are shown).
+    const double mm = unit.GetWidth();
     return std::isfinite(mm) && mm > 0 && mm < XUNIT_IMPOSSIBLE ? mm : 0.0;
 }
 

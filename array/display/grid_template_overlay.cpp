@@ -34,11 +34,6 @@ bool Unscaled(const ResUnit& u)
     return u.GetWidth() <= 0 || u.GetHeight() <= 0;
 }
 
-// A resolution in millimetres (pixels and other units as they are).
-double InMillimetres(short unit, double v)
-{
-    return unit > XUNIT_PIXEL && XUnit::IsDistanceUnit(unit) ? XUnit::ToMillimeter(unit, v) : v;
-}
 
 using FieldChange = std::function<void(FieldMatrixInfo&)>;
 using SpottingChange = std::function<void(SpottingMatrixInfo&)>;
@@ -214,11 +209,10 @@ void GridTemplateOverlay::ApplyResolution(const ResUnit& from, const ResUnit& to
         if (m_matrix) RefreshSpotRadius();
         return;
     }
-    // The ratio of the pixel sizes, both in millimetres.
-    const double sx =
-        InMillimetres(from.GetUnit(), from.GetWidth()) / InMillimetres(to.GetUnit(), to.GetWidth());
-    const double sy = InMillimetres(from.GetUnit(), from.GetHeight()) /
-                      InMillimetres(to.GetUnit(), to.GetHeight());
+    // The ratio of the pixel sizes, both kept in millimetres whatever unit
+    // they are shown in.
+    const double sx = from.GetWidth() / to.GetWidth();
+    const double sy = from.GetHeight() / to.GetHeight();
     if (!std::isfinite(sx) || !std::isfinite(sy) || sx <= 0 || sy <= 0) {
         if (m_matrix) RefreshSpotRadius();
         return;

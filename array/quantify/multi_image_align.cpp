@@ -1,5 +1,6 @@
 #include "array/quantify/multi_image_align.h"
 
+#include "array/grid/grid_data.h"
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_field.h"
 #include "array/grid/grid_field_matrix.h"
@@ -71,11 +72,8 @@ std::vector<GridArray::ChannelInfo> Channels(const GridArray& array)
 
 short SlideDiameterInPixels(const GridArray& grid, int32_t micrometres)
 {
-    const ResUnit& unit = grid.GetResUnit();
-    const short type = unit.GetUnit();
-    double mm = 0;
-    if (type > XUNIT_PIXEL && XUnit::IsDistanceUnit(type))
-        mm = XUnit::ToMillimeter(type, unit.GetWidth());
+    // The pixel size in millimetres, whatever unit the lengths are shown in.
+    const double mm = GridData::PixelSizeInMillimetres(grid.GetResUnit());
     double d = micrometres;
     if (mm > 0 && mm < XUNIT_IMPOSSIBLE) d = std::trunc(double(micrometres) / (1000.0 * mm));
     return short(std::clamp(d, 0.0, 32767.0));

@@ -105,8 +105,8 @@ TEST(TemplatePlacement, ResolutionScalesOutlineSettingsAndDescriptions)
     };
     const Case cases[] = {
         {"mm to mm", ResUnit(XUNIT_MM, 0.01, 0.01), ResUnit(XUNIT_MM, 0.02, 0.02), 0.5},
-        {"um to mm", ResUnit(XUNIT_UM, 10, 10), ResUnit(XUNIT_MM, 0.02, 0.02), 0.5},
-        {"mm to cm", ResUnit(XUNIT_MM, 0.01, 0.01), ResUnit(XUNIT_CM, 0.0005, 0.0005), 2.0},
+        {"um to mm", ResUnit(XUNIT_UM, 0.01, 0.01), ResUnit(XUNIT_MM, 0.02, 0.02), 0.5},
+        {"mm to cm", ResUnit(XUNIT_MM, 0.01, 0.01), ResUnit(XUNIT_CM, 0.005, 0.005), 2.0},
         {"unknown template", ResUnit(XUNIT_PIXEL, 1, 1), ResUnit(XUNIT_MM, 0.02, 0.02), 0},
         {"empty image", ResUnit(XUNIT_MM, 0.01, 0.01), ResUnit(XUNIT_PIXEL, 0, 0), 0},
         {"zero resolution", ResUnit(XUNIT_MM, 0.0, 0.01), ResUnit(XUNIT_MM, 0.02, 0.02), 0},
@@ -155,8 +155,8 @@ TEST(TemplatePlacement, PositionGivesSpotDiametersAndSlideSettings)
     // c = (x + y) in mm * d * 500: micrometres of the spot.
     const Case cases[] = {
         {"mm", ResUnit(XUNIT_MM, 0.01, 0.01), 4.5, 10, 100, 150, 25},
-        {"um", ResUnit(XUNIT_UM, 10, 10), 4.5, 10, 100, 150, 25},
-        {"inch", ResUnit(XUNIT_INCH, 0.01 / 25.4, 0.01 / 25.4), 4.5, 10, 100, 150, 25},
+        {"um", ResUnit(XUNIT_UM, 0.01, 0.01), 4.5, 10, 100, 150, 25},
+        {"inch", ResUnit(XUNIT_INCH, 0.01, 0.01), 4.5, 10, 100, 150, 25},
         {"pixels count as none", ResUnit(XUNIT_PIXEL, 1, 1), 4.5, 10, 10, 15, 3},
         {"no common diameter", ResUnit(XUNIT_MM, 0.01, 0.01), -0.5, 9, 200, 300, 50},
     };
@@ -200,9 +200,9 @@ TEST(GridDataEdit, SpottingSlideSettingsInEveryLengthUnit)
     };
     const Case cases[] = {
         {ResUnit(XUNIT_MM, 0.01, 0.01), 200, 300, 50},
-        {ResUnit(XUNIT_UM, 10, 10), 200, 300, 50},
-        {ResUnit(XUNIT_CM, 0.001, 0.001), 200, 300, 50},
-        {ResUnit(XUNIT_INCH, 0.01 / 25.4, 0.01 / 25.4), 200, 300, 50},
+        {ResUnit(XUNIT_UM, 0.01, 0.01), 200, 300, 50},
+        {ResUnit(XUNIT_CM, 0.01, 0.01), 200, 300, 50},
+        {ResUnit(XUNIT_INCH, 0.01, 0.01), 200, 300, 50},
         {ResUnit(XUNIT_PIXEL, 1, 1), 20, 30, 5},
         {ResUnit(XUNIT_PIXEL, 0, 0), 20, 30, 5},
     };

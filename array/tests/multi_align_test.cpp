@@ -180,8 +180,9 @@ TEST_F(MultiAlign, FixedSegmentationAndTheChainsSwitches)
 
 TEST(SlideDiameters, MicrometresByThePixelSizeInItsUnit)
 {
-    // The pixel size is converted from the resolution unit to millimetres;
-    // pixels, no unit and angles count as no pixel size.
+    // The pixel size is kept in millimetres whatever unit it is shown in
+    // (as an image's resolution holds it); pixels, no unit and angles count
+    // as no pixel size.
     struct Case
     {
         short unit;
@@ -189,11 +190,11 @@ TEST(SlideDiameters, MicrometresByThePixelSizeInItsUnit)
         int32_t um;
         short pixels;
     };
-    for (const Case& c : {Case{XUNIT_UM, 10, 200, 20}, Case{XUNIT_MM, 0.01, 200, 20},
-                          Case{XUNIT_CM, 0.001, 300, 30}, Case{XUNIT_INCH, 0.001, 254, 10},
+    for (const Case& c : {Case{XUNIT_UM, 0.01, 200, 20}, Case{XUNIT_MM, 0.01, 200, 20},
+                          Case{XUNIT_CM, 0.01, 300, 30}, Case{XUNIT_INCH, 0.0254, 254, 10},
                           Case{XUNIT_UM, 0, 200, 200}, Case{XUNIT_PIXEL, 5, 200, 200},
                           Case{XUNIT_NONE, 5, 200, 200}, Case{XUNIT_DEGREE, 5, 200, 200},
-                          Case{XUNIT_UM, 7, 50, 7}}) {
+                          Case{XUNIT_UM, 0.007, 50, 7}}) {
         GridArray grid;
         grid.SetResUnit(ResUnit(c.unit, c.size, c.size));
         EXPECT_EQ(SlideDiameterInPixels(grid, c.um), c.pixels) << c.unit << " " << c.size;

@@ -51,21 +51,13 @@ bool IsPixelResolution(const ResUnit& unit)
     return unit.GetUnit() == XUNIT_PIXEL && unit.GetWidth() == 1 && unit.GetHeight() == 1;
 }
 
-// A pixel size in millimetres as the template placement compares them: a
-// resolution in another length unit gives its size in that unit.
-double Millimetres(const ResUnit& unit, double size)
-{
-    const short type = unit.GetUnit();
-    return type > XUNIT_PIXEL && type != XUNIT_MM && XUnit::IsDistanceUnit(type)
-               ? XUnit::ToMillimeter(type, size)
-               : size;
-}
-
 // A resolution in tenths of a micrometre (the field's value), from the mean
 // of the pixel width and height.
 int32_t ResolutionValue(const ResUnit& unit)
 {
-    const double mm = (Millimetres(unit, unit.GetWidth()) + Millimetres(unit, unit.GetHeight())) / 2;
+    // A resolution keeps its pixel size in millimetres whatever unit it is
+    // shown in.
+    const double mm = (unit.GetWidth() + unit.GetHeight()) / 2;
     return GeometryRounding::RoundHalfAway(mm * 10000);
 }
 
@@ -404,7 +396,7 @@ XLength SubPanelTemplate::DisplayLength(bool vertical) const
     if (!m_info || IsPixelResolution(m_info->GetAppliedResolution()))
         return XLength(XUNIT_PIXEL, 0.001, 0.001);
     const ResUnit& image = m_info->GetAppliedResolution();
-    const double size = Millimetres(image, vertical ? image.GetHeight() : image.GetWidth());
+    const double size = vertical ? image.GetHeight() : image.GetWidth();
     return XLength(XUNIT_UM, size, size);
 }
 

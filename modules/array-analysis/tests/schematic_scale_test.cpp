@@ -150,7 +150,7 @@ TEST(SchematicScale, ADraggedLimitStaysBetweenItsNeighbours)
 
 TEST(SchematicScale, FieldsLabelsAndConnectorsShareTheirRows)
 {
-    // Fields: the rows the spec of the window gives, integer division.
+    // Fields: the rows of the threshold window's layout, by integer division.
     EXPECT_EQ(ThresholdFieldTop(0, 3, 0, 251), short(251 - 251 / 3 - 11));
     EXPECT_EQ(ThresholdFieldTop(1, 3, 0, 251), short(251 - 502 / 3 - 11));
     for (int n : {3, 5, 7})
