@@ -2,6 +2,7 @@
 // grid in the same run: ChangeLabelingCommand switching between hierarchic
 // labels and global sequential labels (every matrix relabelled, the result
 // rows rebuilt and sorted by "Label" again), one switch per iteration.
+#include "bench/bench_grid.h"
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_dot.h"
@@ -38,23 +39,10 @@ struct Table
     }
 };
 
-class PlainVisitor : public ConstGridVisitor
-{
-public:
-    int32_t VisitDot(const GridDot& dot) override
-    {
-        benchmark::DoNotOptimize(&dot);
-        return 1;
-    }
-};
-
 void Baseline(benchmark::State& state)
 {
     Table t;
-    for (auto _ : state) {
-        PlainVisitor visitor;
-        benchmark::DoNotOptimize(t.table.GetArrayData().Accept(visitor));
-    }
+    VexaBench::VisitEveryDot(state, t.table.GetArrayData());
 }
 
 void Relabel(benchmark::State& state)

@@ -3,6 +3,7 @@
 // grid in the same run: the background panel showing its spot tools (its
 // counting visitor), the normalisation panel showing its reference tools
 // and showing its data range (the guide and empty check boxes).
+#include "bench/bench_grid.h"
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_dot.h"
@@ -63,23 +64,10 @@ struct Table
     }
 };
 
-class PlainVisitor : public ConstGridVisitor
-{
-public:
-    int32_t VisitDot(const GridDot& dot) override
-    {
-        benchmark::DoNotOptimize(&dot);
-        return 1;
-    }
-};
-
 void Baseline(benchmark::State& state)
 {
     Table t;
-    for (auto _ : state) {
-        PlainVisitor visitor;
-        benchmark::DoNotOptimize(t.table->GetArrayData().Accept(visitor));
-    }
+    VexaBench::VisitEveryDot(state, t.table->GetArrayData());
 }
 
 void BackgroundPanel(benchmark::State& state)

@@ -4,6 +4,7 @@
 // grid in the same run: the template panel (the spot count), the selection
 // panel (the grid's levels) and the alignment and rating panels that the
 // module registers for the filter study.
+#include "bench/bench_grid.h"
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_dot.h"
@@ -67,23 +68,10 @@ struct Table
     }
 };
 
-class PlainVisitor : public ConstGridVisitor
-{
-public:
-    int32_t VisitDot(const GridDot& dot) override
-    {
-        benchmark::DoNotOptimize(&dot);
-        return 1;
-    }
-};
-
 void Baseline(benchmark::State& state)
 {
     Table t;
-    for (auto _ : state) {
-        PlainVisitor visitor;
-        benchmark::DoNotOptimize(t.table->GetArrayData().Accept(visitor));
-    }
+    VexaBench::VisitEveryDot(state, t.table->GetArrayData());
 }
 
 void FilterPanels(benchmark::State& state)
