@@ -35,7 +35,6 @@ struct Table
 {
     XData data;
     ArrayResultsDocData* table = nullptr;
-    std::unique_ptr<GridData> grid;
     Host host;
 
     Table()
@@ -43,18 +42,7 @@ struct Table
         SV::TestSupport::EnsureApplication();
         table = new ArrayResultsDocData(nullptr, XID_ARRAY_RESULTS, &data);
         data.AddDocData(table);
-        grid = gridtest::OneLevel<GridData>(
-            gridtest::Fields(10, 10), [](short, short) { return gridtest::Spotting(20, 30, 3); },
-            gridtest::LRect(40, 40, 2959, 1959));
-        table->GetArrayData() = *grid;
-        table->GetArrayData().InitGrid(15);
-        int n = 0;
-        for (GridDot* dot : gridtest::Dots(table->GetArrayData())) {
-            dot->Select(n % 3 == 0);
-            dot->SetBkg(n % 5 == 0);
-            dot->SetRef(n % 7 == 0);
-            ++n;
-        }
+        VexaBench::MarkedFilterGrid(table->GetArrayData());
     }
     void UseNormalisation(short method)
     {

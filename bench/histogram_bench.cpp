@@ -2,6 +2,7 @@
 // (InitHistogram: the array copied, every spot's value counted) and a
 // range selected (SelectRange: every spot selected or not), against one
 // visit of the spots that asks the same value getter once per spot.
+#include "bench/bench_grid.h"
 #include "bench/bench_util.h"
 
 #include "array/display/elemental_data.h"
@@ -18,22 +19,6 @@
 #include <memory>
 
 namespace {
-
-class HistogramArrayPart : public XDocData
-{
-public:
-    HistogramArrayPart(XData* data, std::unique_ptr<GridData> grid)
-        : XDocData(nullptr, 70, data), m_grid(std::move(grid))
-    {
-    }
-    void Registrate(XLoadList*, short, void*) override {}
-    void* GetData() override { return m_grid.get(); }
-    bool HasData() const override { return true; }
-    GridData& Grid() { return *m_grid; }
-
-private:
-    std::unique_ptr<GridData> m_grid;
-};
 
 uint32_t NextValue(uint32_t& x)
 {
@@ -83,7 +68,7 @@ struct HistogramFixture
 {
     HistogramFixture() : data(nullptr, 1, true)
     {
-        part = new HistogramArrayPart(&data, HistogramGrid());
+        part = new VexaBench::ArrayPart(&data, HistogramGrid());
         data.AddDocData(part, false);
         // The integral of channel 0, as a filter shows it.
         ElementalParameter p = elemental.GetElementalParameter();
@@ -105,7 +90,7 @@ struct HistogramFixture
     ~HistogramFixture() { histogram.reset(); }
 
     XData data;
-    HistogramArrayPart* part;
+    VexaBench::ArrayPart* part;
     ElementalData elemental;
     std::unique_ptr<FilterHistogramDocData> histogram;
 };

@@ -28,7 +28,6 @@ struct Table
 {
     XData data;
     ArrayResultsDocData* table = nullptr;
-    std::unique_ptr<GridData> grid;
     ArrayMeasurementControl host{DynamicLibrary(), "dezev510bench",
                                  ArrayMeasurementControl::NAME_FILTER};
     CtlPanelList panels{true};
@@ -38,18 +37,7 @@ struct Table
         SV::TestSupport::EnsureApplication();
         table = new ArrayResultsDocData(nullptr, XID_ARRAY_RESULTS, &data);
         data.AddDocData(table);
-        grid = gridtest::OneLevel<GridData>(
-            gridtest::Fields(10, 10), [](short, short) { return gridtest::Spotting(20, 30, 3); },
-            gridtest::LRect(40, 40, 2959, 1959));
-        table->GetArrayData() = *grid;
-        table->GetArrayData().InitGrid(15);
-        int n = 0;
-        for (GridDot* dot : gridtest::Dots(table->GetArrayData())) {
-            dot->Select(n % 3 == 0);
-            dot->SetBkg(n % 5 == 0);
-            dot->SetRef(n % 7 == 0);
-            ++n;
-        }
+        VexaBench::MarkedFilterGrid(table->GetArrayData());
     }
     ~Table() { panels.RemoveAll(); }
 

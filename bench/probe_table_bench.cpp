@@ -3,6 +3,7 @@
 // grow with the size): its rows built, sorted by "Normalized Mean" and
 // every row's export text formed, and each of the three alone, against one
 // plain visit of the grid that reads every spot's normalised value once.
+#include "bench/bench_grid.h"
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_data.h"
@@ -21,22 +22,6 @@
 namespace {
 
 constexpr short kCols = 200;
-
-class ArrayPart : public XDocData
-{
-public:
-    ArrayPart(XData* data, std::unique_ptr<GridData> grid)
-        : XDocData(nullptr, 70, data), m_grid(std::move(grid))
-    {
-    }
-    void Registrate(XLoadList*, short, void*) override {}
-    void* GetData() override { return m_grid.get(); }
-    bool HasData() const override { return true; }
-    GridData& Grid() { return *m_grid; }
-
-private:
-    std::unique_ptr<GridData> m_grid;
-};
 
 std::unique_ptr<GridData> Grid(short rows)
 {
@@ -77,7 +62,7 @@ struct Fixture
 {
     explicit Fixture(short rows) : data(nullptr, 1, true)
     {
-        part = new ArrayPart(&data, Grid(rows));
+        part = new VexaBench::ArrayPart(&data, Grid(rows));
         data.AddDocData(part, false);
         table = std::make_unique<ArrayFeatureTableDocData>(nullptr, FeatureTableDoc::XID, &data);
         table->InitData(data, INITDATA_NEW);
@@ -85,7 +70,7 @@ struct Fixture
     ~Fixture() { table.reset(); }
 
     XData data;
-    ArrayPart* part = nullptr;
+    VexaBench::ArrayPart* part = nullptr;
     std::unique_ptr<FeatureTableDocData> table;
 };
 
