@@ -1,4 +1,4 @@
-// The automatic contour finder: the Part's small cases by hand (a single
+// The automatic contour finder: its small cases by hand (a single
 // pixel, the border, diagonal neighbours, holes, the ring bound, level 0),
 // the pinch at the start corner that must not end the trace, the step
 // bound, the colour levels, the choice of the instance by format, and

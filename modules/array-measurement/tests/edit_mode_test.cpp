@@ -107,7 +107,7 @@ protected:
     EventRecorder recorder;
 };
 
-TEST_F(EditModeTest, EachLevelStartsItsEditorAndEndsTheOneBeforeAsThePartSays)
+TEST_F(EditModeTest, EachLevelStartsItsEditorAndEndsTheOneBefore)
 {
     const uint16_t ids[] = {GRID_EDITOR_FRAME, GRID_EDITOR_LATTICE, GRID_EDITOR_SPOTTING};
     // Running: 0 none, a grid level's editor started by its command, or a

@@ -1,5 +1,5 @@
 // The name-table import: the settings and their keys, the line's tokens
-// and numbers, the matching of the Part's edge cases, the index held to
+// and numbers, the edge cases of the matching, the index held to
 // the walk over every spot for every mode on grids of several layouts,
 // undo and redo, and the fixtures Python's csv writes in four delimiters
 // and four modes, imported through the dialog and read back from the
@@ -316,7 +316,7 @@ protected:
 
 TEST_F(NameTableImport, SettingsKeepTheirKeysAndDefaults)
 {
-    // The defaults of the Part, the keys of the document's settings, and a
+    // The stored defaults, the keys of the document's settings, and a
     // round trip through them (the spot label column under a key of its
     // own).
     Info info;
@@ -357,7 +357,7 @@ TEST_F(NameTableImport, SettingsKeepTheirKeysAndDefaults)
     EXPECT_EQ(doc->GetNameTableInfo().GetColumn(Info::COL_LABEL), 6);
 }
 
-TEST_F(NameTableImport, LinesFindTheirSpotsAsThePartSays)
+TEST_F(NameTableImport, LinesFindTheirSpotsByEveryMatchingMode)
 {
     // Each case: the grid, the settings, the lines, the spots named and
     // their names, with the index and with the walk.

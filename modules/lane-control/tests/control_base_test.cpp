@@ -184,7 +184,7 @@ TEST_F(LaneTest, ANewEvaluationStartsFromFindersThatFindTheLanesAndStoredKeysWin
     LaneSearchInfo_XM one;
     LaneList none;
     (void)one.SearchLanes(*grey, all, none);
-    EXPECT_EQ(none.GetCount(), 0) << "the lane of one pixel the Part's finder starts with";
+    EXPECT_EQ(none.GetCount(), 0) << "the lane of one pixel the finder starts with";
 }
 
 TEST(StartingBandFinder, FindsTheBandsOfANoisyProfileWhereTheDefaultFindsTheNoise)
