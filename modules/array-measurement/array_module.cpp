@@ -12,6 +12,7 @@
 #include "framework/app/x_app.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
+#include "framework/data/x_doc_data.h"
 #include "framework/extension/x_document.h"
 #include "framework/window/x_doc_win.h"
 #include "graphtable/documents/url_link_list.h"
@@ -60,10 +61,11 @@ XERROR ReadTable(const SV::String& path, const TLoadList::RegisterLink& link)
     return reader.Read(link, nullptr);
 }
 
+// Written beside the table and renamed into place once complete: a save cut
+// short leaves the old table whole.
 XERROR WriteTable(const SV::String& path, const TLoadList::RegisterLink& link)
 {
-    TLoader writer(path.GetStr(), TLOADER_WRITE);
-    return writer.Write(link, nullptr);
+    return TLoader::WriteWhole(path.GetStr(), link);
 }
 
 } // namespace
