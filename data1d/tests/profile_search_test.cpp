@@ -221,8 +221,7 @@ TEST(ImgProfile, regressionTotalBackgroundIsTheSumOfTheBuiltBaseline)
         EXPECT_NEAR(p.GetBaseData().GetYSum(), total, 1e-9 * total) << c.how;
         EXPECT_NEAR(p.PeakAt(0)->GetBackground(), first, 1e-9 * first) << c.how;
         EXPECT_NEAR(p.PeakAt(1)->GetBackground(), second, 1e-9 * second) << c.how;
-        EXPECT_NEAR(p.PeakAt(PEAK_REMAINDER)->GetBackground(), total - first - second,
-                    1e-9 * total)
+        EXPECT_NEAR(p.PeakAt(PEAK_REMAINDER)->GetBackground(), total - first - second, 1e-9 * total)
             << c.how;
     }
 }
