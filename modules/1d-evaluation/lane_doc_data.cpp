@@ -157,7 +157,8 @@ void LaneDocData::SetActivityUnit(const SV::String& unit)
     ReportColumns& columns = GetColumns();
     for (unsigned short id : {11, 13, 14, 9})
         ColumnUnit(columns, id, m_units.intensity, 1.0);
-    ColumnUnit(columns, 28, PerLengthUnit(), 1.0);
+    // The values per width stay per length unit, as their header says.
+    ColumnUnit(columns, 28, PerLengthUnit(), XUnit::GetFactor(m_unit.unit, m_unit.pixelSize));
     UnitsChanged();
 }
 

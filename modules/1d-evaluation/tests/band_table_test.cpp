@@ -404,6 +404,33 @@ TEST_F(BandTable, UnitSettersNameTheColumnsAndTheAxes)
     EXPECT_EQ(lanes->GetRunlengthDigits(), 0);
 }
 
+TEST_F(BandTable, regressionPerWidthIsPerLengthUnitAfterEveryUnitChange)
+{
+    // "(Integral-Bkg)/Width" divides by the width in the length unit its
+    // header names, also after the activity unit is set again (a work mode
+    // or display change), not by the width in pixels.
+    Open();
+    DrawThree();
+    const PeakIndex at = AddBand(0, 40, 60);
+    List().SetFlagsInPattern(0xF0, 0);
+    (void)lanes->InitReport();
+    const Peak& band = Profile(0).GetPeakList().GetPeakAt(at);
+    const double pixels = double(band.GetEnd() - band.GetStart() + 1);
+    lanes->SetResolution(ResUnit(XUNIT_MM, 0.1, 0.1));
+    const double perMm = band.GetIntegralMinusBkg() / (pixels * 0.1);
+    EXPECT_NEAR(std::stod(Cell(28, 0)), perMm, 0.5) << "set with the resolution";
+    for (short mode : {short(WORKMODE_ABSOLUT), short(WORKMODE_PROFILE)}) {
+        (void)lanes->ChangeWorkMode(mode);
+        lanes->SetActivityUnit(SV::String("counts"));
+        const Peak& b = Profile(0).GetPeakList().GetPeakAt(at);
+        const double want = b.GetIntegralMinusBkg() / (pixels * 0.1);
+        EXPECT_NEAR(std::stod(Cell(28, 0)), want, 0.5) << "work mode " << mode;
+        EXPECT_EQ(lanes->GetColumns().ColumnById(28)->GetUnit().StdString().substr(0, 1), "[");
+        EXPECT_NE(lanes->GetColumns().ColumnById(28)->GetUnit().StdString().find("/mm]"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(BandTable, ColumnsOnTheScreenFitTheirHeadersAndCells)
 {
     Open();
