@@ -29,15 +29,18 @@ main_window() {
         trial_fail "the program showed no main window"
     }
 }
-keys_until() { # PATTERN NAME KEY...: the keys again (up to 10 times) until a window PATTERN shows
+# PATTERN NAME KEY...: the keys to the main window again (up to 10 times)
+# until a window PATTERN shows; prints its id.
+keys_until() {
     pattern=$1
     name=$2
     shift 2
     i=0
     while [ $i -lt 10 ]; do
-        xdotool windowactivate --sync "$main" 2>/dev/null || true
+        xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
         xdotool key --delay 150 "$@"
-        if trial_wait_window "$pattern" 3 >/dev/null 2>&1; then
+        if dialog=$(trial_wait_window "$pattern" 3 2>/dev/null); then
+            echo "$dialog"
             return 0
         fi
         # A menu left open takes the next keys: closed first.
@@ -47,14 +50,20 @@ keys_until() { # PATTERN NAME KEY...: the keys again (up to 10 times) until a wi
     trial_shot "$name.png"
     trial_fail "no window \"$pattern\" after the keys $*"
 }
-file_appears() { # FILE NAME
+# DIALOG FILE NAME: Return to the dialog (again while it stays) until the
+# file is written.
+confirm() {
     n=0
-    while [ ! -s "$1" ]; do
+    while [ ! -s "$2" ]; do
+        if [ $((n % 25)) -eq 0 ] && xdotool getwindowname "$1" >/dev/null 2>&1; then
+            xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+            xdotool key Return
+        fi
         sleep 0.2
         n=$((n + 1))
-        [ $n -lt 100 ] || {
-            trial_shot "$2.png"
-            trial_fail "$1 was not written"
+        [ $n -lt 300 ] || {
+            trial_shot "$3.png"
+            trial_fail "$2 was not written"
         }
     done
 }
@@ -79,9 +88,8 @@ quit() { # RUN: Alt+F4 to the main window, its exit code in OUT/RUN.rc
 trial_log=run1.log
 trial_start "$out" - "$prefix/bin/vexa" "$image"
 main=$(main_window run1)
-keys_until '^Save Evaluation As' run1-save ctrl+s
-xdotool key Return
-file_appears "$evaluation" run1-saved
+dialog=$(keys_until '^Save Evaluation As' run1-save ctrl+s)
+confirm "$dialog" "$evaluation" run1-saved
 # The dialog gone, the evaluation written whole.
 sleep 1
 quit run1
@@ -89,9 +97,9 @@ quit run1
 trial_log=run2.log
 trial_start "$out" - "$prefix/bin/vexa" "$evaluation"
 main=$(main_window run2)
-keys_until '^Export Template' run2-export alt+f e t
+dialog=$(keys_until '^Export Template' run2-export alt+f e t)
+xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
 xdotool type --delay 40 "$template"
-xdotool key Return
-file_appears "$template" run2-exported
+confirm "$dialog" "$template" run2-exported
 sleep 1
 quit run2
