@@ -99,7 +99,10 @@ ImageCalcDot::~ImageCalcDot() = default;
 bool ImageCalcDot::GetFirst(ImageLineSegment& segment)
 {
     m_saturated = 0;
-    return ImageCalcLineBuffer::GetFirst(segment);
+    if (ImageCalcLineBuffer::GetFirst(segment)) return true;
+    // No run follows, so GetNext is never asked: the empty result now.
+    Store();
+    return false;
 }
 
 void ImageCalcDot::ProcessRun(const PixelRun& run)
@@ -116,6 +119,12 @@ void ImageCalcDot::ProcessRun(const PixelRun& run)
 bool ImageCalcDot::GetNext(ImageLineSegment& segment)
 {
     if (ImageCalcLineBuffer::GetNext(segment)) return true;
+    Store();
+    return false;
+}
+
+void ImageCalcDot::Store()
+{
     GridDotValues& v = m_dot.GetValues(m_channel);
     v.SetArea(GetCount());
     v.SetIntegral(GetSum());
@@ -123,7 +132,6 @@ bool ImageCalcDot::GetNext(ImageLineSegment& segment)
     v.SetSaturated(m_saturated);
     v.SetBadPixelSaturationQuality(m_saturated > 0);
     v.SetMedian(GetMedian());
-    return false;
 }
 
 // ------------------------------------------------------------ ImageCalcMedian
@@ -141,6 +149,13 @@ ImageCalcMedian::ImageCalcMedian(GridDot& dot, short channel, CircleLineListHash
 }
 
 ImageCalcMedian::~ImageCalcMedian() = default;
+
+bool ImageCalcMedian::GetFirst(ImageLineSegment& segment)
+{
+    if (ImageCalcLineBuffer::GetFirst(segment)) return true;
+    m_dot.GetValues(m_channel).SetMedian(GetMedian());
+    return false;
+}
 
 bool ImageCalcMedian::GetNext(ImageLineSegment& segment)
 {

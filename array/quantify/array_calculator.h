@@ -90,7 +90,9 @@ protected:
 
 // One spot channel integrated over its circle: area, integral, FG deviation,
 // saturated pixels (activity at or above the saturation level) with the
-// saturation mark, and the median, written when the last run is done.
+// saturation mark, and the median, written when the last run is done. A
+// circle without pixels (diameter 0) is written at once as an empty
+// measurement: area, integral, deviation, saturated count and median 0.
 class ImageCalcDot : public ImageCalcLineBuffer
 {
 public:
@@ -109,6 +111,8 @@ public:
     int32_t GetSaturated() const { return m_saturated; }
 
 private:
+    void Store();
+
     GridDot& m_dot;
     short m_channel;
     double m_saturationLevel;
@@ -123,6 +127,8 @@ public:
     ImageCalcMedian(GridDot& dot, short channel, CircleLineListHashTable& circles, bool monotone);
     ~ImageCalcMedian() override;
 
+    // A circle without pixels gives the median 0 at once.
+    bool GetFirst(ImageLineSegment& segment) override;
     bool GetNext(ImageLineSegment& segment) override;
 
 private:
