@@ -2,6 +2,7 @@
 
 #include "array/grid/grid_array.h"
 #include "array/grid/grid_dot.h"
+#include "array/grid/quality_parameter.h"
 #include "array/quantify/background_calculator.h"
 #include "array/quantify/dot_deviation.h"
 #include "array/quantify/normalisation.h"
@@ -130,7 +131,8 @@ void ImageCalcDot::Store()
     v.SetIntegral(GetSum());
     v.SetFGDeviation(GetDeviation());
     v.SetSaturated(m_saturated);
-    v.SetBadPixelSaturationQuality(m_saturated > 0);
+    v.SetBadPixelSaturationQuality(m_rated && QualityParameter::SaturationParameter::IsBad(
+                                                  m_apply, m_fraction, m_saturated, GetCount()));
     v.SetMedian(GetMedian());
 }
 
@@ -221,14 +223,35 @@ void ImageCalcHistogram::ProcessRun(const PixelRun& run)
 
 // ------------------------------------------------------------ IntegrateDot
 
-bool IntegrateDot(GridDot& dot, const GrayScaleImageRawData& data, short channel)
+bool IntegrateDot(GridDot& dot, const GrayScaleImageRawData& data, short channel,
+                  const GridArray* rating)
 {
     ImageCalcDot area(dot, channel, data.GetActivityLookUp().GetMaxValue());
+    if (rating) {
+        SaturationRating r;
+        r.From(*rating);
+        r.To(area);
+    }
     data.ProcessCalcArea(area);
     return true;
 }
 
+void SaturationRating::From(const GridArray& array)
+{
+    const QualityParameter::SaturationParameter p =
+        array.GetQualityParameter().GetSaturationParameter();
+    rated = true;
+    apply = p.GetApply();
+    fraction = p.GetPercentage();
+}
+
 // ------------------------------------------------------------ visitors
+
+int32_t SingleImageIntegrateVisitor::VisitArray(GridArray& array)
+{
+    m_rating.From(array);
+    return GridVisitor::VisitArray(array);
+}
 
 int32_t SingleImageIntegrateVisitor::VisitDot(GridDot& dot)
 {
@@ -238,6 +261,7 @@ int32_t SingleImageIntegrateVisitor::VisitDot(GridDot& dot)
         if (raw) {
             ImageCalcDot area(dot, 0, raw->GetActivityLookUp().GetMaxValue(), m_circles,
                               MonotoneOnce(m_monotone, raw.get()));
+            m_rating.To(area);
             raw->ProcessCalcArea(area);
         }
     }
@@ -255,6 +279,12 @@ int32_t SingleImageMedianVisitor::VisitDot(GridDot& dot)
     return 1;
 }
 
+int32_t MultiImageIntegrateVisitor::VisitArray(GridArray& array)
+{
+    m_rating.From(array);
+    return GridVisitor::VisitArray(array);
+}
+
 int32_t MultiImageIntegrateVisitor::VisitDot(GridDot& dot)
 {
     if (!VisitCounts(m_progress)) return 0;
@@ -263,6 +293,7 @@ int32_t MultiImageIntegrateVisitor::VisitDot(GridDot& dot)
         for (short i = 0; i < n; ++i) {
             ImageCalcDot area(dot, i, ChannelMaxActivity(m_image, uint32_t(i)), m_circles,
                               ChannelMonotone(m_monotone, m_image, i));
+            m_rating.To(area);
             m_image.ProcessCalcArea(uint32_t(i), area);
         }
     }

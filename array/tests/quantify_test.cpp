@@ -279,6 +279,58 @@ TEST_F(Quantify, SmallAndEmptyCirclesAndTheSelection)
     EXPECT_EQ(dots[2]->GetValues(0).GetIntegral(), -5);
 }
 
+TEST_F(Quantify, SaturationMarkFollowsTheRating)
+{
+    // A spot with one saturated pixel of four: the integration marks it as
+    // the grid's rating says ("Apply", "Percentage" of the area), the same
+    // mark the rating itself gives; integrated alone without a grid, the
+    // spot is not marked until its grid is rated.
+    GrayScaleData image;
+    std::vector<uint16_t> v(8 * 4, 7);
+    v[8] = 65535;
+    Load(image, 8, 4, v);
+    auto grid = Blocks(1, 1, 1, 1, 0.5, LRect(0, 0, 7, 3));
+    GridDot* dot = Dots(*grid)[0];
+    dot->SetPosition(LPoint(1, 1));
+    dot->GetValues(0).SetDiameter(2);
+    struct Case
+    {
+        bool apply;
+        double fraction;
+        bool bad;
+    };
+    const Case cases[] = {
+        {false, 0.0, false}, {true, 0.0, true},  {true, 0.2, true},
+        {true, 0.25, false}, {true, 0.5, false},
+    };
+    const auto raw = image.GetImageRawData();
+    for (const Case& c : cases) {
+        const std::string what =
+            "apply " + std::to_string(c.apply) + " fraction " + std::to_string(c.fraction);
+        QualityParameter q = grid->GetQualityParameter();
+        auto saturation = q.GetSaturationParameter();
+        saturation.SetApply(c.apply);
+        saturation.SetPercentage(c.fraction);
+        q.SetSaturationParameter(saturation);
+        grid->SetQualityParameter(q);
+        dot->ClearCalculated();
+        SingleImageIntegrateCalculator(image, *grid, nullptr, true).Calculate();
+        const GridDotValues& values = dot->GetValues(0);
+        ASSERT_EQ(values.GetSaturated(), 1) << what;
+        ASSERT_EQ(values.GetArea(), 4) << what;
+        EXPECT_EQ(values.HasBadPixelSaturationQuality(), c.bad) << what;
+        grid->InitQualityRating();
+        EXPECT_EQ(values.HasBadPixelSaturationQuality(), c.bad) << "the rating agrees, " << what;
+        dot->ClearCalculated();
+        IntegrateDot(*dot, *raw, 0, grid.get());
+        EXPECT_EQ(values.HasBadPixelSaturationQuality(), c.bad) << "one spot, " << what;
+        dot->ClearCalculated();
+        IntegrateDot(*dot, *raw, 0);
+        EXPECT_FALSE(values.HasBadPixelSaturationQuality()) << "one spot, no grid, " << what;
+        EXPECT_EQ(values.GetSaturated(), 1) << what;
+    }
+}
+
 TEST_F(Quantify, FullEvaluationRunsOnlyWhatIsMissing)
 {
     // A first run computes every value of every spot (the default
