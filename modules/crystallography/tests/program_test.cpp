@@ -10,6 +10,7 @@
 #include "data2d/list/region_list.h"
 #include "data2d/region/local_bkg_region.h"
 #include "data2d/region/region_data.h"
+#include "framework/app/x_app_win.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
@@ -25,6 +26,8 @@
 #include "modules/testing/module_test_support.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
 #include "platform/sv/test_support.h"
 
 #include "base/persist/tests/persist_test_util.h"
@@ -76,6 +79,10 @@ protected:
         for (XData* data : std::vector<XData*>(app.GetXDataList()))
             delete data;
         app.Stop();
+        if (appWindow) {
+            app.SetAppWindow(nullptr);
+            delete appWindow;
+        }
         moduletest::TerminateFormats();
         while (ImageFormatList::_formatList.initCount > 0)
             ImageFormatList::TerminateFormats();
@@ -109,6 +116,17 @@ protected:
         XControl* master = app.GetStudyMasterCtl();
         app.AcquireXCtl(master ? master->GetFirstMenuId() : 0);
     }
+    // The program's main window around the documents, as the program runs
+    // them: the keyboard focus, the status bar and the print dialog are its.
+    void ShowAppWindow()
+    {
+        SV::ResMgr* previous = SV::Resource::SetResManager(&windowResources);
+        appWindow = new XAppWin();
+        SV::Resource::SetResManager(previous);
+        app.SetAppWindow(appWindow);
+        appWindow->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(1000, 760));
+        appWindow->Show();
+    }
     XControl* Control(short xid) const { return app.XCtlAtXId(xid); }
     static size_t Distances(const XData* data)
     {
@@ -133,7 +151,9 @@ protected:
     TempDir dir;
     SV::DialogTestHook::Answers answers;
     std::vector<std::string> messages;
+    SV::ResMgr windowResources{"xapptest"};
     TestXApp app;
+    XAppWin* appWindow = nullptr;
     int opened = 0;
 };
 
@@ -360,6 +380,63 @@ TEST_F(DevCrystallography, ASearchTheRegionTableCannotTakeAddsNoneAndSaysSo)
     EXPECT_NE(messages[0].find("regions and takes at most 32767: no region was added."),
               std::string::npos)
         << messages[0];
+}
+
+TEST_F(DevCrystallography, KeysReachTheEditorsAfterASnapOrAFit)
+{
+    // Snapping and the ellipse fit show a progress; when it closes, the
+    // keyboard focus goes back to the image window, so that Return ends the
+    // snapped distance and, after a fitted origin ellipse, the next
+    // distance's editor still hears Escape.
+    ShowAppWindow();
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(image && window);
+    using namespace SV::TestSupport;
+    app.ActivateMouseCtl(Control(160));
+    window->GrabFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->HasFocus(); }, 2000));
+
+    app.ChangeMouse(2033);
+    ASSERT_TRUE(moduletest::DragOnWindow(*window, image->GetOutput(), {78, 58}, {331, 92}));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return window->HasFocus(); }, 2000))
+        << "the image window keeps the focus";
+    ASSERT_TRUE(TypeKey(SV::KEY_RETURN));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !window->GetXEditor(); }, 3000))
+        << "Return reached the editor";
+    ASSERT_EQ(Distances(data), 1u);
+    const auto* list = static_cast<const ImgOverlayList*>(data->GetData(1002));
+    EXPECT_EQ(list->front()->GetEdge(0), SV::T_POINT<int32_t>(80, 60)) << "snapped";
+    EXPECT_EQ(list->front()->GetEdge(1), SV::T_POINT<int32_t>(330, 90)) << "snapped";
+
+    // Six clicks on the ring and Return fit the origin ellipse.
+    app.ChangeMouse(2031);
+    for (double t : {0.3, 1.3, 2.2, 3.4, 4.4, 5.3}) {
+        const SV::T_POINT<int32_t> p(int32_t(std::lround(200.5 + 120 * std::cos(t))),
+                                     int32_t(std::lround(150.25 + 90 * std::sin(t))));
+        const SV::T_POINT<short> at = image->GetOutput().toDevice(p);
+        PointerMove(*window, at);
+        MouseDown(*window, at, SV::MOUSE_LEFT);
+        MouseUp(*window, at, SV::MOUSE_LEFT);
+        ProcessEvents();
+    }
+    ASSERT_TRUE(window->GetXEditor());
+    ASSERT_TRUE(TypeKey(SV::KEY_RETURN));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !window->GetXEditor(); }, 20000));
+    ASSERT_EQ(Distances(data), 2u) << "the origin ellipse";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return window->HasFocus(); }, 2000))
+        << "the fit's progress gave the focus back";
+    app.ChangeMouse(2017);
+    ASSERT_TRUE(moduletest::DragOnWindow(*window, image->GetOutput(), {20, 250}, {120, 280}));
+    ASSERT_TRUE(TypeKey(SV::KEY_ESCAPE));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !window->GetXEditor(); }, 3000))
+        << "Escape reached the editor";
+    EXPECT_EQ(Distances(data), 2u) << "Escape made nothing";
 }
 
 } // namespace VEXA_UNITY_ID
