@@ -18,6 +18,7 @@
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/test_app.h"
 #include "framework/window/x_doc_win.h"
+#include "graphtable/core/x_report.h"
 #include "image/access/image_format_list.h"
 #include "image/display/gray_scale_image.h"
 #include "image/tests/grey_tiff.h"
@@ -437,6 +438,34 @@ TEST_F(DevCrystallography, KeysReachTheEditorsAfterASnapOrAFit)
     EXPECT_TRUE(ProcessEventsUntil([&] { return !window->GetXEditor(); }, 3000))
         << "Escape reached the editor";
     EXPECT_EQ(Distances(data), 2u) << "Escape made nothing";
+}
+
+TEST_F(DevCrystallography, TheReportFollowsEveryNewDistance)
+{
+    // An image opened before the study was switched gets the study's parts
+    // afterwards; the open report still hears of every distance drawn.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    SwitchStudy(kCryStudy);
+    app.ActivateData(data);
+    // Writing the evaluation (a save, the recovery copy) gives it the new
+    // study's parts while it is active.
+    ASSERT_EQ(app.CreateMissingDocData(*data), XERR_NONE);
+    ASSERT_TRUE(data->GetDocData(1002) && data->GetDocData(1003));
+    ASSERT_TRUE(app.ShowDocData(1003, data));
+    auto* rows = dynamic_cast<XReport*>(data->GetDocData(1003));
+    ASSERT_TRUE(rows);
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(image && window);
+    app.ActivateMouseCtl(Control(160));
+    app.ChangeMouse(2017);
+    for (int n = 1; n <= 2; ++n) {
+        DrawWith(*window, image->GetOutput(), {20, 20 * n}, {120, 20 * n});
+        EXPECT_EQ(rows->GetRowCount(), n) << "the report shows distance " << n;
+    }
 }
 
 } // namespace VEXA_UNITY_ID
