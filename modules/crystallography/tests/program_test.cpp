@@ -29,6 +29,7 @@
 #include "platform/sv/events.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
+#include "platform/sv/status_bar.h"
 #include "platform/sv/test_support.h"
 
 #include "base/persist/tests/persist_test_util.h"
@@ -438,6 +439,53 @@ TEST_F(DevCrystallography, KeysReachTheEditorsAfterASnapOrAFit)
     EXPECT_TRUE(ProcessEventsUntil([&] { return !window->GetXEditor(); }, 3000))
         << "Escape reached the editor";
     EXPECT_EQ(Distances(data), 2u) << "Escape made nothing";
+}
+
+TEST_F(DevCrystallography, AClickWithADistanceToolMakesNothingAndSaysWhy)
+{
+    // A click (the pointer moving a pixel on the way, as a hand does) makes
+    // no distance and no origin line; nor does a snapped drag whose two
+    // ends snap onto one spot. The status bar says why.
+    ShowAppWindow();
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(image && window && app.GetStatusBar());
+    using namespace SV::TestSupport;
+    app.ActivateMouseCtl(Control(160));
+    struct Case
+    {
+        unsigned short tool;
+        SV::T_POINT<int32_t> from, to;
+        const char* says;
+    } cases[] = {
+        {2017, {150, 200}, {151, 201}, "No distance was made: drag from one end to the other"},
+        {2022, {150, 200}, {150, 201}, "No origin line was made: drag from one end to the other"},
+        {2033, {76, 57}, {84, 63}, "No distance was made: both ends snapped to the same point"},
+    };
+    for (const Case& c : cases) {
+        app.ChangeMouse(c.tool);
+        app.SetStatusText(SV::String());
+        const SV::T_POINT<short> a = image->GetOutput().toDevice(c.from);
+        const SV::T_POINT<short> b = image->GetOutput().toDevice(c.to);
+        PointerMove(*window, a);
+        MouseDown(*window, a, SV::MOUSE_LEFT);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window->GetXEditor() != nullptr; }, 5000));
+        PointerMove(*window, b);
+        MouseMove(*window, b, SV::MOUSE_LEFT);
+        MouseUp(*window, b, SV::MOUSE_LEFT);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !window->GetXEditor(); }, 3000)) << c.tool;
+        EXPECT_EQ(Distances(data), 0u) << c.tool;
+        EXPECT_EQ(app.GetStatusBar()->GetText().StdString(), c.says) << c.tool;
+    }
+    // A drag of a few pixels more is a distance.
+    app.ChangeMouse(2017);
+    DrawWith(*window, image->GetOutput(), {150, 200}, {154, 200});
+    EXPECT_EQ(Distances(data), 1u);
 }
 
 TEST_F(DevCrystallography, TheReportFollowsEveryNewDistance)
