@@ -58,6 +58,14 @@ bool ChannelMonotone(std::vector<int>& known, const MultiGrayScaleImage& image, 
     return MonotoneOnce(known[size_t(channel)], raw.get());
 }
 
+// The channel's table as a line of whole numbers (none without data).
+ActivityLine ChannelLine(const MultiGrayScaleImage& image, short channel)
+{
+    const auto* c = image.GetChannel(uint32_t(channel));
+    const auto raw = c ? c->GetImageRawData() : nullptr;
+    return raw ? raw->GetActivityLine() : ActivityLine();
+}
+
 bool VisitCounts(XProgress* progress)
 {
     return !progress || progress->IncrProgress(1);
@@ -106,7 +114,11 @@ void ImageCalcDot::ProcessRun(const PixelRun& run)
 {
     ImageCalcLineBuffer::ProcessRun(run);
     const double* table = run.activity;
-    if (!table) return;
+    if (!table || run.count <= 0) return;
+    // A run summed as levels tells its largest activity: most runs hold no
+    // saturated pixel and need no second look.
+    double most = 0;
+    if (LastRunMaxActivity(most) && most < m_saturationLevel) return;
     const double level = m_saturationLevel;
     int32_t n = 0;
     run.ForEachLevel([&](int32_t l) { n += table[l] >= level ? 1 : 0; });
@@ -223,6 +235,7 @@ int32_t SingleImageIntegrateVisitor::VisitDot(GridDot& dot)
         if (raw) {
             ImageCalcDot area(dot, 0, raw->GetActivityLookUp().GetMaxValue(), m_circles,
                               MonotoneOnce(m_monotone, raw.get()));
+            area.SetActivityLine(raw->GetActivityLine());
             raw->ProcessCalcArea(area);
         }
     }
@@ -248,6 +261,7 @@ int32_t MultiImageIntegrateVisitor::VisitDot(GridDot& dot)
         for (short i = 0; i < n; ++i) {
             ImageCalcDot area(dot, i, ChannelMaxActivity(m_image, uint32_t(i)), m_circles,
                               ChannelMonotone(m_monotone, m_image, i));
+            area.SetActivityLine(ChannelLine(m_image, i));
             m_image.ProcessCalcArea(uint32_t(i), area);
         }
     }

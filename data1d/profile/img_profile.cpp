@@ -325,6 +325,9 @@ void ImgProfile::BuildBase()
         if (m_base.GetCount() != m_raw.GetCount()) m_base.Resize(m_raw.GetCount());
         if (m_base.HasValues()) {
             m_baseLine.BuildBase(m_base.MutableY(), toWork);
+            // The statistics of the samples just written: the total band's
+            // background is their sum.
+            m_base.recalcMinMaxSum();
             m_baseLine.SetId(GetId());
             m_baseLine.SetChannel(GetChannelIndex());
         }

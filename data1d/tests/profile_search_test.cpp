@@ -6,10 +6,13 @@
 #include "data1d/tests/data1d_test_util.h"
 
 #include "base/persist/load_list.h"
+#include "testing/run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -41,6 +44,33 @@ public:
         auto s = std::make_shared<LineSearcher>();
         s->left = left;
         s->right = right;
+        return s;
+    }
+};
+
+// Puts the given nodes (work values).
+class NodesSearcher : public BaseSearcher
+{
+public:
+    std::vector<DNode> nodes;
+    XERROR SearchBaseLine(const std::vector<double>&, const SV::T_RANGE<int32_t>&,
+                          BaseLine& line) override
+    {
+        line.GetNodeList().Clear();
+        for (const DNode& n : nodes)
+            line.GetNodeList().AddNode(n);
+        return XERR_NONE;
+    }
+};
+
+class NodesInfo : public BaseSearchInfo
+{
+public:
+    std::vector<DNode> nodes;
+    std::shared_ptr<BaseSearcher> CreateBaseSearcher() const override
+    {
+        auto s = std::make_shared<NodesSearcher>();
+        s->nodes = nodes;
         return s;
     }
 };
@@ -126,6 +156,74 @@ TEST(ImgProfile, SearchBaseKeepsRawNodesAndBuildsWorkSamples)
     EXPECT_NEAR(p.GetBaseData().Y(33), 0.1 + 0.2 * 33 / 99, 1e-12);
     EXPECT_EQ(p.GetBaseLine().GetId(), lane.GetId());
     EXPECT_EQ(p.GetBaseLine().GetChannel(), 0);
+}
+
+TEST(ImgProfile, regressionTotalBackgroundIsTheSumOfTheBuiltBaseline)
+{
+    // The total band's background is the sum of the base samples as the
+    // baseline fills them, numpy's sum of the linear interpolation between
+    // the nodes: after a first search (the base stage made anew), a second
+    // one over samples of the same count, and a baseline set by hand; the
+    // remainder's background is the total's less the bands'.
+    const std::string python = VexaTest::Python3();
+    if (python.empty()) GTEST_SKIP() << "no python3";
+    StraightLane lane({10, 0}, {10, 99});
+    std::vector<double> samples = Hump(100);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] += 0.35 * double(i);
+    lane.Fill(samples);
+    ImgProfile& p = lane.P();
+    ASSERT_GE(p.AddPeak(Peak(40, 60, 50), ADD_OVERLAP), 0);
+    ASSERT_GE(p.AddPeak(Peak(70, 85, 77), ADD_OVERLAP), 0);
+
+    struct Case
+    {
+        const char* how;
+        std::vector<DNode> nodes;
+    };
+    const Case cases[] = {
+        {"first search", {DNode(0, 20), DNode(37, 45.5), DNode(99, 28)}},
+        {"second search", {DNode(0, 12), DNode(60, 50), DNode(99, 61.25)}},
+        {"set by hand", {DNode(0, 30), DNode(25, 18), DNode(80, 40), DNode(99, 35)}},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.how) == "set by hand") {
+            BaseLine line;
+            for (const DNode& n : c.nodes)
+                line.GetNodeList().AddNode(n);
+            ASSERT_TRUE(p.SetBaseLine(line)) << c.how;
+            p.BuildBase();
+        } else {
+            NodesInfo info;
+            info.nodes = c.nodes;
+            ASSERT_EQ(p.SearchBase(info), XERR_NONE) << c.how;
+        }
+        std::ostringstream xs, ys;
+        for (const DNode& n : c.nodes) {
+            xs << (xs.tellp() > 0 ? "," : "") << n.X();
+            ys << (ys.tellp() > 0 ? "," : "") << n.Y();
+        }
+        const VexaTest::ProgramResult r = VexaTest::RunProgram(
+            {python, "-c",
+             "import sys\n"
+             "import numpy as np\n"
+             "x = [float(v) for v in sys.argv[1].split(',')]\n"
+             "y = [float(v) for v in sys.argv[2].split(',')]\n"
+             "b = np.interp(np.arange(100), x, y)\n"
+             "print(repr(b.sum()), repr(b[40:61].sum()), repr(b[70:86].sum()))\n",
+             xs.str(), ys.str()});
+        if (r.output.find("No module named") != std::string::npos) GTEST_SKIP() << "no numpy";
+        ASSERT_TRUE(r.Succeeded()) << r;
+        std::istringstream in(r.output);
+        double total = 0, first = 0, second = 0;
+        ASSERT_TRUE(in >> total >> first >> second) << r;
+        EXPECT_NEAR(p.PeakAt(PEAK_TOTAL)->GetBackground(), total, 1e-9 * total) << c.how;
+        EXPECT_NEAR(p.GetBaseData().GetYSum(), total, 1e-9 * total) << c.how;
+        EXPECT_NEAR(p.PeakAt(0)->GetBackground(), first, 1e-9 * first) << c.how;
+        EXPECT_NEAR(p.PeakAt(1)->GetBackground(), second, 1e-9 * second) << c.how;
+        EXPECT_NEAR(p.PeakAt(PEAK_REMAINDER)->GetBackground(), total - first - second, 1e-9 * total)
+            << c.how;
+    }
 }
 
 TEST(ImgProfile, SearchPeaksKeepsBackgroundAndSelectsWhatItFinds)

@@ -31,13 +31,10 @@ namespace VEXA_UNITY_ID {
 
 constexpr const char* kMod = "xtestmod510.dll";
 
-// The stored text of a rectangle (the settings file drops trailing blanks).
+// The stored text of a rectangle.
 SV::String RectText(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    SV::String text =
-        FormatUtil::LRectangleToString(SV::T_RECTANGLE<int32_t>(left, top, right, bottom));
-    text.EraseTrailingChars();
-    return text;
+    return FormatUtil::LRectangleToString(SV::T_RECTANGLE<int32_t>(left, top, right, bottom));
 }
 
 // The framework tests' resources, current while it lives (the main window

@@ -335,7 +335,8 @@ TEST_F(PreferencesFileTest, ColourVectorWritesAndReadsOneKeyPerPen)
     EXPECT_TRUE(ColorExVectorEx(nullptr, 5).empty());
     app.SetGroup("Colours");
     colors.WriteKeys(&app, "Pens");
-    EXPECT_STREQ(app.ReadKey(SV::String("Pens.2"), SV::String()).GetStr(), "ColorEx 9");
+    EXPECT_STREQ(app.ReadKey(SV::String("Pens.2"), SV::String()).GetStr(), "ColorEx 9 ")
+        << "as it was written";
     EXPECT_EQ(app.GetKeyCount(), 3);
 
     app.WriteKey(SV::String("Pens.0"), SV::String("ColorEx 14"));

@@ -19,6 +19,7 @@
 #include "platform/sv/application.h"
 
 #include <algorithm>
+#include <cmath>
 
 LaneDocData::LaneDocData(LaneDoc* document, short id, XData* data)
     : GraphData("Position", "pixel", "Intensity", ""), TableData(), LaneGraphData(),
@@ -120,6 +121,14 @@ void ColumnName(ReportColumns& columns, unsigned short id, const SV::String& nam
     if (digits >= 0) column->ChangePrecision(digits);
 }
 
+// The decimals that show one pixel's length in a unit of f per pixel: a
+// position's digits follow the image's resolution.
+int PixelDigits(double f)
+{
+    if (!(f > 0.0) || !std::isfinite(f)) return 0;
+    return std::clamp(int(std::ceil(-std::log10(f) - 1e-9)), 0, 9);
+}
+
 } // namespace
 
 void LaneDocData::FitTableColumns(bool all)
@@ -157,7 +166,8 @@ void LaneDocData::SetActivityUnit(const SV::String& unit)
     ReportColumns& columns = GetColumns();
     for (unsigned short id : {11, 13, 14, 9})
         ColumnUnit(columns, id, m_units.intensity, 1.0);
-    ColumnUnit(columns, 28, PerLengthUnit(), 1.0);
+    // The values per width stay per length unit, as their header says.
+    ColumnUnit(columns, 28, PerLengthUnit(), XUnit::GetFactor(m_unit.unit, m_unit.pixelSize));
     UnitsChanged();
 }
 
@@ -198,8 +208,13 @@ void LaneDocData::SetResolution(const ResUnit& resolution, bool bound)
     const double f = XUnit::GetFactor(m_unit.unit, m_unit.pixelSize);
     SetXUnit(unit, 0, f > 0 ? 1.0 / f : 1.0);
     ReportColumns& columns = GetColumns();
-    for (unsigned short id : {7, 6, 10, 23, 24})
+    const int digits = PixelDigits(f);
+    for (unsigned short id : {7, 6, 10, 23, 24}) {
         ColumnUnit(columns, id, unit, f);
+        // Never fewer decimals than one pixel needs; more where they were chosen.
+        if (XColumn* column = columns.ColumnById(id); column && column->GetPrecision() < digits)
+            column->ChangePrecision(digits);
+    }
     ColumnUnit(columns, 28, PerLengthUnit(), f);
     UnitsChanged();
 }

@@ -23,7 +23,7 @@ struct Line
 {
     bool isKey = false;
     String key;   // as written in the file
-    String value; // trimmed
+    String value; // as written: without the quotes that keep its end blanks
     String raw;   // a line that is no key (blank, comment, anything else)
 };
 
@@ -66,6 +66,42 @@ String NameForm(const String& name)
     n.SearchAndReplaceAll('\r', ' ');
     n.SearchAndReplaceAll('\n', ' ');
     return Trimmed(n.View());
+}
+
+// Values are kept as they are written, blanks at either end included. A
+// line's value runs from the first character after "=" that is no blank
+// (as any ini reader reads "key = value") to the end of the line, so blanks
+// at its end stay as they are, and a value that begins with a blank is
+// written between double quotes, which reading takes off again. Quotes come
+// off only where they were needed: a hand-written key="text" keeps them.
+bool IsQuoted(std::string_view v)
+{
+    return v.size() >= 2 && v.front() == '"' && v.back() == '"';
+}
+
+bool NeedsQuotes(std::string_view v)
+{
+    for (;;) {
+        if (!v.empty() && IsBlank(v.front())) return true;
+        if (!IsQuoted(v)) return false;
+        v = v.substr(1, v.size() - 2);
+    }
+}
+
+String ValueForm(const String& value)
+{
+    return NeedsQuotes(value.View()) ? "\"" + value + "\"" : value;
+}
+
+String ValueFromLine(std::string_view text)
+{
+    size_t b = 0;
+    while (b < text.size() && IsBlank(text[b]))
+        ++b;
+    const std::string_view v = text.substr(b);
+    if (IsQuoted(v) && NeedsQuotes(v.substr(1, v.size() - 2)))
+        return String(v.substr(1, v.size() - 2));
+    return String(v);
 }
 
 // Identity of the file on disk; a replaced or changed file differs.
@@ -171,7 +207,7 @@ struct Config::Data
             if (!comment && eq != std::string_view::npos && eq > first) {
                 l.isKey = true;
                 l.key = Trimmed(line.substr(0, eq));
-                l.value = Trimmed(line.substr(eq + 1));
+                l.value = ValueFromLine(line.substr(eq + 1));
             } else {
                 l.raw = String(line);
             }
@@ -191,7 +227,7 @@ struct Config::Data
                 if (l.isKey) {
                     out.append(l.key.View());
                     out += '=';
-                    out.append(l.value.View());
+                    out.append(ValueForm(l.value).View());
                 } else {
                     out.append(l.raw.View());
                 }
@@ -390,7 +426,8 @@ String Config::ReadKey(const String& key, const String& defaultValue) const
 bool Config::WriteKey(const String& key, const String& value)
 {
     d->Refresh();
-    String v = Trimmed(value.View());
+    // Line breaks, which would end the line, are stored as blanks.
+    String v = value;
     v.SearchAndReplaceAll('\r', ' ');
     v.SearchAndReplaceAll('\n', ' ');
     // Keys hold no '=' and no line break, or they would read back otherwise.

@@ -177,9 +177,28 @@ struct MenuData
     void Attach(MenuItem& rItem, PopupMenu* pPopup);
 };
 
+namespace {
+
+// An item's action, or a popup's toolkit menu, may go while the toolkit
+// still handles the key or click that chose it (a handler that rebuilds the
+// menus): the toolkit reads both again after the handler returns. The
+// action leaves every widget now and is deleted once the event has returned.
+void ImplRetireAction(QAction* pAction)
+{
+    if (!pAction) return;
+    pAction->disconnect();
+    for (QObject* o : pAction->associatedObjects())
+        if (auto* w = qobject_cast<QWidget*>(o)) w->removeAction(pAction);
+    pAction->setMenu(static_cast<QMenu*>(nullptr));
+    pAction->setParent(nullptr);
+    pAction->deleteLater();
+}
+
+} // namespace
+
 MenuItem::~MenuItem()
 {
-    delete pAction;
+    ImplRetireAction(pAction);
     delete pImage;
 }
 
@@ -323,7 +342,13 @@ Menu::~Menu()
     for (auto& p : mpData->aItems)
         if (p->pPopup && p->pPopup->mpData->pParent == this) p->pPopup->mpData->pParent = nullptr;
     mpData->aItems.clear();
-    delete mpData->pQMenu;
+    if (QMenu* m = mpData->pQMenu) {
+        // Its handlers end with this menu; the toolkit menu itself goes once
+        // the event being handled has returned.
+        m->disconnect(&mpData->aHolder);
+        m->deleteLater();
+        mpData->pQMenu = nullptr;
+    }
 }
 
 void Menu::ImplLoad(const ResEntry& rEntry, ResMgr* pMgr)

@@ -16,6 +16,7 @@
 
 namespace SV {
 
+class Menu;
 class ResMgr;
 class Window;
 
@@ -68,6 +69,12 @@ bool TypeText(const char* pText);
 // enters, and a click gives the focus as a user's click does.
 void PointerMove(Window& rWindow, const T_POINT<short>& rPos);
 void PointerClick(Window& rWindow, const T_POINT<short>& rPos, uint16_t nCode = MOUSE_LEFT);
+// A click on a menu item as a user gives it: on a shown menu bar's item
+// (which opens its popup) or on an item of a popup that is open. False
+// when the item is not shown.
+bool ClickMenuItem(Menu& rMenu, uint16_t nId);
+// Whether a popup menu is open now.
+bool IsPopupMenuOpen();
 // The user closes the window (title-bar close button).
 void CloseByUser(Window& rWindow);
 // Files dragged over the window and dropped; returns whether the window

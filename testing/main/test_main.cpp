@@ -25,10 +25,13 @@
 extern char** environ;
 
 // Sanitizer findings fail the test program, leaks included; the system
-// libraries' leaks of testing/lsan.supp are left out.
+// libraries' leaks of testing/lsan.supp are left out. Freed memory is
+// overwritten, so that a use after free inside an uninstrumented library
+// (the toolkit's handler of an event whose widget the handler deleted)
+// reads garbage and fails instead of running on with stale contents.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=1:halt_on_error=1:abort_on_error=0";
+    return "detect_leaks=1:halt_on_error=1:abort_on_error=0:max_free_fill_size=4096";
 }
 extern "C" const char* __lsan_default_options()
 {

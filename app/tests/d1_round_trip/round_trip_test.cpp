@@ -7,10 +7,13 @@
 // calibration) and the fragment sizes of two marker lanes (where it has the
 // run-length calibration); the evaluation saved, closed and opened. Every
 // profile sample, baseline node, band, lane region, the lane width and
-// every cell of the band table and of the calibrations' tables must come
-// back as they were.
+// every cell of the band table (the values per width too, after a lane
+// setting changed) and of the calibrations' tables must come back as they
+// were.
 #include "app/study_table.h"
 #include "base/persist/tests/persist_test_util.h"
+#include "calcurves/calibration.h"
+#include "calcurves/calibration_param.h"
 #include "calibration/cali_ctl.h"
 #include "calibration/cali_std_method.h"
 #include "calibration/cali_std_value_list.h"
@@ -45,14 +48,13 @@
 #include "modules/run-length/runlen_doc_data.h"
 #include "modules/testing/module_test_support.h"
 #include "overlay/lanes/line_lane_region.h"
-#include "platform/kvcal/calibration.h"
-#include "platform/kvcal/calibration_param.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
 #include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -177,7 +179,10 @@ std::vector<std::string> Contents(XData& data)
                     number(b.GetRunlength()) + " quantity " + number(b.GetQuantity()));
         }
     }
-    // Every cell of every table the evaluation holds, as the tables show them.
+    // Every cell of every table the evaluation holds, as the tables show them;
+    // the band table shows the rows of the selected profiles: all of them.
+    for (const LaneList::LanePtr& lane : lanes->GetLanes())
+        if (lane) lane->SetSelected(-1, true);
     for (short xid : {short(20), short(21), short(30)}) {
         auto* report = dynamic_cast<XReport*>(data.GetDocData(xid));
         if (!report) continue;
@@ -290,8 +295,8 @@ TEST_P(WholeEvaluation, ComesBackAsItWasSaved)
 {
     const StudyDescriptor& study = Descriptor(GetParam());
     const std::string gel = dir / "gel.tif";
-    ASSERT_TRUE(
-        imagetest::WriteGreyTiff(gel, kWidth, kHeight, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 0, 300));
+    ASSERT_TRUE(imagetest::WriteGreyTiff(gel, kWidth, kHeight, 16, GelLevel, PHOTOMETRIC_MINISBLACK,
+                                         0, 300));
     app.Start();
     ASSERT_NE(app.GetActiveStudy(), nullptr);
     ASSERT_EQ(app.GetActiveStudy()->GetUniqueId(), GetParam());
@@ -384,10 +389,18 @@ TEST_P(WholeEvaluation, ComesBackAsItWasSaved)
         ASSERT_TRUE(sample.IsRCalibrated()) << "the sample bands get fragment sizes";
         EXPECT_NEAR(sample.GetRunlength(), kSamples[1], kSamples[1] * 0.05);
     }
+    // A lane setting changed (finder parameters, background method): the
+    // band table's units are set anew.
+    (void)app.MsgToAll(20, 1019, 0, data);
     // The profile window shown, as the lane search shows it.
     ASSERT_NE(app.XDocAtXId(20)->NewDocWin(data), nullptr);
     (void)SV::TestSupport::ProcessEventsUntil([] { return false; }, 50);
     const std::vector<std::string> before = Contents(*data);
+    EXPECT_EQ(
+        std::count_if(before.begin(), before.end(),
+                      [](const std::string& l) { return l.rfind("table 20 row 0:", 0) == 0; }),
+        1)
+        << "the band table has rows to compare";
 
     const std::string file = dir / "gel.vdx";
     ASSERT_TRUE(SaveXDataCommand(*data, SV::String(file.c_str()), data->GetFullName()).Do());

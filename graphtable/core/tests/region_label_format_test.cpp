@@ -165,7 +165,7 @@ TEST(RegionLabelFormat, IniKeys)
     saved.AddDrawFlags(0x8);
     saved.WriteKeys(&ext, "Spot");
     ini.SetGroup("Regions");
-    EXPECT_EQ(ini.ReadKey("Spot.Label"), SV::String("3 7")) << "the ini drops the trailing blank";
+    EXPECT_EQ(ini.ReadKey("Spot.Label"), SV::String("3 7 ")) << "the value as it was written";
     EXPECT_EQ(ini.ReadKey("Spot.Escape"), SV::String("900"));
     EXPECT_EQ(ini.ReadKey("Spot.Size"), SV::String("140"));
     EXPECT_EQ(ini.ReadKey("Spot.FontMode"), SV::String("8"));

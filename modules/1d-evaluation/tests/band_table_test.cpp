@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -402,6 +403,74 @@ TEST_F(BandTable, UnitSettersNameTheColumnsAndTheAxes)
     lanes->SetRunlengthUnit(SV::String("Runlength"), SV::String("bp"), 0);
     EXPECT_EQ(lanes->GetUnits().runlength.StdString(), "bp") << "without its columns";
     EXPECT_EQ(lanes->GetRunlengthDigits(), 0);
+}
+
+TEST_F(BandTable, regressionPerWidthIsPerLengthUnitAfterEveryUnitChange)
+{
+    // "(Integral-Bkg)/Width" divides by the width in the length unit its
+    // header names, also after the activity unit is set again (a work mode
+    // or display change), not by the width in pixels.
+    Open();
+    DrawThree();
+    const PeakIndex at = AddBand(0, 40, 60);
+    List().SetFlagsInPattern(0xF0, 0);
+    (void)lanes->InitReport();
+    const Peak& band = Profile(0).GetPeakList().GetPeakAt(at);
+    const double pixels = double(band.GetEnd() - band.GetStart() + 1);
+    lanes->SetResolution(ResUnit(XUNIT_MM, 0.1, 0.1));
+    const double perMm = band.GetIntegralMinusBkg() / (pixels * 0.1);
+    EXPECT_NEAR(std::stod(Cell(28, 0)), perMm, 0.5) << "set with the resolution";
+    for (short mode : {short(WORKMODE_ABSOLUT), short(WORKMODE_PROFILE)}) {
+        (void)lanes->ChangeWorkMode(mode);
+        lanes->SetActivityUnit(SV::String("counts"));
+        const Peak& b = Profile(0).GetPeakList().GetPeakAt(at);
+        const double want = b.GetIntegralMinusBkg() / (pixels * 0.1);
+        EXPECT_NEAR(std::stod(Cell(28, 0)), want, 0.5) << "work mode " << mode;
+        EXPECT_EQ(lanes->GetColumns().ColumnById(28)->GetUnit().StdString().substr(0, 1), "[");
+        EXPECT_NE(lanes->GetColumns().ColumnById(28)->GetUnit().StdString().find("/mm]"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(BandTable, regressionPositionsShowOnePixelsLengthInTheirUnit)
+{
+    // A position's decimals follow its unit's resolution: bands a few pixels
+    // apart read apart (at 300 dpi one pixel is 0.0033 inch, so two bands 30
+    // pixels apart differ in the third decimal, not only the first); more
+    // decimals chosen before stay.
+    Open();
+    DrawThree();
+    AddBand(0, 40, 60);
+    AddBand(0, 70, 90);
+    List().SetFlagsInPattern(0xF0, 0);
+    (void)lanes->InitReport();
+    ReportColumns& columns = lanes->GetColumns();
+    struct Case
+    {
+        short unit;
+        double pixelMm;
+        int digits;
+    };
+    for (const Case& c :
+         {Case{XUNIT_INCH, 25.4 / 300, 3}, Case{XUNIT_MM, 0.1, 1}, Case{XUNIT_MM, 25.4 / 1000, 2},
+          Case{XUNIT_UM, 0.05, 1}, Case{XUNIT_PIXEL, 1.0, 1}, Case{XUNIT_CM, 25.4 / 600, 3}}) {
+        for (unsigned short id : {7, 10, 23, 24})
+            columns.ColumnById(id)->ChangePrecision(1);
+        lanes->SetResolution(ResUnit(c.unit, c.pixelMm, c.pixelMm));
+        for (unsigned short id : {7, 10, 23, 24})
+            EXPECT_EQ(columns.ColumnById(id)->GetPrecision(), c.digits)
+                << "unit " << c.unit << " column " << id;
+        const double f = XUnit::GetFactor(c.unit, c.pixelMm);
+        const double one = std::pow(10.0, -c.digits);
+        EXPECT_LE(one, f * (1 + 1e-9)) << "one pixel shows in unit " << c.unit;
+        if (c.digits > 1) {
+            EXPECT_GT(one * 10, f) << "no decimal beyond it in unit " << c.unit;
+        }
+        EXPECT_NE(Shown(23, 0), Shown(23, 1)) << "the bands' starts read apart";
+    }
+    columns.ColumnById(7)->ChangePrecision(5);
+    lanes->SetResolution(ResUnit(XUNIT_INCH, 25.4 / 300, 25.4 / 300));
+    EXPECT_EQ(columns.ColumnById(7)->GetPrecision(), 5) << "a finer choice stays";
 }
 
 TEST_F(BandTable, ColumnsOnTheScreenFitTheirHeadersAndCells)

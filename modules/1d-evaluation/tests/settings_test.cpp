@@ -36,6 +36,13 @@ protected:
         config.SetGroup(doc->GetName());
         config.WriteKey(SV::String(key), SV::String(value));
     }
+    // configparser's reading of a value: without blanks at its end.
+    static std::string Trimmed(std::string value)
+    {
+        while (!value.empty() && value.back() == ' ')
+            value.pop_back();
+        return value;
+    }
     std::string Get(const char* key)
     {
         config.SetGroup(doc->GetName());
@@ -162,7 +169,7 @@ TEST_F(Settings, TheWrittenGroupReadsBackAsPythonsConfigparserSeesIt)
                         "ProfileExportAllRows=1\n"
                         "PeakMatrixCount=0\n"
                         "LanePeakLabel.Label=" +
-                            Get("LanePeakLabel.Label") +
+                            Trimmed(Get("LanePeakLabel.Label")) +
                             "\n"
                             "ImageLaneLabel.Size=" +
                             Get("ImageLaneLabel.Size") +

@@ -76,16 +76,15 @@ TEST_F(ElementalControlTest, ReadsAndWritesTheProbeColumns)
     control->LoadConfig(*data, 70);
     EXPECT_EQ(control->GetColumnSelection(), (Ids{13, 67}));
     control->SaveConfig(*data, 70);
-    EXPECT_EQ(ReadColumns(), "12");
+    EXPECT_EQ(ReadColumns(), "12 ");
     control->LoadConfig(*data, 172);
     EXPECT_EQ(control->GetColumnSelection(), (Ids{12}));
 
     control->GetColumnSelection() = {13, 67};
     control->SaveConfig(*data, 172);
-    // Written "13 67 "; the settings file keeps values without blanks at
-    // their ends, as its readers trim them.
+    // Written "13 67 ", and kept so by the settings file.
     EXPECT_EQ(GetColumnSelectionAsString(control->GetColumnSelection()).StdString(), "13 67 ");
-    EXPECT_EQ(ReadColumns(), "13 67");
+    EXPECT_EQ(ReadColumns(), "13 67 ");
     control->SaveConfig(*data, -1);
     const std::string groupName = control->GetName().StdString();
     const std::string out = imagetest::RunCommand(

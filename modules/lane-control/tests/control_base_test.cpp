@@ -235,8 +235,8 @@ TEST_F(LaneTest, TheThreeControlsShareOneGroupAndEachKeepsItsFinderKinds)
     EXPECT_EQ(tlc->GetColumnSelection(), (std::vector<uint16_t>{2, 9, 30, 16395}));
     tlc->SaveConfig(*plate2, 120);
     EXPECT_EQ(tlc->ReadKey(SV::String("D1RegionInfoPanel"), SV::String()),
-              SV::String("2 9 30 16395"))
-        << "the ini file keeps no trailing blank";
+              SV::String("2 9 30 16395 "))
+        << "the ini file keeps the value as it was written";
 }
 
 TEST_F(LaneTest, APlateKeepsItsFinderTextsThroughTheEvaluationFileAndTheGroup)
@@ -286,16 +286,10 @@ TEST_F(LaneTest, APlateKeepsItsFinderTextsThroughTheEvaluationFileAndTheGroup)
     EXPECT_EQ(LaneAccess::GetPeakFinder(back)->GetParameter(), bandText);
     // Saving the configuration puts them into the group, and the next plate
     // takes them from there.
-    // (the ini file keeps no trailing blank).
+    // (the ini file keeps each text as it was written, its end blank too).
     tlc->SaveConfig(*back, 120);
-    const auto trimmed = [](const SV::String& text) {
-        std::string t = text.StdString();
-        while (!t.empty() && t.back() == ' ')
-            t.pop_back();
-        return t;
-    };
-    EXPECT_EQ(tlc->ReadKey(SV::String("LaneFinder"), SV::String()).StdString(), trimmed(laneText));
-    EXPECT_EQ(tlc->ReadKey(SV::String("PeakFinder"), SV::String()).StdString(), trimmed(bandText));
+    EXPECT_EQ(tlc->ReadKey(SV::String("LaneFinder"), SV::String()), laneText);
+    EXPECT_EQ(tlc->ReadKey(SV::String("PeakFinder"), SV::String()), bandText);
     XData* next = NewLaneData(*tlc, tiff);
     EXPECT_EQ(LaneAccess::GetLaneFinder(next)->GetParameter(), laneText);
     EXPECT_EQ(LaneAccess::GetPeakFinder(next)->GetParameter(), bandText);

@@ -2,6 +2,7 @@
 
 #include "platform/sv/application.h"
 #include "platform/sv/events.h"
+#include "platform/sv/menu.h"
 #include "platform/sv/svmain.h"
 #include "platform/sv/window.h"
 
@@ -10,6 +11,8 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -214,6 +217,35 @@ QWindow* TopLevel(Window& rWindow, const T_POINT<short>& rPos, QPoint& rAt)
     return pTop->windowHandle();
 }
 } // namespace
+
+bool ClickMenuItem(Menu& rMenu, uint16_t nId)
+{
+    QAction* pAction = rMenu.ImplGetAction(nId);
+    if (!pAction) return false;
+    QWidget* pWidget = nullptr;
+    QRect aRect;
+    if (auto* pBar = dynamic_cast<MenuBar*>(&rMenu)) {
+        QMenuBar* pHost = pBar->ImplGetHost();
+        if (pHost) aRect = pHost->actionGeometry(pAction);
+        pWidget = pHost;
+    } else if (QMenu* pMenu = rMenu.ImplGetQMenu()) {
+        aRect = pMenu->actionGeometry(pAction);
+        pWidget = pMenu;
+    }
+    if (!pWidget || !pWidget->isVisible() || aRect.isEmpty()) return false;
+    QWidget* pTop = pWidget->window();
+    const QPoint aAt = pWidget->mapTo(pTop, aRect.center());
+    QWindow* pWindow = pTop->windowHandle();
+    if (!pWindow) return false;
+    QTest::mouseMove(pWindow, aAt);
+    QTest::mouseClick(pWindow, Qt::LeftButton, Qt::NoModifier, aAt);
+    return true;
+}
+
+bool IsPopupMenuOpen()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+}
 
 void PointerMove(Window& rWindow, const T_POINT<short>& rPos)
 {

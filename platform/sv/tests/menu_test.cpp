@@ -11,8 +11,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -287,6 +292,102 @@ TEST_F(MenuTest, MDIWindowMenuListsWindows)
     EXPECT_EQ(h.aSelected.size(), 1u);
     window.SetMDIWindowList(false);
     EXPECT_EQ(window.GetItemCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+using namespace SV;
+
+// A select handler that takes away the menu it was chosen from: the whole
+// bar, or the chosen item alone, as a rebuild of the program's menus does.
+class Rebuilder : public LinkHdl
+{
+public:
+    int32_t DeleteBar(void*)
+    {
+        ++nChosen;
+        pBar.reset();
+        return 1;
+    }
+    int32_t ClearPopup(void* p)
+    {
+        ++nChosen;
+        static_cast<Menu*>(p)->Clear();
+        return 1;
+    }
+    std::unique_ptr<MenuBar> pBar;
+    int nChosen = 0;
+};
+
+// Regression: a menu bar deleted by the handler of one of its items while
+// the toolkit still handled the key or click that chose it was freed under
+// the running event (a crash in the menu's key handler). Deletion of a
+// menu's toolkit parts waits until the event has returned.
+TEST_F(MenuTest, DeletedWhileItsChoiceIsHandled)
+{
+    enum class How
+    {
+        ReturnKey,
+        Click
+    };
+    struct Case
+    {
+        const char* pName;
+        How eHow;
+        bool bWholeBar;
+    };
+    const Case aCases[] = {{"Return deletes the bar", How::ReturnKey, true},
+                           {"click deletes the bar", How::Click, true},
+                           {"Return clears the popup", How::ReturnKey, false},
+                           {"click clears the popup", How::Click, false}};
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pName);
+        WorkWindow w(nullptr);
+        w.Show();
+        Rebuilder r;
+        r.pBar = std::make_unique<MenuBar>(ResId(1000));
+        r.pBar->ShowIn(&w);
+        PopupMenu* pFile = r.pBar->GetPopupMenu(1100);
+        ASSERT_TRUE(pFile);
+        pFile->ChangeSelectHdl(c.bWholeBar ? LINK(&r, Rebuilder, DeleteBar)
+                                           : LINK(&r, Rebuilder, ClearPopup));
+        QMenu* pQMenu = pFile->ImplGetQMenu();
+        QAction* pOpen = pFile->ImplGetAction(1101);
+        ASSERT_TRUE(pQMenu && pOpen);
+        QPointer<QMenu> menuAlive(pQMenu);
+        QPointer<QAction> actionAlive(pOpen);
+        pQMenu->popup(QPoint(20, 20));
+        ASSERT_TRUE(TestSupport::ProcessEventsUntil([&] { return pQMenu->isVisible(); }, 2000));
+        if (c.eHow == How::ReturnKey) {
+            pQMenu->setActiveAction(pOpen);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(pQMenu, &press);
+        } else {
+            const QPoint at = pQMenu->actionGeometry(pOpen).center();
+            QMouseEvent move(QEvent::MouseMove, at, pQMenu->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(pQMenu, &move);
+            QMouseEvent press(QEvent::MouseButtonPress, at, pQMenu->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(pQMenu, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, pQMenu->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(pQMenu, &release);
+        }
+        EXPECT_EQ(r.nChosen, 1) << "the item was chosen once";
+        EXPECT_EQ(r.pBar == nullptr, c.bWholeBar);
+        if (r.pBar) {
+            EXPECT_EQ(r.pBar->GetPopupMenu(1100)->GetItemCount(), 0);
+            EXPECT_EQ(pQMenu->actions().size(), 0) << "the items left the toolkit menu at once";
+        }
+        // Back in the event loop the toolkit parts that went are deleted.
+        TestSupport::ProcessEventsUntil([&] { return actionAlive.isNull(); }, 2000);
+        EXPECT_TRUE(actionAlive.isNull()) << "the removed item's action is deleted later";
+        EXPECT_EQ(menuAlive.isNull(), c.bWholeBar)
+            << "the deleted bar's popup goes with it, a popup that stays keeps its menu";
+    }
 }
 
 } // namespace

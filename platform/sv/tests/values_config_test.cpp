@@ -257,3 +257,62 @@ TEST_F(ValuesConfigFile, RegressionGroupAndKeyNamesHaveOneFormWrittenAndRead)
         EXPECT_EQ(cfg.GetGroupCount(), 0);
     }
 }
+
+TEST_F(ValuesConfigFile, RegressionValuesReadBackAsWrittenWithTheirEndBlanks)
+{
+    // "FeatureInfoColumns" "13 67 " was stored "13 67": a value keeps its
+    // blanks at either end, read back by this object and by a new one on the
+    // same file. Blanks at its end stand in the file as they are; a value
+    // that begins with a blank is written between quotes, which reading
+    // takes off; any other value, quotes and all, stands as it is.
+    struct Case
+    {
+        const char* value;
+        const char* line; // as it stands in the file
+    } cases[] = {
+        {"13 67 ", "FeatureInfoColumns=13 67 "},
+        {" 12", "FeatureInfoColumns=\" 12\""},
+        {"\t", "FeatureInfoColumns=\"\t\""},
+        {"   ", "FeatureInfoColumns=\"   \""},
+        {"67 12 13", "FeatureInfoColumns=67 12 13"},
+        {"", "FeatureInfoColumns="},
+        {"\"quoted\"", "FeatureInfoColumns=\"quoted\""},
+        {"\" quoted \"", "FeatureInfoColumns=\"\" quoted \"\""},
+        {"\"", "FeatureInfoColumns=\""},
+        {"\"\"", "FeatureInfoColumns=\"\""},
+        {"a \"b\" ", "FeatureInfoColumns=a \"b\" "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.value)));
+        std::remove(m_path.c_str());
+        {
+            Config cfg{String(m_path)};
+            cfg.SetGroup("Feature Info");
+            ASSERT_TRUE(cfg.WriteKey("FeatureInfoColumns", c.value));
+            EXPECT_EQ(cfg.ReadKey("FeatureInfoColumns").StdString(), c.value);
+            EXPECT_TRUE(cfg.WriteKey("Other", "1")) << "another write keeps the value";
+        }
+        EXPECT_EQ(Read(), std::string("[Feature Info]\n") + c.line + "\nOther=1\n");
+        Config again{String(m_path)};
+        again.SetGroup("Feature Info");
+        EXPECT_EQ(again.ReadKey("FeatureInfoColumns").StdString(), c.value);
+        EXPECT_EQ(again.ReadKey(uint16_t(0)).StdString(), c.value) << "by its index too";
+    }
+    // Line breaks, which would end the line, are stored as blanks.
+    Config cfg{String(m_path)};
+    cfg.SetGroup("Feature Info");
+    ASSERT_TRUE(cfg.WriteKey("Text", "a\nb \r\n"));
+    Config again{String(m_path)};
+    again.SetGroup("Feature Info");
+    EXPECT_EQ(again.ReadKey("Text").StdString(), "a b   ");
+
+    // Written by hand: the blanks after "=" are not part of the value, and
+    // quotes come off only where they keep a leading blank.
+    Write("[Hand]\nplain =  a b\nquoted = \"a b\"\nkept = \" a b \"\nCRLF=x \r\n");
+    Config hand{String(m_path)};
+    hand.SetGroup("Hand");
+    EXPECT_EQ(hand.ReadKey("plain").StdString(), "a b");
+    EXPECT_EQ(hand.ReadKey("quoted").StdString(), "\"a b\"");
+    EXPECT_EQ(hand.ReadKey("kept").StdString(), " a b ");
+    EXPECT_EQ(hand.ReadKey("CRLF").StdString(), "x ") << "a line end of CR LF is no part of it";
+}
