@@ -563,6 +563,18 @@ function(vexa_add_bench name)
   endif()
 endfunction()
 
+# vexa_ship_config(<file>...): configuration files the build writes into its
+# config/ folder that a fresh installation starts with; packaging/ installs
+# them into the installation's config/ folder.
+function(vexa_ship_config)
+  foreach(file ${ARGN})
+    if(NOT IS_ABSOLUTE "${file}")
+      message(FATAL_ERROR "vexa_ship_config: ${file} is not a full path")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY VEXA_SHIPPED_CONFIG ${file})
+  endforeach()
+endfunction()
+
 # vexa_add_subdirectories(<folder>...): the layers in the order given. A
 # folder that does not exist yet is left out; one that exists must have a
 # CMakeLists.txt.

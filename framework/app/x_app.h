@@ -354,6 +354,11 @@ public:
     void ActivateData(XData* data);
     void InitData(XData& data, INITDATA_ACCESS access);
     XERROR LoadXData(XData* data, const SV::String& file);
+    // The file the last failed LoadXData named with its error (a part's
+    // own file, e.g. the audit trail beside the evaluation), or an empty
+    // text when the error is the evaluation file's or there was none.
+    const SV::String& GetLoadErrorFile() const { return m_loadErrorFile; }
+    void ClearLoadErrorFile() { m_loadErrorFile = SV::String(); }
     void AutoSaveData();
     unsigned short DispatchAppEvents();
     void GetDocWinPos(XData* data, std::vector<XWindowPos>& positions);
@@ -448,6 +453,7 @@ protected:
     XData* m_activeData = nullptr;
     UserInfo m_userInfo;
     SV::String m_studyName;
+    SV::String m_loadErrorFile;
     unsigned short m_defaultStudyId = 0;
     XAppWin* m_appWin = nullptr;
     SV::MenuBar* m_mainMenu = nullptr;

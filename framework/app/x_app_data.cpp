@@ -245,6 +245,7 @@ XERROR XApp::LoadXData(XData* data, const SV::String& file)
     SV::String status("Evaluation ");
     status += file;
     SetStatusText(status);
+    m_loadErrorFile = SV::String();
     (void)data->UnlockDataFile();
     XERROR access = accessFile(file, XFILE_READ);
     if (access != XERR_NONE && access != XERR_NOTFOUND) {
@@ -263,6 +264,10 @@ XERROR XApp::LoadXData(XData* data, const SV::String& file)
         const bool isSigned = reader.HasSignature();
         const bool verified = isSigned && SigningKeys().Verify(reader);
         result = reader.Read(data);
+        // A part that failed the read on a file of its own named it.
+        if (result != XERR_NONE && !reader.GetErrorName().IsEmpty() &&
+            !reader.GetErrorName().Equals(file))
+            m_loadErrorFile = reader.GetErrorName();
         data->SetIsSigned(isSigned);
         data->SetIsVerified(verified);
         if (isSigned && !verified && result == XERR_NONE) result = XERR_SIGNATURE;

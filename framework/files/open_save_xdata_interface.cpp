@@ -143,6 +143,7 @@ bool OpenSaveXDataInterface::LocalOpenOneFile(const SV::String& file, const SV::
     for (;;) {
         Wait(true);
         app->SetLastUsedPath(file, filter, XApp::USEDPATH_OPEN, 0x2000);
+        app->ClearLoadErrorFile();
         XERROR error = Load(file, filter, access, NO_STUDY, 0);
         Wait(false);
         if (error == XERR_NONE) {
@@ -159,7 +160,10 @@ bool OpenSaveXDataInterface::LocalOpenOneFile(const SV::String& file, const SV::
             access = ACCESS_READ;
             continue;
         }
-        ShowXErrorMessage(error, file.GetStr());
+        // The message names the file that failed: the evaluation, or the
+        // file of its own that a part of it could not read.
+        const SV::String& failed = app->GetLoadErrorFile();
+        ShowXErrorMessage(error, (failed.IsEmpty() ? file : failed).GetStr());
         return false;
     }
 }

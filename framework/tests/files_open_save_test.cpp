@@ -459,6 +459,34 @@ TEST_F(FilesFlowTest, BadFilesAreReportedAndOpenNothing)
     }
 }
 
+// A part that keeps a file of its own beside the evaluation and cannot
+// read it fails the open: the message names that file, not the
+// evaluation, which exists.
+TEST_F(FilesFlowTest, AFailedPartOfAnEvaluationNamesItsOwnFile)
+{
+    WriteImage(dir / "with.tim", {4, 4});
+    ASSERT_TRUE(Open(dir / "with.tim"));
+    ASSERT_EQ(Only()->CmdToXId(kImageXId, 5, 0), 1);
+    nextFile = dir / "with.vdx";
+    ASSERT_TRUE(Iface()->Save(*Only()));
+    delete Only();
+    WriteBytes(dir / "with.vdx.cmp", "companion");
+    messages.clear();
+    ASSERT_TRUE(Open(dir / "with.vdx")) << ::testing::PrintToString(messages);
+    delete Only();
+    ASSERT_EQ(std::remove((dir / "with.vdx.cmp").c_str()), 0);
+    messages.clear();
+    EXPECT_FALSE(Open(dir / "with.vdx"));
+    EXPECT_TRUE(app.GetXDataList().empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Cannot find " + dir / "with.vdx.cmp") << messages[0];
+    // A failure of the evaluation file itself still names it.
+    messages.clear();
+    EXPECT_FALSE(Open(dir / "gone.vdx"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Cannot find " + dir / "gone.vdx") << messages[0];
+}
+
 TEST_F(FilesFlowTest, ImageNamedUnderTheEvaluationFiltersOpensAsTheImage)
 {
     // The open dialog starts on "VEXA Data Format": an image name typed

@@ -379,7 +379,9 @@ private:
     struct LaneRebuild
     {
         std::shared_ptr<Lane> carried, existing, copy;
-        bool moved = false, keep = false;
+        // handedBack: the overlay carries a lane this document removed (an
+        // undone deletion, a redone creation): it comes back as it left.
+        bool moved = false, keep = false, handedBack = false;
     };
     bool BeginRebuild(XOverlayData* overlay, LaneRebuild& rebuild);
     int32_t EndRebuild(const LaneRebuild& rebuild);
@@ -409,4 +411,7 @@ private:
     D1Units m_units;
     short m_runlengthDigits = -1;
     mutable DRectangle m_logBound;
+    // The lanes removed with their overlays, which the overlays carry for
+    // an undo or redo that hands them back.
+    std::vector<std::weak_ptr<Lane>> m_removedLanes;
 };

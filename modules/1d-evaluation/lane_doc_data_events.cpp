@@ -572,7 +572,15 @@ bool LaneDocData::BeginRebuild(XOverlayData* overlay, LaneRebuild& r)
     r.existing = m_lanes.GetLaneById(r.carried->GetId());
     r.copy = r.carried->Clone();
     if (!r.copy) return false;
-    r.moved = !r.existing || !(line->GetLineLaneRegion() == r.copy->GetLaneRegion());
+    if (!r.existing) {
+        const auto removed =
+            std::find_if(m_removedLanes.begin(), m_removedLanes.end(),
+                         [&](const std::weak_ptr<Lane>& w) { return w.lock() == r.carried; });
+        r.handedBack = removed != m_removedLanes.end();
+        if (r.handedBack) m_removedLanes.erase(removed);
+    }
+    r.moved =
+        (!r.existing && !r.handedBack) || !(line->GetLineLaneRegion() == r.copy->GetLaneRegion());
     if (r.moved) {
         LineLaneRegion& region = line->GetLineLaneRegion();
         PrepareRegion(region);
@@ -605,9 +613,10 @@ int32_t LaneDocData::EndRebuild(const LaneRebuild& r)
         }
         const std::shared_ptr<ImgProfile>& profile = copy->GetImgProfile(c);
         if (!profile) continue;
-        if (existing && !r.moved && carriedProfile) {
-            // A lane handed back as it was (an undone or redone change) keeps
-            // its baseline and bands on the samples read where it lies.
+        if ((existing || r.handedBack) && !r.moved && carriedProfile) {
+            // A lane handed back as it was (an undone or redone change, an
+            // undone deletion, a redone creation) keeps its baseline and
+            // bands on the samples read where it lies.
             if (carriedProfile->HasBaseNodes()) {
                 (void)profile->SetBaseLine(carriedProfile->GetBaseLine());
                 profile->BuildBase();
@@ -786,6 +795,14 @@ bool LaneDocData::RemoveLaneOfOverlay(XOverlayData* overlay, intptr_t value)
             if (!profile) continue;
             if (profile->GetPeakList().HasQStd()) m_pendingMessageValue |= D1REMOVED_QSTD;
             if (profile->GetPeakList().HasRStd()) m_pendingMessageValue |= D1REMOVED_RSTD;
+        }
+        // The overlay takes the lane as it leaves, with the baseline and
+        // bands found since it was drawn: an undo or redo that hands the
+        // overlay back gives back this lane.
+        if (auto* line = dynamic_cast<LineLaneOverlayData*>(overlay)) {
+            line->SetLane(lane);
+            std::erase_if(m_removedLanes, [](const std::weak_ptr<Lane>& w) { return w.expired(); });
+            m_removedLanes.push_back(lane);
         }
         m_lanes.RemoveLaneAt(index);
         SetDirty();

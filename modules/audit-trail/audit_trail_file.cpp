@@ -512,12 +512,49 @@ XERROR AuditTrailFile::Open()
     std::vector<uint32_t> offsets;
     SV::String digest;
     r = Walk(&offsets, &digest);
+    if (r != XERR_NONE && FinishCutAppend()) {
+        offsets.clear();
+        r = ReadEntryAt(m_header.endEntry, m_endEntry);
+        if (r == XERR_NONE) r = Walk(&offsets, &digest);
+    }
     if (r != XERR_NONE) return m_lastError = r;
     m_offsets = std::move(offsets);
     m_digest = digest;
     m_currentEntry = m_firstEntry;
     if (!SeekOK(m_handle, m_currentEntry.GetNextEntry())) return m_lastError = XERR_READ;
     return m_lastError = XERR_NONE;
+}
+
+bool AuditTrailFile::FinishCutAppend()
+{
+    // The entries up to the header's end-entry offset, as the writer left
+    // them, then the appended entry with the next number, then an end
+    // entry of that number that ends the file.
+    const uint32_t at = m_header.endEntry;
+    BufferedSource in(m_handle, m_header.firstEntry);
+    if (!in.IsOK()) return false;
+    const AuditTrailReading& reading = Reading();
+    AuditTrailEntry e;
+    int32_t number = 1;
+    for (uint32_t pos = m_header.firstEntry; pos != at;
+         pos = uint32_t(e.GetNextEntry()), ++number) {
+        if (pos > at || reading.Read(in, e) != XERR_NONE ||
+            uint32_t(e.GetNextEntry()) != in.Tell() || e.GetEntryNumber() != number)
+            return false;
+    }
+    if (number == 1) return false;
+    if (reading.Read(in, e) != XERR_NONE || uint32_t(e.GetNextEntry()) != in.Tell() ||
+        e.GetEntryNumber() != number)
+        return false;
+    const uint32_t end = uint32_t(e.GetNextEntry());
+    if (reading.Read(in, e) != XERR_NONE || uint32_t(e.GetNextEntry()) != in.Tell() ||
+        e.GetEntryNumber() != number || sizeOfFile(m_handle) != uint32_t(e.GetNextEntry()))
+        return false;
+    // The append is finished as it would have been; the file itself is
+    // mended where it can be written.
+    m_header.endEntry = end;
+    (void)WriteHeader();
+    return true;
 }
 
 XERROR AuditTrailFile::Close()
@@ -612,6 +649,11 @@ XERROR AuditTrailFile::Append(const AuditTrailInfo& info, uint16_t flags)
     endEntry.SetEntryFlags(0);
     const std::vector<uint8_t> endBytes = endEntry.Serialize(end);
     bytes.insert(bytes.end(), endBytes.begin(), endBytes.end());
+    // The entry and its end entry first, then the header that names the
+    // new end entry: an append cut between the two is finished by the next
+    // Open (FinishCutAppend); one whose header cannot be written puts the
+    // old end entry back, so that the entry of an abandoned command never
+    // appears later.
     if (!SeekOK(m_handle, int32_t(at)) || !WriteOK(m_handle, bytes.data(), uint32_t(bytes.size())))
         return m_lastError = XERR_WRITE;
     m_workEntry.SetNextEntry(int32_t(end));
@@ -620,6 +662,9 @@ XERROR AuditTrailFile::Append(const AuditTrailInfo& info, uint16_t flags)
     m_header.endEntry = end;
     if (!WriteHeader()) {
         m_header.endEntry = oldEnd;
+        const std::vector<uint8_t> old = m_endEntry.Serialize(oldEnd);
+        (void)(SeekOK(m_handle, int32_t(oldEnd)) &&
+               WriteOK(m_handle, old.data(), uint32_t(old.size())));
         return m_lastError = XERR_WRITE;
     }
     m_endEntry = endEntry;

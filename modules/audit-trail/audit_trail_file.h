@@ -59,7 +59,11 @@
 // numbers run 1, 2, ... from the first entry to the end entry's, every
 // end field has length 0. A trail that fails is damaged (9), so that a
 // changed offset cannot hide entries from the window while the digest
-// still matches.
+// still matches. One state is not damage: Append writes its entry and the
+// new end entry, then the header; cut in between, the header still points
+// where the entry now begins. When that entry has the next number and is
+// followed by a complete end entry of the same number that ends the file,
+// Open finishes the append (the header names the new end entry).
 //
 // Reading an entry starts from a default entry (number -1, flags 0), so an
 // entry read without a flags field never takes the flags of the entry read
@@ -321,6 +325,13 @@ private:
     XERROR Walk(std::vector<uint32_t>* index, SV::String* digest,
                 const std::function<void(const AuditTrailEntry&)>& visit = {});
     XERROR ConvertToCurrentVersion();
+    // An append cut between its entry and its header: the header still
+    // names the old end entry's place, where a complete entry of the next
+    // number now stands, followed by a complete end entry of that number
+    // that ends the file. The header is set to that end entry (in memory,
+    // and on disk where it can be written); false when the file is not in
+    // that state.
+    bool FinishCutAppend();
 
     SV::String m_fileName;
     int m_handle = -1;

@@ -303,9 +303,12 @@ void AuditTrailPrintItem::CalcArea(SV::OutputDevice* device, const SRect& rect)
         h += cs.Height() / 4;
         h += MeasureWrappedText(*device, SPoint(PrintClamp(rect.Left() + 5 * cs.Width()), 0), size,
                                 GetReason(), cs);
-        h += cs.Height();
+        // The blank line after the entry only where the rectangle has room
+        // for it, as the page split measured it: an entry that fits
+        // without it stays on its page.
+        if (h + cs.Height() <= PrintRectHeight(rect)) h += cs.Height();
         (void)device->ChangeFont(old);
-        area.Bottom() = PrintClamp(rect.Top() + h);
+        area.Bottom() = PrintClamp(rect.Top() + h - 1);
     }
     m_usedSpace = area;
 }

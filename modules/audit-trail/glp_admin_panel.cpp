@@ -127,6 +127,15 @@ void AdministratorPanel::SetBit(uint16_t bit, bool on, bool studyMode)
     m_settings.SetModified(true);
     if (studyMode)
         if (XApp* app = XApp::Get()) app->SetStudyGlpMode(bit, on);
+    Store();
+}
+
+void AdministratorPanel::Store()
+{
+    if (!m_settings.IsModified()) return;
+    XApp* app = XApp::Get();
+    auto* document = app ? dynamic_cast<GlpDoc*>(app->XDocAtXId(GlpDoc::XID)) : nullptr;
+    if (document && document->GetSettings() == &m_settings) (void)document->WriteSettings();
 }
 
 int32_t AdministratorPanel::ApplyHdl(SV::CheckBox* box)
@@ -149,6 +158,7 @@ int32_t AdministratorPanel::FinishHdl(SV::CheckBox* box)
     m_settings.SetFlag(BIT_EXPLICIT_STOP, m_explicitStop->IsChecked());
     m_settings.SetFlag(BIT_MASTER_TABLE, m_masterTable->IsChecked());
     m_settings.SetModified(true);
+    Store();
     return 0;
 }
 
@@ -167,6 +177,7 @@ void AdministratorPanel::EditItems(uint8_t phase)
     if (dialog->Execute() == SV::RET_OK) {
         dialog->SaveToGlpInfo(m_settings);
         m_settings.SetModified(true);
+        Store();
     }
 }
 
@@ -188,6 +199,7 @@ int32_t AdministratorPanel::ReasonsHdl(SV::PushButton*)
     SV::ResMgr* previous = m_control.SetResManager();
     (void)EditReasonList(this, m_settings);
     SV::Resource::SetResManager(previous);
+    Store();
     return 0;
 }
 

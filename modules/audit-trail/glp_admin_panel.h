@@ -5,9 +5,10 @@
 // document holds (not an evaluation's copy): the check boxes stand for
 // bits of their flag word, the buttons open the trail settings dialogs of
 // both phases, the reason list, the master name table and the default
-// automatic export. Every change marks the settings modified; the
-// audit-trail document writes them into the study's settings file. The
-// changes write no trail entry: the settings' stamp names their version.
+// automatic export. Every change is written into the study's settings file
+// at once by the audit-trail document (beside it, then renamed), never
+// only when the program ends. The changes write no trail entry: the
+// settings' stamp names their version.
 //
 // With an evaluation in GxP mode active, the boxes show the study's bits
 // and nothing can be changed; with another evaluation, they show unchecked
@@ -72,6 +73,9 @@ public:
     SV::PushButton* GetAutoExport() const { return m_autoExport; }
 
 private:
+    // Writes the modified settings into the study's settings file, when
+    // they are the audit-trail document's.
+    void Store();
     // The six boxes with their bits, in the order of the panel.
     struct Box
     {

@@ -428,6 +428,9 @@ XERROR GlpDocData::FinishEvaluation(uint16_t reason)
 bool GlpDocData::TrailChanges(AuditTrailInfo& info, SV::Window* parent)
 {
     if (CheckConversion(info, parent)) return true;
+    // A command that changed nothing (a dialog confirmed as it was) leaves
+    // no entry of who and when without a what.
+    if (info.GetChangeList().empty()) return false;
     if (m_settings && m_settings->CheckTrail(info)) {
         info.RemoveDuplicateChanges();
         if (!AskReason(info, parent)) return true;

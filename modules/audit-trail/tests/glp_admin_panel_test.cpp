@@ -1,5 +1,5 @@
 // The administration panel of the GxP control over the study's settings:
-// its boxes set their bits and mark the settings modified, "apply GxP
+// its boxes set their bits and write the settings at once, "apply GxP
 // support" gives and takes the study's " (GxP)", an active evaluation
 // locks the panel, the trail settings dialogs edit one phase, and the
 // modified settings reach the study's settings file.
@@ -55,6 +55,16 @@ protected:
         return *panel;
     }
     GlpInfo& Settings() { return *w.doc->GetSettings(); }
+    // The flag word in the study's settings file as an outside lister
+    // reads it, or an empty text.
+    std::string StoredFlags()
+    {
+        std::string error;
+        const auto entries = VexaTest::TaggedEntries(w.doc->GetSettingsPath().StdString(), &error);
+        const auto at = entries.find("1.0");
+        return at == entries.end() ? error : at->second;
+    }
+    std::string Stored() { return VexaTest::ReadFile(w.doc->GetSettingsPath().StdString()); }
 
     GlpWorld w;
     XAppWin window;
@@ -62,7 +72,7 @@ protected:
     std::unique_ptr<AdministratorPanel> panel;
 };
 
-TEST_F(AdminPanelTest, EachBoxSetsItsBitAndMarksTheSettingsModified)
+TEST_F(AdminPanelTest, EachBoxSetsItsBitAndWritesTheSettingsAtOnce)
 {
     AdministratorPanel& p = Panel();
     struct Case
@@ -88,7 +98,9 @@ TEST_F(AdminPanelTest, EachBoxSetsItsBitAndMarksTheSettingsModified)
             c.box->Check(!c.box->IsChecked());
             c.box->Click();
             EXPECT_EQ(Settings().GetFlags(), uint16_t(before ^ c.bit));
-            EXPECT_TRUE(Settings().IsModified());
+            EXPECT_EQ(StoredFlags(), "4 " + std::to_string(before ^ c.bit))
+                << "written when applied, not at the end of the program";
+            EXPECT_FALSE(Settings().IsModified());
         }
     }
     // "first close" keeps the master table bit that its box shows.
@@ -100,7 +112,7 @@ TEST_F(AdminPanelTest, EachBoxSetsItsBitAndMarksTheSettingsModified)
     p.GetFirstClose()->Check(true);
     p.GetFirstClose()->Click();
     EXPECT_TRUE(Settings().HasFlag(0x2000 | 0x0020));
-    EXPECT_TRUE(Settings().IsModified());
+    EXPECT_EQ(StoredFlags(), "4 " + std::to_string(Settings().GetFlags()));
 }
 
 TEST_F(AdminPanelTest, ApplyingGxpSupportNamesTheStudyAndTheMainWindow)
@@ -199,7 +211,9 @@ TEST_F(AdminPanelTest, TheTrailDialogsEditOnePhaseAndCancelKeepsAll)
         for (uint8_t phase : {uint8_t(2), uint8_t(1)}) {
             SCOPED_TRACE(testing::Message() << ok << " phase " << int(phase));
             Settings().SetItem(GLP_D1, 1);
-            Settings().SetModified(false);
+            Settings().SetModified(true);
+            ASSERT_EQ(w.doc->WriteSettings(), XERR_NONE);
+            const std::string before = Stored();
             w.onDialog = [ok](SV::ModalDialog& dialog) {
                 auto& d = dynamic_cast<DlgGlpInfo&>(dialog);
                 SV::CheckBox* create = d.GetItemBox(GLP_D1);
@@ -208,7 +222,8 @@ TEST_F(AdminPanelTest, TheTrailDialogsEditOnePhaseAndCancelKeepsAll)
             };
             (phase == 2 ? p.GetEvaluation() : p.GetAfterwards())->Click();
             EXPECT_EQ(Settings().GetItem(GLP_D1), ok ? uint8_t(1 ^ phase) : uint8_t(1));
-            EXPECT_EQ(Settings().IsModified(), ok);
+            EXPECT_EQ(Stored() != before, ok) << "written at OK";
+            EXPECT_FALSE(Settings().IsModified());
             EXPECT_EQ(w.dialogs.back(), std::string("Audit Trail Configuration:") +
                                             (phase == 2 ? " Evaluation" : " Changes afterwards"));
         }
@@ -220,8 +235,11 @@ TEST_F(AdminPanelTest, TheTrailDialogsEditOnePhaseAndCancelKeepsAll)
         d.GetAdd().Click();
         d.PressButton(SV::RSC_OKBUTTON, 1);
     };
+    const std::string before = Stored();
     p.GetReasons()->Click();
     EXPECT_EQ(Settings().GetReasonTexts().back(), S("wrong lane"));
+    EXPECT_NE(Stored(), before) << "the reasons are written at OK";
+    EXPECT_NE(Stored().find("wrong lane"), std::string::npos);
 }
 
 TEST_F(AdminPanelTest, TheStudiesWithoutRegionsHideTheRegionNames)
@@ -258,16 +276,19 @@ TEST_F(AdminPanelTest, TheStudiesWithoutRegionsHideTheRegionNames)
 TEST_F(AdminPanelTest, TheModifiedSettingsReachTheSettingsFile)
 {
     AdministratorPanel& p = Panel();
+    const std::vector<std::string> files = w.dir.Files();
     p.GetExplicitStop()->Check(!p.GetExplicitStop()->IsChecked());
     p.GetExplicitStop()->Click();
     const uint16_t flags = Settings().GetFlags();
+    // In the file while the program runs: a program that never ends well
+    // keeps what the administrator applied.
+    EXPECT_EQ(StoredFlags(), "4 " + std::to_string(flags));
+    // Written beside it and renamed: no other file is left.
+    EXPECT_EQ(w.dir.Files(), files);
     panel.reset();
     w.doc->DestroyXDocument();
     EXPECT_FALSE(Settings().IsModified());
-    std::string error;
-    const auto entries = VexaTest::TaggedEntries(w.doc->GetSettingsPath().StdString(), &error);
-    if (entries.empty()) GTEST_SKIP() << error;
-    EXPECT_EQ(entries.at("1.0"), "4 " + std::to_string(flags));
+    EXPECT_EQ(StoredFlags(), "4 " + std::to_string(flags));
 }
 
 } // namespace VEXA_UNITY_ID

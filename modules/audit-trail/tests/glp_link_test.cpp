@@ -256,14 +256,23 @@ TEST_F(GlpLink, ATrailOrAnEvaluationThatWasChangedIsRefused)
          [](std::string& e, std::string&) { e.replace(8, 4, std::string(4, '\0')); },
          XERR_SIGNATURE},
         {"the trail's title", [](std::string&, std::string& t) { t[5] = 'X'; }, XERR_NONE},
+        {"a cut trail", [](std::string&, std::string& t) { t.resize(t.size() / 2); }, XERR_READ},
+        {"no trail", [](std::string&, std::string& t) { t.clear(); }, XERR_NOTFOUND},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string e = evaluation, t = current;
         c.change(e, t);
         WriteBytes(file, e);
-        WriteBytes(trail, t);
+        if (t.empty())
+            (void)std::remove(trail.c_str());
+        else
+            WriteBytes(trail, t);
         EXPECT_EQ(w.Open(file), c.expected);
+        // The refusal names the file at fault: the trail for its own
+        // errors, the evaluation (no other name) for a signature.
+        const bool trailAtFault = c.expected != XERR_NONE && c.expected != XERR_SIGNATURE;
+        EXPECT_EQ(w.app.GetLoadErrorFile().StdString(), trailAtFault ? trail : std::string());
     }
     WriteBytes(file, evaluation);
     WriteBytes(trail, current);

@@ -168,6 +168,13 @@ TEST_F(GlpRecording, ChangesAreRecordedAsTheSettingsSayWithTheUsersReason)
     EXPECT_EQ(entry.GetUserName(), S("Ada Lovelace"));
     EXPECT_EQ(entry.GetUserId(), S("ada"));
 
+    // A command that changed nothing (the image attributes confirmed as
+    // they were) records nothing and goes on, without a prompt.
+    AuditTrailInfo unchanged = report(200, {});
+    EXPECT_FALSE(data->TrailChanges(unchanged, nullptr));
+    EXPECT_EQ(Entries(data), 2) << "no entry without a change";
+    EXPECT_EQ(w.confirmations.size(), 1u);
+
     // A cancelled reason abandons the command and records nothing.
     w.reason.clear();
     AuditTrailInfo cancelled = report(200, {{0xFFFF, "Unit changed again"}});

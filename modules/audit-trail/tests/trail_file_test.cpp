@@ -6,6 +6,7 @@
 #include "base/persist/message_digest.h"
 #include "modules/audit-trail/audit_trail_file.h"
 #include "modules/audit-trail/tests/glp_test_util.h"
+#include "platform/win/kill_point.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -440,6 +441,70 @@ TEST_F(TrailFile, OpeningRefusesATrailWhoseFramingWasChanged)
         EXPECT_EQ(trail.Append(Info("Ed", "", {"x"})), XERR_READ)
             << c.what << ": nothing is appended to it";
     }
+}
+
+// An append killed at any of its steps leaves a working copy that opens
+// with the old entries or with the new one, as both readers find; one
+// whose header cannot be written leaves the old trail, so that the entry
+// of the abandoned command never shows later.
+TEST_F(TrailFile, AnAppendKilledOrFailedAtAnyStepLeavesTheOldOrTheNewTrail)
+{
+    const std::string path =
+        Make("t.vl~", {Info("Bo Berg", "why", {"Lane 1 changed"}), Info("Cy", "", {"b"})});
+    const std::string good = Bytes(path);
+    const std::string work = dir / "work.vl~";
+    // The trail object whose working file `work` is, holding the trail.
+    AuditTrailFile owner;
+    ASSERT_EQ(owner.Create(S(work), AuditTrailInfo()), XERR_NONE);
+    (void)owner.Close();
+    const auto reader = [&](AuditTrailFile& r) {
+        (void)r.Create(S(dir / "reader.vl~"), AuditTrailInfo());
+        return r.CopyFrom(S(work));
+    };
+    std::string oldDigest, newDigest;
+    int killed = 0;
+    for (int n = 1; n < 20; ++n) {
+        ASSERT_TRUE(VexaTest::WriteFile(work, good));
+        const int r = Win::KillPoint::RunKilledAt(n, [&] {
+            Win::KillPoint::Arm(0);
+            if (owner.Open() != XERR_NONE) _exit(3);
+            Win::KillPoint::Arm(n);
+            (void)owner.Append(Info("Di", "late", {"Region 4 deleted"}));
+        });
+        ASSERT_GE(r, 0) << "step " << n;
+        AuditTrailFile trail;
+        ASSERT_EQ(reader(trail), XERR_NONE) << "step " << n;
+        const int32_t count = trail.GetEntryCount();
+        EXPECT_TRUE(count == 3 || count == 4) << "step " << n << ": " << count << " entries";
+        std::string error;
+        const std::vector<std::string> python = PythonDigests({work}, &error);
+        ASSERT_EQ(python.size(), 1u) << error;
+        EXPECT_EQ(python[0], trail.GetDigest().StdString()) << "step " << n;
+        std::string& seen = count == 3 ? oldDigest : newDigest;
+        if (seen.empty()) seen = trail.GetDigest().StdString();
+        EXPECT_EQ(trail.GetDigest().StdString(), seen) << "step " << n;
+        if (r == 0) {
+            EXPECT_EQ(count, 4) << "the append finished";
+            break;
+        }
+        ++killed;
+    }
+    EXPECT_GE(killed, 2) << "the entry and the header are written apart";
+    EXPECT_FALSE(oldDigest.empty());
+    EXPECT_NE(newDigest, oldDigest);
+
+    // A header that cannot be written: the append fails and the old trail
+    // stands on the disk.
+    ASSERT_TRUE(VexaTest::WriteFile(work, good));
+    ASSERT_EQ(owner.Open(), XERR_NONE);
+    Win::KillPoint::ArmFailure(2);
+    EXPECT_EQ(owner.Append(Info("Di", "late", {"Region 4 deleted"})), XERR_WRITE);
+    Win::KillPoint::ArmFailure(0);
+    (void)owner.Close();
+    EXPECT_EQ(Bytes(work).substr(0, good.size()), good) << "the old end entry is back";
+    AuditTrailFile trail;
+    ASSERT_EQ(reader(trail), XERR_NONE);
+    EXPECT_EQ(trail.GetEntryCount(), 3);
 }
 
 TEST_F(TrailFile, EntriesReadAndWriteAtTheFilePosition)

@@ -539,6 +539,58 @@ TEST_F(TrailPrintTest, ATrailThatCannotBeReadToItsEndStopsThePrint)
         << w.messages[0];
 }
 
+// An entry whose lines fit the rest of the page without the blank line
+// after it stays on that page; the blank line comes with it only where it
+// fits too. (Its height once re-added that line and moved such an entry
+// alone to the next page, leaving the rest of the page empty.)
+TEST_F(TrailPrintTest, AnEntryThatFitsWithoutItsBlankLineStaysOnItsPage)
+{
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    AuditTrailFile& trail = Part(data).GetTrail();
+    AuditTrailEntry entry;
+    entry.AddChange(uint16_t(5), S("Region 1 moved"), true);
+    entry.AddChange(uint16_t(5), S("Region 2 moved\nArea 5 mm2\nVolume 7 counts"), true);
+    entry.SetReason(S("typing error"));
+    AuditTrailPrintInfo info;
+    for (int spare : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(spare);
+        PdfPages pdf;
+        XPrintList& list = pdf.List();
+        SV::OutputDevice& device = *list.GetOutput();
+        const SV::Font old = device.ChangeFont(info.GetFont());
+        const SV::T_SIZE<short> cs = device.GetTextSize(S("0"));
+        const short ch = cs.Height();
+        const SV::T_RECTANGLE<short> page = list.GetPageSpace(false);
+        const SV::T_SIZE<short> area(short(page.Right() - page.Left() + 1), 1000);
+        // The entry's lines: its header line, its changes, a quarter line,
+        // its reason.
+        int lines = ch + ch / 4;
+        for (const TrailChange& c : entry.Changes())
+            lines += AuditTrailEntry::DrawChange(device, SV::T_POINT<short>(page.Left(), 0), area,
+                                                 c.text, cs, false);
+        lines +=
+            MeasureWrappedText(device, SV::T_POINT<short>(short(page.Left() + 5 * cs.Width()), 0),
+                               area, entry.GetReason(), cs);
+        // Left free: the lines and none, a part or all of the blank line.
+        const int free = lines + spare * ch / 4;
+        list.AddItem(new TextPrintItem(SV::String(), old,
+                                       SV::T_RECTANGLE<short>(page.Left(), page.Top(), page.Right(),
+                                                              short(page.Bottom() - free + 1)),
+                                       false));
+        ASSERT_EQ(PrintRectHeight(list.GetRemainderSpace()), free);
+        ASSERT_GE(free, 3 * ch) << "the entry begins on this page";
+        ASSERT_TRUE(trail.AddEntryItems(list, entry, info));
+        (void)device.ChangeFont(old);
+        const XPrintItem* item = list.GetLastItem();
+        ASSERT_TRUE(dynamic_cast<const AuditTrailPrintItem*>(item));
+        EXPECT_EQ(list.GetPageCount(), 1) << "no page for the entry alone";
+        EXPECT_EQ(item->GetPageNo(), 0);
+        EXPECT_LE(item->GetUsedSpace().Bottom(), page.Bottom());
+        EXPECT_EQ(PrintRectHeight(item->GetUsedSpace()), spare == 4 ? lines + ch : lines)
+            << "the blank line where it fits";
+    }
+}
+
 TEST_F(TrailPrintTest, MeasuredTextBreaksWhereTheDrawingBreaks)
 {
     PdfPages pdf;

@@ -29,9 +29,11 @@
 #include "image/access/image_format_list.h"
 #include "image/display/gray_scale_image.h"
 #include "image/tests/grey_tiff.h"
+#include "modules/1d-evaluation/lane_doc_data.h"
 #include "modules/lane-control/lane_control_base.h"
 #include "modules/lane-control/lane_panels.h"
 #include "modules/testing/module_test_support.h"
+#include "overlay/commands/overlay_commands.h"
 #include "overlay/lanes/line_lane_region.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
@@ -413,6 +415,125 @@ TEST_P(ProgramLane, UndoOfANodeDragBringsBackTheLanesBandsAndBaseline)
     const Held again = held();
     EXPECT_TRUE(again.raw == dragged.raw);
     EXPECT_EQ(again.bands, dragged.bands);
+}
+
+TEST_P(ProgramLane, RedoOfADrawnLaneGivesBackWhatUndoTook)
+{
+    // A lane drawn with the "New Lane" tool and its baseline searched, by
+    // the lane finder's follow-up search at the end of the drawing or by
+    // the control's command after it: each undo takes one step back (the
+    // baseline, then the lane) and each redo brings it again as it was, the
+    // lane with its samples and, at the second redo, its baseline.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(k1DStudy);
+    XData* data = OpenGel();
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    LaneData* lanes = LaneAccess::GetLaneData(data);
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(lanes && image && window && lanes->GetLaneSearchInfo());
+    UndoBuffer& undo = data->GetUndoBuffer();
+    const auto profile = [&]() -> const ImgProfile* {
+        if (lanes->GetLanes().GetCount() != 1) return nullptr;
+        return lanes->GetLanes().GetLaneAt(0)->GetImgProfile(0).get();
+    };
+    for (const bool followUp : {true, false}) {
+        SCOPED_TRACE(followUp ? "the finder's follow-up search" : "the control's command");
+        while (undo.CanUndo())
+            undo.Undo();
+        ASSERT_EQ(lanes->GetLanes().GetCount(), 0);
+        lanes->GetLaneSearchInfo()->SetMode(followUp ? LANEFLAG_BASE_SEARCH : 0);
+        app.ChangeMouse(LaneIds::MOUSE_NEW_LANE);
+        ASSERT_TRUE(Drag(*window, image->GetOutput(), SV::T_POINT<int32_t>(30, 10),
+                         SV::T_POINT<int32_t>(30, 190)));
+        SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+        ASSERT_EQ(lanes->GetLanes().GetCount(), 1);
+        if (!followUp) {
+            (void)lanes->GetLanes().SelectAll();
+            XControl* control = app.ActiveXCtl();
+            ASSERT_NE(control, nullptr);
+            (void)control->Command(3154);
+        }
+        ASSERT_NE(profile(), nullptr);
+        ASSERT_TRUE(profile()->HasBaseNodes()) << "the baseline searched";
+        const NodeList nodes = profile()->GetBaseLine().GetNodeList();
+        const ProfileData raw = profile()->GetRawData();
+        const double background = profile()->PeakAt(PEAK_TOTAL)->GetBackground();
+
+        EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Search Base");
+        undo.Undo();
+        ASSERT_NE(profile(), nullptr) << "the first undo keeps the lane";
+        EXPECT_FALSE(profile()->HasBaseNodes()) << "and takes its baseline";
+        EXPECT_EQ(undo.GetUndoGUIName().StdString(), "Create Lane");
+        undo.Undo();
+        EXPECT_EQ(lanes->GetLanes().GetCount(), 0) << "the second takes the lane";
+        undo.Redo();
+        ASSERT_NE(profile(), nullptr) << "redo brings the lane";
+        EXPECT_TRUE(profile()->GetRawData() == raw) << "with its samples";
+        EXPECT_FALSE(profile()->HasBaseNodes()) << "as it was drawn";
+        undo.Redo();
+        ASSERT_NE(profile(), nullptr);
+        EXPECT_TRUE(profile()->GetBaseLine().GetNodeList() == nodes)
+            << "the second redo its baseline";
+        EXPECT_DOUBLE_EQ(profile()->PeakAt(PEAK_TOTAL)->GetBackground(), background);
+        EXPECT_FALSE(undo.CanRedo());
+    }
+}
+
+TEST_P(ProgramLane, UndoOfADeletedLaneGivesBackItsBaselineAndBands)
+{
+    // A drawn lane whose baseline and bands were searched afterwards,
+    // deleted with "Delete Selected Profiles": undo gives the lane back with
+    // that baseline and those bands, redo deletes it again, and undo once
+    // more gives it back the same.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(k1DStudy);
+    XData* data = OpenGel();
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* lanes = dynamic_cast<LaneDocData*>(LaneAccess::GetLaneData(data));
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(lanes && image && window);
+    app.ChangeMouse(LaneIds::MOUSE_NEW_LANE);
+    ASSERT_TRUE(Drag(*window, image->GetOutput(), SV::T_POINT<int32_t>(30, 10),
+                     SV::T_POINT<int32_t>(30, 190)));
+    SV::TestSupport::KeyPress(*window, SV::KEY_RETURN);
+    ASSERT_EQ(lanes->GetLanes().GetCount(), 1);
+    (void)lanes->GetLanes().SelectAll();
+    XControl* control = app.ActiveXCtl();
+    ASSERT_NE(control, nullptr);
+    (void)control->Command(3154);
+    (void)control->Command(3156);
+    const auto profile = [&]() -> const ImgProfile* {
+        if (lanes->GetLanes().GetCount() != 1) return nullptr;
+        return lanes->GetLanes().GetLaneAt(0)->GetImgProfile(0).get();
+    };
+    ASSERT_NE(profile(), nullptr);
+    ASSERT_TRUE(profile()->HasBaseNodes());
+    ASSERT_EQ(profile()->GetPeakCount(), 2) << "the lane's two bands";
+    const NodeList nodes = profile()->GetBaseLine().GetNodeList();
+    const PeakList bands = profile()->GetPeakList();
+    const double net = profile()->GetPeakList().GetPeakAt(0).GetIntegralMinusBkg();
+
+    (void)lanes->GetLanes().SelectAll();
+    DeleteOvrlistCommand remove(*data, lanes->GetOverlayHandler(), 1);
+    remove.EnableUndo(SV::String("Delete Selected Profiles"), true, true);
+    ASSERT_TRUE(remove.Do());
+    ASSERT_EQ(lanes->GetLanes().GetCount(), 0);
+    UndoBuffer& undo = data->GetUndoBuffer();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first undo" : "undo after a redo");
+        ASSERT_EQ(undo.GetUndoGUIName().StdString(), "Delete Selected Profiles");
+        undo.Undo();
+        ASSERT_NE(profile(), nullptr) << "the lane is back";
+        EXPECT_TRUE(profile()->GetBaseLine().GetNodeList() == nodes) << "with its baseline";
+        EXPECT_TRUE(profile()->GetPeakList() == bands) << "and its bands";
+        EXPECT_DOUBLE_EQ(profile()->GetPeakList().GetPeakAt(0).GetIntegralMinusBkg(), net);
+        undo.Redo();
+        EXPECT_EQ(lanes->GetLanes().GetCount(), 0) << "redo deletes it again";
+    }
 }
 
 TEST_P(ProgramLane, TheLanePanelShowsTheStartingWidthOfTheEvaluationJustOpened)

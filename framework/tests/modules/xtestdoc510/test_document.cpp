@@ -9,9 +9,14 @@
 //
 // Commands through XData::CmdToXId(10, ...): 1 adds the parameter to the
 // offset (undoable), 2 returns the offset, 3 returns the number of values,
-// 4 returns the sum of the values.
+// 4 returns the sum of the values, 5 gives the part a companion file: the
+// next save names "<evaluation>.cmp" in the evaluation, and reading it
+// fails with "not found" for that file's name when it does not exist (as a
+// part that keeps a file of its own beside the evaluation).
 
+#include "base/persist/file_io.h"
 #include "base/persist/load_list.h"
+#include "base/persist/loader.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
@@ -95,10 +100,26 @@ class TestImageData : public XDocData
 public:
     TestImageData(XAppExtension* extension, XData* data) : XDocData(extension, kXId, data) {}
 
-    void Registrate(XLoadList* list, short, void*) override
+    void Registrate(XLoadList* list, short access, void*) override
     {
         list->Registrate(1, &offset_);
         list->Registrate(2, &m_label);
+        if (access == XLOAD_LOAD)
+            list->Registrate(3, XLoadList::LoaderLink(this, &TestImageData::ReadCompanion));
+        else if (access == XLOAD_SAVE && m_companion)
+            list->Registrate(3, XLoadList::LoaderLink(this, &TestImageData::WriteCompanion));
+    }
+    void ReadCompanion(XLoader* loader, void*)
+    {
+        SV::String name;
+        if (!loader->ReadStringItem(&name)) return;
+        m_companion = true;
+        if (accessFile(name, XFILE_READ) != XERR_NONE) loader->SetError(XERR_NOTFOUND, name);
+    }
+    void WriteCompanion(XLoader* loader, void*)
+    {
+        const SV::String name = loader->GetFilename() + ".cmp";
+        (void)loader->WriteStringItem(&name);
     }
     void* GetData() override { return this; }
     bool HasData() const override { return true; }
@@ -121,6 +142,7 @@ public:
     std::vector<int32_t> values_;
     int32_t offset_ = 0;
     SV::String m_label;
+    bool m_companion = false;
 };
 
 // Adds to the offset; undo takes it away again.
@@ -164,6 +186,9 @@ XParam TestImageData::ReceiveCommand(int cmd, XParam param, XData* data)
             sum += v;
         return int32_t(sum);
     }
+    case 5:
+        m_companion = true;
+        return 1;
     default:
         return 0;
     }

@@ -77,7 +77,10 @@ def layout(spec):
         r = ch // 4 + entry["reason"]
         if free < used + r:
             close()
-        page = pages.add(top, top + ch + sum(part) + r + ch)
+        used += r
+        if used + ch <= free:
+            used += ch
+        page = pages.add(top, top + used - 1)
         first_pages.append(page if first is None else first)
     return first_pages
 

@@ -100,8 +100,30 @@ def read_entry(data, at, defaults):
 
 def walk(data, defaults):
     """The entries from the first to the end entry, checked as the writer
-    guarantees them, and the end entry."""
-    _version, _stamp, first, end = header(data)
+    guarantees them, and the end entry. An append cut between its entry and
+    its header (the header still naming the old end entry's place, where an
+    entry of the next number stands, followed by an end entry of the same
+    number that ends the file) reads as finished."""
+    try:
+        return strict_walk(data, defaults, header(data)[3])
+    except (Damaged, struct.error):
+        _version, _stamp, _first, end = header(data)
+        try:
+            e, after = read_entry(data, end, defaults)
+            last, past = read_entry(data, after, defaults)
+        except (Damaged, struct.error):
+            raise Damaged("end entry")
+        if (e["next"] != after or last["next"] != past or past != len(data)
+                or last["number"] != e["number"]):
+            raise Damaged("end entry")
+        entries, _end = strict_walk(data, defaults, after)
+        if len(entries) < 2:
+            raise Damaged("end entry")
+        return entries, last
+
+
+def strict_walk(data, defaults, end):
+    _version, _stamp, first, _end = header(data)
     entries = []
     at, number = first, 1
     while at != end:

@@ -1,0 +1,574 @@
+// The installation as a user and a package get it, checked by the tools of
+// the system: cmake --install into a fresh DESTDIR, the dynamic loader
+// (ldd) and readelf on what it installed, desktop-file-validate on the
+// menu entry, xdg-mime on files the installed program wrote, dpkg-deb and
+// dpkg on the Debian package cpack makes, and the uninstall by the install
+// manifest.
+
+#include "testing/png_image.h"
+#include "testing/run_program.h"
+#include "testing/scoped_env.h"
+#include "testing/source_dir.h"
+#include "testing/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+namespace fs = std::filesystem;
+using VexaTest::ProgramResult;
+using VexaTest::RunProgram;
+
+const char kPrefix[] = "/usr/local";
+
+// The build folder: the test program lies in its bin/.
+std::string BuildDir()
+{
+    return fs::path(VexaTest::SelfPath()).parent_path().parent_path().string();
+}
+
+// The cmake and cpack of the build (written at configuration).
+std::map<std::string, std::string> BuildTools()
+{
+    std::map<std::string, std::string> tools;
+    std::ifstream in(BuildDir() + "/packaging/tests/install-tools.txt");
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) tools[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return tools;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The Debian packages the program needs at run time (packaging/runtime-packages).
+std::vector<std::string> RuntimePackages()
+{
+    std::vector<std::string> packages;
+    for (const std::string& line :
+         Lines(VexaTest::ReadFile(VexaTest::SourceDir() + "/packaging/runtime-packages")))
+        if (line[0] != '#') packages.push_back(line);
+    return packages;
+}
+
+// The module files the program's study table names (".dll" there, ".so"
+// beside the program).
+std::set<std::string> StudyTableModules()
+{
+    std::set<std::string> modules;
+    const std::string table = VexaTest::ReadFile(VexaTest::SourceDir() + "/app/study_table.cpp");
+    const std::regex dll("\"([a-z0-9_]+)\\.dll\"");
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), dll);
+         it != std::sregex_iterator(); ++it)
+        modules.insert((*it)[1].str() + ".so");
+    return modules;
+}
+
+// The plug-ins an installed "VexaImg.ini" names.
+std::set<std::string> FormatPlugins(const std::string& ini)
+{
+    std::set<std::string> plugins;
+    const std::regex line("^[a-z]+=([a-z0-9_]+)\\.dll\\s*$");
+    for (const std::string& l : Lines(VexaTest::ReadFile(ini))) {
+        std::smatch m;
+        if (std::regex_match(l, m, line)) plugins.insert(m[1].str() + ".so");
+    }
+    return plugins;
+}
+
+// Regular files and links below a folder, by path from it.
+std::vector<std::string> FilesBelow(const std::string& root)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (!it->is_directory(ec) || it->is_symlink(ec))
+            files.push_back(fs::relative(it->path(), root).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The build's install into a fresh DESTDIR, as `DESTDIR=... cmake --install
+// <build> --prefix /usr/local`, with its manifest. Installs and packaging
+// of one build write the same manifest file in the build folder: they take
+// turns (a lock beside it).
+class Installation
+{
+public:
+    explicit Installation(const std::string& folder) : m_root(folder + "/root")
+    {
+        const auto tools = BuildTools();
+        if (!tools.count("cmake")) {
+            m_error = "no packaging/tests/install-tools.txt in " + BuildDir();
+            return;
+        }
+        LockedBuild lock;
+        const ProgramResult r =
+            RunProgram({tools.at("cmake"), "--install", BuildDir(), "--prefix", kPrefix},
+                       {.environment = {"DESTDIR=" + m_root}, .timeoutSeconds = 300});
+        if (!r.Succeeded()) {
+            m_error = "the install failed:\n" + r.output;
+            return;
+        }
+        // The manifest names the files as installed, without DESTDIR.
+        for (const std::string& path :
+             Lines(VexaTest::ReadFile(BuildDir() + "/install_manifest.txt")))
+            m_manifest.push_back(m_root + path);
+    }
+
+    bool Ok(std::string& why) const
+    {
+        why = m_error;
+        return m_error.empty();
+    }
+    const std::string& Root() const { return m_root; }
+    std::string Prefix() const { return m_root + kPrefix; }
+    std::string ProgramFolder() const { return Prefix() + "/lib/vexa/bin"; }
+    // The manifest's files in the DESTDIR.
+    const std::vector<std::string>& Manifest() const { return m_manifest; }
+
+    // Takes the build folder's install lock for as long as it lives.
+    class LockedBuild
+    {
+    public:
+        LockedBuild()
+        {
+            m_fd = ::open((BuildDir() + "/packaging/tests/install.lock").c_str(),
+                          O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+            if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+        }
+        ~LockedBuild()
+        {
+            if (m_fd >= 0) ::close(m_fd);
+        }
+        LockedBuild(const LockedBuild&) = delete;
+        LockedBuild& operator=(const LockedBuild&) = delete;
+
+    private:
+        int m_fd = -1;
+    };
+
+private:
+    std::string m_root;
+    std::string m_error;
+    std::vector<std::string> m_manifest;
+};
+
+#define ASSERT_INSTALLED(inst)                                                                     \
+    do {                                                                                           \
+        std::string why_;                                                                          \
+        ASSERT_TRUE((inst).Ok(why_)) << why_;                                                      \
+    } while (0)
+
+// The libraries an ELF file needs itself (readelf), each with the file the
+// dynamic loader takes for it (ldd; "" for not found).
+std::map<std::string, std::string> Resolved(const std::string& file, std::string& output)
+{
+    const ProgramResult dyn = RunProgram({"readelf", "-d", file});
+    const ProgramResult r = RunProgram({"ldd", file});
+    output = dyn.output + r.output;
+    std::map<std::string, std::string> found;
+    const std::regex resolved("^\\s*(\\S+) => (/\\S+) \\(0x[0-9a-f]+\\)$");
+    for (const std::string& line : Lines(r.output)) {
+        std::smatch m;
+        if (std::regex_match(line, m, resolved)) found[m[1].str()] = m[2].str();
+    }
+    std::map<std::string, std::string> libs;
+    const std::regex needed("\\(NEEDED\\)\\s+Shared library: \\[([^\\]]+)\\]");
+    for (auto it = std::sregex_iterator(dyn.output.begin(), dyn.output.end(), needed);
+         it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1].str();
+        libs[name] = found.count(name) ? found[name] : std::string();
+    }
+    return libs;
+}
+
+bool IsElf(const std::string& path)
+{
+    char head[4] = {};
+    std::ifstream(path, std::ios::binary).read(head, 4);
+    return std::string(head, 4) == "\x7f"
+                                   "ELF";
+}
+
+// The sanitizer runtimes of a test build: not the installed program's own
+// needs.
+bool IsSanitizerRuntime(const std::string& library)
+{
+    return library.rfind("libasan.", 0) == 0 || library.rfind("libubsan.", 0) == 0;
+}
+
+TEST(Install, TheProgramFindsItsLibrariesModulesAndConfigurationFromItsOwnFolder)
+{
+    // Every file the program loads lies in its own folder and is found
+    // there by the dynamic loader through the $ORIGIN run path alone: no
+    // build folder, no LD_LIBRARY_PATH. Every module of the study table and
+    // every plug-in of the format list is there; nothing is there that the
+    // program neither loads nor links (no test module or test library).
+    VexaTest::TempFolder folder("install");
+    Installation inst(folder.Path());
+    ASSERT_INSTALLED(inst);
+    VexaTest::ScopedEnv noPath("LD_LIBRARY_PATH", nullptr);
+    const std::string bin = inst.ProgramFolder();
+    ASSERT_TRUE(fs::is_regular_file(bin + "/vexa510"));
+    ASSERT_EQ(::access((bin + "/vexa510").c_str(), X_OK), 0);
+    ASSERT_EQ(::access((inst.Prefix() + "/bin/vexa").c_str(), X_OK), 0) << "the launcher";
+
+    std::set<std::string> loaded = StudyTableModules();
+    ASSERT_GE(loaded.size(), 15u) << "the study table's modules";
+    const std::string formats = inst.Prefix() + "/lib/vexa/config/VexaImg.ini";
+    const std::set<std::string> plugins = FormatPlugins(formats);
+    ASSERT_GE(plugins.size(), 8u) << VexaTest::ReadFile(formats);
+    loaded.insert(plugins.begin(), plugins.end());
+    loaded.insert("libtwain.so"); // the TWAIN source manager, loaded by name
+    for (const std::string& file : loaded)
+        EXPECT_TRUE(fs::is_regular_file(bin + "/" + file)) << file << " is loaded by name";
+
+    std::set<std::string> linked;
+    for (const auto& entry : fs::directory_iterator(bin)) {
+        const std::string path = entry.path().string();
+        const std::string name = entry.path().filename().string();
+        ASSERT_TRUE(IsElf(path)) << name;
+        const ProgramResult dyn = RunProgram({"readelf", "-d", path});
+        ASSERT_TRUE(dyn.Succeeded()) << dyn;
+        EXPECT_TRUE(Contains(dyn.output, "(RUNPATH)            Library runpath: [$ORIGIN]\n"))
+            << name << " runs from its own folder\n"
+            << dyn.output;
+        EXPECT_FALSE(Contains(dyn.output, BuildDir())) << name << " names the build folder";
+        std::string output;
+        for (const auto& [library, where] : Resolved(path, output)) {
+            EXPECT_FALSE(where.empty()) << name << " needs " << library << ", not found\n"
+                                        << output;
+            if (fs::exists(bin + "/" + library)) {
+                linked.insert(library);
+                EXPECT_EQ(fs::path(where).parent_path(), fs::path(bin))
+                    << name << " takes " << library << " from elsewhere";
+            }
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(bin)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "vexa510") continue;
+        EXPECT_TRUE(loaded.count(name) || linked.count(name))
+            << name << " is installed but neither loaded nor linked";
+    }
+
+    // The configuration a fresh installation starts with, and nothing that
+    // a run of the program wrote into the build's config folder (no user
+    // database, no key).
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(inst.Prefix() + "/lib/vexa/config"))
+        files.insert(entry.path().filename().string());
+    std::set<std::string> shipped;
+    {
+        std::istringstream in(BuildTools()["config"]);
+        for (std::string name; std::getline(in, name, ',');)
+            shipped.insert(name);
+    }
+    for (const char* name : {"VexaImg.ini", "d1-quant.std", "d2-quant.std", "runlngth.std",
+                             "1d-evaluation.glp", "2d-densitometry-name.glp", "wba-param.glp"})
+        EXPECT_TRUE(shipped.count(name)) << name << " is shipped";
+    EXPECT_EQ(files, shipped);
+
+    // The program's folder sees the shared data as it does in the build.
+    EXPECT_TRUE(fs::is_symlink(inst.Prefix() + "/lib/vexa/share"));
+    EXPECT_EQ(fs::canonical(bin + "/../share"), fs::canonical(inst.Prefix() + "/share"));
+}
+
+TEST(Install, TheMenuEntryValidatesAndOpensEvaluationsWithTheLauncher)
+{
+    // desktop-file-validate accepts the entry; its program and icon are
+    // installed; the desktop database made from it names Vexa as the
+    // program of evaluations (and not of templates, which the program
+    // imports but does not open).
+    VexaTest::TempFolder folder("desktop");
+    Installation inst(folder.Path());
+    ASSERT_INSTALLED(inst);
+    const std::string share = inst.Prefix() + "/share";
+    const std::string entry = share + "/applications/vexa.desktop";
+    const ProgramResult valid = RunProgram({"desktop-file-validate", entry});
+    EXPECT_TRUE(valid.Succeeded() && valid.output.empty()) << valid;
+    const std::string text = VexaTest::ReadFile(entry);
+    EXPECT_TRUE(Contains(text, "\nExec=vexa %F\n")) << text;
+    EXPECT_TRUE(Contains(text, "\nMimeType=application/x-vexa-evaluation;\n")) << text;
+    EXPECT_TRUE(Contains(text, "\nCategories=Science;")) << text;
+    EXPECT_EQ(::access((inst.Prefix() + "/bin/vexa").c_str(), X_OK), 0);
+
+    ASSERT_TRUE(VexaTest::PngImage::ReaderAvailable()) << "python3-pil (scripts/install-deps)";
+    for (int size : {48, 128, 256}) {
+        const std::string s = std::to_string(size);
+        VexaTest::PngImage icon;
+        ASSERT_TRUE(icon.Load(share + "/icons/hicolor/" + s + "x" + s + "/apps/vexa.png"))
+            << icon.Error();
+        EXPECT_EQ(icon.Width(), size);
+        EXPECT_EQ(icon.Height(), size);
+    }
+    EXPECT_TRUE(
+        Contains(VexaTest::ReadFile(share + "/icons/hicolor/scalable/apps/vexa.svg"), "<svg "));
+
+    // The desktop's own database over a copy (the installation stays as
+    // installed).
+    const std::string data = folder / "data";
+    fs::create_directories(data);
+    fs::copy(share + "/applications", data + "/applications", fs::copy_options::recursive);
+    const ProgramResult db = RunProgram({"update-desktop-database", data + "/applications"});
+    ASSERT_TRUE(db.Succeeded()) << db;
+    VexaTest::ScopedEnv env("XDG_DATA_DIRS", data);
+    const ProgramResult evaluation =
+        RunProgram({"xdg-mime", "query", "default", "application/x-vexa-evaluation"});
+    EXPECT_EQ(evaluation.output, "vexa.desktop\n") << evaluation;
+    const ProgramResult tmpl =
+        RunProgram({"xdg-mime", "query", "default", "application/x-vexa-template"});
+    EXPECT_EQ(tmpl.output, "") << tmpl;
+}
+
+// A dark grey image (no question about bright images), written by Pillow.
+bool WriteDarkTiff(const std::string& path, std::string& error)
+{
+    const ProgramResult r = RunProgram(
+        {VexaTest::Python3(), "-c",
+         "import sys\nfrom PIL import Image, ImageDraw\n"
+         "im = Image.new('L', (160, 120), 12)\nd = ImageDraw.Draw(im)\n"
+         "for i in range(4): d.rectangle([20 + 35 * i, 30, 40 + 35 * i, 90], fill=60 + 40 * i)\n"
+         "im.save(sys.argv[1])\n",
+         path});
+    error = r.output;
+    return r.Succeeded() && fs::exists(path);
+}
+
+std::string MimeType(const std::string& file)
+{
+    const ProgramResult r =
+        RunProgram({"xdg-mime", "query", "filetype", file}, {.keepErrors = false});
+    return r.Succeeded() ? r.output : "(xdg-mime failed: " + std::to_string(r.exitCode) + ")";
+}
+
+TEST(Install, TheInstalledProgramSavesAnEvaluationOfItsOwnTypeAndOpensItAgain)
+{
+    // The installed program, started by its launcher on an X display with
+    // an image on its command line, saves the evaluation (Ctrl+S, Return)
+    // and ends cleanly (Alt+F4); started again with that evaluation, it
+    // opens it (File > Export > Template... is there only then), exports a
+    // template and ends cleanly. Under the installed file types the
+    // evaluation and the template are known by their names and by their
+    // first bytes. Without VEXA_SHARED_DIR the launcher gives the program
+    // a shared configuration folder of the user's own, filled from the
+    // installation's; the program writes nothing into its installation.
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "update-mime-database"})
+        ASSERT_FALSE(VexaTest::FindProgram(tool).empty())
+            << tool << " (scripts/install-deps) is needed to try the program";
+    VexaTest::TempFolder folder("program");
+    Installation inst(folder.Path());
+    ASSERT_INSTALLED(inst);
+    const std::string work = folder / "work";
+    const std::string out = folder / "trial";
+    fs::create_directories(work);
+    const std::string image = work + "/plate.tif";
+    std::string error;
+    ASSERT_TRUE(WriteDarkTiff(image, error)) << error;
+
+    {
+        VexaTest::ScopedEnv env("VEXA_SHARED_DIR", nullptr);
+        env.Set("DISPLAY", nullptr); // an X server of the trial's own
+        // Leaks of the system's plug-ins that the program unloads cannot be
+        // told apart at its end; every other finding still ends it.
+        env.Set("ASAN_OPTIONS", "detect_leaks=0:halt_on_error=1");
+        const ProgramResult trial =
+            RunProgram({VexaTest::SourceDir() + "/packaging/tests/program_trial.sh", inst.Prefix(),
+                        out, image},
+                       {.timeoutSeconds = 300});
+        ASSERT_TRUE(trial.Succeeded()) << trial << "\nrun 1:\n"
+                                       << VexaTest::ReadFile(out + "/run1.log") << "\nrun 2:\n"
+                                       << VexaTest::ReadFile(out + "/run2.log");
+    }
+    for (const char* run : {"run1", "run2"}) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(VexaTest::ReadFile(out + "/" + run + ".rc"), "0\n") << "a clean end";
+        const std::string log = VexaTest::ReadFile(out + "/" + run + ".log");
+        EXPECT_FALSE(Contains(log, "Vexa: ") && !Contains(log, "Vexa: open request"))
+            << "no dialog or message box was left unanswered:\n"
+            << log;
+        EXPECT_FALSE(Contains(log, "Sanitizer")) << log;
+        EXPECT_FALSE(Contains(log, "runtime error")) << log;
+    }
+    const std::string evaluation = work + "/plate.vdx";
+    const std::string tmpl = out + "/template.vtf";
+    EXPECT_TRUE(Contains(VexaTest::ReadFile(out + "/run2.log"), "open request: " + evaluation));
+
+    // The shared configuration of the user's own, from the installation's.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_TRUE(data && *data);
+    const std::string shared = std::string(data) + "/vexa/Kolvane/Vexa";
+    EXPECT_EQ(VexaTest::ReadFile(shared + "/VexaImg.ini"),
+              VexaTest::ReadFile(inst.Prefix() + "/lib/vexa/config/VexaImg.ini"));
+    std::vector<std::string> manifest;
+    for (const std::string& path : inst.Manifest())
+        manifest.push_back(fs::relative(path, inst.Root()).string());
+    ASSERT_FALSE(manifest.empty());
+    std::sort(manifest.begin(), manifest.end());
+    EXPECT_EQ(FilesBelow(inst.Root()), manifest) << "the installation is as installed";
+
+    // The file types, from the installed package of types.
+    const std::string mime = folder / "types/mime";
+    fs::create_directories(mime + "/packages");
+    fs::copy_file(inst.Prefix() + "/share/mime/packages/vexa.xml", mime + "/packages/vexa.xml");
+    const ProgramResult update = RunProgram({"update-mime-database", mime});
+    ASSERT_TRUE(update.Succeeded()) << update;
+    fs::copy_file(evaluation, work + "/evaluation-without-extension");
+    fs::copy_file(tmpl, work + "/template-without-extension");
+    VexaTest::ScopedEnv env("XDG_DATA_DIRS", (folder / "types") + ":/usr/share");
+    EXPECT_EQ(MimeType(evaluation), "application/x-vexa-evaluation\n");
+    EXPECT_EQ(MimeType(work + "/evaluation-without-extension"), "application/x-vexa-evaluation\n")
+        << "by its first bytes";
+    EXPECT_EQ(MimeType(tmpl), "application/x-vexa-template\n");
+    EXPECT_EQ(MimeType(work + "/template-without-extension"), "application/x-vexa-template\n")
+        << "by its first bytes";
+    EXPECT_EQ(MimeType(image), "image/tiff\n") << "other files keep their types";
+}
+
+TEST(Install, TheDebianPackageHoldsTheProgramAndDependsOnWhatItLinks)
+{
+    // cpack's Debian package of the same install: dpkg-deb lists the
+    // launcher, the program, every module and plug-in and the desktop's
+    // files under /usr, and its dependencies are the run-time packages;
+    // every system library that the packaged files link belongs to one of
+    // them (dpkg -S), so that installing the package installs what the
+    // program needs.
+    const auto tools = BuildTools();
+    ASSERT_TRUE(tools.count("cpack")) << BuildDir();
+    VexaTest::TempFolder folder("package");
+    {
+        // Uncompressed: compressing half a gigabyte of a test build would
+        // test gzip, not the package.
+        Installation::LockedBuild lock;
+        const ProgramResult r = RunProgram({tools.at("cpack"), "-G", "DEB", "--config",
+                                            BuildDir() + "/CPackConfig.cmake", "-B", folder.Path(),
+                                            "-D", "CPACK_DEBIAN_COMPRESSION_TYPE=none"},
+                                           {.timeoutSeconds = 300});
+        ASSERT_TRUE(r.Succeeded()) << r;
+    }
+    std::string deb;
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        if (entry.path().extension() == ".deb") deb = entry.path().string();
+    ASSERT_FALSE(deb.empty()) << ::testing::PrintToString(folder.Files());
+
+    const ProgramResult info = RunProgram({"dpkg-deb", "--info", deb});
+    ASSERT_TRUE(info.Succeeded()) << info;
+    EXPECT_TRUE(Contains(info.output, "\n Package: vexa\n")) << info.output;
+    const ProgramResult arch = RunProgram({"dpkg", "--print-architecture"});
+    EXPECT_TRUE(Contains(info.output, "\n Architecture: " + arch.output)) << info.output;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info.output, m, std::regex("\n Depends: ([^\n]*)\n")))
+        << info.output;
+    std::set<std::string> depends;
+    {
+        std::istringstream in(m[1].str());
+        for (std::string p; std::getline(in, p, ',');) {
+            p.erase(0, p.find_first_not_of(' '));
+            depends.insert(p.substr(0, p.find(' ')));
+        }
+    }
+    const std::vector<std::string> runtime = RuntimePackages();
+    EXPECT_EQ(depends, std::set<std::string>(runtime.begin(), runtime.end()));
+
+    const ProgramResult contents = RunProgram({"dpkg-deb", "--contents", deb});
+    ASSERT_TRUE(contents.Succeeded()) << contents;
+    std::set<std::string> paths;
+    for (const std::string& line : Lines(contents.output)) {
+        const size_t at = line.find(" ./");
+        ASSERT_NE(at, std::string::npos) << line;
+        std::string path = line.substr(at + 1);
+        path = path.substr(0, path.find(" -> "));
+        if (path != "./") {
+            EXPECT_EQ(path.rfind("./usr/", 0), 0u) << path << " lies outside /usr";
+        }
+        paths.insert(path);
+    }
+    std::set<std::string> wanted = {"./usr/bin/vexa",
+                                    "./usr/lib/vexa/bin/vexa510",
+                                    "./usr/lib/vexa/bin/libtwain.so",
+                                    "./usr/lib/vexa/config/VexaImg.ini",
+                                    "./usr/share/applications/vexa.desktop",
+                                    "./usr/share/mime/packages/vexa.xml",
+                                    "./usr/share/icons/hicolor/48x48/apps/vexa.png"};
+    for (const std::string& module : StudyTableModules())
+        wanted.insert("./usr/lib/vexa/bin/" + module);
+    for (const std::string& path : wanted)
+        EXPECT_TRUE(paths.count(path)) << path << " is not in the package";
+
+    // What the packaged files link, by the package that holds it.
+    const std::string tree = folder / "tree";
+    const ProgramResult extract = RunProgram({"dpkg-deb", "-x", deb, tree});
+    ASSERT_TRUE(extract.Succeeded()) << extract;
+    const std::string bin = tree + "/usr/lib/vexa/bin";
+    std::map<std::string, std::string> owners; // library path -> package
+    for (const auto& entry : fs::directory_iterator(bin)) {
+        std::string output;
+        for (const auto& [library, where] : Resolved(entry.path().string(), output)) {
+            ASSERT_FALSE(where.empty()) << entry.path() << " needs " << library << "\n" << output;
+            if (fs::path(where).parent_path() == fs::path(bin) || IsSanitizerRuntime(library))
+                continue;
+            owners[where] = "";
+        }
+    }
+    ASSERT_FALSE(owners.empty());
+    for (auto& [path, package] : owners) {
+        ProgramResult owner = RunProgram({"dpkg", "-S", path}, {.keepErrors = false});
+        if (!owner.Succeeded()) // a link of the library's name: its file is the package's
+            owner = RunProgram({"dpkg", "-S", fs::canonical(path).string()}, {.keepErrors = false});
+        ASSERT_TRUE(owner.Succeeded()) << path << " belongs to no package";
+        package = owner.output.substr(0, owner.output.find_first_of(":,"));
+        EXPECT_TRUE(depends.count(package))
+            << path << " comes with " << package << ", which the package does not depend on";
+    }
+}
+
+TEST(Install, RemovingWhatTheManifestListsLeavesNoFileOfVexa)
+{
+    // `xargs rm < install_manifest.txt` takes every file and link the
+    // install made: nothing is left but empty folders.
+    VexaTest::TempFolder folder("uninstall");
+    Installation inst(folder.Path());
+    ASSERT_INSTALLED(inst);
+    ASSERT_GE(inst.Manifest().size(), 60u);
+    EXPECT_EQ(inst.Manifest().size(), FilesBelow(inst.Root()).size())
+        << "the manifest lists everything installed";
+    std::string list;
+    for (const std::string& path : inst.Manifest())
+        list += path + "\n";
+    const ProgramResult rm = RunProgram({"xargs", "rm"}, {.input = list});
+    ASSERT_TRUE(rm.Succeeded()) << rm;
+    EXPECT_EQ(FilesBelow(inst.Root()), std::vector<std::string>{});
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
