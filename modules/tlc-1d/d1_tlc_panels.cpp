@@ -65,23 +65,7 @@ void RunDirectionPanel::UpdatePanel()
     m_list->Enable(tlc && tlc->GetRoiIsSet() == 0);
 }
 
-// ----------------------------------------------------- SampleDefinitionPanel
-
-SampleDefinitionPanel::SampleDefinitionPanel(SV::Window* parent, XControl* control)
-    : TlcSamplePanelOf(parent, SV::ResId(RID), control)
-{
-}
-
-SampleDefinitionPanel::~SampleDefinitionPanel() = default;
-
 // -------------------------------------------------------- RoiDefinitionPanel
-
-RoiDefinitionPanel::RoiDefinitionPanel(SV::Window* parent, XControl* control)
-    : TlcPlatePanelOf(parent, SV::ResId(RID), control)
-{
-}
-
-RoiDefinitionPanel::~RoiDefinitionPanel() = default;
 
 bool RoiDefinitionPanel::ApplyUnit(XLength& unit) const
 {

@@ -36,23 +36,13 @@ private:
     SV::ListBox* m_list = nullptr;
 };
 
-class SampleDefinitionPanel
-    : public TlcSamplePanelOf<D1TlcDocData, CreateRoiCommand, DeleteRoiCommand, true>
+using SampleDefinitionPanel =
+    TlcSamplePanelOf<D1TlcDocData, CreateRoiCommand, DeleteRoiCommand, true, 259>;
+
+class RoiDefinitionPanel : public TlcPlatePanelOf<D1TlcDocData, ChangeRoiCommand, 258>
 {
 public:
-    static constexpr unsigned short RID = 259;
-
-    SampleDefinitionPanel(SV::Window* parent, XControl* control);
-    ~SampleDefinitionPanel() override;
-};
-
-class RoiDefinitionPanel : public TlcPlatePanelOf<D1TlcDocData, ChangeRoiCommand>
-{
-public:
-    static constexpr unsigned short RID = 258;
-
-    RoiDefinitionPanel(SV::Window* parent, XControl* control);
-    ~RoiDefinitionPanel() override;
+    using TlcPlatePanelOf::TlcPlatePanelOf;
 
 protected:
     // The image's unit at the moment of the click; nothing without image.

@@ -28,51 +28,12 @@ enum : int
 } // namespace
 
 D2TlcControl::D2TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name)
-    : XControl(library, moduleFile, name, 1)
+    : TlcControlOf(library, moduleFile, name, 1, true,
+                   {uint16_t(D2TLC_TYPE_START_FRONT), uint16_t(D2TLC_TYPE_PLATE)})
 {
-    SetFlags(FLAG_DEACTIVATE_ON_CHANGE, true);
 }
 
 D2TlcControl::~D2TlcControl() = default;
-
-D2TlcDocData* D2TlcControl::GetTlcData(const XData* data)
-{
-    return TlcCommon::TlcDataOf<D2TlcDocData>(data);
-}
-
-XDocData* D2TlcControl::NewDocData(short xid, XData* data)
-{
-    return new D2TlcDocData(this, xid, data);
-}
-
-void D2TlcControl::InitData(XData& data, INITDATA_ACCESS access)
-{
-    if (!GetTlcData(&data)) data.AddDocData(new D2TlcDocData(this, XID, &data));
-    if (D2TlcDocData* tlc = GetTlcData(&data))
-        TlcCommon::InitData(*this, *tlc, data, access, D2TLC_TYPE_PLATE, D2TLC_TYPE_START_FRONT);
-}
-
-void D2TlcControl::LoadConfig(XData& data, short xid)
-{
-    TlcCommon::LoadConfig<D2TlcDocData>(*this, data, xid);
-}
-
-void D2TlcControl::SaveConfig(const XData& data, short xid)
-{
-    TlcCommon::SaveConfig<D2TlcDocData>(*this, data, xid);
-}
-
-void D2TlcControl::PaintOverlays(short kind, XOutput& output, XData& data)
-{
-    D2TlcDocData* tlc = GetTlcData(&data);
-    if (tlc && kind == IMAGE_XID && output.GetOutputDevice()) tlc->DrawImageOverlays(output);
-}
-
-void D2TlcControl::PrintOverlays(short kind, XPrinter& printer, XData& data)
-{
-    D2TlcDocData* tlc = GetTlcData(&data);
-    if (tlc && kind == IMAGE_XID) tlc->DrawImageOverlays(printer);
-}
 
 DlgPanelWindow* D2TlcControl::CreatePanelWindow(SV::Window* parent, short window,
                                                 unsigned short panel)
@@ -95,29 +56,6 @@ void D2TlcControl::CreateControl()
     // No separator after the last panel.
     AppendCtlPanel(startFrontPanel = new D2StartFrontPanel(window, this));
     SV::Resource::SetResManager(previous);
-}
-
-void D2TlcControl::CtlLoadConfig(XData& data)
-{
-    TlcCommon::CtlLoadConfig<D2TlcDocData>(*this, data);
-}
-
-void D2TlcControl::CtlSaveConfig(const XData& data)
-{
-    TlcCommon::CtlSaveConfig<D2TlcDocData>(*this, data);
-}
-
-void D2TlcControl::ActivateControl(XDocWin* window, bool activate)
-{
-    XControl::ActivateControl(window, activate);
-    if (!window || window->XId() != IMAGE_XID) return;
-    XData* data = window->GetXData();
-    TlcCommon::ActivateOverlayTypes(
-        data, activate, {uint16_t(D2TLC_TYPE_START_FRONT), uint16_t(D2TLC_TYPE_PLATE)});
-    if (D2TlcDocData* tlc = GetTlcData(data)) {
-        TlcCommon::SetPlateActive(*tlc, activate);
-        if (!activate) (void)tlc->UnselectAll();
-    }
 }
 
 bool D2TlcControl::CmdRecalculate(XParam, XData* data)

@@ -58,23 +58,7 @@ void RunDirectionPanel::UpdatePanel()
     m_second->Enable(on);
 }
 
-// --------------------------------------------------- D2SampleDefinitionPanel
-
-D2SampleDefinitionPanel::D2SampleDefinitionPanel(SV::Window* parent, XControl* control)
-    : TlcSamplePanelOf(parent, SV::ResId(RID), control)
-{
-}
-
-D2SampleDefinitionPanel::~D2SampleDefinitionPanel() = default;
-
 // ---------------------------------------------------------------- D2RoiPanel
-
-D2RoiPanel::D2RoiPanel(SV::Window* parent, XControl* control)
-    : TlcPlatePanelOf(parent, SV::ResId(RID), control)
-{
-}
-
-D2RoiPanel::~D2RoiPanel() = default;
 
 bool D2RoiPanel::ApplyUnit(XLength& unit) const
 {

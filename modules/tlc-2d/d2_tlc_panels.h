@@ -37,23 +37,13 @@ private:
     SV::ListBox* m_second = nullptr;
 };
 
-class D2SampleDefinitionPanel
-    : public TlcSamplePanelOf<D2TlcDocData, CreateRoiCommand, DeleteRoiCommand, false>
+using D2SampleDefinitionPanel =
+    TlcSamplePanelOf<D2TlcDocData, CreateRoiCommand, DeleteRoiCommand, false, 303>;
+
+class D2RoiPanel : public TlcPlatePanelOf<D2TlcDocData, ChangeRoiCommand, 256>
 {
 public:
-    static constexpr unsigned short RID = 303;
-
-    D2SampleDefinitionPanel(SV::Window* parent, XControl* control);
-    ~D2SampleDefinitionPanel() override;
-};
-
-class D2RoiPanel : public TlcPlatePanelOf<D2TlcDocData, ChangeRoiCommand>
-{
-public:
-    static constexpr unsigned short RID = 256;
-
-    D2RoiPanel(SV::Window* parent, XControl* control);
-    ~D2RoiPanel() override;
+    using TlcPlatePanelOf::TlcPlatePanelOf;
 
 protected:
     // The unit of the last refresh.

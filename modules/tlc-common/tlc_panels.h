@@ -186,12 +186,18 @@ template <class Data> Data* TlcDataOf(const CtlPanelWindow& panel)
     return data ? dynamic_cast<Data*>(data->GetDocData(Data::XID)) : nullptr;
 }
 
-// The sample panel of a module: its TLC data and its two commands.
-template <class Data, class Create, class Delete, bool refresh>
+// The sample panel of a module (resource rid): its TLC data and its two
+// commands.
+template <class Data, class Create, class Delete, bool refresh, unsigned short rid>
 class TlcSamplePanelOf : public TlcSamplePanel
 {
 public:
-    using TlcSamplePanel::TlcSamplePanel;
+    static constexpr unsigned short RID = rid;
+
+    TlcSamplePanelOf(SV::Window* parent, XControl* control)
+        : TlcSamplePanel(parent, SV::ResId(RID), control)
+    {
+    }
 
 protected:
     Data* Tlc() const { return TlcDataOf<Data>(*this); }
@@ -207,11 +213,17 @@ protected:
     bool RefreshOnFailure() const override { return refresh; }
 };
 
-// The plate panel of a module: its TLC data and its change command.
-template <class Data, class Change> class TlcPlatePanelOf : public TlcPlatePanel
+// The plate panel of a module (resource rid): its TLC data and its change
+// command; the module's panel gives the unit of an applied change.
+template <class Data, class Change, unsigned short rid> class TlcPlatePanelOf : public TlcPlatePanel
 {
 public:
-    using TlcPlatePanel::TlcPlatePanel;
+    static constexpr unsigned short RID = rid;
+
+    TlcPlatePanelOf(SV::Window* parent, XControl* control)
+        : TlcPlatePanel(parent, SV::ResId(RID), control)
+    {
+    }
 
 protected:
     Data* Tlc() const { return TlcDataOf<Data>(*this); }
