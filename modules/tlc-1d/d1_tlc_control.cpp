@@ -38,8 +38,9 @@ enum : int
 } // namespace
 
 D1TlcControl::D1TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name)
-    : TlcControlOf(library, moduleFile, name, 0, false,
-                   {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE), uint16_t(D1TLC_TYPE_PLATE)})
+    : TlcControlOf(
+          library, moduleFile, name, 0, false,
+          {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE), uint16_t(D1TLC_TYPE_PLATE)})
 {
 }
 

@@ -12,8 +12,7 @@
 #include "modules/tlc-1d/d1_tlc_doc_data.h"
 #include "modules/tlc-common/tlc_control.h"
 
-class D1TlcControl
-    : public TlcCommon::TlcControlOf<D1TlcDocData, D1TLC_TYPE_PLATE, D1TLC_TYPE_LINE>
+class D1TlcControl : public TlcCommon::TlcControlOf<D1TlcDocData, D1TLC_TYPE_PLATE, D1TLC_TYPE_LINE>
 {
 public:
     static constexpr short LANES_XID = 20;

@@ -8,9 +8,9 @@
 #include "modules/tlc-2d/d2_tlc_doc_data.h"
 #include "modules/tlc-2d/d2_tlc_overlay_setup.h"
 #include "modules/tlc-2d/d2_tlc_panels.h"
-#include "platform/sv/resource.h"
 #include "modules/tlc-common/tlc_common.h"
 #include "modules/tlc-common/tlc_control.h"
+#include "platform/sv/resource.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "modules/tlc-2d/d2_tlc_doc_data.h"
 #include "modules/tlc-common/tlc_panels.h"
 
-
 class D2TlcPanelData
 {
 protected:

@@ -82,8 +82,8 @@ inline void ActivateOverlayTypes(XData* data, bool activate, const std::vector<u
 // control's column is shown and enabled, and its plate and child handlers
 // registered with the image's overlay manager.
 template <class Data>
-void InitData(XControl& control, Data& tlc, XData& data, INITDATA_ACCESS access,
-              uint16_t plateType, uint16_t childType)
+void InitData(XControl& control, Data& tlc, XData& data, INITDATA_ACCESS access, uint16_t plateType,
+              uint16_t childType)
 {
     tlc.InitData(data, access);
     if (control.GetMenuWindow() && control.IsVisible() && control.IsEnabled()) {
@@ -155,7 +155,10 @@ public:
         if (Data* tlc = GetTlcData(&data))
             TlcCommon::InitData(*this, *tlc, data, access, plateType, childType);
     }
-    void LoadConfig(XData& data, short xid) override { TlcCommon::LoadConfig<Data>(*this, data, xid); }
+    void LoadConfig(XData& data, short xid) override
+    {
+        TlcCommon::LoadConfig<Data>(*this, data, xid);
+    }
     void SaveConfig(const XData& data, short xid) override
     {
         TlcCommon::SaveConfig<Data>(*this, data, xid);

@@ -67,7 +67,10 @@ public:
     XControl* GetControl() const { return m_control; }
     const ResUnit& GetUnit() const { return m_unit; }
     SV::PushButton* GetApply() const { return m_apply; }
-    SV::NumericField* GetField(size_t i) const { return i < m_fields.size() ? m_fields[i] : nullptr; }
+    SV::NumericField* GetField(size_t i) const
+    {
+        return i < m_fields.size() ? m_fields[i] : nullptr;
+    }
     SV::FixedText* GetUnitLabel(size_t i) const
     {
         return i < m_unitLabels.size() ? m_unitLabels[i] : nullptr;
