@@ -77,12 +77,12 @@ void SetPlateEdgeLengths(D2TlcPlateOverlay* plate, double a, double b)
 // -------------------------------------------------------------- D2TlcData
 
 D2TlcData::D2TlcData()
-    : m_font(DefaultFont2D()), m_plateParam(std::make_shared<D2TlcPlateOverlay>(D2TLC_TYPE_PLATE))
+    : PlateDataOf(std::make_shared<D2TlcPlateOverlay>(D2TLC_TYPE_PLATE)), m_font(DefaultFont2D())
 {
     m_startFrontParam = m_plateParam->SF();
 }
 
-D2TlcData::D2TlcData(const D2TlcData& other)
+D2TlcData::D2TlcData(const D2TlcData& other) : PlateDataOf()
 {
     *this = other;
 }
@@ -90,14 +90,12 @@ D2TlcData::D2TlcData(const D2TlcData& other)
 D2TlcData& D2TlcData::operator=(const D2TlcData& other)
 {
     if (&other == this) return *this;
-    m_active = other.m_active;
-    m_plateParam = other.m_plateParam;
+    PlateDataOf::operator=(other);
     m_startFrontParam = other.m_startFrontParam;
     m_font = other.m_font;
     m_drawOn = other.m_drawOn;
     m_runDirection1 = other.m_runDirection1;
     m_runDirection2 = other.m_runDirection2;
-    m_roiIsSet = other.m_roiIsSet;
     return *this;
 }
 
@@ -109,25 +107,6 @@ void D2TlcData::SetRoiIsSet(bool flag)
     if (const auto plate = GetPlateOverlay()) plate->StateSet(TlcCommon::STATE_ACTIVE, flag);
 }
 
-std::shared_ptr<D2TlcPlateOverlay> D2TlcData::GetPlateOverlay() const
-{
-    return m_plateList.empty() ? nullptr
-                               : std::dynamic_pointer_cast<D2TlcPlateOverlay>(m_plateList.front());
-}
-
-int32_t D2TlcData::SelCount() const
-{
-    const auto plate = GetPlateOverlay();
-    if (!plate) return 0;
-    return (plate->IsSelected() ? 1 : 0) + plate->StartFront().SelCount();
-}
-
-void D2TlcData::SelectionAdjust()
-{
-    const auto plate = GetPlateOverlay();
-    if (plate && plate->IsSelected()) plate->StartFront().StateSet(TlcCommon::STATE_SELECTED, true);
-}
-
 uint16_t D2TlcData::SelectionState() const
 {
     const auto plate = GetPlateOverlay();
@@ -136,16 +115,6 @@ uint16_t D2TlcData::SelectionState() const
     const ImgOverlayList& list = plate->StartFront();
     if (!list.empty() && list.front() && list.front()->IsSelected()) state |= 2;
     return state;
-}
-
-int32_t D2TlcData::UnselectAll()
-{
-    const auto plate = GetPlateOverlay();
-    if (!plate) return 0;
-    const int32_t n = SelCount();
-    plate->StateSet(TlcCommon::STATE_SELECTED, false);
-    plate->StartFront().StateSet(TlcCommon::STATE_SELECTED, false);
-    return n;
 }
 
 // ----------------------------------------------------------- D2TlcDocData
@@ -163,11 +132,7 @@ D2TlcDocData::D2TlcDocData(XAppExtension* extension, short xid, XData* data)
 
 D2TlcDocData::~D2TlcDocData()
 {
-    if (GrayScaleImage* image = TlcCommon::ImageOf(GetXData())) {
-        ImgOverlayManager& manager = image->GetOverlayManager();
-        manager.RemoveClient(D2TLC_TYPE_PLATE, GetOverlayPlateHandler());
-        manager.RemoveClient(D2TLC_TYPE_START_FRONT, GetOverlaySFHandler());
-    }
+    RemoveClients();
 }
 
 void D2TlcDocData::Registrate(XLoadList* list, short, void*)
@@ -190,13 +155,7 @@ void D2TlcDocData::ResetData()
     if (!extension) return;
     m_font = extension->ReadKey(SV::String("font.0"), m_font);
     D2TlcPlateOverlay scratch(D2TLC_TYPE_PLATE);
-    if (XApp* app = XApp::Get()) {
-        const SV::String group = app->GetGroup();
-        app->SetGroup(extension->GetName());
-        scratch.ReadFromIniFile(app, extension->GetName(), SV::String("roi"));
-        app->SetGroup(group);
-    }
-    const bool inside = TlcCommon::LabelsInside(scratch);
+    const bool inside = TlcCommon::TemplateLabelsInside(*extension, scratch);
     TlcCommon::SetLabelsInside(m_plateParam->CornerLabels(), inside);
     if (m_startFrontParam)
         m_startFrontParam->SetLabelPosition(inside ? TlcCommon::LABELS_INSIDE
@@ -258,12 +217,6 @@ RegionList* D2TlcDocData::GetRegionList() const
     return data && data->GetDocData(REGIONS_XID)
                ? static_cast<RegionList*>(data->GetData(REGIONS_XID))
                : nullptr;
-}
-
-void D2TlcDocData::TellControl()
-{
-    if (XAppExtension* extension = GetExtension())
-        (void)extension->ReceiveMessage(XID, MSG_2D_PANELS, 0, GetXData());
 }
 
 void D2TlcDocData::UpdateChanges(uint32_t bits)

@@ -19,6 +19,7 @@
 
 #include "framework/data/x_doc_data.h"
 #include "modules/tlc-2d/d2_tlc_overlays.h"
+#include "modules/tlc-common/tlc_doc_data.h"
 #include "overlay/core/img_overlay_list.h"
 #include "platform/sv/font.h"
 #include "platform/sv/link.h"
@@ -36,7 +37,7 @@ void UnitSquareToRect(LinXForm& result, short direction1, short direction2, doub
 // lengths a and b (a side of 1e-100 or less keeps its far corner).
 void SetPlateEdgeLengths(D2TlcPlateOverlay* plate, double a, double b);
 
-class D2TlcData
+class D2TlcData : public TlcCommon::PlateDataOf<D2TlcPlateOverlay>
 {
 public:
     enum : int32_t
@@ -49,53 +50,37 @@ public:
     D2TlcData();
     D2TlcData(const D2TlcData& other);
     D2TlcData& operator=(const D2TlcData& other);
-    virtual ~D2TlcData();
+    ~D2TlcData() override;
 
     const SV::Font& GetFont() const { return m_font; }
     void SetFont(const SV::Font& font) { m_font = font; }
     bool GetDrawOn() const { return m_drawOn; }
     void SetDrawOn(bool on) { m_drawOn = on; }
-    bool IsActive() const { return m_active; }
-    void Activate(bool on) { m_active = on; }
-    int32_t GetEditState() const { return m_editState; }
-    void SetEditState(int32_t state) { m_editState = state; }
     bool IsStartFrontInEdit() const { return (m_editState & EDIT_START_FRONT) != 0; }
     bool IsPlateInEdit() const { return (m_editState & EDIT_PLATE) != 0; }
-    bool IsAnyInEdit() const { return m_editState != 0; }
-    short GetRoiIsSet() const { return m_roiIsSet; }
     // A shown plate is active exactly while the flag is set.
     void SetRoiIsSet(bool flag);
 
-    ImgOverlayList& GetPlateList() { return m_plateList; }
-    const ImgOverlayList& GetPlateList() const { return m_plateList; }
-    bool IsPlateSet() const { return !m_plateList.empty(); }
-    std::shared_ptr<D2TlcPlateOverlay> GetPlateOverlay() const;
-    const std::shared_ptr<D2TlcPlateOverlay>& GetPlateParam() const { return m_plateParam; }
     const std::shared_ptr<D2TlcStartFrontOverlay>& GetStartFrontParam() const
     {
         return m_startFrontParam;
     }
 
-    int32_t SelCount() const;
-    void SelectionAdjust();
     // Bit 1 the plate, bit 2 the start/front rectangle selected.
     uint16_t SelectionState() const;
-    int32_t UnselectAll();
 
 protected:
     SV::Font m_font;
     bool m_drawOn = true;
-    bool m_active = false;
     short m_runDirection1 = 8;
     short m_runDirection2 = 1;
-    int32_t m_editState = 0;
-    ImgOverlayList m_plateList;
-    std::shared_ptr<D2TlcPlateOverlay> m_plateParam;
     std::shared_ptr<D2TlcStartFrontOverlay> m_startFrontParam;
-    short m_roiIsSet = 0;
 };
 
-class D2TlcDocData : public XDocData, public D2TlcData, public SV::LinkHdl, public EventHdl
+class D2TlcDocData : public XDocData,
+                     public D2TlcData,
+                     public SV::LinkHdl,
+                     public TlcCommon::OverlayEventsOf<D2TlcDocData, D2TlcPlateOverlay>
 {
 public:
     static constexpr short XID = 142;
@@ -139,32 +124,30 @@ public:
     // Every region's Rf point; the number of regions.
     int Recalculate(RegionList& regions);
 
-    // --- overlay events ------------------------------------------------
-    int32_t OverlayPlateEventHandler(OverlayEvent* event);
-    int32_t OverlaySFEventHandler(OverlayEvent* event);
-    EventLink GetOverlayPlateHandler()
-    {
-        return EventLink(this, &D2TlcDocData::OverlayPlateEventHandler);
-    }
-    EventLink GetOverlaySFHandler()
-    {
-        return EventLink(this, &D2TlcDocData::OverlaySFEventHandler);
-    }
-    // The plate's start/front list, then the plate.
-    void FillImgOverlayListFromThis(ImgOverlayList& list) const;
-
     // The evaluation's region list (part 40), or null.
     RegionList* GetRegionList() const;
 
 private:
-    int32_t OverlayEvtSelect(OverlayEvent* event);
-    void OverlayEvtActionDone();
-    void OverlayEvtAfterSelect();
-    void OverlayPlateEvtInitEditor(OverlayEvent* event);
-    void OverlayPlateEvtDragAction(OverlayEvent* event);
+    // The overlay events (TlcCommon::OverlayEventsOf): an editor's progress
+    // on the plate reports plate edit progress; a selection and an undone
+    // or redone change report geometry; a placed plate waits for the
+    // editor's end.
+    friend class TlcCommon::OverlayEventsOf<D2TlcDocData, D2TlcPlateOverlay>;
+    static constexpr short PLATE_TYPE = D2TLC_TYPE_PLATE;
+    static constexpr short CHILD_TYPE = D2TLC_TYPE_START_FRONT;
+    static constexpr uint32_t PLATE_EDIT_BITS = UPDATE_PLATE_EDIT;
+    static constexpr uint32_t ACCEPT_BITS = 0;
+    static constexpr uint32_t CHANGE_BEGIN_BITS = 0;
+    static constexpr uint32_t CHANGE_END_BITS = UPDATE_GEOMETRY;
+    static constexpr uint32_t SELECT_BITS = UPDATE_GEOMETRY;
+    static constexpr int32_t PLATE_COUNTS_RESULT = 0;
+    static constexpr bool CHILDREN_ANSWER_TRAIL = false;
+    void StorePlate(const std::shared_ptr<D2TlcPlateOverlay>& plate);
+    const SV::Font& EditorFont() const { return m_font; }
+    void ListInEditor(bool found);
+    OverlayPtr SelectedChild(const D2TlcPlateOverlay& plate) const;
+    // The start/front rectangle's description between quotes.
+    SV::String PlateTrailMiddle() const;
     void OverlaySFEvtInitEditor(OverlayEvent* event);
     void OverlaySFEvtDragAction(OverlayEvent* event);
-    void TellControl();
-
-    uint32_t m_updateFlags = 0;
 };

@@ -26,6 +26,7 @@ class GrayScaleImage;
 class ImgOverlayList;
 class OvrLabelList;
 class RoiOverlay;
+class XAppExtension;
 class XData;
 class XOutput;
 class XOverlayData;
@@ -117,6 +118,10 @@ int32_t PlateTrail(OverlayEvent* event, const XOverlayData& plate, bool shownSel
 void SetLabelsInside(OvrLabelList& labels, bool inside);
 // Whether the overlay's corner labels lie inside.
 bool LabelsInside(const XOverlayData& overlay);
+// Whether the corner labels of the template plate that the extension's
+// settings keep (key "roi" in the extension's group) lie inside; scratch,
+// a plate of the module's type, reads them.
+bool TemplateLabelsInside(const XAppExtension& extension, XOverlayData& scratch);
 
 // Paints the plate with its children in the label font: XOR off and the
 // pen kept, the plate active as asked and, with withOwnState, its children
