@@ -40,11 +40,10 @@ enum : int
 D1TlcControl::D1TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name)
     : TlcControlOf(
           library, moduleFile, name, 0, false,
-          {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE), uint16_t(D1TLC_TYPE_PLATE)})
+          {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE), uint16_t(D1TLC_TYPE_PLATE)},
+          true)
 {
 }
-
-D1TlcControl::~D1TlcControl() = default;
 
 void D1TlcControl::PaintOther(short kind, XOutput& output, XData& data, D1TlcDocData& tlc)
 {
@@ -76,21 +75,13 @@ DlgPanelWindow* D1TlcControl::CreatePanelWindow(SV::Window* parent, short window
                                  window == IMAGE_XID ? 0 : 1);
 }
 
-void D1TlcControl::CreateControl()
+std::vector<CtlPanelWindow*> D1TlcControl::MakePanels(SV::Window* window)
 {
-    SV::ResMgr* previous = SetResManager();
-    AddSeparator(nullptr);
-    SV::Window* window = GetWindow();
-    CtlPanelWindow* panels[] = {
+    return {
         new RunDirectionPanel(window, this),    new SampleDefinitionPanel(window, this),
         new RoiDefinitionPanel(window, this),   new StartDefinitionPanel(window, this),
         new FrontDefinitionPanel(window, this),
     };
-    for (CtlPanelWindow* panel : panels) {
-        AppendCtlPanel(panel);
-        AddSeparator(panel);
-    }
-    SV::Resource::SetResManager(previous);
 }
 
 void D1TlcControl::ActivatedOnImage(XData* data, bool activate)

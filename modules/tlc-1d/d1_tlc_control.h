@@ -18,18 +18,17 @@ public:
     static constexpr short LANES_XID = 20;
 
     D1TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name);
-    ~D1TlcControl() override;
 
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short window,
                                       unsigned short panel) override;
-    // The run direction, sample, plate, origin and front panels.
-    void CreateControl() override;
     XParam ReceiveMessage(short sender, int message, XParam param, XData* data) override;
     // 1009: the lane profiles onto the Rf axis (low word the lane
     // orientation, above it the force flag); 1 when that succeeded.
     XParam ReceiveCommand(int command, XParam param, XData* data) override;
 
 protected:
+    // The run direction, sample, plate, origin and front panels.
+    std::vector<CtlPanelWindow*> MakePanels(SV::Window* window) override;
     // The origin and front marks in the profile graphs (20).
     void PaintOther(short kind, XOutput& output, XData& data, D1TlcDocData& tlc) override;
     void PrintOther(short kind, XPrinter& printer, XData& data, D1TlcDocData& tlc) override;

@@ -39,14 +39,6 @@ enum : int
 
 constexpr int MSG_TLC_GEOMETRY = 8;
 
-SV::Font DefaultFont(short height)
-{
-    SV::Font font(SV::FAMILY_SWISS, T_SIZE<short>(0, height));
-    font.ChangeTransparent(true);
-    font.ChangeWeight(SV::WEIGHT_LIGHT);
-    return font;
-}
-
 SV::String FontKey(int output)
 {
     return SV::String("font.") + SV::String(output);
@@ -83,30 +75,11 @@ LinXForm RunDirectionRotation(short direction, double w, double h)
 // -------------------------------------------------------------- D1TlcData
 
 D1TlcData::D1TlcData()
-    : PlateDataOf(std::make_shared<D1TlcPlateOverlay>(D1TLC_TYPE_PLATE)), m_font{DefaultFont(100),
-                                                                                 DefaultFont(6)}
+    : PlateDataOf(std::make_shared<D1TlcPlateOverlay>(D1TLC_TYPE_PLATE)),
+      m_font{TlcCommon::LabelFont(100), TlcCommon::LabelFont(6)}
 {
     m_startParam = m_plateParam->Start();
     m_frontParam = m_plateParam->Front();
-}
-
-D1TlcData::D1TlcData(const D1TlcData& other) : PlateDataOf()
-{
-    *this = other;
-}
-
-D1TlcData& D1TlcData::operator=(const D1TlcData& other)
-{
-    if (&other == this) return *this;
-    PlateDataOf::operator=(other);
-    m_startParam = other.m_startParam;
-    m_frontParam = other.m_frontParam;
-    m_font[0] = other.m_font[0];
-    m_font[1] = other.m_font[1];
-    m_drawOn[0] = other.m_drawOn[0];
-    m_drawOn[1] = other.m_drawOn[1];
-    m_runDirection = other.m_runDirection;
-    return *this;
 }
 
 D1TlcData::~D1TlcData() = default;
@@ -153,19 +126,14 @@ DPoint D1TlcData::DPointRunDirection() const
 // ----------------------------------------------------------- D1TlcDocData
 
 D1TlcDocData::D1TlcDocData(XAppExtension* extension, short xid, XData* data)
-    : XDocData(extension, xid, data)
+    : DocDataOf(extension, xid, data)
 {
     ResetPlate(1);
-    m_font[0] = DefaultFont(100);
-    m_font[1] = DefaultFont(6);
+    m_font[0] = TlcCommon::LabelFont(100);
+    m_font[1] = TlcCommon::LabelFont(6);
     m_drawOn[0] = m_drawOn[1] = true;
     m_runDirection = 8;
     m_updateFlags = 0;
-}
-
-D1TlcDocData::~D1TlcDocData()
-{
-    RemoveClients();
 }
 
 void D1TlcDocData::Registrate(XLoadList* list, short, void*)
@@ -295,9 +263,7 @@ void D1TlcDocData::PrepareData(XData& data, INITDATA_ACCESS access, int readFlag
     case 1:
     case 2:
     case 6:
-        if (m_roiIsSet && m_plateParam) {
-            m_plateList.clear();
-            m_plateList.push_back(m_plateParam);
+        if (ShowStoredPlate()) {
             // The lines take the plate's transform before they are crossed
             // with the lanes: a parabola is computed in plate coordinates.
             m_plateParam->InitData(access);

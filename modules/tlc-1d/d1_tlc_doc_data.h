@@ -59,10 +59,10 @@ public:
 
     D1TlcData();
     // Shares the other's plate and lines; the plate list stays empty.
-    D1TlcData(const D1TlcData& other);
+    D1TlcData(const D1TlcData& other) = default;
     // The settings and the shared plate and lines; edit state and plate list stay.
-    D1TlcData& operator=(const D1TlcData& other);
-    ~D1TlcData();
+    D1TlcData& operator=(const D1TlcData& other) = default;
+    ~D1TlcData() override;
 
     const SV::Font& GetFont(int output) const { return m_font[Output(output)]; }
     void SetFont(int output, const SV::Font& font) { m_font[Output(output)] = font; }
@@ -98,27 +98,12 @@ protected:
     std::shared_ptr<D1TlcLineOverlay> m_frontParam;
 };
 
-class D1TlcDocData : public XDocData,
-                     public SV::LinkHdl,
-                     public D1TlcData,
-                     public TlcCommon::OverlayEventsOf<D1TlcDocData, D1TlcPlateOverlay>
+class D1TlcDocData : public TlcCommon::DocDataOf<D1TlcDocData, D1TlcData, D1TlcPlateOverlay, 122>
 {
 public:
-    static constexpr short XID = 122;
-    static constexpr short IMAGE_XID = 10;
     static constexpr short LANES_XID = 20;
 
-    enum : uint32_t
-    {
-        UPDATE_SELECTION = 0x2,
-        UPDATE_GEOMETRY = 0x4,
-        UPDATE_EDIT = 0x8,
-    };
-
     D1TlcDocData(XAppExtension* extension, short xid, XData* data);
-    D1TlcDocData(const D1TlcDocData&) = delete;
-    D1TlcDocData& operator=(const D1TlcDocData&) = delete;
-    ~D1TlcDocData() override;
 
     // --- XDocData --------------------------------------------------------
     void Registrate(XLoadList* list, short mode, void* user) override;
@@ -126,10 +111,6 @@ public:
     void ResetData() override { ResetPlate(2); }
     // Fonts, draw switches and the run direction; not the plate.
     void ImportData(const XData& other) override;
-    void* GetData() override { return static_cast<D1TlcData*>(this); }
-    bool HasData() const override { return true; }
-    XParam ReceiveMessage(short, int, XParam, XData*) override { return 0; }
-    XParam ReceiveCommand(int, XParam, XData*) override { return 0; }
 
     // --- the TLC part ------------------------------------------------------
     void UpdateChanges(uint32_t bits);
@@ -167,6 +148,7 @@ private:
     // edit progress, a placed plate and a selection their geometry and
     // selection.
     friend class TlcCommon::OverlayEventsOf<D1TlcDocData, D1TlcPlateOverlay>;
+    friend class TlcCommon::DocDataOf<D1TlcDocData, D1TlcData, D1TlcPlateOverlay, XID>;
     static constexpr short PLATE_TYPE = D1TLC_TYPE_PLATE;
     static constexpr short CHILD_TYPE = D1TLC_TYPE_LINE;
     static constexpr uint32_t PLATE_EDIT_BITS = UPDATE_EDIT;

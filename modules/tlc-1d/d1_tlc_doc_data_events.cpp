@@ -1,6 +1,6 @@
-// The overlay events of the 1D TLC plate (type 3101) and of its origin and
-// front lines (2002), as the image's overlay manager, the editors and the
-// overlay commands send them.
+// What the 1D TLC data gives the overlay events that both TLC modules
+// handle alike (TlcCommon::OverlayEventsOf): the plate with its origin and
+// front lines stored, the selected line, and the lines' editors and drags.
 #include "modules/tlc-1d/d1_tlc_doc_data.h"
 
 #include "base/geometry/geometric_functions.h"

@@ -29,11 +29,9 @@ enum : int
 
 D2TlcControl::D2TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name)
     : TlcControlOf(library, moduleFile, name, 1, true,
-                   {uint16_t(D2TLC_TYPE_START_FRONT), uint16_t(D2TLC_TYPE_PLATE)})
+                   {uint16_t(D2TLC_TYPE_START_FRONT), uint16_t(D2TLC_TYPE_PLATE)}, false)
 {
 }
-
-D2TlcControl::~D2TlcControl() = default;
 
 DlgPanelWindow* D2TlcControl::CreatePanelWindow(SV::Window* parent, short window,
                                                 unsigned short panel)
@@ -42,20 +40,11 @@ DlgPanelWindow* D2TlcControl::CreatePanelWindow(SV::Window* parent, short window
     return new D2TlcOverlaySetup(parent, SV::ResId(D2TlcOverlaySetup::RID), 0);
 }
 
-void D2TlcControl::CreateControl()
+std::vector<CtlPanelWindow*> D2TlcControl::MakePanels(SV::Window* window)
 {
-    SV::ResMgr* previous = SetResManager();
-    AddSeparator(nullptr);
-    SV::Window* window = GetWindow();
-    AppendCtlPanel(new RunDirectionPanel(window, this));
-    AddSeparator(GetPanelList().GetPanel(0));
-    AppendCtlPanel(new D2SampleDefinitionPanel(window, this));
-    AddSeparator(GetPanelList().GetPanel(1));
-    AppendCtlPanel(roiPanel = new D2RoiPanel(window, this));
-    AddSeparator(roiPanel);
-    // No separator after the last panel.
-    AppendCtlPanel(startFrontPanel = new D2StartFrontPanel(window, this));
-    SV::Resource::SetResManager(previous);
+    return {new RunDirectionPanel(window, this), new D2SampleDefinitionPanel(window, this),
+            roiPanel = new D2RoiPanel(window, this),
+            startFrontPanel = new D2StartFrontPanel(window, this)};
 }
 
 bool D2TlcControl::CmdRecalculate(XParam, XData* data)

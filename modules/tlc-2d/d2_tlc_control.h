@@ -11,8 +11,7 @@
 #include "modules/tlc-2d/d2_tlc_doc_data.h"
 #include "modules/tlc-common/tlc_control.h"
 
-class D2RoiPanel;
-class D2StartFrontPanel;
+#include "modules/tlc-2d/d2_tlc_panels.h"
 
 class D2TlcControl
     : public TlcCommon::TlcControlOf<D2TlcDocData, D2TLC_TYPE_PLATE, D2TLC_TYPE_START_FRONT>
@@ -21,12 +20,9 @@ public:
     static constexpr short REGIONS_XID = 40;
 
     D2TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name);
-    ~D2TlcControl() override;
 
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short window,
                                       unsigned short panel) override;
-    // The run direction, sample, plate and start/front panels.
-    void CreateControl() override;
     XParam ReceiveMessage(short sender, int message, XParam param, XData* data) override;
 
     void DeActivateData() {}
@@ -35,6 +31,11 @@ public:
 
     D2RoiPanel* GetRoiPanel() const { return roiPanel; }
     D2StartFrontPanel* GetStartFrontPanel() const { return startFrontPanel; }
+
+protected:
+    // The run direction, sample, plate and start/front panels; no
+    // separator below the last.
+    std::vector<CtlPanelWindow*> MakePanels(SV::Window* window) override;
 
 private:
     // Owned by the panel list.

@@ -28,16 +28,6 @@ enum : int
     TAG_2D_ROI_SET = 80,
 };
 
-constexpr int MSG_2D_PANELS = 2001;
-
-SV::Font DefaultFont2D()
-{
-    SV::Font font(SV::FAMILY_SWISS, T_SIZE<short>(0, 100));
-    font.ChangeTransparent(true);
-    font.ChangeWeight(SV::WEIGHT_LIGHT);
-    return font;
-}
-
 struct Corners
 {
     DPoint tl, tr, bl;
@@ -77,26 +67,10 @@ void SetPlateEdgeLengths(D2TlcPlateOverlay* plate, double a, double b)
 // -------------------------------------------------------------- D2TlcData
 
 D2TlcData::D2TlcData()
-    : PlateDataOf(std::make_shared<D2TlcPlateOverlay>(D2TLC_TYPE_PLATE)), m_font(DefaultFont2D())
+    : PlateDataOf(std::make_shared<D2TlcPlateOverlay>(D2TLC_TYPE_PLATE)),
+      m_font(TlcCommon::LabelFont(100))
 {
     m_startFrontParam = m_plateParam->SF();
-}
-
-D2TlcData::D2TlcData(const D2TlcData& other) : PlateDataOf()
-{
-    *this = other;
-}
-
-D2TlcData& D2TlcData::operator=(const D2TlcData& other)
-{
-    if (&other == this) return *this;
-    PlateDataOf::operator=(other);
-    m_startFrontParam = other.m_startFrontParam;
-    m_font = other.m_font;
-    m_drawOn = other.m_drawOn;
-    m_runDirection1 = other.m_runDirection1;
-    m_runDirection2 = other.m_runDirection2;
-    return *this;
 }
 
 D2TlcData::~D2TlcData() = default;
@@ -120,19 +94,14 @@ uint16_t D2TlcData::SelectionState() const
 // ----------------------------------------------------------- D2TlcDocData
 
 D2TlcDocData::D2TlcDocData(XAppExtension* extension, short xid, XData* data)
-    : XDocData(extension, xid, data)
+    : DocDataOf(extension, xid, data)
 {
     ResetData();
-    m_font = DefaultFont2D();
+    m_font = TlcCommon::LabelFont(100);
     m_drawOn = true;
     m_runDirection1 = 8;
     m_runDirection2 = 1;
     m_updateFlags = 0;
-}
-
-D2TlcDocData::~D2TlcDocData()
-{
-    RemoveClients();
 }
 
 void D2TlcDocData::Registrate(XLoadList* list, short, void*)
@@ -180,10 +149,7 @@ void D2TlcDocData::InitData(XData& data, INITDATA_ACCESS access)
     case 1:
     case 2:
     case 6:
-        if (m_roiIsSet && m_plateParam) {
-            m_plateList.clear();
-            m_plateList.push_back(m_plateParam);
-        }
+        (void)ShowStoredPlate();
         if (m_plateParam) {
             m_plateParam->InitData(access);
             m_plateParam->SetLabelFont(m_font);
@@ -230,7 +196,8 @@ void D2TlcDocData::UpdateChanges(uint32_t bits)
         SetDirty();
         (void)Recalculate();
         if (XData* data = GetXData()) {
-            if (XApp* app = data->GetApp()) (void)app->MsgToAll(XID, MSG_2D_PANELS, 0, data);
+            if (XApp* app = data->GetApp())
+                (void)app->MsgToAll(XID, TlcCommon::MSG_PANELS, 0, data);
             data->InvalidateAll();
         }
     }

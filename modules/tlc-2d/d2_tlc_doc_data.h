@@ -28,15 +28,6 @@
 
 class RegionList;
 
-// The image-to-Rf transform's inverse: the unit square of (Rf1, Rf2) onto
-// the rectangle, Rf (0, 0) where both runs start. A pair of directions
-// that is not perpendicular gives the identity.
-void UnitSquareToRect(LinXForm& result, short direction1, short direction2, double x0, double y0,
-                      double x1, double y1);
-// The plate's sides T(0, 0) -> T(0, 1) and T(0, 0) -> T(1, 0) get the
-// lengths a and b (a side of 1e-100 or less keeps its far corner).
-void SetPlateEdgeLengths(D2TlcPlateOverlay* plate, double a, double b);
-
 class D2TlcData : public TlcCommon::PlateDataOf<D2TlcPlateOverlay>
 {
 public:
@@ -48,8 +39,11 @@ public:
     };
 
     D2TlcData();
-    D2TlcData(const D2TlcData& other);
-    D2TlcData& operator=(const D2TlcData& other);
+    // Shares the other's plate and rectangle; the plate list stays empty.
+    D2TlcData(const D2TlcData& other) = default;
+    // The settings and the shared plate and rectangle; edit state and plate
+    // list stay.
+    D2TlcData& operator=(const D2TlcData& other) = default;
     ~D2TlcData() override;
 
     const SV::Font& GetFont() const { return m_font; }
@@ -77,27 +71,19 @@ protected:
     std::shared_ptr<D2TlcStartFrontOverlay> m_startFrontParam;
 };
 
-class D2TlcDocData : public XDocData,
-                     public D2TlcData,
-                     public SV::LinkHdl,
-                     public TlcCommon::OverlayEventsOf<D2TlcDocData, D2TlcPlateOverlay>
+// The image-to-Rf transform's inverse: the unit square of (Rf1, Rf2) onto
+// the rectangle, Rf (0, 0) where both runs start. A pair of directions
+// that is not perpendicular gives the identity.
+void UnitSquareToRect(LinXForm& result, short direction1, short direction2, double x0, double y0,
+                      double x1, double y1);
+// The plate's sides T(0, 0) -> T(0, 1) and T(0, 0) -> T(1, 0) get the
+// lengths a and b (a side of 1e-100 or less keeps its far corner).
+void SetPlateEdgeLengths(D2TlcPlateOverlay* plate, double a, double b);
+
+class D2TlcDocData : public TlcCommon::DocDataOf<D2TlcDocData, D2TlcData, D2TlcPlateOverlay, 142>
 {
 public:
-    static constexpr short XID = 142;
-    static constexpr short IMAGE_XID = 10;
-    static constexpr short REGIONS_XID = 40;
-
-    enum : uint32_t
-    {
-        UPDATE_GEOMETRY = 0x4,
-        UPDATE_PLATE_EDIT = 0x8,
-        UPDATE_START_FRONT_EDIT = 0x10,
-    };
-
     D2TlcDocData(XAppExtension* extension, short xid, XData* data);
-    D2TlcDocData(const D2TlcDocData&) = delete;
-    D2TlcDocData& operator=(const D2TlcDocData&) = delete;
-    ~D2TlcDocData() override;
 
     // --- XDocData --------------------------------------------------------
     void Registrate(XLoadList* list, short mode, void* user) override;
@@ -105,10 +91,6 @@ public:
     // A new template plate.
     void ResetData() override;
     void ImportData(const XData& other) override;
-    void* GetData() override { return static_cast<D2TlcData*>(this); }
-    bool HasData() const override { return true; }
-    XParam ReceiveMessage(short, int, XParam, XData*) override { return 0; }
-    XParam ReceiveCommand(int, XParam, XData*) override { return 0; }
 
     // --- the TLC part ------------------------------------------------------
     void UpdateChanges(uint32_t bits);
@@ -125,6 +107,7 @@ public:
     int Recalculate(RegionList& regions);
 
     // The evaluation's region list (part 40), or null.
+    static constexpr short REGIONS_XID = 40;
     RegionList* GetRegionList() const;
 
 private:
@@ -133,6 +116,7 @@ private:
     // or redone change report geometry; a placed plate waits for the
     // editor's end.
     friend class TlcCommon::OverlayEventsOf<D2TlcDocData, D2TlcPlateOverlay>;
+    friend class TlcCommon::DocDataOf<D2TlcDocData, D2TlcData, D2TlcPlateOverlay, XID>;
     static constexpr short PLATE_TYPE = D2TLC_TYPE_PLATE;
     static constexpr short CHILD_TYPE = D2TLC_TYPE_START_FRONT;
     static constexpr uint32_t PLATE_EDIT_BITS = UPDATE_PLATE_EDIT;

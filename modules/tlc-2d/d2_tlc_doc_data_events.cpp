@@ -1,6 +1,7 @@
-// The overlay events of the 2D TLC plate (type 3112) and of its start/front
-// rectangle (3111), as the image's overlay manager, the editors and the
-// overlay commands send them.
+// What the 2D TLC data gives the overlay events that both TLC modules
+// handle alike (TlcCommon::OverlayEventsOf): the plate with its start/front
+// rectangle stored, the selected rectangle, the plate's audit text, and the
+// rectangle's editor and drags.
 #include "modules/tlc-2d/d2_tlc_doc_data.h"
 
 #include "base/geometry/geometric_functions.h"

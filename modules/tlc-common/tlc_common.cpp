@@ -166,6 +166,14 @@ bool LabelsInside(const XOverlayData& overlay)
     return overlay.CornerLabels().HasSomeFlags(LABELS_INSIDE);
 }
 
+SV::Font LabelFont(short height)
+{
+    SV::Font font(SV::FAMILY_SWISS, SV::T_SIZE<short>(0, height));
+    font.ChangeTransparent(true);
+    font.ChangeWeight(SV::WEIGHT_LIGHT);
+    return font;
+}
+
 bool TemplateLabelsInside(const XAppExtension& extension, XOverlayData& scratch)
 {
     if (XApp* app = XApp::Get()) {

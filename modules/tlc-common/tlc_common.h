@@ -57,6 +57,8 @@ constexpr double PANEL_RADIANS_PER_DEGREE = 3.14159265 / 180;
 // Half of the panels' last angle digit (0.1 degree), in radians.
 constexpr double ANGLE_TOLERANCE = 0.05 * PANEL_RADIANS_PER_DEGREE;
 
+// The labels' default font: Swiss, light and transparent, of the height.
+SV::Font LabelFont(short height);
 // Rounded half away from zero.
 SV::T_POINT<int32_t> Round(const DPoint& point);
 // The vector divided by its length when that exceeds 1e-9, else itself.

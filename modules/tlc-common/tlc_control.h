@@ -9,11 +9,13 @@
 #include "framework/app/x_app_types.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_control.h"
+#include "framework/panels/ctl_panel_window.h"
 #include "framework/window/x_doc_win.h"
 #include "gui/x_printer.h"
 #include "image/display/gray_scale_image.h"
 #include "modules/tlc-common/tlc_common.h"
 #include "overlay/core/img_overlay_manager.h"
+#include "platform/sv/resource.h"
 
 #include <initializer_list>
 #include <vector>
@@ -138,10 +140,12 @@ public:
 
     // kind as XControl's; with addsPart an evaluation without the part gets
     // one when it is initialised; types take the image's overlay events
-    // while the control is active there.
+    // while the control is active there; with separatorAfterLast the
+    // column's last panel has a separator below it too.
     TlcControlOf(const DynamicLibrary& library, const char* moduleFile, const char* name, int kind,
-                 bool addsPart, std::initializer_list<uint16_t> types)
-        : XControl(library, moduleFile, name, kind), m_addsPart(addsPart), m_types(types)
+                 bool addsPart, std::initializer_list<uint16_t> types, bool separatorAfterLast)
+        : XControl(library, moduleFile, name, kind), m_addsPart(addsPart), m_types(types),
+          m_separatorAfterLast(separatorAfterLast)
     {
         SetFlags(FLAG_DEACTIVATE_ON_CHANGE, true);
     }
@@ -199,8 +203,23 @@ public:
         ActivatedOnImage(data, activate);
     }
     short XId() const override { return XID; }
+    // The module's panels (MakePanels) in the column with the module's
+    // resources, a separator above each.
+    void CreateControl() override
+    {
+        SV::ResMgr* previous = SetResManager();
+        AddSeparator(nullptr);
+        const std::vector<CtlPanelWindow*> panels = MakePanels(GetWindow());
+        for (size_t i = 0; i < panels.size(); ++i) {
+            AppendCtlPanel(panels[i]);
+            if (i + 1 < panels.size() || m_separatorAfterLast) AddSeparator(panels[i]);
+        }
+        SV::Resource::SetResManager(previous);
+    }
 
 protected:
+    // The column's panels from top to bottom.
+    virtual std::vector<CtlPanelWindow*> MakePanels(SV::Window* window) = 0;
     // What the module paints or prints into windows other than the image's.
     virtual void PaintOther(short, XOutput&, XData&, Data&) {}
     virtual void PrintOther(short, XPrinter&, XData&, Data&) {}
@@ -210,6 +229,7 @@ protected:
 private:
     bool m_addsPart;
     std::vector<uint16_t> m_types;
+    bool m_separatorAfterLast;
 };
 
 } // namespace TlcCommon

@@ -6,11 +6,16 @@
 // active and edit states and whether a plate was placed; the selection
 // counted, adjusted and cleared over the shown plate and its children.
 //
+// DocDataOf<Self, Base, Plate, partId>: the module's part partId of an
+// evaluation (Self) over its TLC data (Base, a PlateDataOf<Plate>), with
+// the overlay events and the update bits; it is not copied, and hands out
+// the TLC data as its data.
+//
 // OverlayEventsOf<Self, Plate>: the overlay events of the plate and of its
 // children (the origin and front lines of 1D, the start/front rectangle of
 // 2D) as the image's overlay manager, the editors and the overlay commands
 // send them, and the links to them. Self (the module's document data)
-// derives from PlateDataOf<Plate> and from it, befriends it and gives:
+// derives from DocDataOf, befriends OverlayEventsOf and gives:
 //   UpdateChanges(bits), GetXData(), GetExtension(), DrawImageOverlays(),
 //   XID, PLATE_TYPE and CHILD_TYPE (the overlay types), EDIT_PLATE (the
 //   plate's edit state);
@@ -31,6 +36,7 @@
 // answers event 36, else 0).
 
 #include "framework/data/x_data.h"
+#include "framework/data/x_doc_data.h"
 #include "framework/extension/x_app_extension.h"
 #include "image/display/gray_scale_image.h"
 #include "modules/tlc-common/tlc_common.h"
@@ -38,6 +44,7 @@
 #include "overlay/core/img_overlay_list.h"
 #include "overlay/core/overlay_event.h"
 #include "overlay/editors/overlay_editor.h"
+#include "platform/sv/link.h"
 
 #include <cstdint>
 #include <memory>
@@ -94,6 +101,15 @@ public:
 
 protected:
     explicit PlateDataOf(std::shared_ptr<Plate> plate = nullptr) : m_plateParam(std::move(plate)) {}
+    // A placed plate (a loaded one) shown: the stored plate becomes the
+    // shown list's one. False, and nothing shown anew, without.
+    bool ShowStoredPlate()
+    {
+        if (!m_roiIsSet || !m_plateParam) return false;
+        m_plateList.clear();
+        m_plateList.push_back(m_plateParam);
+        return true;
+    }
     // The active state, the stored plate and whether it was placed; not the
     // edit state and not the shown list.
     PlateDataOf(const PlateDataOf& other) { *this = other; }
@@ -136,15 +152,6 @@ protected:
     {
         if (XAppExtension* extension = Me().GetExtension())
             (void)extension->ReceiveMessage(Self::XID, MSG_PANELS, 0, Me().GetXData());
-    }
-    // The image, which may outlive the data, no longer calls it.
-    void RemoveClients()
-    {
-        if (GrayScaleImage* image = ImageOf(Me().GetXData())) {
-            ImgOverlayManager& manager = image->GetOverlayManager();
-            manager.RemoveClient(Self::PLATE_TYPE, GetOverlayPlateHandler());
-            manager.RemoveClient(Self::CHILD_TYPE, GetOverlaySFHandler());
-        }
     }
 
     uint32_t m_updateFlags = 0;
@@ -319,5 +326,49 @@ int32_t OverlayEventsOf<Self, Plate>::OverlaySFEventHandler(OverlayEvent* event)
     }
     return plate ? plate->StartFront().VirtualOverlayEventHandler(event) : 0;
 }
+
+template <class Self, class Base, class Plate, short partId>
+class DocDataOf : public XDocData,
+                  public Base,
+                  public SV::LinkHdl,
+                  public OverlayEventsOf<Self, Plate>
+{
+public:
+    static constexpr short XID = partId;
+    static constexpr short IMAGE_XID = 10;
+
+    // The pending update bits: 4 geometry (recalculate, tell every
+    // extension, repaint) in both modules; in 1D 2 selection and 8 edit
+    // progress of the plate and the lines; in 2D 8 and 16 edit progress of
+    // the plate and of the start/front rectangle.
+    enum : uint32_t
+    {
+        UPDATE_SELECTION = 0x2,
+        UPDATE_GEOMETRY = 0x4,
+        UPDATE_EDIT = 0x8,
+        UPDATE_PLATE_EDIT = 0x8,
+        UPDATE_START_FRONT_EDIT = 0x10,
+    };
+
+    DocDataOf(const DocDataOf&) = delete;
+    DocDataOf& operator=(const DocDataOf&) = delete;
+
+    void* GetData() override { return static_cast<Base*>(this); }
+    bool HasData() const override { return true; }
+    XParam ReceiveMessage(short, int, XParam, XData*) override { return 0; }
+    XParam ReceiveCommand(int, XParam, XData*) override { return 0; }
+
+protected:
+    DocDataOf(XAppExtension* extension, short xid, XData* data) : XDocData(extension, xid, data) {}
+    // The image, which may outlive the part, no longer calls it.
+    ~DocDataOf() override
+    {
+        if (GrayScaleImage* image = ImageOf(GetXData())) {
+            ImgOverlayManager& manager = image->GetOverlayManager();
+            manager.RemoveClient(Self::PLATE_TYPE, this->GetOverlayPlateHandler());
+            manager.RemoveClient(Self::CHILD_TYPE, this->GetOverlaySFHandler());
+        }
+    }
+};
 
 } // namespace TlcCommon
