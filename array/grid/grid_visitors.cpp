@@ -325,7 +325,8 @@ int32_t InitSaturationDeviationVisitor::VisitDot(GridDot& dot)
 {
     for (short c = 0; c < dot.GetChannels(); ++c) {
         const GridDotValues& values = std::as_const(dot).GetValues(c);
-        const bool bad = m_apply && values.GetSaturated() > m_percentage * values.GetArea();
+        const bool bad = QualityParameter::SaturationParameter::IsBad(
+            m_apply, m_percentage, values.GetSaturated(), values.GetArea());
         SetQualityBits(dot, c, GridDotValues::QUALITY_SATURATION,
                        bad ? uint16_t(GridDotValues::QUALITY_SATURATION) : uint16_t(0));
     }

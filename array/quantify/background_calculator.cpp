@@ -238,9 +238,12 @@ int32_t LowestDotsBkgVisitor::Group(GridRefEntry& entry)
     const size_t take =
         std::min(size_t(std::max<short>(m_parameter.GetLowestDots(), 0)), m_dots.size());
     for (short c = 0; c < m_channels; ++c) {
+        // A spot without pixels has no value: it sorts last, beside the
+        // spots not integrated, and takes no place among the lowest.
         auto valueOf = [&](const GridDot* d) {
-            return c < d->GetChannels() ? BkgDotValue(d->GetValues(c), mode)
-                                        : GridDotValues::UNDEFINED;
+            return c < d->GetChannels() && !d->GetValues(c).HasNoPixels()
+                       ? BkgDotValue(d->GetValues(c), mode)
+                       : GridDotValues::UNDEFINED;
         };
         std::stable_sort(m_dots.begin(), m_dots.end(), [&](const GridDot* a, const GridDot* b) {
             return valueOf(a) < valueOf(b);
@@ -311,6 +314,9 @@ int32_t WeightedBkgDotsVisitor::VisitDot(GridDot& dot)
         for (const GridDot* b : m_dots) {
             if (c >= b->GetChannels()) continue;
             const GridDotValues& v = b->GetValues(c);
+            // A background spot without pixels would weigh 0, but where it
+            // coincides with the spot it would take the place of all others.
+            if (v.HasNoPixels()) continue;
             const double a = double(v.GetArea());
             const double d2 = SquaredDistance(dot.GetPosition(), b->GetPosition());
             if (d2 < BKG_TINY) {

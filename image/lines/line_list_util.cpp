@@ -466,24 +466,20 @@ private:
         });
         Crossing run = m_crossings[0];
         int parity = run.bit;
-        bool takenOver = false;
         for (size_t i = 1; i < m_crossings.size(); ++i) {
             const Crossing& c = m_crossings[i];
             if (c.left <= run.right) {
-                if (takenOver && c.bit != parity)
-                    run.right = c.right;
-                else
-                    run.right = std::max(run.right, c.right);
+                // A touching crossing never shortens the run: the columns
+                // it took over are boundary pixels of the polygon.
+                run.right = std::max(run.right, c.right);
                 parity ^= c.bit;
             } else if (parity == 0) {
                 m_list.AddLine(y, run.left, run.right);
                 run = c;
                 parity = c.bit;
-                takenOver = false;
             } else {
                 parity ^= c.bit;
                 run.right = c.right;
-                takenOver = true;
             }
         }
         m_list.AddLine(y, run.left, run.right);

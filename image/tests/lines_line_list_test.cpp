@@ -242,6 +242,28 @@ TEST(LinesLineList, ConvexPolygonsHoldTheirCornersAndNoRunOverlaps)
     }
 }
 
+TEST(LinesLineList, regressionACrossingAfterATakeOverKeepsTheRunsPixels)
+{
+    // A polygon that runs back along itself (a one-pixel spike down from
+    // (91, 51) beside an inner diagonal) crosses line 51 at 87, from 89 to
+    // 91 and twice at 90: the run taken over to 91 keeps it; every vertex,
+    // a boundary pixel, is filled.
+    const std::vector<Point> spike = {{88, 45}, {87, 46}, {86, 46}, {85, 47}, {83, 47}, {85, 47},
+                                      {87, 49}, {86, 50}, {85, 50}, {85, 51}, {86, 50}, {88, 52},
+                                      {87, 53}, {89, 53}, {89, 52}, {90, 51}, {91, 52}, {91, 53},
+                                      {91, 51}, {89, 51}, {88, 50}, {89, 49}, {88, 48}, {88, 45}};
+    ImageLineList list;
+    ASSERT_TRUE(LineListUtil::BuildFromPolygon(list, spike.data(), int(spike.size())));
+    const auto pixels = Pixels(list);
+    for (const Point& p : spike)
+        EXPECT_TRUE(pixels.count({p.X(), p.Y()})) << "vertex " << p.X() << "," << p.Y();
+    std::string line51;
+    for (const ImageLineSegment& r : list)
+        if (r.GetY() == 51)
+            line51 += "(" + std::to_string(r.GetXs()) + "," + std::to_string(r.GetXe()) + ")";
+    EXPECT_EQ(line51, "(85,85)(87,91)");
+}
+
 TEST(LinesLineList, IntersectionAndExclusion)
 {
     ImageLineList a, b;
