@@ -32,6 +32,7 @@
 #include "platform/sv/status_bar.h"
 #include "platform/sv/test_support.h"
 
+#include "base/persist/loader.h"
 #include "base/persist/tests/persist_test_util.h"
 
 #include <gtest/gtest.h>
@@ -514,6 +515,45 @@ TEST_F(DevCrystallography, TheReportFollowsEveryNewDistance)
         DrawWith(*window, image->GetOutput(), {20, 20 * n}, {120, 20 * n});
         EXPECT_EQ(rows->GetRowCount(), n) << "the report shows distance " << n;
     }
+}
+
+TEST_F(DevCrystallography, AnEvaluationReadBackIsNoChange)
+{
+    // Saved by one user with an origin line, opened by another: the axes
+    // come back through the coordinate part's ordinary setter, and the
+    // evaluation is still the first user's, unchanged.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    app.GetUserInfo().userName = SV::String("bob");
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    app.ActivateMouseCtl(Control(160));
+    app.ChangeMouse(2022);
+    DrawWith(*window, image->GetOutput(), {180, 140}, {221, 161});
+    DPoint origin(0, 0);
+    ASSERT_EQ(app.CmdToAny(4002, reinterpret_cast<XParam>(&origin), data), 1);
+    ASSERT_NE(origin, DPoint(0, 0));
+    const std::string file = dir / "origin.vdx";
+    {
+        XLoader writer(file.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(data), XERR_NONE);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+    delete data;
+    app.GetUserInfo().userName = SV::String("ada");
+    OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
+    ASSERT_TRUE(open && open->OpenOneFile(SV::String(file.c_str()), SV::String(), 515));
+    XData* back = app.GetXDataList().back();
+    DPoint read(0, 0);
+    ASSERT_EQ(app.CmdToAny(4002, reinterpret_cast<XParam>(&read), back), 1);
+    EXPECT_EQ(read, origin);
+    EXPECT_EQ(back->GetUserId(), SV::String("bob"));
+    EXPECT_FALSE(back->IsDirty());
+    EXPECT_FALSE(back->HasChangedSinceTemp());
+    app.GetUserInfo().userName = SV::String();
 }
 
 } // namespace VEXA_UNITY_ID
