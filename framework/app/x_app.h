@@ -322,6 +322,12 @@ public:
     int32_t DeactivateWindowHdl(SV::Menu* menu);
     int32_t SelectHelpHdl(SV::Menu* menu);
     int32_t ActivateHelpHdl(SV::Menu* menu);
+    // Opens the user guide's page about what is named (a study or a Help
+    // item; see UserGuide::PageFor) in the desktop's viewer; when no folder
+    // holds it, says so with the places looked at: first the manual's own
+    // file when one is given (a PDF manual that is installed is opened
+    // instead of the page). False when nothing was opened.
+    bool OpenGuide(const SV::String& named, const SV::String& manualFile = SV::String());
     // Handlers of the tool boxes.
     int32_t ActivateBoxHdl(SV::ToolBox* box);
     int32_t DeactivateBoxHdl(SV::ToolBox* box);
