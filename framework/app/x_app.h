@@ -196,6 +196,8 @@ public:
 
     void SetStatus(SV::StatusBar* bar);
     void SetStatusText(const SV::String& text);
+    // The last text given to SetStatusText (kept also without a status bar).
+    const SV::String& GetStatusText() const { return m_statusText; }
     void SetStatusItemText(unsigned short id, const SV::String& text);
     // The hint of the editor that runs in the active document window, which
     // the status bar shows again once a menu's or tool's help text goes;
@@ -465,6 +467,7 @@ protected:
     SV::String m_loadErrorFile;
     unsigned short m_defaultStudyId = 0;
     XAppWin* m_appWin = nullptr;
+    SV::String m_statusText;
     SV::MenuBar* m_mainMenu = nullptr;
     SV::MenuBar* m_initMenu = nullptr;
     XToolBox* m_appToolBox = nullptr;

@@ -744,6 +744,17 @@ unsigned short OpenSaveXDataInterface::LocalEvaluationOverwriteMsg(SV::String& t
 
 namespace {
 
+// The folder of the evaluation's file, or of its image while it has none;
+// empty when neither names an existing folder.
+SV::String EvaluationFolder(const XData& data)
+{
+    const SV::String own = data.IsNewData() ? SV::String() : data.GetFullName();
+    const SV::String file = own.IsEmpty() ? data.GetRawDataName() : own;
+    if (file.IsEmpty()) return SV::String();
+    SV::DirEntry folder = SV::DirEntry(file).GetPath();
+    return folder.IsDir() ? folder.GetFull() : SV::String();
+}
+
 bool RunDocumentDialog(XDocument* document, XData* data, XCommand* command, bool import)
 {
     XApp* app = App();
@@ -765,7 +776,11 @@ bool RunDocumentDialog(XDocument* document, XData* data, XCommand* command, bool
             OpenSaveXDataInterface::ShowUnknownExportFormat(gui, SV::String());
         return false;
     }
-    dialog.SetPath(document->GetCurrentPath(purpose));
+    // An export starts in the folder of the evaluation it is made from (a
+    // new one's image folder), not where the last export of any evaluation
+    // went; that folder only when the evaluation has neither.
+    SV::String start = import ? SV::String() : EvaluationFolder(*data);
+    dialog.SetPath(start.IsEmpty() ? document->GetCurrentPath(purpose) : start);
     dialog.SetCurFilter(document->GetCurrentFilter(purpose));
     if (!dialog.Execute()) return false;
     const SV::String file = dialog.GetPath();
