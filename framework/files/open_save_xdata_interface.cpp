@@ -783,7 +783,9 @@ bool RunDocumentDialog(XDocument* document, XData* data, XCommand* command, bool
     dialog.SetPath(start.IsEmpty() ? document->GetCurrentPath(purpose) : start);
     dialog.SetCurFilter(document->GetCurrentFilter(purpose));
     if (!dialog.Execute()) return false;
-    const SV::String file = dialog.GetPath();
+    // An export's format follows the typed name's extension, else the
+    // chosen filter's extension is added.
+    const SV::String file = import ? dialog.GetPath() : FollowTypedExtension(dialog);
     const SV::String filter = dialog.GetCurFilter();
     document->ChangeCurrentPath(import ? file : SV::DirEntry(file).GetPath().GetFull(), purpose);
     document->ChangeCurrentFilter(filter, purpose);
