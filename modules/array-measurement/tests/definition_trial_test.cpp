@@ -78,6 +78,20 @@ protected:
         field->SetText(S(text));
         field->Modify();
     }
+    // The text typed into the field as a user does, then the key that
+    // leaves it (Tab), both through the window system.
+    void TypeAndLeave(NumericField2* field, const char* text, uint16_t key = SV::KEY_TAB)
+    {
+        app.window->ToTop();
+        ASSERT_TRUE(
+            SV::TestSupport::ProcessEventsUntil([&] { return app.window->IsActive(); }, 3000));
+        field->GrabFocus();
+        ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return field->HasFocus(); }, 3000));
+        field->SetSelection(SV::Selection(0, 32767));
+        ASSERT_TRUE(SV::TestSupport::TypeText(text));
+        ASSERT_TRUE(SV::TestSupport::TypeKey(key));
+        SV::TestSupport::ProcessEvents();
+    }
     const GridEntryEditor* Editor() const
     {
         return dynamic_cast<const GridEntryEditor*>(window->GetXEditor());
@@ -197,6 +211,51 @@ TEST_F(DefinitionTrial, TheEasyControlOffersItsTwoItems)
     EXPECT_EQ(items, (std::vector<uint16_t>{1251, 1255}));
     EXPECT_EQ(Tools()->GetItemText(1251).StdString(), "Spot Diamter");
     Shot("4-easy");
+}
+
+// A value typed into an edit panel's field reaches the running editor when
+// the user leaves the field with Tab, as it does with Return, and the focus
+// moves on to the next field (Tab once went nowhere: the typed rows stayed
+// in the field until Return).
+TEST_F(DefinitionTrial, TabLeavesAnEditPanelsFieldAndHandsItsValueToTheEditor)
+{
+    Start(ArrayDefinitionControl::NAME);
+    if (SV::Window* w = control->GetWindow()) w->Show();
+    ASSERT_TRUE(Tools()->ClickItem(PanelDefinition::TOOL_FIELDS));
+    SubPanelFields* fields = Edit<PanelEditFields>()->GetSubPanel();
+    const auto frame = [&] {
+        return static_cast<const FieldMatrixInfo*>(
+            const_cast<GridEntryEditor*>(Editor())->GetData());
+    };
+    TypeAndLeave(fields->GetRowsField(), "2");
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_EQ(frame()->GetRows(), 2) << "the rows reached the frame editor";
+    EXPECT_TRUE(fields->GetColsField()->HasFocus()) << "Tab went on to Columns";
+    TypeAndLeave(fields->GetColsField(), "3");
+    EXPECT_EQ(frame()->GetCols(), 3);
+    EXPECT_TRUE(fields->GetXSpacingField()->HasFocus());
+    // Shift+Tab goes back and hands over as well.
+    TypeAndLeave(fields->GetXSpacingField(), "500", uint16_t(SV::KEY_TAB | SV::KEY_SHIFT));
+    EXPECT_NEAR(frame()->GetColSpacing(), 10.0, 1e-9) << "500 um of 50 um pixels";
+    EXPECT_TRUE(fields->GetColsField()->HasFocus());
+    Edit<PanelEditFields>()->GetOKButton()->Click();
+
+    Table(data).ChangeEditLevel(1);
+    Table(data).GetArrayData().SelectAll();
+    control->UpdatePanels();
+    ASSERT_TRUE(Tools()->ClickItem(PanelDefinition::TOOL_SPOTS));
+    SubPanelSpotting* spots = Edit<PanelEditSpotting>()->GetSubPanel();
+    const auto spotting = [&] {
+        return static_cast<const SpottingMatrixInfo*>(
+            const_cast<GridEntryEditor*>(Editor())->GetData());
+    };
+    TypeAndLeave(spots->GetRowsField(), "4");
+    ASSERT_NE(spotting(), nullptr);
+    EXPECT_EQ(spotting()->GetRows(), 4) << "the rows reached the spotting editor";
+    EXPECT_TRUE(spots->GetColsField()->HasFocus());
+    TypeAndLeave(spots->GetDiameterField(), "450");
+    EXPECT_EQ(spotting()->GetSpotDiameter(), 9) << "450 um";
+    Edit<PanelEditSpotting>()->GetOKButton()->Click();
 }
 
 } // namespace VEXA_UNITY_ID
