@@ -14,7 +14,9 @@
 #include "base/x_unit.h"
 #include "framework/app/x_tool_box.h"
 #include "gui/numeric_ctl.h"
+#include "gui/x_mouse.h"
 #include "platform/sv/fixed_text.h"
+#include "platform/sv/status_bar.h"
 #include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
@@ -46,12 +48,14 @@ protected:
             RegisterArrDefPanel(ArrDefPanel(i), kept[size_t(i)]);
         ArrayTableTest::TearDown();
     }
-    void Start(const char* name)
+    // The evaluation has a grid over its spots unless blank (an image
+    // without a grid, as a new one starts).
+    void Start(const char* name, bool blank = false)
     {
         control = new ArrayDefinitionControl(DynamicLibrary(), "dezev510test", name);
         app.GetXCtlList()->Append(control);
         control->Acquire(app.window);
-        data = SpotData();
+        data = blank ? NewData(std::vector<uint16_t>(size_t(W) * H, 100)) : SpotData();
         // 50 um pixels, as the TIFF resolution tag of such a scan gives them.
         ImageOf(data)->SetViewResolution(ResUnit(XUNIT_UM, 0.05, 0.05));
         window = ShowImage(data);
@@ -256,6 +260,79 @@ TEST_F(DefinitionTrial, TabLeavesAnEditPanelsFieldAndHandsItsValueToTheEditor)
     TypeAndLeave(spots->GetDiameterField(), "450");
     EXPECT_EQ(spotting()->GetSpotDiameter(), 9) << "450 um";
     Edit<PanelEditSpotting>()->GetOKButton()->Click();
+}
+
+// While a new frame is drawn the status line says where its corners go
+// for the drag that is due (once it only said how the editing ends), and
+// after the second drag what the drags of the finished frame move.
+TEST_F(DefinitionTrial, TheStatusLineSaysWhereTheFramesCornersGoWhileItIsDrawn)
+{
+    Start(ArrayDefinitionControl::NAME, true);
+    SV::StatusBar* bar = app.GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const auto status = [&] { return bar->GetText().StdString(); };
+    const auto says = [&](const char* what) { return status().find(what) != std::string::npos; };
+    const char* ending = "Return or a double click ends the editing, Escape cancels it.";
+    ASSERT_TRUE(Tools()->ClickItem(PanelDefinition::TOOL_FIELDS));
+    ASSERT_NE(Editor(), nullptr);
+    ASSERT_EQ(Editor()->Id(), GRID_EDITOR_FRAME);
+    const std::string first = Editor()->GetHint().StdString();
+    EXPECT_NE(first.find("from the top-left to the bottom-left corner"), std::string::npos)
+        << first;
+    EXPECT_NE(first.find("outer cell boundary, half a spacing outside the centres of the "
+                         "outermost spots"),
+              std::string::npos)
+        << first;
+
+    // A drag as the user gives it; the status line is read as the button
+    // goes down, and after it is let go. (Here the pointer the press puts
+    // on the dragged corner passes the main window's tools, whose help
+    // then shows: so the press is read before the events that follow.)
+    std::string pressed;
+    // Until the window has handed on a press it held back.
+    const auto settle = [] {
+        SV::TestSupport::ProcessEventsUntil([] { return XMouse::GetDelayState() % 2 == 0; }, 2000);
+        SV::TestSupport::ProcessEvents();
+    };
+    const auto drag = [&](SV::T_POINT<short> from, SV::T_POINT<short> to) {
+        SV::TestSupport::MouseMove(*window, from, 0);
+        SV::TestSupport::MouseDown(*window, from, SV::MOUSE_LEFT);
+        pressed = status();
+        // The pointer the press puts on the dragged corner arrives first.
+        SV::TestSupport::ProcessEvents();
+        for (int i = 1; i <= 10; ++i)
+            SV::TestSupport::MouseMove(
+                *window,
+                SV::T_POINT<short>(short(from.X() + (to.X() - from.X()) * i / 10),
+                                   short(from.Y() + (to.Y() - from.Y()) * i / 10)),
+                SV::MOUSE_LEFT);
+        settle();
+        SV::TestSupport::MouseUp(*window, to, SV::MOUSE_LEFT);
+        settle();
+    };
+    // The left side, top-left to bottom-left.
+    drag(SV::T_POINT<short>(20, 20), SV::T_POINT<short>(20, 100));
+    EXPECT_EQ(pressed, first) << "the first press";
+    EXPECT_NE(pressed.find(ending), std::string::npos) << pressed;
+    ASSERT_EQ(Editor(), window->GetXEditor());
+    EXPECT_TRUE(says("to the bottom-right corner of the frame")) << status();
+    EXPECT_FALSE(says("from the top-left")) << status();
+    EXPECT_TRUE(says(ending)) << status();
+
+    // The bottom-right corner: the frame is complete, its drags move it.
+    drag(SV::T_POINT<short>(20, 100), SV::T_POINT<short>(140, 100));
+    EXPECT_NE(pressed.find("to the bottom-right corner of the frame"), std::string::npos)
+        << pressed;
+    ASSERT_NE(Editor(), nullptr);
+    const auto* frame = dynamic_cast<const GridFrameEditor*>(Editor());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetEdge(0), (SV::T_POINT<int32_t>(20, 20)));
+    EXPECT_EQ(frame->GetEdge(1), (SV::T_POINT<int32_t>(20, 100)));
+    EXPECT_EQ(frame->GetEdge(2), (SV::T_POINT<int32_t>(140, 100)));
+    EXPECT_TRUE(says("Drag inside the frame to move the whole grid")) << status();
+    EXPECT_FALSE(says("bottom-right corner")) << status();
+    Edit<PanelEditFields>()->GetOKButton()->Click();
+    EXPECT_EQ(window->GetXEditor(), nullptr);
 }
 
 } // namespace VEXA_UNITY_ID
