@@ -92,7 +92,7 @@ bool ElementalSymbolCache::Prepare(SV::OutputDevice& device, const SSize& outer,
             for (int k = 0; k <= 14; ++k) {
                 start();
                 if (k == MIDDLE) {
-                    off.ChangePen(SV::Pen(ColorOf(0)));
+                    off.ChangePen(SV::Pen(ColorOf(7)));
                     off.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
                 } else {
                     off.ChangePen(SV::Pen(ColorOf(k)));
@@ -328,7 +328,7 @@ void DrawDiagramVisitor::DrawDot(const GridDot& dot, const GridDot* companion, d
         const int h = square.GetHeight();
         if (classed && w >= 3 && h >= 3) {
             if (k == ElementalSymbolCache::MIDDLE) {
-                device.ChangePen(SV::Pen(ColorOf(0)));
+                device.ChangePen(SV::Pen(ColorOf(7)));
                 device.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
             } else {
                 device.ChangePen(SV::Pen(ColorOf(k)));

@@ -21,7 +21,8 @@
 // - Labels are written in black (colour 0), not in the blue pens of the
 //   labels over the image.
 // - Every class has a mark of its own: the grey middle class (colour 8)
-//   is a black ring without fill, as its legend box is an outline, and
+//   is a dark grey ring without fill, as its legend box is an outline (not
+//   black: dark pixels in the diagram are its labels), and
 //   only a spot without class (no colouring, or a display without
 //   statistics) gets the brown plus; the two once shared the plus.
 
@@ -72,7 +73,7 @@ private:
 
 // The 36 spot bitmaps of one outer and inner symbol size: 0-17 on the
 // device's fill brush, 18-35 on white; k (0-14) an ellipse of colour k,
-// the grey middle class 8 a black ring without fill (its legend box is an
+// the grey middle class 8 a dark grey ring without fill (its legend box is an
 // outline), 15 the brown plus of a spot without class, 16 the brown
 // diagonals of an excluded spot, 17 the background alone; an inner size
 // of at most 2 gives the brown centre point for 0-16.

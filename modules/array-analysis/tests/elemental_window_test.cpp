@@ -57,10 +57,10 @@ TEST(ElementalSymbolCache, RendersTheClassesOnBothBackgrounds)
     EXPECT_TRUE(Same(cache.Get(30).GetPixelColor(0, 0), SV::COL_WHITE));
     // 12 on the fill brush.
     EXPECT_TRUE(Same(cache.Get(12).GetPixelColor(0, 0), SV::COL_GRAY));
-    // 8, the grey middle class: a black ring, its inside the background
+    // 8, the grey middle class: a dark grey ring, its inside the background
     // (it once was the plus of a spot without class).
     EXPECT_TRUE(Same(cache.Get(8).GetPixelColor(7, 7), SV::COL_GRAY));
-    EXPECT_TRUE(Same(cache.Get(8).GetPixelColor(2, 7), SV::COL_BLACK));
+    EXPECT_TRUE(Same(cache.Get(8).GetPixelColor(2, 7), SV::COL_DARKGRAY));
     EXPECT_TRUE(Same(cache.Get(8 + 18).GetPixelColor(7, 7), SV::COL_WHITE));
     // 15: the brown plus of a spot without class, nothing at the inner
     // corner; 16 the brown cross.
@@ -133,17 +133,17 @@ TEST(ElementalDocWindow, ShowsTheClassesAndNamesTheSpotUnderThePointer)
     EXPECT_TRUE(Same(pixel(at(dots[5])), SV::COL_RED)) << "the top class, selected";
     EXPECT_TRUE(Same(pixel(at(dots[0])), SV::COL_BLUE)) << "the bottom class";
     EXPECT_TRUE(Same(pixel(at(dots[1])), SV::COL_BROWN)) << "the excluded spot's cross";
-    // The middle class is a black ring round the grey of its square, not
+    // The middle class is a dark grey ring round the grey of its square, not
     // the brown plus of a spot without class.
     for (size_t i : {size_t(2), size_t(3)}) {
         const SPoint c = at(dots[i]);
-        EXPECT_TRUE(Same(pixel(c), SV::ColorName(8))) << "inside the middle class's ring " << i;
+        EXPECT_TRUE(Same(pixel(c), SV::COL_GRAY)) << "inside the middle class's ring " << i;
         bool ring = false, brown = false;
         // Within half the spacing of the spots (the ring lies inside it).
         const short reach = short(std::abs(at(dots[1]).X() - at(dots[0]).X()) / 2);
         for (short dx = short(-reach); dx <= reach; ++dx) {
             const SV::Color seen = pixel(SPoint(short(c.X() + dx), c.Y()));
-            ring = ring || Same(seen, SV::COL_BLACK);
+            ring = ring || Same(seen, SV::COL_DARKGRAY);
             brown = brown || Same(seen, SV::COL_BROWN);
         }
         EXPECT_TRUE(ring) << "the ring of the middle class " << i;
