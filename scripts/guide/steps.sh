@@ -68,3 +68,81 @@ steps_1d_evaluation() {
     shot 1d-table
     vexa_quit
 }
+
+# at_in WINDOW X Y: a click at X, Y of that window's inside.
+at_in() {
+    where "$1"
+    trial_click $((wx + $2)) $((wy + $3))
+}
+
+# circle X Y R: a circle of radius R about X, Y of the main window's inside
+# drawn with the circle tool (a drag from corner to corner).
+circle() {
+    drag $(($1 - $3)) $(($2 - $3)) $(($1 + $3)) $(($2 + $3))
+}
+
+# The warning on opening an image that is mostly bright, OK.
+bright_warning() {
+    box=$(sized_window '^Vexa$' 1 600 20) || {
+        trial_shot "$page-missing.png"
+        trial_fail "$page: no warning of a bright image"
+    }
+    [ -z "${1:-}" ] || shot "$1" "$box"
+    xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+    keys Return
+}
+
+# Options > Image Attributes..., "Inverted quantum levels", OK. With a name
+# the dialog's picture is taken first.
+inverted_levels() {
+    menu alt+o i
+    dialog=$(window '^Image Attributes')
+    at_in "$dialog" 92 75
+    [ -z "${1:-}" ] || shot "$1" "$dialog"
+    keys Return
+}
+
+steps_2d_densitometry() {
+    in_mode "2D Densitometry"
+    vexa_start blot.tif
+    bright_warning
+    inverted_levels
+    # Evaluation > Region Determination: "New Circular Region" and a circle
+    # about each spot and one on the bare membrane.
+    menu alt+a Down Down Down Return
+    at 752 114
+    for c in 72:175 167:175 262:175 357:175 452:175 167:315 262:315 357:315 452:315; do
+        circle "${c%:*}" "${c#*:}" 22
+    done
+    keys Return
+    # The pointer, the last circle "Set as Background" (context menu),
+    # "Background", labels by "Number", "Show Region Report".
+    at 238 34
+    at 452 315
+    xdotool click 3
+    sleep 0.8
+    at $((452 + 83)) $((315 + 192))
+    at 672 208
+    at 676 448
+    at 676 324
+    shot 2d-regions
+    # Region Calibration: the standard list "Dilution Series", "Assign
+    # Standard" and the five spots of the series, the list's values one
+    # after the other.
+    at 852 34
+    trial_choose $((mx + 734)) $((my + 157)) 1
+    at 663 304
+    for x in 72 167 262 357 452; do
+        at $x 175
+    done
+    shot 2d-calibration
+    # The region report as large as it goes, moved to its last columns.
+    at 238 34
+    xdotool mousemove $((mx + 567)) $((my + 269)) click --repeat 2 1
+    sleep 1
+    at 547 668
+    at 547 668
+    shot 2d-table
+    vexa_quit
+}
+
