@@ -50,7 +50,7 @@ def gel(out, rng):
             for bp, a in ((7000, 6000), (2500, 14000 if i == 6 else 5000), (1200, 9000)):
                 img += band(cx, y_of(bp), a)
     img += rng.normal(0, 60, img.shape)
-    tifffile.imwrite(os.path.join(out, 'gel.tif'), np.clip(img, 0, 65535).astype(np.uint16))
+    tifffile.imwrite(os.path.join(out, 'gel.tif'), np.clip(img, 0, 65535).astype(np.uint16), metadata=None)
 
 
 def blot(out, rng):
@@ -62,7 +62,7 @@ def blot(out, rng):
     for cx, cy, units in spots:
         r2 = (xx - cx)**2 + (yy - cy)**2
         img -= 2000.0 * units / (1 + np.exp((np.sqrt(r2) - 16) / 2.5))
-    tifffile.imwrite(os.path.join(out, 'blot.tif'), np.clip(img, 0, 65535).astype(np.uint16))
+    tifffile.imwrite(os.path.join(out, 'blot.tif'), np.clip(img, 0, 65535).astype(np.uint16), metadata=None)
 
 
 def main():

@@ -146,3 +146,77 @@ steps_2d_densitometry() {
     vexa_quit
 }
 
+
+# wait_file FILE: waits until the program has written FILE.
+wait_file() {
+    n=0
+    while [ ! -s "$1" ]; do
+        sleep 0.2
+        n=$((n + 1))
+        [ $n -lt 150 ] || {
+            trial_shot "$page-missing.png"
+            trial_fail "$page: $1 was not written (the screen: $work/$page-missing.png)"
+        }
+    done
+    sleep 1
+}
+
+steps_files() {
+    in_mode "2D Densitometry"
+    vexa_start blot.tif
+    bright_warning
+    inverted_levels
+    menu alt+a Down Down Down Return
+    at 752 114
+    for c in 72:175 167:175 262:175; do
+        circle "${c%:*}" "${c#*:}" 22
+    done
+    keys Return
+    at 238 34
+    at 676 324
+    # File > Save: the evaluation never saved asks for its name.
+    menu ctrl+s
+    dialog=$(window '^Save Evaluation As')
+    shot files-save "$dialog"
+    keys Return
+    wait_file "$home/blot.vdx"
+    # File > Export (the region report open), its "2D Region Report".
+    menu alt+f e
+    shot files-export
+    at 318 299
+    dialog=$(window 'Region Report Export')
+    xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+    type_text "$home/blot-report.txt"
+    trial_shot files-export-typed.png
+    keys Return
+    wait_file "$home/blot-report.txt"
+    # File > Print Preview..., OK, the report's width accepted.
+    menu alt+f v v Return
+    dialog=$(window '^Preview 2D Densitometry')
+    shot files-print "$dialog"
+    at_in "$dialog" 442 419
+    if box=$(sized_window '^Vexa$' 1 600 10); then
+        xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+        keys Return
+    fi
+    window 'Preview :' >/dev/null
+    sleep 2
+    shot files-preview
+    at 260 33
+    # Options > Automatic Export..., Edit Setting, "Automatic".
+    menu alt+o a Return
+    dialog=$(window '^Automatic Export Setting')
+    at_in "$dialog" 198 101
+    edit=$(window '^Edit Automatic Export Setting')
+    where "$edit"
+    trial_choose $((wx + 396)) $((wy + 46)) 1
+    shot files-auto-export "$edit"
+    keys Escape
+    keys Escape
+    # File > Open...
+    menu ctrl+o
+    dialog=$(window '^Open VEXA Data')
+    shot files-open "$dialog"
+    keys Escape
+    vexa_quit
+}
