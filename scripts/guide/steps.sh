@@ -187,7 +187,10 @@ steps_files() {
     dialog=$(window 'Region Report Export')
     xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
     type_text "$home/blot-report.txt"
-    trial_shot files-export-typed.png
+    keys Return
+    options=$(window 'Region Report Export Options')
+    shot files-export-options "$options"
+    xdotool windowactivate --sync "$options" >/dev/null 2>&1 || true
     keys Return
     wait_file "$home/blot-report.txt"
     # File > Print Preview..., OK, the report's width accepted.
