@@ -223,3 +223,52 @@ steps_files() {
     keys Escape
     vexa_quit
 }
+
+# field X Y VALUE: VALUE typed into the field at X, Y of the main window's
+# inside, Tab.
+field() {
+    xdotool mousemove $((mx + $1)) $((my + $2))
+    sleep 0.3
+    xdotool click --repeat 3 --delay 80 1
+    sleep 0.3
+    xdotool key ctrl+a
+    type_text "$3"
+    keys Tab
+}
+
+steps_arrays() {
+    in_mode "Array Quorix"
+    vexa_start membrane.tif
+    # Evaluation > Array Definition, "Define Fields": the frame's top side
+    # dragged from corner to corner, then its bottom right corner.
+    menu alt+a Down Down Down Return
+    at 753 113
+    drag 65 122 385 126
+    drag 385 126 381 366
+    shot arrays-frame
+    # OK (the field is selected), "Define Spots": 6 rows, 8 columns,
+    # diameter 14 pixels.
+    at 782 352
+    at 803 113
+    field 840 177 6
+    field 840 205 8
+    field 840 233 14
+    shot arrays-spots
+    # OK; the background from a ring about each spot.
+    at 782 324
+    at 789 351
+    # Evaluation > Array Measurement, "Alignment & Calculation", the result
+    # table.
+    menu alt+a Down Down Down Down Return
+    at 825 182
+    sleep 2
+    at 96 33
+    sleep 1
+    shot arrays-results
+    # The Array Schematic control, View > Schematic Display.
+    at 812 34
+    menu alt+v Down Down Down Down Down Down Down Return
+    sleep 2
+    shot arrays-schematic
+    vexa_quit
+}
