@@ -272,3 +272,18 @@ steps_arrays() {
     shot arrays-schematic
     vexa_quit
 }
+
+steps_images() {
+    vexa_start gel.tif
+    # Evaluation > Display Control, View > Histogram.
+    menu alt+a Down Return
+    menu alt+v h
+    sleep 1
+    shot images-display
+    vexa_quit
+    # An image that is mostly bright: the warning, the image attributes.
+    vexa_start blot.tif
+    bright_warning images-bright
+    inverted_levels images-attributes
+    vexa_quit
+}
