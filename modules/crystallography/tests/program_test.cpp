@@ -14,6 +14,7 @@
 #include "framework/data/study.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
+#include "framework/extension/smart_loadable.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_control.h"
 #include "framework/files/open_save_xdata_interface.h"
@@ -39,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -687,6 +689,76 @@ print(len(set(rows)) and max(rows) - min(rows) + 1, round((max(own, g) + 0.05) /
     EXPECT_GT(height, 0) << "the label is drawn";
     EXPECT_LE(height, 1.5 * 10 * perPoint) << "10 points on the screen, not 35 image pixels";
     EXPECT_GE(contrast, 4.5) << "the label stands out from the dark image";
+}
+
+TEST_F(DevCrystallography, OpeningSaysThatAnotherStudyHoldsMeasurements)
+{
+    // Two distances made in "Material Science" and saved. With another
+    // image open, the evaluation opened in dev. Crystallography starts anew
+    // there (the file holds no block of it): the program says once that it
+    // holds two measurements of the other study. Opened in Material Science
+    // it shows them and says nothing.
+    constexpr uint16_t kMatStudy = 6000;
+    app.AddStudy("Material Science", kMatStudy, kMatStudy, 3101, 0,
+                 {{"Single Grayscale Image", "vximg510.dll"}},
+                 {{"MatSci Distance Measurement Control", "vxmat510.dll"}})
+        ->SetLoadTag(kMatStudy);
+    app.GetStudyList()
+        ->SearchByStudyId(kMatStudy, kMatStudy)
+        ->SetMasterCtl(SV::String("MatSci Distance Measurement Control"));
+    answers.OnMessage([this](const SV::MessageInfo& m) {
+        messages.push_back(m.aText.StdString());
+        return SV::RET_YES; // "... has no ... data. Should Vexa load the underlying image ...?"
+    });
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kMatStudy);
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(image && window);
+    app.ActivateMouseCtl(Control(160));
+    app.ChangeMouse(2017);
+    DrawWith(*window, image->GetOutput(), {30, 240}, {170, 240});
+    DrawWith(*window, image->GetOutput(), {40, 40}, {140, 90});
+    ASSERT_EQ(Distances(data), 2u);
+    const std::string file = dir / "material.vdx";
+    {
+        XLoader writer(file.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(data), XERR_NONE);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+    delete data;
+    const std::string told = "This evaluation also holds measurements made in the study "
+                             "\"Material Science\" (2). They are shown when the evaluation is "
+                             "opened in that study.";
+    auto open = [&] {
+        messages.clear();
+        // Held while the study may change under the open.
+        const SmartLoadableFromLibrary<OpenSaveXDataInterface> files =
+            app.GetOpenSaveXDataInterface();
+        EXPECT_TRUE(files && files->OpenOneFile(SV::String(file.c_str()), SV::String(), 515));
+        return app.GetXDataList().empty() ? nullptr : app.GetXDataList().back();
+    };
+
+    SwitchStudy(kCryStudy);
+    XData* other = OpenImage();
+    ASSERT_NE(other, nullptr);
+    XData* cry = open();
+    ASSERT_TRUE(cry && cry != other);
+    EXPECT_EQ(app.GetActiveStudy()->GetUniqueId(), kCryStudy);
+    EXPECT_EQ(Distances(cry), 0u);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), told), 1)
+        << ::testing::PrintToString(messages);
+    delete cry;
+    delete other;
+
+    XData* mat = open();
+    ASSERT_NE(mat, nullptr);
+    EXPECT_EQ(app.GetActiveStudy()->GetUniqueId(), kMatStudy) << "the evaluation's own study";
+    EXPECT_EQ(Distances(mat), 2u);
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
 }
 
 } // namespace VEXA_UNITY_ID
