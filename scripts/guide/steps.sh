@@ -414,3 +414,34 @@ steps_gxp() {
     shot gxp-print "$dialog"
     vexa_quit
 }
+
+# The colonies page: the dish as search area, the colonies found with the
+# simple detection, the advanced parameters (a larger maximum size, found
+# again) and the colony table.
+steps_colonies() {
+    in_mode "Colony Counting"
+    vexa_start dish.tif
+    # Colony Determination (the last button of the control bar), the
+    # circular Petri dish: a drag across the dish (its circle goes through
+    # the corners of the drag), Return.
+    at 902 33
+    at 758 113
+    drag 96 161 408 473
+    keys Return
+    shot colonies-search
+    at 782 344
+    sleep 2
+    shot colonies-detected
+    # Advanced: a maximum size of 1000 pixels, Detect.
+    at 848 175
+    field 847 280 1000
+    at 782 344
+    sleep 2
+    shot colonies-advanced
+    # View > Colony Table.
+    at 235 8
+    at 282 119
+    sleep 1
+    shot colonies-table
+    vexa_quit
+}
