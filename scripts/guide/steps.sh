@@ -445,3 +445,40 @@ steps_colonies() {
     shot colonies-table
     vexa_quit
 }
+
+# The TLC page: the plate of five lanes run downwards; the run direction,
+# the plate, the origin and the front line defined, the lanes searched.
+steps_tlc() {
+    in_mode "1D Thin Layer Chromatography"
+    vexa_start plate1d.tif
+    # 1D TLC Control (the first of the three buttons at the right): Top ->
+    # Bottom, the plate's corner A at 40, 20, 320 by 400 pixels, Set Sample.
+    at 853 33
+    at 817 105
+    keys Down Down Down
+    field 807 253 40
+    field 807 281 20
+    field 812 327 320
+    field 812 353 400
+    at 875 405
+    at 771 178
+    # The origin 30 pixels below A-B, the front 240 (the column moved on to
+    # its Apply! button).
+    field 812 454 30
+    field 812 482 30
+    at 875 554
+    field 812 606 240
+    field 812 634 240
+    at 827 658
+    at 875 582
+    shot tlc-plate
+    # Lane & Peak Determination: profile width 20 pixels, Search Lanes, a
+    # rectangle from the origin to the front across the lanes.
+    at 878 33
+    field 837 179 20
+    at 764 238
+    drag 47 128 441 334
+    sleep 1
+    shot tlc-lanes
+    vexa_quit
+}
