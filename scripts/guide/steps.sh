@@ -482,3 +482,24 @@ steps_tlc() {
     shot tlc-lanes
     vexa_quit
 }
+
+# The measurement page: a distance along the ladder of the gel and an angle,
+# in Material Science.
+steps_measurement() {
+    in_mode "Material Science"
+    vexa_start gel.tif
+    # Geometric Measurements (the last button of the control bar): the
+    # distance from the ladder's top band to its lowest.
+    at 903 33
+    at 757 113
+    drag 52 125 52 434
+    shot measure-distance
+    keys Return
+    # The angle: its first leg, then its second from the same point.
+    at 783 113
+    drag 247 392 447 392
+    drag 247 392 367 302
+    shot measure-angle
+    keys Return
+    vexa_quit
+}
