@@ -262,7 +262,10 @@ XERROR XApp::LoadXData(XData* data, const SV::String& file)
         // signature proves nothing: the file then counts as signed but not
         // verified.
         const bool isSigned = reader.HasSignature();
-        const bool verified = isSigned && SigningKeys().Verify(reader);
+        SV::String signer;
+        const bool verified = isSigned && SigningKeys().VerifySigner(reader, &signer);
+        // The parts see who signed while they are read.
+        data->SetSignedBy(verified ? signer : SV::String());
         result = reader.Read(data);
         // A part that failed the read on a file of its own named it.
         if (result != XERR_NONE && !reader.GetErrorName().IsEmpty() &&
