@@ -1,9 +1,10 @@
 // The array commands that mark spots, at 60,000 spots, each against a
 // baseline in the same run: a background click (SetBkgDotCommand, which on
-// a fully calculated array takes its snapshot and clears every value,
-// then undone from the snapshot) against a memcpy of the spots' values,
-// and SetBadQualityCommand on 30,000 selected spots (its snapshot and the
-// marking visit) against one plain visit of the grid.
+// a fully calculated array keeps the spots' states for its undo and clears
+// every background value, then undone) against a memcpy of the spots'
+// values, with one and with two channels, the click and its undo also
+// apart; and SetBadQualityCommand on 30,000 selected spots (its undo
+// states and the marking visit) against one plain visit of the grid.
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_dot.h"
@@ -29,22 +30,26 @@ struct Table
     ArrayResultsDocData table{nullptr, 70, &data};
     std::unique_ptr<GridData> grid;
 
-    Table()
+    explicit Table(short channels = 1)
     {
         SV::TestSupport::EnsureApplication();
         grid = gridtest::OneLevel<GridData>(
             gridtest::Fields(10, 10), [](short, short) { return gridtest::Spotting(20, 30, 3); },
             gridtest::LRect(40, 40, 2959, 1959));
         table.GetArrayData() = *grid;
+        table.GetArrayData().SetChannels(channels);
         table.GetArrayData().InitGrid(15);
         int n = 0;
         for (GridDot* dot : gridtest::Dots(table.GetArrayData())) {
-            GridDotValues& v = dot->GetValues(0);
-            v.SetArea(29);
-            v.SetDiameter(7);
-            v.SetIntegral(1000.0 + (n * 7919) % 60000);
-            v.SetBackground(100.0 + n % 17);
-            v.SetNormalized(0.5 + (n % 101) / 100.0);
+            dot->ResizeValues(channels);
+            for (short c = 0; c < channels; ++c) {
+                GridDotValues& v = dot->GetValues(c);
+                v.SetArea(29);
+                v.SetDiameter(7);
+                v.SetIntegral(1000.0 + (n * 7919 + c * 31) % 60000);
+                v.SetBackground(100.0 + (n + c) % 17);
+                v.SetNormalized(0.5 + (n % 101) / 100.0);
+            }
             ++n;
         }
         table.InitTable(nullptr, 1);
@@ -66,7 +71,7 @@ public:
 
 void ClickBaseline(benchmark::State& state)
 {
-    const size_t bytes = 60000 * sizeof(GridDotValues);
+    const size_t bytes = 60000 * size_t(state.range(0)) * sizeof(GridDotValues);
     std::vector<uint8_t> from(bytes, 1), to(bytes);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), bytes);
@@ -74,12 +79,14 @@ void ClickBaseline(benchmark::State& state)
     }
 }
 
-void BackgroundClick(benchmark::State& state)
+// The click with its undo entry (kept: 1), its undo (2), or both (3).
+void BackgroundClick(benchmark::State& state, int timed)
 {
-    Table t;
+    Table t(short(state.range(0)));
     GridDot* spot = t.Dots()[12345];
     UndoBuffer& undo = t.data.GetUndoBuffer();
     for (auto _ : state) {
+        if (!(timed & 1)) state.PauseTiming();
         // The spot sits at its place after every undo; the command finds it
         // there.
         SetBkgDotCommand click(t.data, &t.table, spot, true);
@@ -88,7 +95,10 @@ void BackgroundClick(benchmark::State& state)
             return;
         }
         t.table.UpdateChanges(click.GetChangeFlags());
+        if (!(timed & 1)) state.ResumeTiming();
+        if (!(timed & 2)) state.PauseTiming();
         undo.Undo();
+        if (!(timed & 2)) state.ResumeTiming();
         if (t.table.GetArrayData().CountDotsWithProperty(&GridDot::HasBackground) != 60000) {
             state.SkipWithError("the undo did not bring the values back");
             return;
@@ -127,10 +137,26 @@ void BadQualityOfSelection(benchmark::State& state)
 
 BENCHMARK(ClickBaseline)
     ->Name("array_bkg_click/baseline")
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BackgroundClick)
+BENCHMARK_CAPTURE(BackgroundClick, click_and_undo, 3)
     ->Name("array_bkg_click/click_and_undo")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BackgroundClick, click, 1)
+    ->Name("array_bkg_click/click")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BackgroundClick, undo, 2)
+    ->Name("array_bkg_click/undo")
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(QualityBaseline)

@@ -6,6 +6,9 @@
 // the spots (mode 4) and around the blocks (mode 7) at 15,000 and 30,000
 // spots (the cost doubles), and the distance-weighted background spots
 // (mode 2), which grows as spots times background spots, against one walk;
+// the local backgrounds (outside the spot, mode 4, and the ring of the
+// neighbours, mode 5, by mean and by median) of the 30,000 spots against
+// their integration (group localbkg);
 // one objective and gradient of the variance-stabilising fit at N = 10,000,
 // C = 2 against a plain asinh pass, and the whole fit.
 #include "bench/bench_images.h"
@@ -217,7 +220,7 @@ void WalkBaseline(benchmark::State& state)
     Spots(state);
 }
 
-void BackgroundMode(benchmark::State& state, short mode)
+void BackgroundMode(benchmark::State& state, short mode, short valueMode = 0)
 {
     GrayScaleData& image = Image();
     auto grid = MakeGrid(state.range(0));
@@ -227,6 +230,7 @@ void BackgroundMode(benchmark::State& state, short mode)
     auto local = p.GetBkgByLocalParameter();
     local.SetInflate(1);
     local.SetWidth(4);
+    local.SetValueMode(valueMode);
     p.SetBkgByLocalParameter(local);
     auto dots = p.GetBkgByDotsParameter();
     dots.SetRange(0);
@@ -312,6 +316,11 @@ BENCHMARK_CAPTURE(BackgroundMode, mode4, 4)
     ->Arg(15000)
     ->Arg(30000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BackgroundMode, mode5, 5)
+    ->Name("background/mode5")
+    ->Arg(15000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BackgroundMode, mode7, 7)
     ->Name("background/mode7")
     ->Arg(15000)
@@ -320,6 +329,26 @@ BENCHMARK_CAPTURE(BackgroundMode, mode7, 7)
 BENCHMARK_CAPTURE(BackgroundMode, mode2, 2)
     ->Name("background/mode2")
     ->Arg(15000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+// The local backgrounds against integrating the same spots (a ring or the
+// area between the spots holds about as many pixels as a spot), by mean and
+// by median.
+BENCHMARK(IntegrateSpots)->Name("localbkg/baseline")->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BackgroundMode, mode4, 4)
+    ->Name("localbkg/mode4")
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BackgroundMode, mode4median, 4, 1)
+    ->Name("localbkg/mode4median")
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BackgroundMode, mode5, 5)
+    ->Name("localbkg/mode5")
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BackgroundMode, mode5median, 5, 1)
+    ->Name("localbkg/mode5median")
     ->Arg(30000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(AsinhBaseline)->Name("vsn/baseline")->Arg(10000);

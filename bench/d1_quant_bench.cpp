@@ -3,13 +3,13 @@
 // band's value handed to the calibration and its quantity written back)
 // against the calibration library's conversion of the same 5,000 values
 // alone (the module's classes from its object library).
+#include "calcurves/calibration.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/lane/line_lane.h"
 #include "data1d/peak/peak.h"
 #include "data1d/profile/img_profile.h"
 #include "framework/data/x_data.h"
 #include "modules/1d-evaluation/quant_cali_doc.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/test_support.h"
 
 #include <benchmark/benchmark.h>

@@ -19,6 +19,7 @@
 #include "bench/bench_images.h"
 
 #include "base/geometry/lin_x_form.h"
+#include "calcurves/calibration.h"
 #include "data2d/list/region_list.h"
 #include "data2d/region/contour_buffer.h"
 #include "data2d/region/contour_finder.h"
@@ -26,7 +27,6 @@
 #include "data2d/region/polygon_overlay.h"
 #include "image/lines/image_line_list.h"
 #include "image/raw/image_raw_access.h"
-#include "platform/kvcal/calibration.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,6 +3,7 @@
 // calibration library's conversion of the same 10,000 measures alone, and
 // a 100 x 100 matrix of copies grouped by lines (numbering, groups, the
 // group update) against 10,000 regions entering the list alone.
+#include "calcurves/calibration.h"
 #include "data2d/list/region_list.h"
 #include "data2d/names/name_table.h"
 #include "data2d/names/work_name_table.h"
@@ -11,7 +12,6 @@
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
 #include "modules/2d-densitometry/region_matrix_commands.h"
 #include "modules/2d-densitometry/region_table_host.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/test_support.h"
 
 #include <benchmark/benchmark.h>

@@ -10,12 +10,12 @@
 // reference coordinate took before is timed beside them.
 #include "bench/bench_util.h"
 
+#include "calcurves/calibration_param.h"
 #include "data1d/document/lane_data.h"
 #include "data1d/lane/line_lane.h"
 #include "data1d/profile/img_profile.h"
 #include "data1d/runlen/runlen_graph_data.h"
 #include "overlay/lanes/line_lane_region.h"
-#include "platform/kvcal/calibration_param.h"
 
 #include <algorithm>
 #include <cmath>

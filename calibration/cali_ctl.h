@@ -9,11 +9,11 @@
 // calibration kind. The module supplies the methods, the file name, the
 // control flags, the calibration document's id and the resources.
 
+#include "calcurves/calibration_param.h"
 #include "calibration/cali_std_method.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_tracked.h"
 #include "framework/extension/x_control.h"
-#include "platform/kvcal/calibration_param.h"
 #include "platform/sv/link.h"
 
 #include <cstdint>

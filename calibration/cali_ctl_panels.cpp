@@ -3,6 +3,7 @@
 #include "calibration/cali_ctl_panels.h"
 
 #include "base/c_number.h"
+#include "calcurves/equation_pool.h"
 #include "calibration/cali_ctl.h"
 #include "calibration/cali_graph_data.h"
 #include "framework/app/x_app.h"
@@ -10,7 +11,6 @@
 #include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"
 #include "gui/x_pen.h"
-#include "platform/kvcal/equation_pool.h"
 #include "platform/sv/button.h"
 #include "platform/sv/events.h"
 #include "platform/sv/fixed_text.h"

@@ -6,8 +6,8 @@
 // from it and answers QueryChange, the gate of every change of method,
 // standard list, equation or standard value.
 
+#include "calcurves/calibration_set.h"
 #include "graphtable/documents/graph_data.h"
-#include "platform/kvcal/calibration_set.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "calibration/cali_std_method.h"
 
-#include "platform/kvcal/equation_pool.h"
+#include "calcurves/equation_pool.h"
 #include "platform/sv/list_box.h"
 
 const char* const CALI_USER_DEFINED_TEXT = "user defined";

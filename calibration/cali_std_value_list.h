@@ -4,7 +4,7 @@
 // one kind of standard.
 
 #include "base/persist/text_loader.h"
-#include "platform/kvcal/std_value_list.h"
+#include "calcurves/std_value_list.h"
 #include "platform/sv/sv_string.h"
 
 namespace SV {

@@ -5,7 +5,7 @@
 // calibrations as the file holds.
 
 #include "base/persist/text_loader.h"
-#include "platform/kvcal/calibration.h"
+#include "calcurves/calibration.h"
 #include "platform/sv/sv_string.h"
 
 #include <memory>

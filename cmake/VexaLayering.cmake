@@ -2,6 +2,9 @@
 # of the layers' sources and tests against the layer order of the top-level
 # CMakeLists.txt, and fails with the list of offenders.
 # - A layer includes only from itself and the layers before it.
+# - The platform layers (platform/...) stand in for the platform the system
+#   runs on: they come before every layer of the system's own, so none of
+#   them includes base/ or anything above it.
 # - Only platform/sv includes Qt headers (<Q...>, <QtCore/...>).
 # - testing/ (linked by the tests of every layer) includes no layer at all.
 #
@@ -37,6 +40,16 @@ endfunction()
 
 set(faults "")
 set(checked 0)
+set(own_layer "")
+foreach(layer IN LISTS layers)
+  if(layer MATCHES "^platform/")
+    if(own_layer)
+      list(APPEND faults "${layer}: a platform layer after ${own_layer} (the platform layers come first)")
+    endif()
+  elseif(NOT own_layer)
+    set(own_layer ${layer})
+  endif()
+endforeach()
 set(i 0)
 foreach(layer IN LISTS layers ITEMS testing)
   if(layer STREQUAL "testing")
@@ -82,6 +95,6 @@ endforeach()
 if(faults)
   list(LENGTH faults n)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "${n} include(s) against the layer order:\n  ${text}")
+  message(FATAL_ERROR "${n} fault(s) against the layer order:\n  ${text}")
 endif()
 message(STATUS "layering: ${checked} files checked, no include against the layer order")

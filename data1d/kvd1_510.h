@@ -15,7 +15,7 @@
 // - Sorts whose order callers rely on (the band list's order, DeleteDup's
 //   merging of equal positions, the order of stored records) are stable.
 // - Calibration values travel as the calibration library's CaliValueInfo
-//   (platform/kvcal/cali_value_info.h); the library declares no record of
+//   (calcurves/cali_value_info.h); the library declares no record of
 //   its own.
 // - QuadratApprox-style local fits work on x centred in their window: on
 //   absolute indices the normal equations are ill-conditioned for long

@@ -5,8 +5,8 @@
 // and convert without fault.
 #include "base/persist/loader.h"
 #include "base/persist/text_loader.h"
+#include "calcurves/calibration_set.h"
 #include "fuzz/fuzz_input.h"
-#include "platform/kvcal/calibration_set.h"
 
 #include <cstdint>
 #include <cstdio>

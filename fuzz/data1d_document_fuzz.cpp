@@ -14,13 +14,13 @@
 // more than 64 MB fail the run).
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "calcurves/cali_value_info.h"
 #include "data1d/document/lane_graph_data.h"
 #include "data1d/profile/img_profile.h"
 #include "data1d/search/lane_search_info.h"
 #include "fuzz/fuzz_input.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/x_column.h"
-#include "platform/kvcal/cali_value_info.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -8,6 +8,7 @@
 // file's size does not justify.
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "calcurves/cali_value_info.h"
 #include "data1d/baseline/base_line.h"
 #include "data1d/peak/peak.h"
 #include "data1d/peak/peak_list.h"
@@ -17,7 +18,6 @@
 #include "fuzz/fuzz_input.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/x_column.h"
-#include "platform/kvcal/cali_value_info.h"
 
 #include <cstdint>
 #include <cstdio>

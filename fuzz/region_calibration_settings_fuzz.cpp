@@ -5,13 +5,13 @@
 // reads them when the settings are loaded. The calibration then fits five
 // standards and calibrates values with what was read: a damaged equation
 // must end with a curve error or usable values, never a crash.
+#include "calcurves/calibration.h"
 #include "calibration/cali_doc_data.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_extension.h"
 #include "fuzz/fuzz_input.h"
 #include "modules/2d-densitometry/d2_cali_doc.h"
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/config.h"
 
 #include <cstdint>

@@ -14,13 +14,13 @@
 // of more than 64 MB fail the run).
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "calcurves/cali_value_info.h"
 #include "data1d/document/lane_data.h"
 #include "data1d/lane/line_lane.h"
 #include "data1d/profile/img_profile.h"
 #include "data1d/runlen/runlen_graph_data.h"
 #include "fuzz/fuzz_input.h"
 #include "overlay/lanes/line_lane_region.h"
-#include "platform/kvcal/cali_value_info.h"
 
 #include <cstdint>
 #include <cstdio>

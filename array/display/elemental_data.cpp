@@ -95,8 +95,10 @@ std::shared_ptr<GetElementalValue> ElementalData::BuildGetStatisticValue(short f
         return GetElementalValue::CreateRatioElemental(k, 0x104, master, client, m_masterCutOff,
                                                        m_clientCutOff, m_ratio);
     case 3:
-        // Likewise the product, on the channels of the displayed product.
-        return GetElementalValue::CreateOperationElemental(k, 0x103, master, client);
+        // Likewise the product on its decimal logarithm, on the channels of
+        // the displayed product.
+        return GetElementalValue::CreateOperationElemental(k, &GetElemental::LogProduct, master,
+                                                           client);
     default:
         return GetElementalValue::CreateRatioElemental(k, op, master, client, m_masterCutOff,
                                                        m_clientCutOff, m_ratio);

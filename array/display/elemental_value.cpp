@@ -56,16 +56,6 @@ double OpConstant(double, double)
 {
     return GridDotValues::UNDEFINED;
 }
-double OpLogProduct10(double a, double b)
-{
-    const double p = std::abs(a * b);
-    return p < 1e-10 ? GridDotValues::NOT_FORMED : std::log10(p);
-}
-double OpLogProduct2(double a, double b)
-{
-    const double p = std::abs(a * b);
-    return p < 1e-10 ? GridDotValues::NOT_FORMED : std::log2(p);
-}
 
 // The two sides of an operation checked as the getters do: 1e100 with code
 // 2 before -1e100 with code 1; -1 when both are values.
@@ -122,13 +112,15 @@ GetElemental::OperationFunction GetElemental::GetOperationOP(short operation)
         return &OpMaster;
     case 6:
         return &OpClient;
-    case 0x103:
-        return &OpLogProduct10;
-    case 0x203:
-        return &OpLogProduct2;
     default:
         return &OpConstant;
     }
+}
+
+double GetElemental::LogProduct(double a, double b)
+{
+    const double p = std::abs(a * b);
+    return p < 1e-10 ? GridDotValues::NOT_FORMED : std::log10(p);
 }
 
 double GetElemental::RatioToExpression(double r)
@@ -248,9 +240,16 @@ std::shared_ptr<GetElementalValue> GetElementalValue::CreateDotElemental(short k
 std::shared_ptr<GetElementalValue>
 GetElementalValue::CreateOperationElemental(short kind, short operation, short master, short client)
 {
+    return CreateOperationElemental(kind, GetOperationOP(operation), master, client);
+}
+
+std::shared_ptr<GetElementalValue> GetElementalValue::CreateOperationElemental(short kind,
+                                                                               OperationFunction op,
+                                                                               short master,
+                                                                               short client)
+{
     const GridDotValuesGetter getter = GetElementalGetter(kind);
     if (!getter) return std::make_shared<GetElementalValue>();
-    const OperationFunction op = GetOperationOP(operation);
     if (kind & FEATURE_MEAN_GOOD)
         return std::make_shared<GetFeatureOperateElemental<GetFeatureMeanGoodValue>>(getter, master,
                                                                                      client, op);
@@ -385,10 +384,10 @@ int RatioElemental::Ratio(double& value, double a, double b, bool masterCut, boo
         return 3;
     }
     if (!masterCut && !clientCut) {
-        // No ratio to a master of 0.
-        if (std::abs(a) <= 1e-10) return ElementalUndefined(value);
-        value = b / a;
-        return 0;
+        // No ratio to a master of 0; beyond the defined range the common
+        // conversion.
+        if (a == 0) return ElementalUndefined(value);
+        return returnValue(value, b / a);
     }
     if (m_lower * a < b && b < m_upper * a) {
         value = b / a;
@@ -434,10 +433,12 @@ double Log2::Of(double x)
 
 template <class L>
 int LogRatioElemental<L>::LogRatio(double& value, double a, double b, bool masterCut,
-                                   bool clientCut) const
+                                   bool clientCut, bool sides) const
 {
-    const int code = CheckElementalSides(value, a, b);
-    if (code >= 0) return code;
+    if (sides) {
+        const int code = CheckElementalSides(value, a, b);
+        if (code >= 0) return code;
+    }
     if (masterCut && clientCut) {
         value = 0;
         return 3;
@@ -501,8 +502,10 @@ int LogRatioElemental<L>::Walk(double& value, const GridDot* dot, const GridDot*
         const double b = this->DotValue(cd, this->m_client, this->m_clientChannel);
         if (a >= GridDotValues::UNDEFINED || b >= GridDotValues::UNDEFINED)
             return ElementalUndefined(value);
+        // Values of -1e100 go to the rule: a cut-off side of them is
+        // limited like any other.
         double v = 0;
-        const int code = LogRatio(v, a, b, cm, cc);
+        const int code = LogRatio(v, a, b, cm, cc, false);
         if (code == 1 || code == 2) {
             value = v;
             return code;

@@ -17,11 +17,17 @@
 // Decisions kept in this file:
 // - A channel outside a spot's channels, a missing spot and a feature
 //   getter for a spot without feature answer 1e100 with code 2.
-// - A ratio whose master is 0 (|a| <= 1e-10) where the rule asks for b / a
-//   answers 1e100 with code 2; a log ratio of a value that is not positive
-//   answers -1e100 with code 1 (in a feature walk it ends the walk so).
-// - The log product 0x103 (0x203) is log10 |a·b| (log2), -1e100 when
-//   |a·b| is below 1e-10: the statistics and colours of products use it.
+// - A ratio whose master is exactly 0 where the rule asks for b / a answers
+//   1e100 with code 2 (a master however small otherwise gives b / a); a log
+//   ratio of a value that is not positive where the rule asks for
+//   log b - log a answers -1e100 with code 1 (in a feature walk it ends the
+//   walk so): neither can be formed.
+// - A feature walk does not test replicate values of -1e100: a cut-off side
+//   of -1e100 takes the limited value by the rule.
+// - No operation function computes a log product (0x103, 0x203 give the
+//   constant 1e100); the statistics of products, whose form is free, are
+//   taken on LogProduct (log10 |a·b|, -1e100 below 1e-10) through the
+//   factory that takes a function.
 
 #include "array/grid/data_unit.h"
 #include "array/grid/feature_value.h"
@@ -45,9 +51,11 @@ public:
     // 1 "Sum", 2 "Difference", 3 "Product", 4 "Ratio", 0x103 and 0x203 "Log
     // Product", 0x104 and 0x204 "Log Ratio", any other "Data".
     static SV::String GetOperationString(short operation);
+    // log10 |a·b|; -1e100 when |a·b| is below 1e-10.
+    static double LogProduct(double master, double client);
     // The function of master a and client b: 1 a + b, 2 b - a, 3 |a·b|, 4
-    // |b / a| (1e100 for |a| <= 1e-10), 5 a, 6 b, 0x103 / 0x203 the log
-    // product, any other the constant 1e100.
+    // |b / a| (1e100 for |a| <= 1e-10), 5 a, 6 b, any other the constant
+    // 1e100.
     static OperationFunction GetOperationOP(short operation);
     // r for r >= 1, -1/r for 1e-10 < r < 1, else -1e100: a ratio as fold
     // change.
@@ -87,6 +95,9 @@ public:
     static std::shared_ptr<GetElementalValue> CreateDotElemental(short kind, short channel);
     static std::shared_ptr<GetElementalValue> CreateOperationElemental(short kind, short operation,
                                                                        short master, short client);
+    // The same with the function itself.
+    static std::shared_ptr<GetElementalValue>
+    CreateOperationElemental(short kind, OperationFunction op, short master, short client);
     static std::shared_ptr<GetElementalValue>
     CreateRatioElemental(short kind, short operation, short master, short client,
                          const RatioCutOff& masterCutOff, const RatioCutOff& clientCutOff,
@@ -228,7 +239,9 @@ template <class L> class LogRatioElemental : public RatioElemental
 public:
     using RatioElemental::RatioElemental;
 
-    int LogRatio(double& value, double a, double b, bool masterCut, bool clientCut) const;
+    // sides false leaves values of -1e100 to the rule (the feature walks).
+    int LogRatio(double& value, double a, double b, bool masterCut, bool clientCut,
+                 bool sides = true) const;
 
 protected:
     // The replicate walk of the feature getters: pairs of the two features

@@ -69,6 +69,31 @@ bool IsValuesId(int id)
     }
 }
 
+// The ids of values formed from the spot's own pixels.
+bool IsPixelValueId(int id)
+{
+    switch (id) {
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 50:
+    case 51:
+    case 52:
+    case 54:
+    case 56:
+    case 61:
+    case 63:
+    case 74:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool InRange(double v)
 {
     return v > GridDotValues::NOT_FORMED && v < kReportUndefined;
@@ -217,6 +242,12 @@ void GridReportInterface::GetDotValuesCellValue(const XColumn& column, const Gri
     const bool corrected = v.HasAllFlags(GridDotValues::INTEGRATED | GridDotValues::BACKGROUND);
     const bool normalized = v.GetNormalized() < kReportUndefined;
     const double f = column.GetFactor();
+    // A spot integrated over no pixel has no value of its own: its area,
+    // diameter, saturated count, background and quality are shown.
+    if (v.HasNoPixels() && IsPixelValueId(column.Id() & 0xFFF)) {
+        NotAvailable(cell);
+        return;
+    }
     auto put = [&](bool ok, double value) {
         if (ok)
             cell.SetValue(value);

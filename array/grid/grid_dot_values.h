@@ -108,6 +108,10 @@ public:
     bool HasNormalized() const { return m_normalized < UNDEFINED; }
     bool HasDeviation() const { return m_deviation < UNDEFINED; }
     bool HasSaturated() const { return m_saturated > -1; }
+    // Integrated over no pixel (a spot of diameter 0, or one wholly outside
+    // the image): an empty measurement, which has no value of its own and
+    // takes no part in a background, a reference or a normalisation.
+    bool HasNoPixels() const { return IsIntegrated() && m_area <= 0; }
     // Integrated with background, and both deviations, the dot deviation and
     // the normalised value defined.
     bool IsCalculated() const;

@@ -274,9 +274,9 @@ int32_t InitSaturationDeviationVisitor::VisitDot(GridDot& dot)
 {
     for (short c = 0; c < dot.GetChannels(); ++c) {
         GridDotValues& values = dot.GetValues(c);
-        values.SetBadPixelSaturationQuality(m_parameter.GetApply() &&
-                                            values.GetSaturated() >
-                                                m_parameter.GetPercentage() * values.GetArea());
+        values.SetBadPixelSaturationQuality(QualityParameter::SaturationParameter::IsBad(
+            m_parameter.GetApply(), m_parameter.GetPercentage(), values.GetSaturated(),
+            values.GetArea()));
     }
     return 1;
 }

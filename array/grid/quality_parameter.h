@@ -12,6 +12,8 @@
 
 #include "base/param/parameter_collection.h"
 
+#include <cstdint>
+
 class QualityParameter : public ParameterCollection
 {
 public:
@@ -96,6 +98,12 @@ public:
         void SetApply(bool v) { setBoolParameterValue(APPLY, v); }
         double GetPercentage() const { return getDoubleParameterValue(PERCENTAGE, 0.0); }
         void SetPercentage(double v) { setDoubleParameterValue(PERCENTAGE, v); }
+        // The rating rule: with apply, more saturated pixels than the
+        // allowed fraction of the spot's area is bad.
+        static bool IsBad(bool apply, double fraction, int32_t saturated, int32_t area)
+        {
+            return apply && double(saturated) > fraction * double(area);
+        }
     };
 
     class ManualParameter : public ParameterCollection

@@ -2,6 +2,7 @@
 
 #include "array/grid/grid_array.h"
 #include "array/grid/grid_dot.h"
+#include "array/grid/quality_parameter.h"
 #include "array/quantify/background_calculator.h"
 #include "array/quantify/dot_deviation.h"
 #include "array/quantify/normalisation.h"
@@ -58,6 +59,14 @@ bool ChannelMonotone(std::vector<int>& known, const MultiGrayScaleImage& image, 
     return MonotoneOnce(known[size_t(channel)], raw.get());
 }
 
+// The channel's table as a line of whole numbers (none without data).
+ActivityLine ChannelLine(const MultiGrayScaleImage& image, short channel)
+{
+    const auto* c = image.GetChannel(uint32_t(channel));
+    const auto raw = c ? c->GetImageRawData() : nullptr;
+    return raw ? raw->GetActivityLine() : ActivityLine();
+}
+
 bool VisitCounts(XProgress* progress)
 {
     return !progress || progress->IncrProgress(1);
@@ -99,14 +108,21 @@ ImageCalcDot::~ImageCalcDot() = default;
 bool ImageCalcDot::GetFirst(ImageLineSegment& segment)
 {
     m_saturated = 0;
-    return ImageCalcLineBuffer::GetFirst(segment);
+    if (ImageCalcLineBuffer::GetFirst(segment)) return true;
+    // No run follows, so GetNext is never asked: the empty result now.
+    Store();
+    return false;
 }
 
 void ImageCalcDot::ProcessRun(const PixelRun& run)
 {
     ImageCalcLineBuffer::ProcessRun(run);
     const double* table = run.activity;
-    if (!table) return;
+    if (!table || run.count <= 0) return;
+    // A run summed as levels tells its largest activity: most runs hold no
+    // saturated pixel and need no second look.
+    double most = 0;
+    if (LastRunMaxActivity(most) && most < m_saturationLevel) return;
     const double level = m_saturationLevel;
     int32_t n = 0;
     run.ForEachLevel([&](int32_t l) { n += table[l] >= level ? 1 : 0; });
@@ -116,14 +132,20 @@ void ImageCalcDot::ProcessRun(const PixelRun& run)
 bool ImageCalcDot::GetNext(ImageLineSegment& segment)
 {
     if (ImageCalcLineBuffer::GetNext(segment)) return true;
+    Store();
+    return false;
+}
+
+void ImageCalcDot::Store()
+{
     GridDotValues& v = m_dot.GetValues(m_channel);
     v.SetArea(GetCount());
     v.SetIntegral(GetSum());
     v.SetFGDeviation(GetDeviation());
     v.SetSaturated(m_saturated);
-    v.SetBadPixelSaturationQuality(m_saturated > 0);
+    v.SetBadPixelSaturationQuality(m_rated && QualityParameter::SaturationParameter::IsBad(
+                                                  m_apply, m_fraction, m_saturated, GetCount()));
     v.SetMedian(GetMedian());
-    return false;
 }
 
 // ------------------------------------------------------------ ImageCalcMedian
@@ -141,6 +163,13 @@ ImageCalcMedian::ImageCalcMedian(GridDot& dot, short channel, CircleLineListHash
 }
 
 ImageCalcMedian::~ImageCalcMedian() = default;
+
+bool ImageCalcMedian::GetFirst(ImageLineSegment& segment)
+{
+    if (ImageCalcLineBuffer::GetFirst(segment)) return true;
+    m_dot.GetValues(m_channel).SetMedian(GetMedian());
+    return false;
+}
 
 bool ImageCalcMedian::GetNext(ImageLineSegment& segment)
 {
@@ -206,14 +235,35 @@ void ImageCalcHistogram::ProcessRun(const PixelRun& run)
 
 // ------------------------------------------------------------ IntegrateDot
 
-bool IntegrateDot(GridDot& dot, const GrayScaleImageRawData& data, short channel)
+bool IntegrateDot(GridDot& dot, const GrayScaleImageRawData& data, short channel,
+                  const GridArray* rating)
 {
     ImageCalcDot area(dot, channel, data.GetActivityLookUp().GetMaxValue());
+    if (rating) {
+        SaturationRating r;
+        r.From(*rating);
+        r.To(area);
+    }
     data.ProcessCalcArea(area);
     return true;
 }
 
+void SaturationRating::From(const GridArray& array)
+{
+    const QualityParameter::SaturationParameter p =
+        array.GetQualityParameter().GetSaturationParameter();
+    rated = true;
+    apply = p.GetApply();
+    fraction = p.GetPercentage();
+}
+
 // ------------------------------------------------------------ visitors
+
+int32_t SingleImageIntegrateVisitor::VisitArray(GridArray& array)
+{
+    m_rating.From(array);
+    return GridVisitor::VisitArray(array);
+}
 
 int32_t SingleImageIntegrateVisitor::VisitDot(GridDot& dot)
 {
@@ -223,6 +273,8 @@ int32_t SingleImageIntegrateVisitor::VisitDot(GridDot& dot)
         if (raw) {
             ImageCalcDot area(dot, 0, raw->GetActivityLookUp().GetMaxValue(), m_circles,
                               MonotoneOnce(m_monotone, raw.get()));
+            m_rating.To(area);
+            area.SetActivityLine(raw->GetActivityLine());
             raw->ProcessCalcArea(area);
         }
     }
@@ -240,6 +292,12 @@ int32_t SingleImageMedianVisitor::VisitDot(GridDot& dot)
     return 1;
 }
 
+int32_t MultiImageIntegrateVisitor::VisitArray(GridArray& array)
+{
+    m_rating.From(array);
+    return GridVisitor::VisitArray(array);
+}
+
 int32_t MultiImageIntegrateVisitor::VisitDot(GridDot& dot)
 {
     if (!VisitCounts(m_progress)) return 0;
@@ -248,6 +306,8 @@ int32_t MultiImageIntegrateVisitor::VisitDot(GridDot& dot)
         for (short i = 0; i < n; ++i) {
             ImageCalcDot area(dot, i, ChannelMaxActivity(m_image, uint32_t(i)), m_circles,
                               ChannelMonotone(m_monotone, m_image, i));
+            m_rating.To(area);
+            area.SetActivityLine(ChannelLine(m_image, i));
             m_image.ProcessCalcArea(uint32_t(i), area);
         }
     }

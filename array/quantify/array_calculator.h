@@ -90,7 +90,13 @@ protected:
 
 // One spot channel integrated over its circle: area, integral, FG deviation,
 // saturated pixels (activity at or above the saturation level) with the
-// saturation mark, and the median, written when the last run is done.
+// saturation mark, and the median, written when the last run is done. The
+// mark follows the grid's saturation rating when it is given
+// (SetSaturationRating; the integration visitors give it), else it is
+// cleared until the grid's rating runs: saturated pixels alone do not make
+// a spot bad. A
+// circle without pixels (diameter 0) is written at once as an empty
+// measurement: area, integral, deviation, saturated count and median 0.
 class ImageCalcDot : public ImageCalcLineBuffer
 {
 public:
@@ -107,12 +113,24 @@ public:
     void ProcessRun(const PixelRun& run) override;
 
     int32_t GetSaturated() const { return m_saturated; }
+    // The saturation rating of the grid ("Apply" and "Percentage").
+    void SetSaturationRating(bool apply, double fraction)
+    {
+        m_rated = true;
+        m_apply = apply;
+        m_fraction = fraction;
+    }
 
 private:
+    void Store();
+
     GridDot& m_dot;
     short m_channel;
     double m_saturationLevel;
     int32_t m_saturated = 0;
+    bool m_rated = false;
+    bool m_apply = false;
+    double m_fraction = 0;
 };
 
 // The median of one spot channel over its circle, written alone.
@@ -123,6 +141,8 @@ public:
     ImageCalcMedian(GridDot& dot, short channel, CircleLineListHashTable& circles, bool monotone);
     ~ImageCalcMedian() override;
 
+    // A circle without pixels gives the median 0 at once.
+    bool GetFirst(ImageLineSegment& segment) override;
     bool GetNext(ImageLineSegment& segment) override;
 
 private:
@@ -171,8 +191,10 @@ private:
 };
 
 // Integrates one spot channel over the raw data, saturation at the
-// maximum of its activity table; true.
-bool IntegrateDot(GridDot& dot, const GrayScaleImageRawData& data, short channel);
+// maximum of its activity table, the saturation mark by the rating of the
+// grid when one is given (else cleared until the grid is rated); true.
+bool IntegrateDot(GridDot& dot, const GrayScaleImageRawData& data, short channel,
+                  const GridArray* rating = nullptr);
 
 // ------------------------------------------------------------ calculators
 
@@ -270,6 +292,18 @@ private:
 
 // Each visit first advances the progress by one and ends at once (0) once
 // it reports a cancel; otherwise it counts 1.
+// The integration visitors take the grid's saturation rating in VisitArray.
+struct SaturationRating
+{
+    bool rated = false, apply = false;
+    double fraction = 0;
+    void From(const GridArray& array);
+    void To(ImageCalcDot& area) const
+    {
+        if (rated) area.SetSaturationRating(apply, fraction);
+    }
+};
+
 class SingleImageIntegrateVisitor : public GridVisitor
 {
 public:
@@ -277,9 +311,11 @@ public:
         : m_image(image), m_progress(progress), m_allDots(allDots)
     {
     }
+    int32_t VisitArray(GridArray& array) override;
     int32_t VisitDot(GridDot& dot) override;
 
 private:
+    SaturationRating m_rating;
     const GrayScaleData& m_image;
     XProgress* m_progress;
     bool m_allDots;
@@ -311,9 +347,11 @@ public:
         : m_image(image), m_progress(progress), m_allDots(allDots)
     {
     }
+    int32_t VisitArray(GridArray& array) override;
     int32_t VisitDot(GridDot& dot) override;
 
 private:
+    SaturationRating m_rating;
     const MultiGrayScaleImage& m_image;
     XProgress* m_progress;
     bool m_allDots;

@@ -13,7 +13,9 @@
 #include "image/lines/line_list_util.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -236,9 +238,12 @@ int32_t LowestDotsBkgVisitor::Group(GridRefEntry& entry)
     const size_t take =
         std::min(size_t(std::max<short>(m_parameter.GetLowestDots(), 0)), m_dots.size());
     for (short c = 0; c < m_channels; ++c) {
+        // A spot without pixels has no value: it sorts last, beside the
+        // spots not integrated, and takes no place among the lowest.
         auto valueOf = [&](const GridDot* d) {
-            return c < d->GetChannels() ? BkgDotValue(d->GetValues(c), mode)
-                                        : GridDotValues::UNDEFINED;
+            return c < d->GetChannels() && !d->GetValues(c).HasNoPixels()
+                       ? BkgDotValue(d->GetValues(c), mode)
+                       : GridDotValues::UNDEFINED;
         };
         std::stable_sort(m_dots.begin(), m_dots.end(), [&](const GridDot* a, const GridDot* b) {
             return valueOf(a) < valueOf(b);
@@ -309,6 +314,9 @@ int32_t WeightedBkgDotsVisitor::VisitDot(GridDot& dot)
         for (const GridDot* b : m_dots) {
             if (c >= b->GetChannels()) continue;
             const GridDotValues& v = b->GetValues(c);
+            // A background spot without pixels would weigh 0, but where it
+            // coincides with the spot it would take the place of all others.
+            if (v.HasNoPixels()) continue;
             const double a = double(v.GetArea());
             const double d2 = SquaredDistance(dot.GetPosition(), b->GetPosition());
             if (d2 < BKG_TINY) {
@@ -409,7 +417,13 @@ int32_t ImageBkgCalculator::SetFromArea(GridRefEntry* entry, GridDot* dot,
     const short channels =
         std::min(GetImageChannels(), dot ? dot->GetChannels() : m_grid.GetChannels());
     for (short c = 0; c < channels; ++c) {
-        ImageCalcLineBuffer area(list);
+        const GrayScaleImageRawData* raw = GetRawData(c);
+        if (m_monotone.size() <= size_t(c)) m_monotone.resize(size_t(c) + 1, -1);
+        int& monotone = m_monotone[size_t(c)];
+        if (monotone < 0) monotone = raw && ImageCalcLineBuffer::ActivityIsMonotone(*raw) ? 1 : 0;
+        ImageCalcLineBuffer area(list, monotone == 1);
+        area.SetMedianWanted(valueMode == 1);
+        if (raw) area.SetActivityLine(raw->GetActivityLine());
         ProcessCalcArea(area, c);
         const double value = AreaValue(area, valueMode), deviation = area.GetDeviation();
         if (dot) {
@@ -592,6 +606,111 @@ private:
     const NoneSpotAreaBkgCalculator& m_calculator;
 };
 
+// The rings of one run by the layout of a spot's neighbourhood. A ring is
+// the spot's outer circle without the inflated circles of the spots around
+// it, so it depends only on the descriptions of these spots and on where
+// they stand relative to the spot: spots laid out alike (all the inner
+// spots of a regular block) share one ring, cut once and moved to each
+// spot. Cutting is translation invariant and the runs come out sorted, so
+// the moved ring is the one DotRingArea cuts at the spot, run for run.
+class DotRings
+{
+public:
+    // The ring of the spot at its place, in the visitor's scratch list.
+    const ImageLineList& Ring(const GridDot& dot)
+    {
+        Key key{};
+        const SpottingMatrixInfo* own = dot.GetSpotting();
+        if (!own) {
+            m_moved.Clear();
+            return m_moved;
+        }
+        const GridEntry::Point at = dot.GetPosition();
+        key.words[0] = uint64_t(reinterpret_cast<uintptr_t>(own));
+        // Neighbours inside the spot's own matrix by row and column, as the
+        // matrix finds them; the others through the grid.
+        const GridSpottingMatrix* m = dot.GetOwner();
+        const int32_t serial = m ? m->serial(&dot) : -1;
+        if (serial < 0 || m->GetCols() <= 0) m = nullptr;
+        const int32_t row = m ? serial / m->GetCols() : -1, col = m ? serial % m->GetCols() : -1;
+        size_t w = 1;
+        for (short dr = -1; dr <= 1; ++dr)
+            for (short dc = -1; dc <= 1; ++dc) {
+                const int32_t r = row + dr, c = col + dc;
+                const GridDot* next =
+                    dr == 0 && dc == 0 ? &dot
+                    : m && r >= 0 && c >= 0 && r < m->GetRows() && c < m->GetCols()
+                        ? m->Dot(short(r), short(c))
+                        : dot.GetNeighbour(GridEntry::SPair(dr, dc));
+                const SpottingMatrixInfo* info = next ? next->GetSpotting() : nullptr;
+                if (info) {
+                    const GridEntry::Point p = next->GetPosition();
+                    key.words[w] = uint64_t(reinterpret_cast<uintptr_t>(info));
+                    key.words[w + 1] = (uint64_t(uint32_t(p.X() - at.X())) << 32) |
+                                       uint64_t(uint32_t(p.Y() - at.Y()));
+                }
+                w += 2;
+            }
+        auto found = m_rings.find(key);
+        if (found == m_rings.end()) {
+            // Spots laid out one by one (an aligned grid) may share no
+            // neighbourhood: the table is bounded and starts again.
+            if (m_rings.size() >= kMostRings) m_rings.clear();
+            found = m_rings.emplace(key, Cut(dot, at)).first;
+        }
+        // The scratch list keeps its runs between spots: written in place
+        // where it holds as many.
+        const std::vector<ImageLineSegment>& ring = found->second;
+        if (m_moved.GetCount() != int(ring.size())) {
+            m_moved.Clear();
+            for (const ImageLineSegment& s : ring)
+                m_moved.AddLine(s);
+        }
+        auto out = m_moved.begin();
+        for (ImageLineSegment s : ring) {
+            s.MoveBy(at.X(), at.Y());
+            *out++ = s;
+        }
+        return m_moved;
+    }
+
+private:
+    static constexpr size_t kMostRings = 4096;
+    struct Key
+    {
+        // The spot's description, then for each of the nine places the
+        // description and the offset (x high, y low) of the spot there.
+        std::array<uint64_t, 19> words;
+        bool operator==(const Key& o) const { return words == o.words; }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const
+        {
+            uint64_t h = 0x9E3779B97F4A7C15ull;
+            for (uint64_t w : k.words) {
+                h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+                h *= 0xBF58476D1CE4E5B9ull;
+            }
+            return size_t(h ^ (h >> 31));
+        }
+    };
+
+    // The ring cut at the spot, moved back so that the spot sits at 0, 0.
+    static std::vector<ImageLineSegment> Cut(const GridDot& dot, const GridEntry::Point& at)
+    {
+        std::vector<ImageLineSegment> runs;
+        for (ImageLineSegment s : DotRingArea(dot)) {
+            s.MoveBy(-at.X(), -at.Y());
+            runs.push_back(s);
+        }
+        return runs;
+    }
+
+    std::unordered_map<Key, std::vector<ImageLineSegment>, KeyHash> m_rings;
+    ImageLineList m_moved;
+};
+
 class DotRingBkgVisitor : public GridVisitor
 {
 public:
@@ -605,12 +724,13 @@ public:
     {
         XProgress* progress = m_calculator.GetProgress();
         if (progress && !progress->IncrProgress(1)) return 0;
-        return m_calculator.SetFromArea(nullptr, &dot, DotRingArea(dot),
+        return m_calculator.SetFromArea(nullptr, &dot, m_rings.Ring(dot),
                                         m_calculator.GetValueMode());
     }
 
 private:
     const DotRingBkgCalculator& m_calculator;
+    DotRings m_rings;
 };
 
 class BlockRingBkgVisitor : public GridVisitor
@@ -676,6 +796,12 @@ template <class Base> bool SingleImageBkg<Base>::IntegrateRegion(BkgOverlay& reg
 }
 
 template <class Base>
+const GrayScaleImageRawData* SingleImageBkg<Base>::GetRawData(short channel) const
+{
+    return channel == 0 ? m_image.GetImageRawData().get() : nullptr;
+}
+
+template <class Base>
 bool MultiImageBkg<Base>::ProcessCalcArea(ImageCalcLineBuffer& area, short channel) const
 {
     return channel >= 0 && m_image.ProcessCalcArea(uint32_t(channel), area);
@@ -685,6 +811,13 @@ template <class Base>
 bool MultiImageBkg<Base>::IntegrateRegion(BkgOverlay& region, short channel) const
 {
     return region.Integrate(m_image, channel);
+}
+
+template <class Base>
+const GrayScaleImageRawData* MultiImageBkg<Base>::GetRawData(short channel) const
+{
+    const auto* c = channel >= 0 ? m_image.GetChannel(uint32_t(channel)) : nullptr;
+    return c ? c->GetImageRawData().get() : nullptr;
 }
 
 template <class Base> short MultiImageBkg<Base>::GetImageChannels() const

@@ -249,11 +249,19 @@ public:
     // The channels measured.
     virtual short GetImageChannels() const = 0;
     virtual bool IsMultiImage() const = 0;
+    // The raw data of a channel (null when it has none).
+    virtual const GrayScaleImageRawData* GetRawData(short channel) const = 0;
 
     // The value by the mode (1 median, else mean) and the deviation of a
-    // measured area, set on every spot of the entry (or the spot).
+    // measured area, set on every spot of the entry (or the spot). The
+    // median is formed only for value mode 1, among levels where the
+    // channel's table is monotone.
     int32_t SetFromArea(GridRefEntry* entry, GridDot* dot, const ImageLineList& list,
                         short valueMode) const;
+
+private:
+    // Whether each channel's table is monotone: -1 not yet known.
+    mutable std::vector<int> m_monotone;
 };
 
 class GlobalBkgRegionsCalculator : public ImageBkgCalculator
@@ -362,6 +370,7 @@ public:
     bool IntegrateRegion(BkgOverlay& region, short channel) const override;
     short GetImageChannels() const override { return 1; }
     bool IsMultiImage() const override { return false; }
+    const GrayScaleImageRawData* GetRawData(short channel) const override;
 
 private:
     const GrayScaleData& m_image;
@@ -380,6 +389,7 @@ public:
     bool IntegrateRegion(BkgOverlay& region, short channel) const override;
     short GetImageChannels() const override;
     bool IsMultiImage() const override { return true; }
+    const GrayScaleImageRawData* GetRawData(short channel) const override;
 
 private:
     const MultiGrayScaleImage& m_image;

@@ -7,7 +7,9 @@
 #include "image/display/gray_scale_data.h"
 #include "image/display/multi_gray_scale_image.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 // ------------------------------------------------------------ ImageCalcDotDeviation
 
@@ -15,8 +17,12 @@ ImageCalcDotDeviation::~ImageCalcDotDeviation() = default;
 
 bool ImageCalcDotDeviation::GetFirst(ImageLineSegment& segment)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         m_sum[i] = m_count[i] = 0;
+        m_levelCount[i] = m_levelSum[i] = 0;
+    }
+    m_levelPixels = 0;
+    m_lineOff = false;
     m_result = 0;
     return ActivityCalcArea::GetFirst(segment);
 }
@@ -35,23 +41,104 @@ void ImageCalcDotDeviation::Add(int32_t column, int32_t line, double activity)
     }
 }
 
+void ImageCalcDotDeviation::FoldLevels()
+{
+    for (int i = 0; i < 4; ++i) {
+        if (m_levelCount[i] == 0) continue;
+        m_sum[i] += double(m_line.a * m_levelCount[i] + m_line.b * m_levelSum[i]);
+        m_count[i] += double(m_levelCount[i]);
+        m_levelCount[i] = m_levelSum[i] = 0;
+    }
+}
+
 void ImageCalcDotDeviation::ProcessPixel(int32_t column, int32_t line, double activity, int32_t)
 {
+    m_lineOff = true;
+    FoldLevels();
     Add(column, line, activity);
 }
+
+namespace {
+
+int64_t FloorHalf(int64_t v)
+{
+    return v >> 1;
+}
+
+int64_t CeilHalf(int64_t v)
+{
+    return -((-v) >> 1);
+}
+
+} // namespace
 
 void ImageCalcDotDeviation::ProcessRun(const PixelRun& run)
 {
     const double* table = run.activity;
-    if (!table) return;
-    int32_t x = run.column;
-    const int32_t y = run.line;
-    run.ForEachLevel([&](int32_t level) { Add(x++, y, table[level]); });
+    if (!table || run.count <= 0) return;
+    m_run.resize(size_t(run.count));
+    uint16_t* out = m_run.data();
+    bool wide = false;
+    run.ForEachLevel([&](int32_t level) {
+        wide = wide || level > 0xFFFF;
+        *out++ = uint16_t(level);
+    });
+    if (wide) {
+        m_lineOff = true;
+        FoldLevels();
+        int32_t x = run.column;
+        const int32_t y = run.line;
+        run.ForEachLevel([&](int32_t level) { Add(x++, y, table[level]); });
+        return;
+    }
+    // Column ranges of the sectors on this line: d >= 0 from ceil(A / 2),
+    // d <= 0 up to floor(A / 2); s >= 0 from ceil(B / 2), s <= 0 up to
+    // floor(B / 2).
+    const int64_t dy = 2 * int64_t(run.line) - m_cy;
+    const int64_t A = int64_t(m_cx) + dy, B = int64_t(m_cx) - dy;
+    const int64_t x0 = run.column, x1 = int64_t(run.column) + run.count - 1;
+    const int64_t from[4] = {std::max(CeilHalf(A), CeilHalf(B)), CeilHalf(A), CeilHalf(B), x0};
+    const int64_t to[4] = {x1, FloorHalf(B), FloorHalf(A), std::min(FloorHalf(A), FloorHalf(B))};
+    bool byLine = m_line.integer && !m_lineOff;
+    if (byLine) {
+        const int64_t top = run.maxLevel;
+        const int64_t highest = m_line.a + m_line.b * top;
+        const double most = double(std::max(std::abs(m_line.a), std::abs(highest)));
+        // Every pixel counts in at most four sectors.
+        const double pixels = 4.0 * (double(m_levelPixels) + double(run.count));
+        if (top > 0xFFFF || table[0] != double(m_line.a) || table[top] != double(highest) ||
+            pixels * std::max(most, 1.0) > 4503599627370496.0) {
+            m_lineOff = true;
+            FoldLevels();
+            byLine = false;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        const int64_t a = std::max(from[i], x0), b = std::min(to[i], x1);
+        if (a > b) continue;
+        const uint16_t* p = m_run.data() + (a - x0);
+        const int64_t n = b - a + 1;
+        if (byLine) {
+            int64_t sum = 0;
+            for (int64_t k = 0; k < n; ++k)
+                sum += p[k];
+            m_levelSum[i] += sum;
+            m_levelCount[i] += n;
+        } else {
+            double s = m_sum[i];
+            for (int64_t k = 0; k < n; ++k)
+                s += table[p[k]];
+            m_sum[i] = s;
+            m_count[i] += double(n);
+        }
+    }
+    m_levelPixels += run.count;
 }
 
 bool ImageCalcDotDeviation::GetNext(ImageLineSegment& segment)
 {
     if (ActivityCalcArea::GetNext(segment)) return true;
+    FoldLevels();
     double mean[4], total = 0;
     for (int i = 0; i < 4; ++i) {
         mean[i] = m_count[i] > 0 ? m_sum[i] / m_count[i] : 0.0;
@@ -89,13 +176,17 @@ int32_t DotDeviationCalculator::Calculate()
 
 bool SingleImageDotDeviationCalculator::ProcessCalcArea(ImageCalcDotDeviation& area, short) const
 {
+    if (const auto raw = m_image.GetImageRawData()) area.SetActivityLine(raw->GetActivityLine());
     return m_image.ProcessCalcArea(area);
 }
 
 bool MultiImageDotDeviationCalculator::ProcessCalcArea(ImageCalcDotDeviation& area,
                                                        short channel) const
 {
-    return channel >= 0 && m_image.ProcessCalcArea(uint32_t(channel), area);
+    if (channel < 0) return false;
+    if (const auto* c = m_image.GetChannel(uint32_t(channel)))
+        if (const auto raw = c->GetImageRawData()) area.SetActivityLine(raw->GetActivityLine());
+    return m_image.ProcessCalcArea(uint32_t(channel), area);
 }
 
 short MultiImageDotDeviationCalculator::GetImageChannels() const

@@ -10,6 +10,7 @@
 #include "array/quantify/array_calculator.h"
 
 #include <cstdint>
+#include <vector>
 
 // The four sector sums of one spot's area. Pixel (px, py) lies at
 // (dx, dy) = (2 px - cx, 2 py - cy) from the doubled centre; dx - dy >= 0
@@ -28,7 +29,13 @@ public:
     bool GetFirst(ImageLineSegment& segment) override;
     bool GetNext(ImageLineSegment& segment) override;
     void ProcessPixel(int32_t column, int32_t line, double activity, int32_t level) override;
+    // A run meets each sector in one stretch of columns: each stretch is
+    // added to its sector pixel by pixel from the left, as ProcessPixel
+    // adds them; where the table is a line of whole numbers
+    // (SetActivityLine) as exact level sums, which give the same bits as
+    // long as the sums stay within 2^53.
     void ProcessRun(const PixelRun& run) override;
+    void SetActivityLine(const ActivityLine& line) { m_line = line; }
 
     // sqrt(sum (m_i - M)^2 / 3) over the four sector means m_i (0 for an
     // empty sector) and their mean M; valid once the walk ended.
@@ -38,12 +45,20 @@ public:
 
 private:
     void Add(int32_t column, int32_t line, double activity);
+    // The level sums into the sector sums.
+    void FoldLevels();
 
     double m_sum[4] = {};
     double m_count[4] = {};
     int32_t m_cx;
     int32_t m_cy;
     double m_result = 0;
+    ActivityLine m_line;
+    bool m_lineOff = false;
+    int64_t m_levelPixels = 0;
+    int64_t m_levelCount[4] = {};
+    int64_t m_levelSum[4] = {};
+    std::vector<uint16_t> m_run;
 };
 
 class DotDeviationCalculator : public ArrayCalculator

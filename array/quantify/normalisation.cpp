@@ -165,6 +165,9 @@ double GridDotDataNormalizer::GetNormalized(const GridDot& dot, short channel) c
 {
     const Slot slot = (*this)[channel];
     if (!slot || !dot.IsIntegrated(channel)) return GridDotValues::UNDEFINED;
+    // No pixels, no value to normalise; the mark keeps the spot complete, so
+    // that a full calculation does not normalise it again.
+    if (dot.GetValues(channel).HasNoPixels()) return GridDotValues::NOT_FORMED;
     return slot->GetNormalized(dot, d->m_value, channel);
 }
 
@@ -210,6 +213,14 @@ void Normalizator::InitEntry(GridRefEntry&, XProgress*) {}
 
 void Normalizator::CalcEntry(GridRefEntry&, XProgress*) {}
 
+bool Normalizator::HasNoPixels(const GridDot& dot) const
+{
+    const short n = std::min(dot.GetChannels(), m_channels);
+    for (short c = 0; c < n; ++c)
+        if (dot.GetValues(c).HasNoPixels()) return true;
+    return false;
+}
+
 bool Normalizator::IsComplete(const GridDot& dot) const
 {
     if (!dot.IsIntegrated() || dot.GetChannels() < m_channels) return false;
@@ -239,7 +250,7 @@ int32_t ReferenceDotsNormalizator::VisitDot(GridDot& dot)
         m_valid = false;
         return 0;
     }
-    if (!dot.IsRef() || (m_excludeBad && dot.HasBadQuality(-1))) return 0;
+    if (!dot.IsRef() || (m_excludeBad && dot.HasBadQuality(-1)) || HasNoPixels(dot)) return 0;
     m_dots.push_back(&dot);
     return 1;
 }
@@ -298,6 +309,7 @@ int32_t DataRangeNormalizator::VisitDot(GridDot& dot)
         m_valid = false;
         return 0;
     }
+    if (HasNoPixels(dot)) return 0;
     m_dots.push_back(&dot);
     return 1;
 }
@@ -353,6 +365,7 @@ int32_t VivaZedNormalizator::VisitDot(GridDot& dot)
     }
     if (!dot.IsRef() || (m_excludeBad && (dot.HasBadQuality(-1) || other->HasBadQuality(-1))))
         return 0;
+    if (HasNoPixels(dot) || HasNoPixels(*other)) return 0;
     m_dots.push_back(&dot);
     return 1;
 }

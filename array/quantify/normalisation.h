@@ -194,6 +194,9 @@ public:
 protected:
     // The spot is integrated and its value defined in every channel.
     bool IsComplete(const GridDot& dot) const;
+    // Some channel of the spot was integrated over no pixel: it takes no
+    // part in the reference of its entry.
+    bool HasNoPixels(const GridDot& dot) const;
     double ValueOf(const GridDot& dot, short channel) const
     {
         return (dot.GetValues(channel).*m_value)();
@@ -259,6 +262,10 @@ public:
 //   residual term is 2 floor(C·N / 2), as in the objective.
 // - Once the progress reports a cancel the objective answers NaN, so the
 //   round ends at once and the cancel is seen after it.
+// - The rounds go on until the minimum: after a round that lowers f by no
+//   more than factr · eps relative, the later rounds run with factr 1, and
+//   the first of them that lowers f by no more than that ends the fit (a
+//   failed one ends it on its last good point); at most ten rounds.
 // - An entry of fewer than two channels or three reference spots, a start
 //   scale that is not finite and positive, or a result with a, b not
 //   finite, b not positive or the objective there not finite stays

@@ -10,13 +10,18 @@
 #include "base/progress.h"
 #include "platform/rstat/rstat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
 
 constexpr int VSN_ROUNDS = 10;
 constexpr int32_t VSN_ROUND_STEPS = 4000;
+// The tolerance factor of the rounds after one that made no progress: they
+// stop once a step lowers f by no more than eps relative.
+constexpr double VSN_TIGHT_FACTR = 1.0;
 
 } // namespace
 
@@ -141,16 +146,51 @@ bool ReferenceDotsVarianceStabilisation::Fit(const double* data, uint32_t dots, 
         progress->SetValue(0);
         param.progress = progress;
     }
+    // A round that ends on its tolerance may still lie far short of the
+    // minimum: along a long flat valley one step lowers f by less than
+    // factr · eps relative while the floor is still far, and a later round
+    // from the same point, with a fresh memory, stops there again. So once a
+    // round lowers f by no more than that tolerance, the later rounds search
+    // with a tight one, and the fit is done when a tight round no longer
+    // lowers f by more than the first tolerance. A tight round that fails
+    // (an abnormal line search where rounding hides any further descent)
+    // ends the fit on the minimiser's last good point, or on the point the
+    // round started from when that is better.
+    const double tolerance = factr * std::numeric_limits<double>::epsilon();
+    double before = std::numeric_limits<double>::infinity();
+    bool tight = false;
+    std::vector<double> start(x);
     for (int round = 1; round <= VSN_ROUNDS; ++round) {
         if (rounds) *rounds = round;
+        start = x;
         r_optim(n, x.data(), &param, "L-BFGS-B");
         if (progress && !progress->Progress(VSN_ROUND_STEPS * round)) {
             param.fail = -1;
             break;
         }
-        if (param.fail == 0) continue;
+        if (tight && param.fail != 0 && param.fail != 1) {
+            const bool kept =
+                std::isfinite(param.value) && param.value <= before &&
+                std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
+            if (!kept) x = start;
+            param.fail = 0;
+            break;
+        }
+        if (param.fail == 0) {
+            const double after = param.value;
+            const bool progressed =
+                !std::isfinite(before) ||
+                before - after > tolerance * std::max({std::fabs(before), std::fabs(after), 1.0});
+            before = std::min(before, after);
+            if (progressed) continue;
+            if (tight) break;
+            tight = true;
+            param.factr = std::min(factr, VSN_TIGHT_FACTR);
+            continue;
+        }
         if (param.fail == 1) {
             param.maxit *= 2;
+            before = param.value;
             continue;
         }
         if (param.fail != 52) break;
@@ -159,6 +199,7 @@ bool ReferenceDotsVarianceStabilisation::Fit(const double* data, uint32_t dots, 
         r_random_2(&mean, 1, &sd, 1, x.data(), n, 10);
         for (int i = 0; i < n; ++i)
             x[size_t(i)] = x0[size_t(i)] + parscale[size_t(i)] * x[size_t(i)];
+        before = std::numeric_limits<double>::infinity();
     }
     if (code) *code = param.fail;
     if (param.fail != 0) return false;

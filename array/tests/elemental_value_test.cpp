@@ -72,12 +72,16 @@ TEST(ElementalValue, KindAndOperationTables)
         double a, b, result;
     };
     const Case cases[] = {
-        {1, 2, 3, 5},         {2, 2, 3, 1},       {3, -2, 3, 6},    {4, -2, 3, 1.5},
-        {4, 1e-11, 3, 1e100}, {5, 2, 3, 2},       {6, 2, 3, 3},     {0, 2, 3, 1e100},
-        {7, 2, 3, 1e100},     {0x103, 4, -25, 2}, {0x203, 4, 8, 5}, {0x103, 1e-6, 1e-5, -1e100},
+        {1, 2, 3, 5},         {2, 2, 3, 1},           {3, -2, 3, 6},        {4, -2, 3, 1.5},
+        {4, 1e-11, 3, 1e100}, {5, 2, 3, 2},           {6, 2, 3, 3},         {0, 2, 3, 1e100},
+        {7, 2, 3, 1e100},     {0x103, 4, -25, 1e100}, {0x203, 4, 8, 1e100},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(GetElemental::GetOperationOP(c.op)(c.a, c.b), c.result) << c.op;
+    // No operation function is a log product; the statistics of products
+    // take LogProduct.
+    EXPECT_DOUBLE_EQ(GetElemental::LogProduct(4, -25), 2);
+    EXPECT_EQ(GetElemental::LogProduct(1e-6, 1e-5), -1e100);
 
     EXPECT_EQ(GetElemental::RatioToExpression(0.5), -2);
     EXPECT_EQ(GetElemental::RatioToExpression(2), 2);
@@ -127,6 +131,9 @@ TEST(ElementalValue, RatioAndLogRatioRules)
         {1, 2, true, true, 1, 3, 0, 3},
         // a master of 0: no ratio, no logarithm
         {0, 50, false, false, 1e100, 2, -1e100, 1},
+        // a master however small gives the ratio, up to the defined range
+        {1e-11, 50, false, false, 5e12, 0, std::log10(5e12), 0},
+        {1e-95, 1e10, false, false, 1e100, 2, 105, 0},
         // undefined and unformed sides
         {1e100, 50, false, false, 1e100, 2, 1e100, 2},
         {10, -1e100, false, false, -1e100, 1, -1e100, 1},
@@ -222,18 +229,8 @@ TEST(ElementalValue, OperationsOfSpotsAndFeatures)
         double value;
     };
     const Case cases[] = {
-        {4, 1, 12},
-        {4, 2, 8},
-        {4, 3, 20},
-        {4, 4, 5},
-        {4, 5, 2},
-        {4, 6, 10},
-        {4, 0x103, std::log10(20.0)},
-        {0x404, 1, 5 + 30},
-        {0x404, 2, 30 - 5},
-        {0x804, 4, 10},
-        {0x1004, 3, 80},
-        {0x804, 0x103, std::log10(90.0)},
+        {4, 1, 12}, {4, 2, 8},          {4, 3, 20},         {4, 4, 5},      {4, 5, 2},
+        {4, 6, 10}, {0x404, 1, 5 + 30}, {0x404, 2, 30 - 5}, {0x804, 4, 10}, {0x1004, 3, 80},
     };
     for (const Case& c : cases) {
         double v = 0;
@@ -241,6 +238,18 @@ TEST(ElementalValue, OperationsOfSpotsAndFeatures)
             GetElementalValue::CreateOperationElemental(c.kind, c.op, 0, 1)->GetValue(v, d, d), 0)
             << c.kind << " " << c.op;
         EXPECT_NEAR(v, c.value, 1e-12) << c.kind << " " << c.op;
+    }
+    // The log product is no operation (the constant 1e100); the statistics
+    // of products build it from the function.
+    for (short kind : {4, 0x804}) {
+        double v = 0;
+        EXPECT_EQ(GetElementalValue::CreateOperationElemental(kind, 0x103, 0, 1)->GetValue(v, d, d),
+                  2);
+        EXPECT_EQ(v, 1e100);
+        EXPECT_EQ(GetElementalValue::CreateOperationElemental(kind, &GetElemental::LogProduct, 0, 1)
+                      ->GetValue(v, d, d),
+                  0);
+        EXPECT_NEAR(v, std::log10(kind == 4 ? 20.0 : 90.0), 1e-12) << kind;
     }
     // Single-value feature getters: mean, good mean, median.
     double v = 0;
@@ -366,6 +375,10 @@ TEST(ElementalValue, Settings)
 // rule values.
 TEST(ElementalValue, FeatureLogRatiosAgainstNumpy)
 {
+    // Mean, good mean and median of the replicate log ratios by the cut-off
+    // rule, decimal and binary, as numpy gives them on seeded features; a
+    // replicate value of -1e100 (always cut off here) takes the limited
+    // value instead of ending the walk.
     Random random(81);
     std::vector<std::unique_ptr<GridDot>> dots;
     std::vector<std::shared_ptr<ArrayFeature>> features;
@@ -376,8 +389,14 @@ TEST(ElementalValue, FeatureLogRatiosAgainstNumpy)
         text += "F\n";
         const int n = 1 + random.Below(6);
         for (int i = 0; i < n; ++i) {
-            const double a = std::pow(10.0, random.Below(5000) / 1000.0 - 0.5);
-            const double b = std::pow(10.0, random.Below(5000) / 1000.0 - 0.5);
+            double a = std::pow(10.0, random.Below(5000) / 1000.0 - 0.5);
+            double b = std::pow(10.0, random.Below(5000) / 1000.0 - 0.5);
+            // Now and then a side that cannot be formed (-1e100): below its
+            // cut-off, it takes the limited value.
+            const int unformed = random.Below(12);
+            if (unformed == 0) a = -1e100;
+            if (unformed == 1) b = -1e100;
+            if (unformed == 2) a = b = -1e100;
             auto dot = Spot(a, b);
             const bool mbad = random.Below(8) == 0, cbad = random.Below(8) == 0;
             if (mbad) dot->GetValues(0).SetBadQualityValue(1);

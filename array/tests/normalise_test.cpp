@@ -3,8 +3,9 @@
 // normalise_reference.R, the entries left unnormalised, and the
 // variance-stabilising fit: objective and gradient against central
 // differences, the fit against optim(method = "L-BFGS-B") on the same
-// objective (vsn_reference.R), recovery of known scales, the guards and a
-// cancel. The references are the scripts' output stored in data/; when R is
+// objective (vsn_reference.R) and against R's tight minimum on a dozen sets
+// drawn from the model (vsn_minimum.R), recovery of known scales, the guards
+// and a cancel. The references are the scripts' output stored in data/; when R is
 // installed, the FixtureIsCurrent tests run the scripts and compare.
 #include "array/grid/grid_array.h"
 #include "array/grid/grid_dot.h"
@@ -149,6 +150,7 @@ TEST(NormalisationFixtures, FixtureIsCurrent)
 {
     ExpectCurrent("normalise_reference.R", "normalise_reference.txt");
     ExpectCurrent("vsn_reference.R", "vsn_reference.txt");
+    ExpectCurrent("vsn_minimum.R", "vsn_minimum.txt");
 }
 
 TEST_F(Normalisation, ReferenceMeansAgainstR)
@@ -376,10 +378,10 @@ struct VsnSet
     double f = 0, f10 = 0;
 };
 
-std::vector<VsnSet> VsnSets()
+std::vector<VsnSet> VsnSets(const std::string& fixture = "vsn_reference.txt")
 {
     std::vector<VsnSet> sets;
-    for (const auto& row : Fixture("vsn_reference.txt")) {
+    for (const auto& row : Fixture(fixture)) {
         std::vector<double> v;
         for (size_t i = 1; i < row.size(); ++i)
             v.push_back(Num(row[i]));
@@ -393,7 +395,9 @@ std::vector<VsnSet> VsnSets()
             sets.back().truth = v;
         } else if (row[0] == "F") {
             sets.back().f = v[0];
-            EXPECT_EQ(v[1], 0) << "the reference data never reach code 52";
+            if (v.size() > 1) {
+                EXPECT_EQ(v[1], 0) << "the reference data never reach code 52";
+            }
         } else if (row[0] == "X") {
             sets.back().x = v;
         } else if (row[0] == "F10") {
@@ -465,10 +469,12 @@ TEST(VarianceStabilisation, GradientAgainstCentralDifferences)
 
 TEST(VarianceStabilisation, FitAgainstROptim)
 {
-    // The fit reaches R's minimum within 1e-7 |f|, the transformed values'
-    // channel differences within 1e-4 per spot, and with factr 10 the
-    // offsets and scales within 1e-4 relative; the scales' ratios follow
-    // the generating ones.
+    // The fit reaches R's minimum with factr 10 within 1e-7 |f| and the
+    // transformed values' channel differences within 1e-4 per spot (R's
+    // fit with factr 4e8 stops short of it by up to 1e-6 |f|); its rounds
+    // end after a tight one that no longer lowers f, before the tenth. With
+    // factr 10 the offsets and scales are within 1e-4 relative of R's; the
+    // scales' ratios follow the generating ones.
     for (const VsnSet& s : VsnSets()) {
         const std::string what = "C " + std::to_string(s.C) + " N " + std::to_string(s.N);
         std::vector<double> a, b;
@@ -477,17 +483,20 @@ TEST(VarianceStabilisation, FitAgainstROptim)
                                                             &code, &rounds))
             << what;
         EXPECT_EQ(code, 0);
-        EXPECT_EQ(rounds, 10) << "ten rounds even when each converges";
+        EXPECT_GE(rounds, 3) << "a round without progress is followed by a tight one, " << what;
+        EXPECT_LT(rounds, 10) << "a tight round without progress ends the fit, " << what;
         std::vector<double> x(a);
         x.insert(x.end(), b.begin(), b.end());
         VsnRecord rec(s);
-        EXPECT_NEAR(rec.F(x), s.f, 1e-7 * std::fabs(s.f)) << what;
+        EXPECT_NEAR(rec.F(x), s.f10, 1e-7 * std::fabs(s.f10)) << what;
+        EXPECT_LE(rec.F(x), s.f + 1e-9 * std::fabs(s.f))
+            << "at or below the loose minimum, " << what;
         for (uint32_t k = 0; k < s.N; ++k)
             for (short c = 1; c < s.C; ++c) {
                 auto z = [&](const std::vector<double>& p, short ch) {
                     return std::asinh(p[size_t(ch)] + p[size_t(s.C + ch)] * s.y[k * s.C + ch]);
                 };
-                EXPECT_NEAR(z(x, c) - z(x, 0), z(s.x, c) - z(s.x, 0), 1e-4) << what << " " << k;
+                EXPECT_NEAR(z(x, c) - z(x, 0), z(s.x10, c) - z(s.x10, 0), 1e-4) << what << " " << k;
             }
         ASSERT_TRUE(ReferenceDotsVarianceStabilisation::Fit(s.y.data(), s.N, s.C, nullptr, a, b,
                                                             &code, &rounds, 10))
@@ -500,6 +509,41 @@ TEST(VarianceStabilisation, FitAgainstROptim)
             const double ratio = s.truth[size_t(s.C + c)] / s.truth[size_t(s.C)];
             EXPECT_NEAR(b[size_t(c)] / b[0], ratio, 0.05 * ratio) << "recovered scales, " << what;
         }
+    }
+}
+
+TEST(VarianceStabilisation, FitReachesTheTightMinimum)
+{
+    // On a dozen sets drawn from the model (vsn_minimum.R: 2 to 4 channels,
+    // 24 to 160 spots, additive to multiplicative intensities) the fit ends
+    // on R's tight minimum: f within 1e-6 relative, every transformed value
+    // arsinh(a_c + b_c y) within 1e-4. A fit that stops where its first
+    // round's tolerance let it stop lies short of it on most of them.
+    const std::vector<VsnSet> sets = VsnSets("vsn_minimum.txt");
+    ASSERT_EQ(sets.size(), 12u);
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const VsnSet& s = sets[i];
+        const std::string what = "set " + std::to_string(i + 1) + ", C " + std::to_string(s.C) +
+                                 " N " + std::to_string(s.N);
+        std::vector<double> a, b;
+        int32_t code = -5;
+        ASSERT_TRUE(
+            ReferenceDotsVarianceStabilisation::Fit(s.y.data(), s.N, s.C, nullptr, a, b, &code))
+            << what;
+        EXPECT_EQ(code, 0) << what;
+        std::vector<double> x(a);
+        x.insert(x.end(), b.begin(), b.end());
+        VsnRecord rec(s);
+        EXPECT_NEAR(rec.F(x), s.f, 1e-6 * std::fabs(s.f)) << what;
+        double worst = 0;
+        for (uint32_t k = 0; k < s.N; ++k)
+            for (short c = 0; c < s.C; ++c) {
+                const double y = s.y[k * size_t(s.C) + size_t(c)];
+                const double ours = std::asinh(a[size_t(c)] + b[size_t(c)] * y);
+                const double theirs = std::asinh(s.x[size_t(c)] + s.x[size_t(s.C + c)] * y);
+                worst = std::max(worst, std::fabs(ours - theirs));
+            }
+        EXPECT_LE(worst, 1e-4) << "transformed values, " << what;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "array/quantify/array_calculator.h"
 #include "array/quantify/background_calculator.h"
 #include "array/quantify/dot_deviation.h"
+#include "array/quantify/normalisation.h"
 #include "array/tests/array_test_util.h"
 #include "array/tests/grid_test_util.h"
 #include "image/display/gray_scale_data.h"
@@ -278,6 +279,58 @@ TEST_F(Quantify, SmallAndEmptyCirclesAndTheSelection)
     EXPECT_EQ(dots[2]->GetValues(0).GetIntegral(), -5);
 }
 
+TEST_F(Quantify, SaturationMarkFollowsTheRating)
+{
+    // A spot with one saturated pixel of four: the integration marks it as
+    // the grid's rating says ("Apply", "Percentage" of the area), the same
+    // mark the rating itself gives; integrated alone without a grid, the
+    // spot is not marked until its grid is rated.
+    GrayScaleData image;
+    std::vector<uint16_t> v(8 * 4, 7);
+    v[8] = 65535;
+    Load(image, 8, 4, v);
+    auto grid = Blocks(1, 1, 1, 1, 0.5, LRect(0, 0, 7, 3));
+    GridDot* dot = Dots(*grid)[0];
+    dot->SetPosition(LPoint(1, 1));
+    dot->GetValues(0).SetDiameter(2);
+    struct Case
+    {
+        bool apply;
+        double fraction;
+        bool bad;
+    };
+    const Case cases[] = {
+        {false, 0.0, false}, {true, 0.0, true},  {true, 0.2, true},
+        {true, 0.25, false}, {true, 0.5, false},
+    };
+    const auto raw = image.GetImageRawData();
+    for (const Case& c : cases) {
+        const std::string what =
+            "apply " + std::to_string(c.apply) + " fraction " + std::to_string(c.fraction);
+        QualityParameter q = grid->GetQualityParameter();
+        auto saturation = q.GetSaturationParameter();
+        saturation.SetApply(c.apply);
+        saturation.SetPercentage(c.fraction);
+        q.SetSaturationParameter(saturation);
+        grid->SetQualityParameter(q);
+        dot->ClearCalculated();
+        SingleImageIntegrateCalculator(image, *grid, nullptr, true).Calculate();
+        const GridDotValues& values = dot->GetValues(0);
+        ASSERT_EQ(values.GetSaturated(), 1) << what;
+        ASSERT_EQ(values.GetArea(), 4) << what;
+        EXPECT_EQ(values.HasBadPixelSaturationQuality(), c.bad) << what;
+        grid->InitQualityRating();
+        EXPECT_EQ(values.HasBadPixelSaturationQuality(), c.bad) << "the rating agrees, " << what;
+        dot->ClearCalculated();
+        IntegrateDot(*dot, *raw, 0, grid.get());
+        EXPECT_EQ(values.HasBadPixelSaturationQuality(), c.bad) << "one spot, " << what;
+        dot->ClearCalculated();
+        IntegrateDot(*dot, *raw, 0);
+        EXPECT_FALSE(values.HasBadPixelSaturationQuality()) << "one spot, no grid, " << what;
+        EXPECT_EQ(values.GetSaturated(), 1) << what;
+    }
+}
+
 TEST_F(Quantify, FullEvaluationRunsOnlyWhatIsMissing)
 {
     // A first run computes every value of every spot (the default
@@ -359,7 +412,7 @@ protected:
         SingleImageIntegrateCalculator(m_image, *m_grid, nullptr, true).Calculate();
     }
 
-    void Run(short mode, short valueMode, const std::string& what)
+    void Run(short mode, short valueMode, const std::string& what, short lowestDots = 7)
     {
         BackgroundParameter p = m_grid->GetBackgroundParameter();
         p.SetMode(BackgroundParameter::Mode(mode));
@@ -373,7 +426,7 @@ protected:
         p.SetBkgByLocalParameter(local);
         auto lowest = p.GetBkgByLowestParameter();
         lowest.SetValueMode(valueMode);
-        lowest.SetLowestDots(7);
+        lowest.SetLowestDots(lowestDots);
         lowest.SetRange(2);
         p.SetBkgByLowestParameter(lowest);
         auto regions = p.GetBkgByRegionsParameter();
@@ -482,6 +535,91 @@ TEST_F(Background, GroupsWithoutBackgroundSpotsAndEmptyRegionLists)
     EXPECT_FALSE(Dots(*m_grid)[5]->GetValues(0).HasBackground())
         << "regions without pixels clear the background";
     EXPECT_EQ(Dots(*m_grid)[5]->GetValues(0).GetBGDeviation(), 1e100);
+}
+
+TEST_F(Background, SpotsOfDiameterZeroTakeNoPart)
+{
+    // A background spot of block 0 and a signal spot of block 1 of diameter
+    // 0 are integrated as empty (area, integral, FG deviation, median and
+    // saturated count 0), so every spot counts as integrated and a full
+    // calculation does not integrate them again. Every mode that takes the
+    // background from spots then finds B for every spot, as without them
+    // (the empty spots left unintegrated made mode 1 clear the background
+    // of the whole array; mode 9 with one lowest spot took an empty one
+    // and gave 0; mode 2 gave the empty background spot 0). The reference
+    // of a normalisation leaves the empty spot out; its own normalised value
+    // cannot be formed.
+    auto block = [&](int32_t i) {
+        return static_cast<GridSpottingMatrix*>(
+            m_grid->GetFieldMatrix()->begin(i)->GetEntry().get());
+    };
+    GridDot* bkg = block(0)->begin(1);
+    GridDot* signal = block(1)->begin(5);
+    ASSERT_TRUE(bkg->IsBkg());
+    ASSERT_FALSE(signal->IsBkg());
+    for (GridDot* d : {bkg, signal}) {
+        d->ClearCalculated();
+        d->GetValues(0).SetDiameter(0);
+    }
+    SingleImageIntegrateCalculator(m_image, *m_grid, nullptr, true).Calculate();
+    for (GridDot* d : {bkg, signal}) {
+        const GridDotValues& v = d->GetValues(0);
+        EXPECT_TRUE(v.IsIntegrated());
+        EXPECT_TRUE(v.HasNoPixels());
+        EXPECT_EQ(v.GetArea(), 0);
+        EXPECT_EQ(v.GetIntegral(), 0);
+        EXPECT_EQ(v.GetFGDeviation(), 0);
+        EXPECT_EQ(v.GetMedian(), 0);
+        EXPECT_EQ(v.GetSaturated(), 0);
+    }
+    const int32_t n = m_grid->GetEntryCount(3, 0);
+    EXPECT_EQ(m_grid->CountDotsWithProperty(&GridDot::IsIntegrated), n);
+    EXPECT_EQ(m_grid->CountDotsWithProperty(&GridDot::HasFGDeviation), n);
+    EXPECT_EQ(m_grid->CountDotsWithProperty(&GridDot::HasMedian), n);
+
+    for (short mode : {1, 2, 9, 10, 11})
+        for (short valueMode : {0, 1}) {
+            const std::string what =
+                "mode " + std::to_string(mode) + " value mode " + std::to_string(valueMode);
+            Run(mode, valueMode, what, 1);
+            for (GridDot* d : Dots(*m_grid)) {
+                const GridDotValues& v = d->GetValues(0);
+                ASSERT_TRUE(v.HasBackground()) << what;
+                if (mode == 2)
+                    ASSERT_NEAR(v.GetBackground(), B, 1e-12 * B) << what;
+                else
+                    ASSERT_EQ(v.GetBackground(), B) << what;
+            }
+        }
+
+    // Reference spots: the empty one and three signal spots of block 1; the
+    // reference is the mean integral of the three.
+    std::vector<GridDot*> refs = {signal, block(1)->begin(6), block(1)->begin(10),
+                                  block(1)->begin(15)};
+    for (GridDot* d : refs)
+        d->SetRef(true);
+    NormalisationParameter np = m_grid->GetNormalisationParameter();
+    np.SetMethod(NormalisationParameter::METHOD_REFERENCE_DOTS);
+    np.SetRange(0);
+    np.SetElemental(0);
+    auto reference = np.GetReferenceDotsParameter();
+    reference.SetCalcMode(0);
+    np.SetReferenceDotsParameter(reference);
+    m_grid->SetNormalisationParameter(np);
+    std::unique_ptr<ArrayCalculator>(np.CreateCalculator(*m_grid, nullptr))->Calculate();
+    const double mean = (refs[1]->GetValues(0).GetIntegral() + refs[2]->GetValues(0).GetIntegral() +
+                         refs[3]->GetValues(0).GetIntegral()) /
+                        3;
+    for (GridDot* d : Dots(*m_grid)) {
+        const GridDotValues& v = d->GetValues(0);
+        ASSERT_EQ(v.GetReference(), mean);
+        if (d == bkg || d == signal)
+            EXPECT_EQ(v.GetNormalized(), GridDotValues::NOT_FORMED);
+        else
+            ASSERT_NEAR(v.GetNormalized(), v.GetIntegral() / mean, 1e-15 * v.GetIntegral() / mean);
+    }
+    EXPECT_EQ(m_grid->CountDotsWithProperty(&GridDot::HasNormalized), n)
+        << "the empty spots do not ask for another normalisation";
 }
 
 TEST_F(Background, LowestSpotsMoreThanTheBlockHas)

@@ -65,9 +65,13 @@ TEST(ReportCells, ColumnIds)
 TEST(ReportCells, ValueIdsByState)
 {
     // none: a fresh record; integrated: I 1000 over 40 pixels; corrected:
-    // also the background 5 per pixel, median, deviations, normalised.
+    // also the background 5 per pixel, median, deviations, normalised;
+    // empty: integrated over no pixel (diameter 0), with the background,
+    // deviations and reference of its place: every value of its own pixels
+    // is "--", its area, diameter, saturated count, background and
+    // reference are shown.
     GridDot dot;
-    dot.ResizeValues(3);
+    dot.ResizeValues(4);
     GridDotValues& in = dot.GetValues(1);
     in.SetArea(40);
     in.SetIntegral(1000);
@@ -85,30 +89,56 @@ TEST(ReportCells, ValueIdsByState)
     c.SetBkgNormalized(0.125);
     c.SetReference(9);
     c.SetSaturated(0);
+    GridDotValues& e = dot.GetValues(3);
+    e.SetArea(0);
+    e.SetDiameter(0);
+    e.SetIntegral(0);
+    e.SetBackground(5);
+    e.SetMedian(0);
+    e.SetFGDeviation(0);
+    e.SetBGDeviation(1.5);
+    e.SetDeviation(4);
+    e.SetNormalized(GridDotValues::NOT_FORMED);
+    e.SetBkgNormalized(0.125);
+    e.SetReference(9);
+    e.SetSaturated(0);
     struct Case
     {
         unsigned short id;
-        std::string none, integrated, corrected;
+        std::string none, integrated, corrected, empty;
     };
     const std::string na = "--";
     const Case cases[] = {
-        {4, na, Num(1000), Num(1000)}, {5, na, Num(25 * 2), Num(25 * 2)}, // factor 2
-        {6, na, na, Num(200)},         {7, Num(0), Num(40), Num(40)},
-        {8, na, na, Num(800)},         {0x4008, na, na, Num(800)},
-        {9, na, na, Num(40)},          {10, na, na, Num(25)},
-        {11, na, na, Num(25)},         {22, Num(0), Num(0), Num(7)},
-        {37, na, na, Num(9)},          {60, na, na, Num(9)},
-        {50, na, na, Num(20)},         {51, na, na, Num(30)},
-        {52, na, na, Num(25)},         {53, Num(0), na, Num(0)},
-        {54, na, Num(25), Num(25)},    {55, na, na, Num(5)},
-        {56, na, na, Num(20)},         {61, na, na, Num(0.25)},
-        {62, na, na, Num(0.125)},      {63, na, na, Num(-2)},
-        {74, na, na, Num(2.5)},        {75, na, na, Num(1.5)},
+        {4, na, Num(1000), Num(1000), na},
+        {5, na, Num(25 * 2), Num(25 * 2), na}, // factor 2
+        {6, na, na, Num(200), na},
+        {7, Num(0), Num(40), Num(40), Num(0)},
+        {8, na, na, Num(800), na},
+        {0x4008, na, na, Num(800), na},
+        {9, na, na, Num(40), na},
+        {10, na, na, Num(25), na},
+        {11, na, na, Num(25), na},
+        {22, Num(0), Num(0), Num(7), Num(0)},
+        {37, na, na, Num(9), Num(9)},
+        {60, na, na, Num(9), Num(9)},
+        {50, na, na, Num(20), na},
+        {51, na, na, Num(30), na},
+        {52, na, na, Num(25), na},
+        {53, Num(0), na, Num(0), Num(0)},
+        {54, na, Num(25), Num(25), na},
+        {55, na, na, Num(5), Num(5)},
+        {56, na, na, Num(20), na},
+        {61, na, na, Num(0.25), na},
+        {62, na, na, Num(0.125), Num(0.125)},
+        {63, na, na, Num(-2), na},
+        {74, na, na, Num(2.5), na},
+        {75, na, na, Num(1.5), Num(1.5)},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(DotCell(k.id, dot, 0, 2), k.none) << k.id;
         EXPECT_EQ(DotCell(k.id, dot, 1, 2), k.integrated) << k.id;
         EXPECT_EQ(DotCell(k.id, dot, 2, 2), k.corrected) << k.id;
+        EXPECT_EQ(DotCell(k.id, dot, 3, 2), k.empty) << "no pixels, " << k.id;
     }
     // A channel the spot lacks is not available.
     EXPECT_EQ(DotCell(4, dot, 5), "--");

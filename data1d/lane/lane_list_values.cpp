@@ -4,9 +4,9 @@
 #include "data1d/lane/lane_list.h"
 #include "data1d/lane/lane_list_each.h"
 
+#include "calcurves/cali_value_info.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/x_column.h"
-#include "platform/kvcal/cali_value_info.h"
 
 #include <algorithm>
 #include <cstring>

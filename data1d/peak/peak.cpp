@@ -3,8 +3,8 @@
 #include "base/geometry/d_point.h"
 #include "base/geometry/rounding.h"
 #include "base/persist/load_list.h"
+#include "calcurves/cali_value_info.h"
 #include "overlay/lanes/line_lane_region.h"
-#include "platform/kvcal/cali_value_info.h"
 
 #include <algorithm>
 #include <cmath>

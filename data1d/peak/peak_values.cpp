@@ -3,9 +3,9 @@
 
 #include "data1d/profile/img_profile.h"
 
+#include "calcurves/cali_value_info.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/x_column.h"
-#include "platform/kvcal/cali_value_info.h"
 
 #include <cmath>
 

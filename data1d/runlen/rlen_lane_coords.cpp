@@ -9,8 +9,8 @@
 
 #include "base/geometry/interpolation.h"
 #include "base/geometry/rounding.h"
+#include "calcurves/cali_value_info.h"
 #include "overlay/lanes/line_lane_region.h"
-#include "platform/kvcal/cali_value_info.h"
 
 #include <algorithm>
 #include <cmath>

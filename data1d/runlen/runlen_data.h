@@ -23,8 +23,8 @@
 #include "data1d/runlen/runlen_list.h"
 
 #include "base/persist/xerror.h"
+#include "calcurves/std_value_list.h"
 #include "calibration/cali_graph_data.h"
-#include "platform/kvcal/std_value_list.h"
 
 #include <cstdint>
 #include <memory>

@@ -10,10 +10,10 @@
 #include "data1d/profile/img_profile.h"
 
 #include "base/geometry/rounding.h"
+#include "calcurves/cali_value_info.h"
+#include "calcurves/calibration.h"
+#include "calcurves/equation_pool.h"
 #include "overlay/lanes/line_lane_region.h"
-#include "platform/kvcal/cali_value_info.h"
-#include "platform/kvcal/calibration.h"
-#include "platform/kvcal/equation_pool.h"
 
 #include <algorithm>
 

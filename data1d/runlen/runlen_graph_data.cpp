@@ -6,9 +6,9 @@
 #include "data1d/lane/lane.h"
 #include "data1d/lane/lane_list.h"
 
+#include "calcurves/equation_curve.h"
 #include "graphtable/documents/graph_print.h"
 #include "gui/draw_helpers.h"
-#include "platform/kvcal/equation_curve.h"
 #include "platform/sv/map_mode.h"
 #include "platform/sv/output_device.h"
 #include "platform/sv/pen_brush.h"

@@ -3,9 +3,9 @@
 #include "data1d/profile/d1_units.h"
 #include "data1d/tests/data1d_test_util.h"
 
+#include "calcurves/cali_value_info.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/x_column.h"
-#include "platform/kvcal/cali_value_info.h"
 
 #include <gtest/gtest.h>
 

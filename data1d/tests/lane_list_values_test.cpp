@@ -6,9 +6,9 @@
 #include "data1d/lane/line_lane.h"
 #include "data1d/tests/data1d_test_util.h"
 
+#include "calcurves/cali_value_info.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/x_column.h"
-#include "platform/kvcal/cali_value_info.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "data1d/peak/peak.h"
 #include "data1d/tests/data1d_test_util.h"
 
+#include "calcurves/cali_value_info.h"
 #include "overlay/lanes/line_lane_region.h"
-#include "platform/kvcal/cali_value_info.h"
 
 #include <gtest/gtest.h>
 

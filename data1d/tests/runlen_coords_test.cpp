@@ -8,8 +8,8 @@
 #include "data1d/tests/runlen_test_util.h"
 
 #include "base/geometry/interpolation.h"
+#include "calcurves/equation_curve.h"
 #include "data1d/lane/lane_list.h"
-#include "platform/kvcal/equation_curve.h"
 
 #include <gtest/gtest.h>
 

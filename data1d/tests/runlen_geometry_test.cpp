@@ -10,8 +10,8 @@
 // its lane's grid or its curve cannot hold.
 #include "data1d/tests/runlen_test_util.h"
 
-#include "platform/kvcal/calibration.h"
-#include "platform/kvcal/equation_pool.h"
+#include "calcurves/calibration.h"
+#include "calcurves/equation_pool.h"
 
 #include <gtest/gtest.h>
 

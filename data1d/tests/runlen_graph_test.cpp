@@ -6,11 +6,11 @@
 // pdftotext reads each lane's formula and coefficient of determination.
 #include "data1d/tests/runlen_test_util.h"
 
+#include "calcurves/equation_curve.h"
 #include "graphtable/core/cell_value.h"
 #include "graphtable/core/x_column.h"
 #include "graphtable/documents/graph_print.h"
 #include "overlay/tests/overlay_test_util.h"
-#include "platform/kvcal/equation_curve.h"
 #include "platform/sv/font.h"
 #include "platform/sv/printer.h"
 #include "testing/run_program.h"

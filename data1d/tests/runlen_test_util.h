@@ -10,8 +10,8 @@
 #include "data1d/profile/img_profile.h"
 #include "data1d/runlen/runlen_graph_data.h"
 
+#include "calcurves/calibration_param.h"
 #include "overlay/lanes/line_lane_region.h"
-#include "platform/kvcal/calibration_param.h"
 
 #include <cstdlib>
 #include <memory>

@@ -2,7 +2,7 @@
 // calibration library.
 #include "data2d/list/region_list.h"
 
-#include "platform/kvcal/cali_value_info.h"
+#include "calcurves/cali_value_info.h"
 
 namespace {
 

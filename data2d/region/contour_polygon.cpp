@@ -2,6 +2,7 @@
 
 #include "data2d/region/contour_region.h"
 #include "data2d/region/polygon_overlay.h"
+#include "image/lines/line_list_util.h"
 
 using SV::T_POINT;
 using LPoint = T_POINT<int32_t>;
@@ -29,10 +30,25 @@ int Turn(int a, int b)
     return 0;
 }
 
-} // namespace
+// The pixel beside the step from corner c in direction d: on its left or
+// on its right (pixel (x, y) has the corners (x, y) to (x + 1, y + 1)).
+LPoint Beside(const LPoint& c, int d, bool left)
+{
+    switch (d) {
+    case 0: // up, between (x - 1, y - 1) and (x, y - 1)
+        return LPoint(left ? c.X() - 1 : c.X(), c.Y() - 1);
+    case 1: // right, between (x, y - 1) and (x, y)
+        return LPoint(c.X(), left ? c.Y() - 1 : c.Y());
+    case 2: // down, between (x - 1, y) and (x, y)
+        return LPoint(left ? c.X() : c.X() - 1, c.Y());
+    default: // left, between (x - 1, y - 1) and (x - 1, y)
+        return LPoint(c.X() - 1, left ? c.Y() : c.Y() - 1);
+    }
+}
 
-std::vector<LPoint> ContourPolygon::BuildPolyPoints(const ContourBuffer& code,
-                                                    const LinXForm& xform)
+// Vertices where the outline turns, on the outer pixels of the area: the
+// form whose perimeter the regions measure, exact for areas without pinches.
+std::vector<LPoint> TurnPoints(const ContourBuffer& code, const LinXForm& xform)
 {
     std::vector<LPoint> points;
     const int32_t n = code.GetStepCount();
@@ -106,6 +122,85 @@ std::vector<LPoint> ContourPolygon::BuildPolyPoints(const ContourBuffer& code,
     }
     points.push_back(start);
     return points;
+}
+
+// The centres of the pixels beside the outline, in order, vertices where
+// the direction changes and on every diagonal step: the edges run along
+// rows, columns and diagonals of pixel centres, each through exactly the
+// pixels of the area it passes, so that the polygon fills the area's pixels
+// and no other, pinches and single pixels included. twice: the outline's
+// doubled area (its sign: the side the area lies on).
+std::vector<LPoint> BesidePoints(const ContourBuffer& code, const LPoint& start, int64_t twice)
+{
+    std::vector<LPoint> points;
+    const int32_t n = code.GetStepCount();
+    const bool left = twice < 0;
+
+    // The area's pixel beside every step, in order: neighbours share a
+    // corner, so each follows the one before in one of the eight
+    // directions (or is the same pixel, round an outer corner).
+    std::vector<LPoint> beside;
+    LPoint c = start;
+    for (int32_t k = 0; k < n; ++k) {
+        const int d = code.GetDir(k);
+        const LPoint p = Beside(c, d, left);
+        if (beside.empty() || beside.back() != p) beside.push_back(p);
+        c = LPoint(c.X() + kDx[d], c.Y() + kDy[d]);
+    }
+    while (beside.size() > 1 && beside.back() == beside.front())
+        beside.pop_back();
+    const size_t m = beside.size();
+    if (m == 1) {
+        // One pixel: its centre three times, the smallest polygon that fills it.
+        points.assign(3, beside.front());
+        return points;
+    }
+    const auto step = [&](size_t from, size_t to) {
+        return LPoint(beside[to].X() - beside[from].X(), beside[to].Y() - beside[from].Y());
+    };
+    for (size_t i = 0; i < m; ++i) {
+        const size_t before = (i + m - 1) % m, after = (i + 1) % m;
+        const LPoint in = step(before, i);
+        const bool diagonal = in.X() != 0 && in.Y() != 0;
+        if (diagonal || in != step(i, after)) points.push_back(beside[i]);
+    }
+    if (points.empty()) return points;
+    points.push_back(points.front());
+    return points;
+}
+
+} // namespace
+
+std::vector<LPoint> ContourPolygon::BuildPolyPoints(const ContourBuffer& code,
+                                                    const LinXForm& xform)
+{
+    const int32_t n = code.GetStepCount();
+    if (n <= 0 || code.GetCodes().size() < size_t(n + 3) / 4) return {};
+    // The outline's doubled area; a code that does not return to its start
+    // encloses nothing.
+    const LPoint start = xform.Translate(code.GetStart());
+    int64_t twice = 0;
+    int64_t x = start.X(), y = start.Y();
+    for (int32_t k = 0; k < n; ++k) {
+        const int d = code.GetDir(k);
+        const int64_t nx = x + kDx[d], ny = y + kDy[d];
+        twice += x * ny - nx * y;
+        x = nx;
+        y = ny;
+    }
+    if (x != start.X() || y != start.Y() || twice == 0) return {};
+    // The turning points where they fill exactly the pixels the code
+    // encloses (its area); around a pinch they take pixels beside it, and
+    // a single pixel gives a point that fills nothing: there the centres
+    // beside the outline.
+    std::vector<LPoint> points = TurnPoints(code, xform);
+    if (points.size() > 2) {
+        ImageLineList filled;
+        if (LineListUtil::BuildFromPolygon(filled, points.data(), int(points.size())) &&
+            int64_t(filled.GetArea()) * 2 == (twice < 0 ? -twice : twice))
+            return points;
+    }
+    return BesidePoints(code, start, twice);
 }
 
 std::shared_ptr<PolygonOverlay> ContourPolygon::CreatePolygonOverlay(const ContourRegion& region)

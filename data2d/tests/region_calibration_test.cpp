@@ -2,10 +2,10 @@
 // group Sum and Remainder rows, the states, the regression cases of shapes
 // marked average and of empty regions, and calibrated values through the
 // calibration library checked against R's lm and its inverse prediction.
+#include "calcurves/calibration.h"
 #include "data2d/list/region_list.h"
 #include "data2d/tests/region_test_util.h"
 #include "image/tests/image_test_util.h"
-#include "platform/kvcal/calibration.h"
 
 #include <gtest/gtest.h>
 

@@ -161,14 +161,14 @@ ImageLineList LineListUtil::GetIntersection(const ImageLineList& a, const ImageL
     return out;
 }
 
-void LineListUtil::ExcludeLineListWithOffset(ImageLineList& list, const ImageLineList& other,
-                                             const SV::T_POINT<int32_t>& offset)
+namespace {
+
+// The exclusion run by run: each run of the list is cut by the runs of its
+// line in turn, a right part left over going to the end of the list to be
+// cut by them all. Serves lists with empty runs, which cut (or are cut) as
+// their ends say.
+void ExcludeRunByRun(ImageLineList& list, std::vector<ImageLineSegment>& cut)
 {
-    // The runs of other by line, so that each run of the list looks only at
-    // the runs of its own line.
-    std::vector<ImageLineSegment> cut(other.begin(), other.end());
-    for (ImageLineSegment& s : cut)
-        s.MoveBy(offset.X(), offset.Y());
     std::stable_sort(
         cut.begin(), cut.end(),
         [](const ImageLineSegment& a, const ImageLineSegment& b) { return a.GetY() < b.GetY(); });
@@ -202,6 +202,112 @@ void LineListUtil::ExcludeLineListWithOffset(ImageLineList& list, const ImageLin
         if (!removed) ++i;
     }
     list.Sort();
+}
+
+struct RunBefore
+{
+    bool operator()(const ImageLineSegment& a, const ImageLineSegment& b) const
+    {
+        if (a.GetY() != b.GetY()) return a.GetY() < b.GetY();
+        if (a.GetXs() != b.GetXs()) return a.GetXs() < b.GetXs();
+        return a.GetXe() < b.GetXe();
+    }
+};
+
+// Sorted by line and start: the lines by counting where they span not much
+// more lines than there are runs (shapes gathered spot by spot come line by
+// line many times over), then each line's few runs by their start.
+void SortByLine(std::vector<ImageLineSegment>& runs)
+{
+    if (runs.size() < 64) {
+        std::sort(runs.begin(), runs.end(), RunBefore());
+        return;
+    }
+    int32_t top = runs[0].GetY(), bottom = top;
+    for (const ImageLineSegment& s : runs) {
+        top = std::min(top, s.GetY());
+        bottom = std::max(bottom, s.GetY());
+    }
+    const uint64_t lines = uint64_t(int64_t(bottom) - top) + 1;
+    if (lines > 4 * uint64_t(runs.size()) + 1024) {
+        std::sort(runs.begin(), runs.end(), RunBefore());
+        return;
+    }
+    std::vector<uint32_t> start(size_t(lines) + 1, 0);
+    for (const ImageLineSegment& s : runs)
+        ++start[size_t(s.GetY() - top) + 1];
+    for (size_t l = 1; l < start.size(); ++l)
+        start[l] += start[l - 1];
+    std::vector<ImageLineSegment> sorted(runs.size());
+    std::vector<uint32_t> at(start.begin(), start.end() - 1);
+    for (const ImageLineSegment& s : runs)
+        sorted[at[size_t(s.GetY() - top)]++] = s;
+    for (size_t l = 0; l + 1 < start.size(); ++l)
+        if (start[l + 1] - start[l] > 1)
+            std::sort(sorted.begin() + start[l], sorted.begin() + start[l + 1], RunBefore());
+    runs.swap(sorted);
+}
+
+} // namespace
+
+void LineListUtil::ExcludeLineListWithOffset(ImageLineList& list, const ImageLineList& other,
+                                             const SV::T_POINT<int32_t>& offset)
+{
+    std::vector<ImageLineSegment> cut(other.begin(), other.end());
+    bool empty = false;
+    for (ImageLineSegment& s : cut) {
+        s.MoveBy(offset.X(), offset.Y());
+        empty = empty || s.IsEmpty();
+    }
+    const ImageLineList& runs = list;
+    for (const ImageLineSegment& s : runs)
+        empty = empty || s.IsEmpty();
+    if (empty) {
+        ExcludeRunByRun(list, cut);
+        return;
+    }
+    // What is left of a run is the parts of it between the cuts of its
+    // line, whatever order the cuts come in: the cuts of each line merged
+    // into disjoint spans, each run of the list walked along them once.
+    SortByLine(cut);
+    size_t spans = 0;
+    for (size_t k = 0; k < cut.size(); ++k) {
+        if (spans > 0) {
+            ImageLineSegment& last = cut[spans - 1];
+            if (last.GetY() == cut[k].GetY() &&
+                int64_t(cut[k].GetXs()) <= int64_t(last.GetXe()) + 1) {
+                if (cut[k].GetXe() > last.GetXe()) last.SetXe(cut[k].GetXe());
+                continue;
+            }
+        }
+        cut[spans++] = cut[k];
+    }
+    cut.resize(spans);
+    std::vector<ImageLineSegment> left;
+    left.reserve(size_t(runs.GetCount()) + cut.size());
+    for (const ImageLineSegment& L : runs) {
+        const int32_t y = L.GetY();
+        // The first span of the line that ends at or after the run's start.
+        auto it = std::lower_bound(
+            cut.begin(), cut.end(), L, [](const ImageLineSegment& s, const ImageLineSegment& r) {
+                return s.GetY() < r.GetY() || (s.GetY() == r.GetY() && s.GetXe() < r.GetXs());
+            });
+        int32_t from = L.GetXs();
+        bool rest = true;
+        for (; it != cut.end() && it->GetY() == y && it->GetXs() <= L.GetXe(); ++it) {
+            if (it->GetXs() > from) left.emplace_back(y, from, it->GetXs() - 1);
+            if (it->GetXe() >= L.GetXe()) {
+                rest = false;
+                break;
+            }
+            from = it->GetXe() + 1;
+        }
+        if (rest) left.emplace_back(y, from, L.GetXe());
+    }
+    if (!std::is_sorted(left.begin(), left.end(), RunBefore())) SortByLine(left);
+    list.Clear();
+    for (const ImageLineSegment& s : left)
+        list.AddLine(s);
 }
 
 // ---------------------------------------------------------------- polygons
@@ -360,24 +466,20 @@ private:
         });
         Crossing run = m_crossings[0];
         int parity = run.bit;
-        bool takenOver = false;
         for (size_t i = 1; i < m_crossings.size(); ++i) {
             const Crossing& c = m_crossings[i];
             if (c.left <= run.right) {
-                if (takenOver && c.bit != parity)
-                    run.right = c.right;
-                else
-                    run.right = std::max(run.right, c.right);
+                // A touching crossing never shortens the run: the columns
+                // it took over are boundary pixels of the polygon.
+                run.right = std::max(run.right, c.right);
                 parity ^= c.bit;
             } else if (parity == 0) {
                 m_list.AddLine(y, run.left, run.right);
                 run = c;
                 parity = c.bit;
-                takenOver = false;
             } else {
                 parity ^= c.bit;
                 run.right = c.right;
-                takenOver = true;
             }
         }
         m_list.AddLine(y, run.left, run.right);

@@ -79,8 +79,11 @@ bool Process(const Source& s, const Reader& reader, Area& area, const SV::T_POIN
         if (seg.IsEmpty()) continue;
         if (ahead && y + kAheadLines < s.height) {
             if (const void* later = s.access->getLine(int32_t(y + kAheadLines))) {
+                // As much as the run covers, at most kAheadBytes.
                 const char* p = static_cast<const char*>(reader.At(later, ox + seg.GetXs()));
-                for (int32_t b = 0; b < kAheadBytes; b += 64)
+                const char* q = static_cast<const char*>(reader.At(later, ox + seg.GetXe()));
+                const int32_t bytes = int32_t(std::min<ptrdiff_t>(q - p + 1, kAheadBytes));
+                for (int32_t b = 0; b < bytes; b += 64)
                     __builtin_prefetch(p + b);
             }
         }

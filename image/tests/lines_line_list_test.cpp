@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -239,6 +242,28 @@ TEST(LinesLineList, ConvexPolygonsHoldTheirCornersAndNoRunOverlaps)
     }
 }
 
+TEST(LinesLineList, regressionACrossingAfterATakeOverKeepsTheRunsPixels)
+{
+    // A polygon that runs back along itself (a one-pixel spike down from
+    // (91, 51) beside an inner diagonal) crosses line 51 at 87, from 89 to
+    // 91 and twice at 90: the run taken over to 91 keeps it; every vertex,
+    // a boundary pixel, is filled.
+    const std::vector<Point> spike = {{88, 45}, {87, 46}, {86, 46}, {85, 47}, {83, 47}, {85, 47},
+                                      {87, 49}, {86, 50}, {85, 50}, {85, 51}, {86, 50}, {88, 52},
+                                      {87, 53}, {89, 53}, {89, 52}, {90, 51}, {91, 52}, {91, 53},
+                                      {91, 51}, {89, 51}, {88, 50}, {89, 49}, {88, 48}, {88, 45}};
+    ImageLineList list;
+    ASSERT_TRUE(LineListUtil::BuildFromPolygon(list, spike.data(), int(spike.size())));
+    const auto pixels = Pixels(list);
+    for (const Point& p : spike)
+        EXPECT_TRUE(pixels.count({p.X(), p.Y()})) << "vertex " << p.X() << "," << p.Y();
+    std::string line51;
+    for (const ImageLineSegment& r : list)
+        if (r.GetY() == 51)
+            line51 += "(" + std::to_string(r.GetXs()) + "," + std::to_string(r.GetXe()) + ")";
+    EXPECT_EQ(line51, "(85,85)(87,91)");
+}
+
 TEST(LinesLineList, IntersectionAndExclusion)
 {
     ImageLineList a, b;
@@ -260,6 +285,81 @@ TEST(LinesLineList, IntersectionAndExclusion)
     LineListUtil::ExcludeLineListWithOffset(list, cut, Point(1, 1));
     EXPECT_EQ(Runs(list), "(0,0,7)(1,0,2)(1,6,9)");
     EXPECT_EQ(list.GetArea(), 8 + 3 + 4);
+}
+
+// The pixels of a list, run by run: each run's pixels not in the cut, as
+// the maximal stretches of its line.
+std::vector<ImageLineSegment> ExpectedExclusion(const ImageLineList& list,
+                                                const std::set<std::pair<int32_t, int32_t>>& cut)
+{
+    std::vector<ImageLineSegment> runs;
+    for (const ImageLineSegment& r : list) {
+        int32_t from = r.GetXs();
+        for (int32_t x = r.GetXs(); x <= r.GetXe() + 1; ++x) {
+            const bool out = x > r.GetXe() || cut.count({r.GetY(), x}) > 0;
+            if (!out) continue;
+            if (x > from) runs.emplace_back(r.GetY(), from, x - 1);
+            from = x + 1;
+        }
+    }
+    std::sort(runs.begin(), runs.end(), [](const ImageLineSegment& a, const ImageLineSegment& b) {
+        if (a.GetY() != b.GetY()) return a.GetY() < b.GetY();
+        if (a.GetXs() != b.GetXs()) return a.GetXs() < b.GetXs();
+        return a.GetXe() < b.GetXe();
+    });
+    return runs;
+}
+
+TEST(LinesLineList, ExclusionOfSeededListsAsPixelSets)
+{
+    // Seeded lists (runs overlapping and repeated, lines far apart) cut by
+    // seeded lists (overlapping, touching, on lines the list does not
+    // have): every run keeps its pixels outside the cut as the maximal
+    // stretches, sorted by line, start and end, with the pixel count kept.
+    uint32_t x = 99;
+    auto next = [&x](int n) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return int32_t(x % uint32_t(n));
+    };
+    for (int c = 0; c < 300; ++c) {
+        const int lines = c % 3 == 0 ? 500 : 12;
+        ImageLineList list, cut;
+        for (int i = 0, n = 1 + next(40); i < n; ++i) {
+            const int32_t y = next(lines) - 3, xs = next(80) - 10;
+            list.AddLine(y, xs, xs + next(30));
+        }
+        std::set<std::pair<int32_t, int32_t>> pixels;
+        const Point offset(next(5) - 2, next(5) - 2);
+        for (int i = 0, n = next(c % 5 == 0 ? 400 : 60); i < n; ++i) {
+            const int32_t y = next(lines) - 3, xs = next(80) - 10, xe = xs + next(12);
+            cut.AddLine(y, xs, xe);
+            for (int32_t p = xs; p <= xe; ++p)
+                pixels.insert({y + offset.Y(), p + offset.X()});
+        }
+        const std::vector<ImageLineSegment> expected = ExpectedExclusion(list, pixels);
+        LineListUtil::ExcludeLineListWithOffset(list, cut, offset);
+        ASSERT_EQ(list.GetCount(), int(expected.size())) << "case " << c;
+        int32_t area = 0;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            ASSERT_EQ(list[i], expected[size_t(i)]) << "case " << c << " run " << i;
+            area += list[i].GetLength();
+        }
+        EXPECT_EQ(list.GetArea(), area) << "case " << c;
+    }
+}
+
+TEST(LinesLineList, AnEmptyCutRunSplitsWithoutRemoving)
+{
+    // An empty run in the cut (start after end) parts a run at its ends
+    // and takes no pixel away.
+    ImageLineList list;
+    list.AddLine(0, 0, 10);
+    ImageLineList cut;
+    cut.AddLine(0, 7, 6);
+    LineListUtil::ExcludeLineListWithOffset(list, cut, Point(0, 0));
+    EXPECT_EQ(Runs(list), "(0,0,6)(0,7,10)");
 }
 
 } // namespace

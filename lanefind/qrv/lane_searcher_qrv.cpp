@@ -4,11 +4,11 @@
 
 #include "base/geometry/interpolation.h"
 #include "base/geometry/rounding.h"
+#include "calcurves/linear_coefficients.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/lane/line_lane.h"
 #include "gui/x_output.h"
 #include "image/display/gray_scale_image.h"
-#include "platform/kvcal/linear_coefficients.h"
 #include "platform/sv/color.h"
 
 #include <algorithm>

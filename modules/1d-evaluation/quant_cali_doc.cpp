@@ -1,6 +1,7 @@
 // The quantity calibration document and its part of an evaluation.
 #include "modules/1d-evaluation/quant_cali_doc.h"
 
+#include "calcurves/calibration.h"
 #include "data1d/kvd1_510.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/peak/peak.h"
@@ -11,7 +12,6 @@
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "modules/1d-evaluation/quant_cali_window.h"
 #include "modules/1d-evaluation/quant_std_commands.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/application.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/menu.h"
@@ -163,8 +163,7 @@ void D1CaliDocData::SetUnits(const SV::String& activityUnit, const ResUnit& reso
     if (IsConcentration()) {
         SetYAxis(SV::String(noBkg ? "Intensity/Area" : "Intensity/Area-Bkg"), GetYUnit(),
                  GetYDigits(), GetYUnitFactor());
-        SetYUnit(activityUnit + "/" + XUnit::GetUnitString(m_pixelLength.GetUnit(), false), 0,
-                 1.0);
+        SetYUnit(activityUnit + "/" + XUnit::GetUnitString(m_pixelLength.GetUnit(), false), 0, 1.0);
         SetXAxis(SV::String("Concentration"), GetXUnit(), GetXDigits(), GetXUnitFactor());
     } else {
         SetYAxis(SV::String(noBkg ? "Integral" : "Integral-Bkg"), GetYUnit(), GetYDigits(),
@@ -181,8 +180,8 @@ void D1CaliDocData::CalibrateChannel(int channel)
     if (!c || !m_lanes) return;
     (void)c->InitEquation();
     const bool concentration = IsConcentration();
-    const long n = concentration ? m_lanes->GetDensityCount(channel)
-                                 : m_lanes->GetIntensityCount(channel);
+    const long n =
+        concentration ? m_lanes->GetDensityCount(channel) : m_lanes->GetIntensityCount(channel);
     if (n > 0 && c->EnoughStds()) {
         std::vector<CaliValueInfo> values(static_cast<size_t>(n));
         if (concentration) {
@@ -244,14 +243,14 @@ int D1CaliDocData::CollectStds()
         }
         // The library's arrays hold one entry per band of the channel.
         const long room = m_lanes->GetChannelPeakCount(i, 0, true, true) + 1;
-        std::vector<double> standards(static_cast<size_t>(room)), signals(static_cast<size_t>(room));
+        std::vector<double> standards(static_cast<size_t>(room)),
+            signals(static_cast<size_t>(room));
         std::vector<long> ids(static_cast<size_t>(room));
         long got = 0;
         if (n > 0) {
-            got = IsConcentration() ? m_lanes->GetCStds(standards.data(), signals.data(),
-                                                         ids.data(), i)
-                                    : m_lanes->GetQStds(standards.data(), signals.data(),
-                                                        ids.data(), i);
+            got = IsConcentration()
+                      ? m_lanes->GetCStds(standards.data(), signals.data(), ids.data(), i)
+                      : m_lanes->GetQStds(standards.data(), signals.data(), ids.data(), i);
             if (got < 0) got = 0;
             if (got > room) got = room;
             if (IsConcentration()) {
@@ -422,7 +421,8 @@ int32_t D1CaliDoc::EditSelect(XEdit* edit)
     const int r = lanes->PeakSelectAll(PEAK_FLAG_QSTD, true);
     if (app && r > 0) (void)app->MsgToAll(D1XID_PROFILE, D1MSG_BAND_SELECTION, 1, data);
     if (app && r < 0) (void)app->MsgToAll(D1XID_PROFILE, D1MSG_LANE_SELECTION, 1, data);
-    if (app) (void)app->MsgToXId(D1XID_PROFILE, D1XID_PROFILE, D1MSG_LANE_SELECT, r < 0 ? 2 : 3, data);
+    if (app)
+        (void)app->MsgToXId(D1XID_PROFILE, D1XID_PROFILE, D1MSG_LANE_SELECT, r < 0 ? 2 : 3, data);
     return 1;
 }
 
@@ -557,7 +557,8 @@ XParam D1CaliDoc::ReceiveMessage(short from, int msg, XParam param, XData* data)
             break;
         }
         // The table and graph of the calibration follow its own messages.
-        if (msg == 101 || msg == 104 || msg == 105) (void)CaliDoc::ReceiveMessage(from, msg, param, data);
+        if (msg == 101 || msg == 104 || msg == 105)
+            (void)CaliDoc::ReceiveMessage(from, msg, param, data);
         return result;
     }
     return 0;

@@ -1,6 +1,7 @@
 // The table of the quantity calibration: rows, cells, selection and the
 // standard markers of its graph.
 #include "base/geometry/x_map.h"
+#include "calcurves/calibration.h"
 #include "data1d/kvd1_510.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/peak/peak.h"
@@ -15,7 +16,6 @@
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "modules/1d-evaluation/quant_cali_doc.h"
 #include "modules/1d-evaluation/quant_std_commands.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/output_device.h"
 #include "platform/sv/window.h"
 
@@ -90,8 +90,8 @@ void D1CalibrationReportInterface::InitBandColumns(ReportColumns& columns)
         {COL_REL_DEVIATION, "Rel. Deviation", 4, 9, false, nullptr, -1},
     };
     for (const Def& d : defs) {
-        auto c = std::make_shared<DoubleColumn>(d.id, SV::String(d.name), d.precision, d.index, 24,
-                                                0);
+        auto c =
+            std::make_shared<DoubleColumn>(d.id, SV::String(d.name), d.precision, d.index, 24, 0);
         if (d.alias) c->SetAlias(SV::String(d.alias), d.aliasId);
         columns.Add(c, d.shown);
     }
@@ -123,7 +123,8 @@ int32_t D1CalibrationReportInterface::InitRows(ReportRows& rows) const
     const int channels = m_lanes->GetChannelCount();
     for (int i = 0; i < channels; ++i) {
         const long room = m_lanes->GetChannelPeakCount(i, 0, true, true) + 1;
-        std::vector<double> standards(static_cast<size_t>(room)), signals(static_cast<size_t>(room));
+        std::vector<double> standards(static_cast<size_t>(room)),
+            signals(static_cast<size_t>(room));
         std::vector<long> ids(static_cast<size_t>(room));
         long got = m_lanes->GetQStds(standards.data(), signals.data(), ids.data(), i);
         if (got < 0) got = 0;
@@ -144,8 +145,8 @@ int32_t D1CalibrationReportInterface::InitRows(ReportRows& rows) const
             const PeakList& bands = profile->GetPeakList();
             for (PeakIndex b = 0; b < PeakIndex(bands.size()); ++b)
                 if (bands.GetPeakAt(b).IsQStd())
-                    rows.AddRow(ReportRow(ROW_KIND_STANDARD,
-                                          PeakRowData(lane, short(channel), b), false));
+                    rows.AddRow(
+                        ReportRow(ROW_KIND_STANDARD, PeakRowData(lane, short(channel), b), false));
         }
     return rows.GetCount();
 }
@@ -275,12 +276,12 @@ void D1CalibrationReportInterface::DoSelectCell(const XColumn& column, const Row
 void D1CalibrationReportInterface::NotifySelectionChanged()
 {
     if (BandMode()) {
-        if (XApp* app = XApp::Get()) (void)app->MsgToAll(D1XID_PROFILE, m_pending, 1, m_data.GetXData());
+        if (XApp* app = XApp::Get())
+            (void)app->MsgToAll(D1XID_PROFILE, m_pending, 1, m_data.GetXData());
         m_pending = D1MSG_BAND_SELECTION;
         return;
     }
-    if (SV::Window* graph = m_data.GetGraphWindow())
-        DrawStd(graph, m_data.GetMap(), SV::Pen(), 1);
+    if (SV::Window* graph = m_data.GetGraphWindow()) DrawStd(graph, m_data.GetMap(), SV::Pen(), 1);
 }
 
 bool D1CalibrationReportInterface::DoEditSelection(const XColumn& column, const RowData&)
@@ -309,8 +310,7 @@ void D1CalibrationReportInterface::SyncSelection()
             m_data.SelectRow(graph, row, band && band->IsSelected());
         }
     }
-    if (SV::Window* graph = m_data.GetGraphWindow())
-        DrawStd(graph, m_data.GetMap(), SV::Pen(), 1);
+    if (SV::Window* graph = m_data.GetGraphWindow()) DrawStd(graph, m_data.GetMap(), SV::Pen(), 1);
 }
 
 void D1CalibrationReportInterface::DrawStd(SV::OutputDevice* device, const XMap& map,

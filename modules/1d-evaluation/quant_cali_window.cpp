@@ -2,6 +2,7 @@
 #include "modules/1d-evaluation/quant_cali_window.h"
 
 #include "base/geometry/interpolation.h"
+#include "calcurves/calibration.h"
 #include "calibration/cali_doc.h"
 #include "calibration/cali_graph_data.h"
 #include "framework/app/x_app.h"
@@ -15,7 +16,6 @@
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "modules/1d-evaluation/lane_doc_window.h"
 #include "modules/1d-evaluation/quant_cali_doc.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/splitter.h"
@@ -160,11 +160,11 @@ D1CaliDocWin::D1CaliDocWin(D1CaliDoc* doc, XData& data, const SV::String& title)
     ChangeSecondMouse(XMouseAction(SV::Link(), LINK(this, GraphTableDocWindow, GraphRightDown),
                                    LINK(this, D1CaliDocWin, DefaultPointerHdl)));
     if (doc)
-        ChangeEdit(XEditAction(LINK(doc, CaliDoc, EditCut), LINK(doc, CaliDoc, EditCopy),
-                               LINK(doc, CaliDoc, EditPaste), LINK(doc, D1CaliDoc, EditDelete),
-                               LINK(doc, D1CaliDoc, EditSelect), LINK(doc, D1CaliDoc, EditUnselect)),
-                   LINK(this, GraphTableDocWindow, EditCopyContent),
-                   LINK(doc, D1CaliDoc, EditActivate));
+        ChangeEdit(
+            XEditAction(LINK(doc, CaliDoc, EditCut), LINK(doc, CaliDoc, EditCopy),
+                        LINK(doc, CaliDoc, EditPaste), LINK(doc, D1CaliDoc, EditDelete),
+                        LINK(doc, D1CaliDoc, EditSelect), LINK(doc, D1CaliDoc, EditUnselect)),
+            LINK(this, GraphTableDocWindow, EditCopyContent), LINK(doc, D1CaliDoc, EditActivate));
     if (XApp* app = XApp::Get()) {
         app->SetBoxHdl(&m_strip->GetSelectBox());
         app->SetBoxHdl(&m_strip->GetStepBox());

@@ -3,6 +3,7 @@
 
 #include "base/geometry/format_util.h"
 #include "base/geometry/xy_array.h"
+#include "calcurves/calibration.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/peak/peak.h"
 #include "data1d/profile/img_profile.h"
@@ -19,7 +20,6 @@
 #include "modules/1d-evaluation/lane_doc_data.h"
 #include "modules/1d-evaluation/quant_cali_control.h"
 #include "modules/1d-evaluation/quant_cali_doc.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/msgbox.h"
 #include "platform/sv/sound.h"
 
@@ -102,7 +102,8 @@ bool QsPickOnImage(XData& data, LaneList& lanes, const XMouse& mouse, bool band,
 MultipleIndex QsPickInGraph(XData& data, LaneList& lanes, const XMouse& mouse)
 {
     if (lanes.SelectPeakAt(mouse.GetPoint(), 0) != 0)
-        if (XApp* app = XApp::Get()) (void)app->MsgToAll(D1XID_PROFILE, D1MSG_BAND_SELECTION, 1, &data);
+        if (XApp* app = XApp::Get())
+            (void)app->MsgToAll(D1XID_PROFILE, D1MSG_BAND_SELECTION, 1, &data);
     return lanes.PeakAt(mouse.GetPoint());
 }
 
@@ -176,8 +177,8 @@ void PromptStdCommand::PromptForStd(const MultipleIndex& index)
     const SV::String unit = c->GetStdUnit();
     XApp* app = XApp::Get();
     SV::Window* parent = app ? static_cast<SV::Window*>(app->GetActiveDocWin()) : nullptr;
-    std::unique_ptr<DlgD1EnterStds> dialog = DlgD1EnterStds::Create(parent ? parent : QsAppWindow(),
-                                                                    title);
+    std::unique_ptr<DlgD1EnterStds> dialog =
+        DlgD1EnterStds::Create(parent ? parent : QsAppWindow(), title);
     GetData().InitDialog(*dialog, 0);
     double value = 0.0;
     if (band->IsQStd())
@@ -294,7 +295,8 @@ bool ReportTablePromptStdCommand::DoAction()
             if (!profile) continue;
             const PeakList& bands = profile->GetPeakList();
             for (PeakIndex b = 0; b < PeakIndex(bands.size()); ++b)
-                if (bands.GetPeakAt(b).IsSelected()) picked.push_back(MultipleIndex(l, short(c), b));
+                if (bands.GetPeakAt(b).IsSelected())
+                    picked.push_back(MultipleIndex(l, short(c), b));
         }
     }
     for (const MultipleIndex& index : picked)
@@ -330,9 +332,8 @@ void ApplyStdList(XData& data, D1CaliDocData& cali, const CaliStdValueList* list
 SetStdValueCommand::SetStdValueCommand(XData& data, LaneDocData* lanes, D1CaliDocData* cali,
                                        int lane, int channel, short band, double value,
                                        const SV::String& unit, SV::Window* dialog, bool clear)
-    : XCommand(data), m_lanes(lanes), m_cali(cali), m_lane(lane), m_channel(channel),
-      m_band(band), m_value(value), m_unit(unit), m_dialog(dialog), m_typed(dialog != nullptr),
-      m_clear(clear)
+    : XCommand(data), m_lanes(lanes), m_cali(cali), m_lane(lane), m_channel(channel), m_band(band),
+      m_value(value), m_unit(unit), m_dialog(dialog), m_typed(dialog != nullptr), m_clear(clear)
 {
     EnableUndo(SV::String("Set Quantity Std"), true, true);
 }
@@ -343,8 +344,8 @@ ImgProfile* SetStdValueCommand::Profile() const
 {
     if (!m_lanes) return nullptr;
     const LaneList& lanes = m_lanes->GetLanes();
-    const LaneList::LanePtr lane = m_laneId >= 0 ? lanes.GetLaneById(m_laneId)
-                                                 : lanes.GetLaneAt(LaneIndex(m_lane));
+    const LaneList::LanePtr lane =
+        m_laneId >= 0 ? lanes.GetLaneById(m_laneId) : lanes.GetLaneAt(LaneIndex(m_lane));
     if (!lane || m_channel < 0 || m_channel >= lane->GetChannelCount()) return nullptr;
     return lane->GetImgProfile(m_channel).get();
 }
@@ -376,8 +377,8 @@ bool SetStdValueCommand::Trail()
     SV::String text;
     uint16_t kind = 0;
     if (m_typed && m_unit != first->GetStdUnit())
-        text += SV::String(QskKind) + ": " + " unit '" + m_oldUnit + "' changed to '" + m_unit +
-                "'\n";
+        text +=
+            SV::String(QskKind) + ": " + " unit '" + m_oldUnit + "' changed to '" + m_unit + "'\n";
     else
         m_unit = first->GetStdUnit();
     const SV::String value = QsNumber(m_value) + " " + m_unit;
@@ -387,12 +388,12 @@ bool SetStdValueCommand::Trail()
                 m_oldUnit + "' removed from peak " + description;
         kind = 9;
     } else if (band.IsQStd() && band.GetQStd() != m_value) {
-        text += SV::String(QskKind) + ": standard value for peak '" + description + " changed to '" +
-                value + "'";
+        text += SV::String(QskKind) + ": standard value for peak '" + description +
+                " changed to '" + value + "'";
         kind = 8;
     } else if (!band.IsQStd()) {
-        text += SV::String(QskKind) + ": standard value '" + value + "' applied to peak " +
-                description;
+        text +=
+            SV::String(QskKind) + ": standard value '" + value + "' applied to peak " + description;
         kind = 7;
     }
     if (text.IsEmpty()) return false;
@@ -477,12 +478,12 @@ bool DeleteStdCommand::Trail()
             if (!profile) continue;
             for (const Peak& band : profile->GetPeakList())
                 if (band.IsSelected() && band.IsQStd())
-                    m_info.AddChange(0,
-                                     SV::String("Std Value '") + QsNumber(band.GetQStd()) + " " +
-                                         unit + "' removed from " +
-                                         profile->GetPeakDescription(
-                                             band, doc ? doc->GetUnits() : D1Units()),
-                                     true);
+                    m_info.AddChange(
+                        0,
+                        SV::String("Std Value '") + QsNumber(band.GetQStd()) + " " + unit +
+                            "' removed from " +
+                            profile->GetPeakDescription(band, doc ? doc->GetUnits() : D1Units()),
+                        true);
         }
     }
     const SV::String warning("Ok to clear all selected standards?");

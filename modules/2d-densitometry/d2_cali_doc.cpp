@@ -1,6 +1,7 @@
 #include "modules/2d-densitometry/d2_cali_doc.h"
 
 #include "base/x_unit.h"
+#include "calcurves/calibration.h"
 #include "framework/app/x_app.h"
 #include "framework/data/default_parameter.h"
 #include "framework/data/x_data.h"
@@ -12,7 +13,6 @@
 #include "modules/2d-densitometry/region_doc_data.h"
 #include "modules/2d-densitometry/region_std_commands.h"
 #include "modules/2d-densitometry/region_texts.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/menu.h"
 

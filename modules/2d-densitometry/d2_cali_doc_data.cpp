@@ -1,13 +1,13 @@
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
 
 #include "base/time_util.h"
+#include "calcurves/calibration.h"
 #include "data2d/region/region_data.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "graphtable/core/column_kinds.h"
 #include "graphtable/documents/table_draw_window.h"
 #include "modules/2d-densitometry/region_table_host.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/application.h"
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "modules/2d-densitometry/region_list_dialogs.h"
 
+#include "calcurves/calibration.h"
 #include "data2d/list/region_list.h"
 #include "data2d/names/work_name_table.h"
 #include "data2d/region/region_overlay.h"
@@ -11,7 +12,6 @@
 #include "modules/2d-densitometry/region_name_commands.h"
 #include "modules/2d-densitometry/region_std_commands.h"
 #include "modules/2d-densitometry/region_table_host.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/button.h"
 #include "platform/sv/combo_box.h"
 #include "platform/sv/edit.h"

@@ -1,6 +1,7 @@
 #include "modules/2d-densitometry/region_std_commands.h"
 
 #include "base/geometry/format_util.h"
+#include "calcurves/calibration.h"
 #include "data2d/list/region_list.h"
 #include "data2d/region/region_overlay.h"
 #include "framework/app/x_app.h"
@@ -9,7 +10,6 @@
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
 #include "modules/2d-densitometry/region_list_dialogs.h"
 #include "modules/2d-densitometry/region_table_host.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/msgbox.h"
 
 bool SetRegionStdCommand::DoAction()

@@ -17,6 +17,7 @@
 #include "modules/array-analysis/feature_table_doc.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -170,8 +171,12 @@ void FeatureTableReportInterface::GetFeatureCellValue(const XColumn& column,
     auto mean = [&](GridDotValuesGetter getter) {
         return GetFeatureMeanGoodValue(getter, channel)(probe);
     };
+    // A deviation of one value is not defined (the functor gives it as 0).
     auto deviation = [&](GridDotValuesGetter getter) {
-        return GetFeatureDeviationGoodValue(getter, channel)(probe);
+        const double d = GetFeatureDeviationGoodValue(getter, channel)(probe);
+        return GridDotValues::IsDefined(d) && probe.GetGoodCount(channel) == 1
+                   ? GridDotValues::NOT_FORMED
+                   : d;
     };
     switch (column.Id() & 0xFFF) {
     case COL_TYPE:
@@ -365,29 +370,69 @@ int32_t FeatureTableReportInterface::InitRows(ReportRows& rows) const
         rows.Reserve(m_features->GetCount());
         for (int32_t i = 0; i < m_features->GetCount(); ++i)
             rows.AddRow(ReportRow(kRowType, i + 1, false));
-        InitWidestTexts();
+        InitWidestTexts(m_table.GetColumns());
     }
     return rows.GetCount();
 }
 
-void FeatureTableReportInterface::InitWidestTexts() const
+namespace {
+
+SV::String ProbeText(const ArrayFeature& probe, unsigned short id)
 {
-    // The text columns are as wide as their longest text, so that names
-    // are not cut when the widths are computed.
+    switch (id) {
+    case FeatureTableColumns::COL_NAME:
+        return probe.GetName();
+    case FeatureTableColumns::COL_IDENTIFIER:
+        return probe.GetIdentifier();
+    case FeatureTableColumns::COL_LINK3:
+        return probe.GetLink3();
+    default:
+        return probe.GetLink4();
+    }
+}
+
+} // namespace
+
+void FeatureTableReportInterface::InitWidestTexts(ReportColumns& columns) const
+{
+    // The header counts as a value, so that a column of empty texts still
+    // shows its header whole ("ID" over probes without identifier showed as
+    // "D"). Without a window the longer text counts, a value before the
+    // header of the same length (values are mostly digits and capitals).
+    const TableDrawWindow* device = m_table.GetTableWindow();
+    auto wider = [device](const SV::String& a, const SV::String& b, bool tie) {
+        const int32_t wa = device ? device->GetTextWidth(a) : int32_t(a.Len());
+        const int32_t wb = device ? device->GetTextWidth(b) : int32_t(b.Len());
+        return wa > wb || (tie && wa == wb);
+    };
     for (const unsigned short id : {COL_NAME, COL_IDENTIFIER, COL_LINK3, COL_LINK4}) {
-        XColumn* column = m_table.GetColumns().ColumnById(id);
+        XColumn* column = columns.ColumnById(id);
         if (!column) continue;
         SV::String widest;
-        for (int32_t i = 0; i < m_features->GetCount(); ++i) {
-            const ArrayFeature* probe = m_features->GetFeature(i).get();
-            if (!probe) continue;
-            const SV::String text = id == COL_NAME         ? probe->GetName()
-                                    : id == COL_IDENTIFIER ? probe->GetIdentifier()
-                                    : id == COL_LINK3      ? probe->GetLink3()
-                                                           : probe->GetLink4();
-            if (text.Len() > widest.Len()) widest = text;
-        }
-        column->SetWidestValue(widest);
+        if (m_features)
+            for (int32_t i = 0; i < m_features->GetCount(); ++i)
+                if (const ArrayFeature* probe = m_features->GetFeature(i).get()) {
+                    SV::String text = ProbeText(*probe, id);
+                    if (wider(text, widest, false)) widest = std::move(text);
+                }
+        const SV::String header = column->GetHeader();
+        column->SetWidestValue(wider(widest, header, true) ? widest : header);
+    }
+}
+
+void FeatureTableReportInterface::HideUnusedLinkColumns(ReportColumns& columns) const
+{
+    if (!m_array) return;
+    const std::shared_ptr<ArrayFeatureList> list = m_array->GetFeatureList();
+    for (const auto& [id, link] : {std::pair<unsigned short, int>{COL_LINK3, 3}, {COL_LINK4, 4}}) {
+        XColumn* column = columns.ColumnById(id);
+        if (!column || m_array->GetUrlLink(link).IsSet()) continue;
+        bool texts = false;
+        if (list)
+            for (int32_t i = 0; i < list->GetCount() && !texts; ++i)
+                if (const ArrayFeature* probe = list->GetFeature(i).get())
+                    texts = !ProbeText(*probe, id).IsEmpty();
+        if (!texts) column->SetVisible(false);
     }
 }
 
@@ -399,10 +444,19 @@ void FeatureTableReportInterface::InitColumns(ReportColumns& columns) const
 {
     m_array = m_table.GetGridArray();
     InitVariantColumns(columns);
-    if (columns.GetCount() == 0) AddDefaultColumns(columns);
+    if (columns.GetCount() == 0) {
+        AddDefaultColumns(columns);
+        m_linksUnchecked = true;
+    }
+    // The links of the array decide once, when it is there.
+    if (m_linksUnchecked && m_array) {
+        HideUnusedLinkColumns(columns);
+        m_linksUnchecked = false;
+    }
     InitColumnChannels(columns);
     SortColumnsByIndex(columns);
     InitUrlColumnsHeader(columns, m_array);
+    InitWidestTexts(columns);
     UpdateColumnUnits(columns);
 }
 

@@ -124,10 +124,18 @@ protected:
     // The array's feature list becomes the list in use; the rows are
     // emptied when it is a new one, or when the table asks for new rows.
     void TakeFeatureList(ReportRows* rows) const;
-    void InitWidestTexts() const;
+    // The text columns (name, identifier, the two further links) as wide as
+    // their longest text or their header, measured on the table window when
+    // there is one.
+    void InitWidestTexts(ReportColumns& columns) const;
+    // Of a new default set, the columns of the two further links start
+    // hidden when the array does not use the link and no probe has its text.
+    void HideUnusedLinkColumns(ReportColumns& columns) const;
 
     FeatureTableDocData& m_table;
     mutable GridData* m_array = nullptr;
+    // A default set whose link columns wait for the array.
+    mutable bool m_linksUnchecked = false;
 
 private:
     mutable std::shared_ptr<ArrayFeatureList> m_features;

@@ -14,7 +14,8 @@ namespace {
 
 constexpr double kUndefined = GridDotValues::UNDEFINED;
 constexpr double kNotFormed = GridDotValues::NOT_FORMED;
-// Values at or below this are no denominator and have no logarithm.
+// Values of a magnitude at or below this are no denominator; values below
+// it have no logarithm.
 constexpr double kTiny = 1e-10;
 
 void Marked(CellValue& cell, double v)
@@ -78,7 +79,8 @@ void ProbeRatioValue::RatioCell(CellValue& cell, double m, double c, bool master
 {
     if (NoValue(cell, m, c)) return;
     if (!masterCut && !clientCut) {
-        if (m <= kTiny)
+        // No ratio to a master mean of 0; a negative one gives its ratio.
+        if (std::abs(m) <= kTiny)
             cell.SetValue(CellValue::INVALID_NOT_DEFINED);
         else
             cell.SetValue(c / m);
@@ -123,7 +125,7 @@ void ProbeRatioValue::ExpressionCell(CellValue& cell, double m, double c, bool m
     }
     if (NoValue(cell, m, c)) return;
     if (!masterCut && !clientCut) {
-        if (m <= kTiny)
+        if (std::abs(m) <= kTiny)
             cell.SetValue(CellValue::INVALID_NOT_DEFINED);
         else
             cell.SetValue(GetElemental::RatioToExpression(c / m));
@@ -170,8 +172,9 @@ void ProbeRatioValue::DeviationCell(CellValue& cell, const LogRatioSums& sums)
         cell.SetValue(CellValue::INVALID_NOT_MEASURED);
         return;
     }
+    // A deviation of one log ratio is not defined.
     if (sums.n == 1) {
-        cell.SetValue(0.0);
+        cell.SetValue(CellValue::INVALID_NOT_DEFINED);
         return;
     }
     const double radicand = sums.squares - sums.sum * sums.sum / sums.n;

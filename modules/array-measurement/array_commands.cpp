@@ -2,6 +2,8 @@
 
 #include "array/grid/grid_data.h"
 #include "array/grid/grid_dot.h"
+#include "array/grid/grid_visitor.h"
+#include "array/grid/grid_visitors.h"
 #include "array/quantify/array_calculator.h"
 #include "array/quantify/array_feature.h"
 #include "array/quantify/dot_deviation.h"
@@ -55,6 +57,83 @@ ArrayWaitScope::~ArrayWaitScope()
     SV::Application::Wait(false);
 }
 
+// -------------------------------------------------------------- ArrayDotStates
+
+namespace {
+
+constexpr uint16_t kKeptFlags = uint16_t(~GridEntry::SELECTED);
+
+// Every spot in the order of the walk, with its place in it.
+template <class Visit> class EachDot : public GridVisitor
+{
+public:
+    explicit EachDot(Visit visit) : m_visit(visit) {}
+    int32_t VisitDot(GridDot& dot) override
+    {
+        m_visit(dot, m_index++);
+        return 1;
+    }
+
+private:
+    Visit m_visit;
+    int32_t m_index = 0;
+};
+
+template <class Visit> void ForEachDot(GridArray& grid, Visit visit)
+{
+    EachDot<Visit> each(visit);
+    grid.Accept(each);
+}
+
+} // namespace
+
+void ArrayDotStates::Take(const GridArray& grid, const Pick& pick)
+{
+    class Take : public ConstGridVisitor
+    {
+    public:
+        Take(std::vector<State>& states, const Pick& pick) : m_states(states), m_pick(pick) {}
+        int32_t VisitDot(const GridDot& dot) override
+        {
+            const int32_t index = m_index++;
+            if (m_pick && !m_pick(dot)) return 1;
+            m_states.push_back({index, uint16_t(dot.GetFlags() & kKeptFlags), dot.GetOverride(),
+                                dot.GetManualAnalysis(), dot.GetDotData()});
+            return 1;
+        }
+        int32_t Count() const { return m_index; }
+
+    private:
+        std::vector<State>& m_states;
+        const Pick& m_pick;
+        int32_t m_index = 0;
+    };
+    m_states.clear();
+    Take take(m_states, pick);
+    grid.Accept(take);
+    m_dots = take.Count();
+}
+
+bool ArrayDotStates::Swap(GridArray& grid)
+{
+    if (grid.GetEntryCount(3, 0) != m_dots) return false;
+    size_t next = 0;
+    ForEachDot(grid, [&](GridDot& dot, int32_t index) {
+        if (next >= m_states.size() || m_states[next].index != index) return;
+        State& s = m_states[next++];
+        const uint16_t flags = uint16_t(dot.GetFlags() & kKeptFlags);
+        dot.SetFlagsInMask(kKeptFlags, s.flags);
+        s.flags = flags;
+        const uint16_t override = dot.GetOverride(), manual = dot.GetManualAnalysis();
+        dot.SetOverride(s.override);
+        dot.SetManualAnalysis(s.manual);
+        s.override = override;
+        s.manual = manual;
+        std::swap(dot.GetDotData(), s.values);
+    });
+    return true;
+}
+
 // ---------------------------------------------------------- ArrayModifyCommand
 
 ArrayModifyCommand::ArrayModifyCommand(XData& data, GridDocData* table, bool copyValues)
@@ -67,14 +146,34 @@ ArrayModifyCommand::~ArrayModifyCommand() = default;
 void ArrayModifyCommand::SaveSnapshot()
 {
     if (!m_table) return;
+    m_states.reset();
     m_snapshot = m_table->GetArrayData().GetField().GetEntry();
     if (m_snapshot) m_snapshot = m_snapshot->Clone(nullptr, nullptr, true);
+}
+
+void ArrayModifyCommand::SaveDotStates(const ArrayDotStates::Pick& pick)
+{
+    if (!m_table) return;
+    m_snapshot.reset();
+    auto states = std::make_shared<ArrayDotStates>();
+    states->Take(m_table->GetArrayData(), pick);
+    m_states = std::move(states);
 }
 
 void ArrayModifyCommand::RestoreSnapshot()
 {
     if (!m_table) return;
     GridData& grid = m_table->GetArrayData();
+    if (m_states) {
+        SV::Application::Wait(true);
+        if (m_states->Swap(grid)) {
+            InitBkgStatisticVisitor statistics(&GridDotValues::GetBkgNormalized);
+            grid.Accept(statistics);
+            m_table->UpdateChanges(0x1410);
+        }
+        SV::Application::Wait(false);
+        return;
+    }
     const std::shared_ptr<GridRefEntry>& root = grid.GetField().GetEntry();
     if (!root || !m_snapshot) return;
     SV::Application::Wait(true);

@@ -2,9 +2,15 @@
 // The expensive work on one array evaluation: calculating every missing spot
 // value, resetting the grid to its ideal layout and recalculating the spot
 // deviation, and the base of the commands that change the grid itself and
-// are undone by putting back a deep copy of the grid (ArrayModifyCommand).
+// are undone by putting back a deep copy of the grid (ArrayModifyCommand),
+// or, where they change only marks and values of spots, the states of the
+// spots they touch (ArrayDotStates).
 //
 // Decisions kept in this file:
+// - Marks and values of spots come back from the spots' own states, not
+//   from a copy of the grid: a click on one spot of a large array keeps
+//   what it changes. The selection is not part of a spot's state: an undo
+//   leaves the spots selected as they are.
 // - The snapshot of an ArrayModifyCommand swaps with the grid at every undo
 //   and redo, so one copy serves both directions.
 // - A snapshot copies every spotting matrix of the grid, also when it is
@@ -17,13 +23,17 @@
 //   only decides which features are dropped before a snapshot goes back.
 
 #include "array/grid/alignment_parameter.h"
+#include "array/grid/grid_dot_values.h"
 #include "framework/data/x_command.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class GrayScaleData;
 class GridArray;
+class GridDot;
 class GridDocData;
 class GridRefEntry;
 class MultiGrayScaleImage;
@@ -37,6 +47,36 @@ public:
     ~ArrayWaitScope();
     ArrayWaitScope(const ArrayWaitScope&) = delete;
     ArrayWaitScope& operator=(const ArrayWaitScope&) = delete;
+};
+
+// What marks and settings change of spots: their flags (all but the
+// selection), override and manual words and value blocks, kept for the
+// spots a pick chooses (every spot without one) by their place in the walk
+// of the grid. Value blocks are shared copy on write, so keeping one costs a
+// reference, and the spots' later changes make blocks of their own.
+class ArrayDotStates
+{
+public:
+    using Pick = std::function<bool(const GridDot&)>;
+
+    void Take(const GridArray& grid, const Pick& pick = Pick());
+    // The kept states and the spots' present ones change places; false (and
+    // nothing changed) when the grid has not as many spots as when they
+    // were taken.
+    bool Swap(GridArray& grid);
+    size_t GetCount() const { return m_states.size(); }
+
+private:
+    struct State
+    {
+        int32_t index;
+        uint16_t flags;
+        uint16_t override;
+        uint16_t manual;
+        GridDotData values;
+    };
+    std::vector<State> m_states;
+    int32_t m_dots = 0;
 };
 
 class ArrayModifyCommand : public XCommand
@@ -57,18 +97,24 @@ protected:
     // A deep copy of the grid's root entry (with the spot values when the
     // copy-values flag is set).
     void SaveSnapshot();
+    // In place of a copy of the grid: the states of the spots the pick
+    // chooses (every spot without one), for commands that change marks and
+    // values of spots only.
+    void SaveDotStates(const ArrayDotStates::Pick& pick = ArrayDotStates::Pick());
     // The grid and the snapshot swapped, the grid initialised again and
     // the change bits 0x1410 applied; nothing without a root entry or a
-    // snapshot.
+    // snapshot. Kept spot states change places with the spots' states, the
+    // background statistics are taken again and the same bits applied.
     void RestoreSnapshot();
     void SetSnapshot(const std::shared_ptr<GridRefEntry>& entry) { m_snapshot = entry; }
-    bool HasSnapshot() const { return m_snapshot != nullptr; }
+    bool HasSnapshot() const { return m_snapshot != nullptr || m_states != nullptr; }
     bool GetCopyValues() const { return m_copyValues; }
     void SetCopyValues(bool copyValues) { m_copyValues = copyValues; }
 
 private:
     GridDocData* m_table;
     std::shared_ptr<GridRefEntry> m_snapshot;
+    std::shared_ptr<ArrayDotStates> m_states;
     bool m_copyValues;
 };
 

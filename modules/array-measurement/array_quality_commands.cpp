@@ -203,7 +203,7 @@ bool SetDotDeviationDiameterCommand::DoAction()
     m_old = grid.GetQualityParameter().GetDotDeviationParameter();
     if (m_new.IsEqual(m_old)) return false;
     ArrayWaitScope wait;
-    SaveSnapshot();
+    SaveDotStates();
     Store(m_new);
     const int32_t cleared = grid.ClearDotValues(&GridDot::ClearDevAndNormalized, true);
     if (cleared > 0) table->UpdateChanges(ArrayQualityChanges::RATING);
@@ -288,6 +288,20 @@ bool MarkSelection(GridDocData& table, GridVisitor& visitor)
 
 } // namespace
 
+namespace {
+
+// The states a mark of the selection changes: the selected spots', and
+// every spot's where the normalisation leaves bad spots out (their
+// normalised values are cleared then).
+ArrayDotStates::Pick MarkedSpots(const GridDocData& table)
+{
+    if (NormalisationExcludesBad(table.GetArrayData().GetNormalisationParameter()))
+        return ArrayDotStates::Pick();
+    return [](const GridDot& dot) { return dot.IsSelected(); };
+}
+
+} // namespace
+
 SetBadQualityCommand::SetBadQualityCommand(XData& data, GridDocData* table, short channel,
                                            short code, bool set)
     : ArrayModifyCommand(data, table, false), m_channel(channel), m_code(code), m_set(set)
@@ -300,7 +314,7 @@ bool SetBadQualityCommand::DoAction()
     GridDocData* table = GetTable();
     if (!table) return false;
     ArrayWaitScope wait;
-    SaveSnapshot();
+    SaveDotStates(MarkedSpots(*table));
     const uint16_t mask = GridDotValues::QUALITY_BAD_VALUE;
     if (m_set) {
         SetBadQualityVisitor visitor(m_channel, mask, uint16_t(m_code));
@@ -321,7 +335,7 @@ bool SetOkQualityCommand::DoAction()
     GridDocData* table = GetTable();
     if (!table) return false;
     ArrayWaitScope wait;
-    SaveSnapshot();
+    SaveDotStates(MarkedSpots(*table));
     const uint16_t mask = GridDotValues::QUALITY_MANUAL_OK;
     if (m_set) {
         SetBadQualityVisitor visitor(m_channel, mask, mask);

@@ -51,7 +51,7 @@ bool ChangeBackgroundCommand::Apply()
     GridData& grid = table->GetArrayData();
     ArrayWaitScope wait;
     const BackgroundCount before(grid);
-    if (before.all) SaveSnapshot();
+    if (before.all) SaveDotStates();
     grid.SetBackgroundParameter(m_new);
     if (before.count > 0) {
         grid.ClearDotValues(&GridDot::ClearBkgAndNormalized, true);
@@ -78,7 +78,7 @@ void ChangeBackgroundCommand::Step(bool undo)
     // those there are now are cleared, and when every spot has one the
     // opposite step can bring them back from a snapshot.
     const BackgroundCount before(grid);
-    if (before.all) SaveSnapshot();
+    if (before.all) SaveDotStates();
     if (before.count > 0) {
         grid.ClearDotValues(undo ? &GridDot::ClearBkgAndNormalized : &GridDot::ClearBackground,
                             true);
@@ -162,7 +162,12 @@ bool SetBkgAttributeCommand::DoAction()
     ArrayWaitScope wait;
     const BackgroundCount before(grid);
     SetCopyValues(before.all);
-    SaveSnapshot();
+    // The marks of the selected spots, and every spot's values where they
+    // are cleared.
+    if (before.count > 0)
+        SaveDotStates();
+    else
+        SaveDotStates([](const GridDot& dot) { return dot.IsSelected(); });
     SetBkgFlagVisitor visitor(m_set);
     const int32_t marked = grid.Accept(visitor);
     if (marked <= 0) return false;
@@ -186,7 +191,7 @@ bool SetRefAttributeCommand::DoAction()
     GridDocData* table = GetTable();
     if (!table) return false;
     ArrayWaitScope wait;
-    SaveSnapshot();
+    SaveDotStates([](const GridDot& dot) { return dot.IsSelected(); });
     SetRefFlagVisitor visitor(m_set);
     const int32_t marked = table->GetArrayData().Accept(visitor);
     if (marked <= 0) return false;
@@ -234,7 +239,7 @@ bool SetBkgDotCommand::DoAction()
     const GridDot* dot = m_place.Find(grid);
     if (!dot || dot->IsBkg() == m_set) return false;
     const BackgroundCount before(grid);
-    if (before.all) SaveSnapshot();
+    if (before.all) SaveDotStates();
     (void)Mark(m_set);
     if (before.count > 0) {
         grid.ClearDotValues(&GridDot::ClearBkgAndNormalized, true);
@@ -290,7 +295,7 @@ bool SetRefDotCommand::DoAction()
     GridData& grid = table->GetArrayData();
     const GridDot* found = m_place.Find(grid);
     if (!found || found->IsRef() == m_set) return false;
-    SaveSnapshot();
+    SaveDotStates([found](const GridDot& dot) { return &dot == found; });
     if (GridDot* dot = m_place.Find(grid)) dot->SetRef(m_set);
     m_changes = ArraySettingChanges::VALUES;
     return true;

@@ -117,7 +117,7 @@ int32_t ArrayDotClickEditor::ClickHdl(XMouse* mouse)
         XData* data = GetEvaluation();
         auto* image = data ? dynamic_cast<GrayScaleImage*>(data->GetDocData(kImagePart)) : nullptr;
         if (image)
-            if (const auto raw = image->GetImageRawData()) (void)IntegrateDot(*dot, *raw, 0);
+            if (const auto raw = image->GetImageRawData()) (void)IntegrateDot(*dot, *raw, 0, &grid);
     }
     const SV::Link& handler = mouse->IsShift() ? m_shiftClick : m_click;
     // The handler may end the editor (a panel reacting to the new value):

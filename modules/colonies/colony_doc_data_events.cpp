@@ -32,6 +32,27 @@ const SelectArea* Selection(const OverlayEvent* event)
     return dynamic_cast<const SelectArea*>(event->GetOverlay().get());
 }
 
+// Whether a measured region encloses an area: a trace of one pixel or of a
+// line of pixels (a polygon without inside) measures nothing of a colony.
+bool EnclosesArea(const RegionOverlay& region)
+{
+    if (!(region.GetArea() > 0)) return false;
+    const auto* polygon = dynamic_cast<const PolygonOverlay*>(&region);
+    if (!polygon) return true;
+    const std::vector<SV::T_POINT<int32_t>>& p = polygon->GetPolyPoints().Points();
+    int64_t twice = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const SV::T_POINT<int32_t>& a = p[i];
+        const SV::T_POINT<int32_t>& b = p[(i + 1) % p.size()];
+        twice += int64_t(a.X()) * b.Y() - int64_t(b.X()) * a.Y();
+    }
+    return twice != 0;
+}
+
+constexpr const char* kExampleWithoutArea =
+    "The example colony has no area: the outline found at the click holds a single pixel or "
+    "a line of pixels. Click inside a colony; the search settings stay as they are.";
+
 } // namespace
 
 // -------------------------------------------------------------- search area
@@ -251,6 +272,13 @@ int32_t ColonyDocData::AcceptColonies(OverlayEvent* event)
         else
             region = std::dynamic_pointer_cast<RegionOverlay>(one);
         if (!region) return 0;
+        if (region->HasSomeFlags(COLONY_FLAG_EXAMPLE)) {
+            Measure(*region);
+            if (!EnclosesArea(*region)) {
+                SV::InfoBox(nullptr, SV::WB_OK, SV::String(kExampleWithoutArea)).Execute();
+                return 0;
+            }
+        }
         place(region, false);
         return 1;
     }
@@ -282,6 +310,8 @@ void ColonyDocData::ColonyChanged(const OverlayPtr& overlay)
             measured = polygon;
             Measure(*measured);
         }
+    // An example without area was refused when it came; it sets nothing.
+    if (!EnclosesArea(*measured)) return;
     CCSearchParam& p = m_searchParam;
     const double m = measured->GetMinActivity();
     if (m < p.GetMinActivity() || p.GetMinActivity() == 0) p.SetMinActivity(m);

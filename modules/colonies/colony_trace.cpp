@@ -3,6 +3,7 @@
 #include "image/raw/gray_scale_raw_data.h"
 
 #include <algorithm>
+#include <deque>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -75,27 +76,30 @@ bool ColonyTrace::SeparatingDelta(const GrayScaleImageRawData& raw,
     const size_t start = size_t(sy - window.Top()) * size_t(ww) + size_t(sx - window.Left());
     if (levels.Level(start) < 0) return false;
 
-    // The flood: always the brightest pixel next to what it holds.
+    // The flood: always the brightest pixel next to what it holds. Each
+    // step down ends an area: every pixel held, at or above its lowest level.
+    struct Step
+    {
+        int32_t lowest; // the lowest level held
+        uint32_t held;  // the pixels held
+        int32_t next;   // the level stepped down to
+    };
+    std::vector<Step> steps;
     std::vector<uint8_t> queued(size_t(ww) * size_t(wh), 0);
     std::priority_queue<std::pair<int32_t, uint32_t>> next;
     next.emplace(levels.Level(start), uint32_t(start));
     queued[start] = 1;
     const int32_t seedLevel = levels.Level(start);
-    int32_t lowest = seedLevel; // the lowest level held
-    int32_t widest = 0, threshold = 0;
-    bool held = false;
+    int32_t lowest = seedLevel;
+    uint32_t held = 0;
     while (!next.empty()) {
         const auto [level, i] = next.top();
         next.pop();
-        // Stepping down: what is held stands apart by the step.
-        if (held && level < lowest) {
-            if (lowest - level > widest) {
-                widest = lowest - level;
-                threshold = lowest;
-            }
+        if (held > 0 && level < lowest) {
+            steps.push_back({lowest, held, level});
             lowest = level;
         }
-        held = true;
+        ++held;
         const int32_t x = int32_t(i % uint32_t(ww)), y = int32_t(i / uint32_t(ww));
         const int32_t nx[4] = {x, x + 1, x, x - 1}, ny[4] = {y - 1, y, y + 1, y};
         bool edge = false;
@@ -114,6 +118,39 @@ bool ColonyTrace::SeparatingDelta(const GrayScaleImageRawData& raw,
         }
         // From here on every area held reaches the edge.
         if (edge) break;
+    }
+
+    // The colony is the area that stays (within the tolerance) over the
+    // widest range of levels: from an area of at least MinPixels, the steps
+    // down while what is held grows by at most the tolerance. Within that
+    // range the cut is the widest single step, the colony's edge.
+    const auto width = [&](size_t m) { return int64_t(steps[m].lowest) - steps[m].next; };
+    std::deque<size_t> cuts; // steps of the range, by falling width
+    const auto add = [&](size_t m) {
+        while (!cuts.empty() && width(cuts.back()) <= width(m))
+            cuts.pop_back();
+        cuts.push_back(m);
+    };
+    int64_t widest = 0;
+    int32_t threshold = 0;
+    size_t k = 0;     // the last step of the range
+    size_t added = 0; // the steps before this one are in cuts (or passed)
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].held < MinPixels) continue;
+        k = std::max(k, i);
+        for (size_t m = std::max(added, i); m <= k; ++m)
+            add(m);
+        const double most = double(steps[i].held) * (1.0 + Tolerance);
+        while (k + 1 < steps.size() && double(steps[k + 1].held) <= most)
+            add(++k);
+        added = k + 1;
+        while (cuts.front() < i)
+            cuts.pop_front();
+        const int64_t range = int64_t(steps[i].lowest) - steps[k].next;
+        if (range > widest) {
+            widest = range;
+            threshold = steps[cuts.front()].lowest;
+        }
     }
     if (widest <= 0) return false;
     delta = seedLevel - threshold;

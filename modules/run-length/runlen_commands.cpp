@@ -4,6 +4,7 @@
 #include "modules/run-length/runlen_commands.h"
 
 #include "base/geometry/format_util.h"
+#include "calcurves/calibration.h"
 #include "calibration/cali_ctl.h"
 #include "calibration/cali_std_value_list.h"
 #include "data1d/lane/lane.h"
@@ -22,7 +23,6 @@
 #include "modules/run-length/runlen_access.h"
 #include "modules/run-length/runlen_dialogs.h"
 #include "modules/run-length/runlen_doc_data.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/msgbox.h"
 
 #include <cstdlib>

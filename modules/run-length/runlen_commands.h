@@ -8,11 +8,11 @@
 // and ends with the messages of the run-length data (30).
 
 #include "base/audit_trail_info.h"
+#include "calcurves/std_value_list.h"
 #include "data1d/kvd1_510.h"
 #include "data1d/peak/peak_list.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_tracked.h"
-#include "platform/kvcal/std_value_list.h"
 #include "platform/sv/sv_string.h"
 
 #include <memory>

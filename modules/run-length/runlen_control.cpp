@@ -3,6 +3,7 @@
 // profiles, the tool box state and the framework's messages.
 #include "modules/run-length/runlen_control.h"
 
+#include "calcurves/calibration.h"
 #include "calibration/cali_ctl_panels.h"
 #include "calibration/cali_std_value_list.h"
 #include "data1d/document/lane_data.h"
@@ -24,7 +25,6 @@
 #include "modules/run-length/runlen_commands.h"
 #include "modules/run-length/runlen_doc.h"
 #include "modules/run-length/runlen_doc_data.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"

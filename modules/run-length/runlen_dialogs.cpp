@@ -3,6 +3,7 @@
 // settings panel of the drawn calibration.
 #include "modules/run-length/runlen_dialogs.h"
 
+#include "calcurves/calibration.h"
 #include "data1d/lane/lane.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/peak/peak.h"
@@ -16,7 +17,6 @@
 #include "modules/run-length/runlen_access.h"
 #include "modules/run-length/runlen_doc.h"
 #include "modules/run-length/runlen_doc_data.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/button.h"
 #include "platform/sv/color.h"
 #include "platform/sv/combo_box.h"

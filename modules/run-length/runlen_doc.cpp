@@ -2,6 +2,7 @@
 // messages and commands, the edit menu and the clipboard hand-over.
 #include "modules/run-length/runlen_doc.h"
 
+#include "calcurves/calibration.h"
 #include "data1d/document/lane_data.h"
 #include "data1d/lane/lane_list.h"
 #include "framework/app/x_app.h"
@@ -15,7 +16,6 @@
 #include "modules/run-length/runlen_doc_data.h"
 #include "modules/run-length/runlen_import.h"
 #include "modules/run-length/runlen_report_interface.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/clipboard.h"
 #include "platform/sv/menu.h"
 

@@ -4,6 +4,7 @@
 #include "modules/run-length/runlen_doc_data.h"
 
 #include "base/persist/load_list.h"
+#include "calcurves/calibration.h"
 #include "data1d/document/lane_data.h"
 #include "data1d/lane/lane.h"
 #include "data1d/lane/lane_list.h"
@@ -17,7 +18,6 @@
 #include "modules/run-length/runlen_access.h"
 #include "modules/run-length/runlen_import.h"
 #include "modules/run-length/runlen_report_interface.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/output_device.h"
 
 #include <cmath>

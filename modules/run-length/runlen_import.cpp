@@ -5,6 +5,7 @@
 
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "calcurves/calibration.h"
 #include "data1d/lane/lane.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/peak/peak.h"
@@ -12,7 +13,6 @@
 #include "data1d/runlen/runlen_graph_data.h"
 #include "framework/data/x_data.h"
 #include "modules/run-length/runlen_access.h"
-#include "platform/kvcal/calibration.h"
 
 namespace {
 

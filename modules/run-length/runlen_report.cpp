@@ -3,6 +3,7 @@
 // table (one group per standard lane).
 #include "modules/run-length/runlen_report_interface.h"
 
+#include "calcurves/calibration.h"
 #include "data1d/kvd1_510.h"
 #include "data1d/lane/lane.h"
 #include "data1d/lane/lane_list.h"
@@ -16,7 +17,6 @@
 #include "gui/print_job.h"
 #include "modules/run-length/runlen_access.h"
 #include "modules/run-length/runlen_doc_data.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/font.h"
 #include "platform/sv/map_mode.h"
 #include "platform/sv/output_device.h"

@@ -12,6 +12,8 @@
 // were.
 #include "app/study_table.h"
 #include "base/persist/tests/persist_test_util.h"
+#include "calcurves/calibration.h"
+#include "calcurves/calibration_param.h"
 #include "calibration/cali_ctl.h"
 #include "calibration/cali_std_method.h"
 #include "calibration/cali_std_value_list.h"
@@ -46,8 +48,6 @@
 #include "modules/run-length/runlen_doc_data.h"
 #include "modules/testing/module_test_support.h"
 #include "overlay/lanes/line_lane_region.h"
-#include "platform/kvcal/calibration.h"
-#include "platform/kvcal/calibration_param.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
 #include "platform/sv/test_support.h"

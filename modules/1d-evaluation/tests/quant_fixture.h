@@ -7,13 +7,13 @@
 // computed by numpy and R from the same numbers.
 #include "base/persist/load_data.h"
 #include "base/persist/loader.h"
+#include "calcurves/calibration.h"
 #include "data1d/peak/peak.h"
 #include "framework/extension/x_ctl_list.h"
 #include "modules/1d-evaluation/quant_cali_control.h"
 #include "modules/1d-evaluation/quant_cali_doc.h"
 #include "modules/1d-evaluation/quant_std_commands.h"
 #include "modules/1d-evaluation/tests/d1_screen_fixture.h"
-#include "platform/kvcal/calibration.h"
 
 #include <gtest/gtest.h>
 
@@ -74,10 +74,7 @@ protected:
     }
     D1CaliDocData* Cali() const { return D1CaliDoc::GetD1CaliDocData(data); }
     Calibration& First() const { return *Cali()->GetCalibration(0); }
-    Peak& BandAt(LaneIndex lane, PeakIndex band)
-    {
-        return *Profile(lane).PeakAt(band);
-    }
+    Peak& BandAt(LaneIndex lane, PeakIndex band) { return *Profile(lane).PeakAt(band); }
     // A standard typed for a band (no dialog) through the undoable command.
     bool SetStd(LaneIndex lane, PeakIndex band, double value)
     {

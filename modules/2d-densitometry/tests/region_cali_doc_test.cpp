@@ -7,6 +7,7 @@
 // back menu; the edit menu of its window for own and imported
 // calibrations; the control's methods, settings and tool box states, and
 // the binding of its two standard tools.
+#include "calcurves/calibration.h"
 #include "calibration/cali_ctl_panels.h"
 #include "framework/app/x_tool_box.h"
 #include "framework/window/x_doc_win.h"
@@ -18,7 +19,6 @@
 #include "modules/2d-densitometry/region_mouse_commands.h"
 #include "modules/2d-densitometry/region_std_commands.h"
 #include "modules/2d-densitometry/tests/region_table_fixture.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/menu.h"
 
 #include <fstream>
@@ -89,8 +89,8 @@ protected:
 
     // The first n regions made standards of the values 1, 2, ... by
     // command, fitted by linear regression; true when every command ran.
-    static bool MakeStds(XData* data,
-                         const std::vector<std::shared_ptr<RectangleOverlay>>& regions, size_t n)
+    static bool MakeStds(XData* data, const std::vector<std::shared_ptr<RectangleOverlay>>& regions,
+                         size_t n)
     {
         RegionDocData& table = *Table(data);
         D2CaliDocData& c = *Cali(data);
@@ -248,12 +248,12 @@ TEST_F(RegionCaliDocTest, RealDotBlotCalibratesAsNumpysFit)
     rects.precision(17);
     for (size_t i = 0; i < regions.size(); ++i) {
         const int row = int(i) / 4, col = int(i) % 4;
-        rects << (i ? ";" : "") << 40 + 160 * col << ',' << 60 + 120 * row << ','
-              << 110 + 160 * col << ',' << 120 + 120 * row << ',' << regions[i]->GetArea();
+        rects << (i ? ";" : "") << 40 + 160 * col << ',' << 60 + 120 * row << ',' << 110 + 160 * col
+              << ',' << 120 + 120 * row << ',' << regions[i]->GetArea();
         st << (i ? "," : "") << stds[i];
     }
-    const std::string fit = Python(kRectFit, "'" + raw + "' 700 300 '" + rects.str() + "' '" +
-                                                 st.str() + "'");
+    const std::string fit =
+        Python(kRectFit, "'" + raw + "' 700 300 '" + rects.str() + "' '" + st.str() + "'");
     std::istringstream out(fit);
     for (size_t i = 0; i < regions.size(); ++i) {
         double integral = 0;
@@ -439,8 +439,8 @@ TEST_F(RegionCaliCtlTest, MethodsFileFlagsAndNames)
         EXPECT_EQ(methods[i].GetName().StdString(), names[i]);
         EXPECT_EQ(methods[i].GetEquationId(), 2);
         for (short id = 0; id <= 12; ++id)
-            EXPECT_EQ(methods[i].HasEquation(id), id == 1 || id == 2 || id == 4 || id == 7 ||
-                                                      id == 9 || id == 11)
+            EXPECT_EQ(methods[i].HasEquation(id),
+                      id == 1 || id == 2 || id == 4 || id == 7 || id == 9 || id == 11)
                 << names[i] << " equation " << id;
     }
     EXPECT_EQ(methods.GetCurrentIndex(), 0);

@@ -6,6 +6,7 @@
 // by the test, and the region calibration's data on the same evaluation.
 
 #include "base/persist/file_io.h"
+#include "calcurves/calibration.h"
 #include "data2d/list/region_list.h"
 #include "data2d/names/name_table.h"
 #include "data2d/names/work_name_table.h"
@@ -19,7 +20,6 @@
 #include "modules/2d-densitometry/region_table_host.h"
 #include "modules/testing/module_test_support.h"
 #include "overlay/commands/overlay_commands.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/res_mgr.h"

@@ -5,13 +5,13 @@
 // chosen from a menu.
 #include "modules/2d-densitometry/tests/region_table_fixture.h"
 
+#include "calcurves/calibration.h"
 #include "framework/data/x_command.h"
 #include "gui/numeric_ctl.h"
 #include "modules/2d-densitometry/d2_cali_doc_data.h"
 #include "modules/2d-densitometry/region_list_dialogs.h"
 #include "modules/2d-densitometry/region_menu_commands.h"
 #include "modules/2d-densitometry/region_menus.h"
-#include "platform/kvcal/calibration.h"
 #include "platform/sv/button.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"

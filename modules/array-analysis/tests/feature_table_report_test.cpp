@@ -6,6 +6,7 @@
 // without a compare probe, and the selection that follows the probes.
 #include "array/grid/grid_spotting_matrix.h"
 #include "graphtable/core/report_columns.h"
+#include "graphtable/documents/table_draw_window.h"
 #include "modules/array-analysis/feature_table_columns.h"
 #include "modules/array-analysis/tests/feature_table_fixture.h"
 
@@ -225,6 +226,68 @@ TEST_F(FeatureTableTest, DefaultColumnSets)
     AddSlideColumns(slide);
     EXPECT_EQ(slide.ColumnById(58)->GetPrecision(), 2);
     EXPECT_EQ(slide.ColumnById(57)->GetName().StdString(), "Ratio of Normalized Mean");
+}
+
+TEST_F(FeatureTableTest, HeadersWholeNoUnusedLinksAndNoDeviationOfOneSpot)
+{
+    // A fresh table over probes without identifiers and without the two
+    // further links: the "ID" column holds its header whole on the window
+    // (it showed "D"), the link columns the array does not use start hidden
+    // (they were headed "<not used>"), and a probe with one good spot shows
+    // its deviations as "not def." (they showed 0.0). A probe with a third
+    // link text shows that column.
+    auto grid = ReplicateGrid(2, 2, 2, 2, 1);
+    const ArrayFeatureList& list = *grid->GetFeatureList();
+    ASSERT_EQ(list.GetCount(), 4);
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        for (GridDot* dot : list.GetFeature(i)->GetRepeatDots()) {
+            const bool alone = i == 0 && dot != list.GetFeature(i)->GetRepeatDot(0);
+            SetSpot(*dot, 0, 1000 + 100 * i + dot->GetPosition().X(), 40, 2,
+                    0.5 + 0.01 * dot->GetPosition().Y(), alone ? 2 : 0);
+        }
+    XData* data = NewData(std::move(grid));
+    FeatureTableDocData* table = Table(data);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRowCount(), 4);
+    EXPECT_FALSE(Column(data, COL_LINK3).IsVisible());
+    EXPECT_FALSE(Column(data, COL_LINK4).IsVisible());
+    EXPECT_TRUE(Column(data, COL_NAME).IsVisible());
+    EXPECT_TRUE(Column(data, COL_IDENTIFIER).IsVisible());
+
+    auto* window = doc->NewDocWin(data);
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    TableDrawWindow* device = table->GetTableWindow();
+    ASSERT_NE(device, nullptr);
+    const int cw = table->GetCharWidth();
+    ASSERT_GT(cw, 0);
+    for (const unsigned short id : {COL_NAME, COL_IDENTIFIER}) {
+        const XColumn& c = Column(data, id);
+        EXPECT_GE(c.GetFullWidth() * cw, device->GetTextWidth(c.GetHeader()) + cw)
+            << c.GetHeader().StdString() << " whole, with room";
+    }
+
+    int32_t alone = -1, full = -1;
+    for (int32_t r = 0; r < table->GetRowCount(); ++r) {
+        const std::string good = CellText(*table, Column(data, COL_GOOD), r);
+        if (good == "1") alone = r;
+        if (good == "4") full = r;
+    }
+    ASSERT_GE(alone, 0);
+    ASSERT_GE(full, 0);
+    for (const unsigned short id : {76, 77, 78, 79, 80, int(COL_NORMALIZED_SD)}) {
+        EXPECT_EQ(CellText(*table, Column(data, id), alone), "not def.") << id;
+        EXPECT_NE(CellText(*table, Column(data, id), full), "not def.") << id;
+        EXPECT_NE(CellText(*table, Column(data, id), full), "--") << id;
+    }
+    EXPECT_NE(CellText(*table, Column(data, 4), alone), "--") << "its mean stays";
+    data->CloseAllWindow(true);
+
+    auto linked = ReplicateGrid(1, 2, 1, 1, 1);
+    gridtest::Dots(*linked)[0]->SetLink3(S("GO:0008150"));
+    XData* other = NewData(std::move(linked));
+    EXPECT_TRUE(Column(other, COL_LINK3).IsVisible()) << "a probe has its text";
+    EXPECT_FALSE(Column(other, COL_LINK4).IsVisible());
 }
 
 TEST_F(FeatureTableTest, AStoredColumnSetIsKept)

@@ -4,7 +4,8 @@
 // 1e-10) against a numpy transcription of the rules; the spot-wise log
 // ratios of real probes (n = 0 and 1, pairs cut off on both sides, spots
 // without a partner or of bad quality); and the faults mended: no infinite
-// or negative ratio with neither side cut off, and no -1e100 in the sums.
+// ratio to a master mean of 0 with neither side cut off, the ratio of a
+// negative master mean, and no -1e100 in the sums.
 #include "array/grid/ratio_cut_off.h"
 #include "modules/array-analysis/probe_ratio_value.h"
 #include "modules/array-analysis/tests/feature_table_fixture.h"
@@ -93,18 +94,34 @@ TEST(ProbeRatioRules, EveryRuleAgainstNumpy)
         EXPECT_EQ(mine[i], theirs[i]) << line;
 }
 
-TEST(ProbeRatioRules, NoRatioToAMasterAtOrBelowTheLimit)
+TEST(ProbeRatioRules, NoRatioToAMasterOfZero)
 {
-    // With neither side cut off, a master mean of 0 or below would give an
-    // infinite, not-a-number or negative ratio: "not def." instead.
+    // With neither side cut off, a master mean whose magnitude is at most
+    // 1e-10 would give an infinite or not-a-number ratio: "not def."
+    // instead. A negative master mean gives its ratio (m = -5, c = 10: -2;
+    // as an expression a ratio below 1e-10 cannot be formed).
     const ProbeRatioValue rule;
-    for (const double m : {0.0, -2.0, 1e-11}) {
+    for (const double m : {0.0, 1e-11, -1e-11}) {
         CellValue ratio(CellValue::TYPE_DOUBLE, 4, 0), expression(CellValue::TYPE_DOUBLE, 2, 0);
         rule.RatioCell(ratio, m, 3.0, false, false);
         rule.ExpressionCell(expression, m, 3.0, false, false);
         EXPECT_EQ(ratio.GetText().StdString(), "not def.") << m;
         EXPECT_EQ(expression.GetText().StdString(), "not def.") << m;
     }
+    struct Case
+    {
+        double m, c, ratio;
+    };
+    for (const Case& k : {Case{-5, 10, -2}, Case{-2, -3, 1.5}, Case{4, -2, -0.5}}) {
+        CellValue ratio(CellValue::TYPE_DOUBLE, 4, 0);
+        rule.RatioCell(ratio, k.m, k.c, false, false);
+        ASSERT_TRUE(ratio.Is(CellValue::TYPE_DOUBLE)) << k.m;
+        EXPECT_DOUBLE_EQ(double(ratio), k.ratio) << k.m << " " << k.c;
+        EXPECT_FALSE(ratio.HasAttribute(CellValue::ATTR_ITALIC));
+    }
+    CellValue expression(CellValue::TYPE_DOUBLE, 2, 0);
+    rule.ExpressionCell(expression, -2, -3, false, false);
+    EXPECT_DOUBLE_EQ(double(expression), 1.5) << "a ratio of 1.5 from two negative means";
     // The limits of a side that is cut off stay: R and 1/R, marked.
     CellValue limited(CellValue::TYPE_DOUBLE, 4, 0);
     rule.RatioCell(limited, 0.0, 3.0, true, false);
@@ -179,11 +196,12 @@ TEST_F(ProbeLogRatios, MeanAndDeviationOverTheGoodPairs)
                                      GridDotValues::QUALITY_MANUAL_OK);
     EXPECT_EQ(Sums().n, 3);
     EXPECT_EQ(Mean(), Number(0.0));
-    // One pair left: the deviation is 0; none left: both "--".
+    // One pair left: a deviation of one log ratio is not defined; none
+    // left: both "--".
     dots[0]->GetValues(0).SetQuality(1);
     dots[2]->GetValues(0).SetQuality(1);
     EXPECT_EQ(Sums().n, 1);
-    EXPECT_EQ(Deviation(), Number(0.0));
+    EXPECT_EQ(Deviation(), "not def.");
     dots[3]->GetValues(1).SetQuality(1);
     EXPECT_EQ(Sums().n, 0);
     EXPECT_EQ(Mean(), "--");

@@ -8,6 +8,7 @@
 #include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -272,6 +273,93 @@ TEST_F(QualityCommands, AMarkClearsTheNormalisedValuesWhenTheNormalisationExclud
         ASSERT_TRUE(SetBadQualityCommand(*data, &table, -1, 1, true).Do());
         EXPECT_EQ(table.GetArrayData().CountDotsWithProperty(&GridDot::HasNormalized),
                   r.cleared ? 0 : 24);
+    }
+}
+
+// Every stored word of every spot, values as their bit patterns, and the
+// spot's own marks, as one text.
+std::string Stored(const GridDocData& table)
+{
+    std::ostringstream s;
+    s << std::hex;
+    const auto bits = [&s](double v) {
+        uint64_t u;
+        std::memcpy(&u, &v, sizeof u);
+        s << ' ' << u;
+    };
+    for (const GridDot* d : gridtest::Dots(const_cast<GridData&>(table.GetArrayData()))) {
+        s << "\n"
+          << (d->GetFlags() & ~GridEntry::SELECTED) << ' ' << d->GetOverride() << ' '
+          << d->GetManualAnalysis();
+        for (short c = 0; c < d->GetChannels(); ++c) {
+            const GridDotValues& v = d->GetValues(c);
+            for (double x : {v.GetIntegral(), v.GetBackground(), v.GetMedian(), v.GetFGDeviation(),
+                             v.GetBGDeviation(), v.GetReference(), v.GetNormalized(),
+                             v.GetBkgNormalized(), v.GetDeviation()})
+                bits(x);
+            s << ' ' << v.GetFlags() << ' ' << v.GetDiameter() << ' ' << v.GetArea() << ' '
+              << v.GetSaturated() << ' ' << v.GetQuality();
+        }
+    }
+    return s.str();
+}
+
+TEST_F(QualityCommands, MarksOnACalculatedArrayAreUndoneAndRedoneWordForWord)
+{
+    // The marks keep the states of the spots they change rather than a copy
+    // of the grid: every value and mark comes back exactly, also where the
+    // normalisation leaves bad spots out and a mark clears every spot's
+    // normalised value.
+    struct Row
+    {
+        const char* name;
+        bool excludeBad;
+        std::function<XCommand*(XData&, GridDocData&)> make;
+    };
+    const std::vector<Row> rows = {
+        {"bad", false,
+         [](XData& d, GridDocData& t) { return new SetBadQualityCommand(d, &t, -1, 3, true); }},
+        {"bad, bad ones left out", true,
+         [](XData& d, GridDocData& t) { return new SetBadQualityCommand(d, &t, -1, 3, true); }},
+        {"ok, bad ones left out", true,
+         [](XData& d, GridDocData& t) { return new SetOkQualityCommand(d, &t, -1, true); }},
+        {"deviation diameter", false,
+         [](XData& d, GridDocData& t) {
+             auto p = t.GetArrayData().GetQualityParameter().GetDotDeviationParameter();
+             p.SetDiameter(0.7);
+             return new SetDotDeviationDiameterCommand(d, &t, p);
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        XData* data = SpotData();
+        GridDocData& table = Table(data);
+        NormalisationParameter p;
+        p.SetMethod(1);
+        auto ref = p.GetReferenceDotsParameter();
+        ref.SetExcludeBad(r.excludeBad);
+        p.SetReferenceDotsParameter(ref);
+        table.GetArrayData().SetNormalisationParameter(p);
+        for (size_t i : {0, 5, 17})
+            Spots(data)[i]->SetRef(true);
+        ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+        Code(data, 4, 0, 2);
+        Select(data, {2, 4, 11});
+        const std::string before = Stored(table);
+        std::unique_ptr<XCommand> command(r.make(*data, table));
+        ASSERT_TRUE(command->Do());
+        const std::string after = Stored(table);
+        ASSERT_NE(after, before);
+        if (r.excludeBad) {
+            EXPECT_EQ(table.GetArrayData().CountDotsWithProperty(&GridDot::HasNormalized), 0);
+        }
+        UndoBuffer& undo = data->GetUndoBuffer();
+        for (int round = 0; round < 2; ++round) {
+            undo.Undo();
+            EXPECT_EQ(Stored(table), before);
+            undo.Redo();
+            EXPECT_EQ(Stored(table), after);
+        }
     }
 }
 

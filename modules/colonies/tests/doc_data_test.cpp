@@ -11,6 +11,7 @@
 #include "platform/sv/dialog_test_hook.h"
 
 #include <numbers>
+#include <random>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -509,6 +510,161 @@ TEST_F(PaintTest, SelectingTheAreaTwiceByTogglingLeavesIt)
     EXPECT_EQ(area.SelectAt(LPoint(90, 50), size, 0x2000), 1);
     EXPECT_EQ(area.GetAreaOverlay()->IsSelected(), before);
     EXPECT_EQ(area.SelectAt(LPoint(300, 300), size, 0x2000), 0) << "not hit";
+}
+
+// ------------------------------------------------------ example colonies
+
+// 240 x 200: domed colonies of radius 5, 8, 12 and 16 (3000 above the
+// background at the edge, a quarter more at the centre) on a background
+// of 6000 rising to 9000 from left to right, with Gaussian noise of 600
+// (Box-Muller from a seeded Mersenne twister); a lone pixel of 30000 at
+// (20, 180) and a line of five at (40..44, 180).
+class ExampleTraceTest : public ColonyTest
+{
+protected:
+    struct Disc
+    {
+        int cx, cy, r;
+    };
+    static constexpr Disc kDiscs[] = {{40, 40, 5}, {110, 50, 8}, {180, 60, 12}, {100, 130, 16}};
+
+    void SetUp() override
+    {
+        std::mt19937 twister(20240611);
+        std::vector<double> noise(240 * 200);
+        for (size_t i = 0; i < noise.size(); i += 2) {
+            const double u = (double(twister()) + 1.0) / 4294967296.0;
+            const double v = double(twister()) / 4294967296.0;
+            const double m = 600 * std::sqrt(-2 * std::log(u));
+            noise[i] = m * std::cos(2 * std::numbers::pi * v);
+            noise[i + 1] = m * std::sin(2 * std::numbers::pi * v);
+        }
+        data = Open(WritePlate("noisy.tif", 240, 200, [&](int x, int y) {
+            if (y == 180 && (x == 20 || (x >= 40 && x <= 44))) return 30000;
+            double level = 6000 + 3000 * x / 240.0 + noise[size_t(y) * 240 + size_t(x)];
+            for (const Disc& d : kDiscs) {
+                const double q = (std::pow(x - d.cx, 2) + std::pow(y - d.cy, 2)) / (d.r * d.r);
+                if (q <= 1) level += 3000 * (1 + 0.25 * (1 - q));
+            }
+            return int(std::lround(std::clamp(level, 0.0, 65535.0)));
+        }));
+        colonies = Colonies(data);
+        LayArea(data, Dish(120, 100, 119), "Circular Petri Dish");
+    }
+    // The pixels of a disc: those within its radius of its centre.
+    static int Pixels(const Disc& d)
+    {
+        int n = 0;
+        for (int y = d.cy - d.r; y <= d.cy + d.r; ++y)
+            for (int x = d.cx - d.r; x <= d.cx + d.r; ++x)
+                n += (x - d.cx) * (x - d.cx) + (y - d.cy) * (y - d.cy) <= d.r * d.r;
+        return n;
+    }
+    // The outline the example tool gets for a click (overlay event 44).
+    bool Trace(int x, int y, ContourData& request)
+    {
+        request = ContourData();
+        request.x = x;
+        request.y = y;
+        OverlayEvent find(OVREVT_NONE, reinterpret_cast<intptr_t>(&request));
+        find.SetType(OverlayEventType(44));
+        return colonies->ColonyEventHdl(&find) == 1 && request.status == 0;
+    }
+
+    XData* data = nullptr;
+    ColonyDocData* colonies = nullptr;
+};
+
+TEST_F(ExampleTraceTest, regressionAClickOnANoisyColonyTracesTheWholeColony)
+{
+    // Every pixel within a third of the radius of each centre clicked: the
+    // outline holds the colony's pixels within 10 %. (The brightest noise
+    // pixel near a click stood apart from its neighbours by more than the
+    // colony's noisy edge, and clicks traced a few pixels only.)
+    for (const Disc& d : kDiscs) {
+        const int truth = Pixels(d);
+        int clicks = 0;
+        std::vector<std::string> off;
+        for (int y = d.cy - d.r; y <= d.cy + d.r; ++y)
+            for (int x = d.cx - d.r; x <= d.cx + d.r; ++x) {
+                if (std::hypot(x - d.cx, y - d.cy) > d.r / 3.0) continue;
+                ++clicks;
+                ContourData request;
+                ASSERT_TRUE(Trace(x, y, request)) << x << ", " << y;
+                ContourRegion outline;
+                outline.SetContourData(request);
+                ImageLineList pixels;
+                outline.BuildLineList(pixels);
+                if (std::abs(double(pixels.GetArea()) - truth) > 0.1 * truth)
+                    off.push_back("(" + std::to_string(x) + ", " + std::to_string(y) +
+                                  "): " + std::to_string(pixels.GetArea()));
+            }
+        EXPECT_GT(clicks, 5);
+        EXPECT_TRUE(off.empty()) << "disc of radius " << d.r << " (" << truth << " pixels), "
+                                 << off.size() << " of " << clicks
+                                 << " clicks traced another area:" << ::testing::PrintToString(off);
+    }
+}
+
+TEST_F(ExampleTraceTest, regressionAnExampleOfOnePixelOrALineIsRefusedAndSetsNothing)
+{
+    CCSearchParam settings;
+    settings.SetMinArea(30);
+    settings.SetMaxArea(700);
+    settings.SetMinActivity(12);
+    settings.SetCircularity(0.5);
+    colonies->SetSearchParam(settings);
+    std::vector<std::string> messages;
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([&](const SV::MessageInfo& m) {
+        messages.push_back(m.aText.StdString());
+        return SV::RET_OK;
+    });
+    const SegmentList& segments = colonies->GetSearchArea().GetSegments();
+    auto held = [&] {
+        size_t n = 0;
+        for (const Segment& s : segments)
+            n += s.GetColonies().size();
+        return n;
+    };
+    // The lone pixel and the middle of the line, clicked with the example
+    // tool: the outline is the pixel, the line.
+    for (const int x : {20, 42}) {
+        SCOPED_TRACE(x);
+        messages.clear();
+        ContourData request;
+        ASSERT_TRUE(Trace(x, 180, request));
+        auto example = std::make_shared<ContourRegion>();
+        example->SetContourData(request);
+        example->SetFlag(0x40000, true);
+        ImageLineList pixels;
+        example->BuildLineList(pixels);
+        EXPECT_EQ(pixels.GetArea(), x == 20 ? 1 : 5);
+        OverlayEvent accept(example, OVREVT_ACCEPT, 0);
+        EXPECT_EQ(colonies->ColonyEventHdl(&accept), 0) << "refused";
+        EXPECT_EQ(held(), 0u);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("no area"), std::string::npos) << messages[0];
+        // A change of it afterwards sets nothing either.
+        OverlayEvent changed(example, OVREVT_CHANGED, 0);
+        colonies->ColonyEventHdl(&changed);
+        EXPECT_DOUBLE_EQ(colonies->GetSearchParam().GetMinArea(), 30);
+        EXPECT_DOUBLE_EQ(colonies->GetSearchParam().GetMaxArea(), 700);
+        EXPECT_DOUBLE_EQ(colonies->GetSearchParam().GetMinActivity(), 12);
+        EXPECT_DOUBLE_EQ(colonies->GetSearchParam().GetCircularity(), 0.5);
+    }
+    // An example with an inside is taken and sets the areas.
+    ContourData request;
+    ASSERT_TRUE(Trace(100, 130, request));
+    auto example = std::make_shared<ContourRegion>();
+    example->SetContourData(request);
+    example->SetFlag(0x40000, true);
+    OverlayEvent accept(example, OVREVT_ACCEPT, 0);
+    EXPECT_EQ(colonies->ColonyEventHdl(&accept), 1);
+    OverlayEvent changed(example, OVREVT_CHANGED, 0);
+    colonies->ColonyEventHdl(&changed);
+    EXPECT_NEAR(colonies->GetSearchParam().GetMinArea(), Pixels(kDiscs[3]),
+                0.1 * Pixels(kDiscs[3]));
 }
 
 } // namespace VEXA_UNITY_ID

@@ -16,14 +16,14 @@
 #include "modules/run-length/runlen_import.h"
 
 #include "base/audit_trail_info.h"
+#include "calcurves/calibration.h"
+#include "calcurves/calibration_param.h"
 #include "data1d/lane/lane.h"
 #include "data1d/lane/lane_list.h"
 #include "data1d/lane/line_lane.h"
 #include "data1d/peak/peak.h"
 #include "data1d/profile/img_profile.h"
 #include "overlay/lanes/line_lane_region.h"
-#include "platform/kvcal/calibration.h"
-#include "platform/kvcal/calibration_param.h"
 
 #include <cmath>
 #include <filesystem>

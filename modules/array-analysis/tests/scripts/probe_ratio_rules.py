@@ -37,7 +37,7 @@ def ratio(m, c, mc, cc):
     if gone:
         return gone
     if not mc and not cc:
-        return "not def." if m <= 1e-10 else num(c / m)
+        return "not def." if abs(m) <= 1e-10 else num(c / m)
     if L * m < c < U * m:
         return num(c / m)
     if mc and cc:
@@ -76,7 +76,7 @@ def expression(m, c, mc, cc):
     if gone:
         return gone
     if not mc and not cc:
-        return "not def." if m <= 1e-10 else num(expression_of(c / m))
+        return "not def." if abs(m) <= 1e-10 else num(expression_of(c / m))
     if L * m < c < U * m:
         return num(expression_of(c / m))
     return "ON" if mc else "OFF"

@@ -1,7 +1,7 @@
 #pragma once
 // The equation pool: every calibration curve the library offers, by a short
 // id and a stable name. Names are stored in standard methods files and in
-// settings, so they never change; see platform/kvcal/kvcal.h for what each
+// settings, so they never change; see calcurves/kvcal.h for what each
 // curve is and what its options do.
 
 #include "platform/sv/sv_string.h"

@@ -1,4 +1,4 @@
-#include "platform/kvcal/std_value_list.h"
+#include "calcurves/std_value_list.h"
 
 #include "base/geometry/xy_array.h"
 

@@ -1,4 +1,4 @@
-#include "platform/kvcal/calibration_set.h"
+#include "calcurves/calibration_set.h"
 
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"

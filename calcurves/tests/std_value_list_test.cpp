@@ -1,7 +1,7 @@
 // Standard value lists: the current position and the values that lanes'
 // standard tables bring as references.
 #include "base/geometry/xy_array.h"
-#include "platform/kvcal/std_value_list.h"
+#include "calcurves/std_value_list.h"
 
 #include <gtest/gtest.h>
 

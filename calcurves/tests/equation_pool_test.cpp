@@ -1,8 +1,8 @@
 // The equation pool and the calibration parameters: stable names, what each
 // equation can do, descriptions and settings keys.
-#include "platform/kvcal/calibration_param.h"
-#include "platform/kvcal/equation_curve.h"
-#include "platform/kvcal/equation_pool.h"
+#include "calcurves/calibration_param.h"
+#include "calcurves/equation_curve.h"
+#include "calcurves/equation_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 // residual sum of squares no larger than R's (times 1 + 1e-10) and values
 // within 1e-5 * max(1, |R|): R's PORT fit stops a few 1e-6 short of the
 // optimum on these strongly correlated parameters.
-#include "platform/kvcal/calibration.h"
+#include "calcurves/calibration.h"
 #include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,7 @@ std::string FindRscript()
     return std::string();
 }
 
-const std::string kTestDir = VexaTest::SourceDir() + "/platform/kvcal/tests";
+const std::string kTestDir = VexaTest::SourceDir() + "/calcurves/tests";
 
 // The script's output, or empty when R is not installed.
 std::string RunR()

@@ -97,11 +97,11 @@
 // QueryChange) and the CaliTemplate of calibration files (a TLoadData that
 // stores the calibrations through Calibration's labelled text form).
 
-#include "platform/kvcal/cali_value_info.h"
-#include "platform/kvcal/calibration.h"
-#include "platform/kvcal/calibration_param.h"
-#include "platform/kvcal/calibration_set.h"
-#include "platform/kvcal/equation_curve.h"
-#include "platform/kvcal/equation_pool.h"
-#include "platform/kvcal/linear_coefficients.h"
-#include "platform/kvcal/std_value_list.h"
+#include "calcurves/cali_value_info.h"
+#include "calcurves/calibration.h"
+#include "calcurves/calibration_param.h"
+#include "calcurves/calibration_set.h"
+#include "calcurves/equation_curve.h"
+#include "calcurves/equation_pool.h"
+#include "calcurves/linear_coefficients.h"
+#include "calcurves/std_value_list.h"

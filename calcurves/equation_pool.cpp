@@ -1,7 +1,7 @@
-#include "platform/kvcal/equation_pool.h"
+#include "calcurves/equation_pool.h"
 
-#include "platform/kvcal/calibration_param.h"
-#include "platform/kvcal/equation_curve.h"
+#include "calcurves/calibration_param.h"
+#include "calcurves/equation_curve.h"
 
 #include <array>
 

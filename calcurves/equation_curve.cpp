@@ -1,11 +1,14 @@
-#include "platform/kvcal/equation_curve.h"
+#include "calcurves/equation_curve.h"
 
 #include "base/c_number.h"
 #include "base/persist/property_list.h"
 #include "base/string_util.h"
-#include "platform/kvcal/calibration_param.h"
+#include "calcurves/calibration_param.h"
 
-#include <Eigen/Dense>
+// Householder QR for the least-squares fits, LDLT for the damped
+// Gauss-Newton steps of the hyperbola.
+#include <Eigen/Cholesky>
+#include <Eigen/QR>
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "platform/kvcal/calibration_param.h"
+#include "calcurves/calibration_param.h"
 
 #include "base/param/typed_parameter.h"
-#include "platform/kvcal/equation_pool.h"
+#include "calcurves/equation_pool.h"
 
 EquationParam::EquationParam(short equationId, int32_t flags, short weight)
     : ParameterCollection(SV::String("EquationParameter"), 1, 3)

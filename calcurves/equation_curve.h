@@ -5,7 +5,7 @@
 // value, Calibrate the standard value of a measured one (the inverse).
 // Eigen stays inside the library's sources.
 
-#include "platform/kvcal/equation_pool.h"
+#include "calcurves/equation_pool.h"
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/kvcal/calibration.h"
+#include "calcurves/calibration.h"
 
 #include "base/c_number.h"
 #include "base/geometry/x_map.h"

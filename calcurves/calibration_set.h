@@ -7,7 +7,7 @@
 
 #include "base/geometry/d_rectangle.h"
 #include "base/persist/load_data.h"
-#include "platform/kvcal/calibration.h"
+#include "calcurves/calibration.h"
 
 #include <memory>
 #include <vector>

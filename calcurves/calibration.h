@@ -9,10 +9,10 @@
 #include "base/geometry/xy_array.h"
 #include "base/persist/load_data.h"
 #include "base/persist/text_loader.h"
-#include "platform/kvcal/cali_value_info.h"
-#include "platform/kvcal/calibration_param.h"
-#include "platform/kvcal/equation_curve.h"
-#include "platform/kvcal/std_value_list.h"
+#include "calcurves/cali_value_info.h"
+#include "calcurves/calibration_param.h"
+#include "calcurves/equation_curve.h"
+#include "calcurves/std_value_list.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/kvcal/linear_coefficients.h"
+#include "calcurves/linear_coefficients.h"
 
 #include <cmath>
 
