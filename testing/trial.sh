@@ -163,7 +163,7 @@ trial_choose() {
     i=0
     while [ $i -lt "$3" ]; do
         xdotool key Down
-        sleep 0.2
+        sleep 0.3
         i=$((i + 1))
     done
     xdotool key Return

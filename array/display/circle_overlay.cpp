@@ -4,7 +4,6 @@
 #include "gui/x_output.h"
 #include "platform/sv/pen_brush.h"
 
-#include <algorithm>
 #include <cmath>
 
 using GeometryRounding::RoundHalfAway;
@@ -59,12 +58,18 @@ uint32_t CircleOverlay::NextEdge(uint32_t, const T_POINT<int32_t>&) const
 
 void CircleOverlay::recalcBounds()
 {
-    // The extents are a vector: only the linear part turns and scales them.
-    const DPoint h =
-        m_xform.TranslateDouble(DPoint(m_radius, m_radius)) - m_xform.TranslateDouble(DPoint(0, 0));
+    // The circle's points are the centre plus the linear part applied to
+    // r (cos t, sin t); the largest x of those is r times the length of
+    // the first row (m0, m1), the largest y r times that of the second.
+    // Mapping the corner (r, r) instead holds only for a transform that
+    // neither turns nor shears. An axis the transform collapses has no
+    // extent.
+    const double* m = m_xform.GetMatrix();
+    const double hx = m_xform.BXZero() ? 0.0 : std::abs(m_radius) * std::hypot(m[0], m[1]);
+    const double hy = m_xform.BYZero() ? 0.0 : std::abs(m_radius) * std::hypot(m[3], m[4]);
     const double cx = m_center.X(), cy = m_center.Y();
-    const double x0 = std::min(cx - h.X(), cx + h.X()), x1 = std::max(cx - h.X(), cx + h.X());
-    const double y0 = std::min(cy - h.Y(), cy + h.Y()), y1 = std::max(cy - h.Y(), cy + h.Y());
+    const double x0 = cx - hx, x1 = cx + hx;
+    const double y0 = cy - hy, y1 = cy + hy;
     const int32_t left = RoundHalfAway(x0), top = RoundHalfAway(y0);
     const int32_t width = RoundHalfAway(x1 - x0), height = RoundHalfAway(y1 - y0);
     if (width == 0 || height == 0) {

@@ -37,9 +37,10 @@ public:
     void Draw(XOutput& output) override;
     XOverlayEditor* CreateEditor(XOutput& output,
                                  const std::shared_ptr<XOverlayData>& self) override;
-    // The half extents (radius, radius) through the transform's linear part
-    // around the centre; left and top rounded, width and height the rounded
-    // extents. An empty extent collapses the bounds onto the centre.
+    // The box of the circle through the transform's linear part around the
+    // centre (half extents r |(m0, m1)| and r |(m3, m4)|, also for a turned
+    // or sheared transform); left and top rounded, width and height the
+    // rounded extents. An empty extent collapses the bounds onto the centre.
     void recalcBounds() override;
 
     // (bounds width + bounds height) / 2 in whole pixels.

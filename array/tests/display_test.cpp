@@ -238,6 +238,47 @@ TEST(CircleOverlay, BoundsDiameterAndCentre)
     EXPECT_EQ(circleEditor->GetOriginalDiameter(), 21);
 }
 
+TEST(CircleOverlay, BoundsOfATurnedOrShearedCircle)
+{
+    // Radius 10 around (50, 50) through transforms that turn or shear: the
+    // bounds are the box of the transformed circle, as numpy finds it from
+    // 200001 points of the circle (rounded by the same rule). Mapping the
+    // corner (r, r) gave a box of width 0 at 45 degrees (collapsed onto the
+    // centre) and 30 wide for the x shear of 0.5.
+    const double r45 = std::sqrt(0.5);
+    LinXForm scaledAndTurned;
+    scaledAndTurned.ScaleBy(2, 1, false, false);
+    scaledAndTurned.RotateBy(std::acos(-1.0) / 6);
+    struct Case
+    {
+        const char* name;
+        LinXForm xform;
+        LRect bounds;
+    };
+    const Case cases[] = {
+        {"identity", LinXForm(1, 0, 0, 0, 1, 0), LRect(40, 40, 59, 59)},
+        {"turned 45", LinXForm(r45, -r45, 0, r45, r45, 0), LRect(40, 40, 59, 59)},
+        {"turned 90", LinXForm(0, -1, 0, 1, 0, 0), LRect(40, 40, 59, 59)},
+        {"scaled 2 x, turned 30", scaledAndTurned, LRect(32, 37, 67, 62)},
+        {"x shear 0.5", LinXForm(1, 0.5, 0, 0, 1, 0), LRect(39, 40, 60, 59)},
+        {"y shear 0.75, y scale 2", LinXForm(1, 0, 0, 0.75, 2, 0), LRect(40, 29, 59, 71)},
+        {"translation left to the centre", LinXForm(1, 0, 7, 0, 1, -3), LRect(40, 40, 59, 59)},
+    };
+    for (const Case& c : cases) {
+        CircleOverlay circle(4504, 20, LPoint(50, 50));
+        circle.SetTransformator(c.xform);
+        circle.recalcBounds();
+        EXPECT_EQ(circle.GetBounds(false), c.bounds) << c.name;
+    }
+    // An axis the transform collapses has no extent: the bounds collapse.
+    CircleOverlay flat(4504, 20, LPoint(50, 50));
+    LinXForm collapsed;
+    collapsed.ScaleBy(1, 3, false, true);
+    flat.SetTransformator(collapsed);
+    flat.recalcBounds();
+    EXPECT_EQ(flat.GetBounds(false), LRect(50, 50, 50, 50));
+}
+
 TEST(LinearApproximation, FitsAsRsLm)
 {
     // The full fit of random point pairs equals R's lm coefficients within

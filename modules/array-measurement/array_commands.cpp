@@ -238,6 +238,36 @@ void StoreParameter(GridArray& grid, const SlideAlignmentParameter& p)
     grid.SetSlideAlignmentParameter(p);
 }
 
+// Every spot's place and the diameter of each of its channels, in the
+// order of the walk.
+class SpotPlacement : public ConstGridVisitor
+{
+public:
+    int32_t VisitDot(const GridDot& dot) override
+    {
+        m_values.push_back(dot.GetPosition().X());
+        m_values.push_back(dot.GetPosition().Y());
+        m_values.push_back(dot.GetChannels());
+        for (short c = 0; c < dot.GetChannels(); ++c)
+            m_values.push_back(dot.GetValues(c).GetDiameter());
+        return 1;
+    }
+    const std::vector<int32_t>& Values() const { return m_values; }
+
+private:
+    std::vector<int32_t> m_values;
+};
+
+// Whether two grids hold the same spots at the same places with the same
+// diameters.
+bool SamePlacement(const GridRefEntry& a, const GridRefEntry& b)
+{
+    SpotPlacement first, second;
+    a.Accept(first);
+    b.Accept(second);
+    return first.Values() == second.Values();
+}
+
 } // namespace
 
 template <class Run, class Parameter>
@@ -279,6 +309,7 @@ template <class Run, class Parameter> bool ArrayAlignmentCommand<Run, Parameter>
     if (!table) return false;
     GridData& grid = table->GetArrayData();
     m_old = StoredParameter(grid, static_cast<const Parameter*>(nullptr));
+    m_movedNoSpot = false;
     const auto* image = AlignImage(GetData(), static_cast<const Run*>(nullptr));
     if (!image) {
         table->UpdateChanges(0x600);
@@ -286,6 +317,7 @@ template <class Run, class Parameter> bool ArrayAlignmentCommand<Run, Parameter>
     }
     int32_t result = 0;
     std::shared_ptr<GridRefEntry> before;
+    bool restored = false;
     {
         ProgressScope progress("Array alignment...", 1);
         Parameter used = m_new;
@@ -295,23 +327,38 @@ template <class Run, class Parameter> bool ArrayAlignmentCommand<Run, Parameter>
         // user cancelled, and has then left a half-aligned grid: a cancel
         // is no alignment.
         if (Cancelled(progress.Get())) result = 0;
+        // Nothing moved: no change to undo, and no success to report.
+        if (result > 0 && before && grid.GetField().GetEntry() &&
+            SamePlacement(*before, *grid.GetField().GetEntry())) {
+            result = 0;
+            m_movedNoSpot = true;
+        }
         if (result > 0) {
             m_new = used;
             StoreParameter(grid, m_new);
             SetSnapshot(before);
         } else if (before) {
             // Failed or cancelled: the grid as it was before the calculator
-            // began, so that nothing changed.
+            // began, so that nothing changed. Its spots are new objects, so
+            // the table's rows are built anew (cleared, then 0x1000) without
+            // a data change; its frame is the bound of what it holds again.
             if (const std::shared_ptr<GridRefEntry>& root = grid.GetField().GetEntry()) {
                 ClearArrayFeatureVisitor clear(true);
                 root->Accept(clear);
                 *root = *before;
                 grid.InitGrid(15, 0, nullptr, nullptr);
                 grid.InitQualityRating();
+                GridEntry::Point corners[4];
+                if (root->GetSelBound(1, corners, true, true)) grid.GetField().SetEdges(corners);
+                restored = true;
             }
         }
     }
-    table->UpdateChanges(result > 0 ? 0x81410 : 0x600);
+    if (restored) table->GetRowList().Clear();
+    table->UpdateChanges(result > 0 ? 0x81410 : restored ? 0x1600 : 0x600);
+    if (m_movedNoSpot)
+        if (XApp* app = XApp::Get())
+            app->SetStatusText(SV::String("Array alignment moved no spot"));
     return result > 0;
 }
 

@@ -140,7 +140,9 @@ SlideAlignRun::Calculate LibraryAlignCalculator(const SlideAlignRun*);
 // by the snapshot and the old parameter. An alignment that fails or is
 // cancelled stores nothing, leaves no undo entry and puts the grid back as
 // it was before (from the calculator's copy), so that a cancel changes
-// nothing.
+// nothing. An alignment that ran but left every spot where it was (place
+// and diameter of every channel) counts the same: no success, no undo
+// entry, the grid as before; the status line says so.
 template <class Run, class Parameter> class ArrayAlignmentCommand : public ArrayModifyCommand
 {
 public:
@@ -159,6 +161,9 @@ public:
     }
     const Parameter& GetNewParameter() const { return m_new; }
     const Parameter& GetOldParameter() const { return m_old; }
+    // True after a DoAction whose calculator ran to its end and moved no
+    // spot: the grid was already where the image puts it.
+    bool MovedNoSpot() const { return m_movedNoSpot; }
 
 private:
     static typename Run::Calculate& Calculator()
@@ -169,6 +174,7 @@ private:
     }
     Parameter m_new;
     Parameter m_old;
+    bool m_movedNoSpot = false;
 };
 
 using ArrayFilterAlignmentCommand = ArrayAlignmentCommand<FilterAlignRun, FilterAlignmentParameter>;

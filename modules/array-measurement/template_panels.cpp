@@ -157,14 +157,17 @@ bool RunAlignmentAndCalculation(XData& data)
         parameter.SetDoAlignAll(true);
         parameter.SetDoPositioning(true);
         parameter.SetDoSegmentation(true);
-        aligned = ArraySlideAlignmentCommand(data, table, parameter).Do();
+        ArraySlideAlignmentCommand command(data, table, parameter);
+        aligned = command.Do() || command.MovedNoSpot();
     } else {
         FilterAlignmentParameter parameter = grid.GetFilterAlignmentParameter();
         parameter.SetAlignAll(true);
-        aligned = ArrayFilterAlignmentCommand(data, table, parameter).Do();
+        ArrayFilterAlignmentCommand command(data, table, parameter);
+        aligned = command.Do() || command.MovedNoSpot();
     }
     // A failed or cancelled alignment left the grid where it was: values
-    // calculated there would be those of spots the user never placed.
+    // calculated there would be those of spots the user never placed. An
+    // alignment that found every spot in its place is calculated.
     if (!aligned) return false;
     return ArrayCalculateAllCommand(data, table, false).Do();
 }

@@ -552,6 +552,114 @@ TEST(Install, TheDebianPackageHoldsTheProgramAndDependsOnWhatItLinks)
     }
 }
 
+// Python's HTML parser over the pages of a folder: for each page its
+// title, then every link and picture that does not leave the folder, one a
+// line ("page<TAB>title|link|picture<TAB>target").
+const char kGuideReader[] = R"(
+import os, sys
+from html.parser import HTMLParser
+class Page(HTMLParser):
+    def __init__(self):
+        super().__init__(); self.rows = []; self.in_title = False; self.title = ''
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == 'title': self.in_title = True
+        if tag == 'a' and 'href' in a and ':' not in a['href']: self.rows.append(('link', a['href']))
+        if tag == 'img': self.rows.append(('picture', a.get('src', '')))
+    def handle_endtag(self, tag):
+        if tag == 'title': self.in_title = False
+    def handle_data(self, data):
+        if self.in_title: self.title += data
+for name in sorted(os.listdir(sys.argv[1])):
+    if not name.endswith('.html'): continue
+    p = Page(); p.feed(open(os.path.join(sys.argv[1], name), encoding='utf-8').read()); p.close()
+    print('%s\ttitle\t%s' % (name, p.title))
+    for kind, target in p.rows: print('%s\t%s\t%s' % (name, kind, target))
+)";
+
+TEST(Guide, TheInstalledGuideIsWhereTheProgramLooksAndEveryLinkAndPictureResolves)
+{
+    // Every page of the guide is installed as HTML where the program's
+    // folder finds it (bin/../share/doc/vexa/guide); read by Python's HTML
+    // parser, each has its title, and each link to a page or a picture
+    // leads to a file that is there.
+    VexaTest::TempFolder folder("guide");
+    Installation inst(folder.Path());
+    ASSERT_INSTALLED(inst);
+    const std::string guide = inst.ProgramFolder() + "/../share/doc/vexa/guide";
+    const ProgramResult read = RunProgram({VexaTest::Python3(), "-c", kGuideReader, guide});
+    ASSERT_TRUE(read.Succeeded()) << read;
+    std::set<std::string> pages;
+    int links = 0;
+    for (const std::string& line : Lines(read.output)) {
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        ASSERT_NE(b, std::string::npos) << line;
+        const std::string page = line.substr(0, a), kind = line.substr(a + 1, b - a - 1),
+                          target = line.substr(b + 1);
+        if (kind == "title") {
+            pages.insert(page.substr(0, page.size() - 5));
+            EXPECT_TRUE(target.ends_with(" - Vexa guide") && target.size() > 13) << line;
+            continue;
+        }
+        ++links;
+        const std::string file = target.substr(0, target.find('#'));
+        EXPECT_TRUE(fs::is_regular_file(guide + "/" + file))
+            << page << ": " << kind << " " << target;
+    }
+    for (const char* page : {"index", "images", "1d-evaluation", "2d-densitometry", "tlc",
+                             "colonies", "arrays", "measurement", "gxp", "files"})
+        EXPECT_TRUE(pages.count(page)) << page << ".html";
+    EXPECT_GE(links, 100) << "every page lists every page";
+}
+
+TEST(Guide, ABrokenLinkOrPictureStopsTheBuildAndPagesLinkTheirHtml)
+{
+    // scripts/build-guide makes a page's links to other pages lead to their
+    // HTML and copies the pictures it shows; a link to a page or a picture
+    // that is not there fails the build instead of installing a broken
+    // guide.
+    VexaTest::TempFolder folder("guide-build");
+    const std::string source = folder / "source", out = folder / "out";
+    fs::create_directories(source + "/shots");
+    VexaTest::WriteFile(source + "/index.md",
+                        "# Start\n\nSee [the bands](bands.md#table).\n\n![gel](shots/gel.png)\n");
+    VexaTest::WriteFile(source + "/bands.md", "# Bands\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
+    VexaTest::WriteFile(source + "/shots/gel.png", "not looked at");
+    const std::string script = VexaTest::SourceDir() + "/scripts/build-guide";
+    const ProgramResult built = RunProgram({VexaTest::Python3(), script, source, out});
+    ASSERT_TRUE(built.Succeeded()) << built;
+    const std::string index = VexaTest::ReadFile(out + "/index.html");
+    EXPECT_TRUE(Contains(index, "<title>Start - Vexa guide</title>")) << index;
+    EXPECT_TRUE(Contains(index, "href=\"bands.html#table\"")) << index;
+    EXPECT_TRUE(Contains(index, "<img alt=\"gel\" src=\"shots/gel.png\"")) << index;
+    EXPECT_TRUE(Contains(VexaTest::ReadFile(out + "/bands.html"), "<td>1</td>"));
+    EXPECT_EQ(VexaTest::ReadFile(out + "/shots/gel.png"), "not looked at");
+
+    struct Case
+    {
+        const char* page;
+        const char* says;
+    } cases[] = {
+        {"# Lost\n\n[gone](gone.md)\n", "gone.md, which is no page"},
+        {"# Lost\n\n![shot](shots/none.png)\n", "shots/none.png, which is not there"},
+        {"No heading at all.\n", "lost.md has no heading"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        VexaTest::WriteFile(source + "/lost.md", c.page);
+        const ProgramResult r = RunProgram({VexaTest::Python3(), script, source, out});
+        EXPECT_NE(r.exitCode, 0) << r;
+        EXPECT_TRUE(Contains(r.output, c.says)) << r;
+    }
+    // A page taken away takes its HTML with it.
+    fs::remove(source + "/lost.md");
+    fs::remove(source + "/bands.md");
+    VexaTest::WriteFile(source + "/index.md", "# Start\n");
+    ASSERT_TRUE(RunProgram({VexaTest::Python3(), script, source, out}).Succeeded());
+    EXPECT_FALSE(fs::exists(out + "/bands.html"));
+    EXPECT_FALSE(fs::exists(out + "/lost.html"));
+}
+
 TEST(Install, RemovingWhatTheManifestListsLeavesNoFileOfVexa)
 {
     // `xargs rm < install_manifest.txt` takes every file and link the

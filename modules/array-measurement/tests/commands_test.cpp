@@ -1,11 +1,13 @@
 // The calculation commands on one array evaluation: alignment with undo and
 // redo through the grid snapshot (run by a stand-in of the library's
-// calculator), a failed or cancelled alignment that changes nothing, reset
+// calculator), a failed or cancelled alignment that changes nothing, an
+// alignment that moves no spot and leaves no undo entry, reset
 // of the selected spots, calculate-all and the dot deviation with the change
 // bits they report.
 #include "array/grid/alignment_parameter.h"
 #include "array/grid/grid_field.h"
 #include "modules/array-measurement/array_commands.h"
+#include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "platform/sv/test_support.h"
 
@@ -199,6 +201,71 @@ TEST_F(Commands, ACancelOfTheLibrarysAlignmentLeavesGridParameterAndUndoAsTheyWe
     EXPECT_EQ(grid.GetFilterAlignmentParameter().GetIntensity(), 0) << "the parameter as it was";
     EXPECT_EQ(align.GetCurrentUndoCommand(), nullptr) << "no undo entry";
     EXPECT_EQ(Heard(), "");
+    // The rows of the table hold the spots put back, not those the
+    // calculator left (which are gone).
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    EXPECT_EQ(grid.CountDotsWithProperty(&GridDot::IsCalculated), 24);
+}
+
+TEST_F(Commands, AnAlignmentThatMovesNoSpotIsNoSuccess)
+{
+    // The calculator ran to its end and answered what it visited, but every
+    // spot is where it was: no success, no undo entry, no stored parameter,
+    // no data change. A calculator that changed one spot's diameter only
+    // did align.
+    XData* data = SpotData();
+    GridData& grid = Table(data).GetArrayData();
+    const std::string p0 = Positions(grid);
+    Calculator(4, GridEntry::Point(0, 0));
+    listener->heard.clear();
+    ArrayFilterAlignmentCommand still(*data, &Table(data), grid.GetFilterAlignmentParameter());
+    EXPECT_FALSE(still.Do());
+    EXPECT_TRUE(still.MovedNoSpot());
+    EXPECT_EQ(Positions(grid), p0);
+    EXPECT_EQ(grid.GetFilterAlignmentParameter().GetIntensity(), 0);
+    EXPECT_EQ(still.GetCurrentUndoCommand(), nullptr);
+    EXPECT_EQ(Heard(), "");
+
+    ArrayFilterAlignmentCommand::SetCalculator([](GridArray& g, XProgress*, const GrayScaleData&,
+                                                  FilterAlignmentParameter&,
+                                                  std::shared_ptr<GridRefEntry>& before) {
+        before = g.GetField().GetEntry()->Clone(nullptr, nullptr, true);
+        GridDotValues& v = gridtest::Dots(g)[7]->GetValues(0);
+        v.SetDiameter(short(v.GetDiameter() + 2));
+        return 1;
+    });
+    ArrayFilterAlignmentCommand sized(*data, &Table(data), grid.GetFilterAlignmentParameter());
+    EXPECT_TRUE(sized.Do());
+    EXPECT_FALSE(sized.MovedNoSpot());
+    ASSERT_NE(sized.GetCurrentUndoCommand(), nullptr);
+
+    // A cancel is no alignment, not an alignment that moved nothing.
+    Calculator(0, GridEntry::Point(0, 0));
+    ArrayFilterAlignmentCommand failed(*data, &Table(data), grid.GetFilterAlignmentParameter());
+    EXPECT_FALSE(failed.Do());
+    EXPECT_FALSE(failed.MovedNoSpot());
+}
+
+TEST_F(Commands, TheLibrarysAlignmentOfAnAlignedGridIsNoStep)
+{
+    // The spots lie where the grid is: the library's alignment finds every
+    // spot in its place. The command leaves no undo entry; aligning and
+    // calculating in one step still calculates the spots.
+    XData* data = SpotData();
+    GridDocData& table = Table(data);
+    GridData& grid = table.GetArrayData();
+    const std::string p0 = Positions(grid);
+    ArrayFilterAlignmentCommand align(*data, &table, grid.GetFilterAlignmentParameter());
+    EXPECT_FALSE(align.Do());
+    EXPECT_TRUE(align.MovedNoSpot());
+    EXPECT_EQ(Positions(grid), p0);
+    EXPECT_EQ(align.GetCurrentUndoCommand(), nullptr) << "nothing to undo";
+
+    grid.ClearDotValues(&GridDot::ClearCalculated, true);
+    ASSERT_EQ(grid.CountDotsWithProperty(&GridDot::IsCalculated), 0);
+    EXPECT_TRUE(RunAlignmentAndCalculation(*data));
+    EXPECT_EQ(grid.CountDotsWithProperty(&GridDot::IsCalculated), 24);
+    EXPECT_EQ(Positions(grid), p0);
 }
 
 TEST_F(Commands, ResetClearsOnlyTheSelectedSpotsValues)

@@ -1,41 +1,22 @@
 #!/bin/sh
 # mea_trial.sh TESTS OUT: the measurement road's trial of the array module's
-# tests (TemplatePanels.TrialOnTheScreen) on the X display $DISPLAY (an Xvfb
-# of the caller's, with a window manager) with real input from xdotool:
-# "Fixed Templates" clicked, the first template of the list and OK clicked
-# (list.png before OK, placing.png after), the x offset field selected and
-# the offset three pixels right typed (offset.png), the edit panel's OK
-# (placed.png), "Alignment & Calculation" (aligned.png) and the test's undo
-# (undone.png).
+# tests (TemplatePanels.TrialOnTheScreen) on the X display $DISPLAY (the
+# caller's, with a window manager, or an Xvfb of the trial's own:
+# testing/trial.sh) with real input from xdotool: "Fixed Templates" clicked,
+# the first template of the list and OK clicked (list.png before OK,
+# placing.png after), the x offset field selected and the offset three pixels
+# right typed (offset.png), the edit panel's OK (placed.png), "Alignment &
+# Calculation" (aligned.png) and the test's undo (undone.png).
 set -eu
 tests=$1
 out=$2
 top=$(cd "$(dirname "$0")/../../../.." && pwd)
+. "$top/testing/trial.sh"
+trial_display
 mkdir -p "$out"
 rm -f "$out"/window.txt "$out"/stage*.txt "$out"/shot.txt "$out"/offset.txt "$out"/aligned.txt
-QT_QPA_PLATFORM=xcb VEXA_ARRAY_MEA_TRIAL="$out" "$tests" \
-    --gtest_filter='TemplatePanels.TrialOnTheScreen' >"$out/test.log" 2>&1 &
-pid=$!
-wait_for() {
-    n=0
-    while [ ! -f "$out/$1" ]; do
-        sleep 0.2
-        n=$((n + 1))
-        if [ $n -ge 300 ] || ! kill -0 $pid 2>/dev/null; then
-            echo "the test did not reach $1" >&2
-            kill $pid 2>/dev/null || true
-            exit 1
-        fi
-    done
-}
-click() { # x y
-    xdotool mousemove "$1" "$2"
-    sleep 0.3
-    xdotool click 1
-    sleep 0.6
-}
-shot() { /usr/bin/python3 "$top/scripts/screenshot" "$out/$1"; }
-wait_for window.txt
+trial_start "$out" VEXA_ARRAY_MEA_TRIAL "$tests" --gtest_filter='TemplatePanels.TrialOnTheScreen'
+trial_wait_for window.txt
 {
     read -r tx ty
     read -r ex ey
@@ -44,12 +25,12 @@ wait_for window.txt
     read -r ox oy
     read -r ax ay
 } <"$out/window.txt"
-click "$tx" "$ty"
-click "$ex" "$ey"
-shot list.png
-click "$lx" "$ly"
-wait_for stage1.txt
-shot placing.png
+trial_click "$tx" "$ty"
+trial_click "$ex" "$ey"
+trial_shot list.png
+trial_click "$lx" "$ly"
+trial_wait_for stage1.txt
+trial_shot placing.png
 read -r offset <"$out/offset.txt"
 xdotool mousemove "$fx" "$fy"
 sleep 0.3
@@ -58,19 +39,16 @@ sleep 0.3
 xdotool key ctrl+a
 xdotool type --delay 80 "$offset"
 xdotool key Tab
-wait_for stage2.txt
-shot offset.png
-click "$ox" "$oy"
-wait_for stage3.txt
-shot placed.png
-click "$ax" "$ay"
-wait_for stage4.txt
-shot aligned.png
+trial_wait_for stage2.txt
+trial_shot offset.png
+trial_click "$ox" "$oy"
+trial_wait_for stage3.txt
+trial_shot placed.png
+trial_click "$ax" "$ay"
+trial_wait_for stage4.txt
+trial_shot aligned.png
 touch "$out/aligned.txt"
-wait_for stage5.txt
-shot undone.png
+trial_wait_for stage5.txt
+trial_shot undone.png
 touch "$out/shot.txt"
-status=0
-wait $pid || status=$?
-tail -n 5 "$out/test.log"
-exit $status
+trial_end

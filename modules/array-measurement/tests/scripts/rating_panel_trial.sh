@@ -1,7 +1,8 @@
 #!/bin/sh
 # rating_panel_trial.sh TESTS OUT [filter|slide]: a trial of the rating
-# panels of the array module's tests on the X display $DISPLAY (an Xvfb of
-# the caller's, with a window manager) with real input from xdotool.
+# panels of the array module's tests on the X display $DISPLAY (the
+# caller's, with a window manager, or an Xvfb of the trial's own:
+# testing/trial.sh) with real input from xdotool.
 # filter (RatingPanelsOnTheMembrane.TrialOnTheScreen): 5 typed into "Error
 #   Code", the tool "Assign Bad by Mouse Click", spot 9 of the membrane
 #   (bad.png); the page list opened and two rows down to "Pixel Saturation"
@@ -17,59 +18,16 @@ tests=$1
 out=$2
 mode=${3:-filter}
 top=$(cd "$(dirname "$0")/../../../.." && pwd)
+. "$top/testing/trial.sh"
+trial_display
 mkdir -p "$out"
 rm -f "$out/window.txt" "$out/stage1.txt" "$out/stage2.txt" "$out/stage3.txt" "$out/shot.txt"
 if [ "$mode" = slide ]; then
-    QT_QPA_PLATFORM=xcb VEXA_ARRAY_SLIDE_TRIAL="$out" "$tests" \
-        --gtest_filter='RatingPanelTest.SlideTrialOnTheScreen' >"$out/test.log" 2>&1 &
+    trial_start "$out" VEXA_ARRAY_SLIDE_TRIAL "$tests" --gtest_filter='RatingPanelTest.SlideTrialOnTheScreen'
 else
-    QT_QPA_PLATFORM=xcb VEXA_ARRAY_RATING_TRIAL="$out" "$tests" \
-        --gtest_filter='RatingPanelsOnTheMembrane.TrialOnTheScreen' >"$out/test.log" 2>&1 &
+    trial_start "$out" VEXA_ARRAY_RATING_TRIAL "$tests" --gtest_filter='RatingPanelsOnTheMembrane.TrialOnTheScreen'
 fi
-pid=$!
-wait_for() {
-    n=0
-    while [ ! -f "$out/$1" ]; do
-        sleep 0.2
-        n=$((n + 1))
-        if [ $n -ge 300 ] || ! kill -0 $pid 2>/dev/null; then
-            echo "the test did not reach $1" >&2
-            kill $pid 2>/dev/null || true
-            exit 1
-        fi
-    done
-}
-click() { # x y
-    xdotool mousemove "$1" "$2"
-    sleep 0.3
-    xdotool click 1
-    sleep 0.6
-}
-type_into() { # x y text: the field's text replaced, Return
-    xdotool mousemove "$1" "$2"
-    sleep 0.3
-    xdotool click --repeat 3 --delay 80 1
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 80 "$3"
-    xdotool key Return
-    sleep 0.6
-}
-choose() { # x y rows: the drop-down list opened, rows down, Return
-    click "$1" "$2"
-    i=0
-    while [ $i -lt "$3" ]; do
-        xdotool key Down
-        sleep 0.3
-        i=$((i + 1))
-    done
-    xdotool key Return
-    sleep 0.6
-}
-shot() {
-    /usr/bin/python3 "$top/scripts/screenshot" "$out/$1"
-}
-wait_for window.txt
+trial_wait_for window.txt
 {
     read -r ax ay
     read -r bx by
@@ -79,32 +37,29 @@ wait_for window.txt
 } <"$out/window.txt"
 if [ "$mode" = slide ]; then
     # master list, "Min. Expression", channel list, tool, spot
-    choose "$ax" "$ay" 1
-    wait_for stage1.txt
-    shot master.png
-    type_into "$bx" "$by" 4
-    wait_for stage2.txt
-    choose "$cx" "$cy" 2
-    click "$dx" "$dy"
-    click "$ex" "$ey"
-    wait_for stage3.txt
-    shot bad.png
+    trial_choose "$ax" "$ay" 1
+    trial_wait_for stage1.txt
+    trial_shot master.png
+    trial_type_into "$bx" "$by" 4
+    trial_wait_for stage2.txt
+    trial_choose "$cx" "$cy" 2
+    trial_click "$dx" "$dy"
+    trial_click "$ex" "$ey"
+    trial_wait_for stage3.txt
+    trial_shot bad.png
 else
     # code field, tool, spot, page list, "Min. Expression"
-    type_into "$ax" "$ay" 5
-    click "$bx" "$by"
-    click "$cx" "$cy"
-    wait_for stage1.txt
-    shot bad.png
-    choose "$dx" "$dy" 2
-    wait_for stage2.txt
-    shot saturation.png
-    type_into "$ex" "$ey" 4
-    wait_for stage3.txt
-    shot ratio.png
+    trial_type_into "$ax" "$ay" 5
+    trial_click "$bx" "$by"
+    trial_click "$cx" "$cy"
+    trial_wait_for stage1.txt
+    trial_shot bad.png
+    trial_choose "$dx" "$dy" 2
+    trial_wait_for stage2.txt
+    trial_shot saturation.png
+    trial_type_into "$ex" "$ey" 4
+    trial_wait_for stage3.txt
+    trial_shot ratio.png
 fi
 touch "$out/shot.txt"
-status=0
-wait $pid || status=$?
-tail -n 5 "$out/test.log"
-exit $status
+trial_end
