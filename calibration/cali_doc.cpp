@@ -110,8 +110,9 @@ bool CaliDoc::ExportDoc(const XData& data, const SV::String& file, const SV::Str
     if (!filter.IEquals(SV::String(FILTER_CALIBRATION)))
         return GraphTableDoc::ExportDoc(data, file, filter);
     CaliTemplate content(*d);
-    TLoader writer(file.GetStr(), TLOADER_WRITE, FILE_TYPE);
-    return writer.Write(&content) == XERR_NONE;
+    // Beside the file and renamed into place: an export cut short leaves
+    // the file that stood there whole.
+    return TLoader::WriteWhole(file.GetStr(), &content, FILE_TYPE) == XERR_NONE;
 }
 
 bool CaliDoc::ImportDoc(XData& data, const SV::String& file, const SV::String& filter)

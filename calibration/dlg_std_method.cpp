@@ -108,8 +108,8 @@ void DlgStdMethod::SetMethod(const SV::String&, const CaliStdMethodList* list, u
 bool DlgStdMethod::GetMethod(const SV::String& path)
 {
     if (!m_list || path.IsEmpty()) return false;
-    TLoader writer(path.GetStr(), TLOADER_WRITE, nullptr, nullptr, nullptr, TLOADER_TEMPFILE);
-    return writer.Write(m_list.get()) == XERR_NONE;
+    // The renaming into place is part of the save: its failure is one too.
+    return TLoader::WriteWhole(path.GetStr(), m_list.get()) == XERR_NONE;
 }
 
 void DlgStdMethod::InitMethods(CaliStdMethodList* list, unsigned short) const

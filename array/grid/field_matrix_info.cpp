@@ -179,6 +179,9 @@ void FieldMatrixInfo::SetSize(short rows, short cols)
 {
     const double rowSpacing = First(m_rowTips), colSpacing = First(m_colTips);
     GridMatrixInfo::SetSize(rows, cols);
+    // A pattern kept at the old count would no longer match the cells.
+    if (m_repeatPattern) m_repeatPattern.Size(GetSize());
+    if (m_labelPattern) m_labelPattern.Size(GetSize());
     LayOut(m_rowTips, m_rows, rowSpacing);
     LayOut(m_colTips, m_cols, colSpacing);
 }
@@ -220,10 +223,12 @@ bool FieldMatrixInfo::CopyTips(const FieldMatrixInfo& other)
 
 void FieldMatrixInfo::Scale(double fx, double fy)
 {
+    // The gaps between rows lie along the left and right edges, which run
+    // down the image: they scale with y; the gaps between columns with x.
     for (int k = 0; k < m_rowTips.GetCount(); ++k)
-        m_rowTips.SetAt(k, Tip(m_rowTips[k].GetPosition(), m_rowTips[k].GetSpacing() * fx));
+        m_rowTips.SetAt(k, Tip(m_rowTips[k].GetPosition(), m_rowTips[k].GetSpacing() * fy));
     for (int k = 0; k < m_colTips.GetCount(); ++k)
-        m_colTips.SetAt(k, Tip(m_colTips[k].GetPosition(), m_colTips[k].GetSpacing() * fy));
+        m_colTips.SetAt(k, Tip(m_colTips[k].GetPosition(), m_colTips[k].GetSpacing() * fx));
 }
 
 void FieldMatrixInfo::OpRot(short type)

@@ -104,7 +104,8 @@ public:
     // GridMatrixInfo::IsEqualTo and equal row tabs (unless ignore has
     // DIFF_DERIVED_1) and column tabs (DIFF_DERIVED_2).
     bool IsEqualTo(const FieldMatrixInfo& other, uint32_t ignore) const;
-    // The size and a new labelling; R row tabs at (k + 1) / R and C column
+    // The size and a new labelling; an existing repeat or label pattern
+    // becomes R·C default entries; R row tabs at (k + 1) / R and C column
     // tabs at (k + 1) / C, keeping the spacing of each list's first tab.
     void SetSize(short rows, short cols);
     const FieldTips& GetRowTips() const { return m_rowTips; }
@@ -120,7 +121,9 @@ public:
     // The positions of equal counts (not the spacings); false for itself,
     // true when the rows or the columns matched.
     bool CopyTips(const FieldMatrixInfo& other);
-    // Row-tab spacings times fx, column-tab spacings times fy.
+    // Row-tab spacings (gaps along y) times fy, column-tab spacings (gaps
+    // along x) times fx, so that a grid scaled by (fx, fy) lays its fields
+    // out scaled by (fx, fy).
     void Scale(double fx, double fy);
     // GridMatrixInfo::OpRot; types that exchange the axes exchange the tab
     // lists too (each keeps its order).

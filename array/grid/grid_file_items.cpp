@@ -8,6 +8,16 @@
 // two deep (the grid's position stacks and description lookup hold no
 // more): a file that claims more is refused with error 17 rather than
 // exhausting memory or the stack.
+//
+// The grid's own records are read as exactly what their writer stores: a
+// flags word is a 16-bit entry of two bytes, a field's corners an entry of
+// four pairs of 32-bit numbers, a child a nested list, a matrix's payload
+// an owner-coded entry that its fields or spots fill to the last byte, and
+// every list of the grid ends where its entry ends. A record of another
+// type or size, a second child or payload, or a list or payload that ends
+// before its entry does, is the file's error (17, "Loading Array"), not a
+// smaller grid: one changed byte used to skip a record or end a list early
+// and leave a grid of fewer spots without a word.
 
 #include "array/grid/grid_array.h"
 #include "array/grid/grid_data.h"
@@ -21,6 +31,7 @@
 #include "platform/sv/geometry.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -33,6 +44,42 @@ constexpr int kMaxNesting = 2;
 bool Reading(short access)
 {
     return access == XLOAD_LOAD || access == XLOAD_IMPORT;
+}
+
+bool Refuse(XLoader* loader)
+{
+    if (loader->IsOK()) loader->SetError(XERR_BADDATA, kContext);
+    return false;
+}
+
+// Whether the entry being read is of the type and holds exactly the bytes.
+bool IsEntry(XLoader* loader, uint16_t type, uint32_t bytes)
+{
+    return (loader->GetCurrentType() == type && loader->Available() == bytes) || Refuse(loader);
+}
+
+// Whether the entry being read is of the type (its size is its content's).
+bool IsEntry(XLoader* loader, uint16_t type)
+{
+    return loader->GetCurrentType() == type || Refuse(loader);
+}
+
+// Reading a flags word of the grid.
+XLoadList::LoaderLink FlagsReader(uint16_t* flags)
+{
+    return XLoadList::LoaderLink([flags](XLoader* l, void*) {
+        if (IsEntry(l, XLT_SHORT, 2)) (void)l->ReadWordItem(flags, 1);
+    });
+}
+
+// The list being read must end where its entry ends.
+void RegistrateEnd(XLoadList* list)
+{
+    list->RegistrateNotify(XLoadList::RegisterLink([](XLoadList* l, short, void*) {
+        XLoader* loader = l->GetLoader();
+        if (loader && loader->IsOK() && loader->IsInEntry() && loader->Available() != 0)
+            Refuse(loader);
+    }));
 }
 
 // Refuses a count that the rest of the item cannot hold.
@@ -233,14 +280,22 @@ void GridDot::AfterOldRead(int32_t area, short diameter)
 
 void GridSpottingMatrix::Registrate(XLoadList* list, short access)
 {
-    list->Registrate(1, &m_flags);
     if (!gridfile::Reading(access)) {
+        list->Registrate(1, &m_flags);
         list->Registrate(17, XLoadList::LoaderLink([this](XLoader* l, void*) { Write(l); }));
         return;
     }
+    list->Registrate(1, gridfile::FlagsReader(&m_flags));
+    // One payload, which its spots fill.
+    auto read = std::make_shared<bool>(false);
     for (short version = 10; version <= 17; ++version)
-        list->Registrate(version, XLoadList::LoaderLink(
-                                      [this, version](XLoader* l, void*) { Read(l, version); }));
+        list->Registrate(version, XLoadList::LoaderLink([this, version, read](XLoader* l, void*) {
+                             if (!gridfile::IsEntry(l, XLT_LOADER)) return;
+                             if (*read) return (void)gridfile::Refuse(l);
+                             *read = true;
+                             if (Read(l, version) && l->Available() != 0) gridfile::Refuse(l);
+                         }));
+    gridfile::RegistrateEnd(list);
 }
 
 bool GridSpottingMatrix::Write(XLoader* loader) const
@@ -305,11 +360,21 @@ int GridFieldMatrix::NestingDepth() const
 
 void GridFieldMatrix::Registrate(XLoadList* list, short access)
 {
-    list->Registrate(1, &m_flags);
-    const bool read = gridfile::Reading(access);
+    if (!gridfile::Reading(access)) {
+        list->Registrate(1, &m_flags);
+        list->Registrate(10, XLoadList::LoaderLink([this](XLoader* l, void*) { (void)Write(l); }));
+        return;
+    }
+    list->Registrate(1, gridfile::FlagsReader(&m_flags));
+    // One payload, which its fields fill.
+    auto read = std::make_shared<bool>(false);
     list->Registrate(10, XLoadList::LoaderLink([this, read](XLoader* l, void*) {
-                         read ? (void)Read(l) : (void)Write(l);
+                         if (!gridfile::IsEntry(l, XLT_LOADER)) return;
+                         if (*read) return (void)gridfile::Refuse(l);
+                         *read = true;
+                         if (Read(l) && l->Available() != 0) gridfile::Refuse(l);
                      }));
+    gridfile::RegistrateEnd(list);
 }
 
 bool GridFieldMatrix::Write(XLoader* loader) const
@@ -366,11 +431,12 @@ bool GridFieldMatrix::Read(XLoader* loader)
 
 void GridField::Registrate(XLoadList* list, short access, GridRefEntry* container)
 {
-    list->Registrate(1, &m_flags);
     // A corner is stored as a pair of 32-bit numbers, x then y.
     static_assert(sizeof(Point) == sizeof(SV::T_PAIR<int32_t>));
-    list->Registrate(10, reinterpret_cast<SV::T_PAIR<int32_t>*>(m_corners), 4);
+    auto* corners = reinterpret_cast<SV::T_PAIR<int32_t>*>(m_corners);
     if (!gridfile::Reading(access)) {
+        list->Registrate(1, &m_flags);
+        list->Registrate(10, corners, 4);
         if (auto* fm = dynamic_cast<GridFieldMatrix*>(m_child.get()))
             list->Registrate(11, XLoadList::RegisterLink(
                                      [fm](XLoadList* l, short a, void*) { fm->Registrate(l, a); }));
@@ -379,12 +445,28 @@ void GridField::Registrate(XLoadList* list, short access, GridRefEntry* containe
                                      [sm](XLoadList* l, short a, void*) { sm->Registrate(l, a); }));
         return;
     }
-    list->Registrate(11, XLoadList::LoaderLink([this, container](XLoader* l, void*) {
+    list->Registrate(1, gridfile::FlagsReader(&m_flags));
+    list->Registrate(10, XLoadList::LoaderLink([corners](XLoader* l, void*) {
+                         if (gridfile::IsEntry(l, XLT_LPAIR, 32))
+                             (void)l->ReadLPairItem(corners, 4);
+                     }));
+    // A field holds one child, stored as a nested list.
+    auto child = std::make_shared<bool>(false);
+    list->Registrate(11, XLoadList::LoaderLink([this, container, child](XLoader* l, void*) {
+                         if (!gridfile::IsEntry(l, XLT_LIST)) return;
+                         if (*child) return (void)gridfile::Refuse(l);
+                         *child = true;
                          LoadFieldMatrix(l, container);
                      }));
-    list->Registrate(12, XLoadList::LoaderLink([this, container](XLoader* l, void*) {
+    list->Registrate(12, XLoadList::LoaderLink([this, container, child](XLoader* l, void*) {
+                         if (!gridfile::IsEntry(l, XLT_LIST)) return;
+                         if (*child) return (void)gridfile::Refuse(l);
+                         *child = true;
                          LoadSpottingMatrix(l, container);
                      }));
+    // The fields of a matrix lie one after another in its payload, which
+    // the matrix checks as a whole; the root field's list is an entry.
+    if (!container || container->GetType() != FIELD_MATRIX) gridfile::RegistrateEnd(list);
 }
 
 void GridField::LoadFieldMatrix(XLoader* loader, GridRefEntry* container)
@@ -417,7 +499,10 @@ void GridArray::Registrate(XLoadList* list, short access)
 {
     const bool read = gridfile::Reading(access);
     list->Registrate(36, &m_id);
-    list->Registrate(13, &m_flags);
+    if (read)
+        list->Registrate(13, gridfile::FlagsReader(&m_flags));
+    else
+        list->Registrate(13, &m_flags);
     if (read)
         list->Registrate(1, XLoadList::LoaderLink([this](XLoader* l, void*) { LoadFrameInfo(l); }));
     else if (m_frame)
@@ -460,6 +545,7 @@ void GridArray::Registrate(XLoadList* list, short access)
                      }));
     for (int i = 1; i <= 4; ++i)
         list->Registrate(16 + i, &m_urls[i]);
+    if (read) gridfile::RegistrateEnd(list);
 }
 
 void GridArray::LoadFrameInfo(XLoader* loader)

@@ -6,7 +6,9 @@
 #include "base/persist/text_loader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -756,22 +758,98 @@ XERROR GridMatrixInfo::FinishRead()
     return result;
 }
 
+namespace {
+
+// One number of a description's text form, read into a value of its own and
+// taken over when it converts and lies in its range; once the block is read
+// a value that does not is the loader's error at its line.
+template <class Member, class T> class CheckedItem
+{
+public:
+    static std::shared_ptr<CheckedItem> Registrate(TLoadList* list, const char* label,
+                                                   Member* member, T low, T high)
+    {
+        auto item = std::make_shared<CheckedItem>();
+        item->m_member = member;
+        item->m_low = low;
+        item->m_high = high;
+        list->Registrate(label, &item->m_value, &item->m_converted);
+        list->RegistrateNotify([list, label, item](TLoader* loader) {
+            if (item->Take() || !loader->IsOK()) return;
+            const TLoadItem* read = list->ItemAtLabel(label);
+            loader->SetErrorAt(XERR_BADDATA, read ? read->GetLine() : loader->GetLine());
+        });
+        return item;
+    }
+    // The value read put into the member when it is sound; false for one
+    // read that is not (the member keeps what it held). Nothing read: true.
+    bool Take() const
+    {
+        if (m_converted < 0) return true;
+        if (m_converted != 1 || !(m_value >= m_low && m_value <= m_high)) return false;
+        *m_member = Member(m_value);
+        return true;
+    }
+
+private:
+    Member* m_member = nullptr;
+    T m_low{}, m_high{};
+    T m_value{};
+    int m_converted = -1; // -1 while the item is not read
+};
+
+} // namespace
+
+void GridMatrixInfo::TRegistrateChecked(TLoadList* list, const char* label, short* member,
+                                        short low, short high)
+{
+    (void)CheckedItem<short, int32_t>::Registrate(list, label, member, low, high);
+}
+
+void GridMatrixInfo::TRegistrateChecked(TLoadList* list, const char* label, double* member,
+                                        double low, double high)
+{
+    (void)CheckedItem<double, double>::Registrate(list, label, member, low, high);
+}
+
 void GridMatrixInfo::TRegistrate(TLoadList* list, int access, void*)
 {
+    const bool read = access == TLOADER_READ;
     list->Registrate("Identifier", &m_id);
     list->Registrate("Name", &m_name);
-    list->Registrate("Rows", &m_rows);
-    list->Registrate("Columns", &m_cols);
+    std::shared_ptr<CheckedItem<short, int32_t>> rows, cols;
+    if (read) {
+        // A size that is none, 0, negative or beyond 16 bits is refused (it
+        // read as an empty matrix before), and so is a resolution that is
+        // no number or negative.
+        rows = CheckedItem<short, int32_t>::Registrate(list, "Rows", &m_rows, 1, INT16_MAX);
+        cols = CheckedItem<short, int32_t>::Registrate(list, "Columns", &m_cols, 1, INT16_MAX);
+    } else {
+        list->Registrate("Rows", &m_rows);
+        list->Registrate("Columns", &m_cols);
+    }
     list->Registrate("LabelCode", &m_numeration.m_code);
     list->Registrate("LabelPrefix", &m_numeration.m_prefix);
     list->Registrate("Unit", &m_resolution.Unit());
-    list->Registrate("xResolution", &m_resolution.X());
-    list->Registrate("yResolution", &m_resolution.Y());
-    if (access == TLOADER_READ) {
-        list->Registrate("Pattern", TLoadList::LoaderLink([this](TLoader* loader, void*) {
+    if (read) {
+        TRegistrateChecked(list, "xResolution", &m_resolution.X(), 0.0, MAX_RESOLUTION);
+        TRegistrateChecked(list, "yResolution", &m_resolution.Y(), 0.0, MAX_RESOLUTION);
+    } else {
+        list->Registrate("xResolution", &m_resolution.X());
+        list->Registrate("yResolution", &m_resolution.Y());
+    }
+    if (read) {
+        // A pattern takes the size read before it.
+        list->Registrate("Pattern",
+                         TLoadList::LoaderLink([this, rows, cols](TLoader* loader, void*) {
+                             (void)rows->Take();
+                             (void)cols->Take();
                              TReadPattern(loader, m_repeatPattern);
                          }));
-        list->Registrate("LabelPattern", TLoadList::LoaderLink([this](TLoader* loader, void*) {
+        list->Registrate("LabelPattern",
+                         TLoadList::LoaderLink([this, rows, cols](TLoader* loader, void*) {
+                             (void)rows->Take();
+                             (void)cols->Take();
                              TReadPattern(loader, m_labelPattern);
                          }));
         list->RegistrateNotify([this](TLoader* loader) {

@@ -28,6 +28,11 @@
 //   coordinates in every label text, GetLabelText included.
 // - Pattern accessors check a cell index against the pattern's entries: an
 //   index outside them reads as no entry and changes nothing.
+// - In the text form (the pattern tables and template records) "Rows" and
+//   "Columns" must be numbers from 1 to 32767, "xResolution" and
+//   "yResolution" numbers from 0 to MAX_RESOLUTION; anything else is
+//   refused with XERR_BADDATA at its line, as the spotting description's
+//   radii and widths are (spotting_matrix_info.h).
 // - After a description is read, in either format, FinishRead runs (the
 //   registrations arrange it): rows and columns below 0 become 0, a
 //   description of more than MAX_CELLS cells is refused with XERR_BADDATA
@@ -317,6 +322,8 @@ public:
     };
     // The largest description a file may give.
     static constexpr int32_t MAX_CELLS = 1 << 20;
+    // The largest resolution (size of a pixel in the unit) a file may give.
+    static constexpr double MAX_RESOLUTION = 1e6;
 
     // Id -1, no name, unit mm with resolutions 0.1, code 0x1301, no patterns,
     // no labelling (the first SetSize, SetNumeration, SwapNumeration, Copy or
@@ -479,6 +486,13 @@ public:
     // What the registrations run after reading (see above); XERR_BADDATA
     // for a description refused.
     XERROR FinishRead();
+    // Reading the text form: a number item taken over once the block is
+    // read when it converts and lies in [low, high]; otherwise the loader's
+    // error XERR_BADDATA at the item's line, the member as it was.
+    static void TRegistrateChecked(TLoadList* list, const char* label, short* member, short low,
+                                   short high);
+    static void TRegistrateChecked(TLoadList* list, const char* label, double* member, double low,
+                                   double high);
 
 protected:
     friend class SpottingMatrixInfoList;

@@ -4,6 +4,7 @@
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/grid/grid_visitors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,6 +15,33 @@ const char* const kEdgeLabels[4] = {"Edge_0", "Edge_1", "Edge_2", "Edge_3"};
 void Fail(TLoader* loader, XERROR e)
 {
     if (e != XERR_NONE && loader->IsOK()) loader->SetError(e);
+}
+
+// Field matrices nest at most two deep in a grid (a top field matrix whose
+// fields hold field matrices of spotting matrices), as the grid file reader
+// accepts them.
+constexpr int kMaxNesting = 2;
+
+// Corners and offsets of placements lie within this many pixels of the
+// origin, so that moving, scaling and laying out fields cannot overflow.
+constexpr int32_t kMaxCoordinate = 1 << 24;
+
+bool InRange(int64_t v)
+{
+    return v >= -kMaxCoordinate && v <= kMaxCoordinate;
+}
+
+// The field matrices nested in the field's child, itself counted: 0 when
+// the child is none or a spotting matrix.
+int NestingOf(const GridField& field)
+{
+    const std::shared_ptr<GridRefEntry>& child = field.GetEntry();
+    if (!child || child->GetType() != GridEntry::FIELD_MATRIX) return 0;
+    const auto& m = static_cast<const GridFieldMatrix&>(*child);
+    int below = 0;
+    for (const GridField* f = m.begin(); f != m.end(); ++f)
+        below = std::max(below, NestingOf(*f));
+    return below + 1;
 }
 
 } // namespace
@@ -31,6 +59,13 @@ void GridTemplateData::SpottingTemplate::GetCorners(Point corners[4]) const
 {
     for (int i = 0; i < 4; ++i)
         corners[i] = Point(m_edges[i].A(), m_edges[i].B());
+}
+
+bool GridTemplateData::SpottingTemplate::HasSoundEdges() const
+{
+    for (const SV::T_PAIR<int32_t>& e : m_edges)
+        if (!InRange(e.A()) || !InRange(e.B())) return false;
+    return true;
 }
 
 void GridTemplateData::FieldTemplate::Registrate(TLoadList* list, int access, void* arg)
@@ -184,18 +219,16 @@ void LoadInfos(TLoadList* list, int access, const char* name, const InfoList& in
 
 void GridTemplateData::LoadSpottingInfo(TLoadList* list, int access)
 {
-    LoadInfos<SpottingMatrixInfo>(list, access, "SpottingInfo", m_spottingInfos,
-                                  [this](const std::shared_ptr<SpottingMatrixInfo>& info) {
-                                      AddSpottingMatrixInfo(info);
-                                  });
+    LoadInfos<SpottingMatrixInfo>(
+        list, access, "SpottingInfo", m_spottingInfos,
+        [this](const std::shared_ptr<SpottingMatrixInfo>& info) { AddSpottingMatrixInfo(info); });
 }
 
 void GridTemplateData::LoadFieldMatrixInfo(TLoadList* list, int access)
 {
-    LoadInfos<FieldMatrixInfo>(list, access, "FieldMatrixInfo", m_fieldInfos,
-                               [this](const std::shared_ptr<FieldMatrixInfo>& info) {
-                                   AddFieldMatrixInfo(info);
-                               });
+    LoadInfos<FieldMatrixInfo>(
+        list, access, "FieldMatrixInfo", m_fieldInfos,
+        [this](const std::shared_ptr<FieldMatrixInfo>& info) { AddFieldMatrixInfo(info); });
 }
 
 void GridTemplateData::LoadLabelInfo(TLoadList* list, int)
@@ -242,6 +275,7 @@ void GridTemplateData::LoadSpottingMatrix(TLoadList* list, int)
                          t->Registrate(l, a, d);
                          l->RegistrateNotify([this, t](TLoader* loader) {
                              if (!loader->IsOK()) return;
+                             if (!t->HasSoundEdges()) return Fail(loader, XERR_BADDATA);
                              auto field = std::make_shared<GridField>(0);
                              Point corners[4];
                              t->GetCorners(corners);
@@ -259,6 +293,7 @@ void GridTemplateData::LoadSpottingMatrix(TLoadList* list, int)
 XERROR GridTemplateData::CreateFieldMatrix(FieldTemplate& t)
 {
     if (t.m_matrix) return XERR_NONE;
+    if (!t.HasSoundEdges()) return XERR_BADDATA;
     auto field = std::make_shared<GridField>(0);
     Point corners[4];
     t.GetCorners(corners);
@@ -304,6 +339,12 @@ XERROR GridTemplateData::PlaceField(const std::shared_ptr<GridRefEntry>& matrix,
                                     GridField& field, const SV::T_PAIR<int32_t>& offset)
 {
     if (!matrix || matrix->GetType() != GridEntry::FIELD_MATRIX) return XERR_BADDATA;
+    // An offset that would carry a corner out of range is refused (not
+    // clamped): the placement would not be where the record means it.
+    for (int i = 0; i < 4; ++i)
+        if (!InRange(int64_t(field.Edge(i).X()) + offset.A()) ||
+            !InRange(int64_t(field.Edge(i).Y()) + offset.B()))
+            return XERR_BADDATA;
     field.MoveBy(Point(offset.A(), offset.B()));
     if (!static_cast<GridFieldMatrix&>(*matrix).SetField(index, field)) return XERR_BADDATA;
     return XERR_NONE;
@@ -312,26 +353,33 @@ XERROR GridTemplateData::PlaceField(const std::shared_ptr<GridRefEntry>& matrix,
 void GridTemplateData::LoadSpottingField(TLoadList* list, int access,
                                          const std::shared_ptr<GridRefEntry>& matrix)
 {
-    auto t = std::make_shared<MatrixTemplate>();
-    t->Registrate(list, access, nullptr);
-    list->RegistrateNotify([this, t, matrix](TLoader* loader) {
-        if (!loader->IsOK()) return;
-        GridField field(0);
-        XERROR e = FindSpottingMatrix(t->m_id, field);
-        if (e == XERR_NONE) e = PlaceField(matrix, t->m_index, field, t->m_offset);
-        Fail(loader, e);
-    });
+    LoadMatrixField(list, access, matrix, true);
 }
 
 void GridTemplateData::LoadFieldMatrixField(TLoadList* list, int access,
                                             const std::shared_ptr<GridRefEntry>& matrix)
 {
+    LoadMatrixField(list, access, matrix, false);
+}
+
+void GridTemplateData::LoadMatrixField(TLoadList* list, int access,
+                                       const std::shared_ptr<GridRefEntry>& matrix, bool spotting)
+{
     auto t = std::make_shared<MatrixTemplate>();
     t->Registrate(list, access, nullptr);
-    list->RegistrateNotify([this, t, matrix](TLoader* loader) {
+    list->RegistrateNotify([this, t, matrix, spotting](TLoader* loader) {
         if (!loader->IsOK()) return;
+        const GridField* placed =
+            FindPlacement(spotting ? m_spottingMatrices : m_fieldMatrices, t->m_id, spotting);
+        if (!placed) return Fail(loader, XERR_BADDATA);
+        // What the copy would make of the matrix is weighed before anything
+        // is built: a matrix is never part of itself (the copy would be of
+        // the matrix as far as it is read), and field matrices nest at most
+        // two deep (the matrix filled is one level, the copy adds its own).
+        if (placed->GetEntry() == matrix) return Fail(loader, XERR_BADDATA);
+        if (1 + NestingOf(*placed) > kMaxNesting) return Fail(loader, XERR_BADDATA);
         GridField field(0);
-        XERROR e = FindFieldMatrix(t->m_id, field);
+        XERROR e = CopyPlacement(*placed, field);
         if (e == XERR_NONE) e = PlaceField(matrix, t->m_index, field, t->m_offset);
         Fail(loader, e);
     });
@@ -367,8 +415,8 @@ void GridTemplateData::LoadGridMatrix(TLoadList* list, int)
                      }));
 }
 
-XERROR GridTemplateData::FindIn(const GridFieldList& list, int32_t id, bool spotting,
-                                GridField& field) const
+const GridField* GridTemplateData::FindPlacement(const GridFieldList& list, int32_t id,
+                                                 bool spotting) const
 {
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         const std::shared_ptr<GridField>& placed = list[i];
@@ -385,12 +433,23 @@ XERROR GridTemplateData::FindIn(const GridFieldList& list, int32_t id, bool spot
             childId = info->GetId();
         } else
             continue;
-        if (childId != id) continue;
-        field = *placed;
-        field.SetEntry(child->Clone(nullptr, nullptr, true));
-        return field.GetEntry() ? XERR_NONE : XERR_MEMORY;
+        if (childId == id) return placed.get();
     }
-    return XERR_BADDATA;
+    return nullptr;
+}
+
+XERROR GridTemplateData::CopyPlacement(const GridField& placed, GridField& field)
+{
+    field = placed;
+    field.SetEntry(placed.GetEntry()->Clone(nullptr, nullptr, true));
+    return field.GetEntry() ? XERR_NONE : XERR_MEMORY;
+}
+
+XERROR GridTemplateData::FindIn(const GridFieldList& list, int32_t id, bool spotting,
+                                GridField& field) const
+{
+    const GridField* placed = FindPlacement(list, id, spotting);
+    return placed ? CopyPlacement(*placed, field) : XERR_BADDATA;
 }
 
 XERROR GridTemplateData::FindSpottingMatrix(int32_t id, GridField& field) const

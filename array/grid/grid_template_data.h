@@ -15,6 +15,11 @@
 //   "Matrix" item without a field template gives XERR_BADDATA; a
 //   description that cannot be laid out on a field gives XERR_MEMORY. The
 //   loader keeps the error and reading stops; what was assembled stays.
+// - A "Matrix" child is refused with XERR_BADDATA before its copy is made
+//   when it would nest field matrices more than two deep (what the grid
+//   file reader refuses too) or name the field matrix it is read into;
+//   edges and offsets that would carry a corner more than 2^24 pixels
+//   from the origin are refused (not clamped) the same way.
 // - Writing emits the names, settings, resolution and every description as
 //   it stands (no Check, so writing changes nothing in the record);
 //   placements have no writer.
@@ -56,6 +61,8 @@ public:
         // The four edges as corners (top-left, bottom-left, bottom-right,
         // top-right).
         void GetCorners(Point corners[4]) const;
+        // Whether every edge lies within the range of placements.
+        bool HasSoundEdges() const;
     };
 
     // A field-matrix placement; "Matrix" fills its fields.
@@ -186,12 +193,20 @@ private:
                            const std::shared_ptr<GridRefEntry>& matrix);
     void LoadFieldMatrixField(TLoadList* list, int access,
                               const std::shared_ptr<GridRefEntry>& matrix);
+    // A "SpottingMatrix" or "FieldMatrix" child: a copy of the placement
+    // of its id, moved by its offset, as the field of its index.
+    void LoadMatrixField(TLoadList* list, int access, const std::shared_ptr<GridRefEntry>& matrix,
+                         bool spotting);
 
     XERROR CreateFieldMatrix(FieldTemplate& field);
     XERROR FindSpottingMatrix(int32_t id, GridField& field) const;
     XERROR FindFieldMatrix(int32_t id, GridField& field) const;
     // A field of the list whose child's description has the id, cloned.
     XERROR FindIn(const GridFieldList& list, int32_t id, bool spotting, GridField& field) const;
+    // The first such field, null when none.
+    const GridField* FindPlacement(const GridFieldList& list, int32_t id, bool spotting) const;
+    // field becomes a copy of the placement with a clone of its matrix.
+    static XERROR CopyPlacement(const GridField& placed, GridField& field);
     // Sets the field at the index of the matrix; XERR_BADDATA outside it.
     static XERROR PlaceField(const std::shared_ptr<GridRefEntry>& matrix, int32_t index,
                              GridField& field, const SV::T_PAIR<int32_t>& offset);

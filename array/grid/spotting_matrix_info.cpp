@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 using GeometryRounding::RoundHalfAway;
 
@@ -218,11 +220,25 @@ void SpottingMatrixInfo::TRegistrate(TLoadList* list, int access, void* data)
     GridMatrixInfo::TRegistrate(list, access, data);
     list->Registrate("ShapeType", &m_shapeType);
     if (access == TLOADER_READ) {
-        list->Registrate("ShapeWidth", &m_spotRadius);
-        list->Registrate("ShapeHeight", &m_maxRadius);
+        // A radius must be a number from 0 to MAX_RADIUS (a spot diameter
+        // fits 16 bits); a width a number up to MAX_RADIUS, any negative
+        // one meaning not set. Anything else is refused at its line.
+        TRegistrateChecked(list, "ShapeWidth", &m_spotRadius, 0.0, MAX_RADIUS);
+        TRegistrateChecked(list, "ShapeHeight", &m_maxRadius, 0.0, MAX_RADIUS);
+        TRegistrateChecked(list, "SpotRadius", &m_spotRadius, 0.0, MAX_RADIUS);
+        TRegistrateChecked(list, "MaxRadius", &m_maxRadius, 0.0, MAX_RADIUS);
+        for (auto [label, width] :
+             {std::pair{"LocalInflateWidth", &m_inflateWidth},
+              std::pair{"LocalBkgWidth", &m_bkgWidth}, std::pair{"LocalRingWidth", &m_ringWidth}})
+            TRegistrateChecked(list, label, width, -std::numeric_limits<double>::max(), MAX_RADIUS);
+        return;
     }
-    list->Registrate("SpotRadius", &m_spotRadius);
-    list->Registrate("MaxRadius", &m_maxRadius);
+    // A radius that is not set (-1 in a common description of spots of
+    // several sizes) is left out, so that the description reads back with
+    // the default rather than being refused.
+    for (auto [label, radius] :
+         {std::pair{"SpotRadius", &m_spotRadius}, std::pair{"MaxRadius", &m_maxRadius}})
+        if (*radius >= 0.0 && *radius <= MAX_RADIUS) list->Registrate(label, radius);
     list->Registrate("LocalInflateWidth", &m_inflateWidth);
     list->Registrate("LocalBkgWidth", &m_bkgWidth);
     list->Registrate("LocalRingWidth", &m_ringWidth);

@@ -84,6 +84,43 @@ TEST(SpottingInfo, SetSizeResizesPatterns)
     EXPECT_FALSE(info.HasLabelPattern());
 }
 
+TEST(FieldInfo, SetSizeResizesPatterns)
+{
+    // Regression: a field description kept its patterns at the old count,
+    // so that cells beyond it had no entry and surplus entries stayed.
+    struct Case
+    {
+        bool repeat, label;
+        short rows, cols;
+    };
+    const Case cases[] = {
+        {true, false, 3, 5}, {false, true, 1, 7}, {true, true, 4, 4}, {false, false, 6, 2}};
+    for (const Case& c : cases) {
+        FieldMatrixInfo info(2, 2);
+        if (c.repeat) info.InitRepeatPattern(true);
+        if (c.label) {
+            PatternInfo label;
+            ASSERT_TRUE(label.Size(4));
+            label.At(3)->SetNumber(9);
+            info.SetLabelPattern(label);
+        }
+        info.SetSize(c.rows, c.cols);
+        const int32_t cells = int32_t(c.rows) * c.cols;
+        EXPECT_EQ(info.HasRepeatPattern(), c.repeat);
+        EXPECT_EQ(info.HasLabelPattern(), c.label) << "no pattern is made where there was none";
+        if (c.repeat) {
+            EXPECT_EQ(info.GetRepeatPattern().GetCount(), cells);
+        }
+        if (c.label) {
+            ASSERT_EQ(info.GetLabelPattern().GetCount(), cells);
+            for (int32_t k = 0; k < cells; ++k)
+                EXPECT_EQ(*info.GetLabelPattern().At(k), PatternEntry()) << "default entries";
+        }
+        EXPECT_EQ(info.GetRowTips().GetCount(), c.rows);
+        EXPECT_EQ(info.GetColTips().GetCount(), c.cols);
+    }
+}
+
 TEST(FieldInfo, TabsAndTheirGapPoints)
 {
     // The sums of the spacings and the middle of the gap after each field;
@@ -135,8 +172,8 @@ TEST(FieldInfo, TabsAndTheirGapPoints)
     EXPECT_EQ(info.GetColSpacing(), 0) << "a new size lays out every tab with the first's gap";
     info.SetColSpacing(2, -1);
     info.Scale(2, 3);
-    EXPECT_EQ(info.GetRowTips()[1].GetSpacing(), 14);
-    EXPECT_EQ(info.GetColTips()[1].GetSpacing(), 6);
+    EXPECT_EQ(info.GetRowTips()[1].GetSpacing(), 21) << "row gaps lie along y";
+    EXPECT_EQ(info.GetColTips()[1].GetSpacing(), 4) << "column gaps lie along x";
     const FieldMatrixInfo::FieldTips before = info.GetRowTips();
     info.OpRot(6);
     EXPECT_EQ(info.GetColTips(), before) << "a turn of the axes exchanges the tab lists";

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -475,6 +477,156 @@ TEST(GridFile, FieldMatricesNestAtMostTwoDeep)
                                 nullptr);
         EXPECT_EQ(e, depth == 2 ? XERR_NONE : XERR_BADDATA);
     }
+}
+
+// --------------------------------------------------------- damaged grids
+
+// The offsets of the entry headers of a saved grid, found from the format's
+// layout alone: the grid's own entries (the array list's entries and every
+// list below its root field, end entries included), each with its tag.
+struct EntryAt
+{
+    size_t offset;
+    uint16_t tag;
+    uint16_t type;
+};
+
+uint32_t U32At(const std::string& b, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | uint8_t(b[at + size_t(i)]);
+    return v;
+}
+
+uint16_t U16At(const std::string& b, size_t at)
+{
+    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
+
+// The list at `at`: its entries (recursing as the grid nests) and the
+// offset after its end entry.
+size_t GridEntries(const std::string& b, size_t at, bool below, std::vector<EntryAt>& out)
+{
+    for (;;) {
+        const uint16_t tag = U16At(b, at), type = U16At(b, at + 2);
+        const uint32_t size = U32At(b, at + 4);
+        out.push_back({at, tag, type});
+        if (type == XLT_END) return at + 12;
+        const size_t payload = at + 12, end = at + size;
+        if (below && (tag == 11 || tag == 12) && type == XLT_LIST) {
+            (void)GridEntries(b, payload, true, out); // a child matrix's list
+        } else if (below && tag == 10 && type == XLT_LOADER && out.size() >= 2) {
+            // A field matrix's payload: its description id, then its fields'
+            // lists one after another (a spotting payload has no lists).
+            const bool fieldMatrix = std::any_of(out.rbegin(), out.rend(), [&](const EntryAt& e) {
+                return e.offset < at && e.tag == 11 && e.type == XLT_LIST &&
+                       e.offset + U32At(b, e.offset + 4) >= end;
+            });
+            if (fieldMatrix)
+                for (size_t f = payload + 4; f < end;)
+                    f = GridEntries(b, f, true, out);
+        } else if (!below && tag == 4 && type == XLT_LIST) {
+            (void)GridEntries(b, payload, true, out); // the root field
+        }
+        at = end;
+    }
+}
+
+// Regression: one changed byte dropped part of a grid silently: a changed
+// type code skipped a record (576 spots read as 288), an end-of-list marker
+// or an enlarged size early in a list read as 0 spots, all with error 0.
+TEST(GridFile, OneChangedByteInTheGridIsRefusedOrChangesNothing)
+{
+    // Every entry of the grid with its type code turned into another (an
+    // end marker, a nested object, a flipped bit) or its size enlarged, in
+    // turn: the file is refused, or read with the warning that data were
+    // ignored, or read as the same grid. Never a different grid without a
+    // word.
+    TempDir dir;
+    auto grid = FilledGrid();
+    const std::string path = dir / "grid.vdx";
+    ASSERT_EQ(SaveGrid(path, *grid), XERR_NONE);
+    const std::string bytes = ReadBytes(path);
+    const size_t top = 12; // the file's list: the grid's entry (tag 700) first
+    ASSERT_EQ(U16At(bytes, top), kGridTag);
+    std::vector<EntryAt> entries;
+    (void)GridEntries(bytes, top + 12, false, entries);
+    ASSERT_GT(entries.size(), 60u);
+
+    auto text = [](GridData& g) {
+        g.SetChannels(3);
+        g.InitGrid(15);
+        std::string t = Export(g);
+        for (GridDot* d : Dots(g)) {
+            t += DotLine(*d) + "\n";
+            for (short c = 0; c < 3; ++c)
+                t += ChannelLine(d->GetValues(c)) + "\n";
+        }
+        return t;
+    };
+    const std::string whole = text(*grid);
+    const size_t spots = Dots(*grid).size();
+    ASSERT_GT(spots, 20u);
+
+    struct Mutation
+    {
+        const char* what;
+        std::function<void(std::string&, const EntryAt&)> apply;
+    };
+    auto setType = [](std::string& b, size_t at, uint16_t type) {
+        b[at + 2] = char(type & 0xFF);
+        b[at + 3] = char(type >> 8);
+    };
+    auto grow = [](std::string& b, size_t at, uint32_t by) {
+        const uint32_t size = U32At(b, at + 4) + by;
+        for (int i = 0; i < 4; ++i)
+            b[at + 4 + size_t(i)] = char((size >> (8 * i)) & 0xFF);
+    };
+    const Mutation mutations[] = {
+        {"type 1 (end)", [&](std::string& b, const EntryAt& e) { setType(b, e.offset, 1); }},
+        {"type 13", [&](std::string& b, const EntryAt& e) { setType(b, e.offset, 13); }},
+        {"type bits 0x09 flipped",
+         [&](std::string& b, const EntryAt& e) { setType(b, e.offset, e.type ^ 0x09); }},
+        {"size + 2", [&](std::string& b, const EntryAt& e) { grow(b, e.offset, 2); }},
+        {"size + 12", [&](std::string& b, const EntryAt& e) { grow(b, e.offset, 12); }},
+        {"size + 256", [&](std::string& b, const EntryAt& e) { grow(b, e.offset, 256); }},
+    };
+    int refused = 0, same = 0, warned = 0;
+    for (const Mutation& m : mutations)
+        for (const EntryAt& e : entries) {
+            if (e.type == XLT_END && std::string(m.what).rfind("size", 0) == 0) continue;
+            std::string damaged = bytes;
+            m.apply(damaged, e);
+            if (damaged == bytes) continue;
+            WriteBytes(dir / "damaged.vdx", damaged);
+            GridData read;
+            XLoader r((dir / "damaged.vdx").c_str(), XLOAD_LOAD);
+            const XERROR error =
+                r.Read(XLoadList::RegisterLink([&](XLoadList* l, short, void*) {
+                           l->Registrate(kGridTag,
+                                         XLoadList::RegisterLink([&](XLoadList* n, short a, void*) {
+                                             read.Registrate(n, a);
+                                         }));
+                       }),
+                       nullptr);
+            if (error != XERR_NONE) {
+                ++refused;
+                continue;
+            }
+            if (r.GetLastWarning() != XWARN_NONE) {
+                ++warned;
+                continue;
+            }
+            const std::string got = text(read);
+            EXPECT_EQ(got, whole) << m.what << " at the entry of tag " << e.tag << ", type "
+                                  << e.type << " at offset " << e.offset << " reads as "
+                                  << Dots(read).size() << " of " << spots << " spots, error 0";
+            ++same;
+        }
+    EXPECT_GT(refused, 200) << "most damage is refused";
+    EXPECT_GT(same, 0) << "damage to what the grid does not hold leaves it as it is";
+    (void)warned;
 }
 
 TEST(GridFile, OldReferenceItemsBecomeNormalisation)

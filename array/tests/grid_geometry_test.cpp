@@ -409,6 +409,46 @@ TEST(GridGeometry, LayoutOfFieldsWithTabs)
     }
 }
 
+TEST(GridGeometry, ScaledTabsLayOutTheScaledFields)
+{
+    // Regression: the row gaps were scaled with x and the column gaps with
+    // y, so that a grid scaled unevenly (a change of resolution in one axis)
+    // laid out its fields with gaps of the wrong size. 2 x 2 fields with a
+    // row gap of 10 and a column gap of 20 in (0, 0)-(100, 100), then the
+    // description scaled by (fx, fy) in the outline scaled alike: every
+    // corner must be the scaled corner.
+    const double factors[][2] = {{2, 3}, {3, 2}, {1, 4}, {0.5, 1}, {1, 1}};
+    for (const auto& f : factors) {
+        auto info = Fields(2, 2);
+        info->SetRowSpacing(10, 1);
+        info->SetColSpacing(20, 1);
+        GridFieldMatrix before(nullptr, nullptr);
+        ASSERT_EQ(before.Resize(info), 1);
+        const LPoint outline[4] = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+        before.Rearange(outline, true);
+        std::vector<LPoint> expected;
+        for (int k = 0; k < 4; ++k)
+            for (int e = 0; e < 4; ++e)
+                expected.push_back(LPoint(int32_t(before.begin(k)->Edge(e).X() * f[0]),
+                                          int32_t(before.begin(k)->Edge(e).Y() * f[1])));
+
+        auto scaled = Fields(2, 2);
+        scaled->SetRowSpacing(10, 1);
+        scaled->SetColSpacing(20, 1);
+        scaled->Scale(f[0], f[1]);
+        GridFieldMatrix after(nullptr, nullptr);
+        ASSERT_EQ(after.Resize(scaled), 1);
+        const int32_t w = int32_t(100 * f[0]), h = int32_t(100 * f[1]);
+        const LPoint big[4] = {{0, 0}, {0, h}, {w, h}, {w, 0}};
+        after.Rearange(big, true);
+        for (int k = 0; k < 4; ++k)
+            for (int e = 0; e < 4; ++e)
+                EXPECT_EQ(after.begin(k)->Edge(e), expected[size_t(k * 4 + e)])
+                    << "scaled by (" << f[0] << ", " << f[1] << "): field " << k << " corner "
+                    << e;
+    }
+}
+
 TEST(GridGeometry, MovingAndTransforming)
 {
     auto array = OneLevel(

@@ -209,7 +209,8 @@ TEST(GridTemplateData, BadPlacementsAreRefused)
         EXPECT_EQ(t.GetFieldMatrixList().GetCount(), c.fieldMatrices) << c.what;
     }
 
-    // A description that cannot be laid out on a field: out of memory.
+    // A description of no cells (which no field could hold) is refused as
+    // it is read, at the line of its size, before any placement uses it.
     const std::string path = WriteFile(
         dir, "zero.tbl",
         "T1\n{\nSpottingInfo\n{\nIdentifier=1;\nRows=0;\nColumns=0;\n}\nSpottingMatrix\n{\n"
@@ -217,8 +218,92 @@ TEST(GridTemplateData, BadPlacementsAreRefused)
             sq + "}\n}\n");
     GridTemplateList list;
     GridTemplateData t;
-    EXPECT_EQ(ReadTable(path, list, t), XERR_MEMORY);
+    TLoader reader(path.c_str(), TLOADER_READ);
+    EXPECT_EQ(reader.Read(TLoadList::RegisterLink([&](TLoadList* l, int a, void*) {
+                              t.RegistrateTemplate(l, a, "T1");
+                          }),
+                          nullptr),
+              XERR_BADDATA);
+    EXPECT_EQ(reader.GetErrorLine(), 6) << "the line of \"Rows=0\"";
     EXPECT_EQ(t.GetSpottingMatrixList().GetCount(), 0);
+}
+
+// A record with a 2 x 2 spotting description (id 1) and three 1 x 1 field
+// descriptions (ids 1 to 3), a spotting placement, a field-matrix
+// placement of id 1 holding it, and then the given items.
+std::string NestedRecord(const std::string& items)
+{
+    std::string r = "T1\n{\nSpottingInfo\n{\nIdentifier=1;\nRows=2;\nColumns=2;\n}\n";
+    for (int id = 1; id <= 3; ++id)
+        r += "FieldMatrixInfo\n{\nIdentifier=" + std::to_string(id) + ";\nRows=1;\nColumns=1;\n}\n";
+    r += "SpottingMatrix\n{\nIdentifier=1;\n" + std::string(kSquare) + "}\n";
+    r += "FieldMatrix\n{\nIdentifier=1;\n" + std::string(kSquare) +
+         "Matrix\n{\nSpottingMatrix\n{\nIdentifier=1;\nIndex=0;\n}\n}\n}\n";
+    return r + items + "}\n";
+}
+
+// A field-matrix placement of the id whose one field is a copy of the
+// field-matrix placement of the other id, moved by the offset.
+std::string Holding(const char* item, int id, int inner, const char* offset = "0,0")
+{
+    return std::string(item) + "\n{\nIdentifier=" + std::to_string(id) + ";\n" + kSquare +
+           "Matrix\n{\nFieldMatrix\n{\nIdentifier=" + std::to_string(inner) +
+           ";\nIndex=0;\nOffset=" + offset + ";\n}\n}\n}\n";
+}
+
+// Regression: "Matrix" children nested field matrices without limit (five
+// deep, or a matrix inside itself, read with error 0 into a grid that
+// counted 16 entries for 4 spots and saved as an evaluation that could not
+// be read again), and moved placements by offsets that wrapped x.
+TEST(GridTemplateData, NestingAndCornersBeyondTheGridsLimitsAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::string items;
+        XERROR error;
+    };
+    const Case cases[] = {
+        {"two deep", Holding("GridMatrix", 2, 1), XERR_NONE},
+        {"two deep, then one deeper", Holding("FieldMatrix", 2, 1) + Holding("GridMatrix", 3, 2),
+         XERR_BADDATA},
+        {"five deep",
+         Holding("FieldMatrix", 2, 1) + Holding("FieldMatrix", 3, 2) +
+             Holding("FieldMatrix", 1, 3) + Holding("GridMatrix", 2, 1),
+         XERR_BADDATA},
+        {"a matrix inside itself", Holding("FieldMatrix", 2, 2), XERR_BADDATA},
+        {"the grid matrix inside itself", Holding("GridMatrix", 3, 3), XERR_BADDATA},
+        {"an offset within range", Holding("GridMatrix", 2, 1, "10,-20"), XERR_NONE},
+        {"an offset that wraps x", Holding("GridMatrix", 2, 1, "2147483000,0"), XERR_BADDATA},
+        {"an offset beyond the range", Holding("GridMatrix", 2, 1, "0,-16777300"), XERR_BADDATA},
+        {"an edge beyond the range",
+         "SpottingMatrix\n{\nIdentifier=1;\nEdge_0=0,0;\nEdge_1=0,100;\nEdge_2=100,100;\n"
+         "Edge_3=16777217,0;\n}\n",
+         XERR_BADDATA},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = WriteFile(dir, "t.tbl", NestedRecord(c.items));
+        GridTemplateList list;
+        GridTemplateData t;
+        ASSERT_EQ(ReadTable(path, list, t), c.error);
+        if (c.error != XERR_NONE) {
+            EXPECT_FALSE(t.GetArrayData().GetEntry()) << "no grid is made of a refused record";
+            continue;
+        }
+        // The grid counts its four spots, selects them all and finds each.
+        GridField& array = t.GetArrayData();
+        ASSERT_TRUE(array.HasLevel(0, true));
+        EXPECT_EQ(array.GetEntryCount(3, 0), 4);
+        array.UnselectAll();
+        array.SelectAll();
+        EXPECT_EQ(array.SelCount(3), 4);
+        int found = 0;
+        for (const GridDot* d : gridtest::Dots(array))
+            found += array.GetDotAt(d->GetPosition(), GridEntry::Size(1, 1), true) == d;
+        EXPECT_EQ(found, 4);
+    }
 }
 
 TEST(GridTemplateData, RecordWithOnlyANameHasTheDefaults)

@@ -713,12 +713,14 @@ XERROR XLoader::Read(XLoadList* list)
         uint32_t next = uint32_t(p) + entry.size;
         tags_.push_back(entry.tag);
         limits_.push_back(next);
+        types_.push_back(entry.type);
         if (XLoadItem* item = list->ItemForEntry(entry.tag, seen.Next(entry.tag)))
             ReadItemEntry(item, entry);
         else
             list->AddUnrecognized(entry.tag);
         tags_.pop_back();
         limits_.pop_back();
+        types_.pop_back();
         if (lastError_ != XERR_NONE) break;
         SeekOK(int32_t(next));
     }

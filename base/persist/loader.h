@@ -93,6 +93,13 @@ public:
     bool HasSignature() const { return header_.signature != 0; }
     bool NeedsSwab() const { return swap_; }
     unsigned short GetCurrentTag() const { return tags_.empty() ? 0 : tags_.back(); }
+    // While reading: the type code of the innermost entry being read (0 at
+    // the top level of the file), so that a reader of a payload or of a
+    // nested list can tell what the file says it holds; and whether the
+    // position lies inside an entry at all (Available then counts to its
+    // end, not to the end of the file).
+    unsigned short GetCurrentType() const { return types_.empty() ? 0 : types_.back(); }
+    bool IsInEntry() const { return !limits_.empty(); }
     int CanKeepAlive() const;
     bool HasFlag(unsigned int mask) const { return (flags_ & mask) != 0; }
     void SetError(XERROR code, const SV::String& name);
@@ -264,7 +271,8 @@ private:
     bool swap_ = false;
     bool oldSwap_ = false;
     std::vector<unsigned short> tags_;
-    std::vector<uint32_t> limits_; // ends of the entries being read, outermost first
+    std::vector<uint32_t> limits_;      // ends of the entries being read, outermost first
+    std::vector<unsigned short> types_; // their type codes
     std::vector<char> copyBuffer_;
     uint32_t fileSize_ = 0; // size of the file being read
     SV::String typeCode_;

@@ -315,20 +315,28 @@ TLoader::TLoader(const TLoader& other)
 
 TLoader::~TLoader()
 {
-    (void)close();
-    if (m_access == TLOADER_READ) return;
+    (void)Close();
+}
+
+XERROR TLoader::Close()
+{
+    if (m_closed) return static_cast<XERROR>(m_status);
+    m_closed = true;
+    if (!flush() && m_status == 0) m_status = XERR_WRITE;
+    closeHandle();
+    if (m_access == TLOADER_READ) return static_cast<XERROR>(m_status);
+    const bool temporary = (m_flags & (TLOADER_BACKUP | TLOADER_TEMPFILE)) && m_workName != m_name;
     // A failed write, or one without a target to put in place, leaves no
     // temporary file behind (an empty target name put it in the working
     // folder for good).
-    const bool temporary = (m_flags & (TLOADER_BACKUP | TLOADER_TEMPFILE)) && m_workName != m_name;
     if (m_status != 0 || m_name.IsEmpty()) {
         if (temporary && !m_workName.IsEmpty()) (void)killFile(m_workName);
-        return;
+        return static_cast<XERROR>(m_status);
     }
-    // Only a file written through a temporary file can be put in place and
-    // keep its predecessor; it replaces the target in one step, the old file
-    // becoming the backup, so the name always holds a whole file.
-    if (!(m_flags & (TLOADER_BACKUP | TLOADER_TEMPFILE)) || m_workName == m_name) return;
+    if (!temporary) return static_cast<XERROR>(m_status);
+    // The new file replaces the target in one step once it is on the
+    // storage, the old file becoming the backup, so the name always holds
+    // a whole file.
     SV::String backup;
     if (m_flags & TLOADER_BACKUP) {
         backup = m_name;
@@ -339,8 +347,27 @@ TLoader::~TLoader()
         if (dot && (!slash || dot > slash)) backup = SV::String(s, static_cast<uint16_t>(dot - s));
         backup += ".BAK";
     }
-    Win::ReplaceFileA(m_name.GetStr(), m_workName.GetStr(),
-                      backup.IsEmpty() ? nullptr : backup.GetStr(), 0, nullptr, nullptr);
+    if (!Win::ReplaceFileA(m_name.GetStr(), m_workName.GetStr(),
+                           backup.IsEmpty() ? nullptr : backup.GetStr(), 0, nullptr, nullptr)) {
+        m_status = XERR_WRITE;
+        (void)killFile(m_workName);
+    }
+    return static_cast<XERROR>(m_status);
+}
+
+XERROR TLoader::WriteWhole(const char* name, const TLoadList::RegisterLink& link, void* arg,
+                           const char* type)
+{
+    TLoader writer(name, TLOADER_WRITE, type, nullptr, nullptr, TLOADER_TEMPFILE);
+    if (writer.IsOK()) (void)writer.Write(link, arg);
+    return writer.Close();
+}
+
+XERROR TLoader::WriteWhole(const char* name, TLoadData* object, const char* type)
+{
+    TLoader writer(name, TLOADER_WRITE, type, nullptr, nullptr, TLOADER_TEMPFILE);
+    if (writer.IsOK()) (void)writer.Write(object);
+    return writer.Close();
 }
 
 void TLoader::open()
@@ -353,8 +380,15 @@ void TLoader::open()
         return;
     }
     if (m_access != TLOADER_READ && (m_flags & (TLOADER_BACKUP | TLOADER_TEMPFILE))) {
+        // Never in place instead: without a temporary name beside the
+        // target there is no file to write.
         SV::String temp = tempFileName(m_name);
-        if (!temp.IsEmpty()) m_workName = temp;
+        if (temp.IsEmpty()) {
+            m_status = XERR_OPEN;
+            m_eof = 1;
+            return;
+        }
+        m_workName = temp;
     }
     if (m_access == TLOADER_READ) {
         m_handle = openFile(m_name, XFILE_READ);
@@ -424,24 +458,61 @@ bool TLoader::readAll()
     if (got == XFILE_IOERROR) got = 0;
     m_cursor = 0;
     m_end = got;
+    m_line = 1;
+    m_lineAt = 0;
     return true;
 }
 
-XERROR TLoader::close()
+void TLoader::closeHandle()
 {
     m_block.clear();
     m_block.shrink_to_fit();
     m_cursor = m_end = 0;
+    m_line = 1;
+    m_lineAt = 0;
     if (m_handle != -1) {
         if (closeFile(m_handle) != XERR_NONE && m_status == 0) m_status = XERR_CLOSE;
         m_handle = -1;
     }
-    return static_cast<XERROR>(m_status);
+}
+
+bool TLoader::flush()
+{
+    if (m_out.empty()) return true;
+    const bool ok =
+        m_handle != -1 &&
+        writeFile(m_handle, m_out.data(), static_cast<uint32_t>(m_out.size())) == m_out.size();
+    m_out.clear();
+    return ok;
+}
+
+int TLoader::GetLine() const
+{
+    const size_t to = std::min(m_cursor, m_end);
+    if (to < m_lineAt) {
+        m_line = 1;
+        m_lineAt = 0;
+    }
+    for (; m_lineAt < to; ++m_lineAt)
+        if (m_block[m_lineAt] == '\n') ++m_line;
+    return m_line;
+}
+
+void TLoader::fail(int32_t status)
+{
+    m_status = status;
+    m_errorLine = status ? GetLine() : 0;
 }
 
 void TLoader::SetError(XERROR error, const char*)
 {
+    fail(error);
+}
+
+void TLoader::SetErrorAt(XERROR error, int line)
+{
     m_status = error;
+    m_errorLine = error ? line : 0;
 }
 
 int TLoader::IsWhiteSpace(char c)
@@ -481,16 +552,26 @@ bool TLoader::WriteOK(const void* bytes, uint32_t length)
 {
     if (m_handle == -1) return false;
     if (length == 0) return true;
-    if (writeFile(m_handle, bytes, length) != length) {
+    constexpr size_t kHeldBack = 1 << 16;
+    if (m_out.size() + length > kHeldBack && !flush()) {
         if (m_status == 0) m_status = XERR_WRITE;
         return false;
     }
+    if (length >= kHeldBack) {
+        if (writeFile(m_handle, bytes, length) != length) {
+            if (m_status == 0) m_status = XERR_WRITE;
+            return false;
+        }
+        return true;
+    }
+    m_out.append(static_cast<const char*>(bytes), length);
     return true;
 }
 
 bool TLoader::ReadOK(void* buffer, uint32_t length)
 {
     if (m_handle == -1) return false;
+    if (!flush() && m_status == 0) m_status = XERR_WRITE;
     if (readFile(m_handle, buffer, length) != length) {
         if (m_status == 0) m_status = XERR_READ;
         return false;
@@ -557,7 +638,7 @@ XERROR TLoader::Read(TLoadList* list)
     // Entries per label so far, for a list read by order of occurrence.
     std::map<std::string, int> seen;
     // A block inside another ends at its brace: the end of the file before
-    // it cuts the block (read on as far as it goes, and noted).
+    // it cuts the block (read on as far as it goes, noted, and an error).
     const bool inner = m_depth > 0;
     bool closed = false;
     struct Depth
@@ -572,7 +653,7 @@ XERROR TLoader::Read(TLoadList* list)
         if (m_cursor >= m_end) break;
         const char c = collectLabel(label);
         if (c == 0) {
-            m_status = XERR_EOF;
+            fail(XERR_EOF);
             break;
         }
         if (c == '}') {
@@ -585,9 +666,10 @@ XERROR TLoader::Read(TLoadList* list)
             item = list->m_byOccurrence ? list->ItemForEntry(label, seen[label]++)
                                         : list->ItemAtLabel(label);
         const short kind = item ? item->GetType() : -1;
+        if (item) item->SetLine(GetLine());
         if (kind == TLoadItem::KIND_VALUE && c == '=') {
             if (!collectValue(value, sizeof value)) {
-                m_status = XERR_EOF;
+                fail(XERR_EOF);
                 break;
             }
             item->ReadProc(value);
@@ -606,12 +688,18 @@ XERROR TLoader::Read(TLoadList* list)
         } else {
             const int r = c == '=' ? Skip('=', ';') : Skip('{', '}');
             if (r != 0) {
-                m_status = XERR_EOF;
+                fail(XERR_EOF);
                 break;
             }
         }
     }
-    if (inner && !closed && m_access == TLOADER_READ) m_damaged = true;
+    // A block that the end of the data cuts is damage, and an error: what
+    // the file held after the cut is not known, so the block is not taken
+    // as whole (its readers keep what they read up to the cut).
+    if (inner && !closed && m_access == TLOADER_READ) {
+        m_damaged = true;
+        if (m_status == 0) fail(XERR_EOF);
+    }
     // A copy, so that a notification may register further ones safely.
     const std::vector<std::function<void(TLoader*)>> notify = list->m_notify;
     for (const auto& n : notify)

@@ -5,7 +5,9 @@
 // TLoadList; the same registration serves reading and writing.
 //
 // Numbers are written and read with a decimal point whatever the locale, and
-// doubles with the shortest text that reads back to the same value.
+// doubles with the shortest text that reads back to the same value. A block
+// that the end of the file cuts (no closing brace) is an error (11), as is
+// the end of the file inside a label or value.
 
 #include "base/persist/xerror.h"
 #include "platform/sv/sv_string.h"
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -81,6 +84,10 @@ public:
     short GetType() const { return m_kind; }
     TLoadData* GetObject() const { return m_object; }
     const char* GetLabel() const { return m_label; }
+    // The line of the file (1 for the first) at which the item's value or
+    // block was last read; 0 before it was read.
+    int GetLine() const { return m_line; }
+    void SetLine(int line) { m_line = line; }
     // The extra argument registered with a link.
     void* GetArgument() const { return m_value; }
 
@@ -98,6 +105,7 @@ private:
     size_t m_capacity = 0; // of a registered character buffer, 0 for other kinds
     TLoadData* m_object = nullptr;
     short m_kind = KIND_VALUE;
+    int m_line = 0;
     int* m_result = nullptr;
     std::function<void(TLoadList*, int, void*)> m_registerLink;
     std::function<void(TLoader*, void*)> m_loaderLink;
@@ -253,6 +261,23 @@ public:
     XERROR Write(const TLoadList::RegisterLink& link, void* arg);
     XERROR Read(TLoadList* list);
     XERROR Write(TLoadList* list);
+    // Ends the file: the text still held is written, the file closed, and a
+    // file written through a temporary file (TLOADER_TEMPFILE, or
+    // TLOADER_BACKUP, which keeps the old file as .BAK) takes the target's
+    // name in one step. Until then the target holds its old contents whole.
+    // Returns the first error of the whole operation: XERR_WRITE when the
+    // new file could not take the name (it is removed then, as after any
+    // failed write). The destructor closes a loader not closed yet; later
+    // calls return the same result.
+    XERROR Close();
+    // Writes the items of the link (or the object) as the whole file of the
+    // name through a temporary file beside it: a crash, a kill or a failed
+    // write leaves the old file as it was, never a short one. Settings,
+    // tables and lists kept in this format are written this way. The error
+    // of writing, closing or putting the file in place.
+    static XERROR WriteWhole(const char* name, const TLoadList::RegisterLink& link,
+                             void* arg = nullptr, const char* type = nullptr);
+    static XERROR WriteWhole(const char* name, TLoadData* object, const char* type = nullptr);
     // Reads an object from the block at a path of labels separated by ';'.
     XERROR Extract(const char* path, TLoadData* object);
     // Writes the object's items as a block under the label.
@@ -266,10 +291,19 @@ public:
     int IsEOF() const;
     int IsOK() const { return m_status == 0; }
     void SetError(XERROR error, const char* name = nullptr);
+    // The status set for what stands at a line of the file (a value that
+    // a reader refuses once its block is read).
+    void SetErrorAt(XERROR error, int line);
     XERROR GetError() const { return static_cast<XERROR>(m_status); }
-    // Reading goes on past what a damaged file holds (a block the end of
-    // the file cuts, a value that is none); the readers note such damage
-    // here, so that the caller can tell the user what was not taken.
+    // While reading: the line of the file (1 for the first) at the read
+    // cursor, and the line at which the status was set (0 while it is 0),
+    // so that a caller can tell the user where a file is damaged.
+    int GetLine() const;
+    int GetErrorLine() const { return m_status ? m_errorLine : 0; }
+    // Reading goes on past what a damaged file holds (a value that is
+    // none); the readers note such damage here, so that the caller can tell
+    // the user what was not taken. A block the end of the file cuts is
+    // noted too, besides the error it sets.
     void NoteDamage() { m_damaged = true; }
     bool WasDamaged() const { return m_damaged; }
     int FileHandle() const { return m_handle; }
@@ -362,7 +396,12 @@ public:
 
 private:
     void open();
-    XERROR close();
+    // Frees the block and closes the handle (status 8 when that fails).
+    void closeHandle();
+    // Writes the text held back for the file.
+    bool flush();
+    // The status, noted with the line at the cursor.
+    void fail(int32_t status);
     bool seek(const char* path);
     bool seekLabel(const char* label);
     int writeLabel(const char* label);
@@ -388,6 +427,15 @@ private:
     int32_t m_status = 0;
     int m_eof = 0;
     int m_lineEnd = 1;
+    bool m_closed = false;
+    // Text written but not yet handed to the file: one write per 64 KiB
+    // rather than one per label, value and brace.
+    std::string m_out;
+    // The line at the read cursor, counted up to m_lineAt (the cursor only
+    // moves forward between two reads of the whole file).
+    mutable int m_line = 1;
+    mutable size_t m_lineAt = 0;
+    int m_errorLine = 0;
     // Blocks being read, and whether damage was met on the way.
     int m_depth = 0;
     bool m_damaged = false;

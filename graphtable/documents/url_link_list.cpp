@@ -73,9 +73,10 @@ XERROR UrlLinkListFactory::Read(const SV::String& file)
 XERROR UrlLinkListFactory::Write(const SV::String& file)
 {
     UrlLinkList* list = Instance();
-    TLoader loader(file.GetStr(), TLOADER_WRITE);
     UrlLinkListLoader root(list->GetLinks());
-    return loader.Write(&root);
+    // Beside the file and renamed into place: a save cut short leaves the
+    // old list whole.
+    return TLoader::WriteWhole(file.GetStr(), &root);
 }
 
 bool UrlLinkListFactory::Select(SV::Window* parent, UrlLink& link)

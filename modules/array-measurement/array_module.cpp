@@ -12,6 +12,7 @@
 #include "framework/app/x_app.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
+#include "framework/data/x_doc_data.h"
 #include "framework/extension/x_document.h"
 #include "framework/window/x_doc_win.h"
 #include "graphtable/documents/url_link_list.h"
@@ -39,6 +40,10 @@ struct ConfigTables
     // stood after the read.
     bool linksRead = false;
     std::vector<UrlLink> linksAtRead;
+    // The table whose last read was refused, and the line it was refused
+    // at (0 when the file as a whole was).
+    SV::String refusedPath;
+    int refusedLine = 0;
 };
 
 ConfigTables& Tables()
@@ -57,13 +62,18 @@ SV::String InFolder(const SV::String& folder, const char* name)
 XERROR ReadTable(const SV::String& path, const TLoadList::RegisterLink& link)
 {
     TLoader reader(path.GetStr(), TLOADER_READ);
-    return reader.Read(link, nullptr);
+    const XERROR e = reader.Read(link, nullptr);
+    ConfigTables& t = Tables();
+    t.refusedPath = e != XERR_NONE ? path : SV::String();
+    t.refusedLine = e != XERR_NONE && reader.GetError() == e ? reader.GetErrorLine() : 0;
+    return e;
 }
 
+// Written beside the table and renamed into place once complete: a save cut
+// short leaves the old table whole.
 XERROR WriteTable(const SV::String& path, const TLoadList::RegisterLink& link)
 {
-    TLoader writer(path.GetStr(), TLOADER_WRITE);
-    return writer.Write(link, nullptr);
+    return TLoader::WriteWhole(path.GetStr(), link);
 }
 
 } // namespace
@@ -164,6 +174,16 @@ XERROR SaveArrayUrlLinks()
 void ResetArrayConfigTables()
 {
     Tables() = ConfigTables();
+}
+
+SV::String TablePlace(const SV::String& path)
+{
+    const ConfigTables& t = Tables();
+    if (t.refusedLine <= 0 || !(t.refusedPath == path)) return path;
+    SV::String place = path;
+    place += ", line ";
+    place += SV::String(t.refusedLine);
+    return place;
 }
 
 const SV::String& GetSpotTablePath()

@@ -103,6 +103,10 @@ XERROR SaveArrayUrlLinks();
 // The paths empty again and the link state forgotten (module unload, tests).
 void ResetArrayConfigTables();
 
+// The table's path, with ", line <n>" when the last read of the table was
+// refused at that line: what an error message names.
+SV::String TablePlace(const SV::String& path);
+
 const SV::String& GetSpotTablePath();
 const SV::String& GetFieldTablePath();
 const SV::String& GetGridTablePath();

@@ -76,7 +76,7 @@ bool ReadTableList(GridTemplateList& list)
         list = GridTemplateList();
         return true;
     }
-    XErrorMessage(e, GetGridTablePath().GetStr());
+    XErrorMessage(e, TablePlace(GetGridTablePath()).GetStr());
     return false;
 }
 
@@ -125,7 +125,7 @@ void DlgTemplateList::FillList()
     const XERROR e = ReadTemplateNames(m_templates);
     if (e != XERR_NONE) {
         m_templates = GridTemplateList();
-        XErrorMessage(e, GetGridTablePath().GetStr());
+        XErrorMessage(e, TablePlace(GetGridTablePath()).GetStr());
     } else {
         for (int i = 0; i < m_templates.GetCount(); ++i)
             if (const GridTemplateList::Entry entry = m_templates.GetEntry(i))

@@ -451,7 +451,7 @@ void DlgSelectPattern<Kind>::Setup(const SV::String& path, GridEntryEditor* edit
     if (m_readError != XERR_NONE) {
         m_state.list = typename Kind::List();
         if (TableExists(path))
-            XErrorMessage(m_readError, path.GetStr());
+            XErrorMessage(m_readError, TablePlace(path).GetStr());
         else
             m_readError = XERR_NONE; // no table yet: an empty list
     }

@@ -211,7 +211,7 @@ bool PanelSelectTemplate::Open(XData* data)
         // No table yet: no templates.
         *m_templates = GridTemplateList();
     } else if (error != XERR_NONE) {
-        XErrorMessage(error, GetGridTablePath().GetStr());
+        XErrorMessage(error, TablePlace(GetGridTablePath()).GetStr());
         return false;
     }
     m_list->Clear();
@@ -237,7 +237,7 @@ bool PanelSelectTemplate::StartPlacement()
         GridTemplateData record;
         const XERROR error = ReadInternTemplate(record, entry->GetIdentifier());
         if (error != XERR_NONE) {
-            XErrorMessage(error, GetGridTablePath().GetStr());
+            XErrorMessage(error, TablePlace(GetGridTablePath()).GetStr());
             return false;
         }
         Hide();

@@ -8,6 +8,8 @@
 #include "platform/sv/font.h"
 #include "platform/sv/fraction.h"
 #include "platform/sv/geometry.h"
+#include "platform/win/kill_point.h"
+#include "platform/win/temp_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -658,6 +661,148 @@ TEST(TextLoader, SharedLabelsByOccurrenceAndNotifications)
     EXPECT_EQ(list.ItemForEntry("k", 1), list.ItemAt(1));
     EXPECT_EQ(list.ItemForEntry("k", 9), list.ItemAt(1));
     EXPECT_EQ(list.ItemForEntry("other", 0), nullptr);
+}
+
+// Regression: a block that the end of the file cut (no closing brace) read
+// with status 0, so that a table cut short during its save read as a
+// shorter table without a word.
+TEST(TextLoader, ABlockTheEndOfTheFileCutsIsAnErrorAtItsLine)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        XERROR expected;
+        int line;  // of the error
+        int32_t a; // what stood before the cut
+    } cases[] = {
+        {"closed", "B\n{\nA=1;\n}\n", XERR_NONE, 0, 1},
+        {"cut after a value", "B\n{\nA=1;\n", XERR_EOF, 4, 1},
+        {"cut after its brace", "X=2;\nB\n{", XERR_EOF, 3, 0},
+        {"inner block cut", "B\n{\nA=1;\nC\n{\nA=2;\n}\n", XERR_EOF, 8, 2},
+        {"cut inside a value", "B\n{\nA=1", XERR_EOF, 3, 0},
+        {"closed, then a cut top-level value", "B\n{\nA=1;\n}\nX=", XERR_EOF, 5, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir / "t.txt", c.text);
+        int32_t a = 0, x = 0;
+        TLoadList::RegisterLink block([&](TLoadList* l, int, void*) {
+            l->Registrate("A", &a);
+            l->Registrate("C", TLoadList::RegisterLink(
+                                   [&](TLoadList* n, int, void*) { n->Registrate("A", &a); }));
+        });
+        TextFields f([&](TLoadList* l) {
+            l->Registrate("X", &x);
+            l->Registrate("B", block);
+        });
+        TLoader loader((dir / "t.txt").c_str(), TLOADER_READ);
+        EXPECT_EQ(loader.Read(&f), c.expected);
+        EXPECT_EQ(loader.GetErrorLine(), c.line);
+        EXPECT_EQ(a, c.a) << "what stood before the cut is read";
+    }
+}
+
+TEST(TextLoader, ItemsKnowTheLineTheyWereReadAt)
+{
+    // A reader that refuses a value once its block is read names the line
+    // of that value, however the items are spread over the lines.
+    TempDir dir;
+    WriteBytes(dir / "t.txt", "X=1;\nB\n{\nLOW=3;   HIGH=\n 2;\n}\n");
+    int32_t low = 0, high = 0, x = 0;
+    TextFields f([&](TLoadList* l) {
+        l->Registrate("X", &x);
+        l->Registrate("B", TLoadList::RegisterLink([&](TLoadList* n, int, void*) {
+                          n->Registrate("Low", &low);
+                          n->Registrate("High", &high);
+                          n->RegistrateNotify([n, &low, &high](TLoader* loader) {
+                              if (high < low)
+                                  loader->SetErrorAt(XERR_BADDATA,
+                                                     n->ItemAtLabel("High")->GetLine());
+                          });
+                      }));
+    });
+    TLoader loader((dir / "t.txt").c_str(), TLOADER_READ);
+    EXPECT_EQ(loader.Read(&f), XERR_BADDATA);
+    EXPECT_EQ(loader.GetErrorLine(), 4);
+    EXPECT_EQ(x, 1);
+
+    TLoader clean((dir / "t.txt").c_str(), TLOADER_READ);
+    EXPECT_EQ(clean.GetErrorLine(), 0) << "no error, no line";
+}
+
+TEST(TextLoader, WholeWritesReplaceTheFileOnlyWhenComplete)
+{
+    // A whole write goes through one temporary file beside the target that
+    // takes its name in one step: each of its changing steps failing in
+    // turn (a full disk, a broken rename) gives an error and leaves the old
+    // file as it was and no temporary file; the write that passes every
+    // step puts the new file in place. Killed at each step, the target is
+    // the old or the new file, never a part.
+    TempDir dir;
+    const std::string target = dir / "table.tbl";
+    std::vector<int32_t> values(3000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = int32_t(i * 7);
+    TextFields big([&](TLoadList* l) {
+        for (int32_t& v : values)
+            l->Registrate("Value", &v);
+    });
+    const std::string old = "OLD=1;\n";
+    auto fresh = [&] {
+        WriteBytes(target, old);
+        for (const std::string& name : dir.Files())
+            if (Win::IsTempFileName(name)) std::filesystem::remove(dir / name);
+    };
+    auto onlyTarget = [&](const std::string& when) {
+        for (const std::string& name : dir.Files())
+            EXPECT_FALSE(Win::IsTempFileName(name)) << name << " left " << when;
+    };
+
+    fresh();
+    Win::KillPoint::Arm(0);
+    ASSERT_EQ(TLoader::WriteWhole(target.c_str(), &big), XERR_NONE);
+    const int steps = Win::KillPoint::Count();
+    const std::string written = ReadBytes(target);
+    ASSERT_GT(written.size(), 20000u);
+    ASSERT_GE(steps, 3) << "write, sync and rename";
+    EXPECT_LT(steps, 20) << "the text goes to the file in few writes, not one per item";
+
+    for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        fresh();
+        Win::KillPoint::ArmFailure(n);
+        const XERROR e = TLoader::WriteWhole(target.c_str(), &big);
+        Win::KillPoint::Arm(0);
+        const std::string now = ReadBytes(target);
+        if (e != XERR_NONE)
+            EXPECT_EQ(now, old) << "a failed write leaves the old file";
+        else
+            EXPECT_EQ(now, written);
+        onlyTarget("by a failed write");
+    }
+    int killed = 0;
+    for (int n = 1; n <= steps + 1; ++n) {
+        SCOPED_TRACE("kill " + std::to_string(n));
+        fresh();
+        const int r = Win::KillPoint::RunKilledAt(n, [&] {
+            if (TLoader::WriteWhole(target.c_str(), &big) != XERR_NONE) _exit(3);
+        });
+        ASSERT_GE(r, 0);
+        killed += r;
+        const std::string now = ReadBytes(target);
+        EXPECT_TRUE(now == old || now == written) << now.size() << " bytes";
+        if (r == 0) {
+            EXPECT_EQ(now, written);
+        }
+    }
+    EXPECT_EQ(killed, steps);
+
+    // Without a folder to write the temporary file in, nothing is written
+    // (never in place instead).
+    EXPECT_NE(TLoader::WriteWhole((dir / "missing/t.tbl").c_str(), &big), XERR_NONE);
+    EXPECT_FALSE(Exists(dir / "missing"));
 }
 
 } // namespace

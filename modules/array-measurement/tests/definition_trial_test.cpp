@@ -5,6 +5,7 @@
 // VEXA_DEFINITION_TRIAL set to a folder the control and image windows are
 // grabbed there at each step.
 #include "modules/array-measurement/array_definition_control.h"
+#include "modules/array-measurement/array_edit_mode_commands.h"
 #include "modules/array-measurement/grid_definition_panels.h"
 #include "modules/array-measurement/spot_patterns.h"
 #include "modules/array-measurement/tests/array_fixture.h"

@@ -10,6 +10,7 @@
 #include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 
+#include "framework/app/x_tool_box.h"
 #include "framework/extension/ctl_menu_window.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_ctl_list.h"

@@ -506,7 +506,8 @@ TEST_F(PatternDialogsTest, AnUnreadableTableIsNeverWrittenOverAndAFailedWriteIsS
     EXPECT_TRUE(RunSpotting());
     EXPECT_EQ(FileText(path), garbage) << "the table keeps its bytes";
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_NE(messages[0].find(path), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(path + ", line 5"), std::string::npos)
+        << "the table and the line it is cut at: " << messages[0];
     EXPECT_EQ(messages[1], "The pattern table " + path + " could not be read; it is left unchanged.");
     EXPECT_EQ(SpotInfo()->GetName().StdString(), "New") << "the pattern still reaches the grid";
 

@@ -24,6 +24,7 @@
 #include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "platform/sv/button.h"
+#include "platform/sv/file_dialog.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/test_support.h"
