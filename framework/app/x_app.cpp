@@ -529,6 +529,8 @@ void XApp::SetStatusItemText(unsigned short id, const SV::String& text)
 XProgress* XApp::BeginProgress(const SV::String& text, int32_t maximum, unsigned flags)
 {
     if (!m_progressDialog) {
+        XDocWin* active = GetActiveDocWin();
+        m_progressFocus = active && active->HasFocus() ? active : nullptr;
         m_progressDialog = new ProgressDialog(m_appWin);
         m_progressDialog->CenterOnParent();
         m_progressDialog->Show();
@@ -555,11 +557,17 @@ bool XApp::EndProgress(XProgress* level)
     if (m_progressDialog->NumProgresses() > 0) return !cancelled;
     delete m_progressDialog;
     m_progressDialog = nullptr;
+    // The focus goes back where it was: to the document window that had it
+    // (still the active one, so not closed meanwhile), else the program's.
+    XDocWin* focus =
+        m_progressFocus && m_progressFocus == GetActiveDocWin() ? m_progressFocus : nullptr;
+    m_progressFocus = nullptr;
     if (m_appWin) {
         m_appWin->Enable();
-        m_appWin->GrabFocus();
+        if (!focus) m_appWin->GrabFocus();
         m_appWin->ToTop();
     }
+    if (focus) focus->GrabFocus();
     return !cancelled;
 }
 

@@ -445,6 +445,9 @@ protected:
     XAppExtList* m_documents = nullptr;
     XAppExtList* m_extensions = nullptr;
     ProgressDialog* m_progressDialog = nullptr;
+    // The document window that had the keyboard focus when the progress
+    // began: it gets the focus back at the end (an editor's keys go on).
+    XDocWin* m_progressFocus = nullptr;
     SV::ResMgr* m_resManager = nullptr;
     int32_t m_tempCounter = 0;
     StudyList* m_studies = nullptr;

@@ -8,6 +8,7 @@
 #include "graphtable/core/formatter_columns.h"
 #include "graphtable/core/report_columns.h"
 #include "graphtable/documents/table_commands.h"
+#include "graphtable/documents/table_print_panels.h"
 #include "gui/gdi_util.h"
 #include "gui/x_key.h"
 #include "image/display/gray_scale_image.h"
@@ -87,9 +88,20 @@ void DistanceDoc::InitData(XData& data, INITDATA_ACCESS access)
 
 XDocWin* DistanceDoc::NewWindow(XData& data)
 {
+    if (DistanceTableDocData* table = GetDistanceData(&data)) table->ObserveParts(true);
     auto* window = new DistanceDocWindow(this, data);
     window->Init(&data);
     return window;
+}
+
+DlgPanelWindow* DistanceDoc::CreatePanelWindow(SV::Window* parent, short configuration,
+                                               unsigned short panel)
+{
+    if (configuration == CONFIG_PRINT_PREVIEW && panel == PANEL_PRINT_SETUP)
+        return new TablePrintSetup(XId(), parent, MakeResId(PANEL_PRINT_SETUP), false, true);
+    if (configuration == CONFIG_PRINT_PREVIEW && panel == PANEL_PRINT_REDUCED)
+        return new TableReducedPrintSetup(XId(), parent, MakeResId(PANEL_PRINT_REDUCED), true);
+    return TableDoc::CreatePanelWindow(parent, configuration, panel);
 }
 
 bool DistanceDoc::InitBackMenu(unsigned short id, SV::Menu* menu)
@@ -163,14 +175,7 @@ void DistanceDoc::ChangeObserverLinks(const XObserverCommand& command)
     const bool attach = kind == XObserverCommand::ATTACH || kind == XObserverCommand::LOADED ||
                         kind == XObserverCommand::RESET;
     const bool detach = kind == XObserverCommand::DETACH || kind == XObserverCommand::CLOSING;
-    if (!attach && !detach) return;
-    for (short xid : {short(MEA_DATA_XID), short(MEA_CRYSTALLO_XID), short(MEA_COORD_XID)})
-        if (XDocData* part = data->GetDocData(xid)) {
-            if (attach)
-                part->AttachObserver(table);
-            else
-                part->DetachObserver(table);
-        }
+    if (attach || detach) table->ObserveParts(attach);
 }
 
 // ---------------------------------------------------------------- DistanceReportInterface
@@ -199,11 +204,13 @@ void DistanceReportInterface::InitColumns(ReportColumns& columns) const
     }
     columns.Add(std::make_shared<IntegerColumn>(COL_NUMBER, SV::String("No"), 3, 0, 4, 0x10), true);
     columns.Add(std::make_shared<StringColumn>(COL_NAME, SV::String("Name"), 1, 15, 0x30), true);
+    // The length and the angle are what the report is for: a new report
+    // shows them.
     columns.Add(std::make_shared<DoubleColumn>(COL_DISTANCE, SV::String("Distance"), 1, 2, 12, 0),
-                false);
+                true);
     columns.Add(std::make_shared<AngleColumn>(COL_NORMAL_ANGLE,
                                               SV::String("Flaechennormalenwinkel"), 2, 3, 12, 0),
-                false);
+                true);
     UpdateDistanceUnit(columns);
 }
 
@@ -212,7 +219,15 @@ void DistanceReportInterface::UpdateDistanceUnit(ReportColumns& columns) const
     const MeasurementData* measurement = Measurement(m_distances.GetXData());
     XColumn* column = columns.ColumnById(COL_DISTANCE);
     if (measurement && column)
-        column->SetUnit(XUnit::GetUnitString(measurement->GetDistanceUnit(), false), 1.0);
+        column->SetUnit(XUnit::GetUnitString(ShownUnit(measurement->GetDistanceUnit()), false),
+                        1.0);
+}
+
+short DistanceReportInterface::ShownUnit(short unit) const
+{
+    // Without a pixel size a length is known in pixels only, as the image's
+    // labels show it.
+    return GetPixelSize() > 0 ? unit : short(XUNIT_PIXEL);
 }
 
 int32_t DistanceReportInterface::InitRows(ReportRows& rows) const
@@ -277,8 +292,8 @@ void DistanceReportInterface::GetCellValue(const XColumn& column, const RowData&
         return;
     case COL_DISTANCE: {
         double length = o->GetDistance();
-        if (o->GetUnit() != XUNIT_PIXEL)
-            length = XUnit::ToUnit(o->GetUnit(), length, GetPixelSize());
+        const short unit = ShownUnit(o->GetUnit());
+        if (unit != XUNIT_PIXEL) length = XUnit::ToUnit(unit, length, GetPixelSize());
         cell.SetValue(length);
         return;
     }
@@ -291,11 +306,20 @@ void DistanceReportInterface::GetCellValue(const XColumn& column, const RowData&
         return;
     }
     case COL_NAME:
-        cell.SetValue(o->GetName());
+        cell.SetValue(RowName(*o));
         return;
     default:
         return;
     }
+}
+
+SV::String DistanceReportInterface::RowName(const DistanceOverlay& line)
+{
+    // An origin line sets the axes' origin: its row says so, beside its name.
+    if (!line.IsA(MEATYPE_ORIGIN_LINE)) return line.GetName();
+    const SV::String mark("origin line");
+    if (line.GetName().IsEmpty()) return mark;
+    return line.GetName() + SV::String(" (") + mark + SV::String(")");
 }
 
 bool DistanceReportInterface::IsCellSelected(const XColumn&, const RowData& row,
@@ -334,7 +358,10 @@ DistanceTableDocData::DistanceTableDocData(DistanceDoc* document, short id, XDat
     SetReportInterface(m_report);
 }
 
-DistanceTableDocData::~DistanceTableDocData() = default;
+DistanceTableDocData::~DistanceTableDocData()
+{
+    ObserveParts(false);
+}
 
 void* DistanceTableDocData::GetData()
 {
@@ -346,34 +373,59 @@ void DistanceTableDocData::UpdateDistanceList()
 {
     const MeasurementData* measurement = Measurement(GetXData());
     if (!measurement) return;
+    ObserveParts(true);
     m_distances.clear();
     // The largest number so far is carried along: NextDistanceNumber of each
     // entry without walking the list again.
-    int largest = 0;
+    Numbering numbering;
     for (const OverlayPtr& o : measurement->GetList()) {
         if (!o || !o->IsA(MEATYPE_DISTANCE)) continue;
         if (auto* line = dynamic_cast<DistanceOverlay*>(o.get())) {
             if (line->GetNumber() == DistanceOverlay::NUMBER_IS_UNSET)
-                line->SetNumber(FollowingNumber(largest));
-            largest = std::max(largest, int(line->GetNumber()));
+                line->SetNumber(numbering.Following());
+            numbering.Take(line->GetNumber());
         }
         m_distances.push_back(o);
     }
 }
 
-short DistanceTableDocData::FollowingNumber(int largest)
+void DistanceTableDocData::Numbering::Take(short number)
 {
-    // Numbers are 16-bit: the last one repeats rather than wrapping round.
-    return short(largest < 32767 ? largest + 1 : 32767);
+    if (number <= DistanceOverlay::NUMBER_IS_UNSET) return;
+    if (!m_any || number > m_largest) m_largest = number;
+    m_any = true;
+}
+
+short DistanceTableDocData::Numbering::Following() const
+{
+    // Numbers are 16-bit: one after 32767 is -32768.
+    if (!m_any) return 1;
+    return static_cast<short>(static_cast<uint16_t>(m_largest + 1));
 }
 
 short DistanceTableDocData::NextDistanceNumber() const
 {
-    int largest = 0;
+    Numbering numbering;
     for (const OverlayPtr& o : m_distances)
         if (const auto* line = dynamic_cast<const DistanceOverlay*>(o.get()))
-            largest = std::max(largest, int(line->GetNumber()));
-    return FollowingNumber(largest);
+            numbering.Take(line->GetNumber());
+    return numbering.Following();
+}
+
+void DistanceTableDocData::ObserveParts(bool observe)
+{
+    // The measurement part may be made after the evaluation was activated
+    // (a study switched while it is open): the table links itself whenever
+    // it builds its list, so that it hears every change.
+    XData* data = GetXData();
+    if (!data) return;
+    for (short xid : {short(MEA_DATA_XID), short(MEA_CRYSTALLO_XID), short(MEA_COORD_XID)})
+        if (XDocData* part = data->GetDocData(xid)) {
+            if (observe)
+                part->AttachObserver(this);
+            else
+                part->DetachObserver(this);
+        }
 }
 
 XParam DistanceTableDocData::ReceiveMessage(short sender, int type, XParam, XData* data)

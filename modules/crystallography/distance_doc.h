@@ -50,6 +50,13 @@ public:
     {
         CMD_CHANGE_NAMES = 2050,
     };
+    // The print dialog's pages of the report (configuration of the preview).
+    static constexpr short CONFIG_PRINT_PREVIEW = 50;
+    enum : unsigned short
+    {
+        PANEL_PRINT_SETUP = 1000,
+        PANEL_PRINT_REDUCED = 1010,
+    };
 
     DistanceDoc(const DynamicLibrary& library, const char* moduleFile, const char* name);
     ~DistanceDoc() override;
@@ -62,6 +69,10 @@ public:
     bool ImportDoc(XData&, const SV::String&, const SV::String&) override { return false; }
     void PaintOverlays(short, XOutput&, XData&) override {}
     void PrintOverlays(short, XPrinter&, XData&) override {}
+    // The report's own entries of the print dialog and the preview's page
+    // setup, then the table documents' export panels.
+    DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short configuration,
+                                      unsigned short panel) override;
     int32_t Command(int cmd) override;
     void ChangeObserverLinks(const XObserverCommand& command) override;
     short XId() const override { return XID; }
@@ -107,6 +118,11 @@ public:
     void UpdateDistanceUnit(ReportColumns& columns) const;
     // The pixel size (mm) of the evaluation's image; 0 without one.
     double GetPixelSize() const;
+    // The unit lengths are shown in: unit, or pixel without a pixel size.
+    short ShownUnit(short unit) const;
+    // The name column's text: the name, and for an origin line the mark
+    // "origin line".
+    static SV::String RowName(const DistanceOverlay& line);
     // The angle between the lattice-plane normals of the line's end points
     // in radians, or CrystalloUtil::NOT_DEFINED.
     double GetNormalAngle(const DistanceOverlay& line) const;
@@ -140,8 +156,12 @@ public:
     // the distances of the measurement list in order, each unnumbered one
     // numbered on the way.
     void UpdateDistanceList();
-    // One more than the largest number in the list; 1 for none.
+    // One more than the largest number in the list (16-bit: 32767 is
+    // followed by -32768); 1 when the list holds no number.
     short NextDistanceNumber() const;
+    // The table observes the measurement, crystallography and coordinate
+    // parts of its evaluation, or no longer does.
+    void ObserveParts(bool observe);
     ImgOverlayList& GetDistanceList() { return m_distances; }
     const ImgOverlayList& GetDistanceList() const { return m_distances; }
     DistanceReportInterface& GetDistanceReport() const { return *m_report; }
@@ -160,7 +180,17 @@ public:
     int32_t SelectDistances(bool select);
 
 private:
-    static short FollowingNumber(int largest);
+    // The largest number given so far (numbers above the unset mark).
+    class Numbering
+    {
+    public:
+        void Take(short number);
+        short Following() const;
+
+    private:
+        bool m_any = false;
+        int m_largest = 0;
+    };
 
     ImgOverlayList m_distances;
     std::shared_ptr<DistanceReportInterface> m_report;

@@ -2,12 +2,14 @@
 
 #include "base/x_unit.h"
 #include "framework/app/x_app.h"
+#include "gui/x_mouse.h"
 #include "gui/x_output.h"
 #include "modules/measurement-common/measurement_panels.h"
 #include "overlay/editors/drag_action.h"
 #include "overlay/editors/key_action.h"
 
 #include <cmath>
+#include <cstdlib>
 
 // ------------------------------------------------------------ MeaDistanceOverlay
 
@@ -110,7 +112,25 @@ void MeaDistanceOverlayEditor::StartDown(XMouse* mouse)
 {
     if (XApp* app = XApp::Get())
         (void)app->MsgToXId(MEA_CONTROL_XID, MEA_DATA_XID, MEAMSG_REATTACH, 0, nullptr);
+    if (mouse) m_downPoint = mouse->GetPoint();
     XEditorWithHandles::StartDown(mouse);
+}
+
+bool MeaDistanceOverlayEditor::LeftUp(XMouse* mouse)
+{
+    const DistanceOverlay* line = Line();
+    if (m_mode != OVREDIT_CREATE_DRAG || !line || !mouse) return XEditorWithHandles::LeftUp(mouse);
+    const SV::T_POINT<short> up = mouse->GetPoint();
+    const bool click = std::abs(up.X() - m_downPoint.X()) < CLICK_TOLERANCE &&
+                       std::abs(up.Y() - m_downPoint.Y()) < CLICK_TOLERANCE;
+    const bool onePoint = line->GetEdge(0) == line->GetEdge(1);
+    if (!click && !onePoint) return XEditorWithHandles::LeftUp(mouse);
+    SV::String text(line->IsA(MEATYPE_ORIGIN_LINE) ? "No origin line was made: "
+                                                   : "No distance was made: ");
+    text += click ? "drag from one end to the other" : "both ends snapped to the same point";
+    End(false); // the editor is gone
+    if (XApp* app = XApp::Get()) app->SetStatusText(text);
+    return false;
 }
 
 void MeaDistanceOverlayEditor::Show()

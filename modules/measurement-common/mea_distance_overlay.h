@@ -56,6 +56,12 @@ public:
     void SetEdge(uint32_t index, const SV::T_POINT<int32_t>& point) override;
     // Asks the control to attach its edit panels again, then the base.
     void StartDown(XMouse* mouse) override;
+    // A new line of a drag shorter than a click's jitter (a few screen
+    // pixels), or whose two ends snapped onto one point, is not made: the
+    // editor ends and the status bar says why.
+    bool LeftUp(XMouse* mouse) override;
+    // Screen pixels a click may move and still be a click.
+    static constexpr int CLICK_TOLERANCE = 3;
     // The base, then the bounds taken anew (the text changes the extension).
     void Show() override;
     // While creating, a drag moves the second end.
@@ -85,6 +91,7 @@ private:
     void ShowLength() const;
 
     DistEditPanel* m_panel = nullptr;
+    SV::T_POINT<short> m_downPoint;
     DPoint m_direction;
     DPoint m_midpoint;
 };

@@ -1,6 +1,7 @@
 #include "modules/measurement-common/measurement_panels.h"
 
 #include "base/geometry/rounding.h"
+#include "base/phys_quantity.h"
 #include "base/string_util.h"
 #include "base/x_unit.h"
 #include "framework/app/x_app.h"
@@ -23,6 +24,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -331,8 +333,10 @@ void GeneralMeasureSection::FillFromData()
     const short last = measurement->DistantUnitKnown() ? XUNIT_ANGSTROM : XUNIT_PIXEL;
     for (short unit = XUNIT_PIXEL; unit <= last; ++unit)
         m_units->InsertEntry(XUnit::GetUnitString(unit, false));
+    // A unit the image cannot show (mm without a pixel size) is shown as
+    // what the lengths are given in: pixels.
     const short unit = measurement->GetDistanceUnit();
-    if (unit >= XUNIT_PIXEL && unit <= last) m_units->SelectEntryPos(uint16_t(unit - 1));
+    m_units->SelectEntryPos(unit >= XUNIT_PIXEL && unit <= last ? uint16_t(unit - 1) : 0);
     m_degrees->Check(measurement->GetAngleUnit() == XUNIT_DEGREE);
     m_radians->Check(measurement->GetAngleUnit() == XUNIT_RADIAN);
     AttachEditPanels();
@@ -461,6 +465,17 @@ ImagePlateMeasureSection::ImagePlateMeasureSection(DistControl* control, const S
     m_distance = Controls().Add<NumericCtl>(2);
     m_waveLength = Controls().Add<NumericCtl>(3);
     EndResource();
+    // The plate distance in mm, the wavelength in Angstrom, with the digits
+    // of the resource and a step of one last digit (one mm for the distance).
+    for (auto [field, unit, step] : {std::tuple{m_distance, short(XUNIT_MM), 10},
+                                     std::tuple{m_waveLength, short(XUNIT_ANGSTROM), 1}}) {
+        const uint16_t digits = field->GetDecimalDigits();
+        const int32_t value = field->GetValue();
+        (void)field->ChangeLength(XLength(unit, 1.0, 1.0));
+        field->SetDecimalDigits(digits);
+        field->SetSpinSize(step);
+        field->SetValue(value);
+    }
     m_distance->ChangeModifyHdl(LINK(this, ImagePlateMeasureSection, DistanceModifyHdl));
     m_waveLength->ChangeModifyHdl(LINK(this, ImagePlateMeasureSection, WaveLengthModifyHdl));
 }
@@ -477,10 +492,33 @@ void ImagePlateMeasureSection::UpdatePanel()
             field->Enable();
         else
             field->Disable();
+    if (!plate) return;
+    // What the fields show is what the evaluation's angles use.
+    ShowQuantity(*m_distance, MEACMD_PLATE_DISTANCE);
+    ShowQuantity(*m_waveLength, MEACMD_WAVE_LENGTH);
+}
+
+void ImagePlateMeasureSection::ShowQuantity(NumericCtl& field, int command)
+{
+    XApp* app = XApp::Get();
+    RPhysicalQuantity q;
+    if (!app || !(app->CmdToAny(command, reinterpret_cast<XParam>(&q), GetData()) & 1)) return;
+    double value = 0;
+    short unit = XUNIT_NONE;
+    PhysQuanXUnit::ToXUnit(value, unit, q);
+    if (!XUnit::IsDistanceUnit(unit)) return;
+    const double shown =
+        XUnit::ToUnit(field.GetLength().GetUnit(), XUnit::ToMillimeter(unit, value));
+    // An unchanged value is left alone: the field may be being typed in.
+    if (std::lround(shown * std::pow(10.0, field.GetDecimalDigits())) == field.GetValue()) return;
+    m_showing = true;
+    field.SetDoubleValue(shown);
+    m_showing = false;
 }
 
 int32_t ImagePlateMeasureSection::DistanceModifyHdl(SV::Edit*)
 {
+    if (m_showing) return 1;
     XDocData* crystallo = GetData() ? GetData()->GetDocData(MEA_CRYSTALLO_XID) : nullptr;
     if (crystallo && m_control->GetVariant().plateValueChanged)
         m_control->GetVariant().plateValueChanged(*crystallo, false, m_distance->GetDoubleValue(),
@@ -490,6 +528,7 @@ int32_t ImagePlateMeasureSection::DistanceModifyHdl(SV::Edit*)
 
 int32_t ImagePlateMeasureSection::WaveLengthModifyHdl(SV::Edit*)
 {
+    if (m_showing) return 1;
     const short unit = m_waveLength->GetLength().GetUnit();
     if (!XUnit::IsDistanceUnit(unit)) {
         SV::Sound::Beep();

@@ -207,7 +207,8 @@ public:
     ImagePlateMeasureSection(DistControl* control, const SV::ResId& resource);
     ~ImagePlateMeasureSection() override;
 
-    // The fields are enabled while the evaluation has crystallography data.
+    // The fields are enabled while the evaluation has crystallography data
+    // and show its plate distance (mm) and wavelength (Angstrom).
     void UpdatePanel() override;
     int32_t DistanceModifyHdl(SV::Edit* edit);
     int32_t WaveLengthModifyHdl(SV::Edit* edit);
@@ -217,9 +218,13 @@ public:
     NumericCtl* GetWaveLength() const { return m_waveLength; }
 
 private:
+    // The field shows the quantity in its unit, without reporting a change.
+    void ShowQuantity(NumericCtl& field, int command);
+
     XToolBox* m_tools = nullptr;
     NumericCtl* m_distance = nullptr;
     NumericCtl* m_waveLength = nullptr;
+    bool m_showing = false;
 };
 
 // The spot panel (resource 4031): the point-region tools and the spot search.

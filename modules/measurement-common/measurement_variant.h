@@ -84,6 +84,8 @@ enum : int
     MEACMD_ORIGIN_LINES = 4005,   // to every extension: origin lines changed
     MEAMSG_ORIGIN_ELLIPSE = 4007, // to the observers: the origin ellipse (a DEllipse*)
     MEACMD_SEARCH_REGIONS = 2040, // to the crystallography data
+    MEACMD_PLATE_DISTANCE = 4008, // to every extension: the plate distance (an RPhysicalQuantity*)
+    MEACMD_WAVE_LENGTH = 4009,    // to every extension: the wavelength (an RPhysicalQuantity*)
 };
 
 // Mouse modes (tool-box item ids).

@@ -7,8 +7,13 @@
 #include "array/grid/grid_spotting_matrix.h"
 #include "graphtable/core/report_columns.h"
 #include "graphtable/documents/table_draw_window.h"
+#include "graphtable/documents/table_print.h"
+#include "gui/print_job.h"
 #include "modules/array-analysis/feature_table_columns.h"
 #include "modules/array-analysis/tests/feature_table_fixture.h"
+#include "platform/sv/printer.h"
+#include "platform/sv/test_support.h"
+#include "testing/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +293,46 @@ TEST_F(FeatureTableTest, HeadersWholeNoUnusedLinksAndNoDeviationOfOneSpot)
     XData* other = NewData(std::move(linked));
     EXPECT_TRUE(Column(other, COL_LINK3).IsVisible()) << "a probe has its text";
     EXPECT_FALSE(Column(other, COL_LINK4).IsVisible());
+}
+
+TEST_F(FeatureTableTest, PrintedWithoutUnusedLinksAndNoDeviationOfOneSpot)
+{
+    // On paper as on the screen: no column headed "<not used>", and the
+    // deviations of a probe with one good spot "not def." (pdftotext reads
+    // the printed page).
+    if (VexaTest::FindProgram("pdftotext").empty()) GTEST_SKIP() << "no poppler";
+    SV::TestSupport::EnsureApplication();
+    auto grid = ReplicateGrid(2, 2, 2, 2, 1);
+    const ArrayFeatureList& list = *grid->GetFeatureList();
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        for (GridDot* dot : list.GetFeature(i)->GetRepeatDots()) {
+            const bool alone = i == 0 && dot != list.GetFeature(i)->GetRepeatDot(0);
+            SetSpot(*dot, 0, 1000 + 100 * i + dot->GetPosition().X(), 40, 2,
+                    0.5 + 0.01 * dot->GetPosition().Y(), alone ? 2 : 0);
+        }
+    XData* data = NewData(std::move(grid));
+    FeatureTableDocData* table = Table(data);
+    ASSERT_NE(table, nullptr);
+    const std::string pdf = dir / "probes.pdf";
+    SV::Printer printer{SV::String(SV::Printer::PDF_PRINTER_NAME)};
+    printer.SetPrinterResolution(300);
+    printer.SetPrintFile(SV::String(pdf.c_str()));
+    XPrintJob job(&printer, false);
+    job.SetName("Probes");
+    const SV::T_RECTANGLE<short> space = job.AdjustEdges(DRectangle(1.0, 1.0, 1.0, 1.0));
+    job.InitJob(space, space);
+    TablePrintInfo info = table->GetPrintInfo();
+    info.SetPrint(true);
+    info.SetAllowOversize(true);
+    ASSERT_TRUE(table->CollectTablePages(&job.GetPrintList(), info));
+    ASSERT_EQ(job.Print(&printer, 0, 0), 0);
+    const std::string text =
+        VexaTest::RunProgram({"pdftotext", "-raw", pdf, "-"}, {.keepErrors = false}).output;
+    EXPECT_NE(text.find("Index Name ID Repeated Good"), std::string::npos) << text;
+    EXPECT_EQ(text.find("not used"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1 4 1 1020.0 not def. 80.0 not def. 940.0 not def."), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n2 4 4 1199.5 45.6 80.0 0.0 1119.5 45.6"), std::string::npos) << text;
 }
 
 TEST_F(FeatureTableTest, AStoredColumnSetIsKept)

@@ -9,10 +9,12 @@
 #include "modules/crystallography/tests/cry_test_util.h"
 
 #include "base/persist/dynamic_library.h"
+#include "base/phys_quantity.h"
 #include "base/x_unit.h"
 #include "framework/app/x_tool_box.h"
 #include "framework/extension/x_app_ext_factory.h"
 #include "framework/extension/x_ctl_list.h"
+#include "gui/numeric_ctl.h"
 #include "modules/measurement-common/measurement_panels.h"
 #include "platform/sv/button.h"
 #include "platform/sv/events.h"
@@ -95,6 +97,13 @@ TEST_F(MeaControl, ThreePanelsInTheirOrder)
     for (uint16_t i = 0; i < points->GetItemCount(); ++i)
         ids.push_back(points->GetItemId(i));
     EXPECT_EQ(ids, (std::vector<uint16_t>{1912, 1913, 1914, 1915, 1911}));
+    // The image plate panel's two pairs of origin tools share their names;
+    // their tooltips tell them apart.
+    SV::ToolBox* plate = Get<ImagePlateMeasureSection>(0)->GetToolBox();
+    for (auto [a, b] : {std::pair{2022, 2023}, std::pair{2019, 2021}}) {
+        EXPECT_EQ(plate->GetItemText(uint16_t(a)), plate->GetItemText(uint16_t(b)));
+        EXPECT_NE(plate->GetHelpText(uint16_t(a)), plate->GetHelpText(uint16_t(b))) << a;
+    }
     EXPECT_EQ(General()->GetDegrees()->GetText().StdString(), "Degrees");
     EXPECT_EQ(General()->GetAnglePanel()->GetTitle()->GetText().StdString(),
               "Edit Angle Measurement");
@@ -216,6 +225,11 @@ TEST_F(MeaControl, UnitListFollowsThePixelSize)
     XData* plain = Active(Open());
     EXPECT_EQ(General()->GetUnitList()->GetEntryCount(), 1);
     EXPECT_EQ(General()->GetUnitList()->GetEntry(0).StdString(), "pixel");
+    // The measurement data's unit (mm by default) cannot be shown there:
+    // the box shows what the lengths are given in.
+    EXPECT_EQ(Mea(plain)->GetDistanceUnit(), XUNIT_MM);
+    EXPECT_EQ(General()->GetUnitList()->GetSelectEntryPos(), 0)
+        << "the box is not blank until opened";
 
     XData* data = Active(Open(240, 160, 0.05));
     SV::ListBox* units = General()->GetUnitList();
@@ -348,6 +362,70 @@ TEST(BothModules, LoadSideBySideWithClassesOfTheirOwn)
     EXPECT_STREQ(typeid(*made[0]).name(), typeid(*made[1]).name());
     delete made[0];
     delete made[1];
+}
+
+// The control beside the crystallography extension: its image plate panel
+// on the evaluation's plate distance and wavelength.
+class PlatePanel : public CryPlateTest
+{
+protected:
+    PlatePanel()
+    {
+        parent = std::make_unique<SV::Window>(nullptr);
+        app.GetXCtlList()->Append(control); // the list owns it from now on
+        control->Acquire(parent.get());
+    }
+    ~PlatePanel() override
+    {
+        control->ActivateData(nullptr);
+        control->Terminate();
+        control = nullptr;
+    }
+    ImagePlateMeasureSection* Plate(XData* data)
+    {
+        control->ActivateData(data);
+        control->GetPanelList().UpdateAll();
+        return dynamic_cast<ImagePlateMeasureSection*>(control->GetPanelList().GetPanel(0));
+    }
+    double Quantity(XData* data, int command)
+    {
+        RPhysicalQuantity q;
+        EXPECT_EQ(app.CmdToAny(command, reinterpret_cast<XParam>(&q), data), 1);
+        return q.GetValTimesExp();
+    }
+
+    std::unique_ptr<SV::Window> parent;
+};
+
+TEST_F(PlatePanel, TheFieldsShowWhatTheAnglesUse)
+{
+    // "Distance to IP" in mm and "Wavelength" in Angstrom show the
+    // evaluation's values, never a start value the angles do not use; a
+    // value typed goes to the evaluation in the field's unit.
+    XData* data = OpenPlate();
+    ImagePlateMeasureSection* plate = Plate(data);
+    ASSERT_TRUE(plate);
+    NumericCtl* distance = plate->GetPlateDistance();
+    NumericCtl* wave = plate->GetWaveLength();
+    EXPECT_EQ(distance->GetLength().GetUnit(), XUNIT_MM);
+    EXPECT_EQ(wave->GetLength().GetUnit(), XUNIT_ANGSTROM);
+    EXPECT_EQ(Quantity(data, 4008), 0.0) << "a new evaluation has no plate distance";
+    EXPECT_EQ(distance->GetDoubleValue(), 0.0);
+    EXPECT_EQ(wave->GetDoubleValue(), 0.0);
+
+    Crystallo(data)->SetDistance(150.0, XUNIT_MM);
+    Crystallo(data)->SetWaveLength(1.5406, XUNIT_ANGSTROM);
+    plate = Plate(data);
+    EXPECT_DOUBLE_EQ(distance->GetDoubleValue(), 150.0);
+    EXPECT_DOUBLE_EQ(wave->GetDoubleValue(), 1.5406);
+    EXPECT_NE(distance->GetText().StdString().find("mm"), std::string::npos)
+        << distance->GetText().StdString();
+
+    distance->SetText(SV::String("120.5 mm"));
+    EXPECT_NEAR(Quantity(data, 4008), 0.1205, 1e-12);
+    wave->SetText(SV::String("1.5418"));
+    EXPECT_NEAR(Quantity(data, 4009), 1.5418e-10, 1e-20);
+    EXPECT_DOUBLE_EQ(Plate(data)->GetPlateDistance()->GetDoubleValue(), 120.5);
 }
 
 } // namespace VEXA_UNITY_ID

@@ -1,6 +1,8 @@
-// The distance report: the numbering of unnumbered distances, its four
-// columns (two shown, two hidden) and the distance unit, lengths in mm and
-// in pixels, "not def." for coincident ends and without a plate distance,
+// The distance report: the numbering of unnumbered distances (after stored
+// numbers below 1 and round 32767), its four columns (all shown in a new
+// report) and the distance unit, lengths in mm and in pixels (pixels alone
+// without a pixel size), origin lines marked as such, "not def." for
+// coincident ends and without a plate distance,
 // the plane-normal angles of distances between spots against numpy's from
 // the true spot positions, one row per distance after any number of
 // changes, the selection shared with the image, the Edit menu's state and
@@ -10,6 +12,9 @@
 
 #include "framework/data/x_command.h"
 #include "graphtable/core/report_columns.h"
+#include "graphtable/documents/table_print_panels.h"
+#include "platform/sv/bitmap.h"
+#include "platform/sv/button.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/edit.h"
@@ -81,19 +86,43 @@ TEST_F(DistanceReport, UnnumberedDistancesGetTheNextNumber)
     Report(data)->UpdateDistanceList();
     EXPECT_EQ(Numbers(data), (std::vector<short>{3, 4, 5, 6})) << "the origin line is a distance";
     EXPECT_EQ(Report(data)->NextDistanceNumber(), 7);
+    EXPECT_EQ(Cell(data, 4, 3), "origin line") << "and its row says what it is";
+    static_cast<DistanceOverlay*>(Report(data)->GetDistanceList()[3].get())
+        ->SetName(SV::String("beam stop"));
+    EXPECT_EQ(Cell(data, 4, 3), "beam stop (origin line)");
+    EXPECT_EQ(Cell(data, 4, 0), "") << "a distance shows its name alone";
 
-    XData* other = OpenPlate();
-    Draw(other, {10, 10}, {50, 10});
-    Draw(other, {10, 20}, {50, 20}, 1);
-    Report(other)->UpdateDistanceList();
-    EXPECT_EQ(Numbers(other), (std::vector<short>{1, 1}));
+    // Stored numbers: those below 1 count as well, and 16-bit numbers wrap
+    // round after 32767.
+    struct Case
+    {
+        std::vector<short> stored; // -32000: none
+        std::vector<short> numbered;
+    } cases[] = {
+        {{-32000, 1}, {1, 1}},
+        {{-7, -32000}, {-7, -6}},
+        {{-32000, -32000}, {1, 2}},
+        {{0, -32000}, {0, 1}},
+        {{32766, -32000, -32000}, {32766, 32767, -32768}},
+    };
+    for (const Case& c : cases) {
+        XData* other = OpenPlate();
+        int32_t y = 10;
+        for (short number : c.stored) {
+            y += 10;
+            Draw(other, {10, y}, {50, y}, number);
+        }
+        Report(other)->UpdateDistanceList();
+        EXPECT_EQ(Numbers(other), c.numbered) << c.stored.front();
+    }
 }
 
 TEST_F(DistanceReport, ColumnsLengthsAndUnits)
 {
-    // "No" and "Name" shown, "Distance" and "Flaechennormalenwinkel" hidden;
-    // the distance column's unit is the measurement data's; 200 pixels of
-    // 0.05 mm are 10.0 mm, and 200.0 in pixels.
+    // A new report shows all four columns: "No", "Name", "Distance" and
+    // "Flaechennormalenwinkel" (what the report is for); the distance
+    // column's unit is the measurement data's; 200 pixels of 0.05 mm are
+    // 10.0 mm, and 200.0 in pixels.
     XData* data = OpenPlate(400, 300, 0.05);
     Mea(data)->SetDistanceUnit(XUNIT_MM);
     const ReportColumns& columns = Report(data)->GetColumns();
@@ -105,8 +134,8 @@ TEST_F(DistanceReport, ColumnsLengthsAndUnits)
         bool shown;
     } expect[] = {{1, "No", true},
                   {4, "Name", true},
-                  {2, "Distance", false},
-                  {3, "Flaechennormalenwinkel", false}};
+                  {2, "Distance", true},
+                  {3, "Flaechennormalenwinkel", true}};
     for (int i = 0; i < 4; ++i) {
         const XColumn* c = columns.GetEntry(i).get();
         ASSERT_TRUE(c);
@@ -136,6 +165,20 @@ TEST_F(DistanceReport, ColumnsLengthsAndUnits)
     Report(data)->Invalidate(false);
     (void)Report(data)->GetRowCount();
     EXPECT_EQ(columns.ColumnById(2)->GetHeader().StdString(), "Distance [mm]");
+
+    // Without a pixel size a length is known in pixels only: the header and
+    // the cells say pixels, as the image's label does, whatever the unit.
+    XData* plain = OpenPlate();
+    Mea(plain)->SetDistanceUnit(XUNIT_MM);
+    auto other = Distance({0, 0}, {0, 0});
+    other->SetDistance(DPoint(10, 10), DPoint(140, 10));
+    Accept(plain, other);
+    Report(plain)->Invalidate(false);
+    (void)Report(plain)->GetRowCount();
+    EXPECT_EQ(other->GetUnit(), XUNIT_MM);
+    EXPECT_EQ(Report(plain)->GetColumns().ColumnById(2)->GetHeader().StdString(),
+              "Distance [pixel]");
+    EXPECT_EQ(Cell(plain, 2, 0), "130.0");
 }
 
 TEST_F(DistanceReport, AnglesOfDistancesBetweenSpotsAgreeWithNumpy)
@@ -352,6 +395,28 @@ no, name = rows[head].index('No'), rows[head].index('Name')
 print(' '.join(r[no] + ':' + r[name] for r in rows[head + 1:]))
 )";
     EXPECT_EQ(RunPython(python, read, {file}), "1:Alpha 2:Beta\n");
+}
+
+TEST_F(DistanceReport, ItsOwnPrintEntryAndWindowIcon)
+{
+    // The print dialog asks every document for its entry (preview panel
+    // 1010): the report has one of its own, "Distance Report Options", and
+    // the preview's page setup 1000; its window shows the report's picture
+    // rather than the toolkit's.
+    SV::Window parent(nullptr);
+    std::unique_ptr<DlgPanelWindow> entry(report->GetPanelWindow(&parent, 50, 1010));
+    auto* reduced = dynamic_cast<TableReducedPrintSetup*>(entry.get());
+    ASSERT_TRUE(reduced);
+    ASSERT_TRUE(reduced->GetCheckPrint(0));
+    EXPECT_EQ(reduced->GetCheckPrint(0)->GetText().StdString(), "Distance Report Options");
+    std::unique_ptr<DlgPanelWindow> setup(report->GetPanelWindow(&parent, 50, 1000));
+    EXPECT_TRUE(dynamic_cast<TablePrintSetup*>(setup.get()));
+    EXPECT_FALSE(report->GetPanelWindow(&parent, 50, 1020));
+
+    SV::ResMgr* previous = report->SetResManager();
+    const SV::Bitmap icon(report->MakeResId(3000).SetRT(SV::RSC_ICON));
+    SV::Resource::SetResManager(previous);
+    EXPECT_FALSE(icon.IsEmpty()) << "the window icon is the report's own";
 }
 
 } // namespace VEXA_UNITY_ID

@@ -10,6 +10,7 @@
 #include "data2d/list/region_list.h"
 #include "data2d/region/local_bkg_region.h"
 #include "data2d/region/region_data.h"
+#include "framework/app/x_app_win.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
@@ -17,6 +18,7 @@
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/support/test_app.h"
 #include "framework/window/x_doc_win.h"
+#include "graphtable/core/x_report.h"
 #include "image/access/image_format_list.h"
 #include "image/display/gray_scale_image.h"
 #include "image/tests/grey_tiff.h"
@@ -25,6 +27,9 @@
 #include "modules/testing/module_test_support.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/events.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/resource.h"
+#include "platform/sv/status_bar.h"
 #include "platform/sv/test_support.h"
 
 #include "base/persist/tests/persist_test_util.h"
@@ -76,6 +81,10 @@ protected:
         for (XData* data : std::vector<XData*>(app.GetXDataList()))
             delete data;
         app.Stop();
+        if (appWindow) {
+            app.SetAppWindow(nullptr);
+            delete appWindow;
+        }
         moduletest::TerminateFormats();
         while (ImageFormatList::_formatList.initCount > 0)
             ImageFormatList::TerminateFormats();
@@ -109,6 +118,17 @@ protected:
         XControl* master = app.GetStudyMasterCtl();
         app.AcquireXCtl(master ? master->GetFirstMenuId() : 0);
     }
+    // The program's main window around the documents, as the program runs
+    // them: the keyboard focus, the status bar and the print dialog are its.
+    void ShowAppWindow()
+    {
+        SV::ResMgr* previous = SV::Resource::SetResManager(&windowResources);
+        appWindow = new XAppWin();
+        SV::Resource::SetResManager(previous);
+        app.SetAppWindow(appWindow);
+        appWindow->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(1000, 760));
+        appWindow->Show();
+    }
     XControl* Control(short xid) const { return app.XCtlAtXId(xid); }
     static size_t Distances(const XData* data)
     {
@@ -133,7 +153,9 @@ protected:
     TempDir dir;
     SV::DialogTestHook::Answers answers;
     std::vector<std::string> messages;
+    SV::ResMgr windowResources{"xapptest"};
     TestXApp app;
+    XAppWin* appWindow = nullptr;
     int opened = 0;
 };
 
@@ -360,6 +382,138 @@ TEST_F(DevCrystallography, ASearchTheRegionTableCannotTakeAddsNoneAndSaysSo)
     EXPECT_NE(messages[0].find("regions and takes at most 32767: no region was added."),
               std::string::npos)
         << messages[0];
+}
+
+TEST_F(DevCrystallography, KeysReachTheEditorsAfterASnapOrAFit)
+{
+    // Snapping and the ellipse fit show a progress; when it closes, the
+    // keyboard focus goes back to the image window, so that Return ends the
+    // snapped distance and, after a fitted origin ellipse, the next
+    // distance's editor still hears Escape.
+    ShowAppWindow();
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(image && window);
+    using namespace SV::TestSupport;
+    app.ActivateMouseCtl(Control(160));
+    window->GrabFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->HasFocus(); }, 2000));
+
+    app.ChangeMouse(2033);
+    ASSERT_TRUE(moduletest::DragOnWindow(*window, image->GetOutput(), {78, 58}, {331, 92}));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return window->HasFocus(); }, 2000))
+        << "the image window keeps the focus";
+    ASSERT_TRUE(TypeKey(SV::KEY_RETURN));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !window->GetXEditor(); }, 3000))
+        << "Return reached the editor";
+    ASSERT_EQ(Distances(data), 1u);
+    const auto* list = static_cast<const ImgOverlayList*>(data->GetData(1002));
+    EXPECT_EQ(list->front()->GetEdge(0), SV::T_POINT<int32_t>(80, 60)) << "snapped";
+    EXPECT_EQ(list->front()->GetEdge(1), SV::T_POINT<int32_t>(330, 90)) << "snapped";
+
+    // Six clicks on the ring and Return fit the origin ellipse.
+    app.ChangeMouse(2031);
+    for (double t : {0.3, 1.3, 2.2, 3.4, 4.4, 5.3}) {
+        const SV::T_POINT<int32_t> p(int32_t(std::lround(200.5 + 120 * std::cos(t))),
+                                     int32_t(std::lround(150.25 + 90 * std::sin(t))));
+        const SV::T_POINT<short> at = image->GetOutput().toDevice(p);
+        PointerMove(*window, at);
+        MouseDown(*window, at, SV::MOUSE_LEFT);
+        MouseUp(*window, at, SV::MOUSE_LEFT);
+        ProcessEvents();
+    }
+    ASSERT_TRUE(window->GetXEditor());
+    ASSERT_TRUE(TypeKey(SV::KEY_RETURN));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !window->GetXEditor(); }, 20000));
+    ASSERT_EQ(Distances(data), 2u) << "the origin ellipse";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return window->HasFocus(); }, 2000))
+        << "the fit's progress gave the focus back";
+    app.ChangeMouse(2017);
+    ASSERT_TRUE(moduletest::DragOnWindow(*window, image->GetOutput(), {20, 250}, {120, 280}));
+    ASSERT_TRUE(TypeKey(SV::KEY_ESCAPE));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !window->GetXEditor(); }, 3000))
+        << "Escape reached the editor";
+    EXPECT_EQ(Distances(data), 2u) << "Escape made nothing";
+}
+
+TEST_F(DevCrystallography, AClickWithADistanceToolMakesNothingAndSaysWhy)
+{
+    // A click (the pointer moving a pixel on the way, as a hand does) makes
+    // no distance and no origin line; nor does a snapped drag whose two
+    // ends snap onto one spot. The status bar says why.
+    ShowAppWindow();
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(image && window && app.GetStatusBar());
+    using namespace SV::TestSupport;
+    app.ActivateMouseCtl(Control(160));
+    struct Case
+    {
+        unsigned short tool;
+        SV::T_POINT<int32_t> from, to;
+        const char* says;
+    } cases[] = {
+        {2017, {150, 200}, {151, 201}, "No distance was made: drag from one end to the other"},
+        {2022, {150, 200}, {150, 201}, "No origin line was made: drag from one end to the other"},
+        {2033, {76, 57}, {84, 63}, "No distance was made: both ends snapped to the same point"},
+    };
+    for (const Case& c : cases) {
+        app.ChangeMouse(c.tool);
+        app.SetStatusText(SV::String());
+        const SV::T_POINT<short> a = image->GetOutput().toDevice(c.from);
+        const SV::T_POINT<short> b = image->GetOutput().toDevice(c.to);
+        PointerMove(*window, a);
+        MouseDown(*window, a, SV::MOUSE_LEFT);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return window->GetXEditor() != nullptr; }, 5000));
+        PointerMove(*window, b);
+        MouseMove(*window, b, SV::MOUSE_LEFT);
+        MouseUp(*window, b, SV::MOUSE_LEFT);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !window->GetXEditor(); }, 3000)) << c.tool;
+        EXPECT_EQ(Distances(data), 0u) << c.tool;
+        EXPECT_EQ(app.GetStatusBar()->GetText().StdString(), c.says) << c.tool;
+    }
+    // A drag of a few pixels more is a distance.
+    app.ChangeMouse(2017);
+    DrawWith(*window, image->GetOutput(), {150, 200}, {154, 200});
+    EXPECT_EQ(Distances(data), 1u);
+}
+
+TEST_F(DevCrystallography, TheReportFollowsEveryNewDistance)
+{
+    // An image opened before the study was switched gets the study's parts
+    // afterwards; the open report still hears of every distance drawn.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    SwitchStudy(kCryStudy);
+    app.ActivateData(data);
+    // Writing the evaluation (a save, the recovery copy) gives it the new
+    // study's parts while it is active.
+    ASSERT_EQ(app.CreateMissingDocData(*data), XERR_NONE);
+    ASSERT_TRUE(data->GetDocData(1002) && data->GetDocData(1003));
+    ASSERT_TRUE(app.ShowDocData(1003, data));
+    auto* rows = dynamic_cast<XReport*>(data->GetDocData(1003));
+    ASSERT_TRUE(rows);
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(image && window);
+    app.ActivateMouseCtl(Control(160));
+    app.ChangeMouse(2017);
+    for (int n = 1; n <= 2; ++n) {
+        DrawWith(*window, image->GetOutput(), {20, 20 * n}, {120, 20 * n});
+        EXPECT_EQ(rows->GetRowCount(), n) << "the report shows distance " << n;
+    }
 }
 
 } // namespace VEXA_UNITY_ID
