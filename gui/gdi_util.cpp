@@ -348,7 +348,13 @@ namespace GdiUtil {
 
 void CenterOnParent(SV::Window& window)
 {
+    // A dialog is owned by a top-level window: one given a child window as
+    // its parent (a control panel, whose position counts inside its own
+    // parent) is centred on the top-level window that holds that child.
     SV::Window* parent = window.GetParent();
+    while (parent && parent->GetParent() &&
+           (!dynamic_cast<SV::SystemWindow*>(parent) || dynamic_cast<SV::MDIWindow*>(parent)))
+        parent = parent->GetParent();
     if (!parent) {
         MoveToScreenCenter(window);
         return;

@@ -3,6 +3,7 @@
 #include "gui/gdi_util.h"
 
 #include "platform/sv/config.h"
+#include "platform/sv/control.h"
 #include "platform/sv/menu.h"
 
 #include <algorithm>
@@ -135,7 +136,8 @@ SV::String MostRecentUsedList::MenuText(uint16_t i, const SV::String& entry)
     } else {
         text = SV::String(n / 10) + "~" + SV::String(n % 10) + " ";
     }
-    return text + entry;
+    // The name is shown as it is: a "~" in it marks no mnemonic.
+    return text + SV::Control::LiteralText(entry);
 }
 
 void MostRecentUsedList::SetToMenu(SV::Menu& menu, uint16_t baseId, bool force)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@ std::string ActiveStudy(const VexaApp& app)
 
 // Regression: Alt+A, Return (Change Evaluation Mode) and a study chosen
 // crashed in the menu's key handler, as the study change deleted the menu
-// bar whose popup was still handling the Return key.
+// bar whose popup was still handling the Return key; where it did not
+// crash, the toolkit wrote into the freed menu, and the program once hung
+// in its exit after such a session. The exit after the changes is quick.
 TEST(StudyMenu, StudyChangeChosenByKeyAndByClickRebuildsTheMenusSafely)
 {
     VexaTest::StartProgramToolkit();
@@ -50,6 +53,7 @@ TEST(StudyMenu, StudyChangeChosenByKeyAndByClickRebuildsTheMenusSafely)
     answers.OnUnanswered([](const std::string&) {});
 
     VexaApp app;
+    std::chrono::steady_clock::time_point closed;
     const auto inspect = [&](SV::WorkWindow*) {
         using SV::TestSupport::IsPopupMenuOpen;
         using SV::TestSupport::ProcessEventsUntil;
@@ -87,8 +91,11 @@ TEST(StudyMenu, StudyChangeChosenByKeyAndByClickRebuildsTheMenusSafely)
         ASSERT_TRUE(SV::TestSupport::TypeKey(SV::KEY_RETURN));
         ProcessEventsUntil([] { return false; }, 200);
         EXPECT_EQ(ActiveStudy(app), "2D Densitometry+") << "cancelled: no change";
+        closed = std::chrono::steady_clock::now();
     };
     EXPECT_TRUE(VexaTest::RunWithMainWindow(app, inspect, [&] { return !app.IsTwainLooking(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(30))
+        << "the program ends soon after its window is closed";
     EXPECT_EQ(dialogs.size(), 3u) << "the study dialog, once for each choice";
 }
 

@@ -6,6 +6,7 @@
 #include "gui/string_shortener.h"
 #include "gui/x_file_dialog.h"
 #include "platform/sv/config.h"
+#include "platform/sv/control.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/menu.h"
@@ -312,3 +313,41 @@ TEST_F(DialogRun, SaveTakesNewNameAndAsksBeforeOverwriting)
 }
 
 } // namespace
+
+// Regression: "dot-blot-16bit-min-is-white.tif" was listed as
+// "ot-blot-16bit-min-is-white.tif" (a name longer than the list's 30
+// characters lost its beginning), and a "~" in a name was taken as a
+// mnemonic mark. Each entry shows as its number and the name's own
+// beginning, for names beginning with any letter and with "~" or "&".
+TEST(MostRecentUsedList, EntriesShowTheirNamesFromTheFirstCharacter)
+{
+    SV::TestSupport::EnsureApplication();
+    std::string firsts = "~&";
+    for (char c = 'a'; c <= 'z'; ++c)
+        firsts += c;
+    for (char first : firsts) {
+        for (const std::string& rest : {std::string("ot-blot-16bit-min-is-white.tif"),
+                                        std::string("~plate.tif"), std::string("late16-res.tif")}) {
+            const std::string name = first + rest;
+            SCOPED_TRACE(name);
+            MostRecentUsedList list(nullptr, nullptr, 90);
+            list.FileWasUsed(SV::String(("/data/" + name).c_str()));
+            SV::Menu menu;
+            menu.InsertItem(90, "E~xit");
+            list.SetToMenu(menu, 200, true);
+            const std::string shown = SV::Control::ImplPlainText(menu.GetItemText(200)).StdString();
+            ASSERT_GT(shown.size(), 4u) << shown;
+            EXPECT_EQ(shown.substr(0, 3), " 1 ") << shown;
+            const std::string entry = shown.substr(3);
+            const size_t slash = entry.rfind('/');
+            const std::string file = slash == std::string::npos ? entry : entry.substr(slash + 1);
+            EXPECT_LE(entry.size(), 30u);
+            EXPECT_EQ(file[0], first) << shown;
+            EXPECT_EQ(entry.substr(entry.size() - 4), ".tif") << shown;
+            if (name.size() + 6 <= 30) {
+                EXPECT_EQ(entry, "/data/" + name) << "a path that fits";
+            }
+            EXPECT_EQ(list.GetFullName(200, 200).StdString(), "/data/" + name);
+        }
+    }
+}

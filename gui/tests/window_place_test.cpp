@@ -57,6 +57,29 @@ TEST(GdiUtil, CenterOnParentKeepsTheWindowInsideTheWorkArea)
     }
 }
 
+// Regression: the dialogs of a control panel opened at the top left of the
+// screen, centred on the panel's position inside the main window.
+TEST(GdiUtil, CenterOnParentOfAChildWindowCentresOnItsTopLevelWindow)
+{
+    SV::TestSupport::EnsureApplication();
+    SV::WorkWindow main(nullptr);
+    const T_RECTANGLE<short> work = main.GetDesktopRectPixel();
+    ASSERT_FALSE(work.IsEmpty());
+    const short wl = work.Left(), wt = work.Top();
+    main.SetPosSizePixel(T_POINT<short>(short(wl + 100), short(wt + 80)), T_SIZE<short>(600, 400));
+    SV::Window panel(&main);
+    panel.SetPosSizePixel(T_POINT<short>(420, 10), T_SIZE<short>(160, 300));
+    SV::Window field(&panel);
+    field.SetPosSizePixel(T_POINT<short>(5, 5), T_SIZE<short>(50, 20));
+    for (SV::Window* parent : {&panel, &field}) {
+        SV::WorkWindow dialog(parent);
+        dialog.SetSizePixel(T_SIZE<short>(200, 100));
+        GdiUtil::CenterOnParent(dialog);
+        EXPECT_EQ(dialog.GetPosPixel().X(), wl + 100 + 300 - 100) << "centred on the main window";
+        EXPECT_EQ(dialog.GetPosPixel().Y(), wt + 80 + 200 - 50);
+    }
+}
+
 TEST(GdiUtil, WindowWithoutParentGoesToTheWorkAreaCentre)
 {
     SV::TestSupport::EnsureApplication();

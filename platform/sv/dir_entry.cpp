@@ -198,8 +198,17 @@ String DirEntry::GetFull(FSysPathStyle style, bool withDelimiter, uint16_t maxLe
         std::string name(GetName().View());
         if (name.size() + 4 <= maxLen) {
             full = full.substr(0, maxLen - name.size() - 4) + ".../" + name;
+        } else if (name.size() <= maxLen) {
+            full = name;
+        } else if (maxLen <= 3) {
+            full = name.substr(0, maxLen);
         } else {
-            full = name.size() > maxLen ? name.substr(name.size() - maxLen) : name;
+            // A name longer than the room keeps its beginning and its end
+            // (with the extension), "..." standing for the middle: a cut at
+            // either end alone reads as another name ("ot-blot.tif").
+            const size_t keep = maxLen - 3u;
+            const size_t tail = keep > 1 ? (keep + 1) / 2 : 0;
+            full = name.substr(0, keep - tail) + "..." + name.substr(name.size() - tail);
         }
     }
     char delim = GetAccessDelimiter(style);

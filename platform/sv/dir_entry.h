@@ -67,8 +67,9 @@ public:
     String GetExtension(char sep = '.') const;
 
     // The whole path; with a maximum length, a longer path is cut in the
-    // middle to "head.../name" so that the file name stays readable (only the
-    // name's end is kept when even the name does not fit).
+    // middle to "head.../name" so that the file name stays readable, and a
+    // name that does not fit by itself keeps its beginning and its end
+    // around "..." ("dot-blot-16bi...n-is-white.tif").
     String GetFull(FSysPathStyle style = FSYS_STYLE_HOST, bool withDelimiter = false,
                    uint16_t maxLen = STRING_MAXLEN) const;
     static char GetAccessDelimiter(FSysPathStyle style = FSYS_STYLE_HOST)

@@ -21,12 +21,16 @@ namespace SV {
 namespace {
 
 // "~Open" -> "&Open": the toolkit marks mnemonics with "&", so a literal
-// "&" is doubled.
+// "&" is doubled; "~~" is a literal "~", as on labels and buttons.
 QString QtText(const String& rText)
 {
+    const QString in = rText.ToQString();
     QString s;
-    for (QChar c : rText.ToQString()) {
-        if (c == '~')
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const QChar c = in[i];
+        if (c == '~' && i + 1 < in.size() && in[i + 1] == '~')
+            s += in[i++];
+        else if (c == '~')
             s += '&';
         else if (c == '&')
             s += "&&";
@@ -34,6 +38,18 @@ QString QtText(const String& rText)
             s += c;
     }
     return s;
+}
+
+// A text shown as it is in a menu (a window title, a file name): each "~"
+// doubled, so that none of its characters becomes a mnemonic mark.
+String LiteralMenuText(const String& rText)
+{
+    std::string s;
+    for (char c : rText.StdString()) {
+        if (c == '~') s += '~';
+        s += c;
+    }
+    return String(std::string_view(s));
 }
 
 QKeySequence QtShortcut(const KeyCode& rKey)
@@ -826,7 +842,7 @@ void PopupMenu::ImplUpdateMDIWindowList()
         if (bFirst && !items.empty()) InsertSeparator();
         bFirst = false;
         const uint16_t nId = static_cast<uint16_t>(MENU_MDI_FIRST_ID + i);
-        InsertItem(nId, w->GetText(), MIB_CHECKABLE);
+        InsertItem(nId, LiteralMenuText(w->GetText()), MIB_CHECKABLE);
         CheckItem(nId, w->IsActive());
     }
 }

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -387,6 +388,63 @@ TEST_F(MenuTest, DeletedWhileItsChoiceIsHandled)
         EXPECT_TRUE(actionAlive.isNull()) << "the removed item's action is deleted later";
         EXPECT_EQ(menuAlive.isNull(), c.bWholeBar)
             << "the deleted bar's popup goes with it, a popup that stays keeps its menu";
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace SV;
+
+// What the toolkit shows of an action's text: "&x" marks x, "&&" is "&".
+std::string Shown(const QAction* pAction)
+{
+    const QString t = pAction->text();
+    std::string s;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == '&' && i + 1 < t.size()) ++i;
+        s += t[i].toLatin1();
+    }
+    return s;
+}
+
+// Regression: the Window menu showed a window whose title began with "~"
+// without it ("~plate.tif" as "plate.tif", its first letter made the
+// mnemonic). Items show "~~" as "~"; the window list shows every title as
+// it is, whatever character it begins with.
+TEST_F(MenuTest, WindowListAndDoubledMarksShowTextsAsTheyAre)
+{
+    PopupMenu menu;
+    menu.InsertItem(1, "~Open");
+    menu.InsertItem(2, "Save ~~ copy");
+    menu.InsertItem(3, "A && B");
+    EXPECT_EQ(menu.ImplGetAction(1)->text().toStdString(), "&Open");
+    EXPECT_EQ(Shown(menu.ImplGetAction(2)), "Save ~ copy");
+    EXPECT_EQ(Shown(menu.ImplGetAction(3)), "A && B");
+
+    WorkWindow main(nullptr);
+    main.Show();
+    std::vector<std::string> titles = {"~plate.tif", "a&b.tif", "x.vd~", "~~", "&", "_1.tif"};
+    for (char c = 'a'; c <= 'z'; ++c)
+        titles.push_back(std::string(1, c) + "late16-res.tif");
+    std::vector<std::unique_ptr<MDIWindow>> windows;
+    for (const std::string& t : titles) {
+        windows.push_back(std::make_unique<MDIWindow>(&main));
+        windows.back()->SetText(String(t.c_str()));
+        windows.back()->Show();
+    }
+    PopupMenu window;
+    window.InsertItem(1701, "~Cascade");
+    window.SetMDIWindowList();
+    window.ImplUpdateMDIWindowList();
+    ASSERT_EQ(window.GetItemCount(), titles.size() + 2);
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const QAction* pAction = window.ImplGetAction(window.GetItemId(uint16_t(i + 2)));
+        ASSERT_TRUE(pAction);
+        EXPECT_EQ(Shown(pAction), titles[i]);
+        EXPECT_FALSE(pAction->text().contains(QRegularExpression("(^|[^&])&([^&]|$)")))
+            << titles[i] << ": no character of a title is a mnemonic";
     }
 }
 

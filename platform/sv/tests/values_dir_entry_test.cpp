@@ -106,6 +106,43 @@ TEST(ValuesDirEntry, FullNameWithMaximumLength)
     EXPECT_EQ(e.GetFull(SV::FSYS_STYLE_HOST, false, 6).Len(), 6);
 }
 
+// Regression: a name longer than the room lost its beginning, so the
+// recent-file list showed "ot-blot-16bit-min-is-white.tif" and the Window
+// menu "late16-res.tif". A cut name begins with the name's own beginning
+// and ends with its end, for names beginning with any character.
+TEST(ValuesDirEntry, CutNameKeepsItsBeginningAndEnd)
+{
+    EXPECT_EQ(DirEntry("/data/dot-blot-16bit-min-is-white.tif")
+                  .GetFull(SV::FSYS_STYLE_HOST, false, 30)
+                  .StdString(),
+              "dot-blot-16bi...n-is-white.tif");
+    EXPECT_EQ(DirEntry("/data/plate16-res.tif").GetFull(SV::FSYS_STYLE_HOST, false, 14).StdString(),
+              "plate...es.tif");
+    EXPECT_EQ(DirEntry("/data/plate16-res.tif").GetFull(SV::FSYS_STYLE_HOST, false, 15).StdString(),
+              "plate16-res.tif")
+        << "a name that fits stays whole";
+    std::string firsts = "~&_-.0123456789";
+    for (char c = 'a'; c <= 'z'; ++c)
+        firsts += {c, static_cast<char>(c - 'a' + 'A')};
+    for (char first : firsts) {
+        const std::string name = first + std::string("ot-blot-16bit-min-is-white.tif");
+        for (uint16_t room : {uint16_t(1), uint16_t(3), uint16_t(4), uint16_t(9), uint16_t(20),
+                              uint16_t(name.size() - 1)}) {
+            const std::string cut = DirEntry(String(("/data/" + name).c_str()))
+                                        .GetFull(SV::FSYS_STYLE_HOST, false, room)
+                                        .StdString();
+            SCOPED_TRACE(name + " in " + std::to_string(room) + ": " + cut);
+            EXPECT_LE(cut.size(), room);
+            ASSERT_FALSE(cut.empty());
+            EXPECT_EQ(cut[0], first) << "the name's first character stays";
+            if (room >= 9) {
+                EXPECT_EQ(cut.substr(cut.size() - 3), "tif") << "and its extension";
+                EXPECT_NE(cut.find("..."), std::string::npos) << "the cut is shown";
+            }
+        }
+    }
+}
+
 // A temporary name lies in the target's own folder (so the final rename is
 // atomic), is new, and is reserved at once.
 TEST(ValuesDirEntry, TempNameInTheSameFolder)
