@@ -27,47 +27,17 @@ bool ChangeRunDirectionCommand::DoAction()
 
 bool CreateRoiCommand::DoAction()
 {
-    D1TlcDocData* tlc = GetD1TlcData(GetData());
-    if (!tlc || tlc->GetRoiIsSet()) return false;
-    CreateOverlayCommand create(GetData(), OverlayPtr(), tlc->GetPlateParam(),
-                                tlc->GetOverlayPlateHandler());
-    if (!create.Do()) return false;
-    tlc->UpdateChanges(D1TlcDocData::UPDATE_GEOMETRY);
-    return true;
+    return TlcCommon::CreatePlate(GetData(), GetD1TlcData(GetData()));
 }
 
 bool DeleteRoiCommand::DoAction()
 {
-    D1TlcDocData* tlc = GetD1TlcData(GetData());
-    if (!tlc || !tlc->GetRoiIsSet()) return false;
-    DeleteOverlayCommand remove(GetData(), tlc->GetPlateOverlay(), OverlayPtr(),
-                                tlc->GetOverlayPlateHandler(), 0);
-    if (!remove.Do()) return false;
-    tlc->UpdateChanges(D1TlcDocData::UPDATE_GEOMETRY);
-    return true;
+    return TlcCommon::DeletePlate(GetData(), GetD1TlcData(GetData()));
 }
 
 bool ChangeRoiCommand::DoAction()
 {
-    D1TlcDocData* tlc = GetD1TlcData(GetData());
-    if (!tlc) return false;
-    const std::shared_ptr<D1TlcPlateOverlay>& plate = tlc->GetPlateParam();
-    if (tlc->IsPlateInEdit() || !tlc->IsPlateSet()) {
-        if (plate) {
-            TlcCommon::ChangePlate(*plate, m_request);
-            if (tlc->IsPlateInEdit()) GetData().InvalidateWindow(D1TlcDocData::IMAGE_XID);
-        }
-        return true;
-    }
-    if (tlc->GetEditState() != 0 || !plate) return false;
-    auto copy = std::dynamic_pointer_cast<D1TlcPlateOverlay>(plate->clone(true));
-    if (!copy) return false;
-    TlcCommon::ChangePlate(*copy, m_request);
-    ChangeOverlayCommand change(GetData(), plate, copy, tlc->GetOverlayPlateHandler());
-    // A refused audit step changes nothing and fails the command.
-    if (!change.Do()) return false;
-    tlc->UpdateChanges(D1TlcDocData::UPDATE_GEOMETRY);
-    return true;
+    return TlcCommon::ChangePlateBy(GetData(), GetD1TlcData(GetData()), m_request);
 }
 
 void ChangeStartFrontCommand::ChangeLine(D1TlcLineOverlay& line, const D1TlcDocData& tlc) const
@@ -88,23 +58,10 @@ bool ChangeStartFrontCommand::DoAction()
 {
     D1TlcDocData* tlc = GetD1TlcData(GetData());
     if (!tlc) return false;
-    const std::shared_ptr<D1TlcLineOverlay> line = Line(*tlc);
-    if ((tlc->GetEditState() & EditBit()) || !tlc->IsPlateSet()) {
-        if (tlc->GetPlateParam() && line) {
-            ChangeLine(*line, *tlc);
-            GetData().InvalidateWindow(D1TlcDocData::IMAGE_XID);
-        }
-        tlc->UpdateChanges(D1TlcDocData::UPDATE_GEOMETRY);
-        return true;
-    }
-    if (tlc->GetEditState() != 0 || !tlc->GetPlateParam() || !line) return false;
-    auto copy = std::dynamic_pointer_cast<D1TlcLineOverlay>(line->clone(true));
-    if (!copy) return false;
-    ChangeLine(*copy, *tlc);
-    ChangeOverlayCommand change(GetData(), line, copy, tlc->GetOverlaySFHandler());
-    if (!change.Do()) return false;
-    tlc->UpdateChanges(D1TlcDocData::UPDATE_GEOMETRY);
-    return true;
+    return TlcCommon::ChangeChildBy(
+        GetData(), *tlc, Line(*tlc), (tlc->GetEditState() & EditBit()) != 0,
+        [this, tlc](D1TlcLineOverlay& line) { ChangeLine(line, *tlc); },
+        D1TlcDocData::UPDATE_GEOMETRY);
 }
 
 std::shared_ptr<D1TlcLineOverlay> ChangeStartCommand::Line(const D1TlcDocData& tlc) const

@@ -11,7 +11,7 @@
 // run direction is a DIRECTION code as the screen shows the image.
 
 #include "framework/data/x_command.h"
-#include "modules/tlc-common/tlc_common.h"
+#include "modules/tlc-common/tlc_commands.h"
 
 #include <memory>
 
@@ -35,40 +35,6 @@ public:
 
 private:
     int m_direction;
-};
-
-class CreateRoiCommand : public XCommand
-{
-public:
-    explicit CreateRoiCommand(XData& data) : XCommand(data) {}
-    XCommand* clone() const override { return new CreateRoiCommand(*this); }
-    // False when a plate was placed already.
-    bool DoAction() override;
-};
-
-class DeleteRoiCommand : public XCommand
-{
-public:
-    explicit DeleteRoiCommand(XData& data) : XCommand(data) {}
-    XCommand* clone() const override { return new DeleteRoiCommand(*this); }
-    // False without a placed plate, and when the shown plate is not selected.
-    bool DoAction() override;
-};
-
-class ChangeRoiCommand : public XCommand
-{
-public:
-    ChangeRoiCommand(XData& data, double posX, double posY, double sideLength1, double sideLength2,
-                     double angle)
-        : XCommand(data), m_request{posX, posY, sideLength1, sideLength2, angle}
-    {
-    }
-    XCommand* clone() const override { return new ChangeRoiCommand(*this); }
-    // False while another overlay is edited and when the change step fails.
-    bool DoAction() override;
-
-private:
-    TlcCommon::PlateRequest m_request;
 };
 
 // The end nodes of a line at distances along the run direction from two

@@ -38,70 +38,32 @@ enum : int
 } // namespace
 
 D1TlcControl::D1TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name)
-    : XControl(library, moduleFile, name, 0)
+    : TlcControlOf(
+          library, moduleFile, name, 0, false,
+          {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE), uint16_t(D1TLC_TYPE_PLATE)},
+          true)
 {
-    SetFlags(FLAG_DEACTIVATE_ON_CHANGE, true);
 }
 
-D1TlcControl::~D1TlcControl() = default;
-
-D1TlcDocData* D1TlcControl::GetTlcData(const XData* data)
+void D1TlcControl::PaintOther(short kind, XOutput& output, XData& data, D1TlcDocData& tlc)
 {
-    return TlcCommon::TlcDataOf<D1TlcDocData>(data);
-}
-
-XDocData* D1TlcControl::NewDocData(short xid, XData* data)
-{
-    return new D1TlcDocData(this, xid, data);
-}
-
-void D1TlcControl::InitData(XData& data, INITDATA_ACCESS access)
-{
-    if (D1TlcDocData* tlc = GetTlcData(&data))
-        TlcCommon::InitData(*this, *tlc, data, access, D1TLC_TYPE_PLATE, D1TLC_TYPE_LINE);
-}
-
-void D1TlcControl::LoadConfig(XData& data, short xid)
-{
-    TlcCommon::LoadConfig<D1TlcDocData>(*this, data, xid);
-}
-
-void D1TlcControl::SaveConfig(const XData& data, short xid)
-{
-    TlcCommon::SaveConfig<D1TlcDocData>(*this, data, xid);
-}
-
-void D1TlcControl::PaintOverlays(short kind, XOutput& output, XData& data)
-{
-    D1TlcDocData* tlc = GetTlcData(&data);
-    SV::OutputDevice* device = output.GetOutputDevice();
-    if (!tlc || !device) return;
-    if (kind == IMAGE_XID) {
-        tlc->DrawImageOverlays(output);
-        return;
-    }
     auto* graph = dynamic_cast<LaneGraphData*>(data.GetDocData(LANES_XID));
     if (kind != LANES_XID || !graph) return;
+    SV::OutputDevice* device = output.GetOutputDevice();
     const std::vector<XMap> views = graph->GetLaneViews(*graph);
     const double pixelsPerPoint =
         device->LogicToPixel(SV::T_SIZE<short>(100, 100), uint16_t(SV::MAP_POINT)).Height() / 100.0;
-    tlc->DrawProfileOverlays(device, graph->GetLanes(), &views, pixelsPerPoint);
+    tlc.DrawProfileOverlays(device, graph->GetLanes(), &views, pixelsPerPoint);
 }
 
-void D1TlcControl::PrintOverlays(short kind, XPrinter& printer, XData& data)
+void D1TlcControl::PrintOther(short kind, XPrinter& printer, XData& data, D1TlcDocData& tlc)
 {
-    D1TlcDocData* tlc = GetTlcData(&data);
-    if (!tlc) return;
-    if (kind == IMAGE_XID) {
-        tlc->DrawImageOverlays(printer);
-        return;
-    }
     // The profile graph prints with the lane views of its page on the
     // printer, and the marks take the printer's point scale.
     auto* graph = dynamic_cast<LaneGraphData*>(data.GetDocData(LANES_XID));
     if (kind != LANES_XID || !graph || !printer.GetLaneViews()) return;
-    tlc->DrawProfileOverlays(printer.GetOutputDevice(), graph->GetLanes(), printer.GetLaneViews(),
-                             printer.GetFontScale());
+    tlc.DrawProfileOverlays(printer.GetOutputDevice(), graph->GetLanes(), printer.GetLaneViews(),
+                            printer.GetFontScale());
 }
 
 DlgPanelWindow* D1TlcControl::CreatePanelWindow(SV::Window* parent, short window,
@@ -113,46 +75,17 @@ DlgPanelWindow* D1TlcControl::CreatePanelWindow(SV::Window* parent, short window
                                  window == IMAGE_XID ? 0 : 1);
 }
 
-void D1TlcControl::CreateControl()
+std::vector<CtlPanelWindow*> D1TlcControl::MakePanels(SV::Window* window)
 {
-    SV::ResMgr* previous = SetResManager();
-    AddSeparator(nullptr);
-    SV::Window* window = GetWindow();
-    CtlPanelWindow* panels[] = {
+    return {
         new RunDirectionPanel(window, this),    new SampleDefinitionPanel(window, this),
         new RoiDefinitionPanel(window, this),   new StartDefinitionPanel(window, this),
         new FrontDefinitionPanel(window, this),
     };
-    for (CtlPanelWindow* panel : panels) {
-        AppendCtlPanel(panel);
-        AddSeparator(panel);
-    }
-    SV::Resource::SetResManager(previous);
 }
 
-void D1TlcControl::CtlLoadConfig(XData& data)
+void D1TlcControl::ActivatedOnImage(XData* data, bool activate)
 {
-    TlcCommon::CtlLoadConfig<D1TlcDocData>(*this, data);
-}
-
-void D1TlcControl::CtlSaveConfig(const XData& data)
-{
-    TlcCommon::CtlSaveConfig<D1TlcDocData>(*this, data);
-}
-
-void D1TlcControl::ActivateControl(XDocWin* window, bool activate)
-{
-    XControl::ActivateControl(window, activate);
-    if (!window || window->XId() != IMAGE_XID) return;
-    XData* data = window->GetXData();
-    D1TlcDocData* tlc = GetTlcData(data);
-    TlcCommon::ActivateOverlayTypes(
-        data, activate,
-        {uint16_t(OVRTYPE_LINE_LANE), uint16_t(D1TLC_TYPE_LINE), uint16_t(D1TLC_TYPE_PLATE)});
-    if (tlc) {
-        TlcCommon::SetPlateActive(*tlc, activate);
-        if (!activate) (void)tlc->UnselectAll();
-    }
     if (auto* lanes = data ? dynamic_cast<LaneData*>(data->GetDocData(LANES_XID)) : nullptr)
         (void)lanes->ChangeStudy(activate ? 1 : 0);
 }

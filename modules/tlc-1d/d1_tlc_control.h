@@ -9,43 +9,29 @@
 // overlay settings of the image (mode 0) and of the 1D profiles (mode 1)
 // and paints the Rf marks into the profile graphs.
 
-#include "framework/extension/x_control.h"
+#include "modules/tlc-1d/d1_tlc_doc_data.h"
+#include "modules/tlc-common/tlc_control.h"
 
-class D1TlcDocData;
-
-class D1TlcControl : public XControl
+class D1TlcControl : public TlcCommon::TlcControlOf<D1TlcDocData, D1TLC_TYPE_PLATE, D1TLC_TYPE_LINE>
 {
 public:
-    static constexpr short XID = 122;
-    static constexpr short IMAGE_XID = 10;
     static constexpr short LANES_XID = 20;
-    static constexpr unsigned short PANEL_OVERLAYS = 1100;
 
     D1TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name);
-    ~D1TlcControl() override;
 
-    XDocData* NewDocData(short xid, XData* data) override;
-    void InitData(XData& data, INITDATA_ACCESS access) override;
-    void LoadConfig(XData& data, short xid) override;
-    void SaveConfig(const XData& data, short xid) override;
-    // The plate on the image (10); the origin and front marks in the
-    // profile graphs (20).
-    void PaintOverlays(short kind, XOutput& output, XData& data) override;
-    void PrintOverlays(short kind, XPrinter& printer, XData& data) override;
     DlgPanelWindow* CreatePanelWindow(SV::Window* parent, short window,
                                       unsigned short panel) override;
-    // The run direction, sample, plate, origin and front panels.
-    void CreateControl() override;
-    void ActivateControl(XDocWin* window, bool activate) override;
-    // With the acquired flag only: the settings into the evaluation, then
-    // the framework's step (which reads them once more).
-    void CtlLoadConfig(XData& data) override;
-    void CtlSaveConfig(const XData& data) override;
     XParam ReceiveMessage(short sender, int message, XParam param, XData* data) override;
     // 1009: the lane profiles onto the Rf axis (low word the lane
     // orientation, above it the force flag); 1 when that succeeded.
     XParam ReceiveCommand(int command, XParam param, XData* data) override;
-    short XId() const override { return XID; }
 
-    static D1TlcDocData* GetTlcData(const XData* data);
+protected:
+    // The run direction, sample, plate, origin and front panels.
+    std::vector<CtlPanelWindow*> MakePanels(SV::Window* window) override;
+    // The origin and front marks in the profile graphs (20).
+    void PaintOther(short kind, XOutput& output, XData& data, D1TlcDocData& tlc) override;
+    void PrintOther(short kind, XPrinter& printer, XData& data, D1TlcDocData& tlc) override;
+    // The lane data follows the study's mode.
+    void ActivatedOnImage(XData* data, bool activate) override;
 };

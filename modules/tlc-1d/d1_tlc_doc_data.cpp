@@ -38,15 +38,6 @@ enum : int
 };
 
 constexpr int MSG_TLC_GEOMETRY = 8;
-constexpr int MSG_TLC_PANELS = 2001;
-
-SV::Font DefaultFont(short height)
-{
-    SV::Font font(SV::FAMILY_SWISS, T_SIZE<short>(0, height));
-    font.ChangeTransparent(true);
-    font.ChangeWeight(SV::WEIGHT_LIGHT);
-    return font;
-}
 
 SV::String FontKey(int output)
 {
@@ -84,41 +75,14 @@ LinXForm RunDirectionRotation(short direction, double w, double h)
 // -------------------------------------------------------------- D1TlcData
 
 D1TlcData::D1TlcData()
-    : m_font{DefaultFont(100), DefaultFont(6)},
-      m_plateParam(std::make_shared<D1TlcPlateOverlay>(D1TLC_TYPE_PLATE))
+    : PlateDataOf(std::make_shared<D1TlcPlateOverlay>(D1TLC_TYPE_PLATE)),
+      m_font{TlcCommon::LabelFont(100), TlcCommon::LabelFont(6)}
 {
     m_startParam = m_plateParam->Start();
     m_frontParam = m_plateParam->Front();
 }
 
-D1TlcData::D1TlcData(const D1TlcData& other)
-{
-    *this = other;
-}
-
-D1TlcData& D1TlcData::operator=(const D1TlcData& other)
-{
-    if (&other == this) return *this;
-    m_active = other.m_active;
-    m_plateParam = other.m_plateParam;
-    m_startParam = other.m_startParam;
-    m_frontParam = other.m_frontParam;
-    m_font[0] = other.m_font[0];
-    m_font[1] = other.m_font[1];
-    m_drawOn[0] = other.m_drawOn[0];
-    m_drawOn[1] = other.m_drawOn[1];
-    m_runDirection = other.m_runDirection;
-    m_roiIsSet = other.m_roiIsSet;
-    return *this;
-}
-
 D1TlcData::~D1TlcData() = default;
-
-std::shared_ptr<D1TlcPlateOverlay> D1TlcData::GetPlateOverlay() const
-{
-    return m_plateList.empty() ? nullptr
-                               : std::dynamic_pointer_cast<D1TlcPlateOverlay>(m_plateList.front());
-}
 
 short D1TlcData::Apply() const
 {
@@ -136,19 +100,6 @@ int32_t D1TlcData::Check(const LPoint& point, const T_SIZE<int32_t>& size) const
     return -1;
 }
 
-int32_t D1TlcData::SelCount() const
-{
-    const auto plate = GetPlateOverlay();
-    if (!plate) return 0;
-    return (plate->IsSelected() ? 1 : 0) + plate->StartFront().SelCount();
-}
-
-void D1TlcData::SelectionAdjust()
-{
-    const auto plate = GetPlateOverlay();
-    if (plate && plate->IsSelected()) plate->StartFront().StateSet(TlcCommon::STATE_SELECTED, true);
-}
-
 uint16_t D1TlcData::SelectionState() const
 {
     const auto plate = GetPlateOverlay();
@@ -157,16 +108,6 @@ uint16_t D1TlcData::SelectionState() const
     if (const auto start = plate->Start(); start && start->IsSelected()) state |= 2;
     if (const auto front = plate->Front(); front && front->IsSelected()) state |= 4;
     return state;
-}
-
-int32_t D1TlcData::UnselectAll()
-{
-    const auto plate = GetPlateOverlay();
-    if (!plate) return 0;
-    const int32_t n = SelCount();
-    plate->StateSet(TlcCommon::STATE_SELECTED, false);
-    plate->StartFront().StateSet(TlcCommon::STATE_SELECTED, false);
-    return n;
 }
 
 uint16_t D1TlcData::PointLocation(const LPoint& point) const
@@ -185,24 +126,14 @@ DPoint D1TlcData::DPointRunDirection() const
 // ----------------------------------------------------------- D1TlcDocData
 
 D1TlcDocData::D1TlcDocData(XAppExtension* extension, short xid, XData* data)
-    : XDocData(extension, xid, data)
+    : DocDataOf(extension, xid, data)
 {
     ResetPlate(1);
-    m_font[0] = DefaultFont(100);
-    m_font[1] = DefaultFont(6);
+    m_font[0] = TlcCommon::LabelFont(100);
+    m_font[1] = TlcCommon::LabelFont(6);
     m_drawOn[0] = m_drawOn[1] = true;
     m_runDirection = 8;
     m_updateFlags = 0;
-}
-
-D1TlcDocData::~D1TlcDocData()
-{
-    // The image may outlive this part: its clients must not call it.
-    if (GrayScaleImage* image = TlcCommon::ImageOf(GetXData())) {
-        ImgOverlayManager& manager = image->GetOverlayManager();
-        manager.RemoveClient(D1TLC_TYPE_PLATE, GetOverlayPlateHandler());
-        manager.RemoveClient(D1TLC_TYPE_LINE, GetOverlaySFHandler());
-    }
 }
 
 void D1TlcDocData::Registrate(XLoadList* list, short, void*)
@@ -231,12 +162,6 @@ LaneData* D1TlcDocData::GetLaneData() const
 {
     XData* data = GetXData();
     return data ? dynamic_cast<LaneData*>(data->GetDocData(LANES_XID)) : nullptr;
-}
-
-void D1TlcDocData::TellControl()
-{
-    if (XAppExtension* extension = GetExtension())
-        (void)extension->ReceiveMessage(XID, MSG_TLC_PANELS, 0, GetXData());
 }
 
 void D1TlcDocData::UpdateChanges(uint32_t bits)
@@ -338,9 +263,7 @@ void D1TlcDocData::PrepareData(XData& data, INITDATA_ACCESS access, int readFlag
     case 1:
     case 2:
     case 6:
-        if (m_roiIsSet && m_plateParam) {
-            m_plateList.clear();
-            m_plateList.push_back(m_plateParam);
+        if (ShowStoredPlate()) {
             // The lines take the plate's transform before they are crossed
             // with the lanes: a parabola is computed in plate coordinates.
             m_plateParam->InitData(access);
@@ -375,13 +298,7 @@ void D1TlcDocData::ResetPlate(int readFlags)
     m_font[0] = extension->ReadKey(FontKey(0), m_font[0]);
     m_font[1] = extension->ReadKey(FontKey(1), m_font[1]);
     D1TlcPlateOverlay scratch(D1TLC_TYPE_PLATE);
-    if (XApp* app = XApp::Get()) {
-        const SV::String group = app->GetGroup();
-        app->SetGroup(extension->GetName());
-        scratch.ReadFromIniFile(app, extension->GetName(), SV::String("roi"));
-        app->SetGroup(group);
-    }
-    const bool inside = TlcCommon::LabelsInside(scratch);
+    const bool inside = TlcCommon::TemplateLabelsInside(*extension, scratch);
     TlcCommon::SetLabelsInside(m_plateParam->CornerLabels(), inside);
     if (m_startParam) TlcCommon::SetLabelsInside(m_startParam->CornerLabels(), inside);
     if (m_frontParam) TlcCommon::SetLabelsInside(m_frontParam->CornerLabels(), inside);

@@ -23,6 +23,7 @@
 
 #include "framework/data/x_doc_data.h"
 #include "modules/tlc-1d/d1_tlc_overlays.h"
+#include "modules/tlc-common/tlc_doc_data.h"
 #include "overlay/core/img_overlay_list.h"
 #include "platform/sv/font.h"
 #include "platform/sv/link.h"
@@ -38,7 +39,7 @@ namespace SV {
 class OutputDevice;
 }
 
-class D1TlcData
+class D1TlcData : public TlcCommon::PlateDataOf<D1TlcPlateOverlay>
 {
 public:
     // The lane-orientation codes of LineLaneRegion::Is.
@@ -58,33 +59,21 @@ public:
 
     D1TlcData();
     // Shares the other's plate and lines; the plate list stays empty.
-    D1TlcData(const D1TlcData& other);
+    D1TlcData(const D1TlcData& other) = default;
     // The settings and the shared plate and lines; edit state and plate list stay.
-    D1TlcData& operator=(const D1TlcData& other);
-    ~D1TlcData();
+    D1TlcData& operator=(const D1TlcData& other) = default;
+    ~D1TlcData() override;
 
     const SV::Font& GetFont(int output) const { return m_font[Output(output)]; }
     void SetFont(int output, const SV::Font& font) { m_font[Output(output)] = font; }
     bool GetDrawOn(int output) const { return m_drawOn[Output(output)]; }
     void SetDrawOn(int output, bool on) { m_drawOn[Output(output)] = on; }
-    bool IsActive() const { return m_active; }
-    void Activate(bool on) { m_active = on; }
-    int32_t GetEditState() const { return m_editState; }
-    void SetEditState(int32_t state) { m_editState = state; }
     bool IsStartInEdit() const { return (m_editState & EDIT_START) != 0; }
     bool IsFrontInEdit() const { return (m_editState & EDIT_FRONT) != 0; }
     bool IsPlateInEdit() const { return (m_editState & EDIT_PLATE) != 0; }
-    bool IsAnyInEdit() const { return m_editState != 0; }
     short GetRunDirection() const { return m_runDirection; }
-    short GetRoiIsSet() const { return m_roiIsSet; }
     void SetRoiIsSet(short set) { m_roiIsSet = set; }
 
-    ImgOverlayList& GetPlateList() { return m_plateList; }
-    const ImgOverlayList& GetPlateList() const { return m_plateList; }
-    bool IsPlateSet() const { return !m_plateList.empty(); }
-    // The shown plate, null when none is.
-    std::shared_ptr<D1TlcPlateOverlay> GetPlateOverlay() const;
-    const std::shared_ptr<D1TlcPlateOverlay>& GetPlateParam() const { return m_plateParam; }
     const std::shared_ptr<D1TlcLineOverlay>& GetStartParam() const { return m_startParam; }
     const std::shared_ptr<D1TlcLineOverlay>& GetFrontParam() const { return m_frontParam; }
 
@@ -93,12 +82,8 @@ public:
     // -1 without a plate; the origin line's hit code h as h << 16, else the
     // front line's as (h << 16) + 1, else -1.
     int32_t Check(const SV::T_POINT<int32_t>& point, const SV::T_SIZE<int32_t>& size) const;
-    int32_t SelCount() const;
-    // A selected plate selects its lines.
-    void SelectionAdjust();
     // Bit 1 the plate, bit 2 the origin line, bit 4 the front line selected.
     uint16_t SelectionState() const;
-    int32_t UnselectAll();
     // The point's location code against the mean of the plate's corners.
     uint16_t PointLocation(const SV::T_POINT<int32_t>& point) const;
     DPoint DPointRunDirection() const;
@@ -108,34 +93,17 @@ protected:
 
     SV::Font m_font[2];
     bool m_drawOn[2] = {true, true};
-    bool m_active = false;
-    int32_t m_editState = 0;
     short m_runDirection = 8;
-    ImgOverlayList m_plateList;
-    std::shared_ptr<D1TlcPlateOverlay> m_plateParam;
     std::shared_ptr<D1TlcLineOverlay> m_startParam;
     std::shared_ptr<D1TlcLineOverlay> m_frontParam;
-    short m_roiIsSet = 0;
 };
 
-class D1TlcDocData : public XDocData, public SV::LinkHdl, public D1TlcData, public EventHdl
+class D1TlcDocData : public TlcCommon::DocDataOf<D1TlcDocData, D1TlcData, D1TlcPlateOverlay, 122>
 {
 public:
-    static constexpr short XID = 122;
-    static constexpr short IMAGE_XID = 10;
     static constexpr short LANES_XID = 20;
 
-    enum : uint32_t
-    {
-        UPDATE_SELECTION = 0x2,
-        UPDATE_GEOMETRY = 0x4,
-        UPDATE_EDIT = 0x8,
-    };
-
     D1TlcDocData(XAppExtension* extension, short xid, XData* data);
-    D1TlcDocData(const D1TlcDocData&) = delete;
-    D1TlcDocData& operator=(const D1TlcDocData&) = delete;
-    ~D1TlcDocData() override;
 
     // --- XDocData --------------------------------------------------------
     void Registrate(XLoadList* list, short mode, void* user) override;
@@ -143,10 +111,6 @@ public:
     void ResetData() override { ResetPlate(2); }
     // Fonts, draw switches and the run direction; not the plate.
     void ImportData(const XData& other) override;
-    void* GetData() override { return static_cast<D1TlcData*>(this); }
-    bool HasData() const override { return true; }
-    XParam ReceiveMessage(short, int, XParam, XData*) override { return 0; }
-    XParam ReceiveCommand(int, XParam, XData*) override { return 0; }
 
     // --- the TLC part ------------------------------------------------------
     void UpdateChanges(uint32_t bits);
@@ -175,34 +139,32 @@ public:
     void ConfigSave(XApp* app, const SV::String& group, const SV::String& second) const;
     void ConfigLoad(XApp* app, const SV::String& group, const SV::String& second);
 
-    // --- overlay events ------------------------------------------------
-    int32_t OverlayPlateEventHandler(OverlayEvent* event);
-    int32_t OverlaySFEventHandler(OverlayEvent* event);
-    EventLink GetOverlayPlateHandler()
-    {
-        return EventLink(this, &D1TlcDocData::OverlayPlateEventHandler);
-    }
-    EventLink GetOverlaySFHandler()
-    {
-        return EventLink(this, &D1TlcDocData::OverlaySFEventHandler);
-    }
-    // The lines of the shown plate, then the plate.
-    void FillImgOverlayListFromThis(ImgOverlayList& list) const;
-
     // The evaluation's lane data (part 20), or null.
     LaneData* GetLaneData() const;
 
 private:
-    int32_t OverlayEvtSelect(OverlayEvent* event);
-    void OverlayEvtActionDone();
-    void OverlayEvtAfterSelect();
-    void OverlayPlateEvtInitEditor(OverlayEvent* event);
-    void OverlayPlateEvtDragAction(OverlayEvent* event);
+    // The overlay events (TlcCommon::OverlayEventsOf): the plate and its
+    // lines, an editor's progress and an undone or redone change report
+    // edit progress, a placed plate and a selection their geometry and
+    // selection.
+    friend class TlcCommon::OverlayEventsOf<D1TlcDocData, D1TlcPlateOverlay>;
+    friend class TlcCommon::DocDataOf<D1TlcDocData, D1TlcData, D1TlcPlateOverlay, XID>;
+    static constexpr short PLATE_TYPE = D1TLC_TYPE_PLATE;
+    static constexpr short CHILD_TYPE = D1TLC_TYPE_LINE;
+    static constexpr uint32_t PLATE_EDIT_BITS = UPDATE_EDIT;
+    static constexpr uint32_t ACCEPT_BITS = UPDATE_GEOMETRY;
+    static constexpr uint32_t CHANGE_BEGIN_BITS = UPDATE_EDIT;
+    static constexpr uint32_t CHANGE_END_BITS = UPDATE_EDIT;
+    static constexpr uint32_t SELECT_BITS = UPDATE_SELECTION;
+    static constexpr int32_t PLATE_COUNTS_RESULT = 1;
+    static constexpr bool CHILDREN_ANSWER_TRAIL = true;
+    void StorePlate(const std::shared_ptr<D1TlcPlateOverlay>& plate);
+    const SV::Font& EditorFont() const { return m_font[0]; }
+    void ListInEditor(bool found) { m_editState = found ? EDIT_PLATE : EDIT_LIST; }
+    OverlayPtr SelectedChild(const D1TlcPlateOverlay& plate) const;
+    SV::String PlateTrailMiddle() const { return SV::String(); }
     void OverlaySFEvtInitEditor(OverlayEvent* event);
     void OverlaySFEvtDragAction(OverlayEvent* event);
     // The run direction from the shown plate's lines.
     void DeriveRunDirection();
-    void TellControl();
-
-    uint32_t m_updateFlags = 0;
 };

@@ -30,65 +30,19 @@ SV::String ResString(const PanelControls& controls, uint16_t id)
 
 } // namespace
 
-// --------------------------------------------------------- RunDirectionPanel
+// ------------------------------------------------------------ run direction
 
-RunDirectionPanel::RunDirectionPanel(SV::Window* parent, XControl* control)
-    : TlcPanel(parent, SV::ResId(RID), control)
+void ShowRunDirection(const D1TlcDocData& tlc, const GrayScaleImage& image,
+                      const std::vector<SV::ListBox*>& lists)
 {
-    (void)AddText(1);
-    m_list = Controls().Add<SV::ListBox>(1);
-    Controls().EndRecord();
-    TlcCommon::FillDirections(*m_list, DIRECTION(15), true);
-    m_list->ChangeSelectHdl(LINK(this, RunDirectionPanel, SelectHdl));
+    SV::T_POINT<int32_t> v = TlcCommon::Round(tlc.DPointRunDirection());
+    ROrientationTrafo(image.GetRotOp()).Transform(v);
+    DirectionUtil::ListBoxSelectDirection(Direction(v, 1), lists.front());
 }
 
-RunDirectionPanel::~RunDirectionPanel() = default;
-
-int32_t RunDirectionPanel::SelectHdl(SV::ListBox* box)
+bool ChangeRunDirection(XData& data, const std::vector<SV::ListBox*>&, SV::ListBox& chosen)
 {
-    XData* data = GetData();
-    if (!data || !box) return 0;
-    ChangeRunDirectionCommand command(*data, int(TlcCommon::SelectedDirection(*box)));
-    if (!command.Do()) UpdatePanel();
-    return 1;
-}
-
-void RunDirectionPanel::UpdatePanel()
-{
-    const D1TlcDocData* tlc = Tlc(*this);
-    if (const GrayScaleImage* image = Image(); tlc && image) {
-        // The data's direction as the screen shows the image.
-        SV::T_POINT<int32_t> v = TlcCommon::Round(tlc->DPointRunDirection());
-        ROrientationTrafo(image->GetRotOp()).Transform(v);
-        DirectionUtil::ListBoxSelectDirection(Direction(v, 1), m_list);
-    }
-    m_list->Enable(tlc && tlc->GetRoiIsSet() == 0);
-}
-
-// ----------------------------------------------------- SampleDefinitionPanel
-
-SampleDefinitionPanel::SampleDefinitionPanel(SV::Window* parent, XControl* control)
-    : TlcSamplePanelOf(parent, SV::ResId(RID), control)
-{
-}
-
-SampleDefinitionPanel::~SampleDefinitionPanel() = default;
-
-// -------------------------------------------------------- RoiDefinitionPanel
-
-RoiDefinitionPanel::RoiDefinitionPanel(SV::Window* parent, XControl* control)
-    : TlcPlatePanelOf(parent, SV::ResId(RID), control)
-{
-}
-
-RoiDefinitionPanel::~RoiDefinitionPanel() = default;
-
-bool RoiDefinitionPanel::ApplyUnit(XLength& unit) const
-{
-    const GrayScaleImage* image = Image();
-    if (!image) return false;
-    unit = static_cast<const OutputView&>(*image).GetViewResolution();
-    return true;
+    return !ChangeRunDirectionCommand(data, int(TlcCommon::SelectedDirection(chosen))).Do();
 }
 
 // ----------------------------------------------------------- StartFrontPanel
@@ -114,7 +68,7 @@ StartFrontPanel::~StartFrontPanel() = default;
 
 void StartFrontPanel::UpdatePanel()
 {
-    const D1TlcDocData* tlc = Tlc(*this);
+    const D1TlcDocData* tlc = TlcDataOf<D1TlcDocData>(*this);
     if (!tlc || !Image()) {
         Refresh(nullptr, nullptr, 0, false);
         return;
@@ -174,7 +128,7 @@ int32_t StartFrontPanel::ApplyHdl(SV::PushButton*)
 int32_t StartFrontPanel::ModelHdl(SV::ListBox* box)
 {
     XData* data = GetData();
-    D1TlcDocData* tlc = Tlc(*this);
+    D1TlcDocData* tlc = TlcDataOf<D1TlcDocData>(*this);
     if (!data || !tlc || !box) return 0;
     const SV::String text = box->GetSelectEntry();
     unsigned short type = LANE_LINETYPE_POLYLINE;

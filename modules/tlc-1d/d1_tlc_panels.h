@@ -12,56 +12,25 @@
 class D1TlcLineOverlay;
 class D1TlcPlateOverlay;
 
-// The panels' access to the evaluation's TLC data.
-class D1TlcPanelData
-{
-protected:
-    static D1TlcDocData* Tlc(const CtlPanelWindow& panel) { return TlcDataOf<D1TlcDocData>(panel); }
-};
+// A failed command or an unknown item refreshes the panel.
+using SampleDefinitionPanel =
+    TlcSamplePanelOf<D1TlcDocData, CreateRoiCommand, DeleteRoiCommand, true, 259>;
+// An applied change reads the lengths in the image's unit at the moment of
+// the click.
+using RoiDefinitionPanel = TlcPlatePanelOf<D1TlcDocData, ChangeRoiCommand, true, 258>;
 
-class RunDirectionPanel : public TlcPanel, private D1TlcPanelData
-{
-public:
-    static constexpr unsigned short RID = 256;
-
-    RunDirectionPanel(SV::Window* parent, XControl* control);
-    ~RunDirectionPanel() override;
-
-    void UpdatePanel() override;
-    int32_t SelectHdl(SV::ListBox* box);
-
-    SV::ListBox* GetList() const { return m_list; }
-
-private:
-    SV::ListBox* m_list = nullptr;
-};
-
-class SampleDefinitionPanel
-    : public TlcSamplePanelOf<D1TlcDocData, CreateRoiCommand, DeleteRoiCommand, true>
-{
-public:
-    static constexpr unsigned short RID = 259;
-
-    SampleDefinitionPanel(SV::Window* parent, XControl* control);
-    ~SampleDefinitionPanel() override;
-};
-
-class RoiDefinitionPanel : public TlcPlatePanelOf<D1TlcDocData, ChangeRoiCommand>
-{
-public:
-    static constexpr unsigned short RID = 258;
-
-    RoiDefinitionPanel(SV::Window* parent, XControl* control);
-    ~RoiDefinitionPanel() override;
-
-protected:
-    // The image's unit at the moment of the click; nothing without image.
-    bool ApplyUnit(XLength& unit) const override;
-};
+// The list selects the direction of the plate's lines as the screen shows
+// the image.
+void ShowRunDirection(const D1TlcDocData& tlc, const GrayScaleImage& image,
+                      const std::vector<SV::ListBox*>& lists);
+// The chosen direction's command; a failed one refreshes the panel.
+bool ChangeRunDirection(XData& data, const std::vector<SV::ListBox*>& lists, SV::ListBox& chosen);
+using RunDirectionPanel =
+    TlcRunDirectionPanelOf<D1TlcDocData, 256, 1, ShowRunDirection, ChangeRunDirection>;
 
 // The origin or front line: the signed distances of its end nodes from
 // the corners A and B, and its line model.
-class StartFrontPanel : public TlcPanel, protected D1TlcPanelData
+class StartFrontPanel : public TlcPanel
 {
 public:
     static constexpr unsigned short RID = 257;

@@ -28,46 +28,17 @@ bool ChangeRunDirectionCommand::DoAction()
 
 bool CreateRoiCommand::DoAction()
 {
-    D2TlcDocData* tlc = GetD2TlcData(GetData());
-    if (!tlc || tlc->GetRoiIsSet()) return false;
-    CreateOverlayCommand create(GetData(), OverlayPtr(), tlc->GetPlateParam(),
-                                tlc->GetOverlayPlateHandler());
-    if (!create.Do()) return false;
-    tlc->UpdateChanges(D2TlcDocData::UPDATE_GEOMETRY);
-    return true;
+    return TlcCommon::CreatePlate(GetData(), GetD2TlcData(GetData()));
 }
 
 bool DeleteRoiCommand::DoAction()
 {
-    D2TlcDocData* tlc = GetD2TlcData(GetData());
-    if (!tlc || !tlc->GetRoiIsSet()) return false;
-    DeleteOverlayCommand remove(GetData(), tlc->GetPlateOverlay(), OverlayPtr(),
-                                tlc->GetOverlayPlateHandler(), 0);
-    if (!remove.Do()) return false;
-    tlc->UpdateChanges(D2TlcDocData::UPDATE_GEOMETRY);
-    return true;
+    return TlcCommon::DeletePlate(GetData(), GetD2TlcData(GetData()));
 }
 
 bool ChangeRoiCommand::DoAction()
 {
-    D2TlcDocData* tlc = GetD2TlcData(GetData());
-    if (!tlc) return false;
-    const std::shared_ptr<D2TlcPlateOverlay>& plate = tlc->GetPlateParam();
-    if (tlc->IsPlateInEdit() || !tlc->IsPlateSet()) {
-        if (plate) {
-            TlcCommon::ChangePlate(*plate, m_request);
-            if (tlc->IsPlateInEdit()) GetData().InvalidateWindow(D2TlcDocData::IMAGE_XID);
-        }
-        return true;
-    }
-    if (tlc->GetEditState() != 0 || !plate) return false;
-    auto copy = std::dynamic_pointer_cast<D2TlcPlateOverlay>(plate->clone(true));
-    if (!copy) return false;
-    TlcCommon::ChangePlate(*copy, m_request);
-    ChangeOverlayCommand change(GetData(), plate, copy, tlc->GetOverlayPlateHandler());
-    if (!change.Do()) return false;
-    tlc->UpdateChanges(D2TlcDocData::UPDATE_GEOMETRY);
-    return true;
+    return TlcCommon::ChangePlateBy(GetData(), GetD2TlcData(GetData()), m_request);
 }
 
 void ChangeStartFrontCommand::ChangeStartFront(D2TlcStartFrontOverlay& sf) const
@@ -84,21 +55,8 @@ bool ChangeStartFrontCommand::DoAction()
 {
     D2TlcDocData* tlc = GetD2TlcData(GetData());
     if (!tlc) return false;
-    const std::shared_ptr<D2TlcStartFrontOverlay>& sf = tlc->GetStartFrontParam();
-    if (tlc->IsStartFrontInEdit() || !tlc->IsPlateSet()) {
-        if (tlc->GetPlateParam() && sf) {
-            ChangeStartFront(*sf);
-            GetData().InvalidateWindow(D2TlcDocData::IMAGE_XID);
-        }
-        tlc->UpdateChanges(D2TlcDocData::UPDATE_START_FRONT_EDIT);
-        return true;
-    }
-    if (tlc->GetEditState() != 0 || !sf) return false;
-    auto copy = std::dynamic_pointer_cast<D2TlcStartFrontOverlay>(sf->clone(true));
-    if (!copy) return false;
-    ChangeStartFront(*copy);
-    ChangeOverlayCommand change(GetData(), sf, copy, tlc->GetOverlaySFHandler());
-    if (!change.Do()) return false;
-    tlc->UpdateChanges(D2TlcDocData::UPDATE_START_FRONT_EDIT);
-    return true;
+    return TlcCommon::ChangeChildBy(
+        GetData(), *tlc, tlc->GetStartFrontParam(), tlc->IsStartFrontInEdit(),
+        [this](D2TlcStartFrontOverlay& sf) { ChangeStartFront(sf); },
+        D2TlcDocData::UPDATE_START_FRONT_EDIT);
 }

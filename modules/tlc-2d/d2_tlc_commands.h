@@ -12,7 +12,7 @@
 // so that the lengths applied in the panel are the ones it shows again.
 
 #include "framework/data/x_command.h"
-#include "modules/tlc-common/tlc_common.h"
+#include "modules/tlc-common/tlc_commands.h"
 
 class D2TlcDocData;
 class D2TlcStartFrontOverlay;
@@ -36,37 +36,6 @@ public:
 private:
     int m_direction1;
     int m_direction2;
-};
-
-class CreateRoiCommand : public XCommand
-{
-public:
-    explicit CreateRoiCommand(XData& data) : XCommand(data) {}
-    XCommand* clone() const override { return new CreateRoiCommand(*this); }
-    bool DoAction() override;
-};
-
-class DeleteRoiCommand : public XCommand
-{
-public:
-    explicit DeleteRoiCommand(XData& data) : XCommand(data) {}
-    XCommand* clone() const override { return new DeleteRoiCommand(*this); }
-    bool DoAction() override;
-};
-
-class ChangeRoiCommand : public XCommand
-{
-public:
-    ChangeRoiCommand(XData& data, double posX, double posY, double sideLength1, double sideLength2,
-                     double angle)
-        : XCommand(data), m_request{posX, posY, sideLength1, sideLength2, angle}
-    {
-    }
-    XCommand* clone() const override { return new ChangeRoiCommand(*this); }
-    bool DoAction() override;
-
-private:
-    TlcCommon::PlateRequest m_request;
 };
 
 class ChangeStartFrontCommand : public XCommand

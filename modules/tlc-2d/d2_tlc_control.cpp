@@ -8,9 +8,9 @@
 #include "modules/tlc-2d/d2_tlc_doc_data.h"
 #include "modules/tlc-2d/d2_tlc_overlay_setup.h"
 #include "modules/tlc-2d/d2_tlc_panels.h"
-#include "platform/sv/resource.h"
 #include "modules/tlc-common/tlc_common.h"
 #include "modules/tlc-common/tlc_control.h"
+#include "platform/sv/resource.h"
 
 namespace {
 
@@ -28,50 +28,9 @@ enum : int
 } // namespace
 
 D2TlcControl::D2TlcControl(const DynamicLibrary& library, const char* moduleFile, const char* name)
-    : XControl(library, moduleFile, name, 1)
+    : TlcControlOf(library, moduleFile, name, 1, true,
+                   {uint16_t(D2TLC_TYPE_START_FRONT), uint16_t(D2TLC_TYPE_PLATE)}, false)
 {
-    SetFlags(FLAG_DEACTIVATE_ON_CHANGE, true);
-}
-
-D2TlcControl::~D2TlcControl() = default;
-
-D2TlcDocData* D2TlcControl::GetTlcData(const XData* data)
-{
-    return TlcCommon::TlcDataOf<D2TlcDocData>(data);
-}
-
-XDocData* D2TlcControl::NewDocData(short xid, XData* data)
-{
-    return new D2TlcDocData(this, xid, data);
-}
-
-void D2TlcControl::InitData(XData& data, INITDATA_ACCESS access)
-{
-    if (!GetTlcData(&data)) data.AddDocData(new D2TlcDocData(this, XID, &data));
-    if (D2TlcDocData* tlc = GetTlcData(&data))
-        TlcCommon::InitData(*this, *tlc, data, access, D2TLC_TYPE_PLATE, D2TLC_TYPE_START_FRONT);
-}
-
-void D2TlcControl::LoadConfig(XData& data, short xid)
-{
-    TlcCommon::LoadConfig<D2TlcDocData>(*this, data, xid);
-}
-
-void D2TlcControl::SaveConfig(const XData& data, short xid)
-{
-    TlcCommon::SaveConfig<D2TlcDocData>(*this, data, xid);
-}
-
-void D2TlcControl::PaintOverlays(short kind, XOutput& output, XData& data)
-{
-    D2TlcDocData* tlc = GetTlcData(&data);
-    if (tlc && kind == IMAGE_XID && output.GetOutputDevice()) tlc->DrawImageOverlays(output);
-}
-
-void D2TlcControl::PrintOverlays(short kind, XPrinter& printer, XData& data)
-{
-    D2TlcDocData* tlc = GetTlcData(&data);
-    if (tlc && kind == IMAGE_XID) tlc->DrawImageOverlays(printer);
 }
 
 DlgPanelWindow* D2TlcControl::CreatePanelWindow(SV::Window* parent, short window,
@@ -81,43 +40,11 @@ DlgPanelWindow* D2TlcControl::CreatePanelWindow(SV::Window* parent, short window
     return new D2TlcOverlaySetup(parent, SV::ResId(D2TlcOverlaySetup::RID), 0);
 }
 
-void D2TlcControl::CreateControl()
+std::vector<CtlPanelWindow*> D2TlcControl::MakePanels(SV::Window* window)
 {
-    SV::ResMgr* previous = SetResManager();
-    AddSeparator(nullptr);
-    SV::Window* window = GetWindow();
-    AppendCtlPanel(new RunDirectionPanel(window, this));
-    AddSeparator(GetPanelList().GetPanel(0));
-    AppendCtlPanel(new D2SampleDefinitionPanel(window, this));
-    AddSeparator(GetPanelList().GetPanel(1));
-    AppendCtlPanel(roiPanel = new D2RoiPanel(window, this));
-    AddSeparator(roiPanel);
-    // No separator after the last panel.
-    AppendCtlPanel(startFrontPanel = new D2StartFrontPanel(window, this));
-    SV::Resource::SetResManager(previous);
-}
-
-void D2TlcControl::CtlLoadConfig(XData& data)
-{
-    TlcCommon::CtlLoadConfig<D2TlcDocData>(*this, data);
-}
-
-void D2TlcControl::CtlSaveConfig(const XData& data)
-{
-    TlcCommon::CtlSaveConfig<D2TlcDocData>(*this, data);
-}
-
-void D2TlcControl::ActivateControl(XDocWin* window, bool activate)
-{
-    XControl::ActivateControl(window, activate);
-    if (!window || window->XId() != IMAGE_XID) return;
-    XData* data = window->GetXData();
-    TlcCommon::ActivateOverlayTypes(
-        data, activate, {uint16_t(D2TLC_TYPE_START_FRONT), uint16_t(D2TLC_TYPE_PLATE)});
-    if (D2TlcDocData* tlc = GetTlcData(data)) {
-        TlcCommon::SetPlateActive(*tlc, activate);
-        if (!activate) (void)tlc->UnselectAll();
-    }
+    return {new RunDirectionPanel(window, this), new D2SampleDefinitionPanel(window, this),
+            roiPanel = new D2RoiPanel(window, this),
+            startFrontPanel = new D2StartFrontPanel(window, this)};
 }
 
 bool D2TlcControl::CmdRecalculate(XParam, XData* data)

@@ -28,16 +28,6 @@ enum : int
     TAG_2D_ROI_SET = 80,
 };
 
-constexpr int MSG_2D_PANELS = 2001;
-
-SV::Font DefaultFont2D()
-{
-    SV::Font font(SV::FAMILY_SWISS, T_SIZE<short>(0, 100));
-    font.ChangeTransparent(true);
-    font.ChangeWeight(SV::WEIGHT_LIGHT);
-    return font;
-}
-
 struct Corners
 {
     DPoint tl, tr, bl;
@@ -77,28 +67,10 @@ void SetPlateEdgeLengths(D2TlcPlateOverlay* plate, double a, double b)
 // -------------------------------------------------------------- D2TlcData
 
 D2TlcData::D2TlcData()
-    : m_font(DefaultFont2D()), m_plateParam(std::make_shared<D2TlcPlateOverlay>(D2TLC_TYPE_PLATE))
+    : PlateDataOf(std::make_shared<D2TlcPlateOverlay>(D2TLC_TYPE_PLATE)),
+      m_font(TlcCommon::LabelFont(100))
 {
     m_startFrontParam = m_plateParam->SF();
-}
-
-D2TlcData::D2TlcData(const D2TlcData& other)
-{
-    *this = other;
-}
-
-D2TlcData& D2TlcData::operator=(const D2TlcData& other)
-{
-    if (&other == this) return *this;
-    m_active = other.m_active;
-    m_plateParam = other.m_plateParam;
-    m_startFrontParam = other.m_startFrontParam;
-    m_font = other.m_font;
-    m_drawOn = other.m_drawOn;
-    m_runDirection1 = other.m_runDirection1;
-    m_runDirection2 = other.m_runDirection2;
-    m_roiIsSet = other.m_roiIsSet;
-    return *this;
 }
 
 D2TlcData::~D2TlcData() = default;
@@ -107,25 +79,6 @@ void D2TlcData::SetRoiIsSet(bool flag)
 {
     m_roiIsSet = flag ? 1 : 0;
     if (const auto plate = GetPlateOverlay()) plate->StateSet(TlcCommon::STATE_ACTIVE, flag);
-}
-
-std::shared_ptr<D2TlcPlateOverlay> D2TlcData::GetPlateOverlay() const
-{
-    return m_plateList.empty() ? nullptr
-                               : std::dynamic_pointer_cast<D2TlcPlateOverlay>(m_plateList.front());
-}
-
-int32_t D2TlcData::SelCount() const
-{
-    const auto plate = GetPlateOverlay();
-    if (!plate) return 0;
-    return (plate->IsSelected() ? 1 : 0) + plate->StartFront().SelCount();
-}
-
-void D2TlcData::SelectionAdjust()
-{
-    const auto plate = GetPlateOverlay();
-    if (plate && plate->IsSelected()) plate->StartFront().StateSet(TlcCommon::STATE_SELECTED, true);
 }
 
 uint16_t D2TlcData::SelectionState() const
@@ -138,36 +91,17 @@ uint16_t D2TlcData::SelectionState() const
     return state;
 }
 
-int32_t D2TlcData::UnselectAll()
-{
-    const auto plate = GetPlateOverlay();
-    if (!plate) return 0;
-    const int32_t n = SelCount();
-    plate->StateSet(TlcCommon::STATE_SELECTED, false);
-    plate->StartFront().StateSet(TlcCommon::STATE_SELECTED, false);
-    return n;
-}
-
 // ----------------------------------------------------------- D2TlcDocData
 
 D2TlcDocData::D2TlcDocData(XAppExtension* extension, short xid, XData* data)
-    : XDocData(extension, xid, data)
+    : DocDataOf(extension, xid, data)
 {
     ResetData();
-    m_font = DefaultFont2D();
+    m_font = TlcCommon::LabelFont(100);
     m_drawOn = true;
     m_runDirection1 = 8;
     m_runDirection2 = 1;
     m_updateFlags = 0;
-}
-
-D2TlcDocData::~D2TlcDocData()
-{
-    if (GrayScaleImage* image = TlcCommon::ImageOf(GetXData())) {
-        ImgOverlayManager& manager = image->GetOverlayManager();
-        manager.RemoveClient(D2TLC_TYPE_PLATE, GetOverlayPlateHandler());
-        manager.RemoveClient(D2TLC_TYPE_START_FRONT, GetOverlaySFHandler());
-    }
 }
 
 void D2TlcDocData::Registrate(XLoadList* list, short, void*)
@@ -190,13 +124,7 @@ void D2TlcDocData::ResetData()
     if (!extension) return;
     m_font = extension->ReadKey(SV::String("font.0"), m_font);
     D2TlcPlateOverlay scratch(D2TLC_TYPE_PLATE);
-    if (XApp* app = XApp::Get()) {
-        const SV::String group = app->GetGroup();
-        app->SetGroup(extension->GetName());
-        scratch.ReadFromIniFile(app, extension->GetName(), SV::String("roi"));
-        app->SetGroup(group);
-    }
-    const bool inside = TlcCommon::LabelsInside(scratch);
+    const bool inside = TlcCommon::TemplateLabelsInside(*extension, scratch);
     TlcCommon::SetLabelsInside(m_plateParam->CornerLabels(), inside);
     if (m_startFrontParam)
         m_startFrontParam->SetLabelPosition(inside ? TlcCommon::LABELS_INSIDE
@@ -221,10 +149,7 @@ void D2TlcDocData::InitData(XData& data, INITDATA_ACCESS access)
     case 1:
     case 2:
     case 6:
-        if (m_roiIsSet && m_plateParam) {
-            m_plateList.clear();
-            m_plateList.push_back(m_plateParam);
-        }
+        (void)ShowStoredPlate();
         if (m_plateParam) {
             m_plateParam->InitData(access);
             m_plateParam->SetLabelFont(m_font);
@@ -260,12 +185,6 @@ RegionList* D2TlcDocData::GetRegionList() const
                : nullptr;
 }
 
-void D2TlcDocData::TellControl()
-{
-    if (XAppExtension* extension = GetExtension())
-        (void)extension->ReceiveMessage(XID, MSG_2D_PANELS, 0, GetXData());
-}
-
 void D2TlcDocData::UpdateChanges(uint32_t bits)
 {
     m_updateFlags |= bits;
@@ -277,7 +196,8 @@ void D2TlcDocData::UpdateChanges(uint32_t bits)
         SetDirty();
         (void)Recalculate();
         if (XData* data = GetXData()) {
-            if (XApp* app = data->GetApp()) (void)app->MsgToAll(XID, MSG_2D_PANELS, 0, data);
+            if (XApp* app = data->GetApp())
+                (void)app->MsgToAll(XID, TlcCommon::MSG_PANELS, 0, data);
             data->InvalidateAll();
         }
     }

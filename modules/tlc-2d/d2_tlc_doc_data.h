@@ -19,6 +19,7 @@
 
 #include "framework/data/x_doc_data.h"
 #include "modules/tlc-2d/d2_tlc_overlays.h"
+#include "modules/tlc-common/tlc_doc_data.h"
 #include "overlay/core/img_overlay_list.h"
 #include "platform/sv/font.h"
 #include "platform/sv/link.h"
@@ -27,16 +28,7 @@
 
 class RegionList;
 
-// The image-to-Rf transform's inverse: the unit square of (Rf1, Rf2) onto
-// the rectangle, Rf (0, 0) where both runs start. A pair of directions
-// that is not perpendicular gives the identity.
-void UnitSquareToRect(LinXForm& result, short direction1, short direction2, double x0, double y0,
-                      double x1, double y1);
-// The plate's sides T(0, 0) -> T(0, 1) and T(0, 0) -> T(1, 0) get the
-// lengths a and b (a side of 1e-100 or less keeps its far corner).
-void SetPlateEdgeLengths(D2TlcPlateOverlay* plate, double a, double b);
-
-class D2TlcData
+class D2TlcData : public TlcCommon::PlateDataOf<D2TlcPlateOverlay>
 {
 public:
     enum : int32_t
@@ -47,72 +39,51 @@ public:
     };
 
     D2TlcData();
-    D2TlcData(const D2TlcData& other);
-    D2TlcData& operator=(const D2TlcData& other);
-    virtual ~D2TlcData();
+    // Shares the other's plate and rectangle; the plate list stays empty.
+    D2TlcData(const D2TlcData& other) = default;
+    // The settings and the shared plate and rectangle; edit state and plate
+    // list stay.
+    D2TlcData& operator=(const D2TlcData& other) = default;
+    ~D2TlcData() override;
 
     const SV::Font& GetFont() const { return m_font; }
     void SetFont(const SV::Font& font) { m_font = font; }
     bool GetDrawOn() const { return m_drawOn; }
     void SetDrawOn(bool on) { m_drawOn = on; }
-    bool IsActive() const { return m_active; }
-    void Activate(bool on) { m_active = on; }
-    int32_t GetEditState() const { return m_editState; }
-    void SetEditState(int32_t state) { m_editState = state; }
     bool IsStartFrontInEdit() const { return (m_editState & EDIT_START_FRONT) != 0; }
     bool IsPlateInEdit() const { return (m_editState & EDIT_PLATE) != 0; }
-    bool IsAnyInEdit() const { return m_editState != 0; }
-    short GetRoiIsSet() const { return m_roiIsSet; }
     // A shown plate is active exactly while the flag is set.
     void SetRoiIsSet(bool flag);
 
-    ImgOverlayList& GetPlateList() { return m_plateList; }
-    const ImgOverlayList& GetPlateList() const { return m_plateList; }
-    bool IsPlateSet() const { return !m_plateList.empty(); }
-    std::shared_ptr<D2TlcPlateOverlay> GetPlateOverlay() const;
-    const std::shared_ptr<D2TlcPlateOverlay>& GetPlateParam() const { return m_plateParam; }
     const std::shared_ptr<D2TlcStartFrontOverlay>& GetStartFrontParam() const
     {
         return m_startFrontParam;
     }
 
-    int32_t SelCount() const;
-    void SelectionAdjust();
     // Bit 1 the plate, bit 2 the start/front rectangle selected.
     uint16_t SelectionState() const;
-    int32_t UnselectAll();
 
 protected:
     SV::Font m_font;
     bool m_drawOn = true;
-    bool m_active = false;
     short m_runDirection1 = 8;
     short m_runDirection2 = 1;
-    int32_t m_editState = 0;
-    ImgOverlayList m_plateList;
-    std::shared_ptr<D2TlcPlateOverlay> m_plateParam;
     std::shared_ptr<D2TlcStartFrontOverlay> m_startFrontParam;
-    short m_roiIsSet = 0;
 };
 
-class D2TlcDocData : public XDocData, public D2TlcData, public SV::LinkHdl, public EventHdl
+// The image-to-Rf transform's inverse: the unit square of (Rf1, Rf2) onto
+// the rectangle, Rf (0, 0) where both runs start. A pair of directions
+// that is not perpendicular gives the identity.
+void UnitSquareToRect(LinXForm& result, short direction1, short direction2, double x0, double y0,
+                      double x1, double y1);
+// The plate's sides T(0, 0) -> T(0, 1) and T(0, 0) -> T(1, 0) get the
+// lengths a and b (a side of 1e-100 or less keeps its far corner).
+void SetPlateEdgeLengths(D2TlcPlateOverlay* plate, double a, double b);
+
+class D2TlcDocData : public TlcCommon::DocDataOf<D2TlcDocData, D2TlcData, D2TlcPlateOverlay, 142>
 {
 public:
-    static constexpr short XID = 142;
-    static constexpr short IMAGE_XID = 10;
-    static constexpr short REGIONS_XID = 40;
-
-    enum : uint32_t
-    {
-        UPDATE_GEOMETRY = 0x4,
-        UPDATE_PLATE_EDIT = 0x8,
-        UPDATE_START_FRONT_EDIT = 0x10,
-    };
-
     D2TlcDocData(XAppExtension* extension, short xid, XData* data);
-    D2TlcDocData(const D2TlcDocData&) = delete;
-    D2TlcDocData& operator=(const D2TlcDocData&) = delete;
-    ~D2TlcDocData() override;
 
     // --- XDocData --------------------------------------------------------
     void Registrate(XLoadList* list, short mode, void* user) override;
@@ -120,10 +91,6 @@ public:
     // A new template plate.
     void ResetData() override;
     void ImportData(const XData& other) override;
-    void* GetData() override { return static_cast<D2TlcData*>(this); }
-    bool HasData() const override { return true; }
-    XParam ReceiveMessage(short, int, XParam, XData*) override { return 0; }
-    XParam ReceiveCommand(int, XParam, XData*) override { return 0; }
 
     // --- the TLC part ------------------------------------------------------
     void UpdateChanges(uint32_t bits);
@@ -139,32 +106,32 @@ public:
     // Every region's Rf point; the number of regions.
     int Recalculate(RegionList& regions);
 
-    // --- overlay events ------------------------------------------------
-    int32_t OverlayPlateEventHandler(OverlayEvent* event);
-    int32_t OverlaySFEventHandler(OverlayEvent* event);
-    EventLink GetOverlayPlateHandler()
-    {
-        return EventLink(this, &D2TlcDocData::OverlayPlateEventHandler);
-    }
-    EventLink GetOverlaySFHandler()
-    {
-        return EventLink(this, &D2TlcDocData::OverlaySFEventHandler);
-    }
-    // The plate's start/front list, then the plate.
-    void FillImgOverlayListFromThis(ImgOverlayList& list) const;
-
     // The evaluation's region list (part 40), or null.
+    static constexpr short REGIONS_XID = 40;
     RegionList* GetRegionList() const;
 
 private:
-    int32_t OverlayEvtSelect(OverlayEvent* event);
-    void OverlayEvtActionDone();
-    void OverlayEvtAfterSelect();
-    void OverlayPlateEvtInitEditor(OverlayEvent* event);
-    void OverlayPlateEvtDragAction(OverlayEvent* event);
+    // The overlay events (TlcCommon::OverlayEventsOf): an editor's progress
+    // on the plate reports plate edit progress; a selection and an undone
+    // or redone change report geometry; a placed plate waits for the
+    // editor's end.
+    friend class TlcCommon::OverlayEventsOf<D2TlcDocData, D2TlcPlateOverlay>;
+    friend class TlcCommon::DocDataOf<D2TlcDocData, D2TlcData, D2TlcPlateOverlay, XID>;
+    static constexpr short PLATE_TYPE = D2TLC_TYPE_PLATE;
+    static constexpr short CHILD_TYPE = D2TLC_TYPE_START_FRONT;
+    static constexpr uint32_t PLATE_EDIT_BITS = UPDATE_PLATE_EDIT;
+    static constexpr uint32_t ACCEPT_BITS = 0;
+    static constexpr uint32_t CHANGE_BEGIN_BITS = 0;
+    static constexpr uint32_t CHANGE_END_BITS = UPDATE_GEOMETRY;
+    static constexpr uint32_t SELECT_BITS = UPDATE_GEOMETRY;
+    static constexpr int32_t PLATE_COUNTS_RESULT = 0;
+    static constexpr bool CHILDREN_ANSWER_TRAIL = false;
+    void StorePlate(const std::shared_ptr<D2TlcPlateOverlay>& plate);
+    const SV::Font& EditorFont() const { return m_font; }
+    void ListInEditor(bool found);
+    OverlayPtr SelectedChild(const D2TlcPlateOverlay& plate) const;
+    // The start/front rectangle's description between quotes.
+    SV::String PlateTrailMiddle() const;
     void OverlaySFEvtInitEditor(OverlayEvent* event);
     void OverlaySFEvtDragAction(OverlayEvent* event);
-    void TellControl();
-
-    uint32_t m_updateFlags = 0;
 };

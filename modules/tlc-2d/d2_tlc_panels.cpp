@@ -11,75 +11,28 @@
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 
-// --------------------------------------------------------- RunDirectionPanel
+// ----------------------------------------------------------- run directions
 
-RunDirectionPanel::RunDirectionPanel(SV::Window* parent, XControl* control)
-    : TlcPanel(parent, SV::ResId(RID), control)
+void ShowRunDirections(const D2TlcDocData& tlc, const GrayScaleImage& image,
+                       const std::vector<SV::ListBox*>& lists)
 {
-    (void)AddText(1);
-    (void)AddText(2);
-    m_first = Controls().Add<SV::ListBox>(1);
-    m_second = Controls().Add<SV::ListBox>(2);
-    Controls().EndRecord();
-    TlcCommon::FillDirections(*m_first, DIRECTION(15), true);
-    TlcCommon::FillDirections(*m_second, DIRECTION(15), false);
-    m_first->ChangeSelectHdl(LINK(this, RunDirectionPanel, SelectHdl));
-    m_second->ChangeSelectHdl(LINK(this, RunDirectionPanel, SelectHdl));
+    DIRECTION d1 = 0, d2 = 0;
+    tlc.RunDirectionGet(d1, d2);
+    const DDirection first{TlcCommon::ShownDirection(d1, image.GetRotOp())};
+    DirectionUtil::ListBoxSelectDirection(DIRECTION(first), lists[0]);
+    // The second run crosses the first: only the other axis is offered.
+    lists[1]->Clear();
+    TlcCommon::FillDirections(*lists[1], DIRECTION(first.Is(3) ? 12 : 3), false);
+    DirectionUtil::ListBoxSelectDirection(TlcCommon::ShownDirection(d2, image.GetRotOp()),
+                                          lists[1]);
 }
 
-RunDirectionPanel::~RunDirectionPanel() = default;
-
-int32_t RunDirectionPanel::SelectHdl(SV::ListBox*)
+bool ChangeRunDirections(XData& data, const std::vector<SV::ListBox*>& lists, SV::ListBox&)
 {
-    XData* data = GetData();
-    if (!data) return 0;
-    ChangeRunDirectionCommand command(*data, int(TlcCommon::SelectedDirection(*m_first)),
-                                      int(TlcCommon::SelectedDirection(*m_second)));
+    ChangeRunDirectionCommand command(data, int(TlcCommon::SelectedDirection(*lists[0])),
+                                      int(TlcCommon::SelectedDirection(*lists[1])));
     (void)command.Do();
-    return 1;
-}
-
-void RunDirectionPanel::UpdatePanel()
-{
-    const D2TlcDocData* tlc = Tlc(*this);
-    if (const GrayScaleImage* image = Image(); tlc && image) {
-        DIRECTION d1 = 0, d2 = 0;
-        tlc->RunDirectionGet(d1, d2);
-        const DDirection first{TlcCommon::ShownDirection(d1, image->GetRotOp())};
-        DirectionUtil::ListBoxSelectDirection(DIRECTION(first), m_first);
-        // The second run crosses the first: only the other axis is offered.
-        m_second->Clear();
-        TlcCommon::FillDirections(*m_second, DIRECTION(first.Is(3) ? 12 : 3), false);
-        DirectionUtil::ListBoxSelectDirection(TlcCommon::ShownDirection(d2, image->GetRotOp()),
-                                              m_second);
-    }
-    const bool on = tlc && tlc->GetRoiIsSet() == 0;
-    m_first->Enable(on);
-    m_second->Enable(on);
-}
-
-// --------------------------------------------------- D2SampleDefinitionPanel
-
-D2SampleDefinitionPanel::D2SampleDefinitionPanel(SV::Window* parent, XControl* control)
-    : TlcSamplePanelOf(parent, SV::ResId(RID), control)
-{
-}
-
-D2SampleDefinitionPanel::~D2SampleDefinitionPanel() = default;
-
-// ---------------------------------------------------------------- D2RoiPanel
-
-D2RoiPanel::D2RoiPanel(SV::Window* parent, XControl* control)
-    : TlcPlatePanelOf(parent, SV::ResId(RID), control)
-{
-}
-
-D2RoiPanel::~D2RoiPanel() = default;
-
-bool D2RoiPanel::ApplyUnit(XLength& unit) const
-{
-    unit = m_unit;
-    return true;
+    return false;
 }
 
 // --------------------------------------------------------- D2StartFrontPanel
@@ -103,7 +56,7 @@ D2StartFrontPanel::~D2StartFrontPanel() = default;
 void D2StartFrontPanel::UpdatePanel()
 {
     if (m_apply) m_apply->Disable();
-    const D2TlcDocData* tlc = Tlc(*this);
+    const D2TlcDocData* tlc = TlcDataOf<D2TlcDocData>(*this);
     if (!tlc) {
         EnableFields(false, true);
         return;

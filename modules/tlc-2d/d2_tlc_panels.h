@@ -9,60 +9,24 @@
 #include "modules/tlc-2d/d2_tlc_doc_data.h"
 #include "modules/tlc-common/tlc_panels.h"
 
-
-class D2TlcPanelData
-{
-protected:
-    static D2TlcDocData* Tlc(const CtlPanelWindow& panel) { return TlcDataOf<D2TlcDocData>(panel); }
-};
-
 // "1st Run Direction" with all four directions; "2nd Run Direction" with
-// the two of the other axis.
-class RunDirectionPanel : public TlcPanel, private D2TlcPanelData
-{
-public:
-    static constexpr unsigned short RID = 258;
+// the two of the other axis, shown as the screen shows the image.
+void ShowRunDirections(const D2TlcDocData& tlc, const GrayScaleImage& image,
+                       const std::vector<SV::ListBox*>& lists);
+// The command with both lists' directions; never a refresh.
+bool ChangeRunDirections(XData& data, const std::vector<SV::ListBox*>& lists, SV::ListBox& chosen);
+using RunDirectionPanel =
+    TlcRunDirectionPanelOf<D2TlcDocData, 258, 2, ShowRunDirections, ChangeRunDirections>;
 
-    RunDirectionPanel(SV::Window* parent, XControl* control);
-    ~RunDirectionPanel() override;
-
-    void UpdatePanel() override;
-    int32_t SelectHdl(SV::ListBox* box);
-
-    SV::ListBox* GetFirst() const { return m_first; }
-    SV::ListBox* GetSecond() const { return m_second; }
-
-private:
-    SV::ListBox* m_first = nullptr;
-    SV::ListBox* m_second = nullptr;
-};
-
-class D2SampleDefinitionPanel
-    : public TlcSamplePanelOf<D2TlcDocData, CreateRoiCommand, DeleteRoiCommand, false>
-{
-public:
-    static constexpr unsigned short RID = 303;
-
-    D2SampleDefinitionPanel(SV::Window* parent, XControl* control);
-    ~D2SampleDefinitionPanel() override;
-};
-
-class D2RoiPanel : public TlcPlatePanelOf<D2TlcDocData, ChangeRoiCommand>
-{
-public:
-    static constexpr unsigned short RID = 256;
-
-    D2RoiPanel(SV::Window* parent, XControl* control);
-    ~D2RoiPanel() override;
-
-protected:
-    // The unit of the last refresh.
-    bool ApplyUnit(XLength& unit) const override;
-};
+// A failed command leaves the panel as it is.
+using D2SampleDefinitionPanel =
+    TlcSamplePanelOf<D2TlcDocData, CreateRoiCommand, DeleteRoiCommand, false, 303>;
+// An applied change reads the lengths in the unit of the last refresh.
+using D2RoiPanel = TlcPlatePanelOf<D2TlcDocData, ChangeRoiCommand, false, 256>;
 
 // The start/front rectangle: the signed offsets of the crossing points E
 // and G from corner A, and the run lengths E - F and G - H.
-class D2StartFrontPanel : public TlcPanel, private D2TlcPanelData
+class D2StartFrontPanel : public TlcPanel
 {
 public:
     static constexpr unsigned short RID = 257;

@@ -9,6 +9,7 @@
 #include "framework/app/x_app.h"
 #include "framework/data/x_data.h"
 #include "framework/data/x_doc_data.h"
+#include "framework/extension/x_app_extension.h"
 #include "gui/x_output.h"
 #include "image/display/gray_scale_image.h"
 #include "image/raw/gray_scale_raw_data.h"
@@ -163,6 +164,25 @@ void SetLabelsInside(OvrLabelList& labels, bool inside)
 bool LabelsInside(const XOverlayData& overlay)
 {
     return overlay.CornerLabels().HasSomeFlags(LABELS_INSIDE);
+}
+
+SV::Font LabelFont(short height)
+{
+    SV::Font font(SV::FAMILY_SWISS, SV::T_SIZE<short>(0, height));
+    font.ChangeTransparent(true);
+    font.ChangeWeight(SV::WEIGHT_LIGHT);
+    return font;
+}
+
+bool TemplateLabelsInside(const XAppExtension& extension, XOverlayData& scratch)
+{
+    if (XApp* app = XApp::Get()) {
+        const SV::String group = app->GetGroup();
+        app->SetGroup(extension.GetName());
+        scratch.ReadFromIniFile(app, extension.GetName(), SV::String("roi"));
+        app->SetGroup(group);
+    }
+    return LabelsInside(scratch);
 }
 
 void PaintPlate(XOutput& output, const OverlayPtr& plate, bool active, const SV::Font& font,

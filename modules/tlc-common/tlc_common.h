@@ -26,6 +26,7 @@ class GrayScaleImage;
 class ImgOverlayList;
 class OvrLabelList;
 class RoiOverlay;
+class XAppExtension;
 class XData;
 class XOutput;
 class XOverlayData;
@@ -56,6 +57,8 @@ constexpr double PANEL_RADIANS_PER_DEGREE = 3.14159265 / 180;
 // Half of the panels' last angle digit (0.1 degree), in radians.
 constexpr double ANGLE_TOLERANCE = 0.05 * PANEL_RADIANS_PER_DEGREE;
 
+// The labels' default font: Swiss, light and transparent, of the height.
+SV::Font LabelFont(short height);
 // Rounded half away from zero.
 SV::T_POINT<int32_t> Round(const DPoint& point);
 // The vector divided by its length when that exceeds 1e-9, else itself.
@@ -117,6 +120,10 @@ int32_t PlateTrail(OverlayEvent* event, const XOverlayData& plate, bool shownSel
 void SetLabelsInside(OvrLabelList& labels, bool inside);
 // Whether the overlay's corner labels lie inside.
 bool LabelsInside(const XOverlayData& overlay);
+// Whether the corner labels of the template plate that the extension's
+// settings keep (key "roi" in the extension's group) lie inside; scratch,
+// a plate of the module's type, reads them.
+bool TemplateLabelsInside(const XAppExtension& extension, XOverlayData& scratch);
 
 // Paints the plate with its children in the label font: XOR off and the
 // pen kept, the plate active as asked and, with withOwnState, its children

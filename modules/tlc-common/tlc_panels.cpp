@@ -103,8 +103,8 @@ void TlcPanel::ShowUnit(bool decimals)
         // The range covers 32000 pixels in the unit shown, and never less
         // than 32000 of its last digit.
         const double limit = std::fabs(m_unit.XToUnit(TlcCommon::FIELD_PIXELS));
-        const double raw = std::isfinite(limit) ? limit * std::pow(10.0, field->GetDecimalDigits())
-                                                : 0.0;
+        const double raw =
+            std::isfinite(limit) ? limit * std::pow(10.0, field->GetDecimalDigits()) : 0.0;
         const int32_t max = int32_t(std::clamp(std::ceil(raw), 32000.0, 2e9));
         field->SetMax(max);
         field->SetMin(m_signed[i] ? -max : 0);
@@ -237,8 +237,9 @@ void TlcSamplePanel::UpdatePanel()
 
 // ------------------------------------------------------------- TlcPlatePanel
 
-TlcPlatePanel::TlcPlatePanel(SV::Window* parent, const SV::ResId& resId, XControl* control)
-    : TlcPanel(parent, resId, control)
+TlcPlatePanel::TlcPlatePanel(SV::Window* parent, const SV::ResId& resId, XControl* control,
+                             bool unitAtClick)
+    : TlcPanel(parent, resId, control), m_unitAtClick(unitAtClick)
 {
     // The title, "A", "x", "y", "Dimensions", the two side names, "Angle".
     for (uint16_t id = 1; id <= 8; ++id)
@@ -291,6 +292,18 @@ void TlcPlatePanel::UpdatePanel()
     EnableWindow(PlateInEdit(), EditState());
 }
 
+bool TlcPlatePanel::ApplyUnit(XLength& unit) const
+{
+    if (!m_unitAtClick) {
+        unit = m_unit;
+        return true;
+    }
+    const GrayScaleImage* image = Image();
+    if (!image) return false;
+    unit = static_cast<const OutputView&>(*image).GetViewResolution();
+    return true;
+}
+
 int32_t TlcPlatePanel::ApplyHdl(SV::PushButton*)
 {
     XLength unit;
@@ -303,4 +316,40 @@ int32_t TlcPlatePanel::ApplyHdl(SV::PushButton*)
     request.angle = GdiUtil::GetDoubleValue(*m_angle) * TlcCommon::PANEL_RADIANS_PER_DEGREE;
     if (!ChangePlate(request)) UpdatePanel();
     return 1;
+}
+
+// ------------------------------------------------------ TlcRunDirectionPanel
+
+TlcRunDirectionPanel::TlcRunDirectionPanel(SV::Window* parent, const SV::ResId& resId,
+                                           XControl* control, size_t runs)
+    : TlcPanel(parent, resId, control)
+{
+    for (uint16_t id = 1; id <= runs; ++id)
+        (void)AddText(id);
+    for (uint16_t id = 1; id <= runs; ++id)
+        m_lists.push_back(Controls().Add<SV::ListBox>(id));
+    Controls().EndRecord();
+    for (size_t run = 0; run < m_lists.size(); ++run) {
+        TlcCommon::FillDirections(*m_lists[run], DIRECTION(15), run == 0);
+        m_lists[run]->ChangeSelectHdl(LINK(this, TlcRunDirectionPanel, SelectHdl));
+    }
+}
+
+TlcRunDirectionPanel::~TlcRunDirectionPanel() = default;
+
+int32_t TlcRunDirectionPanel::SelectHdl(SV::ListBox* box)
+{
+    XData* data = GetData();
+    if (!data || !box) return 0;
+    if (ChangeDirections(*data, *box)) UpdatePanel();
+    return 1;
+}
+
+void TlcRunDirectionPanel::UpdatePanel()
+{
+    const bool hasTlc = HasTlc();
+    if (const GrayScaleImage* image = Image(); hasTlc && image) ShowDirections(*image);
+    const bool on = hasTlc && !RoiIsSet();
+    for (SV::ListBox* list : m_lists)
+        list->Enable(on);
 }

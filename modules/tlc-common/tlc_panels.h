@@ -67,7 +67,10 @@ public:
     XControl* GetControl() const { return m_control; }
     const ResUnit& GetUnit() const { return m_unit; }
     SV::PushButton* GetApply() const { return m_apply; }
-    SV::NumericField* GetField(size_t i) const { return i < m_fields.size() ? m_fields[i] : nullptr; }
+    SV::NumericField* GetField(size_t i) const
+    {
+        return i < m_fields.size() ? m_fields[i] : nullptr;
+    }
     SV::FixedText* GetUnitLabel(size_t i) const
     {
         return i < m_unitLabels.size() ? m_unitLabels[i] : nullptr;
@@ -157,7 +160,10 @@ public:
         FIELD_SIDE2 = 3,
     };
 
-    TlcPlatePanel(SV::Window* parent, const SV::ResId& resId, XControl* control);
+    // unitAtClick: "Apply!" reads the lengths in the image's unit at the
+    // moment of the click (nothing without an image), else in the unit of
+    // the last refresh.
+    TlcPlatePanel(SV::Window* parent, const SV::ResId& resId, XControl* control, bool unitAtClick);
     ~TlcPlatePanel() override;
 
     void UpdatePanel() override;
@@ -170,12 +176,49 @@ protected:
     virtual const RoiOverlay* StoredPlate() const = 0;
     virtual int32_t EditState() const = 0;
     virtual bool PlateInEdit() const = 0;
-    // The unit in which "Apply!" reads the lengths; false when it reads
-    // nothing.
-    virtual bool ApplyUnit(XLength& unit) const = 0;
     virtual bool ChangePlate(const TlcCommon::PlateRequest& request) = 0;
 
     SV::NumericField* m_angle = nullptr;
+
+private:
+    // The unit in which "Apply!" reads the lengths; false when it reads
+    // nothing.
+    bool ApplyUnit(XLength& unit) const;
+
+    const bool m_unitAtClick;
+};
+
+// The run directions: a text and a list of directions a run (ids 1, 2,
+// ...), the first list with all four directions, the later ones with those
+// of the axis across (filled anew by the module's refresh). The lists are
+// on while no plate is placed.
+class TlcRunDirectionPanel : public TlcPanel
+{
+public:
+    ~TlcRunDirectionPanel() override;
+
+    void UpdatePanel() override;
+    int32_t SelectHdl(SV::ListBox* box);
+
+    // The list of the first run (0) or the second (1).
+    SV::ListBox* GetList(size_t run = 0) const
+    {
+        return run < m_lists.size() ? m_lists[run] : nullptr;
+    }
+
+protected:
+    TlcRunDirectionPanel(SV::Window* parent, const SV::ResId& resId, XControl* control,
+                         size_t runs);
+
+    virtual bool HasTlc() const = 0;
+    virtual bool RoiIsSet() const = 0;
+    // The lists select the data's run directions as the image shows them.
+    virtual void ShowDirections(const GrayScaleImage& image) = 0;
+    // The module's command with the lists' directions, after a choice in
+    // the list chosen; true when the panel is to be refreshed.
+    virtual bool ChangeDirections(XData& data, SV::ListBox& chosen) = 0;
+
+    std::vector<SV::ListBox*> m_lists;
 };
 
 // The TLC data of a panel's evaluation, of the module's type (with its
@@ -186,12 +229,18 @@ template <class Data> Data* TlcDataOf(const CtlPanelWindow& panel)
     return data ? dynamic_cast<Data*>(data->GetDocData(Data::XID)) : nullptr;
 }
 
-// The sample panel of a module: its TLC data and its two commands.
-template <class Data, class Create, class Delete, bool refresh>
+// The sample panel of a module (resource rid): its TLC data and its two
+// commands.
+template <class Data, class Create, class Delete, bool refresh, unsigned short rid>
 class TlcSamplePanelOf : public TlcSamplePanel
 {
 public:
-    using TlcSamplePanel::TlcSamplePanel;
+    static constexpr unsigned short RID = rid;
+
+    TlcSamplePanelOf(SV::Window* parent, XControl* control)
+        : TlcSamplePanel(parent, SV::ResId(RID), control)
+    {
+    }
 
 protected:
     Data* Tlc() const { return TlcDataOf<Data>(*this); }
@@ -207,11 +256,18 @@ protected:
     bool RefreshOnFailure() const override { return refresh; }
 };
 
-// The plate panel of a module: its TLC data and its change command.
-template <class Data, class Change> class TlcPlatePanelOf : public TlcPlatePanel
+// The plate panel of a module (resource rid): its TLC data and its change
+// command.
+template <class Data, class Change, bool unitAtClick, unsigned short rid>
+class TlcPlatePanelOf : public TlcPlatePanel
 {
 public:
-    using TlcPlatePanel::TlcPlatePanel;
+    static constexpr unsigned short RID = rid;
+
+    TlcPlatePanelOf(SV::Window* parent, XControl* control)
+        : TlcPlatePanel(parent, SV::ResId(RID), control, unitAtClick)
+    {
+    }
 
 protected:
     Data* Tlc() const { return TlcDataOf<Data>(*this); }
@@ -226,5 +282,32 @@ protected:
     {
         return GetData() &&
                Change(*GetData(), r.posX, r.posY, r.sideLength1, r.sideLength2, r.angle).Do();
+    }
+};
+
+// The run-direction panel of a module (resource rid, runs lists): its TLC
+// data; show(tlc, image, lists) selects the lists, change(data, lists,
+// chosen) runs the module's command and tells whether to refresh.
+template <class Data, unsigned short rid, size_t runs,
+          void (*show)(const Data&, const GrayScaleImage&, const std::vector<SV::ListBox*>&),
+          bool (*change)(XData&, const std::vector<SV::ListBox*>&, SV::ListBox&)>
+class TlcRunDirectionPanelOf : public TlcRunDirectionPanel
+{
+public:
+    static constexpr unsigned short RID = rid;
+
+    TlcRunDirectionPanelOf(SV::Window* parent, XControl* control)
+        : TlcRunDirectionPanel(parent, SV::ResId(RID), control, runs)
+    {
+    }
+
+protected:
+    Data* Tlc() const { return TlcDataOf<Data>(*this); }
+    bool HasTlc() const override { return Tlc() != nullptr; }
+    bool RoiIsSet() const override { return Tlc() && Tlc()->GetRoiIsSet() != 0; }
+    void ShowDirections(const GrayScaleImage& image) override { show(*Tlc(), image, m_lists); }
+    bool ChangeDirections(XData& data, SV::ListBox& chosen) override
+    {
+        return change(data, m_lists, chosen);
     }
 };

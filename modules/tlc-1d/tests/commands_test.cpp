@@ -37,31 +37,13 @@ double Degrees(const D1TlcPlateOverlay& plate)
     return TlcCommon::PlateAngle(plate) * 180 / 3.14159265;
 }
 
-// Evaluations of a study with an audit trail whose part records (and can
-// refuse) every change.
-class TlcCommands : public Tlc1DTest
+class TlcCommands : public AuditedTestOf<Tlc1DTest>
 {
 protected:
-    // The evaluations go before the study they joined.
-    ~TlcCommands() override
-    {
-        for (XData* data : evaluations)
-            delete data;
-        evaluations.clear();
-    }
-    XData* Audited(int w = 300, int h = 200)
-    {
-        XData* data = Open(w, h);
-        audited.Attach(*data);
-        return data;
-    }
     static filestest::CountPart* Trail(XData* data)
     {
         return moduletest::AuditedStudy::Part(*data);
     }
-    static std::string LastTrail(XData* data) { return moduletest::AuditedStudy::LastText(*data); }
-
-    moduletest::AuditedStudy audited;
 };
 
 TEST_F(TlcCommands, SetSampleIsUndoneAsACreationAndOnlyOnce)

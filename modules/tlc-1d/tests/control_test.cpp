@@ -28,36 +28,14 @@ namespace VEXA_UNITY_ID {
 
 using namespace tlc1dtest;
 
-class TlcControl : public Tlc1DTest
+class TlcControl : public ControlTestOf<Tlc1DTest>
 {
 protected:
-    TlcControl()
-    {
-        parent = std::make_unique<SV::Window>(nullptr);
-        // The application's list owns the control from now on, and hands
-        // it the messages of the TLC data.
-        app.GetXCtlList()->Append(control);
-        control->Acquire(parent.get());
-        data = Open(300, 200);
-        tlc = Tlc(data);
-        control->ActivateData(data);
-    }
-    ~TlcControl() override
-    {
-        control->ActivateData(nullptr);
-        control->Terminate();
-        control = nullptr;
-    }
-    template <class Panel> Panel* Get(int i) const
-    {
-        return dynamic_cast<Panel*>(control->GetPanelList().GetPanel(i));
-    }
     RunDirectionPanel* Direction() const { return Get<RunDirectionPanel>(0); }
     SampleDefinitionPanel* Sample() const { return Get<SampleDefinitionPanel>(1); }
     RoiDefinitionPanel* Plate() const { return Get<RoiDefinitionPanel>(2); }
     StartDefinitionPanel* Origin() const { return Get<StartDefinitionPanel>(3); }
     FrontDefinitionPanel* Front() const { return Get<FrontDefinitionPanel>(4); }
-    void Update() { control->GetPanelList().UpdateAll(); }
     GrayScaleImage* Image() const { return TlcCommon::ImageOf(data); }
     // A placed plate with corner A at (50, 40), sides 100 (A - D) and 150
     // (A - B) and the given angle.
@@ -67,21 +45,6 @@ protected:
         ASSERT_TRUE(ChangeRoiCommand(*data, 50, 40, 100, 150, degrees * 3.14159265 / 180).Do());
         Update();
     }
-    static double Shown(const SV::NumericField* field)
-    {
-        return LongToDouble(field->SV::NumericFormatter::GetValue(), field->GetDecimalDigits());
-    }
-    // A typed value, as the user's edit reaches the panel.
-    static void Type(SV::NumericField* field, double value)
-    {
-        field->SetText(SV::String(std::string_view(
-            std::to_string(DoubleToLong(value, field->GetDecimalDigits())))));
-        field->SV::NumericFormatter::SetValue(DoubleToLong(value, field->GetDecimalDigits()));
-    }
-
-    std::unique_ptr<SV::Window> parent;
-    XData* data = nullptr;
-    D1TlcDocData* tlc = nullptr;
 };
 
 TEST_F(TlcControl, FivePanelsInTheirOrderAndTheTlcPageOfBothOverlayDialogs)
@@ -94,7 +57,7 @@ TEST_F(TlcControl, FivePanelsInTheirOrderAndTheTlcPageOfBothOverlayDialogs)
     for (uint16_t i = 0; i < Direction()->GetList()->GetEntryCount(); ++i)
         entries.push_back(Direction()->GetList()->GetEntry(i).StdString());
     EXPECT_EQ(entries, (std::vector<std::string>{"Right -> Left", "Left -> Right", "Bottom -> Top",
-                                                  "Top -> Bottom"}));
+                                                 "Top -> Bottom"}));
     // A separator leads, and one follows every panel.
     int panels = 0;
     for (const CtlMenuWindow::CtlItem& item : control->GetMenuWindow()->GetItems())
@@ -108,8 +71,9 @@ TEST_F(TlcControl, FivePanelsInTheirOrderAndTheTlcPageOfBothOverlayDialogs)
         bool page;
         short mode;
     };
-    for (const Case& c : {Case{10, 1100, true, 0}, Case{20, 1100, true, 1}, Case{10, 1101, false, 0},
-                          Case{30, 1100, false, 0}, Case{20, 1000, false, 0}}) {
+    for (const Case& c :
+         {Case{10, 1100, true, 0}, Case{20, 1100, true, 1}, Case{10, 1101, false, 0},
+          Case{30, 1100, false, 0}, Case{20, 1000, false, 0}}) {
         std::unique_ptr<DlgPanelWindow> page(
             control->GetPanelWindow(parent.get(), c.window, c.panel));
         auto* setup = dynamic_cast<D1TlcOverlaySetup*>(page.get());
@@ -251,8 +215,9 @@ TEST_F(TlcControl, TheRunDirectionIsSelectedAsTheScreenShowsTheImage)
         const char* entry;
         DPoint run; // the plate's D - A on the image, as a unit vector
     };
-    for (const Case& c : {Case{"Left -> Right", DPoint(1, 0)}, Case{"Top -> Bottom", DPoint(0, 1)},
-                          Case{"Bottom -> Top", DPoint(0, -1)}, Case{"Right -> Left", DPoint(-1, 0)}}) {
+    for (const Case& c :
+         {Case{"Left -> Right", DPoint(1, 0)}, Case{"Top -> Bottom", DPoint(0, 1)},
+          Case{"Bottom -> Top", DPoint(0, -1)}, Case{"Right -> Left", DPoint(-1, 0)}}) {
         Direction()->GetList()->SelectEntry(SV::String(c.entry));
         Direction()->SelectHdl(Direction()->GetList());
         const DPoint run = TlcCommon::Unit(tlc->DPointRunDirection());

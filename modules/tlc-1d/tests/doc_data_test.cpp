@@ -461,23 +461,13 @@ TEST_F(TlcData, TheStoredPartReadsBackByteForByteAndShowsItsPlate)
     tlc->SetFont(0, font);
 
     const std::string first = dir / "first", second = dir / "second";
-    {
-        auto block = TlcBlock(*tlc);
-        XLoader w(first.c_str(), XLOAD_SAVE);
-        ASSERT_EQ(w.Write(&block), XERR_NONE);
-    }
+    auto tlcOut = TlcBlock(*tlc);
+    ASSERT_EQ(WriteTagged(first, tlcOut), XERR_NONE);
     XData* other = Open();
     D1TlcDocData* read = Tlc(other);
-    {
-        auto block = TlcBlock(*read);
-        XLoader r(first.c_str(), XLOAD_LOAD);
-        ASSERT_EQ(r.Read(&block), XERR_NONE);
-    }
-    {
-        auto block = TlcBlock(*read);
-        XLoader w(second.c_str(), XLOAD_SAVE);
-        ASSERT_EQ(w.Write(&block), XERR_NONE);
-    }
+    auto readBlock = TlcBlock(*read);
+    ASSERT_EQ(ReadTagged(first, readBlock), XERR_NONE);
+    ASSERT_EQ(WriteTagged(second, readBlock), XERR_NONE);
     EXPECT_EQ(ReadBytes(second), ReadBytes(first));
 
     Lanes(other).AddLane(VerticalLane(100, 0, 299, {}));
@@ -535,14 +525,7 @@ TEST_F(TlcData, APlateOfADamagedFileFarOutsideTheImageIsLeftOutAndTheUserIsTold)
             EXPECT_TRUE(messages.empty()) << c.what;
             continue;
         }
-        ASSERT_EQ(messages.size(), 1u) << c.what;
-        EXPECT_NE(messages[0].find("is damaged: the plate lay far outside the image and was left "
-                                   "out: set the plate again."),
-                  std::string::npos)
-            << messages[0];
-        ASSERT_TRUE(read->GetPlateParam());
-        EXPECT_TRUE(FileBounds::Holds(FileBounds::AroundImage(200, 300), *read->GetPlateParam()))
-            << c.what << ": the template in its place lies on the image";
+        ExpectPlateLeftOut(messages, read->GetPlateParam().get(), 200, 300, c.what);
     }
 }
 
@@ -571,17 +554,11 @@ TEST_F(TlcData, SettingsKeysAreWrittenAsConfigparserReadsThemAndReadBack)
 
     const std::string python = NumericPython();
     if (python.empty()) GTEST_SKIP() << "no /usr/bin/python3";
-    const char* check = R"(
-import configparser, sys
-c = configparser.RawConfigParser(strict=True)
-c.optionxform = str
-c.read(sys.argv[1], encoding='cp1252')
+    const VexaTest::ProgramResult r = Configparser(python, dir / "prefs.ini", R"(
 s = c['1D TLC Control']
 print(s['roiisset'], s['rundirection'], s['vert_start.nodes'], '|', s['vert_front.nodes'], '|',
       'font.0' in s, 'font.1' in s)
-)";
-    const VexaTest::ProgramResult r =
-        VexaTest::RunProgram({python, "-c", check, dir / "prefs.ini"});
+)");
     ASSERT_TRUE(r.Succeeded()) << r;
     EXPECT_EQ(r.output, "1 2 2 0 0 0 100 | 2 150 0 150 100 | True True\n");
 }

@@ -338,16 +338,10 @@ TEST(D1TlcPlate, TheStoredPlateReadsBackByteForByte)
     plate->Front()->GetRegion()->SetId(77);
     const std::string first = dir / "first", second = dir / "second";
     auto block = ovrtest::OverlayBlock(*plate);
-    {
-        XLoader w(first.c_str(), XLOAD_SAVE);
-        ASSERT_EQ(w.Write(&block), XERR_NONE);
-    }
+    ASSERT_EQ(WriteTagged(first, block), XERR_NONE);
     D1TlcPlateOverlay read;
     auto in = ovrtest::OverlayBlock(read);
-    {
-        XLoader r(first.c_str(), XLOAD_LOAD);
-        ASSERT_EQ(r.Read(&in), XERR_NONE);
-    }
+    ASSERT_EQ(ReadTagged(first, in), XERR_NONE);
     read.InitData(INITDATA_LOADED);
     EXPECT_EQ(Nodes(*read.Start()), Nodes(*plate->Start()));
     EXPECT_EQ(Nodes(*read.Front()), Nodes(*plate->Front()));
@@ -355,10 +349,7 @@ TEST(D1TlcPlate, TheStoredPlateReadsBackByteForByte)
     EXPECT_EQ(read.Front()->GetRegion()->GetId(), 77);
     EXPECT_EQ(read.GetTransformator(), plate->GetTransformator());
     EXPECT_EQ(read.Start()->GetRegion()->GetTransformator(), plate->GetTransformator());
-    {
-        XLoader w(second.c_str(), XLOAD_SAVE);
-        ASSERT_EQ(w.Write(&in), XERR_NONE);
-    }
+    ASSERT_EQ(WriteTagged(second, in), XERR_NONE);
     EXPECT_EQ(ReadBytes(second), ReadBytes(first));
 }
 
@@ -403,16 +394,11 @@ TEST_F(LineSettings, ALineWrittenAndReadBackHasItsNodesFlagsIdAndType)
 
     const std::string python = NumericPython();
     if (python.empty()) GTEST_SKIP() << "no /usr/bin/python3";
-    const char* check = R"(
-import configparser, sys
-c = configparser.RawConfigParser(strict=True)
-c.optionxform = str
-c.read(sys.argv[1], encoding='cp1252')
+    const VexaTest::ProgramResult r = Configparser(python, path, R"(
 s = c['1D TLC Control']
 print(s['vert_start.flags'], '|', s['vert_start.nodes'], '|', s['vert_start.id'], '|',
       s['vert_start.type'])
-)";
-    const VexaTest::ProgramResult r = VexaTest::RunProgram({python, "-c", check, path});
+)");
     ASSERT_TRUE(r.Succeeded()) << r;
     EXPECT_EQ(r.output, std::to_string(line->GetRegion()->GetFlags()) +
                             " | 3 0 100 100 60 200 100 | 42 | 1\n");

@@ -20,25 +20,10 @@ std::vector<DPoint> Corners(const RoiOverlay& rect)
     return {rect.GetDEdge(0), rect.GetDEdge(1), rect.GetDEdge(2), rect.GetDEdge(3)};
 }
 
-class TlcCommands : public Tlc2DTest
+class TlcCommands : public AuditedTestOf<Tlc2DTest>
 {
 protected:
-    ~TlcCommands() override
-    {
-        for (XData* data : evaluations)
-            delete data;
-        evaluations.clear();
-    }
-    XData* Audited(int w = 300, int h = 200)
-    {
-        XData* data = Open(w, h);
-        audited.Attach(*data);
-        return data;
-    }
-    static std::string LastTrail(XData* data) { return moduletest::AuditedStudy::LastText(*data); }
     static UndoBuffer& Undo(XData* data) { return data->GetUndoBuffer(); }
-
-    moduletest::AuditedStudy audited;
 };
 
 TEST_F(TlcCommands, SetAndDeleteSampleAreUndoableWithTheirAuditTexts)

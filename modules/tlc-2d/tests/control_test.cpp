@@ -24,45 +24,13 @@ namespace VEXA_UNITY_ID {
 
 using namespace tlc2dtest;
 
-class TlcControl : public Tlc2DTest
+class TlcControl : public ControlTestOf<Tlc2DTest>
 {
 protected:
-    TlcControl()
-    {
-        parent = std::make_unique<SV::Window>(nullptr);
-        // The application's list owns the control from now on, and hands
-        // it the messages of the TLC data.
-        app.GetXCtlList()->Append(control);
-        control->Acquire(parent.get());
-        data = Open(300, 200);
-        tlc = Tlc(data);
-        control->ActivateData(data);
-    }
-    ~TlcControl() override
-    {
-        control->ActivateData(nullptr);
-        control->Terminate();
-        control = nullptr;
-    }
-    template <class Panel> Panel* Get(int i) const
-    {
-        return dynamic_cast<Panel*>(control->GetPanelList().GetPanel(i));
-    }
     RunDirectionPanel* Directions() const { return Get<RunDirectionPanel>(0); }
     D2SampleDefinitionPanel* Sample() const { return Get<D2SampleDefinitionPanel>(1); }
     D2RoiPanel* Plate() const { return Get<D2RoiPanel>(2); }
     D2StartFrontPanel* StartFront() const { return Get<D2StartFrontPanel>(3); }
-    void Update() { control->GetPanelList().UpdateAll(); }
-    static double Shown(const SV::NumericField* field)
-    {
-        return LongToDouble(field->SV::NumericFormatter::GetValue(), field->GetDecimalDigits());
-    }
-    static void Type(SV::NumericField* field, double value)
-    {
-        field->SetText(SV::String(std::string_view(
-            std::to_string(DoubleToLong(value, field->GetDecimalDigits())))));
-        field->SV::NumericFormatter::SetValue(DoubleToLong(value, field->GetDecimalDigits()));
-    }
     static std::vector<std::string> Entries(const SV::ListBox* box)
     {
         std::vector<std::string> out;
@@ -70,10 +38,6 @@ protected:
             out.push_back(box->GetEntry(i).StdString());
         return out;
     }
-
-    std::unique_ptr<SV::Window> parent;
-    XData* data = nullptr;
-    D2TlcDocData* tlc = nullptr;
 };
 
 TEST_F(TlcControl, FourPanelsAndTheSecondDirectionOnlyAcrossTheFirst)
@@ -82,28 +46,28 @@ TEST_F(TlcControl, FourPanelsAndTheSecondDirectionOnlyAcrossTheFirst)
     ASSERT_TRUE(Directions() && Sample() && Plate() && StartFront());
     EXPECT_EQ(control->GetRoiPanel(), Plate());
     EXPECT_EQ(control->GetStartFrontPanel(), StartFront());
-    EXPECT_EQ(Entries(Directions()->GetFirst()).size(), 4u);
+    EXPECT_EQ(Entries(Directions()->GetList(0)).size(), 4u);
     Update();
     // The first run down (8): the second across it.
-    EXPECT_EQ(Directions()->GetFirst()->GetSelectEntry().StdString(), "Top -> Bottom");
-    EXPECT_EQ(Entries(Directions()->GetSecond()),
+    EXPECT_EQ(Directions()->GetList(0)->GetSelectEntry().StdString(), "Top -> Bottom");
+    EXPECT_EQ(Entries(Directions()->GetList(1)),
               (std::vector<std::string>{"Right -> Left", "Left -> Right"}));
-    EXPECT_EQ(Directions()->GetSecond()->GetSelectEntry().StdString(), "Right -> Left");
+    EXPECT_EQ(Directions()->GetList(1)->GetSelectEntry().StdString(), "Right -> Left");
 
-    Directions()->GetFirst()->SelectEntry(SV::String("Left -> Right"));
-    Directions()->SelectHdl(Directions()->GetFirst());
+    Directions()->GetList(0)->SelectEntry(SV::String("Left -> Right"));
+    Directions()->SelectHdl(Directions()->GetList(0));
     DIRECTION d1 = 0, d2 = 0;
     tlc->RunDirectionGet(d1, d2);
     EXPECT_EQ(d1, DIRECTION(2));
     EXPECT_TRUE(d2 == 4 || d2 == 8) << d2;
     Update();
-    EXPECT_EQ(Entries(Directions()->GetSecond()),
+    EXPECT_EQ(Entries(Directions()->GetList(1)),
               (std::vector<std::string>{"Bottom -> Top", "Top -> Bottom"}));
-    EXPECT_TRUE(Directions()->GetFirst()->IsEnabled());
+    EXPECT_TRUE(Directions()->GetList(0)->IsEnabled());
     ASSERT_TRUE(CreateRoiCommand(*data).Do());
     Update();
-    EXPECT_FALSE(Directions()->GetFirst()->IsEnabled()) << "a placed plate fixes them";
-    EXPECT_FALSE(Directions()->GetSecond()->IsEnabled());
+    EXPECT_FALSE(Directions()->GetList(0)->IsEnabled()) << "a placed plate fixes them";
+    EXPECT_FALSE(Directions()->GetList(1)->IsEnabled());
 
     std::unique_ptr<DlgPanelWindow> page(control->GetPanelWindow(parent.get(), 10, 1100));
     auto* setup = dynamic_cast<D2TlcOverlaySetup*>(page.get());

@@ -298,24 +298,14 @@ TEST_F(TlcData, TheStoredPartReadsBackByteForByteAndShowsItsPlate)
     tlc->SetDrawOn(false);
 
     const std::string first = dir / "first", second = dir / "second";
-    {
-        auto block = TlcBlock(*tlc);
-        XLoader w(first.c_str(), XLOAD_SAVE);
-        ASSERT_EQ(w.Write(&block), XERR_NONE);
-    }
+    auto tlcOut = TlcBlock(*tlc);
+    ASSERT_EQ(WriteTagged(first, tlcOut), XERR_NONE);
     XData* other = Open(300, 200);
     D2TlcDocData* read = Tlc(other);
-    {
-        auto block = TlcBlock(*read);
-        XLoader r(first.c_str(), XLOAD_LOAD);
-        ASSERT_EQ(r.Read(&block), XERR_NONE);
-    }
+    auto readBlock = TlcBlock(*read);
+    ASSERT_EQ(ReadTagged(first, readBlock), XERR_NONE);
     read->InitData(*other, INITDATA_LOADED);
-    {
-        auto block = TlcBlock(*read);
-        XLoader w(second.c_str(), XLOAD_SAVE);
-        ASSERT_EQ(w.Write(&block), XERR_NONE);
-    }
+    ASSERT_EQ(WriteTagged(second, readBlock), XERR_NONE);
     EXPECT_EQ(ReadBytes(second), ReadBytes(first));
     auto shown = read->GetPlateOverlay();
     ASSERT_TRUE(shown);
@@ -368,14 +358,7 @@ TEST_F(TlcData, APlateOfADamagedFileFarOutsideTheImageIsLeftOutAndTheUserIsTold)
             EXPECT_TRUE(messages.empty()) << c.what;
             continue;
         }
-        ASSERT_EQ(messages.size(), 1u) << c.what;
-        EXPECT_NE(messages[0].find("is damaged: the plate lay far outside the image and was left "
-                                   "out: set the plate again."),
-                  std::string::npos)
-            << messages[0];
-        ASSERT_TRUE(read->GetPlateParam());
-        EXPECT_TRUE(FileBounds::Holds(FileBounds::AroundImage(300, 200), *read->GetPlateParam()))
-            << c.what << ": the template in its place lies on the image";
+        ExpectPlateLeftOut(messages, read->GetPlateParam().get(), 300, 200, c.what);
     }
 }
 
@@ -399,17 +382,11 @@ TEST_F(TlcData, SettingsKeysAreWrittenAsConfigparserReadsThem)
 
     const std::string python = NumericPython();
     if (!python.empty()) {
-        const char* check = R"(
-import configparser, sys
-c = configparser.RawConfigParser(strict=True)
-c.optionxform = str
-c.read(sys.argv[1], encoding='cp1252')
+        const VexaTest::ProgramResult r = Configparser(python, dir / "prefs.ini", R"(
 s = c['2D TLC Control']
 print(s['roiisset'], s['drawon'], s['rundirection_0'], s['rundirection_1'], 'font.0' in s,
       any(k.startswith('roi.') for k in s), any(k.startswith('STARTFRONT.') for k in s))
-)";
-        const VexaTest::ProgramResult r =
-            VexaTest::RunProgram({python, "-c", check, dir / "prefs.ini"});
+)");
         ASSERT_TRUE(r.Succeeded()) << r;
         EXPECT_EQ(r.output, "0 1 8 2 True True True\n");
     }

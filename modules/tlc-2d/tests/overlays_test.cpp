@@ -167,21 +167,12 @@ TEST(D2TlcPlate, TheStoredPlateReadsBackByteForByte)
     PlaceRect(*plate->SF(), DPoint(40, 60), DPoint(250, 0), DPoint(0, 150));
     const std::string first = dir / "first", second = dir / "second";
     auto block = ovrtest::OverlayBlock(*plate);
-    {
-        XLoader w(first.c_str(), XLOAD_SAVE);
-        ASSERT_EQ(w.Write(&block), XERR_NONE);
-    }
+    ASSERT_EQ(WriteTagged(first, block), XERR_NONE);
     D2TlcPlateOverlay read;
     auto in = ovrtest::OverlayBlock(read);
-    {
-        XLoader r(first.c_str(), XLOAD_LOAD);
-        ASSERT_EQ(r.Read(&in), XERR_NONE);
-    }
+    ASSERT_EQ(ReadTagged(first, in), XERR_NONE);
     read.InitData(INITDATA_LOADED);
-    {
-        XLoader w(second.c_str(), XLOAD_SAVE);
-        ASSERT_EQ(w.Write(&in), XERR_NONE);
-    }
+    ASSERT_EQ(WriteTagged(second, in), XERR_NONE);
     EXPECT_EQ(ReadBytes(second), ReadBytes(first));
     auto sf = read.SF();
     ExpectNear(sf->GetE(), plate->SF()->GetE(), "E");
@@ -213,16 +204,11 @@ TEST(D2TlcPlate, TheStartFrontSettingsKeepTheRectangleAndItsAxesSymbol)
 
     const std::string python = NumericPython();
     if (python.empty()) GTEST_SKIP() << "no /usr/bin/python3";
-    const char* check = R"(
-import configparser, sys
-c = configparser.RawConfigParser(strict=True)
-c.optionxform = str
-c.read(sys.argv[1], encoding='cp1252')
+    const VexaTest::ProgramResult r = Configparser(python, path, R"(
 keys = list(c['2D TLC Control'])
 print(any(k.startswith('STARTFRONT.10000') for k in keys),
       any(k.startswith('STARTFRONT') and not k.startswith('STARTFRONT.10000') for k in keys))
-)";
-    const VexaTest::ProgramResult r = VexaTest::RunProgram({python, "-c", check, path});
+)");
     ASSERT_TRUE(r.Succeeded()) << r;
     EXPECT_EQ(r.output, "True True\n");
 }
