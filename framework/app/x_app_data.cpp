@@ -266,7 +266,10 @@ XERROR XApp::LoadXData(XData* data, const SV::String& file)
         const bool verified = isSigned && SigningKeys().VerifySigner(reader, &signer);
         // The parts see who signed while they are read.
         data->SetSignedBy(verified ? signer : SV::String());
-        result = reader.Read(data);
+        {
+            const XData::ReadingScope reading(*data);
+            result = reader.Read(data);
+        }
         // A part that failed the read on a file of its own named it.
         if (result != XERR_NONE && !reader.GetErrorName().IsEmpty() &&
             !reader.GetErrorName().Equals(file))
