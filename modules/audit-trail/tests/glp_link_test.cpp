@@ -398,6 +398,74 @@ TEST_F(GlpLink, AKillAtAnyStepOfASaveOrOfTheCloseLeavesAPairThatOpens)
     EXPECT_GE(killed, 10);
 }
 
+TEST_F(GlpLink, AKillDuringAnAutosaveLeavesTheLastOrThePreviousCopy)
+{
+    // A child opens a GxP evaluation, changes it and autosaves it twice; it
+    // is killed at each changing file operation in turn, and otherwise ends
+    // as a crash would, without closing. Afterwards the evaluation opens as
+    // it was saved, and the copy, where there is one, opens as the recovery
+    // opens it, holding the first or the second change as the last entry of
+    // its trail, the one its description names: never neither.
+    w.WriteStudySettings(GlpInfo::FINISH_BY_STOP | GlpInfo::GLP_APPLIED);
+    w.Relink();
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    ASSERT_TRUE(GlpWorld::Change(*data, "version 0"));
+    const std::string file = w.dir / "gel.vdx", trail = w.dir / "gel.vlf";
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+    const std::string baseEvaluation = Bytes(file), baseTrail = Bytes(trail);
+    const std::string named = w.dir / "copy-name.txt";
+    int killed = 0, first = 0, second = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 400);
+        for (const char* name :
+             {"gel.vdx", "gel.vlf", "gel.vd~", "gel.vl~", "gel.vl+", "glp-versions.ini"})
+            std::remove((w.dir / name).c_str());
+        std::remove(named.c_str());
+        WriteBytes(file, baseEvaluation);
+        WriteBytes(trail, baseTrail);
+        const int r = Win::KillPoint::RunKilledAt(n, [&] {
+            Win::KillPoint::Arm(0);
+            QuietChild();
+            XData* open = nullptr;
+            if (w.Open(file, &open) != XERR_NONE) _exit(3);
+            WriteBytes(named, open->GetTempName().StdString());
+            Win::KillPoint::Arm(n);
+            for (const char* version : {"version 1", "version 2"}) {
+                open->ChangeDescription(S(version));
+                if (!GlpWorld::Change(*open, version)) _exit(4);
+                open->SetChanged();
+                w.app.AutoSaveData();
+            }
+        });
+        ASSERT_GE(r, 0) << "the child failed otherwise";
+        EXPECT_EQ(Bytes(file), baseEvaluation) << "an autosave leaves the evaluation alone";
+        XData* reopened = nullptr;
+        ASSERT_EQ(w.Open(file, &reopened), XERR_NONE);
+        EXPECT_EQ(LastChangeIn(reopened, 1), "version 0");
+        GlpWorld::Close(reopened);
+        const std::string copy = Bytes(named);
+        ASSERT_FALSE(copy.empty());
+        if (Exists(copy)) {
+            XData* recovered = nullptr;
+            ASSERT_EQ(w.Open(copy, &recovered), XERR_NONE) << "the copy opens";
+            const std::string description = recovered->GetDescription().StdString();
+            EXPECT_TRUE(description == "version 1" || description == "version 2") << description;
+            EXPECT_EQ(LastChangeIn(recovered), description);
+            (description == "version 1" ? first : second) += 1;
+            GlpWorld::Close(recovered);
+        }
+        std::remove(copy.c_str());
+        std::remove(GlpDocData::TrailPathOf(S(copy)).GetStr());
+        if (r == 0) break;
+        ++killed;
+    }
+    EXPECT_GE(killed, 4) << "two autosaves of copy and trail";
+    EXPECT_GE(first, 1) << "a kill in the second autosave keeps the first copy";
+    EXPECT_GE(second, 1);
+}
+
 TEST_F(GlpLink, ClosingFinishesTheEvaluationInTheTrailBesideIt)
 {
     // Closing a saved evaluation finishes it (saving does not): the trail
