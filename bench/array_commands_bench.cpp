@@ -99,11 +99,14 @@ void BackgroundClick(benchmark::State& state, int timed)
         if (!(timed & 2)) state.PauseTiming();
         undo.Undo();
         if (!(timed & 2)) state.ResumeTiming();
+        // The check and the spot's place again are not the user's wait.
+        state.PauseTiming();
         if (t.table.GetArrayData().CountDotsWithProperty(&GridDot::HasBackground) != 60000) {
             state.SkipWithError("the undo did not bring the values back");
             return;
         }
         spot = t.Dots()[12345];
+        state.ResumeTiming();
     }
 }
 

@@ -5,7 +5,10 @@
 // the grid in one step, against copying its dots' bytes; and selecting by
 // rectangle and by point, and finding the dot at a point, over 40,000 dots
 // against one walk; a 40,000-dot grid of two channels written to and read
-// from an evaluation file against writing and reading its bytes plainly.
+// from an evaluation file against writing and reading its bytes plainly,
+// and a calculated grid of 60,000 spots of two channels read from and
+// written to an evaluation file, each against reading or writing as many
+// bytes plainly.
 #include "bench/bench_files.h"
 #include "bench/bench_util.h"
 
@@ -40,6 +43,8 @@ Shape ShapeOf(int64_t dots)
         return {10, 20, 10, 10};
     case 22500:
         return {1, 1, 150, 150};
+    case 60000:
+        return {20, 30, 10, 10};
     default:
         return {20, 20, 10, 10};
     }
@@ -256,3 +261,120 @@ void FileWriteRead(benchmark::State& state)
 
 BENCHMARK(FileBaseline)->Name("file/baseline")->Apply(Largest);
 BENCHMARK(FileWriteRead)->Name("file/writeread")->Apply(Largest);
+
+namespace {
+
+// 60,000 spots of two channels with every value set, as a calculated
+// evaluation holds them.
+std::unique_ptr<GridArray> CalculatedGrid()
+{
+    auto array = FileGrid(60000);
+    int n = 0;
+    class Fill : public GridVisitor
+    {
+    public:
+        explicit Fill(int& n) : m_n(n) {}
+        int32_t VisitDot(GridDot& dot) override
+        {
+            for (short c = 0; c < dot.GetChannels(); ++c) {
+                GridDotValues& v = dot.GetValues(c);
+                const double k = double((m_n * 7919 + c * 31) % 60000);
+                v.SetArea(201);
+                v.SetIntegral(1000.0 + k);
+                v.SetBackground(100.0 + k / 1000.0);
+                v.SetMedian(200.0 + k / 100.0);
+                v.SetFGDeviation(3.0 + k / 7.0);
+                v.SetBGDeviation(1.0 + k / 11.0);
+                v.SetDeviation(0.5 + k / 13.0);
+                v.SetSaturated(m_n % 3);
+                v.SetNormalized(0.25 + k / 60000.0);
+            }
+            ++m_n;
+            return 1;
+        }
+
+    private:
+        int& m_n;
+    } fill(n);
+    array->Accept(fill);
+    return array;
+}
+
+// Reading: the evaluation file opened and the grid read, against reading
+// the file's bytes plainly.
+void ReadBaseline(benchmark::State& state)
+{
+    auto array = CalculatedGrid();
+    GridItem item(*array);
+    VexaBench::StoredFile file("array_grid_bench", item);
+    std::vector<uint8_t> bytes(file.bytes);
+    for (auto _ : state) {
+        VexaBench::ReadRaw(file.path, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(file.bytes);
+}
+
+void ReadGrid(benchmark::State& state)
+{
+    auto array = CalculatedGrid();
+    GridItem item(*array);
+    VexaBench::StoredFile file("array_grid_bench", item);
+    for (auto _ : state) {
+        auto read = std::make_unique<GridArray>();
+        GridItem into(*read);
+        {
+            XLoader r(file.path.c_str(), XLOAD_LOAD);
+            if (r.Read(&into) != XERR_NONE || read->TotalCount(3) != 60000) {
+                state.SkipWithError("the grid did not read back");
+                return;
+            }
+        }
+        // Letting the grid go is no part of opening it.
+        state.PauseTiming();
+        read.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Writing: the grid saved to an evaluation file, against writing the same
+// number of bytes plainly.
+void WriteBaseline(benchmark::State& state)
+{
+    auto array = CalculatedGrid();
+    GridItem item(*array);
+    VexaBench::StoredFile file("array_grid_bench", item);
+    std::vector<uint8_t> bytes(file.bytes, 1);
+    for (auto _ : state) {
+        VexaBench::WriteRaw(file.raw, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(file.bytes);
+}
+
+void WriteGrid(benchmark::State& state)
+{
+    auto array = CalculatedGrid();
+    GridItem item(*array);
+    VexaBench::StoredFile file("array_grid_bench", item);
+    for (auto _ : state) {
+        XLoader w(file.raw.c_str(), XLOAD_SAVE);
+        if (w.Write(&item) != XERR_NONE) {
+            state.SkipWithError("the grid was not written");
+            return;
+        }
+        w.Close();
+    }
+}
+
+void Calculated(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(ReadBaseline)->Name("file60k_read/baseline")->Apply(Calculated);
+BENCHMARK(ReadGrid)->Name("file60k_read/loader")->Apply(Calculated);
+BENCHMARK(WriteBaseline)->Name("file60k_write/baseline")->Apply(Calculated);
+BENCHMARK(WriteGrid)->Name("file60k_write/loader")->Apply(Calculated);

@@ -63,6 +63,11 @@ TEST(StudyTable, RowsCarryTheirFields)
          "~Whole Body Autoradiography Professional", 0x40000, 0x1, "NI Region Control", "wba.glp"},
         {2210, 2200, 2210, "1D Runlength Determination+", "~1D Runlength Determination+", 0x10000,
          0x401, "1D Lane Control", "1d-runlength.glp"},
+        // The measurement studies offer Undo and Redo of their measurements.
+        {6000, 6000, 6000, "Material Science", "~Material Science", 0x30000, 0x400,
+         "NI Region Control", ""},
+        {6110, 6110, 6110, "dev. Crystallography", "dev. ~Crystallography", 0x10000, 0x400,
+         "NI Region Control", ""},
     };
     for (const Case& c : cases) {
         const Study* s = list.SearchByStudyId(c.id, c.family);

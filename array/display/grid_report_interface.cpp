@@ -617,14 +617,14 @@ void GridDotReportInterface::FitSpotColumns(ReportColumns& columns,
     // The text columns of the spots: label, type, name, identifier and the
     // two further links. The header counts as a value, so that it too gets
     // the half character of room either side that a cell has.
-    using Text = SV::String (*)(const GridDot&);
+    using Text = SV::String (*)(const GridDot&, GridDotLabels&);
     static const std::pair<unsigned short, Text> texts[] = {
-        {2, [](const GridDot& d) { return d.GetLabel(); }},
-        {3, [](const GridDot& d) { return d.GetType(); }},
-        {12, [](const GridDot& d) { return d.GetName(); }},
-        {13, [](const GridDot& d) { return d.GetIdentifier(); }},
-        {35, [](const GridDot& d) { return d.GetLink3(); }},
-        {36, [](const GridDot& d) { return d.GetLink4(); }},
+        {2, [](const GridDot& d, GridDotLabels& labels) { return labels.Get(d); }},
+        {3, [](const GridDot& d, GridDotLabels&) { return d.GetType(); }},
+        {12, [](const GridDot& d, GridDotLabels&) { return d.GetName(); }},
+        {13, [](const GridDot& d, GridDotLabels&) { return d.GetIdentifier(); }},
+        {35, [](const GridDot& d, GridDotLabels&) { return d.GetLink3(); }},
+        {36, [](const GridDot& d, GridDotLabels&) { return d.GetLink4(); }},
     };
     // Measured on the table window when there is one; else the longest
     // text, a value before the header of the same length (values are mostly
@@ -638,8 +638,9 @@ void GridDotReportInterface::FitSpotColumns(ReportColumns& columns,
         XColumn* column = columns.ColumnById(id);
         if (!column) continue;
         SV::String widest;
+        GridDotLabels labels;
         for (const GridDot* dot : dots) {
-            SV::String t = text(*dot);
+            SV::String t = text(*dot, labels);
             if (wider(t, widest, false)) widest = std::move(t);
         }
         const SV::String header = column->GetHeader();

@@ -282,12 +282,10 @@ void GridArray::InitQualityRating()
 {
     InitChannelCountVisitor channels(1);
     Accept(channels);
-    InitDotDeviationVisitor deviation;
-    Accept(deviation);
-    InitRepetitionDeviationVisitor repetition;
-    Accept(repetition);
-    InitSaturationDeviationVisitor saturation;
-    Accept(saturation);
+    // The marks of one spot depend on its own values and its feature's
+    // values, none on another spot's marks: one walk sets them all.
+    InitQualityMarksVisitor marks;
+    Accept(marks);
 }
 
 void GridArray::InitRatioCutOff()

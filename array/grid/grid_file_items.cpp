@@ -28,6 +28,7 @@
 #include "array/grid/reference_parameter.h"
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
+#include "base/persist/loader_codec.h"
 #include "platform/sv/geometry.h"
 
 #include <cmath>
@@ -189,16 +190,18 @@ bool GridDot::Read(XLoader* loader, short version)
         return true;
     };
     int32_t pos[2] = {0, 0};
-    if (version >= 15 && !readTexts()) return false;
-    if (!loader->ReadLongItem(pos, 2)) return false;
-    m_position = Point(pos[0], pos[1]);
-
     if (version >= 15) {
-        uint16_t words[3] = {0, 0, 0};
-        if (!loader->ReadWordItem(words, 3)) return false;
-        m_override = words[0];
-        m_manual = words[1];
-        const uint16_t n = words[2];
+        if (!readTexts()) return false;
+        // The position and the three words in one read: a spot's fixed
+        // parts are decoded from the bytes as the item reads would.
+        unsigned char fixed[14];
+        if (!loader->ReadOK(fixed, sizeof fixed)) return false;
+        const bool swap = loader->NeedsSwab();
+        m_position =
+            Point(XLoaderCodec::GetS32(fixed, swap), XLoaderCodec::GetS32(fixed + 4, swap));
+        m_override = XLoaderCodec::Get<uint16_t>(fixed + 8, swap);
+        m_manual = XLoaderCodec::Get<uint16_t>(fixed + 10, swap);
+        const uint16_t n = XLoaderCodec::Get<uint16_t>(fixed + 12, swap);
         const uint32_t each = version == 17 ? 86 : version == 16 ? 70 : 54;
         if (!gridfile::Fits(loader, n, each)) return false;
         if (!m_values.Reset(short(std::min<uint16_t>(n, INT16_MAX)))) {
@@ -207,16 +210,29 @@ bool GridDot::Read(XLoader* loader, short version)
         }
         for (short c = 0; c < short(n); ++c) {
             GridDotValues& v = m_values.Modify(c);
-            uint16_t head[2] = {0, 0};
             double first[4] = {0, 0, 0, 0};
             double second[5] = {0, 0, 0, 0, 0};
             const int more = version == 17 ? 5 : version == 16 ? 3 : 1;
-            if (!loader->ReadWordItem(head, 2) || !loader->ReadLongItem(&v.m_area, 1) ||
-                !loader->ReadDoubleItem(first, 4) || !loader->ReadLongItem(&v.m_saturated, 1) ||
-                !loader->ReadDoubleItem(second, more) || !loader->ReadWordItem(&v.m_quality, 1))
-                return false;
-            v.m_flags = head[0];
-            v.m_diameter = short(head[1]);
+            // One record: two words, the area, four doubles, the saturated
+            // count, the further doubles and the quality word.
+            unsigned char record[86];
+            if (!loader->ReadOK(record, each)) return false;
+            const unsigned char* at = record;
+            v.m_flags = XLoaderCodec::Get<uint16_t>(at, swap);
+            v.m_diameter = short(XLoaderCodec::Get<uint16_t>(at + 2, swap));
+            v.m_area = XLoaderCodec::GetS32(at + 4, swap);
+            at += 8;
+            for (double& d : first) {
+                d = XLoaderCodec::GetF64(at, swap);
+                at += 8;
+            }
+            v.m_saturated = XLoaderCodec::GetS32(at, swap);
+            at += 4;
+            for (int k = 0; k < more; ++k) {
+                second[k] = XLoaderCodec::GetF64(at, swap);
+                at += 8;
+            }
+            v.m_quality = XLoaderCodec::Get<uint16_t>(at, swap);
             v.m_integral = first[0];
             v.m_background = first[1];
             v.m_median = first[2];
@@ -236,6 +252,8 @@ bool GridDot::Read(XLoader* loader, short version)
         return true;
     }
 
+    if (!loader->ReadLongItem(pos, 2)) return false;
+    m_position = Point(pos[0], pos[1]);
     // Versions 11 to 14 hold the values of the first channel.
     double values[4] = {0, 0, GridDotValues::UNDEFINED, GridDotValues::UNDEFINED};
     int32_t saturated = 0;

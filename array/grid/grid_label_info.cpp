@@ -1,7 +1,8 @@
 #include "array/grid/grid_label_info.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
+#include <string_view>
 
 using Info = GridMatrixInfo;
 
@@ -45,12 +46,22 @@ short Info::LabelInfo::Digits(int32_t n)
 
 SV::String Info::LabelInfo::Number(int32_t n, int precision)
 {
-    char buf[32];
-    if (precision > 0)
-        std::snprintf(buf, sizeof buf, "%.*d", precision, n);
-    else
-        std::snprintf(buf, sizeof buf, "%d", n);
-    return SV::String(buf);
+    // As printf's "%.*d" into 32 bytes: the digits of |n|, zero-padded to
+    // the precision, after a minus sign for a negative n, cut at 31
+    // characters (many labels are formed at once: no format parsing).
+    constexpr int kMost = 31;
+    char digits[16];
+    int k = 0;
+    for (uint32_t v = n < 0 ? 0u - uint32_t(n) : uint32_t(n); k == 0 || v > 0; v /= 10)
+        digits[k++] = char('0' + v % 10);
+    char buf[2 * kMost + 16];
+    int at = 0;
+    if (n < 0) buf[at++] = '-';
+    for (int pad = std::min(precision - k, kMost); pad > 0; --pad)
+        buf[at++] = '0';
+    while (k > 0)
+        buf[at++] = digits[--k];
+    return SV::String(std::string_view(buf, size_t(std::min(at, kMost))));
 }
 
 SV::String Info::LabelInfo::BuildLabel(int32_t n, char first, char last)

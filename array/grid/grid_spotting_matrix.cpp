@@ -633,9 +633,41 @@ SV::String GridSpottingMatrix::GetLabel(const GridDot* dot) const
     if (i < 0 || !m_info) return SV::String();
     const short r = short(i / m_cols), c = short(i % m_cols);
     if (m_info->IsGlobalLabeling()) return m_info->GetGlobalLabelText(GlobalCell(r, c));
-    SV::String label;
-    if (m_owner && m_container) label = m_container->GetLabel(m_owner);
-    return label + m_info->GetPreLabelText(r, c, true) + m_info->GetPostLabelText(r, c, true);
+    return GetPlaceLabel() + m_info->GetPreLabelText(r, c, true) +
+           m_info->GetPostLabelText(r, c, true);
+}
+
+SV::String GridSpottingMatrix::GetPlaceLabel() const
+{
+    return m_owner && m_container ? m_container->GetLabel(m_owner) : SV::String();
+}
+
+SV::String GridDotLabels::Get(const GridDot& dot)
+{
+    const GridSpottingMatrix* matrix = dot.GetOwner();
+    if (!matrix) return SV::String();
+    const SpottingMatrixInfo* info = matrix->GetInfo().get();
+    const int32_t i = matrix->serial(&dot);
+    if (i < 0 || !info || info->IsGlobalLabeling()) return matrix->GetLabel(&dot);
+    if (matrix != m_matrix) {
+        m_matrix = matrix;
+        m_place = matrix->GetPlaceLabel();
+    }
+    // The dot's own part is the description's text of its cell: formed once
+    // per description and cell.
+    const short cols = matrix->GetCols();
+    Own& own = m_own[{info, cols}];
+    if (size_t(i) >= own.formed.size()) {
+        own.formed.resize(size_t(matrix->GetSize()), false);
+        own.texts.resize(own.formed.size());
+    }
+    if (!own.formed[size_t(i)]) {
+        const short r = short(i / cols), c = short(i % cols);
+        own.texts[size_t(i)] =
+            info->GetPreLabelText(r, c, true) + info->GetPostLabelText(r, c, true);
+        own.formed[size_t(i)] = true;
+    }
+    return m_place + own.texts[size_t(i)];
 }
 
 SV::String GridSpottingMatrix::GetTopLabelText(short row, short col, const GridDot*) const

@@ -19,7 +19,10 @@
 #include "array/grid/grid_entry.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class XLoadList;
 class XLoader;
@@ -160,6 +163,9 @@ public:
 
     // The full label of a dot, and the label texts beside it.
     SV::String GetLabel(const GridDot* dot) const;
+    // The label of this matrix's place in the fields, that a dot's label
+    // begins with (without a global labelling).
+    SV::String GetPlaceLabel() const;
     SV::String GetTopLabelText(short row, short col, const GridDot* dot) const;
     SV::String GetBottomLabelText(short row, short col, const GridDot* dot) const;
     SV::String GetLeftLabelText(short row, short col, const GridDot* dot) const;
@@ -199,4 +205,24 @@ private:
     int32_t m_totalRow = 0;
     int32_t m_totalCol = 0;
     int32_t m_selCount = 0;
+};
+
+// The labels of many dots one after another, as GridDot::GetLabel forms
+// them: the place label of their spotting matrix formed once while the dots
+// keep to one matrix, and the text of a cell once per description. The
+// labels of the grid must not change while one is in use.
+class GridDotLabels
+{
+public:
+    SV::String Get(const GridDot& dot);
+
+private:
+    struct Own
+    {
+        std::vector<bool> formed;
+        std::vector<SV::String> texts;
+    };
+    const GridSpottingMatrix* m_matrix = nullptr;
+    SV::String m_place;
+    std::map<std::pair<const SpottingMatrixInfo*, short>, Own> m_own;
 };

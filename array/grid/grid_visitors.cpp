@@ -5,7 +5,9 @@
 #include "array/quantify/array_feature.h"
 #include "base/geometry/statistic_info.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 // ------------------------------------------------------------------- flags
 
@@ -177,30 +179,65 @@ int32_t InitDotShapeVisitor::VisitDot(GridDot& dot)
 
 // ---------------------------------------------------------------- quality
 
+namespace {
+
+// The quality bits under the mask set to those of bits. A spot's value
+// block is written, and so unshared from the holders that keep it (an undo
+// step's states), only where its bits change.
+void SetQualityBits(GridDot& dot, short channel, uint16_t mask, uint16_t bits)
+{
+    if (!std::as_const(dot).GetValues(channel).HasAllQualityFlagsInMask(mask, bits))
+        dot.GetValues(channel).SetQualityFlagsInMask(mask, bits);
+}
+
+} // namespace
+
 int32_t InitDotDeviationVisitor::VisitArray(GridArray& array)
 {
-    m_parameter = array.GetQualityParameter().GetDotDeviationParameter();
+    Prepare(array);
     return GridVisitor::VisitArray(array);
+}
+
+void InitDotDeviationVisitor::Prepare(const GridArray& array)
+{
+    const QualityParameter::DotDeviationParameter parameter =
+        array.GetQualityParameter().GetDotDeviationParameter();
+    m_apply = parameter.GetApply();
+    m_bkgThreshold = parameter.GetBkgThreshold();
+    m_relativeError = parameter.GetRelativeError();
 }
 
 int32_t InitDotDeviationVisitor::VisitDot(GridDot& dot)
 {
     for (short c = 0; c < dot.GetChannels(); ++c)
-        VisitData(dot.GetValues(c));
+        SetQualityBits(dot, c, GridDotValues::QUALITY_HOMOGENITY,
+                       IsBad(std::as_const(dot).GetValues(c))
+                           ? uint16_t(GridDotValues::QUALITY_HOMOGENITY)
+                           : uint16_t(0));
     return 1;
+}
+
+bool InitDotDeviationVisitor::IsBad(const GridDotValues& values) const
+{
+    return m_apply && values.GetDeviation() < 1e100 &&
+           values.GetMean() > values.GetBackground() * m_bkgThreshold &&
+           values.GetDeviation() > values.GetMeanMinusBkg() * m_relativeError;
 }
 
 int32_t InitDotDeviationVisitor::VisitData(GridDotValues& values) const
 {
-    const bool bad =
-        m_parameter.GetApply() && values.GetDeviation() < 1e100 &&
-        values.GetMean() > values.GetBackground() * m_parameter.GetBkgThreshold() &&
-        values.GetDeviation() > values.GetMeanMinusBkg() * m_parameter.GetRelativeError();
+    const bool bad = IsBad(values);
     values.SetBadHomogenityQuality(bad);
     return bad ? 1 : 0;
 }
 
 int32_t InitRepetitionDeviationVisitor::VisitArray(GridArray& array)
+{
+    Prepare(array);
+    return GridVisitor::VisitArray(array);
+}
+
+void InitRepetitionDeviationVisitor::Prepare(const GridArray& array)
 {
     switch (array.GetNormalisationParameter().GetElemental()) {
     case 1:
@@ -228,56 +265,87 @@ int32_t InitRepetitionDeviationVisitor::VisitArray(GridArray& array)
         m_background = &GridDotValues::GetIntegralBkg;
         break;
     }
-    m_parameter = array.GetQualityParameter().GetRepetitionParameter();
-    return GridVisitor::VisitArray(array);
+    const QualityParameter::RepetitionParameter parameter =
+        array.GetQualityParameter().GetRepetitionParameter();
+    m_above = parameter.GetApplyAboveAverage();
+    m_below = parameter.GetApplyBelowAverage();
+    m_median = parameter.GetMeanMode() == 1;
+    m_bkgThreshold = parameter.GetBkgThreshold();
+    m_relativeError = parameter.GetRelativeError();
 }
 
 int32_t InitRepetitionDeviationVisitor::VisitDot(GridDot& dot)
 {
     const uint16_t marks =
         GridDotValues::QUALITY_REPETITION_BELOW | GridDotValues::QUALITY_REPETITION_ABOVE;
-    const bool above = m_parameter.GetApplyAboveAverage();
-    const bool below = m_parameter.GetApplyBelowAverage();
+    const bool above = m_above;
+    const bool below = m_below;
     if (!dot.IsRepeated() || (!above && !below)) {
         for (short c = 0; c < dot.GetChannels(); ++c)
-            dot.GetValues(c).SetQualityFlags(marks, false);
+            SetQualityBits(dot, c, marks, 0);
         return 1;
     }
     const ArrayFeature& feature = *dot.GetFeature();
     for (short c = 0; c < dot.GetChannels(); ++c) {
-        const double reference = m_parameter.GetMeanMode() == 1
-                                     ? GetFeatureMedianValue(m_value, c)(feature)
-                                     : GetFeatureMeanValue(m_value, c)(feature);
+        const double reference = m_median ? GetFeatureMedianValue(m_value, c)(feature)
+                                          : GetFeatureMeanValue(m_value, c)(feature);
         const double bkgReference = GetFeatureMeanValue(m_background, c)(feature);
-        GridDotValues& values = dot.GetValues(c);
-        values.SetQualityFlags(marks, false);
-        if (reference >= 1e100 || bkgReference >= 1e100) continue;
-        if (!(reference > m_parameter.GetBkgThreshold() * bkgReference)) continue;
-        const double v = (values.*m_value)();
-        if (std::fabs(reference - v) <= std::fabs(m_parameter.GetRelativeError() * reference))
-            continue;
-        if (below && v < reference)
-            values.SetBadRepetitionBelowQuality(true);
-        else if (above && v > reference)
-            values.SetBadRepetitionAboveQuality(true);
+        const GridDotValues& values = std::as_const(dot).GetValues(c);
+        uint16_t bits = 0;
+        if (reference < 1e100 && bkgReference < 1e100 &&
+            reference > m_bkgThreshold * bkgReference) {
+            const double v = (values.*m_value)();
+            if (std::fabs(reference - v) > std::fabs(m_relativeError * reference)) {
+                if (below && v < reference)
+                    bits = GridDotValues::QUALITY_REPETITION_BELOW;
+                else if (above && v > reference)
+                    bits = GridDotValues::QUALITY_REPETITION_ABOVE;
+            }
+        }
+        SetQualityBits(dot, c, marks, bits);
     }
     return 1;
 }
 
 int32_t InitSaturationDeviationVisitor::VisitArray(GridArray& array)
 {
-    m_parameter = array.GetQualityParameter().GetSaturationParameter();
+    Prepare(array);
     return GridVisitor::VisitArray(array);
+}
+
+void InitSaturationDeviationVisitor::Prepare(const GridArray& array)
+{
+    const QualityParameter::SaturationParameter parameter =
+        array.GetQualityParameter().GetSaturationParameter();
+    m_apply = parameter.GetApply();
+    m_percentage = parameter.GetPercentage();
 }
 
 int32_t InitSaturationDeviationVisitor::VisitDot(GridDot& dot)
 {
     for (short c = 0; c < dot.GetChannels(); ++c) {
-        GridDotValues& values = dot.GetValues(c);
-        values.SetBadPixelSaturationQuality(QualityParameter::SaturationParameter::IsBad(
-            m_parameter.GetApply(), m_parameter.GetPercentage(), values.GetSaturated(),
-            values.GetArea()));
+        const GridDotValues& values = std::as_const(dot).GetValues(c);
+        const bool bad = QualityParameter::SaturationParameter::IsBad(
+            m_apply, m_percentage, values.GetSaturated(), values.GetArea());
+        SetQualityBits(dot, c, GridDotValues::QUALITY_SATURATION,
+                       bad ? uint16_t(GridDotValues::QUALITY_SATURATION) : uint16_t(0));
     }
+    return 1;
+}
+
+int32_t InitQualityMarksVisitor::VisitArray(GridArray& array)
+{
+    m_deviation.Prepare(array);
+    m_repetition.Prepare(array);
+    m_saturation.Prepare(array);
+    return GridVisitor::VisitArray(array);
+}
+
+int32_t InitQualityMarksVisitor::VisitDot(GridDot& dot)
+{
+    m_deviation.VisitDot(dot);
+    m_repetition.VisitDot(dot);
+    m_saturation.VisitDot(dot);
     return 1;
 }
 
@@ -288,16 +356,17 @@ int32_t InitBkgStatisticVisitor::VisitArray(GridArray& array)
     const short kind = array.GetNormalisationParameter().GetElemental();
     const bool subtracted = kind == 3 || kind == 4 || kind == 5;
     const RatioParameter& ratio = array.GetRatioParameter();
-    for (m_channel = 0; m_channel < array.GetChannels(); ++m_channel) {
-        m_count = 0;
-        m_sum = 0;
-        m_sumSquares = 0;
-        GridVisitor::VisitArray(array);
+    // One walk sums every channel, each in the order of the walk.
+    const short channels = std::max<short>(array.GetChannels(), 0);
+    m_sums.assign(size_t(channels), Sums());
+    GridVisitor::VisitArray(array);
+    for (m_channel = 0; m_channel < channels; ++m_channel) {
+        const Sums& sums = m_sums[size_t(m_channel)];
         StatisticInfo::Data data;
-        data.sum = m_sum;
-        data.sumSquares = m_sumSquares;
-        const double mean = m_count == 0 || subtracted ? 0 : m_sum / m_count;
-        const double deviation = data.StdDev(m_count);
+        data.sum = sums.sum;
+        data.sumSquares = sums.sumSquares;
+        const double mean = sums.count == 0 || subtracted ? 0 : sums.sum / sums.count;
+        const double deviation = data.StdDev(sums.count);
         GridArray::ChannelInfo& info = array.GetChannelInfo(m_channel);
         BkgStatisticData statistic = info.GetBkgStatistic();
         statistic.SetMean(mean);
@@ -328,13 +397,16 @@ int32_t InitBkgStatisticVisitor::VisitArray(GridArray& array)
 
 int32_t InitBkgStatisticVisitor::VisitDot(GridDot& dot)
 {
-    if (m_channel >= dot.GetChannels()) return 1;
     const GridDot& constDot = dot;
-    const double v = (constDot.GetValues(m_channel).*m_getter)();
-    if (GridDotValues::IsDefined(v)) {
-        ++m_count;
-        m_sum += v;
-        m_sumSquares += v * v;
+    const short channels = std::min<short>(dot.GetChannels(), short(m_sums.size()));
+    for (short c = 0; c < channels; ++c) {
+        const double v = (constDot.GetValues(c).*m_getter)();
+        if (GridDotValues::IsDefined(v)) {
+            Sums& sums = m_sums[size_t(c)];
+            ++sums.count;
+            sums.sum += v;
+            sums.sumSquares += v * v;
+        }
     }
     return 1;
 }

@@ -19,6 +19,7 @@
 #include "array/grid/spotting_matrix_info.h"
 
 #include <cstdint>
+#include <vector>
 
 // Sets or clears flags of every node of a kind (ANY: every node) that has
 // all the filter bits; a visit counts the nodes changed at and below it.
@@ -163,13 +164,20 @@ class InitDotDeviationVisitor : public GridVisitor
 {
 public:
     int32_t VisitArray(GridArray& array) override;
+    // The settings read from the array, as VisitArray does before its walk.
+    void Prepare(const GridArray& array);
     int32_t VisitDot(GridDot& dot) override;
     // Sets the mark of one record when the dot deviation is too large for
     // its net signal; 1 when set.
     int32_t VisitData(GridDotValues& values) const;
+    // Whether the dot deviation of one record is too large for its net signal.
+    bool IsBad(const GridDotValues& values) const;
 
 private:
-    QualityParameter::DotDeviationParameter m_parameter;
+    // The settings, read once per walk.
+    bool m_apply = false;
+    double m_bkgThreshold = 0;
+    double m_relativeError = 0;
 };
 
 // The repetition marks of every channel: a dot of a repeated feature whose
@@ -179,10 +187,16 @@ class InitRepetitionDeviationVisitor : public GridVisitor
 {
 public:
     int32_t VisitArray(GridArray& array) override;
+    // The settings read from the array, as VisitArray does before its walk.
+    void Prepare(const GridArray& array);
     int32_t VisitDot(GridDot& dot) override;
 
 private:
-    QualityParameter::RepetitionParameter m_parameter;
+    bool m_above = false;
+    bool m_below = false;
+    bool m_median = false;
+    double m_bkgThreshold = 0;
+    double m_relativeError = 0;
     GridDotValuesGetter m_value = nullptr;
     GridDotValuesGetter m_background = nullptr;
 };
@@ -192,10 +206,27 @@ class InitSaturationDeviationVisitor : public GridVisitor
 {
 public:
     int32_t VisitArray(GridArray& array) override;
+    // The settings read from the array, as VisitArray does before its walk.
+    void Prepare(const GridArray& array);
     int32_t VisitDot(GridDot& dot) override;
 
 private:
-    QualityParameter::SaturationParameter m_parameter;
+    bool m_apply = false;
+    double m_percentage = 0;
+};
+
+// The homogeneity, repetition and saturation marks of every channel in one
+// walk: each spot as the three visitors above mark it.
+class InitQualityMarksVisitor : public GridVisitor
+{
+public:
+    int32_t VisitArray(GridArray& array) override;
+    int32_t VisitDot(GridDot& dot) override;
+
+private:
+    InitDotDeviationVisitor m_deviation;
+    InitRepetitionDeviationVisitor m_repetition;
+    InitSaturationDeviationVisitor m_saturation;
 };
 
 // The background statistic of every channel (mean and deviation of a value,
@@ -209,11 +240,15 @@ public:
     int32_t VisitDot(GridDot& dot) override;
 
 private:
+    struct Sums
+    {
+        int32_t count = 0;
+        double sum = 0;
+        double sumSquares = 0;
+    };
     GridDotValuesGetter m_getter;
     short m_channel = 0;
-    int32_t m_count = 0;
-    double m_sum = 0;
-    double m_sumSquares = 0;
+    std::vector<Sums> m_sums;
 };
 
 // Removes the selected children of the fields at a level. The level is

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -428,6 +429,92 @@ TEST_F(ArrayChannelTiff, ListsTheEvaluationThenTheImageProperties)
     channel.AddProperties(record, ImageFileAccess::PROPERTY_RECORD);
     EXPECT_EQ(record.FindProperty(SV::String("Evaluation file")), PropertyList::npos);
     EXPECT_NE(record.FindProperty(SV::String("Signature")), PropertyList::npos);
+}
+
+// A two-page 16-bit grey TIFF, 12 x 8 pixels: page 0 of level 1000 x + y,
+// page 1 of level 7 x + 3 y + 500.
+bool WriteTwoPageTiff(const std::string& file)
+{
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    if (!tif) return false;
+    for (int page = 0; page < 2; ++page) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(12));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(8));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(8));
+        std::vector<uint16_t> line(12);
+        for (uint32_t y = 0; y < 8; ++y) {
+            for (uint32_t x = 0; x < 12; ++x)
+                line[x] = uint16_t(page ? 7 * x + 3 * y + 500 : 1000 * x + y);
+            if (TIFFWriteScanline(tif, line.data(), y, 0) < 0) {
+                TIFFClose(tif);
+                return false;
+            }
+        }
+        if (!TIFFWriteDirectory(tif)) {
+            TIFFClose(tif);
+            return false;
+        }
+    }
+    TIFFClose(tif);
+    return true;
+}
+
+TEST_F(ArrayChannelTiff, EveryChannelOfOneAccessLoadsAndNamesItsImage)
+{
+    // Regression: the first load used up the common access, so that a
+    // second channel loaded from it failed with error 18; and a channel
+    // loaded through an access knew no image file name.
+    struct Case
+    {
+        const char* what;
+        bool twoPages;
+        short index[3]; // the image of each channel, loaded in this order
+    };
+    const Case cases[] = {
+        {"one image, three channels", false, {0, 0, 0}},
+        {"two pages, one channel each and the first again", true, {0, 1, 0}},
+        {"two pages, the second first", true, {1, 0, 1}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Path("common" + std::to_string(n++) + ".tif");
+        SmartLoadableFromLibrary<ImageFileAccess> access;
+        if (c.twoPages) {
+            SV::TestSupport::EnsureApplication();
+            ASSERT_TRUE(WriteTwoPageTiff(file));
+            XERROR e = XERR_FAILED;
+            access = OpenImage(file, &e);
+            ASSERT_EQ(e, XERR_NONE);
+        } else {
+            access = Tiff(file.substr(file.rfind('/') + 1));
+        }
+        ASSERT_TRUE(access);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            ArrayChannel channel;
+            MultiGrayScaleImage::ChannelParameter p;
+            p.SetImageFileIndex(c.index[k]);
+            channel.SetImageChannelParameter(p);
+            ASSERT_EQ(channel.LoadImageA(access, false), XERR_NONE);
+            EXPECT_EQ(channel.GetImageName().StdString(), file);
+            EXPECT_FALSE(channel.Image().GetFileFormat().IsEmpty());
+            const auto raw = channel.Image().GetImageRawData();
+            ASSERT_TRUE(raw);
+            const int w = c.twoPages ? 12 : 24, h = c.twoPages ? 8 : 16;
+            ASSERT_EQ(raw->GetDataWidth(), w);
+            ASSERT_EQ(raw->GetDataHeight(), h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(raw->GetPixelLevel(SV::T_POINT<int32_t>(x, y)),
+                              c.index[k] ? 7 * x + 3 * y + 500 : 1000 * x + y)
+                        << "(" << x << ", " << y << ")";
+        }
+    }
 }
 
 } // namespace VEXA_UNITY_ID

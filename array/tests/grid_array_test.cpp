@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -485,6 +486,84 @@ TEST(GridVisitors, ShapesAndQualityMarks)
     grid->SetQualityParameter(quality);
     grid->InitQualityRating();
     EXPECT_FALSE(s.Dot(0, 0)->GetValues(0).HasBadHomogenityQuality());
+}
+
+TEST(GridVisitors, QualityMarksInOneWalkAsInThreeWalks)
+{
+    // The rating marks are set in one walk; on seeded values of two
+    // channels, features of three replicates and several settings the
+    // marks equal those of the homogeneity, repetition and saturation
+    // visitors walked one after another over the same grid made again.
+    auto info = Spotting(3, 6, 3);
+    info->InitRepeatPattern(true);
+    for (short r = 0; r < 3; ++r)
+        for (short c = 0; c < 6; ++c)
+            info->SetRepeatPatternEntry(r, c, PatternEntry(0, 1 + r * 2 + c / 3, -1), true);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const auto make = [&info, round] {
+            auto grid = OneLevel(Fields(2, 2),
+                                 [&](short, short c) { return c == 0 ? info : Spotting(2, 3); });
+            grid->SetChannels(2);
+            grid->InitQualityRating();
+            std::mt19937 random(106 + unsigned(round));
+            std::uniform_real_distribution<double> unit(0, 1);
+            for (GridDot* d : Dots(*grid))
+                for (short ch = 0; ch < 2; ++ch) {
+                    GridDotValues& v = d->GetValues(ch);
+                    v.SetArea(20);
+                    if (unit(random) < 0.9) v.SetIntegral(100 + 400 * unit(random));
+                    if (unit(random) < 0.9) v.SetBackground(1 + 5 * unit(random));
+                    if (unit(random) < 0.9) v.SetMedian(5 + 20 * unit(random));
+                    v.SetSaturated(int32_t(4 * unit(random)));
+                    if (unit(random) < 0.8) v.SetDeviation(60 * unit(random));
+                    v.SetQuality(uint16_t(random() & 0xFFFF));
+                }
+            QualityParameter quality;
+            auto repetition = quality.GetRepetitionParameter();
+            repetition.SetApplyBelowAverage(round % 3 != 1);
+            repetition.SetApplyAboveAverage(round % 3 != 2);
+            repetition.SetMeanMode(short(round % 2));
+            repetition.SetRelativeError(0.05 + 0.05 * round);
+            repetition.SetBkgThreshold(round < 3 ? 0.5 : 0.01);
+            quality.SetRepetitionParameter(repetition);
+            auto deviation = quality.GetDotDeviationParameter();
+            deviation.SetApply(round != 4);
+            deviation.SetRelativeError(0.1 * (round + 1));
+            quality.SetDotDeviationParameter(deviation);
+            auto saturation = quality.GetSaturationParameter();
+            saturation.SetApply(round != 5);
+            saturation.SetPercentage(0.02 * round);
+            quality.SetSaturationParameter(saturation);
+            grid->SetQualityParameter(quality);
+            NormalisationParameter normalisation;
+            normalisation.SetElemental(short(round));
+            grid->SetNormalisationParameter(normalisation);
+            return grid;
+        };
+        auto grid = make();
+        auto plain = make();
+        InitChannelCountVisitor channels(1);
+        plain->Accept(channels);
+        InitDotDeviationVisitor homogeneity;
+        plain->Accept(homogeneity);
+        InitRepetitionDeviationVisitor repeats;
+        plain->Accept(repeats);
+        InitSaturationDeviationVisitor saturated;
+        plain->Accept(saturated);
+        grid->InitQualityRating();
+
+        const std::vector<GridDot*> fast = Dots(*grid), slow = Dots(*plain);
+        ASSERT_EQ(fast.size(), slow.size());
+        int marked = 0;
+        for (size_t i = 0; i < fast.size(); ++i)
+            for (short ch = 0; ch < 2; ++ch) {
+                EXPECT_EQ(fast[i]->GetValues(ch).GetQuality(), slow[i]->GetValues(ch).GetQuality())
+                    << "spot " << i << " channel " << ch;
+                marked += fast[i]->GetValues(ch).HasSomeQualityFlags(0x10 | 0x20) ? 1 : 0;
+            }
+        EXPECT_GT(marked, 0) << "repetition marks set";
+    }
 }
 
 TEST(GridVisitors, DeletingByACompanion)

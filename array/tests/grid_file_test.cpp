@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -179,6 +180,53 @@ TEST(GridFile, WholeGridRoundTripsThroughInitGrid)
     for (int32_t f = 0; f < topA->GetSize(); ++f)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(topB->begin(f)->Edge(i), topA->begin(f)->Edge(i)) << "corners";
+}
+
+TEST(GridFile, ABigEndianFileReadsTheSameSpots)
+{
+    // Saved over a big-endian file, the grid is written big-endian; read
+    // back, every spot and channel value is the one a little-endian file
+    // gives (the spots' fixed parts are decoded from their bytes at once).
+    TempDir dir;
+    auto grid = FilledGrid();
+    const std::string little = dir / "little.vdx", big = dir / "big.vdx";
+    ASSERT_EQ(SaveGrid(little, *grid), XERR_NONE);
+    {
+        std::ofstream out(big, std::ios::binary);
+        const std::string header("MM\x00\x0b\x00\x00\x00\x0c\x00\x00\x00\x00", 12);
+        const std::string end("\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x18", 12);
+        out << header << end;
+    }
+    {
+        XLoader w(big.c_str(), XLOAD_SAVE, nullptr, nullptr, nullptr, XLOADER_BACKUP);
+        ASSERT_TRUE(w.NeedsSwab());
+        ASSERT_EQ(w.Write(XLoadList::RegisterLink([&](XLoadList* l, short, void*) {
+                              l->Registrate(kGridTag, XLoadList::RegisterLink(
+                                                          [&](XLoadList* n, short a, void*) {
+                                                              grid->Registrate(n, a);
+                                                          }));
+                          }),
+                          nullptr),
+                  XERR_NONE);
+        ASSERT_EQ(w.Close(), XERR_NONE);
+    }
+    GridData fromLittle, fromBig;
+    ASSERT_EQ(LoadGrid(little, fromLittle), XERR_NONE);
+    ASSERT_EQ(LoadGrid(big, fromBig), XERR_NONE);
+    for (GridData* read : {&fromLittle, &fromBig}) {
+        read->SetChannels(3);
+        read->InitGrid(15);
+    }
+    const std::vector<GridDot*> a = Dots(fromLittle), b = Dots(fromBig), c = Dots(*grid);
+    ASSERT_EQ(a.size(), c.size());
+    ASSERT_EQ(b.size(), c.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(DotLine(*b[i]), DotLine(*c[i])) << "dot " << i;
+        EXPECT_EQ(DotLine(*a[i]), DotLine(*c[i])) << "dot " << i;
+        for (short ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(ChannelLine(b[i]->GetValues(ch)), ChannelLine(c[i]->GetValues(ch)))
+                << "dot " << i << " channel " << ch;
+    }
 }
 
 TEST(GridFile, OutsideListerReadsTheDotRecords)

@@ -5,6 +5,7 @@
 // Python walk over an export of the tree.
 #include "array/grid/grid_array.h"
 #include "array/grid/grid_label_info.h"
+#include "array/grid/grid_spotting_matrix.h"
 #include "array/tests/array_test_util.h"
 #include "array/tests/grid_test_util.h"
 #include "testing/temp_folder.h"
@@ -222,6 +223,46 @@ TEST(GridIndex, LabelsAtEveryLevel)
               (frame.GetLabelText(1, 2, true, true) + spot.GetPreLabelText(1, 3, true) +
                spot.GetPostLabelText(1, 3, true))
                   .StdString());
+}
+
+TEST(GridIndex, LabelsOfManyDotsAsEachDotsOwn)
+{
+    // The labels formed one after another with the place label kept while
+    // the dots stay in one matrix equal each dot's own label: in the order
+    // of the walk, back and forth between matrices, in one- and two-level
+    // grids, with a prefix numeration and with a global labelling.
+    auto one = OneLevel(Fields(2, 3), [](short r, short c) {
+        auto info = Spotting(short(2 + r), short(3 + c));
+        if (c == 1) info->SetNumeration(NumerationInfo(0x1301, "s"));
+        return info;
+    });
+    auto two = TwoLevel(
+        Fields(2, 2), [](short, short) { return Fields(2, 3); },
+        [](short, short, short, short) { return Spotting(3, 4); });
+    // One description shared by every matrix: the cells' texts are formed
+    // once for all of them.
+    const std::shared_ptr<SpottingMatrixInfo> common = Spotting(3, 5);
+    common->SetNumeration(NumerationInfo(0x1301, "p"));
+    auto shared = OneLevel(Fields(3, 2), [&common](short, short) { return common; });
+    for (GridArray* array : {one.get(), two.get(), shared.get()}) {
+        for (bool global : {false, true}) {
+            SCOPED_TRACE(std::string(array == one.get()   ? "one level"
+                                     : array == two.get() ? "two levels"
+                                                          : "one description") +
+                         (global ? ", global" : ""));
+            if (global) {
+                ASSERT_TRUE(array->SetNumerationInfo(NumerationInfo(0x1301), true, false));
+            }
+            std::vector<GridDot*> dots = Dots(*array);
+            ASSERT_GT(dots.size(), 20u);
+            std::vector<GridDot*> order = dots;
+            for (size_t i = 0; i + 7 < dots.size(); i += 7)
+                order.push_back(dots[dots.size() - 1 - i]);
+            GridDotLabels labels;
+            for (const GridDot* dot : order)
+                EXPECT_EQ(labels.Get(*dot).StdString(), dot->GetLabel().StdString());
+        }
+    }
 }
 
 TEST(GridIndex, LabelTextsAroundMatrices)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,24 @@ TEST(Labels, Precisions)
     info.SetMaxSeq(150);
     EXPECT_EQ(info.GetColPrecision(), 3);
     EXPECT_EQ(info.GetColLabel(4, true), "005");
+}
+
+TEST(Labels, NumbersAsPrintf)
+{
+    // The numbers of labels are formed without printf; they read as its
+    // "%.*d" (or "%d" without a precision) in 32 bytes.
+    for (int32_t n :
+         {0, 1, 7, 9, 10, 99, 100, 12345, 32767, 65536, 2147483647, -1, -42, -2147483647 - 1}) {
+        for (int precision : {-3, 0, 1, 2, 3, 5, 9, 10, 11, 30, 31, 32, 40}) {
+            char buf[32];
+            if (precision > 0)
+                std::snprintf(buf, sizeof buf, "%.*d", precision, n);
+            else
+                std::snprintf(buf, sizeof buf, "%d", n);
+            EXPECT_EQ(GridMatrixInfo::LabelInfo::Number(n, precision).StdString(), buf)
+                << n << " at " << precision;
+        }
+    }
 }
 
 } // namespace VEXA_UNITY_ID

@@ -263,7 +263,10 @@ XERROR XApp::LoadXData(XData* data, const SV::String& file)
         // verified.
         const bool isSigned = reader.HasSignature();
         const bool verified = isSigned && SigningKeys().Verify(reader);
-        result = reader.Read(data);
+        {
+            const XData::ReadingScope reading(*data);
+            result = reader.Read(data);
+        }
         // A part that failed the read on a file of its own named it.
         if (result != XERR_NONE && !reader.GetErrorName().IsEmpty() &&
             !reader.GetErrorName().Equals(file))

@@ -288,6 +288,7 @@ XERROR XData::LoadData(const SV::String& file, unsigned short tag)
     if (XERROR e = accessFile(file, XFILE_READ)) return e;
     m_fullName = file;
     XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, XLOADER_BACKUP);
+    const ReadingScope reading(*this);
     return reader.Read(XLoadList::RegisterLink([this, tag](XLoadList* list, short access, void*) {
                            m_flags &= ~FLAG_LOADED;
                            list->Registrate(short(tag), XLoadList::RegisterLink(

@@ -122,6 +122,21 @@ public:
         m_userId = state.userId;
         SetFlag(FLAG_CHANGED, state.changedSinceTemp);
     }
+    // While the evaluation is read from a file (XApp::LoadXData) what a part
+    // does to what it reads is no change: XDocData::SetDirty leaves the
+    // evaluation's changed state and operator alone, for every part alike.
+    class ReadingScope
+    {
+    public:
+        explicit ReadingScope(XData& data) : m_data(data) { ++m_data.m_reading; }
+        ~ReadingScope() { --m_data.m_reading; }
+        ReadingScope(const ReadingScope&) = delete;
+        ReadingScope& operator=(const ReadingScope&) = delete;
+
+    private:
+        XData& m_data;
+    };
+    bool IsReading() const { return m_reading > 0; }
     // Whether InitData ran on the evaluation (a document that makes a new
     // evaluation initialises it once, itself or through its base).
     bool IsInitialised() const { return m_initialised; }
@@ -353,6 +368,7 @@ private:
     std::vector<XWindowPos*> m_positions;
     uint32_t m_flags = FLAG_NEW;
     bool m_initialised = false;
+    int m_reading = 0;
     const XAppExtList* m_lists[3] = {};
     SV::String m_tempName;
     int m_tempHold = -1;

@@ -6,6 +6,8 @@ XDocData::~XDocData() = default;
 
 void XDocData::SetDirty()
 {
+    // What a part makes of what it reads from the file is no change.
+    if (m_data && m_data->IsReading()) return;
     m_dirty = true;
     if (m_data) m_data->SetChanged();
 }

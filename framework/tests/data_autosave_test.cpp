@@ -362,7 +362,8 @@ TEST_F(AutoSaveTest, AnOpenEvaluationHoldsItsCopyUntilItGoes)
 
     dynamic_cast<NumberPart*>(data->GetDocData(10))->Set(22);
     app.AutoSaveData();
-    EXPECT_EQ(app.Status(), SV::String("Autosave succeeds")) << "the hold is no bar to its own copy";
+    EXPECT_EQ(app.Status(), SV::String("Autosave succeeds"))
+        << "the hold is no bar to its own copy";
     EXPECT_EQ(ReadNumber(app, copy), 22);
     EXPECT_TRUE(held(copy)) << "held again after the new copy";
 
@@ -438,6 +439,67 @@ TEST_F(AutoSaveTest, SettingUpAnEvaluationFromItsFileChangesNothing)
         }
         delete data;
     }
+    app.GetUserInfo().userName = SV::String();
+}
+
+// A part that, like the crystallography's coordinate axes, makes something
+// of what it reads (a transformation checked and set) through its ordinary
+// setter, which marks it changed.
+class NormalisingPart : public NumberPart
+{
+public:
+    using NumberPart::NumberPart;
+    void Registrate(XLoadList* list, short mode, void* user) override
+    {
+        NumberPart::Registrate(list, mode, user);
+        if (mode == XLOAD_LOAD) Set(value);
+    }
+};
+
+class NormalisingDocument : public TestDocument
+{
+public:
+    using TestDocument::TestDocument;
+    XDocData* NewDocData(short xid, XData* data) override
+    {
+        return xid == XId() ? new NormalisingPart(this, xid, data) : nullptr;
+    }
+};
+
+TEST_F(AutoSaveTest, WhatAPartDoesWhileItIsReadIsNoChange)
+{
+    // Read from its file, an evaluation keeps the operator who saved it and
+    // has nothing to copy, whatever a part marks while it is being read.
+    auto* document = new NormalisingDocument(31, "Axes");
+    app.GetXDocList()->Append(document);
+    const SV::String file = TestFile("read.vdx");
+    app.GetUserInfo().userName = SV::String("bob");
+    {
+        XData saved(&app, 1, false);
+        saved.ApplyStudy(study);
+        (void)app.CreateMissingDocData(saved);
+        dynamic_cast<NumberPart*>(saved.GetDocData(31))->Set(7);
+        ASSERT_EQ(saved.GetUserId(), SV::String("bob"));
+        XLoader writer(file.GetStr(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(&saved), XERR_NONE);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+    app.GetUserInfo().userName = SV::String("ada");
+    auto* data = new XData(&app, 1, false);
+    data->ApplyStudy(study);
+    ASSERT_EQ(app.LoadXData(data, file), XERR_NONE);
+    EXPECT_EQ(dynamic_cast<NumberPart*>(data->GetDocData(31))->value, 7);
+    EXPECT_EQ(data->GetUserId(), SV::String("bob")) << "read, not changed by ada";
+    EXPECT_FALSE(data->HasChangedSinceTemp());
+    data->ClearNew();
+    app.InitData(*data, INITDATA_LOADED);
+    EXPECT_FALSE(data->IsDirty());
+    EXPECT_EQ(data->GetUserId(), SV::String("bob"));
+    // A change afterwards is the user's.
+    dynamic_cast<NumberPart*>(data->GetDocData(31))->Set(8);
+    EXPECT_EQ(data->GetUserId(), SV::String("ada"));
+    EXPECT_TRUE(data->IsDirty());
+    delete data;
     app.GetUserInfo().userName = SV::String();
 }
 

@@ -348,21 +348,23 @@ SV::String CellValue::GetText() const
     return HasValue() ? m_data->value->convertToString(m_data->precision) : SV::String();
 }
 
+int CellValue::CompareNumbers(double a, double b)
+{
+    // "not def." is equal to everything; "--" comes before every number.
+    if (a == kNotDefined || b == kNotDefined) return 0;
+    if (a == kNotMeasured) return b == kNotMeasured ? 0 : -1;
+    if (b == kNotMeasured) return 1;
+    if (a > b) return 1;
+    if (a < b) return -1;
+    return 0;
+}
+
 int CellValue::compare(const CellValue& other) const
 {
     switch (GetCellType()) {
     case TYPE_DOUBLE:
-    case TYPE_INVALID: {
-        const double a = double(*this);
-        const double b = double(other);
-        // "not def." is equal to everything; "--" comes before every number.
-        if (a == kNotDefined || b == kNotDefined) return 0;
-        if (a == kNotMeasured) return b == kNotMeasured ? 0 : -1;
-        if (b == kNotMeasured) return 1;
-        if (a > b) return 1;
-        if (a < b) return -1;
-        return 0;
-    }
+    case TYPE_INVALID:
+        return CompareNumbers(double(*this), double(other));
     case TYPE_LONG: {
         const long a = long(*this);
         const long b = long(other);

@@ -176,6 +176,9 @@ public:
 
     // -1, 0 or +1; the type of this cell picks the comparison.
     int compare(const CellValue& other) const;
+    // The comparison of two number cells' values (TYPE_DOUBLE and
+    // TYPE_INVALID cells, a cell without a value as 0).
+    static int CompareNumbers(double a, double b);
     // The text padded for fixed-width output: numbers aligned at their point
     // (intWidth characters before it, fracWidth after), other texts right-
     // aligned in intWidth + fracWidth + 1 characters.

@@ -41,6 +41,10 @@ int ReportInterface::DoCompareRows(const XColumn& column, const RowData& a, cons
     return direction < 0 ? -sign : sign;
 }
 
+void ReportInterface::BeginSort(const XColumn&) const {}
+
+void ReportInterface::EndSort() const {}
+
 int ReportInterface::DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue&,
                                         const RowData& b, const CellValue&, int direction) const
 {

@@ -65,6 +65,12 @@ public:
     virtual bool SortsByKeys() const { return false; }
     virtual int DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue& keyA,
                                    const RowData& b, const CellValue& keyB, int direction) const;
+    // Around the comparisons of one sort by the column: BeginSort before the
+    // first and before SortsByKeys is asked (an interface may form keys of
+    // its own for the rows there, and then decline the cell keys), EndSort
+    // after the last. Nothing in the base.
+    virtual void BeginSort(const XColumn& column) const;
+    virtual void EndSort() const;
     virtual void DoSelectCell(const XColumn& column, const RowData& row, bool select);
     virtual void NotifySelectionWillChange();
     virtual void NotifySelectionChanged();

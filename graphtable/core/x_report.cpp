@@ -161,6 +161,12 @@ void XReport::SortRows(int32_t lo, int32_t hi)
     const std::vector<ReportRow> rows(m_rows.begin() + lo, m_rows.begin() + hi + 1);
     // An interface that compares keys gets each row's cell computed once
     // here instead of twice in every comparison.
+    iface.BeginSort(*column);
+    struct EndSort
+    {
+        const ReportInterface& iface;
+        ~EndSort() { iface.EndSort(); }
+    } end{iface};
     const bool keyed = iface.SortsByKeys();
     std::vector<CellValue> keys;
     if (keyed) {
@@ -171,10 +177,10 @@ void XReport::SortRows(int32_t lo, int32_t hi)
         }
     }
     auto before = [&](uint32_t a, uint32_t b) {
-        const int c = keyed ? iface.DoCompareKeyedRows(*column, rows[a].GetData(), keys[a],
-                                                       rows[b].GetData(), keys[b], direction)
-                            : iface.DoCompareRows(*column, rows[a].GetData(), rows[b].GetData(),
-                                                  direction);
+        const int c =
+            keyed ? iface.DoCompareKeyedRows(*column, rows[a].GetData(), keys[a], rows[b].GetData(),
+                                             keys[b], direction)
+                  : iface.DoCompareRows(*column, rows[a].GetData(), rows[b].GetData(), direction);
         return c < 0;
     };
 

@@ -313,14 +313,20 @@ XERROR GrayScaleChannel::LoadImage(const SV::String& file, const SV::String& for
     if (!access) return error != XERR_NONE ? error : XERR_MEMORY;
     const XERROR e = access->Open(SV::DirEntry(file), kDataOpenRead, false);
     if (e != XERR_NONE) return e;
+    const XERROR loaded = LoadImage(access, keepDisplay);
     m_fileName = file;
     m_fileFormat = format;
-    return LoadImage(access, keepDisplay);
+    return loaded;
 }
 
 XERROR GrayScaleChannel::LoadImage(SmartLoadableFromLibrary<ImageFileAccess>& access,
                                    bool keepDisplay)
 {
+    // The channel names the file it loads, as it does when it is written.
+    if (access) {
+        m_fileName = access->GetFileInfo().GetParameterFileName();
+        m_fileFormat = access->GetFormatDescription().GetName();
+    }
     const XERROR e = LoadRawData(access);
     if (e != XERR_NONE) return e;
     m_displayData.SetHistogram(&m_rawData->GetHistogram());

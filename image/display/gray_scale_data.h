@@ -126,7 +126,11 @@ public:
     GrayScaleChannel& operator=(const GrayScaleChannel& other);
     ~GrayScaleChannel() override;
 
+    // Opens the file in the format and loads it; the file name and format
+    // are those given.
     XERROR LoadImage(const SV::String& file, const SV::String& format, bool keepDisplay);
+    // Loads through the access; the file name and format become the
+    // access's (its parameter file name and its format's name).
     XERROR LoadImage(SmartLoadableFromLibrary<ImageFileAccess>& access, bool keepDisplay);
 
     void SetDisplayData(const ImageDisplayData& settings);

@@ -16,6 +16,9 @@
 #include "modules/array-measurement/grid_doc_data.h"
 #include "platform/sv/application.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // A progress display of the framework, ended when it goes.
@@ -92,26 +95,45 @@ void ArrayDotStates::Take(const GridArray& grid, const Pick& pick)
     class Take : public ConstGridVisitor
     {
     public:
-        Take(std::vector<State>& states, const Pick& pick) : m_states(states), m_pick(pick) {}
+        Take(ArrayDotStates& states, const Pick& pick) : m_states(states), m_pick(pick) {}
         int32_t VisitDot(const GridDot& dot) override
         {
             const int32_t index = m_index++;
             if (m_pick && !m_pick(dot)) return 1;
-            m_states.push_back({index, uint16_t(dot.GetFlags() & kKeptFlags), dot.GetOverride(),
-                                dot.GetManualAnalysis(), dot.GetDotData()});
+            const GridDotData& data = dot.GetDotData();
+            m_states.m_states.push_back({index, uint16_t(dot.GetFlags() & kKeptFlags),
+                                         dot.GetOverride(), dot.GetManualAnalysis(),
+                                         data.GetChannels(), int32_t(m_states.m_values.size())});
+            m_states.m_values.insert(m_states.m_values.end(), data.begin(), data.end());
             return 1;
         }
         int32_t Count() const { return m_index; }
 
     private:
-        std::vector<State>& m_states;
+        ArrayDotStates& m_states;
         const Pick& m_pick;
         int32_t m_index = 0;
     };
     m_states.clear();
-    Take take(m_states, pick);
+    m_values.clear();
+    m_odd.clear();
+    if (!pick) {
+        const int32_t dots = grid.GetEntryCount(3, 0);
+        m_states.reserve(size_t(dots));
+        m_values.reserve(size_t(dots) * size_t(std::max<short>(grid.GetChannels(), 1)));
+    }
+    Take take(*this, pick);
     grid.Accept(take);
     m_dots = take.Count();
+}
+
+GridDotData ArrayDotStates::Values(const State& s) const
+{
+    if (s.at < 0) return m_odd[size_t(-1 - s.at)];
+    GridDotData data(s.channels);
+    for (short c = 0; c < s.channels; ++c)
+        data.Modify(c) = m_values[size_t(s.at) + size_t(c)];
+    return data;
 }
 
 bool ArrayDotStates::Swap(GridArray& grid)
@@ -129,7 +151,24 @@ bool ArrayDotStates::Swap(GridArray& grid)
         dot.SetManualAnalysis(s.manual);
         s.override = override;
         s.manual = manual;
-        std::swap(dot.GetDotData(), s.values);
+        // The records change places where they are, without a new block;
+        // a spot whose channel count changed meanwhile takes a block.
+        GridDotData& data = dot.GetDotData();
+        if (s.at >= 0 && data.GetChannels() == s.channels) {
+            for (short c = 0; c < s.channels; ++c)
+                std::swap(data.Modify(c), m_values[size_t(s.at) + size_t(c)]);
+            return;
+        }
+        GridDotData kept = Values(s);
+        s.channels = data.GetChannels();
+        if (s.at < 0) {
+            std::swap(m_odd[size_t(-1 - s.at)], data);
+            data = std::move(kept);
+        } else {
+            m_odd.push_back(data);
+            s.at = -int32_t(m_odd.size());
+            data = std::move(kept);
+        }
     });
     return true;
 }

@@ -50,10 +50,11 @@ public:
 };
 
 // What marks and settings change of spots: their flags (all but the
-// selection), override and manual words and value blocks, kept for the
+// selection), override and manual words and value records, kept for the
 // spots a pick chooses (every spot without one) by their place in the walk
-// of the grid. Value blocks are shared copy on write, so keeping one costs a
-// reference, and the spots' later changes make blocks of their own.
+// of the grid. The records are copied side by side, so that the spots'
+// own blocks stay theirs: a command then changes them in place, and an
+// undo or redo swaps them back without a block of its own.
 class ArrayDotStates
 {
 public:
@@ -73,9 +74,16 @@ private:
         uint16_t flags;
         uint16_t override;
         uint16_t manual;
-        GridDotData values;
+        short channels;
+        // The first of the state's records in m_values, or -1 - k for the
+        // block m_odd[k] (a spot whose channel count changed).
+        int32_t at;
     };
+    GridDotData Values(const State& s) const;
+
     std::vector<State> m_states;
+    std::vector<GridDotValues> m_values;
+    std::vector<GridDotData> m_odd;
     int32_t m_dots = 0;
 };
 

@@ -134,21 +134,100 @@ int GridResultsReportInterface::DoCompareCell(const XColumn& column, const RowDa
     if (!da || !db) return da ? 1 : -1;
     const unsigned short id = column.Id();
     if (id == 23 || id == 24) {
-        const GridEntry::LPair pa = da->GetTotalLogicIndex();
-        const GridEntry::LPair pb = db->GetTotalLogicIndex();
+        const SortKey* ka = KeyOf(a);
+        const SortKey* kb = KeyOf(b);
+        GridEntry::LPair pa, pb;
+        if (ka && kb) {
+            pa = GridEntry::LPair(ka->totalRow, ka->totalCol);
+            pb = GridEntry::LPair(kb->totalRow, kb->totalCol);
+        } else {
+            pa = da->GetTotalLogicIndex();
+            pb = db->GetTotalLogicIndex();
+        }
         const int rows = Sign(pa.A(), pb.A());
         const int cols = Sign(pa.B(), pb.B());
         if (id == 23) return rows != 0 ? rows : cols;
         return cols != 0 ? cols : rows;
     }
     if (id != 2) {
-        CellValue ca(column.GetCellType(), 0, 0);
-        CellValue cb(column.GetCellType(), 0, 0);
-        GetCellValue(column, a, ca);
-        GetCellValue(column, b, cb);
-        if (const int c = ca.compare(cb)) return c;
+        const size_t ia = size_t(a.Value() - 1), ib = size_t(b.Value() - 1);
+        if (!m_sortNumbers.empty() && m_sortKeys.size() == m_sortNumbers.size()) {
+            if (const int c = CellValue::CompareNumbers(m_sortNumbers[ia], m_sortNumbers[ib]))
+                return c;
+        } else {
+            CellValue ca(column.GetCellType(), 0, 0);
+            CellValue cb(column.GetCellType(), 0, 0);
+            GetCellValue(column, a, ca);
+            GetCellValue(column, b, cb);
+            if (const int c = ca.compare(cb)) return c;
+        }
     }
-    return CompareSerial(*da, *db);
+    return CompareSerialRows(a, *da, b, *db);
+}
+
+void GridResultsReportInterface::BeginSort(const XColumn& column) const
+{
+    const std::vector<GridDot*>& dots = GetDots();
+    const bool oriented = (m_grid.GetReportParameter().GetOptions() & 1) != 0;
+    const bool totals = column.Id() == 23 || column.Id() == 24;
+    m_sortKeys.resize(dots.size());
+    // The index on level 2 is the place of the spot's matrix: formed once
+    // per matrix.
+    const GridSpottingMatrix* matrix = nullptr;
+    int32_t place = -1;
+    for (size_t i = 0; i < dots.size(); ++i) {
+        SortKey& key = m_sortKeys[i];
+        const GridDot* dot = dots[i];
+        if (!dot) continue;
+        if (dot->GetOwner() != matrix || !matrix) {
+            matrix = dot->GetOwner();
+            place = dot->GetSerialIndex(2, !oriented);
+        }
+        key.serial[0] = place;
+        key.serial[1] = dot->GetSerialIndex(1, !oriented);
+        key.serial[2] = dot->GetSerialIndex(0, !oriented);
+        key.serial[3] = dot->GetSerialIndex(-1, !oriented);
+        const GridEntry::LPair total = totals ? dot->GetTotalLogicIndex() : GridEntry::LPair(0, 0);
+        key.totalRow = total.A();
+        key.totalCol = total.B();
+    }
+    const unsigned short id = column.Id();
+    const short type = column.GetCellType();
+    m_sortNumbers.clear();
+    if (id != 2 && id != 23 && id != 24 &&
+        (type == CellValue::TYPE_DOUBLE || type == CellValue::TYPE_INVALID)) {
+        m_sortNumbers.resize(dots.size());
+        for (size_t i = 0; i < dots.size(); ++i) {
+            CellValue cell(type, 0, 0);
+            GetCellValue(column, RowData(int32_t(i + 1)), cell);
+            m_sortNumbers[i] = double(cell);
+        }
+    }
+}
+
+void GridResultsReportInterface::EndSort() const
+{
+    m_sortKeys.clear();
+    m_sortNumbers.clear();
+}
+
+const GridResultsReportInterface::SortKey*
+GridResultsReportInterface::KeyOf(const RowData& row) const
+{
+    const int32_t i = row.Value();
+    if (m_sortKeys.empty() || m_sortKeys.size() != GetDots().size()) return nullptr;
+    return i >= 1 && size_t(i) <= m_sortKeys.size() ? &m_sortKeys[size_t(i - 1)] : nullptr;
+}
+
+int GridResultsReportInterface::CompareSerialRows(const RowData& a, const GridDot& da,
+                                                  const RowData& b, const GridDot& db) const
+{
+    const SortKey* ka = KeyOf(a);
+    const SortKey* kb = KeyOf(b);
+    if (!ka || !kb) return CompareSerial(da, db);
+    for (int k = 0; k < 4; ++k)
+        if (const int c = Sign(ka->serial[k], kb->serial[k])) return c;
+    return 0;
 }
 
 int GridResultsReportInterface::CompareSerial(const GridDot& a, const GridDot& b) const
@@ -174,7 +253,7 @@ int GridResultsReportInterface::DoCompareKeyedRows(const XColumn& column, const 
         if (!da || !db)
             c = da ? 1 : -1;
         else if (!(c = keyA.compare(keyB)))
-            c = CompareSerial(*da, *db);
+            c = CompareSerialRows(a, *da, b, *db);
     }
     const int sign = c < 0 ? -1 : (c > 0 ? 1 : 0);
     return direction < 0 ? -sign : sign;

@@ -37,10 +37,16 @@ public:
 
     int DoCompareCell(const XColumn& column, const RowData& a, const RowData& b) const override;
     // Sorting by a value column computes each row's cell once (its key);
-    // equal keys fall to the spots' serial indices as in DoCompareCell.
-    bool SortsByKeys() const override { return true; }
+    // equal keys fall to the spots' serial indices as in DoCompareCell. A
+    // number column's keys are the interface's own numbers (BeginSort).
+    bool SortsByKeys() const override { return m_sortNumbers.empty(); }
     int DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue& keyA,
                            const RowData& b, const CellValue& keyB, int direction) const override;
+    // During a sort every spot's serial indices (and total logic index),
+    // and a number column's value, are formed once, not in every
+    // comparison.
+    void BeginSort(const XColumn& column) const override;
+    void EndSort() const override;
     void NotifySelectionWillChange() override {}
     void NotifySelectionChanged() override;
     void NotifyColumnChanged(const XColumn& column) override;
@@ -56,6 +62,10 @@ protected:
     void AddColumnSet(ReportColumns& columns, void (*set)(ReportColumns&, short&)) const;
     // The spots' serial indices on the levels 2, 1, 0 and -1 in turn.
     int CompareSerial(const GridDot& a, const GridDot& b) const;
+    // The same for the spots of two rows, from the sort's keys while a sort
+    // runs.
+    int CompareSerialRows(const RowData& a, const GridDot& da, const RowData& b,
+                          const GridDot& db) const;
     // Widths recomputed and the table window redrawn.
     void ColumnsChanged() const;
     // Widths recomputed on the table window, when there is one.
@@ -77,6 +87,20 @@ protected:
 
     GridDocData& m_table;
     GridData& m_grid;
+
+private:
+    // A spot's order keys: serial indices on the levels 2, 1, 0, -1 and the
+    // total logic index.
+    struct SortKey
+    {
+        int32_t serial[4];
+        int32_t totalRow;
+        int32_t totalCol;
+    };
+    // The key of a row while a sort runs; null otherwise.
+    const SortKey* KeyOf(const RowData& row) const;
+    mutable std::vector<SortKey> m_sortKeys;
+    mutable std::vector<double> m_sortNumbers;
 };
 
 class ArrayResultsReportInterface : public GridResultsReportInterface

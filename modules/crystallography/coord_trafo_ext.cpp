@@ -129,12 +129,14 @@ void CoordTrafoDocData::TransformationReadWrite(XLoader* loader, void*)
 {
     if (!loader) return;
     if (loader->GetAccess() == XLOAD_LOAD) {
-        // What the file holds is no change of the evaluation.
+        // A stored transformation without an inverse reads as the identity.
+        // (The framework takes what a part does while it is read as no
+        // change of the evaluation.)
         std::unique_ptr<RTransformation> trafo(RTransformation::makeTransformation(loader));
         if (trafo && CoordTrafoData::IsInvertible(*trafo))
-            m_coord.SetTrafo(*trafo);
+            SetTrafo(*trafo);
         else
-            m_coord.SetTrafo(RUnityTrafo());
+            SetTrafo(RUnityTrafo());
     } else if (loader->GetAccess() == XLOAD_SAVE) {
         std::unique_ptr<RTransformation> trafo(GetTrafo().Clone());
         (void)trafo->ReadWrite(loader);

@@ -244,8 +244,34 @@ int32_t MeasurementData::OverlayEventHandler(OverlayEvent* event)
         return event->GetList() ? m_list.SelectAllOf(OVRFAMILY_MEASUREMENT) : 0;
     case 32:
         return event->GetList() ? m_list.UnselectAllOf(OVRFAMILY_MEASUREMENT) : 0;
+    case OVREVT_REMOVE:
+    case OVREVT_REMOVE_LIST:
+    case OVREVT_DELETE_SELECTED: {
+        // An origin line taken away (deleted, or its creation undone): the
+        // origin follows the lines that are left.
+        bool originLine = false;
+        auto check = [&originLine](const OverlayPtr& o) {
+            originLine = originLine || (o && o->IsA(MEATYPE_ORIGIN_LINE));
+        };
+        if (event->GetType() == OVREVT_REMOVE) check(event->GetOverlay());
+        if (event->GetType() == OVREVT_REMOVE_LIST && event->GetList())
+            for (const OverlayPtr& o : *event->GetList())
+                check(o);
+        if (event->GetType() == OVREVT_DELETE_SELECTED)
+            for (const OverlayPtr& o : m_list)
+                if (o && o->IsSelected()) check(o);
+        const size_t before = m_list.size();
+        const int32_t result = m_list.VirtualOverlayEventHandler(event);
+        if (m_list.size() != before) {
+            SetDirty();
+            if (originLine)
+                if (XApp* app = XApp::Get())
+                    (void)app->CmdToAny(MEACMD_ORIGIN_LINES, 0, GetXData());
+        }
+        if (event->GetType() == OVREVT_DELETE_SELECTED) MsgToObservers(MEAMSG_CHANGED, 0);
+        return result;
+    }
     case 34:
-    case OVREVT_DELETE_SELECTED:
     case OVREVT_CHANGE_END: {
         const size_t before = m_list.size();
         const int32_t result = m_list.VirtualOverlayEventHandler(event);

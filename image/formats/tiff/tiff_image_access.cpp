@@ -138,6 +138,7 @@ TIFFImageAccess::TIFFImageAccess(const ImageFileAccess& file) : ImageFileAccess(
     const int handle = GetFileInfo().GetImageFileHandle();
     if (handle != -1) seekFile(handle, 0, 0);
     m_tiff = TiffStream::Open(handle, "rh", GetFileInfo().GetImageFileName().GetStr());
+    if (m_tiff) m_handle = handle;
 }
 
 TIFFImageAccess::TIFFImageAccess(const TIFFImageAccess& other)
@@ -149,9 +150,12 @@ TIFFImageAccess::TIFFImageAccess(const TIFFImageAccess& other)
         m_texts[i] = other.m_texts[i];
     // A handle of its own on the same directory: two objects never share
     // one libtiff handle.
-    m_tiff = TiffStream::Open(GetFileInfo().GetImageFileHandle(), "rh",
-                              GetFileInfo().GetImageFileName().GetStr());
+    // The file handle is the one the other reads through: its copy of the
+    // file information may no longer carry it (see IsValid).
+    const int handle = other.m_tiff ? other.m_handle : -1;
+    m_tiff = TiffStream::Open(handle, "rh", GetFileInfo().GetImageFileName().GetStr());
     if (m_tiff && (m_offset == 0 || !TIFFSetSubDirectory(m_tiff, m_offset))) closeHandle();
+    if (m_tiff) m_handle = handle;
 }
 
 TIFFImageAccess::~TIFFImageAccess()
@@ -163,11 +167,19 @@ void TIFFImageAccess::closeHandle()
 {
     if (m_tiff) TIFFClose(m_tiff);
     m_tiff = nullptr;
+    m_handle = -1;
 }
 
 bool TIFFImageAccess::IsValid() const
 {
-    return ImageFileAccess::IsValid() && m_tiff != nullptr;
+    // The image shares the file information of its file access until it
+    // sets a field of its own (a load stores the image's digest); the copy
+    // it then gets no longer holds the file's handles, which stay with the
+    // file access, so the base's check would call the image closed while
+    // the file is open. The image reads through its libtiff handle alone,
+    // and the file access closes that handle (releaseImages) before it
+    // closes the file: the image is valid exactly while it is open.
+    return m_tiff != nullptr;
 }
 
 XERROR TIFFImageAccess::Close(bool)
@@ -185,7 +197,7 @@ XERROR TIFFImageAccess::ReadDirectory(uint64_t offset, uint64_t& next)
     const XERROR e = readTiffDir();
     if (e) return e;
     TiffStream::Header header;
-    const int handle = GetFileInfo().GetImageFileHandle();
+    const int handle = m_handle;
     if (!TiffStream::ReadHeader(handle, header) ||
         !TiffStream::NextDirectory(handle, header, offset, next))
         next = 0;

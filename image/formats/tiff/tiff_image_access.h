@@ -68,6 +68,7 @@ private:
     void closeHandle();
 
     struct tiff* m_tiff = nullptr;
+    int m_handle = -1; // the file handle m_tiff reads through; -1 while closed
     uint64_t m_offset = 0;
     SV::String m_texts[TEXT_COUNT];
     uint16_t m_valueMask = 255;

@@ -4,6 +4,7 @@
 // normalisation they invalidate, the snapshots of marks of spots selected
 // one by one in several fields (also under a later command's undo), and
 // the single-spot commands after a snapshot restore.
+#include "array/grid/grid_visitors.h"
 #include "modules/array-measurement/array_quality_commands.h"
 #include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/tests/array_fixture.h"
@@ -361,6 +362,52 @@ TEST_F(QualityCommands, MarksOnACalculatedArrayAreUndoneAndRedoneWordForWord)
             EXPECT_EQ(Stored(table), after);
         }
     }
+}
+
+TEST_F(QualityCommands, KeptSpotStatesSwapBackAlsoAcrossAChannelCountChange)
+{
+    // The states of the picked spots change places with the spots' own,
+    // records in place while the channel count is the same and whole
+    // blocks where it changed; twice gives the present states back.
+    XData* data = SpotData();
+    GridDocData& table = Table(data);
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    GridData& grid = table.GetArrayData();
+    Select(data, {1, 3});
+    const std::vector<GridDot*> spots = Spots(data);
+    const double integral = spots[1]->GetValues(0).GetIntegral();
+    ArrayDotStates states;
+    states.Take(grid, [](const GridDot& d) { return d.IsSelected(); });
+    ASSERT_EQ(states.GetCount(), 2u);
+
+    grid.SetChannels(2);
+    InitChannelCountVisitor channels(1);
+    grid.Accept(channels);
+    spots[3]->ResizeValues(1);
+    for (GridDot* d : spots) {
+        d->GetValues(0).SetIntegral(1.5);
+        d->SetRef(true);
+    }
+    const std::string present = Stored(table);
+    ASSERT_TRUE(states.Swap(grid));
+    EXPECT_EQ(spots[1]->GetChannels(), 1) << "the kept block";
+    EXPECT_EQ(spots[1]->GetValues(0).GetIntegral(), integral);
+    EXPECT_FALSE(spots[1]->IsRef());
+    EXPECT_EQ(spots[3]->GetChannels(), 1) << "in place";
+    EXPECT_NE(spots[3]->GetValues(0).GetIntegral(), 1.5);
+    EXPECT_EQ(spots[2]->GetValues(0).GetIntegral(), 1.5) << "not picked";
+    EXPECT_TRUE(spots[2]->IsRef());
+    ASSERT_TRUE(states.Swap(grid));
+    EXPECT_EQ(Stored(table), present);
+
+    // The states of a grid of other spots change nothing.
+    auto other = gridtest::OneLevel(gridtest::Fields(1, 1),
+                                    [](short, short) { return gridtest::Spotting(1, 2); });
+    ArrayDotStates all;
+    all.Take(*other);
+    EXPECT_EQ(all.GetCount(), 2u);
+    EXPECT_FALSE(all.Swap(grid));
+    EXPECT_EQ(Stored(table), present);
 }
 
 TEST_F(QualityCommands, MarksOfSpotsSelectedOneByOneInSeveralFieldsAreUndone)

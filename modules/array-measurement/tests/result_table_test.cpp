@@ -21,6 +21,7 @@
 #include "testing/run_program.h"
 #include "testing/tagged_entries.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -191,6 +192,51 @@ TEST_F(ResultTable, AValueColumnSortsByItsCellsThenBySerialIndex)
             if (a == b && direction > 0) {
                 EXPECT_LT(table.GetRowDataAtIndex(r), table.GetRowDataAtIndex(r + 1))
                     << "ties in walking order, " << r;
+            }
+        }
+    }
+}
+
+TEST_F(ResultTable, SortsWithKeysFormedOnceOrderAsThePlainComparison)
+{
+    // A sort forms the spots' order keys and a number column's values once;
+    // the rows come out as a stable sort by the interface's own comparison
+    // (outside a sort, from the spots themselves) puts them: by a value
+    // column with many ties, the label, and the two index columns, both
+    // ways, in the walking and the oriented order.
+    XData* data = SpotData(nullptr, 7, 12);
+    GridDocData& table = Table(data);
+    int k = 0;
+    for (GridDot* dot : gridtest::Dots(table.GetArrayData())) {
+        GridDotValues& v = dot->GetValues(0);
+        v.SetArea(10);
+        v.SetIntegral(double((k++ * 7919) % 13));
+    }
+    const ReportInterface* iface = table.GetReportInterface();
+    ASSERT_NE(iface, nullptr);
+    for (bool oriented : {false, true}) {
+        ReportParameter report = table.GetArrayData().GetReportParameter();
+        report.SetOptions(
+            uint16_t(oriented ? (report.GetOptions() | 1) : (report.GetOptions() & ~1)));
+        table.GetArrayData().SetReportParameter(report);
+        table.UpdateChanges(GridDocData::CHG_OVERLAY);
+        for (unsigned short id : {4, 2, 23, 24}) {
+            for (short direction : {short(1), short(-1)}) {
+                SCOPED_TRACE(std::to_string(id) + (direction > 0 ? " up" : " down") +
+                             (oriented ? ", oriented" : ""));
+                const XColumn* column = table.GetColumns().ColumnById(id);
+                ASSERT_NE(column, nullptr);
+                std::vector<int32_t> expected;
+                for (int32_t r = 0; r < table.GetRowCount(); ++r)
+                    expected.push_back(table.GetRowDataAtIndex(r));
+                std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+                    return iface->DoCompareRows(*column, a, b, direction) < 0;
+                });
+                table.SortBy(id, 0, direction);
+                std::vector<int32_t> got;
+                for (int32_t r = 0; r < table.GetRowCount(); ++r)
+                    got.push_back(table.GetRowDataAtIndex(r));
+                EXPECT_EQ(got, expected);
             }
         }
     }

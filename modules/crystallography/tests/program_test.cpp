@@ -12,6 +12,7 @@
 #include "data2d/region/region_data.h"
 #include "framework/app/x_app_win.h"
 #include "framework/data/study.h"
+#include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_control.h"
@@ -32,6 +33,7 @@
 #include "platform/sv/status_bar.h"
 #include "platform/sv/test_support.h"
 
+#include "base/persist/loader.h"
 #include "base/persist/tests/persist_test_util.h"
 
 #include <gtest/gtest.h>
@@ -514,6 +516,96 @@ TEST_F(DevCrystallography, TheReportFollowsEveryNewDistance)
         DrawWith(*window, image->GetOutput(), {20, 20 * n}, {120, 20 * n});
         EXPECT_EQ(rows->GetRowCount(), n) << "the report shows distance " << n;
     }
+}
+
+TEST_F(DevCrystallography, AnEvaluationReadBackIsNoChange)
+{
+    // Saved by one user with an origin line, opened by another: the axes
+    // come back through the coordinate part's ordinary setter, and the
+    // evaluation is still the first user's, unchanged.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    app.GetUserInfo().userName = SV::String("bob");
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    app.ActivateMouseCtl(Control(160));
+    app.ChangeMouse(2022);
+    DrawWith(*window, image->GetOutput(), {180, 140}, {221, 161});
+    DPoint origin(0, 0);
+    ASSERT_EQ(app.CmdToAny(4002, reinterpret_cast<XParam>(&origin), data), 1);
+    ASSERT_NE(origin, DPoint(0, 0));
+    const std::string file = dir / "origin.vdx";
+    {
+        XLoader writer(file.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(data), XERR_NONE);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+    delete data;
+    app.GetUserInfo().userName = SV::String("ada");
+    OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
+    ASSERT_TRUE(open && open->OpenOneFile(SV::String(file.c_str()), SV::String(), 515));
+    XData* back = app.GetXDataList().back();
+    DPoint read(0, 0);
+    ASSERT_EQ(app.CmdToAny(4002, reinterpret_cast<XParam>(&read), back), 1);
+    EXPECT_EQ(read, origin);
+    EXPECT_EQ(back->GetUserId(), SV::String("bob"));
+    EXPECT_FALSE(back->IsDirty());
+    EXPECT_FALSE(back->HasChangedSinceTemp());
+    app.GetUserInfo().userName = SV::String();
+}
+
+TEST_F(DevCrystallography, MeasurementsAreUndoneAndRedone)
+{
+    // Each new measurement is one step of the evaluation's undo: undoing an
+    // origin line puts the origin where the lines left make it, redoing it
+    // brings the line and its origin back; the report follows.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(app.ShowDocData(1003, data));
+    auto* rows = dynamic_cast<XReport*>(data->GetDocData(1003));
+    ASSERT_TRUE(rows);
+    app.ActivateMouseCtl(Control(160));
+    app.ChangeMouse(2017);
+    DrawWith(*window, image->GetOutput(), {20, 250}, {120, 280});
+    app.ChangeMouse(2022);
+    DrawWith(*window, image->GetOutput(), {100, 100}, {200, 100});
+    app.ChangeMouse(2023);
+    DrawWith(*window, image->GetOutput(), {120, 50}, {120, 150});
+    ASSERT_EQ(Distances(data), 3u);
+    auto origin = [&] {
+        DPoint p(0, 0);
+        EXPECT_EQ(app.CmdToAny(4002, reinterpret_cast<XParam>(&p), data), 1);
+        return p;
+    };
+    EXPECT_EQ(origin(), DPoint(120, 100)) << "where the two lines cross";
+
+    UndoBuffer& undo = data->GetUndoBuffer();
+    ASSERT_TRUE(undo.CanUndo());
+    EXPECT_EQ(undo.GetUndoGUIName().StdString().rfind("Create ", 0), 0u)
+        << undo.GetUndoGUIName().StdString();
+    undo.Undo();
+    EXPECT_EQ(Distances(data), 2u);
+    EXPECT_EQ(origin(), DPoint(150, 100)) << "the midpoint of the line left";
+    EXPECT_EQ(rows->GetRowCount(), 2);
+    ASSERT_TRUE(undo.CanRedo());
+    undo.Redo();
+    EXPECT_EQ(Distances(data), 3u);
+    EXPECT_EQ(origin(), DPoint(120, 100));
+    EXPECT_EQ(rows->GetRowCount(), 3);
+    undo.Undo();
+    undo.Undo();
+    undo.Undo();
+    EXPECT_EQ(Distances(data), 0u);
+    EXPECT_EQ(rows->GetRowCount(), 0);
+    EXPECT_FALSE(undo.CanUndo());
 }
 
 } // namespace VEXA_UNITY_ID

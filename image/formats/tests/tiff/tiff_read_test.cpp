@@ -231,6 +231,45 @@ print(hashlib.sha256(b.tobytes()).hexdigest(), int(numpy.count_nonzero(b == b[0,
     CachedAccess::SetCacheMaxMemSize(limit);
 }
 
+TEST_F(TiffTest, APageStaysOpenAfterItsImageIsLoaded)
+{
+    // Regression: loading a page's image stored the page's digest, which
+    // gave the page file information of its own without the file's handle,
+    // and the page then counted as closed: a second load from it failed
+    // with error 18. Every page loads any number of times while the file
+    // is open, with its own digest, and no page is open once the file is
+    // closed.
+    const std::string file = Path("pages.tif");
+    MakeTiff(
+        file, 5, 3, 16, 1, PHOTOMETRIC_MINISBLACK,
+        [](uint32_t x, uint32_t y, uint16_t) { return 100 * x + y; }, {}, 3);
+    XERROR e;
+    SmartImageFileAccess a = OpenRead(file, e);
+    ASSERT_TRUE(a) << "error " << e;
+    ASSERT_EQ(a->GetImageFileAccessCount(), 3);
+    const short order[] = {0, 0, 2, 1, 2, 0};
+    for (short index : order) {
+        SCOPED_TRACE(index);
+        SmartImageFileAccess page(a->GetImageFileAccess(index));
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->IsValid());
+        std::shared_ptr<GrayScaleImageRawData> data = GrayScaleImageRawData::Create(page.get());
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->LoadRawData(page), XERR_NONE);
+        EXPECT_TRUE(page->IsValid()) << "the page stays open";
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 5; ++x)
+                ASSERT_EQ(data->GetPixelLevel(SV::T_POINT<int32_t>(x, y)), 100 * x + y + index)
+                    << "(" << x << ", " << y << ")";
+    }
+    EXPECT_NE(a->GetImageFileAccess(0)->GetFileInfo().GetImageDigest(),
+              a->GetImageFileAccess(1)->GetFileInfo().GetImageDigest())
+        << "each page keeps the digest of its own image";
+    SmartImageFileAccess kept(a->GetImageFileAccess(1));
+    ASSERT_EQ(a->Close(false), XERR_NONE);
+    EXPECT_FALSE(kept->IsValid()) << "the file closed closes its pages";
+}
+
 TEST_F(TiffTest, StoredLinesLongerThanImageLinesAreRefused)
 {
     // 16-bit data whose MaxSampleValue leaves 8 bits, and packed 12-bit
