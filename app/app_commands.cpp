@@ -304,11 +304,15 @@ bool VexaApp::AppCommand(int command)
         else if (SV::MDIWindow* mdi = GetActiveWindow())
             mdi->Close();
         return true;
-    case ID_HELP_CONTENTS:
-        SV::Help::Start(SV::HELP_CONTENTS);
+    case ID_HELP_CONTENTS: // the guide's page of the evaluation kind in use
+        if (const Study* study = GetActiveStudy())
+            (void)OpenGuide(study->GetMenuText().IsEmpty() ? study->GetName()
+                                                           : study->GetMenuText());
+        else
+            (void)OpenGuide(SV::String("Vexa user guide"));
         return true;
     case ID_HELP_INDEX:
-        SV::Help::Start(SV::HELP_INDEX);
+        (void)OpenGuide(SV::String("Vexa user guide"));
         return true;
     case ID_BALLOON_HELP:
         SV::Help::EnableBalloonHelp(!SV::Help::IsBalloonHelpEnabled());

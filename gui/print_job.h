@@ -56,6 +56,10 @@ public:
     SV::OutputDevice* GetOutput() const;
     SV::Printer* GetPrinterA() const;
     XPrinter* GetXPrinter() const;
+    // Whether a table wider than the page is printed, asked once for all
+    // the tables of the list's pages: 0 not asked yet, 1 yes, -1 no.
+    int GetOversizeAnswer() const { return m_oversizeAnswer; }
+    void SetOversizeAnswer(int answer) { m_oversizeAnswer = answer; }
 
 private:
     XPrintList(const XPrintList&) : XPrintList(nullptr) {}
@@ -68,6 +72,7 @@ private:
     SV::T_RECTANGLE<short> m_portraitSpace;
     SV::T_RECTANGLE<short> m_remainder;
     bool m_landscape = false;
+    int m_oversizeAnswer = 0;
 };
 
 class XPrintJob : public SV::LinkHdl

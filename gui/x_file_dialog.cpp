@@ -3,6 +3,8 @@
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/msgbox.h"
 
+#include <string>
+
 // The toolkit's dialog places itself over its parent window (centred), so
 // no further placement is needed here.
 XFileDialog::XFileDialog(SV::Window* parent, const SV::ResId& resId) : SV::FileDialog(parent, resId)
@@ -11,6 +13,64 @@ XFileDialog::XFileDialog(SV::Window* parent, const SV::ResId& resId) : SV::FileD
 
 XFileDialog::XFileDialog(SV::Window* parent, unsigned short style) : SV::FileDialog(parent, style)
 {
+}
+
+namespace {
+
+// The extensions of a filter's patterns, without their dots.
+std::vector<SV::String> Extensions(const SV::String& wildcard)
+{
+    std::vector<SV::String> out;
+    const uint16_t n = wildcard.GetTokenCount(';');
+    for (uint16_t i = 0; i < n; ++i) {
+        std::string pattern = wildcard.GetToken(i, ';').StdString();
+        const size_t dot = pattern.rfind('.');
+        if (dot == std::string::npos) continue;
+        const std::string ext = pattern.substr(dot + 1);
+        if (ext.empty() || ext.find_first_of("*?") != std::string::npos) continue;
+        out.push_back(SV::String(ext.c_str()));
+    }
+    return out;
+}
+
+bool HasExtension(const SV::FileDialog& dialog, uint16_t filter, const SV::String& ext)
+{
+    for (const SV::String& e : Extensions(dialog.GetFilterWildcard(filter)))
+        if (e.IEquals(ext)) return true;
+    return false;
+}
+
+} // namespace
+
+SV::String FollowTypedExtension(SV::FileDialog& dialog)
+{
+    SV::String path = dialog.GetPath();
+    const uint16_t count = dialog.GetFilterCount();
+    if (path.IsEmpty() || count == 0) return path;
+    uint16_t current = 0;
+    for (uint16_t i = 0; i < count; ++i)
+        if (dialog.GetFilterName(i).Equals(dialog.GetCurFilter())) current = i;
+    // The typed name's extension: after the last dot of the name, which is
+    // no leading dot.
+    const std::string name = SV::DirEntry(path).GetName().StdString();
+    const size_t dot = name.rfind('.');
+    const SV::String ext = dot == std::string::npos || dot == 0
+                               ? SV::String()
+                               : SV::String(name.substr(dot + 1).c_str());
+    if (!ext.IsEmpty()) {
+        if (HasExtension(dialog, current, ext)) return path;
+        for (uint16_t i = 0; i < count; ++i)
+            if (HasExtension(dialog, i, ext)) {
+                dialog.SetCurFilter(dialog.GetFilterName(i));
+                return path;
+            }
+    }
+    const std::vector<SV::String> own = Extensions(dialog.GetFilterWildcard(current));
+    if (own.empty()) return path;
+    if (!path.IsEmpty() && path.GetChar(path.Len() - 1) != '.') path += '.';
+    path += own.front();
+    dialog.SetPath(path);
+    return path;
 }
 
 // Receives the window library dialog's OK and filter choices while

@@ -44,6 +44,14 @@ public:
     void SetCurFilter(const SV::String& name) override { SV::FileDialog::SetCurFilter(name); }
 };
 
+// After a save dialog closed: the file's format follows the extension of
+// the typed name when a filter has it (the current filter when it has it
+// too), otherwise the current filter's extension is added to the name. A
+// filter's extensions are those of its patterns ("*.txt;*.csv", ".vtf");
+// patterns with wildcards in the extension ("*.*") name none. Returns the
+// path, which the dialog now holds, with its filter current.
+SV::String FollowTypedExtension(SV::FileDialog& dialog);
+
 class MultiFileDialog : public FileDialogInterface
 {
 public:

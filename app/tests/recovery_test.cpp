@@ -8,6 +8,7 @@
 #include "app/recovery.h"
 #include "app/tests/image_study_app.h"
 #include "framework/window/x_doc_win.h"
+#include "platform/sv/dir_entry.h"
 #include "platform/sv/list_box.h"
 
 #include <gtest/gtest.h>

@@ -196,6 +196,8 @@ public:
 
     void SetStatus(SV::StatusBar* bar);
     void SetStatusText(const SV::String& text);
+    // The last text given to SetStatusText (kept also without a status bar).
+    const SV::String& GetStatusText() const { return m_statusText; }
     void SetStatusItemText(unsigned short id, const SV::String& text);
     // The hint of the editor that runs in the active document window, which
     // the status bar shows again once a menu's or tool's help text goes;
@@ -322,6 +324,12 @@ public:
     int32_t DeactivateWindowHdl(SV::Menu* menu);
     int32_t SelectHelpHdl(SV::Menu* menu);
     int32_t ActivateHelpHdl(SV::Menu* menu);
+    // Opens the user guide's page about what is named (a study or a Help
+    // item; see UserGuide::PageFor) in the desktop's viewer; when no folder
+    // holds it, says so with the places looked at: first the manual's own
+    // file when one is given (a PDF manual that is installed is opened
+    // instead of the page). False when nothing was opened.
+    bool OpenGuide(const SV::String& named, const SV::String& manualFile = SV::String());
     // Handlers of the tool boxes.
     int32_t ActivateBoxHdl(SV::ToolBox* box);
     int32_t DeactivateBoxHdl(SV::ToolBox* box);
@@ -459,6 +467,7 @@ protected:
     SV::String m_loadErrorFile;
     unsigned short m_defaultStudyId = 0;
     XAppWin* m_appWin = nullptr;
+    SV::String m_statusText;
     SV::MenuBar* m_mainMenu = nullptr;
     SV::MenuBar* m_initMenu = nullptr;
     XToolBox* m_appToolBox = nullptr;

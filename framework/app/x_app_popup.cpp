@@ -2,6 +2,7 @@
 // when it opens and what a chosen item does.
 
 #include "base/string_util.h"
+#include "framework/app/user_guide.h"
 #include "framework/app/x_app.h"
 #include "framework/app/x_app_menu_local.h"
 #include "framework/app/x_app_win.h"
@@ -25,6 +26,8 @@
 #include "platform/sv/tool_box.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using xappmenu::EXT_FIT_WINDOW;
 using xappmenu::EXT_OVERLAYS;
@@ -286,31 +289,56 @@ int32_t XApp::SelectHelpHdl(SV::Menu* menu)
     for (const XModule* manual : study->GetManualList()) {
         if (!(manual->GetIdentifier() == text)) continue;
         const SV::String file = manual->GetCodeDLL();
-        SV::DirEntry root = SV::DirEntry(m_programPath).GetPath();
-        if (!SV::DirEntry(file).GetExtension().IEquals(SV::String("PDF"))) {
+        if (!file.IsEmpty() && !SV::DirEntry(file).GetExtension().IEquals(SV::String("PDF"))) {
+            SV::DirEntry root = SV::DirEntry(m_programPath).GetPath();
             root += SV::DirEntry("Help");
             root += SV::DirEntry(file);
             SV::Help::SetHelpFile(root.GetFull());
             SV::Help::Start();
         } else {
-            root += SV::DirEntry("Manuals");
-            root += SV::DirEntry(file);
-            if (root.Exists())
-                LaunchURL(root.GetFull());
-            else {
-                // Said plainly, with the place where the manual belongs, and
-                // named as the menu shows it (without its mnemonic mark).
-                SV::String name(text);
-                name.EraseAllChars('~');
-                SV::InfoBox(m_appWin, SV::WB_OK,
-                            SV::String("The manual \"") + name +
-                                "\" is not installed.\n\nIt is looked for as\n" + root.GetFull())
-                    .Execute();
-            }
+            (void)OpenGuide(text, file);
         }
         break;
     }
     return 1;
+}
+
+bool XApp::OpenGuide(const SV::String& named, const SV::String& manualFile)
+{
+    // Named as the menu shows it, without its mnemonic mark.
+    SV::String name(named);
+    name.EraseAllChars('~');
+    std::vector<std::string> looked;
+    if (!manualFile.IsEmpty()) {
+        SV::DirEntry pdf = SV::DirEntry(m_programPath).GetPath();
+        pdf += SV::DirEntry("Manuals");
+        pdf += SV::DirEntry(manualFile);
+        if (pdf.Exists()) {
+            LaunchURL(pdf.GetFull());
+            return true;
+        }
+        looked.push_back(pdf.GetFull().StdString());
+    }
+    // A manual's own name tells its subject, else the name of its file
+    // ("Performing 1D-Multilabeling.pdf").
+    std::string page = UserGuide::PageFor(name.StdString());
+    if (page == "index" && !manualFile.IsEmpty()) page = UserGuide::PageFor(manualFile.StdString());
+    const std::string programFolder = m_programPath.StdString();
+    const std::string found = UserGuide::FindPage(programFolder, page);
+    if (!found.empty()) {
+        LaunchURL(SV::String::FromUtf8(found));
+        return true;
+    }
+    for (const std::string& folder : UserGuide::Folders(programFolder))
+        looked.push_back(folder + "/" + page + ".html");
+    SV::String places;
+    for (const std::string& place : looked)
+        places += SV::String("\n") + SV::String::FromUtf8(place);
+    SV::InfoBox(m_appWin, SV::WB_OK,
+                SV::String("The manual \"") + name + "\" is not installed.\n\nIt is looked for as" +
+                    places)
+        .Execute();
+    return false;
 }
 
 int32_t XApp::ActivateHelpHdl(SV::Menu* menu)

@@ -221,6 +221,9 @@ bool XApp::PrintData(COLLECT_PAGES kind, XData* data)
         if (!dialog.Execute()) return false;
         {
             BusyStatus busy(*this, "Collecting print pages.. ");
+            // What the preview's collection asked holds for its print.
+            if (XPrintList* shown = pageData->GetPrintList())
+                job.GetPrintList().SetOversizeAnswer(shown->GetOversizeAnswer());
             collected = CollectPages(&job.GetPrintList(), *data, kind);
         }
         if (collected) {

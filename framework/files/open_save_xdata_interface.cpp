@@ -22,7 +22,10 @@
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/window.h"
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -135,11 +138,52 @@ bool OpenSaveXDataInterface::IsArrayBackup(const SV::String& filter, const SV::S
 
 // --- opening ------------------------------------------------------------------
 
+namespace {
+
+// The open evaluation read from the file (the same file under any name), or
+// null. An evaluation not yet saved has no file of its own.
+XData* OpenEvaluationOf(const XApp& app, const SV::String& file)
+{
+    namespace fs = std::filesystem;
+    for (XData* data : app.GetXDataList()) {
+        if (!data || data->IsNewData() || data->GetFullName().IsEmpty()) continue;
+        const std::string own = data->GetFullName().StdString();
+        std::error_code error;
+        if (own == file.StdString() || fs::equivalent(own, file.StdString(), error)) return data;
+    }
+    return nullptr;
+}
+
+// The evaluation's image window (or its first window) in front and active.
+void BringToFront(XApp& app, XData& data)
+{
+    XDocWin* window = data.GetDocWindow(data.GetMasterId());
+    if (!window)
+        for (XDocWin* w : data.GetWindowList())
+            if (w) {
+                window = w;
+                break;
+            }
+    if (window) {
+        window->ToTop();
+        window->GrabFocus();
+    }
+    if (app.GetActiveData() != &data) app.ActivateData(&data);
+}
+
+} // namespace
+
 bool OpenSaveXDataInterface::LocalOpenOneFile(const SV::String& file, const SV::String& filter,
                                               unsigned short access)
 {
     XApp* app = App();
     if (!app) return false;
+    // An evaluation that is open already is not read a second time (its
+    // own lock would refuse it): its window comes to the front instead.
+    if (XData* open = OpenEvaluationOf(*app, file)) {
+        BringToFront(*app, *open);
+        return true;
+    }
     for (;;) {
         Wait(true);
         app->SetLastUsedPath(file, filter, XApp::USEDPATH_OPEN, 0x2000);
@@ -700,6 +744,17 @@ unsigned short OpenSaveXDataInterface::LocalEvaluationOverwriteMsg(SV::String& t
 
 namespace {
 
+// The folder of the evaluation's file, or of its image while it has none;
+// empty when neither names an existing folder.
+SV::String EvaluationFolder(const XData& data)
+{
+    const SV::String own = data.IsNewData() ? SV::String() : data.GetFullName();
+    const SV::String file = own.IsEmpty() ? data.GetRawDataName() : own;
+    if (file.IsEmpty()) return SV::String();
+    SV::DirEntry folder = SV::DirEntry(file).GetPath();
+    return folder.IsDir() ? folder.GetFull() : SV::String();
+}
+
 bool RunDocumentDialog(XDocument* document, XData* data, XCommand* command, bool import)
 {
     XApp* app = App();
@@ -721,10 +776,16 @@ bool RunDocumentDialog(XDocument* document, XData* data, XCommand* command, bool
             OpenSaveXDataInterface::ShowUnknownExportFormat(gui, SV::String());
         return false;
     }
-    dialog.SetPath(document->GetCurrentPath(purpose));
+    // An export starts in the folder of the evaluation it is made from (a
+    // new one's image folder), not where the last export of any evaluation
+    // went; that folder only when the evaluation has neither.
+    SV::String start = import ? SV::String() : EvaluationFolder(*data);
+    dialog.SetPath(start.IsEmpty() ? document->GetCurrentPath(purpose) : start);
     dialog.SetCurFilter(document->GetCurrentFilter(purpose));
     if (!dialog.Execute()) return false;
-    const SV::String file = dialog.GetPath();
+    // An export's format follows the typed name's extension, else the
+    // chosen filter's extension is added.
+    const SV::String file = import ? dialog.GetPath() : FollowTypedExtension(dialog);
     const SV::String filter = dialog.GetCurFilter();
     document->ChangeCurrentPath(import ? file : SV::DirEntry(file).GetPath().GetFull(), purpose);
     document->ChangeCurrentFilter(filter, purpose);

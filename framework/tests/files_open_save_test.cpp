@@ -8,6 +8,7 @@
 
 #include "base/persist/file_io.h"
 #include "base/persist/loader.h"
+#include "framework/app/x_app_win.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
@@ -18,6 +19,7 @@
 #include "framework/files/x_file_commands.h"
 #include "framework/tests/files_test_util.h"
 #include "framework/tests/support/test_app.h"
+#include "framework/window/x_doc_win.h"
 #include "platform/sv/button.h"
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -408,20 +411,90 @@ TEST_F(FilesFlowTest, FileInUseOpensReadOnlyWhenTheUserAgrees)
     ASSERT_TRUE(Iface()->Save(*Only()));
     ASSERT_EQ(app.GetXDataList().size(), 1u);
 
-    // The open evaluation holds the file: a second open asks; No opens
-    // nothing and says nothing more, Yes opens it without write access.
+    delete Only();
+
+    // Another holder keeps the file for writing (as another program's open
+    // evaluation does): an open asks; No opens nothing and says nothing
+    // more, Yes opens it without write access.
+    const int holder = openFile(S(dir / "spot.vdx"), 0x203);
+    ASSERT_GE(holder, 0);
     messageAnswer = SV::RET_NO;
     EXPECT_FALSE(Open(dir / "spot.vdx"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Write access denied for file\n" + dir / "spot.vdx" +
                                "\n\nOpen file in read only mode?");
-    EXPECT_EQ(app.GetXDataList().size(), 1u);
+    EXPECT_TRUE(app.GetXDataList().empty());
     messageAnswer = SV::RET_YES;
     EXPECT_TRUE(Open(dir / "spot.vdx"));
-    ASSERT_EQ(app.GetXDataList().size(), 2u);
+    ASSERT_EQ(app.GetXDataList().size(), 1u);
     XData* second = app.GetXDataList().back();
     EXPECT_EQ(second->GetFileAccess(), 1);
     EXPECT_TRUE(second->IsVerified());
+    EXPECT_EQ(closeFile(holder), XERR_NONE);
+}
+
+// Regression: opening an evaluation that this program has open already
+// asked "Write access denied ... Open file in read only mode?" (its own
+// lock refused it) and, on Yes, opened it a second time. It comes to the
+// front instead, by any name of its file, asking nothing.
+TEST_F(FilesFlowTest, OpeningAnOpenEvaluationBringsItToTheFront)
+{
+    // A main window for the evaluations' windows (as the program has).
+    struct MainWindow
+    {
+        explicit MainWindow(TestXApp& a) : app(a)
+        {
+            window = new XAppWin();
+            app.SetAppWindow(window);
+            window->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(900, 700));
+            window->Show();
+        }
+        ~MainWindow()
+        {
+            while (!app.GetXDataList().empty())
+                delete app.GetXDataList().back();
+            app.SetAppWindow(nullptr);
+            delete window;
+        }
+        TestXApp& app;
+        XAppWin* window = nullptr;
+    } main(app);
+    ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return main.window->IsActive(); }, 3000));
+    WriteImage(dir / "spot.tim", {1});
+    WriteImage(dir / "other.tim", {2});
+    ASSERT_TRUE(Open(dir / "spot.tim"));
+    nextFile = dir / "spot.vdx";
+    ASSERT_TRUE(Iface()->Save(*Only()));
+    XData* spot = Only();
+    ASSERT_TRUE(spot);
+    ASSERT_TRUE(std::filesystem::create_directories(dir / "sub"));
+    std::filesystem::create_symlink(dir / "spot.vdx", dir / "link.vdx");
+    const std::string names[] = {dir / "spot.vdx", dir / "sub/../spot.vdx", dir / "link.vdx"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Open(dir / "other.tim"));
+        XData* other = app.GetXDataList().back();
+        ASSERT_NE(other, spot);
+        EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil(
+            [&] {
+                return app.GetActiveData() == other &&
+                       app.GetActiveWindow() == other->GetDocWindow(other->GetMasterId());
+            },
+            3000));
+        messages.clear();
+        messageAnswer = SV::RET_YES;
+        EXPECT_TRUE(Open(name));
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        ASSERT_EQ(app.GetXDataList().size(), 2u) << "no second copy";
+        EXPECT_TRUE(
+            SV::TestSupport::ProcessEventsUntil([&] { return app.GetActiveData() == spot; }, 3000));
+        XDocWin* window = spot->GetDocWindow(spot->GetMasterId());
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil(
+            [&] { return app.GetActiveWindow() == window; }, 3000));
+        EXPECT_EQ(spot->GetFileAccess(), 0x203) << "still the writable one";
+        delete other;
+    }
 }
 
 TEST_F(FilesFlowTest, BadFilesAreReportedAndOpenNothing)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -546,9 +547,12 @@ TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
     ASSERT_TRUE(help->SelectItem(1811));
     EXPECT_EQ(SV::Help::GetHelpFile().StdString(), dir + "/Help/quick.hlp");
 
-    // Without the manual's file: said so plainly, with the place it belongs.
+    // Without the manual's file and without the guide: said so plainly,
+    // with the places it belongs (the manual's file, then the guide's page
+    // in each of the guide's folders).
     std::remove(seen.c_str());
     std::remove((dir + "/Manuals/gel.pdf").c_str());
+    ::setenv("VEXA_GUIDE_DIR", (dir + "/guide").c_str(), 1);
     std::vector<std::string> boxes;
     {
         SV::DialogTestHook::Answers answers;
@@ -558,9 +562,13 @@ TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
         });
         ASSERT_TRUE(help->SelectItem(ID_FIRST_MANUAL));
     }
+    ::unsetenv("VEXA_GUIDE_DIR");
+    const std::string up = dir.substr(0, dir.rfind('/'));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "The manual \"Gel Manual\" is not installed.\n\nIt is looked for as\n" +
-                            dir + "/Manuals/gel.pdf");
+                            dir + "/Manuals/gel.pdf\n" + dir + "/guide/index.html\n" + dir +
+                            "/share/doc/vexa/guide/index.html\n" + up +
+                            "/share/doc/vexa/guide/index.html");
     EXPECT_FALSE(std::ifstream(seen).good()) << "no viewer is started";
     ASSERT_TRUE(help->SelectItem(ID_ABOUT));
     EXPECT_EQ(app.commands, std::vector<int>{1803}) << "the program's own items";
@@ -570,6 +578,96 @@ TEST_F(WindowMenuTest, ManualsOpenFromTheInstallationsFolders)
         std::remove(f.c_str());
     for (const std::string& d : {dir + "/Manuals", dir + "/bin", dir})
         ::rmdir(d.c_str());
+}
+
+// The Help menu's manuals open the user guide's page of their subject in
+// the desktop's viewer when their own file is not installed; the guide is
+// looked for in $VEXA_GUIDE_DIR, then beside the program's folder as the
+// build folder and the installation lay it out.
+TEST_F(WindowMenuTest, HelpOpensTheGuidePageOfEachManual)
+{
+    std::string dir = ::testing::TempDir();
+    if (!dir.empty() && dir.back() == '/') dir.pop_back();
+    dir += "/guide-" + std::to_string(::getpid());
+    const std::string seen = dir + "/seen.txt";
+    const std::string launcher = dir + "/launcher.sh";
+    const std::string program = dir + "/lib/vexa/bin";
+    const std::string beside = dir + "/lib/vexa/share/doc/vexa/guide";
+    const std::string above = dir + "/lib/share/doc/vexa/guide";
+    const std::string chosen = dir + "/chosen";
+    for (const std::string& d : {program, beside, above, chosen})
+        std::filesystem::create_directories(d);
+    std::ofstream(launcher) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << seen << "'\n";
+    ::chmod(launcher.c_str(), 0700);
+    Win::SetShellLauncher(launcher);
+    app.SetProgramPath(program.c_str());
+
+    struct Case
+    {
+        const char* item;
+        const char* file;
+        const char* page;
+    } cases[] = {
+        {"Vexa ~Array", "Vexa Array Quorix.pdf", "arrays"},
+        {"Vexa ~Microarray", "Vexa Microarray.pdf", "arrays"},
+        {"Vexa ~1D TLC", "Vexa 1D-TLC.pdf", "tlc"},
+        {"Vexa ~2D TLC", "Vexa 2D-TLC.pdf", "tlc"},
+        {"Vexa ~1D Evaluation", "Vexa 1D-Evaluation.pdf", "1d-evaluation"},
+        {"Vexa ~1D Evaluation+", "Vexa 1D-Evaluation+.pdf", "1d-evaluation"},
+        {"Vexa ~Multi Labeling", "Performing 1D-Multilabeling.pdf", "1d-evaluation"},
+        {"Vexa ~2D Densitometry", "Vexa 2D-Densitometry.pdf", "2d-densitometry"},
+        {"Vexa ~WBA", "Vexa Whole Body Autoradiography.pdf", "2d-densitometry"},
+        {"Vexa ~Colony Counting", "Vexa Colony Counting.pdf", "colonies"},
+        {"Vexa ~Basic", "Vexa Image Analyzer Basic.pdf", "images"},
+        {"Vexa ~Image Processing", "Vexa Image Processing.pdf", "images"},
+        {"~Crystallography", "", "measurement"},
+        {"Vexa ~Manual", "Vexa.pdf", "index"},
+    };
+    Study* study = UseStudy(0);
+    for (const Case& c : cases)
+        study->GetManualList().Add(SV::String(c.item), SV::String(c.file));
+    app.InitStudyMenu();
+    SV::PopupMenu* help = MainPopup(MENU_HELP);
+    auto opened = [&](uint16_t id) {
+        std::remove(seen.c_str());
+        if (!help->SelectItem(id)) return std::string("(no item)");
+        if (!SV::TestSupport::ProcessEventsUntil(
+                [&] { return std::ifstream(seen).good() && std::ifstream(seen).peek() != EOF; },
+                5000))
+            return std::string("(nothing opened)");
+        std::stringstream text;
+        text << std::ifstream(seen).rdbuf();
+        return text.str();
+    };
+    auto writePage = [](const std::string& folder, const std::string& page) {
+        std::ofstream(folder + "/" + page + ".html")
+            << "<html><title>" << page << "</title></html>";
+    };
+
+    // Each in the folder beside the program's (the installation's link and
+    // the build folder); a folder further up only when that has no page;
+    // $VEXA_GUIDE_DIR before both.
+    uint16_t id = ID_FIRST_MANUAL;
+    for (const Case& c : cases) {
+        writePage(beside, c.page);
+        writePage(above, c.page);
+        EXPECT_EQ(opened(id), beside + "/" + c.page + ".html") << c.item;
+        std::remove((beside + "/" + c.page + ".html").c_str());
+        EXPECT_EQ(opened(id), above + "/" + c.page + ".html") << c.item;
+        writePage(chosen, c.page);
+        ::setenv("VEXA_GUIDE_DIR", chosen.c_str(), 1);
+        EXPECT_EQ(opened(id), chosen + "/" + c.page + ".html") << c.item;
+        ::unsetenv("VEXA_GUIDE_DIR");
+        ++id;
+    }
+
+    // The manual's own PDF, when installed, comes first.
+    std::filesystem::create_directories(dir + "/lib/vexa/Manuals");
+    std::ofstream(dir + "/lib/vexa/Manuals/Vexa Array Quorix.pdf") << "%PDF-1.4\n";
+    EXPECT_EQ(opened(ID_FIRST_MANUAL), dir + "/lib/vexa/Manuals/Vexa Array Quorix.pdf");
+
+    Win::SetShellLauncher(std::string());
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(WindowMenuTest, OpenSaveInterfaceAbilitiesDecideSaveAsAndCutArea)

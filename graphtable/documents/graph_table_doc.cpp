@@ -104,18 +104,19 @@ bool GraphTableDoc::ExportDoc(const XData& constData, const SV::String& file,
     XApp* app = XApp::Get();
     XDocWin* active = app ? app->GetActiveDocWin() : nullptr;
     TableData* table = &d->GetTablePart();
+    const SV::String name = GetTableName();
     std::unique_ptr<XCommand> command;
     if (filter.IEquals(SV::String(FILTER_TEXT)))
-        command = std::make_unique<PromptConfigExportTableCommand>(
-            data, this, active, table, &m_exportParameter, file, GetName());
+        command = std::make_unique<PromptConfigExportTableCommand>(data, this, active, table,
+                                                                   &m_exportParameter, file, name);
     else if (filter.IEquals(SV::String(FILTER_DATA)))
         command = std::make_unique<AutoExportTableCommand>(
-            data, this, table, &d->GetTableExportParameter(), file, GetName());
+            data, this, table, &d->GetTableExportParameter(), file, name);
     else if (filter.IEquals(SV::String(FILTER_EXCEL)))
         command = std::make_unique<ExcelExportTableCommand>(data, active, table, m_exportParameter,
-                                                            file, GetName());
+                                                            file, name);
     else {
-        OpenSaveXDataInterface::ShowUnknownExportFormat(GetName(), filter);
+        OpenSaveXDataInterface::ShowUnknownExportFormat(name, filter);
         return false;
     }
     return command->Do();

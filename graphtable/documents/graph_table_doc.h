@@ -53,6 +53,11 @@ public:
     SV::Window* GetActiveGraphWindow() const { return m_activeGraphWindow; }
     SV::Window* GetActiveTableWindow() const { return m_activeTableWindow; }
 
+    // The table's own name, which its exports show (the export options'
+    // title, the Excel sheet): the document's name unless a document names
+    // its table otherwise.
+    virtual SV::String GetTableName() const { return GetName(); }
+
     void AddFilter(FileDialogInterface& dialog, int kind, XCommand* command) const override;
     bool ExportDoc(const XData& data, const SV::String& file, const SV::String& filter) override;
     void ChangeMouse(unsigned short mode, XDocWin* window) override;

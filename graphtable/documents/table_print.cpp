@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -121,8 +122,9 @@ bool TablePageCollector::QueryAllowOversize()
 {
     SV::String text("The report table ");
     if (!m_info.GetTitle().IsEmpty()) text += SV::String("'") + m_info.GetTitle() + "' ";
-    text += "is too wide to fit on the page.\nYou should reduce the number of columns\nor adjust "
-            "columns widths.\n\nDo you want to continue?";
+    text += "is too wide to fit on the page: the columns that do not fit continue on the "
+            "following pages.\nYou should reduce the number of columns\nor adjust columns "
+            "widths.\n\nDo you want to continue?";
     SV::QueryBox box(SV::Application::GetAppWindow(), SV::WB_YES_NO, text);
     return box.Execute() == SV::RET_YES;
 }
@@ -187,20 +189,91 @@ bool TablePageCollector::CollectPages(XPrintList* list)
         m_report.FitColumnsToCells(*device, printed, cw, current, end);
         device->ChangeFont(previous);
     }
-    for (;;) {
+    // The columns side by side on a page: all of them when they fit, else
+    // groups that fit, the first shown column (which names the row) leading
+    // each group where there is room for it; a column wider than the page
+    // alone is cut at the page's edge.
+    const int pageWidth = Width(list->GetPageSpace(landscape));
+    std::vector<int> shown;
+    int total = 0;
+    for (int i = 0; i < printed.GetCount(); ++i)
+        if (const auto& c = printed.GetEntry(i); c && c->IsVisible()) {
+            shown.push_back(i);
+            total += c->GetFullWidth() * cw;
+        }
+    const auto width = [&](int i) { return printed.GetEntry(i)->GetFullWidth() * cw; };
+    std::vector<std::vector<int>> groups;
+    if (total <= pageWidth || shown.size() < 2) {
+        groups.push_back(shown);
+    } else {
+        if (!m_info.GetAllowOversize()) {
+            if (list->GetOversizeAnswer() == 0)
+                list->SetOversizeAnswer(QueryAllowOversize() ? 1 : -1);
+            if (list->GetOversizeAnswer() < 0) return false;
+            m_info.SetAllowOversize(true);
+        }
+        const int key = shown.front();
+        size_t next = 1;
+        std::vector<int> group{key};
+        int used = width(key);
+        while (next < shown.size()) {
+            const int w = width(shown[next]);
+            if (used + w <= pageWidth || group.empty()) {
+                group.push_back(shown[next++]);
+                used += w;
+                continue;
+            }
+            // A repeated first column that leaves no room for the next one
+            // gives way to it.
+            if (group.size() == 1 && group[0] == key && !groups.empty()) {
+                group.clear();
+                used = 0;
+                continue;
+            }
+            groups.push_back(group);
+            group.clear();
+            used = 0;
+            if (width(key) + w <= pageWidth) {
+                group.push_back(key);
+                used = width(key);
+            }
+        }
+        if (!group.empty()) groups.push_back(group);
+    }
+    // A page's item of the rows with one group's columns.
+    const auto makeItem = [&](const std::vector<int>& group) {
         std::unique_ptr<TablePrintItem> item(new (std::nothrow) TablePrintItem(m_report));
-        if (!item) return false;
+        if (!item) return item;
         item->SetLandscape(landscape);
         item->SetFont(font);
         item->SetSizeUnit(SV::T_SIZE<short>(cw, ch));
         item->GetColumns().Copy(printed, true);
-        const int tw = item->GetScrollWidth(0, 2047) * cw;
+        for (int i = 0; i < item->GetColumns().GetCount(); ++i)
+            if (const auto& c = item->GetColumns().GetEntry(i))
+                if (std::find(group.begin(), group.end(), i) == group.end()) c->SetVisible(false);
+        return item;
+    };
+    // Places the item at the top of the free space, centred when it fits.
+    const auto place = [&](TablePrintItem& item, const Rect& free, int& left, int& right) {
+        const int tw = item.GetScrollWidth(0, 2047) * cw;
+        left = free.Left();
+        right = free.IsEmpty() ? free.Left() : free.Right();
+        if (Width(free) >= tw) {
+            left += (Width(free) - tw) / 2;
+            right = left + tw;
+        } else {
+            right += 1;
+        }
+        const int top = free.Top();
+        const int bottom = free.IsEmpty() ? free.Top() : free.Bottom();
+        item.SetTableRect(
+            Rect(PrintS(left), PrintS(top + headerRows * r), PrintS(right), PrintS(bottom)));
+    };
+    for (;;) {
+        std::unique_ptr<TablePrintItem> item = makeItem(groups.front());
+        if (!item) return false;
 
         Rect free = list->GetRemainderSpace();
-        if (tw > Width(free) && !m_info.GetAllowOversize()) {
-            if (!QueryAllowOversize()) return false;
-            m_info.SetAllowOversize(true);
-        }
         const int n = std::min<int32_t>(end - current, 5);
         int need = (std::max(n, 0) + 4) * r;
         if (!m_info.GetTitle().IsEmpty()) need += 2 * h0;
@@ -214,19 +287,10 @@ bool TablePageCollector::CollectPages(XPrintList* list)
             free = list->GetRemainderSpace();
         }
 
-        int left = free.Left();
-        int right = free.IsEmpty() ? free.Left() : free.Right();
-        if (Width(free) >= tw) {
-            left += (Width(free) - tw) / 2;
-            right = left + tw;
-        } else {
-            right += 1;
-        }
+        int left = 0, right = 0;
+        place(*item, free, left, right);
         const int top = free.Top();
         const int bottom = free.IsEmpty() ? free.Top() : free.Bottom();
-        item->SetTableRect(
-            Rect(PrintS(left), PrintS(top + headerRows * r), PrintS(right), PrintS(bottom)));
-
         int y = top + headerRows * r + (3 * r) / 2;
         const int32_t first = current;
         // A page too small for one row still takes one, so that the walk ends.
@@ -241,7 +305,21 @@ bool TablePageCollector::CollectPages(XPrintList* list)
             ++current;
         }
         item->SetUsedSpace(Rect(PrintS(left), PrintS(top), PrintS(right), PrintS(y - r)));
+        const ReportRows rows = item->GetRowList();
         list->AddItem(item.release());
+        // The same rows with the columns that did not fit, each group on a
+        // page of its own.
+        for (size_t g = 1; g < groups.size(); ++g) {
+            std::unique_ptr<TablePrintItem> more = makeItem(groups[g]);
+            if (!more) return false;
+            list->AddNewPage(false);
+            const Rect page = list->GetRemainderSpace();
+            place(*more, page, left, right);
+            more->GetRowList() = rows;
+            more->SetUsedSpace(Rect(PrintS(left), PrintS(page.Top()), PrintS(right),
+                                    PrintS(y - r - top + page.Top())));
+            list->AddItem(more.release());
+        }
         if (current >= end) return true;
         list->AddNewPage(false);
     }

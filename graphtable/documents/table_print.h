@@ -124,7 +124,9 @@ public:
     bool CollectPages(XPrintList* list);
 
 protected:
-    // Asks whether a table wider than the page is printed anyway.
+    // Asks whether a table wider than the page is printed anyway (its
+    // columns continued on following pages); once for all the tables of a
+    // print list.
     virtual bool QueryAllowOversize();
 
 public:

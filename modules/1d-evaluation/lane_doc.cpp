@@ -94,11 +94,16 @@ void LaneDoc::InsertMenuItems(SV::Menu* menu, APPMENUTYPE type, unsigned short p
     XDocument::InsertMenuItems(menu, type, position);
     if (!menu || type != APPMENUTYPE(0)) return;
     const unsigned short id = GetNthMenuId(1);
+    menu->InsertItem(id, GetTableName(), 0, position);
+}
+
+SV::String LaneDoc::GetTableName() const
+{
     SV::String text("Profile Peak Table");
     if (GetResManager() && IsResAvailable(SV::RSC_STRING, RES_TABLE_NAME))
         text = SV::String(
             GetResManager()->GetString(uint16_t(RES_TABLE_NAME + GetIdOffset())).c_str());
-    menu->InsertItem(id, text, 0, position);
+    return text;
 }
 
 SV::String LaneDoc::GetGUINameFor(XCommand* command, bool undo)
@@ -107,12 +112,8 @@ SV::String LaneDoc::GetGUINameFor(XCommand* command, bool undo)
     if (auto* simple = dynamic_cast<XSimpleCommand0200Ex*>(command)) {
         const int id = simple->GetCommandId();
         if ((id == kCmdExportData || id == kCmdAutoExportSetup) &&
-            simple->GetParam() == GetNthMenuId(1)) {
-            text = SV::String("Profile Peak Table");
-            if (GetResManager() && IsResAvailable(SV::RSC_STRING, RES_TABLE_NAME))
-                text = SV::String(
-                    GetResManager()->GetString(uint16_t(RES_TABLE_NAME + GetIdOffset())).c_str());
-        }
+            simple->GetParam() == GetNthMenuId(1))
+            text = GetTableName();
     }
     if (!undo) {
         const uint16_t at = text.Search("~");

@@ -73,6 +73,8 @@ public:
     void InsertMenuItems(SV::Menu* menu, APPMENUTYPE type, unsigned short position) override;
     // "Profile Peak Table" for the export commands of the band table.
     SV::String GetGUINameFor(XCommand* command, bool undo) override;
+    // The band table's name, "Profile Peak Table" (from the resources).
+    SV::String GetTableName() const override;
     // Part 20 the document data, 720 the window settings.
     XDocData* NewDocData(short xid, XData* data) override;
     void InitData(XData& data, INITDATA_ACCESS access) override;

@@ -147,9 +147,8 @@ bool LaneDoc::ExportDoc(const XData& data, const SV::String& file, const SV::Str
         // The rows of the bands as they are now, also when no window shows
         // them and so keeps them up to date.
         (void)lanes->InitReport();
-        SV::String name("Profile Peak Table");
         AutoExportTableCommand command(const_cast<XData&>(data), this, &lanes->GetTablePart(),
-                                       &lanes->GetTableExportParameter(), file, name);
+                                       &lanes->GetTableExportParameter(), file, GetTableName());
         return command.DoAction();
     }
     return GraphTableDoc::ExportDoc(data, file, filter);

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 using namespace tabletest;
 using Point = SV::T_POINT<short>;
 using Size = SV::T_SIZE<short>;
@@ -243,8 +246,9 @@ TEST_F(TableDocTest, ATableWiderThanThePageAsksNamingItsTitle)
     for (const auto& c : app.Table(data)->GetColumns())
         c->SetFullWidth(90);
     const std::string question =
-        "The report table 'Band Table' is too wide to fit on the page.\nYou should reduce the "
-        "number of columns\nor adjust columns widths.\n\nDo you want to continue?";
+        "The report table 'Band Table' is too wide to fit on the page: the columns that do not "
+        "fit continue on the following pages.\nYou should reduce the number of columns\nor adjust "
+        "columns widths.\n\nDo you want to continue?";
     {
         Answers answers;
         answers.dialogs.push_back([](SV::ModalDialog& d) { printtest::PressOK(d); });
@@ -260,5 +264,149 @@ TEST_F(TableDocTest, ATableWiderThanThePageAsksNamingItsTitle)
     const std::string pdf = app.PrintTo("wide-yes.pdf");
     EXPECT_TRUE(app.PrintData(COLLECT_PRINT, data));
     EXPECT_EQ(answers.messages.size(), 1u) << "asked once for all pages";
-    EXPECT_GE(printtest::PdfPages(pdf), 2) << "printed, clipped at the page's edge";
+    EXPECT_GE(printtest::PdfPages(pdf), 2);
+}
+
+namespace {
+
+// The words of each page of a PDF with their right edges, and the pages'
+// widths, as pdftotext -bbox gives them.
+struct PdfWords
+{
+    struct Word
+    {
+        std::string text;
+        double right = 0;
+    };
+    std::vector<double> widths;
+    std::vector<std::vector<Word>> pages;
+
+    explicit PdfWords(const std::string& pdf)
+    {
+        const std::string html =
+            VexaTest::RunProgram({"pdftotext", "-bbox", pdf, "-"}, {.keepErrors = false}).output;
+        const auto number = [&](size_t at, const char* key) {
+            const size_t k = html.find(key, at);
+            return k == std::string::npos ? 0.0 : std::atof(html.c_str() + k + std::strlen(key));
+        };
+        for (size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
+            if (html.compare(at, 6, "<page ") == 0) {
+                widths.push_back(number(at, "width=\""));
+                pages.emplace_back();
+            } else if (html.compare(at, 6, "<word ") == 0 && !pages.empty()) {
+                const size_t open = html.find('>', at), close = html.find("</word>", at);
+                if (open == std::string::npos || close == std::string::npos) break;
+                pages.back().push_back(
+                    {html.substr(open + 1, close - open - 1), number(at, "xMax=\"")});
+            }
+        }
+    }
+    // The pages that show the word.
+    std::vector<size_t> PagesOf(const std::string& word) const
+    {
+        std::vector<size_t> found;
+        for (size_t p = 0; p < pages.size(); ++p)
+            for (const Word& w : pages[p])
+                if (w.text == word) {
+                    found.push_back(p);
+                    break;
+                }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(TableDocTest, regressionAWideTableContinuesItsColumnsOnTheFollowingPage)
+{
+    // The printed table was cut at the page's right edge: the columns that
+    // do not fit continue on a following page, after the page of the same
+    // rows, each page led by the name column; every header and every value
+    // of the last column is printed, and nothing beyond the page's edge.
+    if (!HasProgram("pdftotext")) GTEST_SKIP() << "no pdftotext";
+    XData* data = app.NewTable(ManyBands(60));
+    ASSERT_NE(data, nullptr);
+    const char* const names[] = {"Name", "Count", "Volume", "Area"};
+    int k = 0;
+    for (const auto& c : app.Table(data)->GetColumns())
+        c->SetFullWidth(k++ == 0 ? 12 : 60);
+    Answers answers;
+    answers.dialogs.push_back([](SV::ModalDialog& d) { printtest::PressOK(d); });
+    answers.replies = {SV::RET_YES};
+    const std::string pdf = app.PrintTo("continued.pdf");
+    ASSERT_TRUE(app.PrintData(COLLECT_PRINT, data));
+    EXPECT_EQ(answers.messages.size(), 1u);
+    const PdfWords words(pdf);
+    ASSERT_GE(words.pages.size(), 2u);
+    for (size_t p = 0; p < words.pages.size(); ++p)
+        for (const PdfWords::Word& w : words.pages[p])
+            EXPECT_LE(w.right, words.widths[p] + 0.5)
+                << "'" << w.text << "' beyond the edge of page " << p + 1;
+    for (const char* name : names)
+        EXPECT_FALSE(words.PagesOf(name).empty()) << name << " printed";
+    EXPECT_EQ(words.PagesOf("Name").size(), words.pages.size()) << "every page names its rows";
+    // The areas are the band numbers, "60.0" the last.
+    for (int i = 1; i <= 60; ++i) {
+        char area[16];
+        std::snprintf(area, sizeof area, "%d.0", i);
+        EXPECT_FALSE(words.PagesOf(area).empty()) << "the area of band " << i;
+    }
+    // The areas follow the counts of the same rows: band 1's count page
+    // comes before its area page.
+    const std::vector<size_t> counts = words.PagesOf("Count"), areas = words.PagesOf("Area");
+    ASSERT_FALSE(counts.empty());
+    ASSERT_FALSE(areas.empty());
+    EXPECT_LT(counts.front(), areas.front());
+}
+
+TEST_F(TableDocTest, regressionTablesTooWideForThePageAskOnceForOnePrint)
+{
+    // An evaluation with several tables too wide asked for each of them
+    // (three times for one print): once for the print, whose answer holds
+    // for them all.
+    auto* second = new BandTableDoc(short(kTableXId + 1));
+    app.GetXDocList()->Append(second);
+    second->InitMenuIds(4150);
+    second->CreateXDocument();
+    XData* data = app.NewTable(ManyBands(30));
+    ASSERT_NE(data, nullptr);
+    (void)app.CreateMissingDocData(*data);
+    ASSERT_NE(data->GetDocData(short(kTableXId + 1)), nullptr);
+    for (short xid : {kTableXId, short(kTableXId + 1)}) {
+        auto* table = dynamic_cast<BandTableData*>(data->GetDocData(xid));
+        ASSERT_NE(table, nullptr);
+        for (const auto& c : table->GetColumns())
+            c->SetFullWidth(60);
+    }
+    Answers answers;
+    answers.dialogs.push_back([](SV::ModalDialog& d) { printtest::PressOK(d); });
+    answers.replies = {SV::RET_YES};
+    const std::string pdf = app.PrintTo("two-wide.pdf");
+    EXPECT_TRUE(app.PrintData(COLLECT_PRINT, data));
+    EXPECT_EQ(answers.messages.size(), 1u) << ::testing::PrintToString(answers.messages);
+    EXPECT_GE(printtest::PdfPages(pdf), 2);
+    second->DestroyXDocument();
+}
+
+TEST_F(TableDocTest, regressionPrintingFromThePreviewAsksNoMoreThanThePreviewDid)
+{
+    // The preview of a table too wide asks; printing from the preview
+    // collects the pages again and asked again.
+    XData* data = app.NewTable(ManyBands(30));
+    ASSERT_NE(data, nullptr);
+    for (const auto& c : app.Table(data)->GetColumns())
+        c->SetFullWidth(90);
+    Answers answers;
+    answers.dialogs.push_back([](SV::ModalDialog& d) { printtest::PressOK(d); });
+    answers.dialogs.push_back([](SV::ModalDialog& d) { printtest::PressOK(d); });
+    answers.replies = {SV::RET_YES};
+    const std::string pdf = app.PrintTo("from-preview.pdf");
+    ASSERT_TRUE(app.PreviewData(COLLECT_PREVIEW, data));
+    ASSERT_NE(app.GetPreviewWindow(), nullptr);
+    EXPECT_EQ(answers.messages.size(), 1u) << "the preview asks";
+    EXPECT_TRUE(app.PrintData(COLLECT_PRINT, data));
+    EXPECT_EQ(answers.messages.size(), 1u) << ::testing::PrintToString(answers.messages);
+    EXPECT_EQ(answers.titles.size(), 2u) << ::testing::PrintToString(answers.titles);
+    EXPECT_GE(printtest::PdfPages(pdf), 2);
+    EXPECT_TRUE(app.PreviewData(COLLECT_PREVIEW, data)) << "closes the preview";
 }

@@ -107,8 +107,13 @@ ImageOpenSaveInterface::DlgSaveAs::DlgSaveAs(SV::Window* parent, XData* data)
     AddFilter(SV::String(DATA_FILTER), SV::String(DATA_PATTERN), SV::String(DATA_TYPE));
     masterDoc_->AddFilter(*this, 1, nullptr);
 
+    // The dialog starts where the evaluation lies: a saved one in its own
+    // folder, a new one in its image's (a path set before the dialog was
+    // built comes first). Its name alone would start in the working folder.
     SV::DirEntry start(GetPath());
-    if (start.GetFlag() != SV::FSYS_FLAG_NORMAL) start = SV::DirEntry(dataPath_);
+    if (GetPath().IsEmpty() || start.GetFlag() != SV::FSYS_FLAG_NORMAL)
+        start = SV::DirEntry(
+            data->IsNewData() || data->GetFullName().IsEmpty() ? dataPath_ : data->GetFullName());
     SV::DirEntry pattern(start);
     pattern.ChangeName(SV::String(DATA_PATTERN));
     SetCurFilter(SV::String(DATA_FILTER));
@@ -179,6 +184,9 @@ ImageOpenSaveInterface::DlgSaveEvaluationAs::DlgSaveEvaluationAs(SV::Window* par
     const SV::DirEntry entry(path);
     if (!path.IsEmpty() && entry.GetFlag() == SV::FSYS_FLAG_NORMAL)
         SetPath(FolderPattern(entry, DATA_PATTERN));
+    else if (!data->GetFullName().IsEmpty())
+        // Nothing saved as before: the evaluation's own folder.
+        SetPath(FolderPattern(SV::DirEntry(data->GetFullName()), DATA_PATTERN));
 }
 
 long ImageOpenSaveInterface::DlgSaveEvaluationAs::OK()
@@ -244,10 +252,18 @@ bool ImageOpenSaveInterface::SaveAs(XData& data)
     if (dialog.Execute() != 1) return false;
     const SV::String chosen = dialog.GetPath();
     app->SetLastUsedPath(chosen, dialog.GetCurFilter(), XApp::USEDPATH_SAVEAS, REMEMBER_PATH);
+    // Saved with the evaluation format, the image is written as well, beside
+    // the evaluation, unless it is that very file already: the status says
+    // so, as the evaluation's own message names the evaluation only.
+    const bool imageWritten =
+        !dialog.GetRawPath().IEquals(data.GetRawDataName()) || data.IsNewMaster();
     const bool ok =
         dialog.IsExportRaw()
             ? LocalExportAs(data, dialog.GetRawPath(), dialog.GetRawFormat())
             : LocalSaveAs(data, dialog.GetRawPath(), dialog.GetRawFormat(), dialog.GetDataPath());
+    if (ok && !dialog.IsExportRaw() && imageWritten)
+        app->SetStatusText("Evaluation " + dialog.GetDataPath() + " saved with its image " +
+                           dialog.GetRawPath());
     // An exported raw image is no evaluation: it stays out of the recent
     // evaluations, which open it as one.
     if (ok && !dialog.IsExportRaw())

@@ -8,6 +8,7 @@
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
+#include "framework/tests/files_test_util.h"
 #include "framework/tests/support/documents_fixture.h"
 #include "framework/tests/support/test_app.h"
 #include "image/output/files/image_open_save_interface.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -325,6 +327,73 @@ TEST_F(OpenSaveTest, SaveEvaluationAsStartsAtTheImageAndAsksBeforeOverwriting)
     XData* lost = NewImageData(dir / "gone/x.tif");
     ImageOpenSaveInterface::DlgSaveEvaluationAs dialog(nullptr, lost);
     EXPECT_EQ(dialog.GetPath(), S(dir / "gone/x.vdx"));
+}
+
+// Regression: Save As of a saved evaluation started in the working folder
+// (the evaluation's name without its folder); the save dialogs and the
+// document's export start in the evaluation's folder, a new evaluation's in
+// its image's folder, never in the folder of another evaluation's export.
+TEST_F(OpenSaveTest, SaveAndExportDialogsStartInTheEvaluationsFolder)
+{
+    VexaTest::TempFolder images("images"), evaluations("evaluations"), exports("exports");
+    ASSERT_NE(std::filesystem::current_path().string(), images.Path());
+    XData* fresh = NewImageData(images / "plate.tif");
+    XData* saved = NewImageData(images / "blot.tif");
+    saved->SetFullName(S(evaluations / "blot.vdx"));
+    saved->ClearNew();
+    XData* nowhere = NewImageData("");
+    {
+        ImageOpenSaveInterface::DlgSaveAs dialog(nullptr, fresh);
+        EXPECT_EQ(dialog.GetPath(), S(images / "*.vdx"));
+    }
+    {
+        ImageOpenSaveInterface::DlgSaveAs dialog(nullptr, saved);
+        EXPECT_EQ(dialog.GetPath(), S(evaluations / "*.vdx"));
+        EXPECT_EQ(dialog.GetDataPath(), "blot.vdx") << "the evaluation's name, as before";
+    }
+    {
+        ImageOpenSaveInterface::DlgSaveEvaluationAs dialog(nullptr, saved);
+        EXPECT_EQ(dialog.GetPath(), S(evaluations / "*.vdx")) << "no folder used before";
+    }
+
+    // The export: the last export went elsewhere.
+    doc->ChangeCurrentPath(S(exports.Path()), XDocument::PATH_EXPORT);
+    ImageOpenSaveInterface iface(DynamicLibrary(), 10);
+    const std::pair<XData*, std::string> cases[] = {
+        {saved, evaluations.Path()}, {fresh, images.Path()}, {nowhere, exports.Path()}};
+    for (const auto& [data, folder] : cases) {
+        std::string start;
+        onFile = [&](SV::FileDialog& d) {
+            start = d.GetPath().StdString();
+            d.Cancel();
+        };
+        titles.clear();
+        EXPECT_FALSE(iface.Export(doc, data, nullptr));
+        ASSERT_EQ(titles.size(), 1u);
+        EXPECT_EQ(start, folder) << titles[0];
+    }
+}
+
+// Save As with the evaluation format writes the image beside the
+// evaluation too; the status names both files.
+TEST_F(OpenSaveTest, SaveAsOfTheEvaluationSaysThatItWritesTheImageToo)
+{
+    filestest::Folder keys;
+    filestest::InstallKeys(keys.Path(), filestest::TestKeys(0));
+    filestest::SigningFolder signing(keys.Path());
+    VexaTest::TempFolder images("images"), evaluations("evaluations");
+    ASSERT_TRUE(VexaTest::WriteFile(images / "blot.tif", "image"));
+    XData* data = NewImageData(images / "blot.tif");
+    ImageOpenSaveInterface iface(DynamicLibrary(), 10);
+    onFile = [&](SV::FileDialog& d) {
+        d.SelectFile(S(evaluations / "blot.vdx"));
+        EXPECT_TRUE(d.Accept());
+    };
+    ASSERT_TRUE(iface.SaveAs(*data));
+    EXPECT_TRUE(VexaTest::Exists(evaluations / "blot.vdx"));
+    EXPECT_EQ(doc->saved, std::vector<std::string>{evaluations / "blot.tif|TIFF Image"});
+    EXPECT_EQ(app.GetStatusText(), S("Evaluation " + evaluations / "blot.vdx" +
+                                     " saved with its image " + evaluations / "blot.tif"));
 }
 
 TEST_F(OpenSaveTest, LoadEvaluationRefusesOtherMasterDocuments)

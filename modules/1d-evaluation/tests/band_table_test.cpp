@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -338,6 +339,79 @@ TEST_F(BandTable, RegressionTheMenusTableExportWritesTextAndExcelFiles)
     EXPECT_FALSE(asked) << "no dialog without a format";
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("nothing was exported"), std::string::npos) << messages[0];
+    app.SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
+}
+
+TEST_F(BandTable, regressionTheExportsFormatFollowsTheTypedNameAndItsOptionsNameTheTable)
+{
+    // membrane-ring.txt was written as Excel and blot8-recovered.xls as
+    // text, because the format followed the filter chosen (or remembered).
+    // The typed extension chooses the format; a name without a known one
+    // gets the chosen filter's. The text export's options are titled with
+    // the table's own name (they were "Profiles Export Options").
+    Open();
+    DrawThree();
+    AddBand(0, 40, 60);
+    List().SetFlagsInPattern(0xF0, 0);
+    (void)lanes->InitReport();
+    app.SetOpenSaveXDataInterface(
+        SmartLoadableFromLibrary<OpenSaveXDataInterface>(new ExportingOpenSave));
+    struct Case
+    {
+        const char* filter; // chosen in the dialog
+        const char* typed;
+        const char* written;
+        bool excel;
+    } cases[] = {
+        {"Excel File", "membrane-ring.txt", "membrane-ring.txt", false},
+        {"Table ASCII File", "blot8-recovered.xls", "blot8-recovered.xls", true},
+        {"Excel File", "bands", "bands.xls", true},
+        {"Table ASCII File", "lane3.dat", "lane3.dat.txt", false},
+    };
+    // The kind of file and its first cell as xlrd or csv read them.
+    const char* reader = "import csv, sys, xlrd\n"
+                         "try:\n"
+                         "    b = xlrd.open_workbook(sys.argv[1])\n"
+                         "    s = b.sheet_by_index(0)\n"
+                         "    print('excel|' + str(s.cell_value(0, 0)))\n"
+                         "except xlrd.XLRDError:\n"
+                         "    with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
+                         "        print('text|' + next(csv.reader(f, delimiter='\\t'))[0])\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        answers.OnFileDialog([&](SV::FileDialog& d) {
+            EXPECT_TRUE(d.SelectFilter(SV::String(c.filter)));
+            d.SelectFile(d1test::S(dir / c.typed));
+            EXPECT_TRUE(d.Accept());
+        });
+        std::vector<std::string> titles;
+        answers.OnDialog([&](SV::ModalDialog& d) {
+            titles.push_back(d.GetText().StdString());
+            d.PressButton(SV::RSC_OKBUTTON, 1);
+        });
+        messages.clear();
+        ExportDocDataCommand command(*data, doc, doc->GetNthMenuId(1));
+        EXPECT_TRUE(command.Do());
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        if (std::string(c.typed) != c.written) {
+            EXPECT_FALSE(std::filesystem::exists(dir / c.typed)) << "the typed name as it was";
+        }
+        const std::string file = dir / c.written;
+        ASSERT_TRUE(std::filesystem::exists(file));
+        const VexaTest::ProgramResult r = d1test::Python(dir, reader, {file});
+        ASSERT_TRUE(r.Succeeded()) << r;
+        std::string first = r.output;
+        const size_t noteEnd = first.rfind("*** ") == std::string::npos ? 0 : first.find('\n') + 1;
+        first = first.substr(noteEnd);
+        if (!first.empty() && first.back() == '\n') first.pop_back();
+        if (c.excel) {
+            EXPECT_EQ(first.rfind("excel|", 0), 0u) << first;
+            EXPECT_TRUE(titles.empty()) << "the Excel export asks nothing";
+        } else {
+            EXPECT_EQ(first.rfind("text|", 0), 0u) << first;
+            EXPECT_EQ(titles, (std::vector<std::string>{"Profile Peak Table Export Options"}));
+        }
+    }
     app.SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
 }
 
