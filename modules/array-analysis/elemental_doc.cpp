@@ -267,7 +267,14 @@ SRect ElementalDocWindow::GetLegendRect()
 
 void ElementalDocWindow::Resize()
 {
-    GetScroller().SetReserveWidth(LegendReserve());
+    // The legend's size follows the diagram's new height: the strip is
+    // measured once the scroller has it, and laid out again when it changes
+    // (measured before, a window made taller kept the narrower strip of its
+    // former height, and the labels fell outside it).
+    OutputDocWindow::Resize();
+    const short reserve = LegendReserve();
+    if (reserve == GetScroller().GetReserveWidthPixel()) return;
+    GetScroller().SetReserveWidth(reserve);
     OutputDocWindow::Resize();
 }
 
@@ -283,6 +290,12 @@ void ElementalDocWindow::InvalidateDocWin()
 
 void ElementalDocWindow::Paint(const SRect& rect)
 {
+    // The legend's font and place follow from the window's own font: taken
+    // before anything draws with another one (from the legend's font the
+    // rectangle came out twice as large, and its labels fell outside the
+    // strip).
+    SV::Font font = GetLegendFont();
+    const SRect legend = GetLegendRect();
     OutputDocWindow::Paint(rect);
     const short reserve = GetScroller().GetReserveWidthPixel();
     const SSize out = GetScroller().GetOutputSizePixel();
@@ -297,10 +310,9 @@ void ElementalDocWindow::Paint(const SRect& rect)
     // Without statistics the colours name no classes: the strip stays empty.
     if (part->GetElementalData().IsValid()) {
         ChangePen(SV::Pen(SV::Color(SV::COL_BLACK)));
-        SV::Font font = GetLegendFont();
         font.ChangeColor(SV::Color(SV::COL_BLACK));
         ChangeFont(font);
-        ElementalLegend::Draw(this, part->GetElementalData(), GetLegendRect());
+        ElementalLegend::Draw(this, part->GetElementalData(), legend);
     }
     Pop();
 }

@@ -233,6 +233,44 @@ TEST(ElementalDocWindow, ShowsTheColourLegendBesideTheDiagram)
             text = Dark(pixel(px, y));
     EXPECT_TRUE(text) << "the boundary labels";
 
+    // A tall window: the legend is drawn where the window says it is,
+    // bottom-aligned with the strip's ground above it, and each boundary
+    // label stands beside its line inside the strip.
+    window->SetOutputSizePixel(SSize(420, 700));
+    SV::TestSupport::ProcessEvents();
+    window->Invalidate();
+    SV::TestSupport::ProcessEvents();
+    EXPECT_TRUE(SV::TestSupport::GrabOutputToPng(
+        *window, (testing::TempDir() + "/schematic-legend-tall.png").c_str()));
+    const SV::T_RECTANGLE<short> tall = window->GetLegendRect();
+    ASSERT_FALSE(tall.IsEmpty());
+    ASSERT_GT(tall.Top(), 20) << "room above the legend";
+    EXPECT_LE(tall.Right(), window->GetScroller().GetOutputSizePixel().Width() +
+                                window->GetScroller().GetReserveWidthPixel() - 1)
+        << "inside the strip";
+    window->Push();
+    window->ChangeFont(window->GetLegendFont());
+    const short tallX = window->GetTextSize(SV::String("X")).Height();
+    window->Pop();
+    const short column = short(tall.Left() + tallX / 2);
+    EXPECT_TRUE(Same(pixel(column, short(tall.Top() + 3)),
+                     SV::ColorName(elemental.GetColor(short(n - 1)))));
+    EXPECT_TRUE(Same(pixel(column, short(tall.Top() - 4)), SV::COL_WHITE))
+        << "nothing drawn above the legend";
+    for (int i = 0; i + 1 < n; ++i) {
+        const short at = short(tall.Bottom() + (tall.Top() - tall.Bottom()) * (i + 1) / n);
+        // Text covers several rows right of the line's end, a line one or two.
+        int rows = 0;
+        for (short y = short(at - tallX / 2); y <= at + tallX / 2; ++y) {
+            bool dark = false;
+            for (short px = short(tall.Left() + 3 * tallX / 2 + 2); px <= tall.Right() && !dark;
+                 ++px)
+                dark = Dark(pixel(px, y));
+            rows += dark ? 1 : 0;
+        }
+        EXPECT_GE(rows, 3) << "label " << i;
+    }
+
     // A low window: the legend shrinks to fit it.
     window->SetOutputSizePixel(SSize(420, 120));
     SV::TestSupport::ProcessEvents();
