@@ -34,7 +34,9 @@
 #include "platform/sv/sysdepen.h"
 #include "platform/sv/timer.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -416,6 +418,21 @@ void VexaApp::StartLookingForTwainSource()
     if (!twainLooking_) return;
     twainLook_ = std::make_unique<TwainLookTimer>(*this);
     twainLook_->Start();
+}
+
+void VexaApp::WaitForTwainSearch()
+{
+    // The source manager's device search runs SANE on a thread of its own;
+    // the backends it loads are torn down when the process exits, so a
+    // search still running then crashes inside them. Ask until it has
+    // ended (bounded: a backend that never answers does not hold the exit).
+    SV::WorkWindow* window = GetAppWindow();
+    if (!window || IsManagerOpen() || IsSourceOpen()) return;
+    for (int round = 0; round < kTwainSearchWaitRounds; ++round) {
+        if (InitTwain(SV::Sysdepen::GethWnd(window)) || GetDefaultCondition() != TWCC_SEARCHING)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 void VexaApp::LookForTwainSource()

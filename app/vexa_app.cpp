@@ -183,6 +183,7 @@ void VexaApp::Main(int argc, char** argv)
 
     // Shut-down, the start-up backwards.
     twainLook_.reset();
+    if (twainLooking_) WaitForTwainSearch();
     twainLooking_ = false;
     TerminateTwain();
     SV::Sysdepen::ChangeHook(nullptr);

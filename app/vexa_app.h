@@ -111,6 +111,9 @@ public:
     // leave the menus.
     void StartLookingForTwainSource();
     void LookForTwainSource();
+    // Waits (at most 20 s) for a device search still running at shut-down.
+    void WaitForTwainSearch();
+    static constexpr int kTwainSearchWaitRounds = 200;
     bool Close() override;
     // Closing the main window by its frame asks the same as Exit.
     bool QueryExit() override;
