@@ -37,6 +37,11 @@ constexpr const char* kSettingGroup = "Setting";
 constexpr const char* kOverlayColors = "OverlayColors";
 // The shortest autosave interval; a shorter one means autosave is off.
 constexpr uint32_t kMinAutoSaveTimeOut = 60000;
+// A preferences file that never held the autosave keys (a new installation,
+// a new user) starts with autosave on at this interval: a crash then loses
+// at most a few minutes of work. The keys' own defaults (off, one minute)
+// stay for a file that holds one of them.
+constexpr uint32_t kNewInstallationAutoSaveTimeOut = 300000;
 constexpr int kOverlayPenCount = 21;
 
 constexpr int kRememberPath = 0x2000;
@@ -254,13 +259,15 @@ void XApp::LoadConfig()
 
     m_autoSaveTimer.Stop();
     const SV::String timeOutText = ReadKey("AutoSaveTimeOut", SV::String());
-    const uint32_t timeOut =
-        timeOutText.IsEmpty() ? kMinAutoSaveTimeOut : TimeOutMilliseconds(timeOutText);
+    const SV::String autoSaveText = ReadKey("AutoSave", SV::String());
+    const bool neverStored = timeOutText.IsEmpty() && autoSaveText.IsEmpty();
+    const uint32_t timeOut = neverStored             ? kNewInstallationAutoSaveTimeOut
+                             : timeOutText.IsEmpty() ? kMinAutoSaveTimeOut
+                                                     : TimeOutMilliseconds(timeOutText);
     m_autoSaveTimer.SetTimeout(timeOut);
     // Autosave runs only with an interval of at least a minute; a shorter
     // one leaves it off even when the key says on.
-    m_autoSaveOn =
-        ReadKey("AutoSave", SV::String("0")).ToLong() != 0 && timeOut >= kMinAutoSaveTimeOut;
+    m_autoSaveOn = (neverStored || autoSaveText.ToLong() != 0) && timeOut >= kMinAutoSaveTimeOut;
     if (m_autoSaveOn) m_autoSaveTimer.Start();
 
     XPalette::SetXOrDrag(ReadKey("XOrDrag", SV::String("0")).ToLong() != 0);

@@ -168,7 +168,9 @@ TEST_F(PreferencesFileTest, AnOutsideIniReaderSeesTheKeys)
 }
 
 // Autosave runs only while it is on and its interval is at least a minute;
-// the stored interval is truncated to whole milliseconds as written.
+// the stored interval is truncated to whole milliseconds as written. A file
+// that never held the keys (a new installation) starts with autosave every
+// five minutes.
 TEST_F(PreferencesFileTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
 {
     struct Case
@@ -190,6 +192,9 @@ TEST_F(PreferencesFileTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
         {"soon", "1", 0, false}, // no number: 0
         {"1.2e5", "1", 120000, true},
         {"99999999999999", "1", 4294967295u, true},
+        {nullptr, "0", 60000, false},
+        {nullptr, nullptr, 300000, true}, // never stored: a new installation
+        {"", "", 300000, true},
     };
     for (const Case& c : cases) {
         std::string text = "[XApplication]\n";
@@ -279,7 +284,9 @@ TEST_F(PreferencesFileTest, WithoutSharedPensColoursAreLeftAlone)
     const std::string text = ReadText(m_path);
     EXPECT_NE(text.find("OverlayColors.3=ColorEx 10"), std::string::npos) << text;
     EXPECT_EQ(text.find("OverlayColors.0"), std::string::npos) << text;
-    EXPECT_NE(text.find("AutoSave=0"), std::string::npos) << text;
+    // The file held no autosave keys: autosave starts on, as in a new
+    // installation, and the keys are written.
+    EXPECT_NE(text.find("AutoSave=1"), std::string::npos) << text;
 }
 
 // A recent file shows at once in the File popup of both menu bars, above
