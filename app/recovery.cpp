@@ -274,6 +274,7 @@ bool VexaApp::OfferRecovery()
         for (XData* data : GetXDataList())
             if (std::find(before.begin(), before.end(), data) == before.end()) {
                 data->TakeOverCopy(copy.path);
+                ReopenDocWindows(data);
                 // The load named the temporary copy; the user knows the
                 // evaluation by its own name.
                 SetStatusText(SV::String("Evaluation ") + data->GetFullName() +

@@ -192,6 +192,7 @@ bool OpenSaveXDataInterface::LocalOpenOneFile(const SV::String& file, const SV::
         Wait(false);
         if (error == XERR_NONE) {
             app->RestoreDocWinPos(app->ActiveXCtl(), app->GetActiveData(), true);
+            app->ReopenDocWindows(app->GetActiveData());
             app->CheckAppMenu();
             app->SetLastUsedPath(file, filter, XApp::USEDPATH_OPEN, 0x2000);
             return true;
