@@ -5,9 +5,11 @@
 #include "base/string_util.h"
 #include "gui/gdi_util.h"
 #include "gui/x_output.h"
+#include "platform/sv/bitmap.h"
 #include "platform/sv/pen_brush.h"
 #include "platform/sv/virtual_device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -297,6 +299,75 @@ struct PlacedLine
 
 } // namespace
 
+namespace {
+
+// Relative luminance of an sRGB colour (0 black to 1 white).
+double RelativeLuminance(const SV::Color& c)
+{
+    const SV::RGB8 rgb = c.GetRGB();
+    auto linear = [](uint8_t v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb.red) + 0.7152 * linear(rgb.green) + 0.0722 * linear(rgb.blue);
+}
+
+double LuminanceRatio(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+} // namespace
+
+double ContrastRatio(const SV::Color& a, const SV::Color& b)
+{
+    return LuminanceRatio(RelativeLuminance(a), RelativeLuminance(b));
+}
+
+SV::Color ContrastingTextColor(const SV::OutputDevice& d, const T_RECTANGLE<short>& box,
+                               const SV::Color& text, const SV::Color* ground)
+{
+    constexpr double kEnough = 4.5;
+    if (d.GetOutDevType() == SV::OUTDEV_PRINTER) return text;
+    double below = 0;
+    if (ground) {
+        below = RelativeLuminance(*ground);
+    } else {
+        T_RECTANGLE<short> r(box);
+        r.Justify();
+        if (r.IsEmpty() || r.GetWidth() <= 0 || r.GetHeight() <= 0) return text;
+        const SV::Bitmap pixels = d.GetBitmap(r.TopLeft(), r.GetSize());
+        const T_SIZE<short> size = pixels.GetSizePixel();
+        if (pixels.IsEmpty() || size.Width() <= 0 || size.Height() <= 0) return text;
+        // A grid of at most 16 x 8 samples: a label covers few pixels, but
+        // a large one need not be read whole.
+        const int stepX = std::max(1, size.Width() / 16), stepY = std::max(1, size.Height() / 8);
+        double sum = 0;
+        int n = 0;
+        for (int y = stepY / 2; y < size.Height(); y += stepY)
+            for (int x = stepX / 2; x < size.Width(); x += stepX) {
+                sum += RelativeLuminance(pixels.GetPixelColor(short(x), short(y)));
+                ++n;
+            }
+        if (n == 0) return text;
+        below = sum / n;
+    }
+    const double own = RelativeLuminance(text);
+    if (LuminanceRatio(own, below) >= kEnough) return text;
+    // Towards white on a dark ground, black on a light one (0.18 is where
+    // both give the same contrast).
+    const bool dark = below < 0.179;
+    const SV::RGB8 from = text.GetRGB();
+    const double to = dark ? 255.0 : 0.0;
+    for (int step = 1; step <= 10; ++step) {
+        const double t = step / 10.0;
+        auto mix = [&](uint8_t v) { return uint8_t(std::lround(v + (to - v) * t)); };
+        const SV::Color c = SV::Color::FromRGB8(mix(from.red), mix(from.green), mix(from.blue));
+        if (LuminanceRatio(RelativeLuminance(c), below) >= kEnough) return c;
+    }
+    return SV::Color(dark ? SV::COL_WHITE : SV::COL_BLACK);
+}
+
 void OutputDeviceDrawTextMultiLine(SV::OutputDevice& d, const T_POINT<short>& p,
                                    const SV::String& text, const SV::Font& font, int32_t flags,
                                    T_RECTANGLE<short>* resultRect)
@@ -356,23 +427,23 @@ void OutputDeviceDrawTextMultiLine(SV::OutputDevice& d, const T_POINT<short>& p,
             dev.DrawText(T_POINT<short>(x, y), line);
     };
 
+    // Bounding box of the rotated block, through its line corners.
+    int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+    for (int32_t i = 0; i < n; ++i) {
+        const double px0 = placed[i].pos.X(), py0 = placed[i].pos.Y();
+        const double w = placed[i].width;
+        const double hy = bottom ? -b : b;
+        const double cx[4] = {0, w * cs, hy * sn, w * cs + hy * sn};
+        const double cy[4] = {0, -w * sn, hy * cs, -w * sn + hy * cs};
+        for (int c = 0; c < 4; ++c) {
+            minX = std::min(minX, RoundToInt(px0 + cx[c]));
+            maxX = std::max(maxX, RoundToInt(px0 + cx[c]));
+            minY = std::min(minY, RoundToInt(py0 + cy[c]));
+            maxY = std::max(maxY, RoundToInt(py0 + cy[c]));
+        }
+    }
     const bool xorWindow = d.GetOutDevType() == SV::OUTDEV_WINDOW && d.GetRasterOp() == SV::ROP_XOR;
     if (xorWindow) {
-        // Bounding box of the rotated block, through its line corners.
-        int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
-        for (int32_t i = 0; i < n; ++i) {
-            const double px0 = placed[i].pos.X(), py0 = placed[i].pos.Y();
-            const double w = placed[i].width;
-            const double hy = bottom ? -b : b;
-            const double cx[4] = {0, w * cs, hy * sn, w * cs + hy * sn};
-            const double cy[4] = {0, -w * sn, hy * cs, -w * sn + hy * cs};
-            for (int c = 0; c < 4; ++c) {
-                minX = std::min(minX, RoundToInt(px0 + cx[c]));
-                maxX = std::max(maxX, RoundToInt(px0 + cx[c]));
-                minY = std::min(minY, RoundToInt(py0 + cy[c]));
-                maxY = std::max(maxY, RoundToInt(py0 + cy[c]));
-            }
-        }
         const T_SIZE<short> size(short(maxX - minX + 1), short(maxY - minY + 1));
         SV::VirtualDevice off(d);
         if (off.SetOutputSizePixel(size)) {
@@ -393,7 +464,18 @@ void OutputDeviceDrawTextMultiLine(SV::OutputDevice& d, const T_POINT<short>& p,
         }
     } else {
         SV::Font cf(f);
-        cf.ChangeColor(d.GetPen().GetColor());
+        SV::Color colour = d.GetPen().GetColor();
+        if ((flags & XTEXT_CONTRAST) && n > 0 && minX <= maxX && minY <= maxY) {
+            const SV::Color fill = f.GetFillColor();
+            colour =
+                ContrastingTextColor(d,
+                                     T_RECTANGLE<short>(short(std::clamp(minX, -32768, 32767)),
+                                                        short(std::clamp(minY, -32768, 32767)),
+                                                        short(std::clamp(maxX, -32768, 32767)),
+                                                        short(std::clamp(maxY, -32768, 32767))),
+                                     colour, f.IsTransparent() ? nullptr : &fill);
+        }
+        cf.ChangeColor(colour);
         d.ChangeFont(cf);
         for (int32_t i = 0; i < n; ++i)
             drawLine(d, lines[i], short(placed[i].pos.X()), short(placed[i].pos.Y()));

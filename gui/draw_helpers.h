@@ -70,8 +70,20 @@ SV::String FormatValueLabel(double value);
 // Width of one line under the text flags (measure-only, monospaced, plain).
 int32_t TextLineWidth(const SV::OutputDevice& device, const SV::String& line, int32_t flags);
 
+// The colour of a label drawn in `text` over the device's pixels in box
+// (device pixels): when the two have a contrast ratio (relative luminances,
+// (L1 + 0.05) / (L2 + 0.05)) below 4.5, the colour is mixed towards white over
+// a dark ground or black over a light one until it reaches 4.5. The ground is
+// the box's mean colour, or `ground` when the label has a background of its
+// own. Printers, and devices whose pixels cannot be read, keep the colour.
+SV::Color ContrastingTextColor(const SV::OutputDevice& device, const SV::T_RECTANGLE<short>& box,
+                               const SV::Color& text, const SV::Color* ground = nullptr);
+// The contrast ratio of two colours (1 to 21).
+double ContrastRatio(const SV::Color& a, const SV::Color& b);
+
 // Lines split at line feeds, rotated by the font's orientation, aligned by the
 // flags; on a window in XOR raster operation drawn through an off-screen device.
+// XTEXT_CONTRAST: the colour contrasts with the ground (ContrastingTextColor).
 void OutputDeviceDrawTextMultiLine(SV::OutputDevice& device, const SV::T_POINT<short>& p,
                                    const SV::String& text, const SV::Font& font, int32_t flags,
                                    SV::T_RECTANGLE<short>* resultRect);

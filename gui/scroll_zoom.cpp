@@ -178,7 +178,7 @@ void XScroller::Resize(const T_SIZE<short>& panes, const T_SIZE<short>& gap)
     const int32_t fullW = MulDivRound(m_dataW, num, den), fullH = MulDivRound(m_dataH, num, den);
     const int32_t pw = std::max<int32_t>(1, panes.Width()),
                   ph = std::max<int32_t>(1, panes.Height());
-    const int32_t ow = out.Width() - m_vBarWidth, oh = out.Height() - m_hBarHeight;
+    const int32_t ow = out.Width() - m_vBarWidth - m_reserveW, oh = out.Height() - m_hBarHeight;
     const bool needH = (ow - (pw - 1) * gap.Width()) / pw < fullW;
     const bool needV = (oh - (ph - 1) * gap.Height()) / ph < fullH;
     m_outW = Clamp16((ow - gap.Width() * (pw - 1)) / pw);
@@ -224,14 +224,16 @@ void XScroller::Resize(const T_SIZE<short>& panes, const T_SIZE<short>& gap)
                             T_SIZE<short>(m_outW, m_hBarHeight));
     m_hBar->Show();
     configure(*m_hBar, needH, fullW, m_dataW, m_visW, m_x);
-    m_vBar->SetPosSizePixel(T_POINT<short>(Clamp16((gap.Width() + m_outW) * pw - gap.Width()),
-                                           Clamp16((m_outH + gap.Height()) * (ph - 1))),
-                            T_SIZE<short>(m_vBarWidth, m_outH));
+    m_vBar->SetPosSizePixel(
+        T_POINT<short>(Clamp16((gap.Width() + m_outW) * pw - gap.Width() + m_reserveW),
+                       Clamp16((m_outH + gap.Height()) * (ph - 1))),
+        T_SIZE<short>(m_vBarWidth, m_outH));
     m_vBar->Show();
     configure(*m_vBar, needV, fullH, m_dataH, m_visH, m_y);
-    m_sizeBox->SetPosSizePixel(T_POINT<short>(Clamp16((m_outW + gap.Width()) * pw - gap.Width()),
-                                              Clamp16(ph * (gap.Height() + m_outH) - gap.Height())),
-                               T_SIZE<short>(m_vBarWidth, m_hBarHeight));
+    m_sizeBox->SetPosSizePixel(
+        T_POINT<short>(Clamp16((m_outW + gap.Width()) * pw - gap.Width() + m_reserveW),
+                       Clamp16(ph * (gap.Height() + m_outH) - gap.Height())),
+        T_SIZE<short>(m_vBarWidth, m_hBarHeight));
     m_sizeBox->Show();
     auto* work = dynamic_cast<SV::WorkWindow*>(m_window);
     m_sizeBox->Enable(!(work && work->IsMaximized()));

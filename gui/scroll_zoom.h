@@ -76,6 +76,11 @@ public:
     bool IsHScrollActive() const;
     bool IsVScrollActive() const;
     short GetScrollWidthPixel() const { return m_vBarWidth; }
+    // A strip of the window right of the output area, left of the vertical
+    // bar, that the window fills itself (a legend beside the picture);
+    // taken from the output width at the next Resize.
+    void SetReserveWidth(short width) { m_reserveW = width > 0 ? width : short(0); }
+    short GetReserveWidthPixel() const { return m_reserveW; }
     short GetScrollHeightPixel() const { return m_hBarHeight; }
     bool isSilentScroll() const { return m_silent; }
     const SV::Link& GetScrollHdl() const { return m_scrollHdl; }
@@ -102,6 +107,7 @@ private:
     std::unique_ptr<SV::SizeBox> m_sizeBox;
     short m_vBarWidth = 0;
     short m_hBarHeight = 0;
+    short m_reserveW = 0;
     bool m_silent = false;
     SV::Link m_scrollHdl;
     SV::Link m_scaleHdl;

@@ -114,7 +114,10 @@ enum XTextFlags : int32_t
     XTEXT_TRANSPARENT = 0x1000,
     XTEXT_MONOSPACED = 0x10000,
     XTEXT_KEEP_HALIGN = 0x20000,
-    XTEXT_MEASURE_ONLY = 0x40000
+    XTEXT_MEASURE_ONLY = 0x40000,
+    // A label over an image: its colour is made to contrast with what lies
+    // below it (ContrastingTextColor), on every device but a printer.
+    XTEXT_CONTRAST = 0x80000
 };
 
 // A label laid out by the caller; toDevice turns it into device terms.
@@ -206,6 +209,12 @@ public:
     // Device kind and state.
     uint16_t GetOutDevType() const;
     bool IsWindow() const { return GetOutDevType() == 1; }
+    // The device height of a label font of `points` points at 1:1 print,
+    // as raw units map it: on a window at most one and a half times the
+    // font's height on the screen, so that an image with small pixels (a
+    // millimetre image: 35 pixels for 10 points at 0.1 mm) does not show
+    // labels of several lines' height; printers and pictures keep 1:1.
+    short LabelDeviceHeight(short height, double points) const;
     bool IsPrinter() const { return GetOutDevType() == 2; }
     SV::Window* GetWindow() const;
     SV::Printer* GetPrinterA() const;

@@ -8,6 +8,7 @@
 #include "platform/sv/virtual_device.h"
 #include "platform/sv/window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -139,6 +140,16 @@ bool XOutput::SetXORMode(bool on)
     return old;
 }
 
+short XOutput::LabelDeviceHeight(short height, double points) const
+{
+    if (!m_device || !IsWindow() || points <= 0) return height;
+    // Pixels per point of the screen, from ten inches to keep the fraction.
+    const double perPoint =
+        m_device->LogicToPixel(T_SIZE<short>(0, 720), uint16_t(8)).Height() / 720.0;
+    const double most = std::max(1.0, std::round(1.5 * points * perPoint));
+    return std::abs(double(height)) > most ? short(height < 0 ? -most : most) : height;
+}
+
 SV::Font XOutput::ChangeLabelFont(const SV::Font& font)
 {
     SV::Font f(font);
@@ -146,7 +157,10 @@ SV::Font XOutput::ChangeLabelFont(const SV::Font& font)
     T_SIZE<int32_t> raw = LogicToRaw(DSize(0, points), 8);
     if (GetRotation() == 90 || GetRotation() == 270)
         raw = T_SIZE<int32_t>(raw.Height(), raw.Width());
-    f.ChangeSize(toDevice(raw));
+    T_SIZE<short> device = toDevice(raw);
+    device = T_SIZE<short>(LabelDeviceHeight(device.Width(), points),
+                           LabelDeviceHeight(device.Height(), points));
+    f.ChangeSize(device);
     f.ChangeTransparent(true);
     f.ChangeAlign(SV::ALIGN_TOP);
     return m_device->ChangeFont(f);
@@ -474,7 +488,26 @@ void XOutput::DrawText(const SV::String& text, const DrawTextAlignInfo& info)
         y += -RoundToInt(h * c * 0.5);
     }
     if ((info.flags & 0xF000) == 0x1000) f.ChangeTransparent(true);
-    f.ChangeColor(m_device->GetPen().GetColor());
+    SV::Color colour = m_device->GetPen().GetColor();
+    if ((info.flags & XTEXT_CONTRAST) && m_device->GetRasterOp() != SV::ROP_XOR) {
+        // The box the text covers, through its corners (it may be turned).
+        const double cx[4] = {0, w * c, h * s, w * c + h * s};
+        const double cy[4] = {0, -w * s, h * c, -w * s + h * c};
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (int k = 0; k < 4; ++k) {
+            x0 = std::min(x0, x + cx[k]);
+            x1 = std::max(x1, x + cx[k]);
+            y0 = std::min(y0, y + cy[k]);
+            y1 = std::max(y1, y + cy[k]);
+        }
+        const SV::Color fill = f.GetFillColor();
+        colour = ContrastingTextColor(
+            *m_device,
+            T_RECTANGLE<short>(DrawWrap16(RoundToInt(x0)), DrawWrap16(RoundToInt(y0)),
+                               DrawWrap16(RoundToInt(x1)), DrawWrap16(RoundToInt(y1))),
+            colour, f.IsTransparent() ? nullptr : &fill);
+    }
+    f.ChangeColor(colour);
     f.ChangeAlign(SV::ALIGN_TOP);
     m_device->ChangeFont(f);
     m_device->DrawText(T_POINT<short>(DrawWrap16(x), DrawWrap16(y)), text);

@@ -16,7 +16,9 @@
 # trial_display           the X display: $DISPLAY when the caller gives one
 #                         (an Xvfb with a window manager), else an Xvfb of
 #                         the trial's own on a free display, with openbox;
-#                         what the trial starts ends with the script
+#                         what the trial starts ends with the script;
+#                         its screen is $trial_screen (1280x1024x24
+#                         unless set)
 # trial_start OUT VAR PROGRAM [ARG...]
 #                         runs the program in the background on the display
 #                         (QT_QPA_PLATFORM=xcb) with the variable VAR set to
@@ -74,7 +76,7 @@ trial_display() {
     command -v Xvfb >/dev/null || trial_fail "no DISPLAY and no Xvfb"
     trial_tmp=$(mktemp -d "${TMPDIR:-/tmp}/vexa-trial.XXXXXX")
     # The server names the display it took (the first free one).
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$trial_tmp/display" \
+    Xvfb -displayfd 3 -screen 0 "${trial_screen:-1280x1024x24}" -nolisten tcp 3>"$trial_tmp/display" \
         >"$trial_tmp/xvfb.log" 2>&1 &
     trial_started="$trial_started $!"
     n=0

@@ -129,7 +129,8 @@ void DrawLabelInfo::DrawUpright(XOutput& output, const SV::String& text, DrawTex
     output.toDevice(info);
     info.flags = UprightAlign(info.flags, info.orientation);
     info.orientation = 0;
-    info.flags |= XTEXT_DEVICE_SIZE | XTEXT_TRANSPARENT;
+    // Over the spots, the label's colour stands out from what lies below.
+    info.flags |= XTEXT_DEVICE_SIZE | XTEXT_TRANSPARENT | XTEXT_CONTRAST;
     output.DrawText(text, info);
 }
 

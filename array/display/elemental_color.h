@@ -78,6 +78,10 @@ public:
     virtual uint16_t GetValueColor(double value) const = 0;
     // The held getter's value of the pair (its code unused) coloured.
     virtual uint16_t GetDotColor(const GridDot* dot, const GridDot* other) const;
+    // Whether the colours name classes of values: false for a display
+    // without statistics, whose colour 8 is no class rather than the
+    // middle one.
+    virtual bool ClassifiesSpots() const { return true; }
 
     // A 3-colour ratio colouring (10, 7, 12) at the settings' lower, upper
     // and maximum ratio.
@@ -94,6 +98,7 @@ class InvalidElementalColor : public GetElementalColor
 public:
     uint16_t GetValueColor(double) const override { return INVALID_COLOR; }
     uint16_t GetDotColor(const GridDot*, const GridDot*) const override { return INVALID_COLOR; }
+    bool ClassifiesSpots() const override { return false; }
 };
 
 class ThresholdElementalColor : public GetElementalColor, protected ThresholdColor

@@ -5,6 +5,7 @@
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_spotting_matrix.h"
 #include "array/grid/spotting_matrix_info.h"
+#include "framework/app/x_app.h"
 #include "framework/window/x_doc_win.h"
 #include "gui/x_mouse.h"
 #include "gui/x_output.h"
@@ -226,6 +227,8 @@ void GridFrameEditor::LeftDown(XMouse* mouse)
             MoveBy(raw);
             Show();
             m_drag = new MoveEdgeAction(*this, raw, -1);
+            // What a hovered tool wrote meanwhile gives way to the hint.
+            ShowHint();
         } else if (frame->GetEdge(0) == frame->GetEdge(2)) {
             m_drag = new MoveEdgeAction(*this, raw, -2);
         } else {
@@ -261,6 +264,8 @@ int32_t GridFrameEditor::FrameDragMouseUp(XMouse* mouse)
         m_drag = new MoveEdgeAction(*this, raw, -1);
     } else if (frame && frame->GetEdge(0) == frame->GetEdge(2)) {
         m_drag = new MoveEdgeAction(*this, raw, -2);
+        m_sideDrawn = true;
+        ShowHint();
     } else if (frame) {
         // The frame is complete.
         Hide();
@@ -271,12 +276,37 @@ int32_t GridFrameEditor::FrameDragMouseUp(XMouse* mouse)
         if (m_copy) frame->SetFields(m_copy);
         frame->recalcBounds();
         InitBounds();
-        return WithHandlesDragMouseUp(mouse);
+        const int32_t done = WithHandlesDragMouseUp(mouse);
+        ShowHint();
+        return done;
     }
     // Between the two drags the pointer is free.
     mouse->UnlinkDraging();
     m_dragMouse = nullptr;
     return 1;
+}
+
+SV::String GridFrameEditor::GetHint() const
+{
+    const SV::String ending = FieldMatrixEditor::GetHint();
+    if (m_mode == OVREDIT_CREATE_DRAG && !m_sideDrawn)
+        return SV::String("Drag from the top-left to the bottom-left corner of the frame: its "
+                          "corners lie on the outer cell boundary, half a spacing outside the "
+                          "centres of the outermost spots. ") +
+               ending;
+    if (m_mode == OVREDIT_CREATE_DRAG)
+        return SV::String("Drag to the bottom-right corner of the frame, half a spacing right of "
+                          "and below the centre of the last spot. ") +
+               ending;
+    return SV::String("Drag inside the frame to move the whole grid, a handle to move a corner, "
+                      "a row or column line to move that line; Space switches to sizing and "
+                      "turning. ") +
+           ending;
+}
+
+void GridFrameEditor::ShowHint() const
+{
+    if (XApp* app = XApp::Get()) app->SetStatusText(GetHint());
 }
 
 void GridFrameEditor::LinesAt(const T_POINT<short>& point, short& row, short& col) const

@@ -97,6 +97,11 @@ public:
     // Edge mode: a row or column line under the pointer is moved.
     DragAction* GetDragAction(const SV::T_POINT<short>& point) override;
     void SetPointer(XMouse* mouse) override;
+    // What the user does next: while a new frame is drawn, where its
+    // corners go (the outer cell boundary, half a spacing outside the
+    // outermost spot centres) for the drag that is due; afterwards what
+    // the drags move.
+    SV::String GetHint() const override;
 
     int32_t FrameDragMouseUp(XMouse* mouse);
 
@@ -115,8 +120,12 @@ private:
     short FindLine(bool row, const LPoint& point, double tolerance) const;
     // The lines within 5 device pixels of a device point.
     void LinesAt(const SV::T_POINT<short>& point, short& row, short& col) const;
+    // The status line follows the drawing from one drag to the next.
+    void ShowHint() const;
 
     std::shared_ptr<FieldMatrixInfo> m_copy;
+    // The left side of a new frame is down; its bottom-right corner is due.
+    bool m_sideDrawn = false;
 };
 
 class GridLatticeEditor : public FieldMatrixEditor

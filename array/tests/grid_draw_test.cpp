@@ -11,6 +11,7 @@
 #include "array/grid/normalisation_parameter.h"
 #include "array/tests/array_test_util.h"
 #include "array/tests/grid_test_util.h"
+#include "gui/draw_helpers.h"
 #include "gui/x_output.h"
 #include "gui/x_pen.h"
 #include "image/lines/image_line_list.h"
@@ -552,6 +553,37 @@ TEST(GridLabels, PlacementBySideAndReferencePoint)
                      .GetDrawTextAlignInfo(info, c, nullptr));
     EXPECT_EQ(info.flags, 0x11);
     EXPECT_EQ(info.position, LPoint(1, 2));
+}
+
+TEST(GridLabels, ALabelStandsOutFromADarkImage)
+{
+    // A field label in dark blue over a black image is lightened to a
+    // contrast of at least 4.5; over the white canvas it keeps dark blue.
+    const LPoint c[4] = {{60, 40}, {60, 90}, {150, 90}, {150, 40}};
+    const SV::Font font(SV::String("Liberation Sans"), SV::T_SIZE<short>(0, 100));
+    const SV::Color darkBlue(SV::COL_DARKBLUE);
+    auto draw = [&](Canvas& cv) {
+        cv.dev.ChangePen(SV::Pen(darkBlue));
+        DrawLabelInfo(font, DrawLabelInfo::TOP, 0).DrawLabel(cv.out, SV::String("A12"), c, nullptr);
+    };
+    Canvas dark(200, 1, 1);
+    dark.dev.ChangePen(SV::Pen(SV::Color(SV::COL_BLACK)));
+    dark.dev.ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_BLACK)));
+    dark.dev.DrawRect(SV::T_RECTANGLE<short>(0, 0, 199, 199));
+    draw(dark);
+    double best = 1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const uint32_t p = dark.At(x, y);
+            best = std::max(best, ContrastRatio(SV::Color::FromRGB8(uint8_t(p >> 16),
+                                                                    uint8_t(p >> 8), uint8_t(p)),
+                                                SV::Color(SV::COL_BLACK)));
+        }
+    EXPECT_GE(best, 4.5);
+    EXPECT_TRUE(dark.Of(Rgb(darkBlue), 0, 0, 199, 39).empty());
+    Canvas light(200, 1, 1);
+    draw(light);
+    EXPECT_FALSE(light.Of(Rgb(darkBlue), 0, 0, 199, 39).empty());
 }
 
 TEST(GridLabels, UprightAlignmentAtTurnedOrientations)

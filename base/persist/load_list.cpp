@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 XLoadData::~XLoadData() = default;
 
@@ -167,12 +168,32 @@ void XLoadItem::Notify(XLoadList* list, short mode)
 
 XLoadList::XLoadList(XLoader* loader) : loader_(loader) {}
 
-XLoadList::~XLoadList() = default;
+XLoadList::~XLoadList()
+{
+    Clear();
+}
+
+void XLoadList::Clear()
+{
+    items_.clear();
+    more_.clear();
+    for (int i = inPlaceUsed_; i-- > 0;)
+        inPlace_[i].item.~XLoadItem();
+    inPlaceUsed_ = 0;
+}
 
 XLoadItem* XLoadList::Append(int tag, int* result)
 {
-    items_.push_back(std::make_shared<XLoadItem>(tag, result));
-    return items_.back().get();
+    XLoadItem* item = nullptr;
+    if (inPlaceUsed_ < kInPlace) {
+        item = new (&inPlace_[inPlaceUsed_].item) XLoadItem(tag, result);
+        ++inPlaceUsed_;
+    } else {
+        item = &more_.emplace_back(tag, result);
+    }
+    if (items_.empty()) items_.reserve(kInPlace);
+    items_.push_back(item);
+    return item;
 }
 
 void XLoadList::Registrate(int tag, XLoadData* object, void* user)
@@ -212,13 +233,13 @@ void XLoadList::RegistrateNotify(const RegisterLink& link, void* user)
 XLoadItem* XLoadList::ItemAt(int index) const
 {
     if (index < 0 || index >= Count()) return nullptr;
-    return items_[size_t(index)].get();
+    return items_[size_t(index)];
 }
 
 XLoadItem* XLoadList::ItemAtTag(int tag) const
 {
     for (const auto& item : items_)
-        if (item->GetTag() == tag) return item.get();
+        if (item->GetTag() == tag) return item;
     return nullptr;
 }
 
@@ -237,7 +258,7 @@ void XLoadList::RemoveTag(int tag)
 void XLoadList::Remove(XLoadItem* item)
 {
     auto it = std::find_if(items_.begin(), items_.end(),
-                           [item](const auto& i) { return i.get() == item; });
+                           [item](const auto& i) { return i == item; });
     if (it != items_.end()) items_.erase(it);
 }
 
@@ -281,8 +302,8 @@ XLoadItem* XLoadList::ItemForEntry(unsigned short tag, int occurrence) const
     int k = 0;
     for (const auto& item : items_) {
         if (uint16_t(item->GetTag()) != tag) continue;
-        if (k++ == occurrence) return item.get();
-        last = item.get();
+        if (k++ == occurrence) return item;
+        last = item;
     }
     return last;
 }

@@ -6,6 +6,7 @@
 #include "base/persist/load_data.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -170,7 +171,8 @@ public:
         std::function<void(XLoader*, void*)> call_;
     };
 
-    using ItemVector = std::vector<std::shared_ptr<XLoadItem>>;
+    // The items in the order they were registered.
+    using ItemVector = std::vector<XLoadItem*>;
     using const_iterator = ItemVector::const_iterator;
 
     explicit XLoadList(XLoader* loader);
@@ -243,9 +245,24 @@ public:
     // the occurrence-th item registered with that tag, or the last such item.
     XLoadItem* ItemForEntry(unsigned short tag, int occurrence) const;
     // Drops every item (the write walk consumes the list).
-    void Clear() { items_.clear(); }
+    void Clear();
 
 private:
+    // A list's items are made where they stay until the list is cleared or
+    // destroyed: the first ones inside the list itself, the others in a
+    // deque, which moves none of them as it grows. A list of a few fields
+    // (a band's, a spot's) takes no heap block for them.
+    static constexpr int kInPlace = 16;
+    union Slot
+    {
+        Slot() {}
+        ~Slot() {}
+        XLoadItem item;
+    };
+
     XLoader* loader_;
     ItemVector items_;
+    int inPlaceUsed_ = 0;
+    Slot inPlace_[kInPlace];
+    std::deque<XLoadItem> more_;
 };

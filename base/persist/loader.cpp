@@ -329,15 +329,6 @@ int XLoader::CanKeepAlive() const
 
 // --- raw access --------------------------------------------------------------
 
-uint32_t XLoader::Available() const
-{
-    if (handle_ < 0) return 0;
-    if (Writing() && limits_.empty()) return UINT32_MAX;
-    int32_t pos = Tell();
-    uint32_t limit = limits_.empty() ? fileSize_ : limits_.back();
-    return pos >= 0 && uint32_t(pos) < limit ? limit - uint32_t(pos) : 0;
-}
-
 namespace {
 
 // The window's size: large enough that a profile of ten thousand doubles or
@@ -478,6 +469,21 @@ bool XLoader::WriteWindowed(const void* buffer, uint32_t n)
 int XLoader::ReadOK(void* buffer, uint32_t n)
 {
     if (n == 0) return 1;
+    // The bytes already in the window and inside the entry being read (the
+    // checks below, made once): copied from the window. A band's or a
+    // spot's fields are read so, a few bytes at a time.
+    if (buffer && handle_ >= 0 && position_ >= 0 && !windowDirty_ && windowLength_ > 0) {
+        const uint32_t at = uint32_t(position_);
+        const uint64_t end = uint64_t(at) + n;
+        const uint32_t limit =
+            limits_.empty() ? (Writing() ? UINT32_MAX : fileSize_) : limits_.back();
+        if (at >= windowStart_ && end <= uint64_t(windowStart_) + windowLength_ &&
+            end <= limit && end <= uint64_t(INT32_MAX)) {
+            std::memcpy(buffer, window_.data() + (at - windowStart_), n);
+            position_ = int32_t(end);
+            return 1;
+        }
+    }
     int32_t next = 0;
     if (!buffer || n > Available() || !Advanced(position_, n, next) ||
         ReadWindowed(buffer, n) != n) {
@@ -527,10 +533,6 @@ uint32_t XLoader::Write(const void* buffer, uint32_t n)
         return XFILE_IOERROR;
     position_ = next;
     return n;
-}
-int32_t XLoader::Tell() const
-{
-    return handle_ >= 0 ? position_ : -1;
 }
 int32_t XLoader::Seek(int32_t position)
 {
@@ -784,7 +786,7 @@ void XLoader::WriteItemEntry(XLoadItem* item, XLoaderEntry& entry)
 XERROR XLoader::Write(XLoadList* list)
 {
     for (int i = 0; i < list->Count() && lastError_ == XERR_NONE; ++i) {
-        std::shared_ptr<XLoadItem> item = *(list->begin() + i);
+        XLoadItem* item = *(list->begin() + i);
         int32_t pos = Tell();
         XLoaderEntry entry;
         entry.tag = uint16_t(item->GetTag());
@@ -797,7 +799,7 @@ XERROR XLoader::Write(XLoadList* list)
             return lastError_;
         }
         tags_.push_back(entry.tag);
-        WriteItemEntry(item.get(), entry);
+        WriteItemEntry(item, entry);
         tags_.pop_back();
         int32_t end = Tell();
         entry.size = uint32_t(end - pos);

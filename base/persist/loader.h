@@ -276,3 +276,18 @@ private:
     SV::String creatorCode_;
     bool closed_ = false;
 };
+
+// Asked for every entry and field read: defined here, where the walks inline them.
+inline int32_t XLoader::Tell() const
+{
+    return handle_ >= 0 ? position_ : -1;
+}
+
+inline uint32_t XLoader::Available() const
+{
+    if (handle_ < 0) return 0;
+    if (Writing() && limits_.empty()) return UINT32_MAX;
+    int32_t pos = Tell();
+    uint32_t limit = limits_.empty() ? fileSize_ : limits_.back();
+    return pos >= 0 && uint32_t(pos) < limit ? limit - uint32_t(pos) : 0;
+}

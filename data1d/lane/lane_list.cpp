@@ -30,6 +30,19 @@ void LaneList::Prepare(Lane& lane) const
     lane.SetPeakPositionMode(m_d->peakMode);
 }
 
+void LaneList::AddReadLane(LanePtr lane)
+{
+    if (!lane) return;
+    // What Prepare leaves behind once ProfileInit has built the stages: the
+    // flags, the view reset (no smoothing: ProfileInit drops it) and the
+    // band position mode.
+    lane->AddFlags(m_d->flags);
+    for (int i = 0; i < GetChannelCount(); ++i)
+        lane->SetLaneViewMode(ProfileData(), m_d->laneViewMode, 0.0, i);
+    lane->SetPeakPositionMode(m_d->peakMode);
+    m_d->lanes.push_back(std::move(lane));
+}
+
 void LaneList::AddLane(LanePtr lane)
 {
     if (!lane) return;
@@ -609,7 +622,7 @@ void LaneList::LoadLineLane(XLoader* loader, void*)
     auto lane = std::make_shared<LineLane>(0);
     if (loader->Read(lane.get()) != XERR_NONE) return;
     TakeIn(lane, true, true);
-    AddLane(lane);
+    AddReadLane(lane);
 }
 
 // Radial and angle lanes are taken in as straight ones are: their selection
@@ -620,7 +633,7 @@ void LaneList::LoadRadialLane(XLoader* loader, void*)
     auto lane = std::make_shared<RadialLane>(0);
     if (loader->Read(lane.get()) != XERR_NONE) return;
     TakeIn(lane, true, true);
-    AddLane(lane);
+    AddReadLane(lane);
 }
 
 void LaneList::LoadAngleLane(XLoader* loader, void*)
@@ -628,7 +641,7 @@ void LaneList::LoadAngleLane(XLoader* loader, void*)
     auto lane = std::make_shared<AngleLane>(0);
     if (loader->Read(lane.get()) != XERR_NONE) return;
     TakeIn(lane, true, true);
-    AddLane(lane);
+    AddReadLane(lane);
 }
 
 namespace {

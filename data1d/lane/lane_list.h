@@ -198,6 +198,8 @@ public:
 
     // --- settings handed to the lanes ------------------------------------
     short SetWorkMode(short mode);
+    // Every profile's stages built again from its samples in the list's
+    // work mode: after reading, the only build of lanes read.
     void ProfileInit();
     short SetLaneViewMode(short mode);
     short SetBaseViewMode(short mode, bool force);
@@ -427,6 +429,11 @@ private:
     LaneIndex IndexOfBand(const Peak* band) const;
     // The list's flags and modes on a lane taken in.
     void Prepare(Lane& lane) const;
+    // A lane read from a file: the list's flags and modes as Prepare gives
+    // them, its stages left to ProfileInit, which every reader calls after
+    // reading (building them here too would build every baseline and band
+    // twice, the first time for nothing), then appended.
+    void AddReadLane(LanePtr lane);
     // Every lane's view rebuilt for every channel of the list.
     void ApplyLaneView();
     // After reading: missing profile slots padded, region data given the

@@ -1,6 +1,7 @@
 #include "data1d/profile/profile_data.h"
 
 #include "base/persist/loader.h"
+#include "base/persist/loader_codec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,31 +132,40 @@ int ProfileData::Read(XLoader* loader, void*)
         loader->SetError(XERR_BADFORMAT, loader->GetFilename());
         return 0;
     }
+    // The sum is not stored: without it the total band of a profile read
+    // back would integrate to 0. It is added up in sample order as the
+    // samples are decoded, straight from the bytes read into the array.
+    double sum = 0.0;
     if (n > 0) {
-        // Read in blocks onto the end of the array: the samples are written
-        // once, not zeroed first.
+        // In blocks onto the end of the array: the samples are written once,
+        // not zeroed first.
         auto y = std::make_shared<std::vector<double>>();
         y->reserve(static_cast<size_t>(n));
+        const bool swap = loader->NeedsSwab();
+        unsigned char bytes[4096];
         double block[512];
         for (int32_t done = 0; done < n;) {
             const int32_t k = std::min<int32_t>(n - done, 512);
-            if (!loader->ReadDoubleItem(block, k)) return 0;
+            if (!loader->ReadOK(bytes, uint32_t(k) * 8u)) return 0;
+            for (int32_t i = 0; i < k; ++i) {
+                block[i] = XLoaderCodec::GetF64(bytes + 8 * i, swap);
+                sum += block[i];
+            }
             y->insert(y->end(), block, block + k);
             done += k;
         }
         m_y = std::move(y);
         m_x.clear();
+    } else {
+        for (double y : Y())
+            sum += y;
     }
     m_xMax = xMax;
     m_xMin = xMin;
     m_yMax = yMax;
     m_yMin = yMin;
     m_yGap = yGap;
-    // The sum is not stored: without it the total band of a profile read
-    // back would integrate to 0.
-    m_ySum = 0.0;
-    for (double y : Y())
-        m_ySum += y;
+    m_ySum = sum;
     return 1;
 }
 

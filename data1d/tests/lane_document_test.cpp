@@ -15,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
+#include <random>
 #include <typeinfo>
 
 namespace {
@@ -490,6 +493,152 @@ TEST(LaneData, BackgroundModeAndSelection)
     EXPECT_EQ(other.data.GetLengthUnit().unit, XUNIT_MM);
     EXPECT_EQ(other.data.GetLanes().GetPeakMode(), PEAK_POS_CENTROID);
     EXPECT_EQ(other.data.GetLanes().GetCount(), 0);
+}
+
+// ------------------------------------------------- stages built once on reading
+
+// Bit for bit equal doubles (NaN equal to itself, 0 apart from -0).
+bool Same(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+void ExpectSameStage(const ProfileData& a, const ProfileData& b, const char* what)
+{
+    ASSERT_EQ(a.GetCount(), b.GetCount()) << what;
+    EXPECT_TRUE(a.GetCount() == 0 ||
+                std::memcmp(a.YValues(), b.YValues(), a.GetCount() * sizeof(double)) == 0)
+        << what;
+    EXPECT_TRUE(Same(a.GetXMin(), b.GetXMin()) && Same(a.GetXMax(), b.GetXMax())) << what;
+    EXPECT_TRUE(Same(a.GetYMin(), b.GetYMin()) && Same(a.GetYMax(), b.GetYMax())) << what;
+    EXPECT_TRUE(Same(a.GetYGap(), b.GetYGap()) && Same(a.GetYSum(), b.GetYSum())) << what;
+}
+
+void ExpectSameBand(const Peak& a, const Peak& b, const std::string& what)
+{
+    const Peak::Data& x = *a.GetData();
+    const Peak::Data& y = *b.GetData();
+    EXPECT_EQ(x.id, y.id) << what;
+    EXPECT_EQ(x.name, y.name) << what;
+    EXPECT_EQ(x.flags, y.flags) << what;
+    EXPECT_EQ(x.start, y.start) << what;
+    EXPECT_EQ(x.end, y.end) << what;
+    EXPECT_EQ(x.maxPos, y.maxPos) << what;
+    EXPECT_EQ(x.parent == nullptr, y.parent == nullptr) << what;
+    for (auto [u, v] : {std::pair{x.ePos, y.ePos}, {x.pos, y.pos}, {x.threshold, y.threshold},
+                        {x.integral, y.integral}, {x.background, y.background},
+                        {x.height, y.height}, {x.variance, y.variance}})
+        EXPECT_TRUE(Same(u, v)) << what << ": " << u << " against " << v;
+}
+
+// A lane evaluation of random samples, baselines of a few nodes and bands
+// (some reversed, reaching past the samples or background bands) in the
+// work mode, view mode and smoothing of the seed.
+void FillRandom(Document& d, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    LaneList& list = d.data.GetLanes();
+    const int channels = 1 + int(seed % 3);
+    list.SetChannelCount(channels);
+    list.SetRawSize(SV::T_SIZE<int32_t>(400, 400), DEllipse());
+    const short modes[] = {WORKMODE_PROFILE, WORKMODE_RELATIV, WORKMODE_OD, WORKMODE_NORMALIZED};
+    (void)list.SetWorkMode(modes[seed % 4]);
+    (void)list.SetLaneViewMode(short(seed % 5));
+    (void)list.SetSmoothWidth(seed % 2 ? 3.5 : 0.0, true);
+    if (seed % 3 == 0) list.AddFlags(LANE_FLAG_VIEW_MINUS_BASE);
+    for (int k = 0; k < 4; ++k) {
+        std::shared_ptr<Lane> lane =
+            k == 3 ? std::shared_ptr<Lane>(std::make_shared<RadialLane>(d1test::RadialRegion(),
+                                                                        "", channels))
+                   : std::make_shared<LineLane>(d1test::VerticalRegion(20 + 40 * k, 0, 299, 3),
+                                                "", channels);
+        lane->SetId(list.NewId());
+        lane->SetNumber(short(k + 1));
+        for (int c = 0; c < channels; ++c) {
+            ImgProfile& p = *lane->GetImgProfile(c);
+            const size_t n = 150 + size_t(rng() % 150);
+            std::vector<double> y(n);
+            for (size_t i = 0; i < n; ++i)
+                y[i] = std::floor(40 + 200 * unit(rng) + 500 * std::sin(double(i) / 9.0 + k));
+            p.SetData(y);
+            BaseLine line;
+            for (int m = 0; m < 4; ++m)
+                line.GetNodeList().AddNode(
+                    DNode(std::floor(double(n - 1) * m / 3.0), 20 + 60 * unit(rng)));
+            if (p.SetBaseLine(line)) p.BuildBase();
+            PeakList bands;
+            for (int b = 0; b < 6; ++b) {
+                const int32_t from = int32_t(rng() % (n + 20)) - 10;
+                const int32_t to = from + int32_t(rng() % 40) - 5;
+                Peak band(from, to, (from + to) / 2);
+                if (b == 5) band.AddFlags(PEAK_FLAG_BKG);
+                bands.AddPeak(band);
+            }
+            p.SetPeakList(bands);
+        }
+        list.AddLane(lane);
+    }
+}
+
+// Lanes read from a file build their stages once, in LanesInit: their
+// stages, bands and totals equal bit for bit those of lanes that were also
+// built as they were taken in (in the list's work mode, then given its view
+// and smoothing) before LanesInit built them again.
+TEST(LaneData, ReadLanesBuildTheirStagesOnceAsWhenAlsoBuiltOnTakingIn)
+{
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        Document d;
+        FillRandom(d, seed);
+        TempDir dir;
+        const std::string path = dir / "eval";
+        {
+            XLoader w(path.c_str(), XLOAD_SAVE);
+            ASSERT_EQ(w.Write(&d), XERR_NONE);
+            w.Close();
+        }
+        Document once, twice;
+        for (Document* r : {&once, &twice}) {
+            XLoader l(path.c_str(), XLOAD_LOAD);
+            ASSERT_EQ(l.Read(r), XERR_NONE);
+        }
+        const LaneList& tl = twice.data.GetLanes();
+        for (const LaneList::LanePtr& lane : tl) {
+            lane->SetWorkMode(tl.GetWorkMode());
+            for (int c = 0; c < tl.GetChannelCount(); ++c)
+                lane->SetLaneViewMode(ProfileData(), tl.GetLaneViewMode(), tl.GetSmoothWidth(), c);
+        }
+        once.data.LanesInit();
+        twice.data.LanesInit();
+        const LaneList& a = once.data.GetLanes();
+        ASSERT_EQ(a.GetCount(), 4);
+        ASSERT_EQ(tl.GetCount(), 4);
+        for (LaneIndex i = 0; i < 4; ++i) {
+            const Lane& x = *a.GetLaneAt(i);
+            const Lane& y = *tl.GetLaneAt(i);
+            EXPECT_EQ(x.GetFlags(), y.GetFlags());
+            ASSERT_EQ(x.GetChannelCount(), y.GetChannelCount());
+            for (int c = 0; c < x.GetChannelCount(); ++c) {
+                const ImgProfile& p = *x.GetImgProfile(c);
+                const ImgProfile& q = *y.GetImgProfile(c);
+                ASSERT_GT(p.GetWorkData().GetCount(), 0u);
+                ASSERT_GT(p.GetBaseData().GetCount(), 0u);
+                ExpectSameStage(p.GetRawData(), q.GetRawData(), "raw");
+                ExpectSameStage(p.GetWorkData(), q.GetWorkData(), "work");
+                ExpectSameStage(p.GetViewData(), q.GetViewData(), "view");
+                ExpectSameStage(p.GetSmoothData(), q.GetSmoothData(), "smooth");
+                ExpectSameStage(p.GetBaseData(), q.GetBaseData(), "base");
+                EXPECT_EQ(p.GetWorkMode(), q.GetWorkMode());
+                EXPECT_TRUE(Same(p.GetSmoothWidth(), q.GetSmoothWidth()));
+                ASSERT_EQ(p.GetPeakCount(), q.GetPeakCount());
+                for (PeakIndex k = 0; k < PeakIndex(p.GetPeakCount()); ++k)
+                    ExpectSameBand(*p.PeakAt(k), *q.PeakAt(k), "band " + std::to_string(k));
+                for (PeakIndex k : {PEAK_TOTAL, PEAK_SUM, PEAK_REMAINDER})
+                    ExpectSameBand(*p.PeakAt(k), *q.PeakAt(k), "total " + std::to_string(k));
+            }
+        }
+    }
 }
 
 } // namespace VEXA_UNITY_ID

@@ -2,11 +2,15 @@
 #include "gui/draw_helpers.h"
 #include "gui/gdi_util.h"
 #include "gui/x_output.h"
+#include "platform/sv/bitmap.h"
 #include "platform/sv/font.h"
+#include "platform/sv/pen_brush.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +83,95 @@ TEST(TextWrapping, BreaksAfterTheSeparatorThatStillFits)
     // Existing line ends are kept.
     EXPECT_STREQ(GdiUtil::InsertLineBreaks(SV::String("a\r\nb"), ' ', t.dev, 1000).GetStr(),
                  "a\nb");
+}
+
+// The ground of a canvas, the text drawn over it and the contrast of the
+// drawn pixel that stands out most from that ground.
+struct GroundCanvas : TextCanvas
+{
+    SV::Color ground;
+    explicit GroundCanvas(const SV::Color& g) : ground(g)
+    {
+        dev.ChangePen(SV::Pen(g));
+        dev.ChangeFillInBrush(SV::Brush(g));
+        dev.DrawRect(T_RECTANGLE<short>(0, 0, 199, 199));
+        dev.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+    }
+    // Draws "HI8" at (40, 80) in the pen colour.
+    void Draw(const SV::Color& pen, int32_t flags, const SV::Font* own = nullptr)
+    {
+        dev.ChangePen(SV::Pen(pen));
+        SV::Font f(own ? *own : font);
+        if (!own) f.ChangeTransparent(true);
+        OutputDeviceDrawTextMultiLine(dev, T_POINT<short>(40, 80), SV::String("HI8"), f,
+                                      XTEXT_DEVICE_SIZE | XTEXT_LEFT | flags, &box);
+    }
+    double BestContrast(const SV::Color& against) const
+    {
+        SV::Bitmap b = dev.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(200, 200));
+        double best = 1;
+        for (short y = 0; y < 200; ++y)
+            for (short x = 0; x < 200; ++x)
+                best = std::max(best, ContrastRatio(b.GetPixelColor(x, y), against));
+        return best;
+    }
+    bool Shows(const SV::Color& c) const
+    {
+        SV::Bitmap b = dev.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(200, 200));
+        for (short y = 0; y < 200; ++y)
+            for (short x = 0; x < 200; ++x)
+                if (b.GetPixelColor(x, y).GetRGB() == c.GetRGB()) return true;
+        return false;
+    }
+    T_RECTANGLE<short> box;
+};
+
+const SV::Color kDarkBlue = SV::Color::FromRGB8(0, 0, 128);
+
+TEST(LabelContrast, RatioOfRelativeLuminances)
+{
+    const SV::Color black = SV::Color::FromRGB8(0, 0, 0),
+                    white = SV::Color::FromRGB8(255, 255, 255);
+    EXPECT_NEAR(ContrastRatio(black, white), 21.0, 1e-6);
+    EXPECT_NEAR(ContrastRatio(white, black), 21.0, 1e-6);
+    EXPECT_NEAR(ContrastRatio(kDarkBlue, kDarkBlue), 1.0, 1e-9);
+    EXPECT_LT(ContrastRatio(kDarkBlue, black), 2.0) << "dark blue is hard to read on black";
+}
+
+TEST(LabelContrast, ADarkLabelOnADarkGroundIsLightenedUntilItStandsOut)
+{
+    const SV::Color black = SV::Color::FromRGB8(10, 10, 10);
+    GroundCanvas plain(black);
+    plain.Draw(kDarkBlue, 0);
+    EXPECT_LT(plain.BestContrast(black), 2.0) << "without the flag the label keeps its colour";
+    GroundCanvas contrasted(black);
+    contrasted.Draw(kDarkBlue, XTEXT_CONTRAST);
+    EXPECT_GE(contrasted.BestContrast(black), 4.5);
+    EXPECT_FALSE(contrasted.Shows(kDarkBlue));
+    EXPECT_EQ(contrasted.box, plain.box) << "only the colour changes";
+}
+
+TEST(LabelContrast, ALabelThatStandsOutKeepsItsColour)
+{
+    GroundCanvas light(SV::Color::FromRGB8(240, 240, 240));
+    light.Draw(kDarkBlue, XTEXT_CONTRAST);
+    EXPECT_TRUE(light.Shows(kDarkBlue));
+    // A light label on a light ground is darkened.
+    GroundCanvas pale(SV::Color::FromRGB8(230, 230, 230));
+    pale.Draw(SV::Color::FromRGB8(255, 255, 160), XTEXT_CONTRAST);
+    EXPECT_GE(pale.BestContrast(pale.ground), 4.5);
+}
+
+TEST(LabelContrast, ALabelWithABackgroundContrastsWithTheBackground)
+{
+    // A light image, but the label brings a black box of its own.
+    GroundCanvas light(SV::Color::FromRGB8(250, 250, 250));
+    SV::Font boxed(light.font);
+    boxed.ChangeTransparent(false);
+    boxed.ChangeFillColor(SV::Color::FromRGB8(0, 0, 0));
+    light.Draw(kDarkBlue, XTEXT_CONTRAST, &boxed);
+    EXPECT_FALSE(light.Shows(kDarkBlue));
+    EXPECT_GE(light.BestContrast(SV::Color::FromRGB8(0, 0, 0)), 4.5);
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include "platform/sv/bitmap.h"
 #include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
+#include "platform/sv/window.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <utility>
@@ -231,6 +233,41 @@ TEST(FigureOutline, EqualStartAndEndDrawTheWholeEllipse)
         bottom |= y >= 29;
     }
     EXPECT_TRUE(left && right && top && bottom);
+}
+
+// An output of 200 x 200 raw pixels of 0.1 mm shown 1:1 on the device.
+void MillimetreImage(XOutput& out)
+{
+    out.SetPixelSize(0.1);
+    const Raw raw(0, 0, 199, 199);
+    out.SetFullAreas(raw, raw);
+    out.SetupWorkArea(raw, Dev(0, 0, 199, 199), 0, 0);
+}
+
+TEST(XOutputLabels, OnAWindowALabelIsNoTallerThanItsFontOnTheScreen)
+{
+    // 10 points at 1:1 print are 35 pixels of 0.1 mm: on the screen the
+    // label font is at most one and a half times its height there.
+    SV::TestSupport::EnsureApplication();
+    SV::WorkWindow window(nullptr);
+    window.SetOutputSizePixel(SV::T_SIZE<short>(200, 200));
+    XOutput out(&window);
+    MillimetreImage(out);
+    const double perPoint =
+        window.LogicToPixel(SV::T_SIZE<short>(0, 720), uint16_t(8)).Height() / 720.0;
+    const short most = short(std::lround(1.5 * 10 * perPoint));
+    ASSERT_LT(most, 35);
+    EXPECT_EQ(out.LabelDeviceHeight(35, 10), most);
+    EXPECT_EQ(out.LabelDeviceHeight(-35, 10), -most);
+    EXPECT_EQ(out.LabelDeviceHeight(short(most - 3), 10), most - 3) << "a smaller one stays";
+    out.ChangeLabelFont(SV::Font(SV::String("Liberation Sans"), SV::T_SIZE<short>(0, 100)));
+    EXPECT_EQ(window.GetFont().GetSize().Height(), most);
+    // A picture or a printer keeps the 1:1 print size.
+    Canvas picture(200, 200, 0);
+    MillimetreImage(picture.out);
+    EXPECT_EQ(picture.out.LabelDeviceHeight(35, 10), 35);
+    picture.out.ChangeLabelFont(SV::Font(SV::String("Liberation Sans"), SV::T_SIZE<short>(0, 100)));
+    EXPECT_EQ(picture.dev.GetFont().GetSize().Height(), 35);
 }
 
 } // namespace

@@ -92,7 +92,8 @@ void OutputViewInterface::ZoomAll()
     const SSize tiles = m_view->GetTile(), gap = m_view->GetGap();
     const int32_t tw = std::max<int32_t>(1, tiles.Width()),
                   th = std::max<int32_t>(1, tiles.Height());
-    int32_t aw = (out.Width() - gap.Width() * (tw - 1)) / tw;
+    // A strip the window keeps for itself is no room for the picture.
+    int32_t aw = (out.Width() - m_scroller->GetReserveWidthPixel() - gap.Width() * (tw - 1)) / tw;
     int32_t ah = (out.Height() - gap.Height() * (th - 1)) / th;
     if (aw <= 0 || ah <= 0) return;
     const LRect& full = m_output->GetFullDataRect();
@@ -155,7 +156,8 @@ void OutputViewInterface::FitWindow()
     const bool swapped = m_output->IsSwapped();
     if (swapped) std::swap(sw, sh);
     const SSize tiles = m_view->GetTile(), gap = m_view->GetGap();
-    int32_t nw = tiles.Width() * sw + gap.Width() * (tiles.Width() - 1);
+    int32_t nw =
+        tiles.Width() * sw + gap.Width() * (tiles.Width() - 1) + m_scroller->GetReserveWidthPixel();
     int32_t nh = tiles.Height() * sh + gap.Height() * (tiles.Height() - 1);
     if (full.GetHeight() < bound.GetHeight()) {
         if (!swapped)

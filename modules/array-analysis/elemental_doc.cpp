@@ -11,12 +11,27 @@
 #include "modules/array-analysis/analysis_module.h"
 #include "modules/array-analysis/elemental_kinds.h"
 #include "modules/array-analysis/elemental_print.h"
+#include "modules/array-analysis/schematic_legend.h"
+#include "platform/sv/color.h"
+#include "platform/sv/font.h"
 #include "platform/sv/gdi_metafile.h"
+#include "platform/sv/pen_brush.h"
+#include "platform/sv/region.h"
 
+#include <algorithm>
 #include <new>
 #include <strings.h>
 
 using SPoint = SV::T_POINT<short>;
+using SRect = SV::T_RECTANGLE<short>;
+using SSize = SV::T_SIZE<short>;
+
+namespace {
+
+// Room round the legend inside its strip.
+constexpr short LEGEND_MARGIN = 8;
+
+} // namespace
 
 ElementalDoc::ElementalDoc(const DynamicLibrary& library, const char* moduleFile, const char* name)
     : OutputDoc(library, moduleFile, name, RESOURCE_INDEX),
@@ -186,6 +201,8 @@ ElementalDocWindow::ElementalDocWindow(ElementalDoc* document, XData& data)
         ChangeKey(XKeyAction());
         return;
     }
+    // The strip is kept before the view zooms and fits the window.
+    GetScroller().SetReserveWidth(LegendReserve());
     SetOutputView(part);
     GetScroller().SetScrollHdl(LINK(part, OutputView, ScrollHdl));
     GetScroller().SetScaleHdl(LINK(part, OutputView, ScaleHdl));
@@ -200,6 +217,104 @@ ElementalDocWindow::ElementalDocWindow(ElementalDoc* document, XData& data)
 ElementalDocWindow::~ElementalDocWindow()
 {
     SetOutputView(nullptr);
+}
+
+SV::Font ElementalDocWindow::GetLegendFont()
+{
+    SV::Font font = GetFont();
+    Push();
+    const short text = GetTextSize(SV::String("X")).Height();
+    // Twice the window's text: the labels, at half of it, read as its own.
+    short height = short(std::max(2 * text, 12));
+    font.ChangeSize(SSize(0, height));
+    ChangeFont(font);
+    const short room = short(GetScroller().GetOutputSizePixel().Height() - 2 * LEGEND_MARGIN);
+    const short x = GetTextSize(SV::String("X")).Height();
+    // The legend is ten X heights high: a low window gets a smaller font.
+    if (room > 0 && x > 0 && 10 * x > room) {
+        height = short(std::max(8, int(height) * room / (10 * x)));
+        font.ChangeSize(SSize(0, height));
+    }
+    Pop();
+    return font;
+}
+
+short ElementalDocWindow::LegendReserve()
+{
+    ElementalDocData* part = ElementalDoc::GetElementalData(GetXData());
+    if (!part) return 0;
+    Push();
+    ChangeFont(GetLegendFont());
+    const SSize size = part->GetLegendeSize(this);
+    Pop();
+    return size.Width() > 0 ? short(size.Width() + 2 * LEGEND_MARGIN) : short(0);
+}
+
+SRect ElementalDocWindow::GetLegendRect()
+{
+    ElementalDocData* part = ElementalDoc::GetElementalData(GetXData());
+    const short reserve = GetScroller().GetReserveWidthPixel();
+    if (!part || reserve <= 0) return SRect();
+    Push();
+    ChangeFont(GetLegendFont());
+    const SSize size = part->GetLegendeSize(this);
+    Pop();
+    const SSize out = GetScroller().GetOutputSizePixel();
+    const short bottom = short(out.Height() - 1 - LEGEND_MARGIN);
+    return SRect(SPoint(short(out.Width() + LEGEND_MARGIN), short(bottom + 1 - size.Height())),
+                 size);
+}
+
+void ElementalDocWindow::Resize()
+{
+    // The legend's size follows the diagram's new height: the strip is
+    // measured once the scroller has it, and laid out again when it changes
+    // (measured before, a window made taller kept the narrower strip of its
+    // former height, and the labels fell outside it).
+    OutputDocWindow::Resize();
+    const short reserve = LegendReserve();
+    if (reserve == GetScroller().GetReserveWidthPixel()) return;
+    GetScroller().SetReserveWidth(reserve);
+    OutputDocWindow::Resize();
+}
+
+void ElementalDocWindow::InvalidateDocWin()
+{
+    const short reserve = LegendReserve();
+    if (reserve != GetScroller().GetReserveWidthPixel()) {
+        GetScroller().SetReserveWidth(reserve);
+        OutputDocWindow::Resize();
+    }
+    OutputDocWindow::InvalidateDocWin();
+}
+
+void ElementalDocWindow::Paint(const SRect& rect)
+{
+    // The legend's font and place follow from the window's own font: taken
+    // before anything draws with another one (from the legend's font the
+    // rectangle came out twice as large, and its labels fell outside the
+    // strip).
+    SV::Font font = GetLegendFont();
+    const SRect legend = GetLegendRect();
+    OutputDocWindow::Paint(rect);
+    const short reserve = GetScroller().GetReserveWidthPixel();
+    const SSize out = GetScroller().GetOutputSizePixel();
+    const SRect strip(SPoint(out.Width(), 0), SSize(reserve, out.Height()));
+    ElementalDocData* part = ElementalDoc::GetElementalData(GetXData());
+    if (reserve <= 0 || !part || !strip.IsOver(rect)) return;
+    Push();
+    ChangeClipRegion(SV::Region(strip));
+    ChangePen(SV::Pen(SV::PEN_NULL));
+    ChangeFillInBrush(SV::Brush(SV::Color(SV::COL_WHITE)));
+    DrawRect(strip);
+    // Without statistics the colours name no classes: the strip stays empty.
+    if (part->GetElementalData().IsValid()) {
+        ChangePen(SV::Pen(SV::Color(SV::COL_BLACK)));
+        font.ChangeColor(SV::Color(SV::COL_BLACK));
+        ChangeFont(font);
+        ElementalLegend::Draw(this, part->GetElementalData(), legend);
+    }
+    Pop();
 }
 
 void ElementalDocWindow::SetMousePositionStatus(SV::Window* source, const SPoint& pos)

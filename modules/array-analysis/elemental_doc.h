@@ -56,14 +56,32 @@ private:
     OutputViewPrintParameter m_print;
 };
 
+// Beside the diagram, right of its output area, the window keeps a white
+// strip with the colour legend, bottom-aligned as in an exported metafile;
+// the legend's labels take the window's font (the legend halves the font
+// it is drawn with), smaller when the window is too low for it.
 class ElementalDocWindow : public OutputDocWindow
 {
 public:
     ElementalDocWindow(ElementalDoc* document, XData& data);
     ~ElementalDocWindow() override;
 
+    void Paint(const SV::T_RECTANGLE<short>& rect) override;
+    void Resize() override;
+    // A change of the display can change the legend's width: the strip
+    // follows before the window is painted again.
+    void InvalidateDocWin() override;
+    // Where the legend stands in the window (empty without the display's
+    // data) and the font it is drawn with.
+    SV::T_RECTANGLE<short> GetLegendRect();
+    SV::Font GetLegendFont();
+
     // Item 100 the spot's label, ", " and its value; item 101 its name;
     // both cleared outside the spots.
     void SetMousePositionStatus(SV::Window* source, const SV::T_POINT<short>& pos) override;
     virtual short GetElementalXId() const { return ElementalDoc::XID; }
+
+private:
+    // The strip's width for the legend in its font, margins included.
+    short LegendReserve();
 };

@@ -91,15 +91,20 @@ bool ElementalSymbolCache::Prepare(SV::OutputDevice& device, const SSize& outer,
         if (large) {
             for (int k = 0; k <= 14; ++k) {
                 start();
-                off.ChangePen(SV::Pen(ColorOf(k)));
-                off.ChangeFillInBrush(SV::Brush(ColorOf(k)));
+                if (k == MIDDLE) {
+                    off.ChangePen(SV::Pen(ColorOf(7)));
+                    off.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+                } else {
+                    off.ChangePen(SV::Pen(ColorOf(k)));
+                    off.ChangeFillInBrush(SV::Brush(ColorOf(k)));
+                }
                 off.DrawEllipse(in);
                 take(k);
             }
             start();
             off.ChangePen(brown);
             DrawPlus(off, Centre(in));
-            take(8);
+            take(NO_CLASS);
             start();
             off.ChangePen(brown);
             DrawCross(off, in);
@@ -287,20 +292,23 @@ void DrawDiagramVisitor::DrawDot(const GridDot& dot, const GridDot* companion, d
         m_output.toDevice(LRect(p.X() - half, p.Y() - half, p.X() + half, p.Y() + half));
     const bool excluded =
         m_filter.ExcludeDot(dot) || (companion && m_filter.ExcludeDot(*companion));
-    int k = GetElementalColor::INVALID_COLOR;
-    if (!excluded && m_color) k = m_color->GetDotColor(&dot, companion);
+    // Without a colouring that classes the values the spot has no class.
+    const bool classed = !excluded && m_color && m_color->ClassifiesSpots();
+    int k = classed ? int(m_color->GetDotColor(&dot, companion))
+                    : int(GetElementalColor::INVALID_COLOR);
     const int32_t e = Nint((radius + 3) / 4);
     const SRect outer = m_output.toDevice(
         LRect(p.X() - half - e, p.Y() - half - e, p.X() + half + e, p.Y() + half + e));
     const bool selected = dot.IsSelected();
     if (m_output.IsWindow()) {
-        k = std::min(k, 15);
         const SSize outerSize(short(outer.GetWidth()), short(outer.GetHeight()));
         const SSize innerSize(short(square.GetWidth()), short(square.GetHeight()));
         if (!m_cache.Prepare(device, outerSize, innerSize, device.GetFillInBrush())) return;
         int index = -1;
         if (m_flags & DRAW_SYMBOLS)
-            index = excluded ? int(ElementalSymbolCache::EXCLUDED) : k;
+            index = excluded  ? int(ElementalSymbolCache::EXCLUDED)
+                    : classed ? std::clamp(k, 0, 14)
+                              : int(ElementalSymbolCache::NO_CLASS);
         else if (m_flags & DRAW_BACKGROUND)
             index = ElementalSymbolCache::BACKGROUND;
         if (index < 0) return;
@@ -318,9 +326,14 @@ void DrawDiagramVisitor::DrawDot(const GridDot& dot, const GridDot* companion, d
     if (m_flags & DRAW_SYMBOLS) {
         const int w = square.GetWidth();
         const int h = square.GetHeight();
-        if (!excluded && k != GetElementalColor::INVALID_COLOR && w >= 3 && h >= 3) {
-            device.ChangePen(SV::Pen(ColorOf(k)));
-            device.ChangeFillInBrush(SV::Brush(ColorOf(k)));
+        if (classed && w >= 3 && h >= 3) {
+            if (k == ElementalSymbolCache::MIDDLE) {
+                device.ChangePen(SV::Pen(ColorOf(7)));
+                device.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+            } else {
+                device.ChangePen(SV::Pen(ColorOf(k)));
+                device.ChangeFillInBrush(SV::Brush(ColorOf(k)));
+            }
             device.DrawEllipse(square);
         } else {
             device.ChangePen(SV::Pen(ColorOf(6)));

@@ -20,6 +20,11 @@
 //   quarter, as the margin of the layout is measured.
 // - Labels are written in black (colour 0), not in the blue pens of the
 //   labels over the image.
+// - Every class has a mark of its own: the grey middle class (colour 8)
+//   is a dark grey ring without fill, as its legend box is an outline (not
+//   black: dark pixels in the diagram are its labels), and
+//   only a spot without class (no colouring, or a display without
+//   statistics) gets the brown plus; the two once shared the plus.
 
 #include "array/display/draw_grid_visitor.h"
 #include "array/grid/grid_filter.h"
@@ -68,8 +73,10 @@ private:
 
 // The 36 spot bitmaps of one outer and inner symbol size: 0-17 on the
 // device's fill brush, 18-35 on white; k (0-14) an ellipse of colour k,
-// 8 the brown plus, 16 the brown diagonals, 17 the background alone; an
-// inner size of at most 2 gives the brown centre point for 0-16.
+// the grey middle class 8 a dark grey ring without fill (its legend box is an
+// outline), 15 the brown plus of a spot without class, 16 the brown
+// diagonals of an excluded spot, 17 the background alone; an inner size
+// of at most 2 gives the brown centre point for 0-16.
 class ElementalSymbolCache
 {
 public:
@@ -77,6 +84,8 @@ public:
     {
         COUNT = 36,
         SET = 18,
+        MIDDLE = 8,
+        NO_CLASS = 15,
         EXCLUDED = 16,
         BACKGROUND = 17,
     };

@@ -106,6 +106,10 @@ void ArrayMeasurementControl::CreateControl()
     }
     InitPanelVariant(m_measurement, slide ? ARR_PANEL_SLIDE : ARR_PANEL_FILTER);
     InitPanelVariant(m_edit, slide ? ARR_PANEL_SLIDE : ARR_PANEL_FILTER);
+    // With no evaluation yet the panels show themselves disabled, as they
+    // do once the last one is closed (their buttons come enabled from the
+    // resources).
+    if (!GetXData()) m_measurement.ActivateAll(nullptr);
     SV::Resource::SetResManager(previous);
 }
 

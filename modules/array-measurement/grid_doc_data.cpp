@@ -3,7 +3,10 @@
 #include "array/display/bkg_overlay.h"
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_spotting_matrix.h"
+#include "array/grid/grid_visitor.h"
+#include "array/grid/spotting_matrix_info.h"
 #include "array/quantify/array_channel.h"
+#include "base/geometry/rounding.h"
 #include "base/persist/load_list.h"
 #include "framework/app/x_app.h"
 #include "framework/data/parameter_config.h"
@@ -26,6 +29,7 @@
 #include "platform/sv/msgbox.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -177,6 +181,14 @@ void GridDocData::AddOverlayClients(ImgOverlayManager& manager)
 void GridDocData::InitData(XData& data, INITDATA_ACCESS access)
 {
     TableDocData::InitData(data, access);
+    if (access != INITDATA_NEW) return;
+    BackgroundParameter background = m_grid.GetBackgroundParameter();
+    BackgroundParameter::BkgByLocalParameter local = background.GetBkgByLocalParameter();
+    if (!(local.GetWidth() > 0)) {
+        local.SetWidth(NEW_RING_WIDTH);
+        background.SetBkgByLocalParameter(local);
+        m_grid.SetBackgroundParameter(background);
+    }
 }
 
 void GridDocData::InitCommon(XData&, INITDATA_ACCESS access)
@@ -743,6 +755,15 @@ static void NameChannels(GridArray& grid, const MultiGrayScaleImage& image)
 void SlideResultsDocData::InitData(XData& data, INITDATA_ACCESS access)
 {
     GridDocData::InitData(data, access);
+    // A new slide's diameters follow its grid while they are the built-in
+    // ones; a loaded slide keeps what it was evaluated with.
+    if (access == INITDATA_NEW) {
+        const int32_t built = SlideAlignmentParameter().GetSpotDiameter();
+        m_followed =
+            GetArrayData().GetSlideAlignmentParameter().GetSpotDiameter() == built ? built : -1;
+    } else if (access == INITDATA_LOADED || access == INITDATA_IMPORTED) {
+        m_followed = -1;
+    }
     auto* image = dynamic_cast<MultiGrayScaleImage*>(data.GetDocData(XID_ARRAY_MULTI_IMAGE));
     if (image && access != 6) {
         if (access == 0 || access == 1) AddOverlayClients(image->GetOverlayManager());
@@ -773,8 +794,72 @@ void SlideResultsDocData::LinkToItself()
 
 void SlideResultsDocData::UpdateChanges(uint32_t add)
 {
+    if ((GetChanges() | add) & CHG_OVERLAY) FollowGridPitch();
     if ((GetChanges() | add) & 0x70) LinkToItself();
     GridDocData::UpdateChanges(add);
+}
+
+namespace {
+
+// The first spotting matrix with two spots: their distance in pixels and
+// the matrix's description.
+struct FirstSpots : ConstGridVisitor
+{
+    double pitch = 0;
+    const SpottingMatrixInfo* info = nullptr;
+    int32_t VisitSpottingMatrix(const GridSpottingMatrix& matrix) override
+    {
+        if (pitch > 0 || !matrix.IsValid()) return 0;
+        const GridDot* first = matrix.Dot(0, 0);
+        const GridDot* next = matrix.GetCols() > 1   ? matrix.Dot(0, 1)
+                              : matrix.GetRows() > 1 ? matrix.Dot(1, 0)
+                                                     : nullptr;
+        if (!first || !next) return 0;
+        const auto a = first->GetPosition(), b = next->GetPosition();
+        pitch = std::hypot(double(b.X()) - a.X(), double(b.Y()) - a.Y());
+        info = matrix.GetInfo().get();
+        return 1;
+    }
+};
+
+} // namespace
+
+double SlideResultsDocData::SpotPitch(const GridArray& grid)
+{
+    FirstSpots first;
+    (void)grid.Accept(first);
+    return first.pitch;
+}
+
+void SlideResultsDocData::FollowGridPitch()
+{
+    if (m_followed < 0) return;
+    GridData& grid = GetArrayData();
+    FirstSpots first;
+    (void)grid.Accept(first);
+    if (!(first.pitch > 0)) return;
+    const double mm = GridData::PixelSizeInMillimetres(grid.GetResUnit());
+    const auto stored = [mm](double pixels) {
+        return std::max<int32_t>(
+            1, GeometryRounding::RoundHalfAway(mm > 0 ? pixels * 1000.0 * mm : pixels));
+    };
+    SlideAlignmentParameter parameter = grid.GetSlideAlignmentParameter();
+    // The spot definition hands the slide its spot diameter; the diameter
+    // of a definition left at its default is no choice of the user's.
+    const bool defaultSpots =
+        first.info && first.info->GetSpotRadius() == SpottingMatrixInfo::DEFAULT_RADIUS;
+    const int32_t fromDefault = stored(2 * SpottingMatrixInfo::DEFAULT_RADIUS + 1);
+    const int32_t diameter = parameter.GetSpotDiameter();
+    // A diameter the user set stays, and the diameters follow no longer.
+    if (diameter != m_followed && !(defaultSpots && diameter == fromDefault)) {
+        m_followed = -1;
+        return;
+    }
+    parameter.SetSpotDiameter(stored(first.pitch / 2));
+    parameter.SetMinDiameter(stored(first.pitch / 10));
+    parameter.SetMaxDiameter(stored(first.pitch * 3 / 4));
+    grid.SetSlideAlignmentParameter(parameter);
+    m_followed = parameter.GetSpotDiameter();
 }
 
 CompareResultsDocData::CompareResultsDocData(TableDoc* document, short id, XData* data)

@@ -16,8 +16,20 @@
 // Three variants, chosen by the result table document when it makes the
 // part: ArrayResultsDocData (filter arrays on a grey image, data id 10),
 // SlideResultsDocData (slides on a multi-channel image, data id 16) and
-// CompareResultsDocData (a compare document, 71, is loaded). They add no
-// fields; each installs its report interface.
+// CompareResultsDocData (a compare document, 71, is loaded). Each installs
+// its report interface; the slide variant also remembers whether its spot
+// diameters still follow the grid's pitch.
+//
+// A new evaluation starts from settings that measure, its stored defaults
+// left as they are: the local rings get a width of NEW_RING_WIDTH pixels
+// when the settings give none (a width of 0 has no ring, the background of
+// every spot would be 0); and a new slide takes its diameters from the
+// grid's pitch once the grid has spots (half the pitch, the smallest a
+// tenth, the largest three quarters of it) while its spot diameter is the
+// built-in default or the one a spot definition left at its default
+// diameter handed it, following the grid until the user sets a diameter of
+// their own. The built-in 200 um meant 200 pixels on an image without a
+// resolution, the definition's default 10 pixels whatever the pitch.
 
 #include "array/grid/grid_data.h"
 #include "graphtable/documents/table_doc.h"
@@ -41,6 +53,9 @@ class Menu;
 class GridDocData : public TableDocData, public EventHdl
 {
 public:
+    // The local rings' width of a new evaluation whose settings give none.
+    static constexpr double NEW_RING_WIDTH = 3.0;
+
     // Change bits (UpdateChanges).
     enum : uint32_t
     {
@@ -216,11 +231,23 @@ class SlideResultsDocData : public GridDocData
 public:
     SlideResultsDocData(TableDoc* document, short id, XData* data);
     void InitData(XData& data, INITDATA_ACCESS access) override;
-    // The compare data becomes the grid again (spots of 0x70 changes).
+    // The compare data becomes the grid again (spots of 0x70 changes);
+    // a grid change of a new slide lets its diameters follow the pitch.
     void UpdateChanges(uint32_t add) override;
     // The compare data a copy of the grid, every spotting matrix linked to
     // itself.
     void LinkToItself();
+    // The distance of neighbouring spots of the first spotting matrix in
+    // pixels; 0 without two spots.
+    static double SpotPitch(const GridArray& grid);
+    bool DiametersFollowGrid() const { return m_followed >= 0; }
+
+private:
+    void FollowGridPitch();
+
+    // The spot diameter last taken from the pitch (stored units); -1 when
+    // the diameters no longer follow the grid.
+    int32_t m_followed = -1;
 };
 
 class CompareResultsDocData : public GridDocData

@@ -238,7 +238,7 @@ void AngleOverlay::Draw(XOutput& output)
     const short rotation =
         short(1800 + int32_t(std::atan2(direction.Y(), direction.X()) * 572.9577951308232));
     const short device = output.AngleToDevice(rotation);
-    int32_t flags = XTEXT_VCENTER | XTEXT_DEVICE_SIZE;
+    int32_t flags = XTEXT_VCENTER | XTEXT_DEVICE_SIZE | XTEXT_CONTRAST;
     if (m_labelTransparent || font.IsTransparent()) flags |= XTEXT_TRANSPARENT;
     short orientation = rotation;
     if (device < 901 || device > 2700) {

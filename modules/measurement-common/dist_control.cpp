@@ -1,7 +1,9 @@
 #include "modules/measurement-common/dist_control.h"
 
 #include "base/persist/load_list.h"
+#include "base/persist/loader.h"
 #include "framework/app/x_app.h"
+#include "framework/data/study.h"
 #include "framework/data/x_ctl_data.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
@@ -14,8 +16,13 @@
 #include "modules/measurement-common/mea_distance_overlay.h"
 #include "modules/measurement-common/measurement_data.h"
 #include "modules/measurement-common/measurement_panels.h"
+#include "platform/sv/application.h"
+#include "platform/sv/msgbox.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -136,6 +143,73 @@ void DistControl::InitData(XData& data, INITDATA_ACCESS access)
         image->GetOverlayManager().AddClient(OVRFAMILY_MEASUREMENT,
                                              measurement->GetOverlayHandler());
     if (access == INITDATA_NEW) measurement->ReadConfig(this);
+    // Read from its file (or started anew on a file that holds no block of
+    // this study): the other studies' measurements are not read here.
+    if (access == INITDATA_LOADED || access == INITDATA_NEW) TellMeasurementsOfOtherStudies(data);
+}
+
+std::vector<std::pair<SV::String, size_t>>
+DistControl::MeasurementsOfOtherStudies(const XData& data) const
+{
+    std::vector<std::pair<SV::String, size_t>> found;
+    const StudyInfoList& studies = data.GetStudyInfo();
+    const SV::String file = data.GetFullName();
+    if (file.IsEmpty()) return found;
+    // The blocks of the other studies the file holds: each study reads only
+    // its own, so the measurements made in another one are not shown here.
+    struct Block
+    {
+        short tag;
+        SV::String name;
+        std::unique_ptr<MeasurementList> list;
+    };
+    std::vector<Block> blocks;
+    for (const StudyInfo* study : studies)
+        if (study && study->GetLoadTag() != studies.GetCurrentLoadTag() && study->GetLoadTag() != 0)
+            blocks.push_back({study->GetLoadTag(), study->GetName(),
+                              std::make_unique<MeasurementList>(*m_variant)});
+    if (blocks.empty()) return found;
+    XLoader reader(file, XLOAD_LOAD, nullptr, nullptr, nullptr, 0);
+    const XERROR read = reader.Read(
+        XLoadList::RegisterLink([&blocks](XLoadList* top, short, void*) {
+            for (Block& block : blocks)
+                top->Registrate(
+                    block.tag, XLoadList::RegisterLink([&block](XLoadList* study, short, void*) {
+                        study->Registrate(
+                            MEA_DATA_XID,
+                            XLoadList::RegisterLink([&block](XLoadList* part, short mode, void* u) {
+                                part->Registrate(MeasurementData::TAG_OVERLAYS,
+                                                 XLoadList::RegisterLink(
+                                                     [&block](XLoadList* l, short m, void* v) {
+                                                         block.list->RegistrateList(l, m, v);
+                                                     }),
+                                                 u);
+                                (void)mode;
+                            }));
+                    }));
+        }),
+        nullptr);
+    reader.Close();
+    if (read != XERR_NONE) return found;
+    for (const Block& block : blocks)
+        if (!block.list->empty()) found.emplace_back(block.name, block.list->size());
+    return found;
+}
+
+void DistControl::TellMeasurementsOfOtherStudies(const XData& data) const
+{
+    const auto found = MeasurementsOfOtherStudies(data);
+    if (found.empty()) return;
+    SV::String text("This evaluation also holds measurements made in ");
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (i > 0) text += i + 1 == found.size() ? " and " : ", ";
+        text += "the study \"" + found[i].first + "\" (" +
+                SV::String(std::to_string(found[i].second).c_str()) + ")";
+    }
+    text += ". They are shown when the evaluation is opened in ";
+    text += found.size() == 1 ? "that study." : "those studies.";
+    SV::InfoBox box(SV::Application::GetAppWindow(), text);
+    (void)box.Execute();
 }
 
 void DistControl::RegistrateData(XLoadList* list, XData* data, short access)

@@ -12,8 +12,12 @@
 #include "framework/extension/x_control.h"
 #include "modules/measurement-common/measurement_variant.h"
 #include "platform/sv/pointer.h"
+#include "platform/sv/sv_string.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class GeneralMeasureSection;
 class MeasurementData;
@@ -61,6 +65,14 @@ public:
     // The general panel (the measurement module's one panel); null before
     // CreateControl and after DestroyControl.
     GeneralMeasureSection* GetGeneralPanel() const { return m_general; }
+
+    // The measurements stored in the evaluation's file under the other
+    // studies it holds (each study reads only its own block): the study's
+    // name and the number of measurements, for the studies that have some.
+    std::vector<std::pair<SV::String, size_t>> MeasurementsOfOtherStudies(const XData& data) const;
+    // Says once, when an evaluation is opened, that it holds measurements
+    // of other studies, which are not shown in this one.
+    void TellMeasurementsOfOtherStudies(const XData& data) const;
 
     static MeasurementData* GetMeasurement(const XData* data);
     // The current editor of the evaluation's image window (null for none).

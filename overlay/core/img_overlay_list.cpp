@@ -97,9 +97,13 @@ void ImgOverlayList::Activate(bool on)
 SV::Font ImgOverlayList::PrepareLabelFont(const XOutput& output) const
 {
     SV::Font font(m_labelFont);
-    T_SIZE<int32_t> raw = output.LogicToRaw(DSize(0, font.GetSize().Height() / 10.0), 8);
+    const double points = font.GetSize().Height() / 10.0;
+    T_SIZE<int32_t> raw = output.LogicToRaw(DSize(0, points), 8);
     if ((output.GetRotOp() / 2) % 2 == 1) raw = T_SIZE<int32_t>(raw.Height(), raw.Width());
-    font.ChangeSize(output.toDevice(raw));
+    const T_SIZE<short> device = output.toDevice(raw);
+    // On the screen no taller than the font is there (a millimetre image).
+    font.ChangeSize(T_SIZE<short>(output.LabelDeviceHeight(device.Width(), points),
+                                  output.LabelDeviceHeight(device.Height(), points)));
     return font;
 }
 

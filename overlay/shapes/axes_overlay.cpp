@@ -111,7 +111,9 @@ void AxesOverlay::Draw(XOutput& output)
     const double zoom = std::max(output.GetDeviceWidthToRawRatio().ToDouble(),
                                  output.GetDeviceHeightToRawRatio().ToDouble());
     const double h = zoom > 0 ? font.GetSize().Height() / zoom : 0.0;
-    const int32_t flags = XTEXT_HCENTER | XTEXT_VCENTER | XTEXT_DEVICE_SIZE | XTEXT_TRANSPARENT;
+    // The axis names stand out from the image below them, as labels do.
+    const int32_t flags =
+        XTEXT_HCENTER | XTEXT_VCENTER | XTEXT_DEVICE_SIZE | XTEXT_TRANSPARENT | XTEXT_CONTRAST;
     output.DrawText(DPoint(m_points[0]) + u1 * (0.5 * h), m_firstText, font, flags,
                     output.AngleToRaw(0));
     output.DrawText(DPoint(m_points[2]) + u2 * (0.5 * h), m_secondText, font, flags,

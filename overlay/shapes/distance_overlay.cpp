@@ -235,7 +235,7 @@ void DistanceOverlay::DrawText(XOutput& output, double distance, double dx, doub
         if (device > 900 && device <= 2700) angle = short((angle + 1800) % 3600);
     }
     const SV::Font& font = output.GetFont();
-    int32_t flags = XTEXT_HCENTER | XTEXT_BOTTOM | XTEXT_DEVICE_SIZE;
+    int32_t flags = XTEXT_HCENTER | XTEXT_BOTTOM | XTEXT_DEVICE_SIZE | XTEXT_CONTRAST;
     if (font.IsTransparent()) flags |= XTEXT_TRANSPARENT;
     T_RECTANGLE<int32_t> covered;
     output.DrawText(pos, GetText(output, distance), font, flags, angle, &covered);

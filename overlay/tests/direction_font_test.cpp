@@ -96,4 +96,20 @@ TEST(XFontDialog, ShowsAndReturnsTheChosenFont)
     EXPECT_TRUE(dialog->GetFont().IsItalic()) << "a click toggles the mark";
 }
 
+TEST(XFontDialog, TheSizeReadsInPoints)
+{
+    // A label font is kept in tenths of a point: 10 points show as 10.0
+    // beside "Pt (1:1 print)", and 12.5 typed give 125 back.
+    SV::TestSupport::EnsureApplication();
+    std::unique_ptr<XFontDialog> dialog(XFontDialog::Create(nullptr));
+    ASSERT_GT(dialog->GetFontList()->GetEntryCount(), 0);
+    dialog->ChangeFont(SV::Font(dialog->GetFontList()->GetEntry(0), SV::T_SIZE<short>(0, 100)),
+                       true);
+    EXPECT_EQ(dialog->GetSizeField()->GetText(), "10.0");
+    EXPECT_EQ(dialog->GetFont().GetSize().Height(), 100);
+    dialog->GetSizeField()->SetText(SV::String("12.5"));
+    dialog->GetSizeField()->Reformat();
+    EXPECT_EQ(dialog->GetFont().GetSize().Height(), 125);
+}
+
 } // namespace

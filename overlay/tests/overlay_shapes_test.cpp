@@ -398,6 +398,33 @@ TEST(AxesOverlay, DrawsLinesTipsAndTextsUnlessDragged)
     }
 }
 
+TEST(AxesOverlay, TheAxisNamesStandOutFromTheImage)
+{
+    // On an image of the colour the axes are drawn in, the lines vanish but
+    // the names are drawn in a colour of a contrast of at least 4.5 with it.
+    // A label font over the image is transparent (XOutput::ChangeLabelFont).
+    SV::Font font(SV::String("Liberation Sans"), T_SIZE<short>(0, 14));
+    font.ChangeTransparent(true);
+    Canvas white(120, 60, 0);
+    white.dev.ChangeFont(font);
+    AxesOverlay a(DRectangle(10, 10, 40, 40), SV::String("X"), SV::String("Y"), false);
+    a.Draw(white.out);
+    const Pixel corner = white.Dev(10, 10);
+    const SV::Color lines = white.At(short(corner.first), short(corner.second));
+    Canvas cv(120, 60, 0);
+    cv.dev.ChangeFont(white.dev.GetFont());
+    cv.Fill(lines);
+    a.Draw(cv.out);
+    AxesOverlay dragged(a);
+    dragged.StateSet(OVRSTATE_DRAGGED, true);
+    Canvas bare(120, 60, 0);
+    bare.dev.ChangeFont(white.dev.GetFont());
+    bare.Fill(lines);
+    dragged.Draw(bare.out);
+    EXPECT_LT(bare.MostContrast(lines), 1.5) << "the lines are not seen";
+    EXPECT_GE(cv.MostContrast(lines), 4.5) << "the names are";
+}
+
 TEST(AxesOverlay, StorageAndIniKeepTipSizeAndTexts)
 {
     // Tags 101 to 103 and the keys .AXESOVRTAG_TIPSIZE, _TEXTX and _TEXTY;

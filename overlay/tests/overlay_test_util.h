@@ -21,6 +21,7 @@
 #include "platform/sv/virtual_device.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -83,6 +84,38 @@ struct Canvas
         dev.DrawRect(T_RECTANGLE<short>(0, 0, short(size - 1), short(size - 1)));
         dev.ChangePen(SV::Pen(Black()));
         dev.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+    }
+    // The whole device in one colour (the pen black again).
+    void Fill(const SV::Color& c)
+    {
+        dev.ChangePen(SV::Pen(c));
+        dev.ChangeFillInBrush(SV::Brush(c));
+        dev.DrawRect(T_RECTANGLE<short>(0, 0, short(size - 1), short(size - 1)));
+        dev.ChangePen(SV::Pen(Black()));
+        dev.ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
+    }
+    // The highest contrast ratio (relative luminances) to c of the pixels
+    // given, or of all pixels when none are given.
+    double MostContrast(const SV::Color& c, const PixelSet& pixels = {}) const
+    {
+        SV::Bitmap b = dev.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(size, size));
+        auto lum = [](const SV::Color& k) {
+            auto lin = [](double v) {
+                v /= 65535.0;
+                return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * lin(k.GetRed()) + 0.7152 * lin(k.GetGreen()) +
+                   0.0722 * lin(k.GetBlue());
+        };
+        const double g = lum(c);
+        double best = 1;
+        for (short y = 0; y < size; ++y)
+            for (short x = 0; x < size; ++x) {
+                if (!pixels.empty() && !pixels.count({x, y})) continue;
+                const double l = lum(b.GetPixelColor(x, y));
+                best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
+            }
+        return best;
     }
     // Pixels that are not white.
     PixelSet Marked() const

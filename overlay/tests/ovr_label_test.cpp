@@ -177,6 +177,35 @@ TEST(OvrLabel, NoLeaderLineWhenTheTextIsAtTheAnchor)
     EXPECT_EQ(cv.Marked(), plain.Marked());
 }
 
+TEST(OvrLabel, ADarkLabelOnADarkImageStandsOut)
+{
+    // Dark blue on a near-black image: the label is lightened to a contrast
+    // of at least 4.5 with the image; on a light image it keeps its colour.
+    const SV::Color darkBlue = SV::Color::FromRGB8(0, 0, 128);
+    const SV::Color night = SV::Color::FromRGB8(12, 12, 20);
+    // A label font over the image is transparent (XOutput::ChangeLabelFont).
+    SV::Font font(SV::String("Liberation Sans"), T_SIZE<short>(0, 12));
+    font.ChangeTransparent(true);
+    LabelCanvas cv;
+    cv.dev.ChangeFont(font);
+    cv.Fill(night);
+    cv.dev.ChangePen(SV::Pen(darkBlue));
+    OvrLabel label(SV::String("12.5 mm"), uint32_t(XTEXT_LEFT) | OVRLABEL_NO_LEADER);
+    label.Draw(cv.out, LPoint(20, 40));
+    ASSERT_FALSE(label.GetBounds().IsEmpty());
+    EXPECT_GE(cv.MostContrast(night), 4.5);
+    LabelCanvas day;
+    day.dev.ChangeFont(font);
+    day.dev.ChangePen(SV::Pen(darkBlue));
+    label.Draw(day.out, LPoint(20, 40));
+    bool kept = false;
+    const SV::Bitmap b = day.dev.GetBitmap(T_POINT<short>(0, 0), T_SIZE<short>(200, 200));
+    for (short y = 0; y < 200 && !kept; ++y)
+        for (short x = 0; x < 200 && !kept; ++x)
+            kept = b.GetPixelColor(x, y).GetRGB() == darkBlue.GetRGB();
+    EXPECT_TRUE(kept) << "a label that stands out keeps its colour";
+}
+
 TEST(OvrLabelList, CornerLabelsSitOnTheBisectorsInsideOrOutside)
 {
     // Labels of a box's corners are placed into the box along the corner

@@ -92,7 +92,9 @@ void OvrLabel::Draw(XOutput& output, const T_POINT<int32_t>& anchor) const
     if (!device) return;
     const SV::Font& font = output.GetFont();
     // The device font is set in device pixels (XOutput::ChangeLabelFont).
-    int32_t flags = int32_t(m_flags & OVRLABEL_TEXT_FLAGS) | XTEXT_DEVICE_SIZE | XTEXT_KEEP_HALIGN;
+    // A label over the image keeps a colour that stands out from it.
+    int32_t flags = int32_t(m_flags & OVRLABEL_TEXT_FLAGS) | XTEXT_DEVICE_SIZE | XTEXT_KEEP_HALIGN |
+                    XTEXT_CONTRAST;
     if (font.IsTransparent()) flags |= XTEXT_TRANSPARENT;
     output.DrawText(anchor + m_offset, m_text, font, flags, output.AngleToRaw(0), &m_bounds);
     if (m_bounds.IsEmpty()) return;

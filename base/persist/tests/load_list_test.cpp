@@ -185,7 +185,7 @@ TEST(LoadList, LongListsMatchEntriesAsShortOnes)
     // place: the k-th entry with a tag reaches the k-th field with it (the
     // last field takes any further), in any order of the entries; a removed
     // field takes none; unknown entries are counted.
-    for (int n : {6, 32, 33, 40, 100, 200}) {
+    for (int n : {6, 16, 17, 32, 33, 40, 100, 200}) {
         SCOPED_TRACE(n);
         std::vector<short> fields(size_t(n), 0);
         auto tagOf = [](int i) { return 100 + i / 2 + (i % 5 == 4 ? 1000 : 0); };
@@ -347,6 +347,39 @@ TEST(LoadList, ItemQueries)
     list.AddUnrecognized(8);
     EXPECT_TRUE(list.HasUnrecognized());
     EXPECT_FALSE(list.CanKeepAlive());
+}
+
+TEST(LoadList, ItemsStayWhereTheyWereMadeAsTheListGrows)
+{
+    // Items handed out stay valid and in their place while more are
+    // registered, fields removed and unknown entries added; a cleared list
+    // starts again.
+    XLoadList list(nullptr);
+    std::vector<int32_t> v(60, 0);
+    std::vector<XLoadItem*> made;
+    for (int i = 0; i < 60; ++i) {
+        list.Registrate(200 + i, &v[size_t(i)]);
+        made.push_back(list.ItemAt(i));
+    }
+    list.Remove(made[3]);
+    list.RemoveTag(200 + 40);
+    list.AddUnrecognized(7);
+    ASSERT_EQ(list.Count(), 59);
+    int at = 0;
+    for (XLoadItem* item : list) {
+        if (item->GetType() == XLT_UNRECOGNIZED) continue;
+        const int i = at < 3 ? at : at < 39 ? at + 1 : at + 2;
+        EXPECT_EQ(item, made[size_t(i)]) << at;
+        EXPECT_EQ(item->GetTag(), 200 + i);
+        ++at;
+    }
+    EXPECT_EQ(at, 58);
+    EXPECT_EQ(list.ItemAtTag(7)->GetType(), XLT_UNRECOGNIZED);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    list.Registrate(5, &v[0]);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.ItemAt(0)->GetTag(), 5);
 }
 
 TEST(LoadList, LinksReachTheirOwner)

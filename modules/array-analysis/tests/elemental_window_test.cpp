@@ -38,6 +38,12 @@ bool Same(const SV::Color& a, SV::ColorName b)
            a.GetBlue() >> 8 == c.GetBlue() >> 8;
 }
 
+// Text is smoothed: its darkest pixels are near black.
+bool Dark(const SV::Color& c)
+{
+    return c.GetRed() >> 8 < 96 && c.GetGreen() >> 8 < 96 && c.GetBlue() >> 8 < 96;
+}
+
 TEST(ElementalSymbolCache, RendersTheClassesOnBothBackgrounds)
 {
     SV::TestSupport::EnsureApplication();
@@ -51,9 +57,15 @@ TEST(ElementalSymbolCache, RendersTheClassesOnBothBackgrounds)
     EXPECT_TRUE(Same(cache.Get(30).GetPixelColor(0, 0), SV::COL_WHITE));
     // 12 on the fill brush.
     EXPECT_TRUE(Same(cache.Get(12).GetPixelColor(0, 0), SV::COL_GRAY));
-    // 8: the brown plus, nothing at the inner corner; 16 the brown cross.
-    EXPECT_TRUE(Same(cache.Get(8).GetPixelColor(7, 7), SV::COL_BROWN));
-    EXPECT_TRUE(Same(cache.Get(8).GetPixelColor(3, 3), SV::COL_GRAY));
+    // 8, the grey middle class: a dark grey ring, its inside the background
+    // (it once was the plus of a spot without class).
+    EXPECT_TRUE(Same(cache.Get(8).GetPixelColor(7, 7), SV::COL_GRAY));
+    EXPECT_TRUE(Same(cache.Get(8).GetPixelColor(2, 7), SV::COL_DARKGRAY));
+    EXPECT_TRUE(Same(cache.Get(8 + 18).GetPixelColor(7, 7), SV::COL_WHITE));
+    // 15: the brown plus of a spot without class, nothing at the inner
+    // corner; 16 the brown cross.
+    EXPECT_TRUE(Same(cache.Get(15).GetPixelColor(7, 7), SV::COL_BROWN));
+    EXPECT_TRUE(Same(cache.Get(15).GetPixelColor(3, 3), SV::COL_GRAY));
     EXPECT_TRUE(Same(cache.Get(16).GetPixelColor(3, 3), SV::COL_BROWN));
     EXPECT_TRUE(Same(cache.Get(17).GetPixelColor(7, 7), SV::COL_GRAY));
     // A size within 1 keeps the cache; a larger change builds it anew.
@@ -64,15 +76,15 @@ TEST(ElementalSymbolCache, RendersTheClassesOnBothBackgrounds)
     ASSERT_TRUE(
         cache.Prepare(device, SSize(5, 5), SSize(1, 1), SV::Brush(SV::Color(SV::COL_GRAY))));
     EXPECT_EQ(cache.GetBuildCount(), 2);
-    for (int k : {0, 8, 12, 16}) {
+    for (int k : {0, 8, 12, 15, 16}) {
         EXPECT_TRUE(Same(cache.Get(k).GetPixelColor(2, 2), SV::COL_BROWN)) << k;
         EXPECT_TRUE(Same(cache.Get(k).GetPixelColor(0, 0), SV::COL_GRAY)) << k;
     }
 }
 
-// Six spots, integrals 1 ... 6, shown by their integral in three classes;
-// the labels drawn by the label mode given.
-XData* Evaluation(AnalysisApp& app, short labelMode = 15)
+// Six spots, integrals 1 ... 6 (none when not valued), shown by their
+// integral in three classes; the labels drawn by the label mode given.
+XData* Evaluation(AnalysisApp& app, short labelMode = 15, bool valued = true)
 {
     auto grid = gridtest::OneLevel(gridtest::Fields(1, 1),
                                    [](short, short) { return gridtest::Spotting(2, 3, 6); });
@@ -81,8 +93,9 @@ XData* Evaluation(AnalysisApp& app, short labelMode = 15)
     labels.SetFontSize(SSize(0, 80));
     grid->SetDrawLabelParameter(labels);
     double v = 1;
-    for (GridDot* dot : Spots(*grid))
-        dot->GetValues(0).SetIntegral(v++);
+    if (valued)
+        for (GridDot* dot : Spots(*grid))
+            dot->GetValues(0).SetIntegral(v++);
     XData* data = app.NewEvaluation(std::move(grid));
     ElementalDocData* part = ElementalDoc::GetElementalData(data);
     ElementalParameter p = part->GetElementalData().GetElementalParameter();
@@ -119,8 +132,23 @@ TEST(ElementalDocWindow, ShowsTheClassesAndNamesTheSpotUnderThePointer)
     };
     EXPECT_TRUE(Same(pixel(at(dots[5])), SV::COL_RED)) << "the top class, selected";
     EXPECT_TRUE(Same(pixel(at(dots[0])), SV::COL_BLUE)) << "the bottom class";
-    EXPECT_TRUE(Same(pixel(at(dots[3])), SV::COL_BROWN)) << "excluded? no: the middle class";
     EXPECT_TRUE(Same(pixel(at(dots[1])), SV::COL_BROWN)) << "the excluded spot's cross";
+    // The middle class is a dark grey ring round the grey of its square, not
+    // the brown plus of a spot without class.
+    for (size_t i : {size_t(2), size_t(3)}) {
+        const SPoint c = at(dots[i]);
+        EXPECT_TRUE(Same(pixel(c), SV::COL_GRAY)) << "inside the middle class's ring " << i;
+        bool ring = false, brown = false;
+        // Within half the spacing of the spots (the ring lies inside it).
+        const short reach = short(std::abs(at(dots[1]).X() - at(dots[0]).X()) / 2);
+        for (short dx = short(-reach); dx <= reach; ++dx) {
+            const SV::Color seen = pixel(SPoint(short(c.X() + dx), c.Y()));
+            ring = ring || Same(seen, SV::COL_DARKGRAY);
+            brown = brown || Same(seen, SV::COL_BROWN);
+        }
+        EXPECT_TRUE(ring) << "the ring of the middle class " << i;
+        EXPECT_FALSE(brown) << "no plus in the middle class " << i;
+    }
 
     // The status bar: label, ", " and the value; the name beside it.
     SV::StatusBar* bar = app.GetStatusBar();
@@ -148,6 +176,131 @@ std::string Read(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The window shows the colour legend in a strip right of the diagram,
+// bottom-aligned: the class boxes in the colours of the table, the lowest
+// class at the bottom, every spot left of it (the legend once appeared only
+// in exports and on paper). A window too low for it gets a smaller legend
+// that still fits.
+TEST(ElementalDocWindow, ShowsTheColourLegendBesideTheDiagram)
+{
+    AnalysisApp app;
+    XData* data = Evaluation(app);
+    ElementalDocData* part = ElementalDoc::GetElementalData(data);
+    ASSERT_NE(part, nullptr);
+    const ElementalData& elemental = part->GetElementalData();
+    ASSERT_TRUE(elemental.IsValid());
+    auto* window = dynamic_cast<ElementalDocWindow*>(app.elemental->NewDocWin(data));
+    ASSERT_NE(window, nullptr);
+    window->SetOutputSizePixel(SSize(420, 320));
+    window->Show();
+    SV::TestSupport::ProcessEvents();
+    window->Invalidate();
+    SV::TestSupport::ProcessEvents();
+    EXPECT_TRUE(SV::TestSupport::GrabOutputToPng(
+        *window, (testing::TempDir() + "/schematic-legend.png").c_str()));
+    const SV::T_SIZE<short> out = window->GetScroller().GetOutputSizePixel();
+    const SV::T_RECTANGLE<short> legend = window->GetLegendRect();
+    ASSERT_FALSE(legend.IsEmpty());
+    EXPECT_GE(legend.Left(), out.Width()) << "right of the diagram's area";
+    EXPECT_LE(legend.Right(), window->GetOutputSizePixel().Width() - 1);
+    EXPECT_LE(legend.Bottom(), out.Height() - 1);
+    EXPECT_GE(legend.Top(), 0);
+    for (const GridDot* dot : Spots(part->GetCompareMaster()))
+        EXPECT_LT(part->GetOutput().toDevice(dot->GetDiagramPos()).X(), legend.Left());
+    const auto pixel = [&](short x, short y) {
+        return window->GetBitmap(SPoint(x, y), SSize(1, 1)).GetPixelColor(0, 0);
+    };
+    // The boxes' column: the lowest class at the bottom, the highest at the
+    // top, each in its colour.
+    const int n = elemental.GetColorCount();
+    ASSERT_GE(n, 3);
+    window->Push();
+    window->ChangeFont(window->GetLegendFont());
+    const short hX = window->GetTextSize(SV::String("X")).Height();
+    window->Pop();
+    const short x = short(legend.Left() + hX / 2);
+    EXPECT_TRUE(Same(pixel(x, short(legend.Bottom() - 3)), SV::ColorName(elemental.GetColor(0))))
+        << "the lowest class at the bottom";
+    EXPECT_TRUE(
+        Same(pixel(x, short(legend.Top() + 3)), SV::ColorName(elemental.GetColor(short(n - 1)))))
+        << "the highest class at the top";
+    // Labels: dark text right of the boxes.
+    bool text = false;
+    for (short y = legend.Top(); y <= legend.Bottom() && !text; ++y)
+        for (short px = short(legend.Left() + 3 * hX / 2 + 1); px <= legend.Right() && !text; ++px)
+            text = Dark(pixel(px, y));
+    EXPECT_TRUE(text) << "the boundary labels";
+
+    // A tall window: the legend is drawn where the window says it is,
+    // bottom-aligned with the strip's ground above it, and each boundary
+    // label stands beside its line inside the strip.
+    window->SetOutputSizePixel(SSize(420, 700));
+    SV::TestSupport::ProcessEvents();
+    window->Invalidate();
+    SV::TestSupport::ProcessEvents();
+    EXPECT_TRUE(SV::TestSupport::GrabOutputToPng(
+        *window, (testing::TempDir() + "/schematic-legend-tall.png").c_str()));
+    const SV::T_RECTANGLE<short> tall = window->GetLegendRect();
+    ASSERT_FALSE(tall.IsEmpty());
+    ASSERT_GT(tall.Top(), 20) << "room above the legend";
+    EXPECT_LE(tall.Right(), window->GetScroller().GetOutputSizePixel().Width() +
+                                window->GetScroller().GetReserveWidthPixel() - 1)
+        << "inside the strip";
+    window->Push();
+    window->ChangeFont(window->GetLegendFont());
+    const short tallX = window->GetTextSize(SV::String("X")).Height();
+    window->Pop();
+    const short column = short(tall.Left() + tallX / 2);
+    EXPECT_TRUE(Same(pixel(column, short(tall.Top() + 3)),
+                     SV::ColorName(elemental.GetColor(short(n - 1)))));
+    EXPECT_TRUE(Same(pixel(column, short(tall.Top() - 4)), SV::COL_WHITE))
+        << "nothing drawn above the legend";
+    for (int i = 0; i + 1 < n; ++i) {
+        const short at = short(tall.Bottom() + (tall.Top() - tall.Bottom()) * (i + 1) / n);
+        // Text covers several rows right of the line's end, a line one or two.
+        int rows = 0;
+        for (short y = short(at - tallX / 2); y <= at + tallX / 2; ++y) {
+            bool dark = false;
+            for (short px = short(tall.Left() + 3 * tallX / 2 + 2); px <= tall.Right() && !dark;
+                 ++px)
+                dark = Dark(pixel(px, y));
+            rows += dark ? 1 : 0;
+        }
+        EXPECT_GE(rows, 3) << "label " << i;
+    }
+
+    // A low window: the legend shrinks to fit it.
+    window->SetOutputSizePixel(SSize(420, 120));
+    SV::TestSupport::ProcessEvents();
+    const SV::T_RECTANGLE<short> low = window->GetLegendRect();
+    ASSERT_FALSE(low.IsEmpty());
+    EXPECT_GE(low.Top(), 0);
+    EXPECT_LT(low.GetHeight(), legend.GetHeight());
+    EXPECT_GE(low.Left(), window->GetScroller().GetOutputSizePixel().Width());
+}
+
+// Spots that no colouring classes (no values, so no statistics) show the
+// brown plus, the legend's strip stays empty.
+TEST(ElementalDocWindow, SpotsWithoutClassShowTheBrownPlus)
+{
+    AnalysisApp app;
+    XData* data = Evaluation(app, 15, false);
+    ElementalDocData* part = ElementalDoc::GetElementalData(data);
+    ASSERT_NE(part, nullptr);
+    ASSERT_FALSE(part->GetElementalData().IsValid());
+    auto* window = dynamic_cast<ElementalDocWindow*>(app.elemental->NewDocWin(data));
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    SV::TestSupport::ProcessEvents();
+    window->Invalidate();
+    SV::TestSupport::ProcessEvents();
+    for (const GridDot* dot : Spots(part->GetCompareMaster())) {
+        const SPoint c = part->GetOutput().toDevice(dot->GetDiagramPos());
+        EXPECT_TRUE(Same(window->GetBitmap(c, SSize(1, 1)).GetPixelColor(0, 0), SV::COL_BROWN))
+            << dot->GetLabel().StdString();
+    }
 }
 
 TEST(ElementalDoc, ExportsTheDiagramWithItsLegendAsWindowsMetafiles)

@@ -356,6 +356,42 @@ TEST_F(SchematicPanelTest, SlideChannelsAndRatioClientsUndoUnderOneName)
     EXPECT_EQ(UndoName(data), "Change schematic data");
 }
 
+// A channel chosen stays chosen whatever value the data list shows next:
+// the channel list shows it and the diagram that channel's values.
+TEST_F(SchematicPanelTest, ChangingTheSlideDataKeepsTheChosenChannel)
+{
+    app.GetStudyList()->SetActiveStudy(slide);
+    MakeControl();
+    XData* data = Evaluation(kValues, 4, 4, {2, 0.5, 1, 4});
+    control->ActivateData(data);
+    PanelSlideSchematic* panel = PanelOf<PanelSlideSchematic>();
+    ASSERT_NE(panel, nullptr);
+    ElementalData& e = Elemental(data);
+    SV::ListBox& list = panel->GetDataList();
+    SV::ListBox& channels = panel->GetChannelList();
+    ASSERT_EQ(channels.GetEntryCount(), 2);
+    Pick(channels, 1);
+    (void)panel->ChannelHdl(&channels);
+    ASSERT_EQ(e.GetElementalParameter().GetChannel(), 1);
+    for (const uint16_t entry : {2, 4, 7, 0, 8}) {
+        SCOPED_TRACE(list.GetEntry(entry).StdString());
+        Pick(list, entry);
+        (void)panel->DataHdl(&list);
+        EXPECT_EQ(e.GetElementalParameter().GetChannel(), 1);
+        EXPECT_EQ(channels.GetSelectEntryPos(), 1) << "the channel list shows the channel";
+    }
+    // A ratio shows its client channel, a value again the spot channel:
+    // each is kept on its own.
+    const short client = e.GetRatioParameter().GetClientIndex();
+    Pick(list, 9);
+    (void)panel->DataHdl(&list);
+    EXPECT_EQ(channels.GetSelectEntryPos(), client);
+    Pick(list, 3);
+    (void)panel->DataHdl(&list);
+    EXPECT_EQ(channels.GetSelectEntryPos(), 1);
+    EXPECT_EQ(e.GetRatioParameter().GetClientIndex(), client);
+}
+
 TEST_F(SchematicPanelTest, RatioThresholdsAreShownAndTypedAsFoldChanges)
 {
     app.GetStudyList()->SetActiveStudy(slide);

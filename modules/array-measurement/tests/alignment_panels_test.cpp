@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -783,7 +784,13 @@ TEST_F(AlignmentPanelTest, TheSlidePageTakesItsPlaceInTheDefinitionControl)
     EXPECT_EQ(list.GetEntry(1).StdString(), "Adapted Diameter");
     EXPECT_EQ(Text(*page->GetLocalBox()), "Local Positioning");
     EXPECT_EQ(Text(*page->GetFixed().diameter.unit), "mm");
-    EXPECT_EQ(Text(*page->GetFixed().diameter.field), "0.200") << "200 \xB5m";
+    // A new slide's diameter comes from its grid's pitch (half of it, in
+    // the image's 10 um pixels), not the built-in 200 um.
+    const double pitch = SlideResultsDocData::SpotPitch(Table(data).GetArrayData());
+    ASSERT_GT(pitch, 0);
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.3f", std::round(pitch / 2 * 10) / 1000);
+    EXPECT_EQ(Text(*page->GetFixed().diameter.field), shown) << pitch << " pixels apart";
     for (const std::string& finding : SV::TestSupport::FindUnreadable(*page))
         ADD_FAILURE() << finding;
     control->Terminate();

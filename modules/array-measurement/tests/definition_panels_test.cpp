@@ -284,6 +284,52 @@ TEST_F(DefinitionPanelTest, EachBackgroundEntryStoresItsModeAndShowsItsParameter
     EXPECT_EQ(data->GetUndoBuffer().GetCurrentCommand(), last);
 }
 
+// A new evaluation's "Local Dot Ring" measures: the ring starts a few
+// pixels wide and the spots' background is the image's 100 (the stored
+// width 0, kept as the default, gave no ring and a background of 0).
+TEST_F(DefinitionPanelTest, ANewEvaluationsLocalDotRingMeasuresTheBackground)
+{
+    // A new evaluation whose grid (built with the settings of a new one)
+    // lies over spots on a background of 100.
+    std::unique_ptr<GridData> grid = Grid();
+    auto* data = new XData(&app, 1, false);
+    data->SetExtensionLists(app.GetXDocList(), app.GetXCtlList(), app.GetXExtList());
+    data->ApplyStudy(app.GetStudyList()->GetActiveStudy());
+    data->AddDocData(ImagePartOf(data, GaussSpots(*grid, W, H, 100, 1000, 1.5)).release(), true);
+    ASSERT_EQ(doc->CreateMissingDocData(*data), 0);
+    GridDocData& table = Table(data);
+    table.GetArrayData() = *grid;
+    data->InitData(INITDATA_NEW);
+    table.GetArrayData().InitGrid(15);
+    table.ChangeEditLevel(3);
+    table.UpdateChanges(GridDocData::CHG_OVERLAY);
+    grids.push_back(std::move(grid));
+    EXPECT_EQ(BackgroundParameter().GetBkgByLocalParameter().GetWidth(), 0.0)
+        << "the stored default stays";
+    PanelDefBackground* panel = Background(data);
+    Choose(*panel->GetMethodList(), "Local Dot Ring");
+    ASSERT_EQ(int(Bkg(data).GetMode()), int(BackgroundParameter::BKGMODE_LOCAL_DOT_RING));
+    EXPECT_EQ(Bkg(data).GetBkgByLocalParameter().GetWidth(), GridDocData::NEW_RING_WIDTH);
+    EXPECT_EQ(panel->GetLocalParam().field2->GetText().StdString().substr(0, 1), "3")
+        << panel->GetLocalParam().field2->GetText().StdString();
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    ASSERT_GT(table.GetRowCount(), 0);
+    for (int32_t row = 0; row < table.GetRowCount(); ++row) {
+        EXPECT_NEAR(table.GetRowDot(row)->GetValues(0).GetBackground(), 100.0, 2.0)
+            << "the background level, row " << row;
+        EXPECT_GT(Value(table, 6, row), 0.0) << "the table's Bkg, row " << row;
+    }
+
+    // A loaded evaluation keeps the width it was evaluated with.
+    BackgroundParameter none = Bkg(data);
+    auto local = none.GetBkgByLocalParameter();
+    local.SetWidth(0);
+    none.SetBkgByLocalParameter(local);
+    table.GetArrayData().SetBackgroundParameter(none);
+    data->InitData(INITDATA_LOADED);
+    EXPECT_EQ(Bkg(data).GetBkgByLocalParameter().GetWidth(), 0.0);
+}
+
 TEST_F(DefinitionPanelTest, WithoutAResultTableThePanelShowsNoBackgroundAndDoesNothing)
 {
     XData* data = SpotData();

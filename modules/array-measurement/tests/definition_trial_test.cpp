@@ -14,7 +14,9 @@
 #include "base/x_unit.h"
 #include "framework/app/x_tool_box.h"
 #include "gui/numeric_ctl.h"
+#include "gui/x_mouse.h"
 #include "platform/sv/fixed_text.h"
+#include "platform/sv/status_bar.h"
 #include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
@@ -46,12 +48,14 @@ protected:
             RegisterArrDefPanel(ArrDefPanel(i), kept[size_t(i)]);
         ArrayTableTest::TearDown();
     }
-    void Start(const char* name)
+    // The evaluation has a grid over its spots unless blank (an image
+    // without a grid, as a new one starts).
+    void Start(const char* name, bool blank = false)
     {
         control = new ArrayDefinitionControl(DynamicLibrary(), "dezev510test", name);
         app.GetXCtlList()->Append(control);
         control->Acquire(app.window);
-        data = SpotData();
+        data = blank ? NewData(std::vector<uint16_t>(size_t(W) * H, 100)) : SpotData();
         // 50 um pixels, as the TIFF resolution tag of such a scan gives them.
         ImageOf(data)->SetViewResolution(ResUnit(XUNIT_UM, 0.05, 0.05));
         window = ShowImage(data);
@@ -77,6 +81,20 @@ protected:
     {
         field->SetText(S(text));
         field->Modify();
+    }
+    // The text typed into the field as a user does, then the key that
+    // leaves it (Tab), both through the window system.
+    void TypeAndLeave(NumericField2* field, const char* text, uint16_t key = SV::KEY_TAB)
+    {
+        app.window->ToTop();
+        ASSERT_TRUE(
+            SV::TestSupport::ProcessEventsUntil([&] { return app.window->IsActive(); }, 3000));
+        field->GrabFocus();
+        ASSERT_TRUE(SV::TestSupport::ProcessEventsUntil([&] { return field->HasFocus(); }, 3000));
+        field->SetSelection(SV::Selection(0, 32767));
+        ASSERT_TRUE(SV::TestSupport::TypeText(text));
+        ASSERT_TRUE(SV::TestSupport::TypeKey(key));
+        SV::TestSupport::ProcessEvents();
     }
     const GridEntryEditor* Editor() const
     {
@@ -197,6 +215,124 @@ TEST_F(DefinitionTrial, TheEasyControlOffersItsTwoItems)
     EXPECT_EQ(items, (std::vector<uint16_t>{1251, 1255}));
     EXPECT_EQ(Tools()->GetItemText(1251).StdString(), "Spot Diamter");
     Shot("4-easy");
+}
+
+// A value typed into an edit panel's field reaches the running editor when
+// the user leaves the field with Tab, as it does with Return, and the focus
+// moves on to the next field (Tab once went nowhere: the typed rows stayed
+// in the field until Return).
+TEST_F(DefinitionTrial, TabLeavesAnEditPanelsFieldAndHandsItsValueToTheEditor)
+{
+    Start(ArrayDefinitionControl::NAME);
+    if (SV::Window* w = control->GetWindow()) w->Show();
+    ASSERT_TRUE(Tools()->ClickItem(PanelDefinition::TOOL_FIELDS));
+    SubPanelFields* fields = Edit<PanelEditFields>()->GetSubPanel();
+    const auto frame = [&] {
+        return static_cast<const FieldMatrixInfo*>(
+            const_cast<GridEntryEditor*>(Editor())->GetData());
+    };
+    TypeAndLeave(fields->GetRowsField(), "2");
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_EQ(frame()->GetRows(), 2) << "the rows reached the frame editor";
+    EXPECT_TRUE(fields->GetColsField()->HasFocus()) << "Tab went on to Columns";
+    TypeAndLeave(fields->GetColsField(), "3");
+    EXPECT_EQ(frame()->GetCols(), 3);
+    EXPECT_TRUE(fields->GetXSpacingField()->HasFocus());
+    // Shift+Tab goes back and hands over as well.
+    TypeAndLeave(fields->GetXSpacingField(), "500", uint16_t(SV::KEY_TAB | SV::KEY_SHIFT));
+    EXPECT_NEAR(frame()->GetColSpacing(), 10.0, 1e-9) << "500 um of 50 um pixels";
+    EXPECT_TRUE(fields->GetColsField()->HasFocus());
+    Edit<PanelEditFields>()->GetOKButton()->Click();
+
+    Table(data).ChangeEditLevel(1);
+    Table(data).GetArrayData().SelectAll();
+    control->UpdatePanels();
+    ASSERT_TRUE(Tools()->ClickItem(PanelDefinition::TOOL_SPOTS));
+    SubPanelSpotting* spots = Edit<PanelEditSpotting>()->GetSubPanel();
+    const auto spotting = [&] {
+        return static_cast<const SpottingMatrixInfo*>(
+            const_cast<GridEntryEditor*>(Editor())->GetData());
+    };
+    TypeAndLeave(spots->GetRowsField(), "4");
+    ASSERT_NE(spotting(), nullptr);
+    EXPECT_EQ(spotting()->GetRows(), 4) << "the rows reached the spotting editor";
+    EXPECT_TRUE(spots->GetColsField()->HasFocus());
+    TypeAndLeave(spots->GetDiameterField(), "450");
+    EXPECT_EQ(spotting()->GetSpotDiameter(), 9) << "450 um";
+    Edit<PanelEditSpotting>()->GetOKButton()->Click();
+}
+
+// While a new frame is drawn the status line says where its corners go
+// for the drag that is due (once it only said how the editing ends), and
+// after the second drag what the drags of the finished frame move.
+TEST_F(DefinitionTrial, TheStatusLineSaysWhereTheFramesCornersGoWhileItIsDrawn)
+{
+    Start(ArrayDefinitionControl::NAME, true);
+    SV::StatusBar* bar = app.GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const auto status = [&] { return bar->GetText().StdString(); };
+    const auto says = [&](const char* what) { return status().find(what) != std::string::npos; };
+    const char* ending = "Return or a double click ends the editing, Escape cancels it.";
+    ASSERT_TRUE(Tools()->ClickItem(PanelDefinition::TOOL_FIELDS));
+    ASSERT_NE(Editor(), nullptr);
+    ASSERT_EQ(Editor()->Id(), GRID_EDITOR_FRAME);
+    const std::string first = Editor()->GetHint().StdString();
+    EXPECT_NE(first.find("from the top-left to the bottom-left corner"), std::string::npos)
+        << first;
+    EXPECT_NE(first.find("outer cell boundary, half a spacing outside the centres of the "
+                         "outermost spots"),
+              std::string::npos)
+        << first;
+
+    // A drag as the user gives it; the status line is read as the button
+    // goes down, and after it is let go. (Here the pointer the press puts
+    // on the dragged corner passes the main window's tools, whose help
+    // then shows: so the press is read before the events that follow.)
+    std::string pressed;
+    // Until the window has handed on a press it held back.
+    const auto settle = [] {
+        SV::TestSupport::ProcessEventsUntil([] { return XMouse::GetDelayState() % 2 == 0; }, 2000);
+        SV::TestSupport::ProcessEvents();
+    };
+    const auto drag = [&](SV::T_POINT<short> from, SV::T_POINT<short> to) {
+        SV::TestSupport::MouseMove(*window, from, 0);
+        SV::TestSupport::MouseDown(*window, from, SV::MOUSE_LEFT);
+        pressed = status();
+        // The pointer the press puts on the dragged corner arrives first.
+        SV::TestSupport::ProcessEvents();
+        for (int i = 1; i <= 10; ++i)
+            SV::TestSupport::MouseMove(
+                *window,
+                SV::T_POINT<short>(short(from.X() + (to.X() - from.X()) * i / 10),
+                                   short(from.Y() + (to.Y() - from.Y()) * i / 10)),
+                SV::MOUSE_LEFT);
+        settle();
+        SV::TestSupport::MouseUp(*window, to, SV::MOUSE_LEFT);
+        settle();
+    };
+    // The left side, top-left to bottom-left.
+    drag(SV::T_POINT<short>(20, 20), SV::T_POINT<short>(20, 100));
+    EXPECT_EQ(pressed, first) << "the first press";
+    EXPECT_NE(pressed.find(ending), std::string::npos) << pressed;
+    ASSERT_EQ(Editor(), window->GetXEditor());
+    EXPECT_TRUE(says("to the bottom-right corner of the frame")) << status();
+    EXPECT_FALSE(says("from the top-left")) << status();
+    EXPECT_TRUE(says(ending)) << status();
+
+    // The bottom-right corner: the frame is complete, its drags move it.
+    drag(SV::T_POINT<short>(20, 100), SV::T_POINT<short>(140, 100));
+    EXPECT_NE(pressed.find("to the bottom-right corner of the frame"), std::string::npos)
+        << pressed;
+    ASSERT_NE(Editor(), nullptr);
+    const auto* frame = dynamic_cast<const GridFrameEditor*>(Editor());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetEdge(0), (SV::T_POINT<int32_t>(20, 20)));
+    EXPECT_EQ(frame->GetEdge(1), (SV::T_POINT<int32_t>(20, 100)));
+    EXPECT_EQ(frame->GetEdge(2), (SV::T_POINT<int32_t>(140, 100)));
+    EXPECT_TRUE(says("Drag inside the frame to move the whole grid")) << status();
+    EXPECT_FALSE(says("bottom-right corner")) << status();
+    Edit<PanelEditFields>()->GetOKButton()->Click();
+    EXPECT_EQ(window->GetXEditor(), nullptr);
 }
 
 } // namespace VEXA_UNITY_ID

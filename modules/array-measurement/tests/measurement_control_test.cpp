@@ -7,6 +7,8 @@
 #include "modules/array-measurement/array_edit_mode_commands.h"
 #include "modules/array-measurement/array_measurement_control.h"
 #include "modules/array-measurement/array_template_list.h"
+#include "modules/array-measurement/filter_alignment_panel.h"
+#include "modules/array-measurement/slide_alignment_panels.h"
 #include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 
@@ -195,6 +197,43 @@ TEST_F(MeasurementControlTest, TheFilterAndSlideColumnsHoldThePanelsThatExistInT
     EXPECT_EQ(align->variants, std::vector<int>{ARR_PANEL_SLIDE});
     EXPECT_NE(dynamic_cast<PanelMeaCalculate*>(Panel(4)), nullptr);
     EXPECT_EQ(control->GetPanelList().GetCount(), 5);
+}
+
+// With nothing open the column's buttons cannot be pressed, in both
+// studies (they came enabled from the resources until an evaluation was
+// activated).
+TEST_F(MeasurementControlTest, WithNothingOpenNoButtonCanBePressed)
+{
+    for (int i = 0; i < int(ArrMeaPanel::COUNT); ++i)
+        RegisterArrMeaPanel(ArrMeaPanel(i), kept[size_t(i)]);
+    const auto pressable = [](const SV::Window& window) {
+        for (const SV::Window* w = &window; w; w = w->GetParent())
+            if (!w->IsEnabled()) return false;
+        return true;
+    };
+    for (const bool slide : {false, true}) {
+        SCOPED_TRACE(slide ? "slide" : "filter");
+        if (slide) UseStudy(STUDY_MICROARRAY);
+        Make(slide ? ArrayMeasurementControl::NAME_SLIDE : ArrayMeasurementControl::NAME_FILTER);
+        ASSERT_EQ(Count(), slide ? 5 : 4);
+        std::vector<SV::PushButton*> buttons = {control->GetTemplatePanel()->GetAlignCalcButton()};
+        if (slide) {
+            auto* align = dynamic_cast<PanelSlideAlignmentProcess*>(Panel(2));
+            auto* final = dynamic_cast<PanelMeaCalculate*>(Panel(4));
+            ASSERT_TRUE(align && final);
+            buttons.insert(buttons.end(),
+                           {align->GetAlignButton(), align->GetResetButton(), final->GetButton()});
+        } else {
+            auto* align = dynamic_cast<PanelFilterAlignmentProcess*>(Panel(2));
+            ASSERT_NE(align, nullptr);
+            buttons.insert(buttons.end(), {align->GetAlignButton(), align->GetResetButton(),
+                                           align->GetCalculateButton()});
+        }
+        for (SV::PushButton* button : buttons)
+            EXPECT_FALSE(pressable(*button)) << button->GetText().StdString();
+        control->Terminate();
+        control = nullptr;
+    }
 }
 
 TEST_F(MeasurementControlTest, FixedTemplatesTwiceGivesBackTheColumnWithItsPanelsActive)

@@ -9,6 +9,7 @@
 #include "base/persist/tests/persist_test_util.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
+#include "framework/extension/x_ctl_list.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/panels/dlg_panel_window.h"
 #include "framework/panels/panel_dialog.h"
@@ -17,7 +18,11 @@
 #include "image/output/overlays/setup_image_overlays_command.h"
 #include "image/tests/grey_tiff.h"
 #include "modules/array-measurement/array_commands.h"
+#include "modules/array-measurement/array_measurement_control.h"
+#include "modules/array-measurement/array_setting_commands.h"
+#include "modules/array-measurement/filter_alignment_panel.h"
 #include "modules/array-measurement/grid_doc_data.h"
+#include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "modules/testing/module_test_support.h"
 #include "platform/sv/button.h"
@@ -32,6 +37,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +70,82 @@ TEST_F(ArrayQuorixProgram, AMembraneWithItsGridIsSavedAndOpenedAgain)
     GridDocData* again = GetGridDocData(reopened);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(arraymodtest::TableTexts(*again), before);
+}
+
+// Whether the user can press the window: it and every window around it
+// enabled.
+bool Pressable(const SV::Window& window)
+{
+    for (const SV::Window* w = &window; w; w = w->GetParent())
+        if (!w->IsEnabled()) return false;
+    return true;
+}
+
+// "Align", "Reset" and "Final Calculation" of the measurement control are
+// enabled exactly when they can act: with nothing open none is (the column
+// once showed them enabled until an evaluation was activated); a membrane
+// with its grid can be aligned and calculated, a selection reset; once
+// every spot is calculated, also after the evaluation is saved and opened
+// again, there is nothing left to calculate until a change drops values.
+TEST_F(ArrayQuorixProgram, TheMeasurementButtonsAreEnabledExactlyWhenTheyCanAct)
+{
+    const std::string config = std::string(dir.Path()) + "/config";
+    std::filesystem::create_directories(config);
+    InitArrayConfigTables(SV::String(config.c_str()));
+    auto* control = new ArrayMeasurementControl(DynamicLibrary(), "dezev510test",
+                                                ArrayMeasurementControl::NAME_FILTER);
+    app.GetXCtlList()->Append(control);
+    control->Acquire(app.GetAppWin());
+    PanelFilterAlignmentProcess* panel = nullptr;
+    for (int i = 0; i < control->GetMeasurementPanels().GetCount() && !panel; ++i)
+        panel =
+            dynamic_cast<PanelFilterAlignmentProcess*>(control->GetMeasurementPanels().GetPanel(i));
+    ASSERT_NE(panel, nullptr);
+    SV::PushButton& align = *panel->GetAlignButton();
+    SV::PushButton& reset = *panel->GetResetButton();
+    SV::PushButton& calculate = *panel->GetCalculateButton();
+    const auto states = [&] {
+        return std::string(Pressable(align) ? "A" : "-") + (Pressable(reset) ? "R" : "-") +
+               (Pressable(calculate) ? "C" : "-");
+    };
+    EXPECT_EQ(states(), "---") << "nothing open";
+    EXPECT_FALSE(Pressable(*control->GetTemplatePanel()->GetAlignCalcButton()));
+
+    XData* data = OpenMembrane(std::string(dir.Path()));
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    GridDocData* table = GetGridDocData(data);
+    ASSERT_NE(table, nullptr);
+    control->ActivateData(data);
+    EXPECT_EQ(states(), "A-C") << "a grid of spots, nothing selected, nothing calculated";
+    table->GetArrayData().SelectAll();
+    table->UpdateChanges(GridDocData::CHG_SELECTION);
+    EXPECT_EQ(states(), "ARC") << "the fields selected";
+    table->GetArrayData().UnselectAll();
+    table->UpdateChanges(GridDocData::CHG_SELECTION);
+    EXPECT_EQ(states(), "A-C");
+    calculate.Click();
+    EXPECT_EQ(states(), "A--") << "every spot calculated";
+
+    const std::string file = std::string(dir.Path()) + "/buttons.vdx";
+    ASSERT_EQ(moduletest::Save(*data, *study, file), XERR_NONE);
+    XData* reopened = Open(file);
+    ASSERT_NE(reopened, nullptr) << (messages.empty() ? "" : messages.front());
+    GridDocData* again = GetGridDocData(reopened);
+    ASSERT_NE(again, nullptr);
+    control->ActivateData(reopened);
+    EXPECT_EQ(states(), "A--") << "reopened: every spot is still calculated";
+    BackgroundParameter wider = again->GetArrayData().GetBackgroundParameter();
+    auto local = wider.GetBkgByLocalParameter();
+    local.SetWidth(local.GetWidth() + 2);
+    wider.SetBkgByLocalParameter(local);
+    ASSERT_TRUE(ChangeBackgroundParameterCommand(*reopened, again, wider).Do());
+    EXPECT_EQ(states(), "A-C") << "the background changed: values to calculate";
+    calculate.Click();
+    EXPECT_EQ(states(), "A--");
+
+    control->ActivateData(nullptr);
+    EXPECT_EQ(states(), "---") << "nothing active";
+    control->Terminate();
 }
 
 TEST_F(ArrayQuorixProgram, TheArrayOverlayPageStandsAboveTheDialogsButtonsWithItsFontShown)

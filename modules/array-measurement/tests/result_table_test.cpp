@@ -14,6 +14,7 @@
 #include "image/lines/line_list_util.h"
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_export_commands.h"
+#include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "overlay/tests/editor_test_util.h"
 #include "platform/sv/dialog.h"
@@ -538,6 +539,60 @@ TEST_F(ResultTable, MessagesFromTheImageAndAnalysisDocuments)
     flag = 0;
     EXPECT_EQ(doc->ReceiveMessage(10, 1003, reinterpret_cast<XParam>(&flag), empty), 1);
     EXPECT_EQ(flag, 0) << "no third level: the flag stays";
+}
+
+// What the result table window shows after a background change and a
+// recalculation is what a fresh paint of the table shows: every row the
+// calculation changed is painted again, and the paint settles (the rows
+// once asked the window to repaint from inside its own paint, so the table
+// went on repainting and showed stale and half-drawn rows).
+TEST_F(ResultTable, ARecalculationRepaintsEveryRowItChanged)
+{
+    SV::TestSupport::EnsureApplication();
+    XData* data = SpotData(nullptr, 7, 12);
+    GridDocData& table = Table(data);
+    BackgroundParameter none = table.GetArrayData().GetBackgroundParameter();
+    none.SetMode(BackgroundParameter::BKGMODE_NONE);
+    table.GetArrayData().SetBackgroundParameter(none);
+    XDocWin* window = doc->NewWindow(*data);
+    ASSERT_NE(window, nullptr);
+    data->SetWindow(XID_ARRAY_RESULTS, window, true);
+    window->SetOutputSizePixel(SV::T_SIZE<short>(700, 500));
+    window->Show();
+    TableDrawWindow* device = table.GetTableWindow();
+    ASSERT_NE(device, nullptr);
+    const auto settled = [&] {
+        return SV::TestSupport::ProcessEventsUntil([&] { return !device->HasInvalidArea(); }, 2000);
+    };
+    const std::string shown = m_dir / "shown.png";
+    const std::string fresh = m_dir / "fresh.png";
+    // What the window shows now against the same window painted anew.
+    const auto showsTheTable = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(settled()) << "the table stops repainting";
+        ASSERT_TRUE(SV::TestSupport::GrabOutputToPng(*device, shown.c_str()));
+        device->Invalidate();
+        ASSERT_TRUE(SV::TestSupport::GrabOutputToPng(*device, fresh.c_str()));
+        EXPECT_EQ(ReadBytes(shown), ReadBytes(fresh)) << "stale rows on the screen";
+    };
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    showsTheTable("calculated without background");
+    EXPECT_EQ(Cell(table, 6, 0), "0.0");
+
+    BackgroundParameter ring = none;
+    ring.SetMode(BackgroundParameter::BKGMODE_LOCAL_DOT_RING);
+    auto local = ring.GetBkgByLocalParameter();
+    local.SetInflate(1);
+    local.SetWidth(4);
+    ring.SetBkgByLocalParameter(local);
+    ASSERT_TRUE(ChangeBackgroundParameterCommand(*data, &table, ring).Do());
+    showsTheTable("background changed");
+    EXPECT_EQ(Cell(table, 6, 0), "--") << "the background waits for the calculation";
+    ASSERT_TRUE(ArrayCalculateAllCommand(*data, &table, false).Do());
+    showsTheTable("recalculated");
+    EXPECT_NE(Cell(table, 6, 0), "0.0");
+    EXPECT_NE(Cell(table, 6, 0), "--");
 }
 
 } // namespace VEXA_UNITY_ID

@@ -4,11 +4,14 @@
 // and "Expression" of the second channel against the master channel as
 // numpy computes them from the spots' normalised values (f / e, log2 of it,
 // the ratio or -1 / ratio below 1); the master's own ratio is 1.
+#include "array/grid/spotting_matrix_info.h"
 #include "image/display/multi_gray_scale_image.h"
 #include "image/lines/line_list_util.h"
 #include "modules/array-measurement/array_commands.h"
+#include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -27,7 +30,97 @@ public:
 
 class SlideTable : public ArrayTableTest
 {
+protected:
+    // A new two-channel slide of flat channels under the grid (its
+    // settings those of a new evaluation).
+    XData* NewSlide(const GridData& grid)
+    {
+        auto* data = new XData(&app, 1, false);
+        data->SetExtensionLists(app.GetXDocList(), app.GetXCtlList(), app.GetXExtList());
+        data->ApplyStudy(app.GetStudyList()->GetActiveStudy());
+        auto part = std::make_unique<MultiPart>(data);
+        const std::vector<uint16_t> flat(size_t(W) * H, 100);
+        for (int c = 0; c < 2; ++c) {
+            SmartImageFileAccess access = Image("ch" + std::to_string(++images) + ".raw",
+                                                Header(W, H, 16), imagetest::Words(flat));
+            EXPECT_EQ(part->LoadChannel(access, MultiGrayScaleImage::ChannelParameter(), false),
+                      XERR_NONE);
+        }
+        data->AddDocData(part.release(), true);
+        EXPECT_EQ(doc->CreateMissingDocData(*data), 0);
+        // The grid's settings are those of a new evaluation.
+        Table(data).GetArrayData() = grid;
+        data->InitData(INITDATA_NEW);
+        Table(data).GetArrayData().InitGrid(15);
+        return data;
+    }
 };
+
+// A new slide takes its spot diameters from the grid's pitch once the grid
+// has spots, while its diameter is the built-in 200 (200 pixels on an image
+// without a resolution) or the 10 pixels a spot definition left at its
+// default diameter hands it; a diameter the user sets stays, and so does a
+// spot definition's own diameter; the built-in default itself stays.
+TEST_F(SlideTable, ANewSlidesSpotDiameterComesFromTheGridsPitch)
+{
+    UseStudy(STUDY_MICROARRAY);
+    EXPECT_EQ(SlideAlignmentParameter().GetSpotDiameter(), 200) << "the stored default";
+    const auto pitchOf = [](GridArray& g) {
+        const std::vector<GridDot*> dots = gridtest::Dots(g);
+        return std::hypot(double(dots[1]->GetPosition().X()) - dots[0]->GetPosition().X(),
+                          double(dots[1]->GetPosition().Y()) - dots[0]->GetPosition().Y());
+    };
+    const struct
+    {
+        const char* what;
+        double radius;  // of the spot definition
+        int32_t handed; // the diameter the definition handed the slide; 0 none
+        bool follows;
+    } cases[] = {
+        {"no diameter handed", 6, 0, true},
+        {"the definition's default diameter", SpottingMatrixInfo::DEFAULT_RADIUS, 10, true},
+        {"a definition's own diameter", 6, 13, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<GridData> grid = Grid(2, 3, c.radius);
+        XData* data = NewSlide(*grid);
+        auto& table = dynamic_cast<SlideResultsDocData&>(Table(data));
+        const auto diameter = [&] {
+            return table.GetArrayData().GetSlideAlignmentParameter().GetSpotDiameter();
+        };
+        const double pitch = pitchOf(table.GetArrayData());
+        ASSERT_GT(pitch, 4.0);
+        EXPECT_NEAR(SlideResultsDocData::SpotPitch(table.GetArrayData()), pitch, 1e-9);
+        if (c.handed > 0) {
+            SlideAlignmentParameter handed = table.GetArrayData().GetSlideAlignmentParameter();
+            handed.SetSpotDiameter(c.handed);
+            table.GetArrayData().SetSlideAlignmentParameter(handed);
+        }
+        table.UpdateChanges(GridDocData::CHG_OVERLAY);
+        if (!c.follows) {
+            EXPECT_EQ(diameter(), c.handed);
+            EXPECT_FALSE(table.DiametersFollowGrid());
+            grids.push_back(std::move(grid));
+            continue;
+        }
+        EXPECT_EQ(diameter(), std::lround(pitch / 2)) << "pixels: the image has no resolution";
+        const SlideAlignmentParameter& followed = table.GetArrayData().GetSlideAlignmentParameter();
+        EXPECT_LE(followed.GetMinDiameter(), followed.GetSpotDiameter());
+        EXPECT_GE(followed.GetMaxDiameter(), followed.GetSpotDiameter());
+        EXPECT_LT(followed.GetMaxDiameter(), std::lround(pitch) + 1) << "no larger than a cell";
+        // Moved spots keep following; the user's diameter stays.
+        table.UpdateChanges(GridDocData::CHG_OVERLAY);
+        EXPECT_EQ(diameter(), std::lround(pitch / 2));
+        SlideAlignmentParameter own = table.GetArrayData().GetSlideAlignmentParameter();
+        own.SetSpotDiameter(7);
+        ASSERT_TRUE(ChangeSlideAlignmentParameterCommand(*data, &table, own).Do());
+        table.UpdateChanges(GridDocData::CHG_OVERLAY);
+        EXPECT_EQ(diameter(), 7);
+        EXPECT_FALSE(table.DiametersFollowGrid());
+        grids.push_back(std::move(grid));
+    }
+}
 
 TEST_F(SlideTable, ChannelsRatiosAndExpressionAgainstNumpy)
 {

@@ -14,6 +14,7 @@
 #include "framework/data/study.h"
 #include "framework/data/x_command.h"
 #include "framework/data/x_data.h"
+#include "framework/extension/smart_loadable.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_control.h"
 #include "framework/files/open_save_xdata_interface.h"
@@ -32,13 +33,16 @@
 #include "platform/sv/resource.h"
 #include "platform/sv/status_bar.h"
 #include "platform/sv/test_support.h"
+#include "testing/run_program.h"
 
 #include "base/persist/loader.h"
 #include "base/persist/tests/persist_test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,10 +103,12 @@ protected:
             return int(600 + 20000 * std::exp(-(dx * dx + dy * dy) / 18.0));
         });
     }
-    template <class Level> XData* OpenImage(uint32_t w, uint32_t h, const Level& level)
+    template <class Level>
+    XData* OpenImage(uint32_t w, uint32_t h, const Level& level, double pixelSizeMm = 0)
     {
         const std::string file = dir / ("plate" + std::to_string(++opened) + ".tif");
-        if (!imagetest::WriteGreyTiff(file, w, h, 16, level)) return nullptr;
+        if (!imagetest::WriteGreyTiff(file, w, h, 16, level, PHOTOMETRIC_MINISBLACK, pixelSizeMm))
+            return nullptr;
         OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
         if (!open || !open->OpenOneFile(SV::String(file.c_str()), SV::String(), 515))
             return nullptr;
@@ -606,6 +612,153 @@ TEST_F(DevCrystallography, MeasurementsAreUndoneAndRedone)
     EXPECT_EQ(Distances(data), 0u);
     EXPECT_EQ(rows->GetRowCount(), 0);
     EXPECT_FALSE(undo.CanUndo());
+}
+
+TEST_F(DevCrystallography, LabelsOnAMillimetreImageStayReadable)
+{
+    // A distance on the dark part of a plate of 0.1 mm pixels, below the
+    // ring, unselected (drawn in the list's blue), grabbed from the image
+    // window and read by Pillow: its label is at most one and a half times
+    // the label font's screen height (10 points at 1:1 print are 35 image
+    // pixels there), and its colour has a contrast of at least 4.5 to the
+    // image below it.
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kCryStudy);
+    XData* data = OpenImage(400, 300, PlateLevel, 0.1);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(image && window);
+    window->SetOutputSizePixel(SV::T_SIZE<short>(400, 300));
+    app.ActivateMouseCtl(Control(160));
+    app.ChangeMouse(2017);
+    DrawWith(*window, image->GetOutput(), {20, 270}, {150, 270});
+    ASSERT_EQ(Distances(data), 1u);
+    static_cast<ImgOverlayList*>(data->GetData(1002))->UnselectAll();
+    window->Invalidate();
+    SV::TestSupport::ProcessEvents();
+    const std::string png = dir / "labels.png";
+    ASSERT_TRUE(SV::TestSupport::GrabOutputToPng(*window, png.c_str()));
+    const SV::T_POINT<short> a = image->GetOutput().toDevice(SV::T_POINT<int32_t>(20, 270));
+    const SV::T_POINT<short> b = image->GetOutput().toDevice(SV::T_POINT<int32_t>(150, 270));
+    const double perPoint =
+        window->LogicToPixel(SV::T_SIZE<short>(0, 720), uint16_t(8)).Height() / 720.0;
+    const char* script = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+x0, x1, y = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+def lum(p):
+    def lin(v):
+        v = v / 255.0
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2])
+# The label stands above the line's middle; the line itself is left out.
+rows = []
+ground = []
+for yy in range(max(0, y - 80), y - 3):
+    for xx in range(x0, x1 + 1):
+        p = im.getpixel((xx, yy))
+        if max(p) - min(p) > 40:
+            rows.append(yy)
+        else:
+            ground.append(lum(p))
+ground.sort()
+g = ground[len(ground) // 2] if ground else 0.0
+# The label's colour: its most frequent pixel (the rest are its edges).
+colours = {}
+for yy in set(rows):
+    for xx in range(x0, x1 + 1):
+        p = im.getpixel((xx, yy))
+        if max(p) - min(p) > 40:
+            colours[p] = colours.get(p, 0) + 1
+own = lum(max(colours, key=colours.get)) if colours else g
+print(len(set(rows)) and max(rows) - min(rows) + 1, round((max(own, g) + 0.05) / (min(own, g) + 0.05), 2))
+)";
+    const VexaTest::ProgramResult r =
+        VexaTest::RunProgram({"/usr/bin/python3", "-c", script, png, std::to_string(a.X() + 4),
+                              std::to_string(b.X() - 4), std::to_string(a.Y())});
+    if (r.exitCode != 0 && r.output.find("PIL") != std::string::npos)
+        GTEST_SKIP() << "Pillow is installed by scripts/install-deps";
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::istringstream out(r.output);
+    int height = 0;
+    double contrast = 0;
+    out >> height >> contrast;
+    EXPECT_GT(height, 0) << "the label is drawn";
+    EXPECT_LE(height, 1.5 * 10 * perPoint) << "10 points on the screen, not 35 image pixels";
+    EXPECT_GE(contrast, 4.5) << "the label stands out from the dark image";
+}
+
+TEST_F(DevCrystallography, OpeningSaysThatAnotherStudyHoldsMeasurements)
+{
+    // Two distances made in "Material Science" and saved. With another
+    // image open, the evaluation opened in dev. Crystallography starts anew
+    // there (the file holds no block of it): the program says once that it
+    // holds two measurements of the other study. Opened in Material Science
+    // it shows them and says nothing.
+    constexpr uint16_t kMatStudy = 6000;
+    app.AddStudy("Material Science", kMatStudy, kMatStudy, 3101, 0,
+                 {{"Single Grayscale Image", "vximg510.dll"}},
+                 {{"MatSci Distance Measurement Control", "vxmat510.dll"}})
+        ->SetLoadTag(kMatStudy);
+    app.GetStudyList()
+        ->SearchByStudyId(kMatStudy, kMatStudy)
+        ->SetMasterCtl(SV::String("MatSci Distance Measurement Control"));
+    answers.OnMessage([this](const SV::MessageInfo& m) {
+        messages.push_back(m.aText.StdString());
+        return SV::RET_YES; // "... has no ... data. Should Vexa load the underlying image ...?"
+    });
+    app.SetDefaultStudyId(kGreyStudy);
+    app.Start();
+    SwitchStudy(kMatStudy);
+    XData* data = OpenImage(400, 300, PlateLevel);
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    auto* image = static_cast<GrayScaleImage*>(data->GetData(10));
+    XDocWin* window = data->GetDocWindow(10);
+    ASSERT_TRUE(image && window);
+    app.ActivateMouseCtl(Control(160));
+    app.ChangeMouse(2017);
+    DrawWith(*window, image->GetOutput(), {30, 240}, {170, 240});
+    DrawWith(*window, image->GetOutput(), {40, 40}, {140, 90});
+    ASSERT_EQ(Distances(data), 2u);
+    const std::string file = dir / "material.vdx";
+    {
+        XLoader writer(file.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(writer.Write(data), XERR_NONE);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+    delete data;
+    const std::string told = "This evaluation also holds measurements made in the study "
+                             "\"Material Science\" (2). They are shown when the evaluation is "
+                             "opened in that study.";
+    auto open = [&] {
+        messages.clear();
+        // Held while the study may change under the open.
+        const SmartLoadableFromLibrary<OpenSaveXDataInterface> files =
+            app.GetOpenSaveXDataInterface();
+        EXPECT_TRUE(files && files->OpenOneFile(SV::String(file.c_str()), SV::String(), 515));
+        return app.GetXDataList().empty() ? nullptr : app.GetXDataList().back();
+    };
+
+    SwitchStudy(kCryStudy);
+    XData* other = OpenImage();
+    ASSERT_NE(other, nullptr);
+    XData* cry = open();
+    ASSERT_TRUE(cry && cry != other);
+    EXPECT_EQ(app.GetActiveStudy()->GetUniqueId(), kCryStudy);
+    EXPECT_EQ(Distances(cry), 0u);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), told), 1)
+        << ::testing::PrintToString(messages);
+    delete cry;
+    delete other;
+
+    XData* mat = open();
+    ASSERT_NE(mat, nullptr);
+    EXPECT_EQ(app.GetActiveStudy()->GetUniqueId(), kMatStudy) << "the evaluation's own study";
+    EXPECT_EQ(Distances(mat), 2u);
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
 }
 
 } // namespace VEXA_UNITY_ID

@@ -1,0 +1,225 @@
+# The steps of each guide page's pictures, sourced by scripts/guide-shots
+# (its helpers: vexa_start, study, menu, keys, at, drag, window, shot,
+# vexa_quit). Places are of the main window's inside on guide-shots' screen
+# of 1024 x 768; the images are those of scripts/guide/images.py.
+
+steps_index() {
+    vexa_start gel.tif
+    shot index-start
+    SHOT=index-mode study "1D Evaluation"
+    vexa_quit
+}
+
+# standard VALUE: the value typed into the dialog that "Enter Standard"
+# opens on a band, OK.
+standard() {
+    window ' Calibration: ' >/dev/null
+    xdotool key ctrl+a
+    type_text "$1"
+    keys Return
+}
+
+steps_1d_evaluation() {
+    vexa_start gel.tif
+    study "1D Evaluation"
+    # Lane Width 40 pixels, "Search Lanes", a rectangle around the lanes.
+    trial_type_into $((mx + 795)) $((my + 227)) 40
+    at 738 263
+    drag 9 87 559 487
+    shot 1d-lanes
+    # "Search Baseline", "Search Peaks"; Window > Horizontal, the image
+    # window active, Window > Zoom All.
+    at 827 448
+    at 783 626
+    menu alt+w h
+    at 349 61
+    menu alt+w z
+    shot 1d-bands
+    # The run-length control: "Fragment Size", "Enter Standard" and the
+    # ladder's bands from the top (the image is shown at half its size).
+    at 904 33
+    trial_choose $((mx + 732)) $((my + 165)) 1
+    at 712 358
+    for band in 128:10000 140:8000 155:6000 165:5000 176:4000 191:3000 212:2000 227:1500 \
+        248:1000 284:500; do
+        at 237 "${band%:*}"
+        standard "${band#*:}"
+    done
+    shot 1d-runlength
+    # The quantity control: "Enter Standard" and the band of the dilution
+    # series in lanes 2 to 6.
+    at 879 33
+    at 687 304
+    for band in 269:12.5 302:25 335:50 368:100 401:200; do
+        at "${band%:*}" 203
+        standard "${band#*:}"
+    done
+    # The pointer tool, lane 7 chosen on the image.
+    at 237 33
+    at 433 287
+    shot 1d-quantity
+    # Its profile window as large as it goes, the table moved to its last
+    # columns.
+    xdotool mousemove $((mx + 300)) $((my + 374)) click --repeat 2 1
+    sleep 1
+    for i in 1 2 3; do
+        at 599 668
+    done
+    shot 1d-table
+    vexa_quit
+}
+
+# at_in WINDOW X Y: a click at X, Y of that window's inside.
+at_in() {
+    where "$1"
+    trial_click $((wx + $2)) $((wy + $3))
+}
+
+# circle X Y R: a circle of radius R about X, Y of the main window's inside
+# drawn with the circle tool (a drag from corner to corner).
+circle() {
+    drag $(($1 - $3)) $(($2 - $3)) $(($1 + $3)) $(($2 + $3))
+}
+
+# The warning on opening an image that is mostly bright, OK.
+bright_warning() {
+    box=$(sized_window '^Vexa$' 1 600 20) || {
+        trial_shot "$page-missing.png"
+        trial_fail "$page: no warning of a bright image"
+    }
+    [ -z "${1:-}" ] || shot "$1" "$box"
+    xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+    keys Return
+}
+
+# Options > Image Attributes..., "Inverted quantum levels", OK. With a name
+# the dialog's picture is taken first.
+inverted_levels() {
+    menu alt+o i
+    dialog=$(window '^Image Attributes')
+    at_in "$dialog" 92 75
+    [ -z "${1:-}" ] || shot "$1" "$dialog"
+    keys Return
+}
+
+steps_2d_densitometry() {
+    in_mode "2D Densitometry"
+    vexa_start blot.tif
+    bright_warning
+    inverted_levels
+    # Evaluation > Region Determination: "New Circular Region" and a circle
+    # about each spot and one on the bare membrane.
+    menu alt+a Down Down Down Return
+    at 752 114
+    for c in 72:175 167:175 262:175 357:175 452:175 167:315 262:315 357:315 452:315; do
+        circle "${c%:*}" "${c#*:}" 22
+    done
+    keys Return
+    # The pointer, the last circle "Set as Background" (context menu),
+    # "Background", labels by "Number", "Show Region Report".
+    at 238 34
+    at 452 315
+    xdotool click 3
+    sleep 0.8
+    at $((452 + 83)) $((315 + 192))
+    at 672 208
+    at 676 448
+    at 676 324
+    shot 2d-regions
+    # Region Calibration: the standard list "Dilution Series", "Assign
+    # Standard" and the five spots of the series, the list's values one
+    # after the other.
+    at 852 34
+    trial_choose $((mx + 734)) $((my + 157)) 1
+    at 663 304
+    for x in 72 167 262 357 452; do
+        at $x 175
+    done
+    shot 2d-calibration
+    # The region report as large as it goes, moved to its last columns.
+    at 238 34
+    xdotool mousemove $((mx + 567)) $((my + 269)) click --repeat 2 1
+    sleep 1
+    at 547 668
+    at 547 668
+    shot 2d-table
+    vexa_quit
+}
+
+
+# wait_file FILE: waits until the program has written FILE.
+wait_file() {
+    n=0
+    while [ ! -s "$1" ]; do
+        sleep 0.2
+        n=$((n + 1))
+        [ $n -lt 150 ] || {
+            trial_shot "$page-missing.png"
+            trial_fail "$page: $1 was not written (the screen: $work/$page-missing.png)"
+        }
+    done
+    sleep 1
+}
+
+steps_files() {
+    in_mode "2D Densitometry"
+    vexa_start blot.tif
+    bright_warning
+    inverted_levels
+    menu alt+a Down Down Down Return
+    at 752 114
+    for c in 72:175 167:175 262:175; do
+        circle "${c%:*}" "${c#*:}" 22
+    done
+    keys Return
+    at 238 34
+    at 676 324
+    # File > Save: the evaluation never saved asks for its name.
+    menu ctrl+s
+    dialog=$(window '^Save Evaluation As')
+    shot files-save "$dialog"
+    keys Return
+    wait_file "$home/blot.vdx"
+    # File > Export (the region report open), its "2D Region Report".
+    menu alt+f e
+    shot files-export
+    at 318 299
+    dialog=$(window 'Region Report Export')
+    xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+    type_text "$home/blot-report.txt"
+    keys Return
+    options=$(window 'Region Report Export Options')
+    shot files-export-options "$options"
+    xdotool windowactivate --sync "$options" >/dev/null 2>&1 || true
+    keys Return
+    wait_file "$home/blot-report.txt"
+    # File > Print Preview..., OK, the report's width accepted.
+    menu alt+f v v Return
+    dialog=$(window '^Preview 2D Densitometry')
+    shot files-print "$dialog"
+    at_in "$dialog" 442 419
+    if box=$(sized_window '^Vexa$' 1 600 10); then
+        xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+        keys Return
+    fi
+    window 'Preview :' >/dev/null
+    sleep 2
+    shot files-preview
+    at 260 33
+    # Options > Automatic Export..., Edit Setting, "Automatic".
+    menu alt+o a Return
+    dialog=$(window '^Automatic Export Setting')
+    at_in "$dialog" 198 101
+    edit=$(window '^Edit Automatic Export Setting')
+    where "$edit"
+    trial_choose $((wx + 396)) $((wy + 46)) 1
+    shot files-auto-export "$edit"
+    keys Escape
+    keys Escape
+    # File > Open...
+    menu ctrl+o
+    dialog=$(window '^Open VEXA Data')
+    shot files-open "$dialog"
+    keys Escape
+    vexa_quit
+}
