@@ -264,9 +264,11 @@ TEST_F(TableDocTest, AWindowOpenWhenTheEvaluationWasSavedOpensAgainWithIt)
     write(data, open);
 
     Answers answers; // the note on evaluations of another program
+    XData* unopened = read(open);
+    write(unopened, shut); // saved while its window is not open
+    delete unopened;
     XData* reopened = read(open);
     ASSERT_FALSE(reopened->HasWindow(kTableXId)) << "reading alone opens no window";
-    write(reopened, shut); // saved while its window is not open
     app.ReopenDocWindows(reopened);
     TableDocWindow* again = app.Window(reopened);
     ASSERT_NE(again, nullptr) << "open when saved: opened again";
