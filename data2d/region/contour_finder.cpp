@@ -2,12 +2,14 @@
 
 #include "image/access/image_file_access.h"
 #include "image/access/image_format_info.h"
+#include "image/display/activity_look_up.h"
 #include "image/display/gray_scale_image.h"
 #include "image/raw/image_raw_access.h"
 #include "image/raw/pixel_types.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using SV::T_POINT;
 using LPoint = T_POINT<int32_t>;
@@ -31,15 +33,20 @@ const ImageFormatInfo* FormatOf(const GrayScaleImage& image)
 template <class T> class PixelReader
 {
 public:
-    PixelReader(const ImageRawAccess& access, int32_t seedLevel, int32_t delta)
+    PixelReader(const ImageRawAccess& access, int32_t seedLevel, int32_t delta, int32_t flip)
         : m_access(access), m_width(access.getWidth()), m_height(access.getHeight()),
-          m_level(seedLevel), m_delta(delta)
+          m_level(seedLevel), m_delta(delta), m_flip(flip)
     {
     }
 
     const T* Line(int32_t y) const { return static_cast<const T*>(m_access.getLine(y)); }
     bool Inside(int32_t v) const { return m_level - v <= m_delta; }
-    static int32_t Level(const T& p) { return int32_t(GetGrayValue(p)); }
+    int32_t Level(const T& p) const { return LevelOf(p, m_flip); }
+    static int32_t LevelOf(const T& p, int32_t flip)
+    {
+        const int32_t v = int32_t(GetGrayValue(p));
+        return flip >= 0 ? flip - v : v;
+    }
 
     // Whether the pixels (x0, y) and (x1, y) are inside; pixels beyond the
     // image are outside. False when the line cannot be read.
@@ -63,14 +70,20 @@ private:
     int32_t m_height;
     int32_t m_level;
     int32_t m_delta;
+    int32_t m_flip;
 };
 
 } // namespace
 
 template <class T> ContourFinderImp<T>::ContourFinderImp(const GrayScaleImage& image)
 {
-    if (const auto raw = image.GetImageRawData())
+    if (const auto raw = image.GetImageRawData()) {
         if (const auto access = raw->GetRawAccess()) m_access = access.get();
+        // Read inverted: the measured values fall as the stored levels rise.
+        const SmartActivityLookUp& table = raw->GetActivityLookUp();
+        const int32_t n = table.GetCount();
+        if (n > 1 && table[int32_t(0)] > table[n - 1]) m_flip = n - 1;
+    }
     // Both shared references end here; the image keeps the access alive.
 }
 
@@ -89,12 +102,12 @@ template <class T> bool ContourFinderImp<T>::FindContour(ContourData& request)
         request.status = 1;
         return false;
     }
-    const int32_t level = PixelReader<T>::Level(seedLine[px]);
+    const int32_t level = PixelReader<T>::LevelOf(seedLine[px], m_flip);
     if (level == 0) {
         request.status = 1;
         return false;
     }
-    const PixelReader<T> pixels(*m_access, level, request.delta);
+    const PixelReader<T> pixels(*m_access, level, request.delta, m_flip);
 
     // The first outside pixel on the city-block rings around the seed.
     bool found = false;
@@ -113,7 +126,7 @@ template <class T> bool ContourFinderImp<T>::FindContour(ContourData& request)
                     return false;
                 }
                 tested = true;
-                if (!pixels.Inside(PixelReader<T>::Level(line[x]))) {
+                if (!pixels.Inside(pixels.Level(line[x]))) {
                     found = true;
                     fx = x;
                     fy = y;
@@ -207,6 +220,34 @@ template <class T> bool ContourFinderImp<T>::FindContour(ContourData& request)
         request.bounds = SV::T_RECTANGLE<int32_t>(minX, minY, maxX + 1, maxY + 1);
     }
     return request.status == 0;
+}
+
+template <class T>
+bool ContourFinderImp<T>::IsDarkerThanAround(int32_t px, int32_t py, int32_t delta) const
+{
+    if (!m_access) return false;
+    const int32_t w = m_access->getWidth(), h = m_access->getHeight();
+    if (px < 0 || py < 0 || px >= w || py >= h) return false;
+    const T* seedLine = static_cast<const T*>(m_access->getLine(py));
+    if (!seedLine) return false;
+    const int32_t level = PixelReader<T>::LevelOf(seedLine[px], m_flip);
+    const int32_t margin = std::max<int32_t>(delta, 0);
+    for (const int32_t r : {16, 32}) {
+        std::vector<int32_t> ring;
+        for (int32_t y = py - r; y <= py + r; ++y) {
+            if (y < 0 || y >= h) continue;
+            const T* line = static_cast<const T*>(m_access->getLine(y));
+            if (!line) return false;
+            const bool edge = y == py - r || y == py + r;
+            for (int32_t x = px - r; x <= px + r; x += edge ? 1 : 2 * r)
+                if (x >= 0 && x < w) ring.push_back(PixelReader<T>::LevelOf(line[x], m_flip));
+        }
+        if (ring.size() < 8) return false;
+        const auto middle = ring.begin() + std::ptrdiff_t(ring.size() / 2);
+        std::nth_element(ring.begin(), middle, ring.end());
+        if (*middle - level <= margin) return false;
+    }
+    return true;
 }
 
 template class ContourFinderImp<unsigned char>;

@@ -38,6 +38,13 @@ public:
     // True exactly when the request's status is 0.
     virtual bool FindContour(ContourData& request) = 0;
 
+    // Whether the pixel (x, y) is darker, by more than delta, than the
+    // median level of both square rings of radius 16 and 32 around it (the
+    // parts of them within the image): a click on a dark spot of up to
+    // about 15 pixels' radius, around which a contour follows the
+    // background. Levels as FindContour reads them.
+    virtual bool IsDarkerThanAround(int32_t x, int32_t y, int32_t delta) const = 0;
+
     // The finder for the image's format (the caller owns it), the same rule
     // for every caller: photometric 0 or 1 with 1 or 2 bytes a pixel gives
     // the 8- or 16-bit grey finder, photometric 2 with 1 or 2 bytes a
@@ -50,7 +57,10 @@ public:
 
 // T is unsigned char, unsigned short, BYTE_RGB or USHORT_RGB; colour
 // pixels have the level (299 r + 587 g + 114 b) / 1000, cut to the sample
-// width.
+// width. Levels are the stored ones, turned round (the highest level less
+// the stored one) when the image is read inverted (its measured values
+// fall as the stored levels rise), so that a contour always encloses what
+// the evaluation measures as signal.
 template <class T> class ContourFinderImp : public ContourFinder
 {
 public:
@@ -58,11 +68,17 @@ public:
     // alive, and a finder never outlives its image.
     explicit ContourFinderImp(const GrayScaleImage& image);
     // Over an access of T pixels directly (null: no access).
-    explicit ContourFinderImp(const ImageRawAccess* access) : m_access(access) {}
+    // (flip: the highest level when the levels are turned round, else -1.)
+    explicit ContourFinderImp(const ImageRawAccess* access, int32_t flip = -1)
+        : m_access(access), m_flip(flip)
+    {
+    }
     ~ContourFinderImp() override;
 
     bool FindContour(ContourData& request) override;
+    bool IsDarkerThanAround(int32_t x, int32_t y, int32_t delta) const override;
 
 private:
     const ImageRawAccess* m_access = nullptr;
+    int32_t m_flip = -1;
 };

@@ -303,11 +303,16 @@ protected:
 private:
     struct Tic
     {
-        double value; // data value
-        double label; // unit value or decade exponent
-        int kind;     // 0 major or decade, 5 the half, 1 other minor
-        bool log;     // the label is a decade exponent
+        double value;        // data value
+        double label;        // unit value or decade exponent
+        int kind;            // 0 major or decade, 5 the half, 1 other minor
+        bool log;            // the label is a decade exponent
+        long long major = 0; // majors: the count of major steps from 0 (decades: the exponent)
     };
+    // Which majors carry labels: every stride-th (by its count from 0) so
+    // that neighbouring labels keep apart; 1 when all fit.
+    static long long LabelStride(SV::OutputDevice& device, const std::vector<Tic>& tics,
+                                 const XMap& map, bool xAxis, int gap);
     // The tics of one axis in the order drawn; with grid only the positions
     // the grid uses.
     void XTicList(const XMap& map, std::vector<Tic>& tics, bool grid) const;

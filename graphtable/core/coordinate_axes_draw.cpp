@@ -63,6 +63,25 @@ void Arrow(SV::OutputDevice* d, const SV::Pen& pen, Point a, Point b, Point c)
     d->ChangeFillInBrush(old);
 }
 
+// The count of major steps (10 s) from 0 to the unit value u; bounded, as a
+// label stride needs only its remainders.
+long long MajorCount(double u, double s)
+{
+    const double n = std::round(u / (10 * s));
+    if (!(std::fabs(n) < 1e15)) return 0;
+    return static_cast<long long>(n);
+}
+
+// The size of a tic label as DrawValue / DrawLogValue write it.
+SV::T_SIZE<short> LabelSize(SV::OutputDevice& d, double label, bool log)
+{
+    if (!log || (label >= -6 && label <= 6))
+        return d.GetTextSize(FormatValueLabel(log ? ExpDouble(label) : label));
+    const SV::T_SIZE<short> ten = d.GetTextSize(SV::String("10"));
+    const SV::T_SIZE<short> e = d.GetTextSize(CNumber::Printf("%G", label));
+    return SV::T_SIZE<short>(DrawS(ten.Width() + e.Width()), DrawS(ten.Height() + e.Height() / 3));
+}
+
 } // namespace
 
 // Tic positions.
@@ -132,7 +151,8 @@ void CoordinateAxes::XTicList(const XMap& map, std::vector<Tic>& tics, bool grid
                     for (int k = 0; k < 9; k += g) { // k = 9 is the next decade
                         if (k && majorsOnly) continue;
                         const double v = (k + 1) * f * ExpDouble(e);
-                        if (x1 <= v && v < x2 + t) tics.push_back({v, double(e), k ? 1 : 0, true});
+                        if (x1 <= v && v < x2 + t)
+                            tics.push_back({v, double(e), k ? 1 : 0, true, e});
                     }
                 return;
             }
@@ -154,7 +174,7 @@ void CoordinateAxes::XTicList(const XMap& map, std::vector<Tic>& tics, bool grid
             // Only majors get the tolerance below on the grid.
             const double lower = (k == 0 || !grid) ? x1 - t : x1;
             if (pos >= lower && pos < x2 + t)
-                tics.push_back({pos, u, k == 0 ? 0 : k == 5 ? 5 : 1, false});
+                tics.push_back({pos, u, k == 0 ? 0 : k == 5 ? 5 : 1, false, MajorCount(u, s)});
         }
         major += 10 * s;
         if (f * major > x2 + t) break;
@@ -181,7 +201,7 @@ void CoordinateAxes::YTicList(const XMap& map, std::vector<Tic>& tics, bool grid
                         if (k && majorsOnly) continue;
                         const double v = (k + 1) * f * ExpDouble(e);
                         if (low <= v && v <= high + t)
-                            tics.push_back({v, double(e), k ? 1 : 0, true});
+                            tics.push_back({v, double(e), k ? 1 : 0, true, e});
                     }
                 return;
             }
@@ -201,7 +221,7 @@ void CoordinateAxes::YTicList(const XMap& map, std::vector<Tic>& tics, bool grid
             if (k && majorsOnly) continue;
             const double pos = f * u;
             if (pos >= low && pos <= high + t)
-                tics.push_back({pos, u, k == 0 ? 0 : k == 5 ? 5 : 1, false});
+                tics.push_back({pos, u, k == 0 ? 0 : k == 5 ? 5 : 1, false, MajorCount(u, s)});
         }
         major += 10 * s;
         if (f * major > high + t) break;
@@ -332,6 +352,40 @@ void CoordinateAxes::DrawAxes(SV::OutputDevice* device, const XMap& map, const S
     device->ChangePen(oldPen);
 }
 
+long long CoordinateAxes::LabelStride(SV::OutputDevice& device, const std::vector<Tic>& tics,
+                                      const XMap& map, bool xAxis, int gap)
+{
+    struct Box
+    {
+        long long major;
+        int centre, extent;
+    };
+    std::vector<Box> boxes;
+    for (const Tic& t : tics) {
+        if (t.kind != 0) continue;
+        const SV::T_SIZE<short> size = LabelSize(device, t.label, t.log);
+        boxes.push_back({t.major, xAxis ? map.ToViewX(t.value) : map.ToViewY(t.value, 0),
+                         xAxis ? size.Width() : size.Height()});
+    }
+    // Strides 1, 2, 5, 10, 20, 50, ...: labels stay on round values.
+    static constexpr int kSteps[3] = {1, 2, 5};
+    for (long long decade = 1, k = 0; decade < (1LL << 50); k = (k + 1) % 3, decade *= k ? 1 : 10) {
+        const long long stride = decade * kSteps[k];
+        bool apart = true;
+        const Box* last = nullptr;
+        for (const Box& b : boxes) {
+            if (b.major % stride != 0) continue;
+            if (last && std::abs(b.centre - last->centre) < (b.extent + last->extent) / 2 + gap) {
+                apart = false;
+                break;
+            }
+            last = &b;
+        }
+        if (apart) return stride;
+    }
+    return 1LL << 50;
+}
+
 void CoordinateAxes::DrawXTics(SV::OutputDevice* device, const XMap& map, const SV::Pen& pen)
 {
     if (!(m_flags & (X_TICS_BOTTOM | X_TICS_TOP)) || m_xScaleDelta < COORDAXES_MINDELTA) return;
@@ -339,12 +393,16 @@ void CoordinateAxes::DrawXTics(SV::OutputDevice* device, const XMap& map, const 
     XTicList(map, tics, false);
     const int T = map.ViewTop(), B = map.ViewBottom(), h = m_charHeight;
     const SV::Pen oldPen = device->ChangePen(pen);
+    const long long stride =
+        (m_flags & (X_LABELS_BOTTOM | X_LABELS_TOP))
+            ? LabelStride(*device, tics, map, true, std::max<int>(m_charWidth, 1))
+            : 1;
     for (const Tic& t : tics) {
         const int x = map.ToViewX(t.value);
         const int len = t.kind == 0 ? 2 * h / 3 : t.kind == 5 ? h / 2 : h / 3;
         if (m_flags & X_TICS_BOTTOM) Line(device, x, B, x, B + len);
         if (m_flags & X_TICS_TOP) Line(device, x, T, x, T - len);
-        if (t.kind != 0) continue;
+        if (t.kind != 0 || t.major % stride != 0) continue;
         auto label = [&](int y, unsigned align) {
             const Point p(DrawS(x), DrawS(y));
             if (t.log)
@@ -365,12 +423,15 @@ void CoordinateAxes::DrawYTics(SV::OutputDevice* device, const XMap& map, const 
     YTicList(map, tics, false);
     const int L = map.ViewLeft(), R = map.ViewRight(), w = m_charWidth;
     const SV::Pen oldPen = device->ChangePen(pen);
+    const long long stride = (m_flags & (Y_LABELS_LEFT | Y_LABELS_RIGHT))
+                                 ? LabelStride(*device, tics, map, false, 0)
+                                 : 1;
     for (const Tic& t : tics) {
         const int y = map.ToViewY(t.value, 0);
         const int len = t.kind == 0 ? w : t.kind == 5 ? 2 * w / 3 : w / 2;
         if (m_flags & Y_TICS_LEFT) Line(device, L, y, L - len, y);
         if (m_flags & Y_TICS_RIGHT) Line(device, R, y, R + len, y);
-        if (t.kind != 0) continue;
+        if (t.kind != 0 || t.major % stride != 0) continue;
         auto label = [&](int x, unsigned align) {
             const Point p(DrawS(x), DrawS(y));
             if (t.log)

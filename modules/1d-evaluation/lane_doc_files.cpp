@@ -8,6 +8,7 @@
 #include "base/string_util.h"
 #include "framework/app/x_app.h"
 #include "framework/data/x_command.h"
+#include "graphtable/core/x_column.h"
 #include "graphtable/documents/configured_export_commands.h"
 #include "gui/x_file_dialog.h"
 #include "modules/1d-evaluation/lane_dialogs.h"
@@ -15,6 +16,41 @@
 #include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/msgbox.h"
+
+namespace {
+
+// Shows the band table's "Profile" column while it lives, when the table
+// holds the bands of more than one profile and the column is hidden.
+class ProfileColumnForExport
+{
+public:
+    static constexpr unsigned short COLUMN_PROFILE = 1;
+
+    ProfileColumnForExport(LaneDocData& lanes, bool wanted)
+    {
+        if (!wanted) return;
+        const LaneList& list = lanes.GetLanes();
+        int profiles = 0;
+        for (int c = 0; c < list.GetChannelCount(); ++c)
+            for (const LaneList::LanePtr& lane : list)
+                if (lane && lane->IsSelected(c) && lane->GetImgProfile(c)) ++profiles;
+        if (profiles < 2) return;
+        m_column = lanes.GetColumns().ColumnById(COLUMN_PROFILE);
+        if (m_column && m_column->IsVisible()) m_column = nullptr;
+        if (m_column) m_column->SetVisible(true);
+    }
+    ~ProfileColumnForExport()
+    {
+        if (m_column) m_column->SetVisible(false);
+    }
+    ProfileColumnForExport(const ProfileColumnForExport&) = delete;
+    ProfileColumnForExport& operator=(const ProfileColumnForExport&) = delete;
+
+private:
+    XColumn* m_column = nullptr;
+};
+
+} // namespace
 
 int LaneDoc::ProfileFileKind(const SV::String& file)
 {
@@ -151,5 +187,10 @@ bool LaneDoc::ExportDoc(const XData& data, const SV::String& file, const SV::Str
                                        &lanes->GetTableExportParameter(), file, GetTableName());
         return command.DoAction();
     }
+    // The band numbers start again in each profile: a table of several
+    // profiles is exported with the column that names each row's profile
+    // (as it is printed); the table on screen keeps its columns.
+    ProfileColumnForExport profileColumn(*lanes, filter.IEquals(SV::String(FILTER_TEXT)) ||
+                                                     filter.IEquals(SV::String(FILTER_EXCEL)));
     return GraphTableDoc::ExportDoc(data, file, filter);
 }

@@ -8,6 +8,7 @@
 #include "framework/app/x_app.h"
 #include "framework/app/x_app_win.h"
 #include "image/display/gray_scale_image.h"
+#include "image/output/info/image_attributes.h"
 #include "modules/2d-densitometry/region_control.h"
 #include "modules/2d-densitometry/region_doc.h"
 #include "modules/2d-densitometry/region_doc_data.h"
@@ -192,7 +193,17 @@ int32_t RegionDocData::EventFindContour(RegionOverlay* region, void* contourData
     if (!finder) return 0;
     ContourData& request = *static_cast<ContourData*>(contourData);
     const bool found = finder->FindContour(request);
+    // A click on a dark spot: the contour follows the background (or finds
+    // no edge); the status line says why and how to outline dark spots.
+    SV::String hint;
+    if (request.reportErrors && finder->IsDarkerThanAround(request.x, request.y, request.delta))
+        hint = DarkSpotContourHint(*m_image);
     finder.reset();
+    if (!hint.IsEmpty()) {
+        SV::String line = hint;
+        line.SearchAndReplaceAll("\n\n", " ");
+        if (XApp* app = XApp::Get()) app->SetStatusText(line);
+    }
     if (!found && request.reportErrors) {
         if (request.status == 3) {
             XErrorMessage(XERR_MEMORY, "Error detecting contour");
@@ -200,9 +211,9 @@ int32_t RegionDocData::EventFindContour(RegionOverlay* region, void* contourData
             const char* why = request.status == 1   ? "Unable to detect contour"
                               : request.status == 2 ? "Too many points in contour"
                                                     : "Unspecified error";
-            SV::ErrorBox(AppWindow(), SV::WB_OK,
-                         SV::String("Error detecting contour:\n") + SV::String(why))
-                .Execute();
+            SV::String text = SV::String("Error detecting contour:\n") + SV::String(why);
+            if (!hint.IsEmpty()) text += SV::String("\n\n") + hint;
+            SV::ErrorBox(AppWindow(), SV::WB_OK, text).Execute();
         }
     }
     return found ? 1 : 0;

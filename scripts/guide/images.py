@@ -12,6 +12,11 @@ scripts/guide-shots), always the same:
                grey, white is high): the top row a dilution series of five
                spots (1, 2, 4, 8 and 16 units), the bottom row three
                samples (3, 6 and 12 units).
+  membrane.tif a macroarray membrane (16-bit grey, bright spots on a dark
+               membrane): one field of 6 rows and 8 columns of spots 40
+               pixels apart, turned by 1 degree, of levels that differ
+               from spot to spot; the spots at the four corners bright
+               (guide spots).
 """
 import math
 import os
@@ -65,12 +70,30 @@ def blot(out, rng):
     tifffile.imwrite(os.path.join(out, 'blot.tif'), np.clip(img, 0, 65535).astype(np.uint16), metadata=None)
 
 
+def membrane(out, rng):
+    w, h = 440, 340
+    yy, xx = np.mgrid[0:h, 0:w]
+    img = 1500.0 + 300.0 * (yy / h) + rng.normal(0, 80, (h, w))
+    turn = math.radians(1.0)
+    for r in range(6):
+        for c in range(8):
+            x, y = 40 * c - 140, 40 * r - 100
+            cx = 220 + x * math.cos(turn) - y * math.sin(turn)
+            cy = 170 + x * math.sin(turn) + y * math.cos(turn)
+            corner = r in (0, 5) and c in (0, 7)
+            level = 30000.0 if corner else rng.uniform(2000, 20000)
+            img += level * np.exp(-((xx - cx)**2 + (yy - cy)**2) / (2 * 5.0**2))
+    tifffile.imwrite(os.path.join(out, 'membrane.tif'), np.clip(img, 0, 65535).astype(np.uint16),
+                     metadata=None)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     rng = np.random.default_rng(7)
     gel(out, rng)
     blot(out, rng)
+    membrane(out, rng)
 
 
 if __name__ == '__main__':

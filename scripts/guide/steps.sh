@@ -223,3 +223,194 @@ steps_files() {
     keys Escape
     vexa_quit
 }
+
+# field X Y VALUE: VALUE typed into the field at X, Y of the main window's
+# inside, Tab.
+field() {
+    xdotool mousemove $((mx + $1)) $((my + $2))
+    sleep 0.3
+    xdotool click --repeat 3 --delay 80 1
+    sleep 0.3
+    xdotool key ctrl+a
+    type_text "$3"
+    keys Tab
+}
+
+steps_arrays() {
+    in_mode "Array Quorix"
+    vexa_start membrane.tif
+    # Evaluation > Array Definition, "Define Fields": the frame's top side
+    # dragged from corner to corner, then its bottom right corner.
+    menu alt+a Down Down Down Return
+    at 753 113
+    drag 65 122 385 126
+    drag 385 126 381 366
+    shot arrays-frame
+    # OK (the field is selected), "Define Spots": 6 rows, 8 columns,
+    # diameter 14 pixels.
+    at 782 352
+    at 803 113
+    field 840 177 6
+    field 840 205 8
+    field 840 233 14
+    shot arrays-spots
+    # OK; the background from a ring about each spot.
+    at 782 324
+    at 789 351
+    # Evaluation > Array Measurement, "Alignment & Calculation", the result
+    # table.
+    menu alt+a Down Down Down Down Return
+    at 825 182
+    sleep 2
+    at 96 33
+    sleep 1
+    shot arrays-results
+    # The Array Schematic control, View > Schematic Display.
+    at 812 34
+    menu alt+v Down Down Down Down Down Down Down Return
+    sleep 2
+    shot arrays-schematic
+    vexa_quit
+}
+
+steps_images() {
+    vexa_start gel.tif
+    # Evaluation > Display Control, View > Histogram.
+    menu alt+a Down Return
+    menu alt+v h
+    sleep 1
+    shot images-display
+    vexa_quit
+    # An image that is mostly bright: the warning, the image attributes.
+    vexa_start blot.tif
+    bright_warning images-bright
+    inverted_levels images-attributes
+    vexa_quit
+}
+
+# The GxP page: the user database made (its Administrator logged in at
+# once), the GxP support of 2D Densitometry+ turned on with the evaluation
+# closed, a reason list, a user; that user logged in, an evaluation saved
+# (which finishes it), a region deleted afterwards with its reason, the
+# audit trail.
+steps_gxp() {
+    in_mode "2D Densitometry+"
+    vexa_start blot.tif
+    bright_warning
+    # Options > Create User Registration..., the Administrator's password.
+    at 183 8
+    at 263 209
+    dialog=$(window '^Vexa Registration$')
+    shot gxp-create "$dialog"
+    type_text 'Admin-2026'
+    keys Tab
+    type_text 'Admin-2026'
+    keys Return
+    sleep 1
+    # The GxP Supporting Tools (the last button of the control bar); their
+    # administration is open only without an evaluation: File > Close.
+    at 903 33
+    at 19 8
+    at 49 95
+    at 740 107
+    shot gxp-admin
+    # Reason List...: three reasons.
+    at 823 151
+    dialog=$(window '^Audit Trail Reason List$')
+    for reason in 'Region corrected' 'Background changed' 'Typing error'; do
+        at 397 258
+        type_text "$reason"
+        at 640 258
+    done
+    shot gxp-reasons "$dialog"
+    at 393 433
+    # Data Trail Settings for Evaluation... and Changes Afterwards...
+    at 823 199
+    dialog=$(window '^Audit Trail Configuration: Evaluation$')
+    shot gxp-trail-evaluation "$dialog"
+    at 393 596
+    at 823 225
+    window '^Audit Trail Configuration: Changes afterwards$' >/dev/null
+    at 393 596
+    # Options > User Registration..., Add: a user.
+    at 145 8
+    at 203 119
+    users=$(window '^User Management$')
+    at 463 236
+    dialog=$(window '^Add User$')
+    type_text jdoe
+    at 510 245
+    type_text 'Jane Doe'
+    at 510 329
+    type_text 'Gel-2026-lab'
+    at 510 359
+    type_text 'Gel-2026-lab'
+    at 510 412
+    type_text 'Gel documentation'
+    shot gxp-add-user "$dialog"
+    at 501 473
+    at 317 246
+    shot gxp-users "$users"
+    at 646 452
+    # Leaving: "Close all and registrate with another name", the user's login.
+    to_main
+    keys alt+F4
+    dialog=$(window '^Exit Vexa$')
+    shot gxp-exit "$dialog"
+    at 316 309
+    at 458 379
+    dialog=$(window '^Vexa Registration$')
+    shot gxp-login "$dialog"
+    type_text jdoe
+    keys Tab
+    type_text 'Gel-2026-lab'
+    keys Return
+    sleep 2
+    # The image again (File, the last file), a circle about its darkest spot,
+    # saved (which finishes the evaluation).
+    at 19 8
+    at 127 101
+    sleep 2
+    box=$(sized_window '^Vexa$' 1 600 3) && {
+        xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+        keys Return
+    }
+    at 752 113
+    circle 477 198 22
+    keys Return
+    to_main
+    keys ctrl+s
+    window '^Save Evaluation As' >/dev/null
+    keys Return
+    wait_file "$home/blot.vdx"
+    at 903 33
+    shot gxp-finished
+    # Evaluation > Region Determination, the arrow, the region chosen and
+    # deleted: the confirmation with its reason.
+    at 113 8
+    at 171 97
+    at 238 33
+    at 477 179
+    keys Delete
+    dialog=$(window '^Audit Trail Confirmation$')
+    at 657 404
+    at 347 451
+    shot gxp-confirm "$dialog"
+    at 398 482
+    # View > Audit Trail, its window as large as it goes, from its top.
+    at 235 8
+    at 274 163
+    sleep 1
+    at 624 529
+    for i in 1 2 3 4 5 6; do
+        at 652 57
+    done
+    shot gxp-trail
+    # File > Print Preview...: the trail is one of the evaluation's prints
+    # (the menus are to the right of the large trail window's icon).
+    at 35 8
+    at 93 279
+    dialog=$(window '^Preview 2D Densitometry')
+    shot gxp-print "$dialog"
+    vexa_quit
+}

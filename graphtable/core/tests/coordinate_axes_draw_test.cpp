@@ -104,6 +104,57 @@ TEST(CoordinateAxesDraw, LinearTicsThinOutWhenNarrow)
               Positions(f.axes.GetMap(), {0, 5, 10, 15, 20, 25, 30, 35}));
 }
 
+// Runs of columns with dark pixels in the rows y1..y2, merged across gaps
+// narrower than minGap: the extents (first, last) of the drawn labels.
+std::vector<std::pair<int, int>> InkRuns(const SV::Bitmap& b, int y1, int y2, int x1, int x2,
+                                         int minGap)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = x1; x <= x2; ++x) {
+        bool ink = false;
+        for (int y = y1; y <= y2 && !ink; ++y)
+            ink = IsDark(b.GetPixelColor(short(x), short(y)));
+        if (!ink) continue;
+        if (!runs.empty() && x - runs.back().second <= minGap)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
+}
+
+TEST(CoordinateAxesDraw, regressionLabelsOfANarrowRangeKeepApart)
+{
+    // 27,040 to 27,040.1 (and a short axis of 0 to 37): majors closer than
+    // their labels are wide label every 2nd, 5th, ... one, on round values;
+    // every label stands apart and is no wider than one label.
+    struct Case
+    {
+        double low, high;
+        int width;
+        const char* widest;
+    };
+    for (const Case& c :
+         {Case{27040, 27040.1, 300, "27040.01"}, Case{27040, 27040.1, 600, "27040.01"},
+          Case{0, 37, 60, "30"}, Case{0, 1e6, 120, "1000000"}}) {
+        SCOPED_TRACE(c.low);
+        SCOPED_TRACE(c.width);
+        AxesFixture f(kAxes, DRectangle(c.low, 1, c.high, 0), c.width);
+        f.Draw();
+        const XMap& map = f.axes.GetMap();
+        const int w = f.axes.GetCharWidth(), h = f.axes.GetCharHeight();
+        const int one = f.cv.dev.GetTextWidth(SV::String(c.widest));
+        const int B = map.ViewBottom();
+        const auto runs =
+            InkRuns(f.cv.Grab(), B + 2 * h / 3 + 1, B + 2 * h / 3 + h, 0, f.cv.width - 1, w / 2);
+        ASSERT_GE(runs.size(), 2u) << "at least two labels";
+        for (const auto& r : runs)
+            EXPECT_LE(r.second - r.first + 1, one + 2) << "a label alone at " << r.first;
+        for (size_t i = 1; i < runs.size(); ++i)
+            EXPECT_GT(runs[i].first - runs[i - 1].second, w / 2) << "labels apart";
+    }
+}
+
 TEST(CoordinateAxesDraw, LogarithmicTics)
 {
     // 1 to 1000 gets decades with their minors; 2 to 8 spans less than 0.7

@@ -105,6 +105,20 @@ SV::String DarkSignalHint(const GrayScaleImage& image)
            inverted + "' under Options > Image Attributes.";
 }
 
+SV::String DarkSpotContourHint(const GrayScaleImage& image)
+{
+    const SV::String why("The clicked spot is darker than its surroundings: an auto contour "
+                         "encloses what is at least as bright as the clicked pixel, so around a "
+                         "dark spot it follows the background.\n\n");
+    const short flags = FormatFlags(image);
+    if (!(flags & kBothDirections))
+        return why + "To outline dark spots on this image, draw them as ellipse or polygon "
+                     "regions.";
+    const char* inverted = (flags & kFixedInterpretation) ? kFixedNames[1] : kNames[3];
+    return why + "To outline dark spots, choose '" + inverted +
+           "' under Options > Image Attributes: auto contours then follow the dark spots.";
+}
+
 namespace {
 
 // A new interpretation is announced (message 1002) and changes the evaluation.

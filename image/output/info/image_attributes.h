@@ -47,6 +47,13 @@ public:
 // offers no inverted reading.
 SV::String DarkSignalHint(const GrayScaleImage& image);
 
+// Why an auto contour clicked on a dark spot follows the background (it
+// encloses what is at least as bright as the clicked pixel) and how to
+// outline dark spots: the image attributes' entry that reads the levels
+// inverted, or, when the format offers none, drawn regions. For a caller
+// that found the clicked pixel darker than its surroundings.
+SV::String DarkSpotContourHint(const GrayScaleImage& image);
+
 class ImageAttributesCommand : public XCommand
 {
 public:

@@ -287,6 +287,7 @@ TEST_F(BandTable, RegressionTheMenusTableExportWritesTextAndExcelFiles)
         ++shown;
     }
     ASSERT_GE(integral, 0);
+    ++integral; // the export of several profiles leads with each row's profile
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         const std::string file = dir / c.file;
@@ -319,6 +320,7 @@ TEST_F(BandTable, RegressionTheMenusTableExportWritesTextAndExcelFiles)
         }
         ASSERT_EQ(rows.size(), size_t(lanes->GetRowCount() + 1)) << r.output;
         ASSERT_GT(rows[0].size(), size_t(integral));
+        EXPECT_EQ(rows[0][0], "Profile");
         EXPECT_EQ(rows[0][size_t(integral)].rfind("Integral", 0), 0u) << rows[0][size_t(integral)];
         for (int32_t row = 0; row < lanes->GetRowCount(); ++row) {
             const std::vector<std::string>& cells = rows[size_t(row) + 1];
@@ -413,6 +415,61 @@ TEST_F(BandTable, regressionTheExportsFormatFollowsTheTypedNameAndItsOptionsName
         }
     }
     app.SetOpenSaveXDataInterface(SmartLoadableFromLibrary<OpenSaveXDataInterface>());
+}
+
+TEST_F(BandTable, regressionAnExportOfSeveralProfilesNamesEachRowsProfile)
+{
+    // The band numbers start again in each profile, and the text and Excel
+    // exports of a table of several profiles had no column to tell them
+    // apart. They now name each row's profile (as the print does); a table
+    // of one profile, and the table on screen, keep their columns.
+    Open();
+    DrawThree();
+    LaneAt(0)->SetName(SV::String("Alpha"));
+    LaneAt(1)->SetName(SV::String("Beta"));
+    AddBand(0, 40, 60);
+    AddBand(0, 105, 135);
+    AddBand(1, 65, 95);
+    (void)lanes->InitReport();
+    answers.OnDialog([](SV::ModalDialog& d) { d.PressButton(SV::RSC_OKBUTTON, 1); });
+    // The first cells of every line (text) or row (Excel) as csv / xlrd read them.
+    const char* reader = "import csv, sys, xlrd\n"
+                         "if sys.argv[1].endswith('.xls'):\n"
+                         "    s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                         "    rows = [[str(c) for c in s.row_values(r)] for r in range(s.nrows)]\n"
+                         "else:\n"
+                         "    with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
+                         "        rows = list(csv.reader(f, delimiter='\\t'))\n"
+                         "for r in rows:\n"
+                         "    if r: print(r[0] + '|' + (r[1] if len(r) > 1 else ''))\n";
+    auto firstCells = [&](const std::string& name, const char* filter) {
+        const std::string file = dir / name;
+        EXPECT_TRUE(doc->ExportDoc(*data, d1test::S(file), SV::String(filter)));
+        const VexaTest::ProgramResult r = d1test::Python(dir, reader, {file});
+        EXPECT_TRUE(r.Succeeded()) << r;
+        std::vector<std::string> lines;
+        std::istringstream in(r.output);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("*** ", 0) != 0) lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> several = {"Profile|Peak", "1: Alpha|1", "1: Alpha|2",
+                                              "2: Beta|1"};
+    for (const char* filter : {"Table ASCII File", "Excel File"}) {
+        SCOPED_TRACE(filter);
+        std::vector<std::string> got =
+            firstCells(std::string("three") + (filter[0] == 'E' ? ".xls" : ".txt"), filter);
+        for (std::string& g : got) // Excel reads the band numbers as numbers
+            if (g.size() > 2 && g.compare(g.size() - 2, 2, ".0") == 0) g.resize(g.size() - 2);
+        EXPECT_EQ(got, several);
+        EXPECT_FALSE(lanes->GetColumns().ColumnById(1)->IsVisible()) << "the screen's table";
+    }
+    LaneAt(1)->SetSelected(-1, false);
+    LaneAt(2)->SetSelected(-1, false);
+    (void)lanes->InitReport();
+    const std::vector<std::string> one = firstCells("one.txt", "Table ASCII File");
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one.front().rfind("Peak|", 0), 0u) << one.front();
 }
 
 TEST_F(BandTable, UnitSettersNameTheColumnsAndTheAxes)

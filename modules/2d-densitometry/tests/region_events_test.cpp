@@ -472,5 +472,58 @@ TEST_F(RegionEvents, PastedAutoContoursAreConvertedAfterOneQuestion)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(RegionEvents, regressionAnAutoContourOnADarkSpotSaysHowToOutlineIt)
+{
+    // On dark spots an auto contour (what is at least as bright as the
+    // clicked pixel) followed the background with no word. A click on a
+    // dark spot now says why and how to outline it; read inverted, the
+    // image's dark spot is traced as the spot. Bright spots say nothing.
+    struct Case
+    {
+        const char* what;
+        uint16_t ground, spot;
+        bool inverted;
+        bool hint;
+    } cases[] = {
+        {"dark spot", 40000, 8000, false, true},
+        {"dark spot read inverted", 40000, 8000, true, false},
+        {"bright spot", 8000, 40000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A spot of radius 6 at (40, 40) on a plate of 80 x 80 pixels.
+        GreyValues g = regiontest::ConstantImage(80, 80, c.ground);
+        for (int32_t y = 0; y < 80; ++y)
+            for (int32_t x = 0; x < 80; ++x)
+                if ((x - 40) * (x - 40) + (y - 40) * (y - 40) <= 36) g.at(x, y) = c.spot;
+        XData* data = NewData(g);
+        if (c.inverted) {
+            ASSERT_TRUE(ImageOf(data)->GetImageRawData()->SetDataInterpretation(3));
+        }
+        app.SetStatusText(SV::String());
+        messages.clear();
+        auto region = std::make_shared<ContourRegion>();
+        ContourData request;
+        request.x = 40;
+        request.y = 40;
+        request.delta = 100;
+        request.reportErrors = true;
+        OverlayEvent find(region, OverlayEventType(44), reinterpret_cast<intptr_t>(&request));
+        (void)Table(data)->OverlayEventHandler(&find);
+        const std::string status = app.GetStatusText().StdString();
+        EXPECT_EQ(status.find("darker than its surroundings") != std::string::npos, c.hint)
+            << status;
+        if (c.hint) {
+            EXPECT_NE(status.find("To outline dark spots"), std::string::npos) << status;
+        } else {
+            ASSERT_EQ(request.status, 0);
+            // The outline of the spot: pixels 34 to 46 (corners 34 to 47).
+            EXPECT_EQ(request.bounds, SV::T_RECTANGLE<int32_t>(34, 34, 48, 48));
+        }
+        for (const std::string& m : messages) // a failed trace says it in its message
+            EXPECT_EQ(m.find("darker") != std::string::npos, c.hint) << m;
+    }
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace
