@@ -60,6 +60,12 @@ SV::String GetRegistrationErrorText(int32_t code, const XUserDatabase* database)
         case 36:
             text += "file has higher version";
             break;
+        case 19:
+            text += "file has been changed outside the program";
+            break;
+        case 20:
+            text += "its key file cannot be used";
+            break;
         default:
             break;
         }
@@ -346,6 +352,13 @@ int32_t DlgChangePassword::ChangeUserPassword(const SV::String& oldPassword,
     if (Low(result) == 0) {
         // SeekUserEntry left the file on the record: replace it in place.
         result = db->WriteUserEntry(entry);
+    }
+    if (Low(result) == 0) {
+        // The user's signing key goes under the new password: the same key
+        // when the user typed the old one, a new one after a reset (the old
+        // public half stays for what it signed).
+        result = db->RekeySigningKey(m_data.userName, m_data.reset ? nullptr : &oldPassword,
+                                     newPassword);
     }
     if (Low(result) == 0) {
         ShowRegistrationInfo(this, m_data.userName);

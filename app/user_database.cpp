@@ -5,15 +5,24 @@
 #include "platform/win/file_ops.h"
 
 #include <crypt.h>
+#include <cryptopp/aes.h>
+#include <cryptopp/gcm.h>
+#include <cryptopp/hmac.h>
 #include <cryptopp/misc.h>
 #include <cryptopp/osrng.h>
 #include <cryptopp/pwdbased.h>
 #include <cryptopp/sha.h>
 
+#include "framework/files/signing_keys.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +32,13 @@ constexpr int32_t DB_DETAIL = 65536;
 constexpr uint16_t TAG_USER = 100;
 constexpr uint32_t RECORD_SIZE = 12 + XUserEntry::BUFFER_SIZE;
 constexpr uint32_t FIRST_RECORD = 32;
+constexpr uint16_t TAG_SEAL = 101;
+constexpr uint16_t TAG_KEY = 102;
+constexpr uint32_t SEAL_SIZE = 12 + 4 + 32;
+constexpr uint32_t SEAL_LEGACY = 1;        // legacy passwords were carried into the seal
+constexpr uint32_t MAX_KEY_RECORD = 65536; // beyond this a key record is taken as damaged
+constexpr int32_t CHANGED = 59 + 19 * DB_DETAIL;
+constexpr int32_t BAD_KEY = 59 + 20 * DB_DETAIL;
 
 // Traditional DES crypt with the program's fixed salt, through the system's
 // libcrypt; only the first 8 characters count. Result: 13 characters.
@@ -98,6 +114,128 @@ bool IsBounded(uint32_t expiry)
     // 0 and the stored -1 mean no expiry; other values count unsigned.
     return expiry != 0 && expiry != 0xFFFFFFFFu;
 }
+
+std::string Hex(const unsigned char* p, size_t n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 15];
+    }
+    return s;
+}
+
+bool FromHex(const std::string& text, std::string& out)
+{
+    if (text.size() % 2) return false;
+    out.clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        int v = 0;
+        for (size_t k = i; k < i + 2; ++k) {
+            const char c = text[k];
+            const int d = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+            if (d < 0) return false;
+            v = v * 16 + d;
+        }
+        out += char(v);
+    }
+    return true;
+}
+
+void Seal(const std::string& key, const unsigned char* data, size_t n, unsigned char* mac)
+{
+    CryptoPP::HMAC<CryptoPP::SHA256> hmac(reinterpret_cast<const CryptoPP::byte*>(key.data()),
+                                          key.size());
+    hmac.CalculateDigest(mac, data, n);
+}
+
+// One user's signing key as its record holds it.
+struct KeyRecord
+{
+    SV::String user;
+    bool current = false;
+    std::string publicHex;
+    uint32_t rounds = 0;
+    unsigned char salt[16] = {};
+    unsigned char iv[12] = {};
+    std::string sealed; // ciphertext followed by the 16-byte tag
+
+    static bool Decode(const std::vector<unsigned char>& d, KeyRecord& k)
+    {
+        if (d.size() < 36) return false;
+        k.user = GetText(d.data(), 31);
+        k.current = Get16(&d[32]) == 1;
+        const size_t p = Get16(&d[34]);
+        if (36 + p > d.size()) return false;
+        k.publicHex.assign(reinterpret_cast<const char*>(&d[36]), p);
+        if (!k.current) return true;
+        size_t at = 36 + p;
+        if (at + 4 + 16 + 12 + 4 > d.size()) return false;
+        k.rounds = Get32(&d[at]);
+        std::memcpy(k.salt, &d[at + 4], 16);
+        std::memcpy(k.iv, &d[at + 20], 12);
+        const size_t c = Get32(&d[at + 32]);
+        at += 36;
+        if (c < 16 || at + c > d.size() || k.rounds == 0 || k.rounds > MAX_ITERATIONS) return false;
+        k.sealed.assign(reinterpret_cast<const char*>(&d[at]), c);
+        return true;
+    }
+    std::vector<unsigned char> Encode() const
+    {
+        std::vector<unsigned char> d(36, 0);
+        PutText(d.data(), 32, user);
+        Put16(&d[32], current ? 1 : 0);
+        Put16(&d[34], uint16_t(publicHex.size()));
+        d.insert(d.end(), publicHex.begin(), publicHex.end());
+        if (!current) return d;
+        const size_t at = d.size();
+        d.resize(at + 36, 0);
+        Put32(&d[at], rounds);
+        std::memcpy(&d[at + 4], salt, 16);
+        std::memcpy(&d[at + 20], iv, 12);
+        Put32(&d[at + 32], uint32_t(sealed.size()));
+        d.insert(d.end(), sealed.begin(), sealed.end());
+        return d;
+    }
+    void Encrypt(const SV::String& password, const std::string& privateHex)
+    {
+        CryptoPP::AutoSeededRandomPool rng;
+        rng.GenerateBlock(salt, sizeof salt);
+        rng.GenerateBlock(iv, sizeof iv);
+        unsigned char key[32];
+        Pbkdf2(password.GetStr(), salt, rounds, key);
+        CryptoPP::GCM<CryptoPP::AES>::Encryption gcm;
+        gcm.SetKeyWithIV(key, sizeof key, iv, sizeof iv);
+        sealed.assign(privateHex.size() + 16, '\0');
+        auto* out = reinterpret_cast<CryptoPP::byte*>(sealed.data());
+        gcm.EncryptAndAuthenticate(
+            out, out + privateHex.size(), 16, iv, sizeof iv,
+            reinterpret_cast<const CryptoPP::byte*>(user.GetStr()), user.Len(),
+            reinterpret_cast<const CryptoPP::byte*>(privateHex.data()), privateHex.size());
+        CryptoPP::SecureWipeArray(key, sizeof key);
+    }
+    bool Decrypt(const SV::String& password, std::string& privateHex) const
+    {
+        if (!current || sealed.size() < 16) return false;
+        unsigned char key[32];
+        Pbkdf2(password.GetStr(), salt, rounds, key);
+        CryptoPP::GCM<CryptoPP::AES>::Decryption gcm;
+        gcm.SetKeyWithIV(key, sizeof key, iv, sizeof iv);
+        privateHex.assign(sealed.size() - 16, '\0');
+        const auto* in = reinterpret_cast<const CryptoPP::byte*>(sealed.data());
+        const bool ok = gcm.DecryptAndVerify(reinterpret_cast<CryptoPP::byte*>(privateHex.data()),
+                                             in + privateHex.size(), 16, iv, sizeof iv,
+                                             reinterpret_cast<const CryptoPP::byte*>(user.GetStr()),
+                                             user.Len(), in, privateHex.size());
+        CryptoPP::SecureWipeArray(key, sizeof key);
+        if (!ok) privateHex.clear();
+        return ok;
+    }
+};
 
 void RecordHeader(unsigned char* h, uint16_t tag, uint32_t size, uint32_t next)
 {
@@ -313,6 +451,8 @@ int XUserEntry::Read(int handle)
 
 // ---------------------------------------------------------------- XUserDatabase
 
+unsigned XUserDatabase::keyBits_ = XUserDatabase::DEFAULT_KEY_BITS;
+
 XUserDatabase::XUserDatabase(const char* name, const char* path) : path_(path)
 {
     // Cut to fit and always terminated.
@@ -335,6 +475,101 @@ bool XUserDatabase::WriteHeader(int handle) const
     return WriteOK(handle, h, sizeof h);
 }
 
+bool XUserDatabase::ReadKey()
+{
+    key_.clear();
+    keySealed_ = false;
+    const std::string file = GetKeyFileName().StdString();
+    struct stat st;
+    if (lstat(file.c_str(), &st) != 0) return errno == ENOENT;
+    // Another user's key, or no plain file, cannot vouch for the database.
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
+    if (st.st_mode & 077) ::chmod(file.c_str(), 0600);
+    std::ifstream in(file, std::ios::binary);
+    std::string line, key;
+    if (!std::getline(in, line) || !FromHex(line, key) || key.size() != 32) return false;
+    key_ = key;
+    keySealed_ = std::getline(in, line) && line == "sealed";
+    return true;
+}
+
+bool XUserDatabase::WriteKey(bool sealed)
+{
+    if (key_.empty()) {
+        unsigned char key[32];
+        CryptoPP::AutoSeededRandomPool().GenerateBlock(key, sizeof key);
+        key_.assign(reinterpret_cast<const char*>(key), sizeof key);
+        CryptoPP::SecureWipeArray(key, sizeof key);
+    }
+    const SV::String file = GetKeyFileName();
+    SV::String temp = tempFileName(file);
+    if (temp.IsEmpty()) return false;
+    int out = openFile(temp, XFILE_READ | XFILE_WRITE | XFILE_CREATE);
+    if (out < 0) {
+        (void)killFile(temp);
+        return false;
+    }
+    const std::string text = Hex(reinterpret_cast<const unsigned char*>(key_.data()), key_.size()) +
+                             "\n" + (sealed ? "sealed\n" : "");
+    const bool written =
+        WriteOK(out, text.data(), uint32_t(text.size())) && Win::FlushFileBuffers(out);
+    const bool closed = closeFile(out) == XERR_NONE;
+    if (!written || !closed ||
+        !Win::ReplaceFileA(file.GetStr(), temp.GetStr(), nullptr, 0, nullptr, nullptr)) {
+        (void)killFile(temp);
+        return false;
+    }
+    ::chmod(file.GetStr(), 0600);
+    keySealed_ = sealed;
+    return true;
+}
+
+int32_t XUserDatabase::CheckSeal()
+{
+    sealed_ = false;
+    legacyAllowed_ = false;
+    if (!ReadKey()) return BAD_KEY;
+    const uint32_t size = sizeOfFile(handle_);
+    if (size == XFILE_IOERROR || size > 64u * 1024 * 1024) return 59 + 9 * DB_DETAIL;
+    std::vector<unsigned char> b(size);
+    if (!SeekOK(handle_, 0) || (size && !ReadOK(handle_, b.data(), size)))
+        return 59 + 9 * DB_DETAIL;
+    uint32_t pos = Get32(header_ + 28);
+    int64_t seal = -1;
+    while (uint64_t(pos) + 12 <= size) {
+        const uint16_t tag = Get16(&b[pos]);
+        const uint32_t step = Get32(&b[pos + 4]);
+        if (tag == 0) break;
+        if (tag == TAG_SEAL) {
+            seal = pos;
+            break;
+        }
+        if (step < 12 || pos + step < pos) break;
+        pos += step;
+    }
+    if (seal < 0) {
+        // An unsealed file is an older version's, as long as this database
+        // was never sealed.
+        if (keySealed_) return CHANGED;
+        legacyAllowed_ = true;
+        return 0;
+    }
+    const size_t at = size_t(seal);
+    // The seal is the last record: the end of the list follows it.
+    if (key_.empty() || Get32(&b[at + 4]) != SEAL_SIZE || at + SEAL_SIZE + 12 > size ||
+        Get16(&b[at + SEAL_SIZE]) != 0)
+        return CHANGED;
+    unsigned char mac[32];
+    Seal(key_, b.data(), at + 16, mac);
+    if (!Equal(mac, &b[at + 16], 32)) return CHANGED;
+    sealed_ = true;
+    legacyAllowed_ = (Get32(&b[at + 12]) & SEAL_LEGACY) != 0;
+    // A kill after the first sealed file took its name, before the key file
+    // said so: finished now.
+    if (!keySealed_) WriteKey(true);
+    return 0;
+}
+
 unsigned short XUserDatabase::Open()
 {
     protection_ = -1;
@@ -342,10 +577,16 @@ unsigned short XUserDatabase::Open()
         return uint16_t(Fail(59 + 16 * DB_DETAIL) >> 16);
     handle_ = openFile(path_, XFILE_READ | XFILE_WRITE | XFILE_DENYREAD | XFILE_DENYWRITE);
     if (handle_ < 0) return uint16_t(Fail(59 + 7 * DB_DETAIL) >> 16);
+    // The accounts are the owner's alone (files of older versions were
+    // readable by everyone).
+    struct stat st;
+    if (stat(path_.GetStr(), &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077))
+        ::chmod(path_.GetStr(), st.st_mode & 0700);
     if (!ReadOK(handle_, header_, sizeof header_)) return uint16_t(Fail(59 + 9 * DB_DETAIL) >> 16);
     if (Get16(header_ + 2) > uint16_t(version_)) return uint16_t(Fail(59 + 36 * DB_DETAIL) >> 16);
     if (strncmp(reinterpret_cast<const char*>(header_ + 4), name_, sizeof name_) != 0)
         return uint16_t(Fail(59 + 18 * DB_DETAIL) >> 16);
+    if (const int32_t seal = CheckSeal(); seal != 0) return uint16_t(Fail(seal) >> 16);
     if (!SeekOK(handle_, int32_t(Get32(header_ + 28))))
         return uint16_t(Fail(59 + 9 * DB_DETAIL) >> 16);
     error_ = 0;
@@ -378,6 +619,9 @@ unsigned short XUserDatabase::Reload()
 int32_t XUserDatabase::SeekUserEntry(const SV::String& name, XUserEntry& out)
 {
     if (!IsOK()) return Fail(11);
+    // The file is checked at every look-up: held open by this program, it
+    // may still be written by others.
+    if (const int32_t seal = CheckSeal(); seal != 0) return Fail(seal);
     uint32_t pos = Get32(header_ + 28);
     for (;;) {
         unsigned char h[12];
@@ -408,6 +652,8 @@ int32_t XUserDatabase::GetUserAccount(const SV::String& name, const SV::String& 
 {
     XUserEntry entry;
     if (SeekUserEntry(name, entry) != 0) return 60;
+    // A legacy password in a sealed database was put there by hand.
+    if (entry.GetEncodedPassword().IsLegacy() && !legacyAllowed_) return 61;
     int32_t result = entry.CheckAccount(password);
     // Upgraded password forms and used grace logins go back to the file
     // (SeekUserEntry left it on the record).
@@ -416,98 +662,157 @@ int32_t XUserDatabase::GetUserAccount(const SV::String& name, const SV::String& 
     return result;
 }
 
-int32_t XUserDatabase::WriteUserEntry(const XUserEntry& entry)
-{
-    // In place over the user record that the caller's SeekUserEntry found.
-    // Its size is known before anything is written, so its header is
-    // written whole (tag, flags, size and next offset as they stay), then
-    // its data: broken off at any step, the file holds the old or the new
-    // record and every record behind it stays reachable.
-    int32_t pos = tellFile(handle_);
-    if (pos < 0) return Fail(10);
-    unsigned char h[12];
-    if (!ReadOK(handle_, h, sizeof h) || Get16(h) != TAG_USER) return Fail(10);
-    const uint32_t size = Get32(h + 4);
-    // A record too short for the data would be overwritten past its end.
-    if (size < RECORD_SIZE || uint32_t(pos) + size < uint32_t(pos)) return Fail(10);
-    RecordHeader(h, TAG_USER, size, uint32_t(pos) + size);
-    if (!SeekOK(handle_, pos) || !WriteOK(handle_, h, 12) || !entry.Write(handle_) ||
-        !Win::FlushFileBuffers(handle_) || !SeekOK(handle_, pos + int32_t(size)))
-        return Fail(10);
-    return 0;
-}
-
-int32_t XUserDatabase::AddUserEntry(const XUserEntry& entry)
+int32_t XUserDatabase::ReadRecords(std::vector<Record>& out)
 {
     uint32_t pos = Get32(header_ + 28);
     for (;;) {
         unsigned char h[12];
-        if (!SeekOK(handle_, int32_t(pos)) || !ReadOK(handle_, h, sizeof h)) return Fail(9);
-        if (Get16(h) == 0) break;
-        uint32_t size = Get32(h + 4);
-        if (size < 12 || pos + size < pos) return Fail(9);
+        if (!SeekOK(handle_, int32_t(pos)) || !ReadOK(handle_, h, sizeof h)) return 10;
+        const uint16_t tag = Get16(h);
+        const uint32_t size = Get32(h + 4);
+        if (tag == 0) return 0;
+        if (size < 12 || pos + size < pos) return 10;
+        if (Get16(h + 2) == 0 && (tag == TAG_USER || tag == TAG_KEY)) {
+            const uint32_t n = tag == TAG_USER ? uint32_t(XUserEntry::BUFFER_SIZE) : size - 12;
+            if (n > MAX_KEY_RECORD || (tag == TAG_USER && size < RECORD_SIZE)) return 10;
+            Record r;
+            r.tag = tag;
+            r.data.resize(n);
+            if (n && !ReadOK(handle_, r.data.data(), n)) return 10;
+            r.position = pos;
+            out.push_back(std::move(r));
+        }
         pos += size;
     }
-    unsigned char end[12] = {};
-    unsigned char h[12];
-    RecordHeader(h, TAG_USER, RECORD_SIZE, pos + RECORD_SIZE);
-    if (!entry.Write(handle_) || !WriteOK(handle_, end, 12) || !SeekOK(handle_, int32_t(pos)) ||
-        !WriteOK(handle_, h, 12) || !SeekOK(handle_, int32_t(pos)))
-        return Fail(10);
-    return 0;
 }
 
-int32_t XUserDatabase::DeleteUserEntry(const SV::String& name)
+int32_t XUserDatabase::WriteRecords(const std::vector<Record>& records)
 {
+    // The seal's key first: a kill before the new file takes its name leaves
+    // a key that does not yet claim a sealed database.
+    if (key_.empty() && !ReadKey()) return 10;
+    if (key_.empty() && !WriteKey(false)) return 10;
+    bool legacy = false;
+    std::vector<unsigned char> b(FIRST_RECORD, 0);
+    Put16(&b[0], 0x4949);
+    Put16(&b[2], uint16_t(version_));
+    std::memcpy(&b[4], name_, sizeof name_);
+    Put32(&b[28], FIRST_RECORD);
+    for (const Record& r : records) {
+        const size_t at = b.size();
+        b.resize(at + 12 + r.data.size(), 0);
+        RecordHeader(&b[at], r.tag, uint32_t(12 + r.data.size()),
+                     uint32_t(at + 12 + r.data.size()));
+        std::memcpy(&b[at + 12], r.data.data(), r.data.size());
+        if (r.tag == TAG_USER && r.data.size() >= 398)
+            legacy |= EncodedPassword(&r.data[96], &r.data[398]).IsLegacy();
+    }
+    const size_t seal = b.size();
+    b.resize(seal + SEAL_SIZE + 12, 0);
+    RecordHeader(&b[seal], TAG_SEAL, SEAL_SIZE, uint32_t(seal + SEAL_SIZE));
+    // Legacy passwords stay usable only where an older version's file held
+    // them before it was sealed.
+    Put32(&b[seal + 12], legacy && legacyAllowed_ ? SEAL_LEGACY : 0);
+    Seal(key_, b.data(), seal + 16, &b[seal + 16]);
+
     SV::String temp = tempFileName(path_);
     if (temp.IsEmpty()) return 7;
     int out = openFile(temp, XFILE_READ | XFILE_WRITE | XFILE_CREATE);
-    if (out < 0) return 7;
-    auto abandon = [&](int32_t code) {
-        (void)closeFile(out);
+    if (out < 0) {
         (void)killFile(temp);
-        return code;
-    };
-    if (!WriteHeader(out)) return abandon(10);
-    uint32_t pos = FIRST_RECORD, outPos = FIRST_RECORD;
-    for (;;) {
-        unsigned char h[12];
-        if (!SeekOK(handle_, int32_t(pos)) || !ReadOK(handle_, h, sizeof h)) return abandon(10);
-        uint16_t tag = Get16(h);
-        uint32_t size = Get32(h + 4);
-        if (tag == 0) break;
-        if (tag == TAG_USER && Get16(h + 2) == 0) {
-            XUserEntry entry;
-            if (!entry.Read(handle_)) return abandon(10);
-            if (!(entry.GetUserName() == name)) {
-                RecordHeader(h, TAG_USER, RECORD_SIZE, outPos + RECORD_SIZE);
-                if (!WriteOK(out, h, 12) || !entry.Write(out)) return abandon(10);
-                outPos += RECORD_SIZE;
-            }
-        }
-        if (size < 12 || pos + size < pos) return abandon(10);
-        pos += size;
+        return 7;
     }
-    unsigned char end[12] = {};
-    if (!WriteOK(out, end, 12)) return abandon(10);
+    const bool written = WriteOK(out, b.data(), uint32_t(b.size())) && Win::FlushFileBuffers(out);
     if (closeFile(out) != XERR_NONE) {
         (void)killFile(temp);
         return 8;
     }
+    if (!written) {
+        (void)killFile(temp);
+        return 10;
+    }
     Close();
-    // The rebuilt file replaces the database in one step, keeping its
-    // rights: there is never a moment without a complete file.
+    // The rebuilt file replaces the database in one step: there is never a
+    // moment without a complete file.
     if (!Win::ReplaceFileA(path_.GetStr(), temp.GetStr(), nullptr, 0, nullptr, nullptr)) {
         (void)killFile(temp);
         Open();
         return 10;
     }
+    ::chmod(path_.GetStr(), 0600);
+    error_ = 0;
     return int32_t(Open()) == 0 ? 0 : error_;
+}
+
+int32_t XUserDatabase::Rewrite(const std::function<int32_t(std::vector<Record>&)>& change)
+{
+    if (!IsOK()) return Fail(11);
+    if (const int32_t seal = CheckSeal(); seal != 0) return Fail(seal);
+    std::vector<Record> records;
+    if (const int32_t r = ReadRecords(records); r != 0) return Fail(r);
+    if (const int32_t r = change(records); r != 0) return r;
+    const int32_t r = WriteRecords(records);
+    return r == 0 ? 0 : Fail(r);
+}
+
+int32_t XUserDatabase::WriteUserEntry(const XUserEntry& entry)
+{
+    // Replaces the user record that the caller's SeekUserEntry found; the
+    // whole file is rebuilt and sealed anew.
+    const int32_t pos = tellFile(handle_);
+    if (pos < 0) return Fail(10);
+    return Rewrite([&](std::vector<Record>& records) -> int32_t {
+        for (Record& r : records)
+            if (r.tag == TAG_USER && r.position == uint32_t(pos)) {
+                XUserEntry::FileBuffer buffer;
+                entry.Encode(buffer);
+                r.data.assign(buffer.bytes, buffer.bytes + sizeof buffer.bytes);
+                return 0;
+            }
+        return Fail(10);
+    });
+}
+
+int32_t XUserDatabase::AddUserEntry(const XUserEntry& entry)
+{
+    return Rewrite([&](std::vector<Record>& records) -> int32_t {
+        XUserEntry::FileBuffer buffer;
+        entry.Encode(buffer);
+        Record r;
+        r.tag = TAG_USER;
+        r.data.assign(buffer.bytes, buffer.bytes + sizeof buffer.bytes);
+        // Behind the last user record, before the signing keys.
+        auto it = records.begin();
+        for (auto i = records.begin(); i != records.end(); ++i)
+            if (i->tag == TAG_USER) it = i + 1;
+        records.insert(it, std::move(r));
+        return 0;
+    });
+}
+
+int32_t XUserDatabase::DeleteUserEntry(const SV::String& name)
+{
+    return Rewrite([&](std::vector<Record>& records) -> int32_t {
+        std::erase_if(records, [&](const Record& rec) {
+            return rec.tag == TAG_USER && GetText(rec.data.data(), 31) == name;
+        });
+        // The user's public keys stay, so that what the user signed still
+        // verifies; the private key goes.
+        for (Record& rec : records) {
+            KeyRecord k;
+            if (rec.tag != TAG_KEY || !KeyRecord::Decode(rec.data, k) || !(k.user == name))
+                continue;
+            k.current = false;
+            rec.data = k.Encode();
+        }
+        return 0;
+    });
 }
 
 int32_t XUserDatabase::GetUserList(std::vector<SV::String>& names)
 {
     if (!IsOK()) return 0;
+    if (const int32_t seal = CheckSeal(); seal != 0) return Fail(seal);
     uint32_t pos = Get32(header_ + 28);
     for (;;) {
         if (!SeekOK(handle_, int32_t(pos))) return Fail(9);
@@ -540,25 +845,15 @@ int32_t XUserDatabase::Create(const char* password)
     if (access == XERR_NOTFOUND) {
         // Made whole beside its place and then given its name, so that no
         // half-made database is ever found under it.
-        SV::String temp = tempFileName(path_);
-        if (temp.IsEmpty()) return 7;
-        int out = openFile(temp, XFILE_READ | XFILE_WRITE | XFILE_CREATE);
-        if (out < 0) {
-            (void)killFile(temp);
-            return 7;
-        }
-        unsigned char h[12], end[12] = {};
-        RecordHeader(h, TAG_USER, RECORD_SIZE, FIRST_RECORD + RECORD_SIZE);
-        const bool written =
-            WriteHeader(out) && WriteOK(out, h, 12) && admin.Write(out) && WriteOK(out, end, 12);
-        const bool closed = closeFile(out) == XERR_NONE;
-        if (!written || !closed ||
-            !Win::ReplaceFileA(path_.GetStr(), temp.GetStr(), nullptr, 0, nullptr, nullptr)) {
-            (void)killFile(temp);
-            return Fail(10);
-        }
         error_ = 0;
-        return Fail(int32_t(Open()) == 0 ? 0 : error_);
+        sealed_ = legacyAllowed_ = false;
+        XUserEntry::FileBuffer buffer;
+        admin.Encode(buffer);
+        Record rec;
+        rec.tag = TAG_USER;
+        rec.data.assign(buffer.bytes, buffer.bytes + sizeof buffer.bytes);
+        const int32_t written = WriteRecords({rec});
+        return Fail(written == 0 ? 0 : (error_ ? error_ : written));
     }
     if (access != XERR_NONE) return access;
     if (Open() != 0) return error_;
@@ -572,4 +867,93 @@ int32_t XUserDatabase::CreateIfMissing()
     if (handle_ >= 0 || accessFile(path_, XFILE_READ) != XERR_NOTFOUND) return error_;
     error_ = 0;
     return Create("");
+}
+
+// ---------------------------------------------------------------- signing keys
+
+int32_t XUserDatabase::UnlockSigningKey(const SV::String& name, const SV::String& password,
+                                        SV::String& privateHex)
+{
+    privateHex = SV::String();
+    if (password.IsEmpty()) return 0;
+    XUserEntry entry;
+    if (const int32_t r = SeekUserEntry(name, entry); r != 0) return r;
+    // Only the user's own password opens (or makes) the user's key.
+    if (!entry.GetEncodedPassword().Matches(password.GetStr())) return 61;
+    std::vector<Record> records;
+    if (const int32_t r = ReadRecords(records); r != 0) return Fail(r);
+    for (const Record& rec : records) {
+        KeyRecord k;
+        std::string hex;
+        if (rec.tag == TAG_KEY && KeyRecord::Decode(rec.data, k) && k.current && k.user == name &&
+            k.Decrypt(password, hex)) {
+            privateHex = SV::String(hex.c_str());
+            CryptoPP::SecureWipeBuffer(hex.data(), hex.size());
+            return 0;
+        }
+    }
+    // No key yet (or none the password opens): a new one.
+    return RekeySigningKey(name, nullptr, password) == 0
+               ? UnlockSigningKey(name, password, privateHex)
+               : error_;
+}
+
+int32_t XUserDatabase::RekeySigningKey(const SV::String& name, const SV::String* oldPassword,
+                                       const SV::String& newPassword)
+{
+    return Rewrite([&](std::vector<Record>& records) -> int32_t {
+        bool kept = false;
+        for (Record& rec : records) {
+            KeyRecord k;
+            if (rec.tag != TAG_KEY || !KeyRecord::Decode(rec.data, k) || !k.current ||
+                !(k.user == name))
+                continue;
+            std::string privateHex;
+            if (oldPassword && !kept && !newPassword.IsEmpty() &&
+                k.Decrypt(*oldPassword, privateHex)) {
+                // The same key under the new password.
+                k.rounds = EncodedPassword::GetIterations();
+                k.Encrypt(newPassword, privateHex);
+                rec.data = k.Encode();
+                CryptoPP::SecureWipeBuffer(privateHex.data(), privateHex.size());
+                kept = true;
+                continue;
+            }
+            k.current = false;
+            rec.data = k.Encode();
+        }
+        if (kept || newPassword.IsEmpty()) return 0;
+        SV::String priv, pub;
+        if (!SigningKeys::GenerateKeyPair(priv, pub, keyBits_)) return 10;
+        KeyRecord k;
+        k.user = name;
+        k.current = true;
+        k.publicHex = pub.StdString();
+        k.rounds = EncodedPassword::GetIterations();
+        k.Encrypt(newPassword, priv.StdString());
+        Record rec;
+        rec.tag = TAG_KEY;
+        rec.data = k.Encode();
+        records.push_back(std::move(rec));
+        return 0;
+    });
+}
+
+std::vector<SV::String> XUserDatabase::GetPublicKeys(const SV::String& name)
+{
+    std::vector<SV::String> keys;
+    if (!IsOK() || CheckSeal() != 0) return keys;
+    std::vector<Record> records;
+    if (ReadRecords(records) != 0) return keys;
+    // The current key first, then the retired ones, newest first.
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        KeyRecord k;
+        if (it->tag != TAG_KEY || !KeyRecord::Decode(it->data, k) || !(k.user == name)) continue;
+        const SV::String hex(k.publicHex.c_str());
+        if (k.current)
+            keys.insert(keys.begin(), hex);
+        else
+            keys.push_back(hex);
+    }
+    return keys;
 }

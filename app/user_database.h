@@ -5,10 +5,29 @@
 // the record's reserved bytes with a marker in the password field; the DES
 // crypt and the older shifted forms of earlier files are read only to check
 // a password and are replaced by the modern form on the next successful check.
+//
+// The program seals the file: a last record before the end of the list holds
+// an HMAC-SHA256 over every byte before it, keyed by a random key in the
+// owner-only file beside the database (its name + ".key"). A database whose
+// seal does not fit, or an unsealed one once the key file says the database
+// was sealed, is refused at every read: it was changed outside the program.
+// Every change rebuilds the file whole (temporary file and rename) with a
+// new seal, owner-only. Legacy (shifted plain text) passwords count only in
+// an unsealed database of an older version, or when they were carried over
+// into the first seal of such a database.
+//
+// Each user may also have a signing key record: the public key and the
+// private key encrypted (AES-256-GCM) under a PBKDF2 key of the user's
+// password. It is made at the user's first login, unlocked at every login,
+// re-encrypted when the user changes the password and retired (public half
+// kept, so that older signatures still verify) when an administrator sets
+// it.
 
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 class EncodedPassword
@@ -43,6 +62,7 @@ public:
 
     // Iterations of newly made keys; never below the default outside tests.
     static void SetIterations(uint32_t iterations) { iterations_ = iterations; }
+    static uint32_t GetIterations() { return iterations_; }
 
 private:
     Form form_ = FORM_CRYPT;
@@ -136,6 +156,27 @@ public:
     // created; an existing file is left alone. Returns the error of Open.
     int32_t CreateIfMissing();
 
+    // The user's signing key: the private key's hex (PKCS#8 DER) unlocked
+    // with the password; a user without a key (or whose key the password no
+    // longer opens) gets a new pair, written at once. 0 and an empty text for
+    // an empty password; else 0 or an error code.
+    int32_t UnlockSigningKey(const SV::String& name, const SV::String& password,
+                             SV::String& privateHex);
+    // After a password change: the key re-encrypted under the new password
+    // when the old one is known and opens it; else the key is retired and a
+    // new one made under the new password.
+    int32_t RekeySigningKey(const SV::String& name, const SV::String* oldPassword,
+                            const SV::String& newPassword);
+    // The public keys (hex of X.509 DER) the user has had, the current first.
+    std::vector<SV::String> GetPublicKeys(const SV::String& name);
+    // Key size of new signing keys; never below the default outside tests.
+    static constexpr unsigned DEFAULT_KEY_BITS = 2048;
+    static void SetKeyBits(unsigned bits) { keyBits_ = bits; }
+
+    // Whether the open file carries the program's seal.
+    bool IsSealed() const { return sealed_; }
+    SV::String GetKeyFileName() const { return path_ + ".key"; }
+
     int32_t GetProtection() const { return protection_; }
     int32_t GetError() const { return error_; }
     const char* GetDBFileName() const { return path_.GetStr(); }
@@ -143,7 +184,25 @@ public:
     const XUserEntry& GetCurrentUser() const { return current_; }
 
 private:
+    struct Record
+    {
+        uint16_t tag = 0;
+        std::vector<unsigned char> data;
+        uint32_t position = 0; // where it was read
+    };
     unsigned short Open();
+    // The records of the open file that a rebuild keeps (user records with
+    // flags 0 and key records), in file order.
+    int32_t ReadRecords(std::vector<Record>& out);
+    // Rebuilds the file from the records, sealed, and opens it again.
+    int32_t WriteRecords(const std::vector<Record>& records);
+    // Reads the records, lets change edit them and writes them back.
+    int32_t Rewrite(const std::function<int32_t(std::vector<Record>&)>& change);
+    // 0 when the open file's seal fits (or it may stay unsealed); else the
+    // error of a changed database.
+    int32_t CheckSeal();
+    bool ReadKey();
+    bool WriteKey(bool sealed);
     unsigned short Close();
     bool IsOK() const { return error_ == 0; }
     int32_t Fail(int32_t code)
@@ -161,4 +220,9 @@ private:
     unsigned char header_[32] = {};
     short protection_ = -1;
     XUserEntry current_;
+    bool sealed_ = false;
+    bool legacyAllowed_ = false; // legacy passwords count
+    std::string key_;            // the seal key, empty when there is none
+    bool keySealed_ = false;     // the key file says the database was sealed
+    static unsigned keyBits_;
 };

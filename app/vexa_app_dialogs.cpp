@@ -8,6 +8,7 @@
 
 #include "base/persist/xerror.h"
 #include "base/version.h"
+#include "framework/files/signing_keys.h"
 #include "framework/x_ids.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
@@ -51,6 +52,29 @@ MakeRegistration(VexaApp& app, const SV::String& configured, SV::ResMgr* mgr)
         registration->GetDatabase()->CreateIfMissing();
     registration->Init(mgr, SV::Application::GetAppWindow(), REGISTRATION);
     return registration;
+}
+
+// The session's signer: the logged-in user's own key, unlocked with the
+// password just checked (made at the user's first login); none while the
+// login is off. Users' public keys are looked up in the database whenever a
+// signature is verified.
+static void SetSessionSigner(XRegistrationInterface& registration, const SV::String& login,
+                             const SV::String& fullName, const SV::String& password)
+{
+    SigningKeys::ClearUserSigner();
+    XUserDatabase* db = registration.GetDatabase();
+    if (!db) return;
+    const SV::String path(db->GetDBFileName());
+    SigningKeys::SetUserKeyLookup([path](const SV::String& user) {
+        XUserDatabase keys(REGISTRATION, path.GetStr());
+        return keys.GetPublicKeys(user);
+    });
+    if (registration.GetProtection() != 1 || login.IsEmpty() || password.IsEmpty()) return;
+    SV::String privateHex;
+    if (db->UnlockSigningKey(login, password, privateHex) != 0 || privateHex.IsEmpty()) return;
+    std::shared_ptr<const MessageSigner> signer(VexaCrypto::CreateSigner(privateHex.GetStr()));
+    WipeAndClear(privateHex);
+    if (signer) SigningKeys::SetUserSigner(login, fullName, std::move(signer));
 }
 
 void VexaApp::SetRegistrationMenuItem(XRegistrationInterface& registration)
@@ -109,6 +133,7 @@ bool VexaApp::Login()
     WipeAndClear(m_userInfo.password);
     m_userInfo.password = registration->GetCurrentLoginPassword();
     XVersion::SetSoftwareOperator(m_userInfo.fullName, m_userInfo.userName);
+    SetSessionSigner(*registration, m_userInfo.userName, m_userInfo.fullName, m_userInfo.password);
 
     SetRegistrationMenuItem(*registration);
     if (m_userInfo.level != before || before == 1) ApplyUserGlpMode();

@@ -1,18 +1,23 @@
 // The GenePix array list import of a list of 60,000 spots (12 x 4 blocks
 // of 25 x 50 spots, one line per spot), against md5sum of the same file
 // run as a program in the same run: the template pass (header records,
-// blocks, field matrices), and the name pass (every line digested, each
-// spot line found in the placed template and its texts written).
+// blocks, field matrices), the name pass (every line digested, each spot
+// line found in the placed template and its texts written), and the lines
+// alone as the reader takes them (read through the line reader, each
+// digested with its line end).
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_array.h"
 #include "array/grid/grid_template_data.h"
+#include "base/persist/file_io.h"
+#include "base/persist/message_digest.h"
 #include "modules/array-measurement/gal_import.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -116,5 +121,33 @@ void BM_Names(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Names)->Name("gal_names/pass")->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Md5sum)->Name("gal_lines/baseline")->Unit(benchmark::kMillisecond);
+
+void BM_Lines(benchmark::State& state)
+{
+    const SV::String path(List().path.c_str());
+    static const char* const ends[] = {"\r", "\n", "\r\n"};
+    std::string line;
+    for (auto _ : state) {
+        const int handle = openFile(path, XFILE_READ);
+        const std::unique_ptr<MessageDigest> digest(MessageDigest::CreateMD5());
+        FileLineReader lines(handle);
+        int64_t count = 0;
+        for (;;) {
+            const unsigned short end = lines.Next(line);
+            if (end == 0xFFFF && line.empty()) break;
+            digest->Update(line.data(), uint32_t(line.size()));
+            if (end <= 2) digest->Update(ends[end], end == 2 ? 2 : 1);
+            ++count;
+            if (end == 0xFFFF) break;
+        }
+        const SV::String sum = digest->GetDigest();
+        benchmark::DoNotOptimize(sum.GetStr());
+        (void)closeFile(handle);
+        if (count < 60000) state.SkipWithError("lines missing");
+    }
+}
+BENCHMARK(BM_Lines)->Name("gal_lines/read")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -97,9 +97,10 @@ void BM_Baseline(benchmark::State& state)
     std::string line;
     for (auto _ : state) {
         const int handle = openFile(path, XFILE_READ);
+        FileLineReader lines(handle);
         int64_t found = 0;
         for (;;) {
-            const unsigned short end = GetFileLine(handle, line);
+            const unsigned short end = lines.Next(line);
             if (end == 0xFFFF && line.empty()) break;
             // The key: the line up to the tab before the name.
             size_t at = 0;

@@ -46,7 +46,7 @@ option(VEXA_WERROR "Treat the warnings as errors (the CI build)" OFF)
 # are compiled on their own.
 option(VEXA_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(VEXA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
-if(VEXA_UNITY_BUILD)
+if(VEXA_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # A batched source counts as included, so GCC would warn on every class
   # with a member of a file-local type, which is sound within one file.
   add_compile_options(-Wno-subobject-linkage)
@@ -63,7 +63,20 @@ if(VEXA_SANITIZE)
   add_compile_options(${_vexa_san})
   add_link_options(${_vexa_san})
 endif()
-add_link_options(-Wl,--no-undefined)
+set(VEXA_CLANG_FUZZ OFF)
+if(VEXA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Every library and module of a fuzz build carries libFuzzer's coverage
+  # counters, so that the fuzzer is led by the code it tests, not only by
+  # its harness; the fuzz programs link libFuzzer itself (vexa_add_fuzz).
+  set(VEXA_CLANG_FUZZ ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (VEXA_SANITIZE OR VEXA_CLANG_FUZZ))
+  # clang links the sanitizer and fuzzer runtimes into programs only: a
+  # shared library leaves their symbols to the program that loads it.
+else()
+  add_link_options(-Wl,--no-undefined)
+endif()
 
 function(_vexa_collect out)
   cmake_parse_arguments(C "" "" "DIRS;TREES;SOURCES" ${ARGN})
@@ -492,10 +505,11 @@ endfunction()
 
 # vexa_add_fuzz(<name> LIBS ...): the fuzz target fuzz/<name>.cpp, which
 # defines LLVMFuzzerTestOneInput. With clang and VEXA_FUZZ it becomes a
-# libFuzzer program; in every test build it also becomes <name>_replay, a
-# ctest test that feeds the seeds of fuzz/corpus/<name>/ and damaged copies
-# of them through the same entry point. DEPENDS names plug-ins or modules the
-# target loads at run time.
+# libFuzzer program (built by the target vexa_fuzz, run by scripts/fuzz);
+# in every test build it also becomes <name>_replay, a ctest test that feeds
+# the seeds of fuzz/corpus/<name>/ and damaged copies of them, and the
+# inputs fuzzing found (fuzz/corpus/<name>/found/), through the same entry
+# point. DEPENDS names plug-ins or modules the target loads at run time.
 function(vexa_add_fuzz name)
   _vexa_parse(vexa_add_fuzz ${name} "" "" "LIBS;DEPENDS" ${ARGN})
   _vexa_check_libs(vexa_add_fuzz ${name} ${A_LIBS} ${A_DEPENDS})
@@ -506,7 +520,7 @@ function(vexa_add_fuzz name)
   if(NOT EXISTS ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
     message(FATAL_ERROR "vexa_add_fuzz(${name}): no seed folder fuzz/corpus/${name}")
   endif()
-  if(VEXA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  if(VEXA_CLANG_FUZZ)
     add_executable(${name} ${src})
     _vexa_common(${name})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -515,6 +529,7 @@ function(vexa_add_fuzz name)
     if(A_DEPENDS)
       add_dependencies(${name} ${A_DEPENDS})
     endif()
+    set_property(GLOBAL APPEND PROPERTY VEXA_FUZZ_TARGETS ${name})
   endif()
   if(VEXA_TESTS)
     add_executable(${name}_replay ${src} ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)

@@ -19,19 +19,30 @@
 
 namespace {
 
-// Written, read into a fresh set and written again: the same text. The ZD
-// sets read a level as (value + 0.5) truncated, which moves a negative
-// level toward 0 at each reading: those settle after two.
-template <class Info> void RoundTrip(const Info& info, int settle = 0)
+// Written, read into a fresh set and written again: the same text.
+template <class Info> void RoundTrip(const Info& info)
 {
     Info back;
-    SV::String text = info.GetParameter();
-    for (int i = 0; i < settle; ++i) {
-        back.SetParameter(text, true);
-        text = back.GetParameter();
-    }
+    const SV::String text = info.GetParameter();
     back.SetParameter(text, true);
     if (back.GetParameter() != text) std::abort();
+}
+
+// The ZD sets read a level as (value + 0.5) truncated toward zero: a
+// negative level written reads back one nearer to 0, with the rest of the
+// text as it was.
+template <class Info> void RoundTripLevel(const Info& info)
+{
+    const short level = info.GetSearchLevel();
+    if (level >= 0) {
+        RoundTrip(info);
+        return;
+    }
+    Info back;
+    back.SetParameter(info.GetParameter(), true);
+    if (back.GetSearchLevel() != level + 1) std::abort();
+    back.SetSearchLevel(level);
+    if (back.GetParameter() != info.GetParameter()) std::abort();
 }
 
 const std::vector<double>& Samples()
@@ -101,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         info->SetParameter(text, false);
         info->SetParameter(text, true);
     }
-    RoundTrip(baseZD, baseZD.GetSearchLevel() < 0 ? 2 : 0);
-    RoundTrip(peakZD, peakZD.GetSearchLevel() < 0 ? 2 : 0);
+    RoundTripLevel(baseZD);
+    RoundTripLevel(peakZD);
     RoundTrip(laneZD);
     RoundTrip(laneXM);
     RoundTrip(baseQRV);
@@ -126,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Searches with widths a profile of 160 samples can take: the texts may
     // hold any value, and a disk or a window far wider than the profile
     // only costs time.
-    const bool zd = std::abs(peakZD.GetSmoothWidthPixel()) <= 200 &&
-                    std::abs(baseZD.GetSmoothWidthPixel()) <= 200;
+    const auto within = [](long width) { return width >= -200 && width <= 200; };
+    const bool zd = within(peakZD.GetSmoothWidthPixel()) && within(baseZD.GetSmoothWidthPixel());
     if (zd) Search(peakZD, baseZD);
     const double w = baseQRV.GetSmoothWidthPixel() * baseQRV.GetSearchLevel();
     const bool qrv = std::isfinite(peakQRV.GetFwhmForSmoothing()) &&

@@ -2,6 +2,7 @@
 // truncations of each seed and a fixed set of single-byte changes. Used as
 // a regular test so that the readers are checked without a fuzzing
 // compiler.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -63,28 +64,65 @@ void Damage(const std::vector<uint8_t>& seed)
     }
 }
 
+// The files of a folder in name order; with subfolders, the names of those.
+void List(const std::string& folder, std::vector<std::string>& files,
+          std::vector<std::string>* folders)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string path = folder + "/" + e->d_name;
+        DIR* sub = opendir(path.c_str());
+        if (sub) {
+            closedir(sub);
+            if (folders) folders->push_back(path);
+        } else {
+            files.push_back(path);
+        }
+    }
+    closedir(dir);
+    std::sort(files.begin(), files.end());
+    if (folders) std::sort(folders->begin(), folders->end());
+}
+
+std::vector<uint8_t> Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
+// The seeds of each folder named, each with its damaged copies; the inputs
+// of its subfolders (what fuzzing found: scripts/fuzz) once each.
 int main(int argc, char** argv)
 {
-    int seeds = 0;
+    int seeds = 0, found = 0;
     for (int a = 1; a < argc; ++a) {
         DIR* dir = opendir(argv[a]);
         if (!dir) {
             std::fprintf(stderr, "no corpus folder %s\n", argv[a]);
             return 1;
         }
-        while (dirent* e = readdir(dir)) {
-            if (e->d_name[0] == '.') continue;
-            std::string path = std::string(argv[a]) + "/" + e->d_name;
-            std::ifstream in(path, std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
-            Damage(bytes);
+        closedir(dir);
+        std::vector<std::string> files, folders;
+        List(argv[a], files, &folders);
+        for (const std::string& file : files) {
+            Damage(Read(file));
             ++seeds;
         }
-        closedir(dir);
+        for (const std::string& folder : folders) {
+            std::vector<std::string> inputs;
+            List(folder, inputs, nullptr);
+            for (const std::string& input : inputs) {
+                Feed(Read(input));
+                ++found;
+            }
+        }
     }
-    std::printf("replayed %d seeds and their damaged copies\n", seeds);
+    std::printf("replayed %d seeds and their damaged copies, and %d found inputs\n", seeds,
+                found);
     return seeds > 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 
 #include "framework/data/default_parameter.h"
 #include "framework/data/study.h"
+#include "framework/files/signing_keys.h"
 #include "framework/x_ids.h"
 #include "gui/x_palette.h"
 #include "gui/x_pen.h"
@@ -102,12 +103,53 @@ protected:
     {
         SV::TestSupport::EnsureApplication();
         EncodedPassword::SetIterations(1000);
+        XUserDatabase::SetKeyBits(1024); // quicker signing keys
     }
     void TearDown() override
     {
         EncodedPassword::SetIterations(EncodedPassword::DEFAULT_ITERATIONS);
+        XUserDatabase::SetKeyBits(XUserDatabase::DEFAULT_KEY_BITS);
+        SigningKeys::ClearUserSigner();
+        SigningKeys::SetUserKeyLookup({});
     }
 };
+
+// The login unlocks the user's own signing key (made at the first login):
+// the session signs with it, the database's public half verifies it, and
+// the next login has the same key. With the login off there is none.
+TEST_F(LoginStep, LoginUnlocksTheUsersOwnSigningKey)
+{
+    Answers a;
+    App p;
+    MakeDatabase(p.DbPath());
+    p.app.InitMenuBar();
+    EXPECT_EQ(SigningKeys::GetUserSigner(), nullptr);
+    a.Then(Login("alice", "through-the-looking-glass"));
+    ASSERT_TRUE(p.app.Login());
+    const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->login, SV::String("alice"));
+    EXPECT_EQ(user->fullName, SV::String("Alice Liddell"));
+    const SV::String digest("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    const SV::String signature = user->signer->Sign(digest);
+    SigningKeys keys;
+    auto alice = keys.CreateVerifierOf(SV::String("alice"));
+    ASSERT_TRUE(alice);
+    EXPECT_TRUE(alice->Verify(digest, signature));
+    EXPECT_FALSE(keys.CreateVerifierOf(SV::String("Administrator")))
+        << "no key before the first login";
+
+    a.Then(Login("alice", "through-the-looking-glass"));
+    ASSERT_TRUE(p.app.Login());
+    ASSERT_NE(SigningKeys::GetUserSigner(), nullptr);
+    EXPECT_TRUE(alice->Verify(digest, SigningKeys::GetUserSigner()->signer->Sign(digest)))
+        << "the same key at the next login";
+    EXPECT_TRUE(a.Done());
+
+    std::remove(p.DbPath().c_str());
+    ASSERT_TRUE(p.app.Login()); // a fresh database: the login is off
+    EXPECT_EQ(SigningKeys::GetUserSigner(), nullptr);
+}
 
 // Nobody is logged in at start-up; a user logs in with his level, and the
 // GxP mode follows the level.

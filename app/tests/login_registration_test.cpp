@@ -503,7 +503,7 @@ TEST_F(Registration, ModifyUserWithoutPasswordRows)
 TEST_F(Registration, DeleteAsksAndRemovesTheRecord)
 {
     MakeDatabaseWithUser("alice", "through-the-looking-glass");
-    ASSERT_EQ(Bytes(DbPath()).size(), 32u + 2 * 524 + 12);
+    ASSERT_EQ(Bytes(DbPath()).size(), 32u + 2 * 524 + 48 + 12);
     Script s;
     s.Then([](SV::ModalDialog& d) {
         auto& m = dynamic_cast<DlgUserManager&>(d);
@@ -521,7 +521,7 @@ TEST_F(Registration, DeleteAsksAndRemovesTheRecord)
     ASSERT_EQ(s.messages.size(), 1u);
     EXPECT_EQ(s.messages[0], "Delete user 'alice' from the registration database?");
     reg.reset();
-    EXPECT_EQ(Bytes(DbPath()).size(), 568u);
+    EXPECT_EQ(Bytes(DbPath()).size(), 32u + 524 + 48 + 12);
 }
 
 // The database that cannot be used denies the login without a dialog, and

@@ -86,6 +86,9 @@ protected:
     {
         EncodedPassword::SetIterations(1000); // keeps the tests fast
         std::remove(path.c_str());
+        // Without the key of an earlier test's sealed database, the files
+        // made here by hand are an older version's.
+        std::remove((path + ".key").c_str());
     }
     void TearDown() override
     {
@@ -94,8 +97,8 @@ protected:
     std::string path = Path("vexa.pwd");
 };
 
-// A fresh database is the 568-byte layout: header, the Administrator record
-// with the empty password (login off), the end of the list.
+// A fresh database is the 616-byte layout: header, the Administrator record
+// with the empty password (login off), the seal, the end of the list.
 TEST_F(UserDatabase, CreateOnMissingFileWritesTheLayout)
 {
     XUserDatabase db(NAME, path.c_str());
@@ -103,7 +106,7 @@ TEST_F(UserDatabase, CreateOnMissingFileWritesTheLayout)
     ASSERT_EQ(db.Create(""), 0);
     EXPECT_EQ(db.GetProtection(), 0);
     std::vector<unsigned char> b = Bytes(path);
-    ASSERT_EQ(b.size(), 568u);
+    ASSERT_EQ(b.size(), 616u);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), std::string("II\x0a\0", 4));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[4])), NAME);
     EXPECT_EQ(U32(b, 28), 32u);
@@ -116,7 +119,10 @@ TEST_F(UserDatabase, CreateOnMissingFileWritesTheLayout)
         << "crypt(\"\", \"Qz\"), as Python's crypt module computes it";
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[44 + 128])),
               "Fixed account for the administration of the user database.");
-    for (size_t i = 556; i < 568; ++i)
+    EXPECT_EQ(b[556], 101) << "the seal";
+    EXPECT_EQ(U32(b, 560), 48u);
+    EXPECT_EQ(U32(b, 564), 604u);
+    for (size_t i = 604; i < 616; ++i)
         EXPECT_EQ(b[i], 0) << "end of list at " << i;
 }
 
@@ -313,7 +319,7 @@ TEST_F(UserDatabase, DeleteRebuildsTheFile)
     ASSERT_EQ(db.Create(""), 0);
     ASSERT_EQ(db.Reload(), 0);
     ASSERT_EQ(db.AddUserEntry(XUserEntry("lab", EncodedPassword::Make("lab-pass"))), 0);
-    EXPECT_EQ(Bytes(path).size(), 568u + 524u);
+    EXPECT_EQ(Bytes(path).size(), 616u + 524u);
     EXPECT_EQ(db.DeleteUserEntry("nobody"), 0);
     std::vector<SV::String> names;
     db.GetUserList(names);
@@ -321,7 +327,7 @@ TEST_F(UserDatabase, DeleteRebuildsTheFile)
     XUserEntry e;
     EXPECT_EQ(db.GetUserAccount("lab", "lab-pass", e), 0);
     EXPECT_EQ(db.DeleteUserEntry("lab"), 0);
-    EXPECT_EQ(Bytes(path).size(), 568u);
+    EXPECT_EQ(Bytes(path).size(), 616u);
     EXPECT_EQ(db.GetUserAccount("lab", "lab-pass", e), 60);
     EXPECT_EQ(db.GetProtection(), 0);
 }

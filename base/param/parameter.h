@@ -123,14 +123,13 @@ public:
     protected:
         // Register the value exactly as the typed data classes do: under a
         // tag of the binary format (count 1 where its entry takes a count) or
-        // under a label of the text format, which unique stamps do not use.
-        // Defined for the value types of the typed parameters.
+        // under a label of the text format, which unique stamps do not use
+        // (deleted for them). Defined for the value types of the typed
+        // parameters (typed_parameter.h).
         void _registrateRead(int tag, XLoadList* list);
         void _registrateWrite(int tag, XLoadList* list) const;
-        void _registrateRead(const char* label,
-                             TLoadList* list) requires(!std::is_same_v<T, UniqueStamp>);
-        void _registrateWrite(const char* label, TLoadList* list) const
-            requires(!std::is_same_v<T, UniqueStamp>);
+        void _registrateRead(const char* label, TLoadList* list);
+        void _registrateWrite(const char* label, TLoadList* list) const;
     };
 
     SingleParameter() = default;

@@ -86,6 +86,15 @@ VEXA_SINGLE_REGISTRATIONS_DECL(SV::Color)
 VEXA_SINGLE_REGISTRATIONS_DECL(SV::Font)
 VEXA_SINGLE_REGISTRATIONS_DECL(TimeStamp)
 VEXA_SINGLE_REGISTRATION_DECL(UniqueStamp)
+// Unique stamps have no text format. (Deleted specialisations rather than
+// constraints on the declarations: clang 14 matches no explicit
+// specialisation of a constrained member.)
+template <>
+void SingleParameter<UniqueStamp>::SingleData::_registrateRead(const char* label,
+                                                               TLoadList* list) = delete;
+template <>
+void SingleParameter<UniqueStamp>::SingleData::_registrateWrite(const char* label,
+                                                                TLoadList* list) const = delete;
 VEXA_SINGLE_REGISTRATIONS_DECL(SV::T_RECTANGLE<int32_t>)
 #undef VEXA_SINGLE_REGISTRATIONS_DECL
 #undef VEXA_SINGLE_TEXT_REGISTRATION_DECL

@@ -272,6 +272,68 @@ unsigned short GetFileLine(int handle, std::string& line, size_t maxLength)
     }
 }
 
+FileLineReader::FileLineReader(int handle, size_t bufferSize)
+    : m_handle(handle), m_buffer(std::max<size_t>(bufferSize, 1), '\0')
+{
+    m_filled = handle < 0 ? -1 : seekFile64(handle, 0, 1);
+}
+
+bool FileLineReader::Fill()
+{
+    m_begin = m_end = 0;
+    if (m_filled < 0) return false;
+    const uint32_t want = uint32_t(std::min<size_t>(m_buffer.size(), size_t(1) << 30));
+    const uint32_t got = readFile(m_handle, m_buffer.data(), want);
+    if (got == XFILE_IOERROR || got == 0) return false;
+    m_end = got;
+    m_filled += got;
+    return true;
+}
+
+int64_t FileLineReader::Position() const
+{
+    return m_filled < 0 ? -1 : m_filled - int64_t(m_end - m_begin);
+}
+
+bool FileLineReader::Release()
+{
+    const int64_t at = Position();
+    return at >= 0 && SeekOK64(m_handle, at);
+}
+
+unsigned short FileLineReader::Next(std::string& line, size_t maxLength)
+{
+    line.clear();
+    for (;;) {
+        if (m_begin == m_end && !Fill()) return 0xFFFF;
+        const char* piece = m_buffer.data() + m_begin;
+        const size_t got = m_end - m_begin;
+        // The first line feed, then a carriage return before it: a file of
+        // line feeds alone is not searched to the buffer's end per line.
+        const char* end = static_cast<const char*>(std::memchr(piece, '\n', got));
+        const size_t before = end ? size_t(end - piece) : got;
+        if (const void* cr = std::memchr(piece, '\r', before)) end = static_cast<const char*>(cr);
+        const size_t used = end ? size_t(end - piece) : got;
+        if (line.size() + used > maxLength) {
+            const size_t room = maxLength - line.size();
+            line.append(piece, room);
+            m_begin += room;
+            return XFILE_LINE_TOO_LONG;
+        }
+        line.append(piece, used);
+        m_begin += used;
+        if (!end) continue;
+        ++m_begin;
+        if (*end == '\n') return 1;
+        // A carriage return: a line feed after it belongs to the same end,
+        // also when it begins the next buffer full; so does the file's end.
+        if (m_begin == m_end && !Fill()) return 2;
+        if (m_buffer[m_begin] != '\n') return 0;
+        ++m_begin;
+        return 2;
+    }
+}
+
 unsigned short openMode(const char* mode)
 {
     if (!mode) return 0xFFFF;

@@ -84,6 +84,34 @@ constexpr size_t XFILE_MAX_LINE = size_t(1) << 28;
 constexpr unsigned short XFILE_LINE_TOO_LONG = 0xFFFE;
 unsigned short GetFileLine(int handle, std::string& line, size_t maxLength = XFILE_MAX_LINE);
 
+// The lines of a file read through a buffer of its own: one read a buffer
+// full rather than system calls for every line, with the lines and results
+// of GetFileLine(handle, line, maxLength). The handle's position runs ahead
+// of the lines given; Release puts it just after the last line given, for
+// whoever reads the handle on.
+class FileLineReader
+{
+public:
+    explicit FileLineReader(int handle, size_t bufferSize = size_t(1) << 16);
+    FileLineReader(const FileLineReader&) = delete;
+    FileLineReader& operator=(const FileLineReader&) = delete;
+
+    unsigned short Next(std::string& line, size_t maxLength = XFILE_MAX_LINE);
+    // The position just after the last line given, -1 when unknown.
+    int64_t Position() const;
+    // Seeks the handle to Position(); false when that fails.
+    bool Release();
+
+private:
+    bool Fill();
+
+    int m_handle;
+    std::string m_buffer;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    int64_t m_filled = 0; // the file position of m_buffer[m_end]
+};
+
 // Last write time in local time; date and time 0 when unknown.
 SV::DateTime GetFileDateTime(int handle);
 SV::DateTime GetFileDateTime(const SV::String& name);

@@ -78,6 +78,10 @@ public:
     int Sign(const SV::String& signer, const MessageSigner& messageSigner);
     // 1 when the newest signature block is valid, 0 otherwise or when none.
     int Verify(const MessageVerifier& messageVerifier);
+    // The signer name of the newest signature block of a file being read
+    // (which that block's signature covers); false without a block or when
+    // it cannot be read.
+    bool ReadSignerName(SV::String& signer);
 
     short GetAccess() const { return access_; }
     XERROR GetLastError() const { return lastError_; }

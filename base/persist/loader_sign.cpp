@@ -85,6 +85,18 @@ int XLoader::Sign(const SV::String& signer, const MessageSigner& messageSigner)
     return XERR_NONE;
 }
 
+bool XLoader::ReadSignerName(SV::String& signer)
+{
+    if (header_.signature == 0 || handle_ < 0 || Writing()) return false;
+    if (!SeekOK(int32_t(header_.signature))) return false;
+    unsigned short version;
+    uint32_t previous;
+    const bool read =
+        ReadWordItem(&version, 1) && ReadDWordItem(&previous, 1) && ReadStringItem(&signer);
+    SeekOK(int32_t(header_.first));
+    return read;
+}
+
 int XLoader::Verify(const MessageVerifier& messageVerifier)
 {
     if (header_.signature == 0 || handle_ < 0 || Writing()) return 0;

@@ -4,6 +4,9 @@
 #include "data2d/region/polygon_overlay.h"
 #include "image/lines/line_list_util.h"
 
+#include <algorithm>
+#include <cstdint>
+
 using SV::T_POINT;
 using LPoint = T_POINT<int32_t>;
 
@@ -181,14 +184,22 @@ std::vector<LPoint> ContourPolygon::BuildPolyPoints(const ContourBuffer& code,
     const LPoint start = xform.Translate(code.GetStart());
     int64_t twice = 0;
     int64_t x = start.X(), y = start.Y();
+    int64_t low = std::min(x, y), high = std::max(x, y);
     for (int32_t k = 0; k < n; ++k) {
         const int d = code.GetDir(k);
         const int64_t nx = x + kDx[d], ny = y + kDy[d];
         twice += x * ny - nx * y;
         x = nx;
         y = ny;
+        low = std::min({low, x, y});
+        high = std::max({high, x, y});
     }
     if (x != start.X() || y != start.Y() || twice == 0) return {};
+    // An outline beyond half the 32-bit coordinates (only a damaged file
+    // has one) gives none: the vertices a pixel beside its corners and the
+    // differences the line lists take of them stay representable.
+    constexpr int64_t reach = int64_t(1) << 30;
+    if (low < -reach || high > reach) return {};
     // The turning points where they fill exactly the pixels the code
     // encloses (its area); around a pinch they take pixels beside it, and
     // a single pixel gives a point that fills nothing: there the centres

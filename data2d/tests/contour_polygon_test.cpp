@@ -51,6 +51,25 @@ TEST(ContourPolygon, VerticesLieOnTheOuterPixels)
     EXPECT_TRUE(ContourPolygon::BuildPolyPoints(ContourBuffer(), LinXForm()).empty());
 }
 
+TEST(ContourPolygon, AnOutlineBeyondHalfTheCoordinatesGivesNoPolygon)
+{
+    // Only a damaged file puts an outline there: its vertices, a pixel
+    // beside its corners, could lie beyond the 32-bit coordinates.
+    EXPECT_TRUE(ContourPolygon::BuildPolyPoints(Code(LPoint(INT32_MIN, 0), {3, 2, 1, 0}),
+                                                LinXForm())
+                    .empty());
+    EXPECT_TRUE(ContourPolygon::BuildPolyPoints(Code(LPoint(0, INT32_MAX), {0, 3, 2, 1}),
+                                                LinXForm())
+                    .empty());
+    EXPECT_TRUE(ContourPolygon::BuildPolyPoints(Code(LPoint((1 << 30) + 1, 7), {3, 2, 1, 0}),
+                                                LinXForm())
+                    .empty());
+    // Within them a pixel is the pixel as anywhere else.
+    const int32_t far = -(1 << 30) + 1;
+    EXPECT_EQ(ContourPolygon::BuildPolyPoints(Code(LPoint(far, 7), {3, 2, 1, 0}), LinXForm()),
+              (std::vector<LPoint>{LPoint(far - 1, 7), LPoint(far - 1, 7), LPoint(far - 1, 7)}));
+}
+
 class ContourPolygonTest : public RegionRawTest
 {
 };

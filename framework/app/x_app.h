@@ -380,6 +380,10 @@ public:
     void RestoreDocWinPos();
     SV::Timer& GetAutoSaveTimer() { return m_autoSaveTimer; }
     bool IsAutoSaveOn() const { return m_autoSaveOn; }
+    // The shortest autosave interval in milliseconds ("AutoSaveMinimum" of
+    // the group XApplication, set by hand; 60000 without it, never below
+    // 1000); a shorter interval leaves autosave off.
+    uint32_t GetAutoSaveMinimum() const { return m_autoSaveMinimum; }
     void SetAutoSaveOn(bool on) { m_autoSaveOn = on; }
 
 private:
@@ -491,6 +495,7 @@ protected:
     unsigned short m_mouseMode = 1901;
     SV::Timer m_autoSaveTimer;
     bool m_autoSaveOn = false;
+    uint32_t m_autoSaveMinimum = 60000;
     SV::Window* m_previewWindow = nullptr;
     SV::String m_programFile;
     ProgressFactory* m_progressFactory = nullptr;

@@ -35,8 +35,9 @@ namespace {
 constexpr const char* kAppGroup = "XApplication";
 constexpr const char* kSettingGroup = "Setting";
 constexpr const char* kOverlayColors = "OverlayColors";
-// The shortest autosave interval; a shorter one means autosave is off.
+// The shortest autosave interval by default, and the least it may be set to.
 constexpr uint32_t kMinAutoSaveTimeOut = 60000;
+constexpr uint32_t kLeastAutoSaveMinimum = 1000;
 // A preferences file that never held the autosave keys (a new installation,
 // a new user) starts with autosave on at this interval: a crash then loses
 // at most a few minutes of work. The keys' own defaults (off, one minute)
@@ -258,16 +259,22 @@ void XApp::LoadConfig()
     m_exportFilter = ReadKey("ExportFilter", m_exportFilter);
 
     m_autoSaveTimer.Stop();
+    // The shortest interval is a setting of its own (tests and trials set
+    // it short); it is never written back.
+    const SV::String minimumText = ReadKey("AutoSaveMinimum", SV::String());
+    m_autoSaveMinimum = minimumText.IsEmpty()
+                            ? kMinAutoSaveTimeOut
+                            : std::max(kLeastAutoSaveMinimum, TimeOutMilliseconds(minimumText));
     const SV::String timeOutText = ReadKey("AutoSaveTimeOut", SV::String());
     const SV::String autoSaveText = ReadKey("AutoSave", SV::String());
     const bool neverStored = timeOutText.IsEmpty() && autoSaveText.IsEmpty();
     const uint32_t timeOut = neverStored             ? kNewInstallationAutoSaveTimeOut
-                             : timeOutText.IsEmpty() ? kMinAutoSaveTimeOut
+                             : timeOutText.IsEmpty() ? m_autoSaveMinimum
                                                      : TimeOutMilliseconds(timeOutText);
     m_autoSaveTimer.SetTimeout(timeOut);
-    // Autosave runs only with an interval of at least a minute; a shorter
-    // one leaves it off even when the key says on.
-    m_autoSaveOn = (neverStored || autoSaveText.ToLong() != 0) && timeOut >= kMinAutoSaveTimeOut;
+    // Autosave runs only with an interval of at least the minimum (a
+    // minute); a shorter one leaves it off even when the key says on.
+    m_autoSaveOn = (neverStored || autoSaveText.ToLong() != 0) && timeOut >= m_autoSaveMinimum;
     if (m_autoSaveOn) m_autoSaveTimer.Start();
 
     XPalette::SetXOrDrag(ReadKey("XOrDrag", SV::String("0")).ToLong() != 0);

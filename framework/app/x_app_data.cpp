@@ -35,8 +35,6 @@ namespace {
 constexpr uint16_t MENU_DOCUMENT = 3000;
 constexpr uint16_t MENU_DOCUMENT_POS = 3;
 // Message the autosave timer posts to the main window.
-// The shortest interval at which autosave runs.
-constexpr uint32_t MIN_AUTOSAVE_TIMEOUT = 60000;
 
 void RemoveDocumentMenu(SV::MenuBar* bar)
 {
@@ -279,7 +277,10 @@ XERROR XApp::LoadXData(XData* data, const SV::String& file)
         // signature proves nothing: the file then counts as signed but not
         // verified.
         const bool isSigned = reader.HasSignature();
-        const bool verified = isSigned && SigningKeys().Verify(reader);
+        SV::String signer;
+        const bool verified = isSigned && SigningKeys().VerifySigner(reader, &signer);
+        // The parts see who signed while they are read.
+        data->SetSignedBy(verified ? signer : SV::String());
         {
             const XData::ReadingScope reading(*data);
             result = reader.Read(data);
@@ -341,8 +342,7 @@ void XApp::AutoSaveData()
         SV::Application::Wait(false);
     }
     SetStatusText(status);
-    if (m_autoSaveOn && m_autoSaveTimer.GetTimeout() >= MIN_AUTOSAVE_TIMEOUT)
-        m_autoSaveTimer.Start();
+    if (m_autoSaveOn && m_autoSaveTimer.GetTimeout() >= m_autoSaveMinimum) m_autoSaveTimer.Start();
 }
 
 XERROR XApp::SaveTempData(XData* data)

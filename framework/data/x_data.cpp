@@ -554,6 +554,13 @@ bool XData::TrailChanges(AuditTrailInfo& info, SV::Window* parent)
     return false;
 }
 
+bool XData::WantsUserSignature() const
+{
+    for (const XDocData* p : m_parts)
+        if (p && p->WantsUserSignature()) return true;
+    return false;
+}
+
 void XData::FileWritten(const SV::String& file, XERROR result)
 {
     for (XDocData* p : std::vector<XDocData*>(m_parts))

@@ -264,6 +264,18 @@ public:
     void SetIsSigned(bool on) { SetFlag(FLAG_SIGNED, on); }
     bool IsVerified() const { return (m_flags & FLAG_VERIFIED) != 0; }
     void SetIsVerified(bool on) { SetFlag(FLAG_VERIFIED, on); }
+    // The key whose signature the file verified with when it was read: a
+    // user's login, SigningKeys::INSTALLATION for the installation's key,
+    // empty when it was not verified.
+    const SV::String& GetSignedBy() const { return m_signedBy; }
+    void SetSignedBy(const SV::String& signer) { m_signedBy = signer; }
+    // The key the save in progress signs with (the same values), known to
+    // the parts while they are written.
+    const SV::String& GetSigningBy() const { return m_signingBy; }
+    void SetSigningBy(const SV::String& signer) { m_signingBy = signer; }
+    // Whether a part asks for the signature of the logged-in user's own key
+    // rather than the installation's (an evaluation under GxP rules).
+    bool WantsUserSignature() const;
     void SetNewData() { m_flags |= FLAG_NEW; }
     void ClearNewMaster() { m_flags &= ~FLAG_NEWMASTER; }
     void ClearLoaded() { m_flags &= ~FLAG_LOADED; }
@@ -371,6 +383,8 @@ private:
     int m_reading = 0;
     const XAppExtList* m_lists[3] = {};
     SV::String m_tempName;
+    SV::String m_signedBy;
+    SV::String m_signingBy;
     int m_tempHold = -1;
     CopyOrigin m_copyOrigin;
     XApp* app_ = nullptr;

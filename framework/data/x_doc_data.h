@@ -46,6 +46,9 @@ public:
     // that staged files of its own beside it while it was written puts them
     // in place here, or removes them. Nothing in the base.
     virtual void FileWritten(const SV::String& file, XERROR result);
+    // True when the evaluation is to be signed with the logged-in user's
+    // own key (SigningKeys::GetUserSigner) rather than the installation's.
+    virtual bool WantsUserSignature() const { return false; }
     // The part's payload.
     virtual void* GetData() = 0;
     virtual bool HasData() const = 0;

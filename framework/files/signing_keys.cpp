@@ -251,6 +251,110 @@ PublicKey::PublicKey(const SV::String& folder)
 
 } // namespace VexaCrypto
 
+namespace {
+
+struct Session
+{
+    std::unique_ptr<SigningKeys::UserSigner> signer;
+    SigningKeys::UserKeyLookup lookup;
+};
+
+Session& TheSession()
+{
+    static Session session;
+    return session;
+}
+
+const char kUserMarker[] = " / user ";
+
+} // namespace
+
+void SigningKeys::SetUserSigner(const SV::String& login, const SV::String& fullName,
+                                std::shared_ptr<const MessageSigner> signer)
+{
+    if (!signer || login.IsEmpty()) {
+        ClearUserSigner();
+        return;
+    }
+    TheSession().signer.reset(new UserSigner{login, fullName, std::move(signer)});
+}
+
+void SigningKeys::ClearUserSigner()
+{
+    TheSession().signer.reset();
+}
+
+const SigningKeys::UserSigner* SigningKeys::GetUserSigner()
+{
+    return TheSession().signer.get();
+}
+
+void SigningKeys::SetUserKeyLookup(UserKeyLookup lookup)
+{
+    TheSession().lookup = std::move(lookup);
+}
+
+SV::String SigningKeys::UserSignerName(const SV::String& title, const SV::String& login)
+{
+    return title + kUserMarker + login;
+}
+
+SV::String SigningKeys::SignerLogin(const SV::String& signerName)
+{
+    const std::string_view name = signerName.View();
+    const size_t at = name.rfind(kUserMarker);
+    if (at == std::string_view::npos || at + sizeof kUserMarker - 1 >= name.size())
+        return SV::String(INSTALLATION);
+    return SV::String(name.substr(at + sizeof kUserMarker - 1));
+}
+
+namespace {
+
+// Accepts a signature when any of the verifiers it owns does.
+class OwningAnyVerifier : public MessageVerifier
+{
+public:
+    explicit OwningAnyVerifier(std::vector<std::unique_ptr<MessageVerifier>> list)
+        : m_list(std::move(list))
+    {
+    }
+    bool Verify(const SV::String& digest, const SV::String& signature) const override
+    {
+        for (const auto& v : m_list)
+            if (v->Verify(digest, signature)) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::unique_ptr<MessageVerifier>> m_list;
+};
+
+} // namespace
+
+std::unique_ptr<MessageVerifier> SigningKeys::CreateVerifierOf(const SV::String& login) const
+{
+    std::vector<std::unique_ptr<MessageVerifier>> list;
+    if (login.IsEmpty() || login == SV::String(INSTALLATION)) {
+        list = CreateVerifiers();
+    } else if (TheSession().lookup) {
+        for (const SV::String& key : TheSession().lookup(login))
+            if (auto v = VexaCrypto::CreateVerifier(key.GetStr())) list.push_back(std::move(v));
+    }
+    if (list.empty()) return nullptr;
+    return std::make_unique<OwningAnyVerifier>(std::move(list));
+}
+
+bool SigningKeys::VerifySigner(XLoader& loader, SV::String* signer) const
+{
+    SV::String name;
+    if (!loader.ReadSignerName(name)) return false;
+    const SV::String login = SignerLogin(name);
+    const std::unique_ptr<MessageVerifier> verifier = CreateVerifierOf(login);
+    if (!verifier || loader.Verify(*verifier) != 1) return false;
+    if (signer) *signer = login;
+    return true;
+}
+
 SigningKeys::SigningKeys(const SV::String& folder)
     : m_folder(folder.IsEmpty() ? DefaultFolder() : folder)
 {

@@ -19,6 +19,7 @@
 #include "base/persist/xerror.h"
 #include "platform/sv/sv_string.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,38 @@ private:
 class SigningKeys
 {
 public:
+    // The signer login of the installation's key (a login never holds "*").
+    static constexpr const char* INSTALLATION = "*";
+
+    // The logged-in user's own key, unlocked with the password at login:
+    // evaluations under GxP rules are signed with it. None while the login
+    // is off or the user has no key.
+    struct UserSigner
+    {
+        SV::String login;
+        SV::String fullName;
+        std::shared_ptr<const MessageSigner> signer;
+    };
+    static void SetUserSigner(const SV::String& login, const SV::String& fullName,
+                              std::shared_ptr<const MessageSigner> signer);
+    static void ClearUserSigner();
+    // The user signer of the session, or null.
+    static const UserSigner* GetUserSigner();
+    // Where the users' public keys come from (the user database): the keys
+    // (hex of X.509 DER) a login has signed with, its current one first.
+    using UserKeyLookup = std::function<std::vector<SV::String>(const SV::String& login)>;
+    static void SetUserKeyLookup(UserKeyLookup lookup);
+    // The verifier of a signer login's keys: the user's keys, or for
+    // INSTALLATION (or an empty login) this installation's and the trusted
+    // ones; null when there is none.
+    std::unique_ptr<MessageVerifier> CreateVerifierOf(const SV::String& login) const;
+
+    // The signer name a signature block of a user's key carries: the
+    // software title, " / user ", the login. SignerLogin gives the login of
+    // such a name and INSTALLATION for any other.
+    static SV::String UserSignerName(const SV::String& title, const SV::String& login);
+    static SV::String SignerLogin(const SV::String& signerName);
+
     // The keys of the given folder; an empty folder means DefaultFolder().
     explicit SigningKeys(const SV::String& folder = SV::String());
 
@@ -89,6 +122,10 @@ public:
     // True when the newest signature block of the file read by `loader`
     // verifies with one of the verifiers. No verifier: false (fail closed).
     bool Verify(XLoader& loader) const;
+    // The same with the keys of the signer the block names (a user's own
+    // keys, or the installation's); `signer` receives that signer's login
+    // (INSTALLATION for the installation's key) when it verifies.
+    bool VerifySigner(XLoader& loader, SV::String* signer) const;
 
     // Adds (or replaces) a trusted public key of another installation.
     XERROR AddTrustedKey(const SV::String& name, const SV::String& publicKeyHex) const;

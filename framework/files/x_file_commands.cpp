@@ -74,7 +74,19 @@ bool SaveXDataCommand::DoAction()
     SigningKeys keys;
     (void)keys.EnsureKeyPair();
     SV::String problem;
-    std::unique_ptr<MessageSigner> signer = keys.CreateSigner(&problem);
+    // An evaluation under GxP rules is signed with the logged-in user's own
+    // key where there is one; any other with the installation's.
+    const SigningKeys::UserSigner* user =
+        data.WantsUserSignature() ? SigningKeys::GetUserSigner() : nullptr;
+    std::shared_ptr<const MessageSigner> signer;
+    if (user)
+        signer = user->signer;
+    else
+        signer = keys.CreateSigner(&problem);
+    const SV::String signerName =
+        user ? SigningKeys::UserSignerName(XVersion::SoftwareTitle(), user->login)
+             : XVersion::SoftwareTitle();
+    data.SetSigningBy(user ? user->login : SV::String(SigningKeys::INSTALLATION));
     if (!signer) {
         (void)data.LockDataFile(previousAccess);
         Status(status + " not saved");
@@ -95,7 +107,7 @@ bool SaveXDataCommand::DoAction()
         if (error == XERR_NONE) error = loader.Write(&data);
         if (error == XERR_NONE) {
             Status(status + " saved");
-            error = XERROR(loader.Sign(XVersion::SoftwareTitle(), *signer));
+            error = XERROR(loader.Sign(signerName, *signer));
             // A file whose signature could not be written must not replace
             // the previous one: the failed loader deletes its temporary file.
             if (error != XERR_NONE && loader.IsOK()) loader.SetError(error, m_file);
@@ -116,6 +128,7 @@ bool SaveXDataCommand::DoAction()
     }
     data.SetIsSigned(true);
     data.SetIsVerified(true);
+    data.SetSignedBy(data.GetSigningBy());
     (void)data.LockDataFile(previousAccess);
     data.ClearDirty();
     // A crash from here on has nothing to recover that the file lacks.

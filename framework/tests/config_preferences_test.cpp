@@ -167,10 +167,10 @@ TEST_F(PreferencesFileTest, AnOutsideIniReaderSeesTheKeys)
         << "21 colour keys, the time-out with twelve decimals";
 }
 
-// Autosave runs only while it is on and its interval is at least a minute;
-// the stored interval is truncated to whole milliseconds as written. A file
-// that never held the keys (a new installation) starts with autosave every
-// five minutes.
+// Autosave runs only while it is on and its interval is at least a minute
+// (or the minimum set by hand, never below a second); the stored interval is
+// truncated to whole milliseconds as written. A file that never held the
+// keys (a new installation) starts with autosave every five minutes.
 TEST_F(PreferencesFileTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
 {
     struct Case
@@ -179,6 +179,7 @@ TEST_F(PreferencesFileTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
         const char* autoSave;
         uint32_t expectedMs;
         bool running;
+        const char* minimum = nullptr; // null: no key
     };
     const Case cases[] = {
         {"59999.999999999999", "1", 59999, false}, // just below a minute
@@ -195,11 +196,16 @@ TEST_F(PreferencesFileTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
         {nullptr, "0", 60000, false},
         {nullptr, nullptr, 300000, true}, // never stored: a new installation
         {"", "", 300000, true},
+        {"2000.000000000000", "1", 2000, true, "1000"},
+        {"2000.000000000000", "1", 2000, false, "5000"},
+        {nullptr, "1", 5000, true, "5000"},          // the default interval is the minimum
+        {"500.000000000000", "1", 500, false, "10"}, // never below a second
     };
     for (const Case& c : cases) {
         std::string text = "[XApplication]\n";
         if (c.timeOut) text += std::string("AutoSaveTimeOut=") + c.timeOut + "\n";
         if (c.autoSave) text += std::string("AutoSave=") + c.autoSave + "\n";
+        if (c.minimum) text += std::string("AutoSaveMinimum=") + c.minimum + "\n";
         WriteText(m_path, text);
         TestXApp app;
         Open(app);
@@ -207,7 +213,8 @@ TEST_F(PreferencesFileTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
         app.GetAutoSaveTimer().Start();
         app.LoadConfig();
         const std::string which = std::string(c.timeOut ? c.timeOut : "(none)") + " / " +
-                                  (c.autoSave ? c.autoSave : "(none)");
+                                  (c.autoSave ? c.autoSave : "(none)") + " / " +
+                                  (c.minimum ? c.minimum : "(none)");
         EXPECT_EQ(app.GetAutoSaveTimer().GetTimeout(), c.expectedMs) << which;
         EXPECT_EQ(app.GetAutoSaveTimer().IsActive(), c.running) << which;
         EXPECT_EQ(app.IsAutoSaveOn(), c.running) << which;

@@ -4,6 +4,7 @@
 // file that other users could read gives no signer.
 
 #include "base/persist/loader.h"
+#include "base/persist/vexa_crypto.h"
 #include "base/version.h"
 #include "framework/files/signing_keys.h"
 #include "framework/files/x_file_commands.h"
@@ -28,8 +29,10 @@ bool VerifiesHere(const std::string& file, const std::string& keyFolder)
 }
 
 // Saves an evaluation with that description; error boxes are collected.
+// With `user`, its part asks for the user's own signature.
 bool Save(const std::string& file, const char* description,
-          std::vector<SV::String>* messages = nullptr)
+          std::vector<SV::String>* messages = nullptr, bool user = false,
+          SV::String* signedBy = nullptr)
 {
     SV::TestSupport::EnsureApplication();
     SV::DialogTestHook::Answers answers;
@@ -40,7 +43,18 @@ bool Save(const std::string& file, const char* description,
     Evaluation e;
     e.data.ChangeDescription(SV::String(description));
     e.Part()->value = 7;
-    return SaveXDataCommand(e.data, S(file), SV::String()).Do();
+    e.Part()->userSignature = user;
+    const bool saved = SaveXDataCommand(e.data, S(file), SV::String()).Do();
+    if (signedBy) *signedBy = e.data.GetSignedBy();
+    return saved;
+}
+
+// The signer login the newest signature block verifies for, or "-".
+std::string VerifiedSigner(const std::string& file)
+{
+    XLoader reader(file.c_str(), XLOAD_LOAD);
+    SV::String login;
+    return SigningKeys().VerifySigner(reader, &login) ? login.StdString() : std::string("-");
 }
 
 TEST(FilesSigning, NewInstallationGetsItsOwnKeyPair)
@@ -89,6 +103,64 @@ TEST(FilesSigning, SavedEvaluationVerifiesHereAndWithOpenssl)
     WriteBytes(file, bytes);
     EXPECT_FALSE(VerifiesHere(file, dir.Path()));
     EXPECT_FALSE(OpensslVerifies(file, TestKeys(0).publicHex, dir.Path()));
+}
+
+TEST(FilesSigning, AnEvaluationThatAsksForItIsSignedWithTheLoggedInUsersOwnKey)
+{
+    // The signature block names the user; it verifies with that user's
+    // public key only, looked up by the login it names. An evaluation that
+    // does not ask for it, or a session without a user key, keeps the
+    // installation's key.
+    Folder dir;
+    InstallKeys(dir.Path(), TestKeys(0));
+    SigningFolder signing(dir.Path());
+    struct Session
+    {
+        Session()
+        {
+            SigningKeys::SetUserKeyLookup([](const SV::String& login) {
+                return login == S("ada") ? std::vector<SV::String>{TestKeys(1).publicHex}
+                                         : std::vector<SV::String>{};
+            });
+        }
+        ~Session()
+        {
+            SigningKeys::ClearUserSigner();
+            SigningKeys::SetUserKeyLookup({});
+        }
+    } session;
+    const std::string title = XVersion::SoftwareTitle().StdString();
+    const std::string plain = dir / "plain.vdx", own = dir / "own.vdx", none = dir / "none.vdx";
+    ASSERT_TRUE(Save(none, "no user key yet", nullptr, true));
+    SigningKeys::SetUserSigner(S("ada"), S("Ada Lovelace"),
+                               std::shared_ptr<const MessageSigner>(
+                                   VexaCrypto::CreateSigner(TestKeys(1).privateHex.GetStr())));
+    SV::String signedBy;
+    ASSERT_TRUE(Save(plain, "plate", nullptr, false, &signedBy));
+    EXPECT_EQ(signedBy.StdString(), SigningKeys::INSTALLATION);
+    ASSERT_TRUE(Save(own, "plate", nullptr, true, &signedBy));
+    EXPECT_EQ(signedBy.StdString(), "ada");
+
+    EXPECT_EQ(ReadSignatureBlock(Bytes(plain)).signer, title);
+    EXPECT_EQ(ReadSignatureBlock(Bytes(none)).signer, title);
+    EXPECT_EQ(ReadSignatureBlock(Bytes(own)).signer, title + " / user ada");
+    EXPECT_TRUE(OpensslVerifies(own, TestKeys(1).publicHex, dir.Path()));
+    EXPECT_FALSE(OpensslVerifies(own, TestKeys(0).publicHex, dir.Path()));
+    EXPECT_EQ(VerifiedSigner(plain), SigningKeys::INSTALLATION);
+    EXPECT_EQ(VerifiedSigner(none), SigningKeys::INSTALLATION);
+    EXPECT_EQ(VerifiedSigner(own), "ada");
+    EXPECT_FALSE(VerifiesHere(own, dir.Path())) << "not with the installation's keys";
+
+    // The user's signature under another name verifies for nobody.
+    std::string bytes = Bytes(own);
+    const size_t at = bytes.find(" / user ada");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 10] = 'b';
+    WriteBytes(dir / "renamed.vdx", bytes);
+    EXPECT_EQ(VerifiedSigner(dir / "renamed.vdx"), "-");
+    // Without the user's public key it does not verify.
+    SigningKeys::SetUserKeyLookup({});
+    EXPECT_EQ(VerifiedSigner(own), "-");
 }
 
 TEST(FilesSigning, OnlyOwnAndTrustedKeysVerify)

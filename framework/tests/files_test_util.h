@@ -76,8 +76,8 @@ struct KeyPair
 // Key pairs made once per test process (key generation takes a while).
 inline const KeyPair& TestKeys(int which = 0)
 {
-    static KeyPair pairs[2];
-    KeyPair& pair = pairs[which & 1];
+    static KeyPair pairs[3];
+    KeyPair& pair = pairs[unsigned(which) % 3];
     if (pair.privateHex.IsEmpty()) SigningKeys::GenerateKeyPair(pair.privateHex, pair.publicHex);
     return pair;
 }
@@ -126,7 +126,9 @@ struct CountPart : XDocData
     {
         written.emplace_back(file.StdString(), result);
     }
+    bool WantsUserSignature() const override { return userSignature; }
     int32_t value = 0;
+    bool userSignature = false;
     // Each file written with the evaluation and its result, in order.
     std::vector<std::pair<std::string, XERROR>> written;
     bool refuse = false;

@@ -27,15 +27,18 @@ SV::String LaneSearchInfo_XM::GetParameter() const
 void LaneSearchInfo_XM::SetParameter(const SV::String& text, bool common)
 {
     using namespace ParameterText;
+    // The lane width 2 w + 1 in whole pixels.
+    const auto whole = [](double w) { return (std::floor(2 * w + 1 + 0.5) - 1) / 2; };
     const std::vector<std::string> t = Tokens(text);
     if (!HasId(t, kXmId)) {
         LaneSearchInfo::SetParameter(text, common);
+        // Another finder's width too, so that the text written reads back
+        // the same.
+        if (common) SetHalfLaneWidthPixel(whole(GetHalfLaneWidthPixel()));
         return;
     }
     SetMode(ToLong(Token(t, 1)));
-    const double w = ToDouble(Token(t, 2));
-    // The lane width 2 w + 1 in whole pixels.
-    SetHalfLaneWidthPixel((std::floor(2 * w + 1 + 0.5) - 1) / 2);
+    SetHalfLaneWidthPixel(whole(ToDouble(Token(t, 2))));
     m_sensitivity = ToLong(Token(t, 3));
     m_fillIn = ToLong(Token(t, 4)) != 0;
 }

@@ -211,6 +211,13 @@ TEST(FinderParameters, AnotherFindersTextIsIgnoredOrGivesTheLaneSettings)
     EXPECT_EQ(xm.GetParameter(), S("LaneFinder0102 8216 0 2 0"));
     xm.SetParameter(zd.GetParameter(), true);
     EXPECT_EQ(xm.GetParameter(), S("LaneFinder0102 4112 7.5 2 0"));
+    // Another finder's width becomes a whole lane width as the finder's own
+    // text gives it (2.75: 6.5 rounds to 7), so that its text reads back.
+    xm.SetParameter(S("LaneFinder1199 8216 2.75 3 0 1"), true);
+    EXPECT_EQ(xm.GetParameter(), S("LaneFinder0102 8216 3 2 0"));
+    LaneSearchInfo_XM back;
+    back.SetParameter(xm.GetParameter(), true);
+    EXPECT_EQ(back.GetParameter(), xm.GetParameter());
 
     LaneSearchInfo_QRV2 q2;
     q2.SetValue(3, 9);

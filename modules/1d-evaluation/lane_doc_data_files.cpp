@@ -27,8 +27,9 @@ XERROR ReadProfileValues(const SV::String& file, std::vector<double>& values)
     if (handle < 0) return XERR_OPEN;
     XERROR result = XERR_NONE;
     std::string line;
+    FileLineReader lines(handle);
     for (;;) {
-        const unsigned short end = GetFileLine(handle, line);
+        const unsigned short end = lines.Next(line);
         if (end == XFILE_LINE_TOO_LONG) {
             result = XERR_BADFORMAT;
             break;

@@ -97,10 +97,12 @@ namespace GenePixText {
 
 std::string WithoutQuotes(const std::string& text)
 {
-    std::string out;
+    const size_t first = text.find('"');
+    if (first == std::string::npos) return text;
+    std::string out(text, 0, first);
     out.reserve(text.size());
-    for (char c : text)
-        if (c != '"') out += c;
+    for (size_t i = first + 1; i < text.size(); ++i)
+        if (text[i] != '"') out += text[i];
     return out;
 }
 
@@ -344,9 +346,9 @@ GenePixArrayListReader::~GenePixArrayListReader()
 bool GenePixArrayListReader::ReadLine(std::string& line)
 {
     line.clear();
-    if (m_file < 0) return false;
+    if (m_file < 0 || !m_lines) return false;
     for (;;) {
-        const unsigned short end = GetFileLine(m_file, m_raw, MAX_LINE);
+        const unsigned short end = m_lines->Next(m_raw, MAX_LINE);
         if (end == XFILE_LINE_TOO_LONG) {
             m_readError = XERR_BADDATA;
             return false;
@@ -383,6 +385,7 @@ XERROR GenePixArrayListReader::Open(const SV::String& fileName, bool withDigest)
 {
     m_file = openFile(fileName, XFILE_READ | XFILE_DENYWRITE);
     if (m_file < 0) return XERR_OPEN;
+    m_lines = std::make_unique<FileLineReader>(m_file);
     if (withDigest) {
         m_digest.reset(MessageDigest::CreateMD5());
         if (!m_digest) return XERR_MEMORY;
@@ -700,6 +703,7 @@ std::unique_ptr<GridTemplateData> GenePixArrayListReader::ReadTemplate(const SV:
 XERROR GenePixArrayListReader::Close(bool check)
 {
     if (m_file < 0) return XERR_NONE;
+    m_lines.reset();
     const XERROR closed = closeFile(m_file);
     m_file = -1;
     if (closed != XERR_NONE || !check) return closed;

@@ -50,6 +50,7 @@
 #include <string>
 #include <vector>
 
+class FileLineReader;
 class GridArray;
 class GridTemplateData;
 class MessageDigest;
@@ -174,6 +175,7 @@ private:
     bool ReadDescriptiveKey(const std::string& key, const std::string& value);
 
     int m_file = -1;
+    std::unique_ptr<FileLineReader> m_lines; // the lines of m_file
     unsigned short m_recordCount = 0;
     unsigned short m_columnCount = 0;
     SV::String m_watermark;

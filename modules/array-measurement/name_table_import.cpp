@@ -379,6 +379,13 @@ int32_t SetNameVisitor::VisitDot(GridDot& dot)
 NameTableIndex::NameTableIndex(GridArray& grid, uint16_t flags) : m_flags(flags)
 {
     m_mode = SetNameVisitor(flags).GetMode();
+    // The modes keyed by level and position or label give most spots a key
+    // of their own: the table sized once for them all.
+    if (m_mode == SetNameVisitor::MODE_GLOBAL_POSITION ||
+        m_mode == SetNameVisitor::MODE_HIERARCHIC_LABEL ||
+        m_mode == SetNameVisitor::MODE_HIERARCHIC_POSITION ||
+        m_mode == SetNameVisitor::MODE_LABELS_AND_POSITION)
+        m_dots.reserve(size_t(std::max<int32_t>(grid.GetEntryCount(3, 0), 0)));
     std::vector<Ancestor> path;
     Walk(grid.GetField(), path);
 }
@@ -718,8 +725,9 @@ NameTableImportResult NameTableImporter::Run(const SV::String& file,
     if (matching == Matching::INDEX) index = std::make_unique<NameTableIndex>(grid, flags);
     SetNameVisitor visitor(flags);
     std::string line;
+    FileLineReader lines(handle);
     for (;;) {
-        const unsigned short end = GetFileLine(handle, line);
+        const unsigned short end = lines.Next(line);
         if (end == XFILE_LINE_TOO_LONG) {
             result.error = XERR_BADDATA;
             break;

@@ -2,6 +2,7 @@
 
 #include "base/persist/file_io.h"
 #include "base/persist/message_digest.h"
+#include "base/persist/vexa_crypto.h"
 #include "base/time_stamp.h"
 
 #include <algorithm>
@@ -196,6 +197,9 @@ public:
         static_cast<AuditTrailInfo&>(e) = m_cleared;
         e.m_number = -1;
         e.m_flags = 0;
+        e.m_marks = 0;
+        e.m_signer = SV::String();
+        e.m_seal = SV::String();
         uint8_t head[4];
         if (!in.Get(head, 4)) return XERR_READ;
         if (Get16(head) != AuditTrailEntry::TAG_NUMBER) return XERR_BADDATA;
@@ -231,7 +235,9 @@ public:
             case AuditTrailEntry::TAG_USERNAME:
             case AuditTrailEntry::TAG_USERID:
             case AuditTrailEntry::TAG_REASON:
-            case AuditTrailEntry::TAG_CHANGE: {
+            case AuditTrailEntry::TAG_CHANGE:
+            case AuditTrailEntry::TAG_SIGNER:
+            case AuditTrailEntry::TAG_SEAL: {
                 SV::String text;
                 if (!in.GetText(text, length)) return XERR_READ;
                 if (tag == AuditTrailEntry::TAG_USERNAME)
@@ -240,6 +246,10 @@ public:
                     e.SetUserId(text);
                 else if (tag == AuditTrailEntry::TAG_REASON)
                     e.SetReason(text);
+                else if (tag == AuditTrailEntry::TAG_SIGNER)
+                    e.m_signer = text;
+                else if (tag == AuditTrailEntry::TAG_SEAL)
+                    e.m_seal = text;
                 else
                     e.AddChange(AuditTrailInfo::ntag, text, true);
                 break;
@@ -268,6 +278,32 @@ AuditTrailEntry::AuditTrailEntry(const AuditTrailInfo& info, uint16_t flags)
 {
 }
 
+SV::String AuditTrailEntry::GetMarkText() const
+{
+    SV::String text;
+    if (m_marks & MARK_UNVERIFIED) text += " (unverified)";
+    if (m_marks & MARK_OUT_OF_ORDER) text += " (out of time order)";
+    return text;
+}
+
+int64_t AuditTrailEntry::GetUtcMoment() const
+{
+    const TimeStamp& stamp = GetTimeStamp();
+    const int32_t date = stamp.GetDate(), time = stamp.GetTime();
+    // Days since 1970-01-01 of the civil date (proleptic Gregorian).
+    int32_t y = date / 10000;
+    const int32_t m = date / 100 % 100, d = date % 100;
+    y -= m <= 2;
+    const int32_t era = (y >= 0 ? y : y - 399) / 400;
+    const int32_t yoe = y - era * 400;
+    const int32_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t days = int64_t(era) * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    const int64_t hundredths = int64_t(time / 1000000) * 360000 +
+                               int64_t(time / 10000 % 100) * 6000 +
+                               int64_t(time / 100 % 100) * 100 + time % 100;
+    return days * 8640000 + hundredths - int64_t(stamp.GetZone().GetLocalBias()) * 6000;
+}
+
 XERROR AuditTrailEntry::Read(int handle)
 {
     const int64_t start = seekFile64(handle, 0, 1);
@@ -287,6 +323,8 @@ std::vector<uint8_t> AuditTrailEntry::Serialize(uint32_t start) const
                   GetReason().Len() + 4;
     for (const TrailChange& c : *this)
         size += 4 + c.text.Len();
+    if (!m_signer.IsEmpty()) size += 4 + m_signer.Len();
+    if (!m_seal.IsEmpty()) size += 4 + m_seal.Len();
     v.reserve(size);
     PutField(v, TAG_NUMBER, start + uint32_t(size));
     PutField(v, TAG_NUMBER, uint32_t(m_number));
@@ -302,6 +340,8 @@ std::vector<uint8_t> AuditTrailEntry::Serialize(uint32_t start) const
     PutText(v, TAG_REASON, GetReason());
     for (const TrailChange& c : *this)
         PutText(v, TAG_CHANGE, c.text);
+    if (!m_signer.IsEmpty()) PutText(v, TAG_SIGNER, m_signer);
+    if (!m_seal.IsEmpty()) PutText(v, TAG_SEAL, m_seal);
     Put16(v, TAG_END);
     Put16(v, 0);
     return v;
@@ -442,6 +482,7 @@ XERROR AuditTrailFile::Walk(std::vector<uint32_t>* index, SV::String* digestText
         if (uint32_t(e.GetNextEntry()) != in.Tell() || e.GetEntryNumber() != number)
             return XERR_READ;
         if (index) index->push_back(at);
+        e.SetMarks(GetEntryMarks(number));
         if (visit) visit(e);
         // The digest's bytes go to the digest in blocks, not field by field.
         if (digest && e.IsInDigest()) {
@@ -472,6 +513,8 @@ XERROR AuditTrailFile::Create(const SV::String& name, const AuditTrailInfo& firs
     m_fileName = name;
     m_digest = SV::String();
     m_offsets.clear();
+    m_marks.clear();
+    m_entryFlags.clear();
     m_reading.reset();
     m_handle = createFile(name, TRAIL_ACCESS, SV::String(), SV::String());
     if (m_handle < 0) return m_lastError = XERR_OPEN;
@@ -493,6 +536,8 @@ XERROR AuditTrailFile::Create(const SV::String& name, const AuditTrailInfo& firs
     if (!WriteOK(m_handle, bytes.data(), uint32_t(bytes.size())) || !WriteHeader())
         return m_lastError = XERR_WRITE;
     m_offsets.push_back(m_header.firstEntry);
+    m_marks.push_back(0);
+    m_entryFlags.push_back(m_firstEntry.GetEntryFlags());
     m_currentEntry = m_firstEntry;
     return m_lastError = XERR_NONE;
 }
@@ -502,6 +547,8 @@ XERROR AuditTrailFile::Open()
     (void)Close();
     m_digest = SV::String();
     m_offsets.clear();
+    m_marks.clear();
+    m_entryFlags.clear();
     m_reading.reset();
     m_handle = openFile(m_fileName, TRAIL_ACCESS);
     if (m_handle < 0) return m_lastError = XERR_OPEN;
@@ -511,14 +558,30 @@ XERROR AuditTrailFile::Open()
     if (r != XERR_NONE) return m_lastError = r;
     std::vector<uint32_t> offsets;
     SV::String digest;
-    r = Walk(&offsets, &digest);
+    // An entry dated before the entry before it is marked, so that an
+    // entry put in among others shows as such.
+    std::vector<uint8_t> marks;
+    std::vector<uint16_t> flags;
+    int64_t previous = 0;
+    const auto order = [&](const AuditTrailEntry& e) {
+        flags.push_back(e.GetEntryFlags());
+        const int64_t moment = e.GetUtcMoment();
+        marks.push_back(!marks.empty() && moment < previous ? AuditTrailEntry::MARK_OUT_OF_ORDER
+                                                            : 0);
+        previous = moment;
+    };
+    r = Walk(&offsets, &digest, order);
     if (r != XERR_NONE && FinishCutAppend()) {
         offsets.clear();
+        marks.clear();
+        flags.clear();
         r = ReadEntryAt(m_header.endEntry, m_endEntry);
-        if (r == XERR_NONE) r = Walk(&offsets, &digest);
+        if (r == XERR_NONE) r = Walk(&offsets, &digest, order);
     }
     if (r != XERR_NONE) return m_lastError = r;
     m_offsets = std::move(offsets);
+    m_marks = std::move(marks);
+    m_entryFlags = std::move(flags);
     m_digest = digest;
     m_currentEntry = m_firstEntry;
     if (!SeekOK(m_handle, m_currentEntry.GetNextEntry())) return m_lastError = XERR_READ;
@@ -570,6 +633,8 @@ XERROR AuditTrailFile::Delete()
 {
     (void)Close();
     m_offsets.clear();
+    m_marks.clear();
+    m_entryFlags.clear();
     return killFile(m_fileName);
 }
 
@@ -579,6 +644,13 @@ XERROR AuditTrailFile::CopyTo(const SV::String& target)
     const XERROR copied = copyFile(m_fileName, target);
     const XERROR opened = Open();
     return copied != XERR_NONE ? copied : opened;
+}
+
+XERROR AuditTrailFile::OpenFile(const SV::String& name)
+{
+    (void)Close();
+    m_fileName = name;
+    return Open();
 }
 
 XERROR AuditTrailFile::CopyFrom(const SV::String& source)
@@ -631,7 +703,7 @@ XERROR AuditTrailFile::ConvertToCurrentVersion()
     return r;
 }
 
-XERROR AuditTrailFile::Append(const AuditTrailInfo& info, uint16_t flags)
+XERROR AuditTrailFile::Append(const AuditTrailInfo& info, uint16_t flags, const SV::String& signer)
 {
     // Only a trail created or opened without error has its index.
     if (m_offsets.empty()) return m_lastError = XERR_READ;
@@ -642,11 +714,15 @@ XERROR AuditTrailFile::Append(const AuditTrailInfo& info, uint16_t flags)
     const uint32_t at = m_header.endEntry;
     m_workEntry = AuditTrailEntry(info, flags);
     m_workEntry.SetEntryNumber(m_endEntry.GetEntryNumber() + 1);
+    m_workEntry.SetSigner(signer);
     std::vector<uint8_t> bytes = m_workEntry.Serialize(at);
     const uint32_t end = at + uint32_t(bytes.size());
     AuditTrailEntry endEntry = m_endEntry;
     endEntry.SetEntryNumber(m_workEntry.GetEntryNumber());
     endEntry.SetEntryFlags(0);
+    // A seal covers the entries before it, not the new one.
+    endEntry.SetSigner(SV::String());
+    endEntry.SetSeal(SV::String());
     const std::vector<uint8_t> endBytes = endEntry.Serialize(end);
     bytes.insert(bytes.end(), endBytes.begin(), endBytes.end());
     // The entry and its end entry first, then the header that names the
@@ -669,6 +745,8 @@ XERROR AuditTrailFile::Append(const AuditTrailInfo& info, uint16_t flags)
     }
     m_endEntry = endEntry;
     m_offsets.push_back(at);
+    m_marks.push_back(0);
+    m_entryFlags.push_back(flags);
     m_currentEntry = m_workEntry;
     return m_lastError = XERR_NONE;
 }
@@ -676,7 +754,11 @@ XERROR AuditTrailFile::Append(const AuditTrailInfo& info, uint16_t flags)
 XERROR AuditTrailFile::Restamp()
 {
     if (!m_header.HasLinkStamp()) return XERR_NONE;
-    m_header.linkStamp = NewLinkStamp();
+    // Two saves within one hundredth of a second (or whose date and time
+    // combine alike) still get stamps of their own.
+    uint32_t stamp = NewLinkStamp();
+    if (stamp == m_header.linkStamp) ++stamp;
+    m_header.linkStamp = stamp;
     if (!SeekOK(m_handle, 28)) return XERR_READ;
     uint8_t b[4];
     Set32(b, m_header.linkStamp);
@@ -710,9 +792,72 @@ XERROR AuditTrailFile::GoToEntry(long number)
     const long count = long(m_offsets.size());
     const uint32_t at = number <= count ? m_offsets[size_t(number - 1)] : m_header.endEntry;
     XERROR r = ReadEntryAt(at, m_currentEntry);
+    m_currentEntry.SetMarks(GetEntryMarks(number));
     if (r == XERR_NONE && !SeekOK(m_handle, m_currentEntry.GetNextEntry())) r = XERR_READ;
     if (r == XERR_NONE && number > count + 1) r = XERR_READ;
     return m_lastError = r;
+}
+
+uint8_t AuditTrailFile::GetEntryMarks(long number) const
+{
+    return number >= 1 && number <= long(m_marks.size()) ? m_marks[size_t(number - 1)] : 0;
+}
+
+uint16_t AuditTrailFile::GetEntryFlagsOf(long number) const
+{
+    return number >= 1 && number <= long(m_entryFlags.size()) ? m_entryFlags[size_t(number - 1)]
+                                                              : 0;
+}
+
+void AuditTrailFile::AddEntryMarks(long number, uint8_t marks)
+{
+    if (number >= 1 && number <= long(m_marks.size())) m_marks[size_t(number - 1)] |= marks;
+    if (number == m_currentEntry.GetEntryNumber()) m_currentEntry.SetMarks(GetEntryMarks(number));
+}
+
+SV::String AuditTrailFile::ComputeEntriesDigest(int32_t count)
+{
+    if (m_handle < 0 || count < 1 || count > GetEntryCount()) return SV::String();
+    const uint32_t from = m_header.firstEntry;
+    const uint32_t to = count < GetEntryCount() ? m_offsets[size_t(count)] : m_header.endEntry;
+    std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
+    if (!digest || to < from || !SeekOK(m_handle, int32_t(from))) return SV::String();
+    std::vector<uint8_t> block(BufferedSource::WALK_BLOCK);
+    bool ok = true;
+    for (uint32_t at = from; ok && at < to;) {
+        const uint32_t n = std::min<uint32_t>(to - at, uint32_t(block.size()));
+        ok = ReadOK(m_handle, block.data(), n);
+        if (ok) digest->Update(block.data(), n);
+        at += n;
+    }
+    (void)SeekOK(m_handle, m_currentEntry.GetNextEntry());
+    return ok ? digest->GetDigest() : SV::String();
+}
+
+XERROR AuditTrailFile::Seal(const SV::String& sealer, const MessageSigner& signer)
+{
+    if (m_offsets.empty()) return m_lastError = XERR_READ;
+    const SV::String digest = ComputeEntriesDigest(GetEntryCount());
+    const SV::String seal = digest.IsEmpty() ? SV::String() : signer.Sign(digest);
+    if (seal.IsEmpty()) return m_lastError = XERR_FAILED;
+    AuditTrailEntry end = m_endEntry;
+    end.SetSigner(sealer);
+    end.SetSeal(seal);
+    const std::vector<uint8_t> bytes = end.Serialize(m_header.endEntry);
+    if (!SeekOK(m_handle, int32_t(m_header.endEntry)) ||
+        !WriteOK(m_handle, bytes.data(), uint32_t(bytes.size())))
+        return m_lastError = XERR_WRITE;
+    end.SetNextEntry(int32_t(m_header.endEntry + bytes.size()));
+    m_endEntry = end;
+    (void)SeekOK(m_handle, m_currentEntry.GetNextEntry());
+    return m_lastError = XERR_NONE;
+}
+
+bool AuditTrailFile::SealVerifies(const MessageVerifier& verifier)
+{
+    if (m_endEntry.GetSeal().IsEmpty()) return false;
+    const SV::String digest = ComputeEntriesDigest(GetEntryCount());
+    return !digest.IsEmpty() && verifier.Verify(digest, m_endEntry.GetSeal());
 }
 
 SV::String AuditTrailFile::ComputeDigest()

@@ -90,6 +90,8 @@ class AuditTrailExportInfo;
 class AuditTrailPrintInfo;
 class AuditTrailReading;
 class MessageDigest;
+class MessageSigner;
+class MessageVerifier;
 class XPrintList;
 
 namespace SV {
@@ -138,7 +140,19 @@ public:
         TAG_CHANGE = 6,
         TAG_ZONE = 7,
         TAG_USERID = 8,
-        TAG_FLAGS = 9
+        TAG_FLAGS = 9,
+        // Fields this system adds, which readers of the format skip: the
+        // user whose key signed the save an entry records, and, in the end
+        // entry, the user who sealed the trail and the seal.
+        TAG_SIGNER = 10,
+        TAG_SEAL = 11
+    };
+    // How an entry was found when its trail was opened (not stored): no
+    // digest or seal covers it, or it is dated before the entry before it.
+    enum : uint8_t
+    {
+        MARK_UNVERIFIED = 0x01,
+        MARK_OUT_OF_ORDER = 0x02
     };
 
     // Tag 0xFFFF, the current operator and now, not yet written.
@@ -164,6 +178,21 @@ public:
     // Set by the print when an entry goes across a page break; not stored.
     bool IsContinued() const { return m_continued; }
     void SetContinued(bool continued) { m_continued = continued; }
+    // The login of the user whose key signed the save this entry records
+    // (empty for other entries; "*" for the installation's key).
+    const SV::String& GetSigner() const { return m_signer; }
+    void SetSigner(const SV::String& signer) { m_signer = signer; }
+    // The seal of the end entry: the signature of every entry before it.
+    const SV::String& GetSeal() const { return m_seal; }
+    void SetSeal(const SV::String& seal) { m_seal = seal; }
+    uint8_t GetMarks() const { return m_marks; }
+    void SetMarks(uint8_t marks) { m_marks = marks; }
+    // The marks as the entry's header line shows them: " (unverified)",
+    // " (out of time order)", both or nothing.
+    SV::String GetMarkText() const;
+    // The moment of the entry in hundredths of a second since 1970 UTC
+    // (the zone's offset taken off).
+    int64_t GetUtcMoment() const;
 
     // Feeds what the trail digest covers of this entry (see above), or
     // appends those bytes.
@@ -208,6 +237,9 @@ private:
     int32_t m_number = -1;
     uint16_t m_flags = 0;
     bool m_continued = false;
+    uint8_t m_marks = 0;
+    SV::String m_signer;
+    SV::String m_seal;
 };
 
 // The trail file an evaluation works on. Every operation returns an XERROR
@@ -240,11 +272,16 @@ public:
     // read-write file whatever the source's rights, and opens it: the
     // copy's error, else the reopening's (a damaged source gives 9).
     XERROR CopyFrom(const SV::String& source);
+    // Opens the trail file name itself (not a working copy): Open's error.
+    XERROR OpenFile(const SV::String& name);
     // Appends an entry after the last one; it becomes the current entry.
-    // The digest kept from Open is not updated. 10 a failed write.
-    XERROR Append(const AuditTrailInfo& info, uint16_t flags = 0);
-    // A new link stamp (nothing for version 10 or lower): 9 the seek, 10
-    // the write failed.
+    // The digest kept from Open is not updated. The signer, when given,
+    // is stored in the entry (the login whose key signs the save the entry
+    // records). 10 a failed write.
+    XERROR Append(const AuditTrailInfo& info, uint16_t flags = 0,
+                  const SV::String& signer = SV::String());
+    // A new link stamp, never the one the trail holds (nothing for version
+    // 10 or lower): 9 the seek, 10 the write failed.
     XERROR Restamp();
     // Makes the trail one of the current version, as it is before it is
     // saved beside an evaluation: a trail of version 10 or lower is
@@ -259,6 +296,27 @@ public:
     // The trail digest (64 lower-case hexadecimal digits), or an empty
     // text when the trail cannot be read to its end entry.
     SV::String ComputeDigest();
+    // The digest of the entries 1 ... count as they are stored: SHA-256 of
+    // the file's bytes from the first entry to the end of entry `count`,
+    // every field, length and offset included (64 lower-case hexadecimal
+    // digits); empty when count is not 1 ... the number of entries or the
+    // bytes cannot be read. Unlike the trail digest it covers every entry,
+    // whatever its flags.
+    SV::String ComputeEntriesDigest(int32_t count);
+    // Seals the trail: the end entry is written again with the sealer and
+    // the signature of the digest of all entries. Appending takes the seal
+    // away. 10 a failed write, 1 no signature.
+    XERROR Seal(const SV::String& sealer, const MessageSigner& signer);
+    // The sealer (empty without a seal) and whether the seal signs the
+    // entries as they stand.
+    const SV::String& GetSealer() const { return m_endEntry.GetSigner(); }
+    bool SealVerifies(const MessageVerifier& verifier);
+    // The marks of entry n (1 ... count), found when the trail was opened
+    // (out of time order) or given by its evaluation (unverified).
+    uint8_t GetEntryMarks(long number) const;
+    void AddEntryMarks(long number, uint8_t marks);
+    // The flags field of entry n (1 ... count) as it is stored, 0 outside.
+    uint16_t GetEntryFlagsOf(long number) const;
 
     const SV::String& GetDigest() const { return m_digest; }
     const SV::String& GetFileName() const { return m_fileName; }
@@ -342,7 +400,10 @@ private:
     AuditTrailEntry m_endEntry;
     AuditTrailEntry m_currentEntry;
     AuditTrailEntry m_workEntry;
-    // Offsets of the real entries, entry number n at [n - 1].
+    // Offsets of the real entries, entry number n at [n - 1], and their
+    // marks.
     std::vector<uint32_t> m_offsets;
+    std::vector<uint8_t> m_marks;
+    std::vector<uint16_t> m_entryFlags;
     std::unique_ptr<AuditTrailReading> m_reading;
 };

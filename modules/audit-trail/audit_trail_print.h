@@ -103,7 +103,8 @@ public:
     void InitFromDocData(const XApp* app, const XData& data) override;
     void SaveToDocData(XApp* app, XData& data) const override;
     using SV::Window::Disable;
-    using SV::Window::Enable;
+    // The window's switch, without its default: Enable() is the panel's own.
+    void Enable(bool on) { SV::Window::Enable(on); }
     // The panel, its text and both boxes together.
     virtual void Enable();
     virtual void Disable();

@@ -64,6 +64,7 @@ std::string AuditTrailEntry::GetEntryText() const
     text += NameUtil::FormatNameStamp(GetUserName(), GetUserId()).StdString();
     text += '\t';
     text += TimeUtil::ConvertToLongDateISO8601TimeString(GetTimeStamp()).StdString();
+    text += GetMarkText().View();
     text += "\n\tChange: ";
     bool first = true;
     for (const TrailChange& change : Changes()) {
@@ -88,6 +89,7 @@ short AuditTrailEntry::DrawEntry(SV::OutputDevice& device, const SPoint& origin,
     device.DrawText(SPoint(Clamp(x0 + 5 * cw), Clamp(y)),
                     TimeUtil::ConvertToLongDateISO8601TimeString(GetTimeStamp()));
     SV::String user = NameUtil::FormatNameStamp(GetUserName(), GetUserId());
+    user += GetMarkText();
     if (IsContinued()) user += " continued ";
     device.DrawText(SPoint(Clamp(x0 + 45 * cw), Clamp(y)), user);
     y += ch;
@@ -158,6 +160,7 @@ void AuditTrailFile::DrawEntries(SV::OutputDevice& device)
     for (long n = m_currentEntry.GetEntryNumber() + 1; y < size.Height() && n <= GetEntryCount();
          ++n) {
         if (ReadEntryAt(m_offsets[size_t(n - 1)], entry) != XERR_NONE) break;
+        entry.SetMarks(GetEntryMarks(n));
         y += entry.DrawEntry(device, SPoint(0, Clamp(y)), size) + ch;
     }
 }

@@ -5,11 +5,13 @@
 #include "base/persist/load_list.h"
 #include "base/persist/loader.h"
 #include "base/persist/property_list.h"
+#include "base/time_util.h"
 #include "base/version.h"
 #include "data2d/names/name_table.h"
 #include "framework/app/x_app.h"
 #include "framework/data/study.h"
 #include "framework/extension/x_app_extension.h"
+#include "framework/files/signing_keys.h"
 #include "framework/files/x_file_commands.h"
 #include "framework/x_ids.h"
 #include "image/access/image_file_access.h"
@@ -19,13 +21,16 @@
 #include "modules/audit-trail/glp_info.h"
 #include "modules/audit-trail/glp_reasons.h"
 #include "modules/audit-trail/glp_trail_filter.h"
+#include "modules/audit-trail/glp_versions.h"
 #include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/msgbox.h"
 #include "platform/sv/resource.h"
+#include "platform/win/file.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/path.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -100,7 +105,18 @@ SV::String MasterTableText()
            RegionMasterNameTable::Instance().GetDescriptorAsString() + "' is applied";
 }
 
+bool& EarlierLink()
+{
+    static bool on = false;
+    return on;
+}
+
 } // namespace
+
+void GlpDocData::SetEarlierLinkForTests(bool on)
+{
+    EarlierLink() = on;
+}
 
 // --- names ------------------------------------------------------------------
 
@@ -174,13 +190,120 @@ void GlpDocData::Registrate(XLoadList* list, short access, void*)
         list->Registrate(TAG_LINK, XLoadList::LoaderLink(this, &GlpDocData::WriteLink));
 }
 
-XERROR GlpDocData::Adopt(const SV::String& path, bool hasStamp, uint32_t stamp, bool hasDigest,
-                         const SV::String& digest)
+XERROR GlpDocData::Adopt(const SV::String& path, const Link& link)
 {
     if (XERROR e = m_trail.CopyFrom(path)) return e;
-    if (hasStamp && stamp != m_trail.GetLinkStamp()) return XERR_BADDATA;
-    if (hasDigest && !(digest == m_trail.GetDigest())) return XERR_INTEGRITY;
+    if (link.hasStamp && link.stamp != m_trail.GetLinkStamp()) return XERR_BADDATA;
+    if (link.hasDigest && !(link.digest == m_trail.GetDigest())) return XERR_INTEGRITY;
+    if (!link.hasEntries) return XERR_NONE;
+    // Every entry the save covered, byte for byte.
+    const int32_t count = link.count, total = m_trail.GetEntryCount();
+    if (count < 1 || count > total || !(m_trail.ComputeEntriesDigest(count) == link.entriesDigest))
+        return XERR_INTEGRITY;
+    if (count == total) return XERR_NONE;
+    // Behind them only the closing entries, each out of the trail digest
+    // and in the name of the user whose key sealed them all.
+    const SV::String sealer = m_trail.GetSealer();
+    if (sealer.IsEmpty()) return XERR_INTEGRITY;
+    const bool installation = sealer == SV::String(SigningKeys::INSTALLATION);
+    XERROR e = XERR_NONE;
+    for (int32_t n = count + 1; e == XERR_NONE && n <= total; ++n) {
+        if (!(m_trail.GetEntryFlagsOf(n) & AuditTrailEntry::FLAG_NO_DIGEST)) e = XERR_INTEGRITY;
+        if (e == XERR_NONE && !installation) {
+            const XERROR moved = m_trail.GoToEntry(n);
+            if ((moved != XERR_NONE && moved != XERR_NOTPROCESSED) ||
+                !(m_trail.GetCurrentEntry().GetUserId() == sealer))
+                e = XERR_INTEGRITY;
+        }
+    }
+    (void)m_trail.GoToEntry(1);
+    if (e != XERR_NONE) return e;
+    const std::unique_ptr<MessageVerifier> verifier = SigningKeys().CreateVerifierOf(sealer);
+    if (!verifier || !m_trail.SealVerifies(*verifier)) return XERR_INTEGRITY;
     return XERR_NONE;
+}
+
+void GlpDocData::FindUnverified(const Link& link, const SV::String& signedBy)
+{
+    m_unverified.clear();
+    m_installationOnly = false;
+    const int32_t total = m_trail.GetEntryCount();
+    // Written before the entries digest: what the trail digest leaves out
+    // nothing covers.
+    if (!link.hasEntries)
+        for (int32_t n = 1; n <= total; ++n)
+            if (m_trail.GetEntryFlagsOf(n) & AuditTrailEntry::FLAG_NO_DIGEST)
+                m_unverified.push_back(n);
+    // While users sign with keys of their own, the installation's key (of
+    // the account, not of a program user) verifies nobody.
+    if (SigningKeys::GetUserSigner()) {
+        const SV::String installation(SigningKeys::INSTALLATION);
+        const int32_t covered = link.hasEntries ? link.count : total;
+        if (signedBy == installation) {
+            m_installationOnly = true;
+            for (int32_t n = 1; n <= covered; ++n)
+                m_unverified.push_back(n);
+        }
+        if (covered < total && m_trail.GetSealer() == installation) {
+            m_installationOnly = true;
+            for (int32_t n = covered + 1; n <= total; ++n)
+                m_unverified.push_back(n);
+        }
+    }
+    std::sort(m_unverified.begin(), m_unverified.end());
+    m_unverified.erase(std::unique(m_unverified.begin(), m_unverified.end()), m_unverified.end());
+}
+
+void GlpDocData::ApplyMarks()
+{
+    for (const int32_t n : m_unverified)
+        m_trail.AddEntryMarks(n, AuditTrailEntry::MARK_UNVERIFIED);
+}
+
+SV::String GlpDocData::SignerTextOf(const AuditTrailEntry& entry)
+{
+    const SV::String& signer = entry.GetSigner();
+    if (signer.IsEmpty()) return SV::String();
+    if (signer == SV::String(SigningKeys::INSTALLATION))
+        return SV::String("the installation's key");
+    if (!(entry.GetUserId() == signer)) return signer;
+    return entry.GetUserName() + " (" + signer + ")";
+}
+
+SV::String GlpDocData::VersionBookFile() const
+{
+    auto* doc = dynamic_cast<GlpDoc*>(GetExtension());
+    return doc ? doc->GetSettingsPath() : SV::String();
+}
+
+bool GlpDocData::CurrentVersion(const Link& link, GlpVersion& out)
+{
+    const int32_t total = m_trail.GetEntryCount();
+    if (total < 1) return false;
+    // The last entry the evaluation covers: its count, or the last entry
+    // in the trail digest of one without the entries digest.
+    int32_t covered = link.hasEntries ? link.count : total;
+    if (!link.hasEntries)
+        while (covered > 1 && (m_trail.GetEntryFlagsOf(covered) & AuditTrailEntry::FLAG_NO_DIGEST))
+            --covered;
+    const XERROR moved = m_trail.GoToEntry(covered);
+    if (moved != XERR_NONE && moved != XERR_NOTPROCESSED) return false;
+    const AuditTrailEntry entry = m_trail.GetCurrentEntry();
+    (void)m_trail.GoToEntry(1);
+    out.stamp = link.stamp;
+    out.digest = link.hasEntries ? link.entriesDigest : link.digest;
+    out.count = covered;
+    out.moment = entry.GetUtcMoment();
+    out.entries = total;
+    out.date = TimeUtil::ConvertToLongDateISO8601TimeString(entry.GetTimeStamp());
+    return true;
+}
+
+void GlpDocData::RecordVersion(const SV::String& file, const Link& link)
+{
+    const GlpVersionBook book(VersionBookFile());
+    GlpVersion version;
+    if (book.IsValid() && CurrentVersion(link, version)) (void)book.Record(file, version);
 }
 
 void GlpDocData::ReadLink(XLoader* loader, void*)
@@ -190,32 +313,39 @@ void GlpDocData::ReadLink(XLoader* loader, void*)
     const SV::String file = Absolute(loader->GetFilename());
     const SV::String trail = TrailPathOf(file);
     // What the evaluation holds decides what is checked: a stamp, then a
-    // digest.
+    // digest, then the entries digest with its count.
+    Link link;
     int32_t stamp = 0;
-    SV::String digest;
-    const bool hasStamp = loader->Available() >= 4;
-    if (hasStamp && !loader->ReadLongItem(&stamp, 1)) {
+    link.hasStamp = loader->Available() >= 4;
+    if (link.hasStamp && !loader->ReadLongItem(&stamp, 1)) {
         loader->SetError(XERR_READ, trail);
         return;
     }
-    const bool hasDigest = loader->Available() > 0;
-    if (hasDigest && !loader->ReadStringItem(&digest)) {
+    link.stamp = uint32_t(stamp);
+    link.hasDigest = loader->Available() > 0;
+    if (link.hasDigest && !loader->ReadStringItem(&link.digest)) {
+        loader->SetError(XERR_READ, trail);
+        return;
+    }
+    link.hasEntries = loader->Available() > 0;
+    if (link.hasEntries &&
+        (!loader->ReadStringItem(&link.entriesDigest) || !loader->ReadLongItem(&link.count, 1))) {
         loader->SetError(XERR_READ, trail);
         return;
     }
     // A digest is written only into signed files and autosave copies.
     const bool recovered = data && data->GetCopyOrigin().present && InTempFolder(file);
-    if (hasDigest && !loader->HasSignature() && !recovered) {
+    if (link.hasDigest && !loader->HasSignature() && !recovered) {
         loader->SetError(XERR_SIGNATURE, file);
         return;
     }
     SV::String stored = trail;
-    XERROR e = Adopt(trail, hasStamp, uint32_t(stamp), hasDigest, digest);
+    XERROR e = Adopt(trail, link);
     if (e != XERR_NONE) {
         // A save broken off after the evaluation landed: its staged trail
         // is the one that belongs, and is put in place now.
         const SV::String staged = StagedPathOf(trail);
-        if (Adopt(staged, hasStamp, uint32_t(stamp), hasDigest, digest) == XERR_NONE) {
+        if (Adopt(staged, link) == XERR_NONE) {
             const SV::String backup = BackupPathOf(trail);
             const bool committed = Win::ReplaceFileA(trail.GetStr(), staged.GetStr(),
                                                      IsDataFile(file) ? backup.GetStr() : nullptr,
@@ -224,11 +354,48 @@ void GlpDocData::ReadLink(XLoader* loader, void*)
             e = XERR_NONE;
         }
     }
+    // The signature entry names the key the save was signed with: the
+    // evaluation must have verified with that very key.
+    const SV::String signedBy = data ? data->GetSignedBy() : SV::String();
+    m_signerText = SV::String();
+    if (e == XERR_NONE && link.hasEntries && !recovered) {
+        const XERROR moved = m_trail.GoToEntry(link.count);
+        const AuditTrailEntry signature = m_trail.GetCurrentEntry();
+        (void)m_trail.GoToEntry(1);
+        if (moved != XERR_NONE && moved != XERR_NOTPROCESSED) {
+            loader->SetError(XERR_READ, stored);
+            return;
+        }
+        if (!signedBy.IsEmpty() && !(signature.GetSigner() == signedBy)) {
+            loader->SetError(XERR_SIGNATURE, file);
+            return;
+        }
+        m_signerText = SignerTextOf(signature);
+    } else if (signedBy == SV::String(SigningKeys::INSTALLATION)) {
+        m_signerText = SV::String("the installation's key");
+    }
+    // The version as opened, against the one this installation knows.
+    m_older.reset();
+    m_warned = false;
+    if (e == XERR_NONE && !recovered) {
+        const GlpVersionBook book(VersionBookFile());
+        GlpVersion opened, known;
+        if (book.IsValid() && CurrentVersion(link, opened)) {
+            const bool found = book.Find(file, known);
+            if (found && opened.IsOlderThan(known))
+                m_older.reset(new Older{opened.date, known.date});
+            else if (!found || opened.Supersedes(known))
+                (void)book.Record(file, opened);
+        }
+    }
+    if (e == XERR_NONE) FindUnverified(link, signedBy);
     if (e == XERR_NONE) e = m_trail.Restamp();
     if (e != XERR_NONE) {
         loader->SetError(e, trail);
         return;
     }
+    ApplyMarks();
+    m_link = link;
     if (recovered) {
         // The copy stands in for its evaluation, whose trail lies beside
         // the evaluation file (none for one never saved).
@@ -252,13 +419,42 @@ void GlpDocData::WriteLink(XLoader* loader, void*)
     const SV::String trail = TrailPathOf(file);
     const SV::String staged = StagedPathOf(trail);
     // Every trail saved is of the current version, so that the evaluation
-    // holds its stamp and its digest.
+    // holds its stamp and its digest; every save has a stamp of its own.
     XERROR e = m_trail.MakeCurrentVersion();
+    if (e == XERR_NONE) e = m_trail.Restamp();
     if (e == XERR_NONE) e = m_trail.CopyTo(staged);
+    ApplyMarks();
+    Link link;
     if (e == XERR_NONE) {
-        const int32_t stamp = int32_t(m_trail.GetLinkStamp());
-        const SV::String digest = m_trail.GetDigest();
-        if (!loader->WriteLongItem(&stamp, 1) || !loader->WriteStringItem(&digest)) e = XERR_WRITE;
+        // The staged trail gets the save's signature entry (the working
+        // trail only once the save landed), then its digests are taken.
+        AuditTrailFile copy;
+        e = copy.OpenFile(staged);
+        const bool earlier = EarlierLink();
+        if (e == XERR_NONE && !autosave && !earlier) {
+            XData* data = Data();
+            SV::String signer = data ? data->GetSigningBy() : SV::String();
+            if (signer.IsEmpty()) signer = SigningKeys::INSTALLATION;
+            e = copy.Append(SignatureInfo(signer), 0, signer);
+            if (e == XERR_NONE && !Win::FlushFileBuffers(copy.GetHandle())) e = XERR_WRITE;
+        }
+        if (e == XERR_NONE) {
+            link.hasStamp = link.hasDigest = true;
+            link.hasEntries = !earlier;
+            link.stamp = copy.GetLinkStamp();
+            link.digest = copy.ComputeDigest();
+            link.count = copy.GetEntryCount();
+            link.entriesDigest = copy.ComputeEntriesDigest(link.count);
+            if (link.digest.IsEmpty() || link.entriesDigest.IsEmpty()) e = XERR_WRITE;
+        }
+        (void)copy.Close();
+    }
+    if (e == XERR_NONE) {
+        const int32_t stamp = int32_t(link.stamp);
+        if (!loader->WriteLongItem(&stamp, 1) || !loader->WriteStringItem(&link.digest) ||
+            (link.hasEntries && (!loader->WriteStringItem(&link.entriesDigest) ||
+                                 !loader->WriteLongItem(&link.count, 1))))
+            e = XERR_WRITE;
     }
     if (e != XERR_NONE) {
         loader->SetError(e, trail);
@@ -266,7 +462,7 @@ void GlpDocData::WriteLink(XLoader* loader, void*)
         if (!autosave) (void)Lock(0);
         return;
     }
-    m_pending.reset(new PendingSave{file, trail, staged, autosave});
+    m_pending.reset(new PendingSave{file, trail, staged, autosave, link});
 }
 
 void GlpDocData::FileWritten(const SV::String& file, XERROR result)
@@ -291,6 +487,17 @@ void GlpDocData::FileWritten(const SV::String& file, XERROR result)
     if (!committed) XErrorMessage(XERR_ACCESS, save.trail.GetStr());
     m_trailPath = save.trail;
     m_storedPath = committed ? save.trail : save.staged;
+    // The working trail goes on from the trail as it was saved, with the
+    // save's signature entry.
+    if (XERROR e = m_trail.CopyFrom(m_storedPath)) XErrorMessage(e, m_storedPath.GetStr());
+    ApplyMarks();
+    m_link = save.link;
+    m_older.reset();
+    const XERROR moved = m_trail.GoToEntry(m_link.count);
+    if (moved == XERR_NONE || moved == XERR_NOTPROCESSED)
+        m_signerText = SignerTextOf(m_trail.GetCurrentEntry());
+    (void)m_trail.GoToEntry(1);
+    RecordVersion(save.file, m_link);
     // The autosave copy holds nothing the saved file lacks; its trail goes
     // with it.
     if (XData* data = Data())
@@ -354,8 +561,12 @@ void GlpDocData::Destroy()
             Unlock();
             XERROR e = m_trail.CopyFrom(m_storedPath);
             if (e == XERR_NONE) e = FinishEvaluation(FINISH_BY_CLOSING);
+            // Sealed by the closing user's key: nobody else can add or
+            // change an entry behind the saved ones.
+            if (e == XERR_NONE) e = SealTrail();
             if (e == XERR_NONE) e = m_trail.CopyTo(m_storedPath);
             if (e != XERR_NONE) XErrorMessage(e, m_storedPath.GetStr());
+            if (e == XERR_NONE) RecordVersion(Absolute(data->GetFullName()), m_link);
         }
         // The trail an autosave wrote beside the evaluation's copy.
         if (!data->GetTempName().IsEmpty()) (void)killFile(TrailPathOf(data->GetTempName()));
@@ -400,6 +611,85 @@ AuditTrailInfo GlpDocData::StartInfo(bool withImage) const
     return first;
 }
 
+AuditTrailInfo GlpDocData::SignatureInfo(const SV::String& signer) const
+{
+    AuditTrailInfo info = UserInfo();
+    const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner();
+    if (user && signer == user->login)
+        info.AddChange(
+            GENERAL_ID,
+            "Evaluation saved and signed by " + user->fullName + " (" + user->login + ")", true);
+    else
+        info.AddChange(GENERAL_ID,
+                       SV::String("Evaluation saved and signed with the installation's key"), true);
+    return info;
+}
+
+XERROR GlpDocData::SealTrail()
+{
+    if (const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner())
+        return m_trail.Seal(user->login, *user->signer);
+    SigningKeys keys;
+    (void)keys.EnsureKeyPair();
+    const std::unique_ptr<MessageSigner> signer = keys.CreateSigner();
+    if (!signer) return XERR_SIGNATURE;
+    return m_trail.Seal(SV::String(SigningKeys::INSTALLATION), *signer);
+}
+
+bool GlpDocData::WantsUserSignature() const
+{
+    return m_settings && m_settings->HasFlag(GlpInfo::GLP_APPLIED);
+}
+
+bool GlpDocData::CheckOlderVersion(AuditTrailInfo& info, SV::Window* parent)
+{
+    XData* data = Data();
+    if (!data) return false;
+    SV::Window* window = ParentOf(parent);
+    const bool opening = info.GetTag() == XAppTrailInfo::TRAIL_EVALUATION_OPENED;
+    if (opening) {
+        if (!m_signerText.IsEmpty())
+            if (XApp* app = XApp::Get())
+                app->SetStatusText("Evaluation " + data->GetFullName() + " signed by " +
+                                   m_signerText);
+        if (m_installationOnly)
+            SV::WarningBox(window, SV::WB_OK,
+                           "The evaluation\n" + data->GetFullName() +
+                               "\nis signed with the installation's key, not with the key of a "
+                               "user.\n\nIts entries that only this key covers are shown as "
+                               "unverified.")
+                .Execute();
+    }
+    if (!m_older) return false;
+    if (opening || !m_warned) {
+        m_warned = true;
+        SV::WarningBox(window, SV::WB_OK,
+                       "The evaluation\n" + data->GetFullName() +
+                           "\nis an older version than the one last saved or opened "
+                           "here.\n\nThis version: " +
+                           m_older->openedDate + "\nLatest version: " + m_older->knownDate +
+                           "\n\nIt is open for reading only until you confirm that you "
+                           "work with this older version.")
+            .Execute();
+        if (opening) return false;
+    }
+    if (SV::QueryBox(window, SV::WB_YES_NO,
+                     "The evaluation\n" + data->GetFullName() + "\nis an older version (" +
+                         m_older->openedDate + ") than the one last saved or opened here (" +
+                         m_older->knownDate + ").\n\nWork with this older version?")
+            .Execute() != SV::RET_YES)
+        return true;
+    AuditTrailInfo taken = UserInfo();
+    taken.AddChange(GENERAL_ID,
+                    "Older version of " + m_older->openedDate +
+                        " taken up in place of the version of " + m_older->knownDate,
+                    true);
+    if (!AppendChanges(taken)) return true;
+    m_older.reset();
+    RefreshWindow();
+    return false;
+}
+
 XERROR GlpDocData::FinishEvaluation(uint16_t reason)
 {
     if (!m_settings || m_settings->HasFlag(GlpInfo::FINISHED)) return XERR_NONE;
@@ -428,6 +718,7 @@ XERROR GlpDocData::FinishEvaluation(uint16_t reason)
 bool GlpDocData::TrailChanges(AuditTrailInfo& info, SV::Window* parent)
 {
     if (CheckConversion(info, parent)) return true;
+    if (CheckOlderVersion(info, parent)) return true;
     // A command that changed nothing (a dialog confirmed as it was) leaves
     // no entry of who and when without a what.
     if (info.GetChangeList().empty()) return false;
@@ -565,6 +856,10 @@ void GlpDocData::AddProperties(PropertyList& list, XData::PROPERTY kind) const
         list.AddProperty(
             SV::String("Evaluation status"),
             SV::String(finished ? "Evaluation is finished." : "Evaluation is in process."));
+        if (!m_signerText.IsEmpty()) list.AddProperty(SV::String("Signed by"), m_signerText);
+        if (m_older)
+            list.AddProperty(SV::String("Older version"),
+                             m_older->openedDate + " (latest " + m_older->knownDate + ")");
         if (m_settings) list.AddComment(m_settings->GetSettingsText());
     } else if (kind == XData::PROP_EXPORT) {
         const StudyInfo* entry = data->GetStudyInfo().GetActiveStudy();

@@ -36,6 +36,29 @@
 // digest (25). Every trail saved is of the current version, so every
 // evaluation saved holds both.
 //
+// Every save gets a new link stamp, and the trail's digest leaves out the
+// entries whose flag bit 0 is set; so tag 2 holds, after the two, the
+// entries digest (AuditTrailFile::ComputeEntriesDigest: every byte of the
+// entries 1 ... count) and that count. The entry `count` is the signature
+// entry each save appends to the staged trail ("Evaluation saved and
+// signed by <full name> (<login>)", or "... with the installation's key"),
+// which names the key the evaluation's signature was made with (field 10):
+// it must be the key the evaluation verified with, else the evaluation is
+// refused (23). Entries after `count` are only the closing entries written
+// into the stored trail after the save: each with flag bit 0, all in the
+// name of the user who sealed the trail (AuditTrailFile::Seal) with the
+// key of that login, and the seal must verify; else the trail is refused
+// (25). An evaluation without the entries digest (written before) opens
+// with its entries outside the trail digest marked unverified; while a
+// user's own key signs (a login with a key), every entry that only the
+// installation's key covers is marked so, and the open says so.
+//
+// The versions this installation saved or opened are kept (GlpVersionBook
+// beside the study's settings file): an evaluation older than the one
+// known opens with a warning naming the dates of both, and stays read only
+// until the user confirms to work with it at the first change or save
+// (which the trail records).
+//
 // This system writes a digest into tag 2 only of files it signs and of
 // autosave copies: an evaluation holding a digest without a signature is
 // refused (23), except the autosave copy that the recovery opens from the
@@ -58,8 +81,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class GlpInfo;
+struct GlpVersion;
 class XLoader;
 
 class GlpDocData : public SV::LinkHdl, public XDocData
@@ -70,7 +95,8 @@ public:
     enum : int
     {
         TAG_SETTINGS = 1,
-        TAG_LINK = 2, // the trail's link stamp (long), then its digest (string)
+        TAG_LINK = 2, // the trail's link stamp (long), its digest (string), the
+                      // entries digest (string) and the count it covers (long)
         TAG_PRINT = 3 // the protocol print settings
     };
     // The framework message (from XID) after the trail's state changed: the
@@ -101,6 +127,8 @@ public:
     void InitData(XData& data, INITDATA_ACCESS access) override;
     bool TrailChanges(AuditTrailInfo& info, SV::Window* parent) override;
     void FileWritten(const SV::String& file, XERROR result) override;
+    // An evaluation under GxP rules is signed with the user's own key.
+    bool WantsUserSignature() const override;
     // The evaluation's settings.
     void* GetData() override { return m_settings.get(); }
     bool HasData() const override { return true; }
@@ -137,6 +165,12 @@ public:
     const AuditTrailFile& GetTrail() const { return m_trail; }
     const SV::String& GetTrailPath() const { return m_trailPath; }
     bool IsLocked() const { return m_lockHandle >= 0; }
+    // Who signed the evaluation as it was opened or last saved: "<full
+    // name> (<login>)", "the installation's key", or empty (not signed).
+    const SV::String& GetSignerText() const { return m_signerText; }
+    // Whether the evaluation is an older version than one known here and
+    // not yet confirmed.
+    bool IsOlderVersion() const { return m_older != nullptr; }
 
     // The trail beside an evaluation file, the staged trail of a save and
     // the kept previous trail, by the naming rule above.
@@ -145,6 +179,9 @@ public:
     static SV::String BackupPathOf(const SV::String& trailPath);
     // Whether the evaluation file is a "vdx" file.
     static bool IsDataFile(const SV::String& evaluation);
+    // For tests: saves write tag 2 as this system wrote it before the
+    // entries digest (stamp and trail digest only, no signature entry).
+    static void SetEarlierLinkForTests(bool on);
 
 private:
     // The loader links of tag 2.
@@ -152,8 +189,38 @@ private:
     void WriteLink(XLoader* loader, void* user);
     // The working trail becomes the trail at `path` when that one matches
     // what tag 2 holds; the error otherwise (16 missing, 17, 25, ...).
-    XERROR Adopt(const SV::String& path, bool hasStamp, uint32_t stamp, bool hasDigest,
-                 const SV::String& digest);
+    struct Link
+    {
+        bool hasStamp = false;
+        uint32_t stamp = 0;
+        bool hasDigest = false;
+        SV::String digest;
+        bool hasEntries = false;
+        SV::String entriesDigest;
+        int32_t count = 0;
+    };
+    XERROR Adopt(const SV::String& path, const Link& link);
+    // Marks the entries of m_unverified in the working trail (after it was
+    // opened again).
+    void ApplyMarks();
+    // The entries only the installation's key covers, or none covers, as
+    // the open finds them.
+    void FindUnverified(const Link& link, const SV::String& signedBy);
+    // The version of the working trail as the link names it.
+    bool CurrentVersion(const Link& link, GlpVersion& out);
+    void RecordVersion(const SV::String& file, const Link& link);
+    // The older version's warning at opening, its confirmation later; true
+    // abandons the command.
+    bool CheckOlderVersion(AuditTrailInfo& info, SV::Window* parent);
+    // The signer text of the entry (its user and login, or the
+    // installation's key).
+    static SV::String SignerTextOf(const AuditTrailEntry& entry);
+    SV::String VersionBookFile() const;
+    // The signature entry of a save signed with the key of that login.
+    AuditTrailInfo SignatureInfo(const SV::String& signer) const;
+    // Seals the working trail with the key of the logged-in user, or the
+    // installation's.
+    XERROR SealTrail();
     // An information of the current user, as the application keeps it.
     AuditTrailInfo UserInfo() const;
     // The first entry of a new trail; with the image's digest lines.
@@ -180,6 +247,19 @@ private:
         SV::String trail;  // the trail beside it
         SV::String staged; // its staged trail
         bool autosave = false;
+        Link link; // what tag 2 holds
     };
     std::unique_ptr<PendingSave> m_pending;
+    // The link the evaluation holds (as read or last written).
+    Link m_link;
+    std::vector<int32_t> m_unverified;
+    SV::String m_signerText;
+    bool m_installationOnly = false;
+    struct Older
+    {
+        SV::String openedDate;
+        SV::String knownDate;
+    };
+    std::unique_ptr<Older> m_older;
+    bool m_warned = false;
 };

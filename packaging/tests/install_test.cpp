@@ -612,6 +612,28 @@ TEST(Guide, TheInstalledGuideIsWhereTheProgramLooksAndEveryLinkAndPictureResolve
     EXPECT_GE(links, 100) << "every page lists every page";
 }
 
+TEST(Install, TheExamplesLieInTheDataFolderAsTheCheckoutHoldsThem)
+{
+    // Every file of examples/ (images, array list, sources, licences) is
+    // installed unchanged into share/vexa/examples, which the program's
+    // folder sees through its share link.
+    VexaTest::TempFolder folder("examples");
+    Installation inst(folder.Path());
+    ASSERT_INSTALLED(inst);
+    const std::string installed = inst.ProgramFolder() + "/../share/vexa/examples";
+    std::set<std::string> expected, found;
+    for (const auto& e : fs::directory_iterator(VexaTest::SourceDir() + "/examples"))
+        expected.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(installed))
+        found.insert(e.path().filename().string());
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(expected.count("gel-1d.tif") && expected.count("dot-blot-8bit.LICENSE.txt"));
+    for (const std::string& name : expected)
+        EXPECT_TRUE(VexaTest::ReadFile(installed + "/" + name) ==
+                    VexaTest::ReadFile(VexaTest::SourceDir() + "/examples/" + name))
+            << name;
+}
+
 TEST(Guide, ABrokenLinkOrPictureStopsTheBuildAndPagesLinkTheirHtml)
 {
     // scripts/build-guide makes a page's links to other pages lead to their

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,74 @@ TEST(FileIo, WholeLinesOfAnyLength)
     EXPECT_EQ(lines[0], "first");
     EXPECT_EQ(lines[1], values) << "the long line whole";
     EXPECT_EQ(lines[2], "last");
+}
+
+TEST(FileIo, BufferedLinesAsTheWholeLineReader)
+{
+    // Seeded files of short and long lines with every kind of line end,
+    // read line by line through GetFileLine and through the buffered reader
+    // with buffers from one byte up and with line limits: the same lines,
+    // results and positions, line ends across the buffers' borders too.
+    std::mt19937 rng(106);
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes;
+        const int lines = int(rng() % 30);
+        for (int n = 0; n < lines; ++n) {
+            const size_t length = rng() % 4 == 0 ? rng() % 600 : rng() % 12;
+            for (size_t i = 0; i < length; ++i)
+                bytes += char('a' + rng() % 26);
+            static const char* const ends[] = {"\n", "\r\n", "\r", "\r\r\n", "\n\r", ""};
+            bytes += ends[rng() % 6];
+        }
+        TempDir dir;
+        WriteBytes(dir / "f", bytes);
+        const size_t limit = round % 3 == 0 ? size_t(5 + rng() % 200) : XFILE_MAX_LINE;
+        const int plain = openFile(S(dir / "f"), 1);
+        struct Line
+        {
+            std::string text;
+            unsigned short code;
+            int64_t position;
+        };
+        std::vector<Line> expected;
+        for (int guard = 0; guard < 100000; ++guard) {
+            Line l;
+            l.code = GetFileLine(plain, l.text, limit);
+            l.position = seekFile64(plain, 0, 1);
+            expected.push_back(l);
+            if (l.code == 0xFFFF) break;
+        }
+        (void)closeFile(plain);
+        for (const size_t buffer :
+             {size_t(1), size_t(2), size_t(3), size_t(7), size_t(256), size_t(1) << 16}) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", buffer " << buffer);
+            const int h = openFile(S(dir / "f"), 1);
+            FileLineReader reader(h, buffer);
+            for (const Line& l : expected) {
+                std::string text = "left over";
+                ASSERT_EQ(reader.Next(text, limit), l.code);
+                EXPECT_EQ(text, l.text);
+                EXPECT_EQ(reader.Position(), l.position);
+            }
+            // Given back, the handle stands where the plain reader left it.
+            std::string text;
+            if (expected.size() > 1) {
+                const int again = openFile(S(dir / "f"), 1);
+                FileLineReader part(again, buffer);
+                (void)part.Next(text, limit);
+                EXPECT_TRUE(part.Release());
+                EXPECT_EQ(seekFile64(again, 0, 1), expected[0].position);
+                (void)closeFile(again);
+            }
+            (void)closeFile(h);
+        }
+    }
+    std::string line = "left over";
+    FileLineReader none(-1);
+    EXPECT_EQ(none.Next(line), 0xFFFF);
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(none.Position(), -1);
+    EXPECT_FALSE(none.Release());
 }
 
 TEST(FileIo, OpenModeAndSwap)

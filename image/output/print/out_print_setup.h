@@ -86,7 +86,8 @@ public:
     SV::CheckBox* GetCheckPrint(int which) override;
     int32_t CheckHdl(SV::CheckBox* box);
     using SV::Window::Disable;
-    using SV::Window::Enable;
+    // The window's switch, without its default: Enable() is the panel's own.
+    void Enable(bool on) { SV::Window::Enable(on); }
     virtual void Enable();
     virtual void Disable();
 

@@ -396,6 +396,29 @@ TEST_F(GenePixImport, BlockValuesBecomeTheBlocksDescription)
     EXPECT_EQ(data.GetSpotDiameter(), 101) << "the last block's diameter";
 }
 
+TEST_F(GenePixImport, TheExampleSlidesListGivesItsFourBlocks)
+{
+    // examples/slide-two-channel.gal: 2 x 2 blocks of 8 x 8 spots, 150
+    // micrometres apart from their first spots at 600 and 2100.
+    const std::string path = VexaTest::SourceDir() + "/examples/slide-two-channel.gal";
+    GridTemplateData data;
+    ASSERT_EQ(Read(path, data), XERR_NONE);
+    const GridFieldList& blocks = data.GetSpottingMatrixList();
+    ASSERT_EQ(blocks.GetCount(), 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const auto& info = static_cast<const GridSpottingMatrix&>(*blocks[i]->GetEntry()).GetInfo();
+        EXPECT_EQ(info->GetRows(), 8);
+        EXPECT_EQ(info->GetCols(), 8);
+        const int left = 600 + 1500 * (i % 2) - 75, top = 600 + 1500 * (i / 2) - 75;
+        const GridRefEntry::Rect r = blocks[i]->GetBound();
+        EXPECT_EQ((std::vector<int>{r.Left(), r.Top(), r.Right(), r.Bottom()}),
+                  (std::vector<int>{left, top, left + 1200, top + 1200}));
+    }
+    EXPECT_EQ(data.GetArrayData().GetEntryCount(3, 0), 256);
+    EXPECT_EQ(data.GetSpotDiameter(), 80);
+}
+
 TEST_F(GenePixImport, LongLinesAreReadWhole)
 {
     // A header record of 3,000 characters is one record: the blocks after

@@ -29,6 +29,7 @@
 #include "platform/sv/dialog.h"
 #include "platform/sv/dialog_test_hook.h"
 #include "platform/sv/msgbox.h"
+#include "platform/sv/resource.h"
 #include "platform/sv/test_support.h"
 
 #include <functional>

@@ -28,12 +28,17 @@ using filestest::Exists;
 using filestest::U32At;
 using filestest::WriteBytes;
 
+const char SIGNED_BY_INSTALLATION[] = "Evaluation saved and signed with the installation's key";
+
 // The trail link of an evaluation file as the outside lister reads it:
-// stamp and digest of tag 2 in the audit-trail block.
+// stamp, digest, entries digest and its count of tag 2 in the audit-trail
+// block.
 struct Link
 {
     uint32_t stamp = 0;
     std::string digest;
+    std::string entries;
+    int count = 0;
     bool found = false;
 };
 
@@ -46,11 +51,15 @@ Link LinkOf(const std::string& evaluation)
     EXPECT_FALSE(entries.empty()) << error;
     for (const auto& [path, value] : entries) {
         if (path.size() < 8 || path.compare(path.size() - 8, 8, "51.0/2.0") != 0) continue;
-        char digest[80] = {};
+        char digest[80] = {}, entries[80] = {};
         unsigned stamp = 0;
-        if (std::sscanf(value.c_str(), "14 link %u %79s", &stamp, digest) >= 1) {
+        int count = 0;
+        if (std::sscanf(value.c_str(), "14 link %u %79s %79s %d", &stamp, digest, entries,
+                        &count) >= 1) {
             link.stamp = stamp;
             link.digest = digest;
+            link.entries = entries;
+            link.count = count;
             link.found = true;
         }
     }
@@ -65,11 +74,12 @@ void QuietChild()
     XProgress::SetFactory(nullptr);
 }
 
-// The change texts of the last entry of an open evaluation's trail.
-std::string LastChangeIn(XData* data)
+// The change texts of the last entry of an open evaluation's trail, or of
+// the one `back` entries before it.
+std::string LastChangeIn(XData* data, int back = 0)
 {
     AuditTrailFile& trail = GlpWorld::Part(data)->GetTrail();
-    (void)trail.GoToEntry(trail.GetEntryCount());
+    (void)trail.GoToEntry(trail.GetEntryCount() - back);
     std::string text;
     for (const TrailChange& change : trail.GetCurrentEntry().Changes())
         text += (text.empty() ? "" : "|") + change.text.StdString();
@@ -105,12 +115,13 @@ protected:
         if (!lines.empty()) std::sscanf(lines[0].c_str(), "header %u %u", &version, &stamp);
         return stamp;
     }
-    // The change texts of the last entry before the end entry, joined.
-    std::string LastChange(const std::string& trail)
+    // The change texts of the last entry before the end entry, joined, or
+    // of the one `back` entries before it.
+    std::string LastChange(const std::string& trail, int back = 0)
     {
         const std::vector<std::string> lines = PyDump(trail);
-        if (lines.size() < 3) return std::string();
-        const std::string& last = lines[lines.size() - 2];
+        if (lines.size() < size_t(3 + back)) return std::string();
+        const std::string& last = lines[lines.size() - 2 - size_t(back)];
         return last.substr(last.rfind('|') + 1);
     }
 
@@ -137,7 +148,10 @@ TEST_F(GlpLink, SavingWritesTheTrailBesideAndItsStampAndDigestIntoTheEvaluation)
     ASSERT_TRUE(link.found);
     EXPECT_EQ(link.stamp, PyStamp(trail));
     EXPECT_EQ(link.digest, PyDigest(trail));
-    EXPECT_EQ(LastChange(trail), w.StudyName() + " evaluation finished by saving the evaluation");
+    // The save's own entry, which names the key that signed it, comes last.
+    EXPECT_EQ(LastChange(trail), SIGNED_BY_INSTALLATION);
+    EXPECT_EQ(LastChange(trail, 1),
+              w.StudyName() + " evaluation finished by saving the evaluation");
     const std::string first = Bytes(trail);
 
     ASSERT_TRUE(GlpWorld::Change(*data, "Gamma changed"));
@@ -148,9 +162,13 @@ TEST_F(GlpLink, SavingWritesTheTrailBesideAndItsStampAndDigestIntoTheEvaluation)
     ASSERT_GT(second.size(), first.size());
     EXPECT_EQ(second.compare(40, firstEnd - 40, first, 40, firstEnd - 40), 0)
         << "the previous entries begin the new trail byte for byte";
+    const uint32_t firstStamp = link.stamp;
     link = LinkOf(file);
     EXPECT_EQ(link.digest, PyDigest(trail));
-    EXPECT_EQ(LastChange(trail), "Gamma changed");
+    EXPECT_NE(link.stamp, firstStamp) << "every save has a stamp of its own";
+    EXPECT_EQ(link.stamp, PyStamp(trail));
+    EXPECT_EQ(LastChange(trail, 1), "Gamma changed");
+    EXPECT_EQ(LastChange(trail), SIGNED_BY_INSTALLATION);
     EXPECT_TRUE(w.messages.empty()) << w.messages.front();
 }
 
@@ -166,7 +184,7 @@ TEST_F(GlpLink, AFileOfAnotherExtensionKeepsItsTrailAsVlTildeAndSaveAsLeavesBoth
     EXPECT_FALSE(Exists(w.dir / "gel.vlf"));
     ASSERT_TRUE(GlpWorld::Change(*data, "Gamma changed"));
     ASSERT_TRUE(w.Save(*data, other));
-    EXPECT_EQ(LastChange(w.dir / "gel.vl~"), "Gamma changed") << "replaced, not kept";
+    EXPECT_EQ(LastChange(w.dir / "gel.vl~", 1), "Gamma changed") << "replaced, not kept";
     const std::string copy = w.dir / "copy.vdx";
     ASSERT_TRUE(w.Save(*data, copy));
     EXPECT_EQ(GlpWorld::Part(data)->GetTrailPath().StdString(), w.dir / "copy.vlf");
@@ -298,7 +316,9 @@ TEST_F(GlpLink, AFailureAtAnyStepOfASaveLeavesAPairThatOpens)
     for (int n = 1;; ++n) {
         SCOPED_TRACE(n);
         ASSERT_LT(n, 400);
-        for (const char* name : {"gel.vdx", "gel.vlf", "gel.vd~", "gel.vl~", "gel.vl+"})
+        // The versions this installation knows go with the files.
+        for (const char* name :
+             {"gel.vdx", "gel.vlf", "gel.vd~", "gel.vl~", "gel.vl+", "glp-versions.ini"})
             std::remove((w.dir / name).c_str());
         WriteBytes(file, baseEvaluation);
         WriteBytes(trail, baseTrail);
@@ -314,7 +334,7 @@ TEST_F(GlpLink, AFailureAtAnyStepOfASaveLeavesAPairThatOpens)
         w.messages.clear();
         XData* reopened = nullptr;
         ASSERT_EQ(w.Open(file, &reopened), XERR_NONE) << (saved ? "saved" : "not saved");
-        const std::string last = LastChangeIn(reopened);
+        const std::string last = LastChangeIn(reopened, 1);
         GlpWorld::Close(reopened);
         if (passed < n) {
             EXPECT_TRUE(saved) << "no step failed";
@@ -352,7 +372,9 @@ TEST_F(GlpLink, AKillAtAnyStepOfASaveOrOfTheCloseLeavesAPairThatOpens)
     for (int n = 1;; ++n) {
         SCOPED_TRACE(n);
         ASSERT_LT(n, 400);
-        for (const char* name : {"gel.vdx", "gel.vlf", "gel.vd~", "gel.vl~", "gel.vl+"})
+        // The versions this installation knows go with the files.
+        for (const char* name :
+             {"gel.vdx", "gel.vlf", "gel.vd~", "gel.vl~", "gel.vl+", "glp-versions.ini"})
             std::remove((w.dir / name).c_str());
         WriteBytes(file, baseEvaluation);
         WriteBytes(trail, baseTrail);
@@ -368,12 +390,80 @@ TEST_F(GlpLink, AKillAtAnyStepOfASaveOrOfTheCloseLeavesAPairThatOpens)
         XData* reopened = nullptr;
         ASSERT_EQ(w.Open(file, &reopened), XERR_NONE);
         const std::string description = reopened->GetDescription().StdString();
-        EXPECT_EQ(LastChangeIn(reopened), description.empty() ? "version 0" : description);
+        EXPECT_EQ(LastChangeIn(reopened, 1), description.empty() ? "version 0" : description);
         GlpWorld::Close(reopened);
         if (r == 0) break;
         ++killed;
     }
     EXPECT_GE(killed, 10);
+}
+
+TEST_F(GlpLink, AKillDuringAnAutosaveLeavesTheLastOrThePreviousCopy)
+{
+    // A child opens a GxP evaluation, changes it and autosaves it twice; it
+    // is killed at each changing file operation in turn, and otherwise ends
+    // as a crash would, without closing. Afterwards the evaluation opens as
+    // it was saved, and the copy, where there is one, opens as the recovery
+    // opens it, holding the first or the second change as the last entry of
+    // its trail, the one its description names: never neither.
+    w.WriteStudySettings(GlpInfo::FINISH_BY_STOP | GlpInfo::GLP_APPLIED);
+    w.Relink();
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    ASSERT_TRUE(GlpWorld::Change(*data, "version 0"));
+    const std::string file = w.dir / "gel.vdx", trail = w.dir / "gel.vlf";
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+    const std::string baseEvaluation = Bytes(file), baseTrail = Bytes(trail);
+    const std::string named = w.dir / "copy-name.txt";
+    int killed = 0, first = 0, second = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 400);
+        for (const char* name :
+             {"gel.vdx", "gel.vlf", "gel.vd~", "gel.vl~", "gel.vl+", "glp-versions.ini"})
+            std::remove((w.dir / name).c_str());
+        std::remove(named.c_str());
+        WriteBytes(file, baseEvaluation);
+        WriteBytes(trail, baseTrail);
+        const int r = Win::KillPoint::RunKilledAt(n, [&] {
+            Win::KillPoint::Arm(0);
+            QuietChild();
+            XData* open = nullptr;
+            if (w.Open(file, &open) != XERR_NONE) _exit(3);
+            WriteBytes(named, open->GetTempName().StdString());
+            Win::KillPoint::Arm(n);
+            for (const char* version : {"version 1", "version 2"}) {
+                open->ChangeDescription(S(version));
+                if (!GlpWorld::Change(*open, version)) _exit(4);
+                open->SetChanged();
+                w.app.AutoSaveData();
+            }
+        });
+        ASSERT_GE(r, 0) << "the child failed otherwise";
+        EXPECT_EQ(Bytes(file), baseEvaluation) << "an autosave leaves the evaluation alone";
+        XData* reopened = nullptr;
+        ASSERT_EQ(w.Open(file, &reopened), XERR_NONE);
+        EXPECT_EQ(LastChangeIn(reopened, 1), "version 0");
+        GlpWorld::Close(reopened);
+        const std::string copy = Bytes(named);
+        ASSERT_FALSE(copy.empty());
+        if (Exists(copy)) {
+            XData* recovered = nullptr;
+            ASSERT_EQ(w.Open(copy, &recovered), XERR_NONE) << "the copy opens";
+            const std::string description = recovered->GetDescription().StdString();
+            EXPECT_TRUE(description == "version 1" || description == "version 2") << description;
+            EXPECT_EQ(LastChangeIn(recovered), description);
+            (description == "version 1" ? first : second) += 1;
+            GlpWorld::Close(recovered);
+        }
+        std::remove(copy.c_str());
+        std::remove(GlpDocData::TrailPathOf(S(copy)).GetStr());
+        if (r == 0) break;
+        ++killed;
+    }
+    EXPECT_GE(killed, 4) << "two autosaves of copy and trail";
+    EXPECT_GE(first, 1) << "a kill in the second autosave keeps the first copy";
+    EXPECT_GE(second, 1);
 }
 
 TEST_F(GlpLink, ClosingFinishesTheEvaluationInTheTrailBesideIt)
@@ -392,7 +482,9 @@ TEST_F(GlpLink, ClosingFinishesTheEvaluationInTheTrailBesideIt)
     for (int n = 1;; ++n) {
         SCOPED_TRACE(n);
         ASSERT_LT(n, 100);
-        for (const char* name : {"gel.vdx", "gel.vlf", "gel.vd~", "gel.vl~", "gel.vl+"})
+        // The versions this installation knows go with the files.
+        for (const char* name :
+             {"gel.vdx", "gel.vlf", "gel.vd~", "gel.vl~", "gel.vl+", "glp-versions.ini"})
             std::remove((w.dir / name).c_str());
         const int r = Win::KillPoint::RunKilledAt(n, [&] {
             Win::KillPoint::Arm(0);
@@ -440,7 +532,7 @@ TEST_F(GlpLink, TheAutosaveCopyKeepsATrailOfItsOwnThatTheRecoveryOpensAndThatGoe
     ASSERT_TRUE(Exists(copy));
     ASSERT_TRUE(Exists(copyTrail));
     EXPECT_EQ(LinkOf(copy).digest, PyDigest(copyTrail));
-    EXPECT_EQ(LastChange(copyTrail), "Gamma changed");
+    EXPECT_EQ(LastChange(copyTrail), "Gamma changed") << "an autosave signs nothing";
     EXPECT_EQ(Bytes(w.dir / "gel.vlf"), trail) << "the evaluation's trail is untouched";
     EXPECT_EQ(GlpWorld::Part(data)->GetTrailPath().StdString(), w.dir / "gel.vlf");
     EXPECT_TRUE(GlpWorld::Part(data)->IsLocked());
@@ -461,7 +553,7 @@ TEST_F(GlpLink, TheAutosaveCopyKeepsATrailOfItsOwnThatTheRecoveryOpensAndThatGoe
     recovered->TakeOverCopy(S(copy));
     EXPECT_EQ(GlpWorld::Part(recovered)->GetTrailPath().StdString(), w.dir / "gel.vlf");
     ASSERT_TRUE(w.Save(*recovered, file));
-    EXPECT_EQ(LastChange(w.dir / "gel.vlf"), "Gamma changed");
+    EXPECT_EQ(LastChange(w.dir / "gel.vlf", 1), "Gamma changed");
     EXPECT_FALSE(Exists(copyTrail)) << "saved, the copy and its trail go";
 }
 

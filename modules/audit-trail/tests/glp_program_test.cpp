@@ -127,7 +127,7 @@ TEST_F(GlpProgram, UsersOfLevelTwoAndOneLeaveTrailsThatOutsideReadersAccept)
         // The outside readers: the trail's entries, its digest and stamp
         // as the evaluation holds them, the evaluation's signature.
         const std::vector<std::string> dump = Dump(trail);
-        ASSERT_EQ(dump.size(), 6u) << ::testing::PrintToString(dump);
+        ASSERT_EQ(dump.size(), 8u) << ::testing::PrintToString(dump);
         const std::string who = std::string(user.name) + "|" + user.login + "|";
         for (size_t i = 1; i < dump.size(); ++i)
             EXPECT_NE(dump[i].find(who), std::string::npos)
@@ -140,15 +140,22 @@ TEST_F(GlpProgram, UsersOfLevelTwoAndOneLeaveTrailsThatOutsideReadersAccept)
                   std::string::npos)
             << dump[2];
         EXPECT_NE(dump[3].find("evaluation finished by saving the evaluation"), std::string::npos);
-        EXPECT_NE(dump[4].find("|wrong background region|Remove region '"), std::string::npos)
-            << dump[4];
+        // Each save's own entry, naming the key that signed it.
+        for (const size_t at : {size_t(4), size_t(6)})
+            EXPECT_NE(dump[at].find("|Evaluation saved and signed with the installation's key"),
+                      std::string::npos)
+                << dump[at];
+        EXPECT_NE(dump[5].find("|wrong background region|Remove region '"), std::string::npos)
+            << dump[5];
         std::string error;
         const std::vector<std::string> digests = PythonDigests({trail}, &error);
         ASSERT_EQ(digests.size(), 1u) << error;
         unsigned version = 0, stamp = 0;
         std::sscanf(dump[0].c_str(), "header %u %u", &version, &stamp);
         EXPECT_EQ(version, 12u);
-        EXPECT_EQ(LinkOf(file), "14 link " + std::to_string(stamp) + " " + digests[0]);
+        // The entries digest covers all six entries, byte for byte.
+        EXPECT_EQ(LinkOf(file), "14 link " + std::to_string(stamp) + " " + digests[0] + " " +
+                                    PythonEntriesDigest(trail, 6) + " 6");
         EXPECT_TRUE(
             filestest::OpensslVerifies(file, filestest::TestKeys(0).publicHex, w.dir.Path()));
         EXPECT_TRUE(filestest::OpensslVerifies(w.dir / "gel.vd~", filestest::TestKeys(0).publicHex,

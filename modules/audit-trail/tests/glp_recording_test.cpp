@@ -136,11 +136,15 @@ TEST_F(GlpRecording, SavingAVdxFileFinishesTheEvaluationOnceWhenTheSettingsSaySo
         const GlpInfo* settings = GlpWorld::Part(data)->GetSettings();
         EXPECT_EQ(settings->HasFlag(GlpInfo::FINISHED | GlpInfo::FINISHED_BY_SAVE), c.finished);
         EXPECT_EQ(settings->HasFlag(GlpInfo::IN_PROCESS), !c.finished);
-        EXPECT_EQ(Entries(data), c.finished ? 2 : 1) << "one finishing entry at most";
+        // One finishing entry at most, and each save's own entry.
+        EXPECT_EQ(Entries(data), c.finished ? 4 : 3) << "one finishing entry at most";
         if (c.finished) {
             EXPECT_EQ(Entry(data, 2),
                       Texts{w.StudyName() + " evaluation finished by saving the evaluation"});
         }
+        const Texts signature{"Evaluation saved and signed with the installation's key"};
+        EXPECT_EQ(Entry(data, Entries(data)), signature);
+        EXPECT_EQ(Entry(data, Entries(data) - 1), signature);
         GlpWorld::Close(data);
     }
 }

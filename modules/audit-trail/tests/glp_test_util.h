@@ -105,6 +105,30 @@ protected:
             out.push_back(line.substr(line.rfind(' ') + 1));
         return out;
     }
+    // "entries" of the Python reader: the entries digest of the first
+    // count entries of the file, or "damaged".
+    std::string PythonEntriesDigest(const std::string& file, int count) const
+    {
+        std::vector<std::string> args{"entries"};
+        const std::vector<std::string> d = TrailDefaults();
+        args.insert(args.end(), d.begin(), d.end());
+        args.push_back(std::to_string(count));
+        args.push_back(file);
+        std::string error;
+        const std::vector<std::string> lines = RunPython("trail_reader.py", args, &error);
+        return lines.size() == 1 ? lines[0] : error;
+    }
+    // "signers" of the Python reader: "NUMBER FLAGS SIGNER" per entry, then
+    // "end SEALER SEAL".
+    std::vector<std::string> PythonSigners(const std::string& file) const
+    {
+        std::vector<std::string> args{"signers"};
+        const std::vector<std::string> d = TrailDefaults();
+        args.insert(args.end(), d.begin(), d.end());
+        args.push_back(file);
+        std::string error;
+        return RunPython("trail_reader.py", args, &error);
+    }
 
     VexaTest::TempFolder dir{"glp-test"};
 };

@@ -87,7 +87,8 @@ TEST_F(GlpText, TheExportAndTheClipboardHoldTheWholeTrail)
     const std::string text = Bytes(target);
     EXPECT_EQ(text.rfind("VEXA Audit Trail: " + trail + "\r\n\r\n1\tAda Lovelace (ada)\t", 0), 0u)
         << text.substr(0, 80);
-    EXPECT_EQ(Check(target, trail, trail), "match 4");
+    // The start, the two changes, the finishing and the save's entry.
+    EXPECT_EQ(Check(target, trail, trail), "match 5");
     EXPECT_NE(text.find("21 CRF Part 11 remark:\r\nprocessed image: median 3x3"),
               std::string::npos);
 
@@ -97,7 +98,7 @@ TEST_F(GlpText, TheExportAndTheClipboardHoldTheWholeTrail)
     const std::string copied = SV::Clipboard::PasteText();
     EXPECT_EQ(copied.rfind("VEXA Audit Trail: \r\n\r\n1\t", 0), 0u) << copied.substr(0, 40);
     WriteBytes(w.dir / "clipboard.txt", copied);
-    EXPECT_EQ(Check(w.dir / "clipboard.txt", trail, ""), "match 4");
+    EXPECT_EQ(Check(w.dir / "clipboard.txt", trail, ""), "match 5");
     EXPECT_TRUE(w.messages.empty());
 }
 

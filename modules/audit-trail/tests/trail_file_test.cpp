@@ -4,6 +4,8 @@
 // the walk by number, the working copies and the conversion of old trails.
 #include "base/persist/file_io.h"
 #include "base/persist/message_digest.h"
+#include "base/persist/vexa_crypto.h"
+#include "framework/tests/files_test_util.h"
 #include "modules/audit-trail/audit_trail_file.h"
 #include "modules/audit-trail/tests/glp_test_util.h"
 #include "platform/win/kill_point.h"
@@ -639,6 +641,114 @@ TEST_F(TrailFile, WorkingCopiesAreTheOwnersAndHeldWithoutSharing)
     EXPECT_EQ(trail.Open(), XERR_OPEN);
     EXPECT_EQ(trail.Create(S(dir / "no/such/t.vl~"), AuditTrailInfo()), XERR_OPEN);
     EXPECT_EQ(trail.GetLastError(), XERR_OPEN);
+}
+
+TEST_F(TrailFile, AnEntryDatedBeforeTheOneBeforeItIsMarkedOutOfTimeOrder)
+{
+    // The moment counts in UTC: a later local time in a zone further east
+    // can be earlier. Marked entries say so in their text.
+    struct Case
+    {
+        const char* what;
+        int32_t date, time;
+        TimeZone zone;
+        bool marked;
+    } cases[] = {
+        {"later", 20240315, 13460000, TimeZone(TimeZone::CODE_CET), false},
+        {"the same moment", 20240315, 13450712, TimeZone(TimeZone::CODE_CET), false},
+        {"a hundredth earlier", 20240315, 13450711, TimeZone(TimeZone::CODE_CET), true},
+        {"the day before", 20240314, 23000000, TimeZone(TimeZone::CODE_CET), true},
+        {"later local time, earlier in UTC", 20240315, 14000000, TimeZone(TimeZone::CODE_EET),
+         true},
+        {"earlier local time, later in UTC", 20240315, 13000000, TimeZone(TimeZone::CODE_UTC),
+         false},
+        {"a year later", 20250101, 0, TimeZone(TimeZone::CODE_CET), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AuditTrailInfo later = Info("Bea Kim", "", {"Second"});
+        later.SetTimeStamp(TimeStamp(SV::Date(c.date), SV::Time(c.time), c.zone));
+        const std::string path = Make("order.vl~", {Info("Bea Kim", "", {"First"}), later});
+        AuditTrailFile trail;
+        ASSERT_EQ(trail.OpenFile(S(path)), XERR_NONE);
+        EXPECT_EQ(trail.GetEntryMarks(2), 0);
+        EXPECT_EQ(trail.GetEntryMarks(3) == AuditTrailEntry::MARK_OUT_OF_ORDER, c.marked);
+        ASSERT_EQ(trail.GoToEntry(3), XERR_NONE);
+        EXPECT_EQ(trail.GetCurrentEntry().GetEntryText().find(" (out of time order)\r\n") !=
+                      std::string::npos,
+                  c.marked)
+            << trail.GetCurrentEntry().GetEntryText();
+        (void)trail.Delete();
+    }
+}
+
+TEST_F(TrailFile, TheEntriesDigestCoversEveryByteOfTheEntriesAsThePythonReaderTakesThem)
+{
+    // Unlike the trail digest it covers the entries outside that digest and
+    // every field; the seal signs it for all entries and goes with the next
+    // append.
+    const std::string path =
+        Make("entries.vl~", {Info("Bea Kim", "why", {"Second"})}, AuditTrailEntry::FLAG_NO_DIGEST);
+    AuditTrailFile trail;
+    ASSERT_EQ(trail.OpenFile(S(path)), XERR_NONE);
+    for (int count : {1, 2})
+        EXPECT_EQ(trail.ComputeEntriesDigest(count).StdString(),
+                  PythonEntriesDigest(trail.GetFileName().StdString(), count));
+    EXPECT_TRUE(trail.ComputeEntriesDigest(0).IsEmpty());
+    EXPECT_TRUE(trail.ComputeEntriesDigest(3).IsEmpty());
+    const std::string two = trail.ComputeEntriesDigest(2).StdString();
+    // The flags of entry 2 changed: the trail digest stays, the entries
+    // digest does not.
+    const SV::String digest = trail.GetDigest();
+    std::string bytes = Bytes(trail.GetFileName().StdString());
+    const size_t flags = bytes.find(std::string("\x09\x00\x02\x00\x01\x00", 6));
+    ASSERT_NE(flags, std::string::npos);
+    bytes[flags + 4] = 0;
+    VexaTest::WriteFile(dir / "edited.vl~", bytes);
+    AuditTrailFile edited;
+    ASSERT_EQ(edited.OpenFile(S(dir / "edited.vl~")), XERR_NONE);
+    EXPECT_NE(edited.GetDigest(), digest) << "entry 2 is now in the trail digest";
+    EXPECT_NE(edited.ComputeEntriesDigest(2).StdString(), two);
+    EXPECT_EQ(edited.ComputeEntriesDigest(1), trail.ComputeEntriesDigest(1));
+    (void)edited.Delete();
+
+    // Sealed, the end entry carries sealer and seal, which outside
+    // readers skip; an append takes the seal away.
+    const std::unique_ptr<MessageSigner> signer =
+        VexaCrypto::CreateSigner(filestest::TestKeys(0).privateHex.GetStr());
+    const std::unique_ptr<MessageVerifier> verifier =
+        VexaCrypto::CreateVerifier(filestest::TestKeys(0).publicHex.GetStr());
+    const std::unique_ptr<MessageVerifier> other =
+        VexaCrypto::CreateVerifier(filestest::TestKeys(1).publicHex.GetStr());
+    ASSERT_EQ(trail.Seal(S("bea"), *signer), XERR_NONE);
+    EXPECT_TRUE(trail.SealVerifies(*verifier));
+    EXPECT_FALSE(trail.SealVerifies(*other));
+    EXPECT_EQ(PythonDigests({trail.GetFileName().StdString()}, nullptr)[0], digest.StdString());
+    const std::vector<std::string> signers = PythonSigners(trail.GetFileName().StdString());
+    ASSERT_EQ(signers.size(), 3u);
+    EXPECT_EQ(signers[1], "2 1 -");
+    EXPECT_EQ(signers[2].rfind("end bea ", 0), 0u) << signers[2];
+    ASSERT_EQ(trail.Open(), XERR_NONE);
+    EXPECT_EQ(trail.GetSealer().StdString(), "bea");
+    EXPECT_TRUE(trail.SealVerifies(*verifier)) << "read back";
+    ASSERT_EQ(trail.Append(Info("Bea Kim", "", {"Third"})), XERR_NONE);
+    EXPECT_TRUE(trail.GetSealer().IsEmpty());
+    EXPECT_FALSE(trail.SealVerifies(*verifier));
+    (void)trail.Delete();
+}
+
+TEST_F(TrailFile, EveryRestampGivesAStampOfItsOwn)
+{
+    AuditTrailFile trail;
+    ASSERT_EQ(trail.Create(S(dir / "stamps.vl~"), Info("Ann Lee", "", {"Start"})), XERR_NONE);
+    std::vector<uint32_t> stamps{trail.GetLinkStamp()};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(trail.Restamp(), XERR_NONE);
+        EXPECT_NE(trail.GetLinkStamp(), stamps.back());
+        stamps.push_back(trail.GetLinkStamp());
+    }
+    EXPECT_EQ(At32(Bytes(dir / "stamps.vl~"), 28), stamps.back());
+    (void)trail.Delete();
 }
 
 TEST_F(TrailFile, ANewFileObjectIsEmpty)

@@ -12,6 +12,10 @@
 #include "modules/colonies/tests/colony_test_util.h"
 #include "platform/sv/button.h"
 #include "platform/sv/tab_control.h"
+#include "platform/sv/test_support.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -145,6 +149,26 @@ TEST_F(ControlTest, SizesAreEnteredInTheImagesAreaUnitAndStoredInPixels)
     Detection()->GetReset()->Click();
     EXPECT_EQ(colonies->GetSearchParam().GetMinArea(), CCSearchParam().GetMinArea());
     EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName().StdString(), "Reset Search Parameter");
+}
+
+TEST_F(ControlTest, regressionTheDetectionFieldsShowTheirWidestValuesWhole)
+{
+    // The "Min. Intensity" field cut its number ("6503" of 65035): the
+    // fields of the Advanced page show their values whole (the intensity's
+    // largest, sizes of 10,000 pixels, circularity 1), with their labels and
+    // the units beside them (here "pixel" for the sizes).
+    LayArea(data, Dish(60, 50, 45), "Circular Petri Dish");
+    Update();
+    ColonyDetectionPanel::AdvancedWindow* a = Detection()->GetAdvanced();
+    ASSERT_EQ(a->minSize->GetDecimalDigits(), 0) << "sizes in whole pixels";
+    for (NumericField2* f : {a->level, a->intensity, a->circularity})
+        f->SetValue(f->GetMax());
+    a->maxSize->SetValue(10000);
+    a->minSize->SetValue(10000);
+    if (const char* shots = std::getenv("VEXA_FIT_SHOTS"))
+        SV::TestSupport::GrabOutputToPng(*a, (std::string(shots) + "/colony-advanced.png").c_str());
+    for (const std::string& finding : SV::TestSupport::FindUnreadable(*a))
+        ADD_FAILURE() << finding;
 }
 
 TEST_F(ControlTest, TheGapFieldChangesTheDisjoinGap)

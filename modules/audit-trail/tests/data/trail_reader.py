@@ -14,6 +14,14 @@ independent of the program's code (struct and hashlib only).
       255, one line each in that order.
   trail_reader.py dump USER USERID ZONE FILE
       the header and every entry, one line each (see dump()).
+  trail_reader.py entries USER USERID ZONE COUNT FILE
+      the entries digest of the first COUNT entries: SHA-256 of the file's
+      bytes from the first entry's offset to the end of entry COUNT (its
+      next-entry offset), every field included; "damaged" as above, or
+      when COUNT is not 1 ... the number of entries.
+  trail_reader.py signers USER USERID ZONE FILE
+      per entry "NUMBER FLAGS SIGNER" (field 10, "-" without one), then
+      "end SEALER SEAL" of the end entry (field 10 and 11, "-" without).
   trail_reader.py write VERSION ORDER FILE < entries.json
       writes a trail of the given version (10: 36-byte header without link
       stamp; 12: 40 bytes) from a JSON list of entries (user, id, date,
@@ -27,7 +35,9 @@ version 11 and up a u32 link stamp, then u32 first-entry and end-entry
 offsets. An entry is fields of u16 tag, u16 length and data: tag 1 the
 next-entry offset (first), tag 1 the number, 9 flags (u16), 2 user name,
 8 user id, 3 date, 4 time, 7 zone (u32 each), 5 reason, 6 per change, 0
-the end (length 0); other tags are skipped by their length.
+the end (length 0); other tags are skipped by their length (the digest
+never covers them): the program writes 10 (the signer of a save's entry,
+in the end entry the sealer) and 11 (the end entry's seal).
 """
 
 import hashlib
@@ -90,6 +100,8 @@ def read_entry(data, at, defaults):
             e[{2: "user", 8: "id", 5: "reason"}[tag]] = take(length)
         elif tag == 6:
             e["changes"].append(take(length))
+        elif tag in (10, 11):
+            e[{10: "signer", 11: "seal"}[tag]] = take(length)
         else:
             take(length)
         tag, length = struct.unpack("<HH", take(4))
@@ -160,6 +172,21 @@ def digest(data, defaults):
     return h.hexdigest()
 
 
+def entries_digest(data, defaults, count):
+    entries, _end = walk(data, defaults)
+    if count < 1 or count > len(entries):
+        raise Damaged("count")
+    first = header(data)[2]
+    return hashlib.sha256(data[first:entries[count - 1]["next"]]).hexdigest()
+
+
+def signers(data, defaults):
+    entries, last = walk(data, defaults)
+    out = ["%d %d %s" % (e["number"], e["flags"], text(e.get("signer", b"-"))) for e in entries]
+    out.append("end %s %s" % (text(last.get("signer", b"-")), text(last.get("seal", b"-"))))
+    return "\n".join(out)
+
+
 def text(b):
     return b.decode("latin-1").encode("unicode_escape").decode("ascii")
 
@@ -224,6 +251,13 @@ def main():
         return
     defaults = (sys.argv[2].encode("latin-1"), sys.argv[3].encode("latin-1"), int(sys.argv[4]))
     files = sys.argv[5:]
+    if command == "entries":
+        data = open(sys.argv[6], "rb").read()
+        try:
+            print(entries_digest(data, defaults, int(sys.argv[5])))
+        except (Damaged, struct.error):
+            print("damaged")
+        return
     if command == "flips":
         data = open(files[0], "rb").read()
         for i in range(len(data)):
@@ -240,6 +274,8 @@ def main():
         try:
             if command == "digest":
                 print("%s %s" % (path, digest(data, defaults)))
+            elif command == "signers":
+                print(signers(data, defaults))
             else:
                 print(dump(data, defaults))
         except (Damaged, struct.error):
