@@ -255,6 +255,9 @@ public:
     void DrawPoint(const SV::T_POINT<int32_t>& p, bool clip);
     void DrawLine(const SV::T_POINT<int32_t>& a, const SV::T_POINT<int32_t>& b, bool clip);
     void DrawLine(const DPoint& a, const DPoint& b, bool clip);
+    // Lines from ends[2i] to ends[2i + 1], each clipped as DrawLine clips it,
+    // drawn in turn in one call of the device.
+    void DrawLines(const SV::T_POINT<int32_t>* ends, size_t count);
     void DrawRect(const SV::T_RECTANGLE<int32_t>& r, bool clip);
     void DrawPolyLine(const SV::T_POINT<int32_t>* points, unsigned short count, bool clip);
     void DrawPolyLine(const DPoint* points, unsigned short count, bool clip);
@@ -278,6 +281,10 @@ public:
     void DrawText(const SV::String& text, const DrawTextAlignInfo& info);
 
 private:
+    // The device pixels of a line clipped to the full work area (full, in
+    // device pixels); false when nothing of it is left.
+    bool ClipToDevice(const DPoint& a, const DPoint& b, const SV::T_RECTANGLE<short>& full,
+                      SV::T_POINT<short>& from, SV::T_POINT<short>& to) const;
     SV::OutputDevice* m_device = nullptr;
     int32_t m_channel = -1;
     bool m_xor = false;

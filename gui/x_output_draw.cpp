@@ -202,19 +202,42 @@ void XOutput::DrawLine(const DPoint& a, const DPoint& b, bool clip)
         m_device->DrawLine(ToShort(toDevice(a)), ToShort(toDevice(b)));
         return;
     }
+    T_POINT<short> from, to;
+    if (ClipToDevice(a, b, toDevice(m_fullWork), from, to)) m_device->DrawLine(from, to);
+}
+
+bool XOutput::ClipToDevice(const DPoint& a, const DPoint& b, const T_RECTANGLE<short>& full,
+                           T_POINT<short>& from, T_POINT<short>& to) const
+{
     double ax = a.X(), ay = a.Y(), bx = b.X(), by = b.Y();
     toDevicePoint(ax, ay);
     toDevicePoint(bx, by);
     DPoint da(ax, ay), db(bx, by);
+    if (full.IsEmpty()) return false;
+    if (!IntersectLine(da, db, DRectangle(full.Left(), full.Top(), full.Right(), full.Bottom()), 0))
+        return false;
+    // The pixels that hold the clipped ends (pixel centres lie half a pixel in).
+    from = T_POINT<short>(DrawWrap16(int64_t(std::floor(da.X()))),
+                          DrawWrap16(int64_t(std::floor(da.Y()))));
+    to = T_POINT<short>(DrawWrap16(int64_t(std::floor(db.X()))),
+                        DrawWrap16(int64_t(std::floor(db.Y()))));
+    return true;
+}
+
+void XOutput::DrawLines(const T_POINT<int32_t>* ends, size_t count)
+{
+    if (!ends || count == 0) return;
     const T_RECTANGLE<short> full = toDevice(m_fullWork);
     if (full.IsEmpty()) return;
-    if (!IntersectLine(da, db, DRectangle(full.Left(), full.Top(), full.Right(), full.Bottom()), 0))
-        return;
-    // The pixels that hold the clipped ends (pixel centres lie half a pixel in).
-    m_device->DrawLine(T_POINT<short>(DrawWrap16(int64_t(std::floor(da.X()))),
-                                      DrawWrap16(int64_t(std::floor(da.Y())))),
-                       T_POINT<short>(DrawWrap16(int64_t(std::floor(db.X()))),
-                                      DrawWrap16(int64_t(std::floor(db.Y())))));
+    std::vector<T_POINT<short>> device;
+    device.reserve(2 * count);
+    for (size_t i = 0; i < count; ++i) {
+        T_POINT<short> from, to;
+        if (!ClipToDevice(DPoint(ends[2 * i]), DPoint(ends[2 * i + 1]), full, from, to)) continue;
+        device.push_back(from);
+        device.push_back(to);
+    }
+    if (!device.empty()) m_device->DrawLines(device.data(), uint32_t(device.size() / 2));
 }
 
 void XOutput::DrawRect(const T_RECTANGLE<int32_t>& r, bool clip)

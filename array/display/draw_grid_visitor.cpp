@@ -237,10 +237,51 @@ void DrawGridVisitor::DrawBlockRing(const GridSpottingMatrix& matrix)
 
 int32_t DrawGridVisitor::DrawSpottingMatrix(const GridSpottingMatrix& matrix)
 {
-    for (const GridDot* d = matrix.begin(); d != matrix.end(); ++d)
+    // The plain crosses of the block's spots in runs of one pen (a recorded
+    // metafile keeps its actions one by one).
+    const SV::OutputDevice* device = m_output.GetOutputDevice();
+    m_gathering = m_gatherLines && device && !device->GetConnectMetaFile();
+    // The zoom stays while the block is drawn.
+    m_blockPixelZoom = m_gathering && IsPixelZoom();
+    // Each spot's values lie in a block of their own: asked for some spots
+    // ahead, they are at hand when the spot is drawn.
+    constexpr ptrdiff_t kAhead = 8;
+    const GridDot* const end = matrix.end();
+    for (const GridDot* d = matrix.begin(); d != end; ++d) {
+        if (end - d > kAhead) __builtin_prefetch(&d[kAhead].GetValues(0));
         VisitDot(*d);
+    }
+    FlushLines();
+    m_gathering = false;
     DrawBlockRing(matrix);
     return 0;
+}
+
+void DrawGridVisitor::QueueLine(const Point& a, const Point& b)
+{
+    if (!m_gathering) {
+        m_output.DrawLine(a, b, true);
+        return;
+    }
+    if (!m_lines.empty() && !(m_output.GetPen() == m_linesPen)) FlushLines();
+    if (m_lines.empty()) m_linesPen = m_output.GetPen();
+    m_lines.push_back(a);
+    m_lines.push_back(b);
+}
+
+void DrawGridVisitor::FlushLines()
+{
+    if (m_lines.empty()) return;
+    SV::OutputDevice* device = m_output.GetOutputDevice();
+    if (device) {
+        // The run's own pen, which the device may no longer hold.
+        const SV::Pen current = device->GetPen();
+        const bool other = !(current == m_linesPen);
+        if (other) device->ChangePen(m_linesPen);
+        m_output.DrawLines(m_lines.data(), m_lines.size() / 2);
+        if (other) device->ChangePen(current);
+    }
+    m_lines.clear();
 }
 
 int32_t DrawGridVisitor::DrawCompareMatrix(const GridSpottingMatrix& matrix)
@@ -333,6 +374,7 @@ void DrawGridVisitor::DrawDotTexts(const GridDot& dot)
         info.fontSize = info.font.GetSize();
         info.position = dot.GetPosition();
         info.flags = XTEXT_LEFT | XTEXT_VCENTER;
+        FlushLines();
         DrawLabelInfo::DrawUpright(m_output, SV::String(t.text), info);
     }
 }
@@ -370,15 +412,19 @@ void DrawGridVisitor::DrawDotAt(const GridDot* dot, const Point& centre, short d
     if (!Rect(centre.X() - r, centre.Y() - r, centre.X() + r, centre.Y() + r)
              .IsOver(m_output.GetRawWorkRect()))
         return;
-    if (IsPixelZoom()) {
+    if (m_gathering ? m_blockPixelZoom : IsPixelZoom()) {
+        FlushLines();
         DrawDotOutline(dot, centre, diameter, marks);
         return;
     }
     const DSize s = m_output.toDevice(DSize(diameter, diameter));
+    if (s.Width() > 4 && s.Height() > 4 && !(s.Width() > 8 && s.Height() > 8)) {
+        DrawDotCross(centre, diameter, marks);
+        return;
+    }
+    FlushLines();
     if (s.Width() > 8 && s.Height() > 8)
         DrawDotCircle(dot, centre, diameter, marks);
-    else if (s.Width() > 4 && s.Height() > 4)
-        DrawDotCross(centre, diameter, marks);
     else if (s.Width() > 1 && s.Height() > 1)
         m_output.DrawPoint(centre, true);
 }
@@ -394,11 +440,13 @@ void DrawGridVisitor::DrawDotCircle(const GridDot* dot, const Point& centre, sho
 
 void DrawGridVisitor::DrawDotCross(const Point& centre, short diameter, int marks)
 {
-    PenBrushSaver keep(*m_output.GetOutputDevice());
     const int32_t c = int32_t((diameter - 1) * 0.5);
     const int32_t x = centre.X(), y = centre.Y();
-    m_output.DrawLine(Point(x - c + 1, y), Point(x + c - 1, y), true);
-    m_output.DrawLine(Point(x, y + c - 1), Point(x, y - c + 1), true);
+    QueueLine(Point(x - c + 1, y), Point(x + c - 1, y));
+    QueueLine(Point(x, y + c - 1), Point(x, y - c + 1));
+    if (!(marks & (MARK_BKG | MARK_EMPTY | MARK_REF | MARK_BAD))) return;
+    FlushLines();
+    PenBrushSaver keep(*m_output.GetOutputDevice());
     const Rect square(x - c, y - c, x + c, y + c);
     if (marks & (MARK_BKG | MARK_EMPTY | MARK_REF)) {
         const bool bkg = (marks & (MARK_BKG | MARK_EMPTY)) != 0;

@@ -28,6 +28,7 @@
 #include "platform/sv/sv_string.h"
 
 #include <cstdint>
+#include <vector>
 
 class CircleLineListHashTable;
 class GridMatrixInfo;
@@ -202,6 +203,10 @@ public:
     // The effective flags (the requested ones before VisitArray).
     long GetVisitFlags() const { return m_flags; }
 
+    // Whether the plain spot crosses of a block are gathered and drawn in
+    // runs of one pen (the default) or each as it comes: the same pixels.
+    void SetGatherLines(bool on) { m_gatherLines = on; }
+
     // The circles by diameter shared by every drawing of a grid.
     static CircleLineListHashTable& GetCircleTable();
     // The shared pen of kind 9, 10 or 11 (blue, dark blue, magenta before
@@ -231,6 +236,11 @@ private:
     void DrawDotOutline(const GridDot* dot, const Point& centre, short diameter, int marks);
     void DrawDotCircle(const GridDot* dot, const Point& centre, short diameter, int marks);
     void DrawDotCross(const Point& centre, short diameter, int marks);
+    // A line of the current pen, drawn now or, while a block's spots are
+    // gathered, with the next run of lines of that pen; FlushLines draws
+    // the run before anything else is drawn.
+    void QueueLine(const Point& a, const Point& b);
+    void FlushLines();
 
     XOutput& m_output;
     short m_level;
@@ -240,4 +250,9 @@ private:
     SV::Color m_bkgColor;
     SV::Color m_refColor;
     SV::Color m_badColor;
+    bool m_gatherLines = true;
+    bool m_gathering = false;
+    bool m_blockPixelZoom = false; // IsPixelZoom while gathering
+    std::vector<Point> m_lines;    // the run's ends, two a line
+    SV::Pen m_linesPen;
 };

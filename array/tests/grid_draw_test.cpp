@@ -209,6 +209,78 @@ TEST(GridDrawing, PixelOutlineAtFourToOneIsTheBoundaryOfTheCircleAsNumpyFindsIt)
     }
 }
 
+TEST(GridDrawing, GatheredCrossesAsEachDrawnAlone)
+{
+    // Blocks of crowded spots drawn as crosses, seeded with background,
+    // reference, empty, bad and selected spots and labelled: the crosses
+    // gathered in runs of one pen leave every pixel as drawing each cross
+    // as it comes, overpainted and in XOR, at zooms of crosses and of
+    // circles and points between them.
+    uint32_t seed = 106;
+    const auto next = [&seed](int n) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return int(seed % uint32_t(n));
+    };
+    auto grid = OneLevel<GridData>(
+        Fields(2, 2), [](short, short) { return Spotting(16, 18, 3); }, LRect(6, 6, 193, 193));
+    BackgroundParameter bkg = grid->GetBackgroundParameter();
+    bkg.SetMode(BackgroundParameter::BKGMODE_GLOBAL_DOTS);
+    auto byDots = bkg.GetBkgByDotsParameter();
+    byDots.SetUseEmptyDots(1);
+    bkg.SetBkgByDotsParameter(byDots);
+    grid->SetBackgroundParameter(bkg);
+    DrawLabelParameter labels = grid->GetDrawLabelParameter();
+    labels.SetMode(short(DrawLabelInfo::SIDES | DrawLabelInfo::LEVEL_3));
+    labels.SetFontSize(SV::T_SIZE<short>(0, 40));
+    grid->SetDrawLabelParameter(labels);
+    for (GridDot* dot : Dots(*grid)) {
+        dot->SetDiameter(short(5 + next(6)));
+        switch (next(12)) {
+        case 0:
+            dot->SetBkg(true);
+            break;
+        case 1:
+            dot->SetRef(true);
+            break;
+        case 2:
+            dot->AddFlags(GridEntry::EMPTY);
+            break;
+        case 3:
+            dot->GetValues(0).SetBadQualityValue(1);
+            break;
+        case 4:
+        case 5:
+            dot->SetSelected(true);
+            break;
+        default:
+            break;
+        }
+    }
+    for (const int num : {1, 2})
+        for (const bool xorMode : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << num << ", XOR " << xorMode);
+            Canvas alone(200, num, 1), gathered(200, num, 1);
+            for (const bool gather : {false, true}) {
+                Canvas& cv = gather ? gathered : alone;
+                if (xorMode) cv.out.SetXORMode(true);
+                DrawGridVisitor visitor(cv.out, 3, true,
+                                        GridData::DRAW_BKG_MARKS | GridData::DRAW_REF_MARKS, 0);
+                visitor.SetGatherLines(gather);
+                visitor.VisitArray(*grid);
+            }
+            int differ = 0, inked = 0;
+            for (int y = 0; y < alone.size; ++y)
+                for (int x = 0; x < alone.size; ++x) {
+                    differ += alone.At(x, y) != gathered.At(x, y);
+                    inked += alone.At(x, y) != kWhite;
+                }
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(inked, 2000) << "the spots are drawn";
+        }
+}
+
 TEST(GridDrawing, MarksInTheirColours)
 {
     const uint32_t yellow = Rgb(SV::Color(SV::COL_YELLOW));

@@ -281,6 +281,11 @@ void XColumn::RecalcWidth(const SV::OutputDevice& device, int charWidth, int hea
         width = device.GetTextWidth(GetHeader());
     else
         width = std::max(device.GetTextWidth(GetName()), device.GetTextWidth(GetUnit()));
+    // The column lines take two pixels at either edge of the header (the
+    // window's lines are drawn in relief): a header that filled its whole
+    // characters exactly lost its first and last pixels under them.
+    constexpr int kHeaderLines = 4;
+    if (width > 0) width += kHeaderLines;
     const int cw = charWidth > 0 ? charWidth : 1;
     int needed = (width + cw - 1) / cw;
     // A cell draws its text half a character in from either edge: the

@@ -246,10 +246,15 @@ void XReport::DrawHeader(SV::OutputDevice* device, const Rect& area)
     // text in whole characters, so that text leaves less than two
     // characters over: started one character in it would run past the
     // right edge and lose its end. Only a text wider than its column (one
-    // the user narrowed) starts one character in.
+    // the user narrowed) starts one character in. On paper and in the print
+    // preview, whose scaled fonts can measure a little wider than the
+    // printer's that fitted the column, a text at most one character wider
+    // stays centred too: it loses a sliver at each edge, not its last
+    // character.
     auto text = [&](const SV::String& t, int left, int width, int y) {
         const int32_t tw = device->GetTextWidth(t);
-        const int x = tw <= width ? left + (width - tw) / 2 : left + cw;
+        const bool centred = tw <= width || (!window && tw - width <= cw);
+        const int x = centred ? left + (width - int(tw)) / 2 : left + cw;
         device->DrawText(Point(ReportS(x), ReportS(y)), t);
     };
     auto vline = [&](int x, int y1, int y2) {

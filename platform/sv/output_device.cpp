@@ -564,13 +564,47 @@ int FontPixelWidth(const OutputDevice& dev, const Font& font)
 
 QFont DeviceQFont(const OutputDevice& dev, const Font& font, bool antialias)
 {
-    QFont f = MakeQFont(font, FontPixelHeight(dev, font), antialias);
-    int w = FontPixelWidth(dev, font);
+    const int h = FontPixelHeight(dev, font);
+    const int w = FontPixelWidth(dev, font);
+    // The last few fonts made are kept: labels drawn one after the other
+    // (measured in one font, drawn in another) share them and their
+    // resolved glyphs rather than each resolving its own (drawing runs on
+    // the GUI thread alone). Kept past the application's end, never
+    // destroyed; under a later application fonts are made each time.
+    struct Made
+    {
+        Font font;
+        int height = -1, width = -1;
+        bool antialias = false;
+        QFont made;
+    };
+    struct Kept
+    {
+        const void* app = nullptr;
+        std::array<Made, 4> fonts;
+        size_t next = 0;
+    };
+    static Kept& kept = *new Kept;
+    const void* app = QCoreApplication::instance();
+    if (kept.app == app)
+        for (const Made& m : kept.fonts)
+            if (m.height == h && m.width == w && m.antialias == antialias && m.font == font)
+                return m.made;
+    QFont f = MakeQFont(font, h, antialias);
     if (w > 0) {
         QFontMetrics fm(f);
         int avg = fm.averageCharWidth();
         if (avg > 0) f.setStretch(std::clamp(w * 100 / avg, 1, 4000));
     }
+    if (kept.app && kept.app != app) return f;
+    kept.app = app;
+    Made& m = kept.fonts[kept.next];
+    kept.next = (kept.next + 1) % kept.fonts.size();
+    m.font = font;
+    m.height = h;
+    m.width = w;
+    m.antialias = antialias;
+    m.made = f;
     return f;
 }
 } // namespace detail_od
@@ -898,6 +932,111 @@ void OutputDevice::DrawLine(const T_POINT<short>& start, const T_POINT<short>& e
         p->drawLine(a, b);
     int w = std::max<int>(1, pImpl->st.pen.GetWidth());
     Changed(QRect(a, b).normalized().adjusted(-w, -w, w, w));
+}
+
+void OutputDevice::DrawLines(const T_POINT<short>* ends, uint32_t count)
+{
+    if (!ends || count == 0) return;
+    // Other pens (wide, dashed) go line by line: the painter may stroke a
+    // run of them as one path.
+    if (!IsThinSolidPen()) {
+        for (uint32_t i = 0; i < count; ++i)
+            DrawLine(ends[2 * i], ends[2 * i + 1]);
+        return;
+    }
+    if (pImpl->meta)
+        for (uint32_t i = 0; i < count; ++i) {
+            MetaAction a(MetaAction::LINE);
+            a.p1 = ends[2 * i];
+            a.p2 = ends[2 * i + 1];
+            MetaAppend(*pImpl->meta, std::move(a));
+        }
+    QPainter* p = nullptr;
+    std::vector<QLine> run;
+    run.reserve(std::min<uint32_t>(count, 4096));
+    auto flush = [&] {
+        if (!run.empty()) p->drawLines(run.data(), int(run.size()));
+        run.clear();
+    };
+    // Lines along a row or a column of an opaque pen over a plain raster
+    // image are written straight into its rows: the painter's pixels (both
+    // ends included), without its set-up per line.
+    uchar* rows = nullptr;
+    qsizetype stride = 0;
+    QRect inside;
+    QRgb ink = 0;
+    auto quickTarget = [&] {
+        if (pImpl->st.rasterOp != ROP_OVERPAINT || pImpl->type == OUTDEV_PRINTER ||
+            pImpl->surface->devType() != QInternal::Image)
+            return;
+        auto* surface = static_cast<QImage*>(pImpl->surface);
+        const QImage::Format format = surface->format();
+        if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+            format != QImage::Format_ARGB32_Premultiplied)
+            return;
+        // Writing into a shared image would detach it from the painter.
+        int bandTop = 0, bandRows = 0;
+        if (!surface->isDetached() || SurfaceBands::Find(pImpl->surface, bandTop, bandRows) ||
+            !p->transform().isIdentity())
+            return;
+        const QColor colour = OpColor(pImpl->st.pen.GetColor());
+        if (colour.alpha() != 255) return;
+        inside = surface->rect();
+        if (p->hasClipping()) {
+            const QRegion clip = p->clipRegion();
+            if (clip.rectCount() != 1) return;
+            inside &= clip.boundingRect();
+        }
+        ink = colour.rgba();
+        stride = surface->bytesPerLine();
+        rows = surface->bits();
+    };
+    auto quickLine = [&](const QPoint& a, const QPoint& b) {
+        // Not QRect::normalized, which moves swapped corners one pixel in.
+        const QRect line = QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))) &
+                           inside;
+        if (line.isEmpty()) return;
+        if (line.height() == 1) {
+            auto* row = reinterpret_cast<QRgb*>(rows + line.top() * stride);
+            std::fill(row + line.left(), row + line.right() + 1, ink);
+        } else {
+            uchar* at = rows + line.top() * stride + qsizetype(line.left()) * 4;
+            for (int y = line.top(); y <= line.bottom(); ++y, at += stride)
+                *reinterpret_cast<QRgb*>(at) = ink;
+        }
+    };
+    const int margin = pImpl->st.pen.GetWidth() + 2;
+    const int w = std::max<int>(1, pImpl->st.pen.GetWidth());
+    // One change reported for all the lines: the rectangle around them.
+    QRect changed;
+    for (uint32_t i = 0; i < count; ++i) {
+        const QPoint a = ToQPoint(LogicToPixel(ends[2 * i]));
+        const QPoint b = ToQPoint(LogicToPixel(ends[2 * i + 1]));
+        const QRect box = QRect(a, b).normalized();
+        if (!Reaches(pImpl->surface, box, margin)) continue;
+        if (!p) {
+            p = BeginOp();
+            if (!p) return;
+            p->setPen(MakeQPen());
+            p->setBrush(Qt::NoBrush);
+            quickTarget();
+        }
+        if (a == b) {
+            flush();
+            p->drawPoint(a);
+        } else if (rows && (a.x() == b.x() || a.y() == b.y())) {
+            flush();
+            quickLine(a, b);
+        } else {
+            run.emplace_back(a, b);
+            if (run.size() >= 4096) flush();
+        }
+        changed |= box.adjusted(-w, -w, w, w);
+    }
+    if (!p) return;
+    flush();
+    Changed(changed);
 }
 
 void OutputDevice::DrawRect(const T_RECTANGLE<short>& rect)

@@ -165,6 +165,10 @@ public:
     void DrawPixel(const T_POINT<short>& pt, const Color& color);
     void DrawPoint(const T_POINT<short>& pt); // one pixel in the pen's colour
     void DrawLine(const T_POINT<short>& start, const T_POINT<short>& end);
+    // Lines from ends[2i] to ends[2i + 1], i below count: the pixels and
+    // metafile actions of DrawLine for each in turn, a thin solid pen's
+    // lines drawn through one set-up of the painter.
+    void DrawLines(const T_POINT<short>* ends, uint32_t count);
     void DrawRect(const T_RECTANGLE<short>& rect);
     void DrawRect(const T_RECTANGLE<short>& rect, uint16_t horzRound, uint16_t vertRound);
     void DrawEllipse(const T_RECTANGLE<short>& rect);

@@ -414,3 +414,92 @@ steps_gxp() {
     shot gxp-print "$dialog"
     vexa_quit
 }
+
+# The colonies page: the dish as search area, the colonies found with the
+# simple detection, the advanced parameters (a larger maximum size, found
+# again) and the colony table.
+steps_colonies() {
+    in_mode "Colony Counting"
+    vexa_start dish.tif
+    # Colony Determination (the last button of the control bar), the
+    # circular Petri dish: a drag across the dish (its circle goes through
+    # the corners of the drag), Return.
+    at 902 33
+    at 758 113
+    drag 96 161 408 473
+    keys Return
+    shot colonies-search
+    at 782 344
+    sleep 2
+    shot colonies-detected
+    # Advanced: a maximum size of 1000 pixels, Detect.
+    at 848 175
+    field 847 280 1000
+    at 782 344
+    sleep 2
+    shot colonies-advanced
+    # View > Colony Table.
+    at 235 8
+    at 282 119
+    sleep 1
+    shot colonies-table
+    vexa_quit
+}
+
+# The TLC page: the plate of five lanes run downwards; the run direction,
+# the plate, the origin and the front line defined, the lanes searched.
+steps_tlc() {
+    in_mode "1D Thin Layer Chromatography"
+    vexa_start plate1d.tif
+    # 1D TLC Control (the first of the three buttons at the right): Top ->
+    # Bottom, the plate's corner A at 40, 20, 320 by 400 pixels, Set Sample.
+    at 853 33
+    at 817 105
+    keys Down Down Down
+    field 807 253 40
+    field 807 281 20
+    field 812 327 320
+    field 812 353 400
+    at 875 405
+    at 771 178
+    # The origin 30 pixels below A-B, the front 240 (the column moved on to
+    # its Apply! button).
+    field 812 454 30
+    field 812 482 30
+    at 875 554
+    field 812 606 240
+    field 812 634 240
+    at 827 658
+    at 875 582
+    shot tlc-plate
+    # Lane & Peak Determination: profile width 20 pixels, Search Lanes, a
+    # rectangle from the origin to the front across the lanes.
+    at 878 33
+    field 837 179 20
+    at 764 238
+    drag 47 128 441 334
+    sleep 1
+    shot tlc-lanes
+    vexa_quit
+}
+
+# The measurement page: a distance along the ladder of the gel and an angle,
+# in Material Science.
+steps_measurement() {
+    in_mode "Material Science"
+    vexa_start gel.tif
+    # Geometric Measurements (the last button of the control bar): the
+    # distance from the ladder's top band to its lowest.
+    at 903 33
+    at 757 113
+    drag 52 125 52 434
+    shot measure-distance
+    keys Return
+    # The angle: its first leg, then its second from the same point.
+    at 783 113
+    drag 247 392 447 392
+    drag 247 392 367 302
+    shot measure-angle
+    keys Return
+    vexa_quit
+}

@@ -131,7 +131,8 @@ TEST(XColumn, RecalcWidthKeepsAFixedWiderWidth)
     Canvas cv(40, 40);
     const int cw = cv.dev.GetTextWidth("0");
     ASSERT_GT(cw, 0);
-    auto needed = [&](const SV::String& t) { return (cv.dev.GetTextWidth(t) + cw - 1) / cw; };
+    // A header keeps two pixels clear of the column line at either edge.
+    auto needed = [&](const SV::String& t) { return (cv.dev.GetTextWidth(t) + 4 + cw - 1) / cw; };
 
     XColumn c(1, CellValue::TYPE_DOUBLE, "Volume", 2, 0, 20, XColumn::COL_FIXED_WIDTH);
     c.SetUnit("cnts", 1.0);
@@ -154,6 +155,23 @@ TEST(XColumn, RecalcWidthKeepsAFixedWiderWidth)
     c.SetSubCount(2);
     c.RecalcWidth(cv.dev, cw, 1);
     EXPECT_EQ(c.GetSubWidth(), c.GetFullWidth() / 2);
+}
+
+TEST(XColumn, AHeaderStaysClearOfTheColumnLines)
+{
+    // A header of whole characters ("00000000" in characters of "0") filled
+    // its column to the pixel: the column lines (two pixels at either edge)
+    // covered its first and last pixels. Each header keeps four pixels more.
+    Canvas cv(40, 40);
+    const int cw = cv.dev.GetTextWidth("0");
+    ASSERT_GT(cw, 4);
+    for (const char* header : {"00000000", "0", "Flaechennormalenwinkel"}) {
+        XColumn c(1, CellValue::TYPE_STRING, header, 0, 0, 1, 0);
+        c.SetWidestValue(short(0));
+        c.RecalcWidth(cv.dev, cw, 1);
+        EXPECT_GE(c.GetFullWidth() * cw, cv.dev.GetTextWidth(header) + 4) << header;
+        EXPECT_LT(c.GetFullWidth() * cw, cv.dev.GetTextWidth(header) + 4 + cw) << header;
+    }
 }
 
 TEST(XColumn, RegressionValueColumnsHoldTheirWidestValuesWhenFittedToTheirHeaders)
@@ -202,11 +220,11 @@ TEST(XColumn, RegressionValueColumnsHoldTheirWidestValuesWhenFittedToTheirHeader
             << "a user's width too narrow for the values is widened";
     }
 
-    // A text column without a widest text is as wide as its header; a
-    // higher precision widens a value column.
+    // A text column without a widest text is as wide as its header with
+    // the column lines beside it; a higher precision widens a value column.
     XColumn name(2, CellValue::TYPE_STRING, "Name", 0, 0, 2, 0);
     name.RecalcWidth(cv.dev, cw, 1);
-    EXPECT_EQ(name.GetFullWidth(), (cv.dev.GetTextWidth("Name") + cw - 1) / cw);
+    EXPECT_EQ(name.GetFullWidth(), (cv.dev.GetTextWidth("Name") + 4 + cw - 1) / cw);
     XColumn volume(3, CellValue::TYPE_DOUBLE, "Volume", 1, 0, 2, 0);
     volume.RecalcWidth(cv.dev, cw, 1);
     const short one = volume.GetFullWidth();

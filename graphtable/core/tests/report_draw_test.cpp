@@ -201,6 +201,54 @@ TEST(XReportDrawing, HeaderTextShowsWholeInTheWidthItsColumnWasGiven)
     }
 }
 
+// Regression: in the print preview a header measures a little wider in the
+// scaled font than in the printer's that fitted its column, and was drawn
+// from one character in, losing its last character. On a device that is no
+// window a header at most one character wider than its column stays
+// centred.
+TEST(XReportDrawing, regressionAHeaderSlightlyWiderThanItsPrintedColumnStaysCentred)
+{
+    DrawFixture f;
+    const short rh = 15;
+    int x = 0;
+    struct Placed
+    {
+        int left, width, tw;
+        SV::String header;
+    };
+    std::vector<Placed> placed;
+    for (const auto& c : f.report.GetColumns()) {
+        if (!c->IsVisible()) continue;
+        const int tw = f.cv.dev.GetTextWidth(c->GetHeader());
+        // The widest whole number of characters narrower than the text.
+        c->SetFullWidth((tw - 1) / 7);
+        const int width = c->GetFullWidth() * 7;
+        placed.push_back({x, width, tw, c->GetHeader()});
+        x += width;
+    }
+    ASSERT_LT(x, 400);
+    f.report.Draw(&f.cv.dev, Rect(0, 0, 399, 199), 0, 0);
+    const SV::Bitmap drawn = f.cv.Grab();
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.header.StdString());
+        ASSERT_GT(p.tw, p.width);
+        ASSERT_LE(p.tw - p.width, 7);
+        Canvas alone(400, 40);
+        alone.dev.DrawText(Point(short(p.left + (p.width - p.tw) / 2), short(rh / 6)), p.header);
+        const SV::Bitmap whole = alone.Grab();
+        int differ = 0, text = 0;
+        for (short yy = 1; yy < rh; ++yy)
+            for (short xx = short(p.left + 2); xx < p.left + p.width - 1; ++xx) {
+                const bool a = IsDark(drawn.GetPixelColor(xx, yy));
+                const bool b = IsDark(whole.GetPixelColor(xx, yy));
+                differ += a != b;
+                text += b;
+            }
+        EXPECT_GT(text, 0);
+        EXPECT_EQ(differ, 0) << "centred, not started one character in";
+    }
+}
+
 TEST(XReportDrawing, CellsAlignAndHide)
 {
     // Right-aligned numbers end half a character before the narrowed cell's

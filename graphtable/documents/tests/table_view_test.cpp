@@ -117,7 +117,7 @@ TEST(TableView, RowsAndColumnsUnderAPoint)
     EXPECT_EQ(f.table.ColumnAtPixelPos(3000), 3) << "limited to the last column";
     TestTable empty(std::vector<Band>{});
     EXPECT_EQ(empty.RowAtPixelPos(50), -1);
-    EXPECT_EQ(f.table.HRange(), 8 + 6 + 10 + 8);
+    EXPECT_EQ(f.table.HRange(), 8 + 7 + 10 + 8);
 }
 
 TEST(TableView, WidthDragNeverMakesAColumnNarrowerThanThreeCharacters)
@@ -133,13 +133,13 @@ TEST(TableView, WidthDragNeverMakesAColumnNarrowerThanThreeCharacters)
     ASSERT_TRUE(f.table.data.GetUndoBuffer().CanUndo());
     EXPECT_EQ(f.table.data.GetUndoBuffer().GetUndoGUIName(), "Change width of Count in Bands");
     f.table.data.GetUndoBuffer().Undo();
-    EXPECT_EQ(c.GetFullWidth(), 6) << "undo gives the old width back";
+    EXPECT_EQ(c.GetFullWidth(), 7) << "undo gives the old width back";
 
     // A drag to the right widens by whole characters.
     f.Paint();
     const Rect again = f.Header(1);
     f.Drag(Point(again.Right(), 5), Point(short(again.Right() + 4 * f.Cw() + 1), 5));
-    EXPECT_EQ(c.GetFullWidth(), 10);
+    EXPECT_EQ(c.GetFullWidth(), 11);
 }
 
 TEST(TableView, ColumnMoveDropsOnAnotherColumnOrOnItself)

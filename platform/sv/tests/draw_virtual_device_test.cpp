@@ -22,6 +22,7 @@
 #include <QRegion>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -209,6 +210,75 @@ void PaintPattern(VirtualDevice& dev)
         for (short x = 0; x < s.Width(); ++x)
             b.SetPixelColor(x, y, Color::FromRGB8(uint8_t(x * 7), uint8_t(y * 11), uint8_t(x ^ y)));
     dev.DrawBitmap(T_POINT<short>(0, 0), b);
+}
+
+// Many lines in one call give the pixels of each line drawn alone, in turn:
+// lines along rows and columns (written straight into an image's rows),
+// slanted ones and single points, partly outside the device, with thin,
+// dotted and wide pens, overpainted and in XOR, unclipped and clipped to a
+// rectangle or a polygon.
+TEST(DrawVirtualDevice, LinesInOneCallAsEachAlone)
+{
+    EnsureApp();
+    uint32_t seed = 106;
+    const auto next = [&seed](int n) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return int(seed % uint32_t(n));
+    };
+    std::vector<T_POINT<short>> ends;
+    for (int i = 0; i < 400; ++i) {
+        const T_POINT<short> a(short(next(90) - 5), short(next(70) - 5));
+        T_POINT<short> b = a;
+        switch (next(4)) {
+        case 0:
+            b = T_POINT<short>(short(next(90) - 5), a.Y());
+            break;
+        case 1:
+            b = T_POINT<short>(a.X(), short(next(70) - 5));
+            break;
+        case 2:
+            b = T_POINT<short>(short(next(90) - 5), short(next(70) - 5));
+            break;
+        default:
+            break; // a point
+        }
+        ends.push_back(a);
+        ends.push_back(b);
+    }
+    Polygon clipShape(4);
+    clipShape.ChangePoint(T_POINT<short>(10, 5), 0);
+    clipShape.ChangePoint(T_POINT<short>(70, 15), 1);
+    clipShape.ChangePoint(T_POINT<short>(50, 60), 2);
+    clipShape.ChangePoint(T_POINT<short>(5, 40), 3);
+    const Pen pens[] = {Pen(kBlack), Pen(kRed), Pen(Color::FromRGB8(0, 0, 255), 0, PEN_DOT),
+                        Pen(kRed, 3, PEN_SOLID)};
+    for (uint16_t rop : {ROP_OVERPAINT, ROP_XOR})
+        for (int clip = 0; clip < 3; ++clip)
+            for (const Pen& pen : pens) {
+                SCOPED_TRACE(::testing::Message() << "raster op " << rop << ", clip " << clip
+                                                  << ", pen width " << pen.GetWidth());
+                Canvas alone(80, 60), together(80, 60);
+                for (Canvas* cv : {&alone, &together}) {
+                    PaintPattern(cv->dev);
+                    if (clip == 1)
+                        cv->dev.ChangeClipRegion(Region(T_RECTANGLE<short>(8, 6, 60, 50)));
+                    if (clip == 2) cv->dev.ChangeClipRegion(Region(clipShape));
+                    cv->dev.ChangeRasterOp(rop);
+                    cv->dev.ChangePen(pen);
+                }
+                for (size_t i = 0; i < ends.size(); i += 2)
+                    alone.dev.DrawLine(ends[i], ends[i + 1]);
+                together.dev.DrawLines(ends.data(), uint32_t(ends.size() / 2));
+                const QImage want = alone.Image(), got = together.Image();
+                ASSERT_EQ(got.size(), want.size());
+                int differ = 0;
+                for (int y = 0; y < want.height(); ++y)
+                    for (int x = 0; x < want.width(); ++x)
+                        differ += want.pixel(x, y) != got.pixel(x, y);
+                EXPECT_EQ(differ, 0);
+            }
 }
 
 // Drawing twice in XOR (and in invert) gives the picture back, whatever was
@@ -565,6 +635,40 @@ TEST(DrawVirtualDevice, DrawingFollowsTheMapMode)
     EXPECT_TRUE(
         MatchesMask(cv.Image(), [](int x, int y) { return x >= 3 && x <= 6 && y >= 3 && y <= 6; }));
     EXPECT_EQ(cv.dev.GetOutputSize(), T_SIZE<short>(4, 4));
+}
+
+// Text in a font drawn after text in other fonts and at other scales leaves
+// the pixels it leaves when drawn first: the device font follows the font
+// and the map mode whatever was drawn before.
+TEST(DrawVirtualDevice, TextAsOnAFreshDeviceAfterOtherFontsAndScales)
+{
+    Font a(String("Liberation Sans"), T_SIZE<short>(0, 16));
+    a.ChangeTransparent(true);
+    Font b(String("Liberation Serif"), T_SIZE<short>(0, 22));
+    b.ChangeTransparent(true);
+    b.ChangeWeight(WEIGHT_BOLD);
+    auto draw = [](Canvas& cv, const Font& f, int scale) {
+        cv.dev.ChangeMapMode(
+            MapMode(MAP_PIXEL, T_POINT<short>(0, 0), Fraction(scale), Fraction(scale)));
+        cv.dev.ChangeFont(f);
+        cv.dev.DrawText(T_POINT<short>(2, 2), String("Row 12"));
+    };
+    for (const Font* f : {&a, &b})
+        for (const int scale : {1, 2}) {
+            Canvas fresh(120, 80);
+            draw(fresh, *f, scale);
+            Canvas scratch(120, 80), after(120, 80);
+            const Font* const others[] = {&b, &a, f};
+            for (const Font* other : others)
+                for (const int s : {2, 1, 3 - scale})
+                    draw(scratch, *other, s);
+            draw(after, *f, scale);
+            EXPECT_EQ(after.Image(), fresh.Image()) << "scale " << scale;
+        }
+    Canvas one(120, 80), two(120, 80);
+    draw(one, a, 1);
+    draw(two, a, 2);
+    EXPECT_GT(InkBox(two.Image()).height(), InkBox(one.Image()).height() * 3 / 2);
 }
 
 TEST(DrawVirtualDevice, SizeRefusals)
