@@ -272,8 +272,14 @@ bool VexaApp::OfferRecovery()
             continue;
         }
         for (XData* data : GetXDataList())
-            if (std::find(before.begin(), before.end(), data) == before.end())
+            if (std::find(before.begin(), before.end(), data) == before.end()) {
                 data->TakeOverCopy(copy.path);
+                ReopenDocWindows(data);
+                // The load named the temporary copy; the user knows the
+                // evaluation by its own name.
+                SetStatusText(SV::String("Evaluation ") + data->GetFullName() +
+                              " recovered from its temporary copy");
+            }
         opened = true;
         if (!first) first = &copy;
     }

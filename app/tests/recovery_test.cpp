@@ -8,6 +8,7 @@
 #include "app/recovery.h"
 #include "app/tests/image_study_app.h"
 #include "framework/window/x_doc_win.h"
+#include "platform/sv/config.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/list_box.h"
 
@@ -319,6 +320,33 @@ TEST_F(Recovery, CopiesOfAnotherStudyWaitForAStartInTheirStudy)
         std::string::npos)
         << messages[0];
     EXPECT_EQ(Copies().size(), 2u) << "the opened copy as its temporary copy, the other kept";
+}
+
+TEST_F(Recovery, AStartAfterACrashComesBackInTheStudyInUseAndNamesTheEvaluation)
+{
+    // A crash skips the shut-down, which remembered the study: the next
+    // start then came up in the default study and switched when the copy
+    // opened. The study in use is remembered as it changes.
+    const auto lastStudy = [this] {
+        SV::Config ini(app.GetUserAppIniPath());
+        ini.SetGroup(SV::String("Application"));
+        return ini.ReadKey(SV::String("Current"), SV::String()).StdString();
+    };
+    EXPECT_EQ(lastStudy(), "Image Study");
+    // What the status bar said belongs to the study left.
+    app.SetStatusText(SV::String("Evaluation /elsewhere/blot.vdx loaded"));
+    ChangeTo(kOtherStudy);
+    EXPECT_EQ(app.GetStatusText().StdString(), "");
+    EXPECT_EQ(lastStudy(), "Other Image Study");
+
+    ASSERT_TRUE(OpenChanged("other.tim", 2));
+    Crash();
+    Answer([](DlgRecovery& d) { d.GetOpen().Click(); });
+    EXPECT_TRUE(app.OfferRecovery());
+    ASSERT_TRUE(Only());
+    // The status names the evaluation, not its temporary copy.
+    EXPECT_EQ(app.GetStatusText().StdString(),
+              "Evaluation " + (dir / "other.tim") + " recovered from its temporary copy");
 }
 
 } // namespace VEXA_UNITY_ID

@@ -351,6 +351,9 @@ public:
     void RemoveXData(XData* data);
     XData* NewDoc(short xid, void* a, void* b);
     bool ShowDocData(short xid, XData* data);
+    // Opens again the document windows that were open when the evaluation
+    // was saved: each document's window part (its XId + 700) says so.
+    void ReopenDocWindows(XData* data);
     void HideAllDocWin();
     void ShowAllDocWin();
     void RestoreAllDocWin(unsigned short mode);

@@ -38,6 +38,11 @@ constexpr const char* kOverlayColors = "OverlayColors";
 // The shortest autosave interval by default, and the least it may be set to.
 constexpr uint32_t kMinAutoSaveTimeOut = 60000;
 constexpr uint32_t kLeastAutoSaveMinimum = 1000;
+// A preferences file that never held the autosave keys (a new installation,
+// a new user) starts with autosave on at this interval: a crash then loses
+// at most a few minutes of work. The keys' own defaults (off, one minute)
+// stay for a file that holds one of them.
+constexpr uint32_t kNewInstallationAutoSaveTimeOut = 300000;
 constexpr int kOverlayPenCount = 21;
 
 constexpr int kRememberPath = 0x2000;
@@ -261,13 +266,15 @@ void XApp::LoadConfig()
                             ? kMinAutoSaveTimeOut
                             : std::max(kLeastAutoSaveMinimum, TimeOutMilliseconds(minimumText));
     const SV::String timeOutText = ReadKey("AutoSaveTimeOut", SV::String());
-    const uint32_t timeOut =
-        timeOutText.IsEmpty() ? m_autoSaveMinimum : TimeOutMilliseconds(timeOutText);
+    const SV::String autoSaveText = ReadKey("AutoSave", SV::String());
+    const bool neverStored = timeOutText.IsEmpty() && autoSaveText.IsEmpty();
+    const uint32_t timeOut = neverStored             ? kNewInstallationAutoSaveTimeOut
+                             : timeOutText.IsEmpty() ? m_autoSaveMinimum
+                                                     : TimeOutMilliseconds(timeOutText);
     m_autoSaveTimer.SetTimeout(timeOut);
     // Autosave runs only with an interval of at least the minimum (a
     // minute); a shorter one leaves it off even when the key says on.
-    m_autoSaveOn =
-        ReadKey("AutoSave", SV::String("0")).ToLong() != 0 && timeOut >= m_autoSaveMinimum;
+    m_autoSaveOn = (neverStored || autoSaveText.ToLong() != 0) && timeOut >= m_autoSaveMinimum;
     if (m_autoSaveOn) m_autoSaveTimer.Start();
 
     XPalette::SetXOrDrag(ReadKey("XOrDrag", SV::String("0")).ToLong() != 0);

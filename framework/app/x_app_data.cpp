@@ -118,6 +118,23 @@ bool XApp::ShowDocData(short xid, XData* data)
     return document->NewDoc(data, nullptr, nullptr);
 }
 
+void XApp::ReopenDocWindows(XData* data)
+{
+    // A document's window part carries the document's XId plus this.
+    constexpr short kWindowPartOffset = 700;
+    if (!data || !m_documents) return;
+    std::vector<short> reopen;
+    ForEach(m_documents, [&](XAppExtension* e) {
+        const short xid = e->XId();
+        if (data->HasWindow(xid)) return;
+        const auto* state =
+            dynamic_cast<const XDocWinData*>(data->GetDocData(short(xid + kWindowPartOffset)));
+        if (state && state->IsSaved() && state->IsOpen()) reopen.push_back(xid);
+    });
+    for (short xid : reopen)
+        (void)ShowDocData(xid, data);
+}
+
 void XApp::HideAllDocWin()
 {
     for (XData* data : std::vector<XData*>(m_dataList))

@@ -107,6 +107,8 @@ void XApp::ChangeStudyByStudyId(unsigned short uniqueId, unsigned short familyId
     if (!study && uniqueId != 0)
         study = m_studies->SearchByStudyId(m_defaultStudyId, m_defaultStudyId);
     if (study && study == GetActiveStudy() && !study->CanGlp()) return;
+    // What the status bar said belongs to the study left.
+    if (study != GetActiveStudy()) SetStatusText(SV::String());
 
     for (XData* data : m_dataList)
         data->GetParameterPool() = ParameterPool();
@@ -147,6 +149,13 @@ void XApp::SetActiveStudy(const Study* study)
     } else {
         m_studyName = SV::String();
         DefaultParameter::InitStudy(SV::String());
+    }
+    if (active && old != active) {
+        // Remembered at once, not only at shut-down: a start after a crash
+        // comes back in the study in use, where its autosave copies open.
+        ini.SetGroup("Application");
+        ini.WriteKey("Current", m_studyName);
+        ini.SetGroup("Configuration");
     }
     for (XData* data : m_dataList)
         data->SetActiveStudy(active);

@@ -22,10 +22,12 @@
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/window.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -188,10 +190,15 @@ bool OpenSaveXDataInterface::LocalOpenOneFile(const SV::String& file, const SV::
         Wait(true);
         app->SetLastUsedPath(file, filter, XApp::USEDPATH_OPEN, 0x2000);
         app->ClearLoadErrorFile();
+        const std::vector<XData*> before = app->GetXDataList();
         XERROR error = Load(file, filter, access, NO_STUDY, 0);
         Wait(false);
         if (error == XERR_NONE) {
             app->RestoreDocWinPos(app->ActiveXCtl(), app->GetActiveData(), true);
+            // The evaluation read: its windows open as they were saved.
+            for (XData* data : std::vector<XData*>(app->GetXDataList()))
+                if (std::find(before.begin(), before.end(), data) == before.end())
+                    app->ReopenDocWindows(data);
             app->CheckAppMenu();
             app->SetLastUsedPath(file, filter, XApp::USEDPATH_OPEN, 0x2000);
             return true;

@@ -169,7 +169,8 @@ TEST_F(PreferencesFileTest, AnOutsideIniReaderSeesTheKeys)
 
 // Autosave runs only while it is on and its interval is at least a minute
 // (or the minimum set by hand, never below a second); the stored interval is
-// truncated to whole milliseconds as written.
+// truncated to whole milliseconds as written. A file that never held the
+// keys (a new installation) starts with autosave every five minutes.
 TEST_F(PreferencesFileTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
 {
     struct Case
@@ -192,6 +193,9 @@ TEST_F(PreferencesFileTest, AutoSaveTimeOutDecidesWhetherTheTimerRuns)
         {"soon", "1", 0, false}, // no number: 0
         {"1.2e5", "1", 120000, true},
         {"99999999999999", "1", 4294967295u, true},
+        {nullptr, "0", 60000, false},
+        {nullptr, nullptr, 300000, true}, // never stored: a new installation
+        {"", "", 300000, true},
         {"2000.000000000000", "1", 2000, true, "1000"},
         {"2000.000000000000", "1", 2000, false, "5000"},
         {nullptr, "1", 5000, true, "5000"},          // the default interval is the minimum
@@ -287,7 +291,9 @@ TEST_F(PreferencesFileTest, WithoutSharedPensColoursAreLeftAlone)
     const std::string text = ReadText(m_path);
     EXPECT_NE(text.find("OverlayColors.3=ColorEx 10"), std::string::npos) << text;
     EXPECT_EQ(text.find("OverlayColors.0"), std::string::npos) << text;
-    EXPECT_NE(text.find("AutoSave=0"), std::string::npos) << text;
+    // The file held no autosave keys: autosave starts on, as in a new
+    // installation, and the keys are written.
+    EXPECT_NE(text.find("AutoSave=1"), std::string::npos) << text;
 }
 
 // A recent file shows at once in the File popup of both menu bars, above

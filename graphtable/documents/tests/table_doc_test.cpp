@@ -236,6 +236,53 @@ TEST_F(TableDocTest, WindowStateComesBackFromTheEvaluationWhereItWas)
     delete copy;
 }
 
+TEST_F(TableDocTest, AWindowOpenWhenTheEvaluationWasSavedOpensAgainWithIt)
+{
+    // The evaluation keeps whether its table window was open: opened again,
+    // the window comes back where it was; one saved without it stays shut.
+    Folder folder;
+    XData* data = app.NewTable(ManyBands(20));
+    ASSERT_NE(data, nullptr);
+    TableDocWindow* window = app.Window(data);
+    ASSERT_NE(window, nullptr);
+    window->SetPosSizePixel(Point(140, 70), Size(400, 250));
+    const Point pos = window->GetPosPixel();
+    const auto write = [](XData* from, const std::string& file) {
+        XLoader writer(file.c_str(), XLOAD_SAVE);
+        EXPECT_EQ(writer.Write(from), XERR_NONE);
+        EXPECT_EQ(writer.Close(), 0);
+    };
+    const auto read = [this](const std::string& file) {
+        auto* copy = new XData(&app, 1, false);
+        copy->ApplyStudy(app.GetStudy());
+        EXPECT_EQ(app.LoadXData(copy, S(file)), XERR_NONE);
+        (void)app.CreateMissingDocData(*copy);
+        return copy;
+    };
+    const std::string open = folder / "open.vdx";
+    const std::string shut = folder / "shut.vdx";
+    write(data, open);
+
+    Answers answers; // the note on evaluations of another program
+    XData* unopened = read(open);
+    write(unopened, shut); // saved while its window is not open
+    delete unopened;
+    XData* reopened = read(open);
+    ASSERT_FALSE(reopened->HasWindow(kTableXId)) << "reading alone opens no window";
+    app.ReopenDocWindows(reopened);
+    TableDocWindow* again = app.Window(reopened);
+    ASSERT_NE(again, nullptr) << "open when saved: opened again";
+    EXPECT_EQ(again->GetPosPixel(), pos);
+    app.ReopenDocWindows(reopened);
+    EXPECT_EQ(app.Window(reopened), again) << "an open window is not opened twice";
+
+    XData* closed = read(shut);
+    app.ReopenDocWindows(closed);
+    EXPECT_FALSE(closed->HasWindow(kTableXId)) << "shut when saved: stays shut";
+    delete closed;
+    delete reopened;
+}
+
 TEST_F(TableDocTest, ATableWiderThanThePageAsksNamingItsTitle)
 {
     // A table wider than the page asks once, naming the document in single

@@ -412,5 +412,37 @@ TEST_F(ReplicateProgram, TheFilterHistogramCountsAndSelectsTheCalculatedSpots)
     EXPECT_EQ(histogramtest::Counts(reread->GetHistogramInfo()), counts);
 }
 
+// The result table open when the evaluation was saved opens again with it;
+// saved with the table closed, it stays closed.
+TEST_F(ReplicateProgram, TheResultTableOpenWhenSavedOpensAgainWithTheEvaluation)
+{
+    constexpr short kResultTable = 78;
+    UseStudy("Array Quorix", kQuorix,
+             {{"Single Grayscale Image", "vximg510.dll"},
+              {"Array Result Table", "dezev510.dll"},
+              {"Array Probe Table", "zidi2510.dll"}});
+    XData* data = Open(WriteImage(folder + "/table-membrane.tif", 16, 1.0));
+    ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
+    ASSERT_NE(Calculate(*data, ProbeGrid(1)), nullptr);
+    ASSERT_TRUE(app.ShowDocData(kResultTable, data));
+    ASSERT_TRUE(data->HasWindow(kResultTable));
+    const std::string open = folder + "/table-open.vdx";
+    ASSERT_EQ(moduletest::Save(*data, *study, open), XERR_NONE);
+    ASSERT_TRUE(data->Close(data->GetDocWindow(kResultTable)));
+    ASSERT_FALSE(data->HasWindow(kResultTable));
+    const std::string shut = folder + "/table-shut.vdx";
+    ASSERT_EQ(moduletest::Save(*data, *study, shut), XERR_NONE);
+    delete data;
+
+    XData* again = Open(open);
+    ASSERT_NE(again, nullptr) << (messages.empty() ? "" : messages.front());
+    EXPECT_TRUE(again->HasWindow(again->GetMasterId()));
+    EXPECT_TRUE(again->HasWindow(kResultTable)) << "open when saved";
+    delete again;
+    XData* closed = Open(shut);
+    ASSERT_NE(closed, nullptr) << (messages.empty() ? "" : messages.front());
+    EXPECT_FALSE(closed->HasWindow(kResultTable)) << "closed when saved";
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace
