@@ -29,14 +29,14 @@ private:
     UniqueDescriptorParameter m_descriptor;
 };
 
-// A set name as one file-name component: separators become '_', and "." or
-// ".." (which would name the folder or its parent) get a leading '_'.
+// A set name as one file-name component: separators become '_', and "",
+// "." or ".." (which would name the folder or its parent) get a leading '_'.
 SV::String SafeName(const SV::String& name)
 {
     SV::String safe = name;
     safe.SearchAndReplaceAll('/', '_');
     safe.SearchAndReplaceAll('\\', '_');
-    if (safe == "." || safe == "..") safe = "_" + safe;
+    if (safe.IsEmpty() || safe == "." || safe == "..") safe = "_" + safe;
     return safe;
 }
 

@@ -68,7 +68,7 @@ TEST(ParameterSetFile, NamesNeverLeaveTheFolder)
     const std::string folder = dir / "sets";
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     const ParameterSetFile files(folder.c_str(), "Export");
-    for (const char* name : {"../escape", "/abs/path", "..", "a\\b", "sub/../x"}) {
+    for (const char* name : {"../escape", "/abs/path", "..", "a\\b", "sub/../x", ""}) {
         const SV::String file = files.GetFileName(name);
         EXPECT_EQ(std::filesystem::path(file.GetStr()).parent_path().string(), folder) << name;
         EXPECT_EQ(files.Write(name, MakeSet(name, 1)), 0) << name;
@@ -79,7 +79,7 @@ TEST(ParameterSetFile, NamesNeverLeaveTheFolder)
         << "nothing was written beside the folder";
     ParameterDescriptorList list;
     files.List(list);
-    EXPECT_EQ(list.GetParameterCount(), 5);
+    EXPECT_EQ(list.GetParameterCount(), 6);
 }
 
 TEST(ParameterSetFile, UnusableNameReportsAnError)
