@@ -65,6 +65,12 @@ SV::String CaliCtl::GetMethodFilePath() const
 
 void CaliCtl::LoadMethodList()
 {
+    // The shipped standard methods are put into the configuration folder
+    // before the first read: the documents that also copy them are made
+    // only after their study's controls, which read their lists at once.
+    if (m_configFolder.IsEmpty() && !m_fileName.IsEmpty())
+        if (XApp* app = XApp::Get(); app && !app->GetConfigPath().IsEmpty())
+            (void)app->CheckConfigFile(m_fileName);
     const SV::String path = GetMethodFilePath();
     if (!path.IsEmpty() && std::filesystem::exists(path.StdString())) {
         TLoader reader(path.GetStr(), TLOADER_READ);

@@ -420,3 +420,33 @@ TEST(CaliEquationCommand, UndoAfterTheCalibrationPartIsGoneDoesNothing)
     EXPECT_EQ(undo.PastSize(), 0u);
     EXPECT_EQ(undo.FutureSize(), 0u);
 }
+
+TEST(CaliCtlFirstStart, AFreshConfigurationGetsTheShippedStandardListsAtTheFirstRead)
+{
+    // On a first start the configuration folder holds no standard methods
+    // file yet: the control's first read puts the installation's copy
+    // there, so its lists are offered at once. This test program stands
+    // where the program does: the build's "config" beside bin/ is the
+    // installation's.
+    const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const std::filesystem::path shipped = bin.parent_path() / "config" / "d1-quant.std";
+    ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped << " is made by the build";
+    WindowApp app;
+    app.InitXApp((bin / "vexa510").c_str());
+    const std::filesystem::path local =
+        std::filesystem::path(app.GetConfigPath().StdString()) / "d1-quant.std";
+    ASSERT_NE(local.parent_path(), shipped.parent_path());
+    std::filesystem::remove(local);
+
+    TestCaliCtl fresh;
+    fresh.SetConfigFolder(SV::String());
+    fresh.LoadMethodList();
+    ASSERT_TRUE(std::filesystem::exists(local));
+    EXPECT_EQ(std::filesystem::file_size(local), std::filesystem::file_size(shipped));
+    ASSERT_GT(fresh.GetMethodList().GetCount(), 0);
+    ASSERT_GT(fresh.GetMethodList()[0].GetCount(), 0);
+    EXPECT_EQ(fresh.GetMethodList()[0][0].GetName().StdString(), "Dilution Series")
+        << "the shipped lists, not the test control's own";
+    std::filesystem::remove(local);
+    app.ShutDown();
+}

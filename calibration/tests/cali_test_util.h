@@ -84,6 +84,7 @@ public:
         LoadMethodList();
     }
     using CaliCtl::LoadMethodList;
+    using CaliCtl::SetConfigFolder;
     using CaliCtl::SetControlFlags;
 };
 
