@@ -82,6 +82,15 @@ TEST(ElementalSymbolCache, RendersTheClassesOnBothBackgrounds)
     }
 }
 
+// The window shown and painted once it has its size.
+void ShowPainted(SV::Window& window)
+{
+    window.Show();
+    SV::TestSupport::ProcessEvents();
+    window.Invalidate();
+    SV::TestSupport::ProcessEvents();
+}
+
 // Six spots, integrals 1 ... 6 (none when not valued), shown by their
 // integral in three classes; the labels drawn by the label mode given.
 XData* Evaluation(AnalysisApp& app, short labelMode = 15, bool valued = true)
@@ -117,10 +126,7 @@ TEST(ElementalDocWindow, ShowsTheClassesAndNamesTheSpotUnderThePointer)
     part->GetElementalData().SetExcludeDots(GridDotFilter(GridEntry::GUIDE, 0));
     auto* window = dynamic_cast<ElementalDocWindow*>(app.elemental->NewDocWin(data));
     ASSERT_NE(window, nullptr);
-    window->Show();
-    SV::TestSupport::ProcessEvents();
-    window->Invalidate();
-    SV::TestSupport::ProcessEvents();
+    ShowPainted(*window);
     const std::string folder = testing::TempDir();
     EXPECT_TRUE(SV::TestSupport::GrabOutputToPng(*window, (folder + "/schematic.png").c_str()));
 
@@ -194,10 +200,7 @@ TEST(ElementalDocWindow, ShowsTheColourLegendBesideTheDiagram)
     auto* window = dynamic_cast<ElementalDocWindow*>(app.elemental->NewDocWin(data));
     ASSERT_NE(window, nullptr);
     window->SetOutputSizePixel(SSize(420, 320));
-    window->Show();
-    SV::TestSupport::ProcessEvents();
-    window->Invalidate();
-    SV::TestSupport::ProcessEvents();
+    ShowPainted(*window);
     EXPECT_TRUE(SV::TestSupport::GrabOutputToPng(
         *window, (testing::TempDir() + "/schematic-legend.png").c_str()));
     const SV::T_SIZE<short> out = window->GetScroller().GetOutputSizePixel();
@@ -292,10 +295,7 @@ TEST(ElementalDocWindow, SpotsWithoutClassShowTheBrownPlus)
     ASSERT_FALSE(part->GetElementalData().IsValid());
     auto* window = dynamic_cast<ElementalDocWindow*>(app.elemental->NewDocWin(data));
     ASSERT_NE(window, nullptr);
-    window->Show();
-    SV::TestSupport::ProcessEvents();
-    window->Invalidate();
-    SV::TestSupport::ProcessEvents();
+    ShowPainted(*window);
     for (const GridDot* dot : Spots(part->GetCompareMaster())) {
         const SPoint c = part->GetOutput().toDevice(dot->GetDiagramPos());
         EXPECT_TRUE(Same(window->GetBitmap(c, SSize(1, 1)).GetPixelColor(0, 0), SV::COL_BROWN))
