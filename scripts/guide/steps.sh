@@ -483,23 +483,60 @@ steps_tlc() {
     vexa_quit
 }
 
-# The measurement page: a distance along the ladder of the gel and an angle,
-# in Material Science.
+# The measurement page, on the example X-ray plate: a distance across a
+# pair of spots and an angle at the beam in Crystallography; in dev.
+# Crystallography the plate's distance and wavelength, the origin in the
+# ellipse fitted to the ring, three distances across pairs of spots and the
+# distance report, then the same on the plate without its pixel size.
 steps_measurement() {
-    in_mode "Material Science"
-    vexa_start gel.tif
-    # Geometric Measurements (the last button of the control bar): the
-    # distance from the ladder's top band to its lowest.
-    at 903 33
+    in_mode "Crystallography"
+    vexa_start xray-plate.tif
+    # Geometric Measurements (the last button of the control bar), "New
+    # Distance": from a spot to its mate across the beam.
+    at 904 34
     at 757 113
-    drag 52 125 52 434
+    drag 141 242 348 306
     shot measure-distance
     keys Return
-    # The angle: its first leg, then its second from the same point.
-    at 783 113
-    drag 247 392 447 392
-    drag 247 392 367 302
+    # "New Angle": its first leg from the beam to a spot, then the second
+    # from the same point to another spot.
+    at 784 113
+    drag 244 274 274 342
+    drag 244 274 368 169
     shot measure-angle
     keys Return
+    vexa_quit
+    plate_report xray-plate.tif cryst-origin cryst-report
+    plate_report xray-plate-pixels.tif "" cryst-report-pixels
+}
+
+# plate_report IMAGE ORIGIN REPORT: IMAGE in dev. Crystallography:
+# Geometric Measurement (the first button of the control bar), "Distance to
+# IP" 100 mm, "Wavelength" 1.5418 Angstrom, "Set Origin in Ellipse" and six
+# points of the ring, Return (the picture ORIGIN unless empty); "New
+# Distance" across three pairs of spots, "Show Distance Report" (the
+# picture REPORT).
+plate_report() {
+    in_mode "dev. Crystallography"
+    vexa_start "$1"
+    at 726 34
+    field 860 145 100
+    field 860 173 1.5418
+    at 868 112
+    for p in 394:274 320:383 170:383 94:274 169:166 320:166; do
+        at "${p%:*}" "${p#*:}"
+    done
+    keys Return
+    sleep 2
+    [ -z "$2" ] || shot "$2"
+    at 758 215
+    for d in 310:295:179:254 141:242:348:306 368:169:121:379; do
+        IFS=: read -r x0 y0 x1 y1 <<<"$d"
+        drag "$x0" "$y0" "$x1" "$y1"
+        keys Return
+    done
+    at 886 215
+    sleep 2
+    shot "$3"
     vexa_quit
 }
