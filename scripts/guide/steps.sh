@@ -271,6 +271,71 @@ steps_arrays() {
     sleep 2
     shot arrays-schematic
     vexa_quit
+    steps_slide
+}
+
+# The two-channel example slide in Microarray: both channels opened, the
+# grid from its GenePix list, the spot diameters in pixels, aligned and
+# measured; the result table at its ratios, the schematic display of the
+# second channel's ratio and the scatter plot.
+steps_slide() {
+    in_mode "Microarray"
+    vexa_start slide-two-channel.tif
+    cp "$images/slide-two-channel.gal" "$home/"
+    dialog=$(window '^Open Multi-Channel Data Set')
+    shot arrays-channels "$dialog"
+    at_in "$dialog" 549 158
+    sleep 3
+    # Evaluation > Array Definition; File > Import > Spotter Template...,
+    # the list's path.
+    menu alt+a Down Down Down Return
+    at 20 8
+    at 53 165
+    at 308 189
+    dialog=$(window '^Spotter Template Import')
+    xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+    type_text "$home/slide-two-channel.gal"
+    keys Return
+    sleep 2
+    shot arrays-gal
+    # OK; under Settings, Alignment: the diameters in pixels (the list gives
+    # them in um: 80 um are 8 pixels of 10 um).
+    at 783 262
+    sleep 1
+    field 833 529 4
+    field 833 477 8
+    field 833 503 12
+    shot arrays-slide-settings
+    # Evaluation > Array Measurement, "Alignment & Calculation".
+    menu alt+a Down Down Down Down Return
+    at 826 182
+    sleep 5
+    shot arrays-slide-aligned
+    # View > Array Result Table, as large as it goes, at its last columns,
+    # Edit > Unselect.
+    menu alt+v r
+    sleep 2
+    at 703 269
+    sleep 1
+    for i in 1 2 3 4 5 6 7 8; do
+        at 648 667
+    done
+    menu alt+e n
+    shot arrays-ratio
+    # View > Schematic Display; Evaluation > Array Schematic, the second
+    # channel.
+    menu alt+v Down Down Down Down Down Down Down Down Return
+    sleep 2
+    menu alt+a Down Down Down Down Down Return
+    sleep 1
+    trial_choose $((mx + 826)) $((my + 464)) 1
+    sleep 2
+    shot_part arrays-slide-schematic 0 52 668 610
+    # View > Array Scatter Plot.
+    menu alt+v Down Down Down Down Down Down Return
+    sleep 3
+    shot_part arrays-scatter 0 80 668 596
+    vexa_quit
 }
 
 steps_images() {
