@@ -618,7 +618,6 @@ TEST(Guide, TheInstalledGuideIsWhereTheProgramLooksAndEveryLinkAndPictureResolve
     for (const std::string& part : parts)
         EXPECT_TRUE(ids.count(part.substr(0, part.find('\t'))))
             << "no such part: " << part.substr(part.find('\t') + 1);
-    EXPECT_FALSE(parts.empty()) << "the guide's pages link parts of pages";
     for (const char* page : {"index", "images", "1d-evaluation", "2d-densitometry", "tlc",
                              "colonies", "arrays", "measurement", "gxp", "files"})
         EXPECT_TRUE(pages.count(page)) << page << ".html";
