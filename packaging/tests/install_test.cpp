@@ -609,6 +609,7 @@ TEST(Guide, TheInstalledGuideIsWhereTheProgramLooksAndEveryLinkAndPictureResolve
             continue;
         }
         ++links;
+        // A link to a place on the same page ("#...") leads to that page.
         const size_t hash = target.find('#');
         const std::string file = hash == 0 ? page : target.substr(0, hash);
         EXPECT_TRUE(fs::is_regular_file(guide + "/" + file))
