@@ -242,19 +242,25 @@ steps_arrays() {
     in_mode "Array Quorix"
     vexa_start membrane.tif
     # Evaluation > Array Definition, "Define Fields": the frame's top side
-    # dragged from corner to corner, then its bottom right corner.
+    # dragged from corner to corner, then its bottom right corner, half a
+    # spot pitch outside the outer spots; 2 rows and 2 columns of fields,
+    # 22 pixels apart.
     menu alt+a Down Down Down Return
     at 753 113
-    drag 65 122 385 126
-    drag 385 126 381 366
+    drag 38 108 348 108
+    drag 348 108 348 322
+    field 838 177 2
+    field 838 205 2
+    field 838 233 22
+    field 838 261 22
     shot arrays-frame
-    # OK (the field is selected), "Define Spots": 6 rows, 8 columns,
-    # diameter 14 pixels.
-    at 782 352
-    at 803 113
-    field 840 177 6
-    field 840 205 8
-    field 840 233 14
+    # OK (the fields are selected), "Define Spots": 8 rows, 12 columns,
+    # diameter 8 pixels.
+    at 783 352
+    at 804 112
+    field 840 177 8
+    field 840 205 12
+    field 840 233 8
     shot arrays-spots
     # OK; the background from a ring about each spot.
     at 782 324
