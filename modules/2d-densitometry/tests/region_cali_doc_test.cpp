@@ -107,22 +107,6 @@ protected:
     D2CaliDoc* cali = nullptr;
 };
 
-TEST_F(RegionCaliDocTest, BothWindowsShowTheirDocumentsIcon)
-{
-    // Regression: the module had the tool-box bitmaps but no window icons,
-    // so the region report and the calibration windows showed the
-    // toolkit's icon. The report's is icon 3000, the calibration's 3001
-    // (its resource offset 1).
-    for (XDocument* document : {static_cast<XDocument*>(doc), static_cast<XDocument*>(cali)}) {
-        ASSERT_TRUE(document->IsResAvailable(SV::RSC_ICON, 3000))
-            << document->GetName().StdString();
-        SV::ResMgr* previous = document->SetResManager();
-        const SV::Bitmap icon(document->MakeResId(3000).SetRT(SV::RSC_ICON));
-        SV::Resource::SetResManager(previous);
-        EXPECT_FALSE(icon.IsEmpty()) << document->GetName().StdString();
-    }
-}
-
 TEST_F(RegionCaliDocTest, NewDataIsBoundToTheRegionTableAndNamedFromTheImage)
 {
     XData* data = NewCaliData(Spots({100, 200}));

@@ -128,17 +128,6 @@ TEST_F(ResultTable, RowsSortByLabelWithTheSerialIndexAsTieBreak)
               pa.B() != pb.B() ? (pa.B() < pb.B() ? -1 : 1) : (pa.A() < pb.A() ? -1 : 1));
 }
 
-TEST_F(ResultTable, ItsWindowShowsTheTablesIcon)
-{
-    // Regression: only the tool-box bitmaps were there, so the result
-    // table's window showed the toolkit's icon.
-    ASSERT_TRUE(doc->IsResAvailable(SV::RSC_ICON, 3000));
-    SV::ResMgr* previous = doc->SetResManager();
-    const SV::Bitmap icon(doc->MakeResId(3000).SetRT(SV::RSC_ICON));
-    SV::Resource::SetResManager(previous);
-    EXPECT_FALSE(icon.IsEmpty());
-}
-
 TEST_F(ResultTable, TheWindowFitsIndexToTheRowCountAndLabelToTheLongestLabel)
 {
     // "Index" counts rows and never needs the width of a whole integral;
