@@ -4,7 +4,7 @@
 # of 1024 x 768; the images are those of scripts/guide/images.py.
 
 steps_index() {
-    vexa_start gel.tif
+    vexa_start gel-1d.tif
     shot index-start
     SHOT=index-mode study "1D Evaluation"
     vexa_quit
@@ -20,12 +20,13 @@ standard() {
 }
 
 steps_1d_evaluation() {
-    vexa_start gel.tif
+    vexa_start gel-1d.tif
     study "1D Evaluation"
-    # Lane Width 40 pixels, "Search Lanes", a rectangle around the lanes.
-    trial_type_into $((mx + 795)) $((my + 227)) 40
+    # Lane Width 0.4 cm (40 pixels of 100 um), "Search Lanes", a rectangle
+    # around the lanes.
+    trial_type_into $((mx + 795)) $((my + 227)) 0.4
     at 738 263
-    drag 9 87 559 487
+    drag 8 82 560 490
     shot 1d-lanes
     # "Search Baseline", "Search Peaks"; Window > Horizontal, the image
     # window active, Window > Zoom All.
@@ -36,27 +37,28 @@ steps_1d_evaluation() {
     menu alt+w z
     shot 1d-bands
     # The run-length control: "Fragment Size", "Enter Standard" and the
-    # ladder's bands from the top (the image is shown at half its size).
+    # marker's bands from the top (the image is shown at half its size).
     at 904 33
     trial_choose $((mx + 732)) $((my + 165)) 1
     at 712 358
-    for band in 128:10000 140:8000 155:6000 165:5000 176:4000 191:3000 212:2000 227:1500 \
-        248:1000 284:500; do
-        at 237 "${band%:*}"
+    for band in 143:10000 152:8000 164:6000 171:5000 180:4000 192:3000 208:2000 220:1500 \
+        236:1000 248:750 264:500 292:250; do
+        at 232 "${band%:*}"
         standard "${band#*:}"
     done
     shot 1d-runlength
     # The quantity control: "Enter Standard" and the band of the dilution
-    # series in lanes 2 to 6.
+    # series in lanes 2 to 5.
     at 879 33
     at 687 304
-    for band in 269:12.5 302:25 335:50 368:100 401:200; do
-        at "${band%:*}" 203
-        standard "${band#*:}"
+    for band in 266:205:25 300:207:50 334:207:100 368:207:200; do
+        IFS=: read -r x y v <<<"$band"
+        at "$x" "$y"
+        standard "$v"
     done
     # The pointer tool, lane 7 chosen on the image.
     at 237 33
-    at 433 287
+    at 436 205
     shot 1d-quantity
     # Its profile window as large as it goes, the table moved to its last
     # columns.
@@ -240,19 +242,25 @@ steps_arrays() {
     in_mode "Array Quorix"
     vexa_start membrane.tif
     # Evaluation > Array Definition, "Define Fields": the frame's top side
-    # dragged from corner to corner, then its bottom right corner.
+    # dragged from corner to corner, then its bottom right corner, half a
+    # spot pitch outside the outer spots; 2 rows and 2 columns of fields,
+    # 22 pixels apart.
     menu alt+a Down Down Down Return
     at 753 113
-    drag 65 122 385 126
-    drag 385 126 381 366
+    drag 38 108 348 108
+    drag 348 108 348 322
+    field 838 177 2
+    field 838 205 2
+    field 838 233 22
+    field 838 261 22
     shot arrays-frame
-    # OK (the field is selected), "Define Spots": 6 rows, 8 columns,
-    # diameter 14 pixels.
-    at 782 352
-    at 803 113
-    field 840 177 6
-    field 840 205 8
-    field 840 233 14
+    # OK (the fields are selected), "Define Spots": 8 rows, 12 columns,
+    # diameter 8 pixels.
+    at 783 352
+    at 804 112
+    field 840 177 8
+    field 840 205 12
+    field 840 233 8
     shot arrays-spots
     # OK; the background from a ring about each spot.
     at 782 324
@@ -271,10 +279,75 @@ steps_arrays() {
     sleep 2
     shot arrays-schematic
     vexa_quit
+    steps_slide
+}
+
+# The two-channel example slide in Microarray: both channels opened, the
+# grid from its GenePix list, the spot diameters in pixels, aligned and
+# measured; the result table at its ratios, the schematic display of the
+# second channel's ratio and the scatter plot.
+steps_slide() {
+    in_mode "Microarray"
+    vexa_start slide-two-channel.tif
+    cp "$images/slide-two-channel.gal" "$home/"
+    dialog=$(window '^Open Multi-Channel Data Set')
+    shot arrays-channels "$dialog"
+    at_in "$dialog" 549 158
+    sleep 3
+    # Evaluation > Array Definition; File > Import > Spotter Template...,
+    # the list's path.
+    menu alt+a Down Down Down Return
+    at 20 8
+    at 53 165
+    at 308 189
+    dialog=$(window '^Spotter Template Import')
+    xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+    type_text "$home/slide-two-channel.gal"
+    keys Return
+    sleep 2
+    shot arrays-gal
+    # OK; under Settings, Alignment: the diameters in pixels (the list gives
+    # them in um: 80 um are 8 pixels of 10 um).
+    at 783 262
+    sleep 1
+    field 833 529 4
+    field 833 477 8
+    field 833 503 12
+    shot arrays-slide-settings
+    # Evaluation > Array Measurement, "Alignment & Calculation".
+    menu alt+a Down Down Down Down Return
+    at 826 182
+    sleep 5
+    shot arrays-slide-aligned
+    # View > Array Result Table, as large as it goes, at its last columns,
+    # Edit > Unselect.
+    menu alt+v r
+    sleep 2
+    at 703 269
+    sleep 1
+    for i in 1 2 3 4 5 6 7 8; do
+        at 648 667
+    done
+    menu alt+e n
+    shot arrays-ratio
+    # View > Schematic Display; Evaluation > Array Schematic, the second
+    # channel.
+    menu alt+v Down Down Down Down Down Down Down Down Return
+    sleep 2
+    menu alt+a Down Down Down Down Down Return
+    sleep 1
+    trial_choose $((mx + 826)) $((my + 464)) 1
+    sleep 2
+    shot_part arrays-slide-schematic 0 52 668 610
+    # View > Array Scatter Plot.
+    menu alt+v Down Down Down Down Down Down Return
+    sleep 3
+    shot_part arrays-scatter 0 80 668 596
+    vexa_quit
 }
 
 steps_images() {
-    vexa_start gel.tif
+    vexa_start gel-1d.tif
     # Evaluation > Display Control, View > Histogram.
     menu alt+a Down Return
     menu alt+v h
@@ -415,18 +488,18 @@ steps_gxp() {
     vexa_quit
 }
 
-# The colonies page: the dish as search area, the colonies found with the
+# The colonies page, on the example plate: the dish as search area, the colonies found with the
 # simple detection, the advanced parameters (a larger maximum size, found
 # again) and the colony table.
 steps_colonies() {
     in_mode "Colony Counting"
-    vexa_start dish.tif
+    vexa_start colony-plate.tif
     # Colony Determination (the last button of the control bar), the
     # circular Petri dish: a drag across the dish (its circle goes through
     # the corners of the drag), Return.
     at 902 33
-    at 758 113
-    drag 96 161 408 473
+    at 739 113
+    drag 86 156 362 432
     keys Return
     shot colonies-search
     at 782 344
@@ -446,60 +519,154 @@ steps_colonies() {
     vexa_quit
 }
 
-# The TLC page: the plate of five lanes run downwards; the run direction,
-# the plate, the origin and the front line defined, the lanes searched.
+# The TLC page: the example plate (five lanes developed upwards, its front
+# lagging at the edges) in the 1D mode: the run direction, the plate, the
+# origin, the front as a parabola through its apex; the lanes, their peaks
+# and Rf values. Then the 2D mode on the modules' test plate: the plate and
+# its start/front rectangle, a circle about each spot, the region report's
+# Rf pairs.
 steps_tlc() {
     in_mode "1D Thin Layer Chromatography"
-    vexa_start plate1d.tif
-    # 1D TLC Control (the first of the three buttons at the right): Top ->
-    # Bottom, the plate's corner A at 40, 20, 320 by 400 pixels, Set Sample.
-    at 853 33
-    at 817 105
-    keys Down Down Down
-    field 807 253 40
-    field 807 281 20
-    field 812 327 320
-    field 812 353 400
-    at 875 405
-    at 771 178
-    # The origin 30 pixels below A-B, the front 240 (the column moved on to
-    # its Apply! button).
-    field 812 454 30
-    field 812 482 30
-    at 875 554
-    field 812 606 240
-    field 812 634 240
-    at 827 658
-    at 875 582
-    shot tlc-plate
-    # Lane & Peak Determination: profile width 20 pixels, Search Lanes, a
-    # rectangle from the origin to the front across the lanes.
-    at 878 33
-    field 837 179 20
-    at 764 238
-    drag 47 128 441 334
+    vexa_start tlc-plate.tif
+    # 1D TLC Control (the first of the three buttons at the right): Bottom
+    # -> Top, Set Sample (the plate is the whole image).
+    at 854 34
+    at 818 105
+    keys Down Down
+    at 772 178
     sleep 1
+    # The origin 50 pixels above A-B, Apply!; the front 277 (the column
+    # moved on to its Apply! button), Apply!, its Line Model "Parabolic".
+    field 814 454 50
+    field 814 482 50
+    at 876 554
+    field 814 606 277
+    field 814 634 277
+    at 829 658
+    at 876 582
+    trial_choose $((mx + 866)) $((my + 538)) 1
+    # The front chosen on the image, a point added at its middle by a double
+    # click and dragged onto the apex of the solvent front, Return.
+    at 148 157
+    xdotool mousemove $((mx + 244)) $((my + 157))
+    sleep 0.3
+    xdotool click --repeat 2 --delay 100 1
+    sleep 1
+    drag 244 157 244 119
+    keys Return
+    shot tlc-plate
+    # Lane & Peak Determination: profile width 0.5 cm, Expand to Edges,
+    # Search Lanes and a rectangle across the lanes; Search Peaks.
+    at 879 34
+    field 840 179 0.5
+    at 731 269
+    at 764 238
+    drag 48 142 443 372
+    sleep 2
     shot tlc-lanes
+    at 764 536
+    sleep 2
+    shot tlc-peaks
+    # The profiles window as large as it goes, its table at its last
+    # columns, Edit > Unselect.
+    at 683 269
+    sleep 1
+    for i in 1 2 3 4 5 6; do
+        at 598 667
+    done
+    menu alt+e n
+    shot tlc-rf
+    vexa_quit
+    in_mode "2D Thin Layer Chromatography"
+    vexa_start plate2d.tif
+    # 2D TLC Control: the run directions as they come (Top -> Bottom, then
+    # Right -> Left), Set Sample; the start/front rectangle 50 pixels from
+    # corner A, 290 by 290 pixels, Apply!.
+    at 751 34
+    at 772 243
+    sleep 1
+    field 806 517 50
+    field 806 545 50
+    field 814 595 290
+    field 814 623 290
+    at 877 645
+    # Region Determination: "New Circular Region", a circle about each spot,
+    # Return; labels by Number.
+    at 776 34
+    at 753 114
+    for c in 267:182 151:254 296:327 194:370 107:211 223:298; do
+        circle "${c%:*}" "${c#*:}" 12
+    done
+    keys Return
+    at 676 448
+    shot tlc-2d-plate
+    # "Show Region Report", as large as it goes, moved on to its Rf columns.
+    at 678 324
+    sleep 2
+    at 625 269
+    sleep 1
+    for i in $(seq 22); do
+        xdotool mousemove $((mx + 638)) $((my + 667)) click 1
+        sleep 0.1
+    done
+    shot tlc-2d-report
     vexa_quit
 }
 
-# The measurement page: a distance along the ladder of the gel and an angle,
-# in Material Science.
+# The measurement page, on the example X-ray plate: a distance across a
+# pair of spots and an angle at the beam in Crystallography; in dev.
+# Crystallography the plate's distance and wavelength, the origin in the
+# ellipse fitted to the ring, three distances across pairs of spots and the
+# distance report, then the same on the plate without its pixel size.
 steps_measurement() {
-    in_mode "Material Science"
-    vexa_start gel.tif
-    # Geometric Measurements (the last button of the control bar): the
-    # distance from the ladder's top band to its lowest.
-    at 903 33
+    in_mode "Crystallography"
+    vexa_start xray-plate.tif
+    # Geometric Measurements (the last button of the control bar), "New
+    # Distance": from a spot to its mate across the beam.
+    at 904 34
     at 757 113
-    drag 52 125 52 434
+    drag 141 242 348 306
     shot measure-distance
     keys Return
-    # The angle: its first leg, then its second from the same point.
-    at 783 113
-    drag 247 392 447 392
-    drag 247 392 367 302
+    # "New Angle": its first leg from the beam to a spot, then the second
+    # from the same point to another spot.
+    at 784 113
+    drag 244 274 274 342
+    drag 244 274 368 169
     shot measure-angle
     keys Return
+    vexa_quit
+    plate_report xray-plate.tif cryst-origin cryst-report
+    plate_report xray-plate-pixels.tif "" cryst-report-pixels
+}
+
+# plate_report IMAGE ORIGIN REPORT: IMAGE in dev. Crystallography:
+# Geometric Measurement (the first button of the control bar), "Distance to
+# IP" 100 mm, "Wavelength" 1.5418 Angstrom, "Set Origin in Ellipse" and six
+# points of the ring, Return (the picture ORIGIN unless empty); "New
+# Distance" across three pairs of spots, "Show Distance Report" (the
+# picture REPORT).
+plate_report() {
+    in_mode "dev. Crystallography"
+    vexa_start "$1"
+    at 726 34
+    field 860 145 100
+    field 860 173 1.5418
+    at 868 112
+    for p in 394:274 320:383 170:383 94:274 169:166 320:166; do
+        at "${p%:*}" "${p#*:}"
+    done
+    keys Return
+    sleep 2
+    [ -z "$2" ] || shot "$2"
+    at 758 215
+    for d in 310:295:179:254 141:242:348:306 368:169:121:379; do
+        IFS=: read -r x0 y0 x1 y1 <<<"$d"
+        drag "$x0" "$y0" "$x1" "$y1"
+        keys Return
+    done
+    at 886 215
+    sleep 2
+    shot "$3"
     vexa_quit
 }
