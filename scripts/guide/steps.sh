@@ -271,6 +271,71 @@ steps_arrays() {
     sleep 2
     shot arrays-schematic
     vexa_quit
+    steps_slide
+}
+
+# The two-channel example slide in Microarray: both channels opened, the
+# grid from its GenePix list, the spot diameters in pixels, aligned and
+# measured; the result table at its ratios, the schematic display of the
+# second channel's ratio and the scatter plot.
+steps_slide() {
+    in_mode "Microarray"
+    vexa_start slide-two-channel.tif
+    cp "$images/slide-two-channel.gal" "$home/"
+    dialog=$(window '^Open Multi-Channel Data Set')
+    shot arrays-channels "$dialog"
+    at_in "$dialog" 549 158
+    sleep 3
+    # Evaluation > Array Definition; File > Import > Spotter Template...,
+    # the list's path.
+    menu alt+a Down Down Down Return
+    at 20 8
+    at 53 165
+    at 308 189
+    dialog=$(window '^Spotter Template Import')
+    xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+    type_text "$home/slide-two-channel.gal"
+    keys Return
+    sleep 2
+    shot arrays-gal
+    # OK; under Settings, Alignment: the diameters in pixels (the list gives
+    # them in um: 80 um are 8 pixels of 10 um).
+    at 783 262
+    sleep 1
+    field 833 529 4
+    field 833 477 8
+    field 833 503 12
+    shot arrays-slide-settings
+    # Evaluation > Array Measurement, "Alignment & Calculation".
+    menu alt+a Down Down Down Down Return
+    at 826 182
+    sleep 5
+    shot arrays-slide-aligned
+    # View > Array Result Table, as large as it goes, at its last columns,
+    # Edit > Unselect.
+    menu alt+v r
+    sleep 2
+    at 703 269
+    sleep 1
+    for i in 1 2 3 4 5 6 7 8; do
+        at 648 667
+    done
+    menu alt+e n
+    shot arrays-ratio
+    # View > Schematic Display; Evaluation > Array Schematic, the second
+    # channel.
+    menu alt+v Down Down Down Down Down Down Down Down Return
+    sleep 2
+    menu alt+a Down Down Down Down Down Return
+    sleep 1
+    trial_choose $((mx + 826)) $((my + 464)) 1
+    sleep 2
+    shot_part arrays-slide-schematic 0 52 668 610
+    # View > Array Scatter Plot.
+    menu alt+v Down Down Down Down Down Down Return
+    sleep 3
+    shot_part arrays-scatter 0 80 668 596
+    vexa_quit
 }
 
 steps_images() {
@@ -446,60 +511,154 @@ steps_colonies() {
     vexa_quit
 }
 
-# The TLC page: the plate of five lanes run downwards; the run direction,
-# the plate, the origin and the front line defined, the lanes searched.
+# The TLC page: the example plate (five lanes developed upwards, its front
+# lagging at the edges) in the 1D mode: the run direction, the plate, the
+# origin, the front as a parabola through its apex; the lanes, their peaks
+# and Rf values. Then the 2D mode on the modules' test plate: the plate and
+# its start/front rectangle, a circle about each spot, the region report's
+# Rf pairs.
 steps_tlc() {
     in_mode "1D Thin Layer Chromatography"
-    vexa_start plate1d.tif
-    # 1D TLC Control (the first of the three buttons at the right): Top ->
-    # Bottom, the plate's corner A at 40, 20, 320 by 400 pixels, Set Sample.
-    at 853 33
-    at 817 105
-    keys Down Down Down
-    field 807 253 40
-    field 807 281 20
-    field 812 327 320
-    field 812 353 400
-    at 875 405
-    at 771 178
-    # The origin 30 pixels below A-B, the front 240 (the column moved on to
-    # its Apply! button).
-    field 812 454 30
-    field 812 482 30
-    at 875 554
-    field 812 606 240
-    field 812 634 240
-    at 827 658
-    at 875 582
-    shot tlc-plate
-    # Lane & Peak Determination: profile width 20 pixels, Search Lanes, a
-    # rectangle from the origin to the front across the lanes.
-    at 878 33
-    field 837 179 20
-    at 764 238
-    drag 47 128 441 334
+    vexa_start tlc-plate.tif
+    # 1D TLC Control (the first of the three buttons at the right): Bottom
+    # -> Top, Set Sample (the plate is the whole image).
+    at 854 34
+    at 818 105
+    keys Down Down
+    at 772 178
     sleep 1
+    # The origin 50 pixels above A-B, Apply!; the front 277 (the column
+    # moved on to its Apply! button), Apply!, its Line Model "Parabolic".
+    field 814 454 50
+    field 814 482 50
+    at 876 554
+    field 814 606 277
+    field 814 634 277
+    at 829 658
+    at 876 582
+    trial_choose $((mx + 866)) $((my + 538)) 1
+    # The front chosen on the image, a point added at its middle by a double
+    # click and dragged onto the apex of the solvent front, Return.
+    at 148 157
+    xdotool mousemove $((mx + 244)) $((my + 157))
+    sleep 0.3
+    xdotool click --repeat 2 --delay 100 1
+    sleep 1
+    drag 244 157 244 119
+    keys Return
+    shot tlc-plate
+    # Lane & Peak Determination: profile width 0.5 cm, Expand to Edges,
+    # Search Lanes and a rectangle across the lanes; Search Peaks.
+    at 879 34
+    field 840 179 0.5
+    at 731 269
+    at 764 238
+    drag 48 142 443 372
+    sleep 2
     shot tlc-lanes
+    at 764 536
+    sleep 2
+    shot tlc-peaks
+    # The profiles window as large as it goes, its table at its last
+    # columns, Edit > Unselect.
+    at 683 269
+    sleep 1
+    for i in 1 2 3 4 5 6; do
+        at 598 667
+    done
+    menu alt+e n
+    shot tlc-rf
+    vexa_quit
+    in_mode "2D Thin Layer Chromatography"
+    vexa_start plate2d.tif
+    # 2D TLC Control: the run directions as they come (Top -> Bottom, then
+    # Right -> Left), Set Sample; the start/front rectangle 50 pixels from
+    # corner A, 290 by 290 pixels, Apply!.
+    at 751 34
+    at 772 243
+    sleep 1
+    field 806 517 50
+    field 806 545 50
+    field 814 595 290
+    field 814 623 290
+    at 877 645
+    # Region Determination: "New Circular Region", a circle about each spot,
+    # Return; labels by Number.
+    at 776 34
+    at 753 114
+    for c in 267:182 151:254 296:327 194:370 107:211 223:298; do
+        circle "${c%:*}" "${c#*:}" 12
+    done
+    keys Return
+    at 676 448
+    shot tlc-2d-plate
+    # "Show Region Report", as large as it goes, moved on to its Rf columns.
+    at 678 324
+    sleep 2
+    at 625 269
+    sleep 1
+    for i in $(seq 22); do
+        xdotool mousemove $((mx + 638)) $((my + 667)) click 1
+        sleep 0.1
+    done
+    shot tlc-2d-report
     vexa_quit
 }
 
-# The measurement page: a distance along the ladder of the gel and an angle,
-# in Material Science.
+# The measurement page, on the example X-ray plate: a distance across a
+# pair of spots and an angle at the beam in Crystallography; in dev.
+# Crystallography the plate's distance and wavelength, the origin in the
+# ellipse fitted to the ring, three distances across pairs of spots and the
+# distance report, then the same on the plate without its pixel size.
 steps_measurement() {
-    in_mode "Material Science"
-    vexa_start gel.tif
-    # Geometric Measurements (the last button of the control bar): the
-    # distance from the ladder's top band to its lowest.
-    at 903 33
+    in_mode "Crystallography"
+    vexa_start xray-plate.tif
+    # Geometric Measurements (the last button of the control bar), "New
+    # Distance": from a spot to its mate across the beam.
+    at 904 34
     at 757 113
-    drag 52 125 52 434
+    drag 141 242 348 306
     shot measure-distance
     keys Return
-    # The angle: its first leg, then its second from the same point.
-    at 783 113
-    drag 247 392 447 392
-    drag 247 392 367 302
+    # "New Angle": its first leg from the beam to a spot, then the second
+    # from the same point to another spot.
+    at 784 113
+    drag 244 274 274 342
+    drag 244 274 368 169
     shot measure-angle
     keys Return
+    vexa_quit
+    plate_report xray-plate.tif cryst-origin cryst-report
+    plate_report xray-plate-pixels.tif "" cryst-report-pixels
+}
+
+# plate_report IMAGE ORIGIN REPORT: IMAGE in dev. Crystallography:
+# Geometric Measurement (the first button of the control bar), "Distance to
+# IP" 100 mm, "Wavelength" 1.5418 Angstrom, "Set Origin in Ellipse" and six
+# points of the ring, Return (the picture ORIGIN unless empty); "New
+# Distance" across three pairs of spots, "Show Distance Report" (the
+# picture REPORT).
+plate_report() {
+    in_mode "dev. Crystallography"
+    vexa_start "$1"
+    at 726 34
+    field 860 145 100
+    field 860 173 1.5418
+    at 868 112
+    for p in 394:274 320:383 170:383 94:274 169:166 320:166; do
+        at "${p%:*}" "${p#*:}"
+    done
+    keys Return
+    sleep 2
+    [ -z "$2" ] || shot "$2"
+    at 758 215
+    for d in 310:295:179:254 141:242:348:306 368:169:121:379; do
+        IFS=: read -r x0 y0 x1 y1 <<<"$d"
+        drag "$x0" "$y0" "$x1" "$y1"
+        keys Return
+    done
+    at 886 215
+    sleep 2
+    shot "$3"
     vexa_quit
 }
