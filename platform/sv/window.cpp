@@ -15,6 +15,7 @@
 #include "platform/sv/sysdepen.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -753,7 +754,16 @@ void ResizeFrame(const WindowData& d, const QSize& rSize)
 void Window::SetSizePixel(const T_SIZE<short>& rSize)
 {
     if (QWidget* pFrame = mpWinData->pFrame) {
-        ResizeFrame(*mpWinData, ToQSize(rSize));
+        QSize aSize = ToQSize(rSize);
+        // A drop-down box (a combo box, a list box of one choice) given at
+        // least twice the height of its closed field was given the height
+        // of the field with its list open, as dialog records lay such boxes
+        // out: it shows the closed field, the list drops over what is below.
+        if (auto* pBox = qobject_cast<QComboBox*>(pFrame)) {
+            const int nClosed = pBox->sizeHint().height();
+            if (nClosed > 0 && aSize.height() >= 2 * nClosed) aSize.setHeight(nClosed);
+        }
+        ResizeFrame(*mpWinData, aSize);
         LayoutNow(pFrame);
         ImplSizeChanged();
     }
