@@ -265,8 +265,8 @@ TEST_F(AdminPanelTest, TheStudiesWithoutRegionsHideTheRegionNames)
         short height;
     };
     for (const Layout& l :
-         {Layout{2110, 4003, 340}, Layout{2210, 4003, 340}, Layout{2300, 4003, 340},
-          Layout{3010, 4003, 340}, Layout{5110, 4001, 410}}) {
+         {Layout{2110, 4003, 360}, Layout{2210, 4003, 360}, Layout{2300, 4003, 360},
+          Layout{3010, 4003, 360}, Layout{5110, 4001, 430}}) {
         SCOPED_TRACE(l.study);
         ASSERT_EQ(GlpControl::AdministratorPanelId(l.study), l.resource);
         AdministratorPanel& p = Panel(l.resource);
