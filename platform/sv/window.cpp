@@ -489,8 +489,8 @@ Window::Window(Window* pParent, const ResId& rResId) : Window(pParent, RecordSty
         Control::ImplApplyRecord(*this, *e);
         if (e->HasText()) SetText(String(std::string_view(e->Text())));
     } else {
-        qWarning("resources: no %s %u for this window", ResTypeName(rResId.GetRT()),
-                 rResId.GetId());
+        ResMgr::ReportMissing(std::string("no ") + ResTypeName(rResId.GetRT()) + " " +
+                              std::to_string(rResId.GetId()) + " for this window");
     }
 }
 
