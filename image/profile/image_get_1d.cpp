@@ -191,7 +191,7 @@ struct Adding
 {
     bool linear = false;
     double a = 0.0, b = 0.0;
-    bool inMemory = false; // rows may be touched ahead of use
+    bool inMemory = false; // any row may be asked for ahead of use
 };
 
 // One segment's work array: work[k] gets the activities of the k-th sample
@@ -261,18 +261,20 @@ void WalkSegment(const ProfilePixels::Source& s, const Reader& r, const Adding& 
         int32_t points = 0;
         for (const Run& run : runs)
             points += run.count;
-        // The rows of a sample lie far apart: with the image in memory the
-        // rows a few samples ahead are asked for early.
+        // The rows of a sample lie far apart: the rows a few samples ahead
+        // are asked for early, in memory or where the line cache holds them
+        // (the cache is not made to read a line out of turn).
         constexpr size_t kAhead = 32;
         auto touch = [&](size_t k) {
-            if (!how.inMemory || k >= along.size() || runs.size() != 1) return;
+            if (k >= along.size() || runs.size() != 1) return;
             const Run& run = runs[0];
             const int64_t y = int64_t(along[k].Y()) + run.dy;
             if (y < clip.Top() || y > clip.Bottom()) return;
             const int64_t x0 = int64_t(along[k].X()) + run.dx;
             int32_t t0 = 0, t1 = 0;
             if (!ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1)) return;
-            const char* line = static_cast<const char*>(s.Line(int32_t(y)));
+            const char* line =
+                static_cast<const char*>(how.inMemory ? s.Line(int32_t(y)) : s.Peek(int32_t(y)));
             if (!line) return;
             const int64_t xa = run.step > 0 ? x0 + t0 : x0 - (t1 - 1);
             const char* from = static_cast<const char*>(r.At(line, int32_t(xa)));
