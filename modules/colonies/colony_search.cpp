@@ -424,6 +424,22 @@ void ColonySearch::Accept(ColonyList& list, uint16_t group,
     Paint(list, colony);
 }
 
+void ColonySearch::Met(const RegionOverlay& candidate)
+{
+    // A candidate released earlier may have left its address to this one.
+    m_met[&candidate] = m_metCount++;
+}
+
+void ColonySearch::PutInOrder(ColonyList& list) const
+{
+    auto met = [&](const OverlayPtr& o) {
+        const auto it = m_met.find(o.get());
+        return it == m_met.end() ? int64_t(-1) : it->second;
+    };
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const OverlayPtr& a, const OverlayPtr& b) { return met(a) < met(b); });
+}
+
 void ColonySearch::AcceptWhole(ColonyList& list, uint16_t group,
                                const std::shared_ptr<PolygonOverlay>& colony, Index* index)
 {
@@ -452,6 +468,7 @@ bool ColonySearch::SearchColonyLevels(ColonyList& list, uint16_t group, RegionOv
         bool deeper = false;
         while (frame.next < frame.candidates.size()) {
             std::shared_ptr<PolygonOverlay> candidate = frame.candidates[frame.next++];
+            Met(*candidate);
             if (progress && !progress->IncrProgress(1)) return cancel();
             if (!Rejected(*candidate)) {
                 Accept(list, group, candidate, &index);
@@ -513,6 +530,7 @@ bool ColonySearch::SearchColonyLevels(ColonyList& list, uint16_t group, RegionOv
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](const OverlayPtr& o) { return index.IsDead(o.get()); }),
                    list.end());
+    PutInOrder(list);
     return true;
 }
 
@@ -525,6 +543,7 @@ bool ColonySearch::SearchColonyLevelsRecursive(ColonyList& list, uint16_t group,
     if (!Recurse(list, group, region, lower, upper, progress, whole)) return false;
     for (const auto& w : whole)
         AcceptWhole(list, group, w, nullptr);
+    PutInOrder(list);
     return true;
 }
 
@@ -537,6 +556,7 @@ bool ColonySearch::Recurse(ColonyList& list, uint16_t group, RegionOverlay& regi
         return false;
     }
     for (const std::shared_ptr<PolygonOverlay>& candidate : frame.candidates) {
+        Met(*candidate);
         if (progress && !progress->IncrProgress(1)) {
             list.clear();
             return false;

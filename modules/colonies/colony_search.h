@@ -15,7 +15,10 @@
 // inside the searched area without touching its edge (the whole dish or a
 // ring along its rim never counts as a colony); where its deeper search
 // parts it into several such candidates, each counts. A candidate whose
-// span of levels allows no deeper step is dropped as before.
+// span of levels allows no deeper step is dropped as before. A colony
+// counted whole takes its place in the list (and so its number) in the
+// order in which the search met its candidate, as it would with a maximum
+// above its area.
 //
 // The levels are searched with an explicit stack in the order of the plain
 // recursion (kept as SearchColonyLevelsRecursive, which the tests compare
@@ -32,6 +35,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CCSearchParam;
@@ -135,6 +139,11 @@ private:
     void AcceptWhole(ColonyList& list, uint16_t group,
                      const std::shared_ptr<PolygonOverlay>& colony, Index* index);
     void Paint(const ColonyList& list, const std::shared_ptr<PolygonOverlay>& colony) const;
+    // Notes when the search met a candidate.
+    void Met(const RegionOverlay& candidate);
+    // The colonies in the order the search met them (those it did not make
+    // stay in front, in their order).
+    void PutInOrder(ColonyList& list) const;
     // The lowest and highest level of the region's pixels; false for none.
     bool LevelSpan(RegionOverlay& region, int32_t& low, int32_t& high) const;
 
@@ -144,4 +153,7 @@ private:
     Statistics m_statistics;
     std::vector<ImageLineSegment> m_area;
     int64_t m_accepted = 0; // colonies accepted so far
+    // The order in which the candidates were met.
+    std::unordered_map<const XOverlayData*, int64_t> m_met;
+    int64_t m_metCount = 0;
 };

@@ -103,6 +103,11 @@ LPoint CircularSearchAreaOverlay::GetEdge(uint32_t index) const
     return m_xform.Translate(DPoint(0.5 + s * std::cos(a), 0.5 + s * std::sin(a)));
 }
 
+LPoint CircularSearchAreaOverlay::GetLabelAnchor(const XOutput* output) const
+{
+    return m_points.empty() ? EllipseOverlay::GetLabelAnchor(output) : m_points.front();
+}
+
 double CircularSearchAreaOverlay::AngleOf(const LPoint& point) const
 {
     const DPoint u = m_inverse.TranslateDouble(point);

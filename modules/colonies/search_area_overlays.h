@@ -65,6 +65,10 @@ public:
     void RemoveEdge(uint32_t index) override;
     void InsertEdge(uint32_t, const SV::T_POINT<int32_t>&) override {}
     void ExpandToEdge(const SV::T_RECTANGLE<int32_t>&) override {}
+    // The first point of the outline, from which the segment label's offset
+    // is measured (the edges are the dividers' ends, none on an undivided
+    // dish: the label went to the image's corner).
+    SV::T_POINT<int32_t> GetLabelAnchor(const XOutput* output) const override;
     // Outline with an empty brush, then the dividers.
     void Draw(XOutput& output) override;
     // The circular dish's editor (drawn across its diameter).

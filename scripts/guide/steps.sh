@@ -271,6 +271,71 @@ steps_arrays() {
     sleep 2
     shot arrays-schematic
     vexa_quit
+    steps_slide
+}
+
+# The two-channel example slide in Microarray: both channels opened, the
+# grid from its GenePix list, the spot diameters in pixels, aligned and
+# measured; the result table at its ratios, the schematic display of the
+# second channel's ratio and the scatter plot.
+steps_slide() {
+    in_mode "Microarray"
+    vexa_start slide-two-channel.tif
+    cp "$images/slide-two-channel.gal" "$home/"
+    dialog=$(window '^Open Multi-Channel Data Set')
+    shot arrays-channels "$dialog"
+    at_in "$dialog" 549 158
+    sleep 3
+    # Evaluation > Array Definition; File > Import > Spotter Template...,
+    # the list's path.
+    menu alt+a Down Down Down Return
+    at 20 8
+    at 53 165
+    at 308 189
+    dialog=$(window '^Spotter Template Import')
+    xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+    type_text "$home/slide-two-channel.gal"
+    keys Return
+    sleep 2
+    shot arrays-gal
+    # OK; under Settings, Alignment: the diameters in pixels (the list gives
+    # them in um: 80 um are 8 pixels of 10 um).
+    at 783 262
+    sleep 1
+    field 833 529 4
+    field 833 477 8
+    field 833 503 12
+    shot arrays-slide-settings
+    # Evaluation > Array Measurement, "Alignment & Calculation".
+    menu alt+a Down Down Down Down Return
+    at 826 182
+    sleep 5
+    shot arrays-slide-aligned
+    # View > Array Result Table, as large as it goes, at its last columns,
+    # Edit > Unselect.
+    menu alt+v r
+    sleep 2
+    at 703 269
+    sleep 1
+    for i in 1 2 3 4 5 6 7 8; do
+        at 648 667
+    done
+    menu alt+e n
+    shot arrays-ratio
+    # View > Schematic Display; Evaluation > Array Schematic, the second
+    # channel.
+    menu alt+v Down Down Down Down Down Down Down Down Return
+    sleep 2
+    menu alt+a Down Down Down Down Down Return
+    sleep 1
+    trial_choose $((mx + 826)) $((my + 464)) 1
+    sleep 2
+    shot_part arrays-slide-schematic 0 52 668 610
+    # View > Array Scatter Plot.
+    menu alt+v Down Down Down Down Down Down Return
+    sleep 3
+    shot_part arrays-scatter 0 80 668 596
+    vexa_quit
 }
 
 steps_images() {
@@ -483,23 +548,60 @@ steps_tlc() {
     vexa_quit
 }
 
-# The measurement page: a distance along the ladder of the gel and an angle,
-# in Material Science.
+# The measurement page, on the example X-ray plate: a distance across a
+# pair of spots and an angle at the beam in Crystallography; in dev.
+# Crystallography the plate's distance and wavelength, the origin in the
+# ellipse fitted to the ring, three distances across pairs of spots and the
+# distance report, then the same on the plate without its pixel size.
 steps_measurement() {
-    in_mode "Material Science"
-    vexa_start gel.tif
-    # Geometric Measurements (the last button of the control bar): the
-    # distance from the ladder's top band to its lowest.
-    at 903 33
+    in_mode "Crystallography"
+    vexa_start xray-plate.tif
+    # Geometric Measurements (the last button of the control bar), "New
+    # Distance": from a spot to its mate across the beam.
+    at 904 34
     at 757 113
-    drag 52 125 52 434
+    drag 141 242 348 306
     shot measure-distance
     keys Return
-    # The angle: its first leg, then its second from the same point.
-    at 783 113
-    drag 247 392 447 392
-    drag 247 392 367 302
+    # "New Angle": its first leg from the beam to a spot, then the second
+    # from the same point to another spot.
+    at 784 113
+    drag 244 274 274 342
+    drag 244 274 368 169
     shot measure-angle
     keys Return
+    vexa_quit
+    plate_report xray-plate.tif cryst-origin cryst-report
+    plate_report xray-plate-pixels.tif "" cryst-report-pixels
+}
+
+# plate_report IMAGE ORIGIN REPORT: IMAGE in dev. Crystallography:
+# Geometric Measurement (the first button of the control bar), "Distance to
+# IP" 100 mm, "Wavelength" 1.5418 Angstrom, "Set Origin in Ellipse" and six
+# points of the ring, Return (the picture ORIGIN unless empty); "New
+# Distance" across three pairs of spots, "Show Distance Report" (the
+# picture REPORT).
+plate_report() {
+    in_mode "dev. Crystallography"
+    vexa_start "$1"
+    at 726 34
+    field 860 145 100
+    field 860 173 1.5418
+    at 868 112
+    for p in 394:274 320:383 170:383 94:274 169:166 320:166; do
+        at "${p%:*}" "${p#*:}"
+    done
+    keys Return
+    sleep 2
+    [ -z "$2" ] || shot "$2"
+    at 758 215
+    for d in 310:295:179:254 141:242:348:306 368:169:121:379; do
+        IFS=: read -r x0 y0 x1 y1 <<<"$d"
+        drag "$x0" "$y0" "$x1" "$y1"
+        keys Return
+    done
+    at 886 215
+    sleep 2
+    shot "$3"
     vexa_quit
 }

@@ -567,5 +567,66 @@ TEST_F(PlateTest, AnExampleClickedOnAColonyTracesTheWholeColonyAndSetsItsLimits)
                    std::to_string(Score::Recall(s.inRangeFound, s.inRange)));
 }
 
+// The colony rows of the table as "number: area at position", and the
+// segment row's caption.
+std::vector<std::string> RowTexts(ColonyDocData& c, std::string& caption)
+{
+    std::vector<std::string> rows;
+    const ReportInterface* iface = c.GetReportInterface();
+    const XColumn captionColumn(0, 0, SV::String(), 0, 0, 10, 0);
+    auto text = [&](const XColumn& column, int32_t i) {
+        CellValue cell = column.InitialCellValue();
+        iface->GetCellValue(column, c.GetRowDataAtIndex(i), cell);
+        return cell.GetText().StdString();
+    };
+    const auto& columns = c.GetColumns();
+    const XColumn* number = columns.ColumnById(ColonyReportInterface::COL_NUMBER);
+    const XColumn* area = columns.ColumnById(ColonyReportInterface::COL_AREA);
+    const XColumn* position = columns.ColumnById(ColonyReportInterface::COL_POSITION);
+    EXPECT_TRUE(number && area && position);
+    if (!number || !area || !position) return rows;
+    for (int32_t i = 0; i < c.GetRowCount(); ++i) {
+        if (c.GetRowAtIndex(i).GetType() == ColonyReportInterface::ROW_SEGMENT)
+            caption = text(captionColumn, i);
+        if (c.GetRowAtIndex(i).GetType() != ColonyReportInterface::ROW_COLONY) continue;
+        rows.push_back(text(*number, i) + ": " + text(*area, i) + " at " + text(*position, i));
+    }
+    return rows;
+}
+
+TEST_F(PlateTest, regressionColoniesAboveTheMaximumKeepTheirPlaceInTheList)
+{
+    // The colour dish of round colonies, 28 of them larger than the
+    // shipped maximum of 300 pixels: each is counted whole, and the table
+    // lists every colony in the order of the search, as with a maximum of
+    // 1000 (the large ones were numbered after all others, so that the
+    // first rows of the table seemed to leave them out).
+    const std::string folder = Make("dish", 1);
+    auto g = Geometry(folder + "/geometry.txt");
+    XData* data = Open(folder + "/plate_rgb.tif");
+    ColonyDocData* c = Colonies(data);
+    LayArea(data, Dish(std::stod(g["dish_cx"]), std::stod(g["dish_cy"]), std::stod(g["dish_r"])),
+            "Circular Petri Dish");
+    std::map<double, std::vector<std::string>> rows;
+    for (double maxArea : {300.0, 1000.0}) {
+        CCSearchParam p;
+        p.SetMaxArea(maxArea);
+        c->SetSearchParam(p);
+        ASSERT_TRUE(Detect(data));
+        std::string caption;
+        rows[maxArea] = RowTexts(*c, caption);
+        const size_t n = c->GetSearchArea().GetSegments()[0].GetColonies().size();
+        EXPECT_EQ(caption, "1: " + std::to_string(n) + " colonies found") << maxArea;
+        EXPECT_EQ(rows[maxArea].size(), n) << "a row for every colony";
+    }
+    int large = 0;
+    for (const std::string& row : rows[1000.0]) {
+        const double area = std::stod(row.substr(row.find(':') + 1));
+        large += area >= 300;
+    }
+    EXPECT_GE(large, 20) << "the dish has colonies above 300 pixels";
+    EXPECT_EQ(rows[300.0], rows[1000.0]);
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace

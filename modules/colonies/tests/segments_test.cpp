@@ -326,5 +326,49 @@ TEST_F(SegmentTest, ACircularDishGetsItsLabelOffsetOnce)
     EXPECT_EQ(area->GetOvrLabel().GetOffset(), LPoint(105, 5));
 }
 
+TEST_F(SegmentTest, regressionADishsLabelIsDrawnAtItsRimOnScreenAndInPrint)
+{
+    // The pixels the segment labels add to the painted (and printed) search
+    // area lie at the dish's rim: an undivided dish has no edge (its edges
+    // are the dividers' ends), and its label went to the image's corner.
+    struct Case
+    {
+        std::vector<double> dividers;
+        size_t segments;
+    };
+    for (const Case& k : {Case{{}, 1}, Case{{0.0}, 2}}) {
+        auto dish = Dish(200, 150, 100);
+        dish->SetDividers(k.dividers);
+        LayArea(data, dish, "Circular Petri Dish");
+        ASSERT_EQ(Segments().size(), k.segments);
+        for (bool print : {false, true}) {
+            const auto drawn = [&](int16_t mode) {
+                SetSegmentLabelModeCommand command(*data, *colonies, mode);
+                (void)command.Do();
+                ovrtest::Canvas canvas(400, 400, 0);
+                if (print)
+                    colonies->PrintOverlays(canvas.out);
+                else
+                    colonies->PaintOverlays(canvas.out);
+                return canvas.Marked();
+            };
+            const ovrtest::PixelSet plain = drawn(0), labelled = drawn(1);
+            // (A divided dish's halves start at its centre: a leader line
+            // joins it to their labels.)
+            int added = 0, atRim = 0, away = 0;
+            for (const ovrtest::Pixel& p : labelled) {
+                if (plain.count(p)) continue;
+                ++added;
+                const double r = std::hypot(p.first - 200.0, p.second - 150.0);
+                atRim += r >= 60 && r <= 140;
+                away += r > 140;
+            }
+            EXPECT_GT(atRim, 10 * int(k.segments)) << k.segments << " segments, print " << print;
+            EXPECT_EQ(away, 0) << k.segments << " segments, print " << print << ": " << added
+                               << " label pixels";
+        }
+    }
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace
