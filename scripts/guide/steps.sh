@@ -511,40 +511,97 @@ steps_colonies() {
     vexa_quit
 }
 
-# The TLC page: the plate of five lanes run downwards; the run direction,
-# the plate, the origin and the front line defined, the lanes searched.
+# The TLC page: the example plate (five lanes developed upwards, its front
+# lagging at the edges) in the 1D mode: the run direction, the plate, the
+# origin, the front as a parabola through its apex; the lanes, their peaks
+# and Rf values. Then the 2D mode on the modules' test plate: the plate and
+# its start/front rectangle, a circle about each spot, the region report's
+# Rf pairs.
 steps_tlc() {
     in_mode "1D Thin Layer Chromatography"
-    vexa_start plate1d.tif
-    # 1D TLC Control (the first of the three buttons at the right): Top ->
-    # Bottom, the plate's corner A at 40, 20, 320 by 400 pixels, Set Sample.
-    at 853 33
-    at 817 105
-    keys Down Down Down
-    field 807 253 40
-    field 807 281 20
-    field 812 327 320
-    field 812 353 400
-    at 875 405
-    at 771 178
-    # The origin 30 pixels below A-B, the front 240 (the column moved on to
-    # its Apply! button).
-    field 812 454 30
-    field 812 482 30
-    at 875 554
-    field 812 606 240
-    field 812 634 240
-    at 827 658
-    at 875 582
-    shot tlc-plate
-    # Lane & Peak Determination: profile width 20 pixels, Search Lanes, a
-    # rectangle from the origin to the front across the lanes.
-    at 878 33
-    field 837 179 20
-    at 764 238
-    drag 47 128 441 334
+    vexa_start tlc-plate.tif
+    # 1D TLC Control (the first of the three buttons at the right): Bottom
+    # -> Top, Set Sample (the plate is the whole image).
+    at 854 34
+    at 818 105
+    keys Down Down
+    at 772 178
     sleep 1
+    # The origin 50 pixels above A-B, Apply!; the front 277 (the column
+    # moved on to its Apply! button), Apply!, its Line Model "Parabolic".
+    field 814 454 50
+    field 814 482 50
+    at 876 554
+    field 814 606 277
+    field 814 634 277
+    at 829 658
+    at 876 582
+    trial_choose $((mx + 866)) $((my + 538)) 1
+    # The front chosen on the image, a point added at its middle by a double
+    # click and dragged onto the apex of the solvent front, Return.
+    at 148 157
+    xdotool mousemove $((mx + 244)) $((my + 157))
+    sleep 0.3
+    xdotool click --repeat 2 --delay 100 1
+    sleep 1
+    drag 244 157 244 119
+    keys Return
+    shot tlc-plate
+    # Lane & Peak Determination: profile width 0.5 cm, Expand to Edges,
+    # Search Lanes and a rectangle across the lanes; Search Peaks.
+    at 879 34
+    field 840 179 0.5
+    at 731 269
+    at 764 238
+    drag 48 142 443 372
+    sleep 2
     shot tlc-lanes
+    at 764 536
+    sleep 2
+    shot tlc-peaks
+    # The profiles window as large as it goes, its table at its last
+    # columns, Edit > Unselect.
+    at 683 269
+    sleep 1
+    for i in 1 2 3 4 5 6; do
+        at 598 667
+    done
+    menu alt+e n
+    shot tlc-rf
+    vexa_quit
+    in_mode "2D Thin Layer Chromatography"
+    vexa_start plate2d.tif
+    # 2D TLC Control: the run directions as they come (Top -> Bottom, then
+    # Right -> Left), Set Sample; the start/front rectangle 50 pixels from
+    # corner A, 290 by 290 pixels, Apply!.
+    at 751 34
+    at 772 243
+    sleep 1
+    field 806 517 50
+    field 806 545 50
+    field 814 595 290
+    field 814 623 290
+    at 877 645
+    # Region Determination: "New Circular Region", a circle about each spot,
+    # Return; labels by Number.
+    at 776 34
+    at 753 114
+    for c in 267:182 151:254 296:327 194:370 107:211 223:298; do
+        circle "${c%:*}" "${c#*:}" 12
+    done
+    keys Return
+    at 676 448
+    shot tlc-2d-plate
+    # "Show Region Report", as large as it goes, moved on to its Rf columns.
+    at 678 324
+    sleep 2
+    at 625 269
+    sleep 1
+    for i in $(seq 22); do
+        xdotool mousemove $((mx + 638)) $((my + 667)) click 1
+        sleep 0.1
+    done
+    shot tlc-2d-report
     vexa_quit
 }
 
