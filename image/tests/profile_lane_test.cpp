@@ -223,6 +223,8 @@ TEST_F(Profiles, CurvedAndSlantedLanesAgreeWithAPixelByPixelWalk)
                 {P32(30, 85), P32(30, 4)},
                 {P32(90, 20), P32(8, 20)},
                 {P32(97, -10), P32(97, 95)},
+                {P32(1, 60), P32(1, 61)},
+                {P32(-2, 10), P32(-2, 70)},
             };
             // Raw levels (a linear table, summed as levels) and normalised
             // levels (a table of floats, looked up pixel by pixel).
@@ -238,6 +240,10 @@ TEST_F(Profiles, CurvedAndSlantedLanesAgreeWithAPixelByPixelWalk)
                         ASSERT_NEAR(v[k], ref[k], 1e-9 * std::max(1.0, std::fabs(ref[k])))
                             << bits << " bits, interpretation " << interpretation << ", first node "
                             << nodes[0].X() << "," << nodes[0].Y() << " k " << k;
+                    // Down a column the raw levels are whole sums: the same to the bit.
+                    if (interpretation == 2 && nodes.size() == 2 && nodes[0].X() == nodes[1].X()) {
+                        EXPECT_EQ(v, ref) << "column lane at " << nodes[0].X();
+                    }
                     const std::string key =
                         std::to_string(bits) + "/" + std::to_string(interpretation) + "/" +
                         std::to_string(nodes[0].X()) + "," + std::to_string(nodes[0].Y());
