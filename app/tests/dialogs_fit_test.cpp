@@ -1,11 +1,13 @@
 // Every dialog and panel of the program, as its resource lays it out, shows
 // its texts, lists and fields whole: each is built offscreen control by
 // control and every control's text is measured against its size. ctest runs
-// these tests once more under QT_SCALE_FACTOR=1.5 (app/CMakeLists.txt).
+// these tests once more under QT_SCALE_FACTOR=1.5 (app/CMakeLists.txt). The
+// document windows of every study show an icon, their own or the program's.
 
 #include "app/dlg_preferences.h"
 #include "app/tests/toolkit_start.h"
 #include "calibration/cali_ctl_panels.h"
+#include "framework/app/x_app_win.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"
@@ -15,6 +17,7 @@
 #include "framework/extension/x_document.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/panels/ctl_panel_list.h"
+#include "framework/window/x_doc_win.h"
 #include "image/tests/grey_tiff.h"
 #include "platform/sv/bitmap.h"
 #include "platform/sv/dialog.h"
@@ -32,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,7 +181,8 @@ TEST(DialogsFit, EveryStudysControlPanelsAndDocumentWindowsShowTheirTextsWhole)
     answers.OnUnanswered([](const std::string&) {});
     const std::string folder = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp");
     const std::string gel = folder + "/fit-gel.tif";
-    ASSERT_TRUE(imagetest::WriteGreyTiff(gel, 240, 200, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 0, 300));
+    ASSERT_TRUE(
+        imagetest::WriteGreyTiff(gel, 240, 200, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 0, 300));
 
     VexaApp app;
     int studies = 0, controls = 0, windows = 0;
@@ -247,6 +252,81 @@ TEST(DialogsFit, EveryStudysControlPanelsAndDocumentWindowsShowTheirTextsWhole)
     EXPECT_GT(windows, 5) << "their document windows";
     for (const auto& [finding, where] : findings)
         ADD_FAILURE() << where << " at scale " << Scale() << ": " << finding;
+    std::filesystem::remove(gel);
+}
+
+TEST(DocumentIcons, EveryStudysDocumentWindowsShowTheirDocumentsIconOrTheProgramsNeverTheToolkits)
+{
+    // Every study entered with a gel open and every document window of the
+    // evaluation opened as the program opens them: a document with an icon
+    // of its own (Icon 3000 + its resource index) shows it, every other
+    // window the program's icon; none shows the toolkit's. The windows the
+    // guide pictured with the toolkit's icon have icons of their own (the
+    // audit trail's, which needs a user, in its module's tests).
+    VexaTest::StartProgramToolkit();
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([](const SV::MessageInfo& m) {
+        if (!(m.nStyle & (SV::WB_YES_NO | SV::WB_YES_NO_CANCEL))) return SV::RET_OK;
+        return m.aText.StdString().find("ave") != std::string::npos ? SV::RET_NO : SV::RET_YES;
+    });
+    answers.OnDialog([](SV::ModalDialog& d) { d.EndDialog(0); });
+    answers.OnFileDialog([](SV::FileDialog& d) { d.Cancel(); });
+    answers.OnUnanswered([](const std::string&) {});
+    const std::string folder = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp");
+    const std::string gel = folder + "/icon-gel.tif";
+    ASSERT_TRUE(
+        imagetest::WriteGreyTiff(gel, 240, 200, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 0, 300));
+
+    VexaApp app;
+    std::map<std::string, std::string> findings; // what, and in which study
+    std::set<std::string> own;                   // the windows with an icon of their own
+    int windows = 0;
+    const auto inspect = [&](SV::WorkWindow* main) {
+        ASSERT_NE(app.GetAppWin(), nullptr);
+        const SV::Bitmap& program = app.GetAppWin()->GetIcon();
+        ASSERT_FALSE(program.IsEmpty()) << "the program's icon is read from its resources";
+        EXPECT_TRUE(SV::TestSupport::ShowsIcon(*main, program)) << "the main window";
+        std::vector<Study*> all(app.GetStudyList()->begin(), app.GetStudyList()->end());
+        for (Study* study : all) {
+            app.ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
+            if (app.GetActiveStudy() != study) continue;
+            OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
+            const size_t before = app.GetXDataList().size();
+            if (!open || !open->OpenOneFile(SV::String(gel.c_str()), SV::String(), 515) ||
+                app.GetXDataList().size() == before)
+                continue;
+            XData* data = app.GetXDataList().back();
+            app.ActivateData(data);
+            for (XAppExtension* ext : *app.GetXDocList()) {
+                auto* document = dynamic_cast<XDocument*>(ext);
+                if (!document || document->XId() == kPreviewXId) continue;
+                XDocWin* window = data->GetDocWindow(document->XId());
+                if (!window) window = document->NewDocWin(data);
+                if (!window) continue;
+                ++windows;
+                SV::Bitmap expected = program;
+                if (document->IsResAvailable(SV::RSC_ICON, 3000)) {
+                    SV::ResMgr* previous = document->SetResManager();
+                    expected = SV::Bitmap(document->MakeResId(3000).SetRT(SV::RSC_ICON));
+                    SV::Resource::SetResManager(previous);
+                    own.insert(document->GetName().StdString());
+                }
+                if (!SV::TestSupport::ShowsIcon(*window, expected))
+                    findings.emplace(window->GetText().StdString() + " (" +
+                                         document->GetName().StdString() + ")",
+                                     study->GetName().StdString());
+            }
+            (void)app.CloseAll();
+        }
+    };
+    ASSERT_TRUE(VexaTest::RunWithMainWindow(app, inspect));
+    EXPECT_GT(windows, 20) << "the studies' document windows";
+    for (const auto& [window, study] : findings)
+        ADD_FAILURE() << study << ": the window " << window
+                      << " shows neither its document's icon nor the program's";
+    for (const char* name :
+         {"2D Region Report", "Array Result Table", "Schematic Display", "Colony Table"})
+        EXPECT_TRUE(own.count(name)) << name << " has an icon of its own";
     std::filesystem::remove(gel);
 }
 

@@ -64,6 +64,9 @@ public:
     short GetBarHeight() const { return m_barHeight; }
     short GetControlWidth() const { return m_controlWidth; }
 
+    // The program's icon (resource 1000), which document windows without one
+    // of their own show too.
+    const SV::Bitmap& GetIcon() const { return m_icon; }
     SV::StatusBar* GetStatusBar() const { return m_statusBar; }
     XToolBox* GetMainBox() const { return m_mainBox; }
     XToolBox* GetMouseBox() const { return m_mouseBox; }

@@ -6,6 +6,8 @@
 #include "framework/tests/support/documents_fixture.h"
 #include "framework/window/x_editor.h"
 #include "framework/x_ids.h"
+#include "platform/sv/bitmap.h"
+#include "platform/sv/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,31 @@ TEST_F(DocumentWindowTest, WindowNameComesFromTheDocumentsResources)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetName(), SV::String("Profile: Lanes"));
     EXPECT_EQ(withRes->HasAllFlags(XDocument::FLAG_DOCUMENT_DEFAULT), true);
+}
+
+TEST_F(DocumentWindowTest, WindowsShowTheirDocumentsIconOrTheProgramsNeverTheToolkits)
+{
+    // The main window shows the program's icon (Icon 1000 of its resources)
+    // and makes it the program's; a document with an icon of its own
+    // (3000 + its offset) gives it to its windows, the others show the
+    // program's.
+    const SV::Bitmap program(SV::ResId(XAppWin::RID_ICON, SV::RSC_ICON, &app.resources));
+    ASSERT_FALSE(program.IsEmpty()) << "the program's icon is read from its Icon record";
+    EXPECT_TRUE(SV::TestSupport::ShowsIcon(*app.window, program));
+
+    TestDocument* withIcon = app.AddDocument(30, "Plain", true);
+    XData data(&app, 1, true);
+    XDocWin* own = withIcon->NewDocWin(&data);
+    XDocWin* plain = profile->NewDocWin(&data);
+    ASSERT_TRUE(own && plain);
+    SV::ResMgr* previous = withIcon->SetResManager();
+    const SV::Bitmap document(withIcon->MakeResId(3000).SetRT(SV::RSC_ICON));
+    SV::Resource::SetResManager(previous);
+    ASSERT_FALSE(document.IsEmpty());
+    EXPECT_TRUE(SV::TestSupport::ShowsIcon(*own, document));
+    EXPECT_FALSE(SV::TestSupport::ShowsIcon(*own, program));
+    EXPECT_TRUE(SV::TestSupport::ShowsIcon(*plain, program));
+    data.CloseAllWindow(true);
 }
 
 TEST_F(DocumentWindowTest, DefaultPlaceIsTheLowerTwoThirdsExceptForTheMaster)

@@ -602,7 +602,9 @@ TEST(Guide, TheInstalledGuideIsWhereTheProgramLooksAndEveryLinkAndPictureResolve
             continue;
         }
         ++links;
-        const std::string file = target.substr(0, target.find('#'));
+        // A link to a place on the same page ("#...") leads to that page.
+        std::string file = target.substr(0, target.find('#'));
+        if (file.empty()) file = page;
         EXPECT_TRUE(fs::is_regular_file(guide + "/" + file))
             << page << ": " << kind << " " << target;
     }

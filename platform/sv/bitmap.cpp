@@ -96,19 +96,25 @@ Bitmap::Bitmap(const QImage& image) : pImpl(std::make_unique<Impl>())
 
 Bitmap::Bitmap(const ResId& rResId) : pImpl(std::make_unique<Impl>())
 {
+    // The picture of the id's own type: a window icon is an Icon record,
+    // which a module may carry beside a tool-box Bitmap of the same id.
+    // Without that type it is a Bitmap.
+    const uint16_t nType = rResId.GetRT() == RSC_ICON ? RSC_ICON : RSC_BITMAP;
     const ResMgr* pMgr = rResId.GetManager();
-    const ResEntry* pEntry =
-        pMgr && pMgr->IsValid() ? pMgr->Find(RSC_BITMAP, rResId.GetId()) : nullptr;
+    const ResEntry* pEntry = pMgr && pMgr->IsValid() ? pMgr->Find(nType, rResId.GetId()) : nullptr;
     ResImage aImage;
     if (!pEntry || !ResFile::MakeImage(*pEntry, aImage) || aImage.width <= 0 ||
         aImage.height <= 0 || int64_t(aImage.width) * aImage.height > MAX_PIXELS)
         return;
-    QImage img(aImage.width, aImage.height, QImage::Format_RGB32);
+    // An icon keeps its transparent pixels (the frame's colour shows
+    // through); a bitmap shows them white.
+    const bool bIcon = nType == RSC_ICON;
+    QImage img(aImage.width, aImage.height, bIcon ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int32_t y = 0; y < aImage.height; ++y) {
         auto* pLine = reinterpret_cast<QRgb*>(img.scanLine(y));
         const uint32_t* pSrc = aImage.argb.data() + size_t(y) * size_t(aImage.width);
         for (int32_t x = 0; x < aImage.width; ++x)
-            pLine[x] = (pSrc[x] >> 24) == 0 ? 0xFFFFFFFFu : (pSrc[x] | 0xFF000000u);
+            pLine[x] = (pSrc[x] >> 24) == 0 ? (bIcon ? 0u : 0xFFFFFFFFu) : (pSrc[x] | 0xFF000000u);
     }
     pImpl->image = img;
     pImpl->bitCount = 24;

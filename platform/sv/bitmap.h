@@ -35,7 +35,9 @@ public:
     // colours become 1-, 4- or 8-bit bitmaps, every other format 24 bits.
     explicit Bitmap(const QImage& image);
     // The picture of a Bitmap resource record as a 24-bit bitmap; transparent
-    // pixels become white (the paper). A missing record gives an empty bitmap.
+    // pixels become white (the paper). An id of type RSC_ICON reads the Icon
+    // record of that id instead, its transparent pixels kept. A missing
+    // record gives an empty bitmap.
     explicit Bitmap(const ResId& rResId);
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);

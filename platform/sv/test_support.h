@@ -16,6 +16,7 @@
 
 namespace SV {
 
+class Bitmap;
 class Menu;
 class ResMgr;
 class Window;
@@ -38,6 +39,11 @@ void EndTest();
 bool GrabToPng(Window& rWindow, const char* pPath);
 // The same for the output area alone.
 bool GrabOutputToPng(Window& rWindow, const char* pPath);
+
+// Whether the window's frame shows that picture as its icon (16 x 16
+// pixels alike). A document window shows the toolkit's own icon unless one
+// was given to it, whatever its main window shows: false then.
+bool ShowsIcon(const Window& rWindow, const Bitmap& rIcon);
 
 // Runs the event loop until the condition holds or the time is up; returns
 // the condition's last value.

@@ -9,9 +9,11 @@
 #include "modules/audit-trail/glp_control.h"
 #include "modules/audit-trail/glp_doc_window.h"
 #include "modules/audit-trail/tests/glp_fixture.h"
+#include "platform/sv/bitmap.h"
 #include "platform/sv/button.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/resource.h"
+#include "platform/sv/test_support.h"
 #include "testing/tagged_entries.h"
 
 #include <gtest/gtest.h>
@@ -317,7 +319,15 @@ TEST_F(GlpDocTest, TheUserPanelStopsTheEvaluationAndShowsItsTrail)
     EXPECT_EQ(trail.GetEntryCount(), 2) << "finished once";
 
     EXPECT_EQ(control->Command(GlpControl::CMD_VIEW_TRAIL), 1);
-    EXPECT_NE(dynamic_cast<GlpDocWindow*>(data->GetDocWindow(GlpDocData::XID)), nullptr);
+    auto* shown = dynamic_cast<GlpDocWindow*>(data->GetDocWindow(GlpDocData::XID));
+    ASSERT_NE(shown, nullptr);
+    // The trail's window shows the trail's icon, not the toolkit's.
+    XDocument* document = shown->GetXDoc();
+    ASSERT_TRUE(document && document->IsResAvailable(SV::RSC_ICON, 3000));
+    previous = document->SetResManager();
+    const SV::Bitmap icon(document->MakeResId(3000).SetRT(SV::RSC_ICON));
+    SV::Resource::SetResManager(previous);
+    EXPECT_TRUE(SV::TestSupport::ShowsIcon(*shown, icon));
     EXPECT_EQ(control->Command(1234), 0);
     panel.ActivateData(nullptr);
     EXPECT_FALSE(panel.GetStop()->IsEnabled());

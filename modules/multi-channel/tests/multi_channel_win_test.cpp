@@ -97,6 +97,16 @@ protected:
     {
         return Grab(*Window(data), name, shot);
     }
+    // The picture alone, without the frame (whose icon shows the channels'
+    // colours).
+    bool GrabOutput(XData* data, const std::string& name, VexaTest::PngImage& shot)
+    {
+        const char* keep = std::getenv("VEXA_SCREENSHOT_DIR");
+        const std::string path = (keep && *keep ? std::string(keep) : dir.Path()) + "/" + name;
+        SV::TestSupport::ProcessEvents();
+        if (!SV::TestSupport::GrabOutputToPng(*Window(data), path.c_str())) return false;
+        return shot.Load(path);
+    }
     static size_t ShownChannelWindows(MultiGrayScaleImageDocWin& w)
     {
         size_t n = 0;
@@ -287,7 +297,7 @@ TEST_F(MultiChannelWinTest, ATiledViewOfOneVisibleChannelLooksOverlaid)
     EXPECT_EQ(ShownChannelWindows(*w), 0u);
     if (!VexaTest::PngImage::ReaderAvailable()) return;
     VexaTest::PngImage shot;
-    ASSERT_TRUE(Grab(data, "multi_one_tile.png", shot)) << shot.Error();
+    ASSERT_TRUE(GrabOutput(data, "multi_one_tile.png", shot)) << shot.Error();
     EXPECT_GT(shot.CountPixels(0, 0, shot.Width(), shot.Height(), Reddish), 2000);
     EXPECT_LT(shot.CountPixels(0, 0, shot.Width(), shot.Height(), Greenish), 20);
 }

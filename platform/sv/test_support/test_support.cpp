@@ -1,6 +1,7 @@
 #include "platform/sv/test_support.h"
 
 #include "platform/sv/application.h"
+#include "platform/sv/bitmap.h"
 #include "platform/sv/events.h"
 #include "platform/sv/menu.h"
 #include "platform/sv/svmain.h"
@@ -10,7 +11,10 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -117,6 +121,21 @@ bool GrabToPng(Window& rWindow, const char* pPath)
 bool GrabOutputToPng(Window& rWindow, const char* pPath)
 {
     return Grab(rWindow.ImplGetWidget(), rWindow, pPath);
+}
+
+bool ShowsIcon(const Window& rWindow, const Bitmap& rIcon)
+{
+    const QWidget* pFrame = rWindow.ImplGetFrame();
+    if (!pFrame || rIcon.IsEmpty()) return false;
+    // A sub-window draws the icon it was given, else the style's; its
+    // windowIcon() would name the main window's all the same.
+    if (qobject_cast<const QMdiSubWindow*>(pFrame) && !pFrame->testAttribute(Qt::WA_SetWindowIcon))
+        return false;
+    const auto Pixels = [](const QIcon& rShown) {
+        return rShown.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage aShown = Pixels(pFrame->windowIcon());
+    return !aShown.isNull() && aShown == Pixels(QIcon(QPixmap::fromImage(rIcon.GetImage())));
 }
 
 bool ProcessEventsUntil(const std::function<bool()>& rCondition, int nTimeoutMs)

@@ -230,6 +230,7 @@ TEST_F(WindowFrameTest, DocumentWindowWithoutIconShowsTheMainWindowsIcon)
     const QImage aShown = QGuiApplication::windowIcon().pixmap(16, 16).toImage();
     ASSERT_FALSE(aShown.isNull());
     EXPECT_EQ(aShown.pixel(8, 8) & 0xFFFFFF, QRgb(0x0000A0));
+    EXPECT_TRUE(TestSupport::ShowsIcon(aDoc, Bitmap(aPicture))) << "the frame draws it";
 
     // A second top-level window's icon leaves the program's alone.
     WorkWindow aOther(nullptr, WB_STDWORK);
