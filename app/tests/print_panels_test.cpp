@@ -10,6 +10,7 @@
 #include "app/tests/image_study_app.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_control.h"
+#include "framework/extension/x_document.h"
 #include "framework/panels/dlg_panel_window.h"
 #include "framework/print/print_dialogs.h"
 #include "image/tests/grey_tiff.h"
