@@ -8,6 +8,7 @@
 
 #include "app/study_table.h"
 #include "app/tests/image_study_app.h"
+#include "framework/app/x_app_win.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_control.h"
 #include "framework/extension/x_document.h"
