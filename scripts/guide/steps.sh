@@ -4,7 +4,7 @@
 # of 1024 x 768; the images are those of scripts/guide/images.py.
 
 steps_index() {
-    vexa_start gel.tif
+    vexa_start gel-1d.tif
     shot index-start
     SHOT=index-mode study "1D Evaluation"
     vexa_quit
@@ -20,12 +20,13 @@ standard() {
 }
 
 steps_1d_evaluation() {
-    vexa_start gel.tif
+    vexa_start gel-1d.tif
     study "1D Evaluation"
-    # Lane Width 40 pixels, "Search Lanes", a rectangle around the lanes.
-    trial_type_into $((mx + 795)) $((my + 227)) 40
+    # Lane Width 0.4 cm (40 pixels of 100 um), "Search Lanes", a rectangle
+    # around the lanes.
+    trial_type_into $((mx + 795)) $((my + 227)) 0.4
     at 738 263
-    drag 9 87 559 487
+    drag 8 82 560 490
     shot 1d-lanes
     # "Search Baseline", "Search Peaks"; Window > Horizontal, the image
     # window active, Window > Zoom All.
@@ -36,27 +37,28 @@ steps_1d_evaluation() {
     menu alt+w z
     shot 1d-bands
     # The run-length control: "Fragment Size", "Enter Standard" and the
-    # ladder's bands from the top (the image is shown at half its size).
+    # marker's bands from the top (the image is shown at half its size).
     at 904 33
     trial_choose $((mx + 732)) $((my + 165)) 1
     at 712 358
-    for band in 128:10000 140:8000 155:6000 165:5000 176:4000 191:3000 212:2000 227:1500 \
-        248:1000 284:500; do
-        at 237 "${band%:*}"
+    for band in 143:10000 152:8000 164:6000 171:5000 180:4000 192:3000 208:2000 220:1500 \
+        236:1000 248:750 264:500 292:250; do
+        at 232 "${band%:*}"
         standard "${band#*:}"
     done
     shot 1d-runlength
     # The quantity control: "Enter Standard" and the band of the dilution
-    # series in lanes 2 to 6.
+    # series in lanes 2 to 5.
     at 879 33
     at 687 304
-    for band in 269:12.5 302:25 335:50 368:100 401:200; do
-        at "${band%:*}" 203
-        standard "${band#*:}"
+    for band in 266:205:25 300:207:50 334:207:100 368:207:200; do
+        IFS=: read -r x y v <<<"$band"
+        at "$x" "$y"
+        standard "$v"
     done
     # The pointer tool, lane 7 chosen on the image.
     at 237 33
-    at 433 287
+    at 436 205
     shot 1d-quantity
     # Its profile window as large as it goes, the table moved to its last
     # columns.
@@ -240,19 +242,25 @@ steps_arrays() {
     in_mode "Array Quorix"
     vexa_start membrane.tif
     # Evaluation > Array Definition, "Define Fields": the frame's top side
-    # dragged from corner to corner, then its bottom right corner.
+    # dragged from corner to corner, then its bottom right corner, half a
+    # spot pitch outside the outer spots; 2 rows and 2 columns of fields,
+    # 22 pixels apart.
     menu alt+a Down Down Down Return
     at 753 113
-    drag 65 122 385 126
-    drag 385 126 381 366
+    drag 38 108 348 108
+    drag 348 108 348 322
+    field 838 177 2
+    field 838 205 2
+    field 838 233 22
+    field 838 261 22
     shot arrays-frame
-    # OK (the field is selected), "Define Spots": 6 rows, 8 columns,
-    # diameter 14 pixels.
-    at 782 352
-    at 803 113
-    field 840 177 6
-    field 840 205 8
-    field 840 233 14
+    # OK (the fields are selected), "Define Spots": 8 rows, 12 columns,
+    # diameter 8 pixels.
+    at 783 352
+    at 804 112
+    field 840 177 8
+    field 840 205 12
+    field 840 233 8
     shot arrays-spots
     # OK; the background from a ring about each spot.
     at 782 324
@@ -339,7 +347,7 @@ steps_slide() {
 }
 
 steps_images() {
-    vexa_start gel.tif
+    vexa_start gel-1d.tif
     # Evaluation > Display Control, View > Histogram.
     menu alt+a Down Return
     menu alt+v h
@@ -480,18 +488,18 @@ steps_gxp() {
     vexa_quit
 }
 
-# The colonies page: the dish as search area, the colonies found with the
+# The colonies page, on the example plate: the dish as search area, the colonies found with the
 # simple detection, the advanced parameters (a larger maximum size, found
 # again) and the colony table.
 steps_colonies() {
     in_mode "Colony Counting"
-    vexa_start dish.tif
+    vexa_start colony-plate.tif
     # Colony Determination (the last button of the control bar), the
     # circular Petri dish: a drag across the dish (its circle goes through
     # the corners of the drag), Return.
     at 902 33
-    at 758 113
-    drag 96 161 408 473
+    at 739 113
+    drag 86 156 362 432
     keys Return
     shot colonies-search
     at 782 344
