@@ -405,16 +405,33 @@ public:
     MDIWindow* mpOwner;
 
 protected:
+    // The close asked by the frame itself (its title bar's button, its
+    // window menu, Ctrl+F4) comes while the frame handles that input and
+    // goes on using itself afterwards; the owner's Close may delete the
+    // window with its frame (a document closing its view). So the owner is
+    // asked once the event has returned; a frame deleted before that takes
+    // the request with it.
     void closeEvent(QCloseEvent* pEvent) override
     {
         pEvent->ignore();
-        if (mpOwner) mpOwner->Close();
+        if (!mpOwner || mbClosePending) return;
+        mbClosePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mbClosePending = false;
+                if (mpOwner) mpOwner->Close();
+            },
+            Qt::QueuedConnection);
     }
     void moveEvent(QMoveEvent* pEvent) override
     {
         QMdiSubWindow::moveEvent(pEvent);
         if (mpOwner) mpOwner->Move();
     }
+
+private:
+    bool mbClosePending = false;
 };
 
 void ImplWidget::closeEvent(QCloseEvent* pEvent)
@@ -472,8 +489,8 @@ Window::Window(Window* pParent, const ResId& rResId) : Window(pParent, RecordSty
         Control::ImplApplyRecord(*this, *e);
         if (e->HasText()) SetText(String(std::string_view(e->Text())));
     } else {
-        qWarning("resources: no %s %u for this window", ResTypeName(rResId.GetRT()),
-                 rResId.GetId());
+        ResMgr::ReportMissing(std::string("no ") + ResTypeName(rResId.GetRT()) + " " +
+                              std::to_string(rResId.GetId()) + " for this window");
     }
 }
 
