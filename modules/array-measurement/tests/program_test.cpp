@@ -132,7 +132,7 @@ TEST_F(ArrayQuorixProgram, AFreshStartListsTheShippedTemplatesAndTheMembranesTem
     ASSERT_EQ(ReadTemplateNames(list), XERR_NONE);
     std::string identifier;
     for (int i = 0; i < list.GetCount(); ++i)
-        if (list.GetEntry(i)->GetName().StdString() == "Example membrane, 2 x 2 fields of 8 x 12")
+        if (list.GetEntry(i)->GetName().StdString() == "Example membrane")
             identifier = list.GetEntry(i)->GetIdentifier().StdString();
     ASSERT_EQ(identifier, "ExampleMembrane") << "the list names the shipped template";
 
