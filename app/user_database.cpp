@@ -15,6 +15,7 @@
 
 #include "framework/files/signing_keys.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -186,11 +187,13 @@ struct KeyRecord
     }
     std::vector<unsigned char> Encode() const
     {
-        std::vector<unsigned char> d(36, 0);
+        // Sized first and copied into: inserting at the end made GCC 12's
+        // -O3 -Warray-bounds report a write beyond the 36 bytes.
+        std::vector<unsigned char> d(36 + publicHex.size(), 0);
         PutText(d.data(), 32, user);
         Put16(&d[32], current ? 1 : 0);
         Put16(&d[34], uint16_t(publicHex.size()));
-        d.insert(d.end(), publicHex.begin(), publicHex.end());
+        std::copy(publicHex.begin(), publicHex.end(), d.begin() + 36);
         if (!current) return d;
         const size_t at = d.size();
         d.resize(at + 36, 0);
