@@ -128,6 +128,26 @@ XERROR LineImgProfile::RFNormalize()
     using C = ProMap::Conversion;
     const std::shared_ptr<ImgProfile> self = weak_from_this().lock();
     if (!self) return XERR_NOTPROCESSED;
+    const double n = b - a + 1;
+    if (!(n >= 1 && n <= MAX_RESAMPLED)) return XERR_MEMORY;
+    // The view samples resampled onto the Rf axis, sample i at reference
+    // position a + i, as the plain normalisation does: the curve is drawn
+    // from the view samples, the bands, labels and the origin and front
+    // marks through the map, and all of them must meet on one axis.
+    ProfileData resampled{size_t(n)};
+    resampled.SetXMin(a);
+    resampled.SetXMax(b);
+    const ProfileData& work = GetWorkData();
+    std::vector<double>& y = resampled.MutableY();
+    for (size_t i = 0; i < y.size(); ++i) {
+        const double j = std::trunc(RFNormalToProfile(double(i)));
+        if (j >= 0 && j < double(work.GetCount())) y[i] = work.Y(size_t(j));
+    }
+    resampled.recalcMinMaxSum();
+    // Setting the view resets the map: the Rf conversions come after it.
+    if (Lane* lane = GetParent())
+        lane->SetLaneViewMode(resampled, lane->GetLaneViewMode(), GetSmoothWidth(),
+                              GetChannelIndex());
     GetMap().SetMap(self, static_cast<C>(&LineImgProfile::ProfileToRFReference),
                     static_cast<C>(&LineImgProfile::RFReferenceToProfile),
                     static_cast<C>(&LineImgProfile::ProfileToRFNormal),

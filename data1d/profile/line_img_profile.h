@@ -27,8 +27,9 @@ public:
     // covers become this channel's view; the map converts through the lane.
     // XERR_MEMORY when no resampled data can be made.
     XERROR Normalize() override;
-    // The map converts to the Rf axis between the lane's Rf start and
-    // front; XERR_NOTPROCESSED (nothing changed) when they are missing or
+    // The view samples resampled onto the Rf axis between the lane's Rf
+    // start (0) and front (its Rf length), and the map converting to it;
+    // XERR_NOTPROCESSED (nothing changed) when they are missing or
     // reversed.
     XERROR RFNormalize();
     // 0 at the start, 1 at the front; 1e100 when either is not set.

@@ -124,6 +124,46 @@ TEST(LineImgProfile, RfPositionsBetweenStartAndFront)
     EXPECT_EQ(empty.GetText(), SV::String("--"));
 }
 
+TEST(LineImgProfile, RfNormalizeResamplesTheViewOntoTheRfAxis)
+{
+    // Regression: only the map was converted, so the aligned graph drew
+    // the curve at its profile positions while its bands, labels and the
+    // origin and front marks stood at their Rf positions. Origin at 20,
+    // front at 220, Rf length 100: each Rf unit is two samples, the view
+    // runs from reference -10 (profile 0) to 89 (profile 199), and view
+    // sample i is profile sample 2i.
+    StraightLane lane({10, 0}, {10, 199});
+    lane.Fill(Ramp(200, 1000, 3));
+    LineImgProfile& p = lane.P();
+    lane.Region().SetRFStartFront(20, 220);
+    lane.Region().RFLength() = 100;
+    ASSERT_EQ(p.RFNormalize(), XERR_NONE);
+    const ProfileData& view = p.GetViewData();
+    EXPECT_EQ(view.GetXMin(), -10.0);
+    EXPECT_EQ(view.GetXMax(), 89.0);
+    ASSERT_EQ(view.GetCount(), 100u);
+    for (size_t i = 0; i < view.GetCount(); ++i)
+        EXPECT_EQ(view.Y(i), 1000 + 3 * 2 * double(i)) << i;
+    EXPECT_EQ(p.GetSmoothData().Y(), view.Y());
+    EXPECT_EQ(p.GetWorkData().Y(), Ramp(200, 1000, 3)) << "the samples stay";
+    // The map set after the view: the origin at 0, the front at L, and a
+    // band's maximum is the view sample of its normal position.
+    ASSERT_TRUE(p.GetMap().HasOwner());
+    EXPECT_EQ(p.GetMap().ProfileToReference(20), 0.0);
+    EXPECT_EQ(p.GetMap().ProfileToReference(220), 100.0);
+    EXPECT_EQ(view.Y(size_t(p.GetMap().ProfileToNormal(120))), p.GetWorkData().Y(120));
+
+    // Reversed marks leave view and map alone.
+    StraightLane other({10, 0}, {10, 199});
+    other.Fill(Ramp(200));
+    other.Region().SetRFStartFront(180, 20);
+    other.Region().RFLength() = 160;
+    EXPECT_EQ(other.P().RFNormalize(), XERR_NOTPROCESSED);
+    EXPECT_FALSE(other.P().GetMap().HasOwner());
+    EXPECT_EQ(other.P().GetViewData().GetXMin(), 0.0);
+    EXPECT_EQ(other.P().GetViewData().Y(), Ramp(200));
+}
+
 TEST(LineImgProfile, BandsFollowAChangedLane)
 {
     // The lane's start moves 10 samples along it: every band's position

@@ -6,9 +6,9 @@
 // control for the run direction and the plate), bands searched by the lane
 // control; every band's "RF Value" in the band table is within 0.01 of its
 // spot's, the profiles aligned on the Rf axis put origin and front of
-// every lane at the same place, and the printed profile carries the origin
-// and front marks (pdftotext reads their labels, pdftoppm and numpy find
-// their lines).
+// every lane at the same place and draw every spot at its Rf, and the
+// printed profile carries the origin and front marks (pdftotext reads
+// their labels, pdftoppm and numpy find their lines).
 #include "modules/tlc-1d/tests/tlc_world_test.h"
 
 #include "base/geometry/d_point.h"
@@ -265,6 +265,27 @@ TEST_F(TlcRf, DrawnLanesGetTheRfValuesOfTheirSpots)
             EXPECT_NEAR(map.ProfileToReference(band.GetPos()) / length, profile->GetRFValue(&band),
                         0.005)
                 << "the band sits at its Rf on the axis";
+        }
+    }
+    // The curves drawn on that axis (the smoothed view samples, sample i at
+    // XMin + i): every spot's maximum stands at its Rf times the length.
+    // Regression: the view kept the profile positions, so the curves stood
+    // where they were while bands and marks moved to the Rf axis.
+    const std::vector<std::vector<double>> lanesTruth = truth.All("lane");
+    for (size_t i = 0; i < std::min(lanes.size(), lanesTruth.size()); ++i) {
+        const ProfileData& curve = Profile(lanes[i])->GetSmoothData();
+        ASSERT_TRUE(curve.HasValues());
+        for (const std::vector<double>& s : truth.All("spot")) {
+            if (s[0] != lanesTruth[i][0]) continue;
+            const double at = s[2] * length;
+            const double from = std::max(0.0, at - 10 - curve.GetXMin());
+            const double to = std::min(double(curve.GetCount()) - 1, at + 10 - curve.GetXMin());
+            ASSERT_LT(from, to) << "the spot at Rf " << s[2] << " lies on the aligned curve";
+            size_t best = size_t(from);
+            for (size_t k = size_t(from); k <= size_t(to); ++k)
+                if (curve.Y(k) > curve.Y(best)) best = k;
+            EXPECT_NEAR(curve.GetXMin() + double(best), at, 2.0)
+                << "lane " << i << ", the spot at Rf " << s[2];
         }
     }
 }
