@@ -56,10 +56,19 @@ add_compile_options(-Wall -Wextra)
 if(VEXA_WERROR)
   add_compile_options(-Werror)
 endif()
+# UBSan's alignment and null checks guard every pointer access: together
+# they are about a third of a sanitizer build's compile time. The short
+# fuzz run of scripts/test leaves them out (OFF), since AddressSanitizer
+# reports a null dereference itself and the seed replays of the test build,
+# which keeps both, run every input of the corpus.
+option(VEXA_UBSAN_POINTER_CHECKS "UBSan's alignment and null checks (with VEXA_SANITIZE)" ON)
 if(VEXA_SANITIZE)
   # vptr checks compare type names across libraries opened with RTLD_LOCAL
   # and report classes of the same name in two modules; leave them out.
   set(_vexa_san -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
+  if(NOT VEXA_UBSAN_POINTER_CHECKS)
+    list(APPEND _vexa_san -fno-sanitize=alignment,null)
+  endif()
   add_compile_options(${_vexa_san})
   add_link_options(${_vexa_san})
 endif()

@@ -13,6 +13,7 @@
 #include "array/tests/align_test_util.h"
 #include "array/tests/array_test_util.h"
 #include "array/tests/grid_test_util.h"
+#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -450,17 +451,16 @@ namespace VEXA_UNITY_ID {
 
 TEST_F(SingleAlign, RealDotBlotPairsMeetTheirCentresOfMass)
 {
-    // The dot blot of the shared data (dark spots, inverted so that a spot
+    // The dot blot of examples/ (dark spots, inverted so that a spot
     // is high activity): a 1 x 2 grid laid by hand 5 px off every pair of
     // spots aligns onto them; each aligned dot lies within 1 px of the
     // centre of mass of its spot's activity above the background
     // (scipy.ndimage.center_of_mass), and every strong spot is aligned.
     const std::string dir = Path("blot");
     imagetest::RunCommand("mkdir -p '" + dir + "'");
-    const auto rows = arraytest::Rows(
-        arraytest::RunScript("blot_spots.py", "/work/shared/data/dot-blot-8bit.tif '" + dir + "'"));
-    if (rows.empty() || rows[0].size() != 2)
-        GTEST_SKIP() << "the real dot blot, tifffile or scipy is not at hand";
+    const auto rows = arraytest::Rows(arraytest::RunScript(
+        "blot_spots.py", VexaTest::SourceDir() + "/examples/dot-blot-8bit.tif '" + dir + "'"));
+    if (rows.empty() || rows[0].size() != 2) GTEST_SKIP() << "tifffile or scipy is not at hand";
     const int32_t w = std::stoi(rows[0][0]), h = std::stoi(rows[0][1]);
     struct Found
     {

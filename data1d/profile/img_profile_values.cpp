@@ -72,10 +72,20 @@ SV::String ImgProfile::GetPeakDescription(const Peak& band, const D1Units& units
     auto dbl = [](double v) { return std::string(FormatUtil::MakeDoubleString(v).GetStr()); };
     auto str = [](const SV::String& s) { return std::string(s.GetStr()); };
     std::string t = band.IsBkg() ? "'Bkg-region " : "'Peak ";
-    t += "(" + num(band.GetStart()) + "-" + num(band.GetEnd()) + ") ";
+    // Appended piece by piece: a one-character literal + std::string made
+    // GCC 12's -O3 -Wrestrict report an overlap that cannot happen.
+    t += "(";
+    t += num(band.GetStart());
+    t += "-";
+    t += num(band.GetEnd());
+    t += ") ";
     t += str(units.position.GetUnitString(false)) + " in profile " + num(GetNumber()) + " ";
     const SV::String lane = GetName();
-    if (lane.Len() > 0) t += "'" + str(lane) + "' ";
+    if (lane.Len() > 0) {
+        t += "'";
+        t += str(lane);
+        t += "' ";
+    }
     t += "(";
     if (band.GetName().Len() > 0) t += str(band.GetName()) + " ";
     t += dbl(band.GetIntegralMinusBkg()) + " " + str(units.intensity) + " ";

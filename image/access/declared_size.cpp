@@ -14,10 +14,16 @@ namespace DeclaredSize {
 
 SV::String Grouped(uint64_t n)
 {
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return SV::String(digits.c_str());
+    // Appended digit by digit: inserting the commas into the digits made
+    // GCC's -O3 -Wrestrict report an overlap that cannot happen.
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return SV::String(grouped.c_str());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "base/geometry/d_point.h"
 #include "base/persist/file_io.h"
 #include "base/x_unit.h"
+#include "image/access/declared_size.h"
 #include "image/bitmap/packed_dib.h"
 #include "image/display/activity_look_up.h"
 #include "image/tests/access_fixture.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 using namespace imagetest;
 
@@ -76,6 +78,27 @@ std::vector<uint8_t> Ramp(size_t n)
     for (size_t i = 0; i < n; ++i)
         v[i] = uint8_t(i * 7 + i / 251);
     return v;
+}
+
+TEST(AccessDeclaredSize, NumbersAreGroupedByThreesFromTheRight)
+{
+    const struct
+    {
+        uint64_t n;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {65535, "65,535"},
+        {999999, "999,999"},
+        {1000000, "1,000,000"},
+        {2147483647, "2,147,483,647"},
+        {UINT64_MAX, "18,446,744,073,709,551,615"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(DeclaredSize::Grouped(c.n).GetStr(), c.text) << c.n;
 }
 
 TEST_F(AccessFile, WrittenImageReadsBackLineForLine)

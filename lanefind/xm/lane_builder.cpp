@@ -220,7 +220,9 @@ void LaneBuilder::StartSingleLanes(std::vector<LaneBand>& free)
         }
     for (const LaneBand& b : shaped) {
         LaneCandidate lane = NewLane();
-        lane.bands = {b};
+        // assign(1, b): the one-element list assignment made GCC 12's -O3
+        // -Wnonnull report a null copy target that cannot occur.
+        lane.bands.assign(1, b);
         lane.Update();
         m_lanes.push_back(lane);
         m_usedInLanes.push_back(b);
@@ -236,7 +238,7 @@ void LaneBuilder::LanesFromRow(const LaneBand& c, std::vector<LaneBand>& free)
             if (!Contains(free, d)) continue;
             Remove(free, d);
             LaneCandidate lane = NewLane();
-            lane.bands = {d};
+            lane.bands.assign(1, d);
             lane.Update();
             m_lanes.push_back(lane);
             m_usedInLanes.push_back(d);
@@ -311,7 +313,7 @@ bool LaneBuilder::TryInsertLane(int64_t x, std::vector<LaneBand>& pool, bool sha
         for (const LaneCandidate& lane : m_lanes)
             if (!lane.laneRect.GetIntersection(b.GetRect()).IsEmpty()) return false;
         LaneCandidate lane = NewLane();
-        lane.bands = {b};
+        lane.bands.assign(1, b);
         lane.Update();
         m_lanes.insert(m_lanes.begin() + std::ptrdiff_t(std::min(index, m_lanes.size())), lane);
         m_usedInLanes.push_back(b);

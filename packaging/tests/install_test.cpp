@@ -566,6 +566,7 @@ class Page(HTMLParser):
         if tag == 'title': self.in_title = True
         if tag == 'a' and 'href' in a and ':' not in a['href']: self.rows.append(('link', a['href']))
         if tag == 'img': self.rows.append(('picture', a.get('src', '')))
+        if 'id' in a: self.rows.append(('id', a['id']))
     def handle_endtag(self, tag):
         if tag == 'title': self.in_title = False
     def handle_data(self, data):
@@ -581,15 +582,17 @@ TEST(Guide, TheInstalledGuideIsWhereTheProgramLooksAndEveryLinkAndPictureResolve
 {
     // Every page of the guide is installed as HTML where the program's
     // folder finds it (bin/../share/doc/vexa/guide); read by Python's HTML
-    // parser, each has its title, and each link to a page or a picture
-    // leads to a file that is there.
+    // parser, each has its title, each link to a page or a picture leads
+    // to a file that is there, and each link to a part of a page (#part) to
+    // an element of that page with that id.
     VexaTest::TempFolder folder("guide");
     Installation inst(folder.Path());
     ASSERT_INSTALLED(inst);
     const std::string guide = inst.ProgramFolder() + "/../share/doc/vexa/guide";
     const ProgramResult read = RunProgram({VexaTest::Python3(), "-c", kGuideReader, guide});
     ASSERT_TRUE(read.Succeeded()) << read;
-    std::set<std::string> pages;
+    std::set<std::string> pages, ids;
+    std::vector<std::string> parts; // page.html#part, with the line naming it
     int links = 0;
     for (const std::string& line : Lines(read.output)) {
         const size_t a = line.find('\t'), b = line.find('\t', a + 1);
@@ -601,13 +604,21 @@ TEST(Guide, TheInstalledGuideIsWhereTheProgramLooksAndEveryLinkAndPictureResolve
             EXPECT_TRUE(target.ends_with(" - Vexa guide") && target.size() > 13) << line;
             continue;
         }
+        if (kind == "id") {
+            ids.insert(page + "#" + target);
+            continue;
+        }
         ++links;
         // A link to a place on the same page ("#...") leads to that page.
-        std::string file = target.substr(0, target.find('#'));
-        if (file.empty()) file = page;
+        const size_t hash = target.find('#');
+        const std::string file = hash == 0 ? page : target.substr(0, hash);
         EXPECT_TRUE(fs::is_regular_file(guide + "/" + file))
             << page << ": " << kind << " " << target;
+        if (hash != std::string::npos) parts.push_back(file + target.substr(hash) + "\t" + line);
     }
+    for (const std::string& part : parts)
+        EXPECT_TRUE(ids.count(part.substr(0, part.find('\t'))))
+            << "no such part: " << part.substr(part.find('\t') + 1);
     for (const char* page : {"index", "images", "1d-evaluation", "2d-densitometry", "tlc",
                              "colonies", "arrays", "measurement", "gxp", "files"})
         EXPECT_TRUE(pages.count(page)) << page << ".html";
@@ -639,24 +650,30 @@ TEST(Install, TheExamplesLieInTheDataFolderAsTheCheckoutHoldsThem)
 TEST(Guide, ABrokenLinkOrPictureStopsTheBuildAndPagesLinkTheirHtml)
 {
     // scripts/build-guide makes a page's links to other pages lead to their
-    // HTML and copies the pictures it shows; a link to a page or a picture
-    // that is not there fails the build instead of installing a broken
-    // guide.
+    // HTML, gives every heading an id for links to that part, and copies
+    // the pictures it shows; a link to a page, a part of a page or a
+    // picture that is not there fails the build instead of installing a
+    // broken guide.
     VexaTest::TempFolder folder("guide-build");
     const std::string source = folder / "source", out = folder / "out";
     fs::create_directories(source + "/shots");
-    VexaTest::WriteFile(source + "/index.md",
-                        "# Start\n\nSee [the bands](bands.md#table).\n\n![gel](shots/gel.png)\n");
-    VexaTest::WriteFile(source + "/bands.md", "# Bands\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
+    VexaTest::WriteFile(
+        source + "/index.md",
+        "# Start\n\nSee [the bands](bands.md#the-table).\n\n![gel](shots/gel.png)\n");
+    VexaTest::WriteFile(source + "/bands.md", "# Bands\n\n[below](#the-table)\n\n## The table\n\n"
+                                              "| a | b |\n|---|---|\n| 1 | 2 |\n");
     VexaTest::WriteFile(source + "/shots/gel.png", "not looked at");
     const std::string script = VexaTest::SourceDir() + "/scripts/build-guide";
     const ProgramResult built = RunProgram({VexaTest::Python3(), script, source, out});
     ASSERT_TRUE(built.Succeeded()) << built;
     const std::string index = VexaTest::ReadFile(out + "/index.html");
     EXPECT_TRUE(Contains(index, "<title>Start - Vexa guide</title>")) << index;
-    EXPECT_TRUE(Contains(index, "href=\"bands.html#table\"")) << index;
+    EXPECT_TRUE(Contains(index, "href=\"bands.html#the-table\"")) << index;
     EXPECT_TRUE(Contains(index, "<img alt=\"gel\" src=\"shots/gel.png\"")) << index;
-    EXPECT_TRUE(Contains(VexaTest::ReadFile(out + "/bands.html"), "<td>1</td>"));
+    const std::string bands = VexaTest::ReadFile(out + "/bands.html");
+    EXPECT_TRUE(Contains(bands, "<td>1</td>")) << bands;
+    EXPECT_TRUE(Contains(bands, "<h2 id=\"the-table\">The table</h2>")) << bands;
+    EXPECT_TRUE(Contains(bands, "href=\"#the-table\"")) << bands;
     EXPECT_EQ(VexaTest::ReadFile(out + "/shots/gel.png"), "not looked at");
 
     struct Case
@@ -667,6 +684,9 @@ TEST(Guide, ABrokenLinkOrPictureStopsTheBuildAndPagesLinkTheirHtml)
         {"# Lost\n\n[gone](gone.md)\n", "gone.md, which is no page"},
         {"# Lost\n\n![shot](shots/none.png)\n", "shots/none.png, which is not there"},
         {"No heading at all.\n", "lost.md has no heading"},
+        {"# Lost\n\n[here](#nowhere)\n", "lost.md#nowhere, a part that page does not have"},
+        {"# Lost\n\n[there](bands.md#nowhere)\n",
+         "bands.md#nowhere, a part that page does not have"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);

@@ -20,6 +20,7 @@
 #include "modules/2d-densitometry/region_std_commands.h"
 #include "modules/2d-densitometry/tests/region_table_fixture.h"
 #include "platform/sv/menu.h"
+#include "testing/source_dir.h"
 
 #include <fstream>
 #include <iomanip>
@@ -219,9 +220,10 @@ TEST_F(RegionCaliDocTest, RealDotBlotCalibratesAsNumpysFit)
 {
     const std::string raw = m_dir / "blot.raw";
     std::istringstream size(
-        Python(kDumpBlot, "/work/shared/data/dot-blot-16bit-min-is-white.tif '" + raw + "'"));
+        Python(kDumpBlot,
+               VexaTest::SourceDir() + "/examples/dot-blot-16bit-min-is-white.tif '" + raw + "'"));
     GreyValues g;
-    if (!(size >> g.w >> g.h)) GTEST_SKIP() << "the real dot blot or tifffile is not at hand";
+    if (!(size >> g.w >> g.h)) GTEST_SKIP() << "tifffile is not at hand";
     ASSERT_EQ(g.w, 700);
     ASSERT_EQ(g.h, 300);
     {

@@ -1,4 +1,4 @@
-// The schematic display of a real dot blot (/work/shared/data): a 4 x 4
+// The schematic display of a real dot blot (examples/): a 4 x 4
 // block laid over the four dark dots at the blot's lower left and the
 // faint pair beside them, quantified, shown by its integral: the dark dots
 // (small integrals on this min-is-black picture) fall in the lowest class,
@@ -15,6 +15,7 @@
 #include "modules/array-analysis/tests/grid_stand_in.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/sv/test_support.h"
+#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,14 @@ namespace VEXA_UNITY_ID {
 using analysistest::AnalysisApp;
 using analysistest::Spots;
 
-const char* const kBlot = "/work/shared/data/dot-blot-8bit.tif";
+std::string Blot()
+{
+    return VexaTest::SourceDir() + "/examples/dot-blot-8bit.tif";
+}
 
 TEST(ElementalTrial, TheDarkDotsOfARealBlotFallInTheLowestClass)
 {
-    if (!std::filesystem::exists(kBlot)) GTEST_SKIP() << "no shared data";
+    const std::string blot = Blot();
     AnalysisApp app;
     const std::string folder = testing::TempDir();
     const std::string ini = folder + "/VexaImg.ini";
@@ -41,9 +45,10 @@ TEST(ElementalTrial, TheDarkDotsOfARealBlotFallInTheLowestClass)
     GrayScaleData image;
     {
         SmartLoadableFromLibrary<ImageFileAccess> access(
-            ImageFileAccess::Make(SV::String(kBlot), "", &e, false));
+            ImageFileAccess::Make(SV::String(blot.c_str()), "", &e, false));
         ASSERT_TRUE(access);
-        ASSERT_EQ(access->Open(SV::DirEntry(SV::String(kBlot)), XFILE_READ, false), XERR_NONE);
+        ASSERT_EQ(access->Open(SV::DirEntry(SV::String(blot.c_str())), XFILE_READ, false),
+                  XERR_NONE);
         ASSERT_EQ(image.LoadRawData(access), XERR_NONE);
     }
     // Dots at x 205, 231 and y 302, 329; the faint pair at x 257, 283, y 274.

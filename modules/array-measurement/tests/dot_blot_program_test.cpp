@@ -1,4 +1,4 @@
-// The real dot blots of the shared data (/work/shared/data) in the study
+// The real dot blots of examples/ in the study
 // "Array Quorix" as the program runs it: each opened through the open
 // interface, a grid laid over a group of its dots, aligned, calculated,
 // every spot's "Integral" compared with numpy's sum of the file's values
@@ -18,6 +18,7 @@
 #include "modules/array-measurement/grid_doc_data.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 #include "modules/testing/module_test_support.h"
+#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ namespace VEXA_UNITY_ID {
 
 struct Blot
 {
-    const char* file;
+    const char* file; // from the checkout's top folder
     const char* evaluation;
     uint32_t levels;
     // The frame of blocks and each block's spots over a group of dots.
@@ -49,10 +50,10 @@ struct Blot
 // the 16-bit blot's two blocks of 4 x 2 dots at x 245, 273 and 303, 331
 // and y 89, 118, 147, 177.
 const Blot kBlots[] = {
-    {"/work/shared/data/dot-blot-8bit.tif", "dot-blot-8bit.vdx", 256, 1, 1, 2, 2, 8,
+    {"examples/dot-blot-8bit.tif", "dot-blot-8bit.vdx", 256, 1, 1, 2, 2, 8,
      gridtest::LRect(194, 289, 241, 343), true},
-    {"/work/shared/data/dot-blot-16bit-min-is-white.tif", "dot-blot-16bit.vdx", 65536, 1, 2, 4, 2,
-     9, gridtest::LRect(231, 74, 346, 191), false},
+    {"examples/dot-blot-16bit-min-is-white.tif", "dot-blot-16bit.vdx", 65536, 1, 2, 4, 2, 9,
+     gridtest::LRect(231, 74, 346, 191), false},
 };
 
 class DotBlotProgram : public arraymodtest::ArrayProgramTest
@@ -76,8 +77,8 @@ TEST_F(DotBlotProgram, RealBlotsMatchNumpyAndComeBackFromTheirEvaluation)
     const std::string folder = trial && *trial ? std::string(trial) : std::string(dir.Path());
     for (const Blot& blot : kBlots) {
         SCOPED_TRACE(blot.file);
-        if (!std::filesystem::exists(blot.file)) GTEST_SKIP() << "no shared data";
-        XData* data = Open(blot.file);
+        const std::string picture = VexaTest::SourceDir() + "/" + blot.file;
+        XData* data = Open(picture);
         ASSERT_NE(data, nullptr) << (messages.empty() ? "" : messages.front());
         GridDocData* table = GetGridDocData(data);
         ASSERT_NE(table, nullptr) << "the result table's part in the study";
@@ -132,7 +133,7 @@ TEST_F(DotBlotProgram, RealBlotsMatchNumpyAndComeBackFromTheirEvaluation)
             "for g in sorted(groups):\n"
             "    a = np.array(groups[g]); print(g, a.size, repr(a.sum()), repr(np.median(a)))\n"
             "\" '" +
-            std::string(blot.file) + "' '" + runsFile + "'");
+            picture + "' '" + runsFile + "'");
         const auto rows = arraytest::Rows(out);
         ASSERT_EQ(rows.size(), size_t(spots)) << "numpy and tifffile ran: " << out;
         for (int32_t r = 0; r < spots; ++r) {
