@@ -10,6 +10,7 @@
 #include "platform/sv/virtual_device.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -301,15 +302,27 @@ struct PlacedLine
 
 namespace {
 
-// Relative luminance of an sRGB colour (0 black to 1 white).
+// The linear light of an sRGB component.
+double LinearOf(uint8_t v)
+{
+    const double x = v / 255.0;
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+}
+
+// Relative luminance of an sRGB colour (0 black to 1 white). The linear
+// light of each of the 256 component values is computed once: a label's
+// ground is sampled at up to 128 pixels, and a grid may draw thousands of
+// labels in one paint.
 double RelativeLuminance(const SV::Color& c)
 {
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[size_t(v)] = LinearOf(uint8_t(v));
+        return t;
+    }();
     const SV::RGB8 rgb = c.GetRGB();
-    auto linear = [](uint8_t v) {
-        const double x = v / 255.0;
-        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(rgb.red) + 0.7152 * linear(rgb.green) + 0.0722 * linear(rgb.blue);
+    return 0.2126 * linear[rgb.red] + 0.7152 * linear[rgb.green] + 0.0722 * linear[rgb.blue];
 }
 
 double LuminanceRatio(double a, double b)

@@ -8,6 +8,7 @@
 #include "app/tests/toolkit_start.h"
 #include "calibration/cali_ctl_panels.h"
 #include "framework/app/x_app_win.h"
+#include "framework/app/x_tool_box.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
 #include "framework/extension/ctl_menu_window.h"
@@ -17,6 +18,7 @@
 #include "framework/extension/x_document.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/panels/ctl_panel_list.h"
+#include "framework/print/preview_tool_box.h"
 #include "framework/window/x_doc_win.h"
 #include "image/tests/grey_tiff.h"
 #include "platform/sv/bitmap.h"
@@ -252,6 +254,70 @@ TEST(DialogsFit, EveryStudysControlPanelsAndDocumentWindowsShowTheirTextsWhole)
     EXPECT_GT(windows, 5) << "their document windows";
     for (const auto& [finding, where] : findings)
         ADD_FAILURE() << where << " at scale " << Scale() << ": " << finding;
+    std::filesystem::remove(gel);
+}
+
+TEST(ToolBar, EveryStudysToolsShowInTheMainWindowOfA1024PixelScreen)
+{
+    // On a screen 1024 pixels wide the main window opens 9/10 of it wide
+    // (XAppWin). Every study entered with a gel open: the main, mouse and
+    // evaluation tool boxes show every item, none behind the extension
+    // button, and no item's text is cut.
+    VexaTest::StartProgramToolkit();
+    SV::DialogTestHook::Answers answers;
+    answers.OnMessage([](const SV::MessageInfo& m) {
+        if (!(m.nStyle & (SV::WB_YES_NO | SV::WB_YES_NO_CANCEL))) return SV::RET_OK;
+        return m.aText.StdString().find("ave") != std::string::npos ? SV::RET_NO : SV::RET_YES;
+    });
+    answers.OnDialog([](SV::ModalDialog& d) { d.EndDialog(0); });
+    answers.OnFileDialog([](SV::FileDialog& d) { d.Cancel(); });
+    answers.OnUnanswered([](const std::string&) {});
+    const std::string folder = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp");
+    const std::string gel = folder + "/toolbar-gel.tif";
+    ASSERT_TRUE(
+        imagetest::WriteGreyTiff(gel, 240, 200, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 0, 300));
+
+    VexaApp app;
+    std::map<std::string, std::string> findings; // what, and in which study
+    int studies = 0;
+    const auto inspect = [&](SV::WorkWindow* main) {
+        XAppWin* window = app.GetAppWin();
+        ASSERT_NE(window, nullptr);
+        main->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(921, 691));
+        std::vector<Study*> all(app.GetStudyList()->begin(), app.GetStudyList()->end());
+        for (Study* study : all) {
+            app.ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
+            if (app.GetActiveStudy() != study) continue;
+            ++studies;
+            OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
+            const size_t before = app.GetXDataList().size();
+            XData* data = nullptr;
+            if (open && open->OpenOneFile(SV::String(gel.c_str()), SV::String(), 515) &&
+                app.GetXDataList().size() > before)
+                data = app.GetXDataList().back();
+            if (data) app.ActivateData(data);
+            SV::TestSupport::ProcessEvents();
+            for (SV::Window* box : {static_cast<SV::Window*>(window->GetMainBox()),
+                                    static_cast<SV::Window*>(window->GetMouseBox()),
+                                    static_cast<SV::Window*>(window->GetEvaluationBox())})
+                for (const std::string& finding : SV::TestSupport::FindUnreadable(*box))
+                    findings.emplace(finding, study->GetName().StdString());
+            // The row's boxes as wide as they ask, side by side.
+            const int needs = window->GetMainBox()->CalcWindowSizePixel().Width() + 22 +
+                              window->GetMouseBox()->CalcWindowSizePixel().Width() +
+                              window->GetEvaluationBox()->GetNeededWidth();
+            const int has = window->GetOutputSizePixel().Width();
+            if (needs > has)
+                findings.emplace("the tool boxes need " + std::to_string(needs) +
+                                     " px, the window is " + std::to_string(has) + " px wide",
+                                 study->GetName().StdString());
+            if (data) (void)app.CloseAll();
+        }
+    };
+    ASSERT_TRUE(VexaTest::RunWithMainWindow(app, inspect));
+    EXPECT_GT(studies, 10) << "the studies of the program's table";
+    for (const auto& [finding, study] : findings)
+        ADD_FAILURE() << study << " at scale " << Scale() << ": " << finding;
     std::filesystem::remove(gel);
 }
 

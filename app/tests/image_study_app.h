@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -38,6 +39,20 @@ constexpr short kImageXId = 10;
 constexpr uint16_t kPlainStudy = 7001; // no image document
 constexpr uint16_t kImageStudy = 7002; // the test image document
 constexpr uint16_t kOtherStudy = 7003; // the test image document too
+
+// Whether every module file of the study was built beside the program.
+inline bool ModulesBuilt(const Study& study)
+{
+    const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    for (const auto* list : {&study.GetDocList(), &study.GetCtlList()})
+        for (const XModule* module : *list) {
+            std::string file = module->GetCodeDLL().StdString();
+            if (file.empty()) continue;
+            file = file.substr(0, file.size() - 4) + ".so";
+            if (!std::filesystem::exists(bin + "/" + file)) return false;
+        }
+    return true;
+}
 
 class ImageStudyApp : public ::testing::Test
 {

@@ -24,6 +24,7 @@ namespace {
 namespace VEXA_UNITY_ID {
 
 using filestest::S;
+using imagestudy::ModulesBuilt;
 
 // The parts of the evaluation that count as changed, by extension name.
 std::string DirtyParts(const XData& data)
@@ -37,20 +38,6 @@ std::string DirtyParts(const XData& data)
         }
     if (data.GetFlags() & XData::FLAG_DIRTY) parts += "the evaluation itself";
     return parts;
-}
-
-// Whether every module file of the study was built beside the program.
-bool ModulesBuilt(const Study& study)
-{
-    const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-    for (const auto* list : {&study.GetDocList(), &study.GetCtlList()})
-        for (const XModule* module : *list) {
-            std::string file = module->GetCodeDLL().StdString();
-            if (file.empty()) continue;
-            file = file.substr(0, file.size() - 4) + ".so";
-            if (!std::filesystem::exists(bin + "/" + file)) return false;
-        }
-    return true;
 }
 
 uint16_t Level(uint32_t x, uint32_t y)

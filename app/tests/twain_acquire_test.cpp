@@ -238,9 +238,9 @@ TEST_F(TwainClientTest, AcquireNegotiatesMemoryTransferAndDeliversTheScannedImag
 
     twaintest::Pixels reference;
     const std::string file = backend.Dir() + "/../tmp/acquire.pnm";
-    const std::string cmd =
-        "scanimage -d test:0 --mode Gray --depth 8 --format=pnm -o '" + file + "' 2>/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string problem =
+        twaintest::Scanimage(std::string(), "--mode Gray --depth 8 --format=pnm", file);
+    ASSERT_TRUE(problem.empty()) << problem;
     ASSERT_TRUE(twaintest::ReadPnm(file, reference));
     ASSERT_EQ(twain.lastInfo.ImageWidth, reference.width);
     ASSERT_EQ(twain.lastInfo.ImageLength, reference.height);

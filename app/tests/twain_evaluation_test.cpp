@@ -153,10 +153,12 @@ protected:
     {
         twaintest::Pixels pixels;
         const std::string file = out.empty() ? dir.Path() + "/reference.pnm" : out;
-        const std::string cmd = "SANE_CONFIG_DIR='" + m_saneDir + "' scanimage -d test:0 --mode " +
-                                mode + " --depth " + std::to_string(depth) + " --format=" + format +
-                                " -o '" + file + "' 2>/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const std::string problem =
+            twaintest::Scanimage(m_saneDir,
+                                 std::string("--mode ") + mode + " --depth " +
+                                     std::to_string(depth) + " --format=" + format,
+                                 file);
+        EXPECT_TRUE(problem.empty()) << problem;
         if (out.empty()) {
             EXPECT_TRUE(twaintest::ReadPnm(file, pixels));
         }

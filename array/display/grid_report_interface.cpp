@@ -617,14 +617,14 @@ void GridDotReportInterface::FitSpotColumns(ReportColumns& columns,
     // The text columns of the spots: label, type, name, identifier and the
     // two further links. The header counts as a value, so that it too gets
     // the half character of room either side that a cell has.
-    using Text = SV::String (*)(const GridDot&, GridDotLabels&);
+    using Text = const SV::String& (GridDot::*)() const;
     static const std::pair<unsigned short, Text> texts[] = {
-        {2, [](const GridDot& d, GridDotLabels& labels) { return labels.Get(d); }},
-        {3, [](const GridDot& d, GridDotLabels&) { return d.GetType(); }},
-        {12, [](const GridDot& d, GridDotLabels&) { return d.GetName(); }},
-        {13, [](const GridDot& d, GridDotLabels&) { return d.GetIdentifier(); }},
-        {35, [](const GridDot& d, GridDotLabels&) { return d.GetLink3(); }},
-        {36, [](const GridDot& d, GridDotLabels&) { return d.GetLink4(); }},
+        {2, nullptr},
+        {3, nullptr},
+        {12, &GridDot::GetName},
+        {13, &GridDot::GetIdentifier},
+        {35, &GridDot::GetLink3},
+        {36, &GridDot::GetLink4},
     };
     // Measured on the table window when there is one; else the longest
     // text, a value before the header of the same length (values are mostly
@@ -634,16 +634,44 @@ void GridDotReportInterface::FitSpotColumns(ReportColumns& columns,
         const int32_t wb = device ? device->GetTextWidth(b) : int32_t(b.Len());
         return wa > wb || (tie && wa == wb);
     };
-    for (const auto& [id, text] : texts) {
-        XColumn* column = columns.ColumnById(id);
-        if (!column) continue;
+    // The widest of the spots' texts, the first of equal ones, in one walk
+    // over the spots for all the columns. An empty text is never wider than
+    // the widest so far (which starts empty), and without a window a label
+    // no longer than the widest need not be formed.
+    struct Fit
+    {
+        unsigned short id;
+        Text text;
+        XColumn* column;
         SV::String widest;
-        GridDotLabels labels;
-        for (const GridDot* dot : dots) {
-            SV::String t = text(*dot, labels);
-            if (wider(t, widest, false)) widest = std::move(t);
+    };
+    std::vector<Fit> fits;
+    for (const auto& [id, text] : texts)
+        if (XColumn* column = columns.ColumnById(id)) fits.push_back({id, text, column, {}});
+    GridDotLabels labels;
+    SV::String formed;
+    for (const GridDot* dot : dots)
+        for (Fit& fit : fits) {
+            if (fit.id == 2) {
+                if (!device) {
+                    if (labels.GetLonger(*dot, fit.widest.Len(), formed))
+                        fit.widest = std::move(formed);
+                    continue;
+                }
+                formed = labels.Get(*dot);
+            } else if (fit.id == 3) {
+                if (!dot->MayHaveType()) continue;
+                formed = dot->GetType();
+            } else {
+                const SV::String& t = ((*dot).*fit.text)();
+                if (!t.IsEmpty() && wider(t, fit.widest, false)) fit.widest = t;
+                continue;
+            }
+            if (!formed.IsEmpty() && wider(formed, fit.widest, false))
+                fit.widest = std::move(formed);
         }
-        const SV::String header = column->GetHeader();
-        column->SetWidestValue(wider(widest, header, true) ? widest : header);
+    for (Fit& fit : fits) {
+        const SV::String header = fit.column->GetHeader();
+        fit.column->SetWidestValue(wider(fit.widest, header, true) ? fit.widest : header);
     }
 }

@@ -241,6 +241,12 @@ void GridDot::InitGrid(const PatternEntry* entry, const SpottingMatrixInfo*)
     SetFlagsInMask(mask, entry->GetFlags());
 }
 
+bool GridDot::MayHaveType() const
+{
+    return IsEmpty() || IsGuide() || IsControl() || IsBkg() || IsRef() ||
+           (m_feature && m_feature->GetRepeatCount() > 1 && m_owner);
+}
+
 SV::String GridDot::GetType() const
 {
     SV::String text;

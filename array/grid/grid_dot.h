@@ -183,6 +183,9 @@ public:
     // pattern number and letter of a repeated lettered spot; then " (Bkg)",
     // " (Ref)" or " (Bkg, Ref)".
     SV::String GetType() const;
+    // False where the type text is surely empty (a plain spot): it need not
+    // be formed.
+    bool MayHaveType() const;
 
     // Through the owner.
     GridSpottingMatrix* GetOwner() const { return m_owner; }

@@ -82,6 +82,25 @@ int32_t GridSpottingMatrix::GetSerialIndex(const GridEntry* entry, short level, 
     return m_info->GetLogicIndex(short(i / m_cols), short(i % m_cols));
 }
 
+void GridSpottingMatrix::GetOwnSerialIndices(const GridEntry* entry, bool logic, int32_t& own,
+                                             int32_t& sub) const
+{
+    const int32_t i = IndexOf(entry);
+    if (i < 0) {
+        own = sub = -1;
+        return;
+    }
+    const PatternEntry* pattern = m_info ? m_info->GetRepeatPatternEntry(i) : nullptr;
+    const bool numbered = pattern && pattern->GetNumber() > 0;
+    sub = numbered ? pattern->GetSubIndex() : 0;
+    if (!logic || !m_info)
+        own = i;
+    else if (numbered)
+        own = pattern->GetNumber();
+    else
+        own = m_info->GetLogicIndex(short(i / m_cols), short(i % m_cols));
+}
+
 GridEntry::LPair GridSpottingMatrix::GetPairIndex(const GridEntry* entry, short level,
                                                   bool logic) const
 {
@@ -642,32 +661,58 @@ SV::String GridSpottingMatrix::GetPlaceLabel() const
     return m_owner && m_container ? m_container->GetLabel(m_owner) : SV::String();
 }
 
+bool GridDotLabels::Enter(const GridSpottingMatrix& matrix, const GridDot& dot, int32_t& cell)
+{
+    const SpottingMatrixInfo* info = matrix.GetInfo().get();
+    cell = matrix.serial(&dot);
+    if (cell < 0 || !info || info->IsGlobalLabeling()) return false;
+    const short cols = matrix.GetCols();
+    if (&matrix != m_matrix) {
+        m_matrix = &matrix;
+        m_place = matrix.GetPlaceLabel();
+        m_cells = &m_own[{info, cols}];
+    }
+    // The dot's own part is the description's text of its cell: formed once
+    // per description and cell.
+    Own& own = *m_cells;
+    if (size_t(cell) >= own.formed.size()) {
+        own.formed.resize(std::max(size_t(matrix.GetSize()), size_t(cell) + 1), false);
+        own.texts.resize(own.formed.size());
+    }
+    if (!own.formed[size_t(cell)]) {
+        const short r = short(cell / cols), c = short(cell % cols);
+        own.texts[size_t(cell)] =
+            info->GetPreLabelText(r, c, true) + info->GetPostLabelText(r, c, true);
+        own.formed[size_t(cell)] = true;
+    }
+    return true;
+}
+
 SV::String GridDotLabels::Get(const GridDot& dot)
 {
     const GridSpottingMatrix* matrix = dot.GetOwner();
     if (!matrix) return SV::String();
-    const SpottingMatrixInfo* info = matrix->GetInfo().get();
-    const int32_t i = matrix->serial(&dot);
-    if (i < 0 || !info || info->IsGlobalLabeling()) return matrix->GetLabel(&dot);
-    if (matrix != m_matrix) {
-        m_matrix = matrix;
-        m_place = matrix->GetPlaceLabel();
+    int32_t i = -1;
+    if (!Enter(*matrix, dot, i)) return matrix->GetLabel(&dot);
+    return m_place + m_cells->texts[size_t(i)];
+}
+
+bool GridDotLabels::GetLonger(const GridDot& dot, uint16_t length, SV::String& text)
+{
+    const GridSpottingMatrix* matrix = dot.GetOwner();
+    int32_t i = -1;
+    if (matrix && Enter(*matrix, dot, i)) {
+        // The joined text keeps at most STRING_MAXLEN characters.
+        const size_t joined = std::min<size_t>(
+            size_t(m_place.Len()) + m_cells->texts[size_t(i)].Len(), SV::STRING_MAXLEN);
+        if (joined <= length) return false;
+        text = m_place + m_cells->texts[size_t(i)];
+        return true;
     }
-    // The dot's own part is the description's text of its cell: formed once
-    // per description and cell.
-    const short cols = matrix->GetCols();
-    Own& own = m_own[{info, cols}];
-    if (size_t(i) >= own.formed.size()) {
-        own.formed.resize(size_t(matrix->GetSize()), false);
-        own.texts.resize(own.formed.size());
-    }
-    if (!own.formed[size_t(i)]) {
-        const short r = short(i / cols), c = short(i % cols);
-        own.texts[size_t(i)] =
-            info->GetPreLabelText(r, c, true) + info->GetPostLabelText(r, c, true);
-        own.formed[size_t(i)] = true;
-    }
-    return m_place + own.texts[size_t(i)];
+    SV::String label = matrix ? matrix->GetLabel(&dot) : SV::String();
+    if (label.Len() <= length) return false;
+    text = std::move(label);
+    return true;
 }
 
 SV::String GridSpottingMatrix::GetTopLabelText(short row, short col, const GridDot*) const

@@ -48,6 +48,9 @@ public:
                                         bool all) const override;
     std::shared_ptr<GridMatrixInfo> GetMatrixInfo(short kind, int32_t id) const override;
     int32_t GetSerialIndex(const GridEntry* entry, short level, bool logic) const override;
+    // GetSerialIndex of the entry on level 0 (own) and on the levels below
+    // (sub), with one look-up of its place.
+    void GetOwnSerialIndices(const GridEntry* entry, bool logic, int32_t& own, int32_t& sub) const;
     LPair GetPairIndex(const GridEntry* entry, short level, bool logic) const override;
     // (dot row + total row offset, dot column + total column offset).
     LPair GetTotalIndex(const GridEntry* entry, short level, PairStack& positions) const override;
@@ -215,8 +218,15 @@ class GridDotLabels
 {
 public:
     SV::String Get(const GridDot& dot);
+    // The label into text where it is longer than length characters (true);
+    // a label no longer is not formed (false, text left alone).
+    bool GetLonger(const GridDot& dot, uint16_t length, SV::String& text);
 
 private:
+    // The matrix's place label and the texts of its cells (m_matrix, m_place
+    // and m_cells then hold them); false where the labels are the matrix's
+    // own (global labelling, no description).
+    bool Enter(const GridSpottingMatrix& matrix, const GridDot& dot, int32_t& cell);
     struct Own
     {
         std::vector<bool> formed;
@@ -224,5 +234,6 @@ private:
     };
     const GridSpottingMatrix* m_matrix = nullptr;
     SV::String m_place;
+    Own* m_cells = nullptr; // the texts of m_matrix's description
     std::map<std::pair<const SpottingMatrixInfo*, short>, Own> m_own;
 };

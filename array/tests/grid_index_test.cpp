@@ -10,6 +10,7 @@
 #include "array/tests/grid_test_util.h"
 #include "testing/temp_folder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -74,6 +75,21 @@ TEST(GridIndex, LogicIndexesFollowPatternNumbersBeforeTheNumbering)
     EXPECT_EQ(s.Dot(0, 0)->GetSerialIndex(1, true), info->GetLogicIndex(0, 0));
     EXPECT_EQ(info->GetLogicIndex(0, 0), 5) << "the first cell counts last when turned";
     EXPECT_EQ(s.Dot(1, 2)->GetPairIndex(1, true), LPair(0, 0));
+    // The indices of levels 1 and below at once, as each level's own.
+    info->SetRepeatPatternEntry(1, 2, PatternEntry(PatternEntry::TYPE_LETTERED, 3, 2), true);
+    for (bool logic : {false, true})
+        for (short r = 0; r < 2; ++r)
+            for (short c = 0; c < 3; ++c) {
+                int32_t own = -9, sub = -9;
+                s.GetOwnSerialIndices(s.Dot(r, c), logic, own, sub);
+                EXPECT_EQ(own, s.Dot(r, c)->GetSerialIndex(1, logic)) << r << c << logic;
+                EXPECT_EQ(sub, s.Dot(r, c)->GetSerialIndex(0, logic)) << r << c << logic;
+                EXPECT_EQ(sub, s.Dot(r, c)->GetSerialIndex(-1, logic)) << r << c << logic;
+            }
+    int32_t own = 0, sub = 0;
+    s.GetOwnSerialIndices(nullptr, true, own, sub);
+    EXPECT_EQ(own, -1);
+    EXPECT_EQ(sub, -1);
 }
 
 TEST(GridIndex, TotalIndexCountsTheRowsOfTheFieldsAboveInTheSameColumn)
@@ -261,6 +277,19 @@ TEST(GridIndex, LabelsOfManyDotsAsEachDotsOwn)
             GridDotLabels labels;
             for (const GridDot* dot : order)
                 EXPECT_EQ(labels.Get(*dot).StdString(), dot->GetLabel().StdString());
+            // Asked only for labels longer than a length, each label longer
+            // is formed as it is, and no other.
+            GridDotLabels longer;
+            for (const GridDot* dot : order) {
+                const SV::String label = dot->GetLabel();
+                for (int shorter : {-1, 0, 1}) {
+                    const int length = std::max(0, int(label.Len()) + shorter);
+                    SV::String text("kept");
+                    const bool formed = longer.GetLonger(*dot, uint16_t(length), text);
+                    EXPECT_EQ(formed, label.Len() > length) << label.GetStr() << " " << length;
+                    EXPECT_EQ(text.StdString(), formed ? label.StdString() : "kept");
+                }
+            }
         }
     }
 }

@@ -3,11 +3,14 @@
 // sub-columns of the slide set.
 #include "array/display/grid_report_interface.h"
 #include "array/grid/grid_data.h"
+#include "array/grid/grid_dot.h"
+#include "array/tests/grid_test_util.h"
 #include "graphtable/core/column_kinds.h"
 #include "graphtable/core/report_columns.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -198,6 +201,65 @@ TEST(ReportColumns, SlideSet)
     EXPECT_EQ(columns.ColumnById(4)->GetFullWidth(), 3 * sub);
     EXPECT_EQ(columns.ColumnById(58)->GetSubCount(), 3);
     EXPECT_EQ(columns.ColumnById(2)->GetSubCount(), area);
+}
+
+TEST(ReportColumns, SpotTextColumnsFitTheirWidestTextAsEveryTextFormed)
+{
+    // The label, type, name, identifier and link columns get the first of
+    // their longest texts (or the header, where no text is longer) as when
+    // every spot's text is formed and compared: seeded texts, empty ones,
+    // marked spots and labels with and without a prefix.
+    auto grid = gridtest::OneLevel<GridData>(gridtest::Fields(2, 3), [](short r, short c) {
+        auto info = gridtest::Spotting(short(3 + r), short(4 + c));
+        if (c == 1) info->SetNumeration(NumerationInfo(0x1301, "spot"));
+        return info;
+    });
+    std::vector<GridDot*> dots = gridtest::Dots(*grid);
+    ASSERT_GT(dots.size(), 30u);
+    std::mt19937 random(106);
+    auto text = [&](uint32_t most) {
+        std::string t(random() % (most + 1), 'x');
+        for (char& ch : t)
+            ch = char('a' + random() % 26);
+        return SV::String(t);
+    };
+    for (int round = 0; round < 8; ++round) {
+        for (GridDot* dot : dots) {
+            dot->SetName(random() % 3 ? SV::String() : text(12));
+            dot->SetIdentifier(text(round));
+            dot->SetLink3(random() % 5 ? SV::String() : text(20));
+            dot->SetLink4(text(2));
+            dot->SetBkg(random() % 7 == 0);
+            dot->SetRef(random() % 9 == 0);
+        }
+        ReportColumns fitted;
+        short index = 1;
+        GridDotReportInterface::InitArrayColumns(fitted, index);
+        GridDotReportInterface::FitSpotColumns(fitted, dots, dots.size(), nullptr);
+        using Text = SV::String (*)(const GridDot&);
+        const std::pair<unsigned short, Text> columns[] = {
+            {2, [](const GridDot& d) { return d.GetLabel(); }},
+            {3, [](const GridDot& d) { return d.GetType(); }},
+            {12, [](const GridDot& d) { return d.GetName(); }},
+            {13, [](const GridDot& d) { return d.GetIdentifier(); }},
+            {35, [](const GridDot& d) { return d.GetLink3(); }},
+            {36, [](const GridDot& d) { return d.GetLink4(); }},
+        };
+        for (const auto& [id, of] : columns) {
+            XColumn* column = fitted.ColumnById(id);
+            ASSERT_NE(column, nullptr) << id;
+            SV::String widest;
+            for (const GridDot* dot : dots) {
+                const SV::String t = of(*dot);
+                if (t.Len() > widest.Len()) widest = t;
+            }
+            const SV::String header = column->GetHeader();
+            std::unique_ptr<XColumn> expected(column->Clone());
+            expected->SetWidestValue(widest.Len() >= header.Len() ? widest : header);
+            EXPECT_EQ(column->GetWidestValue().StdString(), expected->GetWidestValue().StdString())
+                << id << ", round " << round;
+        }
+    }
 }
 
 } // namespace VEXA_UNITY_ID

@@ -14,6 +14,10 @@ namespace {
 constexpr double UNSET = 1e100;
 // A resampled profile longer than this is refused (the lane is corrupt).
 constexpr double MAX_RESAMPLED = double(1 << 28);
+// The Rf axis stretches a lane whose origin and front lie close together;
+// a stretch past this many samples is refused: the lines nearly meet on
+// that lane.
+constexpr double MAX_RF_RESAMPLED = double(1 << 22);
 
 } // namespace
 
@@ -129,7 +133,7 @@ XERROR LineImgProfile::RFNormalize()
     const std::shared_ptr<ImgProfile> self = weak_from_this().lock();
     if (!self) return XERR_NOTPROCESSED;
     const double n = b - a + 1;
-    if (!(n >= 1 && n <= MAX_RESAMPLED)) return XERR_MEMORY;
+    if (!(n >= 1 && n <= MAX_RF_RESAMPLED)) return XERR_MEMORY;
     // The view samples resampled onto the Rf axis, sample i at reference
     // position a + i, as the plain normalisation does: the curve is drawn
     // from the view samples, the bands, labels and the origin and front

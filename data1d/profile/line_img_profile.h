@@ -30,7 +30,8 @@ public:
     // The view samples resampled onto the Rf axis between the lane's Rf
     // start (0) and front (its Rf length), and the map converting to it;
     // XERR_NOTPROCESSED (nothing changed) when they are missing or
-    // reversed.
+    // reversed, XERR_MEMORY when they lie so close that the stretched
+    // view would be too long.
     XERROR RFNormalize();
     // 0 at the start, 1 at the front; 1e100 when either is not set.
     double GetRFValue(const Peak* band) const;

@@ -153,6 +153,16 @@ TEST(LineImgProfile, RfNormalizeResamplesTheViewOntoTheRfAxis)
     EXPECT_EQ(p.GetMap().ProfileToReference(220), 100.0);
     EXPECT_EQ(view.Y(size_t(p.GetMap().ProfileToNormal(120))), p.GetWorkData().Y(120));
 
+    // An origin and a front a thousandth of a sample apart would stretch
+    // the 200 samples to 20 million: refused, view and map as they were.
+    StraightLane close({10, 0}, {10, 199});
+    close.Fill(Ramp(200));
+    close.Region().SetRFStartFront(20, 20.001);
+    close.Region().RFLength() = 100;
+    EXPECT_EQ(close.P().RFNormalize(), XERR_MEMORY);
+    EXPECT_FALSE(close.P().GetMap().HasOwner());
+    EXPECT_EQ(close.P().GetViewData().Y(), Ramp(200));
+
     // Reversed marks leave view and map alone.
     StraightLane other({10, 0}, {10, 199});
     other.Fill(Ramp(200));

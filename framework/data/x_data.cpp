@@ -612,13 +612,17 @@ void XData::AddProperties(PropertyList& list, PROPERTY kind) const
     if (kind == PROP_SIGNATURE) {
         list.AddSeparator();
         list.AddTitle(SV::String("Evaluation"));
-        const char* state = IsNewData()    ? "not saved"
-                            : IsDirty()    ? "modified"
-                            : !IsSigned()  ? "not present"
-                            : IsVerified() ? "verified"
-                                           : "violated";
-        list.AddProperty(SV::String("Signature"), SV::String(state));
+        list.AddProperty(SV::String("Signature"), SV::String(GetSignatureState()));
     }
+}
+
+const char* XData::GetSignatureState() const
+{
+    return IsNewData()    ? "not saved"
+           : IsDirty()    ? "modified"
+           : !IsSigned()  ? "not present"
+           : IsVerified() ? "verified"
+                          : "violated";
 }
 
 ParameterSet XData::GetParameterSet(const SV::String& name) const

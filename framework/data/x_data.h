@@ -151,6 +151,9 @@ public:
     // (XDocData::FileWritten).
     void FileWritten(const SV::String& file, XERROR result);
     void AddProperties(PropertyList& list, PROPERTY kind) const;
+    // The state of the evaluation's own signature as the properties show it:
+    // "not saved", "modified", "not present", "verified" or "violated".
+    const char* GetSignatureState() const;
     ParameterSet GetParameterSet(const SV::String& name) const;
     void SetParameterSet(const ParameterSet& set);
     ParameterPool& GetParameterPool() { return m_pool; }

@@ -4,6 +4,8 @@
 #include "platform/sv/control.h"
 #include "platform/sv/resource.h"
 
+#include <string>
+
 PanelControls::PanelControls(SV::Window* panel) : m_panel(panel) {}
 
 PanelControls::~PanelControls()
@@ -39,6 +41,8 @@ SV::CheckBox* PanelControls::AddCheckBoxIn(SV::Window* window, uint16_t id)
     if (const SV::ResEntry* entry = record ? record->FindChild(SV::RSC_CHECKBOX, id) : nullptr) {
         SV::Control::ImplApplyRecord(*box, *entry);
         if (entry->HasText()) box->SetText(SV::String(std::string_view(entry->Text())));
+    } else if (record) {
+        SV::ResMgr::ReportMissing("no CheckBox " + std::to_string(id) + " for this window");
     }
     return box;
 }

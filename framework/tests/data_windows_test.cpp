@@ -178,18 +178,31 @@ TEST_F(DataWindowTest, ClosingAWindowOfAnotherEvaluationFails)
 
 TEST_F(DataWindowTest, UserClosingWindowsClosesTheWindowAndTheMasterTheEvaluation)
 {
-    XData* data = image->NewDoc(nullptr, nullptr);
-    ASSERT_NE(data, nullptr);
-    ASSERT_TRUE(app.ShowDocData(20, data));
-    SV::TestSupport::CloseByUser(*data->GetDocWindow(20));
-    SV::TestSupport::ProcessEvents();
-    EXPECT_FALSE(data->HasWindow(20));
-    ASSERT_EQ(app.GetXDataList().size(), 1u);
-    SV::TestSupport::CloseByUser(*data->GetDocWindow(10));
-    SV::TestSupport::ProcessEvents();
-    EXPECT_TRUE(app.GetXDataList().empty());
+    // Closed by the close request a window manager gives, and by clicks on
+    // the title bars' close buttons: the evaluation deletes the window
+    // whose frame is still handling the click.
+    for (const bool byClick : {false, true}) {
+        const auto close = [&](XDocWin* window) {
+            ASSERT_NE(window, nullptr);
+            if (window->IsMaximized()) window->Restore();
+            if (byClick) {
+                ASSERT_TRUE(SV::TestSupport::ClickCloseButton(*window));
+            } else {
+                SV::TestSupport::CloseByUser(*window);
+            }
+            SV::TestSupport::ProcessEvents();
+        };
+        XData* data = image->NewDoc(nullptr, nullptr);
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(app.ShowDocData(20, data));
+        SV::TestSupport::ProcessEvents();
+        close(data->GetDocWindow(20));
+        EXPECT_FALSE(data->HasWindow(20)) << byClick;
+        ASSERT_EQ(app.GetXDataList().size(), 1u);
+        close(data->GetDocWindow(10));
+        EXPECT_TRUE(app.GetXDataList().empty()) << byClick;
+    }
 }
-
 
 // A document that fills a new evaluation itself (from a bitmap) and
 // initialises it before it opens the window, as the image documents do.

@@ -45,6 +45,12 @@ void ReportInterface::BeginSort(const XColumn&) const {}
 
 void ReportInterface::EndSort() const {}
 
+bool ReportInterface::SortOrder(const XColumn&, const std::vector<ReportRow>&, int,
+                                std::vector<uint32_t>&) const
+{
+    return false;
+}
+
 int ReportInterface::DoCompareKeyedRows(const XColumn& column, const RowData& a, const CellValue&,
                                         const RowData& b, const CellValue&, int direction) const
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class ReportColumns;
+class ReportRow;
 class ReportRows;
 class XColumn;
 
@@ -71,6 +72,13 @@ public:
     // after the last. Nothing in the base.
     virtual void BeginSort(const XColumn& column) const;
     virtual void EndSort() const;
+    // The order of the rows sorted by the column in the direction, where the
+    // interface can give it from keys of its own (after BeginSort): order[i]
+    // is the place in rows of the i-th row sorted, exactly as a stable sort
+    // by DoCompareRows puts them. False (the base) leaves the sort to the
+    // comparisons.
+    virtual bool SortOrder(const XColumn& column, const std::vector<ReportRow>& rows, int direction,
+                           std::vector<uint32_t>& order) const;
     virtual void DoSelectCell(const XColumn& column, const RowData& row, bool select);
     virtual void NotifySelectionWillChange();
     virtual void NotifySelectionChanged();

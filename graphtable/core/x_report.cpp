@@ -167,6 +167,13 @@ void XReport::SortRows(int32_t lo, int32_t hi)
         const ReportInterface& iface;
         ~EndSort() { iface.EndSort(); }
     } end{iface};
+    std::vector<uint32_t> order;
+    if (iface.SortOrder(*column, rows, direction, order) && order.size() == n) {
+        for (size_t i = 0; i < n; ++i)
+            m_rows[lo + int32_t(i)] = rows[order[i]];
+        return;
+    }
+    order.clear();
     const bool keyed = iface.SortsByKeys();
     std::vector<CellValue> keys;
     if (keyed) {
@@ -187,7 +194,7 @@ void XReport::SortRows(int32_t lo, int32_t hi)
     // The rows' places sorted: runs of 32 sorted in place, then merged
     // pairwise pass by pass; the merge takes the left run's row of an
     // equal pair first.
-    std::vector<uint32_t> order(n);
+    order.resize(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = uint32_t(i);
     constexpr size_t run = 32;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace {
 
@@ -136,6 +138,26 @@ TEST(LabelContrast, RatioOfRelativeLuminances)
     EXPECT_NEAR(ContrastRatio(white, black), 21.0, 1e-6);
     EXPECT_NEAR(ContrastRatio(kDarkBlue, kDarkBlue), 1.0, 1e-9);
     EXPECT_LT(ContrastRatio(kDarkBlue, black), 2.0) << "dark blue is hard to read on black";
+    // Every component value against the sRGB formula itself, to the bit.
+    auto linear = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    auto luminance = [&](int r, int g, int b) {
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    auto ratio = [](double a, double b) {
+        return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    };
+    std::mt19937 random(106);
+    for (int v = 0; v < 256; ++v) {
+        const int r = v, g = int(random() % 256), b = int(random() % 256);
+        const int r2 = int(random() % 256), g2 = 255 - v, b2 = v;
+        EXPECT_EQ(ContrastRatio(SV::Color::FromRGB8(uint8_t(r), uint8_t(g), uint8_t(b)),
+                                SV::Color::FromRGB8(uint8_t(r2), uint8_t(g2), uint8_t(b2))),
+                  ratio(luminance(r, g, b), luminance(r2, g2, b2)))
+            << v;
+    }
 }
 
 TEST(LabelContrast, ADarkLabelOnADarkGroundIsLightenedUntilItStandsOut)

@@ -266,10 +266,11 @@ void ImageFileAccess::AddProperties(PropertyList& list, PROPERTY kind) const
     if (kind == PROPERTY_RECORD) Add21CFRPart11Properties(list, true);
 }
 
-void ImageFileAccess::Add21CFRPart11Properties(PropertyList& list, bool notPresent) const
+void ImageFileAccess::Add21CFRPart11Properties(PropertyList& list, bool notPresent,
+                                               const char* signatureName) const
 {
     const ImageFormatInfo& f = m_formatInfo;
-    list.AddProperty("Signature",
+    list.AddProperty(signatureName,
                      !f.GetIsSigned()    ? "not present"
                      : f.GetIsVerified() ? "verified"
                                          : "violated",

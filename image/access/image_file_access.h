@@ -162,7 +162,11 @@ protected:
     ImageFileAccess(const ImageFileAccess& other);
 
     void SetLastError(XERROR e) { m_lastError = e; }
-    void Add21CFRPart11Properties(PropertyList& list, bool notPresent) const;
+    // The signature line is named signatureName: the printed summaries name
+    // it SUMMARY_SIGNATURE, apart from the evaluation's own signature.
+    void Add21CFRPart11Properties(PropertyList& list, bool notPresent,
+                                  const char* signatureName = "Signature") const;
+    static constexpr const char* SUMMARY_SIGNATURE = "Image signature";
 
     // The parameter-file format (QRL): writer, reader and their steps.
     XERROR writeQRL(int handle);

@@ -191,7 +191,7 @@ struct Adding
 {
     bool linear = false;
     double a = 0.0, b = 0.0;
-    bool inMemory = false; // rows may be touched ahead of use
+    bool inMemory = false; // any row may be asked for ahead of use
 };
 
 // One segment's work array: work[k] gets the activities of the k-th sample
@@ -256,23 +256,73 @@ void WalkSegment(const ProfilePixels::Source& s, const Reader& r, const Adding& 
             }
     } else {
         // Outer walk along the lane, the cross line summed at each sample.
-        const std::vector<T_POINT<int32_t>> along = Walk4(p0, p2);
         const std::vector<Run> runs = Runs(Walk4(p0, p1));
         int32_t points = 0;
         for (const Run& run : runs)
             points += run.count;
-        // The rows of a sample lie far apart: with the image in memory the
-        // rows a few samples ahead are asked for early.
+        if (runs.size() == 1 && p0.X() == p2.X()) {
+            // Along a column with a cross line of one run (a straight
+            // vertical lane): every sample reads the same columns of the
+            // next row, so the clip across is found once and no point list
+            // is walked.
+            const Run& run = runs[0];
+            const int64_t n = std::llabs(int64_t(p2.Y()) - p0.Y()) + 1;
+            const int64_t sy = p2.Y() > p0.Y() ? 1 : p2.Y() < p0.Y() ? -1 : 0;
+            const int64_t x0 = int64_t(p0.X()) + run.dx;
+            int32_t t0 = 0, t1 = 0;
+            const bool across = ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1);
+            const int64_t xa = run.step > 0 ? x0 + t0 : x0 - (t1 - 1);
+            const int64_t xb = run.step > 0 ? x0 + t1 - 1 : x0 - t0;
+            const int64_t y0 = int64_t(p0.Y()) + run.dy;
+            auto row = [&](int64_t k) { return y0 + k * sy; };
+            auto inRows = [&](int64_t y) { return y >= clip.Top() && y <= clip.Bottom(); };
+            constexpr int64_t kAhead = 32;
+            auto touch = [&](int64_t k) {
+                if (!across || k >= n || !inRows(row(k))) return;
+                const int32_t y = int32_t(row(k));
+                const char* line = static_cast<const char*>(how.inMemory ? s.Line(y) : s.Peek(y));
+                if (!line) return;
+                const char* from = static_cast<const char*>(r.At(line, int32_t(xa)));
+                const char* to = static_cast<const char*>(r.At(line, int32_t(xb + 1)));
+                for (const char* q = from; q < to; q += 64)
+                    __builtin_prefetch(q);
+            };
+            for (int64_t k = 0; k < std::min(kAhead, n); ++k)
+                touch(k);
+            for (int64_t k = 0; k < n; ++k) {
+                touch(k + kAhead);
+                double sum = 0.0;
+                uint64_t levels = 0, inside = 0;
+                const int64_t y = row(k);
+                const void* line = across && inRows(y) ? s.Line(int32_t(y)) : nullptr;
+                if (line) {
+                    if (how.linear) {
+                        levels = SumRunLevels(s, r, line, int32_t(xa), int32_t(xb));
+                        inside = uint64_t(xb - xa + 1);
+                    } else {
+                        sum = SumRun(s, r, line, int32_t(xa), int32_t(xb));
+                    }
+                }
+                work[k] += how.linear ? how.a * double(inside) + how.b * double(levels) : sum;
+                if (progress) progress->IncrProgress(points);
+            }
+            return;
+        }
+        const std::vector<T_POINT<int32_t>> along = Walk4(p0, p2);
+        // The rows of a sample lie far apart: the rows a few samples ahead
+        // are asked for early, in memory or where the line cache holds them
+        // (the cache is not made to read a line out of turn).
         constexpr size_t kAhead = 32;
         auto touch = [&](size_t k) {
-            if (!how.inMemory || k >= along.size() || runs.size() != 1) return;
+            if (k >= along.size() || runs.size() != 1) return;
             const Run& run = runs[0];
             const int64_t y = int64_t(along[k].Y()) + run.dy;
             if (y < clip.Top() || y > clip.Bottom()) return;
             const int64_t x0 = int64_t(along[k].X()) + run.dx;
             int32_t t0 = 0, t1 = 0;
             if (!ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1)) return;
-            const char* line = static_cast<const char*>(s.Line(int32_t(y)));
+            const char* line =
+                static_cast<const char*>(how.inMemory ? s.Line(int32_t(y)) : s.Peek(int32_t(y)));
             if (!line) return;
             const int64_t xa = run.step > 0 ? x0 + t0 : x0 - (t1 - 1);
             const char* from = static_cast<const char*>(r.At(line, int32_t(xa)));

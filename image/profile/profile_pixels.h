@@ -34,6 +34,8 @@ struct Source
         if (maxLevel >= 0 && t.GetCount() > maxLevel) table = t.data();
     }
     const void* Line(int32_t y) const { return data->getRawLine(y); }
+    // The line if it is at hand without being read (held by the cache).
+    const void* Peek(int32_t y) const { return data->peekRawLine(y); }
 };
 
 // Calls f(reader) with the level reader of the data's pixel type (the

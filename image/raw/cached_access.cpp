@@ -198,6 +198,12 @@ const void* CachedAccess::getLine(int32_t y) const
     return m_slots[s].bytes;
 }
 
+const void* CachedAccess::peekLine(int32_t y) const
+{
+    if (!IsCached(y) || !valid()) return nullptr;
+    return m_slots[m_lineTable[size_t(y)]].bytes;
+}
+
 bool CachedAccess::copyLine(int32_t y, void* buffer) const
 {
     if (y < 0 || y >= m_height || !valid()) return false;

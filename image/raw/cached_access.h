@@ -33,6 +33,7 @@ public:
     void setLine(int32_t y, const void* line) override;
     // A line not in the cache is read straight into the buffer.
     bool copyLine(int32_t y, void* buffer) const override;
+    const void* peekLine(int32_t y) const override;
     bool valid() const override;
     bool rehash(int step, int32_t first, int32_t last) override;
     int32_t getFreeLines() const override;

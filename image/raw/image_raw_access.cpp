@@ -87,6 +87,11 @@ int32_t ImageRawAccess::getFreeLines() const
     return 1;
 }
 
+const void* ImageRawAccess::peekLine(int32_t) const
+{
+    return nullptr;
+}
+
 unsigned char* ImageRawAccess::lineForWriting(int32_t)
 {
     return nullptr;

@@ -68,6 +68,10 @@ public:
     // their lines as bytes of their own (memory, bitmaps); null for the
     // others and outside the image. What is written there is the line.
     virtual unsigned char* lineForWriting(int32_t y);
+    // Line y where it is at hand without reading or making anything (a line
+    // the cache holds); null otherwise. For looking ahead: it changes nothing
+    // the access holds.
+    virtual const void* peekLine(int32_t y) const;
 
     int getBytesPerPixel() const { return m_bytesPerPixel; }
     int32_t getWidth() const { return m_width; }

@@ -110,6 +110,11 @@ const void* SingleImageRawData::getRawLine(int32_t line) const
     return m_rawAccess ? m_rawAccess->getLine(line) : nullptr;
 }
 
+const void* SingleImageRawData::peekRawLine(int32_t line) const
+{
+    return m_rawAccess ? m_rawAccess->peekLine(line) : nullptr;
+}
+
 bool SingleImageRawData::IsInMemory() const
 {
     return m_rawAccess && m_rawAccess->inMemory();

@@ -83,6 +83,8 @@ public:
 
     std::shared_ptr<ImageRawAccess> GetRawAccess() const { return m_rawAccess; }
     const void* getRawLine(int32_t line) const;
+    // The line where the access has it at hand (ImageRawAccess::peekLine).
+    const void* peekRawLine(int32_t line) const;
     bool IsValid() const { return m_rawAccess != nullptr; }
     bool IsInMemory() const;
 

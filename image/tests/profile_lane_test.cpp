@@ -10,6 +10,7 @@
 #include "image/profile/circ_profile_calculator.h"
 #include "image/profile/image_get_1d.h"
 #include "image/profile/lane_conversion.h"
+#include "image/raw/cached_access.h"
 #include "image/tests/raw_data_fixture.h"
 #include "overlay/lanes/ellipse_lane_region.h"
 #include "overlay/lanes/line_lane_region.h"
@@ -20,7 +21,9 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace imagetest;
@@ -190,44 +193,66 @@ TEST_F(Profiles, CurvedAndSlantedLanesAgreeWithAPixelByPixelWalk)
 {
     // Lanes of every direction and with bends, also reaching out of the
     // image (whose pixels add nothing), on 8- and 16-bit noise.
+    // The same image in memory and behind the line cache (where the rows
+    // ahead are looked at only while the cache holds them) gives the same
+    // profiles to the bit.
     const std::vector<uint8_t> noise = Noise(100 * 90);
+    const uint32_t limit = CachedAccess::GetCacheMaxMemSize();
+    std::map<std::string, std::vector<double>> inMemory;
     // 16-bit pixels of 12 bits hold values beyond the highest level, which
     // read as the highest level.
-    for (int bits : {8, 16, 12}) {
-        auto d = Make(
-            100, 90,
-            [&](int x, int y) { return noise[size_t(y * 100 + x)] * (bits == 8 ? 1 : 211); },
-            bits == 8 ? 8 : 16, bits == 12 ? 12 : 0);
-        const XOutput out = Output(*d);
-        const std::vector<std::vector<P32>> shapes = {
-            {P32(5, 45), P32(95, 45)},
-            {P32(95, 10), P32(3, 80)},
-            {P32(50, 2), P32(52, 88)},
-            {P32(10, 20), P32(30, 28), P32(55, 25), P32(80, 60), P32(96, 62)},
-            {P32(45, 5), P32(40, 30), P32(48, 50), P32(44, 85)},
-            {P32(-20, 30), P32(40, 50), P32(120, 40)},
-            {P32(60, -15), P32(70, 40), P32(66, 110)},
-            // Straight along columns and lines, both ways and out of the image.
-            {P32(30, 85), P32(30, 4)},
-            {P32(90, 20), P32(8, 20)},
-            {P32(97, -10), P32(97, 95)},
-        };
-        // Raw levels (a linear table, summed as levels) and normalised
-        // levels (a table of floats, looked up pixel by pixel).
-        for (short interpretation : {2, 0})
-            for (const auto& nodes : shapes) {
-                d->SetDataInterpretation(interpretation);
-                LineLaneRegion lane = Lane(nodes, 4.0, LANE_POLYGON);
-                ImageGet1D g(out, *d, lane);
-                const size_t n = size_t(g.GetNData());
-                const std::vector<double> v = Profile(g, lane, n);
-                const std::vector<double> ref = Reference(*d, lane, n);
-                for (size_t k = 0; k < n; ++k)
-                    ASSERT_NEAR(v[k], ref[k], 1e-9 * std::max(1.0, std::fabs(ref[k])))
-                        << bits << " bits, interpretation " << interpretation << ", first node "
-                        << nodes[0].X() << "," << nodes[0].Y() << " k " << k;
-            }
-    }
+    for (const bool cached : {false, true})
+        for (int bits : {8, 16, 12}) {
+            CachedAccess::SetCacheMaxMemSize(cached ? 16u : 0xFFFFFFFFu);
+            auto d = Make(
+                100, 90,
+                [&](int x, int y) { return noise[size_t(y * 100 + x)] * (bits == 8 ? 1 : 211); },
+                bits == 8 ? 8 : 16, bits == 12 ? 12 : 0);
+            CachedAccess::SetCacheMaxMemSize(limit);
+            ASSERT_EQ(d->IsInMemory(), !cached);
+            const XOutput out = Output(*d);
+            const std::vector<std::vector<P32>> shapes = {
+                {P32(5, 45), P32(95, 45)},
+                {P32(95, 10), P32(3, 80)},
+                {P32(50, 2), P32(52, 88)},
+                {P32(10, 20), P32(30, 28), P32(55, 25), P32(80, 60), P32(96, 62)},
+                {P32(45, 5), P32(40, 30), P32(48, 50), P32(44, 85)},
+                {P32(-20, 30), P32(40, 50), P32(120, 40)},
+                {P32(60, -15), P32(70, 40), P32(66, 110)},
+                // Straight along columns and lines, both ways and out of the image.
+                {P32(30, 85), P32(30, 4)},
+                {P32(90, 20), P32(8, 20)},
+                {P32(97, -10), P32(97, 95)},
+                {P32(1, 60), P32(1, 61)},
+                {P32(-2, 10), P32(-2, 70)},
+            };
+            // Raw levels (a linear table, summed as levels) and normalised
+            // levels (a table of floats, looked up pixel by pixel).
+            for (short interpretation : {2, 0})
+                for (const auto& nodes : shapes) {
+                    d->SetDataInterpretation(interpretation);
+                    LineLaneRegion lane = Lane(nodes, 4.0, LANE_POLYGON);
+                    ImageGet1D g(out, *d, lane);
+                    const size_t n = size_t(g.GetNData());
+                    const std::vector<double> v = Profile(g, lane, n);
+                    const std::vector<double> ref = Reference(*d, lane, n);
+                    for (size_t k = 0; k < n; ++k)
+                        ASSERT_NEAR(v[k], ref[k], 1e-9 * std::max(1.0, std::fabs(ref[k])))
+                            << bits << " bits, interpretation " << interpretation << ", first node "
+                            << nodes[0].X() << "," << nodes[0].Y() << " k " << k;
+                    // Down a column the raw levels are whole sums: the same to the bit.
+                    if (interpretation == 2 && nodes.size() == 2 && nodes[0].X() == nodes[1].X()) {
+                        EXPECT_EQ(v, ref) << "column lane at " << nodes[0].X();
+                    }
+                    const std::string key =
+                        std::to_string(bits) + "/" + std::to_string(interpretation) + "/" +
+                        std::to_string(nodes[0].X()) + "," + std::to_string(nodes[0].Y());
+                    if (!cached)
+                        inMemory[key] = v;
+                    else
+                        ASSERT_EQ(v, inMemory[key]) << "behind the cache: " << key;
+                }
+        }
 }
 
 TEST_F(Profiles, LaneOfOneNodeGivesNothingAndPositionOne)

@@ -405,6 +405,34 @@ TEST_F(RawCache, SequentialPassEvictsTheOldestAndKeepsTheProtectedSet)
     EXPECT_FALSE(c->IsCached(50)) << "the old protected set no longer does";
 }
 
+TEST_F(RawCache, APeekGivesTheLinesHeldAndReadsNoOther)
+{
+    // Look-ahead may peek at any line: it sees the lines the cache holds
+    // and neither reads nor evicts one.
+    const int32_t height = 9000;
+    auto c = Cache(height);
+    ASSERT_LT(c->GetCacheLineCount(), height);
+    for (int32_t y = 0; y < height; ++y)
+        ASSERT_EQ(Value(*c, y), y % 251) << y;
+    std::vector<bool> held(static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+        held[size_t(y)] = c->IsCached(y);
+    const int32_t free = c->getFreeLines();
+    for (int32_t y = -1; y <= height; ++y) {
+        const void* peeked = c->peekLine(y);
+        if (y < 0 || y >= height || !held[size_t(y)]) {
+            ASSERT_EQ(peeked, nullptr) << y;
+            continue;
+        }
+        ASSERT_EQ(peeked, c->getLine(y)) << y;
+    }
+    for (int32_t y = 0; y < height; ++y)
+        ASSERT_EQ(c->IsCached(y), held[size_t(y)]) << y;
+    EXPECT_EQ(c->getFreeLines(), free);
+    EXPECT_FALSE(CachedAccess(nullptr).peekLine(0));
+    EXPECT_EQ(Numbered(4, 3)->peekLine(0), nullptr) << "other accesses are asked for their lines";
+}
+
 TEST_F(RawCache, AFailedReadGivesNoLineAndLeavesTheSlotFree)
 {
     auto c = Cache(40, "read=7");

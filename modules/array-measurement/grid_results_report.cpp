@@ -16,6 +16,8 @@
 #include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/grid_doc_data.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -169,40 +171,124 @@ void GridResultsReportInterface::BeginSort(const XColumn& column) const
 {
     const std::vector<GridDot*>& dots = GetDots();
     const bool oriented = (m_grid.GetReportParameter().GetOptions() & 1) != 0;
-    const bool totals = column.Id() == 23 || column.Id() == 24;
+    const unsigned short id = column.Id();
+    const bool totals = id == 23 || id == 24;
+    const short type = column.GetCellType();
+    const bool numbers =
+        id != 2 && !totals && (type == CellValue::TYPE_DOUBLE || type == CellValue::TYPE_INVALID);
     m_sortKeys.resize(dots.size());
-    // The index on level 2 is the place of the spot's matrix: formed once
-    // per matrix.
+    m_sortNumbers.clear();
+    if (numbers) m_sortNumbers.resize(dots.size());
+    // In one walk over the spots, each spot and its values fetched some
+    // spots ahead (both lie apart, the spots in their matrices' arrays, the
+    // values in blocks of their own). The index on level 2 is the place of
+    // the spot's matrix: formed once per matrix; those on levels 1, 0 and -1
+    // (the spot's place in its matrix) at once.
+    constexpr size_t kAhead = 8;
+    auto fetch = [&](size_t i) {
+        if (i + 2 * kAhead < dots.size())
+            for (size_t b = 0; b < sizeof(GridDot); b += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(dots[i + 2 * kAhead]) + b);
+        if (numbers && i + kAhead < dots.size() && dots[i + kAhead] &&
+            std::as_const(*dots[i + kAhead]).GetChannels() > 0)
+            __builtin_prefetch(&std::as_const(*dots[i + kAhead]).GetValues(0));
+    };
     const GridSpottingMatrix* matrix = nullptr;
     int32_t place = -1;
     for (size_t i = 0; i < dots.size(); ++i) {
+        fetch(i);
         SortKey& key = m_sortKeys[i];
         const GridDot* dot = dots[i];
+        if (numbers) {
+            CellValue cell(type, 0, 0);
+            GetCellValue(column, RowData(int32_t(i + 1)), cell);
+            m_sortNumbers[i] = double(cell);
+        }
         if (!dot) continue;
         if (dot->GetOwner() != matrix || !matrix) {
             matrix = dot->GetOwner();
             place = dot->GetSerialIndex(2, !oriented);
         }
         key.serial[0] = place;
-        key.serial[1] = dot->GetSerialIndex(1, !oriented);
-        key.serial[2] = dot->GetSerialIndex(0, !oriented);
-        key.serial[3] = dot->GetSerialIndex(-1, !oriented);
+        if (matrix) {
+            int32_t sub = -1;
+            matrix->GetOwnSerialIndices(dot, !oriented, key.serial[1], sub);
+            key.serial[2] = key.serial[3] = sub;
+        } else {
+            key.serial[1] = key.serial[2] = key.serial[3] = -1;
+        }
         const GridEntry::LPair total = totals ? dot->GetTotalLogicIndex() : GridEntry::LPair(0, 0);
         key.totalRow = total.A();
         key.totalCol = total.B();
     }
+}
+
+bool GridResultsReportInterface::SortOrder(const XColumn& column,
+                                           const std::vector<ReportRow>& rows, int direction,
+                                           std::vector<uint32_t>& order) const
+{
     const unsigned short id = column.Id();
-    const short type = column.GetCellType();
-    m_sortNumbers.clear();
-    if (id != 2 && id != 23 && id != 24 &&
-        (type == CellValue::TYPE_DOUBLE || type == CellValue::TYPE_INVALID)) {
-        m_sortNumbers.resize(dots.size());
-        for (size_t i = 0; i < dots.size(); ++i) {
-            CellValue cell(type, 0, 0);
-            GetCellValue(column, RowData(int32_t(i + 1)), cell);
-            m_sortNumbers[i] = double(cell);
+    const bool numbers = !m_sortNumbers.empty();
+    if (!m_ownSortOrder || m_sortKeys.size() != GetDots().size() ||
+        (numbers && m_sortNumbers.size() != m_sortKeys.size()) ||
+        (!numbers && id != 2 && id != 23 && id != 24))
+        return false;
+    // Each row's comparison as a tuple compared from its first element on:
+    // a number column's number (after the class: "--" before every number)
+    // and the serial indices; the label the serial indices alone; the index
+    // columns their total logic indices, rows or columns first.
+    struct Item
+    {
+        double number;
+        int32_t key[5];
+        uint32_t place;
+    };
+    std::vector<Item> items(rows.size());
+    for (size_t p = 0; p < rows.size(); ++p) {
+        const int32_t value = rows[p].GetData().Value();
+        if (value < 1 || size_t(value) > m_sortKeys.size() || !GetDots()[size_t(value - 1)])
+            return false;
+        const SortKey& k = m_sortKeys[size_t(value - 1)];
+        Item& item = items[p];
+        item.place = uint32_t(p);
+        item.number = 0.0;
+        if (id == 23 || id == 24) {
+            item.key[0] = id == 23 ? k.totalRow : k.totalCol;
+            item.key[1] = id == 23 ? k.totalCol : k.totalRow;
+            item.key[2] = item.key[3] = item.key[4] = 0;
+            continue;
         }
+        int32_t first = 0;
+        if (numbers) {
+            // Classed by the number comparison itself: a value equal to 0 and
+            // to 1 is equal to everything ("not def.", or no number); "--"
+            // comes before even the lowest number.
+            const double x = m_sortNumbers[size_t(value - 1)];
+            if (CellValue::CompareNumbers(x, 0.0) == 0 && CellValue::CompareNumbers(x, 1.0) == 0)
+                return false;
+            first = CellValue::CompareNumbers(x, -HUGE_VAL) < 0 ? 0 : 1;
+            item.number = first ? x : 0.0;
+        }
+        item.key[0] = first;
+        for (int s = 0; s < 4; ++s)
+            item.key[1 + s] = k.serial[s];
     }
+    auto less = [](const Item& a, const Item& b) {
+        if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
+        if (a.number != b.number) return a.number < b.number;
+        for (int s = 1; s < 5; ++s)
+            if (a.key[s] != b.key[s]) return a.key[s] < b.key[s];
+        return false;
+    };
+    if (direction < 0)
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const Item& a, const Item& b) { return less(b, a); });
+    else
+        std::stable_sort(items.begin(), items.end(), less);
+    order.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        order[i] = items[i].place;
+    return true;
 }
 
 void GridResultsReportInterface::EndSort() const

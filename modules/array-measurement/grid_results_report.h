@@ -47,6 +47,14 @@ public:
     // comparison.
     void BeginSort(const XColumn& column) const override;
     void EndSort() const override;
+    // By the label, the two index columns and a number column, the order
+    // from those keys by one index sort, without comparisons through the
+    // table; not where a number is "not def." or no number (which compare
+    // equal to every number) or a row has no spot.
+    bool SortOrder(const XColumn& column, const std::vector<ReportRow>& rows, int direction,
+                   std::vector<uint32_t>& order) const override;
+    // Whether SortOrder gives orders (true); off, every sort compares rows.
+    void SetOwnSortOrder(bool on) { m_ownSortOrder = on; }
     void NotifySelectionWillChange() override {}
     void NotifySelectionChanged() override;
     void NotifyColumnChanged(const XColumn& column) override;
@@ -101,6 +109,7 @@ private:
     const SortKey* KeyOf(const RowData& row) const;
     mutable std::vector<SortKey> m_sortKeys;
     mutable std::vector<double> m_sortNumbers;
+    bool m_ownSortOrder = true;
 };
 
 class ArrayResultsReportInterface : public GridResultsReportInterface

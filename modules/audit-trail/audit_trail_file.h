@@ -339,8 +339,9 @@ public:
 
     // --- Shown and as text (audit_trail_text.cpp) ----------------------------
     // Draws the entries from the current one downwards until the device's
-    // height is filled, a line apart.
-    void DrawEntries(SV::OutputDevice& device);
+    // height is filled, a line apart; the number of entries shown whole
+    // (at least 1 when there is a current entry).
+    long DrawEntries(SV::OutputDevice& device);
     // Draws the text at the origin, broken into lines at single blanks where
     // the next word would pass the width (a word too long for it stands on
     // a line of its own); the height used. The width limits the x

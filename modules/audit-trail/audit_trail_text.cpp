@@ -149,20 +149,24 @@ short AuditTrailFile::DrawWrapped(SV::OutputDevice& device, const SPoint& origin
     return Clamp(y - origin.Y() + charSize.Height());
 }
 
-void AuditTrailFile::DrawEntries(SV::OutputDevice& device)
+long AuditTrailFile::DrawEntries(SV::OutputDevice& device)
 {
-    if (m_handle < 0 || m_currentEntry.GetEntryNumber() < 1) return;
+    if (m_handle < 0 || m_currentEntry.GetEntryNumber() < 1) return 0;
     const SSize size = device.GetOutputSize();
     const short ch = device.GetTextSize(SV::String("A")).Height();
     int32_t y = m_currentEntry.DrawEntry(device, SPoint(0, 0), size) + ch;
+    long whole = 1;
     // The entries below, read by the index, until the window is full.
     AuditTrailEntry entry;
     for (long n = m_currentEntry.GetEntryNumber() + 1; y < size.Height() && n <= GetEntryCount();
          ++n) {
         if (ReadEntryAt(m_offsets[size_t(n - 1)], entry) != XERR_NONE) break;
         entry.SetMarks(GetEntryMarks(n));
-        y += entry.DrawEntry(device, SPoint(0, Clamp(y)), size) + ch;
+        y += entry.DrawEntry(device, SPoint(0, Clamp(y)), size);
+        if (y <= size.Height()) ++whole;
+        y += ch;
     }
+    return whole;
 }
 
 std::string AuditTrailFile::GetTrailText(const AuditTrailExportInfo& info)

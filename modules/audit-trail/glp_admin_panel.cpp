@@ -40,6 +40,7 @@ AdministratorPanel::AdministratorPanel(GlpControl& control, GlpInfo& settings, u
     m_masterTableButton = Controls().Add<SV::PushButton>(4);
     m_exportTitle = Controls().Add<SV::FixedText>(5);
     m_autoExport = Controls().Add<SV::PushButton>(5);
+    m_lockedNote = Controls().Add<SV::FixedText>(6);
     Controls().EndRecord();
 
     SV::Font font = m_title->GetFont();
@@ -84,6 +85,13 @@ void AdministratorPanel::UpdatePanel()
     }
     for (SV::PushButton* button : {m_evaluation, m_afterwards, m_reasons, m_masterTableButton})
         button->Enable(!data);
+    // Greyed controls say why: the panel's line and each control's tip.
+    const SV::String why = data ? m_lockedNote->GetText() : SV::String();
+    m_lockedNote->Show(data != nullptr);
+    for (int i = 0; i < 6; ++i)
+        Boxes(i).box->SetHelpText(why);
+    for (SV::PushButton* button : {m_evaluation, m_afterwards, m_reasons, m_masterTableButton})
+        button->SetHelpText(why);
     if (!data) Enable();
 }
 

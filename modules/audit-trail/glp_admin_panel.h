@@ -71,6 +71,9 @@ public:
     SV::PushButton* GetReasons() const { return m_reasons; }
     SV::PushButton* GetMasterTableButton() const { return m_masterTableButton; }
     SV::PushButton* GetAutoExport() const { return m_autoExport; }
+    // The line that says why the settings are locked while an evaluation
+    // is active.
+    SV::FixedText* GetLockedNote() const { return m_lockedNote; }
 
 private:
     // Writes the modified settings into the study's settings file, when
@@ -117,4 +120,5 @@ private:
     SV::PushButton* m_masterTableButton = nullptr;
     SV::FixedText* m_exportTitle = nullptr;
     SV::PushButton* m_autoExport = nullptr;
+    SV::FixedText* m_lockedNote = nullptr;
 };

@@ -861,6 +861,16 @@ void GlpDocData::AddProperties(PropertyList& list, XData::PROPERTY kind) const
             list.AddProperty(SV::String("Older version"),
                              m_older->openedDate + " (latest " + m_older->knownDate + ")");
         if (m_settings) list.AddComment(m_settings->GetSettingsText());
+    } else if (kind == XData::PROP_PRINT) {
+        // The printed record says whether the evaluation's own signature
+        // holds and whose it is, apart from the image's signature above it.
+        const SV::String state(data->GetSignatureState());
+        list.AddSeparator();
+        list.AddProperty(SV::String("Evaluation signature"), state);
+        const bool signedAsPrinted =
+            state == SV::String("verified") || state == SV::String("violated");
+        if (signedAsPrinted && !m_signerText.IsEmpty())
+            list.AddProperty(SV::String("Signed by"), m_signerText);
     } else if (kind == XData::PROP_EXPORT) {
         const StudyInfo* entry = data->GetStudyInfo().GetActiveStudy();
         if (entry && entry->HasAllFlags(0x2007))

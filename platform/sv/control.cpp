@@ -104,7 +104,8 @@ void Control::ImplInit(Window* pParent, const ResId* pResId, uint16_t nResType)
                 mpPushedMgr->PushContext(mpRecord, static_cast<const Window*>(this));
             }
         } else {
-            qWarning("resources: no %s %u for this window", ResTypeName(mnResType), mnResId);
+            ResMgr::ReportMissing(std::string("no ") + ResTypeName(mnResType) + " " +
+                                  std::to_string(mnResId) + " for this window");
         }
     }
     mpDialog = FindDialog(pParent);

@@ -118,7 +118,7 @@ void Dialog::ImplLoad(const ResId& rResId)
 {
     mpRecord = FindDialogRecord(rResId, RSC_DIALOG, mpResMgr);
     if (!mpRecord) {
-        qWarning("resources: no dialog %u", rResId.GetId());
+        ResMgr::ReportMissing("no dialog " + std::to_string(rResId.GetId()));
         mpResMgr = nullptr;
         return;
     }

@@ -327,7 +327,7 @@ Menu::Menu(const ResId& rResId) : Menu(false)
     if (e)
         ImplLoad(*e, pMgr);
     else
-        qWarning("resources: no menu %u", rResId.GetId());
+        ResMgr::ReportMissing("no menu " + std::to_string(rResId.GetId()));
 }
 
 Menu::Menu(const Menu& rMenu) : Menu(rMenu.mpData->bBar)
@@ -856,7 +856,7 @@ MenuBar::MenuBar(const ResId& rResId) : Menu(true)
     if (const ResEntry* e = pMgr ? pMgr->Lookup(rResId.GetRT(), rResId.GetId()) : nullptr)
         ImplLoad(*e);
     else
-        qWarning("resources: no menu %u", rResId.GetId());
+        ResMgr::ReportMissing("no menu " + std::to_string(rResId.GetId()));
 }
 
 MenuBar::MenuBar(const MenuBar& rMenu) : Menu(true)

@@ -114,6 +114,19 @@ int64_t AxisToPixel(int64_t v, int64_t origin, const Fraction& scale, uint16_t u
     return MulDivRound(v, num * u.num * dpi, den * u.den);
 }
 
+// Whether the map mode takes a logical point to the pixel of the point plus
+// the origin (pixel units at scale 1 on both axes): AxisToPixel multiplies
+// and divides by the same number there.
+bool IsPixelMap(const MapMode& m)
+{
+    if (UnitToInch(m.GetMapUnit()).den != 0) return false;
+    auto one = [](const Fraction& f) {
+        const int64_t den = f.IsValid() ? f.GetDenominator() : 1;
+        return den != 0 && int64_t(f.GetNumerator()) == den;
+    };
+    return one(m.GetScaleX()) && one(m.GetScaleY());
+}
+
 int64_t AxisToLogic(int64_t p, int64_t origin, const Fraction& scale, uint16_t unit, int dpi,
                     bool withOrigin)
 {
@@ -1008,11 +1021,20 @@ void OutputDevice::DrawLines(const T_POINT<short>* ends, uint32_t count)
     };
     const int margin = pImpl->st.pen.GetWidth() + 2;
     const int w = std::max<int>(1, pImpl->st.pen.GetWidth());
+    // In pixel units at scale 1 a point's pixel is the point moved by the
+    // origin (LogicToPixel without its divisions).
+    const MapMode& map = pImpl->st.mapMode;
+    const bool pixelMap = IsPixelMap(map);
+    const int64_t ox = map.GetOrigin().X(), oy = map.GetOrigin().Y();
+    auto pixel = [&](const T_POINT<short>& q) {
+        return pixelMap ? QPoint(ClampShort(q.X() + ox), ClampShort(q.Y() + oy))
+                        : ToQPoint(LogicToPixel(q));
+    };
     // One change reported for all the lines: the rectangle around them.
     QRect changed;
     for (uint32_t i = 0; i < count; ++i) {
-        const QPoint a = ToQPoint(LogicToPixel(ends[2 * i]));
-        const QPoint b = ToQPoint(LogicToPixel(ends[2 * i + 1]));
+        const QPoint a = pixel(ends[2 * i]);
+        const QPoint b = pixel(ends[2 * i + 1]);
         const QRect box = QRect(a, b).normalized();
         if (!Reaches(pImpl->surface, box, margin)) continue;
         if (!p) {

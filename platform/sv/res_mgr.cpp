@@ -127,6 +127,27 @@ ResMgr::~ResMgr()
     if (g_current == this) g_current = nullptr;
 }
 
+namespace {
+ResMgr::MissingWatcher& Watcher()
+{
+    static ResMgr::MissingWatcher watcher;
+    return watcher;
+}
+} // namespace
+
+void ResMgr::ReportMissing(const std::string& what)
+{
+    qWarning("resources: %s", what.c_str());
+    if (Watcher()) Watcher()(what);
+}
+
+ResMgr::MissingWatcher ResMgr::SetMissingWatcher(MissingWatcher watcher)
+{
+    MissingWatcher previous = std::move(Watcher());
+    Watcher() = std::move(watcher);
+    return previous;
+}
+
 bool ResMgr::IsAlive(const ResMgr* mgr)
 {
     return mgr && Alive().count(mgr) > 0;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,14 @@ public:
     // Whether a manager still exists (windows that pushed a context check
     // before they pop it, as the manager may have gone first).
     static bool IsAlive(const ResMgr* mgr);
+
+    // A resource that was asked for and is not there: logged as
+    // "resources: <what>" and handed to the watcher when one is set (tests
+    // make every missing resource a failure that way).
+    static void ReportMissing(const std::string& what);
+    using MissingWatcher = std::function<void(const std::string& what)>;
+    // Sets the watcher (empty for none) and returns the previous one.
+    static MissingWatcher SetMissingWatcher(MissingWatcher watcher);
 
     // Texts embedded into libraries at build time, by library name.
     static void Register(const char* name, const char* text, size_t length);

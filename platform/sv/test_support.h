@@ -83,6 +83,11 @@ bool ClickMenuItem(Menu& rMenu, uint16_t nId);
 bool IsPopupMenuOpen();
 // The user closes the window (title-bar close button).
 void CloseByUser(Window& rWindow);
+// A click on the close button of an MDI window's title bar, with the
+// pointer moved there, pressed and let go at the top-level window as a
+// user's click comes; false when the window shows no such button (not an
+// MDI window, hidden or maximised).
+bool ClickCloseButton(Window& rWindow);
 // Files dragged over the window and dropped; returns whether the window
 // took the drop.
 bool DropFiles(Window& rWindow, const T_POINT<short>& rPos, const char* const* ppFiles,

@@ -15,6 +15,7 @@
 #include "platform/sv/sysdepen.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -404,16 +405,33 @@ public:
     MDIWindow* mpOwner;
 
 protected:
+    // The close asked by the frame itself (its title bar's button, its
+    // window menu, Ctrl+F4) comes while the frame handles that input and
+    // goes on using itself afterwards; the owner's Close may delete the
+    // window with its frame (a document closing its view). So the owner is
+    // asked once the event has returned; a frame deleted before that takes
+    // the request with it.
     void closeEvent(QCloseEvent* pEvent) override
     {
         pEvent->ignore();
-        if (mpOwner) mpOwner->Close();
+        if (!mpOwner || mbClosePending) return;
+        mbClosePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                mbClosePending = false;
+                if (mpOwner) mpOwner->Close();
+            },
+            Qt::QueuedConnection);
     }
     void moveEvent(QMoveEvent* pEvent) override
     {
         QMdiSubWindow::moveEvent(pEvent);
         if (mpOwner) mpOwner->Move();
     }
+
+private:
+    bool mbClosePending = false;
 };
 
 void ImplWidget::closeEvent(QCloseEvent* pEvent)
@@ -471,8 +489,8 @@ Window::Window(Window* pParent, const ResId& rResId) : Window(pParent, RecordSty
         Control::ImplApplyRecord(*this, *e);
         if (e->HasText()) SetText(String(std::string_view(e->Text())));
     } else {
-        qWarning("resources: no %s %u for this window", ResTypeName(rResId.GetRT()),
-                 rResId.GetId());
+        ResMgr::ReportMissing(std::string("no ") + ResTypeName(rResId.GetRT()) + " " +
+                              std::to_string(rResId.GetId()) + " for this window");
     }
 }
 
@@ -736,7 +754,16 @@ void ResizeFrame(const WindowData& d, const QSize& rSize)
 void Window::SetSizePixel(const T_SIZE<short>& rSize)
 {
     if (QWidget* pFrame = mpWinData->pFrame) {
-        ResizeFrame(*mpWinData, ToQSize(rSize));
+        QSize aSize = ToQSize(rSize);
+        // A drop-down box (a combo box, a list box of one choice) given at
+        // least twice the height of its closed field was given the height
+        // of the field with its list open, as dialog records lay such boxes
+        // out: it shows the closed field, the list drops over what is below.
+        if (auto* pBox = qobject_cast<QComboBox*>(pFrame)) {
+            const int nClosed = pBox->sizeHint().height();
+            if (nClosed > 0 && aSize.height() >= 2 * nClosed) aSize.setHeight(nClosed);
+        }
+        ResizeFrame(*mpWinData, aSize);
         LayoutNow(pFrame);
         ImplSizeChanged();
     }

@@ -364,7 +364,7 @@ void BmpFileAccess::AddProperties(PropertyList& list, PROPERTY kind) const
                 "Image file date",
                 TimeUtil::MakeDateString(SV::DateTime(GetFormatInfo().GetCreationTimeStamp())), 0,
                 PropertyList::ADD_APPEND);
-            Add21CFRPart11Properties(list, false);
+            Add21CFRPart11Properties(list, false, SUMMARY_SIGNATURE);
             list.AddSeparator();
         }
     }

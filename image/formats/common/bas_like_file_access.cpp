@@ -180,5 +180,5 @@ void BASLikeFileAccess::addFileProperties(PropertyList& list, PROPERTY kind) con
         add("Image file", "not saved");
     }
     if (!m_headerTexts[1].IsEmpty()) add("Original file", m_headerTexts[1]);
-    if (kind == PROPERTY_SUMMARY) Add21CFRPart11Properties(list, false);
+    if (kind == PROPERTY_SUMMARY) Add21CFRPart11Properties(list, false, SUMMARY_SIGNATURE);
 }

@@ -395,7 +395,7 @@ void DuerrFileAccess::AddProperties(PropertyList& list, PROPERTY kind) const
         } else {
             list.AddProperty("Image file", "not saved", 0, PropertyList::ADD_APPEND);
         }
-        if (kind == PROPERTY_SUMMARY) Add21CFRPart11Properties(list, false);
+        if (kind == PROPERTY_SUMMARY) Add21CFRPart11Properties(list, false, SUMMARY_SIGNATURE);
     }
     if (kind == 2 || kind == PROPERTY_SUMMARY) addScanProperties(list);
     ImageFileAccess::AddProperties(list, kind);

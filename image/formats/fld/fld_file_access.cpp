@@ -509,7 +509,7 @@ void FLDFileAccess::AddProperties(PropertyList& list, PROPERTY kind) const
             ImageFileAccess::AddProperties(list, kind);
             return;
         }
-        Add21CFRPart11Properties(list, false);
+        Add21CFRPart11Properties(list, false, SUMMARY_SIGNATURE);
         list.AddSeparator();
     }
     if (kind == 2 || kind == PROPERTY_SUMMARY) {

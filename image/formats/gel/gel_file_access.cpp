@@ -560,7 +560,7 @@ void GelFileAccess::AddProperties(PropertyList& list, PROPERTY kind) const
             list.AddProperty("Image file", "not saved", 0, PropertyList::ADD_APPEND);
         else
             list.AddProperty("Image file", GetDisplayImageName(), 7, PropertyList::ADD_APPEND);
-        if (kind == PROPERTY_SUMMARY) Add21CFRPart11Properties(list, false);
+        if (kind == PROPERTY_SUMMARY) Add21CFRPart11Properties(list, false, SUMMARY_SIGNATURE);
     }
     const TimeStamp& created = f.GetCreationTimeStamp();
     if (kind == PROPERTY_SUMMARY || (kind == 2 && !(created == info.GetImageTimeStamp())))

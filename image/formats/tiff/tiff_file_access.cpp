@@ -399,7 +399,7 @@ void TIFFFileAccess::AddProperties(PropertyList& list, PROPERTY kind) const
         if (m_images.size() > 1)
             list.AddProperty("Image count", SV::String(int(m_images.size())) + " images in file", 0,
                              PropertyList::ADD_APPEND);
-        if (kind == PROPERTY_SUMMARY) Add21CFRPart11Properties(list, false);
+        if (kind == PROPERTY_SUMMARY) Add21CFRPart11Properties(list, false, SUMMARY_SIGNATURE);
     }
     if (kind == 2 || kind == PROPERTY_SUMMARY) {
         PropertyList copy = GetPropertyList();

@@ -43,6 +43,16 @@ protected:
         control->ActivateData(data);
         return data;
     }
+    // A two-channel slide evaluation (channel 1 the spots times `factors`)
+    // shown in the slide study's panel.
+    XData* Slide(const std::vector<double>& factors)
+    {
+        app.GetStudyList()->SetActiveStudy(slide);
+        MakeControl();
+        XData* data = Evaluation(kValues, 4, 4, factors);
+        control->ActivateData(data);
+        return data;
+    }
     static void Pick(SV::ListBox& list, uint16_t entry)
     {
         list.SelectEntryPos(entry);
@@ -305,10 +315,7 @@ TEST_F(SchematicPanelTest, StandardDeviationLabelsAreNumpysMeanMinusAndPlusThree
 
 TEST_F(SchematicPanelTest, SlideChannelsAndRatioClientsUndoUnderOneName)
 {
-    app.GetStudyList()->SetActiveStudy(slide);
-    MakeControl();
-    XData* data = Evaluation(kValues, 4, 4, {2, 0.5, 1, 4});
-    control->ActivateData(data);
+    XData* data = Slide({2, 0.5, 1, 4});
     PanelSlideSchematic* panel = PanelOf<PanelSlideSchematic>();
     ASSERT_NE(panel, nullptr);
     ElementalData& e = Elemental(data);
@@ -360,10 +367,7 @@ TEST_F(SchematicPanelTest, SlideChannelsAndRatioClientsUndoUnderOneName)
 // the channel list shows it and the diagram that channel's values.
 TEST_F(SchematicPanelTest, ChangingTheSlideDataKeepsTheChosenChannel)
 {
-    app.GetStudyList()->SetActiveStudy(slide);
-    MakeControl();
-    XData* data = Evaluation(kValues, 4, 4, {2, 0.5, 1, 4});
-    control->ActivateData(data);
+    XData* data = Slide({2, 0.5, 1, 4});
     PanelSlideSchematic* panel = PanelOf<PanelSlideSchematic>();
     ASSERT_NE(panel, nullptr);
     ElementalData& e = Elemental(data);
@@ -394,10 +398,7 @@ TEST_F(SchematicPanelTest, ChangingTheSlideDataKeepsTheChosenChannel)
 
 TEST_F(SchematicPanelTest, RatioThresholdsAreShownAndTypedAsFoldChanges)
 {
-    app.GetStudyList()->SetActiveStudy(slide);
-    MakeControl();
-    XData* data = Evaluation(kValues, 4, 4, {2, 0.5, 1, 4, 3, 0.25});
-    control->ActivateData(data);
+    XData* data = Slide({2, 0.5, 1, 4, 3, 0.25});
     PanelSlideSchematic* panel = PanelOf<PanelSlideSchematic>();
     ASSERT_NE(panel, nullptr);
     ElementalData& e = Elemental(data);

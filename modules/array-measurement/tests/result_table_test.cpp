@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -203,18 +204,40 @@ TEST_F(ResultTable, SortsWithKeysFormedOnceOrderAsThePlainComparison)
     // A sort forms the spots' order keys and a number column's values once;
     // the rows come out as a stable sort by the interface's own comparison
     // (outside a sort, from the spots themselves) puts them: by a value
-    // column with many ties, the label, and the two index columns, both
-    // ways, in the walking and the oriented order.
+    // column with many ties and values shown "--", the label, and the two
+    // index columns, both ways, in the walking and the oriented order. The
+    // order the interface forms from its keys is that of the comparisons
+    // (also with "not def." values, where it leaves the sort to them).
     XData* data = SpotData(nullptr, 7, 12);
     GridDocData& table = Table(data);
-    int k = 0;
-    for (GridDot* dot : gridtest::Dots(table.GetArrayData())) {
-        GridDotValues& v = dot->GetValues(0);
-        v.SetArea(10);
-        v.SetIntegral(double((k++ * 7919) % 13));
-    }
-    const ReportInterface* iface = table.GetReportInterface();
+    auto* iface = dynamic_cast<GridResultsReportInterface*>(table.GetReportInterface());
     ASSERT_NE(iface, nullptr);
+    std::mt19937 random(106);
+    auto fill = [&](bool notDefined) {
+        for (GridDot* dot : gridtest::Dots(table.GetArrayData())) {
+            GridDotValues& v = dot->GetValues(0);
+            v.SetArea(10);
+            const uint32_t r = random() % 16;
+            v.SetIntegral(r == 0 ? 1e100 : r == 1 && notDefined ? -1e100 : double(r % 13) - 4.0);
+        }
+    };
+    auto sortedRows = [&](unsigned short id, short direction, bool own) {
+        iface->SetOwnSortOrder(own);
+        table.SortBy(0xFFFF, 0, 1);
+        table.UpdateChanges(GridDocData::CHG_OVERLAY);
+        table.SortBy(id, 0, direction);
+        iface->SetOwnSortOrder(true);
+        std::vector<int32_t> rows;
+        for (int32_t r = 0; r < table.GetRowCount(); ++r)
+            rows.push_back(table.GetRowDataAtIndex(r));
+        return rows;
+    };
+    fill(true);
+    for (unsigned short id : {4, 2, 23}) {
+        const std::vector<int32_t> plain = sortedRows(id, -1, false);
+        EXPECT_EQ(sortedRows(id, -1, true), plain) << id << " with \"not def.\"";
+    }
+    fill(false);
     for (bool oriented : {false, true}) {
         ReportParameter report = table.GetArrayData().GetReportParameter();
         report.SetOptions(
@@ -238,6 +261,8 @@ TEST_F(ResultTable, SortsWithKeysFormedOnceOrderAsThePlainComparison)
                 for (int32_t r = 0; r < table.GetRowCount(); ++r)
                     got.push_back(table.GetRowDataAtIndex(r));
                 EXPECT_EQ(got, expected);
+                EXPECT_EQ(sortedRows(id, direction, true), sortedRows(id, direction, false));
+                EXPECT_EQ(sortedRows(id, direction, true), expected);
             }
         }
     }

@@ -160,6 +160,18 @@ TEST_F(AdminPanelTest, AnActiveEvaluationLocksThePanel)
     for (SV::PushButton* b : buttons())
         EXPECT_FALSE(b->IsEnabled()) << b->GetText().StdString();
     EXPECT_TRUE(p.GetAutoExport()->IsEnabled());
+    // The panel says why, and so does each greyed control's tip.
+    const std::string why = "The settings can be changed only while no evaluation is open.";
+    auto saysWhy = [&](bool locked) {
+        EXPECT_EQ(p.GetLockedNote()->IsVisible(), locked);
+        EXPECT_EQ(p.GetLockedNote()->GetText().StdString(), why);
+        for (SV::CheckBox* b : boxes())
+            EXPECT_EQ(b->GetHelpText().StdString(), locked ? why : "") << b->GetText().StdString();
+        for (SV::PushButton* b : buttons())
+            EXPECT_EQ(b->GetHelpText().StdString(), locked ? why : "") << b->GetText().StdString();
+        EXPECT_EQ(p.GetAutoExport()->GetHelpText().StdString(), "") << "not locked";
+    };
+    saysWhy(true);
 
     // Another evaluation: unchecked and locked.
     XData plain(&w.app, 1, false);
@@ -170,6 +182,7 @@ TEST_F(AdminPanelTest, AnActiveEvaluationLocksThePanel)
     }
     for (SV::PushButton* b : buttons())
         EXPECT_FALSE(b->IsEnabled());
+    saysWhy(true);
 
     // None: everything open again, the bits shown.
     p.ActivateData(nullptr);
@@ -180,6 +193,7 @@ TEST_F(AdminPanelTest, AnActiveEvaluationLocksThePanel)
     }
     for (SV::PushButton* b : buttons())
         EXPECT_TRUE(b->IsEnabled());
+    saysWhy(false);
 }
 
 TEST_F(AdminPanelTest, OnlyAnAdministratorChangesTheSettings)
@@ -251,8 +265,8 @@ TEST_F(AdminPanelTest, TheStudiesWithoutRegionsHideTheRegionNames)
         short height;
     };
     for (const Layout& l :
-         {Layout{2110, 4003, 305}, Layout{2210, 4003, 305}, Layout{2300, 4003, 305},
-          Layout{3010, 4003, 305}, Layout{5110, 4001, 375}}) {
+         {Layout{2110, 4003, 360}, Layout{2210, 4003, 360}, Layout{2300, 4003, 360},
+          Layout{3010, 4003, 360}, Layout{5110, 4001, 430}}) {
         SCOPED_TRACE(l.study);
         ASSERT_EQ(GlpControl::AdministratorPanelId(l.study), l.resource);
         AdministratorPanel& p = Panel(l.resource);
@@ -266,6 +280,12 @@ TEST_F(AdminPanelTest, TheStudiesWithoutRegionsHideTheRegionNames)
         EXPECT_LE(p.GetAutoExport()->GetPosPixel().Y() + p.GetAutoExport()->GetSizePixel().Height(),
                   height);
         EXPECT_EQ(p.GetAutoExport()->GetText(), S("Edit Default Setting..."));
+        // The line on why it is locked, below the last button and inside.
+        EXPECT_GE(p.GetLockedNote()->GetPosPixel().Y(),
+                  p.GetAutoExport()->GetPosPixel().Y() +
+                      p.GetAutoExport()->GetSizePixel().Height());
+        EXPECT_LE(p.GetLockedNote()->GetPosPixel().Y() + p.GetLockedNote()->GetSizePixel().Height(),
+                  height);
         if (!regions) {
             EXPECT_LT(p.GetAutoExport()->GetPosPixel().Y(),
                       p.GetMasterTableButton()->GetPosPixel().Y());

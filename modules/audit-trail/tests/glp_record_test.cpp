@@ -10,13 +10,18 @@
 #include "base/persist/property_list.h"
 #include "base/persist/vexa_crypto.h"
 #include "framework/files/signing_keys.h"
+#include "framework/tests/print_test_util.h"
+#include "gui/print_job.h"
+#include "gui/prop_list_print.h"
 #include "modules/audit-trail/tests/glp_fixture.h"
+#include "platform/sv/printer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -61,6 +66,44 @@ struct UserKeys
         SigningKeys::SetUserSigner(S(login), S(fullName), SignerOf(key));
     }
 };
+
+// The printed summary of an open evaluation (the image's lines, then the
+// evaluation's) on the PDF printer, as pdftotext reads it back.
+std::string PrintedSummary(XData* data, const std::string& image, const std::string& pdf)
+{
+    PropertyList list;
+    list.AddProperty(S("Evaluation file"), data->GetFullName(), 7);
+    GrayScaleImage read;
+    EXPECT_EQ(read.LoadImage(S(image), SV::String(), false), XERR_NONE) << image;
+    if (read.GetFileAccess())
+        read.GetFileAccess()->AddProperties(list, ImageFileAccess::PROPERTY_SUMMARY);
+    for (const XDocData* part : data->GetDocDataList())
+        part->AddProperties(list, XData::PROP_PRINT);
+    SV::Printer printer(SV::String(SV::Printer::PDF_PRINTER_NAME));
+    XPrintJob job(&printer, false);
+    job.InitJob(SV::T_RECTANGLE<short>(0, 0, 1999, 2799), SV::T_RECTANGLE<short>(0, 0, 2799, 1999));
+    ParameterPageCollector pages(list, S("Parameter"));
+    if (!pages.CollectPages(&job.GetPrintList())) return {};
+    printer.SetPrintFile(S(pdf));
+    const unsigned short count = job.GetPrintList().BuildPages();
+    if (count < 1 || job.Print(&printer, 1, count) != 0) return {};
+    return printtest::PdfText(pdf, 1);
+}
+
+// The printed line that begins with the name, blanks folded; empty when
+// there is none.
+std::string PrintedLine(const std::string& text, const std::string& name)
+{
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        if (at > 0 && text[at - 1] != '\n' && text[at - 1] != ' ') continue;
+        std::string line, word;
+        std::istringstream in(text.substr(at, text.find('\n', at) - at));
+        while (in >> word)
+            line += (line.empty() ? "" : " ") + word;
+        return line;
+    }
+    return {};
+}
 
 // The evaluation file with its newest signature block made anew by hand,
 // naming `signer` and signed with the test key `key`: the signed range
@@ -293,6 +336,41 @@ TEST_F(GlpRecord, AUsersSaveIsSignedWithThatUsersKeyAndTheTrailNamesTheSigner)
     EXPECT_TRUE(Marked(data, AuditTrailEntry::MARK_UNVERIFIED).empty());
     GlpWorld::Close(data);
     EXPECT_TRUE(w.messages.empty()) << w.messages.front();
+}
+
+TEST_F(GlpRecord, ThePrintedSummaryShowsTheEvaluationsSignatureAndSignerApartFromTheImages)
+{
+    // The image has no signature of its own; the evaluation is signed by
+    // the user who saved it. The print names both, each for what it is.
+    if (VexaTest::FindProgram("pdftotext").empty()) GTEST_SKIP() << "poppler-utils missing";
+    UserKeys users;
+    UserKeys::LogIn(w, "ada", "Ada Lovelace", 1);
+    w.WriteStudySettings(GlpInfo::FINISH_BY_STOP | GlpInfo::GLP_APPLIED);
+    w.Relink();
+    const std::string image = w.Image("gel.tif");
+    XData* data = w.NewEvaluation(image);
+    std::string text = PrintedSummary(data, image, w.dir / "new.pdf");
+    EXPECT_EQ(PrintedLine(text, "Image signature:"), "Image signature: not present") << text;
+    EXPECT_EQ(PrintedLine(text, "Evaluation signature:"), "Evaluation signature: not saved")
+        << text;
+    EXPECT_EQ(PrintedLine(text, "Signed by:"), "") << text;
+    ASSERT_TRUE(w.Save(*data, file));
+    GlpWorld::Close(data);
+
+    UserKeys::LogIn(w, "bob", "Bob Babbage", 2);
+    ASSERT_EQ(w.Open(file, &data), XERR_NONE);
+    text = PrintedSummary(data, image, w.dir / "opened.pdf");
+    EXPECT_EQ(PrintedLine(text, "Image signature:"), "Image signature: not present") << text;
+    EXPECT_EQ(PrintedLine(text, "Evaluation signature:"), "Evaluation signature: verified") << text;
+    EXPECT_EQ(PrintedLine(text, "Signed by:"), "Signed by: Ada Lovelace (ada)") << text;
+    EXPECT_EQ(PrintedLine(text, "Signature:"), "") << "no signature left unnamed\n" << text;
+
+    // Changed since: what is printed is not what the signature covers.
+    ASSERT_TRUE(GlpWorld::Change(*data, "Gamma changed"));
+    text = PrintedSummary(data, image, w.dir / "changed.pdf");
+    EXPECT_EQ(PrintedLine(text, "Evaluation signature:"), "Evaluation signature: modified") << text;
+    EXPECT_EQ(PrintedLine(text, "Signed by:"), "") << text;
+    GlpWorld::Close(data);
 }
 
 TEST_F(GlpRecord, AnEvaluationSignedAgainWithAnotherKeyIsRefused)

@@ -10,6 +10,8 @@
 #include "platform/sv/bitmap.h"
 #include "platform/sv/bitmap_rows.h"
 #include "platform/sv/clipboard.h"
+#include "platform/sv/events.h"
+#include "platform/sv/test_support.h"
 #include "platform/sv/virtual_device.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +145,71 @@ TEST_F(GlpText, TheWindowMovesByEntries)
     window->ScrollHdl(&window->GetScrollBar());
     EXPECT_EQ(window->GetTrail()->GetCurrentEntry().GetEntryNumber(), 1);
     EXPECT_EQ(window->GetTrail()->GoToEntry(1), XERR_NOTPROCESSED) << "already the top entry";
+}
+
+TEST_F(GlpText, TheWindowOpensAtTheFirstEntryAndTheWheelAndTheKeysMoveIt)
+{
+    // A change recorded after the save is the trail's current entry: the
+    // window opens at the first all the same.
+    XData* data = Recorded();
+    ASSERT_TRUE(GlpWorld::Change(*data, "Unit changed to inch"));
+    ASSERT_EQ(GlpWorld::Part(data)->GetTrail().GetCurrentEntry().GetEntryNumber(), 6);
+    auto* window = dynamic_cast<GlpDocWindow*>(w.doc->NewDocWin(data));
+    ASSERT_NE(window, nullptr);
+    window->SetOutputSizePixel(SV::T_SIZE<short>(600, 400));
+    window->Show();
+    SV::TestSupport::ProcessEvents();
+    SV::ScrollBar& bar = window->GetScrollBar();
+    EXPECT_EQ(bar.GetRange(), (SV::T_RANGE<int32_t>(1, 6)));
+    EXPECT_EQ(bar.GetThumbPos(), 1);
+    EXPECT_EQ(window->GetTrail()->GetCurrentEntry().GetEntryNumber(), 1);
+    const auto top = [&] { return window->GetTrail()->GetCurrentEntry().GetEntryNumber(); };
+
+    // The wheel: a notch towards the user moves an entry down, away from
+    // the user an entry up; half notches add up; the ends hold.
+    const SV::T_POINT<short> at(100, 100);
+    SV::TestSupport::Wheel(*window, at, -120, 0);
+    EXPECT_EQ(top(), 2);
+    SV::TestSupport::Wheel(*window, at, -240, 0);
+    EXPECT_EQ(top(), 4);
+    SV::TestSupport::Wheel(*window, at, 60, 0);
+    EXPECT_EQ(top(), 4) << "half a notch";
+    SV::TestSupport::Wheel(*window, at, 60, 0);
+    EXPECT_EQ(top(), 3);
+    SV::TestSupport::Wheel(*window, at, 1200, 0);
+    EXPECT_EQ(top(), 1);
+    EXPECT_EQ(bar.GetThumbPos(), 1);
+
+    // The keys.
+    struct Key
+    {
+        uint16_t code;
+        long entry;
+    };
+    for (const Key& k : {Key{SV::KEY_END, 6}, Key{SV::KEY_UP, 5}, Key{SV::KEY_HOME, 1},
+                         Key{SV::KEY_DOWN, 2}, Key{SV::KEY_UP, 1}, Key{SV::KEY_UP, 1}}) {
+        SV::TestSupport::KeyPress(*window, k.code);
+        EXPECT_EQ(top(), k.entry) << k.code;
+        EXPECT_EQ(bar.GetThumbPos(), k.entry) << k.code;
+    }
+    // A page is the entries the window showed whole.
+    SV::TestSupport::ProcessEvents();
+    SV::TestSupport::KeyPress(*window, SV::KEY_PAGEDOWN);
+    const long page = top() - 1;
+    EXPECT_GE(page, 1);
+    EXPECT_LT(page, 6) << "400 pixels do not hold all six entries whole";
+    SV::TestSupport::KeyPress(*window, SV::KEY_PAGEUP);
+    EXPECT_EQ(top(), 1);
+
+    // Entries appended while it is open: the newest is shown.
+    ASSERT_TRUE(GlpWorld::Change(*data, "Unit changed to cm"));
+    EXPECT_EQ(bar.GetRange(), (SV::T_RANGE<int32_t>(1, 7)));
+    EXPECT_EQ(top(), 7);
+    // A window opened again begins at the first entry.
+    ASSERT_TRUE(data->Close(window));
+    window = dynamic_cast<GlpDocWindow*>(w.doc->NewDocWin(data));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetScrollBar().GetThumbPos(), 1);
 }
 
 // The columns of a device row that hold anything but white.

@@ -11,6 +11,9 @@
 #include "modules/colonies/bkg_region_overlay.h"
 #include "modules/colonies/colony_report_interface.h"
 #include "modules/colonies/tests/colony_test_util.h"
+#include "platform/sv/dialog.h"
+#include "platform/sv/dialog_test_hook.h"
+#include "platform/sv/resource.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -608,17 +611,39 @@ TEST_F(PlateTest, regressionColoniesAboveTheMaximumKeepTheirPlaceInTheList)
     LayArea(data, Dish(std::stod(g["dish_cx"]), std::stod(g["dish_cy"]), std::stod(g["dish_r"])),
             "Circular Petri Dish");
     std::map<double, std::vector<std::string>> rows;
-    for (double maxArea : {300.0, 1000.0}) {
+    std::string caption;
+    for (double maxArea : {1000.0, 300.0}) {
         CCSearchParam p;
         p.SetMaxArea(maxArea);
         c->SetSearchParam(p);
         ASSERT_TRUE(Detect(data));
-        std::string caption;
         rows[maxArea] = RowTexts(*c, caption);
         const size_t n = c->GetSearchArea().GetSegments()[0].GetColonies().size();
         EXPECT_EQ(caption, "1: " + std::to_string(n) + " colonies found") << maxArea;
         EXPECT_EQ(rows[maxArea].size(), n) << "a row for every colony";
     }
+    // The text export (of the search with the shipped maximum) lists the
+    // colonies in the order of the table, after its caption.
+    SV::DialogTestHook::Answers answers;
+    answers.OnDialog([](SV::ModalDialog& d) { d.PressButton(SV::RSC_OKBUTTON, 1); });
+    const std::string file = dir / "colonies.txt";
+    ASSERT_TRUE(doc->ExportDoc(*data, S(file), S("Table ASCII File")));
+    const VexaTest::ProgramResult exported = VexaTest::RunProgram({"/usr/bin/python3", "-c", R"(
+import csv, sys
+rows = [r for r in csv.reader(open(sys.argv[1], encoding='cp1252'), delimiter='\t') if r]
+head = next(i for i, r in enumerate(rows) if r[0] == 'No')
+area = next(k for k, t in enumerate(rows[head]) if t.startswith('Area'))
+print(' '.join(r[0] + ':' + r[area] for r in rows[head + 1:] if len(r) > area))
+print(' '.join(r[0] for r in rows[head + 1:] if len(r) == 1))
+)",
+                                                                   file});
+    ASSERT_TRUE(exported.Succeeded()) << exported;
+    std::string table;
+    for (const std::string& row : rows[300.0])
+        table += (table.empty() ? "" : " ") + row.substr(0, row.find(' ')) +
+                 row.substr(row.find(' ') + 1, row.find(" at ") - row.find(' ') - 1);
+    EXPECT_EQ(exported.output, table + "\n" + caption + "\n");
+
     int large = 0;
     for (const std::string& row : rows[1000.0]) {
         const double area = std::stod(row.substr(row.find(':') + 1));

@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +22,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointingDevice>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
@@ -285,6 +288,33 @@ void CloseByUser(Window& rWindow)
         QCloseEvent aEvent;
         QApplication::sendEvent(pFrame, &aEvent);
     }
+}
+
+bool ClickCloseButton(Window& rWindow)
+{
+    auto* pSub = qobject_cast<QMdiSubWindow*>(rWindow.ImplGetFrame());
+    if (!pSub || !pSub->isVisible() || pSub->isMaximized() || !pSub->mdiArea()) return false;
+    // The title bar as the frame draws it: inside a border of 4 pixels,
+    // as high as the style's title bars.
+    QStyleOptionTitleBar aOption;
+    aOption.initFrom(pSub);
+    aOption.subControls = QStyle::SC_All;
+    aOption.titleBarFlags = pSub->windowFlags();
+    aOption.titleBarState = int(pSub->windowState());
+    const int nBorder = 4;
+    const int nHeight = pSub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &aOption, pSub);
+    aOption.rect = QRect(nBorder, nBorder, pSub->width() - 2 * nBorder, nHeight);
+    const QRect aButton = pSub->style()->subControlRect(QStyle::CC_TitleBar, &aOption,
+                                                        QStyle::SC_TitleBarCloseButton, pSub);
+    if (aButton.isEmpty()) return false;
+    QWidget* pTop = pSub->window();
+    QWindow* pWindow = pTop->windowHandle();
+    if (!pWindow) return false;
+    const QPoint aAt = pSub->mapTo(pTop, aButton.center());
+    QTest::mouseMove(pWindow, aAt);
+    QTest::mousePress(pWindow, Qt::LeftButton, Qt::NoModifier, aAt);
+    QTest::mouseRelease(pWindow, Qt::LeftButton, Qt::NoModifier, aAt);
+    return true;
 }
 
 bool DropFiles(Window& rWindow, const T_POINT<short>& rPos, const char* const* ppFiles,

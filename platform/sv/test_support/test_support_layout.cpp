@@ -220,6 +220,14 @@ private:
             if (c->count() > 0 && aHint.width() > c->width())
                 Wider(aWhat, aHint.width(), c->width());
             if (fm.height() + 4 > c->height()) Wider(aWhat, fm.height() + 4, c->height(), "high");
+            // Closed, a drop-down box is one field high; a taller one shows
+            // an empty box below its text.
+            if (c->height() >= 2 * aHint.height()) {
+                std::ostringstream s;
+                s << "is " << c->height() << " px high, closed it is " << aHint.height()
+                  << " px (the height of its open list?)";
+                Say(aWhat, s.str());
+            }
             Inside(w, aWhat);
             return true;
         }

@@ -228,6 +228,33 @@ TEST_F(ControlTest, NumericAndMetricFieldsFromResource)
     EXPECT_EQ(combo.GetEntryPos("zz"), COMBOBOX_ENTRY_NOTFOUND);
 }
 
+TEST_F(ControlTest, DropDownBoxesShowTheirClosedFieldWhateverHeightTheyAreGiven)
+{
+    // Dialog records give a drop-down box the height of its field with the
+    // list open (100 and 76 in dialog 101); the box shows its closed field,
+    // one line high, and its list still opens with every entry. A height
+    // below twice the field's is the box's own; a program that gives a box
+    // a tall height later gets the closed field too.
+    ModalDialog dlg(nullptr, ResId(101));
+    ComboBox combo(&dlg, ResId(1));
+    ListBox list(&dlg, ResId(2));
+    dlg.FreeResource();
+    ASSERT_NE(list.ImplGetDropDown(), nullptr) << "style 0x400000 drops down";
+    const short field = 40;
+    for (const Window* box :
+         {static_cast<const Window*>(&combo), static_cast<const Window*>(&list)}) {
+        EXPECT_LT(box->GetSizePixel().Height(), field);
+        EXPECT_GT(box->GetSizePixel().Height(), 12);
+        EXPECT_EQ(box->GetSizePixel().Width(), 120) << "the width is the record's";
+    }
+    EXPECT_EQ(list.GetEntryCount(), 2);
+    combo.SetSizePixel(T_SIZE<short>(100, 200));
+    EXPECT_LT(combo.GetSizePixel().Height(), field);
+    const short closed = combo.GetSizePixel().Height();
+    combo.SetSizePixel(T_SIZE<short>(100, short(closed + 4)));
+    EXPECT_EQ(combo.GetSizePixel().Height(), closed + 4) << "a little more is the box's own";
+}
+
 TEST_F(ControlTest, ButtonsAndProgressBar)
 {
     RadioButton a(pDlg.get(), WB_GROUP), b(pDlg.get()), c(pDlg.get());

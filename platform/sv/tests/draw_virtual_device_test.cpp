@@ -254,31 +254,41 @@ TEST(DrawVirtualDevice, LinesInOneCallAsEachAlone)
     clipShape.ChangePoint(T_POINT<short>(5, 40), 3);
     const Pen pens[] = {Pen(kBlack), Pen(kRed), Pen(Color::FromRGB8(0, 0, 255), 0, PEN_DOT),
                         Pen(kRed, 3, PEN_SOLID)};
-    for (uint16_t rop : {ROP_OVERPAINT, ROP_XOR})
-        for (int clip = 0; clip < 3; ++clip)
-            for (const Pen& pen : pens) {
-                SCOPED_TRACE(::testing::Message() << "raster op " << rop << ", clip " << clip
-                                                  << ", pen width " << pen.GetWidth());
-                Canvas alone(80, 60), together(80, 60);
-                for (Canvas* cv : {&alone, &together}) {
-                    PaintPattern(cv->dev);
-                    if (clip == 1)
-                        cv->dev.ChangeClipRegion(Region(T_RECTANGLE<short>(8, 6, 60, 50)));
-                    if (clip == 2) cv->dev.ChangeClipRegion(Region(clipShape));
-                    cv->dev.ChangeRasterOp(rop);
-                    cv->dev.ChangePen(pen);
+    // Pixels at scale 1 with and without an origin (each point moved by
+    // it), and scaled pixels.
+    const MapMode maps[] = {
+        MapMode(),
+        MapMode(MAP_PIXEL, T_POINT<short>(7, -4), Fraction(1, 1), Fraction(2, 2)),
+        MapMode(MAP_PIXEL, T_POINT<short>(-3, 2), Fraction(1, 2), Fraction(3, 2)),
+    };
+    for (const MapMode& map : maps)
+        for (uint16_t rop : {ROP_OVERPAINT, ROP_XOR})
+            for (int clip = 0; clip < 3; ++clip)
+                for (const Pen& pen : pens) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "map origin " << map.GetOrigin().X() << ", raster op " << rop
+                                 << ", clip " << clip << ", pen width " << pen.GetWidth());
+                    Canvas alone(80, 60), together(80, 60);
+                    for (Canvas* cv : {&alone, &together}) {
+                        PaintPattern(cv->dev);
+                        cv->dev.ChangeMapMode(map);
+                        if (clip == 1)
+                            cv->dev.ChangeClipRegion(Region(T_RECTANGLE<short>(8, 6, 60, 50)));
+                        if (clip == 2) cv->dev.ChangeClipRegion(Region(clipShape));
+                        cv->dev.ChangeRasterOp(rop);
+                        cv->dev.ChangePen(pen);
+                    }
+                    for (size_t i = 0; i < ends.size(); i += 2)
+                        alone.dev.DrawLine(ends[i], ends[i + 1]);
+                    together.dev.DrawLines(ends.data(), uint32_t(ends.size() / 2));
+                    const QImage want = alone.Image(), got = together.Image();
+                    ASSERT_EQ(got.size(), want.size());
+                    int differ = 0;
+                    for (int y = 0; y < want.height(); ++y)
+                        for (int x = 0; x < want.width(); ++x)
+                            differ += want.pixel(x, y) != got.pixel(x, y);
+                    EXPECT_EQ(differ, 0);
                 }
-                for (size_t i = 0; i < ends.size(); i += 2)
-                    alone.dev.DrawLine(ends[i], ends[i + 1]);
-                together.dev.DrawLines(ends.data(), uint32_t(ends.size() / 2));
-                const QImage want = alone.Image(), got = together.Image();
-                ASSERT_EQ(got.size(), want.size());
-                int differ = 0;
-                for (int y = 0; y < want.height(); ++y)
-                    for (int x = 0; x < want.width(); ++x)
-                        differ += want.pixel(x, y) != got.pixel(x, y);
-                EXPECT_EQ(differ, 0);
-            }
 }
 
 // Drawing twice in XOR (and in invert) gives the picture back, whatever was

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -342,6 +343,52 @@ TEST_F(WindowPaintTest, MdiMainWindowWithTwoDocumentWindows)
     EXPECT_TRUE(pApp->CloseAll());
     EXPECT_EQ(pApp->GetVisibleWindowCount(), 0);
     if (Application::GetAppWindow() == &aMain) pApp->SetAppWindow(nullptr);
+}
+
+// A document window whose Close deletes it, as a document deletes the
+// window it closes.
+class OwnedDocWin : public MDIWindow
+{
+public:
+    OwnedDocWin(WorkWindow* pParent, std::unique_ptr<OwnedDocWin>& rOwner)
+        : MDIWindow(pParent), mrOwner(rOwner)
+    {
+    }
+    bool Close() override
+    {
+        mrOwner.reset();
+        return true;
+    }
+
+private:
+    std::unique_ptr<OwnedDocWin>& mrOwner;
+};
+
+TEST_F(WindowPaintTest, ClickOnTheTitleBarCloseButtonMayDeleteTheWindow)
+{
+    // The click on the close button reaches the window's Close, which
+    // deletes the window and its frame; the frame's handling of the click
+    // must not go on with the deleted frame (the program crashed so).
+    WorkWindow aMain(nullptr, WB_STDWORK);
+    aMain.SetSizePixel(T_SIZE<short>(640, 480));
+    aMain.Show();
+    std::unique_ptr<OwnedDocWin> pKept;
+    pKept = std::make_unique<OwnedDocWin>(&aMain, pKept);
+    pKept->SetPosSizePixel(T_POINT<short>(300, 150), T_SIZE<short>(250, 180));
+    pKept->Show();
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<OwnedDocWin> pDoc;
+        pDoc = std::make_unique<OwnedDocWin>(&aMain, pDoc);
+        pDoc->SetText(String("blot.tif"));
+        pDoc->SetPosSizePixel(T_POINT<short>(short(10 + 20 * i), 10), T_SIZE<short>(300, 220));
+        pDoc->Show();
+        pDoc->ToTop();
+        TestSupport::ProcessEvents();
+        ASSERT_TRUE(TestSupport::ClickCloseButton(*pDoc)) << "the frame shows its close button";
+        TestSupport::ProcessEventsUntil([&] { return !pDoc; }, 2000);
+        EXPECT_FALSE(pDoc) << "the click closed the window " << i;
+        EXPECT_TRUE(pKept) << "the other window stays";
+    }
 }
 
 } // namespace

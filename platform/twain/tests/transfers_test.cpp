@@ -10,6 +10,7 @@
 
 #include <tiffio.h>
 
+#include <chrono>
 #include <map>
 #include <set>
 
@@ -302,6 +303,27 @@ TEST_F(FileTransferTest, FailedFileTransferLeavesNoFile)
     ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup), TWRC_SUCCESS);
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), TWRC_XFERDONE);
     EXPECT_EQ(EndTransfer(), 0);
+}
+
+// The reference scan is bounded: a front end that does not answer is ended
+// (and tried once more), and the test asking for it learns why, instead of
+// the run waiting for it.
+TEST(ReferenceScan, AFrontEndThatDoesNotAnswerIsEndedWithTheReason)
+{
+    const std::string dir = twaintest::MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    twaintest::WriteFile(dir + "/scanimage", "#!/bin/sh\nexec sleep 600\n");
+    ASSERT_EQ(chmod((dir + "/scanimage").c_str(), 0755), 0);
+    const char* path = std::getenv("PATH");
+    const std::string oldPath = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string problem = twaintest::Scanimage(dir, "--format=pnm", dir + "/out.pnm", 1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_NE(problem.find("did not answer within 1 s, twice"), std::string::npos) << problem;
+    EXPECT_LT(took, std::chrono::seconds(20)) << "two bounded tries";
+    twaintest::RemoveTree(dir);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -212,6 +213,34 @@ inline void ReadRows(const uint8_t* rows, int width, int height, int channels, i
         }
 }
 
+// SANE's own front end scanning the test backend's first device (scanimage
+// -d test:0 with the options, the picture into the file) as the reference
+// of a test; SANE_CONFIG_DIR is the given folder (this process's when
+// empty). Bounded: a front end that does not answer within the time (it
+// hung under a loaded test run) is ended and started once more, so that a
+// backend that hangs fails the test instead of holding the run. Empty when
+// the picture was written, else what went wrong.
+inline std::string Scanimage(const std::string& saneDir, const std::string& options,
+                             const std::string& file, int seconds = 30)
+{
+    const std::string cmd =
+        (saneDir.empty() ? std::string() : "SANE_CONFIG_DIR='" + saneDir + "' ") + "timeout -k 5 " +
+        std::to_string(seconds) + " scanimage -d test:0 " + options + " -o '" + file +
+        "' 2>/dev/null";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int status = std::system(cmd.c_str());
+        if (status == 0) return std::string();
+        // timeout ends with 124 when it stopped the program (137 when it
+        // had to kill it).
+        const bool unanswered =
+            WIFEXITED(status) && (WEXITSTATUS(status) == 124 || WEXITSTATUS(status) == 137);
+        if (!unanswered)
+            return "scanimage failed (wait status " + std::to_string(status) + "): " + cmd;
+    }
+    return "scanimage did not answer within " + std::to_string(seconds) +
+           " s, twice: SANE's test backend hangs (" + cmd + ")";
+}
+
 // The folder of SANE's configuration. SANE reads SANE_CONFIG_DIR once per
 // process and keeps it, so every test of a process uses the one folder:
 // the one the environment gives, or one made for the process.
@@ -379,10 +408,13 @@ protected:
     bool Reference(const std::string& mode, int depth, Pixels& out)
     {
         const std::string file = m_dir + "/reference.pnm";
-        const std::string cmd = "SANE_CONFIG_DIR='" + m_saneDir + "' scanimage -d test:0 --mode " +
-                                mode + " --depth " + std::to_string(depth) + " --format=pnm -o '" +
-                                file + "' 2>/dev/null";
-        if (std::system(cmd.c_str()) != 0) return false;
+        const std::string problem = Scanimage(
+            m_saneDir, "--mode " + mode + " --depth " + std::to_string(depth) + " --format=pnm",
+            file);
+        if (!problem.empty()) {
+            ADD_FAILURE() << problem;
+            return false;
+        }
         return ReadPnm(file, out);
     }
 

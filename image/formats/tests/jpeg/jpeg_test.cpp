@@ -362,7 +362,8 @@ TEST_F(JpegTest, PropertiesNameTheFile)
     EXPECT_NE(std::string(text.GetStr()).find("p.jpg"), std::string::npos) << text.GetStr();
     EXPECT_NE(std::string(text.GetStr()).find("Image file date"), std::string::npos)
         << text.GetStr();
-    EXPECT_NE(std::string(text.GetStr()).find("Signature"), std::string::npos) << text.GetStr();
+    EXPECT_NE(std::string(text.GetStr()).find("Image signature"), std::string::npos)
+        << text.GetStr();
 }
 
 } // namespace

@@ -1,0 +1,147 @@
+// The print panels of every study of the program's study table whose
+// modules are built, made from the modules' own resources: each document's
+// page of the print preview (panel 1000) and its options in the print
+// dialog (1010) ask for no resource that is not there, and every document
+// line of the print dialog has its print box, shown and named, in the
+// dialog's column. The array modules' panels are left out (their resource
+// numbers do not follow their documents' offsets yet).
+
+#include "app/study_table.h"
+#include "app/tests/image_study_app.h"
+#include "framework/app/x_app_win.h"
+#include "framework/extension/x_app_ext_list.h"
+#include "framework/extension/x_control.h"
+#include "framework/extension/x_document.h"
+#include "framework/panels/dlg_panel_window.h"
+#include "framework/print/print_dialogs.h"
+#include "image/tests/grey_tiff.h"
+#include "platform/sv/button.h"
+#include "platform/sv/printer.h"
+#include "platform/sv/res_mgr.h"
+#include "platform/sv/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+namespace VEXA_UNITY_ID {
+
+using filestest::S;
+using imagestudy::ModulesBuilt;
+
+// What the resource layer reports missing while this object lives.
+struct MissingResources
+{
+    MissingResources()
+        : previous(SV::ResMgr::SetMissingWatcher(
+              [this](const std::string& what) { reports.push_back(where + what); }))
+    {
+    }
+    ~MissingResources() { SV::ResMgr::SetMissingWatcher(previous); }
+    MissingResources(const MissingResources&) = delete;
+    MissingResources& operator=(const MissingResources&) = delete;
+
+    std::string where;
+    std::vector<std::string> reports;
+    SV::ResMgr::MissingWatcher previous;
+};
+
+bool IsArrayModule(const XModule& module)
+{
+    // The study's entry names the file, a loaded extension its path.
+    const std::string file =
+        module.GetCodeDLL().StdString() + " " + module.GetLibraryPath().StdString();
+    return file.find("zidi2510") != std::string::npos || file.find("dezev510") != std::string::npos;
+}
+
+bool LinksArrayModules(const Study& study)
+{
+    for (const XModule* module : study.GetDocList())
+        if (IsArrayModule(*module)) return true;
+    return false;
+}
+
+class PrintPanels : public imagestudy::ImageStudyApp
+{
+protected:
+    XData* Open(const std::string& file)
+    {
+        const size_t before = app.GetXDataList().size();
+        if (!Iface() || !Iface()->OpenOneFile(S(file), SV::String(), 515)) return nullptr;
+        if (app.GetXDataList().size() != before + 1) return nullptr;
+        XData* data = app.GetXDataList().back();
+        if (XControl* master = app.GetStudyMasterCtl()) app.AcquireXCtl(master->GetFirstMenuId());
+        app.ActivateData(data);
+        SV::TestSupport::ProcessEvents();
+        return data;
+    }
+};
+
+TEST_F(PrintPanels, EveryStudysPrintPanelsAreBuiltWholeFromTheirResources)
+{
+    app.ChangePrinterA(SV::String(SV::Printer::PDF_PRINTER_NAME), SV::ORIENTATION_PORTRAIT);
+    MissingResources missing;
+    onDialog = [&](SV::ModalDialog& d) {
+        auto* print = dynamic_cast<DlgPrint*>(&d);
+        if (!print) {
+            if (!d.PressButton(SV::RSC_OKBUTTON, 1)) d.EndDialog(0);
+            return;
+        }
+        const std::vector<DlgPanelWindow*>& panels = print->GetPanels();
+        for (size_t i = 1; i < panels.size(); ++i)
+            if (auto* reduced = dynamic_cast<ReducedPrintSetup*>(panels[i]))
+                for (int n = 0; SV::CheckBox* box = reduced->GetCheckPrint(n); ++n) {
+                    EXPECT_TRUE(box->IsVisible())
+                        << missing.where << "print box " << n << " of panel " << i << " \""
+                        << box->GetText().StdString() << "\"";
+                    EXPECT_FALSE(box->GetText().IsEmpty())
+                        << missing.where << "print box " << n << " of panel " << i;
+                }
+        d.PressButton(SV::RSC_CANCELBUTTON, 1);
+    };
+    int studies = 0;
+    for (const Study* study : *app.GetStudyList()) {
+        if (study->GetUniqueId() >= 7000 || !ModulesBuilt(*study)) continue;
+        const std::string name = study->GetName().StdString();
+        SCOPED_TRACE(name);
+        for (XData* open : std::vector<XData*>(app.GetXDataList()))
+            ASSERT_TRUE(open->Close(open->GetDocWindow(open->GetMasterId())));
+        app.ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
+        const std::string folder = dir / std::to_string(study->GetUniqueId());
+        std::filesystem::create_directories(folder);
+        const std::string image = folder + "/gel.tif";
+        ASSERT_TRUE(imagetest::WriteGreyTiff(image, 96, 80, 16, [](uint32_t x, uint32_t y) {
+            return uint16_t(((x / 8) % 5) * 9000 + y * 37);
+        }));
+        missing.where = name + ": opening: ";
+        XData* data = Open(image);
+        ASSERT_TRUE(data) << ::testing::PrintToString(messages);
+        for (XAppExtension* ext : *app.GetXDocList()) {
+            auto* doc = dynamic_cast<XDocument*>(ext);
+            if (!doc || IsArrayModule(*doc)) continue;
+            for (unsigned short id : {1000, 1010}) {
+                missing.where = name + ": " + doc->GetName().StdString() + " panel " +
+                                std::to_string(id) + ": ";
+                std::unique_ptr<DlgPanelWindow> panel(
+                    doc->CreatePanelWindow(app.GetAppWin(), 50, id));
+            }
+        }
+        if (!LinksArrayModules(*study)) {
+            missing.where = name + ": print dialog: ";
+            EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data)) << "cancelled";
+        }
+        ++studies;
+    }
+    EXPECT_GE(studies, 10) << "the 1D, 2D, TLC and colony studies at least";
+    std::string reports;
+    for (const std::string& r : missing.reports)
+        reports += r + "\n";
+    EXPECT_EQ(reports, "");
+}
+
+} // namespace VEXA_UNITY_ID
+} // namespace
