@@ -3,8 +3,9 @@
 // page of the print preview (panel 1000) and its options in the print
 // dialog (1010) ask for no resource that is not there, and every document
 // line of the print dialog has its print box, shown and named, in the
-// dialog's column. The array modules' panels are left out (their resource
-// numbers do not follow their documents' offsets yet).
+// dialog's column, also the audit trail's of an administrator in a GxP
+// study. The array modules' panels are left out (their resource numbers do
+// not follow their documents' offsets yet).
 
 #include "app/study_table.h"
 #include "app/tests/image_study_app.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -141,6 +143,65 @@ TEST_F(PrintPanels, EveryStudysPrintPanelsAreBuiltWholeFromTheirResources)
     for (const std::string& r : missing.reports)
         reports += r + "\n";
     EXPECT_EQ(reports, "");
+}
+
+TEST_F(PrintPanels, AGxpStudysPrintDialogOffersTheAuditTrailBesideEveryDocument)
+{
+    // An administrator in every GxP study: the audit-trail document joins
+    // the evaluation's documents, and its print box stands in the column
+    // with every other document's, shown and named.
+    app.ChangePrinterA(SV::String(SV::Printer::PDF_PRINTER_NAME), SV::ORIENTATION_PORTRAIT);
+    app.GetUserInfo().userName = SV::String("Administrator");
+    app.GetUserInfo().fullName = SV::String("Administrator");
+    app.GetUserInfo().level = 1;
+    app.ApplyUserGlpMode();
+    std::vector<std::string> shown, hidden;
+    onDialog = [&](SV::ModalDialog& d) {
+        auto* print = dynamic_cast<DlgPrint*>(&d);
+        if (!print) {
+            if (!d.PressButton(SV::RSC_OKBUTTON, 1)) d.EndDialog(0);
+            return;
+        }
+        const std::vector<DlgPanelWindow*>& panels = print->GetPanels();
+        const short areaHeight = print->GetPanelArea()->GetOutputSizePixel().Height();
+        for (size_t i = 1; i < panels.size(); ++i)
+            if (auto* reduced = dynamic_cast<ReducedPrintSetup*>(panels[i]))
+                for (int n = 0; SV::CheckBox* box = reduced->GetCheckPrint(n); ++n) {
+                    // Shown means inside the area too, not below its edge.
+                    const bool inside =
+                        box->GetPosPixel().Y() + box->GetSizePixel().Height() <= areaHeight;
+                    (box->IsVisible() && inside ? shown : hidden)
+                        .push_back(box->GetText().StdString());
+                }
+        d.PressButton(SV::RSC_CANCELBUTTON, 1);
+    };
+    int studies = 0;
+    for (const Study* study : *app.GetStudyList()) {
+        if (study->GetUniqueId() >= 7000 || !(study->GetFlags() & 0x0001) ||
+            !ModulesBuilt(*study) || LinksArrayModules(*study))
+            continue;
+        const std::string name = study->GetName().StdString();
+        SCOPED_TRACE(name);
+        for (XData* open : std::vector<XData*>(app.GetXDataList()))
+            ASSERT_TRUE(open->Close(open->GetDocWindow(open->GetMasterId())));
+        app.ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
+        const std::string folder = dir / ("glp" + std::to_string(study->GetUniqueId()));
+        std::filesystem::create_directories(folder);
+        const std::string image = folder + "/gel.tif";
+        ASSERT_TRUE(imagetest::WriteGreyTiff(image, 96, 80, 16, [](uint32_t x, uint32_t y) {
+            return uint16_t(((x / 8) % 5) * 9000 + y * 37);
+        }));
+        XData* data = Open(image);
+        ASSERT_TRUE(data) << ::testing::PrintToString(messages);
+        shown.clear();
+        hidden.clear();
+        EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data)) << "cancelled";
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "Audit Trail"), shown.end())
+            << ::testing::PrintToString(shown);
+        EXPECT_EQ(hidden, std::vector<std::string>());
+        ++studies;
+    }
+    EXPECT_GE(studies, 4) << "the 1D and 2D GxP studies at least";
 }
 
 } // namespace VEXA_UNITY_ID
