@@ -5,6 +5,9 @@
 // VEXA_ARRAY_TRIAL_DIR set, the membrane and its evaluation are written
 // there for a trial of the program.
 #include "array/grid/grid_data.h"
+#include "array/grid/grid_dot.h"
+#include "array/grid/grid_template_data.h"
+#include "array/grid/grid_template_list.h"
 #include "array/tests/grid_test_util.h"
 #include "base/persist/tests/persist_test_util.h"
 #include "framework/data/study.h"
@@ -19,6 +22,7 @@
 #include "image/tests/grey_tiff.h"
 #include "modules/array-measurement/array_commands.h"
 #include "modules/array-measurement/array_measurement_control.h"
+#include "modules/array-measurement/array_module.h"
 #include "modules/array-measurement/array_setting_commands.h"
 #include "modules/array-measurement/filter_alignment_panel.h"
 #include "modules/array-measurement/grid_doc_data.h"
@@ -32,13 +36,19 @@
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/test_support.h"
+#include "testing/run_program.h"
+#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +97,85 @@ bool Pressable(const SV::Window& window)
 // with its grid can be aligned and calculated, a selection reset; once
 // every spot is calculated, also after the evaluation is saved and opened
 // again, there is nothing left to calculate until a change drops values.
+// For an image and points "x,y": each point and the brightest pixel within 5
+// pixels of it, "x,y bx,by" a line.
+const char kBrightestNear[] = R"(
+import sys, numpy, tifffile
+a = tifffile.imread(sys.argv[1]).astype(float)
+for p in sys.argv[2:]:
+    x, y = (int(v) for v in p.split(','))
+    w = a[y - 5:y + 6, x - 5:x + 6]
+    by, bx = numpy.unravel_index(numpy.argmax(w), w.shape)
+    print('%d,%d %d,%d' % (x, y, x - 5 + bx, y - 5 + by))
+)";
+
+TEST_F(ArrayQuorixProgram, AFreshStartListsTheShippedTemplatesAndTheMembranesTemplateFitsItsSpots)
+{
+    // A fresh configuration: the array module copies the shipped template
+    // table into the configuration folder; "Fixed Templates" lists the
+    // example membrane's template, and its grid has a spot on each spot of
+    // examples/membrane.tif: 2 x 2 fields of 8 x 12 spots 12 pixels apart,
+    // the fields 166 and 118 pixels apart, the first spot at (40, 40)
+    // (scripts/make-examples).
+    // The program's folders: the settings folder of this test's HOME, the
+    // shipped configuration beside the program's folder.
+    app.Start();
+    const std::string config = app.GetConfigPath().StdString();
+    ASSERT_FALSE(config.empty());
+    const std::string table = config + "/arr-grid.tbl";
+    ASSERT_FALSE(std::filesystem::exists(table)) << "a fresh configuration";
+    // As the array result table does when it is made.
+    InitArrayConfigTables(app.GetConfigPath());
+    EXPECT_EQ(GetGridTablePath().StdString(), table);
+    EXPECT_TRUE(std::filesystem::is_regular_file(table)) << "copied from the shipped configuration";
+    GridTemplateList list;
+    ASSERT_EQ(ReadTemplateNames(list), XERR_NONE);
+    std::string identifier;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetEntry(i)->GetName().StdString() == "Example membrane")
+            identifier = list.GetEntry(i)->GetIdentifier().StdString();
+    ASSERT_EQ(identifier, "ExampleMembrane") << "the list names the shipped template";
+
+    GridTemplateData templ;
+    ASSERT_EQ(ReadInternTemplate(templ, SV::String(identifier.c_str())), XERR_NONE);
+    std::set<std::pair<int, int>> spots;
+    for (int fy = 0; fy < 2; ++fy)
+        for (int fx = 0; fx < 2; ++fx)
+            for (int r = 0; r < 8; ++r)
+                for (int c = 0; c < 12; ++c)
+                    spots.insert({40 + fx * 166 + c * 12, 40 + fy * 118 + r * 12});
+    const std::vector<GridDot*> dots = gridtest::Dots(templ.GetArrayData());
+    ASSERT_EQ(dots.size(), spots.size());
+    std::set<std::pair<int, int>> placed;
+    for (const GridDot* d : dots)
+        placed.insert(
+            {int(std::lround(d->GetPosition().X())), int(std::lround(d->GetPosition().Y()))});
+    EXPECT_EQ(placed, spots);
+
+    // On the membrane itself (read by tifffile): the brightest pixel within
+    // 5 pixels of each of the fields' corner spots, the bright guide spots,
+    // lies within a pixel of the template's spot.
+    std::vector<std::string> args = {VexaTest::Python3(), "-c", kBrightestNear,
+                                     VexaTest::SourceDir() + "/examples/membrane.tif"};
+    for (const auto& [x, y] : placed)
+        if ((x - 40) % 166 % 132 == 0 && (y - 40) % 118 % 84 == 0)
+            args.push_back(std::to_string(x) + "," + std::to_string(y));
+    ASSERT_EQ(args.size(), 4u + 16u) << "four corner spots a field";
+    const VexaTest::ProgramResult found = VexaTest::RunProgram(args);
+    ASSERT_TRUE(found.Succeeded()) << found;
+    std::istringstream lines(found.output);
+    int corners = 0;
+    for (std::string line; std::getline(lines, line);) {
+        int x = 0, y = 0, bx = 0, by = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d %d,%d", &x, &y, &bx, &by), 4) << line;
+        EXPECT_LE(std::abs(bx - x), 1) << line;
+        EXPECT_LE(std::abs(by - y), 1) << line;
+        ++corners;
+    }
+    EXPECT_EQ(corners, 16);
+    ResetArrayConfigTables();
+}
+
 TEST_F(ArrayQuorixProgram, TheMeasurementButtonsAreEnabledExactlyWhenTheyCanAct)
 {
     const std::string config = std::string(dir.Path()) + "/config";
