@@ -4,8 +4,7 @@
 // dialog (1010) ask for no resource that is not there, and every document
 // line of the print dialog has its print box, shown and named, in the
 // dialog's column, also the audit trail's of an administrator in a GxP
-// study. The array modules' panels are left out (their resource numbers do
-// not follow their documents' offsets yet).
+// study.
 
 #include "app/study_table.h"
 #include "app/tests/image_study_app.h"
@@ -94,6 +93,7 @@ TEST_F(PrintPanels, EveryStudysPrintPanelsAreBuiltWholeFromTheirResources)
             return;
         }
         const std::vector<DlgPanelWindow*>& panels = print->GetPanels();
+        std::vector<std::string> names;
         for (size_t i = 1; i < panels.size(); ++i)
             if (auto* reduced = dynamic_cast<ReducedPrintSetup*>(panels[i]))
                 for (int n = 0; SV::CheckBox* box = reduced->GetCheckPrint(n); ++n) {
@@ -102,7 +102,14 @@ TEST_F(PrintPanels, EveryStudysPrintPanelsAreBuiltWholeFromTheirResources)
                         << box->GetText().StdString() << "\"";
                     EXPECT_FALSE(box->GetText().IsEmpty())
                         << missing.where << "print box " << n << " of panel " << i;
+                    names.push_back(box->GetText().StdString());
                 }
+        // Each document's line is its own: a panel taken from another
+        // document's resource number would repeat that document's name.
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+            << missing.where << ::testing::PrintToString(names);
         d.PressButton(SV::RSC_CANCELBUTTON, 1);
     };
     int studies = 0;
@@ -124,7 +131,7 @@ TEST_F(PrintPanels, EveryStudysPrintPanelsAreBuiltWholeFromTheirResources)
         ASSERT_TRUE(data) << ::testing::PrintToString(messages);
         for (XAppExtension* ext : *app.GetXDocList()) {
             auto* doc = dynamic_cast<XDocument*>(ext);
-            if (!doc || IsArrayModule(*doc)) continue;
+            if (!doc) continue;
             for (unsigned short id : {1000, 1010}) {
                 missing.where = name + ": " + doc->GetName().StdString() + " panel " +
                                 std::to_string(id) + ": ";
@@ -132,10 +139,8 @@ TEST_F(PrintPanels, EveryStudysPrintPanelsAreBuiltWholeFromTheirResources)
                     doc->CreatePanelWindow(app.GetAppWin(), 50, id));
             }
         }
-        if (!LinksArrayModules(*study)) {
-            missing.where = name + ": print dialog: ";
-            EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data)) << "cancelled";
-        }
+        missing.where = name + ": print dialog: ";
+        EXPECT_FALSE(app.PrintData(COLLECT_PRINT, data)) << "cancelled";
         ++studies;
     }
     EXPECT_GE(studies, 10) << "the 1D, 2D, TLC and colony studies at least";

@@ -241,11 +241,11 @@ void AnalysisTableDoc::SaveConfig(const XData& data, short xid)
 DlgPanelWindow* AnalysisTableDoc::CreatePanelWindow(SV::Window* parent, short kind,
                                                     unsigned short panel)
 {
+    // MakeResId adds the document's resource index: 1005 and 1015.
     if (kind == PANEL_PRINT && panel == PANEL_PRINT_SETUP)
-        return new TablePrintSetup2(XID, parent, MakeResId(PANEL_PRINT_SETUP + RESOURCE_INDEX));
+        return new TablePrintSetup2(XID, parent, MakeResId(PANEL_PRINT_SETUP));
     if (kind == PANEL_PRINT && panel == PANEL_PRINT_REDUCED)
-        return new TableReducedPrintSetup2(XID, parent,
-                                           MakeResId(PANEL_PRINT_REDUCED + RESOURCE_INDEX));
+        return new TableReducedPrintSetup2(XID, parent, MakeResId(PANEL_PRINT_REDUCED));
     return TableDoc::CreatePanelWindow(parent, kind, panel);
 }
 

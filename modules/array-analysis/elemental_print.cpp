@@ -96,6 +96,8 @@ int32_t ElementalDocData::BuildColorItem(XPrintItem* item)
 ElementalPrintSetup::ElementalPrintSetup(SV::Window* parent, const SV::ResId& resId)
     : DlgPanelWindow(parent, resId, true)
 {
+    // The controls are found in the panel's own record of the module.
+    Controls().OpenRecord(parent, resId);
     (void)Controls().Add<SV::FixedBitmap>(1);
     (void)Controls().Add<SV::FixedText>(1);
     m_portrait = Controls().Add<SV::RadioButton>(1);
@@ -103,6 +105,7 @@ ElementalPrintSetup::ElementalPrintSetup(SV::Window* parent, const SV::ResId& re
     (void)Controls().Add<SV::GroupBox>(1);
     m_graphic = Controls().Add<SV::CheckBox>(1);
     (void)Controls().Add<SV::GroupBox>(2);
+    Controls().EndRecord();
 }
 
 ElementalPrintSetup::~ElementalPrintSetup() = default;
