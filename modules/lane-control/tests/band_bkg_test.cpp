@@ -88,19 +88,41 @@ TEST_F(BandAndBackground, AClickFindsTheBandWithAFinderThatDoesNotSmooth)
 
 TEST_F(BandAndBackground, AProfileClickSearchesEachSelectedLaneAtItsPosition)
 {
-    const LaneList::LanePtr lane = List(data).GetLaneAt(0);
-    // The profile map of a lane not shown maps view x to data x one to one.
-    const short x = short(lane->GetImgProfile(0)->GetMap().ViewToDataX(0));
-    (void)x;
-    PeakSearchAtProfilePositionCommand click(*data, 0);
-    // Whatever the map gives, a selected lane is searched there and the step is undoable.
-    const bool done = click.Do();
-    if (done) {
-        EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName(), SV::String("Search Single Peak"));
-        data->GetUndoBuffer().Undo();
+    // Along the lanes (they start at y 5): lane 1 has bands at 45 and 115,
+    // lane 2 at 75 and 145, lane 3 at 35 and 165. Each selected lane gets the
+    // band its finder finds at the clicked position.
+    std::dynamic_pointer_cast<PeakSearchInfo_ZD>(LaneAccess::GetPeakFinder(data))
+        ->SetSmoothWidthPixel(int32_t(4));
+    // The profiles shown two view pixels a position: view x 80 is position 40.
+    for (LaneIndex i = 0; i < 3; ++i) {
+        ProMap& map = List(data).GetLaneAt(i)->GetImgProfile(0)->GetMap();
+        map.SetMapRectangle(SV::T_RECTANGLE<short>(0, 0, 400, 100),
+                            DRectangle(DPoint(0, 1), DPoint(200, 0)));
+        map.MapInit();
+        ASSERT_EQ(map.ViewToDataX(80), 40.0);
     }
+    PeakSearchAtProfilePositionCommand click(*data, 80);
+    ASSERT_TRUE(click.Do());
+    ASSERT_EQ(Bands(0).size(), 1u);
+    EXPECT_NEAR(Bands(0).GetPeakAt(0).GetMaxPos(), 45, 3) << "lane 1's band near the click";
+    // Lane 2's band at 75 reaches back over the click: it is the band found there.
+    ASSERT_EQ(Bands(1).size(), 1u);
+    EXPECT_NEAR(Bands(1).GetPeakAt(0).GetMaxPos(), 75, 3);
+    EXPECT_LE(Bands(1).GetPeakAt(0).GetStart(), 40);
+    EXPECT_GE(Bands(1).GetPeakAt(0).GetEnd(), 40);
+    ASSERT_EQ(Bands(2).size(), 1u);
+    EXPECT_NEAR(Bands(2).GetPeakAt(0).GetMaxPos(), 35, 3) << "lane 3's band near the click";
+    EXPECT_EQ(data->GetUndoBuffer().GetUndoGUIName(), SV::String("Search Single Peak"));
+    data->GetUndoBuffer().Undo();
     for (LaneIndex i = 0; i < 3; ++i)
         EXPECT_EQ(Bands(i).size(), 0u);
+    // A lane not selected is left alone.
+    List(data).GetLaneAt(2)->SetSelected(-1, false);
+    PeakSearchAtProfilePositionCommand some(*data, 80);
+    ASSERT_TRUE(some.Do());
+    EXPECT_EQ(Bands(0).size(), 1u);
+    EXPECT_EQ(Bands(2).size(), 0u) << "lane 3 is not selected";
+    data->GetUndoBuffer().Undo();
     for (const LaneList::LanePtr& l : List(data))
         l->SetSelected(-1, false);
     PeakSearchAtProfilePositionCommand none(*data, 10);
