@@ -38,7 +38,7 @@ steps_1d_evaluation() {
     shot 1d-bands
     # The run-length control: "Fragment Size", "Enter Standard" and the
     # marker's bands from the top (the image is shown at half its size).
-    at 904 33
+    at 855 33
     trial_choose $((mx + 732)) $((my + 165)) 1
     at 712 358
     for band in 143:10000 152:8000 164:6000 171:5000 180:4000 192:3000 208:2000 220:1500 \
@@ -49,7 +49,7 @@ steps_1d_evaluation() {
     shot 1d-runlength
     # The quantity control: "Enter Standard" and the band of the dilution
     # series in lanes 2 to 5.
-    at 879 33
+    at 830 33
     at 687 304
     for band in 266:205:25 300:207:50 334:207:100 368:207:200; do
         IFS=: read -r x y v <<<"$band"
@@ -131,7 +131,7 @@ steps_2d_densitometry() {
     # Region Calibration: the standard list "Dilution Series", "Assign
     # Standard" and the five spots of the series, the list's values one
     # after the other.
-    at 852 34
+    at 830 34
     trial_choose $((mx + 734)) $((my + 157)) 1
     at 663 304
     for x in 72 167 262 357 452; do
@@ -274,7 +274,7 @@ steps_arrays() {
     sleep 1
     shot arrays-results
     # The Array Schematic control, View > Schematic Display.
-    at 812 34
+    at 855 34
     menu alt+v Down Down Down Down Down Down Down Return
     sleep 2
     shot arrays-schematic
@@ -382,7 +382,7 @@ steps_gxp() {
     sleep 1
     # The GxP Supporting Tools (the last button of the control bar); their
     # administration is open only without an evaluation: File > Close.
-    at 903 33
+    at 855 33
     at 19 8
     at 49 95
     at 740 107
@@ -456,7 +456,7 @@ steps_gxp() {
     window '^Save Evaluation As' >/dev/null
     keys Return
     wait_file "$home/blot.vdx"
-    at 903 33
+    at 855 33
     shot gxp-finished
     # Evaluation > Region Determination, the arrow, the region chosen and
     # deleted: the confirmation with its reason.
@@ -466,8 +466,8 @@ steps_gxp() {
     at 477 179
     keys Delete
     dialog=$(window '^Audit Trail Confirmation$')
-    at 657 404
-    at 347 451
+    at 658 375
+    at 347 397
     shot gxp-confirm "$dialog"
     at 398 482
     # View > Audit Trail, its window as large as it goes, from its top.
@@ -497,7 +497,7 @@ steps_colonies() {
     # Colony Determination (the last button of the control bar), the
     # circular Petri dish: a drag across the dish (its circle goes through
     # the corners of the drag), Return.
-    at 902 33
+    at 805 33
     at 739 113
     drag 86 156 362 432
     keys Return
@@ -530,7 +530,7 @@ steps_tlc() {
     vexa_start tlc-plate.tif
     # 1D TLC Control (the first of the three buttons at the right): Bottom
     # -> Top, Set Sample (the plate is the whole image).
-    at 854 34
+    at 805 34
     at 818 105
     keys Down Down
     at 772 178
@@ -557,7 +557,7 @@ steps_tlc() {
     shot tlc-plate
     # Lane & Peak Determination: profile width 0.5 cm, Expand to Edges,
     # Search Lanes and a rectangle across the lanes; Search Peaks.
-    at 879 34
+    at 830 34
     field 840 179 0.5
     at 731 269
     at 764 238
@@ -582,7 +582,7 @@ steps_tlc() {
     # 2D TLC Control: the run directions as they come (Top -> Bottom, then
     # Right -> Left), Set Sample; the start/front rectangle 50 pixels from
     # corner A, 290 by 290 pixels, Apply!.
-    at 751 34
+    at 805 34
     at 772 243
     sleep 1
     field 806 517 50
@@ -592,7 +592,7 @@ steps_tlc() {
     at 877 645
     # Region Determination: "New Circular Region", a circle about each spot,
     # Return; labels by Number.
-    at 776 34
+    at 830 34
     at 753 114
     for c in 267:182 151:254 296:327 194:370 107:211 223:298; do
         circle "${c%:*}" "${c#*:}" 12
@@ -623,7 +623,7 @@ steps_measurement() {
     vexa_start xray-plate.tif
     # Geometric Measurements (the last button of the control bar), "New
     # Distance": from a spot to its mate across the beam.
-    at 904 34
+    at 880 34
     at 757 113
     drag 141 242 348 306
     shot measure-distance
@@ -649,7 +649,7 @@ steps_measurement() {
 plate_report() {
     in_mode "dev. Crystallography"
     vexa_start "$1"
-    at 726 34
+    at 805 34
     field 860 145 100
     field 860 173 1.5418
     at 868 112
