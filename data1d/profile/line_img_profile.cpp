@@ -58,14 +58,22 @@ XERROR LineImgProfile::Normalize()
     ReferenceRange(a, b, inverted);
     const double n = b - a + 1;
     if (!(n >= 1 && n <= MAX_RESAMPLED)) return XERR_MEMORY;
-    ProfileData resampled{size_t(n)};
+    ShowResampled(a, b,
+                  inverted ? &LineImgProfile::InversToProfile : &LineImgProfile::NormalToProfile);
+    InstallReferenceMap(inverted);
+    return XERR_NONE;
+}
+
+void LineImgProfile::ShowResampled(double a, double b,
+                                   double (LineImgProfile::*toProfile)(double) const)
+{
+    ProfileData resampled{size_t(b - a + 1)};
     resampled.SetXMin(a);
     resampled.SetXMax(b);
     const ProfileData& work = GetWorkData();
     std::vector<double>& y = resampled.MutableY();
     for (size_t i = 0; i < y.size(); ++i) {
-        const double j =
-            std::trunc(inverted ? InversToProfile(double(i)) : NormalToProfile(double(i)));
+        const double j = std::trunc((this->*toProfile)(double(i)));
         if (j >= 0 && j < double(work.GetCount())) y[i] = work.Y(size_t(j));
     }
     resampled.recalcMinMaxSum();
@@ -73,8 +81,6 @@ XERROR LineImgProfile::Normalize()
     if (Lane* lane = GetParent())
         lane->SetLaneViewMode(resampled, lane->GetLaneViewMode(), GetSmoothWidth(),
                               GetChannelIndex());
-    InstallReferenceMap(inverted);
-    return XERR_NONE;
 }
 
 double LineImgProfile::ProfileToRFNormal(double x) const
@@ -138,20 +144,8 @@ XERROR LineImgProfile::RFNormalize()
     // position a + i, as the plain normalisation does: the curve is drawn
     // from the view samples, the bands, labels and the origin and front
     // marks through the map, and all of them must meet on one axis.
-    ProfileData resampled{size_t(n)};
-    resampled.SetXMin(a);
-    resampled.SetXMax(b);
-    const ProfileData& work = GetWorkData();
-    std::vector<double>& y = resampled.MutableY();
-    for (size_t i = 0; i < y.size(); ++i) {
-        const double j = std::trunc(RFNormalToProfile(double(i)));
-        if (j >= 0 && j < double(work.GetCount())) y[i] = work.Y(size_t(j));
-    }
-    resampled.recalcMinMaxSum();
     // Setting the view resets the map: the Rf conversions come after it.
-    if (Lane* lane = GetParent())
-        lane->SetLaneViewMode(resampled, lane->GetLaneViewMode(), GetSmoothWidth(),
-                              GetChannelIndex());
+    ShowResampled(a, b, &LineImgProfile::RFNormalToProfile);
     GetMap().SetMap(self, static_cast<C>(&LineImgProfile::ProfileToRFReference),
                     static_cast<C>(&LineImgProfile::RFReferenceToProfile),
                     static_cast<C>(&LineImgProfile::ProfileToRFNormal),

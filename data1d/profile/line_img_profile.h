@@ -53,4 +53,10 @@ public:
 
 protected:
     void Init();
+
+private:
+    // The work samples resampled at the whole view positions a..b (callers
+    // bound their count), view sample i read at the profile position
+    // toProfile(i), become this channel's view.
+    void ShowResampled(double a, double b, double (LineImgProfile::*toProfile)(double) const);
 };
