@@ -153,6 +153,50 @@ int GelLevel(int x, int y)
     return int(std::lround(std::min(v, 65535.0)));
 }
 
+// A 16-bit gel of 300 dpi named `name` in the test's home; its path.
+std::string WriteGel(const char* name)
+{
+    const char* home = std::getenv("HOME");
+    const std::string gel = std::string(home ? home : "/tmp") + "/" + name;
+    EXPECT_TRUE(
+        imagetest::WriteGreyTiff(gel, 240, 200, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 0, 300));
+    return gel;
+}
+
+// Saving questions are answered No (evaluations close unsaved), every other
+// question Yes, so that the program ends when its main window is closed;
+// file dialogs are cancelled.
+void AnswerAsAWalkThroughTheStudies(SV::DialogTestHook::Answers& answers)
+{
+    answers.OnMessage([](const SV::MessageInfo& m) {
+        if (!(m.nStyle & (SV::WB_YES_NO | SV::WB_YES_NO_CANCEL))) return SV::RET_OK;
+        return m.aText.StdString().find("ave") != std::string::npos ? SV::RET_NO : SV::RET_YES;
+    });
+    answers.OnFileDialog([](SV::FileDialog& d) { d.Cancel(); });
+    answers.OnUnanswered([](const std::string&) {});
+}
+
+// Every study of the program's table entered in turn, the gel opened in it
+// and made active: visit(study, its evaluation or null).
+template <typename Visit>
+void ForEveryStudyWithTheGel(VexaApp& app, const std::string& gel, Visit visit)
+{
+    std::vector<Study*> all(app.GetStudyList()->begin(), app.GetStudyList()->end());
+    for (Study* study : all) {
+        app.ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
+        if (app.GetActiveStudy() != study) continue;
+        OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
+        const size_t before = app.GetXDataList().size();
+        XData* data = nullptr;
+        if (open && open->OpenOneFile(SV::String(gel.c_str()), SV::String(), 515) &&
+            app.GetXDataList().size() > before)
+            data = app.GetXDataList().back();
+        if (data) app.ActivateData(data);
+        visit(*study, data);
+        if (data) (void)app.CloseAll();
+    }
+}
+
 TEST(DialogsFit, EveryStudysControlPanelsAndDocumentWindowsShowTheirTextsWhole)
 {
     // The test above builds each panel alone from its resource, with the
@@ -165,12 +209,7 @@ TEST(DialogsFit, EveryStudysControlPanelsAndDocumentWindowsShowTheirTextsWhole)
     // window then shows is readable whole.
     VexaTest::StartProgramToolkit();
     SV::DialogTestHook::Answers answers;
-    // Evaluations are closed unsaved; every other question is agreed to,
-    // so that the program ends when its main window is closed.
-    answers.OnMessage([](const SV::MessageInfo& m) {
-        if (!(m.nStyle & (SV::WB_YES_NO | SV::WB_YES_NO_CANCEL))) return SV::RET_OK;
-        return m.aText.StdString().find("ave") != std::string::npos ? SV::RET_NO : SV::RET_YES;
-    });
+    AnswerAsAWalkThroughTheStudies(answers);
     // A dialog the walk opens is looked at as the program filled it, then
     // cancelled.
     std::map<std::string, std::string> findings; // what, and where it was seen first
@@ -179,12 +218,7 @@ TEST(DialogsFit, EveryStudysControlPanelsAndDocumentWindowsShowTheirTextsWhole)
             findings.emplace(finding, "dialog '" + d.GetText().StdString() + "'");
         d.EndDialog(0);
     });
-    answers.OnFileDialog([](SV::FileDialog& d) { d.Cancel(); });
-    answers.OnUnanswered([](const std::string&) {});
-    const std::string folder = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp");
-    const std::string gel = folder + "/fit-gel.tif";
-    ASSERT_TRUE(
-        imagetest::WriteGreyTiff(gel, 240, 200, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 0, 300));
+    const std::string gel = WriteGel("fit-gel.tif");
 
     VexaApp app;
     int studies = 0, controls = 0, windows = 0;
@@ -203,20 +237,10 @@ TEST(DialogsFit, EveryStudysControlPanelsAndDocumentWindowsShowTheirTextsWhole)
         main->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(1600, 1000));
         // The evaluation modes to choose from, every study's name.
         (void)ChangeEvaluationMode(app, main);
-        std::vector<Study*> all(app.GetStudyList()->begin(), app.GetStudyList()->end());
-        for (Study* study : all) {
-            app.ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
-            if (app.GetActiveStudy() != study) continue;
+        ForEveryStudyWithTheGel(app, gel, [&](Study& study, XData* data) {
             ++studies;
-            const std::string name = study->GetName().StdString();
-            OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
-            const size_t before = app.GetXDataList().size();
-            XData* data = nullptr;
-            if (open && open->OpenOneFile(SV::String(gel.c_str()), SV::String(), 515) &&
-                app.GetXDataList().size() > before)
-                data = app.GetXDataList().back();
+            const std::string name = study.GetName().StdString();
             if (data) {
-                app.ActivateData(data);
                 // Every document of the study in a window of its own (the
                 // print preview aside), with or without results.
                 for (XAppExtension* ext : *app.GetXDocList()) {
@@ -245,8 +269,7 @@ TEST(DialogsFit, EveryStudysControlPanelsAndDocumentWindowsShowTheirTextsWhole)
             }
             // The document windows with their tool lines, and the tool boxes.
             look(*main, name);
-            if (data) (void)app.CloseAll();
-        }
+        });
     };
     ASSERT_TRUE(VexaTest::RunWithMainWindow(app, inspect));
     EXPECT_GT(studies, 10) << "the studies of the program's table";
@@ -265,17 +288,9 @@ TEST(ToolBar, EveryStudysToolsShowInTheMainWindowOfA1024PixelScreen)
     // button, and no item's text is cut.
     VexaTest::StartProgramToolkit();
     SV::DialogTestHook::Answers answers;
-    answers.OnMessage([](const SV::MessageInfo& m) {
-        if (!(m.nStyle & (SV::WB_YES_NO | SV::WB_YES_NO_CANCEL))) return SV::RET_OK;
-        return m.aText.StdString().find("ave") != std::string::npos ? SV::RET_NO : SV::RET_YES;
-    });
+    AnswerAsAWalkThroughTheStudies(answers);
     answers.OnDialog([](SV::ModalDialog& d) { d.EndDialog(0); });
-    answers.OnFileDialog([](SV::FileDialog& d) { d.Cancel(); });
-    answers.OnUnanswered([](const std::string&) {});
-    const std::string folder = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp");
-    const std::string gel = folder + "/toolbar-gel.tif";
-    ASSERT_TRUE(
-        imagetest::WriteGreyTiff(gel, 240, 200, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 0, 300));
+    const std::string gel = WriteGel("toolbar-gel.tif");
 
     VexaApp app;
     std::map<std::string, std::string> findings; // what, and in which study
@@ -284,24 +299,14 @@ TEST(ToolBar, EveryStudysToolsShowInTheMainWindowOfA1024PixelScreen)
         XAppWin* window = app.GetAppWin();
         ASSERT_NE(window, nullptr);
         main->SetPosSizePixel(SV::T_POINT<short>(0, 0), SV::T_SIZE<short>(921, 691));
-        std::vector<Study*> all(app.GetStudyList()->begin(), app.GetStudyList()->end());
-        for (Study* study : all) {
-            app.ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
-            if (app.GetActiveStudy() != study) continue;
+        ForEveryStudyWithTheGel(app, gel, [&](Study& study, XData*) {
             ++studies;
-            OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
-            const size_t before = app.GetXDataList().size();
-            XData* data = nullptr;
-            if (open && open->OpenOneFile(SV::String(gel.c_str()), SV::String(), 515) &&
-                app.GetXDataList().size() > before)
-                data = app.GetXDataList().back();
-            if (data) app.ActivateData(data);
             SV::TestSupport::ProcessEvents();
             for (SV::Window* box : {static_cast<SV::Window*>(window->GetMainBox()),
                                     static_cast<SV::Window*>(window->GetMouseBox()),
                                     static_cast<SV::Window*>(window->GetEvaluationBox())})
                 for (const std::string& finding : SV::TestSupport::FindUnreadable(*box))
-                    findings.emplace(finding, study->GetName().StdString());
+                    findings.emplace(finding, study.GetName().StdString());
             // The row's boxes as wide as they ask, side by side.
             const int needs = window->GetMainBox()->CalcWindowSizePixel().Width() + 22 +
                               window->GetMouseBox()->CalcWindowSizePixel().Width() +
@@ -310,9 +315,8 @@ TEST(ToolBar, EveryStudysToolsShowInTheMainWindowOfA1024PixelScreen)
             if (needs > has)
                 findings.emplace("the tool boxes need " + std::to_string(needs) +
                                      " px, the window is " + std::to_string(has) + " px wide",
-                                 study->GetName().StdString());
-            if (data) (void)app.CloseAll();
-        }
+                                 study.GetName().StdString());
+        });
     };
     ASSERT_TRUE(VexaTest::RunWithMainWindow(app, inspect));
     EXPECT_GT(studies, 10) << "the studies of the program's table";
@@ -331,17 +335,9 @@ TEST(DocumentIcons, EveryStudysDocumentWindowsShowTheirDocumentsIconOrTheProgram
     // audit trail's, which needs a user, in its module's tests).
     VexaTest::StartProgramToolkit();
     SV::DialogTestHook::Answers answers;
-    answers.OnMessage([](const SV::MessageInfo& m) {
-        if (!(m.nStyle & (SV::WB_YES_NO | SV::WB_YES_NO_CANCEL))) return SV::RET_OK;
-        return m.aText.StdString().find("ave") != std::string::npos ? SV::RET_NO : SV::RET_YES;
-    });
+    AnswerAsAWalkThroughTheStudies(answers);
     answers.OnDialog([](SV::ModalDialog& d) { d.EndDialog(0); });
-    answers.OnFileDialog([](SV::FileDialog& d) { d.Cancel(); });
-    answers.OnUnanswered([](const std::string&) {});
-    const std::string folder = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp");
-    const std::string gel = folder + "/icon-gel.tif";
-    ASSERT_TRUE(
-        imagetest::WriteGreyTiff(gel, 240, 200, 16, GelLevel, PHOTOMETRIC_MINISBLACK, 0, 300));
+    const std::string gel = WriteGel("icon-gel.tif");
 
     VexaApp app;
     std::map<std::string, std::string> findings; // what, and in which study
@@ -352,17 +348,8 @@ TEST(DocumentIcons, EveryStudysDocumentWindowsShowTheirDocumentsIconOrTheProgram
         const SV::Bitmap& program = app.GetAppWin()->GetIcon();
         ASSERT_FALSE(program.IsEmpty()) << "the program's icon is read from its resources";
         EXPECT_TRUE(SV::TestSupport::ShowsIcon(*main, program)) << "the main window";
-        std::vector<Study*> all(app.GetStudyList()->begin(), app.GetStudyList()->end());
-        for (Study* study : all) {
-            app.ChangeStudyByStudyId(study->GetUniqueId(), study->GetFamilyId());
-            if (app.GetActiveStudy() != study) continue;
-            OpenSaveXDataInterface* open = app.GetOpenSaveXDataInterface().get();
-            const size_t before = app.GetXDataList().size();
-            if (!open || !open->OpenOneFile(SV::String(gel.c_str()), SV::String(), 515) ||
-                app.GetXDataList().size() == before)
-                continue;
-            XData* data = app.GetXDataList().back();
-            app.ActivateData(data);
+        ForEveryStudyWithTheGel(app, gel, [&](Study& study, XData* data) {
+            if (!data) return;
             for (XAppExtension* ext : *app.GetXDocList()) {
                 auto* document = dynamic_cast<XDocument*>(ext);
                 if (!document || document->XId() == kPreviewXId) continue;
@@ -380,10 +367,9 @@ TEST(DocumentIcons, EveryStudysDocumentWindowsShowTheirDocumentsIconOrTheProgram
                 if (!SV::TestSupport::ShowsIcon(*window, expected))
                     findings.emplace(window->GetText().StdString() + " (" +
                                          document->GetName().StdString() + ")",
-                                     study->GetName().StdString());
+                                     study.GetName().StdString());
             }
-            (void)app.CloseAll();
-        }
+        });
     };
     ASSERT_TRUE(VexaTest::RunWithMainWindow(app, inspect));
     EXPECT_GT(windows, 20) << "the studies' document windows";
