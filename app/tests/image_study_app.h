@@ -8,6 +8,7 @@
 #include "framework/data/default_parameter.h"
 #include "framework/data/study.h"
 #include "framework/data/x_data.h"
+#include "framework/extension/x_control.h"
 #include "framework/extension/x_module.h"
 #include "framework/files/open_save_xdata_interface.h"
 #include "framework/tests/files_test_util.h"
@@ -123,6 +124,20 @@ protected:
     SmartLoadableFromLibrary<OpenSaveXDataInterface> Iface() const
     {
         return app.GetOpenSaveXDataInterface();
+    }
+    // The one evaluation opened from `file`, active, with the study's master
+    // control shown as the study's menu item shows it; null when the open
+    // did not add exactly one.
+    XData* Open(const std::string& file)
+    {
+        const size_t before = app.GetXDataList().size();
+        if (!Iface() || !Iface()->OpenOneFile(S(file), SV::String(), 515)) return nullptr;
+        if (app.GetXDataList().size() != before + 1) return nullptr;
+        XData* data = app.GetXDataList().back();
+        if (XControl* master = app.GetStudyMasterCtl()) app.AcquireXCtl(master->GetFirstMenuId());
+        app.ActivateData(data);
+        SV::TestSupport::ProcessEvents();
+        return data;
     }
     XData* Only() const
     {

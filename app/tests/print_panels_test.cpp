@@ -66,21 +66,7 @@ bool LinksArrayModules(const Study& study)
     return false;
 }
 
-class PrintPanels : public imagestudy::ImageStudyApp
-{
-protected:
-    XData* Open(const std::string& file)
-    {
-        const size_t before = app.GetXDataList().size();
-        if (!Iface() || !Iface()->OpenOneFile(S(file), SV::String(), 515)) return nullptr;
-        if (app.GetXDataList().size() != before + 1) return nullptr;
-        XData* data = app.GetXDataList().back();
-        if (XControl* master = app.GetStudyMasterCtl()) app.AcquireXCtl(master->GetFirstMenuId());
-        app.ActivateData(data);
-        SV::TestSupport::ProcessEvents();
-        return data;
-    }
-};
+using PrintPanels = imagestudy::ImageStudyApp;
 
 TEST_F(PrintPanels, EveryStudysPrintPanelsAreBuiltWholeFromTheirResources)
 {

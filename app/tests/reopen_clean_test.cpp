@@ -51,19 +51,6 @@ protected:
     // Shows what the program shows: the windows painted, pending input
     // handled.
     static void Settle() { SV::TestSupport::ProcessEvents(); }
-    // The one open evaluation after opening `file`, with the study's master
-    // control shown as the study's menu item shows it.
-    XData* Open(const std::string& file)
-    {
-        const size_t before = app.GetXDataList().size();
-        if (!Iface() || !Iface()->OpenOneFile(S(file), SV::String(), 515)) return nullptr;
-        if (app.GetXDataList().size() != before + 1) return nullptr;
-        XData* data = app.GetXDataList().back();
-        if (XControl* master = app.GetStudyMasterCtl()) app.AcquireXCtl(master->GetFirstMenuId());
-        app.ActivateData(data);
-        Settle();
-        return data;
-    }
 };
 
 TEST_F(ReopenClean, ASavedEvaluationOfEveryStudyOpensUnchanged)
