@@ -320,8 +320,8 @@ bool PeakSearchCommand::Redo()
 // ------------------------------------------------------------ SearchLaneCommand
 
 SearchLaneCommand::SearchLaneCommand(XData& data, const SV::T_RECTANGLE<int32_t>& rect,
-                                     LaneData* lanes, int32_t flags)
-    : XCommand(data), m_rect(rect), m_lanes(lanes), m_flags(flags)
+                                     LaneData* lanes, int32_t)
+    : XCommand(data), m_rect(rect), m_lanes(lanes)
 {
 }
 
