@@ -262,6 +262,23 @@ bool IsImageUnderDataFilter(XApp& app, const SV::String& file, const char* exten
 
 } // namespace
 
+OpenSaveXDataInterface::DATA_KIND OpenSaveXDataInterface::DataKindOf(const SV::String& filter,
+                                                                     const SV::String& file)
+{
+    const bool evaluation = IsVexaEvaluation(filter, file);
+    const bool backup = !evaluation && IsVexaBackup(filter, file);
+    if (!evaluation && !backup) return DATA_IMAGE;
+    XApp* app = App();
+    if (app && IsImageUnderDataFilter(*app, file, evaluation ? "vdx" : "vd~")) return DATA_IMAGE;
+    return evaluation ? DATA_EVALUATION : DATA_BACKUP;
+}
+
+SV::String OpenSaveXDataInterface::ImageFilterOf(const SV::String& filter)
+{
+    const SV::String none;
+    return IsVexaEvaluation(filter, none) || IsVexaBackup(filter, none) ? none : filter;
+}
+
 XERROR OpenSaveXDataInterface::LoadVexaData(const SV::String& file, const SV::String& filter,
                                             unsigned short access, unsigned short studyId,
                                             unsigned flags)
@@ -270,16 +287,13 @@ XERROR OpenSaveXDataInterface::LoadVexaData(const SV::String& file, const SV::St
     if (!app) return XERR_NOTPROCESSED;
     auto* data = new (std::nothrow) XData(app, 1, false);
     if (!data) return XERR_MEMORY;
-    bool evaluation = IsVexaEvaluation(filter, file);
-    bool backup = !evaluation && IsVexaBackup(filter, file);
     // The open dialog starts on the evaluation filter, so an image name
     // typed or picked there comes with that filter: such a file opens as
     // the image it is, with its format found from its own extension.
-    SV::String used = filter;
-    if ((evaluation || backup) && IsImageUnderDataFilter(*app, file, evaluation ? "vdx" : "vd~")) {
-        evaluation = backup = false;
-        used = SV::String();
-    }
+    const DATA_KIND kind = DataKindOf(filter, file);
+    const bool evaluation = kind == DATA_EVALUATION;
+    const bool backup = kind == DATA_BACKUP;
+    const SV::String used = kind == DATA_IMAGE ? ImageFilterOf(filter) : filter;
     // A backup is never locked for writing: it has to be saved elsewhere.
     if (backup) access &= ~(ACCESS_WRITE | ACCESS_DENY_WRITE);
     XERROR error = XERR_NONE;

@@ -74,6 +74,21 @@ public:
     static bool IsArrayEvaluation(const SV::String& filter, const SV::String& file);
     static bool IsArrayBackup(const SV::String& filter, const SV::String& file);
 
+    // How a file chosen with a filter opens. The filter or the extension
+    // names the evaluation types, but a file that only the filter names one
+    // is an image when a document takes its extension and it does not read
+    // as an evaluation: the open dialog starts on the evaluation filter.
+    enum DATA_KIND
+    {
+        DATA_IMAGE,
+        DATA_EVALUATION,
+        DATA_BACKUP,
+    };
+    static DATA_KIND DataKindOf(const SV::String& filter, const SV::String& file);
+    // The filter an image is opened with: none in place of an evaluation
+    // filter, so that its format follows from its extension.
+    static SV::String ImageFilterOf(const SV::String& filter);
+
     // Overwrite questions of the save dialogs: a message-box style (0 = no
     // question) and the text to show.
     static unsigned short LocalSaveAsOverwriteMsg(SV::String& text, const SV::String& chosen,

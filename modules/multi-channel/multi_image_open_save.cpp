@@ -151,8 +151,16 @@ MultiImageOpenSaveInterface::FILE_KIND
 MultiImageOpenSaveInterface::KindOf(const SV::String& file, const SV::String& filter,
                                     const ImageFileAccess* access)
 {
-    if (IsVexaEvaluation(filter, file)) return FILE_EVALUATION;
-    if (IsVexaBackup(filter, file)) return FILE_BACKUP;
+    // The file's own bytes decide whether the evaluation filter, which the
+    // open dialog starts on, names an image typed there.
+    switch (DataKindOf(filter, file)) {
+    case DATA_EVALUATION:
+        return FILE_EVALUATION;
+    case DATA_BACKUP:
+        return FILE_BACKUP;
+    case DATA_IMAGE:
+        break;
+    }
     return access && access->GetImageFileAccessCount() >= 2 ? FILE_DATA_SET : FILE_SINGLE_IMAGE;
 }
 
@@ -177,7 +185,8 @@ bool MultiImageOpenSaveInterface::Open()
             continue;
         }
         XERROR error = XERR_NONE;
-        Access access(ImageFileAccess::Make(file, filter, &error, false));
+        const SV::String format = ImageFilterOf(filter);
+        Access access(ImageFileAccess::Make(file, format, &error, false));
         if (app) app->SetLastUsedPath(file, filter, XApp::USEDPATH_OPEN, kRememberPath);
         if (!access) {
             ShowXErrorMessage(error != XERR_NONE ? error : XERR_MEMORY, file.GetStr());
@@ -188,7 +197,7 @@ bool MultiImageOpenSaveInterface::Open()
             ShowXErrorMessage(error, file.GetStr());
             continue;
         }
-        if (KindOf(file, filter, access.get()) == FILE_SINGLE_IMAGE) {
+        if (KindOf(file, format, access.get()) == FILE_SINGLE_IMAGE) {
             singles.push_back(access);
             continue;
         }
@@ -323,10 +332,11 @@ XERROR MultiImageOpenSaveInterface::Load(const SV::String& file, const SV::Strin
     const FILE_KIND kind = KindOf(file, filter, nullptr);
     if (kind != FILE_EVALUATION && kind != FILE_BACKUP) {
         Access image;
-        XERROR error = OpenImage(file, filter, image);
+        const SV::String format = ImageFilterOf(filter);
+        XERROR error = OpenImage(file, format, image);
         if (!image && error == XERR_NONE) error = XERR_MEMORY;
         if (error == XERR_NONE) {
-            if (KindOf(file, filter, image.get()) == FILE_SINGLE_IMAGE)
+            if (KindOf(file, format, image.get()) == FILE_SINGLE_IMAGE)
                 error = ComposeDataSet(Accesses{image});
             else
                 error = OpenDataSet(image);
