@@ -2,6 +2,7 @@
 
 #include "base/audit_trail_info.h"
 #include "base/persist/file_io.h"
+#include "base/persist/loader.h"
 #include "base/time_util.h"
 #include "framework/app/x_app.h"
 #include "framework/data/study.h"
@@ -628,10 +629,31 @@ bool CheckEvaluationTarget(XData& data, const SV::String& file, bool sameNameApp
         XErrorMessage(error, file.GetStr());
         return false;
     }
+    // An evaluation is written over an evaluation only: an image or any
+    // other file of that name stays as it is.
+    if (error == XERR_NONE && !OpenSaveXDataInterface::IsEvaluationFormatFile(file)) {
+        OpenSaveXDataInterface::ShowNotAnEvaluation(file);
+        return false;
+    }
     return true;
 }
 
 } // namespace
+
+bool OpenSaveXDataInterface::IsEvaluationFormatFile(const SV::String& file)
+{
+    const XLoader reader(file, XLOAD_LOAD);
+    const XERROR error = reader.GetLastError();
+    return error == XERR_NONE || error == XERR_NEWERVERSION;
+}
+
+void OpenSaveXDataInterface::ShowNotAnEvaluation(const SV::String& file)
+{
+    ShowErrorMessage(("File\n" + file +
+                      "\nis not an evaluation file: it is not replaced.\n\nChoose another name "
+                      "for the evaluation.")
+                         .GetStr());
+}
 
 bool OpenSaveXDataInterface::LocalSaveEvaluationAs(XData& data, const SV::String& evaluationFile)
 {

@@ -99,6 +99,12 @@ public:
     static unsigned short LocalEvaluationOverwriteMsg(SV::String& text,
                                                       const SV::String& evaluationFile);
 
+    // Whether an existing file is of the evaluation file format (a newer
+    // version's included): an evaluation is never saved over any other
+    // file, an image least of all; the refusal says so.
+    static bool IsEvaluationFormatFile(const SV::String& file);
+    static void ShowNotAnEvaluation(const SV::String& file);
+
     // Tells the user that the document (by its name as the menu shows it)
     // cannot be exported in that format, or in none when the filter is
     // empty: an export the program cannot make never ends without a word.

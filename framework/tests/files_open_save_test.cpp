@@ -201,6 +201,40 @@ TEST_F(FilesFlowTest, SecondSaveKeepsBackupWhichOpensReadOnly)
     EXPECT_EQ(Bytes(dir / "gel.vd~"), before);
 }
 
+// Regression: saving an evaluation under the name of its own image (or of
+// any file that is no evaluation) replaced that file once the question was
+// answered Yes. The saving steps refuse, whatever a dialog let through.
+TEST_F(FilesFlowTest, AnEvaluationIsNeverSavedOverAFileThatIsNoEvaluation)
+{
+    WriteImage(dir / "gel.tim", {1, 2});
+    ASSERT_TRUE(Open(dir / "gel.tim"));
+    XData* data = Only();
+    ASSERT_TRUE(data);
+    data->CmdToXId(kImageXId, 1, 1);
+    nextFile = dir / "gel.vdx";
+    ASSERT_TRUE(Iface()->Save(*data));
+    const std::string image = Bytes(dir / "gel.tim");
+    WriteBytes(dir / "notes.vdx", "my notes");
+    messageAnswer = SV::RET_YES;
+    for (const std::string& target : {dir / "gel.tim", dir / "notes.vdx"}) {
+        messages.clear();
+        nextFile = target;
+        EXPECT_FALSE(Iface()->SaveEvaluationAs(*data)) << target;
+        ASSERT_FALSE(messages.empty()) << target;
+        EXPECT_NE(messages.back().find("is not an evaluation file"), std::string::npos)
+            << messages.back();
+        EXPECT_EQ(data->GetFullName(), S(dir / "gel.vdx")) << "the evaluation keeps its name";
+    }
+    EXPECT_EQ(Bytes(dir / "gel.tim"), image);
+    EXPECT_EQ(Bytes(dir / "notes.vdx"), "my notes");
+    // Over an evaluation it is saved as before.
+    messages.clear();
+    nextFile = dir / "copy.vdx";
+    ASSERT_TRUE(Iface()->SaveEvaluationAs(*data));
+    nextFile = dir / "gel.vdx";
+    EXPECT_TRUE(Iface()->SaveEvaluationAs(*data)) << (messages.empty() ? "" : messages.back());
+}
+
 TEST_F(FilesFlowTest, OpeningAnEvaluatedImageOffersItsEvaluations)
 {
     // "Open Evaluation" loads the chosen evaluation, "Further Evaluation"
