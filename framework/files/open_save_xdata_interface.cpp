@@ -143,16 +143,25 @@ bool OpenSaveXDataInterface::IsArrayBackup(const SV::String& filter, const SV::S
 
 namespace {
 
+bool SameFile(const SV::String& a, const SV::String& b)
+{
+    if (a.IsEmpty() || b.IsEmpty()) return false;
+    std::error_code error;
+    return a.StdString() == b.StdString() ||
+           std::filesystem::equivalent(a.StdString(), b.StdString(), error);
+}
+
 // The open evaluation read from the file (the same file under any name), or
-// null. An evaluation not yet saved has no file of its own.
+// the new evaluation of that image, not yet saved as an evaluation; null
+// when there is none. A saved evaluation of the image is not meant: a
+// further evaluation of it is the user's choice.
 XData* OpenEvaluationOf(const XApp& app, const SV::String& file)
 {
-    namespace fs = std::filesystem;
     for (XData* data : app.GetXDataList()) {
-        if (!data || data->IsNewData() || data->GetFullName().IsEmpty()) continue;
-        const std::string own = data->GetFullName().StdString();
-        std::error_code error;
-        if (own == file.StdString() || fs::equivalent(own, file.StdString(), error)) return data;
+        if (!data) continue;
+        if (data->IsNewData() ? SameFile(data->GetRawDataName(), file)
+                              : SameFile(data->GetFullName(), file))
+            return data;
     }
     return nullptr;
 }
@@ -176,17 +185,23 @@ void BringToFront(XApp& app, XData& data)
 
 } // namespace
 
+bool OpenSaveXDataInterface::ShowIfOpen(const SV::String& file)
+{
+    XApp* app = App();
+    XData* open = app ? OpenEvaluationOf(*app, file) : nullptr;
+    if (open) BringToFront(*app, *open);
+    return open != nullptr;
+}
+
 bool OpenSaveXDataInterface::LocalOpenOneFile(const SV::String& file, const SV::String& filter,
                                               unsigned short access)
 {
     XApp* app = App();
     if (!app) return false;
     // An evaluation that is open already is not read a second time (its
-    // own lock would refuse it): its window comes to the front instead.
-    if (XData* open = OpenEvaluationOf(*app, file)) {
-        BringToFront(*app, *open);
-        return true;
-    }
+    // own lock would refuse it), nor an image that is open as a new
+    // evaluation: its window comes to the front instead.
+    if (ShowIfOpen(file)) return true;
     for (;;) {
         Wait(true);
         app->SetLastUsedPath(file, filter, XApp::USEDPATH_OPEN, 0x2000);
@@ -367,6 +382,8 @@ XERROR OpenSaveXDataInterface::LoadMaster(XData* data, const SV::String& file,
         SV::String chosen;
         const Study* study = OthersOpen(data) ? app->GetActiveStudy() : nullptr;
         short result = FindEvaluationsOfImage(file, chosen, study);
+        // The chosen evaluation may be open already: its window comes up.
+        if (result == 2 && ShowIfOpen(chosen)) return XERR_ABORTED;
         if (result == 2) {
             data->SetDataName(chosen);
             XERROR error = accessFile(chosen, access);

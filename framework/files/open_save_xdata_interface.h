@@ -59,6 +59,11 @@ public:
     virtual bool Import(XDocument* document, XData* data, XCommand* command);
     virtual bool Export(XDocument* document, XData* data, XCommand* command);
 
+    // Brings the window of the evaluation open from this file, or of the
+    // new evaluation open on this image, to the front; false when neither
+    // is open.
+    static bool ShowIfOpen(const SV::String& file);
+
     // Loads an image as the master of a new evaluation (flag bit 0: do not
     // offer existing evaluations of the image).
     XERROR LoadMaster(XData* data, const SV::String& file, const SV::String& filter,

@@ -529,6 +529,46 @@ TEST_F(FilesFlowTest, OpeningAnOpenEvaluationBringsItToTheFront)
         EXPECT_EQ(spot->GetFileAccess(), 0x203) << "still the writable one";
         delete other;
     }
+
+    // Regression: an image opened twice became two evaluations of one file.
+    // Open as a new evaluation it comes to the front, as does an open
+    // evaluation chosen through its image ("Open Evaluation"); "Further
+    // Evaluation" on a saved one still starts another.
+    ASSERT_TRUE(Open(dir / "other.tim"));
+    XData* other = app.GetXDataList().back();
+    struct Case
+    {
+        std::string file;
+        int button; // of the image's evaluations; 0 none shown
+        XData* front;
+        size_t open;
+    };
+    const Case cases[] = {
+        {dir / "other.tim", 0, other, 2},
+        {dir / "spot.tim", 2, spot, 2},
+        {dir / "spot.tim", 1, nullptr, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.button));
+        XData* away = c.front == spot ? other : spot;
+        ASSERT_TRUE(Open(away == spot ? dir / "spot.vdx" : dir / "other.tim"));
+        ASSERT_TRUE(
+            SV::TestSupport::ProcessEventsUntil([&] { return app.GetActiveData() == away; }, 3000));
+        dialogs.clear();
+        messages.clear();
+        onDialog = [&](SV::ModalDialog& d) { d.PressButton(SV::RSC_PUSHBUTTON, c.button); };
+        Open(c.file);
+        EXPECT_EQ(dialogs.size(), c.button ? 1u : 0u);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_EQ(app.GetXDataList().size(), c.open);
+        if (c.front) {
+            XDocWin* window = c.front->GetDocWindow(c.front->GetMasterId());
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil(
+                [&] { return app.GetActiveData() == c.front && app.GetActiveWindow() == window; },
+                3000));
+        }
+    }
 }
 
 TEST_F(FilesFlowTest, BadFilesAreReportedAndOpenNothing)

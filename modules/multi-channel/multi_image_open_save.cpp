@@ -177,6 +177,9 @@ bool MultiImageOpenSaveInterface::Open()
     for (unsigned short i = 0; i < dialog.GetFileCount(); ++i)
         files.push_back(dialog.GetFile(i));
     Accesses singles;
+    // One image chosen that is open already as a new evaluation: its window
+    // comes up, as an open evaluation's does.
+    if (files.size() == 1 && ShowIfOpen(files.front())) return false;
     for (const SV::String& file : files) {
         const FILE_KIND kind = KindOf(file, filter, nullptr);
         if (kind == FILE_EVALUATION || kind == FILE_BACKUP) {
