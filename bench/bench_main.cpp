@@ -1,6 +1,8 @@
 // Main of every benchmark program: runs the benchmarks with the console
 // reporter and then prints each kernel's time as a multiple of its group's
-// baseline (bench_util.h explains the names).
+// baseline (bench_util.h explains the names), with the set-up the kernel
+// reported through its label (state.SetLabel: spots, ring pixels a spot,
+// lanes, bytes ...), so that each ratio stands beside what it measured.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -38,7 +40,7 @@ public:
             if (kernel == "baseline")
                 baselines_[key] = t;
             else
-                kernels_.push_back({run.benchmark_name(), key, t});
+                kernels_.push_back({run.benchmark_name(), key, t, run.report_label});
         }
     }
 
@@ -50,9 +52,11 @@ public:
         for (const Entry& e : kernels_) {
             auto it = baselines_.find(e.key);
             if (it == baselines_.end() || it->second <= 0)
-                std::printf("  %-60s (no baseline)\n", e.name.c_str());
+                std::printf("  %-60s (no baseline)", e.name.c_str());
             else
-                std::printf("  %-60s %8.2f\n", e.name.c_str(), e.time / it->second);
+                std::printf("  %-60s %8.2f", e.name.c_str(), e.time / it->second);
+            if (!e.setup.empty()) std::printf("  [%s]", e.setup.c_str());
+            std::printf("\n");
         }
     }
 
@@ -61,6 +65,7 @@ private:
     {
         std::string name, key;
         double time;
+        std::string setup;
     };
     std::map<std::string, double> baselines_;
     std::vector<Entry> kernels_;

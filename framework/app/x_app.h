@@ -61,7 +61,7 @@ class XOutput;
 class XPrintList;
 class XPrinter;
 class XToolBox;
-class XWindowPos;
+struct XWindowPos;
 
 namespace SV {
 class Config;
