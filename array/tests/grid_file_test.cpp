@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -583,7 +585,8 @@ size_t GridEntries(const std::string& b, size_t at, bool below, std::vector<Entr
 
 // Regression: one changed byte dropped part of a grid silently: a changed
 // type code skipped a record (576 spots read as 288), an end-of-list marker
-// or an enlarged size early in a list read as 0 spots, all with error 0.
+// or an enlarged size early in a list read as 0 spots, a renamed child as
+// fewer spots, all with error 0.
 TEST(GridFile, OneChangedByteInTheGridIsRefusedOrChangesNothing)
 {
     // Every entry of the grid with its type code turned into another (an
@@ -626,6 +629,9 @@ TEST(GridFile, OneChangedByteInTheGridIsRefusedOrChangesNothing)
         b[at + 2] = char(type & 0xFF);
         b[at + 3] = char(type >> 8);
     };
+    auto over = [](std::string& b, const EntryAt& e, double v) {
+        std::memcpy(&b[e.offset - 4], &v, sizeof v);
+    };
     auto grow = [](std::string& b, size_t at, uint32_t by) {
         const uint32_t size = U32At(b, at + 4) + by;
         for (int i = 0; i < 4; ++i)
@@ -639,6 +645,11 @@ TEST(GridFile, OneChangedByteInTheGridIsRefusedOrChangesNothing)
         {"size + 2", [&](std::string& b, const EntryAt& e) { grow(b, e.offset, 2); }},
         {"size + 12", [&](std::string& b, const EntryAt& e) { grow(b, e.offset, 12); }},
         {"size + 256", [&](std::string& b, const EntryAt& e) { grow(b, e.offset, 256); }},
+        // Regression: a field's child renamed out of recognition (its tag
+        // zeroed, or a NaN written over the end of the record before it and
+        // its tag and type) was skipped without a word.
+        {"tag 0", [&](std::string& b, const EntryAt& e) { b[e.offset] = b[e.offset + 1] = 0; }},
+        {"NaN over its start", [&](std::string& b, const EntryAt& e) { over(b, e, std::nan("")); }},
     };
     int refused = 0, same = 0, warned = 0;
     for (const Mutation& m : mutations)
