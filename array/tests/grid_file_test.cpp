@@ -281,6 +281,63 @@ TEST(GridFile, OutsideListerReadsTheDotRecords)
     EXPECT_EQ(dotEntries.at("5.0"), "14 bytes " + std::to_string(18 + 86));
 }
 
+// Regression: a spotting description's radius or width of any double
+// (-5, +-1e300, NaN, +-infinity, 16384, 1e9) read with error 0, and the
+// local ring background of every spot then came out 0.
+TEST(GridFile, RadiiAndWidthsBeyondTheirRangeAreRefused)
+{
+    using Set = void (*)(SpottingMatrixInfo&, double);
+    const Set spot = [](SpottingMatrixInfo& i, double v) { i.SetSpotRadius(v); };
+    const Set max = [](SpottingMatrixInfo& i, double v) { i.SetMaxRadius(v); };
+    const Set widths = [](SpottingMatrixInfo& i, double v) { i.SetLocalWidths(v, v); };
+    const double inf = HUGE_VAL, nan = std::nan("");
+    const struct
+    {
+        const char* what;
+        Set set;
+        double value;
+        XERROR error;
+    } cases[] = {
+        {"spot radius -5", spot, -5, XERR_BADDATA},
+        {"spot radius -1e300", spot, -1e300, XERR_BADDATA},
+        {"spot radius 1e300", spot, 1e300, XERR_BADDATA},
+        {"spot radius NaN", spot, nan, XERR_BADDATA},
+        {"spot radius infinity", spot, inf, XERR_BADDATA},
+        {"spot radius -infinity", spot, -inf, XERR_BADDATA},
+        {"spot radius 16384", spot, 16384, XERR_BADDATA},
+        {"spot radius 1e9", spot, 1e9, XERR_BADDATA},
+        {"maximum radius NaN", max, nan, XERR_BADDATA},
+        {"maximum radius 16383.5", max, 16383.5, XERR_BADDATA},
+        {"widths NaN", widths, nan, XERR_BADDATA},
+        {"widths infinity", widths, inf, XERR_BADDATA},
+        {"widths 1e300", widths, 1e300, XERR_BADDATA},
+        // What a grid holds: spots of diameter 0 to 32767, widths not set.
+        {"spot radius -0.5 (diameter 0)", spot, -0.5, XERR_NONE},
+        {"spot radius 0", spot, 0, XERR_NONE},
+        {"spot radius 2.5", spot, 2.5, XERR_NONE},
+        {"maximum radius 16383", max, 16383, XERR_NONE},
+        {"widths not set", widths, -1, XERR_NONE},
+        {"widths 3", widths, 3, XERR_NONE},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto grid = OneLevel<GridData>(
+            Fields(1, 1), [](short, short) { return Spotting(2, 2, 2.5); }, LRect(0, 0, 99, 99));
+        grid->InitGrid(15);
+        grid->GetSpottingList().Check();
+        ASSERT_EQ(grid->GetSpottingList().GetCount(), 1);
+        c.set(*grid->GetSpottingList()[0], c.value);
+        ASSERT_EQ(SaveGrid(dir / "grid.vdx", *grid), XERR_NONE);
+        GridData read;
+        EXPECT_EQ(LoadGrid(dir / "grid.vdx", read), c.error);
+        if (c.error != XERR_NONE) continue;
+        read.InitGrid(15);
+        ASSERT_EQ(read.GetSpottingList().GetCount(), 1);
+        EXPECT_EQ(Dots(read).size(), 4u);
+    }
+}
+
 TEST(GridFile, EmptyFieldWritesFlagsAndCorners)
 {
     // A field without child writes items 1 and 10 only and reads back
