@@ -84,6 +84,11 @@ SV::String GetRegistrationErrorText(int32_t code, const XUserDatabase* database)
         return "Confirmation of the password does not match.";
     case 66:
         return "The password must have at least 4 characters.";
+    case 72:
+        return code / DETAIL == 73
+                   ? "This login is locked for 30 minutes after too many failed attempts."
+                   : "This login is locked after too many failed attempts.\r\n\r\nAn "
+                     "administrator can unlock it in the user management.";
     default:
         return GetProgramErrorText(Low(code), database ? database->GetDBFileName() : "");
     }
@@ -98,7 +103,8 @@ void ShowRegistrationError(SV::Window* parent, int32_t code, const XUserDatabase
     case 62:
     case 63:
     case 65:
-    case 66: {
+    case 66:
+    case 72: {
         SV::String text = GetRegistrationErrorText(code, database);
         text.ConvertLineEnd();
         SV::ErrorBox(parent, SV::WB_OK, text).Execute();

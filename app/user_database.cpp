@@ -1,8 +1,10 @@
 #include "app/user_database.h"
 
 #include "base/persist/file_io.h"
+#include "base/time_util.h"
 #include "platform/win/file.h"
 #include "platform/win/file_ops.h"
+#include "platform/win/group_folder.h"
 
 #include <crypt.h>
 #include <cryptopp/aes.h>
@@ -39,7 +41,19 @@ constexpr uint32_t SEAL_SIZE = 12 + 4 + 32;
 constexpr uint32_t SEAL_LEGACY = 1;        // legacy passwords were carried into the seal
 constexpr uint32_t MAX_KEY_RECORD = 65536; // beyond this a key record is taken as damaged
 constexpr int32_t CHANGED = 59 + 19 * DB_DETAIL;
+// The login state in the user record's reserved bytes (behind the stored
+// password's key): failures in a row (u16), the last failure (u32), locked
+// since (u32), bit 0 of one byte: the lock was reported.
+constexpr size_t LOGIN_STATE = 470;
+constexpr uint16_t TAG_POLICY = 106; // u16 failed logins before a lock
+constexpr uint16_t TAG_LOG = 107;    // the failed logins not yet reported
+constexpr size_t LOG_ENTRY = 4 + 32; // moment, login (empty: not a user)
+constexpr size_t LOG_LIMIT = 100;    // the newest are kept
+// The fixed System Administrator, whom nobody could unlock, is locked for
+// this long only.
+constexpr uint32_t ADMINISTRATOR_LOCK = 30 * 60;
 constexpr int32_t BAD_KEY = 59 + 20 * DB_DETAIL;
+constexpr int32_t LOCKED = 72;
 
 // Traditional DES crypt with the program's fixed salt, through the system's
 // libcrypt; only the first 8 characters count. Result: 13 characters.
@@ -105,9 +119,11 @@ bool Equal(const void* a, const void* b, size_t n)
                                      static_cast<const CryptoPP::byte*>(b), n);
 }
 
+uint32_t (*g_clock)() = nullptr;
+
 uint32_t Now()
 {
-    return uint32_t(uint64_t(std::time(nullptr)));
+    return g_clock ? g_clock() : uint32_t(uint64_t(std::time(nullptr)));
 }
 
 bool IsBounded(uint32_t expiry)
@@ -239,6 +255,13 @@ struct KeyRecord
         return ok;
     }
 };
+
+// The records a rebuild keeps besides the user records: signing keys,
+// the login policy and the log of failed logins.
+bool IsKeptTag(uint16_t tag)
+{
+    return tag == TAG_USER || tag == TAG_KEY || tag == TAG_POLICY || tag == TAG_LOG;
+}
 
 void RecordHeader(unsigned char* h, uint16_t tag, uint32_t size, uint32_t next)
 {
@@ -421,6 +444,10 @@ void XUserEntry::Encode(FileBuffer& b) const
     Put32(b.bytes + 390, expiry_);
     Put32(b.bytes + 394, uint32_t(grace_));
     password_.Store(b.bytes + 96, b.bytes + 398);
+    Put16(b.bytes + LOGIN_STATE, failures_);
+    Put32(b.bytes + LOGIN_STATE + 2, lastFailure_);
+    Put32(b.bytes + LOGIN_STATE + 6, lockedSince_);
+    b.bytes[LOGIN_STATE + 10] = loginState_;
 }
 
 void XUserEntry::Decode(const FileBuffer& b)
@@ -433,6 +460,10 @@ void XUserEntry::Decode(const FileBuffer& b)
     validity_ = int32_t(Get32(b.bytes + 386));
     expiry_ = Get32(b.bytes + 390);
     grace_ = int32_t(Get32(b.bytes + 394));
+    failures_ = Get16(b.bytes + LOGIN_STATE);
+    lastFailure_ = Get32(b.bytes + LOGIN_STATE + 2);
+    lockedSince_ = Get32(b.bytes + LOGIN_STATE + 6);
+    loginState_ = b.bytes[LOGIN_STATE + 10];
     loginPassword_ = SV::String();
     upgraded_ = false;
 }
@@ -485,9 +516,12 @@ bool XUserDatabase::ReadKey()
     const std::string file = GetKeyFileName().StdString();
     struct stat st;
     if (lstat(file.c_str(), &st) != 0) return errno == ENOENT;
-    // Another user's key, or no plain file, cannot vouch for the database.
-    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
-    if (st.st_mode & 077) ::chmod(file.c_str(), 0600);
+    // A key others may change, or no plain file, cannot vouch for the
+    // database; one of the user's own that others may read (an older
+    // version's) is closed first.
+    if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && !Win::IsSharedFileTrusted(file.c_str()))
+        (void)Win::ShareAsFolder(file.c_str());
+    if (!Win::IsSharedFileTrusted(file.c_str())) return false;
     std::ifstream in(file, std::ios::binary);
     std::string line, key;
     if (!std::getline(in, line) || !FromHex(line, key) || key.size() != 32) return false;
@@ -522,7 +556,7 @@ bool XUserDatabase::WriteKey(bool sealed)
         (void)killFile(temp);
         return false;
     }
-    ::chmod(file.GetStr(), 0600);
+    (void)Win::ShareAsFolder(file.GetStr());
     keySealed_ = sealed;
     return true;
 }
@@ -580,11 +614,12 @@ unsigned short XUserDatabase::Open()
         return uint16_t(Fail(59 + 16 * DB_DETAIL) >> 16);
     handle_ = openFile(path_, XFILE_READ | XFILE_WRITE | XFILE_DENYREAD | XFILE_DENYWRITE);
     if (handle_ < 0) return uint16_t(Fail(59 + 7 * DB_DETAIL) >> 16);
-    // The accounts are the owner's alone (files of older versions were
-    // readable by everyone).
+    // The accounts are the owner's alone, or in a folder that carries a
+    // group that group's (files of older versions were readable by
+    // everyone).
     struct stat st;
-    if (stat(path_.GetStr(), &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077))
-        ::chmod(path_.GetStr(), st.st_mode & 0700);
+    if (stat(path_.GetStr(), &st) == 0 && st.st_uid == geteuid())
+        (void)Win::ShareAsFolder(path_.GetStr());
     if (!ReadOK(handle_, header_, sizeof header_)) return uint16_t(Fail(59 + 9 * DB_DETAIL) >> 16);
     if (Get16(header_ + 2) > uint16_t(version_)) return uint16_t(Fail(59 + 36 * DB_DETAIL) >> 16);
     if (strncmp(reinterpret_cast<const char*>(header_ + 4), name_, sizeof name_) != 0)
@@ -654,15 +689,208 @@ int32_t XUserDatabase::GetUserAccount(const SV::String& name, const SV::String& 
                                       XUserEntry& out)
 {
     XUserEntry entry;
-    if (SeekUserEntry(name, entry) != 0) return 60;
+    const int32_t found = SeekUserEntry(name, entry);
+    if (found != 0) {
+        // An unknown login takes the time a known one takes: the key is
+        // derived all the same and the failure is recorded as well.
+        EncodedPassword::DeriveForTiming(password.GetStr());
+        if (found == 60 && IsOK()) (void)RecordLogin(nullptr, 0, true);
+        return 60;
+    }
+    const uint32_t position = uint32_t(tellFile(handle_));
+    const uint32_t now = Now();
+    if (entry.IsLocked() && entry.GetUserLevel() == 0 &&
+        now - entry.GetLockedSince() >= ADMINISTRATOR_LOCK) {
+        entry.SetLocked(0);
+        entry.SetFailures(0, entry.GetLastFailure());
+    }
+    if (entry.IsLocked()) {
+        // Refused whatever the password, in the time a check takes.
+        (void)entry.GetEncodedPassword().Matches(password.GetStr());
+        entry.SetFailures(uint16_t(std::min<int>(entry.GetFailures() + 1, 0xFFFF)), now);
+        (void)RecordLogin(&entry, position, true);
+        return entry.GetUserLevel() == 0 ? LOCKED + 73 * DB_DETAIL : LOCKED;
+    }
     // A legacy password in a sealed database was put there by hand.
-    if (entry.GetEncodedPassword().IsLegacy() && !legacyAllowed_) return 61;
-    int32_t result = entry.CheckAccount(password);
-    // Upgraded password forms and used grace logins go back to the file
-    // (SeekUserEntry left it on the record).
-    if (entry.NeedsUpgrade()) WriteUserEntry(entry);
+    int32_t result = 61;
+    if (!entry.GetEncodedPassword().IsLegacy() || legacyAllowed_)
+        result = entry.CheckAccount(password);
+    else
+        (void)entry.GetEncodedPassword().Matches(password.GetStr());
+    if ((result & 0xFFFF) == 61) {
+        const uint16_t failures = uint16_t(std::min<int>(entry.GetFailures() + 1, 0xFFFF));
+        entry.SetFailures(failures, now);
+        if (failures >= GetLockAfter()) entry.SetLocked(now);
+        (void)RecordLogin(&entry, position, true);
+        return result;
+    }
+    // A login forgets the failures before it; upgraded password forms and
+    // used grace logins go back to the file as well.
+    const bool clear = entry.GetFailures() != 0;
+    if (clear) entry.SetFailures(0, entry.GetLastFailure());
+    if (clear || entry.NeedsUpgrade()) (void)RecordLogin(&entry, position, false);
     if ((result & 0xFFFF) == 0) out = entry;
     return result;
+}
+
+void EncodedPassword::DeriveForTiming(const char* password)
+{
+    static const unsigned char salt[16] = {};
+    unsigned char key[32];
+    Pbkdf2(password ? password : "", salt, iterations_, key);
+    CryptoPP::SecureWipeArray(key, sizeof key);
+}
+
+void XUserDatabase::SetClockForTests(uint32_t (*now)())
+{
+    g_clock = now;
+}
+
+namespace {
+
+// The failed logins not yet reported: moment and login of each, oldest
+// first.
+struct LoginLog
+{
+    struct Failure
+    {
+        uint32_t moment = 0;
+        SV::String login; // empty: a name that is not a user's
+    };
+    std::vector<Failure> failures;
+
+    static LoginLog Decode(const std::vector<unsigned char>& d)
+    {
+        LoginLog log;
+        for (size_t at = 0; at + LOG_ENTRY <= d.size(); at += LOG_ENTRY)
+            log.failures.push_back({Get32(&d[at]), GetText(&d[at + 4], 31)});
+        return log;
+    }
+    std::vector<unsigned char> Encode() const
+    {
+        std::vector<unsigned char> d(failures.size() * LOG_ENTRY, 0);
+        for (size_t i = 0; i < failures.size(); ++i) {
+            Put32(&d[i * LOG_ENTRY], failures[i].moment);
+            PutText(&d[i * LOG_ENTRY + 4], 32, failures[i].login);
+        }
+        return d;
+    }
+};
+
+SV::String DateOf(uint32_t moment)
+{
+    return TimeUtil::ConvertToLongDateISO8601TimeString(TimeUtil::CreateFromUnixTime(moment));
+}
+
+} // namespace
+
+int32_t XUserDatabase::RecordLogin(const XUserEntry* entry, uint32_t position, bool failed)
+{
+    return Rewrite([&](std::vector<Record>& records) -> int32_t {
+        if (entry)
+            for (Record& r : records)
+                if (r.tag == TAG_USER && r.position == position) {
+                    XUserEntry::FileBuffer buffer;
+                    entry->Encode(buffer);
+                    r.data.assign(buffer.bytes, buffer.bytes + sizeof buffer.bytes);
+                }
+        if (!failed) return 0;
+        auto it = std::find_if(records.begin(), records.end(),
+                               [](const Record& r) { return r.tag == TAG_LOG; });
+        if (it == records.end()) {
+            Record r;
+            r.tag = TAG_LOG;
+            records.push_back(std::move(r));
+            it = records.end() - 1;
+        }
+        LoginLog log = LoginLog::Decode(it->data);
+        log.failures.push_back({Now(), entry ? entry->GetUserName() : SV::String()});
+        if (log.failures.size() > LOG_LIMIT)
+            log.failures.erase(log.failures.begin(),
+                               log.failures.end() - std::ptrdiff_t(LOG_LIMIT));
+        it->data = log.Encode();
+        return 0;
+    });
+}
+
+uint16_t XUserDatabase::GetLockAfter()
+{
+    std::vector<Record> records;
+    if (!IsOK() || CheckSeal() != 0 || ReadRecords(records) != 0) return DEFAULT_LOCK_AFTER;
+    for (const Record& r : records)
+        if (r.tag == TAG_POLICY && r.data.size() >= 2 && Get16(r.data.data()) > 0)
+            return Get16(r.data.data());
+    return DEFAULT_LOCK_AFTER;
+}
+
+int32_t XUserDatabase::SetLockAfter(uint16_t attempts)
+{
+    if (attempts == 0) return 66;
+    return Rewrite([&](std::vector<Record>& records) -> int32_t {
+        std::erase_if(records, [](const Record& r) { return r.tag == TAG_POLICY; });
+        Record r;
+        r.tag = TAG_POLICY;
+        r.data.assign(2, 0);
+        Put16(r.data.data(), attempts);
+        records.push_back(std::move(r));
+        return 0;
+    });
+}
+
+int32_t XUserDatabase::UnlockLogin(const SV::String& name)
+{
+    XUserEntry entry;
+    if (const int32_t r = SeekUserEntry(name, entry); r != 0) return r;
+    const uint32_t position = uint32_t(tellFile(handle_));
+    entry.SetLocked(0);
+    entry.SetFailures(0, entry.GetLastFailure());
+    return RecordLogin(&entry, position, false);
+}
+
+SV::String XUserDatabase::TakeLoginNotice()
+{
+    std::vector<Record> records;
+    if (!IsOK() || CheckSeal() != 0 || ReadRecords(records) != 0) return SV::String();
+    SV::String text;
+    for (const Record& r : records) {
+        if (r.tag != TAG_USER || r.data.size() < size_t(XUserEntry::BUFFER_SIZE)) continue;
+        XUserEntry::FileBuffer b;
+        std::memcpy(b.bytes, r.data.data(), sizeof b.bytes);
+        XUserEntry e;
+        e.Load(b);
+        if (!e.IsLocked() || e.IsLockReported()) continue;
+        text += "The login '" + e.GetUserName() + "' was locked on " + DateOf(e.GetLockedSince()) +
+                " after " + SV::String(int(GetLockAfter())) + " failed attempts in a row.\n";
+    }
+    for (const Record& r : records) {
+        if (r.tag != TAG_LOG) continue;
+        const LoginLog log = LoginLog::Decode(r.data);
+        if (log.failures.empty()) continue;
+        size_t unknown = 0;
+        for (const LoginLog::Failure& f : log.failures)
+            unknown += f.login.IsEmpty() ? 1 : 0;
+        text += SV::String(int(log.failures.size())) + " failed login" +
+                (log.failures.size() == 1 ? "" : "s") + " since the last report (" +
+                SV::String(int(unknown)) + " with a name that is not a user's), the last on " +
+                DateOf(log.failures.back().moment) + ".\n";
+    }
+    if (text.IsEmpty()) return text;
+    (void)Rewrite([](std::vector<Record>& all) -> int32_t {
+        std::erase_if(all, [](const Record& r) { return r.tag == TAG_LOG; });
+        for (Record& r : all) {
+            if (r.tag != TAG_USER || r.data.size() < size_t(XUserEntry::BUFFER_SIZE)) continue;
+            XUserEntry::FileBuffer b;
+            std::memcpy(b.bytes, r.data.data(), sizeof b.bytes);
+            XUserEntry e;
+            e.Load(b);
+            if (!e.IsLocked()) continue;
+            e.SetLockReported();
+            e.Encode(b);
+            r.data.assign(b.bytes, b.bytes + sizeof b.bytes);
+        }
+        return 0;
+    });
+    return "Since the last administrator login:\n\n" + text;
 }
 
 int32_t XUserDatabase::ReadRecords(std::vector<Record>& out)
@@ -675,7 +903,7 @@ int32_t XUserDatabase::ReadRecords(std::vector<Record>& out)
         const uint32_t size = Get32(h + 4);
         if (tag == 0) return 0;
         if (size < 12 || pos + size < pos) return 10;
-        if (Get16(h + 2) == 0 && (tag == TAG_USER || tag == TAG_KEY)) {
+        if (Get16(h + 2) == 0 && IsKeptTag(tag)) {
             const uint32_t n = tag == TAG_USER ? uint32_t(XUserEntry::BUFFER_SIZE) : size - 12;
             if (n > MAX_KEY_RECORD || (tag == TAG_USER && size < RECORD_SIZE)) return 10;
             Record r;
@@ -742,7 +970,7 @@ int32_t XUserDatabase::WriteRecords(const std::vector<Record>& records)
         Open();
         return 10;
     }
-    ::chmod(path_.GetStr(), 0600);
+    (void)Win::ShareAsFolder(path_.GetStr());
     error_ = 0;
     return int32_t(Open()) == 0 ? 0 : error_;
 }

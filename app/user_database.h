@@ -8,11 +8,13 @@
 //
 // The program seals the file: a last record before the end of the list holds
 // an HMAC-SHA256 over every byte before it, keyed by a random key in the
-// owner-only file beside the database (its name + ".key"). A database whose
+// file beside the database (its name + ".key"). Both are their owner's
+// alone, or in a folder that carries a group that group's
+// (platform/win/group_folder.h). A database whose
 // seal does not fit, or an unsealed one once the key file says the database
 // was sealed, is refused at every read: it was changed outside the program.
 // Every change rebuilds the file whole (temporary file and rename) with a
-// new seal, owner-only. Legacy (shifted plain text) passwords count only in
+// new seal. Legacy (shifted plain text) passwords count only in
 // an unsealed database of an older version, or when they were carried over
 // into the first seal of such a database.
 //
@@ -60,6 +62,9 @@ public:
 
     void Store(unsigned char* text32, unsigned char* reserved114) const;
 
+    // Derives a key of the typed password as a check would, and forgets
+    // it: a login that fails before any check takes the time of one.
+    static void DeriveForTiming(const char* password);
     // Iterations of newly made keys; never below the default outside tests.
     static void SetIterations(uint32_t iterations) { iterations_ = iterations; }
     static uint32_t GetIterations() { return iterations_; }
@@ -98,6 +103,8 @@ public:
     int Write(int handle) const;
     int Read(int handle);
     void Encode(FileBuffer& buffer) const;
+    // The entry a stored record holds.
+    void Load(const FileBuffer& buffer) { Decode(buffer); }
 
     const SV::String& GetUserName() const { return userName_; }
     const SV::String& GetFullName() const { return fullName_; }
@@ -117,6 +124,27 @@ public:
     int32_t GetGraceCount() const { return grace_; }
     void SetGraceCount(int32_t count) { grace_ = count; }
 
+    // Failed logins in a row, the moment (seconds since 1970 UTC) of the
+    // last one, and since when the login is locked (0: not locked). Kept in
+    // the record's reserved bytes, which older versions keep as they are.
+    uint16_t GetFailures() const { return failures_; }
+    uint32_t GetLastFailure() const { return lastFailure_; }
+    uint32_t GetLockedSince() const { return lockedSince_; }
+    bool IsLocked() const { return lockedSince_ != 0; }
+    // Whether an administrator was told of the lock at a login.
+    bool IsLockReported() const { return (loginState_ & 1) != 0; }
+    void SetFailures(uint16_t failures, uint32_t last)
+    {
+        failures_ = failures;
+        lastFailure_ = last;
+    }
+    void SetLocked(uint32_t since)
+    {
+        lockedSince_ = since;
+        loginState_ = 0;
+    }
+    void SetLockReported() { loginState_ |= 1; }
+
 protected:
     void Decode(const FileBuffer& buffer);
 
@@ -130,6 +158,10 @@ private:
     int32_t validity_ = -1;
     uint32_t expiry_ = 0xFFFFFFFFu; // stored as -1; read unsigned past 2038
     int32_t grace_ = -1;
+    uint16_t failures_ = 0;
+    uint32_t lastFailure_ = 0;
+    uint32_t lockedSince_ = 0;
+    uint8_t loginState_ = 0;
     bool upgraded_ = false;
 };
 
@@ -144,8 +176,25 @@ public:
     unsigned short Reload();
     int32_t SeekUserEntry(const SV::String& name, XUserEntry& out);
     // Checks the password; a grace login or an upgrade of the stored form is
-    // written back to the file at once.
+    // written back to the file at once. Every failure is recorded: a wrong
+    // password counts against the login, which GetLockAfter failures in a
+    // row lock (72: locked, whatever the password; the fixed System
+    // Administrator, whom nobody could unlock, for 30 minutes: detail 73);
+    // a name that is not a user's is recorded without a login, after a key
+    // derivation that makes it take the time of a check (60).
     int32_t GetUserAccount(const SV::String& name, const SV::String& password, XUserEntry& out);
+    // Failed logins in a row that lock a login (kept in the database).
+    static constexpr uint16_t DEFAULT_LOCK_AFTER = 5;
+    uint16_t GetLockAfter();
+    // 0, or the error of the rebuild (66 for 0 attempts).
+    int32_t SetLockAfter(uint16_t attempts);
+    // An administrator unlocks the login; its failures are forgotten.
+    int32_t UnlockLogin(const SV::String& name);
+    // The locks and failed logins not yet reported to an administrator,
+    // as a text (empty when there are none); they count as reported then.
+    SV::String TakeLoginNotice();
+    // The moment in seconds since 1970 UTC the login records use (tests).
+    static void SetClockForTests(uint32_t (*now)());
     int32_t WriteUserEntry(const XUserEntry& entry);
     int32_t AddUserEntry(const XUserEntry& entry);
     int32_t DeleteUserEntry(const SV::String& name);
@@ -198,6 +247,9 @@ private:
     int32_t WriteRecords(const std::vector<Record>& records);
     // Reads the records, lets change edit them and writes them back.
     int32_t Rewrite(const std::function<int32_t(std::vector<Record>&)>& change);
+    // Writes the entry over the user record at the position (when given)
+    // and, for a failure, adds it to the log of failed logins.
+    int32_t RecordLogin(const XUserEntry* entry, uint32_t position, bool failed);
     // 0 when the open file's seal fits (or it may stay unsealed); else the
     // error of a changed database.
     int32_t CheckSeal();

@@ -1,6 +1,7 @@
 #include "app/user_manager.h"
 
 #include "app/user_database.h"
+#include "base/time_util.h"
 #include "platform/sv/msgbox.h"
 
 #include <vector>
@@ -23,6 +24,20 @@ void Wipe(SV::String& s)
 
 } // namespace
 
+SV::String LoginStateText(const XUserEntry& entry)
+{
+    const auto date = [](uint32_t moment) {
+        return TimeUtil::ConvertToLongDateISO8601TimeString(TimeUtil::CreateFromUnixTime(moment));
+    };
+    const SV::String count(int(entry.GetFailures()));
+    if (entry.IsLocked())
+        return "Locked since " + date(entry.GetLockedSince()) + " after " + count +
+               " failed attempts";
+    if (entry.GetFailures() == 0) return SV::String();
+    return count + (entry.GetFailures() == 1 ? " failed attempt" : " failed attempts in a row") +
+           ", the last on " + date(entry.GetLastFailure());
+}
+
 // ---------------------------------------------------------------- DlgUserManager
 
 DlgUserManager::DlgUserManager(SV::Window* parent, RegManagerData& data)
@@ -31,9 +46,15 @@ DlgUserManager::DlgUserManager(SV::Window* parent, RegManagerData& data)
       m_password(this, SV::ResId(3)), m_delete(this, SV::ResId(4)), m_group(this, SV::ResId(1)),
       m_fullNameLabel(this, SV::ResId(1)), m_permissionLabel(this, SV::ResId(2)),
       m_commentLabel(this, SV::ResId(3)), m_fullName(this, SV::ResId(4)),
-      m_permission(this, SV::ResId(5)), m_comment(this, SV::ResId(6)), m_close(this, SV::ResId(1))
+      m_permission(this, SV::ResId(5)), m_comment(this, SV::ResId(6)), m_unlock(this, SV::ResId(5)),
+      m_loginLabel(this, SV::ResId(7)), m_login(this, SV::ResId(8)),
+      m_lockLabel(this, SV::ResId(9)), m_lockAfter(this, SV::ResId(1)),
+      m_lockUnit(this, SV::ResId(10)), m_close(this, SV::ResId(1))
 {
     FreeResource();
+    m_unlock.ChangeClickHdl(LINK(this, DlgUserManager, UnlockHdl));
+    m_lockAfter.SetValue(data.database ? data.database->GetLockAfter()
+                                       : XUserDatabase::DEFAULT_LOCK_AFTER);
     m_list.ChangeSelectHdl(LINK(this, DlgUserManager, SelectHdl));
     m_add.ChangeClickHdl(LINK(this, DlgUserManager, AddHdl));
     m_modify.ChangeClickHdl(LINK(this, DlgUserManager, ModifyHdl));
@@ -58,11 +79,15 @@ void DlgUserManager::ShowSelected()
         m_fullName.SetText(SV::String());
         m_permission.SetText(SV::String());
         m_comment.SetText(SV::String());
+        m_login.SetText(SV::String());
         m_modify.Disable();
         m_password.Disable();
         m_delete.Disable();
+        m_unlock.Disable();
         return;
     }
+    m_login.SetText(LoginStateText(entry));
+    m_unlock.Enable(entry.IsLocked());
     m_fullName.SetText(entry.GetFullName());
     m_permission.SetText(GetPermissionText(entry.GetUserLevel()));
     SV::String comment = entry.GetComment();
@@ -149,8 +174,32 @@ int32_t DlgUserManager::DeleteHdl(SV::PushButton*)
     return 0;
 }
 
+int32_t DlgUserManager::UnlockHdl(SV::PushButton*)
+{
+    XUserEntry entry;
+    if (!m_data.database || m_list.GetSelectEntryCount() == 0 ||
+        m_data.database->SeekUserEntry(m_list.GetSelectEntry(), entry) != 0)
+        return 0;
+    const int32_t result = m_data.database->UnlockLogin(entry.GetUserName());
+    if (LowCode(result) != 0) ShowRegistrationError(this, result, m_data.database);
+    ShowSelected();
+    m_data.changed = true;
+    return 0;
+}
+
 int32_t DlgUserManager::CloseHdl(SV::PushButton*)
 {
+    if (m_data.database) {
+        const int32_t lockAfter = m_lockAfter.GetValue();
+        if (lockAfter > 0 && lockAfter != m_data.database->GetLockAfter()) {
+            const int32_t result = m_data.database->SetLockAfter(uint16_t(lockAfter));
+            if (LowCode(result) != 0) {
+                ShowRegistrationError(this, result, m_data.database);
+                return 0;
+            }
+            m_data.changed = true;
+        }
+    }
     XUserEntry admin;
     if (m_data.database &&
         m_data.database->SeekUserEntry(SV::String("Administrator"), admin) == 0 &&

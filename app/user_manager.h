@@ -4,6 +4,7 @@
 // passwords (for administrators).
 
 #include "app/login_dialog.h"
+#include "platform/sv/field.h"
 #include "platform/sv/list_box.h"
 
 class XUserDatabase;
@@ -42,6 +43,7 @@ private:
     int32_t ModifyHdl(SV::PushButton*);
     int32_t PasswordHdl(SV::PushButton*);
     int32_t DeleteHdl(SV::PushButton*);
+    int32_t UnlockHdl(SV::PushButton*);
     int32_t CloseHdl(SV::PushButton*);
     // Shows the values of the selected user and enables the buttons.
     void ShowSelected();
@@ -59,8 +61,19 @@ private:
     SV::FixedText m_fullName;
     SV::FixedText m_permission;
     SV::FixedText m_comment;
+    SV::PushButton m_unlock;
+    SV::FixedText m_loginLabel;
+    SV::FixedText m_login;
+    SV::FixedText m_lockLabel;
+    SV::NumericField m_lockAfter;
+    SV::FixedText m_lockUnit;
     SV::CancelButton m_close;
 };
+
+// What the user manager shows of a login's failures and lock: "Locked
+// since <date> after <n> failed attempts", "<n> failed attempts in a row,
+// the last on <date>", or nothing.
+SV::String LoginStateText(const XUserEntry& entry);
 
 // Adding or modifying one account: ends with 1 when the file was changed,
 // else 0.

@@ -11,6 +11,7 @@
 #include "framework/files/signing_keys.h"
 #include "framework/x_ids.h"
 #include "platform/sv/menu.h"
+#include "platform/sv/msgbox.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/window.h"
 
@@ -137,6 +138,15 @@ bool VexaApp::Login()
 
     SetRegistrationMenuItem(*registration);
     if (m_userInfo.level != before || before == 1) ApplyUserGlpMode();
+    // An administrator hears of the locks and failed logins since the last
+    // administrator's login.
+    if (registration->GetProtection() == 1 && m_userInfo.level == 1 &&
+        registration->GetDatabase()) {
+        SV::String notice = registration->GetDatabase()->TakeLoginNotice();
+        if (!notice.IsEmpty())
+            SV::WarningBox(SV::Application::GetAppWindow(), SV::WB_OK, notice.ConvertLineEnd())
+                .Execute();
+    }
     return true;
 }
 

@@ -314,7 +314,11 @@ const ShellMessage kShellMessages[] = {
 
 void LaunchURL(const SV::String& target, bool, SV::Window*)
 {
-    intptr_t code = Win::ShellExecuteA(nullptr, "open", target.GetStr(), "", "", 9);
+    ShowShellError(Win::ShellExecuteA(nullptr, "open", target.GetStr(), "", "", 9), target);
+}
+
+void ShowShellError(intptr_t code, const SV::String& target)
+{
     for (const ShellMessage& m : kShellMessages) {
         if (m.code != code) continue;
         SV::String text(m.text);

@@ -71,6 +71,9 @@ void XAnsiUpper(SV::String& text);
 // Opens a file, document or URL with the desktop's default application;
 // failures are shown in an error box.
 void LaunchURL(const SV::String& target, bool unused = false, SV::Window* parent = nullptr);
+// The message LaunchURL shows for a shell start's error code (none for
+// success).
+void ShowShellError(intptr_t code, const SV::String& target);
 
 // The pattern of all files with the path's extension in its folder ("*.ext").
 SV::String XGetPath(const SV::String& path);

@@ -4,6 +4,7 @@
 // std::sort of as many doubles. And the rows rebuilt after a change of the
 // filter (two alternatives of two clauses) at 60,000 spots, against one
 // visit of the spots that asks the same four cells of each.
+#include "bench/array_setups.h"
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_data.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -65,6 +67,13 @@ std::unique_ptr<GridData> Grid(int spots)
 
 struct Fixture
 {
+    std::string Label() const
+    {
+        return VexaBench::SetUp()
+            .Grid(*table->GetGrid())
+            .Count(table->GetRowCount(), "rows kept")
+            .Text();
+    }
     explicit Fixture(int spots) : data(nullptr, 1, true)
     {
         data.AddDocData(new ArrayPart(&data, Grid(spots)), false);
@@ -99,6 +108,7 @@ void Baseline(benchmark::State& state)
         std::sort(sorted.begin(), sorted.end());
         benchmark::DoNotOptimize(sorted.data());
     }
+    state.SetLabel(VexaBench::SetUp().Count(int64_t(keys.size()), "doubles").Text());
 }
 
 void RowsSorted(benchmark::State& state)
@@ -111,7 +121,7 @@ void RowsSorted(benchmark::State& state)
         table.Resort();
         benchmark::DoNotOptimize(table.GetRowCount());
     }
-    state.counters["rows"] = double(table.GetRowCount());
+    state.SetLabel(f.Label() + ", 3 clauses");
 }
 
 // The two steps alone: the rows made, and the made rows sorted up and down
@@ -125,6 +135,7 @@ void RowsOnly(benchmark::State& state)
         table.GetReportInterface()->InitRows(table.GetRowList());
         benchmark::DoNotOptimize(table.GetRowCount());
     }
+    state.SetLabel(f.Label() + ", 3 clauses");
 }
 void SortOnly(benchmark::State& state)
 {
@@ -136,6 +147,7 @@ void SortOnly(benchmark::State& state)
         (void)table.SortBy(4, 0, 1);
         benchmark::DoNotOptimize(table.GetRowCount());
     }
+    state.SetLabel(f.Label());
 }
 
 // Two alternatives of two clauses on Integral, Integral-Bkg, Area and Bkg.
@@ -172,6 +184,10 @@ void FilterChangeBaseline(benchmark::State& state)
                 sum += clause->GetCellValue(table, *dot);
         benchmark::DoNotOptimize(sum);
     }
+    state.SetLabel(VexaBench::SetUp()
+                       .Grid(*table.GetGrid())
+                       .Count(int64_t(clauses.size()), "cells a spot")
+                       .Text());
 }
 
 // The filter changed (its alternatives swapped for a copy) and the rows
@@ -186,7 +202,7 @@ void FilterChange(benchmark::State& state)
         table.Update(AnalysisTableDocData::UPDATE_FILTER);
         benchmark::DoNotOptimize(table.GetRowCount());
     }
-    state.counters["rows"] = double(table.GetRowCount());
+    state.SetLabel(f.Label() + ", 4 clauses");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // against integrating them on both (with the pixel operations per spot);
 // the grid-area level histogram of a 75 Mpx channel against copying its
 // lines.
+#include "bench/array_setups.h"
 #include "bench/bench_images.h"
 #include "bench/bench_util.h"
 
@@ -100,9 +101,14 @@ std::unique_ptr<GridArray> MakeGrid(int64_t spots, short channels = 1)
     return array;
 }
 
-void Spots(benchmark::State& state)
+// The grid on the membrane image.
+void Label(benchmark::State& state, const GridArray& grid)
 {
-    state.counters["spots"] = double(state.range(0));
+    state.SetLabel(VexaBench::SetUp()
+                       .Grid(grid)
+                       .Count(VexaBench::SpotDiameter(grid), "px spot diameter")
+                       .Add(std::to_string(kSide) + " x " + std::to_string(kSide) + " px")
+                       .Text());
 }
 
 void IntegrateOnce(benchmark::State& state)
@@ -115,7 +121,7 @@ void IntegrateOnce(benchmark::State& state)
         state.ResumeTiming();
         SingleImageIntegrateCalculator(image, *grid, nullptr, true).Calculate();
     }
-    Spots(state);
+    Label(state, *grid);
 }
 
 void AlignMembrane(benchmark::State& state)
@@ -134,7 +140,7 @@ void AlignMembrane(benchmark::State& state)
         state.ResumeTiming();
     }
     if (visits == 0) state.SkipWithError("nothing aligned");
-    Spots(state);
+    Label(state, *MakeGrid(state.range(0)));
 }
 
 // The slide grid with its channels' background already known.
@@ -160,7 +166,7 @@ void IntegrateTwoChannels(benchmark::State& state)
         state.ResumeTiming();
         MultiImageIntegrateCalculator(image, *grid, nullptr, true).Calculate();
     }
-    Spots(state);
+    Label(state, *grid);
 }
 
 void AdaptedSegmentation(benchmark::State& state)
@@ -184,7 +190,7 @@ void AdaptedSegmentation(benchmark::State& state)
         grid.reset();
         state.ResumeTiming();
     }
-    Spots(state);
+    Label(state, *SlideGrid(state.range(0)));
     if (runs) state.counters["pixels/spot"] = double(pixels) / double(runs * state.range(0));
 }
 
@@ -205,6 +211,13 @@ std::shared_ptr<GrayScaleImageRawData> Channel75()
     return raw;
 }
 
+void ChannelLabel(benchmark::State& state)
+{
+    state.SetLabel(VexaBench::SetUp()
+                       .Add(std::to_string(kWide) + " x " + std::to_string(kTall) + " px channel")
+                       .Text());
+}
+
 void CopyLines(benchmark::State& state)
 {
     const auto raw = Channel75();
@@ -221,6 +234,7 @@ void CopyLines(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
+    ChannelLabel(state);
 }
 
 void GridAreaHistogram(benchmark::State& state)
@@ -237,6 +251,7 @@ void GridAreaHistogram(benchmark::State& state)
         raw->ProcessCalcArea(histogram);
         benchmark::DoNotOptimize(histogram.GetCounts());
     }
+    ChannelLabel(state);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // labelling scheme against as many snprintf numbers; reading a 150 x 150
 // pattern in the labelled text and the binary format (file included)
 // against copying the file's bytes.
+#include "bench/array_setups.h"
 #include "bench/bench_util.h"
 
 #include "array/display/edge_form.h"
@@ -59,6 +60,7 @@ void AffineBaseline(benchmark::State& state)
             out[i] = form.TranslateDouble(in[i]);
         benchmark::DoNotOptimize(out.data());
     }
+    state.SetLabel(VexaBench::SetUp().Count(int64_t(in.size()), "points").Text());
 }
 
 void OutlineMapping(benchmark::State& state)
@@ -71,6 +73,7 @@ void OutlineMapping(benchmark::State& state)
             out[i] = form.TranslateDouble(in[i]);
         benchmark::DoNotOptimize(out.data());
     }
+    state.SetLabel(VexaBench::SetUp().Count(int64_t(in.size()), "points").Text());
 }
 
 // ------------------------------------------------------------------- labels
@@ -100,6 +103,7 @@ void LabelsBaseline(benchmark::State& state)
         }
     }
     benchmark::DoNotOptimize(total);
+    state.SetLabel(VexaBench::SetUp().Count(int64_t(kSide) * kSide, "numbers").Text());
 }
 
 void Labels(benchmark::State& state)
@@ -115,6 +119,9 @@ void Labels(benchmark::State& state)
                 benchmark::DoNotOptimize(text.GetStr());
             }
     }
+    char scheme[32];
+    std::snprintf(scheme, sizeof scheme, "scheme 0x%04x", unsigned(state.range(0)));
+    state.SetLabel(VexaBench::SetUp().Count(int64_t(kSide) * kSide, "labels").Add(scheme).Text());
 }
 
 // ----------------------------------------------------------------- patterns
@@ -164,6 +171,14 @@ const Stored& Files()
     return stored;
 }
 
+std::string PatternLabel(size_t bytes)
+{
+    return VexaBench::SetUp()
+        .Add(std::to_string(kSide) + " x " + std::to_string(kSide) + " pattern")
+        .Count(int64_t(bytes), "bytes")
+        .Text();
+}
+
 void CopyBaseline(benchmark::State& state, const std::string& path)
 {
     const std::vector<std::uint8_t> from = Bytes(path);
@@ -171,6 +186,7 @@ void CopyBaseline(benchmark::State& state, const std::string& path)
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
+    state.SetLabel(PatternLabel(from.size()));
 }
 
 void TextBaseline(benchmark::State& state)
@@ -194,6 +210,7 @@ void ReadText(benchmark::State& state)
                      nullptr);
         benchmark::DoNotOptimize(info.GetRepeatPattern().data());
     }
+    state.SetLabel(PatternLabel(Bytes(path).size()));
 }
 
 void ReadBinary(benchmark::State& state)
@@ -207,6 +224,7 @@ void ReadBinary(benchmark::State& state)
                      nullptr);
         benchmark::DoNotOptimize(info.GetRepeatPattern().data());
     }
+    state.SetLabel(PatternLabel(Bytes(path).size()));
 }
 
 } // namespace

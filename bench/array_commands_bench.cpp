@@ -6,6 +6,7 @@
 // apart; and SetBadQualityCommand on 30,000 selected spots (its undo
 // states and the marking visit) against one plain visit of the grid.
 #include "bench/bench_util.h"
+#include "bench/result_table_setup.h"
 
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_visitor.h"
@@ -22,41 +23,16 @@
 
 namespace {
 
-// 10 x 10 blocks of 20 x 30 spots over 3,000 x 2,000 pixels, every spot
-// integrated with a background and a normalised value.
-struct Table
+// The result table of calculated spots: every spot integrated with a
+// background and a normalised value.
+struct Application
 {
-    XData data;
-    ArrayResultsDocData table{nullptr, 70, &data};
-    std::unique_ptr<GridData> grid;
+    Application() { SV::TestSupport::EnsureApplication(); }
+};
 
-    explicit Table(short channels = 1)
-    {
-        SV::TestSupport::EnsureApplication();
-        grid = gridtest::OneLevel<GridData>(
-            gridtest::Fields(10, 10), [](short, short) { return gridtest::Spotting(20, 30, 3); },
-            gridtest::LRect(40, 40, 2959, 1959));
-        table.GetArrayData() = *grid;
-        table.GetArrayData().SetChannels(channels);
-        table.GetArrayData().InitGrid(15);
-        int n = 0;
-        for (GridDot* dot : gridtest::Dots(table.GetArrayData())) {
-            dot->ResizeValues(channels);
-            for (short c = 0; c < channels; ++c) {
-                GridDotValues& v = dot->GetValues(c);
-                v.SetArea(29);
-                v.SetDiameter(7);
-                v.SetIntegral(1000.0 + (n * 7919 + c * 31) % 60000);
-                v.SetBackground(100.0 + (n + c) % 17);
-                v.SetNormalized(0.5 + (n % 101) / 100.0);
-            }
-            ++n;
-        }
-        table.InitTable(nullptr, 1);
-        table.ChangeEditLevel(3);
-        table.UpdateChanges(GridDocData::CHG_OVERLAY);
-    }
-    std::vector<GridDot*> Dots() { return gridtest::Dots(table.GetArrayData()); }
+struct Table : Application, VexaBench::ResultTable
+{
+    explicit Table(short channels = 1) : ResultTable(channels, true) {}
 };
 
 class PlainVisitor : public GridVisitor
@@ -77,6 +53,11 @@ void ClickBaseline(benchmark::State& state)
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
     }
+    state.SetLabel(VexaBench::SetUp()
+                       .Count(60000, "spots")
+                       .Count(state.range(0), "channels")
+                       .Count(int64_t(bytes), "bytes")
+                       .Text());
 }
 
 // The click with its undo entry (kept: 1), its undo (2), or both (3).
@@ -108,6 +89,7 @@ void BackgroundClick(benchmark::State& state, int timed)
         spot = t.Dots()[12345];
         state.ResumeTiming();
     }
+    state.SetLabel(t.Label().Text());
 }
 
 void QualityBaseline(benchmark::State& state)
@@ -117,6 +99,7 @@ void QualityBaseline(benchmark::State& state)
         PlainVisitor visitor;
         benchmark::DoNotOptimize(t.table.GetArrayData().Accept(visitor));
     }
+    state.SetLabel(t.Label().Text());
 }
 
 void BadQualityOfSelection(benchmark::State& state)
@@ -134,6 +117,10 @@ void BadQualityOfSelection(benchmark::State& state)
         }
         code = short(code % 7 + 1);
     }
+    state.SetLabel(
+        t.Label()
+            .Count(t.table.GetArrayData().CountDotsWithProperty(&GridDot::IsSelected), "selected")
+            .Text());
 }
 
 } // namespace

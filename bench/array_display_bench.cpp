@@ -6,6 +6,7 @@
 // array result table over 30,000 rows against one plain loop over the same
 // values; and painting the grid of 10,000 and 30,000 spots at 1:8, 1:1 and
 // 4:1 against drawing one point at every spot's centre on the same device.
+#include "bench/array_setups.h"
 #include "bench/bench_util.h"
 
 #include "array/display/draw_grid_visitor.h"
@@ -25,6 +26,7 @@
 #include "platform/sv/virtual_device.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -64,6 +66,17 @@ Spots MakeSpots(int64_t n)
     return s;
 }
 
+// The spots, their channels and features.
+std::string SpotsLabel(const Spots& s)
+{
+    const short channels = s.dots.empty() ? 0 : s.dots.front()->GetChannels();
+    return VexaBench::SetUp()
+        .Count(int64_t(s.dots.size()), "spots")
+        .Count(channels, "channels")
+        .Count(int64_t(s.features.size()), "features")
+        .Text();
+}
+
 ElementalData RatioDisplay()
 {
     ElementalData d;
@@ -88,6 +101,7 @@ void ValuesBaseline(benchmark::State& state)
             sum += d->GetValues(1).GetNormalized() / d->GetValues(0).GetNormalized();
         benchmark::DoNotOptimize(sum);
     }
+    state.SetLabel(SpotsLabel(s));
 }
 
 void Statistics(benchmark::State& state)
@@ -104,6 +118,7 @@ void Statistics(benchmark::State& state)
         d.SetDataStatisticInfo(info, true);
         benchmark::DoNotOptimize(d.GetThreshold(0));
     }
+    state.SetLabel(SpotsLabel(s));
 }
 
 void Colours(benchmark::State& state)
@@ -121,6 +136,7 @@ void Colours(benchmark::State& state)
             sum += color->GetDotColor(dot.get(), dot.get());
         benchmark::DoNotOptimize(sum);
     }
+    state.SetLabel(SpotsLabel(s));
 }
 
 void CellsBaseline(benchmark::State& state)
@@ -137,6 +153,7 @@ void CellsBaseline(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
+    state.SetLabel(SpotsLabel(s) + ", 12 values a row");
 }
 
 void TableCells(benchmark::State& state)
@@ -160,7 +177,7 @@ void TableCells(benchmark::State& state)
             }
         benchmark::DoNotOptimize(cells);
     }
-    state.counters["columns"] = double(shown.size());
+    state.SetLabel(SpotsLabel(s) + ", " + std::to_string(shown.size()) + " columns a row");
 }
 
 void Spotted(benchmark::internal::Benchmark* b)
@@ -209,6 +226,17 @@ struct PaintDevice
     }
 };
 
+// The grid and the zoom.
+void PaintLabel(benchmark::State& state, const GridData& grid)
+{
+    static const char* const zooms[] = {"1:8", "1:1", "4:1"};
+    state.SetLabel(VexaBench::SetUp()
+                       .Grid(grid)
+                       .Count(VexaBench::SpotDiameter(grid), "px spot diameter")
+                       .Add(std::string("at ") + zooms[state.range(1) % 3])
+                       .Text());
+}
+
 void PointsBaseline(benchmark::State& state)
 {
     auto grid = PaintGrid(state.range(0));
@@ -219,7 +247,7 @@ void PointsBaseline(benchmark::State& state)
             d.out.DrawPoint(dot->GetPosition(), true);
         benchmark::ClobberMemory();
     }
-    state.counters["spots"] = double(dots.size());
+    PaintLabel(state, *grid);
 }
 
 void PaintSpots(benchmark::State& state)
@@ -230,6 +258,7 @@ void PaintSpots(benchmark::State& state)
         grid->PaintOverlays(3, d.out, 0);
         benchmark::ClobberMemory();
     }
+    PaintLabel(state, *grid);
 }
 
 void Painted(benchmark::internal::Benchmark* b)

@@ -5,6 +5,7 @@
 // 30,720 spots, against painting that grid once; and placing a template of
 // 40,960 spots (the previous scaling undone, the new one and the spot
 // diameters applied) against a deep clone of it.
+#include "bench/array_setups.h"
 #include "bench/bench_util.h"
 
 #include "array/display/array_overlays.h"
@@ -21,6 +22,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -70,6 +72,14 @@ struct Screen
         // 10 x 12 blocks: 30,720 spots.
         grid = MakeGrid(10, 12, LRect(100, 100, 3899, 3899));
     }
+    std::string Label() const
+    {
+        return VexaBench::SetUp()
+            .Grid(*grid)
+            .Count(grid->CountDotsWithProperty(&GridDot::IsSelected), "selected")
+            .Add("1000 x 1000 px view")
+            .Text();
+    }
 };
 
 void PaintBaseline(benchmark::State& state)
@@ -77,7 +87,7 @@ void PaintBaseline(benchmark::State& state)
     Screen s;
     for (auto _ : state)
         s.grid->PaintOverlays(1, *s.output, 0);
-    state.counters["spots"] = double(s.grid->TotalCount(3));
+    state.SetLabel(s.Label());
 }
 
 void FrameDrag(benchmark::State& state)
@@ -93,7 +103,7 @@ void FrameDrag(benchmark::State& state)
         frame->SetEdge(2, LPoint(3899 + (step % 2 ? 40 : 0), 3899 + (step % 2 ? 30 : 0)));
         frame->Draw(*s.output);
     }
-    state.counters["spots"] = double(s.grid->TotalCount(3));
+    state.SetLabel(s.Label());
 }
 
 void SpottingDrag(benchmark::State& state)
@@ -109,6 +119,7 @@ void SpottingDrag(benchmark::State& state)
         spotting->MoveBy(LPoint(step % 2 ? 7 : -7, step % 2 ? 5 : -5));
         spotting->Draw(*s.output);
     }
+    state.SetLabel(s.Label());
 }
 
 // A template of 16 x 10 blocks of 16 x 16 spots: 40,960 spots.
@@ -125,6 +136,7 @@ void CloneBaseline(benchmark::State& state)
         auto copy = array->Clone(nullptr, nullptr, true);
         benchmark::DoNotOptimize(copy.get());
     }
+    state.SetLabel(VexaBench::SetUp().Grid(*array).Text());
 }
 
 void ApplyPosition(benchmark::State& state)
@@ -141,7 +153,7 @@ void ApplyPosition(benchmark::State& state)
     int step = 0;
     for (auto _ : state)
         overlay->ApplyPosition(++step % 2 ? a : b);
-    state.counters["spots"] = double(overlay->GetArray()->TotalCount(3));
+    state.SetLabel(VexaBench::SetUp().Grid(*overlay->GetArray()).Text());
 }
 
 BENCHMARK(PaintBaseline)->Name("gridedit/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();

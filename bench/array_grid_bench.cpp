@@ -9,6 +9,7 @@
 // and a calculated grid of 60,000 spots of two channels read from and
 // written to an evaluation file, each against reading or writing as many
 // bytes plainly.
+#include "bench/array_setups.h"
 #include "bench/bench_files.h"
 #include "bench/bench_util.h"
 
@@ -27,61 +28,14 @@ using LPoint = SV::T_POINT<int32_t>;
 using LRect = SV::T_RECTANGLE<int32_t>;
 using LSize = SV::T_SIZE<int32_t>;
 
-// The shape of a grid of n dots: blocks of 10 x 10 spots, or (22,500) one
-// block of 150 x 150.
-struct Shape
-{
-    short fieldRows, fieldCols, rows, cols;
-};
-
-Shape ShapeOf(int64_t dots)
-{
-    switch (dots) {
-    case 10000:
-        return {10, 10, 10, 10};
-    case 20000:
-        return {10, 20, 10, 10};
-    case 22500:
-        return {1, 1, 150, 150};
-    case 60000:
-        return {20, 30, 10, 10};
-    default:
-        return {20, 20, 10, 10};
-    }
-}
-
-// A one-level grid over a 10,000 pixel square: block pattern numbers 1 to 4
-// (replicate blocks), spot pattern numbers 1 to 25 (replicate spots).
 std::unique_ptr<GridArray> MakeGrid(int64_t dots)
 {
-    const Shape s = ShapeOf(dots);
-    auto frame = std::make_shared<FieldMatrixInfo>(s.fieldRows, s.fieldCols);
-    frame->InitRepeatPattern(true);
-    for (short r = 0; r < s.fieldRows; ++r)
-        for (short c = 0; c < s.fieldCols; ++c)
-            frame->SetRepeatPatternEntry(r, c, PatternEntry(0, 1 + (r * s.fieldCols + c) % 4, -1),
-                                         true);
-    auto spotting = std::make_shared<SpottingMatrixInfo>(s.rows, s.cols);
-    spotting->SetSpotRadius(8);
-    spotting->SetMaxRadius(10);
-    spotting->InitRepeatPattern(true);
-    for (short r = 0; r < s.rows; ++r)
-        for (short c = 0; c < s.cols; ++c)
-            spotting->SetRepeatPatternEntry(r, c, PatternEntry(0, 1 + (r * s.cols + c) % 25, -1),
-                                            true);
-    spotting->InitInfo();
-    auto array = std::make_unique<GridArray>();
-    GridField& root = array->GetField();
-    root.ClearFlags(GridEntry::EMPTY);
-    const LPoint corners[4] = {{0, 0}, {0, 9999}, {9999, 9999}, {9999, 0}};
-    root.SetEdges(corners);
-    root.SetFieldMatrix(frame, array.get());
-    GridFieldMatrix* top = array->GetFieldMatrix();
-    for (GridField* f = top->begin(); f != top->end(); ++f)
-        f->SetSpotting(spotting, top);
-    array->InitGrid(15);
-    array->UnselectAll();
-    return array;
+    return VexaBench::PatternGrid(dots);
+}
+
+void Label(benchmark::State& state, const GridArray& grid)
+{
+    state.SetLabel(VexaBench::SetUp().Grid(grid).Text());
 }
 
 // One walk over every dot, reading its position: what any pass over the
@@ -105,6 +59,7 @@ void WalkBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(array->Accept(walk));
         benchmark::DoNotOptimize(walk.sum);
     }
+    Label(state, *array);
 }
 
 void InitGridWithFeatures(benchmark::State& state)
@@ -114,7 +69,10 @@ void InitGridWithFeatures(benchmark::State& state)
         array->InitGrid(15);
         benchmark::DoNotOptimize(array->GetFeatureList().get());
     }
-    state.counters["features"] = double(array->GetFeatureList()->GetCount());
+    state.SetLabel(VexaBench::SetUp()
+                       .Grid(*array)
+                       .Count(array->GetFeatureList()->GetCount(), "features")
+                       .Text());
 }
 
 // ------------------------------------------------------------------ clones
@@ -126,6 +84,7 @@ void CopyBaseline(benchmark::State& state)
     std::vector<std::uint8_t> from(bytes, 1), to(bytes);
     for (auto _ : state)
         VexaBench::CopyBytes(to, from);
+    state.SetLabel(VexaBench::SetUp().Grid(*array).Count(int64_t(bytes), "bytes").Text());
 }
 
 void DeepClone(benchmark::State& state)
@@ -135,6 +94,7 @@ void DeepClone(benchmark::State& state)
         std::shared_ptr<GridRefEntry> clone = array->Clone(nullptr, nullptr, true);
         benchmark::DoNotOptimize(clone.get());
     }
+    Label(state, *array);
 }
 
 void DeepCloneAndAssign(benchmark::State& state)
@@ -145,6 +105,7 @@ void DeepCloneAndAssign(benchmark::State& state)
         static_cast<GridRefEntry&>(*array) = *clone;
         benchmark::DoNotOptimize(array->GetField().GetEntry().get());
     }
+    Label(state, *array);
 }
 
 // --------------------------------------------------------------- selection
@@ -159,6 +120,7 @@ void SelectInRectangle(benchmark::State& state)
     auto array = MakeGrid(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(array->SelectIn(3, LRect(2000, 2000, 7000, 7000), 0));
+    Label(state, *array);
 }
 
 void SelectAtPoint(benchmark::State& state)
@@ -167,6 +129,7 @@ void SelectAtPoint(benchmark::State& state)
     const LPoint at = array->GetDotAt(LPoint(5000, 5000), LSize(250, 250), true)->GetPosition();
     for (auto _ : state)
         benchmark::DoNotOptimize(array->SelectAt(3, at, LSize(0, 0), 0x2000));
+    Label(state, *array);
 }
 
 void DotAtPoint(benchmark::State& state)
@@ -177,6 +140,7 @@ void DotAtPoint(benchmark::State& state)
     const LPoint at(9990, 9990);
     for (auto _ : state)
         benchmark::DoNotOptimize(array->GetDotAt(at, LSize(30, 30), false));
+    Label(state, *array);
 }
 
 // The grid sizes of the InitGrid runs, and the size of the others.
@@ -217,14 +181,17 @@ struct GridItem : XLoadData
     }
 };
 
-std::unique_ptr<GridArray> FileGrid(int64_t dots)
+using VexaBench::FileGrid;
+
+// The grid, its values (calculated or not) and the file's bytes.
+void FileLabel(benchmark::State& state, const GridArray& grid, const VexaBench::StoredFile& file)
 {
-    auto array = MakeGrid(dots);
-    array->SetChannels(2);
-    array->InitGrid(15);
-    array->GetSpottingList().Check();
-    array->GetFieldMatrixList().Check();
-    return array;
+    const int64_t calculated = grid.CountDotsWithProperty(&GridDot::IsCalculated);
+    state.SetLabel(VexaBench::SetUp()
+                       .Grid(grid)
+                       .Count(calculated, "calculated")
+                       .Count(int64_t(file.bytes), "bytes")
+                       .Text());
 }
 
 void FileBaseline(benchmark::State& state)
@@ -238,7 +205,7 @@ void FileBaseline(benchmark::State& state)
         VexaBench::ReadRaw(file.raw, bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
-    state.counters["bytes"] = double(file.bytes);
+    FileLabel(state, *array, file);
 }
 
 void FileWriteRead(benchmark::State& state)
@@ -257,6 +224,7 @@ void FileWriteRead(benchmark::State& state)
         XLoader r(file.raw.c_str(), XLOAD_LOAD);
         benchmark::DoNotOptimize(r.Read(&into));
     }
+    FileLabel(state, *array, file);
 }
 
 BENCHMARK(FileBaseline)->Name("file/baseline")->Apply(Largest);
@@ -264,41 +232,7 @@ BENCHMARK(FileWriteRead)->Name("file/writeread")->Apply(Largest);
 
 namespace {
 
-// 60,000 spots of two channels with every value set, as a calculated
-// evaluation holds them.
-std::unique_ptr<GridArray> CalculatedGrid()
-{
-    auto array = FileGrid(60000);
-    int n = 0;
-    class Fill : public GridVisitor
-    {
-    public:
-        explicit Fill(int& n) : m_n(n) {}
-        int32_t VisitDot(GridDot& dot) override
-        {
-            for (short c = 0; c < dot.GetChannels(); ++c) {
-                GridDotValues& v = dot.GetValues(c);
-                const double k = double((m_n * 7919 + c * 31) % 60000);
-                v.SetArea(201);
-                v.SetIntegral(1000.0 + k);
-                v.SetBackground(100.0 + k / 1000.0);
-                v.SetMedian(200.0 + k / 100.0);
-                v.SetFGDeviation(3.0 + k / 7.0);
-                v.SetBGDeviation(1.0 + k / 11.0);
-                v.SetDeviation(0.5 + k / 13.0);
-                v.SetSaturated(m_n % 3);
-                v.SetNormalized(0.25 + k / 60000.0);
-            }
-            ++m_n;
-            return 1;
-        }
-
-    private:
-        int& m_n;
-    } fill(n);
-    array->Accept(fill);
-    return array;
-}
+using VexaBench::CalculatedGrid;
 
 // Reading: the evaluation file opened and the grid read, against reading
 // the file's bytes plainly.
@@ -312,7 +246,7 @@ void ReadBaseline(benchmark::State& state)
         VexaBench::ReadRaw(file.path, bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
-    state.counters["bytes"] = double(file.bytes);
+    FileLabel(state, *array, file);
 }
 
 void ReadGrid(benchmark::State& state)
@@ -335,6 +269,7 @@ void ReadGrid(benchmark::State& state)
         read.reset();
         state.ResumeTiming();
     }
+    FileLabel(state, *array, file);
 }
 
 // Writing: the grid saved to an evaluation file, against writing the same
@@ -349,7 +284,7 @@ void WriteBaseline(benchmark::State& state)
         VexaBench::WriteRaw(file.raw, bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
-    state.counters["bytes"] = double(file.bytes);
+    FileLabel(state, *array, file);
 }
 
 void WriteGrid(benchmark::State& state)
@@ -365,6 +300,7 @@ void WriteGrid(benchmark::State& state)
         }
         w.Close();
     }
+    FileLabel(state, *array, file);
 }
 
 void Calculated(benchmark::internal::Benchmark* b)

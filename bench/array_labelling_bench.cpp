@@ -26,9 +26,7 @@ struct Table
 
     Table()
     {
-        grid = gridtest::OneLevel<GridData>(
-            gridtest::Fields(10, 10), [](short, short) { return gridtest::Spotting(20, 30, 3); },
-            gridtest::LRect(40, 40, 2959, 1959));
+        grid = VexaBench::ResultTableGrid();
         table.GetArrayData() = *grid;
         table.GetArrayData().InitGrid(15);
         table.InitTable(nullptr, 1);
@@ -43,6 +41,7 @@ void Baseline(benchmark::State& state)
 {
     Table t;
     VexaBench::VisitEveryDot(state, t.table.GetArrayData());
+    state.SetLabel(VexaBench::SetUp().Grid(t.table.GetArrayData()).Text());
 }
 
 void Relabel(benchmark::State& state)
@@ -62,6 +61,11 @@ void Relabel(benchmark::State& state)
         global ? command.Undo() : command.Redo();
         global = !global;
     }
+    state.SetLabel(VexaBench::SetUp()
+                       .Grid(t.table.GetArrayData())
+                       .Count(t.table.GetRowCount(), "rows sorted by Label")
+                       .Add("hierarchic and global sequential labels in turn")
+                       .Text());
 }
 
 } // namespace

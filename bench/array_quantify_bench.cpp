@@ -2,7 +2,8 @@
 // integrating 30,000 spots of diameter 20 on a 2,500 x 7,500 16-bit image
 // against copying the lines they touch (and against summing the same
 // circles alone); the full evaluation of a grey and of a two-channel image
-// at 30,000 spots against the integration alone; the background outside
+// at 30,000 spots with the ring background (mode 5, the ring 1 pixel out
+// and 4 pixels wide) against the integration alone; the background outside
 // the spots (mode 4) and around the blocks (mode 7) at 15,000 and 30,000
 // spots (the cost doubles), and the distance-weighted background spots
 // (mode 2), which grows as spots times background spots, against one walk;
@@ -11,6 +12,7 @@
 // their integration (group localbkg);
 // one objective and gradient of the variance-stabilising fit at N = 10,000,
 // C = 2 against a plain asinh pass, and the whole fit.
+#include "bench/array_setups.h"
 #include "bench/bench_images.h"
 #include "bench/bench_util.h"
 
@@ -34,8 +36,8 @@ namespace {
 
 using LPoint = SV::T_POINT<int32_t>;
 
-constexpr int32_t kWidth = 2500;
-constexpr int32_t kHeight = 7500;
+constexpr int32_t kWidth = VexaBench::kQuantifyWidth;
+constexpr int32_t kHeight = VexaBench::kQuantifyHeight;
 
 GrayScaleData& Image(int channel = 0)
 {
@@ -69,46 +71,20 @@ MultiGrayScaleImage& TwoChannels()
     return *image;
 }
 
-// Blocks of 10 x 10 spots of diameter 20 at a pitch of 25 pixels over the
-// image's width: 10 block columns, as many block rows as the spots ask for
-// (120 rows for 30,000 spots); the first spot of every block is a
-// background spot.
 std::unique_ptr<GridArray> MakeGrid(int64_t dots, short channels = 1)
 {
-    const short blockRows = short(dots / 1000);
-    auto frame = std::make_shared<FieldMatrixInfo>(blockRows, short(10));
-    auto spotting = std::make_shared<SpottingMatrixInfo>(short(10), short(10));
-    spotting->SetSpotRadius(9.5);
-    spotting->SetMaxRadius(9.5);
-    spotting->InitInfo();
-    auto array = std::make_unique<GridArray>();
-    GridField& root = array->GetField();
-    root.ClearFlags(GridEntry::EMPTY);
-    const int32_t bottom = 250 * blockRows - 1;
-    const LPoint corners[4] = {{0, 0}, {0, bottom}, {kWidth - 1, bottom}, {kWidth - 1, 0}};
-    root.SetEdges(corners);
-    root.SetFieldMatrix(frame, array.get());
-    GridFieldMatrix* top = array->GetFieldMatrix();
-    for (GridField* f = top->begin(); f != top->end(); ++f)
-        f->SetSpotting(spotting, top);
-    array->SetChannels(channels);
-    array->InitGrid(15);
-    array->UnselectAll();
-    struct Marks : GridVisitor
-    {
-        int32_t VisitSpottingMatrix(GridSpottingMatrix& m) override
-        {
-            m.begin()->SetBkg(true);
-            return 1;
-        }
-    } marks;
-    array->Accept(marks);
-    return array;
+    return VexaBench::QuantifyGrid(dots, channels);
 }
 
-void Spots(benchmark::State& state)
+// The set-up measured: the grid with its spot diameter and, where an
+// evaluation takes one, its background.
+void Label(benchmark::State& state, GridArray& grid,
+           const BackgroundParameter* background = nullptr)
 {
-    state.counters["spots"] = double(state.range(0));
+    VexaBench::SetUp setup;
+    setup.Grid(grid).Count(VexaBench::SpotDiameter(grid), "px spot diameter");
+    if (background) setup.Background(grid, *background);
+    state.SetLabel(setup.Text());
 }
 
 // Copying every line the spots touch once.
@@ -130,7 +106,7 @@ void IntegrateBaseline(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    Spots(state);
+    state.SetLabel(VexaBench::SetUp().Grid(*grid).Count(lines, "lines copied").Text());
 }
 
 void IntegrateSpots(benchmark::State& state)
@@ -143,7 +119,7 @@ void IntegrateSpots(benchmark::State& state)
         state.ResumeTiming();
         SingleImageIntegrateCalculator(image, *grid, nullptr, true).Calculate();
     }
-    Spots(state);
+    Label(state, *grid);
 }
 
 // The same circles summed alone (count and sum, no values kept).
@@ -172,31 +148,31 @@ void IntegralsAlone(benchmark::State& state)
         grid->Accept(sum);
         benchmark::DoNotOptimize(sum.total);
     }
-    Spots(state);
+    Label(state, *grid);
 }
 
+// The full evaluation with the ring background around every spot (mode 5,
+// the ring of a full evaluation).
 void FullSingle(benchmark::State& state)
 {
     GrayScaleData& image = Image();
     auto grid = MakeGrid(state.range(0));
-    BackgroundParameter p = grid->GetBackgroundParameter();
-    p.SetMode(BackgroundParameter::Mode(5));
+    const BackgroundParameter p = VexaBench::LocalBackground(*grid, 5);
     grid->SetBackgroundParameter(p);
     for (auto _ : state)
         SingleImageAllCalculator(image, *grid, nullptr, true).Calculate();
-    Spots(state);
+    Label(state, *grid, &p);
 }
 
 void FullMulti(benchmark::State& state)
 {
     MultiGrayScaleImage& image = TwoChannels();
     auto grid = MakeGrid(state.range(0), 2);
-    BackgroundParameter p = grid->GetBackgroundParameter();
-    p.SetMode(BackgroundParameter::Mode(5));
+    const BackgroundParameter p = VexaBench::LocalBackground(*grid, 5);
     grid->SetBackgroundParameter(p);
     for (auto _ : state)
         MultiImageAllCalculator(image, *grid, nullptr, true).Calculate();
-    Spots(state);
+    Label(state, *grid, &p);
 }
 
 // One walk over the spots reading a value: what any pass costs at least.
@@ -217,7 +193,7 @@ void WalkBaseline(benchmark::State& state)
         grid->Accept(walk);
         benchmark::DoNotOptimize(walk.sum);
     }
-    Spots(state);
+    Label(state, *grid);
 }
 
 void BackgroundMode(benchmark::State& state, short mode, short valueMode = 0)
@@ -225,22 +201,13 @@ void BackgroundMode(benchmark::State& state, short mode, short valueMode = 0)
     GrayScaleData& image = Image();
     auto grid = MakeGrid(state.range(0));
     SingleImageIntegrateCalculator(image, *grid, nullptr, true).Calculate();
-    BackgroundParameter p = grid->GetBackgroundParameter();
-    p.SetMode(BackgroundParameter::Mode(mode));
-    auto local = p.GetBkgByLocalParameter();
-    local.SetInflate(1);
-    local.SetWidth(4);
-    local.SetValueMode(valueMode);
-    p.SetBkgByLocalParameter(local);
-    auto dots = p.GetBkgByDotsParameter();
-    dots.SetRange(0);
-    p.SetBkgByDotsParameter(dots);
+    const BackgroundParameter p = VexaBench::LocalBackground(*grid, mode, valueMode);
     grid->SetBackgroundParameter(p);
     for (auto _ : state) {
         std::unique_ptr<ArrayCalculator> c(p.CreateCalculator(image, *grid, nullptr));
         c->Calculate();
     }
-    Spots(state);
+    Label(state, *grid, &p);
 }
 
 // Reference values of two channels.
@@ -258,6 +225,14 @@ std::vector<double> VsnData(uint32_t n)
     return y;
 }
 
+void VsnLabel(benchmark::State& state, const std::vector<double>& y)
+{
+    state.SetLabel(VexaBench::SetUp()
+                       .Count(int64_t(y.size() / 2), "reference spots")
+                       .Count(2, "channels")
+                       .Text());
+}
+
 void AsinhBaseline(benchmark::State& state)
 {
     const std::vector<double> y = VsnData(uint32_t(state.range(0)));
@@ -268,6 +243,7 @@ void AsinhBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(z.data());
         benchmark::ClobberMemory();
     }
+    VsnLabel(state, y);
 }
 
 void VsnObjectiveAndGradient(benchmark::State& state)
@@ -287,6 +263,7 @@ void VsnObjectiveAndGradient(benchmark::State& state)
         ReferenceDotsVarianceStabilisation::Gradient(4, x, g.data(), &p);
         benchmark::DoNotOptimize(g.data());
     }
+    VsnLabel(state, y);
 }
 
 void VsnFit(benchmark::State& state)
@@ -296,6 +273,7 @@ void VsnFit(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(ReferenceDotsVarianceStabilisation::Fit(
             y.data(), uint32_t(state.range(0)), 2, nullptr, a, b));
+    VsnLabel(state, y);
 }
 
 } // namespace

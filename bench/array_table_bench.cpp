@@ -6,6 +6,7 @@
 // the grid with its spot labels painted over the image window at 1:1
 // (PaintOverlays) against an empty paint of the same window.
 #include "bench/bench_util.h"
+#include "bench/result_table_setup.h"
 
 #include "array/display/draw_grid_visitor.h"
 #include "array/grid/draw_label_parameter.h"
@@ -31,34 +32,10 @@ namespace {
 constexpr int32_t kWidth = 3000;
 constexpr int32_t kHeight = 2000;
 
-struct Table
+// The result table of two channels of integrated spots.
+struct Table : VexaBench::ResultTable
 {
-    XData data;
-    ArrayResultsDocData table{nullptr, 70, &data};
-    std::unique_ptr<GridData> grid;
-
-    Table()
-    {
-        grid = gridtest::OneLevel<GridData>(
-            gridtest::Fields(10, 10), [](short, short) { return gridtest::Spotting(20, 30, 3); },
-            gridtest::LRect(40, 40, kWidth - 41, kHeight - 41));
-        table.GetArrayData() = *grid;
-        table.GetArrayData().InitGrid(15);
-        int n = 0;
-        for (GridDot* dot : gridtest::Dots(table.GetArrayData())) {
-            dot->ResizeValues(2);
-            for (short c = 0; c < 2; ++c) {
-                GridDotValues& v = dot->GetValues(c);
-                v.SetArea(29);
-                v.SetDiameter(7);
-                v.SetIntegral(1000.0 + (n * 7919) % 60000);
-            }
-            ++n;
-        }
-        table.InitTable(nullptr, 1);
-        table.ChangeEditLevel(3);
-        table.UpdateChanges(GridDocData::CHG_OVERLAY);
-    }
+    Table() : ResultTable(2, false) {}
 };
 
 class CountVisitor : public GridVisitor
@@ -78,6 +55,7 @@ void UpdateBaseline(benchmark::State& state)
         CountVisitor visitor;
         benchmark::DoNotOptimize(t.table.GetArrayData().Accept(visitor));
     }
+    state.SetLabel(t.Label().Text());
 }
 
 void UpdateSorted(benchmark::State& state, unsigned short column)
@@ -88,6 +66,11 @@ void UpdateSorted(benchmark::State& state, unsigned short column)
         t.table.UpdateChanges(GridDocData::CHG_OVERLAY);
         benchmark::DoNotOptimize(t.table.GetRowCount());
     }
+    const XColumn* sorted = t.table.GetColumns().ColumnById(column);
+    state.SetLabel(t.Label()
+                       .Count(t.table.GetRowCount(), "rows")
+                       .Add("sorted by " + std::string(sorted ? sorted->GetHeader().GetStr() : "?"))
+                       .Text());
 }
 
 void UpdateByLabel(benchmark::State& state)
@@ -120,6 +103,7 @@ void SnapshotBaseline(benchmark::State& state)
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
     }
+    state.SetLabel(t.Label().Count(int64_t(bytes), "bytes").Text());
 }
 
 void SnapshotSaveRestore(benchmark::State& state)
@@ -131,6 +115,7 @@ void SnapshotSaveRestore(benchmark::State& state)
         command.Restore();
         benchmark::DoNotOptimize(command.GetSnapshot().get());
     }
+    state.SetLabel(t.Label().Text());
 }
 
 // The image window at 1:1 over the whole image, white.
@@ -184,6 +169,9 @@ void PaintBaseline(benchmark::State& state)
         w.Erase();
         benchmark::ClobberMemory();
     }
+    state.SetLabel(VexaBench::SetUp()
+                       .Add(std::to_string(kWidth) + " x " + std::to_string(kHeight) + " px window")
+                       .Text());
 }
 
 void PaintLabelled(benchmark::State& state)
@@ -198,12 +186,12 @@ void PaintLabelled(benchmark::State& state)
         state.SkipWithError("the grid left too little ink");
         return;
     }
-    state.counters["inked"] = double(inked);
     for (auto _ : state) {
         w.Erase();
         t.table.PaintOverlays(w.output, 0);
         benchmark::ClobberMemory();
     }
+    state.SetLabel(t.Label().Add("8 pt labels at the block sides").Count(inked, "px inked").Text());
 }
 
 } // namespace

@@ -3,11 +3,12 @@
 // how many such walks it costs.
 #pragma once
 
+#include "bench/array_setups.h"
+
 #include "array/grid/grid_array.h"
 #include "array/grid/grid_data.h"
 #include "array/grid/grid_dot.h"
 #include "array/grid/grid_visitor.h"
-#include "array/tests/grid_test_util.h"
 #include "framework/data/x_doc_data.h"
 
 #include <cstdint>
@@ -54,23 +55,5 @@ public:
 private:
     std::unique_ptr<GridData> m_grid;
 };
-
-// The panels' benchmark grid: 10 x 10 blocks of 20 x 30 spots (60,000) over
-// 3,000 x 2,000 pixels, every third spot selected, every fifth a
-// background and every seventh a reference spot.
-inline void MarkedFilterGrid(GridData& target)
-{
-    target = *gridtest::OneLevel<GridData>(
-        gridtest::Fields(10, 10), [](short, short) { return gridtest::Spotting(20, 30, 3); },
-        gridtest::LRect(40, 40, 2959, 1959));
-    target.InitGrid(15);
-    int n = 0;
-    for (GridDot* dot : gridtest::Dots(target)) {
-        dot->Select(n % 3 == 0);
-        dot->SetBkg(n % 5 == 0);
-        dot->SetRef(n % 7 == 0);
-        ++n;
-    }
-}
 
 } // namespace VexaBench

@@ -19,6 +19,7 @@
 #include "platform/sv/test_support.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -44,6 +45,8 @@ struct Table
         data.AddDocData(table);
         VexaBench::MarkedFilterGrid(table->GetArrayData());
     }
+    // The grid and its marks.
+    std::string Label() const { return VexaBench::SetUp().Marks(table->GetArrayData()).Text(); }
     void UseNormalisation(short method)
     {
         NormalisationParameter p = table->GetArrayData().GetNormalisationParameter();
@@ -56,6 +59,7 @@ void Baseline(benchmark::State& state)
 {
     Table t;
     VexaBench::VisitEveryDot(state, t.table->GetArrayData());
+    state.SetLabel(t.Label());
 }
 
 void BackgroundPanel(benchmark::State& state)
@@ -72,6 +76,7 @@ void BackgroundPanel(benchmark::State& state)
     }
     for (auto _ : state)
         panel.UpdatePanel();
+    state.SetLabel(t.Label());
 }
 
 void NormalisationPanel(benchmark::State& state, short method)
@@ -87,6 +92,7 @@ void NormalisationPanel(benchmark::State& state, short method)
     }
     for (auto _ : state)
         panel.UpdatePanel();
+    state.SetLabel(t.Label());
 }
 
 void ReferenceDots(benchmark::State& state)

@@ -5,6 +5,7 @@
 // line found in the placed template and its texts written), and the lines
 // alone as the reader takes them (read through the line reader, each
 // digested with its line end).
+#include "bench/array_setups.h"
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_array.h"
@@ -53,6 +54,16 @@ struct ListFile
                         << col << "\"\tID" << ++spot << "\r\n";
     }
     ~ListFile() { std::remove(path.c_str()); }
+    // The list's spot lines, blocks and bytes.
+    std::string Label() const
+    {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        return VexaBench::SetUp()
+            .Count(60000, "spot lines")
+            .Count(48, "blocks")
+            .Count(int64_t(in.tellg()), "bytes")
+            .Text();
+    }
 };
 
 const ListFile& List()
@@ -81,18 +92,22 @@ void BM_Md5sum(benchmark::State& state)
     const std::string& path = List().path;
     for (auto _ : state)
         if (!Md5sum(path)) state.SkipWithError("md5sum failed");
+    state.SetLabel(List().Label());
 }
 BENCHMARK(BM_Md5sum)->Name("gal_template/baseline")->Unit(benchmark::kMillisecond);
 
 void BM_Template(benchmark::State& state)
 {
     const SV::String path(List().path.c_str());
+    int64_t spots = 0;
     for (auto _ : state) {
         GridTemplateData data;
         GenePixArrayListReader reader;
         if (reader.ReadTemplate(path, data) != XERR_NONE) state.SkipWithError("not read");
-        benchmark::DoNotOptimize(data.GetArrayData().GetEntryCount(3, 0));
+        spots = data.GetArrayData().GetEntryCount(3, 0);
+        benchmark::DoNotOptimize(spots);
     }
+    state.SetLabel(List().Label() + ", " + std::to_string(spots) + " spots made");
 }
 BENCHMARK(BM_Template)->Name("gal_template/build")->Unit(benchmark::kMillisecond);
 
@@ -119,6 +134,17 @@ void BM_Names(benchmark::State& state)
         (void)reader.Close(true);
         if (e != XERR_NONE) state.SkipWithError("names not read");
     }
+    struct Named : ConstGridVisitor
+    {
+        int32_t VisitDot(const GridDot& dot) override
+        {
+            count += dot.GetName().IsEmpty() ? 0 : 1;
+            return 1;
+        }
+        int64_t count = 0;
+    } named;
+    placed->Accept(named);
+    state.SetLabel(List().Label() + ", " + std::to_string(named.count) + " spots named");
 }
 BENCHMARK(BM_Names)->Name("gal_names/pass")->Unit(benchmark::kMillisecond);
 
@@ -147,6 +173,7 @@ void BM_Lines(benchmark::State& state)
         (void)closeFile(handle);
         if (count < 60000) state.SkipWithError("lines missing");
     }
+    state.SetLabel(List().Label());
 }
 BENCHMARK(BM_Lines)->Name("gal_lines/read")->Unit(benchmark::kMillisecond);
 

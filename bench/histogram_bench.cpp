@@ -104,6 +104,7 @@ void HistogramBaseline(benchmark::State& state)
         f.part->Grid().Accept(visit);
         benchmark::DoNotOptimize(visit.sum);
     }
+    state.SetLabel(VexaBench::SetUp().Grid(f.part->Grid()).Text());
 }
 
 void HistogramInitAndSelect(benchmark::State& state)
@@ -117,7 +118,10 @@ void HistogramInitAndSelect(benchmark::State& state)
         f.histogram->SelectRange(low, high);
         benchmark::DoNotOptimize(f.histogram->GetHistogramInfo().GetMax());
     }
-    state.counters["classes"] = double(f.histogram->GetHistogramInfo().GetClassCount());
+    state.SetLabel(VexaBench::SetUp()
+                       .Grid(f.part->Grid())
+                       .Count(int64_t(f.histogram->GetHistogramInfo().GetClassCount()), "classes")
+                       .Text());
 }
 
 } // namespace

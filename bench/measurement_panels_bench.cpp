@@ -19,6 +19,7 @@
 #include "platform/sv/test_support.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -39,6 +40,8 @@ struct Table
         data.AddDocData(table);
         VexaBench::MarkedFilterGrid(table->GetArrayData());
     }
+    // The grid and its marks.
+    std::string Label() const { return VexaBench::SetUp().Marks(table->GetArrayData()).Text(); }
     ~Table() { panels.RemoveAll(); }
 
     // The column of the filter study, each panel shown; the number built.
@@ -60,6 +63,7 @@ void Baseline(benchmark::State& state)
 {
     Table t;
     VexaBench::VisitEveryDot(state, t.table->GetArrayData());
+    state.SetLabel(t.Label());
 }
 
 void FilterPanels(benchmark::State& state)
@@ -71,9 +75,9 @@ void FilterPanels(benchmark::State& state)
             state.SkipWithError("a panel is not shown: UpdateAll would pass it over");
             return;
         }
-    state.counters["panels"] = built;
     for (auto _ : state)
         t.panels.UpdateAll();
+    state.SetLabel(t.Label() + ", " + std::to_string(built) + " panels");
 }
 
 } // namespace

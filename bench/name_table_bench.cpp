@@ -2,6 +2,7 @@
 // of 4 x 6 blocks of 25 x 50 spots) in each of the four modes, against the
 // file parsed line by line with one hash look-up of the line's key in the
 // same run: what an import that indexes the grid once cannot beat.
+#include "bench/array_setups.h"
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_array.h"
@@ -89,6 +90,17 @@ const Tables& Files()
 // The key columns of each mode before the name and the identifier.
 constexpr int kKeyColumns[4] = {1, 2, 3, 6};
 
+// The lines, the table's bytes and its key columns.
+std::string Label(int mode)
+{
+    std::ifstream in(Files().paths[mode], std::ios::binary | std::ios::ate);
+    return VexaBench::SetUp()
+        .Count(int64_t(Files().keys[mode].size()), "lines")
+        .Count(int64_t(in.tellg()), "bytes")
+        .Count(kKeyColumns[mode], "key columns")
+        .Text();
+}
+
 void BM_Baseline(benchmark::State& state)
 {
     const int mode = int(state.range(0));
@@ -113,6 +125,7 @@ void BM_Baseline(benchmark::State& state)
         (void)closeFile(handle);
         benchmark::DoNotOptimize(found);
     }
+    state.SetLabel(Label(mode));
 }
 
 void BM_Import(benchmark::State& state)
@@ -134,18 +147,25 @@ void BM_Import(benchmark::State& state)
          ImportNameTableInfo::COL_SPOT_COLUMN, ImportNameTableInfo::COL_SPOT_ROW}};
     for (int k = 0; k < kKeyColumns[mode]; ++k)
         info.SetColumn(columns[mode][k], short(k));
-    info.SetLink(ImportNameTableInfo::LINK_NAME, {short(kKeyColumns[mode]), SV::String("Name"), {}});
-    info.SetLink(ImportNameTableInfo::LINK_ID, {short(kKeyColumns[mode] + 1), SV::String("ID"), {}});
+    info.SetLink(ImportNameTableInfo::LINK_NAME,
+                 {short(kKeyColumns[mode]), SV::String("Name"), {}});
+    info.SetLink(ImportNameTableInfo::LINK_ID,
+                 {short(kKeyColumns[mode] + 1), SV::String("ID"), {}});
     const SV::String path(t.paths[mode].c_str());
     std::array<UrlLink, 5> saved;
     for (auto _ : state) {
-        const NameTableImportResult r = NameTableImporter(*grid, info).Run(path, saved, {}, nullptr);
+        const NameTableImportResult r =
+            NameTableImporter(*grid, info).Run(path, saved, {}, nullptr);
         if (r.lines != 60000) state.SkipWithError("not every line named its spot");
         benchmark::DoNotOptimize(r.lines);
     }
+    state.SetLabel(VexaBench::SetUp().Grid(*grid).Text() + ", " + Label(mode));
 }
 
-BENCHMARK(BM_Baseline)->Name("name_table/baseline")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline)
+    ->Name("name_table/baseline")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Name("name_table/import")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace

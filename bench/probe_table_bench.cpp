@@ -18,6 +18,7 @@
 #include "modules/array-analysis/feature_table_report.h"
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -60,6 +61,13 @@ public:
 
 struct Fixture
 {
+    std::string Label() const
+    {
+        return VexaBench::SetUp()
+            .Grid(part->Grid())
+            .Count(table->GetRowCount(), "probe rows")
+            .Text();
+    }
     explicit Fixture(short rows) : data(nullptr, 1, true)
     {
         part = new VexaBench::ArrayPart(&data, Grid(rows));
@@ -82,6 +90,7 @@ void Baseline(benchmark::State& state)
         benchmark::DoNotOptimize(f.part->Grid().Accept(visitor));
         benchmark::DoNotOptimize(visitor.sum);
     }
+    state.SetLabel(f.Label());
 }
 
 void Table(benchmark::State& state)
@@ -98,7 +107,7 @@ void Table(benchmark::State& state)
             bytes += parameter.GetTableRowIndexText(r, table).Len();
         benchmark::DoNotOptimize(bytes);
     }
-    state.counters["rows"] = double(table.GetRowCount());
+    state.SetLabel(f.Label());
 }
 
 void RowsOnly(benchmark::State& state)
@@ -110,6 +119,7 @@ void RowsOnly(benchmark::State& state)
         table.GetReportInterface()->InitRows(table.GetRowList());
         benchmark::DoNotOptimize(table.GetRowCount());
     }
+    state.SetLabel(f.Label());
 }
 // Two sorts: up, then down (the second does not find the rows in order).
 void SortOnly(benchmark::State& state)
@@ -121,6 +131,7 @@ void SortOnly(benchmark::State& state)
         (void)table.SortBy(67, 0, -1);
         benchmark::DoNotOptimize(table.GetRowCount());
     }
+    state.SetLabel(f.Label());
 }
 void TextOnly(benchmark::State& state)
 {
@@ -133,6 +144,7 @@ void TextOnly(benchmark::State& state)
             bytes += parameter.GetTableRowIndexText(r, table).Len();
         benchmark::DoNotOptimize(bytes);
     }
+    state.SetLabel(f.Label());
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 // work on the same grid made only of duplicate pairs. A ratio that stays
 // near 1 as the big probe grows shows that a probe's value is not formed
 // again for every one of its spots.
+#include "bench/array_setups.h"
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_data.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -127,6 +129,14 @@ struct Evaluation
     ArrayElementalDocData* elemental = nullptr;
     DuplicateCorrelationDocData* replicates = nullptr;
     PaintWindow window;
+    std::string Label(int32_t big) const
+    {
+        return VexaBench::SetUp()
+            .Grid(*grid->grid)
+            .Count(big, "spots in one probe")
+            .Count(int64_t(replicates->GetDeviationStatistic().Count()), "points")
+            .Text();
+    }
 };
 
 void Baseline(benchmark::State& state)
@@ -135,7 +145,7 @@ void Baseline(benchmark::State& state)
     Evaluation e(0);
     for (auto _ : state)
         e.Run();
-    state.counters["points"] = double(e.replicates->GetDeviationStatistic().Count());
+    state.SetLabel(e.Label(0));
 }
 
 void BigProbe(benchmark::State& state)
@@ -144,7 +154,7 @@ void BigProbe(benchmark::State& state)
     Evaluation e(int32_t(state.range(0)));
     for (auto _ : state)
         e.Run();
-    state.counters["points"] = double(e.replicates->GetDeviationStatistic().Count());
+    state.SetLabel(e.Label(int32_t(state.range(0))));
 }
 
 } // namespace

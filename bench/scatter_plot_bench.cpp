@@ -4,6 +4,7 @@
 // the same size at the same places directly; and a rubber band over the
 // middle of the plot in the replicate mode (a replicate inside selects the
 // spot) against one visit of the plotted points reading their values.
+#include "bench/array_setups.h"
 #include "bench/bench_util.h"
 
 #include "array/display/elemental_data.h"
@@ -22,6 +23,7 @@
 #include "platform/sv/virtual_device.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -111,6 +113,12 @@ struct Fixture
     std::unique_ptr<SlideDotCorrelationDoc> doc;
     std::unique_ptr<SlideDotCorrelationDocData> plot;
     SV::VirtualDevice device;
+    std::string Label() const
+    {
+        int64_t points = 0;
+        plot->VisitPoints(plot->GetMap(), [&](const GridDot&, double, double, short) { ++points; });
+        return VexaBench::SetUp().Grid(*grid).Count(points, "points").Add("1000 x 800 px").Text();
+    }
 };
 
 void DrawBaseline(benchmark::State& state)
@@ -130,7 +138,7 @@ void DrawBaseline(benchmark::State& state)
                 SV::T_RECTANGLE<short>(p.X(), p.Y(), short(p.X() + 2 * h), short(p.Y() + 2 * h)));
         benchmark::ClobberMemory();
     }
-    state.counters["points"] = double(places.size());
+    state.SetLabel(f.Label());
 }
 
 void Draw(benchmark::State& state)
@@ -141,6 +149,7 @@ void Draw(benchmark::State& state)
         f.plot->DrawPlot(&f.device, map);
         benchmark::ClobberMemory();
     }
+    state.SetLabel(f.Label());
 }
 
 void BandBaseline(benchmark::State& state)
@@ -153,6 +162,7 @@ void BandBaseline(benchmark::State& state)
             map, [&](const GridDot&, double x, double y, short state) { sum += x + y + state; });
         benchmark::DoNotOptimize(sum);
     }
+    state.SetLabel(f.Label());
 }
 
 void Band(benchmark::State& state)
@@ -167,6 +177,7 @@ void Band(benchmark::State& state)
         f.plot->SelectInRect(band, 0);
         benchmark::ClobberMemory();
     }
+    state.SetLabel(f.Label() + ", replicates selected");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // 0x0110 (the copy of the result table's array, the diagram layout and the
 // statistics) over 10,000 and 100,000 spots against a deep copy of the
 // array.
+#include "bench/array_setups.h"
 #include "bench/bench_util.h"
 
 #include "array/grid/grid_array.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,6 +101,7 @@ void UpdateBaseline(benchmark::State& state)
         std::shared_ptr<GridRefEntry> copy = grid->Clone(nullptr, nullptr, true);
         benchmark::DoNotOptimize(copy.get());
     }
+    state.SetLabel(VexaBench::SetUp().Grid(*grid).Text());
 }
 
 void Update(benchmark::State& state)
@@ -106,7 +109,7 @@ void Update(benchmark::State& state)
     Evaluation e(state.range(0));
     for (auto _ : state)
         e.part->UpdateData(0x0110);
-    state.counters["spots"] = double(e.part->GetCompareMaster().TotalCount(3));
+    state.SetLabel(VexaBench::SetUp().Grid(e.part->GetCompareMaster()).Text());
 }
 
 // A window whose paint runs the given drawing.
@@ -141,6 +144,10 @@ struct Screen
     }
     Evaluation e;
     PaintWindow window;
+    std::string Label() const
+    {
+        return VexaBench::SetUp().Grid(*e.grid->grid).Add("1200 x 1200 px window").Text();
+    }
 };
 
 void PaintBaseline(benchmark::State& state)
@@ -167,7 +174,7 @@ void PaintBaseline(benchmark::State& state)
     };
     for (auto _ : state)
         s.window.Repaint();
-    state.counters["spots"] = double(places.size());
+    state.SetLabel(s.Label());
 }
 
 void Paint(benchmark::State& state)
@@ -179,6 +186,7 @@ void Paint(benchmark::State& state)
     };
     for (auto _ : state)
         s.window.Repaint();
+    state.SetLabel(s.Label());
 }
 
 } // namespace

@@ -147,5 +147,22 @@ TEST_F(HelpGuide, EveryManualOfTheProgramOpensThePageOfItsSubject)
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// With no browser on the system (xdg-open finds no method and fails), Help
+// says which page it could not open and where that page lies, instead of the
+// bare "no application associated".
+TEST_F(HelpGuide, WithoutABrowserHelpNamesThePageAndWhereItIs)
+{
+    const std::string launcher = dir.Path() + "/no-browser.sh";
+    std::ofstream(launcher) << "#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n";
+    ::chmod(launcher.c_str(), 0700);
+    Win::SetShellLauncher(launcher);
+    messages.clear();
+    EXPECT_FALSE(app.OpenGuide(SV::String("Vexa ~2D TLC"), SV::String()));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("\"Vexa 2D TLC\""), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("no web browser"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(guide + "/tlc.html"), std::string::npos) << messages[0];
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace

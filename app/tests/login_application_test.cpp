@@ -224,6 +224,37 @@ TEST_F(LoginStep, LevelZeroAccountIsNotLoginOff)
     EXPECT_TRUE(a.Done());
 }
 
+// A locked login is told to the administrator at the next administrator's
+// login, once.
+TEST_F(LoginStep, TheAdministratorHearsOfALockAtTheNextLogin)
+{
+    Answers a;
+    App p;
+    MakeDatabase(p.DbPath());
+    p.app.InitMenuBar();
+    for (int i = 0; i < 5; ++i)
+        a.Then([](SV::ModalDialog& d) {
+            Login("alice", "wrong")(d);
+            ASSERT_TRUE(d.PressButton(SV::RSC_CANCELBUTTON, 1));
+        });
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(p.app.Login());
+    a.messages.clear();
+    a.Then(Login("Administrator", "administrator-secret"));
+    ASSERT_TRUE(p.app.Login());
+    ASSERT_EQ(a.messages.size(), 1u);
+    EXPECT_EQ(a.messages[0].rfind("Since the last administrator login:\n\nThe login 'alice' was "
+                                  "locked on ",
+                                  0),
+              0u)
+        << a.messages[0];
+    a.messages.clear();
+    a.Then(Login("Administrator", "administrator-secret"));
+    ASSERT_TRUE(p.app.Login());
+    EXPECT_TRUE(a.messages.empty()) << a.messages.front();
+    EXPECT_TRUE(a.Done());
+}
+
 // A fresh installation without a database starts with the login off.
 TEST_F(LoginStep, FreshInstallationHasTheLoginOff)
 {

@@ -11,6 +11,7 @@
 #include "framework/data/x_data.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
+#include "platform/win/shell.h"
 #include "framework/extension/x_control.h"
 #include "framework/extension/x_document.h"
 #include "framework/files/x_file_commands.h"
@@ -326,8 +327,23 @@ bool XApp::OpenGuide(const SV::String& named, const SV::String& manualFile)
     const std::string programFolder = m_programPath.StdString();
     const std::string found = UserGuide::FindPage(programFolder, page);
     if (!found.empty()) {
-        LaunchURL(SV::String::FromUtf8(found));
-        return true;
+        // Without a browser (or any program for HTML pages) the system's
+        // "no application associated" says neither which page nor where it
+        // lies: name both, so that the user can open it by hand.
+        const SV::String page8 = SV::String::FromUtf8(found);
+        const intptr_t code = Win::ShellExecuteA(nullptr, "open", page8.GetStr(), nullptr,
+                                                 nullptr, Win::SW_SHOWNORMAL);
+        if (code == Win::SE_ERR_NOASSOC) {
+            SV::InfoBox(m_appWin, SV::WB_OK,
+                        SV::String("The guide's page for \"") + name +
+                            "\" could not be opened: no web browser is installed (or none is "
+                            "set up for HTML pages).\n\nThe page is\n" +
+                            page8 + "\n\nOpen it in a web browser.")
+                .Execute();
+            return false;
+        }
+        ShowShellError(code, page8);
+        return code > 32;
     }
     for (const std::string& folder : UserGuide::Folders(programFolder))
         looked.push_back(folder + "/" + page + ".html");

@@ -198,9 +198,15 @@ std::map<std::string, std::string> Resolved(const std::string& file, std::string
     output = dyn.output + r.output;
     std::map<std::string, std::string> found;
     const std::regex resolved("^\\s*(\\S+) => (/\\S+) \\(0x[0-9a-f]+\\)$");
+    // The dynamic loader itself, which a library may need by name, stands
+    // with its path alone ("/lib64/ld-linux-x86-64.so.2 (0x...)").
+    const std::regex loader("^\\s*(/\\S+) \\(0x[0-9a-f]+\\)$");
     for (const std::string& line : Lines(r.output)) {
         std::smatch m;
-        if (std::regex_match(line, m, resolved)) found[m[1].str()] = m[2].str();
+        if (std::regex_match(line, m, resolved))
+            found[m[1].str()] = m[2].str();
+        else if (std::regex_match(line, m, loader))
+            found[fs::path(m[1].str()).filename().string()] = m[1].str();
     }
     std::map<std::string, std::string> libs;
     const std::regex needed("\\(NEEDED\\)\\s+Shared library: \\[([^\\]]+)\\]");
@@ -720,6 +726,88 @@ TEST(Install, RemovingWhatTheManifestListsLeavesNoFileOfVexa)
     const ProgramResult rm = RunProgram({"xargs", "rm"}, {.input = list});
     ASSERT_TRUE(rm.Succeeded()) << rm;
     EXPECT_EQ(FilesBelow(inst.Root()), std::vector<std::string>{});
+}
+
+TEST(Install, TheProgramsSetUpInstallsNoTestToolAndTheTestsSetUpInstallsBoth)
+{
+    // ./scripts/start installs what the program's build and the program
+    // need; ./scripts/test that and every test tool. The program's list
+    // holds no test tool and every package the installed program depends on.
+    const std::string script = VexaTest::SourceDir() + "/scripts/install-deps";
+    const ProgramResult program = RunProgram({script, "--list"});
+    const ProgramResult all = RunProgram({script, "--list", "--tests"});
+    ASSERT_TRUE(program.Succeeded()) << program;
+    ASSERT_TRUE(all.Succeeded()) << all;
+    const std::vector<std::string> programList = Lines(program.output);
+    const std::set<std::string> programSet(programList.begin(), programList.end());
+    const std::vector<std::string> allList = Lines(all.output);
+    const std::set<std::string> allSet(allList.begin(), allList.end());
+    for (const std::string& p : programSet)
+        EXPECT_TRUE(allSet.count(p)) << p << " is the program's but not the tests'";
+    for (const std::string& p : RuntimePackages())
+        EXPECT_TRUE(programSet.count(p)) << p << " (runtime-packages) is not installed by start";
+    for (const char* tool : {"clang", "libclang-rt-dev", "libgtest-dev", "libgmock-dev",
+                             "libbenchmark-dev", "r-base-core", "r-bioc-limma", "imagej",
+                             "opencfu", "gnumeric", "python3-scipy", "python3-opencv",
+                             "python3-skimage", "xvfb", "xdotool", "openbox", "poppler-utils"}) {
+        EXPECT_FALSE(programSet.count(tool)) << tool << " is a test tool in the program's list";
+        EXPECT_TRUE(allSet.count(tool)) << tool << " is not installed for the tests";
+    }
+    EXPECT_TRUE(Contains(VexaTest::ReadFile(VexaTest::SourceDir() + "/scripts/start"),
+                         "scripts/install-deps\n"));
+    EXPECT_TRUE(Contains(VexaTest::ReadFile(VexaTest::SourceDir() + "/scripts/test"),
+                         "scripts/install-deps --tests\n"));
+}
+
+TEST(Install, AnInstallIntoAPrefixMakesEveryDesktopCacheAndTheReadmesRemovalLeavesNoTrace)
+{
+    // Installed without DESTDIR (as `sudo cmake --install build/release`
+    // does), the install tells the desktop: the file types' database, the
+    // programs' database of file types and the icon cache are made, each
+    // naming Vexa. Removed as the README says (the manifest, then the three
+    // caches made anew), no file names Vexa any more: what stays is the
+    // caches and empty folders.
+    VexaTest::TempFolder folder("prefix");
+    const std::string prefix = folder.Path() + "/usr";
+    const auto tools = BuildTools();
+    ASSERT_TRUE(tools.count("cmake"));
+    std::vector<std::string> manifest;
+    {
+        Installation::LockedBuild lock;
+        const ProgramResult r = RunProgram(
+            {tools.at("cmake"), "--install", BuildDir(), "--prefix", prefix},
+            {.environment = {"DESTDIR="}, .timeoutSeconds = 300});
+        ASSERT_TRUE(r.Succeeded()) << r;
+        manifest = Lines(VexaTest::ReadFile(BuildDir() + "/install_manifest.txt"));
+    }
+    const std::string mime = prefix + "/share/mime/mime.cache";
+    const std::string apps = prefix + "/share/applications/mimeinfo.cache";
+    const std::string icons = prefix + "/share/icons/hicolor/icon-theme.cache";
+    for (const std::string& cache : {mime, apps, icons})
+        ASSERT_TRUE(fs::is_regular_file(cache)) << cache << " was not made";
+    EXPECT_TRUE(Contains(VexaTest::ReadFile(mime), "application/x-vexa-evaluation"));
+    EXPECT_TRUE(Contains(VexaTest::ReadFile(apps), "vexa.desktop"));
+    EXPECT_TRUE(Contains(VexaTest::ReadFile(icons), "vexa"));
+
+    std::string list;
+    for (const std::string& path : manifest)
+        list += path + "\n";
+    ASSERT_TRUE(RunProgram({"xargs", "rm"}, {.input = list}).Succeeded());
+    for (const std::vector<std::string>& update :
+         {std::vector<std::string>{"update-mime-database", prefix + "/share/mime"},
+          std::vector<std::string>{"update-desktop-database", prefix + "/share/applications"},
+          std::vector<std::string>{"gtk-update-icon-cache", "-q", "-t", "-f",
+                                   prefix + "/share/icons/hicolor"}}) {
+        const ProgramResult r = RunProgram(update);
+        EXPECT_TRUE(r.Succeeded()) << update[0] << "\n" << r;
+    }
+    for (const std::string& file : FilesBelow(prefix)) {
+        const std::string text = VexaTest::ReadFile(prefix + "/" + file);
+        EXPECT_FALSE(Contains(text, "vexa") || Contains(text, "Vexa")) << file << " names Vexa";
+        EXPECT_TRUE(file.rfind("share/mime/", 0) == 0 || file.ends_with("mimeinfo.cache") ||
+                    file.ends_with("icon-theme.cache"))
+            << file << " stays";
+    }
 }
 
 } // namespace VEXA_UNITY_ID
