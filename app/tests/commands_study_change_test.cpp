@@ -7,11 +7,14 @@
 #include "gui/x_printer.h"
 #include "platform/sv/button.h"
 #include "platform/sv/list_box.h"
+#include "platform/sv/menu.h"
 #include "platform/sv/printer.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -207,6 +210,28 @@ TEST_F(StudyChangeApp, EveryChangedEvaluationIsAskedAboutBeforeAnythingCloses)
     ChangeTo(kPlainStudy);
     EXPECT_EQ(messages.size(), 3u) << ::testing::PrintToString(messages);
     EXPECT_TRUE(app.GetXDataList().empty());
+}
+
+// Regression: "Automatic Export..." and "Autosaving..." shared the mnemonic
+// A, so the key opened neither. No two items of the Options menu share one.
+TEST_F(StudyChangeApp, EachOptionsItemHasAMnemonicOfItsOwn)
+{
+    ChangeTo(kImageStudy);
+    for (SV::MenuBar* bar : {app.GetMainMenuBar(), app.GetInitMenuBar()}) {
+        ASSERT_NE(bar, nullptr);
+        SV::PopupMenu* options = bar->GetPopupMenu(MENU_OPTIONS);
+        ASSERT_NE(options, nullptr);
+        std::map<char, std::string> seen;
+        for (uint16_t i = 0; i < options->GetItemCount(); ++i) {
+            const std::string text = options->GetItemText(options->GetItemId(i)).StdString();
+            const size_t mark = text.find('~');
+            if (mark == std::string::npos || mark + 1 >= text.size()) continue;
+            const char key = char(std::tolower(static_cast<unsigned char>(text[mark + 1])));
+            EXPECT_TRUE(seen.emplace(key, text).second)
+                << "'" << text << "' and '" << seen[key] << "' share " << key;
+        }
+        EXPECT_GE(seen.size(), 5u);
+    }
 }
 
 // Regression: the dialog was built without the application's printer and
