@@ -157,7 +157,8 @@ TEST(ProfileData, StatisticsEqualTheFieldByFieldPass)
 {
     // recalcMinMaxSum, the statistics a pass gathers and the sum of samples
     // read back (added up when first asked for) equal the plain pass bit
-    // for bit, NaN and infinities included.
+    // for bit, NaN and infinities included (a file refuses those: they are
+    // read back as 1e16).
     for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(40), size_t(3000)})
         for (uint32_t seed : {1u, 77u, 9001u}) {
             const std::vector<double> v = Awkward(n, seed);
@@ -171,10 +172,18 @@ TEST(ProfileData, StatisticsEqualTheFieldByFieldPass)
             EXPECT_EQ(made.GetCount(), n);
             ExpectStatistics(made, v);
 
-            Fixture f(v);
+            std::vector<double> stored = v;
+            for (double& y : stored)
+                if (!std::isfinite(y)) y = 1e16;
+            if (stored != v) {
+                Fixture f(v);
+                Fixture g(std::vector<double>{});
+                EXPECT_EQ(d1test::RoundTrip(f.P(), g.P()), XERR_BADFORMAT);
+            }
+            Fixture f(stored);
             Fixture g(std::vector<double>{});
             ASSERT_EQ(d1test::RoundTrip(f.P(), g.P()), XERR_NONE);
-            EXPECT_EQ(Bits(g.P().GetRawData().GetYSum()), Bits(PlainStatistics(v).sum));
+            EXPECT_EQ(Bits(g.P().GetRawData().GetYSum()), Bits(PlainStatistics(stored).sum));
         }
 }
 
