@@ -251,6 +251,22 @@ std::string Holding(const char* item, int id, int inner, const char* offset = "0
            ";\nIndex=0;\nOffset=" + offset + ";\n}\n}\n}\n";
 }
 
+// A spotting placement of id 1 with the given third and fourth edges.
+std::string Placed(const std::string& edge2, const std::string& edge3)
+{
+    return "SpottingMatrix\n{\nIdentifier=1;\nEdge_0=0,0;\nEdge_1=0,100;\nEdge_2=" + edge2 +
+           ";\nEdge_3=" + edge3 + ";\n}\n";
+}
+
+// A field-matrix placement of id 2 whose field is a copy of the spotting
+// placement moved by the offset.
+std::string MovedSpotting(const std::string& offset)
+{
+    return "FieldMatrix\n{\nIdentifier=2;\n" + std::string(kSquare) +
+           "Matrix\n{\nSpottingMatrix\n{\nIdentifier=1;\nIndex=0;\nOffset=" + offset +
+           ";\n}\n}\n}\n";
+}
+
 // Regression: "Matrix" children nested field matrices without limit (five
 // deep, or a matrix inside itself, read with error 0 into a grid that
 // counted 16 entries for 4 spots and saved as an evaluation that could not
@@ -276,38 +292,21 @@ TEST(GridTemplateData, NestingAndCornersBeyondTheGridsLimitsAreRefused)
         {"an offset within range", Holding("GridMatrix", 2, 1, "10,-20"), XERR_NONE},
         {"an offset that wraps x", Holding("GridMatrix", 2, 1, "2147483000,0"), XERR_BADDATA},
         {"an offset beyond the range", Holding("GridMatrix", 2, 1, "0,-16777300"), XERR_BADDATA},
-        {"an edge beyond the range",
-         "SpottingMatrix\n{\nIdentifier=1;\nEdge_0=0,0;\nEdge_1=0,100;\nEdge_2=100,100;\n"
-         "Edge_3=16777217,0;\n}\n",
-         XERR_BADDATA},
+        {"an edge beyond the range", Placed("100,100", "16777217,0"), XERR_BADDATA},
         // Regression: offsets were weighed against the corners of the
         // field they move, not against what it holds: two of 16,000,000
         // over two levels put a spot at x = 32,000,050. "nan" read as 0,
         // "1e300" as 1 and "2.5" as 2.
         {"offsets whose sum over two levels passes the range",
-         "FieldMatrix\n{\nIdentifier=2;\n" + std::string(kSquare) +
-             "Matrix\n{\nSpottingMatrix\n{\nIdentifier=1;\nIndex=0;\nOffset=16000000,0;\n}\n}"
-             "\n}\n" +
-             Holding("GridMatrix", 3, 2, "16000000,0"),
-         XERR_BADDATA},
+         MovedSpotting("16000000,0") + Holding("GridMatrix", 3, 2, "16000000,0"), XERR_BADDATA},
         {"offsets whose sum stays in range",
-         "FieldMatrix\n{\nIdentifier=2;\n" + std::string(kSquare) +
-             "Matrix\n{\nSpottingMatrix\n{\nIdentifier=1;\nIndex=0;\nOffset=20,0;\n}\n}"
-             "\n}\n" +
-             Holding("GridMatrix", 3, 2, "20,0"),
-         XERR_NONE},
+         MovedSpotting("20,0") + Holding("GridMatrix", 3, 2, "20,0"), XERR_NONE},
         {"an offset of nan", Holding("GridMatrix", 2, 1, "nan"), XERR_BADDATA},
         {"an offset of nan, 0", Holding("GridMatrix", 2, 1, "nan,0"), XERR_BADDATA},
         {"an offset of 2.5, 0", Holding("GridMatrix", 2, 1, "2.5,0"), XERR_BADDATA},
         {"an offset of three numbers", Holding("GridMatrix", 2, 1, "1,2,3"), XERR_BADDATA},
-        {"an edge of 1e300",
-         "SpottingMatrix\n{\nIdentifier=1;\nEdge_0=0,0;\nEdge_1=0,100;\nEdge_2=1e300,100;\n"
-         "Edge_3=100,0;\n}\n",
-         XERR_BADDATA},
-        {"an edge of 1e300 alone",
-         "SpottingMatrix\n{\nIdentifier=1;\nEdge_0=0,0;\nEdge_1=0,100;\nEdge_2=1e300;\n"
-         "Edge_3=100,0;\n}\n",
-         XERR_BADDATA},
+        {"an edge of 1e300", Placed("1e300,100", "100,0"), XERR_BADDATA},
+        {"an edge of 1e300 alone", Placed("1e300", "100,0"), XERR_BADDATA},
         {"an offset with signs", Holding("GridMatrix", 2, 1, "+10,-20"), XERR_NONE},
     };
     TempDir dir;
