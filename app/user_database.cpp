@@ -4,6 +4,7 @@
 #include "base/time_util.h"
 #include "platform/win/file.h"
 #include "platform/win/file_ops.h"
+#include "platform/win/group_folder.h"
 
 #include <crypt.h>
 #include <cryptopp/aes.h>
@@ -515,9 +516,12 @@ bool XUserDatabase::ReadKey()
     const std::string file = GetKeyFileName().StdString();
     struct stat st;
     if (lstat(file.c_str(), &st) != 0) return errno == ENOENT;
-    // Another user's key, or no plain file, cannot vouch for the database.
-    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
-    if (st.st_mode & 077) ::chmod(file.c_str(), 0600);
+    // A key others may change, or no plain file, cannot vouch for the
+    // database; one of the user's own that others may read (an older
+    // version's) is closed first.
+    if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && !Win::IsSharedFileTrusted(file.c_str()))
+        (void)Win::ShareAsFolder(file.c_str());
+    if (!Win::IsSharedFileTrusted(file.c_str())) return false;
     std::ifstream in(file, std::ios::binary);
     std::string line, key;
     if (!std::getline(in, line) || !FromHex(line, key) || key.size() != 32) return false;
@@ -552,7 +556,7 @@ bool XUserDatabase::WriteKey(bool sealed)
         (void)killFile(temp);
         return false;
     }
-    ::chmod(file.GetStr(), 0600);
+    (void)Win::ShareAsFolder(file.GetStr());
     keySealed_ = sealed;
     return true;
 }
@@ -610,11 +614,12 @@ unsigned short XUserDatabase::Open()
         return uint16_t(Fail(59 + 16 * DB_DETAIL) >> 16);
     handle_ = openFile(path_, XFILE_READ | XFILE_WRITE | XFILE_DENYREAD | XFILE_DENYWRITE);
     if (handle_ < 0) return uint16_t(Fail(59 + 7 * DB_DETAIL) >> 16);
-    // The accounts are the owner's alone (files of older versions were
-    // readable by everyone).
+    // The accounts are the owner's alone, or in a folder that carries a
+    // group that group's (files of older versions were readable by
+    // everyone).
     struct stat st;
-    if (stat(path_.GetStr(), &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077))
-        ::chmod(path_.GetStr(), st.st_mode & 0700);
+    if (stat(path_.GetStr(), &st) == 0 && st.st_uid == geteuid())
+        (void)Win::ShareAsFolder(path_.GetStr());
     if (!ReadOK(handle_, header_, sizeof header_)) return uint16_t(Fail(59 + 9 * DB_DETAIL) >> 16);
     if (Get16(header_ + 2) > uint16_t(version_)) return uint16_t(Fail(59 + 36 * DB_DETAIL) >> 16);
     if (strncmp(reinterpret_cast<const char*>(header_ + 4), name_, sizeof name_) != 0)
@@ -965,7 +970,7 @@ int32_t XUserDatabase::WriteRecords(const std::vector<Record>& records)
         Open();
         return 10;
     }
-    ::chmod(path_.GetStr(), 0600);
+    (void)Win::ShareAsFolder(path_.GetStr());
     error_ = 0;
     return int32_t(Open()) == 0 ? 0 : error_;
 }

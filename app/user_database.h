@@ -8,11 +8,13 @@
 //
 // The program seals the file: a last record before the end of the list holds
 // an HMAC-SHA256 over every byte before it, keyed by a random key in the
-// owner-only file beside the database (its name + ".key"). A database whose
+// file beside the database (its name + ".key"). Both are their owner's
+// alone, or in a folder that carries a group that group's
+// (platform/win/group_folder.h). A database whose
 // seal does not fit, or an unsealed one once the key file says the database
 // was sealed, is refused at every read: it was changed outside the program.
 // Every change rebuilds the file whole (temporary file and rename) with a
-// new seal, owner-only. Legacy (shifted plain text) passwords count only in
+// new seal. Legacy (shifted plain text) passwords count only in
 // an unsealed database of an older version, or when they were carried over
 // into the first seal of such a database.
 //

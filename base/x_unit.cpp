@@ -6,6 +6,7 @@
 #include "base/string_util.h"
 #include "platform/sv/field.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -140,6 +141,12 @@ int XUnit::GetDecimalDigits(short type, double pixelSize)
         ++n;
     }
     return p - std::floor(p) < 0.5 ? n + 1 : n;
+}
+
+int XUnit::PixelDecimals(double f)
+{
+    if (!(f > 0.0) || !std::isfinite(f)) return 0;
+    return std::clamp(int(std::ceil(-std::log10(f) - 1e-9)), 0, 9);
 }
 
 SV::String XUnit::GetValueAsFormattedString(short type, double value, int width,

@@ -64,6 +64,9 @@ public:
     static int GetDecimalDigits(short type);
     // Decimals needed to show one pixel of the given size in the unit.
     static int GetDecimalDigits(short type, double pixelSize);
+    // The decimals a table shows lengths with, f units a pixel: enough that
+    // one pixel's length shows (0 for pixels or no factor, at most 9).
+    static int PixelDecimals(double f);
     static SV::String GetValueAsFormattedString(short type, double value, int width,
                                                 unsigned short flags);
 };

@@ -57,11 +57,12 @@ DSize RectSize(const LRect& r)
 
 double GridData::PixelSizeInMillimetres(const ResUnit& unit)
 {
-    if (unit.GetUnit() <= XUNIT_PIXEL || !XUnit::IsDistanceUnit(unit.GetUnit()) ||
-        unit.GetWidth() <= 0)
-        return 0.0;
+    if (!XUnit::IsDistanceUnit(unit.GetUnit()) || unit.GetWidth() <= 0) return 0.0;
     // An image's resolution keeps its pixel size in millimetres whatever
-    // unit it is shown in (the unit only names how lengths are shown).
+    // unit it is shown in (the unit only names how lengths are shown), also
+    // in pixels; pixels of 1 x 1 are the unit of an image without one.
+    if (unit.GetUnit() == XUNIT_PIXEL && unit.GetWidth() == 1.0 && unit.GetHeight() == 1.0)
+        return 0.0;
     const double mm = unit.GetWidth();
     return std::isfinite(mm) && mm > 0 && mm < XUNIT_IMPOSSIBLE ? mm : 0.0;
 }

@@ -49,6 +49,10 @@ public:
     GridEntryEditor(XOutput& output, const OverlayPtr& overlay);
     ~GridEntryEditor() override;
 
+    // The editor's description is changed through the overloads below; the
+    // base's read-only pair stays callable beside them.
+    using XScaleableEditor::GetData;
+    using XScaleableEditor::SetData;
     // A description for the edited overlay from a dialog; false here.
     virtual bool SetData(void* data);
     // A description of the edited overlay for a dialog, owned by the editor

@@ -134,8 +134,8 @@ public:
     bool CopyTemplate(const SV::String& name, std::vector<std::shared_ptr<XOverlayData>>& out,
                       XOutput* output, bool scale);
 
-    // The pixel size of a resolution in millimetres; 0 for a resolution in
-    // pixels or none.
+    // The pixel size of a resolution in millimetres, whatever length unit it
+    // is shown in; 0 without one (no size, or the pixel unit's 1 x 1).
     static double PixelSizeInMillimetres(const ResUnit& unit);
 
     // The grid drawn on the output by the grid drawing at the working

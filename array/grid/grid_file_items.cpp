@@ -73,12 +73,18 @@ XLoadList::LoaderLink FlagsReader(uint16_t* flags)
     });
 }
 
-// The list being read must end where its entry ends.
-void RegistrateEnd(XLoadList* list)
+// The list being read must end where its entry ends (with `whole`). With
+// `own`, it holds only the records its writer stores: an entry of another
+// tag is a record damaged beyond recognition (a child or a field lost),
+// not one to skip. The array's own list is shared with its holder's items
+// and skips what it does not know.
+void RegistrateEnd(XLoadList* list, bool whole = true, bool own = true)
 {
-    list->RegistrateNotify(XLoadList::RegisterLink([](XLoadList* l, short, void*) {
+    list->RegistrateNotify(XLoadList::RegisterLink([whole, own](XLoadList* l, short, void*) {
         XLoader* loader = l->GetLoader();
-        if (loader && loader->IsOK() && loader->IsInEntry() && loader->Available() != 0)
+        if (!loader || !loader->IsOK()) return;
+        if ((own && l->HasUnrecognized()) ||
+            (whole && loader->IsInEntry() && loader->Available() != 0))
             Refuse(loader);
     }));
 }
@@ -484,7 +490,7 @@ void GridField::Registrate(XLoadList* list, short access, GridRefEntry* containe
                      }));
     // The fields of a matrix lie one after another in its payload, which
     // the matrix checks as a whole; the root field's list is an entry.
-    if (!container || container->GetType() != FIELD_MATRIX) gridfile::RegistrateEnd(list);
+    gridfile::RegistrateEnd(list, !container || container->GetType() != FIELD_MATRIX);
 }
 
 void GridField::LoadFieldMatrix(XLoader* loader, GridRefEntry* container)
@@ -563,7 +569,7 @@ void GridArray::Registrate(XLoadList* list, short access)
                      }));
     for (int i = 1; i <= 4; ++i)
         list->Registrate(16 + i, &m_urls[i]);
-    if (read) gridfile::RegistrateEnd(list);
+    if (read) gridfile::RegistrateEnd(list, true, false);
 }
 
 void GridArray::LoadFrameInfo(XLoader* loader)

@@ -740,11 +740,16 @@ bool GridMatrixInfo::GlobalOrientationLogicToMatrix(T_PAIR<int32_t>& cell) const
 
 // ------------------------------------------------------------------ storage
 
+bool GridMatrixInfo::KeepReadValues()
+{
+    return true;
+}
+
 XERROR GridMatrixInfo::FinishRead()
 {
     m_rows = std::max<short>(m_rows, 0);
     m_cols = std::max<short>(m_cols, 0);
-    XERROR result = XERR_NONE;
+    XERROR result = KeepReadValues() ? XERR_NONE : XERR_BADDATA;
     if (GetSize() > MAX_CELLS) {
         m_rows = m_cols = 0;
         result = XERR_BADDATA;

@@ -40,6 +40,8 @@
 //   (surplus dropped, missing entries default) and normalised. A binary
 //   pattern whose count the bytes left in its item cannot hold, or above
 //   MAX_CELLS, is refused with XERR_BADDATA before anything is allocated.
+//   A derived description's values out of their ranges (KeepReadValues)
+//   are refused with XERR_BADDATA too, in the binary form as in the text.
 
 #include "base/persist/xerror.h"
 #include "base/x_unit.h"
@@ -342,6 +344,10 @@ public:
     // The largest pattern number of the list that owns the description; 0
     // here.
     virtual int32_t GetMaxPatternNumber() const;
+    // After a read: false when a value of the derived description lies
+    // outside its range, each such value set back to its default; true
+    // here.
+    virtual bool KeepReadValues();
 
     int32_t GetId() const { return m_id; }
     void SetId(int32_t id) { m_id = id; }

@@ -244,6 +244,25 @@ void SpottingMatrixInfo::TRegistrate(TLoadList* list, int access, void* data)
     list->Registrate("LocalRingWidth", &m_ringWidth);
 }
 
+bool SpottingMatrixInfo::KeepReadValues()
+{
+    // The binary form holds any double: a radius or width the text form
+    // refuses (negative, not a number, beyond 16 bits of diameter) would
+    // leave a spot or ring without pixels and its values 0 without a word.
+    bool kept = true;
+    for (double* radius : {&m_spotRadius, &m_maxRadius})
+        if (!(*radius >= -0.5 && *radius <= MAX_RADIUS)) {
+            *radius = DEFAULT_RADIUS;
+            kept = false;
+        }
+    for (double* width : {&m_inflateWidth, &m_bkgWidth, &m_ringWidth})
+        if (!std::isfinite(*width) || *width > MAX_RADIUS) {
+            *width = -1;
+            kept = false;
+        }
+    return kept;
+}
+
 void SpottingMatrixInfo::XRegistrate(XLoadList* list, short access, void* data)
 {
     GridMatrixInfo::XRegistrate(list, access, data);

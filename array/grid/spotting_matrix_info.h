@@ -41,6 +41,10 @@ public:
 
     // The owner list's largest pattern number; 0 without owner.
     int32_t GetMaxPatternNumber() const override;
+    // Radii from -0.5 (a spot of diameter 0) to MAX_RADIUS, widths finite
+    // and at most MAX_RADIUS (negative: not set); a radius outside becomes
+    // DEFAULT_RADIUS, a width not set.
+    bool KeepReadValues() override;
     SpottingMatrixInfoList* GetOwner() const { return m_owner; }
 
     // GridMatrixInfo::Copy, then radii, widths and shape type; the shapes are

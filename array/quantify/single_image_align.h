@@ -119,7 +119,7 @@ class BuildSpottingRateInfo : public ConstCompanionVisitor
 public:
     using Pair = std::pair<ArrayRating::Point, ArrayRating::Point>;
 
-    BuildSpottingRateInfo(const AlignProcessInfo& info, short pass) : m_info(info), m_pass(pass) {}
+    BuildSpottingRateInfo(const AlignProcessInfo&, short pass) : m_pass(pass) {}
     ~BuildSpottingRateInfo() override;
 
     // The pairs added.
@@ -132,7 +132,6 @@ public:
     ArrayRating::Rating CreateRating() const;
 
 private:
-    const AlignProcessInfo& m_info;
     short m_pass;
     std::vector<Pair> m_pairs;
 };

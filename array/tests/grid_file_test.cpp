@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -277,6 +279,63 @@ TEST(GridFile, OutsideListerReadsTheDotRecords)
     const auto dotEntries = VexaTest::TaggedEntries(dir / "dot.vdx", &error);
     ASSERT_TRUE(dotEntries.count("5.0"));
     EXPECT_EQ(dotEntries.at("5.0"), "14 bytes " + std::to_string(18 + 86));
+}
+
+// Regression: a spotting description's radius or width of any double
+// (-5, +-1e300, NaN, +-infinity, 16384, 1e9) read with error 0, and the
+// local ring background of every spot then came out 0.
+TEST(GridFile, RadiiAndWidthsBeyondTheirRangeAreRefused)
+{
+    using Set = void (*)(SpottingMatrixInfo&, double);
+    const Set spot = [](SpottingMatrixInfo& i, double v) { i.SetSpotRadius(v); };
+    const Set max = [](SpottingMatrixInfo& i, double v) { i.SetMaxRadius(v); };
+    const Set widths = [](SpottingMatrixInfo& i, double v) { i.SetLocalWidths(v, v); };
+    const double inf = HUGE_VAL, nan = std::nan("");
+    const struct
+    {
+        const char* what;
+        Set set;
+        double value;
+        XERROR error;
+    } cases[] = {
+        {"spot radius -5", spot, -5, XERR_BADDATA},
+        {"spot radius -1e300", spot, -1e300, XERR_BADDATA},
+        {"spot radius 1e300", spot, 1e300, XERR_BADDATA},
+        {"spot radius NaN", spot, nan, XERR_BADDATA},
+        {"spot radius infinity", spot, inf, XERR_BADDATA},
+        {"spot radius -infinity", spot, -inf, XERR_BADDATA},
+        {"spot radius 16384", spot, 16384, XERR_BADDATA},
+        {"spot radius 1e9", spot, 1e9, XERR_BADDATA},
+        {"maximum radius NaN", max, nan, XERR_BADDATA},
+        {"maximum radius 16383.5", max, 16383.5, XERR_BADDATA},
+        {"widths NaN", widths, nan, XERR_BADDATA},
+        {"widths infinity", widths, inf, XERR_BADDATA},
+        {"widths 1e300", widths, 1e300, XERR_BADDATA},
+        // What a grid holds: spots of diameter 0 to 32767, widths not set.
+        {"spot radius -0.5 (diameter 0)", spot, -0.5, XERR_NONE},
+        {"spot radius 0", spot, 0, XERR_NONE},
+        {"spot radius 2.5", spot, 2.5, XERR_NONE},
+        {"maximum radius 16383", max, 16383, XERR_NONE},
+        {"widths not set", widths, -1, XERR_NONE},
+        {"widths 3", widths, 3, XERR_NONE},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto grid = OneLevel<GridData>(
+            Fields(1, 1), [](short, short) { return Spotting(2, 2, 2.5); }, LRect(0, 0, 99, 99));
+        grid->InitGrid(15);
+        grid->GetSpottingList().Check();
+        ASSERT_EQ(grid->GetSpottingList().GetCount(), 1);
+        c.set(*grid->GetSpottingList()[0], c.value);
+        ASSERT_EQ(SaveGrid(dir / "grid.vdx", *grid), XERR_NONE);
+        GridData read;
+        EXPECT_EQ(LoadGrid(dir / "grid.vdx", read), c.error);
+        if (c.error != XERR_NONE) continue;
+        read.InitGrid(15);
+        ASSERT_EQ(read.GetSpottingList().GetCount(), 1);
+        EXPECT_EQ(Dots(read).size(), 4u);
+    }
 }
 
 TEST(GridFile, EmptyFieldWritesFlagsAndCorners)
@@ -583,7 +642,8 @@ size_t GridEntries(const std::string& b, size_t at, bool below, std::vector<Entr
 
 // Regression: one changed byte dropped part of a grid silently: a changed
 // type code skipped a record (576 spots read as 288), an end-of-list marker
-// or an enlarged size early in a list read as 0 spots, all with error 0.
+// or an enlarged size early in a list read as 0 spots, a renamed child as
+// fewer spots, all with error 0.
 TEST(GridFile, OneChangedByteInTheGridIsRefusedOrChangesNothing)
 {
     // Every entry of the grid with its type code turned into another (an
@@ -626,6 +686,9 @@ TEST(GridFile, OneChangedByteInTheGridIsRefusedOrChangesNothing)
         b[at + 2] = char(type & 0xFF);
         b[at + 3] = char(type >> 8);
     };
+    auto over = [](std::string& b, const EntryAt& e, double v) {
+        std::memcpy(&b[e.offset - 4], &v, sizeof v);
+    };
     auto grow = [](std::string& b, size_t at, uint32_t by) {
         const uint32_t size = U32At(b, at + 4) + by;
         for (int i = 0; i < 4; ++i)
@@ -639,6 +702,11 @@ TEST(GridFile, OneChangedByteInTheGridIsRefusedOrChangesNothing)
         {"size + 2", [&](std::string& b, const EntryAt& e) { grow(b, e.offset, 2); }},
         {"size + 12", [&](std::string& b, const EntryAt& e) { grow(b, e.offset, 12); }},
         {"size + 256", [&](std::string& b, const EntryAt& e) { grow(b, e.offset, 256); }},
+        // Regression: a field's child renamed out of recognition (its tag
+        // zeroed, or a NaN written over the end of the record before it and
+        // its tag and type) was skipped without a word.
+        {"tag 0", [&](std::string& b, const EntryAt& e) { b[e.offset] = b[e.offset + 1] = 0; }},
+        {"NaN over its start", [&](std::string& b, const EntryAt& e) { over(b, e, std::nan("")); }},
     };
     int refused = 0, same = 0, warned = 0;
     for (const Mutation& m : mutations)

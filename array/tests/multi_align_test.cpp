@@ -181,8 +181,9 @@ TEST_F(MultiAlign, FixedSegmentationAndTheChainsSwitches)
 TEST(SlideDiameters, MicrometresByThePixelSizeInItsUnit)
 {
     // The pixel size is kept in millimetres whatever unit it is shown in
-    // (as an image's resolution holds it); pixels, no unit and angles count
-    // as no pixel size.
+    // (as an image's resolution holds it), pixels too; no unit, angles and
+    // the pixel unit's 1 x 1 (an image without a resolution) count as no
+    // pixel size.
     struct Case
     {
         short unit;
@@ -192,7 +193,8 @@ TEST(SlideDiameters, MicrometresByThePixelSizeInItsUnit)
     };
     for (const Case& c : {Case{XUNIT_UM, 0.01, 200, 20}, Case{XUNIT_MM, 0.01, 200, 20},
                           Case{XUNIT_CM, 0.01, 300, 30}, Case{XUNIT_INCH, 0.0254, 254, 10},
-                          Case{XUNIT_UM, 0, 200, 200}, Case{XUNIT_PIXEL, 5, 200, 200},
+                          Case{XUNIT_UM, 0, 200, 200}, Case{XUNIT_PIXEL, 0.005, 200, 40},
+                          Case{XUNIT_PIXEL, 1, 200, 200}, Case{XUNIT_PIXEL, 0, 200, 200},
                           Case{XUNIT_NONE, 5, 200, 200}, Case{XUNIT_DEGREE, 5, 200, 200},
                           Case{XUNIT_UM, 0.007, 50, 7}}) {
         GridArray grid;

@@ -159,8 +159,9 @@ bool EllipseLaneOverlayData::HasSameData(const XOverlayData& other) const
         return false;
     const auto& o = static_cast<const EllipseLaneOverlayData&>(other);
     if (!m_region || !o.m_region) return m_region == o.m_region && HasSameLinXData(o);
-    return HasSameLinXData(o) && typeid(*m_region) == typeid(*o.m_region) &&
-           m_region->HasSameData(*o.m_region) && m_edges == o.m_edges;
+    const EllipseLaneRegion &region = *m_region, &otherRegion = *o.m_region;
+    return HasSameLinXData(o) && typeid(region) == typeid(otherRegion) &&
+           region.HasSameData(otherRegion) && m_edges == o.m_edges;
 }
 
 std::shared_ptr<XOverlayData> EllipseLaneOverlayData::clone(bool) const

@@ -12,11 +12,15 @@
 
 #include "calcurves/calibration.h"
 #include "calcurves/equation_pool.h"
+#include "testing/run_program.h"
+#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 namespace {
 namespace VEXA_UNITY_ID {
@@ -270,6 +274,111 @@ TEST(RunlenGeometry, BandsOutsideTheGridOrTheCurveGetNoRunlength)
         EXPECT_GE(valid, 4) << "bands inside the ladder keep their values";
         if (interpolating) {
             EXPECT_GE(invalid, 16) << "every band beyond the ladder";
+        }
+    }
+}
+
+// A tall narrow gel of nine lanes 50 pixels apart: on the middle lane a
+// band of a fragment runs to 40 + h + h^2 / 10^4 rows, h = 195,918 / size
+// (15,000 bp at row 53, 300 bp at row 733), and the edge lanes run 6 %
+// shorter below row 20, the smile a parabola across the lanes.
+double SmileRow(double size, int32_t x)
+{
+    const double h = 640.0 / (1.0 / 300 - 1.0 / 15000) / size;
+    const double u = (x - 230.0) / 200.0;
+    return 20 + (20 + h) * (1 - 0.06 * u * u);
+}
+
+TEST(RunlenGeometry, regressionMarkerLanesOfASmilingGelAgreeWithNumpy)
+{
+    // Eleven markers from 15,000 to 300 bp in one, two or three lanes and
+    // fourteen bands of known size in six other lanes, calibrated with the
+    // fragment sizes' default equation (a hyperbola, which extrapolates).
+    // Every band gets the size numpy's same model gives it (to 1e-9), and
+    // sizes near the truth; with three marker lanes the circle through them
+    // carried the positions of grid points below the last marker onto its
+    // far arc, so that every band read "not def.".
+    const std::string python = VexaTest::Python3();
+    if (python.empty()) GTEST_SKIP() << "no python3";
+    const std::vector<double> ladder{15000, 10000, 7000, 5000, 4000, 3000,
+                                     2000,  1500,  1000, 500,  300};
+    const std::vector<std::pair<int32_t, std::vector<double>>> unknown = {
+        {80, {20000, 2500}}, {130, {6000, 800, 400}},  {180, {17000, 3500, 1500}},
+        {280, {1200, 330}},  {330, {9000, 1800, 600}}, {380, {4500}}};
+    const std::vector<std::vector<int32_t>> layouts = {{230}, {30, 430}, {30, 230, 430}};
+    for (const std::vector<int32_t>& markers : layouts) {
+        SCOPED_TRACE(std::to_string(markers.size()) + " marker lanes");
+        Gel gel(460, 760);
+        gel.extendToImage = true;
+        std::ostringstream json;
+        json << "{\"height\": 760, \"markers\": [";
+        for (int32_t x : markers) {
+            std::vector<Band> bands;
+            json << (x == markers.front() ? "" : ", ") << "{\"x\": " << x << ", \"bands\": [";
+            for (double size : ladder) {
+                bands.push_back(Band{int32_t(std::lround(SmileRow(size, x))), size});
+                json << (size == ladder.front() ? "" : ", ") << "[" << bands.back().position << ", "
+                     << size << "]";
+            }
+            json << "]}";
+            gel.AddLane(x, bands);
+        }
+        json << "], \"lanes\": [";
+        std::vector<std::shared_ptr<LineLane>> lanes;
+        for (const auto& [x, sizes] : unknown) {
+            std::vector<Band> bands;
+            json << (lanes.empty() ? "" : ", ") << "{\"x\": " << x << ", \"bands\": [";
+            for (double size : sizes) {
+                bands.push_back(Band{int32_t(std::lround(SmileRow(size, x)))});
+                json << (bands.size() == 1 ? "" : ", ") << bands.back().position;
+            }
+            json << "]}";
+            lanes.push_back(gel.AddLane(x, bands));
+        }
+        json << "]}";
+        const short hyperbola = EquationPool::GetIdByName(SV::String("Hyperbolic Regression"));
+        ASSERT_EQ(gel.Calibrate(hyperbola), XERR_NONE);
+        ASSERT_EQ(gel.graph.StdLaneCount(RLEN_VERTICAL), int(markers.size()));
+        ASSERT_EQ(gel.graph.CalibratePeaks(RLEN_VERTICAL), XERR_NONE);
+
+        const VexaTest::ProgramResult r = VexaTest::RunProgram(
+            {python, VexaTest::SourceDir() + "/data1d/tests/data/runlen_smile_reference.py",
+             json.str()});
+        if (r.output.find("No module named") != std::string::npos) GTEST_SKIP() << "no numpy";
+        ASSERT_TRUE(r.Succeeded()) << r;
+        std::istringstream out(r.output);
+        std::vector<double> errors;
+        for (size_t l = 0; l < lanes.size(); ++l) {
+            std::string line;
+            ASSERT_TRUE(std::getline(out, line)) << r;
+            std::istringstream values(line);
+            const PeakList& bands = lanes[l]->GetImgProfile(0)->GetPeakList();
+            ASSERT_EQ(bands.size(), unknown[l].second.size());
+            for (size_t i = 0; i < bands.size(); ++i) {
+                std::string text;
+                ASSERT_TRUE(values >> text) << line;
+                const Peak& band = bands.GetPeakAt(PeakIndex(i));
+                const double truth = unknown[l].second[i];
+                const std::string at =
+                    "lane at " + std::to_string(unknown[l].first) + ", " + std::to_string(truth);
+                ASSERT_TRUE(band.IsRCalibrated()) << at;
+                ASSERT_NE(text, "nan") << at << ": numpy gives no size";
+                ASSERT_FALSE(band.HasSomeFlags(PEAK_FLAG_RINVALID)) << at << ": not def.";
+                const double want = std::stod(text);
+                EXPECT_NEAR(band.GetRunlength(), want, 1e-9 * want) << at;
+                errors.push_back(std::fabs(band.GetRunlength() / truth - 1));
+            }
+        }
+        // The truth: one marker lane carries no smile and two a straight
+        // one (the middle lanes read up to 11 % off); the circle through
+        // three follows the parabola to a few tenths of a per cent, up to
+        // 4 % for the largest bands beyond the ladder, a pixel from the
+        // hyperbola's asymptote.
+        std::sort(errors.begin(), errors.end());
+        EXPECT_LT(errors.back(), 0.12);
+        if (markers.size() == 3) {
+            EXPECT_LT(errors[errors.size() / 2], 0.005);
+            EXPECT_LT(errors.back(), 0.05);
         }
     }
 }

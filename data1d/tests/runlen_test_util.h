@@ -57,6 +57,8 @@ public:
         LineLaneRegion region(upwards ? bottom : top, upwards ? top : bottom, 2, 255,
                               LANE_VERTICAL);
         region.InitLength(nullptr);
+        if (extendToImage)
+            region.SetExtent(SV::T_RECTANGLE<int32_t>(0, 0, m_width - 1, m_height - 1), nullptr);
         auto lane = std::make_shared<LineLane>(region, "", m_channels);
         lane->SetId(list.NewId());
         lane->SetNumber(list.NewNumber());
@@ -97,6 +99,9 @@ public:
 
     LaneData data;
     Graph graph;
+    // Lanes reach half an image beyond its edges, as the lanes the program
+    // draws and finds do.
+    bool extendToImage = false;
 
 private:
     int32_t m_width;

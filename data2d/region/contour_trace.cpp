@@ -221,9 +221,6 @@ private:
     std::vector<int32_t> m_freeNodes;
     int64_t m_nextOrder = 0;
 
-    friend ContourError TraceRows(Tracer&, const GrayScaleImageRawData&, const ImageLineList&,
-                                  int32_t, int32_t, XProgress*);
-
 public:
     // The values of the open fragments' ends, added to a row's values.
     void AddOpenEnds(std::vector<int32_t>& values)

@@ -27,6 +27,7 @@
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/status_bar.h"
+#include "platform/win/group_folder.h"
 
 #include <algorithm>
 #include <climits>
@@ -86,7 +87,8 @@ SV::String SubFolder(const SV::String& folder, const char* name)
 {
     SV::DirEntry entry(folder);
     entry += SV::DirEntry(name);
-    if (!entry.Exists()) entry.CreateDir();
+    if (!entry.Exists() && entry.CreateDir())
+        (void)Win::ShareFolderLikeParent(entry.GetFull().GetStr());
     return entry.GetFull();
 }
 

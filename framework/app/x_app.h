@@ -60,7 +60,7 @@ class XOutput;
 class XPrintList;
 class XPrinter;
 class XToolBox;
-class XWindowPos;
+struct XWindowPos;
 
 namespace SV {
 class Config;

@@ -68,8 +68,8 @@ public:
     void Acquire(SV::Window* parent) override;
     void Terminate() override;
     void InitDocDataXIds() override;
-    virtual void InsertMenuItems(SV::Menu* menu, APPMENUTYPE type, unsigned short position);
-    virtual void InsertToolBoxItem(SV::ToolBox* box, unsigned short position);
+    void InsertMenuItems(SV::Menu* menu, APPMENUTYPE type, unsigned short position) override;
+    void InsertToolBoxItem(SV::ToolBox* box, unsigned short position) override;
     XDocData* NewDocData(short xid, XData* data) override;
     void ActivateData(XData* data) override;
     // Its panels forget the evaluation too.

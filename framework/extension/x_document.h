@@ -54,9 +54,9 @@ public:
     void Acquire(SV::Window* mainWindow) override;
     void Terminate() override;
     void InitDocDataXIds() override;
-    virtual void InsertMenuItems(SV::Menu* menu, APPMENUTYPE type, unsigned short position);
-    virtual void InsertToolBoxItem(SV::ToolBox* box, unsigned short position);
-    virtual void ChangeMouse(unsigned short mode, XDocWin* window);
+    void InsertMenuItems(SV::Menu* menu, APPMENUTYPE type, unsigned short position) override;
+    void InsertToolBoxItem(SV::ToolBox* box, unsigned short position) override;
+    void ChangeMouse(unsigned short mode, XDocWin* window) override;
     int32_t Command(int cmd) override;
 
     virtual void CreateXDocument() {}

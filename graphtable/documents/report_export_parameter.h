@@ -45,6 +45,7 @@ public:
         explicit ReportExportData(int count = 5);
         ReportExportData(const SV::String& name, short id, int count);
         ReportExportData(const ReportExportData& other) = default;
+        ReportExportData& operator=(const ReportExportData& other) = default;
         Parameter::Data* Clone() const override;
 
     protected:

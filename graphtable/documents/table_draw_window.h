@@ -17,7 +17,7 @@
 #include <cstdint>
 
 class TableData;
-class TableWinData;
+struct TableWinData;
 class XDocWin;
 class XKey;
 

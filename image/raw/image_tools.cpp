@@ -267,7 +267,7 @@ void ImageLocalMaxFinder<T>::Execute(GrayScaleImageRawData2<T>&,
             // zeroRight[x] those of x -> x + 1 ... x + r - 1 -> x + r.
             const size_t from = size_t(r), to = w - size_t(r);
             for (size_t x = from; x < to; ++x)
-                c[x] = uint8_t((up[x] >= r) & (zeroLeft[x] == zeroLeft[x - size_t(r)]) &
+                c[x] = uint8_t(int(up[x] >= r) & (zeroLeft[x] == zeroLeft[x - size_t(r)]) &
                                (zeroRight[x + size_t(r)] == zeroRight[x]));
         }
         // The row r above now knows its down arm.

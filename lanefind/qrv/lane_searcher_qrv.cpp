@@ -54,25 +54,36 @@ void SmoothOverLanes(std::vector<DPoint>& pairs)
 // ------------------------------------------------------- LaneSearcher_QRV
 
 LaneSearcher_QRV::LaneSearcher_QRV(int direction, double halfWidth, int32_t numberOfLanes)
-    : LaneSearcher(direction), m_halfWidth(halfWidth), m_numberOfLanes(numberOfLanes)
+    : LaneSearcher(direction), m_halfWidth(halfWidth), m_searchHalfWidth(halfWidth),
+      m_numberOfLanes(numberOfLanes)
 {
 }
 
 LaneSearcher_QRV::~LaneSearcher_QRV() = default;
 
-int32_t LaneSearcher_QRV::WidthAtTenPercent(const std::vector<double>& values)
+namespace {
+
+// The maximum between the first and last 5 percent of the values (at
+// least one value each) and the mean levels of those edges.
+struct EdgeMaximum
 {
+    double left = 0, right = 0, top = 0;
+    int64_t at = -1; // -1: no maximum above both edges
+};
+
+EdgeMaximum FindEdgeMaximum(const std::vector<double>& values)
+{
+    EdgeMaximum m;
     const int64_t n = int64_t(values.size());
-    if (n == 0) return -1;
+    if (n == 0) return m;
     const int64_t a = std::max<int64_t>(1, 5 * n / 100);
-    if (a >= n) return -1;
-    double L = 0, R = 0;
+    if (a >= n) return m;
     for (int64_t i = 0; i < a; ++i) {
-        L += values[size_t(i)];
-        R += values[size_t(n - 1 - i)];
+        m.left += values[size_t(i)];
+        m.right += values[size_t(n - 1 - i)];
     }
-    L /= double(a);
-    R /= double(a);
+    m.left /= double(a);
+    m.right /= double(a);
     double c = values[size_t(a)];
     int64_t d = a;
     for (int64_t i = a; i <= n - a - 1; ++i)
@@ -80,15 +91,47 @@ int32_t LaneSearcher_QRV::WidthAtTenPercent(const std::vector<double>& values)
             c = values[size_t(i)];
             d = i;
         }
-    if (!(c > L && c > R)) return -1;
-    const double tl = L + 0.1 * (c - L), tr = R + 0.1 * (c - R);
-    int64_t j = d;
+    m.top = c;
+    if (c > m.left && c > m.right) m.at = d;
+    return m;
+}
+
+} // namespace
+
+int32_t LaneSearcher_QRV::WidthAtTenPercent(const std::vector<double>& values)
+{
+    const EdgeMaximum m = FindEdgeMaximum(values);
+    if (m.at < 0) return -1;
+    const int64_t n = int64_t(values.size());
+    const double tl = m.left + 0.1 * (m.top - m.left), tr = m.right + 0.1 * (m.top - m.right);
+    int64_t j = m.at;
     while (j >= 0 && values[size_t(j)] > tl)
         --j;
-    int64_t e = d;
+    int64_t e = m.at;
     while (e < n && values[size_t(e)] > tr)
         ++e;
     return int32_t(e - j);
+}
+
+double LaneSearcher_QRV::WidthAtHalfHeight(const std::vector<double>& values, double* contrast)
+{
+    const EdgeMaximum m = FindEdgeMaximum(values);
+    if (contrast) *contrast = m.at < 0 ? 0.0 : m.top - std::max(m.left, m.right);
+    if (m.at < 0) return -1;
+    const int64_t n = int64_t(values.size());
+    const double tl = 0.5 * (m.left + m.top), tr = 0.5 * (m.right + m.top);
+    // The last samples above the levels, and where the line to the next one
+    // crosses them (the profile's end when it never falls so low).
+    int64_t j = m.at;
+    while (j > 0 && values[size_t(j - 1)] > tl)
+        --j;
+    int64_t e = m.at;
+    while (e + 1 < n && values[size_t(e + 1)] > tr)
+        ++e;
+    double from = double(j), to = double(e);
+    if (j > 0) from -= (values[size_t(j)] - tl) / (values[size_t(j)] - values[size_t(j - 1)]);
+    if (e + 1 < n) to += (values[size_t(e)] - tr) / (values[size_t(e)] - values[size_t(e + 1)]);
+    return to - from;
 }
 
 XERROR LaneSearcher_QRV::SearchLanes(const GrayScaleImage& image, const T_RECTANGLE<int32_t>& rect,
@@ -104,14 +147,35 @@ XERROR LaneSearcher_QRV::SearchLanes(const GrayScaleImage& image, const T_RECTAN
     const auto raw = image.GetImageRawData();
     if (!raw || !raw->IsValid()) return XERR_NOTPROCESSED;
     r.Intersection(T_RECTANGLE<int32_t>(0, 0, raw->GetDataWidth() - 1, raw->GetDataHeight() - 1));
-    // A half width of 0 is a lane width not set yet (a new plate's
-    // finder): it would fit a grid of lanes one pixel apart, so nothing is
-    // searched until the user sets or measures the width.
-    if (m_halfWidth == 0) return XERR_NOTPROCESSED;
 
-    QuerProfileSet set(image, r, this, 5);
+    // The doubt test and the grid hold only for a width near the lanes'
+    // own: a profile width that takes in whole spots (about twice their
+    // width at half height) leaves every candidate doubtful, one much
+    // narrower fits a grid of half the lanes' distance, and a width not set
+    // yet (0) one of one-pixel lanes. So the strips are prepared with the
+    // width the lanes show at half height, and the lanes handed out get the
+    // half lane width; without one, half their width at a tenth of the
+    // height, as the lane width search measures it. Where no lane can be
+    // measured, the half lane width is searched with.
+    const QuerProfileSet probe(image, r, this, 5);
     // No strip could be sampled: there is nothing to fit a grid to.
-    if (set.Strips().empty()) return XERR_NONE;
+    if (probe.Strips().empty()) return m_halfWidth > 0 ? XERR_NONE : XERR_NOTPROCESSED;
+    const double measured = probe.MeasureLaneWidthAtHalfHeight();
+    if (m_halfWidth == 0) {
+        const int32_t tenth = probe.MeasureLaneWidthAtTenPercent();
+        if (!(measured > 0) || tenth <= 0) return XERR_NOTPROCESSED;
+        m_halfWidth = std::max(1, tenth / 2);
+    }
+    m_searchHalfWidth = measured > 0 ? std::max(0.5, (measured - 1) / 2) : m_halfWidth;
+    (void)SearchWithWidth(image, r, lanes);
+    return XERR_NONE;
+}
+
+bool LaneSearcher_QRV::SearchWithWidth(const GrayScaleImage& image, const T_RECTANGLE<int32_t>& r,
+                                       LaneList& lanes)
+{
+    QuerProfileSet set(image, r, this, 5);
+    if (set.Strips().empty()) return false;
     set.ShowMarkers(4);
     const int code = GetDirection() != 0 ? 3 : 12;
     for (const QuerProfilePtr& s : set.Strips())
@@ -121,7 +185,7 @@ XERROR LaneSearcher_QRV::SearchLanes(const GrayScaleImage& image, const T_RECTAN
         if (!(s->LaneWidth >= 1)) {
             set.Strips().clear();
             set.ShowMarkers(4);
-            return XERR_NONE;
+            return true;
         }
     set.ShowMarkers(14);
     set.ScanGridConstant();
@@ -137,7 +201,7 @@ XERROR LaneSearcher_QRV::SearchLanes(const GrayScaleImage& image, const T_RECTAN
         set.OutputSmoothedLanes(lanes);
     set.Strips().clear();
     set.ShowMarkers(4);
-    return XERR_NONE;
+    return true;
 }
 
 // ------------------------------------------------------------- variants

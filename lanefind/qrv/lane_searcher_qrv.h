@@ -33,7 +33,10 @@ public:
     // 0 when the search ran, with or without lanes (also when no strip
     // could be sampled or the lane width shrinks below one display pixel);
     // 3 when the half lane width exceeds the rectangle's width or height,
-    // or is no width at all. Lanes are appended.
+    // is negative, or is 0 and no lane width can be measured either. The
+    // grid is fitted with the width the lanes show in the strips at half
+    // height (the half lane width where none can be measured); the lanes
+    // handed out get the half lane width. Lanes are appended.
     XERROR SearchLanes(const GrayScaleImage& image, const SV::T_RECTANGLE<int32_t>& rect,
                        LaneList& lanes) override;
 
@@ -45,6 +48,9 @@ public:
     virtual double GetOutputMode() const = 0;
 
     double GetHalfLaneWidth() const { return m_halfWidth; }
+    // The half width the strips are prepared with: the half lane width
+    // until a search has measured the lanes.
+    double GetSearchHalfWidth() const { return m_searchHalfWidth; }
     int32_t GetNumberOfLanes() const { return m_numberOfLanes; }
     void SetNumberOfLanes(int32_t n) { m_numberOfLanes = n; }
     uint32_t GetFlags() const { return m_flags; }
@@ -55,9 +61,19 @@ public:
     // maximum, found between the edges' first and last 5 percent; -1 when
     // there are no values or the maximum is not above both edges.
     static int32_t WidthAtTenPercent(const std::vector<double>& values);
+    // The width of the same maximum at half its height above the edges,
+    // interpolated between samples; -1 as above. The height above the
+    // higher edge goes to contrast when given (0 for none).
+    static double WidthAtHalfHeight(const std::vector<double>& values, double* contrast = nullptr);
 
 protected:
+    // One search with the search half width; false when no strip could be
+    // sampled.
+    bool SearchWithWidth(const GrayScaleImage& image, const SV::T_RECTANGLE<int32_t>& r,
+                         LaneList& lanes);
+
     double m_halfWidth;
+    double m_searchHalfWidth;
     int32_t m_numberOfLanes;
     uint32_t m_flags = 0;
     int32_t m_work = 0;

@@ -78,7 +78,7 @@ void QuerProfile::Prepare(const LaneSearcher_QRV* searcher, int directionCode)
 {
     Searcher = searcher;
     LaneDirection = DDirection(DIRECTION(directionCode));
-    LaneWidth = 2 * searcher->GetHalfLaneWidth() + 1;
+    LaneWidth = 2 * searcher->GetSearchHalfWidth() + 1;
     if (IsDisplay() && Output) {
         const int32_t t = GeometryRounding::TruncateTowardZero(LaneWidth);
         LaneWidth = std::abs(double(Output->toDevice(T_POINT<int32_t>(t, t)).X()) -
@@ -257,6 +257,14 @@ int32_t QuerProfile::MeasureLaneWidth() const
     return W;
 }
 
+double QuerProfile::MeasureWidthAtHalfHeight(double& contrast) const
+{
+    double W = LaneSearcher_QRV::WidthAtHalfHeight(Profile, &contrast);
+    if (W < 0) return -1;
+    if (IsDisplay() && Output) W = std::fabs(Output->toRaw(DSize(W, W)).Width());
+    return W;
+}
+
 // --------------------------------------------------------- QuerProfileSet
 
 QuerProfileSet::QuerProfileSet(const GrayScaleImage& image, const T_RECTANGLE<int32_t>& rect,
@@ -314,6 +322,41 @@ void QuerProfileSet::AddStrip(const T_RECTANGLE<int32_t>& s)
         (void)getter.GetImageData(region, values.data(), n, nullptr);
     m_regions.push_back(region);
     m_strips.push_back(std::make_shared<QuerProfile>(region, &output, values, display));
+}
+
+double QuerProfileSet::MeasureLaneWidthAtHalfHeight() const
+{
+    std::vector<std::pair<double, double>> measured; // contrast, width
+    double highest = 0;
+    for (const QuerProfilePtr& s : m_strips) {
+        double contrast = 0;
+        const double W = s->MeasureWidthAtHalfHeight(contrast);
+        if (W > 0 && contrast > 0) {
+            measured.emplace_back(contrast, W);
+            highest = std::max(highest, contrast);
+        }
+    }
+    std::vector<double> widths;
+    for (const auto& [contrast, W] : measured)
+        if (contrast >= 0.5 * highest) widths.push_back(W);
+    if (widths.empty()) return -1;
+    std::sort(widths.begin(), widths.end());
+    const size_t m = widths.size() / 2;
+    return widths.size() % 2 ? widths[m] : 0.5 * (widths[m - 1] + widths[m]);
+}
+
+int32_t QuerProfileSet::MeasureLaneWidthAtTenPercent() const
+{
+    const QuerProfile* highest = nullptr;
+    double best = 0;
+    for (const QuerProfilePtr& s : m_strips) {
+        double contrast = 0;
+        if (s->MeasureWidthAtHalfHeight(contrast) > 0 && contrast > best) {
+            best = contrast;
+            highest = s.get();
+        }
+    }
+    return highest ? highest->MeasureLaneWidth() : -1;
 }
 
 double QuerProfileSet::ComputeTotalFitness()

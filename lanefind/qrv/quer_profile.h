@@ -65,9 +65,12 @@ public:
     int EdgeRoom() const;
     // The expected number of lanes: (n - w) / g + 1, rounded up from 0.7.
     int ExpectedLanes() const;
-    // Half the width at a tenth of the height of the sampled profile, in raw
-    // pixels; -1 when none can be measured.
+    // The width at a tenth of the height of the sampled profile's maximum,
+    // in raw pixels; -1 when none can be measured.
     int32_t MeasureLaneWidth() const;
+    // Its width at half height (interpolated), in raw pixels, and its
+    // height above the profile's edges; -1 when none can be measured.
+    double MeasureWidthAtHalfHeight(double& contrast) const;
 
     // Appended, then all sorted by centre.
     void AddLane(const PeakExPtr& lane);
@@ -118,6 +121,12 @@ public:
                    const LaneSearcher_QRV* searcher, int strips);
 
     void AddStrip(const SV::T_RECTANGLE<int32_t>& strip);
+    // The lanes' width in raw pixels from the sampled strips: at half height
+    // the median over the strips whose highest lane stands at least half as
+    // high as the highest of all; at a tenth of the height that of the
+    // strip with the highest lane. -1 when no strip has a lane to measure.
+    double MeasureLaneWidthAtHalfHeight() const;
+    int32_t MeasureLaneWidthAtTenPercent() const;
     // The grid constant of the set and of every strip, with their penalty
     // curves; then the total fitness.
     void SetGridConstant(double g);

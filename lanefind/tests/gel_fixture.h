@@ -33,6 +33,7 @@ namespace findtest {
 //   smile: band rows move down by smile * (x - middle)^2 / width;
 //   lanes: [{x, slope (dx per row), bend (dx per row squared, from the
 //   middle row), width, edge (softness of its sides, 1.2 pixels by default),
+//   or sigma (a Gaussian across it instead, as the spots of a plate),
 //   bands: [[row, sigma, height]]}].
 inline const char* GelScript()
 {
@@ -49,7 +50,10 @@ def gel(g, file):
       dy = y - (h - 1) / 2.0
       centre = lane['x'] + lane.get('slope', 0.0) * dy + lane.get('bend', 0.0) * dy * dy
       edge = lane.get('edge', 1.2)
-      across = 1.0 / (1.0 + numpy.exp((numpy.abs(x - centre) - lane['width'] / 2.0) / edge))
+      if 'sigma' in lane:
+          across = numpy.exp(-0.5 * ((x - centre) / lane['sigma']) ** 2)
+      else:
+          across = 1.0 / (1.0 + numpy.exp((numpy.abs(x - centre) - lane['width'] / 2.0) / edge))
       along = numpy.zeros_like(img)
       shift = g.get('smile', 0.0) * (lane['x'] - mid) ** 2 / w
       for row, sigma, height in lane['bands']:

@@ -275,37 +275,72 @@ TEST_F(QRVLanes, RefusalsAndSearchesWithoutLanes)
         EXPECT_TRUE(static_cast<const LineLane&>(*a.GetLaneAt(k)).GetLineLaneRegion() ==
                     static_cast<const LineLane&>(*b.GetLaneAt(k)).GetLineLaneRegion())
             << "lane " << k;
-    // Zoomed in to a quarter, the lane of one pixel is narrower than a
-    // display pixel: no grid, no lanes, no error.
+    // Shown at a quarter of its size, the plate is searched in display
+    // pixels: its lanes, 12 pixels wide, are three there.
     auto small = Load(file);
     ASSERT_TRUE(small);
     small->GetOutput() = XOutput(LRect(0, 0, 199, 159), 0, SV::Fraction(1, 4));
     small->SetZoomScale(SV::Fraction(1, 4));
-    LaneList none;
+    LaneList quarter;
     EXPECT_EQ(LaneSearchInfo_QRV2(1, 3, LANESEARCH_DEFAULT_FLAGS)
-                  .SearchLanes(*small, LRect(30, 0, 169, 159), none),
+                  .SearchLanes(*small, LRect(30, 0, 169, 159), quarter),
               XERR_NONE);
-    EXPECT_EQ(none.GetCount(), 0);
+    ExpectNear(Centres(quarter, 79.5, false), {50, 90, 130}, 4, "a quarter");
 }
 
-TEST_F(QRVLanes, WithoutALaneWidthNothingIsSearched)
+TEST_F(QRVLanes, ThePlateOfSpotsGivesItsLanesAtEveryProfileWidth)
 {
-    const std::string file = dir / "five.tif";
-    MakeGel(Plate(260, 160, Pitched(5, 40, 44), 12, {80}), file);
+    // Regression: the grid was fitted with the profile width, so a width
+    // that takes in whole spots (twice their width at half height) left
+    // every lane candidate doubtful ("No Lanes could be found"), a narrow
+    // one fitted half the lanes' distance, and a new plate's width (0)
+    // searched nothing. A plain plate of four lanes of spots (sigma 5
+    // across, 11.8 pixels at half height), each at its own rows, so that
+    // the strips across the top and the bottom cross no spot.
+    const std::string file = dir / "four.tif";
+    std::ostringstream j;
+    j << "{\"width\": 400, \"height\": 300, \"bits\": 16, \"seed\": 1, \"noise\": 20, "
+         "\"background\": [1500, 0, 0, 0], \"lanes\": [";
+    const std::vector<std::vector<double>> rows = {
+        {216, 128}, {183, 106}, {205, 150, 84}, {172, 117}};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        j << (i ? ", " : "") << "{\"x\": " << 80 + 80 * i << ", \"sigma\": 5, "
+          << "\"bands\": [";
+        for (size_t r = 0; r < rows[i].size(); ++r)
+            j << (r ? ", " : "") << "[" << rows[i][r] << ", 3.5, 24000]";
+        j << "]}";
+    }
+    MakeGel(j.str() + "]}", file);
     auto image = Load(file);
     ASSERT_TRUE(image);
-    // A new plate's finder (half width 0) would see a grid of one-pixel
-    // lanes; it searches nothing until a width is set.
-    LaneList lanes;
-    EXPECT_EQ(LaneSearchInfo_QRV2(0, 1, LANESEARCH_DEFAULT_FLAGS)
-                  .SearchLanes(*image, LRect(18, 0, 238, 159), lanes),
-              XERR_NOTPROCESSED);
-    EXPECT_EQ(lanes.GetCount(), 0);
-    // With the lane's half width the five lanes are found.
-    ASSERT_EQ(LaneSearchInfo_QRV2(6, 1, LANESEARCH_DEFAULT_FLAGS)
-                  .SearchLanes(*image, LRect(18, 0, 238, 159), lanes),
-              XERR_NONE);
-    ExpectNear(Centres(lanes, 79.5, false), Pitched(5, 40, 44), 4, "five lanes");
+    // The spots' width at a tenth of their height, 2 sqrt(2 ln 10) sigma.
+    const double tenth = 2 * std::sqrt(2 * std::log(10.0)) * 5;
+    // (half lane width set, the lanes' half width handed out)
+    const struct
+    {
+        double half;
+        double lane;
+    } cases[] = {{0, std::floor(tenth) / 2},
+                 {2, 2},
+                 {4.5, 4.5},
+                 {7, 7},
+                 {10, 10},
+                 {12, 12},
+                 {15, 15},
+                 {20, 20}};
+    for (const auto& c : cases) {
+        LaneList lanes;
+        ASSERT_EQ(LaneSearchInfo_QRV2(c.half, 1, LANESEARCH_DEFAULT_FLAGS)
+                      .SearchLanes(*image, LRect(40, 20, 360, 280), lanes),
+                  XERR_NONE)
+            << "half width " << c.half;
+        ExpectNear(Centres(lanes, 150, false), Pitched(4, 80, 80), 1.5,
+                   ("half width " + std::to_string(c.half)).c_str());
+        for (const auto& lane : lanes)
+            EXPECT_NEAR(static_cast<const LineLane&>(*lane).GetLineLaneRegion().GetWidth(), c.lane,
+                        0.5)
+                << "half width " << c.half;
+    }
 }
 
 TEST(QRVLaneSearcher, TheFixedNumberOfTheModeReachesTheSearcher)

@@ -19,7 +19,6 @@
 #include "platform/sv/application.h"
 
 #include <algorithm>
-#include <cmath>
 
 LaneDocData::LaneDocData(LaneDoc* document, short id, XData* data)
     : GraphData("Position", "pixel", "Intensity", ""), TableData(), LaneGraphData(),
@@ -121,14 +120,6 @@ void ColumnName(ReportColumns& columns, unsigned short id, const SV::String& nam
     if (digits >= 0) column->ChangePrecision(digits);
 }
 
-// The decimals that show one pixel's length in a unit of f per pixel: a
-// position's digits follow the image's resolution.
-int PixelDigits(double f)
-{
-    if (!(f > 0.0) || !std::isfinite(f)) return 0;
-    return std::clamp(int(std::ceil(-std::log10(f) - 1e-9)), 0, 9);
-}
-
 } // namespace
 
 void LaneDocData::FitTableColumns(bool all)
@@ -208,7 +199,7 @@ void LaneDocData::SetResolution(const ResUnit& resolution, bool bound)
     const double f = XUnit::GetFactor(m_unit.unit, m_unit.pixelSize);
     SetXUnit(unit, 0, f > 0 ? 1.0 / f : 1.0);
     ReportColumns& columns = GetColumns();
-    const int digits = PixelDigits(f);
+    const int digits = XUnit::PixelDecimals(f);
     for (unsigned short id : {7, 6, 10, 23, 24}) {
         ColumnUnit(columns, id, unit, f);
         // Never fewer decimals than one pixel needs; more where they were chosen.

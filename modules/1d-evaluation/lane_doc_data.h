@@ -35,7 +35,7 @@ class LaneDoc;
 class LegendTextOverlay;
 class LineLane;
 class LineLaneRegion;
-class PeakMatrixInfo;
+struct PeakMatrixInfo;
 class ProfileExportInfo;
 class ResUnit;
 class XOverlayData;

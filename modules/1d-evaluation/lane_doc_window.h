@@ -123,7 +123,7 @@ public:
     // The lower two thirds of the client area; empty for the master window.
     SV::String DefaultPosWindowString() override;
     void UpdateDocWin() override;
-    virtual void PaintOverlays();
+    void PaintOverlays() override;
     // Lanes dragged from another 1D window; false unless this is the master.
     bool Drop(const SV::DropEvent& event) override;
     // Selects the band under the mouse, then the graph's context menu.

@@ -120,7 +120,7 @@ void ChannelToolBox::Move()
 // ----------------------------------------------------------------- CaliGraphWin
 
 CaliGraphWin::CaliGraphWin(D1CaliDocWin* window, CaliGraphData* data, XMouse* mouse)
-    : GraphMouseWindow(window, data, mouse), m_window(window), m_data(data)
+    : GraphMouseWindow(window, data, mouse), m_window(window)
 {
     ChangeFillInBrush(SV::Brush(SV::BRUSH_NULL));
 }

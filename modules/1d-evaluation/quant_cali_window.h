@@ -87,7 +87,6 @@ public:
 
 private:
     D1CaliDocWin* m_window;
-    CaliGraphData* m_data;
 };
 
 class D1CaliDocWin : public GraphTableDocWindow
@@ -101,7 +100,7 @@ public:
     bool Drop(const SV::DropEvent& event) override;
     SV::String DefaultPosWindowString() override;
     void UpdateDocWin() override;
-    virtual void PaintOverlays() {}
+    void PaintOverlays() override {}
 
     void UpdateControl();
     void FillLaneList();

@@ -42,9 +42,6 @@ public:
     using RegionListCommand::RegionListCommand;
     XCommand* clone() const override { return new GroupRegionsByNameCommand(*this); }
     bool DoAction() override;
-
-private:
-    int16_t m_group = 0;
 };
 
 class GroupStdsCommand : public RegionListCommand

@@ -75,7 +75,7 @@ bool EditArraySpottingLevelCommand::StartEditor(GridDocData& table, XOutput& out
     const auto* view =
         dynamic_cast<const OutputView*>(GetData().GetDocData(GetData().GetMasterId()));
     const ResUnit* resolution = nullptr;
-    if (view && view->GetViewResolution().GetUnit() > 1 && view->GetViewResolution().GetWidth() > 0)
+    if (view && GridData::PixelSizeInMillimetres(view->GetViewResolution()) > 0)
         resolution = &view->GetViewResolution();
     return table.GetArrayData().EditSpotting(output, GetLink(), window, resolution);
 }

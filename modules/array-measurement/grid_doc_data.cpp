@@ -729,8 +729,7 @@ void ArrayResultsDocData::InitData(XData& data, INITDATA_ACCESS access)
         if (access == 0 || access == 1 || access == 6)
             AddOverlayClients(image->GetOverlayManager());
         const ResUnit& resolution = image->GetViewResolution();
-        if (resolution.GetUnit() > 1 && resolution.GetWidth() > 0)
-            GetArrayData().SetResUnit(resolution);
+        if (GridData::PixelSizeInMillimetres(resolution) > 0) GetArrayData().SetResUnit(resolution);
         if (access == 1) InitHeaderUnits();
     }
     InitCommon(data, access);
@@ -768,8 +767,7 @@ void SlideResultsDocData::InitData(XData& data, INITDATA_ACCESS access)
     if (image && access != 6) {
         if (access == 0 || access == 1) AddOverlayClients(image->GetOverlayManager());
         const ResUnit& resolution = image->GetViewResolution();
-        if (resolution.GetUnit() > 1 && resolution.GetWidth() > 0)
-            GetArrayData().SetResUnit(resolution);
+        if (GridData::PixelSizeInMillimetres(resolution) > 0) GetArrayData().SetResUnit(resolution);
         NameChannels(GetArrayData(), *image);
         const short channels = GetArrayData().GetChannels();
         RatioParameter ratio = GetArrayData().GetRatioParameter();

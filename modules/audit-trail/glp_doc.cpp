@@ -15,6 +15,7 @@
 #include "modules/audit-trail/glp_info_types.h"
 #include "platform/sv/dir_entry.h"
 #include "platform/win/file_ops.h"
+#include "platform/win/group_folder.h"
 
 #include <string>
 
@@ -121,6 +122,8 @@ XERROR GlpDoc::WriteSettings()
         ShowErrorMessage(text.GetStr());
         return e;
     }
+    // Read and written by every account of a folder that carries a group.
+    (void)Win::ShareAsFolder(m_settingsPath.GetStr());
     m_settings->SetModified(false);
     return XERR_NONE;
 }

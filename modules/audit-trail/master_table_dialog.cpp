@@ -8,6 +8,7 @@
 #include "platform/sv/msgbox.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/resource.h"
+#include "platform/win/group_folder.h"
 
 #include <algorithm>
 
@@ -175,6 +176,8 @@ bool PromptMasterNameTableCommand::Prompt()
             if (e != XERR_NONE) {
                 ShowXErrorMessage(e, "Master Name Table");
             } else {
+                // For every account of a folder that carries a group.
+                (void)Win::ShareAsFolder(m_path.GetStr());
                 if (XApp* app = XApp::Get()) (void)app->MsgToAll(151, 8, 0, nullptr);
                 (void)RegionMasterNameTable::Instance().Read(m_path);
                 stored = true;

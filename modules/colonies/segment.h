@@ -43,7 +43,6 @@ public:
     void Select(bool on) override { m_selected = on; }
 
 private:
-    int32_t m_reserved = 0;
     bool m_selected = false;
 };
 

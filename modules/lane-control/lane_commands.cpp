@@ -320,8 +320,8 @@ bool PeakSearchCommand::Redo()
 // ------------------------------------------------------------ SearchLaneCommand
 
 SearchLaneCommand::SearchLaneCommand(XData& data, const SV::T_RECTANGLE<int32_t>& rect,
-                                     LaneData* lanes, int32_t flags)
-    : XCommand(data), m_rect(rect), m_lanes(lanes), m_flags(flags)
+                                     LaneData* lanes, int32_t)
+    : XCommand(data), m_rect(rect), m_lanes(lanes)
 {
 }
 
@@ -386,6 +386,12 @@ bool SearchLaneCommand::DoAction()
         if (app) app->SetStatusText(SV::String());
         return false;
     }
+    // A finder without a lane width measured one for the lanes it found:
+    // the lane panel shows it from now on.
+    if (finder->GetHalfLaneWidthPixel() == 0)
+        if (const auto* line =
+                dynamic_cast<const LineLaneRegion*>(&found.GetLaneAt(0)->GetLaneRegion()))
+            finder->SetHalfLaneWidthPixel(line->GetWidth());
     std::vector<ChangeLaneCommand::LanePtr> order(found.begin(), found.end());
     if (ReverseLaneOrder(orientation, finder->GetMode())) std::reverse(order.begin(), order.end());
 

@@ -158,7 +158,6 @@ public:
 private:
     SV::T_RECTANGLE<int32_t> m_rect;
     LaneData* m_lanes;
-    int32_t m_flags;
 };
 
 // Null when the evaluation has no lane data or it has no lane finder.

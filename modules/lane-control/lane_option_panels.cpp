@@ -87,8 +87,7 @@ PnlBkgQRV::SubBkgBase::SubBkgBase(PnlBkgQRV* panel, LaneControl& control, const 
 
 PnlBkgQRV::SubBkgBase::~SubBkgBase() = default;
 
-PnlBkgQRV::PnlBkgQRV(LaneControl& control)
-    : CtlPanelWindow(control.GetWindow(), SV::ResId(RID)), m_control(control)
+PnlBkgQRV::PnlBkgQRV(LaneControl& control) : CtlPanelWindow(control.GetWindow(), SV::ResId(RID))
 {
     Controls().OpenRecord(control.GetWindow(), SV::ResId(RID));
     m_title = Controls().Add<SV::FixedText>(1);
@@ -187,8 +186,7 @@ int32_t PnlBkgQRV::FieldHdl(void*)
 
 // ------------------------------------------------------------ PnlPeakQRV
 
-PnlPeakQRV::PnlPeakQRV(LaneControl& control)
-    : CtlPanelWindow(control.GetWindow(), SV::ResId(RID)), m_control(control)
+PnlPeakQRV::PnlPeakQRV(LaneControl& control) : CtlPanelWindow(control.GetWindow(), SV::ResId(RID))
 {
     Controls().OpenRecord(control.GetWindow(), SV::ResId(RID));
     m_title = Controls().Add<SV::FixedText>(1);

@@ -71,7 +71,6 @@ public:
     int32_t FieldHdl(void* field);
 
 private:
-    LaneControl& m_control;
     SV::FixedText* m_title = nullptr;
     SV::ListBox* m_method = nullptr;
     std::unique_ptr<SubBkgRegions> m_regions;
@@ -105,7 +104,6 @@ public:
     int32_t ChooseOverlap(uint16_t item);
 
 private:
-    LaneControl& m_control;
     SV::FixedText* m_title = nullptr;
     XToolBox* m_tools = nullptr;
     SV::FixedText* m_texts[3] = {};

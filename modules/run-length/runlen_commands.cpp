@@ -436,11 +436,11 @@ bool DeleteRStdCommand::Redo()
 
 // ------------------------------------------------------------ SelectRunlenMethodCommand
 
-SelectRunlenMethodCommand::SelectRunlenMethodCommand(XData& data, RunlenDocData* runlen,
-                                                     short caliId, const SV::String& method,
+SelectRunlenMethodCommand::SelectRunlenMethodCommand(XData& data, RunlenDocData* runlen, short,
+                                                     const SV::String& method,
                                                      const SV::String& valueName,
                                                      const CaliStdValueList* list)
-    : XCommand(data), m_runlen(runlen), m_caliId(caliId), m_method(method), m_valueName(valueName),
+    : XCommand(data), m_runlen(runlen), m_method(method), m_valueName(valueName),
       m_trail(RLTRAIL_METHOD), m_alive(Alive(runlen))
 {
     if (list) {

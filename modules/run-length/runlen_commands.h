@@ -240,7 +240,6 @@ private:
                      short digits, int current);
 
     RunlenDocData* m_runlen;
-    short m_caliId;
     SV::String m_method, m_valueName, m_oldMethod, m_oldValueName;
     bool m_hasList = false;
     StdValueList m_listValues;

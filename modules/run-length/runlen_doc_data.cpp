@@ -187,7 +187,19 @@ void RunlenDocData::SetPixelLength(const XLength& length)
     const double f = XUnit::GetFactor(m_pixelLength.GetUnit(), mean);
     const short digits = short(XUnit::GetDecimalDigits(m_pixelLength.GetUnit(), mean));
     SetYUnit(unit, digits, f > 0 ? 1.0 / f : 1.0);
-    if (XColumn* column = GetColumns().ColumnById(6)) column->SetUnit(unit, f);
+    UpdatePositionColumn(GetColumns());
+}
+
+void RunlenDocData::UpdatePositionColumn(ReportColumns& columns) const
+{
+    XColumn* column = columns.ColumnById(6);
+    if (!column) return;
+    const double f = XUnit::GetFactor(m_pixelLength.GetUnit(), m_pixelLength.GetWidth());
+    column->SetUnit(m_pixelLength.GetUnitString(false), f);
+    // Bands a few pixels apart read apart in any unit (0.1 inch is 25
+    // pixels at 250 dpi).
+    const int digits = XUnit::PixelDecimals(f);
+    if (column->GetPrecision() < digits) column->ChangePrecision(digits);
 }
 
 void RunlenDocData::SyncLaneSelection(const LaneData& lanes)

@@ -71,6 +71,9 @@ public:
     // (nothing without one).
     void TakeImage(const XData& data);
     const XLength& GetPixelLength() const { return m_pixelLength; }
+    // The position column (6) in the pixel length's unit, with at least the
+    // decimals that show one pixel (a finer choice stays).
+    void UpdatePositionColumn(ReportColumns& columns) const;
     // Every record's selected mark from its lane's selection (false for a
     // record outside the current direction).
     void SyncLaneSelection(const LaneData& lanes);

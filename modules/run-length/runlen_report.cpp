@@ -135,12 +135,8 @@ void RunlenReportInterface::InitColumns(ReportColumns& columns) const
 
 void RunlenReportInterface::UpdateColumns(ReportColumns& columns) const
 {
-    if (XColumn* c = columns.ColumnById(6)) {
-        const XLength& length = m_data.GetPixelLength();
-        c->SetName(m_data.GetYName());
-        c->SetUnit(length.GetUnitString(false),
-                   XUnit::GetFactor(length.GetUnit(), length.GetWidth()));
-    }
+    if (XColumn* c = columns.ColumnById(6)) c->SetName(m_data.GetYName());
+    m_data.UpdatePositionColumn(columns);
     const short d = m_data.GetCali().GetStdDigits();
     const SV::String& unit = m_data.GetXUnit();
     if (XColumn* c = columns.ColumnById(17)) {

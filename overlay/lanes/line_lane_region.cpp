@@ -585,6 +585,44 @@ bool LineLaneRegion::IntersectCircle(const DPoint& c, double r, DPoint& point, d
     return true;
 }
 
+bool LineLaneRegion::IntersectCircleTowards(const DPoint& c, double r, const DPoint& side,
+                                            DPoint& point, double& rel) const
+{
+    const std::vector<const Node*> ext = ExtendedNodes();
+    // Segments of no length (an extension that repeats a node) carry no line;
+    // the first and the last real segment are prolonged beyond the ends.
+    std::vector<size_t> segs;
+    for (size_t i = 0; i + 1 < ext.size(); ++i) {
+        const DPoint d = Dp(*ext[i + 1]) - Dp(*ext[i]);
+        if (d.X() * d.X() + d.Y() * d.Y() >= 1) segs.push_back(i);
+    }
+    const DPoint aim = side - c;
+    bool found = false;
+    double best = 0;
+    for (size_t k = 0; k < segs.size(); ++k) {
+        const Node& from = *ext[segs[k]];
+        const Node& to = *ext[segs[k] + 1];
+        const DPoint S = Dp(from), D = Dp(to) - S, cs = c - S;
+        const double B = D.X() * D.X() + D.Y() * D.Y();
+        const double F = D.X() * cs.X() + D.Y() * cs.Y();
+        const double G = cs.X() * cs.X() + cs.Y() * cs.Y() - r * r;
+        const double disc = F * F - B * G;
+        if (!(disc >= 0)) continue;
+        for (const double s : {(F - std::sqrt(disc)) / B, (F + std::sqrt(disc)) / B}) {
+            // Each crossing once: on its segment, or beyond an end of the lane.
+            if ((s < 0 && k > 0) || (s >= 1 && k + 1 < segs.size())) continue;
+            const DPoint x = S + D * s;
+            const double toward = (x - c).X() * aim.X() + (x - c).Y() * aim.Y();
+            if (found && !(toward > best)) continue;
+            found = true;
+            best = toward;
+            point = x;
+            rel = from.Pos() + s * (to.Pos() - from.Pos());
+        }
+    }
+    return found;
+}
+
 bool LineLaneRegion::IntersectArc(const DPoint& p1, const DPoint& p2, const DPoint& p3,
                                   DPoint& point, double& rel) const
 {
@@ -600,7 +638,9 @@ bool LineLaneRegion::IntersectArc(const DPoint& p1, const DPoint& p2, const DPoi
         return IntersectLine(p1, p1 + DPoint(c.Y() - p1.Y(), p1.X() - c.X()), point, rel);
     if (f > coord(p3) && l > coord(p3))
         return IntersectLine(p3, p3 + DPoint(c.Y() - p3.Y(), p3.X() - c.X()), point, rel);
-    return IntersectCircle(c, radius, point, rel);
+    // A lane between the outer points crosses the circle twice; the crossing
+    // on the far side of the circle belongs to no arc through the points.
+    return IntersectCircleTowards(c, radius, p2, point, rel);
 }
 
 bool LineLaneRegion::Intersect(const LineLaneRegion& other, DPoint& point, double& rel) const

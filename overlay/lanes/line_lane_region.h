@@ -226,6 +226,8 @@ public:
     // Vertical and horizontal lanes by type only.
     bool IntersectLine(const DPoint& p1, const DPoint& p2, DPoint& point, double& rel) const;
     bool IntersectCircle(const DPoint& centre, double radius, DPoint& point, double& rel) const;
+    // Where the lane crosses the arc through the three points: of the
+    // circle's crossings the one on the arc's side, that of p2.
     bool IntersectArc(const DPoint& p1, const DPoint& p2, const DPoint& p3, DPoint& point,
                       double& rel) const;
 
@@ -306,6 +308,10 @@ protected:
     void DrawRectangle(XOutput& output) const;
     // The extended polyline: first node, nodes, last node.
     std::vector<const Node*> ExtendedNodes() const;
+    // Of the crossings of the extended polyline (its ends prolonged) with
+    // the circle, the one that lies farthest towards the point `side`.
+    bool IntersectCircleTowards(const DPoint& centre, double radius, const DPoint& side,
+                                DPoint& point, double& rel) const;
 
 private:
     // First and last nodes on the bound around the image.

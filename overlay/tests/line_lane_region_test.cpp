@@ -274,11 +274,30 @@ TEST(LineLaneRegion, IntersectCircleAndArc)
     EXPECT_NEAR(rel, 30.0, 1e-9);
     ASSERT_TRUE(v.IntersectArc(DPoint(0, 40), DPoint(10, 40), DPoint(20, 40), p, rel));
     EXPECT_NEAR(p.Y(), 40.0, 1e-9);
-    // A real arc: of the circle's two crossings the one nearer the start of
-    // the pair of nodes it lies between (here the first node).
-    ASSERT_TRUE(v.IntersectArc(DPoint(0, 50), DPoint(10, 60), DPoint(20, 50), p, rel));
-    EXPECT_NEAR(p.Y(), 40.0, 1e-9);
-    EXPECT_NEAR(rel, 40.0, 1e-9);
+    // A real arc: of the circle's two crossings the one on the arc through
+    // the points, whichever the lane meets first or reaches only beyond its
+    // ends (the circle about (10, 50) of radius 10 crosses at 40 and 60).
+    struct Case
+    {
+        DPoint p1, p2, p3;
+        LPoint from, to;
+        double y;
+    };
+    const Case cases[] = {
+        {{0, 50}, {10, 60}, {20, 50}, {10, 0}, {10, 100}, 60},
+        {{0, 50}, {10, 40}, {20, 50}, {10, 0}, {10, 100}, 40},
+        {{0, 50}, {10, 60}, {20, 50}, {10, 100}, {10, 0}, 60},
+        {{0, 50}, {10, 40}, {20, 50}, {10, 100}, {10, 0}, 40},
+        {{0, 50}, {10, 60}, {20, 50}, {10, 0}, {10, 20}, 60},
+        {{0, 50}, {10, 40}, {20, 50}, {10, 70}, {10, 90}, 40},
+    };
+    for (const Case& c : cases) {
+        LineLaneRegion lane(c.from, c.to, 1, 0, LANE_VERTICAL);
+        ASSERT_TRUE(lane.IntersectArc(c.p1, c.p2, c.p3, p, rel)) << c.p2.Y() << " " << c.from.Y();
+        EXPECT_NEAR(p.Y(), c.y, 1e-9) << c.p2.Y() << " " << c.from.Y();
+        const double down = c.to.Y() > c.from.Y() ? 1 : -1;
+        EXPECT_NEAR(rel, (c.y - c.from.Y()) * down, 1e-9) << c.p2.Y() << " " << c.from.Y();
+    }
 }
 
 TEST(LineLaneRegion, LanesIntersectAtTheirFirstCrossing)

@@ -77,7 +77,6 @@ private:
     char mcEcho = 0;
     bool mbModified = false;
     bool mbKeyPassed = false;
-    bool mbProgramChange = false;
 };
 
 class MultiLineEdit : public Control
@@ -105,7 +104,6 @@ private:
     void ImplInit();
     Link maModifyHdl;
     uint16_t mnMaxLen = EDIT_NOLIMIT;
-    bool mbProgramChange = false;
 };
 
 } // namespace SV

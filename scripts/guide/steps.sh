@@ -306,13 +306,10 @@ steps_slide() {
     keys Return
     sleep 2
     shot arrays-gal
-    # OK; under Settings, Alignment: the diameters in pixels (the list gives
-    # them in um: 80 um are 8 pixels of 10 um).
+    # OK; under Settings, Alignment: the diameters in pixels (the list's
+    # 80 um are 8 pixels of 10 um).
     at 783 262
     sleep 1
-    field 833 529 4
-    field 833 477 8
-    field 833 503 12
     shot arrays-slide-settings
     # Evaluation > Array Measurement, "Alignment & Calculation".
     menu alt+a Down Down Down Down Return

@@ -12,8 +12,10 @@
 #include "modules/array-measurement/filter_alignment_panel.h"
 #include "modules/array-measurement/pick_editors.h"
 #include "modules/array-measurement/slide_alignment_panels.h"
+#include "modules/array-measurement/template_panels.h"
 #include "modules/array-measurement/tests/array_fixture.h"
 
+#include "array/display/grid_template_overlay.h"
 #include "array/quantify/multi_image_align.h"
 #include "base/string_util.h"
 #include "framework/app/x_tool_box.h"
@@ -24,11 +26,13 @@
 #include "framework/window/x_editor.h"
 #include "gui/numeric_ctl.h"
 #include "image/display/multi_gray_scale_image.h"
+#include "overlay/tests/editor_test_util.h"
 #include "platform/sv/button.h"
 #include "platform/sv/fixed_text.h"
 #include "platform/sv/list_box.h"
 #include "platform/sv/tab_control.h"
 #include "platform/sv/test_support.h"
+#include "testing/source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -1082,6 +1086,110 @@ TEST_F(AlignmentPanelTest, AdaptedSlideAlignmentFindsTheKnownSpotDiameters)
         for (short c = 0; c < 2; ++c)
             EXPECT_LE(std::abs(dots[k]->GetValues(c).GetDiameter() - truth[k].d), 1)
                 << "spot " << k << " channel " << c;
+}
+
+TEST_F(AlignmentPanelTest, AGenePixListsSpotsAreMeasuredAtTheirDiameterOnEitherPixelSize)
+{
+    // The example slide's GenePix list (spots 80 µm across, 150 µm apart)
+    // over a slide drawn by numpy from the same list (tests/scripts/
+    // gal_slide.py), its pixel size in the image file and shown in pixels,
+    // as a scanner's file opens: imported, placed on the spots and
+    // accepted as a user does, the list's diameters are micrometres of
+    // 8 or 16 pixels, and "Alignment & Calculation" gives every spot
+    // numpy's disc of that diameter.
+    UseStudy(STUDY_MICROARRAY);
+    const std::string gal = VexaTest::SourceDir() + "/examples/slide-two-channel.gal";
+    for (const int micrometres : {10, 5}) {
+        SCOPED_TRACE(std::to_string(micrometres) + " µm pixels");
+        const double mm = micrometres / 1000.0;
+        const std::string dir = m_dir / ("gal" + std::to_string(micrometres));
+        std::filesystem::create_directories(dir);
+        (void)imagetest::RunCommand("/usr/bin/python3 '" + VexaTest::SourceDir() +
+                                    "/modules/array-measurement/tests/scripts/gal_slide.py' '" +
+                                    gal + "' " + std::to_string(micrometres) + " '" + dir + "'");
+        int32_t w = 0, h = 0;
+        std::ifstream(dir + "/size.txt") >> w >> h;
+        ASSERT_GT(w, 0) << "the generator ran";
+        std::vector<std::string> channels;
+        for (int c = 0; c < 2; ++c) {
+            std::ifstream raw(dir + "/channel" + std::to_string(c) + ".raw", std::ios::binary);
+            channels.emplace_back(std::istreambuf_iterator<char>(raw),
+                                  std::istreambuf_iterator<char>());
+        }
+        struct Spot
+        {
+            int32_t x, y, area;
+        };
+        std::vector<Spot> truth;
+        {
+            std::ifstream in(dir + "/truth.txt");
+            Spot t{};
+            while (in >> t.x >> t.y >> t.area)
+                truth.push_back(t);
+        }
+        ASSERT_EQ(truth.size(), 256u);
+        XData* data =
+            SlideOf(ResUnit(XUNIT_PIXEL, mm, mm), std::make_unique<GridData>(), w, h, channels);
+        XDocWin* window = data->GetDocWindow(XID_ARRAY_MULTI_IMAGE);
+        ASSERT_NE(window, nullptr);
+        auto* image = dynamic_cast<MultiPart*>(data->GetDocData(XID_ARRAY_MULTI_IMAGE));
+        image->GetOutput().SetPixelSize(mm);
+        edittest::EnsureDrawing();
+
+        EXPECT_FALSE(doc->ImportDoc(*data, S(gal), S("GenePix Array List")));
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        auto* editor = dynamic_cast<GridTemplateEditor*>(window->GetXEditor());
+        ASSERT_NE(editor, nullptr) << "the placement runs";
+        // The user drags the template onto the spots: its first spot onto
+        // the first disc.
+        const auto first = [&] {
+            auto copy = std::static_pointer_cast<GridTemplateOverlay>(
+                editor->GetTemplateOverlay()->clone(false));
+            copy->TransformOverlay();
+            return gridtest::Dots(*copy->GetArray()).front()->GetPosition();
+        };
+        auto* shown = static_cast<TemplatePositionInfo*>(editor->GetData());
+        ASSERT_NE(shown, nullptr);
+        TemplatePositionInfo moved = *shown;
+        const auto at = first();
+        moved.SetPosition(
+            TemplatePositionInfo::LPoint(moved.GetPosition().X() + truth[0].x - at.X(),
+                                         moved.GetPosition().Y() + truth[0].y - at.Y()));
+        ASSERT_TRUE(editor->SetData(&moved));
+        EXPECT_EQ(first().X(), truth[0].x);
+        EXPECT_EQ(first().Y(), truth[0].y);
+        ASSERT_TRUE(editor->End(true)) << "OK accepts the placement";
+        ASSERT_EQ(Spots(data).size(), 256u) << "the list's spots are the evaluation's";
+
+        // Settings > Alignment: the diameters of 80, 120 and 20 µm shown in
+        // the image's pixels.
+        EXPECT_EQ(Slide(data).GetSpotDiameter(), 80);
+        EXPECT_EQ(Slide(data).GetMaxDiameter(), 120);
+        EXPECT_EQ(Slide(data).GetMinDiameter(), 20);
+        auto* panel = Add(new SlideParameter(*host), data);
+        auto& adapted = panel->GetAdapted();
+        EXPECT_EQ(Text(*adapted.diameter.unit), "pixel");
+        EXPECT_EQ(GetPixelValue(*adapted.diameter.field, panel->GetDisplayLength()),
+                  80.0 / micrometres);
+        EXPECT_EQ(GetPixelValue(*adapted.maximum.field, panel->GetDisplayLength()),
+                  120.0 / micrometres);
+        EXPECT_EQ(GetPixelValue(*adapted.minimum.field, panel->GetDisplayLength()),
+                  20.0 / micrometres);
+        panels.clear();
+
+        ASSERT_TRUE(RunAlignmentAndCalculation(*data));
+        const std::vector<GridDot*> dots = Spots(data);
+        ASSERT_EQ(dots.size(), truth.size());
+        int wrong = 0;
+        for (size_t k = 0; k < dots.size(); ++k)
+            for (short c = 0; c < 2; ++c)
+                if (dots[k]->GetValues(c).GetArea() != truth[k].area && ++wrong <= 5)
+                    ADD_FAILURE() << "spot " << k << " channel " << c << " at "
+                                  << dots[k]->GetPosition().X() << "," << dots[k]->GetPosition().Y()
+                                  << ": area " << dots[k]->GetValues(c).GetArea() << ", numpy "
+                                  << truth[k].area;
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 // With VEXA_SLIDE_ALIGN_TRIAL set to a folder, under an X display

@@ -207,6 +207,30 @@ TEST_F(GlpDocTest, ModifiedSettingsAreWrittenBackOrTheFailureIsShown)
     EXPECT_NE(Bytes(file), kept);
 }
 
+TEST_F(GlpDocTest, SettingsInAFolderThatCarriesAGroupAreThatGroups)
+{
+    // Several OS accounts share the settings through a folder their group
+    // may write: the settings are written for that group; elsewhere they
+    // are the writer's alone.
+    const std::string file = w.dir / "2d-densitometry.glp";
+    struct Case
+    {
+        mode_t folder;
+        mode_t file;
+    } cases[] = {{0770, 0660}, {0700, 0600}, {0777, 0600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_EQ(chmod(w.dir.Path().c_str(), c.folder), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+        w.doc->GetSettings()->SetModified(true);
+        ASSERT_EQ(w.doc->WriteSettings(), XERR_NONE);
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.file);
+    }
+    ASSERT_EQ(chmod(w.dir.Path().c_str(), 0700), 0);
+}
+
 TEST_F(GlpDocTest, OnlyEvaluationsInGxpModeGetAuditTrailDataAndABlockInTheirFile)
 {
     XData* glp = w.NewEvaluation(w.Image("gel.tif"));

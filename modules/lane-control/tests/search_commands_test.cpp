@@ -109,6 +109,40 @@ TEST_F(SearchCommands, AnEmptyImageFindsNoLanesAndSaysSo)
     EXPECT_EQ(CreateBaseSearchCommand(none), nullptr);
 }
 
+TEST_F(SearchCommands, ANewPlatesSearchFindsItsLanesAndTakesTheirWidth)
+{
+    // Regression: a new TLC evaluation's finder has no lane width (the panel
+    // shows one pixel); its search found no lane on a plain plate. Four
+    // lanes of Gaussian spots (sigma 5 across), 80 pixels apart.
+    LaneControl* tlc = AddControl(LaneControl::KIND_TLC);
+    XData* plate = NewLaneData(*tlc, WriteTiff("plate.tif", 400, 300, [](int x, int y) {
+        double v = 1500;
+        for (int lane = 0; lane < 4; ++lane) {
+            const double dx = (x - 80.0 - 80 * lane) / 5, dy = (y - 100.0 - 30 * lane) / 3.5;
+            v += 24000 * std::exp(-0.5 * (dx * dx + dy * dy));
+        }
+        return int(v);
+    }));
+    // The finder as a new plate's comes (the fixture's settings hold the
+    // gel's width).
+    const auto finder = LaneAccess::GetLaneFinder(plate);
+    finder->SetHalfLaneWidthPixel(0);
+    std::unique_ptr<SearchLaneCommand> search{
+        CreateSearchLaneCommand(*plate, SV::T_RECTANGLE<int32_t>(40, 20, 360, 280))};
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(search->Do()) << (messages.empty() ? "" : messages[0]);
+    ASSERT_EQ(List(plate).GetCount(), 4);
+    for (LaneIndex i = 0; i < 4; ++i)
+        EXPECT_NEAR(List(plate).GetLaneAt(i)->GetLaneRegion().UnionRect().Center().X(), 80 + 80 * i,
+                    1.5);
+    // Half the spots' width at a tenth of their height (21.5 pixels, counted
+    // from the last sample below the level to the first one below it again).
+    const double half =
+        static_cast<const LineLaneRegion&>(List(plate).GetLaneAt(0)->GetLaneRegion()).GetWidth();
+    EXPECT_NEAR(half, 21.5 / 2, 0.75);
+    EXPECT_EQ(finder->GetHalfLaneWidthPixel(), half) << "the panel shows the lanes' width";
+}
+
 TEST(SearchLaneOrder, TurnedAndMirroredDisplaysReverseTheFoundLanes)
 {
     const struct

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -314,6 +316,37 @@ TEST_F(Document, TableRowsColumnsPrintAndExport)
         fromText.push_back(v);
     std::sort(fromText.begin(), fromText.end());
     EXPECT_EQ(fromText, ladder) << t.output;
+}
+
+TEST_F(Document, regressionPrintedPositionsShowOnePixel)
+{
+    // At 250 dpi a position in inches needs three decimals: printed at the
+    // column's one the marker bands 0.1 inch (25 pixels) apart read alike.
+    // The printed table gives every band its row's position to the pixel;
+    // millimetres of 0.1 mm keep one decimal; a finer choice stays.
+    LaneIndex marker = 0, sample = 0;
+    XData* data = CalibratedGel("a.tif", marker, sample);
+    RunlenDocData* d = Runlen(data);
+    d->SetPixelLength(XLength(XUNIT_INCH, 25.4 / 250, 25.4 / 250));
+    (void)d->InitReport();
+    XColumn* position = d->GetColumns().ColumnById(6);
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->GetPrecision(), 3);
+    TablePrintInfo info;
+    ASSERT_TRUE(d->CollectTablePages(&job.GetPrintList(), info));
+    const std::string text = Printed("positions.pdf");
+    for (double size : Ladder()) {
+        char want[32];
+        std::snprintf(want, sizeof want, "%.3f", std::lround(PositionOf(size)) / 250.0);
+        EXPECT_NE(text.find(want), std::string::npos) << size << " bp at " << want << "\n" << text;
+    }
+    d->SetPixelLength(XLength(XUNIT_MM, 0.1, 0.1));
+    position->ChangePrecision(1);
+    d->UpdateReportColumns(0);
+    EXPECT_EQ(position->GetPrecision(), 1);
+    position->ChangePrecision(5);
+    d->SetPixelLength(XLength(XUNIT_INCH, 25.4 / 250, 25.4 / 250));
+    EXPECT_EQ(position->GetPrecision(), 5);
 }
 
 TEST_F(Document, GraphAndTablePrintOneGroupPerStandardLane)
