@@ -354,6 +354,9 @@ void VexaApp::AppEvent(const SV::String& event, const SV::String& data)
             std::fprintf(stderr, "Vexa: no open interface, not opened: %s\n", name.GetStr());
             continue;
         }
+        // A file that is open already (a double click on an open
+        // evaluation) brings its window up; it is not read again.
+        if (OpenSaveXDataInterface::ShowIfOpen(name)) continue;
         const std::string text = name.GetStr();
         const size_t dot = text.rfind('.');
         const SV::String extension(dot == std::string::npos ? "" : text.c_str() + dot + 1);

@@ -7,6 +7,7 @@
 #include "platform/win/file_mapping.h"
 #include "platform/win/instance_channel.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -61,33 +62,70 @@ std::string SingleInstance::GetSocketPath() const
 SingleInstance::Role SingleInstance::Begin(int argc, char** argv)
 {
     End();
+    failure_.clear();
     runtime_ = Win::RuntimeFolder();
-    if (runtime_.empty() || title_.Len() == 0) return role_ = ROLE_FAILED;
+    if (title_.Len() == 0) {
+        failure_ = "the program has no title to name its single-instance block after";
+        return role_ = ROLE_FAILED;
+    }
+    if (runtime_.empty()) {
+        failure_ = "no private runtime folder: $XDG_RUNTIME_DIR is not a folder of this user "
+                   "alone, and none can be made in the temporary folder";
+        return role_ = ROLE_FAILED;
+    }
     // A running instance that ends while a later start waits for it leaves
     // the lock free: the later start then runs the program itself.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (lock_->TryAcquire(RuntimePath(".lock")))
             return role_ = BecomeFirst() ? ROLE_FIRST : ROLE_FAILED;
+        if (lock_->GetError() != EWOULDBLOCK) {
+            failure_ = "the lock file " + RuntimePath(".lock") +
+                       " cannot be made: " + std::strerror(lock_->GetError());
+            return role_ = ROLE_FAILED;
+        }
         if (HandOver(argc, argv)) return role_ = ROLE_HANDED_OVER;
     }
+    failure_ = "Vexa is running already but does not answer (" + GetSocketPath() + ")";
     return role_ = ROLE_FAILED;
 }
+
+namespace {
+
+// The system's reason for the last failed call of the stand-ins (an object
+// of another owner or open to others is refused as access denied).
+std::string Reason(int err)
+{
+    if (Win::GetLastError() == Win::ERROR_ACCESS_DENIED) return std::strerror(EACCES);
+    if (err) return std::strerror(err);
+    return "error " + std::to_string(Win::GetLastError());
+}
+
+} // namespace
 
 bool SingleInstance::BecomeFirst()
 {
     // A block left by a crashed instance is simply taken over.
+    errno = 0;
     mapping_ = Win::CreateFileMappingA(Win::PAGING_FILE, nullptr, Win::PAGE_READWRITE, 0,
                                        SingleInstanceBlock::kSize, title_);
     if (!mapping_ && Win::GetLastError() == Win::ERROR_INVALID_PARAMETER) {
         // A block of another size under our name: replace it.
         Win::DeleteFileMappingName(title_);
+        errno = 0;
         mapping_ = Win::CreateFileMappingA(Win::PAGING_FILE, nullptr, Win::PAGE_READWRITE, 0,
                                            SingleInstanceBlock::kSize, title_);
     }
-    if (!mapping_) return false;
+    const std::string where =
+        "the single-instance block /dev/shm" + Win::FileMappingSystemName(title_);
+    if (!mapping_) {
+        failure_ = where + " cannot be made: " + Reason(errno);
+        return false;
+    }
+    errno = 0;
     block_ = static_cast<unsigned char*>(
         Win::MapViewOfFile(mapping_, Win::FILE_MAP_ALL_ACCESS, 0, 0, 0));
     if (!block_) {
+        failure_ = where + " cannot be mapped: " + Reason(errno);
         Win::CloseHandle(mapping_);
         mapping_ = 0;
         return false;

@@ -49,6 +49,9 @@ public:
     void End();
 
     Role GetRole() const { return role_; }
+    // Why Begin failed, for the user: what could not be made, where, and
+    // the system's reason.
+    const std::string& GetFailure() const { return failure_; }
     // The block's view while this is the first instance.
     unsigned char* GetBlock() const { return block_; }
     std::string GetSocketPath() const;
@@ -65,6 +68,7 @@ private:
 
     SV::String title_;
     std::string runtime_;
+    std::string failure_;
     Role role_ = ROLE_FAILED;
     int32_t mapping_ = 0;
     unsigned char* block_ = nullptr;

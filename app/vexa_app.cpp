@@ -23,6 +23,7 @@
 #include "platform/win/crt_rand.h"
 #include "platform/win/path.h"
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
@@ -137,8 +138,16 @@ void VexaApp::Main(int argc, char** argv)
     InitVersion();
 
     instance_ = std::make_unique<SingleInstance>(XVersion::SoftwareTitle());
-    if (instance_->Begin(argc, argv) != SingleInstance::ROLE_FIRST) {
-        // Handed over to the running instance, or no block: end at once.
+    const SingleInstance::Role role = instance_->Begin(argc, argv);
+    if (role != SingleInstance::ROLE_FIRST) {
+        // Handed over to the running instance: end at once. Without the
+        // block no second start could find this one: say why and fail.
+        if (role == SingleInstance::ROLE_FAILED) {
+            const std::string text = "Vexa cannot start: " + instance_->GetFailure() + ".";
+            std::fprintf(stderr, "%s\n", text.c_str());
+            SV::ErrorBox(nullptr, SV::WB_OK, SV::String(text.c_str())).Execute();
+            SetExitCode(1);
+        }
         instance_.reset();
         return;
     }

@@ -114,6 +114,43 @@ TEST_F(ProgramCommands, OpenEventLoadsByExtensionAndStopsAtTheFirstError)
     EXPECT_TRUE(openSave->calls.empty()) << "only Open is handled";
 }
 
+// Regression: a double click on an evaluation that is open already read it
+// again, and its own lock answered "Access denied ... currently used by
+// this or another application". An open file comes to the front instead:
+// the evaluation read from it, or the new evaluation of that image.
+TEST_F(ProgramCommands, OpenEventBringsUpWhatIsOpenAlready)
+{
+    XData saved(app.get(), 1, false);
+    saved.SetFullName(SV::String("/d/a.vdx"));
+    saved.ClearNew();
+    XData fresh(app.get(), 1, false);
+    fresh.SetRawDataName(SV::String("/d/c.tif"));
+    ASSERT_TRUE(fresh.IsNewData());
+    const struct
+    {
+        const char* names;
+        XData* front;
+        std::vector<std::string> loaded;
+    } cases[] = {
+        {"/d/a.vdx", &saved, {}},
+        {"/d/c.tif\n/d/b.tif", &fresh, {"/d/b.tif"}},
+        {"/d/a.tif", nullptr, {"/d/a.tif"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names);
+        openSave->calls.clear();
+        app->ActivateData(nullptr);
+        app->AppEvent(SV::String("Open"), SV::String(c.names));
+        std::vector<std::string> loaded;
+        for (const LoadCall& call : openSave->calls)
+            loaded.push_back(call.file);
+        EXPECT_EQ(loaded, c.loaded);
+        EXPECT_EQ(app->GetActiveData(), c.front);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+    app->ActivateData(nullptr);
+}
+
 TEST_F(ProgramCommands, CommandsWithoutAnActiveEvaluation)
 {
     struct Case

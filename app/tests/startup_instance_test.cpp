@@ -5,7 +5,9 @@
 #include "app/vexa_app.h"
 #include "framework/app/single_instance_block.h"
 #include "image/tests/grey_tiff.h"
+#include "platform/win/file_mapping.h"
 #include "testing/child_guard.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +19,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -247,6 +251,66 @@ TEST(StartupHandOver, SecondStartHandsItsFilesToTheFirstAndEnds)
     EXPECT_EQ(log.find("open request: -d"), std::string::npos) << "switches are no files";
     EXPECT_TRUE(children.Running(first)) << "the first start keeps running";
     children.Stop(first, SIGTERM);
+}
+
+// Regression: when the single-instance block could not be made the program
+// ended at once with status 0, no window and no word, as after a hand-over.
+// It says what could not be made and why, and fails.
+TEST(StartupHandOver, WithoutItsBlockTheProgramSaysWhyAndFails)
+{
+    const std::string program = ProgramPath();
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    VexaTest::TempFolder scratch("no-block");
+    ASSERT_TRUE(scratch.IsValid());
+    const std::string dir = scratch.Path();
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& runtime)> spoil;
+        const char* what;
+    };
+    const Case cases[] = {
+        // The lock's name is taken by a folder.
+        {"lock",
+         [](const std::string& runtime) {
+             std::filesystem::create_directory(runtime + "/Vexa.lock");
+         },
+         "lock file"},
+        // The block's name in shared memory is held by an object that
+        // others may read (as a foreign or unwritable /dev/shm gives).
+        {"block",
+         [](const std::string& runtime) {
+             VexaTest::ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+             const int fd =
+                 shm_open(Win::FileMappingSystemName("Vexa").c_str(), O_RDWR | O_CREAT, 0644);
+             ASSERT_GE(fd, 0);
+             fchmod(fd, 0644);
+             close(fd);
+         },
+         "single-instance block /dev/shm/Vexa."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string runtime = dir + "/" + c.name;
+        ASSERT_TRUE(std::filesystem::create_directory(runtime));
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        c.spoil(runtime);
+        VexaTest::ChildGuard children;
+        const std::string out = dir + "/" + c.name + ".log";
+        const pid_t pid = children.Spawn(
+            {program, "-d"}, out, {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime});
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_TRUE(children.Wait(pid, status, std::chrono::seconds(60))) << ReadAll(out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << ReadAll(out);
+        const std::string log = ReadAll(out);
+        EXPECT_NE(log.find(std::string("Vexa cannot start: the ") + c.what), std::string::npos)
+            << log;
+        if (std::string(c.name) == "block") {
+            VexaTest::ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+            shm_unlink(Win::FileMappingSystemName("Vexa").c_str());
+        }
+    }
 }
 
 TEST(StartupHandOver, LaterStartsAtTheSameMomentHandOverOneAfterTheOther)

@@ -446,6 +446,12 @@ public:
     SV::String GetLabelText(short r, short c, bool withPrefix, bool withMarks) const;
     SV::String GetPreLabelText(short r, short c, bool withPrefix) const;
     SV::String GetPostLabelText(short r, short c, bool withMarks) const;
+    // The length of GetPreLabelText(r, c, true) + GetPostLabelText(r, c,
+    // true), a spot's own part of its label, worked out without forming
+    // the texts.
+    int32_t GetCellLabelLength(short r, short c) const;
+    // The longest of them over the description's cells.
+    int32_t GetMaxCellLabelLength() const;
     SV::String GetRowLabelText(short r, short c, bool spaced) const;
     SV::String GetColLabelText(short r, short c, bool spaced) const;
     SV::String GetLeftLabelText(short r) const { return GetRowLabelText(r, 0, true); }

@@ -35,6 +35,7 @@
 #include "platform/sv/timer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class DlgPanelWindow;
@@ -371,7 +372,13 @@ public:
     const SV::String& GetLoadErrorFile() const { return m_loadErrorFile; }
     void ClearLoadErrorFile() { m_loadErrorFile = SV::String(); }
     void AutoSaveData();
+    // The command line a later start left in the single-instance block:
+    // its file names are opened from the event loop, after the later start
+    // has its answer, so that it never waits on a question opening asks.
+    // Returns the number of file names.
     unsigned short DispatchAppEvents();
+    // Opens the command lines DispatchAppEvents took, oldest first.
+    void UserEvent(uint32_t event, void* data) override;
     void GetDocWinPos(XData* data, std::vector<XWindowPos>& positions);
     void SetDocWinPos(XData* data, std::vector<XWindowPos>& positions);
     void SaveDocWinPos(XControl* control, XData* data);
@@ -472,9 +479,14 @@ protected:
     UserInfo m_userInfo;
     SV::String m_studyName;
     SV::String m_loadErrorFile;
+    std::vector<std::vector<std::string>> m_handedOver;
     unsigned short m_defaultStudyId = 0;
     XAppWin* m_appWin = nullptr;
     SV::String m_statusText;
+    // Texts set so far, and as a tool box was pressed: what its command says
+    // outlasts the box's own help text.
+    uint64_t m_statusTexts = 0;
+    uint64_t m_statusTextsAtBox = 0;
     SV::MenuBar* m_mainMenu = nullptr;
     SV::MenuBar* m_initMenu = nullptr;
     XToolBox* m_appToolBox = nullptr;

@@ -63,6 +63,11 @@ void WriteMainWindow(unsigned char* block, uint32_t hWnd)
 
 } // namespace SingleInstanceBlock
 
+namespace {
+// The user event that opens a handed-over command line.
+constexpr uint32_t kHandedOverEvent = 0x501;
+} // namespace
+
 unsigned short XApp::DispatchAppEvents()
 {
     const SV::String title = XVersion::SoftwareTitle();
@@ -79,10 +84,31 @@ unsigned short XApp::DispatchAppEvents()
         SingleInstanceBlock::ReadArgs(static_cast<const unsigned char*>(view));
     Win::UnmapViewOfFile(view);
     Win::CloseHandle(mapping);
+    // The program and the switches are no files.
+    unsigned short names = 0;
+    for (size_t i = 1; i < args.size(); ++i)
+        if (!args[i].empty() && args[i][0] != '-') ++names;
+    // Answered first: opening may ask, and the later start waits for the
+    // answer.
+    if (names) {
+        m_handedOver.push_back(std::move(args));
+        PostUserEvent(kHandedOverEvent, nullptr);
+    }
+    return names;
+}
+
+void XApp::UserEvent(uint32_t event, void* data)
+{
+    if (event != kHandedOverEvent || m_handedOver.empty()) {
+        SV::MDIApplication::UserEvent(event, data);
+        return;
+    }
+    std::vector<std::string> args = std::move(m_handedOver.front());
+    m_handedOver.erase(m_handedOver.begin());
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    return Application::DispatchAppEvents(static_cast<int>(args.size()), argv.data());
+    Application::DispatchAppEvents(static_cast<int>(args.size()), argv.data());
 }

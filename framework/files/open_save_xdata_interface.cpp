@@ -2,6 +2,7 @@
 
 #include "base/audit_trail_info.h"
 #include "base/persist/file_io.h"
+#include "base/persist/loader.h"
 #include "base/time_util.h"
 #include "framework/app/x_app.h"
 #include "framework/data/study.h"
@@ -142,16 +143,25 @@ bool OpenSaveXDataInterface::IsArrayBackup(const SV::String& filter, const SV::S
 
 namespace {
 
+bool SameFile(const SV::String& a, const SV::String& b)
+{
+    if (a.IsEmpty() || b.IsEmpty()) return false;
+    std::error_code error;
+    return a.StdString() == b.StdString() ||
+           std::filesystem::equivalent(a.StdString(), b.StdString(), error);
+}
+
 // The open evaluation read from the file (the same file under any name), or
-// null. An evaluation not yet saved has no file of its own.
+// the new evaluation of that image, not yet saved as an evaluation; null
+// when there is none. A saved evaluation of the image is not meant: a
+// further evaluation of it is the user's choice.
 XData* OpenEvaluationOf(const XApp& app, const SV::String& file)
 {
-    namespace fs = std::filesystem;
     for (XData* data : app.GetXDataList()) {
-        if (!data || data->IsNewData() || data->GetFullName().IsEmpty()) continue;
-        const std::string own = data->GetFullName().StdString();
-        std::error_code error;
-        if (own == file.StdString() || fs::equivalent(own, file.StdString(), error)) return data;
+        if (!data) continue;
+        if (data->IsNewData() ? SameFile(data->GetRawDataName(), file)
+                              : SameFile(data->GetFullName(), file))
+            return data;
     }
     return nullptr;
 }
@@ -175,17 +185,23 @@ void BringToFront(XApp& app, XData& data)
 
 } // namespace
 
+bool OpenSaveXDataInterface::ShowIfOpen(const SV::String& file)
+{
+    XApp* app = App();
+    XData* open = app ? OpenEvaluationOf(*app, file) : nullptr;
+    if (open) BringToFront(*app, *open);
+    return open != nullptr;
+}
+
 bool OpenSaveXDataInterface::LocalOpenOneFile(const SV::String& file, const SV::String& filter,
                                               unsigned short access)
 {
     XApp* app = App();
     if (!app) return false;
     // An evaluation that is open already is not read a second time (its
-    // own lock would refuse it): its window comes to the front instead.
-    if (XData* open = OpenEvaluationOf(*app, file)) {
-        BringToFront(*app, *open);
-        return true;
-    }
+    // own lock would refuse it), nor an image that is open as a new
+    // evaluation: its window comes to the front instead.
+    if (ShowIfOpen(file)) return true;
     for (;;) {
         Wait(true);
         app->SetLastUsedPath(file, filter, XApp::USEDPATH_OPEN, 0x2000);
@@ -262,6 +278,23 @@ bool IsImageUnderDataFilter(XApp& app, const SV::String& file, const char* exten
 
 } // namespace
 
+OpenSaveXDataInterface::DATA_KIND OpenSaveXDataInterface::DataKindOf(const SV::String& filter,
+                                                                     const SV::String& file)
+{
+    const bool evaluation = IsVexaEvaluation(filter, file);
+    const bool backup = !evaluation && IsVexaBackup(filter, file);
+    if (!evaluation && !backup) return DATA_IMAGE;
+    XApp* app = App();
+    if (app && IsImageUnderDataFilter(*app, file, evaluation ? "vdx" : "vd~")) return DATA_IMAGE;
+    return evaluation ? DATA_EVALUATION : DATA_BACKUP;
+}
+
+SV::String OpenSaveXDataInterface::ImageFilterOf(const SV::String& filter)
+{
+    const SV::String none;
+    return IsVexaEvaluation(filter, none) || IsVexaBackup(filter, none) ? none : filter;
+}
+
 XERROR OpenSaveXDataInterface::LoadVexaData(const SV::String& file, const SV::String& filter,
                                             unsigned short access, unsigned short studyId,
                                             unsigned flags)
@@ -270,16 +303,13 @@ XERROR OpenSaveXDataInterface::LoadVexaData(const SV::String& file, const SV::St
     if (!app) return XERR_NOTPROCESSED;
     auto* data = new (std::nothrow) XData(app, 1, false);
     if (!data) return XERR_MEMORY;
-    bool evaluation = IsVexaEvaluation(filter, file);
-    bool backup = !evaluation && IsVexaBackup(filter, file);
     // The open dialog starts on the evaluation filter, so an image name
     // typed or picked there comes with that filter: such a file opens as
     // the image it is, with its format found from its own extension.
-    SV::String used = filter;
-    if ((evaluation || backup) && IsImageUnderDataFilter(*app, file, evaluation ? "vdx" : "vd~")) {
-        evaluation = backup = false;
-        used = SV::String();
-    }
+    const DATA_KIND kind = DataKindOf(filter, file);
+    const bool evaluation = kind == DATA_EVALUATION;
+    const bool backup = kind == DATA_BACKUP;
+    const SV::String used = kind == DATA_IMAGE ? ImageFilterOf(filter) : filter;
     // A backup is never locked for writing: it has to be saved elsewhere.
     if (backup) access &= ~(ACCESS_WRITE | ACCESS_DENY_WRITE);
     XERROR error = XERR_NONE;
@@ -352,6 +382,8 @@ XERROR OpenSaveXDataInterface::LoadMaster(XData* data, const SV::String& file,
         SV::String chosen;
         const Study* study = OthersOpen(data) ? app->GetActiveStudy() : nullptr;
         short result = FindEvaluationsOfImage(file, chosen, study);
+        // The chosen evaluation may be open already: its window comes up.
+        if (result == 2 && ShowIfOpen(chosen)) return XERR_ABORTED;
         if (result == 2) {
             data->SetDataName(chosen);
             XERROR error = accessFile(chosen, access);
@@ -614,10 +646,31 @@ bool CheckEvaluationTarget(XData& data, const SV::String& file, bool sameNameApp
         XErrorMessage(error, file.GetStr());
         return false;
     }
+    // An evaluation is written over an evaluation only: an image or any
+    // other file of that name stays as it is.
+    if (error == XERR_NONE && !OpenSaveXDataInterface::IsEvaluationFormatFile(file)) {
+        OpenSaveXDataInterface::ShowNotAnEvaluation(file);
+        return false;
+    }
     return true;
 }
 
 } // namespace
+
+bool OpenSaveXDataInterface::IsEvaluationFormatFile(const SV::String& file)
+{
+    const XLoader reader(file, XLOAD_LOAD);
+    const XERROR error = reader.GetLastError();
+    return error == XERR_NONE || error == XERR_NEWERVERSION;
+}
+
+void OpenSaveXDataInterface::ShowNotAnEvaluation(const SV::String& file)
+{
+    ShowErrorMessage(("File\n" + file +
+                      "\nis not an evaluation file: it is not replaced.\n\nChoose another name "
+                      "for the evaluation.")
+                         .GetStr());
+}
 
 bool OpenSaveXDataInterface::LocalSaveEvaluationAs(XData& data, const SV::String& evaluationFile)
 {

@@ -59,6 +59,11 @@ public:
     virtual bool Import(XDocument* document, XData* data, XCommand* command);
     virtual bool Export(XDocument* document, XData* data, XCommand* command);
 
+    // Brings the window of the evaluation open from this file, or of the
+    // new evaluation open on this image, to the front; false when neither
+    // is open.
+    static bool ShowIfOpen(const SV::String& file);
+
     // Loads an image as the master of a new evaluation (flag bit 0: do not
     // offer existing evaluations of the image).
     XERROR LoadMaster(XData* data, const SV::String& file, const SV::String& filter,
@@ -74,6 +79,21 @@ public:
     static bool IsArrayEvaluation(const SV::String& filter, const SV::String& file);
     static bool IsArrayBackup(const SV::String& filter, const SV::String& file);
 
+    // How a file chosen with a filter opens. The filter or the extension
+    // names the evaluation types, but a file that only the filter names one
+    // is an image when a document takes its extension and it does not read
+    // as an evaluation: the open dialog starts on the evaluation filter.
+    enum DATA_KIND
+    {
+        DATA_IMAGE,
+        DATA_EVALUATION,
+        DATA_BACKUP,
+    };
+    static DATA_KIND DataKindOf(const SV::String& filter, const SV::String& file);
+    // The filter an image is opened with: none in place of an evaluation
+    // filter, so that its format follows from its extension.
+    static SV::String ImageFilterOf(const SV::String& filter);
+
     // Overwrite questions of the save dialogs: a message-box style (0 = no
     // question) and the text to show.
     static unsigned short LocalSaveAsOverwriteMsg(SV::String& text, const SV::String& chosen,
@@ -83,6 +103,12 @@ public:
                                                   const SV::String& imageFile);
     static unsigned short LocalEvaluationOverwriteMsg(SV::String& text,
                                                       const SV::String& evaluationFile);
+
+    // Whether an existing file is of the evaluation file format (a newer
+    // version's included): an evaluation is never saved over any other
+    // file, an image least of all; the refusal says so.
+    static bool IsEvaluationFormatFile(const SV::String& file);
+    static void ShowNotAnEvaluation(const SV::String& file);
 
     // Tells the user that the document (by its name as the menu shows it)
     // cannot be exported in that format, or in none when the filter is

@@ -4,6 +4,8 @@
 // extension's context menu.
 
 #include "base/geometry/format_util.h"
+#include "base/version.h"
+#include "framework/app/single_instance_block.h"
 #include "framework/app/x_app_win.h"
 #include "framework/extension/x_app_ext_list.h"
 #include "framework/extension/x_app_extension.h"
@@ -17,6 +19,9 @@
 #include "platform/sv/menu.h"
 #include "platform/sv/res_mgr.h"
 #include "platform/sv/sysdepen.h"
+#include "platform/sv/test_support.h"
+#include "platform/win/file.h"
+#include "platform/win/file_mapping.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +248,49 @@ TEST_F(MainWindowTest, SystemMessages)
     EXPECT_EQ(log.Take(), std::vector<std::string>{"message 1000 Log Control@xtestmod510"});
     app.Stop();
     EXPECT_NE(SV::Sysdepen::GetHook(), &TestXApp::XAppSystemHook);
+}
+
+// Regression: a later start waited, until its answer timed out, for a
+// message that opening its file showed in the running program ("Access
+// denied ..."). The files are opened once the hand-over is answered.
+TEST_F(MainWindowTest, HandedOverFilesOpenAfterTheLaterStartHasItsAnswer)
+{
+    app.Start();
+    const Win::HANDLE mapping =
+        Win::CreateFileMappingA(Win::PAGING_FILE, nullptr, Win::PAGE_READWRITE, 0,
+                                SingleInstanceBlock::kSize, XVersion::SoftwareTitle());
+    ASSERT_TRUE(mapping);
+    auto* block =
+        static_cast<unsigned char*>(Win::MapViewOfFile(mapping, Win::FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    ASSERT_TRUE(block);
+    const uint32_t main = SV::Sysdepen::GethWnd(window.get());
+    const struct
+    {
+        std::vector<const char*> args;
+        const char* opened; // empty: nothing
+    } cases[] = {
+        {{"vexa", "-d", "/data/a.vdx", "/data/b.tif"}, "Open:/data/a.vdx\n/data/b.tif"},
+        {{"vexa", "-d"}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened);
+        SingleInstanceBlock::WriteArgs(block, int(c.args.size()), c.args.data());
+        app.appEvents.clear();
+        int32_t result = -1;
+        EXPECT_TRUE(TestXApp::XAppSystemHook(main, 0x501, 0, 0, result));
+        EXPECT_TRUE(app.appEvents.empty()) << "answered before anything opens";
+        const bool expected = *c.opened;
+        EXPECT_EQ(SV::TestSupport::ProcessEventsUntil([&] { return !app.appEvents.empty(); },
+                                                      expected ? 3000 : 200),
+                  expected);
+        if (expected) {
+            EXPECT_EQ(app.appEvents, std::vector<std::string>{c.opened});
+        }
+    }
+    Win::UnmapViewOfFile(block);
+    Win::CloseHandle(mapping);
+    app.Stop();
 }
 
 TEST_F(MainWindowTest, ProgressWithTheDisablingFlag)

@@ -201,6 +201,40 @@ TEST_F(FilesFlowTest, SecondSaveKeepsBackupWhichOpensReadOnly)
     EXPECT_EQ(Bytes(dir / "gel.vd~"), before);
 }
 
+// Regression: saving an evaluation under the name of its own image (or of
+// any file that is no evaluation) replaced that file once the question was
+// answered Yes. The saving steps refuse, whatever a dialog let through.
+TEST_F(FilesFlowTest, AnEvaluationIsNeverSavedOverAFileThatIsNoEvaluation)
+{
+    WriteImage(dir / "gel.tim", {1, 2});
+    ASSERT_TRUE(Open(dir / "gel.tim"));
+    XData* data = Only();
+    ASSERT_TRUE(data);
+    data->CmdToXId(kImageXId, 1, 1);
+    nextFile = dir / "gel.vdx";
+    ASSERT_TRUE(Iface()->Save(*data));
+    const std::string image = Bytes(dir / "gel.tim");
+    WriteBytes(dir / "notes.vdx", "my notes");
+    messageAnswer = SV::RET_YES;
+    for (const std::string& target : {dir / "gel.tim", dir / "notes.vdx"}) {
+        messages.clear();
+        nextFile = target;
+        EXPECT_FALSE(Iface()->SaveEvaluationAs(*data)) << target;
+        ASSERT_FALSE(messages.empty()) << target;
+        EXPECT_NE(messages.back().find("is not an evaluation file"), std::string::npos)
+            << messages.back();
+        EXPECT_EQ(data->GetFullName(), S(dir / "gel.vdx")) << "the evaluation keeps its name";
+    }
+    EXPECT_EQ(Bytes(dir / "gel.tim"), image);
+    EXPECT_EQ(Bytes(dir / "notes.vdx"), "my notes");
+    // Over an evaluation it is saved as before.
+    messages.clear();
+    nextFile = dir / "copy.vdx";
+    ASSERT_TRUE(Iface()->SaveEvaluationAs(*data));
+    nextFile = dir / "gel.vdx";
+    EXPECT_TRUE(Iface()->SaveEvaluationAs(*data)) << (messages.empty() ? "" : messages.back());
+}
+
 TEST_F(FilesFlowTest, OpeningAnEvaluatedImageOffersItsEvaluations)
 {
     // "Open Evaluation" loads the chosen evaluation, "Further Evaluation"
@@ -494,6 +528,46 @@ TEST_F(FilesFlowTest, OpeningAnOpenEvaluationBringsItToTheFront)
             [&] { return app.GetActiveWindow() == window; }, 3000));
         EXPECT_EQ(spot->GetFileAccess(), 0x203) << "still the writable one";
         delete other;
+    }
+
+    // Regression: an image opened twice became two evaluations of one file.
+    // Open as a new evaluation it comes to the front, as does an open
+    // evaluation chosen through its image ("Open Evaluation"); "Further
+    // Evaluation" on a saved one still starts another.
+    ASSERT_TRUE(Open(dir / "other.tim"));
+    XData* other = app.GetXDataList().back();
+    struct Case
+    {
+        std::string file;
+        int button; // of the image's evaluations; 0 none shown
+        XData* front;
+        size_t open;
+    };
+    const Case cases[] = {
+        {dir / "other.tim", 0, other, 2},
+        {dir / "spot.tim", 2, spot, 2},
+        {dir / "spot.tim", 1, nullptr, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.button));
+        XData* away = c.front == spot ? other : spot;
+        ASSERT_TRUE(Open(away == spot ? dir / "spot.vdx" : dir / "other.tim"));
+        ASSERT_TRUE(
+            SV::TestSupport::ProcessEventsUntil([&] { return app.GetActiveData() == away; }, 3000));
+        dialogs.clear();
+        messages.clear();
+        onDialog = [&](SV::ModalDialog& d) { d.PressButton(SV::RSC_PUSHBUTTON, c.button); };
+        Open(c.file);
+        EXPECT_EQ(dialogs.size(), c.button ? 1u : 0u);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_EQ(app.GetXDataList().size(), c.open);
+        if (c.front) {
+            XDocWin* window = c.front->GetDocWindow(c.front->GetMasterId());
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(SV::TestSupport::ProcessEventsUntil(
+                [&] { return app.GetActiveData() == c.front && app.GetActiveWindow() == window; },
+                3000));
+        }
     }
 }
 

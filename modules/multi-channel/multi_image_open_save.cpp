@@ -151,8 +151,16 @@ MultiImageOpenSaveInterface::FILE_KIND
 MultiImageOpenSaveInterface::KindOf(const SV::String& file, const SV::String& filter,
                                     const ImageFileAccess* access)
 {
-    if (IsVexaEvaluation(filter, file)) return FILE_EVALUATION;
-    if (IsVexaBackup(filter, file)) return FILE_BACKUP;
+    // The file's own bytes decide whether the evaluation filter, which the
+    // open dialog starts on, names an image typed there.
+    switch (DataKindOf(filter, file)) {
+    case DATA_EVALUATION:
+        return FILE_EVALUATION;
+    case DATA_BACKUP:
+        return FILE_BACKUP;
+    case DATA_IMAGE:
+        break;
+    }
     return access && access->GetImageFileAccessCount() >= 2 ? FILE_DATA_SET : FILE_SINGLE_IMAGE;
 }
 
@@ -169,6 +177,9 @@ bool MultiImageOpenSaveInterface::Open()
     for (unsigned short i = 0; i < dialog.GetFileCount(); ++i)
         files.push_back(dialog.GetFile(i));
     Accesses singles;
+    // One image chosen that is open already as a new evaluation: its window
+    // comes up, as an open evaluation's does.
+    if (files.size() == 1 && ShowIfOpen(files.front())) return false;
     for (const SV::String& file : files) {
         const FILE_KIND kind = KindOf(file, filter, nullptr);
         if (kind == FILE_EVALUATION || kind == FILE_BACKUP) {
@@ -177,7 +188,8 @@ bool MultiImageOpenSaveInterface::Open()
             continue;
         }
         XERROR error = XERR_NONE;
-        Access access(ImageFileAccess::Make(file, filter, &error, false));
+        const SV::String format = ImageFilterOf(filter);
+        Access access(ImageFileAccess::Make(file, format, &error, false));
         if (app) app->SetLastUsedPath(file, filter, XApp::USEDPATH_OPEN, kRememberPath);
         if (!access) {
             ShowXErrorMessage(error != XERR_NONE ? error : XERR_MEMORY, file.GetStr());
@@ -188,7 +200,7 @@ bool MultiImageOpenSaveInterface::Open()
             ShowXErrorMessage(error, file.GetStr());
             continue;
         }
-        if (KindOf(file, filter, access.get()) == FILE_SINGLE_IMAGE) {
+        if (KindOf(file, format, access.get()) == FILE_SINGLE_IMAGE) {
             singles.push_back(access);
             continue;
         }
@@ -323,10 +335,11 @@ XERROR MultiImageOpenSaveInterface::Load(const SV::String& file, const SV::Strin
     const FILE_KIND kind = KindOf(file, filter, nullptr);
     if (kind != FILE_EVALUATION && kind != FILE_BACKUP) {
         Access image;
-        XERROR error = OpenImage(file, filter, image);
+        const SV::String format = ImageFilterOf(filter);
+        XERROR error = OpenImage(file, format, image);
         if (!image && error == XERR_NONE) error = XERR_MEMORY;
         if (error == XERR_NONE) {
-            if (KindOf(file, filter, image.get()) == FILE_SINGLE_IMAGE)
+            if (KindOf(file, format, image.get()) == FILE_SINGLE_IMAGE)
                 error = ComposeDataSet(Accesses{image});
             else
                 error = OpenDataSet(image);

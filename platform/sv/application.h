@@ -136,9 +136,15 @@ public:
     void EnableHelp(uint16_t nMode);
     uint16_t GetHelpMode() const;
 
+    // The status the program ends with (ApplicationMain returns it once Main
+    // has returned); 0 unless Main sets another.
+    void SetExitCode(int nCode) { mnExitCode = nCode; }
+    int GetExitCode() const { return mnExitCode; }
+
 private:
     static ApplicationData& ImplData();
     std::unique_ptr<ApplicationData> mpData;
+    int mnExitCode = 0;
 };
 
 // An application whose main window is an MDI frame: its document windows

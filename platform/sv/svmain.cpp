@@ -54,7 +54,7 @@ int ApplicationMain(int argc, char** argv)
     nArgc = argc;
     ImplCreateToolkitApplication(nArgc, argv);
     pApp->Main(nArgc, argv);
-    return 0;
+    return pApp->GetExitCode();
 }
 
 int RunEmptyMainWindow(int argc, char** argv, const char* title)

@@ -8,8 +8,9 @@
 
 namespace SV {
 
-// Returns the program's exit code: 0 after Main returned, 1 when there is
-// no application object.
+// Returns the program's exit code: the application object's exit code
+// after Main returned (0 unless Main set another), 1 when there is no
+// application object.
 int ApplicationMain(int argc, char** argv);
 
 // Makes the toolkit's application when none exists yet (once per process;

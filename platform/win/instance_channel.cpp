@@ -125,6 +125,7 @@ bool InstanceLock::Open(const std::string& path)
 {
     Release();
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    error_ = fd_ >= 0 ? 0 : errno;
     return fd_ >= 0;
 }
 
@@ -132,6 +133,7 @@ bool InstanceLock::TryAcquire(const std::string& path)
 {
     if (!Open(path)) return false;
     if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    error_ = errno;
     Release();
     return false;
 }
@@ -142,6 +144,7 @@ bool InstanceLock::Acquire(const std::string& path, int timeoutMs)
     const int64_t deadline = NowMs() + timeoutMs;
     for (;;) {
         if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+        error_ = errno;
         if (errno != EWOULDBLOCK && errno != EINTR) break;
         if (NowMs() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -35,10 +35,14 @@ public:
     bool Acquire(const std::string& path, int timeoutMs);
     void Release();
     bool IsHeld() const { return fd_ >= 0; }
+    // Why the last TryAcquire or Acquire failed: EWOULDBLOCK when another
+    // process holds the lock, else the errno of making its file.
+    int GetError() const { return error_; }
 
 private:
     bool Open(const std::string& path);
     int fd_ = -1;
+    int error_ = 0;
 };
 
 // One window message as it travels between processes.

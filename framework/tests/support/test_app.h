@@ -48,6 +48,11 @@ public:
                          const SV::String& evaluationPath, const SV::String& title) override;
     // The application commands that reached the application object.
     bool AppCommand(int command) override;
+    // Records the application events ("Open" with its file names).
+    void AppEvent(const SV::String& event, const SV::String& data) override
+    {
+        appEvents.push_back(event.StdString() + ":" + data.StdString());
+    }
     // The window library's message hook, for tests that call it directly.
     using XApp::XAppSystemHook;
 
@@ -71,4 +76,5 @@ public:
     std::string foundImage;
     std::vector<std::string> searched;
     std::vector<int> commands;
+    std::vector<std::string> appEvents;
 };

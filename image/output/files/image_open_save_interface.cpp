@@ -189,12 +189,22 @@ ImageOpenSaveInterface::DlgSaveEvaluationAs::DlgSaveEvaluationAs(SV::Window* par
         SetPath(FolderPattern(SV::DirEntry(data->GetFullName()), DATA_PATTERN));
 }
 
+SV::String ImageOpenSaveInterface::DlgSaveEvaluationAs::GetEvaluationPath() const
+{
+    return EvaluationPathOf(GetPath());
+}
+
 long ImageOpenSaveInterface::DlgSaveEvaluationAs::OK()
 {
     // The platform's dialog does not ask about an existing file; an
-    // evaluation other than this one's own file is not overwritten unasked.
-    const SV::String chosen = GetPath();
+    // evaluation other than this one's own file is not overwritten unasked,
+    // and no other file is overwritten at all.
+    const SV::String chosen = GetEvaluationPath();
     if (xdata_ && chosen.IEquals(xdata_->GetFullName())) return 1;
+    if (FileExists(chosen) && !IsEvaluationFormatFile(chosen)) {
+        ShowNotAnEvaluation(chosen);
+        return 0;
+    }
     SV::String text;
     unsigned short style = 0;
     XDocument* master = xdata_ ? DocAt(xdata_->GetMasterId()) : nullptr;
@@ -209,6 +219,12 @@ long ImageOpenSaveInterface::DlgSaveEvaluationAs::OK()
 }
 
 // --- ImageOpenSaveInterface ----------------------------------------------------------
+
+SV::String ImageOpenSaveInterface::EvaluationPathOf(const SV::String& chosen)
+{
+    if (chosen.IsEmpty() || SV::DirEntry(chosen).GetExtension().IEquals(DATA_EXT)) return chosen;
+    return WithExtension(chosen, SV::String(DATA_EXT));
+}
 
 ImageOpenSaveInterface::ImageOpenSaveInterface(const DynamicLibrary& library, short documentXId)
     : OpenSaveXDataInterface(library), documentXId_(documentXId)
@@ -277,7 +293,7 @@ bool ImageOpenSaveInterface::SaveEvaluationAs(XData& data)
     if (!app) return false;
     DlgSaveEvaluationAs dialog(AppWindow(), &data);
     if (dialog.Execute() != 1) return false;
-    const SV::String chosen = dialog.GetPath();
+    const SV::String chosen = dialog.GetEvaluationPath();
     bool ok = false;
     if (data.IsNewMaster()) {
         XDocument* master = app->XDocAtXId(data.GetMasterId());

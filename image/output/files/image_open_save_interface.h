@@ -80,6 +80,8 @@ public:
     public:
         DlgSaveEvaluationAs(SV::Window* parent, XData* data);
         long OK() override;
+        // The chosen name with the evaluation extension.
+        SV::String GetEvaluationPath() const;
 
     private:
         XData* xdata_ = nullptr;
@@ -104,6 +106,11 @@ public:
                 unsigned short studyId, unsigned flags) override;
 
     short GetDocumentXId() const { return documentXId_; }
+
+    // The name an evaluation is saved under: the chosen one with the
+    // evaluation extension in place of any other ("plate.tif" gives
+    // "plate.vdx").
+    static SV::String EvaluationPathOf(const SV::String& chosen);
 
     // The message refusing an evaluation made by another master document.
     static SV::String OtherMasterText(short masterId);

@@ -113,6 +113,9 @@ protected:
         return data;
     }
 
+    // The smallest file of the evaluation format: its header alone.
+    static std::string EmptyEvaluation() { return std::string("II\x0b\0\x0c\0\0\0\0\0\0\0", 12); }
+
     static std::vector<std::string> Filters(const SV::FileDialog& d)
     {
         std::vector<std::string> out;
@@ -311,7 +314,7 @@ TEST_F(OpenSaveTest, SaveEvaluationAsStartsAtTheImageAndAsksBeforeOverwriting)
         EXPECT_EQ(dialog.GetFilterCount(), 1);
         EXPECT_EQ(dialog.OK(), 1) << "nothing there yet";
     }
-    ASSERT_TRUE(VexaTest::WriteFile(dir / "colonies 3.vdx", "other evaluation"));
+    ASSERT_TRUE(VexaTest::WriteFile(dir / "colonies 3.vdx", EmptyEvaluation()));
     {
         ImageOpenSaveInterface::DlgSaveEvaluationAs dialog(nullptr, data);
         EXPECT_EQ(dialog.GetPath(), S(dir / "*.vdx")) << "an existing evaluation is not proposed";
@@ -327,6 +330,66 @@ TEST_F(OpenSaveTest, SaveEvaluationAsStartsAtTheImageAndAsksBeforeOverwriting)
     XData* lost = NewImageData(dir / "gone/x.tif");
     ImageOpenSaveInterface::DlgSaveEvaluationAs dialog(nullptr, lost);
     EXPECT_EQ(dialog.GetPath(), S(dir / "gone/x.vdx"));
+}
+
+// Regression: Save Evaluation As saved under the name as typed, and typing
+// an image's name turned that image into an evaluation once the overwrite
+// question was answered Yes. The name gets the evaluation extension, and a
+// file of that name that is not an evaluation is never replaced.
+TEST_F(OpenSaveTest, SaveEvaluationAsWritesEvaluationsOverEvaluationsOnly)
+{
+    filestest::Folder keys;
+    filestest::InstallKeys(keys.Path(), filestest::TestKeys(0));
+    filestest::SigningFolder signing(keys.Path());
+    const std::string tiff("II*\0\x08\0\0\0image", 13);
+    ASSERT_TRUE(VexaTest::WriteFile(dir / "victim.tif", tiff));
+    ASSERT_TRUE(VexaTest::WriteFile(dir / "image.vdx", tiff));
+    ASSERT_TRUE(VexaTest::WriteFile(dir / "old.vdx", EmptyEvaluation()));
+    XData* data = NewImageData(dir / "blot.tif");
+    data->ClearNewMaster(); // the image is a file: only the evaluation is written
+    struct Case
+    {
+        std::string typed, written;
+        short answer;
+        const char* message; // empty: none
+    };
+    const Case cases[] = {
+        {"victim.tif", "victim.vdx", SV::RET_YES, ""},
+        {"chan1.vdxslide.tif", "chan1.vdxslide.vdx", SV::RET_YES, ""},
+        {"plain", "plain.vdx", SV::RET_YES, ""},
+        {"image.vdx", "", SV::RET_YES, "is not an evaluation file"},
+        {"old.vdx", "", SV::RET_NO, "already exists"},
+        {"old.vdx", "old.vdx", SV::RET_YES, "already exists"},
+    };
+    ImageOpenSaveInterface iface(DynamicLibrary(), 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        messageAnswer = c.answer;
+        bool closed = false;
+        onFile = [&](SV::FileDialog& d) {
+            d.SelectFile(S(dir / c.typed));
+            closed = d.Accept();
+            if (!closed) d.Cancel();
+        };
+        EXPECT_EQ(iface.SaveEvaluationAs(*data), !c.written.empty());
+        EXPECT_EQ(closed, !c.written.empty());
+        if (*c.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty()) << messages.front();
+        }
+        if (!c.written.empty()) {
+            EXPECT_EQ(data->GetFullName(), S(dir / c.written));
+            EXPECT_TRUE(OpenSaveXDataInterface::IsEvaluationFormatFile(S(dir / c.written)));
+            EXPECT_GT(filestest::Bytes(dir / c.written).size(), 12u) << "an evaluation written";
+        }
+        (void)data->UnlockDataFile();
+        EXPECT_EQ(filestest::Bytes(dir / "victim.tif"), tiff);
+        EXPECT_EQ(filestest::Bytes(dir / "image.vdx"), tiff);
+    }
+    EXPECT_FALSE(VexaTest::Exists(dir / "chan1.vdxslide.tif"));
 }
 
 // Regression: Save As of a saved evaluation started in the working folder

@@ -505,6 +505,63 @@ TEST_F(MultiChannelDocTest, OpeningSeveralFilesShowsTheDataSetFirstThenOneCompos
     EXPECT_EQ(Part(app.GetXDataList()[before + 1])->GetChannelCount(), 3u) << "the composition";
 }
 
+// Regression: the open dialog starts on "VEXA Data Format", and every image
+// typed there was taken for an evaluation ("Bad format of file"). The
+// file's own bytes decide: images open as images, evaluations as
+// evaluations, under that filter or with the command line's.
+TEST_F(MultiChannelDocTest, ImagesTypedUnderTheEvaluationFilterOpenAsImages)
+{
+    const std::vector<std::string> singles = WriteThree();
+    const std::string set = WriteDataSet(dir / "set.tif");
+    XData* composed = Compose(singles);
+    ASSERT_NE(composed, nullptr);
+    const std::string evaluation = dir / "multi.vdx";
+    ASSERT_EQ(Save(*composed, *study, evaluation), XERR_NONE);
+    delete composed;
+
+    std::vector<std::string> shown;
+    onDialog = [&](SV::ModalDialog& d) {
+        shown.push_back(d.GetText().StdString());
+        d.PressButton(SV::RSC_OKBUTTON, 1);
+    };
+    const SV::String data("VEXA Data Format");
+    struct Case
+    {
+        std::string file, dialog;
+        size_t channels;
+    };
+    const Case cases[] = {
+        {singles[0], "Compose Multi-Channel Data Set", 1},
+        {set, "Open Multi-Channel Data Set", 3},
+        {evaluation, "", 3},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        messages.clear();
+        const size_t before = app.GetXDataList().size();
+        EXPECT_EQ(Interface()->Load(S(c.file), data, 515, 901, 0), XERR_NONE) << c.file;
+        ASSERT_EQ(app.GetXDataList().size(), before + 1) << c.file;
+        EXPECT_EQ(Part(app.GetXDataList().back())->GetChannelCount(), c.channels) << c.file;
+        EXPECT_EQ(shown, c.dialog.empty() ? std::vector<std::string>{}
+                                          : std::vector<std::string>{c.dialog})
+            << c.file;
+        EXPECT_TRUE(messages.empty()) << c.file << ": " << messages.front();
+    }
+
+    // The File menu's dialog: a typed name with the filter it starts on.
+    answers.OnFileDialog([&](SV::FileDialog& d) {
+        d.SetCurFilter(data);
+        d.SelectFile(S(singles[1]));
+        EXPECT_TRUE(d.Accept());
+    });
+    shown.clear();
+    const size_t before = app.GetXDataList().size();
+    EXPECT_FALSE(Interface()->Open());
+    EXPECT_EQ(shown, std::vector<std::string>{"Compose Multi-Channel Data Set"});
+    ASSERT_EQ(app.GetXDataList().size(), before + 1);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 TEST_F(MultiChannelDocTest, TheDataSetDialogRefusesWhatCannotBeOneEvaluation)
 {
     std::vector<std::string> unanswered;
