@@ -661,6 +661,13 @@ XERROR TLoader::Read(TLoadList* list)
             closed = true;
             break;
         }
+        // Every item the format writes has its label: a value or block
+        // without one has lost its label line (a record that would be
+        // skipped whole).
+        if (!label[0]) {
+            fail(XERR_BADFORMAT);
+            break;
+        }
         const Depth depth(m_depth);
         TLoadItem* item = nullptr;
         if (label[0])

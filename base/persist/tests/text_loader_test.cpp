@@ -120,6 +120,10 @@ TEST(TextLoader, DamagedFilesGiveBadData)
         {"unmatched skipped block", "UNKNOWN{ a=1;", XERR_EOF},
         {"value too long", "A=" + std::string(1024, '1') + ";", XERR_EOF},
         {"longest value", "A=" + std::string(1023, '1') + ";", XERR_NONE},
+        // A block whose label line was lost used to be skipped whole.
+        {"a block without its label", "A=1;\n{\nA=2;\n}\n", XERR_BADFORMAT},
+        {"a value without its label", "=5;\nA=1;", XERR_BADFORMAT},
+        {"a label of blanks", "A=1;\n \t{\n}\n", XERR_BADFORMAT},
     };
     for (const auto& c : cases) {
         TempDir dir;
