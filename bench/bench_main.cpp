@@ -38,7 +38,7 @@ public:
             if (!SplitName(run.benchmark_name(), key, kernel)) continue;
             const double t = run.GetAdjustedRealTime();
             if (kernel == "baseline")
-                baselines_[key] = t;
+                baselines_[key] = {t, run.report_label};
             else
                 kernels_.push_back({run.benchmark_name(), key, t, run.report_label});
         }
@@ -51,11 +51,14 @@ public:
         std::printf("\nRatio to the baseline of the same group (lower is better):\n");
         for (const Entry& e : kernels_) {
             auto it = baselines_.find(e.key);
-            if (it == baselines_.end() || it->second <= 0)
+            if (it == baselines_.end() || it->second.time <= 0)
                 std::printf("  %-60s (no baseline)", e.name.c_str());
             else
-                std::printf("  %-60s %8.2f", e.name.c_str(), e.time / it->second);
-            if (!e.setup.empty()) std::printf("  [%s]", e.setup.c_str());
+                std::printf("  %-60s %8.2f", e.name.c_str(), e.time / it->second.time);
+            // A kernel without a label of its own measured its baseline's set-up.
+            const std::string& setup =
+                !e.setup.empty() || it == baselines_.end() ? e.setup : it->second.setup;
+            if (!setup.empty()) std::printf("  [%s]", setup.c_str());
             std::printf("\n");
         }
     }
@@ -67,7 +70,12 @@ private:
         double time;
         std::string setup;
     };
-    std::map<std::string, double> baselines_;
+    struct Baseline
+    {
+        double time;
+        std::string setup;
+    };
+    std::map<std::string, Baseline> baselines_;
     std::vector<Entry> kernels_;
 };
 

@@ -2,6 +2,9 @@
 
 #include "base/geometry/gauss_util.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <new>
 #include <utility>
@@ -104,6 +107,35 @@ void ExpandInterpol(double* values, int32_t n, int32_t m, double factor)
 void CompressInterpol(double* dst, double* src, int32_t n, int32_t m, double factor)
 {
     if (n < 1 || m < 1 || n > m) return;
+    if (n == m) {
+        // One source value to each target: target j is (n v_j + 0 v_(j-1))
+        // / m times the factor, as the walk below computes it (the second
+        // term, 0 or -0, decides the sign of a zero), without the walk's
+        // running state. The source may be the target.
+        const double whole = double(n), total = double(m);
+        double before = 0.0; // the walk's sum before its first target
+        int32_t j = 0;
+#if defined(__SSE2__)
+        // Two targets at a time; each lane divides on its own, exactly as
+        // the scalar steps below.
+        const __m128d w = _mm_set1_pd(whole), t = _mm_set1_pd(total), f = _mm_set1_pd(factor);
+        const __m128d zero = _mm_setzero_pd();
+        __m128d previous = zero; // the two sources before (the first target has none: 0)
+        for (; j + 2 <= n; j += 2) {
+            const __m128d v = _mm_loadu_pd(src + j);
+            const __m128d b = _mm_mul_pd(zero, _mm_shuffle_pd(previous, v, 1));
+            _mm_storeu_pd(dst + j, _mm_mul_pd(_mm_div_pd(_mm_add_pd(_mm_mul_pd(w, v), b), t), f));
+            previous = v;
+        }
+        if (j > 0) before = 0.0 * _mm_cvtsd_f64(_mm_unpackhi_pd(previous, previous));
+#endif
+        for (; j < n; ++j) {
+            const double v = src[j];
+            dst[j] = (whole * v + before) / total * factor;
+            before = 0.0 * v;
+        }
+        return;
+    }
     int64_t capacity = m;
     double sum = 0.0;
     int32_t j = 0;

@@ -410,6 +410,15 @@ uint32_t XLoader::ReadWindowed(void* buffer, uint32_t n)
         handlePosition_ = got == XFILE_IOERROR ? -1 : int64_t(at) + got;
         return got;
     }
+    const uint32_t got = FillWindow(at, n);
+    if (got == XFILE_IOERROR) return XFILE_IOERROR;
+    const uint32_t served = std::min(n, got);
+    std::memcpy(out, window_.data(), served);
+    return served;
+}
+
+uint32_t XLoader::FillWindow(uint32_t at, uint32_t n)
+{
     windowLength_ = 0;
     // Reading a file, the window needs no more room than the bytes left in
     // it: a small settings file costs no window of full size.
@@ -430,9 +439,23 @@ uint32_t XLoader::ReadWindowed(void* buffer, uint32_t n)
     handlePosition_ = int64_t(at) + got;
     windowStart_ = at;
     windowLength_ = got;
-    const uint32_t served = std::min(n, got);
-    std::memcpy(out, window_.data(), served);
-    return served;
+    return got;
+}
+
+const unsigned char* XLoader::Peek(uint32_t n)
+{
+    // Inside what may be read (the entry, or the file), and no larger than
+    // the window: else the caller reads the bytes itself.
+    if (n == 0 || n > kWindow || handle_ < 0 || Writing() || position_ < 0 || n > Available())
+        return nullptr;
+    if (!FlushWindow()) return nullptr;
+    const uint32_t at = uint32_t(position_);
+    const uint64_t end = uint64_t(at) + n;
+    if (windowLength_ == 0 || at < windowStart_ || end > uint64_t(windowStart_) + windowLength_) {
+        const uint32_t got = FillWindow(at, n);
+        if (got == XFILE_IOERROR || got < n) return nullptr;
+    }
+    return window_.data() + (at - windowStart_);
 }
 
 bool XLoader::WriteWindowed(const void* buffer, uint32_t n)
@@ -477,8 +500,8 @@ int XLoader::ReadOK(void* buffer, uint32_t n)
         const uint64_t end = uint64_t(at) + n;
         const uint32_t limit =
             limits_.empty() ? (Writing() ? UINT32_MAX : fileSize_) : limits_.back();
-        if (at >= windowStart_ && end <= uint64_t(windowStart_) + windowLength_ &&
-            end <= limit && end <= uint64_t(INT32_MAX)) {
+        if (at >= windowStart_ && end <= uint64_t(windowStart_) + windowLength_ && end <= limit &&
+            end <= uint64_t(INT32_MAX)) {
             std::memcpy(buffer, window_.data() + (at - windowStart_), n);
             position_ = int32_t(end);
             return 1;

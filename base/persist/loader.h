@@ -181,6 +181,14 @@ public:
     uint32_t Write(const void* buffer, uint32_t n);
     int32_t Tell() const;
     int32_t Seek(int32_t position);
+    // The next n bytes of what may be read at the current position (as
+    // Available counts), straight from the loader's read window, without
+    // moving: good until the loader next reads, writes or seeks. Null, with
+    // nothing recorded, where they cannot be had this way (too many for the
+    // window, past the entry or the file, a loader that writes); the caller
+    // then reads them with ReadOK. Readers of many small fields decode a
+    // whole record from one view and SeekOK past it.
+    const unsigned char* Peek(uint32_t n);
     // Bytes that may still be read at the current position: up to the end of
     // the innermost entry being read, else to the end of the file. Readers
     // check counts from the file against it before they allocate.
@@ -232,6 +240,9 @@ private:
     bool CopyKeptEntry(XLoaderEntry& entry);
     // The window over the file (see window_).
     uint32_t ReadWindowed(void* buffer, uint32_t n);
+    // The window refilled from the file at `at` (room for n bytes at least):
+    // the bytes now in it, XFILE_IOERROR on failure.
+    uint32_t FillWindow(uint32_t at, uint32_t n);
     bool WriteWindowed(const void* buffer, uint32_t n);
     bool FlushWindow();
     bool DropWindow();

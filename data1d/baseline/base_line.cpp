@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 BaseLine::BaseLine(const DPoint& first, const DPoint& last, int channel, int32_t laneId)
     : m_id(laneId), m_channel(channel)
@@ -58,6 +59,72 @@ void BaseLine::BuildBase(std::vector<double>& samples,
                 samples[j] = va + (double(j) - a) * (vb - va) / (b - a);
         }
     }
+}
+
+bool BaseLine::BuildBaseInOrder(size_t n, const RawTransformation& transformation,
+                                std::vector<double>& out) const
+{
+    if (!transformation || n == 0) return false;
+    // The segments BuildBase writes, each with the same bounds and values.
+    struct Segment
+    {
+        double from, to, a, b, va, vb;
+    };
+    const std::vector<DNode>& nodes = m_nodes.Nodes();
+    std::vector<Segment> segments;
+    segments.reserve(nodes.size());
+    const double count = double(n);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+        Segment s;
+        s.a = std::trunc(nodes[i].X());
+        s.b = std::trunc(nodes[i + 1].X());
+        s.va = transformation(nodes[i].Y());
+        s.vb = transformation(nodes[i + 1].Y());
+        s.from = std::max(s.a, 0.0);
+        s.to = std::min(s.b, count - 1);
+        if (!(s.from <= s.to)) continue;
+        // A later segment overwrites what it shares with an earlier one:
+        // made in order, each must start and end no earlier than the last.
+        if (!segments.empty() && (s.from < segments.back().from || s.to < segments.back().to))
+            return false;
+        segments.push_back(s);
+    }
+    std::vector<double> y;
+    y.reserve(n);
+    size_t next = 0; // the first sample not yet made
+    double block[512];
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const Segment& s = segments[k];
+        const size_t from = size_t(s.from);
+        // Up to where the next segment takes over (end exclusive).
+        size_t end = size_t(s.to) + 1;
+        if (k + 1 < segments.size()) end = std::min(end, size_t(segments[k + 1].from));
+        if (end <= from) continue; // wholly overwritten
+        if (from > next) y.insert(y.end(), from - next, 0.0);
+        for (size_t j = from; j < end;) {
+            const size_t m = std::min<size_t>(512, end - j);
+            if (s.b == s.a) {
+                std::fill_n(block, m, s.vb);
+            } else if (j + m <= size_t(INT32_MAX)) {
+                // A 32-bit position converts to a double without a branch
+                // and lets the loop run on pairs.
+                const double span = s.vb - s.va, width = s.b - s.a;
+                const int32_t j0 = int32_t(j), mm = int32_t(m);
+                for (int32_t t = 0; t < mm; ++t)
+                    block[t] = s.va + (double(j0 + t) - s.a) * span / width;
+            } else {
+                const double span = s.vb - s.va, width = s.b - s.a;
+                for (size_t t = 0; t < m; ++t)
+                    block[t] = s.va + (double(j + t) - s.a) * span / width;
+            }
+            y.insert(y.end(), block, block + m);
+            j += m;
+        }
+        next = end;
+    }
+    if (next < n) y.insert(y.end(), n - next, 0.0);
+    out = std::move(y);
+    return true;
 }
 
 void BaseLine::MapBase(const RawTransformation& transformation)

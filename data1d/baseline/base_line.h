@@ -9,6 +9,7 @@
 #include "platform/sv/geometry.h"
 #include "platform/sv/link.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,12 @@ public:
     // Writes the line, linear in transformed values, into the samples
     // between the first and the last node.
     void BuildBase(std::vector<double>& samples, const RawTransformation& transformation) const;
+    // The n samples BuildBase writes into n zeros, made as a new array from
+    // the first sample to the last without zeroing it first. False (out
+    // unchanged) where the nodes do not follow one another along the
+    // profile; BuildBase then writes them.
+    bool BuildBaseInOrder(size_t n, const RawTransformation& transformation,
+                          std::vector<double>& out) const;
     // Every node value through the transformation (none: unchanged).
     void MapBase(const RawTransformation& transformation);
     void ReverseData(long length) { m_nodes.ReverseData(length); }

@@ -3,6 +3,7 @@
 #include "base/geometry/d_point.h"
 #include "base/geometry/rounding.h"
 #include "base/persist/load_list.h"
+#include "base/persist/loader_codec.h"
 #include "calcurves/cali_value_info.h"
 #include "overlay/lanes/line_lane_region.h"
 
@@ -350,6 +351,101 @@ SV::String Peak::TypeString(int32_t flags)
     text.EraseTrailingChars(' ');
     text.EraseTrailingChars(',');
     return text;
+}
+
+bool Peak::ReadRecord(const unsigned char* bytes, uint32_t n, bool swap, uint32_t& used)
+{
+    using XLoaderCodec::Get;
+    Data d = *m_data;
+    uint32_t at = 0;
+    for (;;) {
+        if (n - at < 12) return false; // cut before its end entry
+        const uint16_t tag = Get<uint16_t>(bytes + at, swap);
+        const uint16_t type = Get<uint16_t>(bytes + at + 2, swap);
+        const uint32_t size = Get<uint32_t>(bytes + at + 4, swap);
+        if (type == XLT_END) {
+            used = at + 12;
+            break;
+        }
+        if (size < 12 || size - 12 > n - at - 12) return false;
+        const unsigned char* v = bytes + at + 12;
+        const uint32_t payload = size - 12;
+        int32_t* whole = nullptr;
+        double* real = nullptr;
+        switch (tag) {
+        case 1:
+            whole = &d.flags;
+            break;
+        case 3:
+            whole = &d.start;
+            break;
+        case 4:
+            whole = &d.end;
+            break;
+        case 5:
+            whole = &d.maxPos;
+            break;
+        case 8:
+            whole = &d.id;
+            break;
+        case 6:
+            real = &d.ePos;
+            break;
+        case 7:
+            real = &d.pos;
+            break;
+        case 9:
+            real = &d.integral;
+            break;
+        case 10:
+            real = &d.background;
+            break;
+        case 11:
+            real = &d.qStd;
+            break;
+        case 12:
+            real = &d.quantity;
+            break;
+        case 13:
+            real = &d.rStd;
+            break;
+        case 14:
+            real = &d.runlength;
+            break;
+        case 15:
+            real = &d.threshold;
+            break;
+        case 16:
+            real = &d.variance;
+            break;
+        default:
+            break;
+        }
+        if (tag == 2) {
+            // A text: its 16-bit length, then its bytes.
+            if (type != XLT_STRING || payload < 2) return false;
+            const uint16_t length = Get<uint16_t>(v, swap);
+            if (length > payload - 2) return false;
+            if (length == 0) {
+                d.name = SV::String();
+            } else {
+                SV::String text{
+                    std::string_view(reinterpret_cast<const char*>(v + 2), size_t(length))};
+                text.Convert(SV::CHARSET_ANSI, SV::CHARSET_SYSTEM);
+                d.name = std::move(text);
+            }
+        } else if (whole) {
+            if (type != XLT_LONG) return false;
+            // An entry too short for its one value leaves the field.
+            if (payload >= 4) *whole = XLoaderCodec::GetS32(v, swap);
+        } else if (real) {
+            if (type != XLT_DOUBLE) return false;
+            if (payload >= 8) *real = XLoaderCodec::GetF64(v, swap);
+        }
+        at += size;
+    }
+    *uniquedata() = std::move(d);
+    return true;
 }
 
 void Peak::Registrate(XLoadList* list, short mode, void*)

@@ -237,6 +237,14 @@ public:
     bool ViewBounds(const ProMap& map, unsigned count, short& left, short& right) const;
 
     void Registrate(XLoadList* list, short mode, void* user) override;
+    // The band's stored record (the fields Registrate reads) decoded from
+    // its bytes in one piece: the nested list up to and with its end entry,
+    // of at most n bytes, in the file's byte order. True with the record's
+    // length in used when every entry is one Registrate reads straight
+    // (or a tag it does not know, skipped); false, the band unchanged, for
+    // anything the loader's walk would convert, refuse or find cut short,
+    // which the caller then leaves to that walk.
+    bool ReadRecord(const unsigned char* bytes, uint32_t n, bool swap, uint32_t& used);
 
     const Data* GetData() const { return m_data.get(); }
 

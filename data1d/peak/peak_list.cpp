@@ -580,6 +580,18 @@ short PeakList::GetPeakDragParamMode(const SV::T_POINT<int32_t>& pos,
 void PeakList::LoadPeak(XLoader* loader, void*)
 {
     Peak p;
+    // A band's record decoded from one view of its bytes; anything the
+    // record holds beyond what it reads straight goes the loader's way.
+    const int32_t at = loader->Tell();
+    const uint32_t n = loader->Available();
+    uint32_t used = 0;
+    if (const unsigned char* bytes = loader->Peek(n)) {
+        if (p.ReadRecord(bytes, n, loader->NeedsSwab(), used) &&
+            loader->SeekOK(at + int32_t(used))) {
+            uniquedata()->bands.push_back(std::move(p));
+            return;
+        }
+    }
     if (loader->Read(&p) == XERR_NONE) uniquedata()->bands.push_back(p);
 }
 

@@ -321,6 +321,10 @@ bool ImgProfile::SetBaseLine(const BaseLine& line)
 void ImgProfile::BuildBase()
 {
     const RawTransformation toWork = GetRawToWorkTransformation();
+    if (HasBaseNodes() && toWork && !m_base.HasValues() && BuildFreshBase(toWork)) {
+        BuildPeaks();
+        return;
+    }
     if (HasBaseNodes() && toWork) {
         if (m_base.GetCount() != m_raw.GetCount()) m_base.Resize(m_raw.GetCount());
         if (m_base.HasValues()) {
@@ -335,6 +339,37 @@ void ImgProfile::BuildBase()
         m_base = ProfileData();
     }
     BuildPeaks();
+}
+
+bool ImgProfile::BuildFreshBase(const RawTransformation& toWork)
+{
+    // The samples BuildBase would write into a resized, zeroed array, made
+    // as a new one; their statistics, and the work samples' sum where it is
+    // still to be added up (a profile just read), in one pass.
+    const size_t n = m_raw.GetCount();
+    std::vector<double> base;
+    if (n == 0 || !m_baseLine.BuildBaseInOrder(n, toWork, base)) return false;
+    ProfileData::Statistics st;
+    const bool sumWork = m_work.IsSumPending() && m_work.GetCount() == n;
+    if (sumWork) {
+        const double* work = m_work.YValues();
+        double sum = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            st.Add(base[i]);
+            sum += work[i];
+        }
+        // The stages that share the work samples share their sum.
+        for (ProfileData* stage : {&m_raw, &m_view, &m_smooth})
+            if (stage->IsSumPending() && stage->SharesSamples(m_work)) stage->SetYSum(sum);
+        m_work.SetYSum(sum);
+    } else {
+        for (double y : base)
+            st.Add(y);
+    }
+    m_base.SetSamples(std::move(base), st);
+    m_baseLine.SetId(GetId());
+    m_baseLine.SetChannel(GetChannelIndex());
+    return true;
 }
 
 bool ImgProfile::DeleteBase()
@@ -881,6 +916,10 @@ void ImgProfile::AfterLoad(XLoadList*, short, void*)
 
 void ImgProfile::RepairAfterLoad()
 {
+    // The resolution scales every position of the bands: one that is not a
+    // number, or whose inverse is not, is the kinds' own 1.
+    if (!std::isfinite(m_resolution) || (m_resolution != 0 && !std::isfinite(1.0 / m_resolution)))
+        m_resolution = 1.0;
     m_total.AddFlags(PEAK_FLAG_TOTAL | PEAK_FLAG_EMPTY);
     m_sum.AddFlags(PEAK_FLAG_SUM | PEAK_FLAG_EMPTY);
     m_remainder.AddFlags(PEAK_FLAG_REMAINDER | PEAK_FLAG_EMPTY);

@@ -320,6 +320,9 @@ private:
     double RegionWidth() const;
     double RegionMaxValue() const;
     void ReparentBands();
+    // BuildBase's samples for a profile without base samples yet, made in
+    // one pass; false where the baseline cannot make them so.
+    bool BuildFreshBase(const RawTransformation& toWork);
     void LoadRaw(XLoader* loader, void* user);
     void SaveRaw(XLoader* loader, void* user);
     void LoadBase(XLoader* loader, void* user);

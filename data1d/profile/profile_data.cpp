@@ -35,6 +35,8 @@ const std::vector<double>& ProfileData::NoSamples()
 
 std::vector<double>& ProfileData::MutableY()
 {
+    // A sum still to be added up is of the samples as they are now.
+    if (m_sumPending) SumSamples();
     if (!m_y)
         m_y = std::make_shared<std::vector<double>>();
     else if (m_y.use_count() > 1)
@@ -101,19 +103,36 @@ ProfileData ProfileData::operator-(const ProfileData& o) const
 
 void ProfileData::recalcMinMaxSum()
 {
-    m_yMin = m_yMax = m_yGap = m_ySum = 0.0;
-    const std::vector<double>& samples = Y();
-    double previous = samples.empty() ? 0.0 : samples.front();
-    for (double y : samples) {
-        m_ySum += y;
-        if (y < m_yMin)
-            m_yMin = y;
-        else if (y > m_yMax)
-            m_yMax = y;
-        const double d = std::fabs(y - previous);
-        if (d != 0) m_yGap = m_yGap == 0 ? d : std::min(m_yGap, d);
-        previous = y;
-    }
+    // Gathered in a local, which the samples cannot alias: the loop keeps it
+    // in registers.
+    Statistics st;
+    for (double y : Y())
+        st.Add(y);
+    m_yMin = st.min;
+    m_yMax = st.max;
+    m_yGap = st.gap;
+    m_ySum = st.sum;
+    m_sumPending = false;
+}
+
+void ProfileData::SetSamples(std::vector<double>&& samples, const Statistics& statistics)
+{
+    m_y = samples.empty() ? nullptr : std::make_shared<std::vector<double>>(std::move(samples));
+    SetRange();
+    m_yMin = statistics.min;
+    m_yMax = statistics.max;
+    m_yGap = statistics.gap;
+    m_ySum = statistics.sum;
+    m_sumPending = false;
+}
+
+void ProfileData::SumSamples() const
+{
+    double sum = 0.0;
+    for (double y : Y())
+        sum += y;
+    m_ySum = sum;
+    m_sumPending = false;
 }
 
 int ProfileData::Read(XLoader* loader, void*)
@@ -128,17 +147,18 @@ int ProfileData::Read(XLoader* loader, void*)
         !loader->ReadDoubleItem(&yGap, 1) || !loader->ReadLongItem(&n, 1))
         return 0;
     // The count drives the allocation: it must fit the rest of the entry.
-    if (n < 0 || uint64_t(n) * 8u > loader->Available()) {
+    // The range and every sample must be numbers: the graph maps and the
+    // band positions are made from them.
+    const auto finite = [](double v) { return std::isfinite(v); };
+    if (n < 0 || uint64_t(n) * 8u > loader->Available() || !finite(xMax) || !finite(xMin) ||
+        !finite(yMax) || !finite(yMin) || !finite(yGap)) {
         loader->SetError(XERR_BADFORMAT, loader->GetFilename());
         return 0;
     }
-    // The sum is not stored: without it the total band of a profile read
-    // back would integrate to 0. It is added up in sample order as the
-    // samples are decoded, straight from the bytes read into the array.
-    double sum = 0.0;
     if (n > 0) {
         // In blocks onto the end of the array: the samples are written once,
-        // not zeroed first.
+        // not zeroed first, decoded from the loader's window where it holds
+        // them.
         auto y = std::make_shared<std::vector<double>>();
         y->reserve(static_cast<size_t>(n));
         const bool swap = loader->NeedsSwab();
@@ -146,26 +166,36 @@ int ProfileData::Read(XLoader* loader, void*)
         double block[512];
         for (int32_t done = 0; done < n;) {
             const int32_t k = std::min<int32_t>(n - done, 512);
-            if (!loader->ReadOK(bytes, uint32_t(k) * 8u)) return 0;
-            for (int32_t i = 0; i < k; ++i) {
-                block[i] = XLoaderCodec::GetF64(bytes + 8 * i, swap);
-                sum += block[i];
+            const uint32_t length = uint32_t(k) * 8u;
+            const unsigned char* from = loader->Peek(length);
+            if (from) {
+                if (!loader->SeekOK(loader->Tell() + int32_t(length))) return 0;
+            } else {
+                if (!loader->ReadOK(bytes, length)) return 0;
+                from = bytes;
+            }
+            for (int32_t i = 0; i < k; ++i)
+                block[i] = XLoaderCodec::GetF64(from + 8 * i, swap);
+            if (!std::all_of(block, block + k, finite)) {
+                loader->SetError(XERR_BADFORMAT, loader->GetFilename());
+                return 0;
             }
             y->insert(y->end(), block, block + k);
             done += k;
         }
         m_y = std::move(y);
         m_x.clear();
-    } else {
-        for (double y : Y())
-            sum += y;
     }
     m_xMax = xMax;
     m_xMin = xMin;
     m_yMax = yMax;
     m_yMin = yMin;
     m_yGap = yGap;
-    m_ySum = sum;
+    // The sum is not stored: without it the total band of a profile read
+    // back would integrate to 0. It is the samples' sum in sample order,
+    // added up where it is first needed (a stored count of 0 keeps the
+    // samples, and it is theirs).
+    m_sumPending = true;
     return 1;
 }
 

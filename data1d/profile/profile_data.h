@@ -7,6 +7,8 @@
 
 #include "base/geometry/d_point.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,13 +52,25 @@ public:
     double GetYMin() const { return m_yMin; }
     double GetYMax() const { return m_yMax; }
     double GetYGap() const { return m_yGap; }
-    double GetYSum() const { return m_ySum; }
+    // The sum of samples read from a file is added up when first asked for
+    // (or handed in by AddUpSum): the same sum, in sample order.
+    double GetYSum() const
+    {
+        if (m_sumPending) SumSamples();
+        return m_ySum;
+    }
     void SetXMin(double v) { m_xMin = v; }
     void SetXMax(double v) { m_xMax = v; }
     void SetYMin(double v) { m_yMin = v; }
     void SetYMax(double v) { m_yMax = v; }
     void SetYGap(double v) { m_yGap = v; }
-    void SetYSum(double v) { m_ySum = v; }
+    void SetYSum(double v)
+    {
+        m_ySum = v;
+        m_sumPending = false;
+    }
+    // Whether YSum is still the sum of the samples to be added up.
+    bool IsSumPending() const { return m_sumPending; }
 
     size_t GetCount() const { return m_y ? m_y->size() : 0; }
     bool HasValues() const { return GetCount() != 0; }
@@ -71,6 +85,34 @@ public:
     ProfileData operator-(const ProfileData& o) const;
     // YMin (at most 0), YMax (at least 0), YGap (smallest non-zero step) and YSum.
     void recalcMinMaxSum();
+
+    // The statistics of recalcMinMaxSum gathered sample by sample, for
+    // passes that make the samples and want them on the way.
+    struct Statistics
+    {
+        double min = 0.0, max = 0.0, gap = 0.0, sum = 0.0;
+        double previous = 0.0;
+        bool first = true;
+
+        void Add(double y)
+        {
+            if (first) {
+                previous = y; // the first sample is compared with itself
+                first = false;
+            }
+            sum += y;
+            if (y < min)
+                min = y;
+            else if (y > max)
+                max = y;
+            const double d = std::fabs(y - previous);
+            if (d != 0) gap = gap == 0 ? d : std::min(gap, d);
+            previous = y;
+        }
+    };
+    // The samples, with the statistics a pass gathered over them (as
+    // recalcMinMaxSum would); the positions X stay.
+    void SetSamples(std::vector<double>&& samples, const Statistics& statistics);
     // Range 0 .. count - 1, the last as a 32-bit unsigned count - 1.
     void SetRange();
 
@@ -81,6 +123,7 @@ public:
 
 private:
     static const std::vector<double>& NoSamples();
+    void SumSamples() const;
 
     std::vector<double> m_x;
     // Null while there are no samples.
@@ -90,5 +133,6 @@ private:
     double m_yMin = 0.0;
     double m_yMax = 0.0;
     double m_yGap = 0.0;
-    double m_ySum = 0.0;
+    mutable double m_ySum = 0.0;
+    mutable bool m_sumPending = false;
 };

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -102,6 +104,54 @@ TEST(BaseLine, InterpolatesInWorkValues)
     EXPECT_DOUBLE_EQ(mapped.GetNodeList().NodeY(1), od(200));
     mapped.MapBase(RT(nullptr));
     EXPECT_DOUBLE_EQ(mapped.GetNodeList().NodeY(1), od(200));
+}
+
+TEST(BaseLine, SamplesMadeInOrderEqualTheSamplesWrittenIntoZeros)
+{
+    // Seeded node sets (nodes before, inside and beyond the samples, at
+    // fractional and shared whole positions, one node, many) through every
+    // kind of transformation: the array made from first to last sample
+    // equals BuildBase over zeros bit for bit. Nodes out of order are left
+    // to BuildBase.
+    using RT = RawTransformation;
+    const RT kinds[] = {RT(), RT(std::make_shared<RT::RawToOpticalDensity>(255)),
+                        RT(std::make_shared<RT::RawToTransmission>(9))};
+    uint32_t seed = 88172645u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    for (size_t n : {size_t(1), size_t(7), size_t(300), size_t(1500)})
+        for (int round = 0; round < 60; ++round) {
+            BaseLine line;
+            const int nodes = 1 + int(next() % 8);
+            for (int k = 0; k < nodes; ++k) {
+                const double span = double(n) + 100.0;
+                double x = double(next() % uint32_t(span * 4)) / 4.0 - 50.0;
+                if (k > 0 && next() % 4 == 0) x = std::trunc(Nodes(line).back().X()) + 0.5;
+                line.GetNodeList().AddNode(DNode(x, double(next() % 2000) / 8.0 - 20.0));
+            }
+            for (const RT& t : kinds) {
+                std::vector<double> zeros(n, 0.0), ordered;
+                line.BuildBase(zeros, t);
+                ASSERT_TRUE(line.BuildBaseInOrder(n, t, ordered));
+                ASSERT_EQ(ordered.size(), n);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(std::bit_cast<uint64_t>(ordered[i]),
+                              std::bit_cast<uint64_t>(zeros[i]))
+                        << "sample " << i << " of " << n << ", round " << round;
+            }
+        }
+    // 2 .. 20, then 12 .. 16 written over it.
+    BaseLine back = Line({DNode(2, 1), DNode(8, 4), DNode(12, 6), DNode(16, 2)});
+    back.GetNodeList().NodeX(1) = 20; // out of order
+    std::vector<double> out;
+    EXPECT_FALSE(back.BuildBaseInOrder(30, RT(), out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(back.BuildBaseInOrder(0, RT(), out));
+    EXPECT_FALSE(back.BuildBaseInOrder(30, RT(nullptr), out));
 }
 
 TEST(NodeList, OrderThinningAndDoublettes)

@@ -4,6 +4,7 @@
 // evaluation file (damaged records refused).
 #include "data1d/lane/line_lane.h"
 #include "data1d/profile/img_profile.h"
+#include "data1d/profile/line_img_profile.h"
 #include "data1d/tests/data1d_test_util.h"
 
 #include "base/geometry/d_rectangle.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -91,6 +95,191 @@ TEST(ProfileData, StatisticsOfTheSamples)
     d.Resize(5);
     EXPECT_EQ(d.GetXMax(), 4.0);
     EXPECT_EQ(d.Value(-1).X(), 4.0);
+}
+
+// The statistics as the stage's own fields were once added up, field by
+// field in sample order: the plain reference of the one-pass forms.
+struct PlainStatistics
+{
+    double min = 0, max = 0, gap = 0, sum = 0;
+    explicit PlainStatistics(const std::vector<double>& v)
+    {
+        double previous = v.empty() ? 0.0 : v.front();
+        for (double y : v) {
+            sum += y;
+            if (y < min)
+                min = y;
+            else if (y > max)
+                max = y;
+            const double d = std::fabs(y - previous);
+            if (d != 0) gap = gap == 0 ? d : std::min(gap, d);
+            previous = y;
+        }
+    }
+};
+
+uint64_t Bits(double v)
+{
+    return std::bit_cast<uint64_t>(v);
+}
+
+void ExpectStatistics(const ProfileData& d, const std::vector<double>& samples)
+{
+    const PlainStatistics r(samples);
+    EXPECT_EQ(Bits(d.GetYMin()), Bits(r.min));
+    EXPECT_EQ(Bits(d.GetYMax()), Bits(r.max));
+    EXPECT_EQ(Bits(d.GetYGap()), Bits(r.gap));
+    EXPECT_EQ(Bits(d.GetYSum()), Bits(r.sum));
+}
+
+// Seeded samples whose sum depends on the order of the additions, with
+// negative zeros, infinities, NaN and runs of equal values.
+std::vector<double> Awkward(size_t n, uint32_t seed)
+{
+    std::vector<double> v(n);
+    const double specials[] = {-0.0,
+                               1e16,
+                               -1e16,
+                               0.1,
+                               std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
+    for (size_t i = 0; i < n; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        v[i] = seed % 11 == 0 && i > 0 ? v[i - 1] : double(int32_t(seed)) / 977.0;
+        if (seed % 37 == 0) v[i] = specials[(seed >> 8) % (n > 50 ? 6 : 4)];
+    }
+    return v;
+}
+
+TEST(ProfileData, StatisticsEqualTheFieldByFieldPass)
+{
+    // recalcMinMaxSum, the statistics a pass gathers and the sum of samples
+    // read back (added up when first asked for) equal the plain pass bit
+    // for bit, NaN and infinities included (a file refuses those: they are
+    // read back as 1e16).
+    for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(40), size_t(3000)})
+        for (uint32_t seed : {1u, 77u, 9001u}) {
+            const std::vector<double> v = Awkward(n, seed);
+            SCOPED_TRACE(::testing::Message() << n << " samples, seed " << seed);
+            ExpectStatistics(ProfileData(v), v);
+            ProfileData::Statistics st;
+            for (double y : v)
+                st.Add(y);
+            ProfileData made;
+            made.SetSamples(std::vector<double>(v), st);
+            EXPECT_EQ(made.GetCount(), n);
+            ExpectStatistics(made, v);
+
+            std::vector<double> stored = v;
+            for (double& y : stored)
+                if (!std::isfinite(y)) y = 1e16;
+            if (stored != v) {
+                Fixture f(v);
+                Fixture g(std::vector<double>{});
+                EXPECT_EQ(d1test::RoundTrip(f.P(), g.P()), XERR_BADFORMAT);
+            }
+            Fixture f(stored);
+            Fixture g(std::vector<double>{});
+            ASSERT_EQ(d1test::RoundTrip(f.P(), g.P()), XERR_NONE);
+            EXPECT_EQ(Bits(g.P().GetRawData().GetYSum()), Bits(PlainStatistics(stored).sum));
+        }
+}
+
+TEST(ImgProfile, SumOfSamplesReadBackIsTheirSumInSampleOrder)
+{
+    // 1e16 + 1 + 1 - 1e16 is 0 in this order and 2 the other way round:
+    // the sum of samples read back is the one of the stored order, also
+    // once the profile is turned round or a stage is changed before anyone
+    // asked for it.
+    const std::vector<double> v = {1e16, 1, 1, -1e16, 0.5};
+    Fixture f(v);
+    EXPECT_EQ(f.P().GetRawData().GetYSum(), 0.5);
+    for (int change = 0; change < 3; ++change) {
+        Fixture g(std::vector<double>{});
+        ImgProfile& q = g.P();
+        ASSERT_EQ(d1test::RoundTrip(f.P(), q), XERR_NONE);
+        if (change == 0) {
+            q.ReverseData();
+            EXPECT_EQ(q.GetRawData().Y().front(), 0.5);
+        } else if (change == 1) {
+            ProfileData raw = q.GetRawData();
+            raw.MutableY()[1] = 5;
+            EXPECT_EQ(raw.GetYSum(), 0.5) << "the samples changed, not their sum";
+        } else {
+            q.SetWorkMode(q.GetWorkMode());
+            EXPECT_EQ(q.GetWorkData().GetYSum(), 0.5);
+            EXPECT_EQ(q.PeakAt(PEAK_TOTAL)->GetIntegral(), 0.5);
+        }
+        EXPECT_EQ(q.GetRawData().GetYSum(), 0.5) << change;
+    }
+}
+
+TEST(ImgProfile, BaseMadeInOnePassEqualsTheBaseWrittenIntoZeros)
+{
+    // A profile without base samples yet (set or read back) makes them in
+    // one pass with their statistics and the work samples' sum: seeded
+    // samples and baselines in every work mode that transforms, equal bit
+    // for bit to the base written into zeros and the plain passes, and so
+    // are the bands built over them.
+    uint32_t seed = 5u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (short mode : {short(WORKMODE_PROFILE), short(WORKMODE_RELATIV), short(WORKMODE_OD),
+                       short(WORKMODE_NORMALIZED)})
+        for (int round = 0; round < 6; ++round) {
+            const size_t n = 20 + next() % 400;
+            std::vector<double> v(n);
+            for (double& y : v)
+                y = double(next() % 2000) / 7.0;
+            BaseLine line;
+            for (int k = 0, nodes = 2 + int(next() % 5); k < nodes; ++k)
+                line.GetNodeList().AddNode(
+                    DNode(double(next() % uint32_t(n + 40)) - 20.0, double(next() % 200) / 3.0));
+            Fixture f(v, 1, 4000);
+            ImgProfile& p = f.P();
+            p.SetWorkMode(mode);
+            ASSERT_TRUE(p.SetBaseLine(line));
+            p.AddPeak(Peak(3, int32_t(n / 2), 5), ADD_OVERLAP);
+            p.AddPeak(Peak(int32_t(n / 2) + 1, int32_t(n) - 2, int32_t(n) - 4), ADD_OVERLAP);
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << ", round " << round);
+            for (int read = 0; read < 2; ++read) {
+                Fixture g(std::vector<double>{}, 1, 4000);
+                ImgProfile& q = read ? g.P() : p;
+                if (read) {
+                    // As the lane document sets a profile up after reading.
+                    ASSERT_EQ(d1test::RoundTrip(p, q), XERR_NONE);
+                    ASSERT_TRUE(q.GetRawData().IsSumPending());
+                } else {
+                    q.DeleteBase();
+                    ASSERT_TRUE(q.SetBaseLine(line));
+                }
+                q.SetWorkMode(mode); // base samples made anew
+                std::vector<double> zeros(n, 0.0);
+                line.BuildBase(zeros, q.GetRawToWorkTransformation());
+                ASSERT_EQ(q.GetBaseData().GetCount(), n);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(Bits(q.GetBaseData().Y(i)), Bits(zeros[i])) << i;
+                ExpectStatistics(q.GetBaseData(), zeros);
+                ExpectStatistics(q.GetWorkData(), q.GetWorkData().Y());
+                EXPECT_EQ(Bits(q.GetRawData().GetYSum()), Bits(PlainStatistics(v).sum));
+                // The bands over the same samples built again the plain way
+                // (the base samples now there are written in place).
+                std::vector<double> before;
+                for (PeakIndex i : {PeakIndex(0), PeakIndex(1), PEAK_TOTAL, PEAK_SUM})
+                    before.push_back(q.PeakAt(i)->GetBackground()),
+                        before.push_back(q.PeakAt(i)->GetIntegral());
+                q.BuildBase();
+                size_t k = 0;
+                for (PeakIndex i : {PeakIndex(0), PeakIndex(1), PEAK_TOTAL, PEAK_SUM}) {
+                    EXPECT_EQ(Bits(q.PeakAt(i)->GetBackground()), Bits(before[k++]));
+                    EXPECT_EQ(Bits(q.PeakAt(i)->GetIntegral()), Bits(before[k++]));
+                }
+            }
+        }
 }
 
 TEST(ProfileData, StagesShareSamplesUntilOneChanges)
@@ -464,6 +653,28 @@ TEST(ImgProfile, DraggedFormRoundTrip)
     EXPECT_EQ(back.GetId(), f.lane.GetId());
 }
 
+TEST(ImgProfile, AResolutionThatIsNoNumberReadsAsOne)
+{
+    // The resolution scales the dragged form of every band: read as no
+    // number (or one whose inverse is none) it is the kinds' own 1.
+    const struct
+    {
+        double stored, read;
+    } cases[] = {{std::nan(""), 1}, {HUGE_VAL, 1}, {-HUGE_VAL, 1}, {1e-320, 1}, {0.25, 0.25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TestLane lane(1);
+        LineImgProfile p(&lane, Ramp(50));
+        ByteBuilder e;
+        e.Entry(503, XLT_DOUBLE, ByteBuilder().F64(c.stored));
+        ASSERT_EQ(d1test::ReadBytes(d1test::File(e).Bytes(), p), XERR_NONE);
+        EXPECT_EQ(p.GetResolution(), c.read);
+        const Peak back = DragPeakToPeak(DragPeak(2 * c.read, 5 * c.read), p);
+        EXPECT_EQ(back.GetStart(), 2);
+        EXPECT_EQ(back.GetEnd(), 4);
+    }
+}
+
 TEST(ImgProfile, RoundTripThroughAnEvaluationFile)
 {
     // Samples, smoothing width, baseline, bands, pseudo bands and references
@@ -502,13 +713,20 @@ TEST(ImgProfile, RoundTripThroughAnEvaluationFile)
     EXPECT_EQ(q.GetRawData().GetXMax(), 4294967295.0) << "an empty profile's record";
 }
 
-// A profile record of tag 102 with a sample count and the given payload bytes.
-std::string RawRecord(int32_t count, size_t doubles)
+// A profile record of tag 102 with a sample count and the given payload
+// bytes; its range and step (x max, x min, step, y max, y min, y gap) may be
+// given, and one sample may be replaced.
+std::string RawRecord(int32_t count, size_t doubles, std::vector<double> header = {},
+                      size_t at = SIZE_MAX, double sample = 0)
 {
+    if (header.empty()) header = {double(count - 1), 0, 1, 10, 0, 1};
     ByteBuilder payload;
-    payload.U32(2).F64(double(count - 1)).F64(0).F64(1).F64(10).F64(0).F64(1).U32(uint32_t(count));
+    payload.U32(2);
+    for (double h : header)
+        payload.F64(h);
+    payload.U32(uint32_t(count));
     for (size_t i = 0; i < doubles; ++i)
-        payload.F64(double(i));
+        payload.F64(i == at ? sample : double(i));
     ByteBuilder e;
     e.Entry(102, XLT_LOADER, payload);
     return d1test::File(e).Bytes();
@@ -527,6 +745,24 @@ TEST(ImgProfile, DamagedRecordsAreRefused)
         Fixture f(std::vector<double>{});
         EXPECT_NE(d1test::ReadBytes(RawRecord(count, 3), f.P()), XERR_NONE) << count;
         EXPECT_FALSE(f.P().GetRawData().HasValues()) << count;
+    }
+    // A range or a sample that is no number is refused: the graph and the
+    // band positions are made from them.
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (size_t slot : {0, 1, 3, 4, 5})
+        for (double bad : {nan, inf, -inf}) {
+            std::vector<double> header{2, 0, 1, 10, 0, 1};
+            header[slot] = bad;
+            Fixture f(std::vector<double>{});
+            EXPECT_EQ(d1test::ReadBytes(RawRecord(3, 3, header), f.P()), XERR_BADFORMAT)
+                << slot << " " << bad;
+            EXPECT_FALSE(f.P().GetRawData().HasValues());
+        }
+    for (double bad : {nan, inf, -inf}) {
+        Fixture f(std::vector<double>{});
+        EXPECT_EQ(d1test::ReadBytes(RawRecord(600, 600, {}, 555, bad), f.P()), XERR_BADFORMAT)
+            << bad;
+        EXPECT_FALSE(f.P().GetRawData().HasValues());
     }
     ByteBuilder shortPair;
     shortPair.Entry(1, XLT_DPAIR, ByteBuilder().F64(9));

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -336,6 +339,160 @@ TEST(PeakList, DamagedBandRecordsAreRefused)
     for (size_t cut = 12; cut < good.size(); cut += 5) {
         PeakList damaged;
         EXPECT_NE(d1test::ReadBytes(good.substr(0, cut), damaged), XERR_NONE) << "cut at " << cut;
+    }
+}
+
+// Band records read the loader's way, one field entry at a time (the
+// plain reference of PeakList's one-piece decoding).
+struct FieldByField : XLoadData
+{
+    std::vector<Peak> bands;
+    void Load(XLoader* loader, void*)
+    {
+        Peak p;
+        if (loader->Read(&p) == XERR_NONE) bands.push_back(p);
+    }
+    void Registrate(XLoadList* list, short, void*) override
+    {
+        list->Registrate(3, XLoadList::LoaderLink(this, &FieldByField::Load));
+    }
+};
+
+// Every field of two bands' data, doubles by their bits.
+void ExpectSameBand(const Peak& a, const Peak& b)
+{
+    const Peak::Data& x = *a.GetData();
+    const Peak::Data& y = *b.GetData();
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    EXPECT_EQ(x.id, y.id);
+    EXPECT_EQ(x.name, y.name);
+    EXPECT_EQ(x.flags, y.flags);
+    EXPECT_EQ(x.start, y.start);
+    EXPECT_EQ(x.end, y.end);
+    EXPECT_EQ(x.maxPos, y.maxPos);
+    for (auto [u, v] : {std::pair{x.ePos, y.ePos},
+                        {x.pos, y.pos},
+                        {x.threshold, y.threshold},
+                        {x.integral, y.integral},
+                        {x.background, y.background},
+                        {x.height, y.height},
+                        {x.qStd, y.qStd},
+                        {x.quantity, y.quantity},
+                        {x.rStd, y.rStd},
+                        {x.runlength, y.runlength},
+                        {x.variance, y.variance}})
+        EXPECT_EQ(bits(u), bits(v));
+}
+
+TEST(PeakList, BandRecordsReadInOnePieceEqualTheLoadersWalk)
+{
+    // Seeded bands with every stored field (negative zeros, infinities,
+    // NaN, names of every length), written by the list; and hand-made
+    // records the one-piece decoding leaves to the loader's walk: a field
+    // stored with another type, an unknown tag, a tag twice, an entry too
+    // short for its value, a name whose length passes its entry, a record
+    // without its end entry. Both byte orders. The list read back equals
+    // the same bytes read field by field, band for band and bit for bit.
+    uint32_t seed = 2463534242u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const double specials[] = {-0.0, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(), 1e-310, -3.25};
+    PeakList written;
+    for (int i = 0; i < 60; ++i) {
+        Peak p(int32_t(next() % 1000), int32_t(next() % 1000 + 1000), int32_t(next() % 2000));
+        p.SetFlags(int32_t(next()));
+        p.SetName(SV::String(std::string(next() % 40, char('a' + i % 26))));
+        p.SetId(int32_t(next()) - 7);
+        p.SetEPos(double(next()) / 7.0);
+        p.SetIntegral(i % 5 == 0 ? specials[i / 5 % 5] : double(next()) * 1.5);
+        p.SetBackground(double(int32_t(next())) / 3.0);
+        p.SetThreshold(double(next() % 100) / 8.0);
+        p.SetVariance(double(next()) / 11.0);
+        if (i % 2) p.SetQStd(double(next()) / 13.0);
+        if (i % 3) p.SetRunlength(double(next()) / 17.0);
+        written.AddPeak(p);
+    }
+    TempDir dir;
+    const std::string file = dir / "bands";
+    {
+        XLoader w(file.c_str(), XLOAD_SAVE);
+        ASSERT_EQ(w.Write(&written), XERR_NONE);
+        w.Close();
+    }
+    std::vector<std::string> files = {ReadBytes(file)};
+    for (const bool big : {false, true}) {
+        // Read in one piece: unknown tags, a tag twice, entries too short
+        // for their value, an empty name.
+        ByteBuilder plain(big);
+        plain.Entry(5, XLT_LONG, ByteBuilder(big).U32(7));
+        plain.Entry(40, XLT_DOUBLE, ByteBuilder(big).F64(9.0)); // nobody's tag
+        plain.Entry(9, XLT_DOUBLE, ByteBuilder(big).F64(17.0));
+        plain.Entry(9, XLT_DOUBLE, ByteBuilder(big).F64(18.0)); // the last decides
+        plain.Entry(10, XLT_DOUBLE, ByteBuilder(big).U32(5));   // too short: left
+        plain.Entry(1, XLT_LONG, ByteBuilder(big).U16(3));      // too short: left
+        plain.Entry(2, XLT_STRING, ByteBuilder(big).Text(""));
+        plain.Entry(7, XLT_DOUBLE, ByteBuilder(big).F64(-0.0));
+        plain.Entry(41, XLT_STRING, ByteBuilder(big).Text("skipped"));
+        plain.Entry(2, XLT_STRING, ByteBuilder(big).Text("IgG"));
+        // Left to the walk: a field stored with another type.
+        ByteBuilder converted(big);
+        converted.Entry(3, XLT_LONG, ByteBuilder(big).U32(4));
+        converted.Entry(4, XLT_SHORT, ByteBuilder(big).U16(0xFFF0)); // -16
+        converted.Entry(9, XLT_LONG, ByteBuilder(big).U32(12));      // 12.0
+        ByteBuilder e(big);
+        e.Entry(4, XLT_DOUBLE, ByteBuilder(big).F64(1.0));
+        e.Open(3, XLT_OBJECT).Raw(plain.Bytes()).End().Close();
+        e.Open(3, XLT_OBJECT).Raw(converted.Bytes()).End().Close();
+        e.Open(3, XLT_OBJECT).Raw(converted.Bytes()).Raw(plain.Bytes()).End().Close();
+        files.push_back(ByteBuilder(big).Header().Raw(e.Bytes()).End().Bytes());
+        // Damaged records: the same error, or none, either way.
+        ByteBuilder longName(big);
+        longName.Entry(2, XLT_STRING, ByteBuilder(big).U16(50).Raw("abc"));
+        ByteBuilder cut(big);
+        cut.Entry(4, XLT_DOUBLE, ByteBuilder(big).F64(1.0));
+        cut.Open(3, XLT_OBJECT).Raw(plain.Bytes()).Close(); // no end entry
+        e.Open(3, XLT_OBJECT).Raw(longName.Bytes()).End().Close();
+        files.push_back(ByteBuilder(big).Header().Raw(e.Bytes()).End().Bytes());
+        files.push_back(ByteBuilder(big).Header().Raw(cut.Bytes()).End().Bytes());
+    }
+    // The hand-made records read as the format has it.
+    {
+        PeakList list;
+        ASSERT_EQ(d1test::ReadBytes(files[1], list), XERR_NONE);
+        ASSERT_EQ(list.size(), 3u);
+        const Peak::Data& d = *list.GetPeakAt(0).GetData();
+        EXPECT_EQ(d.maxPos, 7);
+        EXPECT_EQ(d.integral, 18.0);
+        EXPECT_EQ(d.background, 0.0);
+        EXPECT_EQ(d.flags, PEAK_FLAG_EMPTY);
+        EXPECT_STREQ(d.name.GetStr(), "IgG");
+        EXPECT_TRUE(std::signbit(d.pos));
+        EXPECT_EQ(list.GetPeakAt(1).GetData()->end, -16);
+        EXPECT_EQ(list.GetPeakAt(1).GetData()->integral, 12.0);
+    }
+    for (size_t f = 0; f < files.size(); ++f) {
+        SCOPED_TRACE(::testing::Message() << "file " << f);
+        PeakList list;
+        FieldByField plain;
+        const XERROR a = d1test::ReadBytes(files[f], list);
+        const XERROR b = d1test::ReadBytes(files[f], plain);
+        EXPECT_EQ(a, b);
+        ASSERT_EQ(list.size(), plain.bands.size());
+        for (size_t i = 0; i < plain.bands.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "band " << i);
+            ExpectSameBand(list.GetPeakAt(PeakIndex(i)), plain.bands[i]);
+        }
+        if (f == 0) {
+            ASSERT_EQ(list.size(), written.size());
+            for (size_t i = 0; i < written.size(); ++i)
+                EXPECT_EQ(list.GetPeakAt(PeakIndex(i)).GetName(),
+                          written.GetPeakAt(PeakIndex(i)).GetName());
+        }
     }
 }
 

@@ -522,9 +522,13 @@ struct Stream
     int32_t run;
     int32_t k, end, step;
     // A straight column of one run: the pixels xa .. xb of every line
-    // (none where xa > xb), the samples above the image skipped.
+    // (none where xa > xb), the samples above the image skipped; the line
+    // of sample k, the step of the line from one sample to the next, and
+    // the samples written.
     bool column = false;
     int32_t xa = 0, xb = -1;
+    int64_t y = 0, dy = 0;
+    double* out = nullptr;
 };
 
 } // namespace
@@ -619,9 +623,9 @@ bool ImageGet1D::GetImageDataOfLanes(const GrayScaleImageRawData& data, std::vec
             const int64_t n = int64_t(lane.Pos(1)) - lane.Pos(0) + 1;
             if (lane.size() == 2 && lane.Pos(0) == 0 && n == seg.samples && n <= job.count) {
                 // A lane of one segment as long as its samples: summed into
-                // its own values and resampled there.
+                // its own values (zeros, as the caller gives them) and
+                // resampled there.
                 seg.out = job.values;
-                std::fill(job.values, job.values + n, 0.0);
             } else {
                 seg.work.assign(size_t(seg.samples), 0.0);
                 seg.out = seg.work.data();
@@ -651,6 +655,9 @@ bool ImageGet1D::GetImageDataOfLanes(const GrayScaleImageRawData& data, std::vec
                     while (st.k != st.end &&
                            int64_t(seg.y0) + int64_t(st.k) * seg.sy + run.dy < clip.Top())
                         st.k += st.step;
+                    st.y = int64_t(seg.y0) + int64_t(st.k) * seg.sy + run.dy;
+                    st.dy = int64_t(seg.sy) * st.step; // +1, or 0 for one sample
+                    st.out = seg.out;
                 }
                 streams.push_back(st);
             }
@@ -671,40 +678,41 @@ bool ImageGet1D::GetImageDataOfLanes(const GrayScaleImageRawData& data, std::vec
             for (int32_t y = clip.Top(); y <= clip.Bottom(); ++y) {
                 const void* line = nullptr;
                 bool asked = false;
+                const auto lineAt = [&] {
+                    if (!asked) {
+                        line = src.Line(y);
+                        asked = true;
+                    }
+                    return line;
+                };
                 for (Stream& st : streams) {
-                    PassSegment& seg = pass[st.seg];
-                    const Run& run = seg.runs[size_t(st.run)];
                     if (st.column) {
                         // Down a column: at most one sample per line, the
-                        // same pixels of each.
-                        if (st.k == st.end) continue;
-                        const int64_t ly = int64_t(seg.y0) + int64_t(st.k) * seg.sy + run.dy;
-                        if (ly != y) continue;
-                        if (!asked) {
-                            line = src.Line(y);
-                            asked = true;
-                        }
-                        if (line && st.xa <= st.xb) {
-                            if (how.linear)
-                                seg.out[st.k] +=
-                                    how.a * double(uint64_t(uint32_t(st.xb - st.xa + 1))) +
-                                    how.b * double(SumRunLevels(src, reader, line, st.xa, st.xb));
-                            else
-                                seg.out[st.k] += SumRun(src, reader, line, st.xa, st.xb);
-                        }
+                        // same pixels of each, the lines one after another.
+                        if (st.k == st.end || st.y != y) continue;
+                        const int32_t k = st.k;
                         st.k += st.step;
+                        st.y += st.dy;
+                        if (!lineAt() || st.xa > st.xb) continue;
+                        // The sample's one sum, added to its zero: the
+                        // sample is written, not read first.
+                        if (how.linear)
+                            st.out[k] =
+                                0.0 +
+                                (how.a * double(uint64_t(uint32_t(st.xb - st.xa + 1))) +
+                                 how.b * double(SumRunLevels(src, reader, line, st.xa, st.xb)));
+                        else
+                            st.out[k] = 0.0 + SumRun(src, reader, line, st.xa, st.xb);
                         continue;
                     }
+                    PassSegment& seg = pass[st.seg];
+                    const Run& run = seg.runs[size_t(st.run)];
                     for (; st.k != st.end; st.k += st.step) {
                         const T_POINT<int32_t> c = seg.At(st.k);
                         const int64_t ly = int64_t(c.Y()) + run.dy;
                         if (ly > y) break;
                         if (ly < y) continue; // above the image
-                        if (!asked) {
-                            line = src.Line(y);
-                            asked = true;
-                        }
-                        if (!line) continue;
+                        if (!lineAt()) continue;
                         const int64_t x0 = int64_t(c.X()) + run.dx;
                         int32_t t0 = 0, t1 = 0;
                         if (!ClipRun(x0, run.count, run.step, clip.Left(), clip.Right(), t0, t1))

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,54 @@ TEST(Interpolation, ExpandAndCompressResampling)
     EXPECT_NEAR(dst[0], 4, 1e-12);
     EXPECT_NEAR(dst[1], 10, 1e-12);
     EXPECT_EQ(dst[2], -7) << "no output beyond n";
+}
+
+// The resampling walk as written for every pair of counts: the plain
+// reference of the one-to-one form.
+void WalkedCompress(double* dst, const double* src, int32_t n, int32_t m, double factor)
+{
+    int64_t capacity = m;
+    double sum = 0.0;
+    int32_t j = 0;
+    for (int32_t i = 0; i < m && j < n; ++i) {
+        const double v = src[i];
+        if (n < capacity) {
+            sum += n * v;
+            capacity -= n;
+        } else {
+            dst[j++] = (capacity * v + sum) / m * factor;
+            sum = (n - capacity) * v;
+            capacity += m - n;
+        }
+    }
+}
+
+TEST(Interpolation, CompressOneToOneEqualsTheWalkBitForBit)
+{
+    // As many targets as sources (a lane as long as its samples): seeded
+    // values with negative zeros, infinities and NaN, into another array
+    // and in place, equal the walk's values bit for bit.
+    uint32_t seed = 7u;
+    for (int32_t n : {1, 2, 3, 40, 1001})
+        for (double factor : {1.0, 40.0 / 41.0, 3.0}) {
+            std::vector<double> src(static_cast<size_t>(n));
+            for (double& v : src) {
+                seed = seed * 1664525u + 1013904223u;
+                v = seed % 9 == 0    ? -0.0
+                    : seed % 31 == 0 ? -std::numeric_limits<double>::infinity()
+                    : seed % 37 == 0 ? std::nan("")
+                                     : double(int32_t(seed)) / 333.0;
+            }
+            std::vector<double> want(src.size()), got(src.size(), 5.0), inPlace = src;
+            WalkedCompress(want.data(), src.data(), n, n, factor);
+            CompressInterpol(got.data(), src.data(), n, n, factor);
+            CompressInterpol(inPlace.data(), inPlace.data(), n, n, factor);
+            for (size_t i = 0; i < src.size(); ++i) {
+                EXPECT_EQ(std::bit_cast<uint64_t>(got[i]), std::bit_cast<uint64_t>(want[i])) << i;
+                EXPECT_EQ(std::bit_cast<uint64_t>(inPlace[i]), std::bit_cast<uint64_t>(want[i]))
+                    << i;
+            }
+        }
 }
 
 TEST(Interpolation, ParabolaFits)

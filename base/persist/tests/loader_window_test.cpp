@@ -27,7 +27,8 @@ struct Inner : XLoadData
     std::vector<double> samples;
     void Registrate(XLoadList* list, short, void*) override
     {
-        for (size_t i = 0; i < values.size(); ++i) list->Registrate(int(i + 1), &values[i]);
+        for (size_t i = 0; i < values.size(); ++i)
+            list->Registrate(int(i + 1), &values[i]);
         list->Registrate(int(values.size() + 1), &samples);
     }
 };
@@ -49,11 +50,14 @@ Outer MakeOuter()
 {
     Outer o;
     o.big.resize(100000);
-    for (size_t i = 0; i < o.big.size(); ++i) o.big[i] = double(i) * 0.25 - 7.0;
+    for (size_t i = 0; i < o.big.size(); ++i)
+        o.big[i] = double(i) * 0.25 - 7.0;
     o.inner.values.resize(30000);
-    for (size_t i = 0; i < o.inner.values.size(); ++i) o.inner.values[i] = short(i * 7 - 1000);
+    for (size_t i = 0; i < o.inner.values.size(); ++i)
+        o.inner.values[i] = short(i * 7 - 1000);
     o.inner.samples.resize(50001);
-    for (size_t i = 0; i < o.inner.samples.size(); ++i) o.inner.samples[i] = 1.0 / double(i + 1);
+    for (size_t i = 0; i < o.inner.samples.size(); ++i)
+        o.inner.samples[i] = 1.0 / double(i + 1);
     o.last = 4242;
     return o;
 }
@@ -64,14 +68,16 @@ std::string Expected(const Outer& o)
     b.Header();
     ByteBuilder big;
     big.U32(uint32_t(o.big.size()));
-    for (double v : o.big) big.F64(v);
+    for (double v : o.big)
+        big.F64(v);
     b.Entry(1, XLT_DOUBLEVECTOR, big);
     b.Open(2, XLT_OBJECT);
     for (size_t i = 0; i < o.inner.values.size(); ++i)
         b.Entry(unsigned(i + 1), XLT_SHORT, ByteBuilder().U16(uint16_t(o.inner.values[i])));
     ByteBuilder samples;
     samples.U32(uint32_t(o.inner.samples.size()));
-    for (double v : o.inner.samples) samples.F64(v);
+    for (double v : o.inner.samples)
+        samples.F64(v);
     b.Entry(unsigned(o.inner.values.size() + 1), XLT_DOUBLEVECTOR, samples);
     b.End();
     b.Close();
@@ -130,6 +136,66 @@ TEST(LoaderWindow, PositionsAndEndOfFileFollowTheLoadersOwnReadsAndWrites)
     EXPECT_EQ(ReadBytes(path).substr(12), "01ab456789");
 }
 
+TEST(LoaderWindow, PeekShowsTheBytesAheadWithoutMovingOrFailing)
+{
+    // Bytes ahead come from the window as they are in the file, also where
+    // they start past the window's end; bytes past the file or the entry
+    // being read, more than the window holds, or a loader that writes give
+    // none, with no error and the position where it was.
+    TempDir dir;
+    const std::string path = dir / "peek";
+    const std::string bytes = Expected(MakeOuter());
+    WriteBytes(path, bytes);
+    const int32_t size = int32_t(bytes.size());
+    struct Case
+    {
+        int32_t at;
+        uint32_t n;
+        bool shown;
+    };
+    const Case cases[] = {{12, 12, true},        {24, 8000, true},       {300000, 4096, true},
+                          {size - 12, 12, true}, {size - 12, 13, false}, {12, 512 * 1024, false},
+                          {12, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "at " << c.at << ", " << c.n << " bytes");
+        XLoader loader(path.c_str(), XLOAD_LOAD);
+        ASSERT_EQ(loader.Seek(c.at), c.at);
+        const unsigned char* p = loader.Peek(c.n);
+        EXPECT_EQ(p != nullptr, c.shown);
+        if (p) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), c.n),
+                      bytes.substr(size_t(c.at), c.n));
+        }
+        EXPECT_EQ(loader.Tell(), c.at);
+        EXPECT_EQ(loader.GetLastError(), XERR_NONE);
+    }
+    // Inside an entry: the last one (tag 3, two bytes) as its reader sees it.
+    struct Last : XLoadData
+    {
+        std::string two;
+        bool three = false;
+        void Peeked(XLoader* loader, void*)
+        {
+            if (const unsigned char* p = loader->Peek(2))
+                two.assign(reinterpret_cast<const char*>(p), 2);
+            three = loader->Peek(3) != nullptr;
+        }
+        void Registrate(XLoadList* list, short, void*) override
+        {
+            list->Registrate(3, XLoadList::LoaderLink(this, &Last::Peeked));
+        }
+    } last;
+    {
+        XLoader loader(path.c_str(), XLOAD_LOAD);
+        EXPECT_EQ(loader.Read(&last), XERR_NONE);
+    }
+    EXPECT_EQ(last.two, bytes.substr(bytes.size() - 14, 2));
+    EXPECT_FALSE(last.three) << "past the entry";
+    XLoader writer((dir / "w").c_str(), XLOAD_SAVE);
+    EXPECT_EQ(writer.Peek(4), nullptr);
+    EXPECT_EQ(writer.GetLastError(), XERR_NONE);
+}
+
 // Runs body in a child whose files may grow to limit bytes at most and
 // returns the child's exit code.
 int InChildWithFileLimit(rlim_t limit, const std::function<int()>& body)
@@ -156,7 +222,8 @@ TEST(LoaderWindow, WriteThatFailsWhenTheWindowGoesOutFailsTheSave)
         const char* what;
         size_t samples;
     };
-    for (const Case c : {Case{"flushed during the walk", 200000}, Case{"flushed at close", 12000}}) {
+    for (const Case c :
+         {Case{"flushed during the walk", 200000}, Case{"flushed at close", 12000}}) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string path = dir / "full.vdx";
