@@ -250,6 +250,48 @@ TEST_F(RegionPanelsTest, TheReadOutShowsExistingColumnsAndKeepsAnUnchangedSelect
     EXPECT_EQ(panel.GetShownRows(), 1);
 }
 
+TEST_F(RegionPanelsTest, TheReadOutShowsWhatTheReportTakesOffTheRegion)
+{
+    // Regression: the read-out showed the region's intensity alone, and a
+    // region without "Background" ticked (a ticked one is a background
+    // region) seemed to have nothing taken off, while the report took the
+    // group's background off it. By default it shows both, then the
+    // recalculated quantity (the Rf pair in 2D TLC).
+    XData* data = NewData(regiontest::RandomImage(80, 60, 5));
+    RegionDocData& table = *Table(data);
+    std::vector<std::shared_ptr<RectangleOverlay>> boxes;
+    for (int i = 0; i < 2; ++i) {
+        boxes.push_back(Box(LRect(4 + 20 * i, 4, 19 + 20 * i, 19)));
+        ASSERT_TRUE(table.AddRegion(boxes.back()));
+    }
+    (void)table.GetRegionList().UnselectAll();
+    control->LoadConfig(*data, -1);
+    control->ActivateData(data);
+    // The second region made the background region, the first selected.
+    boxes[1]->Select(true);
+    PnlRegionIntegration& integration = Panel<PnlRegionIntegration>(1);
+    integration.UpdatePanel();
+    integration.GetBackground()->SetState(SV::STATE_CHECK);
+    (void)integration.ItemHdl(static_cast<SV::CheckBox*>(integration.GetBackground()));
+    ASSERT_TRUE(boxes[1]->IsBkg());
+    (void)table.GetRegionList().UnselectAll();
+    boxes[0]->Select(true);
+    PnlRegionInfo& panel = Panel<PnlRegionInfo>(4);
+    panel.UpdatePanel();
+    ASSERT_EQ(panel.GetShownRows(), 3);
+    for (int row : {0, 1, 2})
+        EXPECT_EQ(
+            panel.GetLine(row).GetNameText()->GetText(),
+            table.GetColumns().ColumnById(std::vector<uint16_t>{7, 8, 12}[size_t(row)])->GetName());
+    // The group's background per pixel: the background region's mean.
+    ASSERT_GT(boxes[0]->GetBkg(), 0);
+    EXPECT_DOUBLE_EQ(boxes[0]->GetBkg(), boxes[1]->GetIntegral() / boxes[1]->GetArea());
+    char value[64];
+    std::snprintf(value, sizeof value, "%.1f", boxes[0]->GetIntegralMinusBkg());
+    EXPECT_NE(panel.GetLine(1).GetShownValue().StdString().find(value), std::string::npos)
+        << panel.GetLine(1).GetShownValue().StdString() << " for " << value;
+}
+
 TEST_F(RegionPanelsTest, TheReportToolsRunTheirCommands)
 {
     XData* data = NewData();
