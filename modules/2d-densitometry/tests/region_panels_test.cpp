@@ -292,6 +292,55 @@ TEST_F(RegionPanelsTest, TheReadOutShowsWhatTheReportTakesOffTheRegion)
         << panel.GetLine(1).GetShownValue().StdString() << " for " << value;
 }
 
+TEST_F(RegionPanelsTest, WithoutAnEvaluationEveryItemIsOff)
+{
+    // After the last evaluation closed, no item of the panels is enabled,
+    // and the read-out no longer shows the values of the region that was
+    // selected in it (regression: it kept them).
+    XData* data = NewData();
+    RegionDocData& table = *Table(data);
+    (void)AddRegions(table, 2, 1);
+    control->ActivateData(data);
+    auto& shown = Panel<PnlRegionInfo>(4);
+    shown.UpdatePanel();
+    ASSERT_GT(shown.GetShownRows(), 0);
+    ASSERT_FALSE(shown.GetLine(0).GetShownValue().StdString().find_first_not_of(' ') ==
+                 std::string::npos);
+    control->ActivateData(nullptr);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(shown.GetLine(row).GetShownValue().StdString().find_first_not_of(' '),
+                  std::string::npos)
+            << "row " << row << ": " << shown.GetLine(row).GetShownValue().StdString();
+    auto& create = Panel<PnlRegionCreate>(0);
+    auto& integration = Panel<PnlRegionIntegration>(1);
+    auto& report = Panel<PnlRegionReport>(2);
+    auto& label = Panel<PnlRegionLabelAndName>(3);
+    auto& info = Panel<PnlRegionInfo>(4);
+    const auto itemsOff = [](const XToolBox* box) {
+        for (uint16_t i = 0; i < box->GetItemCount(); ++i)
+            if (box->GetItemType(i) == SV::TOOLBOXITEM_BUTTON &&
+                box->IsItemEnabled(box->GetItemId(i)))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(itemsOff(create.GetTools()));
+    EXPECT_TRUE(itemsOff(report.GetTools()));
+    EXPECT_TRUE(itemsOff(label.GetLabelPage().renumber));
+    for (const SV::Window* w : {static_cast<const SV::Window*>(create.GetMatrix()),
+                                static_cast<const SV::Window*>(integration.GetBackground()),
+                                static_cast<const SV::Window*>(integration.GetLocalBkg()),
+                                static_cast<const SV::Window*>(integration.GetLocalBkgChange()),
+                                static_cast<const SV::Window*>(integration.GetLimits()),
+                                static_cast<const SV::Window*>(integration.GetLimitsChange()),
+                                static_cast<const SV::Window*>(label.GetLabelPage().moveLabel),
+                                static_cast<const SV::Window*>(label.GetLabelPage().configure),
+                                static_cast<const SV::Window*>(label.GetLabelPage().showLegend),
+                                static_cast<const SV::Window*>(&label.GetLabelPage()),
+                                static_cast<const SV::Window*>(label.GetSelectNameList()),
+                                static_cast<const SV::Window*>(info.GetConfigure())})
+        EXPECT_FALSE(w->IsEnabled()) << w->GetText().StdString();
+}
+
 TEST_F(RegionPanelsTest, TheReportToolsRunTheirCommands)
 {
     XData* data = NewData();
