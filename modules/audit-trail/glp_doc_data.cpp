@@ -424,7 +424,8 @@ void GlpDocData::ReadLink(XLoader* loader, void*)
     // evaluation must have verified with that very key.
     const SV::String signedBy = data ? data->GetSignedBy() : SV::String();
     m_signerText = SV::String();
-    if (e == XERR_NONE && link.hasEntries && !recovered) {
+    m_recoveredText = SV::String();
+    if (e == XERR_NONE && link.hasEntries) {
         const XERROR moved = m_trail.GoToEntry(link.count);
         const AuditTrailEntry signature = m_trail.GetCurrentEntry();
         (void)m_trail.GoToEntry(1);
@@ -437,6 +438,11 @@ void GlpDocData::ReadLink(XLoader* loader, void*)
             return;
         }
         m_signerText = SignerTextOf(signature);
+        // A signed copy the recovery takes up says so in the trail.
+        if (recovered && !signedBy.IsEmpty() && signature.IsSigned())
+            m_recoveredText =
+                "Recovered from the autosave copy of " +
+                TimeUtil::ConvertToLongDateISO8601TimeString(signature.GetTimeStamp());
     } else if (signedBy == SV::String(SigningKeys::INSTALLATION)) {
         m_signerText = SV::String("the installation's key");
     }
@@ -532,14 +538,17 @@ void GlpDocData::WriteLink(XLoader* loader, void*)
         AuditTrailFile copy;
         e = copy.OpenFile(staged);
         const bool earlier = EarlierLink();
-        if (e == XERR_NONE && !autosave && !earlier) {
-            XData* data = Data();
-            SV::String signer = data ? data->GetSigningBy() : SV::String();
+        XData* data = Data();
+        SV::String signer = data ? data->GetSigningBy() : SV::String();
+        // A save signs its entry; an autosave copy signs one of its own when
+        // the copy is signed (its trail only: the evaluation's is not
+        // touched).
+        if (e == XERR_NONE && !earlier && (!autosave || !signer.IsEmpty())) {
             if (signer.IsEmpty()) signer = SigningKeys::INSTALLATION;
             std::unique_ptr<MessageSigner> own;
             const TrailSignature signature = SessionSignature(signer, identity, own);
-            e = signature.key ? copy.AppendSigned(SignatureInfo(signature.signer), 0, signature)
-                              : XERR_SIGNATURE;
+            const AuditTrailInfo info = SignatureInfo(signature.signer, autosave);
+            e = signature.key ? copy.AppendSigned(info, 0, signature) : XERR_SIGNATURE;
             if (e == XERR_NONE && !Win::FlushFileBuffers(copy.GetHandle())) e = XERR_WRITE;
         }
         if (e == XERR_NONE) {
@@ -727,17 +736,15 @@ AuditTrailInfo GlpDocData::StartInfo(bool withImage) const
     return first;
 }
 
-AuditTrailInfo GlpDocData::SignatureInfo(const SV::String& signer) const
+AuditTrailInfo GlpDocData::SignatureInfo(const SV::String& signer, bool autosave) const
 {
     AuditTrailInfo info = UserInfo();
     const SigningKeys::UserSigner* user = SigningKeys::GetUserSigner();
+    const SV::String what(autosave ? "Autosave copy signed" : "Evaluation saved and signed");
     if (user && signer == user->login)
-        info.AddChange(
-            GENERAL_ID,
-            "Evaluation saved and signed by " + user->fullName + " (" + user->login + ")", true);
+        info.AddChange(GENERAL_ID, what + " by " + user->fullName + " (" + user->login + ")", true);
     else
-        info.AddChange(GENERAL_ID,
-                       SV::String("Evaluation saved and signed with the installation's key"), true);
+        info.AddChange(GENERAL_ID, what + " with the installation's key", true);
     return info;
 }
 
@@ -773,7 +780,8 @@ SV::String GlpDocData::NewIdentity()
 SV::String GlpDocData::ReadOnlyReason(const TrailChainCheck& chain, const SV::String& signedBy,
                                       bool recovered) const
 {
-    if (recovered || signedBy.IsEmpty()) return SV::String();
+    (void)recovered;
+    if (signedBy.IsEmpty()) return SV::String();
     if (chain.foreign)
         return "is signed by users of another user registration: its saves name another "
                "administrator's key than the one that certifies the users here";
@@ -887,6 +895,12 @@ XERROR GlpDocData::FinishEvaluation(uint16_t reason, const TrailSignature* signa
 
 bool GlpDocData::TrailChanges(AuditTrailInfo& info, SV::Window* parent)
 {
+    if (info.GetTag() == XAppTrailInfo::TRAIL_EVALUATION_OPENED && !m_recoveredText.IsEmpty()) {
+        AuditTrailInfo recovered = UserInfo();
+        recovered.AddChange(GENERAL_ID, m_recoveredText, true);
+        m_recoveredText = SV::String();
+        if (AppendChanges(recovered)) RefreshWindow();
+    }
     if (CheckConversion(info, parent)) return true;
     if (CheckReadOnly(info, parent)) return true;
     if (CheckBook(info, parent)) return true;
@@ -962,7 +976,8 @@ bool GlpDocData::CheckConversion(AuditTrailInfo& info, SV::Window* parent)
         if (opening) {
             SV::WarningBox(window, SV::WB_OK,
                            "The evaluation\n" + data->GetFullName() +
-                               "\nis not signed.\n\nIt is open for reading only: it can be neither "
+                               "\nis not signed: changes made to it outside the program cannot "
+                               "be detected.\n\nIt is open for reading only: it can be neither "
                                "changed nor saved.")
                 .Execute();
             return false;

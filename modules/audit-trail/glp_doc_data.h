@@ -240,8 +240,9 @@ private:
     // installation's key).
     static SV::String SignerTextOf(const AuditTrailEntry& entry);
     SV::String VersionBookFile() const;
-    // The signature entry of a save signed with the key of that login.
-    AuditTrailInfo SignatureInfo(const SV::String& signer) const;
+    // The signature entry of a save (or autosave copy) signed with the key
+    // of that login.
+    AuditTrailInfo SignatureInfo(const SV::String& signer, bool autosave = false) const;
     // What a signed entry of this session signs with: the key of the
     // signer login when it is the logged-in user's, else the
     // installation's (held by `holder`); the entries not vouched for.
@@ -292,6 +293,8 @@ private:
     SV::String m_identity;
     SV::String m_readOnly;
     SV::String m_bookProblem;
+    // The entry a recovered autosave copy gets when it is opened.
+    SV::String m_recoveredText;
     SV::String m_signerText;
     bool m_installationOnly = false;
     struct Older

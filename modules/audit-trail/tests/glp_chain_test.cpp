@@ -468,5 +468,105 @@ TEST_F(GlpChain, TheAdministratorWhoSetsGxpFirstStartsTheVersionBook)
     EXPECT_EQ(book.Check(), GlpVersionBook::BOOK_OK);
 }
 
+TEST_F(GlpChain, AnUntouchedAutosaveCopyGivesTheWorkBackAndAChangedOneIsRefused)
+{
+    // jdoe's unsaved change is in the autosave copy when the program dies.
+    // The copy is signed with jdoe's key: the recovery takes it up as it
+    // is (the trail says so) and it is worked on and saved; a copy changed
+    // since is refused.
+    LogIn("jdoe", "John Doe", JDOE);
+    XData* data = w.NewEvaluation(w.Image("gel.tif"));
+    ASSERT_TRUE(GlpWorld::Change(*data, "Contrast changed"));
+    ASSERT_TRUE(w.Save(*data, file));
+    ASSERT_TRUE(GlpWorld::Change(*data, "Gamma changed"));
+    data->SetChanged();
+    w.app.AutoSaveData();
+    const std::string copy = data->GetTempName().StdString();
+    const std::string copyTrail = GlpDocData::TrailPathOf(S(copy)).StdString();
+    const std::string kept = Bytes(copy), keptTrail = Bytes(copyTrail);
+    GlpWorld::Close(data); // what the crash left behind, put back
+    struct Case
+    {
+        const char* what;
+        std::function<void()> forge;
+        XERROR opened;
+    } cases[] = {
+        {"the copy's trail changed",
+         [&] {
+             std::string t = keptTrail;
+             t.replace(t.rfind("Gamma changed"), 13, "Gamma chanGed");
+             WriteBytes(copyTrail, t);
+         },
+         XERR_INTEGRITY},
+        {"the copy changed", [&] { WriteBytes(copy, kept.substr(0, kept.size() - 1) + "0"); },
+         XERR_SIGNATURE},
+        {"untouched", [] {}, XERR_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(copy, kept);
+        WriteBytes(copyTrail, keptTrail);
+        c.forge();
+        w.messages.clear();
+        XData* recovered = nullptr;
+        ASSERT_EQ(w.Open(copy, &recovered), c.opened);
+        if (!recovered) continue;
+        recovered->TakeOverCopy(S(copy));
+        EXPECT_TRUE(w.messages.empty()) << w.messages.front();
+        AuditTrailFile& t = GlpWorld::Part(recovered)->GetTrail();
+        (void)t.GoToEntry(t.GetEntryCount());
+        EXPECT_EQ(t.GetCurrentEntry().GetChange(0).text.StdString().rfind(
+                      "Recovered from the autosave copy of ", 0),
+                  0u);
+        ASSERT_TRUE(GlpWorld::Change(*recovered, "Hue changed")) << "the work goes on";
+        ASSERT_TRUE(w.Save(*recovered, file));
+        GlpWorld::Close(recovered);
+        ASSERT_EQ(w.Open(file, &recovered), XERR_NONE);
+        EXPECT_TRUE(Unverified(recovered).empty());
+        EXPECT_TRUE(w.messages.empty()) << w.messages.front();
+        GlpWorld::Close(recovered);
+    }
+}
+
+TEST_F(GlpChain, TheOutsideReaderVerifiesEverySaveWithTheCertifiedKeys)
+{
+    // trail_reader.py walks the trail with struct, hashes the bytes each
+    // signed entry signs and asks openssl to verify its signature with the
+    // keys the registry certifies; jdoe's rewrite of mroe's entry fails
+    // mroe's save there too.
+    ThreeSaves();
+    const std::string keys = w.dir / "keys.json";
+    WriteBytes(keys, "{\"jdoe\": [\"" + KeyOf(JDOE).publicHex.StdString() + "\"], \"mroe\": [\"" +
+                         KeyOf(MROE).publicHex.StdString() + "\"]}");
+    const auto chain = [&] {
+        std::vector<std::string> args{"chain"};
+        for (const std::string& d : TrailDefaults())
+            args.push_back(d);
+        args.push_back(keys);
+        args.push_back(trail);
+        std::string error;
+        std::vector<std::string> lines = RunPython("trail_reader.py", args, &error);
+        EXPECT_FALSE(lines.empty()) << error;
+        return lines;
+    };
+    std::vector<std::string> lines = chain();
+    ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+    const std::string fingerprint = registry->GetFingerprint().StdString();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_NE(lines[i].find(std::string(i == 1 ? " mroe" : " jdoe") + " verified " +
+                                fingerprint + " "),
+                  std::string::npos);
+    }
+    std::string t = Bytes(trail);
+    t.replace(t.find("mroe checked the standard"), 25, "jdoe checked the standard");
+    WriteBytes(trail, t);
+    lines = chain();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(" jdoe verified "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(" mroe failed "), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(" jdoe failed "), std::string::npos) << lines[2];
+}
+
 } // namespace VEXA_UNITY_ID
 } // namespace
