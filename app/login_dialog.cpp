@@ -84,6 +84,10 @@ SV::String GetRegistrationErrorText(int32_t code, const XUserDatabase* database)
         return "Confirmation of the password does not match.";
     case 66:
         return "The password must have at least 4 characters.";
+    case 74:
+        return "The key that certifies the users is not open in this session: only an "
+               "administrator who logged in with it can add, change or delete users and set "
+               "their passwords.";
     case 72:
         return code / DETAIL == 73
                    ? "This login is locked for 30 minutes after too many failed attempts."
@@ -104,7 +108,8 @@ void ShowRegistrationError(SV::Window* parent, int32_t code, const XUserDatabase
     case 63:
     case 65:
     case 66:
-    case 72: {
+    case 72:
+    case 74: {
         SV::String text = GetRegistrationErrorText(code, database);
         text.ConvertLineEnd();
         SV::ErrorBox(parent, SV::WB_OK, text).Execute();
@@ -353,19 +358,12 @@ int32_t DlgChangePassword::ChangeUserPassword(const SV::String& oldPassword,
     // ones) can be checked, and the new password is written in the modern
     // form.
     if (!m_data.reset && !entry.GetEncodedPassword().Matches(oldPassword.GetStr())) return 61;
-    const EncodedPassword stored = entry.GetEncodedPassword();
-    int32_t result = entry.ChangePassword(stored, newPassword.GetStr());
-    if (Low(result) == 0) {
-        // SeekUserEntry left the file on the record: replace it in place.
-        result = db->WriteUserEntry(entry);
-    }
-    if (Low(result) == 0) {
-        // The user's signing key goes under the new password: the same key
-        // when the user typed the old one, a new one after a reset (the old
-        // public half stays for what it signed).
-        result = db->RekeySigningKey(m_data.userName, m_data.reset ? nullptr : &oldPassword,
-                                     newPassword);
-    }
+    // The password and the user's signing key change in one rebuild: the
+    // same key under the new password when the user typed the old one, a
+    // new certified one after a reset (the old public half stays for what
+    // it signed).
+    int32_t result = db->ChangeUserPassword(m_data.userName, m_data.reset ? nullptr : &oldPassword,
+                                            newPassword, &entry);
     if (Low(result) == 0) {
         ShowRegistrationInfo(this, m_data.userName);
         // An administrator who resets another user's password does not keep

@@ -2,6 +2,7 @@
 
 #include "base/persist/file_io.h"
 #include "base/time_util.h"
+#include "platform/sv/dir_entry.h"
 #include "platform/win/file.h"
 #include "platform/win/file_ops.h"
 #include "platform/win/group_folder.h"
@@ -15,6 +16,7 @@
 #include <cryptopp/pwdbased.h>
 #include <cryptopp/sha.h>
 
+#include "base/persist/vexa_crypto.h"
 #include "framework/files/signing_keys.h"
 
 #include <algorithm>
@@ -45,8 +47,12 @@ constexpr int32_t CHANGED = 59 + 19 * DB_DETAIL;
 // password's key): failures in a row (u16), the last failure (u32), locked
 // since (u32), bit 0 of one byte: the lock was reported.
 constexpr size_t LOGIN_STATE = 470;
-constexpr uint16_t TAG_POLICY = 106; // u16 failed logins before a lock
-constexpr uint16_t TAG_LOG = 107;    // the failed logins not yet reported
+constexpr uint16_t TAG_POLICY = 106;  // u16 failed logins before a lock
+constexpr uint16_t TAG_LOG = 107;     // the failed logins not yet reported
+constexpr uint16_t TAG_CERT = 103;    // a user's certificate, signed by the registration key
+constexpr uint16_t TAG_ROOT = 104;    // the registration key's public half
+constexpr uint16_t TAG_ROOTKEY = 105; // an administrator's copy of its private half
+constexpr int32_t NO_REGISTRAR = 74;
 constexpr size_t LOG_ENTRY = 4 + 32; // moment, login (empty: not a user)
 constexpr size_t LOG_LIMIT = 100;    // the newest are kept
 // The fixed System Administrator, whom nobody could unlock, is locked for
@@ -175,6 +181,7 @@ struct KeyRecord
 {
     SV::String user;
     bool current = false;
+    bool issued = false; // made by an administrator, not yet taken up
     std::string publicHex;
     uint32_t rounds = 0;
     unsigned char salt[16] = {};
@@ -185,7 +192,11 @@ struct KeyRecord
     {
         if (d.size() < 36) return false;
         k.user = GetText(d.data(), 31);
-        k.current = Get16(&d[32]) == 1;
+        // State 2: current, issued by an administrator (older versions read
+        // it as retired).
+        const uint16_t state = Get16(&d[32]);
+        k.current = state == 1 || state == 2;
+        k.issued = state == 2;
         const size_t p = Get16(&d[34]);
         if (36 + p > d.size()) return false;
         k.publicHex.assign(reinterpret_cast<const char*>(&d[36]), p);
@@ -207,7 +218,7 @@ struct KeyRecord
         // -O3 -Warray-bounds report a write beyond the 36 bytes.
         std::vector<unsigned char> d(36 + publicHex.size(), 0);
         PutText(d.data(), 32, user);
-        Put16(&d[32], current ? 1 : 0);
+        Put16(&d[32], current ? (issued ? 2 : 1) : 0);
         Put16(&d[34], uint16_t(publicHex.size()));
         std::copy(publicHex.begin(), publicHex.end(), d.begin() + 36);
         if (!current) return d;
@@ -260,7 +271,8 @@ struct KeyRecord
 // the login policy and the log of failed logins.
 bool IsKeptTag(uint16_t tag)
 {
-    return tag == TAG_USER || tag == TAG_KEY || tag == TAG_POLICY || tag == TAG_LOG;
+    return tag == TAG_USER || tag == TAG_KEY || tag == TAG_POLICY || tag == TAG_LOG ||
+           tag == TAG_CERT || tag == TAG_ROOT || tag == TAG_ROOTKEY;
 }
 
 void RecordHeader(unsigned char* h, uint16_t tag, uint32_t size, uint32_t next)
@@ -497,6 +509,15 @@ XUserDatabase::XUserDatabase(const char* name, const char* path) : path_(path)
 XUserDatabase::~XUserDatabase()
 {
     Close();
+    WipeRegistrar();
+}
+
+void XUserDatabase::WipeRegistrar()
+{
+    if (!registrarKey_.empty())
+        CryptoPP::SecureWipeBuffer(registrarKey_.data(), registrarKey_.size());
+    registrarKey_.clear();
+    registrarLogin_ = SV::String();
 }
 
 bool XUserDatabase::WriteHeader(int handle) const
@@ -573,6 +594,7 @@ int32_t XUserDatabase::CheckSeal()
         return 59 + 9 * DB_DETAIL;
     uint32_t pos = Get32(header_ + 28);
     int64_t seal = -1;
+    bool sealersRecords = false;
     while (uint64_t(pos) + 12 <= size) {
         const uint16_t tag = Get16(&b[pos]);
         const uint32_t step = Get32(&b[pos + 4]);
@@ -581,13 +603,16 @@ int32_t XUserDatabase::CheckSeal()
             seal = pos;
             break;
         }
+        sealersRecords |= tag != TAG_USER && IsKeptTag(tag);
         if (step < 12 || pos + step < pos) break;
         pos += step;
     }
     if (seal < 0) {
         // An unsealed file is an older version's, as long as this database
-        // was never sealed.
-        if (keySealed_) return CHANGED;
+        // was never sealed: no key file says it was, it holds no record
+        // that only a sealing version writes, and no GxP evaluation was
+        // kept beside it (a version book in its folder).
+        if (keySealed_ || sealersRecords || HasVersionBook()) return CHANGED;
         legacyAllowed_ = true;
         return 0;
     }
@@ -600,7 +625,8 @@ int32_t XUserDatabase::CheckSeal()
     Seal(key_, b.data(), at + 16, mac);
     if (!Equal(mac, &b[at + 16], 32)) return CHANGED;
     sealed_ = true;
-    legacyAllowed_ = (Get32(&b[at + 12]) & SEAL_LEGACY) != 0;
+    // Where GxP evaluations are kept, no legacy password counts.
+    legacyAllowed_ = (Get32(&b[at + 12]) & SEAL_LEGACY) != 0 && !HasVersionBook();
     // A kill after the first sealed file took its name, before the key file
     // said so: finished now.
     if (!keySealed_) WriteKey(true);
@@ -729,7 +755,15 @@ int32_t XUserDatabase::GetUserAccount(const SV::String& name, const SV::String& 
     const bool clear = entry.GetFailures() != 0;
     if (clear) entry.SetFailures(0, entry.GetLastFailure());
     if (clear || entry.NeedsUpgrade()) (void)RecordLogin(&entry, position, false);
-    if ((result & 0xFFFF) == 0) out = entry;
+    if ((result & 0xFFFF) == 0) {
+        // In a certified database the record must be the one the
+        // administrator certified: a level or a name changed outside the
+        // program does not log in.
+        std::vector<Record> records;
+        if (ReadRecords(records) != 0) return Fail(9);
+        if (!RootOf(records).empty() && !CertificateOf(records, name).valid) return CHANGED;
+        out = entry;
+    }
     return result;
 }
 
@@ -989,7 +1023,9 @@ int32_t XUserDatabase::Rewrite(const std::function<int32_t(std::vector<Record>&)
 int32_t XUserDatabase::WriteUserEntry(const XUserEntry& entry)
 {
     // Replaces the user record that the caller's SeekUserEntry found; the
-    // whole file is rebuilt and sealed anew.
+    // whole file is rebuilt and sealed anew, and in a certified database
+    // certified anew when a registrar is at hand (without one, a changed
+    // level or name fails the certificate).
     const int32_t pos = tellFile(handle_);
     if (pos < 0) return Fail(10);
     return Rewrite([&](std::vector<Record>& records) -> int32_t {
@@ -998,7 +1034,8 @@ int32_t XUserDatabase::WriteUserEntry(const XUserEntry& entry)
                 XUserEntry::FileBuffer buffer;
                 entry.Encode(buffer);
                 r.data.assign(buffer.bytes, buffer.bytes + sizeof buffer.bytes);
-                return 0;
+                if (RootOf(records).empty() || RegistrarKey().empty()) return 0;
+                return WriteCertificate(records, entry.GetUserName());
             }
         return Fail(10);
     });
@@ -1006,38 +1043,14 @@ int32_t XUserDatabase::WriteUserEntry(const XUserEntry& entry)
 
 int32_t XUserDatabase::AddUserEntry(const XUserEntry& entry)
 {
-    return Rewrite([&](std::vector<Record>& records) -> int32_t {
-        XUserEntry::FileBuffer buffer;
-        entry.Encode(buffer);
-        Record r;
-        r.tag = TAG_USER;
-        r.data.assign(buffer.bytes, buffer.bytes + sizeof buffer.bytes);
-        // Behind the last user record, before the signing keys.
-        auto it = records.begin();
-        for (auto i = records.begin(); i != records.end(); ++i)
-            if (i->tag == TAG_USER) it = i + 1;
-        records.insert(it, std::move(r));
-        return 0;
-    });
+    // The password the entry was last given is the one its signing key is
+    // encrypted under (none: the key comes with a password set later).
+    return AddUser(entry, entry.GetLoginPassword());
 }
 
 int32_t XUserDatabase::DeleteUserEntry(const SV::String& name)
 {
-    return Rewrite([&](std::vector<Record>& records) -> int32_t {
-        std::erase_if(records, [&](const Record& rec) {
-            return rec.tag == TAG_USER && GetText(rec.data.data(), 31) == name;
-        });
-        // The user's public keys stay, so that what the user signed still
-        // verifies; the private key goes.
-        for (Record& rec : records) {
-            KeyRecord k;
-            if (rec.tag != TAG_KEY || !KeyRecord::Decode(rec.data, k) || !(k.user == name))
-                continue;
-            k.current = false;
-            rec.data = k.Encode();
-        }
-        return 0;
-    });
+    return DeleteUser(name);
 }
 
 int32_t XUserDatabase::GetUserList(std::vector<SV::String>& names)
@@ -1083,19 +1096,50 @@ int32_t XUserDatabase::Create(const char* password)
         Record rec;
         rec.tag = TAG_USER;
         rec.data.assign(buffer.bytes, buffer.bytes + sizeof buffer.bytes);
-        const int32_t written = WriteRecords({rec});
+        std::vector<Record> records{rec};
+        // With a password the Administrator gets the registration key that
+        // certifies every user, and a signing key of his own.
+        if (password && *password)
+            if (const int32_t e = Certify(records, admin.GetUserName(), SV::String(password));
+                e != 0) {
+                WipeRegistrar();
+                return Fail(e);
+            }
+        const int32_t written = WriteRecords(records);
+        if (written == 0) SetCurrentUser(admin);
         return Fail(written == 0 ? 0 : (error_ ? error_ : written));
     }
     if (access != XERR_NONE) return access;
     if (Open() != 0) return error_;
     XUserEntry existing;
-    if (SeekUserEntry(SV::String("Administrator"), existing) == 0) return WriteUserEntry(admin);
-    return AddUserEntry(admin);
+    const int32_t stored = SeekUserEntry(admin.GetUserName(), existing) == 0 ? WriteUserEntry(admin)
+                                                                             : AddUserEntry(admin);
+    if (stored != 0 || !password || !*password) return stored;
+    SetCurrentUser(admin);
+    return Rewrite([&](std::vector<Record>& records) -> int32_t {
+        // The registration key stays while an administrator holds it; one
+        // that nobody can open any more is made anew.
+        if (!RootOf(records).empty() && FindRecord(records, TAG_ROOTKEY, nullptr)) return 0;
+        return Certify(records, admin.GetUserName(), SV::String(password));
+    });
+}
+
+bool XUserDatabase::HasVersionBook() const
+{
+    for (const char* name : {SigningKeys::VERSION_BOOK, SigningKeys::VERSION_BOOK_KEY}) {
+        SV::DirEntry entry(path_);
+        entry.ChangeName(SV::String(name));
+        if (accessFile(entry.GetFull(), XFILE_READ) != XERR_NOTFOUND) return true;
+    }
+    return false;
 }
 
 int32_t XUserDatabase::CreateIfMissing()
 {
     if (handle_ >= 0 || accessFile(path_, XFILE_READ) != XERR_NOTFOUND) return error_;
+    // A database lost where GxP evaluations were kept is not replaced by
+    // an empty one (login off): it is restored from a backup.
+    if (HasVersionBook()) return error_;
     error_ = 0;
     return Create("");
 }
@@ -1113,16 +1157,47 @@ int32_t XUserDatabase::UnlockSigningKey(const SV::String& name, const SV::String
     if (!entry.GetEncodedPassword().Matches(password.GetStr())) return 61;
     std::vector<Record> records;
     if (const int32_t r = ReadRecords(records); r != 0) return Fail(r);
+    const bool certified = !RootOf(records).empty();
+    const Certificate certificate = certified ? CertificateOf(records, name) : Certificate();
     for (const Record& rec : records) {
         KeyRecord k;
         std::string hex;
-        if (rec.tag == TAG_KEY && KeyRecord::Decode(rec.data, k) && k.current && k.user == name &&
-            k.Decrypt(password, hex)) {
+        if (rec.tag != TAG_KEY || !KeyRecord::Decode(rec.data, k) || !k.current ||
+            !(k.user == name) || !k.Decrypt(password, hex))
+            continue;
+        // In a certified database only the key the certificate names as
+        // current signs.
+        bool named = !certified;
+        for (const CertifiedKey& c : certificate.keys)
+            named |= c.retired == 0 && c.publicHex.StdString() == k.publicHex;
+        if (named) {
             privateHex = SV::String(hex.c_str());
-            CryptoPP::SecureWipeBuffer(hex.data(), hex.size());
-            return 0;
+            // A key an administrator issued is the user's from the first
+            // login on: encrypted anew under the password, as a password
+            // change does.
+            if (k.issued) {
+                const std::string publicHex = k.publicHex;
+                (void)Rewrite([&](std::vector<Record>& all) -> int32_t {
+                    for (Record& r : all) {
+                        KeyRecord mine;
+                        if (r.tag != TAG_KEY || !KeyRecord::Decode(r.data, mine) || !mine.current ||
+                            !(mine.user == name) || mine.publicHex != publicHex)
+                            continue;
+                        mine.issued = false;
+                        mine.rounds = EncodedPassword::GetIterations();
+                        mine.Encrypt(password, hex);
+                        r.data = mine.Encode();
+                    }
+                    return 0;
+                });
+            }
         }
+        CryptoPP::SecureWipeBuffer(hex.data(), hex.size());
+        if (named) return 0;
     }
+    // A certified database never makes a key of its own: the
+    // administrator issues it.
+    if (certified) return 0;
     // No key yet (or none the password opens): a new one.
     return RekeySigningKey(name, nullptr, password) == 0
                ? UnlockSigningKey(name, password, privateHex)
@@ -1187,4 +1262,603 @@ std::vector<SV::String> XUserDatabase::GetPublicKeys(const SV::String& name)
             keys.push_back(hex);
     }
     return keys;
+}
+
+// ---------------------------------------------------------------- certificates
+
+namespace {
+
+struct Registrar
+{
+    SV::String login;
+    std::string privateHex;
+};
+
+Registrar& TheRegistrar()
+{
+    static Registrar registrar;
+    return registrar;
+}
+
+const char CERTIFICATE_HEAD[] = "VEXA user certificate 1";
+
+std::string Sha256Hex(const unsigned char* data, size_t n)
+{
+    unsigned char digest[CryptoPP::SHA256::DIGESTSIZE];
+    CryptoPP::SHA256().CalculateDigest(digest, data, n);
+    return Hex(digest, sizeof digest);
+}
+
+std::string Sha256Hex(const std::string& text)
+{
+    return Sha256Hex(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+// The text a certificate signs: its head, then one "name=value" line each
+// for the login, the full name, the level, every key ("<public key hex>
+// <issued> <retired>", seconds since 1970 UTC, retired 0 for the current
+// key) and the certification ("<moment> <certifying login>").
+std::string CertificateBody(const XUserDatabase::Certificate& c)
+{
+    std::string b = std::string(CERTIFICATE_HEAD) + "\n";
+    b += "login=" + c.login.StdString() + "\n";
+    b += "name=" + c.fullName.StdString() + "\n";
+    b += "level=" + std::to_string(c.level) + "\n";
+    for (const XUserDatabase::CertifiedKey& k : c.keys)
+        b += "key=" + k.publicHex.StdString() + " " + std::to_string(k.issued) + " " +
+             std::to_string(k.retired) + "\n";
+    b += "certified=" + std::to_string(c.moment) + " " + c.certifier.StdString() + "\n";
+    return b;
+}
+
+bool ParseCertificateBody(const std::string& body, XUserDatabase::Certificate& c)
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < body.size()) {
+        const size_t end = body.find('\n', from);
+        if (end == std::string::npos) return false;
+        lines.push_back(body.substr(from, end - from));
+        from = end + 1;
+    }
+    if (lines.size() < 5 || lines.front() != CERTIFICATE_HEAD) return false;
+    const auto value = [&](size_t i, const char* name, std::string& out) {
+        const std::string prefix = std::string(name) + "=";
+        if (i >= lines.size() || lines[i].compare(0, prefix.size(), prefix) != 0) return false;
+        out = lines[i].substr(prefix.size());
+        return true;
+    };
+    std::string text;
+    if (!value(1, "login", text)) return false;
+    c.login = SV::String(text);
+    if (!value(2, "name", text)) return false;
+    c.fullName = SV::String(text);
+    if (!value(3, "level", text) || text.empty() || text.size() > 5) return false;
+    c.level = short(std::atoi(text.c_str()));
+    size_t i = 4;
+    for (; i < lines.size() && value(i, "key", text); ++i) {
+        XUserDatabase::CertifiedKey k;
+        char hex[4096] = {};
+        unsigned long issued = 0, retired = 0;
+        if (text.size() >= sizeof hex ||
+            std::sscanf(text.c_str(), "%4095s %lu %lu", hex, &issued, &retired) != 3)
+            return false;
+        k.publicHex = SV::String(hex);
+        k.issued = uint32_t(issued);
+        k.retired = uint32_t(retired);
+        c.keys.push_back(k);
+    }
+    if (!value(i, "certified", text) || i + 1 != lines.size()) return false;
+    const size_t blank = text.find(' ');
+    if (blank == std::string::npos) return false;
+    c.moment = uint32_t(std::strtoul(text.substr(0, blank).c_str(), nullptr, 10));
+    c.certifier = SV::String(text.substr(blank + 1));
+    return true;
+}
+
+// A certificate record: u32 length and the body, u16 length and the
+// signature's hex.
+std::vector<unsigned char> EncodeCertificate(const std::string& body, const std::string& signature)
+{
+    std::vector<unsigned char> d(4 + body.size() + 2 + signature.size(), 0);
+    Put32(d.data(), uint32_t(body.size()));
+    std::copy(body.begin(), body.end(), d.begin() + 4);
+    Put16(&d[4 + body.size()], uint16_t(signature.size()));
+    std::copy(signature.begin(), signature.end(), d.begin() + 4 + std::ptrdiff_t(body.size()) + 2);
+    return d;
+}
+
+bool DecodeCertificate(const std::vector<unsigned char>& d, std::string& body,
+                       std::string& signature)
+{
+    if (d.size() < 6) return false;
+    const size_t n = Get32(d.data());
+    if (n > d.size() - 6) return false;
+    const size_t m = Get16(&d[4 + n]);
+    if (4 + n + 2 + m != d.size()) return false;
+    body.assign(reinterpret_cast<const char*>(&d[4]), n);
+    signature.assign(reinterpret_cast<const char*>(&d[4 + n + 2]), m);
+    return true;
+}
+
+// The registration key's record: u16 length, the public key's hex, u32
+// the moment it was made.
+std::vector<unsigned char> EncodeRoot(const std::string& publicHex, uint32_t made)
+{
+    std::vector<unsigned char> d(2 + publicHex.size() + 4, 0);
+    Put16(d.data(), uint16_t(publicHex.size()));
+    std::copy(publicHex.begin(), publicHex.end(), d.begin() + 2);
+    Put32(&d[2 + publicHex.size()], made);
+    return d;
+}
+
+bool DecodeRoot(const std::vector<unsigned char>& d, std::string& publicHex)
+{
+    if (d.size() < 2 || size_t(Get16(d.data())) + 2 > d.size()) return false;
+    publicHex.assign(reinterpret_cast<const char*>(&d[2]), Get16(d.data()));
+    return !publicHex.empty();
+}
+
+} // namespace
+
+void XUserDatabase::SetRegistrar(const SV::String& login, const SV::String& privateHex)
+{
+    ClearRegistrar();
+    TheRegistrar().login = login;
+    TheRegistrar().privateHex = privateHex.StdString();
+}
+
+void XUserDatabase::ClearRegistrar()
+{
+    Registrar& r = TheRegistrar();
+    if (!r.privateHex.empty()) CryptoPP::SecureWipeBuffer(r.privateHex.data(), r.privateHex.size());
+    r.privateHex.clear();
+    r.login = SV::String();
+}
+
+bool XUserDatabase::HasRegistrar()
+{
+    return !TheRegistrar().privateHex.empty();
+}
+
+SV::String XUserDatabase::GetRegistrarLogin()
+{
+    return TheRegistrar().login;
+}
+
+std::unique_ptr<MessageSigner> XUserDatabase::CreateRegistrarSigner()
+{
+    if (!HasRegistrar()) return nullptr;
+    return VexaCrypto::CreateSigner(TheRegistrar().privateHex.c_str());
+}
+
+const std::string& XUserDatabase::RegistrarKey() const
+{
+    return registrarKey_.empty() ? TheRegistrar().privateHex : registrarKey_;
+}
+
+SV::String XUserDatabase::RegistrarLogin() const
+{
+    return registrarKey_.empty() ? TheRegistrar().login : registrarLogin_;
+}
+
+SV::String XUserDatabase::FingerprintOf(const SV::String& publicHex)
+{
+    return SigningKeys::FingerprintOf(publicHex);
+}
+
+const XUserDatabase::Record* XUserDatabase::FindRecord(const std::vector<Record>& records,
+                                                       uint16_t tag, const SV::String* user)
+{
+    const Record* found = nullptr;
+    for (const Record& r : records) {
+        if (r.tag != tag) continue;
+        if (user) {
+            if (tag == TAG_USER && !(GetText(r.data.data(), 31) == *user)) continue;
+            KeyRecord k;
+            if (tag != TAG_USER && (!KeyRecord::Decode(r.data, k) || !(k.user == *user))) continue;
+        }
+        found = &r;
+    }
+    return found;
+}
+
+std::string XUserDatabase::RootOf(const std::vector<Record>& records)
+{
+    std::string publicHex;
+    const Record* root = FindRecord(records, TAG_ROOT, nullptr);
+    if (!root || !DecodeRoot(root->data, publicHex)) return std::string();
+    return publicHex;
+}
+
+bool XUserDatabase::ReadCertificate(const std::vector<Record>& records, const SV::String& name,
+                                    Certificate& out)
+{
+    out = Certificate();
+    const std::string root = RootOf(records);
+    if (root.empty()) return false;
+    const std::unique_ptr<MessageVerifier> verifier = VexaCrypto::CreateVerifier(root.c_str());
+    if (!verifier) return false;
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        std::string body, signature;
+        Certificate c;
+        if (it->tag != TAG_CERT || !DecodeCertificate(it->data, body, signature) ||
+            !ParseCertificateBody(body, c) || !(c.login == name))
+            continue;
+        if (!verifier->Verify(SV::String(Sha256Hex(body).c_str()), SV::String(signature.c_str())))
+            return false;
+        out = c;
+        out.valid = true;
+        return true;
+    }
+    return false;
+}
+
+XUserDatabase::Certificate XUserDatabase::CertificateOf(const std::vector<Record>& records,
+                                                        const SV::String& name)
+{
+    Certificate c;
+    if (!ReadCertificate(records, name, c)) return Certificate();
+    // The user's record says what the certificate says: a level or a name
+    // changed outside the program fails it.
+    if (const Record* user = FindRecord(records, TAG_USER, &name)) {
+        XUserEntry::FileBuffer b;
+        std::memcpy(b.bytes, user->data.data(), sizeof b.bytes);
+        XUserEntry e;
+        e.Load(b);
+        if (e.GetUserLevel() != c.level || !(e.GetFullName() == c.fullName)) return Certificate();
+    }
+    return c;
+}
+
+int32_t XUserDatabase::IssueKey(std::vector<Record>& records, const SV::String& name,
+                                const SV::String& password, bool issued)
+{
+    SV::String priv, pub;
+    if (!SigningKeys::GenerateKeyPair(priv, pub, keyBits_)) return 10;
+    for (Record& rec : records) {
+        KeyRecord k;
+        if (rec.tag != TAG_KEY || !KeyRecord::Decode(rec.data, k) || !k.current ||
+            !(k.user == name))
+            continue;
+        k.current = k.issued = false;
+        rec.data = k.Encode();
+    }
+    KeyRecord k;
+    k.user = name;
+    k.current = true;
+    k.issued = issued;
+    k.publicHex = pub.StdString();
+    k.rounds = EncodedPassword::GetIterations();
+    std::string secret = priv.StdString();
+    k.Encrypt(password, secret);
+    CryptoPP::SecureWipeBuffer(secret.data(), secret.size());
+    for (uint16_t i = 0; i < priv.Len(); ++i)
+        priv.SetChar(i, 0);
+    Record rec;
+    rec.tag = TAG_KEY;
+    rec.data = k.Encode();
+    records.push_back(std::move(rec));
+    return 0;
+}
+
+int32_t XUserDatabase::WriteCertificate(std::vector<Record>& records, const SV::String& name)
+{
+    const std::unique_ptr<MessageSigner> signer =
+        RegistrarKey().empty() ? nullptr : VexaCrypto::CreateSigner(RegistrarKey().c_str());
+    if (!signer) return NO_REGISTRAR;
+    const uint32_t now = Now();
+    Certificate previous;
+    (void)ReadCertificate(records, name, previous);
+    Certificate c;
+    c.login = name;
+    c.fullName = previous.fullName;
+    c.level = previous.level;
+    if (const Record* user = FindRecord(records, TAG_USER, &name)) {
+        XUserEntry::FileBuffer b;
+        std::memcpy(b.bytes, user->data.data(), sizeof b.bytes);
+        XUserEntry e;
+        e.Load(b);
+        c.fullName = e.GetFullName();
+        c.level = e.GetUserLevel();
+    }
+    const auto known = [&](const std::string& hex) -> const CertifiedKey* {
+        for (const CertifiedKey& k : previous.keys)
+            if (k.publicHex.StdString() == hex) return &k;
+        return nullptr;
+    };
+    // The keys the user has had: what the previous certificate said of
+    // them; a key retired since then retired now, a new one issued now.
+    for (const Record& rec : records) {
+        KeyRecord k;
+        if (rec.tag != TAG_KEY || !KeyRecord::Decode(rec.data, k) || !(k.user == name)) continue;
+        CertifiedKey ck;
+        ck.publicHex = SV::String(k.publicHex.c_str());
+        if (const CertifiedKey* p = known(k.publicHex)) {
+            ck.issued = p->issued;
+            ck.retired = p->retired;
+        } else {
+            ck.issued = now;
+        }
+        if (!k.current && ck.retired == 0) ck.retired = now;
+        if (k.current) ck.retired = 0;
+        c.keys.push_back(ck);
+    }
+    c.moment = now;
+    c.certifier = RegistrarLogin();
+    const std::string body = CertificateBody(c);
+    const SV::String signature = signer->Sign(SV::String(Sha256Hex(body).c_str()));
+    if (signature.IsEmpty()) return 10;
+    std::erase_if(records, [&](const Record& r) {
+        std::string b, sig;
+        Certificate other;
+        return r.tag == TAG_CERT && DecodeCertificate(r.data, b, sig) &&
+               ParseCertificateBody(b, other) && other.login == name;
+    });
+    Record rec;
+    rec.tag = TAG_CERT;
+    rec.data = EncodeCertificate(body, signature.StdString());
+    records.push_back(std::move(rec));
+    return 0;
+}
+
+int32_t XUserDatabase::GrantRegistrationKey(std::vector<Record>& records, const SV::String& name,
+                                            const SV::String& password)
+{
+    if (RegistrarKey().empty()) return NO_REGISTRAR;
+    RevokeRegistrationKey(records, name);
+    KeyRecord k;
+    k.user = name;
+    k.current = true;
+    k.publicHex = RootOf(records);
+    k.rounds = EncodedPassword::GetIterations();
+    k.Encrypt(password, RegistrarKey());
+    Record rec;
+    rec.tag = TAG_ROOTKEY;
+    rec.data = k.Encode();
+    records.push_back(std::move(rec));
+    return 0;
+}
+
+void XUserDatabase::RevokeRegistrationKey(std::vector<Record>& records, const SV::String& name)
+{
+    std::erase_if(records, [&](const Record& r) {
+        KeyRecord k;
+        return r.tag == TAG_ROOTKEY && KeyRecord::Decode(r.data, k) && k.user == name;
+    });
+}
+
+bool XUserDatabase::IsCertified()
+{
+    std::vector<Record> records;
+    if (!IsOK() || CheckSeal() != 0 || ReadRecords(records) != 0) return false;
+    return !RootOf(records).empty();
+}
+
+SV::String XUserDatabase::GetRegistrationKey()
+{
+    std::vector<Record> records;
+    if (!IsOK() || CheckSeal() != 0 || ReadRecords(records) != 0) return SV::String();
+    return SV::String(RootOf(records).c_str());
+}
+
+SV::String XUserDatabase::GetFingerprint()
+{
+    return FingerprintOf(GetRegistrationKey());
+}
+
+XUserDatabase::Certificate XUserDatabase::GetCertificate(const SV::String& name)
+{
+    std::vector<Record> records;
+    if (!IsOK() || CheckSeal() != 0 || ReadRecords(records) != 0) return Certificate();
+    return CertificateOf(records, name);
+}
+
+int32_t XUserDatabase::UnlockRegistrationKey(const SV::String& name, const SV::String& password,
+                                             SV::String& privateHex)
+{
+    privateHex = SV::String();
+    std::vector<Record> records;
+    if (!IsOK()) return Fail(11);
+    if (const int32_t seal = CheckSeal(); seal != 0) return Fail(seal);
+    if (const int32_t r = ReadRecords(records); r != 0) return Fail(r);
+    const std::string root = RootOf(records);
+    KeyRecord k;
+    const Record* copy = FindRecord(records, TAG_ROOTKEY, &name);
+    std::string hex;
+    if (root.empty() || !copy || !KeyRecord::Decode(copy->data, k) || !k.Decrypt(password, hex))
+        return 0;
+    // Only the private half of the registration key itself will do.
+    const std::unique_ptr<MessageSigner> signer = VexaCrypto::CreateSigner(hex.c_str());
+    const std::unique_ptr<MessageVerifier> verifier = VexaCrypto::CreateVerifier(root.c_str());
+    const SV::String probe(Sha256Hex(root).c_str());
+    if (signer && verifier && verifier->Verify(probe, signer->Sign(probe)))
+        privateHex = SV::String(hex.c_str());
+    CryptoPP::SecureWipeBuffer(hex.data(), hex.size());
+    return 0;
+}
+
+int32_t XUserDatabase::Certify(std::vector<Record>& records, const SV::String& name,
+                               const SV::String& password)
+{
+    // A new registration key, this administrator's copy of it, and the
+    // certificate of every user as the database holds them now.
+    SV::String priv, pub;
+    if (!SigningKeys::GenerateKeyPair(priv, pub, keyBits_)) return 10;
+    WipeRegistrar();
+    registrarKey_ = priv.StdString();
+    registrarLogin_ = name;
+    for (uint16_t i = 0; i < priv.Len(); ++i)
+        priv.SetChar(i, 0);
+    std::erase_if(records, [](const Record& r) {
+        return r.tag == TAG_ROOT || r.tag == TAG_ROOTKEY || r.tag == TAG_CERT;
+    });
+    Record root;
+    root.tag = TAG_ROOT;
+    root.data = EncodeRoot(pub.StdString(), Now());
+    records.push_back(std::move(root));
+    if (const int32_t r = GrantRegistrationKey(records, name, password); r != 0) return r;
+    bool ownKey = false;
+    for (const Record& rec : records) {
+        KeyRecord k;
+        ownKey |=
+            rec.tag == TAG_KEY && KeyRecord::Decode(rec.data, k) && k.current && k.user == name;
+    }
+    if (!ownKey)
+        if (const int32_t r = IssueKey(records, name, password, false); r != 0) return r;
+    std::vector<SV::String> users;
+    for (const Record& rec : records)
+        if (rec.tag == TAG_USER) users.push_back(GetText(rec.data.data(), 31));
+    for (const SV::String& user : users)
+        if (const int32_t r = WriteCertificate(records, user); r != 0) return r;
+    return 0;
+}
+
+int32_t XUserDatabase::CertifyDatabase(const SV::String& name, const SV::String& password)
+{
+    XUserEntry entry;
+    if (const int32_t r = SeekUserEntry(name, entry); r != 0) return r;
+    if (entry.GetUserLevel() > 1 || !entry.GetEncodedPassword().Matches(password.GetStr()))
+        return 61;
+    if (IsCertified()) return 0;
+    const int32_t r =
+        Rewrite([&](std::vector<Record>& records) { return Certify(records, name, password); });
+    if (r != 0) WipeRegistrar();
+    return r;
+}
+
+int32_t XUserDatabase::AddUser(const XUserEntry& entry, const SV::String& password)
+{
+    const SV::String name = entry.GetUserName();
+    return Rewrite([&](std::vector<Record>& records) -> int32_t {
+        XUserEntry::FileBuffer buffer;
+        entry.Encode(buffer);
+        Record r;
+        r.tag = TAG_USER;
+        r.data.assign(buffer.bytes, buffer.bytes + sizeof buffer.bytes);
+        auto it = records.begin();
+        for (auto i = records.begin(); i != records.end(); ++i)
+            if (i->tag == TAG_USER) it = i + 1;
+        records.insert(it, std::move(r));
+        if (RootOf(records).empty()) return 0;
+        if (RegistrarKey().empty()) return NO_REGISTRAR;
+        if (!password.IsEmpty()) {
+            if (const int32_t e = IssueKey(records, name, password, true); e != 0) return e;
+            if (entry.GetUserLevel() <= 1)
+                if (const int32_t e = GrantRegistrationKey(records, name, password); e != 0)
+                    return e;
+        }
+        return WriteCertificate(records, name);
+    });
+}
+
+int32_t XUserDatabase::ModifyUser(const XUserEntry& entry)
+{
+    const SV::String name = entry.GetUserName();
+    return Rewrite([&](std::vector<Record>& records) -> int32_t {
+        bool found = false;
+        for (Record& r : records)
+            if (r.tag == TAG_USER && GetText(r.data.data(), 31) == name) {
+                XUserEntry::FileBuffer buffer;
+                entry.Encode(buffer);
+                r.data.assign(buffer.bytes, buffer.bytes + sizeof buffer.bytes);
+                found = true;
+            }
+        if (!found) return 60;
+        if (RootOf(records).empty()) return 0;
+        if (RegistrarKey().empty()) return NO_REGISTRAR;
+        if (entry.GetUserLevel() > 1) RevokeRegistrationKey(records, name);
+        return WriteCertificate(records, name);
+    });
+}
+
+int32_t XUserDatabase::ChangeUserPassword(const SV::String& name, const SV::String* oldPassword,
+                                          const SV::String& newPassword, XUserEntry* changed)
+{
+    return Rewrite([&](std::vector<Record>& records) -> int32_t {
+        Record* user = nullptr;
+        for (Record& r : records)
+            if (r.tag == TAG_USER && GetText(r.data.data(), 31) == name) user = &r;
+        if (!user) return 60;
+        XUserEntry::FileBuffer b;
+        std::memcpy(b.bytes, user->data.data(), sizeof b.bytes);
+        XUserEntry entry;
+        entry.Load(b);
+        if (oldPassword && !entry.GetEncodedPassword().Matches(oldPassword->GetStr())) return 61;
+        const EncodedPassword stored = entry.GetEncodedPassword();
+        if (const int32_t r = entry.ChangePassword(stored, newPassword.GetStr()); (r & 0xFFFF) != 0)
+            return r;
+        entry.Encode(b);
+        user->data.assign(b.bytes, b.bytes + sizeof b.bytes);
+        if (changed) *changed = entry;
+        const bool certified = !RootOf(records).empty();
+        if (oldPassword && !newPassword.IsEmpty()) {
+            // The same keys under the new password: the user's signing key
+            // and an administrator's copy of the registration key.
+            for (Record& rec : records) {
+                KeyRecord k;
+                std::string secret;
+                if ((rec.tag != TAG_KEY && rec.tag != TAG_ROOTKEY) ||
+                    !KeyRecord::Decode(rec.data, k) || !k.current || !(k.user == name) ||
+                    !k.Decrypt(*oldPassword, secret))
+                    continue;
+                k.rounds = EncodedPassword::GetIterations();
+                k.issued = false;
+                k.Encrypt(newPassword, secret);
+                CryptoPP::SecureWipeBuffer(secret.data(), secret.size());
+                rec.data = k.Encode();
+            }
+            return 0;
+        }
+        if (!certified) {
+            // A database without certificates: the key is retired, a new
+            // one made at the user's next login.
+            for (Record& rec : records) {
+                KeyRecord k;
+                if (rec.tag != TAG_KEY || !KeyRecord::Decode(rec.data, k) || !k.current ||
+                    !(k.user == name))
+                    continue;
+                k.current = k.issued = false;
+                rec.data = k.Encode();
+            }
+            return 0;
+        }
+        // An administrator's reset: a new key under the new password,
+        // certified; the old one retired now.
+        if (RegistrarKey().empty()) return NO_REGISTRAR;
+        if (newPassword.IsEmpty()) {
+            RevokeRegistrationKey(records, name);
+        } else {
+            if (const int32_t e = IssueKey(records, name, newPassword, true); e != 0) return e;
+            if (entry.GetUserLevel() <= 1)
+                if (const int32_t e = GrantRegistrationKey(records, name, newPassword); e != 0)
+                    return e;
+        }
+        return WriteCertificate(records, name);
+    });
+}
+
+int32_t XUserDatabase::DeleteUser(const SV::String& name)
+{
+    return Rewrite([&](std::vector<Record>& records) -> int32_t {
+        // A name that is not a user's changes nothing (the file is still
+        // rebuilt).
+        if (!FindRecord(records, TAG_USER, &name)) return 0;
+        std::erase_if(records, [&](const Record& rec) {
+            return rec.tag == TAG_USER && GetText(rec.data.data(), 31) == name;
+        });
+        // The user's public keys stay, so that what the user signed still
+        // verifies; the private key goes.
+        for (Record& rec : records) {
+            KeyRecord k;
+            if (rec.tag != TAG_KEY || !KeyRecord::Decode(rec.data, k) || !(k.user == name))
+                continue;
+            k.current = k.issued = false;
+            rec.data = k.Encode();
+        }
+        if (RootOf(records).empty()) return 0;
+        if (RegistrarKey().empty()) return NO_REGISTRAR;
+        RevokeRegistrationKey(records, name);
+        return WriteCertificate(records, name);
+    });
 }

@@ -29,8 +29,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class MessageSigner;
 
 class EncodedPassword
 {
@@ -222,6 +225,74 @@ public:
     static constexpr unsigned DEFAULT_KEY_BITS = 2048;
     static void SetKeyBits(unsigned bits) { keyBits_ = bits; }
 
+    // --- Certification ---------------------------------------------------
+    // The registration key certifies the users: its pair is made when the
+    // database gets an Administrator password (for a database of an earlier
+    // version, at an administrator's first login: CertifyDatabase), and its
+    // private half is kept for each administrator encrypted under that
+    // administrator's password. It signs each user's certificate: login,
+    // full name, level, and every public key the user had with the moments
+    // it was issued and retired. In a certified database the administrator
+    // makes a user's signing key (adding the user, setting the password),
+    // the user's first login encrypts it anew, and only the key the
+    // certificate names as current signs. The seal still tells damage; the
+    // certificates tell what nobody without an administrator's password can
+    // make.
+    struct CertifiedKey
+    {
+        SV::String publicHex;
+        uint32_t issued = 0;  // seconds since 1970 UTC
+        uint32_t retired = 0; // 0: the current key
+    };
+    struct Certificate
+    {
+        bool valid = false; // signed by the registration key and true to the record
+        SV::String login;
+        SV::String fullName;
+        short level = 3;
+        std::vector<CertifiedKey> keys;
+        uint32_t moment = 0;
+        SV::String certifier;
+    };
+    bool IsCertified();
+    // The registration key's public half (hex of X.509 DER) and its
+    // fingerprint (SHA-256 of the DER, lower-case hex); empty without one.
+    SV::String GetRegistrationKey();
+    SV::String GetFingerprint();
+    static SV::String FingerprintOf(const SV::String& publicHex);
+    // The login's certificate as the database holds it; not valid when it
+    // is missing, does not verify, or the user's record says otherwise.
+    Certificate GetCertificate(const SV::String& name);
+    // An administrator's copy of the registration key, opened with the
+    // password: the private half's hex, or empty (0 either way unless the
+    // file fails).
+    int32_t UnlockRegistrationKey(const SV::String& name, const SV::String& password,
+                                  SV::String& privateHex);
+    // The registration key of the session (an administrator's login): the
+    // changes below certify with it. Kept in memory only.
+    static void SetRegistrar(const SV::String& login, const SV::String& privateHex);
+    static void ClearRegistrar();
+    static bool HasRegistrar();
+    static SV::String GetRegistrarLogin();
+    static std::unique_ptr<MessageSigner> CreateRegistrarSigner();
+    // A database without a registration key gets one from the
+    // administrator (level 0 or 1) whose password it is, and every user a
+    // certificate as the database holds them (this object certifies with
+    // it from then on; so does one that Create made). 61 for another login
+    // or a wrong password.
+    int32_t CertifyDatabase(const SV::String& name, const SV::String& password);
+    // Changes an administrator makes; in a certified database each needs
+    // the session's registrar (74 without it) and certifies what it
+    // changes. A new user gets a signing key encrypted under the password
+    // (and an administrator a copy of the registration key); a reset
+    // (oldPassword null) a new key, the old one retired now; the user's own
+    // change keeps the keys under the new password. One rebuild each.
+    int32_t AddUser(const XUserEntry& entry, const SV::String& password);
+    int32_t ModifyUser(const XUserEntry& entry);
+    int32_t ChangeUserPassword(const SV::String& name, const SV::String* oldPassword,
+                               const SV::String& newPassword, XUserEntry* changed = nullptr);
+    int32_t DeleteUser(const SV::String& name);
+
     // Whether the open file carries the program's seal.
     bool IsSealed() const { return sealed_; }
     SV::String GetKeyFileName() const { return path_ + ".key"; }
@@ -256,6 +327,28 @@ private:
     bool ReadKey();
     bool WriteKey(bool sealed);
     unsigned short Close();
+    // Whether a version book of GxP evaluations lies beside the database.
+    bool HasVersionBook() const;
+    // Certification inside a rebuild.
+    static const Record* FindRecord(const std::vector<Record>& records, uint16_t tag,
+                                    const SV::String* user);
+    static std::string RootOf(const std::vector<Record>& records);
+    static bool ReadCertificate(const std::vector<Record>& records, const SV::String& name,
+                                Certificate& out);
+    static Certificate CertificateOf(const std::vector<Record>& records, const SV::String& name);
+    int32_t IssueKey(std::vector<Record>& records, const SV::String& name,
+                     const SV::String& password, bool issued);
+    int32_t WriteCertificate(std::vector<Record>& records, const SV::String& name);
+    int32_t GrantRegistrationKey(std::vector<Record>& records, const SV::String& name,
+                                 const SV::String& password);
+    // The registration key this object made (a new database, a
+    // certification), else the session's.
+    const std::string& RegistrarKey() const;
+    SV::String RegistrarLogin() const;
+    void WipeRegistrar();
+    static void RevokeRegistrationKey(std::vector<Record>& records, const SV::String& name);
+    int32_t Certify(std::vector<Record>& records, const SV::String& name,
+                    const SV::String& password);
     bool IsOK() const { return error_ == 0; }
     int32_t Fail(int32_t code)
     {
@@ -276,5 +369,7 @@ private:
     bool legacyAllowed_ = false; // legacy passwords count
     std::string key_;            // the seal key, empty when there is none
     bool keySealed_ = false;     // the key file says the database was sealed
+    std::string registrarKey_;   // the registration key this object made
+    SV::String registrarLogin_;
     static unsigned keyBits_;
 };

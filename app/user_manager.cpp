@@ -163,12 +163,12 @@ int32_t DlgUserManager::DeleteHdl(SV::PushButton*)
     SV::QueryBox query(this, SV::WB_YES_NO | SV::WB_DEF_YES,
                        "Delete user '" + name + "' from the registration database?");
     if (query.Execute() != SV::RET_YES) return 0;
-    m_list.RemoveEntry(name);
-    const int32_t result = m_data.database->DeleteUserEntry(name);
+    const int32_t result = m_data.database->DeleteUser(name);
     if (LowCode(result) != 0) {
         ShowRegistrationError(this, result, m_data.database);
         return 0;
     }
+    m_list.RemoveEntry(name);
     ShowSelected();
     m_data.changed = true;
     return 0;
@@ -331,8 +331,10 @@ bool DlgUser::OkAdd()
     XUserEntry entry(name, fullName, level, comment, EncodedPassword());
     entry.SetPassword(password.GetStr());
     entry.SetLoginPassword(SV::String());
+    // With the user's signing key, encrypted under the password, and the
+    // user's certificate.
+    const int32_t result = db->AddUser(entry, password);
     Wipe(password);
-    const int32_t result = db->AddUserEntry(entry);
     if (LowCode(result) != 0) {
         ShowRegistrationError(this, result, db);
         return false;
@@ -362,7 +364,7 @@ bool DlgUser::OkModify()
     entry.SetFullName(fullName);
     entry.SetComment(comment);
     entry.SetUserLevel(level);
-    const int32_t result = db->WriteUserEntry(entry);
+    const int32_t result = db->ModifyUser(entry);
     if (LowCode(result) != 0) {
         ShowRegistrationError(this, result, db);
         return false;

@@ -55,14 +55,51 @@ MakeRegistration(VexaApp& app, const SV::String& configured, SV::ResMgr* mgr)
     return registration;
 }
 
+namespace {
+
+// The users the registration key certifies, looked up in the database
+// file whenever a signature is checked; only certificates of the key the
+// session began with count.
+class DatabaseRegistry : public SigningKeys::Registry
+{
+public:
+    DatabaseRegistry(const SV::String& path, const SV::String& key) : m_path(path), m_key(key) {}
+    SigningKeys::CertifiedUser Lookup(const SV::String& login) const override
+    {
+        SigningKeys::CertifiedUser user;
+        XUserDatabase db(REGISTRATION, m_path.GetStr());
+        const XUserDatabase::Certificate c = db.GetCertificate(login);
+        if (!c.valid || !(db.GetRegistrationKey() == m_key)) return user;
+        user.certified = true;
+        user.fullName = c.fullName;
+        user.level = c.level;
+        for (const XUserDatabase::CertifiedKey& k : c.keys)
+            user.keys.push_back({k.publicHex, int64_t(k.issued), int64_t(k.retired)});
+        return user;
+    }
+    SV::String GetKey() const override { return m_key; }
+
+private:
+    SV::String m_path;
+    SV::String m_key;
+};
+
+} // namespace
+
 // The session's signer: the logged-in user's own key, unlocked with the
-// password just checked (made at the user's first login); none while the
-// login is off. Users' public keys are looked up in the database whenever a
-// signature is verified.
+// password just checked; none while the login is off. A certified database
+// (one with a registration key; an administrator's first login certifies
+// one of an earlier version) is the session's registry, and an
+// administrator's login opens the registration key for the changes of the
+// user management. Without certificates the users' public keys are looked
+// up in the database, and a user's key is made at the first login.
 static void SetSessionSigner(XRegistrationInterface& registration, const SV::String& login,
-                             const SV::String& fullName, const SV::String& password)
+                             const SV::String& fullName, const SV::String& password, short level)
 {
     SigningKeys::ClearUserSigner();
+    SigningKeys::SetRegistry(nullptr);
+    SigningKeys::SetRegistrarSigner(SV::String(), nullptr);
+    XUserDatabase::ClearRegistrar();
     XUserDatabase* db = registration.GetDatabase();
     if (!db) return;
     const SV::String path(db->GetDBFileName());
@@ -71,11 +108,36 @@ static void SetSessionSigner(XRegistrationInterface& registration, const SV::Str
         return keys.GetPublicKeys(user);
     });
     if (registration.GetProtection() != 1 || login.IsEmpty() || password.IsEmpty()) return;
+    const bool administrator = level == 0 || level == 1;
+    if (administrator && !db->IsCertified()) (void)db->CertifyDatabase(login, password);
+    SV::String fingerprint;
+    if (db->IsCertified()) {
+        SigningKeys::SetRegistry(
+            std::make_shared<DatabaseRegistry>(path, db->GetRegistrationKey()));
+        fingerprint = db->GetFingerprint();
+        if (administrator) {
+            SV::String registrar;
+            if (db->UnlockRegistrationKey(login, password, registrar) == 0 && !registrar.IsEmpty())
+                XUserDatabase::SetRegistrar(login, registrar);
+            WipeAndClear(registrar);
+        }
+        if (XUserDatabase::HasRegistrar())
+            SigningKeys::SetRegistrarSigner(login, std::shared_ptr<const MessageSigner>(
+                                                       XUserDatabase::CreateRegistrarSigner()));
+    }
     SV::String privateHex;
-    if (db->UnlockSigningKey(login, password, privateHex) != 0 || privateHex.IsEmpty()) return;
-    std::shared_ptr<const MessageSigner> signer(VexaCrypto::CreateSigner(privateHex.GetStr()));
+    if (db->UnlockSigningKey(login, password, privateHex) == 0 && !privateHex.IsEmpty()) {
+        std::shared_ptr<const MessageSigner> signer(VexaCrypto::CreateSigner(privateHex.GetStr()));
+        if (signer) SigningKeys::SetUserSigner(login, fullName, std::move(signer), fingerprint);
+    }
     WipeAndClear(privateHex);
-    if (signer) SigningKeys::SetUserSigner(login, fullName, std::move(signer));
+    if (!fingerprint.IsEmpty() && !SigningKeys::GetUserSigner())
+        SV::WarningBox(SV::Application::GetAppWindow(), SV::WB_OK,
+                       SV::String("The user registration certifies no signing key of ") + login +
+                           ": evaluations under GxP rules cannot be saved.\n\nAn administrator "
+                           "gives you one by setting your password anew (User Registration, "
+                           "Password).")
+            .Execute();
 }
 
 void VexaApp::SetRegistrationMenuItem(XRegistrationInterface& registration)
@@ -134,7 +196,8 @@ bool VexaApp::Login()
     WipeAndClear(m_userInfo.password);
     m_userInfo.password = registration->GetCurrentLoginPassword();
     XVersion::SetSoftwareOperator(m_userInfo.fullName, m_userInfo.userName);
-    SetSessionSigner(*registration, m_userInfo.userName, m_userInfo.fullName, m_userInfo.password);
+    SetSessionSigner(*registration, m_userInfo.userName, m_userInfo.fullName, m_userInfo.password,
+                     level);
 
     SetRegistrationMenuItem(*registration);
     if (m_userInfo.level != before || before == 1) ApplyUserGlpMode();
@@ -165,6 +228,11 @@ bool VexaApp::UserRegistration()
         WipeAndClear(m_userInfo.password);
         m_userInfo.password = registration->GetCurrentLoginPassword();
         m_userInfo.level = 1;
+        XVersion::SetSoftwareOperator(m_userInfo.fullName, m_userInfo.userName);
+        // The Administrator works on with his keys: the registration key
+        // just made and his own signing key.
+        SetSessionSigner(*registration, m_userInfo.userName, m_userInfo.fullName,
+                         m_userInfo.password, 0);
         // The item follows the reloaded database (protected now, unless the
         // Administrator password was left empty).
         SetRegistrationMenuItem(*registration);

@@ -111,6 +111,9 @@ protected:
         XUserDatabase::SetKeyBits(XUserDatabase::DEFAULT_KEY_BITS);
         SigningKeys::ClearUserSigner();
         SigningKeys::SetUserKeyLookup({});
+        SigningKeys::SetRegistry(nullptr);
+        SigningKeys::SetRegistrarSigner(SV::String(), nullptr);
+        XUserDatabase::ClearRegistrar();
     }
 };
 
@@ -136,8 +139,15 @@ TEST_F(LoginStep, LoginUnlocksTheUsersOwnSigningKey)
     auto alice = keys.CreateVerifierOf(SV::String("alice"));
     ASSERT_TRUE(alice);
     EXPECT_TRUE(alice->Verify(digest, signature));
-    EXPECT_FALSE(keys.CreateVerifierOf(SV::String("Administrator")))
-        << "no key before the first login";
+    // The session's registry: the certified keys and the fingerprint the
+    // user's saves record.
+    ASSERT_NE(SigningKeys::GetRegistry(), nullptr);
+    EXPECT_EQ(user->fingerprint, SigningKeys::GetRegistry()->GetFingerprint());
+    EXPECT_EQ(user->fingerprint.Len(), 64);
+    EXPECT_EQ(SigningKeys::GetRegistrarSigner(), nullptr) << "a user holds no registration key";
+    EXPECT_TRUE(keys.CreateVerifierOf(SV::String("Administrator")))
+        << "the Administrator's key is made with the database";
+    EXPECT_FALSE(keys.CreateVerifierOf(SV::String("nobody")));
 
     a.Then(Login("alice", "through-the-looking-glass"));
     ASSERT_TRUE(p.app.Login());

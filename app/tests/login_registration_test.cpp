@@ -150,7 +150,19 @@ protected:
     }
     void TearDown() override
     {
+        XUserDatabase::ClearRegistrar();
         EncodedPassword::SetIterations(EncodedPassword::DEFAULT_ITERATIONS);
+    }
+
+    // The registration key open, as the Administrator's login leaves it:
+    // the user manager certifies what it changes.
+    void AsAdministrator()
+    {
+        XUserDatabase db(REG, DbPath().c_str());
+        SV::String key;
+        ASSERT_EQ(db.UnlockRegistrationKey("Administrator", "administrator-secret", key), 0);
+        ASSERT_FALSE(key.IsEmpty());
+        XUserDatabase::SetRegistrar("Administrator", key);
     }
 
     std::unique_ptr<XRegistrationInterface> Open()
@@ -348,6 +360,7 @@ TEST_F(Registration, LoginOffAndSystemAdministratorAreToldApartByProtection)
 TEST_F(Registration, OldFormPasswordCanBeChangedAndIsUpgraded)
 {
     MakeDatabaseWithUser("alice", "through-the-looking-glass");
+    AsAdministrator();
     {
         // The oldest form: byte 0 zero, then the password shifted by one
         // (its last character is not stored).
@@ -387,6 +400,7 @@ TEST_F(Registration, OldFormPasswordCanBeChangedAndIsUpgraded)
 TEST_F(Registration, UserManagerAddsModifiesAndWarns)
 {
     MakeDatabaseWithUser("alice", "through-the-looking-glass");
+    AsAdministrator();
     Script s;
     auto reg = Open();
     s.Then([](SV::ModalDialog& d) {
@@ -457,6 +471,7 @@ TEST_F(Registration, UserManagerAddsModifiesAndWarns)
 TEST_F(Registration, ModifyUserWithoutPasswordRows)
 {
     MakeDatabaseWithUser("alice", "through-the-looking-glass");
+    AsAdministrator();
     Script s;
     s.Then([](SV::ModalDialog& d) {
         auto& m = dynamic_cast<DlgUserManager&>(d);
@@ -503,7 +518,8 @@ TEST_F(Registration, ModifyUserWithoutPasswordRows)
 TEST_F(Registration, DeleteAsksAndRemovesTheRecord)
 {
     MakeDatabaseWithUser("alice", "through-the-looking-glass");
-    ASSERT_EQ(Bytes(DbPath()).size(), 32u + 2 * 524 + 48 + 12);
+    AsAdministrator();
+    const size_t before = Bytes(DbPath()).size();
     Script s;
     s.Then([](SV::ModalDialog& d) {
         auto& m = dynamic_cast<DlgUserManager&>(d);
@@ -520,8 +536,11 @@ TEST_F(Registration, DeleteAsksAndRemovesTheRecord)
     EXPECT_EQ(reg->UserManagement(), 1);
     ASSERT_EQ(s.messages.size(), 1u);
     EXPECT_EQ(s.messages[0], "Delete user 'alice' from the registration database?");
+    std::vector<SV::String> users;
+    ASSERT_EQ(reg->GetDatabase()->GetUserList(users), 0);
+    EXPECT_EQ(users, std::vector<SV::String>{SV::String("Administrator")});
     reg.reset();
-    EXPECT_EQ(Bytes(DbPath()).size(), 32u + 524 + 48 + 12);
+    EXPECT_LT(Bytes(DbPath()).size(), before);
 }
 
 // The database that cannot be used denies the login without a dialog, and

@@ -59,6 +59,7 @@ protected:
     }
     void TearDown() override
     {
+        XUserDatabase::ClearRegistrar();
         XUserDatabase::SetClockForTests(nullptr);
         EncodedPassword::SetIterations(EncodedPassword::DEFAULT_ITERATIONS);
         XUserDatabase::SetKeyBits(XUserDatabase::DEFAULT_KEY_BITS);
@@ -147,6 +148,9 @@ TEST_F(LoginSafeguards, AnUnknownNameTakesTheTimeOfAWrongPassword)
     EncodedPassword::SetIterations(150000);
     {
         XUserDatabase db(REG, path.c_str());
+        SV::String key;
+        ASSERT_EQ(db.UnlockRegistrationKey("Administrator", "admin-pass", key), 0);
+        XUserDatabase::SetRegistrar("Administrator", key);
         XUserEntry slow("slow", "Slow Key", 3, "", EncodedPassword());
         slow.SetPassword("slow-pass");
         ASSERT_EQ(db.AddUserEntry(slow), 0);

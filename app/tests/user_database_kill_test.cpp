@@ -167,6 +167,15 @@ protected:
             EXPECT_EQ(db.SeekUserEntry(name, e), 0) << where << ": " << name.StdString();
         }
     }
+    // The registration key open, as an administrator's login leaves it
+    // (adding and deleting users certify what they change).
+    static void AsAdministrator(XUserDatabase& db)
+    {
+        SV::String key;
+        if (db.UnlockRegistrationKey("Administrator", "admin-pass", key) != 0 || key.IsEmpty())
+            _exit(6);
+        XUserDatabase::SetRegistrar("Administrator", key);
+    }
     // Logs the user in with the first password that fits; -1 when none does.
     int LoginWith(const char* user, std::vector<const char*> passwords)
     {
@@ -247,6 +256,7 @@ TEST_F(UserDatabaseKill, CreateAddAndDeleteKeepEveryUser)
     points = KillAtEveryPoint(
         [&] {
             XUserDatabase db(NAME, path.c_str());
+            AsAdministrator(db);
             if (db.AddUserEntry(
                     XUserEntry("dan", "Dan", 3, "", EncodedPassword::Make("dan-pass"))) != 0)
                 _exit(3);
@@ -260,6 +270,7 @@ TEST_F(UserDatabaseKill, CreateAddAndDeleteKeepEveryUser)
     points = KillAtEveryPoint(
         [&] {
             XUserDatabase db(NAME, path.c_str());
+            AsAdministrator(db);
             if (db.DeleteUserEntry("bob") != 0) _exit(3);
         },
         [&](const std::string& where) {

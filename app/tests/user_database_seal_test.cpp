@@ -70,6 +70,7 @@ protected:
     }
     void TearDown() override
     {
+        XUserDatabase::ClearRegistrar();
         EncodedPassword::SetIterations(EncodedPassword::DEFAULT_ITERATIONS);
         XUserDatabase::SetKeyBits(XUserDatabase::DEFAULT_KEY_BITS);
     }
@@ -92,8 +93,10 @@ TEST_F(SealedDatabase, FileAndKeyAreOwnerOnly)
 // MAC field, keyed by the key file's key, as Python's hmac computes it.
 TEST_F(SealedDatabase, SealIsAnHmacOfTheWholeFile)
 {
-    const size_t seal = 32 + 2 * 524;
-    ASSERT_EQ(base.size(), seal + 48 + 12);
+    // (Behind the two user records: the registration key, its copy, the
+    // users' keys and certificates.)
+    const size_t seal = base.size() - 48 - 12;
+    ASSERT_GT(seal, 32u + 2 * 524);
     EXPECT_EQ(uint8_t(base[seal]), 101);
     EXPECT_EQ(U32(base, seal + 4), 48u);
     EXPECT_EQ(base.substr(seal + 48), std::string(12, '\0')) << "the end of the list follows";
@@ -114,7 +117,7 @@ TEST_F(SealedDatabase, SealIsAnHmacOfTheWholeFile)
 TEST_F(SealedDatabase, AnEditedDatabaseIsRefused)
 {
     const size_t lab = 32 + 524 + 12; // the lab user's 512 bytes
-    const size_t seal = 32 + 2 * 524;
+    const size_t seal = base.size() - 48 - 12;
     struct Case
     {
         const char* what;
@@ -194,12 +197,24 @@ TEST_F(SealedDatabase, AnOlderUnsealedFileOpensUntilItWasSealed)
     EXPECT_EQ(db.GetError(), CHANGED) << "an unsealed file once the database was sealed";
 }
 
-// A user's signing key: made at the first unlock, encrypted under the
-// password (its private half is not in the file), the same key at the next
-// login and after a password change; an administrator's reset retires it
-// and its public half stays for older signatures.
+// A user's signing key in a certified database: the administrator issues
+// it (encrypted under the password; its private half is not in the file),
+// the same key at every login and after the user's own password change;
+// an administrator's reset retires it (the certificate says when) and
+// issues a new one; a deleted user's keys stay certified, retired, for
+// what they signed. Without the registration key open none of it changes.
 TEST_F(SealedDatabase, SigningKeyFollowsThePassword)
 {
+    {
+        XUserDatabase db(NAME, path.c_str());
+        SV::String key;
+        ASSERT_EQ(db.UnlockRegistrationKey("Administrator", "admin-pass", key), 0);
+        ASSERT_FALSE(key.IsEmpty());
+        XUserDatabase::SetRegistrar("Administrator", key);
+        ASSERT_TRUE(db.GetCertificate("lab").valid);
+        EXPECT_TRUE(db.GetCertificate("lab").keys.empty()) << "added without a password";
+        ASSERT_EQ(db.ChangeUserPassword("lab", nullptr, "lab-pass"), 0);
+    }
     SV::String first, again;
     {
         XUserDatabase db(NAME, path.c_str());
@@ -207,51 +222,51 @@ TEST_F(SealedDatabase, SigningKeyFollowsThePassword)
         ASSERT_FALSE(first.IsEmpty());
         ASSERT_EQ(db.UnlockSigningKey("lab", "lab-pass", again), 0);
         EXPECT_EQ(again, first);
-        EXPECT_EQ(db.GetPublicKeys("lab").size(), 1u);
-        EXPECT_TRUE(db.GetPublicKeys("Administrator").empty());
+        const XUserDatabase::Certificate c = db.GetCertificate("lab");
+        ASSERT_TRUE(c.valid);
+        ASSERT_EQ(c.keys.size(), 1u);
+        EXPECT_EQ(c.keys[0].retired, 0u);
     }
     const std::string file = Bytes(path);
     // (The end of the PKCS#8 text: the prime factors, not the modulus that
     // the public half shares.)
     EXPECT_EQ(file.find(first.StdString().substr(first.Len() - 60, 40)), std::string::npos)
         << "the private key is stored encrypted";
-    const std::vector<SV::String> publicKeys = [&] {
+    const SV::String publicKey = [&] {
         XUserDatabase db(NAME, path.c_str());
-        return db.GetPublicKeys("lab");
+        return db.GetCertificate("lab").keys.at(0).publicHex;
     }();
-    // The key signs, and the stored public half verifies it.
+    // The key signs, and the certified public half verifies it.
     auto signer = VexaCrypto::CreateSigner(first.GetStr());
-    auto verifier = VexaCrypto::CreateVerifier(publicKeys[0].GetStr());
+    auto verifier = VexaCrypto::CreateVerifier(publicKey.GetStr());
     ASSERT_TRUE(signer && verifier);
     const SV::String message("trail entries digest");
-    const SV::String signature = signer->Sign(message);
-    EXPECT_TRUE(verifier->Verify(message, signature));
+    EXPECT_TRUE(verifier->Verify(message, signer->Sign(message)));
 
-    auto setPassword = [](XUserDatabase& db, const char* password) {
-        XUserEntry e;
-        ASSERT_EQ(db.SeekUserEntry("lab", e), 0);
-        e.SetPassword(password);
-        ASSERT_EQ(db.WriteUserEntry(e), 0);
-    };
     {
         XUserDatabase db(NAME, path.c_str());
         const SV::String old("lab-pass");
-        setPassword(db, "lab-pass-2");
-        ASSERT_EQ(db.RekeySigningKey("lab", &old, "lab-pass-2"), 0);
+        ASSERT_EQ(db.ChangeUserPassword("lab", &old, "lab-pass-2"), 0);
         SV::String key;
         ASSERT_EQ(db.UnlockSigningKey("lab", "lab-pass-2", key), 0);
         EXPECT_EQ(key, first) << "a password change keeps the key";
-        EXPECT_EQ(db.GetPublicKeys("lab"), publicKeys);
         EXPECT_EQ(db.UnlockSigningKey("lab", "lab-pass", key), 61) << "the old password no more";
-        setPassword(db, "lab-pass-3");
-        ASSERT_EQ(db.RekeySigningKey("lab", nullptr, "lab-pass-3"), 0);
+        ASSERT_EQ(db.ChangeUserPassword("lab", nullptr, "lab-pass-3"), 0);
         ASSERT_EQ(db.UnlockSigningKey("lab", "lab-pass-3", key), 0);
         EXPECT_NE(key, first) << "a reset makes a new key";
-        const std::vector<SV::String> now = db.GetPublicKeys("lab");
-        ASSERT_EQ(now.size(), 2u);
-        EXPECT_EQ(now[1], publicKeys[0]) << "the retired key still verifies";
+        const XUserDatabase::Certificate c = db.GetCertificate("lab");
+        ASSERT_EQ(c.keys.size(), 2u);
+        EXPECT_EQ(c.keys[0].publicHex, publicKey);
+        EXPECT_GT(c.keys[0].retired, 0u) << "the retired key, with its moment";
+        EXPECT_EQ(c.keys[1].retired, 0u);
         ASSERT_EQ(db.DeleteUserEntry("lab"), 0);
-        EXPECT_EQ(db.GetPublicKeys("lab").size(), 2u) << "a deleted user's signatures verify";
+        const XUserDatabase::Certificate gone = db.GetCertificate("lab");
+        ASSERT_TRUE(gone.valid) << "a deleted user's signatures verify";
+        ASSERT_EQ(gone.keys.size(), 2u);
+        EXPECT_GT(gone.keys[1].retired, 0u);
+        XUserDatabase::ClearRegistrar();
+        EXPECT_EQ(db.ChangeUserPassword("Administrator", nullptr, "admin-pass-2"), 74)
+            << "no reset without the registration key";
     }
 }
 

@@ -97,13 +97,20 @@ TEST_F(SharedDatabase, TwoAccountsOfTheFoldersGroupShareOneDatabase)
         EXPECT_EQ(StatOf(file).mode, 0660u);
         EXPECT_EQ(StatOf(file).gid, LAB);
     }
-    // Bob logs in with it and adds a user; Alice logs in as that user.
+    // Bob logs in with it, as jdoe and as the Administrator, who adds a
+    // user; Alice logs in as that user.
     EXPECT_EQ(As(BOB,
                  [&] {
                      XUserDatabase db(REG, path.c_str());
                      if (db.GetError() != 0) return 101;
                      XUserEntry e;
                      if (db.GetUserAccount("jdoe", "john-pass", e) != 0) return 102;
+                     SV::String key;
+                     if (db.GetUserAccount("Administrator", "admin-pass", e) != 0 ||
+                         db.UnlockRegistrationKey("Administrator", "admin-pass", key) != 0 ||
+                         key.IsEmpty())
+                         return 104;
+                     XUserDatabase::SetRegistrar("Administrator", key);
                      XUserEntry mroe("mroe", "Mary Roe", 3, "", EncodedPassword());
                      mroe.SetPassword("mary-pass");
                      return db.AddUserEntry(mroe) == 0 ? 0 : 103;

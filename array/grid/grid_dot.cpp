@@ -99,11 +99,11 @@ bool GridDot::IsHit(const Rect& rect, bool diagram) const
     return rect.IsInside(diagram ? m_diagramPos : m_position);
 }
 
-void GridDot::ResizeValues(short n)
+void GridDot::ResizeValues(short n, GridDotData::Pool* pool)
 {
     if (n < 1) n = 1;
     if (m_values.GetChannels() == n) return;
-    if (!m_values.Reset(n)) return;
+    if (!m_values.Reset(n, pool)) return;
     const SpottingMatrixInfo* info = GetSpotting();
     SetDiameter(info ? info->GetSpotDiameter() : short(0));
     SetArea(info ? info->GetDotArea() : 0);

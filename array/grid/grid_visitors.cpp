@@ -148,9 +148,22 @@ int32_t InitChannelCountVisitor::VisitArray(GridArray& array)
     return GridVisitor::VisitArray(array);
 }
 
+int32_t InitChannelCountVisitor::VisitSpottingMatrix(GridSpottingMatrix& matrix)
+{
+    size_t resized = 0;
+    for (const GridDot* dot = matrix.begin(); dot != matrix.end(); ++dot)
+        resized += dot->GetChannels() != m_count ? 1 : 0;
+    if (resized < 2) return GridVisitor::VisitSpottingMatrix(matrix);
+    GridDotData::Pool pool(resized);
+    m_pool = &pool;
+    const int32_t visited = GridVisitor::VisitSpottingMatrix(matrix);
+    m_pool = nullptr;
+    return visited;
+}
+
 int32_t InitChannelCountVisitor::VisitDot(GridDot& dot)
 {
-    dot.ResizeValues(m_count);
+    dot.ResizeValues(m_count, m_pool);
     return 1;
 }
 

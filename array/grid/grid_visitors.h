@@ -137,10 +137,13 @@ public:
     // The count until VisitArray takes the array's.
     explicit InitChannelCountVisitor(short count = 1) : m_count(count < 1 ? short(1) : count) {}
     int32_t VisitArray(GridArray& array) override;
+    // The new values of a matrix's spots in one allocation.
+    int32_t VisitSpottingMatrix(GridSpottingMatrix& matrix) override;
     int32_t VisitDot(GridDot& dot) override;
 
 private:
     short m_count;
+    GridDotData::Pool* m_pool = nullptr;
 };
 
 // Writes the spot diameter and area of each spotting description into its

@@ -1,10 +1,12 @@
 #include "framework/files/signing_keys.h"
 
 #include "base/persist/loader.h"
+#include "base/persist/message_digest.h"
 #include "platform/sv/application.h"
 #include "platform/sv/dir_entry.h"
 
 #include <cryptopp/filters.h>
+#include <cryptopp/hex.h>
 #include <cryptopp/osrng.h>
 #include <cryptopp/rsa.h>
 
@@ -257,6 +259,9 @@ struct Session
 {
     std::unique_ptr<SigningKeys::UserSigner> signer;
     SigningKeys::UserKeyLookup lookup;
+    std::shared_ptr<const SigningKeys::Registry> registry;
+    SV::String registrar;
+    std::shared_ptr<const MessageSigner> registrarSigner;
 };
 
 Session& TheSession()
@@ -270,13 +275,51 @@ const char kUserMarker[] = " / user ";
 } // namespace
 
 void SigningKeys::SetUserSigner(const SV::String& login, const SV::String& fullName,
-                                std::shared_ptr<const MessageSigner> signer)
+                                std::shared_ptr<const MessageSigner> signer,
+                                const SV::String& fingerprint)
 {
     if (!signer || login.IsEmpty()) {
         ClearUserSigner();
         return;
     }
-    TheSession().signer.reset(new UserSigner{login, fullName, std::move(signer)});
+    TheSession().signer.reset(new UserSigner{login, fullName, std::move(signer), fingerprint});
+}
+
+SigningKeys::Registry::~Registry() = default;
+
+void SigningKeys::SetRegistry(std::shared_ptr<const Registry> registry)
+{
+    TheSession().registry = std::move(registry);
+}
+
+const SigningKeys::Registry* SigningKeys::GetRegistry()
+{
+    return TheSession().registry.get();
+}
+
+void SigningKeys::SetRegistrarSigner(const SV::String& login,
+                                     std::shared_ptr<const MessageSigner> signer)
+{
+    TheSession().registrar = signer ? login : SV::String();
+    TheSession().registrarSigner = std::move(signer);
+}
+
+const MessageSigner* SigningKeys::GetRegistrarSigner(SV::String* login)
+{
+    if (login) *login = TheSession().registrar;
+    return TheSession().registrarSigner.get();
+}
+
+SV::String SigningKeys::FingerprintOf(const SV::String& publicHex)
+{
+    if (publicHex.IsEmpty()) return SV::String();
+    std::string der;
+    CryptoPP::StringSource(publicHex.StdString(), true,
+                           new CryptoPP::HexDecoder(new CryptoPP::StringSink(der)));
+    std::unique_ptr<MessageDigest> digest(MessageDigest::CreateSHA256());
+    if (!digest || der.empty()) return SV::String();
+    digest->Update(der.data(), uint32_t(der.size()));
+    return digest->GetDigest();
 }
 
 void SigningKeys::ClearUserSigner()
@@ -336,6 +379,10 @@ std::unique_ptr<MessageVerifier> SigningKeys::CreateVerifierOf(const SV::String&
     std::vector<std::unique_ptr<MessageVerifier>> list;
     if (login.IsEmpty() || login == SV::String(INSTALLATION)) {
         list = CreateVerifiers();
+    } else if (TheSession().registry) {
+        for (const CertifiedKey& key : TheSession().registry->Lookup(login).keys)
+            if (auto v = VexaCrypto::CreateVerifier(key.publicHex.GetStr()))
+                list.push_back(std::move(v));
     } else if (TheSession().lookup) {
         for (const SV::String& key : TheSession().lookup(login))
             if (auto v = VexaCrypto::CreateVerifier(key.GetStr())) list.push_back(std::move(v));

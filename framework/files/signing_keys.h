@@ -69,17 +69,65 @@ public:
         SV::String login;
         SV::String fullName;
         std::shared_ptr<const MessageSigner> signer;
+        // The fingerprint of the registration key that certified it (empty
+        // where the user database certifies nobody).
+        SV::String fingerprint;
     };
     static void SetUserSigner(const SV::String& login, const SV::String& fullName,
-                              std::shared_ptr<const MessageSigner> signer);
+                              std::shared_ptr<const MessageSigner> signer,
+                              const SV::String& fingerprint = SV::String());
     static void ClearUserSigner();
     // The user signer of the session, or null.
     static const UserSigner* GetUserSigner();
+    // The users a registration key certifies (the user database of a
+    // login, once it has such a key): each login's full name, level and
+    // every public key it had with the moments (seconds since 1970 UTC) it
+    // was issued and retired (0: the current key). While a registry is set
+    // it alone says whose signature is whose.
+    struct CertifiedKey
+    {
+        SV::String publicHex;
+        int64_t issued = 0;
+        int64_t retired = 0;
+    };
+    struct CertifiedUser
+    {
+        bool certified = false;
+        SV::String fullName;
+        short level = 3;
+        std::vector<CertifiedKey> keys;
+    };
+    class Registry
+    {
+    public:
+        virtual ~Registry();
+        virtual CertifiedUser Lookup(const SV::String& login) const = 0;
+        // The registration key's public half (hex of X.509 DER).
+        virtual SV::String GetKey() const = 0;
+        SV::String GetFingerprint() const { return FingerprintOf(GetKey()); }
+    };
+    static void SetRegistry(std::shared_ptr<const Registry> registry);
+    static const Registry* GetRegistry();
+    // The registration key's signer in an administrator's session (it
+    // confirms what only an administrator may), none otherwise.
+    static void SetRegistrarSigner(const SV::String& login,
+                                   std::shared_ptr<const MessageSigner> signer);
+    static const MessageSigner* GetRegistrarSigner(SV::String* login = nullptr);
+    // SHA-256 of a public key's DER (given as hex), lower-case hex; empty
+    // for a text that is not hex.
+    static SV::String FingerprintOf(const SV::String& publicHex);
+    // The version book of GxP evaluations and its key, kept beside the
+    // studies' GxP settings; the user database's folder holding them says
+    // that GxP evaluations are kept there.
+    static constexpr const char* VERSION_BOOK = "glp-versions.ini";
+    static constexpr const char* VERSION_BOOK_KEY = "glp-versions.key";
+
     // Where the users' public keys come from (the user database): the keys
     // (hex of X.509 DER) a login has signed with, its current one first.
     using UserKeyLookup = std::function<std::vector<SV::String>(const SV::String& login)>;
     static void SetUserKeyLookup(UserKeyLookup lookup);
-    // The verifier of a signer login's keys: the user's keys, or for
+    // The verifier of a signer login's keys: the user's keys (with a
+    // registry the certified ones, current and retired), or for
     // INSTALLATION (or an empty login) this installation's and the trusted
     // ones; null when there is none.
     std::unique_ptr<MessageVerifier> CreateVerifierOf(const SV::String& login) const;

@@ -553,7 +553,7 @@ steps_tlc() {
     keys Return
     shot tlc-plate
     # Lane & Peak Determination: profile width 0.5 cm, Expand to Edges,
-    # Search Lanes and a rectangle across the lanes; Search Peaks.
+    # Search Lanes and a rectangle across the lanes.
     at 830 34
     field 840 179 0.5
     at 731 269
@@ -561,6 +561,10 @@ steps_tlc() {
     drag 48 142 443 372
     sleep 2
     shot tlc-lanes
+    # Search Baseline (the third tool under Background Determination),
+    # Search Peaks.
+    at 827 404
+    sleep 2
     at 764 536
     sleep 2
     shot tlc-peaks
