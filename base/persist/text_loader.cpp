@@ -647,6 +647,7 @@ XERROR TLoader::Read(TLoadList* list)
         explicit Depth(int& d) : depth(d) { ++depth; }
         ~Depth() { --depth; }
     };
+    if (m_depth > MAX_DEPTH && m_status == 0) fail(XERR_EOF);
     while (m_status == 0 && !IsEOF()) {
         while (m_cursor < m_end && IsWhiteSpace(m_block[m_cursor]))
             ++m_cursor;

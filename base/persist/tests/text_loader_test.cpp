@@ -708,6 +708,43 @@ TEST(TextLoader, ABlockTheEndOfTheFileCutsIsAnErrorAtItsLine)
     }
 }
 
+TEST(TextLoader, BlocksNestedPastTheDepthLimitAreBadDataAtTheirLine)
+{
+    // A block that registers itself again, as recursive settings do: only
+    // the loader's own limit ends a deep file.
+    const struct
+    {
+        int depth;
+        XERROR expected;
+        int line;
+    } cases[] = {
+        {TLoader::MAX_DEPTH, XERR_NONE, 0},
+        {TLoader::MAX_DEPTH + 1, XERR_EOF, 2 * (TLoader::MAX_DEPTH + 1)},
+        {100000, XERR_EOF, 2 * (TLoader::MAX_DEPTH + 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        std::string text;
+        for (int i = 0; i < c.depth; ++i)
+            text += "B\n{\n";
+        text += "A=7;\n";
+        for (int i = 0; i < c.depth; ++i)
+            text += "}\n";
+        TempDir dir;
+        WriteBytes(dir / "t.txt", text);
+        int32_t a = 0;
+        TLoadList::RegisterLink block;
+        block = TLoadList::RegisterLink([&](TLoadList* l, int, void*) {
+            l->Registrate("A", &a);
+            l->Registrate("B", block);
+        });
+        TLoader loader((dir / "t.txt").c_str(), TLOADER_READ);
+        EXPECT_EQ(loader.Read(block, nullptr), c.expected);
+        EXPECT_EQ(loader.GetErrorLine(), c.line);
+        EXPECT_EQ(a, c.expected == XERR_NONE ? 7 : 0);
+    }
+}
+
 TEST(TextLoader, ItemsKnowTheLineTheyWereReadAt)
 {
     // A reader that refuses a value once its block is read names the line
