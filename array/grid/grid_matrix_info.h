@@ -498,6 +498,9 @@ public:
     // What the registrations run after reading (see above); XERR_BADDATA
     // for a description refused.
     XERROR FinishRead();
+    // Whether the text block read into the list held the lines without
+    // which it is no description: "Rows" and "Columns".
+    static bool HasItsLines(const TLoadList& list);
     // Reading the text form: a number item taken over once the block is
     // read when it converts and lies in [low, high]; otherwise the loader's
     // error XERR_BADDATA at the item's line, the member as it was.

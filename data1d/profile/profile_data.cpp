@@ -147,7 +147,11 @@ int ProfileData::Read(XLoader* loader, void*)
         !loader->ReadDoubleItem(&yGap, 1) || !loader->ReadLongItem(&n, 1))
         return 0;
     // The count drives the allocation: it must fit the rest of the entry.
-    if (n < 0 || uint64_t(n) * 8u > loader->Available()) {
+    // The range and every sample must be numbers: the graph maps and the
+    // band positions are made from them.
+    const auto finite = [](double v) { return std::isfinite(v); };
+    if (n < 0 || uint64_t(n) * 8u > loader->Available() || !finite(xMax) || !finite(xMin) ||
+        !finite(yMax) || !finite(yMin) || !finite(yGap)) {
         loader->SetError(XERR_BADFORMAT, loader->GetFilename());
         return 0;
     }
@@ -172,6 +176,10 @@ int ProfileData::Read(XLoader* loader, void*)
             }
             for (int32_t i = 0; i < k; ++i)
                 block[i] = XLoaderCodec::GetF64(from + 8 * i, swap);
+            if (!std::all_of(block, block + k, finite)) {
+                loader->SetError(XERR_BADFORMAT, loader->GetFilename());
+                return 0;
+            }
             y->insert(y->end(), block, block + k);
             done += k;
         }

@@ -754,14 +754,29 @@ SlideResultsDocData::SlideResultsDocData(TableDoc* document, short id, XData* da
     SetReportInterface(std::make_shared<SlideResultsReportInterface>(*this));
 }
 
-// The image channels' names: the base names of their image files.
+// A channel's name: the base name of its image file; a page of the data
+// set's one file (which has no file of its own) is named as the channel
+// dialog shows it, by its title, else "Image" and its page number.
+static SV::String ChannelName(const MultiGrayScaleImage& image, uint32_t i)
+{
+    const MultiGrayScaleImage::ChannelParameter& p = image.GetChannelParameter(i);
+    if (!p.GetImageFileName().IsEmpty() ||
+        image.GetCommonParameter().GetDataSetFileName().IsEmpty())
+        return SV::DirEntry(p.GetImageFileName()).GetBase();
+    if (const auto* channel = image.GetChannel(i))
+        if (const auto& access = channel->GetFileAccess()) {
+            const SV::String& title = access->GetFormatInfo().GetImageTitle();
+            if (!title.IsEmpty()) return title;
+        }
+    return SV::String("Image ") + SV::String(int(p.GetImageFileIndex()) + 1);
+}
+
 static void NameChannels(GridArray& grid, const MultiGrayScaleImage& image)
 {
     const short n = short(image.GetChannelCount());
     grid.SetChannels(n);
     for (short i = 0; i < n; ++i)
-        grid.GetChannelInfo(i).SetName(
-            SV::DirEntry(image.GetChannelParameter(uint32_t(i)).GetImageFileName()).GetBase());
+        grid.GetChannelInfo(i).SetName(ChannelName(image, uint32_t(i)));
 }
 
 void SlideResultsDocData::InitData(XData& data, INITDATA_ACCESS access)
